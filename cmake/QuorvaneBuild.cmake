@@ -1,0 +1,85 @@
+# Shared build settings and the helpers every area uses.
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+find_program(LLD_PROGRAM ld.lld)
+if(LLD_PROGRAM)
+  add_link_options(-fuse-ld=lld)
+endif()
+
+# Measurements must come out the same on x86 and ARM: no contraction into FMA,
+# and never -ffast-math.
+add_compile_options(-ffp-contract=off)
+
+set(QUORVANE_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+# quorvane_area(<target> [SHARED] [DEPS <targets...>] [EXCLUDE <files...>])
+# One library per folder: the folder's .cpp files (not *_test.cpp) form the
+# library, the folder's *_test.cpp files form <target>_tests.
+function(quorvane_area target)
+  cmake_parse_arguments(ARG "SHARED;INTERFACE" "" "DEPS;PRIVATE_DEPS;EXCLUDE;SUBDIRS" ${ARGN})
+  set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(sub IN LISTS ARG_SUBDIRS)
+    list(APPEND dirs ${CMAKE_CURRENT_SOURCE_DIR}/${sub})
+  endforeach()
+  set(sources)
+  set(tests)
+  foreach(dir IN LISTS dirs)
+    file(GLOB dir_sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+    foreach(src IN LISTS dir_sources)
+      get_filename_component(name ${src} NAME)
+      if(name IN_LIST ARG_EXCLUDE)
+        continue()
+      endif()
+      if(name MATCHES "_test\\.cpp$")
+        list(APPEND tests ${src})
+      else()
+        list(APPEND sources ${src})
+      endif()
+    endforeach()
+  endforeach()
+  if(ARG_SHARED)
+    add_library(${target} SHARED ${sources})
+  else()
+    add_library(${target} STATIC ${sources})
+  endif()
+  target_compile_options(${target} PRIVATE ${QUORVANE_WARNINGS})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  set_property(GLOBAL APPEND PROPERTY QUORVANE_TEST_SOURCES_${target} ${tests})
+  if(tests)
+    quorvane_add_test(${target}_tests SOURCES ${tests} DEPS ${target} ${ARG_PRIVATE_DEPS})
+  endif()
+endfunction()
+
+# quorvane_add_test(<name> SOURCES <files...> DEPS <targets...> [NETNS])
+# NETNS runs every test case in a private network namespace (loopback only,
+# multicast routed to lo), so socket tests never leave the machine and
+# parallel runs do not see each other.
+function(quorvane_add_test name)
+  cmake_parse_arguments(ARG "NETNS" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${QUORVANE_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(ARG_NETNS)
+    set_target_properties(${name} PROPERTIES
+      CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/netns_run.sh)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
+
+# CAF 0.17 ships no CMake package: wrap the installed library in a target.
+function(quorvane_find_caf)
+  if(TARGET CAF::core)
+    return()
+  endif()
+  find_library(CAF_CORE_LIBRARY caf_core REQUIRED)
+  find_path(CAF_INCLUDE_DIR caf/all.hpp REQUIRED)
+  add_library(CAF::core UNKNOWN IMPORTED GLOBAL)
+  set_target_properties(CAF::core PROPERTIES
+    IMPORTED_LOCATION ${CAF_CORE_LIBRARY}
+    INTERFACE_INCLUDE_DIRECTORIES ${CAF_INCLUDE_DIR})
+endfunction()

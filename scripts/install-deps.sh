@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the tree builds against. Idempotent: when every
+# package is already present it only runs dpkg queries and returns.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build ccache lld pkg-config git
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libcaf-dev libzmq3-dev cppzmq-dev libjsoncpp-dev libmsgpack-cxx-dev
+  libconcurrentqueue-dev libspdlog-dev libfmt-dev libasio-dev libtbb-dev
+  libopencv-dev libeigen3-dev libboost-math-dev libboost-system-dev
+  liblua5.4-dev libmodbus-dev libsfml-dev zlib1g-dev
+  qtbase5-dev libvtk9-qt-dev libpcl-dev libimgui-dev libtiff-dev libfreetype-dev
+  libpoco-dev libflatbuffers-dev libglew-dev libpugixml-dev libexpat1-dev
+  libsingleapplication-dev default-jdk-headless xvfb iproute2 util-linux
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO=sudo
+else
+  SUDO=
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, prepares the data folder run/ and starts
+# the backend on it in the foreground (Ctrl-C ends it).
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+RUN_DIR=${QUORVANE_RUN_DIR:-$ROOT_DIR/run}
+
+"$ROOT_DIR/scripts/install-deps.sh"
+configure -DQUORVANE_BUILD_BENCH=OFF >/dev/null
+cmake --build "$BUILD_DIR" -j "$JOBS" --target Vek
+
+mkdir -p "$RUN_DIR/data/logs" "$RUN_DIR/Data/Vek" "$RUN_DIR/Data/Localization"
+# Default settings files are written only when missing, so edits survive.
+if [ -d "$ROOT_DIR/backend/data" ]; then
+  cp -rn "$ROOT_DIR/backend/data/." "$RUN_DIR/"
+fi
+
+echo "Starting Vek on $RUN_DIR (log: $RUN_DIR/data/logs/rotating.txt)"
+cd "$BUILD_DIR/backend/src/Vek"
+exec ./Vek --root_dir "$RUN_DIR"
