@@ -1,0 +1,15 @@
+#include "Quorvane/core/ActorSystemConfig.h"
+
+#include "Quorvane/core/BackendMessages.h"
+
+#include <caf/atom.hpp>
+
+namespace Quorvane {
+
+ActorSystemConfig::ActorSystemConfig() {
+    opt_group{custom_options_, "global"}.add(root_dir, "root_dir,r", "set root dir");
+    set("scheduler.policy", caf::atom("sharing"));
+    add_message_types<caf::id_block::quorvane_backend>();
+}
+
+}  // namespace Quorvane
