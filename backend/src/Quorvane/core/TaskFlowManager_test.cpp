@@ -1,0 +1,105 @@
+#include "Quorvane/core/TaskFlowManager.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+
+namespace Quorvane {
+namespace {
+
+using Manager = utility::Module<TaskFlowManager>;
+
+std::size_t ThreadsOfThisProcess() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        ++count;
+    }
+    return count;
+}
+
+TEST(TaskFlowManager, StartsOneWorkerPerHardwareThread) {
+    Manager::StartUp();
+    EXPECT_EQ(Manager::Instance().GetExecutor().NumWorkers(), std::thread::hardware_concurrency());
+    Manager::ShutDown();
+}
+
+TEST(TaskFlowManager, ShutDownWaitsForRunningWork) {
+    Manager::StartUp();
+    std::atomic<bool> started{false};
+    std::atomic<bool> finished{false};
+    Manager::Instance().GetExecutor().SilentAsync([&] {
+        started = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        finished = true;
+    });
+    while (!started) {
+        std::this_thread::yield();
+    }
+    Manager::ShutDown();
+    EXPECT_TRUE(finished);
+}
+
+TEST(TaskFlowManager, ShutDownJoinsTheWorkers) {
+    const std::size_t before = ThreadsOfThisProcess();
+    Manager::StartUp();
+    TaskExecutor& executor = Manager::Instance().GetExecutor();
+    std::atomic<int> done{0};
+    for (int i = 0; i < 64; ++i) {
+        executor.SilentAsync([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ++done;
+        });
+    }
+    executor.WaitForAll();
+    EXPECT_EQ(done, 64);
+    EXPECT_GT(ThreadsOfThisProcess(), before);
+    Manager::ShutDown();
+    EXPECT_EQ(ThreadsOfThisProcess(), before);
+}
+
+TEST(TaskFlowManager, ExecutorNeedsTheModule) {
+    EXPECT_THROW(Manager::Instance(), std::logic_error);
+}
+
+TEST(TaskExecutor, RefusesZeroWorkers) { EXPECT_THROW(TaskExecutor executor(0), std::invalid_argument); }
+
+TEST(TaskExecutor, AsyncCarriesResultAndException) {
+    TaskExecutor executor(2);
+    auto value = executor.Async([] { return 42; });
+    auto failure = executor.Async([]() -> int { throw std::runtime_error("bad frame"); });
+    EXPECT_EQ(value.get(), 42);
+    EXPECT_THROW(failure.get(), std::runtime_error);
+}
+
+TEST(TaskExecutor, WaitForAllCoversWorkSubmittedByTasks) {
+    TaskExecutor executor(2);
+    std::atomic<int> leaves{0};
+    for (int i = 0; i < 4; ++i) {
+        executor.SilentAsync([&] {
+            for (int j = 0; j < 4; ++j) {
+                executor.SilentAsync([&] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    ++leaves;
+                });
+            }
+        });
+    }
+    executor.WaitForAll();
+    EXPECT_EQ(leaves, 16);
+}
+
+TEST(TaskExecutor, FailingTaskDoesNotStopTheOthers) {
+    TaskExecutor executor(1);
+    std::atomic<bool> ran{false};
+    executor.SilentAsync([] { throw std::runtime_error("tool failed"); });
+    executor.SilentAsync([&] { ran = true; });
+    executor.WaitForAll();
+    EXPECT_TRUE(ran);
+}
+
+}  // namespace
+}  // namespace Quorvane
