@@ -2,10 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <Eigen/Core>
-
 #include <functional>
-#include <initializer_list>
 #include <string>
 
 namespace Quorvane::utility {
@@ -57,14 +54,5 @@ template <class... Args>
 
 // Local date and time as "YYYY-MM-DD-HH-MM-SS".
 std::string GetCurrentTimeStamp();
-
-std::string GetProgramOptionAsString(int argc, char** argv, const std::string& option,
-                                     const std::string& defaultValue = "");
-int GetProgramOptionAsInt(int argc, char** argv, const std::string& option, int defaultValue = 0);
-double GetProgramOptionAsDouble(int argc, char** argv, const std::string& option, double defaultValue = 0.0);
-Eigen::VectorXd GetProgramOptionAsEigenVectorXd(int argc, char** argv, const std::string& option,
-                                                const Eigen::VectorXd& defaultValue = Eigen::VectorXd());
-bool ProgramOptionExists(int argc, char** argv, const std::string& option);
-bool ProgramOptionExistsAny(int argc, char** argv, std::initializer_list<std::string> options);
 
 }  // namespace Quorvane::utility
