@@ -1,9 +1,9 @@
 #include "Quorvane/core/TaskFlowManager.h"
 
-#include <spdlog/spdlog.h>
 #include <oneapi/tbb/global_control.h>
 #include <oneapi/tbb/task_arena.h>
 #include <oneapi/tbb/task_group.h>
+#include <spdlog/spdlog.h>
 
 #include <exception>
 #include <limits>
@@ -54,7 +54,9 @@ TaskExecutor::~TaskExecutor() {
     }
 }
 
-std::size_t TaskExecutor::NumWorkers() const { return pool_->worker_count; }
+std::size_t TaskExecutor::NumWorkers() const {
+    return pool_->worker_count;
+}
 
 void TaskExecutor::SilentAsync(std::function<void()> task) {
     if (!task) {
@@ -91,6 +93,8 @@ void TaskFlowManager::OnStartUp() {
     executor_ = std::make_unique<TaskExecutor>(std::thread::hardware_concurrency());
 }
 
-void TaskFlowManager::OnShutDown() { executor_.reset(); }
+void TaskFlowManager::OnShutDown() {
+    executor_.reset();
+}
 
 }  // namespace Quorvane

@@ -65,7 +65,9 @@ TEST(TaskFlowManager, ExecutorNeedsTheModule) {
     EXPECT_THROW(Manager::Instance(), std::logic_error);
 }
 
-TEST(TaskExecutor, RefusesZeroWorkers) { EXPECT_THROW(TaskExecutor executor(0), std::invalid_argument); }
+TEST(TaskExecutor, RefusesZeroWorkers) {
+    EXPECT_THROW(TaskExecutor executor(0), std::invalid_argument);
+}
 
 TEST(TaskExecutor, AsyncCarriesResultAndException) {
     TaskExecutor executor(2);

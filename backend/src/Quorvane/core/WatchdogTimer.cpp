@@ -64,7 +64,9 @@ void WatchdogTimer::UpdateKeepAliveGap(std::uint32_t seconds) {
     keep_alive_gap_ = static_cast<std::uint16_t>(seconds & 0xFFFFu);
 }
 
-void WatchdogTimer::UpdateAutoKeepAlive(bool enabled) { auto_keep_alive_ = enabled; }
+void WatchdogTimer::UpdateAutoKeepAlive(bool enabled) {
+    auto_keep_alive_ = enabled;
+}
 
 bool WatchdogTimer::fileExists(const std::string& path) {
     struct stat status {};
@@ -124,7 +126,9 @@ void WatchdogTimer::OnStartUp() {
     keep_alive_thread_ = std::thread([this] { run(); });
 }
 
-void WatchdogTimer::OnShutDown() { StopThread(); }
+void WatchdogTimer::OnShutDown() {
+    StopThread();
+}
 
 void WatchdogTimer::StopThread() {
     {

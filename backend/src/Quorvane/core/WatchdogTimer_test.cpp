@@ -146,7 +146,8 @@ TEST_F(WatchdogTimerTest, UnarmedRunKeepsTheRecord) {
 
 TEST_F(WatchdogTimerTest, KeepAliveGapKeepsLowSixteenBits) {
     WatchdogTimer watchdog(record_);
-    const std::pair<std::uint32_t, std::uint16_t> cases[] = {{5, 5}, {65536 + 5, 5}, {70000, 4464}, {65535, 65535}};
+    const std::pair<std::uint32_t, std::uint16_t> cases[] = {
+        {5, 5}, {65536 + 5, 5}, {70000, 4464}, {65535, 65535}};
     for (const auto& [given, kept] : cases) {
         watchdog.UpdateKeepAliveGap(given);
         EXPECT_EQ(watchdog.GetKeepAliveGap(), kept) << given;
@@ -166,7 +167,8 @@ TEST_F(WatchdogTimerTest, MissingDevicePrintsEachFailure) {
     EXPECT_NE(printed.find("Quorvane::WatchdogTimer::OnStartUp() open: No such file or directory"),
               std::string::npos)
         << printed;
-    EXPECT_NE(printed.find("Quorvane::WatchdogTimer::run: Bad file descriptor"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Quorvane::WatchdogTimer::run: Bad file descriptor"), std::string::npos)
+        << printed;
     // With no open device these two do nothing.
     EXPECT_EQ(printed.find("WatchdogTimer::KeepAlive"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("UpdateTimeout"), std::string::npos) << printed;
@@ -190,8 +192,9 @@ TEST_F(WatchdogTimerTest, DeviceRequestFailuresArePrinted) {
     Watchdog::Instance().UpdateTimeout(10);
     Watchdog::ShutDown();
     const std::string printed = ::testing::internal::GetCapturedStderr();
-    for (const char* message : {"Quorvane::WatchdogTimer::OnStartUp() ioctl settimeout: ",
-                                "WatchdogTimer::KeepAlive: ", "WatchdogTimer::UpdateTimeout(std::int32_t timeout) : "}) {
+    for (const char* message :
+         {"Quorvane::WatchdogTimer::OnStartUp() ioctl settimeout: ", "WatchdogTimer::KeepAlive: ",
+          "WatchdogTimer::UpdateTimeout(std::int32_t timeout) : "}) {
         EXPECT_NE(printed.find(message), std::string::npos) << message << "\n" << printed;
     }
 }

@@ -1,0 +1,3 @@
+#include "Quorvane/core/EventManager.h"
+
+template class Quorvane::utility::Module<Quorvane::event::EventManager>;
