@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct addrinfo;
+
+// Small pieces the socket classes share; not for use outside them.
+namespace Quorvane::socket_detail {
+
+enum class WaitResult { Ready, TimedOut, Failed };
+
+// Waits on one descriptor for incoming data. Ready also covers a closed or
+// failed connection, which the following receive then reports.
+WaitResult WaitReadable(int descriptor, int timeoutMilliseconds);
+
+// True for receive and send errors after which trying again makes sense.
+bool IsTransientError(int error);
+
+// Closes an open descriptor and marks it -1; returns the close result, or -1
+// when it was not open.
+int CloseDescriptor(int& descriptor);
+
+bool SetBlocking(int descriptor, bool blocking);
+bool SetFlagOption(int descriptor, int level, int option);
+
+struct AddressListDeleter {
+    void operator()(addrinfo* list) const;
+};
+using AddressList = std::unique_ptr<addrinfo, AddressListDeleter>;
+
+// Resolves host (none for the passive any-address) and port; empty on failure.
+AddressList Resolve(const char* host, std::uint16_t port, int family, int socketType, int flags);
+
+}  // namespace Quorvane::socket_detail
