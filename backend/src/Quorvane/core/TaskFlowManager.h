@@ -41,7 +41,8 @@ public:
     void SilentAsync(std::function<void()> task);
 
     // Returns once every task submitted so far, and every task those tasks
-    // submitted, has finished.
+    // submitted, has finished. Never called from one of this executor's tasks,
+    // which would wait for itself.
     void WaitForAll();
 
 private:
