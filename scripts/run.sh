@@ -7,7 +7,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 RUN_DIR=${QUORVANE_RUN_DIR:-$ROOT_DIR/run}
 
 "$ROOT_DIR/scripts/install-deps.sh"
-configure -DQUORVANE_BUILD_BENCH=OFF >/dev/null
+configure >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS" --target Vek
 
 mkdir -p "$RUN_DIR/data/logs" "$RUN_DIR/Data/Vek" "$RUN_DIR/Data/Localization"
