@@ -1,8 +1,8 @@
 #include "Quorvane/parameter/StringTableManager.h"
 
 #include "Quorvane/core/FileSystem.h"
+#include "Quorvane/parameter/SettingsFile.h"
 #include "Quorvane/parameter/StringTable.h"
-#include "common/utility/JsonText.h"
 
 #include <json/value.h>
 #include <spdlog/spdlog.h>
@@ -92,7 +92,7 @@ bool StringTableManager::SaveToFile() {
         }
     }
     std::string error;
-    if (!filesystem::WriteFileAtomically(path, utility::JsonToStdString(document), &error)) {
+    if (!setting::WriteSettingsFile(path, document, "", error)) {
         spdlog::error("StringTableManager: cannot save {}: {}", path, error);
         return false;
     }
@@ -101,19 +101,21 @@ bool StringTableManager::SaveToFile() {
 
 bool StringTableManager::ParseFromFile() {
     const std::string path = GetLocalizationFilePath();
-    if (!filesystem::FileExists(path)) {
-        spdlog::warn("StringTableManager: {} not found, every text is its own identifier", path);
-        return false;
-    }
-    std::string text;
-    std::string error;
-    if (!filesystem::ReadTextFile(path, text, &error)) {
-        spdlog::warn("StringTableManager: cannot read {}: {}; every text is its own identifier", path, error);
-        return false;
-    }
     Json::Value document;
-    if (!utility::ParseJsonFileText(text, document, &error) || !document.isObject()) {
-        spdlog::error("StringTableManager: {} is not a valid localisation file: {}", path, error);
+    std::string error;
+    switch (setting::ReadSettingsFile(path, document, error)) {
+        case setting::SettingsFileStatus::Missing:
+        case setting::SettingsFileStatus::Unreadable:
+            spdlog::warn("StringTableManager: cannot read {} ({}); every text is its own identifier", path, error);
+            return false;
+        case setting::SettingsFileStatus::Malformed:
+            spdlog::error("StringTableManager: {} is not valid JSON: {}", path, error);
+            return false;
+        case setting::SettingsFileStatus::Loaded:
+            break;
+    }
+    if (!document.isObject()) {
+        spdlog::error("StringTableManager: {} is not a localisation file", path);
         return false;
     }
     try {

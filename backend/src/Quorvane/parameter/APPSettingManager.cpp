@@ -1,0 +1,239 @@
+#include "Quorvane/parameter/APPSettingManager.h"
+
+#include "Quorvane/core/DevicePlatform.h"
+#include "Quorvane/core/FileSystem.h"
+#include "Quorvane/parameter/GlobalAppParameterManager.h"
+#include "Quorvane/parameter/NetworkInterfaceQuery.h"
+#include "Quorvane/parameter/SettingsFile.h"
+
+#include <json/value.h>
+#include <spdlog/spdlog.h>
+
+#include <fstream>
+#include <iostream>
+
+namespace Quorvane {
+namespace {
+
+using setting::SettingsFileStatus;
+
+void AnnounceOnStandardOutput(const std::string& line) { std::cout << line << std::endl; }
+
+// Reads one settings file and reports every failure with its path. A missing
+// or unreadable file means the defaults stay; a malformed one is an error.
+bool ReadOrReport(const std::string& path, Json::Value& document) {
+    std::string error;
+    switch (setting::ReadSettingsFile(path, document, error)) {
+        case SettingsFileStatus::Loaded:
+            if (document.isObject()) {
+                return true;
+            }
+            spdlog::error("APPSettingManager: {} does not hold a JSON object", path);
+            return false;
+        case SettingsFileStatus::Missing:
+        case SettingsFileStatus::Unreadable:
+            spdlog::warn("APPSettingManager: cannot read {} ({}), keeping the defaults", path, error);
+            return false;
+        case SettingsFileStatus::Malformed:
+            spdlog::error("APPSettingManager: {} is not valid JSON: {}", path, error);
+            return false;
+    }
+    return false;
+}
+
+void ReportMalformed(const std::string& path, const Json::Exception& exception) {
+    spdlog::error("APPSettingManager: {} is malformed: {}", path, exception.what());
+}
+
+}  // namespace
+
+const std::string& GetVersion() {
+    static const std::string version = "2.6.0.1";
+    return version;
+}
+
+const std::string& GetVersionDate() {
+    static const std::string date = "20250827";
+    return date;
+}
+
+std::string APPSettingManager::DataPath(const std::string& memberPath) {
+    return utility::filesystem::GetWorkingDirectory() + memberPath;
+}
+
+void APPSettingManager::OnStartUp() { GlobalAppParameterManager::StartUp(); }
+
+void APPSettingManager::OnShutDown() { GlobalAppParameterManager::ShutDown(); }
+
+bool APPSettingManager::LoadAppSetting() {
+    auto lock = Lock();
+    if (!LoadDeviceInfo()) {
+        spdlog::error("LoadDeviceInfo");
+        return false;
+    }
+    if (!LoadUpdateInfo()) {
+        spdlog::error("LoadUpdateInfo");
+    }
+    if (!LoadAdditionalInfo()) {
+        spdlog::error("LoadAdditionalInfo");
+        return false;
+    }
+    const std::string path = DataPath(setting_file_path_);
+    if (!utility::filesystem::FileExists(path)) {
+        spdlog::error("setting_file_path_");
+        spdlog::warn("APPSettingManager: {} not found, keeping the default sensor layout", path);
+        return false;
+    }
+    Json::Value document;
+    if (!ReadOrReport(path, document)) {
+        return false;
+    }
+    const NetworkInterfaceInfo network = QueryNetworkInterface(platform::DevicePlatform::GetNetworkInterfaceName(),
+                                                               platform::DevicePlatform::GetRouteTablePath());
+    interface_address_ = network.address;
+    interface_mask_ = network.mask;
+    interface_gateway_ = network.gateway;
+    if (document.isMember("global_setting")) {
+        try {
+            GlobalAppParameterManager::Instance().ConvertJsonToSetting(document["global_setting"]);
+        } catch (const Json::Exception& exception) {
+            ReportMalformed(path, exception);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool APPSettingManager::LoadDeviceInfo() {
+    auto lock = Lock();
+    const std::string path = DataPath(device_info_file_path_);
+    Json::Value document;
+    if (!ReadOrReport(path, document)) {
+        return false;
+    }
+    try {
+        if (!document.isMember("device_id") || !document.isMember("device_ser_num")) {
+            spdlog::error("APPSettingManager: {} lacks \"device_id\" or \"device_ser_num\"", path);
+            return false;
+        }
+        device_id_ = document["device_id"].asString();
+        device_ser_num_ = document["device_ser_num"].asString();
+        if (!document.isMember("device_type")) {
+            is_accelerator_ = false;
+        } else {
+            const std::string kind = document["device_type"].asString();
+            if (kind == "accelerator") {
+                is_accelerator_ = true;
+                device_type_ = kAccelerator;
+            } else if (kind == "emulator") {
+                device_type_ = kEmulator;
+            } else if (kind == "sensor") {
+                device_type_ = kSensor;
+            }
+        }
+        if (!document.isMember("point_space")) {
+            spdlog::error("APPSettingManager: {} lacks \"point_space\"", path);
+            return false;
+        }
+        const Json::Value& pointSpace = document["point_space"];
+        point_space_value_ = pointSpace["value"].asDouble();
+        point_space_min_ = pointSpace["min"].asDouble();
+        point_space_max_ = pointSpace["max"].asDouble();
+    } catch (const Json::Exception& exception) {
+        ReportMalformed(path, exception);
+        return false;
+    }
+    return true;
+}
+
+bool APPSettingManager::LoadAdditionalInfo() {
+    auto lock = Lock();
+    const std::string path = DataPath(additional_info_file_path_);
+    if (!utility::filesystem::FileExists(path)) {
+        AnnounceOnStandardOutput("APPSettingManager::LoadAdditionalInfo() AdditionalInfo.json not existed");
+        spdlog::warn("APPSettingManager: {} not found, keeping the default hardware values and ports", path);
+        return false;
+    }
+    Json::Value document;
+    if (!ReadOrReport(path, document)) {
+        return false;
+    }
+    try {
+        if (!document.isMember("laser_power")) {
+            AnnounceOnStandardOutput("APPSettingManager::LoadAdditionalInfo() parse file failed, no member laser_power");
+            return false;
+        }
+        laser_power_ = document["laser_power"].asInt();
+        if (!document.isMember("channel_type")) {
+            AnnounceOnStandardOutput(
+                "APPSettingManager::LoadAdditionalInfo() parse file failed, no member channel_type");
+            return false;
+        }
+        const Json::UInt channelType = document["channel_type"].asUInt();
+        if (channelType > 0xFF) {
+            spdlog::error("APPSettingManager: \"channel_type\" {} in {} is beyond 255, refused", channelType, path);
+            return false;
+        }
+        channel_type_ = static_cast<std::uint8_t>(channelType);
+        const std::pair<const char*, std::uint32_t*> optional[] = {
+            {"point_cloud_buffer_max_bytes", &point_cloud_buffer_max_bytes_},
+            {"point_cloud_max_allowed_row_num", &point_cloud_max_allowed_row_num_},
+            {"sdk_control_server_port", &sdk_control_server_port_},
+            {"sdk_data_server_port", &sdk_data_server_port_},
+            {"sdk_notify_server_port", &sdk_notify_server_port_},
+            {"protocol_modbus_server_port", &protocol_modbus_server_port_},
+            {"protocol_ascii_server_port", &protocol_ascii_server_port_},
+        };
+        for (const auto& [key, field] : optional) {
+            if (document.isMember(key)) {
+                *field = document[key].asUInt();
+            }
+        }
+    } catch (const Json::Exception& exception) {
+        ReportMalformed(path, exception);
+        return false;
+    }
+    return true;
+}
+
+bool APPSettingManager::LoadUpdateInfo() {
+    auto lock = Lock();
+    const std::string path = DataPath(description_file_path_);
+    if (!utility::filesystem::FileExists(path)) {
+        spdlog::error("LoadUpdateInfo: updateInfo file not found at {}", path);
+        return false;
+    }
+    std::ifstream file(path);
+    if (!file.is_open()) {
+        spdlog::error("LoadUpdateInfo: Failed to open file {}", path);
+        return false;
+    }
+    std::string line;
+    std::getline(file, line);
+    const std::size_t start = line.find("info=");
+    if (start == std::string::npos) {
+        spdlog::error("LoadUpdateInfo: 'info=' not found in file content");
+        return true;
+    }
+    const std::size_t from = start + 5;
+    const std::size_t end = line.find(';', from);
+    update_info_ = line.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    return true;
+}
+
+bool APPSettingManager::SaveAppSetting() {
+    auto lock = Lock();
+    Json::Value document;
+    Json::Value& global = document["global_setting"];
+    global = Json::Value(Json::objectValue);
+    GlobalAppParameterManager::Instance().ConvertSettingToJson(global);
+    const std::string path = DataPath(setting_file_path_);
+    std::string error;
+    if (!setting::WriteSettingsFile(path, document, "\t", error)) {
+        spdlog::error("APPSettingManager: cannot save {}: {}", path, error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace Quorvane

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+namespace Quorvane {
+
+// IPv4 address, netmask and gateway of one network interface; texts stay
+// empty for what cannot be found.
+struct NetworkInterfaceInfo {
+    std::string address;
+    std::string mask;
+    std::string gateway;
+};
+
+// Asks the interface for its address and netmask and takes the gateway from
+// the first gateway route of the route table (the kernel's /proc/net/route
+// form). The gateway is looked up only when address and netmask were found.
+NetworkInterfaceInfo QueryNetworkInterface(const std::string& interfaceName, const std::string& routeTablePath);
+
+// Rewrites a route-table address column (eight hexadecimal digits in the
+// kernel's byte order) into dotted decimal form; any other text becomes
+// empty.
+void ConvertToHumanReadableIp(std::string& column);
+
+}  // namespace Quorvane
