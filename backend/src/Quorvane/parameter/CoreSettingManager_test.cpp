@@ -1,0 +1,215 @@
+#include "Quorvane/parameter/CoreSettingManager.h"
+
+#include "Quorvane/scan/ScanCommonGuid.h"
+#include "Quorvane/scan/ScanParameterManager.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+using Quorvane::scan::ScanCommonGuid;
+using Quorvane::scan::ScanParameterManager;
+using namespace Quorvane::setting;
+
+class CoreSettings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ScanParameterManager::StartUp();
+        CoreSettingManager::StartUp();
+    }
+    void TearDown() override {
+        if (CoreSettingManager::IsStartedUp()) {
+            CoreSettingManager::ShutDown();
+        }
+        ScanParameterManager::ShutDown();
+    }
+    CoreSettingManager& Settings() { return CoreSettingManager::Instance(); }
+
+    // Main device "M" with two assist sensors "A1" and "A2".
+    void TwoAssistSensors() {
+        Settings().MainEntry.device_id = "M";
+        Settings().DataSourceLayout["A2"] = {};
+        Settings().DataSourceLayout["A1"] = {};
+    }
+};
+
+TEST_F(CoreSettings, CallbacksByGuidAndOwner) {
+    int first = 0;
+    int second = 0;
+    int other = 0;
+    auto& settings = Settings();
+    settings.RegisterUpdateCallback("G", "owner1", [&] { ++first; });
+    settings.RegisterUpdateCallback("G", "owner1", [&] { first += 10; });
+    settings.RegisterUpdateCallback("G", "owner2", [&] { ++second; });
+    settings.RegisterUpdateCallback("H", "owner1", [&] { ++other; });
+    settings.RegisterUpdateCallback("H", "owner3", {});
+    settings.UpdateSettings("G");
+    EXPECT_EQ(first, 10) << "the second registration replaced the first";
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(other, 0);
+
+    settings.UnRegistreUpdateCallback("G", "owner1");
+    settings.UnRegistreUpdateCallback("G", "nobody");
+    settings.UpdateSettings("G");
+    EXPECT_EQ(first, 10);
+    EXPECT_EQ(second, 2);
+
+    settings.UpdateSettings("");
+    EXPECT_EQ(second, 3);
+    EXPECT_EQ(other, 1);
+    settings.UpdateSettings("unknown");
+
+    // A callback may announce a further change and register another callback.
+    settings.RegisterUpdateCallback("chain", "o", [&] {
+        settings.RegisterUpdateCallback("late", "o", [&] { ++other; });
+        settings.UpdateSettings("late");
+    });
+    settings.UpdateSettings("chain");
+    EXPECT_EQ(other, 2);
+}
+
+TEST_F(CoreSettings, ExposureSequencesOrderedByTime) {
+    auto& settings = Settings();
+    ExposureSettingRecord multiple;
+    multiple.mode = 1;
+    multiple.multi = {5, 300000, 3};
+    multiple.exposure1 = {true, 300};
+    multiple.exposure2 = {true, 100};
+    multiple.exposure3 = {true, 200};
+    multiple.exposure4 = {true, 500};
+    multiple.exposure5 = {true, 400};
+    settings.ExposureSettingTable["multi"] = multiple;
+    ExposureSettingRecord single = multiple;
+    single.mode = 0;
+    settings.ExposureSettingTable["single"] = single;
+    ExposureSettingRecord none;
+    none.mode = 1;
+    settings.ExposureSettingTable["none"] = none;
+
+    settings.UpdateSettings(ScanCommonGuid::ScanExposeSettingGuid_);
+    const auto& sequence = settings.ExposureSequenceTable.at("multi");
+    EXPECT_EQ(sequence.first, 3);
+    using Step = std::tuple<std::int32_t, std::int32_t, std::int32_t>;
+    EXPECT_EQ(sequence.second, (std::vector<Step>{{1, 0, 100}, {2, 1, 200}, {0, 2, 300}, {4, 3, 400}, {3, 4, 500}}));
+    EXPECT_EQ(settings.ExposureSequenceTable.count("single"), 0u);
+    EXPECT_TRUE(settings.ExposureSequenceTable.at("none").second.empty());
+}
+
+TEST_F(CoreSettings, ExposureResetOfTheActiveDevice) {
+    auto& settings = Settings();
+    ScanParameterManager::Instance().ActiveDevice_ = "dev";
+    auto& record = settings.ExposureSettingTable["dev"];
+    record.mode = 1;
+    record.single = {100, 50, 1000};
+    settings.ExposureResetRequestTable["dev"].first = true;
+    settings.UpdateSettings(ScanCommonGuid::ScanExposeSettingGuid_);
+    EXPECT_EQ(settings.ExposureSettingTable["dev"].single, (std::tuple<std::int32_t, std::int32_t, std::int32_t>{100, 5, 300000}));
+    EXPECT_FALSE(settings.ExposureResetRequestTable["dev"].first);
+}
+
+TEST_F(CoreSettings, DefaultMatrixAndItsUpdate) {
+    TwoAssistSensors();
+    auto& settings = Settings();
+    settings.InitMatrixEditInfo();
+    EXPECT_EQ(settings.MatrixEditSize.columns, 3);
+    EXPECT_EQ(settings.MatrixEditSize.rows, 2);
+    EXPECT_EQ(settings.MatrixEditTable.at("M").column_index, 0);
+    EXPECT_EQ(settings.MatrixEditTable.at("A1").column_index, 1);
+    EXPECT_EQ(settings.MatrixEditTable.at("A2").column_index, 2);
+    EXPECT_EQ(settings.MatrixEditTable.at("A2").master_id, 2);
+
+    settings.UpdateSettings(ScanCommonGuid::MatrixEditGuid_);
+    EXPECT_EQ(settings.EnabledDataSourceCount, 3);
+    EXPECT_TRUE(settings.HasTopDataSource(false));
+    EXPECT_FALSE(settings.HasBottomDataSource(false));
+    EXPECT_EQ(ScanParameterManager::Instance().ActiveDevice_, "M");
+
+    // Main sensor off, A2 moved to the bottom row: A1 becomes active.
+    settings.MatrixEditTable.at("M").enabled = false;
+    settings.MatrixEditTable.at("A2").row_index = 1;
+    settings.UpdateSettings(ScanCommonGuid::MatrixEditGuid_);
+    EXPECT_EQ(settings.EnabledDataSourceCount, 2);
+    EXPECT_FALSE(settings.MainEntry.enabled);
+    EXPECT_EQ(settings.MainEntry.column_index, 0);
+    EXPECT_EQ(ScanParameterManager::Instance().ActiveDevice_, "A1");
+    EXPECT_TRUE(settings.HasBottomDataSource(false));
+
+    // Nothing enabled: the active device stays, both answers false.
+    for (auto& [id, entry] : settings.MatrixEditTable) {
+        entry.enabled = false;
+    }
+    settings.UpdateSettings(ScanCommonGuid::MatrixEditGuid_);
+    EXPECT_EQ(ScanParameterManager::Instance().ActiveDevice_, "A1");
+    EXPECT_FALSE(settings.HasTopDataSource(false));
+    EXPECT_FALSE(settings.HasBottomDataSource(false));
+}
+
+TEST_F(CoreSettings, CachedDataSourceAnswers) {
+    auto& settings = Settings();
+    settings.MainEntry.row_index = 1;
+    EXPECT_FALSE(settings.HasTopDataSource(false));
+    settings.MainEntry.row_index = 0;
+    EXPECT_FALSE(settings.HasTopDataSource(false)) << "cached until refreshed";
+    EXPECT_TRUE(settings.HasTopDataSource(true));
+}
+
+TEST_F(CoreSettings, DeviceTablesAtJobInitialisation) {
+    TwoAssistSensors();
+    auto& settings = Settings();
+    settings.InitMatrixEditInfo();
+    settings.MatrixEditTable.at("A2").enabled = false;
+    settings.InitialImageSizeTable["M"] = {1280, 1024};
+    settings.InitialImageSizeTable["A2"] = {640, 480};
+    settings.ExposureSettingTable["M"].mode = 1;
+    settings.AlignmentValueTable["A2"] = 3.0;
+    settings.ClearDeviceIndependentInfo();
+    EXPECT_TRUE(settings.ExposureSettingTable.empty());
+    EXPECT_TRUE(settings.AlignmentValueTable.empty());
+    settings.ProcessParamsWithoutModel();
+    EXPECT_EQ(settings.CurrentImageSizeTable.at("M"), std::make_pair(1280, 1024));
+    EXPECT_EQ(settings.CurrentImageSizeTable.count("A2"), 0u);
+    EXPECT_EQ(settings.AlignmentValueTable.at("A1"), 0.0);
+    EXPECT_EQ(settings.AlignmentValueTable.count("A2"), 0u);
+}
+
+TEST_F(CoreSettings, ShutDownRemovesItsCallbacks) {
+    EXPECT_EQ(Settings().GetDistortionType(), 0);
+    EXPECT_EQ(Settings().GetDataDimension()[0], -18);
+    CoreSettingManager::ShutDown();
+    EXPECT_THROW(CoreSettingManager::Instance(), std::logic_error);
+    ScanParameterManager::ShutDown();
+    CoreSettingManager::StartUp();
+    // The exposure update needs the scan parameter manager.
+    EXPECT_THROW(Settings().UpdateSettings(ScanCommonGuid::ScanExposeSettingGuid_), std::logic_error);
+    ScanParameterManager::StartUp();
+}
+
+// Callbacks are announced from several actors; the registry and the record
+// stay consistent.
+TEST_F(CoreSettings, ConcurrentAnnouncements) {
+    auto& settings = Settings();
+    ScanParameterManager::Instance().ActiveDevice_ = "dev";
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&settings, t] {
+            for (int i = 0; i < 200; ++i) {
+                settings.RegisterUpdateCallback("G", "owner" + std::to_string(t), [] {});
+                {
+                    auto lock = settings.Lock();
+                    settings.ExposureSettingTable["d" + std::to_string(i % 7)].mode = 1;
+                }
+                settings.UpdateSettings(ScanCommonGuid::ScanExposeSettingGuid_);
+                settings.UpdateSettings("G");
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(settings.ExposureSequenceTable.size(), 7u);
+}
+
+}  // namespace
