@@ -1,0 +1,883 @@
+#include "Quorvane/transport/NodeShared.h"
+
+#include "Quorvane/transport/Helpers.h"
+#include "Quorvane/transport/MsgFactory.h"
+#include "Quorvane/transport/NodeSharedPrivate.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <iostream>
+#include <set>
+#include <shared_mutex>
+#include <stdexcept>
+#include <tuple>
+
+#include <unistd.h>
+
+namespace Transport::v1 {
+
+namespace {
+
+constexpr int kDefaultHwm = 100;
+constexpr std::size_t kTopicFrames = 4;
+constexpr std::size_t kRequestFrames = 9;
+constexpr std::size_t kResponseFrames = 6;
+const char* const kOneWayType = "EmptyMsg";
+constexpr auto kConnectBudget = std::chrono::milliseconds(100);
+constexpr auto kRequestCheckPeriod = std::chrono::milliseconds(250);
+
+std::shared_mutex& InstanceMutex() {
+    static std::shared_mutex mutex;
+    return mutex;
+}
+
+std::map<pid_t, std::shared_ptr<NodeShared>>& NodeSharedMap() {
+    static std::map<pid_t, std::shared_ptr<NodeShared>> map;
+    return map;
+}
+
+// Threads must not run while the process's static objects are destroyed.
+void StopAtExit() {
+    std::shared_ptr<NodeShared> node;
+    {
+        std::shared_lock<std::shared_mutex> lock(InstanceMutex());
+        const auto found = NodeSharedMap().find(GetProcessId());
+        if (found != NodeSharedMap().end()) {
+            node = found->second;
+        }
+    }
+    if (node) {
+        node->Stop();
+    }
+}
+
+int ReadHwm(const char* variable) {
+    std::string text;
+    if (!Env(variable, text)) {
+        return kDefaultHwm;
+    }
+    const std::string prefix = std::string("Unable to convert ") + variable + " value [";
+    try {
+        const int value = std::stoi(text);
+        if (value < 0) {
+            std::cerr << prefix << text << "] to a non-negative number. This number is "
+                      << "negative. Using [" << kDefaultHwm << "] instead." << std::endl;
+            return kDefaultHwm;
+        }
+        return value;
+    } catch (const std::out_of_range&) {
+        std::cerr << prefix << text << "] to an integer number. This number is "
+                  << "out of range. Using [" << kDefaultHwm << "] instead." << std::endl;
+    } catch (const std::invalid_argument&) {
+        std::cerr << prefix << text << "] to an integer number. Using [" << kDefaultHwm << "] instead."
+                  << std::endl;
+    }
+    return kDefaultHwm;
+}
+
+// Peers announce their endpoints; only TCP endpoints are ever connected.
+bool IsTcpEndpoint(const std::string& endpoint) { return endpoint.rfind("tcp://", 0) == 0 && endpoint.size() > 6; }
+
+// Receives every frame of one message. A message of the wrong length is
+// drained completely, so no frame ever slips into the next message.
+bool ReceiveFrames(zmq::socket_t& socket, std::size_t expected, std::vector<std::string>& frames,
+                   std::size_t& received) {
+    frames.clear();
+    received = 0;
+    bool more = true;
+    while (more) {
+        zmq::message_t part;
+        if (!socket.recv(part, zmq::recv_flags::dontwait)) {
+            break;
+        }
+        if (received < expected) {
+            frames.emplace_back(part.to_string());
+        }
+        ++received;
+        more = part.more();
+    }
+    return received == expected;
+}
+
+// Sends one routed message; an identity not yet connected is retried until the budget runs out.
+SendStatus SendRouted(zmq::socket_t& socket, const std::vector<std::string>& frames,
+                      std::chrono::milliseconds budget, std::string& error) {
+    const auto deadline = std::chrono::steady_clock::now() + budget;
+    while (true) {
+        try {
+            if (!socket.send(zmq::buffer(frames[0]), zmq::send_flags::sndmore | zmq::send_flags::dontwait)) {
+                error = "would block";
+                return SendStatus::Unroutable;
+            }
+            break;
+        } catch (const zmq::error_t& e) {
+            if (e.num() != EHOSTUNREACH) {
+                error = e.what();
+                return SendStatus::Failed;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                error = e.what();
+                return SendStatus::Unroutable;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    try {
+        for (std::size_t i = 1; i < frames.size(); ++i) {
+            const auto flags = i + 1 < frames.size() ? zmq::send_flags::sndmore : zmq::send_flags::none;
+            socket.send(zmq::buffer(frames[i]), flags | zmq::send_flags::dontwait);
+        }
+    } catch (const zmq::error_t& e) {
+        error = e.what();
+        return SendStatus::Failed;
+    }
+    return SendStatus::Sent;
+}
+
+bool Accepts(const std::string& handlerType, const std::string& msgType) {
+    return handlerType == msgType || handlerType == kGenericMessageType;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- handler stores
+
+bool NodeShared::HandlerWrapper::HasSubscriber(const std::string& topic) const {
+    return typed_store.HasHandlersForTopic(topic) || raw_store.HasHandlersForTopic(topic);
+}
+
+bool NodeShared::HandlerWrapper::HasSubscriber(const std::string& topic, const std::string& type) const {
+    return !NodeUuids(topic, type).empty();
+}
+
+std::vector<std::string> NodeShared::HandlerWrapper::NodeUuids(const std::string& topic,
+                                                               const std::string& type) const {
+    std::vector<std::string> result;
+    HandlerStorage<ISubscriptionHandler>::HandlersByNode typed;
+    if (typed_store.Handlers(topic, typed)) {
+        for (const auto& [nUuid, handlers] : typed) {
+            for (const auto& [hUuid, handler] : handlers) {
+                if (handler && Accepts(handler->TypeName(), type)) result.push_back(nUuid);
+            }
+        }
+    }
+    HandlerStorage<RawSubscriptionHandler>::HandlersByNode raw;
+    if (raw_store.Handlers(topic, raw)) {
+        for (const auto& [nUuid, handlers] : raw) {
+            for (const auto& [hUuid, handler] : handlers) {
+                if (handler && Accepts(handler->TypeName(), type)) result.push_back(nUuid);
+            }
+        }
+    }
+    return result;
+}
+
+bool NodeShared::HandlerWrapper::RemoveHandlersForNode(const std::string& topic, const std::string& nUuid) {
+    const bool typed = typed_store.RemoveHandlersForNode(topic, nUuid);
+    const bool raw = raw_store.RemoveHandlersForNode(topic, nUuid);
+    return typed || raw;
+}
+
+// ---------------------------------------------------------------- life cycle
+
+std::shared_ptr<NodeShared> NodeShared::SharedInstance() {
+    const pid_t pid = GetProcessId();
+    {
+        std::shared_lock<std::shared_mutex> lock(InstanceMutex());
+        const auto found = NodeSharedMap().find(pid);
+        if (found != NodeSharedMap().end()) {
+            return found->second;
+        }
+    }
+    std::unique_lock<std::shared_mutex> lock(InstanceMutex());
+    const auto found = NodeSharedMap().find(pid);
+    if (found != NodeSharedMap().end()) {
+        return found->second;
+    }
+    // Typed publishing and subscribing need the factory from the first node on.
+    if (!MsgFactory::IsStartedUp() && !MsgFactory::IsDestroyed()) {
+        MsgFactory::StartUp();
+    }
+    std::shared_ptr<NodeShared> node(new NodeShared());
+    NodeSharedMap()[pid] = node;
+    static bool exitHookInstalled = false;
+    if (!exitHookInstalled) {
+        exitHookInstalled = std::atexit(StopAtExit) == 0;
+    }
+    return node;
+}
+
+NodeShared* NodeShared::Instance() { return SharedInstance().get(); }
+
+NodeShared::NodeShared() : impl(std::make_unique<NodeSharedPrivate>()) {
+    std::string verbose;
+    verbose_output = Env("TRANSPORT_VERBOSE", verbose) && verbose == "1";
+    process_uuid = Uuid().ToString();
+    impl->message_discovery = std::make_unique<Discovery<MessagePublisher>>(process_uuid, 10317, false);
+    impl->service_discovery = std::make_unique<Discovery<ServicePublisher>>(process_uuid, 10318, false);
+    if (!InitializeSockets()) {
+        std::cerr << "The transport could not set up its sockets on [" << host_address
+                  << "]; no message will be sent or received." << std::endl;
+        return;
+    }
+    impl->running = true;
+    if (verbose_output) {
+        std::cout << "Current host address: " << host_address << std::endl
+                  << "Process UUID: " << process_uuid << std::endl
+                  << "Bind at: [" << data_endpoint << "] for pub/sub\n"
+                  << "Bind at: [" << request_endpoint << "] for srv. calls\n"
+                  << "Identity for receiving srv. requests: [" << request_identity.ToString() << "]" << std::endl
+                  << "Identity for receiving srv. responses: [" << response_identity.ToString() << "]"
+                  << std::endl;
+    }
+    reception_thread = std::thread(&NodeShared::RunReceptionTask, this);
+    auto& topics = *impl->message_discovery;
+    topics.SetConnectionCallback([this](const MessagePublisher& pub) { OnNewConnection(pub); });
+    topics.SetDisconnectionCallback([this](const MessagePublisher& pub) { OnNewDisconnection(pub); });
+    topics.SetRegistrationCallback([this](const MessagePublisher& pub) { OnNewRegistration(pub); });
+    topics.SetUnregistrationCallback([this](const MessagePublisher& pub) { OnEndRegistration(pub); });
+    auto& services = *impl->service_discovery;
+    services.SetConnectionCallback([this](const ServicePublisher& pub) { OnNewSrvConnection(pub); });
+    services.SetDisconnectionCallback([this](const ServicePublisher& pub) { OnNewSrvDisconnection(pub); });
+    topics.Start();
+    services.Start();
+    impl->delivery_thread = std::thread(&NodeSharedPrivate::PublishThread, impl.get());
+}
+
+bool NodeShared::InitializeSockets() {
+    try {
+        host_address = impl->message_discovery->HostAddr();
+        const std::string anyPort = "tcp://" + host_address + ":*";
+        if (!impl->SecurityInit(impl->data_out_socket, impl->response_in_socket, impl->request_in_socket)) {
+            return false;
+        }
+        impl->data_out_socket.set(zmq::sockopt::linger, 0);
+        impl->rcv_hwm = ReadHwm("TRANSPORT_RCVHWM");
+        impl->data_in_socket.set(zmq::sockopt::rcvhwm, impl->rcv_hwm);
+        impl->snd_hwm = ReadHwm("TRANSPORT_SNDHWM");
+        impl->data_out_socket.set(zmq::sockopt::sndhwm, impl->snd_hwm);
+        impl->data_out_socket.bind(anyPort);
+        data_endpoint = impl->data_out_socket.get(zmq::sockopt::last_endpoint);
+        impl->response_in_socket.set(zmq::sockopt::routing_id, response_identity.ToString());
+        impl->response_in_socket.bind(anyPort);
+        response_endpoint = impl->response_in_socket.get(zmq::sockopt::last_endpoint);
+        impl->request_in_socket.set(zmq::sockopt::routing_id, request_identity.ToString());
+        impl->request_in_socket.set(zmq::sockopt::linger, 0);
+        impl->request_in_socket.set(zmq::sockopt::router_mandatory, 1);
+        impl->request_in_socket.bind(anyPort);
+        request_endpoint = impl->request_in_socket.get(zmq::sockopt::last_endpoint);
+        impl->request_out_socket.set(zmq::sockopt::linger, 0);
+        impl->request_out_socket.set(zmq::sockopt::router_mandatory, 1);
+    } catch (const zmq::error_t&) {
+        return false;
+    }
+    return true;
+}
+
+void NodeShared::Stop() {
+    std::call_once(impl->stopped, [this] {
+        impl->stop_requested = true;
+        impl->delivery_signal.notify_all();
+        for (std::thread* thread : {&impl->delivery_thread, &reception_thread, &impl->auth_thread}) {
+            if (!thread->joinable()) {
+                continue;
+            }
+            if (thread->get_id() == std::this_thread::get_id()) {
+                thread->detach();
+            } else {
+                thread->join();
+            }
+        }
+        impl->service_discovery->Stop();
+        impl->message_discovery->Stop();
+    });
+}
+
+NodeShared::~NodeShared() {
+    Stop();
+    {
+        std::lock_guard<std::mutex> lock(impl->delivery_lock);
+        impl->delivery_queue.clear();
+    }
+    impl->service_discovery.reset();
+    impl->message_discovery.reset();
+    for (zmq::socket_t* socket : {&impl->request_in_socket, &impl->response_in_socket, &impl->request_out_socket,
+                                  &impl->data_in_socket, &impl->data_out_socket}) {
+        try {
+            socket->set(zmq::sockopt::linger, 0);
+        } catch (const zmq::error_t&) {
+        }
+        socket->close();
+    }
+    impl->zmq_context.close();
+}
+
+bool NodeShared::Running() const { return impl->running; }
+
+int NodeShared::RcvHwm() { return impl->rcv_hwm; }
+
+int NodeShared::SndHwm() { return impl->snd_hwm; }
+
+int RcvHwm() { return NodeShared::Instance()->RcvHwm(); }
+
+int SndHwm() { return NodeShared::Instance()->SndHwm(); }
+
+Discovery<MessagePublisher>& NodeShared::MessageDiscovery() { return *impl->message_discovery; }
+
+Discovery<ServicePublisher>& NodeShared::ServiceDiscovery() { return *impl->service_discovery; }
+
+void NodeShared::SetRequestTimeout(std::chrono::milliseconds timeout) { impl->request_timeout_ms = timeout.count(); }
+
+std::chrono::milliseconds NodeShared::RequestTimeout() const {
+    return std::chrono::milliseconds(impl->request_timeout_ms.load());
+}
+
+std::uint64_t NodeShared::DroppedMessages() const { return impl->dropped.load(); }
+
+// ---------------------------------------------------------------- reception
+
+void NodeShared::RunReceptionTask() {
+    while (!impl->stop_requested) {
+        impl->RunCommands();
+        zmq::pollitem_t items[] = {
+            {impl->data_in_socket.handle(), 0, ZMQ_POLLIN, 0},
+            {impl->request_in_socket.handle(), 0, ZMQ_POLLIN, 0},
+            {impl->response_in_socket.handle(), 0, ZMQ_POLLIN, 0},
+            {nullptr, impl->wake_fd, ZMQ_POLLIN, 0},
+        };
+        try {
+            zmq::poll(items, 4, std::chrono::milliseconds(250));
+        } catch (const zmq::error_t&) {
+            continue;
+        }
+        if (items[3].revents & ZMQ_POLLIN) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const ssize_t read = ::read(impl->wake_fd, &count, sizeof(count));
+        }
+        if (items[0].revents & ZMQ_POLLIN) {
+            RecvMsgUpdate();
+        }
+        if (items[1].revents & ZMQ_POLLIN) {
+            RecvSrvRequest();
+        }
+        if (items[2].revents & ZMQ_POLLIN) {
+            RecvSrvResponse();
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= impl->next_request_check) {
+            impl->next_request_check = now + kRequestCheckPeriod;
+            ExpirePendingRequests();
+            RetryUnsentRequests();
+        }
+    }
+}
+
+void NodeShared::RecvMsgUpdate() {
+    std::vector<std::string> frames;
+    std::size_t received = 0;
+    try {
+        if (!ReceiveFrames(impl->data_in_socket, kTopicFrames, frames, received)) {
+            ++impl->dropped;
+            std::cerr << "Dropped a topic message of " << received << " frames (expected " << kTopicFrames << ")"
+                      << std::endl;
+            return;
+        }
+    } catch (const zmq::error_t& error) {
+        std::cerr << "Error: " << error.what() << std::endl;
+        return;
+    }
+    const HandlerInfo handlers = CheckHandlerInfo(frames[0]);
+    if (!handlers.has_raw && !handlers.has_typed) {
+        return;
+    }
+    MessageInfo info;
+    info.SetTopicAndPartition(frames[0]);
+    info.SetType(frames[3]);
+    TriggerCallbacks(info, frames[2], handlers);
+}
+
+void NodeShared::RecvSrvRequest() {
+    std::vector<std::string> frames;
+    std::size_t received = 0;
+    try {
+        if (!ReceiveFrames(impl->request_in_socket, kRequestFrames, frames, received)) {
+            ++impl->dropped;
+            std::cerr << "Dropped a service request of " << received << " frames (expected " << kRequestFrames
+                      << ")" << std::endl;
+            return;
+        }
+    } catch (const zmq::error_t& error) {
+        std::cerr << "NodeShared::RecvSrvRequest() error parsing request: " << error.what() << std::endl;
+        return;
+    }
+    const std::string& service = frames[1];
+    const std::string& responseEndpoint = frames[2];
+    const std::string& reqType = frames[7];
+    const std::string& repType = frames[8];
+    std::shared_ptr<IRepHandler> responder;
+    {
+        std::lock_guard<std::recursive_mutex> lock(node_lock);
+        responder_store.FirstHandler(service, reqType, repType, responder);
+    }
+    if (!responder) {
+        return;
+    }
+    std::string response;
+    bool result = false;
+    try {
+        result = responder->RunCallback(frames[6], response);
+    } catch (const std::exception& error) {
+        std::cerr << "Exception in the responder of service [" << service << "]: " << error.what() << std::endl;
+        result = false;
+    }
+    if (repType == kOneWayType) {
+        return;
+    }
+    if (!IsTcpEndpoint(responseEndpoint)) {
+        std::cerr << "NodeShared::RecvSrvRequest() error sending response: invalid endpoint [" << responseEndpoint
+                  << "]" << std::endl;
+        return;
+    }
+    bool fresh = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(node_lock);
+        if (std::find(service_links.begin(), service_links.end(), responseEndpoint) == service_links.end()) {
+            try {
+                impl->SecurityOnNewConnection(impl->request_in_socket);
+                impl->request_in_socket.connect(responseEndpoint);
+                service_links.push_back(responseEndpoint);
+                fresh = true;
+            } catch (const zmq::error_t& error) {
+                std::cerr << "Error connecting address:\t" << responseEndpoint << "\t[" << error.what() << "]\n";
+            }
+        }
+    }
+    std::string error;
+    const SendStatus status =
+        SendRouted(impl->request_in_socket, {frames[3], service, frames[4], frames[5], response, result ? "1" : "0"},
+                   fresh ? kConnectBudget : std::chrono::milliseconds(0), error);
+    if (status != SendStatus::Sent) {
+        std::cerr << "NodeShared::RecvSrvRequest() error sending response: " << error << std::endl;
+    }
+}
+
+void NodeShared::RecvSrvResponse() {
+    std::vector<std::string> frames;
+    std::size_t received = 0;
+    try {
+        if (!ReceiveFrames(impl->response_in_socket, kResponseFrames, frames, received)) {
+            ++impl->dropped;
+            std::cerr << "Dropped a service response of " << received << " frames (expected " << kResponseFrames
+                      << ")" << std::endl;
+            return;
+        }
+    } catch (const zmq::error_t& error) {
+        std::cerr << "NodeShared::RecvSrvResponse() error: " << error.what() << std::endl;
+        return;
+    }
+    const bool result = frames[5] == "1";
+    std::shared_ptr<IReqHandler> request;
+    {
+        std::lock_guard<std::recursive_mutex> lock(node_lock);
+        if (!pending_request_store.Handler(frames[1], frames[2], frames[3], request)) {
+            request.reset();
+        } else if (!pending_request_store.RemoveHandler(frames[1], frames[2], frames[3])) {
+            std::cerr << "NodeShare::RecvSrvResponse(): "
+                      << "Error removing request handler" << std::endl;
+        }
+    }
+    if (!request) {
+        std::cerr << "Received a service call response but I don't have a handler"
+                  << " for it" << std::endl;
+        return;
+    }
+    // Removed before the callback runs, so a time-out cannot answer it a second time.
+    try {
+        request->NotifyResult(frames[4], result);
+    } catch (const std::exception& error) {
+        std::cerr << "Exception in the reply callback of service [" << frames[1] << "]: " << error.what()
+                  << std::endl;
+    }
+}
+
+void NodeShared::ExpirePendingRequests() {
+    const auto now = std::chrono::steady_clock::now();
+    const auto timeout = RequestTimeout();
+    std::map<std::string, HandlerStorage<IReqHandler>::HandlersByNode> expired;
+    {
+        std::lock_guard<std::recursive_mutex> lock(node_lock);
+        expired = pending_request_store.Extract(
+            [&](const std::string&, const std::string&, const std::shared_ptr<IReqHandler>& request) {
+                return !request || now - request->Created() >= timeout;
+            });
+    }
+    for (const auto& [service, byNode] : expired) {
+        for (const auto& [nUuid, byHandler] : byNode) {
+            for (const auto& [hUuid, request] : byHandler) {
+                if (!request) continue;
+                std::cerr << "Request to service [" << service << "] timed out" << std::endl;
+                try {
+                    request->NotifyResult("", false);
+                } catch (const std::exception& error) {
+                    std::cerr << "Exception in the reply callback of service [" << service
+                              << "]: " << error.what() << std::endl;
+                }
+            }
+        }
+    }
+}
+
+void NodeShared::RetryUnsentRequests() {
+    std::set<std::tuple<std::string, std::string, std::string>> unsent;
+    {
+        std::lock_guard<std::recursive_mutex> lock(node_lock);
+        for (const auto& [service, byNode] : pending_request_store.All()) {
+            for (const auto& [nUuid, byHandler] : byNode) {
+                for (const auto& [hUuid, request] : byHandler) {
+                    if (request && !request->Requested()) {
+                        unsent.emplace(service, request->ReqTypeName(), request->RepTypeName());
+                    }
+                }
+            }
+        }
+    }
+    for (const auto& [service, reqType, repType] : unsent) {
+        SendPendingRemoteReqs(service, reqType, repType);
+    }
+}
+
+// ---------------------------------------------------------------- topics
+
+bool NodeShared::Publish(const std::string& topic, char* data, std::uint32_t size, ReleaseFunction release,
+                         const std::string& msgType) {
+    // Owns the data from here on: ZeroMQ releases it, also when a send fails.
+    zmq::message_t payload(data, size, release, nullptr);
+    std::lock_guard<std::recursive_mutex> lock(node_lock);
+    try {
+        auto& socket = impl->data_out_socket;
+        socket.send(zmq::buffer(topic), zmq::send_flags::sndmore | zmq::send_flags::dontwait);
+        socket.send(zmq::buffer(data_endpoint), zmq::send_flags::sndmore | zmq::send_flags::dontwait);
+        socket.send(payload, zmq::send_flags::sndmore | zmq::send_flags::dontwait);
+        socket.send(zmq::buffer(msgType), zmq::send_flags::dontwait);
+    } catch (const zmq::error_t& error) {
+        std::cerr << "NodeShared::Publish() Error: " << error.what() << std::endl;
+        return false;
+    }
+    return true;
+}
+
+NodeShared::HandlerInfo NodeShared::CheckHandlerInfo(const std::string& topic) {
+    HandlerInfo info;
+    std::lock_guard<std::recursive_mutex> lock(node_lock);
+    info.has_typed = subscription_store.typed_store.Handlers(topic, info.typed_by_node);
+    info.has_raw = subscription_store.raw_store.Handlers(topic, info.raw_by_node);
+    return info;
+}
+
+NodeShared::HandlerInfo NodeShared::CheckSubscriberInfo(const std::string& topic, const std::string& msgType) {
+    std::lock_guard<std::recursive_mutex> lock(node_lock);
+    HandlerInfo info = CheckHandlerInfo(topic);
+    info.has_remote = subscriber_registry.HasTopic(topic, msgType);
+    return info;
+}
+
+void NodeShared::TriggerCallbacks(const MessageInfo& info, const std::string& payload,
+                                  const HandlerInfo& handlers) {
+    if (payload.size() > UINT32_MAX) {
+        std::cerr << "Dropped a message on topic [" << info.Topic() << "]: payload too large" << std::endl;
+        return;
+    }
+    const auto size = static_cast<std::uint32_t>(payload.size());
+    if (handlers.has_raw) {
+        for (const auto& [nUuid, byHandler] : handlers.raw_by_node) {
+            for (const auto& [hUuid, handler] : byHandler) {
+                if (!handler) {
+                    std::cerr << "Raw subscription handler is NULL" << std::endl;
+                    continue;
+                }
+                if (!Accepts(handler->TypeName(), info.Type())) {
+                    continue;
+                }
+                try {
+                    handler->RunRawCallback(payload.data(), size, info);
+                } catch (const std::exception& error) {
+                    std::cerr << "Exception in a raw callback on topic [" << info.Topic() << "]: " << error.what()
+                              << std::endl;
+                }
+            }
+        }
+    }
+    if (!handlers.has_typed) {
+        return;
+    }
+    std::shared_ptr<IMsgInterface> message;
+    for (const auto& [nUuid, byHandler] : handlers.typed_by_node) {
+        for (const auto& [hUuid, handler] : byHandler) {
+            if (!handler) {
+                std::cerr << "Local subscription handler is NULL" << std::endl;
+                continue;
+            }
+            if (!Accepts(handler->TypeName(), info.Type())) {
+                continue;
+            }
+            try {
+                if (!message) {
+                    message = handler->CreateMsg(payload, info.Type());
+                    if (!message) {
+                        return;
+                    }
+                }
+                handler->RunLocalCallback(*message, info);
+            } catch (const std::exception& error) {
+                std::cerr << "Exception in a local callback on topic [" << info.Topic() << "]: " << error.what()
+                          << std::endl;
+            }
+        }
+    }
+}
+
+void NodeShared::EnqueueLocalDelivery(std::unique_ptr<PublishMsgDetails> details) {
+    {
+        std::lock_guard<std::mutex> lock(impl->delivery_lock);
+        impl->delivery_queue.push_back(std::move(details));
+    }
+    impl->delivery_signal.notify_one();
+}
+
+void NodeShared::RemoveSubscriptionFilter(const std::string& topic) {
+    impl->QueueCommand(SocketCommand::Kind::Unsubscribe, topic);
+}
+
+void NodeShared::OnNewConnection(const MessagePublisher& pub) {
+    const std::string topic = pub.Topic();
+    const std::string address = pub.Addr();
+    if (verbose_output) {
+        std::cout << "Connection callback" << std::endl << pub;
+    }
+    std::lock_guard<std::recursive_mutex> lock(node_lock);
+    if (!subscription_store.HasSubscriber(topic) || pub.PUuid() == process_uuid) {
+        return;
+    }
+    if (!IsTcpEndpoint(address)) {
+        std::cerr << "Ignoring publisher of [" << topic << "] at invalid address [" << address << "]" << std::endl;
+        return;
+    }
+    if (!data_links.HasAddress(address)) {
+        impl->QueueCommand(SocketCommand::Kind::Connect, address);
+    }
+    impl->QueueCommand(SocketCommand::Kind::Subscribe, topic);
+    data_links.AddPublisher(pub);
+    if (verbose_output) {
+        std::cout << "\t* Connected to [" << address << "] for data\n";
+    }
+    for (const std::string& nUuid : subscription_store.NodeUuids(topic, pub.MsgTypeName())) {
+        MessagePublisher listener(pub);
+        listener.SetPUuid(process_uuid);
+        listener.SetCtrl(pub.PUuid());
+        listener.SetNUuid(nUuid);
+        impl->message_discovery->AnnounceConnection(listener);
+    }
+}
+
+void NodeShared::OnNewRegistration(const MessagePublisher& pub) {
+    if (pub.Ctrl() != process_uuid) {
+        return;
+    }
+    if (verbose_output) {
+        std::cout << "Registering a new remote connection" << std::endl
+                  << "\tProc UUID: [" << pub.PUuid() << "]" << std::endl
+                  << "\tNode UUID: [" << pub.NUuid() << "]" << std::endl;
+    }
+    std::lock_guard<std::recursive_mutex> lock(node_lock);
+    subscriber_registry.AddPublisher(pub);
+}
+
+void NodeShared::OnEndRegistration(const MessagePublisher& pub) {
+    if (pub.Ctrl() != process_uuid) {
+        return;
+    }
+    if (verbose_output) {
+        std::cout << "Registering the end of a remote connection" << std::endl
+                  << "\tProc UUID: " << pub.PUuid() << std::endl
+                  << "\tNode UUID: [" << pub.NUuid() << "]" << std::endl;
+    }
+    std::lock_guard<std::recursive_mutex> lock(node_lock);
+    subscriber_registry.DelPublisherByNode(pub.Topic(), pub.PUuid(), pub.NUuid());
+}
+
+void NodeShared::ForgetDataAddressIfUnused(const std::string& address) {
+    if (!address.empty() && !data_links.HasAddress(address)) {
+        impl->QueueCommand(SocketCommand::Kind::Disconnect, address);
+    }
+}
+
+void NodeShared::OnNewDisconnection(const MessagePublisher& pub) {
+    std::lock_guard<std::recursive_mutex> lock(node_lock);
+    const std::string topic = pub.Topic();
+    const std::string process = pub.PUuid();
+    const std::string node = pub.NUuid();
+    if (verbose_output) {
+        std::cout << "New disconnection detected " << std::endl << "\tProcess UUID: " << process << std::endl;
+    }
+    if (!topic.empty() && !node.empty()) {
+        subscriber_registry.DelPublisherByNode(topic, process, node);
+        MessagePublisher link;
+        if (data_links.Publisher(topic, process, node, link)) {
+            data_links.DelPublisherByNode(topic, process, node);
+            ForgetDataAddressIfUnused(link.Addr());
+        }
+        return;
+    }
+    // A whole process said Bye or fell silent: forget everything it had.
+    const std::vector<MessagePublisher> links = data_links.PublishersByProc(process);
+    data_links.DelPublishersByProc(process);
+    subscriber_registry.DelPublishersByProc(process);
+    std::set<std::string> addresses;
+    for (const MessagePublisher& link : links) {
+        addresses.insert(link.Addr());
+    }
+    for (const std::string& address : addresses) {
+        ForgetDataAddressIfUnused(address);
+    }
+}
+
+// ---------------------------------------------------------------- services
+
+bool NodeShared::TopicPublishers(const std::string& topic,
+                                 std::map<std::string, std::vector<ServicePublisher>>& publishers) {
+    return impl->service_discovery->CopyPublishers(topic, publishers);
+}
+
+bool NodeShared::DiscoverService(const std::string& topic) { return impl->service_discovery->QueryPublishers(topic); }
+
+bool NodeShared::AdvertisePublisher(const ServicePublisher& publisher) {
+    return impl->service_discovery->AnnouncePublisher(publisher);
+}
+
+void NodeShared::SendPendingRemoteReqs(const std::string& topic, const std::string& reqType,
+                                       const std::string& repType) {
+    std::map<std::string, std::vector<ServicePublisher>> responders;
+    if (!impl->service_discovery->CopyPublishers(topic, responders)) {
+        return;
+    }
+    const ServicePublisher* chosen = nullptr;
+    for (const auto& [pUuid, records] : responders) {
+        for (const ServicePublisher& record : records) {
+            if (chosen == nullptr && record.ReqTypeName() == reqType && record.RepTypeName() == repType) {
+                chosen = &record;
+            }
+        }
+    }
+    if (chosen == nullptr) {
+        return;
+    }
+    const std::string address = chosen->Addr();
+    const std::string identity = chosen->SocketId();
+    std::lock_guard<std::recursive_mutex> lock(node_lock);
+    if (!IsTcpEndpoint(address)) {
+        std::cerr << "Ignoring responder of [" << topic << "] at invalid address [" << address << "]" << std::endl;
+        return;
+    }
+    bool fresh = false;
+    if (std::find(service_links.begin(), service_links.end(), address) == service_links.end()) {
+        try {
+            impl->SecurityOnNewConnection(impl->request_out_socket);
+            impl->request_out_socket.connect(address);
+            fresh = true;
+        } catch (const zmq::error_t& error) {
+            std::cerr << "Error connecting address:\t" << address << "\t[" << error.what() << "]\n";
+        }
+        service_links.push_back(address);
+        impl->responder_link_owner[address] = chosen->PUuid();
+    }
+    HandlerStorage<IReqHandler>::HandlersByNode requests;
+    if (!pending_request_store.Handlers(topic, requests)) {
+        return;
+    }
+    for (const auto& [nUuid, byHandler] : requests) {
+        for (const auto& [hUuid, request] : byHandler) {
+            if (!request || request->Requested() || request->ReqTypeName() != reqType ||
+                request->RepTypeName() != repType) {
+                continue;
+            }
+            std::string data;
+            if (!request->Serialize(data)) {
+                request->Requested(true);
+                continue;
+            }
+            std::string error;
+            const SendStatus status = SendRouted(
+                impl->request_out_socket,
+                {identity, topic, response_endpoint, response_identity.ToString(), nUuid, hUuid, data, reqType, repType},
+                fresh ? kConnectBudget : std::chrono::milliseconds(0), error);
+            fresh = false;
+            if (status == SendStatus::Unroutable) {
+                // Not connected yet: the reception thread tries again until the time-out.
+                continue;
+            }
+            request->Requested(true);
+            if (status == SendStatus::Failed) {
+                std::cerr << "Error send [" << error << "]\n";
+            }
+            if (repType == kOneWayType) {
+                pending_request_store.RemoveHandler(topic, nUuid, hUuid);
+            }
+        }
+    }
+}
+
+void NodeShared::OnNewSrvConnection(const ServicePublisher& pub) {
+    const std::string service = pub.Topic();
+    std::lock_guard<std::recursive_mutex> lock(node_lock);
+    if (verbose_output) {
+        std::cout << "Service call connection callback" << std::endl << pub;
+    }
+    HandlerStorage<IReqHandler>::HandlersByNode requests;
+    if (!pending_request_store.Handlers(service, requests)) {
+        return;
+    }
+    for (const auto& [nUuid, byHandler] : requests) {
+        for (const auto& [hUuid, request] : byHandler) {
+            if (request && request->ReqTypeName() == pub.ReqTypeName() &&
+                request->RepTypeName() == pub.RepTypeName()) {
+                // Connects to the responder when needed and sends every matching request.
+                SendPendingRemoteReqs(service, pub.ReqTypeName(), pub.RepTypeName());
+                return;
+            }
+        }
+    }
+}
+
+void NodeShared::OnNewSrvDisconnection(const ServicePublisher& pub) {
+    std::lock_guard<std::recursive_mutex> lock(node_lock);
+    if (verbose_output) {
+        std::cout << "Service call disconnection callback" << std::endl << pub;
+    }
+    // One service going away leaves the link: the process's other services use it too.
+    if (!pub.Addr().empty()) {
+        return;
+    }
+    // A whole process said Bye or fell silent: its endpoint is not kept alive.
+    std::vector<std::string> gone;
+    for (const auto& [address, owner] : impl->responder_link_owner) {
+        if (owner == pub.PUuid()) gone.push_back(address);
+    }
+    for (const std::string& address : gone) {
+        impl->responder_link_owner.erase(address);
+        service_links.erase(std::remove(service_links.begin(), service_links.end(), address), service_links.end());
+        try {
+            impl->request_out_socket.disconnect(address);
+        } catch (const zmq::error_t&) {
+        }
+    }
+}
+
+void NodeShared::DropPendingRequests(const std::string& nUuid) {
+    std::lock_guard<std::recursive_mutex> lock(node_lock);
+    pending_request_store.Extract([&](const std::string&, const std::string& owner,
+                                      const std::shared_ptr<IReqHandler>&) { return owner == nUuid; });
+}
+
+}  // namespace Transport::v1

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "Quorvane/transport/Discovery.h"
+#include "Quorvane/transport/NodeShared.h"
+
+#include <zmq.hpp>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Transport::v1 {
+
+// What a sending thread asks the reception thread to do with data_in_socket,
+// which only the reception thread touches.
+struct SocketCommand {
+    enum class Kind { Connect, Disconnect, Subscribe, Unsubscribe };
+    Kind kind;
+    std::string text;
+};
+
+enum class SendStatus { Sent, Unroutable, Failed };
+
+class NodeSharedPrivate {
+public:
+    NodeSharedPrivate();
+    virtual ~NodeSharedPrivate();
+
+    // Starts the access-control thread when both credentials are set and makes
+    // the bound sockets PLAIN servers. False when the check cannot be set up.
+    bool SecurityInit(zmq::socket_t& dataOut, zmq::socket_t& responseIn, zmq::socket_t& requestIn);
+    // Client credentials for the next connect of the socket.
+    void SecurityOnNewConnection(zmq::socket_t& socket);
+    void AccessControlHandler(std::promise<bool> ready);
+    void PublishThread();
+
+    void QueueCommand(SocketCommand::Kind kind, const std::string& text);
+    // Reception thread only.
+    void RunCommands();
+
+    zmq::context_t zmq_context{1, 63};
+    // Used under node_lock by any thread.
+    zmq::socket_t data_out_socket{zmq_context, zmq::socket_type::pub};
+    // Reception thread only (connects and filters go through QueueCommand).
+    zmq::socket_t data_in_socket{zmq_context, zmq::socket_type::sub};
+    // Used under node_lock by any thread.
+    zmq::socket_t request_out_socket{zmq_context, zmq::socket_type::router};
+    // Reception thread only.
+    zmq::socket_t response_in_socket{zmq_context, zmq::socket_type::router};
+    // Reception thread only.
+    zmq::socket_t request_in_socket{zmq_context, zmq::socket_type::router};
+    std::thread auth_thread;
+    std::unique_ptr<Discovery<MessagePublisher>> message_discovery;
+    std::unique_ptr<Discovery<ServicePublisher>> service_discovery;
+    std::atomic<bool> stop_requested{false};
+    std::thread delivery_thread;
+    std::mutex delivery_lock;
+    // Guarded by delivery_lock.
+    std::deque<std::unique_ptr<NodeShared::PublishMsgDetails>> delivery_queue;
+    std::condition_variable delivery_signal;
+
+    // Set once before any thread starts; never written to any log.
+    bool credentials = false;
+    std::string username;
+    std::string password;
+
+    std::mutex command_lock;
+    // Guarded by command_lock.
+    std::vector<SocketCommand> commands;
+    // Wakes the reception thread's poll when commands are queued.
+    int wake_fd = -1;
+    // Reception thread only.
+    std::set<std::string> filters;
+
+    // Guarded by node_lock: which process each responder endpoint belongs to.
+    std::map<std::string, std::string> responder_link_owner;
+
+    std::atomic<std::uint64_t> dropped{0};
+    std::atomic<std::int64_t> request_timeout_ms{10000};
+    int rcv_hwm = -1;
+    int snd_hwm = -1;
+    bool running = false;
+    std::once_flag stopped;
+    std::chrono::steady_clock::time_point next_request_check{};
+};
+
+}  // namespace Transport::v1
