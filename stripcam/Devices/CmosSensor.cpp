@@ -1,0 +1,35 @@
+#include "stripcam/Devices/CmosSensor.h"
+
+namespace QuorvaneSDK {
+
+CmosSensor::CmosSensor(CmosSensorModel model, std::pair<uint32_t, uint32_t> max_size)
+    : model_(model),
+      max_width_(max_size.first),
+      max_height_(max_size.second),
+      roi_height_(max_size.second),
+      roi_width_(max_size.first) {}
+
+bool CmosSensor::SetROI(unsigned left, unsigned top, unsigned width, unsigned height) {
+    roi_left_ = left;
+    roi_top_ = top;
+    roi_height_ = height;
+    roi_width_ = width;
+    return SetROIImpl(left, top, width, height);
+}
+
+bool CmosSensor::SetReadoutDriveMode(ReadoutDriveMode mode) {
+    readout_drive_mode_ = mode;
+    if (mode == 0) {
+        SetRoiSize(max_width_, max_height_);
+    } else if (mode == 17) {
+        SetRoiSize(max_width_ / 2, max_height_ / 2);
+    }
+    return SetReadoutDriveModeImpl(mode);
+}
+
+bool CmosSensor::SetReadoutDriveDirection(ReadoutDriveDirection direction) {
+    readout_drive_direction_ = direction;
+    return SetReadoutDriveDirectionImpl(direction);
+}
+
+}  // namespace QuorvaneSDK

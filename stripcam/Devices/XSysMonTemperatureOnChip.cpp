@@ -1,0 +1,85 @@
+#include "stripcam/Devices/XSysMonTemperatureOnChip.h"
+
+#include <fcntl.h>
+#include <linux/watchdog.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "stripcam/Devices/SystemInterface.h"
+#include "stripcam/Log.h"
+
+namespace QuorvaneSDK {
+namespace {
+
+// The leading unsigned decimal number of a sysfs file; false when there is none.
+bool ReadRawValue(const std::string& path, unsigned long& raw) {
+    SystemInterface& system = System();
+    const int fd = system.Open(path, O_RDONLY);
+    if (fd < 0) {
+        log_error("fopen %s failed!\n", path.c_str());
+        return false;
+    }
+    char text[32] = {};
+    const ssize_t length = system.Read(fd, text, sizeof(text) - 1);
+    system.Close(fd);
+    if (length <= 0) {
+        return false;
+    }
+    char* end = nullptr;
+    raw = std::strtoul(text, &end, 10);
+    return end != text;
+}
+
+}  // namespace
+
+float XSysMonTemperatureOnChip::GetTemp() {
+    unsigned long raw = 0;
+    ReadRawValue(path_, raw);
+    const double celsius =
+        static_cast<double>(static_cast<float>(raw)) * scale_ * std::ldexp(1.0, -bits_) + offset_;
+    const float result = static_cast<float>(celsius);
+    log_trace("GetTemp succuffully. temperature %f\n", static_cast<double>(result));
+    return result;
+}
+
+int ReadTemperatureSensor18b20() {
+    return 0;
+}
+
+WatchdogTimer::~WatchdogTimer() {
+    if (fd_ >= 0) {
+        System().Close(fd_);
+    }
+}
+
+bool WatchdogTimer::Start() {
+    SystemInterface& system = System();
+    fd_ = system.Open("/dev/watchdog", O_RDWR);
+    if (fd_ < 0) {
+        perror("Quorvane::WatchdogTimer::OnStartUp() open");
+        return false;
+    }
+    int timeout = static_cast<int>(timeout_s_);
+    if (system.Ioctl(fd_, WDIOC_SETTIMEOUT, &timeout) < 0) {
+        perror("Quorvane::WatchdogTimer::OnStartUp() ioctl settimeout");
+        return false;
+    }
+    log_info("enable watchdog timer");
+    return true;
+}
+
+bool WatchdogTimer::Feed() {
+    int unused = 0;
+    if (fd_ < 0 || System().Ioctl(fd_, WDIOC_KEEPALIVE, &unused) < 0) {
+        errno = fd_ < 0 ? EBADF : errno;
+        perror("Quorvane::WatchdogTimer::run ioctl keepalive");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace QuorvaneSDK

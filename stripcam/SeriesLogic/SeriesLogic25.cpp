@@ -1,0 +1,22 @@
+#include "stripcam/SeriesLogic/SeriesLogic25.h"
+
+#include "stripcam/DeviceManager.h"
+#include "stripcam/Devices/FpgaLogic.h"
+
+namespace QuorvaneSDK {
+
+SeriesLogic25::SeriesLogic25()
+    : SeriesLogic(std::make_shared<FpgaRegisterZynqMp>(), 8,
+                  {"/dev/i2c-0", "/dev/i2c-0", "/dev/spidev0.0", "363", "364", "417", "416", "418", "0"}) {
+    RegisterNotificationCallback(Notification::ExposureConfigured, [] {
+        if (std::shared_ptr<FpgaLogic> fpga = CurrentFpgaLogic()) {
+            fpga->SetExposureNumDelta(10000000);
+        }
+    });
+}
+
+SeriesLogicArmRebuild::SeriesLogicArmRebuild() {
+    SetStripParseProtocol(std::make_shared<StripParseProtocol25Arm>());
+}
+
+}  // namespace QuorvaneSDK

@@ -1,0 +1,104 @@
+#include "stripcam/SignalHandler.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "stripcam/DeviceManager.h"
+#include "stripcam/Devices/FpgaLogic.h"
+#include "stripcam/Log.h"
+#include "stripcam/Runnable/CaptureStripStream.h"
+#include "stripcam/Runnable/CaptureVideoStream.h"
+#include "stripcam/Runnable/RunnableObjectManager.h"
+#include "stripcam/SingletonHolder.h"
+
+namespace {
+
+// Written by the handler (async-signal-safe), read by the shutdown thread.
+int g_wake_pipe[2] = {-1, -1};
+
+void ShutdownThreadMain() {
+    char byte = 0;
+    ssize_t got = 0;
+    do {
+        got = read(g_wake_pipe[0], &byte, 1);
+    } while (got < 0 && errno == EINTR);
+    if (got == 1) {
+        QuorvaneSDK::RunShutdownSequence();
+        std::exit(0);
+    }
+}
+
+}  // namespace
+
+extern "C" void SystemSignalHandle(int) {
+    const int saved_errno = errno;
+    const char byte = 1;
+    if (g_wake_pipe[1] >= 0) {
+        const ssize_t ignored = write(g_wake_pipe[1], &byte, 1);
+        (void)ignored;
+    }
+    errno = saved_errno;
+}
+
+namespace QuorvaneSDK {
+
+int SignalHandler::install() {
+    struct sigaction action {};
+    action.sa_handler = &SignalHandler::handleSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    return sigaction(SIGINT, &action, nullptr);
+}
+
+void SignalHandler::handleSignal(int) {}
+
+bool InstallShutdownOnSigint() {
+    static std::mutex install_mutex;
+    std::lock_guard<std::mutex> guard(install_mutex);
+    struct sigaction current {};
+    if (sigaction(SIGINT, nullptr, &current) != 0) {
+        return false;
+    }
+    if (current.sa_handler == &SystemSignalHandle) {
+        return true;
+    }
+    if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) {
+        log_info("SIGINT is handled by the host; leaving it");
+        return false;
+    }
+    if (g_wake_pipe[0] < 0) {
+        if (pipe2(g_wake_pipe, O_CLOEXEC) != 0) {
+            return false;
+        }
+        // Leaked on purpose: the thread waits for the whole life of the process.
+        new std::thread(ShutdownThreadMain);
+    }
+    struct sigaction action {};
+    action.sa_handler = &SystemSignalHandle;
+    sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, SIGQUIT);
+    action.sa_flags = 0;
+    return sigaction(SIGINT, &action, nullptr) == 0;
+}
+
+void RunShutdownSequence() {
+    RunnableObjectManager* runnables = Foundation::SingletonHolder<RunnableObjectManager>::Instance();
+    std::shared_ptr<CaptureVideoStream> video = runnables->GetVideoStream();
+    std::shared_ptr<CaptureStripStream> strip = runnables->GetStripStream();
+    std::shared_ptr<FpgaLogic> fpga = CurrentFpgaLogic();
+    if (fpga) {
+        fpga->IntSignalOper();
+    }
+    video->Cancel();
+    strip->Cancel();
+    video->ReleaseResource();
+    strip->ReleaseResource();
+}
+
+}  // namespace QuorvaneSDK
