@@ -1,0 +1,337 @@
+#include "Quorvane/transport/Discovery.h"
+#include "Quorvane/transport/ForkedPeer.h"
+#include "Quorvane/transport/Node.h"
+#include "Quorvane/transport/NodeShared.h"
+#include "Quorvane/transport/TransportMsgs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <mutex>
+
+namespace Transport::v1 {
+namespace {
+
+using test::Eventually;
+using test::ForkedPeer;
+
+NodeOptions InPartition(const std::string& partition) {
+    NodeOptions options;
+    options.SetPartition(partition);
+    return options;
+}
+
+// Thread-safe list of what a callback received.
+template <class T>
+class Inbox {
+public:
+    void Add(const T& item) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        items_.push_back(item);
+    }
+    std::vector<T> Items() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return items_;
+    }
+    std::size_t Size() { return Items().size(); }
+
+private:
+    std::mutex mutex_;
+    std::vector<T> items_;
+};
+
+struct Reply {
+    std::string text;
+    bool result;
+};
+
+// Publishes "message" on the topic every 50 ms until the parent says stop.
+int PublishUntilStopped(ForkedPeer& peer, const std::string& partition, const std::string& topic) {
+    Node node(InPartition(partition));
+    Node::Publisher publisher = node.Advertise(topic);
+    if (!publisher) return 2;
+    peer.Notify();
+    while (!peer.WaitFor(std::chrono::milliseconds(50))) {
+        publisher.PublishRaw("message", kGenericMessageType);
+    }
+    return 0;
+}
+
+TEST(NodeTest, RawTopicBetweenProcesses) {
+    ForkedPeer peer([](ForkedPeer& self) { return PublishUntilStopped(self, "p", "/chatter"); });
+    ASSERT_TRUE(peer.WaitFor());
+    Node node(InPartition("p"));
+    Inbox<std::pair<std::string, MessageInfo>> inbox;
+    ASSERT_TRUE(node.SubscribeRaw("/chatter", [&](const char* data, std::uint32_t size, const MessageInfo& info) {
+        inbox.Add({std::string(data, size), info});
+    }));
+    ASSERT_TRUE(Eventually([&] { return inbox.Size() >= 3; }));
+    const auto [payload, info] = inbox.Items()[0];
+    EXPECT_EQ(payload, "message");
+    EXPECT_EQ(info.Topic(), "/chatter");
+    EXPECT_EQ(info.Partition(), "/p");
+    EXPECT_EQ(info.Type(), kGenericMessageType);
+    EXPECT_FALSE(info.IntraProcess());
+
+    std::vector<std::string> topics;
+    node.TopicList(topics);
+    EXPECT_EQ(topics, std::vector<std::string>{"/chatter"});
+    std::vector<MessagePublisher> publishers;
+    ASSERT_TRUE(node.TopicInfo("/chatter", publishers));
+    ASSERT_EQ(publishers.size(), 1u);
+    EXPECT_NE(publishers[0].PUuid(), node.Shared()->process_uuid);
+    peer.Notify();
+    EXPECT_EQ(peer.Join(), 0);
+}
+
+TEST(NodeTest, TypedTopicBetweenProcesses) {
+    ForkedPeer peer([](ForkedPeer& self) {
+        Node node(InPartition("p"));
+        Node::Publisher publisher = node.Advertise("/time", "TimeMsg");
+        TimeMsg time;
+        time.sec = 1234;
+        time.nsec = 56;
+        self.Notify();
+        while (!self.WaitFor(std::chrono::milliseconds(50))) {
+            if (!publisher.Publish(time)) return 3;
+        }
+        return 0;
+    });
+    ASSERT_TRUE(peer.WaitFor());
+    Node node(InPartition("p"));
+    Inbox<std::pair<std::int64_t, std::string>> typed;
+    Inbox<std::string> raw;
+    ASSERT_TRUE(node.Subscribe("/time", [&](const IMsgInterface& msg, const MessageInfo& info) {
+        const auto* time = dynamic_cast<const TimeMsg*>(&msg);
+        typed.Add({time ? time->sec : -1, info.Type()});
+    }));
+    ASSERT_TRUE(node.SubscribeRaw(
+        "/time", [&](const char* data, std::uint32_t size, const MessageInfo&) { raw.Add(std::string(data, size)); },
+        "TimeMsg"));
+    ASSERT_TRUE(Eventually([&] { return typed.Size() >= 2 && raw.Size() >= 2; }));
+    EXPECT_EQ(typed.Items()[0].first, 1234);
+    EXPECT_EQ(typed.Items()[0].second, "TimeMsg");
+    EXPECT_EQ(raw.Items()[0], R"({"nsec":56,"sec":1234,"type_name":"TimeMsg"})");
+    peer.Notify();
+    EXPECT_EQ(peer.Join(), 0);
+}
+
+TEST(NodeTest, TypedAndRawPublishingInsideOneProcess) {
+    Node subscriber(InPartition("p"));
+    Node publisherNode(InPartition("p"));
+    Inbox<std::string> typed;
+    Inbox<std::pair<std::string, bool>> raw;
+    ASSERT_TRUE(subscriber.Subscribe("/local", [&](const IMsgInterface& msg, const MessageInfo&) {
+        const auto* header = dynamic_cast<const HeaderMsg*>(&msg);
+        typed.Add(header ? header->key_value.at("k") : "?");
+    }));
+    ASSERT_TRUE(subscriber.SubscribeRaw("/local", [&](const char* data, std::uint32_t size, const MessageInfo& info) {
+        raw.Add({std::string(data, size), info.IntraProcess()});
+    }));
+    Node::Publisher publisher = publisherNode.Advertise("/local", "HeaderMsg");
+    ASSERT_TRUE(publisher.HasConnections());
+    HeaderMsg header;
+    header.key_value["k"] = "v";
+    ASSERT_TRUE(publisher.Publish(header));
+    ASSERT_TRUE(Eventually([&] { return typed.Size() == 1 && raw.Size() == 1; }));
+    EXPECT_EQ(typed.Items()[0], "v");
+    EXPECT_EQ(raw.Items()[0].first, R"({"key_value":[{"key":"k","value":"v"}]})");
+    EXPECT_TRUE(raw.Items()[0].second);
+    // The raw path runs the raw handler at once; the typed handler cannot parse "text".
+    ASSERT_TRUE(publisher.PublishRaw("text", "HeaderMsg"));
+    EXPECT_EQ(raw.Size(), 2u);
+    EXPECT_FALSE(publisher.PublishRaw("text", "TimeMsg"));
+    TimeMsg wrongType;
+    EXPECT_FALSE(publisher.Publish(wrongType));
+}
+
+TEST(NodeTest, AdvertiseRulesAndThrottling) {
+    Node node(InPartition("p"));
+    EXPECT_FALSE(node.Advertise("bad topic").Valid());
+    Node::Publisher first = node.Advertise("/once");
+    EXPECT_TRUE(first.Valid());
+    EXPECT_FALSE(node.Advertise("/once").Valid());
+    EXPECT_EQ(node.AdvertisedTopics(), std::vector<std::string>{"/once"});
+
+    AdvertiseMessageOptions tenPerSecond;
+    tenPerSecond.SetMsgsPerSec(10);
+    Node::Publisher throttled = node.Advertise("/throttled", kGenericMessageType, tenPerSecond);
+    int delivered = 0;
+    ASSERT_TRUE(node.SubscribeRaw("/throttled", [&](const char*, std::uint32_t, const MessageInfo&) { ++delivered; }));
+    EXPECT_TRUE(throttled.PublishRaw("a", kGenericMessageType));
+    EXPECT_TRUE(throttled.PublishRaw("b", kGenericMessageType));  // accepted but dropped
+    EXPECT_FALSE(throttled.ThrottledUpdateReady());
+    EXPECT_EQ(delivered, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(110));
+    EXPECT_TRUE(throttled.ThrottledUpdateReady());
+    EXPECT_TRUE(throttled.PublishRaw("c", kGenericMessageType));
+    EXPECT_EQ(delivered, 2);
+}
+
+TEST(NodeTest, ServiceResultsBetweenProcesses) {
+    ForkedPeer peer([](ForkedPeer& self) {
+        Node node(InPartition("p"));
+        const bool echo = node.Advertise<std::string, std::string>(
+            "/echo", [](const std::string& request, std::string& reply) {
+                reply = "echo:" + request;
+                return true;
+            });
+        const bool refuse = node.Advertise<std::string, std::string>(
+            "/refuse", [](const std::string&, std::string& reply) {
+                reply = "no";
+                return false;
+            });
+        if (!echo || !refuse) return 2;
+        self.Notify();
+        self.WaitFor();
+        return 0;
+    });
+    ASSERT_TRUE(peer.WaitFor());
+    Node node(InPartition("p"));
+    Inbox<Reply> replies;
+    const std::function<void(const std::string&, bool)> collect = [&](const std::string& reply, bool result) {
+        replies.Add({reply, result});
+    };
+    ASSERT_TRUE((node.Request<std::string, std::string>("/echo", std::string("hi"), collect)));
+    ASSERT_TRUE(Eventually([&] { return replies.Size() == 1; }));
+    ASSERT_TRUE((node.Request<std::string, std::string>("/refuse", std::string("x"), collect)));
+    ASSERT_TRUE(Eventually([&] { return replies.Size() == 2; }));
+    EXPECT_EQ(replies.Items()[0].text, "echo:hi");
+    EXPECT_TRUE(replies.Items()[0].result);
+    EXPECT_EQ(replies.Items()[1].text, "no");
+    EXPECT_FALSE(replies.Items()[1].result);
+
+    std::vector<std::string> services;
+    node.ServiceList(services);
+    EXPECT_EQ(services, (std::vector<std::string>{"/echo", "/refuse"}));
+    NodeShared& shared = *node.Shared();
+    std::lock_guard<std::recursive_mutex> lock(shared.node_lock);
+    EXPECT_TRUE(shared.pending_request_store.All().empty());
+    peer.Notify();
+    EXPECT_EQ(peer.Join(), 0);
+}
+
+// Member-function replies, as the backend's logic module sends its requests.
+class Requester {
+public:
+    void OnReply(const std::string& reply, bool result) { replies.Add({reply, result}); }
+    Inbox<Reply> replies;
+};
+
+TEST(NodeTest, RequestsWithoutAnswerEndFalseAfterTheTimeOut) {
+    ForkedPeer peer([](ForkedPeer& self) {
+        Node node(InPartition("p"));
+        node.Advertise<std::string, std::string>("/vanish", [](const std::string&, std::string&) -> bool {
+            std::_Exit(0);  // the responder goes away before it answers
+        });
+        self.Notify();
+        self.WaitFor();
+        return 0;
+    });
+    ASSERT_TRUE(peer.WaitFor());
+    Node node(InPartition("p"));
+    node.Shared()->SetRequestTimeout(std::chrono::milliseconds(1000));
+    Requester requester;
+    ASSERT_TRUE(node.Request("/nobody", std::string("q"), &Requester::OnReply, &requester));
+    ASSERT_TRUE(node.Request("/vanish", std::string("q"), &Requester::OnReply, &requester));
+    ASSERT_TRUE(Eventually([&] { return requester.replies.Size() == 2; }));
+    for (const Reply& reply : requester.replies.Items()) {
+        EXPECT_FALSE(reply.result);
+        EXPECT_EQ(reply.text, "");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(requester.replies.Size(), 2u);  // each request ends once
+    NodeShared& shared = *node.Shared();
+    std::lock_guard<std::recursive_mutex> lock(shared.node_lock);
+    EXPECT_TRUE(shared.pending_request_store.All().empty());
+}
+
+TEST(NodeTest, LocalResponderAnswersAtOnce) {
+    Node node(InPartition("p"));
+    ASSERT_TRUE((node.Advertise<std::string, std::string>("/local", [](const std::string& request, std::string& reply) {
+        reply = request + "!";
+        return false;
+    })));
+    Requester requester;
+    ASSERT_TRUE(node.Request("/local", std::string("q"), &Requester::OnReply, &requester));
+    ASSERT_EQ(requester.replies.Size(), 1u);
+    EXPECT_EQ(requester.replies.Items()[0].text, "q!");
+    EXPECT_FALSE(requester.replies.Items()[0].result);
+    EXPECT_TRUE(node.UnadvertiseSrv("/local"));
+    EXPECT_TRUE(node.AdvertisedServices().empty());
+}
+
+TEST(NodeTest, PartitionsDoNotSeeEachOther) {
+    ForkedPeer peer([](ForkedPeer& self) { return PublishUntilStopped(self, "a", "/shared"); });
+    ASSERT_TRUE(peer.WaitFor());
+    Node other(InPartition("b"));
+    Node same(InPartition("a"));
+    Inbox<std::string> otherInbox;
+    Inbox<std::string> sameInbox;
+    ASSERT_TRUE(other.SubscribeRaw("/shared", [&](const char* d, std::uint32_t s, const MessageInfo&) {
+        otherInbox.Add(std::string(d, s));
+    }));
+    ASSERT_TRUE(same.SubscribeRaw("/shared", [&](const char* d, std::uint32_t s, const MessageInfo&) {
+        sameInbox.Add(std::string(d, s));
+    }));
+    ASSERT_TRUE(Eventually([&] { return sameInbox.Size() >= 3; }));
+    EXPECT_EQ(otherInbox.Size(), 0u);
+    std::vector<std::string> topics;
+    other.TopicList(topics);
+    EXPECT_TRUE(topics.empty());
+    peer.Notify();
+    EXPECT_EQ(peer.Join(), 0);
+}
+
+TEST(NodeTest, PeersThatLeaveAreForgotten) {
+    Node node(InPartition("p"));
+    Inbox<std::string> inbox;
+    ASSERT_TRUE(node.SubscribeRaw("/leave", [&](const char* d, std::uint32_t s, const MessageInfo&) {
+        inbox.Add(std::string(d, s));
+    }));
+    NodeShared& shared = *node.Shared();
+    const auto linkCount = [&] {
+        std::lock_guard<std::recursive_mutex> lock(shared.node_lock);
+        return shared.data_links.All().size();
+    };
+    // One peer says Bye when it stops, the other is killed and falls silent.
+    ForkedPeer polite([](ForkedPeer& self) {
+        const int status = PublishUntilStopped(self, "p", "/leave");
+        NodeShared::Instance()->Stop();
+        return status;
+    });
+    ASSERT_TRUE(polite.WaitFor());
+    ASSERT_TRUE(Eventually([&] { return inbox.Size() > 0 && linkCount() == 1; }));
+    polite.Notify();
+    EXPECT_EQ(polite.Join(), 0);
+    ASSERT_TRUE(Eventually([&] { return linkCount() == 0; }, std::chrono::milliseconds(1500)));
+
+    ForkedPeer killed([](ForkedPeer& self) { return PublishUntilStopped(self, "p", "/leave"); });
+    ASSERT_TRUE(killed.WaitFor());
+    ASSERT_TRUE(Eventually([&] { return linkCount() == 1; }));
+    killed.Kill();
+    ASSERT_TRUE(Eventually([&] { return linkCount() == 0; }, std::chrono::seconds(6)));
+    std::map<std::string, std::vector<MessagePublisher>> records;
+    EXPECT_FALSE(shared.MessageDiscovery().CopyPublishers("@/p@/leave", records));
+}
+
+TEST(NodeTest, WaitForShutdownEndsOnInterruptOrTerminate) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        ForkedPeer peer([](ForkedPeer& self) {
+            std::thread waiter([] { WaitForShutdown(); });
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            signal_handler(SIGHUP);  // ignored: the wait goes on
+            self.Notify();
+            waiter.join();
+            return 0;
+        });
+        ASSERT_TRUE(peer.WaitFor());
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(::waitpid(peer.Pid(), nullptr, WNOHANG), 0);  // still waiting after SIGHUP
+        ::kill(peer.Pid(), signal);
+        EXPECT_EQ(peer.Join(std::chrono::seconds(5)), 0) << signal;
+    }
+}
+
+}  // namespace
+}  // namespace Transport::v1
