@@ -1,6 +1,7 @@
 #include "Quorvane/parameter/GlobalAppParameterManager.h"
 
 #include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/parameter/JsonMember.h"
 
 #include <json/value.h>
 #include <spdlog/spdlog.h>
@@ -17,10 +18,7 @@ bool GlobalAppParameterModel::ConvertSettingToJson(Json::Value& group) const {
 bool GlobalAppParameterModel::ConvertJsonToSetting(const Json::Value&) { return true; }
 
 std::pair<bool, std::string> GlobalAppParameterModel::GetGuidByJson(const Json::Value& group) {
-    if (group.isObject() && group.isMember("guid") && group["guid"].isString()) {
-        return {true, group["guid"].asString()};
-    }
-    return {false, std::string()};
+    return parameter::TextMember(group, "guid");
 }
 
 bool LayoutParameterModel::ConvertSettingToJson(Json::Value& group) const {
@@ -151,17 +149,14 @@ std::shared_ptr<GlobalAppParameterModel> GlobalAppParameterManager::GetParameter
 
 bool GlobalAppParameterManager::ConvertJsonToSetting(const Json::Value& group) {
     for (const Json::Value& element : group["list"]) {
-        const Json::Value& guid = element["guid"];
-        if (!guid.isString()) {
-            Json::throwLogicError("a \"global_setting\" group has no text \"guid\"");
-        }
-        auto model = GetParameterModelByGuid(guid.asString());
+        const std::string guid = parameter::RequireTextMember(element, "guid");
+        auto model = GetParameterModelByGuid(guid);
         if (!model) {
-            spdlog::warn("GlobalAppParameterManager: no settings group {}, skipped", guid.asString());
+            spdlog::warn("GlobalAppParameterManager: no settings group {}, skipped", guid);
             continue;
         }
         if (!model->ConvertJsonToSetting(element)) {
-            spdlog::error("GlobalAppParameterManager: settings group {} refused its JSON", guid.asString());
+            spdlog::error("GlobalAppParameterManager: settings group {} refused its JSON", guid);
             break;
         }
     }

@@ -1,23 +1,12 @@
 #include "Quorvane/parameter/Parameter.h"
 
 #include "Quorvane/parameter/HString.h"
+#include "Quorvane/parameter/JsonMember.h"
 
 #include <json/value.h>
 #include <spdlog/spdlog.h>
 
 namespace Quorvane::parameter {
-namespace {
-
-std::string RequireString(const Json::Value& object, const char* key) {
-    const Json::Value& member = object[key];
-    if (!member.isString()) {
-        Json::throwLogicError(std::string("parameter member \"") + key + "\" is missing or not a string");
-    }
-    return member.asString();
-}
-
-}  // namespace
-
 Parameter::Parameter(const std::string& runTimeGuid, ParameterValueType type)
     : run_time_guid_(runTimeGuid),
       type_(type),
@@ -82,8 +71,8 @@ bool Parameter::ConvertFromJsonValue(const Json::Value& value) {
         return false;
     }
     id_ = value["id"].asUInt64();
-    name_ = RequireString(value, "name");
-    run_time_guid_ = RequireString(value, "run_time_guid");
+    name_ = RequireTextMember(value, "name");
+    run_time_guid_ = RequireTextMember(value, "run_time_guid");
     active_ = value["active"].asBool();
     pin_ = value["pin"].asBool();
     *valid_ = static_cast<std::uint8_t>(valid.asUInt());
@@ -127,10 +116,7 @@ void Parameter::ReportCopyRefused(const Parameter& source, const std::shared_ptr
 }
 
 std::pair<bool, std::string> Parameter::GetRunTimeGuidByJsonValue(const Json::Value& value) {
-    if (value.isObject() && value.isMember("run_time_guid") && value["run_time_guid"].isString()) {
-        return {true, value["run_time_guid"].asString()};
-    }
-    return {false, std::string()};
+    return TextMember(value, "run_time_guid");
 }
 
 }  // namespace Quorvane::parameter
