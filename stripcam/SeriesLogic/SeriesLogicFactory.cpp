@@ -11,7 +11,7 @@ namespace QuorvaneSDK {
 std::mutex SeriesLogicFactory::mutex_;
 std::shared_ptr<SeriesLogic> SeriesLogicFactory::series_logic_;
 
-std::shared_ptr<SeriesLogic> SeriesLogicFactory::Create(SeriesNumber n) {
+std::shared_ptr<SeriesLogic> SeriesLogicFactory::CreateSeriesLogic(SeriesNumber n) {
     switch (n) {
         case 0: return std::make_shared<SeriesLogic21>();
         case 1: return std::make_shared<SeriesLogic22>();
@@ -32,7 +32,7 @@ bool SeriesLogicFactory::InitSeriesLogicBySeries(SeriesNumber n) {
     if (series_logic_) {
         return true;
     }
-    series_logic_ = Create(n);
+    series_logic_ = CreateSeriesLogic(n);
     return series_logic_ != nullptr;
 }
 

@@ -12,9 +12,10 @@ public:
     // Keeps an existing series logic; false for a number outside 0 to 9.
     static bool InitSeriesLogicBySeries(SeriesNumber n);
     static std::shared_ptr<SeriesLogic> GetSeriesLogicInstance();
+    // A new series logic of the class for n, not stored; empty outside 0 to 9.
+    static std::shared_ptr<SeriesLogic> CreateSeriesLogic(SeriesNumber n);
 
 private:
-    static std::shared_ptr<SeriesLogic> Create(SeriesNumber n);
 
     static std::mutex mutex_;
     static std::shared_ptr<SeriesLogic> series_logic_;  // guarded by mutex_

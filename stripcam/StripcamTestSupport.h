@@ -1,0 +1,54 @@
+#pragma once
+
+// Shared set-up of the camera library's tests: the simulated head and a
+// fresh process for tests that need the library as it is after loading.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/series/SeriesModelTable.h"
+#include "stripcam/DeviceManager.h"
+#include "stripcam/SeriesLogic/SeriesLogicFactory.h"
+#include "stripcam/Simulation/SimulatedHead.h"
+#include "stripcam/SingletonHolder.h"
+
+namespace QuorvaneSDK::Testing {
+
+inline Simulation::SimulatedHead& Head() {
+    return Simulation::SimulatedHead::Instance();
+}
+
+// Selects the default simulated head (series 22, tx48 with processor
+// rebuild) and builds its devices, once per process.
+inline void UseDefaultHead() {
+    static const bool ready = [] {
+        SeriesLogicFactory::InitSeriesLogicBySeries(Quorvane::series::kSeries22Tx48ArmRebuild);
+        return Foundation::SingletonHolder<DeviceManager>::Instance()->Init();
+    }();
+    ASSERT_TRUE(ready);
+}
+
+// Index of the first journal entry at or after `from` that starts with `prefix`; -1 if none.
+inline int FindEntry(const std::vector<std::string>& journal, const std::string& prefix, int from = 0) {
+    for (size_t i = static_cast<size_t>(from); i < journal.size(); ++i) {
+        if (journal[i].compare(0, prefix.size(), prefix) == 0) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+}  // namespace QuorvaneSDK::Testing
+
+// Runs `body` (returning 0 on success, printing what failed otherwise) in a
+// new process of this test binary, where no series logic, device or thread
+// exists yet.
+#define EXPECT_IN_FRESH_PROCESS(body)                                     \
+    do {                                                                  \
+        GTEST_FLAG_SET(death_test_style, "threadsafe");                   \
+        EXPECT_EXIT(_exit((body)()), ::testing::ExitedWithCode(0), ".*"); \
+    } while (0)
