@@ -1,20 +1,17 @@
 #include "Quorvane/transport/Discovery.h"
-#include "Quorvane/transport/ForkedPeer.h"
+#include "Quorvane/transport/TestPeers.h"
 #include "Quorvane/transport/TransportMsgs.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+#include <cstdlib>
 #include <mutex>
 
 namespace Transport::v1 {
 namespace {
 
 using test::Eventually;
+using test::RawUdpPeer;
 
 constexpr int kPort = 10317;
 
@@ -51,36 +48,6 @@ MessagePublisher Record(const std::string& proc, const std::string& node, EScope
     options.SetScope(scope);
     return MessagePublisher("@/p@/topic", "tcp://127.0.0.1:5555", "", proc, node, kGenericMessageType, options);
 }
-
-// A peer that writes raw datagrams to the discovery group.
-class RawUdpPeer {
-public:
-    RawUdpPeer() {
-        socket_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-        struct in_addr loopback {};
-        ::inet_pton(AF_INET, "127.0.0.1", &loopback);
-        ::setsockopt(socket_, IPPROTO_IP, IP_MULTICAST_IF, &loopback, sizeof(loopback));
-        group_.sin_family = AF_INET;
-        group_.sin_port = htons(kPort);
-        ::inet_pton(AF_INET, "239.255.0.7", &group_.sin_addr);
-    }
-    ~RawUdpPeer() { ::close(socket_); }
-
-    void SendBytes(const std::string& bytes) {
-        ::sendto(socket_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&group_), sizeof(group_));
-    }
-    void SendText(const std::string& text) {
-        std::string datagram;
-        datagram.push_back(static_cast<char>(text.size() & 0xFF));
-        datagram.push_back(static_cast<char>(text.size() >> 8));
-        SendBytes(datagram + text);
-    }
-    void SendMsg(const DiscoveryMsg& msg) { SendText(msg.ToString()); }
-
-private:
-    int socket_ = -1;
-    struct sockaddr_in group_ {};
-};
 
 DiscoveryMsg AdvertiseFrom(const std::string& proc) {
     DiscoveryMsg msg;
@@ -151,9 +118,9 @@ TEST(DiscoveryTest, SilentProcessIsForgotten) {
     Discovery<MessagePublisher> listener("proc-b", kPort);
     seen.Attach(listener);
     listener.Start();
-    RawUdpPeer peer;
+    RawUdpPeer peer(kPort);
     ASSERT_TRUE(Eventually([&] {
-        peer.SendMsg(AdvertiseFrom("raw-proc"));
+        peer.SendText(AdvertiseFrom("raw-proc").ToString());
         return seen.Connected().size() == 1;
     }));
     const auto heard = std::chrono::steady_clock::now();
@@ -171,7 +138,7 @@ TEST(DiscoveryTest, MalformedDatagramsAreDropped) {
     Discovery<MessagePublisher> listener("proc-b", kPort);
     seen.Attach(listener);
     listener.Start();
-    RawUdpPeer peer;
+    RawUdpPeer peer(kPort);
 
     DiscoveryMsg noPub = AdvertiseFrom("raw-proc");
     noPub.pub.reset();
@@ -212,7 +179,7 @@ TEST(DiscoveryTest, MalformedDatagramsAreDropped) {
     EXPECT_TRUE(seen.Connected().empty());
 
     ASSERT_TRUE(Eventually([&] {
-        peer.SendMsg(AdvertiseFrom("raw-proc"));
+        peer.SendText(AdvertiseFrom("raw-proc").ToString());
         return seen.Connected().size() == 1;
     }));
 }
@@ -220,12 +187,12 @@ TEST(DiscoveryTest, MalformedDatagramsAreDropped) {
 TEST(DiscoveryTest, UnknownTypeIsReported) {
     Discovery<MessagePublisher> listener("proc-b", kPort);
     listener.Start();
-    RawUdpPeer peer;
+    RawUdpPeer peer(kPort);
     DiscoveryMsg unknown;
     unknown.process_uuid = "raw-proc";
     unknown.type = static_cast<DiscoveryMsg::Type>(9);
     testing::internal::CaptureStderr();
-    peer.SendMsg(unknown);
+    peer.SendText(unknown.ToString());
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Unknown message type [9]."), std::string::npos);
 }
@@ -252,6 +219,29 @@ TEST(DiscoveryTest, QueryIsAnsweredByTheOwner) {
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_EQ(found[0], record);
     EXPECT_EQ(found[0].SocketId(), "sock");
+}
+
+}  // namespace
+}  // namespace Transport::v1
+
+namespace Transport::v1 {
+namespace {
+
+TEST(DiscoveryTest, UnusableTransportIpFallsBackToLoopback) {
+    const char* saved = std::getenv("TRANSPORT_IP");
+    const std::string restore = saved ? saved : "";
+    setenv("TRANSPORT_IP", "10.251.252.253", 1);
+    testing::internal::CaptureStderr();
+    {
+        Discovery<MessagePublisher> discovery("proc-a", kPort);
+        EXPECT_EQ(discovery.HostAddr(), "127.0.0.1");
+    }
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Using 127.0.0.1 as hostname."), std::string::npos);
+    if (saved) {
+        setenv("TRANSPORT_IP", restore.c_str(), 1);
+    } else {
+        unsetenv("TRANSPORT_IP");
+    }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #include "Quorvane/transport/Discovery.h"
-#include "Quorvane/transport/ForkedPeer.h"
+#include "Quorvane/transport/TestPeers.h"
 #include "Quorvane/transport/Node.h"
 #include "Quorvane/transport/NodeShared.h"
 #include "Quorvane/transport/TransportMsgs.h"
@@ -14,31 +14,13 @@ namespace {
 
 using test::Eventually;
 using test::ForkedPeer;
+using test::Inbox;
 
 NodeOptions InPartition(const std::string& partition) {
     NodeOptions options;
     options.SetPartition(partition);
     return options;
 }
-
-// Thread-safe list of what a callback received.
-template <class T>
-class Inbox {
-public:
-    void Add(const T& item) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        items_.push_back(item);
-    }
-    std::vector<T> Items() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return items_;
-    }
-    std::size_t Size() { return Items().size(); }
-
-private:
-    std::mutex mutex_;
-    std::vector<T> items_;
-};
 
 struct Reply {
     std::string text;

@@ -1,14 +1,21 @@
 #pragma once
 
-// Test helper: a second process for transport tests, started with fork so
-// that both processes run real nodes with their own shared node.
+// Test helpers: a second process started with fork (so that both processes
+// run real nodes with their own shared node), a raw UDP peer that writes to
+// the discovery group, and a thread-safe inbox for callbacks.
 
 #include <chrono>
 #include <functional>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include <arpa/inet.h>
 #include <csignal>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -99,6 +106,57 @@ private:
     pid_t pid_ = -1;
     bool child_ = false;
     bool joined_ = false;
+};
+
+// Thread-safe list of what a callback received.
+template <class T>
+class Inbox {
+public:
+    void Add(const T& item) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        items_.push_back(item);
+    }
+    std::vector<T> Items() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return items_;
+    }
+    std::size_t Size() { return Items().size(); }
+
+private:
+    std::mutex mutex_;
+    std::vector<T> items_;
+};
+
+// Writes raw datagrams to the discovery group on the loopback interface.
+class RawUdpPeer {
+public:
+    explicit RawUdpPeer(int port) {
+        socket_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+        struct in_addr loopback {};
+        ::inet_pton(AF_INET, "127.0.0.1", &loopback);
+        ::setsockopt(socket_, IPPROTO_IP, IP_MULTICAST_IF, &loopback, sizeof(loopback));
+        group_.sin_family = AF_INET;
+        group_.sin_port = htons(static_cast<std::uint16_t>(port));
+        ::inet_pton(AF_INET, "239.255.0.7", &group_.sin_addr);
+    }
+    ~RawUdpPeer() { ::close(socket_); }
+    RawUdpPeer(const RawUdpPeer&) = delete;
+    RawUdpPeer& operator=(const RawUdpPeer&) = delete;
+
+    void SendBytes(const std::string& bytes) {
+        ::sendto(socket_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&group_), sizeof(group_));
+    }
+    // With the two-byte little-endian length in front.
+    void SendText(const std::string& text) {
+        std::string datagram;
+        datagram.push_back(static_cast<char>(text.size() & 0xFF));
+        datagram.push_back(static_cast<char>(text.size() >> 8));
+        SendBytes(datagram + text);
+    }
+
+private:
+    int socket_ = -1;
+    struct sockaddr_in group_ {};
 };
 
 }  // namespace Transport::v1::test

@@ -1,0 +1,240 @@
+#include "Quorvane/transport/Discovery.h"
+#include "Quorvane/transport/Node.h"
+#include "Quorvane/transport/NodeShared.h"
+#include "Quorvane/transport/TestPeers.h"
+#include "Quorvane/transport/TransportMsgs.h"
+
+#include <gtest/gtest.h>
+
+#include <zmq.hpp>
+
+#include <cstdlib>
+#include <future>
+
+namespace Transport::v1 {
+namespace {
+
+using test::Eventually;
+using test::ForkedPeer;
+using test::Inbox;
+using test::RawUdpPeer;
+
+NodeOptions InPartition(const std::string& partition) {
+    NodeOptions options;
+    options.SetPartition(partition);
+    return options;
+}
+
+void SendFrames(zmq::socket_t& socket, const std::vector<std::string>& frames) {
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        socket.send(zmq::buffer(frames[i]), i + 1 < frames.size() ? zmq::send_flags::sndmore : zmq::send_flags::none);
+    }
+}
+
+std::vector<std::string> ReceiveFrames(zmq::socket_t& socket, std::chrono::milliseconds timeout) {
+    std::vector<std::string> frames;
+    zmq::pollitem_t item{socket.handle(), 0, ZMQ_POLLIN, 0};
+    if (zmq::poll(&item, 1, timeout) <= 0) {
+        return frames;
+    }
+    bool more = true;
+    while (more) {
+        zmq::message_t part;
+        if (!socket.recv(part, zmq::recv_flags::none)) break;
+        frames.push_back(part.to_string());
+        more = part.more();
+    }
+    return frames;
+}
+
+// A raw ZeroMQ publisher that announces itself like a node, then sends
+// messages with too few and too many frames around a good one.
+TEST(NodeSharedTest, TopicMessagesWithWrongFrameCountsAreDropped) {
+    Node node(InPartition("p"));
+    Inbox<std::string> inbox;
+    ASSERT_TRUE(node.SubscribeRaw("/raw", [&](const char* data, std::uint32_t size, const MessageInfo&) {
+        inbox.Add(std::string(data, size));
+    }));
+    zmq::context_t context;
+    zmq::socket_t publisher(context, zmq::socket_type::pub);
+    publisher.bind("tcp://127.0.0.1:*");
+    const std::string endpoint = publisher.get(zmq::sockopt::last_endpoint);
+
+    DiscoveryMsg advert;
+    advert.process_uuid = "raw-peer";
+    advert.type = DiscoveryMsg::Type::Advertise;
+    MessagePublisher("@/p@/raw", endpoint, "", "raw-peer", "raw-node", kGenericMessageType,
+                     AdvertiseMessageOptions())
+        .FillDiscovery(advert);
+    RawUdpPeer udp(10317);
+    ASSERT_TRUE(Eventually([&] {
+        udp.SendText(advert.ToString());
+        SendFrames(publisher, {"@/p@/raw", endpoint, "three frames"});
+        SendFrames(publisher, {"@/p@/raw", endpoint, "five", kGenericMessageType, "frames"});
+        SendFrames(publisher, {"@/p@/rawx", endpoint, "longer topic", kGenericMessageType});
+        SendFrames(publisher, {"@/p@/raw", endpoint, "good", kGenericMessageType});
+        return inbox.Size() >= 3;
+    }));
+    for (const std::string& payload : inbox.Items()) {
+        EXPECT_EQ(payload, "good");
+    }
+    EXPECT_GE(node.Shared()->DroppedMessages(), 6u);
+}
+
+TEST(NodeSharedTest, ServiceMessagesWithWrongFrameCountsAreDropped) {
+    Node node(InPartition("p"));
+    ASSERT_TRUE((node.Advertise<std::string, std::string>("/srv", [](const std::string& request, std::string& reply) {
+        reply = "got:" + request;
+        return request == "ok";
+    })));
+    NodeShared& shared = *node.Shared();
+    zmq::context_t context;
+    zmq::socket_t replies(context, zmq::socket_type::router);
+    replies.set(zmq::sockopt::routing_id, "raw-resp");
+    replies.bind("tcp://127.0.0.1:*");
+    const std::string replyEndpoint = replies.get(zmq::sockopt::last_endpoint);
+    zmq::socket_t requests(context, zmq::socket_type::dealer);
+    requests.connect(shared.request_endpoint);
+
+    const auto request = [&](const std::string& id, const std::string& body) {
+        return std::vector<std::string>{"@/p@/srv", replyEndpoint,       "raw-resp",         "raw-node",
+                                        id,         body,                kGenericMessageType, kGenericMessageType};
+    };
+    SendFrames(requests, {"only", "two"});
+    SendFrames(requests, std::vector<std::string>(12, "x"));
+    SendFrames(requests, request("r1", "ok"));
+    SendFrames(requests, request("r2", "bad"));
+
+    std::vector<std::vector<std::string>> responses;
+    for (int i = 0; i < 2; ++i) {
+        responses.push_back(ReceiveFrames(replies, std::chrono::seconds(5)));
+    }
+    const std::vector<std::string> expectedFirst = {shared.request_identity.ToString(), "@/p@/srv", "raw-node", "r1",
+                                                    "got:ok", "1"};
+    const std::vector<std::string> expectedSecond = {shared.request_identity.ToString(), "@/p@/srv", "raw-node",
+                                                     "r2", "got:bad", "0"};
+    EXPECT_EQ(responses[0], expectedFirst);
+    EXPECT_EQ(responses[1], expectedSecond);
+    EXPECT_EQ(shared.DroppedMessages(), 2u);
+
+    zmq::socket_t fakeResponder(context, zmq::socket_type::dealer);
+    fakeResponder.connect(shared.response_endpoint);
+    testing::internal::CaptureStderr();
+    SendFrames(fakeResponder, {"@/p@/srv", "node", "id"});
+    SendFrames(fakeResponder, std::vector<std::string>(6, "x"));
+    SendFrames(fakeResponder, {"@/p@/srv", "node", "unknown-request", "reply", "1"});
+    ASSERT_TRUE(Eventually([&] { return shared.DroppedMessages() == 4u; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                  "Received a service call response but I don't have a handler for it"),
+              std::string::npos);
+}
+
+// Each case is a second process with its own credentials; only the matching
+// one gets topic messages and service replies through.
+TEST(NodeSharedTest, CredentialsGuardTopicsAndServices) {
+    setenv("TRANSPORT_USERNAME", "operator", 1);
+    setenv("TRANSPORT_PASSWORD", "s3cret-value", 1);
+    struct Case {
+        const char* user;      // nullptr: unset
+        const char* password;  // nullptr: unset
+        bool admitted;
+    };
+    const std::vector<Case> cases = {
+        {"operator", "s3cret-value", true}, {"operator", "wrong-value", false}, {nullptr, nullptr, false}};
+    testing::internal::CaptureStderr();
+    Node node(InPartition("auth"));
+    node.Shared()->SetRequestTimeout(std::chrono::milliseconds(1500));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case c = cases[i];
+        const std::string partition = "auth" + std::to_string(i);
+        ForkedPeer peer([&](ForkedPeer& self) {
+            if (c.user) {
+                setenv("TRANSPORT_USERNAME", c.user, 1);
+                setenv("TRANSPORT_PASSWORD", c.password, 1);
+            } else {
+                unsetenv("TRANSPORT_USERNAME");
+                unsetenv("TRANSPORT_PASSWORD");
+            }
+            Node child(InPartition(partition));
+            child.Advertise<std::string, std::string>("/guarded", [](const std::string&, std::string& reply) {
+                reply = "granted";
+                return true;
+            });
+            Node::Publisher publisher = child.Advertise("/guarded-topic");
+            self.Notify();
+            while (!self.WaitFor(std::chrono::milliseconds(50))) {
+                publisher.PublishRaw("data", kGenericMessageType);
+            }
+            return 0;
+        });
+        ASSERT_TRUE(peer.WaitFor());
+        Node subscriber(InPartition(partition));
+        Inbox<std::string> messages;
+        ASSERT_TRUE(subscriber.SubscribeRaw("/guarded-topic", [&](const char* d, std::uint32_t s, const MessageInfo&) {
+            messages.Add(std::string(d, s));
+        }));
+        std::promise<std::pair<std::string, bool>> reply;
+        const std::function<void(const std::string&, bool)> onReply = [&](const std::string& text, bool result) {
+            reply.set_value({text, result});
+        };
+        ASSERT_TRUE((subscriber.Request<std::string, std::string>("/guarded", std::string("let me in"), onReply)));
+        auto answer = reply.get_future();
+        ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        const auto [text, result] = answer.get();
+        if (c.admitted) {
+            EXPECT_TRUE(result) << i;
+            EXPECT_EQ(text, "granted");
+            EXPECT_TRUE(Eventually([&] { return messages.Size() > 0; })) << i;
+        } else {
+            EXPECT_FALSE(result) << i;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            EXPECT_EQ(messages.Size(), 0u) << i;
+        }
+        peer.Notify();
+        EXPECT_EQ(peer.Join(), 0);
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find("s3cret-value"), std::string::npos);
+    EXPECT_EQ(log.find("wrong-value"), std::string::npos);
+    unsetenv("TRANSPORT_USERNAME");
+    unsetenv("TRANSPORT_PASSWORD");
+}
+
+TEST(NodeSharedTest, HighWaterMarksFromEnvironment) {
+    struct Case {
+        const char* value;  // nullptr: unset
+        int expected;
+    };
+    const std::vector<Case> cases = {{nullptr, 100}, {"abc", 100},    {"-5", 100}, {"99999999999", 100},
+                                     {"12abc", 12},  {" +7", 7},      {"0", 0},    {"", 100}};
+    for (const Case& c : cases) {
+        ForkedPeer peer([&](ForkedPeer&) {
+            if (c.value) {
+                setenv("TRANSPORT_RCVHWM", c.value, 1);
+                setenv("TRANSPORT_SNDHWM", c.value, 1);
+            }
+            return RcvHwm() == c.expected && SndHwm() == c.expected ? 0 : 1;
+        });
+        EXPECT_EQ(peer.Join(), 0) << (c.value ? c.value : "(unset)");
+    }
+}
+
+TEST(NodeSharedTest, OneSharedNodePerProcess) {
+    std::vector<std::future<NodeShared*>> lookups;
+    for (int i = 0; i < 8; ++i) {
+        lookups.push_back(std::async(std::launch::async, [] { return NodeShared::Instance(); }));
+    }
+    NodeShared* first = lookups[0].get();
+    for (std::size_t i = 1; i < lookups.size(); ++i) {
+        EXPECT_EQ(lookups[i].get(), first);
+    }
+    EXPECT_TRUE(first->Running());
+    EXPECT_EQ(first->process_uuid.size(), 36u);
+    const std::string parentUuid = first->process_uuid;
+    ForkedPeer child([&](ForkedPeer&) { return NodeShared::Instance()->process_uuid != parentUuid ? 0 : 1; });
+    EXPECT_EQ(child.Join(), 0);
+}
+
+}  // namespace
+}  // namespace Transport::v1
