@@ -254,3 +254,22 @@ TEST(QuorvaneApi, OperationsBeforeHardwareInitReportErrors) {
 
 }  // namespace
 }  // namespace QuorvaneSDK
+
+namespace QuorvaneSDK {
+namespace {
+
+TEST(QuorvaneApi, EntryTracesStopOnceTheVersionIsQueried) {
+    EXPECT_IN_FRESH_PROCESS([] {
+        testing::internal::CaptureStderr();
+        SetTriMode(1);
+        GetLibVersion(kDefaultModel.c_str());
+        SetTriMode(1);
+        const std::string err = testing::internal::GetCapturedStderr();
+        const size_t first = err.find("SetTriMode");
+        const bool once = first != std::string::npos && err.find("SetTriMode", first + 1) == std::string::npos;
+        return once && err.find("GetLibVersion") == std::string::npos ? 0 : 1;
+    });
+}
+
+}  // namespace
+}  // namespace QuorvaneSDK
