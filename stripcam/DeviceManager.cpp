@@ -1,9 +1,12 @@
 #include "stripcam/DeviceManager.h"
 
 #include "stripcam/Devices/CmosSensor.h"
+#include "stripcam/Devices/DaChip.h"
 #include "stripcam/Devices/DigitalPOT.h"
 #include "stripcam/Devices/FpgaLogic.h"
 #include "stripcam/Devices/Laser.h"
+#include "stripcam/Devices/LaserLed.h"
+#include "stripcam/Devices/RangeLed.h"
 #include "stripcam/Devices/V4l2Base.h"
 #include "stripcam/Devices/XSysMonTemperatureOnChip.h"
 #include "stripcam/Log.h"
@@ -36,10 +39,10 @@ bool DeviceManager::Init() {
     return true;
 }
 
-#define QUORVANE_DEVICE_GETTER(Type, Getter, member) \
+#define QUORVANE_DEVICE_GETTER(Type, Getter, member)      \
     std::shared_ptr<Type> DeviceManager::Getter() const { \
-        std::lock_guard<std::mutex> guard(slot_mutex_);    \
-        return member;                                     \
+        std::lock_guard<std::mutex> guard(slot_mutex_);   \
+        return member;                                    \
     }
 
 QUORVANE_DEVICE_GETTER(CmosSensor, GetCmosSensor, cmos_sensor_)

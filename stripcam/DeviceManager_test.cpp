@@ -5,11 +5,14 @@
 #include <typeinfo>
 
 #include "stripcam/Devices/CmosSensor.h"
+#include "stripcam/Devices/DaChip.h"
 #include "stripcam/Devices/DeviceFactories.h"
 #include "stripcam/Devices/DigitalPOT.h"
 #include "stripcam/Devices/FpgaLogic.h"
 #include "stripcam/Devices/IMX252.h"
 #include "stripcam/Devices/Laser.h"
+#include "stripcam/Devices/LaserLed.h"
+#include "stripcam/Devices/RangeLed.h"
 #include "stripcam/Devices/V4l2Base.h"
 #include "stripcam/Devices/XSysMonTemperatureOnChip.h"
 #include "stripcam/StripcamTestSupport.h"
@@ -64,7 +67,8 @@ TEST(DeviceManager, InitBuildsTheDefaultHeadsDevices) {
     EXPECT_TRUE(std::dynamic_pointer_cast<IMX252>(devices->GetCmosSensor()));
     EXPECT_EQ(typeid(*devices->GetFpgaLogic()), typeid(FpgaLogic));
     EXPECT_EQ(typeid(*devices->GetDigitalPOT()), typeid(AD5175DigiPOT));
-    EXPECT_TRUE(devices->GetDaChip() && devices->GetLaser() && devices->GetRangeLed() && devices->GetLaserLed());
+    EXPECT_TRUE(devices->GetDaChip() && devices->GetLaser() && devices->GetRangeLed() &&
+                devices->GetLaserLed());
     EXPECT_TRUE(devices->GetV4l2Device() && devices->GetTemperatureOnChip());
     // The range LED went dark when it was built.
     EXPECT_EQ(Testing::Head().Gpio().Value("961"), "1");

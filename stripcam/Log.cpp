@@ -102,8 +102,8 @@ int log_add_fp(FILE* fp, int level) {
 void log_log(int level, const char* file, int line, const char* fmt, ...) {
     LoggerState& state = State();
     const int count = state.callback_count.load(std::memory_order_acquire);
-    const bool to_stderr = !state.quiet.load(std::memory_order_relaxed) &&
-                           level >= state.level.load(std::memory_order_relaxed);
+    const bool to_stderr =
+        !state.quiet.load(std::memory_order_relaxed) && level >= state.level.load(std::memory_order_relaxed);
     if (!to_stderr && count == 0) {
         return;
     }

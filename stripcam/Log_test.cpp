@@ -26,7 +26,8 @@ TEST(Log, LevelAndQuietFilterOnlyStandardError) {
     EXPECT_IN_FRESH_PROCESS([] {
         Received low;
         Received high;
-        if (log_add_callback(Collect, &low, LOG_TRACE) != 0 || log_add_callback(Collect, &high, LOG_WARN) != 0) {
+        if (log_add_callback(Collect, &low, LOG_TRACE) != 0 ||
+            log_add_callback(Collect, &high, LOG_WARN) != 0) {
             return 1;
         }
         testing::internal::CaptureStderr();
@@ -37,12 +38,13 @@ TEST(Log, LevelAndQuietFilterOnlyStandardError) {
         log_set_quiet(true);
         log_fatal("%s", "quiet");
         const std::string err = testing::internal::GetCapturedStderr();
-        const bool stderr_ok = err.find("TRACE") != std::string::npos && err.find("first 1") != std::string::npos &&
-                               err.find("hidden") == std::string::npos && err.find("ERROR") != std::string::npos &&
-                               err.find("quiet") == std::string::npos;
-        const bool receivers_ok =
-            low.messages == std::vector<std::string>{"TRACE first 1", "TRACE hidden", "ERROR shown", "FATAL quiet"} &&
-            high.messages == std::vector<std::string>{"ERROR shown", "FATAL quiet"};
+        const bool stderr_ok =
+            err.find("TRACE") != std::string::npos && err.find("first 1") != std::string::npos &&
+            err.find("hidden") == std::string::npos && err.find("ERROR") != std::string::npos &&
+            err.find("quiet") == std::string::npos;
+        const bool receivers_ok = low.messages == std::vector<std::string>{"TRACE first 1", "TRACE hidden",
+                                                                           "ERROR shown", "FATAL quiet"} &&
+                                  high.messages == std::vector<std::string>{"ERROR shown", "FATAL quiet"};
         // Receivers of one message see the same time.
         const bool same_time = low.times[2] == high.times[0];
         if (!stderr_ok) {
@@ -60,7 +62,8 @@ TEST(Log, ThirtyThirdReceiverIsRefused) {
                 return 1;
             }
         }
-        return log_add_callback(Collect, &sink, LOG_FATAL) == -1 && log_add_fp(stderr, LOG_FATAL) == -1 ? 0 : 2;
+        return log_add_callback(Collect, &sink, LOG_FATAL) == -1 && log_add_fp(stderr, LOG_FATAL) == -1 ? 0
+                                                                                                        : 2;
     });
 }
 

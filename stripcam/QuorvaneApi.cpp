@@ -12,14 +12,18 @@
 #include "common/series/SeriesModelTable.h"
 #include "stripcam/DeviceManager.h"
 #include "stripcam/Devices/CmosSensor.h"
+#include "stripcam/Devices/DaChip.h"
 #include "stripcam/Devices/DigitalPOT.h"
 #include "stripcam/Devices/FpgaLogic.h"
 #include "stripcam/Devices/Laser.h"
+#include "stripcam/Devices/LaserLed.h"
+#include "stripcam/Devices/RangeLed.h"
 #include "stripcam/Devices/XSysMonTemperatureOnChip.h"
 #include "stripcam/Log.h"
 #include "stripcam/Runnable/CaptureStripStream.h"
 #include "stripcam/Runnable/CaptureVideoStream.h"
 #include "stripcam/Runnable/DAArrivedNotifier.h"
+#include "stripcam/Runnable/ExternalTriggerGuard.h"
 #include "stripcam/Runnable/RunnableObjectManager.h"
 #include "stripcam/SeriesLogic/SeriesLogicFactory.h"
 #include "stripcam/SignalHandler.h"
@@ -148,7 +152,8 @@ int HardwareInit() {
 
 // The two interrupt switches: a notifier thread and the FPGA's interrupt enable.
 template <class Notifier>
-int SwitchNotifier(int state, const char* name, std::shared_ptr<Notifier> (RunnableObjectManager::*get)() const,
+int SwitchNotifier(int state, const char* name,
+                   std::shared_ptr<Notifier> (RunnableObjectManager::*get)() const,
                    void (RunnableObjectManager::*set)(std::shared_ptr<Notifier>),
                    bool (FpgaLogic::*irq)(STATE)) {
     static std::mutex switch_mutex;  // a switch is read, decided and changed as one step
@@ -213,19 +218,20 @@ void RegisterEventHandler(int type, void* function) {
     switch (type) {
         case STRIPCAM_EVENT_IMAGE: {
             auto f = reinterpret_cast<void (*)(unsigned int, unsigned int, void*)>(function);
-            runnables->GetVideoStream()->RegisterImageBufCallback(f ? std::function<void(unsigned, unsigned, void*)>(f)
-                                                                    : nullptr);
+            runnables->GetVideoStream()->RegisterImageBufCallback(
+                f ? std::function<void(unsigned, unsigned, void*)>(f) : nullptr);
             break;
         }
         case STRIPCAM_EVENT_STRIP_BUFFER: {
             auto f = reinterpret_cast<void (*)(unsigned int, unsigned int, void*)>(function);
-            runnables->GetStripStream()->RegisterStripBufCallback(f ? std::function<void(unsigned, unsigned, void*)>(f)
-                                                                    : nullptr);
+            runnables->GetStripStream()->RegisterStripBufCallback(
+                f ? std::function<void(unsigned, unsigned, void*)>(f) : nullptr);
             break;
         }
         case STRIPCAM_EVENT_PULSE_SIGNAL: {
             auto f = reinterpret_cast<void (*)(unsigned int)>(function);
-            ExternalTriggerGuard::RegisterPulseSignalCallback(f ? std::function<void(unsigned int)>(f) : nullptr);
+            ExternalTriggerGuard::RegisterPulseSignalCallback(f ? std::function<void(unsigned int)>(f)
+                                                                : nullptr);
             break;
         }
         case STRIPCAM_EVENT_DA_ARRIVED: {
@@ -285,10 +291,9 @@ unsigned int GetTriDelay(void) {
 
 int SetExtTriggerState(int state) {
     log_trace_function();
-    return SwitchNotifier<ExternalTriggerGuard>(state, "SetExtTriggerState",
-                                                &RunnableObjectManager::GetExternalTriggerGuard,
-                                                &RunnableObjectManager::SetExternalTriggerGuard,
-                                                &FpgaLogic::ExternalTriggerIrqCtrl);
+    return SwitchNotifier<ExternalTriggerGuard>(
+        state, "SetExtTriggerState", &RunnableObjectManager::GetExternalTriggerGuard,
+        &RunnableObjectManager::SetExternalTriggerGuard, &FpgaLogic::ExternalTriggerIrqCtrl);
 }
 
 int SetExposureNum(unsigned int count) {
@@ -367,8 +372,9 @@ int LedControl(unsigned int color) {
 
 int SetDADelayState(int state) {
     log_trace_function();
-    return SwitchNotifier<DAArrivedNotifier>(state, "SetDADelayState", &RunnableObjectManager::GetDAArrivedNotifier,
-                                             &RunnableObjectManager::SetDAArrivedNotifier, &FpgaLogic::DaIrqCtrl);
+    return SwitchNotifier<DAArrivedNotifier>(
+        state, "SetDADelayState", &RunnableObjectManager::GetDAArrivedNotifier,
+        &RunnableObjectManager::SetDAArrivedNotifier, &FpgaLogic::DaIrqCtrl);
 }
 
 }  // extern "C"

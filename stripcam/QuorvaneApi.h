@@ -14,10 +14,11 @@ extern "C" {
 
 // Event types of RegisterEventHandler.
 enum {
-    STRIPCAM_EVENT_IMAGE = 0,        // void(unsigned int width, unsigned int height, void* buffer)
-    STRIPCAM_EVENT_STRIP_BUFFER = 1, // void(unsigned int record_count, unsigned int byte_count, void* buffer)
-    STRIPCAM_EVENT_PULSE_SIGNAL = 2, // void(unsigned int level)
-    STRIPCAM_EVENT_DA_ARRIVED = 3,   // void(void)
+    STRIPCAM_EVENT_IMAGE = 0,  // void(unsigned int width, unsigned int height, void* buffer)
+    STRIPCAM_EVENT_STRIP_BUFFER =
+        1,  // void(unsigned int record_count, unsigned int byte_count, void* buffer)
+    STRIPCAM_EVENT_PULSE_SIGNAL = 2,  // void(unsigned int level)
+    STRIPCAM_EVENT_DA_ARRIVED = 3,    // void(void)
 };
 
 // Start-up and events.

@@ -19,8 +19,12 @@ constexpr uint32_t kOutputBlock = 0x43C30000;
 
 std::atomic<int> g_strip_calls{0};
 std::atomic<int> g_image_calls{0};
-void OnStrip(unsigned int, unsigned int, void*) { ++g_strip_calls; }
-void OnImage(unsigned int, unsigned int, void*) { ++g_image_calls; }
+void OnStrip(unsigned int, unsigned int, void*) {
+    ++g_strip_calls;
+}
+void OnImage(unsigned int, unsigned int, void*) {
+    ++g_image_calls;
+}
 void OnPulse(unsigned int) {}
 void OnDa() {}
 

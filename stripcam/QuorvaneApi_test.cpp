@@ -66,19 +66,20 @@ TEST(QuorvaneApi, StartSequenceRunsInOrderAgainstTheSimulatedDevices) {
         // Devices built (range LED dark), routing, exposure, camera reset, trigger,
         // sensor start-up, laser mode, capture streams, then the IMX252 self-test.
         const int order = CheckOrder({
-            "gpio 961 value 1", "gpio 963 value 1", "fpga 43c20000[16] = 80000000", "fpga 43c40000[0] = 00000002",
-            "fpga 43c00000[6] = 00000001", "fpga 43c00000[6] = 0000bb81", "fpga 43c00000[0]",
-            "fpga 43c00000[0] = 00000003", "fpga 43c10000[1] = 00000003", "fpga 43c10000[2] = 00030d40",
-            "i2c /dev/i2c-0 10: 30 00 00", "i2c /dev/i2c-0 10: 30 0d 00", "i2c /dev/i2c-0 10: 30 1d 01",
-            "fpga 43c00000[10] = 00000000", "open /dev/video", "streamon /dev/video",
+            "gpio 961 value 1", "gpio 963 value 1", "fpga 43c20000[16] = 80000000",
+            "fpga 43c40000[0] = 00000002", "fpga 43c00000[6] = 00000001", "fpga 43c00000[6] = 0000bb81",
+            "fpga 43c00000[0]", "fpga 43c00000[0] = 00000003", "fpga 43c10000[1] = 00000003",
+            "fpga 43c10000[2] = 00030d40", "i2c /dev/i2c-0 10: 30 00 00", "i2c /dev/i2c-0 10: 30 0d 00",
+            "i2c /dev/i2c-0 10: 30 1d 01", "fpga 43c00000[10] = 00000000", "open /dev/video",
+            "streamon /dev/video",
             "fpga 43c10000[1] = 0000004b",  // the self-test's software trigger with acquisition on
         });
         if (order != 0) {
             return order;
         }
         for (const char* device : {"/dev/video0", "/dev/video1"}) {
-            if (CheckOrder({("open " + std::string(device)).c_str(), ("streamon " + std::string(device)).c_str()}) !=
-                0) {
+            if (CheckOrder({("open " + std::string(device)).c_str(),
+                            ("streamon " + std::string(device)).c_str()}) != 0) {
                 return 50;
             }
         }
@@ -225,7 +226,8 @@ TEST(QuorvaneApi, InterruptSwitchesStartAndJoinTheirNotifiers) {
             return 2;
         }
         if (!WaitFor([] { return Head().ExternalTriggerInterrupt().OpenCount() == 1; }) ||
-            !Head().ExternalTriggerEdge(true) || !WaitFor([] { return g_pulses == 1; }) || g_last_level != 1) {
+            !Head().ExternalTriggerEdge(true) || !WaitFor([] { return g_pulses == 1; }) ||
+            g_last_level != 1) {
             return 3;
         }
         if (SetExtTriggerState(0) != 0 || Head().ExternalTriggerInterrupt().OpenCount() != 0 ||
@@ -266,7 +268,8 @@ TEST(QuorvaneApi, EntryTracesStopOnceTheVersionIsQueried) {
         SetTriMode(1);
         const std::string err = testing::internal::GetCapturedStderr();
         const size_t first = err.find("SetTriMode");
-        const bool once = first != std::string::npos && err.find("SetTriMode", first + 1) == std::string::npos;
+        const bool once =
+            first != std::string::npos && err.find("SetTriMode", first + 1) == std::string::npos;
         return once && err.find("GetLibVersion") == std::string::npos ? 0 : 1;
     });
 }

@@ -47,8 +47,8 @@ inline int FindEntry(const std::vector<std::string>& journal, const std::string&
 // Runs `body` (returning 0 on success, printing what failed otherwise) in a
 // new process of this test binary, where no series logic, device or thread
 // exists yet.
-#define EXPECT_IN_FRESH_PROCESS(...)                                     \
-    do {                                                                  \
-        GTEST_FLAG_SET(death_test_style, "threadsafe");                   \
+#define EXPECT_IN_FRESH_PROCESS(...)                                             \
+    do {                                                                         \
+        GTEST_FLAG_SET(death_test_style, "threadsafe");                          \
         EXPECT_EXIT(_exit((__VA_ARGS__)()), ::testing::ExitedWithCode(0), ".*"); \
     } while (0)

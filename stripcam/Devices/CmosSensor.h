@@ -14,7 +14,7 @@ enum class CmosSensorModel : uint32_t {
     GSPRINT6502BSI = 4,
 };
 
-using ReadoutDriveMode = uint32_t;       // 0 full image, 1, 16, 17 halved, 34
+using ReadoutDriveMode = uint32_t;  // 0 full image, 1, 16, 17 halved, 34
 using ReadoutDriveDirection = uint32_t;
 
 // What every CMOS sensor driver shares: model, largest image, region of

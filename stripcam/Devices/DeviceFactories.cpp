@@ -13,8 +13,10 @@ namespace QuorvaneSDK {
 std::shared_ptr<CmosSensor> CmosSensorFactory::CreateCmosSensorBySeries(SeriesNumber series) {
     log_trace(" - - - - %d", series);
     switch (series) {
-        case 1: return std::make_shared<IMX252>();
-        default: return nullptr;
+        case 1:
+            return std::make_shared<IMX252>();
+        default:
+            return nullptr;
     }
 }
 
@@ -22,30 +24,37 @@ std::shared_ptr<FpgaLogic> FpgaLogicFactory::CreateFpgaLogicBySeries(SeriesNumbe
     switch (series) {
         case 4:
         case 6:
-        case 8: return std::make_shared<FpgaLogic25>();
-        default: return std::make_shared<FpgaLogic>();
+        case 8:
+            return std::make_shared<FpgaLogic25>();
+        default:
+            return std::make_shared<FpgaLogic>();
     }
 }
 
 std::shared_ptr<DigitalPOT> DigitalPOTFactory::CreateDigitalPOTBySeries(SeriesNumber series) {
     switch (series) {
         case 6:
-        case 8: return std::make_shared<TPL0401B>();
-        default: return std::make_shared<AD5175DigiPOT>();
+        case 8:
+            return std::make_shared<TPL0401B>();
+        default:
+            return std::make_shared<AD5175DigiPOT>();
     }
 }
 
 std::shared_ptr<DevFOps::V4l2Base> V4l2BufFactory::CreateV4l2BufBySeries(SeriesNumber series) {
     log_trace(" - - - - %d", series);
     switch (series) {
-        case 6: return std::make_shared<DevFOps::V4l2FdUserPtrSync>();
-        case 8: return std::make_shared<DevFOps::V4l2FdUserPtr>();
-        default: return std::make_shared<DevFOps::V4l2Fd>();
+        case 6:
+            return std::make_shared<DevFOps::V4l2FdUserPtrSync>();
+        case 8:
+            return std::make_shared<DevFOps::V4l2FdUserPtr>();
+        default:
+            return std::make_shared<DevFOps::V4l2Fd>();
     }
 }
 
-std::shared_ptr<XSysMonTemperatureOnChip> XSysMonTemperatureOnChipFactory::CreateXSysMonTemperatureOnChipBySeries(
-    SeriesNumber series) {
+std::shared_ptr<XSysMonTemperatureOnChip>
+XSysMonTemperatureOnChipFactory::CreateXSysMonTemperatureOnChipBySeries(SeriesNumber series) {
     if (series == 8) {
         return std::make_shared<ZynqmpTemp>();
     }

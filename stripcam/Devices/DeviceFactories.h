@@ -30,7 +30,8 @@ public:
 
 class XSysMonTemperatureOnChipFactory {
 public:
-    static std::shared_ptr<XSysMonTemperatureOnChip> CreateXSysMonTemperatureOnChipBySeries(SeriesNumber series);
+    static std::shared_ptr<XSysMonTemperatureOnChip> CreateXSysMonTemperatureOnChipBySeries(
+        SeriesNumber series);
 };
 
 }  // namespace QuorvaneSDK

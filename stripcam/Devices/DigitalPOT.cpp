@@ -14,11 +14,6 @@ std::string PotentiometerBus() {
     return series ? series->GetDeviceStrings().potentiometer_bus : std::string();
 }
 
-std::string DaChipBus() {
-    std::shared_ptr<SeriesLogic> series = SeriesLogicFactory::GetSeriesLogicInstance();
-    return series ? series->GetDeviceStrings().da_chip_bus : std::string();
-}
-
 }  // namespace
 
 bool DigitalPOT::PositionFor(float percent, uint32_t resolution, uint32_t& position) {
@@ -59,16 +54,6 @@ bool TPL0401B::SetPosition(float percent) {
     }
     const uint32_t wiper = (position & 0xFFFF) <= 127 ? 127 - position : 0;
     return i2c_.I2cRdWr({0x00, static_cast<uint8_t>(wiper)});
-}
-
-DaChip::DaChip() : i2c_(DaChipBus(), 0x60) {}
-
-bool DaChip::Write(int value) {
-    if (value < 0 || value > 0xFFF) {
-        printf("DaChip::Write value %d out of range\n", value);
-        return false;
-    }
-    return i2c_.I2cRdWr({static_cast<uint8_t>((value >> 8) & 0x0F), static_cast<uint8_t>(value & 0xFF)});
 }
 
 }  // namespace QuorvaneSDK

@@ -44,14 +44,4 @@ private:
     I2cDev i2c_;
 };
 
-// The 12-bit DA converter.
-class DaChip {
-public:
-    DaChip();
-    bool Write(int value);
-
-private:
-    I2cDev i2c_;
-};
-
 }  // namespace QuorvaneSDK

@@ -1,4 +1,5 @@
 #include "stripcam/Devices/DigitalPOT.h"
+#include "stripcam/Devices/DaChip.h"
 
 #include <gtest/gtest.h>
 

@@ -49,12 +49,13 @@ FpgaLogic::FpgaLogic() {
     const FpgaRegister& reg = series->GetFpgaRegister();
     const uint32_t image = reg.GetImageBaseAddress();
     const uint32_t rebuild = reg.GetRebuildBaseAddress();
-    blocks_ = Blocks{image + FpgaRegister::kExposureOffset,         image + FpgaRegister::kTriggerOffset,
-                     image + FpgaRegister::kImageRouteOffset,       image + FpgaRegister::kOutputOffset,
-                     image + FpgaRegister::kStripRouteOffset,       rebuild + FpgaRegister::kStripMemoryOffset,
-                     rebuild + FpgaRegister::kStripThresholdOffset, rebuild + FpgaRegister::kCallbackLostOffset,
-                     rebuild + FpgaRegister::kImageFilterOffset,    rebuild + FpgaRegister::kRebuildOffset,
-                     rebuild + FpgaRegister::kStripSelectorOffset};
+    blocks_ =
+        Blocks{image + FpgaRegister::kExposureOffset,         image + FpgaRegister::kTriggerOffset,
+               image + FpgaRegister::kImageRouteOffset,       image + FpgaRegister::kOutputOffset,
+               image + FpgaRegister::kStripRouteOffset,       rebuild + FpgaRegister::kStripMemoryOffset,
+               rebuild + FpgaRegister::kStripThresholdOffset, rebuild + FpgaRegister::kCallbackLostOffset,
+               rebuild + FpgaRegister::kImageFilterOffset,    rebuild + FpgaRegister::kRebuildOffset,
+               rebuild + FpgaRegister::kStripSelectorOffset};
 }
 
 // ---- helpers ---------------------------------------------------------------
@@ -509,15 +510,18 @@ bool FpgaLogic::LoadImageFilter() {
 }
 
 bool FpgaLogic::SetImageFilterSize(unsigned short width, unsigned short height) {
-    if (!WriteChecked(blocks_.trigger, 11, width, "SetImageFilterSize fpga_write_addr IMG_FILTER_WIDTH error") ||
-        !WriteChecked(blocks_.trigger, 12, height, "SetImageFilterSize fpga_write_addr IMG_FILTER_HEIGHT error")) {
+    if (!WriteChecked(blocks_.trigger, 11, width,
+                      "SetImageFilterSize fpga_write_addr IMG_FILTER_WIDTH error") ||
+        !WriteChecked(blocks_.trigger, 12, height,
+                      "SetImageFilterSize fpga_write_addr IMG_FILTER_HEIGHT error")) {
         return false;
     }
     return LoadImageFilter();
 }
 
 bool FpgaLogic::SetImageFilterThrs(unsigned short value) {
-    if (!WriteChecked(blocks_.trigger, 13, value, "SetImageFilterThrs fpga_write_addr IMG_FILTER_THRS error")) {
+    if (!WriteChecked(blocks_.trigger, 13, value,
+                      "SetImageFilterThrs fpga_write_addr IMG_FILTER_THRS error")) {
         return false;
     }
     return LoadImageFilter();
@@ -729,7 +733,8 @@ bool FpgaLogic::SetTriDelay(uint32_t delay) {
     if (standard > 1) {
         return false;
     }
-    const std::optional<uint32_t> ticks = standard == 1 ? std::optional<uint32_t>(delay) : MicrosecondsToTicks(delay);
+    const std::optional<uint32_t> ticks =
+        standard == 1 ? std::optional<uint32_t>(delay) : MicrosecondsToTicks(delay);
     if (!ticks) {
         return RefuseOutOfRange("SetTriDelay", delay);
     }
@@ -782,7 +787,8 @@ bool FpgaLogic::SetDAOutputDelay(uint32_t delay) {
     if (standard > 1) {
         return false;
     }
-    const std::optional<uint32_t> ticks = standard == 1 ? std::optional<uint32_t>(delay) : MicrosecondsToTicks(delay);
+    const std::optional<uint32_t> ticks =
+        standard == 1 ? std::optional<uint32_t>(delay) : MicrosecondsToTicks(delay);
     if (!ticks) {
         return RefuseOutOfRange("SetDAOutputDelay", delay);
     }

@@ -21,7 +21,7 @@ using LaserMode = uint32_t;             // 1 bit
 using DigitalOutputEvent = uint32_t;    // 2 bits
 using DigitalOutputMode = uint32_t;     // 1 bit
 using CameraSensorMode = uint32_t;
-using CollectMode = uint32_t;      // 0 image, 1 strip
+using CollectMode = uint32_t;  // 0 image, 1 strip
 using StripSelectMode = uint32_t;
 using SampleStrategy = uint32_t;
 using ReadoutDriveMode = uint32_t;
@@ -202,7 +202,8 @@ public:
 
 protected:
     // Sets bits lsb to lsb + width - 1 of a word, refusing a value that does not fit.
-    bool SetField(uint32_t block, uint32_t word, unsigned lsb, unsigned width, uint32_t value, const char* name);
+    bool SetField(uint32_t block, uint32_t word, unsigned lsb, unsigned width, uint32_t value,
+                  const char* name);
     uint32_t GetField(uint32_t block, uint32_t word, unsigned lsb, unsigned width);
     // A filter setter: the write's result, 0 or -1; -1 also for a value that does not fit.
     int SetFilterField(uint32_t word, unsigned lsb, unsigned width, uint32_t value, const char* name);

@@ -29,9 +29,9 @@ struct RebuildField {
 
 // Value i of the rebuild record goes to word kRebuildFields[i].word.
 constexpr std::array<RebuildField, 21> kRebuildFields{{
-    {0, 23}, {1, 23}, {2, 23}, {3, 23}, {4, 23}, {5, 23}, {6, 23}, {7, 23}, {8, 23},
-    {9, 29}, {10, 29}, {11, 26}, {12, 29}, {13, 29}, {14, 26}, {15, 29}, {16, 29}, {17, 26},
-    {18, 18}, {28, 18}, {29, 18},
+    {0, 23},  {1, 23},  {2, 23},  {3, 23},  {4, 23},  {5, 23},  {6, 23},
+    {7, 23},  {8, 23},  {9, 29},  {10, 29}, {11, 26}, {12, 29}, {13, 29},
+    {14, 26}, {15, 29}, {16, 29}, {17, 26}, {18, 18}, {28, 18}, {29, 18},
 }};
 
 // A value fits a field of `width` bits written the FPGA's way: non-negative
@@ -48,10 +48,14 @@ uint32_t SignedFieldBits(int32_t value, unsigned width) {
 
 uint32_t PLDriveCode(ReadoutDriveMode mode) {
     switch (mode) {
-        case 1: return 1;
-        case 16: return 2;
-        case 17: return 3;
-        default: return 0;
+        case 1:
+            return 1;
+        case 16:
+            return 2;
+        case 17:
+            return 3;
+        default:
+            return 0;
     }
 }
 
@@ -188,10 +192,14 @@ uint32_t FpgaLogic::StripImageWidthFor(uint32_t width) {
 
 uint32_t FpgaLogic::ReadoutUnits(uint32_t value) {
     switch (CurrentSensorModel().value_or(CmosSensorModel::IMX273)) {
-        case CmosSensorModel::GMAX2509: return value / 28;
-        case CmosSensorModel::E2vFlash4k: return value >> 6;
-        case CmosSensorModel::GSPRINT6502BSI: return value >> 5;
-        default: return 0;
+        case CmosSensorModel::GMAX2509:
+            return value / 28;
+        case CmosSensorModel::E2vFlash4k:
+            return value >> 6;
+        case CmosSensorModel::GSPRINT6502BSI:
+            return value >> 5;
+        default:
+            return 0;
     }
 }
 
@@ -199,7 +207,8 @@ bool FpgaLogic::SetImageSize(uint32_t width, uint32_t height) {
     log_trace_function();
     return WriteChecked(blocks_.strip_threshold, 3, StripImageWidthFor(width),
                         "SetImageSize fpga_write_addr STRIP_IMAGE_WIDTH error") &&
-           WriteChecked(blocks_.strip_threshold, 4, height, "SetImageSize fpga_write_addr STRIP_IMAGE_HEIGHT error");
+           WriteChecked(blocks_.strip_threshold, 4, height,
+                        "SetImageSize fpga_write_addr STRIP_IMAGE_HEIGHT error");
 }
 
 uint32_t FpgaLogic::GetImageWidth() {

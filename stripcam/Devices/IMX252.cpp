@@ -23,8 +23,14 @@ using RegisterValue = std::pair<unsigned short, unsigned char>;
 // The start-up register set as far as it is known; the sensor keeps its
 // power-on values for every other register.
 constexpr std::array<RegisterValue, 8> kStartUpTable{{
-    {0x300B, 0x01}, {0x300C, 0x02}, {0x3016, 0x02}, {0x301B, 0x00}, {0x3023, 0x00},
-    {0x409A, 0xB5}, {0x409C, 0x19}, {0x409E, 0x54},
+    {0x300B, 0x01},
+    {0x300C, 0x02},
+    {0x3016, 0x02},
+    {0x301B, 0x00},
+    {0x3023, 0x00},
+    {0x409A, 0xB5},
+    {0x409C, 0x19},
+    {0x409E, 0x54},
 }};
 
 constexpr int kSelfTestAttempts = 22;
@@ -49,7 +55,8 @@ bool IMX252::WriteOrReport(unsigned short reg, unsigned char value, const char* 
     return false;
 }
 
-bool IMX252::ModifyOrReport(unsigned short reg, unsigned char keep_mask, unsigned char bits, const char* message) {
+bool IMX252::ModifyOrReport(unsigned short reg, unsigned char keep_mask, unsigned char bits,
+                            const char* message) {
     unsigned char old = 0;
     if (!i2c_.TryRead(reg, old)) {
         puts(message);
@@ -112,10 +119,18 @@ bool IMX252::RegisterInitialize(ReadoutDriveMode mode) {
     };
     ModeRow row{};
     switch (mode) {
-        case 0: row = {0x03, 0x26, 0x06, 0x36, 0x01, 0x00, 309, 2048, 1536}; break;
-        case 17: row = {0x00, 0x2A, 0x03, 0xDA, 0x00, 0x11, 217, 1032, 772}; break;
-        case 34: row = {0x00, 0x2A, 0x03, 0x36, 0x01, 0x02, 309, 2064, 772}; break;
-        default: puts("252 init drive_mode error!"); return false;
+        case 0:
+            row = {0x03, 0x26, 0x06, 0x36, 0x01, 0x00, 309, 2048, 1536};
+            break;
+        case 17:
+            row = {0x00, 0x2A, 0x03, 0xDA, 0x00, 0x11, 217, 1032, 772};
+            break;
+        case 34:
+            row = {0x00, 0x2A, 0x03, 0x36, 0x01, 0x02, 309, 2064, 772};
+            break;
+        default:
+            puts("252 init drive_mode error!");
+            return false;
     }
     if (!WriteOrReport(0x3300, row.reg3300)) {
         return false;
@@ -214,8 +229,8 @@ bool IMX252::WriteCropWindow(unsigned left, unsigned top, unsigned width, unsign
         unsigned value;
         unsigned char high_mask;
     };
-    const std::array<Field, 4> fields{{{0x3310, left, 0x1F}, {0x3312, top, 0x0F}, {0x3314, width, 0x1F},
-                                       {0x3316, height, 0x0F}}};
+    const std::array<Field, 4> fields{
+        {{0x3310, left, 0x1F}, {0x3312, top, 0x0F}, {0x3314, width, 0x1F}, {0x3316, height, 0x0F}}};
     char message[32];
     for (const Field& field : fields) {
         snprintf(message, sizeof(message), "set roi error 0x%04X", field.reg);

@@ -17,7 +17,8 @@ std::string SensorBus() {
 ImxSensorI2cInterface::ImxSensorI2cInterface(unsigned char address) : i2c_(SensorBus(), address) {}
 
 bool ImxSensorI2cInterface::Write(unsigned short reg, unsigned char value) {
-    const std::vector<uint8_t> message{static_cast<uint8_t>(reg >> 8), static_cast<uint8_t>(reg & 0xFF), value};
+    const std::vector<uint8_t> message{static_cast<uint8_t>(reg >> 8), static_cast<uint8_t>(reg & 0xFF),
+                                       value};
     for (int attempt = 0; attempt < attempts_; ++attempt) {
         const bool ok = i2c_.I2cRdWr(message);
         usleep(delay_us_);

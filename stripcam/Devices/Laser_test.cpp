@@ -1,4 +1,6 @@
 #include "stripcam/Devices/Laser.h"
+#include "stripcam/Devices/LaserLed.h"
+#include "stripcam/Devices/RangeLed.h"
 
 #include <gtest/gtest.h>
 

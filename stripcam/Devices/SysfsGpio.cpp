@@ -38,7 +38,8 @@ bool SysfsGpio::DriveLine(const std::string& number, const std::string& directio
     }
     const WriteResult direction = WriteText(direction_path, O_WRONLY, direction_out);
     if (direction != WriteResult::kWritten) {
-        puts(direction == WriteResult::kOpenFailed ? messages.direction_failed : "error: gpio direction write failed.");
+        puts(direction == WriteResult::kOpenFailed ? messages.direction_failed
+                                                   : "error: gpio direction write failed.");
         return false;
     }
     if (value == nullptr) {

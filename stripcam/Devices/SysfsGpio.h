@@ -25,8 +25,9 @@ public:
     // Exports the line, makes it an output and, unless value is null, drives
     // it. A line that is already exported refuses the export write, which is
     // expected; a failed direction or value write fails the step.
-    bool DriveLine(const std::string& number, const std::string& direction_path, const std::string& value_path,
-                   const std::string* value, const LineMessages& messages) const;
+    bool DriveLine(const std::string& number, const std::string& direction_path,
+                   const std::string& value_path, const std::string* value,
+                   const LineMessages& messages) const;
 };
 
 }  // namespace QuorvaneSDK

@@ -38,7 +38,8 @@ UdmaBuf::UdmaBuf(uint64_t offset, uint64_t length) : offset_(offset), length_(le
     if (fd_ < 0) {
         log_error("UdmaBuf mmap!");
     } else {
-        void* map = system.Mmap(length_, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, static_cast<off_t>(offset_));
+        void* map =
+            system.Mmap(length_, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, static_cast<off_t>(offset_));
         if (map == MAP_FAILED) {
             log_error("UdmaBuf mmap failed!");
         } else {
@@ -59,7 +60,8 @@ UdmaBuf::~UdmaBuf() {
     if (address_ != nullptr) {
         system.Munmap(address_, length_);
     }
-    for (int fd : {fd_, sync_offset_fd_, sync_size_fd_, sync_direction_fd_, sync_for_cpu_fd_, sync_for_device_fd_}) {
+    for (int fd :
+         {fd_, sync_offset_fd_, sync_size_fd_, sync_direction_fd_, sync_for_cpu_fd_, sync_for_device_fd_}) {
         if (fd >= 0) {
             system.Close(fd);
         }
@@ -89,32 +91,6 @@ void UdmaBuf::SetSyncMode(unsigned char mode) {
     }
     WriteNumber(fd, mode);
     system.Close(fd);
-}
-
-ReservedMemory::ReservedMemory(uint64_t offset, uint64_t length) : offset_(offset), length_(length) {
-    SystemInterface& system = System();
-    fd_ = system.Open("/dev/mem", O_RDWR | O_NONBLOCK);
-    if (fd_ < 0) {
-        log_error("ReservedMemory mmap!");
-        return;
-    }
-    void* map = system.Mmap(length_, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, static_cast<off_t>(offset_));
-    if (map == MAP_FAILED) {
-        log_error("ReservedMemory mmap failed!");
-        return;
-    }
-    address_ = map;
-    log_info("ReservedMemory mmap succuffully!");
-}
-
-ReservedMemory::~ReservedMemory() {
-    SystemInterface& system = System();
-    if (address_ != nullptr) {
-        system.Munmap(address_, length_);
-    }
-    if (fd_ >= 0) {
-        system.Close(fd_);
-    }
 }
 
 }  // namespace QuorvaneSDK

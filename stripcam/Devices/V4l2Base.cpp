@@ -342,7 +342,8 @@ void* V4l2FdUserPtrSync::DqBuf() {
 
 bool V4l2FdUserPtrSync::QBuf() {
     if (udma_buf_) {
-        udma_buf_->Sync(kTrailerBytes, (static_cast<uint64_t>(current_.index) + 1) * frame_size_ - kTrailerBytes, 1);
+        udma_buf_->Sync(kTrailerBytes,
+                        (static_cast<uint64_t>(current_.index) + 1) * frame_size_ - kTrailerBytes, 1);
     }
     return V4l2FdUserPtr::QBuf();
 }

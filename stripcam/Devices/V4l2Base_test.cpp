@@ -22,7 +22,8 @@ TEST(V4l2Fd, StreamsDriverBuffersAndClearsTheTrailerOnRequeue) {
     ASSERT_TRUE(device.SetFmt(64, 4));
     ASSERT_TRUE(device.ReqBufs(3));
     ASSERT_TRUE(device.StreamOn());
-    ASSERT_TRUE(Head().StripDevice().FillNext([](uint8_t* data, size_t length) { std::memset(data, 0xAB, length); }));
+    ASSERT_TRUE(
+        Head().StripDevice().FillNext([](uint8_t* data, size_t length) { std::memset(data, 0xAB, length); }));
     unsigned index = 99;
     auto* buffer = static_cast<uint8_t*>(device.DqBuf(index));
     ASSERT_NE(buffer, nullptr);
@@ -62,7 +63,8 @@ TEST(V4l2FdUserPtr, CarvesTheBuffersOutOfOneDmaBuffer) {
     auto* base = static_cast<uint8_t*>(dma->GetMappAddr());
     ASSERT_TRUE(device.StreamOn());
     for (int i = 0; i < 4; ++i) {
-        ASSERT_TRUE(Head().StripDevice().FillNext([](uint8_t* data, size_t length) { std::memset(data, 1, length); }));
+        ASSERT_TRUE(Head().StripDevice().FillNext(
+            [](uint8_t* data, size_t length) { std::memset(data, 1, length); }));
     }
     unsigned index = 0;
     void* buffer = nullptr;

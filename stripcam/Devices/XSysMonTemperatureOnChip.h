@@ -27,35 +27,19 @@ private:
 class ZynqTemp : public XSysMonTemperatureOnChip {
 public:
     ZynqTemp()
-        : XSysMonTemperatureOnChip("/sys/devices/soc0/amba/f8007100.adc/iio:device0/in_temp0_raw", 503.975, 12,
-                                   -273.15) {}
+        : XSysMonTemperatureOnChip("/sys/devices/soc0/amba/f8007100.adc/iio:device0/in_temp0_raw", 503.975,
+                                   12, -273.15) {}
 };
 
 // Zynq UltraScale+ SYSMON, 16-bit code.
 class ZynqmpTemp : public XSysMonTemperatureOnChip {
 public:
     ZynqmpTemp()
-        : XSysMonTemperatureOnChip("/sys/bus/iio/devices/iio:device0/in_temp0_ps_temp_raw", 509.314, 16, -280.23) {}
+        : XSysMonTemperatureOnChip("/sys/bus/iio/devices/iio:device0/in_temp0_ps_temp_raw", 509.314, 16,
+                                   -280.23) {}
 };
 
 // Placeholder of the one-wire sensor: no reading.
 int ReadTemperatureSensor18b20();
-
-// The hardware watchdog: opening "/dev/watchdog" arms it.
-class WatchdogTimer {
-public:
-    WatchdogTimer(unsigned timeout_s, unsigned keep_alive_s) : timeout_s_(timeout_s), keep_alive_s_(keep_alive_s) {}
-    virtual ~WatchdogTimer();
-    WatchdogTimer(const WatchdogTimer&) = delete;
-    WatchdogTimer& operator=(const WatchdogTimer&) = delete;
-    bool Start();
-    bool Feed();
-    unsigned GetKeepAlivePeriod() const { return keep_alive_s_; }
-
-private:
-    int fd_ = -1;
-    unsigned timeout_s_;
-    unsigned keep_alive_s_;
-};
 
 }  // namespace QuorvaneSDK

@@ -22,18 +22,4 @@ private:
     static CallbackSlot<void()>& DaArrivedCallback();
 };
 
-// Calls the host with the external trigger input's level once per trigger interrupt.
-class ExternalTriggerGuard : public InterruptNotifier {
-public:
-    ExternalTriggerGuard() : InterruptNotifier("/dev/uio0") {}
-    ~ExternalTriggerGuard() override;
-    static bool RegisterPulseSignalCallback(std::function<void(unsigned int)> f);
-
-protected:
-    void OnInterrupt() override;
-
-private:
-    static CallbackSlot<void(unsigned int)>& PulseSignalCallback();
-};
-
 }  // namespace QuorvaneSDK

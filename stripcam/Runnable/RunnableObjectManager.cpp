@@ -3,6 +3,7 @@
 #include "stripcam/Runnable/CaptureStripStream.h"
 #include "stripcam/Runnable/CaptureVideoStream.h"
 #include "stripcam/Runnable/DAArrivedNotifier.h"
+#include "stripcam/Runnable/ExternalTriggerGuard.h"
 #include "stripcam/Runnable/WatchDogThread.h"
 
 namespace QuorvaneSDK {

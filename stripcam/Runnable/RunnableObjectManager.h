@@ -31,8 +31,8 @@ private:
     const std::shared_ptr<CaptureStripStream> strip_stream_;
     const std::shared_ptr<WatchDogThread> watchdog_thread_;
     mutable std::mutex slot_mutex_;
-    std::shared_ptr<DAArrivedNotifier> da_notifier_;         // guarded by slot_mutex_
-    std::shared_ptr<ExternalTriggerGuard> trigger_guard_;    // guarded by slot_mutex_
+    std::shared_ptr<DAArrivedNotifier> da_notifier_;       // guarded by slot_mutex_
+    std::shared_ptr<ExternalTriggerGuard> trigger_guard_;  // guarded by slot_mutex_
 };
 
 }  // namespace QuorvaneSDK

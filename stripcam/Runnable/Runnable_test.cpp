@@ -10,6 +10,7 @@
 #include "stripcam/Devices/FpgaLogic.h"
 #include "stripcam/Runnable/CallbackSlot.h"
 #include "stripcam/Runnable/DAArrivedNotifier.h"
+#include "stripcam/Runnable/ExternalTriggerGuard.h"
 #include "stripcam/Runnable/WatchDogThread.h"
 #include "stripcam/StripcamTestSupport.h"
 

@@ -3,7 +3,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "stripcam/Devices/XSysMonTemperatureOnChip.h"
+#include "stripcam/Devices/WatchdogTimer.h"
 #include "stripcam/Runnable/Runnable.h"
 
 namespace QuorvaneSDK {

@@ -87,7 +87,8 @@ protected:
 private:
     std::shared_ptr<FpgaRegister> fpga_register_;
     SeriesNumber series_number_;
-    std::map<Notification, std::vector<std::function<void()>>> notifications_;  // guarded by notification_mutex_
+    std::map<Notification, std::vector<std::function<void()>>>
+        notifications_;  // guarded by notification_mutex_
     std::mutex notification_mutex_;
     SeriesDeviceStrings device_strings_;
     std::shared_ptr<StripParseProtocol> strip_parse_protocol_;

@@ -19,7 +19,8 @@ SeriesLogic23::SeriesLogic23(uint32_t sensor_width, uint32_t sensor_height)
     });
 }
 
-std::pair<uint32_t, uint32_t> SeriesLogic23::CalStartPoint(unsigned a, unsigned b, unsigned, unsigned d) const {
+std::pair<uint32_t, uint32_t> SeriesLogic23::CalStartPoint(unsigned a, unsigned b, unsigned,
+                                                           unsigned d) const {
     return {a, GetSensorHeight() - b - d};
 }
 

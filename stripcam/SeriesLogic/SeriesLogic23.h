@@ -35,7 +35,8 @@ class SeriesLogic2320 : public SeriesLogic23 {
 public:
     SeriesLogic2320();
     uint32_t GetDefaultCmosReadoutDriveMode() const override { return 17; }
-    std::pair<uint32_t, uint32_t> CalStartPoint(unsigned a, unsigned b, unsigned c, unsigned d) const override;
+    std::pair<uint32_t, uint32_t> CalStartPoint(unsigned a, unsigned b, unsigned c,
+                                                unsigned d) const override;
     uint32_t GetSubsamplingPLDriveMode() const override { return 1; }
 };
 

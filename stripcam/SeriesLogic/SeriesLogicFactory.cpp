@@ -13,17 +13,28 @@ std::shared_ptr<SeriesLogic> SeriesLogicFactory::series_logic_;
 
 std::shared_ptr<SeriesLogic> SeriesLogicFactory::CreateSeriesLogic(SeriesNumber n) {
     switch (n) {
-        case 0: return std::make_shared<SeriesLogic21>();
-        case 1: return std::make_shared<SeriesLogic22>();
-        case 2: return std::make_shared<SeriesLogic22tx48>();
-        case 3: return std::make_shared<SeriesLogic22tx48Arm>();
-        case 4: return std::make_shared<SeriesLogic23>();
-        case 5: return std::make_shared<SeriesLogic2320>();
-        case 6: return std::make_shared<SeriesLogic24>();
-        case 7: return std::make_shared<SeriesLogic24ArmRebuild>();
-        case 8: return std::make_shared<SeriesLogic25>();
-        case 9: return std::make_shared<SeriesLogicArmRebuild>();
-        default: return nullptr;
+        case 0:
+            return std::make_shared<SeriesLogic21>();
+        case 1:
+            return std::make_shared<SeriesLogic22>();
+        case 2:
+            return std::make_shared<SeriesLogic22tx48>();
+        case 3:
+            return std::make_shared<SeriesLogic22tx48Arm>();
+        case 4:
+            return std::make_shared<SeriesLogic23>();
+        case 5:
+            return std::make_shared<SeriesLogic2320>();
+        case 6:
+            return std::make_shared<SeriesLogic24>();
+        case 7:
+            return std::make_shared<SeriesLogic24ArmRebuild>();
+        case 8:
+            return std::make_shared<SeriesLogic25>();
+        case 9:
+            return std::make_shared<SeriesLogicArmRebuild>();
+        default:
+            return nullptr;
     }
 }
 

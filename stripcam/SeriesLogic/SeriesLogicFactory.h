@@ -16,7 +16,6 @@ public:
     static std::shared_ptr<SeriesLogic> CreateSeriesLogic(SeriesNumber n);
 
 private:
-
     static std::mutex mutex_;
     static std::shared_ptr<SeriesLogic> series_logic_;  // guarded by mutex_
 };

@@ -33,16 +33,21 @@ TEST(SeriesLogicFactory, CreatesTheClassOfEverySeriesAndVariant) {
     const SeriesCase cases[] = {
         {0, typeid(SeriesLogic21), 0, 0x43C00000, "/dev/i2c-0", "/dev/i2c-1", "907", "961", "969", 8, 1.0f},
         {1, typeid(SeriesLogic22), 1, 0x43C00000, "/dev/i2c-0", "/dev/i2c-1", "907", "961", "969", 8, 0.5f},
-        {2, typeid(SeriesLogic22tx48), 1, 0x43C00000, "/dev/i2c-0", "/dev/i2c-1", "907", "961", "969", 8, 0.5f},
-        {3, typeid(SeriesLogic22tx48Arm), 1, 0x43C00000, "/dev/i2c-0", "/dev/i2c-1", "907", "961", "969", 2, 0.5f},
-        {4, typeid(SeriesLogic23), 4, 0x43C00000, "/dev/spidev1.0", "/dev/i2c-0", "921", "965", "969", 8, 0.5f},
-        {5, typeid(SeriesLogic2320), 4, 0x43C00000, "/dev/spidev1.0", "/dev/i2c-0", "921", "965", "969", 8, 0.5f},
-        {6, typeid(SeriesLogic24), 6, 0x43C00000, "/dev/spidev1.0", "/dev/i2c-0", "921", "965", "969", 8, 0.5f},
-        {7, typeid(SeriesLogic24ArmRebuild), 6, 0x43C00000, "/dev/spidev1.0", "/dev/i2c-0", "921", "965", "969", 2,
+        {2, typeid(SeriesLogic22tx48), 1, 0x43C00000, "/dev/i2c-0", "/dev/i2c-1", "907", "961", "969", 8,
          0.5f},
+        {3, typeid(SeriesLogic22tx48Arm), 1, 0x43C00000, "/dev/i2c-0", "/dev/i2c-1", "907", "961", "969", 2,
+         0.5f},
+        {4, typeid(SeriesLogic23), 4, 0x43C00000, "/dev/spidev1.0", "/dev/i2c-0", "921", "965", "969", 8,
+         0.5f},
+        {5, typeid(SeriesLogic2320), 4, 0x43C00000, "/dev/spidev1.0", "/dev/i2c-0", "921", "965", "969", 8,
+         0.5f},
+        {6, typeid(SeriesLogic24), 6, 0x43C00000, "/dev/spidev1.0", "/dev/i2c-0", "921", "965", "969", 8,
+         0.5f},
+        {7, typeid(SeriesLogic24ArmRebuild), 6, 0x43C00000, "/dev/spidev1.0", "/dev/i2c-0", "921", "965",
+         "969", 2, 0.5f},
         {8, typeid(SeriesLogic25), 8, 0xA0000000, "/dev/spidev0.0", "/dev/i2c-0", "363", "417", "0", 8, 0.5f},
-        {9, typeid(SeriesLogicArmRebuild), 8, 0xA0000000, "/dev/spidev0.0", "/dev/i2c-0", "363", "417", "0", 2,
-         0.5f},
+        {9, typeid(SeriesLogicArmRebuild), 8, 0xA0000000, "/dev/spidev0.0", "/dev/i2c-0", "363", "417", "0",
+         2, 0.5f},
     };
     for (const SeriesCase& c : cases) {
         SCOPED_TRACE(c.number);
@@ -51,7 +56,8 @@ TEST(SeriesLogicFactory, CreatesTheClassOfEverySeriesAndVariant) {
         EXPECT_EQ(typeid(*logic), c.type);
         EXPECT_EQ(logic->GetSeriesNumber(), c.stored);
         EXPECT_EQ(logic->GetFpgaRegister().GetImageBaseAddress(), c.image_base);
-        EXPECT_EQ(logic->GetFpgaRegister().GetRebuildBaseAddress(), c.image_base == 0x43C00000 ? 0x83C00000u : 0xB0000000u);
+        EXPECT_EQ(logic->GetFpgaRegister().GetRebuildBaseAddress(),
+                  c.image_base == 0x43C00000 ? 0x83C00000u : 0xB0000000u);
         const SeriesDeviceStrings& strings = logic->GetDeviceStrings();
         EXPECT_EQ(strings.sensor_bus, c.sensor_bus);
         EXPECT_EQ(strings.da_chip_bus, c.da_bus);
@@ -82,7 +88,8 @@ TEST(SeriesLogicFactory, RefusesUnknownNumbersAndKeepsTheFirstSelection) {
         if (SeriesLogicFactory::InitSeriesLogicBySeries(10) || SeriesLogicFactory::GetSeriesLogicInstance()) {
             return 1;
         }
-        if (!SeriesLogicFactory::InitSeriesLogicBySeries(1) || !SeriesLogicFactory::InitSeriesLogicBySeries(3)) {
+        if (!SeriesLogicFactory::InitSeriesLogicBySeries(1) ||
+            !SeriesLogicFactory::InitSeriesLogicBySeries(3)) {
             return 2;
         }
         std::shared_ptr<SeriesLogic> kept = SeriesLogicFactory::GetSeriesLogicInstance();

@@ -36,7 +36,7 @@ private:
 
     SimJournal& journal_;
     mutable std::mutex mutex_;
-    std::map<std::string, Line> lines_;  // guarded by mutex_
+    std::map<std::string, Line> lines_;           // guarded by mutex_
     std::map<std::string, bool> value_failures_;  // guarded by mutex_
 };
 

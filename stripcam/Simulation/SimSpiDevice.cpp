@@ -39,15 +39,32 @@ ssize_t SimSpiDevice::Write(const std::string&, const void* data, size_t length)
 int SimSpiDevice::Ioctl(const std::string&, unsigned long request, void* argument) {
     std::unique_lock<std::mutex> lock(mutex_);
     switch (request) {
-        case SPI_IOC_WR_MODE: mode_ = *static_cast<uint8_t*>(argument); return 0;
-        case SPI_IOC_RD_MODE: *static_cast<uint8_t*>(argument) = mode_; return 0;
-        case SPI_IOC_WR_LSB_FIRST: lsb_first_ = *static_cast<uint8_t*>(argument); return 0;
-        case SPI_IOC_RD_LSB_FIRST: *static_cast<uint8_t*>(argument) = lsb_first_; return 0;
-        case SPI_IOC_WR_BITS_PER_WORD: bits_per_word_ = *static_cast<uint8_t*>(argument); return 0;
-        case SPI_IOC_RD_BITS_PER_WORD: *static_cast<uint8_t*>(argument) = bits_per_word_; return 0;
-        case SPI_IOC_WR_MAX_SPEED_HZ: speed_hz_ = *static_cast<uint32_t*>(argument); return 0;
-        case SPI_IOC_RD_MAX_SPEED_HZ: *static_cast<uint32_t*>(argument) = speed_hz_; return 0;
-        default: break;
+        case SPI_IOC_WR_MODE:
+            mode_ = *static_cast<uint8_t*>(argument);
+            return 0;
+        case SPI_IOC_RD_MODE:
+            *static_cast<uint8_t*>(argument) = mode_;
+            return 0;
+        case SPI_IOC_WR_LSB_FIRST:
+            lsb_first_ = *static_cast<uint8_t*>(argument);
+            return 0;
+        case SPI_IOC_RD_LSB_FIRST:
+            *static_cast<uint8_t*>(argument) = lsb_first_;
+            return 0;
+        case SPI_IOC_WR_BITS_PER_WORD:
+            bits_per_word_ = *static_cast<uint8_t*>(argument);
+            return 0;
+        case SPI_IOC_RD_BITS_PER_WORD:
+            *static_cast<uint8_t*>(argument) = bits_per_word_;
+            return 0;
+        case SPI_IOC_WR_MAX_SPEED_HZ:
+            speed_hz_ = *static_cast<uint32_t*>(argument);
+            return 0;
+        case SPI_IOC_RD_MAX_SPEED_HZ:
+            *static_cast<uint32_t*>(argument) = speed_hz_;
+            return 0;
+        default:
+            break;
     }
     lock.unlock();
     if (request != SPI_IOC_MESSAGE(1)) {

@@ -36,12 +36,12 @@ private:
     const std::string path_;
     SimJournal& journal_;
     mutable std::mutex mutex_;
-    Decoder decoder_;                          // guarded by mutex_
-    std::vector<std::vector<uint8_t>> frames_; // guarded by mutex_
-    uint8_t mode_ = 0;                         // guarded by mutex_
-    uint8_t lsb_first_ = 0;                    // guarded by mutex_
-    uint8_t bits_per_word_ = 8;                // guarded by mutex_
-    uint32_t speed_hz_ = 0;                    // guarded by mutex_
+    Decoder decoder_;                           // guarded by mutex_
+    std::vector<std::vector<uint8_t>> frames_;  // guarded by mutex_
+    uint8_t mode_ = 0;                          // guarded by mutex_
+    uint8_t lsb_first_ = 0;                     // guarded by mutex_
+    uint8_t bits_per_word_ = 8;                 // guarded by mutex_
+    uint32_t speed_hz_ = 0;                     // guarded by mutex_
 };
 
 }  // namespace QuorvaneSDK::Simulation

@@ -38,11 +38,11 @@ private:
     const std::function<bool()> fpga_enabled_;
     mutable std::mutex mutex_;
     std::condition_variable pending_changed_;
-    int open_count_ = 0;        // guarded by mutex_
-    uint32_t pending_ = 0;      // guarded by mutex_
-    uint32_t count_ = 0;        // guarded by mutex_
-    bool uio_enabled_ = true;   // guarded by mutex_
-    bool read_failing_ = false; // guarded by mutex_
+    int open_count_ = 0;         // guarded by mutex_
+    uint32_t pending_ = 0;       // guarded by mutex_
+    uint32_t count_ = 0;         // guarded by mutex_
+    bool uio_enabled_ = true;    // guarded by mutex_
+    bool read_failing_ = false;  // guarded by mutex_
 };
 
 }  // namespace QuorvaneSDK::Simulation

@@ -30,16 +30,26 @@ void SimV4l2Device::Close(const std::string&) {
 
 int SimV4l2Device::Ioctl(const std::string&, unsigned long request, void* argument) {
     switch (request) {
-        case VIDIOC_QUERYCAP: return QueryCap(static_cast<v4l2_capability*>(argument));
-        case VIDIOC_TRY_FMT: return SetFormat(static_cast<v4l2_format*>(argument), false);
-        case VIDIOC_S_FMT: return SetFormat(static_cast<v4l2_format*>(argument), true);
-        case VIDIOC_REQBUFS: return RequestBuffers(static_cast<v4l2_requestbuffers*>(argument));
-        case VIDIOC_QUERYBUF: return QueryBuffer(static_cast<v4l2_buffer*>(argument));
-        case VIDIOC_QBUF: return Queue(static_cast<v4l2_buffer*>(argument));
-        case VIDIOC_DQBUF: return Dequeue(static_cast<v4l2_buffer*>(argument));
-        case VIDIOC_STREAMON: return SetStreaming(true);
-        case VIDIOC_STREAMOFF: return SetStreaming(false);
-        default: return -ENOTTY;
+        case VIDIOC_QUERYCAP:
+            return QueryCap(static_cast<v4l2_capability*>(argument));
+        case VIDIOC_TRY_FMT:
+            return SetFormat(static_cast<v4l2_format*>(argument), false);
+        case VIDIOC_S_FMT:
+            return SetFormat(static_cast<v4l2_format*>(argument), true);
+        case VIDIOC_REQBUFS:
+            return RequestBuffers(static_cast<v4l2_requestbuffers*>(argument));
+        case VIDIOC_QUERYBUF:
+            return QueryBuffer(static_cast<v4l2_buffer*>(argument));
+        case VIDIOC_QBUF:
+            return Queue(static_cast<v4l2_buffer*>(argument));
+        case VIDIOC_DQBUF:
+            return Dequeue(static_cast<v4l2_buffer*>(argument));
+        case VIDIOC_STREAMON:
+            return SetStreaming(true);
+        case VIDIOC_STREAMOFF:
+            return SetStreaming(false);
+        default:
+            return -ENOTTY;
     }
 }
 

@@ -58,22 +58,24 @@ private:
     int Queue(v4l2_buffer* buffer);
     int Dequeue(v4l2_buffer* buffer);
     int SetStreaming(bool on);
-    uint8_t* BufferMemory(Buffer& buffer) { return buffer.user != nullptr ? buffer.user : buffer.storage.data(); }
+    uint8_t* BufferMemory(Buffer& buffer) {
+        return buffer.user != nullptr ? buffer.user : buffer.storage.data();
+    }
 
     const std::string path_;
     SimJournal& journal_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    int open_count_ = 0;            // guarded by mutex_
-    bool capture_capable_ = true;   // guarded by mutex_
-    unsigned width_ = 0;            // guarded by mutex_
-    unsigned height_ = 0;           // guarded by mutex_
+    int open_count_ = 0;                     // guarded by mutex_
+    bool capture_capable_ = true;            // guarded by mutex_
+    unsigned width_ = 0;                     // guarded by mutex_
+    unsigned height_ = 0;                    // guarded by mutex_
     v4l2_memory memory_ = V4L2_MEMORY_MMAP;  // guarded by mutex_
-    std::vector<Buffer> buffers_;   // guarded by mutex_
-    std::deque<unsigned> queued_;   // guarded by mutex_
-    std::deque<unsigned> done_;     // guarded by mutex_
-    bool streaming_ = false;        // guarded by mutex_
-    uint32_t sequence_ = 0;         // guarded by mutex_
+    std::vector<Buffer> buffers_;            // guarded by mutex_
+    std::deque<unsigned> queued_;            // guarded by mutex_
+    std::deque<unsigned> done_;              // guarded by mutex_
+    bool streaming_ = false;                 // guarded by mutex_
+    uint32_t sequence_ = 0;                  // guarded by mutex_
 };
 
 }  // namespace QuorvaneSDK::Simulation

@@ -25,23 +25,36 @@ SimulatedFpga::Block SimulatedFpga::KindOf(uint32_t block) {
     }
     if (base == FpgaRegisterZynq::kImageBase || base == FpgaRegisterZynqMp::kImageBase) {
         switch (offset) {
-            case FpgaRegister::kExposureOffset: return Block::Exposure;
-            case FpgaRegister::kTriggerOffset: return Block::Trigger;
-            case FpgaRegister::kImageRouteOffset: return Block::ImageRoute;
-            case FpgaRegister::kOutputOffset: return Block::Output;
-            case FpgaRegister::kStripRouteOffset: return Block::StripRoute;
-            default: return Block::Unknown;
+            case FpgaRegister::kExposureOffset:
+                return Block::Exposure;
+            case FpgaRegister::kTriggerOffset:
+                return Block::Trigger;
+            case FpgaRegister::kImageRouteOffset:
+                return Block::ImageRoute;
+            case FpgaRegister::kOutputOffset:
+                return Block::Output;
+            case FpgaRegister::kStripRouteOffset:
+                return Block::StripRoute;
+            default:
+                return Block::Unknown;
         }
     }
     if (base == FpgaRegisterZynq::kRebuildBase || base == FpgaRegisterZynqMp::kRebuildBase) {
         switch (offset) {
-            case FpgaRegister::kStripMemoryOffset: return Block::StripMemory;
-            case FpgaRegister::kStripThresholdOffset: return Block::StripThreshold;
-            case FpgaRegister::kCallbackLostOffset: return Block::CallbackLost;
-            case FpgaRegister::kImageFilterOffset: return Block::ImageFilter;
-            case FpgaRegister::kRebuildOffset: return Block::Rebuild;
-            case FpgaRegister::kStripSelectorOffset: return Block::StripSelector;
-            default: return Block::Unknown;
+            case FpgaRegister::kStripMemoryOffset:
+                return Block::StripMemory;
+            case FpgaRegister::kStripThresholdOffset:
+                return Block::StripThreshold;
+            case FpgaRegister::kCallbackLostOffset:
+                return Block::CallbackLost;
+            case FpgaRegister::kImageFilterOffset:
+                return Block::ImageFilter;
+            case FpgaRegister::kRebuildOffset:
+                return Block::Rebuild;
+            case FpgaRegister::kStripSelectorOffset:
+                return Block::StripSelector;
+            default:
+                return Block::Unknown;
         }
     }
     return Block::Unknown;
@@ -75,15 +88,20 @@ std::optional<uint32_t> SimulatedFpga::LiveValue(Block kind, uint32_t index) con
         return std::nullopt;
     }
     switch (index) {
-        case 3: return static_cast<uint32_t>(TimerTicks());
-        case 4: return static_cast<uint32_t>(TimerTicks() >> 32);
-        case 7: return static_cast<uint32_t>(static_cast<uint64_t>(EncoderCount()));
-        case 8: return static_cast<uint32_t>(static_cast<uint64_t>(EncoderCount()) >> 32);
+        case 3:
+            return static_cast<uint32_t>(TimerTicks());
+        case 4:
+            return static_cast<uint32_t>(TimerTicks() >> 32);
+        case 7:
+            return static_cast<uint32_t>(static_cast<uint64_t>(EncoderCount()));
+        case 8:
+            return static_cast<uint32_t>(static_cast<uint64_t>(EncoderCount()) >> 32);
         case 9: {
             std::lock_guard<std::mutex> guard(mutex_);
             return static_cast<uint32_t>(conveyor_speed_ < 0 ? -conveyor_speed_ : conveyor_speed_);
         }
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 

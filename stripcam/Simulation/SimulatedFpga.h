@@ -79,12 +79,12 @@ private:
     SimJournal& journal_;
     const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     mutable std::mutex mutex_;
-    std::map<uint32_t, Words> blocks_;                          // guarded by mutex_
+    std::map<uint32_t, Words> blocks_;                           // guarded by mutex_
     std::optional<std::pair<uint32_t, uint32_t>> failing_word_;  // guarded by mutex_
-    std::function<void(uint32_t, uint32_t)> read_hook_;         // guarded by mutex_
-    std::optional<uint64_t> frozen_timer_;                      // guarded by mutex_
-    int64_t conveyor_speed_ = 1000;                             // guarded by mutex_
-    std::function<void()> on_frame_;                            // guarded by mutex_
+    std::function<void(uint32_t, uint32_t)> read_hook_;          // guarded by mutex_
+    std::optional<uint64_t> frozen_timer_;                       // guarded by mutex_
+    int64_t conveyor_speed_ = 1000;                              // guarded by mutex_
+    std::function<void()> on_frame_;                             // guarded by mutex_
     std::atomic<bool> unreachable_{false};
     std::atomic<uint64_t> software_triggers_{0};
     std::atomic<uint64_t> camera_resets_{0};

@@ -14,8 +14,8 @@ constexpr uint16_t kTpl0401bAddress = 0x3E;
 constexpr uint16_t kDaChipAddress = 0x60;
 constexpr uint16_t kEepromLowAddress = 0x50;
 constexpr uint16_t kEepromHighAddress = 0x51;
-const char* const kUdmaSyncFiles[] = {"sync_offset", "sync_size", "sync_direction", "sync_for_cpu",
-                                      "sync_for_device", "sync_mode"};
+const char* const kUdmaSyncFiles[] = {"sync_offset",  "sync_size",       "sync_direction",
+                                      "sync_for_cpu", "sync_for_device", "sync_mode"};
 const std::string kUdmaSysfs = "/sys/class/u-dma-buf/udmabuf0/";
 
 void AddCommonChips(SimI2cBus& bus) {
@@ -62,7 +62,9 @@ SimulatedHead::SimulatedHead()
     }
     system_.AddDevice("/dev/watchdog", &watchdog_);
     // Until a scene is rendered, a trigger delivers a dark image.
-    fpga_.SetFrameTrigger([this] { video0_.FillNext([](uint8_t* data, size_t length) { std::fill(data, data + length, 0); }); });
+    fpga_.SetFrameTrigger([this] {
+        video0_.FillNext([](uint8_t* data, size_t length) { std::fill(data, data + length, 0); });
+    });
 }
 
 SimTextFile& SimulatedHead::UdmaSyncFile(const std::string& name) {

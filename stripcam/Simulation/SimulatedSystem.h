@@ -38,10 +38,10 @@ private:
 
     mutable std::mutex mutex_;
     std::map<std::string, SimDevice*> devices_;  // guarded by mutex_
-    std::map<std::string, int> open_failures_;  // guarded by mutex_
-    std::map<int, OpenFile> open_files_;        // guarded by mutex_
-    std::map<void*, SimDevice*> mappings_;      // guarded by mutex_
-    int next_fd_ = 1000;                        // guarded by mutex_
+    std::map<std::string, int> open_failures_;   // guarded by mutex_
+    std::map<int, OpenFile> open_files_;         // guarded by mutex_
+    std::map<void*, SimDevice*> mappings_;       // guarded by mutex_
+    int next_fd_ = 1000;                         // guarded by mutex_
 };
 
 }  // namespace QuorvaneSDK::Simulation
