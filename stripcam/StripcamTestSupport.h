@@ -18,6 +18,9 @@
 
 namespace QuorvaneSDK::Testing {
 
+// Tests never reach real hardware, whatever the environment says.
+inline const bool kSimulationForced = setenv("STRIPCAM_PLATFORM", "sim", 1) == 0;
+
 inline Simulation::SimulatedHead& Head() {
     return Simulation::SimulatedHead::Instance();
 }
