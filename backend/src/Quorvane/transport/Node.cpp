@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <iostream>
 #include <set>
 
@@ -26,14 +28,18 @@ std::string ShortName(const std::string& fullyQualified) {
     return at == std::string::npos ? fullyQualified : fullyQualified.substr(at + 1);
 }
 
-// Takes the block back from ZeroMQ and frees it.
-void ReleaseBlock(void* data, void*) { std::unique_ptr<char[]> block(static_cast<char*>(data)); }
+// Frees a block once ZeroMQ has sent it.
+void ReleaseBlock(void* data, void*) { std::free(data); }
 
-// A heap block that ZeroMQ releases with ReleaseBlock once it has sent it.
+// A heap block for ZeroMQ to send without a further copy. Not zero-filled
+// first: the copy writes every byte.
 char* CopyToBlock(const std::string& data) {
-    auto block = std::make_unique<char[]>(data.size());
-    std::memcpy(block.get(), data.data(), data.size());
-    return block.release();
+    auto* block = static_cast<char*>(std::malloc(std::max<std::size_t>(data.size(), 1)));
+    if (block == nullptr) {
+        throw std::bad_alloc();
+    }
+    std::memcpy(block, data.data(), data.size());
+    return block;
 }
 
 }  // namespace

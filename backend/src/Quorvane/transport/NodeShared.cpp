@@ -82,7 +82,7 @@ bool IsTcpEndpoint(const std::string& endpoint) { return endpoint.rfind("tcp://"
 
 // Receives every frame of one message. A message of the wrong length is
 // drained completely, so no frame ever slips into the next message.
-bool ReceiveFrames(zmq::socket_t& socket, std::size_t expected, std::vector<std::string>& frames,
+bool ReceiveFrames(zmq::socket_t& socket, std::size_t expected, std::vector<zmq::message_t>& frames,
                    std::size_t& received) {
     frames.clear();
     received = 0;
@@ -92,13 +92,24 @@ bool ReceiveFrames(zmq::socket_t& socket, std::size_t expected, std::vector<std:
         if (!socket.recv(part, zmq::recv_flags::dontwait)) {
             break;
         }
+        more = part.more();
         if (received < expected) {
-            frames.emplace_back(part.to_string());
+            frames.push_back(std::move(part));
         }
         ++received;
-        more = part.more();
     }
     return received == expected;
+}
+
+bool ReceiveFrames(zmq::socket_t& socket, std::size_t expected, std::vector<std::string>& frames,
+                   std::size_t& received) {
+    std::vector<zmq::message_t> parts;
+    const bool complete = ReceiveFrames(socket, expected, parts, received);
+    frames.clear();
+    for (const zmq::message_t& part : parts) {
+        frames.push_back(part.to_string());
+    }
+    return complete;
 }
 
 // Sends one routed message; an identity not yet connected is retried until the budget runs out.
@@ -375,7 +386,7 @@ void NodeShared::RunReceptionTask() {
 }
 
 void NodeShared::RecvMsgUpdate() {
-    std::vector<std::string> frames;
+    std::vector<zmq::message_t> frames;
     std::size_t received = 0;
     try {
         if (!ReceiveFrames(impl->data_in_socket, kTopicFrames, frames, received)) {
@@ -388,14 +399,21 @@ void NodeShared::RecvMsgUpdate() {
         std::cerr << "Error: " << error.what() << std::endl;
         return;
     }
-    const HandlerInfo handlers = CheckHandlerInfo(frames[0]);
+    const std::string topic = frames[0].to_string();
+    const HandlerInfo handlers = CheckHandlerInfo(topic);
     if (!handlers.has_raw && !handlers.has_typed) {
         return;
     }
+    const zmq::message_t& payload = frames[2];
+    if (payload.size() > UINT32_MAX) {
+        std::cerr << "Dropped a message on topic [" << topic << "]: payload too large" << std::endl;
+        return;
+    }
     MessageInfo info;
-    info.SetTopicAndPartition(frames[0]);
-    info.SetType(frames[3]);
-    TriggerCallbacks(info, frames[2], handlers);
+    info.SetTopicAndPartition(topic);
+    info.SetType(frames[3].to_string());
+    // The payload is handed over where ZeroMQ received it, without a copy.
+    TriggerCallbacks(info, payload.data<char>(), static_cast<std::uint32_t>(payload.size()), handlers);
 }
 
 void NodeShared::RecvSrvRequest() {
@@ -589,7 +607,11 @@ void NodeShared::TriggerCallbacks(const MessageInfo& info, const std::string& pa
         std::cerr << "Dropped a message on topic [" << info.Topic() << "]: payload too large" << std::endl;
         return;
     }
-    const auto size = static_cast<std::uint32_t>(payload.size());
+    TriggerCallbacks(info, payload.data(), static_cast<std::uint32_t>(payload.size()), handlers);
+}
+
+void NodeShared::TriggerCallbacks(const MessageInfo& info, const char* payload, std::uint32_t size,
+                                  const HandlerInfo& handlers) {
     if (handlers.has_raw) {
         for (const auto& [nUuid, byHandler] : handlers.raw_by_node) {
             for (const auto& [hUuid, handler] : byHandler) {
@@ -601,7 +623,7 @@ void NodeShared::TriggerCallbacks(const MessageInfo& info, const std::string& pa
                     continue;
                 }
                 try {
-                    handler->RunRawCallback(payload.data(), size, info);
+                    handler->RunRawCallback(payload, size, info);
                 } catch (const std::exception& error) {
                     std::cerr << "Exception in a raw callback on topic [" << info.Topic() << "]: " << error.what()
                               << std::endl;
@@ -624,7 +646,7 @@ void NodeShared::TriggerCallbacks(const MessageInfo& info, const std::string& pa
             }
             try {
                 if (!message) {
-                    message = handler->CreateMsg(payload, info.Type());
+                    message = handler->CreateMsg(std::string(payload, size), info.Type());
                     if (!message) {
                         return;
                     }

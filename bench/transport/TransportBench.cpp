@@ -1,0 +1,393 @@
+// Topic round-trip latency and messages per second between two processes for
+// 1 KB and 1 MB payloads, through the transport and through a bare ZeroMQ
+// PUB/SUB pair. A forked echo process answers both.
+
+#include "Quorvane/transport/Node.h"
+
+#include <benchmark/benchmark.h>
+#include <zmq.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace Transport::v1;
+
+constexpr int kBatch = 50;
+constexpr auto kWait = std::chrono::seconds(10);
+const char* const kPartition = "bench";
+
+NodeOptions BenchOptions() {
+    NodeOptions options;
+    options.SetPartition(kPartition);
+    return options;
+}
+
+// ---------------------------------------------------------------- echo process
+
+void RunTransportEcho() {
+    Node node(BenchOptions());
+    Node::Publisher pong = node.Advertise("/bench/pong");
+    Node::Publisher ack = node.Advertise("/bench/ack");
+    int received = 0;
+    node.SubscribeRaw("/bench/ping", [&](const char* data, std::uint32_t size, const MessageInfo&) {
+        pong.PublishRaw(std::string(data, size), kGenericMessageType);
+    });
+    node.SubscribeRaw("/bench/batch", [&](const char*, std::uint32_t, const MessageInfo&) { ++received; });
+    node.SubscribeRaw("/bench/end", [&](const char* data, std::uint32_t size, const MessageInfo&) {
+        ack.PublishRaw(std::string(data, size) + ":" + std::to_string(received), kGenericMessageType);
+        received = 0;
+    });
+    WaitForShutdown();
+}
+
+// Answers "ping" with "pong" and counts "batch" until "end", on bare sockets.
+void RunZmqEcho(zmq::context_t& context, zmq::socket_t& in, zmq::socket_t& out) {
+    int received = 0;
+    while (true) {
+        std::vector<zmq::message_t> frames;
+        zmq::message_t frame;
+        do {
+            if (!in.recv(frame, zmq::recv_flags::none)) return;
+            frames.emplace_back(std::move(frame));
+        } while (frames.back().more());
+        const std::string topic = frames[0].to_string();
+        if (topic == "ping") {
+            out.send(zmq::buffer(std::string("pong")), zmq::send_flags::sndmore);
+            out.send(frames[1], zmq::send_flags::none);
+        } else if (topic == "batch") {
+            ++received;
+        } else if (topic == "end") {
+            out.send(zmq::buffer(std::string("ack")), zmq::send_flags::sndmore);
+            out.send(zmq::buffer(frames[1].to_string() + ":" + std::to_string(received)), zmq::send_flags::none);
+            received = 0;
+        }
+    }
+}
+
+pid_t StartEcho(std::string& zmqIn, std::string& zmqOut) {
+    int endpoints[2];
+    if (::pipe(endpoints) != 0) return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(endpoints[0]);
+        zmq::context_t context;
+        zmq::socket_t in(context, zmq::socket_type::sub);
+        zmq::socket_t out(context, zmq::socket_type::pub);
+        in.set(zmq::sockopt::subscribe, "");
+        in.bind("tcp://127.0.0.1:*");
+        out.bind("tcp://127.0.0.1:*");
+        const std::string text = in.get(zmq::sockopt::last_endpoint) + "\n" + out.get(zmq::sockopt::last_endpoint) + "\n";
+        [[maybe_unused]] const ssize_t written = ::write(endpoints[1], text.data(), text.size());
+        std::thread zmqEcho([&] { RunZmqEcho(context, in, out); });
+        zmqEcho.detach();
+        RunTransportEcho();
+        std::_Exit(0);
+    }
+    ::close(endpoints[1]);
+    std::string text;
+    char buffer[256];
+    ssize_t n = 0;
+    while (std::count(text.begin(), text.end(), '\n') < 2 && (n = ::read(endpoints[0], buffer, sizeof(buffer))) > 0) {
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(endpoints[0]);
+    const std::size_t split = text.find('\n');
+    zmqIn = text.substr(0, split);
+    zmqOut = text.substr(split + 1, text.find('\n', split + 1) - split - 1);
+    return pid;
+}
+
+std::string g_zmqIn;
+std::string g_zmqOut;
+
+// ---------------------------------------------------------------- transport side
+
+// Replies from the echo process. Acknowledgements are "tag:count", so a late
+// answer to an earlier batch is never taken for the current one.
+class Replies {
+public:
+    void Add(const std::string& text) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++count_;
+        last_ = text;
+        signal_.notify_all();
+    }
+    // Waits until more than `seen` replies have arrived.
+    bool WaitBeyond(std::uint64_t seen, std::chrono::milliseconds timeout) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return signal_.wait_for(lock, timeout, [&] { return count_ > seen; });
+    }
+    // Waits for the acknowledgement of one tag; the number of batch messages it counted, or -1.
+    long long WaitForTag(const std::string& tag, std::chrono::milliseconds timeout) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const std::string prefix = tag + ":";
+        if (!signal_.wait_for(lock, timeout, [&] { return last_.rfind(prefix, 0) == 0; })) {
+            return -1;
+        }
+        return std::atoll(last_.c_str() + prefix.size());
+    }
+    std::uint64_t Count() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return count_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable signal_;
+    std::uint64_t count_ = 0;
+    std::string last_;
+};
+
+struct TransportClient {
+    TransportClient() : node(BenchOptions()) {
+        ping = node.Advertise("/bench/ping");
+        batch = node.Advertise("/bench/batch");
+        end = node.Advertise("/bench/end");
+        node.SubscribeRaw("/bench/pong", [this](const char* d, std::uint32_t s, const MessageInfo&) {
+            pongs.Add(std::string(d, s));
+        });
+        node.SubscribeRaw("/bench/ack", [this](const char* d, std::uint32_t s, const MessageInfo&) {
+            acks.Add(std::string(d, s));
+        });
+    }
+    // Waits until every topic is connected both ways: a subscriber may be
+    // announced before its connection is up, so only a reply proves it.
+    bool WarmUp() {
+        const auto deadline = std::chrono::steady_clock::now() + kWait;
+        bool pinged = false;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (!pinged) {
+                const auto seen = pongs.Count();
+                ping.PublishRaw("warm-up", kGenericMessageType);
+                pinged = pongs.WaitBeyond(seen, std::chrono::milliseconds(100));
+                continue;
+            }
+            batch.PublishRaw("warm-up", kGenericMessageType);
+            const std::string tag = NextTag();
+            end.PublishRaw(tag, kGenericMessageType);
+            if (acks.WaitForTag(tag, std::chrono::milliseconds(100)) > 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+    std::string NextTag() { return std::to_string(++tags); }
+    static TransportClient& Get() {
+        static TransportClient client;
+        return client;
+    }
+
+    Node node;
+    Node::Publisher ping, batch, end;
+    Replies pongs, acks;
+    std::uint64_t tags = 0;
+};
+
+void BM_TransportRoundTrip(benchmark::State& state) {
+    TransportClient& client = TransportClient::Get();
+    if (!client.WarmUp()) {
+        state.SkipWithError("echo process not reached");
+        return;
+    }
+    const std::string payload(static_cast<std::size_t>(state.range(0)), 'x');
+    for (auto _ : state) {
+        const auto seen = client.pongs.Count();
+        client.ping.PublishRaw(payload, kGenericMessageType);
+        if (!client.pongs.WaitBeyond(seen, kWait)) {
+            state.SkipWithError("reply lost");
+            return;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0) * 2);
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_TransportMessages(benchmark::State& state) {
+    TransportClient& client = TransportClient::Get();
+    if (!client.WarmUp()) {
+        state.SkipWithError("echo process not reached");
+        return;
+    }
+    const std::string payload(static_cast<std::size_t>(state.range(0)), 'x');
+    std::int64_t delivered = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kBatch; ++i) {
+            client.batch.PublishRaw(payload, kGenericMessageType);
+        }
+        const std::string tag = client.NextTag();
+        client.end.PublishRaw(tag, kGenericMessageType);
+        const long long count = client.acks.WaitForTag(tag, kWait);
+        if (count < 0) {
+            state.SkipWithError("acknowledgement lost");
+            return;
+        }
+        delivered += count;
+    }
+    state.SetItemsProcessed(delivered);
+    state.SetBytesProcessed(delivered * state.range(0));
+    state.counters["lost"] = static_cast<double>(state.iterations() * kBatch - delivered);
+}
+
+// ---------------------------------------------------------------- bare ZeroMQ side
+
+struct ZmqClient {
+    ZmqClient() : out(context, zmq::socket_type::pub), in(context, zmq::socket_type::sub) {
+        out.connect(g_zmqIn);
+        in.set(zmq::sockopt::subscribe, "");
+        in.connect(g_zmqOut);
+    }
+    // The last frame of the next message, or "" after the time-out.
+    std::string Receive(std::chrono::milliseconds timeout) {
+        zmq::pollitem_t item{in.handle(), 0, ZMQ_POLLIN, 0};
+        if (zmq::poll(&item, 1, timeout) <= 0) return "";
+        zmq::message_t frame;
+        do {
+            if (!in.recv(frame, zmq::recv_flags::none)) return "";
+        } while (frame.more());
+        return frame.to_string();
+    }
+    // The count of the acknowledgement with this tag, or -1.
+    long long ReceiveAck(const std::string& tag, std::chrono::milliseconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        const std::string prefix = tag + ":";
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::string text = Receive(std::chrono::milliseconds(100));
+            if (text.rfind(prefix, 0) == 0) {
+                return std::atoll(text.c_str() + prefix.size());
+            }
+        }
+        return -1;
+    }
+    void Send(const std::string& topic, const std::string& payload) {
+        out.send(zmq::buffer(topic), zmq::send_flags::sndmore);
+        out.send(zmq::buffer(payload), zmq::send_flags::none);
+    }
+    bool WarmUp() {
+        const auto deadline = std::chrono::steady_clock::now() + kWait;
+        while (std::chrono::steady_clock::now() < deadline) {
+            Send("ping", "warm-up");
+            if (!Receive(std::chrono::milliseconds(100)).empty()) {
+                while (!Receive(std::chrono::milliseconds(50)).empty()) {
+                }
+                return true;
+            }
+        }
+        return false;
+    }
+    static ZmqClient& Get() {
+        static ZmqClient client;
+        return client;
+    }
+
+    zmq::context_t context;
+    zmq::socket_t out;
+    zmq::socket_t in;
+    std::uint64_t tags = 0;
+};
+
+void BM_ZmqRoundTrip(benchmark::State& state) {
+    ZmqClient& client = ZmqClient::Get();
+    if (!client.WarmUp()) {
+        state.SkipWithError("echo process not reached");
+        return;
+    }
+    const std::string payload(static_cast<std::size_t>(state.range(0)), 'x');
+    for (auto _ : state) {
+        client.Send("ping", payload);
+        if (client.Receive(kWait).empty()) {
+            state.SkipWithError("reply lost");
+            return;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0) * 2);
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_ZmqMessages(benchmark::State& state) {
+    ZmqClient& client = ZmqClient::Get();
+    if (!client.WarmUp()) {
+        state.SkipWithError("echo process not reached");
+        return;
+    }
+    const std::string payload(static_cast<std::size_t>(state.range(0)), 'x');
+    std::int64_t delivered = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kBatch; ++i) {
+            client.Send("batch", payload);
+        }
+        const std::string tag = std::to_string(++client.tags);
+        client.Send("end", tag);
+        const long long count = client.ReceiveAck(tag, kWait);
+        if (count < 0) {
+            state.SkipWithError("acknowledgement lost");
+            return;
+        }
+        delivered += count;
+    }
+    state.SetItemsProcessed(delivered);
+    state.SetBytesProcessed(delivered * state.range(0));
+    state.counters["lost"] = static_cast<double>(state.iterations() * kBatch - delivered);
+}
+
+constexpr std::int64_t kSmall = 1024;
+constexpr std::int64_t kLarge = 1024 * 1024;
+
+BENCHMARK(BM_TransportRoundTrip)->Arg(kSmall)->Arg(kLarge)->UseRealTime();
+BENCHMARK(BM_ZmqRoundTrip)->Arg(kSmall)->Arg(kLarge)->UseRealTime();
+BENCHMARK(BM_TransportMessages)->Arg(kSmall)->Arg(kLarge)->UseRealTime();
+BENCHMARK(BM_ZmqMessages)->Arg(kSmall)->Arg(kLarge)->UseRealTime();
+
+// Runs the program again inside a private network namespace, once.
+void EnterPrivateNetwork(int argc, char** argv) {
+    if (std::getenv("QUORVANE_BENCH_REEXEC") != nullptr) {
+        return;
+    }
+    setenv("QUORVANE_BENCH_REEXEC", "1", 1);
+    std::vector<char*> args;
+    std::string script = QUORVANE_NETNS_RUN;
+    args.push_back(script.data());
+    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+    args.push_back(nullptr);
+    ::execv(script.c_str(), args.data());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    EnterPrivateNetwork(argc, argv);
+    if (std::getenv("TRANSPORT_IP") == nullptr) {
+        setenv("TRANSPORT_IP", "127.0.0.1", 1);
+    }
+    // Both sides queue as much as a bare ZeroMQ socket does by default (1000
+    // messages). With the transport's own default of 100, a publisher drops
+    // bursts long before its subscriber has fallen behind, because it learns
+    // only in steps how far the subscriber has read.
+    setenv("TRANSPORT_SNDHWM", "1000", 0);
+    setenv("TRANSPORT_RCVHWM", "1000", 0);
+    const pid_t echo = StartEcho(g_zmqIn, g_zmqOut);
+    if (echo <= 0) {
+        std::cerr << "Unable to start the echo process" << std::endl;
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    ::kill(echo, SIGTERM);
+    ::waitpid(echo, nullptr, 0);
+    std::_Exit(0);
+}
