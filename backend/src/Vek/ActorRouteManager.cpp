@@ -1,33 +1,272 @@
 #include "Vek/ActorRouteManager.h"
 
 #include "Quorvane/core/ActorSystemConfig.h"
+#include "Quorvane/core/BackendMessages.h"
 #include "Quorvane/core/DevicePlatform.h"
 #include "Quorvane/core/WatchdogTimer.h"
+#include "Quorvane/route/IActorState.h"
+#include "Quorvane/route/SensorMatrixChangeNotify.h"
 
+#include <caf/actor_cast.hpp>
+#include <caf/mailbox_element.hpp>
+#include <caf/skip.hpp>
 #include <spdlog/spdlog.h>
 
+#include <array>
+
 namespace Quorvane {
+namespace {
+
+bool IsMainSensor(const SensorLayoutInfoType& layout) { return std::get<0>(layout); }
+
+// Workers told of a phase change, in these orders; the core, point-cloud and
+// synchronisation workers only on a main sensor.
+constexpr std::array<EModuleTyp, 3> kJobSyncTold{EModuleTyp_Logic, EModuleTyp_BatchCmd,
+                                                 EModuleTyp_ReConstruction};
+constexpr std::array<EModuleTyp, 3> kRunTimeTold{EModuleTyp_Logic, EModuleTyp_ReConstruction,
+                                                 EModuleTyp_BatchCmd};
+constexpr std::array<EModuleTyp, 3> kMainSensorTold{EModuleTyp_Core, EModuleTyp_PointCloudGen,
+                                                    EModuleTyp_MultiSensorSync};
+
+}  // namespace
 
 ActorRouteManager::ActorRouteManager(caf::actor_config& actorConfig, ActorSystemConfig& config,
-                                     caf::actor_system& /*system*/)
-    : caf::event_based_actor(actorConfig), config_(config) {
-    utility::Module<WatchdogTimer>::StartUp(
-        platform::DevicePlatform::DevicePath("/data/AbnormalExitRecord.dat"));
+                                     caf::actor_system& system, HubWiring wiring)
+    : caf::event_based_actor(actorConfig), system_(system), config_(config), wiring_(std::move(wiring)) {
+    utility::Module<WatchdogTimer>::StartUp(platform::DevicePlatform::DevicePath("/data/AbnormalExitRecord.dat"));
+    InitActors();
+    InitBehaviros();
 }
 
 ActorRouteManager::~ActorRouteManager() {
-    if (utility::Module<WatchdogTimer>::IsStartedUp()) {
-        utility::Module<WatchdogTimer>::ShutDown();
+    UnInitActors();
+    utility::Module<WatchdogTimer>::ShutDown();
+}
+
+void ActorRouteManager::InitActors() {
+    if (registry_.count(EModuleTyp_Logic) != 0) {
+        return;
+    }
+    caf::actor logic = wiring_.spawn_worker(system_, config_, EModuleTyp_Logic, sensor_layout_);
+    if (logic) {
+        registry_[EModuleTyp_Logic] = caf::actor_cast<caf::weak_actor_ptr>(logic);
     }
 }
 
+void ActorRouteManager::UnInitActors() { registry_.erase(EModuleTyp_Logic); }
+
+bool ActorRouteManager::UnRegisterActor(EModuleTyp type) {
+    registry_.erase(type);
+    return true;
+}
+
 caf::behavior ActorRouteManager::make_behavior() {
-    set_default_handler([](caf::scheduled_actor*, caf::message_view& message) -> caf::result<caf::message> {
-        spdlog::warn("hub: no handler for message {}", caf::to_string(message.copy_content_to_message()));
-        return caf::message{};
+    send(this, try_init_state_v);
+    return initial_behavior_;
+}
+
+void ActorRouteManager::InstallState(HubPhase phase) {
+    // The previous state is destroyed before the new one starts its work.
+    current_state_ = wiring_.make_state(phase, sensor_layout_);
+    if (current_state_) {
+        current_state_->InitState();
+        current_state_->VekState();
+    }
+}
+
+void ActorRouteManager::SendToWorker(EModuleTyp type, caf::message message) {
+    const auto entry = registry_.find(type);
+    if (entry == registry_.end()) {
+        return;
+    }
+    auto worker = caf::actor_cast<caf::actor>(entry->second);
+    if (!worker) {
+        spdlog::error("hub: worker of module {} is gone, message dropped", static_cast<std::uint32_t>(type));
+        return;
+    }
+    // A prepared message goes into the mailbox as it is (send() would wrap it).
+    worker->enqueue(caf::make_mailbox_element(ctrl(), caf::make_message_id(), {}, std::move(message)), context());
+}
+
+void ActorRouteManager::SendToWorkersInMask(std::uint32_t mask, const caf::message& message) {
+    for (const auto& [type, handle] : registry_) {
+        if ((type & ~mask) == 0) {
+            SendToWorker(static_cast<EModuleTyp>(type), message);
+        }
+    }
+}
+
+void ActorRouteManager::TellWorkers(const std::array<EModuleTyp, 3>& order, const caf::message& message) {
+    for (EModuleTyp type : order) {
+        SendToWorker(type, message);
+    }
+    if (IsMainSensor(sensor_layout_)) {
+        for (EModuleTyp type : kMainSensorTold) {
+            SendToWorker(type, message);
+        }
+    }
+}
+
+void ActorRouteManager::SpawnMissingWorkers() {
+    static constexpr EModuleTyp kMainSensorSet[] = {EModuleTyp_Core, EModuleTyp_BatchCmd,
+                                                    EModuleTyp_ReConstruction, EModuleTyp_PointCloudGen,
+                                                    EModuleTyp_MultiSensorSync};
+    static constexpr EModuleTyp kOtherSet[] = {EModuleTyp_BatchCmd, EModuleTyp_ReConstruction};
+    const bool main = IsMainSensor(sensor_layout_);
+    const EModuleTyp* begin = main ? std::begin(kMainSensorSet) : std::begin(kOtherSet);
+    const EModuleTyp* end = main ? std::end(kMainSensorSet) : std::end(kOtherSet);
+    for (const EModuleTyp* type = begin; type != end; ++type) {
+        if (registry_.count(*type) != 0) {
+            continue;
+        }
+        caf::actor worker = wiring_.spawn_worker(system_, config_, *type, sensor_layout_);
+        if (worker) {
+            registry_[*type] = caf::actor_cast<caf::weak_actor_ptr>(worker);
+        }
+    }
+}
+
+void ActorRouteManager::EnterPhase(HubPhase phase) {
+    phase_ = phase;
+    switch (phase) {
+        case HubPhase::LayoutInit: become(initial_behavior_); break;
+        case HubPhase::HandShake: become(hand_shake_behavior_); break;
+        case HubPhase::JobSync: become(job_sync_behavior_); break;
+        case HubPhase::RunTime: become(run_time_behavior_); break;
+    }
+    send(this, try_init_state_v);
+}
+
+void ActorRouteManager::InitBehaviros() {
+    set_default_handler(caf::skip);
+    // A state that raises ends the hub; say why before it goes.
+    set_exception_handler([](caf::scheduled_actor*, std::exception_ptr& error) -> caf::error {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            spdlog::critical("hub stopped by an error: {}", e.what());
+        } catch (...) {
+            spdlog::critical("hub stopped by an unknown error");
+        }
+        return caf::make_error(caf::sec::runtime_error);
     });
-    return {
-        [](caf::atom_value) {},
+
+    auto onTryInit = [this](try_init_state) { InstallState(phase_); };
+    auto onNotify = [this](StateNotifySharePtr notify) {
+        if (!notify) {
+            return;
+        }
+        if (notify->GetNotifyName() == CommonNotifyName::sensor_matrix_change_notify_) {
+            if (auto change = std::dynamic_pointer_cast<SensorMatrixChangeNotify>(notify)) {
+                sensor_layout_ = change->sensor_layout;
+            }
+        }
+        if (current_state_) {
+            current_state_->ProcessStateNotify(notify);
+        }
+    };
+    auto onMaskedNotify = [this](std::uint32_t mask, StateNotifySharePtr notify) {
+        SendToWorkersInMask(mask, caf::make_message(std::move(notify)));
+    };
+    auto onInitVisitor = [this](init_module_visitor, IModuleVisitorSharedPtr visitor) {
+        if (!visitor) {
+            return;
+        }
+        const EModuleTyp target = visitor->GetInitVekModule();
+        if (target == EModuleTyp_None || registry_.count(target) == 0) {
+            visitor->OnDropped();
+            return;
+        }
+        SendToWorker(target, caf::make_message(std::move(visitor)));
+    };
+    auto onContinueVisitor = [this](continue_module_visitor, IModuleVisitorSharedPtr visitor) {
+        if (!visitor) {
+            return;
+        }
+        const EModuleTyp next = visitor->GetNexVekModule();
+        if (next == EModuleTyp_None) {
+            return;  // the route has ended
+        }
+        if (registry_.count(next) == 0) {
+            visitor->OnDropped();
+            return;
+        }
+        SendToWorker(next, caf::make_message(std::move(visitor)));
+    };
+    auto toLogic = [this](auto tag) {
+        return [this](decltype(tag), CommonNetMsgPtr text) {
+            SendToWorker(EModuleTyp_Logic, caf::make_message(decltype(tag){}, std::move(text)));
+        };
+    };
+
+    initial_behavior_ = {
+        onTryInit,
+        [this](const SensorLayoutInfoType& layout) { sensor_layout_ = layout; },
+        [this](std::uint32_t mask, try_init_state) { SendToWorkersInMask(mask, caf::make_message(try_init_state_v)); },
+        [this](switch_to_hand_shake_state) {
+            EnterPhase(HubPhase::HandShake);
+            SendToWorker(EModuleTyp_Logic, caf::make_message(switch_to_hand_shake_state_v));
+        },
+        [this](switch_to_job_sync_state) { EnterPhase(HubPhase::JobSync); },
+        [this](switch_run_time_state) {
+            EnterPhase(HubPhase::RunTime);
+            SendToWorker(EModuleTyp_Logic, caf::make_message(switch_run_time_state_v));
+        },
+        onNotify,
+        onMaskedNotify,
+        onInitVisitor,
+        onContinueVisitor,
+    };
+
+    hand_shake_behavior_ = {
+        onTryInit,
+        [this](switch_to_job_sync_state) {
+            EnterPhase(HubPhase::JobSync);
+            SendToWorker(EModuleTyp_Logic, caf::make_message(switch_to_job_sync_state_v));
+        },
+        onNotify,
+        onMaskedNotify,
+        onInitVisitor,
+        onContinueVisitor,
+        toLogic(main_backend_to_other_backend_json_v),
+        toLogic(assist_request_to_main_backend_v),
+        toLogic(main_request_to_frontend_v),
+        toLogic(backend_pub_to_frontend_json_v),
+        toLogic(backend_pub_to_frontend_pack_v),
+        toLogic(assist_send_profile_to_main_backend_v),
+    };
+
+    job_sync_behavior_ = {
+        onTryInit,
+        [this](switch_to_job_sync_state) {
+            SpawnMissingWorkers();
+            TellWorkers(kJobSyncTold, caf::make_message(switch_to_job_sync_state_v));
+        },
+        [this](switch_run_time_state) {
+            EnterPhase(HubPhase::RunTime);
+            TellWorkers(kRunTimeTold, caf::make_message(switch_run_time_state_v));
+        },
+        onNotify,
+        onMaskedNotify,
+        onInitVisitor,
+        onContinueVisitor,
+        toLogic(main_backend_to_other_backend_json_v),
+        toLogic(assist_request_to_main_backend_v),
+        toLogic(main_request_to_frontend_v),
+    };
+
+    run_time_behavior_ = {
+        onTryInit,
+        onNotify,
+        onMaskedNotify,
+        onInitVisitor,
+        onContinueVisitor,
+        toLogic(main_backend_to_other_backend_json_v),
+        toLogic(assist_request_to_main_backend_v),
+        toLogic(main_request_to_frontend_v),
+        toLogic(backend_pub_to_frontend_json_v),
+        toLogic(backend_pub_to_frontend_pack_v),
+        toLogic(assist_send_profile_to_main_backend_v),
     };
 }
 

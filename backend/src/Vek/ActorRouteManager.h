@@ -1,22 +1,71 @@
 #pragma once
 
+#include "Quorvane/core/IModuleVisitor.h"
+#include "Quorvane/core/SensorLayoutInfoType.h"
+
 #include <caf/event_based_actor.hpp>
+#include <caf/weak_intrusive_ptr.hpp>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <unordered_map>
 
 namespace Quorvane {
 
 class ActorSystemConfig;
+class IActorState;
 
-// The hub through which every actor talks. It starts the watchdog while it
-// lives; the route states and worker actors join it as they are built.
+enum class HubPhase { LayoutInit, HandShake, JobSync, RunTime };
+
+// What the hub creates: the state of each phase and the worker of each module
+// type. The program wires the real classes; tests wire probes.
+struct HubWiring {
+    std::function<std::unique_ptr<IActorState>(HubPhase, const SensorLayoutInfoType&)> make_state;
+    // Returns an empty handle for a module type that has no worker here.
+    std::function<caf::actor(caf::actor_system&, ActorSystemConfig&, EModuleTyp, const SensorLayoutInfoType&)>
+        spawn_worker;
+};
+
+// The hub through which every actor talks: it spawns and registers the
+// workers, carries visitors from module to module, hands notifications to its
+// current state or to workers, passes outgoing texts to the logic actor and
+// walks the phases layout initialisation, handshake, job synchronisation and
+// run time. Messages a phase does not handle stay in the mailbox for a later
+// phase.
 class ActorRouteManager : public caf::event_based_actor {
 public:
-    ActorRouteManager(caf::actor_config& actorConfig, ActorSystemConfig& config, caf::actor_system& system);
+    ActorRouteManager(caf::actor_config& actorConfig, ActorSystemConfig& config, caf::actor_system& system,
+                      HubWiring wiring);
     ~ActorRouteManager() override;
 
+    const char* name() const override { return "ActorRouteManager"; }
     caf::behavior make_behavior() override;
 
+    void InitActors();
+    void UnInitActors();
+    bool UnRegisterActor(EModuleTyp type);
+
 private:
+    void InitBehaviros();
+    void InstallState(HubPhase phase);
+    void SendToWorker(EModuleTyp type, caf::message message);
+    void SendToWorkersInMask(std::uint32_t mask, const caf::message& message);
+    void SpawnMissingWorkers();
+    void TellWorkers(const std::array<EModuleTyp, 3>& order, const caf::message& message);
+    void EnterPhase(HubPhase phase);
+
+    caf::behavior initial_behavior_;
+    caf::behavior hand_shake_behavior_;
+    caf::behavior job_sync_behavior_;
+    caf::behavior run_time_behavior_;
+    caf::actor_system& system_;
     ActorSystemConfig& config_;
+    HubWiring wiring_;
+    std::unordered_map<std::uint32_t, caf::weak_actor_ptr> registry_;
+    std::unique_ptr<IActorState> current_state_;
+    SensorLayoutInfoType sensor_layout_;
+    HubPhase phase_ = HubPhase::LayoutInit;
 };
 
 }  // namespace Quorvane

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <fstream>
 #include <sstream>
@@ -86,6 +87,24 @@ TEST_P(VekStartUp, LogsIntoTheDataFolderAndKeepsRunning) {
     ASSERT_TRUE(WaitFor(vek, [&] { return ReadAll(root / "data/AbnormalExitRecord.dat") == "1\n"; },
                         std::chrono::seconds(10)));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(vek.Running());
+}
+
+TEST(VekPhases, StandaloneMainSensorReachesRunTimeWithItsWorkers) {
+    Quorvane::testing::TestFolder root;
+    std::filesystem::copy(QUORVANE_DEFAULT_DATA_DIR, root.Path(), std::filesystem::copy_options::recursive);
+    std::ofstream(root / "Data/Vek/Settings.json") << R"({"global_setting":{"list":[{
+        "guid":"0B523227-910C-4B98-A736-BBC1E5E12EA4",
+        "sensor_layout":{"main_sensor":true,"main_sensor_id":"00000000","row_index":0,"column_index":0,
+        "master_id":0,"accelerator":{"is_accelerator_joined":false,"accelerator_ip":"","sensor_ip":""},
+        "master_info":{"existed":false,"device_id":""}}}]}})";
+    const std::string out = root / "stdout.txt";
+    VekProcess vek({"--root_dir", root.Path()}, out);
+    for (const char* line : {"CoreModule::BeginMainLoop", "BatchCmdModule::BeginMainLoop"}) {
+        EXPECT_TRUE(WaitFor(vek, [&] { return ReadAll(out).find(line) != std::string::npos; },
+                            std::chrono::seconds(30)))
+            << line << "\n" << ReadAll(out);
+    }
     EXPECT_TRUE(vek.Running());
 }
 

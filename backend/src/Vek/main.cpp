@@ -8,7 +8,7 @@
 #include "Quorvane/core/DevicePlatform.h"
 #include "Quorvane/core/FileSystem.h"
 #include "Quorvane/core/StringUtility.h"
-#include "Vek/ActorRouteManager.h"
+#include "Vek/HubWiring.h"
 
 #include <caf/actor_system.hpp>
 #include <caf/exec_main.hpp>
@@ -40,7 +40,7 @@ void caf_main(caf::actor_system& system, const Quorvane::ActorSystemConfig& cons
     utility::filesystem::SetWorkingDirectory(config.root_dir);
 
     ActorManagerModule::SetRouteManagerFactory([](caf::actor_system& sys, ActorSystemConfig& cfg) {
-        return sys.spawn<ActorRouteManager>(cfg, sys);
+        return SpawnRouteManager(sys, cfg, MakeBackendHubWiring());
     });
     utility::Module<ActorManagerModule>::StartUp(system, config);
 }

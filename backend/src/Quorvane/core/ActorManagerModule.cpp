@@ -1,6 +1,7 @@
 #include "Quorvane/core/ActorManagerModule.h"
 
 #include "Quorvane/core/ActorSystemConfig.h"
+#include "Quorvane/core/BackendMessages.h"
 #include "Quorvane/core/TaskFlowManager.h"
 
 #include <caf/actor_system.hpp>
@@ -23,6 +24,10 @@ ActorManagerModule::ActorManagerModule(caf::actor_system& system, ActorSystemCon
 void ActorManagerModule::OnStartUp() {
     if (Factory()) {
         route_manager_ = Factory()(system_, config_);
+        // The hub is spawned lazily and begins with its first message, so its
+        // first state already finds the handle here. A masked try_init_state
+        // with mask 0 reaches no worker: it only lets the hub run.
+        RouteMsg(std::uint32_t{0}, try_init_state_v);
     }
     utility::Module<TaskFlowManager>::StartUp();
 }

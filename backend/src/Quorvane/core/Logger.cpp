@@ -12,6 +12,8 @@ Logger::Logger()
     : print_fcn_([](const std::string& line) {
           std::fputs(line.c_str(), stdout);
           std::fputs("\n", stdout);
+          // Lines must reach a redirected log at once, not when a buffer fills.
+          std::fflush(stdout);
       }) {}
 
 Logger& Logger::i() {

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Quorvane/core/SensorLayoutInfoType.h"
+#include "Quorvane/route/IActorState.h"
+
+namespace Quorvane::route {
+
+// Hub state of the handshake phase; the handshake commands of the desktop
+// program and of the main sensor are handled here.
+class HandShakeState : public EmptyActorState {
+public:
+    explicit HandShakeState(SensorLayoutInfoType layout) : sensor_layout_(std::move(layout)) {}
+
+protected:
+    SensorLayoutInfoType sensor_layout_;
+};
+
+// Hub state of job synchronisation: asks the hub to spawn the workers, and
+// switches to run time once the logic actor reports the synchronisation done.
+class JobSyncState : public IActorState {
+public:
+    explicit JobSyncState(SensorLayoutInfoType layout) : sensor_layout_(std::move(layout)) {}
+
+    void InitState() override {}
+    void VekState() override;
+    void ProcessStateNotify(std::shared_ptr<IStateNotify> notify) override;
+
+private:
+    SensorLayoutInfoType sensor_layout_;
+};
+
+// Hub run-time state of a sensor that is not the main sensor.
+class RunTimeState : public EmptyActorState {
+public:
+    explicit RunTimeState(SensorLayoutInfoType layout) : sensor_layout_(std::move(layout)) {}
+
+protected:
+    SensorLayoutInfoType sensor_layout_;
+};
+
+// Hub run-time state of the main sensor.
+class MixtureSupportState : public EmptyActorState {
+public:
+    explicit MixtureSupportState(SensorLayoutInfoType layout) : sensor_layout_(std::move(layout)) {}
+
+protected:
+    SensorLayoutInfoType sensor_layout_;
+};
+
+}  // namespace Quorvane::route

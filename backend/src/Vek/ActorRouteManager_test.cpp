@@ -1,0 +1,264 @@
+#include "Quorvane/core/ActorManagerModule.h"
+#include "Quorvane/core/ActorSystemConfig.h"
+#include "Quorvane/core/BackendMessages.h"
+#include "Quorvane/core/DevicePlatform.h"
+#include "Quorvane/core/TestFolder.h"
+#include "Quorvane/route/IActorState.h"
+#include "Quorvane/route/SensorMatrixChangeNotify.h"
+#include "Vek/HubWiring.h"
+
+#include <caf/all.hpp>
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+using namespace Quorvane;
+
+// Everything the probes saw, in order.
+class Journal {
+public:
+    void Add(std::string line) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lines_.push_back(std::move(line));
+        changed_.notify_all();
+    }
+    bool WaitFor(const std::string& line, std::chrono::seconds limit = std::chrono::seconds(10)) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, limit, [&] { return Contains(line); });
+    }
+    std::size_t Count(const std::string& line) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return static_cast<std::size_t>(std::count(lines_.begin(), lines_.end(), line));
+    }
+    std::vector<std::string> Lines() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return lines_;
+    }
+
+private:
+    bool Contains(const std::string& line) const {
+        return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
+    }
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> lines_;
+};
+
+const char* PhaseName(HubPhase phase) {
+    switch (phase) {
+        case HubPhase::LayoutInit: return "layout";
+        case HubPhase::HandShake: return "handshake";
+        case HubPhase::JobSync: return "jobsync";
+        case HubPhase::RunTime: return "runtime";
+    }
+    return "?";
+}
+
+class ProbeState : public IActorState {
+public:
+    ProbeState(Journal& journal, std::string name) : journal_(journal), name_(std::move(name)) {}
+    void InitState() override {}
+    void VekState() override { journal_.Add(name_ + ".vek"); }
+    void ProcessStateNotify(std::shared_ptr<IStateNotify> notify) override {
+        journal_.Add(name_ + ".notify " + notify->GetNotifyName());
+    }
+
+private:
+    Journal& journal_;
+    std::string name_;
+};
+
+class ProbeVisitor : public IModuleVisitor {
+public:
+    ProbeVisitor(Journal& journal, EModuleTyp first, EModuleTyp next)
+        : IModuleVisitor(first), journal_(journal), next_(next) {}
+    void PreUpdate() override {}
+    void FixedUpdate() override {}
+    void PostUpdate() override {}
+    EModuleTyp GetNexVekModule() override { return next_; }
+    void OnDropped() override { journal_.Add("visitor dropped"); }
+
+private:
+    Journal& journal_;
+    EModuleTyp next_;
+};
+
+class HubTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::DevicePlatform::SetDeviceRoot(folder.Path());
+        system = std::make_unique<caf::actor_system>(config);
+    }
+    void TearDown() override {
+        for (auto& worker : workers) {
+            caf::anon_send_exit(worker, caf::exit_reason::user_shutdown);
+        }
+        workers.clear();
+        if (utility::Module<ActorManagerModule>::IsStartedUp()) {
+            utility::Module<ActorManagerModule>::ShutDown();
+        }
+        ActorManagerModule::SetRouteManagerFactory({});
+        platform::DevicePlatform::SetDeviceRoot("");
+    }
+
+    // Probe workers log "<type>:<message>"; probe states log their phase.
+    void StartHub(SensorLayoutInfoType layoutForWorkers = {}) {
+        HubWiring wiring;
+        wiring.make_state = [this](HubPhase phase, const SensorLayoutInfoType& layout) {
+            journal.Add(std::string("state ") + PhaseName(phase) + (std::get<0>(layout) ? " main" : ""));
+            return std::make_unique<ProbeState>(journal, PhaseName(phase));
+        };
+        wiring.spawn_worker = [this](caf::actor_system& sys, ActorSystemConfig&, EModuleTyp type,
+                                     const SensorLayoutInfoType&) {
+            journal.Add("spawn " + std::to_string(type));
+            // The hub keeps weak handles only; real workers live on their own
+            // threads, probes live as long as the test holds them.
+            auto worker = sys.spawn([this, type](caf::event_based_actor* self) -> caf::behavior {
+                auto tag = std::to_string(type) + ":";
+                return {
+                    [=](try_init_state) { journal.Add(tag + "try_init"); },
+                    [=](switch_to_hand_shake_state) { journal.Add(tag + "handshake"); },
+                    [=](switch_to_job_sync_state) { journal.Add(tag + "jobsync"); },
+                    [=](switch_run_time_state) { journal.Add(tag + "runtime"); },
+                    [=](StateNotifySharePtr n) { journal.Add(tag + "notify " + n->GetNotifyName()); },
+                    [=](IModuleVisitorSharedPtr v) {
+                        journal.Add(tag + "visitor");
+                        // Behave like a run module: hand it back after the frame.
+                        self->send(hub, continue_module_visitor_v, v);
+                    },
+                    [=](backend_pub_to_frontend_json, CommonNetMsgPtr text) { journal.Add(tag + "json " + *text); },
+                };
+            });
+            std::lock_guard<std::mutex> lock(workers_mutex);
+            workers.push_back(worker);
+            return worker;
+        };
+        ActorManagerModule::SetRouteManagerFactory([wiring](caf::actor_system& sys, ActorSystemConfig& cfg) {
+            return SpawnRouteManager(sys, cfg, wiring);
+        });
+        utility::Module<ActorManagerModule>::StartUp(*system, config);
+        hub = utility::Module<ActorManagerModule>::Instance().RouteManager();
+        ASSERT_TRUE(journal.WaitFor("layout.vek"));
+    }
+
+    template <class... Ts>
+    void Send(Ts&&... xs) {
+        caf::anon_send(hub, std::forward<Ts>(xs)...);
+    }
+
+    static SensorLayoutInfoType Layout(bool main) {
+        SensorLayoutInfoType layout;
+        std::get<0>(layout) = main;
+        std::get<1>(layout) = "S1";
+        return layout;
+    }
+
+    Quorvane::testing::TestFolder folder;
+    ActorSystemConfig config;
+    std::unique_ptr<caf::actor_system> system;
+    Journal journal;
+    caf::actor hub;
+    std::mutex workers_mutex;
+    std::vector<caf::actor> workers;
+};
+
+TEST_F(HubTest, MainSensorWalksToRunTimeAndSpawnsItsWorkers) {
+    StartHub();
+    EXPECT_EQ(journal.Count("spawn 2"), 1u) << "the logic actor exists from the start";
+    Send(Layout(true));
+    Send(switch_to_job_sync_state_v);
+    ASSERT_TRUE(journal.WaitFor("jobsync.vek"));
+    EXPECT_TRUE(journal.WaitFor("state jobsync main"));
+
+    Send(switch_to_job_sync_state_v);  // what the job-sync state asks for
+    ASSERT_TRUE(journal.WaitFor("1:jobsync"));
+    ASSERT_TRUE(journal.WaitFor("32:jobsync"));
+    ASSERT_TRUE(journal.WaitFor("2:jobsync"));
+    Send(switch_to_job_sync_state_v);  // a second one spawns nothing new
+    Send(switch_run_time_state_v);
+    ASSERT_TRUE(journal.WaitFor("runtime.vek"));
+    ASSERT_TRUE(journal.WaitFor("1:runtime"));
+    ASSERT_TRUE(journal.WaitFor("2:runtime"));
+    ASSERT_TRUE(journal.WaitFor("32:runtime"));
+    EXPECT_EQ(journal.Count("spawn 1"), 1u);
+    EXPECT_EQ(journal.Count("spawn 32"), 1u);
+    for (const char* type : {"4", "8", "16"}) {
+        EXPECT_EQ(journal.Count(std::string("spawn ") + type), 1u) << "asked for, even if absent in a build";
+    }
+    EXPECT_EQ(journal.Count("2:jobsync"), 2u) << "the same workers are told again";
+}
+
+TEST_F(HubTest, OtherDevicesGetOnlyBatchAndReconstruction) {
+    StartHub();
+    Send(Layout(false));
+    Send(switch_to_job_sync_state_v);
+    ASSERT_TRUE(journal.WaitFor("jobsync.vek"));
+    Send(switch_to_job_sync_state_v);
+    ASSERT_TRUE(journal.WaitFor("32:jobsync"));
+    EXPECT_EQ(journal.Count("spawn 1"), 0u);
+    EXPECT_EQ(journal.Count("spawn 16"), 0u);
+
+    // A visitor for the core module has no worker here: dropped and reported.
+    Send(init_module_visitor_v,
+         IModuleVisitorSharedPtr(std::make_shared<ProbeVisitor>(journal, EModuleTyp_Core, EModuleTyp_None)));
+    EXPECT_TRUE(journal.WaitFor("visitor dropped"));
+}
+
+TEST_F(HubTest, MessagesOfALaterPhaseWaitInTheMailbox) {
+    StartHub();
+    auto text = std::make_shared<std::string>("{}");
+    Send(backend_pub_to_frontend_json_v, text);  // not handled before run time
+    Send(Layout(true));
+    Send(switch_run_time_state_v);
+    ASSERT_TRUE(journal.WaitFor("runtime.vek"));
+    EXPECT_TRUE(journal.WaitFor("2:json {}")) << "delivered after the switch, not lost";
+    EXPECT_TRUE(journal.WaitFor("2:runtime"));
+}
+
+TEST_F(HubTest, MasksSelectWorkersAndNotificationsReachTheState) {
+    StartHub();
+    Send(std::uint32_t{2}, try_init_state_v);
+    ASSERT_TRUE(journal.WaitFor("2:try_init"));
+    auto notify = std::make_shared<IStateNotify>("ABC");
+    Send(std::uint32_t{0}, StateNotifySharePtr(notify));  // reaches nobody
+    Send(std::uint32_t{63}, StateNotifySharePtr(notify));
+    ASSERT_TRUE(journal.WaitFor("2:notify ABC"));
+    EXPECT_EQ(journal.Count("2:notify ABC"), 1u);
+    Send(StateNotifySharePtr(notify));
+    EXPECT_TRUE(journal.WaitFor("layout.notify ABC"));
+}
+
+TEST_F(HubTest, VisitorsFollowTheirRoute) {
+    StartHub();
+    // Logic first, then back to logic once more, then the route ends.
+    class TwiceInLogic : public ProbeVisitor {
+    public:
+        using ProbeVisitor::ProbeVisitor;
+        EModuleTyp GetNexVekModule() override { return ++calls_ == 1 ? EModuleTyp_Logic : EModuleTyp_None; }
+
+    private:
+        int calls_ = 0;
+    };
+    Send(init_module_visitor_v,
+         IModuleVisitorSharedPtr(std::make_shared<TwiceInLogic>(journal, EModuleTyp_Logic, EModuleTyp_None)));
+    ASSERT_TRUE(journal.WaitFor("2:visitor"));
+    for (int i = 0; i < 50 && journal.Count("2:visitor") < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(journal.Count("2:visitor"), 2u);
+    EXPECT_EQ(journal.Count("visitor dropped"), 0u) << "a finished route is not a drop";
+}
+
+TEST_F(HubTest, SensorMatrixChangeReachesLaterStates) {
+    StartHub();
+    Send(Layout(false));
+    Send(StateNotifySharePtr(std::make_shared<SensorMatrixChangeNotify>(Layout(true))));
+    ASSERT_TRUE(journal.WaitFor("layout.notify " + CommonNotifyName::sensor_matrix_change_notify_));
+    Send(switch_to_job_sync_state_v);
+    EXPECT_TRUE(journal.WaitFor("state jobsync main"));
+}
+
+}  // namespace

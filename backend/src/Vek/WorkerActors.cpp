@@ -1,0 +1,54 @@
+#include "Vek/WorkerActors.h"
+
+#include "Quorvane/route/WorkerStates.h"
+#include "Quorvane/route/LayoutInitStates.h"
+
+namespace Quorvane {
+
+CoreActor::CoreActor(caf::actor_config& config, ActorSystemConfig&, SensorLayoutInfoType layout)
+    : ModuleWorkerActor<CoreModule>(config) {
+    utility::Module<CoreModule>::StartUp(layout);
+    sensor_layout_ = std::move(layout);
+}
+
+CoreActor::~CoreActor() { utility::Module<CoreModule>::ShutDown(); }
+
+caf::message_handler CoreActor::PhaseHandlers() {
+    return {
+        [this](try_init_state) { MakeCurrent(std::make_shared<core::ActorInitState>()); },
+        [this](switch_to_job_sync_state) { MakeCurrent(std::make_shared<core::JobSyncState>()); },
+        [this](switch_run_time_state) { MakeCurrent(std::make_shared<core::RunTimeState>(sensor_layout_)); },
+    };
+}
+
+LogicActor::LogicActor(caf::actor_config& config, ActorSystemConfig&) : ModuleWorkerActor<LogicModule>(config) {
+    utility::Module<LogicModule>::StartUp();
+}
+
+LogicActor::~LogicActor() { utility::Module<LogicModule>::ShutDown(); }
+
+caf::message_handler LogicActor::PhaseHandlers() {
+    return {
+        [this](try_init_state) { MakeCurrent(std::make_shared<logic::ActorInitState>()); },
+        [this](switch_to_hand_shake_state) { MakeCurrent(std::make_shared<logic::HandShakeState>()); },
+        [this](switch_to_job_sync_state) { MakeCurrent(std::make_shared<logic::JobSyncState>()); },
+        [this](switch_run_time_state) { MakeCurrent(std::make_shared<logic::RunTimeState>()); },
+    };
+}
+
+BatchCmdActor::BatchCmdActor(caf::actor_config& config, ActorSystemConfig&, SensorLayoutInfoType layout)
+    : ModuleWorkerActor<BatchCmdModule>(config) {
+    utility::Module<BatchCmdModule>::StartUp(std::move(layout));
+}
+
+BatchCmdActor::~BatchCmdActor() { utility::Module<BatchCmdModule>::ShutDown(); }
+
+caf::message_handler BatchCmdActor::PhaseHandlers() {
+    return {
+        [this](try_init_state) { MakeCurrent(std::make_shared<batch::ActorInitState>()); },
+        [this](switch_to_job_sync_state) { MakeCurrent(std::make_shared<batch::RunTimeState>()); },
+        [this](switch_run_time_state) { MakeCurrent(std::make_shared<batch::RunTimeState>()); },
+    };
+}
+
+}  // namespace Quorvane

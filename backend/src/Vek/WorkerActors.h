@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Quorvane/core/SensorLayoutInfoType.h"
+#include "Quorvane/modules/BatchCmdModule.h"
+#include "Quorvane/modules/CoreModule.h"
+#include "Quorvane/modules/LogicModule.h"
+#include "Vek/ModuleWorkerActor.h"
+
+namespace Quorvane {
+
+class ActorSystemConfig;
+
+class CoreActor : public ModuleWorkerActor<CoreModule> {
+public:
+    CoreActor(caf::actor_config& config, ActorSystemConfig& systemConfig, SensorLayoutInfoType layout);
+    ~CoreActor() override;
+    const char* name() const override { return "CoreActor"; }
+
+protected:
+    caf::message_handler PhaseHandlers() override;
+
+private:
+    SensorLayoutInfoType sensor_layout_;
+};
+
+class LogicActor : public ModuleWorkerActor<LogicModule> {
+public:
+    LogicActor(caf::actor_config& config, ActorSystemConfig& systemConfig);
+    ~LogicActor() override;
+    const char* name() const override { return "LogicActor"; }
+
+protected:
+    caf::message_handler PhaseHandlers() override;
+};
+
+class BatchCmdActor : public ModuleWorkerActor<BatchCmdModule> {
+public:
+    BatchCmdActor(caf::actor_config& config, ActorSystemConfig& systemConfig, SensorLayoutInfoType layout);
+    ~BatchCmdActor() override;
+    const char* name() const override { return "BatchCmdActor"; }
+
+protected:
+    caf::message_handler PhaseHandlers() override;
+};
+
+}  // namespace Quorvane
