@@ -153,6 +153,8 @@ private:
     std::string last_;
 };
 
+// The two clients offer the same four operations, so both are measured by
+// the same loops below.
 struct TransportClient {
     TransportClient() : node(BenchOptions()) {
         ping = node.Advertise("/bench/ping");
@@ -165,31 +167,22 @@ struct TransportClient {
             acks.Add(std::string(d, s));
         });
     }
-    // Waits until every topic is connected both ways: a subscriber may be
-    // announced before its connection is up, so only a reply proves it.
-    bool WarmUp() {
-        const auto deadline = std::chrono::steady_clock::now() + kWait;
-        bool pinged = false;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (!pinged) {
-                const auto seen = pongs.Count();
-                ping.PublishRaw("warm-up", kGenericMessageType);
-                pinged = pongs.WaitBeyond(seen, std::chrono::milliseconds(100));
-                continue;
-            }
-            batch.PublishRaw("warm-up", kGenericMessageType);
-            const std::string tag = NextTag();
-            end.PublishRaw(tag, kGenericMessageType);
-            if (acks.WaitForTag(tag, std::chrono::milliseconds(100)) > 0) {
-                return true;
-            }
-        }
-        return false;
-    }
-    std::string NextTag() { return std::to_string(++tags); }
     static TransportClient& Get() {
         static TransportClient client;
         return client;
+    }
+
+    bool PingAndWait(const std::string& payload, std::chrono::milliseconds timeout) {
+        const auto seen = pongs.Count();
+        ping.PublishRaw(payload, kGenericMessageType);
+        return pongs.WaitBeyond(seen, timeout);
+    }
+    void SendBatch(const std::string& payload) { batch.PublishRaw(payload, kGenericMessageType); }
+    // Sends the end of a batch; the number of batch messages the echo counted, or -1.
+    long long EndAndWait(std::chrono::milliseconds timeout) {
+        const std::string tag = std::to_string(++tags);
+        end.PublishRaw(tag, kGenericMessageType);
+        return acks.WaitForTag(tag, timeout);
     }
 
     Node node;
@@ -198,58 +191,39 @@ struct TransportClient {
     std::uint64_t tags = 0;
 };
 
-void BM_TransportRoundTrip(benchmark::State& state) {
-    TransportClient& client = TransportClient::Get();
-    if (!client.WarmUp()) {
-        state.SkipWithError("echo process not reached");
-        return;
-    }
-    const std::string payload(static_cast<std::size_t>(state.range(0)), 'x');
-    for (auto _ : state) {
-        const auto seen = client.pongs.Count();
-        client.ping.PublishRaw(payload, kGenericMessageType);
-        if (!client.pongs.WaitBeyond(seen, kWait)) {
-            state.SkipWithError("reply lost");
-            return;
-        }
-    }
-    state.SetBytesProcessed(state.iterations() * state.range(0) * 2);
-    state.SetItemsProcessed(state.iterations());
-}
-
-void BM_TransportMessages(benchmark::State& state) {
-    TransportClient& client = TransportClient::Get();
-    if (!client.WarmUp()) {
-        state.SkipWithError("echo process not reached");
-        return;
-    }
-    const std::string payload(static_cast<std::size_t>(state.range(0)), 'x');
-    std::int64_t delivered = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < kBatch; ++i) {
-            client.batch.PublishRaw(payload, kGenericMessageType);
-        }
-        const std::string tag = client.NextTag();
-        client.end.PublishRaw(tag, kGenericMessageType);
-        const long long count = client.acks.WaitForTag(tag, kWait);
-        if (count < 0) {
-            state.SkipWithError("acknowledgement lost");
-            return;
-        }
-        delivered += count;
-    }
-    state.SetItemsProcessed(delivered);
-    state.SetBytesProcessed(delivered * state.range(0));
-    state.counters["lost"] = static_cast<double>(state.iterations() * kBatch - delivered);
-}
-
-// ---------------------------------------------------------------- bare ZeroMQ side
-
 struct ZmqClient {
     ZmqClient() : out(context, zmq::socket_type::pub), in(context, zmq::socket_type::sub) {
         out.connect(g_zmqIn);
         in.set(zmq::sockopt::subscribe, "");
         in.connect(g_zmqOut);
+    }
+    static ZmqClient& Get() {
+        static ZmqClient client;
+        return client;
+    }
+
+    bool PingAndWait(const std::string& payload, std::chrono::milliseconds timeout) {
+        Send("ping", payload);
+        return !Receive(timeout).empty();
+    }
+    void SendBatch(const std::string& payload) { Send("batch", payload); }
+    long long EndAndWait(std::chrono::milliseconds timeout) {
+        const std::string tag = std::to_string(++tags);
+        Send("end", tag);
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        const std::string prefix = tag + ":";
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::string text = Receive(std::chrono::milliseconds(100));
+            if (text.rfind(prefix, 0) == 0) {
+                return std::atoll(text.c_str() + prefix.size());
+            }
+        }
+        return -1;
+    }
+
+    void Send(const std::string& topic, const std::string& payload) {
+        out.send(zmq::buffer(topic), zmq::send_flags::sndmore);
+        out.send(zmq::buffer(payload), zmq::send_flags::none);
     }
     // The last frame of the next message, or "" after the time-out.
     std::string Receive(std::chrono::milliseconds timeout) {
@@ -261,38 +235,6 @@ struct ZmqClient {
         } while (frame.more());
         return frame.to_string();
     }
-    // The count of the acknowledgement with this tag, or -1.
-    long long ReceiveAck(const std::string& tag, std::chrono::milliseconds timeout) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        const std::string prefix = tag + ":";
-        while (std::chrono::steady_clock::now() < deadline) {
-            const std::string text = Receive(std::chrono::milliseconds(100));
-            if (text.rfind(prefix, 0) == 0) {
-                return std::atoll(text.c_str() + prefix.size());
-            }
-        }
-        return -1;
-    }
-    void Send(const std::string& topic, const std::string& payload) {
-        out.send(zmq::buffer(topic), zmq::send_flags::sndmore);
-        out.send(zmq::buffer(payload), zmq::send_flags::none);
-    }
-    bool WarmUp() {
-        const auto deadline = std::chrono::steady_clock::now() + kWait;
-        while (std::chrono::steady_clock::now() < deadline) {
-            Send("ping", "warm-up");
-            if (!Receive(std::chrono::milliseconds(100)).empty()) {
-                while (!Receive(std::chrono::milliseconds(50)).empty()) {
-                }
-                return true;
-            }
-        }
-        return false;
-    }
-    static ZmqClient& Get() {
-        static ZmqClient client;
-        return client;
-    }
 
     zmq::context_t context;
     zmq::socket_t out;
@@ -300,16 +242,33 @@ struct ZmqClient {
     std::uint64_t tags = 0;
 };
 
-void BM_ZmqRoundTrip(benchmark::State& state) {
-    ZmqClient& client = ZmqClient::Get();
-    if (!client.WarmUp()) {
+// Waits until every topic is connected both ways: a subscriber may be
+// announced before its connection is up, so only a reply proves it.
+template <class Client>
+bool WarmUp(Client& client) {
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    const auto step = std::chrono::milliseconds(100);
+    while (std::chrono::steady_clock::now() < deadline && !client.PingAndWait("warm-up", step)) {
+    }
+    while (std::chrono::steady_clock::now() < deadline) {
+        client.SendBatch("warm-up");
+        if (client.EndAndWait(step) > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+template <class Client>
+void RoundTrip(benchmark::State& state) {
+    Client& client = Client::Get();
+    if (!WarmUp(client)) {
         state.SkipWithError("echo process not reached");
         return;
     }
     const std::string payload(static_cast<std::size_t>(state.range(0)), 'x');
     for (auto _ : state) {
-        client.Send("ping", payload);
-        if (client.Receive(kWait).empty()) {
+        if (!client.PingAndWait(payload, kWait)) {
             state.SkipWithError("reply lost");
             return;
         }
@@ -318,9 +277,10 @@ void BM_ZmqRoundTrip(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_ZmqMessages(benchmark::State& state) {
-    ZmqClient& client = ZmqClient::Get();
-    if (!client.WarmUp()) {
+template <class Client>
+void Messages(benchmark::State& state) {
+    Client& client = Client::Get();
+    if (!WarmUp(client)) {
         state.SkipWithError("echo process not reached");
         return;
     }
@@ -328,11 +288,9 @@ void BM_ZmqMessages(benchmark::State& state) {
     std::int64_t delivered = 0;
     for (auto _ : state) {
         for (int i = 0; i < kBatch; ++i) {
-            client.Send("batch", payload);
+            client.SendBatch(payload);
         }
-        const std::string tag = std::to_string(++client.tags);
-        client.Send("end", tag);
-        const long long count = client.ReceiveAck(tag, kWait);
+        const long long count = client.EndAndWait(kWait);
         if (count < 0) {
             state.SkipWithError("acknowledgement lost");
             return;
@@ -343,6 +301,11 @@ void BM_ZmqMessages(benchmark::State& state) {
     state.SetBytesProcessed(delivered * state.range(0));
     state.counters["lost"] = static_cast<double>(state.iterations() * kBatch - delivered);
 }
+
+void BM_TransportRoundTrip(benchmark::State& state) { RoundTrip<TransportClient>(state); }
+void BM_ZmqRoundTrip(benchmark::State& state) { RoundTrip<ZmqClient>(state); }
+void BM_TransportMessages(benchmark::State& state) { Messages<TransportClient>(state); }
+void BM_ZmqMessages(benchmark::State& state) { Messages<ZmqClient>(state); }
 
 constexpr std::int64_t kSmall = 1024;
 constexpr std::int64_t kLarge = 1024 * 1024;

@@ -16,14 +16,9 @@ namespace {
 
 using test::Eventually;
 using test::ForkedPeer;
+using test::InPartition;
 using test::Inbox;
 using test::RawUdpPeer;
-
-NodeOptions InPartition(const std::string& partition) {
-    NodeOptions options;
-    options.SetPartition(partition);
-    return options;
-}
 
 void SendFrames(zmq::socket_t& socket, const std::vector<std::string>& frames) {
     for (std::size_t i = 0; i < frames.size(); ++i) {

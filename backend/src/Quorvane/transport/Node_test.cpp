@@ -14,13 +14,8 @@ namespace {
 
 using test::Eventually;
 using test::ForkedPeer;
+using test::InPartition;
 using test::Inbox;
-
-NodeOptions InPartition(const std::string& partition) {
-    NodeOptions options;
-    options.SetPartition(partition);
-    return options;
-}
 
 struct Reply {
     std::string text;

@@ -4,6 +4,8 @@
 // run real nodes with their own shared node), a raw UDP peer that writes to
 // the discovery group, and a thread-safe inbox for callbacks.
 
+#include "Quorvane/transport/NodeOptions.h"
+
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -107,6 +109,13 @@ private:
     bool child_ = false;
     bool joined_ = false;
 };
+
+// Options of a node in the given partition.
+inline NodeOptions InPartition(const std::string& partition) {
+    NodeOptions options;
+    options.SetPartition(partition);
+    return options;
+}
 
 // Thread-safe list of what a callback received.
 template <class T>
