@@ -6,6 +6,9 @@
 #include <json/value.h>
 
 #include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -60,6 +63,26 @@ TEST(HString, TextChangedInPlaceReachesExistingHandles) {
     StringTableManager::Instance().GetTable(0)->RemoveString("Gap");
     EXPECT_EQ(handle.GetValue(), "Spalt");
     EXPECT_FALSE(StringTableManager::Instance().GetTable(0)->Contains("Gap"));
+}
+
+// Handles are built from several actors at once; each new identifier enters
+// the shared table.
+TEST(HString, ConcurrentHandlesShareOneTable) {
+    LocalizationScope scope;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < 500; ++i) {
+                HString handle("id " + std::to_string(t) + " " + std::to_string(i) + " {0}");
+                handle.SetParameter(0, "x");
+                handle.GetValue();
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(StringTableManager::Instance().GetTable(0)->GetIdentifiers().size(), 2000u);
 }
 
 TEST(HString, NeedsTheStringTableManager) {

@@ -2,6 +2,9 @@
 
 #include <json/value.h>
 
+#include <cmath>
+#include <limits>
+
 namespace Quorvane::parameter {
 namespace {
 
@@ -12,7 +15,15 @@ Json::Value ToJson(double number) { return number; }
 
 void FromJson(const Json::Value& json, int& number) { number = json.asInt(); }
 void FromJson(const Json::Value& json, std::uint64_t& number) { number = json.asUInt64(); }
-void FromJson(const Json::Value& json, float& number) { number = json.asFloat(); }
+// A finite number beyond float's range is refused like an int out of range,
+// instead of silently becoming infinite.
+void FromJson(const Json::Value& json, float& number) {
+    const double wide = json.asDouble();
+    if (std::isfinite(wide) && std::fabs(wide) > std::numeric_limits<float>::max()) {
+        Json::throwLogicError("number out of float range");
+    }
+    number = static_cast<float>(wide);
+}
 void FromJson(const Json::Value& json, double& number) { number = json.asDouble(); }
 
 // The number inside each class's value: first member of the Int32 and

@@ -212,6 +212,10 @@ TEST(ValueParameters, WrongShapesAreRefused) {
     Json::Value json = JsonOf(*int32);
     json["value"] = Json::Int64(1) << 40;
     EXPECT_THROW(int32->ConvertFromJsonValue(json), Json::Exception);
+    auto flt = Make<FloatValueParameter>();
+    json = JsonOf(*flt);
+    json["value"] = 1e300;
+    EXPECT_THROW(flt->ConvertFromJsonValue(json), Json::Exception);
     auto uint64 = Make<UInt64ValueParameter>();
     json = JsonOf(*uint64);
     json["value"] = -1;
