@@ -184,6 +184,23 @@ TEST(DiscoveryTest, MalformedDatagramsAreDropped) {
     }));
 }
 
+// A copy a relay host sent by unicast is multicast again and takes effect
+// only when that copy comes back.
+TEST(DiscoveryTest, RelayedMessageIsForwardedToTheGroup) {
+    Recorder seen;
+    Discovery<MessagePublisher> listener("proc-b", kPort);
+    seen.Attach(listener);
+    listener.Start();
+    RawUdpPeer peer(kPort);
+    DiscoveryMsg relayed = AdvertiseFrom("far-proc");
+    relayed.flag = DiscoveryMsg::Flag{true, false};
+    ASSERT_TRUE(Eventually([&] {
+        peer.SendText(relayed.ToString());
+        return seen.Connected().size() == 1;
+    }));
+    EXPECT_EQ(seen.Connected()[0].PUuid(), "far-proc");
+}
+
 TEST(DiscoveryTest, UnknownTypeIsReported) {
     Discovery<MessagePublisher> listener("proc-b", kPort);
     listener.Start();
