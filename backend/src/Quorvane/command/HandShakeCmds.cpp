@@ -1,0 +1,172 @@
+#include "Quorvane/command/HandShakeCmds.h"
+
+#include <json/value.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace Quorvane::command {
+namespace {
+
+std::mutex& IdentityMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+HandShakeIdentity& IdentityStorage() {
+    static HandShakeIdentity identity;  // guarded by IdentityMutex()
+    return identity;
+}
+
+// Missing keys read as empty; a present value of another type is refused
+// like the envelope's keys.
+std::string OptionalString(const Json::Value& object, const char* key) {
+    const Json::Value& value = object[key];
+    if (value.isNull()) {
+        return {};
+    }
+    if (!value.isString()) {
+        throw Json::LogicError(std::string("\"") + key + "\" is not a string");
+    }
+    return value.asString();
+}
+
+// The low byte of the integer, as the device type code is kept.
+std::uint8_t DeviceType(const Json::Value& value) {
+    if (value.isNull()) {
+        return 0;
+    }
+    if (!value.isIntegral()) {
+        throw Json::LogicError("\"device_type\" is not an integer");
+    }
+    return static_cast<std::uint8_t>(static_cast<std::uint64_t>(value.asLargestInt()) & 0xFFu);
+}
+
+}  // namespace
+
+void HandShakeIdentity::Set(HandShakeIdentity identity) {
+    std::lock_guard<std::mutex> lock(IdentityMutex());
+    IdentityStorage() = std::move(identity);
+}
+
+HandShakeIdentity HandShakeIdentity::Get() {
+    std::lock_guard<std::mutex> lock(IdentityMutex());
+    return IdentityStorage();
+}
+
+DeviceCommand::DeviceCommand(const std::string& guidText, const char* nameText, std::int32_t groupValue)
+    : DataCommand(guidText, nameText, nameText, groupValue) {}
+
+bool DeviceCommand::ConvertToJsonValue(Json::Value& value) const {
+    if (!Command::ConvertToJsonValue(value)) {
+        return false;
+    }
+    value["device_type"] = static_cast<Json::UInt>(device_type);
+    value["device_id"] = device_id;
+    return true;
+}
+
+bool DeviceCommand::ConvertFromJsonValue(const Json::Value& value) {
+    if (!Command::ConvertFromJsonValue(value)) {
+        return false;
+    }
+    device_type = DeviceType(value["device_type"]);
+    device_id = OptionalString(value, "device_id");
+    return true;
+}
+
+MutualRecognitionHandShakeCmd::MutualRecognitionHandShakeCmd(const std::string& guidText)
+    : DeviceCommand(guidText, "MutualRecognitionHandShakeCmd", 2) {}
+
+bool MutualRecognitionHandShakeCmd::ConvertToJsonValue(Json::Value& value) const {
+    if (!DeviceCommand::ConvertToJsonValue(value)) {
+        return false;
+    }
+    value["ip_address"] = ip_address;
+    value["device_ser_num"] = device_ser_num;
+    value["version"] = version;
+    value["hardware_sdk_version"] = hardware_sdk_version;
+    value["sensor_channel_info"] = sensor_channel_info;
+    const HandShakeIdentity identity = HandShakeIdentity::Get();
+    if (identity.main_sensor && !identity.assist_ids.empty()) {
+        Json::Value assists(Json::arrayValue);
+        for (const auto& id : identity.assist_ids) {
+            Json::Value entry;
+            entry["assist_id"] = id;
+            assists.append(entry);
+        }
+        value["assist_sensor"] = assists;
+        value["master_id"] = identity.master_id;
+    }
+    return true;
+}
+
+bool MutualRecognitionHandShakeCmd::ConvertFromJsonValue(const Json::Value& value) {
+    if (!DeviceCommand::ConvertFromJsonValue(value)) {
+        return false;
+    }
+    ip_address = OptionalString(value, "ip_address");
+    device_ser_num = OptionalString(value, "device_ser_num");
+    version = OptionalString(value, "version");
+    hardware_sdk_version = OptionalString(value, "hardware_sdk_version");
+    sensor_channel_info = OptionalString(value, "sensor_channel_info");
+    assist_list.clear();
+    recognised = false;
+    const HandShakeIdentity identity = HandShakeIdentity::Get();
+    if (identity.main_sensor) {
+        return true;
+    }
+    const Json::Value& assists = value["assist_sensor"];
+    if (assists.isArray()) {
+        for (const auto& entry : assists) {
+            // An entry without a text "assist_id" names no sensor.
+            if (entry.isObject() && entry["assist_id"].isString()) {
+                assist_list.push_back(entry["assist_id"].asString());
+            }
+        }
+    }
+    const bool listed = std::find(assist_list.begin(), assist_list.end(), identity.device_id) != assist_list.end();
+    recognised = listed && version == identity.version && hardware_sdk_version == identity.camera_sdk_version;
+    return true;
+}
+
+bool JobSyncStateHandShakeCmd::ConvertToJsonValue(Json::Value& value) const {
+    if (!DeviceCommand::ConvertToJsonValue(value)) {
+        return false;
+    }
+    value["ext_str"] = ext_str;
+    return true;
+}
+
+bool JobSyncStateHandShakeCmd::ConvertFromJsonValue(const Json::Value& value) {
+    if (!DeviceCommand::ConvertFromJsonValue(value)) {
+        return false;
+    }
+    ext_str = OptionalString(value, "ext_str");
+    return true;
+}
+
+bool ModifyNetWorkAddress::ConvertFromJsonValue(const Json::Value& value) {
+    if (!Command::ConvertFromJsonValue(value)) {
+        return false;
+    }
+    for (const char* key : {"ip_address", "sub_net_mask", "gate_way"}) {
+        if (!value[key].isString()) {
+            return false;  // absent, or not an address text
+        }
+    }
+    ip_address = value["ip_address"].asString();
+    sub_net_mask = value["sub_net_mask"].asString();
+    gate_way = value["gate_way"].asString();
+    return true;
+}
+
+bool ResetCommandStateCmd::ConvertToJsonValue(Json::Value& value) const {
+    if (!Command::ConvertToJsonValue(value)) {
+        return false;
+    }
+    value["cmd_state_str"] = cmd_state_str;
+    return true;
+}
+
+}  // namespace Quorvane::command
