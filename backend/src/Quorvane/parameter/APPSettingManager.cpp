@@ -17,7 +17,9 @@ namespace {
 
 using setting::SettingsFileStatus;
 
-void AnnounceOnStandardOutput(const std::string& line) { std::cout << line << std::endl; }
+void AnnounceOnStandardOutput(const std::string& line) {
+    std::cout << line << std::endl;
+}
 
 // Reads one settings file and reports every failure with its path. A missing
 // or unreadable file means the defaults stay; a malformed one is an error.
@@ -61,9 +63,13 @@ std::string APPSettingManager::DataPath(const std::string& memberPath) {
     return utility::filesystem::GetWorkingDirectory() + memberPath;
 }
 
-void APPSettingManager::OnStartUp() { GlobalAppParameterManager::StartUp(); }
+void APPSettingManager::OnStartUp() {
+    GlobalAppParameterManager::StartUp();
+}
 
-void APPSettingManager::OnShutDown() { GlobalAppParameterManager::ShutDown(); }
+void APPSettingManager::OnShutDown() {
+    GlobalAppParameterManager::ShutDown();
+}
 
 bool APPSettingManager::LoadAppSetting() {
     auto lock = Lock();
@@ -88,8 +94,8 @@ bool APPSettingManager::LoadAppSetting() {
     if (!ReadOrReport(path, document)) {
         return false;
     }
-    const NetworkInterfaceInfo network = QueryNetworkInterface(platform::DevicePlatform::GetNetworkInterfaceName(),
-                                                               platform::DevicePlatform::GetRouteTablePath());
+    const NetworkInterfaceInfo network = QueryNetworkInterface(
+        platform::DevicePlatform::GetNetworkInterfaceName(), platform::DevicePlatform::GetRouteTablePath());
     interface_address_ = network.address;
     interface_mask_ = network.mask;
     interface_gateway_ = network.gateway;
@@ -160,7 +166,8 @@ bool APPSettingManager::LoadAdditionalInfo() {
     }
     try {
         if (!document.isMember("laser_power")) {
-            AnnounceOnStandardOutput("APPSettingManager::LoadAdditionalInfo() parse file failed, no member laser_power");
+            AnnounceOnStandardOutput(
+                "APPSettingManager::LoadAdditionalInfo() parse file failed, no member laser_power");
             return false;
         }
         laser_power_ = document["laser_power"].asInt();
@@ -171,7 +178,8 @@ bool APPSettingManager::LoadAdditionalInfo() {
         }
         const Json::UInt channelType = document["channel_type"].asUInt();
         if (channelType > 0xFF) {
-            spdlog::error("APPSettingManager: \"channel_type\" {} in {} is beyond 255, refused", channelType, path);
+            spdlog::error("APPSettingManager: \"channel_type\" {} in {} is beyond 255, refused", channelType,
+                          path);
             return false;
         }
         channel_type_ = static_cast<std::uint8_t>(channelType);

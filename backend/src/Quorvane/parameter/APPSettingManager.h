@@ -83,7 +83,9 @@ public:
     // failed write leaves the previous file intact; false on failure.
     bool SaveAppSetting();
 
-    std::unique_lock<std::recursive_mutex> Lock() const { return std::unique_lock<std::recursive_mutex>(mutex_); }
+    std::unique_lock<std::recursive_mutex> Lock() const {
+        return std::unique_lock<std::recursive_mutex>(mutex_);
+    }
 
     // Full path of a member path below the working folder.
     static std::string DataPath(const std::string& memberPath);

@@ -77,8 +77,9 @@ protected:
 // The files the run command copies into its data folder load back as the
 // defaults, and saving them writes the shipped file again.
 TEST_F(AppSettings, ShippedDefaultsLoadBackUnchanged) {
-    std::filesystem::copy(QUORVANE_DEFAULT_DATA_DIR, folder_.Path(),
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy(
+        QUORVANE_DEFAULT_DATA_DIR, folder_.Path(),
+        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     const std::string shippedSettings = ReadWholeFile(folder_ / "Data/Vek/Settings.json");
     ASSERT_FALSE(shippedSettings.empty());
 
@@ -150,8 +151,11 @@ TEST_F(AppSettings, DeviceKinds) {
         std::uint8_t kind;
         bool accelerator;
     };
-    const Case cases[] = {{nullptr, 0, false}, {"robot", 0, false}, {"sensor", 0, false},
-                          {"accelerator", 1, true}, {"emulator", 2, false}};
+    const Case cases[] = {{nullptr, 0, false},
+                          {"robot", 0, false},
+                          {"sensor", 0, false},
+                          {"accelerator", 1, true},
+                          {"emulator", 2, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.deviceType ? c.deviceType : "absent");
         auto json = *Quorvane::utility::StdStringToJson(kDeviceInfo).second;
@@ -180,18 +184,22 @@ TEST_F(AppSettings, BrokenFilesAreReportedNeverFatal) {
     const Case cases[] = {
         {"device info missing", "Data/Vek/DeviceInfo.json", ""},
         {"device info not JSON", "Data/Vek/DeviceInfo.json", "{\"device_id\":"},
-        {"device info without point_space", "Data/Vek/DeviceInfo.json", R"({"device_id":"X","device_ser_num":"Y"})"},
+        {"device info without point_space", "Data/Vek/DeviceInfo.json",
+         R"({"device_id":"X","device_ser_num":"Y"})"},
         {"device id not text", "Data/Vek/DeviceInfo.json", R"({"device_id":{},"device_ser_num":"Y"})"},
         {"additional info missing", "Data/Vek/AdditionalInfo.json", ""},
         {"additional info without channel type", "Data/Vek/AdditionalInfo.json", R"({"laser_power":1})"},
-        {"channel type beyond 8 bits", "Data/Vek/AdditionalInfo.json", R"({"laser_power":1,"channel_type":300})"},
-        {"negative port", "Data/Vek/AdditionalInfo.json", R"({"laser_power":1,"channel_type":1,"sdk_data_server_port":-5})"},
+        {"channel type beyond 8 bits", "Data/Vek/AdditionalInfo.json",
+         R"({"laser_power":1,"channel_type":300})"},
+        {"negative port", "Data/Vek/AdditionalInfo.json",
+         R"({"laser_power":1,"channel_type":1,"sdk_data_server_port":-5})"},
         {"settings missing", "Data/Vek/Settings.json", ""},
         {"settings not JSON", "Data/Vek/Settings.json", "[1,"},
         {"settings an array", "Data/Vek/Settings.json", "[]"},
         {"negative row index", "Data/Vek/Settings.json", Text(SettingsWithLayout(R"({"row_index":-1})"))},
         {"row index text", "Data/Vek/Settings.json", Text(SettingsWithLayout(R"({"row_index":"one"})"))},
-        {"group without guid", "Data/Vek/Settings.json", R"({"global_setting":{"list":[{"sensor_layout":{}}]}})"},
+        {"group without guid", "Data/Vek/Settings.json",
+         R"({"global_setting":{"list":[{"sensor_layout":{}}]}})"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -326,8 +334,8 @@ TEST_F(AppSettings, SaveReplacesTheWholeFileAtomically) {
 
     // Without write access (not for root, who may write anyway).
     if (::geteuid() != 0) {
-        std::filesystem::permissions(folder_ / "Data/Vek", std::filesystem::perms::owner_read |
-                                                             std::filesystem::perms::owner_exec);
+        std::filesystem::permissions(folder_ / "Data/Vek",
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
         EXPECT_FALSE(Settings().SaveAppSetting());
         std::filesystem::permissions(folder_ / "Data/Vek", std::filesystem::perms::owner_all);
         EXPECT_EQ(ReadWholeFile(folder_ / "Data/Vek/Settings.json"), saved);
@@ -355,9 +363,12 @@ TEST_F(AppSettings, MotionCalibrationGroupRoundTrip) {
 }
 
 TEST(NetworkInterfaceQuery, RouteColumnsAndGateway) {
-    const std::pair<std::string, std::string> columns[] = {
-        {"0101A8C0", "192.168.1.1"}, {"00000000", "0.0.0.0"}, {"FFFFFF00", "0.255.255.255"},
-        {"0101A8C", ""},             {"0101A8CZ", ""},          {"", ""}};
+    const std::pair<std::string, std::string> columns[] = {{"0101A8C0", "192.168.1.1"},
+                                                           {"00000000", "0.0.0.0"},
+                                                           {"FFFFFF00", "0.255.255.255"},
+                                                           {"0101A8C", ""},
+                                                           {"0101A8CZ", ""},
+                                                           {"", ""}};
     for (const auto& [column, dotted] : columns) {
         std::string text = column;
         Quorvane::ConvertToHumanReadableIp(text);
@@ -366,7 +377,8 @@ TEST(NetworkInterfaceQuery, RouteColumnsAndGateway) {
 
     TestFolder folder;
     std::ofstream(folder / "gateway") << kRouteTable;
-    std::ofstream(folder / "none") << "Iface\tDestination\tGateway\tFlags\nlo\t0000A8C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\n";
+    std::ofstream(folder / "none")
+        << "Iface\tDestination\tGateway\tFlags\nlo\t0000A8C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\n";
     EXPECT_EQ(Quorvane::QueryNetworkInterface("lo", folder / "gateway").gateway, "192.168.1.1");
     EXPECT_EQ(Quorvane::QueryNetworkInterface("lo", folder / "none").gateway, "");
     const auto missing = Quorvane::QueryNetworkInterface("no-such-if0", folder / "gateway");

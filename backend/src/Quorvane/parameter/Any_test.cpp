@@ -1,7 +1,7 @@
 #include "Quorvane/parameter/Any.h"
 
-#include <Eigen/Core>
 #include <gtest/gtest.h>
+#include <Eigen/Core>
 
 #include <cstdint>
 #include <memory>

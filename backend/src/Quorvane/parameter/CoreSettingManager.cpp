@@ -42,7 +42,9 @@ bool operator==(const MotionCalibrationSetting& a, const MotionCalibrationSettin
     return a.resolution == b.resolution && a.frequency == b.frequency && a.speed == b.speed;
 }
 
-bool operator==(const PlayStateSetting& a, const PlayStateSetting& b) { return Members(a) == Members(b); }
+bool operator==(const PlayStateSetting& a, const PlayStateSetting& b) {
+    return Members(a) == Members(b);
+}
 
 const std::string CoreSettingManager::exposure_update_owner_ = "4383E192-2352-48EC-AD8C-4D56A5E70E2D";
 const std::string CoreSettingManager::matrix_update_owner_ = "AF14B3F2-137F-4D62-A2BE-9AA0F7FF283D";
@@ -50,7 +52,8 @@ const std::string CoreSettingManager::matrix_update_owner_ = "AF14B3F2-137F-4D62
 void CoreSettingManager::OnStartUp() {
     RegisterUpdateCallback(scan::ScanCommonGuid::ScanExposeSettingGuid_, exposure_update_owner_,
                            [this] { UpdateExposureSequences(); });
-    RegisterUpdateCallback(scan::ScanCommonGuid::MatrixEditGuid_, matrix_update_owner_, [this] { UpdateMatrix(); });
+    RegisterUpdateCallback(scan::ScanCommonGuid::MatrixEditGuid_, matrix_update_owner_,
+                           [this] { UpdateMatrix(); });
 }
 
 void CoreSettingManager::OnShutDown() {
@@ -100,8 +103,8 @@ void CoreSettingManager::UpdateExposureSequences() {
         if (record.mode != 1) {
             continue;
         }
-        const std::pair<bool, std::int32_t>* slots[] = {&record.exposure1, &record.exposure2, &record.exposure3,
-                                                       &record.exposure4, &record.exposure5};
+        const std::pair<bool, std::int32_t>* slots[] = {
+            &record.exposure1, &record.exposure2, &record.exposure3, &record.exposure4, &record.exposure5};
         std::vector<std::pair<std::int32_t, std::int32_t>> enabled;  // (slot, time)
         for (std::int32_t slot = 0; slot < 5; ++slot) {
             if (slots[slot]->first) {
@@ -156,8 +159,9 @@ bool CoreSettingManager::RecomputeDataSource(std::int32_t row) const {
     if (MainEntry.enabled && MainEntry.row_index == row) {
         return true;
     }
-    return std::any_of(DataSourceLayout.begin(), DataSourceLayout.end(),
-                       [row](const auto& entry) { return entry.second.enabled && entry.second.row_index == row; });
+    return std::any_of(DataSourceLayout.begin(), DataSourceLayout.end(), [row](const auto& entry) {
+        return entry.second.enabled && entry.second.row_index == row;
+    });
 }
 
 bool CoreSettingManager::HasTopDataSource(bool refresh) {

@@ -18,7 +18,7 @@ namespace Quorvane::setting {
 // Exposure setting of one device (times in microseconds). Looking a device
 // up creates a value-initialised record.
 struct ExposureSettingRecord {
-    std::int32_t mode = 0;  // 0 "Single", 1 "Multiple"
+    std::int32_t mode = 0;                                          // 0 "Single", 1 "Multiple"
     std::tuple<std::int32_t, std::int32_t, std::int32_t> single{};  // value, min, max
     std::tuple<std::int32_t, std::int32_t, std::int32_t> multi{};   // min, max, multi-pick count
     std::pair<bool, std::int32_t> exposure1{};                      // enabled, time
@@ -31,7 +31,8 @@ struct ExposureSettingRecord {
 
 // Enabled exposure slots of a device in multiple-exposure mode, ordered by
 // time: (multi-pick count, [(slot, position, time)]).
-using ExposureSequence = std::pair<std::int32_t, std::vector<std::tuple<std::int32_t, std::int32_t, std::int32_t>>>;
+using ExposureSequence =
+    std::pair<std::int32_t, std::vector<std::tuple<std::int32_t, std::int32_t, std::int32_t>>>;
 
 // A pending reset of a device's exposure range and five further values.
 using ExposureResetRequest = std::pair<bool, std::array<std::int32_t, 5>>;
@@ -113,7 +114,8 @@ public:
     static const std::string exposure_update_owner_;
     static const std::string matrix_update_owner_;
 
-    void RegisterUpdateCallback(const std::string& settingGuid, const std::string& owner, UpdateCallback callback);
+    void RegisterUpdateCallback(const std::string& settingGuid, const std::string& owner,
+                                UpdateCallback callback);
     void UnRegistreUpdateCallback(const std::string& settingGuid, const std::string& owner);
     // An empty GUID runs every callback of every GUID.
     void UpdateSettings(const std::string& settingGuid);
@@ -168,7 +170,8 @@ public:
     std::unordered_map<std::string, std::pair<std::int32_t, std::int32_t>> CurrentImageSizeTable;
     std::unordered_map<std::string, double> AlignmentValueTable;
     std::array<double, 10> DataDimension{-18, 18, 18, -18, -18, 18, -18, 18, 18, -18};
-    MotionCalibrationSetting GlobalMotionCalibrationSetting{{0.0001, 0.00001, 1000.0}, 0, {1.0, 0.01, 10000.0}};
+    MotionCalibrationSetting GlobalMotionCalibrationSetting{
+        {0.0001, 0.00001, 1000.0}, 0, {1.0, 0.01, 10000.0}};
     bool UseGlobalMotionCalibration = true;
     PlayStateSetting PlayState;
 };

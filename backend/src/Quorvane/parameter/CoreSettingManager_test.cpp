@@ -93,7 +93,8 @@ TEST_F(CoreSettings, ExposureSequencesOrderedByTime) {
     const auto& sequence = settings.ExposureSequenceTable.at("multi");
     EXPECT_EQ(sequence.first, 3);
     using Step = std::tuple<std::int32_t, std::int32_t, std::int32_t>;
-    EXPECT_EQ(sequence.second, (std::vector<Step>{{1, 0, 100}, {2, 1, 200}, {0, 2, 300}, {4, 3, 400}, {3, 4, 500}}));
+    EXPECT_EQ(sequence.second,
+              (std::vector<Step>{{1, 0, 100}, {2, 1, 200}, {0, 2, 300}, {4, 3, 400}, {3, 4, 500}}));
     EXPECT_EQ(settings.ExposureSequenceTable.count("single"), 0u);
     EXPECT_TRUE(settings.ExposureSequenceTable.at("none").second.empty());
 }
@@ -106,7 +107,8 @@ TEST_F(CoreSettings, ExposureResetOfTheActiveDevice) {
     record.single = {100, 50, 1000};
     settings.ExposureResetRequestTable["dev"].first = true;
     settings.UpdateSettings(ScanCommonGuid::ScanExposeSettingGuid_);
-    EXPECT_EQ(settings.ExposureSettingTable["dev"].single, (std::tuple<std::int32_t, std::int32_t, std::int32_t>{100, 5, 300000}));
+    EXPECT_EQ(settings.ExposureSettingTable["dev"].single,
+              (std::tuple<std::int32_t, std::int32_t, std::int32_t>{100, 5, 300000}));
     EXPECT_FALSE(settings.ExposureResetRequestTable["dev"].first);
 }
 

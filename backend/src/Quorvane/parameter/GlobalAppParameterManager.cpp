@@ -8,14 +8,17 @@
 
 namespace Quorvane {
 
-const std::string GlobalAppParameterModelCommonGuid::layout_parameter_guid_ = "0B523227-910C-4B98-A736-BBC1E5E12EA4";
+const std::string GlobalAppParameterModelCommonGuid::layout_parameter_guid_ =
+    "0B523227-910C-4B98-A736-BBC1E5E12EA4";
 
 bool GlobalAppParameterModel::ConvertSettingToJson(Json::Value& group) const {
     group["guid"] = guid_;
     return true;
 }
 
-bool GlobalAppParameterModel::ConvertJsonToSetting(const Json::Value&) { return true; }
+bool GlobalAppParameterModel::ConvertJsonToSetting(const Json::Value&) {
+    return true;
+}
 
 std::pair<bool, std::string> GlobalAppParameterModel::GetGuidByJson(const Json::Value& group) {
     return parameter::TextMember(group, "guid");
@@ -139,7 +142,9 @@ void GlobalAppParameterManager::OnStartUp() {
     models_[guid] = std::make_shared<LayoutParameterModel>(guid);
 }
 
-void GlobalAppParameterManager::OnShutDown() { models_.clear(); }
+void GlobalAppParameterManager::OnShutDown() {
+    models_.clear();
+}
 
 std::shared_ptr<GlobalAppParameterModel> GlobalAppParameterManager::GetParameterModelByGuid(
     const std::string& guid) const {

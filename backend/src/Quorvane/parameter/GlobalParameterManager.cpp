@@ -16,9 +16,12 @@ void GlobalParameterManager::OnStartUp() {
     models_[motion] = std::make_shared<GlobalMotionCalibrationParameterModel>(motion);
 }
 
-void GlobalParameterManager::OnShutDown() { models_.clear(); }
+void GlobalParameterManager::OnShutDown() {
+    models_.clear();
+}
 
-std::shared_ptr<GlobalParameterModel> GlobalParameterManager::GetParameterModelByGuid(const std::string& guid) const {
+std::shared_ptr<GlobalParameterModel> GlobalParameterManager::GetParameterModelByGuid(
+    const std::string& guid) const {
     const auto found = models_.find(guid);
     return found == models_.end() ? nullptr : found->second;
 }

@@ -42,7 +42,8 @@ protected:
     static GlobalParameterManager& Manager() { return GlobalParameterManager::Instance(); }
     static CoreSettingManager& Settings() { return CoreSettingManager::Instance(); }
     static std::shared_ptr<GroupParameter> GroupOf(const std::string& guid) {
-        return std::dynamic_pointer_cast<GroupParameter>(Manager().GetParameterModelByGuid(guid)->GetParameterGroup());
+        return std::dynamic_pointer_cast<GroupParameter>(
+            Manager().GetParameterModelByGuid(guid)->GetParameterGroup());
     }
     template <class T>
     static std::shared_ptr<T> ChildOf(const std::string& guid, std::uint32_t index) {
@@ -89,7 +90,8 @@ TEST_F(GlobalModels, ModelsByGuid) {
     const std::pair<std::string, std::pair<bool, std::string>> guids[] = {
         {R"({"guid":"X"})", {true, "X"}}, {R"({"guid":5})", {false, ""}}, {"{}", {false, ""}}};
     for (const auto& [text, expected] : guids) {
-        EXPECT_EQ(GlobalParameterModel::GetGuidByJson(*Quorvane::utility::StdStringToJson(text).second), expected);
+        EXPECT_EQ(GlobalParameterModel::GetGuidByJson(*Quorvane::utility::StdStringToJson(text).second),
+                  expected);
     }
 }
 
@@ -108,8 +110,9 @@ TEST_F(GlobalModels, MotionCalibrationDefaultsAndCopies) {
     Settings().GlobalMotionCalibrationSetting = {};
     Settings().UseGlobalMotionCalibration = false;
     model->UpdateModelToSetting();
-    EXPECT_EQ(Settings().GlobalMotionCalibrationSetting,
-              (Quorvane::setting::MotionCalibrationSetting{{0.0001, 0.00001, 1000.0}, 0, {1.0, 0.01, 10000.0}}));
+    EXPECT_EQ(
+        Settings().GlobalMotionCalibrationSetting,
+        (Quorvane::setting::MotionCalibrationSetting{{0.0001, 0.00001, 1000.0}, 0, {1.0, 0.01, 10000.0}}));
     EXPECT_TRUE(Settings().UseGlobalMotionCalibration);
 
     // A request that lists only child 1.
@@ -219,7 +222,8 @@ TEST_F(GlobalModels, ProjectFileReading) {
     global["list"].insert(0, unknown);
     ASSERT_TRUE(Manager().ConvertJsonToSettingParameter(global));
     EXPECT_EQ(ChildOf<Int32ValueParameter>(kMotion, 2)->GetInt32Value(), 77);
-    EXPECT_EQ(JsonToStdString(JsonOf(kPlayState)), playStateBefore) << "the play state is never read from a file";
+    EXPECT_EQ(JsonToStdString(JsonOf(kPlayState)), playStateBefore)
+        << "the play state is never read from a file";
 
     const std::string motionBefore = JsonToStdString(JsonOf(kMotion));
     EXPECT_TRUE(Manager().ConvertJsonToSettingParameter(Json::Value(Json::objectValue)));

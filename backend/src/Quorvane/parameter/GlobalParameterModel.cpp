@@ -8,12 +8,14 @@
 
 namespace Quorvane::project {
 
-const std::string GlobalParameterModelCommonGuid::PlayStateModelGuid_ = "BE69CBCC-76D9-45E8-95DD-923DFA1F7731";
+const std::string GlobalParameterModelCommonGuid::PlayStateModelGuid_ =
+    "BE69CBCC-76D9-45E8-95DD-923DFA1F7731";
 const std::string GlobalParameterModelCommonGuid::GlobalMotionCalibrationGuid_ =
     "D5F81306-2F3A-4E5B-805C-8E4000A8D99B";
 
 GlobalParameterModel::GlobalParameterModel(const std::string& guid)
-    : guid_(guid), parameter_group_(parameter::ParameterFactory::CreateParameterFromType(parameter::Parameter::Group)) {}
+    : guid_(guid),
+      parameter_group_(parameter::ParameterFactory::CreateParameterFromType(parameter::Parameter::Group)) {}
 
 std::shared_ptr<parameter::GroupParameter> GlobalParameterModel::Group() const {
     return std::dynamic_pointer_cast<parameter::GroupParameter>(parameter_group_);

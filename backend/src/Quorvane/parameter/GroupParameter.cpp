@@ -18,11 +18,17 @@ void GroupParameter::AddParameter(const std::shared_ptr<Parameter>& child, std::
     children_[index] = child;
 }
 
-void GroupParameter::RemoveParameter(std::uint32_t index) { children_.erase(index); }
+void GroupParameter::RemoveParameter(std::uint32_t index) {
+    children_.erase(index);
+}
 
-void GroupParameter::ClearAllParameters() { children_.clear(); }
+void GroupParameter::ClearAllParameters() {
+    children_.clear();
+}
 
-bool GroupParameter::IsParameterIndexExisted(std::uint32_t index) const { return children_.count(index) != 0; }
+bool GroupParameter::IsParameterIndexExisted(std::uint32_t index) const {
+    return children_.count(index) != 0;
+}
 
 std::shared_ptr<Parameter> GroupParameter::GetParameter(std::uint32_t index) const {
     const auto found = children_.find(index);

@@ -12,7 +12,9 @@ namespace {
 using namespace Quorvane::parameter;
 using Quorvane::testing::LocalizationScope;
 
-std::shared_ptr<GroupParameter> MakeGroup() { return ParameterFactory::CreateParameterFromTypeT<GroupParameter>(); }
+std::shared_ptr<GroupParameter> MakeGroup() {
+    return ParameterFactory::CreateParameterFromTypeT<GroupParameter>();
+}
 
 Json::Value ChildJson(int type) {
     Json::Value json;

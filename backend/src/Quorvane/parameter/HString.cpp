@@ -5,14 +5,21 @@
 
 namespace Quorvane::localization {
 
-HString::HString() { Bind("", 0); }
+HString::HString() {
+    Bind("", 0);
+}
 
-HString::HString(std::uint32_t table) { Bind("", table); }
+HString::HString(std::uint32_t table) {
+    Bind("", table);
+}
 
-HString::HString(const std::string& identifier, std::uint32_t table) { Bind(identifier, table); }
+HString::HString(const std::string& identifier, std::uint32_t table) {
+    Bind(identifier, table);
+}
 
 HString::HString(const std::string& identifier, const std::string& text, std::uint32_t table) {
-    StringTableManager::Instance().GetTable(table)->SetString(identifier, StringTable::DEFAULT_LANGUAGE, text);
+    StringTableManager::Instance().GetTable(table)->SetString(identifier, StringTable::DEFAULT_LANGUAGE,
+                                                              text);
     Bind(identifier, table);
 }
 
@@ -21,7 +28,9 @@ void HString::Bind(const std::string& identifier, std::uint32_t table) {
     parameters_.assign(string_data_->GetParameterCount(), std::string());
 }
 
-HString::HString(const HString& other) { *this = other; }
+HString::HString(const HString& other) {
+    *this = other;
+}
 
 HString& HString::operator=(const HString& other) {
     if (this == &other) {

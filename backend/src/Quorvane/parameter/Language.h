@@ -15,6 +15,8 @@ inline constexpr bool IsKnownLanguage(long long number) {
     return number >= 0 && number < static_cast<long long>(kLanguageCount);
 }
 
-inline constexpr std::size_t LanguageIndex(Language language) { return static_cast<std::size_t>(language); }
+inline constexpr std::size_t LanguageIndex(Language language) {
+    return static_cast<std::size_t>(language);
+}
 
 }  // namespace Quorvane::localization

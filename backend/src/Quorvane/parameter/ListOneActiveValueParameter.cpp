@@ -9,10 +9,16 @@
 namespace Quorvane::parameter {
 namespace {
 
-Json::Value KeyToJson(int key) { return Json::Int(key); }
-Json::Value KeyToJson(const std::string& key) { return key; }
+Json::Value KeyToJson(int key) {
+    return Json::Int(key);
+}
+Json::Value KeyToJson(const std::string& key) {
+    return key;
+}
 
-void KeyFromJson(const Json::Value& json, int& key) { key = json.asInt(); }
+void KeyFromJson(const Json::Value& json, int& key) {
+    key = json.asInt();
+}
 void KeyFromJson(const Json::Value& json, std::string& key) {
     if (!json.isString()) {
         Json::throwLogicError("a string list key must be a string");
@@ -37,7 +43,7 @@ Key ListOneActiveValueParameter<Key, Code>::NoActiveKey() {
 
 template <class Key, Parameter::ParameterValueType Code>
 bool ListOneActiveValueParameter<Key, Code>::AddListValue(const Key& key, const std::string& name,
-                                                         const std::string& description) {
+                                                          const std::string& description) {
     if (IsIndexExisted(key)) {
         return false;
     }
@@ -71,7 +77,8 @@ void ListOneActiveValueParameter<Key, Code>::RemoveAllItems() {
 template <class Key, Parameter::ParameterValueType Code>
 bool ListOneActiveValueParameter<Key, Code>::IsIndexExisted(const Key& key) const {
     const auto& items = this->Value().second;
-    return std::any_of(items.begin(), items.end(), [&](const Item& item) { return std::get<0>(item) == key; });
+    return std::any_of(items.begin(), items.end(),
+                       [&](const Item& item) { return std::get<0>(item) == key; });
 }
 
 template <class Key, Parameter::ParameterValueType Code>

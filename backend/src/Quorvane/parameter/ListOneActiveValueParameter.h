@@ -15,7 +15,8 @@ namespace Quorvane::parameter {
 // plain value and may name no item.
 template <class Key, Parameter::ParameterValueType Code>
 class ListOneActiveValueParameter
-    : public ValueTypeParameter<std::pair<Key, std::vector<std::tuple<Key, std::string, std::string, std::string>>>> {
+    : public ValueTypeParameter<
+          std::pair<Key, std::vector<std::tuple<Key, std::string, std::string, std::string>>>> {
 public:
     using Item = std::tuple<Key, std::string, std::string, std::string>;
     using Base = ValueTypeParameter<std::pair<Key, std::vector<Item>>>;
@@ -40,7 +41,8 @@ protected:
     static Key NoActiveKey();
 };
 
-class Int32ListOneActiveValueParameter : public ListOneActiveValueParameter<int, Parameter::Int32ListOneActive> {
+class Int32ListOneActiveValueParameter
+    : public ListOneActiveValueParameter<int, Parameter::Int32ListOneActive> {
 public:
     using ListOneActiveValueParameter::ListOneActiveValueParameter;
 

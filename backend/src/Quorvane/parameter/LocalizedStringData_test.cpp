@@ -88,10 +88,10 @@ TEST(LocalizedStringData, JsonRoundTrip) {
 // Stored offsets that assembling could not use are refused and change nothing.
 TEST(LocalizedStringData, RefusesOffsetsThatDoNotFitTheText) {
     const char* offsetsJson[] = {
-        R"([{"param_id":0,"location":1}])",                                // one entry for two occurrences
-        R"([{"param_id":0,"location":1},{"param_id":2,"location":2}])",    // slot beyond the count
-        R"([{"param_id":0,"location":3},{"param_id":1,"location":1}])",    // falling locations
-        R"([{"param_id":0,"location":1},{"param_id":1,"location":99}])",   // beyond the text
+        R"([{"param_id":0,"location":1}])",                               // one entry for two occurrences
+        R"([{"param_id":0,"location":1},{"param_id":2,"location":2}])",   // slot beyond the count
+        R"([{"param_id":0,"location":3},{"param_id":1,"location":1}])",   // falling locations
+        R"([{"param_id":0,"location":1},{"param_id":1,"location":99}])",  // beyond the text
     };
     for (const char* offsets : offsetsJson) {
         LocalizedStringData data;

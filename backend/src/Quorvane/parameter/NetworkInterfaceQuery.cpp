@@ -92,7 +92,8 @@ void ConvertToHumanReadableIp(std::string& column) {
     column = dotted;
 }
 
-NetworkInterfaceInfo QueryNetworkInterface(const std::string& interfaceName, const std::string& routeTablePath) {
+NetworkInterfaceInfo QueryNetworkInterface(const std::string& interfaceName,
+                                           const std::string& routeTablePath) {
     NetworkInterfaceInfo info;
     const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
     if (socket < 0) {

@@ -15,7 +15,8 @@ struct NetworkInterfaceInfo {
 // Asks the interface for its address and netmask and takes the gateway from
 // the first gateway route of the route table (the kernel's /proc/net/route
 // form). The gateway is looked up only when address and netmask were found.
-NetworkInterfaceInfo QueryNetworkInterface(const std::string& interfaceName, const std::string& routeTablePath);
+NetworkInterfaceInfo QueryNetworkInterface(const std::string& interfaceName,
+                                           const std::string& routeTablePath);
 
 // Rewrites a route-table address column (eight hexadecimal digits in the
 // kernel's byte order) into dotted decimal form; any other text becomes

@@ -8,13 +8,25 @@
 namespace Quorvane::parameter {
 namespace {
 
-Json::Value ToJson(int number) { return Json::Int(number); }
-Json::Value ToJson(std::uint64_t number) { return Json::UInt64(number); }
-Json::Value ToJson(float number) { return static_cast<double>(number); }
-Json::Value ToJson(double number) { return number; }
+Json::Value ToJson(int number) {
+    return Json::Int(number);
+}
+Json::Value ToJson(std::uint64_t number) {
+    return Json::UInt64(number);
+}
+Json::Value ToJson(float number) {
+    return static_cast<double>(number);
+}
+Json::Value ToJson(double number) {
+    return number;
+}
 
-void FromJson(const Json::Value& json, int& number) { number = json.asInt(); }
-void FromJson(const Json::Value& json, std::uint64_t& number) { number = json.asUInt64(); }
+void FromJson(const Json::Value& json, int& number) {
+    number = json.asInt();
+}
+void FromJson(const Json::Value& json, std::uint64_t& number) {
+    number = json.asUInt64();
+}
 // A finite number beyond float's range is refused like an int out of range,
 // instead of silently becoming infinite.
 void FromJson(const Json::Value& json, float& number) {
@@ -24,7 +36,9 @@ void FromJson(const Json::Value& json, float& number) {
     }
     number = static_cast<float>(wide);
 }
-void FromJson(const Json::Value& json, double& number) { number = json.asDouble(); }
+void FromJson(const Json::Value& json, double& number) {
+    number = json.asDouble();
+}
 
 // The number inside each class's value: first member of the Int32 and
 // UInt64 tuples, middle member of the Float and Double value tuples.

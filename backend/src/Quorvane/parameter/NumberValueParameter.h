@@ -45,9 +45,9 @@ public:
 // parameter that created it (shared cells), so code that has only the value
 // can mark it valid or invalid, qualified or not.
 class FloatValueParameter
-    : public NumberValueParameter<std::pair<std::tuple<Parameter::ValidCell, float, Parameter::QualifiedCell>,
-                                            ValueRange<float>>,
-                                  Parameter::Float> {
+    : public NumberValueParameter<
+          std::pair<std::tuple<Parameter::ValidCell, float, Parameter::QualifiedCell>, ValueRange<float>>,
+          Parameter::Float> {
 public:
     explicit FloatValueParameter(const std::string& runTimeGuid);
 };
@@ -56,9 +56,10 @@ public:
 // measurement statistics take as their sample; "post_process" is read only
 // together with "range".
 class DoubleValueParameter
-    : public NumberValueParameter<std::tuple<std::tuple<Parameter::ValidCell, double, Parameter::QualifiedCell>,
-                                             ValueRange<double>, std::tuple<bool, double>>,
-                                  Parameter::Double> {
+    : public NumberValueParameter<
+          std::tuple<std::tuple<Parameter::ValidCell, double, Parameter::QualifiedCell>, ValueRange<double>,
+                     std::tuple<bool, double>>,
+          Parameter::Double> {
 public:
     explicit DoubleValueParameter(const std::string& runTimeGuid);
 

@@ -20,24 +20,42 @@ std::shared_ptr<Parameter> Make() {
 
 std::shared_ptr<Parameter> ParameterFactory::CreateParameterFromType(std::int32_t type) {
     switch (type) {
-        case Parameter::Group: return Make<GroupParameter>();
-        case Parameter::Boolean: return Make<BooleanValueParameter>();
-        case Parameter::Int32: return Make<Int32ValueParameter>();
-        case Parameter::Float: return Make<FloatValueParameter>();
-        case Parameter::Int32Vector2: return Make<Int32Vector2ValueParameter>();
-        case Parameter::Int32Vector3: return Make<Int32Vector3ValueParameter>();
-        case Parameter::Int32Vector4: return Make<Int32Vector4ValueParameter>();
-        case Parameter::FloatVector2: return Make<FloatVector2ValueParameter>();
-        case Parameter::FloatVector3: return Make<FloatVector3ValueParameter>();
-        case Parameter::Uint8Array: return Make<Uint8ArrayValueParameter>();
-        case Parameter::FloatArray: return Make<FloatArrayValueParameter>();
-        case Parameter::String: return Make<StringValueParameter>();
-        case Parameter::Int32ListOneActive: return Make<Int32ListOneActiveValueParameter>();
-        case Parameter::StringListOneActive: return Make<StringListOneActiveValueParameter>();
-        case Parameter::Double: return Make<DoubleValueParameter>();
-        case Parameter::UInt64: return Make<UInt64ValueParameter>();
-        case Parameter::StringScript: return Make<StringScriptValueParameter>();
-        default: return nullptr;
+        case Parameter::Group:
+            return Make<GroupParameter>();
+        case Parameter::Boolean:
+            return Make<BooleanValueParameter>();
+        case Parameter::Int32:
+            return Make<Int32ValueParameter>();
+        case Parameter::Float:
+            return Make<FloatValueParameter>();
+        case Parameter::Int32Vector2:
+            return Make<Int32Vector2ValueParameter>();
+        case Parameter::Int32Vector3:
+            return Make<Int32Vector3ValueParameter>();
+        case Parameter::Int32Vector4:
+            return Make<Int32Vector4ValueParameter>();
+        case Parameter::FloatVector2:
+            return Make<FloatVector2ValueParameter>();
+        case Parameter::FloatVector3:
+            return Make<FloatVector3ValueParameter>();
+        case Parameter::Uint8Array:
+            return Make<Uint8ArrayValueParameter>();
+        case Parameter::FloatArray:
+            return Make<FloatArrayValueParameter>();
+        case Parameter::String:
+            return Make<StringValueParameter>();
+        case Parameter::Int32ListOneActive:
+            return Make<Int32ListOneActiveValueParameter>();
+        case Parameter::StringListOneActive:
+            return Make<StringListOneActiveValueParameter>();
+        case Parameter::Double:
+            return Make<DoubleValueParameter>();
+        case Parameter::UInt64:
+            return Make<UInt64ValueParameter>();
+        case Parameter::StringScript:
+            return Make<StringScriptValueParameter>();
+        default:
+            return nullptr;
     }
 }
 

@@ -54,7 +54,8 @@ TEST(ParameterFactory, CreatesTheClassOfEachCode) {
     }
     for (const int code : {10, 0, -1, 19}) {
         EXPECT_FALSE(ParameterFactory::CreateParameterFromType(code)) << code;
-        EXPECT_FALSE(ParameterFactory::CreateParameterFromJson(Parse(R"({"type":)" + std::to_string(code) + "}")));
+        EXPECT_FALSE(
+            ParameterFactory::CreateParameterFromJson(Parse(R"({"type":)" + std::to_string(code) + "}")));
     }
     EXPECT_FALSE(ParameterFactory::CreateParameterFromJson(Parse("{}")));
     EXPECT_TRUE(ParameterFactory::CreateParameterFromTypeT<FloatValueParameter>());

@@ -12,7 +12,9 @@ StringTable::StringTable() {
     }
 }
 
-std::shared_ptr<StringTable> StringTable::Create() { return std::shared_ptr<StringTable>(new StringTable()); }
+std::shared_ptr<StringTable> StringTable::Create() {
+    return std::shared_ptr<StringTable>(new StringTable());
+}
 
 void StringTable::SetActiveLanguage(Language language) {
     if (!IsKnownLanguage(LanguageIndex(language))) {

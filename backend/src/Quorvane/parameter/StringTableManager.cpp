@@ -11,13 +11,16 @@ namespace Quorvane::localization {
 
 namespace filesystem = utility::filesystem;
 
-const std::string StringTableManager::default_localization_file_path_ = "/Data/Localization/Localization.json";
+const std::string StringTableManager::default_localization_file_path_ =
+    "/Data/Localization/Localization.json";
 
 std::string StringTableManager::GetLocalizationFilePath() {
     return filesystem::GetWorkingDirectory() + default_localization_file_path_;
 }
 
-void StringTableManager::OnStartUp() { ParseFromFile(); }
+void StringTableManager::OnStartUp() {
+    ParseFromFile();
+}
 
 void StringTableManager::OnShutDown() {}
 
@@ -106,7 +109,8 @@ bool StringTableManager::ParseFromFile() {
     switch (setting::ReadSettingsFile(path, document, error)) {
         case setting::SettingsFileStatus::Missing:
         case setting::SettingsFileStatus::Unreadable:
-            spdlog::warn("StringTableManager: cannot read {} ({}); every text is its own identifier", path, error);
+            spdlog::warn("StringTableManager: cannot read {} ({}); every text is its own identifier", path,
+                         error);
             return false;
         case setting::SettingsFileStatus::Malformed:
             spdlog::error("StringTableManager: {} is not valid JSON: {}", path, error);

@@ -5,11 +5,19 @@
 namespace Quorvane::parameter {
 namespace {
 
-Json::Value ComponentToJson(int component) { return Json::Int(component); }
-Json::Value ComponentToJson(float component) { return static_cast<double>(component); }
+Json::Value ComponentToJson(int component) {
+    return Json::Int(component);
+}
+Json::Value ComponentToJson(float component) {
+    return static_cast<double>(component);
+}
 
-void ComponentFromJson(const Json::Value& json, int& component) { component = json.asInt(); }
-void ComponentFromJson(const Json::Value& json, float& component) { component = json.asFloat(); }
+void ComponentFromJson(const Json::Value& json, int& component) {
+    component = json.asInt();
+}
+void ComponentFromJson(const Json::Value& json, float& component) {
+    component = json.asFloat();
+}
 
 }  // namespace
 
@@ -143,7 +151,8 @@ bool EigenVectorValueParameter<Vector, Code, Required>::ConvertFromJsonValue(con
 }
 
 template <class Vector, Parameter::ParameterValueType Code, bool Required>
-void EigenVectorValueParameter<Vector, Code, Required>::CopyTo(const std::shared_ptr<Parameter>& target) const {
+void EigenVectorValueParameter<Vector, Code, Required>::CopyTo(
+    const std::shared_ptr<Parameter>& target) const {
     if (auto typed = this->template BeginCopyTo<EigenVectorValueParameter>(target)) {
         typed->Value() = this->Value();
     }

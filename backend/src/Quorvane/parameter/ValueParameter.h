@@ -17,7 +17,8 @@ template <class T, Parameter::ParameterValueType Code>
 class PlainValueParameter : public ValueTypeParameter<T> {
 public:
     static constexpr Parameter::ParameterValueType kValueType = Code;
-    explicit PlainValueParameter(const std::string& runTimeGuid) : ValueTypeParameter<T>(runTimeGuid, Code, T()) {}
+    explicit PlainValueParameter(const std::string& runTimeGuid)
+        : ValueTypeParameter<T>(runTimeGuid, Code, T()) {}
 
     bool ConvertToJsonValue(Json::Value& value) const override;
     bool ConvertFromJsonValue(const Json::Value& value) override;

@@ -1,9 +1,9 @@
+#include "Quorvane/parameter/ValueParameter.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/parameter/ParameterFactory.h"
 #include "Quorvane/parameter/ParameterTestSupport.h"
-#include "Quorvane/parameter/ValueParameter.h"
 #include "common/utility/JsonText.h"
 
 #include <gtest/gtest.h>
@@ -44,11 +44,15 @@ struct RoundTripCase {
 std::vector<RoundTripCase> RoundTripCases() {
     return {
         {Parameter::Boolean, [](Parameter& p) { dynamic_cast<BooleanValueParameter&>(p).Value() = true; }},
-        {Parameter::Int32, [](Parameter& p) { dynamic_cast<Int32ValueParameter&>(p).Value() = {-7, {true, -10, 10, true}}; }},
+        {Parameter::Int32,
+         [](Parameter& p) {
+             dynamic_cast<Int32ValueParameter&>(p).Value() = {-7, {true, -10, 10, true}};
+         }},
         {Parameter::UInt64,
          [](Parameter& p) {
-             dynamic_cast<UInt64ValueParameter&>(p).Value() = {std::numeric_limits<std::uint64_t>::max(),
-                                                               {true, 1, std::numeric_limits<std::uint64_t>::max(), false}};
+             dynamic_cast<UInt64ValueParameter&>(p).Value() = {
+                 std::numeric_limits<std::uint64_t>::max(),
+                 {true, 1, std::numeric_limits<std::uint64_t>::max(), false}};
          }},
         {Parameter::Float,
          [](Parameter& p) {
@@ -63,16 +67,38 @@ std::vector<RoundTripCase> RoundTripCases() {
              std::get<1>(value) = {true, -1e300, 1e-300, false};
              std::get<2>(value) = {true, 3.25};
          }},
-        {Parameter::String, [](Parameter& p) { dynamic_cast<StringValueParameter&>(p).Value() = "t\"e\nxt"; }},
-        {Parameter::StringScript, [](Parameter& p) { dynamic_cast<StringScriptValueParameter&>(p).Value() = "return 1"; }},
-        {Parameter::FloatArray, [](Parameter& p) { dynamic_cast<FloatArrayValueParameter&>(p).Value() = {1.5f, -2.f}; }},
-        {Parameter::Uint8Array, [](Parameter& p) { dynamic_cast<Uint8ArrayValueParameter&>(p).Value() = {0, 255, 7, 9}; }},
-        {Parameter::Int32Vector2, [](Parameter& p) { dynamic_cast<Int32Vector2ValueParameter&>(p).Value() = {1, -2}; }},
-        {Parameter::Int32Vector3, [](Parameter& p) { dynamic_cast<Int32Vector3ValueParameter&>(p).Value() = {1, -2, 3}; }},
-        {Parameter::Int32Vector4, [](Parameter& p) { dynamic_cast<Int32Vector4ValueParameter&>(p).Value() = {1, 2, 3, 4}; }},
-        {Parameter::FloatVector2, [](Parameter& p) { dynamic_cast<FloatVector2ValueParameter&>(p).Value() = {0.25f, -8.f}; }},
+        {Parameter::String,
+         [](Parameter& p) { dynamic_cast<StringValueParameter&>(p).Value() = "t\"e\nxt"; }},
+        {Parameter::StringScript,
+         [](Parameter& p) { dynamic_cast<StringScriptValueParameter&>(p).Value() = "return 1"; }},
+        {Parameter::FloatArray,
+         [](Parameter& p) {
+             dynamic_cast<FloatArrayValueParameter&>(p).Value() = {1.5f, -2.f};
+         }},
+        {Parameter::Uint8Array,
+         [](Parameter& p) {
+             dynamic_cast<Uint8ArrayValueParameter&>(p).Value() = {0, 255, 7, 9};
+         }},
+        {Parameter::Int32Vector2,
+         [](Parameter& p) {
+             dynamic_cast<Int32Vector2ValueParameter&>(p).Value() = {1, -2};
+         }},
+        {Parameter::Int32Vector3,
+         [](Parameter& p) {
+             dynamic_cast<Int32Vector3ValueParameter&>(p).Value() = {1, -2, 3};
+         }},
+        {Parameter::Int32Vector4,
+         [](Parameter& p) {
+             dynamic_cast<Int32Vector4ValueParameter&>(p).Value() = {1, 2, 3, 4};
+         }},
+        {Parameter::FloatVector2,
+         [](Parameter& p) {
+             dynamic_cast<FloatVector2ValueParameter&>(p).Value() = {0.25f, -8.f};
+         }},
         {Parameter::FloatVector3,
-         [](Parameter& p) { dynamic_cast<FloatVector3ValueParameter&>(p).Value() = {0.25f, -8.f, 1e10f}; }},
+         [](Parameter& p) {
+             dynamic_cast<FloatVector3ValueParameter&>(p).Value() = {0.25f, -8.f, 1e10f};
+         }},
         {Parameter::Int32ListOneActive,
          [](Parameter& p) {
              auto& list = dynamic_cast<Int32ListOneActiveValueParameter&>(p);
@@ -168,8 +194,8 @@ TEST(ValueParameters, PartialJsonKeepsWhatItDoesNotName) {
     EXPECT_EQ(std::get<2>(dbl->Value()), (std::tuple<bool, double>{true, 9.0}));
 
     // Stored JSON of the vector and byte classes may carry no "value".
-    for (const int code : {Parameter::Int32Vector3, Parameter::FloatVector2, Parameter::FloatVector3,
-                           Parameter::Uint8Array}) {
+    for (const int code :
+         {Parameter::Int32Vector3, Parameter::FloatVector2, Parameter::FloatVector3, Parameter::Uint8Array}) {
         auto parameter = ParameterFactory::CreateParameterFromType(code);
         json = JsonOf(*parameter);
         const std::string before = TextOf(*parameter);
@@ -190,8 +216,9 @@ TEST(ValueParameters, WrongShapesAreRefused) {
         std::string value;
     };
     const Case cases[] = {
-        {Parameter::Int32Vector2, "[1,2,3]"}, {Parameter::Int32Vector2, "null"},  {Parameter::Int32Vector4, "[1,2]"},
-        {Parameter::Int32Vector3, "[1,2]"},   {Parameter::FloatVector3, "5"},     {Parameter::Uint8Array, "[1,300]"},
+        {Parameter::Int32Vector2, "[1,2,3]"}, {Parameter::Int32Vector2, "null"},
+        {Parameter::Int32Vector4, "[1,2]"},   {Parameter::Int32Vector3, "[1,2]"},
+        {Parameter::FloatVector3, "5"},       {Parameter::Uint8Array, "[1,300]"},
         {Parameter::Uint8Array, "[-1]"},      {Parameter::Uint8Array, "[1.5]"},
     };
     for (const auto& c : cases) {

@@ -27,7 +27,8 @@ public:
     // typed access below can never read a foreign value.
     void SetValueAsAny(std::shared_ptr<utility::Any>& value) override {
         if (!value || !value->Holds<T>()) {
-            throw std::invalid_argument("SetValueAsAny: the holder does not hold this parameter's value type");
+            throw std::invalid_argument(
+                "SetValueAsAny: the holder does not hold this parameter's value type");
         }
         value_ = value;
     }
