@@ -2,10 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "stripcam/DeviceManager.h"
 #include "stripcam/Devices/CmosSensor.h"
 #include "stripcam/Devices/V4l2Base.h"
 #include "stripcam/Log.h"
+#include "stripcam/Runnable/ProfileBuffer.h"
 #include "stripcam/SeriesLogic/SeriesLogicFactory.h"
 #include "stripcam/SingletonHolder.h"
 
@@ -80,10 +84,46 @@ void CaptureStripStream::LoopRun() {
         EndLoop();  // no capture device was built for this series
         return;
     }
-    if (device_->AwaitFilledBuffer(device_ready_, kBufferWaitMs) == nullptr) {
+    auto* buffer = static_cast<uint8_t*>(device_->AwaitFilledBuffer(device_ready_, kBufferWaitMs));
+    if (buffer == nullptr) {
         return;
     }
+    HandleBuffer(buffer, device_->BufferLength(device_->Index()));
     device_->QBuf();
+}
+
+void CaptureStripStream::HandleBuffer(uint8_t* buffer, size_t mapped_bytes) {
+    std::shared_ptr<StripParseProtocol> protocol =
+        series_logic_ ? series_logic_->GetStripParseProtocol() : nullptr;
+    const uint32_t sampled = write_mem_mode_ == kSampledWriteMemMode;
+    const uint32_t trailer = sampled ? kSampledBytes : (protocol ? protocol->StripCountNumberOfBytes() : 8);
+    const uint32_t point_bytes = sampled ? kSampledBytes : (protocol ? protocol->DataNumberOfBytes() : 8);
+    const size_t size = sensor_ ? sensor_->GetStripBufferSize() : 0;
+    if (size > mapped_bytes || size < std::max<size_t>(trailer, kCountTrailerClearBytes)) {
+        log_error("strip buffer of %zu bytes does not hold the %zu-byte layout", mapped_bytes, size);
+        return;
+    }
+    const size_t limit = CountTrailerOffset(size, trailer);
+    const uint32_t count = ReadLe32(buffer + limit);
+    uint64_t last_frame_key = last_frame_key_;
+    const ProfileWalk walk = WalkProfileRecords(
+        buffer, limit, count, point_bytes, [&](uint32_t i, const ProfileRecordHeader& record) {
+            log_debug("strip_index:%d, frameId: %lld, timeStamp: %lld, encoderstamp: %lld, pointCount: %lld ",
+                      i + 1, static_cast<long long>(record.frame_key),
+                      static_cast<long long>(record.time_key), static_cast<long long>(record.encoder_key),
+                      static_cast<long long>(record.point_count));
+            last_frame_key = record.frame_key;
+        });
+    last_frame_key_ = last_frame_key;
+    if (walk.corrupt) {
+        log_error("strip buffer count %u runs past the buffer; %u records kept", count, walk.records);
+    }
+    if (auto callback = strip_callback_.Get()) {
+        (*callback)(walk.records, walk.length, buffer);
+    } else {
+        strip_release_count_ += walk.records;
+    }
+    std::memset(buffer + size - kCountTrailerClearBytes, 0, kCountTrailerClearBytes);
 }
 
 }  // namespace QuorvaneSDK

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,8 +17,9 @@ namespace DevFOps {
 class V4l2Base;
 }
 
-// The strip (line-centre) capture device: opens it, then dequeues and
-// re-queues its buffers on its own thread.
+// The strip (line-centre) capture device: on its own thread it dequeues one
+// filled profile buffer at a time, walks its records within the buffer,
+// hands it to the strip callback and gives it back to the driver.
 class CaptureStripStream : public Utility::Runnable {
 public:
     using StripBufCallback = void(unsigned int, unsigned int, void*);
@@ -34,6 +36,7 @@ public:
 
     uint64_t GetStripReleaseCount() const { return strip_release_count_.load(); }
     uint64_t GetCallbackLostCount() const { return callback_lost_count_.load(); }
+    uint64_t GetLastFrameKey() const { return last_frame_key_.load(); }
     void SetWriteMemMode(uint32_t mode) { write_mem_mode_ = mode; }
     void SetStaleFrameThreshold(uint64_t threshold) { stale_frame_threshold_ = threshold; }
     void SetMasterFlag(bool master) { master_flag_ = master; }
@@ -46,6 +49,9 @@ protected:
     void LoopRun() override;
 
 private:
+    // Walks one filled buffer, hands it to the host and clears its count.
+    void HandleBuffer(uint8_t* buffer, size_t mapped_bytes);
+
     CallbackSlot<StripBufCallback> strip_callback_;
     std::string device_name_ = "/dev/video1";
     uint32_t buffer_count_ = 18;

@@ -5,6 +5,8 @@
 #include "stripcam/DeviceManager.h"
 #include "stripcam/Devices/CmosSensor.h"
 #include "stripcam/Log.h"
+#include "stripcam/Runnable/ImageLaneLayout.h"
+#include "stripcam/Runnable/ProfileBuffer.h"
 
 namespace QuorvaneSDK {
 namespace {
@@ -65,7 +67,8 @@ void CaptureVideoStream::BeforeRun() {
 }
 
 void CaptureVideoStream::LoopRun() {
-    if (device_.AwaitFilledBuffer(device_ready_, kBufferWaitMs) == nullptr) {
+    auto* buffer = static_cast<uint8_t*>(device_.AwaitFilledBuffer(device_ready_, kBufferWaitMs));
+    if (buffer == nullptr) {
         return;
     }
     std::shared_ptr<CmosSensor> sensor = CurrentCmosSensor();
@@ -75,7 +78,30 @@ void CaptureVideoStream::LoopRun() {
         }
         self_test_done_ = true;
     }
+    if (sensor) {
+        HandleFrame(buffer, device_.BufferLength(device_.Index()), *sensor);
+    }
     device_.QBuf();
+}
+
+void CaptureVideoStream::HandleFrame(uint8_t* buffer, size_t mapped_bytes, CmosSensor& sensor) {
+    const ImageLaneLayout layout{sensor.GetMaxWidth(), sensor.GetMaxHeight(), sensor.GetRoiWidth(),
+                                 sensor.GetRoiHeight()};
+    if (!ReorderImageLanes(buffer, mapped_bytes, layout, scratch_)) {
+        log_error("image buffer of %zu bytes does not hold a %ux%u frame", mapped_bytes, layout.width,
+                  layout.height);
+        return;
+    }
+    const uint8_t* keys = buffer + layout.PixelBytes();
+    const uint64_t frame_key = ReadLe64(keys);
+    const uint64_t time_key = ReadLe64(keys + 8);
+    const int64_t encoder_key = static_cast<int64_t>(ReadLe64(keys + 16));
+    log_debug("frameId: %lld, timeStamp: %lld, encoderStamp: %lld \n", static_cast<long long>(frame_key),
+              static_cast<long long>(time_key), static_cast<long long>(encoder_key));
+    auto callback = image_callback_.Get();
+    if (callback && stale_frame_threshold_.load() < time_key) {
+        (*callback)(layout.width, layout.height, buffer);
+    }
 }
 
 }  // namespace QuorvaneSDK

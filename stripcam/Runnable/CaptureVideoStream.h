@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "stripcam/Devices/V4l2Base.h"
 #include "stripcam/Runnable/CallbackSlot.h"
@@ -10,8 +11,11 @@
 
 namespace QuorvaneSDK {
 
-// The image capture device: opens it, then dequeues and re-queues its
-// buffers on its own thread.
+class CmosSensor;
+
+// The image capture device: on its own thread it dequeues one frame at a
+// time, puts its pixels into row order in place, and hands it to the image
+// callback unless it was captured before the last stop.
 class CaptureVideoStream : public Utility::Runnable {
 public:
     using ImageBufCallback = void(unsigned int, unsigned int, void*);
@@ -35,6 +39,8 @@ protected:
     void LoopRun() override;
 
 private:
+    void HandleFrame(uint8_t* buffer, size_t mapped_bytes, CmosSensor& sensor);
+
     CallbackSlot<ImageBufCallback> image_callback_;
     DevFOps::V4l2Fd device_;
     std::string device_name_ = "/dev/video0";
@@ -44,6 +50,7 @@ private:
     std::atomic<uint64_t> stale_frame_threshold_{0};
     std::atomic<bool> master_flag_{false};
     std::atomic<bool> device_ready_{false};
+    std::vector<uint8_t> scratch_;  // reorder area, reused frame after frame; stream thread only
 };
 
 }  // namespace QuorvaneSDK
