@@ -11,7 +11,10 @@
 #include <caf/exit_reason.hpp>
 #include <caf/message_handler.hpp>
 
+#include <spdlog/spdlog.h>
+
 #include <chrono>
+#include <exception>
 #include <memory>
 
 namespace Quorvane {
@@ -25,15 +28,21 @@ public:
     explicit ModuleWorkerActor(caf::actor_config& config) : caf::blocking_actor(config) {}
 
     void act() override {
-        behavior_ = caf::behavior(PhaseHandlers().or_else(CommonHandlers()));
-        RunModule().BeginMainLoop();
-        while (true) {
-            ProcessMsg();
-            RunModule().RunMainLoopFrame();
-            if (exit_) {
-                RunModule().EndMainLoop();
-                return;
+        try {
+            behavior_ = caf::behavior(PhaseHandlers().or_else(CommonHandlers()));
+            RunModule().BeginMainLoop();
+            while (true) {
+                ProcessMsg();
+                RunModule().RunMainLoopFrame();
+                if (exit_) {
+                    RunModule().EndMainLoop();
+                    return;
+                }
             }
+        } catch (const std::exception& e) {
+            // An error of a state, visitor or module ends this worker; say why.
+            spdlog::critical("{} stopped by an error: {}", name(), e.what());
+            throw;
         }
     }
 

@@ -3,6 +3,8 @@
 #include "Quorvane/route/WorkerStates.h"
 #include "Quorvane/route/LayoutInitStates.h"
 
+#include <iostream>
+
 namespace Quorvane {
 
 CoreActor::CoreActor(caf::actor_config& config, ActorSystemConfig&, SensorLayoutInfoType layout)
@@ -33,6 +35,19 @@ caf::message_handler LogicActor::PhaseHandlers() {
         [this](switch_to_hand_shake_state) { MakeCurrent(std::make_shared<logic::HandShakeState>()); },
         [this](switch_to_job_sync_state) { MakeCurrent(std::make_shared<logic::JobSyncState>()); },
         [this](switch_run_time_state) { MakeCurrent(std::make_shared<logic::RunTimeState>()); },
+        [](main_backend_to_other_backend_json, CommonNetMsgPtr text) {
+            if (text) RunModule().BackendPublicMsg(*text);
+        },
+        [](assist_request_to_main_backend, CommonNetMsgPtr text) {
+            if (text) RunModule().BackendRequestMsg(*text);
+        },
+        [](main_request_to_frontend, CommonNetMsgPtr text) {
+            if (text && !RunModule().FrontendRequestMsg(*text)) {
+                std::cout << "0" << *text << std::endl;
+            }
+        },
+        [](backend_pub_to_frontend_pack, CommonNetMsgPtr text) { RunModule().FrontendPublicPackMsg(text); },
+        [](backend_pub_to_frontend_json, CommonNetMsgPtr text) { RunModule().FrontendPublicJsonMsg(text); },
     };
 }
 

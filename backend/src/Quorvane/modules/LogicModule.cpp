@@ -1,7 +1,11 @@
 #include "Quorvane/modules/LogicModule.h"
 
+#include "Quorvane/command/CommandFactory.h"
+#include "Quorvane/command/HandShakeCmds.h"
+#include "Quorvane/core/DevicePlatform.h"
 #include "Quorvane/core/Logger.h"
 #include "Quorvane/core/NotificationCenter.h"
+#include "Quorvane/modules/LogicEndpoint.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 
 #include <spdlog/spdlog.h>
@@ -19,6 +23,8 @@ void LogicModule::OnStartUp() {
 }
 
 void LogicModule::OnShutDown() {
+    // The endpoint's handlers reach the settings; close it first.
+    endpoint_.reset();
     utility::Module<APPSettingManager>::ShutDown();
     utility::LogInfo("LogicModule::OnShutDown");
 }
@@ -28,12 +34,82 @@ void LogicModule::BeginMainLoop() {
     if (!utility::Module<utility::NotificationCenter>::IsStartedUp()) {
         utility::Module<utility::NotificationCenter>::StartUp();
     }
+    utility::Module<command::CommandFactory>::StartUp();
+    utility::Module<command::CommandManager>::StartUp();
+    command::CmdUtility::RegisterAllCmd();
     utility::LogInfo("LogicModule::BeginMainLoop");
 }
 
-void LogicModule::EndMainLoop() { utility::LogInfo("LogicModule::EndMainLoop"); }
+void LogicModule::EndMainLoop() {
+    utility::Module<command::CommandFactory>::ShutDown();
+    utility::Module<command::CommandManager>::ShutDown();
+    utility::LogInfo("LogicModule::EndMainLoop");
+}
 
-void LogicModule::FixedUpdate() { PersistentRunModule::FixedUpdate(); }
+std::uint64_t LogicModule::ElapsedMs(Clock::time_point since) {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
+}
+
+bool LogicModule::IsJoinedSensorHead() const {
+    auto& settings = utility::Module<APPSettingManager>::Instance();
+    auto lock = settings.Lock();
+    return settings.sensor_layout_.accelerator_joined && !settings.is_accelerator_;
+}
+
+void LogicModule::RestartDevice(const std::string& reason) {
+    spdlog::critical("restarting the device: {}", reason);
+    platform::DevicePlatform::RunSystemCommand("reboot", reason);
+}
+
+void LogicModule::FixedUpdate() {
+    PersistentRunModule::FixedUpdate();
+
+    // The accelerator link joins with its own area; until then it counts as
+    // down, which never restarts a head whose link was never up.
+    const bool linkUp = false;
+    bool announce = true;
+    if (IsJoinedSensorHead()) {
+        if (accelerator_link_up_ && !linkUp) {
+            accelerator_link_up_ = false;
+            RestartDevice("the accelerator link was lost");
+        } else {
+            accelerator_link_up_ = linkUp;
+            announce = is_main_sensor_ ? !linkUp : !job_sync_finished_;
+        }
+    } else {
+        accelerator_link_up_ = linkUp;
+        announce = is_main_sensor_ || !job_sync_finished_;
+    }
+
+    if (announce && ElapsedMs(last_board_time_) > board_interval_s_ * 1000) {
+        last_board_time_ = Clock::now();
+        CheckConnectState();
+        if (board_enabled_ && board_socket_) {
+            BroadCastMessage();
+        }
+    }
+    if (hand_shake_sending_) {
+        HandShakeMsgCommunication();
+    }
+    if (!heartbeat_enabled_) {
+        return;
+    }
+    bool nobodyToWatch = false;
+    {
+        std::lock_guard<std::mutex> lock(heartbeat_mutex_);
+        nobodyToWatch = is_main_sensor_ ? peer_hand_shake_.empty() : !main_hand_shake_finished_;
+        if (nobodyToWatch) {
+            // Restart the watch so that a peer gets a full time-out after its handshake.
+            last_heartbeat_time_ = Clock::now();
+            master_heartbeat_time_ = Clock::now();
+            master_heartbeat_alive_ = true;
+        }
+    }
+    if (!nobodyToWatch && HeartbeatCommunication() && !GetHeartbeatState()) {
+        RestartDevice("a peer's heartbeat was lost for more than " + std::to_string(heartbeat_timeout_ms_) + " ms");
+    }
+}
 
 bool LogicModule::InitSetting() {
     auto& settings = utility::Module<APPSettingManager>::Instance();
@@ -42,21 +118,29 @@ bool LogicModule::InitSetting() {
     }
     const SensorLayoutInfoType layout = MakeSensorLayout();
     assist_connect_state_.clear();
-    for (const auto& [id, entry] : std::get<3>(layout)) {
-        assist_connect_state_[id] = false;
+    for (const auto& entry : std::get<3>(layout)) {
+        assist_connect_state_[entry.first] = false;
     }
     heartbeat_enabled_ = std::get<0>(layout) ? !std::get<3>(layout).empty() : true;
-    return true;
+
+    command::HandShakeIdentity identity;
+    {
+        auto lock = settings.Lock();
+        identity.main_sensor = std::get<0>(layout);
+        identity.device_id = settings.device_id_;
+        for (const auto& entry : settings.sensor_layout_.assist_sensors) {
+            identity.assist_ids.push_back(entry.first);
+        }
+        identity.master_id = settings.sensor_layout_.main_sensor_master_id;
+    }
+    identity.version = GetVersion();
+    command::HandShakeIdentity::Set(std::move(identity));
+    return InitCameraSdkSetting();
 }
 
 bool LogicModule::InitCameraSdkSetting() { return true; }
 
 bool LogicModule::SaveSetting() { return utility::Module<APPSettingManager>::Instance().SaveAppSetting(); }
-
-bool LogicModule::InitNet() {
-    spdlog::warn("LogicModule::InitNet: the network side is not available in this build");
-    return false;
-}
 
 SensorLayoutInfoType LogicModule::MakeSensorLayout() const {
     auto& settings = utility::Module<APPSettingManager>::Instance();
@@ -71,8 +155,7 @@ SensorLayoutInfoType LogicModule::MakeSensorLayout() const {
                                 MainSensorEntry{layout.main_sensor_id, layout.main_sensor_row_index,
                                                 layout.main_sensor_column_index, layout.main_sensor_master_id},
                                 std::move(assists),
-                                {settings.is_accelerator_,
-                                 layout.accelerator_joined}};
+                                {settings.is_accelerator_, layout.accelerator_joined}};
 }
 
 }  // namespace Quorvane

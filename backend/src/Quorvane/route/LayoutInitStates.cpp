@@ -89,7 +89,9 @@ void ActorInitState::VekState() {
     notify->message = notify->settings_loaded ? "Logic load setting success" : "Logci module load setting failed!";
     if (notify->settings_loaded) {
         logic.is_main_sensor_ = std::get<0>(notify->sensor_layout);
-        logic.group_id_ = std::get<0>(std::get<2>(notify->sensor_layout));
+        // The transport partition and the announced "group_id": this device's
+        // identifier, set before the network starts.
+        logic.group_id_ = std::get<1>(notify->sensor_layout);
     }
     Hub().RouteMsg(std::static_pointer_cast<IStateNotify>(notify));
 }

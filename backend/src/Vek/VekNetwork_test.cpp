@@ -1,0 +1,101 @@
+// The backend on the network, seen from outside: its UDP announcement and
+// the immediate reply of its desktop command service. Runs in a private
+// network namespace.
+
+#include "Quorvane/core/IpAddress.h"
+#include "Quorvane/core/TestFolder.h"
+#include "Quorvane/core/UdpListen.h"
+#include "Quorvane/transport/Node.h"
+#include "Vek/VekTestProcess.h"
+#include "common/utility/JsonText.h"
+
+#include <gtest/gtest.h>
+#include <json/value.h>
+
+#include <future>
+
+namespace {
+
+using namespace Quorvane::testing;
+
+// Waits for one announcement datagram on the port; null when none came.
+std::shared_ptr<Json::Value> ReceiveAnnouncement(std::uint16_t port, std::chrono::seconds limit) {
+    Quorvane::UdpListen listen;
+    if (!listen.Listen(port)) {
+        ADD_FAILURE() << "cannot listen on " << port;
+        return nullptr;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::size_t length = 0;
+        Quorvane::IpAddress sender;
+        if (const char* data = listen.Read(length, sender)) {
+            auto [ok, value] = Quorvane::utility::StdStringToJson(std::string(data, length));
+            if (ok) {
+                return value;
+            }
+        }
+    }
+    return nullptr;
+}
+
+std::string Request(Transport::v1::Node& node, const std::string& service, const std::string& text) {
+    auto reply = std::make_shared<std::promise<std::string>>();
+    std::function<void(const std::string&, bool)> callback = [reply](const std::string& rep, bool result) {
+        reply->set_value(result ? rep : std::string("<no reply>"));
+    };
+    // Discovery may need a moment to find the responder: ask again until it answers.
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        if (node.Request<std::string, std::string>(service, text, callback)) {
+            auto future = reply->get_future();
+            if (future.wait_for(std::chrono::seconds(15)) == std::future_status::ready) {
+                return future.get();
+            }
+            return "<time-out>";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return "<not sent>";
+}
+
+TEST(VekNetwork, AnnouncesItselfAndAnswersDesktopRequestsAtOnce) {
+    TestFolder root;
+    PrepareMainSensorFolder(root.Path());
+    VekProcess vek({"--root_dir", root.Path()}, root / "stdout.txt");
+
+    auto announcement = ReceiveAnnouncement(6005, std::chrono::seconds(30));
+    ASSERT_NE(announcement, nullptr) << ReadAll(root / "stdout.txt");
+    const Json::Value& record = *announcement;
+    EXPECT_EQ(record["identify"].asString(), "8CF9F080-3961-47EC-89E1-0D3AA9B8B67C");
+    EXPECT_EQ(record["device_id"].asString(), "00000000");
+    EXPECT_EQ(record["host_ip_address"].asString(), "127.0.0.1");
+    EXPECT_FALSE(record["is_multi_system"].asBool());
+    EXPECT_FALSE(record.isMember("assist_sensor"));
+    EXPECT_FALSE(record.isMember("master_sensor"));
+    EXPECT_TRUE(record["async_exposure"].asBool());
+
+    Transport::v1::NodeOptions options;
+    ASSERT_TRUE(options.SetPartition(record["group_id"].asString()));
+    Transport::v1::Node desktop(options);
+    const std::string service = "/Quorvane/frontend/json_req_rep";
+
+    const std::string good = Request(desktop, service,
+                                     R"({"guid":"70189C4C-310C-4336-B97A-84F860D2CEA1","run_time_guid":"r-1"})");
+    EXPECT_EQ(good, R"({"err_code":0,"err_msg":"SUCCESS","guid":"70189C4C-310C-4336-B97A-84F860D2CEA1",)"
+                    R"("run_time_guid":"r-1"})");
+
+    struct Case {
+        const char* request;
+        int code;
+    };
+    for (const Case c : {Case{"not json", 1}, Case{R"({"run_time_guid":"r-2"})", 2}, Case{"[1,2]", 1}}) {
+        auto [ok, reply] = Quorvane::utility::StdStringToJson(Request(desktop, service, c.request));
+        ASSERT_TRUE(ok) << c.request;
+        EXPECT_EQ((*reply)["err_code"].asInt(), c.code) << c.request;
+        EXPECT_FALSE((*reply)["err_msg"].asString().empty());
+        EXPECT_NE((*reply)["err_msg"].asString(), "SUCCESS");
+    }
+    EXPECT_TRUE(vek.Running()) << "malformed requests leave the backend running";
+}
+
+}  // namespace
