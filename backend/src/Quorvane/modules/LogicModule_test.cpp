@@ -1,0 +1,184 @@
+#include "Quorvane/command/CommandFactory.h"
+#include "Quorvane/core/DevicePlatform.h"
+#include "Quorvane/core/FileSystem.h"
+#include "Quorvane/core/TestFolder.h"
+#include "Quorvane/modules/LogicModule.h"
+#include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/transport/MessageInfo.h"
+#include "common/utility/JsonText.h"
+
+#include <gtest/gtest.h>
+#include <json/value.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+using namespace Quorvane;
+
+// A logic module on a data folder whose layout the test chooses; no network.
+class LogicModuleTest : public ::testing::Test {
+protected:
+    void Start(const std::string& layoutJson, const std::string& deviceType = "sensor") {
+        std::filesystem::copy(QUORVANE_DEFAULT_DATA_DIR, folder.Path(), std::filesystem::copy_options::recursive);
+        std::ofstream(folder / "Data/Vek/Settings.json")
+            << R"({"global_setting":{"list":[{"guid":"0B523227-910C-4B98-A736-BBC1E5E12EA4","sensor_layout":)"
+            << layoutJson << "}]}}";
+        std::ofstream(folder / "Data/Vek/DeviceInfo.json")
+            << R"({"device_id":"D1","device_ser_num":"K1","device_type":")" << deviceType
+            << R"(","point_space":{"max":0.17,"min":0.05,"value":0.05}})";
+        utility::filesystem::SetWorkingDirectory(folder.Path());
+        platform::DevicePlatform::SetSystemCommandHandler([this](const std::string& command, const std::string&) {
+            commands.push_back(command);
+            return 0;
+        });
+        utility::Module<LogicModule>::StartUp();
+        utility::Module<command::CommandFactory>::StartUp();
+        command::CmdUtility::RegisterAllCmd();
+        ASSERT_TRUE(Logic().InitSetting());
+        const auto layout = Logic().MakeSensorLayout();
+        Logic().is_main_sensor_ = std::get<0>(layout);
+        Logic().group_id_ = std::get<1>(layout);
+    }
+    void TearDown() override {
+        if (utility::Module<command::CommandFactory>::IsStartedUp()) {
+            utility::Module<command::CommandFactory>::ShutDown();
+        }
+        if (utility::Module<LogicModule>::IsStartedUp()) {
+            utility::Module<LogicModule>::ShutDown();
+        }
+        platform::DevicePlatform::ResetSystemCommandHandler();
+        utility::filesystem::SetWorkingDirectory("");
+    }
+    static LogicModule& Logic() { return utility::Module<LogicModule>::Instance(); }
+
+    static std::string Heartbeat(int deviceType, const std::string& id) {
+        return R"({"guid":"8BD8CAA5-195A-4E68-8C62-F24E706E080A","name":"HeartbeatCmd","description":"",)"
+               R"("run_time_guid":"","group":53,"device_type":)" +
+               std::to_string(deviceType) + R"(,"device_id":")" + id + R"("})";
+    }
+
+    Quorvane::testing::TestFolder folder;
+    std::vector<std::string> commands;
+};
+
+const char* kStandalone = R"({"main_sensor":true,"main_sensor_id":"D1","row_index":0,"column_index":0,
+    "master_id":0,"accelerator":{"is_accelerator_joined":false,"accelerator_ip":"","sensor_ip":""},
+    "master_info":{"existed":false,"device_id":""}})";
+const char* kWithAssist = R"({"main_sensor":true,"main_sensor_id":"D1","row_index":0,"column_index":0,
+    "master_id":3,"assist_sensor":[{"sensor_id":"A1","enable":true,"row_index":1,"column_index":2,"master_id":3}],
+    "accelerator":{"is_accelerator_joined":false,"accelerator_ip":"","sensor_ip":""},
+    "master_info":{"existed":false,"device_id":""}})";
+
+TEST_F(LogicModuleTest, HeartbeatIsOnlyKeptWithSomeoneToWatch) {
+    Start(kStandalone);
+    EXPECT_FALSE(Logic().heartbeat_enabled_) << "a main sensor without assist sensors";
+    for (int i = 0; i < 3; ++i) Logic().FixedUpdate();
+    EXPECT_TRUE(commands.empty());
+}
+
+TEST_F(LogicModuleTest, MainSensorRestartsWhenAnAssistFallsSilent) {
+    Start(kWithAssist);
+    ASSERT_TRUE(Logic().heartbeat_enabled_);
+    Logic().heartbeat_timeout_ms_ = 500;
+    Logic().heartbeat_period_ms_ = 0;
+    Logic().FixedUpdate();  // nobody handshaken yet: the watch is only armed
+    Logic().UpdateAssistHandShakeState("A1", true);
+    EXPECT_TRUE(Logic().GetHeartbeatState()) << "the watch starts now";
+
+    // Heartbeats of other device types do not count; type 1 does.
+    std::string reply;
+    for (int type : {0, 3}) {
+        ASSERT_TRUE(Logic().BackendHeartbeatResponseFunc(Heartbeat(type, "A1"), reply));
+        EXPECT_EQ(reply, "Success");
+    }
+    ASSERT_TRUE(Logic().BackendHeartbeatResponseFunc("not json", reply));
+    EXPECT_EQ(reply, "Success");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(Logic().BackendHeartbeatResponseFunc(Heartbeat(1, "A1"), reply));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Logic().FixedUpdate();
+    EXPECT_TRUE(commands.empty()) << "the assist's heartbeat kept it alive";
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    Logic().FixedUpdate();
+    EXPECT_EQ(commands, (std::vector<std::string>{"reboot"})) << "through the platform hook, never the machine";
+}
+
+TEST_F(LogicModuleTest, AssistSensorWatchesTheMainSensorsHeartbeat) {
+    Start(R"({"main_sensor":false,"main_sensor_id":"M1","row_index":0,"column_index":0,"master_id":0,
+        "accelerator":{"is_accelerator_joined":false,"accelerator_ip":"","sensor_ip":""},
+        "master_info":{"existed":false,"device_id":""}})");
+    EXPECT_TRUE(Logic().heartbeat_enabled_) << "an assist sensor always watches";
+    EXPECT_TRUE(Logic().GetHeartbeatState()) << "no handshake with the main sensor yet";
+    Logic().heartbeat_timeout_ms_ = 50;
+    Logic().UpdateMainHandShakeState("M1", true);
+    Logic().master_heartbeat_alive_ = false;
+    EXPECT_FALSE(Logic().GetHeartbeatState());
+
+    const std::string main = Heartbeat(0, "M1");
+    Logic().BackendSubsrciptHeartbeatCallback(main.data(), static_cast<std::uint32_t>(main.size()), Transport::v1::MessageInfo());
+    EXPECT_TRUE(Logic().GetHeartbeatState());
+    const std::string assist = Heartbeat(1, "A9");
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    Logic().BackendSubsrciptHeartbeatCallback(assist.data(), static_cast<std::uint32_t>(assist.size()), Transport::v1::MessageInfo());
+    EXPECT_FALSE(Logic().GetHeartbeatState()) << "an assist's heartbeat is not the main sensor's";
+}
+
+TEST_F(LogicModuleTest, AnnouncementOfAStandaloneMainSensor) {
+    Start(kStandalone);
+    Logic().UpdateBoardMessage();
+    auto [ok, record] = utility::StdStringToJson(Logic().GetBoardMessage());
+    ASSERT_TRUE(ok);
+    EXPECT_EQ((*record)["identify"].asString(), "8CF9F080-3961-47EC-89E1-0D3AA9B8B67C");
+    EXPECT_EQ((*record)["group_id"].asString(), "D1");
+    EXPECT_FALSE((*record)["is_multi_system"].asBool());
+    EXPECT_FALSE(record->isMember("assist_sensor"));
+    EXPECT_FALSE(record->isMember("master_sensor"));
+    EXPECT_EQ(Logic().GetBoardMessage().find('\n'), std::string::npos) << "one line";
+}
+
+TEST_F(LogicModuleTest, AnnouncementListsAssistSensors) {
+    Start(kWithAssist);
+    {
+        auto& settings = utility::Module<APPSettingManager>::Instance();
+        auto lock = settings.Lock();
+        settings.peer_channel_types_["A1"] = "x7";
+    }
+    Logic().UpdateBoardMessage();
+    auto [ok, record] = utility::StdStringToJson(Logic().GetBoardMessage());
+    ASSERT_TRUE(ok);
+    ASSERT_EQ((*record)["assist_sensor"].size(), 1u);
+    const Json::Value& assist = (*record)["assist_sensor"][0];
+    EXPECT_EQ(assist["device_id"].asString(), "A1");
+    EXPECT_EQ(assist["index_column"].asUInt(), 2u);
+    EXPECT_FALSE(assist["connected_state"].asBool());
+    EXPECT_FALSE(assist.isMember("host_ip_address")) << "no handshake information yet";
+    EXPECT_EQ(assist["channel_type"].asInt(), 0) << "a channel text that is not a number";
+    EXPECT_TRUE((*record)["is_multi_system"].asBool());
+    EXPECT_TRUE(record->isMember("master_sensor"));
+}
+
+TEST_F(LogicModuleTest, EmulatorIdentifiesItselfOnLoopback) {
+    Start(kStandalone, "emulator");
+    EXPECT_EQ(Logic().GetHostIp(), "127.0.0.1");
+    Logic().UpdateBoardMessage();
+    auto [ok, record] = utility::StdStringToJson(Logic().GetBoardMessage());
+    ASSERT_TRUE(ok);
+    EXPECT_EQ((*record)["identify"].asString(), "490DF703-F467-4CE0-AB27-5D5AA42BA37A");
+    EXPECT_EQ((*record)["host_ip_address"].asString(), "127.0.0.1");
+}
+
+TEST_F(LogicModuleTest, DesktopRequestWithoutTheHubStillNeedsAGuid) {
+    Start(kStandalone);
+    std::string reply;
+    ASSERT_TRUE(Logic().FrontendResponseFunc("{", reply));
+    auto [ok, value] = utility::StdStringToJson(reply);
+    ASSERT_TRUE(ok);
+    EXPECT_NE((*value)["err_code"].asInt(), 0) << "refused before it reaches the hub";
+    EXPECT_EQ((*value)["guid"].asString(), "");
+}
+
+}  // namespace
