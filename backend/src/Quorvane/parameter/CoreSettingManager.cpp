@@ -120,11 +120,12 @@ void CoreSettingManager::UpdateExposureSequences() {
         }
         ExposureSequenceTable[device] = std::move(sequence);
     }
+    // Multiple exposure and HDR exclude each other on the active device.
     const std::string& active = scan::ScanParameterManager::Instance().ActiveDevice_;
-    auto& request = ExposureResetRequestTable[active];
+    auto& hdr = HdrSettingTable[active];
     auto& record = ExposureSettingTable[active];
-    if (request.first && record.mode == 1) {
-        request.first = false;
+    if (hdr.enable && record.mode == 1) {
+        hdr.enable = false;
         std::get<1>(record.single) = 5;
         std::get<2>(record.single) = 300000;
     }
@@ -200,6 +201,8 @@ void CoreSettingManager::ClearDeviceIndependentInfo() {
     ExposureSettingTable.clear();
     CurrentImageSizeTable.clear();
     AlignmentValueTable.clear();
+    SensorTransformationTable.clear();
+    ActiveAreaTable.clear();
 }
 
 void CoreSettingManager::ProcessParamsWithoutModel() {

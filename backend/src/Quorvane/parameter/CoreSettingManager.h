@@ -34,8 +34,197 @@ struct ExposureSettingRecord {
 using ExposureSequence =
     std::pair<std::int32_t, std::vector<std::tuple<std::int32_t, std::int32_t, std::int32_t>>>;
 
-// A pending reset of a device's exposure range and five further values.
-using ExposureResetRequest = std::pair<bool, std::array<std::int32_t, 5>>;
+// Camera gain step of one device and its range.
+struct GainSettingRecord {
+    std::int32_t value = 0;
+    std::int32_t min = 0;
+    std::int32_t max = 0;
+};
+
+// High dynamic range of one device. The ratios are percentages; the exposure
+// update switches HDR off when the active device goes to multiple exposure.
+struct HdrSettingRecord {
+    bool enable = false;
+    std::int32_t kneePosition = 0;  // 0 medium, 1 high, 2 medium and high
+    std::int32_t kneeValue = 0;
+    std::int32_t t1 = 0;
+    std::int32_t t2 = 0;
+    std::int32_t t3 = 0;
+};
+
+struct LaserSettingRecord {
+    std::int32_t laserMode = 0;
+    std::int32_t laserEnable = 0;
+    float laserPower = 0.0f;  // percent
+    std::uint32_t potResolution = 0;
+};
+
+// Laser-line extraction of one device; material 0 "Diffuse", 1 "Custom".
+struct AdvanceMaterialSettingRecord {
+    std::int32_t material = 0;
+    std::int32_t spotThreshold = 0;
+    std::int32_t spotWidthMax = 0;
+    std::int32_t spotSelection = 0;
+    std::int32_t analog = 0;
+    double digital = 0.0;
+    std::int32_t sensitivity = 0;
+    std::int32_t threshold = 0;
+    std::int32_t spotWidthMin = 0;
+};
+
+// X point spacing of a device's uniformly sampled profiles (mm).
+struct PointSpacingSetting {
+    bool enabled = false;
+    double spacing = 0.0;
+    std::pair<double, double> limits{};  // min, max
+};
+
+struct SubSamplingSetting {
+    bool enabled = false;
+};
+
+// X, Y, Z offset, angles about X, Y, Z.
+using SensorTransformationSetting = std::array<double, 6>;
+
+// Region of interest of one device: the mode and four (value, min, max)
+// triples of (in use, number) entries, then the valid and a second flag.
+struct ActiveAreaSetting {
+    enum Triple : std::size_t { XExtent = 0, ZRange = 1, XStart = 2, ZStart = 3 };
+    using Entry = std::pair<bool, double>;
+
+    std::int32_t mode = 0;
+    std::array<std::array<Entry, 3>, 4> triples{};
+    std::pair<bool, bool> flags{};  // valid, second flag
+};
+
+// Four corner points (X, Z) of an area in the laser plane: first and second
+// on the lower Z edge, third and fourth on the upper one.
+using MeasurementAreaSetting = std::array<double, 8>;
+// In-use flag and the area.
+using MainMeasurementAreaSetting = std::pair<bool, MeasurementAreaSetting>;
+// X min, X max, Y min, Y max, Z min, Z max.
+using PointCloudMeasureAreaSetting = std::array<double, 6>;
+
+// One profile filter: the range of its number, the number, the switch and
+// whether the switch is available.
+struct ProfileFilterSetting {
+    double Max = 30.0;
+    double Min = 0.0;
+    bool UseRange = true;
+    double Value = 0.0;
+    bool Enabled = false;
+    bool Active = true;
+};
+
+struct RangedFloat {
+    float value = 0.0f;
+    float min = 0.0f;
+    float max = 0.0f;
+};
+
+// Trigger source 0 time, 1 encoder, 2 external input, 3 software, and the
+// settings of each source.
+struct TriggerSourceSetting {
+    struct Source {
+        std::int32_t triggerSource = 0;
+        float maxFrameRate = 0.0f;
+    } source;
+    struct Time {
+        RangedFloat frameRate{100.0f, 0.001f, 241.362f};  // Hz
+        bool gate = false;
+    } time;
+    struct Encoder {
+        RangedFloat spacing{1.0f, 0.0001f, 65535.0f};  // mm
+        std::int32_t traceMode = 2;                    // 0 ignore, 1 track, 2 bi-directional
+        bool autoReverseDistance = true;
+        RangedFloat reverseDistance{3.0f, 0.0001f, 196605.0f};  // mm
+        bool gate = false;
+    } encoder;
+    struct External {
+        std::int32_t delayUnit = 0;  // 0 microseconds, 1 mm
+        RangedFloat delay{0.0f, 0.0f, 67108864.0f};
+        RangedFloat ySpacing{1.0f, 0.0001f, 65535.0f};
+    } external;
+    struct Software {
+        bool gate = false;
+        RangedFloat ySpacing{1.0f, 0.0001f, 65535.0f};
+    } software;
+    struct Signal {
+        std::uint64_t filter = 0;
+        bool debug = false;
+    } signal;
+};
+
+// How the profile stream is cut into point clouds: mode 0 continuous,
+// 1 fixed length, 2 variable length, 3 rotational.
+struct SurfaceGenSetting {
+    std::int32_t mode = 1;
+    std::int32_t fixedStartTrigger = 0;
+    double fixedLength = 10.0;          // mm
+    double maximumLength = 20.0;        // mm
+    std::int32_t startStopControl = 0;  // 0 software, 1 external input
+    bool softwareStartStop = false;
+    double countsPerRevolution = 1000.0;
+};
+
+// Edge filter of part detection: on, preserve interior features, width and
+// length (mm).
+using PartEdgeFilterSetting = std::tuple<bool, bool, float, float>;
+// Part detection as the point-cloud generator takes it: enabled, frame of
+// reference, height threshold, threshold direction, gap width, gap length,
+// two reserved values, minimum area, maximum part length, edge filter.
+using PartDetectionSetting = std::tuple<bool, std::uint32_t, float, std::uint32_t, float, float, float, float,
+                                        float, float, PartEdgeFilterSetting>;
+inline PartDetectionSetting DefaultPartDetectionSetting() {
+    return {false, 0u, 0.0f, 0u, 2.0f, 2.0f, 0.0f, 0.0f, 2.0f, 10.0f, {false, false, 0.0f, 0.0f}};
+}
+
+// One part-matching algorithm: its settings, acceptance limits and the last
+// accepted sides.
+struct PartMatchingAlgorithmSetting {
+    float zAngle = 90.0f;
+    std::int32_t asymmetry = 0;
+    bool resultValid = false;
+    float shortSide = 0.0f;
+    float longSide = 0.0f;
+    float shortMin = 0.0f;
+    float shortMax = 1000.0f;
+    float longMin = 0.0f;
+    float longMax = 1000.0f;
+};
+
+struct PartMatchingSetting {
+    bool enabled = false;
+    std::int32_t algorithm = 0;  // 0 bounding box, 1 ellipse
+    PartMatchingAlgorithmSetting boundingBox;
+    PartMatchingAlgorithmSetting ellipse;
+};
+
+// Values of one alignment target; value n belongs to target parameter n.
+struct AlignmentTargetSetting {
+    bool dofActive = false;
+    std::uint8_t dofKey = 0;
+    std::pair<bool, float> value4{};
+    std::pair<bool, float> value3{};
+    std::pair<bool, std::int32_t> value2{};
+    std::pair<bool, float> value1{};
+    std::pair<bool, float> value0{};
+};
+
+struct AlignmentSetting {
+    bool flag8 = false;
+    AlignmentTargetSetting movingTarget1;
+    AlignmentTargetSetting movingTarget0;  // "Hump"
+    std::vector<std::tuple<std::string, double, double>> entries;
+    bool available = false;
+    AlignmentTargetSetting stationary;
+    std::string statusText;
+    bool aligned = false;
+    std::int32_t stationaryTargetKey = 0;
+    std::int32_t movingTargetKey = 0;
+    std::int32_t alignmentType = 0;  // 0 stationary, 1 moving
+    std::int32_t requestCode = 0;    // 0 none, 1 take over the result, 2 clear
+};
 
 // A sensor that delivers data: row 0 top, row 1 bottom.
 struct DataSourceEntry {
@@ -61,6 +250,7 @@ struct MatrixEditEntry {
     std::int32_t master_id = 0;
 };
 
+// rows is the matrix's first dimension, columns its second.
 struct MatrixSize {
     std::int32_t columns = 0;
     std::int32_t rows = 0;
@@ -159,7 +349,17 @@ public:
     // The record; guarded by settings_mutex_.
     std::unordered_map<std::string, ExposureSettingRecord> ExposureSettingTable;
     std::unordered_map<std::string, ExposureSequence> ExposureSequenceTable;
-    std::unordered_map<std::string, ExposureResetRequest> ExposureResetRequestTable;
+    std::unordered_map<std::string, GainSettingRecord> GainSettingTable;
+    std::unordered_map<std::string, HdrSettingRecord> HdrSettingTable;
+    std::unordered_map<std::string, LaserSettingRecord> LaserSettingTable;
+    std::unordered_map<std::string, AdvanceMaterialSettingRecord> AdvanceMaterialSettingTable;
+    std::unordered_map<std::string, PointSpacingSetting> PointSpacingTable;
+    std::unordered_map<std::string, SubSamplingSetting> SubSamplingTable;
+    std::unordered_map<std::string, SensorTransformationSetting> SensorTransformationTable;
+    std::unordered_map<std::string, ActiveAreaSetting> ActiveAreaTable;
+    // Entries are made by the sensor layout code; a missing device is an
+    // error for its readers, never created on look-up.
+    std::unordered_map<std::string, MeasurementAreaSetting> MeasurementAreaTable;
     std::map<std::string, DataSourceEntry> DataSourceLayout;
     MainDataSourceEntry MainEntry;
     std::string MainSensorId;
@@ -170,10 +370,31 @@ public:
     std::unordered_map<std::string, std::pair<std::int32_t, std::int32_t>> CurrentImageSizeTable;
     std::unordered_map<std::string, double> AlignmentValueTable;
     std::array<double, 10> DataDimension{-18, 18, 18, -18, -18, 18, -18, 18, 18, -18};
+    MotionCalibrationSetting JobMotionCalibrationSetting{{0.0002, 0.00001, 1000.0}, 0, {2.0, 0.01, 10000.0}};
     MotionCalibrationSetting GlobalMotionCalibrationSetting{
         {0.0001, 0.00001, 1000.0}, 0, {1.0, 0.01, 10000.0}};
     bool UseGlobalMotionCalibration = true;
     PlayStateSetting PlayState;
+
+    std::int32_t ScanModel = 1;  // 0 image, 1 profile, 2 surface
+    std::int32_t JobState = 1;
+    bool CollectIntensity = false;
+    std::int32_t SampleMethod = 1;  // 1 uniform spacing, 0 not
+    ProfileFilterSetting FilterGapFillingX_;
+    ProfileFilterSetting FilterGapFillingY_;
+    ProfileFilterSetting FilterMedianX_;
+    ProfileFilterSetting FilterMedianY_;
+    ProfileFilterSetting FilterMeanX_;
+    ProfileFilterSetting FilterMeanY_;
+    ProfileFilterSetting FilterDecimationX_;
+    ProfileFilterSetting FilterDecimationY_;
+    TriggerSourceSetting TriggerSource;
+    SurfaceGenSetting SurfaceGen;
+    PointCloudMeasureAreaSetting PointCloudMeasureArea{};
+    AlignmentSetting Alignment;
+    PartDetectionSetting PartDetection = DefaultPartDetectionSetting();
+    PartMatchingSetting PartMatching;
+    MainMeasurementAreaSetting MainMeasurementArea{};
 };
 
 }  // namespace Quorvane::setting

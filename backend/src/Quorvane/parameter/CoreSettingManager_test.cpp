@@ -99,17 +99,27 @@ TEST_F(CoreSettings, ExposureSequencesOrderedByTime) {
     EXPECT_TRUE(settings.ExposureSequenceTable.at("none").second.empty());
 }
 
-TEST_F(CoreSettings, ExposureResetOfTheActiveDevice) {
+TEST_F(CoreSettings, MultipleExposureSwitchesHdrOffOnTheActiveDevice) {
     auto& settings = Settings();
     ScanParameterManager::Instance().ActiveDevice_ = "dev";
-    auto& record = settings.ExposureSettingTable["dev"];
-    record.mode = 1;
-    record.single = {100, 50, 1000};
-    settings.ExposureResetRequestTable["dev"].first = true;
+    for (const std::string device : {"dev", "other"}) {
+        auto& record = settings.ExposureSettingTable[device];
+        record.mode = 1;
+        record.single = {100, 50, 1000};
+        settings.HdrSettingTable[device].enable = true;
+    }
     settings.UpdateSettings(ScanCommonGuid::ScanExposeSettingGuid_);
     EXPECT_EQ(settings.ExposureSettingTable["dev"].single,
               (std::tuple<std::int32_t, std::int32_t, std::int32_t>{100, 5, 300000}));
-    EXPECT_FALSE(settings.ExposureResetRequestTable["dev"].first);
+    EXPECT_FALSE(settings.HdrSettingTable["dev"].enable);
+    EXPECT_TRUE(settings.HdrSettingTable["other"].enable) << "only the active device";
+    EXPECT_EQ(std::get<1>(settings.ExposureSettingTable["other"].single), 50);
+
+    // Single exposure keeps HDR on.
+    settings.ExposureSettingTable["dev"].mode = 0;
+    settings.HdrSettingTable["dev"].enable = true;
+    settings.UpdateSettings(ScanCommonGuid::ScanExposeSettingGuid_);
+    EXPECT_TRUE(settings.HdrSettingTable["dev"].enable);
 }
 
 TEST_F(CoreSettings, DefaultMatrixAndItsUpdate) {
@@ -167,9 +177,18 @@ TEST_F(CoreSettings, DeviceTablesAtJobInitialisation) {
     settings.InitialImageSizeTable["A2"] = {640, 480};
     settings.ExposureSettingTable["M"].mode = 1;
     settings.AlignmentValueTable["A2"] = 3.0;
+    settings.SensorTransformationTable["M"][0] = 1.0;
+    settings.ActiveAreaTable["M"].mode = 1;
+    settings.MatrixEditSize.rows = 5;
+    settings.Alignment.aligned = true;
     settings.ClearDeviceIndependentInfo();
     EXPECT_TRUE(settings.ExposureSettingTable.empty());
     EXPECT_TRUE(settings.AlignmentValueTable.empty());
+    EXPECT_TRUE(settings.SensorTransformationTable.empty());
+    EXPECT_TRUE(settings.ActiveAreaTable.empty());
+    EXPECT_EQ(settings.MatrixEditTable.size(), 3u) << "the matrix is not device-independent information";
+    EXPECT_EQ(settings.MatrixEditSize.rows, 5);
+    EXPECT_TRUE(settings.Alignment.aligned);
     settings.ProcessParamsWithoutModel();
     EXPECT_EQ(settings.CurrentImageSizeTable.at("M"), std::make_pair(1280, 1024));
     EXPECT_EQ(settings.CurrentImageSizeTable.count("A2"), 0u);
