@@ -9,6 +9,7 @@
 
 #include <caf/actor_cast.hpp>
 #include <caf/mailbox_element.hpp>
+#include <caf/message_handler.hpp>
 #include <caf/skip.hpp>
 #include <spdlog/spdlog.h>
 
@@ -199,8 +200,22 @@ void ActorRouteManager::InitBehaviros() {
         };
     };
 
-    initial_behavior_ = {
-        onTryInit,
+    // Handled in every phase.
+    const caf::message_handler common{onTryInit, onNotify, onMaskedNotify, onInitVisitor, onContinueVisitor};
+    // Texts for the logic actor: job synchronisation passes only the first
+    // three on; the others wait for run time.
+    const caf::message_handler syncTexts{
+        toLogic(main_backend_to_other_backend_json_v),
+        toLogic(assist_request_to_main_backend_v),
+        toLogic(main_request_to_frontend_v),
+    };
+    const caf::message_handler allTexts = syncTexts.or_else(caf::message_handler{
+        toLogic(backend_pub_to_frontend_json_v),
+        toLogic(backend_pub_to_frontend_pack_v),
+        toLogic(assist_send_profile_to_main_backend_v),
+    });
+
+    initial_behavior_ = caf::message_handler{
         [this](const SensorLayoutInfoType& layout) { sensor_layout_ = layout; },
         [this](std::uint32_t mask, try_init_state) { SendToWorkersInMask(mask, caf::make_message(try_init_state_v)); },
         [this](switch_to_hand_shake_state) {
@@ -212,32 +227,16 @@ void ActorRouteManager::InitBehaviros() {
             EnterPhase(HubPhase::RunTime);
             SendToWorker(EModuleTyp_Logic, caf::make_message(switch_run_time_state_v));
         },
-        onNotify,
-        onMaskedNotify,
-        onInitVisitor,
-        onContinueVisitor,
-    };
+    }.or_else(common);
 
-    hand_shake_behavior_ = {
-        onTryInit,
+    hand_shake_behavior_ = caf::message_handler{
         [this](switch_to_job_sync_state) {
             EnterPhase(HubPhase::JobSync);
             SendToWorker(EModuleTyp_Logic, caf::make_message(switch_to_job_sync_state_v));
         },
-        onNotify,
-        onMaskedNotify,
-        onInitVisitor,
-        onContinueVisitor,
-        toLogic(main_backend_to_other_backend_json_v),
-        toLogic(assist_request_to_main_backend_v),
-        toLogic(main_request_to_frontend_v),
-        toLogic(backend_pub_to_frontend_json_v),
-        toLogic(backend_pub_to_frontend_pack_v),
-        toLogic(assist_send_profile_to_main_backend_v),
-    };
+    }.or_else(common).or_else(allTexts);
 
-    job_sync_behavior_ = {
-        onTryInit,
+    job_sync_behavior_ = caf::message_handler{
         [this](switch_to_job_sync_state) {
             SpawnMissingWorkers();
             TellWorkers(kJobSyncTold, caf::make_message(switch_to_job_sync_state_v));
@@ -246,28 +245,9 @@ void ActorRouteManager::InitBehaviros() {
             EnterPhase(HubPhase::RunTime);
             TellWorkers(kRunTimeTold, caf::make_message(switch_run_time_state_v));
         },
-        onNotify,
-        onMaskedNotify,
-        onInitVisitor,
-        onContinueVisitor,
-        toLogic(main_backend_to_other_backend_json_v),
-        toLogic(assist_request_to_main_backend_v),
-        toLogic(main_request_to_frontend_v),
-    };
+    }.or_else(common).or_else(syncTexts);
 
-    run_time_behavior_ = {
-        onTryInit,
-        onNotify,
-        onMaskedNotify,
-        onInitVisitor,
-        onContinueVisitor,
-        toLogic(main_backend_to_other_backend_json_v),
-        toLogic(assist_request_to_main_backend_v),
-        toLogic(main_request_to_frontend_v),
-        toLogic(backend_pub_to_frontend_json_v),
-        toLogic(backend_pub_to_frontend_pack_v),
-        toLogic(assist_send_profile_to_main_backend_v),
-    };
+    run_time_behavior_ = common.or_else(allTexts);
 }
 
 }  // namespace Quorvane

@@ -35,9 +35,10 @@ TEST(ActorManagerModule, RoutesToTheHubAndOwnsTheExecutor) {
     std::promise<bool> fromItself;
     ActorManagerModule::SetRouteManagerFactory([&](caf::actor_system& sys, ActorSystemConfig&) {
         return sys.spawn([&](caf::event_based_actor* self) -> caf::behavior {
-            return {[&, self](Quorvane::try_init_state) {
-                fromItself.set_value(self->current_sender() == self->ctrl());
-            }};
+            return {
+                [&, self](Quorvane::try_init_state) { fromItself.set_value(self->current_sender() == self->ctrl()); },
+                [](std::uint32_t, Quorvane::try_init_state) {},  // the wake-up after start
+            };
         });
     });
     Module<ActorManagerModule>::StartUp(system, config);

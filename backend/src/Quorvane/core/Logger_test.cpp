@@ -1,3 +1,4 @@
+#include "Quorvane/core/LogLineCapture.h"
 #include "Quorvane/core/Logger.h"
 
 #include <gtest/gtest.h>
@@ -9,16 +10,7 @@ namespace {
 
 using namespace Quorvane::utility;
 
-class LoggerTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Logger::i().SetPrintFunction([this](const std::string& line) { lines.push_back(line); });
-    }
-    void TearDown() override {
-        Logger::i().SetPrintFunction([](const std::string& line) { std::puts(line.c_str()); });
-    }
-    std::vector<std::string> lines;
-};
+using LoggerTest = Quorvane::testing::LogLineCapture;
 
 TEST_F(LoggerTest, InfoAndWarningLines) {
     LogInfo("value {}", "{\"a\":1}");

@@ -1,3 +1,4 @@
+#include "Quorvane/core/LogLineCapture.h"
 #include "Quorvane/core/Logger.h"
 #include "Quorvane/core/Timer.h"
 
@@ -11,16 +12,7 @@ namespace {
 using namespace Quorvane::utility;
 using ::testing::MatchesRegex;
 
-class TimerTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Logger::i().SetPrintFunction([this](const std::string& line) { lines.push_back(line); });
-    }
-    void TearDown() override {
-        Logger::i().SetPrintFunction([](const std::string& line) { std::puts(line.c_str()); });
-    }
-    std::vector<std::string> lines;
-};
+using TimerTest = Quorvane::testing::LogLineCapture;
 
 TEST_F(TimerTest, Durations) {
     Timer timer;
