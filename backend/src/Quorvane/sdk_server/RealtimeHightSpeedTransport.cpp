@@ -1,0 +1,184 @@
+#include "Quorvane/sdk_server/RealtimeHightSpeedTransport.h"
+
+#include <spdlog/spdlog.h>
+#include <zmq.hpp>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <iostream>
+#include <thread>
+
+namespace Quorvane {
+namespace {
+
+constexpr int kReceiveTimeoutMs = 300;
+// A peer that stays unreachable would block a send for ever once ZeroMQ's
+// queue is full; with a send time-out the loop sees a stop request in bounded
+// time instead.
+constexpr int kSendTimeoutMs = 300;
+
+class RealtimeHightSpeedTransportImp {
+public:
+    RealtimeHightSpeedTransportImp(zmq::context_t& context, std::unique_ptr<RealtimeTransportCB> callback,
+                                   const std::string& address, std::uint16_t port)
+        : port_text_(std::to_string(port)),
+          endpoint_(std::string("tcp://") + address + ":" + port_text_),
+          context_(context),
+          callback_(std::move(callback)) {}
+
+    virtual ~RealtimeHightSpeedTransportImp() = default;
+
+    // Started once the derived end is complete.
+    void Start() {
+        thread_ = std::thread([this] {
+            if (!InitSocket()) {
+                return;
+            }
+            while (!stop_request_) {
+                Loop();
+            }
+            socket_.reset();
+        });
+    }
+
+    void Stop() {
+        stop_request_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        socket_.reset();
+    }
+
+protected:
+    virtual bool InitSocket() = 0;
+    virtual void Loop() = 0;
+
+    const std::string port_text_;
+    const std::string endpoint_;
+    zmq::context_t& context_;
+    std::unique_ptr<zmq::socket_t> socket_;  // used by the loop thread only
+    std::thread thread_;
+    std::atomic<bool> stop_request_{false};
+    std::unique_ptr<RealtimeTransportCB> callback_;
+};
+
+class ServerImp : public RealtimeHightSpeedTransportImp {
+public:
+    using RealtimeHightSpeedTransportImp::RealtimeHightSpeedTransportImp;
+    ~ServerImp() override { Stop(); }
+
+private:
+    bool InitSocket() override {
+        typed_ = dynamic_cast<RealtimeTransportServerCB*>(callback_.get());
+        try {
+            socket_ = std::make_unique<zmq::socket_t>(context_, zmq::socket_type::pull);
+            socket_->set(zmq::sockopt::linger, 0);
+            socket_->set(zmq::sockopt::rcvtimeo, kReceiveTimeoutMs);
+            socket_->bind(endpoint_);
+        } catch (const zmq::error_t& e) {
+            std::cerr << e.what() << std::endl;
+            socket_.reset();
+            return false;
+        }
+        if (typed_ == nullptr) {
+            std::cerr << "realtime transport " << endpoint_ << ": a server needs a receive callback" << std::endl;
+            return false;
+        }
+        return true;
+    }
+
+    void Loop() override {
+        try {
+            zmq::message_t message;
+            if (!socket_->recv(message)) {
+                return;  // time-out: look at the stop request again
+            }
+            if (typed_->receive_) {
+                typed_->receive_(message.data(), static_cast<std::uint32_t>(message.size()));
+            }
+        } catch (const std::exception& e) {
+            spdlog::error("realtime transport {}: message dropped: {}", endpoint_, e.what());
+        }
+    }
+
+    RealtimeTransportServerCB* typed_ = nullptr;
+};
+
+class ClientImp : public RealtimeHightSpeedTransportImp {
+public:
+    using RealtimeHightSpeedTransportImp::RealtimeHightSpeedTransportImp;
+    ~ClientImp() override { Stop(); }
+
+private:
+    bool InitSocket() override {
+        typed_ = dynamic_cast<RealtimeTransportClientCB*>(callback_.get());
+        if (typed_ == nullptr || !typed_->next_ || !typed_->fill_) {
+            return false;
+        }
+        try {
+            socket_ = std::make_unique<zmq::socket_t>(context_, zmq::socket_type::push);
+            socket_->set(zmq::sockopt::linger, 0);
+            socket_->set(zmq::sockopt::sndtimeo, kSendTimeoutMs);
+            socket_->connect(endpoint_);
+        } catch (const zmq::error_t&) {
+            socket_.reset();
+            return false;
+        }
+        return true;
+    }
+
+    void Loop() override {
+        try {
+            const auto [ready, size] = typed_->next_();
+            if (!ready) {
+                return;
+            }
+            zmq::message_t message(size);
+            typed_->fill_(message.data(), size);
+            if (!socket_->send(message, zmq::send_flags::none)) {
+                spdlog::warn("realtime transport {}: peer not reachable, message dropped", endpoint_);
+            }
+        } catch (const std::exception& e) {
+            spdlog::error("realtime transport {}: message not sent: {}", endpoint_, e.what());
+        }
+    }
+
+    RealtimeTransportClientCB* typed_ = nullptr;
+};
+
+}  // namespace
+
+// The context outlives the end that uses it: the end is destroyed first.
+class RealtimeHightSpeedTransport::ContextImp {
+public:
+    ContextImp(bool server, std::unique_ptr<RealtimeTransportCB> callback, const std::string& address,
+               std::uint16_t port) {
+        if (server) {
+            end_ = std::make_unique<ServerImp>(context_, std::move(callback), address, port);
+        } else {
+            end_ = std::make_unique<ClientImp>(context_, std::move(callback), address, port);
+        }
+        end_->Start();
+    }
+    ~ContextImp() {
+        end_.reset();
+        context_.close();
+    }
+
+private:
+    zmq::context_t context_;
+    std::unique_ptr<RealtimeHightSpeedTransportImp> end_;
+};
+
+RealtimeHightSpeedTransport::~RealtimeHightSpeedTransport() { Uninit(); }
+
+void RealtimeHightSpeedTransport::Init(bool server, const std::string& address, const std::uint16_t& port,
+                                       std::unique_ptr<RealtimeTransportCB> callback) {
+    auto next = std::make_shared<ContextImp>(server, std::move(callback), address, port);
+    context_ = std::move(next);
+}
+
+void RealtimeHightSpeedTransport::Uninit() { context_.reset(); }
+
+}  // namespace Quorvane
