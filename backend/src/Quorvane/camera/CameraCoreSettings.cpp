@@ -1,0 +1,3 @@
+#include "Quorvane/camera/CameraCoreSettings.h"
+
+template class Quorvane::utility::Module<Quorvane::setting::CameraCoreSettings>;

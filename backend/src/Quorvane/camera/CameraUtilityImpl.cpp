@@ -1,0 +1,393 @@
+#include "Quorvane/camera/CameraUtilityImpl.h"
+
+#include "Quorvane/camera/CameraCoreSettings.h"
+#include "Quorvane/camera/RebuildSeriesStrategyImpl.h"
+#include "Quorvane/camera/SeriesStrategyManager.h"
+#include "Quorvane/scan/ScanParameterManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace Quorvane {
+namespace {
+
+std::uint64_t LoadLittleEndian(const char* bytes, std::size_t size) {
+    std::uint64_t value = 0;
+    for (std::size_t i = size; i-- > 0;) {
+        value = (value << 8) | static_cast<unsigned char>(bytes[i]);
+    }
+    return value;
+}
+
+std::uint64_t Bits(std::uint64_t word, unsigned first, unsigned count) {
+    return (word >> first) & ((std::uint64_t{1} << count) - 1);
+}
+
+// The header of the record at position, when it and its points fit in the
+// bytes; pointsAt is then the offset of the first point.
+struct RecordHeader {
+    std::uint64_t frame_number = 0;
+    std::uint64_t time_stamp = 0;
+    std::int64_t encoder_value = 0;
+    std::uint64_t point_count = 0;
+    std::size_t points_at = 0;
+    std::uint32_t next_position = 0;
+};
+
+bool ReadRecordHeader(const std::vector<char>& buffer, std::uint32_t position, std::uint32_t pointBytes,
+                      RecordHeader& header) {
+    const std::size_t size = buffer.size();
+    if (position > size || size - position < CameraUtilityImpl::kRecordHeaderBytes) {
+        return false;
+    }
+    const char* record = buffer.data() + position;
+    header.frame_number = LoadLittleEndian(record, 8);
+    header.time_stamp = LoadLittleEndian(record + 8, 8);
+    header.encoder_value = static_cast<std::int64_t>(LoadLittleEndian(record + 16, 8));
+    header.point_count = LoadLittleEndian(record + 24, 8);
+    const std::size_t remaining = size - position - CameraUtilityImpl::kRecordHeaderBytes;
+    if (header.point_count > remaining / pointBytes) {
+        return false;
+    }
+    const std::uint64_t end =
+        std::uint64_t{position} + CameraUtilityImpl::kRecordHeaderBytes + header.point_count * pointBytes;
+    if (end > std::numeric_limits<std::uint32_t>::max()) {
+        return false;
+    }
+    header.points_at = position + CameraUtilityImpl::kRecordHeaderBytes;
+    header.next_position = static_cast<std::uint32_t>(end);
+    return true;
+}
+
+template <class Points>
+void CopyKey(const RecordHeader& header, Points& out) {
+    std::get<0>(out) = header.frame_number;
+    std::get<1>(out) = header.time_stamp;
+    std::get<2>(out) = header.encoder_value;
+}
+
+// Decodes every point with decode(word, index, point); a point for which
+// decode answers false is skipped and the kept ones close up. Fields a layout
+// does not carry keep what the reused element held.
+template <class Packet, class Decode>
+bool ParseRecord(std::uint32_t& position, const std::vector<char>& buffer, std::uint32_t pointBytes,
+                 Packet& out, Decode decode) {
+    RecordHeader header;
+    if (!ReadRecordHeader(buffer, position, pointBytes, header)) {
+        return false;
+    }
+    CopyKey(header, out);
+    auto& points = std::get<3>(out);
+    const std::size_t count = static_cast<std::size_t>(header.point_count);
+    points.resize(count);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint64_t word =
+            LoadLittleEndian(buffer.data() + header.points_at + i * pointBytes, pointBytes);
+        if (decode(word, i, points[kept])) {
+            ++kept;
+        }
+    }
+    points.resize(kept);
+    position = header.next_position;
+    return true;
+}
+
+std::int16_t SignedCode(std::uint64_t bits16) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(bits16));
+}
+
+// Row values of the processor rebuild (2 bytes per column, row x 64).
+auto RowsPerColumn(std::uint32_t limit) {
+    return [limit](std::uint64_t value, std::size_t column, scan::ImgLightPoint& point) {
+        if (value > limit) {
+            return false;
+        }
+        point.x = static_cast<float>(column);
+        point.y = static_cast<float>(value) / 64.0f;
+        return true;
+    };
+}
+
+std::uint32_t CeilToMicroseconds(float value) {
+    const float rounded = std::ceil(value);
+    if (!(rounded >= 0.0f)) {
+        return 0;
+    }
+    if (rounded >= 4294967296.0f) {
+        return std::numeric_limits<std::uint32_t>::max();
+    }
+    return static_cast<std::uint32_t>(rounded);
+}
+
+float FloatFromBits(std::uint32_t bits) {
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+}  // namespace
+
+void CameraUtilityImpl::InitCameraSpecialParameter(std::int32_t packed) {
+    const std::uint32_t bits = static_cast<std::uint32_t>(packed);
+    exposure_line_offset_ = static_cast<std::int32_t>(bits & 0xFFu);
+    readout_line_offset_ = static_cast<std::int32_t>((bits >> 8) & 0xFFu);
+    line_clocks_ = bits / 65536u;
+}
+
+bool CameraUtilityImpl::FpgaRebuildsTheLine() {
+    const std::shared_ptr<SeriesStrategy> strategy = SeriesStrategyManager::Instance().GetSeriesStrategy();
+    return strategy && strategy->rebuild_series_strategy_impl_ &&
+           strategy->rebuild_series_strategy_impl_->IsFpgaRebuild();
+}
+
+bool CameraUtilityImpl::ParseFpgaLinePoints(FpgaWordLayout layout, std::uint32_t& position,
+                                            const std::vector<char>& buffer, scan::ImgLinePointPacket& out) {
+    // Column, row x 256, brightness, width; series 23 has one more column bit.
+    const unsigned shift = layout == FpgaWordLayout::Series23 ? 1 : 0;
+    return ParseRecord(position, buffer, 8, out,
+                       [shift](std::uint64_t word, std::size_t, scan::ImgLightPoint& point) {
+                           point.x = static_cast<float>(Bits(word, 0, 12 + shift));
+                           point.y = static_cast<float>(Bits(word, 12 + shift, 19)) / 256.0f;
+                           point.brightness = static_cast<std::uint8_t>(Bits(word, 31 + shift, 8));
+                           point.width = static_cast<std::uint8_t>(Bits(word, 39 + shift, 8));
+                           return true;
+                       });
+}
+
+bool CameraUtilityImpl::ParseCpuRowsPerColumn(std::uint32_t rowLimit, std::uint32_t& position,
+                                              const std::vector<char>& buffer,
+                                              scan::ImgLinePointPacket& out) {
+    return ParseRecord(position, buffer, 2, out, RowsPerColumn(rowLimit));
+}
+
+bool CameraUtilityImpl::ParseProfileBuffer(std::uint32_t& position, const std::vector<char>& buffer,
+                                           scan::FpgaLinePointPacket& out) {
+    const unsigned shift = WordLayout() == FpgaWordLayout::Series23 ? 1 : 0;
+    return ParseRecord(position, buffer, 8, out,
+                       [shift](std::uint64_t word, std::size_t, scan::LightPointFPGA& point) {
+                           point.column = static_cast<std::uint16_t>(Bits(word, 0, 12 + shift));
+                           point.row = static_cast<std::uint16_t>(Bits(word, 12 + shift, 11));
+                           point.brightness = static_cast<std::uint8_t>(Bits(word, 23 + shift, 8));
+                           point.x = static_cast<float>(SignedCode(Bits(word, 31 + shift, 16)));
+                           point.z = static_cast<float>(SignedCode(Bits(word, 47 + shift, 16)));
+                           return true;
+                       });
+}
+
+bool CameraUtilityImpl::ParseProfileBuffer(std::uint32_t& position, const std::vector<char>& buffer,
+                                           scan::FpgaLinePointPacket& out, const double&, const double&) {
+    const unsigned shift = WordLayout() == FpgaWordLayout::Series23 ? 1 : 0;
+    return ParseRecord(position, buffer, 8, out,
+                       [shift](std::uint64_t word, std::size_t, scan::LightPointFPGA& point) {
+                           point.column = static_cast<std::uint16_t>(Bits(word, 0, 12 + shift));
+                           point.row = static_cast<std::uint16_t>(Bits(word, 12 + shift, 11));
+                           point.brightness = static_cast<std::uint8_t>(Bits(word, 23 + shift, 8));
+                           point.x_code = SignedCode(Bits(word, 31 + shift, 16));
+                           point.z_code = SignedCode(Bits(word, 47 + shift, 16));
+                           return true;
+                       });
+}
+
+bool CameraUtilityImpl::ParseProfileBuffer(std::uint32_t&, const std::vector<char>&,
+                                           scan::SampledProfileRecord&) {
+    return false;  // this series does not sample in the FPGA
+}
+
+// Series 21 and 22.
+
+bool CameraUtility2122Impl::ParseProfileBuffer(std::uint32_t& position, const std::vector<char>& buffer,
+                                               scan::ImgLinePointPacket& out) {
+    if (FpgaRebuildsTheLine()) {
+        return ParseFpgaLinePoints(FpgaWordLayout::General, position, buffer, out);
+    }
+    return ParseCpuRowsPerColumn(63936, position, buffer, out);  // 999 x 64
+}
+
+std::uint32_t CameraUtility2122Impl::CalMinTriggerSpace(const std::vector<std::uint64_t>& exposureTimes,
+                                                        std::int32_t imageRows, bool) {
+    // Without exposures or with no line length there is no period to compute.
+    if (exposureTimes.empty() || line_clocks_ == 0) {
+        return 0;
+    }
+    const float clocks = static_cast<float>(line_clocks_);
+    const auto lines = [clocks](std::uint64_t exposure) {
+        const float exposure32 = static_cast<float>(static_cast<std::uint32_t>(exposure));
+        return static_cast<std::int64_t>(std::ceil(exposure32 * 74.25f / clocks));
+    };
+    const std::int64_t rows = std::int64_t{imageRows} + readout_line_offset_;
+    if (exposureTimes.size() == 1) {
+        const std::int64_t span = std::max(lines(exposureTimes[0]) + exposure_line_offset_, rows) + 7;
+        return CeilToMicroseconds(static_cast<float>(span) * clocks * 0.013468013f);
+    }
+    std::int64_t sum = 0;
+    for (std::size_t i = 0; i < exposureTimes.size(); ++i) {
+        const std::int64_t earlier = lines(exposureTimes[i]);
+        const std::int64_t later = lines(exposureTimes[(i + 1) % exposureTimes.size()]);
+        const std::int64_t term = std::max(earlier - later + rows, earlier + exposure_line_offset_) + 7;
+        sum += std::max<std::int64_t>(term, 1);
+    }
+    return CeilToMicroseconds(clocks * static_cast<float>(sum + 4) * 0.013468013f);
+}
+
+// Series 23.
+
+bool CameraUtility23Impl::ParseProfileBuffer(std::uint32_t& position, const std::vector<char>& buffer,
+                                             scan::ImgLinePointPacket& out) {
+    return ParseFpgaLinePoints(FpgaWordLayout::Series23, position, buffer, out);
+}
+
+std::uint32_t CameraUtility23Impl::CalMinTriggerSpace(const std::vector<std::uint64_t>& exposureTimes,
+                                                      std::int32_t imageRows, bool) {
+    const float lineTime = FloatFromBits(0x3FCAAAABu);      // 1.5833334
+    const float exposureTail = FloatFromBits(0x41C7EAABu);  // 24.989584
+    const float exposureLead = FloatFromBits(0x3F9EAAABu);  // 1.2395834
+    const float readoutTail = FloatFromBits(0x41B15556u);   // 22.166668
+    const float base = static_cast<float>(imageRows + 14) * lineTime;
+    std::uint64_t sum = 0;
+    for (std::uint64_t exposure : exposureTimes) {
+        const float time = static_cast<float>(exposure);
+        const float term = time + exposureLead > base - lineTime ? time + exposureTail : base + readoutTail;
+        sum += CeilToMicroseconds(term);
+    }
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(sum, std::numeric_limits<std::uint32_t>::max()));
+}
+
+// Series 24 and 25.
+
+bool CameraUtility2425Impl::ParseProfileBuffer(std::uint32_t& position, const std::vector<char>& buffer,
+                                               scan::SampledProfileRecord& out) {
+    RecordHeader header;
+    if (!ReadRecordHeader(buffer, position, 4, header)) {
+        return false;
+    }
+    CopyKey(header, out);
+    scan::SampledData& data = std::get<3>(out);
+    data.received = true;
+    const std::size_t count = static_cast<std::size_t>(header.point_count);
+    data.brightness.reserve(data.brightness.size() + count);
+    data.z_codes.reserve(data.z_codes.size() + count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint64_t value = LoadLittleEndian(buffer.data() + header.points_at + i * 4, 4);
+        data.brightness.push_back(static_cast<std::uint8_t>(Bits(value, 0, 8)));
+        data.z_codes.push_back(SignedCode(Bits(value, 8, 16)));
+    }
+    position = header.next_position;
+    return true;
+}
+
+std::pair<bool, std::int32_t> CameraUtility2425Impl::ActiveDeviceHdr() {
+    const std::string device = scan::ScanParameterManager::Instance().ActiveDevice_;
+    setting::CameraCoreSettings& settings = setting::CameraCoreSettings::Instance();
+    auto lock = settings.Lock();
+    const setting::HDRSetting& hdr = settings.hdr_settings_[device];
+    return {hdr.enabled, hdr.knee_position};
+}
+
+std::uint32_t CameraUtility2425Impl::HdrMinTriggerSpace(const std::vector<std::uint64_t>& exposureTimes,
+                                                        std::int32_t imageRows, std::int32_t kneePosition) {
+    if (exposureTimes.empty()) {
+        return 0;
+    }
+    const float rowGroups = static_cast<float>(imageRows / 4);
+    const float knee = kneePosition == 2 ? 0.119f : 0.136f;
+    const float first = static_cast<float>(exposureTimes[0]);
+    return CeilToMicroseconds((first + 1.0f) + 1.802f + (2.193f + rowGroups * 2.193f) + knee);
+}
+
+bool CameraUtility24Impl::ParseProfileBuffer(std::uint32_t& position, const std::vector<char>& buffer,
+                                             scan::ImgLinePointPacket& out) {
+    if (FpgaRebuildsTheLine()) {
+        return ParseFpgaLinePoints(FpgaWordLayout::General, position, buffer, out);
+    }
+    if (c_flag_) {
+        return ParseRecord(position, buffer, 8, out,
+                           [](std::uint64_t word, std::size_t, scan::ImgLightPoint& point) {
+                               point.x = static_cast<float>(Bits(word, 0, 12));
+                               point.y = static_cast<float>(Bits(word, 12, 19)) / 256.0f;
+                               point.brightness = static_cast<std::uint8_t>(Bits(word, 31, 8));
+                               return true;
+                           });
+    }
+    if (br_flag_) {
+        return ParseRecord(position, buffer, 4, out,
+                           [](std::uint64_t value, std::size_t column, scan::ImgLightPoint& point) {
+                               const std::uint64_t row = Bits(value, 0, 19);
+                               if (row > 294912) {  // 1152 x 256
+                                   return false;
+                               }
+                               point.x = static_cast<float>(column);
+                               point.y = static_cast<float>(row) / 256.0f;
+                               point.brightness = static_cast<std::uint8_t>(Bits(value, 19, 8));
+                               return true;
+                           });
+    }
+    return ParseCpuRowsPerColumn(65408, position, buffer, out);  // 1022 x 64
+}
+
+std::uint32_t CameraUtility24Impl::CalMinTriggerSpace(const std::vector<std::uint64_t>& exposureTimes,
+                                                      std::int32_t imageRows, bool) {
+    const auto [hdrEnabled, kneePosition] = ActiveDeviceHdr();
+    if (hdrEnabled) {
+        return HdrMinTriggerSpace(exposureTimes, imageRows, kneePosition);
+    }
+    const float base = static_cast<float>(imageRows + 4) * 0.5f + 17.5f;
+    float sum = 0.0f;
+    for (std::uint64_t exposure : exposureTimes) {
+        sum += 0.05f + 1.2f * std::max(base, static_cast<float>(exposure) + 11.5f);
+    }
+    return CeilToMicroseconds(sum);
+}
+
+bool CameraUtility25Impl::ParseProfileBuffer(std::uint32_t& position, const std::vector<char>& buffer,
+                                             scan::ImgLinePointPacket& out) {
+    if (FpgaRebuildsTheLine()) {
+        return ParseFpgaLinePoints(FpgaWordLayout::General, position, buffer, out);
+    }
+    if (c_flag_) {
+        return ParseRecord(position, buffer, 8, out,
+                           [](std::uint64_t word, std::size_t, scan::ImgLightPoint& point) {
+                               const std::uint64_t row = Bits(word, 12, 16);
+                               if (row > 63936) {
+                                   return false;
+                               }
+                               point.x = static_cast<float>(Bits(word, 0, 12));
+                               point.y = static_cast<float>(row) / 64.0f;
+                               point.brightness = static_cast<std::uint8_t>(Bits(word, 28, 8));
+                               return true;
+                           });
+    }
+    if (br_flag_) {
+        return ParseRecord(position, buffer, 4, out,
+                           [](std::uint64_t value, std::size_t column, scan::ImgLightPoint& point) {
+                               const std::uint64_t row = Bits(value, 0, 16);
+                               if (row > 63936) {
+                                   return false;
+                               }
+                               point.x = static_cast<float>(column);
+                               point.y = static_cast<float>(row) / 64.0f;
+                               point.brightness = static_cast<std::uint8_t>(Bits(value, 16, 8));
+                               return true;
+                           });
+    }
+    return ParseCpuRowsPerColumn(63936, position, buffer, out);
+}
+
+std::uint32_t CameraUtility25Impl::CalMinTriggerSpace(const std::vector<std::uint64_t>& exposureTimes,
+                                                      std::int32_t imageRows, bool) {
+    const auto [hdrEnabled, kneePosition] = ActiveDeviceHdr();
+    if (hdrEnabled) {
+        return HdrMinTriggerSpace(exposureTimes, imageRows, kneePosition);
+    }
+    const float base = static_cast<float>(imageRows + 16) * 0.54825f + 18.7725f;
+    float sum = 0.0f;
+    for (std::uint64_t exposure : exposureTimes) {
+        sum += std::max(base, static_cast<float>(exposure) + 10.904f);
+    }
+    return CeilToMicroseconds(sum);
+}
+
+}  // namespace Quorvane
