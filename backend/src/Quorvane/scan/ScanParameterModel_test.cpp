@@ -699,4 +699,129 @@ TEST(ScanModels, CopyIntoAnotherClassIsRefused) {
     EXPECT_EQ(after, before);
 }
 
+// The JSON of the child under index in a group's JSON.
+Json::Value& ChildJson(Json::Value& group, std::uint32_t index) {
+    for (auto& element : group["group"]) {
+        if (element["index"].asUInt() == index) {
+            return element["value"];
+        }
+    }
+    throw std::out_of_range("no child " + std::to_string(index));
+}
+
+// The JSON of a new parameter of the class.
+template <class T>
+Json::Value JsonOfNew() {
+    Json::Value json;
+    Make<T>()->ConvertToJsonValue(json);
+    return json;
+}
+
+struct MalformedCase {
+    const char* what;
+    const std::string* guid;
+    std::function<void(Json::Value&)> spoil;  // receives the model object
+};
+
+class MalformedJson : public ::testing::TestWithParam<MalformedCase> {
+protected:
+    ScanModules modules_;
+};
+
+TEST_P(MalformedJson, IsRefusedAndTheModelKeepsItsValues) {
+    const auto model = ScanParameterManager::CreateParameterModel(*GetParam().guid, kDevice);
+    ASSERT_TRUE(model);
+    Json::Value before;
+    model->ConvertParameterToJson(before);
+    Json::Value json = before;
+    GetParam().spoil(json);
+    EXPECT_FALSE(model->ConvertJsonToParameter(json));
+    Json::Value after;
+    model->ConvertParameterToJson(after);
+    EXPECT_EQ(after, before);
+}
+
+const std::vector<MalformedCase>& MalformedCases() {
+    static const std::vector<MalformedCase> cases{
+        {"a model object that is not an object", &G::TriggleSourceGuid_,
+         [](Json::Value& j) { j = Json::Value(3); }},
+        {"no value", &G::TriggleSourceGuid_, [](Json::Value& j) { j.removeMember("value"); }},
+        {"a value that is not an object", &G::TriggleSourceGuid_, [](Json::Value& j) { j["value"] = "x"; }},
+        {"a root of another class", &G::JobStateModeGuid_,
+         [](Json::Value& j) { j["value"]["type"] = Parameter::Float; }},
+        {"a root without name", &G::JobStateModeGuid_,
+         [](Json::Value& j) { j["value"].removeMember("name"); }},
+        {"a root whose name is a number", &G::JobStateModeGuid_,
+         [](Json::Value& j) { j["value"]["name"] = 5; }},
+        {"a group entry that is not a list", &G::TriggleSourceGuid_,
+         [](Json::Value& j) { j["value"]["group"] = 1; }},
+        {"a child without name, after a changed one", &G::TriggleSourceGuid_,
+         [](Json::Value& j) {
+             ChildJson(j["value"], 1)["value"] = 99.0;
+             ChildJson(ChildJson(j["value"], 3), 1).removeMember("name");
+         }},
+        {"a child without run-time GUID", &G::ScanExposeSettingGuid_,
+         [](Json::Value& j) { ChildJson(ChildJson(j["value"], 3), 2)["run_time_guid"] = Json::Value(); }},
+        {"a child of another class", &G::TriggleSourceGuid_,
+         [](Json::Value& j) { ChildJson(j["value"], 2) = JsonOfNew<BooleanValueParameter>(); }},
+        {"a new group holding a child of another class", &G::TriggleSourceGuid_,
+         [](Json::Value& j) {
+             Json::Value& encoder = ChildJson(j["value"], 3);
+             encoder["run_time_guid"] = "new group";
+             ChildJson(encoder, 0) = JsonOfNew<Int32ValueParameter>();
+         }},
+        {"a new group lacking a child", &G::PartDetectionGuid_,
+         [](Json::Value& j) {
+             Json::Value& edge = ChildJson(j["value"], 10);
+             Json::Value shorter(Json::arrayValue);
+             for (Json::ArrayIndex i = 0; i + 1 < edge["group"].size(); ++i) {
+                 shorter.append(edge["group"][i]);
+             }
+             edge["group"] = shorter;
+             edge["run_time_guid"] = "new group";
+         }},
+        {"a point-cloud area of five values", &G::PointCloudMeasureRange_,
+         [](Json::Value& j) { ChildJson(j["value"], 0)["value"].resize(5); }},
+        {"a sensor area of seven values", &G::MeasurementAreaGuid_,
+         [](Json::Value& j) { ChildJson(j["value"], 0)["value"].resize(7); }},
+        {"a main area without values", &G::MainMeasurementAreaGuid_,
+         [](Json::Value& j) { ChildJson(j["value"], 1)["value"] = Json::Value(); }},
+        {"an alignment entry lacking its second number", &G::SensorAlignmentGuid_,
+         [](Json::Value& j) { ChildJson(ChildJson(j["value"], 7), 0)["group"].resize(2); }},
+        {"a matrix sensor whose bank is text", &G::MatrixEditGuid_,
+         [](Json::Value& j) {
+             Json::Value sensor;
+             MakeGroup({MakeWith<StringValueParameter>("dev"),
+                        MakeGroup({MakeWith<BooleanValueParameter>(true), MakeWith<Int32ValueParameter>(0),
+                                   MakeWith<Int32ValueParameter>(0), MakeWith<BooleanValueParameter>(false),
+                                   MakeWith<StringValueParameter>("0")})})
+                 ->ConvertToJsonValue(sensor);
+             Json::Value element;
+             element["index"] = 0;
+             element["value"] = sensor;
+             ChildJson(j["value"], 2)["group"].append(element);
+         }},
+        {"a float beyond the float range", &G::laserParamGuid_,
+         [](Json::Value& j) { ChildJson(j["value"], 2)["value"] = 1e300; }},
+    };
+    return cases;
+}
+
+std::string MalformedName(const ::testing::TestParamInfo<MalformedCase>& info) {
+    return "Case" + std::to_string(info.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MalformedJson, ::testing::ValuesIn(MalformedCases()), MalformedName);
+
+// The alignment entries and the matrix sensors are lists of any length;
+// a well-formed list of another length is taken.
+TEST(ScanModels, ListsOfEntriesMayChangeTheirLength) {
+    ScanModules modules;
+    const auto alignment = ScanParameterManager::CreateParameterModel(G::SensorAlignmentGuid_, "");
+    Json::Value json;
+    alignment->ConvertParameterToJson(json);
+    ChildJson(json["value"], 7)["group"].resize(1);
+    ASSERT_TRUE(alignment->ConvertJsonToParameter(json));
+    EXPECT_EQ(Leaf<GroupParameter>(alignment->GetRootParameter(), {7})->GetParameters().size(), 1u);
+}
 }  // namespace
