@@ -410,7 +410,7 @@ void ScanParameterManager::ReadSensorGroups(const std::string& job, JobSetting& 
     const auto [hasActive, active] = parameter::TextMember(sensorGroup, "active_device");
     if (hasActive && Find(setting.sensors, active) != nullptr) {
         SetActiveDevice(job, setting, active);
-    } else {
+    } else if (hasActive) {
         spdlog::warn("scan settings of job {}: active sensor \"{}\" is not in the layout, {} stays active",
                      job, active, setting.active_device);
     }
