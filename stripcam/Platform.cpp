@@ -31,6 +31,12 @@ bool IsSimulatedPlatform() {
     return simulated;
 }
 
+void UseModelOnPlatform(const std::string& model) {
+    if (IsSimulatedPlatform()) {
+        Simulation::SimulatedHead::Instance().ConfigureForModel(model);
+    }
+}
+
 SystemInterface& System() {
     if (IsSimulatedPlatform()) {
         return Simulation::SimulatedHead::Instance().System();

@@ -12,14 +12,10 @@
 #include "common/series/SeriesModelTable.h"
 #include "stripcam/DeviceManager.h"
 #include "stripcam/Devices/CmosSensor.h"
-#include "stripcam/Devices/DaChip.h"
-#include "stripcam/Devices/DigitalPOT.h"
 #include "stripcam/Devices/FpgaLogic.h"
-#include "stripcam/Devices/Laser.h"
-#include "stripcam/Devices/LaserLed.h"
-#include "stripcam/Devices/RangeLed.h"
-#include "stripcam/Devices/XSysMonTemperatureOnChip.h"
 #include "stripcam/Log.h"
+#include "stripcam/Platform.h"
+#include "stripcam/QuorvaneApiSupport.h"
 #include "stripcam/Runnable/CaptureStripStream.h"
 #include "stripcam/Runnable/CaptureVideoStream.h"
 #include "stripcam/Runnable/DAArrivedNotifier.h"
@@ -30,44 +26,12 @@
 #include "stripcam/SingletonHolder.h"
 
 using namespace QuorvaneSDK;
+using namespace QuorvaneSDK::Api;
 
 namespace {
 
 constexpr int kLibVersion = 41915;
-constexpr unsigned int kErrorValue = 0xFFFFFFFFu;
-constexpr uint64_t kErrorValue64 = 0xFFFFFFFFFFFFFFFFull;
 constexpr auto kCaptureStartTimeout = std::chrono::seconds(10);
-
-DeviceManager* Devices() {
-    return Foundation::SingletonHolder<DeviceManager>::Instance();
-}
-
-RunnableObjectManager* Runnables() {
-    return Foundation::SingletonHolder<RunnableObjectManager>::Instance();
-}
-
-int Status(bool ok) {
-    return ok ? 0 : -1;
-}
-
-// Runs op on the FPGA logic: -1 before the device set exists.
-template <class Op>
-int FpgaStatus(Op op) {
-    std::shared_ptr<FpgaLogic> fpga = Devices()->GetFpgaLogic();
-    return fpga ? Status(op(*fpga)) : -1;
-}
-
-template <class Op>
-auto FpgaValue(Op op, decltype(op(std::declval<FpgaLogic&>())) error) {
-    std::shared_ptr<FpgaLogic> fpga = Devices()->GetFpgaLogic();
-    return fpga ? op(*fpga) : error;
-}
-
-void Notify(Notification n) {
-    if (std::shared_ptr<SeriesLogic> series = SeriesLogicFactory::GetSeriesLogicInstance()) {
-        series->Notify(n);
-    }
-}
 
 std::mutex g_init_mutex;
 std::atomic<bool> g_hardware_running{false};
@@ -197,6 +161,7 @@ int GetLibVersion(const char* model) {
         printf("error :InitSeriesLogicAndDeviceManager input_model:%s\n", text.c_str());
     }
     Devices()->SetModel(text);
+    UseModelOnPlatform(text);
     return kLibVersion;
 }
 
@@ -244,66 +209,11 @@ void RegisterEventHandler(int type, void* function) {
     }
 }
 
-int SetTriMode(unsigned int mode) {
-    log_trace_function();
-    return FpgaStatus([&](FpgaLogic& fpga) { return fpga.SetTriMode(mode); });
-}
-
-int TricontrolSWTrigger(void) {
-    log_trace_function();
-    return FpgaStatus([](FpgaLogic& fpga) { return fpga.ControlSoftwareTrigger(); });
-}
-
-int SetTriSpacing(unsigned int spacing) {
-    log_trace_function();
-    return FpgaStatus([&](FpgaLogic& fpga) { return fpga.SetTriSpacing(spacing); });
-}
-
-unsigned int GetTriSpacing(void) {
-    log_trace_function();
-    return FpgaValue([](FpgaLogic& fpga) { return fpga.GetTriSpacing(); }, kErrorValue);
-}
-
-int SetTriDelayStandard(unsigned int standard) {
-    log_trace_function();
-    return FpgaStatus([&](FpgaLogic& fpga) { return fpga.SetTriDelayStandard(standard); });
-}
-
-unsigned int GetTriDelayStandard(void) {
-    log_trace_function();
-    return FpgaValue([](FpgaLogic& fpga) { return fpga.GetTriDelayStandard(); }, kErrorValue);
-}
-
-int SetDelayEn(unsigned int state) {
-    log_trace_function();
-    return FpgaStatus([&](FpgaLogic& fpga) { return fpga.SetDelayEn(state); });
-}
-
-int SetTriDelay(unsigned int delay) {
-    log_trace_function();
-    return FpgaStatus([&](FpgaLogic& fpga) { return fpga.SetTriDelay(delay); });
-}
-
-unsigned int GetTriDelay(void) {
-    log_trace_function();
-    return FpgaValue([](FpgaLogic& fpga) { return fpga.GetTriDelay(); }, kErrorValue);
-}
-
 int SetExtTriggerState(int state) {
     log_trace_function();
     return SwitchNotifier<ExternalTriggerGuard>(
         state, "SetExtTriggerState", &RunnableObjectManager::GetExternalTriggerGuard,
         &RunnableObjectManager::SetExternalTriggerGuard, &FpgaLogic::ExternalTriggerIrqCtrl);
-}
-
-int SetExposureNum(unsigned int count) {
-    log_trace_function();
-    return FpgaStatus([&](FpgaLogic& fpga) { return fpga.SetExposureNum(count); });
-}
-
-unsigned int GetExposureNum(void) {
-    log_trace_function();
-    return FpgaValue([](FpgaLogic& fpga) { return fpga.GetExpNum(); }, kErrorValue);
 }
 
 int SetExposureTime(unsigned int number, unsigned int time) {
@@ -317,57 +227,15 @@ int SetExposureTime(unsigned int number, unsigned int time) {
     return 0;
 }
 
-uint64_t GetTimerCounter(void) {
-    log_trace_function();
-    return FpgaValue([](FpgaLogic& fpga) { return fpga.GetTimerCounter(); }, kErrorValue64);
+int SetSensingMode(unsigned int mode) {
+    (void)mode;
+    return 0;
 }
 
-uint64_t GetEncoderCounter(void) {
-    log_trace_function();
-    return FpgaValue([](FpgaLogic& fpga) { return fpga.GetEncoderCounter(); }, kErrorValue64);
-}
-
-float GetCpuTemp(void) {
-    log_trace_function();
-    std::shared_ptr<XSysMonTemperatureOnChip> temperature = Devices()->GetTemperatureOnChip();
-    return temperature ? temperature->GetTemp() : -273.15f;
-}
-
-int OpenLaser(void) {
-    log_trace_function();
-    std::shared_ptr<Laser> laser = Devices()->GetLaser();
-    const bool ok = laser && laser->Open();
-    usleep(50000);
-    return Status(ok);
-}
-
-int CloseLaser(void) {
-    log_trace_function();
-    std::shared_ptr<Laser> laser = Devices()->GetLaser();
-    return Status(laser && laser->Close());
-}
-
-int SetLaserPower(float percent) {
-    log_trace_function();
-    std::shared_ptr<DigitalPOT> pot = Devices()->GetDigitalPOT();
-    return Status(pot && pot->SetPosition(percent));
-}
-
-unsigned int GetDigitalPOTResolution(void) {
-    log_trace_function();
-    std::shared_ptr<DigitalPOT> pot = Devices()->GetDigitalPOT();
-    return pot ? pot->GetResolution() : kErrorValue;
-}
-
-int SetLaserMode(unsigned int mode) {
-    log_trace_function();
-    return FpgaStatus([&](FpgaLogic& fpga) { return fpga.SetLaserMode(mode); });
-}
-
-int LedControl(unsigned int color) {
-    log_trace_function();
-    std::shared_ptr<RangeLed> led = Devices()->GetRangeLed();
-    return Status(led && led->SetColor(color));
+int SetHDRParam(unsigned int knee_position, unsigned int knee_value) {
+    (void)knee_position;
+    (void)knee_value;
+    return 0;
 }
 
 int SetDADelayState(int state) {

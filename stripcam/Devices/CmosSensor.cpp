@@ -10,11 +10,19 @@ CmosSensor::CmosSensor(CmosSensorModel model, std::pair<uint32_t, uint32_t> max_
       roi_width_(max_size.first) {}
 
 bool CmosSensor::SetROI(unsigned left, unsigned top, unsigned width, unsigned height) {
+    const uint32_t old_left = roi_left_, old_top = roi_top_, old_width = roi_width_, old_height = roi_height_;
     roi_left_ = left;
     roi_top_ = top;
     roi_height_ = height;
     roi_width_ = width;
-    return SetROIImpl(left, top, width, height);
+    if (SetROIImpl(left, top, width, height)) {
+        return true;
+    }
+    roi_left_ = old_left;
+    roi_top_ = old_top;
+    roi_height_ = old_height;
+    roi_width_ = old_width;
+    return false;
 }
 
 bool CmosSensor::SetReadoutDriveMode(ReadoutDriveMode mode) {

@@ -28,7 +28,12 @@ public:
 
     virtual bool RegisterInitialize(ReadoutDriveMode mode) = 0;
     virtual bool SetGain(unsigned gain) = 0;
-    virtual uint32_t GetSensorTemp() = 0;
+    // The raw reading and whether it could be made, apart.
+    struct TemperatureReading {
+        uint32_t raw = 0;
+        bool valid = false;
+    };
+    virtual TemperatureReading GetSensorTemp() = 0;
     virtual uint32_t GetSensorVer(unsigned kind) = 0;
     virtual uint32_t GetCameraDelay() = 0;
     virtual float GetExposureTimeUnit() = 0;
@@ -40,6 +45,8 @@ public:
     virtual bool SetReadoutDriveModeImpl(ReadoutDriveMode mode) = 0;
     virtual bool SetReadoutDriveDirectionImpl(ReadoutDriveDirection direction) = 0;
 
+    // A window the driver refuses leaves the stored one as it was, so the
+    // capture streams never read frames with a geometry the sensor does not have.
     bool SetROI(unsigned left, unsigned top, unsigned width, unsigned height);
     bool SetReadoutDriveMode(ReadoutDriveMode mode);
     bool SetReadoutDriveDirection(ReadoutDriveDirection direction);

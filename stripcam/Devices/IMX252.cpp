@@ -295,19 +295,19 @@ bool IMX252::SetGain(unsigned gain) {
                          "0x3204 write SetGain Abnormal communication");
 }
 
-uint32_t IMX252::GetSensorTemp() {
+CmosSensor::TemperatureReading IMX252::GetSensorTemp() {
     const char* message = "0x301D GetSensorTemp Abnormal communication";
     if (!WriteOrReport(0x301D, 0x01, message)) {
-        return 0xFFFFFFFFu;
+        return {};
     }
     unsigned char lo = 0;
     unsigned char hi = 0;
     const bool read = i2c_.TryRead(0x301E, lo) && i2c_.TryRead(0x301F, hi);
     WriteOrReport(0x301D, 0x00, message);
     if (!read) {
-        return 0xFFFFFFFFu;
+        return {};
     }
-    return (static_cast<uint32_t>(hi & 3) << 8) | lo;
+    return {(static_cast<uint32_t>(hi & 3) << 8) | lo, true};
 }
 
 uint32_t IMX252::GetSensorVer(unsigned kind) {

@@ -16,7 +16,7 @@ public:
 
     bool RegisterInitialize(ReadoutDriveMode mode) override;
     bool SetGain(unsigned gain) override;
-    uint32_t GetSensorTemp() override;
+    TemperatureReading GetSensorTemp() override;
     uint32_t GetSensorVer(unsigned kind) override;
     uint32_t GetCameraDelay() override { return GetRoiHeight() + 41; }
     float GetExposureTimeUnit() override;

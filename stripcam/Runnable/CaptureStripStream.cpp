@@ -60,6 +60,11 @@ bool CaptureStripStream::ReleaseResource() {
 }
 
 bool CaptureStripStream::QV4l2Buf(unsigned int index) {
+    // The buffer this thread is walking goes back to the driver when the walk is done.
+    if (held_index_.load() == static_cast<int64_t>(index)) {
+        log_error("strip buffer %u is in use and is queued by its stream", index);
+        return false;
+    }
     return device_ && device_->QBuf(index);
 }
 
@@ -88,8 +93,11 @@ void CaptureStripStream::LoopRun() {
     if (buffer == nullptr) {
         return;
     }
-    HandleBuffer(buffer, device_->BufferLength(device_->Index()));
+    const unsigned index = device_->Index();
+    held_index_ = index;
+    HandleBuffer(buffer, device_->BufferLength(index));
     device_->QBuf();
+    held_index_ = -1;
 }
 
 void CaptureStripStream::HandleBuffer(uint8_t* buffer, size_t mapped_bytes) {

@@ -67,6 +67,7 @@ private:
     std::shared_ptr<SeriesLogic> series_logic_;
     std::atomic<bool> master_flag_{false};
     std::atomic<bool> device_ready_{false};
+    std::atomic<int64_t> held_index_{-1};  // the buffer the stream thread holds, -1 for none
 };
 
 }  // namespace QuorvaneSDK

@@ -19,6 +19,7 @@ int SimV4l2Device::Open(const std::string&, int) {
 void SimV4l2Device::Close(const std::string&) {
     std::lock_guard<std::mutex> guard(mutex_);
     if (--open_count_ == 0) {
+        ++generation_;
         streaming_ = false;
         buffers_.clear();
         queued_.clear();
@@ -88,6 +89,7 @@ int SimV4l2Device::RequestBuffers(v4l2_requestbuffers* request) {
     const unsigned count = std::min(request->count, kMaxBuffers);
     const size_t length = static_cast<size_t>(width_) * height_;
     memory_ = static_cast<v4l2_memory>(request->memory);
+    ++generation_;
     buffers_.assign(count, Buffer{});
     for (Buffer& buffer : buffers_) {
         buffer.length = length;
@@ -162,6 +164,7 @@ int SimV4l2Device::SetStreaming(bool on) {
     std::lock_guard<std::mutex> guard(mutex_);
     streaming_ = on;
     if (!on) {
+        ++generation_;
         for (Buffer& buffer : buffers_) {
             buffer.state = State::kDequeued;
         }
@@ -209,6 +212,42 @@ bool SimV4l2Device::FillNext(const std::function<void(uint8_t*, size_t)>& fill) 
     buffer.state = State::kDone;
     buffer.sequence = sequence_++;
     done_.push_back(index);
+    changed_.notify_all();
+    return true;
+}
+
+std::optional<SimV4l2Device::FillTicket> SimV4l2Device::BeginFill() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (!streaming_ || queued_.empty()) {
+        return std::nullopt;
+    }
+    const unsigned index = queued_.front();
+    queued_.pop_front();
+    buffers_[index].state = State::kFilling;
+    return FillTicket{index, generation_, buffers_[index].length};
+}
+
+bool SimV4l2Device::WriteFill(const FillTicket& ticket, const std::function<void(uint8_t*, size_t)>& fill) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (ticket.generation != generation_ || ticket.index >= buffers_.size() ||
+        buffers_[ticket.index].state != State::kFilling) {
+        return false;
+    }
+    Buffer& buffer = buffers_[ticket.index];
+    fill(BufferMemory(buffer), buffer.length);
+    return true;
+}
+
+bool SimV4l2Device::CompleteFill(const FillTicket& ticket) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (ticket.generation != generation_ || ticket.index >= buffers_.size() ||
+        buffers_[ticket.index].state != State::kFilling) {
+        return false;
+    }
+    Buffer& buffer = buffers_[ticket.index];
+    buffer.state = State::kDone;
+    buffer.sequence = sequence_++;
+    done_.push_back(ticket.index);
     changed_.notify_all();
     return true;
 }

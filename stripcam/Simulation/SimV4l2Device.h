@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,21 @@ public:
     // Fills the oldest queued buffer and hands it to the reader; false when
     // not streaming or no buffer is queued.
     bool FillNext(const std::function<void(uint8_t* data, size_t length)>& fill);
+
+    // A buffer the writer (the simulated FPGA) holds while it fills it over
+    // several frames. A ticket goes stale when streaming stops or the
+    // buffers are replaced; writes through a stale ticket do nothing.
+    struct FillTicket {
+        unsigned index = 0;
+        uint64_t generation = 0;
+        size_t length = 0;
+    };
+    // Takes the oldest queued buffer; empty when none is queued.
+    std::optional<FillTicket> BeginFill();
+    // Runs fill(data, length) on the ticket's buffer; false for a stale ticket.
+    bool WriteFill(const FillTicket& ticket, const std::function<void(uint8_t* data, size_t length)>& fill);
+    // Hands the buffer to the reader; false for a stale ticket.
+    bool CompleteFill(const FillTicket& ticket);
     bool IsStreaming() const;
     bool IsOpen() const;
     unsigned Width() const;
@@ -41,7 +57,7 @@ public:
     void SetCaptureCapable(bool capable);
 
 private:
-    enum class State { kDequeued, kQueued, kDone };
+    enum class State { kDequeued, kQueued, kFilling, kDone };
     struct Buffer {
         std::vector<uint8_t> storage;  // MMAP memory
         uint8_t* user = nullptr;       // USERPTR memory
@@ -76,6 +92,7 @@ private:
     std::deque<unsigned> done_;              // guarded by mutex_
     bool streaming_ = false;                 // guarded by mutex_
     uint32_t sequence_ = 0;                  // guarded by mutex_
+    uint64_t generation_ = 0;                // guarded by mutex_; changes when buffers are dropped
 };
 
 }  // namespace QuorvaneSDK::Simulation

@@ -1,5 +1,6 @@
 #include "stripcam/Simulation/SimulatedFpga.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "stripcam/SeriesLogic/FpgaRegister.h"
@@ -66,8 +67,7 @@ SimulatedFpga::SimulatedFpga(SimJournal& journal) : journal_(journal) {
     }
 }
 
-uint64_t SimulatedFpga::TimerTicks() const {
-    std::lock_guard<std::mutex> guard(mutex_);
+uint64_t SimulatedFpga::TimerTicksLocked() const {
     if (frozen_timer_) {
         return *frozen_timer_;
     }
@@ -76,11 +76,49 @@ uint64_t SimulatedFpga::TimerTicks() const {
                                  kNanosecondsPerTick);
 }
 
+uint64_t SimulatedFpga::TimerTicks() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return TimerTicksLocked();
+}
+
+int64_t SimulatedFpga::EncoderCountAtLocked(uint64_t ticks) const {
+    const double seconds =
+        (static_cast<double>(ticks) - static_cast<double>(encoder_base_ticks_)) * kNanosecondsPerTick * 1e-9;
+    return encoder_base_count_ +
+           static_cast<int64_t>(std::floor(seconds * static_cast<double>(conveyor_speed_)));
+}
+
+int64_t SimulatedFpga::EncoderCountAt(uint64_t ticks) const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return EncoderCountAtLocked(ticks);
+}
+
 int64_t SimulatedFpga::EncoderCount() const {
     std::lock_guard<std::mutex> guard(mutex_);
-    const auto elapsed = std::chrono::steady_clock::now() - start_;
-    const double seconds = std::chrono::duration<double>(elapsed).count();
-    return static_cast<int64_t>(seconds * static_cast<double>(conveyor_speed_));
+    return EncoderCountAtLocked(TimerTicksLocked());
+}
+
+std::optional<uint64_t> SimulatedFpga::TicksAtEncoderCount(int64_t count) const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (conveyor_speed_ <= 0) {
+        return std::nullopt;
+    }
+    const double seconds =
+        static_cast<double>(count - encoder_base_count_) / static_cast<double>(conveyor_speed_);
+    const double ticks =
+        static_cast<double>(encoder_base_ticks_) + std::ceil(seconds * 1e9 / kNanosecondsPerTick);
+    if (!(ticks >= 0) || ticks > 1.8e19) {
+        return std::nullopt;
+    }
+    return static_cast<uint64_t>(ticks);
+}
+
+std::optional<std::chrono::steady_clock::time_point> SimulatedFpga::TimeOfTicks(uint64_t ticks) const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (frozen_timer_) {
+        return std::nullopt;
+    }
+    return start_ + std::chrono::nanoseconds(static_cast<int64_t>(ticks) * kNanosecondsPerTick);
 }
 
 std::optional<uint32_t> SimulatedFpga::LiveValue(Block kind, uint32_t index) const {
@@ -142,6 +180,7 @@ bool SimulatedFpga::WriteWord(uint32_t block, uint32_t index, uint32_t value) {
     snprintf(entry, sizeof(entry), "fpga %08x[%u] = %08x", block, index, value);
     journal_.Record(entry);
     React(KindOf(block), block, index, old_value, value);
+    Tell(Event::kRegisterWritten);
     return true;
 }
 
@@ -157,15 +196,8 @@ void SimulatedFpga::React(Block kind, uint32_t block, uint32_t index, uint32_t o
         case Block::Trigger:
             if (index == 1 && Rose(old_value, value, 1u << 3)) {
                 ++software_triggers_;
-                std::function<void()> on_frame;
-                {
-                    std::lock_guard<std::mutex> guard(mutex_);
-                    on_frame = on_frame_;
-                }
-                const bool acquiring = (value & (1u << 6)) != 0;
-                if (acquiring && on_frame) {
-                    ++frame_number_;
-                    on_frame();
+                if ((value & (1u << 6)) != 0) {
+                    Tell(Event::kSoftwareTrigger);
                 }
             }
             break;
@@ -177,6 +209,7 @@ void SimulatedFpga::React(Block kind, uint32_t block, uint32_t index, uint32_t o
         case Block::ImageFilter:
             if (index == 2 && Rose(old_value, value, 1u)) {
                 frame_number_ = 0;
+                Tell(Event::kFrameIdReset);
             }
             break;
         case Block::CallbackLost:
@@ -218,14 +251,41 @@ void SimulatedFpga::FreezeTimer(std::optional<uint64_t> ticks) {
     frozen_timer_ = ticks;
 }
 
-void SimulatedFpga::SetFrameTrigger(std::function<void()> on_frame) {
+void SimulatedFpga::SetEventObserver(std::function<void(Event, uint64_t)> observer) {
     std::lock_guard<std::mutex> guard(mutex_);
-    on_frame_ = std::move(on_frame);
+    observer_ = std::move(observer);
+}
+
+void SimulatedFpga::Tell(Event event) {
+    std::function<void(Event, uint64_t)> observer;
+    uint64_t ticks = 0;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        observer = observer_;
+        ticks = TimerTicksLocked();
+    }
+    if (observer) {
+        observer(event, ticks);
+    }
 }
 
 void SimulatedFpga::SetConveyorSpeed(int64_t counts_per_second) {
     std::lock_guard<std::mutex> guard(mutex_);
+    const uint64_t now = TimerTicksLocked();
+    encoder_base_count_ = EncoderCountAtLocked(now);
+    encoder_base_ticks_ = now;
     conveyor_speed_ = counts_per_second;
+}
+
+void SimulatedFpga::SetEncoderCount(int64_t count) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    encoder_base_count_ = count;
+    encoder_base_ticks_ = TimerTicksLocked();
+}
+
+int64_t SimulatedFpga::ConveyorSpeed() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return conveyor_speed_;
 }
 
 uint64_t SimulatedFpga::OutputPulseCount(uint32_t channel) const {

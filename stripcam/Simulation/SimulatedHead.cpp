@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/series/SeriesModelTable.h"
+
 #include "stripcam/SeriesLogic/FpgaRegister.h"
 
 namespace QuorvaneSDK::Simulation {
@@ -61,10 +63,16 @@ SimulatedHead::SimulatedHead()
         udma_sync_files_[name] = std::move(file);
     }
     system_.AddDevice("/dev/watchdog", &watchdog_);
-    // Until a scene is rendered, a trigger delivers a dark image.
-    fpga_.SetFrameTrigger([this] {
-        video0_.FillNext([](uint8_t* data, size_t length) { std::fill(data, data + length, 0); });
-    });
+    acquisition_.Configure(SimHeadProfile::ForModel(Quorvane::series::kDefaultSimulatedModel),
+                           SimScene::FromEnvironment());
+}
+
+void SimulatedHead::ConfigureForModel(const std::string& model) {
+    acquisition_.Configure(SimHeadProfile::ForModel(model), acquisition_.Scene());
+}
+
+void SimulatedHead::SetScene(const SimScene& scene) {
+    acquisition_.Configure(acquisition_.Profile(), scene);
 }
 
 SimTextFile& SimulatedHead::UdmaSyncFile(const std::string& name) {
@@ -75,6 +83,9 @@ bool SimulatedHead::ExternalTriggerEdge(bool level) {
     for (uint32_t image_base : {FpgaRegisterZynq::kImageBase, FpgaRegisterZynqMp::kImageBase}) {
         const uint32_t output = image_base + FpgaRegister::kOutputOffset;
         fpga_.Poke(output, 15, (fpga_.Peek(output, 15) & ~1u) | (level ? 1u : 0u));
+    }
+    if (level) {
+        acquisition_.ExternalEdge(fpga_.TimerTicks());
     }
     return uio0_.Raise();
 }

@@ -6,11 +6,14 @@
 
 #include "stripcam/Simulation/SimFiles.h"
 #include "stripcam/Simulation/SimGpio.h"
+#include "stripcam/Simulation/SimHeadProfile.h"
 #include "stripcam/Simulation/SimI2cBus.h"
 #include "stripcam/Simulation/SimJournal.h"
+#include "stripcam/Simulation/SimScene.h"
 #include "stripcam/Simulation/SimSpiDevice.h"
 #include "stripcam/Simulation/SimUioDevice.h"
 #include "stripcam/Simulation/SimV4l2Device.h"
+#include "stripcam/Simulation/SimulatedAcquisition.h"
 #include "stripcam/Simulation/SimulatedFpga.h"
 #include "stripcam/Simulation/SimulatedSystem.h"
 
@@ -37,6 +40,12 @@ public:
     SimTextFile& UdmaSyncFile(const std::string& name);
     SimUdmaBuf& UdmaBuf() { return udmabuf_; }
     SimWatchdog& Watchdog() { return watchdog_; }
+    SimulatedAcquisition& Acquisition() { return acquisition_; }
+
+    // Plays the head of this serial number (the default head for an unknown one), keeping the scene.
+    void ConfigureForModel(const std::string& model);
+    // Images this scene from now on.
+    void SetScene(const SimScene& scene);
 
     // An edge on the external trigger input: sets the input level and raises
     // the trigger interrupt when it is enabled.
@@ -64,6 +73,7 @@ private:
     std::map<std::string, std::unique_ptr<SimTextFile>> udma_sync_files_;
     SimUdmaBuf udmabuf_;
     SimWatchdog watchdog_{journal_};
+    SimulatedAcquisition acquisition_{fpga_, video0_, video1_, gpio_, i2c0_};
 };
 
 }  // namespace QuorvaneSDK::Simulation

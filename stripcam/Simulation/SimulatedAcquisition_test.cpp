@@ -1,0 +1,129 @@
+#include "stripcam/Simulation/SimulatedAcquisition.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "stripcam/Devices/FpgaLogic.h"
+#include "stripcam/Devices/Laser.h"
+#include "stripcam/Devices/V4l2Base.h"
+#include "stripcam/Runnable/ProfileBuffer.h"
+#include "stripcam/StripcamTestSupport.h"
+
+namespace QuorvaneSDK::Simulation {
+namespace {
+
+using Testing::Head;
+using Testing::WaitUntil;
+
+constexpr uint32_t kStripBufferBytes = 1024 * 640;
+
+// The strip device opened as the strip stream opens it, read by the test.
+class SimulatedAcquisitionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Testing::UseDefaultHead();
+        fpga = CurrentFpgaLogic();
+        ASSERT_TRUE(strip.Open("/dev/video1"));
+        ASSERT_TRUE(strip.SetFmt(1024, 640));
+        ASSERT_TRUE(strip.ReqBufs(4));
+        ASSERT_TRUE(strip.StreamOn());
+        ASSERT_TRUE(fpga->SetImageSize(2048, 1536));
+        ASSERT_TRUE(fpga->SetCollectMode(1));
+        ASSERT_TRUE(fpga->SetExpTime(0, 300, 4.175084f));
+        ASSERT_TRUE(Foundation::SingletonHolder<DeviceManager>::Instance()->GetLaser()->Open());
+    }
+    void TearDown() override {
+        fpga->SetGlobalControl(0);
+        // A frame on its way when acquisition stops is still written, as the C API's drain wait allows for.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        strip.StreamOff();
+        strip.Close();
+        Head().Acquisition().SetStripFlushDelay(std::chrono::milliseconds(10));
+    }
+    // Reads filled buffers until `count` records arrived.
+    std::vector<ProfileRecordHeader> Records(size_t count) {
+        std::vector<ProfileRecordHeader> records;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (records.size() < count && std::chrono::steady_clock::now() < deadline) {
+            auto* data = static_cast<uint8_t*>(strip.AwaitFilledBuffer(true, 100));
+            if (data == nullptr) {
+                continue;
+            }
+            const uint32_t limit = kStripBufferBytes - 8;
+            WalkProfileRecords(
+                data, limit, ReadLe32(data + limit), 2,
+                [&](uint32_t, const ProfileRecordHeader& header) { records.push_back(header); });
+            EXPECT_TRUE(strip.QBuf(strip.Index()));
+        }
+        return records;
+    }
+
+    std::shared_ptr<FpgaLogic> fpga;
+    DevFOps::V4l2Fd strip;
+};
+
+TEST_F(SimulatedAcquisitionTest, EncoderModeMakesAFrameEverySpacingCounts) {
+    ASSERT_TRUE(fpga->SetTriMode(1));
+    ASSERT_TRUE(fpga->SetTriSpacing(25));
+    ASSERT_TRUE(fpga->SetGlobalControl(1));
+    const std::vector<ProfileRecordHeader> records = Records(20);
+    ASSERT_GE(records.size(), 20u);
+    for (size_t i = 1; i < records.size(); ++i) {
+        EXPECT_EQ(records[i].frame_key, records[i - 1].frame_key + 1);
+        EXPECT_EQ(records[i].encoder_key, records[i - 1].encoder_key + 25);
+        EXPECT_GT(records[i].time_key, records[i - 1].time_key);
+        EXPECT_EQ(records[i].point_count, 2048u);
+    }
+}
+
+TEST_F(SimulatedAcquisitionTest, ExternalEdgesTriggerOnlyWhileAcquisitionIsOn) {
+    ASSERT_TRUE(fpga->SetTriMode(2));
+    const uint64_t made = Head().Acquisition().FramesMade();
+    Head().ExternalTriggerEdge(true);  // global control is off
+    Head().ExternalTriggerEdge(false);
+    ASSERT_TRUE(fpga->SetGlobalControl(1));
+    for (int i = 0; i < 3; ++i) {
+        Head().ExternalTriggerEdge(true);
+        Head().ExternalTriggerEdge(false);  // falling edges make no frame
+    }
+    const std::vector<ProfileRecordHeader> records = Records(3);
+    EXPECT_EQ(records.size(), 3u);
+    EXPECT_EQ(Head().Acquisition().FramesMade(), made + 3);
+}
+
+TEST_F(SimulatedAcquisitionTest, APartBufferIsHandedOverAfterTheFlushDelay) {
+    Head().Acquisition().SetStripFlushDelay(std::chrono::milliseconds(30));
+    ASSERT_TRUE(fpga->SetTriMode(3));
+    ASSERT_TRUE(fpga->SetGlobalControl(1));
+    const auto begin = std::chrono::steady_clock::now();
+    ASSERT_TRUE(fpga->ControlSoftwareTrigger());
+    const std::vector<ProfileRecordHeader> records = Records(1);
+    EXPECT_EQ(records.size(), 1u);
+    EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(30));
+}
+
+TEST_F(SimulatedAcquisitionTest, FramesWithoutAFreeBufferAreCountedLost) {
+    ASSERT_EQ(fpga->ResetCallbackLostNum(), 0);
+    ASSERT_TRUE(fpga->SetTriMode(0));
+    ASSERT_TRUE(fpga->SetTriSpacing(100));
+    ASSERT_TRUE(fpga->SetGlobalControl(1));  // nobody takes the four buffers back
+    ASSERT_TRUE(WaitUntil([&] { return fpga->GetCallbackLostNum() > 0; }));
+    ASSERT_TRUE(fpga->SetGlobalControl(0));
+    EXPECT_GT(Head().Acquisition().FramesLost(), 0u);
+}
+
+TEST_F(SimulatedAcquisitionTest, SampledModeWritesFourBytePointsAndAFourByteCount) {
+    ASSERT_TRUE(fpga->SetStripWriteMemMode(1));
+    ASSERT_TRUE(fpga->SetTriMode(3));
+    ASSERT_TRUE(fpga->SetGlobalControl(1));
+    ASSERT_TRUE(fpga->ControlSoftwareTrigger());
+    auto* data = static_cast<uint8_t*>(nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return (data = static_cast<uint8_t*>(strip.AwaitFilledBuffer(true, 10))); }));
+    EXPECT_EQ(ReadLe32(data + kStripBufferBytes - 4), 1u);
+    EXPECT_EQ(ReadProfileRecordHeader(data).point_count, 2048u);
+    ASSERT_TRUE(fpga->SetStripWriteMemMode(0));
+}
+
+}  // namespace
+}  // namespace QuorvaneSDK::Simulation
