@@ -1,6 +1,7 @@
 #include "Quorvane/scan/ScanParameterModel.h"
 
 #include "Quorvane/parameter/CoreSettingManager.h"
+#include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/JsonMember.h"
 #include "Quorvane/parameter/ParameterFactory.h"
 #include "Quorvane/parameter/ValueParameter.h"

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/Parameter.h"
 
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
