@@ -47,6 +47,11 @@ SceneRenderer::SceneRenderer(const SimScene& scene, const SensorGeometry& geomet
     const double top = scene.MaxHeight();
     reach_ = camera[2] > top ? std::fabs(camera[1]) * top / (camera[2] - top) + kRayStep : 0.0;
     samples_.resize(sample_count_);
+    noise_table_.resize(1 << 16);
+    uint64_t state = 0x5EED;
+    for (double& value : noise_table_) {
+        value = Gaussian(state);
+    }
 }
 
 void SceneRenderer::CollectParts(double belt) {
@@ -94,6 +99,35 @@ bool SceneRenderer::Occluded(double x, double z, double belt) const {
 
 const LineImage& SceneRenderer::Render(double belt, const RenderWindow& window, double brightness,
                                        uint64_t seed) {
+    // Frames between two encoder counts see the same scene: only their noise differs.
+    const bool same = belt == last_belt_ && brightness == last_brightness_ &&
+                      window.width == last_window_.width && window.height == last_window_.height &&
+                      window.left == last_window_.left && window.top == last_window_.top &&
+                      !clean_.rows.empty();
+    if (!same) {
+        RenderClean(belt, window, brightness);
+        last_belt_ = belt;
+        last_brightness_ = brightness;
+        last_window_ = window;
+    }
+    line_ = clean_;
+    if (scene_.noise > 0) {
+        // Standard normal numbers from a fixed table, picked by the frame's seed.
+        uint64_t state = seed * 0x2545F4914F6CDD1Dull + 1;
+        const uint64_t offset = SplitMix(state);
+        const size_t mask = noise_table_.size() - 1;
+        for (size_t c = 0; c < line_.rows.size(); ++c) {
+            float& row = line_.rows[c];
+            if (!std::isnan(row)) {
+                const double jitter = scene_.noise * noise_table_[(offset + c * 0x9E3779B1u) & mask];
+                row = static_cast<float>(std::clamp(row + jitter, 0.0, window.height - 1.0));
+            }
+        }
+    }
+    return line_;
+}
+
+void SceneRenderer::RenderClean(double belt, const RenderWindow& window, double brightness) {
     CollectParts(belt);
     for (size_t i = 0; i < sample_count_; ++i) {
         Sample& sample = samples_[i];
@@ -108,8 +142,8 @@ const LineImage& SceneRenderer::Render(double belt, const RenderWindow& window, 
         }
     }
     const float no_line = std::numeric_limits<float>::quiet_NaN();
-    line_.rows.assign(window.width, no_line);
-    line_.intensity.assign(window.width, 0);
+    clean_.rows.assign(window.width, no_line);
+    clean_.intensity.assign(window.width, 0);
     best_height_.assign(window.width, -std::numeric_limits<float>::infinity());
     for (size_t i = 0; i + 1 < sample_count_; ++i) {
         const Sample* a = &samples_[i];
@@ -131,22 +165,12 @@ const LineImage& SceneRenderer::Render(double belt, const RenderWindow& window, 
                 continue;
             }
             best_height_[column] = z;
-            line_.rows[column] = static_cast<float>(v);
+            clean_.rows[column] = static_cast<float>(v);
             const double light =
                 255.0 * std::clamp(brightness * (t < 0.5 ? a->reflectance : b->reflectance), 0.0, 1.0);
-            line_.intensity[column] = static_cast<uint8_t>(std::lround(light));
+            clean_.intensity[column] = static_cast<uint8_t>(std::lround(light));
         }
     }
-    if (scene_.noise > 0) {
-        uint64_t state = seed * 0x2545F4914F6CDD1Dull + 1;
-        for (float& row : line_.rows) {
-            const double jitter = scene_.noise * Gaussian(state);
-            if (!std::isnan(row)) {
-                row = static_cast<float>(std::clamp(row + jitter, 0.0, window.height - 1.0));
-            }
-        }
-    }
-    return line_;
 }
 
 void SceneRenderer::DrawLine(const LineImage& line, const RenderWindow& window, uint8_t* pixels) {

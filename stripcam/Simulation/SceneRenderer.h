@@ -51,6 +51,7 @@ private:
         bool visible;
     };
     bool Occluded(double x, double z, double belt) const;
+    void RenderClean(double belt, const RenderWindow& window, double brightness);
     void CollectParts(double belt);
 
     const SimScene scene_;
@@ -64,6 +65,11 @@ private:
     double toward_top_ = 0;                 // the tallest of them
     std::vector<Sample> samples_;
     std::vector<float> best_height_;
+    std::vector<double> noise_table_;
+    LineImage clean_;  // the last line without noise, and what it was rendered for
+    double last_belt_ = -1;
+    double last_brightness_ = -1;
+    RenderWindow last_window_;
     LineImage line_;
 };
 
