@@ -10,6 +10,7 @@
 #include "Quorvane/camera/SeriesStrategyManager.h"
 #include "Quorvane/camera/TrackStatisManager.h"
 #include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/scan/ScanParameterManager.h"
 
 #include <cstdint>
@@ -40,6 +41,7 @@ public:
         StartIfStopped<APPSettingManager>();
         APPSettingManager::Instance().device_ser_num_ = serial;
         StartIfStopped<scan::ScanParameterManager>();
+        StartIfStopped<setting::CoreSettingManager>();
         StartIfStopped<setting::CameraCoreSettings>();
         StartIfStopped<TrackStatisManager>();
         SeriesStrategyManager::StartUp();
@@ -54,6 +56,7 @@ public:
         StopIfStarted<SeriesStrategyManager>();
         StopIfStarted<TrackStatisManager>();
         StopIfStarted<setting::CameraCoreSettings>();
+        StopIfStarted<setting::CoreSettingManager>();
         StopIfStarted<scan::ScanParameterManager>();
         StopIfStarted<APPSettingManager>();
     }

@@ -1,8 +1,8 @@
 #include "Quorvane/camera/CameraUtilityImpl.h"
 
-#include "Quorvane/camera/CameraCoreSettings.h"
 #include "Quorvane/camera/RebuildSeriesStrategyImpl.h"
 #include "Quorvane/camera/SeriesStrategyManager.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/scan/ScanParameterManager.h"
 
 #include <algorithm>
@@ -281,10 +281,10 @@ bool CameraUtility2425Impl::ParseProfileBuffer(std::uint32_t& position, const st
 
 std::pair<bool, std::int32_t> CameraUtility2425Impl::ActiveDeviceHdr() {
     const std::string device = scan::ScanParameterManager::Instance().ActiveDevice_;
-    setting::CameraCoreSettings& settings = setting::CameraCoreSettings::Instance();
+    setting::CoreSettingManager& settings = setting::CoreSettingManager::Instance();
     auto lock = settings.Lock();
-    const setting::HDRSetting& hdr = settings.hdr_settings_[device];
-    return {hdr.enabled, hdr.knee_position};
+    const setting::HdrSettingRecord& hdr = settings.HdrSettingTable[device];
+    return {hdr.enable, hdr.kneePosition};
 }
 
 std::uint32_t CameraUtility2425Impl::HdrMinTriggerSpace(const std::vector<std::uint64_t>& exposureTimes,

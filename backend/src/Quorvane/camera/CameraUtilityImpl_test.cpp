@@ -280,7 +280,7 @@ TEST(CameraUtilityImpl, MinimumTriggerSpacing) {
         CameraModules modules(c.serial);
         CameraUtility::InitCameraSpecialParameter(c.packed);
         scan::ScanParameterManager::Instance().ActiveDevice_ = "device-7";
-        setting::CameraCoreSettings::Instance().hdr_settings_["device-7"] = {c.hdr, c.knee, 0, 0, 0, 0};
+        setting::CoreSettingManager::Instance().HdrSettingTable["device-7"] = {c.hdr, c.knee, 0, 0, 0, 0};
         EXPECT_EQ(CameraUtility::CalMinTriggerSpace(c.exposures, c.rows, true), c.expected);
     }
 }
