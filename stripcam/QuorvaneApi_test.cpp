@@ -143,7 +143,7 @@ TEST(QuorvaneApi, UnknownModelPrintsBothErrorLinesAndStillAnswersTheVersion) {
     });
 }
 
-TEST(QuorvaneApi, SigintStopsTriggeringClosesTheStreamsAndExitsWithZero) {
+TEST(QuorvaneApi, SigintStopsTriggeringClosesTheStreamsAndLeavesTheEndToTheHost) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -151,18 +151,25 @@ TEST(QuorvaneApi, SigintStopsTriggeringClosesTheStreamsAndExitsWithZero) {
             if (RegisterHardwareInit() != 0) {
                 _exit(10);
             }
-            std::atexit([] {
-                const bool stopped = Head().Fpga().Peek(kTriggerBlock, 1) == 0;
-                const bool closed = !Head().VideoDevice().IsOpen() && !Head().StripDevice().IsOpen();
-                if (!stopped || !closed) {
-                    _exit(11);
-                }
-            });
+            std::atexit([] { _exit(11); });  // the library never exits the process itself
             raise(SIGINT);
             std::this_thread::sleep_for(std::chrono::seconds(10));
             _exit(12);  // the shutdown never came
         },
-        ::testing::ExitedWithCode(0), ".*");
+        ::testing::KilledBySignal(SIGINT), "SIGINT: triggering stopped, capture streams closed");
+}
+
+TEST(QuorvaneApi, TheSigintShutdownStopsTriggeringAndClosesTheStreams) {
+    EXPECT_IN_FRESH_PROCESS([] {
+        GetLibVersion(kDefaultModel.c_str());
+        if (RegisterHardwareInit() != 0) {
+            return 1;
+        }
+        RunShutdownSequence();
+        const bool stopped = Head().Fpga().Peek(kTriggerBlock, 1) == 0;
+        const bool closed = !Head().VideoDevice().IsOpen() && !Head().StripDevice().IsOpen();
+        return stopped && closed ? 0 : 2;
+    });
 }
 
 std::atomic<int> g_host_sigints{0};

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -30,7 +30,15 @@ void ShutdownThreadMain() {
     } while (got < 0 && errno == EINTR);
     if (got == 1) {
         QuorvaneSDK::RunShutdownSequence();
-        std::exit(0);
+        fputs("SIGINT: triggering stopped, capture streams closed\n", stderr);
+        // The library never ends the process itself: SIGINT goes back to the
+        // disposition the host had (the library only takes it over from the
+        // default) and is raised again, so the host's own handling decides.
+        struct sigaction host {};
+        host.sa_handler = SIG_DFL;
+        sigemptyset(&host.sa_mask);
+        sigaction(SIGINT, &host, nullptr);
+        raise(SIGINT);
     }
 }
 

@@ -5,7 +5,8 @@ extern "C" {
 #endif
 
 // The SIGINT handler of the library: it only wakes the shutdown thread,
-// which stops triggering, ends both capture streams and exits with status 0.
+// which stops triggering, ends both capture streams and then hands SIGINT
+// back to the host's disposition and raises it again.
 void SystemSignalHandle(int signal_number);
 
 #ifdef __cplusplus
