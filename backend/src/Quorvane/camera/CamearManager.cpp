@@ -428,8 +428,9 @@ void CamearManager::SingleFrameVek() {
     camera_sdk_->VekSoftTrigger();
     const std::uint64_t exposureMicroseconds =
         std::accumulate(exposure_times_.begin(), exposure_times_.end(), std::uint64_t{0});
-    utility::Sleep(
-        static_cast<std::int32_t>(801 + std::min<std::uint64_t>(exposureMicroseconds / 1000, 60000)));
+    const std::uint64_t waitMilliseconds = 801 + exposureMicroseconds / 1000;
+    utility::Sleep(static_cast<std::int32_t>(
+        std::min<std::uint64_t>(waitMilliseconds, std::numeric_limits<std::int32_t>::max())));
     camera_sdk_->SetGlobalControl(wasRunning);
     OnGlobalControl(wasRunning);
     if (tri_source_ != CameraSDK::SoftwareTrigger) {

@@ -191,6 +191,24 @@ TEST_F(CamearManagerTest, ExposureListAndLedState) {
     EXPECT_EQ(camera_->Count("UpdateLedState 0"), 1u);
 }
 
+TEST_F(CamearManagerTest, SingleFrameTriggersOnceInSoftwareModeAndRestores) {
+    Manager().SetTriSource(CameraSDK::EncoderTrigger);
+    Manager().SetExposureTime({100, 200});
+    camera_->calls.clear();
+    Manager().SingleFrameVek();
+    const std::vector<std::string> expected{"SetTriSource 3",     "SetLaserMode 0", "OpenLaser",
+                                            "SetGlobalControl 1", "VekSoftTrigger", "SetGlobalControl 0",
+                                            "SetLaserMode 1",     "CloseLaser",     "SetTriSource 1"};
+    std::vector<std::string> seen;
+    for (const std::string& call : camera_->calls) {
+        if (call != "ResetFrameID") {
+            seen.push_back(call);
+        }
+    }
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(Manager().tri_source_, CameraSDK::EncoderTrigger);
+}
+
 TEST_F(CamearManagerTest, ImageRingKeepsSixteenAndRefusesOldFrames) {
     for (std::uint64_t frame = 1; frame <= 17; ++frame) {
         const std::vector<char> bytes = ImageBytes(4, 3, frame, 100 + frame);
