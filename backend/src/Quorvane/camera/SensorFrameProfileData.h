@@ -21,6 +21,15 @@ public:
     std::uint32_t row_index = 0;  // 0 upper group, 1 lower group
     std::uint32_t column_index = 0;
     std::shared_ptr<scan::ProfileData> profile;
+
+    // The wire form between sensors: 24 MessagePack objects back to back, no
+    // header. The record must carry a profile.
+    static std::shared_ptr<std::string> FastSerialization(const std::shared_ptr<SensorFrameProfileData>& record);
+
+    // Empty when the bytes hold no complete, consistent record: an object
+    // missing, malformed or of the wrong type, or a per-point array whose
+    // length differs from the point count. The caller drops the message.
+    static std::shared_ptr<SensorFrameProfileData> FastDeserialization(const char* data, std::uint32_t length);
 };
 
 }  // namespace Quorvane
