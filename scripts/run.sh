@@ -8,7 +8,7 @@ RUN_DIR=${QUORVANE_RUN_DIR:-$ROOT_DIR/run}
 
 "$ROOT_DIR/scripts/install-deps.sh"
 configure >/dev/null
-cmake --build "$BUILD_DIR" -j "$JOBS" --target Vek
+cmake --build "$BUILD_DIR" -j "$JOBS" --target Vek stripcam
 
 mkdir -p "$RUN_DIR/data/logs" "$RUN_DIR/Data/Vek" "$RUN_DIR/Data/Localization"
 # Default settings files are written only when missing, so edits survive.
@@ -18,4 +18,4 @@ fi
 
 echo "Starting Vek on $RUN_DIR (log: $RUN_DIR/data/logs/rotating.txt)"
 cd "$BUILD_DIR/backend/src/Vek"
-exec ./Vek --root_dir "$RUN_DIR"
+exec ./Vek --root_dir "$RUN_DIR" --camera_lib_dir "$BUILD_DIR/stripcam"

@@ -36,6 +36,9 @@ public:
             std::string program = VEK_EXECUTABLE;
             argv.push_back(program.data());
             std::vector<std::string> copies = arguments;
+            // The simulated camera library this build made.
+            copies.push_back("--camera_lib_dir");
+            copies.push_back(STRIPCAM_LIBRARY_DIR);
             for (auto& a : copies) argv.push_back(a.data());
             argv.push_back(nullptr);
             ::execv(program.c_str(), argv.data());

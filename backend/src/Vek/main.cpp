@@ -1,6 +1,7 @@
 // Entry of the sensor backend: starts the actor system, logging, the working
 // folder and the module that owns the hub.
 
+#include "Quorvane/camera/CamearManager.h"
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/ActorSystemConfig.h"
 #include "Quorvane/core/BackendLogging.h"
@@ -39,6 +40,9 @@ void caf_main(caf::actor_system& system, const Quorvane::ActorSystemConfig& cons
     std::cout << "Set Working Dir :\t" << config.root_dir << std::endl;
     utility::filesystem::SetWorkingDirectory(config.root_dir);
 
+    if (!config.camera_lib_dir.empty()) {
+        CamearManager::SetCameraLibraryFolder(config.camera_lib_dir);
+    }
     ActorManagerModule::SetRouteManagerFactory([](caf::actor_system& sys, ActorSystemConfig& cfg) {
         return SpawnRouteManager(sys, cfg, MakeBackendHubWiring());
     });
@@ -47,10 +51,10 @@ void caf_main(caf::actor_system& system, const Quorvane::ActorSystemConfig& cons
 
 // The actor library reads long options only as "--name=value"; the backend is
 // also started as "--root_dir <dir>", so that form is joined first.
-std::vector<std::string> JoinRootDirValue(int argc, char** argv) {
+std::vector<std::string> JoinOptionValues(int argc, char** argv) {
     std::vector<std::string> arguments(argv, argv + argc);
     for (std::size_t i = 1; i + 1 < arguments.size(); ++i) {
-        if (arguments[i] == "--root_dir") {
+        if (arguments[i] == "--root_dir" || arguments[i] == "--camera_lib_dir") {
             arguments[i] += "=" + arguments[i + 1];
             arguments.erase(arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1);
         }
@@ -61,7 +65,7 @@ std::vector<std::string> JoinRootDirValue(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> arguments = JoinRootDirValue(argc, argv);
+    std::vector<std::string> arguments = JoinOptionValues(argc, argv);
     std::vector<char*> pointers;
     for (auto& argument : arguments) {
         pointers.push_back(argument.data());

@@ -1,5 +1,10 @@
 #include "Quorvane/modules/LogicModule.h"
 
+#include "Quorvane/camera/CamearManager.h"
+#include "Quorvane/camera/CameraUtility.h"
+#include "Quorvane/camera/FrameMemoryManager.h"
+#include "Quorvane/camera/SeriesStrategyManager.h"
+#include "Quorvane/camera/TrackStatisManager.h"
 #include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/command/HandShakeCmds.h"
 #include "Quorvane/core/DevicePlatform.h"
@@ -10,6 +15,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+
 namespace Quorvane {
 
 LogicModule::LogicModule() : PersistentRunModule(EModuleTyp_Logic) { utility::LogInfo("LogicModule::LogicModule"); }
@@ -19,17 +26,24 @@ LogicModule::~LogicModule() { utility::LogInfo("LogicModule::~LogicModule"); }
 void LogicModule::OnStartUp() {
     SetFPSLimit(300);
     utility::Module<APPSettingManager>::StartUp();
+    utility::Module<TrackStatisManager>::StartUp();
     utility::LogInfo("LogicModule::OnStartUp");
 }
 
 void LogicModule::OnShutDown() {
     // The endpoint's handlers reach the settings; close it first.
     endpoint_.reset();
+    utility::Module<TrackStatisManager>::ShutDown();
+    // The frame memory exists only once the settings were loaded.
+    if (utility::Module<FrameMemoryManager>::IsStartedUp()) {
+        utility::Module<FrameMemoryManager>::ShutDown();
+    }
     utility::Module<APPSettingManager>::ShutDown();
     utility::LogInfo("LogicModule::OnShutDown");
 }
 
 void LogicModule::BeginMainLoop() {
+    utility::Module<CamearManager>::StartUp();
     // The notification centre lives until the process ends.
     if (!utility::Module<utility::NotificationCenter>::IsStartedUp()) {
         utility::Module<utility::NotificationCenter>::StartUp();
@@ -41,6 +55,7 @@ void LogicModule::BeginMainLoop() {
 }
 
 void LogicModule::EndMainLoop() {
+    utility::Module<CamearManager>::ShutDown();
     utility::Module<command::CommandFactory>::ShutDown();
     utility::Module<command::CommandManager>::ShutDown();
     utility::LogInfo("LogicModule::EndMainLoop");
@@ -134,11 +149,48 @@ bool LogicModule::InitSetting() {
         identity.master_id = settings.sensor_layout_.main_sensor_master_id;
     }
     identity.version = GetVersion();
+
+    // The series strategy stays for the life of the process; the frame memory
+    // sizes its queues from it.
+    if (!utility::Module<SeriesStrategyManager>::IsStartedUp()) {
+        utility::Module<SeriesStrategyManager>::StartUp();
+    }
+    utility::Module<FrameMemoryManager>::StartUp();
+    CameraUtility::InitCameraUtilityImpl();
+
+    const bool cameraRunning =
+        utility::Module<CamearManager>::IsStartedUp() && !utility::Module<CamearManager>::IsDestroyed();
+    const bool cameraReady = !cameraRunning || InitCameraSdkSetting();
+    identity.camera_sdk_version = CameraUtility::GetCameraSDKVersion();
     command::HandShakeIdentity::Set(std::move(identity));
-    return InitCameraSdkSetting();
+    return cameraReady;
 }
 
-bool LogicModule::InitCameraSdkSetting() { return true; }
+bool LogicModule::InitCameraSdkSetting() {
+    if (!utility::Module<CamearManager>::IsStartedUp() || utility::Module<CamearManager>::IsDestroyed()) {
+        return true;
+    }
+    auto& camera = utility::Module<CamearManager>::Instance();
+    if (!camera.InitCamearManager()) {
+        return false;
+    }
+    const SensorLayoutInfoType layout = MakeSensorLayout();
+    std::string serial;
+    float laserPower = 0.0f;
+    {
+        auto& settings = utility::Module<APPSettingManager>::Instance();
+        auto lock = settings.Lock();
+        serial = settings.device_ser_num_;
+        laserPower = static_cast<float>(std::max<std::int32_t>(0, settings.laser_power_));
+    }
+    const bool multiSensor = std::get<0>(layout) ? !std::get<3>(layout).empty() : true;
+    const int masterId = static_cast<int>(std::get<3>(std::get<2>(layout)));
+    if (!camera.InitGeneralSetting(serial.c_str(), laserPower, multiSensor, masterId)) {
+        return false;
+    }
+    CameraUtility::InitCameraSpecialParameter(static_cast<std::int32_t>(camera.TransferMaxFrameValue()));
+    return true;
+}
 
 bool LogicModule::SaveSetting() { return utility::Module<APPSettingManager>::Instance().SaveAppSetting(); }
 

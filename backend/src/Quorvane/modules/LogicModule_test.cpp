@@ -27,7 +27,7 @@ protected:
             << R"({"global_setting":{"list":[{"guid":"0B523227-910C-4B98-A736-BBC1E5E12EA4","sensor_layout":)"
             << layoutJson << "}]}}";
         std::ofstream(folder / "Data/Vek/DeviceInfo.json")
-            << R"({"device_id":"D1","device_ser_num":"K1","device_type":")" << deviceType
+            << R"({"device_id":"D1","device_ser_num":"Q2205-tx48-arm_rebuild-SIM0001","device_type":")" << deviceType
             << R"(","point_space":{"max":0.17,"min":0.05,"value":0.05}})";
         utility::filesystem::SetWorkingDirectory(folder.Path());
         platform::DevicePlatform::SetSystemCommandHandler([this](const std::string& command, const std::string&) {

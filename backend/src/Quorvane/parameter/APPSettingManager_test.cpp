@@ -86,7 +86,8 @@ TEST_F(AppSettings, ShippedDefaultsLoadBackUnchanged) {
     auto& settings = Settings();
     EXPECT_TRUE(settings.LoadAppSetting());
     EXPECT_EQ(settings.device_id_, "00000000");
-    EXPECT_EQ(settings.device_ser_num_, "K4608");
+    // The shipped data folder runs on the simulated sensor head.
+    EXPECT_EQ(settings.device_ser_num_, "Q2205-tx48-arm_rebuild-SIM0001");
     EXPECT_EQ(settings.device_type_, APPSettingManager::kSensor);
     EXPECT_FALSE(settings.is_accelerator_);
     EXPECT_EQ(settings.point_space_max_, 0.17);
