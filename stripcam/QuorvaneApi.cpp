@@ -12,7 +12,9 @@
 #include "common/series/SeriesModelTable.h"
 #include "stripcam/DeviceManager.h"
 #include "stripcam/Devices/CmosSensor.h"
+#include "stripcam/Devices/E2vFlash4k.h"
 #include "stripcam/Devices/FpgaLogic.h"
+#include "stripcam/Devices/GSPRINT6502BSI.h"
 #include "stripcam/Log.h"
 #include "stripcam/Platform.h"
 #include "stripcam/QuorvaneApiSupport.h"
@@ -220,21 +222,40 @@ int SetExposureTime(unsigned int number, unsigned int time) {
     log_trace_function();
     std::shared_ptr<CmosSensor> sensor = Devices()->GetCmosSensor();
     std::shared_ptr<FpgaLogic> fpga = Devices()->GetFpgaLogic();
+    // Five exposure slots: another number would address a word outside them.
     if (!sensor || !fpga || number < 1 || number > 5) {
         return -1;
     }
-    fpga->SetExpTime(number - 1, time, sensor->GetExposureTimeUnit());
+    const float unit = sensor->GetExposureTimeUnit();
+    std::shared_ptr<E2vFlash4k> e2v = std::dynamic_pointer_cast<E2vFlash4k>(sensor);
+    if (e2v && e2v->IsHdrSensing()) {
+        // In HDR sensing the sensor times the exposure; the FPGA's word holds one unit.
+        e2v->SetExposureTime(time);
+        fpga->SetExpTime(number - 1, 1, unit);
+    } else {
+        fpga->SetExpTime(number - 1, time, unit);
+    }
     return 0;
 }
 
 int SetSensingMode(unsigned int mode) {
-    (void)mode;
+    std::shared_ptr<FpgaLogic> fpga = Devices()->GetFpgaLogic();
+    std::shared_ptr<CmosSensor> sensor = Devices()->GetCmosSensor();
+    if (auto e2v = std::dynamic_pointer_cast<E2vFlash4k>(sensor)) {
+        e2v->SetSensingMode(mode);
+    } else if (auto gsprint = std::dynamic_pointer_cast<GSPRINT6502BSI>(sensor)) {
+        if (fpga) {
+            fpga->SetHDREnable(mode);
+        }
+        gsprint->SetHdr(mode != 0);
+    }
     return 0;
 }
 
 int SetHDRParam(unsigned int knee_position, unsigned int knee_value) {
-    (void)knee_position;
-    (void)knee_value;
+    if (auto e2v = std::dynamic_pointer_cast<E2vFlash4k>(Devices()->GetCmosSensor())) {
+        e2v->SetHDRParam(knee_position, static_cast<unsigned short>(knee_value & 0xFFFF));
+    }
     return 0;
 }
 

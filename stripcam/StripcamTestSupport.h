@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -36,6 +37,33 @@ inline void UseDefaultHead() {
     }();
     ASSERT_TRUE(ready);
 }
+
+// Plays the head of `model` in a fresh process: its series logic, its
+// device set and its simulated sensor.
+inline bool UseHead(const std::string& model) {
+    Head().ConfigureForModel(model);
+    DeviceManager* devices = Foundation::SingletonHolder<DeviceManager>::Instance();
+    devices->SetModel(model);
+    return SeriesLogicFactory::InitSeriesLogicBySeries(Quorvane::series::SeriesNumberForModel(model)) &&
+           devices->Init();
+}
+
+// Checks for the body of a fresh process: each failure is printed, and the
+// body returns Result().
+class FreshChecks {
+public:
+    void Check(bool ok, const char* what, int line) {
+        if (!ok) {
+            fprintf(stderr, "line %d: %s\n", line, what);
+            ++failures_;
+        }
+    }
+    int Result() const { return failures_ == 0 ? 0 : 1; }
+
+private:
+    int failures_ = 0;
+};
+#define FRESH_CHECK(checks, condition) (checks).Check((condition), #condition, __LINE__)
 
 // Index of the first journal entry at or after `from` that starts with `prefix`; -1 if none.
 inline int FindEntry(const std::vector<std::string>& journal, const std::string& prefix, int from = 0) {

@@ -26,18 +26,30 @@ bool CmosSensor::SetROI(unsigned left, unsigned top, unsigned width, unsigned he
 }
 
 bool CmosSensor::SetReadoutDriveMode(ReadoutDriveMode mode) {
+    const ReadoutDriveMode old_mode = readout_drive_mode_;
+    const uint32_t old_width = roi_width_, old_height = roi_height_;
     readout_drive_mode_ = mode;
     if (mode == 0) {
         SetRoiSize(max_width_, max_height_);
     } else if (mode == 17) {
         SetRoiSize(max_width_ / 2, max_height_ / 2);
     }
-    return SetReadoutDriveModeImpl(mode);
+    if (SetReadoutDriveModeImpl(mode)) {
+        return true;
+    }
+    readout_drive_mode_ = old_mode;
+    SetRoiSize(old_width, old_height);
+    return false;
 }
 
 bool CmosSensor::SetReadoutDriveDirection(ReadoutDriveDirection direction) {
+    const ReadoutDriveDirection old_direction = readout_drive_direction_;
     readout_drive_direction_ = direction;
-    return SetReadoutDriveDirectionImpl(direction);
+    if (SetReadoutDriveDirectionImpl(direction)) {
+        return true;
+    }
+    readout_drive_direction_ = old_direction;
+    return false;
 }
 
 }  // namespace QuorvaneSDK

@@ -19,8 +19,8 @@ using ReadoutDriveDirection = uint32_t;
 
 // What every CMOS sensor driver shares: model, largest image, region of
 // interest, readout drive mode and direction, and the strip geometry. The
-// setters store the request, then call the driver. The stored values are read
-// by the capture threads while C API threads change them, hence atomics.
+// stored values are read by the capture threads while C API threads change
+// them, hence atomics.
 class CmosSensor {
 public:
     CmosSensor(CmosSensorModel model, std::pair<uint32_t, uint32_t> max_size);
@@ -45,8 +45,9 @@ public:
     virtual bool SetReadoutDriveModeImpl(ReadoutDriveMode mode) = 0;
     virtual bool SetReadoutDriveDirectionImpl(ReadoutDriveDirection direction) = 0;
 
-    // A window the driver refuses leaves the stored one as it was, so the
-    // capture streams never read frames with a geometry the sensor does not have.
+    // The setters store the request, then call the driver. A request the
+    // driver refuses leaves the stored values as they were, so the capture
+    // streams never read frames with a geometry the sensor does not have.
     bool SetROI(unsigned left, unsigned top, unsigned width, unsigned height);
     bool SetReadoutDriveMode(ReadoutDriveMode mode);
     bool SetReadoutDriveDirection(ReadoutDriveDirection direction);

@@ -2,8 +2,12 @@
 
 #include "stripcam/Devices/CmosSensor.h"
 #include "stripcam/Devices/DigitalPOT.h"
+#include "stripcam/Devices/E2vFlash4k.h"
 #include "stripcam/Devices/FpgaLogic.h"
+#include "stripcam/Devices/GMAX2509.h"
+#include "stripcam/Devices/GSPRINT6502BSI.h"
 #include "stripcam/Devices/IMX252.h"
+#include "stripcam/Devices/IMX273.h"
 #include "stripcam/Devices/V4l2Base.h"
 #include "stripcam/Devices/XSysMonTemperatureOnChip.h"
 #include "stripcam/Log.h"
@@ -13,8 +17,17 @@ namespace QuorvaneSDK {
 std::shared_ptr<CmosSensor> CmosSensorFactory::CreateCmosSensorBySeries(SeriesNumber series) {
     log_trace(" - - - - %d", series);
     switch (series) {
+        case 0:
+            return std::make_shared<IMX273>();
         case 1:
             return std::make_shared<IMX252>();
+        case 4:
+        case 5:
+            return std::make_shared<GMAX2509>();
+        case 6:
+            return std::make_shared<GSPRINT6502BSI>();
+        case 8:
+            return std::make_shared<E2vFlash4k>();
         default:
             return nullptr;
     }

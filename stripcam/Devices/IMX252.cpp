@@ -44,25 +44,12 @@ std::shared_ptr<CaptureVideoStream> VideoStream() {
 IMX252::IMX252() : CmosSensor(CmosSensorModel::IMX252, {2064, 1544}) {}
 
 bool IMX252::WriteOrReport(unsigned short reg, unsigned char value, const char* message) {
-    if (i2c_.Write(reg, value)) {
-        return true;
-    }
-    if (message != nullptr) {
-        puts(message);
-    } else {
-        printf("init error 0x%04X\n", reg);
-    }
-    return false;
+    return i2c_.WriteOrReport(reg, value, message);
 }
 
 bool IMX252::ModifyOrReport(unsigned short reg, unsigned char keep_mask, unsigned char bits,
                             const char* message) {
-    unsigned char old = 0;
-    if (!i2c_.TryRead(reg, old)) {
-        puts(message);
-        return false;
-    }
-    return WriteOrReport(reg, static_cast<unsigned char>((old & keep_mask) | bits), message);
+    return i2c_.ModifyOrReport(reg, keep_mask, bits, message);
 }
 
 void IMX252::PowerUpPulse(FpgaLogic& fpga, useconds_t after_low_us, useconds_t after_high_us) {
@@ -286,43 +273,16 @@ bool IMX252::SetReadoutDriveDirectionImpl(ReadoutDriveDirection direction) {
 }
 
 bool IMX252::SetGain(unsigned gain) {
-    const unsigned k = std::min(gain, 48u) * 5;
-    if (!ModifyOrReport(0x3205, 0xFE, static_cast<unsigned char>(k >> 7),
-                        "0x3205 write SetGain Abnormal communication")) {
-        return false;
-    }
-    return WriteOrReport(0x3204, static_cast<unsigned char>((k << 1) & 0xFF),
-                         "0x3204 write SetGain Abnormal communication");
+    return i2c_.SetGain(gain);
 }
 
 CmosSensor::TemperatureReading IMX252::GetSensorTemp() {
-    const char* message = "0x301D GetSensorTemp Abnormal communication";
-    if (!WriteOrReport(0x301D, 0x01, message)) {
-        return {};
-    }
-    unsigned char lo = 0;
-    unsigned char hi = 0;
-    const bool read = i2c_.TryRead(0x301E, lo) && i2c_.TryRead(0x301F, hi);
-    WriteOrReport(0x301D, 0x00, message);
-    if (!read) {
-        return {};
-    }
-    return {(static_cast<uint32_t>(hi & 3) << 8) | lo, true};
+    return i2c_.ReadTemperature();
 }
 
 uint32_t IMX252::GetSensorVer(unsigned kind) {
-    if (kind > 1) {
-        puts("GetSensorVer invalid parameter");
-        return static_cast<uint32_t>(-2);
-    }
-    const unsigned char b = i2c_.Read(0x3149);
-    if (kind == 1) {
-        puts("GetSensorVer Type succeffful!");
-        return (b >> 7) & 1u;
-    }
-    const unsigned char a = i2c_.Read(0x3148);
-    puts("GetSensorVer Type succeffful!");
-    return (static_cast<uint32_t>(b & 0x7F) << 2) | ((a >> 6) & 3u);
+    uint32_t version = 0;
+    return i2c_.ReadVersion(kind, version) ? version : static_cast<uint32_t>(-2);
 }
 
 float IMX252::GetExposureTimeUnit() {

@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "stripcam/SeriesLogic/SeriesLogicFactory.h"
 
 namespace QuorvaneSDK {
@@ -46,6 +49,70 @@ bool ImxSensorI2cInterface::TryRead(unsigned short reg, unsigned char& value) {
 unsigned char ImxSensorI2cInterface::Read(unsigned short reg) {
     unsigned char value = 0;
     return TryRead(reg, value) ? value : 0;
+}
+
+bool ImxSensorI2cInterface::WriteOrReport(unsigned short reg, unsigned char value, const char* message) {
+    if (Write(reg, value)) {
+        return true;
+    }
+    if (message != nullptr) {
+        puts(message);
+    } else {
+        printf("init error 0x%04X\n", reg);
+    }
+    return false;
+}
+
+bool ImxSensorI2cInterface::ModifyOrReport(unsigned short reg, unsigned char keep_mask, unsigned char bits,
+                                           const char* message) {
+    unsigned char old = 0;
+    if (!TryRead(reg, old)) {
+        puts(message);
+        return false;
+    }
+    return WriteOrReport(reg, static_cast<unsigned char>((old & keep_mask) | bits), message);
+}
+
+bool ImxSensorI2cInterface::SetGain(unsigned gain) {
+    const unsigned k = std::min(gain, 48u) * 5;
+    if (!ModifyOrReport(0x3205, 0xFE, static_cast<unsigned char>(k >> 7),
+                        "0x3205 write SetGain Abnormal communication")) {
+        return false;
+    }
+    return WriteOrReport(0x3204, static_cast<unsigned char>((k << 1) & 0xFF),
+                         "0x3204 write SetGain Abnormal communication");
+}
+
+CmosSensor::TemperatureReading ImxSensorI2cInterface::ReadTemperature() {
+    const char* message = "0x301D GetSensorTemp Abnormal communication";
+    if (!WriteOrReport(0x301D, 0x01, message)) {
+        return {};
+    }
+    unsigned char low = 0;
+    unsigned char high = 0;
+    const bool read = TryRead(0x301E, low) && TryRead(0x301F, high);
+    WriteOrReport(0x301D, 0x00, message);
+    if (!read) {
+        return {};
+    }
+    return {(static_cast<uint32_t>(high & 3) << 8) | low, true};
+}
+
+bool ImxSensorI2cInterface::ReadVersion(unsigned kind, uint32_t& version) {
+    if (kind > 1) {
+        puts("GetSensorVer invalid parameter");
+        return false;
+    }
+    const unsigned char b = Read(0x3149);
+    if (kind == 1) {
+        puts("GetSensorVer Type succeffful!");
+        version = (b >> 7) & 1u;
+        return true;
+    }
+    const unsigned char a = Read(0x3148);
+    puts("GetSensorVer Type succeffful!");
+    version = (static_cast<uint32_t>(b & 0x7F) << 2) | ((a >> 6) & 3u);
+    return true;
 }
 
 }  // namespace QuorvaneSDK

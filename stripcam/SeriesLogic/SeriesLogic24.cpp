@@ -3,6 +3,7 @@
 #include "common/series/SeriesModelTable.h"
 #include "stripcam/DeviceManager.h"
 #include "stripcam/Devices/FpgaLogic.h"
+#include "stripcam/Devices/GSPRINT6502BSI.h"
 #include "stripcam/SingletonHolder.h"
 
 namespace QuorvaneSDK {
@@ -10,6 +11,22 @@ namespace QuorvaneSDK {
 SeriesLogic24::SeriesLogic24()
     : SeriesLogic(std::make_shared<FpgaRegisterZynq>(), 6,
                   {"/dev/i2c-0", "/dev/i2c-0", "/dev/spidev1.0", "921", "934", "965", "964", "966", "969"}) {
+    RegisterNotificationCallback(Notification::CollectModeChanged, [] {
+        std::shared_ptr<FpgaLogic> fpga = CurrentFpgaLogic();
+        std::shared_ptr<GSPRINT6502BSI> sensor =
+            std::dynamic_pointer_cast<GSPRINT6502BSI>(CurrentCmosSensor());
+        if (!fpga || !sensor) {
+            return;
+        }
+        const CollectMode mode = fpga->GetCollectMode();
+        if (mode != 0 && mode != 1) {
+            return;
+        }
+        sensor->SetLineTime(mode == 0);
+        if (fpga->GetHDREnable() == 1) {
+            sensor->SetHdr(true);  // the HDR timing follows the new line time
+        }
+    });
     RegisterNotificationCallback(Notification::ExposureConfigured, [] {
         if (std::shared_ptr<FpgaLogic> fpga = CurrentFpgaLogic()) {
             fpga->SetExposureNumDelta(10000000);

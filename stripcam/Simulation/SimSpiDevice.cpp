@@ -11,6 +11,11 @@ void SimSpiDevice::SetDecoder(Decoder decoder) {
     decoder_ = std::move(decoder);
 }
 
+void SimSpiDevice::SetFailing(bool failing) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    failing_ = failing;
+}
+
 int SimSpiDevice::Open(const std::string&, int) {
     journal_.Record("open " + path_);
     return 0;
@@ -32,6 +37,12 @@ void SimSpiDevice::Transfer(const uint8_t* tx, uint8_t* rx, size_t length) {
 }
 
 ssize_t SimSpiDevice::Write(const std::string&, const void* data, size_t length) {
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (failing_) {
+            return -EIO;
+        }
+    }
     Transfer(static_cast<const uint8_t*>(data), nullptr, length);
     return static_cast<ssize_t>(length);
 }
@@ -66,9 +77,13 @@ int SimSpiDevice::Ioctl(const std::string&, unsigned long request, void* argumen
         default:
             break;
     }
+    const bool failing = failing_;
     lock.unlock();
     if (request != SPI_IOC_MESSAGE(1)) {
         return -ENOTTY;
+    }
+    if (failing) {
+        return -EIO;
     }
     const auto* transfer = static_cast<const spi_ioc_transfer*>(argument);
     if (transfer->len == 0 || transfer->tx_buf == 0) {

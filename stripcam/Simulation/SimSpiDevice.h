@@ -22,6 +22,8 @@ public:
     SimSpiDevice(std::string path, SimJournal& journal) : path_(std::move(path)), journal_(journal) {}
 
     void SetDecoder(Decoder decoder);
+    // Transfers fail with EIO while set.
+    void SetFailing(bool failing);
     int Open(const std::string& path, int flags) override;
     ssize_t Write(const std::string& path, const void* data, size_t length) override;
     int Ioctl(const std::string& path, unsigned long request, void* argument) override;
@@ -42,6 +44,7 @@ private:
     uint8_t lsb_first_ = 0;                     // guarded by mutex_
     uint8_t bits_per_word_ = 8;                 // guarded by mutex_
     uint32_t speed_hz_ = 0;                     // guarded by mutex_
+    bool failing_ = false;                      // guarded by mutex_
 };
 
 }  // namespace QuorvaneSDK::Simulation

@@ -63,12 +63,27 @@ SimulatedHead::SimulatedHead()
         udma_sync_files_[name] = std::move(file);
     }
     system_.AddDevice("/dev/watchdog", &watchdog_);
-    acquisition_.Configure(SimHeadProfile::ForModel(Quorvane::series::kDefaultSimulatedModel),
-                           SimScene::FromEnvironment());
+    const SimHeadProfile profile = SimHeadProfile::ForModel(Quorvane::series::kDefaultSimulatedModel);
+    ConnectSensor(profile);
+    acquisition_.Configure(profile, SimScene::FromEnvironment());
 }
 
 void SimulatedHead::ConfigureForModel(const std::string& model) {
-    acquisition_.Configure(SimHeadProfile::ForModel(model), acquisition_.Scene());
+    const SimHeadProfile profile = SimHeadProfile::ForModel(model);
+    ConnectSensor(profile);
+    acquisition_.Configure(profile, acquisition_.Scene());
+}
+
+void SimulatedHead::ConnectSensor(const SimHeadProfile& profile) {
+    auto decoder = [](SimSpiSensorChip& chip) {
+        return [&chip](const uint8_t* tx, uint8_t* rx, size_t length) { chip.Transfer(tx, rx, length); };
+    };
+    spi0_.SetDecoder(decoder(e2v_));
+    if (profile.sensor == SimHeadProfile::Sensor::kGsprint6502bsi) {
+        spi1_.SetDecoder(decoder(gsprint_));
+    } else {
+        spi1_.SetDecoder(decoder(gmax2509_));
+    }
 }
 
 void SimulatedHead::SetScene(const SimScene& scene) {

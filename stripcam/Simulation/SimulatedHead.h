@@ -10,6 +10,7 @@
 #include "stripcam/Simulation/SimI2cBus.h"
 #include "stripcam/Simulation/SimJournal.h"
 #include "stripcam/Simulation/SimScene.h"
+#include "stripcam/Simulation/SimSensorChips.h"
 #include "stripcam/Simulation/SimSpiDevice.h"
 #include "stripcam/Simulation/SimUioDevice.h"
 #include "stripcam/Simulation/SimV4l2Device.h"
@@ -41,6 +42,9 @@ public:
     SimUdmaBuf& UdmaBuf() { return udmabuf_; }
     SimWatchdog& Watchdog() { return watchdog_; }
     SimulatedAcquisition& Acquisition() { return acquisition_; }
+    SimGmax2509Chip& Gmax2509() { return gmax2509_; }
+    SimGsprintChip& Gsprint() { return gsprint_; }
+    SimE2vChip& E2v() { return e2v_; }
 
     // Plays the head of this serial number (the default head for an unknown one), keeping the scene.
     void ConfigureForModel(const std::string& model);
@@ -55,6 +59,8 @@ public:
 
 private:
     SimulatedHead();
+    // Puts the head's SPI sensor behind its SPI device.
+    void ConnectSensor(const SimHeadProfile& profile);
 
     SimJournal journal_;
     SimulatedFpga fpga_{journal_};
@@ -73,6 +79,9 @@ private:
     std::map<std::string, std::unique_ptr<SimTextFile>> udma_sync_files_;
     SimUdmaBuf udmabuf_;
     SimWatchdog watchdog_{journal_};
+    SimGmax2509Chip gmax2509_;
+    SimGsprintChip gsprint_;
+    SimE2vChip e2v_;
     SimulatedAcquisition acquisition_{fpga_, video0_, video1_, gpio_, i2c0_};
 };
 
