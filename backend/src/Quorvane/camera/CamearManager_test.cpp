@@ -6,6 +6,8 @@
 #include "Quorvane/core/TestFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <opencv2/core.hpp>
 
 #include <string>
@@ -422,9 +424,11 @@ TEST(CamearManagerStartUp, DeviceKindChoosesTheCamera) {
 }
 
 TEST(CamearManagerStartUp, DefaultLibraryFolderIsTheExecutablesFolder) {
+    // Not a fixed folder such as /tmp: wherever the checkout lives, the
+    // default follows the running program.
     const std::string folder = DefaultCameraLibraryFolder();
-    EXPECT_EQ(folder.rfind("/tmp", 0), std::string::npos);
-    EXPECT_NE(folder.find("backend/src/Quorvane/camera/"), std::string::npos) << folder;
+    const std::string executable = std::filesystem::read_symlink("/proc/self/exe").string();
+    EXPECT_EQ(folder, executable.substr(0, executable.rfind('/') + 1));
 }
 
 TEST(CamearManagerStartUp, CallbacksWithoutManagerDoNothing) {
