@@ -1,6 +1,6 @@
 // The UDP sensor announcement: the device broadcast record and its sending.
 
-#include "Quorvane/command/HandShakeCmds.h"
+#include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/core/IStateNotify.h"
 #include "Quorvane/core/UdpBroadcast.h"
 #include "Quorvane/modules/LogicModule.h"
@@ -44,11 +44,9 @@ void MakeBroadCastMessage(const std::string& groupId, const std::string& deviceI
     record["device_id"] = deviceId;
     record["channel_type"] = static_cast<Json::Int>(settings.channel_type_);
     record["version"] = GetVersion();
-    record["hardware_sdk_version"] = command::HandShakeIdentity::Get().camera_sdk_version;
+    record["hardware_sdk_version"] = CameraUtility::GetCameraSDKVersion();
     record["version_date"] = GetVersionDate();
-    // No camera library is bound by this module yet: report no successful
-    // hardware start rather than a success that did not happen.
-    record["hardware_init"] = -1;
+    record["hardware_init"] = CameraUtility::GetHardwareInitResult();
     record["job_sync_finish"] = jobSyncFinished;
     record["host_name"] = Transport::v1::HostName();
 
