@@ -1,0 +1,333 @@
+#include "Quorvane/recon/ReconstructionImgLightLine.h"
+
+#include "Quorvane/recon/FixedPoint.h"
+#include "Quorvane/recon/ProfileData.h"
+#include "Quorvane/recon/ReconTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace Quorvane::scan {
+namespace {
+
+// A reconstruction without camera: 1 um codes over x -10..10, z -5..5.
+std::unique_ptr<ReconstructionImgLightLine> Bare(double xMax = 10.0) {
+    auto r = std::make_unique<ReconstructionImgLightLine>(0, 0);
+    r->measuring_area_ = {-10.0, xMax, -5.0, 5.0};
+    r->rotated_bounds_ = r->measuring_area_;
+    return r;
+}
+
+LightPointFPGA Mm(std::uint16_t column, std::uint16_t row, float x, float z, std::uint8_t brightness = 100) {
+    LightPointFPGA p;
+    p.column = column, p.row = row, p.x = x, p.z = z, p.brightness = brightness;
+    return p;
+}
+
+LightPointFPGA Codes(std::uint16_t column, std::uint16_t row, std::int16_t x, std::int16_t z) {
+    LightPointFPGA p;
+    p.column = column, p.row = row, p.x_code = x, p.z_code = z, p.brightness = 50;
+    return p;
+}
+
+LightPoint Column(std::uint16_t row, std::int16_t xCode, std::int16_t zCode, float x = 1e9f, float z = 1e9f) {
+    LightPoint p;
+    p.row = row, p.x_code = xCode, p.z_code = zCode, p.x = x, p.z = z;
+    return p;
+}
+
+TEST(Sampling, GridCountFollowsTheRoundedStep) {
+    for (const auto& [xMax, count] : std::vector<std::pair<double, std::size_t>>{{10.0, 400}, {10.03, 401}}) {
+        auto r = Bare(xMax);
+        auto profile = std::make_shared<ProfileData>();
+        ASSERT_EQ(r->SampleLightLine2({}, profile, 2048, 0.05, 1, false), 1);
+        EXPECT_EQ(profile->profile_data_z32.size(), count);
+        EXPECT_NEAR(profile->x_end, -10.0 + count * 0.05, 1e-9);
+    }
+}
+
+TEST(Sampling, StepBelowTheXResolutionIsRefused) {
+    auto r = Bare();
+    auto profile = std::make_shared<ProfileData>();
+    const std::vector<LightPointFPGA> points{Mm(10, 100, 0.0f, 1.0f), Mm(11, 100, 0.2f, 2.0f)};
+    EXPECT_EQ(r->SampleLightLine2(points, profile, 2048, 0.0005, 1, false), 0);
+    EXPECT_EQ(r->SampleLightLine2(points, profile, 2048, 0.0, 1, false), 0);
+    EXPECT_EQ(r->SampleLightLineNoEncode(points, profile, 2048, 0.0, 1, false), 0);
+    int ignored = 0;
+    EXPECT_FALSE(r->AccFPGAParam(profile.get(), ignored, ignored, ignored, ignored, ignored, 2048, 0.0005, 0, 1,
+                                 false));
+    // Column placement needs no step.
+    EXPECT_EQ(r->SampleLightLine2(points, profile, 2048, 0.0, 0, false), 1);
+}
+
+// Two points make one segment, and a line's last segment is sampled too.
+TEST(Sampling, LastSegmentOfTheMillimetreLineIsSampled) {
+    auto r = Bare();
+    for (const std::vector<LightPointFPGA>& points :
+         {std::vector<LightPointFPGA>{Mm(10, 100, 0.0f, 1.0f), Mm(11, 100, 0.2f, 1.4f)},
+          std::vector<LightPointFPGA>{Mm(9, 100, -0.2f, 0.6f), Mm(10, 100, 0.0f, 1.0f), Mm(11, 100, 0.2f, 1.4f)}}) {
+        auto profile = std::make_shared<ProfileData>();
+        ASSERT_EQ(r->SampleLightLine2(points, profile, 2048, 0.05, 1, false), 1);
+        for (int i = 200; i <= 204; ++i) {
+            EXPECT_NEAR(profile->profile_data_z32[i], 1.0 + (i - 200) * 0.1, 1e-6) << i;
+        }
+        EXPECT_GE(profile->profile_data_z32[205], 1e9);
+    }
+}
+
+TEST(Sampling, MillimetreGapIsNotBridged) {
+    auto r = Bare();
+    auto profile = std::make_shared<ProfileData>();
+    // Grid positions 3.2 and 3.7 (x = -9.84, -9.815), heights 1 and 2.
+    const std::vector<LightPointFPGA> points{Mm(10, 100, -9.84f, 1.0f), Mm(11, 101, -9.815f, 2.0f)};
+    ASSERT_EQ(r->SampleLightLine2(points, profile, 2048, 0.05, 1, false), 1);
+    EXPECT_FLOAT_EQ(profile->profile_data_z32[3], 1.0);
+    EXPECT_FLOAT_EQ(profile->profile_data_z32[4], 2.0);
+    // Rows five apart break the line.
+    auto broken = std::make_shared<ProfileData>();
+    ASSERT_EQ(r->SampleLightLine2({Mm(10, 100, 0.0f, 1.0f), Mm(11, 105, 0.2f, 1.0f)}, broken, 2048, 0.05, 1, false), 1);
+    EXPECT_GE(broken->profile_data_z32[201], 1e9);
+}
+
+TEST(Sampling, CodeLineSamplesItsLastSegmentAndRefusesOutOfRangeCodes) {
+    auto r = Bare();
+    // x codes 0 and 200 are grid positions 200 and 204.
+    for (const auto& [zq, sampled] : std::vector<std::pair<std::int16_t, bool>>{{30000, true}, {30001, false}}) {
+        auto profile = std::make_shared<ProfileData>();
+        ASSERT_EQ(r->SampleLightLineNoEncode({Codes(10, 100, 0, 1000), Codes(11, 100, 200, zq)}, profile, 2048,
+                                             0.05, 1, false),
+                  1);
+        EXPECT_EQ(profile->profile_data_z[200] == 1000, sampled) << zq;
+        EXPECT_EQ(profile->profile_data_z[204] == zq, sampled) << zq;
+    }
+}
+
+// The FPGA road delivers codes only: a tilted profile still gets its points.
+TEST(Sampling, TiltedCodeLineWorksFromTheCodes) {
+    auto r = Bare();
+    r->angle_x_ = 0.5;  // tilt matrices left at identity
+    auto profile = std::make_shared<ProfileData>();
+    ASSERT_EQ(r->SampleLightLineNoEncode({Codes(10, 100, 0, 1000), Codes(11, 100, 200, 1400)}, profile, 2048, 0.05,
+                                         1, false),
+              1);
+    EXPECT_EQ(profile->profile_data_z[202], 1200);
+}
+
+TEST(Sampling, PerColumnCodeLineCarriesExposureIndexes) {
+    auto r = Bare();
+    ReconstructionImgLightLine::LightPointLine line{3, {Column(100, 0, 1000), Column(100, 200, 1400),
+                                                        Column(105, 400, 3000)}};
+    const std::vector<std::uint32_t> indexes{0, 1, 0};
+    auto profile = std::make_shared<ProfileData>();
+    ASSERT_EQ(r->SampleLightLineNoEncode(line, profile, indexes, 3, 0.05, 1, false), 1);
+    EXPECT_EQ(profile->profile_data_z[201], 1100);
+    EXPECT_EQ(profile->exposure_index[201], 0u);
+    EXPECT_EQ(profile->exposure_index[203], 1u);
+    // Rows five apart: no bridge between columns 1 and 2.
+    EXPECT_EQ(profile->profile_data_z[206], SInvalidValue16);
+    // Lists of different lengths are refused.
+    EXPECT_EQ(r->SampleLightLineNoEncode(line, profile, {0, 1}, 3, 0.05, 1, false), 0);
+}
+
+TEST(Sampling, PerColumnMillimetreLineSamplesItsLastSegment) {
+    auto r = Bare();
+    ReconstructionImgLightLine::LightPointLine line{
+        2, {Column(100, 0, 0, 0.0f, 1.0f), Column(101, 0, 0, 0.2f, 1.4f)}};
+    auto profile = std::make_shared<ProfileData>();
+    ASSERT_EQ(r->SampleLightLine(line, profile, 2, 0.05, 1, false), 1);
+    EXPECT_NEAR(profile->profile_data_z32[204], 1.4, 1e-6);
+    EXPECT_EQ(r->SampleLightLine(line, profile, {0}, 2, 0.05, 1, false), 0);
+    // Method 2 only updates the header.
+    EXPECT_EQ(r->SampleLightLine(line, profile, 2, 0.05, 2, false), 1);
+}
+
+TEST(Strategy, MultiExposurePointNeedsBothCodes) {
+    auto r = Bare();
+    std::vector<ReconstructionImgLightLine::LightPointLine> lines(2);
+    lines[0].second = {Column(100, 5, SInvalidValue16), Column(100, 6, 60)};
+    lines[1].second = {Column(100, 7, 70), Column(101, 8, 80)};
+    ReconstructionImgLightLine::LightPointLine merged;
+    std::vector<std::uint32_t> indexes;
+    r->MergeExposuresNoEncode(lines, merged, indexes, 2, 0, true, 1);
+    EXPECT_EQ(merged.second[0].x_code, 7);
+    EXPECT_EQ(indexes, (std::vector<std::uint32_t>{1, 0}));
+    EXPECT_EQ(merged.first, 2u);
+    EXPECT_EQ(merged.second[1].brightness, 0);  // exposure 0 is not the selected one
+    // Continuity (strategy 3): column 1 takes the exposure whose row is near column 0's.
+    r->MergeExposuresNoEncode(lines, merged, indexes, 2, 3, false, 0);
+    EXPECT_EQ(merged.second[1].x_code, 6);
+    lines[0].second[1].row = 200;
+    r->MergeExposuresNoEncode(lines, merged, indexes, 2, 3, false, 0);
+    EXPECT_EQ(merged.second[1].x_code, 8);
+}
+
+TEST(Strategy, ContinuityKeepsTheCandidateNearThePreviousChoice) {
+    auto r = Bare();
+    std::vector<LightPointFPGA> points{Codes(10, 102, 1, 1), Codes(11, 100, 2, 2), Codes(11, 300, 3, 3)};
+    points[2].brightness = 250;
+    std::vector<LightPointFPGA> out(2048);
+    ASSERT_TRUE(r->LightLineStrategyFPGA(points, out, 2048, 3));
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1].row, 100);
+    // A lost column between two choices two apart is repaired by their midpoint.
+    points = {Codes(10, 100, 10, 10), Codes(11, 300, 20, 20), Codes(12, 102, 30, 30), Codes(13, 103, 40, 40)};
+    ASSERT_TRUE(r->LightLineStrategyFPGA(points, out, 2048, 3));
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_EQ(out[1].column, 11);
+    EXPECT_EQ(out[1].row, 101);
+    EXPECT_EQ(out[1].x_code, 20);  // 10 / 2 + 30 / 2
+    EXPECT_FALSE(r->LightLineStrategyFPGA({}, out, 2048, 3));
+    EXPECT_TRUE(out.empty());
+}
+
+TEST(Strategy, FpgaSamplingGridAndItsRefusals) {
+    auto r = Bare();
+    r->shift_x_ = 2.0;
+    ProfileData profile;
+    int xBegin = 0, resolution = 0, zUp = 0, zDown = 0, count = 0;
+    ASSERT_TRUE(r->AccFPGAParam(&profile, xBegin, resolution, zUp, zDown, count, 2048, 0.05, 0, 1, true));
+    EXPECT_EQ(xBegin, -12000);
+    EXPECT_EQ(resolution, 50);
+    EXPECT_EQ(count, 400);
+    EXPECT_EQ(profile.profile_data_z.size(), 400u);
+    EXPECT_EQ(profile.intensity.size(), 400u);
+    EXPECT_FALSE(r->AccFPGAParam(&profile, xBegin, resolution, zUp, zDown, count, 2048, 0.05, 3, 1, true));
+    EXPECT_FALSE(r->AccFPGAParam(&profile, xBegin, resolution, zUp, zDown, count, 2048, 0.05, 0, 0, true));
+}
+
+TEST(FixedPoint, ClampsOnBothSides) {
+    EXPECT_EQ(FixedPoint(40.0, 16777216.0, 536870912), 536870912);
+    EXPECT_EQ(FixedPoint(-40.0, 16777216.0, 536870912), -536870912);
+    EXPECT_EQ(FixedPoint(-1.5, 16777216.0, 536870912), -25165824);
+    EXPECT_EQ(FixedPoint(std::nan(""), 16777216.0, 536870912), 0);
+    EXPECT_EQ(CodeOf(30000.0), 30000);
+    EXPECT_EQ(CodeOf(30001.0), SInvalidValue16);
+}
+
+TEST(Extraction, ColumnScanFindsTheCentreOfAPeak) {
+    cv::Mat image(64, 3, CV_8UC1, cv::Scalar(0));
+    for (int row = 0; row < 64; ++row) {
+        const double d = row - 30.4;
+        image.at<std::uint8_t>(row, 1) = static_cast<std::uint8_t>(220.0 * std::exp(-d * d / 4.0));
+    }
+    std::vector<ImgLightPoint> points;
+    ReconstructionImgLightLine::ScanImageColumns(image, DetectLightLine{}, points);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0].x, 1.0f);
+    EXPECT_NEAR(points[0].y, 30.4, 0.6);
+    points.clear();
+    ReconstructionImgLightLine::ScanImageColumns(image.rowRange(0, 7), DetectLightLine{}, points);
+    EXPECT_TRUE(points.empty());
+}
+
+// The reconstruction of the simulated head's geometry.
+class Calibrated : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto model = std::make_shared<TitlCameraParamater>();
+        const auto& m = geometry_.GetCameraModel();
+        std::vector<double> values(m.h.begin(), m.h.end());
+        values.push_back(m.k1);
+        values.push_back(m.k2);
+        ASSERT_TRUE(model->setparameter(cv::Mat(values), 1));
+        r_.camera_model_ = model;
+        const auto& a = geometry_.GetMeasuringArea();
+        r_.factory_measuring_area_ = {{{a.x_min, a.z_min}, {a.x_max, a.z_min}, {a.x_min, a.z_max}, {a.x_max, a.z_max}}};
+        r_.measuring_area_ = {a.x_min, a.x_max, a.z_min, a.z_max};
+        const auto& pose = geometry_.GetPose();
+        rotation_ = RotationTrans(cv::Mat(cv::Matx31d(pose.angles[0], pose.angles[1], pose.angles[2])));
+        translation_ = cv::Mat(cv::Matx31d(pose.position[0], pose.position[1], pose.position[2]));
+        ASSERT_TRUE(r_.SetCoordinateSystem(rotation_, translation_, 1.0));
+        ASSERT_TRUE(r_.SetStaticCalibration(0, 0, 0, 0, 0, 0));
+    }
+
+    geometry::SensorGeometry geometry_ = testing::DefaultHeadGeometry();
+    ReconstructionImgLightLine r_{2064, 1544};
+    cv::Mat rotation_, translation_;
+};
+
+TEST_F(Calibrated, PixelsOfKnownPlanePointsMapBack) {
+    // Codes span +-30000 steps around 0, so heights stay within +-50 mm here.
+    for (const auto& [x, z] : std::vector<std::pair<double, double>>{{0, 0}, {-30, 10}, {25, 45}, {38, -8}}) {
+        const auto pixel = geometry_.ToPixel({x, z});
+        ASSERT_TRUE(pixel);
+        const auto& entry = r_.pixel_map_[static_cast<std::size_t>(std::round(pixel->v)) * 2064 +
+                                          static_cast<std::size_t>(std::round(pixel->u))];
+        const auto back = geometry_.ToPlane({std::round(pixel->u), std::round(pixel->v)});
+        EXPECT_NEAR(entry.first, back->x, 2e-3);
+        EXPECT_NEAR(entry.second, back->z, 2e-3);
+        // Codes by the camera model and millimetres by the affine grid.
+        std::vector<LightPointFPGA> codes, grid;
+        const std::vector<ImgLightPoint> image{{static_cast<float>(std::round(pixel->u)), static_cast<float>(pixel->v), 9, 3}};
+        ASSERT_TRUE(r_.ReconstructionLightLineNoEncode(image, codes, 2064, 0));
+        ASSERT_TRUE(r_.ReconstructionLightLine6(image, grid, 2064, 0));
+        const auto exact = geometry_.ToPlane({std::round(pixel->u), pixel->v});
+        EXPECT_NEAR(codes[0].x_code * r_.x_resolution_, exact->x, 2 * r_.x_resolution_);
+        EXPECT_NEAR(codes[0].z_code * r_.z_resolution_, exact->z, 2 * r_.z_resolution_);
+        EXPECT_NEAR(grid[0].x, exact->x, 5e-3);
+        EXPECT_NEAR(grid[0].z, exact->z, 5e-3);
+    }
+}
+
+TEST_F(Calibrated, BothScaleRulesMapEveryPixelToTheSamePlanePoint) {
+    ReconstructionImgLightLine other(2064, 1544);
+    other.camera_model_ = r_.camera_model_;
+    other.measuring_area_ = {-40, 40, -10, 90};
+    ASSERT_TRUE(other.SetCoordinateSystem2(rotation_, translation_, 1.0));
+    for (const auto& [u, v] : std::vector<std::pair<float, float>>{{100, 100}, {1000, 500}, {2000, 900}}) {
+        float x = 0, y = 0;
+        r_.camera_model_->undistort(u, v, x, y);
+        const auto plane = [x, y](const std::array<float, 9>& m) {
+            const double w = m[6] * x + m[7] * y + m[8];
+            return std::make_pair((m[0] * x + m[1] * y + m[2]) / w, (m[3] * x + m[4] * y + m[5]) / w);
+        };
+        const auto a = plane(r_.aligned_plane_matrix_), b = plane(other.aligned_plane_matrix_);
+        EXPECT_NEAR(a.first, b.first, 1e-3);
+        EXPECT_NEAR(a.second, b.second, 1e-3);
+    }
+    EXPECT_FALSE(r_.roi_active_);
+}
+
+TEST_F(Calibrated, SensorRoiFollowsTheSensorRules) {
+    ASSERT_TRUE(r_.SetRoi({true, {-20.0, 0.0, 40.0, 50.0}}, 2064, 1544));
+    EXPECT_GE(r_.roi_left_, 8);
+    EXPECT_GE(r_.roi_top_, 4);
+    EXPECT_LE(r_.roi_left_ + r_.roi_width_, 2056);
+    EXPECT_EQ(static_cast<int>(r_.roi_width_) % 16, 0);
+    EXPECT_EQ(static_cast<int>(r_.roi_height_) % 4, 0);
+    EXPECT_GE(r_.roi_width_, 560);
+    ASSERT_TRUE(r_.SetRoi({true, {-20.0, 0.0, 40.0, 50.0}}, 2048, 1152));
+    EXPECT_EQ(static_cast<int>(r_.roi_left_) % 32, 0);
+    EXPECT_EQ(static_cast<int>(r_.roi_width_) % 32, 0);
+    EXPECT_FALSE(r_.SetRoi({false, {0.0, 0.0, 1.0, 1.0}}, 2048, 1152));
+}
+
+TEST_F(Calibrated, AlignmentShiftsAndRotatesTheMeasuringArea) {
+    ASSERT_TRUE(r_.SetStaticCalibration(0, 0, 0, 1.5, 0, -2.0));
+    EXPECT_DOUBLE_EQ(r_.measuring_area_[0], -38.5);
+    EXPECT_DOUBLE_EQ(r_.measuring_area_[2], -12.0);
+    ASSERT_TRUE(r_.SetStaticCalibration(0, 90, 0, 0, 0, 0));
+    // x and z swap roles in the rotated bounds.
+    EXPECT_NEAR(r_.rotated_bounds_[1] - r_.rotated_bounds_[0], 100.0, 1e-3);
+    EXPECT_TRUE(r_.NeedsReversedOrder() == false);
+}
+
+TEST(CalAffine, NeedsThreePointsAndRecoversAnExactMap) {
+    cv::Mat affine;
+    EXPECT_FALSE(ReconstructionImgLightLine::CalAffine(affine, {{0, 0}, {1, 0}}, {{0, 0}, {1, 0}}));
+    const std::vector<std::pair<float, float>> source{{0, 0}, {16, 0}, {0, 16}, {16, 16}};
+    std::vector<std::pair<float, float>> destination;
+    for (const auto& [u, v] : source) {
+        destination.emplace_back(0.5f * u - 0.25f * v + 3.0f, 0.1f * u + 2.0f * v - 1.0f);
+    }
+    ASSERT_TRUE(ReconstructionImgLightLine::CalAffine(affine, source, destination));
+    EXPECT_NEAR(affine.at<float>(0, 0), 0.5f, 1e-5);
+    EXPECT_NEAR(affine.at<float>(0, 1), -0.25f, 1e-5);
+    EXPECT_NEAR(affine.at<float>(0, 2), 3.0f, 1e-4);
+    EXPECT_NEAR(affine.at<float>(1, 1), 2.0f, 1e-5);
+    EXPECT_NEAR(affine.at<float>(1, 2), -1.0f, 1e-4);
+}
+
+}  // namespace
+}  // namespace Quorvane::scan
