@@ -35,14 +35,21 @@ bool ReadRawValue(const std::string& path, unsigned long& raw) {
 
 }  // namespace
 
-float XSysMonTemperatureOnChip::GetTemp() {
+std::optional<float> XSysMonTemperatureOnChip::ReadTemp() {
     unsigned long raw = 0;
-    ReadRawValue(path_, raw);
+    if (!ReadRawValue(path_, raw)) {
+        return std::nullopt;
+    }
     const double celsius =
         static_cast<double>(static_cast<float>(raw)) * scale_ * std::ldexp(1.0, -bits_) + offset_;
     const float result = static_cast<float>(celsius);
     log_trace("GetTemp succuffully. temperature %f\n", static_cast<double>(result));
     return result;
+}
+
+float XSysMonTemperatureOnChip::GetTemp() {
+    const std::optional<float> reading = ReadTemp();
+    return reading ? *reading : static_cast<float>(offset_);
 }
 
 int ReadTemperatureSensor18b20() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace QuorvaneSDK {
@@ -10,6 +11,8 @@ public:
     virtual ~XSysMonTemperatureOnChip() = default;
     // Degrees Celsius; the value for a raw reading of 0 when the file cannot be read.
     virtual float GetTemp();
+    // Degrees Celsius, or empty when the file cannot be read: the reading and the error apart.
+    std::optional<float> ReadTemp();
     const std::string& GetPath() const { return path_; }
 
 protected:

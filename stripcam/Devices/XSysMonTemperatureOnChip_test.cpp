@@ -19,7 +19,9 @@ TEST(XSysMonTemperatureOnChip, ConvertsTheRawCodeOfEachPlatform) {
 TEST(XSysMonTemperatureOnChip, UnreadableFileGivesTheZeroReading) {
     Head().System().FailOpen(ZynqTemp().GetPath(), ENOENT);
     EXPECT_FLOAT_EQ(ZynqTemp().GetTemp(), -273.15f);
+    EXPECT_FALSE(ZynqTemp().ReadTemp().has_value());
     Head().System().FailOpen(ZynqTemp().GetPath(), 0);
+    EXPECT_TRUE(ZynqTemp().ReadTemp().has_value());
     EXPECT_EQ(ReadTemperatureSensor18b20(), 0);
 }
 

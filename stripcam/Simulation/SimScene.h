@@ -14,6 +14,15 @@ namespace QuorvaneSDK::Simulation {
 // belt in millimetres; a part occupies [y, y + length) and, across the belt,
 // [x, x + width). Heights are millimetres above the belt (z = 0). The belt
 // repeats after `conveyor_length` millimetres.
+//
+// The scene file (STRIPCAM_SCENE) is a JSON object; every key is optional:
+//   "speed_mm_per_s", "encoder_counts_per_mm", "reflectance" (0..1),
+//   "noise_px" (line-centre noise), "occlusion" (bool), "conveyor_length_mm",
+//   "sensor": {"x_min", "x_max", "z_min", "z_max", "standoff_mm", "triangulation_deg"},
+//   "parts": [{"type": "plate" | "step" | "groove" | "hole" | "cylinder",
+//              "x", "width", "y", "length", "height", "reflectance",
+//              step: "step_at", "step_height"; groove: "groove_width", "depth";
+//              hole: "diameter"; a cylinder's diameter is its width}].
 struct ScenePart {
     enum class Kind { kPlate, kStep, kGroove, kHole, kCylinder };
     Kind kind = Kind::kPlate;
