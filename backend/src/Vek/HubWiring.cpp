@@ -30,6 +30,10 @@ HubWiring MakeBackendHubWiring() {
             case EModuleTyp_Logic: return system.spawn<LogicActor, caf::detached>(config);
             case EModuleTyp_Core: return system.spawn<CoreActor, caf::detached>(config, layout);
             case EModuleTyp_BatchCmd: return system.spawn<BatchCmdActor, caf::detached>(config, layout);
+            case EModuleTyp_ReConstruction:
+                return system.spawn<ReConstructionLightLineActor, caf::detached>(config, layout);
+            case EModuleTyp_MultiSensorSync:
+                return system.spawn<MultiSensorSyncActor, caf::detached>(config, layout);
             default: return caf::actor();  // not part of this build yet
         }
     };

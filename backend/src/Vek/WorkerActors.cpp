@@ -1,5 +1,7 @@
 #include "Vek/WorkerActors.h"
 
+#include "Quorvane/camera/MultiSensorStatisticsSyncModule.h"
+#include "Quorvane/route/ReconActorStates.h"
 #include "Quorvane/route/WorkerStates.h"
 #include "Quorvane/route/LayoutInitStates.h"
 
@@ -63,6 +65,46 @@ caf::message_handler BatchCmdActor::PhaseHandlers() {
         [this](try_init_state) { MakeCurrent(std::make_shared<batch::ActorInitState>()); },
         [this](switch_to_job_sync_state) { MakeCurrent(std::make_shared<batch::RunTimeState>()); },
         [this](switch_run_time_state) { MakeCurrent(std::make_shared<batch::RunTimeState>()); },
+    };
+}
+
+MultiSensorSyncActor::MultiSensorSyncActor(caf::actor_config& config, ActorSystemConfig&,
+                                           SensorLayoutInfoType layout)
+    : ModuleWorkerActor<MultiSensorSyncModule>(config) {
+    utility::Module<MultiSensorSyncModule>::StartUp(layout);
+    utility::Module<MultiSensorStatisticsSyncModule>::StartUp(std::move(layout));
+}
+
+// The statistics module goes down with the actor too, so that a later actor
+// of a new layout can start it again.
+MultiSensorSyncActor::~MultiSensorSyncActor() {
+    utility::Module<MultiSensorSyncModule>::ShutDown();
+    utility::Module<MultiSensorStatisticsSyncModule>::ShutDown();
+}
+
+caf::message_handler MultiSensorSyncActor::PhaseHandlers() {
+    return {
+        [this](try_init_state) { MakeCurrent(std::make_shared<sync::ActorInitState>()); },
+        [this](switch_to_job_sync_state) { MakeCurrent(std::make_shared<sync::RunTimeState>()); },
+        [this](switch_run_time_state) { MakeCurrent(std::make_shared<sync::RunTimeState>()); },
+    };
+}
+
+ReConstructionLightLineActor::ReConstructionLightLineActor(caf::actor_config& config, ActorSystemConfig&,
+                                                           SensorLayoutInfoType layout)
+    : ModuleWorkerActor<ReConstructionLightLineModule>(config) {
+    utility::Module<ReConstructionLightLineModule>::StartUp(std::move(layout));
+}
+
+ReConstructionLightLineActor::~ReConstructionLightLineActor() {
+    utility::Module<ReConstructionLightLineModule>::ShutDown();
+}
+
+caf::message_handler ReConstructionLightLineActor::PhaseHandlers() {
+    return {
+        [this](try_init_state) { MakeCurrent(std::make_shared<recon::ActorInitState>()); },
+        [this](switch_to_job_sync_state) { MakeCurrent(std::make_shared<recon::RunTimeState>()); },
+        [this](switch_run_time_state) { MakeCurrent(std::make_shared<recon::RunTimeState>()); },
     };
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Quorvane/camera/MultiSensorSyncModule.h"
 #include "Quorvane/core/SensorLayoutInfoType.h"
 #include "Quorvane/modules/BatchCmdModule.h"
 #include "Quorvane/modules/CoreModule.h"
 #include "Quorvane/modules/LogicModule.h"
+#include "Quorvane/recon/ReConstructionLightLineModule.h"
 #include "Vek/ModuleWorkerActor.h"
 
 namespace Quorvane {
@@ -38,6 +40,28 @@ public:
     BatchCmdActor(caf::actor_config& config, ActorSystemConfig& systemConfig, SensorLayoutInfoType layout);
     ~BatchCmdActor() override;
     const char* name() const override { return "BatchCmdActor"; }
+
+protected:
+    caf::message_handler PhaseHandlers() override;
+};
+
+// Pairs the frames of the main and assist sensors on a thread of its own.
+class MultiSensorSyncActor : public ModuleWorkerActor<MultiSensorSyncModule> {
+public:
+    MultiSensorSyncActor(caf::actor_config& config, ActorSystemConfig& systemConfig, SensorLayoutInfoType layout);
+    ~MultiSensorSyncActor() override;
+    const char* name() const override { return "MultiSensorSyncActor"; }
+
+protected:
+    caf::message_handler PhaseHandlers() override;
+};
+
+class ReConstructionLightLineActor : public ModuleWorkerActor<ReConstructionLightLineModule> {
+public:
+    ReConstructionLightLineActor(caf::actor_config& config, ActorSystemConfig& systemConfig,
+                                 SensorLayoutInfoType layout);
+    ~ReConstructionLightLineActor() override;
+    const char* name() const override { return "ReConstructionLightLineActor"; }
 
 protected:
     caf::message_handler PhaseHandlers() override;

@@ -31,7 +31,8 @@ void TrackStatisManager::ResetAll() {
                              &analog_output_ready,
                              &sdk_real_time_send_dropp_count,
                              &sdk_real_time_send_success_count,
-                             &camera_buffer_malformed_drop}) {
+                             &camera_buffer_malformed_drop,
+                             &sensor_frame_malformed_drop}) {
         counter->store(0);
     }
 }

@@ -47,6 +47,9 @@ public:
     // Camera records and images dropped because their bytes did not hold
     // what their header or size promised.
     Counter camera_buffer_malformed_drop{0};
+    // Frame records from other sensors dropped because they did not unpack
+    // into a complete, consistent record.
+    Counter sensor_frame_malformed_drop{0};
 
 private:
     friend class utility::Module<TrackStatisManager>;

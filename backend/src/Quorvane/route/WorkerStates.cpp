@@ -1,5 +1,7 @@
 #include "Quorvane/route/WorkerStates.h"
 
+#include "Quorvane/camera/FrameRateNotify.h"
+#include "Quorvane/camera/MultiSensorSyncModule.h"
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/BackendMessages.h"
 #include "Quorvane/modules/LogicModule.h"
@@ -15,4 +17,20 @@ void JobSyncState::VekState() {
 void RunTimeState::InitState() { utility::Module<LogicModule>::Instance().job_sync_finished_ = true; }
 
 }  // namespace logic
+
+namespace sync {
+
+void RunTimeState::ProcessStateNotify(std::shared_ptr<IStateNotify> notify) {
+    if (!notify || notify->GetNotifyName() != CommonNotifyName::frame_rate_notify_) {
+        return;
+    }
+    const auto* rate = dynamic_cast<const FrameRateNotify*>(notify.get());
+    if (rate == nullptr) {
+        return;
+    }
+    auto& module = utility::Module<MultiSensorSyncModule>::Instance();
+    module.SetFPSLimit(module.HasAssistSensor() ? rate->frame_rate : MultiSensorSyncModule::kSingleSensorFrameRate);
+}
+
+}  // namespace sync
 }  // namespace Quorvane

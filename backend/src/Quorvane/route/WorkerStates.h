@@ -39,4 +39,15 @@ class ActorInitState : public EmptyActorState {};
 class RunTimeState : public EmptyActorState {};
 }  // namespace batch
 
+namespace sync {
+class ActorInitState : public EmptyActorState {};
+
+// Paces the synchronisation module by the notified frame rate; a layout
+// without assist sensors has nothing to pair and runs at 15.
+class RunTimeState : public EmptyActorState {
+public:
+    void ProcessStateNotify(std::shared_ptr<IStateNotify> notify) override;
+};
+}  // namespace sync
+
 }  // namespace Quorvane
