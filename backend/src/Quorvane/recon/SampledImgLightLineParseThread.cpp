@@ -81,7 +81,7 @@ void SampledImgLightLineParseThread::ParseSampledBuffer(const RawLineBufferPtr& 
     FrameMemoryManager& memory = FrameMemoryManager::Instance();
     auto& [recordCount, position, bytes] = *buffer;
     for (std::uint32_t i = 0; i < recordCount; ++i) {
-        const std::uint32_t k = slot_index_ < group_size_ ? slot_index_ : 0;
+        std::uint32_t k = slot_index_ < group_size_ ? slot_index_ : 0;
         scan::SampledProfileRecord& slot = current_packet_->second.second[k];
         // The parser appends, so the slot starts empty.
         slot = scan::SampledProfileRecord{};
@@ -100,9 +100,11 @@ void SampledImgLightLineParseThread::ParseSampledBuffer(const RawLineBufferPtr& 
             if (frame > last) {
                 statistics.camera_profile_transport_drop.fetch_add(frame - last - 1);
             }
-            camera.last_frame_id_ = frame;
-            slot_index_ = 0;
-            continue;
+            // The record that shows the gap starts the new cycle.
+            if (k != 0) {
+                std::swap(current_packet_->second.second[0], slot);
+                k = 0;
+            }
         }
         camera.last_frame_id_ = frame;
         if (group_size_ >= 2 && k == 0) {
