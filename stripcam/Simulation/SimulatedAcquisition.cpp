@@ -329,14 +329,16 @@ void SimulatedAcquisition::MakeFrame(const Settings& settings, uint64_t ticks, b
     frame.belt = renderer->GetScene().BeltPosition(frame.encoder_key);
     frame.window = settings.window;
     frame.line = renderer->Render(frame.belt, frame.window, settings.brightness, frame.frame_key);
+    // A frame is lost when its device streams but has no free buffer; with
+    // the device stopped nobody waits for it.
     bool lost = false;
     if (strip_mode) {
         std::lock_guard<std::mutex> writer(writer_mutex_);
-        lost = !WriteStripRecord(settings, frame);
+        lost = !WriteStripRecord(settings, frame) && strip_.IsStreaming();
     }
     if (!strip_mode || with_image) {
         const bool written = WriteImage(settings, frame);
-        lost = lost || (!strip_mode && !written);
+        lost = lost || (!strip_mode && !written && video_.IsStreaming());
     }
     if (lost) {
         CountLost(settings);
