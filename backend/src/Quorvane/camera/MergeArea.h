@@ -2,6 +2,8 @@
 
 #include "Quorvane/parameter/CoreSettingManager.h"
 
+#include <mutex>
+
 namespace Quorvane::scan {
 
 // The part of the main measurement area the merges use. Disabled until a
@@ -26,6 +28,24 @@ struct MergeArea {
         z_maximum = area.second[7];
         return true;
     }
+};
+
+// The area as a merge holds it: written on the settings thread, copied whole
+// by the frame's thread.
+class SharedMergeArea {
+public:
+    bool Apply(const setting::MainMeasurementAreaSetting& area) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return area_.Apply(area);
+    }
+    MergeArea Get() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return area_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    MergeArea area_;  // guarded by mutex_
 };
 
 }  // namespace Quorvane::scan

@@ -166,15 +166,7 @@ bool SplitGroups(const Map& input, std::vector<std::pair<std::uint32_t, Cloud>>&
 
 }  // namespace
 
-bool MergePointCloud::SetCoordinate(const setting::MainMeasurementAreaSetting& area) {
-    std::lock_guard<std::mutex> lock(area_mutex_);
-    return area_.Apply(area);
-}
-
-MergeArea MergePointCloud::GetArea() const {
-    std::lock_guard<std::mutex> lock(area_mutex_);
-    return area_;
-}
+bool MergePointCloud::SetCoordinate(const setting::MainMeasurementAreaSetting& area) { return area_.Apply(area); }
 
 bool MergePointCloud::XAscend(const std::pair<std::uint32_t, MeshPtr>& a,
                               const std::pair<std::uint32_t, MeshPtr>& b) {

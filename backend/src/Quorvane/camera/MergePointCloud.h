@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <tuple>
 #include <map>
@@ -25,7 +24,7 @@ using MeshPair = std::tuple<MeshPtr, MeshPtr>;
 using ProCloudPair = std::tuple<ProCloudPtr, ProCloudPtr>;
 
 // Joins the point clouds of each group of sensors into one, for meshes and
-// for processed clouds. The area is swapped whole under area_mutex_.
+// for processed clouds. The area is swapped whole.
 class MergePointCloud {
 public:
     // A merged grid of more cells than this is refused.
@@ -41,10 +40,9 @@ public:
     static bool XAscend(const std::pair<std::uint32_t, MeshPtr>& a, const std::pair<std::uint32_t, MeshPtr>& b);
 
 private:
-    MergeArea GetArea() const;
+    MergeArea GetArea() const { return area_.Get(); }
 
-    mutable std::mutex area_mutex_;
-    MergeArea area_;  // guarded by area_mutex_
+    SharedMergeArea area_;
 };
 
 }  // namespace Quorvane::scan

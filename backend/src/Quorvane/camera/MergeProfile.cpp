@@ -90,15 +90,7 @@ void FillFromProfile(const ProfileData& profile, ProfileData& merged, double xBe
 
 }  // namespace
 
-bool MergeProfile::SetCoordinate(const setting::MainMeasurementAreaSetting& area) {
-    std::lock_guard<std::mutex> lock(area_mutex_);
-    return area_.Apply(area);
-}
-
-MergeArea MergeProfile::GetArea() const {
-    std::lock_guard<std::mutex> lock(area_mutex_);
-    return area_;
-}
+bool MergeProfile::SetCoordinate(const setting::MainMeasurementAreaSetting& area) { return area_.Apply(area); }
 
 bool MergeProfile::XAscend(const ProfileDataPtr& a, const ProfileDataPtr& b) { return a->x_begin < b->x_begin; }
 

@@ -4,7 +4,6 @@
 #include "Quorvane/camera/MergeArea.h"
 
 #include <memory>
-#include <mutex>
 #include <tuple>
 #include <vector>
 
@@ -22,7 +21,7 @@ using SensorProfileMap = MatchedProfileType::second_type;
 
 // Joins the profiles of each row of a synchronised frame into one profile on
 // a common X grid spanning the layout's main measurement area. The area
-// arrives on the settings thread and is swapped whole under area_mutex_;
+// arrives on the settings thread and is swapped whole;
 // Compute works on its own copy.
 class MergeProfile {
 public:
@@ -33,7 +32,7 @@ public:
 
     // Applies a valid area and enables the merge; false (nothing changed) otherwise.
     bool SetCoordinate(const setting::MainMeasurementAreaSetting& area);
-    MergeArea GetArea() const;
+    MergeArea GetArea() const { return area_.Get(); }
 
     // False, with the output untouched, while disabled, for an empty map or
     // when the profiles give no usable grid. Otherwise both groups are
@@ -47,8 +46,7 @@ private:
                   std::vector<ProfileDataPtr>& upper, std::vector<ProfileDataPtr>& lower,
                   ProfileGroups& output) const;
 
-    mutable std::mutex area_mutex_;
-    MergeArea area_;  // guarded by area_mutex_
+    SharedMergeArea area_;
 };
 
 }  // namespace Quorvane::scan
