@@ -1,0 +1,195 @@
+#include "Quorvane/recon/PartEdgeFilter.h"
+
+#include "Quorvane/camera/ScanPointCloudMesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Quorvane::scan {
+namespace {
+
+constexpr std::int16_t kEmpty16 = 32000;
+
+bool IsEmpty(std::int16_t value) { return value >= kEmpty16; }
+
+std::int32_t CountOf(double window, double spacing) {
+    const double count = std::round(window / spacing);
+    if (!(spacing > 0.0) || !std::isfinite(count) || count < 0.0 ||
+        count > std::numeric_limits<std::int32_t>::max()) {
+        return 0;
+    }
+    return static_cast<std::int32_t>(count);
+}
+
+// One line of cells (a row or a column) of the 16-bit heights.
+struct Line {
+    std::vector<std::int16_t>& cells;
+    std::size_t first;   // index of the line's first cell
+    std::size_t stride;  // 1 along a row, width along a column
+    std::size_t length;
+    std::int16_t& at(std::size_t k) const { return cells[first + k * stride]; }
+};
+
+// Clears every run of at most limit cells; returns the first cell of the
+// first kept run and the last cell of the last one, when a run is kept.
+bool ClearShortRuns(const Line& line, std::size_t limit, std::size_t& firstKept, std::size_t& lastKept) {
+    bool kept = false;
+    std::size_t k = 0;
+    while (k < line.length) {
+        if (IsEmpty(line.at(k))) {
+            ++k;
+            continue;
+        }
+        std::size_t end = k;
+        while (end < line.length && !IsEmpty(line.at(end))) {
+            ++end;
+        }
+        if (end - k <= limit) {
+            for (std::size_t i = k; i < end; ++i) {
+                line.at(i) = kEmpty16;
+            }
+        } else {
+            if (!kept) {
+                firstKept = k;
+            }
+            kept = true;
+            lastKept = end - 1;
+        }
+        k = end;
+    }
+    return kept;
+}
+
+double Cross(const std::pair<double, double>& o, const std::pair<double, double>& a,
+             const std::pair<double, double>& b) {
+    return (a.first - o.first) * (b.second - o.second) - (a.second - o.second) * (b.first - o.first);
+}
+
+}  // namespace
+
+void PartEdgeFilter::SetFilterMethod(const FilterParameter& parameter, double xSpacing, double ySpacing) {
+    parameter_ = parameter;
+    count_x_ = parameter.on ? CountOf(parameter.window_x, xSpacing) : 0;
+    count_y_ = parameter.on ? CountOf(parameter.window_y, ySpacing) : 0;
+}
+
+bool PartEdgeFilter::isValid(double a, double b) const {
+    return parameter_.on && (parameter_.window_x >= a || parameter_.window_y >= b);
+}
+
+void PartEdgeFilter::edgeFilter(ScanPointCloudMesh& cloud, Outline& outline, std::int32_t countX,
+                                std::int32_t countY) {
+    if ((countX <= 1 && countY <= 1) || cloud.heights16_.size() < cloud.CellCount() || cloud.CellCount() == 0) {
+        return;
+    }
+    const std::size_t width = static_cast<std::size_t>(cloud.width_);
+    const std::size_t rows = static_cast<std::size_t>(cloud.height_);
+    const bool columnPass = countY > 1;
+    if (countX > 1) {
+        for (std::size_t r = 0; r < rows; ++r) {
+            std::size_t first = 0, last = 0;
+            if (ClearShortRuns({cloud.heights16_, r * width, 1, width}, countX + 1, first, last) && !columnPass) {
+                outline.emplace_back(r, first);
+                outline.emplace_back(r, last);
+            }
+        }
+    }
+    if (columnPass) {
+        for (std::size_t c = 0; c < width; ++c) {
+            std::size_t first = 0, last = 0;
+            if (ClearShortRuns({cloud.heights16_, c, width, rows}, countY + 1, first, last)) {
+                outline.emplace_back(first, c);
+                outline.emplace_back(last, c);
+            }
+        }
+    }
+}
+
+void PartEdgeFilter::Filter(const ScanPointCloudMesh& in, ScanPointCloudMesh& out) const {
+    if (!parameter_.on || (count_x_ <= 1 && count_y_ <= 1)) {
+        return;
+    }
+    ScanPointCloudMesh runFiltered = in;
+    Outline outline;
+    edgeFilter(runFiltered, outline, count_x_, count_y_);
+    std::vector<std::size_t> hull;
+    ConvexHull(outline, hull);
+    Outline polygon;
+    for (std::size_t index : hull) {
+        polygon.push_back(outline[index]);
+    }
+    const ScanPointCloudMesh& reference = parameter_.crop_only ? in : runFiltered;
+    const std::size_t cells = std::min({out.CellCount(), out.heights16_.size(), reference.heights16_.size()});
+    const std::size_t width = static_cast<std::size_t>(std::max(out.width_, 0));
+    for (std::size_t i = 0; i < out.heights16_.size(); ++i) {
+        if (i >= cells) {
+            out.heights16_[i] = kEmpty16;  // beyond the grid the reference can tell
+            continue;
+        }
+        const double r = static_cast<double>(i / width), c = static_cast<double>(i % width);
+        if (!IsInterPolygon(r, c, polygon) || IsEmpty(reference.heights16_[i])) {
+            out.heights16_[i] = kEmpty16;
+        }
+    }
+}
+
+void PartEdgeFilter::ConvexHull(Outline& points, std::vector<std::size_t>& indices) {
+    indices.clear();
+    std::sort(points.begin(), points.end());
+    const std::size_t n = points.size();
+    if (n < 3) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i == 0 || points[i] != points[i - 1]) {
+                indices.push_back(i);
+            }
+        }
+        return;
+    }
+    // Monotone chain: lower hull, then upper hull, without repeating the ends.
+    std::vector<std::size_t> hull(2 * n);
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        while (k >= 2 && Cross(points[hull[k - 2]], points[hull[k - 1]], points[i]) <= 0) {
+            --k;
+        }
+        hull[k++] = i;
+    }
+    for (std::size_t i = n - 1, lowerSize = k + 1; i-- > 0;) {
+        while (k >= lowerSize && Cross(points[hull[k - 2]], points[hull[k - 1]], points[i]) <= 0) {
+            --k;
+        }
+        hull[k++] = i;
+    }
+    hull.resize(k - 1);
+    indices = std::move(hull);
+}
+
+bool PartEdgeFilter::IsInterPolygon(double x, double y, const Outline& polygon) {
+    if (polygon.empty()) {
+        return false;
+    }
+    bool inside = false;
+    for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+        const auto [xi, yi] = polygon[i];
+        const auto [xj, yj] = polygon[j];
+        if ((x == xi && y == yi) || (x == xj && y == yj)) {
+            return true;
+        }
+        if (xi == xj && xi == x && std::min(yi, yj) < y && y < std::max(yi, yj)) {
+            return true;
+        }
+        if (yi == yj && yi == y && std::min(xi, xj) < x && x < std::max(xi, xj)) {
+            return true;
+        }
+        if (yi != yj && std::min(yi, yj) <= y && y < std::max(yi, yj)) {
+            const double xc = (xj - xi) * (y - yi) / (yj - yi) + xi;
+            if (x < xc || std::fabs(x - xc) < 0.001) {
+                inside = !inside;
+            }
+        }
+    }
+    return inside;
+}
+
+}  // namespace Quorvane::scan
