@@ -170,7 +170,7 @@ TEST_F(HostStream, StripRecordsAndImagesShowTheSceneThroughTheSharedGeometry) {
     ASSERT_EQ(SetExposureTime(1, 300), 0);
 
     // Strip mode, timer triggered every millisecond.
-    ASSERT_EQ(SetCollectMode(1), 0);
+    ASSERT_EQ(SetCollectMode(0), 0);
     ASSERT_EQ(SetTriMode(0), 0);
     ASSERT_EQ(SetTriSpacing(kSpacingUs), 0);
     ASSERT_EQ(SetGlobalControl(1), 0);
@@ -214,7 +214,7 @@ TEST_F(HostStream, StripRecordsAndImagesShowTheSceneThroughTheSharedGeometry) {
     EXPECT_LT(worst, 0.05) << "mm between a reconstructed and a scene height";
 
     // Image mode, one software trigger: the line lies where the geometry puts it.
-    ASSERT_EQ(SetCollectMode(0), 0);
+    ASSERT_EQ(SetCollectMode(1), 0);
     ASSERT_EQ(SetTriMode(3), 0);
     ASSERT_EQ(SetGlobalControl(1), 0);
     ASSERT_EQ(TricontrolSWTrigger(), 0);

@@ -41,7 +41,7 @@ bool StartHead() {
             return false;
         }
         RegisterEventHandler(STRIPCAM_EVENT_STRIP_BUFFER, reinterpret_cast<void*>(&OnStrip));
-        return OpenLaser() == 0 && SetExposureTime(1, 300) == 0 && SetCollectMode(1) == 0 &&
+        return OpenLaser() == 0 && SetExposureTime(1, 300) == 0 && SetCollectMode(0) == 0 &&
                SetTriMode(0) == 0 && SetTriSpacing(2) == 0;
     }();
     return started;

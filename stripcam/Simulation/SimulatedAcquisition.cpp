@@ -313,7 +313,10 @@ std::optional<Clock::time_point> SimulatedAcquisition::MakeDueFrames(const Setti
 
 void SimulatedAcquisition::MakeFrame(const Settings& settings, uint64_t ticks, bool with_image,
                                      std::optional<int64_t> encoder) {
-    const bool strip_mode = settings.collect_mode == 1;
+    // Collect mode 0 is line-centre (strip) collection and 1 image collection,
+    // as the backend drives the head: it starts acquisition in mode 0, and the
+    // series' timing reactions make mode 0 the fast one.
+    const bool strip_mode = settings.collect_mode == 0;
     std::shared_ptr<SceneRenderer> renderer;
     {
         std::lock_guard<std::mutex> guard(mutex_);

@@ -29,7 +29,7 @@ protected:
         ASSERT_TRUE(strip.ReqBufs(4));
         ASSERT_TRUE(strip.StreamOn());
         ASSERT_TRUE(fpga->SetImageSize(2048, 1536));
-        ASSERT_TRUE(fpga->SetCollectMode(1));
+        ASSERT_TRUE(fpga->SetCollectMode(0));
         ASSERT_TRUE(fpga->SetExpTime(0, 300, 4.175084f));
         ASSERT_TRUE(Foundation::SingletonHolder<DeviceManager>::Instance()->GetLaser()->Open());
     }
