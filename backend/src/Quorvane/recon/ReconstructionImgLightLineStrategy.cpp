@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 namespace Quorvane::scan {
 namespace {
@@ -22,52 +23,85 @@ int RowDistance(int a, int b) { return std::abs(a - b); }
 
 // Tolerances of one continuity pass.
 struct ContinuityRules {
-    int row_closeness;      // a candidate continues the previous choice
-    int repair_closeness;   // a lost column between two choices is repaired
-    int keep_column_limit;  // continuity kept after an output: column difference <= this
-    int keep_row_limit;     // ... and row difference below this
+    int row_closeness;     // a candidate continues the previous choice
+    int repair_closeness;  // a lost column between two choices is repaired
+    int keep_row_limit;    // continuity kept after an output: row difference below this
+    bool advanced;         // the extra midpoint rules of the advanced strategy
 };
 
-constexpr ContinuityRules kContinuity{4, 4, 1, 5};
-constexpr ContinuityRules kAdvancedContinuity{10, 10, 1, 11};
+constexpr ContinuityRules kContinuity{4, 4, 5, false};
+constexpr ContinuityRules kAdvancedContinuity{10, 10, 11, true};
+// Backward choices within this many rows of the forward choice take it.
+constexpr int kMirrorRowTolerance = 9;
 
-// Midpoint repair of a column lost between the two last choices' neighbour
-// P and the candidate c; O is overwritten.
+int ColumnDistance(const LightPointFPGA& a, const LightPointFPGA& b) {
+    return std::abs(static_cast<int>(a.column) - static_cast<int>(b.column));
+}
+
+// The point between a and b, two columns apart, written into target; the
+// target keeps its millimetre values. The midpoint column serves both
+// directions of a pass.
+void MakeMidpoint(LightPointFPGA& target, const LightPointFPGA& a, const LightPointFPGA& b) {
+    target.column = static_cast<std::uint16_t>((a.column + b.column) / 2);
+    target.row = static_cast<std::uint16_t>((a.row + b.row) / 2);
+    if (a.x_code != SInvalidValue16 && b.x_code != SInvalidValue16) {
+        target.x_code = static_cast<std::int16_t>(a.x_code / 2 + b.x_code / 2);
+        target.z_code = static_cast<std::int16_t>(a.z_code / 2 + b.z_code / 2);
+    }
+    target.brightness = static_cast<std::uint8_t>(a.brightness / 2 + b.brightness / 2);
+}
+
+// Midpoint repair of the last choice O when the choice P before it and the
+// candidate c are two columns apart with rows close enough.
 bool Repair(std::vector<LightPointFPGA>& out, std::size_t chosen, const LightPointFPGA& c, int tolerance) {
     if (chosen < 2) {
         return false;
     }
     const LightPointFPGA& p = out[chosen - 2];
-    LightPointFPGA& o = out[chosen - 1];
-    if (std::abs(static_cast<int>(c.column) - static_cast<int>(p.column)) != 2 ||
-        RowDistance(c.row, p.row) > tolerance) {
+    if (ColumnDistance(c, p) != 2 || RowDistance(c.row, p.row) > tolerance) {
         return false;
     }
-    o.column = static_cast<std::uint16_t>(c.column - 1);
-    o.row = static_cast<std::uint16_t>((c.row + p.row) / 2);
-    if (c.x_code != SInvalidValue16 && p.x_code != SInvalidValue16) {
-        o.x_code = static_cast<std::int16_t>(p.x_code / 2 + c.x_code / 2);
-        o.z_code = static_cast<std::int16_t>(p.z_code / 2 + c.z_code / 2);
-    }
-    o.brightness = static_cast<std::uint8_t>(c.brightness / 2 + p.brightness / 2);
+    MakeMidpoint(out[chosen - 1], p, c);
     return true;
 }
 
-// One pass over points sorted by column (brightest candidate first), in the
-// given direction; returns the number of chosen points in out.
-std::size_t ContinuityPass(const std::vector<LightPointFPGA>& sorted, std::vector<LightPointFPGA>& out,
-                           const ContinuityRules& rules) {
-    out.resize(sorted.size());
-    LightPointFPGA c = sorted.front();
+// One pass over points ordered by column (either direction); chooses one
+// point per column into out and returns how many. With a mirror (the
+// forward result), a backward choice close to the forward one takes it.
+template <typename Iterator>
+std::size_t ContinuityPass(Iterator first, Iterator last, std::vector<LightPointFPGA>& out,
+                           const ContinuityRules& rules, const std::vector<LightPointFPGA>* mirror = nullptr) {
+    out.resize(static_cast<std::size_t>(std::distance(first, last)));
+    LightPointFPGA c = *first;
     int pc = -11, pr = -11;
     bool continuous = false;
     std::size_t j = 0;
-    for (std::size_t i = 1; i < sorted.size(); ++i) {
-        const LightPointFPGA& q = sorted[i];
+    auto adoptMirror = [&]() {
+        if (mirror == nullptr || j >= mirror->size()) {
+            return;
+        }
+        const LightPointFPGA& f = (*mirror)[mirror->size() - 1 - j];
+        if (f.column == c.column && RowDistance(f.row, c.row) <= kMirrorRowTolerance) {
+            c = f;
+        }
+    };
+    for (Iterator it = std::next(first); it != last; ++it) {
+        const LightPointFPGA& q = *it;
         if (q.column == c.column) {
+            // Continuity lost: a candidate of this column nearer to P makes
+            // O the midpoint of P and the current candidate.
+            if (rules.advanced && j >= 2 && !continuous) {
+                const LightPointFPGA& p = out[j - 2];
+                if (ColumnDistance(c, p) == 2 && RowDistance(q.row, p.row) < RowDistance(c.row, p.row)) {
+                    MakeMidpoint(out[j - 1], p, c);
+                    c = q;
+                    pc = out[j - 1].column;
+                    pr = out[j - 1].row;
+                }
+            }
             if (j >= 2 && !continuous && Repair(out, j, c, rules.repair_closeness)) {
                 pr = out[j - 1].row;
-                pc = c.column - 1;
+                pc = out[j - 1].column;
             }
             const bool adjacent = std::abs(static_cast<int>(c.column) - pc) <= 1;
             if (adjacent && RowDistance(c.row, pr) <= rules.row_closeness) {
@@ -75,8 +109,7 @@ std::size_t ContinuityPass(const std::vector<LightPointFPGA>& sorted, std::vecto
                 if (RowDistance(q.row, pr) < RowDistance(c.row, pr)) {
                     c = q;
                 }
-            } else if (std::abs(static_cast<int>(q.column) - pc) <= 1 &&
-                       RowDistance(q.row, pr) <= rules.row_closeness) {
+            } else if (adjacent && RowDistance(q.row, pr) <= rules.row_closeness) {
                 c = q;
                 continuous = true;
             } else if (q.brightness > c.brightness) {
@@ -84,23 +117,92 @@ std::size_t ContinuityPass(const std::vector<LightPointFPGA>& sorted, std::vecto
             }
             continue;
         }
+        adoptMirror();
         if (j >= 2 && !continuous) {
             continuous = Repair(out, j, c, rules.repair_closeness);
         }
+        out[j] = c;
         if (j > 0) {
             const LightPointFPGA& o = out[j - 1];
-            if (std::abs(static_cast<int>(c.column) - static_cast<int>(o.column)) > rules.keep_column_limit ||
-                RowDistance(c.row, o.row) >= rules.keep_row_limit) {
+            const bool continues = ColumnDistance(c, o) <= 1 && RowDistance(c.row, o.row) < rules.keep_row_limit;
+            if (rules.advanced) {
+                continuous = continues;
+                // An outlier between O and a next candidate that fits O again
+                // becomes their midpoint.
+                if (!continues && ColumnDistance(q, o) == 2 &&
+                    RowDistance(q.row, o.row) <= rules.repair_closeness) {
+                    MakeMidpoint(out[j], o, q);
+                }
+            } else if (!continues) {
                 continuous = false;
             }
         }
-        out[j++] = c;
-        pr = c.row;
-        pc = c.column;
+        pr = out[j].row;
+        pc = out[j].column;
+        ++j;
         c = q;
     }
+    adoptMirror();
     out[j++] = c;
     return j;
+}
+
+// Reconciliation of the forward and backward choices of the advanced
+// strategy: over a run where they disagree, the backward rows win when they
+// lie nearer the rows on which both passes agree next to the run.
+void ReconcileRuns(std::vector<LightPointFPGA>& forward, const std::vector<LightPointFPGA>& backward) {
+    const std::size_t n = forward.size();
+    struct Run {
+        std::size_t begin, end;
+        int mark;
+    };
+    auto markAt = [&](std::size_t k) {
+        const int d = static_cast<int>(forward[k].row) - static_cast<int>(backward[k].row);
+        return d > 2 ? 1 : (d < -2 ? -1 : 0);
+    };
+    std::vector<Run> runs;
+    for (std::size_t k = 0; k < n;) {
+        const int mark = markAt(k);
+        std::size_t end = k + 1;
+        while (end < n && markAt(end) == mark) {
+            ++end;
+        }
+        // Short runs are noise; the last run is always kept.
+        if (end - k > 3 || end == n) {
+            if (!runs.empty() && runs.back().mark == mark) {
+                runs.back().end = end;
+            } else {
+                runs.push_back({k, end, mark});
+            }
+        }
+        k = end;
+    }
+    auto mean = [&](std::size_t k) { return (forward[k].row + backward[k].row) / 2.0; };
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const Run& run = runs[i];
+        if (run.mark == 0) {
+            continue;
+        }
+        double forwardDistance = 0.0, backwardDistance = 0.0;
+        bool compared = false;
+        if (i > 0 && runs[i - 1].mark == 0) {
+            const double reference = mean(runs[i - 1].end - 1);
+            forwardDistance += std::fabs(forward[run.begin].row - reference);
+            backwardDistance += std::fabs(backward[run.begin].row - reference);
+            compared = true;
+        }
+        if (i + 1 < runs.size() && runs[i + 1].mark == 0) {
+            const double reference = mean(runs[i + 1].begin);
+            forwardDistance += std::fabs(forward[run.end - 1].row - reference);
+            backwardDistance += std::fabs(backward[run.end - 1].row - reference);
+            compared = true;
+        }
+        if (compared && backwardDistance < forwardDistance) {
+            std::copy(backward.begin() + static_cast<std::ptrdiff_t>(run.begin),
+                      backward.begin() + static_cast<std::ptrdiff_t>(run.end),
+                      forward.begin() + static_cast<std::ptrdiff_t>(run.begin));
+        }
+    }
 }
 
 }  // namespace
@@ -119,7 +221,7 @@ bool ReconstructionImgLightLine::LightLineStrategyFPGA(const std::vector<LightPo
     }
     sorted_points_ = points;
     std::stable_sort(sorted_points_.begin(), sorted_points_.end(), XBAscendFF);
-    out.resize(ContinuityPass(sorted_points_, out, kContinuity));
+    out.resize(ContinuityPass(sorted_points_.cbegin(), sorted_points_.cend(), out, kContinuity));
     return true;
 }
 
@@ -132,63 +234,21 @@ bool ReconstructionImgLightLine::AdvanceContinuityLightLineStrategyFPGA(const st
     }
     sorted_points_ = points;
     std::stable_sort(sorted_points_.begin(), sorted_points_.end(), XBAscendFF);
-    const std::size_t forward = ContinuityPass(sorted_points_, out, kAdvancedContinuity);
-    out.resize(forward);
-
-    // The same rules from the other end; where the two passes disagree over
-    // a run, the backward choice wins when it fits its agreeing neighbours
-    // better.
-    std::vector<LightPointFPGA>& reversedInput = strategy_points_;
-    reversedInput.assign(sorted_points_.rbegin(), sorted_points_.rend());
-    // Brightest first within a column again.
-    std::stable_sort(reversedInput.begin(), reversedInput.end(), [](const LightPointFPGA& a, const LightPointFPGA& b) {
-        return a.column > b.column || (a.column == b.column && a.brightness > b.brightness);
-    });
-    const std::size_t backwardCount = ContinuityPass(reversedInput, backward_points_, kAdvancedContinuity);
-    backward_points_.resize(backwardCount);
+    out.resize(ContinuityPass(sorted_points_.cbegin(), sorted_points_.cend(), out, kAdvancedContinuity));
+    backward_points_.resize(ContinuityPass(sorted_points_.crbegin(), sorted_points_.crend(), backward_points_,
+                                           kAdvancedContinuity, &out));
     std::reverse(backward_points_.begin(), backward_points_.end());
+    // Both passes choose one point in each column that has candidates, so the
+    // lists match position by position; anything else is left unreconciled.
     if (backward_points_.size() != out.size()) {
         return true;
     }
-    const std::size_t n = out.size();
-    std::vector<int> mark(n, 0);
-    for (std::size_t k = 0; k < n; ++k) {
+    for (std::size_t k = 0; k < out.size(); ++k) {
         if (out[k].column != backward_points_[k].column) {
-            continue;
+            return true;
         }
-        const int d = static_cast<int>(out[k].row) - static_cast<int>(backward_points_[k].row);
-        mark[k] = d > 2 ? 1 : (d < -2 ? -1 : 0);
     }
-    std::size_t k = 0;
-    while (k < n) {
-        std::size_t end = k;
-        while (end < n && mark[end] == mark[k]) {
-            ++end;
-        }
-        if (mark[k] != 0) {
-            // Reference row from the agreeing neighbours on either side.
-            double reference = 0.0;
-            int sides = 0;
-            if (k > 0) {
-                reference += (out[k - 1].row + backward_points_[k - 1].row) / 2.0;
-                ++sides;
-            }
-            if (end < n) {
-                reference += (out[end].row + backward_points_[end].row) / 2.0;
-                ++sides;
-            }
-            if (sides > 0) {
-                reference /= sides;
-                const std::size_t edge = k > 0 ? k : end - 1;
-                if (std::fabs(backward_points_[edge].row - reference) < std::fabs(out[edge].row - reference)) {
-                    std::copy(backward_points_.begin() + static_cast<std::ptrdiff_t>(k),
-                              backward_points_.begin() + static_cast<std::ptrdiff_t>(end),
-                              out.begin() + static_cast<std::ptrdiff_t>(k));
-                }
-            }
-        }
-        k = end;
-    }
+    ReconcileRuns(out, backward_points_);
     return true;
 }
 

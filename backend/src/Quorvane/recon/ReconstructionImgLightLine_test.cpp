@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Quorvane::scan {
@@ -179,6 +180,96 @@ TEST(Strategy, ContinuityKeepsTheCandidateNearThePreviousChoice) {
     EXPECT_EQ(out[1].x_code, 20);  // 10 / 2 + 30 / 2
     EXPECT_FALSE(r->LightLineStrategyFPGA({}, out, 2048, 3));
     EXPECT_TRUE(out.empty());
+}
+
+// A line of `columns` columns at `row`; columns [bandBegin, bandEnd) also
+// carry a brighter reflection at `bandRow`, and the columns listed in
+// `lineMissing` show the reflection only.
+std::vector<LightPointFPGA> LineWithReflection(std::uint16_t columns, std::uint16_t row, std::uint16_t bandBegin,
+                                               std::uint16_t bandEnd, std::uint16_t bandRow,
+                                               std::vector<std::uint16_t> lineMissing = {}) {
+    std::vector<LightPointFPGA> points;
+    for (std::uint16_t c = 0; c < columns; ++c) {
+        if (std::find(lineMissing.begin(), lineMissing.end(), c) == lineMissing.end()) {
+            points.push_back(Codes(c, row, static_cast<std::int16_t>(c * 10), 5));
+        }
+        if (c >= bandBegin && c < bandEnd) {
+            LightPointFPGA reflection = Codes(c, bandRow, static_cast<std::int16_t>(c * 10), 900);
+            reflection.brightness = 250;
+            points.push_back(reflection);
+        }
+    }
+    return points;
+}
+
+std::vector<int> Rows(const std::vector<LightPointFPGA>& points) {
+    std::vector<int> rows;
+    for (const LightPointFPGA& p : points) {
+        rows.push_back(p.row);
+    }
+    return rows;
+}
+
+TEST(Strategy, AdvancedContinuityFollowsTheLineThroughReflections) {
+    struct Case {
+        const char* what;
+        std::vector<LightPointFPGA> points;
+        std::vector<int> rows;
+    };
+    const std::vector<int> line(20, 100);
+    std::vector<int> shortBand = line;
+    shortBand[0] = shortBand[1] = shortBand[2] = 300;
+    const Case cases[] = {
+        // The forward pass starts on the brighter reflection; the backward
+        // pass fits the agreeing rows after it and wins.
+        {"reflection at the start", LineWithReflection(20, 100, 0, 5, 300), line},
+        // The backward pass starts on the reflection; the forward pass fits
+        // the agreeing rows before it and stays.
+        {"reflection at the end", LineWithReflection(20, 100, 15, 20, 300), line},
+        {"line missing under a reflection", LineWithReflection(20, 100, 8, 13, 300, {8}), line},
+        // A disagreement of three columns is too short to reconcile.
+        {"short reflection at the start", LineWithReflection(20, 100, 0, 3, 300), shortBand},
+    };
+    auto r = Bare();
+    for (const Case& c : cases) {
+        std::vector<LightPointFPGA> out(2048);
+        ASSERT_TRUE(r->AdvanceContinuityLightLineStrategyFPGA(c.points, out, 2048, 8)) << c.what;
+        EXPECT_EQ(Rows(out), c.rows) << c.what;
+        for (std::size_t k = 0; k < out.size(); ++k) {
+            EXPECT_EQ(out[k].column, k) << c.what;
+        }
+    }
+    std::vector<LightPointFPGA> out(2048);
+    EXPECT_FALSE(r->AdvanceContinuityLightLineStrategyFPGA({}, out, 2048, 8));
+    EXPECT_TRUE(out.empty());
+}
+
+TEST(Strategy, AdvancedContinuityRepairsAnOutlierWithinTenRows) {
+    auto r = Bare();
+    // Column 2 shows only an outlier; its neighbours two apart differ by 8
+    // rows: too far for plain continuity, near enough for the advanced one.
+    std::vector<LightPointFPGA> points{Codes(0, 100, 10, 10), Codes(1, 100, 10, 10), Codes(2, 200, 99, 99)};
+    for (std::uint16_t c = 3; c < 10; ++c) {
+        points.push_back(Codes(c, 108, 30, 30));
+    }
+    std::vector<LightPointFPGA> out(2048);
+    ASSERT_TRUE(r->AdvanceContinuityLightLineStrategyFPGA(points, out, 2048, 8));
+    EXPECT_EQ(Rows(out), (std::vector<int>{100, 100, 104, 108, 108, 108, 108, 108, 108, 108}));
+    EXPECT_EQ(out[2].column, 2);
+    EXPECT_EQ(out[2].x_code, 20);  // 10 / 2 + 30 / 2
+    ASSERT_TRUE(r->LightLineStrategyFPGA(points, out, 2048, 3));
+    EXPECT_EQ(out[2].row, 200);
+
+    // A brighter far candidate two columns after the last good choice gives
+    // way to a dimmer one near it, and the outlier between becomes their
+    // midpoint.
+    points = {Codes(0, 100, 10, 10), Codes(1, 200, 99, 99), Codes(2, 250, 99, 99), Codes(2, 102, 30, 30)};
+    points[2].brightness = 250;
+    for (std::uint16_t c = 3; c < 10; ++c) {
+        points.push_back(Codes(c, 102, 30, 30));
+    }
+    ASSERT_TRUE(r->AdvanceContinuityLightLineStrategyFPGA(points, out, 2048, 8));
+    EXPECT_EQ(Rows(out), (std::vector<int>{100, 101, 102, 102, 102, 102, 102, 102, 102, 102}));
 }
 
 TEST(Strategy, FpgaSamplingGridAndItsRefusals) {
