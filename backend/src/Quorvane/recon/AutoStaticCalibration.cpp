@@ -1,0 +1,111 @@
+#include "Quorvane/recon/AutoStaticCalibration.h"
+
+#include "Quorvane/recon/ProfileData.h"
+#include "Quorvane/recon/ReconstructionImgLightLine.h"
+
+#include <cmath>
+#include <memory>
+
+namespace Quorvane::scan {
+namespace {
+
+constexpr double kDegreesPerRadian = 57.29577951308232;
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+constexpr std::int32_t kSampleUniform = 1;
+constexpr std::int32_t kStrategyBrightest = 0;
+constexpr std::int32_t kStrategyContinuity = 3;
+
+void Clear(ReconstructionImgLightLine& reconstruction) {
+    reconstruction.SetStaticCalibration(0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
+}
+
+double XOf(const ProfileData& profile, std::size_t i) {
+    if (i < profile.profile_data_x32.size()) {
+        return profile.profile_data_x32[i];
+    }
+    return profile.uniform_sampling ? profile.x_begin + i * profile.resolution : InvalidValue;
+}
+
+}  // namespace
+
+bool AutoStaticCalibration::FitLevellingLine(const ProfileData& profile, const std::array<double, 4>& bounds,
+                                             double& yAngle, double& xShift, double& zShift) {
+    const auto [xMin, xMax, zMin, zMax] = bounds;
+    double k = 0, sx = 0, sz = 0, szz = 0, sxz = 0, sxx = 0;
+    for (std::size_t i = 0; i < profile.profile_data_z32.size(); ++i) {
+        const double x = XOf(profile, i), z = profile.profile_data_z32[i];
+        if (x == InvalidValue || z == InvalidValue || x < xMin || x > xMax || z < zMin || z > zMax) {
+            continue;
+        }
+        ++k, sx += x, sz += z, szz += z * z, sxz += x * z, sxx += x * x;
+    }
+    double a = 0.0, b = 0.0;
+    if (k > 5) {
+        const double mx = sx / k, mz = sz / k;
+        const double vx = sxx / k - mx * mx, vz = szz / k - mz * mz, cxz = sxz / k - mx * mz;
+        const double smallest = (vx + vz - std::sqrt((vx - vz) * (vx - vz) + 4 * cxz * cxz)) / 2;
+        b = cxz / (vx - smallest);
+        a = mz - mx * b;
+        // Points on one x (a vertical line) leave the slope undefined.
+        if (!std::isfinite(a) || !std::isfinite(b)) {
+            return false;
+        }
+    }
+    yAngle = std::atan(b) * -kDegreesPerRadian;
+    xShift = -a * std::sin(yAngle * -kRadiansPerDegree);
+    zShift = -a * std::cos(yAngle * kRadiansPerDegree);
+    return true;
+}
+
+bool AutoStaticCalibration::Level(ReconstructionImgLightLine& reconstruction, const ProfileData& profile,
+                                  double& yAngle, double& xShift, double& zShift) {
+    double angle = 0, x = 0, z = 0;
+    if (!FitLevellingLine(profile, reconstruction.rotated_bounds_, angle, x, z)) {
+        Clear(reconstruction);
+        return false;
+    }
+    yAngle = angle, xShift = x, zShift = z;
+    reconstruction.SetStaticCalibration(0.0, yAngle, 0.0, xShift, 0.0, zShift);
+    return true;
+}
+
+bool AutoStaticCalibration::SetAutoStaticCalibration(ReconstructionImgLightLine& reconstruction,
+                                                     std::vector<ImgLightPoint> points, const std::uint32_t& columns,
+                                                     const double& step, double& yAngle, double& xShift,
+                                                     double& zShift) {
+    Clear(reconstruction);
+    auto profile = std::make_shared<ProfileData>();
+    ReconstructionImgLightLine::LightPointLine line;
+    reconstruction.ReconstructionLightLine4(points, line, columns, kStrategyBrightest);
+    if (reconstruction.SampleLightLine(line, profile, columns, step, kSampleUniform, false) == 0) {
+        return false;
+    }
+    if (points.size() < 3) {
+        Clear(reconstruction);
+        return false;
+    }
+    return Level(reconstruction, *profile, yAngle, xShift, zShift);
+}
+
+bool AutoStaticCalibration::SetAutoStaticCalibration(ReconstructionImgLightLine& reconstruction,
+                                                     const std::vector<FpgaLinePointPacket>& frames,
+                                                     const std::uint32_t& columns, const double& step,
+                                                     double& yAngle, double& xShift, double& zShift) {
+    Clear(reconstruction);
+    auto profile = std::make_shared<ProfileData>();
+    if (reconstruction.GenProfileStrategyFPGA(frames, profile, step, columns, kSampleUniform, kStrategyContinuity,
+                                              {false, 0}) == 0) {
+        return false;
+    }
+    std::size_t count = 0;
+    for (const auto& frame : frames) {
+        count += std::get<3>(frame).size();
+    }
+    if (count < 3) {
+        Clear(reconstruction);
+        return false;
+    }
+    return Level(reconstruction, *profile, yAngle, xShift, zShift);
+}
+
+}  // namespace Quorvane::scan
