@@ -45,6 +45,8 @@ public:
     // Written once by the module that owns each; atomic because the writer
     // and the readers are different threads.
     std::atomic<bool> external_bound{false};
+    // True when the series strategy in force is the series-24 strategy.
+    std::atomic<bool> series24_flag{false};
     std::atomic<bool> intensity_flag{false};
 };
 

@@ -1,10 +1,12 @@
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
 
+#include "Quorvane/camera/AssistSensorSerThread.h"
 #include "Quorvane/camera/CamearManager.h"
 #include "Quorvane/camera/FrameMemoryManager.h"
 #include "Quorvane/camera/RebuildSeriesStrategyImpl.h"
 #include "Quorvane/camera/SensorFrameProfileData.h"
 #include "Quorvane/camera/SeriesStrategy.h"
+#include "Quorvane/camera/SeriesStrategy24.h"
 #include "Quorvane/camera/SeriesStrategyManager.h"
 #include "Quorvane/camera/TrackStatisManager.h"
 #include "Quorvane/core/EventManager.h"
@@ -97,7 +99,9 @@ void ReConstructionLightLineModule::BeginMainLoop() {
         event::EventManager::StartUp();
     }
     const std::shared_ptr<SeriesStrategy> strategy = SeriesStrategyManager::Instance().GetSeriesStrategy();
-    event::EventManager::Instance().external_bound = strategy && strategy->IsExtBound();
+    event::EventManager& events = event::EventManager::Instance();
+    events.external_bound = strategy && strategy->IsExtBound();
+    events.series24_flag = std::dynamic_pointer_cast<SeriesStrategy24>(strategy) != nullptr;
 
     std::pair<std::int32_t, std::int32_t> cmos = hasCamera ? camera.GetCmosMaxImageSize() : std::make_pair(0, 0);
     if (cmos.first <= 0 || cmos.second <= 0) {
@@ -126,12 +130,17 @@ void ReConstructionLightLineModule::BeginMainLoop() {
     }
     ImgLightLineParseThread::CreateIns();
     SampledImgLightLineParseThread::CreateIns();
+    if (!main_sensor_) {
+        AssistSensorSerThread::CreateIns();
+    }
 }
 
 void ReConstructionLightLineModule::EndMainLoop() {
     // Delivery stops with the workers, before their instances go.
     ImgLightLineParseThread::DestroyIns();
     SampledImgLightLineParseThread::DestroyIns();
+    // It drains the frame memory, so it goes before the frame memory does.
+    AssistSensorSerThread::DestroyIns();
     if (scan::ReConstructionLightLineManager::IsStartedUp()) {
         scan::ReConstructionLightLineManager::ShutDown();
     }

@@ -1,5 +1,6 @@
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
 
+#include "Quorvane/camera/AssistSensorSerThread.h"
 #include "Quorvane/camera/CameraTestSupport.h"
 #include "Quorvane/camera/NonCameraSDK.h"
 #include "Quorvane/core/EventManager.h"
@@ -28,12 +29,14 @@ SensorLayoutInfoType SingleSensor() { return {true, "S1", {"S1", 0, 0, 0}, {}, {
 // The modules the reconstruction reaches, and the module itself around one test.
 class ReconModules {
 public:
-    ReconModules(const std::string& serial, const std::string& exparam) : camera_(serial), folder_(exparam) {
+    ReconModules(const std::string& serial, const std::string& exparam,
+                 const SensorLayoutInfoType& layout = SingleSensor())
+        : camera_(serial), folder_(exparam) {
         camera_.Camera().UseCamera(std::make_shared<NonCameraSDK>());
         if (!event::EventManager::IsStartedUp()) {
             event::EventManager::StartUp();
         }
-        Module::StartUp(SingleSensor());
+        Module::StartUp(layout);
     }
     ~ReconModules() {
         if (Module::IsStartedUp()) {
@@ -123,6 +126,43 @@ TEST(ReConstructionLightLineModule, PlayStateDecidesWhatAFrameDoes) {
     EXPECT_EQ(published, 2u);
     EXPECT_EQ(modules.camera().Statistics().profile_measure_trigger.load(), 3u);
     module.EndMainLoop();
+}
+
+TEST(ReConstructionLightLineModule, MainLoopMarksTheSeries24Strategy) {
+    const std::string exparam = testing::DefaultHeadGeometry().ExparamText();
+    const std::pair<const char*, bool> cases[] = {{"Q2205-tx48-arm_rebuild", false}, {"Q2410-arm_rebuild", true}};
+    for (const auto& [serial, series24] : cases) {
+        ReconModules modules(serial, exparam);
+        modules.module().BeginMainLoop();
+        EXPECT_EQ(event::EventManager::Instance().series24_flag.load(), series24) << serial;
+        modules.module().EndMainLoop();
+    }
+}
+
+TEST(ReConstructionLightLineModule, AssistSensorPacksItsProfilesOnItsServiceThread) {
+    const geometry::SensorGeometry geometry = testing::DefaultHeadGeometry();
+    const SensorLayoutInfoType assist{false, "S2", {"S1", 0, 0, 1}, {}, {false, false}};
+    {
+        ReconModules modules("Q2205-tx48-arm_rebuild", geometry.ExparamText());
+        modules.module().BeginMainLoop();
+        EXPECT_FALSE(AssistSensorSerThread::IsStarted());  // the main sensor runs none
+        modules.module().EndMainLoop();
+    }
+    ReconModules modules("Q2205-tx48-arm_rebuild", geometry.ExparamText(), assist);
+    Module& module = modules.module();
+    module.BeginMainLoop();
+    ASSERT_TRUE(module.IsReconstructionReady());
+    EXPECT_TRUE(AssistSensorSerThread::IsStarted());
+    FrameMemoryManager& memory = modules.camera().Memory();
+    memory.parsed_light_line_queue_->enqueue(
+        Packet(7, testing::LinePoints(geometry, [](double) { return 10.0; }, 2048)));
+    module.VekCaptureLogic();
+    std::shared_ptr<std::string> packed;
+    ASSERT_TRUE(memory.profile_ser_queue_->wait_dequeue_timed(packed, std::chrono::seconds(5)));
+    ASSERT_TRUE(packed);
+    EXPECT_FALSE(packed->empty());
+    module.EndMainLoop();
+    EXPECT_FALSE(AssistSensorSerThread::IsStarted());
 }
 
 TEST(ReConstructionLightLineModule, NamedCallbacksAreKeptOnce) {
