@@ -12,6 +12,7 @@
 #include "Quorvane/core/NotificationCenter.h"
 #include "Quorvane/modules/LogicEndpoint.h"
 #include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/sdk_server/RealtimeHightSpeedTransport.h"
 
 #include <spdlog/spdlog.h>
 
@@ -31,8 +32,11 @@ void LogicModule::OnStartUp() {
 }
 
 void LogicModule::OnShutDown() {
-    // The endpoint's handlers reach the settings; close it first.
+    // The endpoint's handlers and the channels reach the settings and the
+    // frame memory; close them first.
     endpoint_.reset();
+    frame_channel_.reset();
+    statistics_channel_.reset();
     utility::Module<TrackStatisManager>::ShutDown();
     // The frame memory exists only once the settings were loaded.
     if (utility::Module<FrameMemoryManager>::IsStartedUp()) {

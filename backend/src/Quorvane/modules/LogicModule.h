@@ -20,6 +20,7 @@ class MessageInfo;
 namespace Quorvane {
 
 class UdpBroadcast;
+class RealtimeHightSpeedTransport;
 
 // The backend's network-facing run module on the logic actor's thread: it
 // owns the settings and the managers needed before any network traffic and
@@ -74,6 +75,15 @@ public:
     void UpdateMasterHandShakeState(const std::string& sensorId, bool state);
     void UpdateAssistConnectState(const std::string& sensorId, bool state);
 
+    // Sensor-to-sensor frame and statistics channels.
+    void InitAssistSensorFrameMsgNet();
+    void BackendFrameMsgCallback(const void* data, std::uint32_t length);
+    void BackendStatisticsMsgCallback(const void* data, std::uint32_t length);
+    bool HasFrameChannels() const { return frame_channel_ != nullptr || statistics_channel_ != nullptr; }
+    // The statistics message's temperature: hundredths of a degree in single
+    // precision, truncated, kept to 16 bits.
+    static std::int32_t TemperatureCode(float celsius);
+
     // Announcement.
     void UpdateBoardMessage();
     void BroadCastMessage();
@@ -116,7 +126,16 @@ private:
     void RestartDevice(const std::string& reason);
     static std::uint64_t ElapsedMs(Clock::time_point since);
 
+    void StartFrameReceivers();
+
     std::unique_ptr<TransportEndpoint> endpoint_;
+    // Touched only by the sending ends' own threads; declared before the
+    // channels so that they outlive them.
+    std::shared_ptr<std::string> frame_in_flight_;
+    std::string statistics_text_;
+    Clock::time_point last_statistics_time_{};
+    std::unique_ptr<RealtimeHightSpeedTransport> frame_channel_;
+    std::unique_ptr<RealtimeHightSpeedTransport> statistics_channel_;
     std::shared_ptr<UdpBroadcast> board_socket_;
     std::string board_message_;
     Clock::time_point last_board_time_{};

@@ -9,6 +9,7 @@
 #include "Quorvane/modules/LogicEndpoint.h"
 #include "Quorvane/modules/LogicNotifies.h"
 #include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/sdk_server/RealtimeHightSpeedTransport.h"
 #include "Quorvane/transport/NetUtils.h"
 #include "common/utility/JsonText.h"
 
@@ -130,6 +131,10 @@ bool LogicModule::InitNet() {
         }
     }
 
+    if (is_main_sensor_ && !joinedHead && heartbeat_enabled_) {
+        StartFrameReceivers();
+    }
+
     endpoint_->frontend_json = node.Advertise("/Quorvane/frontend" + suffix + "/json");
     endpoint_->frontend_pack = node.Advertise("/Quorvane/frontend" + suffix + "/msg_pack");
 
@@ -139,6 +144,7 @@ bool LogicModule::InitNet() {
 }
 
 void LogicModule::UninitNet() {
+    frame_channel_.reset();
     if (is_main_sensor_ && !IsJoinedSensorHead()) {
         board_socket_.reset();
     }

@@ -9,6 +9,15 @@
 namespace Quorvane {
 namespace logic {
 
+void JobSyncState::InitState() {
+    // An assist sensor starts sending its frames and temperatures to the main
+    // sensor when job synchronisation begins.
+    auto& logicModule = utility::Module<LogicModule>::Instance();
+    if (!logicModule.is_main_sensor_) {
+        logicModule.InitAssistSensorFrameMsgNet();
+    }
+}
+
 void JobSyncState::VekState() {
     utility::Module<ActorManagerModule>::Instance().RouteMsg(
         std::make_shared<IStateNotify>(CommonNotifyName::switch_to_run_time_state_notify_));

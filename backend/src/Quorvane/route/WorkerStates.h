@@ -9,9 +9,11 @@ namespace Quorvane {
 namespace logic {
 class HandShakeState : public EmptyActorState {};
 
-// Reports the job synchronisation of the logic module done to the hub.
+// Starts an assist sensor's frame channel and reports the job
+// synchronisation of the logic module done to the hub.
 class JobSyncState : public EmptyActorState {
 public:
+    void InitState() override;
     void VekState() override;
 };
 
