@@ -1,6 +1,7 @@
 #include "Quorvane/recon/PartEdgeFilter.h"
 
 #include "Quorvane/camera/ScanPointCloudMesh.h"
+#include "Quorvane/recon/WindowCount.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,15 +13,6 @@ namespace {
 constexpr std::int16_t kEmpty16 = 32000;
 
 bool IsEmpty(std::int16_t value) { return value >= kEmpty16; }
-
-std::int32_t CountOf(double window, double spacing) {
-    const double count = std::round(window / spacing);
-    if (!(spacing > 0.0) || !std::isfinite(count) || count < 0.0 ||
-        count > std::numeric_limits<std::int32_t>::max()) {
-        return 0;
-    }
-    return static_cast<std::int32_t>(count);
-}
 
 // One line of cells (a row or a column) of the 16-bit heights.
 struct Line {
@@ -70,8 +62,8 @@ double Cross(const std::pair<double, double>& o, const std::pair<double, double>
 
 void PartEdgeFilter::SetFilterMethod(const FilterParameter& parameter, double xSpacing, double ySpacing) {
     parameter_ = parameter;
-    count_x_ = parameter.on ? CountOf(parameter.window_x, xSpacing) : 0;
-    count_y_ = parameter.on ? CountOf(parameter.window_y, ySpacing) : 0;
+    count_x_ = parameter.on ? WindowCount(parameter.window_x, xSpacing) : 0;
+    count_y_ = parameter.on ? WindowCount(parameter.window_y, ySpacing) : 0;
 }
 
 bool PartEdgeFilter::isValid(double a, double b) const {

@@ -2,6 +2,7 @@
 
 #include "Quorvane/recon/LightPoint.h"
 #include "Quorvane/recon/ProfileData.h"
+#include "Quorvane/recon/WindowCount.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,15 +13,6 @@ namespace Quorvane::scan {
 namespace {
 
 bool IsHeight(double height) { return height <= 999999999.0; }
-
-std::int32_t CountOf(double window, double spacing) {
-    const double count = std::round(window / spacing);
-    if (!(spacing > 0.0) || !std::isfinite(count) || count < 0.0 ||
-        count > std::numeric_limits<std::int32_t>::max()) {
-        return 0;
-    }
-    return static_cast<std::int32_t>(count);
-}
 
 // The code of a height, or the no-point marker when it has none in range.
 std::int16_t CodeOf(const ProfileData& profile, double height) {
@@ -140,7 +132,7 @@ void ProfileFilter::SetFilterMethod(const FilterMethod& method, double spacing) 
                                                         {method.decimation_on, method.decimation_window}}};
     for (std::size_t i = 0; i < steps.size(); ++i) {
         if (steps[i].first) {
-            counts_[i] = CountOf(steps[i].second, spacing);
+            counts_[i] = scan::WindowCount(steps[i].second, spacing);
         }
     }
     method_.valid = method.gap_filling_on || method.median_on || method.mean_on || method.decimation_on;
