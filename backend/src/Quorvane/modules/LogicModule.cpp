@@ -1,5 +1,7 @@
 #include "Quorvane/modules/LogicModule.h"
 
+#include "Quorvane/Tools/framework/ToolDefaultValueManager.h"
+#include "Quorvane/accelerator/RpcHandleManager.h"
 #include "Quorvane/camera/CamearManager.h"
 #include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/camera/FrameMemoryManager.h"
@@ -8,11 +10,14 @@
 #include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/command/HandShakeCmds.h"
 #include "Quorvane/core/DevicePlatform.h"
+#include "Quorvane/core/FileSystem.h"
 #include "Quorvane/core/Logger.h"
 #include "Quorvane/core/NotificationCenter.h"
 #include "Quorvane/modules/LogicEndpoint.h"
 #include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/recon/InteractiveStateManager.h"
 #include "Quorvane/sdk_server/RealtimeHightSpeedTransport.h"
+#include "Quorvane/system/SystemInfoCollectServerHandle.h"
 
 #include <spdlog/spdlog.h>
 
@@ -28,6 +33,7 @@ void LogicModule::OnStartUp() {
     SetFPSLimit(300);
     utility::Module<APPSettingManager>::StartUp();
     utility::Module<TrackStatisManager>::StartUp();
+    utility::Module<InteractiveStateManager>::StartUp();
     utility::LogInfo("LogicModule::OnStartUp");
 }
 
@@ -37,6 +43,7 @@ void LogicModule::OnShutDown() {
     endpoint_.reset();
     frame_channel_.reset();
     statistics_channel_.reset();
+    utility::Module<InteractiveStateManager>::ShutDown();
     utility::Module<TrackStatisManager>::ShutDown();
     // The frame memory exists only once the settings were loaded.
     if (utility::Module<FrameMemoryManager>::IsStartedUp()) {
@@ -84,9 +91,8 @@ void LogicModule::RestartDevice(const std::string& reason) {
 void LogicModule::FixedUpdate() {
     PersistentRunModule::FixedUpdate();
 
-    // The accelerator link joins with its own area; until then it counts as
-    // down, which never restarts a head whose link was never up.
-    const bool linkUp = false;
+    const bool linkUp = utility::Module<RpcHandleManager>::IsStartedUp() &&
+                        utility::Module<RpcHandleManager>::Instance().GetAccConnStatus();
     bool announce = true;
     if (IsJoinedSensorHead()) {
         if (accelerator_link_up_ && !linkUp) {
@@ -154,6 +160,18 @@ bool LogicModule::InitSetting() {
     }
     identity.version = GetVersion();
 
+    std::string serial;
+    bool isAccelerator = false;
+    bool acceleratorJoined = false;
+    {
+        auto lock = settings.Lock();
+        serial = settings.device_ser_num_;
+        isAccelerator = settings.is_accelerator_;
+        acceleratorJoined = settings.sensor_layout_.accelerator_joined;
+    }
+    tools::ToolDefaultValueManager::InitDeviceSerNumAndFilePath(
+        serial, utility::filesystem::GetWorkingDirectory() + "/Data/Vek/ToolsDefaultValue.json");
+
     // The series strategy stays for the life of the process; the frame memory
     // sizes its queues from it.
     if (!utility::Module<SeriesStrategyManager>::IsStartedUp()) {
@@ -161,6 +179,16 @@ bool LogicModule::InitSetting() {
     }
     utility::Module<FrameMemoryManager>::StartUp();
     CameraUtility::InitCameraUtilityImpl();
+
+    // The accelerator link's manager lives for the rest of the process.
+    if (!utility::Module<RpcHandleManager>::IsStartedUp()) {
+        utility::Module<RpcHandleManager>::StartUp(std::uint16_t{18990}, std::uint32_t{10000});
+    }
+    if (!isAccelerator) {
+        auto& rpc = utility::Module<RpcHandleManager>::Instance();
+        rpc.AddRpcServerHandle(std::make_shared<SystemInfoCollectServerHandle>());
+        rpc.AddRpcServerHandle(std::make_shared<LogicRpcHandle>(acceleratorJoined));
+    }
 
     const bool cameraRunning =
         utility::Module<CamearManager>::IsStartedUp() && !utility::Module<CamearManager>::IsDestroyed();

@@ -6,7 +6,6 @@
 #include "Quorvane/camera/FrameMemoryManager.h"
 #include "Quorvane/camera/MultiSensorStatisticsSyncModule.h"
 #include "Quorvane/camera/MultiSensorSyncModule.h"
-#include "Quorvane/camera/SensorFrameProfileData.h"
 #include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/sdk_server/RealtimeHightSpeedTransport.h"
@@ -107,17 +106,9 @@ void LogicModule::InitAssistSensorFrameMsgNet() {
 }
 
 void LogicModule::BackendFrameMsgCallback(const void* data, std::uint32_t length) {
-    if (!Running<MultiSensorSyncModule>()) {
-        return;
-    }
-    auto frame = SensorFrameProfileData::FastDeserialization(static_cast<const char*>(data), length);
-    if (!frame) {
-        return;
-    }
-    auto& frames = utility::Module<FrameMemoryManager>::Instance();
-    if (frames.sensor_frame_queue_) {
-        frames.sensor_frame_queue_->enqueue(std::move(frame));
-    }
+    // Unpacked, checked and queued for pairing by the synchronisation module,
+    // which counts what it drops; nothing while it does not run.
+    MultiSensorSyncModule::ReceiveSensorFrame(static_cast<const char*>(data), length);
 }
 
 void LogicModule::BackendStatisticsMsgCallback(const void* data, std::uint32_t length) {
