@@ -1,5 +1,8 @@
 #include "stripcam/Devices/CmosSensor.h"
 
+#include "stripcam/DeviceManager.h"
+#include "stripcam/Devices/FpgaLogic.h"
+
 namespace QuorvaneSDK {
 
 CmosSensor::CmosSensor(CmosSensorModel model, std::pair<uint32_t, uint32_t> max_size)
@@ -50,6 +53,23 @@ bool CmosSensor::SetReadoutDriveDirection(ReadoutDriveDirection direction) {
     }
     readout_drive_direction_ = old_direction;
     return false;
+}
+
+bool CmosSensor::ResetAndReapplySettings(unsigned gain) {
+    if (std::shared_ptr<FpgaLogic> fpga = CurrentFpgaLogic()) {
+        fpga->CameraReset();
+    }
+    const unsigned left = GetRoiLeft(), top = GetRoiTop(), width = GetRoiWidth(), height = GetRoiHeight();
+    const ReadoutDriveMode mode = GetReadoutDriveMode();
+    const ReadoutDriveDirection direction = GetReadoutDriveDirection();
+    if (!RegisterInitialize(0)) {
+        return false;
+    }
+    const bool direction_set = SetReadoutDriveDirection(direction);
+    const bool mode_set = SetReadoutDriveMode(mode);
+    const bool roi_set = SetROI(left, top, width, height);
+    const bool gain_set = SetGain(gain);
+    return direction_set && mode_set && roi_set && gain_set;
 }
 
 }  // namespace QuorvaneSDK

@@ -63,6 +63,11 @@ public:
     ReadoutDriveDirection GetReadoutDriveDirection() const { return readout_drive_direction_; }
 
 protected:
+    // Resets the sensor through the FPGA, loads its start-up registers again
+    // and reapplies the stored direction, drive mode, ROI and the given gain;
+    // false when any of it fails.
+    bool ResetAndReapplySettings(unsigned gain);
+
     void SetMaxSize(uint32_t width, uint32_t height) {
         max_width_ = width;
         max_height_ = height;

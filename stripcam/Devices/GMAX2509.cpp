@@ -213,20 +213,7 @@ bool GMAX2509::RegisterInitialize(ReadoutDriveMode mode) {
 }
 
 bool GMAX2509::ResetAndInitialize() {
-    if (std::shared_ptr<FpgaLogic> fpga = CurrentFpgaLogic()) {
-        fpga->CameraReset();
-    }
-    const unsigned left = GetRoiLeft(), top = GetRoiTop(), width = GetRoiWidth(), height = GetRoiHeight();
-    const ReadoutDriveMode mode = GetReadoutDriveMode();
-    const ReadoutDriveDirection direction = GetReadoutDriveDirection();
-    bool ok = RegisterInitialize(0);
-    if (ok) {
-        const bool direction_set = CmosSensor::SetReadoutDriveDirection(direction);
-        const bool mode_set = CmosSensor::SetReadoutDriveMode(mode);
-        const bool roi_set = CmosSensor::SetROI(left, top, width, height);
-        const bool gain_set = SetGain(gain_setting_);
-        ok = direction_set && mode_set && roi_set && gain_set;
-    }
+    const bool ok = ResetAndReapplySettings(gain_setting_);
     if (!ok) {
         puts("GMAX2509::ResetAndInitialize() error.");
     }
