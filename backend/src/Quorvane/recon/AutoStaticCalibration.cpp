@@ -34,22 +34,24 @@ bool AutoStaticCalibration::FitLevellingLine(const ProfileData& profile, const s
     double k = 0, sx = 0, sz = 0, szz = 0, sxz = 0, sxx = 0;
     for (std::size_t i = 0; i < profile.profile_data_z32.size(); ++i) {
         const double x = XOf(profile, i), z = profile.profile_data_z32[i];
-        if (x == InvalidValue || z == InvalidValue || x < xMin || x > xMax || z < zMin || z > zMax) {
+        // Written as inclusions so that a NaN coordinate stays out of the fit.
+        if (x == InvalidValue || z == InvalidValue || !(x >= xMin && x <= xMax && z >= zMin && z <= zMax)) {
             continue;
         }
         ++k, sx += x, sz += z, szz += z * z, sxz += x * z, sxx += x * x;
     }
-    double a = 0.0, b = 0.0;
-    if (k > 5) {
-        const double mx = sx / k, mz = sz / k;
-        const double vx = sxx / k - mx * mx, vz = szz / k - mz * mz, cxz = sxz / k - mx * mz;
-        const double smallest = (vx + vz - std::sqrt((vx - vz) * (vx - vz) + 4 * cxz * cxz)) / 2;
-        b = cxz / (vx - smallest);
-        a = mz - mx * b;
-        // Points on one x (a vertical line) leave the slope undefined.
-        if (!std::isfinite(a) || !std::isfinite(b)) {
-            return false;
-        }
+    // Too few points measure no surface: zeros would pass for a level head.
+    if (k <= 5) {
+        return false;
+    }
+    const double mx = sx / k, mz = sz / k;
+    const double vx = sxx / k - mx * mx, vz = szz / k - mz * mz, cxz = sxz / k - mx * mz;
+    const double smallest = (vx + vz - std::sqrt((vx - vz) * (vx - vz) + 4 * cxz * cxz)) / 2;
+    const double b = cxz / (vx - smallest);
+    const double a = mz - mx * b;
+    // Points on one x (a vertical line) leave the slope undefined.
+    if (!std::isfinite(a) || !std::isfinite(b)) {
+        return false;
     }
     yAngle = std::atan(b) * -kDegreesPerRadian;
     xShift = -a * std::sin(yAngle * -kRadiansPerDegree);
@@ -75,7 +77,7 @@ bool AutoStaticCalibration::SetAutoStaticCalibration(ReconstructionImgLightLine&
                                                      double& zShift) {
     Clear(reconstruction);
     auto profile = std::make_shared<ProfileData>();
-    ReconstructionImgLightLine::LightPointLine line;
+    ReconstructionImgLightLine::LightPointLine line{0, std::vector<LightPoint>(columns)};
     reconstruction.ReconstructionLightLine4(points, line, columns, kStrategyBrightest);
     if (reconstruction.SampleLightLine(line, profile, columns, step, kSampleUniform, false) == 0) {
         return false;

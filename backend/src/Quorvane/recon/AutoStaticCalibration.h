@@ -19,9 +19,8 @@ class ReconstructionImgLightLine;
 class AutoStaticCalibration {
 public:
     // The orthogonal line fit over the points inside the bounds (x min, x
-    // max, z min, z max): y angle (degrees), x and z shift (mm). Zeros when 5
-    // or fewer points are usable; false when the points give no line (all on
-    // one x).
+    // max, z min, z max): y angle (degrees), x and z shift (mm). False when 5
+    // or fewer points are usable or the points give no line (all on one x).
     static bool FitLevellingLine(const ProfileData& profile, const std::array<double, 4>& bounds, double& yAngle,
                                  double& xShift, double& zShift);
 

@@ -55,11 +55,18 @@ TEST(AutoStaticCalibration, OnlyPointsInsideTheBoundsCount) {
     EXPECT_NEAR(angle, 0.0, 1e-9);
     EXPECT_NEAR(zShift, -4.0, 1e-9);
 
+    // Five usable points are no surface: no values, not zeros.
     ProfileData five = Line(7, 4, 0.0, 0.2);
     ASSERT_EQ(five.profile_data_x32.size(), 5u);
-    ASSERT_TRUE(AutoStaticCalibration::FitLevellingLine(five, kBounds, angle, xShift, zShift));
-    EXPECT_EQ(angle, 0.0);
-    EXPECT_EQ(zShift, 0.0);
+    angle = 99, zShift = 99;
+    EXPECT_FALSE(AutoStaticCalibration::FitLevellingLine(five, kBounds, angle, xShift, zShift));
+    EXPECT_EQ(angle, 99.0);
+    EXPECT_EQ(zShift, 99.0);
+    // A NaN point is left out like one outside the bounds.
+    ProfileData withNan = Line(3, 4);
+    withNan.profile_data_z32[10] = std::nan("");
+    ASSERT_TRUE(AutoStaticCalibration::FitLevellingLine(withNan, kBounds, angle, xShift, zShift));
+    EXPECT_NEAR(angle, -3.0, 1e-6);
 }
 
 TEST(AutoStaticCalibration, PointsOnOneXGiveNoLine) {

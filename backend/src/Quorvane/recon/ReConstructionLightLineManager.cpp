@@ -3,6 +3,7 @@
 #include "Quorvane/core/EventManager.h"
 #include "Quorvane/core/FileSystem.h"
 #include "Quorvane/core/Logger.h"
+#include "Quorvane/recon/AutoStaticCalibration.h"
 #include "Quorvane/recon/FixedPoint.h"
 #include "Quorvane/recon/ProfileData.h"
 #include "Quorvane/recon/ReconstructionImgLightLine.h"
@@ -282,11 +283,7 @@ std::int32_t ReConstructionLightLineManager::ProfileCalibration(const cv::Mat& i
         return 0;
     }
     bool extracted = false;
-    if (image.rows == 0 || image.cols == 0) {
-        std::cout << "No Input Img!" << std::endl;
-    } else {
-        image_points_.clear();
-        ReconstructionImgLightLine::ScanImageColumns(image, *reconstruction_->detect_light_line_, image_points_);
+    if (ScanImage(image)) {
         frame_points_.clear();
         const std::uint32_t columns = static_cast<std::uint32_t>(image.cols);
         reconstruction_->ReconstructionLightLine6(image_points_, frame_points_, columns, 0);
@@ -314,6 +311,51 @@ std::int32_t ReConstructionLightLineManager::ProfileCalibration(const std::vecto
         return 0;
     }
     return Realign(alignment_params_) ? 1 : 0;
+}
+
+bool ReConstructionLightLineManager::ScanImage(const cv::Mat& image) {
+    image_points_.clear();
+    if (image.rows == 0 || image.cols == 0) {
+        std::cout << "No Input Img!" << std::endl;
+        return false;
+    }
+    ReconstructionImgLightLine::ScanImageColumns(image, *reconstruction_->detect_light_line_, image_points_);
+    return true;
+}
+
+bool ReConstructionLightLineManager::CalAutoStaticCalibration(const cv::Mat& image, double& yAngle,
+                                                              double& xShift, double& zShift) {
+    if (!reconstruction_) {
+        return false;
+    }
+    reconstruction_->SetStaticCalibration(0.0, 0.0, 0.0, 0.0, 0.0, 0.0);
+    // An empty image goes on with no points, which the calibration refuses.
+    ScanImage(image);
+    const bool made = AutoStaticCalibration::SetAutoStaticCalibration(
+        *reconstruction_, image_points_, current_image_width_, scan_solution_, yAngle, xShift, zShift);
+    if (made) {
+        CopyMeasuringArea();
+    }
+    return made;
+}
+
+bool ReConstructionLightLineManager::CalAutoStaticCalibration(const std::vector<FpgaLinePointPacket>& frames,
+                                                              std::uint32_t count, double& yAngle,
+                                                              double& xShift, double& zShift) {
+    if (!reconstruction_) {
+        return false;
+    }
+    const bool made = AutoStaticCalibration::SetAutoStaticCalibration(*reconstruction_, frames, count,
+                                                                      scan_solution_, yAngle, xShift, zShift);
+    if (made) {
+        CopyMeasuringArea();
+    }
+    return made;
+}
+
+bool ReConstructionLightLineManager::CalAutoStaticCalibration(const std::vector<LightPointFPGA>&, double&,
+                                                              double&, double&) {
+    return false;
 }
 
 void ReConstructionLightLineManager::CalFpgaAccParam(ProfileData* profile, bool* ok, std::int32_t* xBegin,

@@ -61,6 +61,15 @@ public:
     std::int32_t ProfileCalibration(const std::vector<LightPointFPGA>& points, const ProfilePtr& profile);
     std::int32_t ProfileCalibration(const std::vector<FpgaLinePointPacket>& exposures, const ProfilePtr& profile);
 
+    // Levels the profile of a flat reference surface: y angle (degrees), x
+    // and z shift (mm), written only when a calibration was made (true).
+    bool CalAutoStaticCalibration(const cv::Mat& image, double& yAngle, double& xShift, double& zShift);
+    bool CalAutoStaticCalibration(const std::vector<FpgaLinePointPacket>& frames, std::uint32_t count,
+                                  double& yAngle, double& xShift, double& zShift);
+    // A single point list gives no calibration: always false.
+    bool CalAutoStaticCalibration(const std::vector<LightPointFPGA>& points, double& yAngle, double& xShift,
+                                  double& zShift);
+
     void CalFpgaAccParam(ProfileData* profile, bool* ok, std::int32_t* xBegin, std::int32_t* resolution,
                          std::int32_t* pointCount, std::int32_t* zUp, std::int32_t* zDown);
     FpgaParam GetFpgaParam() const;
@@ -115,6 +124,8 @@ private:
 
     bool Realign(const std::array<double, 6>& parameters);
     void CopyMeasuringArea();
+    // Line centres of the image into image_points_; false for an empty image.
+    bool ScanImage(const cv::Mat& image);
 
     std::shared_ptr<ReconstructionImgLightLine> reconstruction_;
     std::int32_t sample_method_ = 1;

@@ -5,8 +5,10 @@
 #include "Quorvane/recon/ReconstructionImgLightLine.h"
 
 #include <gtest/gtest.h>
+#include <opencv2/core.hpp>
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace Quorvane::scan {
@@ -140,6 +142,197 @@ TEST(ReConstructionLightLineManager, LineCentresOfAFlatSurfaceGiveItsHeight) {
     EXPECT_GT(valid, 1500u);
     ASSERT_TRUE(profile->EncodeData16());
     ASSERT_TRUE(profile->DecodeData32());
+}
+
+constexpr double kRadian = 0.017453292519943295;
+
+// An 8-bit image of the laser line on a surface: a Gaussian of 1.5 rows
+// around the row the camera sees in each column.
+cv::Mat LineImage(const std::vector<ImgLightPoint>& points, int width = 2048, int height = 1536) {
+    cv::Mat image(height, width, CV_8UC1, cv::Scalar(0));
+    for (const ImgLightPoint& p : points) {
+        const int column = static_cast<int>(p.x);
+        for (int row = static_cast<int>(p.y) - 6; row <= static_cast<int>(p.y) + 7; ++row) {
+            if (row >= 0 && row < height && column >= 0 && column < width) {
+                const double d = (row - p.y) / 1.5;
+                image.at<std::uint8_t>(row, column) =
+                    static_cast<std::uint8_t>(std::lround(220 * std::exp(-d * d / 2)));
+            }
+        }
+    }
+    return image;
+}
+
+std::function<double(double)> Plane(double tiltDegrees, double height) {
+    return [=](double x) { return std::tan(tiltDegrees * kRadian) * x + height; };
+}
+
+// The fitted values of a plane z = tan(tilt) x + height.
+void ExpectLevelling(double tilt, double height, double angle, double xShift, double zShift, double degrees,
+                     double millimetres) {
+    EXPECT_NEAR(angle, -tilt, degrees);
+    EXPECT_NEAR(xShift, -height * std::sin(tilt * kRadian), millimetres);
+    EXPECT_NEAR(zShift, -height * std::cos(tilt * kRadian), millimetres);
+}
+
+void ExpectPublishedAreaIsAligned(Manager& manager) {
+    const auto& corners = manager.GetReconstruction()->aligned_measuring_area_;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(manager.current_measuring_area_[2 * i], corners[i].first);
+        EXPECT_EQ(manager.current_measuring_area_[2 * i + 1], corners[i].second);
+    }
+}
+
+// After levelling, the surface that was measured comes back at height 0.
+TEST(ReConstructionLightLineManager, AutoCalibrationFromAnImageLevelsTheSurface) {
+    const geometry::SensorGeometry geometry = testing::DefaultHeadGeometry();
+    StartedManager manager(geometry.ExparamText());
+    manager->current_image_width_ = 2048;
+    ASSERT_TRUE(manager->SetAlignmentParms({1, 2, 3, 0, 7, 0}));
+    for (const auto& [tilt, height] : {std::pair{0.0, 10.0}, std::pair{4.0, 30.0}, std::pair{-6.0, 45.0}}) {
+        SCOPED_TRACE(::testing::Message() << "tilt " << tilt << " height " << height);
+        const cv::Mat image = LineImage(testing::LinePoints(geometry, Plane(tilt, height), 2048));
+        double angle = 99, xShift = 99, zShift = 99;
+        ASSERT_TRUE(manager->CalAutoStaticCalibration(image, angle, xShift, zShift));
+        // The column scan finds the line centre to within a row, about 0.1 mm.
+        ExpectLevelling(tilt, height, angle, xShift, zShift, 0.05, 0.1);
+        const ReconstructionImgLightLine& r = *manager->GetReconstruction();
+        EXPECT_EQ(r.angle_y_, angle);
+        EXPECT_EQ(r.shift_x_, xShift);
+        EXPECT_EQ(r.shift_z_, zShift);
+        // Every earlier alignment is gone, the stored one is kept for the caller.
+        EXPECT_EQ(r.shift_y_, 0.0);
+        EXPECT_EQ(manager->GetAlignmentParams()[4], 7.0);
+        ExpectPublishedAreaIsAligned(*manager);
+
+        // The line centres the calibration saw, as the camera's processor would send them.
+        std::vector<ImgLightPoint> centres;
+        ReconstructionImgLightLine::ScanImageColumns(image, DetectLightLine{}, centres);
+        auto profile = std::make_shared<ProfileData>();
+        ASSERT_EQ(manager->Vek(centres, profile), 1);
+        std::size_t valid = 0;
+        for (const double z : profile->profile_data_z32) {
+            if (z < 1e9) {
+                ++valid;
+                EXPECT_NEAR(z, 0.0, 0.02);
+            }
+        }
+        EXPECT_GT(valid, 1000u);
+    }
+}
+
+// FPGA points of two frames of a tilted plate, x in 0.03 mm steps.
+std::vector<FpgaLinePointPacket> PlateFrames(double tiltDegrees, double height,
+                                             std::uint16_t columns = 2000) {
+    std::vector<LightPointFPGA> points;
+    for (std::uint16_t column = 0; column < columns; ++column) {
+        LightPointFPGA p;
+        p.column = column;
+        p.row = 400;
+        p.x = static_cast<float>(-30.0 + column * 0.03);
+        p.z = static_cast<float>(std::tan(tiltDegrees * kRadian) * p.x + height);
+        p.brightness = 150;
+        points.push_back(p);
+    }
+    return {{1, 10, 0, points}, {2, 20, 5, points}};
+}
+
+TEST(ReConstructionLightLineManager, AutoCalibrationFromFpgaFramesLevelsThePlate) {
+    StartedManager manager(testing::DefaultHeadGeometry().ExparamText());
+    double angle = 99, xShift = 99, zShift = 99;
+    ASSERT_TRUE(manager->CalAutoStaticCalibration(PlateFrames(5.0, 20.0), 2048, angle, xShift, zShift));
+    ExpectLevelling(5.0, 20.0, angle, xShift, zShift, 0.001, 0.01);
+    EXPECT_EQ(manager->GetReconstruction()->angle_y_, angle);
+    ExpectPublishedAreaIsAligned(*manager);
+
+    // A single frame's list is never levelled from, and changes nothing.
+    const double applied = angle;
+    angle = 99;
+    EXPECT_FALSE(
+        manager->CalAutoStaticCalibration(std::get<3>(PlateFrames(5.0, 20.0)[0]), angle, xShift, zShift));
+    EXPECT_EQ(angle, 99.0);
+    EXPECT_EQ(manager->GetReconstruction()->angle_y_, applied);
+}
+
+// Inputs that give no calibration report false, leave the outputs alone,
+// leave the calibration cleared and keep the published measuring area.
+TEST(ReConstructionLightLineManager, AutoCalibrationWithoutAUsableLineFails) {
+    const geometry::SensorGeometry geometry = testing::DefaultHeadGeometry();
+    StartedManager manager(geometry.ExparamText());
+    manager->current_image_width_ = 2048;
+    const auto flat = testing::LinePoints(geometry, Plane(0, 10), 2048);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+
+    auto nanFrames = PlateFrames(0, 10);
+    for (auto& frame : nanFrames) {
+        for (LightPointFPGA& p : std::get<3>(frame)) {
+            p.z = static_cast<float>(nan);
+        }
+    }
+    // A plate far above the measuring area.
+    const auto highFrames = PlateFrames(0, 500);
+    auto twoPoints = PlateFrames(0, 10, 2);
+    twoPoints.pop_back();
+    // The line 450 rows lower, below the measuring area.
+    auto low = flat;
+    for (ImgLightPoint& p : low) {
+        p.y += 450.0f;
+    }
+
+    struct Case {
+        const char* name;
+        std::function<bool(Manager&, double&, double&, double&)> run;
+        double scanSolution = 0.05;
+    };
+    const auto image = [](cv::Mat m) {
+        return [m](Manager& mgr, double& a, double& x, double& z) {
+            return mgr.CalAutoStaticCalibration(m, a, x, z);
+        };
+    };
+    const auto frames = [](std::vector<FpgaLinePointPacket> f, std::uint32_t count = 2048) {
+        return [f, count](Manager& mgr, double& a, double& x, double& z) {
+            return mgr.CalAutoStaticCalibration(f, count, a, x, z);
+        };
+    };
+    const std::vector<Case> cases{
+        {"empty image", image(cv::Mat())},
+        {"black image", image(cv::Mat(1536, 2048, CV_8UC1, cv::Scalar(0)))},
+        {"colour image", image(cv::Mat(1536, 2048, CV_8UC3, cv::Scalar(0)))},
+        {"line in two columns", image(LineImage({flat[500], flat[501]}))},
+        {"line outside the measuring area", image(LineImage(low))},
+        {"zero step", image(LineImage(flat)), 0.0},
+        {"NaN step", frames(PlateFrames(0, 10)), nan},
+        {"NaN heights", frames(nanFrames)},
+        {"plate outside the measuring area", frames(highFrames)},
+        {"two points", frames(twoPoints)},
+        {"no columns", frames(PlateFrames(0, 10), 0)},
+        {"no frames", frames({})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(manager->SetAlignmentParms({1, 2, 3, 0, 7, 0}));
+        const auto area = manager->current_measuring_area_;
+        manager->scan_solution_ = c.scanSolution;
+        double angle = 99, xShift = 99, zShift = 99;
+        EXPECT_FALSE(c.run(*manager, angle, xShift, zShift));
+        EXPECT_EQ(angle, 99.0);
+        EXPECT_EQ(xShift, 99.0);
+        EXPECT_EQ(zShift, 99.0);
+        EXPECT_EQ(manager->GetReconstruction()->angle_y_, 0.0);
+        EXPECT_EQ(manager->GetReconstruction()->shift_z_, 0.0);
+        EXPECT_EQ(manager->current_measuring_area_, area);
+    }
+    manager->scan_solution_ = 0.05;
+
+    ::testing::internal::CaptureStdout();
+    double angle = 0, xShift = 0, zShift = 0;
+    EXPECT_FALSE(manager->CalAutoStaticCalibration(cv::Mat(), angle, xShift, zShift));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "No Input Img!\n");
+
+    // Without a reconstruction there is nothing to level.
+    Manager idle(2048, 1536, 1);
+    EXPECT_FALSE(idle.CalAutoStaticCalibration(LineImage(flat), angle, xShift, zShift));
+    EXPECT_FALSE(idle.CalAutoStaticCalibration(PlateFrames(0, 10), 2048, angle, xShift, zShift));
 }
 
 }  // namespace
