@@ -1,5 +1,6 @@
 #include "stripcam/QuorvaneApi.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -169,6 +170,46 @@ TEST(QuorvaneApi, TheSigintShutdownStopsTriggeringAndClosesTheStreams) {
         const bool stopped = Head().Fpga().Peek(kTriggerBlock, 1) == 0;
         const bool closed = !Head().VideoDevice().IsOpen() && !Head().StripDevice().IsOpen();
         return stopped && closed ? 0 : 2;
+    });
+}
+
+int ThreadCount() {
+    int count = 0;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (const dirent* entry = readdir(tasks)) {
+            count += entry->d_name[0] != '.' ? 1 : 0;
+        }
+        closedir(tasks);
+    }
+    return count;
+}
+
+bool SigintIsDefault() {
+    struct sigaction now {};
+    return sigaction(SIGINT, nullptr, &now) == 0 && now.sa_handler == SIG_DFL;
+}
+
+TEST(QuorvaneApi, StartAndStopLeaveNoThreadAndGiveSigintBack) {
+    EXPECT_IN_FRESH_PROCESS([] {
+        Testing::FreshChecks checks;
+        GetLibVersion(kDefaultModel.c_str());
+        FRESH_CHECK(checks, RegisterHardwareInit() == 0);
+        FRESH_CHECK(checks, !SigintIsDefault());
+        RunShutdownSequence();
+        // The simulated head's own thread stays; the library's shutdown thread goes.
+        const int running = ThreadCount();
+        RemoveShutdownOnSigint();
+        FRESH_CHECK(checks, SigintIsDefault());
+        // A joined thread may linger in /proc for a moment.
+        FRESH_CHECK(checks, WaitFor([&] { return ThreadCount() == running - 1; }));
+        // A later start takes SIGINT over again with a thread of its own.
+        FRESH_CHECK(checks, InstallShutdownOnSigint());
+        FRESH_CHECK(checks, ThreadCount() == running);
+        RemoveShutdownOnSigint();
+        FRESH_CHECK(checks, WaitFor([&] { return ThreadCount() == running - 1; }));
+        RemoveShutdownOnSigint();  // a second stop finds nothing to end
+        FRESH_CHECK(checks, SigintIsDefault());
+        return checks.Result();
     });
 }
 

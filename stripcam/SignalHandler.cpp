@@ -21,14 +21,20 @@ namespace {
 
 // Written by the handler (async-signal-safe), read by the shutdown thread.
 int g_wake_pipe[2] = {-1, -1};
+// The bytes on the pipe: the handler's wake-up, and the library's own stop.
+constexpr char kSigintByte = 1;
+constexpr char kStopByte = 0;
+
+// Guards the handler's installation, the pipe's ends and the thread.
+std::mutex g_install_mutex;
 
 void ShutdownThreadMain() {
-    char byte = 0;
+    char byte = kStopByte;
     ssize_t got = 0;
     do {
         got = read(g_wake_pipe[0], &byte, 1);
     } while (got < 0 && errno == EINTR);
-    if (got == 1) {
+    if (got == 1 && byte == kSigintByte) {
         QuorvaneSDK::RunShutdownSequence();
         fputs("SIGINT: triggering stopped, capture streams closed\n", stderr);
         // The library never ends the process itself: SIGINT goes back to the
@@ -42,11 +48,19 @@ void ShutdownThreadMain() {
     }
 }
 
+// Ends the shutdown thread when the library is unloaded or the process
+// ends, so that no thread runs on in unmapped code and nothing is leaked.
+struct ShutdownThreadHolder {
+    std::thread thread;  // guarded by g_install_mutex
+    ~ShutdownThreadHolder() { QuorvaneSDK::RemoveShutdownOnSigint(); }
+};
+ShutdownThreadHolder g_shutdown_thread;
+
 }  // namespace
 
 extern "C" void SystemSignalHandle(int) {
     const int saved_errno = errno;
-    const char byte = 1;
+    const char byte = kSigintByte;
     if (g_wake_pipe[1] >= 0) {
         const ssize_t ignored = write(g_wake_pipe[1], &byte, 1);
         (void)ignored;
@@ -67,8 +81,7 @@ int SignalHandler::install() {
 void SignalHandler::handleSignal(int) {}
 
 bool InstallShutdownOnSigint() {
-    static std::mutex install_mutex;
-    std::lock_guard<std::mutex> guard(install_mutex);
+    std::lock_guard<std::mutex> guard(g_install_mutex);
     struct sigaction current {};
     if (sigaction(SIGINT, nullptr, &current) != 0) {
         return false;
@@ -84,8 +97,7 @@ bool InstallShutdownOnSigint() {
         if (pipe2(g_wake_pipe, O_CLOEXEC) != 0) {
             return false;
         }
-        // Leaked on purpose: the thread waits for the whole life of the process.
-        new std::thread(ShutdownThreadMain);
+        g_shutdown_thread.thread = std::thread(ShutdownThreadMain);
     }
     struct sigaction action {};
     action.sa_handler = &SystemSignalHandle;
@@ -93,6 +105,38 @@ bool InstallShutdownOnSigint() {
     sigaddset(&action.sa_mask, SIGQUIT);
     action.sa_flags = 0;
     return sigaction(SIGINT, &action, nullptr) == 0;
+}
+
+void RemoveShutdownOnSigint() {
+    std::lock_guard<std::mutex> guard(g_install_mutex);
+    // The handler goes first: once the pipe is closed it must not be reached.
+    struct sigaction current {};
+    if (sigaction(SIGINT, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+        current.sa_handler == &SystemSignalHandle) {
+        struct sigaction original {};
+        original.sa_handler = SIG_DFL;
+        sigemptyset(&original.sa_mask);
+        sigaction(SIGINT, &original, nullptr);
+    }
+    std::thread& thread = g_shutdown_thread.thread;
+    if (thread.joinable()) {
+        if (thread.get_id() == std::this_thread::get_id()) {
+            thread.detach();  // the shutdown itself ends the process
+        } else {
+            const char byte = kStopByte;
+            ssize_t written = 0;
+            do {
+                written = write(g_wake_pipe[1], &byte, 1);
+            } while (written < 0 && errno == EINTR);
+            thread.join();
+        }
+    }
+    for (int& end : g_wake_pipe) {
+        if (end >= 0) {
+            close(end);
+            end = -1;
+        }
+    }
 }
 
 void RunShutdownSequence() {

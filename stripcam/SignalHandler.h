@@ -28,6 +28,11 @@ public:
 // when the library's handler is in place.
 bool InstallShutdownOnSigint();
 
+// Takes SIGINT back to its default if the library's handler is in place and
+// ends and joins the shutdown thread. Runs when the library is unloaded or
+// the process ends; a later InstallShutdownOnSigint starts afresh.
+void RemoveShutdownOnSigint();
+
 // The shutdown: FPGA triggering off, capture streams stopped and closed.
 // Runs on the shutdown thread, never in the signal handler.
 void RunShutdownSequence();
