@@ -4,10 +4,10 @@
 // reconstruction thread do per frame. And the static calibration time.
 
 #include "Quorvane/camera/CameraTestSupport.h"
-#include "Quorvane/recon/ProfileData.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/recon/ReconTestSupport.h"
 #include "Quorvane/recon/ReconstructionImgLightLine.h"
+#include "Quorvane/records/ProfileData.h"
 
 #include <benchmark/benchmark.h>
 

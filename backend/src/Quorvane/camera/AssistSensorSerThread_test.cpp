@@ -2,7 +2,7 @@
 
 #include "Quorvane/camera/CameraTestSupport.h"
 #include "Quorvane/camera/SensorFrameProfileData.h"
-#include "Quorvane/recon/ProfileData.h"
+#include "Quorvane/records/ProfileData.h"
 
 #include <gtest/gtest.h>
 

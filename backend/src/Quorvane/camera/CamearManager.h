@@ -4,7 +4,7 @@
 #include "Quorvane/camera/CameraSDK.h"
 #include "Quorvane/camera/ICameraDataChannel.h"
 #include "Quorvane/camera/Ringbuffer.h"
-#include "Quorvane/recon/LightPoint.h"
+#include "Quorvane/records/LightPoint.h"
 #include "common/utility/Module.h"
 
 #include <atomic>

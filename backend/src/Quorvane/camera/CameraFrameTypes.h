@@ -4,7 +4,7 @@
 // manager's rings. Only shared pointers to the heavy members appear here, so
 // the header stays light.
 
-#include "Quorvane/recon/LightPoint.h"
+#include "Quorvane/records/LightPoint.h"
 
 #include <cstdint>
 #include <memory>

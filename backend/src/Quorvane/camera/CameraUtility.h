@@ -3,7 +3,7 @@
 #include "Quorvane/camera/CameraCoreSettings.h"
 #include "Quorvane/camera/CameraUtilityImpl.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
-#include "Quorvane/recon/LightPoint.h"
+#include "Quorvane/records/LightPoint.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Quorvane/camera/CameraFrameTypes.h"
-#include "Quorvane/recon/LightPoint.h"
+#include "Quorvane/records/LightPoint.h"
 #include "common/utility/Module.h"
 
 #include <concurrentqueue/blockingconcurrentqueue.h>

@@ -2,7 +2,7 @@
 
 #include "Quorvane/camera/ScanPointCloudMesh.h"
 #include "Quorvane/camera/ScanProPointCloud.h"
-#include "Quorvane/recon/LightPoint.h"
+#include "Quorvane/records/LightPoint.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "Quorvane/camera/MergeProfile.h"
 
-#include "Quorvane/recon/LightPoint.h"
-#include "Quorvane/recon/ProfileData.h"
+#include "Quorvane/records/LightPoint.h"
+#include "Quorvane/records/ProfileData.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,8 @@
 #include "Quorvane/camera/CameraTestSupport.h"
 #include "Quorvane/camera/MultiSensorSyncModule.h"
 #include "Quorvane/camera/SensorFrameProfileData.h"
-#include "Quorvane/recon/LightPoint.h"
-#include "Quorvane/recon/ProfileData.h"
+#include "Quorvane/records/LightPoint.h"
+#include "Quorvane/records/ProfileData.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 
 #include <gtest/gtest.h>

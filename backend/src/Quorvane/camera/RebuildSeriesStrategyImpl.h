@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Quorvane/camera/CameraFrameTypes.h"
-#include "Quorvane/recon/LightPoint.h"
+#include "Quorvane/records/LightPoint.h"
 
 #include <cstdint>
 #include <memory>

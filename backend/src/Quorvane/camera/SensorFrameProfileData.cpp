@@ -1,6 +1,6 @@
 #include "Quorvane/camera/SensorFrameProfileData.h"
 
-#include "Quorvane/recon/ProfileData.h"
+#include "Quorvane/records/ProfileData.h"
 
 #include <msgpack.hpp>
 

@@ -7,7 +7,7 @@
 #include "Quorvane/core/TestFolder.h"
 #include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/parameter/APPSettingManager.h"
-#include "Quorvane/recon/ProfileData.h"
+#include "Quorvane/records/ProfileData.h"
 
 #include <gtest/gtest.h>
 

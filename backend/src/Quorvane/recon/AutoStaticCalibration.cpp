@@ -1,7 +1,7 @@
 #include "Quorvane/recon/AutoStaticCalibration.h"
 
-#include "Quorvane/recon/ProfileData.h"
 #include "Quorvane/recon/ReconstructionImgLightLine.h"
+#include "Quorvane/records/ProfileData.h"
 
 #include <cmath>
 #include <memory>

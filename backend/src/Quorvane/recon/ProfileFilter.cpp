@@ -1,8 +1,8 @@
 #include "Quorvane/recon/ProfileFilter.h"
 
-#include "Quorvane/recon/LightPoint.h"
-#include "Quorvane/recon/ProfileData.h"
 #include "Quorvane/recon/WindowCount.h"
+#include "Quorvane/records/LightPoint.h"
+#include "Quorvane/records/ProfileData.h"
 
 #include <algorithm>
 #include <cmath>

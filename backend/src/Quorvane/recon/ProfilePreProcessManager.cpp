@@ -4,7 +4,7 @@
 #include "Quorvane/camera/ScanPointCloudMesh.h"
 #include "Quorvane/core/UUID.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
-#include "Quorvane/recon/ProfileData.h"
+#include "Quorvane/records/ProfileData.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 
 template class Quorvane::utility::Module<Quorvane::scan::ProfilePreProcessManager>;

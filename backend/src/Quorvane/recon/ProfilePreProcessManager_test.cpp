@@ -2,8 +2,8 @@
 
 #include "Quorvane/camera/ScanPointCloudMesh.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
-#include "Quorvane/recon/LightPoint.h"
-#include "Quorvane/recon/ProfileData.h"
+#include "Quorvane/records/LightPoint.h"
+#include "Quorvane/records/ProfileData.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include "Quorvane/core/Logger.h"
 #include "Quorvane/recon/AutoStaticCalibration.h"
 #include "Quorvane/recon/FixedPoint.h"
-#include "Quorvane/recon/ProfileData.h"
 #include "Quorvane/recon/ReconstructionImgLightLine.h"
+#include "Quorvane/records/ProfileData.h"
 
 #include <opencv2/core.hpp>
 #include <spdlog/spdlog.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quorvane/recon/LightPoint.h"
+#include "Quorvane/records/LightPoint.h"
 #include "common/utility/Module.h"
 
 #include <array>

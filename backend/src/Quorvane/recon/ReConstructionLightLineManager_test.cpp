@@ -1,8 +1,8 @@
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 
-#include "Quorvane/recon/ProfileData.h"
 #include "Quorvane/recon/ReconTestSupport.h"
 #include "Quorvane/recon/ReconstructionImgLightLine.h"
+#include "Quorvane/records/ProfileData.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>

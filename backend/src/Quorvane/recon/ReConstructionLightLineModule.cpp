@@ -12,9 +12,9 @@
 #include "Quorvane/core/EventManager.h"
 #include "Quorvane/core/Logger.h"
 #include "Quorvane/recon/ImgLightLineParseThread.h"
-#include "Quorvane/recon/ProfileData.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/recon/SampledImgLightLineParseThread.h"
+#include "Quorvane/records/ProfileData.h"
 
 #include <opencv2/core.hpp>
 #include <spdlog/spdlog.h>

@@ -3,8 +3,8 @@
 #include "Quorvane/camera/CameraFrameTypes.h"
 #include "Quorvane/core/PersistentRunModule.h"
 #include "Quorvane/core/SensorLayoutInfoType.h"
-#include "Quorvane/recon/LightPoint.h"
 #include "Quorvane/recon/RecyclingPool.h"
+#include "Quorvane/records/LightPoint.h"
 #include "common/utility/Module.h"
 
 #include <cstdint>

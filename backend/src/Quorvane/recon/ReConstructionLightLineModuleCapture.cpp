@@ -9,10 +9,10 @@
 #include "Quorvane/camera/SeriesStrategy.h"
 #include "Quorvane/camera/SeriesStrategyManager.h"
 #include "Quorvane/recon/ImgLightLineParseThread.h"
-#include "Quorvane/recon/ProfileData.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
 #include "Quorvane/recon/SampledImgLightLineParseThread.h"
+#include "Quorvane/records/ProfileData.h"
 
 #include <chrono>
 #include <cmath>

@@ -4,10 +4,10 @@
 #include "Quorvane/camera/CameraTestSupport.h"
 #include "Quorvane/camera/NonCameraSDK.h"
 #include "Quorvane/core/EventManager.h"
-#include "Quorvane/recon/ProfileData.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/recon/ReconTestSupport.h"
 #include "Quorvane/recon/ReconstructionImgLightLine.h"
+#include "Quorvane/records/ProfileData.h"
 #include "common/series/SeriesModelTable.h"
 #include "stripcam/Simulation/SimScene.h"
 

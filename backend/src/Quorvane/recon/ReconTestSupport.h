@@ -6,7 +6,7 @@
 
 #include "Quorvane/core/FileSystem.h"
 #include "Quorvane/core/TestFolder.h"
-#include "Quorvane/recon/LightPoint.h"
+#include "Quorvane/records/LightPoint.h"
 #include "stripcam/Simulation/SensorGeometry.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Quorvane/recon/LightPoint.h"
 #include "Quorvane/recon/TitlCameraParamater.h"
+#include "Quorvane/records/LightPoint.h"
 
 #include <opencv2/core.hpp>
 

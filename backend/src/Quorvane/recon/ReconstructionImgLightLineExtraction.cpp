@@ -2,8 +2,8 @@
 // choice of one point per column and the conversion into plane coordinates.
 
 #include "Quorvane/recon/FixedPoint.h"
-#include "Quorvane/recon/ProfileData.h"
 #include "Quorvane/recon/ReconstructionImgLightLine.h"
+#include "Quorvane/records/ProfileData.h"
 
 #include <algorithm>
 #include <cmath>

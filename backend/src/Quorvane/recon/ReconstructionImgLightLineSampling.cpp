@@ -2,8 +2,8 @@
 // linear resampling onto a uniform X grid that refuses to bridge gaps.
 
 #include "Quorvane/recon/FixedPoint.h"
-#include "Quorvane/recon/ProfileData.h"
 #include "Quorvane/recon/ReconstructionImgLightLine.h"
+#include "Quorvane/records/ProfileData.h"
 
 #include <algorithm>
 #include <cmath>

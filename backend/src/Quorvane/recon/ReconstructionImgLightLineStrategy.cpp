@@ -1,8 +1,8 @@
 // One point per column from line points with several candidates, the merge
 // of several exposures, and the grid with which the FPGA samples profiles.
 
-#include "Quorvane/recon/ProfileData.h"
 #include "Quorvane/recon/ReconstructionImgLightLine.h"
+#include "Quorvane/records/ProfileData.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "Quorvane/recon/ReconstructionImgLightLine.h"
 
 #include "Quorvane/recon/FixedPoint.h"
-#include "Quorvane/recon/ProfileData.h"
 #include "Quorvane/recon/ReconTestSupport.h"
+#include "Quorvane/records/ProfileData.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "Quorvane/camera/FrameMemoryManager.h"
 #include "Quorvane/camera/TrackStatisManager.h"
 #include "Quorvane/core/StringUtility.h"
-#include "Quorvane/recon/ProfileData.h"
+#include "Quorvane/records/ProfileData.h"
 
 #include <spdlog/spdlog.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Quorvane/recon/LightPoint.h"
 #include "Quorvane/recon/LineParseWorker.h"
+#include "Quorvane/records/LightPoint.h"
 
 #include <memory>
 

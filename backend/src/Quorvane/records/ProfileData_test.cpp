@@ -1,6 +1,6 @@
-#include "Quorvane/recon/ProfileData.h"
+#include "Quorvane/records/ProfileData.h"
 
-#include "Quorvane/recon/LightPoint.h"
+#include "Quorvane/records/LightPoint.h"
 
 #include <gtest/gtest.h>
 
