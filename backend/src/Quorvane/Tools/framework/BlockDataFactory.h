@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Quorvane/Tools/framework/BlockData.h"
+
+#include <memory>
+
+namespace Quorvane::tools {
+
+// Creates block data by type code or from their JSON form; a code without a
+// class gives an empty pointer.
+class BlockDataFactory {
+public:
+    static std::shared_ptr<BlockData> CreateBlockDataFromType(BlockData::BlockDataType type);
+    // Named so for its callers although it makes block data. Not an object,
+    // or a "type" that is not an integer: empty.
+    static std::shared_ptr<BlockData> CreateFeatureFromJson(const Json::Value& value);
+};
+
+}  // namespace Quorvane::tools

@@ -1,0 +1,42 @@
+#include "Quorvane/Tools/framework/FeatureFactory.h"
+
+#include "Quorvane/core/UUID.h"
+
+#include <json/value.h>
+
+namespace Quorvane::tools {
+
+std::shared_ptr<Feature> FeatureFactory::CreateFeatureFromType(Feature::FeatureType type) {
+    const std::string guid = utility::UUID::GenerateUUID();
+    switch (type) {
+        case PointFeature::kFeatureType:
+            return std::make_shared<PointFeature>(guid);
+        case LineFeature::kFeatureType:
+            return std::make_shared<LineFeature>(guid);
+        case PlaneFeature::kFeatureType:
+            return std::make_shared<PlaneFeature>(guid);
+        case AngleFeature::kFeatureType:
+            return std::make_shared<AngleFeature>(guid);
+        case CircleFeature::kFeatureType:
+            return std::make_shared<CircleFeature>(guid);
+        case Point3DFeature::kFeatureType:
+            return std::make_shared<Point3DFeature>(guid);
+        case Circle3DFeature::kFeatureType:
+            return std::make_shared<Circle3DFeature>(guid);
+        default:
+            return nullptr;
+    }
+}
+
+std::shared_ptr<Feature> FeatureFactory::CreateFeatureFromJson(const Json::Value& value) {
+    if (!value.isObject() || !value["type"].isIntegral()) {
+        return nullptr;
+    }
+    auto feature = CreateFeatureFromType(static_cast<Feature::FeatureType>(value["type"].asInt64() & 0xFF));
+    if (feature) {
+        feature->ConvertFromJsonValue(value);
+    }
+    return feature;
+}
+
+}  // namespace Quorvane::tools

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "Quorvane/Tools/framework/Feature.h"
+
+#include <memory>
+
+namespace Quorvane::tools {
+
+// Creates features by type code or from their JSON form; a code without a
+// class gives an empty pointer.
+class FeatureFactory {
+public:
+    static std::shared_ptr<Feature> CreateFeatureFromType(Feature::FeatureType type);
+    // The low 8 bits of "type" choose the kind; the new feature then reads
+    // the object. Not an object, or a "type" that is not an integer: empty.
+    static std::shared_ptr<Feature> CreateFeatureFromJson(const Json::Value& value);
+};
+
+}  // namespace Quorvane::tools

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "common/utility/IJsonConvertible.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Quorvane::primitive {
+
+class InteractivePrimitive;
+
+// The draggable handles of one tool.
+class InteractivePrimitiveBatch : public utility::IJsonConvertible {
+public:
+    using PrimitiveList = std::vector<std::shared_ptr<InteractivePrimitive>>;
+
+    explicit InteractivePrimitiveBatch(const std::string& toolRunTimeGuid);
+
+    // "version", "tool_run_time_guid" and "primitives"; false, without a
+    // "primitives" key, when the batch holds no handle.
+    bool ConvertToJsonValue(Json::Value& value) const override;
+    bool ConvertFromJsonValue(const Json::Value& value) override { return false; }
+
+    const std::string& GetToolRunTimeGuid() const { return tool_run_time_guid_; }
+    const std::string& GetVersion() const { return version_; }
+    PrimitiveList& GetPrimitives() { return primitives_; }
+    const PrimitiveList& GetPrimitives() const { return primitives_; }
+
+private:
+    std::string tool_run_time_guid_;
+    std::string version_ = "0.0.0";
+    PrimitiveList primitives_;
+};
+
+}  // namespace Quorvane::primitive

@@ -1,0 +1,170 @@
+#include "Quorvane/Tools/framework/ReferenceRuleUtility.h"
+
+#include "Quorvane/Tools/framework/ToolTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace Quorvane::tools {
+namespace {
+
+using testing::CorrectedValueOf;
+using testing::MakeTestTool;
+using testing::TestTool;
+
+constexpr std::uint64_t kXTag = 0x1;
+
+// A default job of test tools, with the confluence pass and the frame run
+// that the job performs.
+class ReferenceRuleTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(job::JobManager::Instance().AddJob(job_, 0)); }
+
+    std::shared_ptr<TestTool> AddTool() {
+        auto tool = MakeTestTool();
+        EXPECT_TRUE(job_->AppendTool(tool));
+        tool->UpdateParams();
+        return tool;
+    }
+
+    void Confluence() {
+        auto& manager = ToolParameterShareManager::Instance();
+        manager.ClearCollectedParameters();
+        manager.ClearObserversWithJobGuid(job_->GetGuid());
+        for (const auto& entry : job_->GetTools()) {
+            const auto& tool = entry.second.second;
+            if (tool->GetState() == 0) {
+                continue;
+            }
+            for (const auto& output : tool->GetOutputParameters()) {
+                const auto value = ParameterUtility::GetOutputValueParameter(output.second);
+                if (value && value->GetTag() != 0) {
+                    manager.RegisterParameter(tool->GetRunTimeGuid(), tool->GetShowName(), value, nullptr);
+                }
+            }
+        }
+        manager.ApplyInfluence("");
+    }
+
+    static void RunFrame(const std::vector<std::shared_ptr<TestTool>>& tools) {
+        for (const auto& tool : tools) {
+            tool->PreVek();
+            tool->Vek(Tool::ProfileGroup(), Tool::ProfileGroup());
+            tool->PostVek();
+        }
+    }
+
+    static std::size_t CandidateCount(const TestTool& tool) {
+        std::size_t count = 0;
+        for (const auto& entry : tool.LastCandidates()) {
+            count += entry.second.size();
+        }
+        return count;
+    }
+
+    testing::ToolModulesScope modules_;
+    std::shared_ptr<job::Job> job_ = std::make_shared<job::Job>("job-1");
+};
+
+TEST_F(ReferenceRuleTest, FixedOutputFeedsAnotherToolThroughTheRegistry) {
+    auto producer = AddTool();
+    producer->SetFixedValue(2.5);
+    producer->OutputValue()->SetTag(kXTag);
+    auto consumer = AddTool();
+    consumer->SetWantedTag(kXTag);
+
+    Confluence();
+    ASSERT_TRUE(consumer->HasChosen());
+    const Tool::ReferenceEntry expected{producer->OutputValue()->GetRunTimeGuid(), producer->GetRunTimeGuid(), kXTag,
+                                        Tool::kParameterReference};
+    ASSERT_EQ(consumer->GetReferenceToolList().size(), 1U);
+    EXPECT_EQ(consumer->GetReferenceToolList().front(), expected);
+
+    RunFrame({producer, consumer});
+    EXPECT_DOUBLE_EQ(CorrectedValueOf(*consumer->OutputValue()), 2.5);
+    producer->SetFixedValue(-4.0);
+    RunFrame({producer, consumer});
+    EXPECT_DOUBLE_EQ(CorrectedValueOf(*consumer->OutputValue()), -4.0);
+    EXPECT_EQ(consumer->OutputValue()->GetValid(), 0);
+
+    // The producer cannot take the consumer's value back: that would close a cycle.
+    consumer->OutputValue()->SetTag(kXTag);
+    producer->SetWantedTag(kXTag);
+    Confluence();
+    EXPECT_FALSE(producer->HasChosen());
+    EXPECT_EQ(CandidateCount(*producer), 0U);
+    EXPECT_TRUE(producer->GetReferenceToolList().empty());
+}
+
+TEST_F(ReferenceRuleTest, OwnInactiveAndForeignTagItemsAreNoCandidates) {
+    auto tool = AddTool();
+    tool->OutputValue()->SetTag(kXTag);
+    auto other = AddTool();
+    other->OutputValue()->SetTag(kXTag);
+    Confluence();
+    ASSERT_EQ(CandidateCount(*tool), 1U);
+    EXPECT_EQ(std::get<0>(tool->LastCandidates().at(kXTag).front()), other->GetRunTimeGuid());
+
+    other->OutputValue()->SetActive(false);
+    Confluence();
+    EXPECT_EQ(CandidateCount(*tool), 0U);
+
+    other->OutputValue()->SetActive(true);
+    other->OutputValue()->SetTag(0x1000);  // a 3-D tag, outside the profile mask
+    Confluence();
+    EXPECT_EQ(CandidateCount(*tool), 0U);
+}
+
+TEST_F(ReferenceRuleTest, ChainsAreFollowedAndStoredCyclesEnd) {
+    auto a = AddTool();
+    auto b = AddTool();
+    auto c = AddTool();
+    a->GetReferenceToolList().push_back({"item-b", b->GetRunTimeGuid(), kXTag, Tool::kParameterReference});
+    b->GetReferenceToolList().push_back({"item-c", c->GetRunTimeGuid(), kXTag, Tool::kParameterReference});
+    EXPECT_TRUE(ReferenceRuleUtility::UpToFind(a->GetRunTimeGuid(), c->GetRunTimeGuid()));
+    EXPECT_FALSE(ReferenceRuleUtility::UpToFind(c->GetRunTimeGuid(), a->GetRunTimeGuid()));
+    EXPECT_FALSE(ReferenceRuleUtility::UpToFind("not in the job", a->GetRunTimeGuid()));
+
+    // A cycle written into a project by hand: the walk ends, and neither tool
+    // of the cycle is offered the other's items.
+    c->GetReferenceToolList().push_back({"item-a", a->GetRunTimeGuid(), kXTag, Tool::kParameterReference});
+    auto outsider = AddTool();
+    EXPECT_FALSE(ReferenceRuleUtility::UpToFind(a->GetRunTimeGuid(), outsider->GetRunTimeGuid()));
+    a->OutputValue()->SetTag(kXTag);
+    b->OutputValue()->SetTag(kXTag);
+    auto& manager = ToolParameterShareManager::Instance();
+    for (const auto& tool : {a, b}) {
+        manager.RegisterParameter(tool->GetRunTimeGuid(), tool->GetName(), tool->OutputValue(), nullptr);
+    }
+    const auto& shared = manager.GetSharedParameters();
+    EXPECT_TRUE(ReferenceRuleUtility::MatchRule(c.get(), shared, CommonProfileTool::kShareTagMask).empty());
+    const auto offered = ReferenceRuleUtility::MatchRule(outsider.get(), shared, CommonProfileTool::kShareTagMask);
+    ASSERT_EQ(offered.count(kXTag), 1U);
+    EXPECT_EQ(offered.at(kXTag).size(), 2U);
+}
+
+TEST_F(ReferenceRuleTest, ReferenceListKeepsTheOtherKindAndAddsSelectionsOnce) {
+    TestTool tool;
+    tool.GetReferenceToolList() = {{"p-old", "t1", 1, Tool::kParameterReference},
+                                   {"f-old", "t2", 2, Tool::kFeatureReference}};
+    ReferenceRuleUtility::ToolReferenceValidChecked(&tool, {{4, "t3", "f-new"}, {4, "t3", "f-new"}}, true);
+    const Tool::ReferenceList expected{{"p-old", "t1", 1, Tool::kParameterReference},
+                                       {"f-new", "t3", 4, Tool::kFeatureReference}};
+    EXPECT_EQ(tool.GetReferenceToolList(), expected);
+    ReferenceRuleUtility::ToolReferenceValidChecked(&tool, {}, false);
+    EXPECT_EQ(tool.GetReferenceToolList(), Tool::ReferenceList({{"f-new", "t3", 4, Tool::kFeatureReference}}));
+}
+
+TEST_F(ReferenceRuleTest, DestroyedToolsObserverIsGoneAndADroppedToolIsSkipped) {
+    auto tool = AddTool();
+    EXPECT_TRUE(ToolParameterShareManager::Instance().IsObserverExisted(tool->GetRunTimeGuid()));
+    tool->PreToolDestory();
+    EXPECT_FALSE(ToolParameterShareManager::Instance().IsObserverExisted(tool->GetRunTimeGuid()));
+
+    auto dropped = MakeTestTool();
+    dropped->UpdateParams();
+    dropped.reset();
+    ToolParameterShareManager::Instance().ApplyInfluence("");  // must not reach the freed tool
+}
+
+}  // namespace
+}  // namespace Quorvane::tools
