@@ -114,6 +114,9 @@ TEST(QuorvaneApiOperations, E2vHeadTimesItsOwnExposureInHdrSensing) {
         if (!StartHead("Q2501-SIM")) {
             return 2;
         }
+        // The sensor's five seconds after power-up and the reset edges are
+        // asked for, and the simulated head has settled at once.
+        FRESH_CHECK(checks, Head().System().SettledTime() >= std::chrono::milliseconds(5150));
         auto e2v = std::dynamic_pointer_cast<E2vFlash4k>(CurrentCmosSensor());
         const uint32_t exposure = CurrentFpgaLogic()->GetBlocks().exposure;
         FRESH_CHECK(checks, e2v != nullptr);

@@ -9,6 +9,7 @@
 
 #include "stripcam/DeviceManager.h"
 #include "stripcam/Devices/FpgaLogic.h"
+#include "stripcam/Devices/SystemInterface.h"
 #include "stripcam/Log.h"
 #include "stripcam/Runnable/CaptureVideoStream.h"
 #include "stripcam/Runnable/RunnableObjectManager.h"
@@ -277,7 +278,7 @@ bool E2vFlash4k::PollStatus(uint16_t mask, uint16_t want, const char* step) {
             "- warnning: E2vFlash4k::RegisterInitialize %s Read 0x0000 value not equal to 0x%x! current "
             "value: %lx \n",
             step, want, static_cast<unsigned long>(value & mask));
-        usleep(1000);
+        System().Settle(std::chrono::milliseconds(1));
     }
     printf("E2vFlash4k::RegisterInitialize %s Read 0x0000 failed!\n", step);
     return false;
@@ -823,15 +824,16 @@ bool E2vFlash4k::RegisterInitialize(ReadoutDriveMode mode) {
     fpga->SetTRow(7);
     fpga->SetImageReadoutParam(0, GetRoiWidth(), 0);
     fpga->SetStripSelectorImgWidth(static_cast<unsigned short>(GetRoiWidth()));
-    usleep(1500);
+    SystemInterface& system = System();
+    system.Settle(std::chrono::microseconds(1500));
     fpga->SetExpDelay();
     fpga->SetPLDriveMode(0);
     fpga->SetImageSize(GetRoiWidth(), GetRoiHeight());
-    usleep(1500);
+    system.Settle(std::chrono::microseconds(1500));
     fpga->SetCmosTimingControl(0, 0);
-    usleep(100);
+    system.Settle(std::chrono::microseconds(100));
     fpga->SetCmosTimingControl(0, 1);
-    usleep(2000);
+    system.Settle(std::chrono::microseconds(2000));
     fpga->SetCmosTimingControl(1, 1);
     const auto [ok, status] = e2v_spi_.Read(0x0000);
     if (!ok) {

@@ -8,6 +8,7 @@
 
 #include "stripcam/DeviceManager.h"
 #include "stripcam/Devices/CmosSensor.h"
+#include "stripcam/Devices/SystemInterface.h"
 #include "stripcam/Log.h"
 #include "stripcam/SeriesLogic/SeriesLogicFactory.h"
 #include "stripcam/function/fpga.h"
@@ -139,20 +140,22 @@ bool FpgaLogic::CameraReset() {
     std::shared_ptr<CmosSensor> sensor = CurrentCmosSensor();
     const bool e2v = sensor && sensor->GetModel() == CmosSensorModel::E2vFlash4k;
     const bool gsprint = sensor && sensor->GetModel() == CmosSensorModel::GSPRINT6502BSI;
+    SystemInterface& system = System();
     if (e2v) {
-        sleep(5);
+        system.Settle(std::chrono::seconds(5));
     }
     const std::optional<uint32_t> r = fpga::Read(blocks_.exposure, 0);
     if (!r) {
         return false;
     }
+    constexpr auto kResetEdge = std::chrono::milliseconds(50);
     bool ok = fpga::Write(blocks_.exposure, 0, *r | 1u);
-    usleep(50000);
+    system.Settle(kResetEdge);
     if (!gsprint) {
         ok = fpga::Write(blocks_.exposure, 0, *r & ~1u) && ok;
-        usleep(50000);
+        system.Settle(kResetEdge);
         ok = fpga::Write(blocks_.exposure, 0, (*r & ~1u) | 1u) && ok;
-        usleep(50000);
+        system.Settle(kResetEdge);
     }
     return ok;
 }

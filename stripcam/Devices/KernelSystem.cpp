@@ -4,6 +4,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "stripcam/Devices/SystemInterface.h"
 
 namespace QuorvaneSDK {
@@ -43,6 +45,10 @@ void* KernelSystem::Mmap(size_t length, int prot, int flags, int fd, off_t offse
 
 int KernelSystem::Munmap(void* address, size_t length) {
     return ::munmap(address, length);
+}
+
+void KernelSystem::Settle(std::chrono::microseconds duration) {
+    std::this_thread::sleep_for(duration);
 }
 
 }  // namespace QuorvaneSDK

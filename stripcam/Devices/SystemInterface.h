@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -22,6 +23,9 @@ public:
     virtual int PollReadable(int fd, int timeout_ms) = 0;
     virtual void* Mmap(size_t length, int prot, int flags, int fd, off_t offset) = 0;
     virtual int Munmap(void* address, size_t length) = 0;
+    // Waits while the hardware settles after a command (a reset, a clock
+    // start): the real head needs the time, the simulated one has settled.
+    virtual void Settle(std::chrono::microseconds duration) = 0;
 };
 
 // The implementation chosen for this process (Platform.cpp).
@@ -38,6 +42,7 @@ public:
     int PollReadable(int fd, int timeout_ms) override;
     void* Mmap(size_t length, int prot, int flags, int fd, off_t offset) override;
     int Munmap(void* address, size_t length) override;
+    void Settle(std::chrono::microseconds duration) override;
 };
 
 }  // namespace QuorvaneSDK

@@ -282,7 +282,8 @@ std::optional<Clock::time_point> SimulatedAcquisition::MakeDueFrames(const Setti
     int made = 0;
     if (mode == 0) {
         if (now > next_ticks_ + kMaxBacklogTicks) {
-            next_ticks_ = now;  // too far behind: those triggers are lost
+            // Too far behind: those triggers are lost, the later ones stay on the timer's grid.
+            next_ticks_ += (now - next_ticks_) / spacing * spacing;
         }
         for (; next_ticks_ <= now && made < kFramesPerPass && Unchanged(settings);
              ++made, next_ticks_ += spacing) {

@@ -34,6 +34,7 @@ protected:
         ASSERT_TRUE(Foundation::SingletonHolder<DeviceManager>::Instance()->GetLaser()->Open());
     }
     void TearDown() override {
+        Head().Fpga().FreezeTimer(std::nullopt);
         fpga->SetGlobalControl(0);
         // A frame on its way when acquisition stops is still written, as the C API's drain wait allows for.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -41,10 +42,11 @@ protected:
         strip.Close();
         Head().Acquisition().SetStripFlushDelay(std::chrono::milliseconds(10));
     }
-    // Reads filled buffers until `count` records arrived.
-    std::vector<ProfileRecordHeader> Records(size_t count) {
+    // Reads filled buffers until `count` records arrived or `timeout` passed.
+    std::vector<ProfileRecordHeader> Records(size_t count,
+                                             std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
         std::vector<ProfileRecordHeader> records;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (records.size() < count && std::chrono::steady_clock::now() < deadline) {
             auto* data = static_cast<uint8_t*>(strip.AwaitFilledBuffer(true, 100));
             if (data == nullptr) {
@@ -75,6 +77,38 @@ TEST_F(SimulatedAcquisitionTest, EncoderModeMakesAFrameEverySpacingCounts) {
         EXPECT_GT(records[i].time_key, records[i - 1].time_key);
         EXPECT_EQ(records[i].point_count, 2048u);
     }
+}
+
+TEST_F(SimulatedAcquisitionTest, TimerTriggersLostToABacklogKeepTheTimersGrid) {
+    const uint64_t start = 1000000;
+    Head().Fpga().FreezeTimer(start);
+    ASSERT_TRUE(fpga->SetTriMode(0));
+    ASSERT_TRUE(fpga->SetTriSpacing(100));
+    ASSERT_TRUE(fpga->SetGlobalControl(1));
+    const uint64_t spacing = fpga->GetTriSpacing();
+    ASSERT_GT(spacing, 0u);
+    // The grid starts where the head saw acquisition start: the timer moves
+    // on a spacing at a time until the first frame shows it.
+    uint64_t now = start;
+    std::vector<ProfileRecordHeader> first;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (first.empty() && std::chrono::steady_clock::now() < deadline) {
+        now += spacing;
+        Head().Fpga().FreezeTimer(now);
+        first = Records(1, std::chrono::milliseconds(200));
+    }
+    ASSERT_FALSE(first.empty());
+    // Far more than the backlog the head makes up for, and half a spacing off its grid.
+    const uint64_t late = now + 20000000 + spacing / 2;
+    Head().Fpga().FreezeTimer(late);
+    std::vector<ProfileRecordHeader> records;
+    while (records.empty() || records.back().time_key <= now) {
+        std::vector<ProfileRecordHeader> more = Records(1);
+        ASSERT_FALSE(more.empty());
+        records.insert(records.end(), more.begin(), more.end());
+    }
+    EXPECT_GT(records.back().time_key, late - spacing);
+    EXPECT_EQ((records.back().time_key - first[0].time_key) % spacing, 0u) << records.back().time_key;
 }
 
 TEST_F(SimulatedAcquisitionTest, ExternalEdgesTriggerOnlyWhileAcquisitionIsOn) {

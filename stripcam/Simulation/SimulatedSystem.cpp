@@ -30,6 +30,16 @@ void SimulatedSystem::FailOpen(const std::string& path, int error) {
     }
 }
 
+void SimulatedSystem::Settle(std::chrono::microseconds duration) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    settled_ += duration;
+}
+
+std::chrono::microseconds SimulatedSystem::SettledTime() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return settled_;
+}
+
 int SimulatedSystem::OpenCount(const std::string& path) const {
     std::lock_guard<std::mutex> guard(mutex_);
     int count = 0;

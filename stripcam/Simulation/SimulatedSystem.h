@@ -27,6 +27,10 @@ public:
     int PollReadable(int fd, int timeout_ms) override;
     void* Mmap(size_t length, int prot, int flags, int fd, off_t offset) override;
     int Munmap(void* address, size_t length) override;
+    // The simulated devices take every command at once: no wait, only the
+    // time the real head would have waited is added up.
+    void Settle(std::chrono::microseconds duration) override;
+    std::chrono::microseconds SettledTime() const;
 
 private:
     struct OpenFile {
@@ -42,6 +46,7 @@ private:
     std::map<int, OpenFile> open_files_;         // guarded by mutex_
     std::map<void*, SimDevice*> mappings_;       // guarded by mutex_
     int next_fd_ = 1000;                         // guarded by mutex_
+    std::chrono::microseconds settled_{0};       // guarded by mutex_
 };
 
 }  // namespace QuorvaneSDK::Simulation
