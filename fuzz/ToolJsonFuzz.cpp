@@ -1,0 +1,66 @@
+// A stored tool as a job reads it from the project file or a command: the
+// text parsed, every catalogue kind offered the object, the tool written
+// back; and the same text as the tool default-value file.
+
+#include "Quorvane/Tools/PointCloud/PointCloudToolKinds.h"
+#include "Quorvane/Tools/framework/Tool.h"
+#include "Quorvane/Tools/framework/ToolDefaultValueManager.h"
+#include "Quorvane/Tools/framework/ToolFactory.h"
+#include "Quorvane/Tools/profile/ProfileToolKinds.h"
+#include "Quorvane/Tools/surface/SurfaceToolKinds.h"
+#include "Quorvane/core/FileSystem.h"
+#include "Quorvane/core/TestFolder.h"
+#include "Quorvane/parameter/StringTableManager.h"
+#include "Quorvane/project/ModificationManager.h"
+#include "common/utility/JsonText.h"
+
+#include <json/value.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+using namespace Quorvane;
+
+// The modules a tool reads under, started once for the run.
+class ToolModules {
+public:
+    ToolModules() {
+        utility::filesystem::SetWorkingDirectory(folder_.Path());
+        localization::StringTableManager::StartUp();
+        project::ModificationManager::StartUp();
+        tools::AddProfileToolKinds();
+        tools::AddPointCloudToolKinds();
+        tools::AddSurfaceToolKinds();
+        tools::ToolFactory::StartUp();
+    }
+    const std::string& Folder() const { return folder_.Path(); }
+
+private:
+    testing::TestFolder folder_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static ToolModules modules;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+
+    const auto [parsed, value] = utility::StdStringToJson(text);
+    if (parsed) {
+        if (const auto tool = tools::ToolFactory::Instance().CreateToolFromJson(*value)) {
+            Json::Value written;
+            tool->ConvertToJsonValue(written);
+        }
+    }
+
+    const std::string path = modules.Folder() + "/ToolsDefaultValue.json";
+    if (utility::filesystem::WriteFileAtomically(path, text)) {
+        tools::ToolDefaultValueManager::InitDeviceSerNumAndFilePath("RX4700", path);
+        tools::ToolDefaultValueManager::StartUp();
+        tools::ToolDefaultValueManager::ShutDown();
+    }
+    return 0;
+}
