@@ -1,6 +1,7 @@
 #include "Quorvane/recon/ImgLightLineParseThread.h"
 
 #include "Quorvane/camera/CameraTestSupport.h"
+#include "Quorvane/core/OwnProcessTest.h"
 #include "Quorvane/recon/SampledImgLightLineParseThread.h"
 #include "common/series/SeriesModelTable.h"
 
@@ -16,8 +17,9 @@ namespace {
 using testing::AppendRecord;
 using testing::CameraModules;
 
+// Generous: the worker threads may wait long for a core on a busy host.
 bool WaitFor(const std::function<bool()>& condition,
-             std::chrono::milliseconds limit = std::chrono::seconds(3)) {
+             std::chrono::milliseconds limit = std::chrono::seconds(30)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
         if (condition()) {
@@ -113,6 +115,9 @@ TEST(ImgLightLineParseThread, FpgaSamplingHandsTheBuffersToTheSampledWorker) {
 // The simulated camera library of this tree, bound by name through the
 // camera manager, delivering line-centre buffers to the parse thread.
 TEST(ImgLightLineParseThread, SimulatedCameraLibraryDeliversFramesInOrder) {
+    if (testing::RanInItsOwnProcess()) {
+        return;  // the started library stays for the life of the process
+    }
     const std::string serial(series::kDefaultSimulatedModel);
     CameraModules modules(serial);
     CamearManager& camera = modules.Camera();
@@ -121,7 +126,7 @@ TEST(ImgLightLineParseThread, SimulatedCameraLibraryDeliversFramesInOrder) {
     try {
         ASSERT_TRUE(camera.InitCamearManager());
     } catch (const std::runtime_error& error) {
-        GTEST_SKIP() << "the camera library cannot be bound yet: " << error.what();
+        FAIL() << "the camera library of this tree cannot be bound: " << error.what();
     }
     ASSERT_TRUE(camera.InitGeneralSetting(serial.c_str(), 50.0f, true, -1));
     CameraUtility::InitCameraSpecialParameter(static_cast<std::int32_t>(camera.TransferMaxFrameValue()));
@@ -147,11 +152,9 @@ TEST(ImgLightLineParseThread, SimulatedCameraLibraryDeliversFramesInOrder) {
     ImgLightLineParseThread::DestroyIns();
 
     TrackStatisManager& statistics = modules.Statistics();
-    if (statistics.profile_call_back_trigger.load() == 0) {
-        GTEST_SKIP()
-            << "the camera library delivers no line-centre buffers in line-centre collection (collect "
-               "mode 0) yet";
-    }
+    ASSERT_GT(statistics.profile_call_back_trigger.load(), 0u)
+        << "the simulated camera library delivered no line-centre buffers in line-centre collection "
+           "(collect mode 0)";
     ASSERT_GE(frames.size(), 200u);
     for (std::size_t i = 1; i < frames.size(); ++i) {
         ASSERT_EQ(frames[i], frames[i - 1] + 1) << i;

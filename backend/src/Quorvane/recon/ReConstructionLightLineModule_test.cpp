@@ -4,6 +4,7 @@
 #include "Quorvane/camera/CameraTestSupport.h"
 #include "Quorvane/camera/NonCameraSDK.h"
 #include "Quorvane/core/EventManager.h"
+#include "Quorvane/core/OwnProcessTest.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/recon/ReconTestSupport.h"
 #include "Quorvane/recon/ReconstructionImgLightLine.h"
@@ -204,6 +205,9 @@ std::string SceneJson(const SimScene& scene) {
 }
 
 TEST(ReConstructionLightLineModule, SimulatedHeadProfilesGiveTheSceneHeights) {
+    if (testing::RanInItsOwnProcess()) {
+        return;  // the started library stays for the life of the process
+    }
     const std::string serial(series::kDefaultSimulatedModel);
     testing::TestFolder sceneFolder;
     const std::string scenePath = sceneFolder / "scene.json";
@@ -252,7 +256,8 @@ TEST(ReConstructionLightLineModule, SimulatedHeadProfilesGiveTheSceneHeights) {
     std::vector<std::pair<std::int64_t, std::shared_ptr<scan::ProfileData>>> profiles;
     double lastBelt = -1.0;
     int laps = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // Generous: two laps of the belt take seconds of the head's clock, more on a busy host.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (std::chrono::steady_clock::now() < deadline && laps < 2) {
         module.FixedUpdate();
         std::shared_ptr<MatchedProfileType> frame;
@@ -270,10 +275,9 @@ TEST(ReConstructionLightLineModule, SimulatedHeadProfilesGiveTheSceneHeights) {
     Module::ShutDown();
     event::EventManager::ShutDown();
     ::unsetenv("STRIPCAM_SCENE");
-    if (camera.Statistics().profile_call_back_trigger.load() == 0) {
-        GTEST_SKIP() << "the camera library delivers no line-centre buffers in line-centre collection (collect "
-                        "mode 0) yet";
-    }
+    ASSERT_GT(camera.Statistics().profile_call_back_trigger.load(), 0u)
+        << "the simulated camera library delivered no line-centre buffers in line-centre collection (collect "
+           "mode 0)";
     ASSERT_GT(profiles.size(), 100u);
 
     // Bound: rows arrive in steps of 1/64 pixel, the profile carries Z codes
