@@ -11,6 +11,7 @@
 #include <caf/mailbox_element.hpp>
 #include <caf/message_handler.hpp>
 #include <caf/skip.hpp>
+#include <caf/system_messages.hpp>
 #include <spdlog/spdlog.h>
 
 #include <array>
@@ -28,6 +29,23 @@ constexpr std::array<EModuleTyp, 3> kRunTimeTold{EModuleTyp_Logic, EModuleTyp_Re
                                                  EModuleTyp_BatchCmd};
 constexpr std::array<EModuleTyp, 3> kMainSensorTold{EModuleTyp_Core, EModuleTyp_PointCloudGen,
                                                     EModuleTyp_MultiSensorSync};
+// Workers stopped in this order: those that consume frames first, the logic
+// worker, which closes the camera and then the transport, last.
+constexpr std::array<EModuleTyp, 6> kStopOrder{EModuleTyp_Core,          EModuleTyp_BatchCmd,
+                                               EModuleTyp_PointCloudGen, EModuleTyp_MultiSensorSync,
+                                               EModuleTyp_ReConstruction, EModuleTyp_Logic};
+
+const char* WorkerName(std::uint32_t type) {
+    switch (type) {
+        case EModuleTyp_Core: return "core";
+        case EModuleTyp_Logic: return "logic";
+        case EModuleTyp_ReConstruction: return "reconstruction";
+        case EModuleTyp_MultiSensorSync: return "synchronisation";
+        case EModuleTyp_PointCloudGen: return "point-cloud";
+        case EModuleTyp_BatchCmd: return "batch";
+        default: return "unknown";
+    }
+}
 
 }  // namespace
 
@@ -48,10 +66,15 @@ void ActorRouteManager::InitActors() {
     if (registry_.count(EModuleTyp_Logic) != 0) {
         return;
     }
-    caf::actor logic = wiring_.spawn_worker(system_, config_, EModuleTyp_Logic, sensor_layout_);
-    if (logic) {
-        registry_[EModuleTyp_Logic] = caf::actor_cast<caf::weak_actor_ptr>(logic);
+    Register(EModuleTyp_Logic, wiring_.spawn_worker(system_, config_, EModuleTyp_Logic, sensor_layout_));
+}
+
+void ActorRouteManager::Register(EModuleTyp type, const caf::actor& worker) {
+    if (!worker) {
+        return;
     }
+    registry_[type] = caf::actor_cast<caf::weak_actor_ptr>(worker);
+    monitor(worker);
 }
 
 void ActorRouteManager::UnInitActors() { registry_.erase(EModuleTyp_Logic); }
@@ -120,14 +143,84 @@ void ActorRouteManager::SpawnMissingWorkers() {
         if (registry_.count(*type) != 0) {
             continue;
         }
-        caf::actor worker = wiring_.spawn_worker(system_, config_, *type, sensor_layout_);
-        if (worker) {
-            registry_[*type] = caf::actor_cast<caf::weak_actor_ptr>(worker);
-        }
+        Register(*type, wiring_.spawn_worker(system_, config_, *type, sensor_layout_));
     }
 }
 
+void ActorRouteManager::OnWorkerDown(const caf::down_msg& down) {
+    std::uint32_t type = EModuleTyp_None;
+    for (auto entry = registry_.begin(); entry != registry_.end(); ++entry) {
+        if (caf::actor_cast<caf::actor_addr>(entry->second) == down.source) {
+            type = entry->first;
+            registry_.erase(entry);
+            break;
+        }
+    }
+    if (stopping_) {
+        if (down.source == stopping_worker_) {
+            spdlog::info("hub: {} worker stopped", WorkerName(type));
+            StopNextWorker();
+        }
+        return;
+    }
+    // Without any one of its workers the backend serves nobody; a supervisor
+    // restarts a process that ends, never one that runs on crippled.
+    const std::string reason = down.reason ? to_string(down.reason) : std::string("without an error");
+    spdlog::critical("hub: the {} worker ended ({}); stopping the backend", WorkerName(type), reason);
+    BeginStop(down.reason ? down.reason : caf::make_error(caf::exit_reason::unknown));
+}
+
+void ActorRouteManager::BeginStop(caf::error reason) {
+    if (stopping_) {
+        return;
+    }
+    stopping_ = true;
+    stop_reason_ = std::move(reason);
+    // No phase work and no new worker from here on.
+    current_state_.reset();
+    set_default_handler(caf::drop);
+    become(caf::behavior{[](try_init_state) {}});
+    stop_order_.assign(kStopOrder.rbegin(), kStopOrder.rend());
+    StopNextWorker();
+}
+
+void ActorRouteManager::StopNextWorker() {
+    while (!stop_order_.empty()) {
+        const EModuleTyp type = stop_order_.back();
+        stop_order_.pop_back();
+        const auto entry = registry_.find(type);
+        if (entry == registry_.end()) {
+            continue;
+        }
+        auto worker = caf::actor_cast<caf::actor>(entry->second);
+        if (!worker) {
+            registry_.erase(entry);
+            continue;
+        }
+        spdlog::info("hub: stopping the {} worker", WorkerName(type));
+        stopping_worker_ = worker.address();
+        send_exit(worker, caf::exit_reason::user_shutdown);
+        return;
+    }
+    stopping_worker_ = caf::actor_addr();
+    quit(stop_reason_);
+}
+
+void ActorRouteManager::on_exit() {
+    // Ended by an error of its own: the workers left are told at once.
+    for (const auto& [type, handle] : registry_) {
+        if (auto worker = caf::actor_cast<caf::actor>(handle)) {
+            send_exit(worker, caf::exit_reason::user_shutdown);
+        }
+    }
+    registry_.clear();
+    caf::event_based_actor::on_exit();
+}
+
 void ActorRouteManager::EnterPhase(HubPhase phase) {
+    static constexpr const char* kPhaseNames[] = {"layout initialisation", "handshake", "job synchronisation",
+                                                  "run time"};
+    spdlog::info("hub: entering the {} phase", kPhaseNames[static_cast<int>(phase)]);
     phase_ = phase;
     switch (phase) {
         case HubPhase::LayoutInit: become(initial_behavior_); break;
@@ -140,6 +233,12 @@ void ActorRouteManager::EnterPhase(HubPhase phase) {
 
 void ActorRouteManager::InitBehaviros() {
     set_default_handler(caf::skip);
+    set_down_handler([this](caf::down_msg& down) { OnWorkerDown(down); });
+    set_exit_handler([this](caf::exit_msg& exit) {
+        if (exit.reason) {
+            BeginStop(std::move(exit.reason));
+        }
+    });
     // A state that raises ends the hub; say why before it goes.
     set_exception_handler([](caf::scheduled_actor*, std::exception_ptr& error) -> caf::error {
         try {

@@ -4,12 +4,14 @@
 #include "Quorvane/core/SensorLayoutInfoType.h"
 
 #include <caf/event_based_actor.hpp>
+#include <caf/system_messages.hpp>
 #include <caf/weak_intrusive_ptr.hpp>
 
 #include <array>
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace Quorvane {
 
@@ -33,6 +35,10 @@ struct HubWiring {
 // walks the phases layout initialisation, handshake, job synchronisation and
 // run time. Messages a phase does not handle stay in the mailbox for a later
 // phase.
+// An exit message stops the workers one after another, data consumers first
+// and the logic worker (camera, then transport) last, before the hub ends with
+// that reason. A worker that ends on its own leaves the backend useless: the
+// hub stops the others the same way and ends with the worker's reason.
 class ActorRouteManager : public caf::event_based_actor {
 public:
     ActorRouteManager(caf::actor_config& actorConfig, ActorSystemConfig& config, caf::actor_system& system,
@@ -41,6 +47,7 @@ public:
 
     const char* name() const override { return "ActorRouteManager"; }
     caf::behavior make_behavior() override;
+    void on_exit() override;
 
     void InitActors();
     void UnInitActors();
@@ -54,6 +61,10 @@ private:
     void SpawnMissingWorkers();
     void TellWorkers(const std::array<EModuleTyp, 3>& order, const caf::message& message);
     void EnterPhase(HubPhase phase);
+    void Register(EModuleTyp type, const caf::actor& worker);
+    void OnWorkerDown(const caf::down_msg& down);
+    void BeginStop(caf::error reason);
+    void StopNextWorker();
 
     caf::behavior initial_behavior_;
     caf::behavior hand_shake_behavior_;
@@ -66,6 +77,11 @@ private:
     std::unique_ptr<IActorState> current_state_;
     SensorLayoutInfoType sensor_layout_;
     HubPhase phase_ = HubPhase::LayoutInit;
+    // The stop: its reason, the workers still to stop and the one awaited.
+    bool stopping_ = false;
+    caf::error stop_reason_;
+    std::vector<EModuleTyp> stop_order_;
+    caf::actor_addr stopping_worker_;
 };
 
 }  // namespace Quorvane

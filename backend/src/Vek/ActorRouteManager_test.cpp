@@ -9,9 +9,12 @@
 
 #include <caf/all.hpp>
 #include <gtest/gtest.h>
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
 
 #include <condition_variable>
 #include <mutex>
+#include <sstream>
 
 namespace {
 
@@ -36,6 +39,10 @@ public:
     std::vector<std::string> Lines() {
         std::lock_guard<std::mutex> lock(mutex_);
         return lines_;
+    }
+    void Clear() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lines_.clear();
     }
 
 private:
@@ -97,9 +104,13 @@ protected:
             caf::anon_send_exit(worker, caf::exit_reason::user_shutdown);
         }
         workers.clear();
+        worker_of.clear();
+        hub = caf::actor();
         if (utility::Module<ActorManagerModule>::IsStartedUp()) {
             utility::Module<ActorManagerModule>::ShutDown();
         }
+        // Every actor has ended before the journal they write goes.
+        system.reset();
         ActorManagerModule::SetRouteManagerFactory({});
         platform::DevicePlatform::SetDeviceRoot("");
     }
@@ -118,7 +129,15 @@ protected:
             // threads, probes live as long as the test holds them.
             auto worker = sys.spawn([this, type](caf::event_based_actor* self) -> caf::behavior {
                 auto tag = std::to_string(type) + ":";
+                self->set_exit_handler([=](caf::exit_msg& exit) {
+                    journal.Add(tag + "exit");
+                    self->quit(exit.reason);
+                });
                 return {
+                    // A worker whose module fails.
+                    [=](const std::string& failure) {
+                        if (failure == "fail") self->quit(caf::exit_reason::unhandled_exception);
+                    },
                     [=](try_init_state) { journal.Add(tag + "try_init"); },
                     [=](switch_to_hand_shake_state) { journal.Add(tag + "handshake"); },
                     [=](switch_to_job_sync_state) { journal.Add(tag + "jobsync"); },
@@ -134,6 +153,7 @@ protected:
             });
             std::lock_guard<std::mutex> lock(workers_mutex);
             workers.push_back(worker);
+            worker_of[type] = worker;
             return worker;
         };
         ActorManagerModule::SetRouteManagerFactory([wiring](caf::actor_system& sys, ActorSystemConfig& cfg) {
@@ -161,9 +181,60 @@ protected:
     std::unique_ptr<caf::actor_system> system;
     Journal journal;
     caf::actor hub;
+    // The reason the hub ended with; none when it did not end in time.
+    caf::error HubEnd(caf::scoped_actor& watcher) {
+        caf::error reason = caf::make_error(caf::sec::request_timeout);
+        watcher->receive([&](caf::down_msg& down) { reason = down.reason; },
+                         caf::after(std::chrono::seconds(20)) >> [] {});
+        return reason;
+    }
+
+    // The order in which the probes were told to exit.
+    std::vector<std::string> ExitOrder() {
+        std::vector<std::string> order;
+        for (const auto& line : journal.Lines()) {
+            if (line.size() > 5 && line.compare(line.size() - 5, 5, ":exit") == 0) order.push_back(line);
+        }
+        return order;
+    }
+
+    // Walks a main sensor to run time with all its probe workers.
+    void StartMainSensorAtRunTime() {
+        StartHub();
+        Send(Layout(true));
+        Send(switch_to_job_sync_state_v);
+        ASSERT_TRUE(journal.WaitFor("jobsync.vek"));
+        Send(switch_to_job_sync_state_v);
+        Send(switch_run_time_state_v);
+        for (const char* line : {"1:runtime", "2:runtime", "4:runtime", "8:runtime", "16:runtime", "32:runtime"}) {
+            ASSERT_TRUE(journal.WaitFor(line)) << line;
+        }
+    }
+
     std::mutex workers_mutex;
     std::vector<caf::actor> workers;
+    std::map<EModuleTyp, caf::actor> worker_of;
 };
+
+// The hub's log lines, taken from the default logger for one test.
+class CapturedLog {
+public:
+    CapturedLog() : previous_(spdlog::default_logger()) {
+        spdlog::set_default_logger(std::make_shared<spdlog::logger>(
+            "captured", std::make_shared<spdlog::sinks::ostream_sink_mt>(text_, true)));
+    }
+    ~CapturedLog() { spdlog::set_default_logger(previous_); }
+    std::string Text() {
+        spdlog::default_logger()->flush();
+        return text_.str();
+    }
+
+private:
+    std::ostringstream text_;
+    std::shared_ptr<spdlog::logger> previous_;
+};
+
+const std::vector<std::string> kStopOrder{"1:exit", "32:exit", "16:exit", "8:exit", "4:exit", "2:exit"};
 
 TEST_F(HubTest, MainSensorWalksToRunTimeAndSpawnsItsWorkers) {
     StartHub();
@@ -259,6 +330,48 @@ TEST_F(HubTest, SensorMatrixChangeReachesLaterStates) {
     ASSERT_TRUE(journal.WaitFor("layout.notify " + CommonNotifyName::sensor_matrix_change_notify_));
     Send(switch_to_job_sync_state_v);
     EXPECT_TRUE(journal.WaitFor("state jobsync main"));
+}
+
+TEST_F(HubTest, AnExitStopsTheWorkersOneByOneWithTheLogicWorkerLast) {
+    StartMainSensorAtRunTime();
+    caf::scoped_actor watcher{*system};
+    watcher->monitor(hub);
+    caf::anon_send_exit(hub, caf::exit_reason::user_shutdown);
+    EXPECT_EQ(HubEnd(watcher), caf::make_error(caf::exit_reason::user_shutdown));
+    EXPECT_EQ(ExitOrder(), kStopOrder);
+}
+
+TEST_F(HubTest, AWorkerThatFailsStopsTheOthersAndEndsTheHubWithItsReason) {
+    CapturedLog log;
+    StartMainSensorAtRunTime();
+    caf::scoped_actor watcher{*system};
+    watcher->monitor(hub);
+    caf::anon_send(worker_of.at(EModuleTyp_Logic), std::string("fail"));
+    EXPECT_EQ(HubEnd(watcher), caf::make_error(caf::exit_reason::unhandled_exception));
+    std::vector<std::string> others = kStopOrder;
+    others.pop_back();
+    EXPECT_EQ(ExitOrder(), others) << "the failed worker is not told again";
+    EXPECT_NE(log.Text().find("hub: the logic worker ended (exit_reason(unhandled_exception)); stopping the backend"),
+              std::string::npos)
+        << log.Text();
+}
+
+TEST_F(HubTest, AnyWorkerLostEndsTheHub) {
+    for (EModuleTyp lost : {EModuleTyp_Core, EModuleTyp_BatchCmd, EModuleTyp_ReConstruction}) {
+        SCOPED_TRACE(lost);
+        StartMainSensorAtRunTime();
+        {
+            caf::scoped_actor watcher{*system};
+            watcher->monitor(hub);
+            caf::anon_send(worker_of.at(lost), std::string("fail"));
+            EXPECT_EQ(HubEnd(watcher), caf::make_error(caf::exit_reason::unhandled_exception));
+        }
+        EXPECT_EQ(ExitOrder().size(), kStopOrder.size() - 1);
+        EXPECT_EQ(ExitOrder().back(), "2:exit");
+        TearDown();
+        journal.Clear();
+        SetUp();
+    }
 }
 
 }  // namespace

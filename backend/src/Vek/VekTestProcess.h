@@ -2,15 +2,16 @@
 
 // Starts the real backend program as a child process for tests.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -28,33 +29,53 @@ inline std::string ReadAll(const std::string& path) {
 class VekProcess {
 public:
     VekProcess(const std::vector<std::string>& arguments, const std::string& stdoutPath) {
+        // Everything the child needs is made here: between fork and exec the
+        // child of a threaded process may only make async-signal-safe calls.
+        std::vector<std::string> copies{VEK_EXECUTABLE};
+        copies.insert(copies.end(), arguments.begin(), arguments.end());
+        // The simulated camera library this build made.
+        copies.push_back("--camera_lib_dir");
+        copies.push_back(STRIPCAM_LIBRARY_DIR);
+        std::vector<char*> argv;
+        for (auto& a : copies) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const int out = ::open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         pid_ = ::fork();
         if (pid_ == 0) {
-            std::FILE* out = std::freopen(stdoutPath.c_str(), "w", stdout);
-            (void)out;
-            std::vector<char*> argv;
-            std::string program = VEK_EXECUTABLE;
-            argv.push_back(program.data());
-            std::vector<std::string> copies = arguments;
-            // The simulated camera library this build made.
-            copies.push_back("--camera_lib_dir");
-            copies.push_back(STRIPCAM_LIBRARY_DIR);
-            for (auto& a : copies) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(program.c_str(), argv.data());
+            if (out < 0 || ::dup2(out, STDOUT_FILENO) < 0) ::_exit(126);
+            ::execv(argv[0], argv.data());
             ::_exit(127);
         }
+        if (out >= 0) ::close(out);
     }
     ~VekProcess() {
-        if (pid_ > 0) {
+        if (Running()) {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
         }
     }
-    bool Running() const { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+    bool Running() const {
+        if (pid_ <= 0 || ended_) return false;
+        if (::waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
+        return !ended_;
+    }
+    void Signal(int signalNumber) const {
+        if (Running()) ::kill(pid_, signalNumber);
+    }
+    // The wait status once the process has ended within `limit`.
+    std::optional<int> WaitForExit(std::chrono::seconds limit) const {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (Running() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (!ended_) return std::nullopt;
+        return status_;
+    }
 
 private:
     pid_t pid_ = -1;
+    mutable bool ended_ = false;
+    mutable int status_ = 0;
 };
 
 inline bool WaitFor(const VekProcess& vek, const std::function<bool()>& condition, std::chrono::seconds limit) {

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -54,6 +53,55 @@ TEST(VekPhases, StandaloneMainSensorReachesRunTimeWithItsWorkers) {
     }
     EXPECT_TRUE(vek.Running());
 }
+
+struct StopCase {
+    int signal;
+    const char* name;
+    bool mainSensor;  // a stand-alone main sensor reaches run time; the shipped assist waits in the handshake
+};
+
+void PrintTo(const StopCase& stop, std::ostream* out) {
+    *out << stop.name << (stop.mainSensor ? " at run time" : " in the handshake");
+}
+
+class VekStop : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(VekStop, StopsItsWorkersInOrderAndEndsWithStatusZero) {
+    const StopCase stop = GetParam();
+    Quorvane::testing::TestFolder root;
+    if (stop.mainSensor) {
+        PrepareMainSensorFolder(root.Path());
+    } else {
+        std::filesystem::copy(QUORVANE_DEFAULT_DATA_DIR, root.Path(), std::filesystem::copy_options::recursive);
+    }
+    const std::string out = root / "stdout.txt";
+    const std::string log = root / "data/logs/rotating.txt";
+    VekProcess vek({"--root_dir", root.Path()}, out);
+    const std::string phase = stop.mainSensor ? "hub: entering the run time phase" : "hub: entering the handshake phase";
+    ASSERT_TRUE(WaitFor(vek, [&] { return ReadAll(log).find(phase) != std::string::npos; }, std::chrono::seconds(60)))
+        << ReadAll(out);
+
+    vek.Signal(stop.signal);
+    const std::optional<int> status = vek.WaitForExit(std::chrono::seconds(30));
+    ASSERT_TRUE(status.has_value()) << "still running\n" << ReadAll(out);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status << "\n" << ReadAll(out);
+
+    const std::string text = ReadAll(log);
+    const std::string last = "shut down (" + std::string(stop.name) + ")\n";
+    EXPECT_EQ(text.rfind(last), text.size() - last.size()) << "the log ends with the stop\n" << text;
+    const std::size_t logic = text.find("hub: logic worker stopped");
+    EXPECT_NE(logic, std::string::npos) << text;
+    if (stop.mainSensor) {
+        EXPECT_LT(text.find("hub: core worker stopped"), logic) << "the logic worker, with camera and transport, last";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, VekStop,
+                         ::testing::Values(StopCase{SIGINT, "SIGINT", true}, StopCase{SIGTERM, "SIGTERM", true},
+                                           StopCase{SIGINT, "SIGINT", false}),
+                         [](const ::testing::TestParamInfo<StopCase>& info) {
+                             return std::string(info.param.name) + (info.param.mainSensor ? "AtRunTime" : "InHandshake");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(RootOption, VekStartUp,
                          ::testing::Values(std::vector<std::string>{"--root_dir", "<root>"},

@@ -8,6 +8,14 @@
 #include <iostream>
 
 namespace Quorvane {
+namespace {
+
+template <class... Modules>
+void ShutDownIfRunning() {
+    ((utility::Module<Modules>::IsStartedUp() ? utility::Module<Modules>::ShutDown() : void()), ...);
+}
+
+}  // namespace
 
 CoreActor::CoreActor(caf::actor_config& config, ActorSystemConfig&, SensorLayoutInfoType layout)
     : ModuleWorkerActor<CoreModule>(config) {
@@ -15,7 +23,9 @@ CoreActor::CoreActor(caf::actor_config& config, ActorSystemConfig&, SensorLayout
     sensor_layout_ = std::move(layout);
 }
 
-CoreActor::~CoreActor() { utility::Module<CoreModule>::ShutDown(); }
+CoreActor::~CoreActor() { ShutDownIfRunning<CoreModule>(); }
+
+void CoreActor::on_exit() { ShutDownIfRunning<CoreModule>(); }
 
 caf::message_handler CoreActor::PhaseHandlers() {
     return {
@@ -29,7 +39,9 @@ LogicActor::LogicActor(caf::actor_config& config, ActorSystemConfig&) : ModuleWo
     utility::Module<LogicModule>::StartUp();
 }
 
-LogicActor::~LogicActor() { utility::Module<LogicModule>::ShutDown(); }
+LogicActor::~LogicActor() { ShutDownIfRunning<LogicModule>(); }
+
+void LogicActor::on_exit() { ShutDownIfRunning<LogicModule>(); }
 
 caf::message_handler LogicActor::PhaseHandlers() {
     return {
@@ -58,7 +70,9 @@ BatchCmdActor::BatchCmdActor(caf::actor_config& config, ActorSystemConfig&, Sens
     utility::Module<BatchCmdModule>::StartUp(std::move(layout));
 }
 
-BatchCmdActor::~BatchCmdActor() { utility::Module<BatchCmdModule>::ShutDown(); }
+BatchCmdActor::~BatchCmdActor() { ShutDownIfRunning<BatchCmdModule>(); }
+
+void BatchCmdActor::on_exit() { ShutDownIfRunning<BatchCmdModule>(); }
 
 caf::message_handler BatchCmdActor::PhaseHandlers() {
     return {
@@ -78,8 +92,11 @@ MultiSensorSyncActor::MultiSensorSyncActor(caf::actor_config& config, ActorSyste
 // The statistics module goes down with the actor too, so that a later actor
 // of a new layout can start it again.
 MultiSensorSyncActor::~MultiSensorSyncActor() {
-    utility::Module<MultiSensorSyncModule>::ShutDown();
-    utility::Module<MultiSensorStatisticsSyncModule>::ShutDown();
+    ShutDownIfRunning<MultiSensorSyncModule, MultiSensorStatisticsSyncModule>();
+}
+
+void MultiSensorSyncActor::on_exit() {
+    ShutDownIfRunning<MultiSensorSyncModule, MultiSensorStatisticsSyncModule>();
 }
 
 caf::message_handler MultiSensorSyncActor::PhaseHandlers() {
@@ -97,8 +114,10 @@ ReConstructionLightLineActor::ReConstructionLightLineActor(caf::actor_config& co
 }
 
 ReConstructionLightLineActor::~ReConstructionLightLineActor() {
-    utility::Module<ReConstructionLightLineModule>::ShutDown();
+    ShutDownIfRunning<ReConstructionLightLineModule>();
 }
+
+void ReConstructionLightLineActor::on_exit() { ShutDownIfRunning<ReConstructionLightLineModule>(); }
 
 caf::message_handler ReConstructionLightLineActor::PhaseHandlers() {
     return {

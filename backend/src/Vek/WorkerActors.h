@@ -12,10 +12,16 @@ namespace Quorvane {
 
 class ActorSystemConfig;
 
+// Each worker starts its modules when it is made and shuts them down in
+// on_exit, on its own thread before the hub hears of its end, so the camera
+// and the transport are closed when the hub moves on; the destructor only
+// covers a worker that never ran.
+
 class CoreActor : public ModuleWorkerActor<CoreModule> {
 public:
     CoreActor(caf::actor_config& config, ActorSystemConfig& systemConfig, SensorLayoutInfoType layout);
     ~CoreActor() override;
+    void on_exit() override;
     const char* name() const override { return "CoreActor"; }
 
 protected:
@@ -29,6 +35,7 @@ class LogicActor : public ModuleWorkerActor<LogicModule> {
 public:
     LogicActor(caf::actor_config& config, ActorSystemConfig& systemConfig);
     ~LogicActor() override;
+    void on_exit() override;
     const char* name() const override { return "LogicActor"; }
 
 protected:
@@ -39,6 +46,7 @@ class BatchCmdActor : public ModuleWorkerActor<BatchCmdModule> {
 public:
     BatchCmdActor(caf::actor_config& config, ActorSystemConfig& systemConfig, SensorLayoutInfoType layout);
     ~BatchCmdActor() override;
+    void on_exit() override;
     const char* name() const override { return "BatchCmdActor"; }
 
 protected:
@@ -50,6 +58,7 @@ class MultiSensorSyncActor : public ModuleWorkerActor<MultiSensorSyncModule> {
 public:
     MultiSensorSyncActor(caf::actor_config& config, ActorSystemConfig& systemConfig, SensorLayoutInfoType layout);
     ~MultiSensorSyncActor() override;
+    void on_exit() override;
     const char* name() const override { return "MultiSensorSyncActor"; }
 
 protected:
@@ -61,6 +70,7 @@ public:
     ReConstructionLightLineActor(caf::actor_config& config, ActorSystemConfig& systemConfig,
                                  SensorLayoutInfoType layout);
     ~ReConstructionLightLineActor() override;
+    void on_exit() override;
     const char* name() const override { return "ReConstructionLightLineActor"; }
 
 protected:

@@ -1,5 +1,6 @@
 // Entry of the sensor backend: starts the actor system, logging, the working
-// folder and the module that owns the hub.
+// folder and the module that owns the hub, then runs until SIGINT, SIGTERM or
+// the hub's end and stops the hub and its workers in order.
 
 #include "Quorvane/camera/CamearManager.h"
 #include "Quorvane/core/ActorManagerModule.h"
@@ -10,16 +11,60 @@
 #include "Quorvane/core/FileSystem.h"
 #include "Quorvane/core/StringUtility.h"
 #include "Vek/HubWiring.h"
+#include "Vek/StopSignals.h"
 
 #include <caf/actor_system.hpp>
 #include <caf/exec_main.hpp>
+#include <caf/exit_reason.hpp>
+#include <caf/send.hpp>
 #include <spdlog/spdlog.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
+
+// Written by caf_main, read once the actor system has ended.
+int g_exit_status = EXIT_SUCCESS;
+
+// A stop that hangs (a worker stuck in its frame, an actor that never ends)
+// still ends the process, with a line saying so.
+constexpr auto kStopLimit = std::chrono::seconds(10);
+
+void ArmStopDeadline(const std::string& reason) {
+    std::thread([reason] {
+        std::this_thread::sleep_for(kStopLimit);
+        spdlog::critical("shut down incomplete ({}): still running after {} s", reason, kStopLimit.count());
+        spdlog::default_logger()->flush();
+        std::_Exit(EXIT_FAILURE);
+    }).detach();
+}
+
+// Waits for a stop signal or the hub's end; returns the reason. The hub stops
+// its workers in order (the logic worker, with the camera and the transport,
+// last) before it ends.
+std::string RunUntilStopped(const caf::actor& hub) {
+    hub->attach_functor([](const caf::error& reason) { Quorvane::NotifyHubEnded(to_string(reason)); });
+    const Quorvane::StopCause cause = Quorvane::WaitForStopCause();
+    ArmStopDeadline(cause.reason);
+    if (!cause.signalled) {
+        // Without its hub or a worker the backend serves nobody: end, so that
+        // a supervisor starts it afresh.
+        spdlog::critical("stopping ({})", cause.reason);
+        g_exit_status = EXIT_FAILURE;
+        return cause.reason;
+    }
+    spdlog::info("stopping ({})", cause.reason);
+    caf::anon_send_exit(hub, caf::exit_reason::user_shutdown);
+    while (Quorvane::WaitForStopCause().signalled) {
+        // A repeated signal changes nothing; the deadline bounds the wait.
+    }
+    return cause.reason;
+}
 
 void caf_main(caf::actor_system& system, const Quorvane::ActorSystemConfig& constConfig) {
     using namespace Quorvane;
@@ -47,6 +92,10 @@ void caf_main(caf::actor_system& system, const Quorvane::ActorSystemConfig& cons
         return SpawnRouteManager(sys, cfg, MakeBackendHubWiring());
     });
     utility::Module<ActorManagerModule>::StartUp(system, config);
+
+    const std::string reason = RunUntilStopped(utility::Module<ActorManagerModule>::Instance().RouteManager());
+    utility::Module<ActorManagerModule>::ShutDown();
+    spdlog::info("shut down ({})", reason);
 }
 
 // The actor library reads long options only as "--name=value"; the backend is
@@ -65,11 +114,18 @@ std::vector<std::string> JoinOptionValues(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any thread starts and before the camera library is loaded.
+    if (!Quorvane::InstallStopSignals()) {
+        std::cerr << "Vek: cannot catch SIGINT and SIGTERM" << std::endl;
+        return EXIT_FAILURE;
+    }
     std::vector<std::string> arguments = JoinOptionValues(argc, argv);
     std::vector<char*> pointers;
     for (auto& argument : arguments) {
         pointers.push_back(argument.data());
     }
     pointers.push_back(nullptr);
-    return caf::exec_main<>(caf_main, static_cast<int>(arguments.size()), pointers.data(), "caf-application.conf");
+    const int status =
+        caf::exec_main<>(caf_main, static_cast<int>(arguments.size()), pointers.data(), "caf-application.conf");
+    return status != EXIT_SUCCESS ? status : g_exit_status;
 }

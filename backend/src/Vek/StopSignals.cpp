@@ -1,0 +1,75 @@
+#include "Vek/StopSignals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+
+namespace Quorvane {
+namespace {
+
+// Written by the handler (async-signal-safe) and by NotifyHubEnded, read by
+// WaitForStopCause. A byte is the signal's number, or kHubEndedByte.
+int g_stop_pipe[2] = {-1, -1};
+constexpr unsigned char kHubEndedByte = 0;
+
+std::mutex g_reason_mutex;
+std::string g_hub_end_reason;  // guarded by g_reason_mutex
+
+void WriteStopByte(unsigned char byte) {
+    ssize_t written = 0;
+    do {
+        written = write(g_stop_pipe[1], &byte, 1);
+    } while (written < 0 && errno == EINTR);
+}
+
+extern "C" void OnStopSignal(int signalNumber) {
+    const int savedErrno = errno;
+    WriteStopByte(static_cast<unsigned char>(signalNumber));
+    errno = savedErrno;
+}
+
+}  // namespace
+
+bool InstallStopSignals() {
+    if (g_stop_pipe[0] < 0 && pipe2(g_stop_pipe, O_CLOEXEC) != 0) {
+        return false;
+    }
+    // A full pipe must never block the handler; the bytes already there stop us anyway.
+    if (fcntl(g_stop_pipe[1], F_SETFL, fcntl(g_stop_pipe[1], F_GETFL) | O_NONBLOCK) != 0) {
+        return false;
+    }
+    struct sigaction action {};
+    action.sa_handler = &OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return sigaction(SIGINT, &action, nullptr) == 0 && sigaction(SIGTERM, &action, nullptr) == 0;
+}
+
+void NotifyHubEnded(const std::string& reason) {
+    {
+        std::lock_guard<std::mutex> lock(g_reason_mutex);
+        g_hub_end_reason = reason;
+    }
+    WriteStopByte(kHubEndedByte);
+}
+
+StopCause WaitForStopCause() {
+    unsigned char byte = kHubEndedByte;
+    ssize_t got = 0;
+    do {
+        got = read(g_stop_pipe[0], &byte, 1);
+    } while (got < 0 && errno == EINTR);
+    if (got != 1) {
+        return StopCause{false, "the stop pipe failed"};
+    }
+    if (byte == SIGINT || byte == SIGTERM) {
+        return StopCause{true, byte == SIGINT ? "SIGINT" : "SIGTERM"};
+    }
+    std::lock_guard<std::mutex> lock(g_reason_mutex);
+    return StopCause{false, "the hub ended: " + g_hub_end_reason};
+}
+
+}  // namespace Quorvane

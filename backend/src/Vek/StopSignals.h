@@ -1,0 +1,26 @@
+#pragma once
+
+// What ends the backend: SIGINT or SIGTERM, or the hub ending on its own.
+
+#include <string>
+
+namespace Quorvane {
+
+struct StopCause {
+    bool signalled = false;  // a signal asked for the stop
+    std::string reason;      // "SIGINT", "SIGTERM" or why the hub ended
+};
+
+// Catches SIGINT and SIGTERM through a self-pipe. The program installs this
+// before any thread starts and before the camera library is loaded, so the
+// library finds SIGINT taken and leaves it to the backend. False when the pipe
+// or a handler cannot be set up.
+bool InstallStopSignals();
+
+// Reports, from any thread, that the hub has ended and why.
+void NotifyHubEnded(const std::string& reason);
+
+// Blocks until the next cause arrives.
+StopCause WaitForStopCause();
+
+}  // namespace Quorvane
