@@ -132,6 +132,21 @@ TEST(QuorvaneApi, HardwareInitFailsWhenACaptureDeviceDoesNotOpenAndCanBeRetried)
     });
 }
 
+TEST(QuorvaneApi, StartUpLinesSayWhatHappened) {
+    EXPECT_IN_FRESH_PROCESS([] {
+        GetLibVersion(kDefaultModel.c_str());
+        testing::internal::CaptureStdout();
+        const int started = RegisterHardwareInit();
+        const std::string out = testing::internal::GetCapturedStdout();
+        if (started != 0 || out.find("sensor 252 initialised\n") == std::string::npos ||
+            out.find("sensor 252 power-on self test passed\n") == std::string::npos) {
+            fprintf(stderr, "start-up printed:\n%s", out.c_str());
+            return 1;
+        }
+        return 0;
+    });
+}
+
 TEST(QuorvaneApi, UnknownModelPrintsBothErrorLinesAndStillAnswersTheVersion) {
     EXPECT_IN_FRESH_PROCESS([] {
         testing::internal::CaptureStdout();

@@ -72,7 +72,7 @@ bool IMX252::Set8ChReg() {
 bool IMX252::RegisterInitialize(ReadoutDriveMode mode) {
     std::shared_ptr<FpgaLogic> fpga = CurrentFpgaLogic();
     if (!fpga) {
-        puts("252 init no FPGA logic");
+        puts("sensor 252 initialisation failed: no FPGA logic for this series");
         return false;
     }
     if (!WriteOrReport(0x3000, 0x00)) {
@@ -116,7 +116,7 @@ bool IMX252::RegisterInitialize(ReadoutDriveMode mode) {
             row = {0x00, 0x2A, 0x03, 0x36, 0x01, 0x02, 309, 2064, 772};
             break;
         default:
-            puts("252 init drive_mode error!");
+            printf("sensor 252 initialisation failed: readout drive mode %u is not 0, 17 or 34\n", mode);
             return false;
     }
     if (!WriteOrReport(0x3300, row.reg3300)) {
@@ -148,7 +148,7 @@ bool IMX252::RegisterInitialize(ReadoutDriveMode mode) {
     const bool standby_left = i2c_.Write(0x3000, 0x00);
     usleep(1000);
     if (!standby_left) {
-        puts("init error 0x3000");
+        puts("sensor 252 initialisation failed: it did not leave standby (register 0x3000)");
         return false;
     }
     PowerUpPulse(*fpga, 200, 0);
@@ -156,7 +156,7 @@ bool IMX252::RegisterInitialize(ReadoutDriveMode mode) {
     if (!WriteOrReport(0x301D, 0x01)) {
         return false;
     }
-    puts("252 init successful");
+    puts("sensor 252 initialised");
     return true;
 }
 
@@ -355,19 +355,19 @@ bool IMX252::PowerOnSelfTest() {
             strip->StripBufClear();
             video->VideoBufClear();
             strip->ResetStripReleaseCount();
-            puts("PowerOnSelfTest252 successful");
+            puts("sensor 252 power-on self test passed");
             passed = true;
             break;
         }
         if (PostReset() < 0) {
-            puts("PowerOnSelfTest252 POSTreset252 error");
+            puts("sensor 252 power-on self test failed: the sensor reset failed");
             break;
         }
         if (attempt == kSelfTestAttempts) {
-            printf("PowerOnSelfTest252 POSTreset252 error,reset count is %d\n", kSelfTestAttempts - 1);
+            printf("sensor 252 power-on self test failed: no test image after %d resets\n", kSelfTestAttempts - 1);
             break;
         }
-        puts("PowerOnSelfTest252 POSTreset252 successful");
+        puts("sensor 252 power-on self test: no test image yet, sensor reset, trying again");
     }
     video->RegisterCmos252SelfTestSuccessfullyCallback(nullptr);
     return passed;

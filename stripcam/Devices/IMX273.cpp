@@ -171,7 +171,7 @@ int IMX273::GetCropLine(int index) {
 
 int IMX273::OpenFullCrop() {
     if (SetCropLine(0, 0, 0) < 0) {
-        puts("init error SetCropLine 1");
+        puts("sensor 273 initialisation failed: the full-frame crop cannot be set");
         return -1;
     }
     // As the start-up always did, the remaining crop settings are not checked.
@@ -193,12 +193,12 @@ bool IMX273::WriteLineLength(unsigned lines, const char* form) {
 
 bool IMX273::RegisterInitialize(ReadoutDriveMode mode) {
     if (mode != 0 && mode != 17 && mode != 34) {
-        puts("273 init drive_mode error!");
+        printf("sensor 273 initialisation failed: readout drive mode %u is not 0, 17 or 34\n", mode);
         return false;
     }
     std::shared_ptr<FpgaLogic> fpga = CurrentFpgaLogic();
     if (!fpga) {
-        puts("273 init no FPGA logic");
+        puts("sensor 273 initialisation failed: no FPGA logic for this series");
         return false;
     }
     if (!WriteOrReport(0x3000, 0x00)) {
@@ -256,7 +256,7 @@ bool IMX273::RegisterInitialize(ReadoutDriveMode mode) {
     if (!WriteOrReport(0x301D, 0x01)) {
         return false;
     }
-    puts("273 init successful");
+    puts("sensor 273 initialised");
     return true;
 }
 
