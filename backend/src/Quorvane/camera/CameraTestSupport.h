@@ -40,8 +40,8 @@ public:
     explicit CameraModules(const std::string& serial) {
         StartIfStopped<APPSettingManager>();
         APPSettingManager::Instance().device_ser_num_ = serial;
-        StartIfStopped<scan::ScanParameterManager>();
         StartIfStopped<setting::CoreSettingManager>();
+        StartIfStopped<scan::ScanParameterManager>();
         StartIfStopped<setting::CameraCoreSettings>();
         StartIfStopped<TrackStatisManager>();
         SeriesStrategyManager::StartUp();
@@ -56,8 +56,8 @@ public:
         StopIfStarted<SeriesStrategyManager>();
         StopIfStarted<TrackStatisManager>();
         StopIfStarted<setting::CameraCoreSettings>();
-        StopIfStarted<setting::CoreSettingManager>();
         StopIfStarted<scan::ScanParameterManager>();
+        StopIfStarted<setting::CoreSettingManager>();
         StopIfStarted<APPSettingManager>();
     }
     CameraModules(const CameraModules&) = delete;

@@ -3,7 +3,6 @@
 #include "Quorvane/camera/RebuildSeriesStrategyImpl.h"
 #include "Quorvane/camera/SeriesStrategyManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
-#include "Quorvane/scan/ScanParameterManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -280,10 +279,9 @@ bool CameraUtility2425Impl::ParseProfileBuffer(std::uint32_t& position, const st
 }
 
 std::pair<bool, std::int32_t> CameraUtility2425Impl::ActiveDeviceHdr() {
-    const std::string device = scan::ScanParameterManager::Instance().ActiveDevice_;
     setting::CoreSettingManager& settings = setting::CoreSettingManager::Instance();
     auto lock = settings.Lock();
-    const setting::HdrSettingRecord& hdr = settings.HdrSettingTable[device];
+    const setting::HdrSettingRecord& hdr = settings.HdrSettingTable[settings.ActiveDevice()];
     return {hdr.enable, hdr.kneePosition};
 }
 

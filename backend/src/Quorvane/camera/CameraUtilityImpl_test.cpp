@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <limits>
 
 namespace Quorvane {
@@ -282,6 +284,37 @@ TEST(CameraUtilityImpl, MinimumTriggerSpacing) {
         scan::ScanParameterManager::Instance().ActiveDevice_ = "device-7";
         setting::CoreSettingManager::Instance().HdrSettingTable["device-7"] = {c.hdr, c.knee, 0, 0, 0, 0};
         EXPECT_EQ(CameraUtility::CalMinTriggerSpace(c.exposures, c.rows, true), c.expected);
+    }
+}
+
+// The active sensor and its HDR record are read together under the settings
+// lock: a reader that waits for the lock sees the sensor that the writer
+// holding it leaves behind, never the one from before.
+TEST(CameraUtilityImpl, HdrOfTheActiveSensorIsReadUnderTheSettingsLock) {
+    for (const char* serial : {"Q2410", "Q2501"}) {
+        SCOPED_TRACE(serial);
+        CameraModules modules(serial);
+        CameraUtility::InitCameraSpecialParameter(20325901);
+        auto& settings = setting::CoreSettingManager::Instance();
+        settings.HdrSettingTable["linear"] = {false, 0, 0, 0, 0, 0};
+        settings.HdrSettingTable["hdr"] = {true, 1, 0, 0, 0, 0};
+        const std::uint32_t hdrSpacing = [&] {
+            scan::ScanParameterManager::Instance().ActiveDevice_ = "hdr";
+            return CameraUtility::CalMinTriggerSpace({50}, 100, true);
+        }();
+        scan::ScanParameterManager::Instance().ActiveDevice_ = "linear";
+        ASSERT_NE(CameraUtility::CalMinTriggerSpace({50}, 100, true), hdrSpacing);
+
+        std::future<std::uint32_t> spacing;
+        {
+            auto lock = settings.Lock();
+            spacing = std::async(std::launch::async,
+                                 [] { return CameraUtility::CalMinTriggerSpace({50}, 100, true); });
+            // Lets the reader get as far as it can before the sensor changes.
+            EXPECT_EQ(spacing.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+            scan::ScanParameterManager::Instance().ActiveDevice_ = "hdr";  // as the matrix update does
+        }
+        EXPECT_EQ(spacing.get(), hdrSpacing);
     }
 }
 

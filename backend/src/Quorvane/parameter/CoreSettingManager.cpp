@@ -1,9 +1,7 @@
 #include "Quorvane/parameter/CoreSettingManager.h"
 
-#include "Quorvane/scan/ScanCommonGuid.h"
-#include "Quorvane/scan/ScanParameterManager.h"
-
 #include <algorithm>
+#include <stdexcept>
 
 namespace Quorvane::setting {
 namespace {
@@ -49,16 +47,17 @@ bool operator==(const PlayStateSetting& a, const PlayStateSetting& b) {
 const std::string CoreSettingManager::exposure_update_owner_ = "4383E192-2352-48EC-AD8C-4D56A5E70E2D";
 const std::string CoreSettingManager::matrix_update_owner_ = "AF14B3F2-137F-4D62-A2BE-9AA0F7FF283D";
 
-void CoreSettingManager::OnStartUp() {
-    RegisterUpdateCallback(scan::ScanCommonGuid::ScanExposeSettingGuid_, exposure_update_owner_,
-                           [this] { UpdateExposureSequences(); });
-    RegisterUpdateCallback(scan::ScanCommonGuid::MatrixEditGuid_, matrix_update_owner_,
-                           [this] { UpdateMatrix(); });
+void CoreSettingManager::SetActiveDeviceAccess(ActiveDeviceAccess access) {
+    auto lock = Lock();
+    active_device_access_ = std::move(access);
 }
 
-void CoreSettingManager::OnShutDown() {
-    UnRegistreUpdateCallback(scan::ScanCommonGuid::ScanExposeSettingGuid_, exposure_update_owner_);
-    UnRegistreUpdateCallback(scan::ScanCommonGuid::MatrixEditGuid_, matrix_update_owner_);
+std::string CoreSettingManager::ActiveDevice() const {
+    auto lock = Lock();
+    if (!active_device_access_.read) {
+        throw std::logic_error("The active sensor is read before the scan parameter manager started.");
+    }
+    return active_device_access_.read();
 }
 
 void CoreSettingManager::RegisterUpdateCallback(const std::string& settingGuid, const std::string& owner,
@@ -121,7 +120,7 @@ void CoreSettingManager::UpdateExposureSequences() {
         ExposureSequenceTable[device] = std::move(sequence);
     }
     // Multiple exposure and HDR exclude each other on the active device.
-    const std::string& active = scan::ScanParameterManager::Instance().ActiveDevice_;
+    const std::string active = ActiveDevice();
     auto& hdr = HdrSettingTable[active];
     auto& record = ExposureSettingTable[active];
     if (hdr.enable && record.mode == 1) {
@@ -149,7 +148,10 @@ void CoreSettingManager::UpdateMatrix() {
         }
     }
     if (active != nullptr) {
-        scan::ScanParameterManager::Instance().ActiveDevice_ = *active;
+        if (!active_device_access_.write) {
+            throw std::logic_error("The active sensor is set before the scan parameter manager started.");
+        }
+        active_device_access_.write(*active);
     }
     top_answer_ = RecomputeDataSource(0);
     bottom_answer_ = RecomputeDataSource(1);

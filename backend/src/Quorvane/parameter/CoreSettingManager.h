@@ -304,11 +304,31 @@ public:
     static const std::string exposure_update_owner_;
     static const std::string matrix_update_owner_;
 
+    // The running job's active sensor is kept by the scan parameter manager,
+    // an area above this one: it hands in how to read and set the sensor
+    // when it starts and takes that back when it shuts down. Both are called
+    // with settings_mutex_ held, which guards the sensor.
+    struct ActiveDeviceAccess {
+        std::function<std::string()> read;
+        std::function<void(const std::string&)> write;
+    };
+    void SetActiveDeviceAccess(ActiveDeviceAccess access);
+    // The active sensor, read under the settings lock; throws std::logic_error
+    // while nobody has handed in the access.
+    std::string ActiveDevice() const;
+
     void RegisterUpdateCallback(const std::string& settingGuid, const std::string& owner,
                                 UpdateCallback callback);
     void UnRegistreUpdateCallback(const std::string& settingGuid, const std::string& owner);
     // An empty GUID runs every callback of every GUID.
     void UpdateSettings(const std::string& settingGuid);
+
+    // Recompute the exposure sequences (switching HDR off where the active
+    // sensor goes to multiple exposure) and the matrix's data sources (which
+    // may move the active sensor). The scan area registers them under the
+    // GUIDs of its exposure and matrix models, with the owners above.
+    void UpdateExposureSequences();
+    void UpdateMatrix();
 
     void InitMatrixEditInfo();
     bool HasTopDataSource(bool refresh);
@@ -322,22 +342,18 @@ public:
         return std::unique_lock<std::recursive_mutex>(settings_mutex_);
     }
 
-protected:
-    void OnStartUp() override;
-    void OnShutDown() override;
-
 private:
     friend class utility::Module<CoreSettingManager>;
     CoreSettingManager() = default;
 
-    void UpdateExposureSequences();
-    void UpdateMatrix();
     bool RecomputeDataSource(std::int32_t row) const;
 
     mutable std::recursive_mutex settings_mutex_;
     // Guards the registry only.
     std::mutex callback_mutex_;
     std::unordered_map<std::string, std::unordered_map<std::string, UpdateCallback>> update_callbacks_;
+    // Guarded by settings_mutex_.
+    ActiveDeviceAccess active_device_access_;
     // Cached answers of HasTopDataSource / HasBottomDataSource; guarded by
     // settings_mutex_.
     bool top_first_time_ = true;

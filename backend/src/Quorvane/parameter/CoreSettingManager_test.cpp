@@ -1,8 +1,5 @@
 #include "Quorvane/parameter/CoreSettingManager.h"
 
-#include "Quorvane/scan/ScanCommonGuid.h"
-#include "Quorvane/scan/ScanParameterManager.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -10,23 +7,30 @@
 
 namespace {
 
-using Quorvane::scan::ScanCommonGuid;
-using Quorvane::scan::ScanParameterManager;
 using namespace Quorvane::setting;
+
+// The keys under which the scan models announce their exposure and matrix.
+const std::string kExposure = "exposure";
+const std::string kMatrix = "matrix";
 
 class CoreSettings : public ::testing::Test {
 protected:
+    // Hands in an active sensor and registers the updates, as the scan
+    // parameter manager does.
     void SetUp() override {
-        ScanParameterManager::StartUp();
         CoreSettingManager::StartUp();
+        auto& settings = Settings();
+        settings.SetActiveDeviceAccess({[this] { return active_device_; },
+                                        [this](const std::string& device) { active_device_ = device; }});
+        settings.RegisterUpdateCallback(kExposure, CoreSettingManager::exposure_update_owner_,
+                                        [&settings] { settings.UpdateExposureSequences(); });
+        settings.RegisterUpdateCallback(kMatrix, CoreSettingManager::matrix_update_owner_,
+                                        [&settings] { settings.UpdateMatrix(); });
     }
-    void TearDown() override {
-        if (CoreSettingManager::IsStartedUp()) {
-            CoreSettingManager::ShutDown();
-        }
-        ScanParameterManager::ShutDown();
-    }
+    void TearDown() override { CoreSettingManager::ShutDown(); }
     CoreSettingManager& Settings() { return CoreSettingManager::Instance(); }
+
+    std::string active_device_;
 
     // Main device "M" with two assist sensors "A1" and "A2".
     void TwoAssistSensors() {
@@ -89,7 +93,7 @@ TEST_F(CoreSettings, ExposureSequencesOrderedByTime) {
     none.mode = 1;
     settings.ExposureSettingTable["none"] = none;
 
-    settings.UpdateSettings(ScanCommonGuid::ScanExposeSettingGuid_);
+    settings.UpdateSettings(kExposure);
     const auto& sequence = settings.ExposureSequenceTable.at("multi");
     EXPECT_EQ(sequence.first, 3);
     using Step = std::tuple<std::int32_t, std::int32_t, std::int32_t>;
@@ -101,14 +105,14 @@ TEST_F(CoreSettings, ExposureSequencesOrderedByTime) {
 
 TEST_F(CoreSettings, MultipleExposureSwitchesHdrOffOnTheActiveDevice) {
     auto& settings = Settings();
-    ScanParameterManager::Instance().ActiveDevice_ = "dev";
+    active_device_ = "dev";
     for (const std::string device : {"dev", "other"}) {
         auto& record = settings.ExposureSettingTable[device];
         record.mode = 1;
         record.single = {100, 50, 1000};
         settings.HdrSettingTable[device].enable = true;
     }
-    settings.UpdateSettings(ScanCommonGuid::ScanExposeSettingGuid_);
+    settings.UpdateSettings(kExposure);
     EXPECT_EQ(settings.ExposureSettingTable["dev"].single,
               (std::tuple<std::int32_t, std::int32_t, std::int32_t>{100, 5, 300000}));
     EXPECT_FALSE(settings.HdrSettingTable["dev"].enable);
@@ -118,7 +122,7 @@ TEST_F(CoreSettings, MultipleExposureSwitchesHdrOffOnTheActiveDevice) {
     // Single exposure keeps HDR on.
     settings.ExposureSettingTable["dev"].mode = 0;
     settings.HdrSettingTable["dev"].enable = true;
-    settings.UpdateSettings(ScanCommonGuid::ScanExposeSettingGuid_);
+    settings.UpdateSettings(kExposure);
     EXPECT_TRUE(settings.HdrSettingTable["dev"].enable);
 }
 
@@ -133,28 +137,28 @@ TEST_F(CoreSettings, DefaultMatrixAndItsUpdate) {
     EXPECT_EQ(settings.MatrixEditTable.at("A2").column_index, 2);
     EXPECT_EQ(settings.MatrixEditTable.at("A2").master_id, 2);
 
-    settings.UpdateSettings(ScanCommonGuid::MatrixEditGuid_);
+    settings.UpdateSettings(kMatrix);
     EXPECT_EQ(settings.EnabledDataSourceCount, 3);
     EXPECT_TRUE(settings.HasTopDataSource(false));
     EXPECT_FALSE(settings.HasBottomDataSource(false));
-    EXPECT_EQ(ScanParameterManager::Instance().ActiveDevice_, "M");
+    EXPECT_EQ(active_device_, "M");
 
     // Main sensor off, A2 moved to the bottom row: A1 becomes active.
     settings.MatrixEditTable.at("M").enabled = false;
     settings.MatrixEditTable.at("A2").row_index = 1;
-    settings.UpdateSettings(ScanCommonGuid::MatrixEditGuid_);
+    settings.UpdateSettings(kMatrix);
     EXPECT_EQ(settings.EnabledDataSourceCount, 2);
     EXPECT_FALSE(settings.MainEntry.enabled);
     EXPECT_EQ(settings.MainEntry.column_index, 0);
-    EXPECT_EQ(ScanParameterManager::Instance().ActiveDevice_, "A1");
+    EXPECT_EQ(active_device_, "A1");
     EXPECT_TRUE(settings.HasBottomDataSource(false));
 
     // Nothing enabled: the active device stays, both answers false.
     for (auto& [id, entry] : settings.MatrixEditTable) {
         entry.enabled = false;
     }
-    settings.UpdateSettings(ScanCommonGuid::MatrixEditGuid_);
-    EXPECT_EQ(ScanParameterManager::Instance().ActiveDevice_, "A1");
+    settings.UpdateSettings(kMatrix);
+    EXPECT_EQ(active_device_, "A1");
     EXPECT_FALSE(settings.HasTopDataSource(false));
     EXPECT_FALSE(settings.HasBottomDataSource(false));
 }
@@ -196,23 +200,28 @@ TEST_F(CoreSettings, DeviceTablesAtJobInitialisation) {
     EXPECT_EQ(settings.AlignmentValueTable.count("A2"), 0u);
 }
 
-TEST_F(CoreSettings, ShutDownRemovesItsCallbacks) {
+TEST_F(CoreSettings, ActiveSensorNeedsItsKeeper) {
     EXPECT_EQ(Settings().GetDistortionType(), 0);
     EXPECT_EQ(Settings().GetDataDimension()[0], -18);
+    active_device_ = "dev";
+    EXPECT_EQ(Settings().ActiveDevice(), "dev");
+    Settings().SetActiveDeviceAccess({});
+    EXPECT_THROW(Settings().ActiveDevice(), std::logic_error);
+    EXPECT_THROW(Settings().UpdateSettings(kExposure), std::logic_error);
+    Settings().MainEntry.device_id = "M";
+    Settings().InitMatrixEditInfo();
+    EXPECT_THROW(Settings().UpdateMatrix(), std::logic_error);
+    EXPECT_EQ(active_device_, "dev");
     CoreSettingManager::ShutDown();
     EXPECT_THROW(CoreSettingManager::Instance(), std::logic_error);
-    ScanParameterManager::ShutDown();
     CoreSettingManager::StartUp();
-    // The exposure update needs the scan parameter manager.
-    EXPECT_THROW(Settings().UpdateSettings(ScanCommonGuid::ScanExposeSettingGuid_), std::logic_error);
-    ScanParameterManager::StartUp();
 }
 
 // Callbacks are announced from several actors; the registry and the record
 // stay consistent.
 TEST_F(CoreSettings, ConcurrentAnnouncements) {
     auto& settings = Settings();
-    ScanParameterManager::Instance().ActiveDevice_ = "dev";
+    active_device_ = "dev";
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&settings, t] {
@@ -222,7 +231,7 @@ TEST_F(CoreSettings, ConcurrentAnnouncements) {
                     auto lock = settings.Lock();
                     settings.ExposureSettingTable["d" + std::to_string(i % 7)].mode = 1;
                 }
-                settings.UpdateSettings(ScanCommonGuid::ScanExposeSettingGuid_);
+                settings.UpdateSettings(kExposure);
                 settings.UpdateSettings("G");
             }
         });

@@ -6,7 +6,6 @@
 #include "Quorvane/parameter/ParameterFactory.h"
 #include "Quorvane/parameter/PlayStateParameterModel.h"
 #include "Quorvane/parameter/ValueParameter.h"
-#include "Quorvane/scan/ScanParameterManager.h"
 #include "common/utility/JsonText.h"
 
 #include <gtest/gtest.h>
@@ -30,14 +29,12 @@ const std::string& kMotion = GlobalParameterModelCommonGuid::GlobalMotionCalibra
 class GlobalModels : public ::testing::Test {
 protected:
     void SetUp() override {
-        Quorvane::scan::ScanParameterManager::StartUp();
         CoreSettingManager::StartUp();
         GlobalParameterManager::StartUp();
     }
     void TearDown() override {
         GlobalParameterManager::ShutDown();
         CoreSettingManager::ShutDown();
-        Quorvane::scan::ScanParameterManager::ShutDown();
     }
     static GlobalParameterManager& Manager() { return GlobalParameterManager::Instance(); }
     static CoreSettingManager& Settings() { return CoreSettingManager::Instance(); }

@@ -132,6 +132,34 @@ auto Find(Map& map, const std::string& key) -> decltype(&map.begin()->second) {
 
 }  // namespace
 
+void ScanParameterManager::OnStartUp() {
+    if (!setting::CoreSettingManager::IsStartedUp()) {
+        return;
+    }
+    auto& settings = setting::CoreSettingManager::Instance();
+    settings.SetActiveDeviceAccess(
+        {[this] { return ActiveDevice_; }, [this](const std::string& device) { ActiveDevice_ = device; }});
+    settings.RegisterUpdateCallback(ScanCommonGuid::ScanExposeSettingGuid_,
+                                    setting::CoreSettingManager::exposure_update_owner_,
+                                    [&settings] { settings.UpdateExposureSequences(); });
+    settings.RegisterUpdateCallback(ScanCommonGuid::MatrixEditGuid_,
+                                    setting::CoreSettingManager::matrix_update_owner_,
+                                    [&settings] { settings.UpdateMatrix(); });
+}
+
+void ScanParameterManager::OnShutDown() {
+    JobSettings_.clear();
+    if (!setting::CoreSettingManager::IsStartedUp()) {
+        return;
+    }
+    auto& settings = setting::CoreSettingManager::Instance();
+    settings.UnRegistreUpdateCallback(ScanCommonGuid::ScanExposeSettingGuid_,
+                                      setting::CoreSettingManager::exposure_update_owner_);
+    settings.UnRegistreUpdateCallback(ScanCommonGuid::MatrixEditGuid_,
+                                      setting::CoreSettingManager::matrix_update_owner_);
+    settings.SetActiveDeviceAccess({});
+}
+
 const std::vector<std::string>& ScanParameterManager::JobModelGuids() {
     static const std::vector<std::string> guids = GuidsOf(JobModelKinds());
     return guids;

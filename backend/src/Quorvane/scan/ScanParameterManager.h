@@ -24,6 +24,10 @@ class MatrixEditParameterModel;
 // Callers (job store, project, controls, result senders) run as work items
 // of the backend's modules and must not call it at the same time; the only
 // member shared with another module is ActiveDevice_ (below).
+//
+// Start it after the core settings: it hands them the access to
+// ActiveDevice_ and registers their exposure and matrix updates under its
+// models' GUIDs, and takes both back when it shuts down.
 class ScanParameterManager : public utility::Module<ScanParameterManager> {
 public:
     using ModelMap = std::unordered_map<std::string, std::shared_ptr<ScanParameterModel>>;
@@ -37,7 +41,8 @@ public:
 
     // The active sensor of the running job (the job last initialised with
     // UpdateModelToSetting). The core settings' callbacks read and write it;
-    // guarded by the core settings' lock.
+    // guarded by the core settings' lock: other modules read it through
+    // CoreSettingManager::ActiveDevice().
     std::string ActiveDevice_;
 
     // Replaces the job's models by new defaults for the current layout.
@@ -90,8 +95,8 @@ public:
     const SensorMap* GetSensorGroups(const std::string& job) const;
 
 protected:
-    void OnStartUp() override {}
-    void OnShutDown() override { JobSettings_.clear(); }
+    void OnStartUp() override;
+    void OnShutDown() override;
 
 private:
     friend class utility::Module<ScanParameterManager>;

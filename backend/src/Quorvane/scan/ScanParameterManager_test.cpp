@@ -264,6 +264,35 @@ TEST_F(ScanManager, DuplicatesAndDeletesJobs) {
     EXPECT_NE(Manager().GetJobModels("copy"), nullptr);
 }
 
+// The manager keeps the core settings' active sensor and registers their
+// exposure and matrix updates under its models' GUIDs while it runs.
+TEST_F(ScanManager, ConnectsTheCoreSettingsWhileItRuns) {
+    MainWithAssists();
+    auto& settings = Settings();
+    Manager().ActiveDevice_ = "B";
+    EXPECT_EQ(settings.ActiveDevice(), "B");
+    for (const std::string device : {"B", "M"}) {
+        settings.ExposureSettingTable[device].mode = 1;
+        settings.HdrSettingTable[device].enable = true;
+    }
+    settings.UpdateSettings(G::ScanExposeSettingGuid_);
+    EXPECT_FALSE(settings.HdrSettingTable["B"].enable) << "multiple exposure on the active sensor";
+    EXPECT_TRUE(settings.HdrSettingTable["M"].enable);
+    EXPECT_EQ(settings.ExposureSequenceTable.size(), 2u);
+
+    settings.InitMatrixEditInfo();
+    settings.UpdateSettings(G::MatrixEditGuid_);
+    EXPECT_EQ(Manager().ActiveDevice_, "M") << "the matrix update moves the active sensor to the main one";
+
+    ScanParameterManager::ShutDown();
+    settings.ExposureSequenceTable.clear();
+    settings.UpdateSettings(G::ScanExposeSettingGuid_);
+    EXPECT_TRUE(settings.ExposureSequenceTable.empty()) << "the update left with the manager";
+    EXPECT_THROW(settings.ActiveDevice(), std::logic_error);
+    ScanParameterManager::StartUp();
+    EXPECT_EQ(settings.ActiveDevice(), "");
+}
+
 TEST_F(ScanManager, NewJobNeedsTheCoreSettings) {
     Quorvane::setting::CoreSettingManager::ShutDown();
     EXPECT_THROW(Manager().NewJobSetting("job"), std::logic_error);
