@@ -1,3 +1,4 @@
+#include "Quorvane/core/OwnProcessTest.h"
 #include "Quorvane/transport/Discovery.h"
 #include "Quorvane/transport/Node.h"
 #include "Quorvane/transport/NodeShared.h"
@@ -25,6 +26,27 @@ void SendFrames(zmq::socket_t& socket, const std::vector<std::string>& frames) {
         socket.send(zmq::buffer(frames[i]), i + 1 < frames.size() ? zmq::send_flags::sndmore : zmq::send_flags::none);
     }
 }
+
+// Captures stderr while it lives: a failed ASSERT on the way leaves no
+// capture behind for the next test to trip over.
+class CapturedStderr {
+public:
+    CapturedStderr() { testing::internal::CaptureStderr(); }
+    ~CapturedStderr() {
+        if (!taken_) {
+            testing::internal::GetCapturedStderr();
+        }
+    }
+    CapturedStderr(const CapturedStderr&) = delete;
+    CapturedStderr& operator=(const CapturedStderr&) = delete;
+    std::string Take() {
+        taken_ = true;
+        return testing::internal::GetCapturedStderr();
+    }
+
+private:
+    bool taken_ = false;
+};
 
 std::vector<std::string> ReceiveFrames(zmq::socket_t& socket, std::chrono::milliseconds timeout) {
     std::vector<std::string> frames;
@@ -54,6 +76,7 @@ TEST(NodeSharedTest, TopicMessagesWithWrongFrameCountsAreDropped) {
     zmq::socket_t publisher(context, zmq::socket_type::pub);
     publisher.bind("tcp://127.0.0.1:*");
     const std::string endpoint = publisher.get(zmq::sockopt::last_endpoint);
+    const std::uint64_t droppedBefore = node.Shared()->DroppedMessages();  // the shared node outlives tests
 
     DiscoveryMsg advert;
     advert.process_uuid = "raw-peer";
@@ -73,7 +96,7 @@ TEST(NodeSharedTest, TopicMessagesWithWrongFrameCountsAreDropped) {
     for (const std::string& payload : inbox.Items()) {
         EXPECT_EQ(payload, "good");
     }
-    EXPECT_GE(node.Shared()->DroppedMessages(), 6u);
+    EXPECT_GE(node.Shared()->DroppedMessages() - droppedBefore, 6u);
 }
 
 TEST(NodeSharedTest, ServiceMessagesWithWrongFrameCountsAreDropped) {
@@ -83,6 +106,7 @@ TEST(NodeSharedTest, ServiceMessagesWithWrongFrameCountsAreDropped) {
         return request == "ok";
     })));
     NodeShared& shared = *node.Shared();
+    const std::uint64_t droppedBefore = shared.DroppedMessages();  // the shared node outlives tests
     zmq::context_t context;
     zmq::socket_t replies(context, zmq::socket_type::router);
     replies.set(zmq::sockopt::routing_id, "raw-resp");
@@ -110,24 +134,27 @@ TEST(NodeSharedTest, ServiceMessagesWithWrongFrameCountsAreDropped) {
                                                      "r2", "got:bad", "0"};
     EXPECT_EQ(responses[0], expectedFirst);
     EXPECT_EQ(responses[1], expectedSecond);
-    EXPECT_EQ(shared.DroppedMessages(), 2u);
+    EXPECT_EQ(shared.DroppedMessages() - droppedBefore, 2u);
 
     zmq::socket_t fakeResponder(context, zmq::socket_type::dealer);
     fakeResponder.connect(shared.response_endpoint);
-    testing::internal::CaptureStderr();
+    CapturedStderr captured;
     SendFrames(fakeResponder, {"@/p@/srv", "node", "id"});
     SendFrames(fakeResponder, std::vector<std::string>(6, "x"));
     SendFrames(fakeResponder, {"@/p@/srv", "node", "unknown-request", "reply", "1"});
-    ASSERT_TRUE(Eventually([&] { return shared.DroppedMessages() == 4u; }));
+    ASSERT_TRUE(Eventually([&] { return shared.DroppedMessages() - droppedBefore == 4u; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find(
-                  "Received a service call response but I don't have a handler for it"),
+    EXPECT_NE(captured.Take().find("Received a service call response but I don't have a handler for it"),
               std::string::npos);
 }
 
 // Each case is a second process with its own credentials; only the matching
 // one gets topic messages and service replies through.
 TEST(NodeSharedTest, CredentialsGuardTopicsAndServices) {
+    // The shared node reads the credentials once, when the process makes it.
+    if (Quorvane::testing::RanInItsOwnProcess()) {
+        return;
+    }
     setenv("TRANSPORT_USERNAME", "operator", 1);
     setenv("TRANSPORT_PASSWORD", "s3cret-value", 1);
     struct Case {
@@ -137,9 +164,8 @@ TEST(NodeSharedTest, CredentialsGuardTopicsAndServices) {
     };
     const std::vector<Case> cases = {
         {"operator", "s3cret-value", true}, {"operator", "wrong-value", false}, {nullptr, nullptr, false}};
-    testing::internal::CaptureStderr();
+    CapturedStderr captured;
     Node node(InPartition("auth"));
-    node.Shared()->SetRequestTimeout(std::chrono::milliseconds(1500));
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case c = cases[i];
         const std::string partition = "auth" + std::to_string(i);
@@ -173,14 +199,17 @@ TEST(NodeSharedTest, CredentialsGuardTopicsAndServices) {
         const std::function<void(const std::string&, bool)> onReply = [&](const std::string& text, bool result) {
             reply.set_value({text, result});
         };
+        // A refused request is never answered and ends at its time-out; an
+        // admitted one is answered whenever a busy host gets to it.
+        node.Shared()->SetRequestTimeout(std::chrono::milliseconds(c.admitted ? 30000 : 1500));
         ASSERT_TRUE((subscriber.Request<std::string, std::string>("/guarded", std::string("let me in"), onReply)));
         auto answer = reply.get_future();
-        ASSERT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        ASSERT_EQ(answer.wait_for(std::chrono::seconds(60)), std::future_status::ready);
         const auto [text, result] = answer.get();
         if (c.admitted) {
             EXPECT_TRUE(result) << i;
             EXPECT_EQ(text, "granted");
-            EXPECT_TRUE(Eventually([&] { return messages.Size() > 0; })) << i;
+            EXPECT_TRUE(Eventually([&] { return messages.Size() > 0; }, std::chrono::seconds(30))) << i;
         } else {
             EXPECT_FALSE(result) << i;
             std::this_thread::sleep_for(std::chrono::milliseconds(1000));
@@ -189,7 +218,7 @@ TEST(NodeSharedTest, CredentialsGuardTopicsAndServices) {
         peer.Notify();
         EXPECT_EQ(peer.Join(), 0);
     }
-    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string log = captured.Take();
     EXPECT_EQ(log.find("s3cret-value"), std::string::npos);
     EXPECT_EQ(log.find("wrong-value"), std::string::npos);
     unsetenv("TRANSPORT_USERNAME");
