@@ -1,0 +1,201 @@
+#include "Quorvane/Tools/profile/algorithms/FitLine.h"
+
+#include "Quorvane/Tools/profile/algorithms/ProfileAlgorithmsTestSupport.h"
+#include "Quorvane/Tools/profile/algorithms/ProfileIndexWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <set>
+
+namespace Quorvane::tools {
+namespace {
+
+using testing::ListOf;
+using testing::PointProfile;
+using testing::UniformProfile;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// z = 0.5 x + 2 on [0, 10) at 0.02 mm, with a missing, a NaN and an inf point.
+scan::ProfileData SlopedLine() {
+    scan::ProfileData profile = UniformProfile(0.0, 0.02, 500, [](double x) { return 0.5 * x + 2.0; });
+    profile.profile_data_z32[10] = scan::InvalidValue;
+    profile.profile_data_z32[20] = kNaN;
+    profile.profile_data_z32[30] = kInf;
+    return profile;
+}
+
+enum class Fit { LeastSquares, OrthogonalOne, OrthogonalSeveral };
+
+bool RunFit(const FitLine& fit, Fit which, const scan::ProfileData& profile, FitLine::LineParam& line) {
+    switch (which) {
+        case Fit::LeastSquares:
+            return fit.GetFitLineResult1(ListOf(profile), line);
+        case Fit::OrthogonalOne:
+            return fit.GetFitLineResult2(profile, line);
+        case Fit::OrthogonalSeveral:
+            return fit.GetFitLineResult2(ListOf(profile), line);
+    }
+    return false;
+}
+
+class EveryFit : public ::testing::TestWithParam<Fit> {};
+
+TEST_P(EveryFit, AllValidPointsGiveTheLine) {
+    FitLine fit;
+    FitLine::LineParam line;
+    ASSERT_TRUE(RunFit(fit, GetParam(), SlopedLine(), line));
+    EXPECT_NEAR(line.k, 0.5, 1e-9);
+    EXPECT_NEAR(line.b, 2.0, 1e-9);
+}
+
+// Spikes above the line lie outside the Z bands; the bands hold the line.
+TEST_P(EveryFit, ZBandsOfRectanglesDropSpikesOnGridAndPointPath) {
+    scan::ProfileData profile = SlopedLine();
+    for (std::size_t i = 5; i < profile.profile_data_z32.size(); i += 37) {
+        profile.profile_data_z32[i] += 3.0;
+    }
+    FitLine fit;
+    fit.SetFitRegion({true, {{6.0, 4.0, 3.9, 2.0}, {0.0, 1.9, 4.0, 2.2}}});
+    ASSERT_EQ(fit.fit_regions.size(), 2u);
+    EXPECT_EQ(fit.fit_regions[0], (FitLine::Bounds{0.0, 1.9, 4.0, 4.1}));
+    for (bool uniform : {true, false}) {
+        profile.uniform_sampling = uniform;
+        FitLine::LineParam line;
+        ASSERT_TRUE(RunFit(fit, GetParam(), profile, line)) << uniform;
+        EXPECT_NEAR(line.k, 0.5, 1e-9) << uniform;
+        EXPECT_NEAR(line.b, 2.0, 1e-9) << uniform;
+    }
+}
+
+TEST_P(EveryFit, TwoPointsGiveTheirLineOnePointFails) {
+    FitLine fit;
+    FitLine::LineParam line;
+    ASSERT_TRUE(RunFit(fit, GetParam(), PointProfile({1.0, 3.0}, {2.0, 3.0}), line));
+    EXPECT_NEAR(line.k, 0.5, 1e-12);
+    EXPECT_NEAR(line.b, 1.5, 1e-12);
+    line = FitLine::LineParam{};
+    line.k = 7.0;
+    EXPECT_FALSE(RunFit(fit, GetParam(), PointProfile({1.0, 3.0}, {2.0, scan::InvalidValue}), line));
+    EXPECT_EQ(line.k, 7.0);
+}
+
+// Inputs that give no line: false and the record as it was, never a
+// non-finite success.
+TEST_P(EveryFit, DegenerateInputsFail) {
+    const double missing = scan::InvalidValue;
+    struct Case {
+        const char* what;
+        scan::ProfileData profile;
+        bool regions;
+    };
+    scan::ProfileData fineGrid = UniformProfile(0.0, 0.0005, 100, [](double x) { return x; });
+    const Case cases[] = {
+        {"empty", scan::ProfileData{}, false},
+        {"all missing", PointProfile({0, 1, 2}, {missing, missing, missing}), false},
+        {"NaN and inf", PointProfile({0, 1, 2}, {kNaN, kInf, -kInf}), false},
+        {"identical", PointProfile({4, 4, 4, 4}, {2, 2, 2, 2}), false},
+        {"regions enabled, none given", SlopedLine(), true},
+        {"one region right of the grid", SlopedLine(), true},
+    };
+    for (const Case& c : cases) {
+        if (GetParam() == Fit::OrthogonalSeveral && std::string(c.what) == "identical") {
+            continue;  // the vertical guard's steep line, finite
+        }
+        FitLine fit;
+        if (c.regions) {
+            std::vector<FitLine::Region> regions;
+            if (std::string(c.what) == "one region right of the grid") {
+                regions.push_back({20.0, -100.0, 5.0, 200.0});
+            }
+            fit.SetFitRegion({true, regions});
+        }
+        FitLine::LineParam line;
+        line.k = 3.0;
+        line.b = 4.0;
+        EXPECT_FALSE(RunFit(fit, GetParam(), c.profile, line)) << c.what;
+        EXPECT_EQ(line.k, 3.0) << c.what;
+        EXPECT_EQ(line.b, 4.0) << c.what;
+    }
+    // A pitch of 0.0005 is no grid: the regions are tested point by point.
+    FitLine fit;
+    fit.SetFitRegion({true, {{0.0, 0.0, 0.05, 1.0}}});
+    FitLine::LineParam line;
+    ASSERT_TRUE(RunFit(fit, GetParam(), fineGrid, line));
+    EXPECT_NEAR(line.k, 1.0, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(FitLine, EveryFit,
+                         ::testing::Values(Fit::LeastSquares, Fit::OrthogonalOne, Fit::OrthogonalSeveral));
+
+TEST(FitLine, VerticalPointsGiveSteepLineOnlyInSeveralProfileOrthogonalFit) {
+    const scan::ProfileData vertical = PointProfile({2.5, 2.5, 2.5}, {1.0, 2.0, 4.0});
+    FitLine fit;
+    FitLine::LineParam line;
+    ASSERT_TRUE(fit.GetFitLineResult2(ListOf(vertical), line));
+    EXPECT_EQ(line.k, 10000.0);
+    EXPECT_EQ(line.b, -25000.0);
+    EXPECT_EQ(line.fit_k, 10000.0);
+    line = FitLine::LineParam{};
+    EXPECT_FALSE(fit.GetFitLineResult2(vertical, line));
+    EXPECT_FALSE(fit.GetFitLineResult1(ListOf(vertical), line));
+    EXPECT_EQ(line.k, 0.0);
+}
+
+TEST(FitLine, IndexWindowUsesTheExactPitchWithHalfAMicrometreAtTheEdges) {
+    int first = 0;
+    int last = 0;
+    FitLine::GetRectIndex(0.0, 0.0125, 2000, 12.5, 12.5, first, last);
+    EXPECT_EQ(first, 1000);
+    EXPECT_EQ(last, 1000);
+    FitLine::GetRectIndex(0.0, 0.02, 100, 1.0004, 1.0196, first, last);
+    EXPECT_EQ(first, 50);
+    EXPECT_EQ(last, 51);
+    FitLine::GetRectIndex(0.0, 0.02, 100, 1.0006, 1.0194, first, last);
+    EXPECT_EQ(first, 51);
+    EXPECT_EQ(last, 50);
+    FitLine::GetRectIndex(0.0, 0.02, 100, -5.0, 50.0, first, last);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(last, 99);
+    for (double pitch : {0.0005, 0.0, -0.02, kNaN}) {
+        FitLine::GetRectIndex(0.0, pitch, 100, 0.0, 1.0, first, last);
+        EXPECT_TRUE((IndexWindow{first, last}.Misses(100))) << pitch;
+    }
+}
+
+// Two regions on one X window: the first band rejects the upper part, which
+// the second band takes; a third region starts at the last index of the
+// others. Each index is examined once, also at the seam.
+TEST(FitLine, LookAheadTakesPointsOfLaterBandsAndExaminesEachIndexOnce) {
+    const scan::ProfileData profile = UniformProfile(0.0, 0.02, 500, [](double x) { return x; });
+    FitLine fit;
+    fit.SetFitRegion({true, {{0.0, -1.0, 6.0, 4.0}, {0.001, 3.0, 6.0, 4.0}, {6.0, -1.0, 4.0, 12.0}}});
+    FitLine::LineParam line;
+    line.collect_points = true;
+    ASSERT_TRUE(fit.GetFitLineResult2(ListOf(profile), line));
+    EXPECT_NEAR(line.k, 1.0, 1e-9);
+    EXPECT_NEAR(line.b, 0.0, 1e-9);
+    std::set<int> indices;
+    for (const FitLine::PointEntry& p : line.points) {
+        EXPECT_TRUE(indices.insert(p.index).second) << p.index;
+    }
+    EXPECT_EQ(indices.size(), 500u);
+}
+
+TEST(FitLine, ShorterLaterProfileIsReadOnlyWithinItsLength) {
+    const scan::ProfileData longer = UniformProfile(0.0, 0.02, 500, [](double x) { return 2.0 * x; });
+    const scan::ProfileData shorter = UniformProfile(0.0, 0.02, 100, [](double x) { return 2.0 * x; });
+    FitLine fit;
+    fit.SetFitRegion({true, {{0.0, -100.0, 9.0, 200.0}}});
+    FitLine::LineParam line;
+    ASSERT_TRUE(fit.GetFitLineResult1({std::make_shared<scan::ProfileData>(longer),
+                                       std::make_shared<scan::ProfileData>(shorter), nullptr},
+                                      line));
+    EXPECT_NEAR(line.k, 2.0, 1e-9);
+}
+
+}  // namespace
+}  // namespace Quorvane::tools

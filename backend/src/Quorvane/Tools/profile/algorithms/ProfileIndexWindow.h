@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+
+namespace Quorvane::scan {
+class ProfileData;
+}
+
+namespace Quorvane::tools {
+
+// Below this pitch a profile is not treated as a grid: a zero or garbage
+// resolution would otherwise turn into a division by (nearly) nothing.
+inline constexpr double kSmallestGridPitch = 0.0005;
+
+// Window edges within this distance of a grid position still include that
+// position's point (stored window edges carry rounding of the unit change).
+inline constexpr double kWindowEdgeTolerance = 0.0005;
+
+// Point indices [first, last] of an X window on a uniform grid. first is at
+// least 0 and last at most count - 1; first >= count or last < 0 (or
+// first > last) means the window misses the profile.
+struct IndexWindow {
+    int first = 0;
+    int last = -1;
+    bool Misses(std::size_t count) const {
+        return last < 0 || first > last || static_cast<std::size_t>(first) >= count;
+    }
+};
+
+// True when the pitch is a usable grid spacing (finite, above kSmallestGridPitch).
+bool IsUsableGridPitch(double resolution);
+
+// True when the profile lies on a uniform grid that index arithmetic may use.
+bool IsUniformGrid(const scan::ProfileData& profile);
+
+// A Z that takes part in fits: finite and not the missing-point mark.
+bool IsMeasured(double z);
+
+// Number of points of a profile (the shorter of its X and Z lists).
+std::size_t PointCount(const scan::ProfileData& profile);
+
+// The index window of [xMin, xMax] on the grid begin + i * resolution with
+// count points, from the exact pitch. A pitch that is not usable or a
+// window that is not finite gives a window that misses.
+IndexWindow ProfileIndexWindow(double begin, double resolution, std::size_t count, double xMin, double xMax);
+
+}  // namespace Quorvane::tools
