@@ -1,0 +1,185 @@
+#include "Quorvane/Tools/profile/algorithms/AdvancedHeightProcess.h"
+
+#include "Quorvane/Tools/profile/algorithms/ProfileAlgorithmsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace Quorvane::tools {
+namespace {
+
+using testing::UniformProfile;
+using Process = AdvancedHeightProcess;
+using Result = Process::AdvanceHeightResult;
+
+constexpr double kPitch = 0.02;
+constexpr std::size_t kCount = 1500;  // X 0 .. 30
+
+// A flat surface at Z 5 with a block of height 3 from X 10 to 14.
+scan::ProfileData Master() {
+    return UniformProfile(0.0, kPitch, kCount, [](double x) { return (x >= 10.0 && x < 14.0) ? 8.0 : 5.0; });
+}
+
+Process::AdvanceHeightParam BlockSettings() {
+    Process::AdvanceHeightParam param;
+    param.z_correction = true;
+    param.x_correction = true;
+    param.edge_region = {8.0, 4.0, 4.0, 5.0};  // rising edge at the block's left side, mid height 6.5
+    param.line_regions_enabled = true;
+    param.line_region_count = 2;
+    param.line_regions = {{2.0, 3.0, 6.0, 4.0}, {17.0, 3.0, 8.0, 4.0}};
+    param.height_regions[0] = {true, Process::kMaximum, {11.0, 6.0, 2.0, 6.0}};
+    param.height_regions[3] = {true, Process::kAverage, {11.0, 6.0, 2.0, 6.0}};
+    return param;
+}
+
+TEST(AdvancedHeightProcess, MovedMasterKeepsItsHeightsAndTheLinesMapOntoEachOther) {
+    const double shift = 0.7;
+    const double lift = 0.3;
+    const double angle = 0.02;
+    Process process;
+    process.master_profile = Master();
+    process.master_valid = true;
+    process.SetAdvancedHeightParam(BlockSettings());
+    ASSERT_TRUE(process.master_edge_valid);
+    ASSERT_TRUE(process.master_line_valid);
+    scan::ProfileData moved;
+    Process::TransProfile(process.master_profile, moved, shift, lift, angle, true);
+
+    Result result;
+    std::pair<bool, scan::ProfileData> difference;
+    scan::ProfileData corrected;
+    ASSERT_TRUE(process.Compute1(moved, result, difference, corrected));
+    ASSERT_TRUE(result.edge_found);
+    ASSERT_TRUE(result.line_valid);
+    ASSERT_TRUE(result.transform_valid);
+    EXPECT_NEAR(result.angle, angle, 1e-9);
+    EXPECT_NEAR(result.x_shift, shift, 0.2);  // the edge moves along the tilt
+    // Two points of the master's line, carried forward, lie on the profile's line.
+    for (double x : {0.0, 25.0}) {
+        double px = x;
+        double pz = result.master_k * x + result.master_b;
+        Process::TransPoint(px, pz, result.x_shift, result.z_shift, result.angle, true);
+        EXPECT_NEAR(pz, result.line_k * px + result.line_b, 1e-9) << x;
+    }
+    for (std::size_t j : {0u, 3u}) {
+        ASSERT_TRUE(result.heights[j].valid) << j;
+        EXPECT_NEAR(result.heights[j].height, 3.0, 1e-6) << j;
+        EXPECT_TRUE(result.region_outlines[j].transformed);
+    }
+    EXPECT_TRUE(result.master_present);
+    EXPECT_TRUE(difference.first);
+    EXPECT_TRUE(result.max_difference_valid);
+    EXPECT_EQ(difference.second.profile_data_z32.size(), kCount);
+}
+
+TEST(AdvancedHeightProcess, WrongGridIsRefusedAndNoMasterGivesAnEmptyDifference) {
+    Process process;
+    process.SetAdvancedHeightParam(BlockSettings());
+    scan::ProfileData profile = Master();
+    Result result;
+    std::pair<bool, scan::ProfileData> difference;
+    scan::ProfileData corrected;
+    ASSERT_TRUE(process.Compute1(profile, result, difference, corrected));
+    EXPECT_FALSE(result.master_present);
+    EXPECT_FALSE(result.max_difference_valid);
+    EXPECT_FALSE(result.transform_valid);
+    ASSERT_TRUE(result.line_valid);
+    EXPECT_NEAR(result.heights[0].height, 3.0, 1e-9);
+    EXPECT_EQ(difference.second.profile_data_z32, std::vector<double>(kCount, scan::InvalidValue));
+
+    for (double resolution : {0.0005, 0.0, std::nan("")}) {
+        scan::ProfileData bad = profile;
+        bad.resolution = resolution;
+        Result untouched;
+        EXPECT_FALSE(process.Compute1(bad, untouched, difference, corrected)) << resolution;
+        EXPECT_FALSE(untouched.line_valid);
+    }
+    profile.uniform_sampling = false;
+    EXPECT_FALSE(process.Compute1(profile, result, difference, corrected));
+    process.master_profile = Master();
+    process.master_profile.x_begin = 0.01;
+    process.master_valid = true;
+    process.UpdateCornerParam();
+    EXPECT_FALSE(process.Compute1(Master(), result, difference, corrected));
+}
+
+// Steps up at X 5 and 15, down at 10: from the left the second rising edge
+// is at 15, from the right the second rising edge is at 5.
+TEST(AdvancedHeightProcess, EdgeCountsOnlyCrossingsOfItsDirection) {
+    const scan::ProfileData profile = UniformProfile(0.0, kPitch, kCount, [](double x) {
+        return (x >= 5.0 && x < 10.0) || x >= 15.0 ? 2.0 : 0.0;
+    });
+    Process::AdvanceHeightParam param;
+    param.x_correction = true;
+    param.edge_region = {0.0, -1.0, 30.0, 4.0};
+    param.edge_index = 2;
+    for (bool fromLeft : {true, false}) {
+        param.left_to_right = fromLeft;
+        Process process;
+        process.SetAdvancedHeightParam(param);
+        double x = 0.0;
+        double z = 0.0;
+        ASSERT_TRUE(process.GetXCorrention(profile, x, z)) << fromLeft;
+        EXPECT_NEAR(x, fromLeft ? 14.99 : 4.99, 1e-9);
+        EXPECT_EQ(z, 1.0);
+    }
+    param.edge_index = 3;
+    param.left_to_right = true;
+    Process process;
+    process.SetAdvancedHeightParam(param);
+    double x = 0.0;
+    double z = 0.0;
+    EXPECT_FALSE(process.GetXCorrention(profile, x, z));
+}
+
+TEST(AdvancedHeightProcess, MedianAndBaseWithoutLine) {
+    // Z rises 0.02 per point inside the window X [1.0, 1.06]: four points.
+    const scan::ProfileData profile = UniformProfile(0.0, kPitch, 100, [](double x) { return x; });
+    Process::AdvanceHeightParam param;
+    param.base_enabled = true;
+    param.base_mode = Process::kMinimum;
+    param.base_region = {0.2, -1.0, 0.1, 5.0};
+    param.height_regions[1] = {true, Process::kMedian, {1.0, -1.0, 0.06, 5.0}};
+    param.height_regions[2] = {true, Process::kMaximum, {1.0, 10.0, 0.06, 5.0}};  // band holds no point
+    Process process;
+    process.SetAdvancedHeightParam(param);
+    Result result;
+    std::pair<bool, scan::ProfileData> difference;
+    ASSERT_TRUE(process.Compute(profile, result, difference));
+    ASSERT_TRUE(result.base_valid);
+    EXPECT_NEAR(result.base_z, 0.2, 1e-12);
+    ASSERT_TRUE(result.heights[1].valid);
+    EXPECT_NEAR(result.heights[1].z, 1.02, 1e-12);
+    EXPECT_NEAR(result.heights[1].height, 1.02 - 0.2, 1e-12);
+    EXPECT_FALSE(result.heights[2].valid);
+    EXPECT_FALSE(result.base_line_valid);
+}
+
+TEST(AdvancedHeightProcess, TransformFillsGridPositionsAtTheEnds) {
+    const scan::ProfileData source = UniformProfile(0.0, kPitch, 50, [](double x) { return 1.0 + x; });
+    scan::ProfileData target;
+    Process::TransProfile(source, target, -kPitch, 0.0, 0.0, true);
+    ASSERT_EQ(target.profile_data_z32.size(), 50u);
+    EXPECT_NEAR(target.profile_data_z32[0], 1.02, 1e-12);
+    EXPECT_NEAR(target.profile_data_z32[48], 1.98, 1e-12);
+    EXPECT_EQ(target.profile_data_z32[49], scan::InvalidValue);
+    EXPECT_TRUE(target.uniform_sampling);
+    EXPECT_EQ(target.y_values, std::vector<double>(50, 0.0));
+}
+
+TEST(AdvancedHeightProcess, LineRegionCountIsCappedByTheList) {
+    Process::AdvanceHeightParam param = BlockSettings();
+    param.line_region_count = 5;
+    param.line_regions.resize(1);
+    Process process;
+    process.master_profile = Master();
+    process.master_valid = true;
+    process.SetAdvancedHeightParam(param);
+    EXPECT_TRUE(process.master_line_valid);
+    EXPECT_NEAR(process.master_line.b, 5.0, 1e-12);
+}
+
+}  // namespace
+}  // namespace Quorvane::tools
