@@ -1,0 +1,146 @@
+#include "Quorvane/Tools/profile/algorithms/Circle.h"
+
+#include "Quorvane/Tools/profile/algorithms/ProfileAlgorithmsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace Quorvane::tools {
+namespace {
+
+using testing::ListOf;
+using testing::PointProfile;
+using testing::UniformProfile;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Upper arc of the circle about (1, -2) with radius 10, X -7 .. 9 at 0.02 mm,
+// with noise and every 40th point lifted by 0.5 mm.
+scan::ProfileData NoisyArc(double noise, bool outliers) {
+    testing::Jitter jitter(7);
+    scan::ProfileData profile = UniformProfile(-7.0, 0.02, 800, [&](double x) {
+        return -2.0 + std::sqrt(100.0 - (x - 1.0) * (x - 1.0)) + jitter.Next(noise);
+    });
+    for (std::size_t i = 0; outliers && i < profile.profile_data_z32.size(); i += 40) {
+        profile.profile_data_z32[i] += 0.5;
+    }
+    return profile;
+}
+
+void ExpectCircle(const Circle::CircleResult& result, double tolerance) {
+    EXPECT_NEAR(result.center_x, 1.0, tolerance);
+    EXPECT_NEAR(result.center_z, -2.0, tolerance);
+    EXPECT_NEAR(result.radius, 10.0, tolerance);
+}
+
+TEST(Circle, FourPointsOfACircleGiveThatCircle) {
+    Circle circle;
+    Circle::CircleResult result;
+    ASSERT_TRUE(circle.GetFitCircleResult2(ListOf(PointProfile({11, 1, -9, 1}, {-2, 8, -2, -12})), result));
+    ExpectCircle(result, 1e-9);
+    EXPECT_EQ(result.end_x, 11.0);
+}
+
+TEST(Circle, RansacTrimsOutliersOfANoisyArc) {
+    Circle circle;
+    circle.compute_errors = true;
+    Circle::CircleResult result;
+    ASSERT_TRUE(circle.GetCircleNew(ListOf(NoisyArc(0.005, true)), 10.0, 0.05, result));
+    ExpectCircle(result, 0.02);
+    EXPECT_LT(result.std_dev, 0.01);
+    EXPECT_GT(result.max_error, 0.0);
+    // The same seed gives the same circle.
+    Circle::CircleResult again;
+    ASSERT_TRUE(circle.GetCircleNew(ListOf(NoisyArc(0.005, true)), 10.0, 0.05, again));
+    EXPECT_EQ(again.center_x, result.center_x);
+}
+
+TEST(Circle, RegionsWithZBandsDropOutliersOnTheGridAndPointPath) {
+    scan::ProfileData arc = NoisyArc(0.0, true);
+    Circle circle;
+    circle.region_enabled = true;
+    // Points 0.5 above the arc fall outside the bands around it.
+    circle.fit_regions = {{-6.0, -1.0, 6.0, 8.2}, {3.0, 8.0, 5.0, 7.95}};
+    for (bool uniform : {true, false}) {
+        arc.uniform_sampling = uniform;
+        Circle::CircleResult result;
+        ASSERT_TRUE(circle.GetFitCircleResult2(ListOf(arc), result)) << uniform;
+        ExpectCircle(result, 0.05);
+    }
+}
+
+TEST(Circle, FixedRadiusSearchFindsTheCentreFromAPoorStart) {
+    const scan::ProfileData arc = NoisyArc(0.002, false);
+    Circle circle;
+    Circle::CircleResult result;
+    ASSERT_TRUE(circle.fitCircleResult2(ListOf(arc), 10.0, result));
+    ExpectCircle(result, 0.01);
+
+    Circle::CircleResult start;
+    start.center_x = 1.6;
+    start.center_z = -2.7;
+    ASSERT_TRUE(Circle::fitCircleResult1(arc.profile_data_x32, arc.profile_data_z32, 10.0, start));
+    ExpectCircle(start, 0.01);
+    EXPECT_LT(start.std_dev, 0.01);
+    EXPECT_LE(start.min_error, start.max_error);
+}
+
+TEST(Circle, FixedRadiusSearchStartedOnTheCentreStopsAtOnceAndSkipsThePointThere) {
+    std::vector<double> xs = {11.0, 1.0, -9.0, 1.0, 1.0};
+    std::vector<double> zs = {-2.0, 8.0, -2.0, -12.0, -2.0};  // the last one at the centre
+    Circle::CircleResult result;
+    result.center_x = 1.0;
+    result.center_z = -2.0;
+    ASSERT_TRUE(Circle::fitCircleResult1(xs, zs, 10.0, result));
+    EXPECT_EQ(result.center_x, 1.0);
+    EXPECT_EQ(result.std_dev, 0.0);
+    EXPECT_TRUE(std::isfinite(result.max_error));
+}
+
+// Inputs that give no circle: false and the record as it was.
+TEST(Circle, DegenerateInputsFail) {
+    const double missing = scan::InvalidValue;
+    struct Case {
+        std::string what;
+        scan::ProfileData profile;
+    };
+    scan::ProfileData fineGrid = NoisyArc(0.0, false);
+    fineGrid.resolution = 0.0005;
+    const Case cases[] = {
+        {"empty", scan::ProfileData{}},
+        {"all missing", PointProfile({0, 1, 2, 3, 4}, {missing, missing, missing, missing, missing})},
+        {"NaN and inf", PointProfile({0, 1, 2, 3, 4}, {kNaN, INFINITY, -INFINITY, kNaN, kNaN})},
+        {"identical", PointProfile({4, 4, 4, 4, 4}, {2, 2, 2, 2, 2})},
+        {"collinear", UniformProfile(0.0, 0.02, 500, [](double x) { return 3.0 * x; })},
+        {"vertical", PointProfile({1, 1, 1, 1, 1}, {0, 1, 2, 3, 4})},
+        {"three points", PointProfile({11, 1, -9}, {-2, 8, -2})},
+        {"pitch 0.0005", fineGrid},
+    };
+    for (const Case& c : cases) {
+        Circle circle;
+        Circle::CircleResult result;
+        result.radius = 42.0;
+        if (c.what != "pitch 0.0005") {
+            EXPECT_FALSE(circle.GetFitCircleResult2(ListOf(c.profile), result)) << c.what;
+            EXPECT_FALSE(circle.fitCircleResult2(ListOf(c.profile), 5.0, result)) << c.what;
+        }
+        EXPECT_FALSE(circle.GetCircleNew(ListOf(c.profile), 10.0, 0.05, result)) << c.what;
+        EXPECT_EQ(result.radius, 42.0) << c.what;
+    }
+    Circle circle;
+    Circle::CircleResult result;
+    EXPECT_FALSE(circle.GetFitCircleResult2({}, result));
+    // A third of the points off the arc: RANSAC never sees 80 % agree.
+    scan::ProfileData scattered = NoisyArc(0.0, false);
+    for (std::size_t i = 0; i < scattered.profile_data_z32.size(); i += 3) {
+        scattered.profile_data_z32[i] += 0.5;
+    }
+    EXPECT_FALSE(circle.GetCircleNew(ListOf(scattered), 10.0, 0.05, result));
+    EXPECT_EQ(result.radius, 0.0);
+}
+
+}  // namespace
+}  // namespace Quorvane::tools
