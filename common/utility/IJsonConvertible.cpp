@@ -1,7 +1,19 @@
 #include "common/utility/IJsonConvertible.h"
 
+#include <Eigen/Core>
+
+#include <type_traits>
+
 namespace Quorvane::utility {
 namespace {
+
+// The header spells Eigen's types without Eigen's default arguments.
+static_assert(std::is_same_v<IJsonConvertible::FixedMatrix<float, 2, 1>, Eigen::Vector2f>);
+static_assert(std::is_same_v<IJsonConvertible::FixedMatrix<int, 4, 1>, Eigen::Vector4i>);
+static_assert(std::is_same_v<IJsonConvertible::FixedMatrix<double, 4, 4>, Eigen::Matrix4d>);
+static_assert(
+    std::is_same_v<IJsonConvertible::Matrix4dRowMajor, Eigen::Matrix<double, 4, 4, Eigen::RowMajor>>);
+static_assert(std::is_same_v<IJsonConvertible::Matrix6d, Eigen::Matrix<double, 6, 6>>);
 
 // Elements are written in storage order: a column-major matrix column after
 // column, a row-major one row after row.

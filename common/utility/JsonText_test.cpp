@@ -1,6 +1,7 @@
 #include "common/utility/IJsonConvertible.h"
 #include "common/utility/JsonText.h"
 
+#include <Eigen/Core>
 #include <gtest/gtest.h>
 #include <json/value.h>
 

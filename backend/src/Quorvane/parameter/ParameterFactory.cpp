@@ -1,6 +1,7 @@
 #include "Quorvane/parameter/ParameterFactory.h"
 
 #include "Quorvane/core/UUID.h"
+#include "Quorvane/parameter/EigenVectorValueParameter.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"

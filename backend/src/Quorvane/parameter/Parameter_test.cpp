@@ -1,3 +1,4 @@
+#include "Quorvane/parameter/EigenVectorValueParameter.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"

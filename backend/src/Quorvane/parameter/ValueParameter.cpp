@@ -1,5 +1,7 @@
 #include "Quorvane/parameter/ValueParameter.h"
 
+#include "Quorvane/parameter/EigenVectorValueParameter.h"
+
 #include <json/value.h>
 
 namespace Quorvane::parameter {

@@ -1,4 +1,5 @@
 #include "Quorvane/parameter/ValueParameter.h"
+#include "Quorvane/parameter/EigenVectorValueParameter.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
