@@ -10,6 +10,7 @@
 #include <caf/actor_cast.hpp>
 #include <caf/mailbox_element.hpp>
 #include <caf/message_handler.hpp>
+#include <caf/send.hpp>
 #include <caf/skip.hpp>
 #include <caf/system_messages.hpp>
 #include <spdlog/spdlog.h>
@@ -207,10 +208,12 @@ void ActorRouteManager::StopNextWorker() {
 }
 
 void ActorRouteManager::on_exit() {
-    // Ended by an error of its own: the workers left are told at once.
+    // Ended by an error of its own or dropped by its owner: the workers left
+    // are told at once. Anonymously: a hub that is being destroyed must not
+    // hand out references to itself.
     for (const auto& [type, handle] : registry_) {
         if (auto worker = caf::actor_cast<caf::actor>(handle)) {
-            send_exit(worker, caf::exit_reason::user_shutdown);
+            caf::anon_send_exit(worker, caf::exit_reason::user_shutdown);
         }
     }
     registry_.clear();
