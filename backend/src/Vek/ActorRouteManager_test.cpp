@@ -2,6 +2,7 @@
 #include "Quorvane/core/ActorSystemConfig.h"
 #include "Quorvane/core/BackendMessages.h"
 #include "Quorvane/core/DevicePlatform.h"
+#include "Quorvane/core/LogLineCapture.h"
 #include "Quorvane/core/TestFolder.h"
 #include "Quorvane/route/IActorState.h"
 #include "Quorvane/route/SensorMatrixChangeNotify.h"
@@ -9,12 +10,9 @@
 
 #include <caf/all.hpp>
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ostream_sink.h>
-#include <spdlog/spdlog.h>
 
 #include <condition_variable>
 #include <mutex>
-#include <sstream>
 
 namespace {
 
@@ -216,24 +214,6 @@ protected:
     std::map<EModuleTyp, caf::actor> worker_of;
 };
 
-// The hub's log lines, taken from the default logger for one test.
-class CapturedLog {
-public:
-    CapturedLog() : previous_(spdlog::default_logger()) {
-        spdlog::set_default_logger(std::make_shared<spdlog::logger>(
-            "captured", std::make_shared<spdlog::sinks::ostream_sink_mt>(text_, true)));
-    }
-    ~CapturedLog() { spdlog::set_default_logger(previous_); }
-    std::string Text() {
-        spdlog::default_logger()->flush();
-        return text_.str();
-    }
-
-private:
-    std::ostringstream text_;
-    std::shared_ptr<spdlog::logger> previous_;
-};
-
 const std::vector<std::string> kStopOrder{"1:exit", "32:exit", "16:exit", "8:exit", "4:exit", "2:exit"};
 
 TEST_F(HubTest, MainSensorWalksToRunTimeAndSpawnsItsWorkers) {
@@ -302,6 +282,15 @@ TEST_F(HubTest, MasksSelectWorkersAndNotificationsReachTheState) {
     EXPECT_TRUE(journal.WaitFor("layout.notify ABC"));
 }
 
+// The last handle to a hub that was never stopped goes while a worker lives:
+// the worker is still told to stop, and the hub is destroyed once.
+TEST_F(HubTest, DroppingTheLastHandleStopsTheWorkersAndEndsTheHubOnce) {
+    StartHub();
+    hub = caf::actor();
+    utility::Module<ActorManagerModule>::ShutDown();
+    EXPECT_TRUE(journal.WaitFor("2:exit", std::chrono::seconds(60)));
+}
+
 TEST_F(HubTest, VisitorsFollowTheirRoute) {
     StartHub();
     // Logic first, then back to logic once more, then the route ends.
@@ -342,7 +331,7 @@ TEST_F(HubTest, AnExitStopsTheWorkersOneByOneWithTheLogicWorkerLast) {
 }
 
 TEST_F(HubTest, AWorkerThatFailsStopsTheOthersAndEndsTheHubWithItsReason) {
-    CapturedLog log;
+    Quorvane::testing::SpdlogCapture log;
     StartMainSensorAtRunTime();
     caf::scoped_actor watcher{*system};
     watcher->monitor(hub);
@@ -351,7 +340,8 @@ TEST_F(HubTest, AWorkerThatFailsStopsTheOthersAndEndsTheHubWithItsReason) {
     std::vector<std::string> others = kStopOrder;
     others.pop_back();
     EXPECT_EQ(ExitOrder(), others) << "the failed worker is not told again";
-    EXPECT_NE(log.Text().find("hub: the logic worker ended (exit_reason(unhandled_exception)); stopping the backend"),
+    EXPECT_NE(log.Text().find("critical hub: the logic worker ended (exit_reason(unhandled_exception)); stopping the "
+                              "backend"),
               std::string::npos)
         << log.Text();
 }

@@ -1,16 +1,68 @@
 #include "Quorvane/core/BackendLogging.h"
 
+#include "Quorvane/core/Logger.h"
+
+#include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <mutex>
+#include <string_view>
+
 namespace Quorvane {
+namespace {
+
+// Colour codes ("\x1b[1;31m" ... "\x1b[0;m") are for a terminal, not for the file.
+std::string WithoutColourCodes(std::string_view text) {
+    std::string plain;
+    plain.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
+            std::size_t end = i + 2;
+            while (end < text.size() && text[end] != 'm') ++end;
+            i = end;  // past the 'm' with the loop's step, or at the end
+            continue;
+        }
+        plain.push_back(text[i]);
+    }
+    return plain;
+}
+
+// The log file's sink: the same lines as the console, without colour codes.
+class PlainTextFileSink : public spdlog::sinks::base_sink<std::mutex> {
+public:
+    explicit PlainTextFileSink(std::shared_ptr<spdlog::sinks::sink> file) : file_(std::move(file)) {}
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& message) override {
+        const std::string_view payload(message.payload.data(), message.payload.size());
+        if (payload.find('\x1b') == std::string_view::npos) {
+            file_->log(message);
+            return;
+        }
+        const std::string plain = WithoutColourCodes(payload);
+        spdlog::details::log_msg copy(message);
+        copy.payload = plain;
+        file_->log(copy);
+    }
+    void flush_() override { file_->flush(); }
+    void set_pattern_(const std::string& pattern) override { file_->set_pattern(pattern); }
+    void set_formatter_(std::unique_ptr<spdlog::formatter> formatter) override {
+        file_->set_formatter(std::move(formatter));
+    }
+
+private:
+    std::shared_ptr<spdlog::sinks::sink> file_;
+};
+
+}  // namespace
 
 void SetUpBackendLogging(const std::string& logFilePath) {
     constexpr std::size_t kMaxFileSize = 5242880;
     constexpr std::size_t kMaxFiles = 3;
-    auto fileSink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(logFilePath, kMaxFileSize, kMaxFiles,
-                                                                           false);
+    auto fileSink = std::make_shared<PlainTextFileSink>(
+        std::make_shared<spdlog::sinks::rotating_file_sink_st>(logFilePath, kMaxFileSize, kMaxFiles, false));
     auto consoleSink = std::make_shared<spdlog::sinks::stdout_color_sink_mt>();
     auto logger = std::make_shared<spdlog::logger>("multi_logger", spdlog::sinks_init_list{fileSink, consoleSink});
     logger->set_level(spdlog::level::info);
@@ -19,6 +71,16 @@ void SetUpBackendLogging(const std::string& logFilePath) {
     spdlog::set_default_logger(logger);
     spdlog::set_level(spdlog::level::info);
     spdlog::flush_on(spdlog::level::debug);
+    // The modules' console logger writes through the same sinks, so its
+    // lines reach the file too.
+    utility::Logger::i().SetPrintFunction([logger](const std::string& line) {
+        const std::string plain = WithoutColourCodes(line);
+        if (plain.rfind("[Quorvane WARNING]", 0) == 0) {
+            logger->warn("{}", plain);
+        } else {
+            logger->info("{}", plain);
+        }
+    });
 }
 
 }  // namespace Quorvane
