@@ -77,9 +77,8 @@ bool APPSettingManager::LoadAppSetting() {
         spdlog::error("LoadDeviceInfo");
         return false;
     }
-    if (!LoadUpdateInfo()) {
-        spdlog::error("LoadUpdateInfo");
-    }
+    // Optional: each outcome is reported where it is found.
+    LoadUpdateInfo();
     if (!LoadAdditionalInfo()) {
         spdlog::error("LoadAdditionalInfo");
         return false;
@@ -208,8 +207,9 @@ bool APPSettingManager::LoadUpdateInfo() {
     auto lock = Lock();
     const std::string path = DataPath(description_file_path_);
     if (!utility::filesystem::FileExists(path)) {
-        spdlog::error("LoadUpdateInfo: updateInfo file not found at {}", path);
-        return false;
+        // Only an upgrade writes it; a fresh data folder has none.
+        spdlog::info("APPSettingManager: no update description at {}", path);
+        return true;
     }
     std::ifstream file(path);
     if (!file.is_open()) {

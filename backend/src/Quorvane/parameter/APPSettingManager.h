@@ -78,6 +78,8 @@ public:
     bool LoadAppSetting();
     bool LoadDeviceInfo();
     bool LoadAdditionalInfo();
+    // The update description is optional: true when it is absent (an info
+    // line) or read; an unreadable or malformed one is an error line.
     bool LoadUpdateInfo();
     // Writes the layout group to Settings.json (tab-indented) so that a
     // failed write leaves the previous file intact; false on failure.

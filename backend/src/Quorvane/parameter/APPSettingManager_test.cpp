@@ -2,6 +2,7 @@
 
 #include "Quorvane/core/DevicePlatform.h"
 #include "Quorvane/core/FileSystem.h"
+#include "Quorvane/core/LogLineCapture.h"
 #include "Quorvane/parameter/GlobalAppParameterManager.h"
 #include "Quorvane/parameter/NetworkInterfaceQuery.h"
 #include "Quorvane/parameter/ParameterTestSupport.h"
@@ -235,7 +236,19 @@ TEST_F(AppSettings, UpdateInfoFromTheFirstLine) {
         EXPECT_EQ(Settings().update_info_, c.info) << c.content;
     }
     filesystem::RemoveFile(folder_ / "Data/Vek/description");
+    Quorvane::testing::SpdlogCapture log;
     EXPECT_TRUE(Settings().LoadAppSetting()) << "a missing description never stops the load";
+    EXPECT_EQ(log.Text().find("error"), std::string::npos) << "nothing ships it: no error\n" << log.Text();
+    EXPECT_NE(log.Text().find("info APPSettingManager: no update description at"), std::string::npos)
+        << log.Text();
+}
+
+TEST_F(AppSettings, MalformedDescriptionIsAnError) {
+    WriteAll(Text(SettingsWithLayout("{}")));
+    Write("Data/Vek/description", "version 2.1.0\n");
+    Quorvane::testing::SpdlogCapture log;
+    EXPECT_TRUE(Settings().LoadAppSetting());
+    EXPECT_NE(log.Text().find("error LoadUpdateInfo"), std::string::npos) << log.Text();
 }
 
 TEST_F(AppSettings, LayoutGroupReading) {
