@@ -123,7 +123,11 @@ void LogicModule::FixedUpdate() {
     bool nobodyToWatch = false;
     {
         std::lock_guard<std::mutex> lock(heartbeat_mutex_);
-        nobodyToWatch = is_main_sensor_ ? peer_hand_shake_.empty() : !main_hand_shake_finished_;
+        // The watch starts with the first finished handshake, not with the
+        // first peer that began one.
+        const bool anyPeerHandShaken = std::any_of(peer_hand_shake_.begin(), peer_hand_shake_.end(),
+                                                   [](const auto& peer) { return peer.second; });
+        nobodyToWatch = is_main_sensor_ ? !anyPeerHandShaken : !main_hand_shake_finished_;
         if (nobodyToWatch) {
             // Restart the watch so that a peer gets a full time-out after its handshake.
             last_heartbeat_time_ = Clock::now();

@@ -123,6 +123,9 @@ bool LogicModule::GetHeartbeatState() {
     std::lock_guard<std::mutex> lock(heartbeat_mutex_);
     if (is_main_sensor_) {
         for (const auto& [id, handShaken] : peer_hand_shake_) {
+            if (!handShaken) {
+                continue;  // watched from its finished handshake on
+            }
             auto alive = peer_heartbeat_.find(id);
             if (alive == peer_heartbeat_.end()) {
                 peer_heartbeat_[id] = true;

@@ -4,16 +4,26 @@
 #include "Quorvane/camera/MultiSensorStatisticsSyncModule.h"
 #include "Quorvane/camera/SeriesStrategyManager.h"
 #include "Quorvane/command/CommandFactory.h"
+#include "Quorvane/core/ActorManagerModule.h"
+#include "Quorvane/core/ActorSystemConfig.h"
+#include "Quorvane/core/BackendMessages.h"
 #include "Quorvane/core/FileSystem.h"
 #include "Quorvane/core/TestFolder.h"
 #include "Quorvane/modules/LogicModule.h"
+#include "Quorvane/modules/LogicNotifies.h"
 #include "Quorvane/sdk_server/RealtimeHightSpeedTransport.h"
+#include "Quorvane/transport/Node.h"
+#include "Quorvane/transport/TestPeers.h"
 
+#include <caf/all.hpp>
 #include <gtest/gtest.h>
+#include <json/reader.h>
+#include <json/value.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -22,11 +32,12 @@ using namespace Quorvane;
 
 class LogicNetworkTest : public ::testing::Test {
 protected:
-    void Start(const std::string& assistJson) {
+    void Start(const std::string& assistJson, bool mainSensor = true) {
         std::filesystem::copy(QUORVANE_DEFAULT_DATA_DIR, folder.Path(), std::filesystem::copy_options::recursive);
         std::ofstream(folder / "Data/Vek/Settings.json")
             << R"({"global_setting":{"list":[{"guid":"0B523227-910C-4B98-A736-BBC1E5E12EA4","sensor_layout":{)"
-            << R"("main_sensor":true,"main_sensor_id":"00000000","row_index":0,"column_index":0,"master_id":0,)"
+            << R"("main_sensor":)" << (mainSensor ? "true" : "false")
+            << R"(,"main_sensor_id":"00000000","row_index":0,"column_index":0,"master_id":0,)"
             << R"("assist_sensor":)" << assistJson << R"(,"accelerator":{"is_accelerator_joined":false,)"
             << R"("accelerator_ip":"","sensor_ip":""},"master_info":{"existed":false,"device_id":""}}}]}})";
         utility::filesystem::SetWorkingDirectory(folder.Path());
@@ -34,11 +45,15 @@ protected:
         utility::Module<command::CommandFactory>::StartUp();
         command::CmdUtility::RegisterAllCmd();
         ASSERT_TRUE(Logic().InitSetting());
-        Logic().is_main_sensor_ = true;
+        Logic().is_main_sensor_ = mainSensor;
         Logic().group_id_ = "00000000";
         ASSERT_TRUE(Logic().InitNet());
     }
     void TearDown() override {
+        if (utility::Module<ActorManagerModule>::IsStartedUp()) {
+            utility::Module<ActorManagerModule>::ShutDown();
+            ActorManagerModule::SetRouteManagerFactory({});
+        }
         if (utility::Module<MultiSensorStatisticsSyncModule>::IsStartedUp()) {
             utility::Module<MultiSensorStatisticsSyncModule>::ShutDown();
         }
@@ -52,8 +67,66 @@ protected:
     }
     static LogicModule& Logic() { return utility::Module<LogicModule>::Instance(); }
 
+    // A hub that only records the connection notices routed to it.
+    void StartRecordingHub() {
+        actors = std::make_unique<caf::actor_system>(actor_config);
+        ActorManagerModule::SetRouteManagerFactory([this](caf::actor_system& sys, ActorSystemConfig&) {
+            return sys.spawn([this](caf::event_based_actor*) -> caf::behavior {
+                return {
+                    [this](std::uint32_t mask, StateNotifySharePtr notify) {
+                        if (auto connect = std::dynamic_pointer_cast<FrontendConnectStateNotify>(notify)) {
+                            notices.Add(std::to_string(mask) + (connect->connected ? " connected" : " gone"));
+                        }
+                    },
+                    [](std::uint32_t, try_init_state) {},
+                };
+            });
+        });
+        utility::Module<ActorManagerModule>::StartUp(*actors, actor_config);
+    }
+
+    // A node of another program on the logic module's partition.
+    static std::unique_ptr<Transport::v1::Node> Peer() {
+        Transport::v1::NodeOptions options;
+        options.SetPartition("00000000");
+        return std::make_unique<Transport::v1::Node>(options);
+    }
+
+    // Sends handshake `step` (no pause between sends) until `listener`, on the
+    // main sensor's topic, has heard it; `published` collects what it hears.
+    bool HandShakeHeard(Transport::v1::Node& listener, std::uint8_t step) {
+        const bool subscribed = listener.SubscribeRaw(
+            "/Quorvane/backend/json", [this](const char* data, std::uint32_t size, const Transport::v1::MessageInfo&) {
+                published.Add(std::string(data, size));
+            });
+        Logic().hand_shake_period_ms_ = 0;
+        Logic().hand_shake_step_ = step;
+        return subscribed && Transport::v1::test::Eventually([&] {
+                   std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                   Logic().HandShakeMsgCommunication();
+                   return published.Size() > 0;
+               });
+    }
+
     Quorvane::testing::TestFolder folder;
+    Transport::v1::test::Inbox<std::string> published;  // outlives the listeners that write it
+    Transport::v1::test::Inbox<std::string> notices;    // outlives the actors that write it
+    ActorSystemConfig actor_config;
+    std::unique_ptr<caf::actor_system> actors;
 };
+
+const char* kOneAssist = R"([{"sensor_id":"A1","enable":true,"row_index":1,"column_index":0,"master_id":0}])";
+const char* kMutualRecognitionGuid = "1DDB378D-0415-4F40-815F-37E19B86FAC1";
+
+std::string Field(const std::string& text, const char* key) {
+    Json::Value value;
+    std::istringstream in(text);
+    if (!Json::parseFromStream(Json::CharReaderBuilder(), in, &value, nullptr) || !value.isObject() ||
+        !value.isMember(key)) {
+        return "<none>";
+    }
+    return value[key].asString();
+}
 
 TEST_F(LogicNetworkTest, StandaloneMainSensorOpensNoSensorChannels) {
     Start("[]");
@@ -86,6 +159,104 @@ TEST_F(LogicNetworkTest, MainSensorReceivesAnAssistsTemperature) {
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     EXPECT_EQ(statistics.GetValue("A1"), std::optional<std::int16_t>(4567));
+}
+
+TEST_F(LogicNetworkTest, MainSensorPublishesItsHandshakeStepAsOftenAsCounted) {
+    Start(kOneAssist);
+    Logic().hand_shake_sending_ = true;
+    auto listener = Peer();
+    ASSERT_TRUE(HandShakeHeard(*listener, 1));
+    // Then a count of two.
+    Logic().hand_shake_count_enabled_ = true;
+    Logic().hand_shake_count_ = 2;
+    const std::size_t before = published.Size();
+    for (int i = 0; i < 10; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Logic().HandShakeMsgCommunication();
+    }
+    EXPECT_EQ(Logic().hand_shake_count_, 0);
+    ASSERT_TRUE(Transport::v1::test::Eventually([&] { return published.Size() >= before + 2; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(published.Size(), before + 2) << "no more than counted";
+    const std::string text = published.Items().back();
+    EXPECT_EQ(Field(text, "guid"), kMutualRecognitionGuid) << text;
+    EXPECT_EQ(Field(text, "device_type"), "0") << "from a main sensor";
+    EXPECT_TRUE(Logic().hand_shake_sending_) << "a main sensor keeps offering its handshake";
+}
+
+TEST_F(LogicNetworkTest, HandshakeStepsOutsideOneToFourSendNothing) {
+    Start(kOneAssist);
+    auto listener = Peer();
+    ASSERT_TRUE(HandShakeHeard(*listener, 4));
+    for (std::uint8_t step : {0, 5}) {
+        Logic().hand_shake_step_ = step;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Logic().HandShakeMsgCommunication();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (const auto& text : published.Items()) {
+        EXPECT_EQ(Field(text, "guid"), "1566EA24-0B1F-459B-9C8D-D71E0B271C68") << "only step 4's command";
+    }
+}
+
+TEST_F(LogicNetworkTest, AssistSensorAsksTheMainSensorOnceAndStops) {
+    Start("[]", false);
+    auto mainSensor = Peer();
+    Transport::v1::test::Inbox<std::string> asked;
+    ASSERT_TRUE((mainSensor->Advertise<std::string, std::string>(
+        "/Quorvane/backend/json_req_rep",
+        std::function<bool(const std::string&, std::string&)>([&](const std::string& request, std::string& reply) {
+            asked.Add(request);
+            reply = "Success";
+            return true;
+        }))));
+    Logic().hand_shake_period_ms_ = 0;
+    Logic().hand_shake_sending_ = true;
+    Logic().hand_shake_step_ = 1;
+    Logic().hand_shake_count_enabled_ = true;
+    Logic().hand_shake_count_ = 5;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    Logic().HandShakeMsgCommunication();
+    EXPECT_FALSE(Logic().hand_shake_sending_);
+    EXPECT_EQ(Logic().hand_shake_step_, 0);
+    EXPECT_FALSE(Logic().hand_shake_count_enabled_);
+    ASSERT_TRUE(Transport::v1::test::Eventually([&] { return asked.Size() == 1; }));
+    EXPECT_EQ(Field(asked.Items()[0], "guid"), kMutualRecognitionGuid);
+    EXPECT_EQ(Field(asked.Items()[0], "device_type"), "1") << "from an assist sensor";
+}
+
+TEST_F(LogicNetworkTest, DesktopConnectionIsNoticedWhenItComesAndGoes) {
+    Start("[]");
+    StartRecordingHub();
+    Logic().CheckConnectState();
+    EXPECT_FALSE(Logic().frontend_connected_);
+    EXPECT_EQ(notices.Size(), 0u) << "no change, no notice";
+    const std::string noticeMask = std::to_string(EModuleTyp_BatchCmd | EModuleTyp_PointCloudGen);
+    {
+        auto desktop = Peer();
+        ASSERT_TRUE((desktop->Advertise<std::string, std::string>(
+            "/Quorvane/frontend/json_frontend_response_to_backend",
+            std::function<bool(const std::string&, std::string&)>([](const std::string&, std::string& reply) {
+                reply = "{}";
+                return true;
+            }))));
+        ASSERT_TRUE(Transport::v1::test::Eventually([&] {
+            Logic().CheckConnectState();
+            return Logic().frontend_connected_;
+        }));
+        EXPECT_EQ(Logic().board_interval_s_, 6u) << "a connected desktop needs fewer announcements";
+        ASSERT_TRUE(Transport::v1::test::Eventually([&] { return notices.Size() == 1; }));
+        EXPECT_EQ(notices.Items()[0], noticeMask + " connected");
+    }
+    ASSERT_TRUE(Transport::v1::test::Eventually(
+        [&] {
+            Logic().CheckConnectState();
+            return !Logic().frontend_connected_;
+        },
+        std::chrono::seconds(20)));
+    EXPECT_EQ(Logic().board_interval_s_, 3u);
+    ASSERT_TRUE(Transport::v1::test::Eventually([&] { return notices.Size() == 2; }));
+    EXPECT_EQ(notices.Items()[1], noticeMask + " gone");
 }
 
 }  // namespace
