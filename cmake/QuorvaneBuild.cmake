@@ -17,6 +17,32 @@ add_compile_options(-ffp-contract=off)
 
 set(QUORVANE_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
+# Sanitizer builds (scripts/sanitize.sh): "address" is AddressSanitizer with
+# UndefinedBehaviorSanitizer, where undefined behaviour stops the program;
+# "thread" is ThreadSanitizer. The tests then run with the options and the
+# suppression files of cmake/sanitizers/, which only cover third-party code.
+set(QUORVANE_SANITIZE "" CACHE STRING "Sanitizer build: empty, address or thread")
+set_property(CACHE QUORVANE_SANITIZE PROPERTY STRINGS "" address thread)
+set(QUORVANE_SANITIZER_DIR ${CMAKE_CURRENT_LIST_DIR}/sanitizers)
+set(QUORVANE_SANITIZER_TEST_ENVIRONMENT)
+if(QUORVANE_SANITIZE STREQUAL "address")
+  set(sanitizer_flags -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  set(QUORVANE_SANITIZER_TEST_ENVIRONMENT
+    "ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1"
+    "LSAN_OPTIONS=suppressions=${QUORVANE_SANITIZER_DIR}/lsan.supp"
+    "UBSAN_OPTIONS=print_stacktrace=1")
+elseif(QUORVANE_SANITIZE STREQUAL "thread")
+  set(sanitizer_flags -fsanitize=thread -fno-omit-frame-pointer)
+  set(QUORVANE_SANITIZER_TEST_ENVIRONMENT
+    "TSAN_OPTIONS=suppressions=${QUORVANE_SANITIZER_DIR}/tsan.supp:second_deadlock_stack=1")
+elseif(NOT QUORVANE_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "QUORVANE_SANITIZE is \"${QUORVANE_SANITIZE}\": use \"\", address or thread")
+endif()
+if(QUORVANE_SANITIZE)
+  add_compile_options(${sanitizer_flags})
+  add_link_options(${sanitizer_flags})
+endif()
+
 # quorvane_area(<target> [SHARED] [DEPS <targets...>] [EXCLUDE <files...>])
 # One library per folder: the folder's .cpp files (not *_test.cpp) form the
 # library, the folder's *_test.cpp files form <target>_tests.
@@ -74,7 +100,20 @@ function(quorvane_add_test name)
     set_target_properties(${name} PROPERTIES
       CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/netns_run.sh)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # Each test carries its area's folder name as label (ctest -L transport).
+  get_filename_component(area ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS ${area})
+  if(QUORVANE_SANITIZER_TEST_ENVIRONMENT)
+    # gtest_discover_tests flattens lists in PROPERTIES, so the environment
+    # (several variables) is set from a ctest file read after the discovered
+    # tests, over the list of names they leave in ${name}_TESTS.
+    set(environment_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_sanitizer_environment.cmake)
+    file(WRITE ${environment_file}
+      "if(${name}_TESTS)\n"
+      "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${QUORVANE_SANITIZER_TEST_ENVIRONMENT}]==])\n"
+      "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_file})
+  endif()
 endfunction()
 
 # CAF 0.17 ships no CMake package: wrap the installed library in a target.

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the tree with a sanitizer and runs the tests under it:
+#   scripts/sanitize.sh address   AddressSanitizer and UndefinedBehaviorSanitizer, every test
+#   scripts/sanitize.sh thread    ThreadSanitizer, the transport, actor and camera-library tests
+# QUORVANE_BUILD_DIR names the build folder (default build-<sanitizer>).
+set -euo pipefail
+kind=${1:-}
+case "$kind" in
+  address) tests=() ;;
+  # The areas whose threads meet: the transport, the actors (the backend
+  # program, core, modules, route) and the camera library's threads.
+  thread) tests=(-L '^(transport|Vek|core|modules|route|stripcam)$') ;;
+  *) echo "usage: $0 address|thread" >&2; exit 2 ;;
+esac
+QUORVANE_BUILD_DIR=${QUORVANE_BUILD_DIR:-build-$kind}
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+case "$BUILD_DIR" in /*) ;; *) BUILD_DIR=$ROOT_DIR/$BUILD_DIR ;; esac
+
+timed "install" "$ROOT_DIR/scripts/install-deps.sh"
+timed "configure" configure -DQUORVANE_SANITIZE="$kind" -DQUORVANE_BUILD_BENCH=OFF
+timed "build" cmake --build "$BUILD_DIR" -j "$JOBS"
+cd "$BUILD_DIR"
+timed "test" ctest -j"$JOBS" --output-on-failure "${tests[@]}"
