@@ -412,7 +412,8 @@ bool MovingCalibration::ellipseFit() {
             best = i;
         }
     }
-    const auto vector = solver.eigenvectors().col(best).real();
+    // eigenvectors() returns a temporary: copy the column out, not a view of it.
+    const Eigen::Matrix<double, 6, 1> vector = solver.eigenvectors().col(best).real();
     for (int i = 0; i < 6; ++i) {
         conic_[i] = vector(i);
     }
