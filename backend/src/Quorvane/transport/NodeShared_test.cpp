@@ -16,7 +16,7 @@ namespace Transport::v1 {
 namespace {
 
 using test::Eventually;
-using test::ForkedPeer;
+using test::PeerProcess;
 using test::InPartition;
 using test::Inbox;
 using test::RawUdpPeer;
@@ -67,8 +67,8 @@ std::vector<std::string> ReceiveFrames(zmq::socket_t& socket, std::chrono::milli
 // A raw ZeroMQ publisher that announces itself like a node, then sends
 // messages with too few and too many frames around a good one.
 TEST(NodeSharedTest, TopicMessagesWithWrongFrameCountsAreDropped) {
+    Inbox<std::string> inbox;  // before the node, whose subscription delivers into it
     Node node(InPartition("p"));
-    Inbox<std::string> inbox;
     ASSERT_TRUE(node.SubscribeRaw("/raw", [&](const char* data, std::uint32_t size, const MessageInfo&) {
         inbox.Add(std::string(data, size));
     }));
@@ -169,29 +169,16 @@ TEST(NodeSharedTest, CredentialsGuardTopicsAndServices) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case c = cases[i];
         const std::string partition = "auth" + std::to_string(i);
-        ForkedPeer peer([&](ForkedPeer& self) {
-            if (c.user) {
-                setenv("TRANSPORT_USERNAME", c.user, 1);
-                setenv("TRANSPORT_PASSWORD", c.password, 1);
-            } else {
-                unsetenv("TRANSPORT_USERNAME");
-                unsetenv("TRANSPORT_PASSWORD");
-            }
-            Node child(InPartition(partition));
-            child.Advertise<std::string, std::string>("/guarded", [](const std::string&, std::string& reply) {
-                reply = "granted";
-                return true;
-            });
-            Node::Publisher publisher = child.Advertise("/guarded-topic");
-            self.Notify();
-            while (!self.WaitFor(std::chrono::milliseconds(50))) {
-                publisher.PublishRaw("data", kGenericMessageType);
-            }
-            return 0;
-        });
+        std::vector<std::string> arguments =
+            c.user ? std::vector<std::string>{"--env", std::string("TRANSPORT_USERNAME=") + c.user, "--env",
+                                              std::string("TRANSPORT_PASSWORD=") + c.password}
+                   : std::vector<std::string>{"--unset", "TRANSPORT_USERNAME", "--unset", "TRANSPORT_PASSWORD"};
+        arguments.insert(arguments.end(), {"guarded", partition});
+        PeerProcess peer(arguments);
         ASSERT_TRUE(peer.WaitFor());
-        Node subscriber(InPartition(partition));
         Inbox<std::string> messages;
+        std::promise<std::pair<std::string, bool>> reply;
+        Node subscriber(InPartition(partition));
         ASSERT_TRUE(subscriber.SubscribeRaw("/guarded-topic", [&](const char* d, std::uint32_t s, const MessageInfo&) {
             messages.Add(std::string(d, s));
         }));
@@ -233,13 +220,13 @@ TEST(NodeSharedTest, HighWaterMarksFromEnvironment) {
     const std::vector<Case> cases = {{nullptr, 100}, {"abc", 100},    {"-5", 100}, {"99999999999", 100},
                                      {"12abc", 12},  {" +7", 7},      {"0", 0},    {"", 100}};
     for (const Case& c : cases) {
-        ForkedPeer peer([&](ForkedPeer&) {
-            if (c.value) {
-                setenv("TRANSPORT_RCVHWM", c.value, 1);
-                setenv("TRANSPORT_SNDHWM", c.value, 1);
-            }
-            return RcvHwm() == c.expected && SndHwm() == c.expected ? 0 : 1;
-        });
+        std::vector<std::string> arguments;
+        if (c.value) {
+            arguments = {"--env", std::string("TRANSPORT_RCVHWM=") + c.value, "--env",
+                         std::string("TRANSPORT_SNDHWM=") + c.value};
+        }
+        arguments.insert(arguments.end(), {"high-water-marks", std::to_string(c.expected)});
+        PeerProcess peer(arguments);
         EXPECT_EQ(peer.Join(), 0) << (c.value ? c.value : "(unset)");
     }
 }
@@ -256,8 +243,19 @@ TEST(NodeSharedTest, OneSharedNodePerProcess) {
     EXPECT_TRUE(first->Running());
     EXPECT_EQ(first->process_uuid.size(), 36u);
     const std::string parentUuid = first->process_uuid;
-    ForkedPeer child([&](ForkedPeer&) { return NodeShared::Instance()->process_uuid != parentUuid ? 0 : 1; });
-    EXPECT_EQ(child.Join(), 0);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a forked copy of a process with threads is the case here, which the sanitizers do not support";
+#endif
+    // A forked copy of this process, threads running, gets a shared node of its own.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(60);  // a stuck child never outlives the test run
+        std::_Exit(NodeShared::Instance()->process_uuid != parentUuid ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace Transport::v1 {
 namespace {
 
 using test::Eventually;
-using test::ForkedPeer;
+using test::PeerProcess;
 using test::InPartition;
 using test::Inbox;
 
@@ -22,23 +22,12 @@ struct Reply {
     bool result;
 };
 
-// Publishes "message" on the topic every 50 ms until the parent says stop.
-int PublishUntilStopped(ForkedPeer& peer, const std::string& partition, const std::string& topic) {
-    Node node(InPartition(partition));
-    Node::Publisher publisher = node.Advertise(topic);
-    if (!publisher) return 2;
-    peer.Notify();
-    while (!peer.WaitFor(std::chrono::milliseconds(50))) {
-        publisher.PublishRaw("message", kGenericMessageType);
-    }
-    return 0;
-}
-
 TEST(NodeTest, RawTopicBetweenProcesses) {
-    ForkedPeer peer([](ForkedPeer& self) { return PublishUntilStopped(self, "p", "/chatter"); });
+    PeerProcess peer({"publish", "p", "/chatter"});
     ASSERT_TRUE(peer.WaitFor());
-    Node node(InPartition("p"));
+    // Declared before the node: the node's subscription may deliver until the node is gone.
     Inbox<std::pair<std::string, MessageInfo>> inbox;
+    Node node(InPartition("p"));
     ASSERT_TRUE(node.SubscribeRaw("/chatter", [&](const char* data, std::uint32_t size, const MessageInfo& info) {
         inbox.Add({std::string(data, size), info});
     }));
@@ -62,22 +51,11 @@ TEST(NodeTest, RawTopicBetweenProcesses) {
 }
 
 TEST(NodeTest, TypedTopicBetweenProcesses) {
-    ForkedPeer peer([](ForkedPeer& self) {
-        Node node(InPartition("p"));
-        Node::Publisher publisher = node.Advertise("/time", "TimeMsg");
-        TimeMsg time;
-        time.sec = 1234;
-        time.nsec = 56;
-        self.Notify();
-        while (!self.WaitFor(std::chrono::milliseconds(50))) {
-            if (!publisher.Publish(time)) return 3;
-        }
-        return 0;
-    });
+    PeerProcess peer({"publish-time", "p"});
     ASSERT_TRUE(peer.WaitFor());
-    Node node(InPartition("p"));
     Inbox<std::pair<std::int64_t, std::string>> typed;
     Inbox<std::string> raw;
+    Node node(InPartition("p"));
     ASSERT_TRUE(node.Subscribe("/time", [&](const IMsgInterface& msg, const MessageInfo& info) {
         const auto* time = dynamic_cast<const TimeMsg*>(&msg);
         typed.Add({time ? time->sec : -1, info.Type()});
@@ -94,10 +72,10 @@ TEST(NodeTest, TypedTopicBetweenProcesses) {
 }
 
 TEST(NodeTest, TypedAndRawPublishingInsideOneProcess) {
-    Node subscriber(InPartition("p"));
-    Node publisherNode(InPartition("p"));
     Inbox<std::string> typed;
     Inbox<std::pair<std::string, bool>> raw;
+    Node subscriber(InPartition("p"));
+    Node publisherNode(InPartition("p"));
     ASSERT_TRUE(subscriber.Subscribe("/local", [&](const IMsgInterface& msg, const MessageInfo&) {
         const auto* header = dynamic_cast<const HeaderMsg*>(&msg);
         typed.Add(header ? header->key_value.at("k") : "?");
@@ -123,6 +101,7 @@ TEST(NodeTest, TypedAndRawPublishingInsideOneProcess) {
 }
 
 TEST(NodeTest, AdvertiseRulesAndThrottling) {
+    int delivered = 0;  // before the node, whose subscription counts into it
     Node node(InPartition("p"));
     EXPECT_FALSE(node.Advertise("bad topic").Valid());
     Node::Publisher first = node.Advertise("/once");
@@ -133,7 +112,6 @@ TEST(NodeTest, AdvertiseRulesAndThrottling) {
     AdvertiseMessageOptions tenPerSecond;
     tenPerSecond.SetMsgsPerSec(10);
     Node::Publisher throttled = node.Advertise("/throttled", kGenericMessageType, tenPerSecond);
-    int delivered = 0;
     ASSERT_TRUE(node.SubscribeRaw("/throttled", [&](const char*, std::uint32_t, const MessageInfo&) { ++delivered; }));
     EXPECT_TRUE(throttled.PublishRaw("a", kGenericMessageType));
     EXPECT_TRUE(throttled.PublishRaw("b", kGenericMessageType));  // accepted but dropped
@@ -146,26 +124,10 @@ TEST(NodeTest, AdvertiseRulesAndThrottling) {
 }
 
 TEST(NodeTest, ServiceResultsBetweenProcesses) {
-    ForkedPeer peer([](ForkedPeer& self) {
-        Node node(InPartition("p"));
-        const bool echo = node.Advertise<std::string, std::string>(
-            "/echo", [](const std::string& request, std::string& reply) {
-                reply = "echo:" + request;
-                return true;
-            });
-        const bool refuse = node.Advertise<std::string, std::string>(
-            "/refuse", [](const std::string&, std::string& reply) {
-                reply = "no";
-                return false;
-            });
-        if (!echo || !refuse) return 2;
-        self.Notify();
-        self.WaitFor();
-        return 0;
-    });
+    PeerProcess peer({"echo-services", "p"});
     ASSERT_TRUE(peer.WaitFor());
-    Node node(InPartition("p"));
     Inbox<Reply> replies;
+    Node node(InPartition("p"));
     const std::function<void(const std::string&, bool)> collect = [&](const std::string& reply, bool result) {
         replies.Add({reply, result});
     };
@@ -196,19 +158,11 @@ public:
 };
 
 TEST(NodeTest, RequestsWithoutAnswerEndFalseAfterTheTimeOut) {
-    ForkedPeer peer([](ForkedPeer& self) {
-        Node node(InPartition("p"));
-        node.Advertise<std::string, std::string>("/vanish", [](const std::string&, std::string&) -> bool {
-            std::_Exit(0);  // the responder goes away before it answers
-        });
-        self.Notify();
-        self.WaitFor();
-        return 0;
-    });
+    PeerProcess peer({"vanishing-service", "p"});  // the responder goes away before it answers
     ASSERT_TRUE(peer.WaitFor());
+    Requester requester;
     Node node(InPartition("p"));
     node.Shared()->SetRequestTimeout(std::chrono::milliseconds(1000));
-    Requester requester;
     ASSERT_TRUE(node.Request("/nobody", std::string("q"), &Requester::OnReply, &requester));
     ASSERT_TRUE(node.Request("/vanish", std::string("q"), &Requester::OnReply, &requester));
     ASSERT_TRUE(Eventually([&] { return requester.replies.Size() == 2; }));
@@ -224,12 +178,12 @@ TEST(NodeTest, RequestsWithoutAnswerEndFalseAfterTheTimeOut) {
 }
 
 TEST(NodeTest, LocalResponderAnswersAtOnce) {
+    Requester requester;
     Node node(InPartition("p"));
     ASSERT_TRUE((node.Advertise<std::string, std::string>("/local", [](const std::string& request, std::string& reply) {
         reply = request + "!";
         return false;
     })));
-    Requester requester;
     ASSERT_TRUE(node.Request("/local", std::string("q"), &Requester::OnReply, &requester));
     ASSERT_EQ(requester.replies.Size(), 1u);
     EXPECT_EQ(requester.replies.Items()[0].text, "q!");
@@ -239,12 +193,12 @@ TEST(NodeTest, LocalResponderAnswersAtOnce) {
 }
 
 TEST(NodeTest, PartitionsDoNotSeeEachOther) {
-    ForkedPeer peer([](ForkedPeer& self) { return PublishUntilStopped(self, "a", "/shared"); });
+    PeerProcess peer({"publish", "a", "/shared"});
     ASSERT_TRUE(peer.WaitFor());
-    Node other(InPartition("b"));
-    Node same(InPartition("a"));
     Inbox<std::string> otherInbox;
     Inbox<std::string> sameInbox;
+    Node other(InPartition("b"));
+    Node same(InPartition("a"));
     ASSERT_TRUE(other.SubscribeRaw("/shared", [&](const char* d, std::uint32_t s, const MessageInfo&) {
         otherInbox.Add(std::string(d, s));
     }));
@@ -261,8 +215,8 @@ TEST(NodeTest, PartitionsDoNotSeeEachOther) {
 }
 
 TEST(NodeTest, PeersThatLeaveAreForgotten) {
-    Node node(InPartition("p"));
     Inbox<std::string> inbox;
+    Node node(InPartition("p"));
     ASSERT_TRUE(node.SubscribeRaw("/leave", [&](const char* d, std::uint32_t s, const MessageInfo&) {
         inbox.Add(std::string(d, s));
     }));
@@ -272,18 +226,14 @@ TEST(NodeTest, PeersThatLeaveAreForgotten) {
         return shared.data_links.All().size();
     };
     // One peer says Bye when it stops, the other is killed and falls silent.
-    ForkedPeer polite([](ForkedPeer& self) {
-        const int status = PublishUntilStopped(self, "p", "/leave");
-        NodeShared::Instance()->Stop();
-        return status;
-    });
+    PeerProcess polite({"publish-then-stop", "p", "/leave"});
     ASSERT_TRUE(polite.WaitFor());
     ASSERT_TRUE(Eventually([&] { return inbox.Size() > 0 && linkCount() == 1; }));
     polite.Notify();
     EXPECT_EQ(polite.Join(), 0);
     ASSERT_TRUE(Eventually([&] { return linkCount() == 0; }, std::chrono::milliseconds(1500)));
 
-    ForkedPeer killed([](ForkedPeer& self) { return PublishUntilStopped(self, "p", "/leave"); });
+    PeerProcess killed({"publish", "p", "/leave"});
     ASSERT_TRUE(killed.WaitFor());
     ASSERT_TRUE(Eventually([&] { return linkCount() == 1; }));
     killed.Kill();
@@ -294,14 +244,7 @@ TEST(NodeTest, PeersThatLeaveAreForgotten) {
 
 TEST(NodeTest, WaitForShutdownEndsOnInterruptOrTerminate) {
     for (const int signal : {SIGINT, SIGTERM}) {
-        ForkedPeer peer([](ForkedPeer& self) {
-            std::thread waiter([] { WaitForShutdown(); });
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            signal_handler(SIGHUP);  // ignored: the wait goes on
-            self.Notify();
-            waiter.join();
-            return 0;
-        });
+        PeerProcess peer({"wait-for-shutdown"});  // hangs up on itself first, which is ignored
         ASSERT_TRUE(peer.WaitFor());
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_EQ(::waitpid(peer.Pid(), nullptr, WNOHANG), 0);  // still waiting after SIGHUP

@@ -1,8 +1,8 @@
 #pragma once
 
-// Test helpers: a second process started with fork (so that both processes
-// run real nodes with their own shared node), a raw UDP peer that writes to
-// the discovery group, and a thread-safe inbox for callbacks.
+// Test helpers: a second process running the test peer program (so that
+// both processes run real nodes with their own shared node), a raw UDP peer
+// that writes to the discovery group, and a thread-safe inbox for callbacks.
 
 #include "Quorvane/transport/NodeOptions.h"
 
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <csignal>
 #include <netinet/in.h>
 #include <poll.h>
@@ -35,57 +36,79 @@ inline bool Eventually(const std::function<bool()>& condition,
     return condition();
 }
 
-class ForkedPeer {
+// One byte through a pipe between the test and its peer process.
+inline void SendSignalByte(int fd) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(fd, &byte, 1);
+}
+
+// 1 for a byte, 0 for a time-out, -1 when the other side has closed its end.
+inline int ReceiveSignalByte(int fd, std::chrono::milliseconds timeout) {
+    struct pollfd item {};
+    item.fd = fd;
+    item.events = POLLIN;
+    if (::poll(&item, 1, static_cast<int>(timeout.count())) <= 0) {
+        return 0;
+    }
+    char byte = 0;
+    return ::read(fd, &byte, 1) == 1 ? 1 : -1;
+}
+
+// The test peer program (TransportTestPeer.cpp) in a second process, started
+// with fork and exec: the test process has threads by then, and a forked
+// copy of it that went on running could hang on a lock one of them held.
+// Between fork and exec only async-signal-safe calls run.
+#ifdef TRANSPORT_TEST_PEER  // the peer program's path, known to the test executables
+class PeerProcess {
 public:
-    // The body runs in the child; its result becomes the child's exit status.
-    explicit ForkedPeer(const std::function<int(ForkedPeer&)>& body) {
-        if (::pipe(up_) != 0 || ::pipe(down_) != 0) {
+    // The peer's options and mode, as TransportTestPeer.cpp reads them.
+    explicit PeerProcess(const std::vector<std::string>& arguments) {
+        if (::pipe2(up_, O_CLOEXEC) != 0 || ::pipe2(down_, O_CLOEXEC) != 0) {
             return;
         }
+        std::vector<std::string> words = {TRANSPORT_TEST_PEER, "--notify-fd", std::to_string(up_[1]), "--wait-fd",
+                                          std::to_string(down_[0])};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
         pid_ = ::fork();
         if (pid_ == 0) {
-            child_ = true;
-            ::alarm(60);  // a stuck child never outlives the test run
-            const int status = body(*this);
-            std::_Exit(status);
+            ::fcntl(up_[1], F_SETFD, 0);  // the peer's ends stay open across exec
+            ::fcntl(down_[0], F_SETFD, 0);
+            ::alarm(60);  // a stuck peer never outlives the test run
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
         }
+        CloseEnd(up_[1]);  // so a peer that dies is seen at once
+        CloseEnd(down_[0]);
     }
 
-    ~ForkedPeer() {
-        if (!child_ && pid_ > 0 && !joined_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
+    ~PeerProcess() {
+        if (pid_ > 0 && !joined_) {
+            Kill();
         }
-        for (int fd : {up_[0], up_[1], down_[0], down_[1]}) {
-            if (fd >= 0) ::close(fd);
-        }
+        CloseEnd(up_[0]);
+        CloseEnd(down_[1]);
     }
 
-    ForkedPeer(const ForkedPeer&) = delete;
-    ForkedPeer& operator=(const ForkedPeer&) = delete;
+    PeerProcess(const PeerProcess&) = delete;
+    PeerProcess& operator=(const PeerProcess&) = delete;
 
     bool Started() const { return pid_ > 0; }
     pid_t Pid() const { return pid_; }
 
-    // One byte to the other side.
-    void Notify() {
-        const char byte = 1;
-        [[maybe_unused]] const ssize_t written = ::write(child_ ? up_[1] : down_[1], &byte, 1);
-    }
+    // One byte to the peer.
+    void Notify() { SendSignalByte(down_[1]); }
 
-    // Waits for one byte from the other side.
+    // Waits for one byte from the peer; false on time-out or when it ended.
     bool WaitFor(std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
-        struct pollfd item {};
-        item.fd = child_ ? down_[0] : up_[0];
-        item.events = POLLIN;
-        if (::poll(&item, 1, static_cast<int>(timeout.count())) <= 0) {
-            return false;
-        }
-        char byte = 0;
-        return ::read(item.fd, &byte, 1) == 1;
+        return pid_ > 0 && ReceiveSignalByte(up_[0], timeout) == 1;
     }
 
-    // The child's exit status, or -1 when it does not end in time.
+    // The peer's exit status, or -1 when it does not end in time.
     int Join(std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
         int status = 0;
         const bool ended = Eventually([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, timeout);
@@ -103,12 +126,19 @@ public:
     }
 
 private:
-    int up_[2] = {-1, -1};
-    int down_[2] = {-1, -1};
+    static void CloseEnd(int& fd) {
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+
+    int up_[2] = {-1, -1};    // peer to test
+    int down_[2] = {-1, -1};  // test to peer
     pid_t pid_ = -1;
-    bool child_ = false;
     bool joined_ = false;
 };
+#endif
 
 // Options of a node in the given partition.
 inline NodeOptions InPartition(const std::string& partition) {
