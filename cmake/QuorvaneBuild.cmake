@@ -128,3 +128,114 @@ function(quorvane_find_caf)
     IMPORTED_LOCATION ${CAF_CORE_LIBRARY}
     INTERFACE_INCLUDE_DIRECTORIES ${CAF_INCLUDE_DIR})
 endfunction()
+
+# Build cost. A cold build spends most of its time in the optimiser and the
+# debug information, and in the same standard, JSON, logging and test
+# headers parsed again in every file:
+# - RelWithDebInfo writes line tables and function names only (-g1), so a
+#   crash's backtrace still names function, file and line; a quarter less
+#   compile time than -g. QUORVANE_DEBUG_LEVEL=2 brings variables and types
+#   back for a debugging session.
+# - The backend's libraries, the backend's tests, the camera library and the
+#   camera library's tests each share one precompiled header (ccache keeps
+#   caching them with CCACHE_SLOPPINESS from scripts/common.sh).
+set(QUORVANE_DEBUG_LEVEL 1 CACHE STRING "Debug information level of RelWithDebInfo builds (-g<level>)")
+add_compile_options($<$<CONFIG:RelWithDebInfo>:-g${QUORVANE_DEBUG_LEVEL}>)
+option(QUORVANE_PRECOMPILED_HEADERS "Share precompiled headers between the targets of the tree" ON)
+
+set(QUORVANE_PCH_STANDARD <algorithm> <array> <atomic> <chrono> <condition_variable> <cstdint> <functional>
+  <map> <memory> <mutex> <optional> <set> <sstream> <string> <thread> <tuple> <unordered_map> <utility> <vector>)
+set(QUORVANE_PCH_BACKEND ${QUORVANE_PCH_STANDARD} <json/value.h> <spdlog/spdlog.h>)
+
+# True when target links wanted, directly or through what it links.
+function(quorvane_links_to target wanted result)
+  set(queue ${target})
+  set(seen)
+  while(queue)
+    list(POP_FRONT queue current)
+    if(current STREQUAL wanted)
+      set(${result} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    if(NOT TARGET ${current} OR current IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(type ${current} TYPE)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(links ${current} LINK_LIBRARIES)
+      if(links)
+        list(APPEND queue ${links})
+      endif()
+    endif()
+    get_target_property(links ${current} INTERFACE_LINK_LIBRARIES)
+    if(links)
+      list(APPEND queue ${links})
+    endif()
+  endwhile()
+  set(${result} FALSE PARENT_SCOPE)
+endfunction()
+
+function(quorvane_collect_targets dir result)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    quorvane_collect_targets(${sub} sub_targets)
+    list(APPEND targets ${sub_targets})
+  endforeach()
+  set(${result} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Runs once every area is added: the first target of a group compiles the
+# group's header, the others reuse it. Members of a group share their
+# position-independence flag (-fPIC libraries, -fPIE tests) and the include
+# paths and definitions that the header's contents depend on.
+function(quorvane_share_precompiled_headers)
+  if(NOT QUORVANE_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  quorvane_collect_targets(${PROJECT_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(dir ${target} SOURCE_DIR)
+    file(RELATIVE_PATH dir ${PROJECT_SOURCE_DIR} ${dir})
+    get_target_property(links ${target} LINK_LIBRARIES)
+    set(test FALSE)
+    if(type STREQUAL "EXECUTABLE" AND "GTest::gtest" IN_LIST links)
+      set(test TRUE)
+    endif()
+    set(group)
+    if(dir MATCHES "^backend/src/")
+      quorvane_links_to(${target} quorvane_core backend)
+      if(backend AND test)
+        set(group backend_tests)
+        set(headers ${QUORVANE_PCH_BACKEND} <gtest/gtest.h>)
+      elseif(backend AND type STREQUAL "STATIC_LIBRARY")
+        set(group backend_libraries)
+        set(headers ${QUORVANE_PCH_BACKEND})
+      endif()
+    elseif(dir MATCHES "^stripcam(/|$)")
+      if(test)
+        set(group stripcam_tests)
+        set(headers ${QUORVANE_PCH_STANDARD} <gtest/gtest.h>)
+      elseif(type STREQUAL "STATIC_LIBRARY" OR type STREQUAL "SHARED_LIBRARY")
+        set(group stripcam_libraries)
+        set(headers ${QUORVANE_PCH_STANDARD})
+      endif()
+    endif()
+    if(NOT group)
+      continue()
+    endif()
+    if(DEFINED owner_${group})
+      target_precompile_headers(${target} REUSE_FROM ${owner_${group}})
+    else()
+      set(owner_${group} ${target})
+      # C++ headers only; a ">" inside the expression is written $<ANGLE-R>.
+      list(TRANSFORM headers REPLACE ">$" "$<ANGLE-R>")
+      list(TRANSFORM headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
+      list(TRANSFORM headers APPEND ">")
+      target_precompile_headers(${target} PRIVATE ${headers})
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL quorvane_share_precompiled_headers)
