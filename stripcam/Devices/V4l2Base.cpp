@@ -92,6 +92,7 @@ bool V4l2Base::StreamOn() {
         log_error("v4l2 VIDIOC_STREAMON failed: %s", strerror(errno));
         return false;
     }
+    streaming_ = true;
     return true;
 }
 
@@ -101,7 +102,22 @@ bool V4l2Base::StreamOff() {
         log_error("v4l2 VIDIOC_STREAMOFF failed: %s", strerror(errno));
         return false;
     }
+    streaming_ = false;
     return true;
+}
+
+void V4l2Base::ClearBuf() {
+    const bool restart = streaming_ && StreamOff();
+    ZeroBuffers();
+    if (!restart) {
+        return;
+    }
+    for (size_t i = 0; i < descriptors_.size() && i < addresses_.size(); ++i) {
+        if (addresses_[i] != nullptr) {
+            QueueBuffer(descriptors_[i]);
+        }
+    }
+    StreamOn();
 }
 
 int V4l2Base::WaitReadable(int timeout_ms) {
@@ -112,12 +128,25 @@ int V4l2Base::WaitReadable(int timeout_ms) {
 }
 
 void* V4l2Base::AwaitFilledBuffer(bool device_ready, int timeout_ms) {
+    std::mutex unshared;
+    std::unique_lock<std::mutex> hold(unshared, std::defer_lock);
+    return AwaitFilledBuffer(device_ready, timeout_ms, hold);
+}
+
+void* V4l2Base::AwaitFilledBuffer(bool device_ready, int timeout_ms, std::unique_lock<std::mutex>& hold) {
     constexpr useconds_t kFailureBackoffUs = 10000;
     const int ready = device_ready ? WaitReadable(timeout_ms) : -1;
     if (ready == 0) {
         return nullptr;
     }
-    void* buffer = ready > 0 ? DqBuf() : nullptr;
+    void* buffer = nullptr;
+    if (ready > 0) {
+        hold.lock();
+        buffer = DqBuf();
+        if (buffer == nullptr) {
+            hold.unlock();
+        }
+    }
     if (buffer == nullptr) {
         usleep(kFailureBackoffUs);
     }
@@ -150,6 +179,7 @@ void V4l2Base::CloseDevice() {
         System().Close(fd_);
         fd_ = -1;
     }
+    streaming_ = false;
 }
 
 // ---- V4l2Fd ----------------------------------------------------------------
@@ -234,7 +264,7 @@ bool V4l2Fd::Close() {
     return true;
 }
 
-void V4l2Fd::ClearBuf() {
+void V4l2Fd::ZeroBuffers() {
     for (size_t i = 0; i < addresses_.size(); ++i) {
         if (addresses_[i] != nullptr) {
             std::memset(addresses_[i], 0, lengths_[i]);
@@ -322,7 +352,7 @@ bool V4l2FdUserPtr::Close() {
     return true;
 }
 
-void V4l2FdUserPtr::ClearBuf() {
+void V4l2FdUserPtr::ZeroBuffers() {
     if (udma_buf_) {
         udma_buf_->ClearBuf();
     }

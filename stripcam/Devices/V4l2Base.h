@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,10 @@ public:
     virtual bool StreamOn();
     virtual bool StreamOff();
     virtual bool Close() = 0;
-    virtual void ClearBuf() = 0;
+    // Zeroes every buffer. A streaming device is stopped first, so the driver
+    // writes none of them meanwhile, then given them all back and restarted;
+    // frames filled but not yet dequeued are dropped with it.
+    void ClearBuf();
     virtual unsigned Index() const { return current_.index; }
 
     // Waits up to timeout_ms for a filled buffer, so a capture loop can stop.
@@ -37,6 +41,10 @@ public:
     // and after a short back-off when the device is not ready or failed, so
     // a capture loop neither spins nor blocks its stop.
     void* AwaitFilledBuffer(bool device_ready, int timeout_ms);
+    // The same, locking `hold` right before the dequeue, so whoever takes the
+    // same mutex (clearing the buffers) waits until the caller has queued the
+    // buffer again and unlocked. `hold` is unlocked again when null is returned.
+    void* AwaitFilledBuffer(bool device_ready, int timeout_ms, std::unique_lock<std::mutex>& hold);
     bool IsOpen() const { return fd_ >= 0; }
     // Bytes of buffer `index` as mapped, 0 for an unknown index.
     virtual size_t BufferLength(unsigned index) const = 0;
@@ -45,8 +53,10 @@ protected:
     bool QueueBuffer(v4l2_buffer& buffer);
     bool DequeueBuffer(v4l2_memory memory);
     void CloseDevice();
+    virtual void ZeroBuffers() = 0;
 
     int fd_ = -1;
+    bool streaming_ = false;  // between a successful StreamOn and StreamOff or close
     std::vector<void*> addresses_;
     std::vector<v4l2_buffer> descriptors_;
     v4l2_buffer current_{};
@@ -62,8 +72,10 @@ public:
     bool QBuf() override;
     bool QBuf(unsigned index) override;
     bool Close() override;
-    void ClearBuf() override;
     size_t BufferLength(unsigned index) const override;
+
+protected:
+    void ZeroBuffers() override;
 
 private:
     void Unmap();
@@ -83,13 +95,14 @@ public:
     bool QBuf() override;
     bool QBuf(unsigned index) override;
     bool Close() override;
-    void ClearBuf() override;
     size_t BufferLength(unsigned index) const override;
 
     uint32_t GetFrameSize() const { return frame_size_; }
     const std::shared_ptr<UdmaBuf>& GetUdmaBuf() const { return udma_buf_; }
 
 protected:
+    void ZeroBuffers() override;
+
     std::shared_ptr<UdmaBuf> udma_buf_;
     uint32_t frame_size_ = 0;
 };

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <vector>
 
@@ -44,6 +47,57 @@ private:
     std::mutex mutex_;
     std::vector<Delivery> list_;  // guarded by mutex_
 };
+
+// Holds a stream's callback until the test lets it go.
+class CallbackGate {
+public:
+    // On the stream thread: says it is inside, then waits to be let go.
+    void Enter() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        inside_ = true;
+        changed_.notify_all();
+        changed_.wait_for(lock, std::chrono::seconds(30), [this] { return open_; });
+    }
+    bool WaitInside() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return inside_; });
+    }
+    void Open() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool inside_ = false;  // guarded by mutex_
+    bool open_ = false;    // guarded by mutex_
+};
+
+// Clears the buffers from another thread while the stream's callback holds a
+// buffer: the clear must wait until the buffer is queued again.
+template <class Clear>
+void ExpectClearWaitsForTheCallback(CallbackGate& gate, Clear clear) {
+    ASSERT_TRUE(gate.WaitInside());
+    std::future<bool> cleared = std::async(std::launch::async, clear);
+    EXPECT_EQ(cleared.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    gate.Open();
+    ASSERT_EQ(cleared.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(cleared.get());
+}
+
+// The driver gets every buffer back before they are zeroed: a buffer it was
+// still filling is taken from it, and all are queued again afterwards.
+template <class Clear>
+void ExpectClearTakesTheBuffersFromTheDriver(Simulation::SimV4l2Device& device, size_t buffers, Clear clear) {
+    const auto ticket = device.BeginFill();
+    ASSERT_TRUE(ticket.has_value());
+    ASSERT_TRUE(clear());
+    EXPECT_FALSE(device.WriteFill(*ticket, [](uint8_t* data, size_t length) { std::memset(data, 0xFF, length); }));
+    EXPECT_TRUE(device.IsStreaming());
+    EXPECT_EQ(device.QueuedCount(), buffers);
+}
 
 // Writes records of `points` 2-byte columns and the count trailer.
 void WriteRecords(uint8_t* data, size_t size, uint32_t records, uint32_t points, uint32_t count,
@@ -145,6 +199,30 @@ TEST_F(CaptureStripStreamTest, SampledModeReadsAFourByteCountAndFourBytePoints) 
     stream.SetWriteMemMode(0);
 }
 
+TEST_F(CaptureStripStreamTest, ClearingTheBuffersWaitsForTheBufferInFlight) {
+    CallbackGate gate;
+    stream.RegisterStripBufCallback([&](unsigned int count, unsigned int length, void* data) {
+        gate.Enter();
+        deliveries.Add(count, length, data, length);
+    });
+    ASSERT_TRUE(Fill(3, 2048, 3));
+    ExpectClearWaitsForTheCallback(gate, [&] { return stream.StripBufClear(); });
+    ASSERT_TRUE(WaitUntil([&] { return deliveries.Count() == 1; }));
+    stream.RegisterStripBufCallback(nullptr);
+    const Delivery first = deliveries.At(0);
+    EXPECT_EQ(first.first, 3u);
+    EXPECT_EQ(ReadLe64(first.bytes.data() + 2 * 4128), 12u);  // read whole, not zeroed under the callback
+    EXPECT_EQ(first.bytes[2 * 4128 + 32], 0x42);
+}
+
+TEST_F(CaptureStripStreamTest, ClearingTheBuffersTakesThemBackFromTheDriver) {
+    Listen();
+    ExpectClearTakesTheBuffersFromTheDriver(Head().StripDevice(), 18, [&] { return stream.StripBufClear(); });
+    ASSERT_TRUE(Fill(2, 16, 2));
+    ASSERT_TRUE(WaitUntil([&] { return deliveries.Count() == 1; }));
+    EXPECT_EQ(deliveries.At(0).first, 2u);
+}
+
 class CaptureVideoStreamTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -196,6 +274,30 @@ TEST_F(CaptureVideoStreamTest, DeliversRowsFollowedByTheFrameKeys) {
     EXPECT_EQ(ReadLe64(frame.bytes.data() + pixels), 3u);
     EXPECT_EQ(ReadLe64(frame.bytes.data() + pixels + 8), 77u);
     EXPECT_EQ(static_cast<int64_t>(ReadLe64(frame.bytes.data() + pixels + 16)), -5);
+}
+
+TEST_F(CaptureVideoStreamTest, ClearingTheBuffersWaitsForTheFrameInFlight) {
+    CallbackGate gate;
+    stream.RegisterImageBufCallback([&](unsigned int width, unsigned int height, void* data) {
+        gate.Enter();
+        deliveries.Add(width, height, data, static_cast<size_t>(width) * height + 24);
+    });
+    ASSERT_TRUE(Deliver(3, 77));
+    ExpectClearWaitsForTheCallback(gate, [&] { return stream.VideoBufClear(); });
+    ASSERT_TRUE(WaitUntil([&] { return deliveries.Count() == 1; }));
+    stream.RegisterImageBufCallback(nullptr);
+    const Delivery frame = deliveries.At(0);
+    const size_t pixels = static_cast<size_t>(frame.first) * frame.second;
+    EXPECT_EQ(frame.bytes[17], 17u);  // read whole, not zeroed under the callback
+    EXPECT_EQ(ReadLe64(frame.bytes.data() + pixels), 3u);
+    EXPECT_EQ(ReadLe64(frame.bytes.data() + pixels + 8), 77u);
+}
+
+TEST_F(CaptureVideoStreamTest, ClearingTheBuffersTakesThemBackFromTheDriver) {
+    ExpectClearTakesTheBuffersFromTheDriver(Head().VideoDevice(), 10, [&] { return stream.VideoBufClear(); });
+    ASSERT_TRUE(Deliver(5, 88));
+    ASSERT_TRUE(WaitUntil([&] { return deliveries.Count() == 1; }));
+    EXPECT_EQ(ReadLe64(deliveries.At(0).bytes.data() + sensor->GetRoiWidth() * sensor->GetRoiHeight()), 5u);
 }
 
 TEST_F(CaptureVideoStreamTest, FramesUpToTheStaleThresholdAreNotDelivered) {

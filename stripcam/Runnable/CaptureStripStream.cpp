@@ -44,6 +44,7 @@ bool CaptureStripStream::ResetLastFrameId() {
 
 bool CaptureStripStream::StripBufClear() {
     ResetLastFrameId();
+    std::lock_guard<std::mutex> frame(frame_mutex_);  // the buffer in flight is queued again first
     if (device_) {
         device_->ClearBuf();
     }
@@ -51,6 +52,7 @@ bool CaptureStripStream::StripBufClear() {
 }
 
 bool CaptureStripStream::ReleaseResource() {
+    std::lock_guard<std::mutex> frame(frame_mutex_);
     if (device_ && device_->IsOpen()) {
         device_->StreamOff();
         device_->Close();
@@ -71,6 +73,7 @@ bool CaptureStripStream::QV4l2Buf(unsigned int index) {
 void CaptureStripStream::BeforeRun() {
     series_logic_ = SeriesLogicFactory::GetSeriesLogicInstance();
     DeviceManager* devices = Foundation::SingletonHolder<DeviceManager>::Instance();
+    std::lock_guard<std::mutex> frame(frame_mutex_);
     sensor_ = devices->GetCmosSensor();
     device_ = devices->GetV4l2Device();
     const bool ready = sensor_ && device_ && device_->Open(device_name_) &&
@@ -89,7 +92,8 @@ void CaptureStripStream::LoopRun() {
         EndLoop();  // no capture device was built for this series
         return;
     }
-    auto* buffer = static_cast<uint8_t*>(device_->AwaitFilledBuffer(device_ready_, kBufferWaitMs));
+    std::unique_lock<std::mutex> frame(frame_mutex_, std::defer_lock);  // held until the buffer is queued
+    auto* buffer = static_cast<uint8_t*>(device_->AwaitFilledBuffer(device_ready_, kBufferWaitMs, frame));
     if (buffer == nullptr) {
         return;
     }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "stripcam/Runnable/CallbackSlot.h"
@@ -60,10 +61,15 @@ private:
     std::atomic<uint64_t> last_frame_key_{0};
     std::atomic<uint32_t> write_mem_mode_{0};
     std::atomic<uint64_t> stale_frame_threshold_{0};
+    // Held by the stream thread while it sets the device up and from dequeuing
+    // a buffer until it queues it again, and by StripBufClear and
+    // ReleaseResource, so no buffer is cleared or unmapped while it is walked.
+    // The strip callback runs under it: it must not clear the buffers.
+    std::mutex frame_mutex_;
     // Set in BeforeRun on the stream thread, used by it and, once it has
     // stopped, by ReleaseResource.
     std::shared_ptr<CmosSensor> sensor_;
-    std::shared_ptr<DevFOps::V4l2Base> device_;
+    std::shared_ptr<DevFOps::V4l2Base> device_;  // guarded by frame_mutex_ outside the stream thread
     std::shared_ptr<SeriesLogic> series_logic_;
     std::atomic<bool> master_flag_{false};
     std::atomic<bool> device_ready_{false};

@@ -28,6 +28,7 @@ bool CaptureVideoStream::RegisterCmos252SelfTestSuccessfullyCallback(std::functi
 }
 
 bool CaptureVideoStream::VideoBufClear() {
+    std::lock_guard<std::mutex> frame(frame_mutex_);  // the frame in flight is queued again first
     device_.ClearBuf();
     return true;
 }
@@ -37,6 +38,7 @@ bool CaptureVideoStream::SetV4l2Fmt(unsigned int width, unsigned int height) {
 }
 
 bool CaptureVideoStream::ReleaseResource() {
+    std::lock_guard<std::mutex> frame(frame_mutex_);
     if (device_.IsOpen()) {
         device_.StreamOff();
         device_.Close();
@@ -52,6 +54,7 @@ void CaptureVideoStream::BeforeRun() {
         log_error("initialize v4l2 error!");
         return;
     }
+    std::lock_guard<std::mutex> frame(frame_mutex_);
     const bool ready = device_.Open(device_name_) &&
                        device_.SetFmt(sensor->GetMaxWidth(), sensor->GetMaxHeight() + 1) &&
                        device_.ReqBufs(buffer_count_) && device_.StreamOn();
@@ -67,7 +70,8 @@ void CaptureVideoStream::BeforeRun() {
 }
 
 void CaptureVideoStream::LoopRun() {
-    auto* buffer = static_cast<uint8_t*>(device_.AwaitFilledBuffer(device_ready_, kBufferWaitMs));
+    std::unique_lock<std::mutex> frame(frame_mutex_, std::defer_lock);  // held until the frame is queued
+    auto* buffer = static_cast<uint8_t*>(device_.AwaitFilledBuffer(device_ready_, kBufferWaitMs, frame));
     if (buffer == nullptr) {
         return;
     }

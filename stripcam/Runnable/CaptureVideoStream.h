@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,12 @@ private:
     void HandleFrame(uint8_t* buffer, size_t mapped_bytes, CmosSensor& sensor);
 
     CallbackSlot<ImageBufCallback> image_callback_;
-    DevFOps::V4l2Fd device_;
+    // Held by the stream thread while it sets the device up and from dequeuing
+    // a frame until it queues it again, and by VideoBufClear and
+    // ReleaseResource, so no buffer is cleared or unmapped while it is read.
+    // The image callback runs under it: it must not clear the buffers.
+    std::mutex frame_mutex_;
+    DevFOps::V4l2Fd device_;  // buffers and set-up guarded by frame_mutex_
     std::string device_name_ = "/dev/video0";
     uint32_t buffer_count_ = 10;
     CallbackSlot<void()> self_test_callback_;
