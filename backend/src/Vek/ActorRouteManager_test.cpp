@@ -13,6 +13,8 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -64,9 +66,13 @@ const char* PhaseName(HubPhase phase) {
 
 class ProbeState : public IActorState {
 public:
-    ProbeState(Journal& journal, std::string name) : journal_(journal), name_(std::move(name)) {}
+    ProbeState(Journal& journal, std::string name, bool fails = false)
+        : journal_(journal), name_(std::move(name)), fails_(fails) {}
     void InitState() override {}
-    void VekState() override { journal_.Add(name_ + ".vek"); }
+    void VekState() override {
+        if (fails_) throw std::runtime_error(name_ + " state failed");
+        journal_.Add(name_ + ".vek");
+    }
     void ProcessStateNotify(std::shared_ptr<IStateNotify> notify) override {
         journal_.Add(name_ + ".notify " + notify->GetNotifyName());
     }
@@ -74,6 +80,7 @@ public:
 private:
     Journal& journal_;
     std::string name_;
+    bool fails_;
 };
 
 class ProbeVisitor : public IModuleVisitor {
@@ -118,7 +125,7 @@ protected:
         HubWiring wiring;
         wiring.make_state = [this](HubPhase phase, const SensorLayoutInfoType& layout) {
             journal.Add(std::string("state ") + PhaseName(phase) + (std::get<0>(layout) ? " main" : ""));
-            return std::make_unique<ProbeState>(journal, PhaseName(phase));
+            return std::make_unique<ProbeState>(journal, PhaseName(phase), failing_phase == phase);
         };
         wiring.spawn_worker = [this](caf::actor_system& sys, ActorSystemConfig&, EModuleTyp type,
                                      const SensorLayoutInfoType&) {
@@ -212,6 +219,7 @@ protected:
     std::mutex workers_mutex;
     std::vector<caf::actor> workers;
     std::map<EModuleTyp, caf::actor> worker_of;
+    std::optional<HubPhase> failing_phase;  // the phase whose state throws
 };
 
 const std::vector<std::string> kStopOrder{"1:exit", "32:exit", "16:exit", "8:exit", "4:exit", "2:exit"};
@@ -361,6 +369,24 @@ TEST_F(HubTest, AnyWorkerLostEndsTheHub) {
         TearDown();
         journal.Clear();
         SetUp();
+    }
+}
+
+TEST_F(HubTest, AHubThatFailsTellsEveryWorkerToExit) {
+    failing_phase = HubPhase::RunTime;
+    StartHub();
+    caf::scoped_actor watcher{*system};
+    watcher->monitor(hub);
+    Send(Layout(true));
+    Send(switch_to_job_sync_state_v);
+    ASSERT_TRUE(journal.WaitFor("jobsync.vek"));
+    Send(switch_to_job_sync_state_v);
+    ASSERT_TRUE(journal.WaitFor("32:jobsync"));
+    Send(switch_run_time_state_v);
+    const caf::error reason = HubEnd(watcher);
+    EXPECT_TRUE(reason && reason != caf::make_error(caf::sec::request_timeout)) << to_string(reason);
+    for (const char* exit : {"1:exit", "2:exit", "4:exit", "8:exit", "16:exit", "32:exit"}) {
+        EXPECT_TRUE(journal.WaitFor(exit)) << exit;
     }
 }
 
