@@ -26,11 +26,15 @@ set_property(CACHE QUORVANE_SANITIZE PROPERTY STRINGS "" address thread)
 set(QUORVANE_SANITIZER_DIR ${CMAKE_CURRENT_LIST_DIR}/sanitizers)
 set(QUORVANE_SANITIZER_TEST_ENVIRONMENT)
 if(QUORVANE_SANITIZE STREQUAL "address")
-  set(sanitizer_flags -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  # A check that cannot recover cannot be suppressed either: null-reference
+  # checks stay recoverable so ubsan.supp can name the one in a third-party
+  # header, and halt_on_error stops the program on every other report.
+  set(sanitizer_flags -fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize-recover=null
+    -fno-omit-frame-pointer)
   set(QUORVANE_SANITIZER_TEST_ENVIRONMENT
     "ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1"
     "LSAN_OPTIONS=suppressions=${QUORVANE_SANITIZER_DIR}/lsan.supp"
-    "UBSAN_OPTIONS=print_stacktrace=1")
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${QUORVANE_SANITIZER_DIR}/ubsan.supp")
 elseif(QUORVANE_SANITIZE STREQUAL "thread")
   set(sanitizer_flags -fsanitize=thread -fno-omit-frame-pointer)
   set(QUORVANE_SANITIZER_TEST_ENVIRONMENT
