@@ -4,6 +4,7 @@
 #include <json/writer.h>
 
 #include <sstream>
+#include <string>
 
 namespace Quorvane::utility {
 
@@ -23,21 +24,39 @@ std::shared_ptr<std::string> JsonToSptrStdString(const Json::Value& value) {
     return std::make_shared<std::string>(JsonToStdString(value));
 }
 
+bool ParseJsonText(std::string_view text, Json::Value& value, std::string* errors, bool keepComments) {
+    std::string ignored;
+    std::string& reason = errors ? *errors : ignored;
+    reason.clear();
+    if (text.size() > kMaxJsonTextBytes) {
+        reason = "JSON text of " + std::to_string(text.size()) + " bytes is longer than the limit of " +
+                 std::to_string(kMaxJsonTextBytes);
+        return false;
+    }
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = keepComments;
+    // The reader throws once a text nests deeper than this.
+    builder["stackLimit"] = static_cast<Json::UInt>(kMaxJsonDepth);
+    try {
+        const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+        return reader->parse(text.data(), text.data() + text.size(), &value, &reason);
+    } catch (const Json::Exception& error) {
+        reason = "JSON text nested deeper than " + std::to_string(kMaxJsonDepth) + " levels or unreadable (" +
+                 error.what() + ")";
+    } catch (const std::exception& error) {
+        reason = std::string("JSON text not read: ") + error.what();
+    }
+    return false;
+}
+
 std::pair<bool, std::shared_ptr<Json::Value>> StdStringToJson(const std::string& text) {
     auto value = std::make_shared<Json::Value>();
-    Json::CharReaderBuilder builder;
-    std::istringstream stream(text);
-    std::string errors;
-    const bool ok = Json::parseFromStream(builder, stream, value.get(), &errors);
+    const bool ok = ParseJsonText(text, *value);
     return {ok, value};
 }
 
 bool ParseJsonFileText(const std::string& text, Json::Value& value, std::string* errors) {
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    std::istringstream stream(text);
-    std::string ignored;
-    return Json::parseFromStream(builder, stream, &value, errors ? errors : &ignored);
+    return ParseJsonText(text, value, errors, false);
 }
 
 }  // namespace Quorvane::utility

@@ -60,6 +60,55 @@ TEST(JsonText, FileReaderDropsComments) {
     EXPECT_FALSE(errors.empty());
 }
 
+std::string Nested(std::size_t depth, char open, const std::string& inner, char close) {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) {
+        text += open;
+        if (open == '{') text += "\"a\":";
+    }
+    return text + inner + std::string(depth, close);
+}
+
+// Nesting up to the limit reads; anything deeper, in either reader and in
+// either bracket, ends as false with a reason instead of an exception.
+TEST(JsonText, NestingDepthIsBounded) {
+    struct Case {
+        std::size_t depth;
+        bool ok;
+    };
+    const Case cases[] = {{kMaxJsonDepth, true}, {kMaxJsonDepth + 1, false}, {1000, false}, {20000, false}};
+    for (const Case& c : cases) {
+        for (const std::string& text :
+             {Nested(c.depth, '[', "", ']'), Nested(c.depth - 1, '[', "1", ']'), Nested(c.depth - 1, '{', "{}", '}')}) {
+            SCOPED_TRACE(std::to_string(c.depth) + " levels: " + text.substr(0, 12));
+            auto [ok, value] = StdStringToJson(text);
+            EXPECT_EQ(ok, c.ok);
+            Json::Value file;
+            std::string errors;
+            EXPECT_EQ(ParseJsonFileText(text, file, &errors), c.ok);
+            if (!c.ok) {
+                EXPECT_NE(errors.find("nested deeper than 256 levels"), std::string::npos) << errors;
+            }
+        }
+    }
+    // An unclosed deep text is refused the same way.
+    std::string errors;
+    Json::Value value;
+    EXPECT_FALSE(ParseJsonText(std::string(5000, '['), value, &errors));
+    EXPECT_FALSE(errors.empty());
+}
+
+TEST(JsonText, LengthIsBounded) {
+    std::string text = "[" + std::string(kMaxJsonTextBytes - 2, ' ') + "]";
+    Json::Value value;
+    ASSERT_TRUE(ParseJsonText(text, value));
+    text.insert(1, " ");
+    std::string errors;
+    EXPECT_FALSE(ParseJsonText(text, value, &errors));
+    EXPECT_NE(errors.find("longer than the limit"), std::string::npos) << errors;
+    EXPECT_FALSE(StdStringToJson(text).first);
+}
+
 TEST(JsonConvertible, VectorReadersRequireExactLength) {
     Eigen::Vector3d v(1, 2, 3);
     Json::Value four(Json::arrayValue);

@@ -1,5 +1,7 @@
 #include "stripcam/Simulation/SimScene.h"
 
+#include "common/utility/JsonText.h"
+
 #include <json/json.h>
 
 #include <cmath>
@@ -194,10 +196,8 @@ SimScene SimScene::Default() {
 
 SimScene SimScene::FromJson(const std::string& text) {
     Json::Value root;
-    Json::CharReaderBuilder builder;
     std::string errors;
-    std::istringstream stream(text);
-    if (!Json::parseFromStream(builder, stream, &root, &errors)) {
+    if (!Quorvane::utility::ParseJsonText(text, root, &errors)) {
         Fail("not JSON: " + errors);
     }
     if (!root.isObject()) {

@@ -59,6 +59,8 @@ TEST(SimScene, MalformedScenesAreRefused) {
           "{\"reflectance\": 1.5}", "{\"sensor\": {\"x_min\": 5, \"x_max\": 5}}", "{"}) {
         EXPECT_THROW(SimScene::FromJson(text), std::runtime_error) << text;
     }
+    const std::string deep = "{\"parts\":" + std::string(2000, '[') + std::string(2000, ']') + "}";
+    EXPECT_THROW(SimScene::FromJson(deep), std::runtime_error) << "nested too deep";
 }
 
 TEST(SceneRenderer, TheLineLiesWhereTheGeometryPutsTheScene) {

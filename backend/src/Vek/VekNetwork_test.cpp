@@ -95,6 +95,12 @@ TEST(VekNetwork, AnnouncesItselfAndAnswersDesktopRequestsAtOnce) {
         EXPECT_FALSE((*reply)["err_msg"].asString().empty());
         EXPECT_NE((*reply)["err_msg"].asString(), "SUCCESS");
     }
+    // Nested far deeper than the JSON reader allows: still an error reply.
+    const std::string deep = R"({"guid":"70189C4C-310C-4336-B97A-84F860D2CEA1","x":)" + std::string(20000, '[') +
+                             std::string(20000, ']') + "}";
+    auto [deepOk, deepReply] = Quorvane::utility::StdStringToJson(Request(desktop, service, deep));
+    ASSERT_TRUE(deepOk);
+    EXPECT_EQ((*deepReply)["err_code"].asInt(), 1);
     EXPECT_TRUE(vek.Running()) << "malformed requests leave the backend running";
 }
 

@@ -11,6 +11,7 @@
 #include "common/utility/JsonText.h"
 
 #include <json/value.h>
+#include <spdlog/spdlog.h>
 
 #include <algorithm>
 
@@ -24,12 +25,14 @@ std::shared_ptr<T> CreateCommand(const std::string& guid) {
     return std::dynamic_pointer_cast<T>(utility::Module<command::CommandFactory>::Instance().CreateCommandByGuid(guid));
 }
 
-// A heartbeat from outside: its sender's id and type, or nothing when the
-// text is not a heartbeat command.
+// A heartbeat from outside: its sender's id and type, or nothing (with the
+// reason logged) when the text is not a heartbeat command.
 std::shared_ptr<command::HeartbeatCmd> ReadHeartbeat(const std::string& text) {
     static const std::string heartbeatCmdGuid = "8BD8CAA5-195A-4E68-8C62-F24E706E080A";
-    auto [ok, value] = utility::StdStringToJson(text);
-    if (!ok) {
+    Json::Value value;
+    std::string error;
+    if (!utility::ParseJsonText(text, value, &error)) {
+        spdlog::warn("heartbeat dropped: {}", error);
         return nullptr;
     }
     auto heartbeat = CreateCommand<command::HeartbeatCmd>(heartbeatCmdGuid);
@@ -37,10 +40,12 @@ std::shared_ptr<command::HeartbeatCmd> ReadHeartbeat(const std::string& text) {
         return nullptr;
     }
     try {
-        if (!heartbeat->ConvertFromJsonValue(*value)) {
+        if (!heartbeat->ConvertFromJsonValue(value)) {
+            spdlog::warn("heartbeat dropped: not a heartbeat command");
             return nullptr;
         }
-    } catch (const Json::Exception&) {
+    } catch (const Json::Exception& exception) {
+        spdlog::warn("heartbeat dropped: {}", exception.what());
         return nullptr;
     }
     return heartbeat;
@@ -175,12 +180,18 @@ void LogicModule::CheckConnectState() {
 }
 
 bool LogicModule::BackendHeartbeatResponseFunc(const std::string& request, std::string& reply) {
-    if (auto heartbeat = ReadHeartbeat(request)) {
-        if (heartbeat->device_type == 1 || heartbeat->device_type == 2) {
-            std::lock_guard<std::mutex> lock(heartbeat_mutex_);
-            peer_heartbeat_time_[heartbeat->device_id] = Clock::now();
-            peer_heartbeat_[heartbeat->device_id] = true;
-        }
+    auto heartbeat = ReadHeartbeat(request);
+    if (!heartbeat) {
+        Json::Value answer;
+        answer["err_code"] = 1;
+        answer["err_msg"] = "request is not a heartbeat";
+        reply = utility::JsonToStdString(answer);
+        return true;
+    }
+    if (heartbeat->device_type == 1 || heartbeat->device_type == 2) {
+        std::lock_guard<std::mutex> lock(heartbeat_mutex_);
+        peer_heartbeat_time_[heartbeat->device_id] = Clock::now();
+        peer_heartbeat_[heartbeat->device_id] = true;
     }
     reply = "Success";
     return true;

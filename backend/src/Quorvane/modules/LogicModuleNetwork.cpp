@@ -158,11 +158,14 @@ bool LogicModule::FrontendResponseFunc(const std::string& request, std::string& 
     answer["run_time_guid"] = runTimeGuid;
     // Only a well-formed command goes on to the hub; anything else is
     // answered with an error and goes no further.
-    auto [parsed, value] = utility::StdStringToJson(request);
-    if (!parsed || !value->isObject()) {
+    Json::Value value;
+    std::string error;
+    const bool parsed = utility::ParseJsonText(request, value, &error);
+    if (!parsed || !value.isObject()) {
+        spdlog::warn("desktop request refused: {}", parsed ? "not a JSON object" : error);
         answer["err_code"] = 1;
         answer["err_msg"] = "request is not a JSON object";
-    } else if (!(*value)["guid"].isString() || (*value)["guid"].asString().empty()) {
+    } else if (!value["guid"].isString() || value["guid"].asString().empty()) {
         answer["err_code"] = 2;
         answer["err_msg"] = "request has no \"guid\"";
     } else {

@@ -95,7 +95,7 @@ TEST_F(LogicModuleTest, MainSensorRestartsWhenAnAssistFallsSilent) {
         EXPECT_EQ(reply, "Success");
     }
     ASSERT_TRUE(Logic().BackendHeartbeatResponseFunc("not json", reply));
-    EXPECT_EQ(reply, "Success");
+    EXPECT_NE(reply.find("err_code"), std::string::npos) << "a text that is no heartbeat is not a success";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(Logic().BackendHeartbeatResponseFunc(Heartbeat(1, "A1"), reply));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -169,6 +169,29 @@ TEST_F(LogicModuleTest, EmulatorIdentifiesItselfOnLoopback) {
     ASSERT_TRUE(ok);
     EXPECT_EQ((*record)["identify"].asString(), "490DF703-F467-4CE0-AB27-5D5AA42BA37A");
     EXPECT_EQ((*record)["host_ip_address"].asString(), "127.0.0.1");
+}
+
+// A request nested far deeper than the JSON reader allows gets an error
+// reply from both responders, and the module stays in service.
+TEST_F(LogicModuleTest, DeeplyNestedRequestsGetAnErrorReply) {
+    Start(kWithAssist);
+    const std::string deep = R"({"guid":"70189C4C-310C-4336-B97A-84F860D2CEA1","run_time_guid":"r","x":)" +
+                             std::string(20000, '[') + std::string(20000, ']') + "}";
+    using Responder = bool (LogicModule::*)(const std::string&, std::string&);
+    for (Responder responder : {&LogicModule::FrontendResponseFunc, &LogicModule::BackendHeartbeatResponseFunc}) {
+        std::string reply;
+        ASSERT_TRUE((Logic().*responder)(deep, reply));
+        auto [ok, value] = utility::StdStringToJson(reply);
+        ASSERT_TRUE(ok) << reply;
+        EXPECT_NE((*value)["err_code"].asInt(), 0) << reply;
+        EXPECT_FALSE((*value)["err_msg"].asString().empty());
+    }
+    const std::string deepHeartbeat = std::string(20000, '[');
+    Logic().BackendSubsrciptHeartbeatCallback(deepHeartbeat.data(), static_cast<std::uint32_t>(deepHeartbeat.size()),
+                                              Transport::v1::MessageInfo());
+    std::string reply;
+    ASSERT_TRUE(Logic().BackendHeartbeatResponseFunc(Heartbeat(1, "A1"), reply));
+    EXPECT_EQ(reply, "Success") << "still in service";
 }
 
 TEST_F(LogicModuleTest, DesktopRequestWithoutTheHubStillNeedsAGuid) {

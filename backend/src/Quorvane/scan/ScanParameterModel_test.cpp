@@ -8,7 +8,7 @@
 #include "common/utility/JsonText.h"
 
 #include <gtest/gtest.h>
-#include <json/reader.h>
+#include <json/value.h>
 
 #include <cmath>
 #include <functional>
@@ -33,8 +33,7 @@ const std::string kDevice = "dev";
 Json::Value ParseJson(const std::string& text) {
     Json::Value json;
     std::string errors;
-    std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
-    if (!reader->parse(text.data(), text.data() + text.size(), &json, &errors)) {
+    if (!Quorvane::utility::ParseJsonText(text, json, &errors)) {
         throw std::invalid_argument("test JSON: " + errors);
     }
     return json;

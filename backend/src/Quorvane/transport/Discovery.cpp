@@ -3,6 +3,9 @@
 #include "Quorvane/transport/Helpers.h"
 #include "Quorvane/transport/NetUtils.h"
 #include "Quorvane/transport/TransportMsgs.h"
+#include "common/utility/JsonText.h"
+
+#include <json/value.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -48,6 +51,33 @@ bool SizeAllowed(const std::string& text, std::size_t limit) {
 }
 
 }  // namespace
+
+bool ReadDiscoveryDatagram(const char* data, std::size_t size, DiscoveryMsg& msg, std::string& reason) {
+    if (size < kPrefixLength) {
+        reason = "shorter than its length prefix";
+        return false;
+    }
+    const std::size_t length =
+        static_cast<std::uint8_t>(data[0]) | (static_cast<std::size_t>(static_cast<std::uint8_t>(data[1])) << 8);
+    if (length == 0 || size != length + kPrefixLength) {
+        reason = "length prefix " + std::to_string(length) + " does not match " +
+                 std::to_string(size - kPrefixLength) + " bytes of text";
+        return false;
+    }
+    Json::Value root;
+    if (!Quorvane::utility::ParseJsonText(std::string_view(data + kPrefixLength, length), root, &reason)) {
+        return false;
+    }
+    if (!JsonToDisoverMsg(root, msg)) {
+        reason = "not a discovery message";
+        return false;
+    }
+    if (msg.version != kWireVersion) {
+        reason = "wire version " + std::to_string(msg.version);
+        return false;
+    }
+    return true;
+}
 
 bool PollSockets(const std::vector<int>& sockets, int timeoutMs) {
     if (sockets.empty()) {
@@ -400,32 +430,29 @@ void Discovery<T>::RecvDiscoveryUpdate() {
     if (received <= 0) {
         return;
     }
-    const auto size = static_cast<std::size_t>(received);
-    if (size < kPrefixLength) {
-        Drop();
-        return;
-    }
-    const std::size_t length = static_cast<std::uint8_t>(buffer[0]) |
-                               (static_cast<std::size_t>(static_cast<std::uint8_t>(buffer[1])) << 8);
-    if (length == 0 || size != length + kPrefixLength) {
-        Drop();
-        return;
-    }
     char fromIp[INET_ADDRSTRLEN] = {0};
     ::inet_ntop(AF_INET, &from.sin_addr, fromIp, sizeof(fromIp));
     if (verbose_) {
         std::cout << "\nReceived discovery update from " << fromIp << ": " << ntohs(from.sin_port) << std::endl;
     }
-    DispatchDiscoveryMsg(fromIp, std::string(buffer.data() + kPrefixLength, length));
+    DiscoveryMsg msg;
+    std::string reason;
+    if (!ReadDiscoveryDatagram(buffer.data(), static_cast<std::size_t>(received), msg, reason)) {
+        Drop(fromIp, reason);
+        return;
+    }
+    DispatchDiscoveryMsg(fromIp, msg);
 }
 
 template <class T>
-void Discovery<T>::DispatchDiscoveryMsg(const std::string& fromIp, const std::string& text) {
-    DiscoveryMsg msg;
-    if (!msg.ParseFromString(text) || msg.version != kWireVersion) {
-        Drop();
-        return;
-    }
+void Discovery<T>::Drop(const std::string& fromIp, const std::string& reason) {
+    ++dropped_;
+    std::cerr << "Dropped a discovery datagram from " << fromIp << " on port " << port_ << ": " << reason
+              << std::endl;
+}
+
+template <class T>
+void Discovery<T>::DispatchDiscoveryMsg(const std::string& fromIp, DiscoveryMsg& msg) {
     if (msg.process_uuid == pUuid_) {
         return;
     }
@@ -477,7 +504,7 @@ void Discovery<T>::DispatchRecord(const std::string& fromIp, const DiscoveryMsg&
     const bool needsRecord = msg.type == Type::Advertise || msg.type == Type::Unadvertise ||
                              msg.type == Type::NewConnection || msg.type == Type::EndConnection;
     if (needsRecord && !CarriesRecord(msg, static_cast<const T*>(nullptr))) {
-        Drop();
+        Drop(fromIp, "the record is incomplete");
         return;
     }
     Callback connectionCb;
@@ -563,9 +590,7 @@ void Discovery<T>::DispatchRecord(const std::string& fromIp, const DiscoveryMsg&
 template <class T>
 void Discovery<T>::AnswerSubscribe(const std::string& fromIp, const DiscoveryMsg& msg) {
     if (!msg.sub) {
-        std::cerr << "Subscription discovery message is missing "
-                  << "Subscriber information.\n";
-        Drop();
+        Drop(fromIp, "Subscription discovery message is missing Subscriber information.");
         return;
     }
     typename TopicStorage<T>::RecordsByProcess known;

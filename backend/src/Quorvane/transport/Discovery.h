@@ -26,6 +26,11 @@ enum class DestinationType : int { Unicast = 0, Multicast = 1, All = 2 };
 // Waits for input on the first descriptor only.
 bool PollSockets(const std::vector<int>& sockets, int timeoutMs);
 
+// Reads one received datagram: a two-byte little-endian length, then exactly
+// that many bytes of discovery text of this wire version. False, with the
+// reason, for anything else.
+bool ReadDiscoveryDatagram(const char* data, std::size_t size, DiscoveryMsg& msg, std::string& reason);
+
 // Finds the publishers of other processes by UDP multicast: announces its own
 // records, answers queries, sends heartbeats and forgets silent processes.
 template <class T>
@@ -81,14 +86,14 @@ private:
 
     void RecvMessages();
     void RecvDiscoveryUpdate();
-    void DispatchDiscoveryMsg(const std::string& fromIp, const std::string& text);
+    void DispatchDiscoveryMsg(const std::string& fromIp, DiscoveryMsg& msg);
     void DispatchRecord(const std::string& fromIp, const DiscoveryMsg& msg);
     void AnswerSubscribe(const std::string& fromIp, const DiscoveryMsg& msg);
     void UpdateHeartbeat();
     void CheckActivity();
     bool PassesScope(const T& record, const std::string& fromIp) const;
     bool Exiting();
-    void Drop() { ++dropped_; }
+    void Drop(const std::string& fromIp, const std::string& reason);
 
     const std::string multicastGroup_ = "239.255.0.7";
     const int maxPollWaitMs_ = 250;

@@ -156,7 +156,11 @@ TEST(DiscoveryTest, MalformedDatagramsAreDropped) {
         std::string("\x01\x00{}", 4),             // prefix shorter than the text
         std::string("\x00\x00", 2),               // empty text
     };
+    const std::string deepMember = R"({"version":0,"process_uuid":"raw-proc","type":1,"pub":)" +
+                                   std::string(20000, '[') + std::string(20000, ']') + "}";
     const std::vector<std::string> texts = {
+        std::string(1001, '[') + std::string(1001, ']'),  // deeper than the reader's own stack limit
+        deepMember,
         "not json",
         "[1,2,3]",
         R"({"version":0,"process_uuid":"raw-proc","type":1,"pub":"record"})",
