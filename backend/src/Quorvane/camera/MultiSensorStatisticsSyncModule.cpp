@@ -21,17 +21,24 @@ void MultiSensorStatisticsSyncModule::OnStartUp() {
     utility::LogInfo("MultiSensorStatisticsSyncModule::OnStartUp");
 }
 
+bool MultiSensorStatisticsSyncModule::IsTemperatureReading(float celsius) {
+    constexpr float kAbsoluteZero = -273.15f;
+    return std::isfinite(celsius) && celsius > kAbsoluteZero;
+}
+
 void MultiSensorStatisticsSyncModule::UpdateMainSensorTemperature() {
-    const double hundredths = std::trunc(static_cast<double>(CamearManager::Instance().GetCpuTemperature()) * 100.0);
-    if (!std::isfinite(hundredths)) {
-        return;
-    }
+    const float celsius = CamearManager::Instance().GetCpuTemperature();
     std::string ownId;
     {
         auto& settings = APPSettingManager::Instance();
         const auto lock = settings.Lock();
         ownId = settings.device_id_;
     }
+    if (!IsTemperatureReading(celsius)) {
+        ClearValue(ownId);
+        return;
+    }
+    const double hundredths = std::trunc(static_cast<double>(celsius) * 100.0);
     StoreValue(ownId, static_cast<std::int64_t>(std::clamp(hundredths, -1e12, 1e12)));
 }
 
@@ -42,6 +49,11 @@ bool MultiSensorStatisticsSyncModule::StoreValue(const std::string& name, std::i
     std::lock_guard<std::mutex> lock(mutex_);
     values_[name] = static_cast<std::int16_t>(value);
     return true;
+}
+
+void MultiSensorStatisticsSyncModule::ClearValue(const std::string& name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    values_.erase(name);
 }
 
 std::optional<std::int16_t> MultiSensorStatisticsSyncModule::GetValue(const std::string& name) const {

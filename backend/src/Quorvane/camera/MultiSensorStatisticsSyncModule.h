@@ -24,7 +24,13 @@ public:
     // Stores one reported value; false, with nothing stored, when it does not
     // fit a signed 16-bit value.
     bool StoreValue(const std::string& name, std::int64_t value);
+    // Forgets a value whose latest report was that no reading could be made.
+    void ClearValue(const std::string& name);
     std::optional<std::int16_t> GetValue(const std::string& name) const;
+
+    // Whether a processor temperature is a reading: the camera library
+    // reports a failed one as absolute zero or below, a missing one as NaN.
+    static bool IsTemperatureReading(float celsius);
 
 protected:
     void OnStartUp() override;

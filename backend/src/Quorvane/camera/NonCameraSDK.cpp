@@ -3,6 +3,8 @@
 #include "Quorvane/camera/SeriesStrategyManager.h"
 #include "Quorvane/core/Logger.h"
 
+#include <limits>
+
 namespace Quorvane {
 
 bool NonCameraSDK::InitCameraSDK() {
@@ -132,7 +134,7 @@ std::uint32_t NonCameraSDK::GetSensorDebugTemperature() {
 }
 
 float NonCameraSDK::GetCpuTemperature() {
-    return 0.0f;
+    return std::numeric_limits<float>::quiet_NaN();  // no camera, no reading
 }
 
 std::uint64_t NonCameraSDK::GetStripReleaseNum() {

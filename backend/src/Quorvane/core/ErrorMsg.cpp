@@ -18,10 +18,10 @@ bool ErrorMsg::ConvertFromJsonValue(const Json::Value& value) {
     const Json::Value& level = value["error_level"];
     const Json::Value& code = value["error_code"];
     const Json::Value& msg = value["error_msg"];
-    if (!level.isIntegral() || !code.isInt() || !msg.isString()) {
+    if (!level.isInt64() || !code.isInt() || !msg.isString()) {
         return false;
     }
-    const Json::LargestInt levelValue = level.asLargestInt();
+    const Json::Int64 levelValue = level.asInt64();
     if (levelValue < 0 || levelValue > 255) {
         return false;
     }

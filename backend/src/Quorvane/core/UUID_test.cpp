@@ -115,6 +115,8 @@ TEST(ErrorMsg, JsonForm) {
     read["error_level"] = 300;  // would wrap to 44 in eight bits
     EXPECT_FALSE(message.ConvertFromJsonValue(read));
     EXPECT_EQ(message.error_level, 2);
+    read["error_level"] = 1e19;  // integral, but beyond what asInt64() converts
+    EXPECT_FALSE(message.ConvertFromJsonValue(read));
     EXPECT_FALSE(message.ConvertFromJsonValue(Json::Value("text")));
 }
 

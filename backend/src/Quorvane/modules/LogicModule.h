@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -81,8 +82,11 @@ public:
     void BackendStatisticsMsgCallback(const void* data, std::uint32_t length);
     bool HasFrameChannels() const { return frame_channel_ != nullptr || statistics_channel_ != nullptr; }
     // The statistics message's temperature: hundredths of a degree in single
-    // precision, truncated, kept to 16 bits.
-    static std::int32_t TemperatureCode(float celsius);
+    // precision, truncated, kept to 16 bits; none for a failed reading.
+    static std::optional<std::int32_t> TemperatureCode(float celsius);
+    // The statistics message of a sensor: its id with the temperature code,
+    // or with null when the reading failed.
+    static std::string StatisticsMessage(const std::string& deviceId, float celsius);
 
     // Announcement.
     void UpdateBoardMessage();

@@ -36,13 +36,23 @@ bool Running() {
 
 }  // namespace
 
-std::int32_t LogicModule::TemperatureCode(float celsius) {
+std::optional<std::int32_t> LogicModule::TemperatureCode(float celsius) {
     const float scaled = celsius * 100.0f;
-    if (!std::isfinite(scaled) || scaled < static_cast<float>(std::numeric_limits<std::int32_t>::min()) ||
+    if (!MultiSensorStatisticsSyncModule::IsTemperatureReading(celsius) ||
+        scaled < static_cast<float>(std::numeric_limits<std::int32_t>::min()) ||
         scaled >= static_cast<float>(std::numeric_limits<std::int32_t>::max())) {
-        return 0;
+        return std::nullopt;
     }
     return static_cast<std::int16_t>(static_cast<std::int32_t>(scaled));
+}
+
+std::string LogicModule::StatisticsMessage(const std::string& deviceId, float celsius) {
+    Json::Value message;
+    // Null is what the main sensor reads as "no reading"; a failed reading
+    // never travels as 0 degrees.
+    const std::optional<std::int32_t> code = TemperatureCode(celsius);
+    message[deviceId] = code ? Json::Value(*code) : Json::Value(Json::nullValue);
+    return utility::JsonToStdString(message);
 }
 
 void LogicModule::StartFrameReceivers() {
@@ -96,10 +106,8 @@ void LogicModule::InitAssistSensorFrameMsgNet() {
                     return {false, 0};
                 }
                 last_statistics_time_ = Clock::now();
-                Json::Value message;
                 const float celsius = utility::Module<CamearManager>::Instance().GetCpuTemperature();
-                message[DeviceId()] = TemperatureCode(celsius);
-                statistics_text_ = *utility::JsonToSptrStdString(message);
+                statistics_text_ = StatisticsMessage(DeviceId(), celsius);
                 return {true, static_cast<std::uint32_t>(statistics_text_.size())};
             },
             [this](void* buffer, std::uint32_t size) { std::memcpy(buffer, statistics_text_.data(), size); }));
@@ -115,19 +123,24 @@ void LogicModule::BackendStatisticsMsgCallback(const void* data, std::uint32_t l
     if (!Running<MultiSensorStatisticsSyncModule>() || data == nullptr) {
         return;
     }
-    auto [ok, message] = utility::StdStringToJson(std::string(static_cast<const char*>(data), length));
-    // Only an object of integer members is a statistics message; anything else
-    // from the peer is dropped.
-    if (!ok || !message->isObject()) {
+    Json::Value message;
+    std::string error;
+    // Only an object of integer (or null) members is a statistics message;
+    // anything else from the peer is dropped.
+    if (!utility::ParseJsonText(std::string_view(static_cast<const char*>(data), length), message, &error) ||
+        !message.isObject()) {
+        spdlog::warn("statistics from another sensor dropped: {}", error.empty() ? "not a JSON object" : error);
         return;
     }
     auto& statistics = utility::Module<MultiSensorStatisticsSyncModule>::Instance();
-    for (const auto& name : message->getMemberNames()) {
-        const Json::Value& value = (*message)[name];
-        if (value.isIntegral()) {
+    for (const auto& name : message.getMemberNames()) {
+        const Json::Value& value = message[name];
+        if (value.isNull()) {
+            statistics.ClearValue(name);  // the sensor could not take the reading
+        } else if (value.isInt64()) {
             statistics.StoreValue(name, value.asInt64());
         } else {
-            spdlog::warn("statistics from another sensor: \"{}\" is not an integer, ignored", name);
+            spdlog::warn("statistics from another sensor: \"{}\" is not a 64-bit integer, ignored", name);
         }
     }
 }

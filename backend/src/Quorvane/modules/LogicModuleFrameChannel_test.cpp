@@ -91,19 +91,44 @@ TEST_F(FrameChannelTest, StatisticsUpdateEveryIntegerMember) {
     EXPECT_EQ(statistics.GetValue("A1"), std::optional<std::int16_t>(4567));
     EXPECT_EQ(statistics.GetValue("A2"), std::optional<std::int16_t>(-12));
 
-    for (const std::string bad : {"[1,2]", "17", "not json", R"({"A1":"hot","A3":5})"}) {
+    const std::string deep = std::string(20000, '[') + std::string(20000, ']');
+    for (const std::string& bad : {std::string("[1,2]"), std::string("17"), std::string("not json"),
+                                   std::string(R"({"A1":"hot","A3":5})"), std::string(R"({"A1":1e19,"A4":6})"),
+                                   std::string(R"({"A1":18446744073709551615,"A5":7})"), deep}) {
         Logic().BackendStatisticsMsgCallback(bad.data(), static_cast<std::uint32_t>(bad.size()));
     }
-    EXPECT_EQ(statistics.GetValue("A1"), std::optional<std::int16_t>(4567)) << "a text value changes nothing";
+    EXPECT_EQ(statistics.GetValue("A1"), std::optional<std::int16_t>(4567)) << "a text or huge value changes nothing";
     EXPECT_EQ(statistics.GetValue("A3"), std::optional<std::int16_t>(5)) << "the other members still count";
+    EXPECT_EQ(statistics.GetValue("A4"), std::optional<std::int16_t>(6));
+    EXPECT_EQ(statistics.GetValue("A5"), std::optional<std::int16_t>(7));
     Logic().BackendStatisticsMsgCallback(nullptr, 0);
+}
+
+// What an assist sensor sends for its temperature, as the main sensor reads it.
+TEST_F(FrameChannelTest, AFailedTemperatureReadingArrivesAsNoReading) {
+    utility::Module<MultiSensorStatisticsSyncModule>::StartUp(SensorLayoutInfoType{});
+    auto& statistics = utility::Module<MultiSensorStatisticsSyncModule>::Instance();
+    const auto send = [](float celsius) {
+        const std::string message = LogicModule::StatisticsMessage("A1", celsius);
+        Logic().BackendStatisticsMsgCallback(message.data(), static_cast<std::uint32_t>(message.size()));
+        return message;
+    };
+    EXPECT_EQ(send(45.678f), R"({"A1":4567})");
+    EXPECT_EQ(statistics.GetValue("A1"), std::optional<std::int16_t>(4567));
+    for (const float failed : {std::nanf(""), -273.15f, -280.23f, INFINITY}) {
+        send(45.678f);
+        EXPECT_EQ(send(failed), R"({"A1":null})") << failed;
+        EXPECT_FALSE(statistics.GetValue("A1").has_value()) << failed << " is no reading, not 0 degrees";
+    }
 }
 
 TEST(LogicModuleStatistics, TemperatureCode) {
     EXPECT_EQ(LogicModule::TemperatureCode(45.678f), 4567);
     EXPECT_EQ(LogicModule::TemperatureCode(-5.5f), -550);
+    EXPECT_EQ(LogicModule::TemperatureCode(0.0f), 0) << "a real 0 degrees stays a reading";
     EXPECT_EQ(LogicModule::TemperatureCode(400.0f), -25536) << "kept to its low 16 bits";
-    EXPECT_EQ(LogicModule::TemperatureCode(std::nanf("")), 0);
+    EXPECT_EQ(LogicModule::TemperatureCode(std::nanf("")), std::nullopt);
+    EXPECT_EQ(LogicModule::TemperatureCode(-273.15f), std::nullopt);
 }
 
 }  // namespace

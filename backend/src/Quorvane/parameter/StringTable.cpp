@@ -139,11 +139,11 @@ bool StringTable::ConvertFromJsonValue(const Json::Value& value) {
             return false;
         }
         const Json::Value& number = element["language"];
-        if (!number.isIntegral() || !IsKnownLanguage(number.asLargestInt())) {
+        if (!number.isInt64() || !IsKnownLanguage(number.asInt64())) {
             spdlog::error("StringTable: a stored language is not a number from 0 to {}", kLanguageCount - 1);
             return false;
         }
-        auto& strings = languages_[static_cast<std::size_t>(number.asLargestInt())]->strings;
+        auto& strings = languages_[static_cast<std::size_t>(number.asInt64())]->strings;
         strings.clear();
         for (const Json::Value& item : element["localize_data"]) {
             auto data = std::make_shared<LocalizedStringData>();

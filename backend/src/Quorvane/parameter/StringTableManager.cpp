@@ -124,11 +124,11 @@ bool StringTableManager::ParseFromFile() {
     }
     try {
         const Json::Value& active = document["active_language"];
-        if (!active.isNull() && !(active.isIntegral() && IsKnownLanguage(active.asLargestInt()))) {
+        if (!active.isNull() && !(active.isInt64() && IsKnownLanguage(active.asInt64()))) {
             spdlog::error("StringTableManager: {} names no known active language; keeping language {}", path,
                           LanguageIndex(GetActiveLanguage()));
         } else {
-            SetActiveLanguage(Language(active.isNull() ? 0 : active.asLargestInt()));
+            SetActiveLanguage(Language(active.isNull() ? 0 : active.asInt64()));
         }
         const Json::Value& languages = document["languages"];
         if (!languages.isNull() && !languages.isArray()) {

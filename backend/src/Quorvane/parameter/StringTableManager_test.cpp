@@ -4,8 +4,10 @@
 #include "Quorvane/parameter/HString.h"
 #include "Quorvane/parameter/ParameterTestSupport.h"
 #include "Quorvane/parameter/StringTable.h"
+#include "common/utility/JsonText.h"
 
 #include <gtest/gtest.h>
+#include <json/value.h>
 
 #include <fstream>
 
@@ -81,9 +83,12 @@ TEST_F(LocalizationFile, BrokenInputIsReportedNeverFatal) {
     const Case cases[] = {
         {"not JSON", "{\"active_language\":", false, false, kDefault},
         {"not an object", "[1,2]", false, false, kDefault},
+        {"nested too deep", std::string(20000, '[') + std::string(20000, ']'), false, false, kDefault},
         {"no active language", R"({"languages":[]})", true, false, Language{0}},
         {"active language outside the list", R"({"active_language":900,"languages":[)" + tableZero + "]}",
          true, true, kDefault},
+        {"active language beyond 64 bits", R"({"active_language":1e19,"languages":[)" + tableZero + "]}", true,
+         true, kDefault},
         {"second table not a list",
          R"({"active_language":2,"languages":[)" + tableZero + R"(,{"index":1,"value":5}]})", false, true,
          Language{2}},
@@ -164,6 +169,15 @@ TEST_F(LocalizationFile, FailedSaveKeepsThePreviousFile) {
 
     filesystem::SetWorkingDirectory(folder_ / "missing");
     EXPECT_FALSE(manager.SaveToFile());
+}
+
+TEST(StringTableReading, LanguageNumbersOutOfRangeAreRefused) {
+    for (const char* language : {"1e19", "18446744073709551615", "-1", "2.5"}) {
+        Json::Value value;
+        ASSERT_TRUE(Quorvane::utility::ParseJsonText(
+            std::string(R"([{"language":)") + language + R"(,"localize_data":[]}])", value));
+        EXPECT_FALSE(StringTable::Create()->ConvertFromJsonValue(value)) << language;
+    }
 }
 
 }  // namespace

@@ -106,10 +106,11 @@ bool Uint8ArrayValueParameter::ConvertFromJsonValue(const Json::Value& value) {
     }
     std::vector<std::uint8_t> bytes;
     for (const Json::Value& element : array) {
-        if (!element.isIntegral() || element.asLargestInt() < 0 || element.asLargestInt() > 0xFF) {
+        // isUInt() checks the range before asUInt() could throw.
+        if (!element.isUInt() || element.asUInt() > 0xFF) {
             return false;
         }
-        bytes.push_back(static_cast<std::uint8_t>(element.asLargestInt()));
+        bytes.push_back(static_cast<std::uint8_t>(element.asUInt()));
     }
     Value() = std::move(bytes);
     return true;

@@ -221,6 +221,7 @@ TEST(ValueParameters, WrongShapesAreRefused) {
         {Parameter::Int32Vector4, "[1,2]"},   {Parameter::Int32Vector3, "[1,2]"},
         {Parameter::FloatVector3, "5"},       {Parameter::Uint8Array, "[1,300]"},
         {Parameter::Uint8Array, "[-1]"},      {Parameter::Uint8Array, "[1.5]"},
+        {Parameter::Uint8Array, "[1e19]"},    {Parameter::Uint8Array, "[18446744073709551615]"},
     };
     for (const auto& c : cases) {
         auto parameter = ParameterFactory::CreateParameterFromType(c.code);
