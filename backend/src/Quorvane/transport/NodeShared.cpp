@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <shared_mutex>
 #include <stdexcept>
@@ -381,6 +382,7 @@ void NodeShared::RunReceptionTask() {
             impl->next_request_check = now + kRequestCheckPeriod;
             ExpirePendingRequests();
             RetryUnsentRequests();
+            ExpireIdleResponseLinks();
         }
     }
 }
@@ -399,21 +401,26 @@ void NodeShared::RecvMsgUpdate() {
         std::cerr << "Error: " << error.what() << std::endl;
         return;
     }
-    const std::string topic = frames[0].to_string();
+    const zmq::message_t& payload = frames[2];
+    // The payload is handed over where ZeroMQ received it, without a copy.
+    DeliverTopicMessage(frames[0].to_string(), payload.data<char>(), payload.size(), frames[3].to_string());
+}
+
+void NodeShared::DeliverTopicMessage(const std::string& topic, const char* payload, std::size_t size,
+                                     const std::string& msgType) {
     const HandlerInfo handlers = CheckHandlerInfo(topic);
     if (!handlers.has_raw && !handlers.has_typed) {
         return;
     }
-    const zmq::message_t& payload = frames[2];
-    if (payload.size() > UINT32_MAX) {
+    if (size > UINT32_MAX) {
+        ++impl->dropped;
         std::cerr << "Dropped a message on topic [" << topic << "]: payload too large" << std::endl;
         return;
     }
     MessageInfo info;
     info.SetTopicAndPartition(topic);
-    info.SetType(frames[3].to_string());
-    // The payload is handed over where ZeroMQ received it, without a copy.
-    TriggerCallbacks(info, payload.data<char>(), static_cast<std::uint32_t>(payload.size()), handlers);
+    info.SetType(msgType);
+    TriggerCallbacks(info, payload, static_cast<std::uint32_t>(size), handlers);
 }
 
 void NodeShared::RecvSrvRequest() {
@@ -430,6 +437,17 @@ void NodeShared::RecvSrvRequest() {
         std::cerr << "NodeShared::RecvSrvRequest() error parsing request: " << error.what() << std::endl;
         return;
     }
+    std::vector<std::string> response;
+    if (AnswerSrvRequest(frames, response)) {
+        SendSrvResponse(frames[2], response);
+    }
+}
+
+bool NodeShared::AnswerSrvRequest(const std::vector<std::string>& frames, std::vector<std::string>& response) {
+    if (frames.size() != kRequestFrames) {
+        ++impl->dropped;
+        return false;
+    }
     const std::string& service = frames[1];
     const std::string& responseEndpoint = frames[2];
     const std::string& reqType = frames[7];
@@ -440,45 +458,80 @@ void NodeShared::RecvSrvRequest() {
         responder_store.FirstHandler(service, reqType, repType, responder);
     }
     if (!responder) {
-        return;
+        return false;
     }
-    std::string response;
+    std::string reply;
     bool result = false;
     try {
-        result = responder->RunCallback(frames[6], response);
+        result = responder->RunCallback(frames[6], reply);
     } catch (const std::exception& error) {
         std::cerr << "Exception in the responder of service [" << service << "]: " << error.what() << std::endl;
         result = false;
     }
     if (repType == kOneWayType) {
-        return;
+        return false;
     }
     if (!IsTcpEndpoint(responseEndpoint)) {
         std::cerr << "NodeShared::RecvSrvRequest() error sending response: invalid endpoint [" << responseEndpoint
                   << "]" << std::endl;
-        return;
+        return false;
     }
+    response = {frames[3], service, frames[4], frames[5], std::move(reply), result ? "1" : "0"};
+    return true;
+}
+
+void NodeShared::SendSrvResponse(const std::string& endpoint, const std::vector<std::string>& response) {
     bool fresh = false;
     {
         std::lock_guard<std::recursive_mutex> lock(node_lock);
-        if (std::find(service_links.begin(), service_links.end(), responseEndpoint) == service_links.end()) {
+        std::optional<std::string> evicted;
+        if (impl->response_links.Use(endpoint, std::chrono::steady_clock::now(), evicted)) {
+            if (evicted) {
+                DisconnectResponseLink(*evicted);
+            }
             try {
                 impl->SecurityOnNewConnection(impl->request_in_socket);
-                impl->request_in_socket.connect(responseEndpoint);
-                service_links.push_back(responseEndpoint);
+                impl->request_in_socket.connect(endpoint);
                 fresh = true;
             } catch (const zmq::error_t& error) {
-                std::cerr << "Error connecting address:\t" << responseEndpoint << "\t[" << error.what() << "]\n";
+                impl->response_links.Forget(endpoint);
+                std::cerr << "Error connecting address:\t" << endpoint << "\t[" << error.what() << "]\n";
             }
         }
     }
     std::string error;
-    const SendStatus status =
-        SendRouted(impl->request_in_socket, {frames[3], service, frames[4], frames[5], response, result ? "1" : "0"},
-                   fresh ? kConnectBudget : std::chrono::milliseconds(0), error);
+    const SendStatus status = SendRouted(impl->request_in_socket, response,
+                                         fresh ? kConnectBudget : std::chrono::milliseconds(0), error);
     if (status != SendStatus::Sent) {
         std::cerr << "NodeShared::RecvSrvRequest() error sending response: " << error << std::endl;
     }
+}
+
+void NodeShared::ExpireIdleResponseLinks() {
+    std::vector<std::string> idle;
+    {
+        std::lock_guard<std::recursive_mutex> lock(node_lock);
+        idle = impl->response_links.TakeIdle(std::chrono::steady_clock::now());
+    }
+    for (const std::string& endpoint : idle) {
+        DisconnectResponseLink(endpoint);
+    }
+}
+
+void NodeShared::DisconnectResponseLink(const std::string& endpoint) {
+    try {
+        impl->request_in_socket.disconnect(endpoint);
+    } catch (const zmq::error_t& error) {
+        // The peer's connection may be gone already; the link is let go either way.
+        if (verbose_output) {
+            std::cerr << "Disconnecting [" << endpoint << "]: " << error.what() << std::endl;
+        }
+    }
+}
+
+std::size_t NodeShared::ResponseLinkCount() {
+    std::lock_guard<std::recursive_mutex> lock(node_lock);
+    return impl->response_links.Size();
 }
 
 void NodeShared::RecvSrvResponse() {
@@ -493,6 +546,14 @@ void NodeShared::RecvSrvResponse() {
         }
     } catch (const zmq::error_t& error) {
         std::cerr << "NodeShared::RecvSrvResponse() error: " << error.what() << std::endl;
+        return;
+    }
+    DeliverSrvResponse(frames);
+}
+
+void NodeShared::DeliverSrvResponse(const std::vector<std::string>& frames) {
+    if (frames.size() != kResponseFrames) {
+        ++impl->dropped;
         return;
     }
     const bool result = frames[5] == "1";

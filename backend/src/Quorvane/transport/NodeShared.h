@@ -86,6 +86,18 @@ public:
                           const HandlerInfo& handlers);
     void EnqueueLocalDelivery(std::unique_ptr<PublishMsgDetails> details);
 
+    // What the reception thread does with one received message once it has
+    // all its frames; public so that the fuzz target reaches them without
+    // sockets. A message of the wrong frame count is dropped and counted.
+    void DeliverTopicMessage(const std::string& topic, const char* payload, std::size_t size,
+                             const std::string& msgType);
+    // The frames to send back to the requester's endpoint, or false when the
+    // request gets no response (no responder, one-way, unusable endpoint).
+    bool AnswerSrvRequest(const std::vector<std::string>& frames, std::vector<std::string>& response);
+    void DeliverSrvResponse(const std::vector<std::string>& frames);
+    // How many requesters' endpoints the node is linked to for responses.
+    std::size_t ResponseLinkCount();
+
     void SendPendingRemoteReqs(const std::string& topic, const std::string& reqType, const std::string& repType);
     bool TopicPublishers(const std::string& topic, std::map<std::string, std::vector<ServicePublisher>>& publishers);
     bool DiscoverService(const std::string& topic);
@@ -122,6 +134,7 @@ public:
     std::recursive_mutex node_lock;
     // Guarded by node_lock.
     TopicStorage<MessagePublisher> data_links;
+    // Responders' endpoints request_out_socket is connected to.
     std::vector<std::string> service_links;
     TopicStorage<MessagePublisher> subscriber_registry;
     HandlerWrapper subscription_store;
@@ -142,6 +155,9 @@ private:
     void RecvMsgUpdate();
     void RecvSrvRequest();
     void RecvSrvResponse();
+    void SendSrvResponse(const std::string& endpoint, const std::vector<std::string>& response);
+    void ExpireIdleResponseLinks();
+    void DisconnectResponseLink(const std::string& endpoint);
     void ExpirePendingRequests();
     void RetryUnsentRequests();
     void ForgetDataAddressIfUnused(const std::string& address);

@@ -2,6 +2,7 @@
 
 #include "Quorvane/transport/Discovery.h"
 #include "Quorvane/transport/NodeShared.h"
+#include "Quorvane/transport/ResponseLinks.h"
 
 #include <zmq.hpp>
 
@@ -81,6 +82,9 @@ public:
 
     // Guarded by node_lock: which process each responder endpoint belongs to.
     std::map<std::string, std::string> responder_link_owner;
+    // Guarded by node_lock: the requesters' endpoints request_in_socket is
+    // connected to (the socket itself is the reception thread's).
+    ResponseLinks response_links{32, std::chrono::seconds(60)};
 
     std::atomic<std::uint64_t> dropped{0};
     std::atomic<std::int64_t> request_timeout_ms{10000};

@@ -2,6 +2,7 @@
 #include "Quorvane/transport/Discovery.h"
 #include "Quorvane/transport/Node.h"
 #include "Quorvane/transport/NodeShared.h"
+#include "Quorvane/transport/NodeSharedPrivate.h"
 #include "Quorvane/transport/TestPeers.h"
 #include "Quorvane/transport/TransportMsgs.h"
 
@@ -146,6 +147,51 @@ TEST(NodeSharedTest, ServiceMessagesWithWrongFrameCountsAreDropped) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_NE(captured.Take().find("Received a service call response but I don't have a handler for it"),
               std::string::npos);
+}
+
+// Each request names its own response endpoint: many requesters in turn
+// leave the node linked to a few of them, and the one still asking keeps
+// getting its replies.
+TEST(NodeSharedTest, ResponseLinksStayBounded) {
+    Node node(InPartition("p"));
+    ASSERT_TRUE((node.Advertise<std::string, std::string>("/srv", [](const std::string& request, std::string& reply) {
+        reply = "got:" + request;
+        return true;
+    })));
+    NodeShared& shared = *node.Shared();
+    const std::size_t capacity = shared.impl->response_links.Capacity();
+    zmq::context_t context;
+    zmq::socket_t requests(context, zmq::socket_type::dealer);
+    requests.connect(shared.request_endpoint);
+
+    struct Requester {
+        std::string identity;
+        std::string endpoint;
+        std::unique_ptr<zmq::socket_t> socket;
+    };
+    const auto makeRequester = [&](const std::string& identity) {
+        auto socket = std::make_unique<zmq::socket_t>(context, zmq::socket_type::router);
+        socket->set(zmq::sockopt::routing_id, identity);
+        socket->bind("tcp://127.0.0.1:*");
+        const std::string endpoint = socket->get(zmq::sockopt::last_endpoint);
+        return Requester{identity, endpoint, std::move(socket)};
+    };
+    // The reply the requester gets to one request, or nothing.
+    const auto ask = [&](Requester& requester, const std::string& body) {
+        SendFrames(requests, {"@/p@/srv", requester.endpoint, requester.identity, "raw-node", body, body,
+                              kGenericMessageType, kGenericMessageType});
+        const std::vector<std::string> frames = ReceiveFrames(*requester.socket, std::chrono::seconds(10));
+        return frames.size() == 6 ? frames[4] : std::string("<no reply>");
+    };
+
+    Requester live = makeRequester("live");
+    for (std::size_t i = 0; i < capacity + 16; ++i) {
+        Requester passing = makeRequester("passing-" + std::to_string(i));
+        EXPECT_EQ(ask(passing, "p" + std::to_string(i)), "got:p" + std::to_string(i));
+        EXPECT_EQ(ask(live, "l" + std::to_string(i)), "got:l" + std::to_string(i));
+        EXPECT_LE(shared.ResponseLinkCount(), capacity);
+    }
+    EXPECT_EQ(shared.ResponseLinkCount(), capacity);
 }
 
 // Each case is a second process with its own credentials; only the matching
