@@ -8,3 +8,4 @@ timed "configure" configure
 timed "build" cmake --build "$BUILD_DIR" -j "$JOBS"
 cd "$BUILD_DIR"
 timed "test" ctest -j"$JOBS" --output-on-failure
+if command -v clang++ >/dev/null 2>&1; then timed "fuzz" "$ROOT_DIR/scripts/fuzz.sh" 30; fi

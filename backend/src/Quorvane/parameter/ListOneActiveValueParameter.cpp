@@ -135,7 +135,9 @@ template class ListOneActiveValueParameter<int, Parameter::Int32ListOneActive>;
 template class ListOneActiveValueParameter<std::string, Parameter::StringListOneActive>;
 
 bool Int32ListOneActiveValueParameter::RemoveCurrentActiveItem() {
-    auto& [active, items] = Value();
+    // Named references, not a structured binding: C++17 lambdas cannot capture one.
+    int& active = Value().first;
+    auto& items = Value().second;
     const auto found = std::find_if(items.begin(), items.end(),
                                     [&](const Item& item) { return std::get<0>(item) == active; });
     if (found == items.end()) {

@@ -39,6 +39,37 @@ public:
     std::map<std::string, std::string> key_value;
 };
 
+// The parts of a discovery message. They stand outside DiscoveryMsg, which
+// names them, because an optional member needs its type complete, default
+// member initialisers included, before the enclosing class is.
+struct DiscoveryFlag {
+    bool relay = false;
+    bool no_relay = false;
+};
+struct DiscoverySub {
+    std::string topic;
+};
+struct DiscoveryMsgPub {
+    std::string ctrl;
+    std::string msg_type;
+    bool throttled = false;
+    std::uint64_t msgs_per_sec = 0;
+};
+struct DiscoverySrvPub {
+    std::string socket_id;
+    std::string request_type;
+    std::string response_type;
+};
+struct DiscoveryPub {
+    std::string topic;
+    std::string address;
+    std::string process_uuid;
+    std::string node_uuid;
+    std::int32_t scope = 0;
+    std::optional<DiscoveryMsgPub> msg_pub;
+    std::optional<DiscoverySrvPub> srv_pub;
+};
+
 class DiscoveryMsg : public IMsgInterface {
 public:
     enum class Type : std::uint8_t {
@@ -51,33 +82,11 @@ public:
         NewConnection = 6,
         EndConnection = 7,
     };
-    struct Flag {
-        bool relay = false;
-        bool no_relay = false;
-    };
-    struct Sub {
-        std::string topic;
-    };
-    struct MsgPub {
-        std::string ctrl;
-        std::string msg_type;
-        bool throttled = false;
-        std::uint64_t msgs_per_sec = 0;
-    };
-    struct SrvPub {
-        std::string socket_id;
-        std::string request_type;
-        std::string response_type;
-    };
-    struct Pub {
-        std::string topic;
-        std::string address;
-        std::string process_uuid;
-        std::string node_uuid;
-        std::int32_t scope = 0;
-        std::optional<MsgPub> msg_pub;
-        std::optional<SrvPub> srv_pub;
-    };
+    using Flag = DiscoveryFlag;
+    using Sub = DiscoverySub;
+    using MsgPub = DiscoveryMsgPub;
+    using SrvPub = DiscoverySrvPub;
+    using Pub = DiscoveryPub;
 
     std::string GetTypeName() const override { return "DiscoveryMsg"; }
     void CopyFrom(const IMsgInterface* other) override;
