@@ -11,7 +11,6 @@
 #include "Quorvane/core/FileSystem.h"
 #include "Quorvane/core/TestFolder.h"
 #include "Quorvane/parameter/StringTableManager.h"
-#include "Quorvane/project/ModificationManager.h"
 #include "common/utility/JsonText.h"
 
 #include <json/value.h>
@@ -30,7 +29,6 @@ public:
     ToolModules() {
         utility::filesystem::SetWorkingDirectory(folder_.Path());
         localization::StringTableManager::StartUp();
-        project::ModificationManager::StartUp();
         tools::AddProfileToolKinds();
         tools::AddPointCloudToolKinds();
         tools::AddSurfaceToolKinds();

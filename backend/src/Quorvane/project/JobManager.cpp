@@ -1,8 +1,43 @@
 #include "Quorvane/project/JobManager.h"
 
+#include "Quorvane/Tools/framework/ToolJobAccess.h"
 #include "Quorvane/project/Job.h"
 
+#include <unordered_set>
+#include <vector>
+
 namespace Quorvane::job {
+
+void JobManager::OnStartUp() {
+    tools::ToolJobAccess::Jobs jobs;
+    jobs.default_job_tools = [this] {
+        std::vector<std::shared_ptr<tools::Tool>> found;
+        if (const auto job = GetDefaultJob()) {
+            for (const auto& entry : job->GetTools()) {
+                found.push_back(entry.second.second);
+            }
+        }
+        return found;
+    };
+    jobs.default_job_tool = [this](const std::string& runTimeGuid) -> std::shared_ptr<tools::Tool> {
+        const auto job = GetDefaultJob();
+        return job ? job->GetToolByRunTimeGuid(runTimeGuid) : nullptr;
+    };
+    jobs.job_tool_guids = [this](const std::string& jobGuid, std::unordered_set<std::string>& guids) {
+        const auto job = GetJobByGuid(jobGuid);
+        if (!job) {
+            return false;
+        }
+        for (const auto& entry : job->GetTools()) {
+            guids.insert(entry.first);
+        }
+        return true;
+    };
+    tools::ToolJobAccess::RegisterJobs(std::move(jobs));
+}
+
+// The functions above reach this object: they go before it does.
+void JobManager::OnShutDown() { tools::ToolJobAccess::UnRegisterJobs(); }
 
 bool JobManager::AddJob(const std::shared_ptr<Job>& job, std::uint32_t index) {
     if (!job || jobs_.count(job->GetGuid()) != 0) {

@@ -14,6 +14,7 @@ class Job;
 
 // The jobs of the project by GUID, each with its index; the default job is
 // the one at the default index. Used on the core actor's thread only.
+// While started, it gives the tools their jobs through tools::ToolJobAccess.
 class JobManager : public utility::Module<JobManager> {
 public:
     using JobTable = std::unordered_map<std::string, std::pair<std::uint32_t, std::shared_ptr<Job>>>;
@@ -27,6 +28,10 @@ public:
     std::shared_ptr<Job> GetJobByGuid(const std::string& guid) const;
     void SetDefaultJobIndex(std::uint32_t index) { default_job_index_ = index; }
     void ClearAllJob();
+
+protected:
+    void OnStartUp() override;
+    void OnShutDown() override;
 
 private:
     JobTable jobs_;

@@ -2,9 +2,8 @@
 
 #include "Quorvane/Tools/framework/Feature.h"
 #include "Quorvane/Tools/framework/Tool.h"
+#include "Quorvane/Tools/framework/ToolJobAccess.h"
 #include "Quorvane/parameter/Parameter.h"
-#include "Quorvane/project/Job.h"
-#include "Quorvane/project/JobManager.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -68,16 +67,12 @@ void ReferenceRuleUtility::ToolReferenceValidChecked(Tool* tool, const std::vect
 }
 
 bool ReferenceRuleUtility::UpToFind(const std::string& start, const std::string& target) {
-    const auto job = job::JobManager::Instance().GetDefaultJob();
-    if (!job) {
-        return false;
-    }
     // Walked with an explicit stack: a long chain must not exhaust the
     // thread's stack either.
     std::unordered_set<std::string> visited{start};
     std::vector<std::string> pending{start};
     while (!pending.empty()) {
-        const auto tool = job->GetToolByRunTimeGuid(pending.back());
+        const auto tool = ToolJobAccess::GetDefaultJobTool(pending.back());
         pending.pop_back();
         if (!tool) {
             continue;

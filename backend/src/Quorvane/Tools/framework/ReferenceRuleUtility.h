@@ -16,7 +16,8 @@ class Tool;
 // Which shared items of the job's other tools a tool may use: never its
 // own, never an inactive one, only of the tags it can use, and never one
 // that closes a cycle of references. Keeps each tool's reference list equal
-// to what it uses. Needs the job manager; no state of its own.
+// to what it uses. Tools are looked up in the default job through
+// ToolJobAccess; no state of its own.
 class ReferenceRuleUtility {
 public:
     using ParameterCandidates =

@@ -9,6 +9,7 @@ namespace {
 
 using testing::CorrectedValueOf;
 using testing::MakeTestTool;
+using testing::TestJobScope;
 using testing::TestTool;
 
 constexpr std::uint64_t kXTag = 0x1;
@@ -17,11 +18,9 @@ constexpr std::uint64_t kXTag = 0x1;
 // that the job performs.
 class ReferenceRuleTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(job::JobManager::Instance().AddJob(job_, 0)); }
-
     std::shared_ptr<TestTool> AddTool() {
         auto tool = MakeTestTool();
-        EXPECT_TRUE(job_->AppendTool(tool));
+        job_.AppendTool(tool);
         tool->UpdateParams();
         return tool;
     }
@@ -29,9 +28,8 @@ protected:
     void Confluence() {
         auto& manager = ToolParameterShareManager::Instance();
         manager.ClearCollectedParameters();
-        manager.ClearObserversWithJobGuid(job_->GetGuid());
-        for (const auto& entry : job_->GetTools()) {
-            const auto& tool = entry.second.second;
+        manager.ClearObserversWithJobGuid(TestJobScope::kJobGuid);
+        for (const auto& tool : job_.Tools()) {
             if (tool->GetState() == 0) {
                 continue;
             }
@@ -62,7 +60,7 @@ protected:
     }
 
     testing::ToolModulesScope modules_;
-    std::shared_ptr<job::Job> job_ = std::make_shared<job::Job>("job-1");
+    TestJobScope job_;
 };
 
 TEST_F(ReferenceRuleTest, FixedOutputFeedsAnotherToolThroughTheRegistry) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Quorvane/Tools/framework/ToolJobAccess.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -65,10 +67,6 @@ private:
     std::unordered_map<std::string, Observer> observers_;
 };
 
-// The run-time GUIDs of the tools of the job with that GUID; false when the
-// job manager knows no such job.
-bool CollectJobToolGuids(const std::string& jobGuid, std::unordered_set<std::string>& guids);
-
 template <class Item>
 void ShareRegistry<Item>::ClearObserversWithJobGuid(const std::string& jobGuid) {
     if (jobGuid.empty()) {
@@ -76,7 +74,7 @@ void ShareRegistry<Item>::ClearObserversWithJobGuid(const std::string& jobGuid) 
         return;
     }
     std::unordered_set<std::string> keep;
-    if (!CollectJobToolGuids(jobGuid, keep)) {
+    if (!ToolJobAccess::CollectJobToolGuids(jobGuid, keep)) {
         return;
     }
     for (auto it = observers_.begin(); it != observers_.end();) {

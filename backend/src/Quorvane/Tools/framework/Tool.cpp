@@ -4,11 +4,11 @@
 #include "Quorvane/Tools/framework/BlockDataFactory.h"
 #include "Quorvane/Tools/framework/Feature.h"
 #include "Quorvane/Tools/framework/FeatureFactory.h"
+#include "Quorvane/Tools/framework/ToolJobAccess.h"
 #include "Quorvane/core/UUID.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/HString.h"
 #include "Quorvane/parameter/ParameterFactory.h"
-#include "Quorvane/project/ModificationManager.h"
 
 #include <json/value.h>
 #include <spdlog/spdlog.h>
@@ -180,7 +180,7 @@ bool Tool::ConvertFromJsonValue(const Json::Value& value) {
     if (state_ == 0) {
         return true;
     }
-    if (project::ModificationManager::Instance().GetToolModifiedState(classify_, tool_type_)) {
+    if (ToolJobAccess::IsToolKindModified(classify_, tool_type_)) {
         state_ = 0;
         return true;
     }

@@ -6,7 +6,6 @@
 #include "Quorvane/Tools/profile/ProfileToolKinds.h"
 #include "Quorvane/Tools/surface/SurfaceToolKinds.h"
 #include "Quorvane/parameter/ParameterTestSupport.h"
-#include "Quorvane/project/ModificationManager.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>
@@ -109,14 +108,12 @@ protected:
         AddProfileToolKinds();
         AddPointCloudToolKinds();
         AddSurfaceToolKinds();
-        project::ModificationManager::StartUp();
         ToolFactory::StartUp();
         ToolsManager::StartUp();
     }
     void TearDown() override {
         ToolsManager::ShutDown();
         ToolFactory::ShutDown();
-        project::ModificationManager::ShutDown();
     }
 
     static ToolFactory& Factory() { return ToolFactory::Instance(); }

@@ -56,16 +56,15 @@ TEST_F(ToolParameterShareManagerTest, ObserversAreKeptOncePerKeyAndCalledByKey) 
 }
 
 TEST_F(ToolParameterShareManagerTest, ClearingByJobKeepsOnlyThatJobsTools) {
-    auto job = std::make_shared<job::Job>("job-1");
+    testing::TestJobScope job;
     auto tool = testing::MakeTestTool();
-    ASSERT_TRUE(job->AppendTool(tool));
-    ASSERT_TRUE(job::JobManager::Instance().AddJob(job, 0));
+    job.AppendTool(tool);
     Manager().RegisterObserver(tool->GetRunTimeGuid(), [](const auto&) {});
     Manager().RegisterObserver("gone-tool", [](const auto&) {});
 
     Manager().ClearObserversWithJobGuid("no such job");
     EXPECT_TRUE(Manager().IsObserverExisted("gone-tool"));
-    Manager().ClearObserversWithJobGuid("job-1");
+    Manager().ClearObserversWithJobGuid(testing::TestJobScope::kJobGuid);
     EXPECT_TRUE(Manager().IsObserverExisted(tool->GetRunTimeGuid()));
     EXPECT_FALSE(Manager().IsObserverExisted("gone-tool"));
     Manager().ClearObserversWithJobGuid("");

@@ -3,42 +3,91 @@
 #include "Quorvane/Tools/framework/CommonProfileTool.h"
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/framework/ToolFeatureShareManager.h"
+#include "Quorvane/Tools/framework/ToolJobAccess.h"
 #include "Quorvane/Tools/framework/ToolParameterShareManager.h"
 #include "Quorvane/core/UUID.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/parameter/ParameterFactory.h"
 #include "Quorvane/parameter/ParameterTestSupport.h"
-#include "Quorvane/project/Job.h"
-#include "Quorvane/project/JobManager.h"
-#include "Quorvane/project/ModificationManager.h"
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace Quorvane::tools::testing {
 
-// The modules a tool needs around it, as the project starts them.
+// The modules of this area that a tool needs around it, as the project
+// starts them.
 class ToolModulesScope {
 public:
     ToolModulesScope() {
-        project::ModificationManager::StartUp();
-        job::JobManager::StartUp();
         ToolParameterShareManager::StartUp();
         ToolFeatureShareManager::StartUp();
     }
     ~ToolModulesScope() {
         ToolFeatureShareManager::ShutDown();
         ToolParameterShareManager::ShutDown();
-        job::JobManager::ShutDown();
-        project::ModificationManager::ShutDown();
     }
     ToolModulesScope(const ToolModulesScope&) = delete;
     ToolModulesScope& operator=(const ToolModulesScope&) = delete;
 
 private:
     Quorvane::testing::LocalizationScope localization_;
+};
+
+// A default job and a tool-data history in place of the project's, given to
+// the tools through ToolJobAccess while the scope lives.
+class TestJobScope {
+public:
+    static constexpr const char* kJobGuid = "job-1";
+
+    TestJobScope() {
+        ToolJobAccess::Jobs jobs;
+        jobs.default_job_tools = [this] { return tools_; };
+        jobs.default_job_tool = [this](const std::string& runTimeGuid) -> std::shared_ptr<Tool> {
+            for (const auto& tool : tools_) {
+                if (tool->GetRunTimeGuid() == runTimeGuid) {
+                    return tool;
+                }
+            }
+            return nullptr;
+        };
+        jobs.job_tool_guids = [this](const std::string& jobGuid, std::unordered_set<std::string>& guids) {
+            if (jobGuid != kJobGuid) {
+                return false;
+            }
+            for (const auto& tool : tools_) {
+                guids.insert(tool->GetRunTimeGuid());
+            }
+            return true;
+        };
+        ToolJobAccess::RegisterJobs(std::move(jobs));
+        ToolJobAccess::RegisterToolKindModified([this](std::uint8_t classify, std::uint8_t type) {
+            return modified_kinds_.count({classify, type}) != 0;
+        });
+    }
+    ~TestJobScope() {
+        ToolJobAccess::UnRegisterToolKindModified();
+        ToolJobAccess::UnRegisterJobs();
+    }
+    TestJobScope(const TestJobScope&) = delete;
+    TestJobScope& operator=(const TestJobScope&) = delete;
+
+    void AppendTool(const std::shared_ptr<Tool>& tool) { tools_.push_back(tool); }
+    const std::vector<std::shared_ptr<Tool>>& Tools() const { return tools_; }
+    void SetToolKindModified(std::uint8_t classify, std::uint8_t type) {
+        modified_kinds_.insert({classify, type});
+    }
+
+private:
+    std::vector<std::shared_ptr<Tool>> tools_;
+    std::set<std::pair<std::uint8_t, std::uint8_t>> modified_kinds_;
 };
 
 inline double& RawValueOf(parameter::Parameter& value) {

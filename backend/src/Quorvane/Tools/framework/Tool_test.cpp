@@ -82,7 +82,8 @@ TEST_F(ToolTest, StateZeroAndChangedKindsKeepTheirBuiltInSettings) {
     EXPECT_EQ(fresh->GetInputParameters().at(1), builtIn);
     EXPECT_TRUE(fresh->GetScriptParameters().empty());
 
-    project::ModificationManager::Instance().SetToolModified(Tool::ClassifyProfile, TestTool::kToolType);
+    testing::TestJobScope history;
+    history.SetToolKindModified(Tool::ClassifyProfile, TestTool::kToolType);
     auto changed = MakeTestTool();
     ASSERT_TRUE(changed->ConvertFromJsonValue(stored));
     EXPECT_EQ(changed->GetState(), 0);

@@ -2,8 +2,7 @@
 
 #include "Quorvane/Tools/framework/InteractivePrimitiveBatch.h"
 #include "Quorvane/Tools/framework/Tool.h"
-#include "Quorvane/project/Job.h"
-#include "Quorvane/project/JobManager.h"
+#include "Quorvane/Tools/framework/ToolJobAccess.h"
 
 #include <json/value.h>
 
@@ -11,12 +10,10 @@ namespace Quorvane {
 
 bool ToolsInteractivePrimitives::FlushToolInteractivePrimitives() {
     batches_.clear();
-    const auto job = job::JobManager::Instance().GetDefaultJob();
-    if (!job) {
-        return true;
-    }
-    for (const auto& [guid, entry] : job->GetTools()) {
-        const auto& tool = entry.second;
+    for (const auto& tool : tools::ToolJobAccess::GetDefaultJobTools()) {
+        if (!tool) {
+            continue;
+        }
         auto batch = std::make_shared<primitive::InteractivePrimitiveBatch>(tool->GetRunTimeGuid());
         tool->MakeInteractivePrimitiveBatch(batch);
         if (!batch->GetPrimitives().empty()) {

@@ -13,7 +13,8 @@ class InteractivePrimitiveBatch;
 namespace Quorvane {
 
 // The draggable handles of every tool of the default job, by tool run-time
-// GUID. Needs the job manager; rebuilt by FlushToolInteractivePrimitives.
+// GUID, as ToolJobAccess gives the default job; rebuilt by
+// FlushToolInteractivePrimitives.
 class ToolsInteractivePrimitives : public utility::IJsonConvertible {
 public:
     bool FlushToolInteractivePrimitives();

@@ -20,16 +20,15 @@ public:
 
 TEST(ToolsInteractivePrimitivesTest, OnlyToolsWithHandlesAreWrittenWhateverTheirState) {
     tools::testing::ToolModulesScope modules;
+    tools::testing::TestJobScope job;
     ToolsInteractivePrimitives primitives;
     EXPECT_TRUE(primitives.FlushToolInteractivePrimitives()) << "no default job: nothing to show";
     EXPECT_TRUE(primitives.GetBatches().empty());
 
-    auto job = std::make_shared<job::Job>("job-1");
     auto withHandle = std::make_shared<HandleTool>();
     withHandle->SetState(0);
-    ASSERT_TRUE(job->AppendTool(withHandle));
-    ASSERT_TRUE(job->AppendTool(std::make_shared<tools::testing::TestTool>()));
-    ASSERT_TRUE(job::JobManager::Instance().AddJob(job, 0));
+    job.AppendTool(withHandle);
+    job.AppendTool(std::make_shared<tools::testing::TestTool>());
 
     ASSERT_TRUE(primitives.FlushToolInteractivePrimitives());
     Json::Value array(Json::arrayValue);
