@@ -228,7 +228,6 @@ TEST(NodeSharedTest, CredentialsGuardTopicsAndServices) {
         ASSERT_TRUE(subscriber.SubscribeRaw("/guarded-topic", [&](const char* d, std::uint32_t s, const MessageInfo&) {
             messages.Add(std::string(d, s));
         }));
-        std::promise<std::pair<std::string, bool>> reply;
         const std::function<void(const std::string&, bool)> onReply = [&](const std::string& text, bool result) {
             reply.set_value({text, result});
         };
