@@ -349,10 +349,7 @@ void SimulatedAcquisition::MakeFrame(const Settings& settings, uint64_t ticks, b
     }
     std::lock_guard<std::mutex> guard(mutex_);
     ++frames_made_;
-    if (!last_frame_) {
-        last_frame_.emplace();
-    }
-    *last_frame_ = frame;
+    last_frame_ = frame;  // assigns into the kept record, reusing its line buffers
 }
 
 bool SimulatedAcquisition::WriteImage(const Settings& settings, const FrameRecord& frame) {
