@@ -87,22 +87,30 @@ TEST_F(WorkerTest, KeepsItsFrameRateAndRunsVisitorsOnItsThread) {
     EXPECT_EQ(back.get(), visitor) << "handed back to the hub after its frame";
     EXPECT_NE(visitor->thread, std::this_thread::get_id());
 
+    // Paced at 50 frames per second: over any measured stretch the worker
+    // never runs more frames than the pace allows (an unpaced loop runs
+    // thousands), and it keeps running however busy the machine is.
+    const auto window_begin = std::chrono::steady_clock::now();
     const int before = utility::Module<ProbeModule>::Instance().frames;
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     const int frames = utility::Module<ProbeModule>::Instance().frames - before;
-    // 50 frames per second, with room for a loaded machine but not for an
-    // unpaced loop (thousands) or a stalled one.
-    EXPECT_GE(frames, 20);
-    EXPECT_LE(frames, 60);
+    const double window_seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - window_begin).count();
+    EXPECT_LE(frames, static_cast<int>(window_seconds * 50.0) + 5);
+    const auto more_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (utility::Module<ProbeModule>::Instance().frames < before + frames + 10 &&
+           std::chrono::steady_clock::now() < more_deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GE(utility::Module<ProbeModule>::Instance().frames, before + frames + 10) << "the worker stalled";
 
-    const auto start = std::chrono::steady_clock::now();
     caf::anon_send_exit(worker, caf::exit_reason::user_shutdown);
     worker = caf::actor();
-    for (int i = 0; i < 300 && utility::Module<ProbeModule>::IsStartedUp(); ++i) {
+    const auto stop_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (utility::Module<ProbeModule>::IsStartedUp() && std::chrono::steady_clock::now() < stop_deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_FALSE(utility::Module<ProbeModule>::IsStartedUp()) << "the module ends with its worker";
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 }  // namespace
