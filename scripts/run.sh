@@ -8,12 +8,18 @@ RUN_DIR=${QUORVANE_RUN_DIR:-$ROOT_DIR/run}
 
 "$ROOT_DIR/scripts/install-deps.sh"
 configure >/dev/null
-cmake --build "$BUILD_DIR" -j "$JOBS" --target Vek stripcam
+cmake --build "$BUILD_DIR" -j "$JOBS" --target Vek stripcam stripcam_write_exparam
 
 mkdir -p "$RUN_DIR/data/logs" "$RUN_DIR/Data/Vek" "$RUN_DIR/Data/Localization"
 # Default settings files are written only when missing, so edits survive.
 if [ -d "$ROOT_DIR/backend/data" ]; then
   cp -rn "$ROOT_DIR/backend/data/." "$RUN_DIR/"
+fi
+
+# The reconstruction's factory calibration: on a PC it describes the simulated
+# head, and a calibration written on a real head is never overwritten.
+if [ ! -f "$RUN_DIR/Data/Vek/exparam.txt" ]; then
+  "$BUILD_DIR/stripcam/stripcam_write_exparam" "$RUN_DIR/Data/Vek/exparam.txt"
 fi
 
 echo "Starting Vek on $RUN_DIR (log: $RUN_DIR/data/logs/rotating.txt)"
