@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/utility/IJsonConvertible.h"
+#include "Quorvane/Tools/primitive/InteractivePrimitive.h"
 
 #include <memory>
 #include <string>
@@ -8,14 +8,16 @@
 
 namespace Quorvane::primitive {
 
-class InteractivePrimitive;
-
-// The draggable handles of one tool.
+// The draggable handles of one tool, in the order added.
 class InteractivePrimitiveBatch : public utility::IJsonConvertible {
 public:
     using PrimitiveList = std::vector<std::shared_ptr<InteractivePrimitive>>;
 
     explicit InteractivePrimitiveBatch(const std::string& toolRunTimeGuid);
+
+    // A new handle of the code, appended; empty, the batch unchanged, for a
+    // code without a class.
+    std::shared_ptr<InteractivePrimitive> AddPrimitiveInternal(InteractivePrimitive::PrimitiveType type);
 
     // "version", "tool_run_time_guid" and "primitives"; false, without a
     // "primitives" key, when the batch holds no handle.

@@ -1,0 +1,88 @@
+#include "Quorvane/Tools/primitive/InteractivePrimitive.h"
+
+#include "Quorvane/Tools/primitive/PrimitiveJsonRead.h"
+#include "Quorvane/core/UUID.h"
+
+namespace Quorvane::primitive {
+
+namespace {
+
+void WriteAnchor(JsonValueSink& sink, const char* enableKey, const char* valueKey, const InteractiveAnchor& anchor) {
+    WriteBool(sink, enableKey, anchor.enable);
+    WriteDouble(sink, valueKey, anchor.value);
+}
+
+}  // namespace
+
+bool InteractivePrimitive::ConvertToJsonValue(Json::Value& value) const {
+    value["type"] = static_cast<Json::Int>(type_);
+    value["name"] = name_;
+    value["run_time_guid"] = run_time_guid_;
+    return true;
+}
+
+bool InteractivePrimitive::ConvertFromJsonValue(const Json::Value& value) {
+    using namespace json_read;
+    if (!value.isObject() || !IntFits(value["type"], type_, type_) || !StringOrAbsent(value, "name") ||
+        !StringOrAbsent(value, "run_time_guid")) {
+        return false;
+    }
+    AssignString(value, "name", name_);
+    AssignString(value, "run_time_guid", run_time_guid_);
+    return true;
+}
+
+bool InteractiveRectPrimitive::ConvertToJsonValue(Json::Value& value) const {
+    InteractivePrimitive::ConvertToJsonValue(value);
+    JsonValueSink sink(value);
+    WriteArray(sink, "color", color);
+    WriteAnchor(sink, "init_anch_x_enable", "init_anch_x_value", init_anch_x);
+    WriteAnchor(sink, "init_anch_z_enable", "init_anch_z_value", init_anch_z);
+    WriteString(sink, "x_param_guid", x_param_guid);
+    WriteString(sink, "z_param_guid", z_param_guid);
+    WriteString(sink, "w_param_guid", w_param_guid);
+    WriteString(sink, "h_param_guid", h_param_guid);
+    return true;
+}
+
+bool InteractiveCubePrimitive::ConvertToJsonValue(Json::Value& value) const {
+    InteractivePrimitive::ConvertToJsonValue(value);
+    JsonValueSink sink(value);
+    WriteArray(sink, "color", color);
+    WriteAnchor(sink, "init_anch_x_enable", "init_anch_x_value", init_anch_x);
+    WriteAnchor(sink, "init_anch_y_enable", "init_anch_y_value", init_anch_y);
+    WriteAnchor(sink, "init_anch_z_enable", "init_anch_z_value", init_anch_z);
+    WriteString(sink, "x_param_guid", x_param_guid);
+    WriteString(sink, "y_param_guid", y_param_guid);
+    WriteString(sink, "z_param_guid", z_param_guid);
+    WriteString(sink, "w_param_guid", w_param_guid);
+    WriteString(sink, "d_param_guid", d_param_guid);
+    WriteString(sink, "h_param_guid", h_param_guid);
+    WriteString(sink, "z_angle_param_guid", z_angle_param_guid);
+    return true;
+}
+
+std::shared_ptr<InteractivePrimitive> InteractivePrimitiveFactory::CreateParameterFromType(
+    InteractivePrimitive::PrimitiveType type) {
+    switch (type) {
+        case InteractivePrimitive::Rect:
+            return std::make_shared<InteractiveRectPrimitive>(utility::UUID::GenerateUUID());
+        case InteractivePrimitive::Cube:
+            return std::make_shared<InteractiveCubePrimitive>(utility::UUID::GenerateUUID());
+        default:
+            return nullptr;
+    }
+}
+
+std::shared_ptr<InteractivePrimitive> InteractivePrimitiveFactory::CreateParameterFromJson(const Json::Value& value) {
+    if (!value.isObject() || !json_read::IntFits(value["type"], 1, 0xFF)) {
+        return nullptr;
+    }
+    auto primitive = CreateParameterFromType(static_cast<InteractivePrimitive::PrimitiveType>(value["type"].asInt()));
+    if (primitive) {
+        primitive->ConvertFromJsonValue(value);
+    }
+    return primitive;
+}
+
+}  // namespace Quorvane::primitive

@@ -1,0 +1,23 @@
+#include "Quorvane/Tools/primitive/InteractivePrimitiveBatch.h"
+
+#include "Quorvane/Tools/primitive/PrimitiveBatchJson.h"
+
+namespace Quorvane::primitive {
+
+InteractivePrimitiveBatch::InteractivePrimitiveBatch(const std::string& toolRunTimeGuid)
+    : tool_run_time_guid_(toolRunTimeGuid) {}
+
+std::shared_ptr<InteractivePrimitive> InteractivePrimitiveBatch::AddPrimitiveInternal(
+    InteractivePrimitive::PrimitiveType type) {
+    auto primitive = InteractivePrimitiveFactory::CreateParameterFromType(type);
+    if (primitive) {
+        primitives_.push_back(primitive);
+    }
+    return primitive;
+}
+
+bool InteractivePrimitiveBatch::ConvertToJsonValue(Json::Value& value) const {
+    return WritePrimitiveBatch(version_, tool_run_time_guid_, primitives_, value);
+}
+
+}  // namespace Quorvane::primitive
