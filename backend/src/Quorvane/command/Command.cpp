@@ -1,46 +1,19 @@
 #include "Quorvane/command/Command.h"
 
-#include <json/value.h>
-
-#include <cmath>
-#include <limits>
+#include "Quorvane/command/CommandJsonReader.h"
 
 namespace Quorvane::command {
 namespace {
 
-// "group" as the sender gave it: integers unchanged, reals truncated, booleans
-// as 0/1, absent or null as 0. Anything else, or a value outside 32 bits, is a
-// reading error like the library's own type errors.
-std::int32_t ReadGroup(const Json::Value& value) {
-    if (value.isNull()) {
-        return 0;
-    }
-    if (value.isBool()) {
-        return value.asBool() ? 1 : 0;
-    }
-    if (value.isIntegral()) {
-        if (!value.isInt()) {
-            throw Json::LogicError("\"group\" is outside the 32-bit range");
-        }
-        return value.asInt();
-    }
-    if (value.isDouble()) {
-        const double number = std::trunc(value.asDouble());
-        if (!std::isfinite(number) || number < std::numeric_limits<std::int32_t>::min() ||
-            number > std::numeric_limits<std::int32_t>::max()) {
-            throw Json::LogicError("\"group\" is outside the 32-bit range");
-        }
-        return static_cast<std::int32_t>(number);
-    }
-    throw Json::LogicError("\"group\" is not a number");
-}
-
+// The envelope's strings are required: a missing one is a reading error,
+// not a false result.
 std::string ReadString(const Json::Value& object, const char* key) {
-    const Json::Value& value = object[key];
-    if (!value.isString()) {
-        throw Json::LogicError(std::string("\"") + key + "\" is missing or not a string");
+    if (!object.isMember(key)) {
+        reader::Refuse(key, "is missing");
     }
-    return value.asString();
+    std::string text;
+    reader::Read(object[key], key, text);
+    return text;
 }
 
 }  // namespace
@@ -68,7 +41,9 @@ bool Command::ConvertFromJsonValue(const Json::Value& value) {
     if (!value.isObject()) {
         throw Json::LogicError("a command must be a JSON object");
     }
-    group = ReadGroup(value["group"]);
+    // Integers as sent, reals truncated once they fit 32 bits, booleans as
+    // 0/1; a request without "group" keeps its class's group.
+    reader::ReadIfCarried(value, "group", group);
     name = ReadString(value, "name");
     guid = ReadString(value, "guid");
     description = ReadString(value, "description");

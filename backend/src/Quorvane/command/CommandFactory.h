@@ -3,17 +3,36 @@
 #include "Quorvane/command/Command.h"
 #include "common/utility/Module.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace Json {
 class Value;
 }
 
 namespace Quorvane::command {
+
+// Why a request became no command (error code of the refusal reply).
+enum class ECommandRefusal : std::int32_t {
+    None = 0,
+    NotAnObject = 1,
+    UnknownGuid = 2,
+    ReadingError = 3,   // a value of the wrong kind or outside its range
+    MissingKey = 4,     // the class's reader reported a required key missing
+    GroupMismatch = 5,  // "group" names another class's control
+};
+
+// A request read into a command, or the reason it was refused.
+struct CommandReading {
+    std::shared_ptr<Command> command;
+    ECommandRefusal refusal = ECommandRefusal::None;
+    std::string reason;
+};
 
 // Creates commands by their GUID. Filled once when the logic module's main
 // loop begins, then only read (from several threads, without a lock).
@@ -23,10 +42,16 @@ public:
 
     bool RegisterCmd(const std::string& guid, Creator creator);
     std::shared_ptr<Command> CreateCommandByGuid(const std::string& guid) const;
-    // Empty for an unknown GUID, for input that is not an object, and for a
-    // command whose reader raised a reading error.
+    // A command only when it was read whole: empty for input that is not an
+    // object, an unknown GUID, a reading error, a required key missing, and a
+    // "group" other than the class's, so a half-read command never runs and
+    // the control chosen by the group always fits the command's class.
     std::shared_ptr<Command> CreateCommandFromJson(const Json::Value& value) const;
+    // The same, with the reason of a refusal for the error reply.
+    CommandReading ReadCommandFromJson(const Json::Value& value) const;
     std::string GetCommandGuidByJson(const Json::Value& value) const;
+    // Every registered GUID, sorted.
+    std::vector<std::string> GetRegisteredGuids() const;
 
 protected:
     void OnShutDown() override { registry_.clear(); }
@@ -41,6 +66,10 @@ void RegisterAllCmd();
 // ("guid", "run_time_guid") of a request text; both empty unless the text is
 // a JSON object holding both.
 std::pair<std::string, std::string> GetCmdGuid(const std::string& request);
+// JSON text answering a refused request: the envelope of the request's class
+// (or of its bare GUID when none is registered) with its "run_time_guid" and
+// the refusal in "error".
+std::string MakeRefusalReply(const Json::Value& request, const CommandReading& reading);
 }  // namespace CmdUtility
 
 }  // namespace Quorvane::command

@@ -56,13 +56,14 @@ TEST_F(FactoryTest, ReadsTheEnvelopeFromOutsideSafely) {
         std::int32_t group;
     };
     const Case cases[] = {
-        {"{" + envelope + R"(,"group":99})", true, 99},
-        {"{" + envelope + "}", true, 0},
-        {"{" + envelope + R"(,"group":7.9})", true, 7},
-        {"{" + envelope + R"(,"group":true})", true, 1},
-        {"{" + envelope + R"(,"group":"7"})", false, 0},
+        {"{" + envelope + R"(,"group":53})", true, 53},
+        {"{" + envelope + "}", true, 53},  // without "group": the class's own
+        {"{" + envelope + R"(,"group":53.9})", true, 53},
+        {"{" + envelope + R"(,"group":99})", false, 0},  // another class's group
+        {"{" + envelope + R"(,"group":true})", false, 0},
+        {"{" + envelope + R"(,"group":"53"})", false, 0},
         {"{" + envelope + R"(,"group":4294967296})", false, 0},
-        {R"({"guid":")" + kHeartbeat + R"(","group":1})", false, 0},  // envelope strings missing
+        {R"({"guid":")" + kHeartbeat + R"(","group":53})", false, 0},  // envelope strings missing
         {R"({"guid":"unknown","name":"n","description":"d","run_time_guid":"r"})", false, 0},
         {"[1,2]", false, 0},
     };
@@ -98,13 +99,20 @@ TEST(CmdUtility, GetCmdGuid) {
     }
 }
 
-TEST(HandShakeCmds, DeviceTypeKeepsTheLowByteAndMissingKeysAreEmpty) {
+TEST(HandShakeCmds, DeviceTypeIsRangeCheckedAndMissingKeysAreEmpty) {
     HeartbeatCmd heartbeat(kHeartbeat);
     EXPECT_EQ(heartbeat.device_type, 2);
+    EXPECT_THROW(heartbeat.ConvertFromJsonValue(Parse(
+                     R"({"guid":"g","name":"n","description":"d","run_time_guid":"","device_type":257})")),
+                 Json::LogicError)
+        << "a code beyond one byte is refused, not wrapped";
+    ASSERT_TRUE(heartbeat.ConvertFromJsonValue(
+        Parse(R"({"guid":"g","name":"n","description":"d","run_time_guid":"","device_id":"A"})")));
+    EXPECT_EQ(heartbeat.device_type, 0) << "no type names no known device";
     ASSERT_TRUE(heartbeat.ConvertFromJsonValue(Parse(
-        R"({"guid":"g","name":"n","description":"d","run_time_guid":"","device_type":257})")));
+        R"({"guid":"g","name":"n","description":"d","run_time_guid":"","device_type":1})")));
     EXPECT_EQ(heartbeat.device_type, 1);
-    EXPECT_EQ(heartbeat.device_id, "");
+    EXPECT_EQ(heartbeat.device_id, "A") << "a key left out keeps its value";
 
     heartbeat.device_type = 0;
     heartbeat.device_id = "S1";

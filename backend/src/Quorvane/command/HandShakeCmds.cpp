@@ -1,6 +1,6 @@
 #include "Quorvane/command/HandShakeCmds.h"
 
-#include <json/value.h>
+#include "Quorvane/command/CommandJsonReader.h"
 
 #include <algorithm>
 #include <mutex>
@@ -16,30 +16,6 @@ std::mutex& IdentityMutex() {
 HandShakeIdentity& IdentityStorage() {
     static HandShakeIdentity identity;  // guarded by IdentityMutex()
     return identity;
-}
-
-// Missing keys read as empty; a present value of another type is refused
-// like the envelope's keys.
-std::string OptionalString(const Json::Value& object, const char* key) {
-    const Json::Value& value = object[key];
-    if (value.isNull()) {
-        return {};
-    }
-    if (!value.isString()) {
-        throw Json::LogicError(std::string("\"") + key + "\" is not a string");
-    }
-    return value.asString();
-}
-
-// The low byte of the integer, as the device type code is kept.
-std::uint8_t DeviceType(const Json::Value& value) {
-    if (value.isNull()) {
-        return 0;
-    }
-    if (!value.isIntegral()) {
-        throw Json::LogicError("\"device_type\" is not an integer");
-    }
-    return static_cast<std::uint8_t>(static_cast<std::uint64_t>(value.asLargestInt()) & 0xFFu);
 }
 
 }  // namespace
@@ -70,8 +46,8 @@ bool DeviceCommand::ConvertFromJsonValue(const Json::Value& value) {
     if (!Command::ConvertFromJsonValue(value)) {
         return false;
     }
-    device_type = DeviceType(value["device_type"]);
-    device_id = OptionalString(value, "device_id");
+    device_type = reader::ReadDeviceType(value);
+    reader::ReadIfCarried(value, "device_id", device_id);
     return true;
 }
 
@@ -105,11 +81,11 @@ bool MutualRecognitionHandShakeCmd::ConvertFromJsonValue(const Json::Value& valu
     if (!DeviceCommand::ConvertFromJsonValue(value)) {
         return false;
     }
-    ip_address = OptionalString(value, "ip_address");
-    device_ser_num = OptionalString(value, "device_ser_num");
-    version = OptionalString(value, "version");
-    hardware_sdk_version = OptionalString(value, "hardware_sdk_version");
-    sensor_channel_info = OptionalString(value, "sensor_channel_info");
+    reader::ReadIfCarried(value, "ip_address", ip_address);
+    reader::ReadIfCarried(value, "device_ser_num", device_ser_num);
+    reader::ReadIfCarried(value, "version", version);
+    reader::ReadIfCarried(value, "hardware_sdk_version", hardware_sdk_version);
+    reader::ReadIfCarried(value, "sensor_channel_info", sensor_channel_info);
     assist_list.clear();
     recognised = false;
     const HandShakeIdentity identity = HandShakeIdentity::Get();
@@ -142,7 +118,7 @@ bool JobSyncStateHandShakeCmd::ConvertFromJsonValue(const Json::Value& value) {
     if (!DeviceCommand::ConvertFromJsonValue(value)) {
         return false;
     }
-    ext_str = OptionalString(value, "ext_str");
+    reader::ReadIfCarried(value, "ext_str", ext_str);
     return true;
 }
 
@@ -150,23 +126,17 @@ bool ModifyNetWorkAddress::ConvertFromJsonValue(const Json::Value& value) {
     if (!Command::ConvertFromJsonValue(value)) {
         return false;
     }
-    for (const char* key : {"ip_address", "sub_net_mask", "gate_way"}) {
-        if (!value[key].isString()) {
-            return false;  // absent, or not an address text
-        }
+    if (!reader::CarriesAll(value, {"ip_address", "sub_net_mask", "gate_way"})) {
+        return false;
     }
-    ip_address = value["ip_address"].asString();
-    sub_net_mask = value["sub_net_mask"].asString();
-    gate_way = value["gate_way"].asString();
+    reader::Read(value["ip_address"], "ip_address", ip_address);
+    reader::Read(value["sub_net_mask"], "sub_net_mask", sub_net_mask);
+    reader::Read(value["gate_way"], "gate_way", gate_way);
     return true;
 }
 
 bool ResetCommandStateCmd::ConvertToJsonValue(Json::Value& value) const {
-    if (!Command::ConvertToJsonValue(value)) {
-        return false;
-    }
-    value["cmd_state_str"] = cmd_state_str;
-    return true;
+    return reader::WriteEnvelopeAnd(*this, value, "cmd_state_str", cmd_state_str);
 }
 
 }  // namespace Quorvane::command

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "Quorvane/command/Command.h"
+
+#include <json/value.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+// Reading and writing of the command classes' own keys. Included by the
+// command sources only, never by a header that others include.
+//
+// Every command reads its keys from outside (the desktop program, other
+// sensors, the master), so a value is taken only when its JSON kind fits and
+// it lies inside the member's range; anything else raises Json::LogicError,
+// the library's own type error, which the command factory turns into a
+// refused request. Nothing is narrowed by wrapping or truncating bits.
+namespace Quorvane::command::reader {
+
+[[noreturn]] void Refuse(const char* key, const char* why);
+
+// True when the object holds the key with a value other than null.
+bool Carries(const Json::Value& object, const char* key);
+bool CarriesAll(const Json::Value& object, std::initializer_list<const char*> keys);
+
+// The nested object or array under key; raises when it is of another kind.
+const Json::Value& Object(const Json::Value& object, const char* key);
+const Json::Value& Array(const Json::Value& object, const char* key);
+
+// One value of the given kind. Texts must be JSON strings; flags take
+// booleans and numbers (non-zero is true); integers take numbers and
+// booleans inside the member's range (a real is truncated once it is known
+// to fit); reals take finite numbers inside the member's range.
+void Read(const Json::Value& value, const char* key, std::string& member);
+void Read(const Json::Value& value, const char* key, bool& member);
+void Read(const Json::Value& value, const char* key, std::int32_t& member);
+void Read(const Json::Value& value, const char* key, std::uint8_t& member);
+void Read(const Json::Value& value, const char* key, std::uint32_t& member);
+void Read(const Json::Value& value, const char* key, std::uint64_t& member);
+void Read(const Json::Value& value, const char* key, float& member);
+void Read(const Json::Value& value, const char* key, double& member);
+
+// A real sent at 32 bits and kept at 64.
+double ReadReal32(const Json::Value& value, const char* key);
+
+// "device_type" of a device's message: 0 main sensor, 1 assist sensor, 2
+// master. A message without one reads 0 and, with its empty "device_id",
+// names no known device; a code beyond one byte is refused, never wrapped.
+std::uint8_t ReadDeviceType(const Json::Value& object);
+
+// Reads object[key] when the object carries it; otherwise the member keeps
+// what it holds, so a partial request never zeroes what it did not carry.
+template <class T>
+void ReadIfCarried(const Json::Value& object, const char* key, T& member) {
+    if (Carries(object, key)) {
+        Read(object[key], key, member);
+    }
+}
+
+inline void ReadReal32IfCarried(const Json::Value& object, const char* key, double& member) {
+    if (Carries(object, key)) {
+        member = ReadReal32(object[key], key);
+    }
+}
+
+// JSON forms of the members, with their width kept.
+inline Json::Value Write(const std::string& member) {
+    return Json::Value(member);
+}
+inline Json::Value Write(bool member) {
+    return Json::Value(member);
+}
+inline Json::Value Write(std::int32_t member) {
+    return Json::Value(static_cast<Json::Int>(member));
+}
+inline Json::Value Write(std::uint8_t member) {
+    return Json::Value(static_cast<Json::UInt>(member));
+}
+inline Json::Value Write(std::uint32_t member) {
+    return Json::Value(static_cast<Json::UInt>(member));
+}
+inline Json::Value Write(std::uint64_t member) {
+    return Json::Value(static_cast<Json::UInt64>(member));
+}
+inline Json::Value Write(float member) {
+    return Json::Value(static_cast<double>(member));
+}
+inline Json::Value Write(double member) {
+    return Json::Value(member);
+}
+
+// The envelope, then one key of the class: the writer of every command
+// that adds a single key.
+template <class T>
+bool WriteEnvelopeAnd(const Command& command, Json::Value& value, const char* key, const T& member) {
+    if (!command.Command::ConvertToJsonValue(value)) {
+        return false;
+    }
+    value[key] = Write(member);
+    return true;
+}
+
+// The envelope, then one required key of the class: false without it.
+template <class T>
+bool ReadEnvelopeAnd(Command& command, const Json::Value& value, const char* key, T& member) {
+    if (!command.Command::ConvertFromJsonValue(value) || !CarriesAll(value, {key})) {
+        return false;
+    }
+    Read(value[key], key, member);
+    return true;
+}
+
+}  // namespace Quorvane::command::reader

@@ -1,0 +1,320 @@
+// What the command readers take from outside and what they refuse.
+
+#include "Quorvane/command/CommandTestSupport.h"
+#include "Quorvane/command/HandShakeCmds.h"
+#include "Quorvane/command/MasterCmds.h"
+#include "Quorvane/command/ScanGeometryCmds.h"
+#include "Quorvane/command/ScanSettingCmds.h"
+
+#include <gtest/gtest.h>
+#include <json/value.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace Quorvane;
+using namespace Quorvane::command;
+using namespace Quorvane::command::test;
+
+const std::string kExposure = "70189C4C-310C-4336-B97A-84F860D2CEA1";
+const std::string kExposureForAssist = "A6C4661A-4F28-4A43-BC34-949833C5B9FD";
+const std::string kTriggerForAssist = "068303BD-08DE-4F8E-AC7C-20637922A1C8";
+const std::string kMasterNotify = "400C46D4-3876-4A1F-B532-A485BD47C60C";
+const std::string kHeartbeat = "8BD8CAA5-195A-4E68-8C62-F24E706E080A";
+const std::string kAlignmentForAssist = "8E9FADA6-316A-488F-9C98-46C0960CC8F2";
+const std::string kRoi = "B183769F-7D8F-49C4-A6AC-CC234713A50F";
+const std::string kRoiForAssist = "4D617C6B-FC30-4E7C-A20A-791C71106308";
+const std::string kMotion = "470D6737-2DD2-4064-B76D-D648BD766E58";
+const std::string kMatrix = "83FC654B-1719-4441-B0F4-611C1422C8C0";
+const std::string kLaserForAssist = "0F4D2DBE-0552-48DD-AE07-0B9232B08E01";
+const std::string kSubSampling = "6E78DA75-BDBA-473F-A8B2-7D94CA18AB8D";
+const std::string kSubSamplingForAssist = "EE179B8D-07B9-4B09-8F04-DBA2FCCAA7AC";
+const std::string kClearCache = "A7519DBB-6EE0-4757-8975-C7B457CC39BC";
+const std::string kAllParams = "7F86D48C-EA48-4CF7-8994-62E08AB0AB12";
+const std::string kSolution = "67D76724-9620-47F3-BC60-C6076DCDEFD9";
+const std::string kNetwork = "4666277B-4626-433E-AEB0-F80D5EB35001";
+const std::string kTransform = "D2125F5A-4A3C-4542-88AD-B08F1EDE985B";
+const std::string kTransformForAssist = "EF5A26D9-A666-4A84-BE1C-AA6996C64AFE";
+const std::string kAdvance = "8ED26D98-EF45-4556-92BF-CFEC2AC311D9";
+const std::string kAlignment = "50303EF1-633D-4CD5-A58F-91B4AD1651B0";
+
+const std::string kExposureAssistBody =
+    R"("active_device_id":"A1","exposure_time":[1,2],"multi_exposure_active_index":{},"module_fps":10)";
+
+using CommandReaders = RegisteredCommands;
+
+TEST_F(CommandReaders, RefuseMissingKeysWrongKindsAndForeignGroupsWithoutACommand) {
+    struct Case {
+        std::string guid;
+        std::string body;
+        ECommandRefusal refusal;
+    };
+    const Case cases[] = {
+        // A required key missing: nothing half-read ever runs.
+        {kExposure, "", ECommandRefusal::MissingKey},
+        {kExposureForAssist, "{" + kExposureAssistBody + "}", ECommandRefusal::MissingKey},
+        {kRoiForAssist,
+         R"({"loop_count":1,"active_device_id":"A","roi_operation_type":0,"roi_values":{},"is_sub_sampling":false,)"
+         R"("init_point_space":0.05,"cur_point_space":0.05,"alignment":null})",
+         ECommandRefusal::MissingKey},
+        {kMotion, "", ECommandRefusal::MissingKey},
+        {kLaserForAssist, R"({"laser_mode":0})", ECommandRefusal::MissingKey},
+        {kSubSamplingForAssist, R"({"sub_sampling_state":true})", ECommandRefusal::MissingKey},
+        {kClearCache, "", ECommandRefusal::MissingKey},
+        {kNetwork, R"({"ip_address":"1","sub_net_mask":"2"})", ECommandRefusal::MissingKey},
+        {kAllParams, R"({"ret_param_serialize_string":"{}"})", ECommandRefusal::MissingKey},
+        {kAllParams, R"({"ret_param_serialize_string":"not json"})", ECommandRefusal::MissingKey},
+        // A member of the wrong kind.
+        {kExposure, R"({"exposure_param_serialize_string":5})", ECommandRefusal::ReadingError},
+        {kMatrix, R"({"parameter_serialize_string":5})", ECommandRefusal::ReadingError},
+        {kNetwork, R"({"ip_address":1,"sub_net_mask":"2","gate_way":"3"})", ECommandRefusal::ReadingError},
+        {kSolution, R"({"solution":"0.1"})", ECommandRefusal::ReadingError},
+        {kRoi, R"({"roi_operation_type":1,"roi_values":[1]})", ECommandRefusal::ReadingError},
+        {kExposureForAssist, "{" + kExposureAssistBody + R"(,"gain_setting":1,"exposure_time":"100"})",
+         ECommandRefusal::ReadingError},
+        {kAlignmentForAssist, R"({"cal_params":[{"y_angle":1}]})", ECommandRefusal::ReadingError},
+        // Out of the member's range, refused before it is narrowed.
+        {kMasterNotify, R"({"device_type":258})", ECommandRefusal::ReadingError},
+        {kHeartbeat, R"({"device_type":258})", ECommandRefusal::ReadingError},
+        {kHeartbeat, R"({"device_type":-1})", ECommandRefusal::ReadingError},
+        {kAlignmentForAssist, R"({"action":256})", ECommandRefusal::ReadingError},
+        {kTriggerForAssist, R"({"triggerMode":4294967296,"pointSpace":0.5,"module_fps":1})",
+         ECommandRefusal::ReadingError},
+        {kTriggerForAssist, R"({"triggerMode":-1,"pointSpace":0.5,"module_fps":1})",
+         ECommandRefusal::ReadingError},
+        {kTriggerForAssist, R"({"triggerMode":1,"pointSpace":1e39,"module_fps":1})",
+         ECommandRefusal::ReadingError},
+        {kExposureForAssist, "{" + kExposureAssistBody + R"(,"gain_setting":1,"exposure_time":[-1]})",
+         ECommandRefusal::ReadingError},
+        {kExposureForAssist, "{" + kExposureAssistBody + R"(,"gain_setting":2147483648})",
+         ECommandRefusal::ReadingError},
+        {kSubSampling, R"({"sub_sampling_state":-1})", ECommandRefusal::ReadingError},
+        {kMotion, R"({"cmd_info":{"modify_type":1e10}})", ECommandRefusal::ReadingError},
+        // A group that names another class's control.
+        {kExposure, R"({"group":2,"exposure_param_serialize_string":"{}"})", ECommandRefusal::GroupMismatch},
+        {kMotion, R"({"group":26,"cmd_info":{}})", ECommandRefusal::GroupMismatch},
+        {kHeartbeat, R"({"group":true})", ECommandRefusal::GroupMismatch},
+        // Accepted: the class's group as sent, as a real that truncates to
+        // it, or left out.
+        {kExposure, R"({"group":20,"exposure_param_serialize_string":"{}"})", ECommandRefusal::None},
+        {kExposure, R"({"group":20.7,"exposure_param_serialize_string":"{}"})", ECommandRefusal::None},
+        {kMotion, R"({"cmd_info":{}})", ECommandRefusal::None},
+        {kHeartbeat, R"({"device_type":255})", ECommandRefusal::None},
+        {"70189c4c-310c-4336-b97a-84f860d2cea1", "", ECommandRefusal::UnknownGuid},
+    };
+    for (const auto& c : cases) {
+        const Json::Value request = Request(c.guid, c.body);
+        SCOPED_TRACE(utility::JsonToStdString(request));
+        const CommandReading reading = Factory().ReadCommandFromJson(request);
+        EXPECT_EQ(reading.refusal, c.refusal) << reading.reason;
+        EXPECT_EQ(reading.command != nullptr, c.refusal == ECommandRefusal::None);
+        EXPECT_EQ(Factory().CreateCommandFromJson(request) != nullptr, c.refusal == ECommandRefusal::None);
+        if (reading.command) {
+            EXPECT_EQ(reading.command->group, Factory().CreateCommandByGuid(c.guid)->group);
+        }
+    }
+    EXPECT_EQ(Factory().ReadCommandFromJson(Parse("[1]")).refusal, ECommandRefusal::NotAnObject);
+}
+
+TEST_F(CommandReaders, ARefusedRequestIsAnsweredWithItsEnvelopeAndTheReason) {
+    const Json::Value request =
+        Request(kExposure, R"({"group":2,"exposure_param_serialize_string":"{}"})", "RT-9");
+    const CommandReading reading = Factory().ReadCommandFromJson(request);
+    ASSERT_EQ(reading.command, nullptr);
+    const Json::Value reply = Parse(CmdUtility::MakeRefusalReply(request, reading));
+    EXPECT_EQ(reply["guid"].asString(), kExposure);
+    EXPECT_EQ(reply["run_time_guid"].asString(), "RT-9");
+    EXPECT_EQ(reply["name"].asString(), "ScanExposureCmd");
+    EXPECT_EQ(reply["group"].asInt(), 20);
+    EXPECT_EQ(reply["error"]["error_code"].asInt(), static_cast<int>(ECommandRefusal::GroupMismatch));
+    EXPECT_NE(reply["error"]["error_level"].asInt(), 0);
+    EXPECT_FALSE(reply["error"]["error_msg"].asString().empty());
+
+    const Json::Value unknown = Request("NOT-A-GUID", "", "RT-8");
+    const Json::Value unknownReply =
+        Parse(CmdUtility::MakeRefusalReply(unknown, Factory().ReadCommandFromJson(unknown)));
+    EXPECT_EQ(unknownReply["guid"].asString(), "NOT-A-GUID");
+    EXPECT_EQ(unknownReply["run_time_guid"].asString(), "RT-8");
+    EXPECT_EQ(unknownReply["error"]["error_code"].asInt(), static_cast<int>(ECommandRefusal::UnknownGuid));
+}
+
+TEST_F(CommandReaders, APartialRequestKeepsWhatItDidNotCarry) {
+    auto advance = std::dynamic_pointer_cast<ScanAdvanceCmd>(
+        Factory().CreateCommandFromJson(Request(kAdvance, R"({"material_type":3,"spot_width_max":64})")));
+    ASSERT_NE(advance, nullptr);
+    EXPECT_EQ(advance->advance.material_type, 3);
+    EXPECT_EQ(advance->advance.spot_threshold, 10);
+    EXPECT_EQ(advance->advance.spot_width_max, 64);
+    EXPECT_EQ(advance->advance.spot_width_min, 1);
+
+    auto motion = std::dynamic_pointer_cast<MotionCalibrationCmd>(
+        Factory().CreateCommandFromJson(Request(kMotion, R"({"cmd_info":{"speed":2.5}})")));
+    ASSERT_NE(motion, nullptr);
+    EXPECT_EQ(motion->modify_type, -1);
+    EXPECT_TRUE(motion->global_setting);
+    EXPECT_EQ(motion->speed, 2.5);
+
+    // A reader that lacks a required key changes nothing, even when called
+    // directly.
+    LaserSettingCmdForAssist laser(kLaserForAssist);
+    EXPECT_FALSE(laser.ConvertFromJsonValue(Request(kLaserForAssist, R"({"laser_mode":0})")));
+    EXPECT_EQ(laser.laser_mode, 1u);
+    EXPECT_EQ(laser.laser_power, 80.0f);
+}
+
+TEST_F(CommandReaders, AnAssistSensorTakesItsOwnEntryOfTheSettingsList) {
+    // This sensor is "A2" (the fixture's settings), second of three.
+    const std::string project =
+        R"({"devices":{"assist_sensor":[)"
+        R"({"device_id":"A1","active_device_id":"A1","is_main_sensor":false,"scan_model":0,"point_spacing":0.5},)"
+        R"({"device_id":"A2","active_device_id":"A2","is_main_sensor":false,"sample_method":1,"scan_model":2,)"
+        R"("point_spacing":0.25,"trigger_source":{"source":1,"value":0.5},"laser_setting":{"laser_mode":2},)"
+        R"("exposure_setting":{"exposure_mode":1,"exposure_multi":{"exposure3":{"active":true,"value":300}}}},)"
+        R"({"device_id":"A3","active_device_id":"A3","is_main_sensor":true,"sample_method":2,"scan_model":1}]}})";
+    Json::Value request = Request(kAllParams, "");
+    request["ret_param_serialize_string"] = project;
+    auto command =
+        std::dynamic_pointer_cast<ScanAllParamsSyncForAssistCmd>(Factory().CreateCommandFromJson(request));
+    ASSERT_NE(command, nullptr);
+    EXPECT_TRUE(command->own_entry_found);
+    EXPECT_EQ(command->settings.active_device_id, "A2");
+    EXPECT_FALSE(command->settings.is_main_sensor);
+    EXPECT_EQ(command->settings.sample_method, 1);
+    EXPECT_EQ(command->settings.scan_model, 2);
+    EXPECT_EQ(command->settings.point_spacing, 0.25);
+    EXPECT_EQ(command->settings.trigger_source, 1);
+    EXPECT_EQ(command->settings.laser_mode, 2u);
+    EXPECT_EQ(command->settings.exposure_mode, 1);
+    EXPECT_TRUE(command->settings.exposure_active[2]);
+    EXPECT_EQ(command->settings.exposure_value[2], 300);
+
+    // Not listed: read, but nothing taken from another sensor's entry.
+    {
+        auto& settings = utility::Module<APPSettingManager>::Instance();
+        auto lock = settings.Lock();
+        settings.device_id_ = "A9";
+    }
+    auto stranger =
+        std::dynamic_pointer_cast<ScanAllParamsSyncForAssistCmd>(Factory().CreateCommandFromJson(request));
+    ASSERT_NE(stranger, nullptr);
+    EXPECT_FALSE(stranger->own_entry_found);
+    EXPECT_EQ(stranger->settings.active_device_id, "");
+    EXPECT_EQ(stranger->settings.scan_model, 0);
+}
+
+TEST_F(CommandReaders, TransformsKeepSixValuesAtTheirSentPrecision) {
+    auto transform = std::dynamic_pointer_cast<ScanTransformCmd>(
+        Factory().CreateCommandFromJson(Request(kTransform, R"({"transform":[0.1,2,3,4,5,6,7,8]})")));
+    ASSERT_NE(transform, nullptr);
+    EXPECT_EQ(transform->transform[0], static_cast<double>(0.1f));
+    EXPECT_EQ(transform->transform[5], 6.0);
+
+    auto shorter = std::dynamic_pointer_cast<ScanTransformCmd>(
+        Factory().CreateCommandFromJson(Request(kTransform, R"({"transform":[1,2,3]})")));
+    ASSERT_NE(shorter, nullptr);
+    EXPECT_EQ(shorter->transform[2], 3.0);
+    EXPECT_EQ(shorter->transform[3], 0.0);
+
+    auto forAssist = std::dynamic_pointer_cast<ScanTransformForAssistCmd>(Factory().CreateCommandFromJson(
+        Request(kTransformForAssist, R"({"active_device_id":"A1","transform":[0.1,0,0,0,0,0]})")));
+    ASSERT_NE(forAssist, nullptr);
+    EXPECT_EQ(forAssist->transform[0], 0.1);
+}
+
+TEST_F(CommandReaders, AlignmentRepliesCarryProgressOrTheFinalParameters) {
+    auto cancel = std::dynamic_pointer_cast<ScanAlignmentCmd>(Factory().CreateCommandFromJson(
+        Request(kAlignment, R"({"cancel_moving_align_vek":true,"parameter_serialize_string":"x"})")));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(cancel->cancel_moving_align_vek);
+    EXPECT_EQ(cancel->parameter_serialize_string, "");
+
+    ScanAlignmentCmd reply(kAlignment);
+    reply.parameter_serialize_string = "final";
+    Json::Value progress;
+    ASSERT_TRUE(reply.ConvertToJsonValue(progress));
+    EXPECT_TRUE(progress.isMember("total_rows") && progress.isMember("cur_row"));
+    EXPECT_FALSE(progress.isMember("ret_param_serialize_string"));
+    EXPECT_TRUE(progress["align_notify_msg"].isMember("error_code"));
+    reply.is_end = true;
+    Json::Value done;
+    ASSERT_TRUE(reply.ConvertToJsonValue(done));
+    EXPECT_EQ(done["ret_param_serialize_string"].asString(), "final");
+    EXPECT_FALSE(done.isMember("total_rows"));
+
+    // One entry per sensor, the later one winning; no sensors travel as null.
+    const std::string roi =
+        R"({"loop_count":1,"active_device_id":"A","roi_operation_type":0,"roi_values":{},"is_sub_sampling":false,)"
+        R"("init_point_space":0.05,"cur_point_space":0.05,"roi_for_cancel":{},)"
+        R"("alignment":[{"device_id":"A1","x_trans":1},{"device_id":"A1","x_trans":2}]})";
+    auto forAssist = std::dynamic_pointer_cast<ScanROIForAssistCmd>(
+        Factory().CreateCommandFromJson(Request(kRoiForAssist, roi)));
+    ASSERT_NE(forAssist, nullptr);
+    ASSERT_EQ(forAssist->alignment.size(), 1u);
+    EXPECT_EQ(forAssist->alignment.at("A1").x_trans, 2.0);
+    forAssist->alignment.clear();
+    Json::Value written;
+    ASSERT_TRUE(forAssist->ConvertToJsonValue(written));
+    EXPECT_TRUE(written.isMember("alignment") && written["alignment"].isNull());
+    EXPECT_NE(Factory().CreateCommandFromJson(written), nullptr);
+}
+
+TEST(MasterCmds, GroupConfigAndMessagesAsTheMasterReadsThem) {
+    MasterGroupConfigCmd groups;
+    Json::Value value;
+    ASSERT_TRUE(groups.ConvertToJsonValue(value));
+    EXPECT_FALSE(value.isMember("groups"));
+    EXPECT_TRUE(value["modify_cur_frame_distance"].isMember("need"));
+    groups.SetGroupConfig({{1, 5000000000ull}, {2, 7}});
+    value = Json::Value();
+    ASSERT_TRUE(groups.ConvertToJsonValue(value));
+    ASSERT_EQ(value["groups"].size(), 2u);
+    EXPECT_EQ(value["groups"][0]["delay_time"].asUInt64(), 5000000000ull);
+    EXPECT_EQ(value["group"].asInt(), 4);
+
+    auto mode = std::make_shared<MasterSetTrigModeCmd>();
+    mode->trigger_mode = 200;
+    mode->run_time_guid = "C1";
+    auto state = std::make_shared<MasterSetMasterStateCmd>();
+    const Json::Value one = Parse(MasterLink::MessageText({mode}));
+    EXPECT_EQ(one["trigger_mode"].asInt(), 200);
+    EXPECT_EQ(one["run_time_guid"].asString(), "C1");
+    const Json::Value several = Parse(MasterLink::MessageText({mode, state}));
+    ASSERT_TRUE(several.isArray());
+    EXPECT_EQ(several[1]["guid"].asString(), "48E6B20F-6407-4E9F-B322-C8E74AD9E41F");
+    EXPECT_EQ(MasterLink::MessageText({}), "");
+}
+
+TEST(MasterCmds, AnswersAreMatchedByRunTimeGuidAndTheStampIsReadSafely) {
+    MasterSettingNotifyCmd answer(kMasterNotify);
+    answer.feed_back_cmd_run_time_guid = "C1";
+    answer.feed_back_cmd_guid = "4B2B4F8E-DDF8-4213-9EFF-698E6BB54644";
+    EXPECT_TRUE(MasterLink::IsAnswerTo(answer, "C1"));
+    EXPECT_FALSE(MasterLink::IsAnswerTo(answer, "C2"));
+    EXPECT_TRUE(MasterLink::IsAnswerTo(answer, "C1", {"X", answer.feed_back_cmd_guid}));
+    EXPECT_FALSE(MasterLink::IsAnswerTo(answer, "C1", {"X"}));
+    MasterSettingNotifyCmd empty(kMasterNotify);
+    EXPECT_FALSE(MasterLink::IsAnswerTo(empty, "")) << "empty identifiers match nothing";
+
+    const std::pair<std::string, std::optional<std::uint64_t>> stamps[] = {
+        {"", std::nullopt},
+        {"not json", std::nullopt},
+        {R"({"master_time_stamp":18446744073709551615})", 18446744073709551615ull},
+        {R"({"master_time_stamp":-5})", std::nullopt},
+        {R"({"master_time_stamp":"5"})", std::nullopt},
+        {R"([5])", std::nullopt},
+    };
+    for (const auto& [text, stamp] : stamps) {
+        answer.ext_str = text;
+        EXPECT_EQ(answer.MasterTimeStamp(), stamp) << text;
+    }
+
+    AssistSettingNotifyCmd assist("113E514A-2D14-4093-9941-A9DF9680CD4D");
+    assist.feed_back_cmd_run_time_guid = "C1";
+    assist.device_id = "A2";
+    EXPECT_TRUE(MasterLink::IsAnswerTo(assist, "C1", {"A1", "A2"}));
+    EXPECT_FALSE(MasterLink::IsAnswerTo(assist, "C1", {"A1"}));
+}
+
+}  // namespace

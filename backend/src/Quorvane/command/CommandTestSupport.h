@@ -1,0 +1,55 @@
+#pragma once
+
+// Test support: a started command factory with every command registered and
+// the application settings the synchronisation command reads.
+
+#include "Quorvane/command/CommandFactory.h"
+#include "Quorvane/command/HandShakeCmds.h"
+#include "Quorvane/parameter/APPSettingManager.h"
+#include "common/utility/JsonText.h"
+
+#include <gtest/gtest.h>
+#include <json/value.h>
+
+#include <string>
+
+namespace Quorvane::command::test {
+
+inline Json::Value Parse(const std::string& text) {
+    Json::Value value;
+    EXPECT_TRUE(utility::ParseJsonText(text, value)) << text;
+    return value;
+}
+
+// The envelope a sender writes, with the class's keys of body added.
+inline Json::Value Request(const std::string& guid, const std::string& body,
+                           const std::string& runTimeGuid = "RT-1") {
+    Json::Value value = body.empty() ? Json::Value(Json::objectValue) : Parse(body);
+    value["guid"] = guid;
+    value["name"] = "n";
+    value["description"] = "d";
+    value["run_time_guid"] = runTimeGuid;
+    return value;
+}
+
+class RegisteredCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        APPSettingManager::StartUp();
+        {
+            auto& settings = utility::Module<APPSettingManager>::Instance();
+            auto lock = settings.Lock();
+            settings.device_id_ = "A2";
+        }
+        utility::Module<CommandFactory>::StartUp();
+        CmdUtility::RegisterAllCmd();
+    }
+    void TearDown() override {
+        utility::Module<CommandFactory>::ShutDown();
+        APPSettingManager::ShutDown();
+        HandShakeIdentity::Set({});
+    }
+    CommandFactory& Factory() { return utility::Module<CommandFactory>::Instance(); }
+};
+
+}  // namespace Quorvane::command::test
