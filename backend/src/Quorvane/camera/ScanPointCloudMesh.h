@@ -36,6 +36,7 @@ public:
     double x_end_ = 0.0;
     double y_origin_ = 0.0;
     double y_end_ = 0.0;
+    double y_offset_ = 0.0;  // scan-coordinate Y of the grid's centre
     double z_min_ = 0.0;
     double z_max_ = 0.0;
     std::vector<float> heights_;

@@ -285,6 +285,18 @@ struct PlayStateSetting {
     std::uint8_t play_command = 0;
 };
 
+// Which combined profiles (and clouds) are offered and shown, and per sensor
+// of the layout (device id, row, column, shown).
+struct ProfileDisplaySetting {
+    bool top_and_bottom_enable = false;
+    bool top_and_bottom_show = false;
+    bool bottom_enable = false;
+    bool bottom_show = false;
+    bool top_enable = false;
+    bool top_show = false;
+    std::vector<std::tuple<std::string, std::uint32_t, std::uint32_t, bool>> sensors;
+};
+
 bool operator==(const MotionCalibrationSetting& a, const MotionCalibrationSetting& b);
 bool operator==(const PlayStateSetting& a, const PlayStateSetting& b);
 
@@ -391,6 +403,7 @@ public:
         {0.0001, 0.00001, 1000.0}, 0, {1.0, 0.01, 10000.0}};
     bool UseGlobalMotionCalibration = true;
     PlayStateSetting PlayState;
+    ProfileDisplaySetting ProfileDisplay;
 
     std::int32_t ScanModel = 1;  // 0 image, 1 profile, 2 surface
     std::int32_t JobState = 1;

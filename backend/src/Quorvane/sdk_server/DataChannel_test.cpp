@@ -1,0 +1,347 @@
+#include "Quorvane/Tools/framework/BlockData.h"
+#include "Quorvane/camera/ScanPointCloudMesh.h"
+#include "Quorvane/records/ProfileData.h"
+#include "Quorvane/sdk_server/ImageAndStripeMsgPack.h"
+#include "Quorvane/sdk_server/PointCloudMsgPack.h"
+#include "Quorvane/sdk_server/SDKServerManager.h"
+#include "Quorvane/sdk_server/SdkTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <msgpack.hpp>
+#include <opencv2/core/mat.hpp>
+#include <zmq.hpp>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using namespace Quorvane;
+using namespace std::chrono_literals;
+using Quorvane::testing::PacketReader;
+
+const std::string kVersion = "2.6.0.1";
+
+bool PortFree(std::uint16_t port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(port);
+    const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return free;
+}
+
+// A data port whose publisher port (port - 3) is free as well, and two more.
+SdkServerPorts FreePorts() {
+    for (std::uint16_t data = 20062; data < 60000; data += 17) {
+        if (PortFree(data) && PortFree(data - 3) && PortFree(data - 1) && PortFree(data + 1)) {
+            return {static_cast<std::uint32_t>(data - 1), data, static_cast<std::uint32_t>(data + 1)};
+        }
+    }
+    throw std::runtime_error("no free ports");
+}
+
+// The heartbeat side of a client: a TCP connection to the data port.
+class HeartbeatClient {
+public:
+    HeartbeatClient(const std::string& host, std::uint32_t port) {
+        descriptor_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        ::inet_pton(AF_INET, host.c_str(), &address.sin_addr);
+        connected_ = ::connect(descriptor_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    }
+    ~HeartbeatClient() { ::close(descriptor_); }
+    bool Connected() const { return connected_; }
+
+    // The next framed packet, or empty after the time-out.
+    std::string ReadFrame(std::chrono::milliseconds limit = 10000ms) {
+        std::string size = Read(4, limit);
+        if (size.size() != 4) return {};
+        const std::uint32_t length = static_cast<std::uint32_t>(PacketReader(size).Unsigned(4));
+        return size + Read(length, limit);
+    }
+
+private:
+    std::string Read(std::size_t count, std::chrono::milliseconds limit) {
+        std::string bytes;
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (bytes.size() < count && std::chrono::steady_clock::now() < deadline) {
+            pollfd readable{descriptor_, POLLIN, 0};
+            if (::poll(&readable, 1, 100) <= 0) continue;
+            char buffer[256];
+            const ssize_t got = ::recv(descriptor_, buffer, std::min(sizeof(buffer), count - bytes.size()), 0);
+            if (got <= 0) break;
+            bytes.append(buffer, static_cast<std::size_t>(got));
+        }
+        return bytes;
+    }
+
+    int descriptor_ = -1;
+    bool connected_ = false;
+};
+
+class DataChannel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ports_ = FreePorts();
+        auto& settings = APPSettingManager::Instance();
+        settings.sdk_control_server_port_ = ports_.control;
+        settings.sdk_data_server_port_ = ports_.data;
+        settings.sdk_notify_server_port_ = ports_.notify;
+        ServerOptions options;
+        options.data_server_enable_1 = options.data_server_enable_2 = true;
+        options.scan_data_enable = options.measure_data_enable = true;
+        SDKServerManager::StartUp(options);
+        host_ = SDKServerManager::Instance().GetDataServer()->GetHostAddress();
+    }
+    void TearDown() override {
+        subscriber_.reset();
+        SDKServerManager::ShutDown();
+    }
+
+    SDKServerManager& Manager() { return SDKServerManager::Instance(); }
+
+    // A client: heartbeat connection first (the server sends only while one
+    // is connected), then a plain subscriber.
+    std::unique_ptr<HeartbeatClient> ConnectClient() {
+        auto client = std::make_unique<HeartbeatClient>(host_, ports_.data);
+        EXPECT_TRUE(client->Connected());
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!Manager().GetDataServer()->IsServiceAvailable() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(5ms);
+        }
+        subscriber_ = std::make_unique<zmq::socket_t>(context_, zmq::socket_type::sub);
+        subscriber_->set(zmq::sockopt::subscribe, "");
+        subscriber_->set(zmq::sockopt::rcvtimeo, 200);
+        subscriber_->connect("tcp://" + host_ + ":" + std::to_string(ports_.data - 3));
+        return client;
+    }
+
+    std::string Receive(std::chrono::milliseconds limit = 10000ms) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        zmq::message_t message;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (subscriber_->recv(message)) return message.to_string();
+        }
+        return {};
+    }
+
+    // Offers until the subscription has reached the publisher, then takes
+    // whatever is still in flight, so a test starts from a quiet channel.
+    template <class Offer>
+    void WaitUntilSubscribed(Offer offer) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            offer();
+            zmq::message_t message;
+            if (subscriber_->recv(message)) break;
+        }
+        zmq::message_t drain;
+        subscriber_->set(zmq::sockopt::rcvtimeo, 300);
+        while (subscriber_->recv(drain)) {
+        }
+        subscriber_->set(zmq::sockopt::rcvtimeo, 200);
+    }
+
+    SdkServerPorts ports_;
+    std::string host_;
+    Quorvane::testing::SdkModules modules_;
+    zmq::context_t context_;
+    std::unique_ptr<zmq::socket_t> subscriber_;
+};
+
+std::shared_ptr<scan::ProfileData> MakeProfile(bool uniform, bool intensity) {
+    auto profile = std::make_shared<scan::ProfileData>();
+    profile->order_ = true;
+    profile->uniform_sampling = uniform;
+    profile->resolution = 0.05;
+    profile->resolution_x = 0.002;
+    profile->resolution_z = 0.004;
+    profile->x_begin = -10.0;
+    profile->x_end = 10.0;
+    profile->z_bottom = -5.0;
+    profile->z_top = 5.0;
+    profile->alignment_shift_x = 1.5;
+    profile->alignment_shift_z = -2.5;
+    profile->profile_data_z = {100, -200, 32000};
+    if (!uniform) profile->profile_data_x = {7, 8, 9};
+    profile->has_intensity = intensity;
+    if (intensity) profile->intensity = {10, 20, 30};
+    return profile;
+}
+
+void ExpectProfileRecord(PacketReader& reader, const scan::ProfileData& profile) {
+    EXPECT_EQ(reader.Bool(), profile.order_);
+    EXPECT_EQ(reader.Bool(), profile.uniform_sampling);
+    EXPECT_EQ(reader.Double(), profile.uniform_sampling ? profile.resolution : profile.resolution_x);
+    EXPECT_EQ(reader.Double(), profile.resolution_z);  // the client's z scale
+    EXPECT_EQ(reader.Double(), profile.x_begin);
+    EXPECT_EQ(reader.Double(), profile.x_end);
+    EXPECT_EQ(reader.Double(), profile.z_bottom);
+    EXPECT_EQ(reader.Double(), profile.z_top);
+    EXPECT_EQ(reader.Double(), profile.alignment_shift_x);
+    EXPECT_EQ(reader.Double(), profile.alignment_shift_z);
+    const std::uint64_t count = reader.Unsigned(4);
+    ASSERT_EQ(count, profile.profile_data_z.size());
+    for (std::int16_t z : profile.profile_data_z) EXPECT_EQ(reader.I16(), z);
+    if (!profile.uniform_sampling) {
+        ASSERT_EQ(reader.Unsigned(4), count);
+        for (std::int16_t x : profile.profile_data_x) EXPECT_EQ(reader.I16(), x);
+    }
+    EXPECT_EQ(reader.Bool(), profile.has_intensity);
+    if (profile.has_intensity) {
+        EXPECT_EQ(reader.Raw(count), std::string(profile.intensity.begin(), profile.intensity.end()));
+    }
+}
+
+PacketReader ExpectHeader(const std::string& message, const std::string& typeGuid) {
+    PacketReader reader(message);
+    EXPECT_EQ(reader.String(), kVersion);
+    EXPECT_EQ(reader.String(), typeGuid);
+    return reader;
+}
+
+TEST_F(DataChannel, HeartbeatsCountUpOnTheDataPort) {
+    auto client = ConnectClient();
+    for (std::uint64_t expected = 0; expected < 2; ++expected) {
+        const std::string frame = client->ReadFrame();
+        ASSERT_EQ(frame.size(), 12u);
+        PacketReader reader(frame);
+        EXPECT_EQ(reader.Unsigned(4), 8u);
+        EXPECT_EQ(reader.Unsigned(8), expected);
+    }
+    EXPECT_EQ(Manager().GetDataServerConnectClients().size(), 1u);
+}
+
+TEST_F(DataChannel, ProfileFramesArriveByteForByte) {
+    Manager().SetDataType(DataServer::Profile);
+    auto client = ConnectClient();
+    WaitUntilSubscribed([&] { Manager().EnqueData(KeyedProfileFrame{}); });
+
+    KeyedProfileFrame frame{{42, 7, -3}, {{true, {MakeProfile(true, true), MakeProfile(false, false)}},
+                                          {true, {MakeProfile(false, true)}}}};
+    ASSERT_TRUE(Manager().EnqueData(frame));
+    PacketReader reader = ExpectHeader(Receive(), DataChannelMessage::kProfileTypeGuid);
+    EXPECT_EQ(reader.Unsigned(8), 42u);
+    EXPECT_EQ(reader.Unsigned(8), 7u);
+    EXPECT_EQ(reader.I64(), -3);
+    EXPECT_TRUE(reader.Bool());
+    EXPECT_TRUE(reader.Bool());
+    ASSERT_EQ(reader.Unsigned(4), 2u);
+    ExpectProfileRecord(reader, *frame.second.first.second[0]);
+    ExpectProfileRecord(reader, *frame.second.first.second[1]);
+    ASSERT_EQ(reader.Unsigned(4), 1u);
+    ExpectProfileRecord(reader, *frame.second.second.second[0]);
+    EXPECT_EQ(reader.Remaining(), 0u);
+
+    // Two absent groups: the three keys and two zero bytes.
+    ASSERT_TRUE(Manager().EnqueData(KeyedProfileFrame{{1, 2, 3}, {{false, {}}, {false, {}}}}));
+    PacketReader empty = ExpectHeader(Receive(), DataChannelMessage::kProfileTypeGuid);
+    EXPECT_EQ(empty.Remaining(), 26u);
+}
+
+TEST_F(DataChannel, EveryAcceptedImageArrivesWhole) {
+    Manager().SetDataType(DataServer::Image);
+    auto client = ConnectClient();
+    cv::Mat pixels(2, 4, CV_8UC1);
+    for (int i = 0; i < 8; ++i) pixels.data[i] = static_cast<unsigned char>(i * 10);
+    const auto body = ImageAndStripeMsgPackUtility::PackImageAndStripeData(std::make_shared<cv::Mat>(pixels), nullptr);
+    WaitUntilSubscribed([&] { Manager().EnqueData(body); });
+
+    // Offered one after another as fast as they are taken; the queue holds two.
+    int accepted = 0;
+    int received = 0;
+    for (int i = 0; i < 20; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!Manager().EnqueData(body) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(1ms);
+        }
+        ++accepted;
+        const std::string message = Receive();
+        ASSERT_FALSE(message.empty());
+        ++received;
+        PacketReader reader = ExpectHeader(message, DataChannelMessage::kImageTypeGuid);
+        EXPECT_EQ(reader.String(), *body);
+    }
+    EXPECT_EQ(received, accepted);
+    EXPECT_EQ(*body, std::string("\x01\x04\x02\xC4\x08", 5) + std::string(reinterpret_cast<char*>(pixels.data), 8));
+}
+
+TEST_F(DataChannel, PointCloudAndBlockDataArriveWhileCloudsAreSent) {
+    Manager().SetDataType(DataServer::PointCloud);
+    auto client = ConnectClient();
+    {
+        auto& settings = setting::CoreSettingManager::Instance();
+        settings.ProfileDisplay.top_show = true;
+    }
+    auto frame = std::make_shared<PointCloudFrame>();
+    auto mesh = std::make_shared<scan::ScanPointCloudMesh>();
+    mesh->width_ = 2;
+    mesh->height_ = 1;
+    mesh->x_pitch_ = 1.0;
+    mesh->z_pitch_ = 0.5;
+    mesh->heights16_ = {200, 32000};
+    std::get<1>(*frame)["A"] = {0, 0, mesh};
+    std::get<5>(*frame).first = mesh;
+    PointCloudMsgPackUtility::PackPointCloudInfo(frame);
+    const auto body = std::get<3>(*frame);
+    ASSERT_TRUE(body);
+    WaitUntilSubscribed([&] { Manager().EnqueData(body); });
+
+    ASSERT_TRUE(Manager().EnqueData(body));
+    PacketReader cloud = ExpectHeader(Receive(), DataChannelMessage::kPointCloudTypeGuid);
+    EXPECT_EQ(cloud.String(), *body);
+
+    ASSERT_TRUE(Manager().PackAndSendBlockData(99));
+    PacketReader block = ExpectHeader(Receive(), DataChannelMessage::kBlockDataTypeGuid);
+    // An empty collection: the frame key, then no tools.
+    EXPECT_EQ(block.String(), std::string("\x63\x00", 2));
+}
+
+TEST_F(DataChannel, NothingIsQueuedWithoutAClientOrForATypeNotSent) {
+    Manager().SetDataType(DataServer::Profile);
+    const auto body = std::make_shared<std::string>("x");
+    EXPECT_FALSE(Manager().EnqueData(KeyedProfileFrame{}));
+    EXPECT_FALSE(Manager().PackAndSendBlockData(1));
+    auto client = ConnectClient();
+    EXPECT_TRUE(Manager().EnqueData(KeyedProfileFrame{}));
+    EXPECT_FALSE(Manager().EnqueData(body));  // a body while profiles are sent
+    Manager().SetDataType(DataServer::Image);
+    EXPECT_FALSE(Manager().EnqueData(KeyedProfileFrame{}));
+    EXPECT_FALSE(Manager().PackAndSendBlockData(1));  // block data is not sent with images
+}
+
+TEST_F(DataChannel, AMessageNobodyReceivesIsCountedAsDropped) {
+    Manager().SetDataType(DataServer::Profile);
+    HeartbeatClient client(host_, ports_.data);  // heartbeat only, no subscriber
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!Manager().GetDataServer()->IsServiceAvailable() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_TRUE(Manager().EnqueData(KeyedProfileFrame{}));
+    while (Manager().GetDataServer()->GetDroppedCount() == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_EQ(Manager().GetDataServer()->GetDroppedCount(), 1u);
+    EXPECT_EQ(Manager().GetDataServer()->GetSentCount(), 0u);
+    EXPECT_EQ(TrackStatisManager::Instance().sdk_real_time_send_dropp_count, 1u);
+}
+
+TEST_F(DataChannel, ServersListenOnTheConfiguredPorts) {
+    const SdkServerPorts listening = Manager().ListeningPorts();
+    EXPECT_EQ(listening.control, ports_.control);
+    EXPECT_EQ(listening.data, ports_.data);
+    EXPECT_EQ(listening.notify, ports_.notify);
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "Quorvane/sdk_server/DataChannelMessage.h"
+#include "Quorvane/sdk_server/TCPServiceBase.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Quorvane {
+
+// Publishes the scan output to SDK clients: TCP clients on the data port get
+// a heartbeat, and every profile frame, image, point cloud and block-data
+// body goes out on a ZeroMQ publisher at the data port minus 3. The capture
+// loop queues the data; the service thread sends it.
+class DataServer : public TCPServiceBase {
+public:
+    enum ServerDataType : std::uint8_t { None = 0, Profile = 1, Image = 2, PointCloud = 3 };
+
+    explicit DataServer(int port);
+    ~DataServer() override;
+
+    // Needs the series strategy (profile queue capacity); false when the
+    // data port or its publisher port (port - 3) is out of range or the
+    // port cannot be opened.
+    bool InitServer() override;
+    void UnInitServer() override;
+    void PreRunService() override;
+    void PostRunService() override;
+    void NetConfigChanged() override;
+    void BoardMessage() override;
+
+    // Any thread. Profile sets the publisher's send high-water mark to 2048
+    // messages, every other type to 2.
+    void SetDataType(ServerDataType type);
+    ServerDataType GetDataType() const { return data_type_; }
+
+    // Producer side (the capture loop). False when the item is refused: a
+    // full queue, no queues, a body too long for the packet, or data of a
+    // type that is not being sent.
+    bool EnaueProfile(const KeyedProfileFrame& frame);
+    bool EnqueuePointCloud(const std::shared_ptr<std::string>& body);
+    bool EnqueueImageData(const std::shared_ptr<std::string>& body);
+    bool EnqueueBlockData(const std::shared_ptr<std::string>& body);
+
+    int GetPublishPort() const { return GetPort() - 3; }
+    // Messages the publisher took, and messages it did not (a subscriber at
+    // its high-water mark, no subscriber, or a failed send).
+    std::uint64_t GetSentCount() const { return sent_count_; }
+    std::uint64_t GetDroppedCount() const { return dropped_count_; }
+
+protected:
+    std::chrono::milliseconds SelectorWait() const override;
+
+private:
+    struct Queues;
+    struct Publisher;
+
+    // Sends whatever waits in the queues of the current type; true when
+    // something was taken.
+    bool SendQueued();
+    void Publish(const std::string& header, const std::string* body);
+    void CountSent(bool sent);
+    void Heartbeat();
+
+    std::unique_ptr<Queues> queues_;
+    std::atomic<ServerDataType> data_type_{None};
+    std::atomic<int> send_high_water_mark_{2};
+    // Created, used and released on the service thread only.
+    std::unique_ptr<Publisher> publisher_;
+    // Service thread only.
+    bool heartbeat_armed_ = false;
+    std::chrono::steady_clock::time_point heartbeat_start_;
+    std::uint64_t heartbeat_counter_ = 0;
+    std::atomic<std::uint64_t> sent_count_{0};
+    std::atomic<std::uint64_t> dropped_count_{0};
+};
+
+}  // namespace Quorvane

@@ -1,0 +1,65 @@
+#pragma once
+
+// Included by the packers' source files only, so msgpack stays out of the
+// headers others include.
+
+#include <msgpack.hpp>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace Quorvane {
+
+// The sink the packers write through: appends to one string.
+class StreamSourceForMsgPack {
+public:
+    explicit StreamSourceForMsgPack(std::string& out) : out_(out) {}
+    void write(const char* data, std::size_t size) { out_.append(data, size); }
+    std::string& Out() { return out_; }
+
+private:
+    std::string& out_;
+};
+
+// A body under construction. msgpack-c writes an integral double (or float)
+// as an integer; the readers of these bodies take float64 and float32 where
+// the layouts say so, so floating values are written here in those forms.
+class MsgPackBody {
+public:
+    MsgPackBody() : sink_(body_), packer_(sink_) {}
+
+    msgpack::packer<StreamSourceForMsgPack>& Packer() { return packer_; }
+    void PackFloat64(double value) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &value, sizeof(bits));
+        body_.push_back(static_cast<char>(0xCB));
+        for (int shift = 56; shift >= 0; shift -= 8) {
+            body_.push_back(static_cast<char>((bits >> shift) & 0xFFu));
+        }
+    }
+    void PackFloat32(float value) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &value, sizeof(bits));
+        body_.push_back(static_cast<char>(0xCA));
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            body_.push_back(static_cast<char>((bits >> shift) & 0xFFu));
+        }
+    }
+    void PackString(const std::string& text) {
+        packer_.pack_str(static_cast<std::uint32_t>(text.size()));
+        packer_.pack_str_body(text.data(), static_cast<std::uint32_t>(text.size()));
+    }
+    void PackBin(const void* data, std::size_t size) {
+        packer_.pack_bin(static_cast<std::uint32_t>(size));
+        packer_.pack_bin_body(static_cast<const char*>(data), static_cast<std::uint32_t>(size));
+    }
+    std::string& Text() { return body_; }
+
+private:
+    std::string body_;
+    StreamSourceForMsgPack sink_;
+    msgpack::packer<StreamSourceForMsgPack> packer_;
+};
+
+}  // namespace Quorvane

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Quorvane/sdk_server/IServiceServer.h"
+#include "Quorvane/sdk_server/SdkPacket.h"
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Quorvane {
+
+// A TCP service with one listening socket, any number of clients and one
+// service thread that accepts, receives and calls the hooks. Packets on the
+// wire carry the SDK framing (unsigned 32-bit big-endian size, then the
+// packet).
+class TCPServiceBase : public IServiceServer {
+public:
+    explicit TCPServiceBase(int port);
+    ~TCPServiceBase() override;
+
+    TCPServiceBase(const TCPServiceBase&) = delete;
+    TCPServiceBase& operator=(const TCPServiceBase&) = delete;
+
+    // Listens on the host address and port and starts the service thread;
+    // false (no thread) when the port is out of range or cannot be opened.
+    bool InitServer() override;
+    // Stops and joins the service thread, then drops every client.
+    void UnInitServer() override;
+    void PreRunService() override {}
+    void RunService() override;
+    void PostRunService() override {}
+
+    // Names ("a.b.c.d:port") of the connected clients; any thread.
+    std::set<std::string> GetConnectClientList() const;
+
+    // Assigned by the owner before InitServer.
+    void SetHostAddress(const std::string& host) { host_address_ = host; }
+    const std::string& GetHostAddress() const { return host_address_; }
+    int GetPort() const { return port_; }
+
+protected:
+    // Sends one packet, framed, to every client; a client whose send fails is
+    // dropped. True when every client took it. Service thread only.
+    bool BroadMessageImp(const std::string& packet);
+    // Longest wait of one pass for socket activity.
+    virtual std::chrono::milliseconds SelectorWait() const { return wait_period_; }
+    bool HasClients() const { return !clients_.empty(); }
+
+private:
+    struct Client;
+
+    void ProcessClientConnect();
+    void ProcessClientDisConnect(const std::vector<std::string>& names);
+    // False when the client is to be dropped.
+    bool ReceiveFrom(Client& client);
+    bool SendFramed(Client& client, const std::string& frame);
+    void CloseListener();
+
+    const int port_;
+    std::string host_address_ = "127.0.0.1";
+    const std::chrono::milliseconds wait_period_{100};
+    int listener_ = -1;
+    // The service thread only while it runs; UnInitServer after joining it.
+    std::map<std::string, std::unique_ptr<Client>> clients_;
+    mutable std::mutex client_mutex_;
+    std::set<std::string> client_names_;  // guarded by client_mutex_
+    std::thread service_thread_;
+};
+
+}  // namespace Quorvane
