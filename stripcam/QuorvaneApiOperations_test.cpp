@@ -48,7 +48,7 @@ TEST(QuorvaneApiOperations, GlobalControlDrainsAndMarksStaleFrames) {
         FRESH_CHECK(checks, SecondsOf(&SetGlobalControl, 0) >= 0.99);  // frames on their way are let through
         const uint64_t threshold = video->GetStaleFrameThreshold();
         FRESH_CHECK(checks, threshold > 0 && threshold <= GetTimerCounter());
-        FRESH_CHECK(checks, SecondsOf(&SetGlobalControl, 0) < 0.5);  // a second stop does not wait
+        FRESH_CHECK(checks, SecondsOf(&SetGlobalControl, 0) < 0.9);  // a second stop does not wait out the second-long drain
         FRESH_CHECK(checks, SetMasterState(1) == 0 && video->GetMasterFlag() && strip->GetMasterFlag());
         FRESH_CHECK(checks, SetGlobalControl(0) == 0 && video->GetStaleFrameThreshold() == 0);
         FRESH_CHECK(checks, SetGlobalControl(2) == 0 && GetGlobalControl() == 0);

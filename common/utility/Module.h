@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <stdexcept>
 #include <utility>
 
@@ -7,7 +8,9 @@ namespace Quorvane::utility {
 
 // Process-wide single instance of T, created, reached and destroyed only
 // through the static operations. Owners guarantee that no thread touches
-// Instance() before StartUp or after ShutDown, so there is no lock.
+// Instance() before StartUp or after ShutDown, so there is no lock; the flags
+// are atomic because worker threads ask IsStartedUp() while the owner starts
+// or stops the module.
 template <class T>
 class Module {
 public:
@@ -37,8 +40,9 @@ public:
         if (!IsStartedUp()) {
             throw std::logic_error("Trying to shut down a module which was never started.");
         }
-        static_cast<Module&>(*_Instance()).OnShutDown();
-        delete _Instance();
+        T* instance = _Instance().load();
+        static_cast<Module&>(*instance).OnShutDown();
+        delete instance;
         _Instance() = nullptr;
         IsStartedUp() = false;
         IsDestroyed() = true;
@@ -51,19 +55,19 @@ public:
         if (IsDestroyed()) {
             throw std::logic_error("Trying to access a destroyed module.");
         }
-        return *_Instance();
+        return *_Instance().load();
     }
 
-    static T*& _Instance() {
-        static T* instance = nullptr;
+    static std::atomic<T*>& _Instance() {
+        static std::atomic<T*> instance{nullptr};
         return instance;
     }
-    static bool& IsStartedUp() {
-        static bool started = false;
+    static std::atomic<bool>& IsStartedUp() {
+        static std::atomic<bool> started{false};
         return started;
     }
-    static bool& IsDestroyed() {
-        static bool destroyed = false;
+    static std::atomic<bool>& IsDestroyed() {
+        static std::atomic<bool> destroyed{false};
         return destroyed;
     }
 

@@ -120,13 +120,15 @@ TEST(CallbackSlot, ReplacingTheCallbackWhileItIsCalledIsSafe) {
 }
 
 TEST(WatchDogThread, ArmsAndFeedsTheSimulatedWatchdogAndStopsAtOnce) {
-    WatchDogThread watchdog;
+    // A feed period far longer than any busy machine's delay: a stop that
+    // waited it out would be unmistakable.
+    WatchDogThread watchdog(600u * 1000000u);
     const int fed = Head().Watchdog().KeepAliveCount();
     ASSERT_TRUE(watchdog.Start());
     ASSERT_TRUE(WaitFor([&] { return Head().Watchdog().KeepAliveCount() > fed; }));
     const auto begin = std::chrono::steady_clock::now();
-    watchdog.Stop();  // does not wait out the 2 s feed period
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(1));
+    watchdog.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(120));
     EXPECT_EQ(Head().Watchdog().Timeout(), 30);
 }
 

@@ -11,6 +11,7 @@ namespace QuorvaneSDK {
 // Arms the hardware watchdog and feeds it every two seconds.
 class WatchDogThread : public Utility::Runnable {
 public:
+    explicit WatchDogThread(uint32_t feed_period_us = 2000000) : feed_period_us_(feed_period_us) {}
     ~WatchDogThread() override;
 
 protected:
@@ -20,7 +21,7 @@ protected:
 
 private:
     WatchdogTimer timer_{30, 2};
-    uint32_t feed_period_us_ = 2000000;
+    const uint32_t feed_period_us_;
     std::mutex wake_mutex_;
     std::condition_variable wake_;
     bool wake_requested_ = false;  // guarded by wake_mutex_

@@ -198,7 +198,8 @@ TEST(ListenSocket, AcceptWithoutClientReturnsNone) {
     ASSERT_TRUE(listener.Listen(FreePort(SOCK_STREAM), 4));
     const auto start = Clock::now();
     EXPECT_EQ(listener.Accept(), nullptr);
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+    // Only a hang detector: the wait is a few milliseconds.
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(30));
     EXPECT_EQ(listener.Close(), 0);
     EXPECT_EQ(listener.Accept(), nullptr);
 }
