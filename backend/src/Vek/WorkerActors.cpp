@@ -1,11 +1,10 @@
 #include "Vek/WorkerActors.h"
 
 #include "Quorvane/camera/MultiSensorStatisticsSyncModule.h"
+#include "Quorvane/core/BackendLogging.h"
 #include "Quorvane/route/ReconActorStates.h"
 #include "Quorvane/route/WorkerStates.h"
 #include "Quorvane/route/LayoutInitStates.h"
-
-#include <iostream>
 
 namespace Quorvane {
 namespace {
@@ -57,7 +56,7 @@ caf::message_handler LogicActor::PhaseHandlers() {
         },
         [](main_request_to_frontend, CommonNetMsgPtr text) {
             if (text && !RunModule().FrontendRequestMsg(*text)) {
-                std::cout << "0" << *text << std::endl;
+                WriteConsoleLine("0" + *text);
             }
         },
         [](backend_pub_to_frontend_pack, CommonNetMsgPtr text) { RunModule().FrontendPublicPackMsg(text); },

@@ -82,7 +82,7 @@ void caf_main(caf::actor_system& system, const Quorvane::ActorSystemConfig& cons
     SetUpBackendLogging(platform::DevicePlatform::DevicePath("/data/logs/rotating.txt"));
     spdlog::info("log initialize successfully!");
 
-    std::cout << "Set Working Dir :\t" << config.root_dir << std::endl;
+    WriteConsoleLine("Set Working Dir :\t" + config.root_dir);
     utility::filesystem::SetWorkingDirectory(config.root_dir);
 
     if (!config.camera_lib_dir.empty()) {

@@ -7,6 +7,7 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <cstdio>
 #include <mutex>
 #include <string_view>
 
@@ -56,7 +57,28 @@ private:
     std::shared_ptr<spdlog::sinks::sink> file_;
 };
 
+// The file alone, for lines that are already on the console. Weak, so the
+// file goes with the logger that owns it.
+std::mutex g_file_sink_mutex;
+std::weak_ptr<spdlog::sinks::sink> g_file_sink;  // guarded by g_file_sink_mutex
+
 }  // namespace
+
+void WriteConsoleLine(const std::string& line) {
+    std::fputs(line.c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    std::shared_ptr<spdlog::sinks::sink> file;
+    {
+        std::lock_guard<std::mutex> guard(g_file_sink_mutex);
+        file = g_file_sink.lock();
+    }
+    if (file) {
+        const std::string plain = WithoutColourCodes(line);
+        file->log(spdlog::details::log_msg("multi_logger", spdlog::level::info, plain));
+        file->flush();
+    }
+}
 
 void SetUpBackendLogging(const std::string& logFilePath) {
     constexpr std::size_t kMaxFileSize = 5242880;
@@ -71,6 +93,10 @@ void SetUpBackendLogging(const std::string& logFilePath) {
     spdlog::set_default_logger(logger);
     spdlog::set_level(spdlog::level::info);
     spdlog::flush_on(spdlog::level::debug);
+    {
+        std::lock_guard<std::mutex> guard(g_file_sink_mutex);
+        g_file_sink = fileSink;
+    }
     // The modules' console logger writes through the same sinks, so its
     // lines reach the file too.
     utility::Logger::i().SetPrintFunction([logger](const std::string& line) {

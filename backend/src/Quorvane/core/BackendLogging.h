@@ -10,4 +10,9 @@ namespace Quorvane {
 // Colour codes stay off the file. Throws when the log file cannot be created.
 void SetUpBackendLogging(const std::string& logFilePath);
 
+// A line the backend writes to standard output as it stands (no level, no
+// time). Once SetUpBackendLogging has run it also reaches the log file, as an
+// info line, without showing twice on the console.
+void WriteConsoleLine(const std::string& line);
+
 }  // namespace Quorvane

@@ -48,6 +48,18 @@ TEST_F(BackendLoggingTest, ConsoleLoggerLinesReachTheFile) {
         << file;
 }
 
+TEST_F(BackendLoggingTest, ConsoleLinesReachTheFileOnce) {
+    ::testing::internal::CaptureStdout();
+    WriteConsoleLine("Set Working Dir :\t/data/run");
+    const std::string console = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(console, "Set Working Dir :\t/data/run\n");
+    const std::string file = File();
+    const std::string line = "[info] Set Working Dir :\t/data/run\n";
+    const auto at = file.find(line);
+    ASSERT_NE(at, std::string::npos) << file;
+    EXPECT_EQ(file.find(line, at + 1), std::string::npos) << file;
+}
+
 TEST_F(BackendLoggingTest, TheFileHoldsNoColourCodes) {
     spdlog::error("the reconstruction does not start: {}", "\x1b[1;31m[Quorvane ERROR] no exparam\x1b[0;m");
     spdlog::info("cut short \x1b[1;3");

@@ -1,5 +1,6 @@
 #include "Quorvane/parameter/APPSettingManager.h"
 
+#include "Quorvane/core/BackendLogging.h"
 #include "Quorvane/core/DevicePlatform.h"
 #include "Quorvane/core/FileSystem.h"
 #include "Quorvane/parameter/GlobalAppParameterManager.h"
@@ -10,7 +11,6 @@
 #include <spdlog/spdlog.h>
 
 #include <fstream>
-#include <iostream>
 
 namespace Quorvane {
 namespace {
@@ -18,7 +18,7 @@ namespace {
 using setting::SettingsFileStatus;
 
 void AnnounceOnStandardOutput(const std::string& line) {
-    std::cout << line << std::endl;
+    WriteConsoleLine(line);
 }
 
 // Reads one settings file and reports every failure with its path. A missing
