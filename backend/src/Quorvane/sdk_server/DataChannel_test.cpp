@@ -3,6 +3,8 @@
 #include "Quorvane/records/ProfileData.h"
 #include "Quorvane/sdk_server/ImageAndStripeMsgPack.h"
 #include "Quorvane/sdk_server/PointCloudMsgPack.h"
+#include "Quorvane/sdk_server/SDKControlVekResultPack.h"
+#include "Quorvane/sdk_server/CommonSDKControlID.h"
 #include "Quorvane/sdk_server/SDKServerManager.h"
 #include "Quorvane/sdk_server/SdkTestSupport.h"
 
@@ -17,6 +19,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -62,6 +65,19 @@ public:
     }
     ~HeartbeatClient() { ::close(descriptor_); }
     bool Connected() const { return connected_; }
+    void Send(const std::string& bytes) { ::send(descriptor_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    // True once the server has closed the connection.
+    bool ClosedByPeer(std::chrono::milliseconds limit = 10000ms) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        char buffer[64];
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd readable{descriptor_, POLLIN, 0};
+            if (::poll(&readable, 1, 100) <= 0) continue;
+            const ssize_t got = ::recv(descriptor_, buffer, sizeof(buffer), 0);
+            if (got == 0 || (got < 0 && errno != EAGAIN)) return true;
+        }
+        return false;
+    }
 
     // The next framed packet, or empty after the time-out.
     std::string ReadFrame(std::chrono::milliseconds limit = 10000ms) {
@@ -342,6 +358,89 @@ TEST_F(DataChannel, ServersListenOnTheConfiguredPorts) {
     EXPECT_EQ(listening.control, ports_.control);
     EXPECT_EQ(listening.data, ports_.data);
     EXPECT_EQ(listening.notify, ports_.notify);
+}
+
+TEST_F(DataChannel, NotifyClientsGetEachQueuedResultFramed) {
+    HeartbeatClient client(host_, ports_.notify);
+    ASSERT_TRUE(client.Connected());
+    auto& memory = FrameMemoryManager::Instance();
+    memory.notify_msg_queue_->enqueue(
+        SDKControlVekResultPack::PackCommonResult(CommonSDKControlID::play_state_control_, 0));
+    const std::string frame = client.ReadFrame();
+    ASSERT_EQ(frame.size(), 55u);
+    EXPECT_EQ(frame.substr(0, 8), std::string("\x00\x00\x00\x33\x00\x00\x00\x2f", 8));
+    EXPECT_EQ(frame.substr(8), *SDKControlVekResultPack::PackCommonResult(CommonSDKControlID::play_state_control_, 0));
+}
+
+TEST_F(DataChannel, AClientAnnouncingAnOversizedPacketIsDropped) {
+    HeartbeatClient client(host_, ports_.control);
+    ASSERT_TRUE(client.Connected());
+    client.Send(std::string("\x7f\xff\xff\xff", 4));
+    EXPECT_TRUE(client.ClosedByPeer());
+    EXPECT_TRUE(Manager().GetControlServerConnectClients().empty());
+}
+
+TEST(SdkServerPorts, EveryPortInRangeAndAllFourDifferent) {
+    struct Case {
+        SdkServerPorts ports;
+        bool valid;
+    };
+    const Case cases[] = {
+        {{10061, 10062, 10063}, true},  {{0, 10062, 10063}, false},      {{10061, 70000, 10063}, false},
+        {{10061, 10062, 10061}, false}, {{10059, 10062, 10063}, false},  // control on the publisher port
+        {{10061, 3, 10063}, false},     {{10061, 10062, 10059}, false},  {{1, 5, 3}, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SDKServerManager::ValidPorts(c.ports), c.valid)
+            << c.ports.control << " " << c.ports.data << " " << c.ports.notify;
+    }
+}
+
+// The modules without a running manager, for tests that start it themselves.
+class ManagerStart : public ::testing::Test {
+protected:
+    Quorvane::testing::SdkModules modules_;
+    static ServerOptions AllOn() {
+        ServerOptions options;
+        options.data_server_enable_1 = options.data_server_enable_2 = true;
+        options.scan_data_enable = options.measure_data_enable = true;
+        return options;
+    }
+};
+
+TEST_F(ManagerStart, InvalidPortsStartNoServer) {
+    APPSettingManager::Instance().sdk_control_server_port_ = 10059;  // the data port's publisher port
+    SDKServerManager::StartUp(AllOn());
+    const SdkServerPorts listening = SDKServerManager::Instance().ListeningPorts();
+    EXPECT_EQ(listening.control + listening.data + listening.notify, 0u);
+    EXPECT_FALSE(SDKServerManager::Instance().EnqueData(KeyedProfileFrame{}));
+    SDKServerManager::ShutDown();
+}
+
+TEST_F(ManagerStart, ATakenDataPortLeavesTheDataServerUnavailable) {
+    const SdkServerPorts ports = FreePorts();
+    auto& settings = APPSettingManager::Instance();
+    settings.sdk_control_server_port_ = ports.control;
+    settings.sdk_data_server_port_ = ports.data;
+    settings.sdk_notify_server_port_ = ports.notify;
+    const int blocker = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(ports.data));
+    ::inet_pton(AF_INET, "0.0.0.0", &address.sin_addr);
+    ASSERT_EQ(::bind(blocker, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ::listen(blocker, 1);
+    SDKServerManager::StartUp(AllOn());
+    auto& manager = SDKServerManager::Instance();
+    EXPECT_EQ(manager.ListeningPorts().data, 0u);
+    EXPECT_EQ(manager.ListeningPorts().control, ports.control);
+    manager.SetDataType(DataServer::Profile);
+    EXPECT_FALSE(manager.EnqueData(KeyedProfileFrame{}));
+    EXPECT_FALSE(manager.PackAndSendBlockData(1));
+    manager.ApplyServerOptions();  // existing servers are left as they are
+    EXPECT_EQ(manager.ListeningPorts().control, ports.control);
+    SDKServerManager::ShutDown();
+    ::close(blocker);
 }
 
 }  // namespace

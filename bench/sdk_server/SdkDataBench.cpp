@@ -1,0 +1,254 @@
+// Profiles offered at 241, 1000 and 5000 per second through the SDK data
+// server to a plain ZeroMQ subscriber on loopback, and the same message sizes
+// through a bare ZeroMQ PUB/SUB pair: delivered per second, drops (offered
+// but never received, refused by the server included) and the p50 and p99
+// latency from offering to receiving.
+
+#include "Quorvane/records/ProfileData.h"
+#include "Quorvane/sdk_server/SDKServerManager.h"
+#include "Quorvane/sdk_server/SdkTestSupport.h"
+
+#include <benchmark/benchmark.h>
+#include <zmq.hpp>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace Quorvane;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kPointsPerProfile = 1920;
+constexpr auto kOfferPeriod = std::chrono::seconds(1);
+constexpr auto kTail = std::chrono::milliseconds(500);
+// Version (4 + 7 bytes) and type GUID (4 + 36 bytes), then the frame key:
+// the time key after it carries the offering time.
+constexpr std::size_t kTimeKeyOffset = 4 + 7 + 4 + 36 + 8;
+
+std::int64_t Now() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+std::uint64_t ReadBigEndian64(const char* bytes) {
+    std::uint64_t value = 0;
+    for (int i = 0; i < 8; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[i]);
+    return value;
+}
+
+KeyedProfileFrame MakeFrame() {
+    auto profile = std::make_shared<scan::ProfileData>();
+    profile->uniform_sampling = true;
+    profile->resolution = 0.02;
+    profile->resolution_z = 0.001;
+    profile->profile_data_z.assign(kPointsPerProfile, 1234);
+    profile->has_intensity = true;
+    profile->intensity.assign(kPointsPerProfile, 200);
+    return {{0, 0, 0}, {{true, {profile}}, {false, {}}}};
+}
+
+// Receives on a subscriber and keeps the latency of every message.
+class Receiver {
+public:
+    Receiver(zmq::context_t& context, const std::string& endpoint) : socket_(context, zmq::socket_type::sub) {
+        socket_.set(zmq::sockopt::subscribe, "");
+        socket_.set(zmq::sockopt::rcvtimeo, 50);
+        socket_.set(zmq::sockopt::rcvhwm, 100000);
+        socket_.connect(endpoint);
+    }
+    // Takes one message if one comes within the receive time-out.
+    bool TakeOne() {
+        zmq::message_t message;
+        if (!socket_.recv(message)) return false;
+        if (message.size() >= kTimeKeyOffset + 8) {
+            const auto sent = static_cast<std::int64_t>(
+                ReadBigEndian64(static_cast<const char*>(message.data()) + kTimeKeyOffset));
+            latencies_.push_back(Now() - sent);
+        }
+        return true;
+    }
+    void Start() {
+        latencies_.clear();
+        stop_ = false;
+        thread_ = std::thread([this] {
+            while (!stop_) TakeOne();
+        });
+    }
+    std::vector<std::int64_t> Stop() {
+        stop_ = true;
+        thread_.join();
+        return latencies_;
+    }
+    void Drain() {
+        while (TakeOne()) {
+        }
+        latencies_.clear();
+    }
+
+private:
+    zmq::socket_t socket_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::vector<std::int64_t> latencies_;
+};
+
+struct RunResult {
+    std::int64_t offered = 0;
+    std::int64_t refused = 0;
+    std::vector<std::int64_t> latencies;
+};
+
+// Offers `rate` frames a second for one period, each stamped with its time.
+template <class Offer>
+RunResult OfferAtRate(std::int64_t rate, Receiver& receiver, Offer offer) {
+    RunResult result;
+    receiver.Start();
+    const auto start = Clock::now();
+    const auto period = std::chrono::nanoseconds(1000000000LL / rate);
+    for (std::int64_t i = 0; i < rate; ++i) {
+        std::this_thread::sleep_until(start + i * period);
+        ++result.offered;
+        if (!offer(static_cast<std::uint64_t>(i))) ++result.refused;
+    }
+    std::this_thread::sleep_for(kTail);
+    result.latencies = receiver.Stop();
+    return result;
+}
+
+void Report(benchmark::State& state, const std::vector<RunResult>& runs) {
+    std::int64_t offered = 0, delivered = 0, refused = 0;
+    std::vector<std::int64_t> latencies;
+    for (const auto& run : runs) {
+        offered += run.offered;
+        refused += run.refused;
+        delivered += static_cast<std::int64_t>(run.latencies.size());
+        latencies.insert(latencies.end(), run.latencies.begin(), run.latencies.end());
+    }
+    std::sort(latencies.begin(), latencies.end());
+    const auto percentile = [&](double p) {
+        return latencies.empty() ? 0.0
+                                 : latencies[static_cast<std::size_t>(p * (latencies.size() - 1))] / 1000.0;
+    };
+    const double seconds = std::chrono::duration<double>(kOfferPeriod).count() * runs.size();
+    state.counters["delivered_per_s"] = delivered / seconds;
+    state.counters["drops"] = static_cast<double>(offered - delivered);
+    state.counters["refused"] = static_cast<double>(refused);
+    state.counters["p50_us"] = percentile(0.50);
+    state.counters["p99_us"] = percentile(0.99);
+}
+
+// The data server as the backend runs it, with one heartbeat client.
+class ServerSide {
+public:
+    ServerSide() {
+        ServerOptions options;
+        options.data_server_enable_1 = options.data_server_enable_2 = options.scan_data_enable = true;
+        SDKServerManager::StartUp(options);
+        auto& manager = SDKServerManager::Instance();
+        manager.SetDataType(DataServer::Profile);
+        host_ = manager.GetDataServer()->GetHostAddress();
+        heartbeat_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(manager.GetDataServer()->GetPort()));
+        ::inet_pton(AF_INET, host_.c_str(), &address.sin_addr);
+        ::connect(heartbeat_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        while (!manager.GetDataServer()->IsServiceAvailable()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ~ServerSide() {
+        ::close(heartbeat_);
+        SDKServerManager::ShutDown();
+    }
+    std::string Endpoint() const {
+        return "tcp://" + host_ + ":" + std::to_string(SDKServerManager::Instance().GetDataServer()->GetPublishPort());
+    }
+
+private:
+    Quorvane::testing::SdkModules modules_;
+    std::string host_;
+    int heartbeat_ = -1;
+};
+
+void BM_SdkDataServer(benchmark::State& state) {
+    ServerSide server;
+    zmq::context_t context;
+    Receiver receiver(context, server.Endpoint());
+    KeyedProfileFrame frame = MakeFrame();
+    auto& manager = SDKServerManager::Instance();
+    // Until the subscription has reached the publisher.
+    for (int i = 0; i < 400 && !receiver.TakeOne(); ++i) manager.EnqueData(frame);
+    receiver.Drain();
+    std::vector<RunResult> runs;
+    for (auto _ : state) {
+        runs.push_back(OfferAtRate(state.range(0), receiver, [&](std::uint64_t key) {
+            std::get<0>(frame.first) = key;
+            std::get<1>(frame.first) = static_cast<std::uint64_t>(Now());
+            return manager.EnqueData(frame);
+        }));
+    }
+    Report(state, runs);
+}
+
+void BM_BareZmqPubSub(benchmark::State& state) {
+    zmq::context_t context;
+    zmq::socket_t publisher(context, zmq::socket_type::pub);
+    publisher.set(zmq::sockopt::sndhwm, 2048);
+    publisher.bind("tcp://127.0.0.1:10159");
+    Receiver receiver(context, "tcp://127.0.0.1:10159");
+    std::string message;
+    DataChannelMessage::AppendProfileMessage(MakeFrame(), message);
+    for (int i = 0; i < 400 && !receiver.TakeOne(); ++i) publisher.send(zmq::buffer(message), zmq::send_flags::dontwait);
+    receiver.Drain();
+    std::vector<RunResult> runs;
+    for (auto _ : state) {
+        runs.push_back(OfferAtRate(state.range(0), receiver, [&](std::uint64_t) {
+            const std::uint64_t now = static_cast<std::uint64_t>(Now());
+            for (int i = 0; i < 8; ++i) message[kTimeKeyOffset + i] = static_cast<char>(now >> (56 - 8 * i));
+            return publisher.send(zmq::buffer(message), zmq::send_flags::dontwait).has_value();
+        }));
+    }
+    Report(state, runs);
+}
+
+BENCHMARK(BM_SdkDataServer)->Arg(241)->Arg(1000)->Arg(5000)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareZmqPubSub)->Arg(241)->Arg(1000)->Arg(5000)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Runs the program again inside a private network namespace, once.
+void EnterPrivateNetwork(int argc, char** argv) {
+    if (std::getenv("QUORVANE_BENCH_REEXEC") != nullptr) {
+        return;
+    }
+    setenv("QUORVANE_BENCH_REEXEC", "1", 1);
+    std::vector<char*> args;
+    std::string script = QUORVANE_NETNS_RUN;
+    args.push_back(script.data());
+    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+    args.push_back(nullptr);
+    ::execv(script.c_str(), args.data());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    EnterPrivateNetwork(argc, argv);
+    if (std::getenv("TRANSPORT_IP") == nullptr) {
+        setenv("TRANSPORT_IP", "127.0.0.1", 1);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
