@@ -1,6 +1,114 @@
 #include "Quorvane/Tools/framework/CommonProfileTool.h"
 
+#include "Quorvane/Tools/framework/ToolJobAccess.h"
+#include "Quorvane/Tools/primitive/InteractivePrimitiveBatch.h"
+#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
+#include "Quorvane/Tools/primitive/Primitives2D.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
+#include "Quorvane/parameter/GroupParameter.h"
+#include "Quorvane/parameter/ListOneActiveValueParameter.h"
+#include "Quorvane/parameter/ParameterFactory.h"
+#include "Quorvane/parameter/ValueParameter.h"
+#include "Quorvane/records/ProfileData.h"
+
+#include <json/value.h>
+#include <spdlog/spdlog.h>
+
+#include <cmath>
+
 namespace Quorvane::tools {
+
+using parameter::DoubleValueParameter;
+using parameter::GroupParameter;
+using parameter::Int32ListOneActiveValueParameter;
+using parameter::Parameter;
+using parameter::ParameterFactory;
+using parameter::StringListOneActiveValueParameter;
+
+namespace {
+
+constexpr std::uint64_t kXTags[] = {0x1, 0x2, 0x4, 0x8, 0x10};
+constexpr std::uint64_t kZTags[] = {0x40, 0x80, 0x100, 0x200, 0x400};
+constexpr const char* kRegionKey = "rect_dragger";
+
+template <class T>
+std::shared_ptr<T> MakeNamed(const std::string& name) {
+    auto parameter = ParameterFactory::CreateParameterFromTypeT<T>();
+    parameter->SetName(name);
+    parameter->SetShowNameIdentify(name);
+    return parameter;
+}
+
+std::shared_ptr<StringListOneActiveValueParameter> MakeChoiceList(const std::string& name, const std::string& first,
+                                                                  const std::string& description) {
+    auto list = MakeNamed<StringListOneActiveValueParameter>(name);
+    list->AddListValue("", first, description);
+    list->ActiveListItemByKey("");
+    return list;
+}
+
+template <class T>
+std::shared_ptr<T> TypedAs(const std::shared_ptr<Parameter>& parameter) {
+    return parameter && parameter->GetType() == T::kValueType ? std::dynamic_pointer_cast<T>(parameter) : nullptr;
+}
+
+std::shared_ptr<Parameter> ChildOf(const Tool::ParameterMap& map, std::uint32_t index, std::uint32_t child) {
+    const auto found = map.find(index);
+    const auto group = found == map.end() ? nullptr : TypedAs<GroupParameter>(found->second);
+    return group ? group->GetParameter(child) : nullptr;
+}
+
+std::shared_ptr<Parameter> At(const Tool::ParameterMap& map, std::uint32_t index) {
+    const auto found = map.find(index);
+    return found == map.end() ? nullptr : found->second;
+}
+
+std::string RememberedKey(const StringListOneActiveValueParameter& list) {
+    const auto [has, key] = list.GetActiveItemKey();
+    return has ? key : std::string();
+}
+
+// Rebuilds one anchor list from the candidates of its tags, keeping the
+// chosen value while it is still offered; binds or unbinds the anchor.
+void ChooseAnchor(StringListOneActiveValueParameter* list, const std::uint64_t (&tags)[5], const char* description,
+                  const ReferenceRuleUtility::ParameterCandidates& candidates, ProfileAnchor& anchor,
+                  std::vector<ReferenceRuleUtility::Selection>& selected) {
+    if (list == nullptr) {
+        anchor.Unbind();
+        return;
+    }
+    const std::string remembered = RememberedKey(*list);
+    list->RemoveAllItems();
+    list->AddListValue("", "forbidden", description);
+    bool matched = false;
+    for (const std::uint64_t tag : tags) {
+        const auto found = candidates.find(tag);
+        if (found == candidates.end()) {
+            continue;
+        }
+        for (const auto& [owner, displayName, shared, callback] : found->second) {
+            if (!shared) {
+                continue;
+            }
+            const std::string& guid = shared->GetRunTimeGuid();
+            const auto value = TypedAs<DoubleValueParameter>(shared);
+            if (!matched && !remembered.empty() && remembered == guid && value) {
+                anchor.Bind(value);
+                selected.emplace_back(tag, owner, guid);
+                matched = true;
+            }
+            list->AddListValue(guid, displayName, description);
+        }
+    }
+    if (matched) {
+        list->ActiveListItemByKey(remembered);
+    } else {
+        list->ActiveListItemByKey("");
+        anchor.Unbind();
+    }
+}
+
+}  // namespace
 
 CommonProfileTool::CommonProfileTool(const std::string& typeGuid, const std::string& runTimeGuid, ToolType type)
     : Tool(typeGuid, runTimeGuid, type) {
@@ -8,30 +116,327 @@ CommonProfileTool::CommonProfileTool(const std::string& typeGuid, const std::str
     SetState(1);
 }
 
-void CommonProfileTool::InitTool() { InitDeviceContextValues(); }
+void CommonProfileTool::InitTool() {
+    InitDeviceContextValues();
+    auto source = MakeNamed<Int32ListOneActiveValueParameter>("DataSourceProfile");
+    GetInputParameters()[0] = source;
+    AddDataSourceItems();
 
-void CommonProfileTool::CacheParamers() { output_processes_.CacheParamers(GetOutputParameters()); }
+    auto anchoring = MakeNamed<GroupParameter>("Anchoring Parameter");
+    anchoring->SetCollapsed(false);
+    anchoring->SetCheckable(false);
+    anchoring->SetChecked(false);
+    anchoring->AddParameter(MakeChoiceList("x", "forbidden", "x anchoring"), 0);
+    anchoring->AddParameter(MakeChoiceList("z", "forbidden", "z anchoring"), 1);
+    GetReferenceParameters()[0] = anchoring;
+    GetReferenceParameters()[1] = MakeChoiceList("cross profile", "Profile/Megred", "Profile/Megred");
+}
+
+void CommonProfileTool::AddDataSourceItems() {
+    auto& settings = setting::CoreSettingManager::Instance();
+    const bool top = settings.HasTopDataSource(false);
+    const bool bottom = settings.HasBottomDataSource(false);
+    const auto source = TypedAs<Int32ListOneActiveValueParameter>(At(GetInputParameters(), 0));
+    if (top && allowed_data_sources_[DataSourceTop]) {
+        source->AddListValue(DataSourceTop, "Top", "Data source on top");
+    }
+    if (bottom && allowed_data_sources_[DataSourceBottom]) {
+        source->AddListValue(DataSourceBottom, "Bottom", "Data source on bottom");
+    }
+    if (top && bottom && allowed_data_sources_[DataSourceTopAndBottom]) {
+        source->AddListValue(DataSourceTopAndBottom, "TopAndBottom", "Data source of top and bottom");
+    }
+    source->ActiveListItemByKey(top ? DataSourceTop : DataSourceBottom);
+}
+
+void CommonProfileTool::CacheParamers() {
+    if (const auto source = TypedAs<Int32ListOneActiveValueParameter>(At(GetInputParameters(), 0))) {
+        const auto [has, key] = source->GetActiveItemKey();
+        if (has && key >= DataSourceTop && key <= DataSourceTopAndBottom) {
+            data_source_ = static_cast<DataSourceType>(key);
+        }
+    }
+    output_processes_.CacheParamers(GetOutputParameters());
+}
 
 void CommonProfileTool::UpdateParams() {
     output_processes_.UpdateParams();
     RegisterParameterShareObserver(*this, kShareTagMask, [this](const ReferenceRuleUtility::ParameterCandidates& c) {
-        return SelectParameterReferences(c);
+        return ChooseReferences(c);
     });
 }
 
 void CommonProfileTool::PreToolDestory() { UnregisterParameterShareObserver(*this); }
+
+std::vector<ReferenceRuleUtility::Selection> CommonProfileTool::ChooseReferences(
+    const ReferenceRuleUtility::ParameterCandidates& candidates) {
+    std::vector<ReferenceRuleUtility::Selection> selected;
+    if (!TypedAs<GroupParameter>(At(GetReferenceParameters(), 0))) {
+        x_anchor_.Unbind();
+        z_anchor_.Unbind();
+    } else {
+        const auto xList = TypedAs<StringListOneActiveValueParameter>(ChildOf(GetReferenceParameters(), 0, 0));
+        const auto zList = TypedAs<StringListOneActiveValueParameter>(ChildOf(GetReferenceParameters(), 0, 1));
+        ChooseAnchor(xList.get(), kXTags, "x anchoring", candidates, x_anchor_, selected);
+        ChooseAnchor(zList.get(), kZTags, "z anchoring", candidates, z_anchor_, selected);
+    }
+    ChooseCrossProfile(candidates, selected);
+    return selected;
+}
+
+void CommonProfileTool::ChooseCrossProfile(const ReferenceRuleUtility::ParameterCandidates& candidates,
+                                           std::vector<ReferenceRuleUtility::Selection>& selected) {
+    cross_profile_provider_ = nullptr;
+    cross_profile_parameter_.reset();
+    cross_profile_owner_.reset();
+    const auto list = TypedAs<StringListOneActiveValueParameter>(At(GetReferenceParameters(), 1));
+    if (!list) {
+        return;
+    }
+    const std::string remembered = RememberedKey(*list);
+    list->RemoveAllItems();
+    list->AddListValue("", "Profile/Megred", "Profile/Megred");
+    bool matched = false;
+    const auto found = candidates.find(kCrossProfileTag);
+    if (found != candidates.end()) {
+        for (const auto& [owner, displayName, shared, callback] : found->second) {
+            if (!shared) {
+                continue;
+            }
+            const std::string& guid = shared->GetRunTimeGuid();
+            list->AddListValue(guid, displayName, "cross profile");
+            if (matched || remembered.empty() || remembered != guid || !callback) {
+                continue;
+            }
+            // The provider belongs to the offering tool: called only while
+            // that tool and its parameter live.
+            const auto ownerTool = ToolJobAccess::GetDefaultJobTool(owner);
+            if (!ownerTool) {
+                continue;
+            }
+            cross_profile_provider_ = callback;
+            cross_profile_parameter_ = shared;
+            cross_profile_owner_ = ownerTool;
+            selected.emplace_back(kCrossProfileTag, owner, guid);
+            matched = true;
+        }
+    }
+    list->ActiveListItemByKey(matched ? remembered : std::string());
+}
+
+bool CommonProfileTool::IsReferenceDataSource() const { return static_cast<bool>(cross_profile_provider_); }
+
+scan::ProfileData* CommonProfileTool::GetCrossProfileData() {
+    if (!cross_profile_provider_) {
+        return nullptr;
+    }
+    const auto parameter = cross_profile_parameter_.lock();
+    const auto owner = cross_profile_owner_.lock();
+    if (!parameter || !owner) {
+        return nullptr;
+    }
+    void* argument = nullptr;
+    if (const auto text = TypedAs<parameter::StringValueParameter>(parameter)) {
+        argument = &text->Value();
+    }
+    scan::ProfileData* profile = nullptr;
+    cross_profile_provider_(argument, &profile);
+    return profile;
+}
+
+std::vector<std::shared_ptr<scan::ProfileData>> CommonProfileTool::GetVekProfileData(const ProfileGroup& top,
+                                                                                      const ProfileGroup& bottom) {
+    std::vector<std::shared_ptr<scan::ProfileData>> profiles;
+    if (IsReferenceDataSource()) {
+        if (scan::ProfileData* offered = GetCrossProfileData()) {
+            // Not owned: the offering tool keeps the profile for the frame.
+            profiles.emplace_back(std::shared_ptr<scan::ProfileData>(), offered);
+            return profiles;
+        }
+    }
+    const auto append = [&profiles](const ProfileGroup& group) {
+        if (std::get<0>(group)) {
+            profiles.insert(profiles.end(), std::get<1>(group).begin(), std::get<1>(group).end());
+        }
+    };
+    if (data_source_ == DataSourceTop || data_source_ == DataSourceTopAndBottom) {
+        append(top);
+    }
+    if (data_source_ == DataSourceBottom || data_source_ == DataSourceTopAndBottom) {
+        append(bottom);
+    }
+    return profiles;
+}
+
+std::int32_t CommonProfileTool::Vek(const ProfileGroup& top, const ProfileGroup& bottom) {
+    const auto take = [](ProfileAnchor& anchor) {
+        if (!anchor.IsBound()) {
+            anchor.value = 0.0;
+        } else if (anchor.IsUsable() && !std::isnan(anchor.SourceValue())) {
+            anchor.value = anchor.SourceValue();
+        }
+    };
+    take(x_anchor_);
+    take(z_anchor_);
+    for (auto& entry : regions_) {
+        if (!entry.second->VekCall()) {
+            return 4;
+        }
+    }
+    const auto failed = [](const ProfileAnchor& anchor) {
+        return anchor.IsBound() && (!anchor.Record() || std::isnan(anchor.SourceValue()));
+    };
+    if (regions_.empty() && (failed(x_anchor_) || failed(z_anchor_))) {
+        return 4;
+    }
+    return 0;
+}
 
 void CommonProfileTool::PostVek() {
     output_processes_.Vek();
     Tool::PostVek();
 }
 
-std::vector<std::shared_ptr<scan::ProfileData>> CommonProfileTool::GetVekProfileData(const ProfileGroup& top,
-                                                                                      const ProfileGroup& bottom) {
-    if (!std::get<0>(top)) {
-        return {};
+void CommonProfileTool::AddAnchorAxis(primitive::PrimitiveBatch& batch, const ProfileAnchor& anchor,
+                                      bool xAxis) const {
+    if (!anchor.IsBound()) {
+        return;
     }
-    return std::get<1>(top);
+    const bool usable = anchor.IsUsable();
+    const double value = usable ? anchor.SourceValue() : anchor.value;
+    if (xAxis) {
+        if (auto axis = batch.AddPrimitive<primitive::XAxisPrimitive>(primitive::Primitive::XAxis, 0)) {
+            axis->is_anchoring_value = true;
+            axis->visiable = usable;
+            axis->axis_value = value;
+        }
+    } else if (auto axis = batch.AddPrimitive<primitive::ZAxisPrimitive>(primitive::Primitive::ZAxis, 0)) {
+        axis->is_anchoring_value = true;
+        axis->visiable = usable;
+        axis->axis_value = value;
+    }
+}
+
+bool CommonProfileTool::UpdatePrimitiveBatch(const std::shared_ptr<primitive::PrimitiveBatch>& batch) {
+    if (!NeedPrimitiveDraw() || !batch) {
+        return false;
+    }
+    AddAnchorAxis(*batch, x_anchor_, true);
+    AddAnchorAxis(*batch, z_anchor_, false);
+    return true;
+}
+
+void CommonProfileTool::AddOrUpdateRectDraggerPrimitive(std::uint32_t index, const std::string& name,
+                                                        const std::shared_ptr<Parameter>& x,
+                                                        const std::shared_ptr<Parameter>& z,
+                                                        const std::shared_ptr<Parameter>& width,
+                                                        const std::shared_ptr<Parameter>& height) {
+    auto& region = regions_[index];
+    if (!region) {
+        region = std::make_shared<RectDraggerLogic>(x_anchor_, z_anchor_);
+    }
+    region->UpdateParams(x, z, width, height);
+    region->SetName(name);
+}
+
+void CommonProfileTool::MakeInteractivePrimitiveBatch(
+    const std::shared_ptr<primitive::InteractivePrimitiveBatch>& batch) {
+    if (!batch) {
+        return;
+    }
+    for (const auto& entry : regions_) {
+        if (entry.second->IsEnabled()) {
+            entry.second->MakeInteractivePrimitiveBatch(batch->AddPrimitiveInternal(primitive::InteractivePrimitive::Rect));
+        }
+    }
+}
+
+Json::Value CommonProfileTool::RegionState() const {
+    Json::Value state(Json::arrayValue);
+    for (const auto& [index, region] : regions_) {
+        Json::Value element;
+        element["index"] = Json::UInt(index);
+        region->ConvertToJsonValue(element["value"]);
+        state.append(std::move(element));
+    }
+    return state;
+}
+
+bool CommonProfileTool::ConvertToJsonValue(Json::Value& value) const {
+    if (!Tool::ConvertToJsonValue(value)) {
+        return false;
+    }
+    value["x_anchoring"]["last_value"] = x_anchor_.value;
+    value["z_anchoring"]["last_value"] = z_anchor_.value;
+    if (!regions_.empty()) {
+        value[kRegionKey] = RegionState();
+    }
+    return true;
+}
+
+bool CommonProfileTool::ConvertFromJsonValue(const Json::Value& value) {
+    const auto isAnchoring = [&value](const char* key) {
+        return value[key].isObject() && value[key]["last_value"].isNumeric();
+    };
+    if (!value.isObject() || !isAnchoring("x_anchoring") || !isAnchoring("z_anchoring") ||
+        !(value[kRegionKey].isNull() || value[kRegionKey].isArray())) {
+        spdlog::error("profile tool {}: JSON without its anchoring or with a key of the wrong type refused",
+                      GetRunTimeGuid());
+        return false;
+    }
+    if (!Tool::ConvertFromJsonValue(value)) {
+        return false;
+    }
+    x_anchor_.value = value["x_anchoring"]["last_value"].asDouble();
+    z_anchor_.value = value["z_anchoring"]["last_value"].asDouble();
+    if (value.isMember(kRegionKey)) {
+        pending_region_state_ = std::make_shared<Json::Value>(value[kRegionKey]);
+    }
+    return true;
+}
+
+void CommonProfileTool::CopyTo(const std::shared_ptr<Tool>& target) const {
+    Tool::CopyTo(target);
+    const auto profileTarget = std::dynamic_pointer_cast<CommonProfileTool>(target);
+    if (!profileTarget || profileTarget.get() == this) {
+        return;
+    }
+    profileTarget->x_anchor_.value = x_anchor_.value;
+    profileTarget->z_anchor_.value = z_anchor_.value;
+    if (!regions_.empty()) {
+        profileTarget->pending_region_state_ = std::make_shared<Json::Value>(RegionState());
+    }
+}
+
+bool CommonProfileTool::RestoreRegions() {
+    if (!pending_region_state_ || regions_.empty()) {
+        return false;
+    }
+    for (const auto& element : *pending_region_state_) {
+        const Json::Value& index = element.isObject() ? element["index"] : Json::Value::nullSingleton();
+        if (!index.isIntegral() || !index.isUInt64() || index.asUInt64() > 0xFFFFFFFFULL) {
+            return false;
+        }
+        const auto found = regions_.find(static_cast<std::uint32_t>(index.asUInt64()));
+        if (found == regions_.end()) {
+            return false;
+        }
+        found->second->ConvertFromJsonValue(element["value"]);
+    }
+    pending_region_state_.reset();
+    for (auto& entry : regions_) {
+        entry.second->VekCall();
+    }
+    return true;
+}
+
+void CommonProfileTool::PostConfluenceProcess() {
+    if (RestoreRegions()) {
+        return;
+    }
+    for (auto& entry : regions_) {
+        entry.second->DirtyUpdate();
+    }
 }
 
 }  // namespace Quorvane::tools

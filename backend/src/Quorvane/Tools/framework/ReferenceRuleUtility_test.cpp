@@ -51,12 +51,13 @@ protected:
         }
     }
 
-    static std::size_t CandidateCount(const TestTool& tool) {
-        std::size_t count = 0;
-        for (const auto& entry : tool.LastCandidates()) {
-            count += entry.second.size();
-        }
-        return count;
+    // The tool takes the other's value as its x anchor, as the desktop
+    // program picks it between two confluences.
+    bool Choose(TestTool& tool, const TestTool& other) {
+        Confluence();
+        const bool listed = tool.ChooseXAnchor(other.OutputValue()->GetRunTimeGuid());
+        Confluence();
+        return listed;
     }
 
     testing::ToolModulesScope modules_;
@@ -68,10 +69,9 @@ TEST_F(ReferenceRuleTest, FixedOutputFeedsAnotherToolThroughTheRegistry) {
     producer->SetFixedValue(2.5);
     producer->OutputValue()->SetTag(kXTag);
     auto consumer = AddTool();
-    consumer->SetWantedTag(kXTag);
 
-    Confluence();
-    ASSERT_TRUE(consumer->HasChosen());
+    ASSERT_TRUE(Choose(*consumer, *producer));
+    ASSERT_TRUE(consumer->IsAnchoringValid());
     const Tool::ReferenceEntry expected{producer->OutputValue()->GetRunTimeGuid(), producer->GetRunTimeGuid(), kXTag,
                                         Tool::kParameterReference};
     ASSERT_EQ(consumer->GetReferenceToolList().size(), 1U);
@@ -86,10 +86,9 @@ TEST_F(ReferenceRuleTest, FixedOutputFeedsAnotherToolThroughTheRegistry) {
 
     // The producer cannot take the consumer's value back: that would close a cycle.
     consumer->OutputValue()->SetTag(kXTag);
-    producer->SetWantedTag(kXTag);
-    Confluence();
-    EXPECT_FALSE(producer->HasChosen());
-    EXPECT_EQ(CandidateCount(*producer), 0U);
+    EXPECT_FALSE(Choose(*producer, *consumer));
+    EXPECT_FALSE(producer->IsAnchoringValid());
+    EXPECT_EQ(producer->OfferedAnchorCount(), 0U);
     EXPECT_TRUE(producer->GetReferenceToolList().empty());
 }
 
@@ -99,17 +98,17 @@ TEST_F(ReferenceRuleTest, OwnInactiveAndForeignTagItemsAreNoCandidates) {
     auto other = AddTool();
     other->OutputValue()->SetTag(kXTag);
     Confluence();
-    ASSERT_EQ(CandidateCount(*tool), 1U);
-    EXPECT_EQ(std::get<0>(tool->LastCandidates().at(kXTag).front()), other->GetRunTimeGuid());
+    ASSERT_EQ(tool->OfferedAnchorCount(), 1U);
+    EXPECT_TRUE(tool->AnchorList(0)->IsIndexExisted(other->OutputValue()->GetRunTimeGuid()));
 
     other->OutputValue()->SetActive(false);
     Confluence();
-    EXPECT_EQ(CandidateCount(*tool), 0U);
+    EXPECT_EQ(tool->OfferedAnchorCount(), 0U);
 
     other->OutputValue()->SetActive(true);
     other->OutputValue()->SetTag(0x1000);  // a 3-D tag, outside the profile mask
     Confluence();
-    EXPECT_EQ(CandidateCount(*tool), 0U);
+    EXPECT_EQ(tool->OfferedAnchorCount(), 0U);
 }
 
 TEST_F(ReferenceRuleTest, ChainsAreFollowedAndStoredCyclesEnd) {

@@ -180,6 +180,8 @@ Json::Value StoredPositionTool() {
     value["guid"] = "FF2B4261-4CD2-453F-A197-DD67AD1935AF";
     value["run_time_guid"] = "0d1c2b3a-4958-6877-8695-a4b3c2d1e0f9";
     value["name"] = "stored name";
+    value["x_anchoring"]["last_value"] = 0.0;
+    value["z_anchoring"]["last_value"] = 0.0;
     return value;
 }
 
@@ -204,6 +206,8 @@ TEST_F(ToolCatalogueTest, JsonIsRefusedUnlessTypeGuidAndRunTimeGuidNameOneKind) 
         {"run-time GUID a number", [](Json::Value& v) { v["run_time_guid"] = 7; }},
         {"run-time GUID malformed", [](Json::Value& v) { v["run_time_guid"] = "not-a-guid"; }},
         {"name a number", [](Json::Value& v) { v["name"] = 3; }},
+        {"profile tool without its z anchoring", [](Json::Value& v) { v.removeMember("z_anchoring"); }},
+        {"anchoring value as text", [](Json::Value& v) { v["x_anchoring"]["last_value"] = "1"; }},
     };
     for (const auto& c : cases) {
         Json::Value value = StoredPositionTool();

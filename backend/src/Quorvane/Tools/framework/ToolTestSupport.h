@@ -5,12 +5,16 @@
 #include "Quorvane/Tools/framework/ToolFeatureShareManager.h"
 #include "Quorvane/Tools/framework/ToolJobAccess.h"
 #include "Quorvane/Tools/framework/ToolParameterShareManager.h"
+#include "Quorvane/Tools/framework/ToolRuntimeDataShareManager.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
+#include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/core/UUID.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/parameter/ParameterFactory.h"
 #include "Quorvane/parameter/ParameterTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -23,16 +27,20 @@
 namespace Quorvane::tools::testing {
 
 // The modules of this area that a tool needs around it, as the project
-// starts them.
+// starts them, with the core settings of a device with a top data source.
 class ToolModulesScope {
 public:
     ToolModulesScope() {
+        setting::CoreSettingManager::StartUp();
         ToolParameterShareManager::StartUp();
         ToolFeatureShareManager::StartUp();
+        ToolRuntimeDataShareManager::StartUp();
     }
     ~ToolModulesScope() {
+        ToolRuntimeDataShareManager::ShutDown();
         ToolFeatureShareManager::ShutDown();
         ToolParameterShareManager::ShutDown();
+        setting::CoreSettingManager::ShutDown();
     }
     ToolModulesScope(const ToolModulesScope&) = delete;
     ToolModulesScope& operator=(const ToolModulesScope&) = delete;
@@ -80,6 +88,9 @@ public:
     TestJobScope& operator=(const TestJobScope&) = delete;
 
     void AppendTool(const std::shared_ptr<Tool>& tool) { tools_.push_back(tool); }
+    void RemoveTool(const std::shared_ptr<Tool>& tool) {
+        tools_.erase(std::remove(tools_.begin(), tools_.end(), tool), tools_.end());
+    }
     const std::vector<std::shared_ptr<Tool>>& Tools() const { return tools_; }
     void SetToolKindModified(std::uint8_t classify, std::uint8_t type) {
         modified_kinds_.insert({classify, type});
@@ -99,8 +110,8 @@ inline double CorrectedValueOf(parameter::Parameter& value) {
 }
 
 // A profile tool with one output under index 0 and one input under index 1.
-// It measures a fixed value, or, when it has chosen a shared value of
-// another tool, that tool's corrected value.
+// It measures a fixed value, or, when its x anchor is bound to a shared
+// value of another tool, that value.
 class TestTool : public CommonProfileTool {
 public:
     static constexpr ToolType kToolType = 1;
@@ -120,46 +131,78 @@ public:
     }
 
     std::int32_t Vek(const ProfileGroup& top, const ProfileGroup& bottom) override {
+        const std::int32_t status = CommonProfileTool::Vek(top, bottom);
         auto& value = *OutputValue();
-        const auto source = chosen_.lock();
-        if (source) {
-            RawValueOf(value) = CorrectedValueOf(*source);
-            value.SetValid(source->GetValid());
+        if (const auto* source = GetXAnchor().Record()) {
+            RawValueOf(value) = std::get<1>(*source);
+            value.SetValid(*std::get<0>(*source));
         } else {
             RawValueOf(value) = fixed_value_;
             value.SetValid(0);
         }
-        return 0;
+        return status;
     }
 
     std::shared_ptr<parameter::Parameter> OutputValue() const {
         return ParameterUtility::GetOutputValueParameter(GetOutputParameters().at(0));
     }
     void SetFixedValue(double value) { fixed_value_ = value; }
-    void SetWantedTag(std::uint64_t tag) { wanted_tag_ = tag; }
-    const ReferenceRuleUtility::ParameterCandidates& LastCandidates() const { return candidates_; }
-    bool HasChosen() const { return !chosen_.expired(); }
-
-protected:
-    std::vector<ReferenceRuleUtility::Selection> SelectParameterReferences(
-        const ReferenceRuleUtility::ParameterCandidates& candidates) override {
-        candidates_ = candidates;
-        chosen_.reset();
-        const auto found = candidates.find(wanted_tag_);
-        if (wanted_tag_ == 0 || found == candidates.end() || found->second.empty()) {
-            return {};
-        }
-        const auto& [owner, name, parameter, callback] = found->second.front();
-        chosen_ = parameter;
-        return {{wanted_tag_, owner, parameter->GetRunTimeGuid()}};
+    // The x and z anchor lists (child 0 and 1 of reference 0).
+    std::shared_ptr<parameter::StringListOneActiveValueParameter> AnchorList(std::uint32_t child) const {
+        const auto group = std::dynamic_pointer_cast<parameter::GroupParameter>(GetReferenceParameters().at(0));
+        return std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(group->GetParameter(child));
     }
+    // What the desktop program does: picks a listed value as x anchor.
+    bool ChooseXAnchor(const std::string& valueGuid) { return AnchorList(0)->ActiveListItemByKey(valueGuid); }
+    // The values offered in both anchor lists, "forbidden" aside.
+    std::size_t OfferedAnchorCount() const { return AnchorList(0)->GetListCount() + AnchorList(1)->GetListCount() - 2; }
 
 private:
     double fixed_value_ = 0.0;
-    std::uint64_t wanted_tag_ = 0;
-    std::weak_ptr<parameter::Parameter> chosen_;
-    ReferenceRuleUtility::ParameterCandidates candidates_;
 };
+
+// The job's confluence over the scope's tools, as the default job runs it:
+// registries cleared and refilled from the enabled tools, every observer
+// told (parameters, then features), then each tool's post-confluence step.
+inline void RunConfluence(const TestJobScope& job) {
+    auto& parameters = ToolParameterShareManager::Instance();
+    auto& features = ToolFeatureShareManager::Instance();
+    parameters.ClearCollectedParameters();
+    parameters.ClearObserversWithJobGuid(TestJobScope::kJobGuid);
+    features.ClearCollectedFeatures();
+    features.ClearObserversWithJobGuid(TestJobScope::kJobGuid);
+    for (const auto& tool : job.Tools()) {
+        if (tool->GetState() == 0) {
+            continue;
+        }
+        for (const auto& output : tool->GetOutputParameters()) {
+            const auto value = ParameterUtility::GetOutputValueParameter(output.second);
+            if (value && value->GetTag() != 0) {
+                parameters.RegisterParameter(tool->GetRunTimeGuid(), tool->GetShowName(), value, nullptr);
+            }
+        }
+        for (const auto& feature : tool->GetOutputFeatures()) {
+            features.RegisterFeature(tool->GetRunTimeGuid(), tool->GetShowName(), feature.second, nullptr);
+        }
+    }
+    parameters.ApplyInfluence("");
+    features.ApplyInfluence("");
+    for (const auto& tool : job.Tools()) {
+        if (tool->GetState() != 0) {
+            tool->PostConfluenceProcess();
+        }
+    }
+}
+
+// One frame of the scope's tools in job order.
+inline void RunFrame(const TestJobScope& job, const Tool::ProfileGroup& top = Tool::ProfileGroup(),
+                     const Tool::ProfileGroup& bottom = Tool::ProfileGroup()) {
+    for (const auto& tool : job.Tools()) {
+        tool->PreVek();
+        tool->Vek(top, bottom);
+        tool->PostVek();
+    }
+}
 
 inline std::shared_ptr<TestTool> MakeTestTool() {
     auto tool = std::make_shared<TestTool>();
