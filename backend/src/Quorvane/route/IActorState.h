@@ -24,4 +24,17 @@ public:
     void ProcessStateNotify(std::shared_ptr<IStateNotify>) override {}
 };
 
+// A state that turns outside requests into controls.
+class ProcessExternalRequestNotifyState : public IActorState {
+public:
+    // Whether the request needs the processing modules to leave their own
+    // per-frame work to it while it runs.
+    virtual bool IsNotifyNeedDisableLogic(std::shared_ptr<IStateNotify> notify) = 0;
+};
+
+namespace route {
+// A hub state that does nothing; no phase enters it.
+class ActorNetState : public EmptyActorState {};
+}  // namespace route
+
 }  // namespace Quorvane

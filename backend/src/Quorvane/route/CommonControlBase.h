@@ -1,0 +1,109 @@
+#pragma once
+
+#include "Quorvane/core/SensorLayoutInfoType.h"
+#include "Quorvane/route/IStateControl.h"
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace Quorvane {
+class PreVekFinishStateNotify;
+class ControlWaitTimeoutNotify;
+
+namespace route {
+
+// The common machinery of main-sensor controls: a preparation step in the
+// modules before the control's own work and a restoring step after it, and,
+// on a main sensor with assist sensors whose synchronised run is live, the
+// master paused and every sensor's caches cleared before the work and the
+// master resumed after it. Each wait for modules, master or assist sensors
+// ends after WaitTimeout() with an error answer and what was changed put
+// back. Runs only in the hub's handlers.
+class CommonControlBase : public IStateControl {
+public:
+    CommonControlBase(SensorLayoutInfoType layout, bool runLogicDirectly);
+
+    void VekControl() override;
+    void UpdateControl(std::shared_ptr<IStateNotify> notify) override;
+    void RequestDestroySelf() override;
+    // Answers the requester once: the control's result, or the error that
+    // ended the request.
+    void PreSelfDestory() override;
+    void AbandonControl() override;
+
+    // The control's own work, and its handling of the notifications the base
+    // does not consume.
+    virtual void VekControlLogic() = 0;
+    virtual void UpdateControlLogic(std::shared_ptr<IStateNotify> notify) = 0;
+    virtual void SendResultMsgToTarget() = 0;
+    // The answer when the request failed.
+    virtual void SendErrorToTarget(const std::string& reason) = 0;
+    // Called by the control when its work is done.
+    virtual void ToFinishControlLogic();
+
+    // How long any one wait lasts; configurable so that tests need not wait
+    // for the real value.
+    static void SetWaitTimeout(std::chrono::milliseconds timeout);
+    static std::chrono::milliseconds WaitTimeout();
+
+    enum class Stage {
+        Idle,
+        Preparing,
+        PausingMaster,
+        ClearingAssistCaches,
+        ClearingSyncCache,
+        Working,
+        ResumingMaster,
+        Restoring,
+        Ending,
+    };
+    Stage GetStage() const { return stage_; }
+    const std::string& GetFailure() const { return failure_; }
+
+protected:
+    bool is_main_sensor;
+    bool has_assist_sensors;
+    // Identifies this run's exchanges with the master, the assist sensors and
+    // the modules; new at every VekControl.
+    std::string control_run_time_guid;
+    SensorLayoutInfoType layout;
+    bool play_state_flag_8 = false;
+    bool play_state_flag_2 = false;
+    bool expect_master_acknowledgement = false;
+    bool master_acknowledged = false;
+    std::map<std::string, bool> assist_acknowledgements;
+    std::uint64_t master_time_stamp = 0;
+    bool run_logic_directly;
+
+private:
+    bool IsPausedRun() const;
+    bool IsOwnStep(const IStateNotify& notify) const;
+    bool AwaitingAcknowledgements() const;
+    void OnPreparationDone(const PreVekFinishStateNotify& notify);
+    void OnAcknowledgement(const IStateNotify& notify);
+    bool AcknowledgementsComplete() const;
+    void OnWaitTimeout(const ControlWaitTimeoutNotify& notify);
+    void StartWork();
+    void StartMasterPause();
+    void StartAssistCacheClear();
+    void StartSyncCacheClear();
+    void StartMasterResume();
+    void StartRestoring();
+    void SendMasterState(std::uint32_t state);
+    void EnterWait(Stage stage);
+
+    Stage stage_ = Stage::Idle;
+    std::uint64_t wait_id_ = 0;
+    // The preparation opened a camera batch that no restoring step closed yet.
+    bool camera_batch_open_ = false;
+    // The master was told to pause and not yet to resume.
+    bool master_paused_ = false;
+    std::string failure_;
+    bool answered_ = false;
+};
+
+}  // namespace route
+}  // namespace Quorvane
