@@ -2,6 +2,8 @@
 
 #include "Quorvane/core/SensorLayoutInfoType.h"
 #include "Quorvane/route/IActorState.h"
+#include "Quorvane/route/MixtureSupportState.h"
+#include "Quorvane/route/RunTimeState.h"
 
 namespace Quorvane::route {
 
@@ -26,24 +28,6 @@ public:
     void ProcessStateNotify(std::shared_ptr<IStateNotify> notify) override;
 
 private:
-    SensorLayoutInfoType sensor_layout_;
-};
-
-// Hub run-time state of a sensor that is not the main sensor.
-class RunTimeState : public EmptyActorState {
-public:
-    explicit RunTimeState(SensorLayoutInfoType layout) : sensor_layout_(std::move(layout)) {}
-
-protected:
-    SensorLayoutInfoType sensor_layout_;
-};
-
-// Hub run-time state of the main sensor.
-class MixtureSupportState : public EmptyActorState {
-public:
-    explicit MixtureSupportState(SensorLayoutInfoType layout) : sensor_layout_(std::move(layout)) {}
-
-protected:
     SensorLayoutInfoType sensor_layout_;
 };
 

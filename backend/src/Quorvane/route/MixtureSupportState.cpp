@@ -1,0 +1,147 @@
+#include "Quorvane/route/MixtureSupportState.h"
+
+#include "Quorvane/camera/MultiSensorSyncModule.h"
+#include "Quorvane/modules/CoreModule.h"
+#include "Quorvane/modules/LogicNotifies.h"
+#include "Quorvane/recon/ReConstructionLightLineModule.h"
+#include "Quorvane/route/ControlStepNotify.h"
+#include "Quorvane/route/IStateControl.h"
+#include "Quorvane/route/RouteMessages.h"
+#include "Quorvane/route/RunTimeState.h"
+#include "Quorvane/route/RunningModule.h"
+#include "common/utility/JsonText.h"
+
+#include <json/json.h>
+#include <spdlog/spdlog.h>
+
+namespace Quorvane {
+
+const std::string InteractionStateToModulesNotify::begin_notify_interaction_state_to_modules_ =
+    "BD7420AF-76FD-4C53-B63F-CF3853539091";
+const std::string InteractionStateToModulesNotify::end_notify_interaction_state_to_modules_ =
+    "D063061C-CD30-4017-BF65-DD70770017CA";
+
+InteractionStateToModulesNotify::InteractionStateToModulesNotify(bool begin, bool earlyEnd)
+    : IStateNotify(begin ? begin_notify_interaction_state_to_modules_ : end_notify_interaction_state_to_modules_),
+      early_end(earlyEnd) {}
+
+namespace route {
+namespace {
+
+constexpr std::uint8_t kNoOwner = 0;
+constexpr std::uint8_t kFrontendOwner = 1;
+// The desktop program's "reset command state": ends an interaction early.
+constexpr std::int32_t kEarlyEndGroup = 42;
+
+template <class ModuleT>
+void FlagInteraction(bool begin) {
+    if (auto* module = RunningModule<ModuleT>()) {
+        module->interaction_flag = begin;
+    }
+}
+
+bool IsEarlyEndRequest(const IStateNotify& notify) {
+    const auto* request = dynamic_cast<const FrontendRequstNotify*>(&notify);
+    Json::Value value;
+    return request != nullptr && request->request && utility::ParseJsonText(*request->request, value) &&
+           value.isObject() && value["group"].isInt() && value["group"].asInt() == kEarlyEndGroup;
+}
+
+}  // namespace
+
+void SetInteractionState(bool begin, bool earlyEnd) {
+    FlagInteraction<ReConstructionLightLineModule>(begin);
+    FlagInteraction<MultiSensorSyncModule>(begin);
+    FlagInteraction<CoreModule>(begin);
+    NotifyHub(std::make_shared<InteractionStateToModulesNotify>(begin, earlyEnd));
+}
+
+MixtureSupportState::MixtureSupportState(SensorLayoutInfoType record) : record_(std::move(record)) {}
+
+MixtureSupportState::~MixtureSupportState() {
+    pending_request_.reset();
+    frontend_state_.reset();
+}
+
+void MixtureSupportState::InitState() {
+    frontend_state_ = std::make_unique<RunTimeState>(record_);
+    frontend_state_->InitState();
+}
+
+void MixtureSupportState::VekState() { frontend_state_->VekState(); }
+
+void MixtureSupportState::ProcessStateNotify(std::shared_ptr<IStateNotify> notify) {
+    if (!notify) {
+        return;
+    }
+    const std::string& name = notify->GetNotifyName();
+    if (name == InteractionStateToModulesNotify::begin_notify_interaction_state_to_modules_) {
+        OnInteractionBegun();
+    } else if (name == InteractionStateToModulesNotify::end_notify_interaction_state_to_modules_) {
+        if (const auto* end = dynamic_cast<const InteractionStateToModulesNotify*>(notify.get())) {
+            OnInteractionEnded(*end);
+        }
+    } else if (name == CommonNotifyName::frontend_request_notify_) {
+        OnFrontendRequest(std::move(notify));
+    } else if (name == CommonNotifyName::sdk_client_request_notify_ ||
+               name == CommonNotifyName::protocol_client_request_notify_) {
+        spdlog::warn("run time: SDK and output-protocol requests are not served by this backend yet");
+    } else if (name == CommonNotifyName::reset_state_control_ptr_) {
+        OnControlFinished(*notify);
+    } else {
+        frontend_state_->ProcessStateNotify(std::move(notify));
+    }
+}
+
+void MixtureSupportState::OnFrontendRequest(std::shared_ptr<IStateNotify> notify) {
+    if (owner_ == kNoOwner) {
+        pending_request_ = std::move(notify);
+        owner_ = kFrontendOwner;
+        SetInteractionState(true, false);
+        return;
+    }
+    if (IsEarlyEndRequest(*notify)) {
+        SetInteractionState(false, true);
+        return;
+    }
+    // A newer desktop request replaces the control of the running one.
+    frontend_state_->ProcessStateNotify(std::move(notify));
+    EndIfNoControl();
+}
+
+void MixtureSupportState::OnInteractionBegun() {
+    if (owner_ != kFrontendOwner || !pending_request_) {
+        return;
+    }
+    frontend_state_->ProcessStateNotify(pending_request_);
+    EndIfNoControl();
+}
+
+void MixtureSupportState::EndIfNoControl() {
+    if (!frontend_state_->CurrentControl()) {
+        SetInteractionState(false, false);
+    }
+}
+
+void MixtureSupportState::OnInteractionEnded(const InteractionStateToModulesNotify& notify) {
+    const std::shared_ptr<IStateControl>& control = frontend_state_->CurrentControl();
+    if (!notify.early_end && control) {
+        control->PreSelfDestory();
+    }
+    frontend_state_->ProcessStateNotify(std::make_shared<IStateNotify>(CommonNotifyName::reset_state_control_ptr_));
+    owner_ = kNoOwner;
+    pending_request_.reset();
+}
+
+void MixtureSupportState::OnControlFinished(const IStateNotify& notify) {
+    // The request of a control that was replaced is stale.
+    const std::shared_ptr<IStateControl>& control = frontend_state_->CurrentControl();
+    const auto* step = dynamic_cast<const ControlStepNotify*>(&notify);
+    if (step != nullptr && control && step->control_id != control->ControlIdentity()) {
+        return;
+    }
+    SetInteractionState(false, false);
+}
+
+}  // namespace route
+}  // namespace Quorvane

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Quorvane/core/IStateNotify.h"
+#include "Quorvane/core/SensorLayoutInfoType.h"
+#include "Quorvane/route/IActorState.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Quorvane {
+
+// Announces that a request takes the sensor over (begin) or gives it back
+// (end); an early end closes the interaction without answering the control.
+class InteractionStateToModulesNotify : public IStateNotify {
+public:
+    static const std::string begin_notify_interaction_state_to_modules_;
+    static const std::string end_notify_interaction_state_to_modules_;
+
+    InteractionStateToModulesNotify(bool begin, bool earlyEnd);
+    bool early_end;
+};
+
+namespace route {
+
+class RunTimeState;
+
+// Flags the processing modules while a request owns the sensor and tells the
+// hub, whose state goes on when the announcement comes back.
+void SetInteractionState(bool begin, bool earlyEnd);
+
+// The hub's run-time state on a main sensor: it brackets every desktop
+// request with an interaction begin and end announced to the processing
+// modules, hands the request to its frontend request state, and routes every
+// other notification there. A request that makes no control ends the
+// interaction at once, so no module is left flagged.
+class MixtureSupportState : public IActorState {
+public:
+    explicit MixtureSupportState(SensorLayoutInfoType record);
+    ~MixtureSupportState() override;
+
+    void InitState() override;
+    void VekState() override;
+    void ProcessStateNotify(std::shared_ptr<IStateNotify> notify) override;
+
+    RunTimeState* FrontendState() const { return frontend_state_.get(); }
+    std::uint8_t Owner() const { return owner_; }
+
+private:
+    void OnFrontendRequest(std::shared_ptr<IStateNotify> notify);
+    void OnInteractionBegun();
+    void OnInteractionEnded(const InteractionStateToModulesNotify& notify);
+    void OnControlFinished(const IStateNotify& notify);
+    void EndIfNoControl();
+
+    SensorLayoutInfoType record_;
+    std::unique_ptr<RunTimeState> frontend_state_;
+    std::shared_ptr<IStateNotify> pending_request_;
+    // 0 nobody, 1 the desktop program.
+    std::uint8_t owner_ = 0;
+};
+
+}  // namespace route
+}  // namespace Quorvane
