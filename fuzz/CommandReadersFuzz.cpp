@@ -2,7 +2,8 @@
 // desktop program, from other sensors and from the master. The first byte
 // picks a registered class whose GUID replaces the request's, so every
 // reader sees every input; the rest is the JSON text. A request becomes a
-// command only when read whole, and such a command must write itself again.
+// command only when read whole, a refusal says why, and a command that was
+// read must write itself again.
 
 #include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/command/HandShakeCmds.h"
@@ -45,9 +46,8 @@ const std::vector<std::string>& Guids() {
 void ReadAndWriteBack(const CommandFactory& factory, const Json::Value& request) {
     const CommandReading reading = factory.ReadCommandFromJson(request);
     if (!reading.command) {
-        Json::Value reply;
-        if (!utility::ParseJsonText(CmdUtility::MakeRefusalReply(request, reading), reply) || !reply.isObject()) {
-            std::abort();
+        if (reading.refusal == ECommandRefusal::None || reading.reason.empty()) {
+            std::abort();  // a refusal always says why
         }
         return;
     }

@@ -158,21 +158,6 @@ void RegisterAllCmd() {
     Register<HeartbeatCmd>(factory, "8BD8CAA5-195A-4E68-8C62-F24E706E080A");
 }
 
-std::string MakeRefusalReply(const Json::Value& request, const CommandReading& reading) {
-    const std::string guid = request.isObject() ? GuidText(request["guid"]) : std::string();
-    auto known = utility::Module<CommandFactory>::Instance().CreateCommandByGuid(guid);
-    Command reply(guid, known ? known->name : "", known ? known->description : "", known ? known->group : 0);
-    if (request.isObject() && request["run_time_guid"].isString()) {
-        reply.run_time_guid = request["run_time_guid"].asString();
-    }
-    reply.error.error_level = 1;
-    reply.error.error_code = static_cast<std::int32_t>(reading.refusal);
-    reply.error.error_msg = reading.reason;
-    Json::Value value(Json::objectValue);
-    reply.ConvertToJsonValue(value);
-    return utility::JsonToStdString(value);
-}
-
 std::pair<std::string, std::string> GetCmdGuid(const std::string& request) {
     if (request.empty()) {
         return {};

@@ -47,7 +47,7 @@ public:
     // "group" other than the class's, so a half-read command never runs and
     // the control chosen by the group always fits the command's class.
     std::shared_ptr<Command> CreateCommandFromJson(const Json::Value& value) const;
-    // The same, with the reason of a refusal for the error reply.
+    // The same, with the reason of a refusal for the requester's error reply.
     CommandReading ReadCommandFromJson(const Json::Value& value) const;
     std::string GetCommandGuidByJson(const Json::Value& value) const;
     // Every registered GUID, sorted.
@@ -66,10 +66,6 @@ void RegisterAllCmd();
 // ("guid", "run_time_guid") of a request text; both empty unless the text is
 // a JSON object holding both.
 std::pair<std::string, std::string> GetCmdGuid(const std::string& request);
-// JSON text answering a refused request: the envelope of the request's class
-// (or of its bare GUID when none is registered) with its "run_time_guid" and
-// the refusal in "error".
-std::string MakeRefusalReply(const Json::Value& request, const CommandReading& reading);
 }  // namespace CmdUtility
 
 }  // namespace Quorvane::command

@@ -110,34 +110,13 @@ TEST_F(CommandReaders, RefuseMissingKeysWrongKindsAndForeignGroupsWithoutAComman
         const CommandReading reading = Factory().ReadCommandFromJson(request);
         EXPECT_EQ(reading.refusal, c.refusal) << reading.reason;
         EXPECT_EQ(reading.command != nullptr, c.refusal == ECommandRefusal::None);
+        EXPECT_EQ(reading.reason.empty(), c.refusal == ECommandRefusal::None) << "the error reply tells why";
         EXPECT_EQ(Factory().CreateCommandFromJson(request) != nullptr, c.refusal == ECommandRefusal::None);
         if (reading.command) {
             EXPECT_EQ(reading.command->group, Factory().CreateCommandByGuid(c.guid)->group);
         }
     }
     EXPECT_EQ(Factory().ReadCommandFromJson(Parse("[1]")).refusal, ECommandRefusal::NotAnObject);
-}
-
-TEST_F(CommandReaders, ARefusedRequestIsAnsweredWithItsEnvelopeAndTheReason) {
-    const Json::Value request =
-        Request(kExposure, R"({"group":2,"exposure_param_serialize_string":"{}"})", "RT-9");
-    const CommandReading reading = Factory().ReadCommandFromJson(request);
-    ASSERT_EQ(reading.command, nullptr);
-    const Json::Value reply = Parse(CmdUtility::MakeRefusalReply(request, reading));
-    EXPECT_EQ(reply["guid"].asString(), kExposure);
-    EXPECT_EQ(reply["run_time_guid"].asString(), "RT-9");
-    EXPECT_EQ(reply["name"].asString(), "ScanExposureCmd");
-    EXPECT_EQ(reply["group"].asInt(), 20);
-    EXPECT_EQ(reply["error"]["error_code"].asInt(), static_cast<int>(ECommandRefusal::GroupMismatch));
-    EXPECT_NE(reply["error"]["error_level"].asInt(), 0);
-    EXPECT_FALSE(reply["error"]["error_msg"].asString().empty());
-
-    const Json::Value unknown = Request("NOT-A-GUID", "", "RT-8");
-    const Json::Value unknownReply =
-        Parse(CmdUtility::MakeRefusalReply(unknown, Factory().ReadCommandFromJson(unknown)));
-    EXPECT_EQ(unknownReply["guid"].asString(), "NOT-A-GUID");
-    EXPECT_EQ(unknownReply["run_time_guid"].asString(), "RT-8");
-    EXPECT_EQ(unknownReply["error"]["error_code"].asInt(), static_cast<int>(ECommandRefusal::UnknownGuid));
 }
 
 TEST_F(CommandReaders, APartialRequestKeepsWhatItDidNotCarry) {
