@@ -3,6 +3,7 @@
 #include "Quorvane/parameter/HString.h"
 
 #include <json/value.h>
+#include <spdlog/spdlog.h>
 
 namespace Quorvane::tools {
 
@@ -34,9 +35,17 @@ bool BlockData::ConvertFromJsonValue(const Json::Value& value) {
     if (!value.isObject()) {
         return false;
     }
+    const auto textOrNull = [&value](const char* key) { return value[key].isNull() || value[key].isString(); };
+    const Json::Value& type = value["type"];
+    // A block datum never turns into another kind: "type" is compared whole.
+    if (!textOrNull("run_time_guid") || !textOrNull("name") || !(value["active"].isNull() || value["active"].isBool()) ||
+        !(type.isNull() || (type.isIntegral() && type.isInt64() && type.asInt64() == type_))) {
+        spdlog::error("block data {} of type {}: JSON of another type or with a key of the wrong type refused",
+                      run_time_guid_, static_cast<int>(type_));
+        return false;
+    }
     run_time_guid_ = value["run_time_guid"].asString();
     SetName(value["name"].asString());
-    type_ = static_cast<BlockDataType>(value["type"].asInt() & 0xFF);
     active_ = value["active"].asBool();
     return true;
 }

@@ -24,6 +24,8 @@ public:
     ~BlockData() override;
 
     bool ConvertToJsonValue(Json::Value& value) const override;
+    // Absent keys read as null (empty, false). A "type" other than this
+    // kind's or a key of the wrong JSON type: false, nothing changed.
     bool ConvertFromJsonValue(const Json::Value& value) override;
     virtual void SetName(const std::string& text);
     // Name and active flag only; the target keeps its identity and type.

@@ -14,12 +14,17 @@ std::shared_ptr<BlockData> BlockDataFactory::CreateBlockDataFromType(BlockData::
 }
 
 std::shared_ptr<BlockData> BlockDataFactory::CreateFeatureFromJson(const Json::Value& value) {
-    if (!value.isObject() || !value["type"].isIntegral()) {
+    // The code is compared whole: 257 names no kind.
+    if (!value.isObject()) {
         return nullptr;
     }
-    auto blockData = CreateBlockDataFromType(static_cast<BlockData::BlockDataType>(value["type"].asInt64() & 0xFF));
-    if (blockData) {
-        blockData->ConvertFromJsonValue(value);
+    const Json::Value& type = value["type"];
+    if (!type.isIntegral() || !type.isInt64() || type.asInt64() < 0 || type.asInt64() > 0xFF) {
+        return nullptr;
+    }
+    auto blockData = CreateBlockDataFromType(static_cast<BlockData::BlockDataType>(type.asInt64()));
+    if (blockData && !blockData->ConvertFromJsonValue(value)) {
+        return nullptr;
     }
     return blockData;
 }

@@ -11,8 +11,9 @@ namespace Quorvane::tools {
 class BlockDataFactory {
 public:
     static std::shared_ptr<BlockData> CreateBlockDataFromType(BlockData::BlockDataType type);
-    // Named so for its callers although it makes block data. Not an object,
-    // or a "type" that is not an integer: empty.
+    // Named so for its callers although it makes block data. "type" is
+    // compared whole; not an object, a code without a class or a record the
+    // block datum refuses: empty.
     static std::shared_ptr<BlockData> CreateFeatureFromJson(const Json::Value& value);
 };
 

@@ -33,6 +33,27 @@ std::shared_ptr<Parameter> Feature::GetSpecialParmeterByIndex(std::uint32_t inde
     return found == parameters_.end() ? nullptr : found->second;
 }
 
+namespace {
+
+template <class Handle, class ValueParameter>
+Handle HandleAt(const Feature::ParameterMap& parameters, std::uint32_t index) {
+    const auto found = parameters.find(index);
+    if (found == parameters.end() || !found->second || found->second->GetType() != ValueParameter::kValueType) {
+        return Handle();
+    }
+    return Handle(std::dynamic_pointer_cast<ValueParameter>(found->second));
+}
+
+}  // namespace
+
+DoubleValueHandle Feature::DoubleValueAt(std::uint32_t index) const {
+    return HandleAt<DoubleValueHandle, parameter::DoubleValueParameter>(parameters_, index);
+}
+
+BoolValueHandle Feature::BoolValueAt(std::uint32_t index) const {
+    return HandleAt<BoolValueHandle, parameter::BooleanValueParameter>(parameters_, index);
+}
+
 void Feature::AddValueParameter(std::uint32_t index, std::int32_t valueType, const std::string& name) {
     auto created = ParameterFactory::CreateParameterFromType(valueType);
     created->SetName(name);
@@ -57,22 +78,53 @@ bool Feature::ConvertToJsonValue(Json::Value& value) const {
     return true;
 }
 
-bool Feature::ConvertFromJsonValue(const Json::Value& value) {
+bool Feature::CheckJsonBeforeRead(const Json::Value& value) const {
     if (!value.isObject()) {
-        spdlog::error("feature {}: JSON that is not an object refused", run_time_guid_);
+        return false;
+    }
+    const auto textOrNull = [&value](const char* key) { return value[key].isNull() || value[key].isString(); };
+    const Json::Value& type = value["type"];
+    const Json::Value& tag = value["tag"];
+    const Json::Value& parameters = value["parameters"];
+    return textOrNull("run_time_guid") && textOrNull("name") &&
+           (type.isNull() || (type.isIntegral() && type.isInt64() && type.asInt64() == type_)) &&
+           (tag.isNull() || (tag.isIntegral() && tag.isUInt64())) &&
+           (value["active"].isNull() || value["active"].isBool()) && (parameters.isNull() || parameters.isArray());
+}
+
+bool Feature::ConvertFromJsonValue(const Json::Value& value) {
+    if (!CheckJsonBeforeRead(value)) {
+        spdlog::error("feature {} of type {}: JSON of another type or with a key of the wrong type refused",
+                      run_time_guid_, static_cast<int>(type_));
+        return false;
+    }
+    // The table is read into a copy, so a parameter that cannot be read
+    // leaves the feature as it was.
+    ParameterMap parameters = parameters_;
+    try {
+        for (const auto& element : value["parameters"]) {
+            if (!element.isObject()) {
+                spdlog::error("feature {}: a parameter entry that is not an object refused", run_time_guid_);
+                return false;
+            }
+            const Json::Value& index = element["index"];
+            if (!index.isIntegral() || !index.isUInt64() || index.asUInt64() > 0xFFFFFFFFULL) {
+                spdlog::error("feature {}: a parameter without a valid index refused", run_time_guid_);
+                return false;
+            }
+            if (auto read = ParameterFactory::CreateParameterFromJson(element["value"])) {
+                parameters[static_cast<std::uint32_t>(index.asUInt64())] = read;
+            }
+        }
+    } catch (const std::exception& error) {
+        spdlog::error("feature {}: parameters not read ({})", run_time_guid_, error.what());
         return false;
     }
     run_time_guid_ = value["run_time_guid"].asString();
     SetName(value["name"].asString());
-    type_ = static_cast<FeatureType>(value["type"].asInt() & 0xFF);
     tag_ = value["tag"].asUInt64();
     active_ = value["active"].asBool();
-    for (const auto& element : value["parameters"]) {
-        auto read = ParameterFactory::CreateParameterFromJson(element["value"]);
-        if (read) {
-            parameters_[static_cast<std::uint32_t>(element["index"].asUInt())] = read;
-        }
-    }
+    parameters_.swap(parameters);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quorvane/Tools/framework/ValueHandle.h"
 #include "common/utility/IJsonConvertible.h"
 
 #include <cstdint>
@@ -28,6 +29,9 @@ public:
     ~Feature() override;
 
     bool ConvertToJsonValue(Json::Value& value) const override;
+    // Absent keys read as null (empty, 0, false). A "type" other than this
+    // kind's, a key of the wrong JSON type or a parameter that cannot be
+    // read is refused: false, the feature unchanged, nothing thrown.
     bool ConvertFromJsonValue(const Json::Value& value) override;
     // Fills the parameter table of the kind.
     virtual void InitFeature() = 0;
@@ -47,11 +51,15 @@ public:
     const ParameterMap& GetParameters() const { return parameters_; }
 
 protected:
+    DoubleValueHandle DoubleValueAt(std::uint32_t index) const;
+    BoolValueHandle BoolValueAt(std::uint32_t index) const;
     // Creates one parameter of the value type under the index, named both
     // ways by the text, replacing what was there.
     void AddValueParameter(std::uint32_t index, std::int32_t valueType, const std::string& name);
 
 private:
+    bool CheckJsonBeforeRead(const Json::Value& value) const;
+
     std::string run_time_guid_;
     ParameterMap parameters_;
     // The name's identifier; its localised handle is made on first need, so
@@ -63,12 +71,16 @@ private:
     bool active_ = false;
 };
 
-// The kinds: each fills its own table of values.
+// The kinds: each fills its own table of values. The getters give checked
+// handles on the live values (empty when the index holds no parameter of
+// the expected class).
 class PointFeature : public Feature {
 public:
     static constexpr FeatureType kFeatureType = 1;
     explicit PointFeature(const std::string& runTimeGuid) : Feature(runTimeGuid, kFeatureType) {}
     void InitFeature() override;
+    DoubleValueHandle GetPointXValue() const { return DoubleValueAt(0); }
+    DoubleValueHandle GetPointZValue() const { return DoubleValueAt(1); }
 };
 
 class LineFeature : public Feature {
@@ -76,6 +88,9 @@ public:
     static constexpr FeatureType kFeatureType = 2;
     explicit LineFeature(const std::string& runTimeGuid) : Feature(runTimeGuid, kFeatureType) {}
     void InitFeature() override;
+    BoolValueHandle GetIsExistK() const { return BoolValueAt(0); }
+    DoubleValueHandle GetLineKValue() const { return DoubleValueAt(1); }
+    DoubleValueHandle GetLineBValue() const { return DoubleValueAt(2); }
 };
 
 class PlaneFeature : public Feature {
@@ -83,6 +98,9 @@ public:
     static constexpr FeatureType kFeatureType = 3;
     explicit PlaneFeature(const std::string& runTimeGuid) : Feature(runTimeGuid, kFeatureType) {}
     void InitFeature() override;
+    DoubleValueHandle GetXAngleValue() const { return DoubleValueAt(0); }
+    DoubleValueHandle GetYAngleValue() const { return DoubleValueAt(1); }
+    DoubleValueHandle GetZOffsetValue() const { return DoubleValueAt(2); }
 };
 
 class AngleFeature : public Feature {
@@ -97,6 +115,9 @@ public:
     static constexpr FeatureType kFeatureType = 5;
     explicit CircleFeature(const std::string& runTimeGuid) : Feature(runTimeGuid, kFeatureType) {}
     void InitFeature() override;
+    DoubleValueHandle GetCenterxValue() const { return DoubleValueAt(0); }
+    DoubleValueHandle GetCenterzValue() const { return DoubleValueAt(1); }
+    DoubleValueHandle GetRadiusValue() const { return DoubleValueAt(2); }
 };
 
 class Point3DFeature : public Feature {
@@ -104,6 +125,9 @@ public:
     static constexpr FeatureType kFeatureType = 6;
     explicit Point3DFeature(const std::string& runTimeGuid) : Feature(runTimeGuid, kFeatureType) {}
     void InitFeature() override;
+    DoubleValueHandle GetPointXValue() const { return DoubleValueAt(0); }
+    DoubleValueHandle GetPointYValue() const { return DoubleValueAt(1); }
+    DoubleValueHandle GetPointZValue() const { return DoubleValueAt(2); }
 };
 
 class Circle3DFeature : public Feature {
@@ -111,6 +135,10 @@ public:
     static constexpr FeatureType kFeatureType = 9;
     explicit Circle3DFeature(const std::string& runTimeGuid) : Feature(runTimeGuid, kFeatureType) {}
     void InitFeature() override;
+    DoubleValueHandle GetCenterxValue() const { return DoubleValueAt(0); }
+    DoubleValueHandle GetCenteryValue() const { return DoubleValueAt(1); }
+    DoubleValueHandle GetCenterzValue() const { return DoubleValueAt(2); }
+    DoubleValueHandle GetRadiusValue() const { return DoubleValueAt(3); }
 };
 
 }  // namespace Quorvane::tools

@@ -29,12 +29,14 @@ std::shared_ptr<Feature> FeatureFactory::CreateFeatureFromType(Feature::FeatureT
 }
 
 std::shared_ptr<Feature> FeatureFactory::CreateFeatureFromJson(const Json::Value& value) {
-    if (!value.isObject() || !value["type"].isIntegral()) {
+    // The code is compared whole: 257 names no kind.
+    if (!value.isObject() || !value["type"].isIntegral() || !value["type"].isInt64() || value["type"].asInt64() < 0 ||
+        value["type"].asInt64() > 0xFF) {
         return nullptr;
     }
-    auto feature = CreateFeatureFromType(static_cast<Feature::FeatureType>(value["type"].asInt64() & 0xFF));
-    if (feature) {
-        feature->ConvertFromJsonValue(value);
+    auto feature = CreateFeatureFromType(static_cast<Feature::FeatureType>(value["type"].asInt64()));
+    if (feature && !feature->ConvertFromJsonValue(value)) {
+        return nullptr;
     }
     return feature;
 }

@@ -11,8 +11,9 @@ namespace Quorvane::tools {
 class FeatureFactory {
 public:
     static std::shared_ptr<Feature> CreateFeatureFromType(Feature::FeatureType type);
-    // The low 8 bits of "type" choose the kind; the new feature then reads
-    // the object. Not an object, or a "type" that is not an integer: empty.
+    // "type" chooses the kind, compared whole; the new feature then reads
+    // the object. Not an object, a "type" that names no kind or a record the
+    // feature refuses: empty.
     static std::shared_ptr<Feature> CreateFeatureFromJson(const Json::Value& value);
 };
 

@@ -1,27 +1,69 @@
 #pragma once
 
 #include "Quorvane/Tools/framework/CommonProfileTool.h"
+#include "Quorvane/Tools/framework/Feature.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
-#include <string>
+#include <memory>
+#include <set>
+#include <utility>
+
+namespace Quorvane::parameter {
+class StringListOneActiveValueParameter;
+}
 
 namespace Quorvane::tools {
 
-// Base of the profile tools that take features of other tools as input.
+// Base of the profile tools that take features of other tools as inputs.
+// Each input is a slot: a choice list of the features the job's other
+// tools offer, bound to the chosen feature at every confluence and handed
+// to the derived tool through its callback. Used on the thread that runs
+// the job.
 class FeatureProfileTool : public CommonProfileTool {
 public:
-    // Feature slot index to the run-time GUID of the chosen feature.
-    using FeatureReferenceTable = std::map<std::uint32_t, std::string>;
+    // (feature type, tag): admits a feature of that type whose tag holds
+    // every bit of the tag.
+    using AcceptedKinds = std::set<std::pair<Feature::FeatureType, std::uint64_t>>;
+    // Given the bound feature, or null when the slot has none.
+    using BindingCallback = std::function<void(Feature*)>;
+
+    static constexpr const char* kFeatureReferenceIdentify = "feature refernce";
 
     FeatureProfileTool(const std::string& typeGuid, const std::string& runTimeGuid, ToolType type)
         : CommonProfileTool(typeGuid, runTimeGuid, type) {}
 
-protected:
-    FeatureReferenceTable& FeatureReferences() { return feature_references_; }
+    // Registers the slot refresher with the feature share manager once.
+    void UpdateParams() override;
+    void PreToolDestory() override;
+
+    // Declares (or replaces) a slot and clears its binding.
+    void AddFeatureReference(std::uint32_t index,
+                             const std::shared_ptr<parameter::StringListOneActiveValueParameter>& choices,
+                             const AcceptedKinds& accepted, BindingCallback callback);
+    // The choice list itself stays among the tool's parameters.
+    void RemoveFeatureReference(std::uint32_t index);
+    bool IsFeatureReferenceExisted(std::uint32_t index) const;
+    // The feature bound to the slot, or empty (none, or gone since).
+    std::shared_ptr<Feature> GetBoundFeature(std::uint32_t index) const;
 
 private:
-    FeatureReferenceTable feature_references_;
+    struct SlotDeclaration {
+        std::shared_ptr<parameter::StringListOneActiveValueParameter> choices;
+        AcceptedKinds accepted;
+    };
+    struct SlotBinding {
+        // Weak: a feature dropped with its tool between confluences is seen
+        // as gone, never read through.
+        std::weak_ptr<Feature> feature;
+        BindingCallback callback;
+    };
+
+    void RefreshSlots(const ToolFeatureShareManager::SharedFeatureMap& shared);
+
+    std::map<std::uint32_t, SlotDeclaration> slot_declarations_;
+    std::map<std::uint32_t, SlotBinding> slot_bindings_;
 };
 
 }  // namespace Quorvane::tools

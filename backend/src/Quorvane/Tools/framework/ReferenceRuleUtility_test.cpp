@@ -25,31 +25,9 @@ protected:
         return tool;
     }
 
-    void Confluence() {
-        auto& manager = ToolParameterShareManager::Instance();
-        manager.ClearCollectedParameters();
-        manager.ClearObserversWithJobGuid(TestJobScope::kJobGuid);
-        for (const auto& tool : job_.Tools()) {
-            if (tool->GetState() == 0) {
-                continue;
-            }
-            for (const auto& output : tool->GetOutputParameters()) {
-                const auto value = ParameterUtility::GetOutputValueParameter(output.second);
-                if (value && value->GetTag() != 0) {
-                    manager.RegisterParameter(tool->GetRunTimeGuid(), tool->GetShowName(), value, nullptr);
-                }
-            }
-        }
-        manager.ApplyInfluence("");
-    }
+    void Confluence() { testing::RunConfluence(job_); }
 
-    static void RunFrame(const std::vector<std::shared_ptr<TestTool>>& tools) {
-        for (const auto& tool : tools) {
-            tool->PreVek();
-            tool->Vek(Tool::ProfileGroup(), Tool::ProfileGroup());
-            tool->PostVek();
-        }
-    }
+    void RunFrame() { testing::RunFrame(job_); }
 
     // The tool takes the other's value as its x anchor, as the desktop
     // program picks it between two confluences.
@@ -77,10 +55,10 @@ TEST_F(ReferenceRuleTest, FixedOutputFeedsAnotherToolThroughTheRegistry) {
     ASSERT_EQ(consumer->GetReferenceToolList().size(), 1U);
     EXPECT_EQ(consumer->GetReferenceToolList().front(), expected);
 
-    RunFrame({producer, consumer});
+    RunFrame();
     EXPECT_DOUBLE_EQ(CorrectedValueOf(*consumer->OutputValue()), 2.5);
     producer->SetFixedValue(-4.0);
-    RunFrame({producer, consumer});
+    RunFrame();
     EXPECT_DOUBLE_EQ(CorrectedValueOf(*consumer->OutputValue()), -4.0);
     EXPECT_EQ(consumer->OutputValue()->GetValid(), 0);
 

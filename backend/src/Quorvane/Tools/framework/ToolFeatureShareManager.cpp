@@ -9,7 +9,7 @@ bool ToolFeatureShareManager::RegisterFeature(const std::string& ownerKey, const
     if (!feature) {
         return false;
     }
-    registry_.Register(feature->GetRunTimeGuid(), Registry::Entry(ownerKey, ownerDisplayName + " / " + feature->GetName(),
+    registry_.Register(feature->GetRunTimeGuid(), Registry::Entry(ownerKey, ownerDisplayName + " " + feature->GetName(),
                                                                   feature, std::move(callback)));
     return true;
 }

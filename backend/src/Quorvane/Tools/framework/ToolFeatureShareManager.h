@@ -18,10 +18,16 @@ public:
     using SharedFeatureMap = Registry::ItemMap;
     using Observer = Registry::Observer;
 
-    // Under the feature's run-time GUID, replacing an older entry; false for
-    // an empty feature.
+    // Under the feature's run-time GUID, replacing an older entry, shown as
+    // the owner's display name, a blank and the feature's name; false for an
+    // empty feature. Observers are not told.
     bool RegisterFeature(const std::string& ownerKey, const std::string& ownerDisplayName,
                          const std::shared_ptr<Feature>& feature, Callback callback);
+    bool UnRegisterFeature(const std::string& runTimeGuid) { return registry_.UnRegister(runTimeGuid); }
+    bool IsFeatureRegisted(const std::string& runTimeGuid) const { return registry_.IsRegisted(runTimeGuid); }
+    bool BindFeatureCallback(const std::string& runTimeGuid, Callback callback) {
+        return registry_.BindCallback(runTimeGuid, std::move(callback));
+    }
     void ClearCollectedFeatures() { registry_.ClearCollected(); }
     const SharedFeatureMap& GetSharedFeatures() const { return registry_.Items(); }
 
