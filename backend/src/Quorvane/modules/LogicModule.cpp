@@ -141,10 +141,18 @@ void LogicModule::FixedUpdate() {
 }
 
 bool LogicModule::InitSetting() {
-    auto& settings = utility::Module<APPSettingManager>::Instance();
-    if (!settings.LoadAppSetting()) {
+    if (!utility::Module<APPSettingManager>::Instance().LoadAppSetting()) {
         return false;
     }
+    return InitSettingDependents();
+}
+
+// What the files gave is kept (the device's identity above all); the rest
+// keeps its defaults.
+bool LogicModule::InitDefaultSetting() { return InitSettingDependents(); }
+
+bool LogicModule::InitSettingDependents() {
+    auto& settings = utility::Module<APPSettingManager>::Instance();
     const SensorLayoutInfoType layout = MakeSensorLayout();
     assist_connect_state_.clear();
     for (const auto& entry : std::get<3>(layout)) {

@@ -42,6 +42,10 @@ public:
     // Loads the settings and starts the setting-dependent managers; false
     // when the settings cannot be loaded (nothing else is touched then).
     bool InitSetting();
+    // Starts the same managers for a device whose settings files could not
+    // all be read, on what was read and the defaults for the rest; false
+    // when the camera does not start.
+    bool InitDefaultSetting();
     bool InitCameraSdkSetting();
     bool SaveSetting();
     // The sensor-layout record built from the loaded settings.
@@ -123,6 +127,9 @@ protected:
 private:
     struct TransportEndpoint;
 
+    // What depends on the settings: series strategy, frame memory, camera,
+    // accelerator link and handshake identity.
+    bool InitSettingDependents();
     bool IsJoinedSensorHead() const;
     std::string AcceleratorSuffix() const;
     std::string DeviceId() const;

@@ -3,9 +3,14 @@
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/BackendMessages.h"
 #include "Quorvane/core/WatchdogTimer.h"
+#include "Quorvane/camera/FrameMemoryManager.h"
 #include "Quorvane/modules/LogicModule.h"
+#include "Quorvane/route/RunningModule.h"
+
+#include <spdlog/spdlog.h>
 
 #include <cstdint>
+#include <exception>
 
 namespace Quorvane {
 namespace {
@@ -46,6 +51,7 @@ void ActorLayoutInitState::OnSettingsLoaded(const LogicModuleInitNotify& notify)
     watchdog.UpdateAutoKeepAlive(true);
 
     settings_loaded_ = notify.settings_loaded;
+    settings_usable_ = notify.settings_usable;
     const SensorLayoutInfoType& layout = notify.sensor_layout;
     accelerator_device_ = std::get<0>(std::get<4>(layout));
     accelerator_joined_ = std::get<1>(std::get<4>(layout));
@@ -53,10 +59,17 @@ void ActorLayoutInitState::OnSettingsLoaded(const LogicModuleInitNotify& notify)
     has_assist_sensors_ = !std::get<3>(layout).empty();
 
     Hub().RouteMsg(layout);
-    if (settings_loaded_) {
-        Hub().RouteMsg(std::uint32_t{EModuleTyp_Logic},
-                       std::make_shared<IStateNotify>(CommonNotifyName::init_net_notify_));
+    // Settings that failed are replaced by the defaults on the logic actor;
+    // stopping here would leave the sensor unreachable with the watchdog fed.
+    if (!settings_loaded_ && !settings_usable_) {
+        spdlog::critical("layout initialisation: {}; no settings describe this device, it stays unreachable",
+                         notify.message);
+        return;
     }
+    if (!settings_loaded_) {
+        spdlog::error("layout initialisation: {}; going on with the default settings", notify.message);
+    }
+    Hub().RouteMsg(std::uint32_t{EModuleTyp_Logic}, std::make_shared<IStateNotify>(CommonNotifyName::init_net_notify_));
 }
 
 void ActorLayoutInitState::OnNetworkReady() {
@@ -85,14 +98,24 @@ void ActorInitState::VekState() {
     auto notify = std::make_shared<LogicModuleInitNotify>();
     auto& logic = utility::Module<LogicModule>::Instance();
     notify->settings_loaded = logic.InitSetting();
+    if (!notify->settings_loaded && route::RunningModule<FrameMemoryManager>() == nullptr) {
+        // The files could not be read: the managers that depend on the
+        // settings start on the defaults instead.
+        spdlog::error("logic: the settings could not be loaded, starting on the default settings");
+        try {
+            logic.InitDefaultSetting();
+        } catch (const std::exception& e) {
+            spdlog::critical("logic: the default settings do not describe this device either: {}", e.what());
+        }
+    }
+    // A camera that failed to start leaves the settings usable all the same.
+    notify->settings_usable = route::RunningModule<FrameMemoryManager>() != nullptr;
     notify->sensor_layout = logic.MakeSensorLayout();
     notify->message = notify->settings_loaded ? "Logic load setting success" : "Logci module load setting failed!";
-    if (notify->settings_loaded) {
-        logic.is_main_sensor_ = std::get<0>(notify->sensor_layout);
-        // The transport partition and the announced "group_id": this device's
-        // identifier, set before the network starts.
-        logic.group_id_ = std::get<1>(notify->sensor_layout);
-    }
+    logic.is_main_sensor_ = std::get<0>(notify->sensor_layout);
+    // The transport partition and the announced "group_id": this device's
+    // identifier, set before the network starts.
+    logic.group_id_ = std::get<1>(notify->sensor_layout);
     Hub().RouteMsg(std::static_pointer_cast<IStateNotify>(notify));
 }
 

@@ -15,6 +15,9 @@ public:
     LogicModuleInitNotify() : IStateNotify(CommonNotifyName::init_logic_setting_notify_) {}
 
     bool settings_loaded = false;
+    // The settings' managers run, on what was read and defaults for the rest;
+    // false only when not even the defaults describe this device.
+    bool settings_usable = false;
     std::string message;
     SensorLayoutInfoType sensor_layout;
 };
@@ -34,6 +37,7 @@ private:
     void OnNetworkReady();
 
     bool settings_loaded_ = false;
+    bool settings_usable_ = false;
     bool has_assist_sensors_ = false;
     bool main_sensor_ = false;
     bool accelerator_device_ = false;

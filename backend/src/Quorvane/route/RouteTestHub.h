@@ -23,6 +23,8 @@ namespace Quorvane::testing {
 
 struct HubMessage {
     enum Kind { Notify, WorkerNotify, Visitor, ToOtherBackends, ToFrontend, ToMainBackend, Atom, WorkerTryInit, Layout };
+    explicit HubMessage(Kind what, StateNotifySharePtr notification = nullptr)
+        : kind(what), notify(std::move(notification)) {}
     Kind kind;
     StateNotifySharePtr notify;
     std::uint32_t mask = 0;
@@ -93,30 +95,30 @@ private:
         changed_.notify_all();
     }
     HubMessage Text(HubMessage::Kind kind, const CommonNetMsgPtr& text) {
-        HubMessage message{kind, nullptr};
+        HubMessage message(kind, nullptr);
         message.text = text ? *text : std::string();
         return message;
     }
     HubMessage AtomMessage(const char* name) {
-        HubMessage message{HubMessage::Atom, nullptr};
+        HubMessage message(HubMessage::Atom, nullptr);
         message.text = name;
         return message;
     }
     caf::behavior Behavior() {
         return {
-            [this](StateNotifySharePtr notify) { Add(HubMessage{HubMessage::Notify, std::move(notify)}); },
+            [this](StateNotifySharePtr notify) { Add(HubMessage(HubMessage::Notify, std::move(notify))); },
             [this](std::uint32_t mask, StateNotifySharePtr notify) {
-                HubMessage message{HubMessage::WorkerNotify, std::move(notify)};
+                HubMessage message(HubMessage::WorkerNotify, std::move(notify));
                 message.mask = mask;
                 Add(std::move(message));
             },
             [this](std::uint32_t mask, try_init_state) {
-                HubMessage message{HubMessage::WorkerTryInit, nullptr};
+                HubMessage message(HubMessage::WorkerTryInit, nullptr);
                 message.mask = mask;
                 Add(std::move(message));
             },
             [this](init_module_visitor, IModuleVisitorSharedPtr visitor) {
-                HubMessage message{HubMessage::Visitor, nullptr};
+                HubMessage message(HubMessage::Visitor, nullptr);
                 message.visitor = std::move(visitor);
                 Add(std::move(message));
             },
@@ -128,7 +130,7 @@ private:
                 Add(Text(HubMessage::ToMainBackend, text));
             },
             [this](const SensorLayoutInfoType& layout) {
-                HubMessage message{HubMessage::Layout, nullptr};
+                HubMessage message(HubMessage::Layout, nullptr);
                 message.layout = layout;
                 Add(std::move(message));
             },
