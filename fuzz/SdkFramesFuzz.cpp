@@ -21,14 +21,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<std::string> whole;
     Quorvane::SdkFrameReader once;
-    const bool onceKept = once.Feed(bytes, length, [&](const std::string& packet) { whole.push_back(packet); });
+    const bool onceKept =
+        once.Feed(bytes, length, [&](const std::string& packet) { whole.push_back(packet); });
 
     std::vector<std::string> pieces;
     Quorvane::SdkFrameReader split;
     bool splitKept = true;
     for (std::size_t start = 0; start < length && splitKept; start += piece) {
         const std::size_t count = length - start < piece ? length - start : piece;
-        splitKept = split.Feed(bytes + start, count, [&](const std::string& packet) { pieces.push_back(packet); });
+        splitKept =
+            split.Feed(bytes + start, count, [&](const std::string& packet) { pieces.push_back(packet); });
     }
     if (onceKept != splitKept || whole != pieces) {
         std::abort();

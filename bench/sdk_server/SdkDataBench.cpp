@@ -45,7 +45,8 @@ std::int64_t Now() {
 
 std::uint64_t ReadBigEndian64(const char* bytes) {
     std::uint64_t value = 0;
-    for (int i = 0; i < 8; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[i]);
+    for (int i = 0; i < 8; ++i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[i]);
     return value;
 }
 
@@ -72,7 +73,8 @@ public:
     // Takes one message if one comes within the receive time-out.
     bool TakeOne() {
         zmq::message_t message;
-        if (!socket_.recv(message)) return false;
+        if (!socket_.recv(message))
+            return false;
         if (message.size() >= kTimeKeyOffset + 8) {
             const auto sent = static_cast<std::int64_t>(
                 ReadBigEndian64(static_cast<const char*>(message.data()) + kTimeKeyOffset));
@@ -84,7 +86,8 @@ public:
         latencies_.clear();
         stop_ = false;
         thread_ = std::thread([this] {
-            while (!stop_) TakeOne();
+            while (!stop_)
+                TakeOne();
         });
     }
     std::vector<std::int64_t> Stop() {
@@ -121,7 +124,8 @@ RunResult OfferAtRate(std::int64_t rate, Receiver& receiver, Offer offer) {
     for (std::int64_t i = 0; i < rate; ++i) {
         std::this_thread::sleep_until(start + i * period);
         ++result.offered;
-        if (!offer(static_cast<std::uint64_t>(i))) ++result.refused;
+        if (!offer(static_cast<std::uint64_t>(i)))
+            ++result.refused;
     }
     std::this_thread::sleep_for(kTail);
     result.latencies = receiver.Stop();
@@ -166,14 +170,16 @@ public:
         address.sin_port = htons(static_cast<std::uint16_t>(manager.GetDataServer()->GetPort()));
         ::inet_pton(AF_INET, host_.c_str(), &address.sin_addr);
         ::connect(heartbeat_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        while (!manager.GetDataServer()->IsServiceAvailable()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        while (!manager.GetDataServer()->IsServiceAvailable())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ~ServerSide() {
         ::close(heartbeat_);
         SDKServerManager::ShutDown();
     }
     std::string Endpoint() const {
-        return "tcp://" + host_ + ":" + std::to_string(SDKServerManager::Instance().GetDataServer()->GetPublishPort());
+        return "tcp://" + host_ + ":" +
+               std::to_string(SDKServerManager::Instance().GetDataServer()->GetPublishPort());
     }
 
 private:
@@ -189,7 +195,8 @@ void BM_SdkDataServer(benchmark::State& state) {
     KeyedProfileFrame frame = MakeFrame();
     auto& manager = SDKServerManager::Instance();
     // Until the subscription has reached the publisher.
-    for (int i = 0; i < 400 && !receiver.TakeOne(); ++i) manager.EnqueData(frame);
+    for (int i = 0; i < 400 && !receiver.TakeOne(); ++i)
+        manager.EnqueData(frame);
     receiver.Drain();
     std::vector<RunResult> runs;
     for (auto _ : state) {
@@ -210,21 +217,35 @@ void BM_BareZmqPubSub(benchmark::State& state) {
     Receiver receiver(context, "tcp://127.0.0.1:10159");
     std::string message;
     DataChannelMessage::AppendProfileMessage(MakeFrame(), message);
-    for (int i = 0; i < 400 && !receiver.TakeOne(); ++i) publisher.send(zmq::buffer(message), zmq::send_flags::dontwait);
+    for (int i = 0; i < 400 && !receiver.TakeOne(); ++i)
+        publisher.send(zmq::buffer(message), zmq::send_flags::dontwait);
     receiver.Drain();
     std::vector<RunResult> runs;
     for (auto _ : state) {
         runs.push_back(OfferAtRate(state.range(0), receiver, [&](std::uint64_t) {
             const std::uint64_t now = static_cast<std::uint64_t>(Now());
-            for (int i = 0; i < 8; ++i) message[kTimeKeyOffset + i] = static_cast<char>(now >> (56 - 8 * i));
+            for (int i = 0; i < 8; ++i)
+                message[kTimeKeyOffset + i] = static_cast<char>(now >> (56 - 8 * i));
             return publisher.send(zmq::buffer(message), zmq::send_flags::dontwait).has_value();
         }));
     }
     Report(state, runs);
 }
 
-BENCHMARK(BM_SdkDataServer)->Arg(241)->Arg(1000)->Arg(5000)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareZmqPubSub)->Arg(241)->Arg(1000)->Arg(5000)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SdkDataServer)
+    ->Arg(241)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Iterations(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareZmqPubSub)
+    ->Arg(241)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Iterations(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Runs the program again inside a private network namespace, once.
 void EnterPrivateNetwork(int argc, char** argv) {
@@ -235,7 +256,8 @@ void EnterPrivateNetwork(int argc, char** argv) {
     std::vector<char*> args;
     std::string script = QUORVANE_NETNS_RUN;
     args.push_back(script.data());
-    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+    for (int i = 0; i < argc; ++i)
+        args.push_back(argv[i]);
     args.push_back(nullptr);
     ::execv(script.c_str(), args.data());
 }

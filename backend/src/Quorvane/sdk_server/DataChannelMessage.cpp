@@ -45,7 +45,8 @@ void WriteProfile(SdkPacketWriter& writer, const scan::ProfileData& profile) {
         // Clients pair raw X with raw Z by index and read exactly as many.
         writer.WriteU32(static_cast<std::uint32_t>(count));
         for (std::size_t i = 0; i < count; ++i) {
-            writer.WriteI16(i < profile.profile_data_x.size() ? profile.profile_data_x[i] : scan::SInvalidValue16);
+            writer.WriteI16(i < profile.profile_data_x.size() ? profile.profile_data_x[i]
+                                                              : scan::SInvalidValue16);
         }
     }
     // Clients read one intensity byte per point once the flag is set.

@@ -1,10 +1,10 @@
 #include "Quorvane/Tools/framework/BlockData.h"
 #include "Quorvane/camera/ScanPointCloudMesh.h"
 #include "Quorvane/records/ProfileData.h"
+#include "Quorvane/sdk_server/CommonSDKControlID.h"
 #include "Quorvane/sdk_server/ImageAndStripeMsgPack.h"
 #include "Quorvane/sdk_server/PointCloudMsgPack.h"
 #include "Quorvane/sdk_server/SDKControlVekResultPack.h"
-#include "Quorvane/sdk_server/CommonSDKControlID.h"
 #include "Quorvane/sdk_server/SDKServerManager.h"
 #include "Quorvane/sdk_server/SdkTestSupport.h"
 
@@ -72,9 +72,11 @@ public:
         char buffer[64];
         while (std::chrono::steady_clock::now() < deadline) {
             pollfd readable{descriptor_, POLLIN, 0};
-            if (::poll(&readable, 1, 100) <= 0) continue;
+            if (::poll(&readable, 1, 100) <= 0)
+                continue;
             const ssize_t got = ::recv(descriptor_, buffer, sizeof(buffer), 0);
-            if (got == 0 || (got < 0 && errno != EAGAIN)) return true;
+            if (got == 0 || (got < 0 && errno != EAGAIN))
+                return true;
         }
         return false;
     }
@@ -82,7 +84,8 @@ public:
     // The next framed packet, or empty after the time-out.
     std::string ReadFrame(std::chrono::milliseconds limit = 10000ms) {
         std::string size = Read(4, limit);
-        if (size.size() != 4) return {};
+        if (size.size() != 4)
+            return {};
         const std::uint32_t length = static_cast<std::uint32_t>(PacketReader(size).Unsigned(4));
         return size + Read(length, limit);
     }
@@ -93,10 +96,13 @@ private:
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (bytes.size() < count && std::chrono::steady_clock::now() < deadline) {
             pollfd readable{descriptor_, POLLIN, 0};
-            if (::poll(&readable, 1, 100) <= 0) continue;
+            if (::poll(&readable, 1, 100) <= 0)
+                continue;
             char buffer[256];
-            const ssize_t got = ::recv(descriptor_, buffer, std::min(sizeof(buffer), count - bytes.size()), 0);
-            if (got <= 0) break;
+            const ssize_t got =
+                ::recv(descriptor_, buffer, std::min(sizeof(buffer), count - bytes.size()), 0);
+            if (got <= 0)
+                break;
             bytes.append(buffer, static_cast<std::size_t>(got));
         }
         return bytes;
@@ -133,7 +139,8 @@ protected:
         auto client = std::make_unique<HeartbeatClient>(host_, ports_.data);
         EXPECT_TRUE(client->Connected());
         const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!Manager().GetDataServer()->IsServiceAvailable() && std::chrono::steady_clock::now() < deadline) {
+        while (!Manager().GetDataServer()->IsServiceAvailable() &&
+               std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(5ms);
         }
         subscriber_ = std::make_unique<zmq::socket_t>(context_, zmq::socket_type::sub);
@@ -147,7 +154,8 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + limit;
         zmq::message_t message;
         while (std::chrono::steady_clock::now() < deadline) {
-            if (subscriber_->recv(message)) return message.to_string();
+            if (subscriber_->recv(message))
+                return message.to_string();
         }
         return {};
     }
@@ -160,7 +168,8 @@ protected:
         while (std::chrono::steady_clock::now() < deadline) {
             offer();
             zmq::message_t message;
-            if (subscriber_->recv(message)) break;
+            if (subscriber_->recv(message))
+                break;
         }
         zmq::message_t drain;
         subscriber_->set(zmq::sockopt::rcvtimeo, 300);
@@ -190,9 +199,11 @@ std::shared_ptr<scan::ProfileData> MakeProfile(bool uniform, bool intensity) {
     profile->alignment_shift_x = 1.5;
     profile->alignment_shift_z = -2.5;
     profile->profile_data_z = {100, -200, 32000};
-    if (!uniform) profile->profile_data_x = {7, 8, 9};
+    if (!uniform)
+        profile->profile_data_x = {7, 8, 9};
     profile->has_intensity = intensity;
-    if (intensity) profile->intensity = {10, 20, 30};
+    if (intensity)
+        profile->intensity = {10, 20, 30};
     return profile;
 }
 
@@ -209,10 +220,12 @@ void ExpectProfileRecord(PacketReader& reader, const scan::ProfileData& profile)
     EXPECT_EQ(reader.Double(), profile.alignment_shift_z);
     const std::uint64_t count = reader.Unsigned(4);
     ASSERT_EQ(count, profile.profile_data_z.size());
-    for (std::int16_t z : profile.profile_data_z) EXPECT_EQ(reader.I16(), z);
+    for (std::int16_t z : profile.profile_data_z)
+        EXPECT_EQ(reader.I16(), z);
     if (!profile.uniform_sampling) {
         ASSERT_EQ(reader.Unsigned(4), count);
-        for (std::int16_t x : profile.profile_data_x) EXPECT_EQ(reader.I16(), x);
+        for (std::int16_t x : profile.profile_data_x)
+            EXPECT_EQ(reader.I16(), x);
     }
     EXPECT_EQ(reader.Bool(), profile.has_intensity);
     if (profile.has_intensity) {
@@ -244,8 +257,9 @@ TEST_F(DataChannel, ProfileFramesArriveByteForByte) {
     auto client = ConnectClient();
     WaitUntilSubscribed([&] { Manager().EnqueData(KeyedProfileFrame{}); });
 
-    KeyedProfileFrame frame{{42, 7, -3}, {{true, {MakeProfile(true, true), MakeProfile(false, false)}},
-                                          {true, {MakeProfile(false, true)}}}};
+    KeyedProfileFrame frame{
+        {42, 7, -3},
+        {{true, {MakeProfile(true, true), MakeProfile(false, false)}}, {true, {MakeProfile(false, true)}}}};
     ASSERT_TRUE(Manager().EnqueData(frame));
     PacketReader reader = ExpectHeader(Receive(), DataChannelMessage::kProfileTypeGuid);
     EXPECT_EQ(reader.Unsigned(8), 42u);
@@ -270,8 +284,10 @@ TEST_F(DataChannel, EveryAcceptedImageArrivesWhole) {
     Manager().SetDataType(DataServer::Image);
     auto client = ConnectClient();
     cv::Mat pixels(2, 4, CV_8UC1);
-    for (int i = 0; i < 8; ++i) pixels.data[i] = static_cast<unsigned char>(i * 10);
-    const auto body = ImageAndStripeMsgPackUtility::PackImageAndStripeData(std::make_shared<cv::Mat>(pixels), nullptr);
+    for (int i = 0; i < 8; ++i)
+        pixels.data[i] = static_cast<unsigned char>(i * 10);
+    const auto body =
+        ImageAndStripeMsgPackUtility::PackImageAndStripeData(std::make_shared<cv::Mat>(pixels), nullptr);
     WaitUntilSubscribed([&] { Manager().EnqueData(body); });
 
     // Offered one after another as fast as they are taken; the queue holds two.
@@ -290,7 +306,8 @@ TEST_F(DataChannel, EveryAcceptedImageArrivesWhole) {
         EXPECT_EQ(reader.String(), *body);
     }
     EXPECT_EQ(received, accepted);
-    EXPECT_EQ(*body, std::string("\x01\x04\x02\xC4\x08", 5) + std::string(reinterpret_cast<char*>(pixels.data), 8));
+    EXPECT_EQ(*body,
+              std::string("\x01\x04\x02\xC4\x08", 5) + std::string(reinterpret_cast<char*>(pixels.data), 8));
 }
 
 TEST_F(DataChannel, PointCloudAndBlockDataArriveWhileCloudsAreSent) {
@@ -369,7 +386,8 @@ TEST_F(DataChannel, NotifyClientsGetEachQueuedResultFramed) {
     const std::string frame = client.ReadFrame();
     ASSERT_EQ(frame.size(), 55u);
     EXPECT_EQ(frame.substr(0, 8), std::string("\x00\x00\x00\x33\x00\x00\x00\x2f", 8));
-    EXPECT_EQ(frame.substr(8), *SDKControlVekResultPack::PackCommonResult(CommonSDKControlID::play_state_control_, 0));
+    EXPECT_EQ(frame.substr(8),
+              *SDKControlVekResultPack::PackCommonResult(CommonSDKControlID::play_state_control_, 0));
 }
 
 TEST_F(DataChannel, AClientAnnouncingAnOversizedPacketIsDropped) {
@@ -386,9 +404,9 @@ TEST(SdkServerPorts, EveryPortInRangeAndAllFourDifferent) {
         bool valid;
     };
     const Case cases[] = {
-        {{10061, 10062, 10063}, true},  {{0, 10062, 10063}, false},      {{10061, 70000, 10063}, false},
+        {{10061, 10062, 10063}, true},  {{0, 10062, 10063}, false},     {{10061, 70000, 10063}, false},
         {{10061, 10062, 10061}, false}, {{10059, 10062, 10063}, false},  // control on the publisher port
-        {{10061, 3, 10063}, false},     {{10061, 10062, 10059}, false},  {{1, 5, 3}, true},
+        {{10061, 3, 10063}, false},     {{10061, 10062, 10059}, false}, {{1, 5, 3}, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SDKServerManager::ValidPorts(c.ports), c.valid)

@@ -43,7 +43,9 @@ constexpr std::int64_t kDataWaitMicroseconds = 20000;
 
 struct DataServer::Queues {
     explicit Queues(std::size_t profileCapacity)
-        : profiles(profileCapacity), point_clouds(kBodyQueueCapacity), images(kBodyQueueCapacity),
+        : profiles(profileCapacity),
+          point_clouds(kBodyQueueCapacity),
+          images(kBodyQueueCapacity),
           block_data(kBodyQueueCapacity) {}
     DataQueue<KeyedProfileFrame, CacheProfileTraits> profiles;
     DataQueue<std::string, CachePointCloudTraits> point_clouds;
@@ -92,7 +94,9 @@ struct DataServer::Publisher {
 
 DataServer::DataServer(int port) : TCPServiceBase(port) {}
 
-DataServer::~DataServer() { DataServer::UnInitServer(); }
+DataServer::~DataServer() {
+    DataServer::UnInitServer();
+}
 
 bool DataServer::InitServer() {
     const std::uint32_t capacity =
@@ -125,7 +129,9 @@ void DataServer::PreRunService() {
     }
 }
 
-void DataServer::PostRunService() { publisher_.reset(); }
+void DataServer::PostRunService() {
+    publisher_.reset();
+}
 
 void DataServer::NetConfigChanged() {
     publisher_.reset();
@@ -157,7 +163,8 @@ bool DataServer::EnaueProfile(const KeyedProfileFrame& frame) {
 namespace {
 
 template <class Queue>
-bool OfferBody(Queue& queue, moodycamel::LightweightSemaphore& ready, const std::shared_ptr<std::string>& body) {
+bool OfferBody(Queue& queue, moodycamel::LightweightSemaphore& ready,
+               const std::shared_ptr<std::string>& body) {
     if (!body || body->size() > std::numeric_limits<std::uint32_t>::max() || !queue.try_enqueue(body)) {
         return false;
     }
@@ -222,8 +229,9 @@ bool DataServer::SendQueued() {
             std::shared_ptr<std::string> body;
             while (queues_->images.try_dequeue(body)) {
                 taken = true;
-                Publish(DataChannelMessage::BodyMessageHeader(DataChannelMessage::kImageTypeGuid, body->size()),
-                        body.get());
+                Publish(
+                    DataChannelMessage::BodyMessageHeader(DataChannelMessage::kImageTypeGuid, body->size()),
+                    body.get());
             }
             break;
         }
@@ -231,9 +239,9 @@ bool DataServer::SendQueued() {
             std::shared_ptr<std::string> body;
             while (queues_->point_clouds.try_dequeue(body)) {
                 taken = true;
-                Publish(
-                    DataChannelMessage::BodyMessageHeader(DataChannelMessage::kPointCloudTypeGuid, body->size()),
-                    body.get());
+                Publish(DataChannelMessage::BodyMessageHeader(DataChannelMessage::kPointCloudTypeGuid,
+                                                              body->size()),
+                        body.get());
             }
             break;
         }
@@ -245,8 +253,9 @@ bool DataServer::SendQueued() {
         std::shared_ptr<std::string> body;
         while (queues_->block_data.try_dequeue(body)) {
             taken = true;
-            Publish(DataChannelMessage::BodyMessageHeader(DataChannelMessage::kBlockDataTypeGuid, body->size()),
-                    body.get());
+            Publish(
+                DataChannelMessage::BodyMessageHeader(DataChannelMessage::kBlockDataTypeGuid, body->size()),
+                body.get());
         }
     }
     return taken;
@@ -274,7 +283,8 @@ void DataServer::Publish(const std::string& header, const std::string* body) {
 
 void DataServer::CountSent(bool sent) {
     (sent ? sent_count_ : dropped_count_)++;
-    if (utility::Module<TrackStatisManager>::IsStartedUp() && !utility::Module<TrackStatisManager>::IsDestroyed()) {
+    if (utility::Module<TrackStatisManager>::IsStartedUp() &&
+        !utility::Module<TrackStatisManager>::IsDestroyed()) {
         auto& statistics = utility::Module<TrackStatisManager>::Instance();
         (sent ? statistics.sdk_real_time_send_success_count : statistics.sdk_real_time_send_dropp_count)++;
     }

@@ -20,7 +20,8 @@ bool Packable(const cv::Mat& image) {
 }  // namespace
 
 std::shared_ptr<std::string> ImageAndStripeMsgPackUtility::PackImageAndStripeData(
-    const std::shared_ptr<cv::Mat>& image, const std::shared_ptr<std::vector<scan::ImgLightPoint>>& /*points*/) {
+    const std::shared_ptr<cv::Mat>& image,
+    const std::shared_ptr<std::vector<scan::ImgLightPoint>>& /*points*/) {
     MsgPackBody body;
     auto& packer = body.Packer();
     if (!image || !Packable(*image)) {
@@ -30,7 +31,8 @@ std::shared_ptr<std::string> ImageAndStripeMsgPackUtility::PackImageAndStripeDat
         body.PackBin(nullptr, 0);
         return std::make_shared<std::string>(std::move(body.Text()));
     }
-    const std::size_t rowBytes = static_cast<std::size_t>(image->cols) * static_cast<std::size_t>(image->channels());
+    const std::size_t rowBytes =
+        static_cast<std::size_t>(image->cols) * static_cast<std::size_t>(image->channels());
     const std::size_t rows = static_cast<std::size_t>(image->rows);
     packer.pack_uint8(static_cast<std::uint8_t>(image->channels()));
     packer.pack_uint16(static_cast<std::uint16_t>(image->cols));

@@ -63,8 +63,9 @@ bool GridHeights16(const scan::ScanPointCloudMesh& mesh, std::vector<std::int16_
 }
 
 void PackGridDoubles(MsgPackBody& body, const scan::ScanPointCloudMesh& mesh) {
-    for (double value : {mesh.x_pitch_, mesh.y_pitch_, mesh.z_pitch_, mesh.x_origin_, mesh.x_end_, mesh.y_origin_,
-                         mesh.y_end_, mesh.y_offset_, mesh.z_min_, mesh.z_max_, mesh.z_offset_}) {
+    for (double value :
+         {mesh.x_pitch_, mesh.y_pitch_, mesh.z_pitch_, mesh.x_origin_, mesh.x_end_, mesh.y_origin_,
+          mesh.y_end_, mesh.y_offset_, mesh.z_min_, mesh.z_max_, mesh.z_offset_}) {
         body.PackFloat64(value);
     }
 }
@@ -101,7 +102,8 @@ void PackGridRecord(MsgPackBody& body, const scan::ScanPointCloudMesh* mesh) {
 }
 
 // The 16-bit indices of a point, or false when it is empty or has none.
-bool PointIndices(const scan::ScanProPointCloud& cloud, const scan::ScanPoint& point, std::int16_t (&index)[3]) {
+bool PointIndices(const scan::ScanProPointCloud& cloud, const scan::ScanPoint& point,
+                  std::int16_t (&index)[3]) {
     const double xCentre = (cloud.x_min_ + cloud.x_max_) / 2.0;
     const double yCentre = (cloud.y_min_ + cloud.y_max_) / 2.0;
     const double values[3] = {(point.x_ - xCentre) / cloud.x_pitch_, (point.y_ - yCentre) / cloud.y_pitch_,
@@ -206,8 +208,10 @@ void PointCloudMsgPackUtility::PackPointCloudInfo(const std::shared_ptr<PointClo
     packer.pack_uint32(static_cast<std::uint32_t>(selected.size()));
     if (grid) {
         const auto& merged = std::get<5>(*frame);
-        if (top) PackGridRecord(body, merged.first.get());
-        if (bottom) PackGridRecord(body, merged.second.get());
+        if (top)
+            PackGridRecord(body, merged.first.get());
+        if (bottom)
+            PackGridRecord(body, merged.second.get());
         for (const auto& deviceId : selected) {
             body.PackString(deviceId);
             if (meshes.count(deviceId) != 0) {
@@ -216,8 +220,10 @@ void PointCloudMsgPackUtility::PackPointCloudInfo(const std::shared_ptr<PointClo
         }
     } else {
         const auto& merged = std::get<6>(*frame);
-        if (top) PackPointSetRecord(body, merged.first.get());
-        if (bottom) PackPointSetRecord(body, merged.second.get());
+        if (top)
+            PackPointSetRecord(body, merged.first.get());
+        if (bottom)
+            PackPointSetRecord(body, merged.second.get());
         for (const auto& deviceId : selected) {
             body.PackString(deviceId);
             if (pointSets.count(deviceId) != 0) {
@@ -228,8 +234,8 @@ void PointCloudMsgPackUtility::PackPointCloudInfo(const std::shared_ptr<PointClo
     std::get<3>(*frame) = std::make_shared<std::string>(std::move(body.Text()));
 }
 
-std::shared_ptr<std::string> PointCloudMsgPackUtility::PackPointCloudData(const PointCloudSequenceKey& key,
-                                                                         const scan::ScanPointCloudMesh& mesh) {
+std::shared_ptr<std::string> PointCloudMsgPackUtility::PackPointCloudData(
+    const PointCloudSequenceKey& key, const scan::ScanPointCloudMesh& mesh) {
     MsgPackBody body;
     PackHeader(body);
     PackSequenceKey(body, key);

@@ -29,7 +29,8 @@ public:
     static std::shared_ptr<std::string> PackPointCloudData(const PointCloudSequenceKey& key,
                                                            const scan::ScanPointCloudMesh& mesh);
     // Every sensor's cloud with the numbers stored beside it, no selection.
-    static std::shared_ptr<std::string> EmulatorPackPointCloudData(const std::shared_ptr<PointCloudFrame>& frame);
+    static std::shared_ptr<std::string> EmulatorPackPointCloudData(
+        const std::shared_ptr<PointCloudFrame>& frame);
 };
 
 }  // namespace Quorvane

@@ -12,7 +12,9 @@ class ProfileShowControlInfoTest : public ::testing::Test {
 protected:
     void SetUp() override { setting::CoreSettingManager::StartUp(); }
     void TearDown() override { setting::CoreSettingManager::ShutDown(); }
-    setting::ProfileDisplaySetting& Display() { return setting::CoreSettingManager::Instance().ProfileDisplay; }
+    setting::ProfileDisplaySetting& Display() {
+        return setting::CoreSettingManager::Instance().ProfileDisplay;
+    }
 };
 
 TEST_F(ProfileShowControlInfoTest, FreshInfoHasSixFalseSwitchesAndNoSensors) {
@@ -21,7 +23,8 @@ TEST_F(ProfileShowControlInfoTest, FreshInfoHasSixFalseSwitchesAndNoSensors) {
     ASSERT_TRUE(info.ConvertToJsonValue(value));
     const Json::Value& combined = value["com_profile_show_control"];
     EXPECT_EQ(combined.size(), 6u);
-    for (const auto& key : combined.getMemberNames()) EXPECT_FALSE(combined[key].asBool()) << key;
+    for (const auto& key : combined.getMemberNames())
+        EXPECT_FALSE(combined[key].asBool()) << key;
     EXPECT_TRUE(value.isMember("all_sensor_profile_show_control"));
     EXPECT_TRUE(value["all_sensor_profile_show_control"].isNull());
 }

@@ -6,7 +6,7 @@
 namespace Quorvane {
 
 std::shared_ptr<std::string> SDKControlVekResultPack::PackCommonResult(const std::string& controlGuid,
-                                                                     std::uint16_t resultCode) {
+                                                                       std::uint16_t resultCode) {
     MsgPackBody body;
     body.PackString(GetVersion());
     body.PackString(controlGuid);

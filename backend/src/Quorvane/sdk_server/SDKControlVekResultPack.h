@@ -10,7 +10,8 @@ namespace Quorvane {
 // version text, the request's control GUID, the result code.
 class SDKControlVekResultPack {
 public:
-    static std::shared_ptr<std::string> PackCommonResult(const std::string& controlGuid, std::uint16_t resultCode);
+    static std::shared_ptr<std::string> PackCommonResult(const std::string& controlGuid,
+                                                         std::uint16_t resultCode);
 };
 
 }  // namespace Quorvane

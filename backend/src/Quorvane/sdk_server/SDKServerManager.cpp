@@ -67,7 +67,9 @@ bool SDKServerManager::ValidPorts(const SdkServerPorts& ports) {
            publish != ports.control && publish != ports.notify;
 }
 
-void SDKServerManager::OnStartUp() { ApplyServerOptions(); }
+void SDKServerManager::OnStartUp() {
+    ApplyServerOptions();
+}
 
 void SDKServerManager::OnShutDown() {
     StopServer(data_server_);
@@ -82,7 +84,8 @@ void SDKServerManager::ApplyServerOptions() {
     {
         auto& settings = utility::Module<APPSettingManager>::Instance();
         const auto lock = settings.Lock();
-        ports = {settings.sdk_control_server_port_, settings.sdk_data_server_port_, settings.sdk_notify_server_port_};
+        ports = {settings.sdk_control_server_port_, settings.sdk_data_server_port_,
+                 settings.sdk_notify_server_port_};
         if (settings.sensor_layout_.accelerator_joined) {
             host = settings.sensor_layout_.accelerator_ip;
         }
@@ -94,9 +97,10 @@ void SDKServerManager::ApplyServerOptions() {
         StopServer(data_server_);
     }
     if (!ValidPorts(ports)) {
-        spdlog::error("SDK servers not started: ports control {}, data {} (and {}), notify {} must be 1-65535 and "
-                      "all different",
-                      ports.control, ports.data, ports.data - kPublishPortOffset, ports.notify);
+        spdlog::error(
+            "SDK servers not started: ports control {}, data {} (and {}), notify {} must be 1-65535 and "
+            "all different",
+            ports.control, ports.data, ports.data - kPublishPortOffset, ports.notify);
         return;
     }
     if (dataWanted && !data_server_) {

@@ -21,7 +21,8 @@ using namespace Quorvane;
 
 std::string Bytes(std::initializer_list<int> values) {
     std::string text;
-    for (int value : values) text.push_back(static_cast<char>(value));
+    for (int value : values)
+        text.push_back(static_cast<char>(value));
     return text;
 }
 
@@ -52,8 +53,10 @@ TEST(SDKControlVekResultPack, WritesVersionGuidAndShortestCode) {
         std::uint16_t code;
         std::string bytes;
     };
-    for (const Case& c : {Case{300, Bytes({0xCD, 0x01, 0x2C})}, Case{200, Bytes({0xCC, 0xC8})}, Case{0, Bytes({0x00})}}) {
-        const auto body = SDKControlVekResultPack::PackCommonResult(CommonSDKControlID::play_state_control_, c.code);
+    for (const Case& c :
+         {Case{300, Bytes({0xCD, 0x01, 0x2C})}, Case{200, Bytes({0xCC, 0xC8})}, Case{0, Bytes({0x00})}}) {
+        const auto body =
+            SDKControlVekResultPack::PackCommonResult(CommonSDKControlID::play_state_control_, c.code);
         const std::string expected = Bytes({0xA7}) + "2.6.0.1" + Bytes({0xD9, 0x24}) +
                                      CommonSDKControlID::play_state_control_ + c.bytes;
         EXPECT_EQ(*body, expected) << c.code;
@@ -80,13 +83,15 @@ TEST(CommonSDKControlID, SixteenDistinctUpperCaseGuids) {
 TEST(ImageAndStripeMsgPack, WorkedExampleOf640By480) {
     auto image = std::make_shared<cv::Mat>(480, 640, CV_8UC1, cv::Scalar(7));
     const auto body = ImageAndStripeMsgPackUtility::PackImageAndStripeData(image, nullptr);
-    EXPECT_EQ(body->substr(0, 12), Bytes({0x01, 0xCD, 0x02, 0x80, 0xCD, 0x01, 0xE0, 0xC6, 0x00, 0x04, 0xB0, 0x00}));
+    EXPECT_EQ(body->substr(0, 12),
+              Bytes({0x01, 0xCD, 0x02, 0x80, 0xCD, 0x01, 0xE0, 0xC6, 0x00, 0x04, 0xB0, 0x00}));
     EXPECT_EQ(body->size(), 12u + 307200u);
 }
 
 TEST(ImageAndStripeMsgPack, ViewsCopyOnlyTheirOwnRowsAndUnpackableImagesAreEmpty) {
     cv::Mat whole(4, 4, CV_8UC1);
-    for (int i = 0; i < 16; ++i) whole.data[i] = static_cast<unsigned char>(i);
+    for (int i = 0; i < 16; ++i)
+        whole.data[i] = static_cast<unsigned char>(i);
     auto view = std::make_shared<cv::Mat>(whole(cv::Rect(1, 1, 2, 2)));  // not continuous
     EXPECT_EQ(*ImageAndStripeMsgPackUtility::PackImageAndStripeData(view, nullptr),
               Bytes({0x01, 0x02, 0x02, 0xC4, 0x04, 5, 6, 9, 10}));
@@ -119,8 +124,8 @@ TEST(BlockDataMsgPack, PointsAsFloat32TriplesAndOtherTypesByName) {
     EXPECT_EQ(reader.Next().as<int>(), 1);
     reader.Next();  // name
     EXPECT_EQ(reader.Next().as<std::uint32_t>(), 1u);
-    EXPECT_EQ(reader.NextBytes(), Bytes({0x93, 0xCA, 0x3F, 0x80, 0x00, 0x00, 0xCA, 0x40, 0x00, 0x00, 0x00, 0xCA, 0xBF,
-                                         0x00, 0x00, 0x00}));
+    EXPECT_EQ(reader.NextBytes(), Bytes({0x93, 0xCA, 0x3F, 0x80, 0x00, 0x00, 0xCA, 0x40, 0x00, 0x00, 0x00,
+                                         0xCA, 0xBF, 0x00, 0x00, 0x00}));
     EXPECT_EQ(reader.Next().as<int>(), 1);
     reader.Next();
     EXPECT_EQ(reader.Next().as<std::uint32_t>(), 0u);  // no point list
@@ -157,7 +162,9 @@ TEST(BlockDataMsgPack, ReleasedToolsAndBlocksAreLeftOut) {
 class PointCloudPacking : public ::testing::Test {
 protected:
     Quorvane::testing::SdkModules modules_;
-    setting::ProfileDisplaySetting& Display() { return setting::CoreSettingManager::Instance().ProfileDisplay; }
+    setting::ProfileDisplaySetting& Display() {
+        return setting::CoreSettingManager::Instance().ProfileDisplay;
+    }
 
     static std::shared_ptr<scan::ScanPointCloudMesh> Grid() {
         auto mesh = std::make_shared<scan::ScanPointCloudMesh>();
@@ -179,8 +186,10 @@ protected:
 
 // Reads the header strings and the key of a live body.
 void SkipLiveHeader(BodyReader& reader) {
-    for (int i = 0; i < 4; ++i) reader.Next();
-    for (int i = 0; i < 4; ++i) reader.Next();
+    for (int i = 0; i < 4; ++i)
+        reader.Next();
+    for (int i = 0; i < 4; ++i)
+        reader.Next();
 }
 
 TEST_F(PointCloudPacking, HeaderAndGridRecordByteForByte) {
@@ -203,7 +212,8 @@ TEST_F(PointCloudPacking, HeaderAndGridRecordByteForByte) {
     EXPECT_EQ(reader.Next().as<int>(), 1);
     EXPECT_EQ(reader.Next().as<int>(), 3);
     EXPECT_EQ(reader.NextBytes(), Bytes({0xCB, 0x3F, 0xF0, 0, 0, 0, 0, 0, 0}));  // X pitch 1.0
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(reader.NextBytes()[0], static_cast<char>(0xCB));
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(reader.NextBytes()[0], static_cast<char>(0xCB));
     EXPECT_FALSE(reader.Next().as<bool>());
     EXPECT_EQ(reader.NextBytes(), Bytes({0xC4, 0x00}));
     EXPECT_EQ(reader.NextBytes(), Bytes({0x93, 0xCC, 0xC8, 0xD0, 0x9C, 0xCD, 0x7D, 0x00}));
@@ -223,7 +233,8 @@ TEST_F(PointCloudPacking, SelectionDecidesWhichCloudsAreWritten) {
     EXPECT_EQ(reader.Next().as<std::uint32_t>(), 2u);
     auto skipGrid = [&](int rows) {
         EXPECT_EQ(reader.Next().as<int>(), rows);
-        for (int i = 0; i < 15; ++i) reader.Next();
+        for (int i = 0; i < 15; ++i)
+            reader.Next();
     };
     skipGrid(1);  // top
     skipGrid(0);  // the missing bottom cloud: an empty record
@@ -242,11 +253,13 @@ TEST_F(PointCloudPacking, GridsWhoseHeightsDoNotFitAreEmptyAndFloatGridsAreConve
     };
     const std::vector<Case> cases{
         {"too few heights", [](auto& m) { m.heights16_.pop_back(); }, Bytes({0x90})},
-        {"float form", [](auto& m) {
+        {"float form",
+         [](auto& m) {
              m.is_16bit_type_ = false;
              m.heights16_.clear();
              m.heights_ = {50.0f, -25.0f, 1e9f};
-         }, Bytes({0x93, 0xCC, 0xC8, 0xD0, 0x9C, 0xCD, 0x7D, 0x00})},
+         },
+         Bytes({0x93, 0xCC, 0xC8, 0xD0, 0x9C, 0xCD, 0x7D, 0x00})},
         {"negative size", [](auto& m) { m.width_ = -3; }, Bytes({0x90})},
     };
     for (const Case& c : cases) {
@@ -255,8 +268,10 @@ TEST_F(PointCloudPacking, GridsWhoseHeightsDoNotFitAreEmptyAndFloatGridsAreConve
         PointCloudMsgPackUtility::PackPointCloudInfo(frame);
         BodyReader reader(*std::get<3>(*frame));
         SkipLiveHeader(reader);
-        for (int i = 0; i < 4; ++i) reader.Next();
-        for (int i = 0; i < 15; ++i) reader.Next();
+        for (int i = 0; i < 4; ++i)
+            reader.Next();
+        for (int i = 0; i < 15; ++i)
+            reader.Next();
         EXPECT_EQ(reader.NextBytes(), c.heights) << c.name;
     }
 }
@@ -271,7 +286,8 @@ TEST_F(PointCloudPacking, IntensityOnlyWithOneBytePerCell) {
         PointCloudMsgPackUtility::PackPointCloudInfo(frame);
         BodyReader reader(*std::get<3>(*frame));
         SkipLiveHeader(reader);
-        for (int i = 0; i < 4 + 13; ++i) reader.Next();
+        for (int i = 0; i < 4 + 13; ++i)
+            reader.Next();
         EXPECT_EQ(reader.Next().as<bool>(), bytes == 3);
         EXPECT_EQ(reader.NextBytes(), bytes == 3 ? Bytes({0xC4, 3, 9, 9, 9}) : Bytes({0xC4, 0}));
     }
@@ -296,7 +312,8 @@ TEST_F(PointCloudPacking, PointSetsCountOnlyValidPointsWithTheirIntensity) {
     reader.Next();
     EXPECT_EQ(reader.Next().as<std::uint32_t>(), 1u);
     EXPECT_EQ(reader.Next().as<std::string>(), "S1");
-    for (int i = 0; i < 12; ++i) reader.Next();
+    for (int i = 0; i < 12; ++i)
+        reader.Next();
     EXPECT_TRUE(reader.Next().as<bool>());
     EXPECT_EQ(reader.NextBytes(), Bytes({0xC4, 2, 1, 4}));
     EXPECT_EQ(reader.NextBytes(), Bytes({0x02}));
@@ -318,11 +335,13 @@ TEST_F(PointCloudPacking, StandAloneAndFullLayouts) {
     auto frame = GridFrame();
     std::get<4>(*frame) = FrameKey{1, 2, -1};
     BodyReader full(*PointCloudMsgPackUtility::EmulatorPackPointCloudData(frame));
-    for (int i = 0; i < 4; ++i) full.Next();
+    for (int i = 0; i < 4; ++i)
+        full.Next();
     EXPECT_EQ(full.Next().as<std::uint64_t>(), 1u);
     EXPECT_EQ(full.Next().as<std::uint64_t>(), 2u);
     EXPECT_EQ(full.NextBytes(), Bytes({0xCF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
-    for (int i = 0; i < 4; ++i) full.Next();
+    for (int i = 0; i < 4; ++i)
+        full.Next();
     EXPECT_TRUE(full.Next().as<bool>());
     EXPECT_EQ(full.Next().as<std::uint32_t>(), 1u);
     EXPECT_EQ(full.Next().as<std::string>(), "S1");

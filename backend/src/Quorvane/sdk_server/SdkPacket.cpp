@@ -9,7 +9,8 @@ constexpr std::size_t kSizeFieldBytes = 4;
 
 std::uint32_t ReadBigEndian32(const char* bytes) {
     const auto* u = reinterpret_cast<const unsigned char*>(bytes);
-    return (std::uint32_t{u[0]} << 24) | (std::uint32_t{u[1]} << 16) | (std::uint32_t{u[2]} << 8) | std::uint32_t{u[3]};
+    return (std::uint32_t{u[0]} << 24) | (std::uint32_t{u[1]} << 16) | (std::uint32_t{u[2]} << 8) |
+           std::uint32_t{u[3]};
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
 #include "Quorvane/sdk_server/TCPServiceBase.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <cstdio>
 #include <iostream>
@@ -54,7 +54,8 @@ TCPServiceBase::~TCPServiceBase() {
 bool TCPServiceBase::InitServer() {
     init_result_ = false;
     if (port_ < 1 || port_ > 65535 || service_thread_.joinable()) {
-        std::cout << "TCPServiceBase::InitServer:\t" << "port " << port_ << std::endl;
+        std::cout << "TCPServiceBase::InitServer:\t"
+                  << "port " << port_ << std::endl;
         return false;
     }
     CloseListener();
@@ -62,7 +63,8 @@ bool TCPServiceBase::InitServer() {
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port_));
     if (::inet_pton(AF_INET, host_address_.c_str(), &address.sin_addr) != 1) {
-        std::cout << "TCPServiceBase::InitServer:\t" << "bad address " << host_address_ << std::endl;
+        std::cout << "TCPServiceBase::InitServer:\t"
+                  << "bad address " << host_address_ << std::endl;
         return false;
     }
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -206,7 +208,8 @@ bool TCPServiceBase::SendFramed(Client& client, const std::string& frame) {
     std::size_t sent = 0;
     auto lastProgress = std::chrono::steady_clock::now();
     while (sent < frame.size()) {
-        const ssize_t result = ::send(client.descriptor, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+        const ssize_t result =
+            ::send(client.descriptor, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
         if (result > 0) {
             sent += static_cast<std::size_t>(result);
             lastProgress = std::chrono::steady_clock::now();

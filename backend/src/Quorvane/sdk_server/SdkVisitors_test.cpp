@@ -1,0 +1,261 @@
+#include "Quorvane/camera/CameraTestSupport.h"
+#include "Quorvane/camera/NonCameraSDK.h"
+#include "Quorvane/core/EventManager.h"
+#include "Quorvane/recon/ReConstructionLightLineModule.h"
+#include "Quorvane/recon/ReconTestSupport.h"
+#include "Quorvane/sdk_server/ChangeExposureVisitor.h"
+#include "Quorvane/sdk_server/ChangeLaserStateVisitor.h"
+#include "Quorvane/sdk_server/ExtTriggerControlVisitor.h"
+#include "Quorvane/sdk_server/FramePeriodToggleVisitor.h"
+#include "Quorvane/sdk_server/IOLevelSignalTriggerVisitor.h"
+#include "Quorvane/sdk_server/ScanFpsControlVisitor.h"
+#include "Quorvane/sdk_server/ScanModelControlVisitor.h"
+#include "Quorvane/sdk_server/SoftTriggerVisitor.h"
+#include "Quorvane/sdk_server/TriggerSourceControlVisitor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace Quorvane {
+namespace {
+
+// What the visitor posted, instead of sending it to a hub.
+template <class Visitor>
+class Captured : public Visitor {
+public:
+    std::vector<std::pair<std::uint32_t, std::shared_ptr<IStateNotify>>> posted;
+
+protected:
+    void Post(std::uint32_t mask, const std::shared_ptr<IStateNotify>& notify) override {
+        posted.emplace_back(mask, notify);
+    }
+};
+
+// Walks the visitor through its modules as the hub and the workers do; the
+// modules it visited, in order.
+std::vector<EModuleTyp> Walk(IModuleVisitor& visitor) {
+    std::vector<EModuleTyp> visited;
+    for (EModuleTyp module = visitor.GetInitVekModule(); module != EModuleTyp_None && visited.size() < 8;
+         module = visitor.GetNexVekModule()) {
+        visited.push_back(module);
+        visitor.EntranceModule(module);
+        visitor.PreUpdate();
+        visitor.FixedUpdate();
+        visitor.PostUpdate();
+    }
+    return visited;
+}
+
+template <class Visitor>
+std::uint16_t OnlyCode(const Captured<Visitor>& visitor) {
+    EXPECT_EQ(visitor.posted.size(), 1u);
+    if (visitor.posted.empty())
+        return 999;
+    const auto* notify = dynamic_cast<const SdkVisitorFinishNotify*>(visitor.posted.front().second.get());
+    EXPECT_NE(notify, nullptr);
+    EXPECT_EQ(notify->GetNotifyName(), visitor.NotifyName());
+    return notify ? notify->result_code_ : 999;
+}
+
+// The answer of a visitor walked without any module running, and how many
+// modules it visited.
+template <class Visitor, class SetUp>
+std::pair<std::uint16_t, std::size_t> WalkAlone(SetUp setUp) {
+    Captured<Visitor> visitor;
+    setUp(visitor);
+    const std::size_t visited = Walk(visitor).size();
+    return {OnlyCode(visitor), visited};
+}
+
+TEST(SdkVisitors, OutOfRangeRequestsAreRefusedWithOneAnswerBeforeAnythingIsTouched) {
+    // No module runs here: a visitor that went on to touch one would throw
+    // and still answer 1, so it must also stop in its first module.
+    struct Case {
+        const char* name;
+        std::function<std::pair<std::uint16_t, std::size_t>()> walk;
+    };
+    const std::vector<Case> cases{
+        {"IO channel 2",
+         [] { return WalkAlone<IOLevelSignalTriggerVisitor>([](auto& v) { v.io_level_ = 2; }); }},
+        {"laser state 3",
+         [] { return WalkAlone<ChangeLaserStateVisitor>([](auto& v) { v.laser_state_ = 3; }); }},
+        {"exposure 0",
+         [] { return WalkAlone<ChangeExposureVisitor>([](auto& v) { v.exposure_time_ = 0; }); }},
+        {"exposure 400000",
+         [] { return WalkAlone<ChangeExposureVisitor>([](auto& v) { v.exposure_time_ = 400000; }); }},
+        {"frame rate 0",
+         [] { return WalkAlone<ScanFpsControlVisitor>([](auto& v) { v.frame_rate_ = 0.0f; }); }},
+        {"frame rate NaN",
+         [] {
+             return WalkAlone<ScanFpsControlVisitor>(
+                 [](auto& v) { v.frame_rate_ = std::numeric_limits<float>::quiet_NaN(); });
+         }},
+        {"scan mode 3",
+         [] { return WalkAlone<ScanModelControlVisitor>([](auto& v) { v.scan_model_ = 3; }); }},
+        {"scan mode -1",
+         [] { return WalkAlone<ScanModelControlVisitor>([](auto& v) { v.scan_model_ = -1; }); }},
+        {"trigger source 4",
+         [] { return WalkAlone<TriggerSourceControlVisitor>([](auto& v) { v.trigger_source_ = 4; }); }},
+        {"trigger source -1",
+         [] { return WalkAlone<TriggerSourceControlVisitor>([](auto& v) { v.trigger_source_ = -1; }); }},
+    };
+    for (const Case& c : cases) {
+        const auto [code, visited] = c.walk();
+        EXPECT_EQ(code, SdkVisitor::kRefused) << c.name;
+        EXPECT_EQ(visited, 1u) << c.name;
+    }
+}
+
+TEST(SdkVisitors, AVisitorThatThrowsStillAnswersOnce) {
+    Captured<SoftTriggerVisitor> visitor;  // no camera manager is running
+    EXPECT_EQ(Walk(visitor), std::vector<EModuleTyp>{EModuleTyp_ReConstruction});
+    EXPECT_EQ(OnlyCode(visitor), SdkVisitor::kRefused);
+}
+
+TEST(SdkVisitors, AVisitorDroppedOnItsWayAnswersOnce) {
+    Captured<ExtTriggerControlVisitor> visitor;
+    visitor.OnDropped();
+    visitor.OnDropped();
+    EXPECT_EQ(OnlyCode(visitor), SdkVisitor::kRefused);
+    EXPECT_EQ(visitor.GetNexVekModule(), EModuleTyp_None);
+}
+
+TEST(SdkVisitors, AFramePeriodCannotBeToggledWithoutPointCloudGeneration) {
+    Captured<FramePeriodToggleVisitor> visitor;
+    EXPECT_EQ(Walk(visitor), std::vector<EModuleTyp>{EModuleTyp_PointCloudGen});
+    EXPECT_EQ(OnlyCode(visitor), SdkVisitor::kRefused);
+}
+
+// A camera that answers like the no-camera one and writes down what reaches it.
+class RecordingCameraSDK : public NonCameraSDK {
+public:
+    void OpenLaser() override { calls.push_back("OpenLaser"); }
+    void CloseLaser() override { calls.push_back("CloseLaser"); }
+    void SetLaserMode(std::uint32_t mode) override {
+        calls.push_back("SetLaserMode " + std::to_string(mode));
+    }
+    void WRFifo(std::uint32_t channel) override { calls.push_back("WRFifo " + std::to_string(channel)); }
+    void SetOutputSWTrigger(std::uint32_t channel) override {
+        calls.push_back("OutputSWTrigger " + std::to_string(channel));
+    }
+    void VekSoftTrigger() override { calls.push_back("VekSoftTrigger"); }
+    void SetExposureNum(std::uint32_t count) override {
+        calls.push_back("SetExposureNum " + std::to_string(count));
+    }
+    void SetExposureTime(std::uint32_t index, std::uint32_t time) override {
+        calls.push_back("SetExposureTime " + std::to_string(index) + " " + std::to_string(time));
+    }
+    std::vector<std::string> calls;
+};
+
+class SdkVisitorsWithModules : public ::testing::Test {
+protected:
+    SdkVisitorsWithModules()
+        : camera_("Q2205-tx48-arm_rebuild"), folder_(testing::DefaultHeadGeometry().ExparamText()) {
+        sdk_ = std::make_shared<RecordingCameraSDK>();
+        camera_.Camera().UseCamera(sdk_);
+        if (!event::EventManager::IsStartedUp())
+            event::EventManager::StartUp();
+        ReConstructionLightLineModule::StartUp(
+            SensorLayoutInfoType{true, "S1", {"S1", 0, 0, 0}, {}, {false, false}});
+        ReConstructionLightLineModule::Instance().BeginMainLoop();
+        sdk_->calls.clear();
+    }
+    ~SdkVisitorsWithModules() override {
+        ReConstructionLightLineModule::Instance().EndMainLoop();
+        ReConstructionLightLineModule::ShutDown();
+        if (event::EventManager::IsStartedUp())
+            event::EventManager::ShutDown();
+    }
+    setting::CoreSettingManager& Settings() { return setting::CoreSettingManager::Instance(); }
+
+    testing::CameraModules camera_;
+    testing::ExparamFolder folder_;
+    std::shared_ptr<RecordingCameraSDK> sdk_;
+};
+
+TEST_F(SdkVisitorsWithModules, LaserStatesReachTheCamera) {
+    const std::vector<std::pair<std::uint32_t, std::vector<std::string>>> cases{
+        {0, {"OpenLaser", "SetLaserMode 1"}}, {1, {"OpenLaser", "SetLaserMode 0"}}, {2, {"CloseLaser"}}};
+    for (const auto& [state, calls] : cases) {
+        sdk_->calls.clear();
+        Captured<ChangeLaserStateVisitor> visitor;
+        visitor.laser_state_ = state;
+        Walk(visitor);
+        EXPECT_EQ(OnlyCode(visitor), SdkVisitor::kDone) << state;
+        EXPECT_EQ(sdk_->calls, calls) << state;
+    }
+}
+
+TEST_F(SdkVisitorsWithModules, OneExposureAndOneOutputLevel) {
+    Captured<ChangeExposureVisitor> exposure;
+    exposure.exposure_time_ = 1000;
+    Walk(exposure);
+    EXPECT_EQ(OnlyCode(exposure), SdkVisitor::kDone);
+    EXPECT_NE(std::find(sdk_->calls.begin(), sdk_->calls.end(), "SetExposureNum 1"), sdk_->calls.end());
+    EXPECT_NE(std::find(sdk_->calls.begin(), sdk_->calls.end(), "SetExposureTime 1 1000"), sdk_->calls.end());
+
+    sdk_->calls.clear();
+    Captured<IOLevelSignalTriggerVisitor> output;
+    output.io_level_ = 1;
+    Walk(output);
+    EXPECT_EQ(OnlyCode(output), SdkVisitor::kDone);
+    EXPECT_EQ(sdk_->calls, (std::vector<std::string>{"WRFifo 1", "OutputSWTrigger 1"}));
+}
+
+TEST_F(SdkVisitorsWithModules, SoftTriggerOnlyWhileTheSourceIsSoftware) {
+    camera_.Camera().tri_source_ = CameraSDK::EncoderTrigger;
+    Captured<SoftTriggerVisitor> refused;
+    Walk(refused);
+    EXPECT_EQ(OnlyCode(refused), SdkVisitor::kRefused);
+    EXPECT_TRUE(sdk_->calls.empty());
+
+    camera_.Camera().tri_source_ = CameraSDK::SoftwareTrigger;
+    Captured<SoftTriggerVisitor> fired;
+    Walk(fired);
+    EXPECT_EQ(OnlyCode(fired), SdkVisitor::kDone);
+    EXPECT_EQ(sdk_->calls, std::vector<std::string>{"VekSoftTrigger"});
+}
+
+TEST_F(SdkVisitorsWithModules, FrameRateIsWrittenClampedAndTheTriggerSourceChanged) {
+    setting::CameraCoreSettings::Instance().own_sensor_id_ = "S1";
+    {
+        const auto lock = Settings().Lock();
+        Settings().ExposureSettingTable["S1"].single = {2000, 0, 0};
+        Settings().CurrentImageSizeTable["S1"] = {640, 100};
+        Settings().ScanModel = 1;
+        Settings().TriggerSource.source.triggerSource = 0;
+    }
+    Captured<ScanFpsControlVisitor> fps;
+    fps.frame_rate_ = 1e6f;
+    EXPECT_EQ(Walk(fps), (std::vector<EModuleTyp>{EModuleTyp_Core, EModuleTyp_ReConstruction}));
+    EXPECT_EQ(OnlyCode(fps), SdkVisitor::kDone);
+    // Clamped to what a 2000 us exposure allows in profile mode.
+    EXPECT_LE(Settings().TriggerSource.time.frameRate.value, 500.0f);
+    EXPECT_GT(Settings().TriggerSource.time.frameRate.value, 0.0f);
+    EXPECT_FLOAT_EQ(fps.frame_rate_in_use_, Settings().TriggerSource.time.frameRate.value);
+
+    Captured<TriggerSourceControlVisitor> source;
+    source.trigger_source_ = 1;
+    Walk(source);
+    EXPECT_EQ(OnlyCode(source), SdkVisitor::kDone);
+    EXPECT_EQ(Settings().TriggerSource.source.triggerSource, 1);
+    EXPECT_EQ(source.trigger_source_info_.source.triggerSource, 1);
+}
+
+TEST_F(SdkVisitorsWithModules, RefusedScanModeLeavesTheSettingsAlone) {
+    Settings().ScanModel = 1;
+    Captured<ScanModelControlVisitor> visitor;
+    visitor.scan_model_ = 7;
+    Walk(visitor);
+    EXPECT_EQ(OnlyCode(visitor), SdkVisitor::kRefused);
+    EXPECT_EQ(Settings().ScanModel, 1);
+}
+
+}  // namespace
+}  // namespace Quorvane
