@@ -1,0 +1,102 @@
+#include "Quorvane/route/AcceleratorJoinVisitors.h"
+
+#include "Quorvane/modules/LogicModule.h"
+#include "Quorvane/parameter/APPSettingManager.h"
+
+#include <spdlog/spdlog.h>
+
+namespace Quorvane {
+
+void AcceleratorJoinWaiter::Decide(bool result) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (decided_) {
+            return;
+        }
+        decided_ = true;
+        result_ = result;
+    }
+    changed_.notify_all();
+}
+
+std::optional<bool> AcceleratorJoinWaiter::WaitForResult(std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!changed_.wait_for(lock, timeout, [this] { return decided_; })) {
+        return std::nullopt;
+    }
+    return result_;
+}
+
+AcceleratorJoinVisitorBase::AcceleratorJoinVisitorBase(std::string deviceId, std::string acceleratorAddress,
+                                                       std::vector<std::string> dataPorts, EModuleTyp initialModule)
+    : IModuleVisitor(initialModule),
+      device_id_(std::move(deviceId)),
+      accelerator_address_(std::move(acceleratorAddress)),
+      data_ports_(std::move(dataPorts)) {}
+
+AcceleratorJoinVisitorBase::~AcceleratorJoinVisitorBase() { Report(); }
+
+void AcceleratorJoinVisitorBase::Report() {
+    if (reported_) {
+        return;
+    }
+    reported_ = true;
+    if (waiter_) {
+        waiter_->Decide(result_);
+    }
+}
+
+void AcceleratorTryHandShakeVistor::PreUpdate() {
+    if (cur_module_ != EModuleTyp_Logic) {
+        return;
+    }
+    auto& settings = utility::Module<APPSettingManager>::Instance();
+    {
+        auto lock = settings.Lock();
+        const auto& layout = settings.sensor_layout_;
+        // The ports themselves may change between sessions; their number may not.
+        result_ = layout.accelerator_joined && device_id_ == settings.device_id_ &&
+                  accelerator_address_ == layout.accelerator_ip &&
+                  data_ports_.size() == layout.accelerator_data_ports.size();
+    }
+    Report();
+}
+
+IsAcceleratorJoinVistor::IsAcceleratorJoinVistor(bool joined, std::string deviceId, std::string acceleratorAddress,
+                                                 std::vector<std::string> dataPorts, EModuleTyp initialModule)
+    : AcceleratorJoinVisitorBase(std::move(deviceId), std::move(acceleratorAddress), std::move(dataPorts),
+                                 initialModule),
+      joined_(joined) {}
+
+void IsAcceleratorJoinVistor::PreUpdate() {
+    if (cur_module_ != EModuleTyp_Logic) {
+        return;
+    }
+    auto& settings = utility::Module<APPSettingManager>::Instance();
+    auto& logic = utility::Module<LogicModule>::Instance();
+    {
+        auto lock = settings.Lock();
+        if (device_id_ != settings.device_id_) {
+            spdlog::warn("accelerator {} asked to join device {}, which is not this one", accelerator_address_,
+                         device_id_);
+            result_ = false;
+            Report();
+            return;
+        }
+        auto& layout = settings.sensor_layout_;
+        layout.accelerator_joined = joined_;
+        layout.accelerator_ip = accelerator_address_;
+        layout.sensor_ip = settings.interface_address_;
+        layout.accelerator_data_ports = data_ports_;
+        // Saved through a synced temporary file renamed over the old one.
+        if (!settings.SaveAppSetting()) {
+            spdlog::error("accelerator join: the settings could not be saved");
+        }
+    }
+    logic.UninitNet();
+    logic.UpdateBoardMessage();
+    result_ = true;
+    Report();
+}
+
+}  // namespace Quorvane
