@@ -74,8 +74,12 @@ void CommonControlBase::VekControl() {
         VekControlLogic();
         return;
     }
+    // A further run of the same control (a follow-up step) first puts back
+    // what the run before changed, so batches and pauses never nest.
+    RestoreChanges();
     control_run_time_guid = utility::UUID::GenerateUUID();
     failure_.clear();
+    answered_ = false;
     camera_batch_open_ = true;
     PostVisitor(std::make_shared<PreControlVisitor>(control_run_time_guid));
     EnterWait(Stage::Preparing);
@@ -152,22 +156,30 @@ void CommonControlBase::PreSelfDestory() {
 }
 
 void CommonControlBase::AbandonControl() {
-    const bool changedSomething = camera_batch_open_ || master_paused_;
-    if (changedSomething || (stage_ != Stage::Idle && stage_ != Stage::Ending)) {
+    // Work that has not finished is answered as failed; a control that only
+    // restores after its work answers its result.
+    const bool unfinished = stage_ != Stage::Idle && stage_ != Stage::Ending && stage_ != Stage::ResumingMaster &&
+                            stage_ != Stage::Restoring;
+    if (unfinished && !run_logic_directly) {
         failure_ = "replaced by a newer request before it finished";
         spdlog::warn("control {}: {}", control_run_time_guid, failure_);
     }
+    RestoreChanges();
+    stage_ = Stage::Ending;
+    ++wait_id_;
+    PreSelfDestory();
+}
+
+void CommonControlBase::RestoreChanges() {
     if (master_paused_) {
         master_paused_ = false;
         SendMasterState(1);
     }
+    // Closed at the reconstruction at once, ahead of any later preparation.
     if (camera_batch_open_) {
         camera_batch_open_ = false;
         PostVisitor(std::make_shared<PostControlVisitor>(control_run_time_guid, EModuleTyp_ReConstruction));
     }
-    stage_ = Stage::Ending;
-    ++wait_id_;
-    PreSelfDestory();
 }
 
 bool CommonControlBase::IsPausedRun() const { return has_assist_sensors && play_state_flag_8 && !play_state_flag_2; }

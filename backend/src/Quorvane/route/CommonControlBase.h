@@ -92,6 +92,9 @@ private:
     void StartSyncCacheClear();
     void StartMasterResume();
     void StartRestoring();
+    // Resumes a paused master and closes an open camera batch without
+    // waiting for either.
+    void RestoreChanges();
     void SendMasterState(std::uint32_t state);
     void EnterWait(Stage stage);
 

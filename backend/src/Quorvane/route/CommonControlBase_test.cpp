@@ -280,6 +280,32 @@ TEST_F(ControlProtocolTest, AReplacedControlResumesTheMasterClosesTheBatchAndAns
     EXPECT_FALSE(hub.Has(HubMessage::Visitor));
 }
 
+TEST_F(ControlProtocolTest, AFurtherRunClosesTheBatchOfTheRunBefore) {
+    auto control = Start(Layout({{"A", AssistSensorEntry{true, 0, 1, 0}}}));
+    NextVisitor<PreControlVisitor>();
+    control->UpdateControl(Prepared(*control, true, false));
+    EXPECT_EQ(NextPublished()["master_state"].asUInt(), 0u);
+    const std::string firstRun = control->RunTimeGuid();
+
+    control->VekControl();
+    EXPECT_EQ(NextPublished()["master_state"].asUInt(), 1u) << "no pause nests in another";
+    auto closing = hub.Next(HubMessage::Visitor);
+    ASSERT_TRUE(closing);
+    auto restoring = std::dynamic_pointer_cast<PostControlVisitor>(closing->visitor);
+    ASSERT_TRUE(restoring) << "the earlier batch closes before the next preparation opens one";
+    EXPECT_EQ(restoring->GetInitVekModule(), EModuleTyp_ReConstruction);
+    ASSERT_TRUE(NextVisitor<PreControlVisitor>());
+    EXPECT_NE(control->RunTimeGuid(), firstRun);
+}
+
+TEST_F(ControlProtocolTest, AControlReplacedWhileRestoringAnswersItsResult) {
+    auto control = Start(Layout({}));
+    control->UpdateControl(Prepared(*control, false, false));
+    control->ToFinishControlLogic();
+    control->AbandonControl();
+    EXPECT_EQ(control->calls, (std::vector<std::string>{"logic", "result"}));
+}
+
 TEST(ControlVisitorRoutes, DroppedVisitorsStillReportSoNoControlWaitsForThem) {
     testing::RouteTestHub hub;
     PreControlVisitor preparation("RUN-1");

@@ -5,6 +5,7 @@
 #include "Quorvane/modules/LogicNotifies.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
 #include "Quorvane/route/ControlStepNotify.h"
+#include "Quorvane/route/FrontendReply.h"
 #include "Quorvane/route/IStateControl.h"
 #include "Quorvane/route/RouteMessages.h"
 #include "Quorvane/route/RunTimeState.h"
@@ -94,6 +95,18 @@ void MixtureSupportState::ProcessStateNotify(std::shared_ptr<IStateNotify> notif
 }
 
 void MixtureSupportState::OnFrontendRequest(std::shared_ptr<IStateNotify> notify) {
+    if (ending_) {
+        // The interaction is closing; this request opens the next one. Of
+        // several that wait, the latest is served and the others answered.
+        if (queued_request_) {
+            if (const auto* older = dynamic_cast<const FrontendRequstNotify*>(queued_request_.get());
+                older != nullptr && older->request) {
+                SendFrontendError(*older->request, "replaced by a newer request before it started");
+            }
+        }
+        queued_request_ = std::move(notify);
+        return;
+    }
     if (owner_ == kNoOwner) {
         pending_request_ = std::move(notify);
         owner_ = kFrontendOwner;
@@ -101,7 +114,7 @@ void MixtureSupportState::OnFrontendRequest(std::shared_ptr<IStateNotify> notify
         return;
     }
     if (IsEarlyEndRequest(*notify)) {
-        SetInteractionState(false, true);
+        EndInteraction(true);
         return;
     }
     // A newer desktop request replaces the control of the running one.
@@ -119,8 +132,13 @@ void MixtureSupportState::OnInteractionBegun() {
 
 void MixtureSupportState::EndIfNoControl() {
     if (!frontend_state_->CurrentControl()) {
-        SetInteractionState(false, false);
+        EndInteraction(false);
     }
+}
+
+void MixtureSupportState::EndInteraction(bool earlyEnd) {
+    ending_ = true;
+    SetInteractionState(false, earlyEnd);
 }
 
 void MixtureSupportState::OnInteractionEnded(const InteractionStateToModulesNotify& notify) {
@@ -131,16 +149,22 @@ void MixtureSupportState::OnInteractionEnded(const InteractionStateToModulesNoti
     frontend_state_->ProcessStateNotify(std::make_shared<IStateNotify>(CommonNotifyName::reset_state_control_ptr_));
     owner_ = kNoOwner;
     pending_request_.reset();
+    ending_ = false;
+    std::shared_ptr<IStateNotify> next = std::move(queued_request_);
+    queued_request_.reset();
+    if (next) {
+        OnFrontendRequest(std::move(next));
+    }
 }
 
 void MixtureSupportState::OnControlFinished(const IStateNotify& notify) {
     // The request of a control that was replaced is stale.
     const std::shared_ptr<IStateControl>& control = frontend_state_->CurrentControl();
     const auto* step = dynamic_cast<const ControlStepNotify*>(&notify);
-    if (step != nullptr && control && step->control_id != control->ControlIdentity()) {
+    if ((step != nullptr && control && step->control_id != control->ControlIdentity()) || ending_) {
         return;
     }
-    SetInteractionState(false, false);
+    EndInteraction(false);
 }
 
 }  // namespace route

@@ -52,12 +52,17 @@ private:
     void OnInteractionEnded(const InteractionStateToModulesNotify& notify);
     void OnControlFinished(const IStateNotify& notify);
     void EndIfNoControl();
+    void EndInteraction(bool earlyEnd);
 
     SensorLayoutInfoType record_;
     std::unique_ptr<RunTimeState> frontend_state_;
     std::shared_ptr<IStateNotify> pending_request_;
     // 0 nobody, 1 the desktop program.
     std::uint8_t owner_ = 0;
+    // The end of the interaction is announced and not yet back; a desktop
+    // request that comes meanwhile waits for it.
+    bool ending_ = false;
+    std::shared_ptr<IStateNotify> queued_request_;
 };
 
 }  // namespace route

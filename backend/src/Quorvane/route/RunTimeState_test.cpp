@@ -343,5 +343,26 @@ TEST_F(MixtureTest, AFinishedControlAnswersAndGivesTheSensorBack) {
     EXPECT_EQ(mixture.Owner(), 0);
 }
 
+
+TEST_F(MixtureTest, ARequestDuringTheEndOfAnInteractionWaitsForTheNextOne) {
+    mixture.ProcessStateNotify(FrontendRequest(Request(kTestCmd, 20, "R1")));
+    Return(InteractionStateToModulesNotify::begin_notify_interaction_state_to_modules_);
+    auto first = mixture.FrontendState()->CurrentControl();
+    first->RequestDestroySelf();
+    Return(CommonNotifyName::reset_state_control_ptr_);
+    EXPECT_FALSE(Flagged());
+
+    // Arrives before the end comes back: it must not be ended by it.
+    mixture.ProcessStateNotify(FrontendRequest(Request(kTestCmd, 20, "R2")));
+    EXPECT_EQ(mixture.FrontendState()->CurrentControl(), first);
+    Return(InteractionStateToModulesNotify::end_notify_interaction_state_to_modules_);
+    EXPECT_TRUE(Flagged()) << "the waiting request opened the next interaction";
+    Return(InteractionStateToModulesNotify::begin_notify_interaction_state_to_modules_);
+    auto* second = dynamic_cast<ProbeControl*>(mixture.FrontendState()->CurrentControl().get());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetCommand()->run_time_guid, "R2");
+    EXPECT_EQ(mixture.Owner(), 1);
+}
+
 }  // namespace
 }  // namespace Quorvane::route
