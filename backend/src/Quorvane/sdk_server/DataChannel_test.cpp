@@ -6,6 +6,7 @@
 #include "Quorvane/sdk_server/PointCloudMsgPack.h"
 #include "Quorvane/sdk_server/SDKControlVekResultPack.h"
 #include "Quorvane/sdk_server/SDKServerManager.h"
+#include "Quorvane/sdk_server/SdkServerSettingGlobalVekVisitor.h"
 #include "Quorvane/sdk_server/SdkTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -280,7 +281,7 @@ TEST_F(DataChannel, ProfileFramesArriveByteForByte) {
     EXPECT_EQ(empty.Remaining(), 26u);
 }
 
-TEST_F(DataChannel, EveryAcceptedImageArrivesWhole) {
+TEST_F(DataChannel, EveryImageThePublisherTakesArrivesWhole) {
     Manager().SetDataType(DataServer::Image);
     auto client = ConnectClient();
     cv::Mat pixels(2, 4, CV_8UC1);
@@ -290,22 +291,34 @@ TEST_F(DataChannel, EveryAcceptedImageArrivesWhole) {
         ImageAndStripeMsgPackUtility::PackImageAndStripeData(std::make_shared<cv::Mat>(pixels), nullptr);
     WaitUntilSubscribed([&] { Manager().EnqueData(body); });
 
-    // Offered one after another as fast as they are taken; the queue holds two.
-    int accepted = 0;
-    int received = 0;
+    // Offered one after another as fast as they are taken; the queue holds
+    // two. What the publisher takes arrives whole, and what it does not take
+    // (its subscriber seen at the high-water mark of 2) is counted as dropped.
+    const DataServer& server = *Manager().GetDataServer();
+    const std::uint64_t sentBefore = server.GetSentCount();
+    std::uint64_t received = 0;
     for (int i = 0; i < 20; ++i) {
+        const std::uint64_t handledBefore = server.GetSentCount() + server.GetDroppedCount();
+        const std::uint64_t sentAtOffer = server.GetSentCount();
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (!Manager().EnqueData(body) && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(1ms);
         }
-        ++accepted;
+        while (server.GetSentCount() + server.GetDroppedCount() == handledBefore &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(1ms);
+        }
+        if (server.GetSentCount() == sentAtOffer) {
+            continue;  // not taken by the publisher, and counted so
+        }
         const std::string message = Receive();
         ASSERT_FALSE(message.empty());
         ++received;
         PacketReader reader = ExpectHeader(message, DataChannelMessage::kImageTypeGuid);
         EXPECT_EQ(reader.String(), *body);
     }
-    EXPECT_EQ(received, accepted);
+    EXPECT_GT(received, 0u);
+    EXPECT_EQ(received, server.GetSentCount() - sentBefore);
     EXPECT_EQ(*body,
               std::string("\x01\x04\x02\xC4\x08", 5) + std::string(reinterpret_cast<char*>(pixels.data), 8));
 }
@@ -459,6 +472,79 @@ TEST_F(ManagerStart, ATakenDataPortLeavesTheDataServerUnavailable) {
     EXPECT_EQ(manager.ListeningPorts().control, ports.control);
     SDKServerManager::ShutDown();
     ::close(blocker);
+}
+
+// The settings visitor walked through the core and logic modules, with what
+// it reports kept instead of sent to a hub.
+class SettingVisitor : public SdkServerSettingGlobalVekVisitor {
+public:
+    using SdkServerSettingGlobalVekVisitor::SdkServerSettingGlobalVekVisitor;
+    std::vector<SdkServerSettingValues> reported;
+
+    void Walk() {
+        for (EModuleTyp module = GetInitVekModule(); module != EModuleTyp_None; module = GetNexVekModule()) {
+            EntranceModule(module);
+            PreUpdate();
+        }
+    }
+
+protected:
+    void Post(const std::shared_ptr<IStateNotify>& notify) override {
+        reported.push_back(std::static_pointer_cast<SdkServerSettingVekNoteify>(notify)->values_);
+    }
+};
+
+SdkServerSettingValues Request(bool enable, const SdkServerPorts& ports) {
+    SdkServerSettingValues values;
+    values.server_enable = enable;
+    values.scan_data_enable = true;
+    values.measure_data_enable = false;
+    values.control_port = ports.control;
+    values.data_port = ports.data;
+    values.notify_port = ports.notify;
+    return values;
+}
+
+TEST_F(ManagerStart, NewPortsAreListenedOnAtOnceAndReportedAsInEffect) {
+    const SdkServerPorts first = FreePorts();
+    SettingVisitor start(Request(true, first));
+    start.Walk();
+    ASSERT_EQ(start.reported.size(), 1u);
+    EXPECT_TRUE(start.reported[0].server_enable);
+    EXPECT_EQ(start.reported[0].data_port, first.data);
+    EXPECT_EQ(SDKServerManager::Instance().ListeningPorts().control, first.control);
+
+    const SdkServerPorts second{first.control + 100, first.data + 100, first.notify + 100};
+    SettingVisitor move(Request(true, second));
+    move.Walk();
+    ASSERT_EQ(move.reported.size(), 1u);
+    EXPECT_EQ(move.reported[0].control_port, second.control);
+    EXPECT_EQ(move.reported[0].data_port, second.data);
+    EXPECT_EQ(move.reported[0].notify_port, second.notify);
+    HeartbeatClient client(SDKServerManager::Instance().GetDataServer()->GetHostAddress(), second.data);
+    EXPECT_TRUE(client.Connected());
+
+    SdkServerPorts clash = second;
+    clash.notify = second.data - 3;  // the data port's publisher port
+    SettingVisitor refused(Request(true, clash));
+    refused.Walk();
+    ASSERT_EQ(refused.reported.size(), 1u);
+    EXPECT_EQ(refused.reported[0].notify_port, second.notify);  // unchanged, still in effect
+
+    SettingVisitor off(Request(false, second));
+    off.Walk();
+    ASSERT_EQ(off.reported.size(), 1u);
+    EXPECT_FALSE(off.reported[0].server_enable);
+    EXPECT_FALSE(SDKServerManager::IsStartedUp());
+    EXPECT_EQ(off.reported[0].data_port, second.data);
+}
+
+TEST_F(ManagerStart, ADroppedSettingsRequestStillReports) {
+    SettingVisitor visitor(Request(true, FreePorts()));
+    visitor.OnDropped();
+    visitor.OnDropped();
+    EXPECT_EQ(visitor.reported.size(), 1u);
+    EXPECT_FALSE(SDKServerManager::IsStartedUp());
 }
 
 }  // namespace

@@ -274,7 +274,14 @@ void DataServer::Publish(const std::string& header, const std::string* body) {
         if (body && !body->empty()) {
             std::memcpy(bytes + header.size(), body->data(), body->size());
         }
-        const auto result = publisher_->socket.send(message, zmq::send_flags::dontwait);
+        auto result = publisher_->socket.send(message, zmq::send_flags::dontwait);
+        if (!result.has_value()) {
+            // The publisher learns what its subscribers have read only when
+            // it processes its commands, which reading its events does: a
+            // subscriber that has caught up is not taken for a full one.
+            static_cast<void>(publisher_->socket.get(zmq::sockopt::events));
+            result = publisher_->socket.send(message, zmq::send_flags::dontwait);
+        }
         CountSent(result.has_value() && *result == size);
     } catch (const zmq::error_t&) {
         CountSent(false);

@@ -67,6 +67,23 @@ bool SDKServerManager::ValidPorts(const SdkServerPorts& ports) {
            publish != ports.control && publish != ports.notify;
 }
 
+void SDKServerManager::SetServerState(bool enable, bool scanDataEnable, bool measureDataEnable,
+                                      DataServer::ServerDataType type) {
+    if (IsStartedUp() && !IsDestroyed()) {
+        ShutDown();
+    }
+    if (!enable) {
+        return;
+    }
+    ServerOptions options;
+    options.data_server_enable_1 = options.data_server_enable_2 = true;
+    options.scan_data_enable = scanDataEnable;
+    options.measure_data_enable = measureDataEnable;
+    StartUp(options);
+    Instance().SetDataType(type);
+    Instance().UpdateBlockDataCollect();
+}
+
 void SDKServerManager::OnStartUp() {
     ApplyServerOptions();
 }
@@ -149,10 +166,10 @@ bool SDKServerManager::PackAndSendBlockData(const std::uint64_t& frameKey) {
 void SDKServerManager::UpdateBlockDataCollect() {
     block_data_collect_.tool_block_data.clear();
     block_data_collect_.frame_key = 0;
-    if (!options_.measure_data_enable) {
+    if (!options_.measure_data_enable || !job::JobManager::IsStartedUp() || job::JobManager::IsDestroyed()) {
         return;
     }
-    const auto job = utility::Module<job::JobManager>::Instance().GetDefaultJob();
+    const auto job = job::JobManager::Instance().GetDefaultJob();
     if (!job) {
         return;
     }

@@ -40,6 +40,13 @@ public:
     // all four different.
     static bool ValidPorts(const SdkServerPorts& ports);
 
+    // Switches the SDK servers as the core module does: with enable, a
+    // running manager is shut down and a new one started with both data
+    // switches and the given data flags, set to the data type and given the
+    // block-data collection; without, a running manager is shut down.
+    static void SetServerState(bool enable, bool scanDataEnable, bool measureDataEnable,
+                               DataServer::ServerDataType type);
+
     // Creates and starts the servers the options ask for and that do not
     // exist yet, on the ports of the application settings. With invalid
     // ports no server is created (logged).

@@ -176,9 +176,12 @@ void TCPServiceBase::ProcessClientConnect() {
 
 void TCPServiceBase::ProcessClientDisConnect(const std::vector<std::string>& names) {
     for (const auto& name : names) {
+        {
+            // Out of the list before the peer can see its connection close.
+            std::lock_guard<std::mutex> lock(client_mutex_);
+            client_names_.erase(name);
+        }
         clients_.erase(name);
-        std::lock_guard<std::mutex> lock(client_mutex_);
-        client_names_.erase(name);
     }
     service_available_ = !clients_.empty();
 }
