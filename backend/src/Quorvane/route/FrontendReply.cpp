@@ -13,10 +13,10 @@ namespace {
 constexpr std::uint8_t kErrorLevel = 2;
 constexpr std::int32_t kErrorCode = -1;
 
-void WriteError(Json::Value& reply, const std::string& reason) {
+void WriteError(Json::Value& reply, const std::string& reason, std::int32_t errorCode = kErrorCode) {
     error::ErrorMsg error;
     error.error_level = kErrorLevel;
-    error.error_code = kErrorCode;
+    error.error_code = errorCode;
     error.error_msg = reason;
     Json::Value errorValue(Json::objectValue);
     error.ConvertToJsonValue(errorValue);
@@ -34,12 +34,12 @@ void SendFrontendError(const command::Command& request, const std::string& reque
     SendToFrontend(utility::JsonToStdString(reply));
 }
 
-void SendFrontendError(const std::string& requestText, const std::string& reason) {
+void SendFrontendError(const std::string& requestText, const std::string& reason, std::int32_t errorCode) {
     const auto [guid, runTimeGuid] = command::CmdUtility::GetCmdGuid(requestText);
     Json::Value reply(Json::objectValue);
     reply["guid"] = guid;
     reply["run_time_guid"] = runTimeGuid;
-    WriteError(reply, reason);
+    WriteError(reply, reason, errorCode);
     SendToFrontend(utility::JsonToStdString(reply));
 }
 

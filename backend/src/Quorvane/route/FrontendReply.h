@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace Quorvane {
@@ -16,7 +17,7 @@ void SendFrontendError(const command::Command& request, const std::string& reque
                        const std::string& reason);
 // The same for a request that did not even become a command: its "guid" and
 // "run_time_guid" as far as the text gives them.
-void SendFrontendError(const std::string& requestText, const std::string& reason);
+void SendFrontendError(const std::string& requestText, const std::string& reason, std::int32_t errorCode = -1);
 
 }  // namespace route
 }  // namespace Quorvane

@@ -31,12 +31,22 @@ std::shared_ptr<command::Command> MakeCommand(const Json::Value& value) {
     return factory != nullptr ? factory->CreateCommandFromJson(value) : nullptr;
 }
 
-std::shared_ptr<command::Command> ParseCommand(const std::string& text) {
+// The request's command, or why it is none.
+command::CommandReading ReadRequest(const std::string& text) {
+    command::CommandReading reading;
     Json::Value value;
-    if (!utility::ParseJsonText(text, value)) {
-        return nullptr;
+    std::string error;
+    auto* factory = RunningModule<command::CommandFactory>();
+    if (!utility::ParseJsonText(text, value, &error)) {
+        reading.refusal = command::ECommandRefusal::NotAnObject;
+        reading.reason = "the request is not JSON: " + error;
+    } else if (factory == nullptr) {
+        reading.refusal = command::ECommandRefusal::UnknownGuid;
+        reading.reason = "no command is known yet";
+    } else {
+        reading = factory->ReadCommandFromJson(value);
     }
-    return MakeCommand(value);
+    return reading;
 }
 
 const std::string* NotifyText(const IStateNotify& notify) {
@@ -52,9 +62,9 @@ const std::string* NotifyText(const IStateNotify& notify) {
     return nullptr;
 }
 
-void Refuse(const std::string& text, const std::string& reason) {
-    spdlog::warn("desktop request not carried out: {}", reason);
-    SendFrontendError(text, reason);
+void Refuse(const std::string& text, const command::CommandReading& reading) {
+    spdlog::warn("desktop request not carried out: {}", reading.reason);
+    SendFrontendError(text, reading.reason, static_cast<std::int32_t>(reading.refusal));
 }
 
 void Refuse(const command::Command& cmd, const std::string& reason) {
@@ -95,9 +105,10 @@ void RunTimeState::ProcessStateNotify(std::shared_ptr<IStateNotify> notify) {
 }
 
 void RunTimeState::DispatchFrontendRequest(const std::string& text) {
-    const std::shared_ptr<command::Command> cmd = ParseCommand(text);
+    const command::CommandReading reading = ReadRequest(text);
+    const std::shared_ptr<command::Command> cmd = reading.command;
     if (!cmd) {
-        Refuse(text, "the request is not a command this sensor knows");
+        Refuse(text, reading);
         return;
     }
     if (cmd->group == kAlignmentGroup && current_control) {

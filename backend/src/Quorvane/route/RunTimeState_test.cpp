@@ -200,6 +200,12 @@ TEST_F(RequestStateTest, RequestsThatMakeNoControlAreAnsweredWithAnErrorAndLeave
         EXPECT_EQ(NextError()["run_time_guid"].asString(), runTimeGuid);
         EXPECT_EQ(state.CurrentControl(), running);
     }
+    // A request whose group names another command's control is refused with
+    // the factory's reason.
+    state.ProcessStateNotify(FrontendRequest(Request(kTestCmd, 26, "R6")));
+    Json::Value mismatch = NextError();
+    EXPECT_EQ(mismatch["error"]["error_code"].asInt(), static_cast<int>(command::ECommandRefusal::GroupMismatch));
+    EXPECT_EQ(state.CurrentControl(), running);
 }
 
 TEST_F(RequestStateTest, ANewerRequestReplacesTheControlAndItsStaleStepsAreIgnored) {
