@@ -98,7 +98,9 @@ void FeatureProfileTool::RefreshSlots(const ToolFeatureShareManager::SharedFeatu
             list.ActiveListItemByKey(bound ? remembered : std::string());
         }
         binding.feature = bound;
-        binding.callback(bound.get());
+        if (binding.callback) {
+            binding.callback(bound.get());
+        }
     }
     ReferenceRuleUtility::ToolReferenceValidChecked(this, selected, true);
 }

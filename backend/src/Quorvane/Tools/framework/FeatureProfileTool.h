@@ -38,7 +38,8 @@ public:
     void UpdateParams() override;
     void PreToolDestory() override;
 
-    // Declares (or replaces) a slot and clears its binding.
+    // Declares (or replaces) a slot and clears its binding; a slot without
+    // a callback is bound but tells nobody.
     void AddFeatureReference(std::uint32_t index,
                              const std::shared_ptr<parameter::StringListOneActiveValueParameter>& choices,
                              const AcceptedKinds& accepted, BindingCallback callback);
