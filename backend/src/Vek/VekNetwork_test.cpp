@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
+#include <atomic>
 #include <future>
 
 namespace {
@@ -102,6 +103,46 @@ TEST(VekNetwork, AnnouncesItselfAndAnswersDesktopRequestsAtOnce) {
     ASSERT_TRUE(deepOk);
     EXPECT_EQ((*deepReply)["err_code"].asInt(), 1);
     EXPECT_TRUE(vek.Running()) << "malformed requests leave the backend running";
+}
+
+// At run time a request that no control of this build serves is answered
+// with an error on the desktop program's response service, not left silent.
+TEST(VekNetwork, ARequestWithoutAControlIsAnsweredWithAnErrorAtRunTime) {
+    TestFolder root;
+    PrepareMainSensorFolder(root.Path());
+    VekProcess vek({"--root_dir", root.Path()}, root / "stdout.txt");
+
+    std::shared_ptr<Json::Value> announcement;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        announcement = ReceiveAnnouncement(6005, std::chrono::seconds(10));
+        if (announcement && (*announcement)["job_sync_finish"].asBool()) break;
+    }
+    ASSERT_TRUE(announcement && (*announcement)["job_sync_finish"].asBool()) << ReadAll(root / "stdout.txt");
+
+    Transport::v1::NodeOptions options;
+    ASSERT_TRUE(options.SetPartition((*announcement)["group_id"].asString()));
+    Transport::v1::Node desktop(options);
+    auto answers = std::make_shared<std::promise<std::string>>();
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    ASSERT_TRUE(desktop.Advertise("/Quorvane/frontend/json_frontend_response_to_backend",
+                                  std::function<bool(const std::string&, std::string&)>(
+                                      [answers, answered](const std::string& request, std::string& reply) {
+                                          if (!answered->exchange(true)) answers->set_value(request);
+                                          reply = "Success";
+                                          return true;
+                                      })));
+    const std::string ack = Request(desktop, "/Quorvane/frontend/json_req_rep",
+                                    R"({"guid":"70189C4C-310C-4336-B97A-84F860D2CEA1","run_time_guid":"r-9"})");
+    ASSERT_NE(ack.find("SUCCESS"), std::string::npos) << ack;
+    auto future = answers->get_future();
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(30)), std::future_status::ready) << ReadAll(root / "stdout.txt");
+    auto [ok, reply] = Quorvane::utility::StdStringToJson(future.get());
+    ASSERT_TRUE(ok);
+    EXPECT_EQ((*reply)["run_time_guid"].asString(), "r-9");
+    EXPECT_NE((*reply)["error"]["error_code"].asInt(), 0);
+    EXPECT_FALSE((*reply)["error"]["error_msg"].asString().empty());
+    EXPECT_TRUE(vek.Running());
 }
 
 }  // namespace
