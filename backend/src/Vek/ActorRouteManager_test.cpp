@@ -68,6 +68,7 @@ class ProbeState : public IActorState {
 public:
     ProbeState(Journal& journal, std::string name, bool fails = false)
         : journal_(journal), name_(std::move(name)), fails_(fails) {}
+    ~ProbeState() override { journal_.Add(name_ + ".gone"); }
     void InitState() override {}
     void VekState() override {
         if (fails_) throw std::runtime_error(name_ + " state failed");
@@ -388,6 +389,36 @@ TEST_F(HubTest, AHubThatFailsTellsEveryWorkerToExit) {
     for (const char* exit : {"1:exit", "2:exit", "4:exit", "8:exit", "16:exit", "32:exit"}) {
         EXPECT_TRUE(journal.WaitFor(exit)) << exit;
     }
+}
+
+TEST_F(HubTest, ASecondTryInitReplacesTheStateOfThePhase) {
+    StartHub();
+    Send(try_init_state_v);
+    ASSERT_TRUE(journal.WaitFor("layout.gone"));
+    for (int i = 0; i < 500 && journal.Count("layout.vek") < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(journal.Count("layout.vek"), 2u);
+    const auto lines = journal.Lines();
+    const auto second = std::find(lines.begin(), lines.end(), "layout.gone");
+    EXPECT_NE(std::find(second, lines.end(), "layout.vek"), lines.end()) << "the old state goes before the new one runs";
+}
+
+TEST_F(HubTest, AfterTheHandshakeTheLogicActorIsToldOfJobSynchronisationTwice) {
+    StartHub();
+    Send(Layout(false));
+    Send(switch_to_hand_shake_state_v);
+    ASSERT_TRUE(journal.WaitFor("2:handshake"));
+    ASSERT_TRUE(journal.WaitFor("handshake.vek"));
+    Send(switch_to_job_sync_state_v);  // what the handshake state asks for
+    ASSERT_TRUE(journal.WaitFor("jobsync.vek"));
+    Send(switch_to_job_sync_state_v);  // what the job-sync state asks for
+    ASSERT_TRUE(journal.WaitFor("32:jobsync"));
+    for (int i = 0; i < 500 && journal.Count("2:jobsync") < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(journal.Count("2:jobsync"), 2u);
+    EXPECT_EQ(journal.Count("spawn 1"), 0u) << "no core worker on a sensor that is not the main sensor";
 }
 
 }  // namespace
