@@ -60,6 +60,9 @@ CommandReading CommandFactory::ReadCommandFromJson(const Json::Value& value) con
     if (!command) {
         reading.refusal = ECommandRefusal::UnknownGuid;
         reading.reason = "no command is registered under \"" + guid + "\"";
+        // Assist sensors also hear the master's commands, which they do not
+        // know: not worth a warning each time.
+        spdlog::debug("command {} refused: {}", guid, reading.reason);
         return reading;
     }
     // The sender's "name" replaces the literal while reading.
