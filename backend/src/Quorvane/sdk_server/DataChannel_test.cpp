@@ -323,6 +323,37 @@ TEST_F(DataChannel, EveryImageThePublisherTakesArrivesWhole) {
               std::string("\x01\x04\x02\xC4\x08", 5) + std::string(reinterpret_cast<char*>(pixels.data), 8));
 }
 
+TEST_F(DataChannel, WhatASlowSubscriberMissesIsCountedAsDropped) {
+    Manager().SetDataType(DataServer::Image);
+    auto client = ConnectClient();
+    auto big = std::make_shared<cv::Mat>(1024, 1024, CV_8UC1, cv::Scalar(3));
+    const auto body = ImageAndStripeMsgPackUtility::PackImageAndStripeData(big, nullptr);
+    WaitUntilSubscribed([&] { Manager().EnqueData(body); });
+
+    // The subscriber stops reading: once the socket buffers are full the
+    // publisher refuses more, and every refused message counts as dropped.
+    const DataServer& server = *Manager().GetDataServer();
+    const std::uint64_t sentBefore = server.GetSentCount();
+    const std::uint64_t droppedBefore = server.GetDroppedCount();
+    for (int offered = 0; offered < 60; ++offered) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!Manager().EnqueData(body) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (server.GetSentCount() + server.GetDroppedCount() < sentBefore + droppedBefore + 60 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    std::uint64_t received = 0;
+    while (!Receive(2000ms).empty()) {
+        ++received;
+    }
+    EXPECT_GT(server.GetDroppedCount(), droppedBefore);
+    EXPECT_EQ(received, server.GetSentCount() - sentBefore);
+}
+
 TEST_F(DataChannel, PointCloudAndBlockDataArriveWhileCloudsAreSent) {
     Manager().SetDataType(DataServer::PointCloud);
     auto client = ConnectClient();
