@@ -1,7 +1,8 @@
 // Buffer -> ProfileData on the processor-rebuild road: parse one camera
 // record of one row per column, convert through the affine grid, sample onto
 // the uniform grid and encode the codes, as the parse thread and the
-// reconstruction thread do per frame. And the static calibration time.
+// reconstruction thread do per frame, by the per-point road and the direct
+// road side by side. And the static calibration time.
 
 #include "Quorvane/camera/CameraTestSupport.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
@@ -13,6 +14,8 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -20,18 +23,9 @@ using namespace Quorvane;
 
 constexpr const char* kSerial = "Q2205-tx48-arm_rebuild-BENCH";
 
-geometry::SensorGeometry HeadGeometry(std::uint32_t columns, std::uint32_t rows) {
-    geometry::SensorGeometry::Layout layout;
-    layout.image_width = columns;
-    layout.image_height = rows;
-    layout.usable_height = 998;
-    return *geometry::SensorGeometry::FromLayout(layout);
-}
-
-// One record of the processor rebuild: row x 64 per column, a sloped surface.
-RawLineBuffer RowRecord(const geometry::SensorGeometry& geometry, int columns) {
-    const auto points = testing::LinePoints(
-        geometry, [](double x) { return 20.0 + 0.2 * x; }, columns);
+// One record of the processor rebuild: row x 64 per column, 0xFFFF where
+// the column sees no line.
+RawLineBuffer RowRecord(const std::vector<scan::ImgLightPoint>& points, int columns) {
     std::vector<std::uint64_t> words(static_cast<std::size_t>(columns), 0xFFFF);
     for (const scan::ImgLightPoint& p : points) {
         words[static_cast<std::size_t>(p.x)] = static_cast<std::uint64_t>(std::lround(p.y * 64.0f));
@@ -41,54 +35,173 @@ RawLineBuffer RowRecord(const geometry::SensorGeometry& geometry, int columns) {
     return RawLineBuffer{1, 0, std::move(bytes)};
 }
 
-// The modules and the started reconstruction manager for one head size.
+// The head of the benchmarks: its image size and measuring area.
+struct HeadLayout {
+    std::uint32_t columns;
+    double x_min, x_max, z_min, z_max;
+};
+
+// The default head, whose line covers part of a wide image.
+HeadLayout DefaultHead(std::uint32_t columns) {
+    return {columns, -40.0, 40.0, -10.0, 90.0};
+}
+// A head as wide as its area: the line crosses every column.
+HeadLayout FullWidthHead(std::uint32_t columns) {
+    return {columns, -120.0, 120.0, -10.0, 20.0};
+}
+
+geometry::SensorGeometry HeadGeometry(const HeadLayout& head) {
+    geometry::SensorGeometry::Layout layout;
+    layout.image_width = head.columns;
+    layout.image_height = 1544;
+    layout.usable_height = 998;
+    layout.area = {head.x_min, head.x_max, head.z_min, head.z_max};
+    return *geometry::SensorGeometry::FromLayout(layout);
+}
+
+// The modules and the started reconstruction manager for one head.
 class Road {
 public:
-    Road(std::uint32_t columns, std::uint32_t rows)
-        : geometry_(HeadGeometry(columns, rows)), modules_(kSerial), folder_(geometry_.ExparamText()) {
-        scan::ReConstructionLightLineManager::StartUp(columns, rows, 1);
-        manager().current_image_width_ = columns;
-        record_ = RowRecord(geometry_, static_cast<int>(columns));
+    explicit Road(const HeadLayout& head)
+        : geometry_(HeadGeometry(head)), modules_(kSerial), folder_(geometry_.ExparamText()) {
+        scan::ReConstructionLightLineManager::StartUp(head.columns, 1544, 1);
+        manager().current_image_width_ = head.columns;
     }
     ~Road() { scan::ReConstructionLightLineManager::ShutDown(); }
-    scan::ReConstructionLightLineManager& manager() { return scan::ReConstructionLightLineManager::Instance(); }
-    const RawLineBuffer& record() const { return record_; }
+    scan::ReConstructionLightLineManager& manager() {
+        return scan::ReConstructionLightLineManager::Instance();
+    }
+    const geometry::SensorGeometry& geometry() const { return geometry_; }
 
 private:
     geometry::SensorGeometry geometry_;
     testing::CameraModules modules_;
     testing::ExparamFolder folder_;
-    RawLineBuffer record_;
 };
 
-void BM_BufferToProfileCpuRebuild(benchmark::State& state) {
-    const auto columns = static_cast<std::uint32_t>(state.range(0));
-    Road road(columns, 1544);
-    const std::vector<char>& bytes = std::get<2>(road.record());
+// The per-point road with its encoding, as the reconstruction thread ran it
+// before, or the direct road it runs now.
+enum class Way { PerPoint, Direct };
+
+template <Way way>
+void Reconstruct(scan::ReConstructionLightLineManager& manager,
+                 const std::vector<scan::ImgLightPoint>& points,
+                 const std::shared_ptr<scan::ProfileData>& profile) {
+    if constexpr (way == Way::PerPoint) {
+        if (manager.VekViaPointList(points, profile) != 0) {
+            profile->EncodeData16();
+        }
+    } else {
+        manager.Vek(points, profile);
+    }
+}
+
+void Report(benchmark::State& state, std::uint32_t columns, std::size_t points) {
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["columns"] = columns;
+    state.counters["points"] = static_cast<double>(points);
+    state.counters["ns_per_column"] =
+        benchmark::Counter(frames * columns, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_point"] = benchmark::Counter(
+        frames * static_cast<double>(points), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["profiles_per_s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+}
+
+// Camera buffer to a profile with its codes: parse one processor-rebuild
+// record, then reconstruct, as the parse and reconstruction threads do per
+// frame. Arguments: columns, continuity strategy.
+template <Way way>
+void BufferToProfile(benchmark::State& state, const HeadLayout& head) {
+    Road road(head);
+    const auto strategy = static_cast<std::int32_t>(state.range(1));
+    road.manager().SetAdvanceMaterialSetting(1, 10, 128, strategy);
+    const auto line = testing::LinePoints(
+        road.geometry(), [](double x) { return 5.0 + 0.04 * x; }, static_cast<int>(head.columns));
+    const RawLineBuffer record = RowRecord(line, static_cast<int>(head.columns));
+    const std::vector<char>& bytes = std::get<2>(record);
     scan::ImgLinePointPacket packet;
     auto profile = std::make_shared<scan::ProfileData>();
-    std::size_t valid = 0;
     for (auto _ : state) {
         std::uint32_t position = 0;
-        std::get<3>(packet).clear();
         CameraUtility::ParseProfileBuffer(position, bytes, packet);
-        road.manager().Vek(std::get<3>(packet), profile);
-        profile->EncodeData16();
+        Reconstruct<way>(road.manager(), std::get<3>(packet), profile);
         benchmark::DoNotOptimize(profile->profile_data_z.data());
-        valid = std::get<3>(packet).size();
     }
-    state.counters["columns"] = columns;
-    state.counters["points"] = static_cast<double>(valid);
-    state.counters["per_column"] = benchmark::Counter(static_cast<double>(state.iterations()) * columns,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["profiles_per_s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    Report(state, head.columns, std::get<3>(packet).size());
 }
-BENCHMARK(BM_BufferToProfileCpuRebuild)->Arg(2064)->Arg(4096)->Unit(benchmark::kMicrosecond);
+
+template <Way way>
+void BM_FullWidthLine(benchmark::State& state) {
+    BufferToProfile<way>(state, FullWidthHead(static_cast<std::uint32_t>(state.range(0))));
+}
+
+template <Way way>
+void BM_DefaultHeadLine(benchmark::State& state) {
+    BufferToProfile<way>(state, DefaultHead(static_cast<std::uint32_t>(state.range(0))));
+}
+
+// A noisy frame of camera line points with two or three candidates in most
+// columns, gaps and row jumps, from the point list (no buffer of this kind
+// passes the processor-rebuild parser). Arguments: columns, strategy.
+template <Way way>
+void BM_NoisyCandidates(benchmark::State& state) {
+    const HeadLayout head = FullWidthHead(static_cast<std::uint32_t>(state.range(0)));
+    Road road(head);
+    road.manager().SetAdvanceMaterialSetting(1, 10, 128, static_cast<std::int32_t>(state.range(1)));
+    const auto line = testing::LinePoints(
+        road.geometry(), [](double x) { return 5.0 + 0.04 * x; }, static_cast<int>(head.columns));
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::vector<scan::ImgLightPoint> points;
+    for (scan::ImgLightPoint point : line) {
+        const float draw = unit(random);
+        if (draw < 0.05f) {
+            continue;
+        }
+        point.y += (unit(random) - 0.5f) * 0.5f;
+        points.push_back(point);
+        for (int extra = draw < 0.6f ? 1 : 2; extra > 0; --extra) {
+            scan::ImgLightPoint ghost = point;
+            ghost.y += (unit(random) - 0.5f) * 60.0f;
+            ghost.brightness = static_cast<std::uint8_t>(unit(random) * 200.0f);
+            points.push_back(ghost);
+        }
+    }
+    auto profile = std::make_shared<scan::ProfileData>();
+    for (auto _ : state) {
+        Reconstruct<way>(road.manager(), points, profile);
+        benchmark::DoNotOptimize(profile->profile_data_z.data());
+    }
+    Report(state, head.columns, points.size());
+}
+
+void LineArguments(benchmark::internal::Benchmark* b, std::vector<std::int64_t> columns) {
+    b->ArgNames({"columns", "strategy"})->Unit(benchmark::kMicrosecond);
+    for (const std::int64_t strategy : {1, 3, 8}) {
+        for (const std::int64_t c : columns) {
+            b->Args({c, strategy});
+        }
+    }
+}
+
+BENCHMARK_TEMPLATE(BM_FullWidthLine, Way::PerPoint)->Apply([](auto* b) { LineArguments(b, {2048, 4096}); });
+BENCHMARK_TEMPLATE(BM_FullWidthLine, Way::Direct)->Apply([](auto* b) { LineArguments(b, {2048, 4096}); });
+BENCHMARK_TEMPLATE(BM_DefaultHeadLine, Way::PerPoint)
+    ->Args({2064, 1})
+    ->Args({4096, 1})
+    ->ArgNames({"columns", "strategy"})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_DefaultHeadLine, Way::Direct)
+    ->Args({2064, 1})
+    ->Args({4096, 1})
+    ->ArgNames({"columns", "strategy"})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_NoisyCandidates, Way::PerPoint)->Apply([](auto* b) { LineArguments(b, {4096}); });
+BENCHMARK_TEMPLATE(BM_NoisyCandidates, Way::Direct)->Apply([](auto* b) { LineArguments(b, {4096}); });
 
 // Every alignment change rebuilds the per-pixel map and the affine grid.
 void BM_StaticCalibration(benchmark::State& state) {
-    Road road(2064, 1544);
+    Road road(DefaultHead(2064));
     double angle = 0.0;
     for (auto _ : state) {
         angle = angle == 0.0 ? 1.0 : 0.0;

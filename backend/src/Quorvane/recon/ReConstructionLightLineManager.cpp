@@ -4,6 +4,7 @@
 #include "Quorvane/core/FileSystem.h"
 #include "Quorvane/core/Logger.h"
 #include "Quorvane/recon/AutoStaticCalibration.h"
+#include "Quorvane/recon/DirectLineSampler.h"
 #include "Quorvane/recon/FixedPoint.h"
 #include "Quorvane/recon/ReconstructionImgLightLine.h"
 #include "Quorvane/records/ProfileData.h"
@@ -51,7 +52,10 @@ void CopyLeading(const std::vector<double>& numbers, std::array<double, N>& targ
 
 ReConstructionLightLineManager::ReConstructionLightLineManager(std::uint32_t maxWidth, std::uint32_t maxHeight,
                                                                std::int32_t distortionMethod)
-    : max_image_width_(maxWidth), max_image_height_(maxHeight), distortion_method_(distortionMethod) {}
+    : max_image_width_(maxWidth),
+      max_image_height_(maxHeight),
+      distortion_method_(distortionMethod),
+      direct_sampler_(std::make_unique<DirectLineSampler>()) {}
 
 ReConstructionLightLineManager::~ReConstructionLightLineManager() = default;
 
@@ -208,6 +212,23 @@ std::int32_t ReConstructionLightLineManager::Vek(const std::vector<LightPointFPG
 
 std::int32_t ReConstructionLightLineManager::Vek(const std::vector<ImgLightPoint>& points,
                                                  const ProfilePtr& profile) {
+    if (!reconstruction_ || !profile) {
+        return 0;
+    }
+    const std::int32_t made = direct_sampler_->Sample(*reconstruction_, points, *profile, scan_solution_,
+                                                      sample_method_, scan_strategy_, collect_intensity_);
+    if (made != DirectLineSampler::kNotServed) {
+        return made;
+    }
+    const std::int32_t done = VekViaPointList(points, profile);
+    if (done != 0) {
+        profile->EncodeData16();
+    }
+    return done;
+}
+
+std::int32_t ReConstructionLightLineManager::VekViaPointList(const std::vector<ImgLightPoint>& points,
+                                                             const ProfilePtr& profile) {
     if (!reconstruction_ || !profile) {
         return 0;
     }

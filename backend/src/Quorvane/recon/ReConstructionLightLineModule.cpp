@@ -335,10 +335,10 @@ bool ReConstructionLightLineModule::Reconstruct() {
         }
     } else {
         const auto& exposures = run_time_mat_.light_line_packet->second.second;
+        // The profile comes with its codes.
         if (manager.Vek(std::get<3>(exposures.front()), run_time_mat_.profile) == 0) {
             return false;
         }
-        profile.EncodeData16();
     }
     TrackStatisManager::Instance().profile_reconstruction_trigger.fetch_add(1);
     return true;

@@ -145,6 +145,9 @@ public:
 
     // True when the alignment tilts the profile out of its plane.
     bool IsRotating() const { return angle_x_ != 0.0 || angle_z_ != 0.0; }
+    // Points of the uniform grid over [xMin, xMax] for a step of at least
+    // one X code; false (nothing divided by) for any other step.
+    static bool UniformGridCount(double step, double xResolution, double xMin, double xMax, std::int32_t& count);
 
     // --- Calibration members (millimetres, pixels, degrees) ---
     double x_resolution_ = 0.001;

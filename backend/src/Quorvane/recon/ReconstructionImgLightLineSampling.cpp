@@ -187,6 +187,11 @@ struct RotatedPoint {
 
 }  // namespace
 
+bool ReconstructionImgLightLine::UniformGridCount(double step, double xResolution, double xMin, double xMax,
+                                                  std::int32_t& count) {
+    return GridSize(step, xResolution, xMin, xMax, count);
+}
+
 std::int32_t ReconstructionImgLightLine::SampleLightLine2(const std::vector<LightPointFPGA>& points,
                                                           const ProfilePtr& profilePtr, std::uint32_t count,
                                                           double step, std::int32_t sampleMethod,

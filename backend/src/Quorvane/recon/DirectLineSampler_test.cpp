@@ -1,0 +1,304 @@
+// The direct road from line centres to codes against the per-point road it
+// replaces on the reconstruction thread. Both must give the same profile to
+// the bit: heights, codes, grid, intensity and header. The direct road does
+// the same arithmetic in the same order, so nothing is allowed to differ by
+// even one code.
+
+#include "Quorvane/recon/DirectLineSampler.h"
+
+#include "Quorvane/recon/ReConstructionLightLineManager.h"
+#include "Quorvane/recon/ReconTestSupport.h"
+#include "Quorvane/recon/ReconstructionImgLightLine.h"
+#include "Quorvane/records/ProfileData.h"
+#include "stripcam/Simulation/SceneRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+
+namespace Quorvane::scan {
+namespace {
+
+using Manager = ReConstructionLightLineManager;
+using Points = std::vector<ImgLightPoint>;
+
+// A head: its geometry and image size.
+struct Head {
+    geometry::SensorGeometry geometry;
+    std::uint32_t width;
+    std::uint32_t height;
+};
+
+Head MakeHead(geometry::SensorGeometry::Layout layout) {
+    return {*geometry::SensorGeometry::FromLayout(layout), layout.image_width, layout.image_height};
+}
+
+class StartedManager {
+public:
+    explicit StartedManager(const Head& head) : folder_(head.geometry.ExparamText()) {
+        Manager::StartUp(head.width, head.height, 1);
+        Manager::Instance().current_image_width_ = head.width;
+    }
+    ~StartedManager() { Manager::ShutDown(); }
+    Manager* operator->() { return &Manager::Instance(); }
+    ReconstructionImgLightLine& Reconstruction() { return *Manager::Instance().GetReconstruction(); }
+
+private:
+    testing::ExparamFolder folder_;
+};
+
+bool SameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+void ExpectSameValues(const std::vector<double>& a, const std::vector<double>& b, const char* name,
+                      const std::string& context) {
+    ASSERT_EQ(a.size(), b.size()) << name << ' ' << context;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        ASSERT_TRUE(SameBits(a[i], b[i]))
+            << name << '[' << i << "] " << a[i] << " vs " << b[i] << ' ' << context;
+    }
+}
+
+void ExpectSameProfile(const ProfileData& direct, const ProfileData& reference, const std::string& context) {
+    EXPECT_EQ(direct.uniform_sampling, reference.uniform_sampling) << context;
+    EXPECT_EQ(direct.has_intensity, reference.has_intensity) << context;
+    EXPECT_EQ(direct.has_exposure_index, reference.has_exposure_index) << context;
+    for (const auto field :
+         {&ProfileData::resolution, &ProfileData::resolution_x, &ProfileData::resolution_z,
+          &ProfileData::x_begin, &ProfileData::x_end, &ProfileData::z_bottom, &ProfileData::z_top,
+          &ProfileData::alignment_angle_x, &ProfileData::alignment_angle_y, &ProfileData::alignment_angle_z,
+          &ProfileData::alignment_shift_x, &ProfileData::alignment_shift_y,
+          &ProfileData::alignment_shift_z}) {
+        EXPECT_TRUE(SameBits(direct.*field, reference.*field))
+            << direct.*field << " vs " << reference.*field << ' ' << context;
+    }
+    ExpectSameValues(direct.profile_data_x32, reference.profile_data_x32, "x32", context);
+    ExpectSameValues(direct.profile_data_z32, reference.profile_data_z32, "z32", context);
+    ExpectSameValues(direct.y_values, reference.y_values, "y", context);
+    EXPECT_EQ(direct.profile_data_z, reference.profile_data_z) << context;
+    EXPECT_EQ(direct.profile_data_x, reference.profile_data_x) << context;
+    EXPECT_EQ(direct.intensity, reference.intensity) << context;
+    EXPECT_EQ(direct.exposure_index, reference.exposure_index) << context;
+}
+
+// Profiles kept from frame to frame, as the reconstruction thread keeps
+// its own: one per road, since either road leaves header values of an
+// earlier frame that its layout does not set.
+struct KeptProfiles {
+    std::shared_ptr<ProfileData> direct = std::make_shared<ProfileData>();
+    std::shared_ptr<ProfileData> reference = std::make_shared<ProfileData>();
+};
+
+// The per-point road with its encoding, as the reconstruction thread ran it.
+std::int32_t ReferenceRoad(Manager& manager, const Points& points,
+                           const std::shared_ptr<ProfileData>& profile) {
+    const std::int32_t done = manager.VekViaPointList(points, profile);
+    if (done != 0) {
+        profile->EncodeData16();
+    }
+    return done;
+}
+
+// One frame through both roads, into fresh profiles and into kept ones.
+void ExpectSameRoads(Manager& manager, const Points& points, KeptProfiles& kept, const std::string& context) {
+    auto fresh = std::make_shared<ProfileData>();
+    auto reference = std::make_shared<ProfileData>();
+    const std::int32_t direct = manager.Vek(points, fresh);
+    const std::int32_t old = ReferenceRoad(manager, points, reference);
+    ASSERT_EQ(direct, old) << context;
+    ASSERT_EQ(manager.Vek(points, kept.direct), ReferenceRoad(manager, points, kept.reference)) << context;
+    if (old == 0) {
+        return;  // no profile to compare
+    }
+    ExpectSameProfile(*fresh, *reference, context);
+    ExpectSameProfile(*kept.direct, *kept.reference, context + " (kept profile)");
+}
+
+// Frames of the simulated head looking at its built-in scene (plates,
+// steps, a groove, a hole, a cylinder) along the belt, with the line noise
+// of each frame, rows in the processor rebuild's 1/64 pixel.
+std::vector<Points> HeadFrames(const Head& head, int frames) {
+    QuorvaneSDK::Simulation::SceneRenderer renderer(QuorvaneSDK::Simulation::SimScene::Default(),
+                                                    head.geometry);
+    const QuorvaneSDK::Simulation::RenderWindow window{head.width, head.height, 0.0, 0.0};
+    std::vector<Points> result;
+    for (int frame = 0; frame < frames; ++frame) {
+        const auto& line =
+            renderer.Render(600.0 * frame / frames, window, 1.0, static_cast<std::uint64_t>(frame));
+        Points points;
+        for (std::size_t c = 0; c < line.rows.size(); ++c) {
+            if (!std::isnan(line.rows[c])) {
+                points.push_back(
+                    {static_cast<float>(c), std::round(line.rows[c] * 64.0f) / 64.0f, line.intensity[c], 4});
+            }
+        }
+        result.push_back(std::move(points));
+    }
+    return result;
+}
+
+// Made-up frames for the rare cases: steep and broken lines, several
+// candidates per column, lists in falling or random column order, points
+// with no line (1e9), off the image, not a number, or off the cell grid.
+std::vector<Points> SyntheticFrames(const Head& head) {
+    const geometry::SensorGeometry& geometry = head.geometry;
+    const int columns = static_cast<int>(head.width);
+    const float rows = static_cast<float>(head.height);
+    std::vector<Points> result;
+    for (const double tilt : {0.0, 8.0, -25.0, 60.0, 84.0}) {
+        for (const double height : {-5.0, 20.0, 75.0}) {
+            const double slope = std::tan(tilt * 0.017453292519943295);
+            result.push_back(testing::LinePoints(
+                geometry, [=](double x) { return slope * x + height; }, columns, 1.0 / 64.0));
+        }
+    }
+    // A sawtooth: every few millimetres the height drops by 15 mm.
+    result.push_back(testing::LinePoints(
+        geometry, [](double x) { return 30.0 + 3.0 * std::fmod(x + 100.0, 5.0); }, columns, 1.0 / 64.0));
+    std::mt19937 random(20261217);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const Points base = result.front();
+    for (int variant = 0; variant < 40; ++variant) {
+        Points points;
+        for (ImgLightPoint point : base) {
+            const float draw = unit(random);
+            if (draw < 0.03f) {
+                continue;  // a gap
+            }
+            point.y += (unit(random) - 0.5f) * (variant % 4 == 0 ? 12.0f : 1.0f);
+            point.brightness = static_cast<std::uint8_t>(unit(random) * 255.0f);
+            points.push_back(point);
+            if (draw > 0.9f) {  // a second candidate in the same column
+                point.y += (unit(random) - 0.5f) * 40.0f;
+                points.push_back(point);
+            }
+            if (draw > 0.985f) {
+                const float odd[] = {1e9f, -3.0f, rows * 4.0f, std::nanf(""), 1e30f};
+                ImgLightPoint strange = point;
+                (unit(random) < 0.5f ? strange.y : strange.x) = odd[variant % 5];
+                points.push_back(strange);
+            }
+        }
+        if (variant % 5 == 1) {
+            std::reverse(points.begin(), points.end());
+        } else if (variant % 5 == 2) {
+            std::shuffle(points.begin(), points.end(), random);
+        }
+        result.push_back(std::move(points));
+    }
+    result.push_back({});
+    result.push_back({base.front()});
+    result.push_back({{1e9f, 10.0f, 0, 0}, base.front(), {5.0f, 1e9f, 0, 0}, base.back()});
+    return result;
+}
+
+struct Setting {
+    const char* name;
+    std::function<void(Manager&, ReconstructionImgLightLine&)> apply;
+};
+
+std::vector<Setting> Settings() {
+    const auto alignment = [](std::array<double, 6> parameters) {
+        return [=](Manager& m, ReconstructionImgLightLine&) { ASSERT_TRUE(m.SetAlignmentParms(parameters)); };
+    };
+    return {
+        {"plain", [](Manager&, ReconstructionImgLightLine&) {}},
+        {"fine step", [](Manager& m, ReconstructionImgLightLine&) { m.scan_solution_ = 0.015; }},
+        {"coarse step", [](Manager& m, ReconstructionImgLightLine&) { m.scan_solution_ = 0.2; }},
+        {"step below one code", [](Manager& m, ReconstructionImgLightLine&) { m.scan_solution_ = 0.0005; }},
+        {"shifted", alignment({0.7, 0.0, -1.3, 0.0, 0.0, 0.0})},
+        {"levelled", alignment({-0.4, 0.0, 2.1, 0.0, 3.5, 0.0})},
+        {"turned over", alignment({0.0, 0.0, 0.0, 0.0, 180.0, 0.0})},
+        {"reversed", [](Manager&, ReconstructionImgLightLine& r) { r.reversed_ = true; }},
+        {"intensity", [](Manager& m, ReconstructionImgLightLine&) { m.SetIsCollectIntensity(true); }},
+        {"region of interest",
+         [](Manager&, ReconstructionImgLightLine& r) {
+             r.roi_active_ = true, r.roi_left_ = 24, r.roi_top_ = 8;
+         }},
+        {"half size", [](Manager& m, ReconstructionImgLightLine&) { m.SetDownSample(); }},
+        {"continuity",
+         [](Manager& m, ReconstructionImgLightLine&) { m.SetAdvanceMaterialSetting(1, 10, 128, 3); }},
+        {"advanced continuity",
+         [](Manager& m, ReconstructionImgLightLine&) { m.SetAdvanceMaterialSetting(1, 10, 128, 8); }},
+        {"by column", [](Manager& m, ReconstructionImgLightLine&) { m.SetSampleMethod(0); }},
+        {"tilted", alignment({0.0, 0.0, 0.0, 2.0, 0.0, 1.0})},
+    };
+}
+
+void CompareOnHead(const Head& head, int headFrames) {
+    std::vector<Points> frames = HeadFrames(head, headFrames);
+    for (Points& frame : SyntheticFrames(head)) {
+        frames.push_back(std::move(frame));
+    }
+    // One profile kept across every setting, as across settings changes of a run.
+    KeptProfiles kept;
+    for (const Setting& setting : Settings()) {
+        StartedManager manager(head);
+        setting.apply(*manager.operator->(), manager.Reconstruction());
+        for (std::size_t f = 0; f < frames.size(); ++f) {
+            ExpectSameRoads(*manager.operator->(), frames[f], kept,
+                            std::string(setting.name) + ", frame " + std::to_string(f));
+            if (::testing::Test::HasFatalFailure()) {
+                return;
+            }
+        }
+    }
+}
+
+TEST(DirectLineSampler, GivesThePerPointRoadsProfileOnHeadAndMadeUpFrames) {
+    geometry::SensorGeometry::Layout layout;
+    layout.usable_height = 998;
+    CompareOnHead(MakeHead(layout), 60);
+}
+
+// The widest head, whose line crosses every one of its 4096 columns.
+TEST(DirectLineSampler, GivesThePerPointRoadsProfileAcrossAFullWidthHead) {
+    geometry::SensorGeometry::Layout layout;
+    layout.image_width = 4096;
+    layout.image_height = 1544;
+    layout.usable_height = 998;
+    layout.area = {-120.0, 120.0, -10.0, 20.0};
+    CompareOnHead(MakeHead(layout), 20);
+}
+
+// Settings the direct road does not serve keep the per-point road, and the
+// profile still comes with its codes.
+TEST(DirectLineSampler, LeavesRotationAndContinuityToThePerPointRoad) {
+    geometry::SensorGeometry::Layout layout;
+    layout.usable_height = 998;
+    const Head head = MakeHead(layout);
+    StartedManager manager(head);
+    const Points points = testing::LinePoints(
+        head.geometry, [](double) { return 10.0; }, 2048, 1.0 / 64.0);
+    ReconstructionImgLightLine& r = manager.Reconstruction();
+    DirectLineSampler sampler;
+    ProfileData profile;
+    EXPECT_EQ(sampler.Sample(r, points, profile, 0.05, 1, 1, false), 1);
+    EXPECT_FALSE(profile.profile_data_z.empty());
+    for (const auto& [method, strategy] : {std::pair{0, 1}, {1, 3}, {1, 8}, {2, 1}}) {
+        ProfileData untouched;
+        EXPECT_EQ(sampler.Sample(r, points, untouched, 0.05, method, strategy, false),
+                  DirectLineSampler::kNotServed);
+        EXPECT_TRUE(untouched.profile_data_z32.empty());
+    }
+    ProfileData untouched;
+    EXPECT_EQ(sampler.Sample(r, points, untouched, 0.0001, 1, 1, false), DirectLineSampler::kNotServed);
+    ASSERT_TRUE(manager->SetAlignmentParms({0.0, 0.0, 0.0, 1.0, 0.0, 0.0}));
+    EXPECT_EQ(sampler.Sample(r, points, untouched, 0.05, 1, 1, false), DirectLineSampler::kNotServed);
+    auto tilted = std::make_shared<ProfileData>();
+    manager->SetIsCollectIntensity(false);
+    ASSERT_EQ(manager->Vek(points, tilted), 1);
+    std::size_t coded = 0;
+    for (const std::int16_t code : tilted->profile_data_z) {
+        coded += code != SInvalidValue16 ? 1 : 0;
+    }
+    EXPECT_GT(coded, 1000u);
+}
+
+}  // namespace
+}  // namespace Quorvane::scan
