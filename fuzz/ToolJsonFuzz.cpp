@@ -1,11 +1,15 @@
 // A stored tool as a job reads it from the project file or a command: the
 // text parsed, every catalogue kind offered the object, the tool written
-// back; and the same text as the tool default-value file.
+// back; the same object as a feature, a block datum and a primitive batch;
+// and the same text as the tool default-value file.
 
 #include "Quorvane/Tools/PointCloud/PointCloudToolKinds.h"
+#include "Quorvane/Tools/framework/BlockDataFactory.h"
+#include "Quorvane/Tools/framework/FeatureFactory.h"
 #include "Quorvane/Tools/framework/Tool.h"
 #include "Quorvane/Tools/framework/ToolDefaultValueManager.h"
 #include "Quorvane/Tools/framework/ToolFactory.h"
+#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/profile/ProfileToolKinds.h"
 #include "Quorvane/Tools/surface/SurfaceToolKinds.h"
 #include "Quorvane/core/FileSystem.h"
@@ -51,6 +55,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (const auto tool = tools::ToolFactory::Instance().CreateToolFromJson(*value)) {
             Json::Value written;
             tool->ConvertToJsonValue(written);
+        }
+        Json::Value written;
+        if (const auto feature = tools::FeatureFactory::CreateFeatureFromJson(*value)) {
+            feature->ConvertToJsonValue(written);
+        }
+        if (const auto blockData = tools::BlockDataFactory::CreateFeatureFromJson(*value)) {
+            blockData->ConvertToJsonValue(written);
+        }
+        primitive::PrimitiveBatch batch("fuzz");
+        if (batch.ConvertFromJsonValue(*value)) {
+            std::string text;
+            batch.WriteJsonText(text);
         }
     }
 
