@@ -1,0 +1,573 @@
+#include "FrameDecoding.h"
+
+#include "ByteReader.h"
+#include "MsgPack.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace velnor {
+
+bool ProfilePoint::is_invalid_value(double value) {
+    return std::fabs(value - GetInvalidValue()) <= std::numeric_limits<double>::epsilon();
+}
+
+namespace FrameDecoding {
+namespace {
+
+constexpr double kInvalid = 1e9;
+constexpr int kRawLimit = 30000;
+// Raw cloud values from here up mark missing data.
+constexpr std::int16_t kRawMissing = 31999;
+constexpr double kValidBelow = 999999999.0;
+
+bool ReadProfileLine(com::ByteReader& packet, ProfileLine& line) {
+    double* const values[] = {&line.x_scale, &line.z_scale,  &line.x_start,  &line.value_3,
+                              &line.value_4, &line.value_5, &line.x_offset, &line.z_offset};
+    if (!packet.ReadBool(line.profile_flag) || !packet.ReadBool(line.uniform_x)) {
+        return false;
+    }
+    for (double* value : values) {
+        if (!packet.ReadDouble(*value)) {
+            return false;
+        }
+    }
+    std::uint32_t count = 0;
+    if (!packet.ReadU32(count) || count > packet.Remaining() / 2) {
+        return false;
+    }
+    std::vector<std::int16_t> heights(count);
+    for (auto& height : heights) {
+        packet.ReadI16(height);
+    }
+    std::vector<std::int16_t> rawX;
+    if (!line.uniform_x) {
+        // One raw x per height, or the profile cannot be paired up.
+        std::uint32_t xCount = 0;
+        if (!packet.ReadU32(xCount) || xCount != count || xCount > packet.Remaining() / 2) {
+            return false;
+        }
+        rawX.resize(xCount);
+        for (auto& x : rawX) {
+            packet.ReadI16(x);
+        }
+    }
+    line.points.resize(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        ProfilePoint& point = line.points[i];
+        const int height = heights[i];
+        const bool heightValid = std::abs(height) <= kRawLimit;
+        if (line.uniform_x) {
+            point.x = i * line.x_scale + line.x_start;
+            point.z = heightValid ? height * line.z_scale + line.z_offset : kInvalid;
+        } else if (heightValid && std::abs(static_cast<int>(rawX[i])) <= kRawLimit) {
+            point.x = rawX[i] * line.x_scale + line.x_offset;
+            point.z = height * line.z_scale + line.z_offset;
+        } else {
+            point.x = kInvalid;
+            point.z = kInvalid;
+        }
+    }
+    if (!packet.ReadBool(line.has_intensity)) {
+        return false;
+    }
+    if (line.has_intensity) {
+        const std::uint8_t* bytes = packet.Take(count);
+        if (bytes == nullptr) {
+            return false;
+        }
+        line.intensity.assign(bytes, bytes + count);
+    }
+    return packet.Ok();
+}
+
+bool ReadProfileGroup(com::ByteReader& packet, std::vector<ProfileLine>& lines) {
+    std::uint32_t count = 0;
+    // A profile record takes at least 76 bytes.
+    constexpr std::size_t kSmallestRecord = 2 + 8 * 8 + 4 + 1 + 4 + 1;
+    if (!packet.ReadU32(count) || count > packet.Remaining() / kSmallestRecord + 1) {
+        return false;
+    }
+    lines.resize(count);
+    for (auto& line : lines) {
+        if (!ReadProfileLine(packet, line)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadBody(com::ByteReader& packet, std::string& body) { return packet.ReadText(body); }
+
+bool ReadU16(com::MsgPackReader& reader, std::uint16_t& value) {
+    std::uint64_t raw = 0;
+    if (!reader.ReadUnsigned(std::numeric_limits<std::uint16_t>::max(), raw)) {
+        return false;
+    }
+    value = static_cast<std::uint16_t>(raw);
+    return true;
+}
+
+bool ReadI16(com::MsgPackReader& reader, std::int16_t& value) {
+    std::int64_t raw = 0;
+    if (!reader.ReadSigned(std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max(),
+                           raw)) {
+        return false;
+    }
+    value = static_cast<std::int16_t>(raw);
+    return true;
+}
+
+// Rows and columns travel as signed 32-bit numbers; the client keeps 16 bits.
+bool ReadGridSize(com::MsgPackReader& reader, FramePointCloud& cloud) {
+    std::int64_t rows = 0;
+    std::int64_t columns = 0;
+    if (!reader.ReadSigned(0, std::numeric_limits<std::uint16_t>::max(), rows) ||
+        !reader.ReadSigned(0, std::numeric_limits<std::uint16_t>::max(), columns)) {
+        return false;
+    }
+    cloud.rows = static_cast<std::uint16_t>(rows);
+    cloud.columns = static_cast<std::uint16_t>(columns);
+    return true;
+}
+
+bool ReadIntensity(com::MsgPackReader& reader, FramePointCloud& cloud) {
+    std::string bytes;
+    if (!reader.ReadBool(cloud.has_intensity) || !reader.ReadBytes(bytes)) {
+        return false;
+    }
+    cloud.intensity.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+bool ReadGridBody(com::MsgPackReader& reader, FramePointCloud& cloud) {
+    double* const values[] = {&cloud.x_scale,  &cloud.y_scale, &cloud.z_scale, &cloud.x_offset,
+                              &cloud.value_5,  &cloud.y_offset, &cloud.value_7, &cloud.value_8,
+                              &cloud.z_offset, &cloud.value_10, &cloud.grid_z_offset};
+    if (!ReadGridSize(reader, cloud)) {
+        return false;
+    }
+    for (double* value : values) {
+        if (!reader.ReadNumber(*value)) {
+            return false;
+        }
+    }
+    std::uint32_t count = 0;
+    if (!ReadIntensity(reader, cloud) || !reader.ReadArrayHeader(count)) {
+        return false;
+    }
+    // One height per cell, and one intensity byte per cell when flagged.
+    const std::size_t cells = static_cast<std::size_t>(cloud.rows) * cloud.columns;
+    if (count != cells || (cloud.has_intensity && cloud.intensity.size() != cells)) {
+        return false;
+    }
+    cloud.raw_heights.resize(count);
+    for (auto& height : cloud.raw_heights) {
+        if (!ReadI16(reader, height)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadRawPoint(com::MsgPackReader& reader, RawPoint& point) {
+    std::uint32_t elements = 0;
+    if (!reader.ReadArrayHeader(elements)) {
+        return false;
+    }
+    std::int16_t* const axes[] = {&point.x, &point.y, &point.z};
+    for (std::uint32_t i = 0; i < elements; ++i) {
+        const bool read = i < 3 ? ReadI16(reader, *axes[i]) : reader.Skip();
+        if (!read) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadPointListBody(com::MsgPackReader& reader, FramePointCloud& cloud) {
+    double* const values[] = {&cloud.x_scale, &cloud.y_scale, &cloud.z_scale,  &cloud.x_offset,
+                              &cloud.value_5, &cloud.y_offset, &cloud.value_7, &cloud.z_offset,
+                              &cloud.value_10, &cloud.grid_z_offset};
+    if (!ReadGridSize(reader, cloud)) {
+        return false;
+    }
+    for (double* value : values) {
+        if (!reader.ReadNumber(*value)) {
+            return false;
+        }
+    }
+    std::uint64_t count = 0;
+    if (!ReadIntensity(reader, cloud) || !reader.ReadUnsigned(reader.Remaining(), count)) {
+        return false;
+    }
+    if (cloud.has_intensity && cloud.intensity.size() != count) {
+        return false;
+    }
+    cloud.raw_points.resize(count);
+    for (auto& point : cloud.raw_points) {
+        if (!ReadRawPoint(reader, point)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadCloud(com::MsgPackReader& reader, const FramePointCloud& header, FrameMultiPointCloud& clouds) {
+    auto cloud = std::make_shared<FramePointCloud>(header);
+    if (!(header.is_grid ? ReadGridBody(reader, *cloud) : ReadPointListBody(reader, *cloud))) {
+        return false;
+    }
+    clouds.push_back(std::move(cloud));
+    return true;
+}
+
+bool ReadBlock(com::MsgPackReader& reader, std::vector<std::shared_ptr<BlockData>>& blocks) {
+    std::uint64_t type = 0;
+    std::string name;
+    if (!reader.ReadUnsigned(std::numeric_limits<std::uint8_t>::max(), type) || !reader.ReadBytes(name)) {
+        return false;
+    }
+    if (type != 1) {
+        return true;
+    }
+    auto block = std::make_shared<Point3DBlockData>();
+    block->name = std::move(name);
+    std::uint64_t count = 0;
+    if (!reader.ReadUnsigned(reader.Remaining(), count)) {
+        return false;
+    }
+    block->points.resize(count);
+    for (auto& point : block->points) {
+        std::uint32_t elements = 0;
+        if (!reader.ReadArrayHeader(elements)) {
+            return false;
+        }
+        double* const axes[] = {&point.x, &point.y, &point.z};
+        point = CloudPoint{0, 0, 0};
+        for (std::uint32_t i = 0; i < elements; ++i) {
+            double value = 0;
+            if (!(i < 3 ? reader.ReadNumber(value) : reader.Skip())) {
+                return false;
+            }
+            if (i < 3) {
+                // The sensor sends 32-bit floats; keep exactly what they hold.
+                *axes[i] = static_cast<float>(value);
+            }
+        }
+    }
+    blocks.push_back(std::move(block));
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<FrameProfile> DecodeProfile(com::ByteReader& packet) {
+    auto frame = std::make_shared<FrameProfile>();
+    bool top = false;
+    bool bottom = false;
+    if (!packet.ReadU64(frame->frame_number) || !packet.ReadU64(frame->time_stamp) ||
+        !packet.ReadI64(frame->encoder) || !packet.ReadBool(top) || !packet.ReadBool(bottom)) {
+        return nullptr;
+    }
+    if ((top && !ReadProfileGroup(packet, frame->top_profiles)) ||
+        (bottom && !ReadProfileGroup(packet, frame->bottom_profiles))) {
+        return nullptr;
+    }
+    return frame;
+}
+
+std::shared_ptr<FrameImage> DecodeImage(com::ByteReader& packet) {
+    std::string body;
+    if (!ReadBody(packet, body)) {
+        return nullptr;
+    }
+    com::MsgPackReader reader(body.data(), body.size());
+    auto frame = std::make_shared<FrameImage>();
+    std::uint64_t channels = 0;
+    std::string pixels;
+    if (!reader.ReadUnsigned(std::numeric_limits<std::uint8_t>::max(), channels) ||
+        !ReadU16(reader, frame->width) || !ReadU16(reader, frame->height) || !reader.ReadBytes(pixels)) {
+        return nullptr;
+    }
+    frame->channels = static_cast<std::uint8_t>(channels);
+    // An image is only what its size says it is.
+    if (pixels.size() != static_cast<std::size_t>(frame->width) * frame->height * frame->channels) {
+        return nullptr;
+    }
+    frame->image_data.assign(pixels.begin(), pixels.end());
+    return frame;
+}
+
+std::shared_ptr<ToolsBlockDataList> DecodeToolsBlockData(com::ByteReader& packet) {
+    std::string body;
+    if (!ReadBody(packet, body)) {
+        return nullptr;
+    }
+    com::MsgPackReader reader(body.data(), body.size());
+    auto list = std::make_shared<ToolsBlockDataList>();
+    std::uint64_t tools = 0;
+    if (!reader.ReadUnsigned(std::numeric_limits<std::uint64_t>::max(), list->frame_number) ||
+        !reader.ReadUnsigned(reader.Remaining(), tools)) {
+        return nullptr;
+    }
+    for (std::uint64_t tool = 0; tool < tools; ++tool) {
+        std::uint64_t key = 0;
+        std::uint64_t count = 0;
+        if (!reader.ReadUnsigned(std::numeric_limits<std::uint64_t>::max(), key) ||
+            !reader.ReadUnsigned(reader.Remaining(), count)) {
+            return nullptr;
+        }
+        auto& blocks = list->blocks[key];
+        blocks.clear();
+        for (std::uint64_t block = 0; block < count; ++block) {
+            if (!ReadBlock(reader, blocks)) {
+                return nullptr;
+            }
+        }
+    }
+    return list;
+}
+
+std::shared_ptr<FrameMultiPointCloud> DecodePointCloud(com::ByteReader& packet) {
+    std::string body;
+    if (!ReadBody(packet, body)) {
+        return nullptr;
+    }
+    auto clouds = std::make_shared<FrameMultiPointCloud>();
+    if (body.empty()) {
+        return clouds;
+    }
+    com::MsgPackReader reader(body.data(), body.size());
+    std::string ignored;
+    for (int i = 0; i < 4; ++i) {
+        if (!reader.ReadBytes(ignored)) {
+            return nullptr;
+        }
+    }
+    FramePointCloud header;
+    std::uint64_t sequenceType = 0;
+    bool top = false;
+    bool bottom = false;
+    std::uint64_t extras = 0;
+    if (!reader.ReadBytes(header.sequence_name) ||
+        !reader.ReadUnsigned(std::numeric_limits<std::uint8_t>::max(), sequenceType) ||
+        !reader.ReadUnsigned(std::numeric_limits<std::uint64_t>::max(), header.sequence_id) ||
+        !reader.ReadUnsigned(std::numeric_limits<std::uint64_t>::max(), header.cloud_id) ||
+        !reader.ReadBool(header.is_grid) || !reader.ReadBool(top) || !reader.ReadBool(bottom) ||
+        !reader.ReadUnsigned(reader.Remaining(), extras)) {
+        return nullptr;
+    }
+    header.sequence_type = static_cast<std::uint8_t>(sequenceType);
+    if ((top && !ReadCloud(reader, header, *clouds)) || (bottom && !ReadCloud(reader, header, *clouds))) {
+        return nullptr;
+    }
+    for (std::uint64_t extra = 0; extra < extras; ++extra) {
+        if (!reader.ReadBytes(ignored)) {
+            return nullptr;
+        }
+        // The sensor leaves a key's cloud out when it has none for the frame:
+        // the next key, or the end, follows at once.
+        const auto next = reader.Peek();
+        if (next == com::MsgPackReader::Kind::Text || next == com::MsgPackReader::Kind::End) {
+            continue;
+        }
+        if (!ReadCloud(reader, header, *clouds)) {
+            return nullptr;
+        }
+    }
+    return clouds;
+}
+
+namespace {
+
+void ConvertToPhysicalValues(FramePointCloud& cloud) {
+    if (!cloud.is_grid && !cloud.raw_points.empty()) {
+        cloud.points.assign(cloud.raw_points.size(), CloudPoint{});
+        for (std::size_t i = 0; i < cloud.raw_points.size(); ++i) {
+            const RawPoint& raw = cloud.raw_points[i];
+            if (raw.x < kRawMissing && raw.y < kRawMissing && raw.z < kRawMissing) {
+                cloud.points[i] = CloudPoint{raw.x * cloud.x_scale + cloud.x_offset,
+                                             raw.y * cloud.y_scale + cloud.y_offset,
+                                             raw.z * cloud.z_scale + cloud.z_offset};
+            }
+        }
+        cloud.raw_points.clear();
+    } else if (cloud.is_grid && !cloud.raw_heights.empty()) {
+        cloud.heights.assign(cloud.raw_heights.size(), kInvalid);
+        for (std::size_t i = 0; i < cloud.raw_heights.size(); ++i) {
+            if (cloud.raw_heights[i] < kRawMissing) {
+                cloud.heights[i] = cloud.raw_heights[i] * cloud.z_scale + cloud.grid_z_offset;
+            }
+        }
+        cloud.raw_heights.clear();
+    }
+}
+
+// Triangles between the previous row (first index previous) and the current
+// row (first index current), over the two rows' validity flags.
+void AddRowPairTriangles(std::int32_t previous, std::int32_t current, const std::vector<bool>& previousValid,
+                         const std::vector<bool>& currentValid, std::vector<Triangle>& triangles) {
+    const auto columns = static_cast<std::int32_t>(previousValid.size());
+    for (std::int32_t c = 0; c < columns; ++c) {
+        if (!previousValid[c]) {
+            continue;
+        }
+        if (c > 0) {
+            const bool sharesLast = !triangles.empty() && triangles.back().a == previous + c - 1 &&
+                                    triangles.back().c == current + c;
+            if (!sharesLast) {
+                if (currentValid[c] && currentValid[c - 1]) {
+                    triangles.push_back({previous + c, current + c, current + c - 1});
+                }
+                if (previousValid[c - 1] && currentValid[c - 1]) {
+                    triangles.push_back({current + c - 1, previous + c - 1, previous + c});
+                }
+            }
+        }
+        if (c < columns - 1) {
+            if (currentValid[c] && currentValid[c + 1]) {
+                triangles.push_back({current + c + 1, current + c, previous + c});
+            }
+            if (previousValid[c + 1] && currentValid[c + 1]) {
+                triangles.push_back({previous + c, previous + c + 1, current + c + 1});
+            }
+        }
+    }
+}
+
+// Keeps only the vertices that triangles use, numbered in the order the
+// triangles meet them (third, second, first index of each).
+void CompactMesh(FramePointCloud& cloud) {
+    std::vector<std::int32_t> newIndex(cloud.mesh_vertices.size(), -1);
+    std::vector<CloudPoint> vertices;
+    std::vector<std::uint8_t> intensity;
+    const bool withIntensity = cloud.vertex_intensity.size() == cloud.mesh_vertices.size();
+    for (auto& triangle : cloud.triangles) {
+        for (std::int32_t* index : {&triangle.c, &triangle.b, &triangle.a}) {
+            if (newIndex[*index] < 0) {
+                newIndex[*index] = static_cast<std::int32_t>(vertices.size());
+                vertices.push_back(cloud.mesh_vertices[*index]);
+                if (withIntensity) {
+                    intensity.push_back(cloud.vertex_intensity[*index]);
+                }
+            }
+            *index = newIndex[*index];
+        }
+    }
+    cloud.mesh_vertices = std::move(vertices);
+    cloud.vertex_intensity = std::move(intensity);
+}
+
+void BuildMeshOf(FramePointCloud& cloud) {
+    cloud.mesh_built = true;
+    cloud.triangles.clear();
+    cloud.vertex_intensity = cloud.intensity;
+    const std::int32_t columns = cloud.columns;
+    if (cloud.is_grid) {
+        cloud.mesh_vertices.assign(cloud.heights.size(), CloudPoint{});
+    } else {
+        cloud.mesh_vertices = cloud.points;
+    }
+    if (columns == 0) {
+        // Points that cannot be placed in rows make no mesh.
+        cloud.mesh_vertices.clear();
+        cloud.vertex_intensity.clear();
+        return;
+    }
+    std::vector<bool> previousValid(columns, false);
+    std::vector<bool> currentValid(columns, false);
+    std::size_t previousCount = 0;
+    std::size_t currentCount = 0;
+    const auto vertexCount = static_cast<std::int32_t>(cloud.mesh_vertices.size());
+    for (std::int32_t i = 0; i < vertexCount; ++i) {
+        const std::int32_t row = i / columns;
+        const std::int32_t column = i % columns;
+        if (column == 0) {
+            if (previousCount > 0 && currentCount > 0 && row > 1) {
+                AddRowPairTriangles((row - 2) * columns, (row - 1) * columns, previousValid, currentValid,
+                                    cloud.triangles);
+            }
+            previousValid.swap(currentValid);
+            previousCount = currentCount;
+            std::fill(currentValid.begin(), currentValid.end(), false);
+            currentCount = 0;
+        }
+        bool valid = false;
+        if (cloud.is_grid) {
+            const double height = cloud.heights[i];
+            valid = height < kValidBelow;
+            if (valid) {
+                cloud.mesh_vertices[i] = CloudPoint{column * cloud.x_scale + cloud.x_offset,
+                                                    row * cloud.y_scale + cloud.y_offset, height};
+            }
+        } else {
+            valid = cloud.mesh_vertices[i].x < kValidBelow;
+        }
+        if (valid) {
+            currentValid[column] = true;
+            ++currentCount;
+        }
+    }
+    if (vertexCount > 0 && previousCount > 0 && currentCount > 0) {
+        const std::int32_t lastRow = (vertexCount - 1) / columns;
+        AddRowPairTriangles((lastRow - 1) * columns, lastRow * columns, previousValid, currentValid,
+                            cloud.triangles);
+    }
+    CompactMesh(cloud);
+}
+
+void BuildGridPointsOf(FramePointCloud& cloud) {
+    cloud.mesh_built = true;
+    cloud.grid_points.clear();
+    std::vector<std::uint8_t> intensity;
+    const std::size_t columns = cloud.columns;
+    const std::size_t cells = cloud.is_grid ? cloud.heights.size() : cloud.points.size();
+    const bool withIntensity = cloud.has_intensity && cloud.intensity.size() == cells;
+    for (std::size_t i = 0; columns > 0 && i < cells; ++i) {
+        const auto row = static_cast<std::int16_t>(i / columns);
+        const auto column = static_cast<std::int16_t>(i % columns);
+        GridPoint point;
+        if (cloud.is_grid) {
+            if (!(cloud.heights[i] < kValidBelow)) {
+                continue;
+            }
+            point = GridPoint{static_cast<double>(column) * cloud.x_scale + cloud.x_offset,
+                              static_cast<double>(row) * cloud.y_scale + cloud.y_offset, cloud.heights[i], row,
+                              column};
+        } else {
+            const CloudPoint& source = cloud.points[i];
+            if (!(source.x < kValidBelow)) {
+                continue;
+            }
+            point = GridPoint{source.x, source.y, source.z, row, column};
+        }
+        cloud.grid_points.push_back(point);
+        if (withIntensity) {
+            intensity.push_back(cloud.intensity[i]);
+        }
+    }
+    cloud.vertex_intensity = std::move(intensity);
+    cloud.mesh_vertices.clear();
+    cloud.heights.clear();
+}
+
+}  // namespace
+
+void ApplyPointCloudOptions(FramePointCloud& cloud, int options) {
+    const int bits = options & 0xFF;
+    if ((bits & ConvertToPhysical) == 0) {
+        return;
+    }
+    ConvertToPhysicalValues(cloud);
+    if (bits & BuildMesh) {
+        BuildMeshOf(cloud);
+    }
+    if (bits & BuildGridPoints) {
+        BuildGridPointsOf(cloud);
+    }
+}
+
+}  // namespace FrameDecoding
+}  // namespace velnor

@@ -1,0 +1,398 @@
+#include "FrameDecoding.h"
+
+#include "ByteReader.h"
+#include "MsgPack.h"
+#include "SdkDataClient.h"
+#include "SdkTestMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+namespace velnor {
+namespace {
+
+using test::PacketBuilder;
+
+std::shared_ptr<FrameProfile> Profile(const std::string& bytes) {
+    com::ByteReader reader(bytes.data(), bytes.size());
+    return FrameDecoding::DecodeProfile(reader);
+}
+
+PacketBuilder ProfileHeader(bool top, bool bottom) {
+    PacketBuilder packet;
+    packet.U64(7).U64(70).I64(-3).Bool(top).Bool(bottom);
+    return packet;
+}
+
+TEST(FrameDecodingTest, UniformProfileStepsXAndMarksHeightsOutOfRange) {
+    PacketBuilder packet = ProfileHeader(true, false);
+    packet.U32(1);
+    test::UniformProfile(packet, {100, 30001, -30001, 0}, 0.05, -10.0, 0.01, 2.0);
+    const auto frame = Profile(packet.bytes);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->frame_number, 7u);
+    EXPECT_EQ(frame->time_stamp, 70u);
+    EXPECT_EQ(frame->encoder, -3);
+    ASSERT_EQ(frame->top_profiles.size(), 1u);
+    const auto& points = frame->top_profiles[0].points;
+    ASSERT_EQ(points.size(), 4u);
+    EXPECT_DOUBLE_EQ(points[0].x, -10.0);
+    EXPECT_DOUBLE_EQ(points[1].x, -9.95);
+    EXPECT_DOUBLE_EQ(points[2].x, -9.9);
+    EXPECT_DOUBLE_EQ(points[0].z, 100 * 0.01 + 2.0);
+    EXPECT_TRUE(ProfilePoint::is_invalid_value(points[1].z));
+    EXPECT_TRUE(ProfilePoint::is_invalid_value(points[2].z));
+    EXPECT_FALSE(ProfilePoint::is_invalid_value(points[1].x));
+}
+
+TEST(FrameDecodingTest, RawXOutOfRangeInvalidatesBothCoordinates) {
+    PacketBuilder packet = ProfileHeader(false, true);
+    packet.U32(1);
+    packet.Bool(false).Bool(false);
+    for (double value : {0.1, 0.01, 0.0, 0.0, 0.0, 0.0, 1.0, 2.0}) {
+        packet.Double(value);
+    }
+    packet.U32(2).I16(10).I16(20).U32(2).I16(31000).I16(5);
+    packet.Bool(true).U8(9).U8(8);
+    const auto frame = Profile(packet.bytes);
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->top_profiles.empty());
+    ASSERT_EQ(frame->bottom_profiles.size(), 1u);
+    const auto& line = frame->bottom_profiles[0];
+    EXPECT_TRUE(ProfilePoint::is_invalid_value(line.points[0].x));
+    EXPECT_TRUE(ProfilePoint::is_invalid_value(line.points[0].z));
+    EXPECT_DOUBLE_EQ(line.points[1].x, 5 * 0.1 + 1.0);
+    EXPECT_DOUBLE_EQ(line.points[1].z, 20 * 0.01 + 2.0);
+    EXPECT_EQ(line.intensity, (std::vector<std::uint8_t>{9, 8}));
+}
+
+TEST(FrameDecodingTest, FrameWithoutGroupsKeepsItsKey) {
+    const auto frame = Profile(ProfileHeader(false, false).bytes);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->frame_number, 7u);
+    EXPECT_TRUE(frame->top_profiles.empty());
+    EXPECT_TRUE(frame->bottom_profiles.empty());
+}
+
+TEST(FrameDecodingTest, MalformedProfilesMakeNoFrame) {
+    PacketBuilder whole = ProfileHeader(true, false);
+    whole.U32(1);
+    test::UniformProfile(whole, {1, 2, 3}, 1.0, 0.0);
+
+    PacketBuilder hugeCount = ProfileHeader(true, false);
+    hugeCount.U32(0xFFFFFFFFu);
+
+    PacketBuilder hugeHeights = ProfileHeader(true, false);
+    hugeHeights.U32(1).Bool(true).Bool(true);
+    for (int i = 0; i < 8; ++i) hugeHeights.Double(0);
+    hugeHeights.U32(0x7FFFFFFFu).I16(1);
+
+    PacketBuilder unpairedX = ProfileHeader(true, false);
+    unpairedX.U32(1).Bool(false).Bool(false);
+    for (int i = 0; i < 8; ++i) unpairedX.Double(0);
+    unpairedX.U32(2).I16(1).I16(2).U32(1).I16(1).Bool(false);
+
+    PacketBuilder missingIntensity = ProfileHeader(true, false);
+    missingIntensity.U32(1).Bool(true).Bool(true);
+    for (int i = 0; i < 8; ++i) missingIntensity.Double(0);
+    missingIntensity.U32(2).I16(1).I16(2).Bool(true).U8(1);
+
+    const std::string truncated = whole.bytes.substr(0, whole.bytes.size() - 3);
+    for (const std::string& bytes :
+         {truncated, hugeCount.bytes, hugeHeights.bytes, unpairedX.bytes, missingIntensity.bytes}) {
+        EXPECT_FALSE(Profile(bytes));
+    }
+    EXPECT_TRUE(Profile(whole.bytes));
+}
+
+std::shared_ptr<FrameImage> Image(const std::string& body) {
+    PacketBuilder packet;
+    packet.Text(body);
+    com::ByteReader reader(packet.bytes.data(), packet.bytes.size());
+    return FrameDecoding::DecodeImage(reader);
+}
+
+TEST(FrameDecodingTest, ImageMustHoldWidthTimesHeightTimesChannels) {
+    const auto image = Image(test::ImageBody(1, 3, 2, "abcdef"));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 3);
+    EXPECT_EQ(image->height, 2);
+    EXPECT_EQ(image->channels, 1);
+    EXPECT_EQ(image->image_data.size(), 6u);
+    EXPECT_FALSE(Image(test::ImageBody(1, 3, 2, "abcde")));
+    EXPECT_FALSE(Image(test::ImageBody(3, 3, 2, "abcdef")));
+    EXPECT_FALSE(Image(test::ImageBody(1, 70000, 1, "a")));
+    EXPECT_FALSE(Image(test::ImageBody(1, 3, 2, "abcdef").substr(0, 5)));
+}
+
+std::shared_ptr<ToolsBlockDataList> Blocks(const std::string& body) {
+    PacketBuilder packet;
+    packet.Text(body);
+    com::ByteReader reader(packet.bytes.data(), packet.bytes.size());
+    return FrameDecoding::DecodeToolsBlockData(reader);
+}
+
+TEST(FrameDecodingTest, ToolBlocksKeepPointSetsAndTheLastOccurrenceOfAKey) {
+    std::string body;
+    com::MsgPackWriter writer(body);
+    writer.PackUnsigned(42);
+    writer.PackUnsigned(2);
+    writer.PackUnsigned(5);  // key 5, read twice: the second wins
+    writer.PackUnsigned(1);
+    writer.PackUnsigned(1);
+    writer.PackString("old");
+    writer.PackUnsigned(0);
+    writer.PackUnsigned(5);
+    writer.PackUnsigned(2);
+    writer.PackUnsigned(2);  // a block of another type makes no block
+    writer.PackString("other");
+    writer.PackUnsigned(1);
+    writer.PackString("points");
+    writer.PackUnsigned(2);
+    writer.PackArrayHeader(3);
+    writer.PackFloat(1.5f);
+    writer.PackFloat(2.5f);
+    writer.PackFloat(3.5f);
+    writer.PackArrayHeader(2);
+    writer.PackFloat(4.0f);
+    writer.PackFloat(5.0f);
+    const auto list = Blocks(body);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->frame_number, 42u);
+    ASSERT_EQ(list->blocks.count(5), 1u);
+    const auto& blocks = list->blocks.at(5);
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0]->name, "points");
+    const auto& points = static_cast<const Point3DBlockData&>(*blocks[0]).points;
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_DOUBLE_EQ(points[0].x, 1.5);
+    EXPECT_DOUBLE_EQ(points[0].z, 3.5);
+    EXPECT_DOUBLE_EQ(points[1].z, 0.0);
+
+    std::string hugeCount;
+    com::MsgPackWriter hugeWriter(hugeCount);
+    hugeWriter.PackUnsigned(1);
+    hugeWriter.PackUnsigned(0xFFFFFFFFFFull);
+    EXPECT_FALSE(Blocks(hugeCount));
+    EXPECT_FALSE(Blocks(body.substr(0, body.size() - 2)));
+}
+
+// A point-cloud body with the given clouds after the header.
+class CloudBody {
+public:
+    CloudBody(bool grid, bool top, bool bottom, std::uint64_t extras) : writer_(body) {
+        for (const char* text : {"41AF0E35-502E-4104-A845-503B05A00FE3", "guid", "ScanPointCloudTransmissionCmd",
+                                 "ScanPointCloudTransmissionCmd", "sequence"}) {
+            writer_.PackString(text);
+        }
+        writer_.PackUnsigned(3);
+        writer_.PackUnsigned(11);
+        writer_.PackUnsigned(12);
+        writer_.PackBool(grid);
+        writer_.PackBool(top);
+        writer_.PackBool(bottom);
+        writer_.PackUnsigned(extras);
+    }
+    void Grid(int rows, int columns, const std::vector<std::int16_t>& heights, const std::string& intensity = "") {
+        writer_.PackSigned(rows);
+        writer_.PackSigned(columns);
+        const double values[] = {1.0, 2.0, 0.5, 10.0, 0, 20.0, 0, 0, 0, 0, 100.0};
+        for (double value : values) {
+            writer_.PackDouble(value);
+        }
+        writer_.PackBool(!intensity.empty());
+        writer_.PackBinary(intensity);
+        writer_.PackArrayHeader(static_cast<std::uint32_t>(heights.size()));
+        for (auto height : heights) {
+            writer_.PackSigned(height);
+        }
+    }
+    void Points(const std::vector<std::array<std::int16_t, 3>>& points) {
+        writer_.PackSigned(1);
+        writer_.PackSigned(static_cast<std::int64_t>(points.size()));
+        const double values[] = {1.0, 2.0, 0.5, 10.0, 0, 20.0, 0, 30.0, 0, 0};
+        for (double value : values) {
+            writer_.PackDouble(value);
+        }
+        writer_.PackBool(false);
+        writer_.PackBinary("");
+        writer_.PackUnsigned(points.size());
+        for (const auto& point : points) {
+            writer_.PackArrayHeader(3);
+            for (auto value : point) {
+                writer_.PackSigned(value);
+            }
+        }
+    }
+    void Key(const std::string& key) { writer_.PackString(key); }
+
+    std::shared_ptr<FrameMultiPointCloud> Decode() const {
+        PacketBuilder packet;
+        packet.Text(body);
+        com::ByteReader reader(packet.bytes.data(), packet.bytes.size());
+        return FrameDecoding::DecodePointCloud(reader);
+    }
+
+    std::string body;
+
+private:
+    com::MsgPackWriter writer_;
+};
+
+TEST(FrameDecodingTest, PointCloudMessageYieldsTopBottomAndExtraClouds) {
+    CloudBody body(true, true, true, 2);
+    body.Grid(1, 2, {1, 2});
+    body.Grid(1, 2, {3, 4});
+    body.Key("assist-without-cloud");
+    body.Key("assist");
+    body.Grid(1, 1, {5});
+    const auto clouds = body.Decode();
+    ASSERT_TRUE(clouds);
+    ASSERT_EQ(clouds->size(), 3u);
+    EXPECT_EQ((*clouds)[0]->raw_heights, (std::vector<std::int16_t>{1, 2}));
+    EXPECT_EQ((*clouds)[1]->raw_heights, (std::vector<std::int16_t>{3, 4}));
+    EXPECT_EQ((*clouds)[2]->raw_heights, (std::vector<std::int16_t>{5}));
+    EXPECT_EQ((*clouds)[0]->sequence_name, "sequence");
+    EXPECT_EQ((*clouds)[0]->sequence_type, 3);
+    EXPECT_EQ((*clouds)[0]->sequence_id, 11u);
+    EXPECT_EQ((*clouds)[0]->cloud_id, 12u);
+    EXPECT_TRUE((*clouds)[0]->heights.empty());
+}
+
+TEST(FrameDecodingTest, GridWhoseHeightsDoNotFillItIsMalformed) {
+    CloudBody shortGrid(true, true, false, 0);
+    shortGrid.Grid(2, 2, {1, 2, 3});
+    EXPECT_FALSE(shortGrid.Decode());
+    CloudBody shortIntensity(true, true, false, 0);
+    shortIntensity.Grid(1, 2, {1, 2}, "x");
+    EXPECT_FALSE(shortIntensity.Decode());
+    CloudBody cut(true, true, false, 0);
+    cut.Grid(1, 2, {1, 2});
+    cut.body.resize(cut.body.size() - 1);
+    EXPECT_FALSE(cut.Decode());
+}
+
+TEST(FrameDecodingTest, ConvertToPhysicalMarksMissingValues) {
+    CloudBody list(false, true, false, 0);
+    list.Points({{{31999, 0, 0}}, {{1, 2, 4}}});
+    auto clouds = list.Decode();
+    ASSERT_TRUE(clouds);
+    auto& cloud = *(*clouds)[0];
+    EXPECT_EQ(cloud.raw_points.size(), 2u);
+    FrameDecoding::ApplyPointCloudOptions(cloud, ConvertToPhysical);
+    EXPECT_TRUE(cloud.raw_points.empty());
+    ASSERT_EQ(cloud.points.size(), 2u);
+    EXPECT_DOUBLE_EQ(cloud.points[0].x, 1e9);
+    EXPECT_DOUBLE_EQ(cloud.points[1].x, 1 * 1.0 + 10.0);
+    EXPECT_DOUBLE_EQ(cloud.points[1].y, 2 * 2.0 + 20.0);
+    EXPECT_DOUBLE_EQ(cloud.points[1].z, 4 * 0.5 + 30.0);
+
+    CloudBody grid(true, true, false, 0);
+    grid.Grid(1, 2, {31998, 32000});
+    clouds = grid.Decode();
+    ASSERT_TRUE(clouds);
+    FrameDecoding::ApplyPointCloudOptions(*(*clouds)[0], ConvertToPhysical);
+    EXPECT_DOUBLE_EQ((*clouds)[0]->heights[0], 31998 * 0.5 + 100.0);
+    EXPECT_DOUBLE_EQ((*clouds)[0]->heights[1], 1e9);
+}
+
+std::vector<std::array<std::int32_t, 3>> TrianglesOf(const FramePointCloud& cloud) {
+    std::vector<std::array<std::int32_t, 3>> triangles;
+    for (const auto& triangle : cloud.triangles) {
+        triangles.push_back({triangle.a, triangle.b, triangle.c});
+    }
+    return triangles;
+}
+
+FramePointCloud MeshOf(int rows, int columns, const std::vector<std::int16_t>& heights) {
+    CloudBody body(true, true, false, 0);
+    body.Grid(rows, columns, heights);
+    auto clouds = body.Decode();
+    FramePointCloud cloud = *(*clouds)[0];
+    FrameDecoding::ApplyPointCloudOptions(cloud, ConvertToPhysical | BuildMesh);
+    return cloud;
+}
+
+TEST(FrameDecodingTest, MeshOfTwoByTwoGridIsCompactedInTriangleOrder) {
+    const FramePointCloud full = MeshOf(2, 2, {0, 1, 2, 3});
+    EXPECT_TRUE(full.mesh_built);
+    EXPECT_EQ(TrianglesOf(full), (std::vector<std::array<std::int32_t, 3>>{{2, 1, 0}, {0, 3, 2}}));
+    // Vertices of cells 0, 2, 3 and 1: (column, row) placed by the scales and offsets.
+    ASSERT_EQ(full.mesh_vertices.size(), 4u);
+    EXPECT_DOUBLE_EQ(full.mesh_vertices[0].x, 10.0);
+    EXPECT_DOUBLE_EQ(full.mesh_vertices[1].y, 22.0);
+    EXPECT_DOUBLE_EQ(full.mesh_vertices[2].x, 11.0);
+    EXPECT_DOUBLE_EQ(full.mesh_vertices[2].z, 3 * 0.5 + 100.0);
+    EXPECT_DOUBLE_EQ(full.mesh_vertices[3].y, 20.0);
+
+    const FramePointCloud holed = MeshOf(2, 2, {0, 1, 2, 32000});
+    EXPECT_EQ(TrianglesOf(holed), (std::vector<std::array<std::int32_t, 3>>{{2, 1, 0}}));
+    ASSERT_EQ(holed.mesh_vertices.size(), 3u);
+    EXPECT_DOUBLE_EQ(holed.mesh_vertices[0].x, 11.0);  // cell 1
+    EXPECT_DOUBLE_EQ(holed.mesh_vertices[2].y, 22.0);  // cell 2
+
+    EXPECT_EQ(MeshOf(3, 3, std::vector<std::int16_t>(9, 0)).triangles.size(), 8u);
+    const FramePointCloud empty = MeshOf(2, 2, std::vector<std::int16_t>(4, 32000));
+    EXPECT_TRUE(empty.triangles.empty());
+    EXPECT_TRUE(empty.mesh_vertices.empty());
+}
+
+TEST(FrameDecodingTest, GridPointsListValidCellsWithTheirPlace) {
+    CloudBody body(true, true, false, 0);
+    body.Grid(2, 2, {0, 32000, 4, 6}, "abcd");
+    auto clouds = body.Decode();
+    ASSERT_TRUE(clouds);
+    FramePointCloud& cloud = *(*clouds)[0];
+    FrameDecoding::ApplyPointCloudOptions(cloud, ConvertToPhysical | BuildGridPoints);
+    ASSERT_EQ(cloud.grid_points.size(), 3u);
+    EXPECT_EQ(cloud.grid_points[1].row, 1);
+    EXPECT_EQ(cloud.grid_points[1].column, 0);
+    EXPECT_DOUBLE_EQ(cloud.grid_points[2].z, 6 * 0.5 + 100.0);
+    EXPECT_EQ(cloud.vertex_intensity, (std::vector<std::uint8_t>{'a', 'c', 'd'}));
+    EXPECT_TRUE(cloud.heights.empty());
+    EXPECT_TRUE(cloud.mesh_vertices.empty());
+}
+
+TEST(FrameDecodingTest, OptionsWithoutConversionLeaveRawValues) {
+    CloudBody body(false, true, false, 0);
+    body.Points({{{1, 2, 3}}});
+    auto clouds = body.Decode();
+    ASSERT_TRUE(clouds);
+    FrameDecoding::ApplyPointCloudOptions(*(*clouds)[0], BuildMesh | BuildGridPoints);
+    EXPECT_EQ((*clouds)[0]->raw_points.size(), 1u);
+    EXPECT_TRUE((*clouds)[0]->points.empty());
+    EXPECT_FALSE((*clouds)[0]->mesh_built);
+}
+
+// Collects what a data message delivers.
+struct Collector : IFrameCallbackInterface {
+    void tools_block_data_notify(std::shared_ptr<ToolsBlockDataList> value) override { blocks.push_back(value); }
+    void image_notify(std::shared_ptr<FrameImage> value) override { images.push_back(value); }
+    void point_cloud_notify(std::shared_ptr<FramePointCloud> value) override { clouds.push_back(value); }
+    void profile_notify(std::shared_ptr<FrameProfile> value) override { profiles.push_back(value); }
+    std::vector<std::shared_ptr<ToolsBlockDataList>> blocks;
+    std::vector<std::shared_ptr<FrameImage>> images;
+    std::vector<std::shared_ptr<FramePointCloud>> clouds;
+    std::vector<std::shared_ptr<FrameProfile>> profiles;
+};
+
+TEST(FrameDecodingTest, DataMessagesOfAnotherVersionOrTypeAreDropped) {
+    Collector collector;
+    const std::string profile = test::ProfileMessage(3, {1, 2});
+    EXPECT_TRUE(SdkDataClient::DeliverMessage(profile.data(), profile.size(), collector, 0));
+    ASSERT_EQ(collector.profiles.size(), 1u);
+
+    PacketBuilder otherVersion;
+    otherVersion.Text("2.6.0.2").Text(test::kProfileType);
+    PacketBuilder lowerCaseType;
+    lowerCaseType.Text("2.6.0.1").Text("ab7ab0cb-75cb-47b6-8f5f-842a4f964621");
+    for (const std::string& message : {otherVersion.bytes, lowerCaseType.bytes, std::string("\0\0", 2)}) {
+        EXPECT_FALSE(SdkDataClient::DeliverMessage(message.data(), message.size(), collector, 0));
+    }
+    EXPECT_EQ(collector.profiles.size(), 1u);
+}
+
+}  // namespace
+}  // namespace velnor

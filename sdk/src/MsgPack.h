@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace velnor::com {
+
+// The MessagePack forms the SDK channels use, written in their shortest form.
+class MsgPackWriter {
+public:
+    explicit MsgPackWriter(std::string& out) : out_(out) {}
+
+    void PackString(const std::string& text);
+    void PackUnsigned(std::uint64_t value);
+    void PackSigned(std::int64_t value);
+    void PackBool(bool value) { out_.push_back(value ? '\xc3' : '\xc2'); }
+    void PackFloat(float value);
+    void PackDouble(double value);
+    void PackArrayHeader(std::uint32_t count);
+    void PackBinary(const std::string& bytes);
+
+private:
+    void PutBigEndian(std::uint64_t value, int bytes);
+
+    std::string& out_;
+};
+
+// Reads MessagePack objects one after the other. Each read checks the type
+// and the range it asks for and every length against the bytes that remain;
+// a read that fails leaves the reader failed, so a whole message is either
+// read as it stands or refused.
+class MsgPackReader {
+public:
+    enum class Kind { End, Nil, Bool, Integer, Float, Text, Array, Map, Extension, Invalid };
+
+    MsgPackReader(const void* data, std::size_t size)
+        : data_(static_cast<const std::uint8_t*>(data)), size_(size) {}
+
+    Kind Peek() const;
+    bool ReadUnsigned(std::uint64_t max, std::uint64_t& value);
+    bool ReadSigned(std::int64_t min, std::int64_t max, std::int64_t& value);
+    // Floats of 32 or 64 bits, or any integer.
+    bool ReadNumber(double& value);
+    bool ReadBool(bool& value);
+    // A str or bin object.
+    bool ReadBytes(std::string& value);
+    // An array header; the count is refused when the remaining bytes cannot
+    // hold that many objects (each takes at least one byte).
+    bool ReadArrayHeader(std::uint32_t& count);
+    // Steps over one object of any kind.
+    bool Skip();
+
+    std::size_t Remaining() const { return failed_ ? 0 : size_ - offset_; }
+    bool Ok() const { return !failed_; }
+
+private:
+    bool Fail() {
+        failed_ = true;
+        return false;
+    }
+    bool Need(std::size_t count) const { return !failed_ && count <= size_ - offset_; }
+    std::uint64_t BigEndianAt(std::size_t offset, int bytes) const;
+    bool ReadInteger(bool& negative, std::uint64_t& magnitude);
+    bool SkipAtDepth(int depth);
+
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t offset_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace velnor::com

@@ -1,0 +1,269 @@
+#include "SdkControlClient.h"
+#include "SdkDataClient.h"
+#include "SdkNotifyClient.h"
+#include "SdkTestMessages.h"
+#include "SdkTestServers.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace velnor {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::uint16_t kControlPort = 10061;
+constexpr std::uint16_t kDataPort = 10062;
+constexpr std::uint16_t kNotifyPort = 10063;
+
+// Waits for a condition that other threads make true.
+template <class Condition>
+bool Eventually(Condition condition, std::chrono::seconds timeout = 20s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition()) {
+            return true;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return condition();
+}
+
+class ListMaker : public IControlInfoMakerInterface {
+public:
+    void Add(std::unique_ptr<IControlInfoBase> control) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        controls_.push_back(std::move(control));
+    }
+    std::unique_ptr<IControlInfoBase> make_control_info() override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (controls_.empty()) {
+            return nullptr;
+        }
+        auto control = std::move(controls_.front());
+        controls_.pop_front();
+        return control;
+    }
+    std::unique_ptr<IControlInfoBase> make_connected_control_info() override { return nullptr; }
+    void control_send_result(bool sent) override { sent_ += sent ? 1 : 0; }
+
+    std::atomic<int> sent_{0};
+
+private:
+    std::mutex mutex_;
+    std::deque<std::unique_ptr<IControlInfoBase>> controls_;
+};
+
+// A client that remembers what it last reported of its connection.
+template <class Base>
+class Reporting : public Base {
+public:
+    using Base::Base;
+    void connect_state_notify(bool connected) override { state = connected ? 1 : 0; }
+    std::atomic<int> state{-1};
+};
+using ReportingControlClient = Reporting<SdkControlClient>;
+using ReportingDataClient = Reporting<SdkDataClient>;
+
+TEST(SdkControlClientTest, ControlSetBeforeTheSensorIsUpGoesOutInTheChannelFraming) {
+    auto maker = std::make_shared<ListMaker>();
+    auto play = std::make_unique<PlayStateControl>();
+    play->play = true;
+    maker->Add(std::move(play));
+    ReportingControlClient client(SdkControlClient::ControlClientOptions{"127.0.0.1", kControlPort, maker});
+    ASSERT_TRUE(client.init_client());
+    client.run_client();
+    std::this_thread::sleep_for(200ms);
+    test::TestTcpServer server(kControlPort);
+    ASSERT_TRUE(server.Bound());
+    const auto packets = server.WaitForPackets(1);
+    ASSERT_EQ(packets.size(), 1u);
+    // The worked example: packet size 0x2f, then the 47-byte body.
+    EXPECT_EQ(packets[0], std::string("\0\0\0\x2f\xa7", 5) + "2.6.0.1" + "\xd9\x24" +
+                              "8D28F952-B56D-41D1-8940-EAFB8973E2A4" + "\xc3");
+    EXPECT_EQ(client.state, 1);
+    EXPECT_EQ(maker->sent_, 1);
+    client.unit_client();
+}
+
+TEST(SdkControlClientTest, StopsPromptlyWhileNoSensorAnswers) {
+    SdkControlClient client(SdkControlClient::ControlClientOptions{"127.0.0.1", kControlPort, nullptr});
+    client.init_client();
+    client.run_client();
+    std::this_thread::sleep_for(50ms);
+    client.unit_client();
+    SdkControlClient neverRun(SdkControlClient::ControlClientOptions{"", kControlPort, nullptr});
+    neverRun.init_client();
+    neverRun.unit_client();
+}
+
+class ResultCollector : public ISdkNotifyInterface {
+public:
+    void device_list_notify(const std::vector<std::pair<std::string, std::string>>&) override { ++lists; }
+    void control_ret_notify(std::shared_ptr<ContorlRetInfo> result) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        results.push_back(*result);
+    }
+    std::size_t Count() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return results.size();
+    }
+    std::mutex mutex;
+    std::vector<ContorlRetInfo> results;
+    std::atomic<int> lists{0};
+};
+
+SdkNotifyClient::NotifyClientOptions NotifyOptions(std::shared_ptr<ISdkNotifyInterface> callback) {
+    SdkNotifyClient::NotifyClientOptions options;
+    options.ip = "127.0.0.1";
+    options.port = kNotifyPort;
+    options.notify_callback = std::move(callback);
+    return options;
+}
+
+TEST(SdkNotifyClientTest, ResultsArriveInOrderAndMalformedBodiesAreDroppedAndCounted) {
+    test::TestTcpServer server(kNotifyPort);
+    ASSERT_TRUE(server.Bound());
+    auto collector = std::make_shared<ResultCollector>();
+    SdkNotifyClient client(NotifyOptions(collector));
+    client.init_client();
+    client.run_client();
+    ASSERT_TRUE(server.WaitForClients(1));
+
+    const std::string first = test::NotifyBody("8D28F952-B56D-41D1-8940-EAFB8973E2A4", 0);
+    const std::string frame = test::Framed(test::TextPacket(first));
+    ASSERT_EQ(frame.size(), 55u);
+    EXPECT_EQ(frame.substr(0, 8), std::string("\0\0\0\x33\0\0\0\x2f", 8));
+    server.Send(frame);
+    server.Send(test::Framed(test::TextPacket(test::NotifyBody("GUID", 0, "2.6.0.2"))));
+    server.Send(test::Framed(test::TextPacket("\xc1\xc1")));
+    server.Send(test::Framed(std::string("\0\0\0\x09", 4)));
+    server.Send(test::Framed(test::TextPacket(test::NotifyBody("UNKNOWN", 7))));
+    ASSERT_TRUE(Eventually([&] { return collector->Count() >= 2 && client.malformed_message_count() >= 3; }));
+    {
+        std::lock_guard<std::mutex> lock(collector->mutex);
+        ASSERT_EQ(collector->results.size(), 2u);
+        EXPECT_EQ(collector->results[0].control_guid, "8D28F952-B56D-41D1-8940-EAFB8973E2A4");
+        EXPECT_EQ(collector->results[1].control_guid, "UNKNOWN");
+        EXPECT_EQ(collector->results[1].result_code, 7);
+    }
+    EXPECT_EQ(client.malformed_message_count(), 3u);
+    EXPECT_EQ(collector->lists, 0);
+    client.unit_client();
+}
+
+TEST(SdkNotifyClientTest, AnOversizedPacketDropsTheConnectionWhichIsMadeAgain) {
+    test::TestTcpServer server(kNotifyPort);
+    auto collector = std::make_shared<ResultCollector>();
+    SdkNotifyClient client(NotifyOptions(collector));
+    client.init_client();
+    client.run_client();
+    ASSERT_TRUE(server.WaitForClients(1));
+    server.Send(std::string("\x7f\xff\xff\xff", 4));
+    ASSERT_TRUE(Eventually([&] { return client.malformed_message_count() == 1; }));
+    ASSERT_TRUE(Eventually([&] {
+        server.Send(test::Framed(test::TextPacket(test::NotifyBody("AFTER", 0))));
+        std::this_thread::sleep_for(100ms);
+        return collector->Count() >= 1;
+    }));
+    client.unit_client();
+}
+
+class FrameCollector : public IFrameCallbackInterface {
+public:
+    void tools_block_data_notify(std::shared_ptr<ToolsBlockDataList>) override { ++blocks; }
+    void image_notify(std::shared_ptr<FrameImage>) override { ++images; }
+    void point_cloud_notify(std::shared_ptr<FramePointCloud>) override { ++clouds; }
+    void profile_notify(std::shared_ptr<FrameProfile> profile) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        profiles.push_back(profile);
+    }
+    std::size_t ProfileCount() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return profiles.size();
+    }
+    std::atomic<int> blocks{0};
+    std::atomic<int> images{0};
+    std::atomic<int> clouds{0};
+    std::mutex mutex;
+    std::vector<std::shared_ptr<FrameProfile>> profiles;
+};
+
+
+SdkDataClient::DataClientOptions DataOptions(std::shared_ptr<IFrameCallbackInterface> callback) {
+    SdkDataClient::DataClientOptions options;
+    options.ip = "127.0.0.1";
+    options.port = kDataPort;
+    options.frame_callback = std::move(callback);
+    return options;
+}
+
+// The data port's heartbeat server and the publisher three ports below it.
+struct DataSensor {
+    DataSensor() : heartbeat(kDataPort), publisher(context, zmq::socket_type::pub) {
+        publisher.bind("tcp://127.0.0.1:" + std::to_string(kDataPort - 3));
+    }
+    void Publish(const std::string& message) { publisher.send(zmq::buffer(message), zmq::send_flags::dontwait); }
+
+    test::TestTcpServer heartbeat;
+    zmq::context_t context;
+    zmq::socket_t publisher;
+};
+
+TEST(SdkDataClientTest, DecodesTheStreamAndCountsWhatItCannotRead) {
+    DataSensor sensor;
+    auto collector = std::make_shared<FrameCollector>();
+    ReportingDataClient client(DataOptions(collector));
+    client.init_client();
+    client.run_client();
+    ASSERT_TRUE(sensor.heartbeat.WaitForClients(1));
+    sensor.heartbeat.Send(test::Framed(std::string(8, '\0')));
+    EXPECT_TRUE(Eventually([&] { return client.state == 1; }));
+
+    // The subscription takes a moment to reach the publisher: offer until a frame arrives.
+    ASSERT_TRUE(Eventually([&] {
+        sensor.Publish(test::ProfileMessage(1, {5, 6}));
+        std::this_thread::sleep_for(50ms);
+        return collector->ProfileCount() > 0;
+    }));
+    const std::string truncated = test::ProfileMessage(2, {5, 6, 7});
+    sensor.Publish(truncated.substr(0, truncated.size() - 4));
+    sensor.Publish(test::BodyMessage(test::kImageType, test::ImageBody(1, 2, 2, "abc")));
+    sensor.Publish(test::BodyMessage(test::kImageType, test::ImageBody(1, 2, 2, "abcd")));
+    EXPECT_TRUE(Eventually([&] { return collector->images == 1 && client.malformed_message_count() == 2; }));
+    for (const auto& profile : collector->profiles) {
+        EXPECT_EQ(profile->top_profiles.at(0).points.size(), 2u);
+    }
+    client.unit_client();
+}
+
+TEST(SdkDataClientTest, HeartbeatIntervalNeverZero) {
+    SdkDataClient client(SdkDataClient::DataClientOptions{});
+    EXPECT_EQ(client.get_heartbeat_interval(), 1);
+    client.set_heartbeat_interval(0);
+    EXPECT_EQ(client.get_heartbeat_interval(), 1);
+    client.set_heartbeat_interval(3);
+    EXPECT_EQ(client.get_heartbeat_interval(), 3);
+}
+
+TEST(SdkDataClientTest, LostHeartbeatIsReportedAndNoFramesWithoutIt) {
+    auto collector = std::make_shared<FrameCollector>();
+    ReportingDataClient client(DataOptions(collector));
+    client.init_client();
+    client.run_client();
+    {
+        DataSensor sensor;
+        ASSERT_TRUE(sensor.heartbeat.WaitForClients(1));
+        ASSERT_TRUE(Eventually([&] { return client.state == 1; }));
+        sensor.heartbeat.DropClients();
+        EXPECT_TRUE(Eventually([&] { return client.state == 0; }));
+    }
+    client.unit_client();
+    EXPECT_EQ(collector->ProfileCount(), 0u);
+}
+
+}  // namespace
+}  // namespace velnor

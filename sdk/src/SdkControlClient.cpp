@@ -1,0 +1,109 @@
+#include "SdkControlClient.h"
+
+#include "ClientThread.h"
+#include "StopSignal.h"
+#include "TcpSocket.h"
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace velnor {
+
+struct SdkControlClientImpPrivate {
+    SdkControlClient::ControlClientOptions options;
+    std::shared_ptr<com::TcpSocket> tcp_socket;  // used by the control thread while it runs
+    StopSignal stop_requested;
+    std::atomic<bool> connected{false};
+    std::thread control_thread;
+    std::function<void(bool)> connect_state_handler;  // set before the thread starts, cleared after it ends
+};
+
+namespace {
+
+constexpr std::chrono::milliseconds kConnectTimeout{1000};
+constexpr std::chrono::microseconds kPassPause{250};
+
+void SendOne(SdkControlClientImpPrivate& d, IControlInfoMakerInterface& maker, bool fresh) {
+    std::unique_ptr<IControlInfoBase> control =
+        fresh ? maker.make_connected_control_info() : maker.make_control_info();
+    if (!control) {
+        return;
+    }
+    const std::string body = EncodeControlMessage(*control);
+    std::string packet;
+    const auto length = static_cast<std::uint32_t>(body.size());
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        packet.push_back(static_cast<char>((length >> shift) & 0xFFu));
+    }
+    packet.append(body);
+    const com::SocketStatus status = d.tcp_socket->SendPacket(packet, kConnectTimeout);
+    if (status == com::SocketStatus::Disconnected) {
+        d.connected = false;
+        if (d.connect_state_handler) {
+            d.connect_state_handler(false);
+        }
+    }
+    maker.control_send_result(status == com::SocketStatus::Done);
+}
+
+void RunLoop(SdkControlClientImpPrivate& d) {
+    while (!d.stop_requested.Requested()) {
+        bool fresh = false;
+        if (!d.connected) {
+            d.connected = d.tcp_socket->Connect(d.options.ip, d.options.port, kConnectTimeout) ==
+                          com::SocketStatus::Done;
+            if (!d.connected) {
+                d.stop_requested.SleepFor(std::chrono::seconds(1));
+                continue;
+            }
+            if (d.connect_state_handler) {
+                d.connect_state_handler(true);
+            }
+            fresh = true;
+        }
+        if (d.options.control_info_maker) {
+            SendOne(d, *d.options.control_info_maker, fresh);
+        }
+        d.stop_requested.SleepFor(kPassPause);
+    }
+    d.tcp_socket->Disconnect();
+}
+
+}  // namespace
+
+SdkControlClient::SdkControlClient(const ControlClientOptions& options)
+    : d_(std::make_shared<SdkControlClientImpPrivate>()) {
+    d_->options = options;
+}
+
+SdkControlClient::SdkControlClient(ControlClientOptions&& options)
+    : d_(std::make_shared<SdkControlClientImpPrivate>()) {
+    d_->options = std::move(options);
+}
+
+SdkControlClient::~SdkControlClient() = default;
+
+bool SdkControlClient::init_client() {
+    d_->tcp_socket = std::make_shared<com::TcpSocket>();
+    d_->connect_state_handler = [this](bool connected) { connect_state_notify(connected); };
+    return true;
+}
+
+void SdkControlClient::run_client() {
+    auto d = d_;
+    d_->control_thread = StartClientThread("control client", [d] { RunLoop(*d); });
+}
+
+void SdkControlClient::unit_client() {
+    d_->stop_requested.Request();
+    if (d_->control_thread.joinable()) {
+        d_->control_thread.join();
+    }
+    d_->tcp_socket.reset();
+    d_->connect_state_handler = nullptr;
+}
+
+void SdkControlClient::connect_state_notify(bool) {}
+
+}  // namespace velnor

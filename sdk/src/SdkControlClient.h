@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ControlInfo.h"
+#include "IClientConnectStateNotifyInterface.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace velnor {
+
+struct SdkControlClientImpPrivate;
+
+// The client end of one sensor's control channel: while connected it asks
+// its maker for the next control and sends it; nothing is read back (the
+// outcome comes on the notify channel).
+class VELNOR_SDK_EXPORT SdkControlClient : public IClientConnectStateNotifyInterface {
+public:
+    struct ControlClientOptions {
+        std::string ip;
+        std::uint16_t port = 10000;
+        std::shared_ptr<IControlInfoMakerInterface> control_info_maker;
+    };
+
+    explicit SdkControlClient(const ControlClientOptions& options);
+    explicit SdkControlClient(ControlClientOptions&& options);
+    SdkControlClient(const SdkControlClient&) = default;
+    SdkControlClient& operator=(const SdkControlClient&) = default;
+    ~SdkControlClient() override;
+
+    // Returns false when the socket layer cannot start.
+    bool init_client();
+    void run_client();
+    // Stops and joins the thread; never call it on the control thread.
+    void unit_client();
+    void connect_state_notify(bool connected) override;
+
+private:
+    std::shared_ptr<SdkControlClientImpPrivate> d_;
+};
+
+}  // namespace velnor

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "FrameDecoding.h"
+#include "FrameTypes.h"
+#include "IClientConnectStateNotifyInterface.h"
+#include "VelnorExport.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace velnor {
+
+// Receiver of decoded frames. point_cloud_notify may be called from several
+// threads at once; the others come from the data thread.
+class VELNOR_SDK_EXPORT IFrameCallbackInterface {
+public:
+    virtual void tools_block_data_notify(std::shared_ptr<ToolsBlockDataList> blocks) = 0;
+    virtual void image_notify(std::shared_ptr<FrameImage> image) = 0;
+    virtual void point_cloud_notify(std::shared_ptr<FramePointCloud> cloud) = 0;
+    virtual void profile_notify(std::shared_ptr<FrameProfile> profile) = 0;
+
+protected:
+    ~IFrameCallbackInterface() = default;
+};
+
+struct SdkDataClientImpPrivate;
+
+// The receiver of one sensor's data stream: a TCP heartbeat connection on
+// the data port and a ZeroMQ subscriber on the data port minus 3.
+class VELNOR_SDK_EXPORT SdkDataClient : public IClientConnectStateNotifyInterface {
+public:
+    struct DataClientOptions {
+        using EPointCloudConfigOpt = velnor::EPointCloudConfigOpt;
+        std::string ip;
+        std::uint16_t port = 10000;
+        std::shared_ptr<IFrameCallbackInterface> frame_callback;
+        EPointCloudConfigOpt point_cloud_opt = EPointCloudConfigOpt::None;
+    };
+
+    explicit SdkDataClient(const DataClientOptions& options);
+    explicit SdkDataClient(DataClientOptions&& options);
+    SdkDataClient(const SdkDataClient&) = default;
+    SdkDataClient& operator=(const SdkDataClient&) = default;
+    ~SdkDataClient() override;
+
+    bool init_client();
+    void run_client();
+    void unit_client();
+    void connect_state_notify(bool connected) override;
+
+    std::uint8_t get_heartbeat_interval() const;
+    void set_heartbeat_interval(std::uint8_t seconds);
+
+    // Data messages dropped because they did not decode.
+    std::uint64_t malformed_message_count() const;
+
+    // Decodes one data message (version, type GUID, body) and hands its
+    // frames to the callback on the calling thread; false when the message
+    // is dropped. Point clouds get the options.
+    static bool DeliverMessage(const void* data, std::size_t size, IFrameCallbackInterface& callback,
+                               int point_cloud_options);
+
+private:
+    std::shared_ptr<SdkDataClientImpPrivate> d_;
+};
+
+// Waits for every point-cloud task of the shared executor; the library runs
+// it before it is unloaded.
+void WaitForSharedTasks();
+
+}  // namespace velnor
