@@ -98,12 +98,7 @@ void MixtureSupportState::OnFrontendRequest(std::shared_ptr<IStateNotify> notify
     if (ending_) {
         // The interaction is closing; this request opens the next one. Of
         // several that wait, the latest is served and the others answered.
-        if (queued_request_) {
-            if (const auto* older = dynamic_cast<const FrontendRequstNotify*>(queued_request_.get());
-                older != nullptr && older->request) {
-                SendFrontendError(*older->request, "replaced by a newer request before it started");
-            }
-        }
+        AnswerUnserved(queued_request_, "replaced by a newer request before it started");
         queued_request_ = std::move(notify);
         return;
     }
@@ -117,13 +112,26 @@ void MixtureSupportState::OnFrontendRequest(std::shared_ptr<IStateNotify> notify
         EndInteraction(true);
         return;
     }
+    if (!begun_) {
+        // The interaction has not begun: the newer request is served in
+        // place of the one it opened for, never before it.
+        AnswerUnserved(pending_request_, "replaced by a newer request before it started");
+        pending_request_ = std::move(notify);
+        return;
+    }
     // A newer desktop request replaces the control of the running one.
     frontend_state_->ProcessStateNotify(std::move(notify));
     EndIfNoControl();
 }
 
 void MixtureSupportState::OnInteractionBegun() {
-    if (owner_ != kFrontendOwner || !pending_request_) {
+    if (owner_ != kFrontendOwner || !pending_request_ || begun_) {
+        return;
+    }
+    begun_ = true;
+    if (ending_) {
+        // Ended early before it began.
+        AnswerUnserved(pending_request_, "the interaction ended before the request started");
         return;
     }
     frontend_state_->ProcessStateNotify(pending_request_);
@@ -133,6 +141,13 @@ void MixtureSupportState::OnInteractionBegun() {
 void MixtureSupportState::EndIfNoControl() {
     if (!frontend_state_->CurrentControl()) {
         EndInteraction(false);
+    }
+}
+
+void MixtureSupportState::AnswerUnserved(const std::shared_ptr<IStateNotify>& request, const std::string& reason) {
+    const auto* frontend = dynamic_cast<const FrontendRequstNotify*>(request.get());
+    if (frontend != nullptr && frontend->request) {
+        SendFrontendError(*frontend->request, reason);
     }
 }
 
@@ -149,6 +164,7 @@ void MixtureSupportState::OnInteractionEnded(const InteractionStateToModulesNoti
     frontend_state_->ProcessStateNotify(std::make_shared<IStateNotify>(CommonNotifyName::reset_state_control_ptr_));
     owner_ = kNoOwner;
     pending_request_.reset();
+    begun_ = false;
     ending_ = false;
     std::shared_ptr<IStateNotify> next = std::move(queued_request_);
     queued_request_.reset();

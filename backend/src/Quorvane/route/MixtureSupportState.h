@@ -53,12 +53,15 @@ private:
     void OnControlFinished(const IStateNotify& notify);
     void EndIfNoControl();
     void EndInteraction(bool earlyEnd);
+    static void AnswerUnserved(const std::shared_ptr<IStateNotify>& request, const std::string& reason);
 
     SensorLayoutInfoType record_;
     std::unique_ptr<RunTimeState> frontend_state_;
     std::shared_ptr<IStateNotify> pending_request_;
     // 0 nobody, 1 the desktop program.
     std::uint8_t owner_ = 0;
+    // The begin of the interaction came back: its request is being served.
+    bool begun_ = false;
     // The end of the interaction is announced and not yet back; a desktop
     // request that comes meanwhile waits for it.
     bool ending_ = false;

@@ -370,5 +370,17 @@ TEST_F(MixtureTest, ARequestDuringTheEndOfAnInteractionWaitsForTheNextOne) {
     EXPECT_EQ(mixture.Owner(), 1);
 }
 
+
+TEST_F(MixtureTest, ARequestBeforeTheInteractionBeganIsServedInPlaceOfTheFirst) {
+    mixture.ProcessStateNotify(FrontendRequest(Request(kTestCmd, 20, "R1")));
+    mixture.ProcessStateNotify(FrontendRequest(Request(kTestCmd, 20, "R2")));
+    EXPECT_EQ(NextError()["run_time_guid"].asString(), "R1");
+    Return(InteractionStateToModulesNotify::begin_notify_interaction_state_to_modules_);
+    auto* control = dynamic_cast<ProbeControl*>(mixture.FrontendState()->CurrentControl().get());
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->GetCommand()->run_time_guid, "R2");
+    EXPECT_TRUE(Flagged());
+}
+
 }  // namespace
 }  // namespace Quorvane::route
