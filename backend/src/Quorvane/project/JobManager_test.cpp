@@ -3,7 +3,8 @@
 #include "Quorvane/Tools/framework/ReferenceRuleUtility.h"
 #include "Quorvane/Tools/framework/ToolJobAccess.h"
 #include "Quorvane/Tools/framework/ToolTestSupport.h"
-#include "Quorvane/project/Job.h"
+#include "Quorvane/project/DefaultJob.h"
+#include "Quorvane/project/ProjectTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -24,21 +25,17 @@ std::unordered_set<std::string> GuidsOf(const std::vector<std::shared_ptr<tools:
     return guids;
 }
 
-// Ends with the manager shut down, also when a check stops the test.
 class JobManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { JobManager::StartUp(); }
-    void TearDown() override {
-        if (JobManager::IsStartedUp()) {
-            JobManager::ShutDown();
-        }
-    }
-    tools::testing::ToolModulesScope modules_;
+    static JobManager& Manager() { return JobManager::Instance(); }
+    static scan::ScanParameterManager& Scans() { return scan::ScanParameterManager::Instance(); }
+
+    testing::JobModulesScope modules_;
 };
 
 TEST_F(JobManagerTest, ToolsReachTheJobsWhileTheManagerRuns) {
-    auto first = std::make_shared<Job>("job-a");
-    auto second = std::make_shared<Job>("job-b");
+    auto first = std::make_shared<DefaultJob>("job-a");
+    auto second = std::make_shared<DefaultJob>("job-b");
     const auto a = MakeTestTool();
     const auto b = MakeTestTool();
     const auto c = MakeTestTool();
@@ -75,6 +72,101 @@ TEST_F(JobManagerTest, ToolsReachTheJobsWhileTheManagerRuns) {
     EXPECT_TRUE(ToolJobAccess::GetDefaultJobTools().empty());
     ASSERT_TRUE(JobManager::Instance().AddJob(second, 0));
     EXPECT_EQ(ToolJobAccess::GetDefaultJobTool(c->GetRunTimeGuid()), c);
+}
+
+}  // namespace
+}  // namespace Quorvane::job
+
+namespace Quorvane::job {
+namespace {
+
+class JobStoreTest : public ::testing::Test {
+protected:
+    static JobManager& Manager() { return JobManager::Instance(); }
+    static scan::ScanParameterManager& Scans() { return scan::ScanParameterManager::Instance(); }
+
+    testing::JobModulesScope modules_;
+};
+
+TEST_F(JobStoreTest, ThereIsAlwaysAStoredDefaultJob) {
+    const auto first = Manager().GetDefaultJob();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetName(), "New job");
+    EXPECT_EQ(Manager().GetJobIndex(first->GetGuid()), std::make_pair(true, 0U));
+    EXPECT_NE(Scans().GetJobModels(first->GetGuid()), nullptr) << "with its scan settings";
+    EXPECT_EQ(Manager().GetDefaultJob(), first);
+
+    const auto second = JobFactory::Instance().CreateJobFromType(Job::JobType::DefaultJob);
+    EXPECT_EQ(Manager().AppendJob(second), std::make_pair(true, 1U));
+    EXPECT_EQ(Manager().AppendJob(second), std::make_pair(false, 2U)) << "GUID present";
+    EXPECT_FALSE(Manager().AddJob(JobFactory::Instance().CreateJobFromType(Job::JobType::DefaultJob), 1));
+    EXPECT_FALSE(Manager().ModifyJobIndex(second->GetGuid(), 1)) << "its own index";
+    EXPECT_TRUE(Manager().ModifyJobIndex(second->GetGuid(), 5));
+
+    // The default index names no job: the job at index 0 is taken, not a
+    // new one that nobody keeps.
+    Manager().SetDefaultJobIndex(3);
+    EXPECT_EQ(Manager().GetDefaultJob(), first);
+    EXPECT_EQ(Manager().GetDefaultJobIndex(), 0U);
+
+    // The default job removed with its settings: the next one is new and kept.
+    Manager().SetDefaultJobIndex(5);
+    ASSERT_TRUE(Manager().RemoveJob(second->GetGuid()));
+    EXPECT_EQ(Scans().GetJobModels(second->GetGuid()), nullptr);
+    EXPECT_FALSE(Manager().RemoveJob(second->GetGuid()));
+    EXPECT_EQ(Manager().GetDefaultJob(), first);
+    ASSERT_TRUE(Manager().RemoveJob(first->GetGuid()));
+    const auto made = Manager().GetDefaultJob();
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made, first);
+    EXPECT_EQ(Manager().GetJobByGuid(made->GetGuid()), made);
+}
+
+TEST_F(JobStoreTest, JobsAreStoredWithTheirScanSettings) {
+    const auto first = Manager().GetDefaultJob();
+    first->SetName("Gauge");
+    ASSERT_TRUE(first->AppendTool(tools::testing::MakeTestTool()));
+    const auto second = JobFactory::Instance().CreateJobFromType(Job::JobType::DefaultJob);
+    ASSERT_TRUE(Manager().AppendJob(second).first);
+    Manager().SetDefaultJobIndex(1);
+    Json::Value stored;
+    ASSERT_TRUE(Manager().ConvertToJsonValue(stored));
+    ASSERT_EQ(stored["jobs"].size(), 2U);
+    EXPECT_EQ(stored["default_job_index"].asUInt(), 1U);
+    for (const auto& job : stored["jobs"]) {
+        EXPECT_TRUE(job["scan_setting"].isObject());
+    }
+
+    // Reading replaces what was there; a repeated index is renumbered and a
+    // repeated GUID keeps the later job.
+    const auto stale = JobFactory::Instance().CreateJobFromType(Job::JobType::DefaultJob);
+    ASSERT_TRUE(Manager().AppendJob(stale).first);
+    Json::Value edited = stored;
+    edited["jobs"][0]["index"] = 1;
+    edited["jobs"][1]["index"] = 1;
+    Json::Value repeated = edited["jobs"][0];
+    repeated["name"] = "later";
+    repeated["index"] = 4;
+    edited["jobs"].append(repeated);
+    ASSERT_TRUE(Manager().ConvertFromJsonValue(edited));
+    EXPECT_EQ(Manager().GetJobs().size(), 2U);
+    EXPECT_EQ(Manager().GetJobByGuid(stale->GetGuid()), nullptr);
+    const auto later = Manager().GetJobByGuid(edited["jobs"][0]["guid"].asString());
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(later->GetName(), "later");
+    const auto other = Manager().GetJobByGuid(edited["jobs"][1]["guid"].asString());
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(Manager().GetJobIndex(other->GetGuid()).second, Manager().GetJobIndex(later->GetGuid()).second);
+    EXPECT_EQ(Manager().GetJobByGuid(first->GetGuid())->GetTools().size(), 1U);
+    EXPECT_NE(Scans().GetJobModels(first->GetGuid()), nullptr);
+
+    // An unknown kind stops the reading; the default index is still read.
+    Json::Value unknown = stored;
+    unknown["jobs"][1]["type"] = 7;
+    unknown["default_job_index"] = 9;
+    EXPECT_FALSE(Manager().ConvertFromJsonValue(unknown));
+    EXPECT_EQ(Manager().GetJobs().size(), 1U);
+    EXPECT_EQ(Manager().GetDefaultJobIndex(), 9U);
 }
 
 }  // namespace

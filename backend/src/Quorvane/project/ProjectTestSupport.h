@@ -1,0 +1,88 @@
+#pragma once
+
+#include "Quorvane/Tools/framework/ToolFactory.h"
+#include "Quorvane/Tools/framework/ToolFeatureShareManager.h"
+#include "Quorvane/Tools/framework/ToolParameterShareManager.h"
+#include "Quorvane/Tools/framework/ToolRuntimeDataShareManager.h"
+#include "Quorvane/Tools/framework/ToolTestSupport.h"
+#include "Quorvane/project/JobFactory.h"
+#include "Quorvane/project/JobManager.h"
+#include "Quorvane/project/StatusStaticsManager.h"
+#include "Quorvane/scan/ScanTestSupport.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Quorvane::job::testing {
+
+// The modules a job reaches, started in the order the project starts them:
+// the scan settings with the core settings, the tool registries and
+// factory, the job factory, the job manager and the status statistics.
+class JobModulesScope {
+public:
+    JobModulesScope() {
+        tools::ToolFactory::AddToolKindConstructor(
+            tools::testing::TestTool::kToolType, [](const std::string&, const std::string& runTimeGuid) {
+                return std::make_shared<tools::testing::TestTool>(runTimeGuid);
+            });
+        tools::ToolFactory::StartUp();
+        tools::ToolParameterShareManager::StartUp();
+        tools::ToolFeatureShareManager::StartUp();
+        tools::ToolRuntimeDataShareManager::StartUp();
+        JobFactory::StartUp();
+        JobManager::StartUp();
+        staticstics::StatusStaticsManager::StartUp();
+    }
+    ~JobModulesScope() {
+        staticstics::StatusStaticsManager::ShutDown();
+        if (JobManager::IsStartedUp()) {
+            JobManager::ShutDown();
+        }
+        JobFactory::ShutDown();
+        tools::ToolRuntimeDataShareManager::ShutDown();
+        tools::ToolFeatureShareManager::ShutDown();
+        tools::ToolParameterShareManager::ShutDown();
+        tools::ToolFactory::ShutDown();
+    }
+    JobModulesScope(const JobModulesScope&) = delete;
+    JobModulesScope& operator=(const JobModulesScope&) = delete;
+
+private:
+    Quorvane::testing::ScanModules scan_;
+};
+
+// A test tool that notes in a shared log when it runs; it can be made a
+// script or point-cloud tool for the job's sorting rules.
+class LoggingTool : public tools::testing::TestTool {
+public:
+    explicit LoggingTool(std::shared_ptr<std::vector<std::string>> log) : log_(std::move(log)) {}
+
+    std::int32_t Vek(const ProfileGroup& top, const ProfileGroup& bottom) override {
+        log_->push_back(GetRunTimeGuid());
+        return TestTool::Vek(top, bottom);
+    }
+    std::int32_t Vek(const MeshGroup& top, const MeshGroup& bottom) override {
+        log_->push_back(GetRunTimeGuid());
+        return 0;
+    }
+    void SetClassify(EToolClassify classify) { SetToolClassify(classify); }
+
+private:
+    std::shared_ptr<std::vector<std::string>> log_;
+};
+
+inline std::shared_ptr<LoggingTool> MakeLoggingTool(const std::shared_ptr<std::vector<std::string>>& log) {
+    auto tool = std::make_shared<LoggingTool>(log);
+    tool->InitTool();
+    tool->CacheParamers();
+    return tool;
+}
+
+// This tool takes results of that one.
+inline void Reference(tools::Tool& tool, const tools::Tool& referenced) {
+    tool.GetReferenceToolList().push_back(
+        {"item-" + referenced.GetRunTimeGuid(), referenced.GetRunTimeGuid(), 1, tools::Tool::kParameterReference});
+}
+
+}  // namespace Quorvane::job::testing
