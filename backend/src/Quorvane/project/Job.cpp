@@ -13,6 +13,7 @@
 #include <deque>
 #include <limits>
 #include <map>
+#include <stdexcept>
 #include <set>
 #include <unordered_set>
 
@@ -102,8 +103,11 @@ Job::Job(const std::string& guid, JobType type) : guid_(guid), type_(type) {}
 
 Job::~Job() {
     for (const auto& entry : tools_) {
-        if (entry.second.second) {
+        // A destructor must not throw: a tool that fails to let go is logged.
+        try {
             entry.second.second->PreToolDestory();
+        } catch (const std::exception& error) {
+            spdlog::error("job {}: tool {} failed to let go of its resources: {}", guid_, entry.first, error.what());
         }
     }
 }

@@ -10,6 +10,7 @@
 
 #include <limits>
 #include <map>
+#include <stdexcept>
 
 namespace Quorvane::job {
 namespace {
@@ -234,6 +235,24 @@ TEST_F(JobTest, ActiveOutputsWithoutIdGetTheSmallestFreeIds) {
     EXPECT_EQ(tools[1]->GetOutputParameters()[5]->GetId(), 4U);
     EXPECT_EQ(outputs[3]->GetId(), std::numeric_limits<std::uint64_t>::max());
     EXPECT_EQ(tools[1]->GetOutputParameters()[0]->GetId(), 3U);
+}
+
+// A tool whose clean-up fails.
+class StubbornTool : public tools::testing::TestTool {
+public:
+    void PreToolDestory() override { throw std::runtime_error("still busy"); }
+};
+
+TEST_F(JobTest, AJobGoesAlsoWhenAToolFailsToLetGo) {
+    auto stubborn = std::make_shared<StubbornTool>();
+    stubborn->InitTool();
+    auto other = MakeTestTool();
+    {
+        DefaultJob job("job-2");
+        ASSERT_TRUE(job.AppendTool(stubborn));
+        ASSERT_TRUE(job.AppendTool(other));
+    }
+    EXPECT_EQ(stubborn.use_count(), 1) << "the job let go of it";
 }
 
 }  // namespace
