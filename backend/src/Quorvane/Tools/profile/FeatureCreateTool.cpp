@@ -44,8 +44,6 @@ constexpr ModeItem kDirections[] = {{"Upper", " Upper"}, {"Middle", " Middle"}, 
 constexpr const char* kOutputNames[fc::OutputCount] = {"X", "Y", "Z", "X Angle", "Y Angle", "Z Angle"};
 constexpr const char* kAutoLineCoefficients[3] = {"a", "b", "c"};
 
-bool IsGood(const DoubleValueRecord* record) { return record != nullptr && *std::get<0>(*record) == 0; }
-
 fc::Value ReadValue(const DoubleValueHandle& handle) {
     const auto* record = handle.Get();
     if (record == nullptr) {
