@@ -1,6 +1,7 @@
 // Topic round-trip latency and messages per second between two processes for
 // 1 KB and 1 MB payloads, through the transport and through a bare ZeroMQ
-// PUB/SUB pair. A forked echo process answers both.
+// PUB/SUB pair. A forked echo process answers both. Each benchmark runs with
+// the transport's default queue limits and again with raised ones.
 
 #include "Quorvane/transport/Node.h"
 
@@ -114,6 +115,8 @@ pid_t StartEcho(std::string& zmqIn, std::string& zmqOut) {
 
 std::string g_zmqIn;
 std::string g_zmqOut;
+// The transport's queue limits in this process, shown beside its results.
+std::string g_queueLabel;
 
 // ---------------------------------------------------------------- transport side
 
@@ -275,6 +278,7 @@ void RoundTrip(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * state.range(0) * 2);
     state.SetItemsProcessed(state.iterations());
+    state.SetLabel(g_queueLabel);
 }
 
 template <class Client>
@@ -300,6 +304,7 @@ void Messages(benchmark::State& state) {
     state.SetItemsProcessed(delivered);
     state.SetBytesProcessed(delivered * state.range(0));
     state.counters["lost"] = static_cast<double>(state.iterations() * kBatch - delivered);
+    state.SetLabel(g_queueLabel);
 }
 
 void BM_TransportRoundTrip(benchmark::State& state) { RoundTrip<TransportClient>(state); }
@@ -329,19 +334,49 @@ void EnterPrivateNetwork(int argc, char** argv) {
     ::execv(script.c_str(), args.data());
 }
 
+// Runs every benchmark twice, each time in a process of its own (a node
+// reads its queue limits once, when its process makes it): with the
+// transport's own default limits (100 messages) and with the 1000 messages a
+// bare ZeroMQ socket queues. Answers the worst exit status.
+int RunBothQueueLimits(char** argv) {
+    int worst = 0;
+    for (const char* limit : {"default", "1000"}) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            setenv("QUORVANE_BENCH_QUEUE", limit, 1);
+            ::execv("/proc/self/exe", argv);
+            std::_Exit(127);
+        }
+        int status = 0;
+        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+            worst = std::max(worst, 1);
+            continue;
+        }
+        worst = std::max(worst, WEXITSTATUS(status));
+    }
+    return worst;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     EnterPrivateNetwork(argc, argv);
+    const char* queue = std::getenv("QUORVANE_BENCH_QUEUE");
+    if (queue == nullptr) {
+        return RunBothQueueLimits(argv);
+    }
     if (std::getenv("TRANSPORT_IP") == nullptr) {
         setenv("TRANSPORT_IP", "127.0.0.1", 1);
     }
-    // Both sides queue as much as a bare ZeroMQ socket does by default (1000
-    // messages). With the transport's own default of 100, a publisher drops
-    // bursts long before its subscriber has fallen behind, because it learns
-    // only in steps how far the subscriber has read.
-    setenv("TRANSPORT_SNDHWM", "1000", 0);
-    setenv("TRANSPORT_RCVHWM", "1000", 0);
+    if (std::string(queue) == "default") {
+        unsetenv("TRANSPORT_SNDHWM");
+        unsetenv("TRANSPORT_RCVHWM");
+        g_queueLabel = "transport queues: default";
+    } else {
+        setenv("TRANSPORT_SNDHWM", queue, 1);
+        setenv("TRANSPORT_RCVHWM", queue, 1);
+        g_queueLabel = std::string("transport queues: ") + queue;
+    }
     const pid_t echo = StartEcho(g_zmqIn, g_zmqOut);
     if (echo <= 0) {
         std::cerr << "Unable to start the echo process" << std::endl;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace Transport::v1 {
 
@@ -15,12 +16,23 @@ class HandlerStorage {
 public:
     using HandlersByHandler = std::map<std::string, std::shared_ptr<T>>;
     using HandlersByNode = std::map<std::string, HandlersByHandler>;
+    // A topic's handlers in walk order; never changed once made.
+    using HandlerList = std::vector<std::shared_ptr<T>>;
 
     virtual ~HandlerStorage() = default;
 
     // An existing entry with the same handler UUID stays.
     void AddHandler(const std::string& topic, const std::string& nUuid, const std::shared_ptr<T>& handler) {
         handlers_[topic][nUuid].emplace(handler->HandlerUuid(), handler);
+        Refresh(topic);
+    }
+
+    // The topic's handlers as one shared list, null when the topic is
+    // absent: what a message on the topic needs, without copying the maps.
+    // A holder keeps its list while the store changes.
+    std::shared_ptr<const HandlerList> List(const std::string& topic) const {
+        const auto found = lists_.find(topic);
+        return found == lists_.end() ? nullptr : found->second;
     }
 
     bool HasHandlersForTopic(const std::string& topic) const { return handlers_.count(topic) > 0; }
@@ -72,6 +84,7 @@ public:
         if (nodeIt == topicIt->second.end()) return false;
         const bool removed = nodeIt->second.erase(hUuid) > 0;
         Prune(topicIt, nodeIt);
+        Refresh(topic);
         return removed;
     }
 
@@ -82,6 +95,7 @@ public:
         if (topicIt->second.empty()) {
             handlers_.erase(topicIt);
         }
+        Refresh(topic);
         return removed;
     }
 
@@ -103,6 +117,9 @@ public:
             }
             topicIt = topicIt->second.empty() ? handlers_.erase(topicIt) : std::next(topicIt);
         }
+        for (const auto& entry : removed) {
+            Refresh(entry.first);
+        }
         return removed;
     }
 
@@ -111,6 +128,22 @@ public:
 private:
     using TopicIterator = typename std::map<std::string, HandlersByNode>::iterator;
     using NodeIterator = typename HandlersByNode::iterator;
+
+    // Remakes the topic's list after a change of its handlers.
+    void Refresh(const std::string& topic) {
+        const auto topicIt = handlers_.find(topic);
+        if (topicIt == handlers_.end()) {
+            lists_.erase(topic);
+            return;
+        }
+        auto list = std::make_shared<HandlerList>();
+        for (const auto& [nUuid, byHandler] : topicIt->second) {
+            for (const auto& [hUuid, handler] : byHandler) {
+                list->push_back(handler);
+            }
+        }
+        lists_[topic] = std::move(list);
+    }
 
     void Prune(TopicIterator topicIt, NodeIterator nodeIt) {
         if (nodeIt->second.empty()) {
@@ -122,6 +155,8 @@ private:
     }
 
     std::map<std::string, HandlersByNode> handlers_;
+    // Per topic of handlers_, its handlers in walk order.
+    std::map<std::string, std::shared_ptr<const HandlerList>> lists_;
 };
 
 }  // namespace Transport::v1

@@ -31,6 +31,12 @@ std::string ShortName(const std::string& fullyQualified) {
 // Frees a block once ZeroMQ has sent it.
 void ReleaseBlock(void* data, void*) { std::free(data); }
 
+template <class T>
+const typename HandlerStorage<T>::HandlerList& NoHandlers() {
+    static const typename HandlerStorage<T>::HandlerList none;
+    return none;
+}
+
 // A heap block for ZeroMQ to send without a further copy. Not zero-filled
 // first: the copy writes every byte.
 char* CopyToBlock(const std::string& data) {
@@ -145,11 +151,13 @@ bool Node::Publisher::PublishRaw(const std::string& data, const std::string& msg
     }
     NodeShared& shared = *dataPtr->shared;
     const NodeShared::HandlerInfo handlers = shared.CheckSubscriberInfo(record.Topic(), msgType);
-    MessageInfo info;
-    info.SetTopicAndPartition(record.Topic());
-    info.SetType(msgType);
-    info.SetIntraProcess(true);
-    shared.TriggerCallbacks(info, data, handlers);
+    if (handlers.has_raw || handlers.has_typed) {
+        MessageInfo info;
+        info.SetTopicAndPartition(record.Topic());
+        info.SetType(msgType);
+        info.SetIntraProcess(true);
+        shared.TriggerCallbacks(info, data, handlers);
+    }
     if (!handlers.has_remote) {
         return true;
     }
@@ -179,9 +187,10 @@ bool Node::Publisher::Publish(const IMsgInterface& msg) {
     }
     NodeShared& shared = *dataPtr->shared;
     const NodeShared::HandlerInfo handlers = shared.CheckSubscriberInfo(record.Topic(), record.MsgTypeName());
-    std::string text;
+    // One serialised text serves the local raw handlers and the remote peers.
+    auto text = std::make_shared<std::string>();
     if (handlers.has_raw || handlers.has_remote) {
-        if (!msg.SerializeToString(text) || text.size() > UINT32_MAX) {
+        if (!msg.SerializeToString(*text) || text->size() > UINT32_MAX) {
             return false;
         }
     }
@@ -193,42 +202,33 @@ bool Node::Publisher::Publish(const IMsgInterface& msg) {
         details->message_copy = MsgFactory::Instance().CreateMsgByTypeName(msgType);
         if (details->message_copy) {
             details->message_copy->CopyFrom(&msg);
-            for (const auto& [nUuid, byHandler] : handlers.typed_by_node) {
-                for (const auto& [hUuid, handler] : byHandler) {
-                    if (!handler) {
-                        std::cerr << "Node::Publisher::Publish(): "
-                                  << "NULL local subscription handler" << std::endl;
-                        continue;
-                    }
-                    if (handler->TypeName() == kGenericMessageType || handler->TypeName() == msgType) {
-                        details->typed_subscribers.push_back(handler);
-                    }
+            for (const auto& handler : handlers.typed ? *handlers.typed : NoHandlers<ISubscriptionHandler>()) {
+                if (!handler) {
+                    std::cerr << "Node::Publisher::Publish(): "
+                              << "NULL local subscription handler" << std::endl;
+                    continue;
+                }
+                if (handler->TypeName() == kGenericMessageType || handler->TypeName() == msgType) {
+                    details->typed_subscribers.push_back(handler);
                 }
             }
         }
-        for (const auto& [nUuid, byHandler] : handlers.raw_by_node) {
-            for (const auto& [hUuid, handler] : byHandler) {
-                if (!handler) {
-                    std::cerr << "Node::Publisher::Publish(): "
-                              << "NULL raw subscription handler" << std::endl;
-                    continue;
-                }
-                if (handler->TypeName() != kGenericMessageType && handler->TypeName() != msgType) {
-                    continue;
-                }
-                if (details->raw_subscribers.empty()) {
-                    details->payload = std::make_unique<char[]>(text.size());
-                    std::memcpy(details->payload.get(), text.data(), text.size());
-                    details->payload_size = static_cast<std::uint32_t>(text.size());
-                }
-                details->raw_subscribers.push_back(handler);
+        for (const auto& handler : handlers.raw ? *handlers.raw : NoHandlers<RawSubscriptionHandler>()) {
+            if (!handler) {
+                std::cerr << "Node::Publisher::Publish(): "
+                          << "NULL raw subscription handler" << std::endl;
+                continue;
             }
+            if (handler->TypeName() != kGenericMessageType && handler->TypeName() != msgType) {
+                continue;
+            }
+            details->payload = text;
+            details->raw_subscribers.push_back(handler);
         }
         shared.EnqueueLocalDelivery(std::move(details));
     }
     if (handlers.has_remote) {
-        return shared.Publish(record.Topic(), CopyToBlock(text), static_cast<std::uint32_t>(text.size()),
-                              ReleaseBlock, msgType);
+        return shared.Publish(record.Topic(), std::move(text), msgType);
     }
     return true;
 }

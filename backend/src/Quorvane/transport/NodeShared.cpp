@@ -13,6 +13,7 @@
 #include <set>
 #include <shared_mutex>
 #include <stdexcept>
+#include <string_view>
 #include <tuple>
 
 #include <unistd.h>
@@ -28,6 +29,12 @@ constexpr std::size_t kResponseFrames = 6;
 const char* const kOneWayType = "EmptyMsg";
 constexpr auto kConnectBudget = std::chrono::milliseconds(100);
 constexpr auto kRequestCheckPeriod = std::chrono::milliseconds(250);
+// Messages taken from one socket before the others get their turn.
+constexpr int kDrainLimit = 256;
+// Replies that may wait for their requester's link to connect.
+constexpr std::size_t kQueuedResponseLimit = 256;
+// How often waiting replies are tried again.
+constexpr auto kQueuedResponseRetry = std::chrono::milliseconds(5);
 
 std::shared_mutex& InstanceMutex() {
     static std::shared_mutex mutex;
@@ -150,6 +157,23 @@ SendStatus SendRouted(zmq::socket_t& socket, const std::vector<std::string>& fra
 
 bool Accepts(const std::string& handlerType, const std::string& msgType) {
     return handlerType == msgType || handlerType == kGenericMessageType;
+}
+
+// The four frames of a topic message: topic, sender, payload, type.
+bool SendTopicMessage(NodeShared& node, const std::string& topic, zmq::message_t& payload,
+                      const std::string& msgType) {
+    std::lock_guard<std::recursive_mutex> lock(node.node_lock);
+    try {
+        auto& socket = node.impl->data_out_socket;
+        socket.send(zmq::buffer(topic), zmq::send_flags::sndmore | zmq::send_flags::dontwait);
+        socket.send(zmq::buffer(node.data_endpoint), zmq::send_flags::sndmore | zmq::send_flags::dontwait);
+        socket.send(payload, zmq::send_flags::sndmore | zmq::send_flags::dontwait);
+        socket.send(zmq::buffer(msgType), zmq::send_flags::dontwait);
+    } catch (const zmq::error_t& error) {
+        std::cerr << "NodeShared::Publish() Error: " << error.what() << std::endl;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -360,7 +384,8 @@ void NodeShared::RunReceptionTask() {
             {nullptr, impl->wake_fd, ZMQ_POLLIN, 0},
         };
         try {
-            zmq::poll(items, 4, std::chrono::milliseconds(250));
+            zmq::poll(items, 4,
+                      impl->queued_responses.empty() ? std::chrono::milliseconds(250) : kQueuedResponseRetry);
         } catch (const zmq::error_t&) {
             continue;
         }
@@ -368,14 +393,22 @@ void NodeShared::RunReceptionTask() {
             std::uint64_t count = 0;
             [[maybe_unused]] const ssize_t read = ::read(impl->wake_fd, &count, sizeof(count));
         }
+        // Each socket is read until it has nothing more (or the limit), so
+        // a burst costs one poll, not one per message.
         if (items[0].revents & ZMQ_POLLIN) {
-            RecvMsgUpdate();
+            for (int i = 0; i < kDrainLimit && RecvMsgUpdate(); ++i) {
+            }
         }
         if (items[1].revents & ZMQ_POLLIN) {
-            RecvSrvRequest();
+            for (int i = 0; i < kDrainLimit && RecvSrvRequest(); ++i) {
+            }
         }
         if (items[2].revents & ZMQ_POLLIN) {
-            RecvSrvResponse();
+            for (int i = 0; i < kDrainLimit && RecvSrvResponse(); ++i) {
+            }
+        }
+        if (!impl->queued_responses.empty()) {
+            SendQueuedResponses();
         }
         const auto now = std::chrono::steady_clock::now();
         if (now >= impl->next_request_check) {
@@ -387,23 +420,48 @@ void NodeShared::RunReceptionTask() {
     }
 }
 
-void NodeShared::RecvMsgUpdate() {
-    std::vector<zmq::message_t> frames;
+bool NodeShared::RecvMsgUpdate() {
+    std::vector<zmq::message_t>& frames = impl->topic_frames;
     std::size_t received = 0;
     try {
         if (!ReceiveFrames(impl->data_in_socket, kTopicFrames, frames, received)) {
+            if (received == 0) {
+                return false;
+            }
             ++impl->dropped;
             std::cerr << "Dropped a topic message of " << received << " frames (expected " << kTopicFrames << ")"
                       << std::endl;
-            return;
+            return true;
         }
     } catch (const zmq::error_t& error) {
         std::cerr << "Error: " << error.what() << std::endl;
-        return;
+        return false;
     }
+    const zmq::message_t& topicFrame = frames[0];
+    const zmq::message_t& typeFrame = frames[3];
     const zmq::message_t& payload = frames[2];
+    const std::string_view topic(topicFrame.data<char>(), topicFrame.size());
+    const std::string_view type(typeFrame.data<char>(), typeFrame.size());
+    if (!impl->last_info_valid || topic != impl->last_topic || type != impl->last_type) {
+        impl->last_topic.assign(topic);
+        impl->last_type.assign(type);
+        impl->last_info = MessageInfo();
+        impl->last_info.SetTopicAndPartition(impl->last_topic);
+        impl->last_info.SetType(impl->last_type);
+        impl->last_info_valid = true;
+    }
+    const HandlerInfo handlers = CheckHandlerInfo(impl->last_topic);
+    if (!handlers.has_raw && !handlers.has_typed) {
+        return true;
+    }
+    if (payload.size() > UINT32_MAX) {
+        ++impl->dropped;
+        std::cerr << "Dropped a message on topic [" << impl->last_topic << "]: payload too large" << std::endl;
+        return true;
+    }
     // The payload is handed over where ZeroMQ received it, without a copy.
-    DeliverTopicMessage(frames[0].to_string(), payload.data<char>(), payload.size(), frames[3].to_string());
+    TriggerCallbacks(impl->last_info, payload.data<char>(), static_cast<std::uint32_t>(payload.size()), handlers);
+    return true;
 }
 
 void NodeShared::DeliverTopicMessage(const std::string& topic, const char* payload, std::size_t size,
@@ -423,24 +481,28 @@ void NodeShared::DeliverTopicMessage(const std::string& topic, const char* paylo
     TriggerCallbacks(info, payload, static_cast<std::uint32_t>(size), handlers);
 }
 
-void NodeShared::RecvSrvRequest() {
+bool NodeShared::RecvSrvRequest() {
     std::vector<std::string> frames;
     std::size_t received = 0;
     try {
         if (!ReceiveFrames(impl->request_in_socket, kRequestFrames, frames, received)) {
+            if (received == 0) {
+                return false;
+            }
             ++impl->dropped;
             std::cerr << "Dropped a service request of " << received << " frames (expected " << kRequestFrames
                       << ")" << std::endl;
-            return;
+            return true;
         }
     } catch (const zmq::error_t& error) {
         std::cerr << "NodeShared::RecvSrvRequest() error parsing request: " << error.what() << std::endl;
-        return;
+        return false;
     }
     std::vector<std::string> response;
     if (AnswerSrvRequest(frames, response)) {
-        SendSrvResponse(frames[2], response);
+        SendSrvResponse(frames[2], std::move(response));
     }
+    return true;
 }
 
 bool NodeShared::AnswerSrvRequest(const std::vector<std::string>& frames, std::vector<std::string>& response) {
@@ -480,8 +542,7 @@ bool NodeShared::AnswerSrvRequest(const std::vector<std::string>& frames, std::v
     return true;
 }
 
-void NodeShared::SendSrvResponse(const std::string& endpoint, const std::vector<std::string>& response) {
-    bool fresh = false;
+void NodeShared::SendSrvResponse(const std::string& endpoint, std::vector<std::string> response) {
     {
         std::lock_guard<std::recursive_mutex> lock(node_lock);
         std::optional<std::string> evicted;
@@ -492,20 +553,64 @@ void NodeShared::SendSrvResponse(const std::string& endpoint, const std::vector<
             try {
                 impl->SecurityOnNewConnection(impl->request_in_socket);
                 impl->request_in_socket.connect(endpoint);
-                fresh = true;
             } catch (const zmq::error_t& error) {
                 impl->response_links.Forget(endpoint);
                 std::cerr << "Error connecting address:\t" << endpoint << "\t[" << error.what() << "]\n";
+                return;
             }
         }
     }
+    // A reply goes after the ones still waiting for the same requester.
+    const bool behind = std::any_of(impl->queued_responses.begin(), impl->queued_responses.end(),
+                                    [&](const QueuedResponse& queued) { return queued.endpoint == endpoint; });
     std::string error;
-    const SendStatus status = SendRouted(impl->request_in_socket, response,
-                                         fresh ? kConnectBudget : std::chrono::milliseconds(0), error);
-    if (status != SendStatus::Sent) {
+    const SendStatus status = behind ? SendStatus::Unroutable
+                                     : SendRouted(impl->request_in_socket, response, std::chrono::milliseconds(0), error);
+    if (status == SendStatus::Unroutable) {
+        // The link is still connecting: the reception loop sends it once it is up.
+        QueueSrvResponse(endpoint, std::move(response));
+    } else if (status == SendStatus::Failed) {
         std::cerr << "NodeShared::RecvSrvRequest() error sending response: " << error << std::endl;
     }
 }
+
+void NodeShared::QueueSrvResponse(const std::string& endpoint, std::vector<std::string> response) {
+    auto& queue = impl->queued_responses;
+    if (queue.size() >= kQueuedResponseLimit) {
+        std::cerr << "Dropped the service reply to [" << queue.front().endpoint
+                  << "]: too many replies wait for their requesters" << std::endl;
+        queue.pop_front();
+    }
+    queue.push_back({endpoint, std::move(response), std::chrono::steady_clock::now() + RequestTimeout()});
+    impl->queued_response_count = queue.size();
+}
+
+void NodeShared::SendQueuedResponses() {
+    const auto now = std::chrono::steady_clock::now();
+    std::set<std::string> waiting;  // endpoints whose oldest reply could not go yet
+    auto& queue = impl->queued_responses;
+    for (auto it = queue.begin(); it != queue.end();) {
+        if (waiting.count(it->endpoint) > 0) {
+            ++it;
+            continue;
+        }
+        std::string error;
+        const SendStatus status = SendRouted(impl->request_in_socket, it->frames, std::chrono::milliseconds(0), error);
+        if (status == SendStatus::Unroutable && now < it->deadline) {
+            waiting.insert(it->endpoint);
+            ++it;
+            continue;
+        }
+        if (status != SendStatus::Sent) {
+            std::cerr << "NodeShared::RecvSrvRequest() error sending response to [" << it->endpoint
+                      << "]: " << error << std::endl;
+        }
+        it = queue.erase(it);
+    }
+    impl->queued_response_count = queue.size();
+}
+
+std::size_t NodeShared::QueuedResponseCount() { return impl->queued_response_count.load(); }
 
 void NodeShared::ExpireIdleResponseLinks() {
     std::vector<std::string> idle;
@@ -534,21 +639,25 @@ std::size_t NodeShared::ResponseLinkCount() {
     return impl->response_links.Size();
 }
 
-void NodeShared::RecvSrvResponse() {
+bool NodeShared::RecvSrvResponse() {
     std::vector<std::string> frames;
     std::size_t received = 0;
     try {
         if (!ReceiveFrames(impl->response_in_socket, kResponseFrames, frames, received)) {
+            if (received == 0) {
+                return false;
+            }
             ++impl->dropped;
             std::cerr << "Dropped a service response of " << received << " frames (expected " << kResponseFrames
                       << ")" << std::endl;
-            return;
+            return true;
         }
     } catch (const zmq::error_t& error) {
         std::cerr << "NodeShared::RecvSrvResponse() error: " << error.what() << std::endl;
-        return;
+        return false;
     }
     DeliverSrvResponse(frames);
+    return true;
 }
 
 void NodeShared::DeliverSrvResponse(const std::vector<std::string>& frames) {
@@ -633,25 +742,30 @@ bool NodeShared::Publish(const std::string& topic, char* data, std::uint32_t siz
                          const std::string& msgType) {
     // Owns the data from here on: ZeroMQ releases it, also when a send fails.
     zmq::message_t payload(data, size, release, nullptr);
-    std::lock_guard<std::recursive_mutex> lock(node_lock);
-    try {
-        auto& socket = impl->data_out_socket;
-        socket.send(zmq::buffer(topic), zmq::send_flags::sndmore | zmq::send_flags::dontwait);
-        socket.send(zmq::buffer(data_endpoint), zmq::send_flags::sndmore | zmq::send_flags::dontwait);
-        socket.send(payload, zmq::send_flags::sndmore | zmq::send_flags::dontwait);
-        socket.send(zmq::buffer(msgType), zmq::send_flags::dontwait);
-    } catch (const zmq::error_t& error) {
-        std::cerr << "NodeShared::Publish() Error: " << error.what() << std::endl;
-        return false;
-    }
-    return true;
+    return SendTopicMessage(*this, topic, payload, msgType);
+}
+
+
+bool NodeShared::Publish(const std::string& topic, const std::shared_ptr<const std::string>& payload,
+                         const std::string& msgType) {
+    using Holder = std::shared_ptr<const std::string>;
+    auto holder = std::make_unique<Holder>(payload);
+    const std::string& text = **holder;
+    // ZeroMQ sends the text where it lies and drops the reference once sent.
+    zmq::message_t message(const_cast<char*>(text.data()), text.size(),
+                           [](void*, void* hint) { std::unique_ptr<Holder>(static_cast<Holder*>(hint)); },
+                           holder.get());
+    holder.release();
+    return SendTopicMessage(*this, topic, message, msgType);
 }
 
 NodeShared::HandlerInfo NodeShared::CheckHandlerInfo(const std::string& topic) {
     HandlerInfo info;
     std::lock_guard<std::recursive_mutex> lock(node_lock);
-    info.has_typed = subscription_store.typed_store.Handlers(topic, info.typed_by_node);
-    info.has_raw = subscription_store.raw_store.Handlers(topic, info.raw_by_node);
+    info.typed = subscription_store.typed_store.List(topic);
+    info.raw = subscription_store.raw_store.List(topic);
+    info.has_typed = info.typed != nullptr;
+    info.has_raw = info.raw != nullptr;
     return info;
 }
 
@@ -673,50 +787,46 @@ void NodeShared::TriggerCallbacks(const MessageInfo& info, const std::string& pa
 
 void NodeShared::TriggerCallbacks(const MessageInfo& info, const char* payload, std::uint32_t size,
                                   const HandlerInfo& handlers) {
-    if (handlers.has_raw) {
-        for (const auto& [nUuid, byHandler] : handlers.raw_by_node) {
-            for (const auto& [hUuid, handler] : byHandler) {
-                if (!handler) {
-                    std::cerr << "Raw subscription handler is NULL" << std::endl;
-                    continue;
-                }
-                if (!Accepts(handler->TypeName(), info.Type())) {
-                    continue;
-                }
-                try {
-                    handler->RunRawCallback(payload, size, info);
-                } catch (const std::exception& error) {
-                    std::cerr << "Exception in a raw callback on topic [" << info.Topic() << "]: " << error.what()
-                              << std::endl;
-                }
-            }
-        }
-    }
-    if (!handlers.has_typed) {
-        return;
-    }
-    std::shared_ptr<IMsgInterface> message;
-    for (const auto& [nUuid, byHandler] : handlers.typed_by_node) {
-        for (const auto& [hUuid, handler] : byHandler) {
+    if (handlers.raw) {
+        for (const auto& handler : *handlers.raw) {
             if (!handler) {
-                std::cerr << "Local subscription handler is NULL" << std::endl;
+                std::cerr << "Raw subscription handler is NULL" << std::endl;
                 continue;
             }
             if (!Accepts(handler->TypeName(), info.Type())) {
                 continue;
             }
             try {
-                if (!message) {
-                    message = handler->CreateMsg(std::string(payload, size), info.Type());
-                    if (!message) {
-                        return;
-                    }
-                }
-                handler->RunLocalCallback(*message, info);
+                handler->RunRawCallback(payload, size, info);
             } catch (const std::exception& error) {
-                std::cerr << "Exception in a local callback on topic [" << info.Topic() << "]: " << error.what()
+                std::cerr << "Exception in a raw callback on topic [" << info.Topic() << "]: " << error.what()
                           << std::endl;
             }
+        }
+    }
+    if (!handlers.typed) {
+        return;
+    }
+    std::shared_ptr<IMsgInterface> message;
+    for (const auto& handler : *handlers.typed) {
+        if (!handler) {
+            std::cerr << "Local subscription handler is NULL" << std::endl;
+            continue;
+        }
+        if (!Accepts(handler->TypeName(), info.Type())) {
+            continue;
+        }
+        try {
+            if (!message) {
+                message = handler->CreateMsg(std::string(payload, size), info.Type());
+                if (!message) {
+                    return;
+                }
+            }
+            handler->RunLocalCallback(*message, info);
+        } catch (const std::exception& error) {
+            std::cerr << "Exception in a local callback on topic [" << info.Topic() << "]: " << error.what()
+                      << std::endl;
         }
     }
 }

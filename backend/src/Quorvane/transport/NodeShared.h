@@ -32,10 +32,10 @@ class NodeShared {
 public:
     using ReleaseFunction = void (*)(void* data, void* hint);
 
-    // A snapshot of one topic's local handlers.
+    // One topic's local handlers, shared with the stores (not copied).
     struct HandlerInfo {
-        HandlerStorage<ISubscriptionHandler>::HandlersByNode typed_by_node;
-        HandlerStorage<RawSubscriptionHandler>::HandlersByNode raw_by_node;
+        std::shared_ptr<const HandlerStorage<ISubscriptionHandler>::HandlerList> typed;
+        std::shared_ptr<const HandlerStorage<RawSubscriptionHandler>::HandlerList> raw;
         bool has_typed = false;
         bool has_raw = false;
         bool has_remote = false;
@@ -57,9 +57,9 @@ public:
     struct PublishMsgDetails {
         std::vector<std::shared_ptr<ISubscriptionHandler>> typed_subscribers;
         std::vector<std::shared_ptr<RawSubscriptionHandler>> raw_subscribers;
-        std::unique_ptr<char[]> payload;
+        // Shared with the remote half of the publication, not copied.
+        std::shared_ptr<const std::string> payload;
         std::shared_ptr<IMsgInterface> message_copy;
-        std::uint32_t payload_size = 0;
         MessageInfo message_info;
     };
 
@@ -77,6 +77,10 @@ public:
 
     // Remote half of a publication; ZeroMQ takes the data and releases it.
     bool Publish(const std::string& topic, char* data, std::uint32_t size, ReleaseFunction release,
+                 const std::string& msgType);
+    // The same for a payload that local delivery shares: ZeroMQ holds a
+    // reference until it has sent it.
+    bool Publish(const std::string& topic, const std::shared_ptr<const std::string>& payload,
                  const std::string& msgType);
     HandlerInfo CheckSubscriberInfo(const std::string& topic, const std::string& msgType);
     HandlerInfo CheckHandlerInfo(const std::string& topic);
@@ -97,6 +101,8 @@ public:
     void DeliverSrvResponse(const std::vector<std::string>& frames);
     // How many requesters' endpoints the node is linked to for responses.
     std::size_t ResponseLinkCount();
+    // How many service replies wait for their requester's link to connect.
+    std::size_t QueuedResponseCount();
 
     void SendPendingRemoteReqs(const std::string& topic, const std::string& reqType, const std::string& repType);
     bool TopicPublishers(const std::string& topic, std::map<std::string, std::vector<ServicePublisher>>& publishers);
@@ -152,10 +158,13 @@ private:
 
     bool InitializeSockets();
     void RunReceptionTask();
-    void RecvMsgUpdate();
-    void RecvSrvRequest();
-    void RecvSrvResponse();
-    void SendSrvResponse(const std::string& endpoint, const std::vector<std::string>& response);
+    // Each receives one message; false when none was waiting.
+    bool RecvMsgUpdate();
+    bool RecvSrvRequest();
+    bool RecvSrvResponse();
+    void SendSrvResponse(const std::string& endpoint, std::vector<std::string> response);
+    void QueueSrvResponse(const std::string& endpoint, std::vector<std::string> response);
+    void SendQueuedResponses();
     void ExpireIdleResponseLinks();
     void DisconnectResponseLink(const std::string& endpoint);
     void ExpirePendingRequests();

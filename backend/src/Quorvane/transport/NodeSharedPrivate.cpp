@@ -168,7 +168,9 @@ void NodeSharedPrivate::PublishThread() {
         }
         for (const auto& handler : details->raw_subscribers) {
             try {
-                handler->RunRawCallback(details->payload.get(), details->payload_size, details->message_info);
+                const std::string& payload = *details->payload;
+                handler->RunRawCallback(payload.data(), static_cast<std::uint32_t>(payload.size()),
+                                        details->message_info);
             } catch (...) {
                 std::cerr << "Exception occured in a local raw callback "
                           << "on topic [" << details->message_info.Topic() << "] with "

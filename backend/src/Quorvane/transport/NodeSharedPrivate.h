@@ -29,6 +29,13 @@ struct SocketCommand {
 
 enum class SendStatus { Sent, Unroutable, Failed };
 
+// A service reply waiting for its link to the requester to connect.
+struct QueuedResponse {
+    std::string endpoint;
+    std::vector<std::string> frames;
+    std::chrono::steady_clock::time_point deadline;
+};
+
 class NodeSharedPrivate {
 public:
     NodeSharedPrivate();
@@ -85,6 +92,21 @@ public:
     // Guarded by node_lock: the requesters' endpoints request_in_socket is
     // connected to (the socket itself is the reception thread's).
     ResponseLinks response_links{32, std::chrono::seconds(60)};
+
+    // Reception thread only: replies to requesters whose link is still
+    // connecting, oldest first; bounded in number and in time.
+    std::deque<QueuedResponse> queued_responses;
+    // Its length, for other threads.
+    std::atomic<std::size_t> queued_response_count{0};
+    // Reception thread only: the frames of the last topic message, kept
+    // so that receiving one allocates no list.
+    std::vector<zmq::message_t> topic_frames;
+    // Reception thread only: the topic and type of the last topic message
+    // and its record, reused while messages of one topic follow each other.
+    std::string last_topic;
+    std::string last_type;
+    MessageInfo last_info;
+    bool last_info_valid = false;
 
     std::atomic<std::uint64_t> dropped{0};
     std::atomic<std::int64_t> request_timeout_ms{10000};

@@ -17,6 +17,7 @@ namespace Transport::v1 {
 namespace {
 
 using test::Eventually;
+using test::OwnPartition;
 using test::PeerProcess;
 using test::InPartition;
 using test::Inbox;
@@ -65,11 +66,20 @@ std::vector<std::string> ReceiveFrames(zmq::socket_t& socket, std::chrono::milli
     return frames;
 }
 
+// "/srv" answers "got:" and the request, with result true.
+void AdvertiseGotService(Node& node) {
+    ASSERT_TRUE((node.Advertise<std::string, std::string>("/srv", [](const std::string& request, std::string& reply) {
+        reply = "got:" + request;
+        return true;
+    })));
+}
+
 // A raw ZeroMQ publisher that announces itself like a node, then sends
 // messages with too few and too many frames around a good one.
 TEST(NodeSharedTest, TopicMessagesWithWrongFrameCountsAreDropped) {
     Inbox<std::string> inbox;  // before the node, whose subscription delivers into it
-    Node node(InPartition("p"));
+    const std::string partition = OwnPartition();
+    Node node(InPartition(partition));
     ASSERT_TRUE(node.SubscribeRaw("/raw", [&](const char* data, std::uint32_t size, const MessageInfo&) {
         inbox.Add(std::string(data, size));
     }));
@@ -82,16 +92,16 @@ TEST(NodeSharedTest, TopicMessagesWithWrongFrameCountsAreDropped) {
     DiscoveryMsg advert;
     advert.process_uuid = "raw-peer";
     advert.type = DiscoveryMsg::Type::Advertise;
-    MessagePublisher("@/p@/raw", endpoint, "", "raw-peer", "raw-node", kGenericMessageType,
+    MessagePublisher("@/" + partition + "@/raw", endpoint, "", "raw-peer", "raw-node", kGenericMessageType,
                      AdvertiseMessageOptions())
         .FillDiscovery(advert);
     RawUdpPeer udp(10317);
     ASSERT_TRUE(Eventually([&] {
         udp.SendText(advert.ToString());
-        SendFrames(publisher, {"@/p@/raw", endpoint, "three frames"});
-        SendFrames(publisher, {"@/p@/raw", endpoint, "five", kGenericMessageType, "frames"});
-        SendFrames(publisher, {"@/p@/rawx", endpoint, "longer topic", kGenericMessageType});
-        SendFrames(publisher, {"@/p@/raw", endpoint, "good", kGenericMessageType});
+        SendFrames(publisher, {"@/" + partition + "@/raw", endpoint, "three frames"});
+        SendFrames(publisher, {"@/" + partition + "@/raw", endpoint, "five", kGenericMessageType, "frames"});
+        SendFrames(publisher, {"@/" + partition + "@/rawx", endpoint, "longer topic", kGenericMessageType});
+        SendFrames(publisher, {"@/" + partition + "@/raw", endpoint, "good", kGenericMessageType});
         return inbox.Size() >= 3;
     }));
     for (const std::string& payload : inbox.Items()) {
@@ -101,7 +111,9 @@ TEST(NodeSharedTest, TopicMessagesWithWrongFrameCountsAreDropped) {
 }
 
 TEST(NodeSharedTest, ServiceMessagesWithWrongFrameCountsAreDropped) {
-    Node node(InPartition("p"));
+    const std::string partition = OwnPartition();
+    Node node(InPartition(partition));
+    const std::string service = "@/" + partition + "@/srv";
     ASSERT_TRUE((node.Advertise<std::string, std::string>("/srv", [](const std::string& request, std::string& reply) {
         reply = "got:" + request;
         return request == "ok";
@@ -117,8 +129,8 @@ TEST(NodeSharedTest, ServiceMessagesWithWrongFrameCountsAreDropped) {
     requests.connect(shared.request_endpoint);
 
     const auto request = [&](const std::string& id, const std::string& body) {
-        return std::vector<std::string>{"@/p@/srv", replyEndpoint,       "raw-resp",         "raw-node",
-                                        id,         body,                kGenericMessageType, kGenericMessageType};
+        return std::vector<std::string>{service, replyEndpoint, "raw-resp",          "raw-node",
+                                        id,      body,          kGenericMessageType, kGenericMessageType};
     };
     SendFrames(requests, {"only", "two"});
     SendFrames(requests, std::vector<std::string>(12, "x"));
@@ -129,9 +141,9 @@ TEST(NodeSharedTest, ServiceMessagesWithWrongFrameCountsAreDropped) {
     for (int i = 0; i < 2; ++i) {
         responses.push_back(ReceiveFrames(replies, std::chrono::seconds(5)));
     }
-    const std::vector<std::string> expectedFirst = {shared.request_identity.ToString(), "@/p@/srv", "raw-node", "r1",
+    const std::vector<std::string> expectedFirst = {shared.request_identity.ToString(), service, "raw-node", "r1",
                                                     "got:ok", "1"};
-    const std::vector<std::string> expectedSecond = {shared.request_identity.ToString(), "@/p@/srv", "raw-node",
+    const std::vector<std::string> expectedSecond = {shared.request_identity.ToString(), service, "raw-node",
                                                      "r2", "got:bad", "0"};
     EXPECT_EQ(responses[0], expectedFirst);
     EXPECT_EQ(responses[1], expectedSecond);
@@ -140,9 +152,9 @@ TEST(NodeSharedTest, ServiceMessagesWithWrongFrameCountsAreDropped) {
     zmq::socket_t fakeResponder(context, zmq::socket_type::dealer);
     fakeResponder.connect(shared.response_endpoint);
     CapturedStderr captured;
-    SendFrames(fakeResponder, {"@/p@/srv", "node", "id"});
+    SendFrames(fakeResponder, {service, "node", "id"});
     SendFrames(fakeResponder, std::vector<std::string>(6, "x"));
-    SendFrames(fakeResponder, {"@/p@/srv", "node", "unknown-request", "reply", "1"});
+    SendFrames(fakeResponder, {service, "node", "unknown-request", "reply", "1"});
     ASSERT_TRUE(Eventually([&] { return shared.DroppedMessages() - droppedBefore == 4u; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_NE(captured.Take().find("Received a service call response but I don't have a handler for it"),
@@ -153,11 +165,9 @@ TEST(NodeSharedTest, ServiceMessagesWithWrongFrameCountsAreDropped) {
 // leave the node linked to a few of them, and the one still asking keeps
 // getting its replies.
 TEST(NodeSharedTest, ResponseLinksStayBounded) {
-    Node node(InPartition("p"));
-    ASSERT_TRUE((node.Advertise<std::string, std::string>("/srv", [](const std::string& request, std::string& reply) {
-        reply = "got:" + request;
-        return true;
-    })));
+    const std::string partition = OwnPartition();
+    Node node(InPartition(partition));
+    ASSERT_NO_FATAL_FAILURE(AdvertiseGotService(node));
     NodeShared& shared = *node.Shared();
     const std::size_t capacity = shared.impl->response_links.Capacity();
     zmq::context_t context;
@@ -178,8 +188,8 @@ TEST(NodeSharedTest, ResponseLinksStayBounded) {
     };
     // The reply the requester gets to one request, or nothing.
     const auto ask = [&](Requester& requester, const std::string& body) {
-        SendFrames(requests, {"@/p@/srv", requester.endpoint, requester.identity, "raw-node", body, body,
-                              kGenericMessageType, kGenericMessageType});
+        SendFrames(requests, {"@/" + partition + "@/srv", requester.endpoint, requester.identity, "raw-node", body,
+                              body, kGenericMessageType, kGenericMessageType});
         const std::vector<std::string> frames = ReceiveFrames(*requester.socket, std::chrono::seconds(10));
         return frames.size() == 6 ? frames[4] : std::string("<no reply>");
     };
@@ -192,6 +202,52 @@ TEST(NodeSharedTest, ResponseLinksStayBounded) {
         EXPECT_LE(shared.ResponseLinkCount(), capacity);
     }
     EXPECT_EQ(shared.ResponseLinkCount(), capacity);
+}
+
+// A reply goes to the requester's own endpoint, over a link the node makes
+// when it first answers there. A requester that does not listen yet (the
+// link still connecting) gets its replies, in order, once it does; for one
+// that never does, the reply waits no longer than the request time-out.
+TEST(NodeSharedTest, RepliesWaitForARequesterWhoseLinkIsStillConnecting) {
+    const std::string partition = OwnPartition();
+    Node node(InPartition(partition));
+    ASSERT_NO_FATAL_FAILURE(AdvertiseGotService(node));
+    NodeShared& shared = *node.Shared();
+    zmq::context_t context;
+    zmq::socket_t requests(context, zmq::socket_type::dealer);
+    requests.connect(shared.request_endpoint);
+    // An endpoint nobody listens on (yet).
+    const auto freeEndpoint = [&] {
+        zmq::socket_t probe(context, zmq::socket_type::router);
+        probe.bind("tcp://127.0.0.1:*");
+        return probe.get(zmq::sockopt::last_endpoint);
+    };
+    const auto ask = [&](const std::string& endpoint, const std::string& identity, const std::string& body) {
+        SendFrames(requests, {"@/" + partition + "@/srv", endpoint, identity, "raw-node", body, body,
+                              kGenericMessageType, kGenericMessageType});
+    };
+
+    const std::string late = freeEndpoint();
+    ask(late, "late", "a");
+    ask(late, "late", "b");
+    // Far longer than a link takes on loopback: the node has tried to answer by now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    zmq::socket_t replies(context, zmq::socket_type::router);
+    replies.set(zmq::sockopt::routing_id, "late");
+    replies.bind(late);
+    const std::vector<std::string> first = ReceiveFrames(replies, std::chrono::seconds(10));
+    const std::vector<std::string> second = ReceiveFrames(replies, std::chrono::seconds(10));
+    ASSERT_EQ(first.size(), 6u);
+    ASSERT_EQ(second.size(), 6u);
+    EXPECT_EQ(first[4], "got:a");
+    EXPECT_EQ(second[4], "got:b");
+
+    const std::chrono::milliseconds timeout = shared.RequestTimeout();
+    shared.SetRequestTimeout(std::chrono::milliseconds(300));
+    ask(freeEndpoint(), "never", "c");
+    EXPECT_TRUE(Eventually([&] { return shared.QueuedResponseCount() == 1; }));
+    EXPECT_TRUE(Eventually([&] { return shared.QueuedResponseCount() == 0; }));
+    shared.SetRequestTimeout(timeout);  // the shared node outlives the test
 }
 
 // Each case is a second process with its own credentials; only the matching

@@ -13,6 +13,7 @@ namespace Transport::v1 {
 namespace {
 
 using test::Eventually;
+using test::OwnPartition;
 using test::PeerProcess;
 using test::InPartition;
 using test::Inbox;
@@ -23,11 +24,11 @@ struct Reply {
 };
 
 TEST(NodeTest, RawTopicBetweenProcesses) {
-    PeerProcess peer({"publish", "p", "/chatter"});
+    PeerProcess peer({"publish", OwnPartition(), "/chatter"});
     ASSERT_TRUE(peer.WaitFor());
     // Declared before the node: the node's subscription may deliver until the node is gone.
     Inbox<std::pair<std::string, MessageInfo>> inbox;
-    Node node(InPartition("p"));
+    Node node(InPartition(OwnPartition()));
     ASSERT_TRUE(node.SubscribeRaw("/chatter", [&](const char* data, std::uint32_t size, const MessageInfo& info) {
         inbox.Add({std::string(data, size), info});
     }));
@@ -35,7 +36,7 @@ TEST(NodeTest, RawTopicBetweenProcesses) {
     const auto [payload, info] = inbox.Items()[0];
     EXPECT_EQ(payload, "message");
     EXPECT_EQ(info.Topic(), "/chatter");
-    EXPECT_EQ(info.Partition(), "/p");
+    EXPECT_EQ(info.Partition(), "/" + OwnPartition());
     EXPECT_EQ(info.Type(), kGenericMessageType);
     EXPECT_FALSE(info.IntraProcess());
 
@@ -51,11 +52,11 @@ TEST(NodeTest, RawTopicBetweenProcesses) {
 }
 
 TEST(NodeTest, TypedTopicBetweenProcesses) {
-    PeerProcess peer({"publish-time", "p"});
+    PeerProcess peer({"publish-time", OwnPartition()});
     ASSERT_TRUE(peer.WaitFor());
     Inbox<std::pair<std::int64_t, std::string>> typed;
     Inbox<std::string> raw;
-    Node node(InPartition("p"));
+    Node node(InPartition(OwnPartition()));
     ASSERT_TRUE(node.Subscribe("/time", [&](const IMsgInterface& msg, const MessageInfo& info) {
         const auto* time = dynamic_cast<const TimeMsg*>(&msg);
         typed.Add({time ? time->sec : -1, info.Type()});
@@ -74,8 +75,8 @@ TEST(NodeTest, TypedTopicBetweenProcesses) {
 TEST(NodeTest, TypedAndRawPublishingInsideOneProcess) {
     Inbox<std::string> typed;
     Inbox<std::pair<std::string, bool>> raw;
-    Node subscriber(InPartition("p"));
-    Node publisherNode(InPartition("p"));
+    Node subscriber(InPartition(OwnPartition()));
+    Node publisherNode(InPartition(OwnPartition()));
     ASSERT_TRUE(subscriber.Subscribe("/local", [&](const IMsgInterface& msg, const MessageInfo&) {
         const auto* header = dynamic_cast<const HeaderMsg*>(&msg);
         typed.Add(header ? header->key_value.at("k") : "?");
@@ -102,7 +103,7 @@ TEST(NodeTest, TypedAndRawPublishingInsideOneProcess) {
 
 TEST(NodeTest, AdvertiseRulesAndThrottling) {
     int delivered = 0;  // before the node, whose subscription counts into it
-    Node node(InPartition("p"));
+    Node node(InPartition(OwnPartition()));
     EXPECT_FALSE(node.Advertise("bad topic").Valid());
     Node::Publisher first = node.Advertise("/once");
     EXPECT_TRUE(first.Valid());
@@ -124,10 +125,10 @@ TEST(NodeTest, AdvertiseRulesAndThrottling) {
 }
 
 TEST(NodeTest, ServiceResultsBetweenProcesses) {
-    PeerProcess peer({"echo-services", "p"});
+    PeerProcess peer({"echo-services", OwnPartition()});
     ASSERT_TRUE(peer.WaitFor());
     Inbox<Reply> replies;
-    Node node(InPartition("p"));
+    Node node(InPartition(OwnPartition()));
     const std::function<void(const std::string&, bool)> collect = [&](const std::string& reply, bool result) {
         replies.Add({reply, result});
     };
@@ -158,10 +159,10 @@ public:
 };
 
 TEST(NodeTest, RequestsWithoutAnswerEndFalseAfterTheTimeOut) {
-    PeerProcess peer({"vanishing-service", "p"});  // the responder goes away before it answers
+    PeerProcess peer({"vanishing-service", OwnPartition()});  // the responder goes away before it answers
     ASSERT_TRUE(peer.WaitFor());
     Requester requester;
-    Node node(InPartition("p"));
+    Node node(InPartition(OwnPartition()));
     node.Shared()->SetRequestTimeout(std::chrono::milliseconds(1000));
     ASSERT_TRUE(node.Request("/nobody", std::string("q"), &Requester::OnReply, &requester));
     ASSERT_TRUE(node.Request("/vanish", std::string("q"), &Requester::OnReply, &requester));
@@ -179,7 +180,7 @@ TEST(NodeTest, RequestsWithoutAnswerEndFalseAfterTheTimeOut) {
 
 TEST(NodeTest, LocalResponderAnswersAtOnce) {
     Requester requester;
-    Node node(InPartition("p"));
+    Node node(InPartition(OwnPartition()));
     ASSERT_TRUE((node.Advertise<std::string, std::string>("/local", [](const std::string& request, std::string& reply) {
         reply = request + "!";
         return false;
@@ -193,12 +194,12 @@ TEST(NodeTest, LocalResponderAnswersAtOnce) {
 }
 
 TEST(NodeTest, PartitionsDoNotSeeEachOther) {
-    PeerProcess peer({"publish", "a", "/shared"});
+    PeerProcess peer({"publish", OwnPartition("-a"), "/shared"});
     ASSERT_TRUE(peer.WaitFor());
     Inbox<std::string> otherInbox;
     Inbox<std::string> sameInbox;
-    Node other(InPartition("b"));
-    Node same(InPartition("a"));
+    Node other(InPartition(OwnPartition("-b")));
+    Node same(InPartition(OwnPartition("-a")));
     ASSERT_TRUE(other.SubscribeRaw("/shared", [&](const char* d, std::uint32_t s, const MessageInfo&) {
         otherInbox.Add(std::string(d, s));
     }));
@@ -216,7 +217,7 @@ TEST(NodeTest, PartitionsDoNotSeeEachOther) {
 
 TEST(NodeTest, PeersThatLeaveAreForgotten) {
     Inbox<std::string> inbox;
-    Node node(InPartition("p"));
+    Node node(InPartition(OwnPartition()));
     ASSERT_TRUE(node.SubscribeRaw("/leave", [&](const char* d, std::uint32_t s, const MessageInfo&) {
         inbox.Add(std::string(d, s));
     }));
@@ -226,20 +227,20 @@ TEST(NodeTest, PeersThatLeaveAreForgotten) {
         return shared.data_links.All().size();
     };
     // One peer says Bye when it stops, the other is killed and falls silent.
-    PeerProcess polite({"publish-then-stop", "p", "/leave"});
+    PeerProcess polite({"publish-then-stop", OwnPartition(), "/leave"});
     ASSERT_TRUE(polite.WaitFor());
     ASSERT_TRUE(Eventually([&] { return inbox.Size() > 0 && linkCount() == 1; }));
     polite.Notify();
     EXPECT_EQ(polite.Join(), 0);
     ASSERT_TRUE(Eventually([&] { return linkCount() == 0; }, std::chrono::milliseconds(1500)));
 
-    PeerProcess killed({"publish", "p", "/leave"});
+    PeerProcess killed({"publish", OwnPartition(), "/leave"});
     ASSERT_TRUE(killed.WaitFor());
     ASSERT_TRUE(Eventually([&] { return linkCount() == 1; }));
     killed.Kill();
     ASSERT_TRUE(Eventually([&] { return linkCount() == 0; }, std::chrono::seconds(6)));
     std::map<std::string, std::vector<MessagePublisher>> records;
-    EXPECT_FALSE(shared.MessageDiscovery().CopyPublishers("@/p@/leave", records));
+    EXPECT_FALSE(shared.MessageDiscovery().CopyPublishers("@/" + OwnPartition() + "@/leave", records));
 }
 
 TEST(NodeTest, WaitForShutdownEndsOnInterruptOrTerminate) {

@@ -25,7 +25,7 @@ public:
     // A message without a pub record leaves the record unchanged.
     virtual void SetFromDiscovery(const DiscoveryMsg& msg);
 
-    std::string Topic() const { return topic_; }
+    const std::string& Topic() const { return topic_; }
     std::string Addr() const { return addr_; }
     std::string PUuid() const { return pUuid_; }
     std::string NUuid() const { return nUuid_; }
@@ -65,7 +65,7 @@ public:
     void SetFromDiscovery(const DiscoveryMsg& msg) override;
 
     std::string Ctrl() const { return ctrl_; }
-    std::string MsgTypeName() const { return msgTypeName_; }
+    const std::string& MsgTypeName() const { return msgTypeName_; }
     void SetCtrl(const std::string& ctrl) { ctrl_ = ctrl; }
     void SetMsgTypeName(const std::string& name) { msgTypeName_ = name; }
     void SetOptions(const AdvertiseMessageOptions& opts) { msgOpts_ = opts; }

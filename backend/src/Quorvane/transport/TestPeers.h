@@ -59,6 +59,18 @@ inline int ReceiveSignalByte(int fd, std::chrono::milliseconds timeout) {
 // copy of it that went on running could hang on a lock one of them held.
 // Between fork and exec only async-signal-safe calls run.
 #ifdef TRANSPORT_TEST_PEER  // the peer program's path, known to the test executables
+}  // namespace Transport::v1::test
+#include <gtest/gtest.h>
+namespace Transport::v1::test {
+
+// The running test's own partition: what one test leaves behind (a peer
+// process that vanished stays listed until it times out) is never seen by
+// another, whatever the order of the tests.
+inline std::string OwnPartition(const std::string& suffix = "") {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return (test != nullptr ? std::string(test->name()) : std::string("p")) + suffix;
+}
+
 class PeerProcess {
 public:
     // The peer's options and mode, as TransportTestPeer.cpp reads them.
