@@ -22,13 +22,17 @@ public:
     void MakeInteractivePrimitiveBatch(const std::shared_ptr<primitive::InteractivePrimitiveBatch>& batch) override {}
     scan::ProfileData* GetCrossProfileData() override { return nullptr; }
     std::shared_ptr<std::string> GetPointCloudStreamData() override { return nullptr; }
-    std::int32_t Vek(const ProfileGroup& top, const ProfileGroup& bottom) override { return 0; }
-    std::int32_t Vek(const MeshGroup& top, const MeshGroup& bottom) override { return 0; }
+    std::int32_t Vek(const ProfileGroup& top, const ProfileGroup& bottom) override {
+        SetResult(0);
+        return 0;
+    }
+    // Only the script tool itself runs on clouds.
+    std::int32_t Vek(const MeshGroup& top, const MeshGroup& bottom) override { return 2; }
     // Scripts do not run on the raw cloud stream.
     std::int32_t Vek(const RawCloudMap& clouds) override { return 2; }
     std::vector<std::shared_ptr<scan::ProfileData>> GetVekProfileData(const ProfileGroup& top,
                                                                      const ProfileGroup& bottom) override {
-        return {};
+        return std::get<0>(top) ? std::get<1>(top) : std::vector<std::shared_ptr<scan::ProfileData>>();
     }
     std::vector<std::shared_ptr<scan::ScanPointCloudMesh>> GetVekPointCloudData(const MeshGroup& top,
                                                                                const MeshGroup& bottom) override {

@@ -1,6 +1,5 @@
 #include "Quorvane/Tools/framework/ToolFactory.h"
 
-#include "Quorvane/Tools/framework/ScriptTool.h"
 #include "Quorvane/core/UUID.h"
 
 #include <json/value.h>
@@ -118,7 +117,6 @@ void ToolFactory::AddToolKindConstructor(Tool::ToolType type, KindConstructor co
 }
 
 void ToolFactory::OnStartUp() {
-    AddToolKind<ScriptTool>();
     auto& constructors = Constructors();
     std::lock_guard<std::mutex> lock(constructors.mutex);
     registry_.clear();

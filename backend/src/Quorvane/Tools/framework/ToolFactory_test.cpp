@@ -4,6 +4,7 @@
 #include "Quorvane/Tools/framework/ToolsManager.h"
 #include "Quorvane/Tools/framework/ToolList.h"
 #include "Quorvane/Tools/profile/ProfileToolKinds.h"
+#include "Quorvane/Tools/script/ScriptToolKinds.h"
 #include "Quorvane/Tools/surface/SurfaceToolKinds.h"
 #include "Quorvane/parameter/ParameterTestSupport.h"
 
@@ -108,6 +109,7 @@ protected:
         AddProfileToolKinds();
         AddPointCloudToolKinds();
         AddSurfaceToolKinds();
+        AddScriptToolKinds();
         ToolFactory::StartUp();
         ToolsManager::StartUp();
     }

@@ -1,0 +1,45 @@
+#include "Quorvane/Tools/script/LuaBinding.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace Quorvane::tools::lua_binding {
+
+lua_Integer CheckUnsigned(lua_State* state, int index, lua_Integer maximum) {
+    int isInteger = 0;
+    const lua_Integer value = lua_tointegerx(state, index, &isInteger);
+    if (isInteger == 0 || lua_type(state, index) != LUA_TNUMBER) {
+        return luaL_argerror(state, index, "a whole number expected");
+    }
+    if (value < 0 || value > maximum) {
+        return luaL_argerror(state, index, "number out of range");
+    }
+    return value;
+}
+
+lua_Number CheckNumber(lua_State* state, int index) {
+    if (lua_type(state, index) != LUA_TNUMBER) {
+        return luaL_argerror(state, index, "a number expected");
+    }
+    return lua_tonumber(state, index);
+}
+
+void CopyFailureText(NativeFailure& failure, const char* text) noexcept {
+    std::strncpy(failure.text, text != nullptr ? text : "", sizeof(failure.text) - 1);
+    failure.text[sizeof(failure.text) - 1] = '\0';
+}
+
+int RaiseFailure(lua_State* state, const NativeFailure& failure) { return luaL_error(state, "%s", failure.text); }
+
+void DeclareStaticClass(lua_State* state, const char* className, const StaticFunction* functions, std::size_t count,
+                        void* upvalue) {
+    lua_createtable(state, 0, static_cast<int>(count));
+    for (std::size_t i = 0; i < count; ++i) {
+        lua_pushlightuserdata(state, upvalue);
+        lua_pushcclosure(state, functions[i].function, 1);
+        lua_setfield(state, -2, functions[i].name);
+    }
+    lua_setglobal(state, className);
+}
+
+}  // namespace Quorvane::tools::lua_binding
