@@ -284,6 +284,36 @@ TEST_F(FeatureCreateToolTest, DeletedSourceLeavesNoResultAndNoReadThroughIt) {
     EXPECT_EQ(List(100)->GetActiveItemKey().second, "");
 }
 
+TEST_F(FeatureCreateToolTest, FailedAnchorLeavesNoResultAnywhere) {
+    ActivateOwnFeatures();
+    auto anchor = testing::MakeTestTool();
+    anchor->OutputValue()->SetTag(1);
+    job_.AppendTool(anchor);
+    Choose({SourceTool::P1, SourceTool::P2});
+    const auto group = std::dynamic_pointer_cast<parameter::GroupParameter>(tool_->GetReferenceParameters().at(0));
+    const auto xAnchors =
+        std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(group->GetParameter(0));
+    ASSERT_TRUE(xAnchors->ActiveListItemByKey(anchor->OutputValue()->GetRunTimeGuid()));
+    tool_->CacheParamers();
+    RunConfluence(job_);
+    anchor->Vek({}, {});
+    Frame();
+    ASSERT_EQ(Output(0).GetValid(), 0);
+
+    anchor->SetFixedValue(std::nan(""));
+    anchor->Vek({}, {});
+    EXPECT_EQ(tool_->Vek({}, {}), 4);
+    for (std::uint32_t index = 0; index < fc::OutputCount; ++index) {
+        EXPECT_EQ(Output(index).GetValid(), 1) << index;
+        EXPECT_TRUE(std::isnan(RawValueOf(Output(index))));
+    }
+    EXPECT_EQ(OwnValue(FeatureCreateTool::PointFeatureIndex, 0).GetValid(), 1);
+    EXPECT_TRUE(std::isnan(RawValueOf(OwnValue(FeatureCreateTool::PointFeatureIndex, 0))));
+    EXPECT_EQ(OwnValue(FeatureCreateTool::LineFeatureIndex, 2).GetValid(), 1);
+    EXPECT_TRUE(std::isnan(tool_->GetResultPoint()[0]));
+    EXPECT_TRUE(std::isnan(tool_->GetResultAngles()[1]));
+}
+
 TEST_F(FeatureCreateToolTest, AutoLineChildrenFollowTheCheck) {
     const auto group = std::dynamic_pointer_cast<parameter::GroupParameter>(tool_->GetInputParameterByIndex(200));
     group->SetChecked(true);
