@@ -11,6 +11,7 @@
 #include "Quorvane/Tools/framework/ToolFactory.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/profile/ProfileToolKinds.h"
+#include "Quorvane/Tools/script/ScriptToolKinds.h"
 #include "Quorvane/Tools/surface/SurfaceToolKinds.h"
 #include "Quorvane/core/FileSystem.h"
 #include "Quorvane/core/TestFolder.h"
@@ -36,6 +37,7 @@ public:
         tools::AddProfileToolKinds();
         tools::AddPointCloudToolKinds();
         tools::AddSurfaceToolKinds();
+        tools::AddScriptToolKinds();
         tools::ToolFactory::StartUp();
     }
     const std::string& Folder() const { return folder_.Path(); }

@@ -31,15 +31,14 @@ void CopyFailureText(NativeFailure& failure, const char* text) noexcept {
 
 int RaiseFailure(lua_State* state, const NativeFailure& failure) { return luaL_error(state, "%s", failure.text); }
 
-void DeclareStaticClass(lua_State* state, const char* className, const StaticFunction* functions, std::size_t count,
-                        void* upvalue) {
-    lua_createtable(state, 0, static_cast<int>(count));
-    for (std::size_t i = 0; i < count; ++i) {
-        lua_pushlightuserdata(state, upvalue);
-        lua_pushcclosure(state, functions[i].function, 1);
-        lua_setfield(state, -2, functions[i].name);
+void DeclareStaticClass(lua_State* state, const LuaScriptInvokerBase::StaticClass& staticClass) {
+    lua_createtable(state, 0, static_cast<int>(staticClass.functions.size()));
+    for (const auto& function : staticClass.functions) {
+        lua_pushlightuserdata(state, staticClass.object);
+        lua_pushcclosure(state, function.function, 1);
+        lua_setfield(state, -2, function.name);
     }
-    lua_setglobal(state, className);
+    lua_setglobal(state, staticClass.name.c_str());
 }
 
 }  // namespace Quorvane::tools::lua_binding

@@ -9,6 +9,8 @@
 // lets no exception out, and every entry from C++ into Lua goes through
 // lua_pcall.
 
+#include "Quorvane/Tools/script/LuaScriptInvokerBase.h"
+
 #include <lua.hpp>
 
 #include <cstddef>
@@ -49,14 +51,9 @@ bool RunNative(Body&& body, NativeFailure& failure) noexcept {
 // Raises the failure as a Lua error; never returns.
 int RaiseFailure(lua_State* state, const NativeFailure& failure);
 
-// Declares a global table `className` holding `count` functions, each a C
-// closure with `upvalue` as its one up-value (the object it acts on).
+// Declares the class as a global table of its functions, each a C closure
+// with the class's object as its one up-value (the object it acts on).
 // Raises on a memory error: call it inside a protected call.
-struct StaticFunction {
-    const char* name;
-    lua_CFunction function;
-};
-void DeclareStaticClass(lua_State* state, const char* className, const StaticFunction* functions, std::size_t count,
-                        void* upvalue);
+void DeclareStaticClass(lua_State* state, const LuaScriptInvokerBase::StaticClass& staticClass);
 
 }  // namespace Quorvane::tools::lua_binding

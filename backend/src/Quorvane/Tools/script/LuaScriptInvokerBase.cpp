@@ -141,11 +141,7 @@ int OpenSandbox(lua_State* state) {
     lua_pushcfunction(state, PrintToLog);
     lua_setglobal(state, "print");
     if (!staticClass.name.empty()) {
-        static_assert(sizeof(LuaScriptInvokerBase::StaticFunction) == sizeof(lua_binding::StaticFunction));
-        lua_binding::DeclareStaticClass(
-            state, staticClass.name.c_str(),
-            reinterpret_cast<const lua_binding::StaticFunction*>(staticClass.functions.data()),
-            staticClass.functions.size(), staticClass.object);
+        lua_binding::DeclareStaticClass(state, staticClass);
     }
     return 0;
 }

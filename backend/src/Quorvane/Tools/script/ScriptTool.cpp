@@ -174,8 +174,11 @@ std::int32_t ScriptTool::RunScriptSetOutputResult() {
         return 2;
     }
 
-    // The tools this run may read: those before this one in the run order.
+    // The tools this run may read: those before this one in the run order,
+    // where the job puts every script tool after all the others.
     auto tools = ToolJobAccess::GetDefaultJobTools();
+    std::stable_partition(tools.begin(), tools.end(),
+                          [](const auto& tool) { return !tool || tool->GetToolClassify() != ClassifyScript; });
     const auto self = std::find_if(tools.begin(), tools.end(), [this](const auto& tool) { return tool.get() == this; });
     tools.erase(self == tools.end() ? tools.begin() : self, tools.end());
     readable_tools_ = std::move(tools);

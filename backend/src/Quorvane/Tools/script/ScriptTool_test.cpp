@@ -100,6 +100,20 @@ TEST_F(ScriptToolTest, DefaultScriptAddsTenToTheFirstToolsValue) {
     EXPECT_TRUE(output.IsQualified());
 }
 
+TEST_F(ScriptToolTest, ToolIndexesCountTheOtherToolsBeforeAnyScriptTool) {
+    // The job runs script tools after all others, whatever order it lists.
+    const auto script = MakeScriptTool();
+    const auto source = MakeSource(5.0);
+    job_.AppendTool(script);
+    job_.AppendTool(source);
+    source->PreVek();
+    source->Vek(Tool::ProfileGroup(), Tool::ProfileGroup());
+    source->PostVek();
+    script->Vek(Tool::ProfileGroup(), Tool::ProfileGroup());
+    EXPECT_EQ(script->GetResult(), 0);
+    EXPECT_DOUBLE_EQ(RawValueOf(ScriptOutput(*script, 1)), 15.0);
+}
+
 TEST_F(ScriptToolTest, ANewToolHasTheDefaultScriptAndOneOutput) {
     const auto script = MakeScriptTool();
     EXPECT_EQ(script->GetName(), "Script Tool");
