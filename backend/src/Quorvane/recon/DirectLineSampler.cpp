@@ -30,6 +30,18 @@ constexpr float kNoPoint = 1e9f;
 // Image pixels per affine cell side on this road.
 constexpr std::size_t kCell = 16;
 
+// A list with several candidates in a column (or out of column order)
+// breaks most of its pairs; the per-point road, which looks at the columns
+// of a pair before anything else, is the quicker one there.
+bool OnePointPerColumnInOrder(const std::vector<ImgLightPoint>& points) {
+    for (std::size_t k = 1; k < points.size(); ++k) {
+        if (!(points[k].x > points[k - 1].x)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // A grid point no pair reached yet, while the points are walked.
 constexpr double kEmpty = -std::numeric_limits<double>::infinity();
 
@@ -279,7 +291,7 @@ std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r,
     if (sampleMethod != 1 || r.IsRotating() || strategy == 3 || strategy == 8 ||
         !ReconstructionImgLightLine::UniformGridCount(step, r.x_resolution_, r.measuring_area_[0],
                                                       r.measuring_area_[1], count) ||
-        !(r.rotated_bounds_[3] + r.shift_z_ < kLastValid)) {
+        !(r.rotated_bounds_[3] + r.shift_z_ < kLastValid) || !OnePointPerColumnInOrder(points)) {
         return kNotServed;
     }
     p.alignment_angle_x = r.angle_x_;

@@ -16,7 +16,8 @@ class ReconstructionImgLightLine;
 // as building the per-point list, sampling it and encoding the result, and
 // serves only the frames that road would sample flat onto a uniform grid;
 // Sample answers kNotServed for the rest (rotation, continuity strategies,
-// placement by column, a step with no grid), which keep the per-point road.
+// placement by column, a step with no grid, several candidates in a column),
+// which keep the per-point road.
 class DirectLineSampler {
 public:
     static constexpr std::int32_t kNotServed = -1;

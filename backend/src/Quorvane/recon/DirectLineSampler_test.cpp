@@ -172,13 +172,21 @@ std::vector<Points> SyntheticFrames(const Head& head) {
             }
             point.y += (unit(random) - 0.5f) * (variant % 4 == 0 ? 12.0f : 1.0f);
             point.brightness = static_cast<std::uint8_t>(unit(random) * 255.0f);
+            const float odd[] = {1e9f, -3.0f, rows * 4.0f, std::nanf(""), 1e30f};
+            // One frame in three keeps one point per column, as the processor rebuild delivers it.
+            if (variant % 3 == 0) {
+                if (draw > 0.985f) {
+                    point.y = odd[variant % 5];
+                }
+                points.push_back(point);
+                continue;
+            }
             points.push_back(point);
             if (draw > 0.9f) {  // a second candidate in the same column
                 point.y += (unit(random) - 0.5f) * 40.0f;
                 points.push_back(point);
             }
             if (draw > 0.985f) {
-                const float odd[] = {1e9f, -3.0f, rows * 4.0f, std::nanf(""), 1e30f};
                 ImgLightPoint strange = point;
                 (unit(random) < 0.5f ? strange.y : strange.x) = odd[variant % 5];
                 points.push_back(strange);
@@ -288,6 +296,9 @@ TEST(DirectLineSampler, LeavesRotationAndContinuityToThePerPointRoad) {
     }
     ProfileData untouched;
     EXPECT_EQ(sampler.Sample(r, points, untouched, 0.0001, 1, 1, false), DirectLineSampler::kNotServed);
+    Points twoInAColumn = points;
+    twoInAColumn.insert(twoInAColumn.begin() + 100, twoInAColumn[100]);
+    EXPECT_EQ(sampler.Sample(r, twoInAColumn, untouched, 0.05, 1, 1, false), DirectLineSampler::kNotServed);
     ASSERT_TRUE(manager->SetAlignmentParms({0.0, 0.0, 0.0, 1.0, 0.0, 0.0}));
     EXPECT_EQ(sampler.Sample(r, points, untouched, 0.05, 1, 1, false), DirectLineSampler::kNotServed);
     auto tilted = std::make_shared<ProfileData>();
