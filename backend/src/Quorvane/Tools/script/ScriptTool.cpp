@@ -125,6 +125,20 @@ void ScriptTool::InitTool() {
     GetOutputParameters()[1] = ParameterUtility::MakeScriptOutputParameter("Output");
 }
 
+void ScriptTool::CopyTo(const std::shared_ptr<Tool>& target) const {
+    CommonScriptTool::CopyTo(target);
+    if (!target || target.get() == this) {
+        return;
+    }
+    auto& scripts = target->GetScriptParameters();
+    scripts.clear();
+    for (const auto& [index, script] : GetScriptParameters()) {
+        auto copy = parameter::ParameterFactory::CreateParameterFromType(script->GetType());
+        script->CopyTo(copy);
+        scripts[index] = copy;
+    }
+}
+
 void ScriptTool::CacheParamers() {
     CommonScriptTool::CacheParamers();
     auto& outputs = GetOutputParameters();

@@ -32,6 +32,8 @@ public:
     ~ScriptTool() override;
 
     void InitTool() override;
+    // Also copies the script: a duplicated script tool runs the same text.
+    void CopyTo(const std::shared_ptr<Tool>& target) const override;
     // Brings the script outputs to exactly 1 to N for the count N in output
     // 0; a count below 0 or above kMaxOutputCount is refused and set back to
     // the outputs present.

@@ -3,6 +3,7 @@
 #include "Quorvane/Tools/framework/ToolTestSupport.h"
 #include "Quorvane/Tools/script/ScriptLogLimiter.h"
 #include "Quorvane/parameter/ValueParameter.h"
+#include "Quorvane/records/ProfileData.h"
 
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
@@ -323,6 +324,27 @@ TEST_F(ScriptToolTest, OnlyTheProfileAndCloudFramesRunTheScript) {
     EXPECT_EQ(script->Vek(Tool::MeshGroup(), Tool::MeshGroup()), 0);
     EXPECT_EQ(script->Vek(Tool::RawCloudMap()), 2);
     EXPECT_DOUBLE_EQ(RawValueOf(ScriptOutput(*script, 1)), 1.0);
+}
+
+TEST_F(ScriptToolTest, ACopyRunsTheSameScriptOnItsOwnOutputs) {
+    const auto original = MakeScriptTool("function CriptFN() ScriptTool.SetOutputAt(0, 3.0, 1) end");
+    auto copy = std::make_shared<ScriptTool>(kScriptGuid, utility::UUID::GenerateUUID());
+    original->CopyTo(copy);
+    copy->CacheParamers();
+    job_.AppendTool(copy);
+    testing::RunFrame(job_);
+    EXPECT_EQ(copy->GetResult(), 0);
+    EXPECT_DOUBLE_EQ(RawValueOf(ScriptOutput(*copy, 1)), 3.0);
+    EXPECT_EQ(ScriptOutput(*original, 1).GetValid(), 1) << "the original did not run";
+}
+
+TEST_F(ScriptToolTest, TheScriptWorksOnTheTopProfilesOnly) {
+    const auto script = MakeScriptTool();
+    const std::vector<std::shared_ptr<scan::ProfileData>> profiles = {std::make_shared<scan::ProfileData>()};
+    const Tool::ProfileGroup present(true, profiles);
+    const Tool::ProfileGroup absent(false, profiles);
+    EXPECT_EQ(script->GetVekProfileData(present, absent), profiles);
+    EXPECT_TRUE(script->GetVekProfileData(absent, present).empty());
 }
 
 TEST_F(ScriptToolTest, AStoredToolKeepsItsScriptAndOutputs) {
