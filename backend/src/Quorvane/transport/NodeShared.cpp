@@ -165,6 +165,10 @@ bool SendTopicMessage(NodeShared& node, const std::string& topic, zmq::message_t
     std::lock_guard<std::recursive_mutex> lock(node.node_lock);
     try {
         auto& socket = node.impl->data_out_socket;
+        // Asking for the events makes the socket take in what its readers
+        // have read so far; a burst would otherwise meet a queue that looks
+        // full only because that news is still waiting, and be dropped.
+        socket.get(zmq::sockopt::events);
         socket.send(zmq::buffer(topic), zmq::send_flags::sndmore | zmq::send_flags::dontwait);
         socket.send(zmq::buffer(node.data_endpoint), zmq::send_flags::sndmore | zmq::send_flags::dontwait);
         socket.send(payload, zmq::send_flags::sndmore | zmq::send_flags::dontwait);
