@@ -199,9 +199,10 @@ void FeatureCreateTool::RebuildSlot(std::uint32_t slot, std::uint32_t inputIndex
     if (modeChanged && IsFeatureReferenceExisted(slot)) {
         RemoveFeatureReference(slot);
     }
-    if (IsFeatureReferenceExisted(slot) && slots_[slot].kind == kind) {
+    if (IsFeatureReferenceExisted(slot) && slots_[slot].kind == kind && slot_lists_[slot].lock() == list) {
         return;
     }
+    slot_lists_[slot] = list;
     // The values of a feature of the old kind go with the old slot.
     slots_[slot].Clear();
     slots_[slot].kind = kind;

@@ -99,6 +99,9 @@ private:
     std::uint8_t intersection_direction_ = feature_creation::Upper;
     std::array<OutputView, feature_creation::OutputCount> outputs_;
     std::array<ReferenceSlot, 3> slots_;
+    // The choice list each slot was declared with; a list read again from
+    // JSON is a new object and needs the slot declared again.
+    std::array<std::weak_ptr<parameter::StringListOneActiveValueParameter>, 3> slot_lists_;
     std::array<FeatureView, 4> features_;
     bool auto_line_enabled_ = false;
     double auto_line_a_ = 1.0;

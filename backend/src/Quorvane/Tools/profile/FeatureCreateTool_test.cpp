@@ -314,6 +314,19 @@ TEST_F(FeatureCreateToolTest, FailedAnchorLeavesNoResultAnywhere) {
     EXPECT_TRUE(std::isnan(tool_->GetResultAngles()[1]));
 }
 
+TEST_F(FeatureCreateToolTest, SlotsFollowListsReadAgainFromJson) {
+    Choose({SourceTool::P1, SourceTool::P2});
+    Json::Value stored;
+    ASSERT_TRUE(tool_->ConvertToJsonValue(stored));
+    ASSERT_TRUE(tool_->ConvertFromJsonValue(stored));
+    Edit();
+    RunConfluence(job_);
+    ASSERT_TRUE(List(100)->ActiveListItemByKey(source_->Guid(SourceTool::P3)));
+    RunConfluence(job_);
+    Frame();
+    EXPECT_DOUBLE_EQ(RawValueOf(Output(0)), 1.5) << "the choice made in the list read from JSON";
+}
+
 TEST_F(FeatureCreateToolTest, AutoLineChildrenFollowTheCheck) {
     const auto group = std::dynamic_pointer_cast<parameter::GroupParameter>(tool_->GetInputParameterByIndex(200));
     group->SetChecked(true);

@@ -75,9 +75,12 @@ void MachineSteelPlateCustom::CacheParamers() {
     const std::uint32_t inputs[2] = {g_point_feature_ref_input_param_index1_, g_point_feature_ref_input_param_index2_};
     for (std::uint32_t slot = 0; slot < 2; ++slot) {
         const auto list = std::dynamic_pointer_cast<StringListOneActiveValueParameter>(GetInputParameterByIndex(inputs[slot]));
-        if (IsFeatureReferenceExisted(slot) || !list) {
+        // A list read again from JSON is a new object: the slot follows it.
+        if (!list || (IsFeatureReferenceExisted(slot) && point_lists_[slot].lock() == list)) {
             continue;
         }
+        point_lists_[slot] = list;
+        points_[slot] = PointReference{};
         AddFeatureReference(slot, list, {{PointFeature::kFeatureType, 1}}, [this, slot](Feature* feature) {
             const auto* point = dynamic_cast<PointFeature*>(feature);
             points_[slot] = point ? PointReference{point->GetPointXValue(), point->GetPointZValue()} : PointReference{};

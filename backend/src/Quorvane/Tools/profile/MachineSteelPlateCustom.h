@@ -14,6 +14,10 @@ namespace Quorvane::scan {
 class ProfileData;
 }
 
+namespace Quorvane::parameter {
+class StringListOneActiveValueParameter;
+}
+
 namespace Quorvane::tools {
 
 // Machine Steel Plate Custom: the zone widths and bend angles of a steel
@@ -67,6 +71,8 @@ private:
     float filter_threshold_ = 1.0F;
     float gap_threshold_ = 1.0F;
     std::array<PointReference, 2> points_;
+    // The choice list each slot was declared with (see CacheParamers).
+    std::array<std::weak_ptr<parameter::StringListOneActiveValueParameter>, 2> point_lists_;
     std::array<DoubleValueHandle, OutputCount> outputs_;
     Point segment_start_;
     Point left_intersection_;

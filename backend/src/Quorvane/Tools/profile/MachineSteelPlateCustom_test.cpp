@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <functional>
+#include <json/json.h>
 
 namespace Quorvane::tools {
 namespace {
@@ -222,6 +223,20 @@ TEST_F(MachineSteelPlateCustomTest, FitLeavesOutTheTenthFarthestAbove) {
     EXPECT_NEAR(b, 0.0, 1e-12);
     EXPECT_FALSE(tool_->fitline2(profile, k, b, 3, 5)) << "two points";
     EXPECT_FALSE(tool_->fitline2(profile, k, b, 7, 7));
+}
+
+TEST_F(MachineSteelPlateCustomTest, SlotsFollowListsReadAgainFromJson) {
+    Json::Value stored;
+    ASSERT_TRUE(tool_->ConvertToJsonValue(stored));
+    ASSERT_TRUE(tool_->ConvertFromJsonValue(stored));
+    tool_->CacheParamers();
+    RunConfluence(job_);
+    const auto second = std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(
+        tool_->GetInputParameterByIndex(101));
+    ASSERT_TRUE(second->ActiveListItemByKey(""));
+    RunConfluence(job_);
+    Run(Plate());
+    ExpectNoMeasurement();
 }
 
 TEST(MachineSteelPlateBreaksTest, BreaksInRecordingOrder) {
