@@ -1,0 +1,58 @@
+#pragma once
+
+// What the round corner and panel tool tests share: the modules and a job
+// around a tool, and reading its outputs.
+
+#include "Quorvane/Tools/framework/ToolDefaultValueManager.h"
+#include "Quorvane/Tools/framework/ToolTestSupport.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Quorvane::tools::testing {
+
+// The tool modules, the default-value table and a job over X 0..30, Z -10..10.
+class EdgeToolJob {
+public:
+    EdgeToolJob() {
+        ToolDefaultValueManager::StartUp();
+        auto& dimension = setting::CoreSettingManager::Instance().GetDataDimension();
+        dimension[0] = 0, dimension[1] = 30, dimension[2] = -10, dimension[3] = 10;
+    }
+    ~EdgeToolJob() { ToolDefaultValueManager::ShutDown(); }
+    EdgeToolJob(const EdgeToolJob&) = delete;
+    EdgeToolJob& operator=(const EdgeToolJob&) = delete;
+
+    template <class ToolClass>
+    std::shared_ptr<ToolClass> Add(const char* typeGuid) {
+        auto tool = std::make_shared<ToolClass>(typeGuid, utility::UUID::GenerateUUID());
+        tool->InitTool();
+        tool->CacheParamers();
+        tool->UpdateParams();
+        job.AppendTool(tool);
+        RunConfluence(job);
+        return tool;
+    }
+    // After a parameter edit, as the job applies it.
+    void Edited(Tool& tool) {
+        tool.CacheParamers();
+        tool.UpdateParams();
+        RunConfluence(job);
+    }
+    void Frame(const std::shared_ptr<scan::ProfileData>& profile) {
+        Tool::ProfileGroup top{true, {}};
+        if (profile) {
+            std::get<1>(top).push_back(profile);
+        }
+        RunFrame(job, top);
+    }
+
+    ToolModulesScope modules;
+    TestJobScope job;
+};
+
+inline parameter::Parameter& OutputValue(const Tool& tool, std::uint32_t index) {
+    return *ParameterUtility::GetOutputValueParameter(tool.GetOutputParameters().at(index));
+}
+
+}  // namespace Quorvane::tools::testing
