@@ -54,13 +54,13 @@ void BoundDrawing::Dashed(const primitive::Point2d& from, const primitive::Point
 }
 
 void BoundDrawing::Ticks(const primitive::Point2d& at, const primitive::Point2d& direction,
-                         const primitive::Color4f& color) {
+                         const primitive::Color4f& color, float pixels) {
     for (double sign : {1.0, -1.0}) {
         auto tick = Add<primitive::FixedPixLengthLinePrimitive>(primitive::Primitive::FixedPixLengthLine);
         tick->start_point = at;
         tick->direction = {sign * direction[0], sign * direction[1]};
         tick->color = color;
-        tick->pix_length = 10.0F;
+        tick->pix_length = pixels;
     }
 }
 

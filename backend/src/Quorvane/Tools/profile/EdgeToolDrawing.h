@@ -38,8 +38,9 @@ public:
     void Line(const primitive::Point2d& from, const primitive::Point2d& to, const primitive::Color4f& color,
               bool startArrow = false, bool endArrow = false);
     void Dashed(const primitive::Point2d& from, const primitive::Point2d& to, const primitive::Color4f& color);
-    // A pair of 10-pixel ticks from the point, along the direction and against it.
-    void Ticks(const primitive::Point2d& at, const primitive::Point2d& direction, const primitive::Color4f& color);
+    // A pair of ticks (10 pixels unless said) from the point, along the direction and against it.
+    void Ticks(const primitive::Point2d& at, const primitive::Point2d& direction, const primitive::Color4f& color,
+               float pixels = 10.0F);
     void Circle(const primitive::Point2d& centre, double radius, std::int32_t segments,
                 const primitive::Color4f& color);
     void Marker(const primitive::Point2d& at, const primitive::Color4f& outline);
