@@ -62,7 +62,9 @@ bool ByteReader::ReadU32(std::uint32_t& value) {
     return true;
 }
 
-bool ByteReader::ReadU64(std::uint64_t& value) { return ReadBigEndian(value, 8); }
+bool ByteReader::ReadU64(std::uint64_t& value) {
+    return ReadBigEndian(value, 8);
+}
 
 bool ByteReader::ReadI64(std::int64_t& value) {
     std::uint64_t raw = 0;

@@ -38,7 +38,9 @@ TEST(ControlMessageTest, ArgumentsTakeTheirShortestForms) {
     fps.fps = 99.5f;
     SwitchJobControl job;
     job.job_index = 70000;
-    const auto tail = [](const IControlInfoBase& control) { return Hex(EncodeControlMessage(control).substr(46)); };
+    const auto tail = [](const IControlInfoBase& control) {
+        return Hex(EncodeControlMessage(control).substr(46));
+    };
     EXPECT_EQ(tail(roi), "0094cb0000000000000000cb0000000000000000cb0000000000000000cb0000000000000000");
     EXPECT_EQ(tail(exposure), "cd01f4");
     EXPECT_EQ(tail(mode), "d0d8");
@@ -49,7 +51,8 @@ TEST(ControlMessageTest, ArgumentsTakeTheirShortestForms) {
 }
 
 TEST(NotifyResultTest, ResultsOfThisVersionAreRead) {
-    const auto success = DecodeControlResult(test::NotifyBody("8D28F952-B56D-41D1-8940-EAFB8973E2A4", 0), "2.6.0.1");
+    const auto success =
+        DecodeControlResult(test::NotifyBody("8D28F952-B56D-41D1-8940-EAFB8973E2A4", 0), "2.6.0.1");
     ASSERT_TRUE(success);
     EXPECT_EQ(success->control_guid, "8D28F952-B56D-41D1-8940-EAFB8973E2A4");
     EXPECT_EQ(success->result_code, 0);

@@ -23,7 +23,7 @@ constexpr std::int16_t kRawMissing = 31999;
 constexpr double kValidBelow = 999999999.0;
 
 bool ReadProfileLine(com::ByteReader& packet, ProfileLine& line) {
-    double* const values[] = {&line.x_scale, &line.z_scale,  &line.x_start,  &line.value_3,
+    double* const values[] = {&line.x_scale, &line.z_scale, &line.x_start,  &line.value_3,
                               &line.value_4, &line.value_5, &line.x_offset, &line.z_offset};
     if (!packet.ReadBool(line.profile_flag) || !packet.ReadBool(line.uniform_x)) {
         return false;
@@ -98,7 +98,9 @@ bool ReadProfileGroup(com::ByteReader& packet, std::vector<ProfileLine>& lines) 
     return true;
 }
 
-bool ReadBody(com::ByteReader& packet, std::string& body) { return packet.ReadText(body); }
+bool ReadBody(com::ByteReader& packet, std::string& body) {
+    return packet.ReadText(body);
+}
 
 bool ReadU16(com::MsgPackReader& reader, std::uint16_t& value) {
     std::uint64_t raw = 0;
@@ -142,8 +144,8 @@ bool ReadIntensity(com::MsgPackReader& reader, FramePointCloud& cloud) {
 }
 
 bool ReadGridBody(com::MsgPackReader& reader, FramePointCloud& cloud) {
-    double* const values[] = {&cloud.x_scale,  &cloud.y_scale, &cloud.z_scale, &cloud.x_offset,
-                              &cloud.value_5,  &cloud.y_offset, &cloud.value_7, &cloud.value_8,
+    double* const values[] = {&cloud.x_scale,  &cloud.y_scale,  &cloud.z_scale,      &cloud.x_offset,
+                              &cloud.value_5,  &cloud.y_offset, &cloud.value_7,      &cloud.value_8,
                               &cloud.z_offset, &cloud.value_10, &cloud.grid_z_offset};
     if (!ReadGridSize(reader, cloud)) {
         return false;
@@ -187,8 +189,8 @@ bool ReadRawPoint(com::MsgPackReader& reader, RawPoint& point) {
 }
 
 bool ReadPointListBody(com::MsgPackReader& reader, FramePointCloud& cloud) {
-    double* const values[] = {&cloud.x_scale, &cloud.y_scale, &cloud.z_scale,  &cloud.x_offset,
-                              &cloud.value_5, &cloud.y_offset, &cloud.value_7, &cloud.z_offset,
+    double* const values[] = {&cloud.x_scale,  &cloud.y_scale,      &cloud.z_scale, &cloud.x_offset,
+                              &cloud.value_5,  &cloud.y_offset,     &cloud.value_7, &cloud.z_offset,
                               &cloud.value_10, &cloud.grid_z_offset};
     if (!ReadGridSize(reader, cloud)) {
         return false;
@@ -388,9 +390,9 @@ void ConvertToPhysicalValues(FramePointCloud& cloud) {
         for (std::size_t i = 0; i < cloud.raw_points.size(); ++i) {
             const RawPoint& raw = cloud.raw_points[i];
             if (raw.x < kRawMissing && raw.y < kRawMissing && raw.z < kRawMissing) {
-                cloud.points[i] = CloudPoint{raw.x * cloud.x_scale + cloud.x_offset,
-                                             raw.y * cloud.y_scale + cloud.y_offset,
-                                             raw.z * cloud.z_scale + cloud.z_offset};
+                cloud.points[i] =
+                    CloudPoint{raw.x * cloud.x_scale + cloud.x_offset, raw.y * cloud.y_scale + cloud.y_offset,
+                               raw.z * cloud.z_scale + cloud.z_offset};
             }
         }
         cloud.raw_points.clear();
@@ -518,7 +520,7 @@ void BuildMeshOf(FramePointCloud& cloud) {
     CompactMesh(cloud);
 }
 
-void BuildGridPointsOf(FramePointCloud& cloud) {
+void BuildGridPointsOf(FramePointCloud& cloud, bool keepMesh) {
     cloud.mesh_built = true;
     cloud.grid_points.clear();
     std::vector<std::uint8_t> intensity;
@@ -534,8 +536,8 @@ void BuildGridPointsOf(FramePointCloud& cloud) {
                 continue;
             }
             point = GridPoint{static_cast<double>(column) * cloud.x_scale + cloud.x_offset,
-                              static_cast<double>(row) * cloud.y_scale + cloud.y_offset, cloud.heights[i], row,
-                              column};
+                              static_cast<double>(row) * cloud.y_scale + cloud.y_offset, cloud.heights[i],
+                              row, column};
         } else {
             const CloudPoint& source = cloud.points[i];
             if (!(source.x < kValidBelow)) {
@@ -548,8 +550,12 @@ void BuildGridPointsOf(FramePointCloud& cloud) {
             intensity.push_back(cloud.intensity[i]);
         }
     }
-    cloud.vertex_intensity = std::move(intensity);
-    cloud.mesh_vertices.clear();
+    // A mesh built in the same pass keeps its vertices and their intensity:
+    // its triangles index them.
+    if (!keepMesh) {
+        cloud.vertex_intensity = std::move(intensity);
+        cloud.mesh_vertices.clear();
+    }
     cloud.heights.clear();
 }
 
@@ -565,7 +571,7 @@ void ApplyPointCloudOptions(FramePointCloud& cloud, int options) {
         BuildMeshOf(cloud);
     }
     if (bits & BuildGridPoints) {
-        BuildGridPointsOf(cloud);
+        BuildGridPointsOf(cloud, (bits & BuildMesh) != 0);
     }
 }
 

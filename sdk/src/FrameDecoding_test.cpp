@@ -86,17 +86,20 @@ TEST(FrameDecodingTest, MalformedProfilesMakeNoFrame) {
 
     PacketBuilder hugeHeights = ProfileHeader(true, false);
     hugeHeights.U32(1).Bool(true).Bool(true);
-    for (int i = 0; i < 8; ++i) hugeHeights.Double(0);
+    for (int i = 0; i < 8; ++i)
+        hugeHeights.Double(0);
     hugeHeights.U32(0x7FFFFFFFu).I16(1);
 
     PacketBuilder unpairedX = ProfileHeader(true, false);
     unpairedX.U32(1).Bool(false).Bool(false);
-    for (int i = 0; i < 8; ++i) unpairedX.Double(0);
+    for (int i = 0; i < 8; ++i)
+        unpairedX.Double(0);
     unpairedX.U32(2).I16(1).I16(2).U32(1).I16(1).Bool(false);
 
     PacketBuilder missingIntensity = ProfileHeader(true, false);
     missingIntensity.U32(1).Bool(true).Bool(true);
-    for (int i = 0; i < 8; ++i) missingIntensity.Double(0);
+    for (int i = 0; i < 8; ++i)
+        missingIntensity.Double(0);
     missingIntensity.U32(2).I16(1).I16(2).Bool(true).U8(1);
 
     const std::string truncated = whole.bytes.substr(0, whole.bytes.size() - 3);
@@ -183,8 +186,9 @@ TEST(FrameDecodingTest, ToolBlocksKeepPointSetsAndTheLastOccurrenceOfAKey) {
 class CloudBody {
 public:
     CloudBody(bool grid, bool top, bool bottom, std::uint64_t extras) : writer_(body) {
-        for (const char* text : {"41AF0E35-502E-4104-A845-503B05A00FE3", "guid", "ScanPointCloudTransmissionCmd",
-                                 "ScanPointCloudTransmissionCmd", "sequence"}) {
+        for (const char* text :
+             {"41AF0E35-502E-4104-A845-503B05A00FE3", "guid", "ScanPointCloudTransmissionCmd",
+              "ScanPointCloudTransmissionCmd", "sequence"}) {
             writer_.PackString(text);
         }
         writer_.PackUnsigned(3);
@@ -195,7 +199,8 @@ public:
         writer_.PackBool(bottom);
         writer_.PackUnsigned(extras);
     }
-    void Grid(int rows, int columns, const std::vector<std::int16_t>& heights, const std::string& intensity = "") {
+    void Grid(int rows, int columns, const std::vector<std::int16_t>& heights,
+              const std::string& intensity = "") {
         writer_.PackSigned(rows);
         writer_.PackSigned(columns);
         const double values[] = {1.0, 2.0, 0.5, 10.0, 0, 20.0, 0, 0, 0, 0, 100.0};
@@ -355,6 +360,22 @@ TEST(FrameDecodingTest, GridPointsListValidCellsWithTheirPlace) {
     EXPECT_TRUE(cloud.mesh_vertices.empty());
 }
 
+TEST(FrameDecodingTest, MeshAndGridPointsTogetherKeepTheMeshWhole) {
+    CloudBody body(true, true, false, 0);
+    body.Grid(2, 2, {0, 1, 2, 3});
+    auto clouds = body.Decode();
+    ASSERT_TRUE(clouds);
+    FramePointCloud& cloud = *(*clouds)[0];
+    FrameDecoding::ApplyPointCloudOptions(cloud, ConvertToPhysical | BuildMesh | BuildGridPoints);
+    EXPECT_EQ(cloud.grid_points.size(), 4u);
+    ASSERT_EQ(cloud.triangles.size(), 2u);
+    for (const auto& triangle : cloud.triangles) {
+        for (std::int32_t index : {triangle.a, triangle.b, triangle.c}) {
+            EXPECT_LT(static_cast<std::size_t>(index), cloud.mesh_vertices.size());
+        }
+    }
+}
+
 TEST(FrameDecodingTest, OptionsWithoutConversionLeaveRawValues) {
     CloudBody body(false, true, false, 0);
     body.Points({{{1, 2, 3}}});
@@ -368,7 +389,9 @@ TEST(FrameDecodingTest, OptionsWithoutConversionLeaveRawValues) {
 
 // Collects what a data message delivers.
 struct Collector : IFrameCallbackInterface {
-    void tools_block_data_notify(std::shared_ptr<ToolsBlockDataList> value) override { blocks.push_back(value); }
+    void tools_block_data_notify(std::shared_ptr<ToolsBlockDataList> value) override {
+        blocks.push_back(value);
+    }
     void image_notify(std::shared_ptr<FrameImage> value) override { images.push_back(value); }
     void point_cloud_notify(std::shared_ptr<FramePointCloud> value) override { clouds.push_back(value); }
     void profile_notify(std::shared_ptr<FrameProfile> value) override { profiles.push_back(value); }

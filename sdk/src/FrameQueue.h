@@ -54,8 +54,8 @@ public:
     template <class Match>
     bool TakeFirst(std::int64_t timeoutMicroseconds, Match match, T& found) {
         std::unique_lock<std::mutex> lock(mutex_);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(
-                                                                     timeoutMicroseconds > 0 ? timeoutMicroseconds : 0);
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::microseconds(timeoutMicroseconds > 0 ? timeoutMicroseconds : 0);
         for (;;) {
             for (auto it = items_.begin(); it != items_.end(); ++it) {
                 if (match(*it)) {

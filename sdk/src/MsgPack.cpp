@@ -136,20 +136,25 @@ MsgPackReader::Kind MsgPackReader::Peek() const {
         return Kind::Map;
     }
     switch (tag) {
-    case 0xc0: return Kind::Nil;
-    case 0xc2:
-    case 0xc3: return Kind::Bool;
-    case 0xca:
-    case 0xcb: return Kind::Float;
-    case 0xc7:
-    case 0xc8:
-    case 0xc9:
-    case 0xd4:
-    case 0xd5:
-    case 0xd6:
-    case 0xd7:
-    case 0xd8: return Kind::Extension;
-    default: return Kind::Invalid;
+        case 0xc0:
+            return Kind::Nil;
+        case 0xc2:
+        case 0xc3:
+            return Kind::Bool;
+        case 0xca:
+        case 0xcb:
+            return Kind::Float;
+        case 0xc7:
+        case 0xc8:
+        case 0xc9:
+        case 0xd4:
+        case 0xd5:
+        case 0xd6:
+        case 0xd7:
+        case 0xd8:
+            return Kind::Extension;
+        default:
+            return Kind::Invalid;
     }
 }
 
@@ -331,7 +336,9 @@ bool MsgPackReader::ReadArrayHeader(std::uint32_t& count) {
     return true;
 }
 
-bool MsgPackReader::Skip() { return SkipAtDepth(0); }
+bool MsgPackReader::Skip() {
+    return SkipAtDepth(0);
+}
 
 bool MsgPackReader::SkipAtDepth(int depth) {
     // Deeper nesting than any sensor message has is refused, not recursed into.
@@ -340,77 +347,78 @@ bool MsgPackReader::SkipAtDepth(int depth) {
         return Fail();
     }
     switch (Peek()) {
-    case Kind::Nil:
-    case Kind::Bool:
-        offset_ += 1;
-        return true;
-    case Kind::Integer: {
-        bool negative = false;
-        std::uint64_t magnitude = 0;
-        return ReadInteger(negative, magnitude);
-    }
-    case Kind::Float: {
-        double ignored = 0;
-        return ReadNumber(ignored);
-    }
-    case Kind::Text: {
-        std::string ignored;
-        return ReadBytes(ignored);
-    }
-    case Kind::Array: {
-        std::uint32_t count = 0;
-        if (!ReadArrayHeader(count)) {
-            return false;
+        case Kind::Nil:
+        case Kind::Bool:
+            offset_ += 1;
+            return true;
+        case Kind::Integer: {
+            bool negative = false;
+            std::uint64_t magnitude = 0;
+            return ReadInteger(negative, magnitude);
         }
-        for (std::uint32_t i = 0; i < count; ++i) {
-            if (!SkipAtDepth(depth + 1)) {
+        case Kind::Float: {
+            double ignored = 0;
+            return ReadNumber(ignored);
+        }
+        case Kind::Text: {
+            std::string ignored;
+            return ReadBytes(ignored);
+        }
+        case Kind::Array: {
+            std::uint32_t count = 0;
+            if (!ReadArrayHeader(count)) {
                 return false;
             }
+            for (std::uint32_t i = 0; i < count; ++i) {
+                if (!SkipAtDepth(depth + 1)) {
+                    return false;
+                }
+            }
+            return true;
         }
-        return true;
-    }
-    case Kind::Map: {
-        const std::uint8_t tag = data_[offset_];
-        std::size_t header = 1;
-        std::uint64_t count = tag & 0x0f;
-        if (tag == 0xde || tag == 0xdf) {
-            header = tag == 0xde ? 3 : 5;
-            if (!Need(header)) {
+        case Kind::Map: {
+            const std::uint8_t tag = data_[offset_];
+            std::size_t header = 1;
+            std::uint64_t count = tag & 0x0f;
+            if (tag == 0xde || tag == 0xdf) {
+                header = tag == 0xde ? 3 : 5;
+                if (!Need(header)) {
+                    return Fail();
+                }
+                count = BigEndianAt(offset_ + 1, static_cast<int>(header - 1));
+            }
+            offset_ += header;
+            if (count > (size_ - offset_) / 2) {
                 return Fail();
             }
-            count = BigEndianAt(offset_ + 1, static_cast<int>(header - 1));
-        }
-        offset_ += header;
-        if (count > (size_ - offset_) / 2) {
-            return Fail();
-        }
-        for (std::uint64_t i = 0; i < 2 * count; ++i) {
-            if (!SkipAtDepth(depth + 1)) {
-                return false;
+            for (std::uint64_t i = 0; i < 2 * count; ++i) {
+                if (!SkipAtDepth(depth + 1)) {
+                    return false;
+                }
             }
+            return true;
         }
-        return true;
-    }
-    case Kind::Extension: {
-        const std::uint8_t tag = data_[offset_];
-        std::size_t header = 2;
-        std::uint64_t length = 0;
-        if (tag >= 0xd4 && tag <= 0xd8) {
-            length = 1ull << (tag - 0xd4);
-        } else {
-            header = tag == 0xc7 ? 3 : tag == 0xc8 ? 4 : 6;
-            if (!Need(header)) {
+        case Kind::Extension: {
+            const std::uint8_t tag = data_[offset_];
+            std::size_t header = 2;
+            std::uint64_t length = 0;
+            if (tag >= 0xd4 && tag <= 0xd8) {
+                length = 1ull << (tag - 0xd4);
+            } else {
+                header = tag == 0xc7 ? 3 : tag == 0xc8 ? 4 : 6;
+                if (!Need(header)) {
+                    return Fail();
+                }
+                length = BigEndianAt(offset_ + 1, static_cast<int>(header - 2));
+            }
+            if (!Need(header + length)) {
                 return Fail();
             }
-            length = BigEndianAt(offset_ + 1, static_cast<int>(header - 2));
+            offset_ += header + length;
+            return true;
         }
-        if (!Need(header + length)) {
+        default:
             return Fail();
-        }
-        offset_ += header + length;
-        return true;
-    }
-    default: return Fail();
     }
 }
 

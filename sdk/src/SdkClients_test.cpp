@@ -172,6 +172,38 @@ TEST(SdkNotifyClientTest, AnOversizedPacketDropsTheConnectionWhichIsMadeAgain) {
     client.unit_client();
 }
 
+// Sends one announcement datagram to the listener's port on loopback.
+void Announce(const std::string& text) {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(6005);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sendto(fd, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    close(fd);
+}
+
+TEST(SdkNotifyClientTest, ListenerReportsMainSensorsThatFinishedTheirJobSynchronisation) {
+    auto collector = std::make_shared<ResultCollector>();
+    SdkNotifyClient::NotifyClientOptions options = NotifyOptions(collector);
+    options.notify_mode = 2;
+    SdkNotifyClient client(options);
+    client.init_client();
+    client.run_client();
+    const std::string head = R"({"version":"2.6.0.1","identify":"8CF9F080-3961-47EC-89E1-0D3AA9B8B67C",)";
+    ASSERT_TRUE(Eventually([&] {
+        Announce(head + R"("job_sync_finish":false,"device_id":"early","host_ip_address":"127.0.0.2"})");
+        Announce("not json");
+        Announce(head + R"("job_sync_finish":true,"device_id":"main","host_ip_address":"127.0.0.1"})");
+        std::this_thread::sleep_for(50ms);
+        return collector->lists > 0;
+    }));
+    client.unit_client();
+    EXPECT_EQ(collector->lists, 1);
+    EXPECT_GE(client.malformed_message_count(), 1u);
+    EXPECT_EQ(collector->Count(), 0u);
+}
+
 class FrameCollector : public IFrameCallbackInterface {
 public:
     void tools_block_data_notify(std::shared_ptr<ToolsBlockDataList>) override { ++blocks; }
@@ -192,7 +224,6 @@ public:
     std::vector<std::shared_ptr<FrameProfile>> profiles;
 };
 
-
 SdkDataClient::DataClientOptions DataOptions(std::shared_ptr<IFrameCallbackInterface> callback) {
     SdkDataClient::DataClientOptions options;
     options.ip = "127.0.0.1";
@@ -206,7 +237,9 @@ struct DataSensor {
     DataSensor() : heartbeat(kDataPort), publisher(context, zmq::socket_type::pub) {
         publisher.bind("tcp://127.0.0.1:" + std::to_string(kDataPort - 3));
     }
-    void Publish(const std::string& message) { publisher.send(zmq::buffer(message), zmq::send_flags::dontwait); }
+    void Publish(const std::string& message) {
+        publisher.send(zmq::buffer(message), zmq::send_flags::dontwait);
+    }
 
     test::TestTcpServer heartbeat;
     zmq::context_t context;

@@ -67,44 +67,49 @@ MessageType ReadHeader(com::ByteReader& reader) {
     if (!reader.ReadText(version) || version != get_version() || !reader.ReadText(type)) {
         return MessageType::Unknown;
     }
-    if (type == kProfileType) return MessageType::Profile;
-    if (type == kImageType) return MessageType::Image;
-    if (type == kPointCloudType) return MessageType::PointCloud;
-    if (type == kBlockDataType) return MessageType::BlockData;
+    if (type == kProfileType)
+        return MessageType::Profile;
+    if (type == kImageType)
+        return MessageType::Image;
+    if (type == kPointCloudType)
+        return MessageType::PointCloud;
+    if (type == kBlockDataType)
+        return MessageType::BlockData;
     return MessageType::Unknown;
 }
 
 bool DeliverBody(MessageType type, com::ByteReader& reader, IFrameCallbackInterface& callback,
                  int pointCloudOptions) {
     switch (type) {
-    case MessageType::Profile:
-        if (auto frame = FrameDecoding::DecodeProfile(reader)) {
-            callback.profile_notify(std::move(frame));
-            return true;
-        }
-        return false;
-    case MessageType::Image:
-        if (auto frame = FrameDecoding::DecodeImage(reader)) {
-            callback.image_notify(std::move(frame));
-            return true;
-        }
-        return false;
-    case MessageType::BlockData:
-        if (auto frame = FrameDecoding::DecodeToolsBlockData(reader)) {
-            callback.tools_block_data_notify(std::move(frame));
-            return true;
-        }
-        return false;
-    case MessageType::PointCloud:
-        if (auto clouds = FrameDecoding::DecodePointCloud(reader)) {
-            for (auto& cloud : *clouds) {
-                FrameDecoding::ApplyPointCloudOptions(*cloud, pointCloudOptions);
-                callback.point_cloud_notify(cloud);
+        case MessageType::Profile:
+            if (auto frame = FrameDecoding::DecodeProfile(reader)) {
+                callback.profile_notify(std::move(frame));
+                return true;
             }
-            return true;
-        }
-        return false;
-    default: return false;
+            return false;
+        case MessageType::Image:
+            if (auto frame = FrameDecoding::DecodeImage(reader)) {
+                callback.image_notify(std::move(frame));
+                return true;
+            }
+            return false;
+        case MessageType::BlockData:
+            if (auto frame = FrameDecoding::DecodeToolsBlockData(reader)) {
+                callback.tools_block_data_notify(std::move(frame));
+                return true;
+            }
+            return false;
+        case MessageType::PointCloud:
+            if (auto clouds = FrameDecoding::DecodePointCloud(reader)) {
+                for (auto& cloud : *clouds) {
+                    FrameDecoding::ApplyPointCloudOptions(*cloud, pointCloudOptions);
+                    callback.point_cloud_notify(cloud);
+                }
+                return true;
+            }
+            return false;
+        default:
+            return false;
     }
 }
 
@@ -118,8 +123,9 @@ void HeartbeatLoop(SdkDataClientImpPrivate& d) {
     bool silentOnce = false;
     while (!d.stop_requested.Requested()) {
         if (!d.heartbeat_connected) {
-            d.heartbeat_connected = d.heartbeat_socket->Connect(d.options.ip, d.options.port,
-                                                                std::chrono::seconds(1)) == com::SocketStatus::Done;
+            d.heartbeat_connected =
+                d.heartbeat_socket->Connect(d.options.ip, d.options.port, std::chrono::seconds(1)) ==
+                com::SocketStatus::Done;
             if (d.heartbeat_connected) {
                 Notify(d, true);
             }
@@ -128,26 +134,27 @@ void HeartbeatLoop(SdkDataClientImpPrivate& d) {
         }
         std::string packet;
         switch (d.heartbeat_socket->ReceivePacket(packet)) {
-        case com::SocketStatus::Disconnected:
-        case com::SocketStatus::Error:
-            d.heartbeat_connected = false;
-            Notify(d, false);
-            break;
-        case com::SocketStatus::NotReady:
-            if (!silentOnce) {
-                silentOnce = true;
-                d.stop_requested.SleepFor(std::chrono::seconds(d.heartbeat_interval.load()));
-                continue;
-            }
-            silentOnce = false;
-            // A silent heartbeat reports whether the data stream still delivers.
-            Notify(d, d.data_received.load());
-            break;
-        case com::SocketStatus::Done:
-            silentOnce = false;
-            Notify(d, true);
-            break;
-        default: break;
+            case com::SocketStatus::Disconnected:
+            case com::SocketStatus::Error:
+                d.heartbeat_connected = false;
+                Notify(d, false);
+                break;
+            case com::SocketStatus::NotReady:
+                if (!silentOnce) {
+                    silentOnce = true;
+                    d.stop_requested.SleepFor(std::chrono::seconds(d.heartbeat_interval.load()));
+                    continue;
+                }
+                silentOnce = false;
+                // A silent heartbeat reports whether the data stream still delivers.
+                Notify(d, d.data_received.load());
+                break;
+            case com::SocketStatus::Done:
+                silentOnce = false;
+                Notify(d, true);
+                break;
+            default:
+                break;
         }
         d.stop_requested.SleepFor(std::chrono::milliseconds(10));
     }
@@ -173,8 +180,8 @@ void HandleMessage(const std::shared_ptr<SdkDataClientImpPrivate>& d, const zmq:
     // Large clouds are decoded off the data thread; the task keeps its own
     // copy of the bytes and a share of the state it reports to.
     const std::size_t offset = message.size() - reader.Remaining();
-    auto body = std::make_shared<std::string>(static_cast<const char*>(message.data()) + offset,
-                                              reader.Remaining());
+    auto body =
+        std::make_shared<std::string>(static_cast<const char*>(message.data()) + offset, reader.Remaining());
     const int options = d->options.point_cloud_opt;
     SharedTaskExecutor::Instance().Submit([d, callback, body, options] {
         try {
@@ -234,9 +241,16 @@ bool SdkDataClient::DeliverMessage(const void* data, std::size_t size, IFrameCal
     return type != MessageType::Unknown && DeliverBody(type, reader, callback, point_cloud_options);
 }
 
-void WaitForSharedTasks() { SharedTaskExecutor::Instance().Wait(); }
+void StartSharedTasks() {
+    SharedTaskExecutor::Instance();
+}
 
-SdkDataClient::SdkDataClient(const DataClientOptions& options) : d_(std::make_shared<SdkDataClientImpPrivate>()) {
+void WaitForSharedTasks() {
+    SharedTaskExecutor::Instance().Wait();
+}
+
+SdkDataClient::SdkDataClient(const DataClientOptions& options)
+    : d_(std::make_shared<SdkDataClientImpPrivate>()) {
     d_->options = options;
 }
 
@@ -277,10 +291,16 @@ void SdkDataClient::unit_client() {
 
 void SdkDataClient::connect_state_notify(bool) {}
 
-std::uint8_t SdkDataClient::get_heartbeat_interval() const { return d_->heartbeat_interval; }
+std::uint8_t SdkDataClient::get_heartbeat_interval() const {
+    return d_->heartbeat_interval;
+}
 
-void SdkDataClient::set_heartbeat_interval(std::uint8_t seconds) { d_->heartbeat_interval = seconds == 0 ? 1 : seconds; }
+void SdkDataClient::set_heartbeat_interval(std::uint8_t seconds) {
+    d_->heartbeat_interval = seconds == 0 ? 1 : seconds;
+}
 
-std::uint64_t SdkDataClient::malformed_message_count() const { return d_->malformed; }
+std::uint64_t SdkDataClient::malformed_message_count() const {
+    return d_->malformed;
+}
 
 }  // namespace velnor

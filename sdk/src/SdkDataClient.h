@@ -65,8 +65,11 @@ private:
     std::shared_ptr<SdkDataClientImpPrivate> d_;
 };
 
-// Waits for every point-cloud task of the shared executor; the library runs
-// it before it is unloaded.
+// Creates the shared executor of point-cloud tasks. Owners that live until
+// the library is unloaded call it first, so the executor outlives them and
+// its tasks are waited for after their clients have stopped.
+void StartSharedTasks();
+// Waits for every point-cloud task of the shared executor.
 void WaitForSharedTasks();
 
 }  // namespace velnor

@@ -24,26 +24,14 @@ constexpr std::int64_t kLongWait = 20'000'000;  // microseconds
 const std::string kPlayGuid = "8D28F952-B56D-41D1-8940-EAFB8973E2A4";
 const std::string kScanModeGuid = "75589271-C2EA-4C55-A3C9-08789A0A1080";
 
-// A sensor's three channels on loopback.
-struct FakeSensor {
-    FakeSensor()
-        : control(kControlPort), notify(kNotifyPort), heartbeat(kDataPort), publisher(context, zmq::socket_type::pub) {
-        publisher.bind("tcp://127.0.0.1:" + std::to_string(kDataPort - 3));
-    }
-    void Result(const std::string& guid, std::uint64_t code) {
-        notify.Send(test::Framed(test::TextPacket(test::NotifyBody(guid, code))));
-    }
-    void Publish(const std::string& message) { publisher.send(zmq::buffer(message), zmq::send_flags::dontwait); }
-
-    test::TestTcpServer control;
-    test::TestTcpServer notify;
-    test::TestTcpServer heartbeat;
-    zmq::context_t context;
-    zmq::socket_t publisher;
+struct FakeSensor : test::FakeSensor {
+    FakeSensor() : test::FakeSensor(kControlPort, kDataPort, kNotifyPort) {}
 };
 
 // The control body of a packet: behind its size field, the version and the GUID.
-std::string ArgumentsOf(const std::string& packet) { return packet.substr(4 + 46); }
+std::string ArgumentsOf(const std::string& packet) {
+    return packet.substr(4 + 46);
+}
 
 class SdkFacadeTest : public ::testing::Test {
 protected:
@@ -120,7 +108,8 @@ TEST_F(SdkFacadeTest, ResultWaitTellsTimeOutFromRefusalAndLeavesOtherResults) {
     // The play-state result was kept for its own wait.
     EXPECT_TRUE(client.try_get_cmd_vek_notify_state(Client::PlayState, 0));
     EXPECT_FALSE(client.try_get_cmd_vek_notify_state(Client::PlayState, 0));
-    EXPECT_EQ(client.wait_cmd_vek_result(static_cast<Client::ECmdVekType>(13), 0), Client::ECmdResult::TimedOut);
+    EXPECT_EQ(client.wait_cmd_vek_result(static_cast<Client::ECmdVekType>(13), 0),
+              Client::ECmdResult::TimedOut);
 }
 
 TEST_F(SdkFacadeTest, AllThreeChannelsUpMakeTheStateSeven) {

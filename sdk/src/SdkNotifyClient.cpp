@@ -96,34 +96,35 @@ bool ReceiveResult(SdkNotifyClientPrivate& d) {
     }
     std::string packet;
     switch (d.tcp_socket->ReceivePacket(packet)) {
-    case com::SocketStatus::Done: {
-        com::ByteReader reader(packet.data(), packet.size());
-        std::string body;
-        std::optional<ContorlRetInfo> result;
-        if (reader.ReadText(body) && !body.empty()) {
-            result = DecodeControlResult(body, d.sdk_version);
+        case com::SocketStatus::Done: {
+            com::ByteReader reader(packet.data(), packet.size());
+            std::string body;
+            std::optional<ContorlRetInfo> result;
+            if (reader.ReadText(body) && !body.empty()) {
+                result = DecodeControlResult(body, d.sdk_version);
+            }
+            if (!result) {
+                ++d.malformed;
+                return false;
+            }
+            d.options.notify_callback->control_ret_notify(
+                std::make_shared<ContorlRetInfo>(std::move(*result)));
+            return true;
         }
-        if (!result) {
+        case com::SocketStatus::Error:
+            // An oversized packet: the stream cannot be trusted any further.
             ++d.malformed;
-            return false;
-        }
-        d.options.notify_callback->control_ret_notify(std::make_shared<ContorlRetInfo>(std::move(*result)));
-        return true;
-    }
-    case com::SocketStatus::Error:
-        // An oversized packet: the stream cannot be trusted any further.
-        ++d.malformed;
-        [[fallthrough]];
-    case com::SocketStatus::Disconnected:
-        d.connected = false;
-        if (d.connect_state_handler) {
-            d.connect_state_handler(false);
-        }
-        return true;
-    default:
-        // Wait for bytes instead of spinning; a stop is seen within this wait.
-        d.tcp_socket->WaitReadable(std::chrono::milliseconds(10));
-        return true;
+            [[fallthrough]];
+        case com::SocketStatus::Disconnected:
+            d.connected = false;
+            if (d.connect_state_handler) {
+                d.connect_state_handler(false);
+            }
+            return true;
+        default:
+            // Wait for bytes instead of spinning; a stop is seen within this wait.
+            d.tcp_socket->WaitReadable(std::chrono::milliseconds(10));
+            return true;
     }
 }
 
@@ -176,6 +177,8 @@ void SdkNotifyClient::unit_client() {
 
 void SdkNotifyClient::connect_state_notify(bool) {}
 
-std::uint64_t SdkNotifyClient::malformed_message_count() const { return d_->malformed; }
+std::uint64_t SdkNotifyClient::malformed_message_count() const {
+    return d_->malformed;
+}
 
 }  // namespace velnor

@@ -84,74 +84,77 @@ private:
 
 std::unique_ptr<IControlInfoBase> MakeControl(const PendingCommand& command) {
     switch (command.code) {
-    case 1: return std::make_unique<SoftTriggerControl>();
-    case 2: return std::make_unique<RebootSensorControl>();
-    case 3:
-    case 4: {
-        auto control = std::make_unique<FramePeriodControl>();
-        control->start = command.code == 3;
-        return control;
-    }
-    case 5: {
-        auto control = std::make_unique<SwitchJobControl>();
-        control->job_index = static_cast<std::uint64_t>(command.integer);
-        return control;
-    }
-    case 6:
-    case 7: {
-        auto control = std::make_unique<PlayStateControl>();
-        control->play = command.code == 6;
-        return control;
-    }
-    case 8: {
-        auto control = std::make_unique<CameraExposeControl>();
-        control->exposure = static_cast<std::uint32_t>(command.integer);
-        return control;
-    }
-    case 9: {
-        auto control = std::make_unique<LaserStateControl>();
-        control->laser_state = static_cast<std::uint8_t>(command.integer);
-        return control;
-    }
-    case 10: {
-        auto control = std::make_unique<IOLevelSignalControl>();
-        control->level = static_cast<std::uint64_t>(command.integer);
-        return control;
-    }
-    case 11: {
-        auto control = std::make_unique<PointCloudLengthControl>();
-        control->length = command.reals[0];
-        return control;
-    }
-    case 12: {
-        auto control = std::make_unique<ExtTriggerControl>();
-        control->enable = command.integer != 0;
-        return control;
-    }
-    case 13: {
-        auto control = std::make_unique<ScanModeControl>();
-        control->mode = static_cast<std::int32_t>(command.integer);
-        return control;
-    }
-    case 14: {
-        auto control = std::make_unique<ScanFPSControl>();
-        control->fps = command.rate;
-        return control;
-    }
-    case 15: {
-        auto control = std::make_unique<TriggerSourceControl>();
-        control->source = static_cast<std::int32_t>(command.integer);
-        return control;
-    }
-    case 16: {
-        auto control = std::make_unique<ScanRoiControl>();
-        control->selector = static_cast<std::int32_t>(command.integer);
-        for (int i = 0; i < 4; ++i) {
-            control->roi[i] = command.reals[i];
+        case 1:
+            return std::make_unique<SoftTriggerControl>();
+        case 2:
+            return std::make_unique<RebootSensorControl>();
+        case 3:
+        case 4: {
+            auto control = std::make_unique<FramePeriodControl>();
+            control->start = command.code == 3;
+            return control;
         }
-        return control;
-    }
-    default: return nullptr;
+        case 5: {
+            auto control = std::make_unique<SwitchJobControl>();
+            control->job_index = static_cast<std::uint64_t>(command.integer);
+            return control;
+        }
+        case 6:
+        case 7: {
+            auto control = std::make_unique<PlayStateControl>();
+            control->play = command.code == 6;
+            return control;
+        }
+        case 8: {
+            auto control = std::make_unique<CameraExposeControl>();
+            control->exposure = static_cast<std::uint32_t>(command.integer);
+            return control;
+        }
+        case 9: {
+            auto control = std::make_unique<LaserStateControl>();
+            control->laser_state = static_cast<std::uint8_t>(command.integer);
+            return control;
+        }
+        case 10: {
+            auto control = std::make_unique<IOLevelSignalControl>();
+            control->level = static_cast<std::uint64_t>(command.integer);
+            return control;
+        }
+        case 11: {
+            auto control = std::make_unique<PointCloudLengthControl>();
+            control->length = command.reals[0];
+            return control;
+        }
+        case 12: {
+            auto control = std::make_unique<ExtTriggerControl>();
+            control->enable = command.integer != 0;
+            return control;
+        }
+        case 13: {
+            auto control = std::make_unique<ScanModeControl>();
+            control->mode = static_cast<std::int32_t>(command.integer);
+            return control;
+        }
+        case 14: {
+            auto control = std::make_unique<ScanFPSControl>();
+            control->fps = command.rate;
+            return control;
+        }
+        case 15: {
+            auto control = std::make_unique<TriggerSourceControl>();
+            control->source = static_cast<std::int32_t>(command.integer);
+            return control;
+        }
+        case 16: {
+            auto control = std::make_unique<ScanRoiControl>();
+            control->selector = static_cast<std::int32_t>(command.integer);
+            for (int i = 0; i < 4; ++i) {
+                control->roi[i] = command.reals[i];
+            }
+            return control;
+        }
+        default:
+            return nullptr;
     }
 }
 
@@ -220,13 +223,15 @@ struct Queues {
     }
 };
 
-class FrameCallbackImp : public IFrameCallbackInterface {
+class FrameCallbackImp final : public IFrameCallbackInterface {
 public:
     explicit FrameCallbackImp(std::shared_ptr<Queues> queues) : queues_(std::move(queues)) {}
     void tools_block_data_notify(std::shared_ptr<ToolsBlockDataList> blocks) override {
         queues_->tools_block_data_queue.Push(std::move(blocks));
     }
-    void image_notify(std::shared_ptr<FrameImage> image) override { queues_->image_queue.Push(std::move(image)); }
+    void image_notify(std::shared_ptr<FrameImage> image) override {
+        queues_->image_queue.Push(std::move(image));
+    }
     void point_cloud_notify(std::shared_ptr<FramePointCloud> cloud) override {
         queues_->point_cloud_queue.Push(std::move(cloud));
     }
@@ -238,7 +243,7 @@ private:
     std::shared_ptr<Queues> queues_;
 };
 
-class CmdNotifyCallbackImp : public ISdkNotifyInterface {
+class CmdNotifyCallbackImp final : public ISdkNotifyInterface {
 public:
     explicit CmdNotifyCallbackImp(std::shared_ptr<Queues> queues) : queues_(std::move(queues)) {}
     void device_list_notify(const std::vector<std::pair<std::string, std::string>>&) override {}
@@ -403,7 +408,9 @@ void SdkSoftControlAndDataReciveClient::unit_client() {
     d_->StopClients();
 }
 
-bool SdkSoftControlAndDataReciveClient::reconnect_to_server() { return init_client(); }
+bool SdkSoftControlAndDataReciveClient::reconnect_to_server() {
+    return init_client();
+}
 
 std::pair<bool, std::size_t> SdkSoftControlAndDataReciveClient::get_connect_state() const {
     const std::uint64_t state = *d_->connect_state;
@@ -437,15 +444,21 @@ PendingCommand Command(std::uint8_t code, std::int64_t integer = 0) {
 
 }  // namespace
 
-bool SdkSoftControlAndDataReciveClient::vek_soft_trigger() { return d_->commands->Push(Command(1)); }
+bool SdkSoftControlAndDataReciveClient::vek_soft_trigger() {
+    return d_->commands->Push(Command(1));
+}
 
 void SdkSoftControlAndDataReciveClient::reboot_sensor() {
     d_->commands->Push(Command(2));
     std::this_thread::sleep_for(std::chrono::seconds(2));
 }
 
-bool SdkSoftControlAndDataReciveClient::frame_period_start() { return d_->commands->Push(Command(3)); }
-bool SdkSoftControlAndDataReciveClient::frame_period_end() { return d_->commands->Push(Command(4)); }
+bool SdkSoftControlAndDataReciveClient::frame_period_start() {
+    return d_->commands->Push(Command(3));
+}
+bool SdkSoftControlAndDataReciveClient::frame_period_end() {
+    return d_->commands->Push(Command(4));
+}
 
 bool SdkSoftControlAndDataReciveClient::switch_job_by_index(std::uint64_t index) {
     // The sensor keeps job indices in 32 bits.
@@ -455,8 +468,12 @@ bool SdkSoftControlAndDataReciveClient::switch_job_by_index(std::uint64_t index)
     return d_->commands->Push(Command(5, static_cast<std::int64_t>(index)));
 }
 
-bool SdkSoftControlAndDataReciveClient::start_scan() { return d_->commands->Push(Command(6)); }
-bool SdkSoftControlAndDataReciveClient::stop_scan() { return d_->commands->Push(Command(7)); }
+bool SdkSoftControlAndDataReciveClient::start_scan() {
+    return d_->commands->Push(Command(6));
+}
+bool SdkSoftControlAndDataReciveClient::stop_scan() {
+    return d_->commands->Push(Command(7));
+}
 
 bool SdkSoftControlAndDataReciveClient::set_camera_exposure_value(std::uint64_t value) {
     if (value > std::numeric_limits<std::uint32_t>::max()) {
@@ -465,7 +482,9 @@ bool SdkSoftControlAndDataReciveClient::set_camera_exposure_value(std::uint64_t 
     return d_->commands->Push(Command(8, static_cast<std::int64_t>(value)));
 }
 
-bool SdkSoftControlAndDataReciveClient::SetLaserState(std::uint8_t state) { return d_->commands->Push(Command(9, state)); }
+bool SdkSoftControlAndDataReciveClient::SetLaserState(std::uint8_t state) {
+    return d_->commands->Push(Command(9, state));
+}
 
 bool SdkSoftControlAndDataReciveClient::TriggerIOLevelSignal(std::uint8_t level) {
     if (level > 1) {
@@ -483,8 +502,12 @@ bool SdkSoftControlAndDataReciveClient::SetPointCloudLength(double length) {
     return d_->commands->Push(command);
 }
 
-bool SdkSoftControlAndDataReciveClient::SetExtTrigger(bool on) { return d_->commands->Push(Command(12, on ? 1 : 0)); }
-bool SdkSoftControlAndDataReciveClient::SetScanMode(int mode) { return d_->commands->Push(Command(13, mode)); }
+bool SdkSoftControlAndDataReciveClient::SetExtTrigger(bool on) {
+    return d_->commands->Push(Command(12, on ? 1 : 0));
+}
+bool SdkSoftControlAndDataReciveClient::SetScanMode(int mode) {
+    return d_->commands->Push(Command(13, mode));
+}
 
 bool SdkSoftControlAndDataReciveClient::SetScanFps(float rate) {
     if (!std::isfinite(rate) || !(rate > 0.0f)) {
@@ -495,7 +518,9 @@ bool SdkSoftControlAndDataReciveClient::SetScanFps(float rate) {
     return d_->commands->Push(command);
 }
 
-bool SdkSoftControlAndDataReciveClient::SetTriggerSource(int source) { return d_->commands->Push(Command(15, source)); }
+bool SdkSoftControlAndDataReciveClient::SetTriggerSource(int source) {
+    return d_->commands->Push(Command(15, source));
+}
 
 bool SdkSoftControlAndDataReciveClient::SetScanRoi(int selector, double roi0, double roi1, double roi2,
                                                    double roi3) {
@@ -527,8 +552,8 @@ std::pair<bool, std::vector<std::shared_ptr<FrameImage>>> SdkSoftControlAndDataR
     return TakeFrom(queues ? &queues->image_queue : nullptr, timeout);
 }
 
-std::pair<bool, std::vector<std::shared_ptr<FrameProfile>>> SdkSoftControlAndDataReciveClient::try_get_prifile(
-    std::int64_t timeout) {
+std::pair<bool, std::vector<std::shared_ptr<FrameProfile>>>
+SdkSoftControlAndDataReciveClient::try_get_prifile(std::int64_t timeout) {
     const auto queues = d_->CurrentQueues();
     return TakeFrom(queues ? &queues->profile_queue : nullptr, timeout);
 }
@@ -572,7 +597,8 @@ SdkSoftControlAndDataReciveClient::ECmdResult SdkSoftControlAndDataReciveClient:
     std::shared_ptr<ContorlRetInfo> result;
     if (!queues || guid.empty() ||
         !queues->cmd_notify_queue.TakeFirst(
-            timeout, [&guid](const std::shared_ptr<ContorlRetInfo>& record) { return record->control_guid == guid; },
+            timeout,
+            [&guid](const std::shared_ptr<ContorlRetInfo>& record) { return record->control_guid == guid; },
             result)) {
         return ECmdResult::TimedOut;
     }

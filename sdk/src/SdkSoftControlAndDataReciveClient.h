@@ -96,7 +96,8 @@ public:
     std::pair<bool, std::vector<std::shared_ptr<FrameImage>>> try_get_image(std::int64_t timeout);
     std::pair<bool, std::vector<std::shared_ptr<FrameProfile>>> try_get_prifile(std::int64_t timeout);
     std::pair<bool, std::vector<std::shared_ptr<FramePointCloud>>> try_get_point_cloud(std::int64_t timeout);
-    std::pair<bool, std::vector<std::shared_ptr<ToolsBlockDataList>>> try_get_tools_block_data(std::int64_t timeout);
+    std::pair<bool, std::vector<std::shared_ptr<ToolsBlockDataList>>> try_get_tools_block_data(
+        std::int64_t timeout);
 
     ImageInfo* try_get_image_return_raw_ptr(std::int64_t timeout);
     PointCloudInfo* try_get_point_cloud_return_raw_ptr(std::int64_t timeout);

@@ -88,7 +88,8 @@ inline std::string ImageBody(std::uint64_t channels, std::uint64_t width, std::u
 }
 
 // Notify body: version, GUID, code.
-inline std::string NotifyBody(const std::string& guid, std::uint64_t code, const std::string& version = "2.6.0.1") {
+inline std::string NotifyBody(const std::string& guid, std::uint64_t code,
+                              const std::string& version = "2.6.0.1") {
     std::string body;
     com::MsgPackWriter writer(body);
     writer.PackString(version);

@@ -10,6 +10,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "SdkTestMessages.h"
+
 #include <zmq.hpp>
 
 #include <atomic>
@@ -33,7 +35,9 @@ inline std::string Framed(const std::string& packet) {
 }
 
 // A notify body in its packet: the body as one text.
-inline std::string TextPacket(const std::string& body) { return Framed(body).substr(0, 4) + body; }
+inline std::string TextPacket(const std::string& body) {
+    return Framed(body).substr(0, 4) + body;
+}
 
 class TestTcpServer {
 public:
@@ -59,7 +63,8 @@ public:
     bool Bound() const { return bound_; }
 
     // Waits until at least count packets arrived; returns what arrived.
-    std::vector<std::string> WaitForPackets(std::size_t count, std::chrono::seconds timeout = std::chrono::seconds(20)) {
+    std::vector<std::string> WaitForPackets(std::size_t count,
+                                            std::chrono::seconds timeout = std::chrono::seconds(20)) {
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait_for(lock, timeout, [&] { return packets_.size() >= count; });
         return packets_;
@@ -155,6 +160,62 @@ private:
     std::condition_variable changed_;
     std::vector<Client> clients_;
     std::vector<std::string> packets_;
+};
+
+// A sensor's three channels on loopback: control, notify, and the data
+// port's heartbeat with the publisher three ports below it.
+struct FakeSensor {
+    FakeSensor(std::uint16_t controlPort, std::uint16_t dataPort, std::uint16_t notifyPort)
+        : control(controlPort),
+          notify(notifyPort),
+          heartbeat(dataPort),
+          publisher(context, zmq::socket_type::pub) {
+        publisher.bind("tcp://127.0.0.1:" + std::to_string(dataPort - 3));
+    }
+    void Result(const std::string& guid, std::uint64_t code) {
+        notify.Send(Framed(TextPacket(NotifyBody(guid, code))));
+    }
+    void Publish(const std::string& message) {
+        publisher.send(zmq::buffer(message), zmq::send_flags::dontwait);
+    }
+
+    TestTcpServer control;
+    TestTcpServer notify;
+    TestTcpServer heartbeat;
+    zmq::context_t context;
+    zmq::socket_t publisher;
+};
+
+// A sensor that carries every control out: each control packet is answered
+// with a success result for its GUID, and profiles keep coming while it runs.
+class RespondingSensor {
+public:
+    RespondingSensor(std::uint16_t controlPort, std::uint16_t dataPort, std::uint16_t notifyPort)
+        : sensor_(controlPort, dataPort, notifyPort), thread_([this] { Run(); }) {}
+    ~RespondingSensor() {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    void Run() {
+        std::size_t answered = 0;
+        std::uint64_t frame = 0;
+        while (!stop_) {
+            const auto packets = sensor_.control.WaitForPackets(answered + 1, std::chrono::seconds(0));
+            for (; answered < packets.size(); ++answered) {
+                // Behind the size field: the version (8 bytes) and the GUID's header (2 bytes).
+                sensor_.Result(packets[answered].substr(4 + 8 + 2, 36), 0);
+            }
+            sensor_.heartbeat.Send(Framed(std::string(8, '\0')));
+            sensor_.Publish(ProfileMessage(++frame, {10, 20, 30}));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    FakeSensor sensor_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
 };
 
 }  // namespace velnor::test

@@ -1,7 +1,6 @@
 #include "TcpSocket.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -9,6 +8,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <cstring>
 
@@ -48,7 +48,9 @@ int PollFor(int fd, short events, std::chrono::milliseconds timeout) {
 
 }  // namespace
 
-TcpSocket::~TcpSocket() { Disconnect(); }
+TcpSocket::~TcpSocket() {
+    Disconnect();
+}
 
 void TcpSocket::Disconnect() {
     if (fd_ >= 0) {
@@ -58,7 +60,8 @@ void TcpSocket::Disconnect() {
     pending_.clear();
 }
 
-SocketStatus TcpSocket::Connect(const std::string& host, std::uint16_t port, std::chrono::milliseconds timeout) {
+SocketStatus TcpSocket::Connect(const std::string& host, std::uint16_t port,
+                                std::chrono::milliseconds timeout) {
     Disconnect();
     sockaddr_in address{};
     if (!ResolveIpv4(host, port, address)) {
@@ -109,8 +112,8 @@ SocketStatus TcpSocket::SendPacket(const std::string& packet, std::chrono::milli
         if (count < 0 && errno == EINTR) {
             continue;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                               std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && left.count() > 0 &&
             PollFor(fd_, POLLOUT, left) > 0) {
             continue;

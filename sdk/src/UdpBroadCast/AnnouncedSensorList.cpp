@@ -39,19 +39,20 @@ bool Flag(const Json::Value& member) {
 
 bool AnnouncedSensorList::RemoveStale(Clock::time_point now) {
     const auto before = entries_.size();
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                  [now](const Entry& entry) {
-                                      return std::chrono::duration_cast<std::chrono::seconds>(now -
-                                                                                              entry.last_seen)
-                                                 .count() > 4;
-                                  }),
-                   entries_.end());
+    entries_.erase(
+        std::remove_if(
+            entries_.begin(), entries_.end(),
+            [now](const Entry& entry) {
+                return std::chrono::duration_cast<std::chrono::seconds>(now - entry.last_seen).count() > 4;
+            }),
+        entries_.end());
     return entries_.size() != before;
 }
 
 AnnouncedSensorList::Outcome AnnouncedSensorList::Accept(const std::string& datagram, Clock::time_point now) {
     Json::Value announcement;
-    if (!Quorvane::utility::ParseJsonText(datagram, announcement, nullptr, false) || !announcement.isObject()) {
+    if (!Quorvane::utility::ParseJsonText(datagram, announcement, nullptr, false) ||
+        !announcement.isObject()) {
         return Outcome::Malformed;
     }
     std::string version;

@@ -11,8 +11,9 @@ using namespace std::chrono_literals;
 std::string Announcement(const std::string& id, const std::string& ip, const std::string& syncFinish = "true",
                          const std::string& kind = "8CF9F080-3961-47EC-89E1-0D3AA9B8B67C",
                          const std::string& version = "2.6.0.1") {
-    return "{\"version\":\"" + version + "\",\"identify\":\"" + kind + "\",\"job_sync_finish\":" + syncFinish +
-           ",\"device_id\":\"" + id + "\",\"host_ip_address\":\"" + ip + "\"}";
+    return "{\"version\":\"" + version + "\",\"identify\":\"" + kind +
+           "\",\"job_sync_finish\":" + syncFinish + ",\"device_id\":\"" + id + "\",\"host_ip_address\":\"" +
+           ip + "\"}";
 }
 
 TEST(AnnouncedSensorListTest, ListsMainSensorsInOrderOfFirstSighting) {
@@ -30,8 +31,9 @@ TEST(AnnouncedSensorListTest, OtherKindsVersionsAndUnfinishedSensorsAreIgnored) 
     const auto now = AnnouncedSensorList::Clock::now();
     EXPECT_EQ(list.Accept(Announcement("A", "ip", "false"), now), Outcome::Ignored);
     EXPECT_EQ(list.Accept(Announcement("A", "ip", "true", "OTHER"), now), Outcome::Ignored);
-    EXPECT_EQ(list.Accept(Announcement("A", "ip", "true", "8CF9F080-3961-47EC-89E1-0D3AA9B8B67C", "2.6.0.2"), now),
-              Outcome::Ignored);
+    EXPECT_EQ(
+        list.Accept(Announcement("A", "ip", "true", "8CF9F080-3961-47EC-89E1-0D3AA9B8B67C", "2.6.0.2"), now),
+        Outcome::Ignored);
     EXPECT_EQ(list.Accept(Announcement("A", "ip", "[1]"), now), Outcome::Ignored);
     EXPECT_EQ(list.Accept("not json", now), Outcome::Malformed);
     EXPECT_EQ(list.Accept("[1,2]", now), Outcome::Malformed);

@@ -1,0 +1,176 @@
+#include "FrameBuffers.h"
+
+#include "velnor_sdk_generated.h"
+
+namespace velnor::FrameBuffers {
+namespace {
+
+namespace fb = velnor::fb;
+using flatbuffers::FlatBufferBuilder;
+using flatbuffers::Offset;
+
+Offset<fb::ProfileLineData> ProfileLine(FlatBufferBuilder& builder, const velnor::ProfileLine& line) {
+    std::vector<Offset<fb::ProfilePointData>> points;
+    points.reserve(line.points.size());
+    for (const auto& point : line.points) {
+        points.push_back(fb::CreateProfilePointData(builder, point.x, point.z));
+    }
+    const auto pointVector = builder.CreateVector(points);
+    const auto intensity = builder.CreateVector(line.intensity);
+    fb::ProfileLineDataBuilder table(builder);
+    table.add_profile_flag(line.profile_flag);
+    table.add_uniform_x(line.uniform_x);
+    table.add_x_scale(line.x_scale);
+    table.add_x_offset(line.x_offset);
+    table.add_z_offset(line.z_offset);
+    table.add_x_start(line.x_start);
+    table.add_value_3(line.value_3);
+    table.add_points(pointVector);
+    table.add_has_intensity(line.has_intensity);
+    table.add_intensity(intensity);
+    return table.Finish();
+}
+
+Offset<fb::ProfileFrame> Profile(FlatBufferBuilder& builder, const FrameProfile& frame) {
+    std::vector<Offset<fb::ProfileLineData>> top;
+    std::vector<Offset<fb::ProfileLineData>> bottom;
+    for (const auto& line : frame.top_profiles) {
+        top.push_back(ProfileLine(builder, line));
+    }
+    for (const auto& line : frame.bottom_profiles) {
+        bottom.push_back(ProfileLine(builder, line));
+    }
+    const auto topVector = builder.CreateVector(top);
+    const auto bottomVector = builder.CreateVector(bottom);
+    return fb::CreateProfileFrame(builder, frame.frame_number, frame.time_stamp, frame.encoder, topVector,
+                                  bottomVector);
+}
+
+template <class Point>
+Offset<flatbuffers::Vector<Offset<fb::CloudPointData>>> CloudPoints(FlatBufferBuilder& builder,
+                                                                    const std::vector<Point>& points) {
+    std::vector<Offset<fb::CloudPointData>> tables;
+    tables.reserve(points.size());
+    for (const auto& point : points) {
+        tables.push_back(fb::CreateCloudPointData(builder, point.x, point.y, point.z));
+    }
+    return builder.CreateVector(tables);
+}
+
+Offset<fb::PointCloudFrame> PointCloud(FlatBufferBuilder& builder, const FramePointCloud& cloud) {
+    std::vector<Offset<fb::RawPointData>> rawPoints;
+    for (const auto& point : cloud.raw_points) {
+        rawPoints.push_back(fb::CreateRawPointData(builder, point.x, point.y, point.z));
+    }
+    const auto rawPointVector = builder.CreateVector(rawPoints);
+    const auto pointVector = CloudPoints(builder, cloud.points);
+    const auto rawHeights = builder.CreateVector(cloud.raw_heights);
+    const auto heights = builder.CreateVector(cloud.heights);
+    const auto intensity = builder.CreateVector(cloud.intensity);
+    const auto meshVertices = CloudPoints(builder, cloud.mesh_vertices);
+    std::vector<Offset<fb::GridPointData>> gridPoints;
+    for (const auto& point : cloud.grid_points) {
+        gridPoints.push_back(
+            fb::CreateGridPointData(builder, point.x, point.y, point.z, point.row, point.column));
+    }
+    const auto gridPointVector = builder.CreateVector(gridPoints);
+    std::vector<Offset<fb::TriangleData>> triangles;
+    for (const auto& triangle : cloud.triangles) {
+        triangles.push_back(fb::CreateTriangleData(builder, triangle.c, triangle.b, triangle.a));
+    }
+    const auto triangleVector = builder.CreateVector(triangles);
+    const auto vertexIntensity = builder.CreateVector(cloud.vertex_intensity);
+    const auto name = builder.CreateString(cloud.sequence_name);
+    const auto sequence =
+        fb::CreatePointCloudSequenceData(builder, name, cloud.sequence_type, cloud.sequence_id);
+
+    fb::PointCloudFrameBuilder table(builder);
+    table.add_cloud_id(cloud.cloud_id);
+    table.add_sequence(sequence);
+    table.add_is_grid(cloud.is_grid);
+    table.add_columns(cloud.columns);
+    table.add_rows(cloud.rows);
+    table.add_x_scale(cloud.x_scale);
+    table.add_y_scale(cloud.y_scale);
+    table.add_z_scale(cloud.z_scale);
+    table.add_x_offset(cloud.x_offset);
+    table.add_value_5(cloud.value_5);
+    table.add_y_offset(cloud.y_offset);
+    table.add_value_7(cloud.value_7);
+    table.add_value_8(cloud.value_8);
+    table.add_z_offset(cloud.z_offset);
+    table.add_value_10(cloud.value_10);
+    table.add_value_12(cloud.value_12);
+    table.add_value_13(cloud.value_13);
+    table.add_value_14(cloud.value_14);
+    table.add_raw_points(rawPointVector);
+    table.add_points(pointVector);
+    table.add_raw_heights(rawHeights);
+    table.add_heights(heights);
+    table.add_has_intensity(cloud.has_intensity);
+    table.add_intensity(intensity);
+    table.add_mesh_built(cloud.mesh_built);
+    table.add_mesh_vertices(meshVertices);
+    table.add_grid_points(gridPointVector);
+    table.add_triangles(triangleVector);
+    table.add_vertex_intensity(vertexIntensity);
+    return table.Finish();
+}
+
+Offset<fb::ToolsBlockDataFrame> ToolBlocks(FlatBufferBuilder& builder, const ToolsBlockDataList& list) {
+    std::vector<Offset<fb::ToolBlockData>> tools;
+    for (const auto& [key, blocks] : list.blocks) {
+        std::vector<Offset<fb::BlockDataEntry>> entries;
+        for (const auto& block : blocks) {
+            const auto name = builder.CreateString(block->name);
+            const auto* pointSet = dynamic_cast<const Point3DBlockData*>(block.get());
+            const auto points = CloudPoints(builder, pointSet ? pointSet->points : std::vector<CloudPoint>{});
+            entries.push_back(fb::CreateBlockDataEntry(builder, name, block->type, points));
+        }
+        const auto entryVector = builder.CreateVector(entries);
+        tools.push_back(fb::CreateToolBlockData(builder, key, entryVector));
+    }
+    const auto toolVector = builder.CreateVector(tools);
+    return fb::CreateToolsBlockDataFrame(builder, list.frame_number, toolVector);
+}
+
+template <class Frame, class Table, class Make>
+std::vector<Offset<Table>> Tables(FlatBufferBuilder& builder,
+                                  const std::vector<std::shared_ptr<Frame>>& frames, Make make) {
+    std::vector<Offset<Table>> tables;
+    tables.reserve(frames.size());
+    for (const auto& frame : frames) {
+        tables.push_back(make(builder, *frame));
+    }
+    return tables;
+}
+
+}  // namespace
+
+void BuildProfileList(const std::vector<std::shared_ptr<FrameProfile>>& frames, FlatBufferBuilder& builder) {
+    const auto tables = Tables<FrameProfile, fb::ProfileFrame>(builder, frames, Profile);
+    builder.Finish(fb::CreateProfileFrameList(builder, builder.CreateVector(tables)));
+}
+
+void BuildImageList(const std::vector<std::shared_ptr<FrameImage>>& frames, FlatBufferBuilder& builder) {
+    const auto tables = Tables<FrameImage, fb::ImageFrame>(
+        builder, frames, [](FlatBufferBuilder& b, const FrameImage& image) {
+            const auto data = b.CreateVector(image.image_data);
+            return fb::CreateImageFrame(b, data, image.width, image.height, image.channels);
+        });
+    builder.Finish(fb::CreateImageFrameList(builder, builder.CreateVector(tables)));
+}
+
+void BuildPointCloudList(const std::vector<std::shared_ptr<FramePointCloud>>& frames,
+                         FlatBufferBuilder& builder) {
+    const auto tables = Tables<FramePointCloud, fb::PointCloudFrame>(builder, frames, PointCloud);
+    builder.Finish(fb::CreatePointCloudFrameList(builder, builder.CreateVector(tables)));
+}
+
+void BuildToolsBlockDataList(const std::vector<std::shared_ptr<ToolsBlockDataList>>& frames,
+                             FlatBufferBuilder& builder) {
+    const auto tables = Tables<ToolsBlockDataList, fb::ToolsBlockDataFrame>(builder, frames, ToolBlocks);
+    builder.Finish(fb::CreateToolsBlockDataFrameList(builder, builder.CreateVector(tables)));
+}
+
+}  // namespace velnor::FrameBuffers

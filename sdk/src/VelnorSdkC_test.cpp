@@ -1,0 +1,206 @@
+#include "velnor_sdk.h"
+
+#include "MsgPack.h"
+#include "SdkTestServers.h"
+
+#include "velnor_sdk_generated.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <future>
+#include <string>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::uint16_t kControlPort = 10061;
+constexpr std::uint16_t kDataPort = 10062;
+constexpr std::uint16_t kNotifyPort = 10063;
+
+class VelnorSdkCTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        clear_clients();
+        un_init_soft_control_and_data_rec_client();
+    }
+    int Add() { return add_client("127.0.0.1", 0, kControlPort, kDataPort, kNotifyPort); }
+};
+
+TEST_F(VelnorSdkCTest, VersionTextAndItsBuffer) {
+    std::size_t length = 0;
+    EXPECT_EQ(get_version(nullptr, &length), VELNOR_SDK_SUCCESS);
+    EXPECT_EQ(length, 8u);
+    char text[16] = {};
+    length = 7;
+    EXPECT_EQ(get_version(text, &length), VELNOR_SDK_BUFFER_TOO_SHORT);
+    EXPECT_EQ(length, 7u);
+    length = sizeof(text);
+    EXPECT_EQ(get_version(text, &length), VELNOR_SDK_SUCCESS);
+    EXPECT_STREQ(text, "2.6.0.1");
+    EXPECT_EQ(length, 8u);
+    EXPECT_EQ(get_version(text, nullptr), VELNOR_SDK_NULL_POINTER);
+}
+
+TEST_F(VelnorSdkCTest, InvalidValueMarkers) {
+    bool invalid = false;
+    is_invalid_uint16_t_value_in_point_cloud(32000, &invalid);
+    EXPECT_TRUE(invalid);
+    is_invalid_uint16_t_value_in_point_cloud(31999, &invalid);
+    EXPECT_FALSE(invalid);
+    is_invalid_double_value_in_point_cloud(1e9, &invalid);
+    EXPECT_TRUE(invalid);
+    is_invalid_double_value_in_point_cloud(1e9 + 1, &invalid);
+    EXPECT_FALSE(invalid);
+    is_invalid_value_in_profile(999999999.0, &invalid);
+    EXPECT_FALSE(invalid);
+    EXPECT_EQ(is_invalid_double_value_in_point_cloud(1e9, nullptr), VELNOR_SDK_SUCCESS);
+    EXPECT_EQ(is_invalid_uint16_t_value_in_point_cloud(32000, nullptr), VELNOR_SDK_SUCCESS);
+}
+
+TEST_F(VelnorSdkCTest, ClientIdsFollowTheLargestPresent) {
+    EXPECT_EQ(Add(), 1);
+    EXPECT_EQ(Add(), 2);
+    EXPECT_EQ(Add(), 3);
+    EXPECT_EQ(remove_client(2), VELNOR_SDK_SUCCESS);
+    EXPECT_EQ(remove_client(2), VELNOR_SDK_UNKNOWN_CLIENT);
+    EXPECT_EQ(Add(), 4);
+    EXPECT_EQ(remove_client(4), VELNOR_SDK_SUCCESS);
+    EXPECT_EQ(remove_client(3), VELNOR_SDK_SUCCESS);
+    EXPECT_EQ(Add(), 2);
+    EXPECT_EQ(add_client(nullptr, 0, 1, 2, 3), -1);
+}
+
+TEST_F(VelnorSdkCTest, ArgumentChecksAndUnknownIds) {
+    bool flag = true;
+    std::size_t bits = 5;
+    EXPECT_EQ(wait_connected(9, 0, &flag), VELNOR_SDK_SUCCESS);
+    EXPECT_FALSE(flag);
+    EXPECT_EQ(wait_connected(9, 0, nullptr), VELNOR_SDK_NULL_POINTER);
+    EXPECT_EQ(get_connect_state_by_id(9, &flag, &bits), VELNOR_SDK_UNKNOWN_CLIENT);
+    EXPECT_EQ(get_connect_state_by_id(9, nullptr, &bits), VELNOR_SDK_NULL_POINTER);
+    EXPECT_EQ(try_get_cmd_vek_notify_state_by_id(9, 0, nullptr, 0), VELNOR_SDK_FAILURE);
+    EXPECT_EQ(start_scan_by_id(9), VELNOR_SDK_UNKNOWN_CLIENT);
+    void* buffer = reinterpret_cast<void*>(1);
+    std::size_t length = 1;
+    EXPECT_EQ(try_get_profile_data_by_id(9, 0, &buffer, &length), VELNOR_SDK_UNKNOWN_CLIENT);
+    EXPECT_EQ(try_get_profile_data_by_id(9, 0, nullptr, &length), VELNOR_SDK_NULL_POINTER);
+
+    const int id = Add();
+    EXPECT_EQ(try_get_profile_data_by_id(id, 0, &buffer, &length), VELNOR_SDK_SUCCESS);
+    EXPECT_EQ(buffer, nullptr);
+    EXPECT_EQ(length, 0u);
+    EXPECT_EQ(trigger_io_level_signal_by_id(id, 2), VELNOR_SDK_FAILURE);
+    EXPECT_EQ(set_scan_fps_by_id(id, -5.0f), VELNOR_SDK_FAILURE);
+    EXPECT_EQ(try_get_cmd_vek_notify_state_by_id(id, 0, &flag, 0), VELNOR_SDK_TIMED_OUT);
+    EXPECT_EQ(free_data_memory(nullptr), VELNOR_SDK_SUCCESS);
+}
+
+TEST_F(VelnorSdkCTest, SingleClientLifeCycle) {
+    bool connected = false;
+    EXPECT_EQ(start_scan(), VELNOR_SDK_FAILURE);
+    EXPECT_EQ(wait_client_connect_server(0, &connected), VELNOR_SDK_FAILURE);
+    EXPECT_EQ(un_init_soft_control_and_data_rec_client(), VELNOR_SDK_FAILURE);
+    EXPECT_EQ(init_soft_control_and_data_rec_client(nullptr, 0), VELNOR_SDK_NULL_POINTER);
+    EXPECT_EQ(init_soft_control_and_data_rec_client("127.0.0.1", 0), VELNOR_SDK_SUCCESS);
+    EXPECT_EQ(init_soft_control_and_data_rec_client("127.0.0.1", 0), VELNOR_SDK_FAILURE);
+    EXPECT_EQ(start_scan(), VELNOR_SDK_SUCCESS);
+    EXPECT_EQ(try_get_cmd_vek_notify_state(0, nullptr, 0), VELNOR_SDK_FAILURE);
+    EXPECT_EQ(un_init_soft_control_and_data_rec_client(), VELNOR_SDK_SUCCESS);
+    EXPECT_EQ(start_scan(), VELNOR_SDK_FAILURE);
+    EXPECT_EQ(init_soft_control_and_data_rec_client("127.0.0.1", 0), VELNOR_SDK_SUCCESS);
+}
+
+TEST_F(VelnorSdkCTest, ConnectionWaitLeavesTheRegistryFreeAndRemovalWakesWaiters) {
+    const int waited = Add();
+    const int other = Add();
+    auto wait = std::async(std::launch::async, [waited] {
+        bool connected = true;
+        wait_connected(waited, 3, &connected);
+        return connected;
+    });
+    void* buffer = nullptr;
+    std::size_t length = 0;
+    auto take = std::async(std::launch::async, [other, &buffer, &length] {
+        return try_get_profile_data_by_id(other, -1, &buffer, &length);
+    });
+    std::this_thread::sleep_for(100ms);
+    // Removing a client while another call waits on it ends that wait.
+    EXPECT_EQ(remove_client(other), VELNOR_SDK_SUCCESS);
+    ASSERT_EQ(take.wait_for(20s), std::future_status::ready);
+    EXPECT_EQ(take.get(), VELNOR_SDK_SUCCESS);
+    EXPECT_EQ(buffer, nullptr);
+    // The registry answered while the connection wait was still under way.
+    EXPECT_EQ(wait.wait_for(0s), std::future_status::timeout);
+    EXPECT_FALSE(wait.get());
+}
+
+TEST_F(VelnorSdkCTest, ProfilesAndToolBlocksComeAsVerifiedBuffersFromTheirOwnQueues) {
+    velnor::test::FakeSensor sensor(kControlPort, kDataPort, kNotifyPort);
+    const int id = Add();
+    ASSERT_TRUE(sensor.heartbeat.WaitForClients(1));
+    void* buffer = nullptr;
+    std::size_t length = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (buffer == nullptr && std::chrono::steady_clock::now() < deadline) {
+        sensor.Publish(velnor::test::ProfileMessage(4, {7, 8}));
+        ASSERT_EQ(try_get_profile_data_by_id(id, 50'000, &buffer, &length), VELNOR_SDK_SUCCESS);
+    }
+    ASSERT_NE(buffer, nullptr);
+    flatbuffers::Verifier verifier(static_cast<const std::uint8_t*>(buffer), length);
+    ASSERT_TRUE(verifier.VerifyBuffer<velnor::fb::ProfileFrameList>(nullptr));
+    const auto* list = flatbuffers::GetRoot<velnor::fb::ProfileFrameList>(buffer);
+    ASSERT_GE(list->frames()->size(), 1u);
+    const auto* frame = list->frames()->Get(0);
+    EXPECT_EQ(frame->frame_number(), 4u);
+    EXPECT_EQ(frame->encoder(), -5);
+    ASSERT_EQ(frame->top_profiles()->size(), 1u);
+    const auto* line = frame->top_profiles()->Get(0);
+    EXPECT_TRUE(line->uniform_x());
+    ASSERT_EQ(line->points()->size(), 2u);
+    EXPECT_DOUBLE_EQ(line->points()->Get(1)->x(), -9.95);
+    EXPECT_NE(line->intensity(), nullptr);
+    free_data_memory(buffer);
+
+    std::string blocks;
+    velnor::com::MsgPackWriter writer(blocks);
+    writer.PackUnsigned(31);
+    writer.PackUnsigned(1);
+    writer.PackUnsigned(6);
+    writer.PackUnsigned(1);
+    writer.PackUnsigned(1);
+    writer.PackString("edge");
+    writer.PackUnsigned(1);
+    writer.PackArrayHeader(3);
+    writer.PackFloat(1.0f);
+    writer.PackFloat(2.0f);
+    writer.PackFloat(3.0f);
+    sensor.Publish(velnor::test::BodyMessage(velnor::test::kBlockDataType, blocks));
+    ASSERT_EQ(try_get_tools_block_data_by_id(id, 20'000'000, &buffer, &length), VELNOR_SDK_SUCCESS);
+    ASSERT_NE(buffer, nullptr);
+    flatbuffers::Verifier blockVerifier(static_cast<const std::uint8_t*>(buffer), length);
+    ASSERT_TRUE(blockVerifier.VerifyBuffer<velnor::fb::ToolsBlockDataFrameList>(nullptr));
+    const auto* toolFrames = flatbuffers::GetRoot<velnor::fb::ToolsBlockDataFrameList>(buffer)->frames();
+    ASSERT_EQ(toolFrames->size(), 1u);
+    EXPECT_EQ(toolFrames->Get(0)->frame_number(), 31u);
+    const auto* tool = toolFrames->Get(0)->tools()->Get(0);
+    EXPECT_EQ(tool->key(), 6u);
+    EXPECT_EQ(tool->blocks()->Get(0)->name()->str(), "edge");
+    EXPECT_DOUBLE_EQ(tool->blocks()->Get(0)->points()->Get(0)->z(), 3.0);
+    free_data_memory(buffer);
+}
+
+// The customer programs, built beside the library, against a sensor that
+// carries out every control and keeps sending profiles.
+TEST_F(VelnorSdkCTest, CustomerProgramsInCAndJavaScanTriggerAndReceiveProfiles) {
+    velnor::test::RespondingSensor sensor(kControlPort, kDataPort, kNotifyPort);
+    const std::string ports = " 127.0.0.1 " + std::to_string(kControlPort) + " " + std::to_string(kDataPort) +
+                              " " + std::to_string(kNotifyPort);
+    EXPECT_EQ(std::system((std::string(VELNOR_C_EXAMPLE) + ports).c_str()), 0);
+    const std::string java = std::string(VELNOR_JAVA) + " -Djava.library.path=" + VELNOR_LIBRARY_DIR +
+                             " -cp " + VELNOR_JAVA_CLASSES + " velnor.sdk.VelnorSdkExample";
+    EXPECT_EQ(std::system((java + ports).c_str()), 0);
+}
+
+}  // namespace
