@@ -1,0 +1,140 @@
+#include "Quorvane/Tools/profile/TemplateMatchingTool.h"
+
+#include "Quorvane/Tools/profile/EdgeToolTestSupport.h"
+#include "Quorvane/Tools/profile/TemplateMasterStore.h"
+#include "Quorvane/Tools/profile/algorithms/ProfileAlgorithmsTestSupport.h"
+#include "Quorvane/core/FileSystem.h"
+#include "Quorvane/core/TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+namespace Quorvane::tools {
+namespace {
+
+using testing::OutputValue;
+using testing::RawValueOf;
+using Tool = TemplateMatchingTool;
+
+constexpr const char* kGuid = "D0258448-DF76-407A-B0C4-989FC94DB264";
+
+std::shared_ptr<scan::ProfileData> Master() {
+    return std::make_shared<scan::ProfileData>(
+        testing::UniformProfile(0.0, 0.05, 600, [](double x) { return 2.0 * std::sin(x * 0.7) + 0.05 * x; }));
+}
+
+// A temporary data root with an empty master store, given back afterwards.
+class TemplateMatchingToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = utility::filesystem::GetWorkingDirectory();
+        utility::filesystem::SetWorkingDirectory(root_.Path());
+        TemplateMasterStore::Forget();
+        tool_ = job_.Add<Tool>(kGuid);
+        // Whole profile, coarse and fine alignment, differences on.
+        Group(3)->SetChecked(false);
+        for (std::uint32_t group : {4u, 5u, 9u}) {
+            Group(group)->SetChecked(true);
+        }
+        job_.Edited(*tool_);
+        std::get<1>(std::dynamic_pointer_cast<parameter::FloatValueParameter>(Group(4)->GetParameter(0))
+                        ->Value()
+                        .first) = 5.0F;
+        std::get<0>(std::dynamic_pointer_cast<parameter::Int32ValueParameter>(Group(5)->GetParameter(0))->Value()) =
+            10;
+        job_.Edited(*tool_);
+    }
+    void TearDown() override {
+        TemplateMasterStore::Forget();
+        utility::filesystem::SetWorkingDirectory(previous_);
+    }
+    std::shared_ptr<parameter::GroupParameter> Group(std::uint32_t index) const {
+        return std::dynamic_pointer_cast<parameter::GroupParameter>(tool_->GetInputParameterByIndex(index));
+    }
+    void Operate(int operation) {
+        std::dynamic_pointer_cast<parameter::Int32ListOneActiveValueParameter>(tool_->GetInputParameterByIndex(2))
+            ->ActiveListItemByKey(operation);
+        job_.Edited(*tool_);
+    }
+    double Value(std::uint32_t index) const { return RawValueOf(OutputValue(*tool_, index)); }
+    int Valid(std::uint32_t index) const { return OutputValue(*tool_, index).GetValid(); }
+
+    Quorvane::testing::TestFolder root_;
+    std::string previous_;
+    testing::EdgeToolJob job_;
+    std::shared_ptr<Tool> tool_;
+};
+
+TEST_F(TemplateMatchingToolTest, TaughtMasterGivesBackTheMotionOfLaterFrames) {
+    job_.Frame(Master());
+    EXPECT_EQ(Valid(Tool::TransformX), 1);  // nothing taught yet
+    Operate(Tool::Save);
+    EXPECT_EQ(tool_->SelectedSlot(), 0);
+    job_.Frame(Master());  // writes the master and compares with it
+    ASSERT_TRUE(std::filesystem::exists(TemplateMasterStore::Folder() + "TemplateMatch_0.pdat"));
+    ASSERT_TRUE(tool_->Match().master_valid);
+    EXPECT_EQ(Valid(Tool::TransformX), 0);
+    EXPECT_NEAR(Value(Tool::TransformX), 0.0, 1e-9);
+    EXPECT_NEAR(Value(Tool::MatchingScore), 1.0, 1e-9);
+
+    auto moved = std::make_shared<scan::ProfileData>();
+    TemplateMatch::TransProfile(*Master(), *moved, 0.0, 0.25, -0.3, false);
+    job_.Frame(moved);
+    EXPECT_NEAR(Value(Tool::TransformX), 0.25, 1e-6);
+    EXPECT_NEAR(Value(Tool::TransformZ), -0.3, 1e-6);
+    EXPECT_NEAR(Value(Tool::TransformAngle), 0.0, 1e-6);
+    EXPECT_EQ(Valid(Tool::MaxHeightDifference), 0);
+    ASSERT_NE(tool_->ProvideProfile("Aligned"), nullptr);
+    ASSERT_NE(tool_->ProvideProfile("Difference"), nullptr);
+
+    // A second tool after a store restart finds the master in the folder.
+    TemplateMasterStore::Forget();
+    auto second = job_.Add<Tool>(kGuid);
+    EXPECT_EQ(second->SelectedSlot(), 0);
+    EXPECT_TRUE(second->Match().master_valid);
+}
+
+TEST_F(TemplateMatchingToolTest, CorruptMasterOrDeleteLeavesNoneActive) {
+    job_.Frame(Master());
+    Operate(Tool::Save);
+    job_.Frame(Master());
+    ASSERT_TRUE(tool_->Match().master_valid);
+
+    std::ofstream(TemplateMasterStore::Folder() + "TemplateMatch_5.pdat") << "{\"x_profile_data\": [1, 2]";
+    TemplateMasterStore::Forget();
+    auto other = job_.Add<Tool>(kGuid);
+    EXPECT_EQ(other->SelectedSlot(), 5);
+    EXPECT_FALSE(other->Match().master_valid);
+    job_.Frame(Master());
+    EXPECT_EQ(OutputValue(*other, Tool::TransformX).GetValid(), 1);
+    EXPECT_EQ(other->ProvideProfile("Aligned"), nullptr);
+
+    Operate(Tool::Delete);  // the first tool deletes its slot 0
+    EXPECT_FALSE(std::filesystem::exists(TemplateMasterStore::Folder() + "TemplateMatch_0.pdat"));
+    EXPECT_FALSE(tool_->Match().master_valid);
+}
+
+TEST_F(TemplateMatchingToolTest, FarTransformIsOutOfRangeAndFlatProfilesHaveNoScore) {
+    auto flat = std::make_shared<scan::ProfileData>(
+        testing::UniformProfile(0.0, 0.05, 600, [](double) { return 1.0; }));
+    job_.Frame(flat);
+    Operate(Tool::Save);
+    job_.Frame(flat);
+    EXPECT_EQ(Valid(Tool::TransformZ), 0);
+    EXPECT_TRUE(std::isfinite(Value(Tool::TransformX)));
+    EXPECT_EQ(Valid(Tool::MatchingScore), 1);
+
+    auto far = std::make_shared<scan::ProfileData>(*flat);
+    for (double& z : far->profile_data_z32) {
+        z = 1.0 - 2200000.0;
+    }
+    job_.Frame(far);
+    EXPECT_EQ(Valid(Tool::TransformZ), 2);
+    EXPECT_NEAR(Value(Tool::TransformZ), 2200000.0, 1e-3);
+}
+
+}  // namespace
+}  // namespace Quorvane::tools
