@@ -193,14 +193,24 @@ TEST_F(VelnorSdkCTest, ProfilesAndToolBlocksComeAsVerifiedBuffersFromTheirOwnQue
 
 // The customer programs, built beside the library, against a sensor that
 // carries out every control and keeps sending profiles.
-TEST_F(VelnorSdkCTest, CustomerProgramsInCAndJavaScanTriggerAndReceiveProfiles) {
+std::string SensorArguments() {
+    return " 127.0.0.1 " + std::to_string(kControlPort) + " " + std::to_string(kDataPort) + " " +
+           std::to_string(kNotifyPort);
+}
+
+TEST_F(VelnorSdkCTest, CustomerProgramInCScansTriggersAndReceivesProfiles) {
     velnor::test::RespondingSensor sensor(kControlPort, kDataPort, kNotifyPort);
-    const std::string ports = " 127.0.0.1 " + std::to_string(kControlPort) + " " + std::to_string(kDataPort) +
-                              " " + std::to_string(kNotifyPort);
-    EXPECT_EQ(std::system((std::string(VELNOR_C_EXAMPLE) + ports).c_str()), 0);
-    const std::string java = std::string(VELNOR_JAVA) + " -Djava.library.path=" + VELNOR_LIBRARY_DIR +
-                             " -cp " + VELNOR_JAVA_CLASSES + " velnor.sdk.VelnorSdkExample";
-    EXPECT_EQ(std::system((java + ports).c_str()), 0);
+    EXPECT_EQ(std::system((std::string(VELNOR_C_EXAMPLE) + SensorArguments()).c_str()), 0);
+}
+
+TEST_F(VelnorSdkCTest, CustomerProgramInJavaScansTriggersAndReceivesProfiles) {
+#ifdef VELNOR_SANITIZED_BUILD
+    GTEST_SKIP() << "a sanitized library cannot be loaded into a JVM that lacks the sanitizer runtime";
+#endif
+    velnor::test::RespondingSensor sensor(kControlPort, kDataPort, kNotifyPort);
+    const std::string java = std::string(VELNOR_JAVA) + " -Djava.library.path=" + VELNOR_LIBRARY_DIR + " -cp " +
+                             VELNOR_JAVA_CLASSES + " velnor.sdk.VelnorSdkExample";
+    EXPECT_EQ(std::system((java + SensorArguments()).c_str()), 0);
 }
 
 }  // namespace
