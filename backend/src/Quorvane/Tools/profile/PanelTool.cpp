@@ -73,10 +73,12 @@ PanelTool::PanelTool(const std::string& typeGuid, const std::string& runTimeGuid
     SetShowNameIdentify("Profile panel tool");
     AllowDataSource(DataSourceTopAndBottom, false);
     const DisplayRange range = DisplayRange::FromSettings();
+    // Squares of a quarter of the X range centred at 1/8 and 5/8 of it, an
+    // eighth below the middle height; a region is stored by its corner.
     const double w = range.x_max - range.x_min;
-    const double z = (range.z_min + range.z_max) / 2.0 - w / 8.0;
-    panels_[0].region = {range.x_min + w / 8.0, z, w / 4.0, w / 4.0};
-    panels_[1].region = {range.x_min + 5.0 * w / 8.0, z, w / 4.0, w / 4.0};
+    const double z = (range.z_min + range.z_max) / 2.0 - w / 8.0 - w / 8.0;
+    panels_[0].region = {range.x_min + w / 8.0 - w / 8.0, z, w / 4.0, w / 4.0};
+    panels_[1].region = {range.x_min + 5.0 * w / 8.0 - w / 8.0, z, w / 4.0, w / 4.0};
 }
 
 PanelTool::~PanelTool() = default;

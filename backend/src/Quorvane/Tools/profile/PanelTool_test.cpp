@@ -150,5 +150,19 @@ TEST_F(PanelToolTest, RegionsCutEachSearchAndSwitchingOffStopsTheCut) {
     EXPECT_EQ(Valid(PanelTool::Gap), 0);
 }
 
+TEST(PanelToolDefaults, RegionsAreStoredByTheirCorner) {
+    testing::EdgeToolJob job;  // X 0 .. 30, Z -10 .. 10
+    auto tool = job.Add<PanelTool>(kGuid);
+    const double expected[2][4] = {{0.0, -7.5, 7.5, 7.5}, {15.0, -7.5, 7.5, 7.5}};
+    for (std::uint32_t side = 0; side < 2; ++side) {
+        const auto region = std::dynamic_pointer_cast<parameter::GroupParameter>(
+            std::dynamic_pointer_cast<parameter::GroupParameter>(tool->GetInputParameterByIndex(3 + side))
+                ->GetParameter(7));
+        for (std::uint32_t child = 0; child < 4; ++child) {
+            EXPECT_DOUBLE_EQ(RawValueOf(*region->GetParameter(child)), expected[side][child]) << side << child;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Quorvane::tools
