@@ -198,6 +198,11 @@ std::string SensorArguments() {
            std::to_string(kNotifyPort);
 }
 
+std::string JavaProgram(const std::string& mainClass) {
+    return std::string(VELNOR_JAVA) + " -Djava.library.path=" + VELNOR_LIBRARY_DIR + " -cp " +
+           VELNOR_JAVA_CLASSES + " velnor.sdk." + mainClass;
+}
+
 TEST_F(VelnorSdkCTest, CustomerProgramInCScansTriggersAndReceivesProfiles) {
     velnor::test::RespondingSensor sensor(kControlPort, kDataPort, kNotifyPort);
     EXPECT_EQ(std::system((std::string(VELNOR_C_EXAMPLE) + SensorArguments()).c_str()), 0);
@@ -208,9 +213,14 @@ TEST_F(VelnorSdkCTest, CustomerProgramInJavaScansTriggersAndReceivesProfiles) {
     GTEST_SKIP() << "a sanitized library cannot be loaded into a JVM that lacks the sanitizer runtime";
 #endif
     velnor::test::RespondingSensor sensor(kControlPort, kDataPort, kNotifyPort);
-    const std::string java = std::string(VELNOR_JAVA) + " -Djava.library.path=" + VELNOR_LIBRARY_DIR + " -cp " +
-                             VELNOR_JAVA_CLASSES + " velnor.sdk.VelnorSdkExample";
-    EXPECT_EQ(std::system((java + SensorArguments()).c_str()), 0);
+    EXPECT_EQ(std::system((JavaProgram("VelnorSdkExample") + SensorArguments()).c_str()), 0);
+}
+
+TEST_F(VelnorSdkCTest, NativeMethodsAnswerAtTheirEdges) {
+#ifdef VELNOR_SANITIZED_BUILD
+    GTEST_SKIP() << "a sanitized library cannot be loaded into a JVM that lacks the sanitizer runtime";
+#endif
+    EXPECT_EQ(std::system(JavaProgram("NativeEdgeCases").c_str()), 0);
 }
 
 }  // namespace

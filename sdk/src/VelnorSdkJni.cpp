@@ -41,6 +41,7 @@ jbyteArray DataCall(JNIEnv* env, jint id, jint timeout, jintArray status, Functi
     return ToJava(env, result, buffer, length);
 }
 
+// The flag counts only when the call that stored it succeeded.
 jboolean Flag(int status, bool value) {
     return status == VELNOR_SDK_SUCCESS && value ? JNI_TRUE : JNI_FALSE;
 }
@@ -176,15 +177,18 @@ VELNOR_JNI(jbyteArray, GetVersion)(JNIEnv* env, jclass) {
 
 VELNOR_JNI(jboolean, IsInvalidFloatValueInPointCloud)(JNIEnv*, jclass, jdouble value) {
     bool invalid = false;
-    return Flag(is_invalid_double_value_in_point_cloud(value, &invalid), invalid);
+    const int status = is_invalid_double_value_in_point_cloud(value, &invalid);
+    return Flag(status, invalid);
 }
 VELNOR_JNI(jboolean, IsInvalidUint16ValueInPointCloud)(JNIEnv*, jclass, jchar value) {
     bool invalid = false;
-    return Flag(is_invalid_uint16_t_value_in_point_cloud(value, &invalid), invalid);
+    const int status = is_invalid_uint16_t_value_in_point_cloud(value, &invalid);
+    return Flag(status, invalid);
 }
 VELNOR_JNI(jboolean, IsInvalidValueInProfile)(JNIEnv*, jclass, jdouble value) {
     bool invalid = false;
-    return Flag(is_invalid_value_in_profile(value, &invalid), invalid);
+    const int status = is_invalid_value_in_profile(value, &invalid);
+    return Flag(status, invalid);
 }
 
 }  // extern "C"
