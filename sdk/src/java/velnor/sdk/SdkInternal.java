@@ -3,7 +3,12 @@ package velnor.sdk;
 /** The native methods of the velnor_sdk library. */
 public final class SdkInternal {
     static {
-        System.loadLibrary("velnor_sdk");
+        try {
+            System.loadLibrary("velnor_sdk");
+        } catch (UnsatisfiedLinkError releaseMissing) {
+            // A debug build of the library carries the "-d" suffix.
+            System.loadLibrary("velnor_sdk-d");
+        }
     }
 
     private SdkInternal() {}
