@@ -23,7 +23,7 @@ namespace {
 using Testing::FindEntry;
 using Testing::Head;
 
-const std::string kDefaultModel(Quorvane::series::kDefaultSimulatedModel);
+const std::string kDefaultModelName(Quorvane::series::kDefaultSimulatedModel);
 constexpr uint32_t kTriggerBlock = 0x43C10000;
 
 // 0 when the journal holds entries starting with each prefix, in this order.
@@ -57,7 +57,7 @@ bool WaitFor(Predicate predicate) {
 
 TEST(QuorvaneApi, StartSequenceRunsInOrderAgainstTheSimulatedDevices) {
     EXPECT_IN_FRESH_PROCESS([] {
-        if (GetLibVersion(kDefaultModel.c_str()) != 41915) {
+        if (GetLibVersion(kDefaultModelName.c_str()) != 41915) {
             return 100;
         }
         Head().Journal().Clear();
@@ -107,7 +107,7 @@ TEST(QuorvaneApi, HardwareInitFailsWithoutSeriesLogic) {
 
 TEST(QuorvaneApi, HardwareInitFailsWhenTheFpgaCannotBeReached) {
     EXPECT_IN_FRESH_PROCESS([] {
-        GetLibVersion(kDefaultModel.c_str());
+        GetLibVersion(kDefaultModelName.c_str());
         Head().Fpga().SetUnreachable(true);
         return RegisterHardwareInit() != 0 && !Head().VideoDevice().IsOpen() ? 0 : 1;
     });
@@ -115,7 +115,7 @@ TEST(QuorvaneApi, HardwareInitFailsWhenTheFpgaCannotBeReached) {
 
 TEST(QuorvaneApi, HardwareInitFailsWhenACaptureDeviceDoesNotOpenAndCanBeRetried) {
     EXPECT_IN_FRESH_PROCESS([] {
-        GetLibVersion(kDefaultModel.c_str());
+        GetLibVersion(kDefaultModelName.c_str());
         Head().System().FailOpen("/dev/video1", ENODEV);
         if (RegisterHardwareInit() == 0) {
             return 1;
@@ -134,7 +134,7 @@ TEST(QuorvaneApi, HardwareInitFailsWhenACaptureDeviceDoesNotOpenAndCanBeRetried)
 
 TEST(QuorvaneApi, StartUpLinesSayWhatHappened) {
     EXPECT_IN_FRESH_PROCESS([] {
-        GetLibVersion(kDefaultModel.c_str());
+        GetLibVersion(kDefaultModelName.c_str());
         testing::internal::CaptureStdout();
         const int started = RegisterHardwareInit();
         const std::string out = testing::internal::GetCapturedStdout();
@@ -163,7 +163,7 @@ TEST(QuorvaneApi, SigintStopsTriggeringClosesTheStreamsAndLeavesTheEndToTheHost)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            GetLibVersion(kDefaultModel.c_str());
+            GetLibVersion(kDefaultModelName.c_str());
             if (RegisterHardwareInit() != 0) {
                 _exit(10);
             }
@@ -177,7 +177,7 @@ TEST(QuorvaneApi, SigintStopsTriggeringClosesTheStreamsAndLeavesTheEndToTheHost)
 
 TEST(QuorvaneApi, TheSigintShutdownStopsTriggeringAndClosesTheStreams) {
     EXPECT_IN_FRESH_PROCESS([] {
-        GetLibVersion(kDefaultModel.c_str());
+        GetLibVersion(kDefaultModelName.c_str());
         if (RegisterHardwareInit() != 0) {
             return 1;
         }
@@ -207,7 +207,7 @@ bool SigintIsDefault() {
 TEST(QuorvaneApi, StartAndStopLeaveNoThreadAndGiveSigintBack) {
     EXPECT_IN_FRESH_PROCESS([] {
         Testing::FreshChecks checks;
-        GetLibVersion(kDefaultModel.c_str());
+        GetLibVersion(kDefaultModelName.c_str());
         FRESH_CHECK(checks, RegisterHardwareInit() == 0);
         FRESH_CHECK(checks, !SigintIsDefault());
         RunShutdownSequence();
@@ -239,7 +239,7 @@ TEST(QuorvaneApi, HostSigintHandlingIsNeverReplaced) {
         host.sa_handler = &HostSigintHandler;
         sigemptyset(&host.sa_mask);
         sigaction(SIGINT, &host, nullptr);
-        GetLibVersion(kDefaultModel.c_str());
+        GetLibVersion(kDefaultModelName.c_str());
         if (RegisterHardwareInit() != 0) {
             return 1;
         }
@@ -277,7 +277,7 @@ void OnDa() {
 
 TEST(QuorvaneApi, InterruptSwitchesStartAndJoinTheirNotifiers) {
     EXPECT_IN_FRESH_PROCESS([] {
-        GetLibVersion(kDefaultModel.c_str());
+        GetLibVersion(kDefaultModelName.c_str());
         if (RegisterHardwareInit() != 0) {
             return 1;
         }
@@ -327,7 +327,7 @@ TEST(QuorvaneApi, EntryTracesStopOnceTheVersionIsQueried) {
     EXPECT_IN_FRESH_PROCESS([] {
         testing::internal::CaptureStderr();
         SetTriMode(1);
-        GetLibVersion(kDefaultModel.c_str());
+        GetLibVersion(kDefaultModelName.c_str());
         SetTriMode(1);
         const std::string err = testing::internal::GetCapturedStderr();
         const size_t first = err.find("SetTriMode");

@@ -12,7 +12,7 @@ namespace {
 
 using Testing::Head;
 
-Simulation::SimGmax2509Chip& Chip() {
+Simulation::SimGmax2509Chip& Gmax2509Chip() {
     return Head().Gmax2509();
 }
 
@@ -24,7 +24,7 @@ class GMAX2509Test : public ::testing::Test {
 protected:
     void SetUp() override {
         Testing::UseDefaultHead();  // the default head's SPI bus 1 carries this chip too
-        Chip().ClearWrites();
+        Gmax2509Chip().ClearWrites();
     }
     void TearDown() override { Head().Spi(1).SetFailing(false); }
 };
@@ -42,9 +42,9 @@ TEST_F(GMAX2509Test, TakesItsImageSizeFromTheSeries) {
 TEST_F(GMAX2509Test, StartUpWritesTheTableWithTheDriversSettings) {
     GMAX2509 sensor(Series(4));
     ASSERT_TRUE(sensor.SetGain(9));
-    Chip().ClearWrites();
+    Gmax2509Chip().ClearWrites();
     ASSERT_TRUE(sensor.RegisterInitialize(0));
-    const auto writes = Chip().Writes();
+    const auto writes = Gmax2509Chip().Writes();
     // Two read-modify-writes, the 98 table rows, then two more.
     ASSERT_EQ(writes.size(), 102u);
     const std::map<uint8_t, uint8_t> expected{
@@ -57,7 +57,7 @@ TEST_F(GMAX2509Test, StartUpWritesTheTableWithTheDriversSettings) {
         }
     }
     EXPECT_EQ(writes[2], std::make_pair(uint8_t{0x00}, uint8_t{0x05}));
-    EXPECT_EQ(Chip().Register(0x00) & 0x02, 0x02);  // the stream enabled last
+    EXPECT_EQ(Gmax2509Chip().Register(0x00) & 0x02, 0x02);  // the stream enabled last
 }
 
 TEST_F(GMAX2509Test, WindowsAreCheckedBeforeAnythingIsWritten) {
@@ -72,32 +72,32 @@ TEST_F(GMAX2509Test, WindowsAreCheckedBeforeAnythingIsWritten) {
                                            {14, 0, 560, 100, false},
                                            {28, 0, 4200, 100, false},
                                            {0, 1000, 560, 100, false}}) {
-        Chip().ClearWrites();
+        Gmax2509Chip().ClearWrites();
         testing::internal::CaptureStdout();
         EXPECT_EQ(sensor.SetROIImpl(c.left, c.top, c.width, c.height), c.accepted)
             << c.left << " " << c.width;
         testing::internal::GetCapturedStdout();
-        EXPECT_EQ(Chip().Writes().empty(), !c.accepted);
+        EXPECT_EQ(Gmax2509Chip().Writes().empty(), !c.accepted);
     }
     ASSERT_TRUE(sensor.SetROIImpl(0, 0, 4200, 1024));
-    EXPECT_EQ(Chip().Register(0x13), 4);
-    EXPECT_EQ(Chip().Register(0x14), 0);
-    EXPECT_EQ(Chip().Register(0x15), 0x00);
-    EXPECT_EQ(Chip().Register(0x16), 0x04);
+    EXPECT_EQ(Gmax2509Chip().Register(0x13), 4);
+    EXPECT_EQ(Gmax2509Chip().Register(0x14), 0);
+    EXPECT_EQ(Gmax2509Chip().Register(0x15), 0x00);
+    EXPECT_EQ(Gmax2509Chip().Register(0x16), 0x04);
 }
 
 TEST_F(GMAX2509Test, GainLineTimeAndDelay) {
     GMAX2509 sensor(Series(4));
     ASSERT_TRUE(sensor.SetGain(0));
-    EXPECT_EQ(Chip().Register(0xB5), 0x41);
-    EXPECT_EQ(Chip().Register(0xB6), 0x01);
+    EXPECT_EQ(Gmax2509Chip().Register(0xB5), 0x41);
+    EXPECT_EQ(Gmax2509Chip().Register(0xB6), 0x01);
     EXPECT_EQ(sensor.GetCameraDelay(), (2048u + 21) * 10);
     ASSERT_TRUE(sensor.SetLineTime(12464));
-    EXPECT_EQ(Chip().Register(0xA0), 0xB0);
-    EXPECT_EQ(Chip().Register(0xA1), 0x30);
+    EXPECT_EQ(Gmax2509Chip().Register(0xA0), 0xB0);
+    EXPECT_EQ(Gmax2509Chip().Register(0xA1), 0x30);
     EXPECT_EQ(sensor.GetCameraDelay(), (sensor.GetRoiHeight() + 21) * 82);
-    Chip().SetRegister(0xC0, 0x34);
-    Chip().SetRegister(0xC1, 0x12);
+    Gmax2509Chip().SetRegister(0xC0, 0x34);
+    Gmax2509Chip().SetRegister(0xC1, 0x12);
     const CmosSensor::TemperatureReading reading = sensor.GetSensorTemp();
     EXPECT_TRUE(reading.valid);
     EXPECT_EQ(reading.raw, 0x1234u);
@@ -105,22 +105,22 @@ TEST_F(GMAX2509Test, GainLineTimeAndDelay) {
 
 TEST_F(GMAX2509Test, ReadoutDirectionAndSpiFailures) {
     GMAX2509 sensor(Series(4));
-    Chip().SetRegister(0x01, 0x00);
-    Chip().SetRegister(0xDE, 0x00);
+    Gmax2509Chip().SetRegister(0x01, 0x00);
+    Gmax2509Chip().SetRegister(0xDE, 0x00);
     ASSERT_TRUE(sensor.SetReadoutDriveDirectionImpl(0));
-    EXPECT_EQ(Chip().Register(0xDE), 0x40);
-    EXPECT_EQ(Chip().Register(0x13), 4);
-    Chip().SetRegister(0x13, 77);
+    EXPECT_EQ(Gmax2509Chip().Register(0xDE), 0x40);
+    EXPECT_EQ(Gmax2509Chip().Register(0x13), 4);
+    Gmax2509Chip().SetRegister(0x13, 77);
     ASSERT_TRUE(sensor.SetReadoutDriveDirectionImpl(2));
-    EXPECT_EQ(Chip().Register(0x01), 0x10);
-    EXPECT_EQ(Chip().Register(0x13), 77);  // row start untouched
-    Chip().SetRegister(0xDE, 0xFF);
+    EXPECT_EQ(Gmax2509Chip().Register(0x01), 0x10);
+    EXPECT_EQ(Gmax2509Chip().Register(0x13), 77);  // row start untouched
+    Gmax2509Chip().SetRegister(0xDE, 0xFF);
     Head().Spi(1).SetFailing(true);
     EXPECT_FALSE(sensor.SetReadoutDriveDirectionImpl(1));
     EXPECT_FALSE(sensor.SetGain(3));
     EXPECT_FALSE(sensor.GetSensorTemp().valid);
     Head().Spi(1).SetFailing(false);
-    EXPECT_EQ(Chip().Register(0xDE), 0xFF);
+    EXPECT_EQ(Gmax2509Chip().Register(0xDE), 0xFF);
     testing::internal::CaptureStdout();
     EXPECT_FALSE(sensor.SetReadoutDriveDirectionImpl(4));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "SetReverseMode invalid parameter\n");

@@ -10,7 +10,7 @@ namespace {
 
 using Testing::Head;
 
-std::shared_ptr<Simulation::SimI2cChip> Sensor() {
+std::shared_ptr<Simulation::SimI2cChip> Imx273() {
     return Head().I2cBus(0).Chip(0x36);
 }
 
@@ -25,14 +25,14 @@ protected:
 };
 
 TEST_F(IMX273Test, CropRegistersKeepTheBitsAroundTheirFields) {
-    Sensor()->SetRegister(0x331D, 0xE0);
+    Imx273()->SetRegister(0x331D, 0xE0);
     EXPECT_EQ(sensor.SetCropSize(2, 0x1234), 0);
-    EXPECT_EQ(Sensor()->Register(0x331C), 0x34);
-    EXPECT_EQ(Sensor()->Register(0x331D), 0xF2);
+    EXPECT_EQ(Imx273()->Register(0x331C), 0x34);
+    EXPECT_EQ(Imx273()->Register(0x331D), 0xF2);
     EXPECT_EQ(sensor.GetCropSize(2), 0x1234);
-    Sensor()->SetRegister(0x3300, 0x0F);
+    Imx273()->SetRegister(0x3300, 0x0F);
     EXPECT_EQ(sensor.SetCropLine(1, 2, 0), 0);
-    EXPECT_EQ(Sensor()->Register(0x3300), 0x0B);
+    EXPECT_EQ(Imx273()->Register(0x3300), 0x0B);
     testing::internal::CaptureStdout();
     EXPECT_EQ(sensor.SetCropLine(2, 0, 5), -2);
     EXPECT_EQ(sensor.SetCropLine(0, 4, 5), -2);
@@ -40,32 +40,32 @@ TEST_F(IMX273Test, CropRegistersKeepTheBitsAroundTheirFields) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "SetCropLine line invalid parameter\nSetCropLine line invalid parameter\nSetCropSize invalid "
               "parameter\n");
-    Sensor()->SetRegister(0x3300, 0x00);
+    Imx273()->SetRegister(0x3300, 0x00);
     testing::internal::CaptureStdout();
     EXPECT_EQ(sensor.GetCropLine(1), -1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "this line not init \nline is not init\n");
 }
 
 TEST_F(IMX273Test, AFailedReadWritesNoHighRegister) {
-    Sensor()->SetRegister(0x3315, 0xA0);
+    Imx273()->SetRegister(0x3315, 0xA0);
     Head().I2cBus(0).SetFailing(true);
     testing::internal::CaptureStdout();
     EXPECT_EQ(sensor.SetCropSize(0, 0x0456), -1);
     testing::internal::GetCapturedStdout();
     Head().I2cBus(0).SetFailing(false);
-    EXPECT_EQ(Sensor()->Register(0x3315), 0xA0);
+    EXPECT_EQ(Imx273()->Register(0x3315), 0xA0);
 }
 
 TEST_F(IMX273Test, StartUpAndDriveModesSetTheImageAndRowTime) {
     std::shared_ptr<FpgaLogic> fpga = CurrentFpgaLogic();
     ASSERT_TRUE(sensor.RegisterInitialize(0));
     EXPECT_EQ(sensor.GetCameraDelay(), 1133u);
-    EXPECT_EQ(Sensor()->Register(0x3010), 0x6A);
-    EXPECT_EQ(Sensor()->Register(0x3300) & 0x03, 0x03);
+    EXPECT_EQ(Imx273()->Register(0x3010), 0x6A);
+    EXPECT_EQ(Imx273()->Register(0x3300) & 0x03, 0x03);
     EXPECT_EQ(Head().Fpga().Peek(fpga->GetBlocks().exposure, 11) >> 5, 237u);
     ASSERT_TRUE(sensor.RegisterInitialize(34));
     EXPECT_EQ(sensor.GetRoiWidth(), 728u);
-    EXPECT_EQ(Sensor()->Register(0x300D), 0x22);
+    EXPECT_EQ(Imx273()->Register(0x300D), 0x22);
     EXPECT_EQ(Head().Fpga().Peek(fpga->GetBlocks().exposure, 11) >> 5, 237u);
     ASSERT_TRUE(sensor.SetReadoutDriveMode(34));
     EXPECT_EQ(Head().Fpga().Peek(fpga->GetBlocks().exposure, 11) >> 5, 217u);
@@ -88,8 +88,8 @@ TEST_F(IMX273Test, WindowsFollowTheDriveModesLimits) {
     testing::internal::CaptureStdout();
     ASSERT_TRUE(sensor.SetROI(0, 0, 1456, 1088));
     EXPECT_NE(testing::internal::GetCapturedStdout().find("OpenROI1 successful !"), std::string::npos);
-    EXPECT_EQ(Sensor()->Register(0x3010), 0x6A);
-    EXPECT_EQ(Sensor()->Register(0x3011), 0x04);
+    EXPECT_EQ(Imx273()->Register(0x3010), 0x6A);
+    EXPECT_EQ(Imx273()->Register(0x3011), 0x04);
     ASSERT_TRUE(sensor.SetReadoutDriveMode(17));
     EXPECT_TRUE(sensor.SetROI(0, 0, 728, 544));
     EXPECT_FALSE(sensor.SetROI(0, 0, 729, 544));

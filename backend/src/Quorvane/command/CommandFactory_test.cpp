@@ -1,4 +1,5 @@
 #include "Quorvane/command/CommandFactory.h"
+#include "Quorvane/command/CommandTestSupport.h"
 #include "Quorvane/command/HandShakeCmds.h"
 #include "common/utility/JsonText.h"
 
@@ -10,7 +11,7 @@ namespace {
 using namespace Quorvane;
 using namespace Quorvane::command;
 
-const std::string kHeartbeat = "8BD8CAA5-195A-4E68-8C62-F24E706E080A";
+using command::test::kHeartbeat;
 const std::string kMutual = "1DDB378D-0415-4F40-815F-37E19B86FAC1";
 
 Json::Value Parse(const std::string& text) {

@@ -22,7 +22,7 @@ const std::string kExposure = "70189C4C-310C-4336-B97A-84F860D2CEA1";
 const std::string kExposureForAssist = "A6C4661A-4F28-4A43-BC34-949833C5B9FD";
 const std::string kTriggerForAssist = "068303BD-08DE-4F8E-AC7C-20637922A1C8";
 const std::string kMasterNotify = "400C46D4-3876-4A1F-B532-A485BD47C60C";
-const std::string kHeartbeat = "8BD8CAA5-195A-4E68-8C62-F24E706E080A";
+using command::test::kHeartbeat;
 const std::string kAlignmentForAssist = "8E9FADA6-316A-488F-9C98-46C0960CC8F2";
 const std::string kRoi = "B183769F-7D8F-49C4-A6AC-CC234713A50F";
 const std::string kRoiForAssist = "4D617C6B-FC30-4E7C-A20A-791C71106308";

@@ -15,6 +15,8 @@
 
 namespace Quorvane::command::test {
 
+inline const std::string kHeartbeat = "8BD8CAA5-195A-4E68-8C62-F24E706E080A";
+
 inline Json::Value Parse(const std::string& text) {
     Json::Value value;
     EXPECT_TRUE(utility::ParseJsonText(text, value)) << text;

@@ -1,5 +1,6 @@
 #include "Quorvane/recon/AutoStaticCalibration.h"
 
+#include "Quorvane/recon/ReconTestSupport.h"
 #include "Quorvane/recon/ReconstructionImgLightLine.h"
 #include "Quorvane/records/ProfileData.h"
 
@@ -10,7 +11,7 @@
 namespace Quorvane::scan {
 namespace {
 
-constexpr double kRadian = 0.017453292519943295;
+using testing::kRadian;
 const std::array<double, 4> kBounds{-10.0, 10.0, -5.0, 15.0};
 
 // z = tan(tilt) x + height on x -10 .. 10 at 0.05 mm.

@@ -1,5 +1,6 @@
 #include "Quorvane/recon/CalPlaneParam.h"
 
+#include "Quorvane/recon/ReconTestSupport.h"
 #include "Quorvane/records/LightPoint.h"
 #include "Quorvane/records/ProfileData.h"
 
@@ -10,7 +11,7 @@
 namespace Quorvane::scan {
 namespace {
 
-constexpr double kRadian = 0.017453292519943295;
+using testing::kRadian;
 
 // A bar z = tan(tilt) x + height seen by one sensor, in codes of 0.001 mm,
 // with the profile's range x -10 .. 10, z -20 .. 20.

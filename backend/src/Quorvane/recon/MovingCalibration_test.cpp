@@ -1,5 +1,6 @@
 #include "Quorvane/recon/MovingCalibration.h"
 
+#include "Quorvane/recon/ReconTestSupport.h"
 #include "Quorvane/records/ProfileData.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 namespace Quorvane::scan {
 namespace {
 
-constexpr double kRadian = 0.017453292519943295;
+using testing::kRadian;
 
 // A sensor whose line is yawed by yaw against the travel and tilted by tilt,
 // sitting zShift above the base, looks at a disc of the given radius and

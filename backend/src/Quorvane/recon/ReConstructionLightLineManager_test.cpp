@@ -144,7 +144,7 @@ TEST(ReConstructionLightLineManager, LineCentresOfAFlatSurfaceGiveItsHeight) {
     ASSERT_TRUE(profile->DecodeData32());
 }
 
-constexpr double kRadian = 0.017453292519943295;
+using testing::kRadian;
 
 // An 8-bit image of the laser line on a surface: a Gaussian of 1.5 rows
 // around the row the camera sees in each column.

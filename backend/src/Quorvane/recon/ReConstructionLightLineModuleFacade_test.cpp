@@ -39,7 +39,7 @@ public:
     std::vector<std::uint32_t> spot{0, 0, 0};  // threshold, maximum width, minimum width
 };
 
-SensorLayoutInfoType SingleSensor() { return {true, "S1", {"S1", 0, 0, 0}, {}, {false, false}}; }
+using testing::SingleSensor;
 
 class FacadeModules {
 public:

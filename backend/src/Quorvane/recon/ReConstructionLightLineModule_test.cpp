@@ -25,7 +25,7 @@ namespace {
 
 using Module = ReConstructionLightLineModule;
 
-SensorLayoutInfoType SingleSensor() { return {true, "S1", {"S1", 0, 0, 0}, {}, {false, false}}; }
+using testing::SingleSensor;
 
 // The modules the reconstruction reaches, and the module itself around one test.
 class ReconModules {

@@ -5,6 +5,7 @@
 // known plane heights as the camera would see them.
 
 #include "Quorvane/core/FileSystem.h"
+#include "Quorvane/core/SensorLayoutInfoType.h"
 #include "Quorvane/core/TestFolder.h"
 #include "Quorvane/records/LightPoint.h"
 #include "stripcam/Simulation/SensorGeometry.h"
@@ -17,6 +18,11 @@
 #include <vector>
 
 namespace Quorvane::testing {
+
+inline constexpr double kRadian = 0.017453292519943295;
+
+// One main sensor and nothing else.
+inline SensorLayoutInfoType SingleSensor() { return {true, "S1", {"S1", 0, 0, 0}, {}, {false, false}}; }
 
 // The default layout of a 2048 x 1536 head whose rows stay below 999.
 inline geometry::SensorGeometry DefaultHeadGeometry() {

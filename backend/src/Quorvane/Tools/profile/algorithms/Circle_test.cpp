@@ -15,8 +15,6 @@ using testing::ListOf;
 using testing::PointProfile;
 using testing::UniformProfile;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
 // Upper arc of the circle about (1, -2) with radius 10, X -7 .. 9 at 0.02 mm,
 // with noise and every 40th point lifted by 0.5 mm.
 scan::ProfileData NoisyArc(double noise, bool outliers) {
@@ -103,6 +101,7 @@ TEST(Circle, FixedRadiusSearchStartedOnTheCentreStopsAtOnceAndSkipsThePointThere
 // Inputs that give no circle: false and the record as it was.
 TEST(Circle, DegenerateInputsFail) {
     const double missing = scan::InvalidValue;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         std::string what;
         scan::ProfileData profile;
@@ -112,7 +111,7 @@ TEST(Circle, DegenerateInputsFail) {
     const Case cases[] = {
         {"empty", scan::ProfileData{}},
         {"all missing", PointProfile({0, 1, 2, 3, 4}, {missing, missing, missing, missing, missing})},
-        {"NaN and inf", PointProfile({0, 1, 2, 3, 4}, {kNaN, INFINITY, -INFINITY, kNaN, kNaN})},
+        {"NaN and inf", PointProfile({0, 1, 2, 3, 4}, {nan, INFINITY, -INFINITY, nan, nan})},
         {"identical", PointProfile({4, 4, 4, 4, 4}, {2, 2, 2, 2, 2})},
         {"collinear", UniformProfile(0.0, 0.02, 500, [](double x) { return 3.0 * x; })},
         {"vertical", PointProfile({1, 1, 1, 1, 1}, {0, 1, 2, 3, 4})},
