@@ -34,7 +34,10 @@ using namespace QuorvaneSDK::Api;
 namespace {
 
 constexpr int kLibVersion = 41915;
-constexpr auto kCaptureStartTimeout = std::chrono::seconds(10);
+#ifndef QUORVANE_DEADLINE_SCALE
+#define QUORVANE_DEADLINE_SCALE 1
+#endif
+constexpr auto kCaptureStartTimeout = std::chrono::seconds(10) * QUORVANE_DEADLINE_SCALE;
 
 std::mutex g_init_mutex;
 std::atomic<bool> g_hardware_running{false};

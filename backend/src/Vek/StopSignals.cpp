@@ -1,6 +1,7 @@
 #include "Vek/StopSignals.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -17,6 +18,15 @@ constexpr unsigned char kHubEndedByte = 0;
 
 std::mutex g_reason_mutex;
 std::string g_hub_end_reason;  // guarded by g_reason_mutex
+
+// Blocks or unblocks SIGINT and SIGTERM for the calling thread.
+bool MaskStopSignals(int how) {
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    return pthread_sigmask(how, &stops, nullptr) == 0;
+}
 
 void WriteStopByte(unsigned char byte) {
     ssize_t written = 0;
@@ -45,7 +55,11 @@ bool InstallStopSignals() {
     action.sa_handler = &OnStopSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    return sigaction(SIGINT, &action, nullptr) == 0 && sigaction(SIGTERM, &action, nullptr) == 0;
+    // Every thread started from here on inherits the block, so the signals
+    // reach only the thread that waits for them: the handler then runs at
+    // once, never in a worker busy inside a library.
+    return sigaction(SIGINT, &action, nullptr) == 0 && sigaction(SIGTERM, &action, nullptr) == 0 &&
+           MaskStopSignals(SIG_BLOCK);
 }
 
 void NotifyHubEnded(const std::string& reason) {
@@ -57,6 +71,7 @@ void NotifyHubEnded(const std::string& reason) {
 }
 
 StopCause WaitForStopCause() {
+    MaskStopSignals(SIG_UNBLOCK);
     unsigned char byte = kHubEndedByte;
     ssize_t got = 0;
     do {

@@ -13,14 +13,16 @@ struct StopCause {
 
 // Catches SIGINT and SIGTERM through a self-pipe. The program installs this
 // before any thread starts and before the camera library is loaded, so the
-// library finds SIGINT taken and leaves it to the backend. False when the pipe
-// or a handler cannot be set up.
+// library finds SIGINT taken and leaves it to the backend. The two signals are
+// blocked in the calling thread, and so in every thread it starts, until that
+// thread waits in WaitForStopCause. False when the pipe, a handler or the
+// mask cannot be set up.
 bool InstallStopSignals();
 
 // Reports, from any thread, that the hub has ended and why.
 void NotifyHubEnded(const std::string& reason);
 
-// Blocks until the next cause arrives.
+// Blocks until the next cause arrives; the calling thread takes the signals.
 StopCause WaitForStopCause();
 
 }  // namespace Quorvane

@@ -33,7 +33,10 @@ int g_exit_status = EXIT_SUCCESS;
 
 // A stop that hangs (a worker stuck in its frame, an actor that never ends)
 // still ends the process, with a line saying so.
-constexpr auto kStopLimit = std::chrono::seconds(10);
+#ifndef QUORVANE_DEADLINE_SCALE
+#define QUORVANE_DEADLINE_SCALE 1
+#endif
+constexpr auto kStopLimit = std::chrono::seconds(10) * QUORVANE_DEADLINE_SCALE;
 
 void ArmStopDeadline(const std::string& reason) {
     std::thread([reason] {

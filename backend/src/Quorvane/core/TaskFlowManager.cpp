@@ -11,6 +11,17 @@
 #include <stdexcept>
 #include <thread>
 
+#if defined(__SANITIZE_THREAD__)
+#define QUORVANE_TSAN_HANDOFF 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QUORVANE_TSAN_HANDOFF 1
+#endif
+#endif
+#ifdef QUORVANE_TSAN_HANDOFF
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace Quorvane {
 
 struct TaskExecutor::Pool {
@@ -28,6 +39,25 @@ struct TaskExecutor::Pool {
 };
 
 namespace {
+
+// The threading library is not built with the thread sanitizer, so the
+// hand-off of a task to a worker and of its results back to WaitForAll is
+// invisible to it. These mark the two hand-offs; they compile to nothing in
+// every other build. Fixed addresses: a task reads them before it may read
+// anything of its own.
+#ifdef QUORVANE_TSAN_HANDOFF
+char g_task_submitted;
+char g_task_finished;
+void MarkTaskSubmitted() { __tsan_release(&g_task_submitted); }
+void MarkTaskStarted() { __tsan_acquire(&g_task_submitted); }
+void MarkTaskFinished() { __tsan_release(&g_task_finished); }
+void MarkTasksJoined() { __tsan_acquire(&g_task_finished); }
+#else
+void MarkTaskSubmitted() {}
+void MarkTaskStarted() {}
+void MarkTaskFinished() {}
+void MarkTasksJoined() {}
+#endif
 
 std::size_t CheckedWorkerCount(std::size_t workerCount) {
     if (workerCount == 0) {
@@ -62,8 +92,8 @@ void TaskExecutor::SilentAsync(std::function<void()> task) {
     if (!task) {
         throw std::invalid_argument("empty task given to the task executor");
     }
-    // Enqueue never blocks the caller, even when every worker is busy.
-    pool_->arena.enqueue(pool_->group.defer([task = std::move(task)] {
+    tbb::task_handle handle = pool_->group.defer([task = std::move(task)] {
+        MarkTaskStarted();
         try {
             task();
         } catch (const std::exception& error) {
@@ -71,12 +101,17 @@ void TaskExecutor::SilentAsync(std::function<void()> task) {
         } catch (...) {
             spdlog::error("task executor: a task failed with an unknown exception");
         }
-    }));
+        MarkTaskFinished();
+    });
+    MarkTaskSubmitted();
+    // Enqueue never blocks the caller, even when every worker is busy.
+    pool_->arena.enqueue(std::move(handle));
 }
 
 void TaskExecutor::WaitForAll() {
     Pool& pool = *pool_;
     pool.arena.execute([&pool] { pool.group.wait(); });
+    MarkTasksJoined();
 }
 
 TaskFlowManager::~TaskFlowManager() = default;
