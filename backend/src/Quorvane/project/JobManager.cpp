@@ -18,10 +18,20 @@ void JobManager::OnStartUp() {
     // The tools only look: they never make a default job appear.
     tools::ToolJobAccess::Jobs jobs;
     jobs.default_job_tools = [this] {
+        // In running order, so a script's tool numbers name the tools it
+        // runs after; tools not placed in the order yet come last.
         std::vector<std::shared_ptr<tools::Tool>> found;
         if (const auto job = FindDefaultJob()) {
+            std::unordered_set<const tools::Tool*> placed;
+            for (const auto& tool : job->GetRunSequence()) {
+                if (tool && placed.insert(tool.get()).second) {
+                    found.push_back(tool);
+                }
+            }
             for (const auto& entry : job->GetTools()) {
-                found.push_back(entry.second.second);
+                if (entry.second.second && placed.insert(entry.second.second.get()).second) {
+                    found.push_back(entry.second.second);
+                }
             }
         }
         return found;

@@ -74,6 +74,25 @@ TEST_F(JobManagerTest, ToolsReachTheJobsWhileTheManagerRuns) {
     EXPECT_EQ(ToolJobAccess::GetDefaultJobTool(c->GetRunTimeGuid()), c);
 }
 
+TEST_F(JobManagerTest, DefaultJobToolsComeInRunningOrder) {
+    // Scripts number the tools they read by this order.
+    auto job = std::make_shared<DefaultJob>("job-a");
+    std::vector<std::string> appended;
+    for (int i = 0; i < 8; ++i) {
+        const auto tool = MakeTestTool();
+        ASSERT_TRUE(job->AppendTool(tool));
+        appended.push_back(tool->GetRunTimeGuid());
+    }
+    job->UpdateToolVekOrder();
+    ASSERT_TRUE(JobManager::Instance().AddJob(job, 0));
+    std::vector<std::string> running;
+    for (const auto& tool : job->GetRunSequence()) running.push_back(tool->GetRunTimeGuid());
+    ASSERT_EQ(running, appended) << "no references: the running order is the order of the indexes";
+    std::vector<std::string> given;
+    for (const auto& tool : ToolJobAccess::GetDefaultJobTools()) given.push_back(tool->GetRunTimeGuid());
+    EXPECT_EQ(given, running);
+}
+
 }  // namespace
 }  // namespace Quorvane::job
 
