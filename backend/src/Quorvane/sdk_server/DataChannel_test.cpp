@@ -136,7 +136,7 @@ protected:
 
     // A client: heartbeat connection first (the server sends only while one
     // is connected), then a plain subscriber.
-    std::unique_ptr<HeartbeatClient> ConnectClient() {
+    std::unique_ptr<HeartbeatClient> ConnectClient(int receiveBufferBytes = 0) {
         auto client = std::make_unique<HeartbeatClient>(host_, ports_.data);
         EXPECT_TRUE(client->Connected());
         const auto deadline = std::chrono::steady_clock::now() + 10s;
@@ -146,6 +146,10 @@ protected:
         }
         subscriber_ = std::make_unique<zmq::socket_t>(context_, zmq::socket_type::sub);
         subscriber_->set(zmq::sockopt::subscribe, "");
+        if (receiveBufferBytes > 0) {
+            subscriber_->set(zmq::sockopt::rcvbuf, receiveBufferBytes);
+            subscriber_->set(zmq::sockopt::rcvhwm, 1);
+        }
         subscriber_->set(zmq::sockopt::rcvtimeo, 200);
         subscriber_->connect("tcp://" + host_ + ":" + std::to_string(ports_.data - 3));
         return client;
@@ -325,8 +329,8 @@ TEST_F(DataChannel, EveryImageThePublisherTakesArrivesWhole) {
 
 TEST_F(DataChannel, WhatASlowSubscriberMissesIsCountedAsDropped) {
     Manager().SetDataType(DataServer::Image);
-    auto client = ConnectClient();
-    auto big = std::make_shared<cv::Mat>(1024, 1024, CV_8UC1, cv::Scalar(3));
+    auto client = ConnectClient(16 * 1024);
+    auto big = std::make_shared<cv::Mat>(256, 256, CV_8UC1, cv::Scalar(3));
     const auto body = ImageAndStripeMsgPackUtility::PackImageAndStripeData(big, nullptr);
     WaitUntilSubscribed([&] { Manager().EnqueData(body); });
 
@@ -335,14 +339,15 @@ TEST_F(DataChannel, WhatASlowSubscriberMissesIsCountedAsDropped) {
     const DataServer& server = *Manager().GetDataServer();
     const std::uint64_t sentBefore = server.GetSentCount();
     const std::uint64_t droppedBefore = server.GetDroppedCount();
-    for (int offered = 0; offered < 60; ++offered) {
+    constexpr int kOffered = 200;  // far more than the socket buffers hold
+    for (int offered = 0; offered < kOffered; ++offered) {
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (!Manager().EnqueData(body) && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(1ms);
         }
     }
     const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (server.GetSentCount() + server.GetDroppedCount() < sentBefore + droppedBefore + 60 &&
+    while (server.GetSentCount() + server.GetDroppedCount() < sentBefore + droppedBefore + kOffered &&
            std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(1ms);
     }

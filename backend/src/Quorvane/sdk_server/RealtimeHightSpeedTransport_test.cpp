@@ -119,8 +119,8 @@ TEST(RealtimeHightSpeedTransport, ASecondServerOnABoundPortReceivesNothing) {
     RealtimeHightSpeedTransport clash;
     clash.Init(true, "127.0.0.1", port, second.Server());  // bind fails: one line on standard error
 
+    Pipe sender;  // outlives the client end, whose thread reads it
     RealtimeHightSpeedTransport client;
-    Pipe sender;
     sender.Push("hello");
     client.Init(false, "127.0.0.1", port, sender.Client());
     ASSERT_TRUE(first.WaitForReceived(1));
