@@ -9,7 +9,13 @@
 namespace Quorvane::tools {
 
 DisplayRange DisplayRange::FromSettings() {
-    auto& settings = utility::Module<setting::CoreSettingManager>::Instance();
+    using Settings = utility::Module<setting::CoreSettingManager>;
+    if (!Settings::IsStartedUp() || Settings::IsDestroyed()) {
+        // A tool made without the sensor's settings (the catalogue, a stored
+        // job read before start-up) draws in the settings' built-in range.
+        return {-18.0, 18.0, 18.0, -18.0};
+    }
+    auto& settings = Settings::Instance();
     const auto lock = settings.Lock();
     const auto& dimension = settings.GetDataDimension();
     return {dimension[0], dimension[1], dimension[2], dimension[3]};
