@@ -155,10 +155,15 @@ endfunction()
 #   caching them with CCACHE_SLOPPINESS from scripts/common.sh).
 # - Test files are optimised at -O1: a fifth less time for the assertion
 #   code, while the libraries they test keep -O2.
+# - A test target's files compile eight at a time (unity build), so the test
+#   framework's and the area's templates are instantiated once per eight
+#   files. File-local names of test files must therefore differ between the
+#   files of one target; constants they share live in the area's test
+#   support header.
 set(QUORVANE_DEBUG_LEVEL 1 CACHE STRING "Debug information level of RelWithDebInfo builds (-g<level>)")
 add_compile_options($<$<CONFIG:RelWithDebInfo>:-g${QUORVANE_DEBUG_LEVEL}>)
 option(QUORVANE_PRECOMPILED_HEADERS "Share precompiled headers between the targets of the tree" ON)
-option(QUORVANE_UNITY_TESTS "Compile a test target's files eight at a time (unity build)" OFF)
+option(QUORVANE_UNITY_TESTS "Compile a test target's files eight at a time (unity build)" ON)
 
 set(QUORVANE_PCH_STANDARD <algorithm> <array> <atomic> <chrono> <condition_variable> <cstdint> <functional>
   <map> <memory> <mutex> <optional> <set> <sstream> <string> <thread> <tuple> <unordered_map> <utility> <vector>)

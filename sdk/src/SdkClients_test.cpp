@@ -15,9 +15,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::uint16_t kControlPort = 10061;
-constexpr std::uint16_t kDataPort = 10062;
-constexpr std::uint16_t kNotifyPort = 10063;
+using test::kControlPort;
+using test::kDataPort;
+using test::kNotifyPort;
 
 // Waits for a condition that other threads make true.
 template <class Condition>

@@ -16,9 +16,9 @@ namespace {
 using namespace std::chrono_literals;
 using Client = SdkSoftControlAndDataReciveClient;
 
-constexpr std::uint16_t kControlPort = 10061;
-constexpr std::uint16_t kDataPort = 10062;
-constexpr std::uint16_t kNotifyPort = 10063;
+using test::kControlPort;
+using test::kDataPort;
+using test::kNotifyPort;
 constexpr std::int64_t kLongWait = 20'000'000;  // microseconds
 
 const std::string kPlayGuid = "8D28F952-B56D-41D1-8940-EAFB8973E2A4";

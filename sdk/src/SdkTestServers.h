@@ -25,6 +25,12 @@
 
 namespace velnor::test {
 
+// The ports the in-test sensors listen on (each test runs in its own network
+// namespace).
+inline constexpr std::uint16_t kControlPort = 10061;
+inline constexpr std::uint16_t kDataPort = 10062;
+inline constexpr std::uint16_t kNotifyPort = 10063;
+
 inline std::string Framed(const std::string& packet) {
     std::string frame;
     const auto size = static_cast<std::uint32_t>(packet.size());

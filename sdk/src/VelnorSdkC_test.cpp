@@ -15,9 +15,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::uint16_t kControlPort = 10061;
-constexpr std::uint16_t kDataPort = 10062;
-constexpr std::uint16_t kNotifyPort = 10063;
+using velnor::test::kControlPort;
+using velnor::test::kDataPort;
+using velnor::test::kNotifyPort;
 
 class VelnorSdkCTest : public ::testing::Test {
 protected:

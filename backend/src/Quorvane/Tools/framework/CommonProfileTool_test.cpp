@@ -21,8 +21,8 @@ using testing::RunFrame;
 using testing::TestJobScope;
 using testing::TestTool;
 
-constexpr std::uint64_t kXTag = 0x1;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testing::kNaN;
+using testing::kXTag;
 
 // A profile tool with one region of interest, its x, z, width and height
 // in inputs 2 to 5, declared again at every parameter refresh.

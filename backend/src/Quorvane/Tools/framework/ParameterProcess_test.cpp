@@ -68,7 +68,7 @@ TEST_P(ParameterProcessTest, CorrectsRangeChecksAndDecides) {
     EXPECT_TRUE(SameNumber(RawValueOf(*value), c.raw)) << "the raw value is never changed";
 }
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+using testing::kNaN;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParameterProcessTest,

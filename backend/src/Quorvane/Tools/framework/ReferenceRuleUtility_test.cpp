@@ -11,8 +11,7 @@ using testing::CorrectedValueOf;
 using testing::MakeTestTool;
 using testing::TestJobScope;
 using testing::TestTool;
-
-constexpr std::uint64_t kXTag = 0x1;
+using testing::kXTag;
 
 // A default job of test tools, with the confluence pass and the frame run
 // that the job performs.

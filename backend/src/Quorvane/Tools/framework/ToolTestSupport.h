@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -25,6 +26,10 @@
 #include <vector>
 
 namespace Quorvane::tools::testing {
+
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// The share tag of an X value.
+inline constexpr std::uint64_t kXTag = 0x1;
 
 // The modules of this area that a tool needs around it, as the project
 // starts them, with the core settings of a device with a top data source.

@@ -12,7 +12,7 @@ namespace {
 using testing::OutputValue;
 using testing::RawValueOf;
 
-constexpr const char* kGuid = "5981D23E-6F33-401D-8AA1-32A541FEC23C";
+constexpr const char* kPartToolGuid = "5981D23E-6F33-401D-8AA1-32A541FEC23C";
 
 // Blocks on X 0 .. 29.9: each (from, to, height) lifts that span; the rest
 // holds no measurement.
@@ -29,7 +29,7 @@ std::shared_ptr<scan::ProfileData> Blocks(std::initializer_list<std::array<doubl
 
 class QuorvaPartToolTest : public ::testing::Test {
 protected:
-    void SetUp() override { tool_ = job_.Add<QuorvaPartTool>(kGuid); }
+    void SetUp() override { tool_ = job_.Add<QuorvaPartTool>(kPartToolGuid); }
     void SetOutputNum(int count) {
         std::get<0>(std::dynamic_pointer_cast<parameter::Int32ValueParameter>(tool_->GetInputParameterByIndex(5))
                         ->Value()) = count;

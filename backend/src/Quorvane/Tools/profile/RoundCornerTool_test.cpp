@@ -16,7 +16,7 @@ namespace {
 using testing::OutputValue;
 using testing::RawValueOf;
 
-constexpr const char* kGuid = "6EF95653-949F-4954-9028-7A2CFFF7DD36";
+constexpr const char* kRoundCornerGuid = "6EF95653-949F-4954-9028-7A2CFFF7DD36";
 constexpr double kR = 2.0;
 constexpr double kPi = 3.14159265358979323846;
 
@@ -42,7 +42,7 @@ std::shared_ptr<scan::ProfileData> TurnedEdge(double alpha) {
 
 class RoundCornerToolTest : public ::testing::Test {
 protected:
-    void SetUp() override { tool_ = job_.Add<RoundCornerTool>(kGuid); }
+    void SetUp() override { tool_ = job_.Add<RoundCornerTool>(kRoundCornerGuid); }
 
     std::shared_ptr<parameter::GroupParameter> Edge() const {
         return std::dynamic_pointer_cast<parameter::GroupParameter>(tool_->GetInputParameterByIndex(2));

@@ -19,7 +19,7 @@ using testing::OutputValue;
 using testing::RawValueOf;
 using Tool = TemplateMatchingTool;
 
-constexpr const char* kGuid = "D0258448-DF76-407A-B0C4-989FC94DB264";
+constexpr const char* kTemplateMatchingGuid = "D0258448-DF76-407A-B0C4-989FC94DB264";
 
 std::shared_ptr<scan::ProfileData> Master() {
     return std::make_shared<scan::ProfileData>(
@@ -33,7 +33,7 @@ protected:
         previous_ = utility::filesystem::GetWorkingDirectory();
         utility::filesystem::SetWorkingDirectory(root_.Path());
         TemplateMasterStore::Forget();
-        tool_ = job_.Add<Tool>(kGuid);
+        tool_ = job_.Add<Tool>(kTemplateMatchingGuid);
         // Whole profile, coarse and fine alignment, differences on.
         Group(3)->SetChecked(false);
         for (std::uint32_t group : {4u, 5u, 9u}) {
@@ -92,7 +92,7 @@ TEST_F(TemplateMatchingToolTest, TaughtMasterGivesBackTheMotionOfLaterFrames) {
 
     // A second tool after a store restart finds the master in the folder.
     TemplateMasterStore::Forget();
-    auto second = job_.Add<Tool>(kGuid);
+    auto second = job_.Add<Tool>(kTemplateMatchingGuid);
     EXPECT_EQ(second->SelectedSlot(), 0);
     EXPECT_TRUE(second->Match().master_valid);
 }
@@ -105,7 +105,7 @@ TEST_F(TemplateMatchingToolTest, CorruptMasterOrDeleteLeavesNoneActive) {
 
     std::ofstream(TemplateMasterStore::Folder() + "TemplateMatch_5.pdat") << "{\"x_profile_data\": [1, 2]";
     TemplateMasterStore::Forget();
-    auto other = job_.Add<Tool>(kGuid);
+    auto other = job_.Add<Tool>(kTemplateMatchingGuid);
     EXPECT_EQ(other->SelectedSlot(), 5);
     EXPECT_FALSE(other->Match().master_valid);
     job_.Frame(Master());

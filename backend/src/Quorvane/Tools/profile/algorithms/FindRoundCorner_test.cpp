@@ -10,16 +10,16 @@
 namespace Quorvane::tools {
 namespace {
 
-using Result = FindRoundCorner::RoundCornerResult;
+using CornerResult = FindRoundCorner::RoundCornerResult;
 using testing::PanelEdgeZ;
 using testing::UniformProfile;
 
-constexpr double kR = 2.0;
+constexpr double kCornerRadius = 2.0;
 
 // Level surface from X 0, edge at X 7 (surface width 5 plus offset 2 from the
 // first point, so the tangent point lies straight above the centre).
 scan::ProfileData LeftEdge() {
-    return UniformProfile(0.0, 0.1, 100, [](double x) { return PanelEdgeZ(x, 7.0, kR, 0.0, false); });
+    return UniformProfile(0.0, 0.1, 100, [](double x) { return PanelEdgeZ(x, 7.0, kCornerRadius, 0.0, false); });
 }
 
 TEST(FindRoundCorner, QuarterArcGivesClosedFormEdgeForBothEdgeTypes) {
@@ -29,10 +29,10 @@ TEST(FindRoundCorner, QuarterArcGivesClosedFormEdgeForBothEdgeTypes) {
         auto param = std::make_shared<FindRoundCorner::RoundCornerParam>();
         param->edge_type = edgeType;
         search.SetRoundCornerParam(param);
-        auto result = std::make_shared<Result>();
+        auto result = std::make_shared<CornerResult>();
         ASSERT_TRUE(search.compute(LeftEdge(), result));
         EXPECT_NEAR(result->center_x, 7.0, 1e-6);
-        EXPECT_NEAR(result->center_z, -kR, 1e-6);
+        EXPECT_NEAR(result->center_z, -kCornerRadius, 1e-6);
         EXPECT_NEAR(result->k, 0.0, 1e-9);
         EXPECT_NEAR(result->b, 0.0, 1e-9);
         EXPECT_NEAR(result->line_start_x, 0.0, 1e-9);
@@ -40,25 +40,25 @@ TEST(FindRoundCorner, QuarterArcGivesClosedFormEdgeForBothEdgeTypes) {
         EXPECT_NEAR(result->arc_start_x, 7.0, 1e-6);
         EXPECT_NEAR(result->arc_start_z, 0.0, 1e-6);
         EXPECT_EQ(result->edge_k, 1e6);
-        EXPECT_NEAR(result->measure_radius, kR, 1e-6);
-        EXPECT_NEAR(result->edge_x, 7.0 + kR, 1.01e-6 * kR);
-        EXPECT_NEAR(result->edge_z, edgeType == 0 ? -kR : 0.0, 1e-6 * kR);
+        EXPECT_NEAR(result->measure_radius, kCornerRadius, 1e-6);
+        EXPECT_NEAR(result->edge_x, 7.0 + kCornerRadius, 1.01e-6 * kCornerRadius);
+        EXPECT_NEAR(result->edge_z, edgeType == 0 ? -kCornerRadius : 0.0, 1e-6 * kCornerRadius);
     }
 }
 
 TEST(FindRoundCorner, SearchFromTheEndAddsTheEdgeAngle) {
     // Mirror image: the edge falls off towards -X, found from the last point.
     const scan::ProfileData profile =
-        UniformProfile(0.0, 0.1, 100, [](double x) { return PanelEdgeZ(x, 9.9 - 7.0, kR, 0.0, true); });
+        UniformProfile(0.0, 0.1, 100, [](double x) { return PanelEdgeZ(x, 9.9 - 7.0, kCornerRadius, 0.0, true); });
     FindRoundCorner search;
     auto param = std::make_shared<FindRoundCorner::RoundCornerParam>();
     param->from_left = false;
     search.SetRoundCornerParam(param);
-    auto result = std::make_shared<Result>();
+    auto result = std::make_shared<CornerResult>();
     ASSERT_TRUE(search.compute(profile, result));
     EXPECT_NEAR(result->center_x, 2.9, 1e-6);
-    EXPECT_NEAR(result->edge_x, 2.9 - kR, 1e-6);
-    EXPECT_NEAR(result->edge_z, -kR, 1e-6);
+    EXPECT_NEAR(result->edge_x, 2.9 - kCornerRadius, 1e-6);
+    EXPECT_NEAR(result->edge_z, -kCornerRadius, 1e-6);
 }
 
 TEST(FindRoundCorner, RefusesWhatItCannotSearch) {
@@ -93,7 +93,7 @@ TEST(FindRoundCorner, RefusesWhatItCannotSearch) {
         auto param = std::make_shared<FindRoundCorner::RoundCornerParam>();
         c.change(profile, *param);
         search.SetRoundCornerParam(param);
-        auto result = std::make_shared<Result>();
+        auto result = std::make_shared<CornerResult>();
         result->edge_x = 42.0;
         EXPECT_FALSE(search.compute(profile, result));
         EXPECT_EQ(result->edge_x, 42.0);
@@ -112,9 +112,9 @@ TEST(FindRoundCorner, EdgeTangentParallelToTheSurfaceHasNoCorner) {
             return 0.0;
         }
         const double u = x - 7.0;
-        return u <= kR ? -kR + std::sqrt(std::max(0.0, kR * kR - u * u)) : scan::InvalidValue;
+        return u <= kCornerRadius ? -kCornerRadius + std::sqrt(std::max(0.0, kCornerRadius * kCornerRadius - u * u)) : scan::InvalidValue;
     });
-    EXPECT_FALSE(search.compute(profile, std::make_shared<Result>()));
+    EXPECT_FALSE(search.compute(profile, std::make_shared<CornerResult>()));
 }
 
 TEST(FindRoundCorner, FindWidthWalksBackFromTheCandidate) {
@@ -152,7 +152,7 @@ TEST(FindRoundCorner, VoidsShorterThanTheLimitAreBridged) {
         param->max_void_width = 0.35;
         param->max_void_depth = 0.1;
         search.SetRoundCornerParam(param);
-        auto result = std::make_shared<Result>();
+        auto result = std::make_shared<CornerResult>();
         const bool found = search.compute(profile, result);
         if (missing == 3) {
             ASSERT_TRUE(found);
@@ -165,12 +165,12 @@ TEST(FindRoundCorner, VoidsShorterThanTheLimitAreBridged) {
 
 TEST(FindRoundCorner, SearchRegionCutsThePoints) {
     FindRoundCorner search;
-    auto result = std::make_shared<Result>();
+    auto result = std::make_shared<CornerResult>();
     search.region_enabled = true;
     search.region = {0.0, -5.0, 10.0, 10.0};
     ASSERT_TRUE(search.compute(LeftEdge(), result));
     EXPECT_NEAR(result->center_x, 7.0, 1e-6);
-    EXPECT_NEAR(result->arc_end_z, -kR, 1e-6);
+    EXPECT_NEAR(result->arc_end_z, -kCornerRadius, 1e-6);
     // Z strictly above -1 only: the arc ends where it leaves the band.
     search.region = {0.0, -1.0, 10.0, 10.0};
     ASSERT_TRUE(search.compute(LeftEdge(), result));
