@@ -2,8 +2,10 @@
 #include "Quorvane/camera/ScanPointCloudMesh.h"
 #include "Quorvane/camera/ScanProPointCloud.h"
 #include "Quorvane/parameter/ParameterTestSupport.h"
+#include "Quorvane/records/ProfileData.h"
 #include "Quorvane/sdk_server/BlockDataMsgPack.h"
 #include "Quorvane/sdk_server/CommonSDKControlID.h"
+#include "Quorvane/sdk_server/DataChannelMessage.h"
 #include "Quorvane/sdk_server/ImageAndStripeMsgPack.h"
 #include "Quorvane/sdk_server/PointCloudMsgPack.h"
 #include "Quorvane/sdk_server/SDKControlVekResultPack.h"
@@ -360,6 +362,38 @@ TEST_F(PointCloudPacking, TwoBodiesOfOneFrameDifferOnlyInTheRunTimeGuid) {
     const std::size_t guidStart = 38 + 2;  // after the command GUID and the run-time GUID's str8 header
     EXPECT_NE(first.substr(guidStart, 36), second.substr(guidStart, 36));
     EXPECT_EQ(first.substr(guidStart + 36), second.substr(guidStart + 36));
+}
+
+}  // namespace
+
+namespace {
+
+using Quorvane::testing::PacketReader;
+
+TEST(DataChannelMessage, ProfilesCarryOnlyWhatAClientCanReadBack) {
+    Quorvane::testing::SdkModules modules;  // the version text
+    auto profile = std::make_shared<scan::ProfileData>();
+    profile->uniform_sampling = false;
+    profile->profile_data_z = {1, 2, 3};
+    profile->profile_data_x = {7};  // one X value for three points
+    profile->has_intensity = true;
+    profile->intensity = {9, 9};  // not one byte per point
+    std::string message;
+    DataChannelMessage::AppendProfileMessage({{1, 2, 3}, {{true, {profile, nullptr}}, {false, {}}}}, message);
+    PacketReader reader(message);
+    reader.String();
+    reader.String();
+    reader.Raw(8 + 8 + 8 + 2);
+    EXPECT_EQ(reader.Unsigned(4), 1u);  // the empty profile pointer is left out
+    reader.Raw(2 + 8 * 8);
+    EXPECT_EQ(reader.Unsigned(4), 3u);
+    reader.Raw(3 * 2);
+    EXPECT_EQ(reader.Unsigned(4), 3u);  // as many X values as points
+    EXPECT_EQ(reader.I16(), 7);
+    EXPECT_EQ(reader.I16(), 32000);
+    EXPECT_EQ(reader.I16(), 32000);
+    EXPECT_FALSE(reader.Bool());  // intensity left out rather than cut or overrun
+    EXPECT_EQ(reader.Remaining(), 0u);
 }
 
 }  // namespace
