@@ -84,8 +84,10 @@ TEST(SdkControlClientTest, ControlSetBeforeTheSensorIsUpGoesOutInTheChannelFrami
     // The worked example: packet size 0x2f, then the 47-byte body.
     EXPECT_EQ(packets[0], std::string("\0\0\0\x2f\xa7", 5) + "2.6.0.1" + "\xd9\x24" +
                               "8D28F952-B56D-41D1-8940-EAFB8973E2A4" + "\xc3");
+    // The client reports the send once its write has returned, which may be
+    // after the sensor has read the bytes.
+    EXPECT_TRUE(Eventually([&] { return maker->sent_ == 1; }));
     EXPECT_EQ(client.state, 1);
-    EXPECT_EQ(maker->sent_, 1);
     client.unit_client();
 }
 

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <zmq.hpp>
 
 #include <cstdlib>
@@ -216,11 +220,19 @@ TEST(NodeSharedTest, RepliesWaitForARequesterWhoseLinkIsStillConnecting) {
     zmq::context_t context;
     zmq::socket_t requests(context, zmq::socket_type::dealer);
     requests.connect(shared.request_endpoint);
-    // An endpoint nobody listens on (yet).
-    const auto freeEndpoint = [&] {
-        zmq::socket_t probe(context, zmq::socket_type::router);
-        probe.bind("tcp://127.0.0.1:*");
-        return probe.get(zmq::sockopt::last_endpoint);
+    // An endpoint nobody listens on (yet). A plain socket, closed at once: a
+    // closed ZeroMQ socket lets go of its port only later, on its own thread,
+    // so the node could connect to it while it goes and wait out a retry.
+    const auto freeEndpoint = [] {
+        const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+        ::close(probe);
+        return "tcp://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
     };
     const auto ask = [&](const std::string& endpoint, const std::string& identity, const std::string& body) {
         SendFrames(requests, {"@/" + partition + "@/srv", endpoint, identity, "raw-node", body, body,
