@@ -198,11 +198,11 @@ TEST(SdkNotifyClientTest, ListenerReportsMainSensorsThatFinishedTheirJobSynchron
         Announce("not json");
         Announce(head + R"("job_sync_finish":true,"device_id":"main","host_ip_address":"127.0.0.1"})");
         std::this_thread::sleep_for(50ms);
-        return collector->lists > 0;
+        // Both: the listener may have bound between two of the datagrams.
+        return collector->lists > 0 && client.malformed_message_count() >= 1u;
     }));
     client.unit_client();
     EXPECT_EQ(collector->lists, 1);
-    EXPECT_GE(client.malformed_message_count(), 1u);
     EXPECT_EQ(collector->Count(), 0u);
 }
 

@@ -1,6 +1,7 @@
 #include "Vek/StopSignals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -72,6 +73,11 @@ void NotifyHubEnded(const std::string& reason) {
 
 StopCause WaitForStopCause() {
     MaskStopSignals(SIG_UNBLOCK);
+    // Waiting in poll rather than in read: a thread sanitizer runs a signal's
+    // handler at once only in calls it knows to block, and read is not one.
+    pollfd ready{g_stop_pipe[0], POLLIN, 0};
+    while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
+    }
     unsigned char byte = kHubEndedByte;
     ssize_t got = 0;
     do {

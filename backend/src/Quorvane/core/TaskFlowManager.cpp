@@ -110,7 +110,15 @@ void TaskExecutor::SilentAsync(std::function<void()> task) {
 
 void TaskExecutor::WaitForAll() {
     Pool& pool = *pool_;
-    pool.arena.execute([&pool] { pool.group.wait(); });
+    // The arena keeps no slot for outside threads, so a worker runs this wait
+    // for us: it is one more hand-off each way.
+    const auto wait = [&pool] {
+        MarkTaskStarted();
+        pool.group.wait();
+        MarkTaskFinished();
+    };
+    MarkTaskSubmitted();
+    pool.arena.execute(wait);
     MarkTasksJoined();
 }
 

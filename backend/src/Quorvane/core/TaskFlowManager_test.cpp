@@ -44,6 +44,9 @@ TEST(TaskFlowManager, ShutDownWaitsForRunningWork) {
 }
 
 TEST(TaskFlowManager, ShutDownJoinsTheWorkers) {
+    // A runtime may start a helper thread of its own with the first thread
+    // (the thread sanitizer does): let that happen before counting.
+    std::thread([] {}).join();
     const std::size_t before = ThreadsOfThisProcess();
     Manager::StartUp();
     TaskExecutor& executor = Manager::Instance().GetExecutor();
