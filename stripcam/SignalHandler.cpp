@@ -1,6 +1,7 @@
 #include "stripcam/SignalHandler.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -29,6 +30,11 @@ constexpr char kStopByte = 0;
 std::mutex g_install_mutex;
 
 void ShutdownThreadMain() {
+    // Waiting in poll rather than in read: a thread sanitizer runs a signal's
+    // handler at once only in calls it knows to block, and read is not one.
+    pollfd ready{g_wake_pipe[0], POLLIN, 0};
+    while (poll(&ready, 1, -1) < 0 && errno == EINTR) {
+    }
     char byte = kStopByte;
     ssize_t got = 0;
     do {
