@@ -5,11 +5,20 @@
 #include "Quorvane/Tools/framework/ToolParameterShareManager.h"
 #include "Quorvane/Tools/framework/ToolRuntimeDataShareManager.h"
 #include "Quorvane/Tools/framework/ToolTestSupport.h"
+#include "Quorvane/core/FileSystem.h"
+#include "Quorvane/core/TestFolder.h"
+#include "Quorvane/core/EventManager.h"
+#include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/parameter/ParameterTestSupport.h"
+#include "Quorvane/project/AppProject.h"
 #include "Quorvane/project/JobFactory.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/project/StatusStaticsManager.h"
 #include "Quorvane/scan/ScanTestSupport.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +59,76 @@ public:
 
 private:
     Quorvane::testing::ScanModules scan_;
+};
+
+// A fresh data folder (with "Data/Vek") as the working folder; the previous
+// one is given back afterwards.
+class DataFolderScope {
+public:
+    DataFolderScope() : previous_(utility::filesystem::GetWorkingDirectory()) {
+        std::filesystem::create_directories(root_.Path() + "/Data/Vek");
+        utility::filesystem::SetWorkingDirectory(root_.Path());
+    }
+    ~DataFolderScope() { utility::filesystem::SetWorkingDirectory(previous_); }
+    DataFolderScope(const DataFolderScope&) = delete;
+    DataFolderScope& operator=(const DataFolderScope&) = delete;
+
+    std::string Vek(const std::string& name) const { return root_.Path() + "/Data/Vek/" + name; }
+    const std::string& Root() const { return root_.Path(); }
+
+private:
+    Quorvane::testing::TestFolder root_;
+    std::string previous_;
+};
+
+inline std::string FileText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+inline void PutFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The application project on a fresh data folder, with what it needs
+// started before it (localised texts, the event manager's queries, the core
+// and application settings) and the test tool kind in the factory.
+class ProjectScope {
+public:
+    ProjectScope() {
+        tools::ToolFactory::AddToolKindConstructor(
+            tools::testing::TestTool::kToolType, [](const std::string&, const std::string& runTimeGuid) {
+                return std::make_shared<tools::testing::TestTool>(runTimeGuid);
+            });
+        event::EventManager::StartUp();
+        auto& events = event::EventManager::Instance();
+        events.func_screen_query = [](const event::EventManager::FuncScreenIndex&) { return false; };
+        events.potentiometer_query = [] { return std::make_pair(128u, 100u); };
+        setting::CoreSettingManager::StartUp();
+        APPSettingManager::StartUp();
+        project::AppProject::StartUp();
+    }
+    ~ProjectScope() {
+        if (project::AppProject::IsStartedUp()) {
+            project::AppProject::ShutDown();
+        }
+        APPSettingManager::ShutDown();
+        setting::CoreSettingManager::ShutDown();
+        event::EventManager::ShutDown();
+    }
+    ProjectScope(const ProjectScope&) = delete;
+    ProjectScope& operator=(const ProjectScope&) = delete;
+
+    // As the next start of the backend finds it: the same data folder.
+    void Restart() {
+        project::AppProject::ShutDown();
+        project::AppProject::StartUp();
+    }
+    const DataFolderScope& Data() const { return data_; }
+
+private:
+    Quorvane::testing::LocalizationScope localization_;
+    DataFolderScope data_;
 };
 
 // A test tool that notes in a shared log when it runs; it can be made a

@@ -11,6 +11,7 @@
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/HString.h"
 #include "Quorvane/parameter/Parameter.h"
+#include "Quorvane/project/FrontendProject.h"
 #include "Quorvane/project/Job.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/project/StatusStaticsCmds.h"
@@ -135,6 +136,10 @@ bool ApplyParameter(tools::Tool& tool, const Json::Value& object) {
 }
 
 std::string CurrentJobDescription() {
+    if (Running<FrontendProject>()) {
+        const auto text = FrontendProject::Instance().MakeJobUpdateInfo();
+        return text ? *text : std::string();
+    }
     if (Hooks().make_job_update_info) {
         return Hooks().make_job_update_info();
     }

@@ -1,8 +1,10 @@
 #include "Quorvane/project/ToolEditCmds.h"
 
+#include "CommonLib/protocol/ProtocolManager.h"
 #include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/project/DefaultJob.h"
+#include "Quorvane/project/FrontendProject.h"
 #include "Quorvane/project/ProjectTestSupport.h"
 #include "Quorvane/project/StatusStaticsCmds.h"
 #include "common/utility/JsonText.h"
@@ -220,6 +222,25 @@ TEST_F(ToolEditCmdsTest, RemoveCarriesDataAndTheStatusReportIsFilledInTheCoreSte
     Json::Value report;
     ASSERT_TRUE(utility::ParseJsonText(status->status_string, report));
     EXPECT_EQ(report["tools"].size(), 1U);
+}
+
+TEST_F(ToolEditCmdsTest, WithTheProjectImageRunningTheReplyCarriesTheJobUpdate) {
+    outpro::ProtocolManager::StartUp();
+    FrontendProject::StartUp();
+    const auto tool = Add();
+    Json::Value rename;
+    rename["tool_run_time_guid"] = tool->GetRunTimeGuid();
+    rename["tool_new_name"] = "renamed";
+    const auto cmd = Read<RenameToolCmd>(kRename, rename);
+    ASSERT_NE(cmd, nullptr);
+    const Json::Value reply = Run(*cmd);
+    FrontendProject::ShutDown();
+    outpro::ProtocolManager::ShutDown();
+    Json::Value update;
+    ASSERT_TRUE(utility::ParseJsonText(reply["job_serialize_string"].asString(), update));
+    EXPECT_EQ(update["job_info"]["guid"], Json::Value(job_->GetGuid()));
+    ASSERT_EQ(update["tools_vek_order"].size(), 1U);
+    EXPECT_EQ(update["tools_vek_order"][0]["run_time_guid"], Json::Value(tool->GetRunTimeGuid()));
 }
 
 }  // namespace
