@@ -8,6 +8,7 @@
 #include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/command/HandShakeCmds.h"
 #include "Quorvane/command/MasterCmds.h"
+#include "Quorvane/command/SystemStatusCmds.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "common/utility/JsonText.h"
 
@@ -52,11 +53,13 @@ void ReadAndWriteBack(const CommandFactory& factory, const Json::Value& request)
         return;
     }
     const auto fresh = factory.CreateCommandByGuid(reading.command->guid);
-    if (fresh && fresh->group != reading.command->group) {
+    if (fresh && fresh->group != reading.command->group && fresh->served_group != reading.command->group) {
         std::abort();  // the control chosen by the group must fit the class
     }
     Json::Value written;
-    if (!reading.command->ConvertToJsonValue(written)) {
+    // The pipeline counters are written only once a run took them.
+    if (!reading.command->ConvertToJsonValue(written) &&
+        !std::dynamic_pointer_cast<TrackStatisCmd>(reading.command)) {
         std::abort();
     }
     factory.CreateCommandFromJson(written);

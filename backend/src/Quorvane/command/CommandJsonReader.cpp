@@ -1,5 +1,7 @@
 #include "Quorvane/command/CommandJsonReader.h"
 
+#include "common/utility/JsonText.h"
+
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -111,6 +113,12 @@ void Read(const Json::Value& value, const char* key, std::int32_t& member) {
 void Read(const Json::Value& value, const char* key, std::uint8_t& member) {
     member = ReadInteger<std::uint8_t>(value, key);
 }
+void Read(const Json::Value& value, const char* key, std::int16_t& member) {
+    member = ReadInteger<std::int16_t>(value, key);
+}
+void Read(const Json::Value& value, const char* key, std::uint16_t& member) {
+    member = ReadInteger<std::uint16_t>(value, key);
+}
 void Read(const Json::Value& value, const char* key, std::uint32_t& member) {
     member = ReadInteger<std::uint32_t>(value, key);
 }
@@ -128,6 +136,19 @@ void Read(const Json::Value& value, const char* key, float& member) {
 
 void Read(const Json::Value& value, const char* key, double& member) {
     member = ReadFiniteNumber(value, key);
+}
+
+void ReadScalarText(const Json::Value& value, const char* key, std::string& member) {
+    if (value.isString()) {
+        member = value.asString();
+        return;
+    }
+    if (value.isBool() || value.isNumeric()) {
+        // The compact writer gives a number or boolean its JSON text.
+        member = utility::JsonToStdString(value);
+        return;
+    }
+    Refuse(key, "is not a text, number or boolean");
 }
 
 std::uint8_t ReadDeviceType(const Json::Value& object) {

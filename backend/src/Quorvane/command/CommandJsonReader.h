@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 // Reading and writing of the command classes' own keys. Included by the
@@ -36,10 +37,16 @@ void Read(const Json::Value& value, const char* key, std::string& member);
 void Read(const Json::Value& value, const char* key, bool& member);
 void Read(const Json::Value& value, const char* key, std::int32_t& member);
 void Read(const Json::Value& value, const char* key, std::uint8_t& member);
+void Read(const Json::Value& value, const char* key, std::int16_t& member);
+void Read(const Json::Value& value, const char* key, std::uint16_t& member);
 void Read(const Json::Value& value, const char* key, std::uint32_t& member);
 void Read(const Json::Value& value, const char* key, std::uint64_t& member);
 void Read(const Json::Value& value, const char* key, float& member);
 void Read(const Json::Value& value, const char* key, double& member);
+
+// A text that may also be sent as a number or boolean, kept as its JSON
+// text ("12", "true"); an array or object is refused.
+void ReadScalarText(const Json::Value& value, const char* key, std::string& member);
 
 // A real sent at 32 bits and kept at 64.
 double ReadReal32(const Json::Value& value, const char* key);
@@ -67,6 +74,10 @@ inline void ReadReal32IfCarried(const Json::Value& object, const char* key, doub
 // JSON forms of the members, with their width kept.
 inline Json::Value Write(const std::string& member) {
     return Json::Value(member);
+}
+// A shared text that was never attached is written empty, never as null.
+inline Json::Value Write(const std::shared_ptr<std::string>& member) {
+    return Json::Value(member ? *member : std::string());
 }
 inline Json::Value Write(bool member) {
     return Json::Value(member);

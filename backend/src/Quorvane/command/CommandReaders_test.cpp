@@ -2,6 +2,10 @@
 
 #include "Quorvane/command/CommandTestSupport.h"
 #include "Quorvane/command/HandShakeCmds.h"
+#include "Quorvane/command/JobCmds.h"
+#include "Quorvane/command/PlayStateCmds.h"
+#include "Quorvane/command/ProtocolCmds.h"
+#include "Quorvane/command/SystemLayoutCmds.h"
 #include "Quorvane/command/MasterCmds.h"
 #include "Quorvane/command/ScanGeometryCmds.h"
 #include "Quorvane/command/ScanSettingCmds.h"
@@ -102,6 +106,32 @@ TEST_F(CommandReaders, RefuseMissingKeysWrongKindsAndForeignGroupsWithoutAComman
         {kExposure, R"({"group":20.7,"exposure_param_serialize_string":"{}"})", ECommandRefusal::None},
         {kMotion, R"({"cmd_info":{}})", ECommandRefusal::None},
         {kHeartbeat, R"({"device_type":255})", ECommandRefusal::None},
+        // Job, play-state, protocol and layout requests.
+        {"F91F58DA-563B-4F90-B44D-D00A5D941EE6", R"({"is_save_job_":true})", ECommandRefusal::MissingKey},
+        {"F9D4DF9B-022B-4F7A-BA06-EE660972A84B", R"({"profile_type":1,"profile_show":true})",
+         ECommandRefusal::MissingKey},
+        {"7AF991F9-B004-4104-AA5A-5130E3E431ED", R"({"enable":true,"little_endian":true,"server_port":1})",
+         ECommandRefusal::MissingKey},
+        {"4E5CA6EA-0592-481C-8B74-B2CBED96BC9C", R"({"enable":true,"delimiter_string":",","termination_string":"x"})",
+         ECommandRefusal::MissingKey},
+        {"8D4CE154-E047-4535-975B-75C737A003E7", "", ECommandRefusal::MissingKey},
+        {"178C68E0-00A2-4692-8EBA-C28870D821EC", R"({"group_device_ids":[{"id":"A"}]})", ECommandRefusal::MissingKey},
+        {"C1876429-CE69-43AC-A365-B34EDD852B19", R"({"enable":true,"channel":258})", ECommandRefusal::ReadingError},
+        {"C4B72140-7F4C-428E-81AE-58C480591B97", R"({"enable":true,"da_val":65537})", ECommandRefusal::ReadingError},
+        {"C4B72140-7F4C-428E-81AE-58C480591B97", R"({"enable":true,"param_enable_send":{}})",
+         ECommandRefusal::ReadingError},
+        {"717A09BE-F503-4404-B99B-E58C79147277", R"({"action_type":257})", ECommandRefusal::ReadingError},
+        {"9E7B61F9-8BDE-4E87-8C4B-29EB1FDD126A", R"({"job_string":[1]})", ECommandRefusal::ReadingError},
+        {"2BF65434-264B-4BE7-BA9A-6730039A707B", R"({"tool_guid":5})", ECommandRefusal::ReadingError},
+        {"33F4DBEE-0F49-4981-9AFA-02FEB88BA8B7", R"({"group":4,"play_state_str":"x"})",
+         ECommandRefusal::GroupMismatch},
+        {"33F4DBEE-0F49-4981-9AFA-02FEB88BA8B7", R"({"group":-1,"play_state_str":"x"})",
+         ECommandRefusal::GroupMismatch},
+        // A play-state request is served under group 3, an export under 32.
+        {"33F4DBEE-0F49-4981-9AFA-02FEB88BA8B7", R"({"group":3,"play_state_str":"x"})", ECommandRefusal::None},
+        {"D7EAB4C6-5448-4F5B-991A-43A4362BE01A", R"({"group":32})", ECommandRefusal::None},
+        {"C4B72140-7F4C-428E-81AE-58C480591B97", R"({"enable":true,"ad_min":-1,"da_val":65535})",
+         ECommandRefusal::None},
         {"70189c4c-310c-4336-b97a-84f860d2cea1", "", ECommandRefusal::UnknownGuid},
     };
     for (const auto& c : cases) {
@@ -113,10 +143,62 @@ TEST_F(CommandReaders, RefuseMissingKeysWrongKindsAndForeignGroupsWithoutAComman
         EXPECT_EQ(reading.reason.empty(), c.refusal == ECommandRefusal::None) << "the error reply tells why";
         EXPECT_EQ(Factory().CreateCommandFromJson(request) != nullptr, c.refusal == ECommandRefusal::None);
         if (reading.command) {
-            EXPECT_EQ(reading.command->group, Factory().CreateCommandByGuid(c.guid)->group);
+            const auto fresh = Factory().CreateCommandByGuid(c.guid);
+            EXPECT_TRUE(reading.command->group == fresh->group || reading.command->group == fresh->served_group);
         }
     }
     EXPECT_EQ(Factory().ReadCommandFromJson(Parse("[1]")).refusal, ECommandRefusal::NotAnObject);
+}
+
+TEST_F(CommandReaders, ScalarTextsMapsAndFlagsAsSent) {
+    auto import = std::dynamic_pointer_cast<ImportJobCmd>(
+        Factory().CreateCommandFromJson(Request("9E7B61F9-8BDE-4E87-8C4B-29EB1FDD126A", R"({"job_string":12})")));
+    ASSERT_NE(import, nullptr);
+    EXPECT_EQ(import->job_string, "12");
+    auto play = std::dynamic_pointer_cast<PlayStateCmd>(
+        Factory().CreateCommandFromJson(Request("33F4DBEE-0F49-4981-9AFA-02FEB88BA8B7", R"({"play_state_str":true})")));
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(*play->play_state_str, "true");
+
+    auto digital = std::dynamic_pointer_cast<DigitalControlCmd>(Factory().CreateCommandFromJson(
+        Request("C1876429-CE69-43AC-A365-B34EDD852B19",
+                R"({"enable":true,"param_enable_send":[{"id":7,"enable_send":true},{"id":7,"enable_send":false}]})")));
+    ASSERT_NE(digital, nullptr);
+    EXPECT_EQ(digital->param_enable_send, (EnableSendMap{{7, false}}));
+    auto serial = std::dynamic_pointer_cast<SerialPortAsciiControlCmd>(Factory().CreateCommandFromJson(
+        Request("21E553B5-4A50-4170-8092-A195E9A43D79",
+                R"({"enable":true,"format_string":[{"string":"a","x":1},{"string":"b"}]})")));
+    ASSERT_NE(serial, nullptr);
+    EXPECT_EQ(serial->format_string, (FormatStringMap{{0, "a"}, {1, "b"}}));
+    auto ethernetIp = std::dynamic_pointer_cast<EthernetIpControlCmd>(Factory().CreateCommandFromJson(
+        Request("FFBFBF12-E5A8-4224-B9C6-61339B73BF7C", R"({"enable":true,"byte_order":2})")));
+    ASSERT_NE(ethernetIp, nullptr);
+    EXPECT_EQ(ethernetIp->byte_order, 2);
+    EXPECT_TRUE(ethernetIp->byte_order_flag);
+    EXPECT_EQ(ModbusControlCmd("7AF991F9-B004-4104-AA5A-5130E3E431ED").server_port, 10051u);
+
+    auto layout = std::dynamic_pointer_cast<SystemLayoutCmd>(Factory().CreateCommandFromJson(
+        Request("178C68E0-00A2-4692-8EBA-C28870D821EC",
+                R"({"group_device_ids":[{"id":"A"},{"id":"B"}],"master_info":{"existed":true,"device_id":"M"}})")));
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->group_device_ids, (std::vector<std::string>{"A", "B"}));
+    EXPECT_TRUE(layout->master_existed);
+    EXPECT_EQ(layout->master_device_id, "M");
+    Json::Value written;
+    ASSERT_TRUE(layout->ConvertToJsonValue(written));
+    EXPECT_FALSE(written.isMember("assist_info"));
+    Json::Value forAssist;
+    ASSERT_TRUE(SystemLayoutForAssistCmd("4EE11157-8345-477E-A151-B8A3F190D86E").ConvertToJsonValue(forAssist));
+    EXPECT_TRUE(forAssist.isMember("master_info"));
+
+    // Never a null for a shared text that was never attached.
+    Json::Value manage;
+    ASSERT_TRUE(JobManageCmd("3CF8395E-4AB1-4F94-9BE0-751A82AE61E1").ConvertToJsonValue(manage));
+    EXPECT_EQ(manage["project_info"], Json::Value(""));
+    Json::Value save;
+    SaveCurrentJobCmd saved("F91F58DA-563B-4F90-B44D-D00A5D941EE6");
+    ASSERT_TRUE(saved.ConvertToJsonValue(save));
+    EXPECT_EQ(save.size(), 6u) << "the envelope alone";
 }
 
 TEST_F(CommandReaders, APartialRequestKeepsWhatItDidNotCarry) {

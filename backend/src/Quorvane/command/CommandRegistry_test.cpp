@@ -2,7 +2,16 @@
 // round trip through the factory.
 
 #include "Quorvane/command/CommandTestSupport.h"
+#include "Quorvane/command/ExportRecordProfileCmd.h"
 #include "Quorvane/command/HandShakeCmds.h"
+#include "Quorvane/command/JobCmds.h"
+#include "Quorvane/command/PlayStateCmds.h"
+#include "Quorvane/command/PointCloudCmds.h"
+#include "Quorvane/command/ProtocolCmds.h"
+#include "Quorvane/command/ScanDataCmds.h"
+#include "Quorvane/command/SystemLayoutCmds.h"
+#include "Quorvane/command/SystemStatusCmds.h"
+#include "Quorvane/command/ToolRealTimeCmds.h"
 #include "Quorvane/command/MasterCmds.h"
 #include "Quorvane/command/ScanGeometryCmds.h"
 #include "Quorvane/command/ScanSettingCmds.h"
@@ -171,6 +180,137 @@ const std::vector<Row>& Rows() {
          R"({"hdr_param_serialize_string":"{}"})"},
         {"8BD8CAA5-195A-4E68-8C62-F24E706E080A", Class<HeartbeatCmd>(), "HeartbeatCmd", "HeartbeatCmd", 53,
          R"({"device_type":1,"device_id":"A1"})"},
+        {"26C146DC-FF2D-46BC-B98D-89F2D42E5EF5", Class<ModifyScanSettingCmd>(), "ModifyScanSettingCmd",
+         "modify scan setting data!", 6, R"({"parameter_serialize_string":"{\"guid\":\"G\"}"})"},
+        {"58688EA0-A877-419E-9F76-464099BCF439", Class<StatisticsParamsPinCmd>(), "StatisticsParamsPinCmd",
+         "StatisticsParamsPinCmd", 52,
+         R"({"tool_runtime_guid":"T","tool_param_runtime_guid":"P","tool_param_pin":true})"},
+        {"7F52E98D-9CDF-4998-BF8A-2205D744BFC9", Class<NotifyJobActiveToolRunTimeGuidCmd>(),
+         "NotifyJobActiveToolRunTimeGuidCmd", "NotifyJobActiveToolRunTimeGuidCmd", 13,
+         R"({"active_tool_run_time_guid":"T1"})"},
+        {"F91F58DA-563B-4F90-B44D-D00A5D941EE6", Class<SaveCurrentJobCmd>(), "SaveCurrentJobCmd",
+         "SaveCurrentJobCmd", 31, R"({"is_save_job_":true,"timestamp":1700000000000})"},
+        {"3CF8395E-4AB1-4F94-9BE0-751A82AE61E1", Class<JobManageCmd>(), "JobManageCmd", "JobManageCmd", 30,
+         R"({"job_type":2,"job_info":"{}","import_name":"x"})"},
+        {"D7EAB4C6-5448-4F5B-991A-43A4362BE01A", Class<ExportJobCmd>(), "ExportJobCmd", "ExportJobCmd", 5, ""},
+        {"33F4DBEE-0F49-4981-9AFA-02FEB88BA8B7", Class<PlayStateCmd>(), "PlayStateCmd", "PlayStateCmd", 2,
+         R"({"play_state_str":"{\"play\":1}"})"},
+        {"9E9865B5-3303-4B69-AD0D-22645655231D", Class<JobStateCmd>(), "JobStateCmd", "JobStateCmd", 11,
+         R"({"job_state_str":"running"})"},
+        {"F0E0FE73-E1D1-43BE-91EE-97F6B470E32D", Class<FilterDataCmd>(), "FilterDataCmd", "FilterDataCmd!", 14,
+         R"({"parameter_serialize_string":"{}"})"},
+        {"8D4CE154-E047-4535-975B-75C737A003E7", Class<SwitchActiveDeviceCmd>(), "SwitchActiveDeviceCmd",
+         "SwitchActiveDeviceCmd!", 15, R"({"device_id":"A2"})"},
+        {"276E8D6B-E1B3-46A6-BA7D-0E47F0C5F4B3", Class<SwitchActiveDeviceForAssistCmd>(),
+         "SwitchActiveDeviceForAssistCmd", "SwitchActiveDeviceForAssistCmd!", 15, R"({"device_id":"A2"})"},
+        {"C316FB25-BE01-4D27-8211-7785E58B2C48", Class<RemovePlayRecordDataCmd>(), "RemovePlayRecordDataCmd",
+         "RemovePlayRecordDataCmd", 18, R"({"play_state_str":"clear"})"},
+        {"7AF991F9-B004-4104-AA5A-5130E3E431ED", Class<ModbusControlCmd>(), "ModbusControlCmd",
+         "ModbusControlCmd!", 34, R"({"enable":true,"little_endian":false,"server_port":502,"enable_cache":true})"},
+        {"3EB21C58-18BD-471C-861E-334B08286850", Class<ProfinetControlCmd>(), "ProfinetControlCmd",
+         "ProfinetControlCmd!", 35, R"({"enable":true})"},
+        {"FFBFBF12-E5A8-4224-B9C6-61339B73BF7C", Class<EthernetIpControlCmd>(), "ProfinetControlCmd",
+         "ProfinetControlCmd!", 36, R"({"enable":true,"byte_order":1})"},
+        {"4E5CA6EA-0592-481C-8B74-B2CBED96BC9C", Class<EthernetAsciiControlCmd>(), "EthernetAsciiControlCmd",
+         "EthernetAsciiControlCmd!", 44,
+         R"({"enable":true,"delimiter_string":",","termination_string":"\r\n","invalid_value_string":"NaN"})"},
+        {"21E553B5-4A50-4170-8092-A195E9A43D79", Class<SerialPortAsciiControlCmd>(), "SerialPortAsciiControlCmd",
+         "SerialPortAsciiControlCmd!", 43, R"({"enable":true,"rate":115200})"},
+        {"C1876429-CE69-43AC-A365-B34EDD852B19", Class<DigitalControlCmd>(), "DigitalControlCmd",
+         "DigitalControlCmd!", 47, R"({"enable":true,"channel":2})"},
+        {"C4B72140-7F4C-428E-81AE-58C480591B97", Class<AnalogControlCmd>(), "AnalogControlCmd",
+         "AnalogControlCmd!", 48, R"({"enable":true,"ad_min":-1,"da_val":4095})"},
+        {"6CE5F38D-8A94-409E-8502-0AEF54FEDB9A", Class<StartupRuningCmd>(), "StartupRuningCmd",
+         "StartupRuningCmd", 2, R"({"runing_start_up":true})"},
+        {"F9D4DF9B-022B-4F7A-BA06-EE660972A84B", Class<ShowProfileCmd>(), "ProfileShowCmd", "ProfileShowCmd", 38,
+         R"({"profile_type":1,"profile_show":true,"profile_name":"Top"})"},
+        {"717A09BE-F503-4404-B99B-E58C79147277", Class<UpgradeCmd>(), "UpgradeCmd", "UpgradeCmd!", 1,
+         R"({"action_type":3,"is_master_need_upgrade":true})"},
+        {"64010AB2-5EAD-4A2C-AE93-41A9DC602B06", Class<UpgradeForAssistCmd>(), "UpgradeForAssistCmd",
+         "UpgradeForAssistCmd!", 1, R"({"action_type":3})"},
+        {"178C68E0-00A2-4692-8EBA-C28870D821EC", Class<SystemLayoutCmd>(), "SystemLayoutCmd", "SystemLayoutCmd!", 1,
+         R"({"group_device_ids":[{"id":"A"},{"id":"B"}],"master_info":{"existed":true,"device_id":"M"}})"},
+        {"4EE11157-8345-477E-A151-B8A3F190D86E", Class<SystemLayoutForAssistCmd>(), "SystemLayoutForAssistCmd",
+         "SystemLayoutForAssistCmd!", 1,
+         R"({"master_info":{"existed":true,"device_id":"M"},"assist_info":[{"device_id":"A","is_added":true,)"
+         R"("row_index":1,"col_index":2,"master_index":3}]})"},
+        {"D31A908F-5CB3-4F5F-BAD6-857C4B63E10D", Class<MainSensorToAssistCmd>(), "MainSensorToAssistCmd",
+         "MainSensorToAssistCmd!", 1, R"({"group_id":"G","row_index":1,"col_index":0,"master_index":2})"},
+        {"7D4B8F02-6C7D-4C8E-A3AF-FFBD4B5A39EE", Class<RebootCmd>(), "RebootCmd", "RebootCmd!", 1, ""},
+        {"CF59481C-CC9B-4799-B36C-31C27346CF1E", Class<RebootForAssistCmd>(), "RebootForAssistCmd",
+         "RebootForAssistCmd!", 1, ""},
+        {"858024C2-7D6D-4588-86BB-AB8EDE23D6D5", Class<ExceptAcceleratedSensorRecoverCmd>(),
+         "ExceptAcceleratedSensorRecoverCmd", "ExceptAcceleratedSensorRecoverCmd!", 49, ""},
+        {"48BD4DD7-A7A2-4466-9F58-E8947E5DF96F", Class<SdkServerSettingCmd>(), "SdkServerSettingCmd",
+         "SdkServerSettingCmd", 2,
+         R"({"sdk_server_enable":false,"sdk_scan_data_enable":false,"sdk_measure_data_enable":false,)"
+         R"("sdk_server_ctrl_port":10061,"sdk_server_data_port":10062,"sdk_server_notify_port":10063})"},
+    };
+    return rows;
+}
+
+struct ExecutableRow {
+    const char* guid;
+    std::type_index type;
+    const char* name;
+    const char* description;
+    std::int32_t group;
+    // core work pending, logic work pending, need to send, send as buffer,
+    // discardable
+    bool flags[5];
+};
+
+const std::vector<ExecutableRow>& ExecutableRows() {
+    static const std::vector<ExecutableRow> rows = {
+        {"08AC8F2C-C128-4DB7-B152-A86993B4CCC5", Class<ProjectGetCmd>(), "GetProjectInfo", "Get Project Info", 2,
+         {true, false, true, false, false}},
+        {"F97B35F2-A95E-43EC-A880-3D0B210EDE1C", Class<CurrentJobGetCmd>(), "GetCurrentJob", "Get Current Job", 5,
+         {true, false, true, false, false}},
+        {"D325A6E1-F326-47E9-8228-F69C13A546D9", Class<CaptureOriginCmdRequest>(), "getoriginimage",
+         "Get Origin Image Request", 2, {true, false, true, false, true}},
+        {"3FA67F29-E5D5-45B0-AE78-69DC37854BAA", Class<CaptureOriginImageCmdReply>(), "GetCaptureImage",
+         "Get origion capture image!", 6, {true, true, true, true, true}},
+        {"2FF9A41F-CD80-4C9C-84D5-F748C05E47E3", Class<GetScanProfileCmd>(), "GetScanProfileCmd",
+         "Get scan profile data!", 6, {true, false, true, false, true}},
+        {"53DB0493-A1E8-42A5-ADD7-A9C71D6A24FF", Class<ToolListCmd>(), "ToolListCmd", "ToolListCmd!", 7,
+         {true, false, true, false, false}},
+        {"2BF65434-264B-4BE7-BA9A-6730039A707B", Class<ToolRealTimePrimitive>(), "ToolRealTimePrimitive",
+         "ToolRealTimePrimitive!", 7, {true, false, true, false, true}},
+        {"9DD69F4A-A81D-4010-904A-359CCB0F25F9", Class<ToolRealOutputParameterCmd>(), "ToolRealOutputParameterCmd",
+         "ToolRealOutputParameterCmd!", 7, {true, false, true, false, false}},
+        {"2C900C03-4DA8-46A1-AFDE-0E316E97C7A9", Class<ToolRealOutputFeatureCmd>(), "ToolRealOutputFeatureCmd",
+         "ToolRealOutputFeatureCmd!", 7, {true, false, true, false, false}},
+        {"5A62E6B8-1341-4DBC-BAAA-D49A7200731D", Class<ToolsRealtimeVekResultState>(),
+         "ToolsRealtimeVekResultState", "ToolsRealtimeVekResultState!", 7, {true, false, true, false, true}},
+        {"FB943FFE-484E-44D3-9300-0B94B06072C6", Class<DeleteJobCmd>(), "DeleteJobCmd", "DeleteJobCmd", 5,
+         {true, false, true, false, false}},
+        {"A0FC8AAA-75DE-4528-8045-457FA1888288", Class<SwitchJobCmd>(), "SwitchJobCmd", "SwitchJobCmd", 5,
+         {true, false, true, false, false}},
+        {"9E7B61F9-8BDE-4E87-8C4B-29EB1FDD126A", Class<ImportJobCmd>(), "ImportJobCmd", "ImportJobCmd", 5,
+         {true, false, true, false, false}},
+        {"799808FA-1A7E-4EB6-875B-6EC5B02E7580", Class<PlayStateParameterRealTimeCmd>(),
+         "PlayStateParameterRealTimeCmd", "PlayStateParameterRealTimeCmd", 5, {true, false, true, false, false}},
+        {"353DE6C4-CB4E-4CDB-A3A9-F83265BAAD49", Class<ProjectDataUploadCmd>(), "ProjectDataUploadCmd",
+         "Project Data Upload", 51, {true, false, true, false, false}},
+        {"6F082588-2D4E-4BDB-A327-8C1E97D7BE30", Class<CpuAndMemorUsageCmd>(), "GetCmdAndMemoryUsage",
+         "Get cpu and memory usage!", 1, {false, true, true, false, false}},
+        {"25CDE56B-D6E6-4E76-AB53-60A6C66D389B", Class<ScanSystemStatusCmd>(), "ScanSystemStatusCmd",
+         "ScanSystemStatusCmd", 28, {false, true, true, false, true}},
+        {"CB3B806D-2B73-4ADA-B120-51A9F8B66515", Class<TrackStatisCmd>(), "TrackStatisCmd", "TrackStatisCmd", 28,
+         {false, false, true, false, false}},
+        {"6B032D72-1DDD-40B1-84DB-112B83684A40", Class<SdkServerStatisCmd>(), "SdkServerStatisCmd",
+         "SdkServerStatisCmd", 45, {true, false, true, false, false}},
+        {"31BFFC18-1A0C-D22B-70AB-E29F3879AFD2", Class<DebugExternalSignalCmd>(), "DebugExternalSignalCmd",
+         "DebugExternalSignalCmd!", 6, {false, false, true, false, false}},
+        {"3574B565-0ED1-4EC8-BFBA-5EF62170257E", Class<ExportRecordProfileCmd>(), "ExportRecordProfileCmd",
+         "ExportRecordProfileCmd", 10, {true, false, true, false, false}},
+        {"41AF0E35-502E-4104-A845-503B05A00FE3", Class<ScanPointCloudTransmissionCmd>(),
+         "ScanPointCloudTransmissionCmd", "ScanPointCloudTransmissionCmd!", 6, {true, false, true, true, true}},
+        {"3063955D-EDF9-4BE1-A09A-8DCDD01E327D", Class<ScanReGenPointCloundTransmissionCmd>(),
+         "ScanReGenPointCloundTransmissionCmd", "ScanReGenPointCloundTransmissionCmd!", 6,
+         {true, false, false, true, true}},
+        {"79E0F769-5B28-402C-9331-2ACBBC2274C6", Class<ScanPointCloudProgressCmd>(), "ScanPointCloudProgressCmd",
+         "ScanPointCloudProgressCmd!", 6, {false, false, true, false, true}},
     };
     return rows;
 }
@@ -271,6 +411,22 @@ TEST_F(CommandRegistry, EveryRegisteredGuidHasItsClassEnvelopeAndRoundTrip) {
         Json::Value second;
         ASSERT_TRUE(again->ConvertToJsonValue(second));
         EXPECT_EQ(utility::JsonToStdString(second), utility::JsonToStdString(first));
+    }
+    for (const ExecutableRow& row : ExecutableRows()) {
+        SCOPED_TRACE(row.name);
+        EXPECT_TRUE(tabled.insert(row.guid).second) << "listed twice";
+        auto fresh = std::dynamic_pointer_cast<VekCommand>(Factory().CreateCommandByGuid(row.guid));
+        ASSERT_NE(fresh, nullptr) << "not registered as an executable command";
+        EXPECT_EQ(ClassOf(*fresh), row.type);
+        EXPECT_EQ(fresh->name, row.name);
+        EXPECT_EQ(fresh->description, row.description);
+        EXPECT_EQ(fresh->group, row.group);
+        const bool flags[5] = {fresh->core_work_pending, fresh->logic_work_pending, fresh->IsNeedToSend(),
+                               fresh->send_as_buffer, fresh->Discardable()};
+        for (int n = 0; n < 5; ++n) {
+            EXPECT_EQ(flags[n], row.flags[n]) << "flag " << n;
+        }
+        EXPECT_EQ(fresh->bytes, std::vector<std::uint8_t>{0});
     }
     const std::vector<std::string> registered = Factory().GetRegisteredGuids();
     EXPECT_EQ(std::set<std::string>(registered.begin(), registered.end()), tabled)

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Quorvane/command/Command.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Sends the desktop program every frame of the in-memory profile recording,
+// one JSON message per frame, 30 ms apart. The core hook only takes the
+// recorded frames (shared, not copied); the messages go out from the task
+// executor, so the core module's frame loop never waits for an export.
+namespace Quorvane::command {
+
+class ExportRecordProfileCmd : public VekCommand {
+public:
+    struct ProfileDataInfo {
+        std::vector<double> z_values;
+        std::vector<double> x_values;
+        double step = 0.0;
+        double start = 0.0;
+        bool uniform_sampling = true;
+    };
+    // Hands one message's text on; by default to the hub, as a JSON
+    // publication for the desktop program.
+    using Publisher = std::function<void(std::shared_ptr<std::string> text)>;
+    static constexpr std::chrono::milliseconds kPause{30};
+
+    explicit ExportRecordProfileCmd(const std::string& guid);
+    bool ConvertToJsonValue(Json::Value& value) const override;
+    void VekInLogicMoule() override {}
+    // Starts the export of the current profile recording; nothing for
+    // another kind of recording, an empty one or none.
+    void VekInCoreModulePost() override;
+
+    static void SetPublisher(Publisher publisher);
+    // Exports under way stop after their current message (at shut-down).
+    static void CancelExports();
+
+    std::vector<std::shared_ptr<ProfileDataInfo>> export_profiles;
+    std::uint32_t cur_index = 0;
+    std::uint32_t total_size = 0;
+};
+
+}  // namespace Quorvane::command

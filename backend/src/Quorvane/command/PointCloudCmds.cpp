@@ -1,0 +1,186 @@
+#include "Quorvane/command/PointCloudCmds.h"
+
+#include "Quorvane/Tools/framework/Tool.h"
+#include "Quorvane/Tools/framework/ToolJobAccess.h"
+#include "Quorvane/camera/CamearManager.h"
+#include "Quorvane/command/CommandJsonReader.h"
+#include "Quorvane/command/CoreFrameAccess.h"
+#include "Quorvane/command/MsgPackStream.h"
+#include "Quorvane/core/UUID.h"
+
+#include <json/value.h>
+
+#include <mutex>
+
+namespace Quorvane::command {
+namespace {
+
+constexpr const char* kReGenGuid = "3063955D-EDF9-4BE1-A09A-8DCDD01E327D";
+constexpr const char* kReGenName = "ScanReGenPointCloundTransmissionCmd";
+
+// Guards the process-wide values below.
+std::mutex& StateMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::string& LastIndex() {
+    static std::string index;
+    return index;
+}
+
+ReGenPointCloudAccess::Reader& ReGenReader() {
+    static ReGenPointCloudAccess::Reader reader;
+    return reader;
+}
+
+FramePeriodInfo& Period() {
+    static FramePeriodInfo info;
+    return info;
+}
+
+// The camera manager once a camera is bound to it; its counters reach the
+// camera and must not be asked before.
+CamearManager* BoundCamera() {
+    if (!CamearManager::IsStartedUp() || !CamearManager::Instance().GetCameraSDK()) {
+        return nullptr;
+    }
+    return &CamearManager::Instance();
+}
+
+// The data-source point-cloud tool of the running job, or empty.
+std::shared_ptr<tools::Tool> DataSourcePointCloudTool(const CoreFrameState& frame) {
+    auto tool = tools::ToolJobAccess::GetDefaultJobTool(frame.data_source_tool_run_time_guid);
+    return tool && tool->GetToolClassify() == tools::Tool::ClassifyPointCloud ? tool : nullptr;
+}
+
+}  // namespace
+
+ScanPointCloudTransmissionCmd::ScanPointCloudTransmissionCmd(const std::string& guid)
+    : VekCommand(guid, "ScanPointCloudTransmissionCmd", "ScanPointCloudTransmissionCmd!", 6, true, false, true, true,
+                 true) {}
+
+std::string ScanPointCloudTransmissionCmd::LastPublishedIndex() {
+    std::lock_guard<std::mutex> lock(StateMutex());
+    return LastIndex();
+}
+
+void ScanPointCloudTransmissionCmd::ResetLastPublishedIndex() {
+    std::lock_guard<std::mutex> lock(StateMutex());
+    LastIndex().clear();
+}
+
+void ScanPointCloudTransmissionCmd::VekInCoreModulePost() {
+    const auto frame = CoreFrameAccess::CoreFrame();
+    const auto package = frame ? frame->point_cloud : nullptr;
+    if (!package) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(StateMutex());
+        // Each package goes out once, however often the batch runs.
+        if (frame->active_point_cloud_show_id == LastIndex() || !package->has_cloud || !package->packed) {
+            return;
+        }
+        LastIndex() = frame->active_point_cloud_show_id;
+    }
+    if (frame->data_source_is_point_cloud_tool) {
+        if (const auto tool = DataSourcePointCloudTool(*frame)) {
+            auto stream = tool->GetPointCloudStreamData();
+            if (stream && !stream->empty()) {
+                buffer = std::move(stream);
+                return;
+            }
+        }
+    }
+    // Shared, never copied or re-encoded.
+    buffer = package->packed;
+}
+
+void ReGenPointCloudAccess::Set(Reader reader) {
+    std::lock_guard<std::mutex> lock(StateMutex());
+    ReGenReader() = std::move(reader);
+}
+
+bool ReGenPointCloudAccess::Read(const tools::Tool& tool, ReGenPointCloudTable& table) {
+    Reader reader;
+    {
+        std::lock_guard<std::mutex> lock(StateMutex());
+        reader = ReGenReader();
+    }
+    return reader && reader(tool, table);
+}
+
+ScanReGenPointCloundTransmissionCmd::ScanReGenPointCloundTransmissionCmd(const std::string& guid)
+    : VekCommand(guid, kReGenName, "ScanReGenPointCloundTransmissionCmd!", 6, true, false, false, true, true) {}
+
+void ScanReGenPointCloundTransmissionCmd::VekInCoreModulePost() {
+    const auto frame = CoreFrameAccess::CoreFrame();
+    const auto tool = frame ? DataSourcePointCloudTool(*frame) : nullptr;
+    regenerated.clear();
+    if (!tool || !ReGenPointCloudAccess::Read(*tool, regenerated)) {
+        return;
+    }
+    auto written = std::make_shared<std::string>();
+    MsgPackWriter writer(*written);
+    writer.Str(kReGenGuid);
+    writer.Str(utility::UUID::GenerateUUID());
+    writer.Str(kReGenName);
+    writer.Str(kReGenName);
+    writer.UInt(regenerated.size());
+    for (const auto& [key, record] : regenerated) {
+        writer.Str(key);
+        writer.UInt(record.bind_target);
+        writer.Str(record.bind_guid);
+        writer.Str(record.name);
+        writer.ArrayHeader(3);
+        for (const float value : record.values) {
+            writer.Float32(value);
+        }
+        // Bytes go as bin, so strict decoders take them; a cloud the packer
+        // has not filled goes as an empty one.
+        const std::string empty;
+        const std::string& packed = record.packed ? *record.packed : empty;
+        writer.Bin(reinterpret_cast<const std::uint8_t*>(packed.data()), packed.size());
+    }
+    buffer = std::move(written);
+    need_to_send = true;
+}
+
+void FramePeriodAccess::Publish(const FramePeriodInfo& info) {
+    std::lock_guard<std::mutex> lock(StateMutex());
+    Period() = info;
+}
+
+FramePeriodInfo FramePeriodAccess::Current() {
+    std::lock_guard<std::mutex> lock(StateMutex());
+    return Period();
+}
+
+ScanPointCloudProgressCmd::ScanPointCloudProgressCmd(const std::string& guid)
+    : VekCommand(guid, "ScanPointCloudProgressCmd", "ScanPointCloudProgressCmd!", 6, false, false, true, false, true) {}
+
+void ScanPointCloudProgressCmd::VekInReconstructionModulePre() {
+    if (auto* camera = BoundCamera()) {
+        trigger_drop = camera->GetTriggerDrop();
+    }
+}
+
+void ScanPointCloudProgressCmd::VekInPointGenModulePost() { period = FramePeriodAccess::Current(); }
+
+bool ScanPointCloudProgressCmd::ConvertToJsonValue(Json::Value& value) const {
+    if (!Command::ConvertToJsonValue(value)) {
+        return false;
+    }
+    value["cur_row"] = static_cast<Json::UInt>(period.cur_row);
+    value["max_row"] = static_cast<Json::UInt>(period.max_row);
+    value["cur_len"] = period.cur_len;
+    value["max_len"] = period.max_len;
+    value["droped_profile"] = static_cast<Json::UInt>(period.dropped_profiles);
+    value["sample_count"] = static_cast<Json::UInt>(period.sample_count);
+    value["trigger_drop"] = static_cast<Json::UInt64>(trigger_drop);
+    value["frame_time"] = period.frame_time;
+    return true;
+}
+
+}  // namespace Quorvane::command
