@@ -1,7 +1,9 @@
 /* A customer program in C: connects to one sensor, starts scanning, sets
  * scan mode and trigger source, triggers once by software, takes profiles,
  * checks each buffer, frees it and disconnects.
- * Arguments: sensor address, control port, data port, notify port. */
+ * Arguments: sensor address, control port, data port, notify port, and
+ * "controls-only" to stop after the confirmed software trigger. */
+#include <string.h>
 #include "velnor_sdk.h"
 
 #include <stdio.h>
@@ -30,8 +32,9 @@ static int confirmed(int id, int kind, const char* what) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        fprintf(stderr, "usage: %s address control-port data-port notify-port\n", argv[0]);
+    const int controlsOnly = argc == 6 && strcmp(argv[5], "controls-only") == 0;
+    if (argc != 5 && !controlsOnly) {
+        fprintf(stderr, "usage: %s address control-port data-port notify-port [controls-only]\n", argv[0]);
         return 2;
     }
     const int id = add_client(argv[1], 0, (uint16_t)atoi(argv[2]), (uint16_t)atoi(argv[3]), (uint16_t)atoi(argv[4]));
@@ -47,7 +50,7 @@ int main(int argc, char** argv) {
     ok = ok && expect(vek_soft_trigger_by_id(id), "vek_soft_trigger") && confirmed(id, 2, "vek_soft_trigger");
 
     size_t frames = 0;
-    for (int attempt = 0; ok && frames == 0 && attempt < 20; ++attempt) {
+    for (int attempt = 0; ok && !controlsOnly && frames == 0 && attempt < 20; ++attempt) {
         void* buffer = NULL;
         size_t length = 0;
         ok = expect(try_get_profile_data_by_id(id, 1000000, &buffer, &length), "try_get_profile_data");
@@ -59,7 +62,7 @@ int main(int argc, char** argv) {
         }
         free_data_memory(buffer);
     }
-    ok = ok && frames > 0;
+    ok = ok && (controlsOnly || frames > 0);
     ok = expect(remove_client(id), "remove_client") && ok;
     printf("profiles frames=%zu %s\n", frames, ok ? "ok" : "failed");
     return ok ? 0 : 1;

@@ -42,16 +42,6 @@ const char* StageName(CommonControlBase::Stage stage) {
     }
 }
 
-// A master only answers when the layout has one.
-bool MasterExists() {
-    auto* settings = RunningModule<APPSettingManager>();
-    if (settings == nullptr) {
-        return false;
-    }
-    auto lock = settings->Lock();
-    return settings->sensor_layout_.master_existed;
-}
-
 std::string StringMember(const Json::Value& object, const char* key) {
     const Json::Value& member = object[key];
     return member.isString() ? member.asString() : std::string();
@@ -64,6 +54,15 @@ CommonControlBase::CommonControlBase(SensorLayoutInfoType layoutRecord, bool run
       has_assist_sensors(!std::get<3>(layoutRecord).empty()),
       layout(std::move(layoutRecord)),
       run_logic_directly(runLogicDirectly) {}
+
+bool CommonControlBase::MasterExists() {
+    auto* settings = RunningModule<APPSettingManager>();
+    if (settings == nullptr) {
+        return false;
+    }
+    auto lock = settings->Lock();
+    return settings->sensor_layout_.master_existed;
+}
 
 void CommonControlBase::SetWaitTimeout(std::chrono::milliseconds timeout) { WaitTimeoutMs() = timeout.count(); }
 

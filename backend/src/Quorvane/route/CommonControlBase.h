@@ -64,6 +64,9 @@ public:
     const std::string& GetFailure() const { return failure_; }
 
 protected:
+    // A master only answers when the layout has one.
+    static bool MasterExists();
+
     bool is_main_sensor;
     bool has_assist_sensors;
     // Identifies this run's exchanges with the master, the assist sensors and

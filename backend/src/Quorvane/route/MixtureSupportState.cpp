@@ -10,6 +10,10 @@
 #include "Quorvane/route/RouteMessages.h"
 #include "Quorvane/route/RunTimeState.h"
 #include "Quorvane/route/RunningModule.h"
+#include "Quorvane/route/SDKSupportState.h"
+#include "Quorvane/route/IStateControlForSDK.h"
+#include "Quorvane/sdk_server/ISDkControlInfo.h"
+#include "Quorvane/sdk_server/SDKControlVekResultPack.h"
 #include "common/utility/JsonText.h"
 
 #include <json/json.h>
@@ -31,6 +35,7 @@ namespace {
 
 constexpr std::uint8_t kNoOwner = 0;
 constexpr std::uint8_t kFrontendOwner = 1;
+constexpr std::uint8_t kSdkOwner = 2;
 // The desktop program's "reset command state": ends an interaction early.
 constexpr std::int32_t kEarlyEndGroup = 42;
 
@@ -61,12 +66,15 @@ MixtureSupportState::MixtureSupportState(SensorLayoutInfoType record) : record_(
 
 MixtureSupportState::~MixtureSupportState() {
     pending_request_.reset();
+    sdk_state_.reset();
     frontend_state_.reset();
 }
 
 void MixtureSupportState::InitState() {
     frontend_state_ = std::make_unique<RunTimeState>(record_);
     frontend_state_->InitState();
+    sdk_state_ = std::make_unique<SDKSupportState>(record_);
+    sdk_state_->InitState();
 }
 
 void MixtureSupportState::VekState() { frontend_state_->VekState(); }
@@ -84,20 +92,28 @@ void MixtureSupportState::ProcessStateNotify(std::shared_ptr<IStateNotify> notif
         }
     } else if (name == CommonNotifyName::frontend_request_notify_) {
         OnFrontendRequest(std::move(notify));
-    } else if (name == CommonNotifyName::sdk_client_request_notify_ ||
-               name == CommonNotifyName::protocol_client_request_notify_) {
-        spdlog::warn("run time: SDK and output-protocol requests are not served by this backend yet");
+    } else if (name == CommonNotifyName::sdk_client_request_notify_) {
+        OnSdkRequest(std::move(notify));
+    } else if (name == CommonNotifyName::protocol_client_request_notify_) {
+        spdlog::warn("run time: output-protocol requests are not served by this backend yet");
     } else if (name == CommonNotifyName::reset_state_control_ptr_) {
-        OnControlFinished(*notify);
+        if (owner_ == kSdkOwner) {
+            OnSdkControlFinished(*notify);
+        } else {
+            OnControlFinished(*notify);
+        }
+    } else if (owner_ == kSdkOwner) {
+        sdk_state_->ProcessStateNotify(std::move(notify));
     } else {
         frontend_state_->ProcessStateNotify(std::move(notify));
     }
 }
 
 void MixtureSupportState::OnFrontendRequest(std::shared_ptr<IStateNotify> notify) {
-    if (ending_) {
-        // The interaction is closing; this request opens the next one. Of
-        // several that wait, the latest is served and the others answered.
+    if (ending_ || owner_ == kSdkOwner) {
+        // The interaction is closing, or an SDK request runs; this request
+        // opens the next one. Of several that wait, the latest is served and
+        // the others answered.
         AnswerUnserved(queued_request_, "replaced by a newer request before it started");
         queued_request_ = std::move(notify);
         return;
@@ -125,13 +141,20 @@ void MixtureSupportState::OnFrontendRequest(std::shared_ptr<IStateNotify> notify
 }
 
 void MixtureSupportState::OnInteractionBegun() {
-    if (owner_ != kFrontendOwner || !pending_request_ || begun_) {
+    if (owner_ == kNoOwner || !pending_request_ || begun_) {
         return;
     }
     begun_ = true;
     if (ending_) {
         // Ended early before it began.
         AnswerUnserved(pending_request_, "the interaction ended before the request started");
+        return;
+    }
+    if (owner_ == kSdkOwner) {
+        sdk_state_->ProcessStateNotify(pending_request_);
+        if (!sdk_state_->CurrentControl()) {
+            EndInteraction(false);
+        }
         return;
     }
     frontend_state_->ProcessStateNotify(pending_request_);
@@ -157,12 +180,26 @@ void MixtureSupportState::EndInteraction(bool earlyEnd) {
 }
 
 void MixtureSupportState::OnInteractionEnded(const InteractionStateToModulesNotify& notify) {
+    auto reset = std::make_shared<IStateNotify>(CommonNotifyName::reset_state_control_ptr_);
+    if (owner_ == kSdkOwner) {
+        if (const auto& control = sdk_state_->CurrentControl()) {
+            control->PreSelfDestory();
+        }
+        sdk_state_->ProcessStateNotify(std::move(reset));
+        EndRequest();
+        return;
+    }
     const std::shared_ptr<IStateControl>& control = frontend_state_->CurrentControl();
     if (!notify.early_end && control) {
         control->PreSelfDestory();
     }
-    frontend_state_->ProcessStateNotify(std::make_shared<IStateNotify>(CommonNotifyName::reset_state_control_ptr_));
+    frontend_state_->ProcessStateNotify(std::move(reset));
+    EndRequest();
+}
+
+void MixtureSupportState::EndRequest() {
     owner_ = kNoOwner;
+    sdk_interaction_ = false;
     pending_request_.reset();
     begun_ = false;
     ending_ = false;
@@ -181,6 +218,48 @@ void MixtureSupportState::OnControlFinished(const IStateNotify& notify) {
         return;
     }
     EndInteraction(false);
+}
+
+void MixtureSupportState::OnSdkRequest(std::shared_ptr<IStateNotify> notify) {
+    const auto* request = dynamic_cast<const SDKClientRequstNotify*>(notify.get());
+    if (request == nullptr || !request->control_info_) {
+        return;
+    }
+    if (owner_ != kNoOwner || ending_) {
+        spdlog::warn("run time: SDK request {} refused, another request is in progress",
+                     request->control_info_->control_guid_);
+        SDKControlVekResultPack::QueueResult(request->control_info_->control_guid_, SdkResultCode::kBusy, true);
+        return;
+    }
+    owner_ = kSdkOwner;
+    sdk_interaction_ = request->interaction_;
+    if (sdk_interaction_) {
+        pending_request_ = std::move(notify);
+        SetInteractionState(true, false);
+        return;
+    }
+    begun_ = true;
+    sdk_state_->ProcessStateNotify(std::move(notify));
+    if (!sdk_state_->CurrentControl()) {
+        EndRequest();
+    }
+}
+
+void MixtureSupportState::OnSdkControlFinished(const IStateNotify& notify) {
+    const auto& control = sdk_state_->CurrentControl();
+    const auto* step = dynamic_cast<const ControlStepNotify*>(&notify);
+    if ((step != nullptr && control && step->control_id != control->ControlIdentity()) || ending_) {
+        return;
+    }
+    if (sdk_interaction_) {
+        EndInteraction(false);
+        return;
+    }
+    if (control) {
+        control->PreSelfDestory();
+    }
+    sdk_state_->ProcessStateNotify(std::make_shared<IStateNotify>(CommonNotifyName::reset_state_control_ptr_));
+    EndRequest();
 }
 
 }  // namespace route

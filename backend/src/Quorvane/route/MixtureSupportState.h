@@ -24,16 +24,21 @@ public:
 namespace route {
 
 class RunTimeState;
+class SDKSupportState;
 
 // Flags the processing modules while a request owns the sensor and tells the
 // hub, whose state goes on when the announcement comes back.
 void SetInteractionState(bool begin, bool earlyEnd);
 
 // The hub's run-time state on a main sensor: it brackets every desktop
-// request with an interaction begin and end announced to the processing
-// modules, hands the request to its frontend request state, and routes every
-// other notification there. A request that makes no control ends the
-// interaction at once, so no module is left flagged.
+// request, and every SDK request but the soft trigger, with an interaction
+// begin and end announced to the processing modules, hands the request to its
+// frontend or SDK request state, and routes every other notification to the
+// state whose request is in progress (the frontend state when none is). A
+// request that makes no control ends the interaction at once, so no module is
+// left flagged. An SDK request that comes while any request is in progress is
+// answered with the busy code; a desktop request that comes while an SDK
+// request is in progress waits for it to end.
 class MixtureSupportState : public IActorState {
 public:
     explicit MixtureSupportState(SensorLayoutInfoType record);
@@ -44,6 +49,7 @@ public:
     void ProcessStateNotify(std::shared_ptr<IStateNotify> notify) override;
 
     RunTimeState* FrontendState() const { return frontend_state_.get(); }
+    SDKSupportState* SdkState() const { return sdk_state_.get(); }
     std::uint8_t Owner() const { return owner_; }
 
 private:
@@ -51,20 +57,27 @@ private:
     void OnInteractionBegun();
     void OnInteractionEnded(const InteractionStateToModulesNotify& notify);
     void OnControlFinished(const IStateNotify& notify);
+    void OnSdkRequest(std::shared_ptr<IStateNotify> notify);
+    void OnSdkControlFinished(const IStateNotify& notify);
+    // The request in progress has ended; a waiting desktop request starts.
+    void EndRequest();
     void EndIfNoControl();
     void EndInteraction(bool earlyEnd);
     static void AnswerUnserved(const std::shared_ptr<IStateNotify>& request, const std::string& reason);
 
     SensorLayoutInfoType record_;
     std::unique_ptr<RunTimeState> frontend_state_;
+    std::unique_ptr<SDKSupportState> sdk_state_;
     std::shared_ptr<IStateNotify> pending_request_;
-    // 0 nobody, 1 the desktop program.
+    // 0 nobody, 1 the desktop program, 2 an SDK client.
     std::uint8_t owner_ = 0;
     // The begin of the interaction came back: its request is being served.
     bool begun_ = false;
     // The end of the interaction is announced and not yet back; a desktop
     // request that comes meanwhile waits for it.
     bool ending_ = false;
+    // The SDK request in progress is bracketed by an interaction.
+    bool sdk_interaction_ = false;
     std::shared_ptr<IStateNotify> queued_request_;
 };
 

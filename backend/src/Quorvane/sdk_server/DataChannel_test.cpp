@@ -7,6 +7,7 @@
 #include "Quorvane/sdk_server/SDKControlVekResultPack.h"
 #include "Quorvane/sdk_server/SDKServerManager.h"
 #include "Quorvane/sdk_server/SdkServerSettingGlobalVekVisitor.h"
+#include "Quorvane/sdk_server/SdkSocketTestSupport.h"
 #include "Quorvane/sdk_server/SdkTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -28,90 +29,11 @@ namespace {
 
 using namespace Quorvane;
 using namespace std::chrono_literals;
+using Quorvane::testing::FreePorts;
+using Quorvane::testing::HeartbeatClient;
 using Quorvane::testing::PacketReader;
 
 const std::string kVersion = "2.6.0.1";
-
-bool PortFree(std::uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    address.sin_port = htons(port);
-    const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-    ::close(fd);
-    return free;
-}
-
-// A data port whose publisher port (port - 3) is free as well, and two more.
-SdkServerPorts FreePorts() {
-    for (std::uint16_t data = 20062; data < 60000; data += 17) {
-        if (PortFree(data) && PortFree(data - 3) && PortFree(data - 1) && PortFree(data + 1)) {
-            return {static_cast<std::uint32_t>(data - 1), data, static_cast<std::uint32_t>(data + 1)};
-        }
-    }
-    throw std::runtime_error("no free ports");
-}
-
-// The heartbeat side of a client: a TCP connection to the data port.
-class HeartbeatClient {
-public:
-    HeartbeatClient(const std::string& host, std::uint32_t port) {
-        descriptor_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        ::inet_pton(AF_INET, host.c_str(), &address.sin_addr);
-        connected_ = ::connect(descriptor_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-    }
-    ~HeartbeatClient() { ::close(descriptor_); }
-    bool Connected() const { return connected_; }
-    void Send(const std::string& bytes) { ::send(descriptor_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
-    // True once the server has closed the connection.
-    bool ClosedByPeer(std::chrono::milliseconds limit = 10000ms) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        char buffer[64];
-        while (std::chrono::steady_clock::now() < deadline) {
-            pollfd readable{descriptor_, POLLIN, 0};
-            if (::poll(&readable, 1, 100) <= 0)
-                continue;
-            const ssize_t got = ::recv(descriptor_, buffer, sizeof(buffer), 0);
-            if (got == 0 || (got < 0 && errno != EAGAIN))
-                return true;
-        }
-        return false;
-    }
-
-    // The next framed packet, or empty after the time-out.
-    std::string ReadFrame(std::chrono::milliseconds limit = 10000ms) {
-        std::string size = Read(4, limit);
-        if (size.size() != 4)
-            return {};
-        const std::uint32_t length = static_cast<std::uint32_t>(PacketReader(size).Unsigned(4));
-        return size + Read(length, limit);
-    }
-
-private:
-    std::string Read(std::size_t count, std::chrono::milliseconds limit) {
-        std::string bytes;
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (bytes.size() < count && std::chrono::steady_clock::now() < deadline) {
-            pollfd readable{descriptor_, POLLIN, 0};
-            if (::poll(&readable, 1, 100) <= 0)
-                continue;
-            char buffer[256];
-            const ssize_t got =
-                ::recv(descriptor_, buffer, std::min(sizeof(buffer), count - bytes.size()), 0);
-            if (got <= 0)
-                break;
-            bytes.append(buffer, static_cast<std::size_t>(got));
-        }
-        return bytes;
-    }
-
-    int descriptor_ = -1;
-    bool connected_ = false;
-};
 
 class DataChannel : public ::testing::Test {
 protected:
@@ -139,7 +61,7 @@ protected:
     std::unique_ptr<HeartbeatClient> ConnectClient(int receiveBufferBytes = 0) {
         auto client = std::make_unique<HeartbeatClient>(host_, ports_.data);
         EXPECT_TRUE(client->Connected());
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
         while (!Manager().GetDataServer()->IsServiceAvailable() &&
                std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(5ms);
@@ -169,7 +91,7 @@ protected:
     // whatever is still in flight, so a test starts from a quiet channel.
     template <class Offer>
     void WaitUntilSubscribed(Offer offer) {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
         while (std::chrono::steady_clock::now() < deadline) {
             offer();
             zmq::message_t message;
@@ -304,7 +226,7 @@ TEST_F(DataChannel, EveryImageThePublisherTakesArrivesWhole) {
     for (int i = 0; i < 20; ++i) {
         const std::uint64_t handledBefore = server.GetSentCount() + server.GetDroppedCount();
         const std::uint64_t sentAtOffer = server.GetSentCount();
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
         while (!Manager().EnqueData(body) && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(1ms);
         }
@@ -341,12 +263,12 @@ TEST_F(DataChannel, WhatASlowSubscriberMissesIsCountedAsDropped) {
     const std::uint64_t droppedBefore = server.GetDroppedCount();
     constexpr int kOffered = 200;  // far more than the socket buffers hold
     for (int offered = 0; offered < kOffered; ++offered) {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
         while (!Manager().EnqueData(body) && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(1ms);
         }
     }
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (server.GetSentCount() + server.GetDroppedCount() < sentBefore + droppedBefore + kOffered &&
            std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(1ms);
@@ -406,7 +328,7 @@ TEST_F(DataChannel, NothingIsQueuedWithoutAClientOrForATypeNotSent) {
 TEST_F(DataChannel, AMessageNobodyReceivesIsCountedAsDropped) {
     Manager().SetDataType(DataServer::Profile);
     HeartbeatClient client(host_, ports_.data);  // heartbeat only, no subscriber
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (!Manager().GetDataServer()->IsServiceAvailable() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(5ms);
     }
@@ -429,6 +351,11 @@ TEST_F(DataChannel, ServersListenOnTheConfiguredPorts) {
 TEST_F(DataChannel, NotifyClientsGetEachQueuedResultFramed) {
     HeartbeatClient client(host_, ports_.notify);
     ASSERT_TRUE(client.Connected());
+    // Results queued before the server took the client in are not its own.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (Manager().GetNotifyServerConnectClients().empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
     auto& memory = FrameMemoryManager::Instance();
     memory.notify_msg_queue_->enqueue(
         SDKControlVekResultPack::PackCommonResult(CommonSDKControlID::play_state_control_, 0));

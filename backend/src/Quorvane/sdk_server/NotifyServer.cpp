@@ -2,11 +2,27 @@
 
 #include "Quorvane/camera/FrameMemoryManager.h"
 
+#include <spdlog/spdlog.h>
+
 namespace Quorvane {
+namespace {
+
+using NotifyQueue = FrameMemoryManager::Queue<std::string, FrameMemoryManager::CacheNotifyMsgTraits>;
+
+// The queue while the frame memory runs, else null.
+NotifyQueue* RunningNotifyQueue() {
+    using Memory = utility::Module<FrameMemoryManager>;
+    if (!Memory::IsStartedUp() || Memory::IsDestroyed()) {
+        return nullptr;
+    }
+    return Memory::Instance().notify_msg_queue_.get();
+}
+
+}  // namespace
 
 void NotifyServer::BoardMessage() {
-    auto& queue = utility::Module<FrameMemoryManager>::Instance().notify_msg_queue_;
-    if (!queue) {
+    NotifyQueue* queue = RunningNotifyQueue();
+    if (queue == nullptr) {
         return;
     }
     // What arrives meanwhile waits for the next pass.
@@ -21,6 +37,21 @@ void NotifyServer::BoardMessage() {
         std::string packet;
         SdkPacketWriter(packet).WriteString(*body);
         BroadMessageImp(packet);
+    }
+}
+
+void NotifyServer::NoClientPass() {
+    NotifyQueue* queue = RunningNotifyQueue();
+    if (queue == nullptr) {
+        return;
+    }
+    std::size_t dropped = 0;
+    std::shared_ptr<std::string> body;
+    for (std::size_t n = queue->size_approx(); n > 0 && queue->try_dequeue(body); --n) {
+        ++dropped;
+    }
+    if (dropped > 0) {
+        spdlog::info("{} SDK results dropped: no notify client was connected", dropped);
     }
 }
 

@@ -28,7 +28,10 @@ public:
     // One stand-alone grid as the live body's only (top) cloud.
     static std::shared_ptr<std::string> PackPointCloudData(const PointCloudSequenceKey& key,
                                                            const scan::ScanPointCloudMesh& mesh);
-    // Every sensor's cloud with the numbers stored beside it, no selection.
+    // Every sensor's cloud with the numbers stored beside it, no selection,
+    // behind the frame's key triple: the layout of the desktop program's
+    // project upload. SDK clients read only the live body; this one never
+    // goes on the data channel.
     static std::shared_ptr<std::string> EmulatorPackPointCloudData(
         const std::shared_ptr<PointCloudFrame>& frame);
 };

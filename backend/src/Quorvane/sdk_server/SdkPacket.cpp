@@ -41,7 +41,7 @@ bool SdkFrameReader::Feed(const char* data, std::size_t size, const PacketFuncti
     std::size_t position = 0;
     while (pending_.size() - position >= kSizeFieldBytes) {
         const std::uint32_t packetSize = ReadBigEndian32(pending_.data() + position);
-        if (packetSize > kMaxPacketSize) {
+        if (packetSize > max_packet_size_) {
             failed_ = true;
             pending_.clear();
             return false;

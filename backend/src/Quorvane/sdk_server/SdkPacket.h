@@ -54,12 +54,16 @@ public:
     static constexpr std::size_t kMaxPacketSize = 64 * 1024;
     using PacketFunction = std::function<void(const std::string& packet)>;
 
+    // A channel whose packets are all small takes a tighter bound.
+    explicit SdkFrameReader(std::size_t maxPacketSize = kMaxPacketSize) : max_packet_size_(maxPacketSize) {}
+
     // Hands every packet completed by these bytes to onPacket, in order;
     // false when the stream announced an oversized packet (drop the client).
     bool Feed(const char* data, std::size_t size, const PacketFunction& onPacket);
 
 private:
     std::string pending_;
+    std::size_t max_packet_size_;
     bool failed_ = false;
 };
 

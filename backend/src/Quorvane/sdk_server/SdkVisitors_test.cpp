@@ -8,6 +8,13 @@
 #include "Quorvane/sdk_server/ExtTriggerControlVisitor.h"
 #include "Quorvane/sdk_server/FramePeriodToggleVisitor.h"
 #include "Quorvane/sdk_server/IOLevelSignalTriggerVisitor.h"
+#include "Quorvane/sdk_server/JobSwitchVisitor.h"
+#include "Quorvane/sdk_server/PlayTriggerVisitor.h"
+#include "Quorvane/sdk_server/SDKServerManager.h"
+#include "Quorvane/sdk_server/SdkRebootVekVisitor.h"
+#include "Quorvane/sdk_server/SdkTestSupport.h"
+#include "Quorvane/core/DevicePlatform.h"
+#include "Quorvane/project/JobManager.h"
 #include "Quorvane/sdk_server/ScanFpsControlVisitor.h"
 #include "Quorvane/sdk_server/ScanModelControlVisitor.h"
 #include "Quorvane/sdk_server/SoftTriggerVisitor.h"
@@ -28,6 +35,7 @@ namespace {
 template <class Visitor>
 class Captured : public Visitor {
 public:
+    using Visitor::Visitor;
     std::vector<std::pair<std::uint32_t, std::shared_ptr<IStateNotify>>> posted;
 
 protected:
@@ -144,6 +152,12 @@ public:
         calls.push_back("OutputSWTrigger " + std::to_string(channel));
     }
     void VekSoftTrigger() override { calls.push_back("VekSoftTrigger"); }
+    void SetGlobalControl(bool run) override {
+        calls.push_back(run ? "SetGlobalControl on" : "SetGlobalControl off");
+        running = run;
+    }
+    std::int32_t GetGlobalControlState() override { return running ? 1 : 0; }
+    bool running = false;
     void SetExposureNum(std::uint32_t count) override {
         calls.push_back("SetExposureNum " + std::to_string(count));
     }
@@ -255,6 +269,57 @@ TEST_F(SdkVisitorsWithModules, RefusedScanModeLeavesTheSettingsAlone) {
     Walk(visitor);
     EXPECT_EQ(OnlyCode(visitor), SdkVisitor::kRefused);
     EXPECT_EQ(Settings().ScanModel, 1);
+}
+
+TEST_F(SdkVisitorsWithModules, PlayStartsAndStopsTheCameraAndARepeatChangesNothing) {
+    struct Case {
+        std::uint32_t state;
+        bool touches;  // the camera's global control is switched at all
+    };
+    for (const Case c : {Case{1, true}, Case{1, false}, Case{0, true}, Case{0, false}}) {
+        sdk_->calls.clear();
+        Captured<PlayTriggerVisitor> visitor(c.state);
+        EXPECT_EQ(Walk(visitor), (std::vector<EModuleTyp>{EModuleTyp_Core, EModuleTyp_ReConstruction}));
+        EXPECT_EQ(OnlyCode(visitor), SdkVisitor::kDone) << c.state;
+        EXPECT_EQ(sdk_->running, c.state == 1);
+        const bool touched = std::any_of(sdk_->calls.begin(), sdk_->calls.end(), [](const std::string& call) {
+            return call.rfind("SetGlobalControl", 0) == 0;
+        });
+        EXPECT_EQ(touched, c.touches) << c.state;
+    }
+}
+
+TEST(SdkVisitors, ARebootClosesTheSdkServersAndGoesThroughThePlatformHook) {
+    testing::SdkModules modules;
+    auto& settings = APPSettingManager::Instance();
+    settings.sdk_control_server_port_ = 0;  // the manager runs without opening a port
+    SDKServerManager::StartUp(ServerOptions{});
+    for (const int status : {0, 1}) {
+        std::vector<std::string> commands;
+        platform::DevicePlatform::SetSystemCommandHandler([&](const std::string& command, const std::string&) {
+            commands.push_back(command);
+            return status;
+        });
+        Captured<SdkRebootVekVisitor> visitor;
+        visitor.settle_milliseconds_ = 0;
+        Walk(visitor);
+        platform::DevicePlatform::ResetSystemCommandHandler();
+        EXPECT_EQ(commands, std::vector<std::string>{"reboot"});
+        EXPECT_EQ(OnlyCode(visitor), status == 0 ? SdkVisitor::kDone : SdkVisitor::kRefused);
+        EXPECT_TRUE(SDKServerManager::IsDestroyed());
+    }
+}
+
+TEST(SdkVisitors, ASwitchToAJobNoIndexCarriesIsRefused) {
+    Captured<JobSwitchVisitor> withoutJobs(3);
+    EXPECT_EQ(Walk(withoutJobs).size(), 1u);
+    EXPECT_EQ(OnlyCode(withoutJobs), SdkVisitor::kRefused);
+    job::JobManager::StartUp();
+    Captured<JobSwitchVisitor> visitor(3);
+    Walk(visitor);
+    EXPECT_EQ(OnlyCode(visitor), SdkVisitor::kRefused);
+    EXPECT_EQ(job::JobManager::Instance().GetDefaultJobIndex(), 0u);
+    job::JobManager::ShutDown();
 }
 
 }  // namespace

@@ -15,10 +15,13 @@
 namespace Quorvane {
 namespace {
 
-// A client that takes no bytes for this long is dropped, so one stalled
+// What a client has not yet taken stays in its own outbox; a client that
+// lets more than this pile up is dropped. Writes never wait, so one stalled
 // reader cannot hold the service thread and every other client.
-constexpr std::chrono::milliseconds kSendStallLimit{2000};
+constexpr std::size_t kMaxPendingOutput = 256 * 1024;
 constexpr std::size_t kReceiveChunk = 4096;
+constexpr std::size_t kReceiveChunksPerPass = 16;
+constexpr int kClientSendBufferBytes = 64 * 1024;
 
 void MakeNonBlocking(int descriptor) {
     const int flags = ::fcntl(descriptor, F_GETFL, 0);
@@ -30,14 +33,18 @@ void MakeNonBlocking(int descriptor) {
 }  // namespace
 
 struct TCPServiceBase::Client {
-    explicit Client(int socketDescriptor) : descriptor(socketDescriptor) {}
+    Client(int socketDescriptor, std::size_t maxPacketSize) : descriptor(socketDescriptor), reader(maxPacketSize) {}
     ~Client() {
         if (descriptor >= 0) {
             ::close(descriptor);
         }
     }
+    std::size_t Pending() const { return outbox.size() - outbox_sent; }
     int descriptor;
     SdkFrameReader reader;
+    // Framed bytes queued for the client; the first outbox_sent are sent.
+    std::string outbox;
+    std::size_t outbox_sent = 0;
 };
 
 TCPServiceBase::TCPServiceBase(int port) : port_(port) {}
@@ -121,7 +128,8 @@ void TCPServiceBase::RunService() {
         std::vector<std::string> names;
         watched.push_back({listener_, POLLIN, 0});
         for (const auto& [name, client] : clients_) {
-            watched.push_back({client->descriptor, POLLIN, 0});
+            const short events = client->Pending() > 0 ? POLLIN | POLLOUT : POLLIN;
+            watched.push_back({client->descriptor, events, 0});
             names.push_back(name);
         }
         const int ready = ::poll(watched.data(), watched.size(), static_cast<int>(SelectorWait().count()));
@@ -135,7 +143,12 @@ void TCPServiceBase::RunService() {
                     continue;
                 }
                 const auto found = clients_.find(names[i - 1]);
-                if (found != clients_.end() && !ReceiveFrom(*found->second)) {
+                if (found == clients_.end()) {
+                    continue;
+                }
+                const bool readable = (watched[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+                const bool writable = (watched[i].revents & POLLOUT) != 0;
+                if ((readable && !ReceiveFrom(*found->second)) || (writable && !Flush(*found->second))) {
                     drops.push_back(names[i - 1]);
                 }
             }
@@ -145,6 +158,8 @@ void TCPServiceBase::RunService() {
         }
         if (!clients_.empty()) {
             BoardMessage();
+        } else {
+            NoClientPass();
         }
     }
     PostRunService();
@@ -160,6 +175,9 @@ void TCPServiceBase::ProcessClientConnect() {
     }
     const int yes = 1;
     ::setsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
+    // What these channels send is small; a modest kernel buffer lets a
+    // client that stopped reading show in its outbox soon.
+    ::setsockopt(descriptor, SOL_SOCKET, SO_SNDBUF, &kClientSendBufferBytes, sizeof(kClientSendBufferBytes));
     char text[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &remote.sin_addr, text, sizeof(text));
     const std::string name = std::string(text) + ":" + std::to_string(ntohs(remote.sin_port));
@@ -170,7 +188,7 @@ void TCPServiceBase::ProcessClientConnect() {
         std::lock_guard<std::mutex> lock(client_mutex_);
         client_names_.insert(name);
     }
-    clients_[name] = std::make_unique<Client>(descriptor);
+    clients_[name] = std::make_unique<Client>(descriptor, MaxPacketSize());
     service_available_ = !clients_.empty();
 }
 
@@ -188,7 +206,8 @@ void TCPServiceBase::ProcessClientDisConnect(const std::vector<std::string>& nam
 
 bool TCPServiceBase::ReceiveFrom(Client& client) {
     char buffer[kReceiveChunk];
-    for (;;) {
+    // A bounded share per pass, so one busy sender cannot starve the others.
+    for (std::size_t chunk = 0; chunk < kReceiveChunksPerPass; ++chunk) {
         const ssize_t received = ::recv(client.descriptor, buffer, sizeof(buffer), 0);
         if (received == 0) {
             return false;  // the peer closed
@@ -205,29 +224,42 @@ bool TCPServiceBase::ReceiveFrom(Client& client) {
             return true;
         }
     }
+    return true;
 }
 
-bool TCPServiceBase::SendFramed(Client& client, const std::string& frame) {
-    std::size_t sent = 0;
-    auto lastProgress = std::chrono::steady_clock::now();
-    while (sent < frame.size()) {
-        const ssize_t result =
-            ::send(client.descriptor, frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL);
+bool TCPServiceBase::Flush(Client& client) {
+    while (client.Pending() > 0) {
+        const ssize_t result = ::send(client.descriptor, client.outbox.data() + client.outbox_sent, client.Pending(),
+                                      MSG_NOSIGNAL | MSG_DONTWAIT);
         if (result > 0) {
-            sent += static_cast<std::size_t>(result);
-            lastProgress = std::chrono::steady_clock::now();
+            client.outbox_sent += static_cast<std::size_t>(result);
             continue;
         }
-        if (result < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-            return false;
+        if (result < 0 && errno == EINTR) {
+            continue;
         }
-        if (std::chrono::steady_clock::now() - lastProgress > kSendStallLimit || stop_request_) {
-            return false;
+        if (result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            break;  // the rest goes when the socket is writable again
         }
-        pollfd writable{client.descriptor, POLLOUT, 0};
-        ::poll(&writable, 1, 10);
+        return false;
+    }
+    if (client.Pending() == 0) {
+        client.outbox.clear();
+        client.outbox_sent = 0;
     }
     return true;
+}
+
+bool TCPServiceBase::QueueFramed(Client& client, const std::string& frame) {
+    if (client.Pending() + frame.size() > kMaxPendingOutput) {
+        return false;
+    }
+    if (client.outbox_sent > 0) {
+        client.outbox.erase(0, client.outbox_sent);
+        client.outbox_sent = 0;
+    }
+    client.outbox.append(frame);
+    return Flush(client);
 }
 
 bool TCPServiceBase::BroadMessageImp(const std::string& packet) {
@@ -238,7 +270,7 @@ bool TCPServiceBase::BroadMessageImp(const std::string& packet) {
     bool all = true;
     std::vector<std::string> drops;
     for (auto& [name, client] : clients_) {
-        if (!SendFramed(*client, frame)) {
+        if (!QueueFramed(*client, frame)) {
             drops.push_back(name);
             all = false;
         }

@@ -45,9 +45,15 @@ public:
     int GetPort() const { return port_; }
 
 protected:
-    // Sends one packet, framed, to every client; a client whose send fails is
-    // dropped. True when every client took it. Service thread only.
+    // Queues one packet, framed, for every client and sends what each socket
+    // takes now; the rest follows as the sockets take it. A client whose send
+    // fails or whose unsent bytes pile up is dropped. True when every client
+    // took the packet. Service thread only.
     bool BroadMessageImp(const std::string& packet);
+    // Runs on each pass of the loop while no client is connected.
+    virtual void NoClientPass() {}
+    // The largest packet a client may announce; one announcing more is dropped.
+    virtual std::size_t MaxPacketSize() const { return SdkFrameReader::kMaxPacketSize; }
     // Longest wait of one pass for socket activity.
     virtual std::chrono::milliseconds SelectorWait() const { return wait_period_; }
     bool HasClients() const { return !clients_.empty(); }
@@ -59,7 +65,9 @@ private:
     void ProcessClientDisConnect(const std::vector<std::string>& names);
     // False when the client is to be dropped.
     bool ReceiveFrom(Client& client);
-    bool SendFramed(Client& client, const std::string& frame);
+    bool QueueFramed(Client& client, const std::string& frame);
+    // Sends what the client's socket takes now; false on a failed send.
+    bool Flush(Client& client);
     void CloseListener();
 
     const int port_;

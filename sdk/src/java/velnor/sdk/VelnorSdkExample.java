@@ -3,7 +3,8 @@ package velnor.sdk;
 /**
  * A customer program in Java: connects to one sensor, starts scanning, sets
  * scan mode and trigger source, triggers once by software, takes profiles
- * and disconnects. Arguments: sensor address, control, data and notify port.
+ * and disconnects. Arguments: sensor address, control, data and notify port,
+ * and "controls-only" to stop after the confirmed software trigger.
  */
 public final class VelnorSdkExample {
     private static void expect(int status, String what) {
@@ -41,10 +42,11 @@ public final class VelnorSdkExample {
         expect(SdkInternal.VekSoftTrigger(id), "VekSoftTrigger");
         confirmed(id, 2, "VekSoftTrigger");
 
+        final boolean controlsOnly = args.length == 5 && args[4].equals("controls-only");
         int frames = 0;
         int points = 0;
         final int[] status = new int[1];
-        for (int attempt = 0; attempt < 20 && frames == 0; ++attempt) {
+        for (int attempt = 0; !controlsOnly && attempt < 20 && frames == 0; ++attempt) {
             final byte[] buffer = SdkInternal.TryGetProfile(id, 1000000, status);
             expect(status[0], "TryGetProfile");
             if (buffer != null) {
@@ -56,7 +58,7 @@ public final class VelnorSdkExample {
             }
         }
         expect(SdkInternal.RemoveClient(id), "RemoveClient");
-        if (frames == 0 || points == 0) {
+        if (!controlsOnly && (frames == 0 || points == 0)) {
             throw new IllegalStateException("no profiles received");
         }
         System.out.println("version " + version + " profiles frames=" + frames + " points=" + points + " ok");

@@ -1,0 +1,98 @@
+#include "Quorvane/route/JobSyncVisitors.h"
+
+#include "Quorvane/core/IStateNotify.h"
+#include "Quorvane/route/ModulesVekLogicUtility.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace Quorvane::route {
+
+GenAssistAndMasterInfoVisitor::GenAssistAndMasterInfoVisitor()
+    : SdkVisitor(EModuleTyp_Core, CommonNotifyName::gen_assist_and_master_info_finished_notify_) {}
+
+void GenAssistAndMasterInfoVisitor::Step(EModuleTyp module) {
+    if (module == EModuleTyp_Core) {
+        Finish(kDone);
+    }
+}
+
+EModuleTyp GenAssistAndMasterInfoVisitor::NextModule(EModuleTyp) const { return EModuleTyp_None; }
+
+void GenAssistAndMasterInfoVisitor::Post(std::uint32_t mask, const std::shared_ptr<IStateNotify>&) {
+    SdkVisitor::Post(mask, std::make_shared<GenAssistAndMasterInfoFinishedNotify>(std::string()));
+}
+
+SyncAllAssistCurInfoVekVisitor::SyncAllAssistCurInfoVekVisitor()
+    : SdkVisitor(EModuleTyp_Core, CommonNotifyName::sync_all_assist_cur_info_vek_finished_notify_) {}
+
+void SyncAllAssistCurInfoVekVisitor::SetAssistSensorsInfo(MeasureRanges ranges, ImageSizes sizes,
+                                                           YOffsets offsets) {
+    measure_ranges = std::move(ranges);
+    image_sizes = std::move(sizes);
+    y_offsets = std::move(offsets);
+}
+
+void SyncAllAssistCurInfoVekVisitor::Step(EModuleTyp module) {
+    if (module == EModuleTyp_Core) {
+        Finish(kDone);
+    }
+}
+
+EModuleTyp SyncAllAssistCurInfoVekVisitor::NextModule(EModuleTyp) const { return EModuleTyp_None; }
+
+SyncJobInfoToAllModulesVekVisitor::SyncJobInfoToAllModulesVekVisitor(EModuleTyp entrance)
+    : SdkVisitor(entrance, CommonNotifyName::sync_job_info_to_all_modules_finished_notify_),
+      utility(std::make_unique<ModulesVekLogicUtility>()) {}
+
+SyncJobInfoToAllModulesVekVisitor::~SyncJobInfoToAllModulesVekVisitor() = default;
+
+void SyncJobInfoToAllModulesVekVisitor::SetSensorLayout(SensorLayoutInfoType layout) {
+    layout_ = std::make_unique<SensorLayoutInfoType>(std::move(layout));
+}
+
+void SyncJobInfoToAllModulesVekVisitor::Step(EModuleTyp module) {
+    switch (module) {
+        case EModuleTyp_Logic:
+            if (layout_) {
+                utility->VekInLogicModule(*layout_);
+            }
+            break;
+        case EModuleTyp_Core:
+            ++pass;
+            utility->VekInCoreModule(pass);
+            break;
+        case EModuleTyp_BatchCmd: Finish(kDone); break;
+        default: break;
+    }
+}
+
+EModuleTyp SyncJobInfoToAllModulesVekVisitor::NextModule(EModuleTyp module) const {
+    switch (module) {
+        case EModuleTyp_Logic: return EModuleTyp_Core;
+        case EModuleTyp_Core: return pass == 1 || pass == 2 ? EModuleTyp_ReConstruction : EModuleTyp_None;
+        case EModuleTyp_ReConstruction:
+            if (pass == 1) {
+                return EModuleTyp_Core;
+            }
+            return pass == 2 ? EModuleTyp_PointCloudGen : EModuleTyp_None;
+        case EModuleTyp_PointCloudGen: return EModuleTyp_MultiSensorSync;
+        case EModuleTyp_MultiSensorSync: return EModuleTyp_BatchCmd;
+        default: return EModuleTyp_None;
+    }
+}
+
+void SyncJobInfoToAllModulesVekVisitor::Post(std::uint32_t mask, const std::shared_ptr<IStateNotify>& notify) {
+    if (result_code_ == kDone && has_assist_sensors) {
+        // The hub adjusts the frame rates of the master and the assists; the
+        // logic module learns of the end from there.
+        const auto distance = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(utility->fixed_trigger_space, std::numeric_limits<std::uint32_t>::max()));
+        SdkVisitor::Post(0, std::make_shared<MultiSensorNeedAdjustFpsNotify>(distance, utility->fixed_frame_rate));
+        return;
+    }
+    SdkVisitor::Post(EModuleTyp_Logic, notify);
+    SdkVisitor::Post(mask, notify);
+}
+
+}  // namespace Quorvane::route

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "Quorvane/core/SensorLayoutInfoType.h"
+#include "Quorvane/route/IStateControlForSDK.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Quorvane {
+class IModuleVisitor;
+
+namespace route {
+
+// The common shape of the SDK request controls: the request becomes one
+// visitor, its finish notification carries the result code, and the control
+// then asks to be ended. A visitor that does not report within the control
+// wait time-out is answered with the time-out code. Runs in the hub only.
+class SDKVisitorControl : public IStateControlForSDK {
+public:
+    // The visitor for the request; null when this backend cannot carry the
+    // request out (answered as refused).
+    using VisitorMaker = std::function<std::shared_ptr<IModuleVisitor>(const ISDkControlInfo& info)>;
+
+    SDKVisitorControl(SensorLayoutInfoType layout, bool direct, std::string finishNotifyName, VisitorMaker maker);
+
+    void VekControlLogic() override;
+    void UpdateControlLogic(std::shared_ptr<IStateNotify> notify) override;
+
+protected:
+    // Ends the work with the code, once.
+    void FinishWork(std::uint16_t code);
+
+private:
+    std::string finish_notify_name_;
+    VisitorMaker make_visitor_;
+    bool work_done_ = false;
+};
+
+// The members, one per SDK control GUID (direct ones start at once, the
+// others inside the base's preparation and restoring steps).
+class SDKPlayStateControl final : public SDKVisitorControl {
+public:
+    explicit SDKPlayStateControl(SensorLayoutInfoType layout);
+};
+class SDKSoftTriggerControl final : public SDKVisitorControl {
+public:
+    explicit SDKSoftTriggerControl(SensorLayoutInfoType layout);
+};
+// Refused with the disabled code while "sdk_reboot_enable" is off.
+class SDKRebootSensorControl final : public SDKVisitorControl {
+public:
+    explicit SDKRebootSensorControl(SensorLayoutInfoType layout);
+    void VekControlLogic() override;
+};
+class SDKFramePeriodControl final : public SDKVisitorControl {
+public:
+    explicit SDKFramePeriodControl(SensorLayoutInfoType layout);
+};
+class SDKScanExposureControl final : public SDKVisitorControl {
+public:
+    explicit SDKScanExposureControl(SensorLayoutInfoType layout);
+};
+class SDKLaserStateControl final : public SDKVisitorControl {
+public:
+    explicit SDKLaserStateControl(SensorLayoutInfoType layout);
+};
+class SDKFullImageModelControl final : public SDKVisitorControl {
+public:
+    explicit SDKFullImageModelControl(SensorLayoutInfoType layout);
+};
+class IOLevelSignalControl final : public SDKVisitorControl {
+public:
+    explicit IOLevelSignalControl(SensorLayoutInfoType layout);
+};
+class SDKPointCloudLenthControl final : public SDKVisitorControl {
+public:
+    explicit SDKPointCloudLenthControl(SensorLayoutInfoType layout);
+};
+class SDKScanModelControl final : public SDKVisitorControl {
+public:
+    explicit SDKScanModelControl(SensorLayoutInfoType layout);
+};
+class SDKScanFpsControl final : public SDKVisitorControl {
+public:
+    explicit SDKScanFpsControl(SensorLayoutInfoType layout);
+};
+class SDKExtTriggerControl final : public SDKVisitorControl {
+public:
+    explicit SDKExtTriggerControl(SensorLayoutInfoType layout);
+};
+class SDKTriggerSourceControl final : public SDKVisitorControl {
+public:
+    explicit SDKTriggerSourceControl(SensorLayoutInfoType layout);
+};
+class SDKScanROIControl final : public SDKVisitorControl {
+public:
+    explicit SDKScanROIControl(SensorLayoutInfoType layout);
+};
+
+// The control for a request's control GUID; null for a GUID no control serves.
+std::shared_ptr<IStateControlForSDK> MakeSDKControl(const std::string& controlGuid,
+                                                    const SensorLayoutInfoType& layout);
+
+}  // namespace route
+}  // namespace Quorvane

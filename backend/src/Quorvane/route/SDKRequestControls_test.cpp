@@ -1,0 +1,198 @@
+#include "Quorvane/modules/LogicNotifies.h"
+#include "Quorvane/route/ControlStepNotify.h"
+#include "Quorvane/route/IStateControlForSDK.h"
+#include "Quorvane/route/MixtureSupportState.h"
+#include "Quorvane/route/RouteTestHub.h"
+#include "Quorvane/route/SDKRequestControls.h"
+#include "Quorvane/route/SDKSupportState.h"
+#include "Quorvane/sdk_server/CommonSDKControlID.h"
+#include "Quorvane/sdk_server/ISDkControlInfo.h"
+#include "Quorvane/sdk_server/SDKControlVekResultPack.h"
+#include "Quorvane/sdk_server/ScanModelControlVisitor.h"
+#include "Quorvane/sdk_server/SdkTestSupport.h"
+#include "Quorvane/sdk_server/SoftTriggerVisitor.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace Quorvane::route {
+namespace {
+
+using testing::HubMessage;
+using Id = CommonSDKControlID;
+
+SensorLayoutInfoType SdkMainLayout() {
+    SensorLayoutInfoType layout;
+    std::get<0>(layout) = true;
+    return layout;
+}
+
+template <class Info>
+std::shared_ptr<SDKClientRequstNotify> SdkRequestOf(const std::string& guid, bool interaction = true) {
+    auto request = std::make_shared<SDKClientRequstNotify>();
+    request->control_info_ = std::make_shared<Info>(guid);
+    request->interaction_ = interaction;
+    return request;
+}
+
+class SdkRequestFlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CommonControlBase::SetWaitTimeout(std::chrono::milliseconds(50));
+        mixture.InitState();
+        mixture.VekState();
+    }
+    void TearDown() override { CommonControlBase::SetWaitTimeout(std::chrono::seconds(15)); }
+
+    // Hands the next hub notification of that name back, as the hub would.
+    void Return(const std::string& name) {
+        auto notify = hub.NextNotify(name);
+        ASSERT_TRUE(notify) << name;
+        mixture.ProcessStateNotify(notify);
+    }
+    // The next visitor the controls posted.
+    IModuleVisitorSharedPtr NextVisitor() {
+        auto message = hub.Next(HubMessage::Visitor);
+        return message ? message->visitor : nullptr;
+    }
+    // The next result body on the notify queue, if one is there.
+    std::optional<std::string> NextResult() {
+        std::shared_ptr<std::string> body;
+        if (!FrameMemoryManager::Instance().notify_msg_queue_->try_dequeue(body) || !body) {
+            return std::nullopt;
+        }
+        return *body;
+    }
+    static std::string Result(const std::string& guid, std::uint16_t code) {
+        return *SDKControlVekResultPack::PackCommonResult(guid, code);
+    }
+    void Finish(const std::string& name, std::uint16_t code) {
+        mixture.ProcessStateNotify(std::make_shared<SdkVisitorFinishNotify>(name, code));
+    }
+
+    testing::SdkModules modules;
+    testing::RouteTestHub hub;
+    MixtureSupportState mixture{SdkMainLayout()};
+};
+
+TEST_F(SdkRequestFlow, ASoftTriggerRunsWithoutAnInteractionAndAnswersTheVisitorsCode) {
+    mixture.ProcessStateNotify(SdkRequestOf<SoftTriggerControlInfo>(Id::soft_trigger_control_, false));
+    auto visitor = NextVisitor();
+    ASSERT_TRUE(std::dynamic_pointer_cast<SoftTriggerVisitor>(visitor));
+    EXPECT_FALSE(hub.Has(HubMessage::Notify, [](const HubMessage& m) {
+        return m.notify->GetNotifyName() == InteractionStateToModulesNotify::begin_notify_interaction_state_to_modules_;
+    }));
+    Finish(CommonNotifyName::soft_trigger_visitor_vek_finish_notify_, SdkResultCode::kRefused);
+    Return(CommonNotifyName::reset_state_control_ptr_);
+    EXPECT_EQ(NextResult(), Result(Id::soft_trigger_control_, SdkResultCode::kRefused));
+    EXPECT_EQ(mixture.Owner(), 0);
+}
+
+TEST_F(SdkRequestFlow, ARequestIsBracketedByAnInteractionAndAnsweredAfterItsEnd) {
+    auto request = SdkRequestOf<ScanModelControlInfo>(Id::scan_model_control_);
+    std::static_pointer_cast<ScanModelControlInfo>(request->control_info_)->scan_model_ = 2;
+    mixture.ProcessStateNotify(request);
+    EXPECT_EQ(mixture.Owner(), 2);
+    Return(InteractionStateToModulesNotify::begin_notify_interaction_state_to_modules_);
+    auto visitor = std::dynamic_pointer_cast<ScanModelControlVisitor>(NextVisitor());
+    ASSERT_TRUE(visitor);
+    EXPECT_EQ(visitor->scan_model_, 2);
+
+    Finish(CommonNotifyName::sdk_scan_model_vek_finish_notify_, SdkResultCode::kApplied);
+    Return(CommonNotifyName::reset_state_control_ptr_);
+    EXPECT_FALSE(NextResult()) << "answered only once the interaction has ended";
+    Return(InteractionStateToModulesNotify::end_notify_interaction_state_to_modules_);
+    EXPECT_EQ(NextResult(), Result(Id::scan_model_control_, SdkResultCode::kApplied));
+    EXPECT_EQ(mixture.Owner(), 0);
+    EXPECT_EQ(mixture.SdkState()->CurrentControl(), nullptr);
+}
+
+TEST_F(SdkRequestFlow, ARequestWhileAnotherIsInProgressGetsTheBusyCode) {
+    mixture.ProcessStateNotify(SdkRequestOf<ScanModelControlInfo>(Id::scan_model_control_));
+    mixture.ProcessStateNotify(SdkRequestOf<TriggerSourceControlInfo>(Id::trigger_source_control_));
+    EXPECT_EQ(NextResult(), Result(Id::trigger_source_control_, SdkResultCode::kBusy));
+    Return(InteractionStateToModulesNotify::begin_notify_interaction_state_to_modules_);
+    EXPECT_TRUE(std::dynamic_pointer_cast<ScanModelControlVisitor>(NextVisitor()));
+}
+
+TEST_F(SdkRequestFlow, AVisitorThatNeverAnswersEndsTheRequestWithTheTimeOutCode) {
+    mixture.ProcessStateNotify(SdkRequestOf<SoftTriggerControlInfo>(Id::soft_trigger_control_, false));
+    ASSERT_TRUE(NextVisitor());
+    Return(IStateControlForSDK::sdk_control_wait_timeout_notify_);
+    Return(CommonNotifyName::reset_state_control_ptr_);
+    EXPECT_EQ(NextResult(), Result(Id::soft_trigger_control_, SdkResultCode::kTimedOut));
+    // A late answer of the visitor changes nothing.
+    Finish(CommonNotifyName::soft_trigger_visitor_vek_finish_notify_, SdkResultCode::kApplied);
+    EXPECT_FALSE(NextResult());
+    EXPECT_EQ(mixture.Owner(), 0);
+}
+
+TEST_F(SdkRequestFlow, RequestsThisBackendCannotCarryOutAreRefusedWithTheirReason) {
+    APPSettingManager::Instance().sdk_reboot_enable_ = false;
+    struct Case {
+        std::shared_ptr<SDKClientRequstNotify> request;
+        bool bracketed;
+        std::uint16_t code;
+    };
+    const Case cases[] = {
+        {SdkRequestOf<RebootSensorControlInfo>(Id::reboot_sensor_control_), true, SdkResultCode::kDisabled},
+        {SdkRequestOf<ScanRoiControlInfo>(Id::scan_roi_control_), false, SdkResultCode::kRefused},
+        {SdkRequestOf<PointCloudLengthControlInfo>(Id::point_cloud_length_control_), false, SdkResultCode::kRefused},
+    };
+    for (const Case& c : cases) {
+        const std::string guid = c.request->control_info_->control_guid_;
+        mixture.ProcessStateNotify(c.request);
+        Return(InteractionStateToModulesNotify::begin_notify_interaction_state_to_modules_);
+        if (c.bracketed) {
+            // No modules run here: the preparation and restoring steps
+            // report as they do on a device without them.
+            auto prepare = NextVisitor();
+            ASSERT_TRUE(prepare) << guid;
+            prepare->OnDropped();
+            Return(ControlNotifyName::pre_control_vek_finish_notify_);
+            // Without a point-cloud worker the restoring step passes on to
+            // the reconstruction, which reports.
+            for (int step = 0; step < 2; ++step) {
+                auto restore = NextVisitor();
+                ASSERT_TRUE(restore) << guid;
+                restore->OnDropped();
+            }
+            Return(ControlNotifyName::post_control_vek_finish_notify_);
+        }
+        Return(CommonNotifyName::reset_state_control_ptr_);
+        Return(InteractionStateToModulesNotify::end_notify_interaction_state_to_modules_);
+        EXPECT_EQ(NextResult(), Result(guid, c.code)) << guid;
+        EXPECT_EQ(mixture.Owner(), 0);
+        hub.Clear();
+    }
+}
+
+TEST_F(SdkRequestFlow, ADesktopRequestDuringAnSdkRequestWaitsForItsEnd) {
+    mixture.ProcessStateNotify(SdkRequestOf<SoftTriggerControlInfo>(Id::soft_trigger_control_, false));
+    ASSERT_TRUE(NextVisitor());
+    auto desktop = std::make_shared<FrontendRequstNotify>(std::make_shared<std::string>("{}"));
+    mixture.ProcessStateNotify(desktop);
+    EXPECT_EQ(mixture.Owner(), 2);
+    Finish(CommonNotifyName::soft_trigger_visitor_vek_finish_notify_, SdkResultCode::kApplied);
+    Return(CommonNotifyName::reset_state_control_ptr_);
+    EXPECT_EQ(NextResult(), Result(Id::soft_trigger_control_, SdkResultCode::kApplied));
+    EXPECT_EQ(mixture.Owner(), 1) << "the waiting desktop request took the sensor";
+}
+
+TEST(SdkControlFactory, EveryServedGuidMakesItsControlAndOthersNone) {
+    const SensorLayoutInfoType layout = SdkMainLayout();
+    for (const std::string* guid :
+         {&Id::play_state_control_, &Id::soft_trigger_control_, &Id::reboot_sensor_control_,
+          &Id::full_image_model_control_, &Id::frame_period_control_, &Id::switch_job_control_,
+          &Id::change_exposure_control_, &Id::change_laser_state_control_, &Id::io_trigger_state_control_,
+          &Id::point_cloud_length_control_, &Id::scan_model_control_, &Id::ext_trigger_control_,
+          &Id::scan_fps_control_, &Id::trigger_source_control_, &Id::scan_roi_control_}) {
+        EXPECT_TRUE(MakeSDKControl(*guid, layout)) << *guid;
+    }
+    EXPECT_FALSE(MakeSDKControl(Id::pnet_set_name_control_, layout));
+    EXPECT_FALSE(MakeSDKControl("8d28f952-b56d-41d1-8940-eafb8973e2a4", layout));
+}
+
+}  // namespace
+}  // namespace Quorvane::route

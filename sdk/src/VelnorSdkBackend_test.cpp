@@ -1,0 +1,284 @@
+// The customer programs and a raw TCP client against a running backend: Vek
+// with the simulated sensor head in a temporary folder, in a private network
+// namespace, on the SDK's default ports.
+
+#include "MsgPack.h"
+#include "Vek/VekTestProcess.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <thread>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Quorvane::testing::ReadAll;
+using Quorvane::testing::VekProcess;
+
+constexpr std::uint16_t kBackendControlPort = 10061;
+constexpr std::uint16_t kBackendDataPort = 10062;
+constexpr std::uint16_t kBackendNotifyPort = 10063;
+
+// A TCP connection to one of the backend's SDK ports, carrying framed packets.
+class BackendChannel {
+public:
+    explicit BackendChannel(std::uint16_t port) {
+        descriptor_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+        connected_ = ::connect(descriptor_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    }
+    ~BackendChannel() { ::close(descriptor_); }
+    bool Connected() const { return connected_; }
+    void Send(const std::string& bytes) { ::send(descriptor_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    // The body of the next notify packet (without size and string length), or
+    // empty after the time-out.
+    std::string NextBody(std::chrono::milliseconds limit = 30000ms) {
+        const std::string head = Read(8, limit);
+        if (head.size() != 8) return {};
+        const std::uint32_t length = (std::uint32_t(std::uint8_t(head[4])) << 24) |
+                                     (std::uint32_t(std::uint8_t(head[5])) << 16) |
+                                     (std::uint32_t(std::uint8_t(head[6])) << 8) | std::uint8_t(head[7]);
+        return Read(length, limit);
+    }
+
+private:
+    std::string Read(std::size_t count, std::chrono::milliseconds limit) {
+        std::string bytes;
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (bytes.size() < count && std::chrono::steady_clock::now() < deadline) {
+            pollfd readable{descriptor_, POLLIN, 0};
+            if (::poll(&readable, 1, 100) <= 0) continue;
+            char buffer[256];
+            const ssize_t got = ::recv(descriptor_, buffer, std::min(sizeof(buffer), count - bytes.size()), 0);
+            if (got <= 0) break;
+            bytes.append(buffer, static_cast<std::size_t>(got));
+        }
+        return bytes;
+    }
+
+    int descriptor_ = -1;
+    bool connected_ = false;
+};
+
+// A control request framed as the client library sends it.
+std::string ControlRequest(const std::string& guid, const std::function<void(velnor::com::MsgPackWriter&)>& arguments) {
+    std::string body;
+    velnor::com::MsgPackWriter writer(body);
+    writer.PackString("2.6.0.1");
+    writer.PackString(guid);
+    if (arguments) arguments(writer);
+    const auto u32 = [](std::uint32_t value) {
+        return std::string{char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    };
+    return u32(static_cast<std::uint32_t>(body.size() + 4)) + u32(static_cast<std::uint32_t>(body.size())) + body;
+}
+
+std::string ResultBody(const std::string& guid, std::uint8_t code) {
+    std::string body;
+    velnor::com::MsgPackWriter writer(body);
+    writer.PackString("2.6.0.1");
+    writer.PackString(guid);
+    writer.PackUnsigned(code);
+    return body;
+}
+
+// The output-protocol GUID, which the backend answers as unknown at once:
+// a probe that shows the notify server has taken a client in.
+const std::string kProbeGuid = "5D37B788-2E48-4B82-906F-1CD34384F8DA";
+
+// A control and a notify connection, usable once a probe was answered; the
+// results of late probes are passed over.
+class BackendSession {
+public:
+    BackendSession() : notify_(kBackendNotifyPort), control_(kBackendControlPort) {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!ready_ && notify_.Connected() && control_.Connected() && std::chrono::steady_clock::now() < deadline) {
+            control_.Send(ControlRequest(kProbeGuid, {}));
+            ready_ = !NextBody(1000ms).empty() || !NextBody(100ms).empty();
+        }
+    }
+    bool Ready() const { return ready_; }
+    void Send(const std::string& request) { control_.Send(request); }
+    std::string NextBody(std::chrono::milliseconds limit = 30000ms) {
+        for (;;) {
+            std::string body = notify_.NextBody(limit);
+            if (body.empty() || body != ResultBody(kProbeGuid, 3)) return body;
+            if (!ready_) return body;
+        }
+    }
+
+private:
+    BackendChannel notify_;
+    BackendChannel control_;
+    bool ready_ = false;
+};
+
+class SdkAgainstBackend : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        root_ = new std::string(MakeRoot());
+        Quorvane::testing::PrepareMainSensorFolder(*root_);
+        // A reboot request must not close the servers under the other tests.
+        const std::string info = *root_ + "/Data/Vek/AdditionalInfo.json";
+        const std::string shipped = ReadAll(info);
+        std::ofstream(info) << "{\"sdk_reboot_enable\":false," << shipped.substr(shipped.find('{') + 1);
+        vek_ = new VekProcess({"--root_dir", *root_}, *root_ + "/stdout.txt");
+        const std::string log = *root_ + "/data/logs/rotating.txt";
+        ready_ = Quorvane::testing::WaitFor(
+            *vek_,
+            [&] {
+                return ReadAll(log).find("entering the run time phase") != std::string::npos &&
+                       BackendChannel(kBackendNotifyPort).Connected() && BackendChannel(kBackendControlPort).Connected();
+            },
+            std::chrono::seconds(90));
+    }
+    static void TearDownTestSuite() {
+        delete vek_;
+        std::error_code ignored;
+        std::filesystem::remove_all(*root_, ignored);
+        delete root_;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(ready_) << ReadAll(*root_ + "/stdout.txt") << ReadAll(*root_ + "/data/logs/rotating.txt");
+    }
+    void TearDown() override { EXPECT_TRUE(vek_->Running()) << ReadAll(*root_ + "/data/logs/rotating.txt"); }
+
+    static std::string MakeRoot() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "velnor-backend-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+        return pattern;
+    }
+    static std::string Arguments() {
+        return " 127.0.0.1 " + std::to_string(kBackendControlPort) + " " + std::to_string(kBackendDataPort) + " " +
+               std::to_string(kBackendNotifyPort) + " controls-only";
+    }
+
+    static std::string* root_;
+    static VekProcess* vek_;
+    static bool ready_;
+};
+
+std::string* SdkAgainstBackend::root_ = nullptr;
+VekProcess* SdkAgainstBackend::vek_ = nullptr;
+bool SdkAgainstBackend::ready_ = false;
+
+TEST_F(SdkAgainstBackend, EachRawControlPacketIsAnsweredOnTheNotifyChannel) {
+    BackendSession session;
+    ASSERT_TRUE(session.Ready());
+    using Writer = velnor::com::MsgPackWriter;
+    // The code where it does not depend on what the modules can do today
+    // (kEither: applied or refused by the modules).
+    constexpr int kEither = -1;
+    struct Case {
+        std::string guid;
+        std::function<void(Writer&)> arguments;
+        int code;
+    };
+    const Case cases[] = {
+        {"8D28F952-B56D-41D1-8940-EAFB8973E2A4", [](Writer& w) { w.PackBool(true); }, 0},
+        {"C69C166B-82DD-41E5-A260-CED99C4394C9", {}, kEither},
+        {"4C2B5E49-D179-4F3A-9502-50BA5BBE2CD6", {}, 8},  // reboots are disabled in this folder
+        {"576C14F9-40E7-485D-9183-CFF1646F29D2", [](Writer& w) { w.PackBool(false); }, kEither},
+        {"E9E329F1-E49A-4570-B002-5530215184FA", [](Writer& w) { w.PackBool(true); }, kEither},
+        {"C3B80598-D401-43CD-8623-E94D8FD324DF", [](Writer& w) { w.PackUnsigned(0); }, kEither},
+        {"4E7853AD-DCB5-4798-A9AC-418BFFD799DD", [](Writer& w) { w.PackUnsigned(500); }, 0},
+        {"D027EB72-F1CB-482A-9BCE-A99F336F4BAD", [](Writer& w) { w.PackUnsigned(0); }, 0},
+        {"25D9BF2D-AE16-4605-8E6E-C0C569E719E7", [](Writer& w) { w.PackUnsigned(1); }, 0},
+        {"2D03142E-9DD8-DF11-7B86-187D8468775C", [](Writer& w) { w.PackDouble(20.0); }, kEither},
+        {"75589271-C2EA-4C55-A3C9-08789A0A1080", [](Writer& w) { w.PackSigned(1); }, kEither},
+        {"3FA21F0A-594D-410A-A346-CAD53CB514FF", [](Writer& w) { w.PackBool(false); }, kEither},
+        {"79E3B2E9-0B22-4579-B875-C64FE8EA5220", [](Writer& w) { w.PackFloat(200.0f); }, kEither},
+        {"CB1F9CDC-E24D-4953-A4FB-A0D0013BA08D", [](Writer& w) { w.PackSigned(3); }, kEither},
+        {"842E7DAB-7427-413A-ABBA-885EB35D40D4",
+         [](Writer& w) {
+             w.PackSigned(0);
+             w.PackArrayHeader(2);
+             w.PackDouble(1.0);
+             w.PackDouble(2.0);
+         },
+         kEither},
+    };
+    const std::string worked = ControlRequest(cases[0].guid, cases[0].arguments);
+    ASSERT_EQ(worked.size(), 55u);
+    EXPECT_EQ(worked.substr(0, 8), std::string("\x00\x00\x00\x33\x00\x00\x00\x2f", 8));
+    for (const Case& c : cases) {
+        session.Send(ControlRequest(c.guid, c.arguments));
+        const std::string body = session.NextBody();
+        ASSERT_EQ(body.size(), 47u) << c.guid;
+        EXPECT_EQ(body.substr(0, 46), ResultBody(c.guid, 0).substr(0, 46)) << c.guid;
+        const int code = static_cast<std::uint8_t>(body[46]);
+        if (c.code == kEither) {
+            EXPECT_TRUE(code == 0 || code == 1) << c.guid << " answered " << code;
+        } else {
+            EXPECT_EQ(code, c.code) << c.guid;
+        }
+    }
+}
+
+TEST_F(SdkAgainstBackend, RefusalsAndMalformedPeersLeaveTheServersServing) {
+    BackendSession session;
+    ASSERT_TRUE(session.Ready());
+    const std::string scanMode = "75589271-C2EA-4C55-A3C9-08789A0A1080";
+    const std::string ioLevel = "25D9BF2D-AE16-4605-8E6E-C0C569E719E7";
+    const std::string unknown = "0A1B2C3D-0000-4000-8000-00000000000E";
+    const std::string reboot = "4C2B5E49-D179-4F3A-9502-50BA5BBE2CD6";
+    struct Case {
+        std::string request;
+        std::string result;
+    };
+    std::string otherVersion = ControlRequest(scanMode, [](auto& w) { w.PackSigned(1); });
+    otherVersion[15] = '2';
+    const Case cases[] = {
+        {ControlRequest(scanMode, [](auto& w) { w.PackSigned(3); }), ResultBody(scanMode, 1)},
+        {ControlRequest(ioLevel, [](auto& w) { w.PackUnsigned(256); }), ResultBody(ioLevel, 5)},
+        {ControlRequest(unknown, {}), ResultBody(unknown, 3)},
+        {otherVersion, ResultBody(scanMode, 2)},
+        {ControlRequest(reboot, {}), ResultBody(reboot, 8)},
+    };
+    for (const Case& c : cases) {
+        session.Send(c.request);
+        EXPECT_EQ(session.NextBody(), c.result);
+    }
+    {
+        BackendChannel junk(kBackendControlPort);
+        junk.Send(std::string("\x7f\xff\xff\xff", 4));
+        BackendChannel garbage(kBackendControlPort);
+        garbage.Send(std::string("\x00\x00\x00\x05\x00\x00\x00\x01\xc1", 9));
+    }
+    session.Send(ControlRequest(scanMode, [](auto& w) { w.PackSigned(-1); }));
+    EXPECT_EQ(session.NextBody(), ResultBody(scanMode, 1));
+}
+
+// The programs set scan mode and trigger source, which the running backend
+// refuses until the core module's start-up brings up the scan settings those
+// requests change; and it sends no profiles before the capture loop runs (the
+// programs' "controls-only" stops before the profiles).
+TEST_F(SdkAgainstBackend, DISABLED_CustomerProgramInCDrivesTheBackend) {
+    EXPECT_EQ(std::system((std::string(VELNOR_C_EXAMPLE) + Arguments()).c_str()), 0)
+        << ReadAll(*root_ + "/data/logs/rotating.txt");
+}
+
+TEST_F(SdkAgainstBackend, DISABLED_CustomerProgramInJavaDrivesTheBackend) {
+#ifdef VELNOR_SANITIZED_BUILD
+    GTEST_SKIP() << "a sanitized library cannot be loaded into a JVM that lacks the sanitizer runtime";
+#endif
+    const std::string java = std::string(VELNOR_JAVA) + " -Djava.library.path=" + VELNOR_LIBRARY_DIR + " -cp " +
+                             VELNOR_JAVA_CLASSES + " velnor.sdk.VelnorSdkExample";
+    EXPECT_EQ(std::system((java + Arguments()).c_str()), 0) << ReadAll(*root_ + "/data/logs/rotating.txt");
+}
+
+}  // namespace
