@@ -1,11 +1,11 @@
 // The per-frame road of processor-found line centres, written for speed:
 // the arithmetic is the per-point road's, term for term and in the same
-// order, so every profile comes out bit for bit the same. What changed: one
-// walk over the points does the affine step and the resampling of each pair
-// as it forms, without a list in between; the grid positions of a point are
-// worked out once instead of once per pair; the common pairs (at most two
-// grid points, no jump) take no branch that depends on the data; and the
-// codes are written in a loop that vectorises.
+// order, so every profile comes out bit for bit the same. What changed: the
+// work is split into loops over plain arrays, kept from frame to frame, that
+// the compiler turns into vector code (the affine step, the grid positions,
+// what each pair offers its grid points, the codes); only the placing of
+// the pairs' heights on the grid, where neighbouring pairs meet, walks one
+// pair at a time. The grid X is worked out from its index where it is used.
 
 #include "Quorvane/recon/DirectLineSampler.h"
 
@@ -15,11 +15,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace Quorvane::scan {
 namespace {
@@ -27,8 +24,8 @@ namespace {
 constexpr double kLastValid = 999999999.0;
 constexpr double kTolerance = 0.001;
 constexpr float kNoPoint = 1e9f;
-// Image pixels per affine cell side on this road.
-constexpr std::size_t kCell = 16;
+// Image pixels per affine cell side on this road (16).
+constexpr std::int32_t kCellShift = 4;
 
 // A list with several candidates in a column (or out of column order)
 // breaks most of its pairs; the per-point road, which looks at the columns
@@ -42,244 +39,269 @@ bool OnePointPerColumnInOrder(const std::vector<ImgLightPoint>& points) {
     return true;
 }
 
-// A grid point no pair reached yet, while the points are walked.
+// A grid point no pair reached yet. Below every height, so the larger
+// height is kept by a maximum that needs no branch.
 constexpr double kEmpty = -std::numeric_limits<double>::infinity();
 
 bool InT(double t) {
-    return t >= -kTolerance && t <= 1.0 + kTolerance;
+    return (t >= -kTolerance) & (t <= 1.0 + kTolerance);
 }
 
-// The whole image coordinate a point is stored with (16 bits).
+// The array grown to at least n entries; it never shrinks, so a run
+// allocates only while its frames grow.
+template <class T>
+T* AtLeast(std::vector<T>& values, std::size_t n) {
+    if (values.size() < n) {
+        values.resize(n);
+    }
+    return values.data();
+}
+
+// The whole image coordinate a point is stored with (16 bits), in a form
+// that vectorises: a value out of range is bounded before it is converted.
 std::int32_t StoredIndex(float value) {
-    return value < 65535.0f && value > -65536.0f
-               ? static_cast<std::uint16_t>(static_cast<std::int32_t>(value))
-               : 0;
+    const float bounded = ((value < 65535.0f) & (value > -65536.0f)) ? value : 0.0f;
+    return static_cast<std::int32_t>(bounded) & 0xFFFF;
 }
 
-// round(value), half away from zero, or SInvalidValue16 beyond the code
-// range; inline, since the library call would cost more than the rest.
-// Written without branches, so the loop over a profile vectorises.
-std::int16_t CodeOfScaled(double value) {
-    const bool inRange = std::fabs(value) < CodeLimit16 + 1.0;  // false for NaN
-    const double bounded = inRange ? value : 0.0;
-    std::int32_t code = static_cast<std::int32_t>(bounded);
-    const double fraction = bounded - code;  // exact for this range
-    code += static_cast<std::int32_t>(fraction >= 0.5) - static_cast<std::int32_t>(fraction <= -0.5);
-    const bool valid = inRange && code <= CodeLimit16 && code >= -CodeLimit16;
-    return valid ? static_cast<std::int16_t>(code) : SInvalidValue16;
+// A condition as 1.0 or 0.0: conditions added up in double, rather than
+// joined as booleans, keep a loop over doubles free of branches.
+double Flag(bool condition) {
+    return condition ? 1.0 : 0.0;
 }
 
-// One point worked through its affine cell and placed on the grid.
-// Whole 4-byte fields only: a copy of the previous point then never splits
-// a field across two moves.
-struct GridPoint {
-    double x = 0.0, z = 0.0;
-    std::int32_t first = 0;  // the grid index a pair starting here reaches first
-    std::int32_t last = 0;   // the grid index a pair ending here reaches last
-    std::int32_t column = 0, row = 0;
-    std::int32_t brightness = 0;
-    std::int32_t valid = 0;
+// 1.0 when t lies beyond the pair (with the 0.001 tolerance) or is not a
+// number: the counterpart of InT for the loops over doubles.
+double Outside(double t) {
+    return (t >= -kTolerance ? 0.0 : 1.0) + (t <= 1.0 + kTolerance ? 0.0 : 1.0);
+}
+
+// 1.0 when a height lies beyond the measuring range (never for one that
+// is not a number, which the maximum then passes over).
+double OffRange(double z, double bottom, double top) {
+    return Flag(z < bottom) + Flag(z > top);
+}
+
+// The X of grid point `index` less the X shift: as the grid is laid out,
+// then shifted, so it equals the stored grid to the bit.
+double GridX(double index, double xMin, double step, double shiftX) {
+    return (xMin + index * step) - shiftX;
+}
+
+// The loops over pairs get a second build for processors with 256-bit
+// vectors, picked when the program loads. Both do the same arithmetic
+// (no contraction either way), so both give the same bits. (The compiler
+// keeps branches in the 256-bit build of the grid-position and code loops,
+// which therefore have only the one build.)
+// Not in sanitizer builds: the loader runs the resolver that picks the build
+// before the sanitizer's runtime is up, and the instrumented resolver crashes.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define DIRECT_ROAD_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define DIRECT_ROAD_SANITIZED 1
+#endif
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(DIRECT_ROAD_SANITIZED)
+#define DIRECT_ROAD_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define DIRECT_ROAD_CLONES
+#endif
+
+// The affine step of each point's cell, in single precision.
+void AffineStep(const ReconstructionImgLightLine::AffineCell* cells, const std::int32_t* __restrict cell,
+                const float* __restrict column, const float* __restrict row, double* __restrict x,
+                double* __restrict z, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+        const ReconstructionImgLightLine::AffineCell& c = cells[cell[i]];
+        x[i] = c[0] * column[i] + c[1] * row[i] + c[2];
+        z[i] = c[3] * column[i] + c[4] * row[i] + c[5];
+    }
+}
+
+// The grid positions: the first grid index a pair starting at the point
+// reaches (rounded up) and the last one a pair ending there reaches
+// (rounded down), each with the 0.001 tolerance; -1 for a refused point,
+// which no pair then reaches the grid from. One point at a time here.
+void GridPositionsOneByOne(const double* __restrict x, const double* __restrict z,
+                           std::int32_t* __restrict first, std::int32_t* __restrict last, std::size_t size,
+                           double shiftX, double xMin, double step) {
+    for (std::size_t i = 0; i < size; ++i) {
+        const double g = (x[i] + shiftX - xMin) / step;
+        const double magnitude = std::fabs(g);
+        const double whole = static_cast<double>(static_cast<std::int32_t>(magnitude < 1e9 ? g : 0.0));
+        const double part = g - whole;
+        const double refusals =
+            Flag(!(x[i] <= kLastValid)) + Flag(!(z[i] <= kLastValid)) + Flag(!(magnitude < 1e9));
+        first[i] = static_cast<std::int32_t>(refusals == 0.0 ? whole + Flag(part > kTolerance) : -1.0);
+        last[i] = static_cast<std::int32_t>(refusals == 0.0 ? whole - Flag(-part > kTolerance) : -1.0);
+    }
+}
+
+// Which pairs (point k and k + 1) keep the line, and the grid points they
+// reach: from `low` `span` more, or a span of -1 for a pair that breaks the
+// line; both again in double for the loop over doubles.
+DIRECT_ROAD_CLONES
+void JoinPairs(const std::int32_t* __restrict first, const std::int32_t* __restrict last,
+               const std::int32_t* __restrict column, const std::int32_t* __restrict row,
+               std::int32_t* __restrict low, std::int32_t* __restrict span, double* __restrict lowAt,
+               double* __restrict spanAt, std::size_t pairs, std::int32_t count) {
+    for (std::size_t k = 0; k < pairs; ++k) {
+        const std::int32_t lo = std::min(first[k], last[k + 1]), hi = std::max(first[k], last[k + 1]);
+        const bool joined = (std::abs(column[k] - column[k + 1]) <= 1) &
+                            (std::abs(row[k] - row[k + 1]) <= 4) & (lo >= 0) & (hi < count);
+        low[k] = joined ? lo : 0;
+        span[k] = joined ? hi - lo : -1;
+        lowAt[k] = static_cast<double>(low[k]);
+        spanAt[k] = static_cast<double>(span[k]);
+    }
+}
+
+// The grid and range a frame's pairs are sampled onto.
+struct PairGrid {
+    double x_min, shift_x, shift_z, step, z_bottom, z_top, z_jump;
 };
 
-// The affine step of one frame's points.
-class PointConverter {
-public:
-    PointConverter(const ReconstructionImgLightLine& r, double step)
-        : roi_left_(static_cast<float>(r.roi_left_)),
-          roi_top_(static_cast<float>(r.roi_top_)),
-          roi_(r.roi_active_),
-          half_(r.down_sample_),
-          grid_columns_(static_cast<std::size_t>(std::max(r.affine_columns_, 0))),
-          cells_(r.affine_grid_.data()),
-          shift_x_(r.shift_x_),
-          x_min_(r.measuring_area_[0]),
-          step_(step),
-          per_step_(1.0 / step) {
-        const std::size_t gridRows = static_cast<std::size_t>(std::max(r.affine_rows_, 0));
-        // A grid without its cells refuses every point.
-        const bool complete =
-            grid_columns_ * gridRows > 0 && r.affine_grid_.size() >= grid_columns_ * gridRows;
-        column_limit_ = complete ? static_cast<float>(grid_columns_ * kCell) : 0.0f;
-        row_limit_ = complete ? static_cast<float>(gridRows * kCell) : 0.0f;
-        if (!complete) {
-            cells_ = &no_cell_;
-        }
-    }
-
-    GridPoint operator()(const ImgLightPoint& point) const {
-        float column = point.x, row = point.y;
-        if (roi_) {
-            column += roi_left_, row += roi_top_;
-        }
-        if (half_) {
-            column *= 2.0f, row *= 2.0f;
-        }
-        // Beyond the limits the cell lies off the grid; such a point (and a
-        // far or NaN one) is worked through cell 0 and then refused.
-        const bool inside = column >= 0.0f && row >= 0.0f && column < column_limit_ && row < row_limit_;
-        const std::int32_t wholeColumn = inside ? static_cast<std::int32_t>(column) : 0;
-        const std::int32_t wholeRow = inside ? static_cast<std::int32_t>(row) : 0;
-        const ReconstructionImgLightLine::AffineCell& c =
-            cells_[static_cast<std::size_t>(wholeRow) / kCell * grid_columns_ +
-                   static_cast<std::size_t>(wholeColumn) / kCell];
-        const float x = c[0] * column + c[1] * row + c[2];
-        const float z = c[3] * column + c[4] * row + c[5];
-        GridPoint out;
-        out.x = x, out.z = z;
-        out.brightness = point.brightness;
-        if (half_) {
-            out.column = StoredIndex(column / 2.0f), out.row = StoredIndex(row / 2.0f);
-        } else if (roi_) {
-            out.column = StoredIndex(column - roi_left_), out.row = StoredIndex(row - roi_top_);
-        } else {
-            out.column = wholeColumn, out.row = wholeRow;  // below 65535 inside the grid
-        }
-        const double offset = out.x + shift_x_ - x_min_;
-        double g = offset * per_step_;
-        // The product with the reciprocal lies within 4e-7 of the quotient
-        // for positions below 1e9, so it gives the grid indexes of the
-        // quotient unless it lies that close to one of their edges (a whole
-        // number, 0.001 either side of one, the 1e9 bound): then divide.
-        std::int32_t whole = std::fabs(g) < 1e9 - 1.0 ? static_cast<std::int32_t>(g) : 0;
-        double fraction = std::fabs(g - whole);
-        if (!(std::fabs(g) < 1e9 - 1.0) || fraction < kEdge || fraction > 1.0 - kEdge ||
-            std::fabs(fraction - kTolerance) < kEdge) {
-            g = offset / step_;
-            whole = std::fabs(g) < 1e9 ? static_cast<std::int32_t>(g) : 0;
-        }
-        out.valid = inside && out.x <= kLastValid && out.z <= kLastValid && std::fabs(g) < 1e9;
-        const double part = g - whole;  // exact
-        out.first = whole + (part > kTolerance ? 1 : 0);
-        out.last = whole - (-part > kTolerance ? 1 : 0);
-        return out;
-    }
-
-private:
-    static constexpr double kEdge = 1e-6;
-    float roi_left_, roi_top_;
-    bool roi_, half_;
-    std::size_t grid_columns_;
-    const ReconstructionImgLightLine::AffineCell* cells_;
-    ReconstructionImgLightLine::AffineCell no_cell_{};
-    float column_limit_ = 0.0f, row_limit_ = 0.0f;
-    double shift_x_, x_min_, step_, per_step_;
-};
-
-// Linear resampling of consecutive point pairs onto the uniform grid. A
-// pair that breaks the line (gap, row jump, refused point) adds nothing; a
-// pair wider than four grid points or with a height jump of ten steps or
-// more keeps its two ends; a pair within one grid point gives its mean.
+// What each pair of one or two grid points offers them: a height, or
+// kEmpty (or "not a number" at the second for a pair that takes the slow
+// road: wider than one grid step, or a jump); with Collect also where the
+// grid point lies in the pair, or "not a number" where it is left alone (it
+// is finite wherever a height is kept). Both grid points are worked out and
+// the right ones kept, so no branch depends on the data.
 template <bool Collect>
-class PairSampler {
-public:
-    // work has count + 1 heights and gridX count + 1 positions: the common
-    // pair writes two neighbours, the second unused at the last one.
-    PairSampler(ProfileData& p, double* work, const double* gridX, std::int32_t count, double step,
-                double shiftZ)
-        : z32_(work),
-          intensity_(Collect ? p.intensity.data() : nullptr),
-          grid_x_(gridX),
-          count_(count),
-          z_bottom_(p.z_bottom),
-          z_top_(p.z_top),
-          z_jump_(10.0 * step),
-          shift_z_(shiftZ) {}
-
-    void operator()(const GridPoint& p, const GridPoint& q) {
-        std::int32_t lo = std::min(p.first, q.last), hi = std::max(p.first, q.last);
-        const bool linked = p.valid && q.valid && std::abs(p.column - q.column) <= 1 &&
-                            std::abs(p.row - q.row) <= 4 && lo >= 0 && hi < count_;
-        if (!linked) {
-            return;
-        }
-        if (hi - lo > 1 || std::fabs(q.z - p.z) >= z_jump_) {
-            Uncommon(p, q, lo, hi);
-            return;
-        }
-        // One grid point (the mean of the pair) or two (interpolated), both
-        // worked out and the right one kept, so no branch depends on which.
-        const bool single = lo == hi;
-        const double span = q.x - p.x;
-        const bool apart = span != 0.0;
-#if defined(__SSE2__)
-        if constexpr (!Collect) {
-            if (apart || single) {
-                StoreTwo(p, q, lo, single, span);
-                return;
-            }
-        }
-#endif
-        const std::int32_t next = std::min(lo + 1, count_ - 1);
-        const double t0 = apart ? (grid_x_[lo] - p.x) / span : 0.5;
-        const double t1 = apart ? (grid_x_[next] - p.x) / span : 0.5;
-        const double dz = q.z - p.z;
-        const std::int32_t db = q.brightness - p.brightness;
-        Store(lo, single ? (p.z + q.z) / 2 : p.z + dz * t0, single || InT(t0),
-              single ? std::trunc((p.brightness + q.brightness) / 2.0) : std::trunc(p.brightness + db * t0));
-        Store(next, p.z + dz * t1, !single && InT(t1), std::trunc(p.brightness + db * t1));
-    }
-
-private:
-    // The larger height wins a grid point that two pairs reach. An empty
-    // grid point holds kEmpty, below every height, so the larger one is
-    // kept by a maximum that needs no branch.
-    void Store(std::int32_t i, double z, bool reached, double brightness) {
-        const bool kept = reached & !(z < z_bottom_ || z > z_top_);
-        const double held = z32_[i];
-        const double candidate = kept ? z + shift_z_ : kEmpty;
-        z32_[i] = held < candidate ? candidate : held;
+[[gnu::always_inline]] inline void OfferPairs(const double* __restrict x, const double* __restrict z,
+                                              const double* __restrict lowAt, const double* __restrict spanAt,
+                                              double* __restrict zLow, double* __restrict zNext,
+                                              double* __restrict tLow, double* __restrict tNext,
+                                              std::size_t pairs, const PairGrid& grid) {
+    // The second point of each pair read through a pointer of its own, so
+    // the compiler does not carry it over to the next pair, which would tie
+    // the pairs together and keep them from being worked side by side.
+    const double* __restrict xEnd = x + 1;
+    const double* __restrict zEnd = z + 1;
+    const double xMin = grid.x_min, shiftX = grid.shift_x, shiftZ = grid.shift_z, step = grid.step;
+    const double zBottom = grid.z_bottom, zTop = grid.z_top, zJump = grid.z_jump;
+    const double notANumber = std::numeric_limits<double>::quiet_NaN();
+    for (std::size_t k = 0; k < pairs; ++k) {
+        const double lo = lowAt[k], reach = spanAt[k];
+        const double dz = zEnd[k] - z[k];
+        const double jump = std::fabs(dz) < zJump ? 0.0 : 1.0;
+        const double breaks = Flag(reach < 0.0) + Flag(reach > 1.0) + jump;
+        const double xSpan = xEnd[k] - x[k];
+        const double t0 = xSpan != 0.0 ? (GridX(lo, xMin, step, shiftX) - x[k]) / xSpan : 0.5;
+        const double t1 = xSpan != 0.0 ? (GridX(lo + 1.0, xMin, step, shiftX) - x[k]) / xSpan : 0.5;
+        // A pair within one grid point (reach 0) gives it the mean.
+        const double z0 = reach == 0.0 ? (z[k] + zEnd[k]) / 2 : z[k] + dz * t0;
+        const double z1 = z[k] + dz * t1;
+        const double misses0 = breaks + (reach == 0.0 ? 0.0 : Outside(t0)) + OffRange(z0, zBottom, zTop);
+        const double misses1 = breaks + Flag(reach == 0.0) + Outside(t1) + OffRange(z1, zBottom, zTop);
+        const double slow = Flag(reach > 1.0) + (reach >= 0.0 ? jump : 0.0);
+        zLow[k] = misses0 == 0.0 ? z0 + shiftZ : kEmpty;
+        zNext[k] = slow != 0.0 ? notANumber : misses1 == 0.0 ? z1 + shiftZ : kEmpty;
         if constexpr (Collect) {
-            const std::uint8_t level = static_cast<std::uint8_t>(std::clamp(brightness, 0.0, 255.0));
-            intensity_[i] = kept ? level : intensity_[i];
+            tLow[k] = misses0 == 0.0 ? t0 : notANumber;
+            tNext[k] = misses1 == 0.0 ? t1 : notANumber;
         }
     }
+}
 
-#if defined(__SSE2__)
-    // The two Store calls of a common pair at once, one grid point per lane.
-    void StoreTwo(const GridPoint& p, const GridPoint& q, std::int32_t lo, bool single, double span) {
-        const auto select = [](__m128d mask, __m128d yes, __m128d no) {
-            return _mm_or_pd(_mm_and_pd(mask, yes), _mm_andnot_pd(mask, no));
-        };
-        const __m128d t =
-            _mm_div_pd(_mm_sub_pd(_mm_loadu_pd(grid_x_ + lo), _mm_set1_pd(p.x)), _mm_set1_pd(span));
-        const __m128d interpolated = _mm_add_pd(_mm_set1_pd(p.z), _mm_mul_pd(_mm_set1_pd(q.z - p.z), t));
-        const __m128d inT = _mm_and_pd(_mm_cmpge_pd(t, _mm_set1_pd(-kTolerance)),
-                                       _mm_cmple_pd(t, _mm_set1_pd(1.0 + kTolerance)));
-        const __m128d oneOnly = _mm_castsi128_pd(_mm_set1_epi64x(-static_cast<long long>(single)));
-        const __m128d firstLane = _mm_castsi128_pd(_mm_set_epi64x(0, -1));
-        const __m128d z = select(oneOnly, _mm_set1_pd((p.z + q.z) / 2), interpolated);
-        const __m128d reached = select(oneOnly, firstLane, inT);
-        const __m128d inBounds =
-            _mm_and_pd(_mm_cmpnlt_pd(z, _mm_set1_pd(z_bottom_)), _mm_cmpngt_pd(z, _mm_set1_pd(z_top_)));
-        const __m128d kept = _mm_and_pd(reached, inBounds);
-        const __m128d candidate = select(kept, _mm_add_pd(z, _mm_set1_pd(shift_z_)), _mm_set1_pd(kEmpty));
-        // max(candidate, held) keeps the held value on a tie, as Store does.
-        double* slot = z32_ + lo;
-        _mm_storeu_pd(slot, _mm_max_pd(candidate, _mm_loadu_pd(slot)));
+DIRECT_ROAD_CLONES
+void PairOffers(const double* __restrict x, const double* __restrict z, const double* __restrict lowAt,
+                const double* __restrict spanAt, double* __restrict zLow, double* __restrict zNext,
+                std::size_t pairs, const PairGrid& grid) {
+    OfferPairs<false>(x, z, lowAt, spanAt, zLow, zNext, nullptr, nullptr, pairs, grid);
+}
+
+DIRECT_ROAD_CLONES
+void PairOffersWithPlaces(const double* __restrict x, const double* __restrict z,
+                          const double* __restrict lowAt, const double* __restrict spanAt,
+                          double* __restrict zLow, double* __restrict zNext, double* __restrict tLow,
+                          double* __restrict tNext, std::size_t pairs, const PairGrid& grid) {
+    OfferPairs<true>(x, z, lowAt, spanAt, zLow, zNext, tLow, tNext, pairs, grid);
+}
+
+// The heights of the profile: the grid points no pair reached are invalid.
+DIRECT_ROAD_CLONES
+void Heights(const double* __restrict work, double* __restrict z32, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        z32[i] = work[i] == kEmpty ? InvalidValue : work[i];
     }
-#endif
+}
 
-    // Wide pairs, jumps and pairs over three or more grid points.
-    [[gnu::noinline]] void Uncommon(GridPoint p, GridPoint q, std::int32_t lo, std::int32_t hi) {
-        if (hi - lo > 4 || std::fabs(q.z - p.z) >= z_jump_) {
-            Store(lo, p.z, true, p.brightness);
-            Store(hi, q.z, true, q.brightness);
-            return;
-        }
-        const double span = q.x - p.x;
-        for (std::int32_t i = lo; i <= hi; ++i) {
-            const double t = span != 0.0 ? (grid_x_[i] - p.x) / span : 0.5;
-            Store(i, p.z + (q.z - p.z) * t, InT(t),
-                  std::trunc(p.brightness + (q.brightness - p.brightness) * t));
-        }
+// Four doubles, and four lanes of the other widths beside them: written
+// once, built as two 128-bit halves or as one 256-bit vector.
+using FourDoubles = double __attribute__((vector_size(32)));
+using FourMasks = std::int64_t __attribute__((vector_size(32)));
+using FourInts = std::int32_t __attribute__((vector_size(16)));
+using FourShorts = std::int16_t __attribute__((vector_size(8)));
+
+// The same four points at a time (the compiler leaves a branch in the
+// loop above when it vectorises it on its own for 256-bit vectors).
+DIRECT_ROAD_CLONES
+void GridPositions(const double* __restrict x, const double* __restrict z, std::int32_t* __restrict first,
+                   std::int32_t* __restrict last, std::size_t size, double shiftX, double xMin, double step) {
+    std::size_t i = 0;
+    for (; i + 4 <= size; i += 4) {
+        FourDoubles xs, zs;
+        std::memcpy(&xs, x + i, sizeof xs);
+        std::memcpy(&zs, z + i, sizeof zs);
+        const FourDoubles g = (xs + shiftX - xMin) / step;
+        const FourDoubles magnitude = g < 0.0 ? -g : g;
+        const FourMasks near = magnitude < 1e9;
+        const FourDoubles whole =
+            __builtin_convertvector(__builtin_convertvector(near ? g : FourDoubles{}, FourInts), FourDoubles);
+        const FourDoubles part = g - whole;
+        const FourMasks valid = (xs <= kLastValid) & (zs <= kLastValid) & near;
+        const FourDoubles one = {1.0, 1.0, 1.0, 1.0}, none = {}, refused = {-1.0, -1.0, -1.0, -1.0};
+        const FourInts firsts =
+            __builtin_convertvector(valid ? whole + (part > kTolerance ? one : none) : refused, FourInts);
+        const FourInts lasts =
+            __builtin_convertvector(valid ? whole - (-part > kTolerance ? one : none) : refused, FourInts);
+        std::memcpy(first + i, &firsts, sizeof firsts);
+        std::memcpy(last + i, &lasts, sizeof lasts);
     }
+    GridPositionsOneByOne(x + i, z + i, first + i, last + i, size - i, shiftX, xMin, step);
+}
 
-    double* z32_;
-    std::uint8_t* intensity_;
-    const double* grid_x_;
-    std::int32_t count_;
-    double z_bottom_, z_top_, z_jump_, shift_z_;
-};
+// The codes: round(value), half away from zero, or SInvalidValue16 beyond
+// the code range (and for what is not a number), written inline, since the
+// library call would cost more than the rest; four at a time (the compiler
+// leaves a branch in this loop when it vectorises it on its own for 256-bit
+// vectors), the last few one by one, with the same steps.
+DIRECT_ROAD_CLONES
+void Codes(const double* __restrict z32, std::int16_t* __restrict codes, std::size_t n, double shift,
+           double perCode) {
+    constexpr double kLimit = CodeLimit16;
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        FourDoubles z;
+        std::memcpy(&z, z32 + i, sizeof z);
+        const FourDoubles value = (z - shift) * perCode;
+        const FourDoubles magnitude = value < 0.0 ? -value : value;
+        const FourMasks inRange = magnitude < kLimit + 1.0;
+        const FourDoubles bounded = inRange ? value : FourDoubles{};
+        const FourDoubles whole =
+            __builtin_convertvector(__builtin_convertvector(bounded, FourInts), FourDoubles);
+        const FourDoubles fraction = bounded - whole;  // exact for this range
+        const FourDoubles one = {1.0, 1.0, 1.0, 1.0}, none = {};
+        const FourDoubles rounded = whole + (fraction >= 0.5 ? one : none) - (fraction <= -0.5 ? one : none);
+        const FourMasks valid = inRange & (rounded <= kLimit) & (rounded >= -kLimit);
+        const FourDoubles invalid = {SInvalidValue16, SInvalidValue16, SInvalidValue16, SInvalidValue16};
+        const FourShorts stored =
+            __builtin_convertvector(__builtin_convertvector(valid ? rounded : invalid, FourInts), FourShorts);
+        std::memcpy(codes + i, &stored, sizeof stored);
+    }
+    for (; i < n; ++i) {
+        const double value = (z32[i] - shift) * perCode;
+        const bool inRange = std::fabs(value) < kLimit + 1.0;
+        const double bounded = inRange ? value : 0.0;
+        const double whole = static_cast<double>(static_cast<std::int32_t>(bounded));
+        const double fraction = bounded - whole;
+        const double rounded = whole + (fraction >= 0.5 ? 1.0 : 0.0) - (fraction <= -0.5 ? 1.0 : 0.0);
+        const bool valid = inRange & (rounded <= kLimit) & (rounded >= -kLimit);
+        codes[i] = static_cast<std::int16_t>(static_cast<std::int32_t>(valid ? rounded : SInvalidValue16));
+    }
+}
 
 }  // namespace
 
@@ -305,12 +327,12 @@ std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r,
     p.has_exposure_index = false;
     p.resolution_z = r.z_resolution_;
     Layout(r, p, count, step, collect);
-    const bool reversed = r.NeedsReversedOrder();
+    const std::size_t size = Gather(points, r.NeedsReversedOrder());
+    ConvertPoints(r, size, step);
     if (collect) {
-        reversed ? Walk<true, true>(r, points, p, count, step) : Walk<true, false>(r, points, p, count, step);
+        SamplePairs<true>(r, p, size, count, step);
     } else {
-        reversed ? Walk<false, true>(r, points, p, count, step)
-                 : Walk<false, false>(r, points, p, count, step);
+        SamplePairs<false>(r, p, size, count, step);
     }
     Encode(p);
     return 1;
@@ -344,55 +366,183 @@ void DirectLineSampler::Layout(const ReconstructionImgLightLine& r, ProfileData&
     } else {
         p.intensity.clear();
     }
-    // The grid X less the X shift, as the pairs compare it.
-    const double shiftX = r.shift_x_;
-    if (grid_x_.size() != n + 1 || grid_start_ != xMin || grid_step_ != step || grid_shift_ != shiftX) {
-        grid_x_.resize(n + 1);
-        for (std::size_t i = 0; i < n; ++i) {
-            grid_x_[i] = p.profile_data_x32[i] - shiftX;
+}
+
+std::size_t DirectLineSampler::Gather(const std::vector<ImgLightPoint>& points, bool reversed) {
+    const std::size_t n = points.size();
+    float* column = AtLeast(points_.column, n);
+    float* row = AtLeast(points_.row, n);
+    std::int32_t* brightness = AtLeast(points_.brightness, n);
+    // An entry with no point is not even a break in the line: it is
+    // written and then overwritten by the next one. A list that runs
+    // against the X direction is walked from its end.
+    std::size_t size = 0;
+    const auto gather = [&](const ImgLightPoint& point) {
+        column[size] = point.x;
+        row[size] = point.y;
+        brightness[size] = point.brightness;
+        size += ((point.x != kNoPoint) & (point.y != kNoPoint)) ? 1 : 0;
+    };
+    if (reversed) {
+        std::for_each(points.rbegin(), points.rend(), gather);
+    } else {
+        std::for_each(points.begin(), points.end(), gather);
+    }
+    return size;
+}
+
+template <bool Roi, bool Half>
+void DirectLineSampler::LocatePixels(const ReconstructionImgLightLine& r, std::size_t size, float columnLimit,
+                                     float rowLimit) {
+    float* __restrict column = points_.column.data();
+    float* __restrict row = points_.row.data();
+    std::int32_t* __restrict cell = AtLeast(points_.cell, size);
+    std::int32_t* __restrict imageColumn = AtLeast(points_.image_column, size);
+    std::int32_t* __restrict imageRow = AtLeast(points_.image_row, size);
+    const float roiLeft = static_cast<float>(r.roi_left_), roiTop = static_cast<float>(r.roi_top_);
+    const std::int32_t gridColumns = std::max(r.affine_columns_, 0);
+    const float notANumber = std::numeric_limits<float>::quiet_NaN();
+    // Image pixels on the full sensor, their cell and the image coordinates
+    // the point is stored with. A point off the grid (far, or not a number)
+    // is worked through cell 0 with a column that is not a number, so its X
+    // is not one either and the point is refused.
+    for (std::size_t i = 0; i < size; ++i) {
+        const float shiftedColumn = Roi ? column[i] + roiLeft : column[i];
+        const float shiftedRow = Roi ? row[i] + roiTop : row[i];
+        const float fullColumn = Half ? shiftedColumn * 2.0f : shiftedColumn;
+        const float fullRow = Half ? shiftedRow * 2.0f : shiftedRow;
+        const bool inside =
+            (fullColumn >= 0.0f) & (fullRow >= 0.0f) & (fullColumn < columnLimit) & (fullRow < rowLimit);
+        const std::int32_t wholeColumn = static_cast<std::int32_t>(inside ? fullColumn : 0.0f);
+        const std::int32_t wholeRow = static_cast<std::int32_t>(inside ? fullRow : 0.0f);
+        cell[i] = (wholeRow >> kCellShift) * gridColumns + (wholeColumn >> kCellShift);
+        column[i] = inside ? fullColumn : notANumber;
+        row[i] = fullRow;
+        if constexpr (Half) {
+            imageColumn[i] = StoredIndex(fullColumn / 2.0f), imageRow[i] = StoredIndex(fullRow / 2.0f);
+        } else if constexpr (Roi) {
+            imageColumn[i] = StoredIndex(fullColumn - roiLeft), imageRow[i] = StoredIndex(fullRow - roiTop);
+        } else {
+            imageColumn[i] = wholeColumn, imageRow[i] = wholeRow;  // below 65535 inside the grid
         }
-        grid_x_[n] = xMin + static_cast<double>(n) * step - shiftX;  // read, never stored
-        grid_start_ = xMin, grid_step_ = step, grid_shift_ = shiftX;
     }
 }
 
-template <bool Collect, bool Reversed>
-void DirectLineSampler::Walk(const ReconstructionImgLightLine& r, const std::vector<ImgLightPoint>& points,
-                             ProfileData& p, std::int32_t count, double step) {
-    const PointConverter convert(r, step);
-    PairSampler<Collect> sample(p, work_.data(), grid_x_.data(), count, step, r.shift_z_);
-    // A list that runs against the X direction is walked from its end.
-    const std::ptrdiff_t size = static_cast<std::ptrdiff_t>(points.size());
-    const ImgLightPoint* in = points.data();
-    GridPoint previous;
-    for (std::ptrdiff_t k = 0; k < size; ++k) {
-        const ImgLightPoint& point = in[Reversed ? size - 1 - k : k];
-        if (point.x == kNoPoint || point.y == kNoPoint) {
-            continue;  // no point: not even a break in the line
+void DirectLineSampler::ConvertPoints(const ReconstructionImgLightLine& r, std::size_t size, double step) {
+    const std::int32_t gridColumns = std::max(r.affine_columns_, 0), gridRows = std::max(r.affine_rows_, 0);
+    // A grid without its cells refuses every point.
+    const bool complete = static_cast<std::size_t>(gridColumns) * static_cast<std::size_t>(gridRows) > 0 &&
+                          r.affine_grid_.size() >= static_cast<std::size_t>(gridColumns) * gridRows;
+    const float columnLimit = complete ? static_cast<float>(gridColumns << kCellShift) : 0.0f;
+    const float rowLimit = complete ? static_cast<float>(gridRows << kCellShift) : 0.0f;
+    if (r.down_sample_) {
+        r.roi_active_ ? LocatePixels<true, true>(r, size, columnLimit, rowLimit)
+                      : LocatePixels<false, true>(r, size, columnLimit, rowLimit);
+    } else {
+        r.roi_active_ ? LocatePixels<true, false>(r, size, columnLimit, rowLimit)
+                      : LocatePixels<false, false>(r, size, columnLimit, rowLimit);
+    }
+    const ReconstructionImgLightLine::AffineCell noCell{};
+    const ReconstructionImgLightLine::AffineCell* cells = complete ? r.affine_grid_.data() : &noCell;
+    double* x = AtLeast(points_.x, size);
+    double* z = AtLeast(points_.z, size);
+    AffineStep(cells, points_.cell.data(), points_.column.data(), points_.row.data(), x, z, size);
+    GridPositions(x, z, AtLeast(points_.first, size), AtLeast(points_.last, size), size, r.shift_x_,
+                  r.measuring_area_[0], step);
+}
+
+// Linear resampling of consecutive point pairs onto the uniform grid. A
+// pair that breaks the line (gap, row jump, refused point) adds nothing; a
+// pair wider than four grid points or with a height jump of ten steps or
+// more keeps its two ends; a pair within one grid point gives its mean; the
+// common pair reaches one or two grid points from its first one (`low`).
+// The larger height wins a grid point that two pairs reach; its brightness
+// is the last one kept there.
+template <bool Collect>
+void DirectLineSampler::SamplePairs(const ReconstructionImgLightLine& r, ProfileData& p, std::size_t size,
+                                    std::int32_t count, double step) {
+    if (size < 2) {
+        return;
+    }
+    const std::size_t pairs = size - 1;
+    const Points& in = points_;
+    std::int32_t* low = AtLeast(pairs_.low, pairs);
+    std::int32_t* span = AtLeast(pairs_.span, pairs);
+    double* lowAt = AtLeast(pairs_.low_at, pairs);
+    double* spanAt = AtLeast(pairs_.span_at, pairs);
+    JoinPairs(in.first.data(), in.last.data(), in.image_column.data(), in.image_row.data(), low, span, lowAt,
+              spanAt, pairs, count);
+    const double xMin = r.measuring_area_[0], shiftX = r.shift_x_, shiftZ = r.shift_z_;
+    const double zBottom = p.z_bottom, zTop = p.z_top, zJump = 10.0 * step;
+    double* zLow = AtLeast(pairs_.z_low, pairs);
+    double* zNext = AtLeast(pairs_.z_next, pairs);
+    double* tLow = Collect ? AtLeast(pairs_.t_low, pairs) : nullptr;
+    double* tNext = Collect ? AtLeast(pairs_.t_next, pairs) : nullptr;
+    const PairGrid grid{xMin, shiftX, shiftZ, step, zBottom, zTop, zJump};
+    if constexpr (Collect) {
+        PairOffersWithPlaces(in.x.data(), in.z.data(), lowAt, spanAt, zLow, zNext, tLow, tNext, pairs, grid);
+    } else {
+        PairOffers(in.x.data(), in.z.data(), lowAt, spanAt, zLow, zNext, pairs, grid);
+    }
+    // The pairs' heights onto the grid, in order: neighbouring pairs share
+    // grid points. A wide pair or a jump takes the slow road.
+    double* work = work_.data();
+    std::uint8_t* intensity = Collect ? p.intensity.data() : nullptr;
+    const double* x = in.x.data();
+    const double* z = in.z.data();
+    const std::int32_t* brightness = in.brightness.data();
+    const auto store = [&](std::int32_t i, double height, bool reached, double level) {
+        const bool kept = reached & !(height < zBottom || height > zTop);
+        const double candidate = kept ? height + shiftZ : kEmpty;
+        work[i] = work[i] < candidate ? candidate : work[i];
+        if constexpr (Collect) {
+            intensity[i] = kept ? static_cast<std::uint8_t>(std::clamp(level, 0.0, 255.0)) : intensity[i];
         }
-        const GridPoint current = convert(point);
-        sample(previous, current);
-        previous = current;
+    };
+    for (std::size_t k = 0; k < pairs; ++k) {
+        const std::int32_t lo = low[k];
+        if (std::isnan(zNext[k])) [[unlikely]] {
+            const std::int32_t hi = lo + span[k];
+            if (span[k] > 4 || std::fabs(z[k + 1] - z[k]) >= zJump) {
+                store(lo, z[k], true, brightness[k]);
+                store(hi, z[k + 1], true, brightness[k + 1]);
+                continue;
+            }
+            const double xSpan = x[k + 1] - x[k];
+            for (std::int32_t i = lo; i <= hi; ++i) {
+                const double t = xSpan != 0.0 ? (GridX(i, xMin, step, shiftX) - x[k]) / xSpan : 0.5;
+                store(i, z[k] + (z[k + 1] - z[k]) * t, InT(t),
+                      std::trunc(brightness[k] + (brightness[k + 1] - brightness[k]) * t));
+            }
+            continue;
+        }
+        work[lo] = work[lo] < zLow[k] ? zLow[k] : work[lo];
+        work[lo + 1] = work[lo + 1] < zNext[k] ? zNext[k] : work[lo + 1];
+        if constexpr (Collect) {
+            const std::int32_t db = brightness[k + 1] - brightness[k];
+            if (!std::isnan(tLow[k])) {
+                const double level = span[k] == 0 ? std::trunc((brightness[k] + brightness[k + 1]) / 2.0)
+                                                  : std::trunc(brightness[k] + db * tLow[k]);
+                intensity[lo] = static_cast<std::uint8_t>(std::clamp(level, 0.0, 255.0));
+            }
+            if (!std::isnan(tNext[k])) {
+                const double level = std::trunc(brightness[k] + db * tNext[k]);
+                intensity[lo + 1] = static_cast<std::uint8_t>(std::clamp(level, 0.0, 255.0));
+            }
+        }
     }
 }
 
 void DirectLineSampler::Encode(ProfileData& p) const {
     const std::size_t n = p.profile_data_z32.size();
-    const double* work = work_.data();
     double* z32 = p.profile_data_z32.data();
-    for (std::size_t i = 0; i < n; ++i) {
-        z32[i] = work[i] == kEmpty ? InvalidValue : work[i];
-    }
+    Heights(work_.data(), z32, n);
     if (p.resolution_z == 0.0) {
         p.profile_data_z.clear();  // no codes without a Z resolution
         return;
     }
     p.profile_data_z.resize(n);
-    const double perCode = 1.0 / p.resolution_z, shift = p.alignment_shift_z;
-    std::int16_t* codes = p.profile_data_z.data();
-    for (std::size_t i = 0; i < n; ++i) {
-        codes[i] = CodeOfScaled((z32[i] - shift) * perCode);
-    }
+    Codes(z32, p.profile_data_z.data(), n, p.alignment_shift_z, 1.0 / p.resolution_z);
 }
 
 }  // namespace Quorvane::scan

@@ -11,8 +11,9 @@ class ProfileData;
 class ReconstructionImgLightLine;
 
 // Line centres of one frame straight to a uniformly sampled profile with its
-// 16-bit codes: the affine step and the resampling in one walk over the
-// points, then the encoding. It gives the same profile
+// 16-bit codes: the affine step of every point, the resampling of every
+// pair, the placing on the grid and the encoding, each a loop over plain
+// arrays kept from frame to frame. It gives the same profile
 // as building the per-point list, sampling it and encoding the result, and
 // serves only the frames that road would sample flat onto a uniform grid;
 // Sample answers kNotServed for the rest (rotation, continuity strategies,
@@ -32,16 +33,40 @@ private:
     // Fits the profile to the grid (kept when it already fits) and empties it.
     void Layout(const ReconstructionImgLightLine& r, ProfileData& p, std::int32_t count, double step,
                 bool collect);
-    // The affine step of each point and the resampling of each pair as it forms.
-    template <bool Collect, bool Reversed>
-    void Walk(const ReconstructionImgLightLine& r, const std::vector<ImgLightPoint>& points, ProfileData& p,
-              std::int32_t count, double step);
+    // The image columns, rows and brightness of the points, in walk order
+    // (against the list when it runs against X), without the entries that
+    // carry no point; how many there are.
+    std::size_t Gather(const std::vector<ImgLightPoint>& points, bool reversed);
+    // Their pixels on the full sensor, affine cells and stored coordinates.
+    template <bool Roi, bool Half>
+    void LocatePixels(const ReconstructionImgLightLine& r, std::size_t size, float columnLimit,
+                      float rowLimit);
+    // The affine step and the grid position of every point.
+    void ConvertPoints(const ReconstructionImgLightLine& r, std::size_t size, double step);
+    // The heights (and brightness) every pair of neighbours gives the grid.
+    template <bool Collect>
+    void SamplePairs(const ReconstructionImgLightLine& r, ProfileData& p, std::size_t size,
+                     std::int32_t count, double step);
     void Encode(ProfileData& p) const;
 
-    // The grid X of each index less the X shift, as the pairs compare it,
-    // kept while the grid and the shift stay.
-    std::vector<double> grid_x_;
-    double grid_start_ = 0.0, grid_step_ = 0.0, grid_shift_ = 0.0;
+    // The frame's points in walk order, one array per quantity.
+    struct Points {
+        std::vector<float> column, row;  // image pixels on the full sensor
+        std::vector<std::int32_t> cell, image_column, image_row, brightness;
+        std::vector<double> x, z;
+        // The grid index a pair starting here reaches first, and the one a
+        // pair ending here reaches last.
+        std::vector<std::int32_t> first, last;
+    };
+    // One entry per pair of neighbours (point k and k + 1).
+    struct Pairs {
+        std::vector<std::int32_t> low, span;
+        std::vector<double> low_at, span_at;
+        std::vector<double> z_low, z_next;  // what the pair offers its two grid points
+        std::vector<double> t_low, t_next;  // where they lie in the pair, for brightness
+    };
+    Points points_;
+    Pairs pairs_;
     // The heights of the frame while its pairs are sampled.
     std::vector<double> work_;
 };

@@ -1,6 +1,7 @@
 #include "Quorvane/recon/PartEdgeFilter.h"
 
 #include "Quorvane/camera/ScanPointCloudMesh.h"
+#include "Quorvane/recon/CalConvexHull.h"
 #include "Quorvane/recon/WindowCount.h"
 
 #include <algorithm>
@@ -51,11 +52,6 @@ bool ClearShortRuns(const Line& line, std::size_t limit, std::size_t& firstKept,
         k = end;
     }
     return kept;
-}
-
-double Cross(const std::pair<double, double>& o, const std::pair<double, double>& a,
-             const std::pair<double, double>& b) {
-    return (a.first - o.first) * (b.second - o.second) - (a.second - o.second) * (b.first - o.first);
 }
 
 }  // namespace
@@ -128,33 +124,9 @@ void PartEdgeFilter::Filter(const ScanPointCloudMesh& in, ScanPointCloudMesh& ou
 
 void PartEdgeFilter::ConvexHull(Outline& points, std::vector<std::size_t>& indices) {
     indices.clear();
-    std::sort(points.begin(), points.end());
-    const std::size_t n = points.size();
-    if (n < 3) {
-        for (std::size_t i = 0; i < n; ++i) {
-            if (i == 0 || points[i] != points[i - 1]) {
-                indices.push_back(i);
-            }
-        }
-        return;
-    }
-    // Monotone chain: lower hull, then upper hull, without repeating the ends.
-    std::vector<std::size_t> hull(2 * n);
-    std::size_t k = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        while (k >= 2 && Cross(points[hull[k - 2]], points[hull[k - 1]], points[i]) <= 0) {
-            --k;
-        }
-        hull[k++] = i;
-    }
-    for (std::size_t i = n - 1, lowerSize = k + 1; i-- > 0;) {
-        while (k >= lowerSize && Cross(points[hull[k - 2]], points[hull[k - 1]], points[i]) <= 0) {
-            --k;
-        }
-        hull[k++] = i;
-    }
-    hull.resize(k - 1);
-    indices = std::move(hull);
+    std::vector<int> hull;
+    CalConvexHull().ConvexHull(points, hull);
+    indices.assign(hull.begin(), hull.end());
 }
 
 bool PartEdgeFilter::IsInterPolygon(double x, double y, const Outline& polygon) {

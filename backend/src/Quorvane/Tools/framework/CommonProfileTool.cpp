@@ -323,6 +323,15 @@ bool CommonProfileTool::UpdatePrimitiveBatch(const std::shared_ptr<primitive::Pr
     }
     AddAnchorAxis(*batch, x_anchor_, true);
     AddAnchorAxis(*batch, z_anchor_, false);
+    DrawResults(*batch, false);
+    return true;
+}
+
+bool CommonProfileTool::UpdatePinPrimitiveBatch(const std::shared_ptr<primitive::PrimitiveBatch>& batch) {
+    if (!Tool::UpdatePinPrimitiveBatch(batch) || !batch) {
+        return false;
+    }
+    DrawResults(*batch, true);
     return true;
 }
 

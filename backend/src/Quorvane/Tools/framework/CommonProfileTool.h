@@ -49,7 +49,10 @@ public:
     void UpdateParams() override;
     void PreToolDestory() override;
     void CopyTo(const std::shared_ptr<Tool>& target) const override;
+    // The anchoring axes, then the tool's own drawing (DrawResults).
     bool UpdatePrimitiveBatch(const std::shared_ptr<primitive::PrimitiveBatch>& batch) override;
+    // The tool's drawing of its pinned outputs (DrawResults, pinned).
+    bool UpdatePinPrimitiveBatch(const std::shared_ptr<primitive::PrimitiveBatch>& batch) override;
     void MakeInteractivePrimitiveBatch(const std::shared_ptr<primitive::InteractivePrimitiveBatch>& batch) override;
     scan::ProfileData* GetCrossProfileData() override;
     std::shared_ptr<std::string> GetPointCloudStreamData() override { return nullptr; }
@@ -98,6 +101,9 @@ protected:
     // For derived constructors: withholds (or offers again) a data source.
     void AllowDataSource(DataSourceType source, bool allowed) { allowed_data_sources_[source] = allowed; }
     const OutputProcessSet& OutputProcesses() const { return output_processes_; }
+    // What the tool draws of its results into a batch that is being filled;
+    // `pinned` for the batch of pinned outputs only. Nothing by default.
+    virtual void DrawResults(primitive::PrimitiveBatch& batch, bool pinned) const {}
 
 private:
     // The reference choices, run by the parameter share observer with the

@@ -382,5 +382,32 @@ TEST_F(CommonProfileToolTest, AnchoringSurvivesSavingLoadingAndCopying) {
     }
 }
 
+// A tool that notes each call of its drawing hook: whether the batch was
+// the pinned one.
+class DrawingTool : public TestTool {
+public:
+    mutable std::vector<bool> calls;
+
+private:
+    void DrawResults(primitive::PrimitiveBatch&, bool pinned) const override { calls.push_back(pinned); }
+};
+
+TEST_F(CommonProfileToolTest, ToolsDrawTheirResultsIntoOpenBatchesOnly) {
+    auto tool = AddTool<DrawingTool>();
+    auto batch = std::make_shared<primitive::PrimitiveBatch>(tool->GetRunTimeGuid());
+    EXPECT_FALSE(tool->UpdatePrimitiveBatch(batch)) << "no batch open";
+    EXPECT_FALSE(tool->UpdatePinPrimitiveBatch(batch));
+    EXPECT_TRUE(tool->calls.empty());
+
+    tool->BeginPrimitiveBatch();
+    EXPECT_TRUE(tool->UpdatePrimitiveBatch(batch));
+    EXPECT_TRUE(tool->UpdatePinPrimitiveBatch(batch));
+    EXPECT_EQ(tool->calls, (std::vector<bool>{false, true}));
+    // No batch to draw into: nothing drawn, no crash.
+    EXPECT_FALSE(tool->UpdatePrimitiveBatch(nullptr));
+    EXPECT_FALSE(tool->UpdatePinPrimitiveBatch(nullptr));
+    EXPECT_EQ(tool->calls.size(), 2U);
+}
+
 }  // namespace
 }  // namespace Quorvane::tools

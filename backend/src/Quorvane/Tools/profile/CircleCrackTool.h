@@ -1,18 +1,75 @@
 #pragma once
 
 #include "Quorvane/Tools/framework/CommonProfileTool.h"
+#include "Quorvane/Tools/framework/ValueHandle.h"
+#include "Quorvane/Tools/profile/EdgeToolDrawing.h"
+#include "Quorvane/Tools/profile/MeasuringRegion.h"
+#include "Quorvane/Tools/profile/TrimmedCircleFit.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Quorvane::scan {
+class ProfileData;
+}
 
 namespace Quorvane::tools {
 
-// Profile Circle Crack tool: known to the catalogue; its measurement is not built yet.
+// Profile circle crack tool: a crack in a round part, found as a run of
+// missing points or points standing off the fitted circle between two close
+// points, with its middle, edges on the circle, width and direction from the
+// centre as outputs. Used on the thread that runs the job.
 class CircleCrackTool : public CommonProfileTool {
 public:
     static constexpr ToolType kToolType = 23;
+    enum Input : std::uint32_t { RegionInput = 1, GapThresholdInput = 2, OutlierThresholdInput = 3 };
+    enum Output : std::uint32_t {
+        MiddleX = 0,
+        MiddleZ,
+        LeftX,
+        LeftZ,
+        RightX,
+        RightZ,
+        Width,
+        Angle,
+        OutputCount
+    };
+    // Region, then the gap threshold.
+    using CrackRegion = std::pair<TrimmedCircleFit::Region, double>;
+    using CrackList = std::vector<std::vector<std::uint32_t>>;
 
-    CircleCrackTool(const std::string& typeGuid, const std::string& runTimeGuid) : CommonProfileTool(typeGuid, runTimeGuid, kToolType) {
-        SetName("Profile Circle Crack tool");
-        SetShowNameIdentify("Profile Circle Crack tool");
-    }
+    CircleCrackTool(const std::string& typeGuid, const std::string& runTimeGuid);
+
+    void InitTool() override;
+    void CacheParamers() override;
+    void UpdateParams() override;
+    void InitDeviceContextValues() override {}
+    std::int32_t Vek(const ProfileGroup& top, const ProfileGroup& bottom) override;
+    void PostConfluenceProcess() override;
+
+    // Runs of absent points (missing or standing off the circle) longer than
+    // the gap allows, as (last present before, first present after) profile indices.
+    static void Process(const scan::ProfileData& profile, CrackRegion region, CrackList& cracks,
+                        const TrimmedCircleFit::CircleValues& circle);
+
+protected:
+    void DrawResults(primitive::PrimitiveBatch& batch, bool pinned) const override;
+
+private:
+    void Fail();
+
+    float gap_threshold_ = 5.0F;
+    float outlier_percent_ = 5.0F;
+    MeasuringRegion region_{RegionInput};
+    std::array<DoubleValueHandle, OutputCount> outputs_{};
+    std::array<OutputView, OutputCount> views_{};
+    TrimmedCircleFit::CircleValues circle_{};
+    primitive::Point2d middle_{};
+    primitive::Point2d left_{};
+    primitive::Point2d right_{};
 };
 
 }  // namespace Quorvane::tools

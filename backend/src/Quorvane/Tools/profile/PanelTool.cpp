@@ -3,6 +3,7 @@
 #include "Quorvane/Tools/framework/ParameterProcess.h"
 #include "Quorvane/Tools/framework/SpecialParameterCallback.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
+#include "Quorvane/Tools/profile/AbsoluteOutputCallback.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/Tools/profile/algorithms/ProfileIndexWindow.h"
 #include "Quorvane/parameter/ValueParameter.h"
@@ -33,37 +34,6 @@ constexpr std::uint32_t kRegions[2] = {PanelTool::kLeftRegion, PanelTool::kRight
 primitive::Point2d Middle(const FindRoundCorner::RoundCornerResult& r) {
     return {(r.line_start_x + r.line_end_x) / 2.0, (r.line_start_z + r.line_end_z) / 2.0};
 }
-
-// Shows the flush as its magnitude when "Absolute" is on: the decision and
-// the corrected value see |offset + ratio * flush|, the raw value stays signed.
-class AbsProcessCallbackImp : public SpecialParameterCallback {
-public:
-    explicit AbsProcessCallbackImp(std::shared_ptr<parameter::Parameter> flush) : flush_(std::move(flush)) {}
-
-    void Vek() override {
-        const auto value = value_.lock();
-        if (!absolute_ || !value || value->GetValid() == 1) {
-            return;
-        }
-        double& corrected = std::get<1>(std::get<2>(value->Value()));
-        corrected = std::fabs(corrected);
-    }
-    void CacheParamers() override {
-        const auto group = std::dynamic_pointer_cast<parameter::GroupParameter>(flush_);
-        const auto flag = group ? std::dynamic_pointer_cast<parameter::BooleanValueParameter>(
-                                      group->GetParameter(ParameterUtility::GetUpExtParameterIndex()))
-                                : nullptr;
-        absolute_ = flag && flag->Value();
-        value_ = std::dynamic_pointer_cast<parameter::DoubleValueParameter>(
-            ParameterUtility::GetOutputValueParameter(flush_));
-    }
-    void UpdateParams() override {}
-
-private:
-    std::shared_ptr<parameter::Parameter> flush_;
-    bool absolute_ = false;
-    std::weak_ptr<parameter::DoubleValueParameter> value_;
-};
 
 }  // namespace
 
@@ -125,7 +95,7 @@ void PanelTool::CacheParamers() {
     CommonProfileTool::CacheParamers();
     const auto process = OutputProcesses().GetProcess(Flush);
     if (process && process != abs_process_.lock() && GetOutputParameters().count(Flush) != 0) {
-        abs_callback_ = std::make_shared<AbsProcessCallbackImp>(GetOutputParameters().at(Flush));
+        abs_callback_ = std::make_shared<AbsoluteOutputCallback>(GetOutputParameters().at(Flush));
         abs_callback_->CacheParamers();
         process->SetExtParameterProcess({false, abs_callback_});
         abs_process_ = process;
@@ -347,7 +317,7 @@ void PanelTool::DrawFlush(BoundDrawing& drawing, const DisplayRange& range) cons
     ArrowTo(drawing, {fx, ref.k * fx + ref.b}, m);
 }
 
-void PanelTool::DrawOutputs(primitive::PrimitiveBatch& batch, bool pinned) const {
+void PanelTool::DrawResults(primitive::PrimitiveBatch& batch, bool pinned) const {
     const DisplayRange range = DisplayRange::FromSettings();
     for (std::uint32_t index = 0; index < OutputCount; ++index) {
         const OutputView& view = views_[index];
@@ -386,22 +356,6 @@ void PanelTool::DrawOutputs(primitive::PrimitiveBatch& batch, bool pinned) const
                          {range.x_max, corner.k * range.x_max + corner.b}, kGeometryCyan);
         }
     }
-}
-
-bool PanelTool::UpdatePrimitiveBatch(const std::shared_ptr<primitive::PrimitiveBatch>& batch) {
-    if (!CommonProfileTool::UpdatePrimitiveBatch(batch)) {
-        return false;
-    }
-    DrawOutputs(*batch, false);
-    return true;
-}
-
-bool PanelTool::UpdatePinPrimitiveBatch(const std::shared_ptr<primitive::PrimitiveBatch>& batch) {
-    if (!CommonProfileTool::UpdatePinPrimitiveBatch(batch)) {
-        return false;
-    }
-    DrawOutputs(*batch, true);
-    return true;
 }
 
 }  // namespace Quorvane::tools

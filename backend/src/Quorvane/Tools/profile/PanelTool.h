@@ -46,8 +46,6 @@ public:
     void CacheParamers() override;
     void UpdateParams() override;
     void InitDeviceContextValues() override {}
-    bool UpdatePrimitiveBatch(const std::shared_ptr<primitive::PrimitiveBatch>& batch) override;
-    bool UpdatePinPrimitiveBatch(const std::shared_ptr<primitive::PrimitiveBatch>& batch) override;
     std::int32_t Vek(const ProfileGroup& top, const ProfileGroup& bottom) override;
     void PostConfluenceProcess() override;
 
@@ -67,7 +65,7 @@ private:
 
     void ApplyRegions();
     void MarkOutputsInvalid();
-    void DrawOutputs(primitive::PrimitiveBatch& batch, bool pinned) const;
+    void DrawResults(primitive::PrimitiveBatch& batch, bool pinned) const override;
     void DrawCorners(BoundDrawing& drawing) const;
     void DrawGap(BoundDrawing& drawing, const DisplayRange& range) const;
     void DrawFlush(BoundDrawing& drawing, const DisplayRange& range) const;

@@ -257,7 +257,7 @@ std::int32_t QuorvaPartTool::Vek(const ProfileGroup& top, const ProfileGroup& bo
     return status;
 }
 
-void QuorvaPartTool::Draw(primitive::PrimitiveBatch& batch, bool pinned) const {
+void QuorvaPartTool::DrawResults(primitive::PrimitiveBatch& batch, bool pinned) const {
     if (parts_.empty()) {
         return;
     }
@@ -291,22 +291,6 @@ void QuorvaPartTool::Draw(primitive::PrimitiveBatch& batch, bool pinned) const {
         }
         drawing.ValueText("Z:", edge::ValueOf(outputs_[index]), quality, at, index == 0 || !partShown, range);
     }
-}
-
-bool QuorvaPartTool::UpdatePrimitiveBatch(const std::shared_ptr<primitive::PrimitiveBatch>& batch) {
-    if (!CommonProfileTool::UpdatePrimitiveBatch(batch)) {
-        return false;
-    }
-    Draw(*batch, false);
-    return true;
-}
-
-bool QuorvaPartTool::UpdatePinPrimitiveBatch(const std::shared_ptr<primitive::PrimitiveBatch>& batch) {
-    if (!CommonProfileTool::UpdatePinPrimitiveBatch(batch)) {
-        return false;
-    }
-    Draw(*batch, true);
-    return true;
 }
 
 }  // namespace Quorvane::tools

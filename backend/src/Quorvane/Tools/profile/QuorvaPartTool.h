@@ -26,8 +26,6 @@ public:
 
     void InitTool() override;
     void CacheParamers() override;
-    bool UpdatePrimitiveBatch(const std::shared_ptr<primitive::PrimitiveBatch>& batch) override;
-    bool UpdatePinPrimitiveBatch(const std::shared_ptr<primitive::PrimitiveBatch>& batch) override;
     std::int32_t Vek(const ProfileGroup& top, const ProfileGroup& bottom) override;
     void UpdateToolsConfluence() override;
 
@@ -38,7 +36,7 @@ public:
 private:
     void MarkAllInvalid();
     void RebuildSharedProfiles(const scan::ProfileData& measured);
-    void Draw(primitive::PrimitiveBatch& batch, bool pinned) const;
+    void DrawResults(primitive::PrimitiveBatch& batch, bool pinned) const override;
 
     double gap_width_ = 0.0;
     double gap_height_ = 0.0;

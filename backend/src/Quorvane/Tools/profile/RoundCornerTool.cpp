@@ -227,7 +227,7 @@ void RoundCornerTool::DrawCornerFigure(BoundDrawing& drawing, const DisplayRange
     (void)range;
 }
 
-void RoundCornerTool::DrawOutputs(primitive::PrimitiveBatch& batch, bool pinned) const {
+void RoundCornerTool::DrawResults(primitive::PrimitiveBatch& batch, bool pinned) const {
     const DisplayRange range = DisplayRange::FromSettings();
     const auto& d = display_;
     for (std::uint32_t index = 0; index < OutputCount; ++index) {
@@ -288,30 +288,18 @@ void RoundCornerTool::DrawOutputs(primitive::PrimitiveBatch& batch, bool pinned)
                 break;
         }
     }
-}
-
-bool RoundCornerTool::UpdatePrimitiveBatch(const std::shared_ptr<primitive::PrimitiveBatch>& batch) {
-    if (!CommonProfileTool::UpdatePrimitiveBatch(batch)) {
-        return false;
+    if (pinned) {
+        return;
     }
-    DrawOutputs(*batch, false);
+    // The shared features' markers, with the outputs.
     const std::array<primitive::Point2d, 2> points = {
         {{display_.edge_x, display_.edge_z}, {display_.measure_center_x, display_.measure_center_z}}};
     for (std::uint32_t index = 0; index < 2; ++index) {
         if (features_[index].x.IsBound() && !std::isnan(points[index][0])) {
-            BoundDrawing drawing(*batch, features_[index].guid, false, 1);
+            BoundDrawing drawing(batch, features_[index].guid, false, 1);
             drawing.Marker(points[index], kFeatureWhite);
         }
     }
-    return true;
-}
-
-bool RoundCornerTool::UpdatePinPrimitiveBatch(const std::shared_ptr<primitive::PrimitiveBatch>& batch) {
-    if (!CommonProfileTool::UpdatePinPrimitiveBatch(batch)) {
-        return false;
-    }
-    DrawOutputs(*batch, true);
-    return true;
 }
 
 }  // namespace Quorvane::tools

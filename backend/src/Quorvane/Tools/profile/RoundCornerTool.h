@@ -29,8 +29,6 @@ public:
     void CacheParamers() override;
     void UpdateParams() override;
     void InitDeviceContextValues() override;
-    bool UpdatePrimitiveBatch(const std::shared_ptr<primitive::PrimitiveBatch>& batch) override;
-    bool UpdatePinPrimitiveBatch(const std::shared_ptr<primitive::PrimitiveBatch>& batch) override;
     std::int32_t Vek(const ProfileGroup& top, const ProfileGroup& bottom) override;
     void PostConfluenceProcess() override;
 
@@ -54,7 +52,7 @@ private:
     void MarkOutputsInvalid();
     void WriteOutput(std::uint32_t index, double value);
     void WriteFeatures();
-    void DrawOutputs(primitive::PrimitiveBatch& batch, bool pinned) const;
+    void DrawResults(primitive::PrimitiveBatch& batch, bool pinned) const override;
     void DrawCornerFigure(BoundDrawing& drawing, const DisplayRange& range) const;
 
     std::int32_t reference_type_ = 1;

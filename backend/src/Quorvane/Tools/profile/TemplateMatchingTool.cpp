@@ -400,7 +400,7 @@ std::int32_t TemplateMatchingTool::Vek(const ProfileGroup& top, const ProfileGro
     return status;
 }
 
-void TemplateMatchingTool::Draw(primitive::PrimitiveBatch& batch, bool pinned) const {
+void TemplateMatchingTool::DrawResults(primitive::PrimitiveBatch& batch, bool pinned) const {
     const DisplayRange range = DisplayRange::FromSettings();
     if (!pinned && input_valid_) {
         auto points = [&](const scan::ProfileData& profile, const primitive::Color4f& color) {
@@ -444,22 +444,6 @@ void TemplateMatchingTool::Draw(primitive::PrimitiveBatch& batch, bool pinned) c
         drawing.ValueText(kOutputLabels[index], edge::ValueOf(outputs_[index]),
                           Qualitifiled(valid, edge::QualifiedOf(outputs_[index])), range.Centre(), true, range);
     }
-}
-
-bool TemplateMatchingTool::UpdatePrimitiveBatch(const std::shared_ptr<primitive::PrimitiveBatch>& batch) {
-    if (!CommonProfileTool::UpdatePrimitiveBatch(batch)) {
-        return false;
-    }
-    Draw(*batch, false);
-    return true;
-}
-
-bool TemplateMatchingTool::UpdatePinPrimitiveBatch(const std::shared_ptr<primitive::PrimitiveBatch>& batch) {
-    if (!CommonProfileTool::UpdatePinPrimitiveBatch(batch)) {
-        return false;
-    }
-    Draw(*batch, true);
-    return true;
 }
 
 }  // namespace Quorvane::tools

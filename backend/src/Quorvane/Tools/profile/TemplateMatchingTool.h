@@ -44,8 +44,6 @@ public:
     void InitTool() override;
     void CacheParamers() override;
     void UpdateParams() override;
-    bool UpdatePrimitiveBatch(const std::shared_ptr<primitive::PrimitiveBatch>& batch) override;
-    bool UpdatePinPrimitiveBatch(const std::shared_ptr<primitive::PrimitiveBatch>& batch) override;
     std::int32_t Vek(const ProfileGroup& top, const ProfileGroup& bottom) override;
     void UpdateToolsConfluence() override;
     void PostConfluenceProcess() override;
@@ -60,7 +58,7 @@ private:
     void RebuildLists();
     void SelectAndLoad();
     void UpdateOptionalChildren();
-    void Draw(primitive::PrimitiveBatch& batch, bool pinned) const;
+    void DrawResults(primitive::PrimitiveBatch& batch, bool pinned) const override;
 
     std::shared_ptr<TemplateMatch> match_;
     std::shared_ptr<scan::ProfileData> aligned_;

@@ -17,7 +17,7 @@ namespace {
 
 using testing::OutputValue;
 using testing::RawValueOf;
-using Tool = TemplateMatchingTool;
+using MatchTool = TemplateMatchingTool;
 
 constexpr const char* kTemplateMatchingGuid = "D0258448-DF76-407A-B0C4-989FC94DB264";
 
@@ -33,7 +33,7 @@ protected:
         previous_ = utility::filesystem::GetWorkingDirectory();
         utility::filesystem::SetWorkingDirectory(root_.Path());
         TemplateMasterStore::Forget();
-        tool_ = job_.Add<Tool>(kTemplateMatchingGuid);
+        tool_ = job_.Add<MatchTool>(kTemplateMatchingGuid);
         // Whole profile, coarse and fine alignment, differences on.
         Group(3)->SetChecked(false);
         for (std::uint32_t group : {4u, 5u, 9u}) {
@@ -65,54 +65,54 @@ protected:
     Quorvane::testing::TestFolder root_;
     std::string previous_;
     testing::EdgeToolJob job_;
-    std::shared_ptr<Tool> tool_;
+    std::shared_ptr<MatchTool> tool_;
 };
 
 TEST_F(TemplateMatchingToolTest, TaughtMasterGivesBackTheMotionOfLaterFrames) {
     job_.Frame(Master());
-    EXPECT_EQ(Valid(Tool::TransformX), 1);  // nothing taught yet
-    Operate(Tool::Save);
+    EXPECT_EQ(Valid(MatchTool::TransformX), 1);  // nothing taught yet
+    Operate(MatchTool::Save);
     EXPECT_EQ(tool_->SelectedSlot(), 0);
     job_.Frame(Master());  // writes the master and compares with it
     ASSERT_TRUE(std::filesystem::exists(TemplateMasterStore::Folder() + "TemplateMatch_0.pdat"));
     ASSERT_TRUE(tool_->Match().master_valid);
-    EXPECT_EQ(Valid(Tool::TransformX), 0);
-    EXPECT_NEAR(Value(Tool::TransformX), 0.0, 1e-9);
-    EXPECT_NEAR(Value(Tool::MatchingScore), 1.0, 1e-9);
+    EXPECT_EQ(Valid(MatchTool::TransformX), 0);
+    EXPECT_NEAR(Value(MatchTool::TransformX), 0.0, 1e-9);
+    EXPECT_NEAR(Value(MatchTool::MatchingScore), 1.0, 1e-9);
 
     auto moved = std::make_shared<scan::ProfileData>();
     TemplateMatch::TransProfile(*Master(), *moved, 0.0, 0.25, -0.3, false);
     job_.Frame(moved);
-    EXPECT_NEAR(Value(Tool::TransformX), 0.25, 1e-6);
-    EXPECT_NEAR(Value(Tool::TransformZ), -0.3, 1e-6);
-    EXPECT_NEAR(Value(Tool::TransformAngle), 0.0, 1e-6);
-    EXPECT_EQ(Valid(Tool::MaxHeightDifference), 0);
+    EXPECT_NEAR(Value(MatchTool::TransformX), 0.25, 1e-6);
+    EXPECT_NEAR(Value(MatchTool::TransformZ), -0.3, 1e-6);
+    EXPECT_NEAR(Value(MatchTool::TransformAngle), 0.0, 1e-6);
+    EXPECT_EQ(Valid(MatchTool::MaxHeightDifference), 0);
     ASSERT_NE(tool_->ProvideProfile("Aligned"), nullptr);
     ASSERT_NE(tool_->ProvideProfile("Difference"), nullptr);
 
     // A second tool after a store restart finds the master in the folder.
     TemplateMasterStore::Forget();
-    auto second = job_.Add<Tool>(kTemplateMatchingGuid);
+    auto second = job_.Add<MatchTool>(kTemplateMatchingGuid);
     EXPECT_EQ(second->SelectedSlot(), 0);
     EXPECT_TRUE(second->Match().master_valid);
 }
 
 TEST_F(TemplateMatchingToolTest, CorruptMasterOrDeleteLeavesNoneActive) {
     job_.Frame(Master());
-    Operate(Tool::Save);
+    Operate(MatchTool::Save);
     job_.Frame(Master());
     ASSERT_TRUE(tool_->Match().master_valid);
 
     std::ofstream(TemplateMasterStore::Folder() + "TemplateMatch_5.pdat") << "{\"x_profile_data\": [1, 2]";
     TemplateMasterStore::Forget();
-    auto other = job_.Add<Tool>(kTemplateMatchingGuid);
+    auto other = job_.Add<MatchTool>(kTemplateMatchingGuid);
     EXPECT_EQ(other->SelectedSlot(), 5);
     EXPECT_FALSE(other->Match().master_valid);
     job_.Frame(Master());
-    EXPECT_EQ(OutputValue(*other, Tool::TransformX).GetValid(), 1);
+    EXPECT_EQ(OutputValue(*other, MatchTool::TransformX).GetValid(), 1);
     EXPECT_EQ(other->ProvideProfile("Aligned"), nullptr);
 
-    Operate(Tool::Delete);  // the first tool deletes its slot 0
+    Operate(MatchTool::Delete);  // the first tool deletes its slot 0
     EXPECT_FALSE(std::filesystem::exists(TemplateMasterStore::Folder() + "TemplateMatch_0.pdat"));
     EXPECT_FALSE(tool_->Match().master_valid);
 }
@@ -121,19 +121,19 @@ TEST_F(TemplateMatchingToolTest, FarTransformIsOutOfRangeAndFlatProfilesHaveNoSc
     auto flat = std::make_shared<scan::ProfileData>(
         testing::UniformProfile(0.0, 0.05, 600, [](double) { return 1.0; }));
     job_.Frame(flat);
-    Operate(Tool::Save);
+    Operate(MatchTool::Save);
     job_.Frame(flat);
-    EXPECT_EQ(Valid(Tool::TransformZ), 0);
-    EXPECT_TRUE(std::isfinite(Value(Tool::TransformX)));
-    EXPECT_EQ(Valid(Tool::MatchingScore), 1);
+    EXPECT_EQ(Valid(MatchTool::TransformZ), 0);
+    EXPECT_TRUE(std::isfinite(Value(MatchTool::TransformX)));
+    EXPECT_EQ(Valid(MatchTool::MatchingScore), 1);
 
     auto far = std::make_shared<scan::ProfileData>(*flat);
     for (double& z : far->profile_data_z32) {
         z = 1.0 - 2200000.0;
     }
     job_.Frame(far);
-    EXPECT_EQ(Valid(Tool::TransformZ), 2);
-    EXPECT_NEAR(Value(Tool::TransformZ), 2200000.0, 1e-3);
+    EXPECT_EQ(Valid(MatchTool::TransformZ), 2);
+    EXPECT_NEAR(Value(MatchTool::TransformZ), 2200000.0, 1e-3);
 }
 
 }  // namespace

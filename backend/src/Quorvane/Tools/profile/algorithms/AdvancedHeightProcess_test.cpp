@@ -181,5 +181,59 @@ TEST(AdvancedHeightProcess, LineRegionCountIsCappedByTheList) {
     EXPECT_NEAR(process.master_line.b, 5.0, 1e-12);
 }
 
+TEST(AdvancedHeightProcess, CornerRefreshTouchesOnlyWhatItsFlagsAndMasterAllow) {
+    // Edge correction on, no master: neither the edge nor the line is refitted.
+    Process process;
+    process.SetAdvancedHeightParam(BlockSettings());
+    process.master_edge_x = 42.0;
+    process.master_line.k = 0.5;
+    process.UpdateCornerParam();
+    EXPECT_FALSE(process.master_edge_valid);
+    EXPECT_FALSE(process.master_line_valid);
+    EXPECT_EQ(process.master_edge_x, 42.0);
+    EXPECT_EQ(process.master_line.k, 0.5);
+
+    // Edge correction off, line on, master present: only the line.
+    Process::AdvanceHeightParam lineOnly = BlockSettings();
+    lineOnly.x_correction = false;
+    Process refit;
+    refit.master_profile = Master();
+    refit.master_valid = true;
+    refit.master_edge_x = 42.0;
+    refit.SetAdvancedHeightParam(lineOnly);
+    EXPECT_FALSE(refit.master_edge_valid);
+    EXPECT_EQ(refit.master_edge_x, 42.0);
+    ASSERT_TRUE(refit.master_line_valid);
+    EXPECT_NEAR(refit.master_line.k, 0.0, 1e-12);
+    EXPECT_NEAR(refit.master_line.b, 5.0, 1e-12);
+
+    // A master off the grid has no edge.
+    Process loose;
+    loose.master_profile = Master();
+    loose.master_profile.uniform_sampling = false;
+    loose.master_valid = true;
+    loose.SetAdvancedHeightParam(BlockSettings());
+    EXPECT_FALSE(loose.master_edge_valid);
+}
+
+TEST(AdvancedHeightProcess, VerticalMasterLineStaysNotFitted) {
+    // A wall: every point of the line region at X 5.
+    std::vector<double> xs(40, 5.0);
+    std::vector<double> zs;
+    for (int i = 0; i < 40; ++i) {
+        zs.push_back(0.25 * i);
+    }
+    Process::AdvanceHeightParam param;
+    param.line_regions_enabled = true;
+    param.line_regions = {{4.0, -1.0, 2.0, 20.0}};
+    Process process;
+    process.master_profile = testing::PointProfile(xs, zs);
+    process.master_valid = true;
+    process.master_line.k = 0.25;
+    process.SetAdvancedHeightParam(param);
+    EXPECT_FALSE(process.master_line_valid);
+    EXPECT_EQ(process.master_line.k, 0.25);
+}
+
 }  // namespace
 }  // namespace Quorvane::tools

@@ -1,0 +1,497 @@
+#include "Quorvane/Tools/profile/AdvancedHeightTool.h"
+
+#include "Quorvane/Tools/primitive/Primitives2D.h"
+#include "Quorvane/Tools/profile/AdvancedHeightMasters.h"
+#include "Quorvane/Tools/profile/AreaToolTestSupport.h"
+#include "Quorvane/Tools/profile/EdgeToolTestSupport.h"
+#include "Quorvane/Tools/profile/TemplateMasterStore.h"
+#include "Quorvane/Tools/profile/algorithms/ProfileAlgorithmsTestSupport.h"
+#include "Quorvane/core/FileSystem.h"
+#include "Quorvane/core/TestFolder.h"
+
+#include <gtest/gtest.h>
+#include <json/value.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace Quorvane::tools {
+namespace {
+
+using testing::OutputValue;
+using testing::RawValueOf;
+using Height = AdvancedHeightTool;
+using ListParameter = parameter::Int32ListOneActiveValueParameter;
+
+constexpr const char* kAdvancedHeightGuid = "ED48A47B-9551-431A-A76D-671FF742D2EC";
+constexpr double kHeightPitch = 0.1;
+constexpr std::size_t kHeightPoints = 300;  // X 0 .. 29.9
+
+// Z 1 everywhere but X 12.0 .. 12.3, which reads 3, 4, 6, 9.
+std::shared_ptr<scan::ProfileData> Plateau() {
+    return std::make_shared<scan::ProfileData>(testing::UniformProfile(0.0, kHeightPitch, kHeightPoints, [](double x) {
+        const long i = std::lround(x / kHeightPitch);
+        constexpr double top[4] = {3.0, 4.0, 6.0, 9.0};
+        return i >= 120 && i <= 123 ? top[i - 120] : 1.0;
+    }));
+}
+
+// Z 0 left of X 10, 4 right of X 12, a straight ramp between, shifted by dx.
+std::shared_ptr<scan::ProfileData> Ramp(double dx) {
+    return std::make_shared<scan::ProfileData>(testing::UniformProfile(0.0, kHeightPitch, kHeightPoints, [dx](double x) {
+        return std::clamp((x - 10.0 - dx) * 2.0, 0.0, 4.0);
+    }));
+}
+
+std::shared_ptr<parameter::GroupParameter> GroupOf(const std::shared_ptr<parameter::Parameter>& parameter) {
+    return std::dynamic_pointer_cast<parameter::GroupParameter>(parameter);
+}
+
+// A temporary working folder with an empty master table, given back afterwards.
+class AdvancedHeightToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = utility::filesystem::GetWorkingDirectory();
+        utility::filesystem::SetWorkingDirectory(root_.Path());
+        AdvancedHeightMasters::Forget();
+        tool_ = job_.Add<Height>(kAdvancedHeightGuid);
+    }
+    void TearDown() override {
+        AdvancedHeightMasters::Forget();
+        utility::filesystem::SetWorkingDirectory(previous_);
+    }
+    std::shared_ptr<parameter::GroupParameter> Input(std::uint32_t index) const {
+        return GroupOf(tool_->GetInputParameterByIndex(index));
+    }
+    void Switch(std::uint32_t input, bool on) {
+        Input(input)->SetChecked(on);
+        job_.Edited(*tool_);
+    }
+    void Regions(int count) {
+        ASSERT_TRUE(testing::ChooseKey(Input(Height::HeightPositionInput)->GetParameter(0), count));
+        job_.Edited(*tool_);
+    }
+    void Operate(int operation) {
+        ASSERT_TRUE(testing::ChooseKey(Input(Height::MasterInput)->GetParameter(1), operation));
+        job_.Edited(*tool_);
+    }
+    void TeachMaster(const std::shared_ptr<scan::ProfileData>& master) {
+        job_.Frame(master);
+        Operate(Height::Save);
+        job_.Frame(master);
+    }
+    double Value(std::uint32_t index) const { return RawValueOf(OutputValue(*tool_, index)); }
+    int Valid(std::uint32_t index) const { return OutputValue(*tool_, index).GetValid(); }
+    void ExpectNothingValid() const {
+        for (std::uint32_t index = 0; index < Height::OutputCount; ++index) {
+            EXPECT_EQ(Valid(index), 1) << index;
+            EXPECT_TRUE(std::isnan(Value(index))) << index;
+        }
+    }
+
+    Quorvane::testing::TestFolder root_;
+    std::string previous_;
+    testing::EdgeToolJob job_;
+    std::shared_ptr<Height> tool_;
+};
+
+TEST_F(AdvancedHeightToolTest, NewToolHasTheFixedTreeAndNoValue) {
+    std::vector<std::uint32_t> inputs;
+    for (const auto& [index, parameter] : tool_->GetInputParameters()) {
+        inputs.push_back(index);
+    }
+    EXPECT_EQ(inputs, (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 100, 101}));
+    ASSERT_EQ(tool_->GetOutputParameters().size(), Height::OutputCount);
+    EXPECT_EQ(OutputValue(*tool_, Height::Height1 + 15).GetShowName(), "Height 16");
+    EXPECT_EQ(edge::KeyOf(Input(Height::HeightPositionInput)->GetParameter(0), -1), 0);
+    for (std::uint32_t index = 0; index < Height::OutputCount; ++index) {
+        const auto decision =
+            GroupOf(GroupOf(tool_->GetOutputParameters().at(index))->GetParameter(ParameterUtility::GetDecisionParameterIndex()));
+        ASSERT_TRUE(decision);
+        for (const auto& limit : decision->GetParameters()) {
+            EXPECT_EQ(limit.second->GetUnitFlag(), index == Height::CorrectionAngle ? "°" : "mm") << index;
+        }
+    }
+    job_.Frame(Plateau());
+    ExpectNothingValid();  // region count 0, no master
+    // A new region lies inside the data range (X 0..30, Z -10..10).
+    Switch(Height::BaseHeightInput, true);
+    const auto region = Input(Height::BaseHeightInput)->GetParameter(0);
+    const double expected[4] = {7.5, -5.0, 15.0, 10.0};
+    for (std::uint32_t child = 0; child < 4; ++child) {
+        EXPECT_DOUBLE_EQ(RawValueOf(*edge::ChildOf(region, child)), expected[child]) << child;
+    }
+}
+
+TEST_F(AdvancedHeightToolTest, PlateauHeightsAgainstTheBaseForEveryMode) {
+    Switch(Height::BaseHeightInput, true);
+    testing::PlaceRegionGroup(Input(Height::BaseHeightInput)->GetParameter(0), 2.0, -5.0, 6.0, 10.0);
+    Regions(4);
+    const auto position = Input(Height::HeightPositionInput);
+    for (int mode = 0; mode < 4; ++mode) {
+        const auto k = static_cast<std::uint32_t>(2 * mode + 1);
+        testing::PlaceRegionGroup(position->GetParameter(k), 11.95, -5.0, 0.4, 15.0);
+        ASSERT_TRUE(testing::ChooseKey(position->GetParameter(k + 1), mode));
+    }
+    job_.Edited(*tool_);
+    job_.Frame(Plateau());
+    ASSERT_EQ(Valid(Height::BaseHeight), 0);
+    EXPECT_DOUBLE_EQ(Value(Height::BaseHeight), 1.0);
+    // Keys Max, Min, Median, Average of the list.
+    const double heights[4] = {8.0, 2.0, 3.0, 4.5};
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        ASSERT_EQ(Valid(i), 0) << i;
+        EXPECT_DOUBLE_EQ(Value(i), heights[i]) << i;
+    }
+    for (std::uint32_t i = 4; i < Height::BaseHeight; ++i) {
+        EXPECT_EQ(Valid(i), 1) << i;
+    }
+    EXPECT_TRUE(testing::AllPrimitivesFinite(*tool_));
+}
+
+TEST_F(AdvancedHeightToolTest, BumpOnASlopeIsMeasuredSquareToTheLineThroughTheBase) {
+    const double k = 0.1;
+    const auto profile = std::make_shared<scan::ProfileData>(testing::UniformProfile(
+        0.0, kHeightPitch, kHeightPoints, [k](double x) { return k * x + 2.0 + (x >= 14.0 && x < 16.0 ? 3.0 : 0.0); }));
+    Switch(Height::ReferenceLineInput, true);
+    testing::PlaceRegionGroup(Input(Height::ReferenceLineInput)->GetParameter(1), 2.0, -5.0, 8.0, 15.0);
+    Switch(Height::BaseHeightInput, true);
+    testing::PlaceRegionGroup(Input(Height::BaseHeightInput)->GetParameter(0), 20.0, -5.0, 4.0, 15.0);
+    Regions(1);
+    testing::PlaceRegionGroup(Input(Height::HeightPositionInput)->GetParameter(1), 14.2, -5.0, 1.5, 15.0);
+    job_.Edited(*tool_);
+    job_.Frame(profile);
+    ASSERT_EQ(Valid(Height::BaseHeight), 0);
+    ASSERT_EQ(Valid(Height::Height1), 0);
+    EXPECT_NEAR(Value(Height::Height1), 3.0 / std::sqrt(1.0 + k * k), 1e-9);
+    // No master: the line is not a correction.
+    EXPECT_EQ(Valid(Height::CorrectionZ), 1);
+    EXPECT_TRUE(testing::AllPrimitivesFinite(*tool_));
+}
+
+TEST_F(AdvancedHeightToolTest, TaughtMasterGivesCorrectionsAndDifferences) {
+    Switch(Height::MasterInput, true);
+    const auto master = Input(Height::MasterInput);
+    GroupOf(master->GetParameter(3))->SetChecked(true);  // X correction
+    job_.Edited(*tool_);
+    // Mid height 1.55 lies between two samples of the ramp.
+    testing::PlaceRegionGroup(GroupOf(master->GetParameter(3))->GetParameter(0), 9.0, -1.0, 4.0, 5.1);
+    Switch(Height::ReferenceLineInput, true);
+    testing::PlaceRegionGroup(Input(Height::ReferenceLineInput)->GetParameter(1), 14.0, -1.0, 10.0, 6.0);
+    job_.Edited(*tool_);
+
+    TeachMaster(Ramp(0.0));
+    ASSERT_EQ(tool_->CurrentMasterSlot(), 0);
+    ASSERT_TRUE(std::filesystem::exists(AdvancedHeightMasters::Folder() + "AdvanceHeight_0.pdat"));
+    ASSERT_TRUE(tool_->Process().master_valid);
+    EXPECT_FALSE(tool_->SaveRequested());
+
+    job_.Frame(Ramp(0.5));
+    ASSERT_EQ(Valid(Height::CorrectionX), 0);
+    EXPECT_NEAR(Value(Height::CorrectionX), 0.5, 1e-9);
+    ASSERT_EQ(Valid(Height::MaxDifference), 0);
+    EXPECT_NEAR(Value(Height::MaxDifference), 0.0, 1e-9);
+
+    // A tilt of 0.01 rad of the whole part reads in degrees.
+    auto tilted = std::make_shared<scan::ProfileData>();
+    AdvancedHeightProcess::TransProfile(*Ramp(0.0), *tilted, 0.0, 0.0, 0.01, true);
+    job_.Frame(tilted);
+    ASSERT_EQ(Valid(Height::CorrectionAngle), 0);
+    EXPECT_NEAR(Value(Height::CorrectionAngle), 0.5729577951308232, 1e-9);
+
+    // A defect of 0.8 at X 27 (outside the line's region) shows as the largest difference there.
+    auto defect = Ramp(0.0);
+    defect->profile_data_z32[270] += 0.8;
+    job_.Frame(defect);
+    ASSERT_EQ(Valid(Height::MaxDifference), 0);
+    EXPECT_NEAR(Value(Height::MaxDifference), 0.8, 1e-9);
+    EXPECT_NEAR(Value(Height::MaxDifferenceX), 27.0, 1e-9);
+
+    // A shorter profile on the master's grid reads inside both.
+    job_.Frame(std::make_shared<scan::ProfileData>(
+        testing::UniformProfile(0.0, kHeightPitch, 120, [](double x) { return x; })));
+    EXPECT_TRUE(testing::AllPrimitivesFinite(*tool_));
+    // A profile on another grid than the master's measures nothing.
+    job_.Frame(std::make_shared<scan::ProfileData>(
+        testing::UniformProfile(0.0, 2 * kHeightPitch, kHeightPoints, [](double x) { return x; })));
+    ExpectNothingValid();
+    EXPECT_TRUE(testing::AllPrimitivesFinite(*tool_));
+}
+
+TEST_F(AdvancedHeightToolTest, FramesThatMeasureNothingLeaveNoValue) {
+    Switch(Height::BaseHeightInput, true);
+    testing::PlaceRegionGroup(Input(Height::BaseHeightInput)->GetParameter(0), 2.0, -5.0, 6.0, 10.0);
+    job_.Edited(*tool_);
+    job_.Frame(Plateau());
+    ASSERT_EQ(Valid(Height::BaseHeight), 0);
+    ASSERT_NE(tool_->ProvideProfile("Aligned"), nullptr);
+
+    job_.Frame(nullptr);
+    ExpectNothingValid();
+    EXPECT_TRUE(tool_->ProfileAvailable());
+    EXPECT_EQ(tool_->ProvideProfile("Aligned"), nullptr);
+
+    Tool::ProfileGroup two{true, {Plateau(), Plateau()}};
+    tools::testing::RunFrame(job_.job, two);
+    ExpectNothingValid();
+    EXPECT_EQ(tool_->Vek(two, Tool::ProfileGroup()), 0);
+
+    auto scattered = Plateau();
+    scattered->uniform_sampling = false;
+    EXPECT_EQ(tool_->Vek(Tool::ProfileGroup{true, {scattered}}, Tool::ProfileGroup()), 8);
+    ExpectNothingValid();
+    EXPECT_FALSE(tool_->ProfileAvailable());
+}
+
+TEST_F(AdvancedHeightToolTest, ParameterTreeFollowsTheSwitchesAndCounts) {
+    Regions(3);
+    EXPECT_TRUE(tool_->IsRectDraggerExisted(22));
+    Regions(1);
+    const auto position = Input(Height::HeightPositionInput);
+    for (std::uint32_t child = 3; child <= 6; ++child) {
+        EXPECT_FALSE(position->IsParameterIndexExisted(child)) << child;
+    }
+    EXPECT_TRUE(position->IsParameterIndexExisted(1));
+    EXPECT_TRUE(position->IsParameterIndexExisted(2));
+    EXPECT_TRUE(tool_->IsRectDraggerExisted(18));
+    EXPECT_FALSE(tool_->IsRectDraggerExisted(20));
+    EXPECT_FALSE(tool_->IsRectDraggerExisted(22));
+
+    Switch(Height::ReferenceLineInput, true);
+    ASSERT_TRUE(testing::ChooseKey(Input(Height::ReferenceLineInput)->GetParameter(0), 2));
+    job_.Edited(*tool_);
+    EXPECT_TRUE(tool_->IsRectDraggerExisted(Height::Line2Dragger));
+    ASSERT_TRUE(testing::ChooseKey(Input(Height::ReferenceLineInput)->GetParameter(0), 1));
+    job_.Edited(*tool_);
+    EXPECT_FALSE(Input(Height::ReferenceLineInput)->IsParameterIndexExisted(2));
+    EXPECT_FALSE(tool_->IsRectDraggerExisted(Height::Line2Dragger));
+
+    Switch(Height::MasterInput, true);
+    const auto master = Input(Height::MasterInput);
+    const auto file = std::dynamic_pointer_cast<ListParameter>(master->GetParameter(0));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->GetListCount(), 1u);
+    EXPECT_EQ(edge::KeyOf(file, 0), -1);
+    const auto operation = std::dynamic_pointer_cast<ListParameter>(master->GetParameter(1));
+    EXPECT_EQ(operation->GetListCount(), 2u);  // Normal and Save
+    EXPECT_TRUE(master->IsParameterIndexExisted(2));
+    EXPECT_FALSE(GroupOf(master->GetParameter(3))->IsChecked());
+    EXPECT_TRUE(Input(Height::DifferenceInput));
+    EXPECT_TRUE(Input(Height::CorrectionInput));
+
+    // Delete without a current master touches nothing.
+    std::ofstream(AdvancedHeightMasters::Folder() + "Other_4.pdat") << "{}";
+    operation->AddListValue(Height::Delete, "Delete", "Delete");
+    Operate(Height::Delete);
+    EXPECT_TRUE(std::filesystem::exists(AdvancedHeightMasters::Folder() + "Other_4.pdat"));
+    EXPECT_EQ(tool_->CurrentMasterSlot(), -1);
+
+    Switch(Height::MasterInput, false);
+    EXPECT_FALSE(tool_->GetInputParameterByIndex(Height::DifferenceInput));
+    EXPECT_FALSE(tool_->GetInputParameterByIndex(Height::CorrectionInput));
+    EXPECT_TRUE(tool_->GetInputParameterByIndex(Height::DifferenceShareInput));
+    EXPECT_TRUE(tool_->GetInputParameterByIndex(Height::CorrectionShareInput));
+    EXPECT_TRUE(master->GetParameters().empty());
+}
+
+TEST_F(AdvancedHeightToolTest, SaveTakesTheLowestFreeSlotAndDeleteFallsBack) {
+    Switch(Height::MasterInput, true);
+    TeachMaster(Plateau());
+    TeachMaster(Plateau());
+    TeachMaster(Plateau());
+    ASSERT_EQ(tool_->CurrentMasterSlot(), 2);
+    ASSERT_TRUE(testing::ChooseKey(Input(Height::MasterInput)->GetParameter(0), 1));
+    job_.Edited(*tool_);
+    Operate(Height::Delete);
+    EXPECT_FALSE(std::filesystem::exists(AdvancedHeightMasters::Folder() + "AdvanceHeight_1.pdat"));
+    EXPECT_EQ(tool_->CurrentMasterSlot(), 2);  // the highest one left
+
+    job_.Frame(Plateau());
+    Operate(Height::Save);
+    EXPECT_EQ(tool_->CurrentMasterSlot(), 1);
+    EXPECT_TRUE(tool_->SaveRequested());
+    const auto file = std::dynamic_pointer_cast<ListParameter>(Input(Height::MasterInput)->GetParameter(0));
+    EXPECT_EQ(file->GetListCount(), 3u);
+    EXPECT_EQ(edge::KeyOf(file, -2), 1);
+    // A second save while the first is pending names no slot.
+    Operate(Height::Save);
+    EXPECT_EQ(tool_->CurrentMasterSlot(), 1);
+    EXPECT_EQ(file->GetListCount(), 3u);
+}
+
+TEST_F(AdvancedHeightToolTest, StoredToolKeepsItsProfileGroups) {
+    Switch(Height::MasterInput, true);
+    Input(Height::DifferenceInput)->SetChecked(true);
+    job_.Edited(*tool_);
+    const auto display =
+        std::dynamic_pointer_cast<parameter::BooleanValueParameter>(Input(Height::DifferenceInput)->GetParameter(0));
+    ASSERT_TRUE(display);
+    display->Value() = true;
+    job_.Edited(*tool_);
+    Json::Value stored;
+    ASSERT_TRUE(tool_->ConvertToJsonValue(stored));
+
+    auto loaded = std::make_shared<Height>(kAdvancedHeightGuid, utility::UUID::GenerateUUID());
+    ASSERT_TRUE(loaded->ConvertFromJsonValue(stored));
+    loaded->CacheParamers();
+    loaded->UpdateParams();
+    const auto difference = GroupOf(loaded->GetInputParameterByIndex(Height::DifferenceInput));
+    ASSERT_TRUE(difference);
+    EXPECT_TRUE(difference->IsChecked());
+    const auto shown = std::dynamic_pointer_cast<parameter::BooleanValueParameter>(difference->GetParameter(0));
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->Value());
+    EXPECT_TRUE(loaded->GetInputParameterByIndex(Height::DifferenceShareInput)->IsActive());
+}
+
+TEST_F(AdvancedHeightToolTest, ShownHeightDrawsItsMarkerAndLabel) {
+    Regions(3);
+    testing::PlaceRegionGroup(Input(Height::HeightPositionInput)->GetParameter(5), 11.95, -5.0, 0.4, 15.0);
+    job_.Edited(*tool_);
+    OutputValue(*tool_, Height::Height1).SetActive(false);
+    OutputValue(*tool_, Height::Height1 + 2).SetActive(true);
+    OutputValue(*tool_, Height::MaxDifference).SetPin(true);
+    job_.Edited(*tool_);
+    job_.Frame(Plateau());
+    ASSERT_EQ(Valid(Height::Height1 + 2), 0);
+
+    const auto live = testing::DrawnBatch(*tool_);
+    ASSERT_EQ(live->GetPrimitives().size(), 2u);
+    EXPECT_EQ(live->GetPrimitives()[0]->GetType(), primitive::Primitive::CircleMaker);
+    const auto label = std::dynamic_pointer_cast<primitive::FloatValueTextWithChecked>(live->GetPrimitives()[1]);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->value_tag, "Height3:");
+    EXPECT_DOUBLE_EQ(label->float_value, 9.0);
+    for (const auto& item : live->GetPrimitives()) {
+        EXPECT_EQ(item->GetTarget(), 2);
+        EXPECT_EQ(item->GetTargetRunTimeGuid(), OutputValue(*tool_, Height::Height1 + 2).GetRunTimeGuid());
+    }
+
+    // Pinned only: the label of an output without value, qualification 2.
+    const auto pinned = testing::DrawnBatch(*tool_, true);
+    ASSERT_EQ(pinned->GetPrimitives().size(), 1u);
+    const auto pinnedLabel =
+        std::dynamic_pointer_cast<primitive::FloatValueTextWithChecked>(pinned->GetPrimitives()[0]);
+    ASSERT_TRUE(pinnedLabel);
+    EXPECT_EQ(pinnedLabel->value_tag, "MaxHeightDifference:");
+    EXPECT_EQ(pinnedLabel->qualitifiled, 2);
+    EXPECT_TRUE(std::isnan(pinnedLabel->float_value));
+}
+
+TEST_F(AdvancedHeightToolTest, EmptyFrameKeepsTheLastLineButNoMarkers) {
+    Switch(Height::ReferenceLineInput, true);
+    testing::PlaceRegionGroup(Input(Height::ReferenceLineInput)->GetParameter(1), 2.0, -5.0, 6.0, 10.0);
+    Switch(Height::BaseHeightInput, true);
+    testing::PlaceRegionGroup(Input(Height::BaseHeightInput)->GetParameter(0), 2.0, -5.0, 6.0, 10.0);
+    OutputValue(*tool_, Height::Height1).SetActive(false);
+    OutputValue(*tool_, Height::BaseHeight).SetActive(true);
+    job_.Edited(*tool_);
+    job_.Frame(Plateau());
+    ASSERT_EQ(Valid(Height::BaseHeight), 0);
+    auto types = [this] {
+        std::vector<int> kinds;
+        const auto batch = testing::DrawnBatch(*tool_);
+        for (const auto& item : batch->GetPrimitives()) {
+            kinds.push_back(item->GetType());
+        }
+        return kinds;
+    };
+    const int label = primitive::Primitive::FloatValueWithChecked;
+    EXPECT_EQ(types(), (std::vector<int>{primitive::Primitive::CircleMaker, primitive::Primitive::Line, label}));
+
+    job_.Frame(nullptr);
+    // No value: the last line and the label, no marker.
+    EXPECT_EQ(types(), (std::vector<int>{primitive::Primitive::Line, label}));
+    EXPECT_TRUE(testing::AllPrimitivesFinite(*tool_));
+}
+
+TEST(AdvancedHeightMasters, OnlyItsOwnNamesFillSlots) {
+    const std::pair<const char*, int> cases[] = {
+        {"AdvanceHeight_0.pdat", 0},   {"AdvanceHeight_3.pdat", 3},     {"AdvanceHeight_99.pdat", 99},
+        {"AdvanceHeight_120.pdat", -1}, {"AdvanceHeight_abc.pdat", -1}, {"AdvanceHeight_.pdat", -1},
+        {"AdvanceHeight_07.pdat", -1},  {"AdvanceHeight_-1.pdat", -1},  {"Other_4.pdat", -1},
+        {"x_.pdat", -1},                {"notes.pdat", -1},             {"AdvanceHeight_4.json", -1}};
+    for (const auto& [name, slot] : cases) {
+        EXPECT_EQ(AdvancedHeightMasters::SlotOfFileName(name).value_or(-1), slot) << name;
+    }
+}
+
+class AdvancedHeightMasterFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = utility::filesystem::GetWorkingDirectory();
+        utility::filesystem::SetWorkingDirectory(root_.Path());
+        AdvancedHeightMasters::Forget();
+        AdvancedHeightMasters::Scan();
+    }
+    void TearDown() override {
+        AdvancedHeightMasters::Forget();
+        utility::filesystem::SetWorkingDirectory(previous_);
+    }
+    void Put(const std::string& name, const std::string& text) const {
+        std::ofstream(AdvancedHeightMasters::Folder() + name) << text;
+    }
+
+    Quorvane::testing::TestFolder root_;
+    std::string previous_;
+};
+
+TEST_F(AdvancedHeightMasterFileTest, SavedMasterReadsBackBitForBit) {
+    scan::ProfileData master = testing::UniformProfile(-3.3, 0.1, 50, [](double x) { return std::sin(x) / 3.0; });
+    master.profile_data_z32[7] = 1e9;
+    master.alignment_shift_x = 0.1 + 0.2;
+    master.alignment_shift_z = -1.0 / 3.0;
+    master.x_end = 1.7976931348623157e308;
+    const auto slot = AdvancedHeightMasters::Reserve();
+    ASSERT_EQ(slot.value_or(-1), 0);
+    ASSERT_TRUE(AdvancedHeightMasters::Write(*slot, master));
+
+    AdvancedHeightMasters::Forget();
+    AdvancedHeightMasters::Scan();  // a fresh process finds it in the folder
+    ASSERT_TRUE(AdvancedHeightMasters::Load(0));
+    const auto& read = *AdvancedHeightMasters::Get(0)->profile;
+    ASSERT_EQ(read.profile_data_x32.size(), master.profile_data_x32.size());
+    EXPECT_EQ(0, std::memcmp(read.profile_data_x32.data(), master.profile_data_x32.data(),
+                             master.profile_data_x32.size() * sizeof(double)));
+    EXPECT_EQ(0, std::memcmp(read.profile_data_z32.data(), master.profile_data_z32.data(),
+                             master.profile_data_z32.size() * sizeof(double)));
+    EXPECT_EQ(read.resolution, master.resolution);
+    EXPECT_EQ(read.x_begin, master.x_begin);
+    EXPECT_EQ(read.x_end, master.x_end);
+    EXPECT_EQ(read.alignment_shift_x, master.alignment_shift_x);
+    EXPECT_EQ(read.alignment_shift_z, master.alignment_shift_z);
+    EXPECT_TRUE(read.uniform_sampling);
+}
+
+TEST_F(AdvancedHeightMasterFileTest, MalformedFilesAreNoMaster) {
+    const std::string tail = R"("order":true,"niform_sample":true,"x_sample_begin":0,"x_sample_end":0.3})";
+    const std::string good = R"({"x_profile_data":[0,0.1,0.2],"z_profile_data":[1,2,3],"resolution":0.1,)" + tail;
+    Put("good.pdat", good);
+    const auto read = ReadProfileFile("good.pdat");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->alignment_shift_x, 0.0);
+    EXPECT_EQ(read->alignment_shift_z, 0.0);
+    const std::string cases[] = {
+        R"({"x_profile_data":[0,0.1],"z_profile_data":[1,2,3],"resolution":0.1,)" + tail,
+        R"({"x_profile_data":[0,"a",0.2],"z_profile_data":[1,2,3],"resolution":0.1,)" + tail,
+        R"({"x_profile_data":[0,0.1,0.2],"z_profile_data":[1,2,3],"resolution":0,)" + tail,
+        R"({"x_profile_data":[0,0.1,0.2],"z_profile_data":[1,2,3],"resolution":-0.1,)" + tail,
+        R"({"x_profile_data":[0,0.1,0.2],"z_profile_data":[1,2,3],"resolution":1e999,)" + tail,
+        R"({"x_profile_data":[0,0.1,0.2],"z_profile_data":[1,2,null],"resolution":0.1,)" + tail,
+        R"({"x_profile_data":[0],"z_profile_data":[1],"resolution":0.1,"order":true,"niform_sample":true,"x_sample_begin":0})",
+        good.substr(0, good.size() - 1),
+        "[]",
+        ""};
+    int index = 0;
+    for (const auto& text : cases) {
+        const std::string name = "bad" + std::to_string(index++) + ".pdat";
+        Put(name, text);
+        EXPECT_FALSE(ReadProfileFile(name)) << text;
+    }
+    EXPECT_FALSE(ReadProfileFile("missing.pdat"));
+}
+
+}  // namespace
+}  // namespace Quorvane::tools

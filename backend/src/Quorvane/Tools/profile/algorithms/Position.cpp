@@ -1,0 +1,256 @@
+#include "Quorvane/Tools/profile/algorithms/Position.h"
+
+#include "Quorvane/Tools/profile/algorithms/ProfileIndexWindow.h"
+#include "Quorvane/records/ProfileData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace Quorvane::tools {
+namespace {
+
+// Sample rank of a percentile among n sorted values, 1-based. The small
+// allowance keeps n * 100 / 100 at n where the product rounds just below.
+std::size_t PercentileRank(std::size_t n, double percentile) {
+    const double rank = std::floor(static_cast<double>(n) * percentile / 100.0 + 1e-9);
+    if (!(rank >= 1.0)) {
+        return 1;
+    }
+    return rank >= static_cast<double>(n) ? n : static_cast<std::size_t>(rank);
+}
+
+// Quotient edge for GetRoiIndex2: a single-precision quotient within 1e-7
+// above a whole number is that number.
+double SnappedEdge(double quotient, bool lower) {
+    const double single = static_cast<double>(static_cast<float>(quotient));
+    const double whole = std::trunc(single);
+    if (single - whole <= 1e-7) {
+        return whole;
+    }
+    return lower ? std::ceil(quotient) : std::floor(quotient);
+}
+
+// first in [0, count], last in [-1, count - 1]: a window off the grid stays
+// empty instead of shrinking onto the end sample. Clamped in double first.
+void ClampWindow(double first, double last, int count, int& firstOut, int& lastOut) {
+    if (count <= 0 || !std::isfinite(first) || !std::isfinite(last)) {
+        firstOut = 0;
+        lastOut = -1;
+        return;
+    }
+    const double end = static_cast<double>(count);
+    firstOut = static_cast<int>(std::clamp(first, 0.0, end));
+    lastOut = static_cast<int>(std::clamp(last, -1.0, end - 1.0));
+}
+
+template <class Edge>
+void RoiWindow(const double& start, const double& step, const int& count, const float& x, const float& width,
+               Edge&& edge, int& first, int& last) {
+    if (!IsUsableGridPitch(step) || !std::isfinite(start)) {
+        first = 0;
+        last = -1;
+        return;
+    }
+    const float upper = x + width;
+    const double lowerQuotient = (static_cast<double>(x) - start) / step;
+    const double upperQuotient = (static_cast<double>(upper) - start) / step;
+    ClampWindow(edge(lowerQuotient, true), edge(upperQuotient, false), count, first, last);
+}
+
+}  // namespace
+
+void Position::SetRegion(const std::pair<bool, Region>& region) {
+    region_enabled_ = region.first;
+    if (!region_enabled_) {
+        return;
+    }
+    const auto& [x, z, width, height] = region.second;
+    x_min_ = x;
+    x_max_ = x + width;
+    z_min_ = z;
+    z_max_ = z + height;
+}
+
+void Position::GetRectIndex(const double& start, const double& step, const int& count, const double& lower,
+                            const double& upper, int& first, int& last) {
+    const IndexWindow window =
+        ProfileIndexWindow(start, step, static_cast<std::size_t>(std::max(count, 0)), lower, upper);
+    first = window.first;
+    last = window.last;
+}
+
+void Position::GetRoiIndex(const double& start, const double& step, const int& count, const float& x,
+                           const float& width, int& first, int& last) {
+    RoiWindow(
+        start, step, count, x, width,
+        [](double quotient, bool lower) { return lower ? std::ceil(quotient) : std::floor(quotient); }, first, last);
+}
+
+void Position::GetRoiIndex2(const double& start, const double& step, const int& count, const float& x,
+                            const float& width, int& first, int& last) {
+    RoiWindow(start, step, count, x, width, SnappedEdge, first, last);
+}
+
+bool Position::UsesWindow(const ProfileList& profiles) const {
+    return region_enabled_ && !profiles.empty() && profiles.front() && IsUniformGrid(*profiles.front());
+}
+
+template <class Visit>
+void Position::VisitCountingPoints(const ProfileList& profiles, Visit&& visit, Span* span) const {
+    for (std::size_t p = 0; p < profiles.size(); ++p) {
+        if (!profiles[p]) {
+            continue;
+        }
+        const scan::ProfileData& profile = *profiles[p];
+        const std::size_t count = PointCount(profile);
+        // Each grid profile is read in its own window, clipped to its length.
+        const bool windowed = region_enabled_ && IsUniformGrid(profile);
+        std::size_t from = 0;
+        std::size_t to = count;
+        if (windowed) {
+            const IndexWindow window = ProfileIndexWindow(profile.x_begin, profile.resolution, count, x_min_, x_max_);
+            if (p == 0 && span != nullptr) {
+                *span = Span{window.first, window.last};
+            }
+            if (window.Misses(count)) {
+                continue;
+            }
+            from = static_cast<std::size_t>(window.first);
+            to = static_cast<std::size_t>(window.last) + 1;
+        }
+        for (std::size_t i = from; i < to; ++i) {
+            const double x = profile.profile_data_x32[i];
+            const double z = profile.profile_data_z32[i];
+            if (!IsMeasured(z) || !std::isfinite(x)) {
+                continue;
+            }
+            if (region_enabled_ && !(z_min_ <= z && z <= z_max_)) {
+                continue;
+            }
+            if (region_enabled_ && !windowed && !(x_min_ <= x && x <= x_max_)) {
+                continue;
+            }
+            visit(x, z);
+        }
+    }
+}
+
+template <class Better>
+bool Position::KeepBest(const ProfileList& profiles, Better&& better, Result& result) const {
+    bool found = false;
+    Result best{0.0, 0.0};
+    VisitCountingPoints(
+        profiles,
+        [&](double x, double z) {
+            if (!found || better(Result{x, z}, best)) {
+                best = {x, z};
+                found = true;
+            }
+        },
+        nullptr);
+    if (found) {
+        result = best;
+    }
+    return found;
+}
+
+bool Position::GetMaxXResult(const ProfileList& profiles, Result& result) const {
+    // Forward with >=: of equal x the latest profile's highest index stays.
+    return KeepBest(profiles, [](const Result& point, const Result& best) { return point[0] >= best[0]; }, result);
+}
+
+bool Position::GetMinXResult(const ProfileList& profiles, Result& result) const {
+    return KeepBest(profiles, [](const Result& point, const Result& best) { return point[0] < best[0]; }, result);
+}
+
+bool Position::ZRankResult(const ProfileList& profiles, double percentile, bool largest, Result& result) const {
+    if (percentile == 0.0 || !std::isfinite(percentile)) {
+        // The plain extreme; of equal z the last point met stays.
+        return KeepBest(
+            profiles,
+            [largest](const Result& point, const Result& best) {
+                return largest ? point[1] >= best[1] : point[1] <= best[1];
+            },
+            result);
+    }
+    std::vector<std::pair<double, double>> points;  // (z, x)
+    VisitCountingPoints(profiles, [&](double x, double z) { points.emplace_back(z, x); }, nullptr);
+    if (points.empty()) {
+        return false;
+    }
+    const std::size_t rank = PercentileRank(points.size(), percentile);
+    auto nth = points.begin() + static_cast<std::ptrdiff_t>(rank - 1);
+    std::nth_element(points.begin(), nth, points.end());
+    result = {nth->second, nth->first};
+    return true;
+}
+
+bool Position::GetMaxZResult(const ProfileList& profiles, Result& result) const {
+    return ZRankResult(profiles, max_z_percentile_, true, result);
+}
+
+bool Position::GetMinZResult(const ProfileList& profiles, Result& result) const {
+    return ZRankResult(profiles, min_z_percentile_, false, result);
+}
+
+bool Position::GetAverageResult(const ProfileList& profiles, Result& result) const {
+    double sumX = 0.0;
+    double sumZ = 0.0;
+    std::size_t n = 0;
+    Span span;
+    VisitCountingPoints(
+        profiles,
+        [&](double x, double z) {
+            sumX += x;
+            sumZ += z;
+            ++n;
+        },
+        &span);
+    if (n == 0) {
+        return false;
+    }
+    if (UsesWindow(profiles) &&
+        static_cast<double>(n) < std::trunc((static_cast<double>(span.last - span.first) * 0.01) * average_coverage_)) {
+        return false;
+    }
+    result = {sumX / static_cast<double>(n), sumZ / static_cast<double>(n)};
+    return true;
+}
+
+bool Position::GetMedianResult(const ProfileList& profiles, Result& result) const {
+    std::vector<double> xs;
+    std::vector<double> zs;
+    Span span;
+    VisitCountingPoints(
+        profiles,
+        [&](double x, double z) {
+            xs.push_back(x);
+            zs.push_back(z);
+        },
+        &span);
+    const std::size_t n = xs.size();
+    if (n == 0) {
+        return false;
+    }
+    if (UsesWindow(profiles) &&
+        static_cast<double>(n) < std::trunc((median_coverage_ * 0.01) * static_cast<double>(span.last - span.first))) {
+        return false;
+    }
+    // x and z are medians of their own lists.
+    const auto median = [n](std::vector<double>& values) {
+        const auto upper = values.begin() + static_cast<std::ptrdiff_t>(n / 2);
+        std::nth_element(values.begin(), upper, values.end());
+        if (n % 2 == 1) {
+            return *upper;
+        }
+        const double lower = *std::max_element(values.begin(), upper);
+        return (lower + *upper) * 0.5;
+    };
+    const double x = median(xs);
+    const double z = median(zs);
+    result = {x, z};
+    return true;
+}
+
+}  // namespace Quorvane::tools
