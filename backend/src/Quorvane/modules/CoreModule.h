@@ -18,6 +18,10 @@ public:
 
     const SensorLayoutInfoType& GetSensorLayout() const { return sensor_layout_; }
 
+    // Replaces the SDK server manager by one with these switches (a running
+    // one is shut down first); without enable only shuts it down.
+    void SetSDKServerState(bool enable, bool scanDataEnable, bool measureDataEnable);
+
 private:
     SensorLayoutInfoType sensor_layout_;
 };

@@ -196,6 +196,9 @@ bool APPSettingManager::LoadAdditionalInfo() {
                 *field = document[key].asUInt();
             }
         }
+        if (document.isMember("sdk_reboot_enable")) {
+            sdk_reboot_enable_ = document["sdk_reboot_enable"].asBool();
+        }
     } catch (const Json::Exception& exception) {
         ReportMalformed(path, exception);
         return false;
