@@ -70,6 +70,8 @@ TEST(QuorvaneApiOperations, AcquisitionAndStripSettings) {
         FRESH_CHECK(checks, SetStripWidthMin(0) == 0 && GetStripWidthMin() == 1);
         FRESH_CHECK(checks, SetStripWriteMemMode(1) == 0);
         FRESH_CHECK(checks, SetExposureTime(6, 100) == -1 && SetExposureTime(0, 100) == -1);
+        // The self test's frame may still be on its way; it would number itself after the reset.
+        Head().Acquisition().AwaitPass();
         Head().Fpga().SetFrameNumber(41);
         FRESH_CHECK(checks, ResetFrameID() == 0 && Head().Fpga().FrameNumber() == 0);
         FRESH_CHECK(checks, ResetStripReleaseNum() == 0 && GetStripReleaseNum() == 0);

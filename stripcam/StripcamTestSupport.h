@@ -75,9 +75,11 @@ inline int FindEntry(const std::vector<std::string>& journal, const std::string&
     return -1;
 }
 
-// True once `predicate` holds, false after `timeout`.
+// True once `predicate` holds, false after `timeout`. Every wait is for
+// something that must happen, so the limit only ends a hung test: a sanitizer
+// build on a loaded two-core machine runs the simulated head many times slower.
 template <class Predicate>
-bool WaitUntil(Predicate predicate, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+bool WaitUntil(Predicate predicate, std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!predicate()) {
         if (std::chrono::steady_clock::now() > deadline) {

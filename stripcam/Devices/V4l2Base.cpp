@@ -50,7 +50,10 @@ bool QueryBuffer(int fd, v4l2_buffer& buffer) {
 
 bool V4l2Base::Open(const std::string& path) {
     SystemInterface& system = System();
-    fd_ = system.Open(path, O_RDWR);
+    // Frames are taken only after poll says one is ready, but a stream restart
+    // in between takes it back; a blocking dequeue would then wait, holding the
+    // frame lock, for a frame that may never come.
+    fd_ = system.Open(path, O_RDWR | O_NONBLOCK);
     if (fd_ < 0) {
         log_error("v4l2 open file failed: %s", strerror(errno));
         return false;
@@ -164,7 +167,9 @@ bool V4l2Base::QueueBuffer(v4l2_buffer& buffer) {
 bool V4l2Base::DequeueBuffer(v4l2_memory memory) {
     current_ = CaptureBuffer(memory, 0);
     if (System().Ioctl(fd_, VIDIOC_DQBUF, &current_) < 0) {
-        log_error("v4l2 VIDIOC_DQBUF failed: %s", strerror(errno));
+        if (errno != EAGAIN) {
+            log_error("v4l2 VIDIOC_DQBUF failed: %s", strerror(errno));
+        }
         return false;
     }
     if (current_.index >= addresses_.size()) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
 
 #include "stripcam/Devices/SpiDev.h"
 #include "stripcam/Devices/UdmaBuf.h"
@@ -40,6 +42,25 @@ TEST(V4l2Fd, StreamsDriverBuffersAndClearsTheTrailerOnRequeue) {
     EXPECT_EQ(device.DqBuf(), nullptr);  // a stopped stream never blocks
     device.Close();
     EXPECT_FALSE(Head().StripDevice().IsOpen());
+}
+
+TEST(V4l2Fd, ADequeueAfterAStreamRestartTookTheFrameBackReturnsEmpty) {
+    V4l2Fd device;
+    ASSERT_TRUE(device.Open(kDevice));
+    ASSERT_TRUE(device.SetFmt(64, 4));
+    ASSERT_TRUE(device.ReqBufs(2));
+    ASSERT_TRUE(device.StreamOn());
+    ASSERT_TRUE(Head().StripDevice().FillNext([](uint8_t*, size_t) {}));
+    ASSERT_EQ(device.WaitReadable(5000), 1);
+    device.ClearBuf();  // the restart between poll and dequeue; no new frame follows
+    auto dequeued = std::async(std::launch::async, [&device] { return device.DqBuf(); });
+    const bool returned = dequeued.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    if (!returned) {
+        device.StreamOff();  // lets the waiting dequeue go
+    }
+    EXPECT_TRUE(returned) << "the dequeue waited for a frame that never came";
+    EXPECT_EQ(dequeued.get(), nullptr);
+    device.Close();
 }
 
 TEST(V4l2Fd, RefusesADeviceThatCannotCapture) {

@@ -83,7 +83,7 @@ void ExpectClearWaitsForTheCallback(CallbackGate& gate, Clear clear) {
     std::future<bool> cleared = std::async(std::launch::async, clear);
     EXPECT_EQ(cleared.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
     gate.Open();
-    ASSERT_EQ(cleared.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(cleared.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     EXPECT_TRUE(cleared.get());
 }
 

@@ -1,5 +1,7 @@
 #include "stripcam/Simulation/SimFiles.h"
 
+#include <sys/mman.h>
+
 #include <linux/watchdog.h>
 
 #include <algorithm>
@@ -30,23 +32,36 @@ void SimTextFile::SetText(std::string text) {
     text_ = std::move(text);
 }
 
+SimUdmaBuf::~SimUdmaBuf() {
+    for (const auto& entry : lengths_) {
+        ::munmap(entry.first, entry.second);
+    }
+}
+
 void* SimUdmaBuf::Mmap(size_t length, off_t offset, int& errno_out) {
     if (length == 0 || offset != 0) {
         errno_out = EINVAL;
         return nullptr;
     }
-    auto block = std::make_unique<uint8_t[]>(length);
-    void* address = block.get();
+    // Anonymous pages come zeroed without a pass over every byte: a 4k head
+    // maps hundreds of megabytes, which a sanitizer build would write byte by byte.
+    void* address = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (address == MAP_FAILED) {
+        errno_out = ENOMEM;
+        return nullptr;
+    }
     std::lock_guard<std::mutex> guard(mutex_);
-    blocks_[address] = std::move(block);
     lengths_[address] = length;
     return address;
 }
 
 void SimUdmaBuf::Munmap(void* address, size_t) {
     std::lock_guard<std::mutex> guard(mutex_);
-    blocks_.erase(address);
-    lengths_.erase(address);
+    const auto entry = lengths_.find(address);
+    if (entry != lengths_.end()) {
+        ::munmap(entry->first, entry->second);
+        lengths_.erase(entry);
+    }
 }
 
 size_t SimUdmaBuf::MappedBytes() const {

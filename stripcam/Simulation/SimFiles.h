@@ -29,14 +29,17 @@ private:
 // The u-dma-buf device: every mapping is a zeroed heap block.
 class SimUdmaBuf : public SimDevice {
 public:
+    SimUdmaBuf() = default;
+    ~SimUdmaBuf() override;
+    SimUdmaBuf(const SimUdmaBuf&) = delete;
+    SimUdmaBuf& operator=(const SimUdmaBuf&) = delete;
     void* Mmap(size_t length, off_t offset, int& errno_out) override;
     void Munmap(void* address, size_t length) override;
     size_t MappedBytes() const;
 
 private:
     mutable std::mutex mutex_;
-    std::map<void*, std::unique_ptr<uint8_t[]>> blocks_;  // guarded by mutex_
-    std::map<void*, size_t> lengths_;                     // guarded by mutex_
+    std::map<void*, size_t> lengths_;  // guarded by mutex_; the mapped blocks
 };
 
 // The watchdog device: accepts its requests and never resets anything.

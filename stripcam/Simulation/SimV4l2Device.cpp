@@ -1,5 +1,7 @@
 #include "stripcam/Simulation/SimV4l2Device.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -9,9 +11,10 @@ namespace {
 constexpr unsigned kMaxBuffers = 32;
 }
 
-int SimV4l2Device::Open(const std::string&, int) {
+int SimV4l2Device::Open(const std::string&, int flags) {
     std::lock_guard<std::mutex> guard(mutex_);
     ++open_count_;
+    nonblocking_ = (flags & O_NONBLOCK) != 0;
     journal_.Record("open " + path_);
     return 0;
 }
@@ -141,6 +144,9 @@ int SimV4l2Device::Dequeue(v4l2_buffer* descriptor) {
     std::unique_lock<std::mutex> lock(mutex_);
     if (descriptor->memory != memory_) {
         return -EINVAL;
+    }
+    if (nonblocking_ && done_.empty() && streaming_) {
+        return -EAGAIN;
     }
     changed_.wait(lock, [this] { return !done_.empty() || !streaming_; });
     if (done_.empty()) {

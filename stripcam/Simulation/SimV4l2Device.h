@@ -83,6 +83,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     int open_count_ = 0;                     // guarded by mutex_
+    bool nonblocking_ = false;               // guarded by mutex_; as the last opener asked
     bool capture_capable_ = true;            // guarded by mutex_
     unsigned width_ = 0;                     // guarded by mutex_
     unsigned height_ = 0;                    // guarded by mutex_

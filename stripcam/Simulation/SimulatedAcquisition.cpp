@@ -48,6 +48,7 @@ SimulatedAcquisition::~SimulatedAcquisition() {
         stopping_ = true;
     }
     wake_.notify_all();
+    pass_ended_.notify_all();
     if (thread_.joinable()) {
         thread_.join();
     }
@@ -215,9 +216,21 @@ SimulatedAcquisition::Settings SimulatedAcquisition::ReadSettings() const {
     return settings;
 }
 
+void SimulatedAcquisition::AwaitPass() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!thread_.joinable()) {
+        return;
+    }
+    const uint64_t target = passes_begun_ + 1;
+    settings_changed_ = true;
+    wake_.notify_all();
+    pass_ended_.wait(lock, [&] { return passes_ended_ >= target || stopping_; });
+}
+
 void SimulatedAcquisition::Run() {
     std::unique_lock<std::mutex> lock(mutex_);
     while (!stopping_) {
+        ++passes_begun_;
         std::deque<Trigger> events;
         events.swap(events_);
         settings_changed_ = false;
@@ -243,6 +256,8 @@ void SimulatedAcquisition::Run() {
         }
 
         lock.lock();
+        passes_ended_ = passes_begun_;
+        pass_ended_.notify_all();
         if (!events_.empty() || settings_changed_ || stopping_) {
             continue;
         }

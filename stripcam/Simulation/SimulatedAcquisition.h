@@ -65,6 +65,10 @@ public:
     std::optional<FrameRecord> LastFrame() const;
     uint64_t FramesMade() const;
     uint64_t FramesLost() const;
+    // Returns once a pass of the acquisition thread that began after the call
+    // has ended, so every frame made under the registers as they were before
+    // the call is written (or counted lost).
+    void AwaitPass();
 
 private:
     // The registers that shape a frame, read once per pass.
@@ -127,6 +131,9 @@ private:
     std::deque<Trigger> events_;                   // guarded by mutex_
     bool settings_changed_ = false;                // guarded by mutex_
     bool stopping_ = false;                        // guarded by mutex_
+    uint64_t passes_begun_ = 0;                    // guarded by mutex_
+    uint64_t passes_ended_ = 0;                    // guarded by mutex_
+    std::condition_variable pass_ended_;
     std::chrono::milliseconds flush_delay_{10};    // guarded by mutex_
     std::optional<FrameRecord> last_frame_;        // guarded by mutex_
     uint64_t frames_made_ = 0;                     // guarded by mutex_

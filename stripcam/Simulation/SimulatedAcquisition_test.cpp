@@ -36,8 +36,9 @@ protected:
     void TearDown() override {
         Head().Fpga().FreezeTimer(std::nullopt);
         fpga->SetGlobalControl(0);
-        // A frame on its way when acquisition stops is still written, as the C API's drain wait allows for.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // A frame on its way when acquisition stops is still written: into the
+        // next test's buffers, unless the pass that made it has ended.
+        Head().Acquisition().AwaitPass();
         strip.StreamOff();
         strip.Close();
         Head().Acquisition().SetStripFlushDelay(std::chrono::milliseconds(10));

@@ -51,7 +51,9 @@ public:
     void FixedUpdate() override {}
     void PostUpdate() override {}
     EModuleTyp GetNexVekModule() override { return EModuleTyp_None; }
-    std::thread::id thread;
+    // Atomic: the visitor comes back through the actor library's mailbox, a
+    // hand-off the thread sanitizer cannot see.
+    std::atomic<std::thread::id> thread{};
 };
 
 class WorkerTest : public ::testing::Test {
@@ -83,9 +85,9 @@ TEST_F(WorkerTest, KeepsItsFrameRateAndRunsVisitorsOnItsThread) {
     auto visitor = std::make_shared<RecordingVisitor>();
     caf::anon_send(worker, IModuleVisitorSharedPtr(visitor));
     auto back = returned.get_future();
-    ASSERT_EQ(back.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(back.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     EXPECT_EQ(back.get(), visitor) << "handed back to the hub after its frame";
-    EXPECT_NE(visitor->thread, std::this_thread::get_id());
+    EXPECT_NE(visitor->thread.load(), std::this_thread::get_id());
 
     // Paced at 50 frames per second: over any measured stretch the worker
     // never runs more frames than the pace allows (an unpaced loop runs

@@ -46,7 +46,7 @@ TEST(ActorManagerModule, RoutesToTheHubAndOwnsTheExecutor) {
 
     Module<ActorManagerModule>::Instance().RouteMsg(Quorvane::try_init_state_v);
     auto result = fromItself.get_future();
-    ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     EXPECT_TRUE(result.get()) << "the hub is the sender of routed messages";
 
     // Without a hub RouteMsg is a no-op, not an error.

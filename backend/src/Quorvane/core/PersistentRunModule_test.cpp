@@ -130,7 +130,7 @@ TEST_F(RunModuleWithHub, VisitorsRunTheirPhasesInOrderAndGoBackToTheHub) {
     EXPECT_EQ(log, (std::vector<std::string>{"a.enter1", "a.pre", "b.enter1", "b.pre", "a.fixed", "b.fixed",
                                              "a.post", "b.post"}));
     EXPECT_EQ(module.QueuedVisitorCount(), 0u);
-    ASSERT_EQ(done.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(done.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
     std::lock_guard<std::mutex> lock(mutex);
     EXPECT_EQ(returned, (std::vector<IModuleVisitorSharedPtr>{a, b}));
 }
@@ -147,7 +147,7 @@ TEST_F(RunModuleWithHub, FullQueueRefusesAndReportsTheDrop) {
     expected = PersistentRunModule::kMaxQueuedVisitors;
     module.RunMainLoopFrame();
     EXPECT_TRUE(module.EnqueueModuleVisitor(std::make_shared<RecordingVisitor>(log, "next")));
-    ASSERT_EQ(done.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(done.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
 }
 
 TEST(AtomicEnumerator, Thresholds) {

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <set>
 #include <shared_mutex>
@@ -83,6 +84,16 @@ int ReadHwm(const char* variable) {
                   << std::endl;
     }
     return kDefaultHwm;
+}
+
+// The mark the publishing socket gets for a queue limit of `limit`
+// messages. The socket hears how far a reader has read only once per half
+// of its mark, so with the limit itself a burst that fits the limit can
+// meet a queue that only looks full and be dropped; twice the limit lets
+// every such burst through. 0 (no limit) stays 0. (The receiving side
+// holds such a burst back instead of dropping it, and keeps the limit.)
+int PublishingSocketMark(int limit) {
+    return limit > std::numeric_limits<int>::max() / 2 ? std::numeric_limits<int>::max() : 2 * limit;
 }
 
 // Peers announce their endpoints; only TCP endpoints are ever connected.
@@ -168,7 +179,7 @@ bool SendTopicMessage(NodeShared& node, const std::string& topic, zmq::message_t
         // Asking for the events makes the socket take in what its readers
         // have read so far; a burst would otherwise meet a queue that looks
         // full only because that news is still waiting, and be dropped.
-        socket.get(zmq::sockopt::events);
+        static_cast<void>(socket.get(zmq::sockopt::events));
         socket.send(zmq::buffer(topic), zmq::send_flags::sndmore | zmq::send_flags::dontwait);
         socket.send(zmq::buffer(node.data_endpoint), zmq::send_flags::sndmore | zmq::send_flags::dontwait);
         socket.send(payload, zmq::send_flags::sndmore | zmq::send_flags::dontwait);
@@ -297,7 +308,7 @@ bool NodeShared::InitializeSockets() {
         impl->rcv_hwm = ReadHwm("TRANSPORT_RCVHWM");
         impl->data_in_socket.set(zmq::sockopt::rcvhwm, impl->rcv_hwm);
         impl->snd_hwm = ReadHwm("TRANSPORT_SNDHWM");
-        impl->data_out_socket.set(zmq::sockopt::sndhwm, impl->snd_hwm);
+        impl->data_out_socket.set(zmq::sockopt::sndhwm, PublishingSocketMark(impl->snd_hwm));
         impl->data_out_socket.bind(anyPort);
         data_endpoint = impl->data_out_socket.get(zmq::sockopt::last_endpoint);
         impl->response_in_socket.set(zmq::sockopt::routing_id, response_identity.ToString());

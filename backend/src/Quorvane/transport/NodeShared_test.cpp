@@ -325,6 +325,63 @@ TEST(NodeSharedTest, CredentialsGuardTopicsAndServices) {
     unsetenv("TRANSPORT_PASSWORD");
 }
 
+// A burst that fits the default queue limit of 100 messages arrives whole,
+// however many messages went before it: ZeroMQ learns how far a reader has
+// read only every half of its mark, so a queue long emptied can still look
+// full to it. Bursts of 99 and 98 plus their end mark shift that count
+// from round to round.
+TEST(NodeSharedTest, BurstsWithinTheQueueLimitArriveWhole) {
+    if (std::getenv("TRANSPORT_SNDHWM") != nullptr) {
+        GTEST_SKIP() << "runs with the default queue limit";
+    }
+    const std::string partition = OwnPartition();
+    PeerProcess peer({"count-bursts", partition});
+    ASSERT_TRUE(peer.WaitFor());
+    Node node(InPartition(partition));
+    Node::Publisher burst = node.Advertise("/burst");
+    Node::Publisher end = node.Advertise("/burst-end");
+    Inbox<std::string> counts;
+    ASSERT_TRUE(node.SubscribeRaw("/burst-count", [&](const char* d, std::uint32_t s, const MessageInfo&) {
+        counts.Add(std::string(d, s));
+    }));
+    // The count that answers one end mark, or "" when none came.
+    const auto countFor = [&](const std::string& tag, std::chrono::milliseconds timeout) {
+        std::string answer;
+        Eventually(
+            [&] {
+                for (const std::string& count : counts.Items()) {
+                    if (count.rfind(tag + ":", 0) == 0) {
+                        answer = count.substr(tag.size() + 1);
+                        return true;
+                    }
+                }
+                return false;
+            },
+            timeout);
+        return answer;
+    };
+    // Both directions connected: an end mark is answered.
+    bool connected = false;
+    for (int attempt = 0; attempt < 100 && !connected; ++attempt) {
+        const std::string tag = "warm-up" + std::to_string(attempt);
+        end.PublishRaw(tag, kGenericMessageType);
+        connected = !countFor(tag, std::chrono::milliseconds(300)).empty();
+    }
+    ASSERT_TRUE(connected);
+    const std::string payload(1024, 'b');
+    for (int round = 0; round < 20; ++round) {
+        const int size = round % 2 == 0 ? 99 : 98;
+        for (int i = 0; i < size; ++i) {
+            ASSERT_TRUE(burst.PublishRaw(payload, kGenericMessageType));
+        }
+        const std::string tag = "round" + std::to_string(round);
+        ASSERT_TRUE(end.PublishRaw(tag, kGenericMessageType));
+        ASSERT_EQ(countFor(tag, std::chrono::seconds(10)), std::to_string(size)) << "round " << round;
+    }
+    peer.Notify();
+    EXPECT_EQ(peer.Join(), 0);
+}
+
 TEST(NodeSharedTest, HighWaterMarksFromEnvironment) {
     struct Case {
         const char* value;  // nullptr: unset

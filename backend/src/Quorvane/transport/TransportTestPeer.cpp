@@ -137,6 +137,26 @@ int WaitForShutdownSignal(TestLink& link, const Arguments& args) {
     return 0;
 }
 
+// Counts the messages on "/burst"; each "/burst-end" is answered on
+// "/burst-count" with "<its text>:<messages since the last end>".
+int CountBursts(TestLink& link, const Arguments& args) {
+    if (args.size() != 1) return kUsage;
+    Node node(InPartition(args[0]));
+    Node::Publisher counts = node.Advertise("/burst-count");
+    int received = 0;  // touched by the reception thread only
+    const bool counting = node.SubscribeRaw("/burst", [&](const char*, std::uint32_t, const MessageInfo&) {
+        ++received;
+    });
+    const bool ending = node.SubscribeRaw("/burst-end", [&](const char* data, std::uint32_t size, const MessageInfo&) {
+        counts.PublishRaw(std::string(data, size) + ":" + std::to_string(received), kGenericMessageType);
+        received = 0;
+    });
+    if (!counts || !counting || !ending) return 2;
+    link.Notify();
+    link.WaitFor(std::chrono::seconds(55));  // within the peer's 60 s alarm
+    return 0;
+}
+
 // 0 when both high-water marks read from the environment are the expected one.
 int HighWaterMarks(TestLink&, const Arguments& args) {
     if (args.size() != 1) return kUsage;
@@ -154,6 +174,7 @@ int Run(int argc, char** argv) {
         {"guarded", GuardedServiceAndTopic},
         {"wait-for-shutdown", WaitForShutdownSignal},
         {"high-water-marks", HighWaterMarks},
+        {"count-bursts", CountBursts},
     };
     int notifyFd = -1;
     int waitFd = -1;
