@@ -249,33 +249,33 @@ bool CamearManager::InitGeneralSetting(const char* serialNumber, const float&, c
         spdlog::error("CamearManager::InitGeneralSetting without a camera");
         return false;
     }
-    lib_version_ = camera_sdk_->GetLibVersion(serialNumber);
-    if (!is_accelerator_ && !camera_sdk_->RegisterHardwareInit()) {
+    lib_version_ = Camera().GetLibVersion(serialNumber);
+    if (!is_accelerator_ && !Camera().RegisterHardwareInit()) {
         hardware_init_result_ = -1;
         utility::LogWarning("RegisterHardwareInit failed");
         return false;
     }
     hardware_init_result_ = 0;
-    camera_sdk_->RegisterEventHandler(CameraSDK::Strip, reinterpret_cast<void*>(&ProfileCaptureCallback));
-    camera_sdk_->RegisterEventHandler(CameraSDK::Image, reinterpret_cast<void*>(&VideoCapturecallback));
-    camera_sdk_->RegisterEventHandler(CameraSDK::PulseSignal, reinterpret_cast<void*>(&PulseSignalCallback));
-    camera_sdk_->RegisterEventHandler(CameraSDK::DAArrived, reinterpret_cast<void*>(&DAArrivedCallback));
+    Camera().RegisterEventHandler(CameraSDK::Strip, reinterpret_cast<void*>(&ProfileCaptureCallback));
+    Camera().RegisterEventHandler(CameraSDK::Image, reinterpret_cast<void*>(&VideoCapturecallback));
+    Camera().RegisterEventHandler(CameraSDK::PulseSignal, reinterpret_cast<void*>(&PulseSignalCallback));
+    Camera().RegisterEventHandler(CameraSDK::DAArrived, reinterpret_cast<void*>(&DAArrivedCallback));
 
     const std::shared_ptr<SeriesStrategy> strategy = SeriesStrategyManager::Instance().GetSeriesStrategy();
-    camera_sdk_->SetReverseMode(strategy->GetImageReverseMode());
-    camera_sdk_->SetRisThresholdValue(strategy->GetDefaultLightSpotSetting().rising_threshold);
-    camera_sdk_->SetStripWidthMin(strategy->GetDefaultLightSpotSetting().width_min);
-    camera_sdk_->SetStripWidthMax(strategy->GetDefaultLightSpotSetting().width_max);
+    Camera().SetReverseMode(strategy->GetImageReverseMode());
+    Camera().SetRisThresholdValue(strategy->GetDefaultLightSpotSetting().rising_threshold);
+    Camera().SetStripWidthMin(strategy->GetDefaultLightSpotSetting().width_min);
+    Camera().SetStripWidthMax(strategy->GetDefaultLightSpotSetting().width_max);
 
-    camera_sdk_->ChangeCollectModel(CameraSDK::ProfileCollect);
-    camera_sdk_->ResetFrameID();
-    camera_sdk_->SetMasterState(master);
+    Camera().ChangeCollectModel(CameraSDK::ProfileCollect);
+    Camera().ResetFrameID();
+    Camera().SetMasterState(master);
     if (masterGroupId != -1 && master) {
-        camera_sdk_->SetMasterGroupId(static_cast<std::uint32_t>(masterGroupId));
+        Camera().SetMasterGroupId(static_cast<std::uint32_t>(masterGroupId));
     }
-    camera_sdk_->SetGlobalControl(false);
-    camera_sdk_->SetLaserMode(1);
-    camera_sdk_->CloseLaser();
+    Camera().SetGlobalControl(false);
+    Camera().SetLaserMode(1);
+    Camera().CloseLaser();
     return true;
 }
 
@@ -306,7 +306,7 @@ void CamearManager::OnShutDown() {
     // Stop the library's deliveries before the manager goes away.
     if (camera_sdk_) {
         for (auto type : {CameraSDK::Strip, CameraSDK::Image, CameraSDK::PulseSignal, CameraSDK::DAArrived}) {
-            camera_sdk_->RegisterEventHandler(type, nullptr);
+            Camera().RegisterEventHandler(type, nullptr);
         }
     }
 }
@@ -314,11 +314,11 @@ void CamearManager::OnShutDown() {
 // Brackets.
 
 void CamearManager::StopAcquisition() {
-    camera_sdk_->SetGlobalControl(false);
-    camera_sdk_->SetLaserMode(1);
-    camera_sdk_->CloseLaser();
+    Camera().SetGlobalControl(false);
+    Camera().SetLaserMode(1);
+    Camera().CloseLaser();
     if (led_state_) {
-        camera_sdk_->UpdateLedState(false);
+        Camera().UpdateLedState(false);
         led_state_ = false;
     }
     ClearCacheBuffer();
@@ -326,22 +326,22 @@ void CamearManager::StopAcquisition() {
 
 void CamearManager::ResetSession(bool takeStamp) {
     if (takeStamp && !is_master_) {
-        session_time_stamp_ = camera_sdk_->GetSensorTimeStamp();
+        session_time_stamp_ = Camera().GetSensorTimeStamp();
     }
-    camera_sdk_->ResetFrameID();
+    Camera().ResetFrameID();
     utility::Sleep(1);
     last_frame_id_ = 0;
 }
 
 void CamearManager::BeginSetting() {
-    running_before_setting_ = camera_sdk_->GetGlobalControlState() == 1;
+    running_before_setting_ = Camera().GetGlobalControlState() == 1;
     StopAcquisition();
 }
 
 void CamearManager::EndSetting(bool resetSession) {
     ResetSession(resetSession);
     OnGlobalControl(running_before_setting_);
-    camera_sdk_->SetGlobalControl(running_before_setting_);
+    Camera().SetGlobalControl(running_before_setting_);
 }
 
 void CamearManager::BeginBatchSetting() {
@@ -366,22 +366,33 @@ void CamearManager::EndNotBatchSetting() {
     }
 }
 
+CamearManager::CamearManager() : unbound_camera_(std::make_unique<NonCameraSDK>()) {}
+
+CameraSDK& CamearManager::Camera() {
+    if (camera_sdk_) {
+        return *camera_sdk_;
+    }
+    // Settings and status calls may come before a camera is bound (or after
+    // binding failed): they reach a camera-less head instead of nothing.
+    return *unbound_camera_;
+}
+
 template <class Setter>
 void CamearManager::Bracketed(Setter setter) {
     BeginNotBatchSetting();
-    setter(*camera_sdk_);
+    setter(Camera());
     EndNotBatchSetting();
 }
 
 void CamearManager::OnGlobalControl(bool on) {
     if (on) {
-        camera_sdk_->SetLaserMode(laser_mode_);
+        Camera().SetLaserMode(laser_mode_);
         if (laser_enabled_) {
-            camera_sdk_->OpenLaser();
+            Camera().OpenLaser();
         }
     } else {
-        camera_sdk_->SetLaserMode(1);
-        camera_sdk_->CloseLaser();
+        Camera().SetLaserMode(1);
+        Camera().CloseLaser();
     }
 }
 
@@ -392,11 +403,11 @@ void CamearManager::DisableGlobalControl() {
 void CamearManager::EnableGlobalControl() {
     StopAcquisition();
     ResetSession(true);
-    camera_sdk_->SetLaserMode(laser_mode_);
+    Camera().SetLaserMode(laser_mode_);
     if (laser_enabled_) {
-        camera_sdk_->OpenLaser();
+        Camera().OpenLaser();
     }
-    camera_sdk_->SetGlobalControl(true);
+    Camera().SetGlobalControl(true);
 }
 
 void CamearManager::UpdateSessionTimeStatmp(bool takeStamp) {
@@ -407,35 +418,35 @@ void CamearManager::UpdateLedState(bool on) {
     if (on == led_state_) {
         return;
     }
-    camera_sdk_->UpdateLedState(on);
+    Camera().UpdateLedState(on);
     led_state_ = on;
 }
 
 void CamearManager::SingleFrameVek() {
     if (tri_source_ != CameraSDK::SoftwareTrigger) {
-        camera_sdk_->SetTriSource(CameraSDK::SoftwareTrigger);
+        Camera().SetTriSource(CameraSDK::SoftwareTrigger);
     }
     ResetSession(true);
-    const bool wasRunning = camera_sdk_->GetGlobalControlState() != 0;
+    const bool wasRunning = Camera().GetGlobalControlState() != 0;
     if (!wasRunning) {
-        camera_sdk_->SetLaserMode(laser_mode_);
+        Camera().SetLaserMode(laser_mode_);
         if (laser_enabled_) {
-            camera_sdk_->OpenLaser();
+            Camera().OpenLaser();
         }
-        camera_sdk_->SetGlobalControl(true);
+        Camera().SetGlobalControl(true);
     }
     utility::Sleep(320);
-    camera_sdk_->VekSoftTrigger();
+    Camera().VekSoftTrigger();
     const std::uint64_t exposureMicroseconds =
         std::accumulate(exposure_times_.begin(), exposure_times_.end(), std::uint64_t{0});
     const std::uint64_t waitMilliseconds = 801 + exposureMicroseconds / 1000;
     utility::Sleep(static_cast<std::int32_t>(
         std::min<std::uint64_t>(waitMilliseconds, std::numeric_limits<std::int32_t>::max())));
-    camera_sdk_->SetGlobalControl(wasRunning);
+    Camera().SetGlobalControl(wasRunning);
     OnGlobalControl(wasRunning);
     if (tri_source_ != CameraSDK::SoftwareTrigger) {
         utility::Sleep(5);
-        camera_sdk_->SetTriSource(tri_source_);
+        Camera().SetTriSource(tri_source_);
     }
 }
 
@@ -687,136 +698,136 @@ bool CamearManager::PushCameraPulseToAcc(std::uint32_t level) {
 // Forwarders.
 
 std::int32_t CamearManager::GetImageWidth() {
-    return camera_sdk_->GetImageWidth();
+    return Camera().GetImageWidth();
 }
 std::int32_t CamearManager::GetImageHeight() {
-    return camera_sdk_->GetImageHeight();
+    return Camera().GetImageHeight();
 }
 std::pair<std::int32_t, std::int32_t> CamearManager::GetImageSize() {
-    return {camera_sdk_->GetImageWidth(), camera_sdk_->GetImageHeight()};
+    return {Camera().GetImageWidth(), Camera().GetImageHeight()};
 }
 std::pair<std::int32_t, std::int32_t> CamearManager::GetCmosMaxImageSize() {
-    return camera_sdk_->GetCmosMaxImageSize();
+    return Camera().GetCmosMaxImageSize();
 }
 CameraSDK::EImageMode CamearManager::GetDriveMode() {
-    return camera_sdk_->GetDriveMode();
+    return Camera().GetDriveMode();
 }
 std::uint32_t CamearManager::GetEncoderHz() {
-    return camera_sdk_->GetEncoderHz();
+    return Camera().GetEncoderHz();
 }
 std::uint32_t CamearManager::TransferMaxFrameValue() {
-    return camera_sdk_->TransferMaxFrameValue();
+    return Camera().TransferMaxFrameValue();
 }
 void CamearManager::VekSoftTrigger() {
-    camera_sdk_->VekSoftTrigger();
+    Camera().VekSoftTrigger();
 }
 std::int32_t CamearManager::GetGlobalControlState() {
-    return camera_sdk_->GetGlobalControlState();
+    return Camera().GetGlobalControlState();
 }
 std::uint64_t CamearManager::GetSensorTimeStamp() {
-    return camera_sdk_->GetSensorTimeStamp();
+    return Camera().GetSensorTimeStamp();
 }
 std::uint64_t CamearManager::GetSensorEncoderStamp() {
-    return camera_sdk_->GetSensorEncoderStamp();
+    return Camera().GetSensorEncoderStamp();
 }
 std::uint64_t CamearManager::GetTriggerDrop() {
-    return camera_sdk_->GetTriggerDrop();
+    return Camera().GetTriggerDrop();
 }
 std::uint64_t CamearManager::GetProfileCallbackDrop() {
-    return camera_sdk_->GetProfileCallbackDrop();
+    return Camera().GetProfileCallbackDrop();
 }
 std::int32_t CamearManager::GetSensorTemperature() {
-    return camera_sdk_->GetSensorTemperature();
+    return Camera().GetSensorTemperature();
 }
 std::uint64_t CamearManager::GetStripReleaseNum() {
-    return camera_sdk_->GetStripReleaseNum();
+    return Camera().GetStripReleaseNum();
 }
 std::uint32_t CamearManager::GetSensorDebugTemperature() {
-    return camera_sdk_->GetSensorDebugTemperature();
+    return Camera().GetSensorDebugTemperature();
 }
 float CamearManager::GetCpuTemperature() {
-    return camera_sdk_->GetCpuTemperature();
+    return Camera().GetCpuTemperature();
 }
 std::uint32_t CamearManager::GetDigitalPOTResolution() {
-    return camera_sdk_->GetDigitalPOTResolution();
+    return Camera().GetDigitalPOTResolution();
 }
 void CamearManager::OpenLaser() {
     laser_enabled_ = true;
-    camera_sdk_->OpenLaser();
+    Camera().OpenLaser();
 }
 void CamearManager::CloseLaser() {
     laser_enabled_ = false;
-    camera_sdk_->CloseLaser();
+    Camera().CloseLaser();
 }
 void CamearManager::SetLaserMode(std::uint32_t mode) {
     laser_mode_ = mode;
-    camera_sdk_->SetLaserMode(mode);
+    Camera().SetLaserMode(mode);
 }
 void CamearManager::SetLaserPower(float power) {
-    camera_sdk_->SetLaserPower(power);
+    Camera().SetLaserPower(power);
 }
 void CamearManager::SetOutEvent(std::uint32_t channel, std::uint32_t value) {
-    camera_sdk_->SetOutEvent(channel, value);
+    Camera().SetOutEvent(channel, value);
 }
 void CamearManager::SetOutWidth(std::uint32_t channel, std::uint32_t value) {
-    camera_sdk_->SetOutWidth(channel, value);
+    Camera().SetOutWidth(channel, value);
 }
 void CamearManager::SetOutDelayEn(std::uint32_t channel, std::uint32_t value) {
-    camera_sdk_->SetOutDelayEn(channel, value);
+    Camera().SetOutDelayEn(channel, value);
 }
 void CamearManager::SetOutDelay(std::uint32_t channel, std::uint64_t delay) {
-    camera_sdk_->SetOutDelay(channel, delay);
+    Camera().SetOutDelay(channel, delay);
 }
 void CamearManager::SetOutMode(std::uint32_t channel, std::uint32_t value) {
-    camera_sdk_->SetOutMode(channel, value);
+    Camera().SetOutMode(channel, value);
 }
 void CamearManager::SetOutPolarity(std::uint32_t channel, std::uint32_t value) {
-    camera_sdk_->SetOutPolarity(channel, value);
+    Camera().SetOutPolarity(channel, value);
 }
 void CamearManager::WRFifo(std::uint32_t channel) {
-    camera_sdk_->WRFifo(channel);
+    Camera().WRFifo(channel);
 }
 void CamearManager::SetExtTriDelayStandard(std::uint32_t channel, std::uint32_t value) {
-    camera_sdk_->SetExtTriDelayStandard(channel, value);
+    Camera().SetExtTriDelayStandard(channel, value);
 }
 void CamearManager::SetDigitalOutputEnState(std::uint32_t channel, std::uint32_t value) {
-    camera_sdk_->SetDigitalOutputEnState(channel, value);
+    Camera().SetDigitalOutputEnState(channel, value);
 }
 void CamearManager::SetDADelayEnState(std::uint32_t state) {
-    camera_sdk_->SetDADelayEnState(state);
+    Camera().SetDADelayEnState(state);
 }
 void CamearManager::SetDAOutputDelay(std::uint32_t delay) {
-    camera_sdk_->SetDAOutputDelay(delay);
+    Camera().SetDAOutputDelay(delay);
 }
 void CamearManager::DAWrite(std::int32_t value) {
-    camera_sdk_->DAWrite(value);
+    Camera().DAWrite(value);
 }
 void CamearManager::SetGain(std::uint32_t gain) {
-    camera_sdk_->SetGain(gain);
+    Camera().SetGain(gain);
 }
 void CamearManager::SetSensingMode(CameraSDK::ESensingMode mode) {
-    camera_sdk_->SetSensingMode(mode);
+    Camera().SetSensingMode(mode);
 }
 void CamearManager::SetHDRParam(CameraSDK::EKPosition position, std::uint16_t value) {
-    camera_sdk_->SetHDRParam(position, value);
+    Camera().SetHDRParam(position, value);
 }
 void CamearManager::SetHDRParam24(double ratio1, double ratio2, double ratio3) {
-    camera_sdk_->SetHDRParam24(ratio1, ratio2, ratio3);
+    Camera().SetHDRParam24(ratio1, ratio2, ratio3);
 }
 void CamearManager::SetExternSignalFilter(std::uint32_t width) {
-    camera_sdk_->SetExternSignalFilter(width);
+    Camera().SetExternSignalFilter(width);
 }
 void CamearManager::SetBrFlag(bool on) {
-    camera_sdk_->SetBrFlag(on);
+    Camera().SetBrFlag(on);
 }
 void CamearManager::SetContinuousFlag(bool on) {
-    camera_sdk_->SetContinuousFlag(on);
+    Camera().SetContinuousFlag(on);
 }
 void CamearManager::SetFpgaContinuous(CameraSDK::EFpgaContinuousMode mode) {
-    camera_sdk_->SetFpgaContinuous(mode);
+    Camera().SetFpgaContinuous(mode);
 }
 void CamearManager::OutputSWTrigger(std::uint32_t channel) {
-    camera_sdk_->SetOutputSWTrigger(channel);
+    Camera().SetOutputSWTrigger(channel);
 }
 
 bool CamearManager::SetDriveMode(CameraSDK::EImageMode mode) {

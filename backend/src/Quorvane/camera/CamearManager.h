@@ -194,6 +194,8 @@ public:
     utility::Ringbuffer<bool, 16> ext_trigger_state_buffer_;
 
     std::shared_ptr<CameraSDK> camera_sdk_;
+    // Answers in place of a camera until one is bound.
+    std::unique_ptr<CameraSDK> unbound_camera_;
     // Read by the capture callbacks; set during start-up only.
     std::shared_ptr<ICameraDataChannel> camera_data_channel_;
     bool is_accelerator_ = false;
@@ -227,8 +229,10 @@ protected:
 
 private:
     friend class utility::Module<CamearManager>;
-    CamearManager() = default;
+    CamearManager();
 
+    // The bound camera, or a camera-less head while none is bound.
+    CameraSDK& Camera();
     void StopAcquisition();
     void ResetSession(bool takeStamp);
     // Runs a bracketed setter: stop before and restart after, unless a batch is open.

@@ -20,14 +20,19 @@ bool NonCameraSDK::SetROIValues(std::int32_t x, std::int32_t y, std::int32_t wid
     return true;
 }
 
+// Before a series is chosen there is no sensor size to report.
 std::pair<std::int32_t, std::int32_t> NonCameraSDK::GetCmosMaxImageSize() {
-    const SeriesStrategy::CmosSize& size =
-        SeriesStrategyManager::Instance().GetSeriesStrategy()->GetCmosMaxSize();
+    const std::shared_ptr<SeriesStrategy> series = SeriesStrategyManager::Instance().GetSeriesStrategy();
+    if (!series) {
+        return {0, 0};
+    }
+    const SeriesStrategy::CmosSize& size = series->GetCmosMaxSize();
     return {static_cast<std::int32_t>(size.width), static_cast<std::int32_t>(size.height)};
 }
 
 std::uint32_t NonCameraSDK::TransferMaxFrameValue() {
-    return SeriesStrategyManager::Instance().GetSeriesStrategy()->GetTransferMaxFrameValue();
+    const std::shared_ptr<SeriesStrategy> series = SeriesStrategyManager::Instance().GetSeriesStrategy();
+    return series ? series->GetTransferMaxFrameValue() : 0;
 }
 
 bool NonCameraSDK::RegisterHardwareInit() {
