@@ -393,10 +393,26 @@ void BoundingBoxMath::ComputeArc(const double& x, const double& z, double& angle
     }
 }
 
+std::vector<double> BoundingBoxMath::CircleRadiiAngles(double start, double step, double end) {
+    if (!(step >= 1.0 && step < 180.0) || !std::isfinite(start) || std::isnan(end) ||
+        !std::isfinite(start + 360.0)) {
+        return {};
+    }
+    std::vector<double> angles{start};
+    for (int j = 1; j < 360; ++j) {
+        const double a = start + j * step;
+        if (!(a < start + 360.0) || a > end) {
+            break;
+        }
+        angles.push_back(a);
+    }
+    return angles;
+}
+
 bool BoundingBoxMath::ComputeCircleRadii(const ProfileList& profiles, const CircleRadiiInput& input,
                                          CircleRadiiResult& result) {
-    if (profiles.empty() || !profiles.front() || !(input.angle_step >= 1.0 && input.angle_step < 180.0) ||
-        !std::isfinite(input.angle_start) || std::isnan(input.angle_end) || std::isnan(input.angle_tolerance)) {
+    std::vector<double> angles = CircleRadiiAngles(input.angle_start, input.angle_step, input.angle_end);
+    if (profiles.empty() || !profiles.front() || angles.empty() || std::isnan(input.angle_tolerance)) {
         return false;
     }
     GetBoundingBox centre;
@@ -413,14 +429,6 @@ bool BoundingBoxMath::ComputeCircleRadii(const ProfileList& profiles, const Circ
     result.center_x = centre.center_x;
     result.center_z = centre.center_z;
 
-    std::vector<double> angles{input.angle_start};
-    for (int j = 1; j < 360; ++j) {
-        const double a = input.angle_start + j * input.angle_step;
-        if (!(a < input.angle_start + 360.0) || a > input.angle_end) {
-            break;
-        }
-        angles.push_back(a);
-    }
     const std::size_t n = angles.size();
     // Per angle, side 0 the angle itself and side 1 its opposite.
     struct Side {

@@ -106,6 +106,12 @@ public:
     // Polar angle of (x, z) around the box's centre, degrees in [0, 360).
     static void ComputeArc(const double& x, const double& z, double& angle, const GetBoundingBox& box);
 
+    // The angles the radii are measured at: the start, then steps while
+    // below start + 360 and not past the end, in double precision; empty
+    // for a step outside [1, 180) or angles that are not finite. The
+    // radii tool names its outputs from the same list.
+    static std::vector<double> CircleRadiiAngles(double start, double step, double end);
+
     // True when the angles were measured (even if no point fell into any).
     // Angles are compared by their distance around the circle, so an angle
     // near 0 or of 360 or more catches the points on either side of 0.

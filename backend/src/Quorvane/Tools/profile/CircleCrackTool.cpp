@@ -13,19 +13,6 @@ namespace {
 
 constexpr std::int32_t kCrackAnchoringFailed = 4;
 constexpr std::int32_t kCrackNotUniform = 8;
-constexpr double kCrackNone = std::numeric_limits<double>::quiet_NaN();
-constexpr const char* kCrackOutputNames[CircleCrackTool::OutputCount] = {
-    "Middle X", "Middle Z", "Left X", "Left Z", "Right X", "Right Z", "Width", "Angle"};
-
-// Direction of the point seen from the centre, in degrees within [0, 360).
-double DegreesFromCentre(double cx, double cz, double x, double z) {
-    double degrees = std::atan2(z - cz, x - cx) * 180.0 / M_PI;
-    if (degrees < 0.0) {
-        degrees += 360.0;
-    }
-    return degrees >= 360.0 ? 0.0 : degrees;
-}
-
 primitive::Point2d OnCircle(const TrimmedCircleFit::CircleValues& circle, double degrees) {
     const auto& [cx, cz, r] = circle;
     const double radians = degrees * M_PI / 180.0;
@@ -39,7 +26,10 @@ CircleCrackTool::CircleCrackTool(const std::string& typeGuid, const std::string&
     SetName("Profile Circle Crack tool");
     SetShowNameIdentify("Profile Circle Crack tool");
     AllowDataSource(DataSourceTopAndBottom, false);
-    circle_ = {kCrackNone, kCrackNone, kCrackNone};
+}
+
+bool CircleCrackTool::ConvertFromJsonValue(const Json::Value& value) {
+    return StoredRegionGroupIsWhole(value, RegionInput) && CommonProfileTool::ConvertFromJsonValue(value);
 }
 
 void CircleCrackTool::InitTool() {
@@ -50,11 +40,7 @@ void CircleCrackTool::InitTool() {
     auto outlier = edge::MakeFloat("Outlier Threshold", 5.0F, "%");
     edge::SetFloatRange(*outlier, 0.0F, 90.0F);
     inputs[OutlierThresholdInput] = outlier;
-    auto& outputs = GetOutputParameters();
-    for (std::uint32_t index = 0; index < OutputCount; ++index) {
-        const std::uint64_t tag = index == MiddleX ? 1 : (index == MiddleZ ? 64 : 0);
-        outputs[index] = edge::MakeOutput(kCrackOutputNames[index], index == MiddleX, tag, false);
-    }
+    CircleCrackOutputs::Declare(GetOutputParameters());
 }
 
 void CircleCrackTool::CacheParamers() {
@@ -62,7 +48,7 @@ void CircleCrackTool::CacheParamers() {
     region_.Cache(*this, GetInputParameterByIndex(RegionInput));
     gap_threshold_ = edge::FloatOf(GetInputParameterByIndex(GapThresholdInput), gap_threshold_);
     outlier_percent_ = edge::FloatOf(GetInputParameterByIndex(OutlierThresholdInput), outlier_percent_);
-    CacheOutputViews(*this, outputs_, views_);
+    results_.Cache(*this);
 }
 
 void CircleCrackTool::UpdateParams() {
@@ -73,12 +59,6 @@ void CircleCrackTool::UpdateParams() {
 void CircleCrackTool::PostConfluenceProcess() {
     CommonProfileTool::PostConfluenceProcess();
     region_.Refresh(*this);
-}
-
-void CircleCrackTool::Fail() {
-    for (const auto& output : outputs_) {
-        edge::Write(output, kCrackNone, 1);
-    }
 }
 
 void CircleCrackTool::Process(const scan::ProfileData& profile, CrackRegion region, CrackList& cracks,
@@ -158,31 +138,30 @@ std::int32_t CircleCrackTool::Vek(const ProfileGroup& top, const ProfileGroup& b
         region_.Refresh(*this);
     }
     if (status == kCrackAnchoringFailed || profiles.size() != 1 || !profiles.front()) {
-        Fail();
+        results_.Fail();
         return status;
     }
     const scan::ProfileData& profile = *profiles.front();
     if (!IsUniformGrid(profile)) {
-        Fail();
+        results_.Fail();
         return kCrackNotUniform;
     }
     double gap = static_cast<double>(gap_threshold_);
     if (!(gap >= 1.5 * profile.resolution)) {
         gap = 2.0 * profile.resolution;
     }
-    circle_ = {kCrackNone, kCrackNone, kCrackNone};
-    std::vector<double> xs;
-    std::vector<double> zs;
+    TrimmedCircleFit::CircleValues circle{};
+    TrimmedCircleFit::Points points;
     CrackList cracks;
     if (TrimmedCircleFit::Fit(profile, region_.Pair(), static_cast<double>(outlier_percent_),
-                              TrimmedCircleFit::TrimRounding::TowardZero, circle_, xs, zs)) {
-        Process(profile, {region_.Pair(), gap}, cracks, circle_);
-    } else {
-        circle_ = {kCrackNone, kCrackNone, kCrackNone};
+                              TrimmedCircleFit::TrimRounding::TowardZero, circle, points)) {
+        Process(profile, {region_.Pair(), gap}, cracks, circle);
     }
-    const auto& [cx, cz, r] = circle_;
+    const auto& [cx, cz, r] = circle;
     bool found = false;
     double bestAngle = 0.0;
+    primitive::Point2d left{};
+    primitive::Point2d right{};
     for (const auto& crack : cracks) {
         const double xs0 = profile.profile_data_x32[crack[0]];
         const double zs0 = profile.profile_data_z32[crack[0]];
@@ -191,70 +170,28 @@ std::int32_t CircleCrackTool::Vek(const ProfileGroup& top, const ProfileGroup& b
         if (!(2.0 * gap > std::hypot(xe - xs0, ze - zs0))) {
             continue;
         }
-        const primitive::Point2d a = OnCircle(circle_, DegreesFromCentre(cx, cz, xs0, zs0));
-        const primitive::Point2d b = OnCircle(circle_, DegreesFromCentre(cx, cz, xe, ze));
-        const double angle = DegreesFromCentre(cx, cz, (a[0] + b[0]) / 2.0, (a[1] + b[1]) / 2.0);
+        const primitive::Point2d a =
+            OnCircle(circle, CircleCrackOutputs::DegreesFromCentre(cx, cz, xs0, zs0));
+        const primitive::Point2d b = OnCircle(circle, CircleCrackOutputs::DegreesFromCentre(cx, cz, xe, ze));
+        const double angle =
+            CircleCrackOutputs::DegreesFromCentre(cx, cz, (a[0] + b[0]) / 2.0, (a[1] + b[1]) / 2.0);
         if (!found || angle < bestAngle) {
             found = true;
             bestAngle = angle;
-            left_ = a;
-            right_ = b;
+            left = a;
+            right = b;
         }
     }
     if (!found) {
-        Fail();
+        results_.Fail();
         return status;
     }
-    middle_ = OnCircle(circle_, bestAngle);
-    const double values[OutputCount] = {middle_[0],
-                                        middle_[1],
-                                        left_[0],
-                                        left_[1],
-                                        right_[0],
-                                        right_[1],
-                                        std::hypot(left_[0] - right_[0], left_[1] - right_[1]),
-                                        bestAngle};
-    for (std::uint32_t index = 0; index < OutputCount; ++index) {
-        edge::Write(outputs_[index], values[index], std::isfinite(values[index]) ? 0 : 1);
-    }
+    results_.Report(circle, OnCircle(circle, bestAngle), left, right);
     return status;
 }
 
 void CircleCrackTool::DrawResults(primitive::PrimitiveBatch& batch, bool pinned) const {
-    const DisplayRange range = DisplayRange::FromSettings();
-    const auto& [cx, cz, r] = circle_;
-    for (std::uint32_t index : {MiddleX, MiddleZ, Width}) {
-        const OutputView& view = views_[index];
-        if (!(pinned ? view.pin : view.active)) {
-            continue;
-        }
-        BoundDrawing drawing(batch, view.guid, view.pin);
-        const std::uint8_t valid = edge::ValidOf(outputs_[index]);
-        if (index != Width) {
-            const std::int32_t quality = Qualitifiled(valid, edge::QualifiedOf(outputs_[index]));
-            drawing.ValueText(index == MiddleX ? "X:" : "Z:", edge::ValueOf(outputs_[index]), quality,
-                              middle_, false, range);
-        }
-        if (valid != 0) {
-            continue;
-        }
-        if (index == MiddleX) {
-            drawing.Line({middle_[0], range.z_min}, {middle_[0], range.z_max}, kResultYellow);
-        } else if (index == MiddleZ) {
-            drawing.Line({range.x_min, middle_[1]}, {range.x_max, middle_[1]}, kResultYellow);
-        }
-        if (index != Width) {
-            drawing.Marker(middle_, kResultYellow);
-        }
-        drawing.Marker(left_, kResultYellow);
-        drawing.Marker(right_, kResultYellow);
-        if (index == MiddleX && std::isfinite(cx) && std::isfinite(cz) && std::isfinite(r)) {
-            drawing.Marker({cx, cz}, kResultYellow);
-            drawing.Line({cx, cz}, middle_, kResultYellow, false, true);
-        } else if (index == Width) {
-            drawing.Line(left_, right_, kResultYellow, true, true);
-        }
-    }
+    results_.Draw(batch, pinned);
 }
 
 }  // namespace Quorvane::tools

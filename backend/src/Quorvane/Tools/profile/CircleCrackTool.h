@@ -1,12 +1,10 @@
 #pragma once
 
 #include "Quorvane/Tools/framework/CommonProfileTool.h"
-#include "Quorvane/Tools/framework/ValueHandle.h"
-#include "Quorvane/Tools/profile/EdgeToolDrawing.h"
+#include "Quorvane/Tools/profile/CircleCrackOutputs.h"
 #include "Quorvane/Tools/profile/MeasuringRegion.h"
 #include "Quorvane/Tools/profile/TrimmedCircleFit.h"
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -22,27 +20,18 @@ namespace Quorvane::tools {
 // missing points or points standing off the fitted circle between two close
 // points, with its middle, edges on the circle, width and direction from the
 // centre as outputs. Used on the thread that runs the job.
-class CircleCrackTool : public CommonProfileTool {
+class CircleCrackTool : public CommonProfileTool, public CircleCrackOutputKeys {
 public:
     static constexpr ToolType kToolType = 23;
     enum Input : std::uint32_t { RegionInput = 1, GapThresholdInput = 2, OutlierThresholdInput = 3 };
-    enum Output : std::uint32_t {
-        MiddleX = 0,
-        MiddleZ,
-        LeftX,
-        LeftZ,
-        RightX,
-        RightZ,
-        Width,
-        Angle,
-        OutputCount
-    };
     // Region, then the gap threshold.
     using CrackRegion = std::pair<TrimmedCircleFit::Region, double>;
     using CrackList = std::vector<std::vector<std::uint32_t>>;
 
     CircleCrackTool(const std::string& typeGuid, const std::string& runTimeGuid);
 
+    // A stored tool whose region group lacks its four values is refused.
+    bool ConvertFromJsonValue(const Json::Value& value) override;
     void InitTool() override;
     void CacheParamers() override;
     void UpdateParams() override;
@@ -59,17 +48,10 @@ protected:
     void DrawResults(primitive::PrimitiveBatch& batch, bool pinned) const override;
 
 private:
-    void Fail();
-
     float gap_threshold_ = 5.0F;
     float outlier_percent_ = 5.0F;
     MeasuringRegion region_{RegionInput};
-    std::array<DoubleValueHandle, OutputCount> outputs_{};
-    std::array<OutputView, OutputCount> views_{};
-    TrimmedCircleFit::CircleValues circle_{};
-    primitive::Point2d middle_{};
-    primitive::Point2d left_{};
-    primitive::Point2d right_{};
+    CircleCrackOutputs results_;
 };
 
 }  // namespace Quorvane::tools

@@ -1,5 +1,6 @@
 #include "Quorvane/Tools/profile/TrimmedCircleFit.h"
 
+#include "Quorvane/Tools/profile/algorithms/AlgebraicCircleSums.h"
 #include "Quorvane/Tools/profile/algorithms/ProfileIndexWindow.h"
 #include "Quorvane/records/ProfileData.h"
 
@@ -9,51 +10,6 @@
 
 namespace Quorvane::tools {
 namespace {
-
-// Sums of the point terms, each scaled by the same small factor so that
-// large coordinates keep the third powers in range; the circle is the same.
-struct CircleMoments {
-    static constexpr double kScale = 0.0005;
-    double sx = 0.0, sz = 0.0, sxx = 0.0, szz = 0.0, sxz = 0.0, sxxx = 0.0, szzz = 0.0, sxzz = 0.0,
-           sxxz = 0.0;
-
-    void Add(double x, double z, double sign) {
-        const double w = sign * kScale;
-        sx += w * x;
-        sz += w * z;
-        sxx += w * x * x;
-        szz += w * z * z;
-        sxz += w * x * z;
-        sxxx += w * x * x * x;
-        szzz += w * z * z * z;
-        sxzz += w * x * z * z;
-        sxxz += w * x * x * z;
-    }
-
-    // False for points nearly on a line or all in one place.
-    bool Solve(std::size_t count, TrimmedCircleFit::CircleValues& circle) const {
-        const double n = kScale * static_cast<double>(count);
-        const double c = n * sxx - sx * sx;
-        const double d = n * sxz - sx * sz;
-        const double e = n * szz - sz * sz;
-        const double s = std::sqrt((c - e) * (c - e) + 4.0 * d * d);
-        const double ratio = (c + e - s) / (c + e + s);
-        if (!(ratio >= 0.001)) {
-            return false;
-        }
-        const double g = n * (sxxx + sxzz) - (sxx + szz) * sx;
-        const double h = n * (szzz + sxxz) - (sxx + szz) * sz;
-        const double a = (d * h - g * e) / (c * e - d * d);
-        const double b = (c * h - d * g) / (d * d - c * e);
-        const double k = sx * a + sz * b + sxx + szz;
-        const double radius = 0.5 * std::sqrt(a * a + b * b + 8000.0 * k / static_cast<double>(count));
-        if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(radius)) {
-            return false;
-        }
-        circle = {-a / 2.0, -b / 2.0, radius};
-        return true;
-    }
-};
 
 std::size_t TrimCount(std::size_t count, double trimPercent, TrimmedCircleFit::TrimRounding rounding) {
     const double share = static_cast<double>(count) * (trimPercent * 0.01);
@@ -68,10 +24,13 @@ std::size_t TrimCount(std::size_t count, double trimPercent, TrimmedCircleFit::T
 }  // namespace
 
 bool TrimmedCircleFit::Fit(const scan::ProfileData& profile, const Region& region, double trimPercent,
-                           TrimRounding rounding, CircleValues& circle, std::vector<double>& xs,
-                           std::vector<double>& zs) {
+                           TrimRounding rounding, CircleValues& circle, Points& points) {
+    auto& xs = points.xs;
+    auto& zs = points.zs;
     xs.clear();
     zs.clear();
+    points.residuals.clear();
+    points.dropped = 0;
     if (!IsUniformGrid(profile)) {
         return false;
     }
@@ -103,28 +62,28 @@ bool TrimmedCircleFit::Fit(const scan::ProfileData& profile, const Region& regio
     if (collected <= 3) {
         return false;
     }
-    CircleMoments moments;
+    // Sums about the first point: the same circle, better conditioned far from the origin.
+    const double referenceX = xs.front();
+    const double referenceZ = zs.front();
+    AlgebraicCircleSums sums;
     for (std::size_t k = 0; k < collected; ++k) {
-        moments.Add(xs[k], zs[k], 1.0);
+        sums.Add(xs[k] - referenceX, zs[k] - referenceZ);
     }
-    if (!moments.Solve(collected, circle)) {
+    auto& [centreX, centreZ, radius] = circle;
+    if (!sums.Solve(referenceX, referenceZ, centreX, centreZ, radius)) {
         return false;
     }
-    const auto [centreX, centreZ, radius] = circle;
-    std::vector<std::pair<double, std::size_t>> residuals(collected);
+    auto& residuals = points.residuals;
+    residuals.resize(collected);
     for (std::size_t k = 0; k < collected; ++k) {
         residuals[k] = {std::fabs(radius - std::hypot(centreX - xs[k], centreZ - zs[k])), k};
     }
     std::sort(residuals.begin(), residuals.end());
-    const std::size_t dropped = TrimCount(collected, trimPercent, rounding);
-    for (std::size_t k = collected - dropped; k < collected; ++k) {
-        moments.Add(xs[residuals[k].second], zs[residuals[k].second], -1.0);
+    points.dropped = TrimCount(collected, trimPercent, rounding);
+    for (std::size_t k = collected - points.dropped; k < collected; ++k) {
+        sums.Remove(xs[residuals[k].second] - referenceX, zs[residuals[k].second] - referenceZ);
     }
-    const std::size_t kept = collected - dropped;
-    if (kept <= 3) {
-        return false;
-    }
-    return moments.Solve(kept, circle);
+    return sums.Solve(referenceX, referenceZ, centreX, centreZ, radius);
 }
 
 }  // namespace Quorvane::tools

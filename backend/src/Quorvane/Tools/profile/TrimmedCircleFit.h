@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -21,12 +22,21 @@ public:
     using CircleValues = std::tuple<double, double, double>;  // centre x, centre z, radius
     enum class TrimRounding { TowardZero, HalfAwayFromZero };
 
+    // What a fit leaves for the searches that follow it.
+    struct Points {
+        // The points of the first pass, in profile order (positions 0 .. N - 1).
+        std::vector<double> xs;
+        std::vector<double> zs;
+        // (first-pass residual, position), ascending; the last `dropped`
+        // entries are the points the second pass left out.
+        std::vector<std::pair<double, std::size_t>> residuals;
+        std::size_t dropped = 0;
+    };
+
     // True when the second pass gave the circle. After a failure past the
     // first pass the circle holds the first pass's values, not to be trusted.
-    // xs and zs receive the points of the first pass, in profile order.
     static bool Fit(const scan::ProfileData& profile, const Region& region, double trimPercent,
-                    TrimRounding rounding, CircleValues& circle, std::vector<double>& xs,
-                    std::vector<double>& zs);
+                    TrimRounding rounding, CircleValues& circle, Points& points);
 };
 
 }  // namespace Quorvane::tools

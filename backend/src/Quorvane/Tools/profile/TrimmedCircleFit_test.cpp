@@ -15,9 +15,8 @@ const TrimmedCircleFit::Region kWholeProfile{false, {0.0, 0.0, 0.0, 0.0}};
 
 bool RunTrimmedFit(const scan::ProfileData& profile, const TrimmedCircleFit::Region& region, double percent,
                    Rounding rounding, TrimmedCircleFit::CircleValues& circle) {
-    std::vector<double> xs;
-    std::vector<double> zs;
-    return TrimmedCircleFit::Fit(profile, region, percent, rounding, circle, xs, zs);
+    TrimmedCircleFit::Points points;
+    return TrimmedCircleFit::Fit(profile, region, percent, rounding, circle, points);
 }
 
 TEST(TrimmedCircleFitTest, DroppingTheWorstPointsRecoversTheArcBehindOutliersAndGaps) {

@@ -1,5 +1,6 @@
 #include "Quorvane/Tools/profile/algorithms/Circle.h"
 
+#include "Quorvane/Tools/profile/algorithms/AlgebraicCircleSums.h"
 #include "Quorvane/Tools/profile/algorithms/RegionPointWalk.h"
 
 #include <algorithm>
@@ -10,66 +11,6 @@
 
 namespace Quorvane::tools {
 namespace {
-
-// Sums of the algebraic circle fit about a reference point; the scale only
-// keeps the numbers tame and cancels out.
-class AlgebraicSums {
-public:
-    void Add(double u, double v) {
-        constexpr double s = 5e-4;
-        su_ += s * u;
-        sv_ += s * v;
-        suu_ += s * u * u;
-        svv_ += s * v * v;
-        suv_ += s * u * v;
-        suuu_ += s * u * u * u;
-        svvv_ += s * v * v * v;
-        suuv_ += s * u * u * v;
-        suvv_ += s * u * v * v;
-        ++count_;
-    }
-    std::size_t count() const { return count_; }
-
-    // The circle x^2 + z^2 + A x + B z + C = 0 of least algebraic error;
-    // false for fewer than four points, nearly collinear or coincident points.
-    bool Solve(double referenceX, double referenceZ, double& centerX, double& centerZ, double& radius) const {
-        if (count_ < 4) {
-            return false;
-        }
-        const double n = static_cast<double>(count_);
-        const double g = n * 5e-4;
-        const double c11 = g * suu_ - su_ * su_;
-        const double c22 = g * svv_ - sv_ * sv_;
-        const double c12 = g * suv_ - su_ * sv_;
-        const double h = std::sqrt((c11 - c22) * (c11 - c22) + 4.0 * c12 * c12);
-        const double spread = c11 + c22 + h;
-        // Eigenvalue ratio of the scatter: near 0 for a line, 0/0 for one place.
-        if (!(spread > 0.0) || !((c11 + c22 - h) / spread >= 0.001)) {
-            return false;
-        }
-        const double p = g * (suuu_ + suvv_) - (suu_ + svv_) * su_;
-        const double q = g * (svvv_ + suuv_) - (suu_ + svv_) * sv_;
-        const double det = c11 * c22 - c12 * c12;
-        const double a = (c12 * q - p * c22) / det;
-        const double b = (c11 * q - c12 * p) / -det;
-        const double squared = a * a + b * b + (sv_ * b + su_ * a + suu_ + svv_) * 8000.0 / n;
-        const double x = referenceX - a / 2.0;
-        const double z = referenceZ - b / 2.0;
-        const double r = 0.5 * std::sqrt(squared);
-        if (!(squared > 0.0) || !std::isfinite(x) || !std::isfinite(z) || !std::isfinite(r)) {
-            return false;
-        }
-        centerX = x;
-        centerZ = z;
-        radius = r;
-        return true;
-    }
-
-private:
-    double su_ = 0.0, sv_ = 0.0, suu_ = 0.0, svv_ = 0.0, suv_ = 0.0;
-    double suuu_ = 0.0, svvv_ = 0.0, suuv_ = 0.0, suvv_ = 0.0;
-    std::size_t count_ = 0;
-};
 
 std::vector<const scan::ProfileData*> PointersOf(const Circle::ProfileList& profiles) {
     std::vector<const scan::ProfileData*> pointers;
@@ -87,7 +28,7 @@ double Distance(double x0, double z0, double x1, double z1) {
 }  // namespace
 
 struct Circle::TakenPoints {
-    AlgebraicSums sums;
+    AlgebraicCircleSums sums;
     std::vector<double> xs;
     std::vector<double> zs;
     double end_x = 0.0;
@@ -316,7 +257,7 @@ bool Circle::fitcircle_RANSAC(const std::vector<PointF>& points, int iterations,
 bool Circle::fitcircle_LMS(const std::vector<PointF>& points, double reference_x, double reference_z,
                            double threshold, double& center_x, double& center_z, double& radius) {
     reference_point = {reference_x, reference_z};
-    AlgebraicSums sums;
+    AlgebraicCircleSums sums;
     for (const PointF& p : points) {
         if (std::fabs(Distance(center_x, center_z, p[0], p[1]) - radius) < threshold) {
             sums.Add(p[0] - reference_x, p[1] - reference_z);
@@ -375,7 +316,7 @@ bool Circle::GetCircleNew(const ProfileList& profiles, double trim_percent, doub
     std::sort(ranked.begin(), ranked.end());
     const double dropped = std::ceil(static_cast<double>(ranked.size()) * std::clamp(trim_percent, 0.0, 100.0) * 0.01);
     ranked.resize(ranked.size() - std::min(ranked.size(), static_cast<std::size_t>(dropped)));
-    AlgebraicSums sums;
+    AlgebraicCircleSums sums;
     std::vector<double> keptX;
     std::vector<double> keptZ;
     for (const auto& [residual, i] : ranked) {
