@@ -23,16 +23,6 @@ std::shared_ptr<parameter::GroupParameter> RadiiGroupOf(
     return std::dynamic_pointer_cast<parameter::GroupParameter>(parameter);
 }
 
-// The value of a feature's X or Z while it holds one.
-bool ReadCentreValue(const DoubleValueHandle& handle, double& value) {
-    const auto* record = handle.Get();
-    if (record == nullptr || *std::get<0>(*record) != 0 || !std::isfinite(std::get<1>(*record))) {
-        return false;
-    }
-    value = std::get<1>(*record);
-    return true;
-}
-
 bool FinitePoint(const BoundingBoxMath::Point& point) {
     return std::isfinite(point[0]) && std::isfinite(point[1]);
 }
@@ -170,27 +160,12 @@ void CircleRadiiTool::MatchOutputs(const std::vector<OutputEntry>& entries) {
     }
 }
 
-void CircleRadiiTool::RegisterCentreFeature() {
-    const auto list = std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(
-        GetInputParameterByIndex(InputCenterInput));
-    if (!list || (IsFeatureReferenceExisted(0) && centre_list_.lock() == list)) {
-        return;
-    }
-    centre_list_ = list;
-    centre_x_ = centre_z_ = DoubleValueHandle();
-    AddFeatureReference(0, list, {{PointFeature::kFeatureType, 1}}, [this](Feature* feature) {
-        const auto* point = dynamic_cast<PointFeature*>(feature);
-        centre_x_ = point ? point->GetPointXValue() : DoubleValueHandle();
-        centre_z_ = point ? point->GetPointZValue() : DoubleValueHandle();
-    });
-}
-
 void CircleRadiiTool::CacheParamers() {
     FeatureProfileTool::CacheParamers();
     region_.Cache(*this, GetInputParameterByIndex(RegionInput));
     centre_selection_ =
         static_cast<std::uint8_t>(edge::KeyOf(GetInputParameterByIndex(CenterSelectionInput), 0));
-    RegisterCentreFeature();
+    centre_feature_.Register(*this, GetInputParameterByIndex(InputCenterInput));
     angle_start_ = edge::FloatOf(GetInputParameterByIndex(AngleStartInput), angle_start_);
     angle_step_ = edge::FloatOf(GetInputParameterByIndex(AngleStepInput), angle_step_);
     angle_end_ = edge::FloatOf(GetInputParameterByIndex(AngleEndInput), angle_end_);
@@ -230,11 +205,9 @@ void CircleRadiiTool::RefreshCentre() {
         input_.center_mode = 0;
     } else if (centre_selection_ == 1) {
         input_.center_mode = 1;
-        double x = 0.0;
-        double z = 0.0;
-        const bool known = ReadCentreValue(centre_x_, x) && ReadCentreValue(centre_z_, z);
-        input_.center_x = known ? x : kRadiiNone;
-        input_.center_z = known ? z : kRadiiNone;
+        const auto [x, z] = centre_feature_.Read();
+        input_.center_x = x;
+        input_.center_z = z;
     }
 }
 

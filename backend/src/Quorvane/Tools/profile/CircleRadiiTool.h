@@ -5,16 +5,13 @@
 #include "Quorvane/Tools/profile/BoundingBoxMath.h"
 #include "Quorvane/Tools/profile/EdgeToolDrawing.h"
 #include "Quorvane/Tools/profile/MeasuringRegion.h"
+#include "Quorvane/Tools/profile/PointFeatureCentre.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace Quorvane::parameter {
-class StringListOneActiveValueParameter;
-}
 
 namespace Quorvane::tools {
 
@@ -68,7 +65,6 @@ private:
     std::vector<double> Angles() const;
     std::vector<OutputEntry> OutputEntries() const;
     void MatchOutputs(const std::vector<OutputEntry>& entries);
-    void RegisterCentreFeature();
     void FillInput();
     void RefreshCentre();
     void NoResult();
@@ -87,11 +83,7 @@ private:
     std::int32_t averaging_size_ = 0;
     MeasuringRegion region_{RegionInput};
     BoundingBoxMath::CircleRadiiInput input_;
-    // The centre feature chosen in "Input Center"; its list is followed so a
-    // list read again from JSON is bound anew.
-    DoubleValueHandle centre_x_;
-    DoubleValueHandle centre_z_;
-    std::weak_ptr<parameter::StringListOneActiveValueParameter> centre_list_;
+    PointFeatureCentre centre_feature_;
     std::vector<DoubleValueHandle> outputs_;
     std::vector<OutputView> views_;
     // What the last run that measured left for the display.

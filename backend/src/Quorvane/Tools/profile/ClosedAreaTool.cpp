@@ -21,16 +21,6 @@ std::shared_ptr<parameter::GroupParameter> GroupOf(const std::shared_ptr<paramet
     return std::dynamic_pointer_cast<parameter::GroupParameter>(parameter);
 }
 
-// The value of a feature's X or Z while it holds one.
-bool ReadFeatureValue(const DoubleValueHandle& handle, double& value) {
-    const auto* record = handle.Get();
-    if (record == nullptr || *std::get<0>(*record) != 0 || !std::isfinite(std::get<1>(*record))) {
-        return false;
-    }
-    value = std::get<1>(*record);
-    return true;
-}
-
 }  // namespace
 
 ClosedAreaTool::ClosedAreaTool(const std::string& typeGuid, const std::string& runTimeGuid)
@@ -85,17 +75,7 @@ void ClosedAreaTool::CacheParamers() {
     FeatureProfileTool::CacheParamers();
     region_.Cache(*this, GetInputParameterByIndex(RegionInput));
     center_mode_ = edge::KeyOf(GetInputParameterByIndex(CenterSelectionInput), center_mode_);
-    const auto list =
-        std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(GetInputParameterByIndex(InputCenterInput));
-    if (list && (!IsFeatureReferenceExisted(0) || centre_list_.lock() != list)) {
-        centre_list_ = list;
-        centre_x_ = centre_z_ = DoubleValueHandle();
-        AddFeatureReference(0, list, {{PointFeature::kFeatureType, 1}}, [this](Feature* feature) {
-            const auto* point = dynamic_cast<PointFeature*>(feature);
-            centre_x_ = point ? point->GetPointXValue() : DoubleValueHandle();
-            centre_z_ = point ? point->GetPointZValue() : DoubleValueHandle();
-        });
-    }
+    centre_feature_.Register(*this, GetInputParameterByIndex(InputCenterInput));
     const auto maxGap = GetInputParameterByIndex(UseMaxGapInput);
     use_max_gap_ = edge::IsSwitchedOn(maxGap);
     max_gap_width_ = edge::FloatOf(edge::ChildOf(maxGap, 0), max_gap_width_);
@@ -113,11 +93,9 @@ void ClosedAreaTool::RefreshCentre() {
         input_.center_mode = 0;
     } else if (center_mode_ == 1) {
         input_.center_mode = 1;
-        double x = 0.0;
-        double z = 0.0;
-        const bool known = ReadFeatureValue(centre_x_, x) && ReadFeatureValue(centre_z_, z);
-        input_.center_x = known ? x : kClosedNone;
-        input_.center_z = known ? z : kClosedNone;
+        const auto [x, z] = centre_feature_.Read();
+        input_.center_x = x;
+        input_.center_z = z;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "Quorvane/Tools/profile/ClosedAreaMath.h"
 #include "Quorvane/Tools/profile/EdgeToolDrawing.h"
 #include "Quorvane/Tools/profile/MeasuringRegion.h"
+#include "Quorvane/Tools/profile/PointFeatureCentre.h"
 
 #include <cstdint>
 #include <memory>
@@ -56,11 +57,7 @@ private:
     ClosedAreaMath::ClosedAreaInput input_;
     DoubleValueHandle area_;
     OutputView view_;
-    // The centre feature chosen in "Input Center"; its list is followed so a
-    // list read again from JSON is bound anew.
-    DoubleValueHandle centre_x_;
-    DoubleValueHandle centre_z_;
-    std::weak_ptr<parameter::StringListOneActiveValueParameter> centre_list_;
+    PointFeatureCentre centre_feature_;
     // The polygon of the last frame that built one.
     ClosedAreaMath::Result shown_;
     bool polygon_present_ = false;
