@@ -1,8 +1,9 @@
-// The circle, radius-constraints, ellipse and edge tools in a job on profiles
+// The circle, radius-constraints, radii, ellipse and edge tools in a job on profiles
 // the reconstruction makes from the simulated head's images of its built-in
 // scene.
 
 #include "Quorvane/Tools/job_tests/JobTestsTestSupport.h"
+#include "Quorvane/Tools/profile/CircleRadiiTool.h"
 #include "Quorvane/Tools/profile/CircleRadiusConstraintsTool.h"
 #include "Quorvane/Tools/profile/CircleTool.h"
 #include "Quorvane/Tools/profile/EdgeTool.h"
@@ -19,6 +20,7 @@ constexpr const char* kCircleKind = "03147DFF-DEBE-410F-9999-CF4E0E021801";
 constexpr const char* kRadiusConstraintsKind = "59F82D4B-88DE-4B31-A56F-8DC980325A25";
 constexpr const char* kEllipseKind = "DF22BE2E-4AD9-4ACE-B475-27FBA5C396D3";
 constexpr const char* kEdgeKind = "9DC76884-883B-469C-B55D-2579E2B6B5B7";
+constexpr const char* kRadiiKind = "7170BA46-06CE-4AC2-A88B-486EEB746020";
 // The built-in scene: a cylinder of radius 15 lying on the belt about X 0 at
 // belt 450 .. 530; a step from 5 to 20 mm high at X 0, at belt 160 .. 220.
 constexpr double kCylinderBelt = 490.0;
@@ -73,6 +75,43 @@ TEST_F(CircleEdgeJobTest, CircleToolsFindTheCylinder) {
         {"ellipse X", *ellipse, EllipseTool::EllipseX, 0.0, kCircleTolerance},
         {"ellipse Z", *ellipse, EllipseTool::EllipseZ, kCylinderRadius, 2.0 * kCircleTolerance},
         {"ellipse top", *ellipse, EllipseTool::ExtremeZ, 2.0 * kCylinderRadius, kCircleTolerance},
+    });
+}
+
+TEST_F(CircleEdgeJobTest, RadiiToolMeasuresTheCylinderAroundTheFittedCentre) {
+    // The circle tool's centre point is the radii tool's centre.
+    auto circle = job_.Add<CircleTool>(kCircleKind);
+    testing::Choose(testing::ChildOf(circle->GetInputParameterByIndex(CircleTool::RegionInput), 0), 1);
+    job_.Edited(*circle);
+    const auto region = testing::ChildOf(circle->GetInputParameterByIndex(CircleFitTool::RegionInput), 1);
+    const double values[4] = {-10.0, 20.0, 20.0, 12.0};
+    for (std::uint32_t child = 0; child < 4; ++child) {
+        testing::SetDouble(testing::ChildOf(region, child), values[child]);
+    }
+    testing::ActivateFeatures(*circle);
+    job_.Edited(*circle);
+    auto radii = job_.Add<CircleRadiiTool>(kRadiiKind);
+    testing::PlaceRegion(radii->GetInputParameterByIndex(CircleRadiiTool::RegionInput), -12.0, 15.0, 24.0,
+                         17.0);
+    testing::Choose(radii->GetInputParameterByIndex(CircleRadiiTool::CenterSelectionInput), 1);
+    testing::Choose(radii->GetInputParameterByIndex(CircleRadiiTool::SelectionInput),
+                    CircleRadiiTool::EnableAll);
+    // The top of the cylinder, seen from above: 60, 90 and 120 degrees.
+    testing::SetFloat(radii->GetInputParameterByIndex(CircleRadiiTool::AngleStartInput), 60.0F);
+    testing::SetFloat(radii->GetInputParameterByIndex(CircleRadiiTool::AngleStepInput), 30.0F);
+    testing::SetFloat(radii->GetInputParameterByIndex(CircleRadiiTool::AngleEndInput), 120.0F);
+    job_.Edited(*radii);
+    testing::ChooseFeature(radii->GetInputParameterByIndex(CircleRadiiTool::InputCenterInput),
+                           testing::FeatureGuid(*circle, 1));
+    job_.Edited(*radii);
+    ASSERT_EQ(radii->GetOutputParameters().size(), 3u);
+
+    job_.Frame(job_.head.AtBelt(kCylinderBelt, 1));
+    job_.Frame(job_.head.AtBelt(kCylinderBelt, 2));
+    testing::ExpectMeasured({
+        {"radius at 60", *radii, 0, kCylinderRadius, kCircleTolerance},
+        {"radius at 90", *radii, 1, kCylinderRadius, kCircleTolerance},
+        {"radius at 120", *radii, 2, kCylinderRadius, kCircleTolerance},
     });
 }
 
