@@ -190,8 +190,10 @@ bool AdvancedHeightProcess::GetXCorrention(const scan::ProfileData& profile, dou
         if (havePrevious) {
             const double leftZ = left_to_right_ ? previousZ : pointZ;
             const double rightZ = left_to_right_ ? pointZ : previousZ;
-            const bool crossing = edge_rising_ ? (leftZ < threshold && threshold < rightZ)
-                                               : (leftZ > threshold && threshold > rightZ);
+            // The lower point below the mid level, the higher at or above it:
+            // a sample lying exactly on the mid level is the edge, once.
+            const bool crossing = edge_rising_ ? (leftZ < threshold && threshold <= rightZ)
+                                               : (rightZ < threshold && threshold <= leftZ);
             if (crossing && ++crossings == edge_index_) {
                 x = previousX + (threshold - previousZ) * (pointX - previousX) / (pointZ - previousZ);
                 z = threshold;

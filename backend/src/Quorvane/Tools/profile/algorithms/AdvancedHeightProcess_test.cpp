@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Quorvane::tools {
@@ -132,6 +133,35 @@ TEST(AdvancedHeightProcess, EdgeCountsOnlyCrossingsOfItsDirection) {
     double x = 0.0;
     double z = 0.0;
     EXPECT_FALSE(process.GetXCorrention(profile, x, z));
+}
+
+// A ramp whose samples include the mid level itself: the edge is that
+// sample, counted once, in either direction and from either end.
+TEST(AdvancedHeightProcess, SampleOnTheMidLevelIsTheEdge) {
+    for (bool rising : {true, false}) {
+        // Z 0 left of X 10, 4 right of X 12 (rising), steps of 0.04 between.
+        const scan::ProfileData profile = UniformProfile(0.0, kPitch, kCount, [rising](double x) {
+            const double z = std::clamp((x - 10.0) * 2.0, 0.0, 4.0);
+            return rising ? z : 4.0 - z;
+        });
+        for (bool fromLeft : {true, false}) {
+            Process::AdvanceHeightParam param;
+            param.x_correction = true;
+            param.edge_region = {5.0, 0.0, 10.0, 4.0};  // mid level 2, the sample at X 11
+            param.edge_rising = rising;
+            param.left_to_right = fromLeft;
+            Process process;
+            process.SetAdvancedHeightParam(param);
+            double x = 0.0;
+            double z = 0.0;
+            ASSERT_TRUE(process.GetXCorrention(profile, x, z)) << rising << fromLeft;
+            EXPECT_NEAR(x, 11.0, 1e-9) << rising << fromLeft;
+            EXPECT_EQ(z, 2.0);
+            param.edge_index = 2;
+            process.SetAdvancedHeightParam(param);
+            EXPECT_FALSE(process.GetXCorrention(profile, x, z)) << rising << fromLeft;
+        }
+    }
 }
 
 TEST(AdvancedHeightProcess, MedianAndBaseWithoutLine) {
