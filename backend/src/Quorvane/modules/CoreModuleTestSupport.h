@@ -1,0 +1,144 @@
+#pragma once
+
+// A core module whose main loop has begun on the shipped data folder, with
+// the managers the logic and reconstruction workers would have started,
+// notifications captured instead of routed, and a play-back machine that
+// talks to nobody.
+
+#include "Quorvane/camera/DataRecordManager.h"
+#include "Quorvane/camera/FrameMemoryManager.h"
+#include "Quorvane/camera/RecordPlayBackStateManager.h"
+#include "Quorvane/camera/SeriesStrategyManager.h"
+#include "Quorvane/camera/TrackStatisManager.h"
+#include "Quorvane/core/EventManager.h"
+#include "Quorvane/core/FileSystem.h"
+#include "Quorvane/core/TestFolder.h"
+#include "Quorvane/modules/CoreModule.h"
+#include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
+#include "Quorvane/recon/InteractiveStateManager.h"
+#include "Quorvane/records/ProfileData.h"
+#include "Quorvane/scan/ScanCommonGuid.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Quorvane::testing {
+
+// The play-back machine's outside world, kept in the test.
+class QuietPlayBackEnvironment : public PlayBackEnvironment {
+public:
+    void ClearRecords() override {}
+    std::uint32_t RecordCount() override { return DataRecordManager::Instance().GetCurrentRecordDataSize(); }
+    void NotifyBatch(const std::string& name) override { batch_notices.push_back(name); }
+    void NotifyReconstruction(std::shared_ptr<FrameVekStateNotify>) override {}
+    std::vector<std::string> batch_notices;
+};
+
+inline const SensorLayoutInfoType& StandaloneMainSensor() {
+    static const SensorLayoutInfoType layout{true, "00000000", {"00000000", 0, 0, 0}, {}, {false, false}};
+    return layout;
+}
+
+class CoreModuleFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::copy(QUORVANE_DEFAULT_DATA_DIR, folder.Path(),
+                              std::filesystem::copy_options::recursive);
+        std::filesystem::create_directories(folder / "data/logs");
+        utility::filesystem::SetWorkingDirectory(folder.Path());
+        APPSettingManager::StartUp();
+        APPSettingManager::Instance().device_ser_num_ = "Q2205-tx48-arm_rebuild-SIM0001";
+        // Port 0 leaves the SDK servers without a listening port in these tests.
+        APPSettingManager::Instance().sdk_control_server_port_ = 0;
+        TrackStatisManager::StartUp();
+        InteractiveStateManager::StartUp();
+        // A strategy for this head, whatever an earlier test left behind.
+        if (SeriesStrategyManager::IsStartedUp()) {
+            SeriesStrategyManager::ShutDown();
+        }
+        SeriesStrategyManager::StartUp();
+        FrameMemoryManager::StartUp();
+        event::EventManager::StartUp();
+        CoreModule::StartUp(StandaloneMainSensor());
+        Core().SetHubSink([this](std::uint32_t mask, std::shared_ptr<IStateNotify> notify) {
+            notices.emplace_back(mask, notify ? notify->GetNotifyName() : std::string());
+        });
+        Core().BeginMainLoop();
+        // The play-back machine of the loop, without the hub.
+        RecordPlayBackStateManager::ShutDown();
+        environment = std::make_shared<QuietPlayBackEnvironment>();
+        RecordPlayBackStateManager::StartUp(std::shared_ptr<PlayBackEnvironment>(environment));
+        EnableMerge();
+    }
+    void TearDown() override {
+        if (CoreModule::IsStartedUp()) {
+            Core().EndMainLoop();
+            CoreModule::ShutDown();
+        }
+        if (event::EventManager::IsStartedUp()) {
+            event::EventManager::ShutDown();
+        }
+        FrameMemoryManager::ShutDown();
+        SeriesStrategyManager::ShutDown();
+        InteractiveStateManager::ShutDown();
+        TrackStatisManager::ShutDown();
+        APPSettingManager::ShutDown();
+        utility::filesystem::SetWorkingDirectory("");
+    }
+
+    static CoreModule& Core() { return CoreModule::Instance(); }
+    static setting::CoreSettingManager& Settings() { return setting::CoreSettingManager::Instance(); }
+    static RecordPlayBackStateManager& PlayBack() { return RecordPlayBackStateManager::Instance(); }
+
+    // A single sensor's profile goes through the merge once an area is in use.
+    static void EnableMerge() {
+        {
+            const auto lock = Settings().Lock();
+            Settings().MainMeasurementArea = {true, {-50.0, 0.0, 50.0, 0.0, -50.0, 100.0, 50.0, 100.0}};
+        }
+        Settings().UpdateSettings(scan::ScanCommonGuid::MainMeasurementAreaGuid_);
+    }
+
+    // Live acquisition as the play request of a client switches it on.
+    static void StartLive() { PlayBack().SetAndProcessEvent(RecordPlayBackStateManager::Event{6}); }
+
+    // A uniformly sampled profile: x = 10 + 0.5 i, z = 2 + 0.01 code.
+    static std::shared_ptr<scan::ProfileData> Profile(const std::vector<std::int16_t>& codes) {
+        auto profile = std::make_shared<scan::ProfileData>();
+        profile->uniform_sampling = true;
+        profile->resolution = 0.5;
+        profile->resolution_x = 0.01;
+        profile->resolution_z = 0.01;
+        profile->x_begin = 10.0;
+        profile->x_end = 10.0 + 0.5 * (codes.empty() ? 0 : codes.size() - 1);
+        profile->alignment_shift_z = 2.0;
+        profile->profile_data_z = codes;
+        return profile;
+    }
+
+    static MatchedProfileTypePtr Frame(std::uint64_t number,
+                                       const std::vector<std::int16_t>& codes = {100, 200}) {
+        auto frame = std::make_shared<MatchedProfileType>();
+        frame->first = FrameKey{number, number * 10, static_cast<std::int64_t>(number)};
+        frame->second["00000000"] = std::make_tuple(0u, 0u, Profile(codes));
+        return frame;
+    }
+
+    static bool Enqueue(MatchedProfileTypePtr frame) {
+        return FrameMemoryManager::Instance().sync_frame_queue_->try_enqueue(std::move(frame));
+    }
+
+    static std::size_t Queued() { return FrameMemoryManager::Instance().sync_frame_queue_->size_approx(); }
+
+    TestFolder folder;
+    std::shared_ptr<QuietPlayBackEnvironment> environment;
+    std::vector<std::pair<std::uint32_t, std::string>> notices;
+};
+
+}  // namespace Quorvane::testing

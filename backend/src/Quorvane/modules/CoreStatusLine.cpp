@@ -1,0 +1,35 @@
+#include "Quorvane/modules/CoreStatusLine.h"
+
+#include <fmt/format.h>
+
+namespace Quorvane {
+
+std::string CoreStatusLine::Update(double nowSeconds, const FrameRoadCounts& counts) {
+    if (!started_) {
+        started_ = true;
+        last_time_ = nowSeconds;
+        last_measured_ = counts.frames_measured;
+        return {};
+    }
+    const double elapsed = nowSeconds - last_time_;
+    if (!(elapsed >= period_) || elapsed <= 0.0) {
+        return {};
+    }
+    // Counters are only reset as a whole; a smaller value means they were.
+    const std::uint64_t measured = counts.frames_measured >= last_measured_
+                                       ? counts.frames_measured - last_measured_
+                                       : counts.frames_measured;
+    last_time_ = nowSeconds;
+    last_measured_ = counts.frames_measured;
+    return Format(counts, static_cast<double>(measured) / elapsed);
+}
+
+std::string CoreStatusLine::Format(const FrameRoadCounts& counts, double framesPerSecond) {
+    return fmt::format(
+        "status: frames in {}, profiles out {}, frames measured {}, dropped: camera {}, reconstruction {}, "
+        "capture queue {}, SDK {}; {:.1f} frames/s",
+        counts.frames_in, counts.profiles_out, counts.frames_measured, counts.camera_dropped,
+        counts.reconstruction_dropped, counts.capture_queue_dropped, counts.sdk_dropped, framesPerSecond);
+}
+
+}  // namespace Quorvane

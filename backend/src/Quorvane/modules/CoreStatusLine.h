@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Quorvane {
+
+// Running totals of the frame road, from the camera to the SDK clients.
+struct FrameRoadCounts {
+    std::uint64_t frames_in = 0;        // camera records taken in
+    std::uint64_t profiles_out = 0;     // profiles the reconstruction made
+    std::uint64_t frames_measured = 0;  // frames the capture loop ran the job on
+    std::uint64_t camera_dropped = 0;
+    std::uint64_t reconstruction_dropped = 0;
+    std::uint64_t capture_queue_dropped = 0;  // refused by the full capture queue
+    std::uint64_t sdk_dropped = 0;
+};
+
+// The periodic status line of the running backend: totals and the measured
+// frame rate since the previous line.
+class CoreStatusLine {
+public:
+    explicit CoreStatusLine(double periodSeconds = 5.0) : period_(periodSeconds) {}
+
+    // The line to log when a period has passed since the previous one (the
+    // first call only starts the clock); empty otherwise.
+    std::string Update(double nowSeconds, const FrameRoadCounts& counts);
+
+    static std::string Format(const FrameRoadCounts& counts, double framesPerSecond);
+
+private:
+    double period_;
+    bool started_ = false;
+    double last_time_ = 0.0;
+    std::uint64_t last_measured_ = 0;
+};
+
+}  // namespace Quorvane
