@@ -22,22 +22,10 @@ constexpr const char* kThresholdId = "836FDEAA-7537-4E0D-8F15-21659CB06190";
 constexpr const char* kMaxGapId = "D06D12CD-F30A-4AAA-B008-551236040B87";
 constexpr const char* kMinWidthId = "8F02C90C-EF68-4777-8FF9-E91CCE854302";
 constexpr const char* kMinHeightId = "4A2FED19-06F8-4BEE-9DA5-DF8EAFEE43CE";
-// Rect draggers: 1 the crop, 2..5 the same-plane fits, 6..7 the left and 8..9 the right line's.
-constexpr std::uint32_t kCropDragger = 1;
-constexpr std::uint32_t kSamePlaneDragger = 2;
-constexpr std::uint32_t kLeftDragger = 6;
-constexpr std::uint32_t kRightDragger = 8;
+constexpr std::uint32_t kCropDragger = ReferenceLineRegions::kSearchDragger;
 
 std::shared_ptr<parameter::GroupParameter> AsGroup(const std::shared_ptr<parameter::Parameter>& parameter) {
     return std::dynamic_pointer_cast<parameter::GroupParameter>(parameter);
-}
-
-std::shared_ptr<parameter::Int32ListOneActiveValueParameter> RegionCountList(const std::string& name,
-                                                                             int count, bool fourRegions) {
-    if (fourRegions) {
-        return edge::MakeList(name, {"1 Region", "2 Regions", "3 Regions", "4 Regions"}, count);
-    }
-    return edge::MakeList(name, {"1 Region", "2 Regions"}, count);
 }
 
 std::shared_ptr<parameter::Int32ValueParameter> MakeIndex(int value) {
@@ -55,7 +43,7 @@ int IntOf(const std::shared_ptr<parameter::Parameter>& parameter, int fallback) 
 }  // namespace
 
 StripTool::StripTool(const std::string& typeGuid, const std::string& runTimeGuid)
-    : CommonProfileTool(typeGuid, runTimeGuid, kToolType) {
+    : CommonProfileTool(typeGuid, runTimeGuid, kToolType), fit_regions_(DisplayRange::FromSettings()) {
     SetName("Profile strip tool");
     SetShowNameIdentify("Profile strip tool");
     AllowDataSource(DataSourceTopAndBottom, false);
@@ -64,14 +52,6 @@ StripTool::StripTool(const std::string& typeGuid, const std::string& runTimeGuid
     par_.min_width = min_width_;
     par_.min_height = min_height_;
     par_.max_gap = max_gap_;
-    const DisplayRange range = DisplayRange::FromSettings();
-    const double xSpan = range.x_max - range.x_min;
-    for (std::size_t slot = 0; slot < same_plane_rects_.size(); ++slot) {
-        same_plane_rects_[slot] = {range.x_min + (4.0 * static_cast<double>(slot) + 1.0) * xSpan / 16.0,
-                                   (range.z_min + range.z_max) / 2.0 - xSpan / 16.0, xSpan / 8.0,
-                                   xSpan / 8.0};
-    }
-    difference_rects_ = same_plane_rects_;
     for (auto& fit : fits_) {
         fit = std::make_shared<FitLine>();
     }
@@ -133,102 +113,6 @@ void StripTool::InitTool() {
     GetOutputFeatures()[0] = feature;
 }
 
-void StripTool::BindRegion(std::uint32_t dragger, const std::shared_ptr<parameter::GroupParameter>& group) {
-    if (!HasRegionChildren(group)) {
-        return;
-    }
-    AddOrUpdateRectDraggerPrimitive(dragger, group->GetShowName(), group->GetParameter(0),
-                                    group->GetParameter(1), group->GetParameter(2), group->GetParameter(3));
-    EnableRectDragger(dragger, true);
-}
-
-void StripTool::DropRegion(const std::shared_ptr<parameter::GroupParameter>& parent, std::uint32_t child,
-                           std::uint32_t dragger) {
-    if (parent->IsParameterIndexExisted(child)) {
-        parent->RemoveParameter(child);
-    }
-    if (IsRectDraggerExisted(dragger)) {
-        RemoveRectDraggerPrimitive(dragger);
-    }
-}
-
-void StripTool::AddRegionGroup(const std::shared_ptr<parameter::GroupParameter>& parent, std::uint32_t child,
-                               const std::string& name, const Rect& rect, std::uint32_t dragger) {
-    if (parent->IsParameterIndexExisted(child)) {
-        return;
-    }
-    const auto& [x, z, width, height] = rect;
-    auto group = edge::MakeRegionGroup(name, x, z, width, height, true);
-    group->SetCheckable(false);
-    group->SetChecked(false);
-    parent->AddParameter(group, child);
-    BindRegion(dragger, group);
-}
-
-void StripTool::UpdateSamePlaneChildren(const std::shared_ptr<parameter::GroupParameter>& reference) {
-    if (previous_strip_type_ != 0) {
-        for (std::uint32_t child = 1; child <= 6; ++child) {
-            if (reference->IsParameterIndexExisted(child)) {
-                reference->RemoveParameter(child);
-            }
-        }
-        for (std::uint32_t dragger = kLeftDragger; dragger <= kRightDragger + 1; ++dragger) {
-            if (IsRectDraggerExisted(dragger)) {
-                RemoveRectDraggerPrimitive(dragger);
-            }
-        }
-        reference->AddParameter(RegionCountList("Same Plane Num", same_plane_count_, true), 1);
-    } else {
-        same_plane_count_ = std::clamp(edge::KeyOf(reference->GetParameter(1), same_plane_count_), 0, 3);
-    }
-    previous_strip_type_ = strip_type_;
-    const std::uint32_t used = static_cast<std::uint32_t>(same_plane_count_) + 2;
-    for (std::uint32_t child = 2; child <= used; ++child) {
-        AddRegionGroup(reference, child, "Region " + std::to_string(child - 1), same_plane_rects_[child - 2],
-                       child);
-    }
-    for (std::uint32_t child = 5; child > used; --child) {
-        DropRegion(reference, child, child);
-    }
-}
-
-void StripTool::UpdateDifferenceChildren(const std::shared_ptr<parameter::GroupParameter>& reference) {
-    if (previous_strip_type_ == 1) {
-        first_plane_count_ = std::clamp(edge::KeyOf(reference->GetParameter(1), first_plane_count_), 0, 1);
-        second_plane_count_ = std::clamp(edge::KeyOf(reference->GetParameter(4), second_plane_count_), 0, 1);
-    } else {
-        for (std::uint32_t child = 1; child <= 5; ++child) {
-            if (reference->IsParameterIndexExisted(child)) {
-                reference->RemoveParameter(child);
-            }
-        }
-        for (std::uint32_t dragger = kSamePlaneDragger; dragger < kLeftDragger; ++dragger) {
-            if (IsRectDraggerExisted(dragger)) {
-                RemoveRectDraggerPrimitive(dragger);
-            }
-        }
-        reference->AddParameter(RegionCountList("First Plane Num", first_plane_count_, false), 1);
-        reference->AddParameter(RegionCountList("Second Plane Num", second_plane_count_, false), 4);
-    }
-    previous_strip_type_ = strip_type_;
-    const std::uint32_t firstUsed = static_cast<std::uint32_t>(first_plane_count_) + 2;
-    for (std::uint32_t child = 2; child <= firstUsed; ++child) {
-        AddRegionGroup(reference, child, "Region " + std::to_string(child - 1) + "(P1)",
-                       difference_rects_[child - 2], child + 4);
-    }
-    for (std::uint32_t child = 3; child > firstUsed; --child) {
-        DropRegion(reference, child, child + 4);
-    }
-    const std::uint32_t secondUsed = static_cast<std::uint32_t>(second_plane_count_) + 5;
-    for (std::uint32_t child = 5; child <= secondUsed; ++child) {
-        AddRegionGroup(reference, child, "Region " + std::to_string(child - 4) + "(P2)",
-                       difference_rects_[child - 3], child + 3);
-    }
-    for (std::uint32_t child = 6; child > secondUsed; --child) {
-        DropRegion(reference, child, child + 3);
-    }
-}
-
 void StripTool::UpdateLocationChildren() {
     const auto location = Group(StripLocationInput);
     if (!location) {
@@ -263,63 +147,20 @@ void StripTool::UpdateLocationChildren() {
     }
 }
 
-void StripTool::UpdateNullFillChildren() {
-    const auto nullFill = Group(NullFillInput);
-    if (!nullFill) {
-        return;
-    }
-    if (!nullFill->IsChecked()) {
-        nullFill->ClearAllParameters();
-        return;
-    }
-    nullFill->SetCollapsed(false);
-    if (!nullFill->IsParameterIndexExisted(0)) {
-        auto value = edge::MakeFloat("Null Fill Value", null_fill_value_, "mm");
-        edge::SetFloatRange(*value, -1000.0F, 1000.0F);
-        nullFill->AddParameter(value, 0);
-    }
-}
-
 void StripTool::UpdateParams() {
     CommonProfileTool::UpdateParams();
     edge::FollowCheck(GetInputParameterByIndex(RegionInput));
     if (const auto reference = Group(ReferenceLineInput)) {
-        if (strip_type_ == 0) {
-            UpdateSamePlaneChildren(reference);
-        } else if (strip_type_ == 1) {
-            UpdateDifferenceChildren(reference);
-        }
+        fit_regions_.Update(*this, *reference, strip_type_);
     }
     UpdateLocationChildren();
-    UpdateNullFillChildren();
+    FollowNullFillGroup(Group(NullFillInput), null_fill_value_);
 }
 
 void StripTool::CacheReferenceLine() {
-    const auto reference = Group(ReferenceLineInput);
-    if (!reference) {
-        return;
-    }
-    strip_type_ = edge::KeyOf(reference->GetParameter(0), strip_type_);
-    const auto child = [&reference](std::uint32_t index) { return AsGroup(reference->GetParameter(index)); };
-    if (strip_type_ == 0) {
-        const auto count = reference->GetParameter(1);
-        if (count && count->GetName() != "Same Plane Num") {
-            return;  // the other mode's children are still in place
-        }
-        if (count) {
-            previous_strip_type_ = 0;
-            same_plane_count_ = std::clamp(edge::KeyOf(count, same_plane_count_), 0, 3);
-        }
-        for (std::uint32_t index = 2; index <= 5; ++index) {
-            BindRegion(index, child(index));
-        }
-    } else if (strip_type_ == 1 && previous_strip_type_ == 1) {
-        first_plane_count_ = std::clamp(edge::KeyOf(reference->GetParameter(1), first_plane_count_), 0, 1);
-        second_plane_count_ = std::clamp(edge::KeyOf(reference->GetParameter(4), second_plane_count_), 0, 1);
-        BindRegion(kLeftDragger, child(2));
-        BindRegion(kLeftDragger + 1, child(3));
-        BindRegion(kRightDragger, child(5));
-        BindRegion(kRightDragger + 1, child(6));
+    if (const auto reference = Group(ReferenceLineInput)) {
+        strip_type_ = edge::KeyOf(reference->GetParameter(0), strip_type_);
+        fit_regions_.Cache(*this, *reference, strip_type_);
     }
 }
 
@@ -333,7 +174,7 @@ void StripTool::CacheParamers() {
     const auto region = Group(RegionInput);
     region_enabled_ = edge::IsSwitchedOn(region);
     if (region_enabled_) {
-        BindRegion(kCropDragger, region);
+        ReferenceLineRegions::BindRegion(*this, kCropDragger, region);
     }
     if (IsRectDraggerExisted(kCropDragger)) {
         EnableRectDragger(kCropDragger, region_enabled_);
@@ -385,27 +226,7 @@ void StripTool::RefreshCropRegion() {
 }
 
 void StripTool::RefreshFitRegions() {
-    // Slots of one line's regions from their rect draggers; a missing one leaves the search without a result.
-    const auto take = [this](std::array<Rect, 4>& rects, std::size_t firstSlot, std::uint32_t firstDragger,
-                             int count, Par::RegionList& regions) {
-        regions = {true, {}};
-        for (int k = 0; k <= count; ++k) {
-            const std::uint32_t dragger = firstDragger + static_cast<std::uint32_t>(k);
-            const std::size_t slot = firstSlot + static_cast<std::size_t>(k);
-            if (IsRectDraggerExisted(dragger)) {
-                rects[slot] = ToRect(GetRectDraggerValidRect(dragger));
-            } else {
-                regions_complete_ = false;
-            }
-            regions.second.push_back(rects[slot]);
-        }
-    };
-    if (strip_type_ == 0) {
-        take(same_plane_rects_, 0, kSamePlaneDragger, same_plane_count_, par_.same_plane_regions);
-    } else if (strip_type_ == 1) {
-        take(difference_rects_, 0, kLeftDragger, first_plane_count_, par_.left_line_regions);
-        take(difference_rects_, 2, kRightDragger, second_plane_count_, par_.right_line_regions);
-    }
+    regions_complete_ = fit_regions_.Refresh(*this, strip_type_, par_) && regions_complete_;
 }
 
 void StripTool::PostConfluenceProcess() {

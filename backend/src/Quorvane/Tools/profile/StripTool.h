@@ -4,6 +4,7 @@
 #include "Quorvane/Tools/framework/ValueHandle.h"
 #include "Quorvane/Tools/profile/EdgeToolDrawing.h"
 #include "Quorvane/Tools/profile/ProfileRegionGroups.h"
+#include "Quorvane/Tools/profile/ReferenceLineRegions.h"
 #include "Quorvane/Tools/profile/algorithms/Strip.h"
 
 #include <array>
@@ -72,15 +73,7 @@ private:
     };
 
     std::shared_ptr<parameter::GroupParameter> Group(std::uint32_t input) const;
-    void BindRegion(std::uint32_t dragger, const std::shared_ptr<parameter::GroupParameter>& group);
-    void DropRegion(const std::shared_ptr<parameter::GroupParameter>& parent, std::uint32_t child,
-                    std::uint32_t dragger);
-    void AddRegionGroup(const std::shared_ptr<parameter::GroupParameter>& parent, std::uint32_t child,
-                        const std::string& name, const Rect& rect, std::uint32_t dragger);
-    void UpdateSamePlaneChildren(const std::shared_ptr<parameter::GroupParameter>& reference);
-    void UpdateDifferenceChildren(const std::shared_ptr<parameter::GroupParameter>& reference);
     void UpdateLocationChildren();
-    void UpdateNullFillChildren();
     void CacheReferenceLine();
     void CacheOutputs();
     void RefreshCropRegion();
@@ -97,7 +90,6 @@ private:
     bool region_enabled_ = false;
     Rect crop_region_{0.0, 0.0, 0.0, 0.0};
     std::int32_t strip_type_ = 0;
-    std::int32_t previous_strip_type_ = 1;
     std::int32_t select_type_ = 0;
     std::int32_t location_point_ = 0;
     std::int32_t index_ = 0;
@@ -108,9 +100,6 @@ private:
     float min_height_ = 1.0F;
     bool null_fill_ = false;
     float null_fill_value_ = 0.0F;
-    std::int32_t same_plane_count_ = 1;
-    std::int32_t first_plane_count_ = 0;
-    std::int32_t second_plane_count_ = 0;
     std::int32_t base_type_ = 0;
     // False while a selected region's rect dragger is missing: no result then.
     bool regions_complete_ = true;
@@ -120,8 +109,7 @@ private:
     PointFeatureView feature_{};
     Par par_;
     std::array<std::shared_ptr<FitLine>, 3> fits_{};  // same plane, left, right
-    std::array<Rect, 4> same_plane_rects_{};
-    std::array<Rect, 4> difference_rects_{};  // left 1, left 2, right 1, right 2
+    ReferenceLineRegions fit_regions_;
     Display display_{};
 };
 

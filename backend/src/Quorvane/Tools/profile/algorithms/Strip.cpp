@@ -1,5 +1,6 @@
 #include "Quorvane/Tools/profile/algorithms/Strip.h"
 
+#include "Quorvane/Tools/profile/algorithms/BaseLine.h"
 #include "Quorvane/Tools/profile/algorithms/FitLine.h"
 #include "Quorvane/Tools/profile/algorithms/ProfileGaps.h"
 #include "Quorvane/Tools/profile/algorithms/ProfileIndexWindow.h"
@@ -17,20 +18,7 @@ constexpr double kLevelTolerance = 1e-6;
 
 using Point = tool_result::Point;
 
-// A line z = slope x + intercept.
-struct Line {
-    double slope = 0.0;
-    double intercept = 0.0;
-
-    double At(double x) const { return slope * x + intercept; }
-    double Residual(double x, double z) const { return z - At(x); }
-    // Signed perpendicular distance, positive above.
-    double Distance(double x, double z) const { return Residual(x, z) / std::sqrt(1.0 + slope * slope); }
-    Point Foot(const Point& p) const {
-        const double fx = (p[0] + (p[1] - intercept) * slope) / (1.0 + slope * slope);
-        return {fx, At(fx)};
-    }
-};
+using Line = BaseLine;
 
 double Between(const Point& a, const Point& b) {
     return std::hypot(b[0] - a[0], b[1] - a[1]);

@@ -19,6 +19,9 @@ class FitLine;
 enum class area_type : std::int32_t { left_line = 0, right_line = 1, left_and_right = 2 };
 
 // Settings of the strip search and of the groove search, passed by value.
+// The groove search reads threshold as its groove threshold, min_height as
+// its smallest depth, same_plane_regions as its base line's fit regions and
+// strip_type as its groove type.
 struct Par {
     using Rect = std::tuple<double, double, double, double>;  // (x, z, width, height)
     using RegionList = std::pair<bool, std::vector<Rect>>;
@@ -40,8 +43,9 @@ struct Par {
     std::int32_t location_point = 0;
 };
 
-// One strip found. Points are (x, z); a foot is the point's projection on
-// the base line.
+// One strip or groove found. Points are (x, z); a foot is the point's
+// projection on the base line. For a groove, centre_point is its bottom
+// point and height its depth.
 struct tool_result {
     using Point = std::array<double, 2>;
     using Segment = std::pair<Point, Point>;  // (point, base-line point below or above it)
@@ -58,10 +62,11 @@ struct tool_result {
     double height = 0.0;
     double width = 0.0;
     double area = 0.0;
-    double reserved = 0.0;
+    double weighted_x = 0.0;  // the groove search's depth-weighted centre x
 };
 
-// The fitted reference lines z = slope x + intercept.
+// The fitted reference lines z = slope x + intercept (the groove search's
+// base line is the same-plane line).
 struct line_result {
     bool same_plane_valid = false;
     double same_plane_slope = 0.0;
