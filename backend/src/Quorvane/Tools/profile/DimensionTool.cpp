@@ -63,17 +63,8 @@ void DimensionTool::InitTool() {
 }
 
 void DimensionTool::InstallAbsolute(std::uint32_t output) {
-    const auto process = OutputProcesses().GetProcess(output);
-    const auto group = GetOutputParameters().find(output);
-    if (!process || group == GetOutputParameters().end() || process == absolute_process_[output].lock()) {
-        return;
-    }
-    // A new process (the output was made or replaced) gets its own step;
-    // a kept one refreshes it through its CacheParamers.
-    absolute_[output] = std::make_shared<AbsoluteOutputCallback>(group->second);
-    absolute_[output]->CacheParamers();
-    process->SetExtParameterProcess({false, absolute_[output]});
-    absolute_process_[output] = process;
+    AbsoluteOutputCallback::InstallOn(OutputProcesses(), GetOutputParameters(), output, absolute_[output],
+                                      absolute_process_[output]);
 }
 
 void DimensionTool::CacheParamers() {
