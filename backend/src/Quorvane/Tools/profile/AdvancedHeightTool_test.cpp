@@ -10,12 +10,15 @@
 #include "Quorvane/core/TestFolder.h"
 
 #include <gtest/gtest.h>
+#include <json/reader.h>
 #include <json/value.h>
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 
 namespace Quorvane::tools {
 namespace {
@@ -31,22 +34,79 @@ constexpr std::size_t kHeightPoints = 300;  // X 0 .. 29.9
 
 // Z 1 everywhere but X 12.0 .. 12.3, which reads 3, 4, 6, 9.
 std::shared_ptr<scan::ProfileData> Plateau() {
-    return std::make_shared<scan::ProfileData>(testing::UniformProfile(0.0, kHeightPitch, kHeightPoints, [](double x) {
-        const long i = std::lround(x / kHeightPitch);
-        constexpr double top[4] = {3.0, 4.0, 6.0, 9.0};
-        return i >= 120 && i <= 123 ? top[i - 120] : 1.0;
-    }));
+    return std::make_shared<scan::ProfileData>(
+        testing::UniformProfile(0.0, kHeightPitch, kHeightPoints, [](double x) {
+            const long i = std::lround(x / kHeightPitch);
+            constexpr double top[4] = {3.0, 4.0, 6.0, 9.0};
+            return i >= 120 && i <= 123 ? top[i - 120] : 1.0;
+        }));
 }
 
 // Z 0 left of X 10, 4 right of X 12, a straight ramp between, shifted by dx.
 std::shared_ptr<scan::ProfileData> Ramp(double dx) {
-    return std::make_shared<scan::ProfileData>(testing::UniformProfile(0.0, kHeightPitch, kHeightPoints, [dx](double x) {
-        return std::clamp((x - 10.0 - dx) * 2.0, 0.0, 4.0);
-    }));
+    return std::make_shared<scan::ProfileData>(
+        testing::UniformProfile(0.0, kHeightPitch, kHeightPoints,
+                                [dx](double x) { return std::clamp((x - 10.0 - dx) * 2.0, 0.0, 4.0); }));
 }
 
 std::shared_ptr<parameter::GroupParameter> GroupOf(const std::shared_ptr<parameter::Parameter>& parameter) {
     return std::dynamic_pointer_cast<parameter::GroupParameter>(parameter);
+}
+
+// Z = 2 X - 20 on the grid, 3 higher over X 14 .. 16 and 4 higher at X 15.
+std::shared_ptr<scan::ProfileData> SteepBump() {
+    return std::make_shared<scan::ProfileData>(
+        testing::UniformProfile(0.0, kHeightPitch, kHeightPoints, [](double x) {
+            const long i = std::lround(x / kHeightPitch);
+            return 2.0 * x - 20.0 + (i >= 140 && i < 160 ? 3.0 : 0.0) + (i == 150 ? 1.0 : 0.0);
+        }));
+}
+
+// The golden value's keys hold the same values in the drawn one: numbers to
+// 1e-9, and the text "output" stands for the output's run-time GUID.
+bool HeightJsonNear(const Json::Value& golden, const Json::Value& drawn, const std::string& guid) {
+    if (golden.isObject()) {
+        for (const auto& key : golden.getMemberNames()) {
+            if (!drawn.isMember(key) || !HeightJsonNear(golden[key], drawn[key], guid)) {
+                ADD_FAILURE() << "key " << key << ": " << drawn[key].toStyledString();
+                return false;
+            }
+        }
+        return true;
+    }
+    if (golden.isArray()) {
+        if (!drawn.isArray() || drawn.size() != golden.size()) {
+            return false;
+        }
+        for (Json::ArrayIndex i = 0; i < golden.size(); ++i) {
+            if (!HeightJsonNear(golden[i], drawn[i], guid)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    if (golden.isString()) {
+        return drawn.isString() &&
+               drawn.asString() == (golden.asString() == "output" ? guid : golden.asString());
+    }
+    if (golden.isBool()) {
+        return drawn.isBool() && drawn.asBool() == golden.asBool();
+    }
+    return drawn.isNumeric() && std::fabs(drawn.asDouble() - golden.asDouble()) <= 1e-9;
+}
+
+void ExpectGoldenBatch(const primitive::PrimitiveBatch& batch, const std::string& golden,
+                       const std::string& guid) {
+    Json::Value expected;
+    std::string errors;
+    std::istringstream text(golden);
+    ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), text, &expected, &errors)) << errors;
+    ASSERT_EQ(batch.GetPrimitives().size(), expected.size());
+    for (Json::ArrayIndex i = 0; i < expected.size(); ++i) {
+        Json::Value drawn;
+        ASSERT_TRUE(batch.GetPrimitives()[i]->ConvertToJsonValue(drawn));
+        EXPECT_TRUE(HeightJsonNear(expected[i], drawn, guid)) << "primitive " << i;
+    }
 }
 
 // A temporary working folder with an empty master table, given back afterwards.
@@ -107,8 +167,8 @@ TEST_F(AdvancedHeightToolTest, NewToolHasTheFixedTreeAndNoValue) {
     EXPECT_EQ(OutputValue(*tool_, Height::Height1 + 15).GetShowName(), "Height 16");
     EXPECT_EQ(edge::KeyOf(Input(Height::HeightPositionInput)->GetParameter(0), -1), 0);
     for (std::uint32_t index = 0; index < Height::OutputCount; ++index) {
-        const auto decision =
-            GroupOf(GroupOf(tool_->GetOutputParameters().at(index))->GetParameter(ParameterUtility::GetDecisionParameterIndex()));
+        const auto decision = GroupOf(GroupOf(tool_->GetOutputParameters().at(index))
+                                          ->GetParameter(ParameterUtility::GetDecisionParameterIndex()));
         ASSERT_TRUE(decision);
         for (const auto& limit : decision->GetParameters()) {
             EXPECT_EQ(limit.second->GetUnitFlag(), index == Height::CorrectionAngle ? "°" : "mm") << index;
@@ -153,8 +213,9 @@ TEST_F(AdvancedHeightToolTest, PlateauHeightsAgainstTheBaseForEveryMode) {
 
 TEST_F(AdvancedHeightToolTest, BumpOnASlopeIsMeasuredSquareToTheLineThroughTheBase) {
     const double k = 0.1;
-    const auto profile = std::make_shared<scan::ProfileData>(testing::UniformProfile(
-        0.0, kHeightPitch, kHeightPoints, [k](double x) { return k * x + 2.0 + (x >= 14.0 && x < 16.0 ? 3.0 : 0.0); }));
+    const auto profile = std::make_shared<scan::ProfileData>(
+        testing::UniformProfile(0.0, kHeightPitch, kHeightPoints,
+                                [k](double x) { return k * x + 2.0 + (x >= 14.0 && x < 16.0 ? 3.0 : 0.0); }));
     Switch(Height::ReferenceLineInput, true);
     testing::PlaceRegionGroup(Input(Height::ReferenceLineInput)->GetParameter(1), 2.0, -5.0, 8.0, 15.0);
     Switch(Height::BaseHeightInput, true);
@@ -325,8 +386,8 @@ TEST_F(AdvancedHeightToolTest, StoredToolKeepsItsProfileGroups) {
     Switch(Height::MasterInput, true);
     Input(Height::DifferenceInput)->SetChecked(true);
     job_.Edited(*tool_);
-    const auto display =
-        std::dynamic_pointer_cast<parameter::BooleanValueParameter>(Input(Height::DifferenceInput)->GetParameter(0));
+    const auto display = std::dynamic_pointer_cast<parameter::BooleanValueParameter>(
+        Input(Height::DifferenceInput)->GetParameter(0));
     ASSERT_TRUE(display);
     display->Value() = true;
     job_.Edited(*tool_);
@@ -340,7 +401,8 @@ TEST_F(AdvancedHeightToolTest, StoredToolKeepsItsProfileGroups) {
     const auto difference = GroupOf(loaded->GetInputParameterByIndex(Height::DifferenceInput));
     ASSERT_TRUE(difference);
     EXPECT_TRUE(difference->IsChecked());
-    const auto shown = std::dynamic_pointer_cast<parameter::BooleanValueParameter>(difference->GetParameter(0));
+    const auto shown =
+        std::dynamic_pointer_cast<parameter::BooleanValueParameter>(difference->GetParameter(0));
     ASSERT_TRUE(shown);
     EXPECT_TRUE(shown->Value());
     EXPECT_TRUE(loaded->GetInputParameterByIndex(Height::DifferenceShareInput)->IsActive());
@@ -360,7 +422,8 @@ TEST_F(AdvancedHeightToolTest, ShownHeightDrawsItsMarkerAndLabel) {
     const auto live = testing::DrawnBatch(*tool_);
     ASSERT_EQ(live->GetPrimitives().size(), 2u);
     EXPECT_EQ(live->GetPrimitives()[0]->GetType(), primitive::Primitive::CircleMaker);
-    const auto label = std::dynamic_pointer_cast<primitive::FloatValueTextWithChecked>(live->GetPrimitives()[1]);
+    const auto label =
+        std::dynamic_pointer_cast<primitive::FloatValueTextWithChecked>(live->GetPrimitives()[1]);
     ASSERT_TRUE(label);
     EXPECT_EQ(label->value_tag, "Height3:");
     EXPECT_DOUBLE_EQ(label->float_value, 9.0);
@@ -399,7 +462,8 @@ TEST_F(AdvancedHeightToolTest, EmptyFrameKeepsTheLastLineButNoMarkers) {
         return kinds;
     };
     const int label = primitive::Primitive::FloatValueWithChecked;
-    EXPECT_EQ(types(), (std::vector<int>{primitive::Primitive::CircleMaker, primitive::Primitive::Line, label}));
+    EXPECT_EQ(types(),
+              (std::vector<int>{primitive::Primitive::CircleMaker, primitive::Primitive::Line, label}));
 
     job_.Frame(nullptr);
     // No value: the last line and the label, no marker.
@@ -407,12 +471,176 @@ TEST_F(AdvancedHeightToolTest, EmptyFrameKeepsTheLastLineButNoMarkers) {
     EXPECT_TRUE(testing::AllPrimitivesFinite(*tool_));
 }
 
+// The steep bump's peak (X 15, Z 14) stands 4 / sqrt(5) off the line
+// z = 2x - 20 fitted left of it; its foot on the line is (16.6, 13.2).
+// Shown, Height 3 draws its point, the line across the X range (also at
+// slope 2) and the way to the foot, then its label; pinned and not shown,
+// the same goes into the pinned batch only.
+TEST_F(AdvancedHeightToolTest, GoldenBatchesOfAShownAndAPinnedHeight) {
+    Switch(Height::ReferenceLineInput, true);
+    testing::PlaceRegionGroup(Input(Height::ReferenceLineInput)->GetParameter(1), 2.0, -30.0, 8.0, 40.0);
+    Regions(3);
+    testing::PlaceRegionGroup(Input(Height::HeightPositionInput)->GetParameter(5), 14.25, -10.0, 1.5, 30.0);
+    OutputValue(*tool_, Height::Height1).SetActive(false);
+    OutputValue(*tool_, Height::Height1 + 2).SetActive(true);
+    job_.Edited(*tool_);
+    job_.Frame(SteepBump());
+    ASSERT_EQ(Valid(Height::Height1 + 2), 0);
+    ASSERT_EQ(Valid(Height::BaseHeight), 1);
+    const std::string guid = OutputValue(*tool_, Height::Height1 + 2).GetRunTimeGuid();
+    const auto golden = [](bool pin) {
+        const std::string bound = std::string(R"("target": 2, "target_run_time_guid": "output", "pin": )") +
+                                  (pin ? "true" : "false");
+        return "[{" + bound +
+               R"(, "type": 12, "position": [15.0, 14.0], "outline_color": [1, 1, 0, 1], "marker_size": 3,
+                    "fill_alpha": 1.0},
+                  {)" +
+               bound +
+               R"(, "type": 1, "start_point": [0.0, -20.0], "end_point": [30.0, 40.0], "color": [0, 1, 1, 1],
+                    "line_width": 1},
+                  {)" +
+               bound +
+               R"(, "type": 1, "start_point": [15.0, 14.0], "end_point": [16.6, 13.2], "color": [1, 1, 0, 1],
+                    "line_width": 1},
+                  {)" +
+               bound +
+               R"(, "type": 28, "value_tag": "Height3:", "float_value": 1.7888543819998317, "qualitifiled": 0,
+                    "text_center_position": [15.0, 0.0]}])";
+    };
+    ExpectGoldenBatch(*testing::DrawnBatch(*tool_), golden(false), guid);
+    EXPECT_TRUE(testing::DrawnBatch(*tool_, true)->GetPrimitives().empty());
+
+    OutputValue(*tool_, Height::Height1 + 2).SetActive(false);
+    OutputValue(*tool_, Height::Height1 + 2).SetPin(true);
+    job_.Edited(*tool_);
+    job_.Frame(SteepBump());
+    EXPECT_TRUE(testing::DrawnBatch(*tool_)->GetPrimitives().empty());
+    ExpectGoldenBatch(*testing::DrawnBatch(*tool_, true), golden(true), guid);
+}
+
+TEST_F(AdvancedHeightToolTest, DisplayEdgeCases) {
+    const int marker = primitive::Primitive::CircleMaker;
+    const int line = primitive::Primitive::Line;
+    const int label = primitive::Primitive::FloatValueWithChecked;
+    struct Case {
+        const char* what;
+        std::vector<std::uint32_t> shown;
+        std::function<void()> prepare;
+        std::vector<int> kinds;
+    };
+    const auto steepLine = [this] {
+        Switch(Height::ReferenceLineInput, true);
+        testing::PlaceRegionGroup(Input(Height::ReferenceLineInput)->GetParameter(1), 2.0, -30.0, 8.0, 40.0);
+        job_.Frame(SteepBump());
+    };
+    const Case cases[] = {
+        {"no output shown", {}, [this] { job_.Frame(Plateau()); }, {}},
+        // Without a result the label reads NaN at qualification 2; the
+        // x correction is off, so no edge line.
+        {"master correction X without value",
+         {Height::CorrectionX},
+         [this] { job_.Frame(Plateau()); },
+         {label}},
+        // Slope 2: across the Z range, no markers without a master.
+        {"master correction Z on a steep line", {Height::CorrectionZ}, steepLine, {line, label}},
+        {"max difference position X with a difference",
+         {Height::MaxDifferenceX},
+         [this] {
+             Switch(Height::MasterInput, true);
+             TeachMaster(Plateau());
+             auto defect = Plateau();
+             defect->profile_data_z32[200] += 0.8;
+             job_.Frame(defect);
+         },
+         {marker, label}},
+    };
+    for (const Case& item : cases) {
+        // A fresh tool for every case.
+        job_.job.RemoveTool(tool_);
+        tool_ = job_.Add<Height>(kAdvancedHeightGuid);
+        for (std::uint32_t index = 0; index < Height::OutputCount; ++index) {
+            OutputValue(*tool_, index).SetActive(false);
+        }
+        for (const std::uint32_t index : item.shown) {
+            OutputValue(*tool_, index).SetActive(true);
+        }
+        job_.Edited(*tool_);
+        item.prepare();
+        const auto live = testing::DrawnBatch(*tool_);
+        std::vector<int> kinds;
+        for (const auto& primitive : live->GetPrimitives()) {
+            kinds.push_back(primitive->GetType());
+        }
+        EXPECT_EQ(kinds, item.kinds) << item.what;
+        EXPECT_TRUE(testing::AllPrimitivesFinite(*tool_)) << item.what;
+        if (item.shown == std::vector<std::uint32_t>{Height::CorrectionX}) {
+            const auto text =
+                std::dynamic_pointer_cast<primitive::FloatValueTextWithChecked>(live->GetPrimitives().back());
+            ASSERT_TRUE(text);
+            EXPECT_TRUE(std::isnan(text->float_value));
+            EXPECT_EQ(text->qualitifiled, 2);
+        } else if (item.shown == std::vector<std::uint32_t>{Height::CorrectionZ}) {
+            const auto steep =
+                std::dynamic_pointer_cast<primitive::LinePrimitive>(live->GetPrimitives().front());
+            ASSERT_TRUE(steep);
+            // z = 2x - 20 from Z -10 to Z 10 of the data range.
+            EXPECT_NEAR(steep->start_point[0], 5.0, 1e-9);
+            EXPECT_NEAR(steep->start_point[1], -10.0, 1e-9);
+            EXPECT_NEAR(steep->end_point[0], 15.0, 1e-9);
+            EXPECT_NEAR(steep->end_point[1], 10.0, 1e-9);
+        } else if (item.shown == std::vector<std::uint32_t>{Height::MaxDifferenceX}) {
+            const auto point =
+                std::dynamic_pointer_cast<primitive::CircleMakerPrimitive>(live->GetPrimitives().front());
+            ASSERT_TRUE(point);
+            EXPECT_NEAR(point->position[0], 20.0, 1e-9);
+        }
+    }
+
+    // The drawing switch off: nothing drawn, false returned.
+    auto batch = std::make_shared<primitive::PrimitiveBatch>(tool_->GetRunTimeGuid());
+    EXPECT_FALSE(tool_->UpdatePrimitiveBatch(batch));
+    EXPECT_FALSE(tool_->UpdatePinPrimitiveBatch(batch));
+    EXPECT_TRUE(batch->GetPrimitives().empty());
+}
+
+TEST_F(AdvancedHeightToolTest, DeletingTheLastMasterLeavesNone) {
+    Switch(Height::MasterInput, true);
+    TeachMaster(Plateau());
+    TeachMaster(Plateau());
+    TeachMaster(Plateau());
+    ASSERT_TRUE(testing::ChooseKey(Input(Height::MasterInput)->GetParameter(0), 1));
+    job_.Edited(*tool_);
+    Operate(Height::Delete);  // slots 0 and 2 left, 2 current
+    ASSERT_EQ(tool_->CurrentMasterSlot(), 2);
+    Operate(Height::Delete);
+    EXPECT_EQ(tool_->CurrentMasterSlot(), 0);
+    EXPECT_TRUE(tool_->Process().master_valid);
+    Operate(Height::Delete);
+    EXPECT_EQ(tool_->CurrentMasterSlot(), -1);
+    EXPECT_FALSE(tool_->Process().master_valid);
+    const auto file = std::dynamic_pointer_cast<ListParameter>(Input(Height::MasterInput)->GetParameter(0));
+    ASSERT_EQ(file->GetListCount(), 1u);
+    EXPECT_EQ(edge::KeyOf(file, 0), -1);
+    EXPECT_FALSE(std::filesystem::exists(AdvancedHeightMasters::Folder() + "AdvanceHeight_0.pdat"));
+    // Without a master nothing is corrected or compared.
+    job_.Frame(Plateau());
+    EXPECT_EQ(Valid(Height::MaxDifference), 1);
+    EXPECT_TRUE(std::isnan(Value(Height::MaxDifference)));
+}
+
 TEST(AdvancedHeightMasters, OnlyItsOwnNamesFillSlots) {
-    const std::pair<const char*, int> cases[] = {
-        {"AdvanceHeight_0.pdat", 0},   {"AdvanceHeight_3.pdat", 3},     {"AdvanceHeight_99.pdat", 99},
-        {"AdvanceHeight_120.pdat", -1}, {"AdvanceHeight_abc.pdat", -1}, {"AdvanceHeight_.pdat", -1},
-        {"AdvanceHeight_07.pdat", -1},  {"AdvanceHeight_-1.pdat", -1},  {"Other_4.pdat", -1},
-        {"x_.pdat", -1},                {"notes.pdat", -1},             {"AdvanceHeight_4.json", -1}};
+    const std::pair<const char*, int> cases[] = {{"AdvanceHeight_0.pdat", 0},
+                                                 {"AdvanceHeight_3.pdat", 3},
+                                                 {"AdvanceHeight_99.pdat", 99},
+                                                 {"AdvanceHeight_120.pdat", -1},
+                                                 {"AdvanceHeight_abc.pdat", -1},
+                                                 {"AdvanceHeight_.pdat", -1},
+                                                 {"AdvanceHeight_07.pdat", -1},
+                                                 {"AdvanceHeight_-1.pdat", -1},
+                                                 {"Other_4.pdat", -1},
+                                                 {"x_.pdat", -1},
+                                                 {"notes.pdat", -1},
+                                                 {"AdvanceHeight_4.json", -1}};
     for (const auto& [name, slot] : cases) {
         EXPECT_EQ(AdvancedHeightMasters::SlotOfFileName(name).value_or(-1), slot) << name;
     }
@@ -439,7 +667,8 @@ protected:
 };
 
 TEST_F(AdvancedHeightMasterFileTest, SavedMasterReadsBackBitForBit) {
-    scan::ProfileData master = testing::UniformProfile(-3.3, 0.1, 50, [](double x) { return std::sin(x) / 3.0; });
+    scan::ProfileData master =
+        testing::UniformProfile(-3.3, 0.1, 50, [](double x) { return std::sin(x) / 3.0; });
     master.profile_data_z32[7] = 1e9;
     master.alignment_shift_x = 0.1 + 0.2;
     master.alignment_shift_z = -1.0 / 3.0;
@@ -467,7 +696,8 @@ TEST_F(AdvancedHeightMasterFileTest, SavedMasterReadsBackBitForBit) {
 
 TEST_F(AdvancedHeightMasterFileTest, MalformedFilesAreNoMaster) {
     const std::string tail = R"("order":true,"niform_sample":true,"x_sample_begin":0,"x_sample_end":0.3})";
-    const std::string good = R"({"x_profile_data":[0,0.1,0.2],"z_profile_data":[1,2,3],"resolution":0.1,)" + tail;
+    const std::string good =
+        R"({"x_profile_data":[0,0.1,0.2],"z_profile_data":[1,2,3],"resolution":0.1,)" + tail;
     Put("good.pdat", good);
     const auto read = ReadProfileFile("good.pdat");
     ASSERT_TRUE(read);
