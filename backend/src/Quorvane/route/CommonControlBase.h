@@ -63,9 +63,10 @@ public:
     Stage GetStage() const { return stage_; }
     const std::string& GetFailure() const { return failure_; }
 
-protected:
     // A master only answers when the layout has one.
     static bool MasterExists();
+
+protected:
 
     bool is_main_sensor;
     bool has_assist_sensors;

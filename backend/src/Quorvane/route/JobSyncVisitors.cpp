@@ -1,6 +1,7 @@
 #include "Quorvane/route/JobSyncVisitors.h"
 
 #include "Quorvane/core/IStateNotify.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/route/ModulesVekLogicUtility.h"
 
 #include <algorithm>
@@ -34,9 +35,27 @@ void SyncAllAssistCurInfoVekVisitor::SetAssistSensorsInfo(MeasureRanges ranges, 
 }
 
 void SyncAllAssistCurInfoVekVisitor::Step(EModuleTyp module) {
-    if (module == EModuleTyp_Core) {
-        Finish(kDone);
+    if (module != EModuleTyp_Core) {
+        return;
     }
+    // Only devices the settings know take the reported values.
+    auto& settings = setting::CoreSettingManager::Instance();
+    {
+        const auto lock = settings.Lock();
+        for (const auto& [deviceId, range] : measure_ranges) {
+            if (auto entry = settings.MeasurementAreaTable.find(deviceId); entry != settings.MeasurementAreaTable.end()) {
+                entry->second = range;
+            }
+        }
+        for (const auto& [deviceId, size] : image_sizes) {
+            if (auto entry = settings.CurrentImageSizeTable.find(deviceId); entry != settings.CurrentImageSizeTable.end()) {
+                constexpr auto kMax = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
+                entry->second = {static_cast<std::int32_t>(std::min(size.first, kMax)),
+                                 static_cast<std::int32_t>(std::min(size.second, kMax))};
+            }
+        }
+    }
+    Finish(kDone);
 }
 
 EModuleTyp SyncAllAssistCurInfoVekVisitor::NextModule(EModuleTyp) const { return EModuleTyp_None; }

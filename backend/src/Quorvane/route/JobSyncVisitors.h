@@ -49,9 +49,9 @@ protected:
     void Post(std::uint32_t mask, const std::shared_ptr<IStateNotify>& notify) override;
 };
 
-// The assist sensors' reported measuring ranges, image sizes and Y offsets,
-// taken over in the core module. Stand-in: until the multi-sensor settings
-// are built it keeps them and only reports.
+// The assist sensors' reported measuring ranges and image sizes, taken over
+// in the core module for the devices the settings know; the Y offsets travel
+// with the visitor (the core settings keep none per device).
 class SyncAllAssistCurInfoVekVisitor : public SdkVisitor {
 public:
     using MeasureRanges = std::unordered_map<std::string, std::array<double, 8>>;

@@ -1,4 +1,6 @@
+#include "Quorvane/accelerator/RpcHandleManager.h"
 #include "Quorvane/camera/FrameMemoryManager.h"
+#include "Quorvane/camera/SeriesStrategyManager.h"
 #include "Quorvane/core/FileSystem.h"
 #include "Quorvane/core/TestFolder.h"
 #include "Quorvane/core/WatchdogTimer.h"
@@ -107,6 +109,14 @@ TEST_F(LayoutInitTest, SettingsThatFailedStillBringTheSensorUpAndArmTheWatchdog)
     EXPECT_FALSE(hub.Next(HubMessage::WorkerNotify, {}, std::chrono::seconds(1)));
 }
 
+template <class... Modules>
+void ShutDownIfStarted() {
+    ((utility::Module<Modules>::IsStartedUp() && !utility::Module<Modules>::IsDestroyed()
+          ? utility::Module<Modules>::ShutDown()
+          : void()),
+     ...);
+}
+
 // The logic actor's side: a settings file that cannot be read leaves the
 // device on what was read and on defaults, with everything the settings
 // carry started.
@@ -129,6 +139,9 @@ TEST_F(LayoutInitTest, TheLogicActorFallsBackToDefaultSettings) {
     EXPECT_EQ(utility::Module<LogicModule>::Instance().group_id_, std::get<1>(report->sensor_layout));
 
     utility::Module<LogicModule>::ShutDown();
+    // The logic module keeps these for the life of a process; a test leaves
+    // nothing behind for the next one.
+    ShutDownIfStarted<SeriesStrategyManager, RpcHandleManager>();
     utility::filesystem::SetWorkingDirectory("");
 }
 

@@ -25,6 +25,13 @@ void NotifyWorkers(std::uint32_t mask, std::shared_ptr<IStateNotify> notify) {
     Hub().RouteMsg(mask, StateNotifySharePtr(std::move(notify)));
 }
 
+void NotifyWorkersAfter(std::chrono::milliseconds delay, std::uint32_t mask, std::shared_ptr<IStateNotify> notify) {
+    const caf::actor& hub = Hub().RouteManager();
+    if (hub) {
+        caf::delayed_anon_send(hub, delay, mask, StateNotifySharePtr(std::move(notify)));
+    }
+}
+
 void PostVisitor(std::shared_ptr<IModuleVisitor> visitor) {
     Hub().RouteMsg(init_module_visitor_v, IModuleVisitorSharedPtr(std::move(visitor)));
 }

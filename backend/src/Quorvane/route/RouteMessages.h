@@ -18,6 +18,8 @@ void NotifyHub(std::shared_ptr<IStateNotify> notify);
 void NotifyHubAfter(std::chrono::milliseconds delay, std::shared_ptr<IStateNotify> notify);
 // To every worker whose module kind lies inside the mask.
 void NotifyWorkers(std::uint32_t mask, std::shared_ptr<IStateNotify> notify);
+// To the workers of the mask once the delay has passed.
+void NotifyWorkersAfter(std::chrono::milliseconds delay, std::uint32_t mask, std::shared_ptr<IStateNotify> notify);
 // Into the main loop of the visitor's first module.
 void PostVisitor(std::shared_ptr<IModuleVisitor> visitor);
 // Published by the logic module to every other backend of the system.

@@ -2,6 +2,7 @@
 
 #include "Quorvane/command/Command.h"
 #include "Quorvane/command/CommandFactory.h"
+#include "Quorvane/route/CommandText.h"
 #include "Quorvane/modules/LogicNotifies.h"
 #include "Quorvane/route/ControlStepNotify.h"
 #include "Quorvane/route/FrontendControlRegistry.h"
@@ -47,19 +48,6 @@ command::CommandReading ReadRequest(const std::string& text) {
         reading = factory->ReadCommandFromJson(value);
     }
     return reading;
-}
-
-const std::string* NotifyText(const IStateNotify& notify) {
-    if (const auto* frontend = dynamic_cast<const FrontendRequstNotify*>(&notify)) {
-        return frontend->request.get();
-    }
-    if (const auto* backend = dynamic_cast<const BackendRequstNotify*>(&notify)) {
-        return backend->request.get();
-    }
-    if (const auto* published = dynamic_cast<const BackendPublicNotify*>(&notify)) {
-        return published->message.get();
-    }
-    return nullptr;
 }
 
 void Refuse(const std::string& text, const command::CommandReading& reading) {

@@ -2,43 +2,61 @@
 
 #include "Quorvane/core/SensorLayoutInfoType.h"
 #include "Quorvane/route/IActorState.h"
+#include "Quorvane/route/LogicHandShakeState.h"
+#include "Quorvane/route/LogicJobSyncState.h"
 
 // Per-actor states of the worker actors.
 namespace Quorvane {
 
 namespace logic {
-class HandShakeState : public EmptyActorState {};
-
-// Starts an assist sensor's frame channel and reports the job
-// synchronisation of the logic module done to the hub.
-class JobSyncState : public EmptyActorState {
-public:
-    void InitState() override;
-    void VekState() override;
-};
-
-// Marks the job synchronisation finished in the logic module.
+// Paces the logic module at run time and marks the job synchronisation
+// finished in its announcement: an assist sensor at once, a main sensor when
+// its core actor reports the run time synchronised.
 class RunTimeState : public EmptyActorState {
 public:
-    void InitState() override;
+    void VekState() override;
+    void ProcessStateNotify(std::shared_ptr<IStateNotify> notify) override;
 };
 }  // namespace logic
 
 namespace core {
 class ActorInitState : public EmptyActorState {};
-class JobSyncState : public EmptyActorState {};
+
+// Paces the core module by the frame rate during job synchronisation.
+class JobSyncState : public EmptyActorState {
+public:
+    void ProcessStateNotify(std::shared_ptr<IStateNotify> notify) override;
+};
+
+// Starts play when the project asks for it at start-up, reports the run time
+// synchronised to the logic actor, and follows the active tool, the frame
+// rate and the clearing of the records.
 class RunTimeState : public EmptyActorState {
 public:
     explicit RunTimeState(SensorLayoutInfoType layout) : sensor_layout_(std::move(layout)) {}
 
+    void InitState() override { is_main_sensor_ = std::get<0>(sensor_layout_); }
+    void VekState() override;
+    void ProcessStateNotify(std::shared_ptr<IStateNotify> notify) override;
+
 private:
+    void ClearRecordData();
+    void ReportSynchronised() const;
+
     SensorLayoutInfoType sensor_layout_;
+    bool is_main_sensor_ = false;
 };
 }  // namespace core
 
 namespace batch {
 class ActorInitState : public EmptyActorState {};
-class RunTimeState : public EmptyActorState {};
+
+// Follows the desktop program's connection, project request, play commands
+// and active tool in the batch module.
+class RunTimeState : public EmptyActorState {
+public:
+    void ProcessStateNotify(std::shared_ptr<IStateNotify> notify) override;
+};
 }  // namespace batch
 
 namespace sync {

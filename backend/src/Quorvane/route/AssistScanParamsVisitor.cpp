@@ -1,0 +1,141 @@
+#include "Quorvane/route/AssistScanParamsVisitor.h"
+
+#include "Quorvane/camera/CamearManager.h"
+#include "Quorvane/command/MasterCmds.h"
+#include "Quorvane/command/ScanGeometryCmds.h"
+#include "Quorvane/modules/BatchCmdModule.h"
+#include "Quorvane/recon/ReConstructionLightLineManager.h"
+#include "Quorvane/recon/ReConstructionLightLineModule.h"
+#include "Quorvane/route/CommandText.h"
+#include "Quorvane/route/RouteMessages.h"
+#include "Quorvane/route/RunningModule.h"
+#include "common/utility/JsonText.h"
+
+#include <json/json.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace Quorvane::route {
+namespace {
+
+const char* const kAssistSettingNotifyGuid = "113E514A-2D14-4093-9941-A9DF9680CD4D";
+constexpr std::uint8_t kSingleExposure = 0;
+constexpr std::uint8_t kMultipleExposure = 1;
+
+std::uint32_t NonNegative(std::int32_t value) { return static_cast<std::uint32_t>(std::max(value, 0)); }
+
+}  // namespace
+
+AssistAllScanParamsVistor::AssistAllScanParamsVistor(
+    std::shared_ptr<command::ScanAllParamsSyncForAssistCmd> forwarded)
+    : IModuleVisitor(EModuleTyp_ReConstruction), command(std::move(forwarded)) {}
+
+EModuleTyp AssistAllScanParamsVistor::GetNexVekModule() {
+    return cur_module_ == EModuleTyp_ReConstruction ? EModuleTyp_BatchCmd : EModuleTyp_None;
+}
+
+void AssistAllScanParamsVistor::PreUpdate() {
+    if (!command) {
+        return;
+    }
+    if (cur_module_ == EModuleTyp_ReConstruction) {
+        ApplyInReconstruction();
+    } else if (cur_module_ == EModuleTyp_BatchCmd) {
+        AnswerFromBatch();
+    }
+}
+
+std::vector<std::uint64_t> AssistAllScanParamsVistor::ExposureList(const command::AssistSensorScanSettings& settings) {
+    std::vector<std::uint64_t> exposures;
+    if (settings.exposure_mode == kSingleExposure) {
+        exposures.push_back(NonNegative(settings.exposure_single_value));
+    } else if (settings.exposure_mode == kMultipleExposure) {
+        for (std::size_t i = 0; i < settings.exposure_active.size(); ++i) {
+            if (settings.exposure_active[i]) {
+                exposures.push_back(NonNegative(settings.exposure_value[i]));
+            }
+        }
+    }
+    return exposures;
+}
+
+void AssistAllScanParamsVistor::ApplyInReconstruction() {
+    auto& recon = utility::Module<ReConstructionLightLineModule>::Instance();
+    if (!command->own_entry_found) {
+        recon.DisableCameraGlobalControl();
+        return;
+    }
+    const command::AssistSensorScanSettings& settings = command->settings;
+    scan_model = settings.scan_model;
+    recon.SetScanMode(scan_model);
+    recon.SetImageMode(scan_model == 0);
+    recon.ImgLightLineParseThreadControlLogic();
+    recon.SetSampleMethod(settings.sample_method);
+    recon.SetScanSolution(settings.point_spacing);
+    recon.ChangeCameraCaptureModel();
+    if (auto* camera = RunningModule<CamearManager>()) {
+        camera->SetMasterGroupId(NonNegative(settings.matrix_bank));
+    }
+    // Active area: x start, z start, x extent, z range.
+    const auto& area = settings.active_area;
+    recon.SetCameraImageMode(settings.sub_sampling ? ReConstructionLightLineModule::SubSampledImage
+                                                   : ReConstructionLightLineModule::RoiImage,
+                             {area[6], area[9], area[0], area[3]});
+    recon.SetExposureTime(ExposureList(settings));
+    recon.SetScanAdvanceMaterial({settings.material_type, settings.spot_threshold, settings.spot_width_max,
+                                  settings.spot_selection, settings.camera_gain_analog, settings.camera_gain_digital,
+                                  settings.dynamic_exposure_sensitivity, settings.dynamic_exposure_threshold,
+                                  settings.spot_width_min});
+    recon.SetReversed(settings.matrix_is_reversed);
+    const auto& alignment = settings.alignment;
+    if (auto* manager = RunningModule<scan::ReConstructionLightLineManager>()) {
+        manager->SetAlignmentParms({alignment.x_trans, alignment.y_trans, alignment.z_trans, alignment.x_angle,
+                                    alignment.y_angle, alignment.z_angle});
+        current_measure = manager->current_measuring_area_;
+        y_offset = manager->alignment_y_extent_;
+    }
+    recon.SetFpgaParam();
+    const auto [width, height] = recon.GetCameraImageSize();
+    cur_img_width = NonNegative(width);
+    cur_img_height = NonNegative(height);
+    recon.SetLaserMode(settings.laser_mode);
+    recon.SetLaserPower(settings.laser_power);
+    recon.SetGain(NonNegative(settings.current_gain));
+    recon.SetCollectIntensity(settings.is_brightness_collect);
+    recon.EnableCameraGlobalControl();
+}
+
+std::string AssistAllScanParamsVistor::AnswerText() const {
+    Json::Value answer(Json::objectValue);
+    Json::Value measure(Json::arrayValue);
+    for (double value : current_measure) {
+        measure.append(value);
+    }
+    answer["current_measure"] = measure;
+    answer["cur_img_size"]["cur_img_width"] = cur_img_width;
+    answer["cur_img_size"]["cur_img_height"] = cur_img_height;
+    answer["y_offset"] = y_offset;
+    return utility::JsonToStdString(answer);
+}
+
+void AssistAllScanParamsVistor::AnswerFromBatch() {
+    auto& batch = utility::Module<BatchCmdModule>::Instance();
+    batch.SetImageSource(command->settings.active_device_id);
+    batch.SetScanModel(NonNegative(scan_model));
+    batch.DirtyUpdate();
+    auto answer = MakeCommandAs<command::AssistSettingNotifyCmd>(kAssistSettingNotifyGuid);
+    if (!answer) {
+        return;
+    }
+    answer->feed_back_cmd_guid = command->guid;
+    answer->feed_back_cmd_run_time_guid = command->run_time_guid;
+    answer->device_id = command->own_device_id;
+    answer->ext_str = AnswerText();
+    const std::string text = CommandToText(*answer);
+    if (!text.empty()) {
+        SendToMainBackend(text);
+    }
+}
+
+}  // namespace Quorvane::route

@@ -1,0 +1,66 @@
+#include "Quorvane/route/JobControlUtility.h"
+
+#include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
+#include "Quorvane/recon/ReConstructionLightLineManager.h"
+#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/scan/ScanCommonGuid.h"
+#include "Quorvane/sdk_server/SdkVisitor.h"
+
+#include <cmath>
+#include <string>
+
+namespace Quorvane {
+
+JobControlUtility::Area JobControlUtility::CombineMainMeasurementArea(const std::vector<Area>& areas) {
+    Area combined{};
+    for (std::size_t value = 0; value < combined.size(); ++value) {
+        bool first = true;
+        for (const Area& area : areas) {
+            if (first || std::fabs(area[value]) > std::fabs(combined[value])) {
+                combined[value] = area[value];
+                first = false;
+            }
+        }
+    }
+    return combined;
+}
+
+void JobControlUtility::PostProcessAfterNewJobInCoreModule() {
+    std::string ownId;
+    setting::PointSpacingSetting ownSpacing;
+    if (auto* app = route::RunningModule<APPSettingManager>()) {
+        const auto lock = app->Lock();
+        ownId = app->device_id_;
+        ownSpacing.spacing = app->point_space_value_;
+        ownSpacing.limits = {app->point_space_min_, app->point_space_max_};
+    }
+    auto& settings = setting::CoreSettingManager::Instance();
+    {
+        const auto lock = settings.Lock();
+        if (auto* recon = route::RunningModule<scan::ReConstructionLightLineManager>()) {
+            settings.MeasurementAreaTable[ownId] = recon->GetFactoryMeasuringArea();
+        }
+        // Members of the sensor matrix that are switched on count, this
+        // device and its assist sensors alike.
+        std::vector<Area> counted;
+        for (const auto& [deviceId, member] : settings.MatrixEditTable) {
+            const auto area = settings.MeasurementAreaTable.find(deviceId);
+            if (member.enabled && area != settings.MeasurementAreaTable.end()) {
+                counted.push_back(area->second);
+            }
+        }
+        settings.MainMeasurementArea = {true, CombineMainMeasurementArea(counted)};
+    }
+    sdk_visitor::RefreshSettings(scan::ScanCommonGuid::MainMeasurementAreaGuid_);
+    {
+        const auto lock = settings.Lock();
+        for (auto& [deviceId, spacing] : settings.PointSpacingTable) {
+            spacing.spacing = ownSpacing.spacing;
+            spacing.limits = ownSpacing.limits;
+        }
+    }
+    sdk_visitor::RefreshSettings(scan::ScanCommonGuid::SensorPointSpacing_);
+}
+
+}  // namespace Quorvane

@@ -1,0 +1,95 @@
+#pragma once
+
+// Test support for the handshake and job synchronisation states: layouts,
+// the modules the states read, and the texts other sensors send.
+
+#include "Quorvane/command/CommandFactory.h"
+#include "Quorvane/command/HandShakeCmds.h"
+#include "Quorvane/command/MasterCmds.h"
+#include "Quorvane/modules/LogicNotifies.h"
+#include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
+#include "Quorvane/route/CommandText.h"
+#include "Quorvane/route/SyncWait.h"
+
+#include <chrono>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+namespace Quorvane::testing {
+
+// A layout of this device with the assist sensors (enabled unless listed as
+// disabled).
+inline SensorLayoutInfoType SensorLayout(bool mainSensor, const std::string& ownId,
+                                         std::initializer_list<const char*> assists,
+                                         std::initializer_list<const char*> disabled = {}) {
+    SensorLayoutInfoType layout;
+    std::get<0>(layout) = mainSensor;
+    std::get<1>(layout) = ownId;
+    for (const char* id : assists) {
+        std::get<0>(std::get<3>(layout)[id]) = true;
+    }
+    for (const char* id : disabled) {
+        std::get<3>(layout)[id] = {};
+    }
+    return layout;
+}
+
+// The settings and the command factory, with the layout of the settings
+// file; the waits end after the given time.
+class SyncModules {
+public:
+    explicit SyncModules(const SensorLayoutInfoType& layout, bool masterExists = false,
+                         std::chrono::milliseconds waits = std::chrono::milliseconds(50)) {
+        APPSettingManager::StartUp();
+        {
+            auto& settings = APPSettingManager::Instance();
+            const auto lock = settings.Lock();
+            settings.device_id_ = std::get<1>(layout);
+            settings.sensor_layout_.main_sensor = std::get<0>(layout);
+            settings.sensor_layout_.master_existed = masterExists;
+            for (const auto& [id, assist] : std::get<3>(layout)) {
+                settings.sensor_layout_.assist_sensors[id].enable = std::get<0>(assist);
+            }
+        }
+        setting::CoreSettingManager::StartUp();
+        command::CommandFactory::StartUp();
+        command::CmdUtility::RegisterAllCmd();
+        route::SyncWaitTimeout::SetHandShake(waits);
+        route::SyncWaitTimeout::SetJobSync(waits);
+    }
+    ~SyncModules() {
+        route::SyncWaitTimeout::SetHandShake(std::chrono::minutes(5));
+        route::SyncWaitTimeout::SetJobSync(std::chrono::minutes(1));
+        command::CommandFactory::ShutDown();
+        setting::CoreSettingManager::ShutDown();
+        APPSettingManager::ShutDown();
+        command::HandShakeIdentity::Set({});
+    }
+    SyncModules(const SyncModules&) = delete;
+    SyncModules& operator=(const SyncModules&) = delete;
+};
+
+// A command of the GUID as another sensor writes it, after the filling step.
+template <class T, class Fill>
+std::string CommandTextOf(const std::string& guid, Fill fill) {
+    auto cmd = route::MakeCommandAs<T>(guid);
+    if (!cmd) {
+        return {};
+    }
+    fill(*cmd);
+    return route::CommandToText(*cmd);
+}
+
+inline std::shared_ptr<IStateNotify> ReplyOf(const std::string& text) {
+    return std::make_shared<BackendRequstNotify>(std::make_shared<std::string>(text));
+}
+
+inline std::shared_ptr<IStateNotify> PublishedOf(const std::string& text) {
+    return std::make_shared<BackendPublicNotify>(std::make_shared<std::string>(text));
+}
+
+inline std::shared_ptr<IStateNotify> Named(const std::string& name) { return std::make_shared<IStateNotify>(name); }
+
+}  // namespace Quorvane::testing

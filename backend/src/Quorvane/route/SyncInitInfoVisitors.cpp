@@ -1,0 +1,168 @@
+#include "Quorvane/route/SyncInitInfoVisitors.h"
+
+#include "Quorvane/camera/CamearManager.h"
+#include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
+#include "Quorvane/recon/ReConstructionLightLineManager.h"
+#include "Quorvane/recon/ReConstructionLightLineModule.h"
+#include "Quorvane/route/JobControlUtility.h"
+#include "Quorvane/route/RunningModule.h"
+#include "common/utility/JsonText.h"
+
+#include <json/json.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace Quorvane::route {
+namespace {
+
+constexpr std::size_t kAreaValues = 8;
+
+std::int32_t ToSizeEntry(std::uint32_t value) {
+    return static_cast<std::int32_t>(std::min<std::uint32_t>(value, std::numeric_limits<std::int32_t>::max()));
+}
+
+// A width or height of the answer: a whole number in 0 .. 2^31-1, else none.
+bool ReadImageExtent(const Json::Value& value, std::int32_t& extent) {
+    if (!value.isNumeric() || !(value.asDouble() >= 0.0) || value.asDouble() > std::numeric_limits<std::int32_t>::max()) {
+        return false;
+    }
+    extent = static_cast<std::int32_t>(value.asDouble());
+    return true;
+}
+
+}  // namespace
+
+const std::string SyncInitInfoNotifyName::sync_init_info_vek_finished_notify_ = "793BD23F-D75F-4F4A-9231-89E22B53D69E";
+const std::string SyncInitInfoNotifyName::sync_all_assist_init_info_vek_finished_notify_ =
+    "8AD3EE72-828C-4892-96C3-9FC80D06431E";
+
+SyncInitInfoVekVisitor::SyncInitInfoVekVisitor(bool newProject)
+    : SdkVisitor(EModuleTyp_Logic, SyncInitInfoNotifyName::sync_init_info_vek_finished_notify_),
+      new_project(newProject) {}
+
+void SyncInitInfoVekVisitor::Step(EModuleTyp module) {
+    switch (module) {
+        case EModuleTyp_Logic:
+            if (auto* settings = RunningModule<APPSettingManager>()) {
+                const auto lock = settings->Lock();
+                point_space_max = settings->point_space_max_;
+                point_space_min = settings->point_space_min_;
+                point_space_value = settings->point_space_value_;
+                device_id = settings->device_id_;
+            }
+            break;
+        case EModuleTyp_ReConstruction:
+            if (auto* manager = RunningModule<scan::ReConstructionLightLineManager>()) {
+                base_measure_area = manager->GetFactoryMeasuringArea();
+            }
+            if (auto* recon = RunningModule<ReConstructionLightLineModule>()) {
+                const auto [width, height] = recon->GetCameraImageSize();
+                init_image_width = static_cast<std::uint32_t>(std::max(width, 0));
+                init_image_height = static_cast<std::uint32_t>(std::max(height, 0));
+            }
+            if (auto* camera = RunningModule<CamearManager>()) {
+                encoder_stamp = camera->GetSensorEncoderStamp();
+            }
+            break;
+        case EModuleTyp_Core:
+            StoreInCoreSettings();
+            Finish(kDone);
+            break;
+        default: break;
+    }
+}
+
+void SyncInitInfoVekVisitor::StoreInCoreSettings() {
+    auto& settings = setting::CoreSettingManager::Instance();
+    {
+        const auto lock = settings.Lock();
+        const std::string& deviceId = device_id;
+        auto& spacing = settings.PointSpacingTable[deviceId];
+        spacing.spacing = point_space_value;
+        spacing.limits = {point_space_min, point_space_max};
+        // The job's own measuring area stays; a device the table does not know
+        // starts from the sensor's factory area.
+        settings.MeasurementAreaTable.try_emplace(deviceId, base_measure_area);
+        const std::pair<std::int32_t, std::int32_t> size{ToSizeEntry(init_image_width),
+                                                         ToSizeEntry(init_image_height)};
+        settings.InitialImageSizeTable[deviceId] = size;
+        settings.CurrentImageSizeTable[deviceId] = size;
+    }
+    if (new_project) {
+        JobControlUtility::PostProcessAfterNewJobInCoreModule();
+    }
+}
+
+EModuleTyp SyncInitInfoVekVisitor::NextModule(EModuleTyp module) const {
+    switch (module) {
+        case EModuleTyp_Logic: return EModuleTyp_ReConstruction;
+        case EModuleTyp_ReConstruction: return EModuleTyp_Core;
+        default: return EModuleTyp_None;
+    }
+}
+
+SyncAllAssistInitInfoVekVisitor::SyncAllAssistInitInfoVekVisitor(std::string initInfoText,
+                                                                 std::vector<std::string> assistIds,
+                                                                 std::string senderId)
+    : SdkVisitor(EModuleTyp_Core, SyncInitInfoNotifyName::sync_all_assist_init_info_vek_finished_notify_),
+      init_info_text(std::move(initInfoText)),
+      assist_ids(std::move(assistIds)),
+      sender_id(std::move(senderId)) {}
+
+void SyncAllAssistInitInfoVekVisitor::Step(EModuleTyp module) {
+    if (module != EModuleTyp_Core) {
+        return;
+    }
+    StoreInCoreSettings();
+    Finish(kDone);
+}
+
+void SyncAllAssistInitInfoVekVisitor::StoreInCoreSettings() {
+    Json::Value info;
+    if (init_info_text.empty() || !utility::ParseJsonText(init_info_text, info) || !info.isObject()) {
+        spdlog::warn("job sync: initial information of assist sensor {} is not JSON, ignored", sender_id);
+        return;
+    }
+    auto& settings = setting::CoreSettingManager::Instance();
+    const auto lock = settings.Lock();
+    const Json::Value& area = info["base_measure_area"];
+    if (!area.isObject() || !area["device_id"].isString() || !area["values"].isArray()) {
+        return;
+    }
+    std::array<double, kAreaValues> values{};
+    const Json::Value& list = area["values"];
+    for (Json::ArrayIndex i = 0; i < std::min<Json::ArrayIndex>(list.size(), kAreaValues); ++i) {
+        // Read at single precision, as the assist sensor's values are kept.
+        values[i] = list[i].isNumeric() ? static_cast<double>(list[i].asFloat()) : 0.0;
+    }
+    settings.MeasurementAreaTable[area["device_id"].asString()] = values;
+    const Json::Value& size = info["init_image_size"];
+    if (!size.isObject()) {
+        return;
+    }
+    std::pair<std::int32_t, std::int32_t> extent{0, 0};
+    if (!ReadImageExtent(size["init_w"], extent.first) || !ReadImageExtent(size["init_h"], extent.second)) {
+        spdlog::warn("job sync: image size of assist sensor {} is out of range, ignored", sender_id);
+        return;
+    }
+    settings.InitialImageSizeTable[sender_id] = extent;
+    settings.CurrentImageSizeTable[sender_id] = extent;
+    all_present_ = std::all_of(assist_ids.begin(), assist_ids.end(), [&](const std::string& id) {
+        return settings.MeasurementAreaTable.count(id) != 0;
+    });
+}
+
+void SyncAllAssistInitInfoVekVisitor::Post(std::uint32_t mask, const std::shared_ptr<IStateNotify>& notify) {
+    // Reported only once every assist sensor is there; the next assist's
+    // visitor checks again.
+    if (result_code_ == kDone && all_present_) {
+        SdkVisitor::Post(mask, notify);
+    }
+}
+
+EModuleTyp SyncAllAssistInitInfoVekVisitor::NextModule(EModuleTyp) const { return EModuleTyp_None; }
+
+}  // namespace Quorvane::route
