@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Quorvane/core/IModuleVisitor.h"
+
+#include <memory>
+
+namespace Quorvane {
+
+namespace command {
+class VekCommand;
+}
+
+// Carries one command between the logic and the core module until it has
+// no core step left, then tells the hub it is done. The request handler that
+// sent it waits for that notification; the visitor posts it exactly once,
+// also when it is dropped on its way or a step of the command fails (the
+// command then carries the error).
+class VekCmdLogicAndCoreVisitor : public IModuleVisitor {
+public:
+    explicit VekCmdLogicAndCoreVisitor(std::shared_ptr<command::VekCommand> command);
+
+    void PreUpdate() override;
+    void FixedUpdate() override {}
+    void PostUpdate() override;
+    EModuleTyp GetNexVekModule() override;
+    void OnDropped() override;
+
+    const std::shared_ptr<command::VekCommand>& Command() const { return command_; }
+    bool Finished() const { return finished_; }
+
+private:
+    template <class Step>
+    void RunStep(const char* stage, Step step);
+    void Finish();
+
+    std::shared_ptr<command::VekCommand> command_;
+    bool failed_ = false;
+    bool finished_ = false;
+};
+
+}  // namespace Quorvane
