@@ -15,6 +15,8 @@ namespace {
 using testing::FeatureValueOf;
 using testing::LineFeatureSource;
 using testing::OutputOf;
+using testing::OutputValue;
+using testing::RawValueOf;
 
 constexpr const char* kLineToolGuid = "293494BC-9B60-4D42-9278-AC7F86D991D9";
 
