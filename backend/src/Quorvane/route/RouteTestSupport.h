@@ -6,6 +6,7 @@
 #include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/command/HandShakeCmds.h"
 #include "Quorvane/command/MasterCmds.h"
+#include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/modules/LogicNotifies.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
@@ -36,13 +37,20 @@ inline SensorLayoutInfoType SensorLayout(bool mainSensor, const std::string& own
     return layout;
 }
 
-// The settings and the command factory, with the layout of the settings
-// file; the waits end after the given time.
+// The settings (with the logic module that owns them, when asked for) and
+// the command factory, with the layout of the settings file; the waits end
+// after the given time.
 class SyncModules {
 public:
-    explicit SyncModules(const SensorLayoutInfoType& layout, bool masterExists = false,
-                         std::chrono::milliseconds waits = std::chrono::milliseconds(50)) {
-        APPSettingManager::StartUp();
+    explicit SyncModules(const SensorLayoutInfoType& layout, bool masterExists = false, bool withLogicModule = false,
+                         std::chrono::milliseconds waits = std::chrono::milliseconds(50))
+        : with_logic_module_(withLogicModule) {
+        if (withLogicModule) {
+            LogicModule::StartUp();
+            LogicModule::Instance().is_main_sensor_ = std::get<0>(layout);
+        } else {
+            APPSettingManager::StartUp();
+        }
         {
             auto& settings = APPSettingManager::Instance();
             const auto lock = settings.Lock();
@@ -64,11 +72,18 @@ public:
         route::SyncWaitTimeout::SetJobSync(std::chrono::minutes(1));
         command::CommandFactory::ShutDown();
         setting::CoreSettingManager::ShutDown();
-        APPSettingManager::ShutDown();
+        if (with_logic_module_) {
+            LogicModule::ShutDown();
+        } else {
+            APPSettingManager::ShutDown();
+        }
         command::HandShakeIdentity::Set({});
     }
     SyncModules(const SyncModules&) = delete;
     SyncModules& operator=(const SyncModules&) = delete;
+
+private:
+    bool with_logic_module_;
 };
 
 // A command of the GUID as another sensor writes it, after the filling step.
