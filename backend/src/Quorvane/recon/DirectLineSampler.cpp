@@ -1,11 +1,13 @@
 // The per-frame road of processor-found line centres, written for speed:
 // the arithmetic is the per-point road's, term for term and in the same
 // order, so every profile comes out bit for bit the same. What changed: the
-// work is split into loops over plain arrays, kept from frame to frame, that
-// the compiler turns into vector code (the affine step, the grid positions,
-// what each pair offers its grid points, the codes); only the placing of
-// the pairs' heights on the grid, where neighbouring pairs meet, walks one
-// pair at a time. The grid X is worked out from its index where it is used.
+// points go through in blocks small enough that every array of a block stays
+// in the first-level cache; within a block each step is a loop of four lanes
+// at a time written with the compiler's vector types (the affine step, the
+// grid positions, what each pair offers its grid points), so it is vector
+// code on every compiler and processor; only the placing of the pairs'
+// heights on the grid, where neighbouring pairs meet, walks one pair at a
+// time. The grid X is worked out from its index where it is used.
 
 #include "Quorvane/recon/DirectLineSampler.h"
 
@@ -17,6 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <type_traits>
+#include <utility>
 
 namespace Quorvane::scan {
 namespace {
@@ -26,60 +30,70 @@ constexpr double kTolerance = 0.001;
 constexpr float kNoPoint = 1e9f;
 // Image pixels per affine cell side on this road (16).
 constexpr std::int32_t kCellShift = 4;
-
-// A list with several candidates in a column (or out of column order)
-// breaks most of its pairs; the per-point road, which looks at the columns
-// of a pair before anything else, is the quicker one there.
-bool OnePointPerColumnInOrder(const std::vector<ImgLightPoint>& points) {
-    for (std::size_t k = 1; k < points.size(); ++k) {
-        if (!(points[k].x > points[k - 1].x)) {
-            return false;
-        }
-    }
-    return true;
-}
+// Lanes of the vector loops.
+constexpr std::size_t kLanes = 4;
 
 // A grid point no pair reached yet. Below every height, so the larger
 // height is kept by a maximum that needs no branch.
 constexpr double kEmpty = -std::numeric_limits<double>::infinity();
 
+// Four lanes of each width: written once, built as two 128-bit halves, as
+// one 256-bit vector, or as the processor's own four-lane registers.
+using Doubles = double __attribute__((vector_size(32)));
+using DoubleMasks = std::int64_t __attribute__((vector_size(32)));
+using Floats = float __attribute__((vector_size(16)));
+using Ints = std::int32_t __attribute__((vector_size(16)));
+using Shorts = std::int16_t __attribute__((vector_size(8)));
+
+// The small helpers are built into each build of the loops that use them
+// (a call would pass the vectors through memory).
+#define DIRECT_ROAD_INLINE [[gnu::always_inline]] inline
+
+template <class Vector, class Scalar>
+DIRECT_ROAD_INLINE Vector Load(const Scalar* from) {
+    Vector v;
+    std::memcpy(&v, from, sizeof v);
+    return v;
+}
+
+// The four-double lanes are handed back through a reference: a processor
+// build without 256-bit registers passes such vectors by value differently.
+template <class Vector, class Scalar>
+DIRECT_ROAD_INLINE void Load(Vector& v, const Scalar* from) {
+    std::memcpy(&v, from, sizeof v);
+}
+
+template <class Vector, class Scalar>
+DIRECT_ROAD_INLINE void Store(Scalar* to, const Vector& v) {
+    std::memcpy(to, &v, sizeof v);
+}
+
+template <class Vector, class Scalar>
+DIRECT_ROAD_INLINE Vector Splat(Scalar value) {
+    const auto lane =
+        static_cast<std::remove_cv_t<std::remove_reference_t<decltype(std::declval<Vector&>()[0])>>>(value);
+    return Vector{lane, lane, lane, lane};
+}
+
+DIRECT_ROAD_INLINE bool AllLanes(Ints mask) {
+    std::uint64_t halves[2];
+    std::memcpy(halves, &mask, sizeof halves);
+    return (halves[0] & halves[1]) == ~std::uint64_t{0};
+}
+
+DIRECT_ROAD_INLINE Ints Absolute(Ints v) {
+    return v < 0 ? -v : v;
+}
+
 bool InT(double t) {
     return (t >= -kTolerance) & (t <= 1.0 + kTolerance);
 }
 
-// The array grown to at least n entries; it never shrinks, so a run
-// allocates only while its frames grow.
-template <class T>
-T* AtLeast(std::vector<T>& values, std::size_t n) {
-    if (values.size() < n) {
-        values.resize(n);
-    }
-    return values.data();
-}
-
-// The whole image coordinate a point is stored with (16 bits), in a form
-// that vectorises: a value out of range is bounded before it is converted.
-std::int32_t StoredIndex(float value) {
-    const float bounded = ((value < 65535.0f) & (value > -65536.0f)) ? value : 0.0f;
-    return static_cast<std::int32_t>(bounded) & 0xFFFF;
-}
-
-// A condition as 1.0 or 0.0: conditions added up in double, rather than
-// joined as booleans, keep a loop over doubles free of branches.
-double Flag(bool condition) {
-    return condition ? 1.0 : 0.0;
-}
-
-// 1.0 when t lies beyond the pair (with the 0.001 tolerance) or is not a
-// number: the counterpart of InT for the loops over doubles.
-double Outside(double t) {
-    return (t >= -kTolerance ? 0.0 : 1.0) + (t <= 1.0 + kTolerance ? 0.0 : 1.0);
-}
-
-// 1.0 when a height lies beyond the measuring range (never for one that
-// is not a number, which the maximum then passes over).
-double OffRange(double z, double bottom, double top) {
-    return Flag(z < bottom) + Flag(z > top);
+// The whole image coordinate a point is stored with (16 bits): a value out
+// of range is bounded before it is converted.
+DIRECT_ROAD_INLINE Ints StoredIndex(Floats value) {
+    const Floats bounded = ((value < 65535.0f) & (value > -65536.0f)) ? value : Floats{};
+    return __builtin_convertvector(bounded, Ints) & 0xFFFF;
 }
 
 // The X of grid point `index` less the X shift: as the grid is laid out,
@@ -88,11 +102,9 @@ double GridX(double index, double xMin, double step, double shiftX) {
     return (xMin + index * step) - shiftX;
 }
 
-// The loops over pairs get a second build for processors with 256-bit
-// vectors, picked when the program loads. Both do the same arithmetic
-// (no contraction either way), so both give the same bits. (The compiler
-// keeps branches in the 256-bit build of the grid-position and code loops,
-// which therefore have only the one build.)
+// The loops of a block get a second build for processors with 256-bit
+// vectors, picked when the program loads. Both do the same arithmetic (no
+// contraction either way), so both give the same bits.
 // Not in sanitizer builds: the loader runs the resolver that picks the build
 // before the sanitizer's runtime is up, and the instrumented resolver crashes.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -108,202 +120,482 @@ double GridX(double index, double xMin, double step, double shiftX) {
 #define DIRECT_ROAD_CLONES
 #endif
 
-// The affine step of each point's cell, in single precision.
-void AffineStep(const ReconstructionImgLightLine::AffineCell* cells, const std::int32_t* __restrict cell,
-                const float* __restrict column, const float* __restrict row, double* __restrict x,
-                double* __restrict z, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) {
-        const ReconstructionImgLightLine::AffineCell& c = cells[cell[i]];
-        x[i] = c[0] * column[i] + c[1] * row[i] + c[2];
-        z[i] = c[3] * column[i] + c[4] * row[i] + c[5];
-    }
-}
+}  // namespace
 
-// The grid positions: the first grid index a pair starting at the point
-// reaches (rounded up) and the last one a pair ending there reaches
-// (rounded down), each with the 0.001 tolerance; -1 for a refused point,
-// which no pair then reaches the grid from. One point at a time here.
-void GridPositionsOneByOne(const double* __restrict x, const double* __restrict z,
-                           std::int32_t* __restrict first, std::int32_t* __restrict last, std::size_t size,
-                           double shiftX, double xMin, double step) {
-    for (std::size_t i = 0; i < size; ++i) {
-        const double g = (x[i] + shiftX - xMin) / step;
-        const double magnitude = std::fabs(g);
-        const double whole = static_cast<double>(static_cast<std::int32_t>(magnitude < 1e9 ? g : 0.0));
-        const double part = g - whole;
-        const double refusals =
-            Flag(!(x[i] <= kLastValid)) + Flag(!(z[i] <= kLastValid)) + Flag(!(magnitude < 1e9));
-        first[i] = static_cast<std::int32_t>(refusals == 0.0 ? whole + Flag(part > kTolerance) : -1.0);
-        last[i] = static_cast<std::int32_t>(refusals == 0.0 ? whole - Flag(-part > kTolerance) : -1.0);
-    }
-}
-
-// Which pairs (point k and k + 1) keep the line, and the grid points they
-// reach: from `low` `span` more, or a span of -1 for a pair that breaks the
-// line; both again in double for the loop over doubles.
-DIRECT_ROAD_CLONES
-void JoinPairs(const std::int32_t* __restrict first, const std::int32_t* __restrict last,
-               const std::int32_t* __restrict column, const std::int32_t* __restrict row,
-               std::int32_t* __restrict low, std::int32_t* __restrict span, double* __restrict lowAt,
-               double* __restrict spanAt, std::size_t pairs, std::int32_t count) {
-    for (std::size_t k = 0; k < pairs; ++k) {
-        const std::int32_t lo = std::min(first[k], last[k + 1]), hi = std::max(first[k], last[k + 1]);
-        const bool joined = (std::abs(column[k] - column[k + 1]) <= 1) &
-                            (std::abs(row[k] - row[k + 1]) <= 4) & (lo >= 0) & (hi < count);
-        low[k] = joined ? lo : 0;
-        span[k] = joined ? hi - lo : -1;
-        lowAt[k] = static_cast<double>(low[k]);
-        spanAt[k] = static_cast<double>(span[k]);
-    }
-}
-
-// The grid and range a frame's pairs are sampled onto.
-struct PairGrid {
+// What stays the same for every point of a frame.
+struct DirectLineSampler::Frame {
+    // The affine grid (one zero cell when it is incomplete, which every point
+    // then misses), its columns, and the full-sensor pixel limits it covers.
+    const ReconstructionImgLightLine::AffineCell* cells;
+    std::int32_t grid_columns;
+    float column_limit, row_limit;
+    float roi_left, roi_top;
+    bool roi, half;
+    // The uniform grid and the measuring range.
+    std::int32_t count;
     double x_min, shift_x, shift_z, step, z_bottom, z_top, z_jump;
 };
 
-// What each pair of one or two grid points offers them: a height, or
-// kEmpty (or "not a number" at the second for a pair that takes the slow
-// road: wider than one grid step, or a jump); with Collect also where the
-// grid point lies in the pair, or "not a number" where it is left alone (it
-// is finite wherever a height is kept). Both grid points are worked out and
-// the right ones kept, so no branch depends on the data.
+// Room for a block's points, and for the vector loops to run past its end.
+struct DirectLineSampler::Block {
+    static constexpr std::size_t kSlots = kBlockPoints + 2 * kLanes;
+    // The image coordinates a point is stored with, its millimetres, and the
+    // grid index a pair starting there reaches first and the one a pair
+    // ending there reaches last (-1 for a refused point).
+    alignas(32) std::int32_t image_column[kSlots];
+    alignas(32) std::int32_t image_row[kSlots];
+    alignas(32) double x[kSlots];
+    alignas(32) double z[kSlots];
+    alignas(32) std::int32_t first[kSlots];
+    alignas(32) std::int32_t last[kSlots];
+    // One entry per pair of neighbours (point k and k + 1): the first grid
+    // point it reaches and how many more, what it offers the two grid points
+    // from there, and where they lie in the pair (for brightness).
+    alignas(32) std::int32_t low[kSlots];
+    alignas(32) std::int32_t span[kSlots];
+    alignas(32) double z_low[kSlots];
+    alignas(32) double z_next[kSlots];
+    alignas(32) double t_low[kSlots];
+    alignas(32) double t_next[kSlots];
+};
+
+namespace {
+
+using Frame = DirectLineSampler::Frame;
+using Block = DirectLineSampler::Block;
+using AffineCell = ReconstructionImgLightLine::AffineCell;
+
+// The affine step of four points in single precision: the four lie in at
+// most two cells nearly always (the line rarely crosses two cell borders
+// within four columns), so the cells' terms are taken whole and the right
+// one picked per lane; the lanes of a third cell take it one at a time.
+DIRECT_ROAD_INLINE void AffineStep(const AffineCell* cells, Ints cell, Floats column, Floats row, Floats& x,
+                                   Floats& z) {
+    const std::int32_t a = cell[0], b = cell[3];
+    const Ints inA = cell == a;
+    if (!AllLanes(inA | (cell == b))) [[unlikely]] {
+        for (std::size_t lane = 0; lane < kLanes; ++lane) {
+            const AffineCell& c = cells[cell[lane]];
+            x[lane] = c[0] * column[lane] + c[1] * row[lane] + c[2];
+            z[lane] = c[3] * column[lane] + c[4] * row[lane] + c[5];
+        }
+        return;
+    }
+    const AffineCell& ca = cells[a];
+    const AffineCell& cb = cells[b];
+    const auto term = [&](std::size_t k) { return inA ? Splat<Floats>(ca[k]) : Splat<Floats>(cb[k]); };
+    x = term(0) * column + term(1) * row + term(2);
+    z = term(3) * column + term(4) * row + term(5);
+}
+
+// Points [from, to) of a block: their pixels on the full sensor, affine
+// cells, stored image coordinates, millimetres and grid positions. A point
+// off the cell grid (far, or not a number) is worked through cell 0 with a
+// column that is not a number, so its X is not one either and the point is
+// refused. Grid positions: the first grid index a pair starting at the point
+// reaches (rounded up) and the last one a pair ending there reaches (rounded
+// down), each with the 0.001 tolerance.
+template <bool Roi, bool Half>
+DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict columns,
+                                    const float* __restrict rows, Block& b, std::size_t size) {
+    const Floats notANumber = Splat<Floats>(std::numeric_limits<float>::quiet_NaN());
+    const Floats roiLeft = Splat<Floats>(f.roi_left), roiTop = Splat<Floats>(f.roi_top);
+    const Floats columnLimit = Splat<Floats>(f.column_limit), rowLimit = Splat<Floats>(f.row_limit);
+    const Ints gridColumns = Splat<Ints>(f.grid_columns);
+    const double shiftX = f.shift_x, xMin = f.x_min, step = f.step;
+    const Doubles one = {1.0, 1.0, 1.0, 1.0}, none{}, refused = {-1.0, -1.0, -1.0, -1.0};
+    const AffineCell* cells = f.cells;
+    std::int32_t* __restrict imageColumns = b.image_column;
+    std::int32_t* __restrict imageRows = b.image_row;
+    double* __restrict xs = b.x;
+    double* __restrict zs = b.z;
+    std::int32_t* __restrict firsts = b.first;
+    std::int32_t* __restrict lasts = b.last;
+    for (std::size_t i = 0; i < size; i += kLanes) {
+        Floats column = Load<Floats>(columns + i), row = Load<Floats>(rows + i);
+        if constexpr (Roi) {
+            column += roiLeft, row += roiTop;
+        }
+        if constexpr (Half) {
+            column *= 2.0f, row *= 2.0f;
+        }
+        const Ints inside = (column >= 0.0f) & (row >= 0.0f) & (column < columnLimit) & (row < rowLimit);
+        const Ints wholeColumn = __builtin_convertvector(inside ? column : Floats{}, Ints);
+        const Ints wholeRow = __builtin_convertvector(inside ? row : Floats{}, Ints);
+        const Ints cell = (wholeRow >> kCellShift) * gridColumns + (wholeColumn >> kCellShift);
+        if constexpr (Half) {
+            Store(imageColumns + i, StoredIndex(column / 2.0f));
+            Store(imageRows + i, StoredIndex(row / 2.0f));
+        } else if constexpr (Roi) {
+            Store(imageColumns + i, StoredIndex(column - roiLeft));
+            Store(imageRows + i, StoredIndex(row - roiTop));
+        } else {
+            Store(imageColumns + i, wholeColumn);  // below 65535 inside the grid
+            Store(imageRows + i, wholeRow);
+        }
+        Floats xSingle, zSingle;
+        AffineStep(cells, cell, inside ? column : notANumber, row, xSingle, zSingle);
+        const Doubles x = __builtin_convertvector(xSingle, Doubles);
+        const Doubles z = __builtin_convertvector(zSingle, Doubles);
+        Store(xs + i, x);
+        Store(zs + i, z);
+        const Doubles g = ((x + shiftX) - xMin) / step;
+        const DoubleMasks near = (g < 1e9) & (g > -1e9);
+        const Doubles whole =
+            __builtin_convertvector(__builtin_convertvector(near ? g : none, Ints), Doubles);
+        const Doubles part = g - whole;
+        const DoubleMasks valid = (x <= kLastValid) & (z <= kLastValid) & near;
+        Store(firsts + i,
+              __builtin_convertvector(valid ? whole + (part > kTolerance ? one : none) : refused, Ints));
+        Store(lasts + i,
+              __builtin_convertvector(valid ? whole - (-part > kTolerance ? one : none) : refused, Ints));
+    }
+}
+
+DIRECT_ROAD_CLONES void ConvertPlain(const Frame& f, const float* columns, const float* rows, Block& b,
+                                     std::size_t size) {
+    ConvertBody<false, false>(f, columns, rows, b, size);
+}
+DIRECT_ROAD_CLONES void ConvertRoi(const Frame& f, const float* columns, const float* rows, Block& b,
+                                   std::size_t size) {
+    ConvertBody<true, false>(f, columns, rows, b, size);
+}
+DIRECT_ROAD_CLONES void ConvertHalf(const Frame& f, const float* columns, const float* rows, Block& b,
+                                    std::size_t size) {
+    ConvertBody<false, true>(f, columns, rows, b, size);
+}
+DIRECT_ROAD_CLONES void ConvertRoiHalf(const Frame& f, const float* columns, const float* rows, Block& b,
+                                       std::size_t size) {
+    ConvertBody<true, true>(f, columns, rows, b, size);
+}
+
+// What the pairs of a block (point k and k + 1) offer their grid points.
+// Which pairs keep the line, and the grid points they reach: from `low`
+// `span` more, or a span of -1 for a pair that breaks the line. Each pair
+// of one or two grid points offers them a height, or kEmpty (or "not a
+// number" at the second for a pair that takes the slow road: wider than one
+// grid step, or a jump); with Collect also where the grid point lies in the
+// pair, or "not a number" where it is left alone. Both grid points are
+// worked out and the right ones kept, so no branch depends on the data.
+// A height beyond the measuring range is no offer (one that is not a
+// number would be passed over by the maximum).
 template <bool Collect>
-[[gnu::always_inline]] inline void OfferPairs(const double* __restrict x, const double* __restrict z,
-                                              const double* __restrict lowAt, const double* __restrict spanAt,
-                                              double* __restrict zLow, double* __restrict zNext,
-                                              double* __restrict tLow, double* __restrict tNext,
-                                              std::size_t pairs, const PairGrid& grid) {
-    // The second point of each pair read through a pointer of its own, so
-    // the compiler does not carry it over to the next pair, which would tie
-    // the pairs together and keep them from being worked side by side.
-    const double* __restrict xEnd = x + 1;
-    const double* __restrict zEnd = z + 1;
-    const double xMin = grid.x_min, shiftX = grid.shift_x, shiftZ = grid.shift_z, step = grid.step;
-    const double zBottom = grid.z_bottom, zTop = grid.z_top, zJump = grid.z_jump;
-    const double notANumber = std::numeric_limits<double>::quiet_NaN();
-    for (std::size_t k = 0; k < pairs; ++k) {
-        const double lo = lowAt[k], reach = spanAt[k];
-        const double dz = zEnd[k] - z[k];
-        const double jump = std::fabs(dz) < zJump ? 0.0 : 1.0;
-        const double breaks = Flag(reach < 0.0) + Flag(reach > 1.0) + jump;
-        const double xSpan = xEnd[k] - x[k];
-        const double t0 = xSpan != 0.0 ? (GridX(lo, xMin, step, shiftX) - x[k]) / xSpan : 0.5;
-        const double t1 = xSpan != 0.0 ? (GridX(lo + 1.0, xMin, step, shiftX) - x[k]) / xSpan : 0.5;
-        // A pair within one grid point (reach 0) gives it the mean.
-        const double z0 = reach == 0.0 ? (z[k] + zEnd[k]) / 2 : z[k] + dz * t0;
-        const double z1 = z[k] + dz * t1;
-        const double misses0 = breaks + (reach == 0.0 ? 0.0 : Outside(t0)) + OffRange(z0, zBottom, zTop);
-        const double misses1 = breaks + Flag(reach == 0.0) + Outside(t1) + OffRange(z1, zBottom, zTop);
-        const double slow = Flag(reach > 1.0) + (reach >= 0.0 ? jump : 0.0);
-        zLow[k] = misses0 == 0.0 ? z0 + shiftZ : kEmpty;
-        zNext[k] = slow != 0.0 ? notANumber : misses1 == 0.0 ? z1 + shiftZ : kEmpty;
+DIRECT_ROAD_INLINE void OfferBody(const Frame& f, Block& b, std::size_t pairs) {
+    constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+    const Doubles notANumber = {kNotANumber, kNotANumber, kNotANumber, kNotANumber};
+    const Doubles empty = {kEmpty, kEmpty, kEmpty, kEmpty}, half = {0.5, 0.5, 0.5, 0.5};
+    const double xMin = f.x_min, step = f.step, shiftX = f.shift_x, shiftZ = f.shift_z, zJump = f.z_jump;
+    const double zBottom = f.z_bottom, zTop = f.z_top;
+    const Ints count = Splat<Ints>(f.count);
+    const std::int32_t* __restrict firsts = b.first;
+    const std::int32_t* __restrict lasts = b.last;
+    const std::int32_t* __restrict imageColumns = b.image_column;
+    const std::int32_t* __restrict imageRows = b.image_row;
+    const double* __restrict xs = b.x;
+    const double* __restrict zs = b.z;
+    std::int32_t* __restrict lows = b.low;
+    std::int32_t* __restrict spans = b.span;
+    double* __restrict zLows = b.z_low;
+    double* __restrict zNexts = b.z_next;
+    double* __restrict tLows = b.t_low;
+    double* __restrict tNexts = b.t_next;
+    for (std::size_t k = 0; k < pairs; k += kLanes) {
+        const Ints start = Load<Ints>(firsts + k), end = Load<Ints>(lasts + k + 1);
+        const Ints lo = start < end ? start : end, hi = start < end ? end : start;
+        const Ints joined = (Absolute(Load<Ints>(imageColumns + k) - Load<Ints>(imageColumns + k + 1)) <= 1) &
+                            (Absolute(Load<Ints>(imageRows + k) - Load<Ints>(imageRows + k + 1)) <= 4) &
+                            (lo >= 0) & (hi < count);
+        const Ints low = joined ? lo : Ints{};
+        const Ints span = joined ? hi - lo : Splat<Ints>(-1);
+        Store(lows + k, low);
+        Store(spans + k, span);
+        Doubles x0, x1, z0, z1;
+        Load(x0, xs + k), Load(x1, xs + k + 1), Load(z0, zs + k), Load(z1, zs + k + 1);
+        const Doubles lowAt = __builtin_convertvector(low, Doubles),
+                      reach = __builtin_convertvector(span, Doubles);
+        const DoubleMasks within = reach == 0.0, wide = reach > 1.0, broken = reach < 0.0;
+        const Doubles dz = z1 - z0;
+        const DoubleMasks jump = ~((dz < zJump) & (dz > -zJump));
+        const DoubleMasks breaks = broken | wide | jump;
+        const Doubles xSpan = x1 - x0;
+        const DoubleMasks apart = xSpan != 0.0;
+        const Doubles gridLow = (xMin + lowAt * step) - shiftX;
+        const Doubles gridNext = (xMin + (lowAt + 1.0) * step) - shiftX;
+        const Doubles t0 = apart ? (gridLow - x0) / xSpan : half;
+        const Doubles t1 = apart ? (gridNext - x0) / xSpan : half;
+        // A pair within one grid point gives it the mean.
+        const Doubles height0 = within ? (z0 + z1) / 2 : z0 + dz * t0;
+        const Doubles height1 = z0 + dz * t1;
+        // t beyond the pair (with the 0.001 tolerance) or not a number.
+        const DoubleMasks outside0 = ~((t0 >= -kTolerance) & (t0 <= 1.0 + kTolerance));
+        const DoubleMasks outside1 = ~((t1 >= -kTolerance) & (t1 <= 1.0 + kTolerance));
+        const DoubleMasks misses0 = breaks | (~within & outside0) | (height0 < zBottom) | (height0 > zTop);
+        const DoubleMasks misses1 = breaks | within | outside1 | (height1 < zBottom) | (height1 > zTop);
+        const DoubleMasks slow = wide | (~broken & jump);
+        Store(zLows + k, misses0 ? empty : height0 + shiftZ);
+        Store(zNexts + k, slow ? notANumber : misses1 ? empty : height1 + shiftZ);
         if constexpr (Collect) {
-            tLow[k] = misses0 == 0.0 ? t0 : notANumber;
-            tNext[k] = misses1 == 0.0 ? t1 : notANumber;
+            Store(tLows + k, misses0 ? notANumber : t0);
+            Store(tNexts + k, misses1 ? notANumber : t1);
         }
     }
 }
 
-DIRECT_ROAD_CLONES
-void PairOffers(const double* __restrict x, const double* __restrict z, const double* __restrict lowAt,
-                const double* __restrict spanAt, double* __restrict zLow, double* __restrict zNext,
-                std::size_t pairs, const PairGrid& grid) {
-    OfferPairs<false>(x, z, lowAt, spanAt, zLow, zNext, nullptr, nullptr, pairs, grid);
+DIRECT_ROAD_CLONES void OfferPairs(const Frame& f, Block& b, std::size_t pairs) {
+    OfferBody<false>(f, b, pairs);
+}
+DIRECT_ROAD_CLONES void OfferPairsWithPlaces(const Frame& f, Block& b, std::size_t pairs) {
+    OfferBody<true>(f, b, pairs);
 }
 
-DIRECT_ROAD_CLONES
-void PairOffersWithPlaces(const double* __restrict x, const double* __restrict z,
-                          const double* __restrict lowAt, const double* __restrict spanAt,
-                          double* __restrict zLow, double* __restrict zNext, double* __restrict tLow,
-                          double* __restrict tNext, std::size_t pairs, const PairGrid& grid) {
-    OfferPairs<true>(x, z, lowAt, spanAt, zLow, zNext, tLow, tNext, pairs, grid);
+// The same value in every slot.
+DIRECT_ROAD_CLONES void Fill(double* __restrict values, std::size_t n, double value) {
+    const Doubles lanes = {value, value, value, value};
+    std::size_t i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+        Store(values + i, lanes);
+    }
+    for (; i < n; ++i) {
+        values[i] = value;
+    }
 }
 
-// The heights of the profile: the grid points no pair reached are invalid.
-DIRECT_ROAD_CLONES
-void Heights(const double* __restrict work, double* __restrict z32, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
+// The heights of the grid points no pair reached become invalid.
+DIRECT_ROAD_CLONES void Heights(const double* __restrict work, double* __restrict z32, std::size_t n) {
+    const Doubles invalid = {InvalidValue, InvalidValue, InvalidValue, InvalidValue};
+    std::size_t i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+        Doubles reached;
+        Load(reached, work + i);
+        Store(z32 + i, reached == kEmpty ? invalid : reached);
+    }
+    for (; i < n; ++i) {
         z32[i] = work[i] == kEmpty ? InvalidValue : work[i];
     }
 }
 
-// Four doubles, and four lanes of the other widths beside them: written
-// once, built as two 128-bit halves or as one 256-bit vector.
-using FourDoubles = double __attribute__((vector_size(32)));
-using FourMasks = std::int64_t __attribute__((vector_size(32)));
-using FourInts = std::int32_t __attribute__((vector_size(16)));
-using FourShorts = std::int16_t __attribute__((vector_size(8)));
-
-// The same four points at a time (the compiler leaves a branch in the
-// loop above when it vectorises it on its own for 256-bit vectors).
-DIRECT_ROAD_CLONES
-void GridPositions(const double* __restrict x, const double* __restrict z, std::int32_t* __restrict first,
-                   std::int32_t* __restrict last, std::size_t size, double shiftX, double xMin, double step) {
-    std::size_t i = 0;
-    for (; i + 4 <= size; i += 4) {
-        FourDoubles xs, zs;
-        std::memcpy(&xs, x + i, sizeof xs);
-        std::memcpy(&zs, z + i, sizeof zs);
-        const FourDoubles g = (xs + shiftX - xMin) / step;
-        const FourDoubles magnitude = g < 0.0 ? -g : g;
-        const FourMasks near = magnitude < 1e9;
-        const FourDoubles whole =
-            __builtin_convertvector(__builtin_convertvector(near ? g : FourDoubles{}, FourInts), FourDoubles);
-        const FourDoubles part = g - whole;
-        const FourMasks valid = (xs <= kLastValid) & (zs <= kLastValid) & near;
-        const FourDoubles one = {1.0, 1.0, 1.0, 1.0}, none = {}, refused = {-1.0, -1.0, -1.0, -1.0};
-        const FourInts firsts =
-            __builtin_convertvector(valid ? whole + (part > kTolerance ? one : none) : refused, FourInts);
-        const FourInts lasts =
-            __builtin_convertvector(valid ? whole - (-part > kTolerance ? one : none) : refused, FourInts);
-        std::memcpy(first + i, &firsts, sizeof firsts);
-        std::memcpy(last + i, &lasts, sizeof lasts);
-    }
-    GridPositionsOneByOne(x + i, z + i, first + i, last + i, size - i, shiftX, xMin, step);
-}
-
 // The codes: round(value), half away from zero, or SInvalidValue16 beyond
 // the code range (and for what is not a number), written inline, since the
-// library call would cost more than the rest; four at a time (the compiler
-// leaves a branch in this loop when it vectorises it on its own for 256-bit
-// vectors), the last few one by one, with the same steps.
-DIRECT_ROAD_CLONES
-void Codes(const double* __restrict z32, std::int16_t* __restrict codes, std::size_t n, double shift,
-           double perCode) {
+// library call would cost more than the rest.
+DIRECT_ROAD_INLINE double Code(double z, double shift, double perCode) {
     constexpr double kLimit = CodeLimit16;
+    const double value = (z - shift) * perCode;
+    const bool inRange = std::fabs(value) < kLimit + 1.0;
+    const double bounded = inRange ? value : 0.0;
+    const double whole = static_cast<double>(static_cast<std::int32_t>(bounded));
+    const double fraction = bounded - whole;  // exact for this range
+    const double rounded = whole + (fraction >= 0.5 ? 1.0 : 0.0) - (fraction <= -0.5 ? 1.0 : 0.0);
+    const bool valid = inRange & (rounded <= kLimit) & (rounded >= -kLimit);
+    return valid ? rounded : SInvalidValue16;
+}
+
+DIRECT_ROAD_CLONES void Codes(const double* __restrict z32, std::int16_t* __restrict codes, std::size_t n,
+                              double shift, double perCode) {
+    constexpr double kLimit = CodeLimit16;
+    constexpr double kInvalidCode = SInvalidValue16;
+    const Doubles one = {1.0, 1.0, 1.0, 1.0}, none{};
+    const Doubles invalidCode = {kInvalidCode, kInvalidCode, kInvalidCode, kInvalidCode};
     std::size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        FourDoubles z;
-        std::memcpy(&z, z32 + i, sizeof z);
-        const FourDoubles value = (z - shift) * perCode;
-        const FourDoubles magnitude = value < 0.0 ? -value : value;
-        const FourMasks inRange = magnitude < kLimit + 1.0;
-        const FourDoubles bounded = inRange ? value : FourDoubles{};
-        const FourDoubles whole =
-            __builtin_convertvector(__builtin_convertvector(bounded, FourInts), FourDoubles);
-        const FourDoubles fraction = bounded - whole;  // exact for this range
-        const FourDoubles one = {1.0, 1.0, 1.0, 1.0}, none = {};
-        const FourDoubles rounded = whole + (fraction >= 0.5 ? one : none) - (fraction <= -0.5 ? one : none);
-        const FourMasks valid = inRange & (rounded <= kLimit) & (rounded >= -kLimit);
-        const FourDoubles invalid = {SInvalidValue16, SInvalidValue16, SInvalidValue16, SInvalidValue16};
-        const FourShorts stored =
-            __builtin_convertvector(__builtin_convertvector(valid ? rounded : invalid, FourInts), FourShorts);
-        std::memcpy(codes + i, &stored, sizeof stored);
+    for (; i + kLanes <= n; i += kLanes) {
+        Doubles z;
+        Load(z, z32 + i);
+        const Doubles value = (z - shift) * perCode;
+        const Doubles magnitude = value < 0.0 ? -value : value;
+        const DoubleMasks inRange = magnitude < kLimit + 1.0;
+        const Doubles bounded = inRange ? value : none;
+        const Doubles whole = __builtin_convertvector(__builtin_convertvector(bounded, Ints), Doubles);
+        const Doubles fraction = bounded - whole;
+        const Doubles rounded = whole + (fraction >= 0.5 ? one : none) - (fraction <= -0.5 ? one : none);
+        const DoubleMasks valid = inRange & (rounded <= kLimit) & (rounded >= -kLimit);
+        const Ints code = __builtin_convertvector(valid ? rounded : invalidCode, Ints);
+        Store(codes + i, __builtin_convertvector(code, Shorts));
     }
     for (; i < n; ++i) {
-        const double value = (z32[i] - shift) * perCode;
-        const bool inRange = std::fabs(value) < kLimit + 1.0;
-        const double bounded = inRange ? value : 0.0;
-        const double whole = static_cast<double>(static_cast<std::int32_t>(bounded));
-        const double fraction = bounded - whole;
-        const double rounded = whole + (fraction >= 0.5 ? 1.0 : 0.0) - (fraction <= -0.5 ? 1.0 : 0.0);
-        const bool valid = inRange & (rounded <= kLimit) & (rounded >= -kLimit);
-        codes[i] = static_cast<std::int16_t>(static_cast<std::int32_t>(valid ? rounded : SInvalidValue16));
+        codes[i] = static_cast<std::int16_t>(static_cast<std::int32_t>(Code(z32[i], shift, perCode)));
+    }
+}
+
+std::uint32_t Bits(float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+const std::uint32_t kNoPointBits = Bits(kNoPoint);
+
+// The points of the list into plain arrays in walk order; whether the list
+// has one point per column in rising column order (the pairs of a list with
+// several candidates in a column mostly break, and the per-point road, which
+// looks at the columns of a pair before anything else, is the quicker one
+// there). An entry with no point is not even a break in the line: it is
+// written and then overwritten by the next one. Four entries at a time
+// where all four carry a point, as nearly all do; one at a time otherwise.
+class PointGatherer {
+public:
+    PointGatherer(const ImgLightPoint* points, std::size_t n, float* columns, float* rows,
+                  std::int32_t* brightness)
+        : points_(points), n_(n), columns_(columns), rows_(rows), brightness_(brightness) {}
+
+    template <bool Reversed>
+    DIRECT_ROAD_INLINE bool Run(std::size_t& size) {
+        const std::size_t groups = n_ / kLanes, rest = n_ % kLanes;
+        if constexpr (Reversed) {
+            for (std::size_t g = groups; g-- > 0;) {
+                Group<true>(rest + g * kLanes);
+            }
+            for (std::size_t i = rest; i-- > 0;) {
+                One(i);
+            }
+        } else {
+            for (std::size_t g = 0; g < groups; ++g) {
+                Group<false>(g * kLanes);
+            }
+            for (std::size_t i = groups * kLanes; i < n_; ++i) {
+                One(i);
+            }
+        }
+        size = kept_;
+        return ordered_ & AllLanes(rising_);
+    }
+
+private:
+    // Entry i of the list; its column is checked against the entry before it in the list.
+    DIRECT_ROAD_INLINE void One(std::size_t i) {
+        const ImgLightPoint& point = points_[i];
+        if (i > 0) {
+            ordered_ &= point.x > points_[i - 1].x;
+        }
+        columns_[kept_] = point.x;
+        rows_[kept_] = point.y;
+        brightness_[kept_] = point.brightness;
+        // Compared as bits: the same answer as comparing the numbers (1e9
+        // has one form), without the care a comparison of floats takes.
+        kept_ += (Bits(point.x) != kNoPointBits && Bits(point.y) != kNoPointBits) ? 1 : 0;
+    }
+
+    // Entries at, at + 1, at + 2 and at + 3, taken apart into their fields
+    // (an entry is a column, a row and a word that starts with the brightness).
+    template <bool Reversed>
+    DIRECT_ROAD_INLINE void Group(std::size_t at) {
+        static_assert(sizeof(ImgLightPoint) == 3 * sizeof(float));
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(points_ + at);
+        const Ints first = Load<Ints>(bytes), second = Load<Ints>(bytes + 16), third = Load<Ints>(bytes + 32);
+        const Ints columnBits =
+            __builtin_shufflevector(__builtin_shufflevector(first, second, 0, 3, 6, 6), third, 0, 1, 2, 5);
+        const Ints rowBits =
+            __builtin_shufflevector(__builtin_shufflevector(first, second, 1, 4, 7, 7), third, 0, 1, 2, 6);
+        const Ints level =
+            __builtin_shufflevector(__builtin_shufflevector(first, second, 2, 5, 5, 5), third, 0, 1, 4, 7) &
+            0xFF;
+        const Ints carried = (columnBits != static_cast<std::int32_t>(kNoPointBits)) &
+                             (rowBits != static_cast<std::int32_t>(kNoPointBits));
+        Floats columns, rows;
+        std::memcpy(&columns, &columnBits, sizeof columns);
+        std::memcpy(&rows, &rowBits, sizeof rows);
+        // The column of each entry against the entry before it in the list.
+        const float before = at > 0 ? points_[at - 1].x : -std::numeric_limits<float>::infinity();
+        Ints rises = columns > __builtin_shufflevector(columns, Splat<Floats>(before), 4, 0, 1, 2);
+        rises[0] |= at == 0 ? -1 : 0;
+        rising_ &= rises;
+        if (!AllLanes(carried)) [[unlikely]] {
+            for (std::size_t lane = 0; lane < kLanes; ++lane) {
+                const std::size_t i = Reversed ? at + kLanes - 1 - lane : at + lane;
+                columns_[kept_] = points_[i].x;
+                rows_[kept_] = points_[i].y;
+                brightness_[kept_] = points_[i].brightness;
+                kept_ += (Bits(points_[i].x) != kNoPointBits && Bits(points_[i].y) != kNoPointBits) ? 1 : 0;
+            }
+            return;
+        }
+        if constexpr (Reversed) {
+            Store(columns_ + kept_, __builtin_shufflevector(columns, columns, 3, 2, 1, 0));
+            Store(rows_ + kept_, __builtin_shufflevector(rows, rows, 3, 2, 1, 0));
+            Store(brightness_ + kept_, __builtin_shufflevector(level, level, 3, 2, 1, 0));
+        } else {
+            Store(columns_ + kept_, columns);
+            Store(rows_ + kept_, rows);
+            Store(brightness_ + kept_, level);
+        }
+        kept_ += kLanes;
+    }
+
+    const ImgLightPoint* points_;
+    std::size_t n_;
+    float* columns_;
+    float* rows_;
+    std::int32_t* brightness_;
+    std::size_t kept_ = 0;
+    bool ordered_ = true;
+    Ints rising_ = Splat<Ints>(-1);
+};
+
+DIRECT_ROAD_CLONES bool GatherForward(const ImgLightPoint* points, std::size_t n, float* columns, float* rows,
+                                      std::int32_t* brightness, std::size_t& size) {
+    return PointGatherer(points, n, columns, rows, brightness).Run<false>(size);
+}
+
+DIRECT_ROAD_CLONES bool GatherReversed(const ImgLightPoint* points, std::size_t n, float* columns,
+                                       float* rows, std::int32_t* brightness, std::size_t& size) {
+    return PointGatherer(points, n, columns, rows, brightness).Run<true>(size);
+}
+
+// The pairs' heights onto the grid, in order: neighbouring pairs share
+// grid points. A wide pair or a jump takes the slow road.
+template <bool Collect>
+void Place(const Frame& f, const Block& b, const std::int32_t* __restrict brightness, std::size_t pairs,
+           double* __restrict work, std::uint8_t* __restrict intensity) {
+    const double zBottom = f.z_bottom, zTop = f.z_top, shiftZ = f.shift_z;
+    const auto store = [&](std::int32_t i, double height, bool reached, double level) {
+        const bool kept = reached & !(height < zBottom || height > zTop);
+        const double candidate = kept ? height + shiftZ : kEmpty;
+        work[i] = work[i] < candidate ? candidate : work[i];
+        if constexpr (Collect) {
+            intensity[i] = kept ? static_cast<std::uint8_t>(std::clamp(level, 0.0, 255.0)) : intensity[i];
+        }
+    };
+    const std::int32_t* __restrict lows = b.low;
+    const double* __restrict zLows = b.z_low;
+    const double* __restrict zNexts = b.z_next;
+    for (std::size_t k = 0; k < pairs; ++k) {
+        const std::int32_t lo = lows[k];
+        const double zLow = zLows[k], zNext = zNexts[k];
+        if (zNext != zNext) [[unlikely]] {  // not a number: the slow road
+            const double z0 = b.z[k], z1 = b.z[k + 1], x0 = b.x[k], x1 = b.x[k + 1];
+            const std::int32_t b0 = brightness[k], b1 = brightness[k + 1];
+            const std::int32_t hi = lo + b.span[k];
+            if (b.span[k] > 4 || std::fabs(z1 - z0) >= f.z_jump) {
+                store(lo, z0, true, b0);
+                store(hi, z1, true, b1);
+                continue;
+            }
+            const double xSpan = x1 - x0;
+            for (std::int32_t i = lo; i <= hi; ++i) {
+                const double t = xSpan != 0.0 ? (GridX(i, f.x_min, f.step, f.shift_x) - x0) / xSpan : 0.5;
+                store(i, z0 + (z1 - z0) * t, InT(t), std::trunc(b0 + (b1 - b0) * t));
+            }
+            continue;
+        }
+        work[lo] = work[lo] < zLow ? zLow : work[lo];
+        work[lo + 1] = work[lo + 1] < zNext ? zNext : work[lo + 1];
+        if constexpr (Collect) {
+            const std::int32_t b0 = brightness[k], b1 = brightness[k + 1];
+            if (!std::isnan(b.t_low[k])) {
+                const double level =
+                    b.span[k] == 0 ? std::trunc((b0 + b1) / 2.0) : std::trunc(b0 + (b1 - b0) * b.t_low[k]);
+                intensity[lo] = static_cast<std::uint8_t>(std::clamp(level, 0.0, 255.0));
+            }
+            if (!std::isnan(b.t_next[k])) {
+                const double level = std::trunc(b0 + (b1 - b0) * b.t_next[k]);
+                intensity[lo + 1] = static_cast<std::uint8_t>(std::clamp(level, 0.0, 255.0));
+            }
+        }
     }
 }
 
 }  // namespace
+
+DirectLineSampler::DirectLineSampler() : block_(std::make_unique<Block>()) {}
+
+DirectLineSampler::~DirectLineSampler() = default;
 
 std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r,
                                        const std::vector<ImgLightPoint>& points, ProfileData& p, double step,
@@ -313,7 +605,7 @@ std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r,
     if (sampleMethod != 1 || r.IsRotating() || strategy == 3 || strategy == 8 ||
         !ReconstructionImgLightLine::UniformGridCount(step, r.x_resolution_, r.measuring_area_[0],
                                                       r.measuring_area_[1], count) ||
-        !(r.rotated_bounds_[3] + r.shift_z_ < kLastValid) || !OnePointPerColumnInOrder(points)) {
+        !(r.rotated_bounds_[3] + r.shift_z_ < kLastValid) || !Gather(points, r.NeedsReversedOrder())) {
         return kNotServed;
     }
     p.alignment_angle_x = r.angle_x_;
@@ -327,15 +619,62 @@ std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r,
     p.has_exposure_index = false;
     p.resolution_z = r.z_resolution_;
     Layout(r, p, count, step, collect);
-    const std::size_t size = Gather(points, r.NeedsReversedOrder());
-    ConvertPoints(r, size, step);
-    if (collect) {
-        SamplePairs<true>(r, p, size, count, step);
-    } else {
-        SamplePairs<false>(r, p, size, count, step);
+
+    const std::int32_t gridColumns = std::max(r.affine_columns_, 0), gridRows = std::max(r.affine_rows_, 0);
+    // A grid without its cells refuses every point.
+    const bool complete = static_cast<std::size_t>(gridColumns) * static_cast<std::size_t>(gridRows) > 0 &&
+                          r.affine_grid_.size() >= static_cast<std::size_t>(gridColumns) * gridRows;
+    static const AffineCell noCell{};
+    Frame frame{};
+    frame.cells = complete ? r.affine_grid_.data() : &noCell;
+    frame.grid_columns = gridColumns;
+    frame.column_limit = complete ? static_cast<float>(gridColumns << kCellShift) : 0.0f;
+    frame.row_limit = complete ? static_cast<float>(gridRows << kCellShift) : 0.0f;
+    frame.roi_left = static_cast<float>(r.roi_left_);
+    frame.roi_top = static_cast<float>(r.roi_top_);
+    frame.roi = r.roi_active_;
+    frame.half = r.down_sample_;
+    frame.count = count;
+    frame.x_min = r.measuring_area_[0];
+    frame.shift_x = r.shift_x_;
+    frame.shift_z = r.shift_z_;
+    frame.step = step;
+    frame.z_bottom = p.z_bottom;
+    frame.z_top = p.z_top;
+    frame.z_jump = 10.0 * step;
+    // Neighbouring blocks share a point, so the pair across them is not lost.
+    for (std::size_t start = 0; start < size_; start += kBlockPoints) {
+        const std::size_t size = std::min(kBlockPoints + 1, size_ - start);
+        if (collect) {
+            RunBlock<true>(frame, start, size, p);
+        } else {
+            RunBlock<false>(frame, start, size, p);
+        }
+        if (start + size == size_) {
+            break;
+        }
     }
     Encode(p);
     return 1;
+}
+
+bool DirectLineSampler::Gather(const std::vector<ImgLightPoint>& points, bool reversed) {
+    // Room for the vector loops to run past the last point; it never
+    // shrinks, so a run allocates only while its frames grow.
+    const std::size_t room = points.size() + kLanes;
+    if (column_.size() < room) {
+        column_.resize(room);
+        row_.resize(room);
+        brightness_.resize(room);
+    }
+    const bool ordered = reversed ? GatherReversed(points.data(), points.size(), column_.data(), row_.data(),
+                                                   brightness_.data(), size_)
+                                  : GatherForward(points.data(), points.size(), column_.data(), row_.data(),
+                                                  brightness_.data(), size_);
+    if (!ordered) {
+        size_ = 0;
+    }
+    return ordered;
 }
 
 void DirectLineSampler::Layout(const ReconstructionImgLightLine& r, ProfileData& p, std::int32_t count,
@@ -359,96 +698,15 @@ void DirectLineSampler::Layout(const ReconstructionImgLightLine& r, ProfileData&
     p.profile_data_x.clear();
     p.exposure_index.clear();
     p.profile_data_z32.resize(n);  // written with the codes
-    work_.assign(n + 1, kEmpty);
-    p.y_values.assign(n, 0.0);
+    work_.resize(n + 1);
+    Fill(work_.data(), n + 1, kEmpty);
+    p.y_values.resize(n);
+    Fill(p.y_values.data(), n, 0.0);
     if (collect) {
         p.intensity.assign(n, 0);
     } else {
         p.intensity.clear();
     }
-}
-
-std::size_t DirectLineSampler::Gather(const std::vector<ImgLightPoint>& points, bool reversed) {
-    const std::size_t n = points.size();
-    float* column = AtLeast(points_.column, n);
-    float* row = AtLeast(points_.row, n);
-    std::int32_t* brightness = AtLeast(points_.brightness, n);
-    // An entry with no point is not even a break in the line: it is
-    // written and then overwritten by the next one. A list that runs
-    // against the X direction is walked from its end.
-    std::size_t size = 0;
-    const auto gather = [&](const ImgLightPoint& point) {
-        column[size] = point.x;
-        row[size] = point.y;
-        brightness[size] = point.brightness;
-        size += ((point.x != kNoPoint) & (point.y != kNoPoint)) ? 1 : 0;
-    };
-    if (reversed) {
-        std::for_each(points.rbegin(), points.rend(), gather);
-    } else {
-        std::for_each(points.begin(), points.end(), gather);
-    }
-    return size;
-}
-
-template <bool Roi, bool Half>
-void DirectLineSampler::LocatePixels(const ReconstructionImgLightLine& r, std::size_t size, float columnLimit,
-                                     float rowLimit) {
-    float* __restrict column = points_.column.data();
-    float* __restrict row = points_.row.data();
-    std::int32_t* __restrict cell = AtLeast(points_.cell, size);
-    std::int32_t* __restrict imageColumn = AtLeast(points_.image_column, size);
-    std::int32_t* __restrict imageRow = AtLeast(points_.image_row, size);
-    const float roiLeft = static_cast<float>(r.roi_left_), roiTop = static_cast<float>(r.roi_top_);
-    const std::int32_t gridColumns = std::max(r.affine_columns_, 0);
-    const float notANumber = std::numeric_limits<float>::quiet_NaN();
-    // Image pixels on the full sensor, their cell and the image coordinates
-    // the point is stored with. A point off the grid (far, or not a number)
-    // is worked through cell 0 with a column that is not a number, so its X
-    // is not one either and the point is refused.
-    for (std::size_t i = 0; i < size; ++i) {
-        const float shiftedColumn = Roi ? column[i] + roiLeft : column[i];
-        const float shiftedRow = Roi ? row[i] + roiTop : row[i];
-        const float fullColumn = Half ? shiftedColumn * 2.0f : shiftedColumn;
-        const float fullRow = Half ? shiftedRow * 2.0f : shiftedRow;
-        const bool inside =
-            (fullColumn >= 0.0f) & (fullRow >= 0.0f) & (fullColumn < columnLimit) & (fullRow < rowLimit);
-        const std::int32_t wholeColumn = static_cast<std::int32_t>(inside ? fullColumn : 0.0f);
-        const std::int32_t wholeRow = static_cast<std::int32_t>(inside ? fullRow : 0.0f);
-        cell[i] = (wholeRow >> kCellShift) * gridColumns + (wholeColumn >> kCellShift);
-        column[i] = inside ? fullColumn : notANumber;
-        row[i] = fullRow;
-        if constexpr (Half) {
-            imageColumn[i] = StoredIndex(fullColumn / 2.0f), imageRow[i] = StoredIndex(fullRow / 2.0f);
-        } else if constexpr (Roi) {
-            imageColumn[i] = StoredIndex(fullColumn - roiLeft), imageRow[i] = StoredIndex(fullRow - roiTop);
-        } else {
-            imageColumn[i] = wholeColumn, imageRow[i] = wholeRow;  // below 65535 inside the grid
-        }
-    }
-}
-
-void DirectLineSampler::ConvertPoints(const ReconstructionImgLightLine& r, std::size_t size, double step) {
-    const std::int32_t gridColumns = std::max(r.affine_columns_, 0), gridRows = std::max(r.affine_rows_, 0);
-    // A grid without its cells refuses every point.
-    const bool complete = static_cast<std::size_t>(gridColumns) * static_cast<std::size_t>(gridRows) > 0 &&
-                          r.affine_grid_.size() >= static_cast<std::size_t>(gridColumns) * gridRows;
-    const float columnLimit = complete ? static_cast<float>(gridColumns << kCellShift) : 0.0f;
-    const float rowLimit = complete ? static_cast<float>(gridRows << kCellShift) : 0.0f;
-    if (r.down_sample_) {
-        r.roi_active_ ? LocatePixels<true, true>(r, size, columnLimit, rowLimit)
-                      : LocatePixels<false, true>(r, size, columnLimit, rowLimit);
-    } else {
-        r.roi_active_ ? LocatePixels<true, false>(r, size, columnLimit, rowLimit)
-                      : LocatePixels<false, false>(r, size, columnLimit, rowLimit);
-    }
-    const ReconstructionImgLightLine::AffineCell noCell{};
-    const ReconstructionImgLightLine::AffineCell* cells = complete ? r.affine_grid_.data() : &noCell;
-    double* x = AtLeast(points_.x, size);
-    double* z = AtLeast(points_.z, size);
-    AffineStep(cells, points_.cell.data(), points_.column.data(), points_.row.data(), x, z, size);
-    GridPositions(x, z, AtLeast(points_.first, size), AtLeast(points_.last, size), size, r.shift_x_,
-                  r.measuring_area_[0], step);
 }
 
 // Linear resampling of consecutive point pairs onto the uniform grid. A
@@ -459,90 +717,37 @@ void DirectLineSampler::ConvertPoints(const ReconstructionImgLightLine& r, std::
 // The larger height wins a grid point that two pairs reach; its brightness
 // is the last one kept there.
 template <bool Collect>
-void DirectLineSampler::SamplePairs(const ReconstructionImgLightLine& r, ProfileData& p, std::size_t size,
-                                    std::int32_t count, double step) {
+void DirectLineSampler::RunBlock(const Frame& f, std::size_t start, std::size_t size, ProfileData& p) {
+    Block& b = *block_;
+    const float* columns = column_.data() + start;
+    const float* rows = row_.data() + start;
+    if (f.half) {
+        f.roi ? ConvertRoiHalf(f, columns, rows, b, size) : ConvertHalf(f, columns, rows, b, size);
+    } else {
+        f.roi ? ConvertRoi(f, columns, rows, b, size) : ConvertPlain(f, columns, rows, b, size);
+    }
     if (size < 2) {
         return;
     }
     const std::size_t pairs = size - 1;
-    const Points& in = points_;
-    std::int32_t* low = AtLeast(pairs_.low, pairs);
-    std::int32_t* span = AtLeast(pairs_.span, pairs);
-    double* lowAt = AtLeast(pairs_.low_at, pairs);
-    double* spanAt = AtLeast(pairs_.span_at, pairs);
-    JoinPairs(in.first.data(), in.last.data(), in.image_column.data(), in.image_row.data(), low, span, lowAt,
-              spanAt, pairs, count);
-    const double xMin = r.measuring_area_[0], shiftX = r.shift_x_, shiftZ = r.shift_z_;
-    const double zBottom = p.z_bottom, zTop = p.z_top, zJump = 10.0 * step;
-    double* zLow = AtLeast(pairs_.z_low, pairs);
-    double* zNext = AtLeast(pairs_.z_next, pairs);
-    double* tLow = Collect ? AtLeast(pairs_.t_low, pairs) : nullptr;
-    double* tNext = Collect ? AtLeast(pairs_.t_next, pairs) : nullptr;
-    const PairGrid grid{xMin, shiftX, shiftZ, step, zBottom, zTop, zJump};
     if constexpr (Collect) {
-        PairOffersWithPlaces(in.x.data(), in.z.data(), lowAt, spanAt, zLow, zNext, tLow, tNext, pairs, grid);
+        OfferPairsWithPlaces(f, b, pairs);
     } else {
-        PairOffers(in.x.data(), in.z.data(), lowAt, spanAt, zLow, zNext, pairs, grid);
+        OfferPairs(f, b, pairs);
     }
-    // The pairs' heights onto the grid, in order: neighbouring pairs share
-    // grid points. A wide pair or a jump takes the slow road.
-    double* work = work_.data();
-    std::uint8_t* intensity = Collect ? p.intensity.data() : nullptr;
-    const double* x = in.x.data();
-    const double* z = in.z.data();
-    const std::int32_t* brightness = in.brightness.data();
-    const auto store = [&](std::int32_t i, double height, bool reached, double level) {
-        const bool kept = reached & !(height < zBottom || height > zTop);
-        const double candidate = kept ? height + shiftZ : kEmpty;
-        work[i] = work[i] < candidate ? candidate : work[i];
-        if constexpr (Collect) {
-            intensity[i] = kept ? static_cast<std::uint8_t>(std::clamp(level, 0.0, 255.0)) : intensity[i];
-        }
-    };
-    for (std::size_t k = 0; k < pairs; ++k) {
-        const std::int32_t lo = low[k];
-        if (std::isnan(zNext[k])) [[unlikely]] {
-            const std::int32_t hi = lo + span[k];
-            if (span[k] > 4 || std::fabs(z[k + 1] - z[k]) >= zJump) {
-                store(lo, z[k], true, brightness[k]);
-                store(hi, z[k + 1], true, brightness[k + 1]);
-                continue;
-            }
-            const double xSpan = x[k + 1] - x[k];
-            for (std::int32_t i = lo; i <= hi; ++i) {
-                const double t = xSpan != 0.0 ? (GridX(i, xMin, step, shiftX) - x[k]) / xSpan : 0.5;
-                store(i, z[k] + (z[k + 1] - z[k]) * t, InT(t),
-                      std::trunc(brightness[k] + (brightness[k + 1] - brightness[k]) * t));
-            }
-            continue;
-        }
-        work[lo] = work[lo] < zLow[k] ? zLow[k] : work[lo];
-        work[lo + 1] = work[lo + 1] < zNext[k] ? zNext[k] : work[lo + 1];
-        if constexpr (Collect) {
-            const std::int32_t db = brightness[k + 1] - brightness[k];
-            if (!std::isnan(tLow[k])) {
-                const double level = span[k] == 0 ? std::trunc((brightness[k] + brightness[k + 1]) / 2.0)
-                                                  : std::trunc(brightness[k] + db * tLow[k]);
-                intensity[lo] = static_cast<std::uint8_t>(std::clamp(level, 0.0, 255.0));
-            }
-            if (!std::isnan(tNext[k])) {
-                const double level = std::trunc(brightness[k] + db * tNext[k]);
-                intensity[lo + 1] = static_cast<std::uint8_t>(std::clamp(level, 0.0, 255.0));
-            }
-        }
-    }
+    Place<Collect>(f, b, brightness_.data() + start, pairs, work_.data(),
+                   Collect ? p.intensity.data() : nullptr);
 }
 
 void DirectLineSampler::Encode(ProfileData& p) const {
     const std::size_t n = p.profile_data_z32.size();
-    double* z32 = p.profile_data_z32.data();
-    Heights(work_.data(), z32, n);
+    Heights(work_.data(), p.profile_data_z32.data(), n);
     if (p.resolution_z == 0.0) {
         p.profile_data_z.clear();  // no codes without a Z resolution
         return;
     }
     p.profile_data_z.resize(n);
-    Codes(z32, p.profile_data_z.data(), n, p.alignment_shift_z, 1.0 / p.resolution_z);
+    Codes(p.profile_data_z32.data(), p.profile_data_z.data(), n, p.alignment_shift_z, 1.0 / p.resolution_z);
 }
 
 }  // namespace Quorvane::scan

@@ -2,7 +2,9 @@
 
 #include "Quorvane/records/LightPoint.h"
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Quorvane::scan {
@@ -12,16 +14,21 @@ class ReconstructionImgLightLine;
 
 // Line centres of one frame straight to a uniformly sampled profile with its
 // 16-bit codes: the affine step of every point, the resampling of every
-// pair, the placing on the grid and the encoding, each a loop over plain
-// arrays kept from frame to frame. It gives the same profile
-// as building the per-point list, sampling it and encoding the result, and
-// serves only the frames that road would sample flat onto a uniform grid;
-// Sample answers kNotServed for the rest (rotation, continuity strategies,
-// placement by column, a step with no grid, several candidates in a column),
-// which keep the per-point road.
+// pair, the placing on the grid and the encoding, a block of points at a
+// time over plain arrays that stay in the first-level cache. It gives the
+// same profile as building the per-point list, sampling it and encoding the
+// result, and serves only the frames that road would sample flat onto a
+// uniform grid; Sample answers kNotServed for the rest (rotation, continuity
+// strategies, placement by column, a step with no grid, several candidates
+// in a column), which keep the per-point road.
 class DirectLineSampler {
 public:
     static constexpr std::int32_t kNotServed = -1;
+
+    DirectLineSampler();
+    ~DirectLineSampler();
+    DirectLineSampler(const DirectLineSampler&) = delete;
+    DirectLineSampler& operator=(const DirectLineSampler&) = delete;
 
     // 1 when the profile was made; kNotServed, with the profile untouched,
     // when the settings need the other road.
@@ -29,45 +36,36 @@ public:
                         const std::vector<ImgLightPoint>& points, ProfileData& profile, double step,
                         std::int32_t sampleMethod, std::int32_t strategy, bool collectBrightness);
 
+    // Points per block.
+    static constexpr std::size_t kBlockPoints = 256;
+    // The working arrays of one block, and what holds for a whole frame.
+    struct Block;
+    struct Frame;
+
 private:
+    // The image columns, rows and brightness of the points, in walk order
+    // (against the list when it runs against X), without the entries that
+    // carry no point; false, with nothing kept, when the list has two
+    // candidates in a column or runs out of column order.
+    bool Gather(const std::vector<ImgLightPoint>& points, bool reversed);
     // Fits the profile to the grid (kept when it already fits) and empties it.
     void Layout(const ReconstructionImgLightLine& r, ProfileData& p, std::int32_t count, double step,
                 bool collect);
-    // The image columns, rows and brightness of the points, in walk order
-    // (against the list when it runs against X), without the entries that
-    // carry no point; how many there are.
-    std::size_t Gather(const std::vector<ImgLightPoint>& points, bool reversed);
-    // Their pixels on the full sensor, affine cells and stored coordinates.
-    template <bool Roi, bool Half>
-    void LocatePixels(const ReconstructionImgLightLine& r, std::size_t size, float columnLimit,
-                      float rowLimit);
-    // The affine step and the grid position of every point.
-    void ConvertPoints(const ReconstructionImgLightLine& r, std::size_t size, double step);
-    // The heights (and brightness) every pair of neighbours gives the grid.
+    // The gathered points from `start` on, one block: their coordinates and
+    // grid positions, their pairs onto the grid.
     template <bool Collect>
-    void SamplePairs(const ReconstructionImgLightLine& r, ProfileData& p, std::size_t size,
-                     std::int32_t count, double step);
+    void RunBlock(const Frame& frame, std::size_t start, std::size_t size, ProfileData& p);
     void Encode(ProfileData& p) const;
 
-    // The frame's points in walk order, one array per quantity.
-    struct Points {
-        std::vector<float> column, row;  // image pixels on the full sensor
-        std::vector<std::int32_t> cell, image_column, image_row, brightness;
-        std::vector<double> x, z;
-        // The grid index a pair starting here reaches first, and the one a
-        // pair ending here reaches last.
-        std::vector<std::int32_t> first, last;
-    };
-    // One entry per pair of neighbours (point k and k + 1).
-    struct Pairs {
-        std::vector<std::int32_t> low, span;
-        std::vector<double> low_at, span_at;
-        std::vector<double> z_low, z_next;  // what the pair offers its two grid points
-        std::vector<double> t_low, t_next;  // where they lie in the pair, for brightness
-    };
-    Points points_;
-    Pairs pairs_;
-    // The heights of the frame while its pairs are sampled.
+    // The frame's points in walk order (with room for the vector loops to
+    // run past the end).
+    std::vector<float> column_, row_;
+    std::vector<std::int32_t> brightness_;
+    std::size_t size_ = 0;
+    // The working arrays of one block.
+    std::unique_ptr<Block> block_;
+    // The heights of the frame while its pairs are placed (one more than the
+    // grid: a pair at the last grid point offers its next one nothing).
     std::vector<double> work_;
 };
 

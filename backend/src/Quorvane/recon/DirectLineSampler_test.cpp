@@ -199,6 +199,24 @@ std::vector<Points> SyntheticFrames(const Head& head) {
         }
         result.push_back(std::move(points));
     }
+    // Lists that end at, just before and just after the end of a block of
+    // the direct road, and lists with no line or a point off the grid next
+    // to a block's borders (where a pair spans two blocks).
+    constexpr std::size_t kBlock = DirectLineSampler::kBlockPoints;
+    for (const std::size_t length : {kBlock - 1, kBlock, kBlock + 1, kBlock + 2, 2 * kBlock + 1}) {
+        result.emplace_back(base.begin(),
+                            base.begin() + static_cast<std::ptrdiff_t>(std::min(length, base.size())));
+    }
+    const float border[] = {1e9f, -3.0f, std::nanf(""), rows * 4.0f};
+    for (const float row : border) {
+        Points points = base;
+        for (const std::size_t at : {kBlock - 1, kBlock, 2 * kBlock + 1, 3 * kBlock + 2}) {
+            if (at < points.size()) {
+                points[at].y = row;
+            }
+        }
+        result.push_back(std::move(points));
+    }
     result.push_back({});
     result.push_back({base.front()});
     result.push_back({{1e9f, 10.0f, 0, 0}, base.front(), {5.0f, 1e9f, 0, 0}, base.back()});

@@ -12,6 +12,7 @@
 #include <opencv2/core.hpp>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -46,6 +47,14 @@ void CopyLeading(const std::vector<double>& numbers, std::array<double, N>& targ
     for (std::size_t i = 0; i < numbers.size() && i < limit && i < N; ++i) {
         target[i] = numbers[i];
     }
+}
+
+// The whole image coordinate a point is stored with (16 bits, taken as the
+// low bits of the whole number, as the processor's own conversion gives
+// them); a value out of range is bounded before it is converted.
+std::uint16_t StoredImageIndex(float value) {
+    const float bounded = (value < 65535.0f && value > -65536.0f) ? value : 0.0f;
+    return static_cast<std::uint16_t>(static_cast<std::int32_t>(bounded) & 0xFFFF);
 }
 
 }  // namespace
@@ -237,8 +246,12 @@ std::int32_t ReConstructionLightLineManager::VekViaPointList(const std::vector<I
     frame_points_.assign(points.size(), LightPointFPGA{});
     std::size_t next = 0;
     const float roiLeft = static_cast<float>(r.roi_left_), roiTop = static_cast<float>(r.roi_top_);
-    const std::size_t gridColumns = static_cast<std::size_t>(r.affine_columns_);
-    const std::size_t gridRows = static_cast<std::size_t>(r.affine_rows_);
+    // A grid without all its cells refuses every point.
+    const std::size_t gridColumns = static_cast<std::size_t>(std::max(r.affine_columns_, 0));
+    const std::size_t gridRows =
+        r.affine_grid_.size() >= gridColumns * static_cast<std::size_t>(std::max(r.affine_rows_, 0))
+            ? static_cast<std::size_t>(std::max(r.affine_rows_, 0))
+            : 0;
     for (const ImgLightPoint& point : points) {
         if (point.x == 1e9f || point.y == 1e9f) {
             continue;
@@ -251,13 +264,12 @@ std::int32_t ReConstructionLightLineManager::VekViaPointList(const std::vector<I
         if (r.down_sample_) {
             column *= 2.0f, row *= 2.0f;
         }
-        if (!(column >= 0.0f) || !(row >= 0.0f)) {
+        // Off the cell grid (or not a number): bounded before it is converted.
+        if (!(column >= 0.0f) || !(row >= 0.0f) || !(column < static_cast<float>(gridColumns * 16)) ||
+            !(row < static_cast<float>(gridRows * 16))) {
             continue;
         }
         const std::size_t cellRow = static_cast<std::size_t>(row) / 16, cellColumn = static_cast<std::size_t>(column) / 16;
-        if (cellRow >= gridRows || cellColumn >= gridColumns) {
-            continue;
-        }
         const ReconstructionImgLightLine::AffineCell& c = r.affine_grid_[cellRow * gridColumns + cellColumn];
         out.x = c[0] * column + c[1] * row + c[2];
         out.z = c[3] * column + c[4] * row + c[5];
@@ -268,8 +280,8 @@ std::int32_t ReConstructionLightLineManager::VekViaPointList(const std::vector<I
         } else if (r.roi_active_) {
             imageColumn = column - roiLeft, imageRow = row - roiTop;
         }
-        out.column = imageColumn < 65535.0f ? static_cast<std::uint16_t>(imageColumn) : 0;
-        out.row = imageRow < 65535.0f ? static_cast<std::uint16_t>(imageRow) : 0;
+        out.column = StoredImageIndex(imageColumn);
+        out.row = StoredImageIndex(imageRow);
     }
     return r.GenProfileStrategyFPGA(frame_points_, profile, current_image_width_, scan_solution_, sample_method_,
                                     scan_strategy_, collect_intensity_);

@@ -184,6 +184,54 @@ void ExpectPublishedAreaIsAligned(Manager& manager) {
 }
 
 // After levelling, the surface that was measured comes back at height 0.
+// A cell grid that lost its cells (or has a negative size) refuses every
+// point on both roads instead of reading past its end; so do rows too far
+// or not a number.
+TEST(ReConstructionLightLineManager, PointsOffTheCellGridAreRefusedOnBothRoads) {
+    const geometry::SensorGeometry geometry = testing::DefaultHeadGeometry();
+    StartedManager manager(geometry.ExparamText());
+    manager->current_image_width_ = 2048;
+    std::vector<ImgLightPoint> points = testing::LinePoints(geometry, [](double) { return 10.0; }, 2048);
+    ASSERT_GT(points.size(), 1200u);
+    for (std::size_t i = 0; i < points.size(); i += 2) {
+        points[i].y = i % 4 == 0 ? 1e30f : std::nanf("");
+    }
+    const auto validPoints = [](const ProfileData& profile) {
+        std::size_t valid = 0;
+        for (const double z : profile.profile_data_z32) {
+            valid += z < 1e9 ? 1 : 0;
+        }
+        return valid;
+    };
+    ReconstructionImgLightLine& r = *manager->GetReconstruction();
+    auto direct = std::make_shared<ProfileData>();
+    auto perPoint = std::make_shared<ProfileData>();
+    ASSERT_EQ(manager->Vek(points, direct), 1);
+    ASSERT_EQ(manager->VekViaPointList(points, perPoint), 1);
+    // Every other point refused: no pair is left.
+    EXPECT_EQ(validPoints(*direct), 0u);
+    EXPECT_EQ(validPoints(*perPoint), 0u);
+
+    const auto line = testing::LinePoints(geometry, [](double) { return 10.0; }, 2048);
+    const std::vector<ReconstructionImgLightLine::AffineCell> cells = r.affine_grid_;
+    const std::int32_t columns = r.affine_columns_;
+    for (const auto& [grid, gridColumns] :
+         {std::pair{std::vector<ReconstructionImgLightLine::AffineCell>{}, columns},
+          std::pair{std::vector<ReconstructionImgLightLine::AffineCell>(cells.begin(),
+                                                                        cells.begin() + cells.size() / 2),
+                    columns},
+          std::pair{cells, -columns}}) {
+        r.affine_grid_ = grid, r.affine_columns_ = gridColumns;
+        ASSERT_EQ(manager->Vek(line, direct), 1);
+        ASSERT_EQ(manager->VekViaPointList(line, perPoint), 1);
+        EXPECT_EQ(validPoints(*direct), 0u) << grid.size();
+        EXPECT_EQ(validPoints(*perPoint), 0u) << grid.size();
+    }
+    r.affine_grid_ = cells, r.affine_columns_ = columns;
+    ASSERT_EQ(manager->Vek(line, direct), 1);
+    EXPECT_GT(validPoints(*direct), 1000u);
+}
+
 TEST(ReConstructionLightLineManager, AutoCalibrationFromAnImageLevelsTheSurface) {
     const geometry::SensorGeometry geometry = testing::DefaultHeadGeometry();
     StartedManager manager(geometry.ExparamText());
