@@ -1,5 +1,8 @@
 #include "Quorvane/Tools/profile/CircleGapTool.h"
 
+#include "Quorvane/Tools/profile/CircleCrackTool.h"
+#include "Quorvane/Tools/profile/CircleRadiiTool.h"
+
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives2D.h"
 #include "Quorvane/Tools/profile/AreaToolTestSupport.h"
@@ -10,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace Quorvane::tools {
 namespace {
@@ -179,6 +183,37 @@ TEST_F(CircleGapToolTest, DrawsTheMiddleBoundsAndCentreOnlyWhileAGapIsFound) {
     ASSERT_TRUE(label);
     EXPECT_EQ(label->qualitifiled, 2);
     EXPECT_TRUE(testing::DrawnBatch(*tool_, true)->GetPrimitives().empty());
+}
+
+// A stored crack, gap or radii tool whose region group lacks a value is not
+// read; nothing would bind its dragger.
+TEST(CircleToolsStoredRegionTest, RegionWithoutItsValuesIsRefused) {
+    testing::EdgeToolJob job;
+    const std::pair<const char*, std::function<std::shared_ptr<Tool>()>> kinds[] = {
+        {"crack",
+         [] {
+             return std::make_shared<CircleCrackTool>("FBD162FD-9DD9-48C6-9E60-ABEE9D172D6B",
+                                                      utility::UUID::GenerateUUID());
+         }},
+        {"gap", [] { return std::make_shared<CircleGapTool>(kGapToolGuid, utility::UUID::GenerateUUID()); }},
+        {"radii",
+         [] {
+             return std::make_shared<CircleRadiiTool>("7170BA46-06CE-4AC2-A88B-486EEB746020",
+                                                      utility::UUID::GenerateUUID());
+         }},
+    };
+    for (const auto& [what, make] : kinds) {
+        const auto tool = make();
+        tool->InitTool();
+        Json::Value stored;
+        ASSERT_TRUE(tool->ConvertToJsonValue(stored)) << what;
+        EXPECT_TRUE(make()->ConvertFromJsonValue(stored)) << what;
+        std::dynamic_pointer_cast<parameter::GroupParameter>(tool->GetInputParameterByIndex(1))
+            ->RemoveParameter(3);
+        Json::Value partial;
+        ASSERT_TRUE(tool->ConvertToJsonValue(partial)) << what;
+        EXPECT_FALSE(make()->ConvertFromJsonValue(partial)) << what;
+    }
 }
 
 }  // namespace
