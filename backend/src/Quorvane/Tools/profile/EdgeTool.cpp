@@ -18,17 +18,6 @@ constexpr double kEdgeNone = std::numeric_limits<double>::quiet_NaN();
 constexpr const char* kEdgeOutputNames[EdgeTool::OutputCount] = {"X", "Z", "Step Height"};
 constexpr const char* kEdgeLabels[EdgeTool::OutputCount] = {"X:", "Z:", "Height:"};
 
-std::shared_ptr<parameter::FloatValueParameter> MakeNullFillValue(float value) {
-    auto fill = edge::MakeFloat("Null Fill Value", value, "mm");
-    edge::SetFloatRange(*fill, -1000.0F, 1000.0F);
-    return fill;
-}
-
-bool BooleanOf(const std::shared_ptr<parameter::Parameter>& parameter, bool fallback) {
-    const auto value = std::dynamic_pointer_cast<parameter::BooleanValueParameter>(parameter);
-    return value ? value->Value() : fallback;
-}
-
 }  // namespace
 
 EdgeTool::EdgeTool(const std::string& typeGuid, const std::string& runTimeGuid)
@@ -36,16 +25,7 @@ EdgeTool::EdgeTool(const std::string& typeGuid, const std::string& runTimeGuid)
     SetName("Profile edge tool");
     SetShowNameIdentify("Profile edge tool");
     AllowDataSource(DataSourceTopAndBottom, false);
-    settings_.region_x = -8.0;
-    settings_.region_width = 16.0;
-    settings_.region_z = -6.25;
-    settings_.region_height = 12.5;
-    settings_.region_enabled = true;
-    settings_.null_fill = true;
-    settings_.caller_flag = true;
-    settings_.max_gap = 1.0;
-    settings_.selection = 0;
-    settings_.direction = 3;
+    StepSearchInputs::NewToolSettings(settings_);
     kept_.center_x = kept_.center_z = kept_.step_height = kEdgeNone;
 }
 
@@ -69,18 +49,7 @@ void EdgeTool::InitTool() {
     direction->AddListValue(2, "Rising or Falling", "Rising or Falling");
     direction->ActiveListItemByKey(direction_);
     append(direction);
-    append(edge::MakeFloat("Step Threshold", 0.0F, "mm"));
-    append(edge::MakeFloat("Step Smoothing", 0.0F, "mm"));
-    append(edge::MakeFloat("Step Width", 0.0F, "mm"));
-    auto maxGap = edge::MakeFloat("Max Gap", 0.0F, "mm");
-    edge::SetFloatRange(*maxGap, 0.0F, static_cast<float>(range.z_max - range.z_min));
-    append(maxGap);
-    auto nullEdges = MakeNamedParameter<parameter::GroupParameter>("Include Null Edges");
-    nullEdges->SetCheckable(true);
-    nullEdges->SetChecked(false);
-    nullEdges->SetCollapsed(true);
-    append(nullEdges);
-    append(MakeNamedParameter<parameter::BooleanValueParameter>("Show Detail"));
+    StepSearchInputs::Append(append, range);
 
     auto& outputs = GetOutputParameters();
     for (std::uint32_t index = 0; index < OutputCount; ++index) {
@@ -103,19 +72,7 @@ void EdgeTool::InitTool() {
 void EdgeTool::UpdateParams() {
     CommonProfileTool::UpdateParams();
     edge::FollowCheck(GetInputParameterByIndex(RegionInput));
-    const auto nullEdges =
-        std::dynamic_pointer_cast<parameter::GroupParameter>(GetInputParameterByIndex(NullEdgesInput));
-    if (!nullEdges) {
-        return;
-    }
-    if (nullEdges->IsChecked()) {
-        nullEdges->SetCollapsed(false);
-        if (!nullEdges->IsParameterIndexExisted(0)) {
-            nullEdges->AddParameter(MakeNullFillValue(null_fill_value_), 0);
-        }
-    } else {
-        nullEdges->ClearAllParameters();
-    }
+    step_inputs_.Follow(*this);
 }
 
 void EdgeTool::CacheParamers() {
@@ -125,24 +82,7 @@ void EdgeTool::CacheParamers() {
     const int direction = edge::KeyOf(GetInputParameterByIndex(DirectionInput), direction_);
     selection_ = selection >= 0 && selection <= 2 ? selection : selection_;
     direction_ = direction >= 0 && direction <= 2 ? direction : direction_;
-    step_threshold_ = edge::FloatOf(GetInputParameterByIndex(ThresholdInput), step_threshold_);
-    step_smoothing_ = edge::FloatOf(GetInputParameterByIndex(SmoothingInput), step_smoothing_);
-    step_width_ = edge::FloatOf(GetInputParameterByIndex(StepWidthInput), step_width_);
-    max_gap_ = edge::FloatOf(GetInputParameterByIndex(MaxGapInput), max_gap_);
-    const auto nullEdges = GetInputParameterByIndex(NullEdgesInput);
-    include_null_ = edge::IsSwitchedOn(nullEdges);
-    null_fill_value_ = edge::FloatOf(edge::ChildOf(nullEdges, 0), null_fill_value_);
-    show_detail_ = BooleanOf(GetInputParameterByIndex(ShowDetailInput), show_detail_);
-
-    settings_.null_fill = include_null_;
-    settings_.caller_flag = show_detail_;
-    settings_.step_threshold = step_threshold_;
-    settings_.step_smoothing = step_smoothing_;
-    settings_.step_width = step_width_;
-    settings_.max_gap = max_gap_;
-    if (include_null_) {
-        settings_.null_fill_value = null_fill_value_;
-    }
+    step_inputs_.Read(*this, settings_);
     settings_.selection = selection_;
     settings_.direction = direction_ + 1;
 
@@ -150,18 +90,9 @@ void EdgeTool::CacheParamers() {
     center_point_ = BoundPointFeature::Of(*this, 0);
 }
 
-void EdgeTool::HandRegionToSearch() {
-    region_.Refresh(*this);
-    settings_.region_enabled = region_.enabled;
-    if (region_.enabled) {
-        std::tie(settings_.region_x, settings_.region_z, settings_.region_width, settings_.region_height) =
-            region_.rect;
-    }
-}
-
 void EdgeTool::PostConfluenceProcess() {
     CommonProfileTool::PostConfluenceProcess();
-    HandRegionToSearch();
+    StepSearchInputs::HandRegion(*this, region_, settings_);
 }
 
 void EdgeTool::Fail() {
@@ -176,7 +107,7 @@ std::int32_t EdgeTool::Vek(const ProfileGroup& top, const ProfileGroup& bottom) 
     const auto profiles = GetVekProfileData(top, bottom);
     const std::int32_t status = CommonProfileTool::Vek(top, bottom);
     if (region_.enabled && IsAnchoringValid()) {
-        HandRegionToSearch();
+        StepSearchInputs::HandRegion(*this, region_, settings_);
     }
     // Every no-result road leaves the outputs and the feature without value,
     // so no later tool takes an old edge for this frame's.
@@ -237,7 +168,7 @@ void EdgeTool::DrawResults(primitive::PrimitiveBatch& batch, bool pinned) const 
             drawing.Line({left[0], right[1]}, right, kResultYellow);
             drawing.Line({centre[0], left[1]}, {centre[0], right[1]}, kResultYellow);
         }
-        if (show_detail_ && (index != StepHeight || step_width_ > 0.0F)) {
+        if (step_inputs_.show_detail && (index != StepHeight || step_inputs_.step_width > 0.0F)) {
             drawing.Line(left, right, kGeometryCyan);
         }
     }

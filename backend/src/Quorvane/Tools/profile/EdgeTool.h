@@ -5,6 +5,7 @@
 #include "Quorvane/Tools/profile/BoundPointFeature.h"
 #include "Quorvane/Tools/profile/EdgeToolDrawing.h"
 #include "Quorvane/Tools/profile/MeasuringRegion.h"
+#include "Quorvane/Tools/profile/StepSearchInputs.h"
 #include "Quorvane/Tools/profile/algorithms/ToolEdge.h"
 
 #include <array>
@@ -49,18 +50,11 @@ protected:
     void DrawResults(primitive::PrimitiveBatch& batch, bool pinned) const override;
 
 private:
-    void HandRegionToSearch();
     void Fail();
 
     std::int32_t selection_ = 0;
     std::int32_t direction_ = 0;  // 0 rising, 1 falling, 2 either
-    float step_threshold_ = 0.0F;
-    float step_smoothing_ = 0.0F;
-    float step_width_ = 0.0F;
-    float max_gap_ = 0.0F;
-    float null_fill_value_ = 0.0F;
-    bool include_null_ = false;
-    bool show_detail_ = false;
+    StepSearchInputs step_inputs_;
     MeasuringRegion region_{RegionInput};
     ToolEdge::edge settings_;
     ToolEdge::edge_result kept_;

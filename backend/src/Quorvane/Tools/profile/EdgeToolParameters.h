@@ -60,7 +60,8 @@ inline std::shared_ptr<parameter::DoubleValueParameter> MakeDouble(const std::st
 
 // A checkable, checked region group with X, Z, Width and Height.
 inline std::shared_ptr<parameter::GroupParameter> MakeRegionGroup(const std::string& name, double x, double z,
-                                                                  double width, double height, bool childrenActive) {
+                                                                  double width, double height,
+                                                                  bool childrenActive) {
     auto group = MakeNamedParameter<parameter::GroupParameter>(name);
     group->SetCheckable(true);
     group->SetChecked(true);
@@ -83,6 +84,24 @@ inline void FollowCheck(const std::shared_ptr<parameter::Parameter>& parameter) 
         if (child.second) {
             child.second->SetActive(group->IsChecked());
         }
+    }
+}
+
+// A checkable null-fill group holds its "Null Fill Value" only while checked.
+inline void FollowNullFillGroup(const std::shared_ptr<parameter::Parameter>& parameter, float value) {
+    auto group = std::dynamic_pointer_cast<parameter::GroupParameter>(parameter);
+    if (!group) {
+        return;
+    }
+    if (!group->IsChecked()) {
+        group->ClearAllParameters();
+        return;
+    }
+    group->SetCollapsed(false);
+    if (!group->IsParameterIndexExisted(0)) {
+        auto fill = MakeFloat("Null Fill Value", value, "mm");
+        SetFloatRange(*fill, -1000.0F, 1000.0F);
+        group->AddParameter(fill, 0);
     }
 }
 
@@ -133,8 +152,8 @@ inline std::shared_ptr<parameter::GroupParameter> MakeOutput(const std::string& 
 
 // The output's value handle and display state.
 inline std::pair<DoubleValueHandle, OutputView> ViewOf(const std::shared_ptr<parameter::Parameter>& output) {
-    const auto value =
-        std::dynamic_pointer_cast<parameter::DoubleValueParameter>(ParameterUtility::GetOutputValueParameter(output));
+    const auto value = std::dynamic_pointer_cast<parameter::DoubleValueParameter>(
+        ParameterUtility::GetOutputValueParameter(output));
     if (!value) {
         return {};
     }

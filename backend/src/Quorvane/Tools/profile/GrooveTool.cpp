@@ -168,7 +168,7 @@ void GrooveTool::UpdateParams() {
         fit_regions_.Update(*this, *reference, groove_type_);
     }
     UpdateLocationChildren();
-    FollowNullFillGroup(Group(NullFillInput), null_fill_value_);
+    edge::FollowNullFillGroup(Group(NullFillInput), null_fill_value_);
 }
 
 void GrooveTool::CacheLocation() {

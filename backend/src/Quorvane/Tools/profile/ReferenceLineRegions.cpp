@@ -187,20 +187,4 @@ bool ReferenceLineRegions::Refresh(const CommonProfileTool& tool, int type, Par&
     return complete;
 }
 
-void FollowNullFillGroup(const std::shared_ptr<parameter::GroupParameter>& nullFill, float value) {
-    if (!nullFill) {
-        return;
-    }
-    if (!nullFill->IsChecked()) {
-        nullFill->ClearAllParameters();
-        return;
-    }
-    nullFill->SetCollapsed(false);
-    if (!nullFill->IsParameterIndexExisted(0)) {
-        auto fill = edge::MakeFloat("Null Fill Value", value, "mm");
-        edge::SetFloatRange(*fill, -1000.0F, 1000.0F);
-        nullFill->AddParameter(fill, 0);
-    }
-}
-
 }  // namespace Quorvane::tools

@@ -65,7 +65,4 @@ private:
     std::array<Rect, 8> rects_{};  // draggers 2 .. 9
 };
 
-// "Null Fill": its value child exists only while the group is checked.
-void FollowNullFillGroup(const std::shared_ptr<parameter::GroupParameter>& nullFill, float value);
-
 }  // namespace Quorvane::tools

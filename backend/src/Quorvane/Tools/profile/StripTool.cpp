@@ -154,7 +154,7 @@ void StripTool::UpdateParams() {
         fit_regions_.Update(*this, *reference, strip_type_);
     }
     UpdateLocationChildren();
-    FollowNullFillGroup(Group(NullFillInput), null_fill_value_);
+    edge::FollowNullFillGroup(Group(NullFillInput), null_fill_value_);
 }
 
 void StripTool::CacheReferenceLine() {
