@@ -6,7 +6,10 @@
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
 #include "Quorvane/route/ControlStepNotify.h"
 #include "Quorvane/route/FrontendReply.h"
+#include "CommonLib/protocol/ProtocolControlInfo.h"
 #include "Quorvane/route/IStateControl.h"
+#include "Quorvane/route/IStateControlForProtocol.h"
+#include "Quorvane/route/ProtocolSupportState.h"
 #include "Quorvane/route/RouteMessages.h"
 #include "Quorvane/route/RunTimeState.h"
 #include "Quorvane/route/RunningModule.h"
@@ -36,6 +39,7 @@ namespace {
 constexpr std::uint8_t kNoOwner = 0;
 constexpr std::uint8_t kFrontendOwner = 1;
 constexpr std::uint8_t kSdkOwner = 2;
+constexpr std::uint8_t kProtocolOwner = 3;
 // The desktop program's "reset command state": ends an interaction early.
 constexpr std::int32_t kEarlyEndGroup = 42;
 
@@ -66,8 +70,9 @@ MixtureSupportState::MixtureSupportState(SensorLayoutInfoType record) : record_(
 
 MixtureSupportState::~MixtureSupportState() {
     pending_request_.reset();
-    sdk_state_.reset();
+    protocol_state_.reset();
     frontend_state_.reset();
+    sdk_state_.reset();
 }
 
 void MixtureSupportState::InitState() {
@@ -75,9 +80,32 @@ void MixtureSupportState::InitState() {
     frontend_state_->InitState();
     sdk_state_ = std::make_unique<SDKSupportState>(record_);
     sdk_state_->InitState();
+    protocol_state_ = std::make_unique<ProtocolSupportState>(record_);
+    protocol_state_->InitState();
 }
 
-void MixtureSupportState::VekState() { frontend_state_->VekState(); }
+void MixtureSupportState::VekState() {
+    frontend_state_->VekState();
+    sdk_state_->VekState();
+    protocol_state_->VekState();
+}
+
+IActorState* MixtureSupportState::ExternalState() const {
+    if (owner_ == kSdkOwner) {
+        return sdk_state_.get();
+    }
+    return owner_ == kProtocolOwner ? protocol_state_.get() : nullptr;
+}
+
+std::shared_ptr<IStateControl> MixtureSupportState::ExternalControl() const {
+    if (owner_ == kSdkOwner) {
+        return sdk_state_->CurrentControl();
+    }
+    if (owner_ == kProtocolOwner) {
+        return protocol_state_->CurrentControl();
+    }
+    return nullptr;
+}
 
 void MixtureSupportState::ProcessStateNotify(std::shared_ptr<IStateNotify> notify) {
     if (!notify) {
@@ -95,23 +123,23 @@ void MixtureSupportState::ProcessStateNotify(std::shared_ptr<IStateNotify> notif
     } else if (name == CommonNotifyName::sdk_client_request_notify_) {
         OnSdkRequest(std::move(notify));
     } else if (name == CommonNotifyName::protocol_client_request_notify_) {
-        spdlog::warn("run time: output-protocol requests are not served by this backend yet");
+        OnProtocolRequest(std::move(notify));
     } else if (name == CommonNotifyName::reset_state_control_ptr_) {
-        if (owner_ == kSdkOwner) {
-            OnSdkControlFinished(*notify);
+        if (ExternalState() != nullptr) {
+            OnExternalControlFinished(*notify);
         } else {
             OnControlFinished(*notify);
         }
-    } else if (owner_ == kSdkOwner) {
-        sdk_state_->ProcessStateNotify(std::move(notify));
+    } else if (IActorState* external = ExternalState()) {
+        external->ProcessStateNotify(std::move(notify));
     } else {
         frontend_state_->ProcessStateNotify(std::move(notify));
     }
 }
 
 void MixtureSupportState::OnFrontendRequest(std::shared_ptr<IStateNotify> notify) {
-    if (ending_ || owner_ == kSdkOwner) {
-        // The interaction is closing, or an SDK request runs; this request
+    if (ending_ || owner_ == kSdkOwner || owner_ == kProtocolOwner) {
+        // The interaction is closing, or an SDK or protocol request runs; this request
         // opens the next one. Of several that wait, the latest is served and
         // the others answered.
         AnswerUnserved(queued_request_, "replaced by a newer request before it started");
@@ -150,9 +178,9 @@ void MixtureSupportState::OnInteractionBegun() {
         AnswerUnserved(pending_request_, "the interaction ended before the request started");
         return;
     }
-    if (owner_ == kSdkOwner) {
-        sdk_state_->ProcessStateNotify(pending_request_);
-        if (!sdk_state_->CurrentControl()) {
+    if (IActorState* external = ExternalState()) {
+        external->ProcessStateNotify(pending_request_);
+        if (!ExternalControl()) {
             EndInteraction(false);
         }
         return;
@@ -181,11 +209,11 @@ void MixtureSupportState::EndInteraction(bool earlyEnd) {
 
 void MixtureSupportState::OnInteractionEnded(const InteractionStateToModulesNotify& notify) {
     auto reset = std::make_shared<IStateNotify>(CommonNotifyName::reset_state_control_ptr_);
-    if (owner_ == kSdkOwner) {
-        if (const auto& control = sdk_state_->CurrentControl()) {
+    if (IActorState* external = ExternalState()) {
+        if (const auto control = ExternalControl(); control && !notify.early_end) {
             control->PreSelfDestory();
         }
-        sdk_state_->ProcessStateNotify(std::move(reset));
+        external->ProcessStateNotify(std::move(reset));
         EndRequest();
         return;
     }
@@ -199,7 +227,7 @@ void MixtureSupportState::OnInteractionEnded(const InteractionStateToModulesNoti
 
 void MixtureSupportState::EndRequest() {
     owner_ = kNoOwner;
-    sdk_interaction_ = false;
+    external_interaction_ = false;
     pending_request_.reset();
     begun_ = false;
     ending_ = false;
@@ -231,34 +259,53 @@ void MixtureSupportState::OnSdkRequest(std::shared_ptr<IStateNotify> notify) {
         SDKControlVekResultPack::QueueResult(request->control_info_->control_guid_, SdkResultCode::kBusy, true);
         return;
     }
-    owner_ = kSdkOwner;
-    sdk_interaction_ = request->interaction_;
-    if (sdk_interaction_) {
+    TakeExternalRequest(kSdkOwner, request->interaction_, std::move(notify));
+}
+
+void MixtureSupportState::OnProtocolRequest(std::shared_ptr<IStateNotify> notify) {
+    const auto* request = dynamic_cast<const ProtocolClientRequstNotify*>(notify.get());
+    if (request == nullptr || !request->control_info_) {
+        return;
+    }
+    if (owner_ != kNoOwner || ending_) {
+        // A protocol client sees the sensor's state, not an answer.
+        spdlog::warn("run time: output-protocol request {} dropped, another request is in progress",
+                     request->control_info_->control_guid_);
+        return;
+    }
+    TakeExternalRequest(kProtocolOwner, request->interaction_, std::move(notify));
+}
+
+void MixtureSupportState::TakeExternalRequest(std::uint8_t owner, bool interaction,
+                                              std::shared_ptr<IStateNotify> notify) {
+    owner_ = owner;
+    external_interaction_ = interaction;
+    if (external_interaction_) {
         pending_request_ = std::move(notify);
         SetInteractionState(true, false);
         return;
     }
     begun_ = true;
-    sdk_state_->ProcessStateNotify(std::move(notify));
-    if (!sdk_state_->CurrentControl()) {
+    ExternalState()->ProcessStateNotify(std::move(notify));
+    if (!ExternalControl()) {
         EndRequest();
     }
 }
 
-void MixtureSupportState::OnSdkControlFinished(const IStateNotify& notify) {
-    const auto& control = sdk_state_->CurrentControl();
+void MixtureSupportState::OnExternalControlFinished(const IStateNotify& notify) {
+    const std::shared_ptr<IStateControl> control = ExternalControl();
     const auto* step = dynamic_cast<const ControlStepNotify*>(&notify);
     if ((step != nullptr && control && step->control_id != control->ControlIdentity()) || ending_) {
         return;
     }
-    if (sdk_interaction_) {
+    if (external_interaction_) {
         EndInteraction(false);
         return;
     }
     if (control) {
         control->PreSelfDestory();
     }
-    sdk_state_->ProcessStateNotify(std::make_shared<IStateNotify>(CommonNotifyName::reset_state_control_ptr_));
+    ExternalState()->ProcessStateNotify(std::make_shared<IStateNotify>(CommonNotifyName::reset_state_control_ptr_));
     EndRequest();
 }
 

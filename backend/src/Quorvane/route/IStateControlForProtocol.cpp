@@ -1,0 +1,14 @@
+#include "Quorvane/route/IStateControlForProtocol.h"
+
+#include "CommonLib/protocol/ProtocolControlInfo.h"
+
+#include <spdlog/spdlog.h>
+
+namespace Quorvane::route {
+
+void IStateControlForProtocol::SendErrorToTarget(const std::string& reason) {
+    spdlog::error("output-protocol request {} failed: {}",
+                  protocol_control_info ? protocol_control_info->control_guid_ : std::string("-"), reason);
+}
+
+}  // namespace Quorvane::route

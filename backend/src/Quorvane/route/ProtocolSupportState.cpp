@@ -1,0 +1,86 @@
+#include "Quorvane/route/ProtocolSupportState.h"
+
+#include "CommonLib/protocol/ProtocolControlInfo.h"
+#include "Quorvane/route/IStateControlForProtocol.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <mutex>
+
+namespace Quorvane::route {
+namespace {
+
+// Play state, PROFINET station name, job switch.
+const char* const kProtocolControlGuids[] = {"8D28F952-B56D-41D1-8940-EAFB8973E2A4",
+                                             "5D37B788-2E48-4B82-906F-1CD34384F8DA",
+                                             "C3B80598-D401-43CD-8623-E94D8FD324DF"};
+
+struct Makers {
+    std::mutex mutex;  // guards makers
+    std::map<std::string, ProtocolControlRegistry::Maker> makers;
+};
+
+Makers& Registered() {
+    static Makers registered;
+    return registered;
+}
+
+}  // namespace
+
+bool ProtocolControlRegistry::Register(const std::string& controlGuid, Maker maker) {
+    const bool known = std::any_of(std::begin(kProtocolControlGuids), std::end(kProtocolControlGuids),
+                                   [&](const char* guid) { return controlGuid == guid; });
+    if (!known || !maker) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(Registered().mutex);
+    return Registered().makers.emplace(controlGuid, std::move(maker)).second;
+}
+
+void ProtocolControlRegistry::Unregister(const std::string& controlGuid) {
+    std::lock_guard<std::mutex> lock(Registered().mutex);
+    Registered().makers.erase(controlGuid);
+}
+
+ProtocolControlRegistry::Maker ProtocolControlRegistry::Find(const std::string& controlGuid) {
+    std::lock_guard<std::mutex> lock(Registered().mutex);
+    const auto entry = Registered().makers.find(controlGuid);
+    return entry == Registered().makers.end() ? Maker() : entry->second;
+}
+
+void ProtocolSupportState::ProcessStateNotify(std::shared_ptr<IStateNotify> notify) {
+    if (!notify) {
+        return;
+    }
+    const std::string& name = notify->GetNotifyName();
+    if (name == CommonNotifyName::reset_state_control_ptr_) {
+        current_control_.reset();
+        return;
+    }
+    if (name == CommonNotifyName::protocol_client_request_notify_) {
+        const auto* request = dynamic_cast<const ProtocolClientRequstNotify*>(notify.get());
+        if (request == nullptr || !request->control_info_) {
+            return;
+        }
+        const ProtocolControlRegistry::Maker make = ProtocolControlRegistry::Find(request->control_info_->control_guid_);
+        if (!make) {
+            spdlog::warn("output-protocol request {} is not served by this backend",
+                         request->control_info_->control_guid_);
+            return;
+        }
+        current_control_ = make(layout_);
+        if (current_control_) {
+            current_control_->SetControlInfo(request->control_info_);
+            current_control_->VekControl();
+        }
+        return;
+    }
+    if (current_control_) {
+        current_control_->UpdateControl(std::move(notify));
+    }
+}
+
+}  // namespace Quorvane::route
