@@ -197,9 +197,11 @@ void BatchCmdModule::BeginMainLoop() {
         }
     }
     DirtyUpdate();
+    utility::LogInfo("BatchCmdModule::BeginMainLoop");
 }
 
 void BatchCmdModule::EndMainLoop() {
+    utility::LogInfo("BatchCmdModule::EndMainLoop");
     flag_table_.clear();
     gated_guids_.clear();
     realtime_cmd_guard_ = 0;
