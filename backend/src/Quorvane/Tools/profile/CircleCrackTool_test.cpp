@@ -38,32 +38,12 @@ double ArcDegrees(double x, bool lower) {
     return degrees < 0.0 ? degrees + 360.0 : degrees;
 }
 
-class CircleCrackToolTest : public ::testing::Test {
+class CircleCrackToolTest : public testing::CircleOutputsTest<CircleCrackTool> {
 protected:
     void SetUp() override {
-        tool_ = job_.Add<CircleCrackTool>(kCrackToolGuid);
-        for (std::uint32_t index = 0; index < CircleCrackTool::OutputCount; ++index) {
-            testing::OutputValue(*tool_, index).SetActive(true);
-        }
-        std::dynamic_pointer_cast<parameter::GroupParameter>(
-            tool_->GetInputParameterByIndex(CircleCrackTool::RegionInput))
-            ->SetChecked(false);
+        AddTool(kCrackToolGuid);
         SetFloat(CircleCrackTool::GapThresholdInput, 0.5F);
     }
-    void SetFloat(std::uint32_t input, float value) {
-        std::get<1>(
-            std::dynamic_pointer_cast<parameter::FloatValueParameter>(tool_->GetInputParameterByIndex(input))
-                ->Value()
-                .first) = value;
-        job_.Edited(*tool_);
-    }
-    double Value(std::uint32_t index) const {
-        return testing::RawValueOf(testing::OutputValue(*tool_, index));
-    }
-    int Valid(std::uint32_t index) const { return testing::OutputValue(*tool_, index).GetValid(); }
-
-    testing::EdgeToolJob job_;
-    std::shared_ptr<CircleCrackTool> tool_;
 };
 
 TEST_F(CircleCrackToolTest, CracksAndBumpsAboveAndBelowTheCentreGiveMiddleEdgesWidthAndAngle) {

@@ -40,34 +40,14 @@ std::shared_ptr<scan::ProfileData> ShiftedArc(bool lower, std::size_t first, std
     return arc;
 }
 
-class CircleGapToolTest : public ::testing::Test {
+class CircleGapToolTest : public testing::CircleOutputsTest<CircleGapTool> {
 protected:
     void SetUp() override {
-        tool_ = job_.Add<CircleGapTool>(kGapToolGuid);
-        for (std::uint32_t index = 0; index < CircleGapTool::OutputCount; ++index) {
-            testing::OutputValue(*tool_, index).SetActive(true);
-        }
-        std::dynamic_pointer_cast<parameter::GroupParameter>(
-            tool_->GetInputParameterByIndex(CircleGapTool::RegionInput))
-            ->SetChecked(false);
+        AddTool(kGapToolGuid);
         SetFloat(CircleGapTool::GapThresholdInput, 0.5F);
         SetFloat(CircleGapTool::OutlierInput, 10.0F);
         SetFloat(CircleGapTool::HeightThresholdInput, 0.2F);
     }
-    void SetFloat(std::uint32_t input, float value) {
-        std::get<1>(
-            std::dynamic_pointer_cast<parameter::FloatValueParameter>(tool_->GetInputParameterByIndex(input))
-                ->Value()
-                .first) = value;
-        job_.Edited(*tool_);
-    }
-    double Value(std::uint32_t index) const {
-        return testing::RawValueOf(testing::OutputValue(*tool_, index));
-    }
-    int Valid(std::uint32_t index) const { return testing::OutputValue(*tool_, index).GetValid(); }
-
-    testing::EdgeToolJob job_;
-    std::shared_ptr<CircleGapTool> tool_;
 };
 
 TEST_F(CircleGapToolTest, OutwardBumpsAboveAndBelowTheCentreGiveMiddleBoundsWidthAndAngle) {
