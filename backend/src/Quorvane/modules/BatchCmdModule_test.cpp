@@ -13,8 +13,8 @@ namespace Quorvane {
 namespace {
 
 using testing::RecordedHubMessage;
-using F = BatchCmdFlag;
-using FlagSet = std::set<F>;
+using BF = BatchCmdFlag;
+using FlagSet = std::set<BF>;
 using namespace std::chrono_literals;
 
 constexpr std::int64_t kAllFlags = 17;
@@ -31,10 +31,10 @@ protected:
         auto& factory = command::CommandFactory::Instance();
         for (const auto& [flag, entry] : Batch().FlagTable()) {
             const std::string guid = std::get<2>(entry);
-            if (!registerAll && flag == F::SdkServerStatistics) {
+            if (!registerAll && flag == BF::SdkServerStatistics) {
                 continue;
             }
-            if (!registerAll && flag == F::SystemStatus) {
+            if (!registerAll && flag == BF::SystemStatus) {
                 factory.RegisterCmd(
                     guid, [guid] { return std::make_shared<command::DataCommand>(guid, "d", "", 1); });
                 continue;
@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     1,
                     BatchPattern::IdleProfile,
-                    {F::ScanProfile, F::ToolPrimitive, F::SystemStatus, F::SdkServerStatistics},
+                    {BF::ScanProfile, BF::ToolPrimitive, BF::SystemStatus, BF::SdkServerStatistics},
                     200,
                     true},
         PatternCase{"idle_image",
@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     0,
                     BatchPattern::Image,
-                    {F::OriginImage, F::SystemStatus, F::SdkServerStatistics},
+                    {BF::OriginImage, BF::SystemStatus, BF::SdkServerStatistics},
                     1000,
                     true},
         PatternCase{"idle_cloud",
@@ -166,8 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     2,
                     BatchPattern::IdleCloud,
-                    {F::ToolPrimitive, F::PointCloudTransmission, F::PointCloudProgress, F::SystemStatus,
-                     F::SdkServerStatistics},
+                    {BF::ToolPrimitive, BF::PointCloudTransmission, BF::PointCloudProgress, BF::SystemStatus,
+                     BF::SdkServerStatistics},
                     100,
                     true},
         PatternCase{"measuring_profile",
@@ -177,8 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
                     1,
                     1,
                     BatchPattern::Measuring,
-                    {F::ScanProfile, F::ToolPrimitive, F::ToolOutputParameter, F::ToolOutputFeature,
-                     F::ToolResultState, F::SystemStatus, F::SdkServerStatistics},
+                    {BF::ScanProfile, BF::ToolPrimitive, BF::ToolOutputParameter, BF::ToolOutputFeature,
+                     BF::ToolResultState, BF::SystemStatus, BF::SdkServerStatistics},
                     300,
                     true},
         PatternCase{"measuring_cloud",
@@ -188,9 +188,9 @@ INSTANTIATE_TEST_SUITE_P(
                     1,
                     2,
                     BatchPattern::Measuring,
-                    {F::ToolPrimitive, F::ToolOutputParameter, F::ToolOutputFeature, F::ToolResultState,
-                     F::PointCloudTransmission, F::PointCloudProgress, F::ReGenPointCloudTransmission,
-                     F::SystemStatus, F::SdkServerStatistics},
+                    {BF::ToolPrimitive, BF::ToolOutputParameter, BF::ToolOutputFeature, BF::ToolResultState,
+                     BF::PointCloudTransmission, BF::PointCloudProgress, BF::ReGenPointCloudTransmission,
+                     BF::SystemStatus, BF::SdkServerStatistics},
                     300,
                     true},
         PatternCase{"statistics_image",
@@ -200,8 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
                     2,
                     0,
                     BatchPattern::Statistics,
-                    {F::OriginImage, F::ToolPrimitive, F::ParameterStatus, F::SystemStatus,
-                     F::TrackStatistics, F::SdkServerStatistics},
+                    {BF::OriginImage, BF::ToolPrimitive, BF::ParameterStatus, BF::SystemStatus,
+                     BF::TrackStatistics, BF::SdkServerStatistics},
                     200,
                     true},
         PatternCase{"status_only",
@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                     3,
                     1,
                     BatchPattern::StatusOnly,
-                    {F::SystemStatus, F::SdkServerStatistics},
+                    {BF::SystemStatus, BF::SdkServerStatistics},
                     200,
                     true},
         PatternCase{"cloud_matching",
@@ -221,8 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
                     4,
                     2,
                     BatchPattern::CloudMatching,
-                    {F::ToolPrimitive, F::PointCloudTransmission, F::PointCloudProgress, F::SystemStatus,
-                     F::SdkServerStatistics, F::ModelMatching, F::ModelMatchingResult},
+                    {BF::ToolPrimitive, BF::PointCloudTransmission, BF::PointCloudProgress, BF::SystemStatus,
+                     BF::SdkServerStatistics, BF::ModelMatching, BF::ModelMatchingResult},
                     100,
                     true},
         PatternCase{
@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                     1,
                     0,
                     BatchPattern::Image,
-                    {F::SystemStatus, F::SdkServerStatistics},
+                    {BF::SystemStatus, BF::SdkServerStatistics},
                     1000,
                     true},
         PatternCase{"assist_profile", false, false, false, 1, 1, BatchPattern::Off, {}, 300, true},
@@ -246,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
                     3,
                     1,
                     BatchPattern::StatusOnly,
-                    {F::SystemStatus, F::SdkServerStatistics},
+                    {BF::SystemStatus, BF::SdkServerStatistics},
                     200,
                     true}),
     [](const auto& info) { return std::string(info.param.what); });
@@ -258,14 +258,14 @@ TEST_F(BatchModuleTest, PatternsLeaveTheirUnnamedFlagsAsTheyWere) {
     Batch().ChangeDebugExternalSignalBatch(true);
     Batch().ChageBatchPattern(BatchPattern::Measuring);  // 3 and 4 on
     Batch().ChageBatchPattern(BatchPattern::IdleCloud);
-    EXPECT_TRUE(Batch().IsFlagEnabled(F::ToolResultState)) << "pattern 3 keeps flag 4";
-    EXPECT_FALSE(Batch().IsFlagEnabled(F::ToolOutputFeature));
+    EXPECT_TRUE(Batch().IsFlagEnabled(BF::ToolResultState)) << "pattern 3 keeps flag 4";
+    EXPECT_FALSE(Batch().IsFlagEnabled(BF::ToolOutputFeature));
     Batch().ChageBatchPattern(BatchPattern::Measuring);
     Batch().ChageBatchPattern(BatchPattern::StatusOnly);
-    EXPECT_TRUE(Batch().IsFlagEnabled(F::ToolOutputFeature)) << "pattern 7 keeps flag 3";
-    EXPECT_FALSE(Batch().IsFlagEnabled(F::ToolResultState));
-    EXPECT_TRUE(Batch().IsFlagEnabled(F::PlayState));
-    EXPECT_TRUE(Batch().IsFlagEnabled(F::DebugExternalSignal));
+    EXPECT_TRUE(Batch().IsFlagEnabled(BF::ToolOutputFeature)) << "pattern 7 keeps flag 3";
+    EXPECT_FALSE(Batch().IsFlagEnabled(BF::ToolResultState));
+    EXPECT_TRUE(Batch().IsFlagEnabled(BF::PlayState));
+    EXPECT_TRUE(Batch().IsFlagEnabled(BF::DebugExternalSignal));
 
     Batch().SetActiveTool("tool-1");
     Batch().ChageBatchPattern(BatchPattern::Off);
@@ -273,7 +273,7 @@ TEST_F(BatchModuleTest, PatternsLeaveTheirUnnamedFlagsAsTheyWere) {
     EXPECT_EQ(Batch().ActiveTool(), "");
     EXPECT_EQ(command::ActiveToolRunTimeGuid::Get(), "") << "the tool commands see the cleared tool";
     Batch().ChageBatchPattern(BatchPattern::IdleCloud);
-    EXPECT_FALSE(Batch().IsFlagEnabled(F::ToolResultState));
+    EXPECT_FALSE(Batch().IsFlagEnabled(BF::ToolResultState));
 }
 
 TEST_F(BatchModuleTest, TheTableHoldsEveryFlagAndSevenGatedCommands) {
@@ -285,8 +285,8 @@ TEST_F(BatchModuleTest, TheTableHoldsEveryFlagAndSevenGatedCommands) {
             gated.insert(flag);
     }
     EXPECT_EQ(gated,
-              (FlagSet{F::ToolPrimitive, F::ToolOutputParameter, F::ToolOutputFeature, F::ToolResultState,
-                       F::ReGenPointCloudTransmission, F::ModelMatching, F::ModelMatchingResult}));
+              (FlagSet{BF::ToolPrimitive, BF::ToolOutputParameter, BF::ToolOutputFeature, BF::ToolResultState,
+                       BF::ReGenPointCloudTransmission, BF::ModelMatching, BF::ModelMatchingResult}));
     Batch().UpdateRealtimeCmdGuard(3);
     Batch().EndMainLoop();
     EXPECT_TRUE(Batch().FlagTable().empty());
@@ -356,7 +356,7 @@ TEST_F(BatchModuleTest, AnAssistSensorSendsWithoutADesktopConnection) {
     Batch().DirtyUpdate();
     const auto sent = CycleAt(Start() + 1001ms);
     ASSERT_TRUE(sent);
-    EXPECT_EQ(*sent, (FlagSet{F::SystemStatus, F::SdkServerStatistics}));
+    EXPECT_EQ(*sent, (FlagSet{BF::SystemStatus, BF::SdkServerStatistics}));
 }
 
 TEST_F(BatchModuleTest, WithNothingEnabledTheClockAdvancesButNoVisitorGoes) {
@@ -374,11 +374,11 @@ TEST_F(BatchModuleTest, APlayOnceRequestSendsThePlayStateOnceOnTheMainSensorOnly
     auto at = Start();
     const auto first = CycleAt(at += 201ms);
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->count(F::PlayState), 1u);
+    EXPECT_EQ(first->count(BF::PlayState), 1u);
     EXPECT_FALSE(Batch().PlayOnceRequest());
     const auto second = CycleAt(at += 201ms);
     ASSERT_TRUE(second);
-    EXPECT_EQ(second->count(F::PlayState), 0u);
+    EXPECT_EQ(second->count(BF::PlayState), 0u);
 }
 
 TEST_F(BatchModuleTest, APlayOnceRequestOnAnAssistSensorStaysWithoutEffect) {
@@ -388,7 +388,7 @@ TEST_F(BatchModuleTest, APlayOnceRequestOnAnAssistSensorStaysWithoutEffect) {
     Batch().SetPlayOnceRequest(true);
     const auto sent = CycleAt(Start() + 1001ms);
     ASSERT_TRUE(sent);
-    EXPECT_EQ(sent->count(F::PlayState), 0u);
+    EXPECT_EQ(sent->count(BF::PlayState), 0u);
     EXPECT_TRUE(Batch().PlayOnceRequest());
 }
 
@@ -401,7 +401,7 @@ TEST_F(BatchModuleTest, UnknownGuidsAndDataCommandsAreLeftOut) {
     auto at = Start();
     const auto sent = CycleAt(at += 201ms);
     ASSERT_TRUE(sent);
-    EXPECT_EQ(*sent, (FlagSet{F::ScanProfile, F::ToolPrimitive}));
+    EXPECT_EQ(*sent, (FlagSet{BF::ScanProfile, BF::ToolPrimitive}));
 
     Batch().SetJobState(3);  // only 11 and 13
     Batch().DirtyUpdate();

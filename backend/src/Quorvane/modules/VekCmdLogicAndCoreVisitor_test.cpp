@@ -9,7 +9,7 @@ namespace {
 
 using testing::LoggingVekCommand;
 using testing::RecordedHubMessage;
-using Log = LoggingVekCommand::Log;
+using HookLog = LoggingVekCommand::Log;
 
 bool IsFinishNotify(const RecordedHubMessage& message) {
     return message.notify &&
@@ -29,7 +29,7 @@ struct RoundTripCase {
     bool logic_pending;
     bool core_pending;
     std::vector<EModuleTyp> route;
-    Log hooks;
+    HookLog hooks;
 };
 
 void PrintTo(const RoundTripCase& c, std::ostream* out) {
@@ -41,7 +41,7 @@ class LogicAndCoreRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 TEST_P(LogicAndCoreRoundTrip, RunsEachPendingStepOnceAndFinishesInTheLogicModule) {
     const auto& c = GetParam();
     testing::RecordingHub hub;
-    auto log = std::make_shared<Log>();
+    auto log = std::make_shared<HookLog>();
     auto command = std::make_shared<LoggingVekCommand>("G", "cmd", log, c.core_pending, c.logic_pending);
     VekCmdLogicAndCoreVisitor visitor(command);
 
@@ -90,7 +90,7 @@ private:
 
 TEST(VekCmdLogicAndCoreVisitor, ACommandThatKeepsItsCoreStepGoesRoundAgain) {
     testing::RecordingHub hub;
-    auto log = std::make_shared<Log>();
+    auto log = std::make_shared<HookLog>();
     VekCmdLogicAndCoreVisitor visitor(std::make_shared<TwoRoundCommand>("G", "cmd", log, true, false));
 
     EXPECT_EQ(testing::WalkVisitor(visitor),
@@ -106,7 +106,7 @@ TEST(VekCmdLogicAndCoreVisitor, WithoutACommandOrInAnotherModuleItFinishesAtOnce
     EXPECT_EQ(testing::WalkVisitor(empty), std::vector<EModuleTyp>{EModuleTyp_Logic});
     ExpectOneFinish(hub);
 
-    auto log = std::make_shared<Log>();
+    auto log = std::make_shared<HookLog>();
     VekCmdLogicAndCoreVisitor elsewhere(std::make_shared<LoggingVekCommand>("G", "cmd", log, true, true));
     elsewhere.EntranceModule(EModuleTyp_ReConstruction);
     elsewhere.PreUpdate();
@@ -121,7 +121,7 @@ TEST(VekCmdLogicAndCoreVisitor, WithoutACommandOrInAnotherModuleItFinishesAtOnce
 // in the command.
 TEST(VekCmdLogicAndCoreVisitor, ADroppedVisitorOrAFailingStepStillFinishesWithAnError) {
     testing::RecordingHub hub;
-    auto log = std::make_shared<Log>();
+    auto log = std::make_shared<HookLog>();
 
     auto dropped = std::make_shared<LoggingVekCommand>("G", "dropped", log, true, false);
     VekCmdLogicAndCoreVisitor droppedVisitor(dropped);
@@ -136,7 +136,7 @@ TEST(VekCmdLogicAndCoreVisitor, ADroppedVisitorOrAFailingStepStillFinishesWithAn
     std::vector<EModuleTyp> route;
     ASSERT_NO_THROW(route = testing::WalkVisitor(failingVisitor));
     EXPECT_EQ(route, (std::vector<EModuleTyp>{EModuleTyp_Logic, EModuleTyp_Core}));
-    EXPECT_EQ(*log, Log{"failing:logic"}) << "no core post step after a failed core pre step";
+    EXPECT_EQ(*log, HookLog{"failing:logic"}) << "no core post step after a failed core pre step";
     EXPECT_NE(failing->error.error_code, 0);
     EXPECT_NE(failing->error.error_msg.find("core-pre broke"), std::string::npos);
     ExpectOneFinish(hub);
