@@ -167,8 +167,9 @@ private:
 };
 
 // The job's confluence over the scope's tools, as the default job runs it:
-// registries cleared and refilled from the enabled tools, every observer
-// told (parameters, then features), then each tool's post-confluence step.
+// registries cleared and refilled from the enabled tools and their own
+// confluence step, every observer told (parameters, then features), then
+// each tool's post-confluence step.
 inline void RunConfluence(const TestJobScope& job) {
     auto& parameters = ToolParameterShareManager::Instance();
     auto& features = ToolFeatureShareManager::Instance();
@@ -188,6 +189,12 @@ inline void RunConfluence(const TestJobScope& job) {
         }
         for (const auto& feature : tool->GetOutputFeatures()) {
             features.RegisterFeature(tool->GetRunTimeGuid(), tool->GetShowName(), feature.second, nullptr);
+        }
+    }
+    // What a tool shares besides tagged outputs and features (an offered profile).
+    for (const auto& tool : job.Tools()) {
+        if (tool->GetState() != 0) {
+            tool->UpdateToolsConfluence();
         }
     }
     parameters.ApplyInfluence("");
