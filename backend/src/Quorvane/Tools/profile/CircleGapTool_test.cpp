@@ -10,6 +10,8 @@
 #include "Quorvane/Tools/profile/EdgeToolTestSupport.h"
 #include "Quorvane/Tools/profile/algorithms/ProfileAlgorithmsTestSupport.h"
 
+#include "Quorvane/parameter/ListOneActiveValueParameter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -163,6 +165,38 @@ TEST_F(CircleGapToolTest, DrawsTheMiddleBoundsAndCentreOnlyWhileAGapIsFound) {
     ASSERT_TRUE(label);
     EXPECT_EQ(label->qualitifiled, 2);
     EXPECT_TRUE(testing::DrawnBatch(*tool_, true)->GetPrimitives().empty());
+}
+
+// Tools anchored in X to the middle of a gap tool that found nothing:
+// status 4, and every output without value.
+TEST_F(CircleGapToolTest, AnchorWithoutValueGivesStatusFourAndNoValue) {
+    const std::pair<const char*, std::shared_ptr<Tool>> anchoredTools[] = {
+        {"gap", job_.Add<CircleGapTool>(kGapToolGuid)},
+        {"radii", job_.Add<CircleRadiiTool>("7170BA46-06CE-4AC2-A88B-486EEB746020")},
+    };
+    const auto profile = testing::CircleArc();
+    for (const auto& [what, anchored] : anchoredTools) {
+        const auto references =
+            std::dynamic_pointer_cast<parameter::GroupParameter>(anchored->GetReferenceParameters().at(0));
+        const auto xList = std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(
+            references->GetParameter(0));
+        ASSERT_TRUE(
+            xList->ActiveListItemByKey(testing::OutputValue(*tool_, CircleGapTool::MiddleX).GetRunTimeGuid()))
+            << what;
+        job_.Edited(*anchored);
+        tool_->PreVek();
+        EXPECT_EQ(tool_->Vek({true, {profile}}, {}), 0) << what;
+        tool_->PostVek();
+        ASSERT_EQ(Valid(CircleGapTool::MiddleX), 1) << what;
+        anchored->PreVek();
+        EXPECT_EQ(anchored->Vek({true, {profile}}, {}), 4) << what;
+        anchored->PostVek();
+        for (const auto& [index, output] : anchored->GetOutputParameters()) {
+            EXPECT_EQ(testing::OutputValue(*anchored, index).GetValid(), 1) << what << " output " << index;
+            EXPECT_TRUE(std::isnan(testing::RawValueOf(testing::OutputValue(*anchored, index))))
+                << what << " output " << index;
+        }
+    }
 }
 
 // A stored crack, gap or radii tool whose region group lacks a value is not
