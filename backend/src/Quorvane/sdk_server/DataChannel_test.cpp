@@ -21,6 +21,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -205,6 +206,47 @@ TEST_F(DataChannel, ProfileFramesArriveByteForByte) {
     ASSERT_TRUE(Manager().EnqueData(KeyedProfileFrame{{1, 2, 3}, {{false, {}}, {false, {}}}}));
     PacketReader empty = ExpectHeader(Receive(), DataChannelMessage::kProfileTypeGuid);
     EXPECT_EQ(empty.Remaining(), 26u);
+}
+
+// A burst of profiles larger than the publisher's queue limit, to a
+// subscriber that keeps up: the publisher's view of what was read lags
+// behind while it sends without pause, yet nothing may be refused.
+TEST_F(DataChannel, ABurstBeyondTheQueueLimitToASubscriberThatKeepsUpArrivesWhole) {
+    Manager().SetDataType(DataServer::Profile);
+    auto client = ConnectClient();
+    WaitUntilSubscribed([&] { Manager().EnqueData(KeyedProfileFrame{}); });
+    const DataServer& server = *Manager().GetDataServer();
+    const std::uint64_t sentBefore = server.GetSentCount();
+    const std::uint64_t droppedBefore = server.GetDroppedCount();
+
+    std::atomic<bool> offering{true};
+    std::uint64_t received = 0;
+    std::thread reader([&] {
+        zmq::message_t message;
+        // Reads until the offers are over and the channel stays quiet.
+        while (subscriber_->recv(message) || offering) {
+            received += message.size() > 0 ? 1 : 0;
+            message.rebuild();
+        }
+    });
+    constexpr std::uint64_t kOffered = 6000;  // three times the publisher's limit
+    for (std::uint64_t offered = 0; offered < kOffered; ++offered) {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!Manager().EnqueData(KeyedProfileFrame{{offered, 0, 0}, {{false, {}}, {false, {}}}}) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+        }
+    }
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (server.GetSentCount() + server.GetDroppedCount() < sentBefore + droppedBefore + kOffered &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    offering = false;
+    reader.join();
+    EXPECT_EQ(server.GetDroppedCount(), droppedBefore);
+    EXPECT_EQ(server.GetSentCount() - sentBefore, kOffered);
+    EXPECT_EQ(received, kOffered);
 }
 
 TEST_F(DataChannel, EveryImageThePublisherTakesArrivesWhole) {

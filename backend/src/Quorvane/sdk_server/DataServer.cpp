@@ -35,6 +35,13 @@ constexpr std::size_t kBodyQueueCapacity = 2;
 constexpr int kProfileHighWaterMark = 2048;
 constexpr int kOtherHighWaterMark = 2;
 constexpr auto kHeartbeatPeriod = std::chrono::microseconds(500000);
+// How long a send may wait for a subscriber that is catching up: a burst
+// beyond the queue limit would otherwise be lost although the subscriber
+// takes it a moment later. A subscriber that lets the wait run out is
+// treated as stalled: messages are then refused at once (and counted)
+// until one goes through again, so a stalled reader costs one wait, and
+// the heartbeat keeps its pace.
+constexpr int kSendWaitMilliseconds = 100;
 // The longest a pass waits for data before it looks at sockets and the
 // heartbeat again; an enqueue ends the wait at once.
 constexpr std::int64_t kDataWaitMicroseconds = 20000;
@@ -62,6 +69,8 @@ struct DataServer::Publisher {
     zmq::context_t context;
     zmq::socket_t socket{context, zmq::socket_type::xpub};
     std::multiset<std::string> topics;
+    // The last send ran out of time (see kSendWaitMilliseconds).
+    bool stalled = false;
 
     void ReadSubscriptions() {
         zmq::message_t message;
@@ -121,6 +130,7 @@ void DataServer::PreRunService() {
         publisher->socket.set(zmq::sockopt::sndhwm, send_high_water_mark_.load());
         publisher->socket.set(zmq::sockopt::xpub_nodrop, 1);
         publisher->socket.set(zmq::sockopt::linger, 0);
+        publisher->socket.set(zmq::sockopt::sndtimeo, kSendWaitMilliseconds);
         publisher->socket.bind("tcp://" + GetHostAddress() + ":" + std::to_string(GetPublishPort()));
         publisher_ = std::move(publisher);
     } catch (const zmq::error_t& e) {
@@ -274,14 +284,17 @@ void DataServer::Publish(const std::string& header, const std::string* body) {
         if (body && !body->empty()) {
             std::memcpy(bytes + header.size(), body->data(), body->size());
         }
-        auto result = publisher_->socket.send(message, zmq::send_flags::dontwait);
-        if (!result.has_value()) {
+        zmq::socket_t& socket = publisher_->socket;
+        auto result =
+            socket.send(message, publisher_->stalled ? zmq::send_flags::dontwait : zmq::send_flags::none);
+        if (!result.has_value() && publisher_->stalled) {
             // The publisher learns what its subscribers have read only when
             // it processes its commands, which reading its events does: a
             // subscriber that has caught up is not taken for a full one.
-            static_cast<void>(publisher_->socket.get(zmq::sockopt::events));
-            result = publisher_->socket.send(message, zmq::send_flags::dontwait);
+            static_cast<void>(socket.get(zmq::sockopt::events));
+            result = socket.send(message, zmq::send_flags::dontwait);
         }
+        publisher_->stalled = !result.has_value();
         CountSent(result.has_value() && *result == size);
     } catch (const zmq::error_t&) {
         CountSent(false);

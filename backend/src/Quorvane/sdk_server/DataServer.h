@@ -14,7 +14,8 @@ namespace Quorvane {
 // Publishes the scan output to SDK clients: TCP clients on the data port get
 // a heartbeat, and every profile frame, image, point cloud and block-data
 // body goes out on a ZeroMQ publisher at the data port minus 3. The capture
-// loop queues the data; the service thread sends it.
+// loop queues the data; the service thread sends it, waiting a short moment
+// for a subscriber that is catching up before it counts a message dropped.
 class DataServer : public TCPServiceBase {
 public:
     enum ServerDataType : std::uint8_t { None = 0, Profile = 1, Image = 2, PointCloud = 3 };
