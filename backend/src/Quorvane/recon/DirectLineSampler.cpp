@@ -360,20 +360,6 @@ DIRECT_ROAD_CLONES void Fill(double* __restrict values, std::size_t n, double va
     }
 }
 
-// The heights of the grid points no pair reached become invalid.
-DIRECT_ROAD_CLONES void Heights(const double* __restrict work, double* __restrict z32, std::size_t n) {
-    const Doubles invalid = {InvalidValue, InvalidValue, InvalidValue, InvalidValue};
-    std::size_t i = 0;
-    for (; i + kLanes <= n; i += kLanes) {
-        Doubles reached;
-        Load(reached, work + i);
-        Store(z32 + i, reached == kEmpty ? invalid : reached);
-    }
-    for (; i < n; ++i) {
-        z32[i] = work[i] == kEmpty ? InvalidValue : work[i];
-    }
-}
-
 // The codes: round(value), half away from zero, or SInvalidValue16 beyond
 // the code range (and for what is not a number), written inline, since the
 // library call would cost more than the rest.
@@ -389,30 +375,50 @@ DIRECT_ROAD_INLINE double Code(double z, double shift, double perCode) {
     return valid ? rounded : SInvalidValue16;
 }
 
-DIRECT_ROAD_CLONES void Codes(const double* __restrict z32, std::int16_t* __restrict codes, std::size_t n,
-                              double shift, double perCode) {
+// The heights of the profile (the grid points no pair reached become
+// invalid) and, with `codes`, their codes in the same pass.
+template <bool WithCodes>
+DIRECT_ROAD_INLINE void HeightsBody(const double* __restrict work, double* __restrict z32,
+                                    std::int16_t* __restrict codes, std::size_t n, double shift, double perCode) {
     constexpr double kLimit = CodeLimit16;
     constexpr double kInvalidCode = SInvalidValue16;
+    const Doubles invalid = {InvalidValue, InvalidValue, InvalidValue, InvalidValue};
     const Doubles one = {1.0, 1.0, 1.0, 1.0}, none{};
     const Doubles invalidCode = {kInvalidCode, kInvalidCode, kInvalidCode, kInvalidCode};
     std::size_t i = 0;
     for (; i + kLanes <= n; i += kLanes) {
-        Doubles z;
-        Load(z, z32 + i);
-        const Doubles value = (z - shift) * perCode;
-        const Doubles magnitude = value < 0.0 ? -value : value;
-        const DoubleMasks inRange = magnitude < kLimit + 1.0;
-        const Doubles bounded = inRange ? value : none;
-        const Doubles whole = __builtin_convertvector(__builtin_convertvector(bounded, Ints), Doubles);
-        const Doubles fraction = bounded - whole;
-        const Doubles rounded = whole + (fraction >= 0.5 ? one : none) - (fraction <= -0.5 ? one : none);
-        const DoubleMasks valid = inRange & (rounded <= kLimit) & (rounded >= -kLimit);
-        const Ints code = __builtin_convertvector(valid ? rounded : invalidCode, Ints);
-        Store(codes + i, __builtin_convertvector(code, Shorts));
+        Doubles reached;
+        Load(reached, work + i);
+        const Doubles z = reached == kEmpty ? invalid : reached;
+        Store(z32 + i, z);
+        if constexpr (WithCodes) {
+            const Doubles value = (z - shift) * perCode;
+            const Doubles magnitude = value < 0.0 ? -value : value;
+            const DoubleMasks inRange = magnitude < kLimit + 1.0;
+            const Doubles bounded = inRange ? value : none;
+            const Doubles whole = __builtin_convertvector(__builtin_convertvector(bounded, Ints), Doubles);
+            const Doubles fraction = bounded - whole;
+            const Doubles rounded = whole + (fraction >= 0.5 ? one : none) - (fraction <= -0.5 ? one : none);
+            const DoubleMasks valid = inRange & (rounded <= kLimit) & (rounded >= -kLimit);
+            const Ints code = __builtin_convertvector(valid ? rounded : invalidCode, Ints);
+            Store(codes + i, __builtin_convertvector(code, Shorts));
+        }
     }
     for (; i < n; ++i) {
-        codes[i] = static_cast<std::int16_t>(static_cast<std::int32_t>(Code(z32[i], shift, perCode)));
+        z32[i] = work[i] == kEmpty ? InvalidValue : work[i];
+        if constexpr (WithCodes) {
+            codes[i] = static_cast<std::int16_t>(static_cast<std::int32_t>(Code(z32[i], shift, perCode)));
+        }
     }
+}
+
+DIRECT_ROAD_CLONES void Heights(const double* work, double* z32, std::size_t n) {
+    HeightsBody<false>(work, z32, nullptr, n, 0.0, 0.0);
+}
+
+DIRECT_ROAD_CLONES void HeightsAndCodes(const double* work, double* z32, std::int16_t* codes, std::size_t n,
+                                        double shift, double perCode) {
+    HeightsBody<true>(work, z32, codes, n, shift, perCode);
 }
 
 std::uint32_t Bits(float value) {
@@ -491,11 +497,11 @@ private:
         Floats columns, rows;
         std::memcpy(&columns, &columnBits, sizeof columns);
         std::memcpy(&rows, &rowBits, sizeof rows);
-        // The column of each entry against the entry before it in the list.
+        // The column of each entry against the entry before it in the list
+        // (the first entry against minus infinity: a list that starts there
+        // merely takes the per-point road).
         const float before = at > 0 ? points_[at - 1].x : -std::numeric_limits<float>::infinity();
-        Ints rises = columns > __builtin_shufflevector(columns, Splat<Floats>(before), 4, 0, 1, 2);
-        rises[0] |= at == 0 ? -1 : 0;
-        rising_ &= rises;
+        rising_ &= columns > __builtin_shufflevector(columns, Splat<Floats>(before), 4, 0, 1, 2);
         if (!AllLanes(carried)) [[unlikely]] {
             for (std::size_t lane = 0; lane < kLanes; ++lane) {
                 const std::size_t i = Reversed ? at + kLanes - 1 - lane : at + lane;
@@ -574,8 +580,10 @@ void Place(const Frame& f, const Block& b, const std::int32_t* __restrict bright
             }
             continue;
         }
-        work[lo] = work[lo] < zLow ? zLow : work[lo];
-        work[lo + 1] = work[lo + 1] < zNext ? zNext : work[lo + 1];
+        // Written as the processor's own maximum takes it (an offer that is
+        // not a number, or no larger, leaves the grid point as it is).
+        work[lo] = zLow > work[lo] ? zLow : work[lo];
+        work[lo + 1] = zNext > work[lo + 1] ? zNext : work[lo + 1];
         if constexpr (Collect) {
             const std::int32_t b0 = brightness[k], b1 = brightness[k + 1];
             if (!std::isnan(b.t_low[k])) {
@@ -741,13 +749,14 @@ void DirectLineSampler::RunBlock(const Frame& f, std::size_t start, std::size_t 
 
 void DirectLineSampler::Encode(ProfileData& p) const {
     const std::size_t n = p.profile_data_z32.size();
-    Heights(work_.data(), p.profile_data_z32.data(), n);
     if (p.resolution_z == 0.0) {
+        Heights(work_.data(), p.profile_data_z32.data(), n);
         p.profile_data_z.clear();  // no codes without a Z resolution
         return;
     }
     p.profile_data_z.resize(n);
-    Codes(p.profile_data_z32.data(), p.profile_data_z.data(), n, p.alignment_shift_z, 1.0 / p.resolution_z);
+    HeightsAndCodes(work_.data(), p.profile_data_z32.data(), p.profile_data_z.data(), n, p.alignment_shift_z,
+                    1.0 / p.resolution_z);
 }
 
 }  // namespace Quorvane::scan
