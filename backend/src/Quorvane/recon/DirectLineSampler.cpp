@@ -239,6 +239,13 @@ DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict colu
         const Doubles z = __builtin_convertvector(zSingle, Doubles);
         Store(xs + i, x);
         Store(zs + i, z);
+    }
+    // A loop of its own: with the affine step in the same loop, the chain
+    // from the pixels to the division is too long for the processor to
+    // work on several groups at once.
+    for (std::size_t i = 0; i < size; i += kLanes) {
+        Doubles x, z;
+        Load(x, xs + i), Load(z, zs + i);
         const Doubles g = ((x + shiftX) - xMin) / step;
         const DoubleMasks near = (g < 1e9) & (g > -1e9);
         const Doubles whole =
