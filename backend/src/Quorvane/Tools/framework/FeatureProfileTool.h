@@ -2,6 +2,7 @@
 
 #include "Quorvane/Tools/framework/CommonProfileTool.h"
 #include "Quorvane/Tools/framework/Feature.h"
+#include "Quorvane/Tools/framework/FeatureReferenceSlots.h"
 
 #include <cstdint>
 #include <functional>
@@ -25,11 +26,11 @@ class FeatureProfileTool : public CommonProfileTool {
 public:
     // (feature type, tag): admits a feature of that type whose tag holds
     // every bit of the tag.
-    using AcceptedKinds = std::set<std::pair<Feature::FeatureType, std::uint64_t>>;
+    using AcceptedKinds = FeatureReferenceSlots::AcceptedKinds;
     // Given the bound feature, or null when the slot has none.
-    using BindingCallback = std::function<void(Feature*)>;
+    using BindingCallback = FeatureReferenceSlots::BindingCallback;
 
-    static constexpr const char* kFeatureReferenceIdentify = "feature refernce";
+    static constexpr const char* kFeatureReferenceIdentify = FeatureReferenceSlots::kFeatureReferenceIdentify;
 
     FeatureProfileTool(const std::string& typeGuid, const std::string& runTimeGuid, ToolType type)
         : CommonProfileTool(typeGuid, runTimeGuid, type) {}
@@ -50,21 +51,7 @@ public:
     std::shared_ptr<Feature> GetBoundFeature(std::uint32_t index) const;
 
 private:
-    struct SlotDeclaration {
-        std::shared_ptr<parameter::StringListOneActiveValueParameter> choices;
-        AcceptedKinds accepted;
-    };
-    struct SlotBinding {
-        // Weak: a feature dropped with its tool between confluences is seen
-        // as gone, never read through.
-        std::weak_ptr<Feature> feature;
-        BindingCallback callback;
-    };
-
-    void RefreshSlots(const ToolFeatureShareManager::SharedFeatureMap& shared);
-
-    std::map<std::uint32_t, SlotDeclaration> slot_declarations_;
-    std::map<std::uint32_t, SlotBinding> slot_bindings_;
+    FeatureReferenceSlots slots_;
 };
 
 }  // namespace Quorvane::tools

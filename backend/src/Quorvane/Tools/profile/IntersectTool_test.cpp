@@ -152,7 +152,7 @@ TEST_F(IntersectToolTest, ParallelLinesAndFailedFitsLeaveNoPoint) {
         {"anchoring failed",
          [this] {
              job_.AnchorToSource(*tool_);
-             job_.source->Anchor().SetValid(1);
+             job_.FailAnchor();
          },
          IntersectProfile([](double x) { return 0.5 * x - 1.0; })},
     };

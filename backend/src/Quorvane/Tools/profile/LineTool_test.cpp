@@ -127,7 +127,7 @@ TEST_F(LineToolTest, EveryRunWithoutResultLeavesNothingOfTheLastFrame) {
         {"anchoring failed",
          [this] {
              job_.AnchorToSource(*tool_);
-             job_.source->Anchor().SetValid(1);
+             job_.FailAnchor();
          },
          points},
     };

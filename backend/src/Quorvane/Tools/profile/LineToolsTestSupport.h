@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,6 +112,12 @@ public:
             std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(group->GetParameter(0));
         ASSERT_TRUE(list->ActiveListItemByKey(source->Anchor().GetRunTimeGuid()));
         RunConfluence(job);
+    }
+
+    // The anchor the tools follow loses its value.
+    void FailAnchor() {
+        RawValueOf(source->Anchor()) = std::numeric_limits<double>::quiet_NaN();
+        source->Anchor().SetValid(1);
     }
 
     std::shared_ptr<LineFeatureSource> source;
