@@ -177,9 +177,11 @@ void ActorRouteManager::BeginStop(caf::error reason) {
     }
     stopping_ = true;
     stop_reason_ = std::move(reason);
-    // No phase work and no new worker from here on.
+    // No phase work and no new worker from here on. Messages still on their
+    // way are left in the mailbox: a dropped one ends the hub with an error
+    // before its workers have stopped.
     current_state_.reset();
-    set_default_handler(caf::drop);
+    set_default_handler(caf::skip);
     become(caf::behavior{[](try_init_state) {}});
     stop_order_.assign(kStopOrder.rbegin(), kStopOrder.rend());
     StopNextWorker();

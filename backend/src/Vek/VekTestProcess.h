@@ -88,13 +88,18 @@ inline bool WaitFor(const VekProcess& vek, const std::function<bool()>& conditio
     return condition();
 }
 
-// A data folder with the shipped defaults and a stand-alone main sensor
-// layout (the shipped layout is an assist sensor waiting for its main).
+// A data folder with the shipped defaults, a stand-alone main sensor.
 inline void PrepareMainSensorFolder(const std::string& root) {
+    std::filesystem::copy(QUORVANE_DEFAULT_DATA_DIR, root, std::filesystem::copy_options::recursive);
+}
+
+// The shipped defaults with the layout of an assist sensor, which waits for
+// its main sensor in the handshake.
+inline void PrepareAssistSensorFolder(const std::string& root) {
     std::filesystem::copy(QUORVANE_DEFAULT_DATA_DIR, root, std::filesystem::copy_options::recursive);
     std::ofstream(root + "/Data/Vek/Settings.json") << R"({"global_setting":{"list":[{
         "guid":"0B523227-910C-4B98-A736-BBC1E5E12EA4",
-        "sensor_layout":{"main_sensor":true,"main_sensor_id":"00000000","row_index":0,"column_index":0,
+        "sensor_layout":{"main_sensor":false,"main_sensor_id":"","row_index":0,"column_index":0,
         "master_id":0,"accelerator":{"is_accelerator_joined":false,"accelerator_ip":"","sensor_ip":""},
         "master_info":{"existed":false,"device_id":""}}}]}})";
 }

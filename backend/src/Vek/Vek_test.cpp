@@ -57,7 +57,7 @@ TEST(VekPhases, StandaloneMainSensorReachesRunTimeWithItsWorkers) {
 struct StopCase {
     int signal;
     const char* name;
-    bool mainSensor;  // a stand-alone main sensor reaches run time; the shipped assist waits in the handshake
+    bool mainSensor;  // a stand-alone main sensor reaches run time; an assist waits in the handshake
 };
 
 void PrintTo(const StopCase& stop, std::ostream* out) {
@@ -72,7 +72,7 @@ TEST_P(VekStop, StopsItsWorkersInOrderAndEndsWithStatusZero) {
     if (stop.mainSensor) {
         PrepareMainSensorFolder(root.Path());
     } else {
-        std::filesystem::copy(QUORVANE_DEFAULT_DATA_DIR, root.Path(), std::filesystem::copy_options::recursive);
+        PrepareAssistSensorFolder(root.Path());
     }
     const std::string out = root / "stdout.txt";
     const std::string log = root / "data/logs/rotating.txt";

@@ -30,7 +30,7 @@
 
 namespace Quorvane::testing {
 
-// The play-back machine's outside world, kept in the test.
+// The play-back machine's outside world, kept in the process.
 class QuietPlayBackEnvironment : public PlayBackEnvironment {
 public:
     void ClearRecords() override {}
@@ -45,12 +45,24 @@ inline const SensorLayoutInfoType& StandaloneMainSensor() {
     return layout;
 }
 
+// A single sensor's profile goes through the merge once an area is in use.
+inline void EnableMainMeasurementArea() {
+    auto& settings = setting::CoreSettingManager::Instance();
+    {
+        const auto lock = settings.Lock();
+        settings.MainMeasurementArea = {true, {-50.0, 0.0, 50.0, 0.0, -50.0, 100.0, 50.0, 100.0}};
+    }
+    settings.UpdateSettings(scan::ScanCommonGuid::MainMeasurementAreaGuid_);
+}
+
 class CoreModuleFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         std::filesystem::copy(QUORVANE_DEFAULT_DATA_DIR, folder.Path(),
                               std::filesystem::copy_options::recursive);
         std::filesystem::create_directories(folder / "data/logs");
+        // Each test starts from a new project.
+        std::filesystem::remove(folder / "Data/Vek/Project.json");
         utility::filesystem::SetWorkingDirectory(folder.Path());
         APPSettingManager::StartUp();
         APPSettingManager::Instance().device_ser_num_ = "Q2205-tx48-arm_rebuild-SIM0001";
@@ -96,14 +108,7 @@ protected:
     static setting::CoreSettingManager& Settings() { return setting::CoreSettingManager::Instance(); }
     static RecordPlayBackStateManager& PlayBack() { return RecordPlayBackStateManager::Instance(); }
 
-    // A single sensor's profile goes through the merge once an area is in use.
-    static void EnableMerge() {
-        {
-            const auto lock = Settings().Lock();
-            Settings().MainMeasurementArea = {true, {-50.0, 0.0, 50.0, 0.0, -50.0, 100.0, 50.0, 100.0}};
-        }
-        Settings().UpdateSettings(scan::ScanCommonGuid::MainMeasurementAreaGuid_);
-    }
+    static void EnableMerge() { EnableMainMeasurementArea(); }
 
     // Live acquisition as the play request of a client switches it on.
     static void StartLive() { PlayBack().SetAndProcessEvent(RecordPlayBackStateManager::Event{6}); }

@@ -103,7 +103,9 @@ TEST_F(AppSettings, ShippedDefaultsLoadBackUnchanged) {
     EXPECT_EQ(settings.sdk_notify_server_port_, 10063u);
     EXPECT_EQ(settings.sdk_data_server_port_, 10062u);
     EXPECT_EQ(settings.sdk_control_server_port_, 10061u);
-    EXPECT_FALSE(settings.sensor_layout_.main_sensor);
+    // A stand-alone main sensor.
+    EXPECT_TRUE(settings.sensor_layout_.main_sensor);
+    EXPECT_EQ(settings.sensor_layout_.main_sensor_id, "00000000");
     EXPECT_TRUE(settings.sensor_layout_.assist_sensors.empty());
 
     ASSERT_TRUE(settings.SaveAppSetting());

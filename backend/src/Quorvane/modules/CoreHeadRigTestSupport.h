@@ -1,0 +1,158 @@
+#pragma once
+
+// The frame road of a main sensor in one process, without the actors: the
+// simulated head's camera library, the reconstruction module and the core
+// module with its managers, set up as the logic worker and the job's scan
+// settings would. The camera library stays loaded for the life of the
+// process, so a rig is made once per process. Needs STRIPCAM_LIBRARY_DIR,
+// STRIPCAM_WRITE_EXPARAM and QUORVANE_DEFAULT_DATA_DIR.
+
+#include "Quorvane/camera/CamearManager.h"
+#include "Quorvane/camera/CameraCoreSettings.h"
+#include "Quorvane/camera/CameraUtility.h"
+#include "Quorvane/camera/DataRecordManager.h"
+#include "Quorvane/camera/FrameMemoryManager.h"
+#include "Quorvane/camera/FrameVekStateNotify.h"
+#include "Quorvane/camera/RecordPlayBackStateManager.h"
+#include "Quorvane/camera/SeriesStrategyManager.h"
+#include "Quorvane/camera/TrackStatisManager.h"
+#include "Quorvane/core/EventManager.h"
+#include "Quorvane/core/FileSystem.h"
+#include "Quorvane/core/TestFolder.h"
+#include "Quorvane/modules/CoreModuleTestSupport.h"
+#include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
+#include "Quorvane/recon/InteractiveStateManager.h"
+#include "Quorvane/recon/ReConstructionLightLineModule.h"
+#include "Quorvane/scan/ScanCommonGuid.h"
+#include "common/series/SeriesModelTable.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace Quorvane::testing {
+
+class CoreHeadRig {
+public:
+    struct Options {
+        std::string scene_json;
+        std::int32_t trigger_space_us = 4000;
+        std::int32_t exposure_us = 100;
+        // SDK data server with the scan data stream; false leaves it off.
+        bool sdk_server = true;
+    };
+
+    explicit CoreHeadRig(const Options& options) {
+        const std::string serial(series::kDefaultSimulatedModel);
+        std::filesystem::copy(QUORVANE_DEFAULT_DATA_DIR, folder_.Path(),
+                              std::filesystem::copy_options::recursive);
+        std::filesystem::create_directories(folder_ / "data/logs");
+        // A new project: the rig chooses the servers itself.
+        std::filesystem::remove(folder_ / "Data/Vek/Project.json");
+        const std::string scenePath = folder_ / "scene.json";
+        std::ofstream(scenePath) << options.scene_json;
+        ::setenv("STRIPCAM_SCENE", scenePath.c_str(), 1);
+        const std::string write = std::string(STRIPCAM_WRITE_EXPARAM) + " --model " + serial + " --scene " +
+                                  scenePath + " " + (folder_ / "Data/Vek/exparam.txt") + " > /dev/null";
+        if (std::system(write.c_str()) != 0) {
+            throw std::runtime_error("the simulated head's exparam.txt was not written");
+        }
+        utility::filesystem::SetWorkingDirectory(folder_.Path());
+
+        // What the logic worker starts.
+        APPSettingManager::StartUp();
+        APPSettingManager::Instance().device_ser_num_ = serial;
+        APPSettingManager::Instance().device_type_ = APPSettingManager::kSensor;
+        TrackStatisManager::StartUp();
+        InteractiveStateManager::StartUp();
+        setting::CameraCoreSettings::StartUp();
+        SeriesStrategyManager::StartUp();
+        FrameMemoryManager::StartUp();
+        event::EventManager::StartUp();
+
+        // The core module first: it brings up the core settings and the project.
+        const SensorLayoutInfoType layout{true, "S1", {"S1", 0, 0, 0}, {}, {false, false}};
+        CoreModule::StartUp(layout);
+        Core().SetHubSink([](std::uint32_t, std::shared_ptr<IStateNotify>) {});
+        Core().BeginMainLoop();
+        RecordPlayBackStateManager::ShutDown();
+        RecordPlayBackStateManager::StartUp(
+            std::shared_ptr<PlayBackEnvironment>(std::make_shared<QuietPlayBackEnvironment>()));
+        EnableMainMeasurementArea();
+        if (options.sdk_server) {
+            Core().SetSDKServerState(true, true, false);
+        }
+
+        // The camera and the reconstruction, set up as the job's scan settings would.
+        CameraUtility::InitCameraUtilityImpl();
+        CamearManager::StartUp();
+        CamearManager::SetCameraLibraryFolder(STRIPCAM_LIBRARY_DIR);
+        CamearManager& camera = CamearManager::Instance();
+        if (!camera.InitCamearManager() || !camera.InitGeneralSetting(serial.c_str(), 50.0f, true, -1)) {
+            throw std::runtime_error("the simulated camera did not start");
+        }
+        CameraUtility::InitCameraSpecialParameter(static_cast<std::int32_t>(camera.TransferMaxFrameValue()));
+        ReConstructionLightLineModule::StartUp(layout);
+        ReConstructionLightLineModule& recon = Recon();
+        recon.BeginMainLoop();
+        if (!recon.IsReconstructionReady()) {
+            throw std::runtime_error("the reconstruction is not ready");
+        }
+        recon.SetScanMode(1);
+        recon.ImgLightLineParseThreadControlLogic();
+        recon.BeginCameraBatchSetting();
+        recon.SetExposureTime({static_cast<std::uint64_t>(options.exposure_us)});
+        recon.SetTriSource(CameraSDK::TimeTrigger);
+        recon.SetTriggerSpace(options.trigger_space_us);
+        recon.ChangeCameraCaptureModel();
+        recon.EndCameraBatchSetting(true);
+    }
+
+    ~CoreHeadRig() {
+        Stop();
+        Recon().EndMainLoop();
+        ReConstructionLightLineModule::ShutDown();
+        Core().EndMainLoop();
+        CoreModule::ShutDown();
+        CamearManager::ShutDown();
+        CameraUtility::SetCameraUtilityImpl(nullptr);
+        FrameMemoryManager::ShutDown();
+        SeriesStrategyManager::ShutDown();
+        setting::CameraCoreSettings::ShutDown();
+        InteractiveStateManager::ShutDown();
+        TrackStatisManager::ShutDown();
+        APPSettingManager::ShutDown();
+        utility::filesystem::SetWorkingDirectory("");
+        ::unsetenv("STRIPCAM_SCENE");
+    }
+    CoreHeadRig(const CoreHeadRig&) = delete;
+    CoreHeadRig& operator=(const CoreHeadRig&) = delete;
+
+    // Live acquisition in the reconstruction and the capture loop, as a play request starts it.
+    void Start() {
+        Recon().SetRequestedPlayState(true, false, false, 0);
+        Recon().EnableCameraGlobalControl();
+        RecordPlayBackStateManager::Instance().SetAndProcessEvent(RecordPlayBackStateManager::Event{6});
+        running_ = true;
+    }
+    void Stop() {
+        if (running_) {
+            Recon().DisableCameraGlobalControl();
+            running_ = false;
+        }
+    }
+
+    static CoreModule& Core() { return CoreModule::Instance(); }
+    static ReConstructionLightLineModule& Recon() { return ReConstructionLightLineModule::Instance(); }
+    const TestFolder& Folder() const { return folder_; }
+
+private:
+    TestFolder folder_;
+    bool running_ = false;
+};
+
+}  // namespace Quorvane::testing

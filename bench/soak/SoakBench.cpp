@@ -1,0 +1,104 @@
+// Soak of the frame road: the simulated head triggered as fast as it goes,
+// its frames reconstructed and run through the capture loop, each on a
+// thread of its own as the workers run them, for a fixed time. Reports how
+// many frames came in, how many were measured and how many each stage
+// dropped. The time (seconds) and the trigger spacing (microseconds) can be
+// set with QUORVANE_SOAK_SECONDS and QUORVANE_SOAK_TRIGGER_US.
+
+#include "Quorvane/modules/CoreHeadRigTestSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+namespace {
+
+using namespace Quorvane;
+
+double SoakSetting(const char* name, double fallback) {
+    const char* text = std::getenv(name);
+    if (text == nullptr) {
+        return fallback;
+    }
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    return end != text && value > 0.0 && value < 1e7 ? value : fallback;
+}
+
+// Only the built-in parts, on a fast belt.
+constexpr const char* kSoakScene = R"({"speed_mm_per_s": 1000, "parts": [
+    {"type": "plate", "x": -35, "width": 30, "y": 40, "length": 80, "height": 10},
+    {"type": "step", "x": -30, "width": 60, "y": 160, "length": 60, "height": 5, "step_height": 20, "step_at": 30},
+    {"type": "groove", "x": -30, "width": 60, "y": 260, "length": 60, "height": 15, "groove_width": 10,
+     "depth": 8},
+    {"type": "hole", "x": -25, "width": 50, "y": 360, "length": 50, "height": 12, "diameter": 20},
+    {"type": "cylinder", "x": -15, "width": 30, "y": 450, "length": 80, "reflectance": 0.6}]})";
+
+void BM_SoakSimulatedHead(benchmark::State& state) {
+    const double seconds = SoakSetting("QUORVANE_SOAK_SECONDS", 20.0);
+    Quorvane::testing::CoreHeadRig::Options options;
+    options.scene_json = kSoakScene;
+    options.trigger_space_us = static_cast<std::int32_t>(SoakSetting("QUORVANE_SOAK_TRIGGER_US", 100.0));
+    options.exposure_us = 20;
+    options.sdk_server = false;
+    Quorvane::testing::CoreHeadRig rig(options);
+    CoreModule& core = rig.Core();
+    ReConstructionLightLineModule& recon = rig.Recon();
+
+    for (auto _ : state) {
+        std::atomic<bool> running{true};
+        rig.Start();
+        const auto started = std::chrono::steady_clock::now();
+        // Each module on its own thread, paced by its run-module loop as the workers pace it.
+        const auto paced = [&running](PersistentRunModule& module) {
+            while (running) {
+                module.RunMainLoopFrame();
+                if (module.GetWaitFlag()) {
+                    std::this_thread::sleep_for(std::chrono::microseconds(module.GetWaitTime()));
+                }
+            }
+        };
+        std::thread reconstruction(paced, std::ref(static_cast<PersistentRunModule&>(recon)));
+        std::thread capture(paced, std::ref(static_cast<PersistentRunModule&>(core)));
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        rig.Stop();
+        running = false;
+        reconstruction.join();
+        capture.join();
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+        const auto& statistics = TrackStatisManager::Instance();
+        FrameRoadCounts counts;
+        counts.frames_in = statistics.profile_call_back_trigger.load();
+        counts.profiles_out = statistics.profile_reconstruction_trigger.load();
+        counts.frames_measured = core.GetFramesMeasured();
+        counts.camera_dropped = statistics.profile_call_back_drop.load() +
+                                statistics.camera_strip_drop.load() + statistics.camera_trigger_drop.load() +
+                                statistics.camera_buffer_malformed_drop.load();
+        counts.reconstruction_dropped = statistics.profile_reconstruction_trigger_drop.load();
+        counts.capture_queue_dropped = statistics.profile_measure_drop_trigger.load();
+        counts.sdk_dropped = statistics.sdk_real_time_send_dropp_count.load();
+        std::printf(
+            "%s over %.1f s\n",
+            CoreStatusLine::Format(counts, static_cast<double>(counts.frames_measured) / elapsed).c_str(),
+            elapsed);
+        state.counters["frames_in"] = static_cast<double>(counts.frames_in);
+        state.counters["profiles_out"] = static_cast<double>(counts.profiles_out);
+        state.counters["frames_measured"] = static_cast<double>(counts.frames_measured);
+        state.counters["camera_dropped"] = static_cast<double>(counts.camera_dropped);
+        state.counters["reconstruction_dropped"] = static_cast<double>(counts.reconstruction_dropped);
+        state.counters["capture_queue_dropped"] = static_cast<double>(counts.capture_queue_dropped);
+        state.counters["measured_per_s"] = static_cast<double>(counts.frames_measured) / elapsed;
+    }
+}
+BENCHMARK(BM_SoakSimulatedHead)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
