@@ -54,13 +54,15 @@ void BM_SoakSimulatedHead(benchmark::State& state) {
         std::atomic<bool> running{true};
         rig.Start();
         const auto started = std::chrono::steady_clock::now();
-        // Each module on its own thread, paced by its run-module loop as the workers pace it.
+        // Each module on its own thread at its frame rate, as its worker runs it
+        // (there is no hub here to hand visitors on, so only the frame work runs).
         const auto paced = [&running](PersistentRunModule& module) {
             while (running) {
-                module.RunMainLoopFrame();
-                if (module.GetWaitFlag()) {
-                    std::this_thread::sleep_for(std::chrono::microseconds(module.GetWaitTime()));
-                }
+                const auto begin = std::chrono::steady_clock::now();
+                module.FixedUpdate();
+                const auto period = std::chrono::duration<double, std::micro>(module.GetFramePeriod());
+                std::this_thread::sleep_until(begin +
+                                              std::chrono::duration_cast<std::chrono::microseconds>(period));
             }
         };
         std::thread reconstruction(paced, std::ref(static_cast<PersistentRunModule&>(recon)));
