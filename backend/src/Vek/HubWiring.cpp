@@ -34,7 +34,8 @@ HubWiring MakeBackendHubWiring() {
                 return system.spawn<ReConstructionLightLineActor, caf::detached>(config, layout);
             case EModuleTyp_MultiSensorSync:
                 return system.spawn<MultiSensorSyncActor, caf::detached>(config, layout);
-            default: return caf::actor();  // not part of this build yet
+            case EModuleTyp_PointCloudGen: return system.spawn<PlotCloudGenActor, caf::detached>(config, layout);
+            default: return caf::actor();  // no worker of that kind
         }
     };
     return wiring;

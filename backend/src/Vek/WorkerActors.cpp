@@ -126,4 +126,21 @@ caf::message_handler ReConstructionLightLineActor::PhaseHandlers() {
     };
 }
 
+PlotCloudGenActor::PlotCloudGenActor(caf::actor_config& config, ActorSystemConfig&, SensorLayoutInfoType layout)
+    : ModuleWorkerActor<PointCloudGenModule>(config) {
+    utility::Module<PointCloudGenModule>::StartUp(std::move(layout));
+}
+
+PlotCloudGenActor::~PlotCloudGenActor() { ShutDownIfRunning<PointCloudGenModule>(); }
+
+void PlotCloudGenActor::on_exit() { ShutDownIfRunning<PointCloudGenModule>(); }
+
+caf::message_handler PlotCloudGenActor::PhaseHandlers() {
+    return {
+        [this](try_init_state) { MakeCurrent(std::make_shared<pcg::ActorInitState>()); },
+        [this](switch_to_job_sync_state) { MakeCurrent(std::make_shared<pcg::RunTimeState>()); },
+        [this](switch_run_time_state) { MakeCurrent(std::make_shared<pcg::RunTimeState>()); },
+    };
+}
+
 }  // namespace Quorvane

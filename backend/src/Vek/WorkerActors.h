@@ -6,6 +6,7 @@
 #include "Quorvane/modules/CoreModule.h"
 #include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
+#include "Quorvane/scan/PointCloudGenModule.h"
 #include "Vek/ModuleWorkerActor.h"
 
 namespace Quorvane {
@@ -72,6 +73,18 @@ public:
     ~ReConstructionLightLineActor() override;
     void on_exit() override;
     const char* name() const override { return "ReConstructionLightLineActor"; }
+
+protected:
+    caf::message_handler PhaseHandlers() override;
+};
+
+// Builds the point clouds of a main sensor on a thread of its own.
+class PlotCloudGenActor : public ModuleWorkerActor<PointCloudGenModule> {
+public:
+    PlotCloudGenActor(caf::actor_config& config, ActorSystemConfig& systemConfig, SensorLayoutInfoType layout);
+    ~PlotCloudGenActor() override;
+    void on_exit() override;
+    const char* name() const override { return "PlotCloudGenActor"; }
 
 protected:
     caf::message_handler PhaseHandlers() override;

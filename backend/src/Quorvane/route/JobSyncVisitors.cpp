@@ -81,7 +81,14 @@ void SyncJobInfoToAllModulesVekVisitor::Step(EModuleTyp module) {
             ++pass;
             utility->VekInCoreModule(pass);
             break;
-        case EModuleTyp_BatchCmd: Finish(kDone); break;
+        case EModuleTyp_ReConstruction: utility->VekInRecModule(pass); break;
+        case EModuleTyp_PointCloudGen: utility->VekInPointCloudModule(); break;
+        case EModuleTyp_MultiSensorSync: utility->VekInMultiSyncModule(); break;
+        case EModuleTyp_BatchCmd:
+            utility->VekInBatchModule();
+            utility->StateNotify();
+            Finish(kDone);
+            break;
         default: break;
     }
 }

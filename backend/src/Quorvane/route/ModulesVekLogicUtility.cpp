@@ -1,7 +1,21 @@
 #include "Quorvane/route/ModulesVekLogicUtility.h"
 
 #include "Quorvane/camera/CameraUtility.h"
+#include "Quorvane/camera/CamearManager.h"
+#include "Quorvane/camera/CameraCoreSettings.h"
+#include "Quorvane/camera/MultiSensorSyncModule.h"
 #include "Quorvane/camera/SeriesStrategyManager.h"
+#include "Quorvane/core/ActorManagerModule.h"
+#include "Quorvane/modules/BatchCmdModule.h"
+#include "Quorvane/recon/ReConstructionLightLineManager.h"
+#include "Quorvane/recon/ReConstructionLightLineModule.h"
+#include "Quorvane/route/FPSUtlity.h"
+#include "Quorvane/route/RouteMessages.h"
+#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/route/SensorMatrixChangeNotify.h"
+#include "Quorvane/scan/PointCloudGenModule.h"
+#include "Quorvane/scan/ScanCommonGuid.h"
+#include "Quorvane/scan/ScanParameterManager.h"
 
 #include <spdlog/spdlog.h>
 
@@ -35,6 +49,18 @@ bool FirstFlagOf(const setting::ProfileDisplaySetting& display, std::uint32_t ro
     return row == kTopRow ? display.top_enable : display.bottom_enable;
 }
 
+// A device entry the tables lack runs with the defaults: the
+// synchronisation goes on and says so.
+template <class Table>
+typename Table::mapped_type EntryOrDefault(const Table& table, const std::string& deviceId, const char* what) {
+    const auto entry = table.find(deviceId);
+    if (entry == table.end()) {
+        spdlog::error("job sync: no {} entry for device {}, using the defaults", what, deviceId);
+        return typename Table::mapped_type{};
+    }
+    return entry->second;
+}
+
 }  // namespace
 
 void ModulesVekLogicUtility::VekInLogicModule(const SensorLayoutInfoType& sensorLayout) {
@@ -46,10 +72,7 @@ void ModulesVekLogicUtility::VekInLogicModule(const SensorLayoutInfoType& sensor
 
 void ModulesVekLogicUtility::VekInCoreModule(std::uint8_t pass) {
     if (pass == 2) {
-        // Only the frame-rate adjustment of a sensor system reads them.
-        if (has_assist_sensors) {
-            std::tie(fixed_frame_rate, fixed_trigger_space) = CameraUtility::FixTriggerSettingsByScanMode();
-        }
+        StoreReconstructionReport();
         return;
     }
     if (pass != 1) {
@@ -81,8 +104,221 @@ void ModulesVekLogicUtility::VekInCoreModule(std::uint8_t pass) {
             entry = settings.GainSettingTable.emplace(deviceId, setting::GainSettingRecord{}).first;
         }
         gain = ApplySeriesGainRange(entry->second, range);
+        ReadDeviceSettings(settings, deviceId);
     }
+    // Without the scan parameters this device is the one shown.
+    active_device_id = route::RunningModule<scan::ScanParameterManager>() != nullptr ? settings.ActiveDevice() : deviceId;
+    sample_method = settings.SampleMethod;
+    collect_intensity = settings.CollectIntensity;
+    trigger = settings.TriggerSource;
+    const setting::MotionCalibrationSetting& motion =
+        settings.UseGlobalMotionCalibration ? settings.GlobalMotionCalibrationSetting : settings.JobMotionCalibrationSetting;
+    motion_resolution = motion.resolution.value;
     RebuildDataSources(layout, matrix_member, settings.ProfileDisplay);
+}
+
+void ModulesVekLogicUtility::ReadDeviceSettings(setting::CoreSettingManager& settings, const std::string& deviceId) {
+    const auto member = settings.MatrixEditTable.find(deviceId);
+    reversed = member != settings.MatrixEditTable.end() && member->second.reversed;
+    laser = EntryOrDefault(settings.LaserSettingTable, deviceId, "laser");
+    hdr = EntryOrDefault(settings.HdrSettingTable, deviceId, "HDR");
+    alignment = EntryOrDefault(settings.SensorTransformationTable, deviceId, "alignment");
+    const setting::PointSpacingSetting spacing = EntryOrDefault(settings.PointSpacingTable, deviceId, "point spacing");
+    if (std::isfinite(spacing.spacing) && spacing.spacing > 0.0) {
+        scan_solution = spacing.spacing;
+    }
+    if (settings.ExposureSettingTable.count(deviceId) == 0) {
+        spdlog::error("job sync: no exposure entry for device {}, using the defaults", deviceId);
+        return;
+    }
+    exposures = CameraUtility::GetExposureTimesAndMutltPickByCoreSettingStructor(deviceId);
+}
+
+void ModulesVekLogicUtility::StoreReconstructionReport() {
+    auto& settings = setting::CoreSettingManager::Instance();
+    {
+        const auto lock = settings.Lock();
+        const std::string& deviceId = std::get<1>(layout);
+        if (layout_known && matrix_member) {
+            settings.CurrentImageSizeTable[deviceId] = camera_image_size;
+            settings.MeasurementAreaTable[deviceId] = current_measure_area;
+        }
+    }
+    if (route::RunningModule<setting::CameraCoreSettings>() == nullptr) {
+        spdlog::error("job sync: the camera settings do not run, the trigger settings stay as they are");
+        return;
+    }
+    const CameraUtility::MeasureArea mainArea =
+        has_assist_sensors ? CameraUtility::CalMultiSensorMainCombinedMeasure() : current_measure_area;
+    {
+        const auto lock = settings.Lock();
+        settings.MainMeasurementArea = {true, mainArea};
+    }
+    settings.UpdateSettings(scan::ScanCommonGuid::MainMeasurementAreaGuid_);
+    std::tie(fixed_frame_rate, fixed_trigger_space) = CameraUtility::FixTriggerSettingsByScanMode();
+    settings.UpdateSettings(std::string());
+}
+
+void ModulesVekLogicUtility::VekInRecModule(std::uint8_t pass) {
+    auto* running = route::RunningModule<ReConstructionLightLineModule>();
+    if (running == nullptr) {
+        return;  // a device without the module takes nothing
+    }
+    if (route::RunningModule<scan::ReConstructionLightLineManager>() == nullptr) {
+        // Without its calibration the reconstruction cannot parse a line:
+        // its camera is left as it is and no parse thread is started.
+        spdlog::error("job sync: the reconstruction does not run, its camera settings are not brought in");
+        return;
+    }
+    auto& recon = *running;
+    if (pass == 2) {
+        if (!matrix_member) {
+            return;
+        }
+        recon.SetTriggerSource(trigger.source.triggerSource);
+        recon.SetTriggerDistance(trigger.encoder.spacing.value);
+        recon.SetEncoderResolution(motion_resolution);
+        if (!has_assist_sensors) {
+            recon.SetTriggerSpace(fixed_trigger_space);
+        }
+        if (std::isfinite(fixed_frame_rate) && fixed_frame_rate > 0.0 &&
+            fixed_frame_rate <= std::numeric_limits<std::uint32_t>::max()) {
+            FPSUtlity::NotifyModuleFpsWithFps(true, static_cast<std::uint32_t>(std::ceil(fixed_frame_rate)));
+        }
+        return;
+    }
+    if (pass != 1) {
+        return;
+    }
+    recon.UpdateSensorLayout(layout);
+    if (!matrix_member) {
+        recon.DisableCameraGlobalControl();
+        return;
+    }
+    recon.SetScanMode(scan_model);
+    recon.SetImageMode(image_model);
+    recon.ImgLightLineParseThreadControlLogic();
+    recon.SetSampleMethod(sample_method);
+    recon.SetScanSolution(scan_solution);
+    recon.SetCollectIntensity(collect_intensity);
+    if (has_assist_sensors) {
+        if (auto* camera = route::RunningModule<CamearManager>()) {
+            camera->SetMasterGroupId(std::get<3>(std::get<2>(layout)));
+        }
+    }
+    recon.ChangeCameraCaptureModel();
+    ApplyHdr();
+    recon.SetExposureTime(exposures.exposure_times);
+    recon.SetMultiExposureActiveIndex(exposures.multiple, exposures.pick_index);
+    recon.SetReversed(reversed);
+    if (auto* manager = route::RunningModule<scan::ReConstructionLightLineManager>()) {
+        manager->SetAlignmentParms(alignment);
+    }
+    ApplyTrigger();
+    recon.SetFpgaParam();
+    recon.UpdateFpgaAccProfileDataTemplate();
+    if (auto* manager = route::RunningModule<scan::ReConstructionLightLineManager>()) {
+        current_measure_area = manager->current_measuring_area_;
+        y_offset = manager->alignment_y_extent_;
+    }
+    camera_image_size = recon.GetCameraImageSize();
+    recon.SetLaserMode(static_cast<std::uint32_t>(std::max(laser.laserMode, 0)));
+    recon.SetLaserPower(laser.laserPower);
+    recon.SetGain(gain);
+    recon.SetExternSignalFilter(
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(trigger.signal.filter, std::numeric_limits<std::uint32_t>::max())));
+    if (has_assist_sensors) {
+        recon.EnableCameraGlobalControl();
+    }
+}
+
+void ModulesVekLogicUtility::ApplyHdr() {
+    auto* camera = route::RunningModule<CamearManager>();
+    if (camera == nullptr) {
+        return;
+    }
+    if (hdr.enable) {
+        camera->SetSensingMode(CameraSDK::HDRSensing);
+        // A knee value outside the camera's 16 bits is taken at the nearest bound.
+        const auto kneeValue = static_cast<std::uint16_t>(
+            std::clamp<std::int32_t>(hdr.kneeValue, 0, std::numeric_limits<std::uint16_t>::max()));
+        camera->SetHDRParam(static_cast<CameraSDK::EKPosition>(std::max(hdr.kneePosition, 0)), kneeValue);
+    } else {
+        camera->SetSensingMode(CameraSDK::LinearSensing);
+    }
+    camera->SetHDRParam24(hdr.t3 * 0.01, hdr.t2 * 0.01, hdr.t1 * 0.01);
+}
+
+void ModulesVekLogicUtility::ApplyTrigger() {
+    auto& recon = utility::Module<ReConstructionLightLineModule>::Instance();
+    const TriggerCounts counts = TriggerCountsFor(trigger, motion_resolution);
+    recon.SetTriSource(trigger.source.triggerSource);
+    switch (trigger.source.triggerSource) {
+        case 0: {
+            const double rate = trigger.time.frameRate.value;
+            std::uint64_t space = std::isfinite(rate) && rate > 0.0 ? CameraUtility::GetTriggerSpaceByFps(rate) : 0;
+            recon.SetTriggerSpace(image_model ? CameraUtility::FixImageModelTriggerSpace(space) : space);
+            recon.SetTriDoorControlEn(trigger.time.gate);
+            break;
+        }
+        case 1:
+            recon.SetTriggerSpace(counts.trigger_space);
+            recon.SetTraceModel(trigger.encoder.traceMode);
+            if (trigger.encoder.traceMode == 2) {
+                recon.SetTraceReverseDistance(counts.reverse_distance);
+            }
+            recon.SetTriDoorControlEn(trigger.encoder.gate);
+            break;
+        case 2:
+            recon.SetTriDelayStandard(trigger.external.delayUnit);
+            recon.SetTriDelayValue(counts.delay_value);
+            break;
+        default: break;
+    }
+}
+
+void ModulesVekLogicUtility::VekInPointCloudModule() {
+    auto* running = route::RunningModule<PointCloudGenModule>();
+    if (running == nullptr) {
+        return;
+    }
+    auto& module = *running;
+    module.UpdateSensorLayout(layout);
+    const bool generating = scan_model == 2;
+    if (generating != module.generation_enabled_) {
+        module.generation_enabled_ = generating;
+        module.SetFPSLimit(generating ? module.point_cloud_frame_rate_ : PointCloudGenModule::kIdleFrameRate);
+    }
+}
+
+void ModulesVekLogicUtility::VekInMultiSyncModule() {
+    auto* running = route::RunningModule<MultiSensorSyncModule>();
+    if (running == nullptr) {
+        return;
+    }
+    auto& module = *running;
+    module.UpdateSensorLayoutInfo(matrix_member, layout);
+    module.SetScanMode(scan_model);
+}
+
+void ModulesVekLogicUtility::VekInBatchModule() {
+    auto* running = route::RunningModule<BatchCmdModule>();
+    if (running == nullptr) {
+        return;
+    }
+    auto& module = *running;
+    module.SetJobState(static_cast<std::uint32_t>(std::max(job_state, 0)));
+    module.SetScanModel(static_cast<std::uint32_t>(std::max(scan_model, 0)));
+    module.SetImageSource(active_device_id);
+    module.UpdateRealtimeCmdGuard(0);
+    module.SetAcceleratorFlags(accelerator_device, accelerator_joined);
+    module.DirtyUpdate();
+}
+
+void ModulesVekLogicUtility::StateNotify() {
+    if (layout_known && route::RunningModule<ActorManagerModule>() != nullptr) {
+        route::NotifyHub(std::make_shared<SensorMatrixChangeNotify>(layout));
+    }
 }
 
 std::uint32_t ModulesVekLogicUtility::ApplySeriesGainRange(setting::GainSettingRecord& entry,

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/camera/SeriesStrategy.h"
 #include "Quorvane/core/SensorLayoutInfoType.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 
+#include <array>
 #include <cstdint>
+#include <string>
+#include <utility>
 
 namespace Quorvane {
 
@@ -24,9 +28,19 @@ public:
     // its accelerator flags.
     void VekInLogicModule(const SensorLayoutInfoType& layout);
     // The core module's part of the given pass (1 or 2); any other pass does
-    // nothing. Pass 2 fixes the trigger settings for the scan mode
-    // when there are assist sensors to adjust.
+    // nothing. Pass 1 reads the job's settings of this device, pass 2 stores
+    // what the reconstruction reported and fixes the trigger settings for the
+    // scan mode.
     void VekInCoreModule(std::uint8_t pass);
+    // The reconstruction module's part of the given pass (1 or 2): pass 1
+    // brings the camera and reconstruction settings in and reads back the
+    // measuring area, pass 2 the fixed trigger settings and the frame rate.
+    void VekInRecModule(std::uint8_t pass);
+    void VekInPointCloudModule();
+    void VekInMultiSyncModule();
+    void VekInBatchModule();
+    // Tells the hub the layout this synchronisation ran for.
+    void StateNotify();
 
     // A gain entry takes the series' range; its value is brought into it.
     static std::uint32_t ApplySeriesGainRange(setting::GainSettingRecord& entry,
@@ -53,8 +67,29 @@ public:
     bool image_model = false;
     std::int32_t job_state = 0;
     std::uint32_t gain = 0;
+    std::string active_device_id;
+    double motion_resolution = 0.0;
+    bool reversed = false;
+    double scan_solution = 0.05;
+    std::int32_t sample_method = 1;
+    bool collect_intensity = false;
+    CameraUtility::ExposurePick exposures;
+    std::array<double, 6> alignment{};
+    setting::LaserSettingRecord laser;
+    setting::HdrSettingRecord hdr;
+    setting::TriggerSourceSetting trigger;
+    // Read back from the reconstruction.
+    std::array<double, 8> current_measure_area{};
+    double y_offset = 0.0;
+    std::pair<std::int32_t, std::int32_t> camera_image_size{};
     std::uint64_t fixed_trigger_space = 0;
     double fixed_frame_rate = 0.0;
+
+private:
+    void ReadDeviceSettings(setting::CoreSettingManager& settings, const std::string& deviceId);
+    void StoreReconstructionReport();
+    void ApplyTrigger();
+    void ApplyHdr();
 };
 
 }  // namespace Quorvane

@@ -14,6 +14,7 @@
 #include "Quorvane/project/ToolEditCmds.h"
 #include "Quorvane/route/RouteMessages.h"
 #include "Quorvane/route/RunningModule.h"
+#include "Quorvane/scan/PointCloudGenModule.h"
 #include "Quorvane/sdk_server/PlayTriggerVisitor.h"
 
 namespace Quorvane {
@@ -197,4 +198,23 @@ void RunTimeState::ProcessStateNotify(std::shared_ptr<IStateNotify> notify) {
 }
 
 }  // namespace sync
+
+namespace pcg {
+
+void RunTimeState::ProcessStateNotify(std::shared_ptr<IStateNotify> notify) {
+    if (!notify) {
+        return;
+    }
+    auto& module = utility::Module<PointCloudGenModule>::Instance();
+    if (const auto* rate = AsFrameRate(*notify)) {
+        module.SetFPSLimit(module.generation_enabled_ ? rate->frame_rate : PointCloudGenModule::kIdleFrameRate);
+        module.frame_rate_ = rate->frame_rate;
+    } else if (notify->GetNotifyName() == CommonNotifyName::frontend_connected_state_notify_) {
+        if (const auto* connection = dynamic_cast<const FrontendConnectStateNotify*>(notify.get())) {
+            module.SetFrontendConnectState(connection->connected);
+        }
+    }
+}
+
+}  // namespace pcg
 }  // namespace Quorvane

@@ -70,4 +70,16 @@ public:
 };
 }  // namespace sync
 
+namespace pcg {
+class ActorInitState : public EmptyActorState {};
+
+// Follows the desktop program's connection and paces the point-cloud module:
+// at the acquisition's rate while it generates point clouds, else at its
+// idle rate.
+class RunTimeState : public EmptyActorState {
+public:
+    void ProcessStateNotify(std::shared_ptr<IStateNotify> notify) override;
+};
+}  // namespace pcg
+
 }  // namespace Quorvane
