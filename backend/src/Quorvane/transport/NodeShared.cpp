@@ -86,14 +86,27 @@ int ReadHwm(const char* variable) {
     return kDefaultHwm;
 }
 
+// How many publications may go out between two looks at how far the
+// readers have read: each look costs the socket two system calls, so it is
+// taken once per this many sends (0: before every send). A quarter of the
+// limit, kept small enough that the mark below stays within the range where
+// the socket hears of the reads once per half of its mark.
+int SendsBetweenReadChecks(int limit) {
+    constexpr int kHalfMarkRange = 1024;
+    return limit <= 0 ? 0 : std::max(0, std::min(limit / 4, kHalfMarkRange - limit));
+}
+
 // The mark the publishing socket gets for a queue limit of `limit`
 // messages. The socket hears how far a reader has read only once per half
-// of its mark, so with the limit itself a burst that fits the limit can
-// meet a queue that only looks full and be dropped; twice the limit lets
-// every such burst through. 0 (no limit) stays 0. (The receiving side
-// holds such a burst back instead of dropping it, and keeps the limit.)
+// of its mark, and the publisher looks at that news only once per
+// SendsBetweenReadChecks sends; with the limit itself a burst that fits the
+// limit could meet a queue that only looks full and be dropped. Twice the
+// limit and the sends between two looks lets every such burst through. 0
+// (no limit) stays 0. (The receiving side holds such a burst back instead of
+// dropping it, and keeps the limit.)
 int PublishingSocketMark(int limit) {
-    return limit > std::numeric_limits<int>::max() / 2 ? std::numeric_limits<int>::max() : 2 * limit;
+    const long long mark = 2LL * (static_cast<long long>(limit) + SendsBetweenReadChecks(limit));
+    return mark > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(mark);
 }
 
 // Peers announce their endpoints; only TCP endpoints are ever connected.
@@ -179,7 +192,11 @@ bool SendTopicMessage(NodeShared& node, const std::string& topic, zmq::message_t
         // Asking for the events makes the socket take in what its readers
         // have read so far; a burst would otherwise meet a queue that looks
         // full only because that news is still waiting, and be dropped.
-        static_cast<void>(socket.get(zmq::sockopt::events));
+        // (The mark leaves room for the sends between two looks.)
+        if (node.impl->sends_before_read_check-- <= 0) {
+            static_cast<void>(socket.get(zmq::sockopt::events));
+            node.impl->sends_before_read_check = SendsBetweenReadChecks(node.impl->snd_hwm);
+        }
         socket.send(zmq::buffer(topic), zmq::send_flags::sndmore | zmq::send_flags::dontwait);
         socket.send(zmq::buffer(node.data_endpoint), zmq::send_flags::sndmore | zmq::send_flags::dontwait);
         socket.send(payload, zmq::send_flags::sndmore | zmq::send_flags::dontwait);

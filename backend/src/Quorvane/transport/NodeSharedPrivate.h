@@ -112,6 +112,9 @@ public:
     std::atomic<std::int64_t> request_timeout_ms{10000};
     int rcv_hwm = -1;
     int snd_hwm = -1;
+    // Guarded by node_lock: publications left before the publisher looks
+    // again at how far its readers have read.
+    int sends_before_read_check = 0;
     bool running = false;
     std::once_flag stopped;
     std::chrono::steady_clock::time_point next_request_check{};

@@ -44,10 +44,7 @@ protected:
         job_.Edited(*tool_);
     }
     void SetFloat(std::uint32_t input, float value) {
-        std::get<1>(
-            std::dynamic_pointer_cast<parameter::FloatValueParameter>(tool_->GetInputParameterByIndex(input))
-                ->Value()
-                .first) = value;
+        testing::SetFloatInput(*tool_, input, value);
         job_.Edited(*tool_);
     }
     std::shared_ptr<parameter::GroupParameter> Group(std::uint32_t input) const {

@@ -51,6 +51,14 @@ public:
     TestJobScope job;
 };
 
+// Writes a float input in place (the job applies the edit afterwards).
+inline void SetFloatInput(const Tool& tool, std::uint32_t input, float value) {
+    std::get<1>(
+        std::dynamic_pointer_cast<parameter::FloatValueParameter>(tool.GetInputParameterByIndex(input))
+            ->Value()
+            .first) = value;
+}
+
 inline parameter::Parameter& OutputValue(const Tool& tool, std::uint32_t index) {
     return *ParameterUtility::GetOutputValueParameter(tool.GetOutputParameters().at(index));
 }
