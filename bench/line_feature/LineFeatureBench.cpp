@@ -39,7 +39,8 @@ void Require(bool ok, const char* what) {
     }
 }
 
-void Place(const std::shared_ptr<parameter::Parameter>& region, double x, double z, double width, double height) {
+void Place(const std::shared_ptr<parameter::Parameter>& region, double x, double z, double width,
+           double height) {
     const double values[4] = {x, z, width, height};
     for (std::uint32_t child = 0; child < 4; ++child) {
         tools::testing::RawValueOf(*tools::edge::ChildOf(region, child)) = values[child];
@@ -56,10 +57,10 @@ void OnTheFlanks(tools::testing::EdgeToolJob& job, tools::LineIntersectionTool& 
            tools::LineIntersectionTool::LineReferenceType);
     job.Edited(tool);
     job.Edited(tool);
-    Place(tools::edge::ChildOf(tool.GetInputParameterByIndex(tools::LineIntersectionTool::kLineInput), 1), 10.2, -1.0,
-          2.1, 7.0);
-    Place(tools::edge::ChildOf(tool.GetInputParameterByIndex(tools::LineIntersectionTool::kRefLineInput), 1), 19.7,
-          -1.0, 2.1, 7.0);
+    Place(tools::edge::ChildOf(tool.GetInputParameterByIndex(tools::LineIntersectionTool::kLineInput), 1),
+          10.2, -1.0, 2.1, 7.0);
+    Place(tools::edge::ChildOf(tool.GetInputParameterByIndex(tools::LineIntersectionTool::kRefLineInput), 1),
+          19.7, -1.0, 2.1, 7.0);
     job.Edited(tool);
 }
 
@@ -94,9 +95,11 @@ void BM_LineFeatureJobFrame(benchmark::State& state) {
     for (auto _ : state) {
         job.Frame(profile);
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kPoints));
-    state.counters["per_point"] = benchmark::Counter(
-        static_cast<double>(kPoints), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(kPoints));
+    state.counters["per_point"] =
+        benchmark::Counter(static_cast<double>(kPoints),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LineFeatureJobFrame);
 

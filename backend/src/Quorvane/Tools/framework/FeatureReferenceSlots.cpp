@@ -10,8 +10,8 @@ namespace {
 
 // A list item with its own show-name identifier; refused when the key is
 // already listed.
-void AddChoice(parameter::StringListOneActiveValueParameter& list, const std::string& key, const std::string& name,
-               const std::string& identify) {
+void AddChoice(parameter::StringListOneActiveValueParameter& list, const std::string& key,
+               const std::string& name, const std::string& identify) {
     if (list.IsIndexExisted(key)) {
         return;
     }

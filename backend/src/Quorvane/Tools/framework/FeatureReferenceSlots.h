@@ -33,7 +33,8 @@ public:
     static constexpr const char* kFeatureReferenceIdentify = "feature refernce";
 
     // Declares (or replaces) a slot and clears its binding.
-    void Add(std::uint32_t index, const std::shared_ptr<parameter::StringListOneActiveValueParameter>& choices,
+    void Add(std::uint32_t index,
+             const std::shared_ptr<parameter::StringListOneActiveValueParameter>& choices,
              const AcceptedKinds& accepted, BindingCallback callback);
     void Remove(std::uint32_t index);
     bool Exists(std::uint32_t index) const;

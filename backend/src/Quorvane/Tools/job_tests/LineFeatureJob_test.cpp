@@ -30,7 +30,8 @@ constexpr double kLineCylinderBelt = 490.0;
 constexpr double kLevelTolerance = 0.15;  // mm: the image road and the line noise
 
 // Sets a region group's X, Z, Width and Height (checkable groups are switched on).
-void Place(const std::shared_ptr<parameter::Parameter>& region, double x, double z, double width, double height) {
+void Place(const std::shared_ptr<parameter::Parameter>& region, double x, double z, double width,
+           double height) {
     if (testing::As<parameter::GroupParameter>(region).IsCheckable()) {
         testing::SetChecked(region, true);
     }
@@ -57,8 +58,9 @@ TEST_F(LineFeatureJobTest, StepHeightFromTheLowerLevelsLineToAPointOnTheUpperLev
     testing::ActivateFeatures(*top);
     job_.Edited(*top);
     auto dimension = job_.Add<FeatureDimensionTool>(kFeatureDimensionKind);
-    testing::ChooseFeature(dimension->GetInputParameterByIndex(FeatureDimensionTool::g_point_feature_ref_input_param_index_),
-                           testing::FeatureGuid(*top, 0));
+    testing::ChooseFeature(
+        dimension->GetInputParameterByIndex(FeatureDimensionTool::g_point_feature_ref_input_param_index_),
+        testing::FeatureGuid(*top, 0));
     testing::ChooseFeature(
         dimension->GetInputParameterByIndex(FeatureDimensionTool::g_reference_feature_ref_input_param_index_),
         testing::FeatureGuid(*line, LineTool::LineFeatureIndex));
@@ -71,7 +73,8 @@ TEST_F(LineFeatureJobTest, StepHeightFromTheLowerLevelsLineToAPointOnTheUpperLev
             {"lower level", *line, LineTool::Offset, 5.0, kLevelTolerance},
             {"level line", *line, LineTool::Angle, 0.0, 0.5},
             {"step height", *dimension, FeatureDimensionTool::Height, 15.0, 2.0 * kLevelTolerance},
-            {"distance to the level line", *dimension, FeatureDimensionTool::Distance, 15.0, 2.0 * kLevelTolerance},
+            {"distance to the level line", *dimension, FeatureDimensionTool::Distance, 15.0,
+             2.0 * kLevelTolerance},
         });
     }
 }
@@ -87,14 +90,15 @@ TEST_F(LineFeatureJobTest, LinesOnTheCylindersFlanksMeetAboveIt) {
         job_.Edited(*tool);
         job_.Edited(*tool);
         // The left flank X -12 .. -8 and the right one X 8 .. 12.
-        Place(testing::ChildOf(tool->GetInputParameterByIndex(LineIntersectionTool::kLineInput), 1), -12.0, 18.0,
-              4.0, 12.0);
-        Place(testing::ChildOf(tool->GetInputParameterByIndex(LineIntersectionTool::kRefLineInput), 1), 8.0, 18.0,
-              4.0, 12.0);
+        Place(testing::ChildOf(tool->GetInputParameterByIndex(LineIntersectionTool::kLineInput), 1), -12.0,
+              18.0, 4.0, 12.0);
+        Place(testing::ChildOf(tool->GetInputParameterByIndex(LineIntersectionTool::kRefLineInput), 1), 8.0,
+              18.0, 4.0, 12.0);
         job_.Edited(*tool);
     }
     job_.Frame(job_.head.AtBelt(kLineCylinderBelt, 1));
-    for (const auto& tool : {std::static_pointer_cast<Tool>(intersect), std::static_pointer_cast<Tool>(point)}) {
+    for (const auto& tool :
+         {std::static_pointer_cast<Tool>(intersect), std::static_pointer_cast<Tool>(point)}) {
         SCOPED_TRACE(tool->GetName());
         testing::ExpectMeasured({{"meeting X", *tool, LineIntersectionTool::X, 0.0, 0.5},
                                  {"profile point X", *tool, LineIntersectionTool::PointX, 0.0, 3.0}});
@@ -117,8 +121,9 @@ TEST_F(LineFeatureJobTest, LineToolMeasuresTheFiltersProfile) {
         job_.Edited(*line);
     }
     // The filtered line tool takes the filter's profile as its data source.
-    testing::ChooseFeature(filtered->GetReferenceParameters().at(1),
-                           filter->GetInputParameterByIndex(FeaturePointFilterTool::kSharedProfileInput)->GetRunTimeGuid());
+    testing::ChooseFeature(
+        filtered->GetReferenceParameters().at(1),
+        filter->GetInputParameterByIndex(FeaturePointFilterTool::kSharedProfileInput)->GetRunTimeGuid());
     job_.Rewire();
 
     job_.Frame(job_.head.AtBelt(kLineCylinderBelt, 2));

@@ -15,15 +15,16 @@ namespace Quorvane::tools {
 namespace {
 
 constexpr std::int32_t kStatusAnchoringFailed = 4;
-constexpr const char* kCircleOutputs[FeatureCircleTool::OutputCount] = {"MinDistance", "MaxDistance", "DiffX",
-                                                                        "DiffY",       "DiffCenter",  "DiffZ"};
+constexpr const char* kCircleOutputs[FeatureCircleTool::OutputCount] = {
+    "MinDistance", "MaxDistance", "DiffX", "DiffY", "DiffCenter", "DiffZ"};
 constexpr float kNoPosition = std::numeric_limits<float>::quiet_NaN();
 constexpr primitive::Color4f kCircleYellow{1.0F, 1.0F, 0.0F, 1.0F};
 // Centres closer than this in x lie on a line parallel to y.
 constexpr double kUprightSpan = 0.001;
 
 // The two crossings of a circle with y = m x + c, the one of smaller x first.
-std::array<FeatureCircleTool::Point, 2> Crossings(const FeatureCircleTool::Circle& circle, double m, double c) {
+std::array<FeatureCircleTool::Point, 2> Crossings(const FeatureCircleTool::Circle& circle, double m,
+                                                  double c) {
     const double p = 2.0 * (circle.x - m * (c - circle.y));
     const double q = circle.x * circle.x + (c - circle.y) * (c - circle.y) - circle.r * circle.r;
     const double a = 1.0 + m * m;
@@ -91,7 +92,8 @@ void FeatureCircleTool::InitTool() {
 
 void FeatureCircleTool::CacheParamers() {
     FeaturePointCloudTool::CacheParamers();
-    const std::uint32_t inputs[2] = {g_circle_feature_ref_input_param_index1_, g_circle_feature_ref_input_param_index2_};
+    const std::uint32_t inputs[2] = {g_circle_feature_ref_input_param_index1_,
+                                     g_circle_feature_ref_input_param_index2_};
     for (std::uint32_t slot = 0; slot < 2; ++slot) {
         const auto list = std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(
             GetInputParameterByIndex(inputs[slot]));
@@ -99,13 +101,14 @@ void FeatureCircleTool::CacheParamers() {
         if (list && (!IsFeatureReferenceExisted(slot) || lists_[slot].lock() != list)) {
             lists_[slot] = list;
             circles_[slot] = CircleReference{};
-            AddFeatureReference(slot, list, {{Circle3DFeature::kFeatureType, 1}}, [this, slot](Feature* feature) {
-                circles_[slot] = CircleReference{};
-                if (const auto* circle = dynamic_cast<const Circle3DFeature*>(feature)) {
-                    circles_[slot].values = {circle->GetCenterxValue(), circle->GetCenteryValue(),
-                                             circle->GetRadiusValue(), circle->GetCenterzValue()};
-                }
-            });
+            AddFeatureReference(
+                slot, list, {{Circle3DFeature::kFeatureType, 1}}, [this, slot](Feature* feature) {
+                    circles_[slot] = CircleReference{};
+                    if (const auto* circle = dynamic_cast<const Circle3DFeature*>(feature)) {
+                        circles_[slot].values = {circle->GetCenterxValue(), circle->GetCenteryValue(),
+                                                 circle->GetRadiusValue(), circle->GetCenterzValue()};
+                    }
+                });
         }
     }
     CacheOutputViews(*this, outputs_, views_);
@@ -165,7 +168,8 @@ std::int32_t FeatureCircleTool::Vek(const MeshGroup& top, const MeshGroup& botto
     gaps_.min_pair = gaps_.max_pair = centres_ = {{{kNoPosition, kNoPosition}, {kNoPosition, kNoPosition}}};
     Circle first;
     Circle second;
-    if (status == kStatusAnchoringFailed || !ReadCircle(circles_[0], first) || !ReadCircle(circles_[1], second)) {
+    if (status == kStatusAnchoringFailed || !ReadCircle(circles_[0], first) ||
+        !ReadCircle(circles_[1], second)) {
         return status;
     }
     const Gaps gaps = SideGaps(first, second);
@@ -178,9 +182,12 @@ std::int32_t FeatureCircleTool::Vek(const MeshGroup& top, const MeshGroup& botto
     radii_ = {first.r, second.r};
     const double dx = first.x - second.x;
     const double dy = first.y - second.y;
-    const double values[OutputCount] = {gaps.min_distance,       gaps.max_distance,
-                                        std::fabs(dx),           std::fabs(dy),
-                                        std::sqrt(dx * dx + dy * dy), std::fabs(first.z - second.z)};
+    const double values[OutputCount] = {gaps.min_distance,
+                                        gaps.max_distance,
+                                        std::fabs(dx),
+                                        std::fabs(dy),
+                                        std::sqrt(dx * dx + dy * dy),
+                                        std::fabs(first.z - second.z)};
     for (std::uint32_t index = 0; index < OutputCount; ++index) {
         edge::Write(outputs_[index], values[index], 0);
     }
@@ -197,21 +204,23 @@ void FeatureCircleTool::DrawGap(primitive::PrimitiveBatch& batch, std::uint32_t 
     if (valid == 0 && std::isfinite(centres_[0][0])) {
         const auto& pair = output == MinDistance ? gaps_.min_pair : gaps_.max_pair;
         for (std::size_t circle = 0; circle < 2; ++circle) {
-            auto outline = bind(batch.AddPrimitive<primitive::Circle3DPrimitive>(primitive::Primitive::Circle3D, 1));
+            auto outline =
+                bind(batch.AddPrimitive<primitive::Circle3DPrimitive>(primitive::Primitive::Circle3D, 1));
             outline->center = centres_[circle];
             outline->radius = static_cast<float>(radii_[circle]);
             outline->plane_value = 0.0F;
             outline->color = kCircleYellow;
         }
         for (const Point& end : pair) {
-            auto marker =
-                bind(batch.AddPrimitive<primitive::PointMarker3DPrimitive>(primitive::Primitive::PointMarker3D, 2));
+            auto marker = bind(batch.AddPrimitive<primitive::PointMarker3DPrimitive>(
+                primitive::Primitive::PointMarker3D, 2));
             marker->position = {end[0], end[1], 0.0F};
             marker->color = kCircleYellow;
         }
         const std::array<std::array<Point, 2>, 2> lines{centres_, pair};
         for (std::size_t line = 0; line < 2; ++line) {
-            auto segment = bind(batch.AddPrimitive<primitive::Line3DPrimitive>(primitive::Primitive::Line3D, 2));
+            auto segment =
+                bind(batch.AddPrimitive<primitive::Line3DPrimitive>(primitive::Primitive::Line3D, 2));
             segment->start_point = {lines[line][0][0], lines[line][0][1], 0.0F};
             segment->end_point = {lines[line][1][0], lines[line][1][1], 0.0F};
             segment->color = kCircleYellow;

@@ -20,7 +20,15 @@ public:
     static constexpr ToolType kToolType = 32;
     static constexpr std::uint32_t g_circle_feature_ref_input_param_index1_ = 100;
     static constexpr std::uint32_t g_circle_feature_ref_input_param_index2_ = 101;
-    enum Output : std::uint32_t { MinDistance = 0, MaxDistance, DiffX, DiffY, DiffCenter, DiffZ, OutputCount };
+    enum Output : std::uint32_t {
+        MinDistance = 0,
+        MaxDistance,
+        DiffX,
+        DiffY,
+        DiffCenter,
+        DiffZ,
+        OutputCount
+    };
     using Point = std::array<float, 2>;
     // Centre x, centre y, radius, centre z.
     struct Circle {

@@ -70,7 +70,9 @@ TEST_F(FeatureCircleToolTest, NoResultWithoutTwoUsableCircles) {
     };
     const Case cases[] = {
         {"second circle unselected",
-         [this] { job_.ChooseFeature(*tool_, FeatureCircleTool::g_circle_feature_ref_input_param_index2_, ""); }},
+         [this] {
+             job_.ChooseFeature(*tool_, FeatureCircleTool::g_circle_feature_ref_input_param_index2_, "");
+         }},
         {"radius without value", [this] { job_.source->SetValue(LineFeatureSource::C1, 3, 10, 1); }},
         {"radius not a number", [this] { job_.source->SetValue(LineFeatureSource::C1, 3, NAN); }},
         {"negative radius", [this] { job_.source->SetValue(LineFeatureSource::C2, 3, -1); }},

@@ -17,8 +17,8 @@ namespace {
 constexpr std::int32_t kStatusAnchoringFailed = 4;
 constexpr const char* kDimensionOutputs[FeatureDimensionTool::OutputCount] = {
     "Width", "Length", "Height", "Distance", "Plane Distance", "Center X", "Center Z"};
-constexpr const char* kDimensionLabels[FeatureDimensionTool::CenterX] = {"Width:", "Length:", "Height:", "Distance:",
-                                                                        "PlaneDistance:"};
+constexpr const char* kDimensionLabels[FeatureDimensionTool::CenterX] = {
+    "Width:", "Length:", "Height:", "Distance:", "PlaneDistance:"};
 constexpr std::uint64_t kDimensionTags[FeatureDimensionTool::OutputCount] = {0, 0, 0, 0, 0, 1, 64};
 const primitive::Point2d kNoPoint{kNoValue, kNoValue};
 
@@ -42,11 +42,12 @@ void FeatureDimensionTool::InitTool() {
         MakeNamedParameter<parameter::StringListOneActiveValueParameter>("Reference Feature");
     auto& outputs = GetOutputParameters();
     for (std::uint32_t index = 0; index < OutputCount; ++index) {
-        outputs[index] = edge::MakeOutput(kDimensionOutputs[index], index < CenterX, kDimensionTags[index], false);
+        outputs[index] =
+            edge::MakeOutput(kDimensionOutputs[index], index < CenterX, kDimensionTags[index], false);
         edge::Write(edge::ViewOf(outputs[index]).first, kNoValue, 1);
         if (index <= Height) {
-            ParameterUtility::InsertParameter(outputs[index],
-                                              MakeNamedParameter<parameter::BooleanValueParameter>("Absolute"), true);
+            ParameterUtility::InsertParameter(
+                outputs[index], MakeNamedParameter<parameter::BooleanValueParameter>("Absolute"), true);
         }
     }
 }
@@ -75,7 +76,8 @@ void FeatureDimensionTool::CacheParamers() {
     if (referenceList && (!IsFeatureReferenceExisted(1) || lists_[1].lock() != referenceList)) {
         lists_[1] = referenceList;
         reference_kind_ = NoKind;
-        AddFeatureReference(1, referenceList, {{PointFeature::kFeatureType, 1}, {LineFeature::kFeatureType, 1}},
+        AddFeatureReference(1, referenceList,
+                            {{PointFeature::kFeatureType, 1}, {LineFeature::kFeatureType, 1}},
                             [this](Feature* feature) {
                                 reference_point_.Bind(feature);
                                 reference_line_.Bind(feature);
@@ -118,8 +120,8 @@ void FeatureDimensionTool::Measure() {
         const double width = px.value - rx.value;
         const double height = pz.value - rz.value;
         const double distance = std::sqrt(height * height + width * width);
-        const double values[OutputCount] = {width,    0.0, height, distance, distance, (px.value + rx.value) / 2.0,
-                                            (pz.value + rz.value) / 2.0};
+        const double values[OutputCount] = {
+            width, 0.0, height, distance, distance, (px.value + rx.value) / 2.0, (pz.value + rz.value) / 2.0};
         for (std::uint32_t output = 0; output < OutputCount; ++output) {
             set(output, values[output]);
         }
@@ -190,7 +192,8 @@ void FeatureDimensionTool::DrawGeometry(std::uint32_t output, SafeDrawing& pinne
             pinned.Dashed({b, corner}, kGuideYellow);
             pinned.Ticks(corner, {-1.0, 0.0});
             pinned.Ticks(a, {-1.0, 0.0});
-            pinned.Line({{a[0], std::min(a[1], b[1])}, {a[0], std::max(a[1], b[1])}}, kResultYellow, true, true);
+            pinned.Line({{a[0], std::min(a[1], b[1])}, {a[0], std::max(a[1], b[1])}}, kResultYellow, true,
+                        true);
         } else {
             pinned.Line({a, b}, kResultYellow);
         }

@@ -25,7 +25,16 @@ public:
     static constexpr ToolType kToolType = 29;
     static constexpr std::uint32_t g_point_feature_ref_input_param_index_ = 100;
     static constexpr std::uint32_t g_reference_feature_ref_input_param_index_ = 101;
-    enum Output : std::uint32_t { Width = 0, Length, Height, Distance, PlaneDistance, CenterX, CenterZ, OutputCount };
+    enum Output : std::uint32_t {
+        Width = 0,
+        Length,
+        Height,
+        Distance,
+        PlaneDistance,
+        CenterX,
+        CenterZ,
+        OutputCount
+    };
     enum ReferenceKind : std::uint8_t { PointKind = 0, LineKind = 1, NoKind = 2 };
     enum DisplayPoint : std::size_t { A = 0, B, C, F };
 

@@ -22,10 +22,12 @@ class FeatureDimensionToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
         tool_ = job_.Add<FeatureDimensionTool>(kFeatureDimensionGuid);
-        job_.ChooseFeature(*tool_, Dim::g_point_feature_ref_input_param_index_, job_.source->Guid(LineFeatureSource::P1));
+        job_.ChooseFeature(*tool_, Dim::g_point_feature_ref_input_param_index_,
+                           job_.source->Guid(LineFeatureSource::P1));
     }
     void Reference(std::uint32_t feature) {
-        job_.ChooseFeature(*tool_, Dim::g_reference_feature_ref_input_param_index_, job_.source->Guid(feature));
+        job_.ChooseFeature(*tool_, Dim::g_reference_feature_ref_input_param_index_,
+                           job_.source->Guid(feature));
     }
     // Outputs 0 .. 6 as expected; NaN stands for no value.
     void ExpectOutputs(const std::array<double, Dim::OutputCount>& expected) {
@@ -54,25 +56,51 @@ TEST_F(FeatureDimensionToolTest, DimensionsToAPointAndToLines) {
     };
     const double root13 = std::sqrt(13.0);
     const Case cases[] = {
-        {"point", [this] { job_.source->SetPoint(LineFeatureSource::P2, 1, 2); Reference(LineFeatureSource::P2); },
-         3, 5, {2, 0, 3, root13, root13, 2, 3.5}},
-        {"line z = x", [this] { job_.source->SetLine(LineFeatureSource::L1, 1, 0); Reference(LineFeatureSource::L1); },
-         0, 1, {-1, 0, 1, std::sqrt(0.5), std::sqrt(0.5), kNone, kNone}},
-        {"level line above", [this] { job_.source->SetLine(LineFeatureSource::L1, 0, 2); }, 4, 5,
+        {"point",
+         [this] {
+             job_.source->SetPoint(LineFeatureSource::P2, 1, 2);
+             Reference(LineFeatureSource::P2);
+         },
+         3,
+         5,
+         {2, 0, 3, root13, root13, 2, 3.5}},
+        {"line z = x",
+         [this] {
+             job_.source->SetLine(LineFeatureSource::L1, 1, 0);
+             Reference(LineFeatureSource::L1);
+         },
+         0,
+         1,
+         {-1, 0, 1, std::sqrt(0.5), std::sqrt(0.5), kNone, kNone}},
+        {"level line above",
+         [this] { job_.source->SetLine(LineFeatureSource::L1, 0, 2); },
+         4,
+         5,
          {kNone, 0, 3, 3, 3, kNone, kNone}},
-        {"level line below", [this] { job_.source->SetLine(LineFeatureSource::L1, 0, 2); }, 4, 1,
+        {"level line below",
+         [this] { job_.source->SetLine(LineFeatureSource::L1, 0, 2); },
+         4,
+         1,
          {kNone, 0, -1, -1, -1, kNone, kNone}},
         // An upright line stands at the X its "b" holds, not at the middle of the range.
-        {"upright line at X 10", [this] { job_.source->SetLine(LineFeatureSource::L1, 99, 10, false); }, 4, 7,
+        {"upright line at X 10",
+         [this] { job_.source->SetLine(LineFeatureSource::L1, 99, 10, false); },
+         4,
+         7,
          {-6, 0, kNone, -6, -6, kNone, kNone}},
-        {"upright line without X", [this] { job_.source->SetValue(LineFeatureSource::L1, 2, 10, 1); }, 4, 7,
+        {"upright line without X",
+         [this] { job_.source->SetValue(LineFeatureSource::L1, 2, 10, 1); },
+         4,
+         7,
          {kNone, kNone, kNone, kNone, kNone, kNone, kNone}},
         {"reference point without value",
          [this] {
              job_.source->SetValue(LineFeatureSource::P2, 0, 1, 1);
              Reference(LineFeatureSource::P2);
          },
-         3, 5, {kNone, kNone, kNone, kNone, kNone, kNone, kNone}},
+         3,
+         5,
+         {kNone, kNone, kNone, kNone, kNone, kNone, kNone}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -87,7 +115,8 @@ TEST_F(FeatureDimensionToolTest, NothingWithoutFeaturesOrAfterFailedAnchoring) {
     job_.ChooseFeature(*tool_, Dim::g_point_feature_ref_input_param_index_, "");
     job_.Frame(nullptr);
     testing::ExpectNoOutputs(*tool_);
-    job_.ChooseFeature(*tool_, Dim::g_point_feature_ref_input_param_index_, job_.source->Guid(LineFeatureSource::P1));
+    job_.ChooseFeature(*tool_, Dim::g_point_feature_ref_input_param_index_,
+                       job_.source->Guid(LineFeatureSource::P1));
     Reference(LineFeatureSource::P2);
     job_.source->SetPoint(LineFeatureSource::P1, 3, 5);
     job_.source->SetPoint(LineFeatureSource::P2, 1, 2);
@@ -100,8 +129,8 @@ TEST_F(FeatureDimensionToolTest, NothingWithoutFeaturesOrAfterFailedAnchoring) {
 }
 
 TEST_F(FeatureDimensionToolTest, AbsoluteJudgesTheMagnitudeAndKeepsTheSignedValue) {
-    const auto absolute = std::dynamic_pointer_cast<parameter::BooleanValueParameter>(
-        edge::ChildOf(tool_->GetOutputParameters().at(Dim::Width), ParameterUtility::GetUpExtParameterIndex()));
+    const auto absolute = std::dynamic_pointer_cast<parameter::BooleanValueParameter>(edge::ChildOf(
+        tool_->GetOutputParameters().at(Dim::Width), ParameterUtility::GetUpExtParameterIndex()));
     ASSERT_TRUE(absolute);
     absolute->Value() = true;
     job_.Edited(*tool_);

@@ -20,7 +20,9 @@ constexpr const char* kIntersectOutputs[FeatureIntersectTool::OutputCount] = {"X
 constexpr const char* kIntersectLabels[FeatureIntersectTool::OutputCount] = {"X:", "Y:", "Z:", "Angle:"};
 enum DisplayField : std::size_t { ShownX = 0, ShownY, ShownZ, ShownAngle, ArcReference };
 
-double Direction(double k) { return std::atan(k) * kDegreesPerRadian; }
+double Direction(double k) {
+    return std::atan(k) * kDegreesPerRadian;
+}
 
 // Angle with one line upright: from the direction of line 1 to that of
 // line 2, an upright line having direction 90.
@@ -30,7 +32,8 @@ double UprightAngle(bool firstUpright, double otherSlope, int range) {
     }
     const double theta = Direction(otherSlope);
     if (firstUpright) {
-        return otherSlope > 0.0 ? 90.0 - theta : (range == 0 ? std::fabs(theta) - 90.0 : std::fabs(theta) + 90.0);
+        return otherSlope > 0.0 ? 90.0 - theta
+                                : (range == 0 ? std::fabs(theta) - 90.0 : std::fabs(theta) + 90.0);
     }
     return otherSlope > 0.0 ? (range == 0 ? theta - 90.0 : theta + 90.0) : 90.0 - std::fabs(theta);
 }
@@ -55,7 +58,8 @@ FeatureIntersectTool::FeatureIntersectTool(const std::string& typeGuid, const st
 void FeatureIntersectTool::InitTool() {
     FeatureProfileTool::InitTool();
     auto& inputs = GetInputParameters();
-    inputs[g_line_input_param_index_] = MakeNamedParameter<parameter::StringListOneActiveValueParameter>("Line");
+    inputs[g_line_input_param_index_] =
+        MakeNamedParameter<parameter::StringListOneActiveValueParameter>("Line");
     inputs[g_line_ref_input_param_index_] =
         MakeNamedParameter<parameter::StringListOneActiveValueParameter>("Reference Line");
     auto& outputs = GetOutputParameters();
@@ -63,7 +67,8 @@ void FeatureIntersectTool::InitTool() {
         outputs[index] = edge::MakeOutput(kIntersectOutputs[index], index != Angle, 0, index == Angle);
         edge::Write(edge::ViewOf(outputs[index]).first, kNoValue, 1);
     }
-    ParameterUtility::InsertParameter(outputs[Angle], LineIntersectionTool::MakeAngleRangeList(angle_range_), true);
+    ParameterUtility::InsertParameter(outputs[Angle], LineIntersectionTool::MakeAngleRangeList(angle_range_),
+                                      true);
     auto point = FeatureFactory::CreateFeatureFromType(PointFeature::kFeatureType);
     point->SetName("Intersect Point");
     point->InitFeature();
@@ -79,8 +84,8 @@ void FeatureIntersectTool::CacheParamers() {
     }
     const std::uint32_t inputs[2] = {g_line_input_param_index_, g_line_ref_input_param_index_};
     for (std::uint32_t slot = 0; slot < 2; ++slot) {
-        const auto list =
-            std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(GetInputParameterByIndex(inputs[slot]));
+        const auto list = std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(
+            GetInputParameterByIndex(inputs[slot]));
         // A list read again from JSON is a new object and needs the slot again.
         if (list && (!IsFeatureReferenceExisted(slot) || lists_[slot].lock() != list)) {
             lists_[slot] = list;
@@ -94,7 +99,7 @@ void FeatureIntersectTool::CacheParamers() {
 }
 
 FeatureIntersectTool::Outcome FeatureIntersectTool::Meet(double& x, double& z, double& angle,
-                                                          double& reference) const {
+                                                         double& reference) const {
     if (!lines_[0].IsBound() || !lines_[1].IsBound()) {
         return Outcome::Invalid;
     }
@@ -143,7 +148,8 @@ std::int32_t FeatureIntersectTool::Vek(const ProfileGroup& top, const ProfileGro
     double z = kNoValue;
     double angle = kNoValue;
     double reference = kNoValue;
-    const Outcome outcome = status == kStatusAnchoringFailed ? Outcome::Invalid : Meet(x, z, angle, reference);
+    const Outcome outcome =
+        status == kStatusAnchoringFailed ? Outcome::Invalid : Meet(x, z, angle, reference);
     for (const auto& output : outputs_) {
         edge::Write(output, kNoValue, 1);
     }

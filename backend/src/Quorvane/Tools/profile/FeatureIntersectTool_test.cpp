@@ -53,7 +53,8 @@ TEST_F(FeatureIntersectToolTest, MeetsTwoLinesWithOrWithoutSlope) {
         {"square", 1, 0, true, -1, 2, true, 0, 1, 1, 90, -45},
         {"square, 0-180", 1, 0, true, -1, 2, true, 1, 1, 1, 90, -45},
         {"acute", 0.5, 0, true, 2, 1, true, 0, -2.0 / 3.0, -1.0 / 3.0, -36.86989764584402, 63.43494882292201},
-        {"acute, 0-180", 0.5, 0, true, 2, 1, true, 1, -2.0 / 3.0, -1.0 / 3.0, 143.13010235415598, 63.43494882292201},
+        {"acute, 0-180", 0.5, 0, true, 2, 1, true, 1, -2.0 / 3.0, -1.0 / 3.0, 143.13010235415598,
+         63.43494882292201},
         // A line without slope stands at the X its "b" holds.
         {"first upright at X 4", NAN, 4, false, 0, 3, true, 0, 4, 3, -90, 90},
         {"first upright, 0-180", NAN, 4, false, 0, 3, true, 1, 4, 3, 90, 90},
@@ -127,7 +128,8 @@ TEST_F(FeatureIntersectToolTest, ParallelLinesKeepAValidAngleOfZeroAndItsLabelAt
     job_.source->SetLine(LineFeatureSource::L1, 0.5, 0);
     job_.source->SetLine(LineFeatureSource::L2, 0.5, 3);
     job_.Frame(nullptr);
-    for (const std::uint32_t output : {FeatureIntersectTool::X, FeatureIntersectTool::Y, FeatureIntersectTool::Z}) {
+    for (const std::uint32_t output :
+         {FeatureIntersectTool::X, FeatureIntersectTool::Y, FeatureIntersectTool::Z}) {
         EXPECT_EQ(OutputOf(*tool_, output).second, 1) << output;
     }
     EXPECT_EQ(OutputOf(*tool_, FeatureIntersectTool::Angle), std::make_pair(0.0, 0));

@@ -20,7 +20,8 @@ constexpr std::int32_t kSmallestSmoothing = 4;
 
 }  // namespace
 
-FeaturePointAndLineRelation::FeaturePointAndLineRelation(const std::string& typeGuid, const std::string& runTimeGuid)
+FeaturePointAndLineRelation::FeaturePointAndLineRelation(const std::string& typeGuid,
+                                                         const std::string& runTimeGuid)
     : FeatureProfileTool(typeGuid, runTimeGuid, kToolType) {
     SetName("Feature Point And Line Relation");
     SetShowNameIdentify("Feature Point And Line Relation");
@@ -45,7 +46,8 @@ void FeaturePointAndLineRelation::InitTool() {
         MakeNamedParameter<parameter::StringListOneActiveValueParameter>("Reference Line");
     auto& outputs = GetOutputParameters();
     for (std::uint32_t index = 0; index < OutputCount; ++index) {
-        outputs[index] = edge::MakeOutput(kRelationOutputs[index], index == Distance, kRelationTags[index], false);
+        outputs[index] =
+            edge::MakeOutput(kRelationOutputs[index], index == Distance, kRelationTags[index], false);
         edge::Write(edge::ViewOf(outputs[index]).first, kNoValue, 1);
     }
 }
@@ -76,13 +78,16 @@ void FeaturePointAndLineRelation::CacheParamers() {
         }
         list->SetActive(type_ != (slot == 0 ? PointsToLine : PointToPoints));
     }
-    const auto region = std::dynamic_pointer_cast<parameter::GroupParameter>(GetInputParameterByIndex(kRegionInput));
+    const auto region =
+        std::dynamic_pointer_cast<parameter::GroupParameter>(GetInputParameterByIndex(kRegionInput));
     if (HasRegionChildren(region)) {
         AddOrUpdateRectDraggerPrimitive(kRegionDragger, region->GetShowName(), region->GetParameter(0),
-                                        region->GetParameter(1), region->GetParameter(2), region->GetParameter(3));
+                                        region->GetParameter(1), region->GetParameter(2),
+                                        region->GetParameter(3));
         EnableRectDragger(kRegionDragger, true);
     }
-    if (const auto filter = std::dynamic_pointer_cast<parameter::Int32ValueParameter>(GetInputParameterByIndex(kFilterInput))) {
+    if (const auto filter = std::dynamic_pointer_cast<parameter::Int32ValueParameter>(
+            GetInputParameterByIndex(kFilterInput))) {
         filter_ = filter->GetInt32Value();
     }
     const int direction = edge::KeyOf(GetInputParameterByIndex(kSearchDirectionInput), direction_);
@@ -109,20 +114,23 @@ void FeaturePointAndLineRelation::UpdateParams() {
     }
     const DisplayRange range = DisplayRange::FromSettings();
     const double side = (range.z_max - range.z_min) / 2.0;
-    auto region = edge::MakeRegionGroup("Region", (range.x_min + range.x_max) / 2.0 + (range.z_min - range.z_max) / 4.0,
-                                        0.75 * range.z_min + 0.25 * range.z_max, side, side, true);
+    auto region =
+        edge::MakeRegionGroup("Region", (range.x_min + range.x_max) / 2.0 + (range.z_min - range.z_max) / 4.0,
+                              0.75 * range.z_min + 0.25 * range.z_max, side, side, true);
     region->SetCollapsed(true);
     region->SetCheckable(false);
     region->SetChecked(false);
     inputs[kRegionInput] = region;
     AddOrUpdateRectDraggerPrimitive(kRegionDragger, region->GetShowName(), region->GetParameter(0),
-                                    region->GetParameter(1), region->GetParameter(2), region->GetParameter(3));
+                                    region->GetParameter(1), region->GetParameter(2),
+                                    region->GetParameter(3));
     EnableRectDragger(kRegionDragger, true);
     auto filter = MakeNamedParameter<parameter::Int32ValueParameter>("Filter");
     std::get<0>(filter->Value()) = filter_;
     filter->SetUnitFlag("p");
     inputs[kFilterInput] = filter;
-    inputs[kSearchDirectionInput] = edge::MakeList("Search Direction", {"Max Distance", "Min Distance"}, direction_);
+    inputs[kSearchDirectionInput] =
+        edge::MakeList("Search Direction", {"Max Distance", "Min Distance"}, direction_);
 }
 
 void FeaturePointAndLineRelation::PostConfluenceProcess() {
@@ -253,13 +261,14 @@ std::int32_t FeaturePointAndLineRelation::Vek(const ProfileGroup& top, const Pro
         const ReadValue px = Read(point_.x);
         const ReadValue pz = Read(point_.z);
         if (px.good && pz.good) {
-            SearchRegion(*profiles.front(), [&](double x, double z) { return std::hypot(x - px.value, z - pz.value); });
+            SearchRegion(*profiles.front(),
+                         [&](double x, double z) { return std::hypot(x - px.value, z - pz.value); });
         }
     }
     return status;
 }
 
-void FeaturePointAndLineRelation::DrawResults(primitive::PrimitiveBatch& batch, bool pinned) const {
+void FeaturePointAndLineRelation::DrawResults(primitive::PrimitiveBatch& batch, bool /*pinned*/) const {
     const OutputView& view = views_[Distance];
     // Both displays draw the distance while it is active.
     if (!view.active) {
@@ -270,7 +279,8 @@ void FeaturePointAndLineRelation::DrawResults(primitive::PrimitiveBatch& batch, 
     const std::uint8_t valid = edge::ValidOf(outputs_[Distance]);
     const ReadValue k = Read(line_.k);
     const ReadValue b = Read(line_.b);
-    const Segment reference = line_.HasSlope() ? RangeLine(k.value, b.value, range) : VerticalAt(b.value, range);
+    const Segment reference =
+        line_.HasSlope() ? RangeLine(k.value, b.value, range) : VerticalAt(b.value, range);
     const primitive::Point2d point{Read(point_.x).value, Read(point_.z).value};
     const primitive::Point2d found{edge::ValueOf(outputs_[X]), edge::ValueOf(outputs_[Z])};
     if (valid == 0) {
@@ -285,9 +295,8 @@ void FeaturePointAndLineRelation::DrawResults(primitive::PrimitiveBatch& batch, 
             drawing.Marker(found, kResultYellow);
         }
     }
-    drawing.Label("X:", edge::ValueOf(outputs_[Distance]), Qualitifiled(valid, edge::QualifiedOf(outputs_[Distance])),
-                  range.Centre(), range);
-    (void)pinned;
+    drawing.Label("X:", edge::ValueOf(outputs_[Distance]),
+                  Qualitifiled(valid, edge::QualifiedOf(outputs_[Distance])), range.Centre(), range);
 }
 
 }  // namespace Quorvane::tools

@@ -34,13 +34,15 @@ protected:
         tool_ = job_.Add<FeaturePointAndLineRelation>(kRelationGuid);
         job_.ChooseFeature(*tool_, Relation::g_point_feature_ref_input_param_index_,
                            job_.source->Guid(LineFeatureSource::P1));
-        job_.ChooseFeature(*tool_, Relation::g_line_ref_input_param_index_, job_.source->Guid(LineFeatureSource::L1));
+        job_.ChooseFeature(*tool_, Relation::g_line_ref_input_param_index_,
+                           job_.source->Guid(LineFeatureSource::L1));
     }
     std::shared_ptr<parameter::Parameter> Input(std::uint32_t index) const {
         return tool_->GetInputParameterByIndex(index);
     }
     void SetType(int type) {
-        ASSERT_TRUE(std::dynamic_pointer_cast<parameter::Int32ListOneActiveValueParameter>(Input(Relation::kTypeInput))
+        ASSERT_TRUE(std::dynamic_pointer_cast<parameter::Int32ListOneActiveValueParameter>(
+                        Input(Relation::kTypeInput))
                         ->ActiveListItemByKey(type));
         job_.Edited(*tool_);
         job_.Edited(*tool_);
@@ -51,8 +53,8 @@ protected:
         for (std::uint32_t child = 0; child < 4; ++child) {
             testing::RawValueOf(*edge::ChildOf(Input(Relation::kRegionInput), child)) = values[child];
         }
-        std::get<0>(std::dynamic_pointer_cast<parameter::Int32ValueParameter>(Input(Relation::kFilterInput))->Value()) =
-            filter;
+        std::get<0>(std::dynamic_pointer_cast<parameter::Int32ValueParameter>(Input(Relation::kFilterInput))
+                        ->Value()) = filter;
         ASSERT_TRUE(std::dynamic_pointer_cast<parameter::Int32ListOneActiveValueParameter>(
                         Input(Relation::kSearchDirectionInput))
                         ->ActiveListItemByKey(direction));
@@ -152,7 +154,8 @@ TEST_F(RelationToolTest, PointToPointsAndTheInputsOfEachType) {
     EXPECT_FALSE(Input(Relation::kFilterInput));
     EXPECT_FALSE(tool_->IsRectDraggerExisted(Relation::kRegionDragger));
     SetType(Relation::PointsToLine);
-    EXPECT_EQ(std::dynamic_pointer_cast<parameter::Int32ValueParameter>(Input(Relation::kFilterInput))->GetInt32Value(),
+    EXPECT_EQ(std::dynamic_pointer_cast<parameter::Int32ValueParameter>(Input(Relation::kFilterInput))
+                  ->GetInt32Value(),
               3);
     EXPECT_EQ(edge::KeyOf(Input(Relation::kSearchDirectionInput), -1), Relation::MinDistance);
     EXPECT_TRUE(tool_->IsRectDraggerExisted(Relation::kRegionDragger));
@@ -161,7 +164,8 @@ TEST_F(RelationToolTest, PointToPointsAndTheInputsOfEachType) {
     std::dynamic_pointer_cast<parameter::GroupParameter>(Input(Relation::kRegionInput))->RemoveParameter(1);
     Json::Value stored;
     ASSERT_TRUE(tool_->ConvertToJsonValue(stored));
-    EXPECT_FALSE(std::make_shared<Relation>(kRelationGuid, utility::UUID::GenerateUUID())->ConvertFromJsonValue(stored));
+    EXPECT_FALSE(std::make_shared<Relation>(kRelationGuid, utility::UUID::GenerateUUID())
+                     ->ConvertFromJsonValue(stored));
 }
 
 TEST_F(RelationToolTest, DisplayDrawsAnUprightLineAtItsX) {

@@ -27,7 +27,8 @@ struct Gap {
 // Gaps in ascending order: jumps above the step between present
 // neighbours, and holes of missing points whose sides differ by more than
 // the step in z or in x. A hole needs a present point before it.
-std::vector<Gap> FindGaps(const std::vector<double>& x, const std::vector<double>& z, int count, double step) {
+std::vector<Gap> FindGaps(const std::vector<double>& x, const std::vector<double>& z, int count,
+                          double step) {
     std::vector<Gap> gaps;
     int hole = -1;
     for (int i = 0; i + 1 < count; ++i) {
@@ -145,7 +146,8 @@ void FeaturePointFilterTool::UpdateToolsConfluence() {
                               GetInputParameterByIndex(kSharedProfileInput), provider);
 }
 
-void FeaturePointFilterTool::gap_data(const scan::ProfileData& input, double step, scan::ProfileData& output) {
+void FeaturePointFilterTool::gap_data(const scan::ProfileData& input, double step,
+                                      scan::ProfileData& output) {
     output.profile_data_x.clear();
     output.profile_data_z.clear();
     output.exposure_index.clear();

@@ -75,7 +75,10 @@ TEST(FeaturePointFilterTest, BlanksTheShortSparseAndStraightPiecesBetweenGaps) {
         // A jump between 9 and 10: a bent piece 0..9 kept, a straight one 10..19 blanked.
         {"one jump", Join({Bend(10, 0.0), std::vector<double>(10, 20.0)}), 1.0, Range(10, 19)},
         {"jump between the first two points", Join({{30.0}, Bend(19, 0.0)}), 1.0, {0}},
-        {"difference equal to the step is no gap", Join({Bend(10, 0.0), std::vector<double>(10, 1.0)}), 1.0, {}},
+        {"difference equal to the step is no gap",
+         Join({Bend(10, 0.0), std::vector<double>(10, 1.0)}),
+         1.0,
+         {}},
         // A hole right after point 0 opens a gap: the piece 0..0 is blanked.
         {"hole after the first point", Join({{40.0, kGone, kGone}, Bend(17, 0.0)}), 1.0, {0}},
         {"missing points at the start are no gap", Join({{kGone, kGone}, Bend(18, 0.0)}), 1.0, {}},
@@ -142,8 +145,8 @@ protected:
         scan::ProfileData* slot = &sentinel;
         std::string text = request;
         const auto& shared = ToolParameterShareManager::Instance().GetSharedParameters();
-        const auto entry = shared.find(tool_->GetInputParameterByIndex(FeaturePointFilterTool::kSharedProfileInput)
-                                           ->GetRunTimeGuid());
+        const auto entry = shared.find(
+            tool_->GetInputParameterByIndex(FeaturePointFilterTool::kSharedProfileInput)->GetRunTimeGuid());
         EXPECT_NE(entry, shared.end());
         if (entry == shared.end()) {
             return nullptr;
@@ -164,9 +167,8 @@ TEST_F(FeaturePointFilterToolTest, OffersItsFilteredProfileToTheOtherTools) {
     EXPECT_TRUE(shared->IsActive());
     EXPECT_EQ(Provide("Filter"), nullptr) << "nothing before the first frame";
     // A flat piece, a jump, a bent piece.
-    job_.Frame(std::make_shared<scan::ProfileData>(testing::UniformProfile(0.0, 1.0, 20, [](double x) {
-        return x < 10.0 ? -5.0 : 0.5 * std::min(x - 10.0, 19.0 - x);
-    })));
+    job_.Frame(std::make_shared<scan::ProfileData>(testing::UniformProfile(
+        0.0, 1.0, 20, [](double x) { return x < 10.0 ? -5.0 : 0.5 * std::min(x - 10.0, 19.0 - x); })));
     ASSERT_TRUE(tool_->HasOutput());
     EXPECT_EQ(Provide("Filter"), &tool_->OutputProfile());
     EXPECT_EQ(Provide("Other"), &unchanged_);
@@ -176,18 +178,19 @@ TEST_F(FeaturePointFilterToolTest, OffersItsFilteredProfileToTheOtherTools) {
 
     // A line tool that takes the filtered profile measures only what is left of it.
     auto line = job_.Add<LineTool>("293494BC-9B60-4D42-9278-AC7F86D991D9");
-    std::dynamic_pointer_cast<parameter::GroupParameter>(line->GetInputParameterByIndex(LineTool::kRegionInput))
+    std::dynamic_pointer_cast<parameter::GroupParameter>(
+        line->GetInputParameterByIndex(LineTool::kRegionInput))
         ->SetChecked(false);
     job_.Edited(*line);
-    const auto cross =
-        std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(line->GetReferenceParameters().at(1));
+    const auto cross = std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(
+        line->GetReferenceParameters().at(1));
     ASSERT_TRUE(cross->ActiveListItemByKey(shared->GetRunTimeGuid()));
     RunConfluence(job_.job);
-    job_.Frame(std::make_shared<scan::ProfileData>(testing::UniformProfile(0.0, 1.0, 20, [](double x) {
-        return x < 10.0 ? -5.0 : 0.5 * std::min(x - 10.0, 19.0 - x);
-    })));
+    job_.Frame(std::make_shared<scan::ProfileData>(testing::UniformProfile(
+        0.0, 1.0, 20, [](double x) { return x < 10.0 ? -5.0 : 0.5 * std::min(x - 10.0, 19.0 - x); })));
     EXPECT_EQ(testing::OutputOf(*line, LineTool::MinErrorX).second, 0);
-    EXPECT_GE(testing::OutputOf(*line, LineTool::MinErrorX).first, 10.0) << "the blanked points are not measured";
+    EXPECT_GE(testing::OutputOf(*line, LineTool::MinErrorX).first, 10.0)
+        << "the blanked points are not measured";
 }
 
 }  // namespace

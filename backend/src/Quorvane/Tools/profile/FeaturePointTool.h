@@ -39,7 +39,8 @@ public:
     // Onto the largest step within 20 points of c when it exceeds the
     // threshold: half a pitch past the step's first point, at the top of the
     // higher side (angle > 0) or the foot of the lower one.
-    static void RefineAtStep(const scan::ProfileData& profile, int c, double angle, double threshold, Placed& point);
+    static void RefineAtStep(const scan::ProfileData& profile, int c, double angle, double threshold,
+                             Placed& point);
     // The darkest spot of the line within 50 points of c (mean intensity of
     // the present points around each), its x on the grid; a missing point
     // there takes the height of the nearest present one.

@@ -51,7 +51,8 @@ TEST(FeaturePointSearchTest, GapsAroundAPointAreTheClosedHolesOfItsWindow) {
     std::vector<double> far(120, 1.0);
     far[5] = kMissing;
     far[100] = kMissing;
-    EXPECT_EQ(FeaturePointTool::FindGaps(IndexProfile(far), 80), (std::vector<std::pair<int, int>>{{99, 101}}));
+    EXPECT_EQ(FeaturePointTool::FindGaps(IndexProfile(far), 80),
+              (std::vector<std::pair<int, int>>{{99, 101}}));
 }
 
 TEST(FeaturePointSearchTest, StepRefinementSnapsToTheEdgeOfTheStep) {
@@ -116,7 +117,9 @@ protected:
         job_.Edited(*tool_);
     }
     void Choose(const std::shared_ptr<parameter::Parameter>& list, int key) {
-        ASSERT_TRUE(std::dynamic_pointer_cast<parameter::Int32ListOneActiveValueParameter>(list)->ActiveListItemByKey(key));
+        ASSERT_TRUE(
+            std::dynamic_pointer_cast<parameter::Int32ListOneActiveValueParameter>(list)->ActiveListItemByKey(
+                key));
         job_.Edited(*tool_);
         job_.Edited(*tool_);
     }
@@ -134,7 +137,8 @@ protected:
 };
 
 TEST_F(FeaturePointToolTest, LinesWithinFiveDegreesOfTheReferenceGiveNoPoint) {
-    Choose(tool_->GetInputParameterByIndex(FeaturePointTool::kReferenceTypeInput), FeaturePointTool::XAxisReference);
+    Choose(tool_->GetInputParameterByIndex(FeaturePointTool::kReferenceTypeInput),
+           FeaturePointTool::XAxisReference);
     Choose(edge::ChildOf(tool_->GetOutputParameters().at(FeaturePointTool::Angle),
                          ParameterUtility::GetUpExtParameterIndex()),
            1);
@@ -144,7 +148,9 @@ TEST_F(FeaturePointToolTest, LinesWithinFiveDegreesOfTheReferenceGiveNoPoint) {
         double degrees;
         bool found;
     };
-    const Case cases[] = {{"4 degrees", 4.0, false}, {"176 degrees", 176.0, false}, {"30 degrees", 30.0, true},
+    const Case cases[] = {{"4 degrees", 4.0, false},
+                          {"176 degrees", 176.0, false},
+                          {"30 degrees", 30.0, true},
                           {"150 degrees", 150.0, true}};
     for (const Case& c : cases) {
         const double k = std::tan(c.degrees * M_PI / 180.0);
@@ -176,7 +182,8 @@ TEST_F(FeaturePointToolTest, CornerOfATentBetweenTwoFittedFlanks) {
     EXPECT_NEAR(testing::FeatureValueOf(*tool_, FeaturePointTool::BaseLineIndex, 1).first, -1.0, 1e-6);
     // The normal display starts with the white feature-point marker.
     const auto batch = testing::DrawTool(*tool_, false);
-    const auto first = std::dynamic_pointer_cast<primitive::CircleMakerPrimitive>(batch->GetPrimitives().front());
+    const auto first =
+        std::dynamic_pointer_cast<primitive::CircleMakerPrimitive>(batch->GetPrimitives().front());
     ASSERT_TRUE(first);
     EXPECT_EQ(first->outline_color, kFeatureWhite);
     testing::ExpectFiniteDrawing(*batch);

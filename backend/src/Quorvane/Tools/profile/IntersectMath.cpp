@@ -13,7 +13,9 @@ constexpr double kFlatSlope = 0.001;
 // Directions closer than this (degrees) count as parallel.
 constexpr double kParallelDegrees = 0.001;
 
-double Direction(double k) { return std::atan(k) * kDegreesPerRadian; }
+double Direction(double k) {
+    return std::atan(k) * kDegreesPerRadian;
+}
 
 }  // namespace
 

@@ -25,8 +25,8 @@ std::shared_ptr<scan::ProfileData> IntersectProfile(const std::function<double(d
 }
 
 // Sets a region group's X, Z, Width and Height.
-void PlaceIntersectRegion(const std::shared_ptr<parameter::Parameter>& group, double x, double z, double width,
-                          double height) {
+void PlaceIntersectRegion(const std::shared_ptr<parameter::Parameter>& group, double x, double z,
+                          double width, double height) {
     const double values[4] = {x, z, width, height};
     for (std::uint32_t child = 0; child < 4; ++child) {
         RawValueOf(*edge::ChildOf(group, child)) = values[child];
@@ -44,7 +44,9 @@ protected:
         return tool_->GetInputParameterByIndex(index);
     }
     void Choose(const std::shared_ptr<parameter::Parameter>& list, int key) {
-        ASSERT_TRUE(std::dynamic_pointer_cast<parameter::Int32ListOneActiveValueParameter>(list)->ActiveListItemByKey(key));
+        ASSERT_TRUE(
+            std::dynamic_pointer_cast<parameter::Int32ListOneActiveValueParameter>(list)->ActiveListItemByKey(
+                key));
         job_.Edited(*tool_);
         job_.Edited(*tool_);
     }
@@ -81,8 +83,8 @@ TEST_F(IntersectToolTest, MeetsTheAxesAndAReferenceLine) {
         {"X axis, 0-180", IntersectTool::XAxisReference, 1, halfSlope, 2, 0, 26.56505117707799},
         {"Z axis", IntersectTool::ZAxisReference, 0, halfSlope, 0, -1, -63.43494882292201},
         {"Z axis, 0-180", IntersectTool::ZAxisReference, 1, halfSlope, 0, -1, 116.56505117707799},
-        {"line", IntersectTool::LineReferenceType, 0, [](double x) { return x < 10.0 ? x : 15.0 - 0.5 * x; }, 10, 10,
-         71.56505117707799},
+        {"line", IntersectTool::LineReferenceType, 0, [](double x) { return x < 10.0 ? x : 15.0 - 0.5 * x; },
+         10, 10, 71.56505117707799},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -98,7 +100,8 @@ TEST_F(IntersectToolTest, MeetsTheAxesAndAReferenceLine) {
         }
         // The meeting lies on the grid: the profile point there.
         EXPECT_NEAR(OutputOf(*tool_, IntersectTool::PointX).first, c.x, kIntersectTolerance);
-        EXPECT_NEAR(FeatureValueOf(*tool_, IntersectTool::IntersectPointIndex, 0).first, c.x, kIntersectTolerance);
+        EXPECT_NEAR(FeatureValueOf(*tool_, IntersectTool::IntersectPointIndex, 0).first, c.x,
+                    kIntersectTolerance);
         EXPECT_TRUE(testing::HasSlopeOf(*tool_, IntersectTool::LineFeatureIndex));
     }
 }
@@ -132,7 +135,8 @@ TEST_F(IntersectToolTest, ParallelLinesAndFailedFitsLeaveNoPoint) {
     PlaceRegions();
     // Parallel: no meeting, no profile point, angle 0 without value.
     job_.Frame(IntersectProfile([](double x) { return x < 10.0 ? 0.5 * x : 0.5 * x + 3.0; }));
-    for (const std::uint32_t output : {IntersectTool::X, IntersectTool::Z, IntersectTool::PointX, IntersectTool::PointZ}) {
+    for (const std::uint32_t output :
+         {IntersectTool::X, IntersectTool::Z, IntersectTool::PointX, IntersectTool::PointZ}) {
         EXPECT_TRUE(std::isnan(OutputOf(*tool_, output).first)) << output;
         EXPECT_EQ(OutputOf(*tool_, output).second, 1) << output;
     }
@@ -190,9 +194,8 @@ TEST_F(IntersectToolTest, NearestPresentPointTakesThirdsAcrossAGap) {
     // Only index 0 present: the scan down from the end stops at index 1.
     double x = 0.0;
     double z = 0.0;
-    EXPECT_FALSE(IntersectTool::NearestPresentPoint(testing::PointProfile({0, 1, 2}, {1, scan::InvalidValue,
-                                                                                      scan::InvalidValue}),
-                                                    5, x, z));
+    EXPECT_FALSE(IntersectTool::NearestPresentPoint(
+        testing::PointProfile({0, 1, 2}, {1, scan::InvalidValue, scan::InvalidValue}), 5, x, z));
     // An x without a number or a grid gives no index.
     int index = 0;
     auto grid = testing::UniformProfile(0.0, 1.0, 10, [](double) { return 0.0; });

@@ -14,13 +14,20 @@ Segment RangeLine(double k, double c, const DisplayRange& range) {
     return {{(range.z_min - c) / k, range.z_min}, {(range.z_max - c) / k, range.z_max}};
 }
 
-Segment VerticalAt(double x, const DisplayRange& range) { return {{x, range.z_min}, {x, range.z_max}}; }
+Segment VerticalAt(double x, const DisplayRange& range) {
+    return {{x, range.z_min}, {x, range.z_max}};
+}
 
-Segment HorizontalAt(double z, const DisplayRange& range) { return {{range.x_min, z}, {range.x_max, z}}; }
+Segment HorizontalAt(double z, const DisplayRange& range) {
+    return {{range.x_min, z}, {range.x_max, z}};
+}
 
-bool IsFinitePoint(const primitive::Point2d& point) { return std::isfinite(point[0]) && std::isfinite(point[1]); }
+bool IsFinitePoint(const primitive::Point2d& point) {
+    return std::isfinite(point[0]) && std::isfinite(point[1]);
+}
 
-void SafeDrawing::Line(const Segment& segment, const primitive::Color4f& color, bool startArrow, bool endArrow) {
+void SafeDrawing::Line(const Segment& segment, const primitive::Color4f& color, bool startArrow,
+                       bool endArrow) {
     if (IsFinitePoint(segment.from) && IsFinitePoint(segment.to)) {
         drawing_.Line(segment.from, segment.to, color, startArrow, endArrow);
     }
@@ -50,10 +57,10 @@ void SafeDrawing::Arc(const primitive::Point2d& centre, double fromDegree, doubl
     }
 }
 
-void SafeDrawing::Label(const char* tag, double value, std::int32_t qualitifiled, const primitive::Point2d& at,
-                        const DisplayRange& range) {
-    auto text = batch_.AddPrimitive<primitive::FloatValueTextWithChecked>(primitive::Primitive::FloatValueWithChecked,
-                                                                          target_);
+void SafeDrawing::Label(const char* tag, double value, std::int32_t qualitifiled,
+                        const primitive::Point2d& at, const DisplayRange& range) {
+    auto text = batch_.AddPrimitive<primitive::FloatValueTextWithChecked>(
+        primitive::Primitive::FloatValueWithChecked, target_);
     text->SetTargetRunTimeGuid(guid_);
     text->SetPin(pin_);
     text->value_tag = tag;

@@ -95,8 +95,9 @@ struct BoundLineFeature {
 
     static BoundLineFeature Of(const Tool& tool, std::uint32_t index) {
         const auto found = tool.GetOutputFeatures().find(index);
-        const auto line =
-            found == tool.GetOutputFeatures().end() ? nullptr : std::dynamic_pointer_cast<LineFeature>(found->second);
+        const auto line = found == tool.GetOutputFeatures().end()
+                              ? nullptr
+                              : std::dynamic_pointer_cast<LineFeature>(found->second);
         if (!line || !line->IsActive()) {
             return {};
         }

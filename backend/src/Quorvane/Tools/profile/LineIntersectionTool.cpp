@@ -47,7 +47,8 @@ bool IsPresent(const scan::ProfileData& profile, int index) {
 }  // namespace
 
 LineIntersectionTool::LineIntersectionTool(const std::string& typeGuid, const std::string& runTimeGuid,
-                                           ToolType type, std::uint8_t referenceType, bool referenceTypeActive)
+                                           ToolType type, std::uint8_t referenceType,
+                                           bool referenceTypeActive)
     : CommonProfileTool(typeGuid, runTimeGuid, type),
       maths_{std::make_shared<IntersectMath>(), std::make_shared<IntersectMath>()},
       reference_type_(referenceType),
@@ -68,8 +69,10 @@ bool LineIntersectionTool::ConvertFromJsonValue(const Json::Value& value) {
     for (const std::uint32_t input : {kLineInput, kRefLineInput}) {
         const auto group = GroupOf(GetInputParameterByIndex(input));
         for (std::uint32_t child = 1; group && child <= 2; ++child) {
-            if (group->IsParameterIndexExisted(child) && !HasRegionChildren(GroupOf(group->GetParameter(child)))) {
-                spdlog::error("stored {} refused: a region of input {} lacks X, Z, Width or Height", GetName(), input);
+            if (group->IsParameterIndexExisted(child) &&
+                !HasRegionChildren(GroupOf(group->GetParameter(child)))) {
+                spdlog::error("stored {} refused: a region of input {} lacks X, Z, Width or Height",
+                              GetName(), input);
                 return false;
             }
         }
@@ -92,13 +95,15 @@ void LineIntersectionTool::InitTool() {
     auto& outputs = GetOutputParameters();
     const std::uint64_t tags[OutputCount] = {1, 64, 0, 0, 0};
     for (std::uint32_t index = 0; index < OutputCount; ++index) {
-        outputs[index] = edge::MakeOutput(kIntersectionOutputs[index], index == X, tags[index], index == Angle);
+        outputs[index] =
+            edge::MakeOutput(kIntersectionOutputs[index], index == X, tags[index], index == Angle);
         edge::Write(edge::ViewOf(outputs[index]).first, kNoValue, 1);
     }
     ParameterUtility::InsertParameter(outputs[Angle], MakeAngleRangeList(angle_range_), true);
-    const std::pair<const char*, Feature::FeatureType> features[] = {{"Intersect Point", PointFeature::kFeatureType},
-                                                                      {"Line", LineFeature::kFeatureType},
-                                                                      {"BaseLine", LineFeature::kFeatureType}};
+    const std::pair<const char*, Feature::FeatureType> features[] = {
+        {"Intersect Point", PointFeature::kFeatureType},
+        {"Line", LineFeature::kFeatureType},
+        {"BaseLine", LineFeature::kFeatureType}};
     for (std::uint32_t index = 0; index < std::size(features); ++index) {
         auto feature = FeatureFactory::CreateFeatureFromType(features[index].second);
         feature->SetName(features[index].first);
@@ -107,11 +112,13 @@ void LineIntersectionTool::InitTool() {
     }
 }
 
-std::shared_ptr<parameter::Int32ListOneActiveValueParameter> LineIntersectionTool::MakeAngleRangeList(int active) {
+std::shared_ptr<parameter::Int32ListOneActiveValueParameter> LineIntersectionTool::MakeAngleRangeList(
+    int active) {
     return edge::MakeList("Angle Range", {"-90°- 90°", "0°- 180°"}, active);
 }
 
-void LineIntersectionTool::CacheRegionGroups(std::uint32_t input, std::uint32_t firstDragger, std::uint8_t& count) {
+void LineIntersectionTool::CacheRegionGroups(std::uint32_t input, std::uint32_t firstDragger,
+                                             std::uint8_t& count) {
     const auto group = GroupOf(GetInputParameterByIndex(input));
     if (!group) {
         return;
@@ -123,7 +130,8 @@ void LineIntersectionTool::CacheRegionGroups(std::uint32_t input, std::uint32_t 
         if (HasRegionChildren(region)) {
             const std::uint32_t dragger = firstDragger + child - 1;
             AddOrUpdateRectDraggerPrimitive(dragger, region->GetShowName(), region->GetParameter(0),
-                                            region->GetParameter(1), region->GetParameter(2), region->GetParameter(3));
+                                            region->GetParameter(1), region->GetParameter(2),
+                                            region->GetParameter(3));
             EnableRectDragger(dragger, true);
         }
     }
@@ -133,8 +141,8 @@ void LineIntersectionTool::CacheParamers() {
     CommonProfileTool::CacheParamers();
     const auto angleOutput = GetOutputParameters().find(Angle);
     if (angleOutput != GetOutputParameters().end()) {
-        angle_range_ = edge::KeyOf(edge::ChildOf(angleOutput->second, ParameterUtility::GetUpExtParameterIndex()),
-                                   angle_range_);
+        angle_range_ = edge::KeyOf(
+            edge::ChildOf(angleOutput->second, ParameterUtility::GetUpExtParameterIndex()), angle_range_);
     }
     const int type = edge::KeyOf(GetInputParameterByIndex(kReferenceTypeInput), reference_type_);
     reference_type_ = type >= XAxisReference && type <= LineReferenceType ? static_cast<std::uint8_t>(type)
@@ -170,12 +178,14 @@ void LineIntersectionTool::MakeRegionGroup(std::uint32_t input, std::uint32_t ch
     region->AddParameter(edge::MakeDouble("Width", width, true), 2);
     region->AddParameter(edge::MakeDouble("Height", height, true), 3);
     group->AddParameter(region, child);
-    AddOrUpdateRectDraggerPrimitive(dragger, region->GetShowName(), region->GetParameter(0), region->GetParameter(1),
-                                    region->GetParameter(2), region->GetParameter(3));
+    AddOrUpdateRectDraggerPrimitive(dragger, region->GetShowName(), region->GetParameter(0),
+                                    region->GetParameter(1), region->GetParameter(2),
+                                    region->GetParameter(3));
     EnableRectDragger(dragger, true);
 }
 
-void LineIntersectionTool::RemoveRegionGroup(std::uint32_t input, std::uint32_t child, std::uint32_t dragger) {
+void LineIntersectionTool::RemoveRegionGroup(std::uint32_t input, std::uint32_t child,
+                                             std::uint32_t dragger) {
     const auto group = GroupOf(GetInputParameterByIndex(input));
     if (group && group->IsParameterIndexExisted(child)) {
         group->RemoveParameter(child);
@@ -185,8 +195,8 @@ void LineIntersectionTool::RemoveRegionGroup(std::uint32_t input, std::uint32_t 
     }
 }
 
-void LineIntersectionTool::KeepRegionGroups(std::uint32_t input, std::uint32_t firstDragger, std::uint8_t count,
-                                            const char* suffix) {
+void LineIntersectionTool::KeepRegionGroups(std::uint32_t input, std::uint32_t firstDragger,
+                                            std::uint8_t count, const char* suffix) {
     if (count == 0) {
         MakeRegionGroup(input, 1, firstDragger, suffix);
         RemoveRegionGroup(input, 2, firstDragger + 1);
@@ -258,7 +268,8 @@ bool LineIntersectionTool::Intersect(const FitLine::ProfileList& profiles, inter
         case ZAxisReference:
             return maths_[0]->GetZAxisResult(profiles, record);
         case LineReferenceType:
-            return maths_[0]->GetLineResult(profiles, record) && maths_[1]->GetLineResultRef(profiles, record);
+            return maths_[0]->GetLineResult(profiles, record) &&
+                   maths_[1]->GetLineResultRef(profiles, record);
         default:
             return false;
     }
@@ -274,7 +285,8 @@ bool LineIntersectionTool::GridIndex(const scan::ProfileData& profile, double x,
     return true;
 }
 
-bool LineIntersectionTool::NearestPresentPoint(const scan::ProfileData& profile, int index, double& x, double& z) {
+bool LineIntersectionTool::NearestPresentPoint(const scan::ProfileData& profile, int index, double& x,
+                                               double& z) {
     const int n = static_cast<int>(PointCount(profile));
     int taken = -1;
     if (index <= 0) {
@@ -383,10 +395,12 @@ void LineIntersectionTool::DrawMeasuredAndReference(SafeDrawing& drawing, const 
     }
 }
 
-void LineIntersectionTool::DrawLabel(SafeDrawing& drawing, std::uint32_t output, const DisplayRange& range) const {
+void LineIntersectionTool::DrawLabel(SafeDrawing& drawing, std::uint32_t output,
+                                     const DisplayRange& range) const {
     const std::int32_t quality =
         Qualitifiled(edge::ValidOf(outputs_[output]), edge::QualifiedOf(outputs_[output]));
-    const primitive::Point2d at = quality == 2 ? range.Centre() : primitive::Point2d{last_.x + 0.1, last_.z - 0.1};
+    const primitive::Point2d at =
+        quality == 2 ? range.Centre() : primitive::Point2d{last_.x + 0.1, last_.z - 0.1};
     drawing.Label(kIntersectionLabels[output], edge::ValueOf(outputs_[output]), quality, at, range);
 }
 
@@ -432,7 +446,9 @@ void LineIntersectionTool::DrawFeatures(primitive::PrimitiveBatch& batch, const 
 void LineIntersectionTool::DrawSections(primitive::PrimitiveBatch& batch, bool pinned, bool markMeeting,
                                         bool pinnedArc) const {
     const DisplayRange range = DisplayRange::FromSettings();
-    const auto shown = [&](std::uint32_t output) { return pinned ? views_[output].pin : views_[output].active; };
+    const auto shown = [&](std::uint32_t output) {
+        return pinned ? views_[output].pin : views_[output].active;
+    };
     const auto valid = [&](std::uint32_t output) { return edge::ValidOf(outputs_[output]) == 0; };
     for (const std::uint32_t output : {X, Z}) {
         if (!shown(output)) {
@@ -441,7 +457,8 @@ void LineIntersectionTool::DrawSections(primitive::PrimitiveBatch& batch, bool p
         SafeDrawing drawing(batch, views_[output].guid, views_[output].pin);
         if (valid(output)) {
             DrawMeasuredAndReference(drawing, range);
-            drawing.Line(output == X ? VerticalAt(last_.x, range) : HorizontalAt(last_.z, range), kResultYellow);
+            drawing.Line(output == X ? VerticalAt(last_.x, range) : HorizontalAt(last_.z, range),
+                         kResultYellow);
             if (markMeeting) {
                 drawing.Marker({last_.x, last_.z}, kResultYellow);
             }

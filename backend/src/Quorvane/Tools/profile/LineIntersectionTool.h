@@ -103,7 +103,8 @@ private:
     void DrawAngleArc(SafeDrawing& drawing, const DisplayRange& range) const;
     void DrawFeatures(primitive::PrimitiveBatch& batch, const DisplayRange& range) const;
     void CacheRegionGroups(std::uint32_t input, std::uint32_t firstDragger, std::uint8_t& count);
-    void KeepRegionGroups(std::uint32_t input, std::uint32_t firstDragger, std::uint8_t count, const char* suffix);
+    void KeepRegionGroups(std::uint32_t input, std::uint32_t firstDragger, std::uint8_t count,
+                          const char* suffix);
     void MakeRegionGroup(std::uint32_t input, std::uint32_t child, std::uint32_t dragger, const char* suffix);
     void RemoveRegionGroup(std::uint32_t input, std::uint32_t child, std::uint32_t dragger);
 };

@@ -17,8 +17,8 @@ namespace {
 
 constexpr std::int32_t kStatusAnchoringFailed = 4;
 constexpr const char* kOutputNames[LineTool::OutputCount] = {
-    "Standard Deviation", "Min Error", "Max Error",   "Percentile",  "Offset",
-    "Angle",              "Min Error X", "Min Error Z", "Max Error X", "Max Error Z"};
+    "Standard Deviation", "Min Error",   "Max Error",   "Percentile", "Offset", "Angle",
+    "Min Error X",        "Min Error Z", "Max Error X", "Max Error Z"};
 constexpr const char* kFitRegionNames[3] = {"", "Region 1(L)", "Region 2(L)"};
 
 std::shared_ptr<parameter::GroupParameter> GroupOf(const std::shared_ptr<parameter::Parameter>& parameter) {
@@ -32,7 +32,8 @@ void FollowRegionGroup(CommonProfileTool& tool, std::uint32_t dragger,
         return;
     }
     tool.AddOrUpdateRectDraggerPrimitive(dragger, group->GetShowName(), group->GetParameter(0),
-                                         group->GetParameter(1), group->GetParameter(2), group->GetParameter(3));
+                                         group->GetParameter(1), group->GetParameter(2),
+                                         group->GetParameter(3));
     tool.EnableRectDragger(dragger, enable);
 }
 
@@ -71,8 +72,9 @@ void LineTool::InitTool() {
     const DisplayRange range = DisplayRange::FromSettings();
     auto& inputs = GetInputParameters();
     const double side = (range.z_max - range.z_min) * 0.5;
-    auto region = edge::MakeRegionGroup("Region", (range.z_min - range.z_max) * 0.25 + (range.x_min + range.x_max) * 0.5,
-                                        range.z_max * 0.25 + range.z_min * 0.75, side, side, false);
+    auto region = edge::MakeRegionGroup(
+        "Region", (range.z_min - range.z_max) * 0.25 + (range.x_min + range.x_max) * 0.5,
+        range.z_max * 0.25 + range.z_min * 0.75, side, side, false);
     region->SetCollapsed(true);
     inputs[kRegionInput] = region;
     auto fit = MakeNamedParameter<parameter::GroupParameter>("FitRegion");
@@ -86,7 +88,8 @@ void LineTool::InitTool() {
     number->ActiveListItemByKey(fit_mode_);
     fit->AddParameter(number, 0);
     inputs[kFitRegionInput] = fit;
-    inputs[g_line_ref_input_param_index_] = MakeNamedParameter<parameter::StringListOneActiveValueParameter>("Input Line");
+    inputs[g_line_ref_input_param_index_] =
+        MakeNamedParameter<parameter::StringListOneActiveValueParameter>("Input Line");
     auto& outputs = GetOutputParameters();
     for (std::uint32_t index = 0; index < OutputCount; ++index) {
         outputs[index] = edge::MakeOutput(kOutputNames[index], index == StandardDeviation, 0, index == Angle);
@@ -96,7 +99,8 @@ void LineTool::InitTool() {
     percent->Value().second = parameter::ValueRange<float>{true, 0.0F, 100.0F, true};
     ParameterUtility::InsertParameter(outputs[Percentile], percent, true);
     const std::pair<const char*, Feature::FeatureType> features[] = {
-        {"Line", LineFeature::kFeatureType}, {"Error Min Point", PointFeature::kFeatureType},
+        {"Line", LineFeature::kFeatureType},
+        {"Error Min Point", PointFeature::kFeatureType},
         {"Error Max Point", PointFeature::kFeatureType}};
     for (std::uint32_t index = 0; index < std::size(features); ++index) {
         auto feature = FeatureFactory::CreateFeatureFromType(features[index].second);
@@ -242,10 +246,9 @@ bool LineTool::Measure(const FitLine::ProfileList& profiles, StraightLine::Strai
 
 void LineTool::WriteResult(const StraightLine::StraightLineResult& result) {
     last_ = result;
-    const double values[OutputCount] = {result.std_dev,     result.min_error,   result.max_error,
-                                        result.percentile_error, result.offset,  result.angle,
-                                        result.min_error_x, result.min_error_z, result.max_error_x,
-                                        result.max_error_z};
+    const double values[OutputCount] = {
+        result.std_dev, result.min_error,   result.max_error,   result.percentile_error, result.offset,
+        result.angle,   result.min_error_x, result.min_error_z, result.max_error_x,      result.max_error_z};
     for (std::uint32_t index = 0; index < OutputCount; ++index) {
         edge::Write(outputs_[index], values[index], 0);
     }

@@ -14,8 +14,8 @@ namespace {
 
 using primitive::Point2d;
 
-constexpr const char* kLineLabels[LineTool::OutputCount] = {"StdDev:", "Min:",   "Max:",  "Percentile:", "Offset:",
-                                                            "Angle:",  "MinX:", "MinZ:", "MaxX:",        "MaxZ:"};
+constexpr const char* kLineLabels[LineTool::OutputCount] = {
+    "StdDev:", "Min:", "Max:", "Percentile:", "Offset:", "Angle:", "MinX:", "MinZ:", "MaxX:", "MaxZ:"};
 // Where the band's measuring lines cross it, as fractions of its span.
 constexpr double kBandStations[5] = {static_cast<double>(0.17F), static_cast<double>(0.33F), 0.5,
                                      static_cast<double>(0.67F), static_cast<double>(0.83F)};
@@ -105,7 +105,8 @@ void LineTool::DrawSection(std::uint32_t index, primitive::PrimitiveBatch& batch
                 const Point2d& point = index == MinErrorX || index == MinErrorZ ? minPoint : maxPoint;
                 const bool alongX = index == MinErrorX || index == MaxErrorX;
                 drawing.Marker(point, kResultYellow);
-                drawing.Line(alongX ? VerticalAt(point[0], range) : HorizontalAt(point[1], range), kResultYellow);
+                drawing.Line(alongX ? VerticalAt(point[0], range) : HorizontalAt(point[1], range),
+                             kResultYellow);
                 drawing.Dashed(RangeLine(k, point[1] - k * point[0], range), kGuideYellow);
                 break;
             }
@@ -139,14 +140,16 @@ void LineTool::DrawSection(std::uint32_t index, primitive::PrimitiveBatch& batch
 
 void LineTool::DrawFeatures(primitive::PrimitiveBatch& batch, const DisplayRange& range) const {
     if (line_feature_.IsBound() && std::isfinite(last_.slope) && std::isfinite(last_.offset)) {
-        SafeDrawing(batch, line_feature_.guid, false, 1).Line(RangeLine(last_.slope, last_.offset, range),
-                                                              kFeatureWhite);
+        SafeDrawing(batch, line_feature_.guid, false, 1)
+            .Line(RangeLine(last_.slope, last_.offset, range), kFeatureWhite);
     }
     if (min_point_.IsBound() && std::isfinite(last_.min_error)) {
-        SafeDrawing(batch, min_point_.guid, false, 1).Marker({last_.min_error_x, last_.min_error_z}, kFeatureWhite);
+        SafeDrawing(batch, min_point_.guid, false, 1)
+            .Marker({last_.min_error_x, last_.min_error_z}, kFeatureWhite);
     }
     if (max_point_.IsBound() && std::isfinite(last_.max_error)) {
-        SafeDrawing(batch, max_point_.guid, false, 1).Marker({last_.max_error_x, last_.max_error_z}, kFeatureWhite);
+        SafeDrawing(batch, max_point_.guid, false, 1)
+            .Marker({last_.max_error_x, last_.max_error_z}, kFeatureWhite);
     }
 }
 

@@ -48,7 +48,8 @@ protected:
     }
     void MeasureAgainstSourceLine(double k, double b, bool hasSlope = true) {
         job_.source->SetLine(LineFeatureSource::L1, k, b, hasSlope);
-        job_.ChooseFeature(*tool_, LineTool::g_line_ref_input_param_index_, job_.source->Guid(LineFeatureSource::L1));
+        job_.ChooseFeature(*tool_, LineTool::g_line_ref_input_param_index_,
+                           job_.source->Guid(LineFeatureSource::L1));
     }
     // The worked example: (0, 3), (1, 1), (2, 2) against z = 2, region off.
     void RunWorkedExample() {
@@ -71,9 +72,8 @@ TEST_F(LineToolTest, FreshToolFitsAndMeasuresInItsDefaultRegion) {
     EXPECT_TRUE(std::isnan(tool_->LastResult().slope)) << "no result before the first frame";
     // The default square: X -2.5 .. 22.5, Z 12.5 .. 37.5. A line z = 0.5 x + 20 with a
     // point 2 above it at X 10 and one far off at X -8 outside the square.
-    auto profile = std::make_shared<scan::ProfileData>(testing::UniformProfile(-10.0, 0.5, 81, [](double x) {
-        return x == 10.0 ? 27.0 : (x == -8.0 ? 100.0 : 0.5 * x + 20.0);
-    }));
+    auto profile = std::make_shared<scan::ProfileData>(testing::UniformProfile(
+        -10.0, 0.5, 81, [](double x) { return x == 10.0 ? 27.0 : (x == -8.0 ? 100.0 : 0.5 * x + 20.0); }));
     job_.Frame(profile);
     EXPECT_EQ(OutputOf(*tool_, LineTool::StandardDeviation).second, 0);
     EXPECT_NEAR(OutputOf(*tool_, LineTool::Angle).first, std::atan(0.5) * 180.0 / M_PI, 0.1);
@@ -88,10 +88,11 @@ TEST_F(LineToolTest, MeasuresAgainstAChosenLineAndPublishesTheResult) {
         std::uint32_t output;
         double value;
     };
-    const Case cases[] = {{LineTool::StandardDeviation, 1}, {LineTool::MinError, -1}, {LineTool::MaxError, 1},
-                          {LineTool::Percentile, 1},        {LineTool::Offset, 2},    {LineTool::Angle, 0},
-                          {LineTool::MinErrorX, 1},         {LineTool::MinErrorZ, 1}, {LineTool::MaxErrorX, 0},
-                          {LineTool::MaxErrorZ, 3}};
+    const Case cases[] = {
+        {LineTool::StandardDeviation, 1}, {LineTool::MinError, -1}, {LineTool::MaxError, 1},
+        {LineTool::Percentile, 1},        {LineTool::Offset, 2},    {LineTool::Angle, 0},
+        {LineTool::MinErrorX, 1},         {LineTool::MinErrorZ, 1}, {LineTool::MaxErrorX, 0},
+        {LineTool::MaxErrorZ, 3}};
     for (const Case& c : cases) {
         EXPECT_EQ(OutputOf(*tool_, c.output), std::make_pair(c.value, 0)) << c.output;
     }
@@ -102,8 +103,8 @@ TEST_F(LineToolTest, MeasuresAgainstAChosenLineAndPublishesTheResult) {
     EXPECT_EQ(FeatureValueOf(*tool_, LineTool::MaxPointIndex, 1), std::make_pair(3.0, 0));
 
     // "Percent" outside 0 .. 100 is held at the bound.
-    auto percent = std::dynamic_pointer_cast<parameter::FloatValueParameter>(
-        edge::ChildOf(tool_->GetOutputParameters().at(LineTool::Percentile), ParameterUtility::GetUpExtParameterIndex()));
+    auto percent = std::dynamic_pointer_cast<parameter::FloatValueParameter>(edge::ChildOf(
+        tool_->GetOutputParameters().at(LineTool::Percentile), ParameterUtility::GetUpExtParameterIndex()));
     ASSERT_TRUE(percent);
     std::get<1>(percent->Value().first) = 250.0F;
     job_.Edited(*tool_);
@@ -120,10 +121,10 @@ TEST_F(LineToolTest, EveryRunWithoutResultLeavesNothingOfTheLastFrame) {
     };
     const Case cases[] = {
         {"no profile", [] {}, nullptr},
-        {"chosen line without slope", [this] { job_.source->SetLine(LineFeatureSource::L1, 0.0, 2.0, false); },
+        {"chosen line without slope",
+         [this] { job_.source->SetLine(LineFeatureSource::L1, 0.0, 2.0, false); }, points},
+        {"chosen line not measured", [this] { job_.source->SetValue(LineFeatureSource::L1, 1, 0.0, 1); },
          points},
-        {"chosen line not measured",
-         [this] { job_.source->SetValue(LineFeatureSource::L1, 1, 0.0, 1); }, points},
         {"anchoring failed",
          [this] {
              job_.AnchorToSource(*tool_);
@@ -180,12 +181,14 @@ TEST_F(LineToolTest, StoredToolWithAWholeRegionLoadsAndOneWithoutIsRefused) {
     Group(LineTool::kRegionInput)->RemoveParameter(3);
     Json::Value partial;
     ASSERT_TRUE(tool_->ConvertToJsonValue(partial));
-    EXPECT_FALSE(std::make_shared<LineTool>(kLineToolGuid, utility::UUID::GenerateUUID())->ConvertFromJsonValue(partial));
+    EXPECT_FALSE(std::make_shared<LineTool>(kLineToolGuid, utility::UUID::GenerateUUID())
+                     ->ConvertFromJsonValue(partial));
     Group(LineTool::kRegionInput)->AddParameter(edge::MakeDouble("Height", 1.0, true), 3);
     std::dynamic_pointer_cast<parameter::GroupParameter>(Group(LineTool::kFitRegionInput)->GetParameter(1))
         ->RemoveParameter(0);
     ASSERT_TRUE(tool_->ConvertToJsonValue(partial));
-    EXPECT_FALSE(std::make_shared<LineTool>(kLineToolGuid, utility::UUID::GenerateUUID())->ConvertFromJsonValue(partial));
+    EXPECT_FALSE(std::make_shared<LineTool>(kLineToolGuid, utility::UUID::GenerateUUID())
+                     ->ConvertFromJsonValue(partial));
 }
 
 TEST_F(LineToolTest, StandardDeviationDrawsTheLineItsBandAndTheLabel) {

@@ -54,7 +54,9 @@ public:
     parameter::Parameter& Anchor() const {
         return *ParameterUtility::GetOutputValueParameter(GetOutputParameters().at(0));
     }
-    const std::string& Guid(std::uint32_t index) const { return GetOutputFeatures().at(index)->GetRunTimeGuid(); }
+    const std::string& Guid(std::uint32_t index) const {
+        return GetOutputFeatures().at(index)->GetRunTimeGuid();
+    }
     void SetValue(std::uint32_t feature, std::uint32_t value, double number, std::uint8_t valid = 0) {
         auto parameter = GetOutputFeatures().at(feature)->GetSpecialParmeterByIndex(value);
         RawValueOf(*parameter) = number;
@@ -98,8 +100,8 @@ public:
     // Chooses a feature in a tool's feature list, as the desktop program does between two confluences.
     void ChooseFeature(Tool& tool, std::uint32_t input, const std::string& featureGuid) {
         RunConfluence(job);
-        const auto list =
-            std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(tool.GetInputParameterByIndex(input));
+        const auto list = std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(
+            tool.GetInputParameterByIndex(input));
         ASSERT_TRUE(list);
         ASSERT_TRUE(list->ActiveListItemByKey(featureGuid)) << featureGuid;
         RunConfluence(job);
@@ -107,7 +109,8 @@ public:
     // Anchors the tool's x to the source's output, which fails while that output is not valid.
     void AnchorToSource(Tool& tool) {
         RunConfluence(job);
-        const auto group = std::dynamic_pointer_cast<parameter::GroupParameter>(tool.GetReferenceParameters().at(0));
+        const auto group =
+            std::dynamic_pointer_cast<parameter::GroupParameter>(tool.GetReferenceParameters().at(0));
         const auto list =
             std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(group->GetParameter(0));
         ASSERT_TRUE(list->ActiveListItemByKey(source->Anchor().GetRunTimeGuid()));

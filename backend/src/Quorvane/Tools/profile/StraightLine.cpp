@@ -25,7 +25,8 @@ void StraightLine::SetRegion(const std::pair<bool, FitLine::Region>& region) {
     z_max = z + height;
 }
 
-bool StraightLine::GetLineMeasurement(const FitLine::ProfileList& profiles, StraightLineResult& result) const {
+bool StraightLine::GetLineMeasurement(const FitLine::ProfileList& profiles,
+                                      StraightLineResult& result) const {
     FitLine::LineParam line;
     if (!fit_line->GetFitLineResult2(profiles, line)) {
         return false;

@@ -2,8 +2,8 @@
 
 #include "Quorvane/Tools/profile/algorithms/ProfileAlgorithmsTestSupport.h"
 
-#include <Eigen/Dense>
 #include <gtest/gtest.h>
+#include <Eigen/Dense>
 
 #include <cmath>
 
@@ -56,7 +56,7 @@ TEST(StraightLineTest, PercentileRankIsRoundedAndHeldWithinTheCount) {
         double percent;
         double expected;
     };
-    const Case cases[] = {{0.0, 0.0}, {12.4, 0.0}, {12.5, 1.0}, {50.0, 2.0}, {62.5, 3.0},
+    const Case cases[] = {{0.0, 0.0},   {12.4, 0.0},  {12.5, 1.0}, {50.0, 2.0},        {62.5, 3.0},
                           {100.0, 4.0}, {250.0, 4.0}, {-5.0, 0.0}, {std::nan(""), 4.0}};
     for (const Case& c : cases) {
         StraightLine straight;
@@ -79,7 +79,8 @@ TEST(StraightLineTest, PercentileRankIsRoundedAndHeldWithinTheCount) {
 
 TEST(StraightLineTest, MeasuringRegionChoosesThePointsOnTheGridAndOffIt) {
     // z = x on X 0 .. 9.9, except a bump of +1 at X 5.
-    const auto grid = UniformProfile(0.0, 0.1, 100, [](double x) { return std::fabs(x - 5.0) < 1e-9 ? x + 1.0 : x; });
+    const auto grid =
+        UniformProfile(0.0, 0.1, 100, [](double x) { return std::fabs(x - 5.0) < 1e-9 ? x + 1.0 : x; });
     for (const bool uniform : {true, false}) {
         auto profile = grid;
         profile.uniform_sampling = uniform;
@@ -110,7 +111,8 @@ TEST(StraightLineTest, RefusesWhatItCannotMeasure) {
     EXPECT_FALSE(straight.GetResult({}, GivenLine(0.0, 0.0), result));
     EXPECT_FALSE(straight.GetResult(points, GivenLine(std::nan(""), 0.0), result));
     EXPECT_FALSE(straight.GetResult(points, GivenLine(0.0, INFINITY), result));
-    EXPECT_FALSE(straight.GetResult(ListOf(PointProfile({0, 1}, {scan::InvalidValue, NAN})), GivenLine(0, 0), result));
+    EXPECT_FALSE(
+        straight.GetResult(ListOf(PointProfile({0, 1}, {scan::InvalidValue, NAN})), GivenLine(0, 0), result));
     EXPECT_FALSE(straight.GetLineMeasurement(ListOf(PointProfile({0}, {1})), result));
     EXPECT_EQ(result.std_dev, 7.0);
 }
@@ -118,7 +120,8 @@ TEST(StraightLineTest, RefusesWhatItCannotMeasure) {
 TEST(StraightLineTest, FittedLineOfNoisyPointsIsThePrincipalAxis) {
     // z = 0.3 x + 2 with noise, checked against the principal axis of the points.
     testing::Jitter jitter(7);
-    auto profile = UniformProfile(-20.0, 0.05, 801, [&](double x) { return 0.3 * x + 2.0 + jitter.Next(0.05); });
+    auto profile =
+        UniformProfile(-20.0, 0.05, 801, [&](double x) { return 0.3 * x + 2.0 + jitter.Next(0.05); });
     StraightLine straight;
     StraightLine::StraightLineResult result;
     ASSERT_TRUE(straight.GetLineMeasurement(ListOf(profile), result));
