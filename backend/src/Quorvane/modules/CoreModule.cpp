@@ -198,6 +198,14 @@ CoreModule::~CoreModule() {
     utility::LogInfo("CoreModule::~CoreModule");
 }
 
+void CoreModule::OnStartUp() {
+    utility::LogInfo("CoreModule::OnStartUp");
+}
+
+void CoreModule::OnShutDown() {
+    utility::LogInfo("CoreModule::OnShutDown");
+}
+
 void CoreModule::BeginMainLoop() {
     PersistentRunModule::BeginMainLoop();
     utility::LogInfo("CoreModule::BeginMainLoop");

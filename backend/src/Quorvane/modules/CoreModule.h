@@ -99,6 +99,11 @@ public:
     // Tests and the soak program route notifications elsewhere.
     void SetHubSink(HubSink sink) { hub_sink_ = std::move(sink); }
 
+protected:
+    void OnStartUp() override;
+    void OnShutDown() override;
+
+public:
     bool re_run_flag = false;
     bool run_once_flag = false;
     bool output_pending_flag = false;
