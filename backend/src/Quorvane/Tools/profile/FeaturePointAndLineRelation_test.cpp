@@ -138,6 +138,17 @@ TEST_F(RelationToolTest, PointsToLineSearchesTheSmoothedRegion) {
     }
 }
 
+TEST_F(RelationToolTest, RegionBoundsAreStrictAndTheFirstOfEqualDistancesWins) {
+    SetType(Relation::PointsToLine);
+    job_.source->SetLine(LineFeatureSource::L1, 0, 0);
+    SetSearch(10, 10, 3, Relation::MaxDistance);
+    // Z 5 at 12 lies on the region's upper bound; 14 and 18 tie.
+    job_.Frame(RelationProfile({{12, 5.0}, {14, 4.0}, {18, 4.0}}));
+    EXPECT_EQ(OutputOf(*tool_, Relation::Distance), std::make_pair(4.0, 0));
+    EXPECT_EQ(OutputOf(*tool_, Relation::X), std::make_pair(14.0, 0));
+    EXPECT_EQ(OutputOf(*tool_, Relation::Z), std::make_pair(4.0, 0));
+}
+
 TEST_F(RelationToolTest, PointToPointsAndTheInputsOfEachType) {
     SetType(Relation::PointToPoints);
     EXPECT_FALSE(Input(Relation::g_line_ref_input_param_index_)->IsActive());
