@@ -386,7 +386,8 @@ DIRECT_ROAD_INLINE double Code(double z, double shift, double perCode) {
 // invalid) and, with `codes`, their codes in the same pass.
 template <bool WithCodes>
 DIRECT_ROAD_INLINE void HeightsBody(const double* __restrict work, double* __restrict z32,
-                                    std::int16_t* __restrict codes, std::size_t n, double shift, double perCode) {
+                                    std::int16_t* __restrict codes, std::size_t n, double shift,
+                                    double perCode) {
     constexpr double kLimit = CodeLimit16;
     constexpr double kInvalidCode = SInvalidValue16;
     const Doubles invalid = {InvalidValue, InvalidValue, InvalidValue, InvalidValue};
