@@ -1,16 +1,25 @@
 // The edge, strip and V-groove searches on a profile of 4096 points at
-// 0.02 mm pitch; items are profile points, so the rate reads as points per
-// second (its inverse is the time per point).
+// 0.02 mm pitch, and a job frame of the groove, find-gap and curve-strip
+// tools on such profiles; items are profile points, so the rate reads as
+// points per second (its inverse is the time per point).
 
+#include "Quorvane/Tools/profile/CurveStrip.h"
+#include "Quorvane/Tools/profile/EdgeToolTestSupport.h"
+#include "Quorvane/Tools/profile/FindGapTool.h"
+#include "Quorvane/Tools/profile/GrooveTool.h"
 #include "Quorvane/Tools/profile/algorithms/DetectVGroove.h"
 #include "Quorvane/Tools/profile/algorithms/FitLine.h"
 #include "Quorvane/Tools/profile/algorithms/ProfileAlgorithmsTestSupport.h"
 #include "Quorvane/Tools/profile/algorithms/Strip.h"
 #include "Quorvane/Tools/profile/algorithms/ToolEdge.h"
 
+#include "Quorvane/core/FileSystem.h"
+#include "Quorvane/core/TestFolder.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -100,6 +109,74 @@ void VGrooveWhiteNoise(benchmark::State& state) {
     RunGrooveSearch(state, UniformProfile(0.0, kPitch, kPoints, [&](double) { return jitter.Next(0.5); }));
 }
 BENCHMARK(VGrooveWhiteNoise);
+
+// One tool in a job of its own, its region off, the frame run on the profile.
+template <class ToolClass>
+void RunToolFrames(benchmark::State& state, const char* typeGuid, const scan::ProfileData& shape,
+                   const std::function<void(ToolClass&)>& setUp) {
+    testing::TestFolder root;
+    const std::string previous = utility::filesystem::GetWorkingDirectory();
+    utility::filesystem::SetWorkingDirectory(root.Path());
+    {
+        tools::testing::EdgeToolJob job;
+        auto tool = job.Add<ToolClass>(typeGuid);
+        std::dynamic_pointer_cast<parameter::GroupParameter>(tool->GetInputParameterByIndex(1))
+            ->SetChecked(false);
+        setUp(*tool);
+        job.Edited(*tool);
+        const auto profile = std::make_shared<scan::ProfileData>(shape);
+        for (auto _ : state) {
+            job.Frame(profile);
+        }
+        benchmark::DoNotOptimize(tools::testing::OutputValue(*tool, 0).GetValid());
+    }
+    utility::filesystem::SetWorkingDirectory(previous);
+    CountPoints(state);
+}
+
+// Three grooves 2 wide and 1 deep in a level line, the base fitted in the
+// tool's first two squares (X 1.875 .. 5.625 and 9.375 .. 13.125).
+void GrooveToolFrame(benchmark::State& state) {
+    tools::testing::Jitter jitter(3);
+    const auto profile = UniformProfile(0.0, kPitch, kPoints, [&](double x) {
+        const bool inGroove = (x > 20.0 && x < 22.0) || (x > 40.0 && x < 42.0) || (x > 60.0 && x < 62.0);
+        return (inGroove ? -1.0 : 0.0) + jitter.Next(0.01);
+    });
+    RunToolFrames<tools::GrooveTool>(
+        state, "A642665B-E8BC-48E6-BB82-838EBD5311E8", profile, [](tools::GrooveTool& tool) {
+            for (std::uint32_t output = 0; output < tools::GrooveTool::OutputCount; ++output) {
+                tools::testing::OutputValue(tool, output).SetActive(true);
+            }
+        });
+}
+BENCHMARK(GrooveToolFrame);
+
+// A run of 200 missing points and a dip 2 deep and 3 wide in a noisy level line.
+void FindGapToolFrame(benchmark::State& state) {
+    tools::testing::Jitter jitter(4);
+    auto profile = UniformProfile(0.0, kPitch, kPoints, [&](double x) {
+        return (x > 50.0 && x < 53.0 ? -2.0 : 0.0) + jitter.Next(0.01);
+    });
+    for (std::size_t i = 1000; i < 1200; ++i) {
+        profile.profile_data_z32[i] = scan::InvalidValue;
+    }
+    RunToolFrames<tools::FindGapTool>(state, "43D788D3-EEB5-4F08-9486-B59DA3FC4A43", profile,
+                                      [](tools::FindGapTool&) {});
+}
+BENCHMARK(FindGapToolFrame);
+
+// A strip 10 wide and 2 high on a gentle arc, the base curve of order 6.
+void CurveStripToolFrame(benchmark::State& state) {
+    tools::testing::Jitter jitter(5);
+    const auto profile = UniformProfile(0.0, kPitch, kPoints, [&](double x) {
+        return 0.002 * (x - 40.0) * (x - 40.0) + (x > 35.0 && x < 45.0 ? 2.0 : 0.0) + jitter.Next(0.01);
+    });
+    RunToolFrames<tools::CurveStrip>(
+        state, "8019334A-DEBF-435C-BA75-5A7C7585B969", profile, [](tools::CurveStrip& tool) {
+            tools::testing::SetFloatInput(tool, tools::CurveStrip::OutlierInput, 30.0F);
+        });
+}
+BENCHMARK(CurveStripToolFrame);
 
 }  // namespace
 

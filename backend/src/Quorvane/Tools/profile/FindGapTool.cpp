@@ -101,21 +101,25 @@ private:
         }
         return -1;
     }
+    // Running sums of the counted heights, so each window costs two look-ups.
     void Average(int filter) {
         const int count = static_cast<int>(heights_.size());
+        std::vector<double> sums(heights_.size() + 1, 0.0);
+        std::vector<int> counts(heights_.size() + 1, 0);
+        for (int k = 0; k < count; ++k) {
+            const bool used = Valid(k) && Counted(k);
+            const auto at = static_cast<std::size_t>(k);
+            sums[at + 1] = sums[at] + (used ? heights_[at] : 0.0);
+            counts[at + 1] = counts[at] + (used ? 1 : 0);
+        }
         for (int i = 0; i < count; ++i) {
             if (!Valid(i)) {
                 continue;
             }
-            double sum = 0.0;
-            int used = 0;
-            for (int k = std::max(0, i - filter); k <= std::min(count - 1, i + filter); ++k) {
-                if (Valid(k) && Counted(k)) {
-                    sum += heights_[static_cast<std::size_t>(k)];
-                    ++used;
-                }
-            }
-            average_[static_cast<std::size_t>(i)] = used > 0 ? sum / used : kFindGapNaN;
+            const auto low = static_cast<std::size_t>(std::max(0, i - filter));
+            const auto high = static_cast<std::size_t>(std::min(count - 1, i + filter)) + 1;
+            const int used = counts[high] - counts[low];
+            average_[static_cast<std::size_t>(i)] = used > 0 ? (sums[high] - sums[low]) / used : kFindGapNaN;
         }
     }
     void Close(int start, int end, int widthPoints, double heightMax, FindGapTool::GapList& gaps) const {
