@@ -69,7 +69,8 @@ void CopyKey(const RecordHeader& header, Points& out) {
 
 // Decodes every point with decode(word, index, point); a point for which
 // decode answers false is skipped and the kept ones close up. Fields a layout
-// does not carry keep what the reused element held.
+// does not carry take the point's defaults, never what a reused element held
+// from an earlier frame.
 template <class Packet, class Decode>
 bool ParseRecord(std::uint32_t& position, const std::vector<char>& buffer, std::uint32_t pointBytes,
                  Packet& out, Decode decode) {
@@ -85,6 +86,7 @@ bool ParseRecord(std::uint32_t& position, const std::vector<char>& buffer, std::
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint64_t word =
             LoadLittleEndian(buffer.data() + header.points_at + i * pointBytes, pointBytes);
+        points[kept] = {};
         if (decode(word, i, points[kept])) {
             ++kept;
         }

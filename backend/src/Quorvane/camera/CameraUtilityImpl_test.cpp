@@ -119,8 +119,9 @@ TEST(CameraUtilityImpl, ImagePointLayoutsOfEverySeries) {
 
         std::uint32_t position = 0;
         scan::ImgLinePointPacket out;
-        // A reused record keeps no stale points.
-        std::get<3>(out).resize(9);
+        // A reused record keeps no stale points, nor fields of them that
+        // this layout does not carry.
+        std::get<3>(out).assign(9, scan::ImgLightPoint{1.0f, 1.0f, 99, 99});
         ASSERT_TRUE(CameraUtility::ParseProfileBuffer(position, bytes, out));
         EXPECT_EQ(position, 32 + c.words.size() * c.point_bytes);
         EXPECT_EQ(std::get<0>(out), 41u);
