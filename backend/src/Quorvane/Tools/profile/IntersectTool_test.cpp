@@ -191,11 +191,19 @@ TEST_F(IntersectToolTest, NearestPresentPointTakesThirdsAcrossAGap) {
         EXPECT_EQ(x, c.x) << c.index;
         EXPECT_EQ(z, c.x * 10.0) << c.index;
     }
-    // Only index 0 present: the scan down from the end stops at index 1.
+    // Only index 0 present: the scans down reach it.
+    const auto first = testing::PointProfile({0, 1, 2}, {1, scan::InvalidValue, scan::InvalidValue});
+    for (const int index : {1, 2, 5}) {
+        double x = -1.0;
+        double z = -1.0;
+        ASSERT_TRUE(IntersectTool::NearestPresentPoint(first, index, x, z)) << index;
+        EXPECT_EQ(x, 0.0) << index;
+        EXPECT_EQ(z, 1.0) << index;
+    }
     double x = 0.0;
     double z = 0.0;
-    EXPECT_FALSE(IntersectTool::NearestPresentPoint(
-        testing::PointProfile({0, 1, 2}, {1, scan::InvalidValue, scan::InvalidValue}), 5, x, z));
+    EXPECT_FALSE(IntersectTool::NearestPresentPoint(testing::PointProfile({0, 1}, {NAN, scan::InvalidValue}),
+                                                    1, x, z));
     // An x without a number or a grid gives no index.
     int index = 0;
     auto grid = testing::UniformProfile(0.0, 1.0, 10, [](double) { return 0.0; });

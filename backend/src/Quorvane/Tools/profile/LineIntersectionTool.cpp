@@ -294,13 +294,13 @@ bool LineIntersectionTool::NearestPresentPoint(const scan::ProfileData& profile,
             taken = IsPresent(profile, i) ? i : -1;
         }
     } else if (index >= n) {
-        for (int i = n - 1; i >= 1 && taken < 0; --i) {
+        for (int i = n - 1; i >= 0 && taken < 0; --i) {
             taken = IsPresent(profile, i) ? i : -1;
         }
     } else {
         int below = -1;
         int above = -1;
-        for (int i = index; i >= 1 && below < 0; --i) {
+        for (int i = index; i >= 0 && below < 0; --i) {
             below = IsPresent(profile, i) ? i : -1;
         }
         for (int i = index; i < n && above < 0; ++i) {
