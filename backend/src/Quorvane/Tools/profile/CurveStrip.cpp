@@ -39,6 +39,10 @@ CurveStrip::CurveStrip(const std::string& typeGuid, const std::string& runTimeGu
     AllowDataSource(DataSourceTopAndBottom, false);
 }
 
+bool CurveStrip::ConvertFromJsonValue(const Json::Value& value) {
+    return StoredRegionGroupIsWhole(value, RegionInput) && FeatureProfileTool::ConvertFromJsonValue(value);
+}
+
 void CurveStrip::InitTool() {
     FeatureProfileTool::InitTool();
     auto& inputs = GetInputParameters();

@@ -160,5 +160,10 @@ TEST_F(CurveStripTest, WidthIsDrawnBetweenTheEnds) {
     EXPECT_EQ(lines, 1U);
 }
 
+TEST_F(CurveStripTest, StoredToolWithoutItsRegionValuesIsRefused) {
+    EXPECT_EQ(testing::ReadsStoredFormWithAndWithoutRegion(*tool_, kCurveStripGuid),
+              std::make_pair(true, false));
+}
+
 }  // namespace
 }  // namespace Quorvane::tools

@@ -39,6 +39,10 @@ EdgeGrooveTool::EdgeGrooveTool(const std::string& typeGuid, const std::string& r
     StepSearchInputs::NewToolSettings(settings_);
 }
 
+bool EdgeGrooveTool::ConvertFromJsonValue(const Json::Value& value) {
+    return StoredRegionGroupIsWhole(value, RegionInput) && CommonProfileTool::ConvertFromJsonValue(value);
+}
+
 void EdgeGrooveTool::InitTool() {
     CommonProfileTool::InitTool();
     const DisplayRange range = DisplayRange::FromSettings();

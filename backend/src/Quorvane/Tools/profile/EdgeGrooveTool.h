@@ -47,6 +47,8 @@ public:
 
     EdgeGrooveTool(const std::string& typeGuid, const std::string& runTimeGuid);
 
+    // A stored tool whose "Region" lacks its four children is refused.
+    bool ConvertFromJsonValue(const Json::Value& value) override;
     void InitTool() override;
     void CacheParamers() override;
     void UpdateParams() override;

@@ -165,5 +165,10 @@ TEST_F(EdgeGrooveToolTest, WidthIsDrawnAsAVerticalLineEndingAtTheMiddle) {
     EXPECT_EQ(texts, 2U);  // "Distance" and "Width" have no text
 }
 
+TEST_F(EdgeGrooveToolTest, StoredToolWithoutItsRegionValuesIsRefused) {
+    EXPECT_EQ(testing::ReadsStoredFormWithAndWithoutRegion(*tool_, kEdgeGrooveToolGuid),
+              std::make_pair(true, false));
+}
+
 }  // namespace
 }  // namespace Quorvane::tools

@@ -6,8 +6,11 @@
 #include "Quorvane/Tools/framework/ToolDefaultValueManager.h"
 #include "Quorvane/Tools/framework/ToolTestSupport.h"
 
+#include <json/value.h>
+
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace Quorvane::tools::testing {
 
@@ -57,6 +60,22 @@ inline void SetFloatInput(const Tool& tool, std::uint32_t input, float value) {
         std::dynamic_pointer_cast<parameter::FloatValueParameter>(tool.GetInputParameterByIndex(input))
             ->Value()
             .first) = value;
+}
+
+// Whether a fresh tool of the kind reads the tool's stored form, and
+// whether it reads that form with the region group (input 1) stripped of
+// its four values.
+template <class ToolClass>
+std::pair<bool, bool> ReadsStoredFormWithAndWithoutRegion(const ToolClass& tool, const char* typeGuid) {
+    Json::Value stored;
+    tool.ConvertToJsonValue(stored);
+    const bool whole = std::make_shared<ToolClass>(typeGuid, "whole")->ConvertFromJsonValue(stored);
+    for (auto& element : stored["input_parameters"]) {
+        if (element["index"].asUInt() == 1) {
+            element["value"].removeMember("group");
+        }
+    }
+    return {whole, std::make_shared<ToolClass>(typeGuid, "stripped")->ConvertFromJsonValue(stored)};
 }
 
 inline parameter::Parameter& OutputValue(const Tool& tool, std::uint32_t index) {

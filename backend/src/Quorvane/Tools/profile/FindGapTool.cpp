@@ -3,6 +3,7 @@
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives2D.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
+#include "Quorvane/Tools/profile/ProfileRegionGroups.h"
 #include "Quorvane/Tools/profile/algorithms/ProfileGaps.h"
 #include "Quorvane/Tools/profile/algorithms/ProfileIndexWindow.h"
 #include "Quorvane/records/ProfileData.h"
@@ -153,6 +154,10 @@ FindGapTool::FindGapTool(const std::string& typeGuid, const std::string& runTime
     SetName("Profile Find Gap tool");
     SetShowNameIdentify("Profile Find Gap tool");
     AllowDataSource(DataSourceTopAndBottom, false);
+}
+
+bool FindGapTool::ConvertFromJsonValue(const Json::Value& value) {
+    return StoredRegionGroupIsWhole(value, RegionInput) && CommonProfileTool::ConvertFromJsonValue(value);
 }
 
 void FindGapTool::InitTool() {

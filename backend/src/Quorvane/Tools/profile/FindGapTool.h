@@ -35,6 +35,8 @@ public:
 
     FindGapTool(const std::string& typeGuid, const std::string& runTimeGuid);
 
+    // A stored tool whose "Region" lacks its four children is refused.
+    bool ConvertFromJsonValue(const Json::Value& value) override;
     void InitTool() override;
     void CacheParamers() override;
     void UpdateParams() override;

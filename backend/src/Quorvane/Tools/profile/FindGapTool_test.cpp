@@ -182,5 +182,10 @@ TEST_F(FindGapToolTest, TwoProfilesOrNoGridAreNotMeasured) {
     EXPECT_EQ(NumberValid(), 1);
 }
 
+TEST_F(FindGapToolTest, StoredToolWithoutItsRegionValuesIsRefused) {
+    EXPECT_EQ(testing::ReadsStoredFormWithAndWithoutRegion(*tool_, kFindGapToolGuid),
+              std::make_pair(true, false));
+}
+
 }  // namespace
 }  // namespace Quorvane::tools

@@ -361,15 +361,8 @@ TEST_F(GrooveToolTest, NewToolDefaults) {
 }
 
 TEST_F(GrooveToolTest, StoredToolWithoutItsRegionValuesIsRefused) {
-    Json::Value stored;
-    ASSERT_TRUE(tool_->ConvertToJsonValue(stored));
-    EXPECT_TRUE(std::make_shared<GrooveTool>(kGrooveToolGuid, "A")->ConvertFromJsonValue(stored));
-    for (auto& element : stored["input_parameters"]) {
-        if (element["index"].asUInt() == GrooveTool::RegionInput) {
-            element["value"].removeMember("group");
-        }
-    }
-    EXPECT_FALSE(std::make_shared<GrooveTool>(kGrooveToolGuid, "B")->ConvertFromJsonValue(stored));
+    EXPECT_EQ(testing::ReadsStoredFormWithAndWithoutRegion(*tool_, kGrooveToolGuid),
+              std::make_pair(true, false));
 }
 
 struct GrooveDrawnCounts {
