@@ -6,12 +6,10 @@
 #include "Quorvane/modules/BatchCmdModule.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
+#include "Quorvane/route/AssistInfoText.h"
 #include "Quorvane/route/CommandText.h"
 #include "Quorvane/route/RouteMessages.h"
 #include "Quorvane/route/RunningModule.h"
-#include "common/utility/JsonText.h"
-
-#include <json/json.h>
 
 #include <algorithm>
 #include <limits>
@@ -107,16 +105,7 @@ void AssistAllScanParamsVistor::ApplyInReconstruction() {
 }
 
 std::string AssistAllScanParamsVistor::AnswerText() const {
-    Json::Value answer(Json::objectValue);
-    Json::Value measure(Json::arrayValue);
-    for (double value : current_measure) {
-        measure.append(value);
-    }
-    answer["current_measure"] = measure;
-    answer["cur_img_size"]["cur_img_width"] = cur_img_width;
-    answer["cur_img_size"]["cur_img_height"] = cur_img_height;
-    answer["y_offset"] = y_offset;
-    return utility::JsonToStdString(answer);
+    return AssistInfoText::WriteCurrent(current_measure, cur_img_width, cur_img_height, y_offset);
 }
 
 void AssistAllScanParamsVistor::AnswerFromBatch() {

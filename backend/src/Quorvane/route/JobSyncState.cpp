@@ -6,6 +6,7 @@
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/BackendMessages.h"
 #include "Quorvane/core/UUID.h"
+#include "Quorvane/route/AssistInfoText.h"
 #include "Quorvane/route/CommandText.h"
 #include "Quorvane/route/CommonControlBase.h"
 #include "Quorvane/route/FrontendControlRegistry.h"
@@ -13,9 +14,6 @@
 #include "Quorvane/route/JobSyncVisitors.h"
 #include "Quorvane/route/RouteMessages.h"
 #include "Quorvane/route/SyncInitInfoVisitors.h"
-#include "common/utility/JsonText.h"
-
-#include <json/json.h>
 #include <spdlog/spdlog.h>
 
 #include <cmath>
@@ -41,23 +39,6 @@ std::uint64_t WholeFrameRate(double rate) {
     const double limit = std::ldexp(1.0, 64);
     const double whole = std::ceil(rate);
     return whole >= limit ? std::numeric_limits<std::uint64_t>::max() : static_cast<std::uint64_t>(whole);
-}
-
-void ReadAssistArea(const Json::Value& values, std::array<double, 8>& area) {
-    area.fill(0.0);
-    for (Json::ArrayIndex i = 0; i < std::min<Json::ArrayIndex>(values.size(), 8); ++i) {
-        area[i] = values[i].isNumeric() ? values[i].asDouble() : 0.0;
-    }
-}
-
-// A 32-bit extent of the answer; false when it is not a whole number in range.
-bool ReadExtent(const Json::Value& value, std::uint32_t& extent) {
-    if (!value.isNumeric() || !(value.asDouble() >= 0.0) ||
-        value.asDouble() > std::numeric_limits<std::uint32_t>::max()) {
-        return false;
-    }
-    extent = static_cast<std::uint32_t>(value.asDouble());
-    return true;
 }
 
 }  // namespace
@@ -266,21 +247,15 @@ void JobSyncState::OnAssistAnswer(const std::string& deviceId, const std::string
         return;
     }
     acknowledgements_[deviceId] = true;
-    Json::Value info;
-    if (!utility::ParseJsonText(extText, info) || !info.isObject()) {
-        return;
+    const AssistInfoText::Current info = AssistInfoText::ReadCurrent(extText);
+    if (info.measure) {
+        assist_measure_areas_[deviceId] = *info.measure;
     }
-    if (info["current_measure"].isArray()) {
-        ReadAssistArea(info["current_measure"], assist_measure_areas_[deviceId]);
+    if (info.image_size) {
+        assist_image_sizes_[deviceId] = *info.image_size;
     }
-    const Json::Value& size = info["cur_img_size"];
-    std::pair<std::uint32_t, std::uint32_t> extent;
-    if (size.isObject() && ReadExtent(size["cur_img_width"], extent.first) &&
-        ReadExtent(size["cur_img_height"], extent.second)) {
-        assist_image_sizes_[deviceId] = extent;
-    }
-    if (info["y_offset"].isNumeric()) {
-        assist_y_offsets_[deviceId] = info["y_offset"].asDouble();
+    if (info.y_offset) {
+        assist_y_offsets_[deviceId] = *info.y_offset;
     }
 }
 

@@ -9,15 +9,13 @@
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
+#include "Quorvane/route/AssistInfoText.h"
 #include "Quorvane/route/AssistScanParamsVisitor.h"
 #include "Quorvane/route/CommandText.h"
 #include "Quorvane/route/CommonControlBase.h"
 #include "Quorvane/route/FPSUtlity.h"
 #include "Quorvane/route/RouteMessages.h"
 #include "Quorvane/route/RunningModule.h"
-#include "common/utility/JsonText.h"
-
-#include <json/json.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -57,25 +55,18 @@ void StopHandShake(LogicModule& logic) {
 const std::string CollectAssistInfoVekNotify::collect_assist_vek_notify_name_ = "46D3AE3E-2507-4FD2-AFCD-D7B8D08D4326";
 
 std::string AllAssistInfoCollectModuleVekVisitor::InitialInfoText(const std::string& ownId) {
-    Json::Value info(Json::objectValue);
-    Json::Value values(Json::arrayValue);
+    route::AssistInfoText::Area area{};
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     if (auto* manager = route::RunningModule<scan::ReConstructionLightLineManager>()) {
-        for (double value : manager->GetFactoryMeasuringArea()) {
-            values.append(value);
-        }
+        area = manager->GetFactoryMeasuringArea();
     }
     if (auto* recon = route::RunningModule<ReConstructionLightLineModule>()) {
         const auto [w, h] = recon->GetCameraImageSize();
         width = static_cast<std::uint32_t>(std::max(w, 0));
         height = static_cast<std::uint32_t>(std::max(h, 0));
     }
-    info["base_measure_area"]["device_id"] = ownId;
-    info["base_measure_area"]["values"] = values;
-    info["init_image_size"]["init_w"] = width;
-    info["init_image_size"]["init_h"] = height;
-    return utility::JsonToStdString(info);
+    return route::AssistInfoText::WriteInitial(ownId, area, width, height);
 }
 
 void AllAssistInfoCollectModuleVekVisitor::PreUpdate() {

@@ -5,11 +5,9 @@
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
+#include "Quorvane/route/AssistInfoText.h"
 #include "Quorvane/route/JobControlUtility.h"
 #include "Quorvane/route/RunningModule.h"
-#include "common/utility/JsonText.h"
-
-#include <json/json.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -18,19 +16,8 @@
 namespace Quorvane::route {
 namespace {
 
-constexpr std::size_t kAreaValues = 8;
-
 std::int32_t ToSizeEntry(std::uint32_t value) {
     return static_cast<std::int32_t>(std::min<std::uint32_t>(value, std::numeric_limits<std::int32_t>::max()));
-}
-
-// A width or height of the answer: a whole number in 0 .. 2^31-1, else none.
-bool ReadImageExtent(const Json::Value& value, std::int32_t& extent) {
-    if (!value.isNumeric() || !(value.asDouble() >= 0.0) || value.asDouble() > std::numeric_limits<std::int32_t>::max()) {
-        return false;
-    }
-    extent = static_cast<std::int32_t>(value.asDouble());
-    return true;
 }
 
 }  // namespace
@@ -121,35 +108,20 @@ void SyncAllAssistInitInfoVekVisitor::Step(EModuleTyp module) {
 }
 
 void SyncAllAssistInitInfoVekVisitor::StoreInCoreSettings() {
-    Json::Value info;
-    if (init_info_text.empty() || !utility::ParseJsonText(init_info_text, info) || !info.isObject()) {
-        spdlog::warn("job sync: initial information of assist sensor {} is not JSON, ignored", sender_id);
+    const AssistInfoText::Initial info = AssistInfoText::ReadInitial(init_info_text);
+    if (!info.base_area) {
+        spdlog::warn("job sync: initial information of assist sensor {} holds no measuring area, ignored", sender_id);
         return;
     }
     auto& settings = setting::CoreSettingManager::Instance();
     const auto lock = settings.Lock();
-    const Json::Value& area = info["base_measure_area"];
-    if (!area.isObject() || !area["device_id"].isString() || !area["values"].isArray()) {
+    settings.MeasurementAreaTable[info.base_area->first] = info.base_area->second;
+    if (!info.image_size) {
+        spdlog::warn("job sync: initial information of assist sensor {} holds no image size", sender_id);
         return;
     }
-    std::array<double, kAreaValues> values{};
-    const Json::Value& list = area["values"];
-    for (Json::ArrayIndex i = 0; i < std::min<Json::ArrayIndex>(list.size(), kAreaValues); ++i) {
-        // Read at single precision, as the assist sensor's values are kept.
-        values[i] = list[i].isNumeric() ? static_cast<double>(list[i].asFloat()) : 0.0;
-    }
-    settings.MeasurementAreaTable[area["device_id"].asString()] = values;
-    const Json::Value& size = info["init_image_size"];
-    if (!size.isObject()) {
-        return;
-    }
-    std::pair<std::int32_t, std::int32_t> extent{0, 0};
-    if (!ReadImageExtent(size["init_w"], extent.first) || !ReadImageExtent(size["init_h"], extent.second)) {
-        spdlog::warn("job sync: image size of assist sensor {} is out of range, ignored", sender_id);
-        return;
-    }
-    settings.InitialImageSizeTable[sender_id] = extent;
-    settings.CurrentImageSizeTable[sender_id] = extent;
+    settings.InitialImageSizeTable[sender_id] = *info.image_size;
+    settings.CurrentImageSizeTable[sender_id] = *info.image_size;
     all_present_ = std::all_of(assist_ids.begin(), assist_ids.end(), [&](const std::string& id) {
         return settings.MeasurementAreaTable.count(id) != 0;
     });
