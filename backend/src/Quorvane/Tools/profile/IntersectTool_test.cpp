@@ -208,8 +208,11 @@ TEST_F(IntersectToolTest, NearestPresentPointTakesThirdsAcrossAGap) {
     int index = 0;
     auto grid = testing::UniformProfile(0.0, 1.0, 10, [](double) { return 0.0; });
     EXPECT_FALSE(IntersectTool::GridIndex(grid, std::nan(""), index));
-    ASSERT_TRUE(IntersectTool::GridIndex(grid, 1e300, index));
+    EXPECT_FALSE(IntersectTool::GridIndex(grid, 1e300, index));
+    ASSERT_TRUE(IntersectTool::GridIndex(grid, 1e6, index));
     EXPECT_EQ(index, 10);
+    ASSERT_TRUE(IntersectTool::GridIndex(grid, -1e6, index));
+    EXPECT_EQ(index, 0);
     grid.resolution = 0.0001;
     EXPECT_FALSE(IntersectTool::GridIndex(grid, 1.0, index));
 }

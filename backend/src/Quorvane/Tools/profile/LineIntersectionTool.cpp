@@ -21,6 +21,7 @@ namespace {
 constexpr const char* kIntersectionOutputs[LineIntersectionTool::OutputCount] = {"X", "Z", "Angle", "Point X",
                                                                                  "Point Z"};
 constexpr const char* kIntersectionLabels[3] = {"X:", "Z:", "Angle:"};
+constexpr double kFarthestGridSteps = 1e9;
 
 std::shared_ptr<parameter::GroupParameter> GroupOf(const std::shared_ptr<parameter::Parameter>& parameter) {
     return std::dynamic_pointer_cast<parameter::GroupParameter>(parameter);
@@ -279,6 +280,11 @@ bool LineIntersectionTool::GridIndex(const scan::ProfileData& profile, double x,
     const std::size_t count = PointCount(profile);
     if (count == 0 || !std::isfinite(x) || !IsUsableGridPitch(profile.resolution) ||
         !std::isfinite(profile.x_begin)) {
+        return false;
+    }
+    // A place this far off the grid (lines meeting nearly parallel) is no
+    // place on the profile.
+    if (!(std::fabs((x - profile.x_begin) / profile.resolution) < kFarthestGridSteps)) {
         return false;
     }
     index = ProfileIndexWindow(profile.x_begin, profile.resolution, count, x, x).first;

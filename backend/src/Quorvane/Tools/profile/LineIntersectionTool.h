@@ -48,8 +48,8 @@ public:
 
     // The "Angle Range" list of an angle output.
     static std::shared_ptr<parameter::Int32ListOneActiveValueParameter> MakeAngleRangeList(int active);
-    // Index of x on the profile's grid, within [0, n]; false for an x or a
-    // grid that gives no index.
+    // Index of x on the profile's grid, within [0, n]; false for an x that
+    // is not a number or lies a billion steps off, or a grid that gives no index.
     static bool GridIndex(const scan::ProfileData& profile, double x, int& index);
     // The present profile point nearest the index (a third of the way
     // between two present points or less takes the nearer one, the middle
