@@ -268,6 +268,39 @@ TEST_F(GrooveToolTest, FramesThatCannotBeMeasuredLeaveNoValueStanding) {
     EXPECT_EQ(Valid(GrooveTool::MiddleX), 1);
 }
 
+TEST_F(GrooveToolTest, FailedAnchorKeepsValuesButMarksOutputsAndFeaturesInvalid) {
+    ActivateAll();
+    auto producer = testing::MakeTestTool();
+    producer->OutputValue()->SetTag(testing::kXTag);
+    job_.job.AppendTool(producer);
+    producer->UpdateParams();
+    testing::RunConfluence(job_.job);
+    const auto anchoring =
+        std::dynamic_pointer_cast<parameter::GroupParameter>(tool_->GetReferenceParameters().at(0));
+    ASSERT_TRUE(
+        std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(anchoring->GetParameter(0))
+            ->ActiveListItemByKey(producer->OutputValue()->GetRunTimeGuid()));
+    job_.Edited(*tool_);
+    ASSERT_TRUE(tool_->IsAnchoringValid());
+    job_.Frame(LevelWithGrooves());  // the producer measures after the groove tool
+    job_.Frame(LevelWithGrooves());
+    ASSERT_EQ(Valid(GrooveTool::LeftX), 0);
+
+    // The anchor's value is not measured when the groove tool runs (before its producer).
+    producer->OutputValue()->SetValid(1);
+    tool_->PreVek();
+    EXPECT_EQ(tool_->Vek({true, {LevelWithGrooves()}}, {}), 4);
+    tool_->PostVek();
+    for (std::uint32_t index = 0; index < GrooveTool::OutputCount; ++index) {
+        EXPECT_EQ(Valid(index), 1) << index;
+    }
+    EXPECT_DOUBLE_EQ(Value(GrooveTool::LeftX), kThreeGrooves[0].left);
+    for (std::uint32_t feature : {0U, 1U}) {
+        EXPECT_EQ(FeatureValue(feature, 0).GetValid(), 1);
+        EXPECT_TRUE(std::isnan(RawValueOf(FeatureValue(feature, 0))));
+    }
+}
+
 TEST_F(GrooveToolTest, WithEveryOutputOffNothingIsSearched) {
     tool_->GetOutputFeatures().at(0)->SetActive(true);
     OutputValue(*tool_, GrooveTool::MiddleX).SetActive(false);
