@@ -155,12 +155,14 @@ void CurveStrip::DrawResults(primitive::PrimitiveBatch& batch, bool pinned) cons
         }
         BoundDrawing drawing(batch, view.guid, view.pin);
         const std::uint8_t valid = edge::ValidOf(outputs_[index]);
+        // Before the first strip there is no point to stand beside.
+        const bool measured = std::isfinite(middle_point_[0]) && std::isfinite(middle_point_[1]);
         if (index != Width) {
             drawing.ValueText(index == MiddleX ? "X:" : "Z:", edge::ValueOf(outputs_[index]),
-                              Qualitifiled(valid, edge::QualifiedOf(outputs_[index])), middle_point_, false,
-                              range);
+                              Qualitifiled(valid, edge::QualifiedOf(outputs_[index])), middle_point_,
+                              !measured, range);
         }
-        if (valid != 0) {
+        if (valid != 0 || !measured) {
             continue;
         }
         if (index == Width) {

@@ -138,6 +138,20 @@ TEST_F(CurveStripTest, ProfilesItCannotMeasureLeaveNoValue) {
     ExpectNoStrip();
 }
 
+TEST_F(CurveStripTest, LabelsBeforeTheFirstStripStandAtTheFieldsCentre) {
+    const auto batch = testing::DrawnBatch(*tool_);
+    std::size_t texts = 0;
+    for (const auto& item : batch->GetPrimitives()) {
+        if (const auto text = std::dynamic_pointer_cast<primitive::FloatValueTextWithChecked>(item)) {
+            ++texts;
+            EXPECT_DOUBLE_EQ(text->text_center_position[0], 15.0);  // the job's field is X 0 .. 30
+            EXPECT_DOUBLE_EQ(text->text_center_position[1], 0.0);
+        }
+        EXPECT_FALSE(std::dynamic_pointer_cast<primitive::LinePrimitive>(item));
+    }
+    EXPECT_EQ(texts, 2U);
+}
+
 TEST_F(CurveStripTest, WidthIsDrawnBetweenTheEnds) {
     for (std::uint32_t index = 0; index < CurveStrip::OutputCount; ++index) {
         OutputValue(*tool_, index).SetActive(index == CurveStrip::Width);
