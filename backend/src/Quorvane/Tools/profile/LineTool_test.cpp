@@ -164,12 +164,35 @@ TEST_F(LineToolTest, FitRegionsFollowTheRegionNumberAndChooseThePointsOfTheFit) 
     job_.Frame(TwoLevelProfile());
     EXPECT_NEAR(OutputOf(*tool_, LineTool::Offset).first, 25.0, 1e-9);
 
+    // "AllData": fitted to every point, measured in the region only.
+    SetFitRegions(true, LineTool::AllData);
+    EXPECT_FALSE(fit->IsParameterIndexExisted(1));
+    EXPECT_FALSE(tool_->IsRectDraggerExisted(3));
+    job_.Frame(TwoLevelProfile());
+    EXPECT_GT(OutputOf(*tool_, LineTool::Offset).first, 27.0);
+    EXPECT_GE(OutputOf(*tool_, LineTool::MinErrorX).first, -2.5 - 1e-9);
+    EXPECT_LE(OutputOf(*tool_, LineTool::MaxErrorX).first, 22.5 + 1e-9);
+
     // Without fit regions the region serves for both: the line leans into the upper level.
     SetFitRegions(false, LineTool::OneRegion);
     EXPECT_FALSE(fit->IsParameterIndexExisted(1));
     EXPECT_FALSE(tool_->IsRectDraggerExisted(3));
     job_.Frame(TwoLevelProfile());
     EXPECT_GT(OutputOf(*tool_, LineTool::Offset).first, 26.0);
+}
+
+TEST_F(LineToolTest, RegionFollowsItsXAnchorEveryFrame) {
+    testing::RawValueOf(job_.source->Anchor()) = 0.0;
+    job_.AnchorToSource(*tool_);
+    // Level 20 with spikes of 3 at X 0 and X 25.
+    const auto profile = std::make_shared<scan::ProfileData>(testing::UniformProfile(
+        -10.0, 0.5, 81, [](double x) { return x == 0.0 || x == 25.0 ? 23.0 : 20.0; }));
+    job_.Frame(profile);
+    EXPECT_EQ(OutputOf(*tool_, LineTool::MaxErrorX), std::make_pair(0.0, 0));
+    // The anchor moves 20 to the right, the default square X -2.5 .. 22.5 with it.
+    testing::RawValueOf(job_.source->Anchor()) = 20.0;
+    job_.Frame(profile);
+    EXPECT_EQ(OutputOf(*tool_, LineTool::MaxErrorX), std::make_pair(25.0, 0));
 }
 
 TEST_F(LineToolTest, StoredToolWithAWholeRegionLoadsAndOneWithoutIsRefused) {
