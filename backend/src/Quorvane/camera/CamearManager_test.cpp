@@ -423,6 +423,23 @@ TEST(CamearManagerStartUp, DeviceKindChoosesTheCamera) {
     EXPECT_EQ(manager.GetImageSize(), std::make_pair(640, 480));
 }
 
+TEST(CamearManagerStartUp, CallsWithoutABoundCameraAnswerAsAHeadWithoutCamera) {
+    CameraModules modules("Q2205");
+    CamearManager& manager = modules.Camera();
+    APPSettingManager::Instance().device_type_ = 7;
+    ASSERT_FALSE(manager.InitCamearManager());
+    ASSERT_EQ(manager.GetCameraSDK(), nullptr);
+
+    // Status readers and setters of the settings walk run before or without a
+    // camera; they must not reach through an empty pointer.
+    EXPECT_EQ(manager.GetGlobalControlState(), 0);
+    EXPECT_EQ(manager.GetTriggerDrop(), 0u);
+    manager.SetGain(3);
+    manager.OpenLaser();
+    manager.SetTriSource(CameraSDK::ETriggerSource{});
+    EXPECT_EQ(manager.GetImageSize(), std::make_pair(0, 0));
+}
+
 TEST(CamearManagerStartUp, DefaultLibraryFolderIsTheExecutablesFolder) {
     // Not a fixed folder such as /tmp: wherever the checkout lives, the
     // default follows the running program.
