@@ -15,36 +15,49 @@
 #include <spdlog/spdlog.h>
 
 #include <atomic>
+#include <mutex>
 
 namespace Quorvane::route {
 namespace {
 
 const char* const kMasterSetMasterStateGuid = "48E6B20F-6407-4E9F-B322-C8E74AD9E41F";
 const char* const kClearAssistCacheBufferGuid = "A7519DBB-6EE0-4757-8975-C7B457CC39BC";
-const char* const kMasterSettingNotifyGuid = "400C46D4-3876-4A1F-B532-A485BD47C60C";
-const char* const kAssistSettingNotifyGuid = "113E514A-2D14-4093-9941-A9DF9680CD4D";
 
 std::atomic<std::int64_t>& WaitTimeoutMs() {
-    static std::atomic<std::int64_t> timeout{15000};
+    static std::atomic<std::int64_t> timeout{5000};
     return timeout;
+}
+
+// The test hooks; set before controls run, read in the hub.
+struct ControlHooks {
+    std::mutex mutex;  // guards both members
+    CommonControlBase::WaitScheduler scheduler;
+    std::function<std::string()> guid_source;
+};
+
+ControlHooks& Hooks() {
+    static ControlHooks hooks;
+    return hooks;
 }
 
 const char* StageName(CommonControlBase::Stage stage) {
     using Stage = CommonControlBase::Stage;
     switch (stage) {
-        case Stage::Preparing: return "preparation in the modules";
-        case Stage::PausingMaster: return "master pause";
-        case Stage::ClearingAssistCaches: return "assist sensors clearing their caches";
-        case Stage::ClearingSyncCache: return "synchronisation cache clearing";
-        case Stage::ResumingMaster: return "master resume";
-        case Stage::Restoring: return "restoring step in the modules";
-        default: return "control";
+        case Stage::Preparing:
+            return "preparation in the modules";
+        case Stage::PausingMaster:
+            return "master pause";
+        case Stage::ClearingAssistCaches:
+            return "assist sensors clearing their caches";
+        case Stage::ClearingSyncCache:
+            return "synchronisation cache clearing";
+        case Stage::ResumingMaster:
+            return "master resume";
+        case Stage::Restoring:
+            return "restoring step in the modules";
+        default:
+            return "control";
     }
-}
-
-std::string StringMember(const Json::Value& object, const char* key) {
-    const Json::Value& member = object[key];
-    return member.isString() ? member.asString() : std::string();
 }
 
 }  // namespace
@@ -64,9 +77,86 @@ bool CommonControlBase::MasterExists() {
     return settings->sensor_layout_.master_existed;
 }
 
-void CommonControlBase::SetWaitTimeout(std::chrono::milliseconds timeout) { WaitTimeoutMs() = timeout.count(); }
+void CommonControlBase::SetWaitTimeout(std::chrono::milliseconds timeout) {
+    WaitTimeoutMs() = timeout.count();
+}
 
-std::chrono::milliseconds CommonControlBase::WaitTimeout() { return std::chrono::milliseconds(WaitTimeoutMs().load()); }
+std::chrono::milliseconds CommonControlBase::WaitTimeout() {
+    return std::chrono::milliseconds(WaitTimeoutMs().load());
+}
+
+void CommonControlBase::SetWaitScheduler(WaitScheduler scheduler) {
+    std::lock_guard<std::mutex> lock(Hooks().mutex);
+    Hooks().scheduler = std::move(scheduler);
+}
+
+void CommonControlBase::SetGuidSource(std::function<std::string()> source) {
+    std::lock_guard<std::mutex> lock(Hooks().mutex);
+    Hooks().guid_source = std::move(source);
+}
+
+std::string CommonControlBase::NewCorrelationGuid() {
+    std::function<std::string()> source;
+    {
+        std::lock_guard<std::mutex> lock(Hooks().mutex);
+        source = Hooks().guid_source;
+    }
+    return source ? source() : utility::UUID::GenerateUUID();
+}
+
+void CommonControlBase::ScheduleTimeout(std::chrono::milliseconds timeout) {
+    WaitScheduler scheduler;
+    {
+        std::lock_guard<std::mutex> lock(Hooks().mutex);
+        scheduler = Hooks().scheduler;
+    }
+    auto notify = std::make_shared<ControlWaitTimeoutNotify>(control_run_time_guid, ++wait_id_);
+    if (scheduler) {
+        scheduler(timeout, std::move(notify));
+    } else {
+        NotifyHubAfter(timeout, std::move(notify));
+    }
+}
+
+void CommonControlBase::StartOwnWait(std::chrono::milliseconds timeout) {
+    if (control_run_time_guid.empty()) {
+        control_run_time_guid = NewCorrelationGuid();
+    }
+    own_wait_ = true;
+    ScheduleTimeout(timeout);
+}
+
+void CommonControlBase::StopOwnWait() {
+    if (own_wait_) {
+        own_wait_ = false;
+        ++wait_id_;
+    }
+}
+
+void CommonControlBase::FailControl(const std::string& reason) {
+    if (!failure_.empty() || stage_ == Stage::Ending) {
+        return;
+    }
+    failure_ = reason;
+    spdlog::error("control {}: {}", control_run_time_guid, failure_);
+    own_wait_ = false;
+    ++wait_id_;
+    answers.Stop();
+    if (run_logic_directly) {
+        stage_ = Stage::Ending;
+        RequestDestroySelf();
+        return;
+    }
+    if (stage_ == Stage::Restoring) {
+        return;  // the restoring step ends the control already
+    }
+    // Put back what was changed, without waiting for answers again.
+    if (master_paused_) {
+        master_paused_ = false;
+        SendMasterState(1);
+    }
+    StartRestoring();
+}
 
 void CommonControlBase::VekControl() {
     if (run_logic_directly) {
@@ -76,7 +166,7 @@ void CommonControlBase::VekControl() {
     // A further run of the same control (a follow-up step) first puts back
     // what the run before changed, so batches and pauses never nest.
     RestoreChanges();
-    control_run_time_guid = utility::UUID::GenerateUUID();
+    control_run_time_guid = NewCorrelationGuid();
     failure_.clear();
     answered_ = false;
     camera_batch_open_ = true;
@@ -88,11 +178,18 @@ void CommonControlBase::UpdateControl(std::shared_ptr<IStateNotify> notify) {
     if (!notify) {
         return;
     }
+    const std::string& name = notify->GetNotifyName();
     if (run_logic_directly) {
+        const auto* timeout = dynamic_cast<const ControlWaitTimeoutNotify*>(notify.get());
+        if (name == ControlNotifyName::control_wait_timeout_notify_ && timeout != nullptr) {
+            if (IsOwnStep(*timeout) && timeout->wait_id == wait_id_ && own_wait_) {
+                OnWaitTimeout(*timeout);
+            }
+            return;
+        }
         UpdateControlLogic(std::move(notify));
         return;
     }
-    const std::string& name = notify->GetNotifyName();
     if (name == ControlNotifyName::pre_control_vek_finish_notify_) {
         const auto* prepared = dynamic_cast<const PreVekFinishStateNotify*>(notify.get());
         if (prepared != nullptr && IsOwnStep(*prepared) && stage_ == Stage::Preparing) {
@@ -124,7 +221,12 @@ void CommonControlBase::UpdateControl(std::shared_ptr<IStateNotify> notify) {
 }
 
 void CommonControlBase::ToFinishControlLogic() {
+    StopOwnWait();
     if (run_logic_directly) {
+        if (stage_ == Stage::Ending) {
+            return;
+        }
+        stage_ = Stage::Ending;
         RequestDestroySelf();
         return;
     }
@@ -139,7 +241,8 @@ void CommonControlBase::ToFinishControlLogic() {
 }
 
 void CommonControlBase::RequestDestroySelf() {
-    NotifyHub(std::make_shared<ControlStepNotify>(CommonNotifyName::reset_state_control_ptr_, ControlIdentity()));
+    NotifyHub(
+        std::make_shared<ControlStepNotify>(CommonNotifyName::reset_state_control_ptr_, ControlIdentity()));
 }
 
 void CommonControlBase::PreSelfDestory() {
@@ -157,15 +260,19 @@ void CommonControlBase::PreSelfDestory() {
 void CommonControlBase::AbandonControl() {
     // Work that has not finished is answered as failed; a control that only
     // restores after its work answers its result.
-    const bool unfinished = stage_ != Stage::Idle && stage_ != Stage::Ending && stage_ != Stage::ResumingMaster &&
-                            stage_ != Stage::Restoring;
-    if (unfinished && !run_logic_directly) {
+    const bool unfinished = run_logic_directly
+                                ? stage_ != Stage::Ending
+                                : stage_ != Stage::Idle && stage_ != Stage::Ending &&
+                                      stage_ != Stage::ResumingMaster && stage_ != Stage::Restoring;
+    if (unfinished && failure_.empty()) {
         failure_ = "replaced by a newer request before it finished";
         spdlog::warn("control {}: {}", control_run_time_guid, failure_);
     }
     RestoreChanges();
     stage_ = Stage::Ending;
+    own_wait_ = false;
     ++wait_id_;
+    answers.Stop();
     PreSelfDestory();
 }
 
@@ -181,7 +288,9 @@ void CommonControlBase::RestoreChanges() {
     }
 }
 
-bool CommonControlBase::IsPausedRun() const { return has_assist_sensors && play_state_flag_8 && !play_state_flag_2; }
+bool CommonControlBase::IsPausedRun() const {
+    return has_assist_sensors && play_state_flag_8 && !play_state_flag_2;
+}
 
 bool CommonControlBase::IsOwnStep(const IStateNotify& notify) const {
     const auto* step = dynamic_cast<const ControlStepNotify*>(&notify);
@@ -189,7 +298,8 @@ bool CommonControlBase::IsOwnStep(const IStateNotify& notify) const {
 }
 
 bool CommonControlBase::AwaitingAcknowledgements() const {
-    return stage_ == Stage::PausingMaster || stage_ == Stage::ClearingAssistCaches || stage_ == Stage::ResumingMaster;
+    return stage_ == Stage::PausingMaster || stage_ == Stage::ClearingAssistCaches ||
+           stage_ == Stage::ResumingMaster;
 }
 
 void CommonControlBase::OnPreparationDone(const PreVekFinishStateNotify& notify) {
@@ -213,32 +323,23 @@ void CommonControlBase::StartMasterPause() {
         StartAssistCacheClear();
         return;
     }
-    expect_master_acknowledgement = true;
-    master_acknowledged = false;
-    assist_acknowledgements.clear();
+    answers.Begin(control_run_time_guid, layout, false, true);
     master_paused_ = true;
     SendMasterState(0);
     EnterWait(Stage::PausingMaster);
 }
 
 void CommonControlBase::StartAssistCacheClear() {
-    expect_master_acknowledgement = false;
-    master_acknowledged = false;
-    assist_acknowledgements.clear();
-    // A disabled assist sensor does not run and never answers.
-    for (const auto& [deviceId, entry] : std::get<3>(layout)) {
-        if (std::get<0>(entry)) {
-            assist_acknowledgements[deviceId] = false;
-        }
-    }
-    command::DataCommand clear(kClearAssistCacheBufferGuid, "ClearAssistCacheBufferCmd", "ClearAssistCacheBufferCmd!",
-                               10);
+    answers.Begin(control_run_time_guid, layout, true, false);
+    command::DataCommand clear(kClearAssistCacheBufferGuid, "ClearAssistCacheBufferCmd",
+                               "ClearAssistCacheBufferCmd!", 10);
     clear.run_time_guid = control_run_time_guid;
     Json::Value value;
     clear.ConvertToJsonValue(value);
     value["master_time_stamp"] = Json::UInt64(master_time_stamp);
     SendToOtherBackends(utility::JsonToStdString(value));
-    if (assist_acknowledgements.empty()) {
+    if (answers.Complete()) {
+        answers.Stop();
         StartSyncCacheClear();
         return;
     }
@@ -256,9 +357,7 @@ void CommonControlBase::StartMasterResume() {
         StartRestoring();
         return;
     }
-    expect_master_acknowledgement = true;
-    master_acknowledged = false;
-    assist_acknowledgements.clear();
+    answers.Begin(control_run_time_guid, layout, false, true);
     SendMasterState(1);
     EnterWait(Stage::ResumingMaster);
 }
@@ -270,7 +369,8 @@ void CommonControlBase::StartRestoring() {
 }
 
 void CommonControlBase::SendMasterState(std::uint32_t state) {
-    command::DataCommand master(kMasterSetMasterStateGuid, "MasterSetMasterStateCmd", "MasterSetMasterStateCmd", 4);
+    command::DataCommand master(kMasterSetMasterStateGuid, "MasterSetMasterStateCmd",
+                                "MasterSetMasterStateCmd", 4);
     master.run_time_guid = control_run_time_guid;
     Json::Value value;
     master.ConvertToJsonValue(value);
@@ -280,63 +380,47 @@ void CommonControlBase::SendMasterState(std::uint32_t state) {
 
 void CommonControlBase::EnterWait(Stage stage) {
     stage_ = stage;
-    NotifyHubAfter(WaitTimeout(), std::make_shared<ControlWaitTimeoutNotify>(control_run_time_guid, ++wait_id_));
+    own_wait_ = false;
+    ScheduleTimeout(WaitTimeout());
 }
 
 void CommonControlBase::OnAcknowledgement(const IStateNotify& notify) {
-    const auto* request = dynamic_cast<const BackendRequstNotify*>(&notify);
-    Json::Value value;
-    if (request == nullptr || !request->request || request->request->empty() ||
-        !utility::ParseJsonText(*request->request, value) || !value.isObject()) {
+    const std::optional<ControlAnswer> answer = answers.Take(notify);
+    if (!answer) {
         return;
     }
-    if (StringMember(value, "feed_back_cmd_run_time_guid") != control_run_time_guid) {
+    if (answer->master_time_stamp) {
+        master_time_stamp = *answer->master_time_stamp;
+    }
+    if (!answers.Complete()) {
         return;
     }
-    const std::string guid = StringMember(value, "guid");
-    bool recorded = false;
-    if (guid == kMasterSettingNotifyGuid && expect_master_acknowledgement) {
-        const std::string extension = StringMember(value, "ext_str");
-        Json::Value stamp;
-        if (!extension.empty() && utility::ParseJsonText(extension, stamp) && stamp.isObject() &&
-            stamp["master_time_stamp"].isUInt64()) {
-            master_time_stamp = stamp["master_time_stamp"].asUInt64();
-        }
-        master_acknowledged = true;
-        recorded = true;
-    } else if (guid == kAssistSettingNotifyGuid) {
-        const auto entry = assist_acknowledgements.find(StringMember(value, "device_id"));
-        if (entry != assist_acknowledgements.end()) {
-            entry->second = true;
-            recorded = true;
-        }
-    }
-    if (!recorded || !AcknowledgementsComplete()) {
-        return;
-    }
+    answers.Stop();
     switch (stage_) {
-        case Stage::PausingMaster: StartAssistCacheClear(); break;
-        case Stage::ClearingAssistCaches: StartSyncCacheClear(); break;
-        case Stage::ResumingMaster: StartRestoring(); break;
-        default: break;
+        case Stage::PausingMaster:
+            StartAssistCacheClear();
+            break;
+        case Stage::ClearingAssistCaches:
+            StartSyncCacheClear();
+            break;
+        case Stage::ResumingMaster:
+            StartRestoring();
+            break;
+        default:
+            break;
     }
-}
-
-bool CommonControlBase::AcknowledgementsComplete() const {
-    if (expect_master_acknowledgement && !master_acknowledged) {
-        return false;
-    }
-    for (const auto& [deviceId, acknowledged] : assist_acknowledgements) {
-        if (!acknowledged) {
-            return false;
-        }
-    }
-    return true;
 }
 
 void CommonControlBase::OnWaitTimeout(const ControlWaitTimeoutNotify&) {
+    if (own_wait_) {
+        FailControl("no answer in time from " + DescribeOwnWait());
+        return;
+    }
     const Stage expired = stage_;
-    failure_ = std::string("no answer in time from the ") + StageName(expired);
+    const std::string silent = answers.Silent();
+    failure_ = std::string("no answer in time from the ") + StageName(expired) +
+               (silent.empty() ? std::string() : " (" + silent + ")");
+    answers.Stop();
     spdlog::error("control {}: {}", control_run_time_guid, failure_);
     if (expired == Stage::Restoring) {
         stage_ = Stage::Ending;

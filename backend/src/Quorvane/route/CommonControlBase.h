@@ -1,11 +1,12 @@
 #pragma once
 
 #include "Quorvane/core/SensorLayoutInfoType.h"
+#include "Quorvane/route/ControlAnswerCollector.h"
 #include "Quorvane/route/IStateControl.h"
 
 #include <chrono>
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -62,11 +63,32 @@ public:
     };
     Stage GetStage() const { return stage_; }
     const std::string& GetFailure() const { return failure_; }
+    // The GUID this run's master and assist commands and step reports carry.
+    const std::string& GetCorrelationGuid() const { return control_run_time_guid; }
 
     // A master only answers when the layout has one.
     static bool MasterExists();
 
+    // Test hooks, reset by passing an empty function: what delivers a wait's
+    // time-out notification (the hub's delayed send), and where correlation
+    // GUIDs come from (random UUIDs).
+    using WaitScheduler = std::function<void(std::chrono::milliseconds, std::shared_ptr<IStateNotify>)>;
+    static void SetWaitScheduler(WaitScheduler scheduler);
+    static void SetGuidSource(std::function<std::string()> source);
+    static std::string NewCorrelationGuid();
+
 protected:
+    // The control's own waits (for its visitors, the master or the assist
+    // sensors) end like the base's: after the time-out the request fails
+    // with an error that says what stayed silent, and what was changed is
+    // put back. A new wait replaces the one before.
+    void StartOwnWait(std::chrono::milliseconds timeout = WaitTimeout());
+    void StopOwnWait();
+    // What the control's own wait is for, named in its time-out error.
+    virtual std::string DescribeOwnWait() const { return "the work in the modules"; }
+    // Ends the request with an error answer once what was changed is put back;
+    // only the first failure counts.
+    void FailControl(const std::string& reason);
 
     bool is_main_sensor;
     bool has_assist_sensors;
@@ -76,9 +98,9 @@ protected:
     SensorLayoutInfoType layout;
     bool play_state_flag_8 = false;
     bool play_state_flag_2 = false;
-    bool expect_master_acknowledgement = false;
-    bool master_acknowledged = false;
-    std::map<std::string, bool> assist_acknowledgements;
+    // The master's and the assist sensors' answers to the pause, cache-clear
+    // and resume commands.
+    ControlAnswerCollector answers;
     std::uint64_t master_time_stamp = 0;
     bool run_logic_directly;
 
@@ -88,7 +110,6 @@ private:
     bool AwaitingAcknowledgements() const;
     void OnPreparationDone(const PreVekFinishStateNotify& notify);
     void OnAcknowledgement(const IStateNotify& notify);
-    bool AcknowledgementsComplete() const;
     void OnWaitTimeout(const ControlWaitTimeoutNotify& notify);
     void StartWork();
     void StartMasterPause();
@@ -101,6 +122,7 @@ private:
     void RestoreChanges();
     void SendMasterState(std::uint32_t state);
     void EnterWait(Stage stage);
+    void ScheduleTimeout(std::chrono::milliseconds timeout);
 
     Stage stage_ = Stage::Idle;
     std::uint64_t wait_id_ = 0;
@@ -108,6 +130,8 @@ private:
     bool camera_batch_open_ = false;
     // The master was told to pause and not yet to resume.
     bool master_paused_ = false;
+    // The running wait is the control's own (StartOwnWait).
+    bool own_wait_ = false;
     std::string failure_;
     bool answered_ = false;
 };

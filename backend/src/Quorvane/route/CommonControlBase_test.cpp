@@ -72,7 +72,7 @@ protected:
     }
     void TearDown() override {
         APPSettingManager::ShutDown();
-        CommonControlBase::SetWaitTimeout(std::chrono::seconds(15));
+        CommonControlBase::SetWaitTimeout(std::chrono::seconds(5));
     }
     static void SetMasterExists(bool exists) {
         auto& settings = APPSettingManager::Instance();

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Quorvane/core/IStateNotify.h"
+#include "Quorvane/core/SensorLayoutInfoType.h"
+
+#include <json/value.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace Quorvane::route {
+
+// One answer of the master or of an assist sensor that counted for the
+// running round.
+struct ControlAnswer {
+    enum class From { Master, Assist };
+    From from = From::Master;
+    std::string device_id;  // assist answers only
+    // "ext_str" parsed; null when it was empty or no JSON object.
+    Json::Value extension;
+    // The master's pause time stamp, when its "ext_str" carried a valid one.
+    std::optional<std::uint64_t> master_time_stamp;
+};
+
+// Counts the answers of the master and the assist sensors to the commands a
+// control sent under its correlation GUID. A round waits for every enabled
+// assist sensor of the layout (a disabled one never answers) and for the
+// master only where the layout has one. Late, repeated and foreign answers
+// change nothing; malformed answer texts are passed over without a throw.
+// Used in the hub's handlers only.
+class ControlAnswerCollector {
+public:
+    // Starts a round; answers of any earlier round no longer count.
+    void Begin(const std::string& correlationGuid, const SensorLayoutInfoType& layout, bool awaitAssists,
+               bool awaitMaster);
+    // No round runs.
+    void Stop();
+
+    bool Running() const { return running_; }
+    // Every awaited answer came (true while no round runs).
+    bool Complete() const;
+    // Who has not answered yet, for an error text; empty when nobody.
+    std::string Silent() const;
+
+    // The answer that a backend answer notification holds when it counts for
+    // this round (the first of its sender); none otherwise.
+    std::optional<ControlAnswer> Take(const IStateNotify& notify);
+    // The same for the answer's JSON text.
+    std::optional<ControlAnswer> TakeText(const std::string& text);
+
+    // Whether a master is part of the layout (the application settings say).
+    static bool LayoutHasMaster();
+
+private:
+    bool running_ = false;
+    std::string correlation_guid_;
+    bool master_awaited_ = false;
+    bool master_answered_ = false;
+    std::map<std::string, bool> assists_;  // device id -> answered
+};
+
+}  // namespace Quorvane::route

@@ -1,0 +1,79 @@
+#include "Quorvane/route/ControlAnswerCollector.h"
+
+#include "Quorvane/route/ControlTestSupport.h"
+#include "Quorvane/route/RouteTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace Quorvane::route {
+namespace {
+
+using testing::FakePeers;
+
+TEST(ControlAnswerCollector, CountsOnlyTheFirstAnswerOfEachAwaitedPeerOfItsRound) {
+    // "C" is disabled: it never runs, so it is not awaited.
+    const auto layout = testing::SensorLayout(true, "MAIN", {"A", "B"}, {"C"});
+    testing::SyncModules modules(layout, true);
+    ControlAnswerCollector answers;
+    answers.Begin("ROUND-1", layout, true, true);
+    EXPECT_EQ(answers.Silent(), "the master, assist sensor A, assist sensor B");
+
+    struct Case {
+        const char* what;
+        std::string text;
+        bool counts;
+    };
+    const Case cases[] = {
+        {"not JSON", "{\"guid\":", false},
+        {"an array", "[1,2]", false},
+        {"another round", FakePeers::AnswerText("A", "ROUND-0", ""), false},
+        {"a sensor outside the layout", FakePeers::AnswerText("Z", "ROUND-1", ""), false},
+        {"a disabled sensor", FakePeers::AnswerText("C", "ROUND-1", ""), false},
+        {"a correlation GUID that is no text",
+         R"({"guid":"400C46D4-3876-4A1F-B532-A485BD47C60C",)"
+         R"("feed_back_cmd_run_time_guid":5})",
+         false},
+        {"assist A", FakePeers::AnswerText("A", "ROUND-1", R"({"y_offset":1.5})"), true},
+        {"assist A again", FakePeers::AnswerText("A", "ROUND-1", ""), false},
+        {"the master with a bad time stamp",
+         FakePeers::AnswerText("", "ROUND-1", R"({"master_time_stamp":-4})"), true},
+        {"the master again", FakePeers::AnswerText("", "ROUND-1", R"({"master_time_stamp":9})"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto answer = answers.TakeText(c.text);
+        EXPECT_EQ(answer.has_value(), c.counts);
+        if (answer && answer->from == ControlAnswer::From::Assist) {
+            EXPECT_EQ(answer->extension["y_offset"].asDouble(), 1.5);
+        }
+        if (answer && answer->from == ControlAnswer::From::Master) {
+            EXPECT_FALSE(answer->master_time_stamp.has_value());
+        }
+    }
+    EXPECT_FALSE(answers.Complete());
+    EXPECT_EQ(answers.Silent(), "assist sensor B");
+    ASSERT_TRUE(answers.TakeText(FakePeers::AnswerText("B", "ROUND-1", "not json")));
+    EXPECT_TRUE(answers.Complete());
+
+    // A new round: the earlier answers no longer count.
+    answers.Begin("ROUND-2", layout, false, true);
+    EXPECT_FALSE(answers.TakeText(FakePeers::AnswerText("", "ROUND-1", "")));
+    const auto master = answers.TakeText(FakePeers::AnswerText("", "ROUND-2", R"({"master_time_stamp":77})"));
+    ASSERT_TRUE(master);
+    EXPECT_EQ(master->master_time_stamp, 77u);
+    EXPECT_TRUE(answers.Complete());
+}
+
+TEST(ControlAnswerCollector, ALayoutWithoutAMasterAwaitsOnlyItsAssistSensors) {
+    const auto layout = testing::SensorLayout(true, "MAIN", {"A"});
+    testing::SyncModules modules(layout, false);
+    ControlAnswerCollector answers;
+    answers.Begin("ROUND-1", layout, true, true);
+    EXPECT_EQ(answers.Silent(), "assist sensor A");
+    EXPECT_FALSE(answers.TakeText(FakePeers::AnswerText("", "ROUND-1", "")));
+    EXPECT_TRUE(answers.TakeText(FakePeers::AnswerText("A", "ROUND-1", "")));
+    EXPECT_TRUE(answers.Complete());
+}
+
+}  // namespace
+}  // namespace Quorvane::route

@@ -1,0 +1,476 @@
+#include "Quorvane/route/PlayStateControl.h"
+
+#include "Quorvane/camera/RecordPlayBackStateManager.h"
+#include "Quorvane/camera/TrackStatisManager.h"
+#include "Quorvane/command/MasterCmds.h"
+#include "Quorvane/modules/LogicNotifies.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
+#include "Quorvane/parameter/GlobalParameterManager.h"
+#include "Quorvane/recon/ReConstructionLightLineModule.h"
+#include "Quorvane/route/CommandText.h"
+#include "Quorvane/route/FrontendReply.h"
+#include "Quorvane/route/RouteMessages.h"
+#include "Quorvane/route/RunningModule.h"
+#include "common/utility/JsonText.h"
+
+#include <json/json.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+
+namespace Quorvane {
+namespace {
+
+const char* const kPlayStateCmdGuid = "33F4DBEE-0F49-4981-9AFA-02FEB88BA8B7";
+// Codes the play-back machine knows; 5 and 6 are raised inside the backend.
+constexpr std::uint8_t kHighestEventCode = 6;
+constexpr std::uint8_t kEventJump = 0;
+constexpr std::uint8_t kEventPlaybackSwitch = 1;
+constexpr std::uint8_t kEventStep = 3;
+constexpr std::uint8_t kEventPlay = 4;
+// The modules' frame loops may run slowly while the camera restarts.
+constexpr int kModuleWaitFactor = 6;
+
+std::uint32_t NonNegative(std::int32_t value) {
+    return value < 0 ? 0U : static_cast<std::uint32_t>(value);
+}
+
+std::int32_t Narrowed(std::uint32_t value) {
+    return static_cast<std::int32_t>(
+        std::min<std::uint32_t>(value, std::numeric_limits<std::int32_t>::max()));
+}
+
+PlayStateRecordFields FromSettings(const setting::PlayStateSetting& play) {
+    PlayStateRecordFields record;
+    record.count_enabled = play.record_count_enable != 0;
+    record.frame_count = NonNegative(play.record_count);
+    record.index_enabled = play.slider_enable != 0;
+    record.frame_index = NonNegative(play.frame_index);
+    record.play_enabled = play.play_enable != 0;
+    record.running = play.play_state == 1;
+    record.step_enabled = play.next_enable != 0;
+    record.step_requested = play.next_state != 0;
+    record.back_enabled = play.back_enable != 0;
+    record.back_state = play.back_state;
+    record.playback_enabled = play.playback_enable != 0;
+    record.playback_on = play.playback_state;
+    record.event_code = play.play_command;
+    return record;
+}
+
+void ToSettings(const PlayStateRecordFields& record, setting::PlayStateSetting& play) {
+    play.record_count_enable = record.count_enabled ? 1 : 0;
+    play.record_count = Narrowed(record.frame_count);
+    play.slider_enable = record.index_enabled ? 1 : 0;
+    play.frame_index = Narrowed(record.frame_index);
+    play.play_enable = record.play_enabled ? 1 : 0;
+    play.play_state = record.running ? 1 : 0;
+    play.next_enable = record.step_enabled ? 1 : 0;
+    play.next_state = record.step_requested ? 1 : 0;
+    play.back_enable = record.back_enabled ? 1 : 0;
+    play.back_state = record.back_state;
+    play.playback_enable = record.playback_enabled ? 1 : 0;
+    play.playback_state = record.playback_on;
+    play.play_command = record.event_code;
+}
+
+PlayStateRecordFields FromPlayData(const PlayData& data) {
+    PlayStateRecordFields record;
+    record.count_enabled = data.record_count_enable;
+    record.frame_count = data.record_count;
+    record.index_enabled = data.slider_enable;
+    record.frame_index = data.frame_index;
+    record.play_enabled = data.play_enable;
+    record.running = data.play_state == 1;
+    record.step_enabled = data.next_enable;
+    record.step_requested = data.next_state != 0;
+    record.back_enabled = data.back_enable;
+    record.back_state = data.back_state;
+    record.playback_enabled = data.playback_enable;
+    record.playback_on = data.playback_state;
+    record.event_code = data.play_command;
+    return record;
+}
+
+PlayData ToPlayData(const PlayStateRecordFields& record) {
+    PlayData data;
+    data.record_count_enable = record.count_enabled;
+    data.record_count = record.frame_count;
+    data.slider_enable = record.index_enabled;
+    data.frame_index = record.frame_index;
+    data.play_enable = record.play_enabled;
+    data.play_state = record.running ? 1 : 0;
+    data.next_enable = record.step_enabled;
+    data.next_state = record.step_requested ? 1 : 0;
+    data.back_enable = record.back_enabled;
+    data.back_state = record.back_state;
+    data.playback_enable = record.playback_enabled;
+    data.playback_state = record.playback_on;
+    data.play_command = record.event_code;
+    return data;
+}
+
+// The request's frame index may only name a frame of the recording.
+std::uint32_t FrameIndexInRecording(std::uint32_t requested, std::uint32_t recorded) {
+    if (recorded == 0) {
+        return 0;
+    }
+    return std::clamp<std::uint32_t>(requested, 1, recorded);
+}
+
+void ResetCapture(ReConstructionLightLineModule& recon) {
+    recon.DisableDataCapture();
+    recon.DisableCameraGlobalControl();
+    recon.ClearCacheBuffer();
+    recon.EnableDataCapture();
+}
+
+}  // namespace
+
+PlayStateVekNotify::PlayStateVekNotify(std::string controlId)
+    : ControlStepNotify(route::PlayStateControl::play_state_notify_name_, std::move(controlId)) {}
+
+PlayStateToGlobalVekVisitor::PlayStateToGlobalVekVisitor(std::shared_ptr<std::string> playStateText,
+                                                         bool hasOtherDevices, std::string controlId)
+    : IModuleVisitor(EModuleTyp_Core),
+      has_other_devices_(hasOtherDevices),
+      play_state_text_(std::move(playStateText)),
+      control_id_(std::move(controlId)) {}
+
+void PlayStateToGlobalVekVisitor::PreUpdate() {
+    if (cur_module_ != EModuleTyp_Core) {
+        return;
+    }
+    try {
+        if (first_core_pass) {
+            ApplyRequest();
+        } else {
+            StoreAndReport();
+        }
+    } catch (const std::exception& error) {
+        failure_ = error.what();
+        if (!first_core_pass) {
+            Report(failure_);
+        }
+    }
+}
+
+void PlayStateToGlobalVekVisitor::PostUpdate() {
+    try {
+        if (cur_module_ == EModuleTyp_Core) {
+            TakeMachineRecord();
+        } else if (cur_module_ == EModuleTyp_ReConstruction) {
+            FollowInReconstruction();
+        }
+        // The point-cloud generator keeps no run of its own to restart yet.
+    } catch (const std::exception& error) {
+        failure_ = error.what();
+    }
+}
+
+EModuleTyp PlayStateToGlobalVekVisitor::GetNexVekModule() {
+    switch (cur_module_) {
+        case EModuleTyp_Core:
+            if (first_core_pass) {
+                first_core_pass = false;
+                return EModuleTyp_ReConstruction;
+            }
+            return EModuleTyp_None;
+        case EModuleTyp_ReConstruction:
+            return EModuleTyp_PointCloudGen;
+        case EModuleTyp_PointCloudGen:
+            return EModuleTyp_Core;
+        default:
+            return EModuleTyp_None;
+    }
+}
+
+void PlayStateToGlobalVekVisitor::OnDropped() {
+    // A device without one of the middle modules still stores the state.
+    if (!first_core_pass && cur_module_ != EModuleTyp_Core && cur_module_ != EModuleTyp_None) {
+        auto rest = std::make_shared<PlayStateToGlobalVekVisitor>(*this);
+        rest->init_module_ = EModuleTyp_Core;
+        route::PostVisitor(std::move(rest));
+        return;
+    }
+    Report("the play state did not reach the modules");
+}
+
+void PlayStateToGlobalVekVisitor::ApplyRequest() {
+    auto* settings = route::RunningModule<setting::CoreSettingManager>();
+    auto* models = route::RunningModule<project::GlobalParameterManager>();
+    auto* machine = route::RunningModule<RecordPlayBackStateManager>();
+    if (settings == nullptr || models == nullptr || machine == nullptr) {
+        failure_ = "the play-back modules do not run";
+        return;
+    }
+    Json::Value json;
+    if (!play_state_text_ || !utility::ParseJsonText(*play_state_text_, json) || !json.isObject() ||
+        !json["guid"].isString()) {
+        spdlog::warn("play state: the request holds no model; the state stays as it is");
+        return;
+    }
+    model_guid = json["guid"].asString();
+    if (model_guid != project::GlobalParameterModelCommonGuid::PlayStateModelGuid_) {
+        spdlog::warn("play state: the request holds model {}, not the play state; nothing applied",
+                     model_guid);
+        return;
+    }
+    auto model = models->GetParameterModelByGuid(model_guid);
+    if (!model || !model->ConvertJsonToParameter(json)) {
+        return;
+    }
+    model->UpdateParameterToSetting();
+    settings->UpdateSettings(model_guid);
+    {
+        auto lock = settings->Lock();
+        record = FromSettings(settings->PlayState);
+    }
+    requested_running = record.running;
+    if (record.event_code > kHighestEventCode) {
+        failure_ = "unknown play event " + std::to_string(record.event_code);
+        return;
+    }
+    const PlayData& current = machine->GetPublished();
+    PlayData requested = ToPlayData(record);
+    // Only a jump carries a frame position of its own, and only within the
+    // recording; the recording's size is never the request's to say.
+    requested.record_count_enable = current.record_count_enable;
+    requested.record_count = current.record_count;
+    if (record.event_code == kEventJump) {
+        requested.frame_index = FrameIndexInRecording(record.frame_index, current.record_count);
+    } else {
+        requested.slider_enable = current.slider_enable;
+        requested.frame_index = current.frame_index;
+    }
+    machine->GetPlayData() = requested;
+    machine->ProcessEvent();
+}
+
+void PlayStateToGlobalVekVisitor::TakeMachineRecord() {
+    if (auto* machine = route::RunningModule<RecordPlayBackStateManager>()) {
+        record = FromPlayData(machine->GetPublished());
+    }
+}
+
+void PlayStateToGlobalVekVisitor::FollowInReconstruction() const {
+    if (!failure_.empty()) {
+        return;
+    }
+    auto* recon = route::RunningModule<ReConstructionLightLineModule>();
+    if (recon == nullptr) {
+        return;
+    }
+    if (record.playback_on != 0) {
+        if (record.playback_on == 1 && !has_other_devices_ && record.event_code == kEventPlaybackSwitch &&
+            requested_running) {
+            ResetCapture(*recon);
+        }
+        return;
+    }
+    if (has_other_devices_) {
+        return;  // the master drives the layout's capture
+    }
+    if (record.event_code == kEventPlay) {
+        if (record.running) {
+            if (auto* statistics = route::RunningModule<TrackStatisManager>()) {
+                statistics->ResetAll();
+            }
+            if (!recon->EnableCameraGlobalControl()) {
+                spdlog::error("play state: the camera did not start");
+            }
+        } else {
+            ResetCapture(*recon);
+        }
+        return;
+    }
+    if (record.step_requested) {
+        recon->ClearCacheBuffer();
+        recon->IsSingleFrame() = true;
+        recon->SingleFrameVek();
+        recon->EnableDataCapture();
+    }
+}
+
+void PlayStateToGlobalVekVisitor::StoreAndReport() {
+    if (auto* settings = route::RunningModule<setting::CoreSettingManager>()) {
+        {
+            auto lock = settings->Lock();
+            ToSettings(record, settings->PlayState);
+        }
+        auto* models = route::RunningModule<project::GlobalParameterManager>();
+        if (auto model = models != nullptr && !model_guid.empty()
+                             ? models->GetParameterModelByGuid(model_guid)
+                             : nullptr) {
+            model->UpdateSettingToParameter();
+        }
+    } else if (failure_.empty()) {
+        failure_ = "the core settings do not run";
+    }
+    Report(failure_);
+}
+
+void PlayStateToGlobalVekVisitor::Report(const std::string& failure) {
+    if (reported_) {
+        return;
+    }
+    reported_ = true;
+    auto notify = std::make_shared<PlayStateVekNotify>(control_id_);
+    notify->playback_on = record.playback_enabled && record.playback_on == 1;
+    notify->running = record.running;
+    notify->model_guid = model_guid;
+    notify->event_code = record.event_code;
+    notify->failure = failure;
+    route::NotifyHub(std::move(notify));
+}
+
+SendPlayStateVekResultToFrontend::SendPlayStateVekResultToFrontend(
+    std::shared_ptr<command::PlayStateCmd> request, std::string requestRunTimeGuid)
+    : IModuleVisitor(EModuleTyp_Core),
+      request_(std::move(request)),
+      request_run_time_guid_(std::move(requestRunTimeGuid)) {}
+
+void SendPlayStateVekResultToFrontend::PreUpdate() {
+    if (cur_module_ != EModuleTyp_Core || answered_) {
+        return;
+    }
+    try {
+        auto* settings = route::RunningModule<setting::CoreSettingManager>();
+        auto* models = route::RunningModule<project::GlobalParameterManager>();
+        auto* machine = route::RunningModule<RecordPlayBackStateManager>();
+        if (settings == nullptr || models == nullptr || machine == nullptr) {
+            Answer("the play-back modules do not run");
+            return;
+        }
+        {
+            auto lock = settings->Lock();
+            ToSettings(FromPlayData(machine->GetPublished()), settings->PlayState);
+        }
+        auto model =
+            models->GetParameterModelByGuid(project::GlobalParameterModelCommonGuid::PlayStateModelGuid_);
+        if (!model) {
+            Answer("no play-state model");
+            return;
+        }
+        model->UpdateSettingToParameter();
+        Json::Value json;
+        model->ConvertParameterToJson(json);
+        command::PlayStateCmd reply(kPlayStateCmdGuid);
+        reply.run_time_guid = request_run_time_guid_;
+        *reply.play_state_str = utility::JsonToStdString(json);
+        answered_ = true;
+        route::SendToFrontend(route::CommandToText(reply));
+    } catch (const std::exception& error) {
+        Answer(error.what());
+    }
+}
+
+void SendPlayStateVekResultToFrontend::OnDropped() {
+    Answer("the play state could not be read back");
+}
+
+void SendPlayStateVekResultToFrontend::Answer(const std::string& failure) {
+    if (answered_) {
+        return;
+    }
+    answered_ = true;
+    spdlog::error("play state reply: {}", failure);
+    if (request_) {
+        route::SendFrontendError(*request_, request_run_time_guid_, failure);
+    }
+}
+
+namespace route {
+
+const std::string PlayStateControl::play_state_notify_name_ = "83A845BB-57C0-430B-984B-E3B1AB371FAF";
+
+PlayStateControl::PlayStateControl(SensorLayoutInfoType layout)
+    : IStateControlForFrontend(std::move(layout), true) {}
+
+void PlayStateControl::VekControlLogic() {
+    control_run_time_guid = NewCorrelationGuid();
+    request_ = std::dynamic_pointer_cast<command::PlayStateCmd>(command);
+    if (!request_) {
+        FailControl("the request is not a play-state command");
+        return;
+    }
+    request_run_time_guid = request_->run_time_guid;
+    PostVisitor(std::make_shared<PlayStateToGlobalVekVisitor>(request_->play_state_str, has_assist_sensors,
+                                                              control_run_time_guid));
+    StartOwnWait(WaitTimeout() * kModuleWaitFactor);
+}
+
+void PlayStateControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
+    const std::string& name = notify->GetNotifyName();
+    if (name == play_state_notify_name_) {
+        const auto* applied = dynamic_cast<const PlayStateVekNotify*>(notify.get());
+        if (applied != nullptr && applied->control_id == control_run_time_guid && !master_answer_.Running()) {
+            OnApplied(*applied);
+        }
+    } else if (name == CommonNotifyName::backend_request_notify_) {
+        if (master_answer_.Take(*notify) && master_answer_.Complete()) {
+            master_answer_.Stop();
+            ToFinishControlLogic();
+        }
+    }
+}
+
+void PlayStateControl::OnApplied(const PlayStateVekNotify& applied) {
+    StopOwnWait();
+    if (!applied.failure.empty()) {
+        FailControl(applied.failure);
+        return;
+    }
+    if (!has_assist_sensors) {
+        ToFinishControlLogic();
+        return;
+    }
+    if (applied.event_code == kEventStep && !applied.playback_on) {
+        command::MasterSoftWareTriggerCmd trigger;
+        trigger.software_trigger = true;
+        DriveMaster(trigger);
+    } else if (applied.event_code == kEventPlay && !applied.playback_on) {
+        command::MasterSetMasterStateCmd state;
+        state.master_state = applied.running ? 1 : 0;
+        DriveMaster(state);
+    } else if (applied.event_code == kEventPlaybackSwitch && applied.playback_on) {
+        command::MasterSetMasterStateCmd state;
+        state.master_state = 0;
+        DriveMaster(state);
+    } else {
+        ToFinishControlLogic();
+    }
+}
+
+void PlayStateControl::DriveMaster(const command::Command& masterCommand) {
+    if (!ControlAnswerCollector::LayoutHasMaster()) {
+        ToFinishControlLogic();
+        return;
+    }
+    master_answer_.Begin(control_run_time_guid, layout, false, true);
+    Json::Value value;
+    masterCommand.ConvertToJsonValue(value);
+    value["run_time_guid"] = control_run_time_guid;
+    SendToOtherBackends(utility::JsonToStdString(value));
+    StartOwnWait();
+}
+
+std::string PlayStateControl::DescribeOwnWait() const {
+    return master_answer_.Running() ? master_answer_.Silent() : "the modules applying the play state";
+}
+
+void PlayStateControl::SendResultMsgToFrontend() {
+    if (!request_) {
+        request_ = std::dynamic_pointer_cast<command::PlayStateCmd>(command);
+    }
+    if (!request_) {
+        SendErrorToTarget("the request is not a play-state command");
+        return;
+    }
+    PostVisitor(std::make_shared<SendPlayStateVekResultToFrontend>(request_, request_run_time_guid));
+}
+
+}  // namespace route
+}  // namespace Quorvane

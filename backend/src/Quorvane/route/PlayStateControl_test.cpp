@@ -1,0 +1,297 @@
+#include "Quorvane/route/PlayStateControl.h"
+
+#include "Quorvane/camera/RecordPlayBackStateManager.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
+#include "Quorvane/parameter/GlobalParameterManager.h"
+#include "Quorvane/route/ControlTestSupport.h"
+#include "Quorvane/route/RouteTestSupport.h"
+#include "Quorvane/route/RunTimeControls.h"
+
+#include <gtest/gtest.h>
+
+namespace Quorvane::route {
+namespace {
+
+using testing::ControlDriver;
+using testing::FakePeers;
+using testing::PeerBehaviour;
+
+class QuietPlayBack : public PlayBackEnvironment {
+public:
+    void ClearRecords() override {}
+    std::uint32_t RecordCount() override { return 0; }
+    void NotifyBatch(const std::string&) override {}
+    void NotifyReconstruction(std::shared_ptr<FrameVekStateNotify>) override {}
+};
+
+constexpr std::uint32_t kCoreSideModules =
+    EModuleTyp_Core | EModuleTyp_ReConstruction | EModuleTyp_PointCloudGen;
+
+// The play-back modules of the core side (no camera: the reconstruction
+// steps find no module and skip), the command factory and the controls.
+class PlayStateControlTest : public ::testing::Test {
+protected:
+    explicit PlayStateControlTest(bool withAssists = false)
+        : layout_(testing::SensorLayout(true, "MAIN",
+                                        withAssists ? std::initializer_list<const char*>{"A", "B"}
+                                                    : std::initializer_list<const char*>{})),
+          modules_(layout_, true) {
+        project::GlobalParameterManager::StartUp();
+        RecordPlayBackStateManager::StartUp(std::make_shared<QuietPlayBack>());
+        RegisterRunTimeControls();
+        peers_.AddAssist("A");
+        peers_.AddAssist("B");
+    }
+    ~PlayStateControlTest() override {
+        UnregisterRunTimeControls();
+        RecordPlayBackStateManager::ShutDown();
+        project::GlobalParameterManager::ShutDown();
+    }
+
+    // The desktop program's request: the play-state model holding the state.
+    static std::string Request(const setting::PlayStateSetting& play,
+                               const std::string& runTimeGuid = "REQ-1",
+                               const std::string& commandGuid = "33F4DBEE-0F49-4981-9AFA-02FEB88BA8B7") {
+        auto& settings = setting::CoreSettingManager::Instance();
+        setting::PlayStateSetting kept;
+        {
+            auto lock = settings.Lock();
+            kept = settings.PlayState;
+            settings.PlayState = play;
+        }
+        auto model = project::GlobalParameterManager::Instance().GetParameterModelByGuid(
+            project::GlobalParameterModelCommonGuid::PlayStateModelGuid_);
+        model->UpdateSettingToParameter();
+        Json::Value modelJson;
+        model->ConvertParameterToJson(modelJson);
+        {
+            auto lock = settings.Lock();
+            settings.PlayState = kept;
+        }
+        model->UpdateSettingToParameter();
+        Json::Value request = testing::DesktopRequest(commandGuid, 3, "PlayStateCmd", runTimeGuid);
+        request["play_state_str"] = utility::JsonToStdString(modelJson);
+        return utility::JsonToStdString(request);
+    }
+    static setting::PlayStateSetting Event(std::uint8_t code, bool running = false) {
+        setting::PlayStateSetting play;
+        play.play_command = code;
+        play.play_state = running ? 1 : 0;
+        return play;
+    }
+    // The play state in a reply.
+    static Json::Value ReplyModel(const Json::Value& reply) {
+        Json::Value model;
+        utility::ParseJsonText(reply["play_state_str"].asString(), model);
+        return model;
+    }
+
+    void WalkPlayState(ControlDriver& driver) {
+        driver.Handle<PlayStateToGlobalVekVisitor>(
+            [](PlayStateToGlobalVekVisitor& visitor) { testing::WalkVisitor(visitor, kCoreSideModules); });
+        driver.Handle<SendPlayStateVekResultToFrontend>([](SendPlayStateVekResultToFrontend& visitor) {
+            testing::WalkVisitor(visitor, EModuleTyp_Core);
+        });
+    }
+
+    testing::RouteTestHub hub_;
+    testing::ManualControlClock clock_;
+    SensorLayoutInfoType layout_;
+    testing::SyncModules modules_;
+    FakePeers peers_;
+};
+
+TEST_F(PlayStateControlTest, StartOnAStandaloneSensorRunsAndAnswersOnceWithoutTheMaster) {
+    ControlDriver driver(hub_, layout_, peers_);
+    WalkPlayState(driver);
+    driver.Request(Request(Event(4, true)));
+    ASSERT_TRUE(driver.RunUntilReplied());
+    driver.Settle();
+
+    ASSERT_EQ(driver.Replies().size(), 1u);
+    const Json::Value& reply = driver.Replies()[0];
+    EXPECT_FALSE(testing::ReplyFailed(reply)) << reply;
+    EXPECT_EQ(reply["run_time_guid"].asString(), "REQ-1");
+    EXPECT_TRUE(peers_.Published().empty());
+    EXPECT_EQ(RecordPlayBackStateManager::Instance().GetState(), PlayBackState::LiveRunning);
+    auto& settings = setting::CoreSettingManager::Instance();
+    auto lock = settings.Lock();
+    EXPECT_EQ(settings.PlayState.play_state, 1);
+    EXPECT_NE(
+        reply["play_state_str"].asString().find(project::GlobalParameterModelCommonGuid::PlayStateModelGuid_),
+        std::string::npos);
+}
+
+TEST_F(PlayStateControlTest, ARequestOfAnotherCommandClassIsAnsweredWithAnError) {
+    ControlDriver driver(hub_, layout_, peers_);
+    WalkPlayState(driver);
+    // A group-3 request whose command is the exposure command.
+    driver.Request(Request(Event(4, true), "REQ-9", "70189C4C-310C-4336-B97A-84F860D2CEA1"));
+    ASSERT_TRUE(driver.RunUntilReplied());
+    driver.Settle();
+    ASSERT_EQ(driver.Replies().size(), 1u);
+    EXPECT_TRUE(testing::ReplyFailed(driver.Replies()[0]));
+    EXPECT_EQ(driver.Replies()[0]["run_time_guid"].asString(), "REQ-9");
+    EXPECT_EQ(RecordPlayBackStateManager::Instance().GetState(), PlayBackState::LiveIdle);
+}
+
+// The visitor alone, on the core side's modules.
+class PlayStateVisitorTest : public PlayStateControlTest {
+protected:
+    std::shared_ptr<PlayStateVekNotify> Walk(const std::string& requestText) {
+        Json::Value request;
+        utility::ParseJsonText(requestText, request);
+        PlayStateToGlobalVekVisitor visitor(
+            std::make_shared<std::string>(request["play_state_str"].asString()), false, "CONTROL-X");
+        EXPECT_EQ(testing::WalkVisitor(visitor, kCoreSideModules),
+                  (std::vector<EModuleTyp>{EModuleTyp_Core, EModuleTyp_ReConstruction,
+                                           EModuleTyp_PointCloudGen, EModuleTyp_Core}));
+        return std::dynamic_pointer_cast<PlayStateVekNotify>(
+            hub_.NextNotify(PlayStateControl::play_state_notify_name_));
+    }
+    static std::string WithText(const std::string& playStateText) {
+        Json::Value request;
+        request["play_state_str"] = playStateText;
+        return utility::JsonToStdString(request);
+    }
+};
+
+TEST_F(PlayStateVisitorTest, OnlyAJumpCarriesItsFrameIndexAndOnlyWithinTheRecording) {
+    auto& machine = RecordPlayBackStateManager::Instance();
+    machine.GetPlayData().record_count = 10;
+    machine.GetPlayData().frame_index = 4;
+    machine.ProcessEvent();  // publishes the recording's size
+    struct Case {
+        const char* what;
+        std::uint8_t event;
+        std::int32_t requestedIndex;
+        std::uint32_t expectedIndex;
+    };
+    const Case cases[] = {
+        {"a jump inside the recording", 0, 7, 7},
+        {"another event keeps the current frame", 3, 9, 7},
+        {"a jump past the recording's end", 0, 50, 10},
+        {"a jump to a negative frame", 0, -3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setting::PlayStateSetting play = Event(c.event);
+        play.frame_index = c.requestedIndex;
+        play.record_count = 99999;  // the recording's size is never the request's
+        auto notify = Walk(Request(play));
+        ASSERT_TRUE(notify);
+        EXPECT_EQ(notify->failure, "");
+        EXPECT_EQ(notify->control_id, "CONTROL-X");
+        EXPECT_EQ(machine.GetPlayData().frame_index, c.expectedIndex);
+        EXPECT_EQ(machine.GetPlayData().record_count, 10u);
+        // A single step leaves its request pending; clear it for the next case.
+        machine.GetPlayData().next_state = 0;
+    }
+}
+
+TEST_F(PlayStateVisitorTest, ARequestWithoutThePlayStateModelChangesNothingButStillReports) {
+    const std::string texts[] = {"not json", R"({"value":{}})", R"({"guid":7})",
+                                 R"({"guid":")" +
+                                     project::GlobalParameterModelCommonGuid::GlobalMotionCalibrationGuid_ +
+                                     R"(","value":{}})"};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        auto notify = Walk(WithText(text));
+        ASSERT_TRUE(notify);
+        EXPECT_EQ(notify->failure, "");
+        EXPECT_FALSE(notify->running);
+        EXPECT_EQ(RecordPlayBackStateManager::Instance().GetState(), PlayBackState::LiveIdle);
+    }
+}
+
+TEST_F(PlayStateVisitorTest, AVisitorDroppedOnItsWayStillReportsAFailure) {
+    PlayStateToGlobalVekVisitor visitor(std::make_shared<std::string>("{}"), false, "CONTROL-Y");
+    testing::WalkVisitor(visitor, EModuleTyp_None);
+    auto notify = std::dynamic_pointer_cast<PlayStateVekNotify>(
+        hub_.NextNotify(PlayStateControl::play_state_notify_name_));
+    ASSERT_TRUE(notify);
+    EXPECT_EQ(notify->control_id, "CONTROL-Y");
+    EXPECT_NE(notify->failure, "");
+}
+
+// On a layout with assist sensors and a master.
+class PlayStateLayoutTest : public PlayStateControlTest {
+protected:
+    PlayStateLayoutTest() : PlayStateControlTest(true) {}
+};
+
+TEST_F(PlayStateLayoutTest, TheMasterFollowsAndEveryWayOfAnsweringEndsWithOneReply) {
+    struct Case {
+        const char* what;
+        PeerBehaviour master;
+        bool succeeds;
+    };
+    const Case cases[] = {
+        {"the master answers", PeerBehaviour::Answer, true},
+        {"the master answers twice", PeerBehaviour::Twice, true},
+        {"the master stays silent", PeerBehaviour::Silent, false},
+        {"the master answers another control", PeerBehaviour::ForeignGuid, false},
+        {"the master answers after the time-out", PeerBehaviour::Late, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakePeers peers;
+        peers.Script(FakePeers::kMaster, c.master);
+        ControlDriver driver(hub_, layout_, peers);
+        WalkPlayState(driver);
+        driver.Request(Request(Event(4, true)));
+        ASSERT_TRUE(driver.RunUntil([&] { return !peers.Published().empty(); }));
+        const Json::Value& master = peers.Published()[0];
+        EXPECT_EQ(master["guid"].asString(), "48E6B20F-6407-4E9F-B322-C8E74AD9E41F");
+        EXPECT_EQ(master["master_state"].asUInt(), 1u);
+        EXPECT_EQ(master["run_time_guid"].asString().rfind("CONTROL-", 0), 0u);
+        if (!c.succeeds) {
+            driver.Settle();
+            EXPECT_TRUE(driver.Replies().empty()) << "waits for the master";
+            driver.Deliver(clock_.Expire());
+        }
+        ASSERT_TRUE(driver.RunUntilReplied());
+        driver.Deliver(peers.ReleaseLate());
+        driver.Settle();
+        ASSERT_EQ(driver.Replies().size(), 1u);
+        EXPECT_EQ(testing::ReplyFailed(driver.Replies()[0]), !c.succeeds) << driver.Replies()[0];
+        if (!c.succeeds) {
+            EXPECT_NE(driver.Replies()[0]["error"]["error_msg"].asString().find("the master"),
+                      std::string::npos);
+        }
+        // Back to a stopped sensor for the next case.
+        RecordPlayBackStateManager::Instance().ResetToInitState();
+        clock_.Expire();
+    }
+}
+
+TEST_F(PlayStateLayoutTest, AReplacedControlAnswersWithAnErrorAndItsLateReportEndsNoNewerOne) {
+    ControlDriver driver(hub_, layout_, peers_);
+    peers_.Script(FakePeers::kMaster, PeerBehaviour::Silent);
+    // The first request's visitor is held back.
+    std::shared_ptr<IModuleVisitor> held;
+    driver.Handle<PlayStateToGlobalVekVisitor>([&](PlayStateToGlobalVekVisitor& visitor) {
+        if (!held) {
+            held = std::make_shared<PlayStateToGlobalVekVisitor>(visitor);
+            return;
+        }
+        testing::WalkVisitor(visitor, kCoreSideModules);
+    });
+    driver.Handle<SendPlayStateVekResultToFrontend>(
+        [](SendPlayStateVekResultToFrontend& visitor) { testing::WalkVisitor(visitor, EModuleTyp_Core); });
+    driver.Request(Request(Event(4, true), "REQ-1"));
+    ASSERT_TRUE(driver.RunUntil([&] { return held != nullptr; }));
+    driver.Request(Request(Event(4, true), "REQ-2"));
+    ASSERT_TRUE(driver.RunUntil([&] { return !peers_.Published().empty(); }));
+    // The replaced control's report arrives now: the newer control keeps
+    // waiting for its master.
+    testing::WalkVisitor(*held, kCoreSideModules);
+    driver.Settle();
+    ASSERT_EQ(driver.Replies().size(), 1u);
+    EXPECT_EQ(driver.Replies()[0]["run_time_guid"].asString(), "REQ-1");
+    EXPECT_TRUE(testing::ReplyFailed(driver.Replies()[0]));
+    EXPECT_EQ(peers_.Published().size(), 1u);
+}
+
+}  // namespace
+}  // namespace Quorvane::route

@@ -1,0 +1,34 @@
+#include "Quorvane/route/RunTimeControls.h"
+
+#include "Quorvane/route/FrontendControlRegistry.h"
+#include "Quorvane/route/PlayStateControl.h"
+#include "Quorvane/route/ScanExposureControl.h"
+
+#include <memory>
+
+namespace Quorvane::route {
+namespace {
+
+template <class ControlT>
+FrontendControlMaker MakerOf() {
+    return [](const SensorLayoutInfoType& layout, const std::shared_ptr<command::Command>&) {
+        return std::make_shared<ControlT>(layout);
+    };
+}
+
+const char* const kControlClasses[] = {"PlayStateControl", "ScanExposureControl"};
+
+}  // namespace
+
+void RegisterRunTimeControls() {
+    FrontendControlRegistry::Register("PlayStateControl", MakerOf<PlayStateControl>());
+    FrontendControlRegistry::Register("ScanExposureControl", MakerOf<ScanExposureControl>());
+}
+
+void UnregisterRunTimeControls() {
+    for (const char* controlClass : kControlClasses) {
+        FrontendControlRegistry::Unregister(controlClass);
+    }
+}
+
+}  // namespace Quorvane::route

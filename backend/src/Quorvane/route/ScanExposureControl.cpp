@@ -1,0 +1,466 @@
+#include "Quorvane/route/ScanExposureControl.h"
+
+#include "Quorvane/camera/CamearManager.h"
+#include "Quorvane/camera/CameraCoreSettings.h"
+#include "Quorvane/camera/CameraUtility.h"
+#include "Quorvane/command/MasterCmds.h"
+#include "Quorvane/modules/LogicNotifies.h"
+#include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/project/AppProject.h"
+#include "Quorvane/project/FrontendProject.h"
+#include "Quorvane/project/Job.h"
+#include "Quorvane/project/JobManager.h"
+#include "Quorvane/recon/ReConstructionLightLineModule.h"
+#include "Quorvane/route/CommandText.h"
+#include "Quorvane/route/FPSUtlity.h"
+#include "Quorvane/route/FrontendReply.h"
+#include "Quorvane/route/RouteMessages.h"
+#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/scan/ScanCommonGuid.h"
+#include "Quorvane/scan/ScanParameterManager.h"
+#include "Quorvane/scan/ScanParameterModel.h"
+#include "Quorvane/sdk_server/ProfileShowControlInfo.h"
+#include "common/utility/JsonText.h"
+
+#include <json/json.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+
+namespace Quorvane {
+namespace {
+
+const char* const kScanExposureCmdGuid = "70189C4C-310C-4336-B97A-84F860D2CEA1";
+const char* const kScanExposureForAssistGuid = "A6C4661A-4F28-4A43-BC34-949833C5B9FD";
+constexpr std::size_t kExposureSlots = 5;
+constexpr int kModuleWaitFactor = 6;
+
+std::pair<bool, std::int32_t>* Slot(setting::ExposureSettingRecord& record, std::size_t slot) {
+    std::pair<bool, std::int32_t>* slots[kExposureSlots] = {
+        &record.exposure1, &record.exposure2, &record.exposure3, &record.exposure4, &record.exposure5};
+    return slots[slot];
+}
+
+// The position in ascending time order of a slot, by the exposure order
+// table; the value stays as it was when the table does not list the slot.
+std::int32_t PositionOfSlot(const setting::ExposureSequence& order, std::int32_t slot,
+                            std::int32_t otherwise) {
+    for (const auto& [entrySlot, position, time] : order.second) {
+        if (entrySlot == slot) {
+            return position;
+        }
+    }
+    return otherwise;
+}
+
+// The frame-rate limit of the modules, for a rate that is a positive number
+// within 32 bits once rounded up; none otherwise (an unknown device's
+// all-zero exposure gives an infinite rate).
+std::optional<std::uint32_t> RoundedFrameRate(double rate) {
+    if (!std::isfinite(rate) || rate <= 0.0) {
+        return std::nullopt;
+    }
+    const double rounded = std::ceil(rate);
+    if (rounded > static_cast<double>(std::numeric_limits<std::uint32_t>::max())) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(rounded);
+}
+
+std::shared_ptr<job::Job> DefaultJob() {
+    auto* jobs = route::RunningModule<job::JobManager>();
+    return jobs != nullptr ? jobs->GetDefaultJob() : nullptr;
+}
+
+}  // namespace
+
+ScanExposureVekNotify::ScanExposureVekNotify(std::string name, std::string controlId)
+    : ControlStepNotify(std::move(name), std::move(controlId)) {}
+
+ScanExposureGlobalVekVisitor::ScanExposureGlobalVekVisitor(std::shared_ptr<command::ScanExposureCmd> request,
+                                                           bool hasOtherDevices, std::string controlId)
+    : IModuleVisitor(EModuleTyp_Core),
+      has_other_devices(hasOtherDevices),
+      request_(std::move(request)),
+      control_id_(std::move(controlId)) {}
+
+ScanExposureGlobalVekVisitor::ExposureList ScanExposureGlobalVekVisitor::CollectExposures(
+    setting::ExposureSettingRecord& record) {
+    ExposureList list;
+    if (record.mode == 0) {
+        list.times = {static_cast<std::uint64_t>(std::max(std::get<0>(record.single), 0))};
+        return list;
+    }
+    list.multi_exposure = true;
+    std::int32_t highestEnabled = -1;
+    for (std::size_t slot = 0; slot < kExposureSlots; ++slot) {
+        const auto* entry = Slot(record, slot);
+        if (entry->first) {
+            list.times.push_back(static_cast<std::uint64_t>(std::max(entry->second, 0)));
+            highestEnabled = static_cast<std::int32_t>(slot);
+        }
+    }
+    std::int32_t& selected = std::get<2>(record.multi);
+    if (highestEnabled < 0) {
+        Slot(record, 0)->first = true;
+        list.times = {static_cast<std::uint64_t>(std::max(record.exposure1.second, 0))};
+        selected = 0;
+    } else if (selected < 0 || selected >= static_cast<std::int32_t>(kExposureSlots) ||
+               !Slot(record, static_cast<std::size_t>(selected))->first) {
+        selected = highestEnabled;
+    }
+    std::sort(list.times.begin(), list.times.end());
+    list.active_index = selected;
+    return list;
+}
+
+void ScanExposureGlobalVekVisitor::PreUpdate() {
+    try {
+        if (cur_module_ == EModuleTyp_Core) {
+            ApplyInCore();
+        } else if (cur_module_ == EModuleTyp_ReConstruction) {
+            ApplyInReconstruction();
+        } else if (cur_module_ == EModuleTyp_PointCloudGen) {
+            // The generator takes its trigger source from the core settings
+            // when it is rebuilt after the control.
+            Report();
+        }
+    } catch (const std::exception& error) {
+        if (failure_.empty()) {
+            failure_ = error.what();
+        }
+        if (cur_module_ == EModuleTyp_PointCloudGen) {
+            Report();
+        }
+    }
+}
+
+EModuleTyp ScanExposureGlobalVekVisitor::GetNexVekModule() {
+    switch (cur_module_) {
+        case EModuleTyp_Core:
+            return EModuleTyp_ReConstruction;
+        case EModuleTyp_ReConstruction:
+            return EModuleTyp_PointCloudGen;
+        default:
+            return EModuleTyp_None;
+    }
+}
+
+void ScanExposureGlobalVekVisitor::OnDropped() {
+    // Past the reconstruction the exposure is applied; only the report is left.
+    if (cur_module_ != EModuleTyp_ReConstruction && failure_.empty()) {
+        failure_ = "the exposure did not reach the modules";
+    }
+    Report();
+}
+
+void ScanExposureGlobalVekVisitor::ApplyInCore() {
+    auto* settings = route::RunningModule<setting::CoreSettingManager>();
+    auto* scanParameters = route::RunningModule<scan::ScanParameterManager>();
+    auto* application = route::RunningModule<APPSettingManager>();
+    const auto job = DefaultJob();
+    if (settings == nullptr || scanParameters == nullptr || application == nullptr || !job) {
+        failure_ = "no current job to take the exposure";
+        return;
+    }
+    const auto model = scanParameters->GetParameterModelByGuid(
+        job->GetGuid(), scan::ScanCommonGuid::ScanExposeSettingGuid_, "");
+    if (!model) {
+        failure_ = "the current job has no exposure model";
+        return;
+    }
+    Json::Value json;
+    if (!request_ || !utility::ParseJsonText(request_->param_serialize_string, json) ||
+        !model->ConvertJsonToParameter(json)) {
+        failure_ = "the exposure setting cannot be read; nothing changed";
+        return;
+    }
+    model->UpdateParameterToSetting();
+    active_device_id = settings->ActiveDevice();
+    {
+        auto lock = application->Lock();
+        active_device_is_this_sensor = active_device_id == application->device_id_;
+    }
+    {
+        auto lock = settings->Lock();
+        setting::ExposureSettingRecord& record = settings->ExposureSettingTable[active_device_id];
+        exposures = CollectExposures(record);
+        gain = static_cast<std::uint32_t>(std::max(settings->GainSettingTable[active_device_id].value, 0));
+    }
+    settings->UpdateSettings(scan::ScanCommonGuid::ScanExposeSettingGuid_);
+    {
+        auto lock = settings->Lock();
+        hdr = settings->HdrSettingTable[active_device_id];
+        if (exposures.multi_exposure) {
+            const setting::ExposureSequence& order = settings->ExposureSequenceTable[active_device_id];
+            exposures.active_index = PositionOfSlot(order, order.first, exposures.active_index);
+            const std::int32_t intensitySlot =
+                settings->ExposureSettingTable[active_device_id].intensitySelection.second;
+            intensity_index = PositionOfSlot(order, intensitySlot, intensity_index);
+        }
+    }
+    std::tie(frame_rate, trigger_spacing) = CameraUtility::FixTriggerSettingsByScanMode();
+    if (auto* camera = route::RunningModule<setting::CameraCoreSettings>()) {
+        auto lock = camera->Lock();
+        master_groups = camera->master_group_list_;
+        frame_distance = camera->min_trigger_space_;
+    }
+    if (has_other_devices) {
+        {
+            auto lock = settings->Lock();
+            for (auto& sensor : settings->ProfileDisplay.sensors) {
+                std::get<3>(sensor) = std::get<0>(sensor) == active_device_id;
+            }
+            settings->ProfileDisplay.top_show = false;
+            settings->ProfileDisplay.bottom_show = false;
+            settings->ProfileDisplay.top_and_bottom_show = false;
+        }
+        if (auto* frontend = route::RunningModule<FrontendProject>()) {
+            frontend->FlushProfileShowControlInfo();
+        }
+    }
+    if (auto* project = route::RunningModule<project::AppProject>()) {
+        project->is_save_job = false;
+    }
+}
+
+void ScanExposureGlobalVekVisitor::ApplyInReconstruction() {
+    if (reconstruction_passes++ > 0 || !failure_.empty()) {
+        return;
+    }
+    if (active_device_is_this_sensor) {
+        auto* recon = route::RunningModule<ReConstructionLightLineModule>();
+        auto* camera = route::RunningModule<CamearManager>();
+        if (recon == nullptr || camera == nullptr) {
+            failure_ = "the camera does not run";
+            return;
+        }
+        if (!hdr.enable) {
+            camera->SetSensingMode(CameraSDK::LinearSensing);
+        }
+        recon->SetExposureTime(exposures.times);
+        recon->SetMultiExposureActiveIndex(exposures.multi_exposure, exposures.active_index);
+        recon->SetMultiExposureIndensitySelIndex(intensity_index);
+        camera->SetHDRParam24(hdr.t1 * 0.01, hdr.t2 * 0.01, hdr.t3 * 0.01);
+        if (!has_other_devices) {
+            recon->SetTriggerSpace(trigger_spacing);
+        }
+        recon->SetGain(gain);
+    }
+    if (const auto rate = RoundedFrameRate(frame_rate)) {
+        FPSUtlity::NotifyModuleFpsWithFps(true, *rate);
+    } else {
+        spdlog::error("exposure: no frame rate follows ({}); the modules keep theirs", frame_rate);
+    }
+}
+
+void ScanExposureGlobalVekVisitor::Report() {
+    if (reported_) {
+        return;
+    }
+    reported_ = true;
+    const std::string& name =
+        has_other_devices ? route::ScanExposureControl::scan_exposure_need_master_and_assist_vek_notify_
+                          : route::ScanExposureControl::scan_exposure_vek_finished_notify_;
+    auto notify = std::make_shared<ScanExposureVekNotify>(name, control_id_);
+    notify->active_device_id = active_device_id;
+    notify->exposure_times = exposures.times;
+    notify->multi_exposure = exposures.multi_exposure;
+    notify->active_exposure_index = exposures.active_index;
+    notify->trigger_spacing = trigger_spacing;
+    notify->frame_rate = frame_rate;
+    notify->gain = gain;
+    notify->master_groups = master_groups;
+    notify->frame_distance = frame_distance;
+    notify->failure = failure_;
+    route::NotifyHub(std::move(notify));
+}
+
+SendScanExposureResultToFrontend::SendScanExposureResultToFrontend(
+    std::shared_ptr<command::ScanExposureCmd> request, std::string requestRunTimeGuid)
+    : IModuleVisitor(EModuleTyp_Core),
+      request_(std::move(request)),
+      request_run_time_guid_(std::move(requestRunTimeGuid)) {}
+
+void SendScanExposureResultToFrontend::PostUpdate() {
+    if (cur_module_ != EModuleTyp_Core || answered_) {
+        return;
+    }
+    try {
+        auto* scanParameters = route::RunningModule<scan::ScanParameterManager>();
+        const auto job = DefaultJob();
+        if (scanParameters == nullptr || !job) {
+            Answer("no current job to report the exposure of");
+            return;
+        }
+        const auto exposure = scanParameters->GetParameterModelByGuid(
+            job->GetGuid(), scan::ScanCommonGuid::ScanExposeSettingGuid_, "");
+        if (!exposure) {
+            Answer("the current job has no exposure model");
+            return;
+        }
+        exposure->UpdateSettingToParameter();
+        Json::Value result(Json::objectValue);
+        for (const std::string& guid : exposure->GetUpdateGuidList()) {
+            if (const auto model = scanParameters->GetParameterModelByGuid(job->GetGuid(), guid, "")) {
+                model->UpdateSettingToParameter();
+                Json::Value modelJson;
+                model->ConvertParameterToJson(modelJson);
+                result["models"].append(modelJson);
+            }
+        }
+        if (route::RunningModule<FrontendProject>() != nullptr) {
+            ProfileShowControlInfo display;
+            display.FlushProfileShowControlInfo();
+            Json::Value displayJson;
+            display.ConvertToJsonValue(displayJson);
+            result["profile_show_control"] = displayJson;
+        }
+        command::ScanExposureCmd reply(kScanExposureCmdGuid);
+        reply.ret_param_serialize_string = utility::JsonToStdString(result);
+        reply.run_time_guid = request_run_time_guid_;
+        answered_ = true;
+        route::SendToFrontend(route::CommandToText(reply));
+    } catch (const std::exception& error) {
+        Answer(error.what());
+    }
+}
+
+void SendScanExposureResultToFrontend::OnDropped() {
+    Answer("the exposure could not be read back");
+}
+
+void SendScanExposureResultToFrontend::Answer(const std::string& failure) {
+    if (answered_) {
+        return;
+    }
+    answered_ = true;
+    spdlog::error("exposure reply: {}", failure);
+    if (request_) {
+        route::SendFrontendError(*request_, request_run_time_guid_, failure);
+    }
+}
+
+namespace route {
+
+const std::string ScanExposureControl::scan_exposure_vek_finished_notify_ =
+    "5E6BD8BD-A554-46B4-B17D-AC21AAEB6D10";
+const std::string ScanExposureControl::scan_exposure_need_master_and_assist_vek_notify_ =
+    "DEC97524-62E3-4A03-91F9-037CD24B06C9";
+
+ScanExposureControl::ScanExposureControl(SensorLayoutInfoType layout)
+    : RunTimeControlBase(std::move(layout)) {}
+
+void ScanExposureControl::VekControlLogic() {
+    if (!is_main_sensor) {
+        FailControl("the exposure is set on the main sensor only");
+        return;
+    }
+    request_ = std::dynamic_pointer_cast<command::ScanExposureCmd>(command);
+    if (!request_) {
+        FailControl("the request is not an exposure command");
+        return;
+    }
+    PostVisitor(
+        std::make_shared<ScanExposureGlobalVekVisitor>(request_, has_assist_sensors, control_run_time_guid));
+    StartOwnWait(WaitTimeout() * kModuleWaitFactor);
+}
+
+void ScanExposureControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
+    const std::string& name = notify->GetNotifyName();
+    if (name == scan_exposure_vek_finished_notify_ ||
+        name == scan_exposure_need_master_and_assist_vek_notify_) {
+        const auto* applied = dynamic_cast<const ScanExposureVekNotify*>(notify.get());
+        if (applied == nullptr || applied->control_id != control_run_time_guid ||
+            forward_answers_.Running() || GetStage() != Stage::Working) {
+            return;
+        }
+        StopOwnWait();
+        if (!applied->failure.empty()) {
+            FailControl(applied->failure);
+        } else if (name == scan_exposure_need_master_and_assist_vek_notify_ && has_assist_sensors) {
+            Forward(*applied);
+        } else {
+            ToFinishControlLogic();
+        }
+    } else if (name == CommonNotifyName::backend_request_notify_) {
+        if (forward_answers_.Take(*notify) && forward_answers_.Complete()) {
+            forward_answers_.Stop();
+            StopOwnWait();
+            ToFinishControlLogic();
+        }
+    }
+}
+
+void ScanExposureControl::Forward(const ScanExposureVekNotify& applied) {
+    if (applied.trigger_spacing > std::numeric_limits<std::uint32_t>::max()) {
+        FailControl("the trigger spacing " + std::to_string(applied.trigger_spacing) +
+                    " is beyond what the master takes; the other sensors were not changed");
+        return;
+    }
+    if (!std::isfinite(applied.frame_rate)) {
+        FailControl("the exposure gives no frame rate; the other sensors were not changed");
+        return;
+    }
+    auto assist = MakeCommandAs<command::ScanExposureForAssistCmd>(kScanExposureForAssistGuid);
+    if (!assist) {
+        FailControl("the exposure cannot be forwarded");
+        return;
+    }
+    assist->run_time_guid = control_run_time_guid;
+    assist->active_device_id = applied.active_device_id;
+    assist->exposure_time = applied.exposure_times;
+    assist->multi_exposure_active_index_enable = applied.multi_exposure;
+    assist->multi_exposure_active_index = applied.active_exposure_index;
+    assist->module_fps = applied.frame_rate;
+    assist->gain_setting = static_cast<std::int32_t>(
+        std::min<std::uint32_t>(applied.gain, std::numeric_limits<std::int32_t>::max()));
+
+    command::MasterGroupConfigCmd groups;
+    groups.run_time_guid = control_run_time_guid;
+    groups.SetGroupConfig(applied.master_groups);
+    // The frame distance is changed only when one is known.
+    groups.need =
+        applied.frame_distance != 0 && applied.frame_distance <= std::numeric_limits<std::uint32_t>::max();
+    groups.value = groups.need ? static_cast<std::uint32_t>(applied.frame_distance) : 0;
+    command::MasterSetTriggerDistanceCmd distance;
+    distance.run_time_guid = control_run_time_guid;
+    distance.trigger_distance = static_cast<std::uint32_t>(applied.trigger_spacing);
+    Json::Value masterCommands(Json::arrayValue);
+    for (const command::Command* master :
+         {static_cast<const command::Command*>(&groups), static_cast<const command::Command*>(&distance)}) {
+        Json::Value value;
+        master->ConvertToJsonValue(value);
+        masterCommands.append(value);
+    }
+
+    forward_answers_.Begin(control_run_time_guid, layout, true, true);
+    SendToOtherBackends(CommandToText(*assist));
+    if (ControlAnswerCollector::LayoutHasMaster()) {
+        SendToOtherBackends(utility::JsonToStdString(masterCommands));
+    }
+    if (forward_answers_.Complete()) {
+        forward_answers_.Stop();
+        ToFinishControlLogic();
+        return;
+    }
+    StartOwnWait();
+}
+
+std::string ScanExposureControl::DescribeOwnWait() const {
+    return forward_answers_.Running() ? forward_answers_.Silent() : "the modules applying the exposure";
+}
+
+void ScanExposureControl::SendResultMsgToFrontend() {
+    if (!request_) {
+        SendErrorToTarget("the request is not an exposure command");
+        return;
+    }
+    PostVisitor(std::make_shared<SendScanExposureResultToFrontend>(request_, request_run_time_guid));
+}
+
+}  // namespace route
+}  // namespace Quorvane

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "Quorvane/command/ScanSettingCmds.h"
+#include "Quorvane/core/IModuleVisitor.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
+#include "Quorvane/route/ControlStepNotify.h"
+#include "Quorvane/route/IStateControlForFrontend.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Quorvane {
+
+// The exposure reached the modules. Under the plain name on a sensor
+// without assist sensors; under the name that asks the control to forward
+// it, filled with the values the master and the assist sensors take.
+// Carries the control's correlation GUID.
+class ScanExposureVekNotify : public ControlStepNotify {
+public:
+    ScanExposureVekNotify(std::string name, std::string controlId);
+
+    std::string active_device_id;
+    std::vector<std::uint64_t> exposure_times;
+    bool multi_exposure = false;
+    std::int32_t active_exposure_index = -1;
+    std::uint64_t trigger_spacing = 0;
+    double frame_rate = 0.0;
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> master_groups;
+    std::uint64_t frame_distance = 0;
+    std::uint32_t gain = 0;
+    // Why the exposure could not be applied; empty when it was.
+    std::string failure;
+};
+
+// Applies a new exposure setting: core (the model, the core settings and the
+// values that follow), reconstruction (camera and light-line search),
+// point-cloud generation (report).
+class ScanExposureGlobalVekVisitor : public IModuleVisitor {
+public:
+    ScanExposureGlobalVekVisitor(std::shared_ptr<command::ScanExposureCmd> request, bool hasOtherDevices,
+                                 std::string controlId);
+
+    void PreUpdate() override;
+    void FixedUpdate() override {}
+    void PostUpdate() override {}
+    EModuleTyp GetNexVekModule() override;
+    void OnDropped() override;
+
+    // The exposure list of a device's exposure record; corrects the record's
+    // selected slot (and enables slot 0 when no slot is). Exposed for tests.
+    struct ExposureList {
+        std::vector<std::uint64_t> times;  // ascending in multi-exposure
+        bool multi_exposure = false;
+        std::int32_t active_index = 0;
+    };
+    static ExposureList CollectExposures(setting::ExposureSettingRecord& record);
+
+    bool has_other_devices = false;
+    std::int32_t reconstruction_passes = 0;
+    bool active_device_is_this_sensor = false;
+    std::string active_device_id;
+    ExposureList exposures;
+    std::int32_t intensity_index = 0;
+    std::uint64_t trigger_spacing = 0;
+    double frame_rate = 0.0;
+    std::uint32_t gain = 0;
+    setting::HdrSettingRecord hdr;
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> master_groups;
+    std::uint64_t frame_distance = 0;
+
+private:
+    void ApplyInCore();
+    void ApplyInReconstruction();
+    void Report();
+
+    std::shared_ptr<command::ScanExposureCmd> request_;
+    std::string control_id_;
+    std::string failure_;
+    bool reported_ = false;
+};
+
+// Answers the desktop program with the exposure, trigger-source and HDR
+// models of the current job.
+class SendScanExposureResultToFrontend : public IModuleVisitor {
+public:
+    SendScanExposureResultToFrontend(std::shared_ptr<command::ScanExposureCmd> request,
+                                     std::string requestRunTimeGuid);
+
+    void PreUpdate() override {}
+    void FixedUpdate() override {}
+    void PostUpdate() override;
+    EModuleTyp GetNexVekModule() override { return EModuleTyp_None; }
+    void OnDropped() override;
+
+private:
+    void Answer(const std::string& failure);
+
+    std::shared_ptr<command::ScanExposureCmd> request_;
+    std::string request_run_time_guid_;
+    bool answered_ = false;
+};
+
+namespace route {
+
+// A change of exposure: applied in the modules of this sensor, then on a
+// main sensor with assist sensors forwarded to them and the trigger part to
+// the master, whose answers it waits for.
+class ScanExposureControl final : public RunTimeControlBase {
+public:
+    explicit ScanExposureControl(SensorLayoutInfoType layout);
+
+    void VekControlLogic() override;
+    void UpdateControlLogic(std::shared_ptr<IStateNotify> notify) override;
+    void SendResultMsgToFrontend() override;
+
+    static const std::string scan_exposure_vek_finished_notify_;
+    static const std::string scan_exposure_need_master_and_assist_vek_notify_;
+
+protected:
+    std::string DescribeOwnWait() const override;
+
+private:
+    void Forward(const ScanExposureVekNotify& applied);
+
+    std::shared_ptr<command::ScanExposureCmd> request_;
+    ControlAnswerCollector forward_answers_;
+};
+
+}  // namespace route
+}  // namespace Quorvane

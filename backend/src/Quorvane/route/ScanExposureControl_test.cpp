@@ -1,0 +1,346 @@
+#include "Quorvane/route/ScanExposureControl.h"
+
+#include "Quorvane/camera/CameraCoreSettings.h"
+#include "Quorvane/command/CommandFactory.h"
+#include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/project/JobFactory.h"
+#include "Quorvane/project/JobManager.h"
+#include "Quorvane/project/ProjectTestSupport.h"
+#include "Quorvane/route/ControlTestSupport.h"
+#include "Quorvane/route/RouteTestSupport.h"
+#include "Quorvane/route/RunTimeControls.h"
+#include "Quorvane/scan/ScanCommonGuid.h"
+#include "Quorvane/scan/ScanParameterManager.h"
+#include "Quorvane/scan/ScanParameterModel.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace Quorvane::route {
+namespace {
+
+using testing::ControlDriver;
+using testing::FakePeers;
+using testing::PeerBehaviour;
+
+constexpr std::uint32_t kExposureModules =
+    EModuleTyp_Core | EModuleTyp_ReConstruction | EModuleTyp_PointCloudGen;
+
+TEST(ExposureList, SlotsAndSelectionFollowTheRecord) {
+    struct Case {
+        const char* what;
+        std::int32_t mode;
+        std::vector<std::pair<bool, std::int32_t>> slots;
+        std::int32_t selected;
+        std::vector<std::uint64_t> times;
+        std::int32_t selectedAfter;
+        bool slotZeroEnabledAfter;
+    };
+    const Case cases[] = {
+        {"single exposure", 0, {{true, 50}, {true, 60}}, 1, {400}, 1, true},
+        {"two slots, the selected one disabled",
+         1,
+         {{false, 10}, {true, 800}, {false, 0}, {true, 200}},
+         2,
+         {200, 800},
+         3,
+         false},
+        {"two slots, the selected one enabled",
+         1,
+         {{false, 10}, {true, 800}, {false, 0}, {true, 200}},
+         1,
+         {200, 800},
+         1,
+         false},
+        {"a selected slot outside the five", 1, {{true, 30}, {false, 0}, {true, 20}}, 9, {20, 30}, 2, true},
+        {"no slot enabled", 1, {{false, 70}}, 4, {70}, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setting::ExposureSettingRecord record;
+        record.mode = c.mode;
+        std::get<0>(record.single) = 400;
+        std::get<2>(record.multi) = c.selected;
+        std::pair<bool, std::int32_t>* slots[] = {&record.exposure1, &record.exposure2, &record.exposure3,
+                                                  &record.exposure4, &record.exposure5};
+        for (std::size_t i = 0; i < c.slots.size(); ++i) {
+            *slots[i] = c.slots[i];
+        }
+        const auto list = ScanExposureGlobalVekVisitor::CollectExposures(record);
+        EXPECT_EQ(list.times, c.times);
+        EXPECT_EQ(list.multi_exposure, c.mode != 0);
+        if (c.mode != 0) {
+            EXPECT_EQ(std::get<2>(record.multi), c.selectedAfter);
+            EXPECT_EQ(list.active_index, c.selectedAfter);
+        }
+        EXPECT_EQ(record.exposure1.first, c.slotZeroEnabledAfter);
+    }
+}
+
+// A current job on the scan settings, the command factory, the application
+// settings of a main sensor; the edited device is another one than this
+// sensor, so the visitor needs no camera.
+class ScanExposureControlTest : public ::testing::Test {
+protected:
+    explicit ScanExposureControlTest(std::initializer_list<const char*> assists = {},
+                                     const char* ownId = "MAIN", bool mainSensor = true)
+        : layout_(testing::SensorLayout(mainSensor, ownId, assists)) {
+        setting::CameraCoreSettings::StartUp();
+        {
+            auto& camera = setting::CameraCoreSettings::Instance();
+            auto lock = camera.Lock();
+            camera.own_sensor_id_ = ownId;
+        }
+        {
+            auto& settings = setting::CoreSettingManager::Instance();
+            auto lock = settings.Lock();
+            settings.CurrentImageSizeTable[ownId] = {2048, 1024};
+        }
+        APPSettingManager::StartUp();
+        {
+            auto& settings = APPSettingManager::Instance();
+            auto lock = settings.Lock();
+            settings.device_id_ = ownId;
+            settings.sensor_layout_.master_existed = true;
+        }
+        command::CommandFactory::StartUp();
+        command::CmdUtility::RegisterAllCmd();
+        auto job = job::JobFactory::Instance().CreateJobFromType(job::Job::JobType::DefaultJob);
+        job::JobManager::Instance().AppendJob(job);
+        job::JobManager::Instance().SetDefaultJobIndex(1);
+        job_guid_ = job->GetGuid();
+        scan::ScanParameterManager::Instance().UpdateModelToSetting(job_guid_);
+        RegisterRunTimeControls();
+        for (const char* id : assists) {
+            peers_.AddAssist(id);
+        }
+    }
+    ~ScanExposureControlTest() override {
+        UnregisterRunTimeControls();
+        command::CommandFactory::ShutDown();
+        APPSettingManager::ShutDown();
+        setting::CameraCoreSettings::ShutDown();
+    }
+
+    // The request: the job's exposure model with a new single exposure time.
+    std::string Request(std::int32_t exposureTime, const std::string& runTimeGuid = "REQ-1",
+                        const std::string& commandGuid = "70189C4C-310C-4336-B97A-84F860D2CEA1") {
+        auto model = scan::ScanParameterManager::Instance().GetParameterModelByGuid(
+            job_guid_, scan::ScanCommonGuid::ScanExposeSettingGuid_, "");
+        auto& settings = setting::CoreSettingManager::Instance();
+        const std::string device = settings.ActiveDevice();
+        setting::ExposureSettingRecord kept;
+        {
+            auto lock = settings.Lock();
+            kept = settings.ExposureSettingTable[device];
+            std::get<0>(settings.ExposureSettingTable[device].single) = exposureTime;
+        }
+        model->UpdateSettingToParameter();
+        Json::Value modelJson;
+        model->ConvertParameterToJson(modelJson);
+        {
+            auto lock = settings.Lock();
+            settings.ExposureSettingTable[device] = kept;
+        }
+        model->UpdateSettingToParameter();
+        Json::Value request = testing::DesktopRequest(commandGuid, 20, "ScanExposureCmd", runTimeGuid);
+        request["exposure_param_serialize_string"] = utility::JsonToStdString(modelJson);
+        // Lets the factory build a play-state command from the same text.
+        request["play_state_str"] = "{}";
+        return utility::JsonToStdString(request);
+    }
+    std::int32_t StoredExposure() {
+        auto& settings = setting::CoreSettingManager::Instance();
+        const std::string device = settings.ActiveDevice();
+        auto lock = settings.Lock();
+        return std::get<0>(settings.ExposureSettingTable[device].single);
+    }
+    void WalkExposure(ControlDriver& driver) {
+        driver.Handle<ScanExposureGlobalVekVisitor>(
+            [](ScanExposureGlobalVekVisitor& visitor) { testing::WalkVisitor(visitor, kExposureModules); });
+        driver.Handle<SendScanExposureResultToFrontend>([](SendScanExposureResultToFrontend& visitor) {
+            testing::WalkVisitor(visitor, EModuleTyp_Core);
+        });
+    }
+    static Json::Value ReplyModels(const Json::Value& reply) {
+        Json::Value result;
+        utility::ParseJsonText(reply["ret_param_serialize_string"].asString(), result);
+        return result["models"];
+    }
+
+    testing::RouteTestHub hub_;
+    testing::ManualControlClock clock_;
+    job::testing::JobModulesScope jobs_;
+    SensorLayoutInfoType layout_;
+    std::string job_guid_;
+    FakePeers peers_;
+};
+
+TEST_F(ScanExposureControlTest, AStandaloneSensorTakesTheExposureAndAnswersWithItsModels) {
+    ControlDriver driver(hub_, layout_, peers_);
+    WalkExposure(driver);
+    driver.Request(Request(1234));
+    ASSERT_TRUE(driver.RunUntilReplied());
+    driver.Settle();
+
+    ASSERT_EQ(driver.Replies().size(), 1u);
+    const Json::Value& reply = driver.Replies()[0];
+    EXPECT_FALSE(testing::ReplyFailed(reply)) << reply;
+    EXPECT_EQ(reply["run_time_guid"].asString(), "REQ-1");
+    EXPECT_EQ(StoredExposure(), 1234);
+    const Json::Value models = ReplyModels(reply);
+    std::vector<std::string> guids;
+    for (const Json::Value& model : models) {
+        guids.push_back(model["guid"].asString());
+    }
+    EXPECT_EQ(guids, (std::vector<std::string>{scan::ScanCommonGuid::ScanExposeSettingGuid_,
+                                               scan::ScanCommonGuid::TriggleSourceGuid_,
+                                               scan::ScanCommonGuid::HDRParameterGuid_}));
+    EXPECT_TRUE(peers_.Published().empty());
+    EXPECT_EQ(driver.OpenBatches(), 0) << "capture runs again";
+}
+
+TEST_F(ScanExposureControlTest, RequestsItCannotCarryOutAreAnsweredWithAnError) {
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    Json::Value notJson;
+    utility::ParseJsonText(Request(900, "REQ-2"), notJson);
+    notJson["exposure_param_serialize_string"] = "{not json";
+    const Case cases[] = {
+        {"another command class under the exposure group",
+         Request(900, "REQ-2", "33F4DBEE-0F49-4981-9AFA-02FEB88BA8B7")},
+        {"an exposure setting that is no JSON", utility::JsonToStdString(notJson)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ControlDriver driver(hub_, layout_, peers_);
+        WalkExposure(driver);
+        driver.Request(c.text);
+        ASSERT_TRUE(driver.RunUntilReplied());
+        driver.Settle();
+        ASSERT_EQ(driver.Replies().size(), 1u);
+        EXPECT_TRUE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
+        EXPECT_EQ(driver.Replies()[0]["run_time_guid"].asString(), "REQ-2");
+        EXPECT_NE(StoredExposure(), 900);
+        EXPECT_EQ(driver.OpenBatches(), 0);
+    }
+}
+
+class ScanExposureOnAssistTest : public ScanExposureControlTest {
+protected:
+    ScanExposureOnAssistTest() : ScanExposureControlTest({}, "ASSIST", false) {}
+};
+
+TEST_F(ScanExposureOnAssistTest, ASensorThatIsNotTheMainSensorAnswersWithAnError) {
+    ControlDriver driver(hub_, layout_, peers_);
+    WalkExposure(driver);
+    driver.Request(Request(777));
+    ASSERT_TRUE(driver.RunUntilReplied());
+    driver.Settle();
+    ASSERT_EQ(driver.Replies().size(), 1u);
+    EXPECT_TRUE(testing::ReplyFailed(driver.Replies()[0]));
+    EXPECT_NE(StoredExposure(), 777);
+}
+
+class ScanExposureLayoutTest : public ScanExposureControlTest {
+protected:
+    ScanExposureLayoutTest() : ScanExposureControlTest({"A", "B"}) {}
+};
+
+TEST_F(ScanExposureLayoutTest, TheSettingIsForwardedAndTheAnswersDecideTheReply) {
+    struct Case {
+        const char* what;
+        PeerBehaviour master;
+        PeerBehaviour assistB;
+        const char* silent;  // named in the error; null when the request succeeds
+    };
+    const Case cases[] = {
+        {"everybody answers", PeerBehaviour::Answer, PeerBehaviour::Answer, nullptr},
+        {"an assist sensor answers twice", PeerBehaviour::Answer, PeerBehaviour::Twice, nullptr},
+        {"an assist sensor stays silent", PeerBehaviour::Answer, PeerBehaviour::Silent, "assist sensor B"},
+        {"an assist sensor answers another control", PeerBehaviour::Answer, PeerBehaviour::ForeignGuid,
+         "assist sensor B"},
+        {"the master answers too late", PeerBehaviour::Late, PeerBehaviour::Answer, "the master"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakePeers peers;
+        peers.AddAssist("A");
+        peers.AddAssist("B");
+        peers.Script(FakePeers::kMaster, c.master);
+        peers.Script("B", c.assistB);
+        ControlDriver driver(hub_, layout_, peers);
+        WalkExposure(driver);
+        driver.Request(Request(1500));
+        ASSERT_TRUE(driver.RunUntil([&] { return peers.Published().size() >= 2; }));
+        if (c.silent != nullptr) {
+            driver.Settle();
+            EXPECT_TRUE(driver.Replies().empty());
+            driver.Deliver(clock_.Expire());
+        }
+        ASSERT_TRUE(driver.RunUntilReplied());
+        driver.Deliver(peers.ReleaseLate());
+        driver.Settle();
+
+        const Json::Value& assist = peers.Published()[0];
+        EXPECT_EQ(assist["guid"].asString(), "A6C4661A-4F28-4A43-BC34-949833C5B9FD");
+        EXPECT_EQ(assist["exposure_time"][0].asUInt64(), 1500u);
+        const Json::Value& master = peers.Published()[1];
+        ASSERT_TRUE(master.isArray());
+        EXPECT_EQ(master[0]["guid"].asString(), "70730E2F-52DD-4FBA-88A5-3A139C0DA13A");
+        EXPECT_EQ(master[1]["guid"].asString(), "FDB811C1-9C1A-493B-869E-703DEC61BE53");
+        EXPECT_EQ(master[1]["run_time_guid"], assist["run_time_guid"]);
+
+        ASSERT_EQ(driver.Replies().size(), 1u);
+        const Json::Value& reply = driver.Replies()[0];
+        EXPECT_EQ(testing::ReplyFailed(reply), c.silent != nullptr) << reply;
+        if (c.silent != nullptr) {
+            EXPECT_NE(reply["error"]["error_msg"].asString().find(c.silent), std::string::npos) << reply;
+        }
+        EXPECT_EQ(driver.OpenBatches(), 0);
+        clock_.Expire();
+    }
+}
+
+TEST_F(ScanExposureLayoutTest, ValuesTheMasterCannotTakeAreRefusedWithoutForwarding) {
+    struct Case {
+        const char* what;
+        std::uint64_t spacing;
+        double rate;
+    };
+    const Case cases[] = {
+        {"a trigger spacing beyond 32 bits", (std::uint64_t{1} << 32) + 5, 100.0},
+        {"no frame rate", 100, std::numeric_limits<double>::infinity()},
+        {"a frame rate that is not a number", 100, std::numeric_limits<double>::quiet_NaN()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ControlDriver driver(hub_, layout_, peers_);
+        std::string controlId;
+        driver.Handle<ScanExposureGlobalVekVisitor>([&](ScanExposureGlobalVekVisitor&) {
+            auto applied = std::make_shared<ScanExposureVekNotify>(
+                ScanExposureControl::scan_exposure_need_master_and_assist_vek_notify_,
+                std::dynamic_pointer_cast<ScanExposureControl>(driver.State().CurrentControl())
+                    ->GetCorrelationGuid());
+            applied->trigger_spacing = c.spacing;
+            applied->frame_rate = c.rate;
+            driver.Deliver(applied);
+        });
+        driver.Handle<SendScanExposureResultToFrontend>([](SendScanExposureResultToFrontend& visitor) {
+            testing::WalkVisitor(visitor, EModuleTyp_Core);
+        });
+        driver.Request(Request(1500));
+        ASSERT_TRUE(driver.RunUntilReplied());
+        driver.Settle();
+        EXPECT_TRUE(peers_.Published().empty());
+        ASSERT_EQ(driver.Replies().size(), 1u);
+        EXPECT_TRUE(testing::ReplyFailed(driver.Replies()[0]));
+        EXPECT_EQ(driver.OpenBatches(), 0);
+    }
+}
+
+}  // namespace
+}  // namespace Quorvane::route
