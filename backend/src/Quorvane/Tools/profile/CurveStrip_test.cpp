@@ -22,7 +22,7 @@ constexpr const char* kCurveStripGuid = "8019334A-DEBF-435C-BA75-5A7C7585B969";
 // z = 0.5 x over X 0 .. 30 at 0.1, +-0.02 alternating by index, raised 3
 // over indices 100 .. 160 (X 10 .. 16), with the points `holeFrom` ..
 // `holeFrom` + 5 missing when asked.
-std::shared_ptr<scan::ProfileData> BandOnSlope(int holeFrom = -1) {
+std::shared_ptr<scan::ProfileData> CurveStripBandOnSlope(int holeFrom = -1) {
     auto profile = testing::UniformProfile(0.0, 0.1, 301, [](double x) { return 0.5 * x; });
     for (std::size_t i = 0; i < profile.profile_data_z32.size(); ++i) {
         profile.profile_data_z32[i] += (i % 2 == 0 ? 0.02 : -0.02) + (i >= 100 && i <= 160 ? 3.0 : 0.0);
@@ -71,7 +71,7 @@ protected:
 };
 
 TEST_F(CurveStripTest, StripOnASlopeGivesEndsChordAndNormal) {
-    job_.Frame(BandOnSlope());
+    job_.Frame(CurveStripBandOnSlope());
     for (std::uint32_t index = 0; index < CurveStrip::OutputCount; ++index) {
         ASSERT_EQ(Valid(index), 0) << index;
     }
@@ -103,7 +103,7 @@ TEST_F(CurveStripTest, SettingsThatFindNoStripOrChangeIt) {
         SCOPED_TRACE(c.name);
         SetCount(CurveStrip::IterationsInput, c.iterations);
         SetFloat(CurveStrip::GapThresholdInput, c.gapThreshold);
-        job_.Frame(BandOnSlope(c.holeFrom));
+        job_.Frame(CurveStripBandOnSlope(c.holeFrom));
         if (std::isnan(c.right)) {
             ExpectNoStrip();
             continue;
@@ -119,20 +119,20 @@ TEST_F(CurveStripTest, OrderIsHeldToAUsableDegree) {
         SetCount(CurveStrip::OrderInput, set);
         EXPECT_EQ(tool_->Fitter().order, used) << set;
     }
-    job_.Frame(BandOnSlope());
+    job_.Frame(CurveStripBandOnSlope());
     EXPECT_EQ(Valid(CurveStrip::Width), 0);
 }
 
 TEST_F(CurveStripTest, ProfilesItCannotMeasureLeaveNoValue) {
-    job_.Frame(BandOnSlope());
+    job_.Frame(CurveStripBandOnSlope());
     ASSERT_EQ(Valid(CurveStrip::Width), 0);
     tool_->PreVek();
-    tool_->Vek({true, {BandOnSlope(), BandOnSlope()}}, {});
+    tool_->Vek({true, {CurveStripBandOnSlope(), CurveStripBandOnSlope()}}, {});
     tool_->PostVek();
     ExpectNoStrip();
 
-    job_.Frame(BandOnSlope());
-    auto loose = BandOnSlope();
+    job_.Frame(CurveStripBandOnSlope());
+    auto loose = CurveStripBandOnSlope();
     loose->uniform_sampling = false;
     job_.Frame(loose);
     ExpectNoStrip();
@@ -157,7 +157,7 @@ TEST_F(CurveStripTest, WidthIsDrawnBetweenTheEnds) {
         OutputValue(*tool_, index).SetActive(index == CurveStrip::Width);
     }
     job_.Edited(*tool_);
-    job_.Frame(BandOnSlope());
+    job_.Frame(CurveStripBandOnSlope());
     const auto batch = testing::DrawnBatch(*tool_);
     std::size_t markers = 0;
     std::size_t lines = 0;

@@ -19,13 +19,13 @@ using testing::RawValueOf;
 constexpr const char* kEdgeGrooveToolGuid = "9784252D-97F3-4CD9-B688-C5C7D2DDD379";
 
 // X 0 .. 30 at 0.1: z 0 with a floor `depth` down over [5, 25).
-std::shared_ptr<scan::ProfileData> WalledGroove(double depth) {
+std::shared_ptr<scan::ProfileData> GrooveBetweenWalls(double depth) {
     return std::make_shared<scan::ProfileData>(testing::UniformProfile(
         0.0, 0.1, 301, [depth](double x) { return x > 4.999 && x < 24.999 ? -depth : 0.0; }));
 }
 
 // Level z = 0 with its points over X 9.1 .. 20.9 missing.
-std::shared_ptr<scan::ProfileData> MissingFloor() {
+std::shared_ptr<scan::ProfileData> GrooveWithMissingFloor() {
     auto profile = testing::UniformProfile(0.0, 0.1, 301, [](double) { return 0.0; });
     for (std::size_t i = 91; i <= 209; ++i) {
         profile.profile_data_z32[i] = scan::InvalidValue;
@@ -69,11 +69,11 @@ TEST_F(EdgeGrooveToolTest, WallsOrAMissingFloorGiveTheGroove) {
     const double none = std::nan("");
     const Case cases[] = {
         // Feet half a step width outside the edge centres 4.95 and 24.95.
-        {"walls 15 deep", WalledGroove(15.0), 0.0F, false, 4.95, 24.95},
-        {"walls, step width 1", WalledGroove(15.0), 1.0F, false, 4.0, 25.0},
-        {"walls 8 deep", WalledGroove(8.0), 0.0F, false, none, none},
-        {"missing floor", MissingFloor(), 0.0F, false, 9.0, 21.0},
-        {"missing floor filled", MissingFloor(), 0.0F, true, none, none},
+        {"walls 15 deep", GrooveBetweenWalls(15.0), 0.0F, false, 4.95, 24.95},
+        {"walls, step width 1", GrooveBetweenWalls(15.0), 1.0F, false, 4.0, 25.0},
+        {"walls 8 deep", GrooveBetweenWalls(8.0), 0.0F, false, none, none},
+        {"missing floor", GrooveWithMissingFloor(), 0.0F, false, 9.0, 21.0},
+        {"missing floor filled", GrooveWithMissingFloor(), 0.0F, true, none, none},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,9 +111,9 @@ TEST_F(EdgeGrooveToolTest, RisingBeforeFallingIsNoGroove) {
 }
 
 TEST_F(EdgeGrooveToolTest, FramesThatCannotBeMeasuredLeaveNoValue) {
-    job_.Frame(WalledGroove(15.0));
+    job_.Frame(GrooveBetweenWalls(15.0));
     ASSERT_EQ(Valid(EdgeGrooveTool::Width), 0);
-    auto loose = WalledGroove(15.0);
+    auto loose = GrooveBetweenWalls(15.0);
     loose->uniform_sampling = false;
     tool_->PreVek();
     EXPECT_EQ(tool_->Vek({true, {loose}}, {}), 8);
@@ -121,9 +121,9 @@ TEST_F(EdgeGrooveToolTest, FramesThatCannotBeMeasuredLeaveNoValue) {
     EXPECT_EQ(Valid(EdgeGrooveTool::Width), 1);
     EXPECT_TRUE(std::isnan(Value(EdgeGrooveTool::MiddleX)));
 
-    job_.Frame(WalledGroove(15.0));
+    job_.Frame(GrooveBetweenWalls(15.0));
     tool_->PreVek();
-    EXPECT_EQ(tool_->Vek({true, {WalledGroove(15.0), WalledGroove(15.0)}}, {}), 0);
+    EXPECT_EQ(tool_->Vek({true, {GrooveBetweenWalls(15.0), GrooveBetweenWalls(15.0)}}, {}), 0);
     tool_->PostVek();
     EXPECT_EQ(Valid(EdgeGrooveTool::Distance), 1);
 }
@@ -144,7 +144,7 @@ TEST_F(EdgeGrooveToolTest, InputsAndOutputsAsDeclared) {
 }
 
 TEST_F(EdgeGrooveToolTest, WidthIsDrawnAsAVerticalLineEndingAtTheMiddle) {
-    job_.Frame(WalledGroove(15.0));
+    job_.Frame(GrooveBetweenWalls(15.0));
     const auto batch = testing::DrawnBatch(*tool_);
     const std::string widthGuid = OutputValue(*tool_, EdgeGrooveTool::Width).GetRunTimeGuid();
     std::size_t widthLines = 0;

@@ -20,7 +20,7 @@ constexpr const char* kFindGapToolGuid = "43D788D3-EEB5-4F08-9486-B59DA3FC4A43";
 constexpr double kFindGapPitch = 0.1;
 
 // Level z = 0 over X 0 .. 40 with `missing` points missing from index 100.
-scan::ProfileData FlatWithHole(int missing) {
+scan::ProfileData FindGapFlatWithHole(int missing) {
     auto profile = testing::UniformProfile(0.0, kFindGapPitch, 401, [](double) { return 0.0; });
     for (int i = 100; i < 100 + missing; ++i) {
         profile.profile_data_z32[static_cast<std::size_t>(i)] = scan::InvalidValue;
@@ -29,7 +29,7 @@ scan::ProfileData FlatWithHole(int missing) {
 }
 
 // Level z = 0 with a dip 2 deep over indices 200 .. 229 (X 20 .. 22.9).
-scan::ProfileData FlatWithDip() {
+scan::ProfileData FindGapFlatWithDip() {
     auto profile = testing::UniformProfile(0.0, kFindGapPitch, 401, [](double) { return 0.0; });
     for (std::size_t i = 200; i < 230; ++i) {
         profile.profile_data_z32[i] = -2.0;
@@ -44,8 +44,8 @@ struct FindGapSettings {
     double widthFilter = 5.0;
 };
 
-FindGapTool::GapList FindGaps(const scan::ProfileData& profile, const FindGapSettings& s,
-                              std::pair<bool, MeasuringRegion::Rect> region = {false, {}}) {
+FindGapTool::GapList FindGapsOf(const scan::ProfileData& profile, const FindGapSettings& s,
+                                std::pair<bool, MeasuringRegion::Rect> region = {false, {}}) {
     FindGapTool::GapList gaps;
     scan::ProfileData difference;
     FindGapTool::process_data(profile, region, s.widthFilter, {s.widthThreshold, s.heightThreshold},
@@ -66,7 +66,7 @@ TEST(FindGapSearch, MissingRunsCountWhenWiderThanTheThreshold) {
         FindGapSettings settings;
         settings.widthThreshold = c.widthThreshold;
         settings.heightMax = 0.5;  // no dip search
-        const auto gaps = FindGaps(FlatWithHole(c.missing), settings);
+        const auto gaps = FindGapsOf(FindGapFlatWithHole(c.missing), settings);
         ASSERT_EQ(gaps.size(), c.gaps);
         if (c.gaps == 1) {
             EXPECT_EQ(gaps[0], (std::vector<std::int32_t>{99, 100 + c.missing}));
@@ -87,7 +87,7 @@ TEST(FindGapSearch, DipsBelowTheMovingAverageCountWhenDeepEnough) {
         FindGapSettings settings;
         settings.heightMax = c.heightMax;
         settings.widthFilter = c.widthFilter;
-        const auto gaps = FindGaps(FlatWithDip(), settings);
+        const auto gaps = FindGapsOf(FindGapFlatWithDip(), settings);
         ASSERT_EQ(gaps.size(), c.gaps);
         if (c.gaps == 1) {
             // From the last normal point before the dip to the first after it.
@@ -102,7 +102,7 @@ TEST(FindGapSearch, RegionLimitsTheSearchAndTheDifferenceProfile) {
     const MeasuringRegion::Rect around{12.0, -5.0, 20.0, 10.0};
     FindGapTool::GapList gaps;
     scan::ProfileData difference;
-    FindGapTool::process_data(FlatWithDip(), {true, around}, settings.widthFilter,
+    FindGapTool::process_data(FindGapFlatWithDip(), {true, around}, settings.widthFilter,
                               {settings.widthThreshold, settings.heightThreshold}, settings.heightMax, gaps,
                               difference);
     EXPECT_EQ(gaps, (FindGapTool::GapList{{199, 230}}));
@@ -111,9 +111,9 @@ TEST(FindGapSearch, RegionLimitsTheSearchAndTheDifferenceProfile) {
     EXPECT_EQ(difference.profile_data_z32[50], scan::InvalidValue);  // outside the region
     EXPECT_NEAR(difference.profile_data_z32[215], 1.4, 0.2);
     // A region left of the profile searches its first point only.
-    EXPECT_TRUE(FindGaps(FlatWithHole(60), settings, {true, {-50.0, -5.0, 10.0, 10.0}}).empty());
+    EXPECT_TRUE(FindGapsOf(FindGapFlatWithHole(60), settings, {true, {-50.0, -5.0, 10.0, 10.0}}).empty());
     // A band that leaves out the dip's floor makes the floor missing: a gap of missing points.
-    EXPECT_EQ(FindGaps(FlatWithDip(), settings, {true, {12.0, -1.0, 20.0, 2.0}}),
+    EXPECT_EQ(FindGapsOf(FindGapFlatWithDip(), settings, {true, {12.0, -1.0, 20.0, 2.0}}),
               (FindGapTool::GapList{{199, 230}}));
 }
 
@@ -134,7 +134,7 @@ protected:
 };
 
 TEST_F(FindGapToolTest, CountsGapsAndDrawsALineAcrossEach) {
-    auto profile = FlatWithDip();
+    auto profile = FindGapFlatWithDip();
     for (std::size_t i = 100; i < 130; ++i) {
         profile.profile_data_z32[i] = scan::InvalidValue;
     }
@@ -159,13 +159,13 @@ TEST_F(FindGapToolTest, CountsGapsAndDrawsALineAcrossEach) {
     EXPECT_EQ(lines, 2U);
     EXPECT_EQ(points, 1U);
 
-    job_.Frame(std::make_shared<scan::ProfileData>(FlatWithHole(0)));
+    job_.Frame(std::make_shared<scan::ProfileData>(FindGapFlatWithHole(0)));
     EXPECT_EQ(NumberValid(), 1);
     EXPECT_TRUE(std::isnan(Number()));
 }
 
 TEST_F(FindGapToolTest, TwoProfilesOrNoGridAreNotMeasured) {
-    const auto profile = std::make_shared<scan::ProfileData>(FlatWithHole(60));
+    const auto profile = std::make_shared<scan::ProfileData>(FindGapFlatWithHole(60));
     job_.Frame(profile);
     ASSERT_EQ(Number(), 1.0);
     tool_->PreVek();
@@ -174,7 +174,7 @@ TEST_F(FindGapToolTest, TwoProfilesOrNoGridAreNotMeasured) {
     EXPECT_EQ(NumberValid(), 1);
     EXPECT_TRUE(std::isnan(Number()));
 
-    auto loose = std::make_shared<scan::ProfileData>(FlatWithHole(60));
+    auto loose = std::make_shared<scan::ProfileData>(FindGapFlatWithHole(60));
     loose->resolution = 0.0;
     tool_->PreVek();
     EXPECT_EQ(tool_->Vek({true, {loose}}, {}), 8);

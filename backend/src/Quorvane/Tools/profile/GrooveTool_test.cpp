@@ -34,7 +34,7 @@ double GroovePointCount(const KnownGroove& groove) {
 }
 
 // Level z = 0 over X 0 .. 30 with the three rectangular grooves.
-std::shared_ptr<scan::ProfileData> LevelWithGrooves() {
+std::shared_ptr<scan::ProfileData> LevelWithThreeGrooves() {
     return std::make_shared<scan::ProfileData>(
         testing::UniformProfile(0.0, kGrooveToolPitch, 241, [](double x) {
             for (const KnownGroove& groove : kThreeGrooves) {
@@ -47,7 +47,7 @@ std::shared_ptr<scan::ProfileData> LevelWithGrooves() {
 }
 
 // A left plane at 0 up to X 10, a floor at -2 over [10, 14], a right plane at 0.5.
-std::shared_ptr<scan::ProfileData> TwoLevels() {
+std::shared_ptr<scan::ProfileData> GrooveBetweenTwoLevels() {
     return std::make_shared<scan::ProfileData>(
         testing::UniformProfile(0.0, kGrooveToolPitch, 241, [](double x) {
             if (x > 9.99 && x < 14.01) {
@@ -123,7 +123,7 @@ TEST_F(GrooveToolTest, ChosenGrooveIsMeasuredFromEitherSide) {
         SCOPED_TRACE(::testing::Message() << c.select << ' ' << c.index);
         SetKey(GrooveTool::GrooveLocationInput, 0, c.select);
         SetIndex(c.index);
-        job_.Frame(LevelWithGrooves());
+        job_.Frame(LevelWithThreeGrooves());
         ASSERT_TRUE(tool_->FittedLines().same_plane_valid);
         if (c.groove < 0) {
             ExpectAllInvalid();
@@ -184,7 +184,7 @@ TEST_F(GrooveToolTest, LocationKeysOfStoredToolsWriteOnlyTheLocatedPoint) {
         list->AddListValue(7, "Other", "Other");
         ASSERT_TRUE(list->ActiveListItemByKey(c.key));
         job_.Edited(*tool_);
-        job_.Frame(LevelWithGrooves());
+        job_.Frame(LevelWithThreeGrooves());
         EXPECT_EQ(Valid(GrooveTool::MiddleX), std::isnan(c.x) ? 1 : 0);
         if (!std::isnan(c.x)) {
             EXPECT_DOUBLE_EQ(Value(GrooveTool::MiddleX), c.x);
@@ -210,7 +210,7 @@ TEST_F(GrooveToolTest, DifferencePlanesReportTheGrooveBetweenThem) {
     for (const Case& c : {Case{0, 2.0}, Case{1, 2.5}}) {
         SCOPED_TRACE(c.base);
         SetKey(GrooveTool::GrooveLocationInput, 3, c.base);
-        job_.Frame(TwoLevels());
+        job_.Frame(GrooveBetweenTwoLevels());
         ASSERT_EQ(Valid(GrooveTool::Width), 0);
         EXPECT_TRUE(tool_->FittedLines().left_valid && tool_->FittedLines().right_valid);
         EXPECT_DOUBLE_EQ(Value(GrooveTool::MiddleX), 12.0);  // the edge points' mean
@@ -229,7 +229,7 @@ TEST_F(GrooveToolTest, DifferencePlanesReportTheGrooveBetweenThem) {
 TEST_F(GrooveToolTest, FramesThatCannotBeMeasuredLeaveNoValueStanding) {
     ActivateAll();
     const auto good = [this] {
-        job_.Frame(LevelWithGrooves());
+        job_.Frame(LevelWithThreeGrooves());
         ASSERT_EQ(Valid(GrooveTool::MiddleX), 0);
         ASSERT_EQ(FeatureValue(0, 0).GetValid(), 0);
     };
@@ -247,7 +247,7 @@ TEST_F(GrooveToolTest, FramesThatCannotBeMeasuredLeaveNoValueStanding) {
     expectFailed();
 
     good();
-    auto loose = LevelWithGrooves();
+    auto loose = LevelWithThreeGrooves();
     loose->resolution = 0.0004;  // not a usable grid step
     tool_->PreVek();
     EXPECT_EQ(tool_->Vek({true, {loose}}, {}), 8);
@@ -256,7 +256,7 @@ TEST_F(GrooveToolTest, FramesThatCannotBeMeasuredLeaveNoValueStanding) {
 
     good();
     tool_->PreVek();
-    EXPECT_EQ(tool_->Vek({true, {LevelWithGrooves(), LevelWithGrooves()}}, {}), 0);
+    EXPECT_EQ(tool_->Vek({true, {LevelWithThreeGrooves(), LevelWithThreeGrooves()}}, {}), 0);
     tool_->PostVek();
     expectFailed();
 
@@ -264,7 +264,7 @@ TEST_F(GrooveToolTest, FramesThatCannotBeMeasuredLeaveNoValueStanding) {
     good();
     tool_->RemoveRectDraggerPrimitive(3);
     testing::RunConfluence(job_.job);
-    EXPECT_NO_THROW(job_.Frame(LevelWithGrooves()));
+    EXPECT_NO_THROW(job_.Frame(LevelWithThreeGrooves()));
     EXPECT_EQ(Valid(GrooveTool::MiddleX), 1);
 }
 
@@ -282,14 +282,14 @@ TEST_F(GrooveToolTest, FailedAnchorKeepsValuesButMarksOutputsAndFeaturesInvalid)
             ->ActiveListItemByKey(producer->OutputValue()->GetRunTimeGuid()));
     job_.Edited(*tool_);
     ASSERT_TRUE(tool_->IsAnchoringValid());
-    job_.Frame(LevelWithGrooves());  // the producer measures after the groove tool
-    job_.Frame(LevelWithGrooves());
+    job_.Frame(LevelWithThreeGrooves());  // the producer measures after the groove tool
+    job_.Frame(LevelWithThreeGrooves());
     ASSERT_EQ(Valid(GrooveTool::LeftX), 0);
 
     // The anchor's value is not measured when the groove tool runs (before its producer).
     producer->OutputValue()->SetValid(1);
     tool_->PreVek();
-    EXPECT_EQ(tool_->Vek({true, {LevelWithGrooves()}}, {}), 4);
+    EXPECT_EQ(tool_->Vek({true, {LevelWithThreeGrooves()}}, {}), 4);
     tool_->PostVek();
     for (std::uint32_t index = 0; index < GrooveTool::OutputCount; ++index) {
         EXPECT_EQ(Valid(index), 1) << index;
@@ -305,7 +305,7 @@ TEST_F(GrooveToolTest, WithEveryOutputOffNothingIsSearched) {
     tool_->GetOutputFeatures().at(0)->SetActive(true);
     OutputValue(*tool_, GrooveTool::MiddleX).SetActive(false);
     job_.Edited(*tool_);
-    job_.Frame(LevelWithGrooves());
+    job_.Frame(LevelWithThreeGrooves());
     ExpectAllInvalid();
     EXPECT_FALSE(tool_->FittedLines().same_plane_valid);
     EXPECT_EQ(FeatureValue(0, 0).GetValid(), 1);
@@ -430,7 +430,7 @@ GrooveDrawnCounts CountGrooveDrawing(const primitive::PrimitiveBatch& batch) {
 }
 
 TEST_F(GrooveToolTest, DisplayDrawsEachMeasuredBlock) {
-    job_.Frame(LevelWithGrooves());
+    job_.Frame(LevelWithThreeGrooves());
     auto counts = CountGrooveDrawing(*Drawn());
     // "Middle X" alone: its label, the base line, the guide line and three markers.
     EXPECT_EQ(counts.labels, 1U);
@@ -443,7 +443,7 @@ TEST_F(GrooveToolTest, DisplayDrawsEachMeasuredBlock) {
         OutputValue(*tool_, index).SetActive(index != GrooveTool::MiddleX);
     }
     job_.Edited(*tool_);
-    job_.Frame(LevelWithGrooves());
+    job_.Frame(LevelWithThreeGrooves());
     const auto batch = Drawn();
     counts = CountGrooveDrawing(*batch);
     // Width and depth: four ticks and a dimension line each; the area its shade.
@@ -482,7 +482,7 @@ TEST_F(GrooveToolTest, DisplayBetweenPlanesJoinsTheFeetAndSkipsAnUnmeasuredWeigh
     OutputValue(*tool_, GrooveTool::WeigthX).SetActive(true);
     OutputValue(*tool_, GrooveTool::Area).SetActive(true);
     job_.Edited(*tool_);
-    job_.Frame(TwoLevels());
+    job_.Frame(GrooveBetweenTwoLevels());
     ASSERT_EQ(Valid(GrooveTool::Area), 0);
     const auto counts = CountGrooveDrawing(*Drawn());
     // The area's label and shade, the two fitted lines and the line through both feet.

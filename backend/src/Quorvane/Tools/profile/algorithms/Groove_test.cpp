@@ -14,24 +14,24 @@ namespace {
 constexpr double kGroovePitch = 0.125;
 constexpr double kGrooveThreshold = 0.2;
 
-bool Within(double x, double from, double to) {
+bool GrooveWithin(double x, double from, double to) {
     return x > from - kGroovePitch / 4.0 && x < to + kGroovePitch / 4.0;
 }
 
 // Level z = 0 over X 0 .. 30 with rectangular dips: [5, 7] depth 1; [12, 15]
 // depth 1 up to 13.5 and 2 from there; [20, 21] depth 1.5.
-scan::ProfileData ThreeDips() {
+scan::ProfileData GrooveThreeDips() {
     return testing::UniformProfile(0.0, kGroovePitch, 241, [](double x) {
-        if (Within(x, 5.0, 7.0)) {
+        if (GrooveWithin(x, 5.0, 7.0)) {
             return -1.0;
         }
-        if (Within(x, 12.0, 13.375)) {
+        if (GrooveWithin(x, 12.0, 13.375)) {
             return -1.0;
         }
-        if (Within(x, 13.5, 15.0)) {
+        if (GrooveWithin(x, 13.5, 15.0)) {
             return -2.0;
         }
-        return Within(x, 20.0, 21.0) ? -1.5 : 0.0;
+        return GrooveWithin(x, 20.0, 21.0) ? -1.5 : 0.0;
     });
 }
 
@@ -50,7 +50,7 @@ struct GrooveRun {
     line_result lines;
 };
 
-GrooveRun Execute(const scan::ProfileData& profile, const Par& settings) {
+GrooveRun GrooveExecute(const scan::ProfileData& profile, const Par& settings) {
     GrooveRun run;
     Groove::execute(std::make_shared<FitLine>(), std::make_shared<FitLine>(), std::make_shared<FitLine>(),
                     profile, settings, run.grooves, run.lines);
@@ -58,7 +58,7 @@ GrooveRun Execute(const scan::ProfileData& profile, const Par& settings) {
 }
 
 TEST(GrooveSearch, LevelLineWithDipsGivesEdgesWidthDepthAreaAndWeightedX) {
-    const GrooveRun run = Execute(ThreeDips(), SamePlaneGroove());
+    const GrooveRun run = GrooveExecute(GrooveThreeDips(), SamePlaneGroove());
     ASSERT_TRUE(run.lines.same_plane_valid);
     EXPECT_NEAR(run.lines.same_plane_slope, 0.0, 1e-12);
     EXPECT_NEAR(run.lines.same_plane_intercept, 0.0, 1e-12);
@@ -116,7 +116,7 @@ TEST(GrooveSearch, DepthAndWidthLimitsAreStrictInSamePlane) {
         Par settings = SamePlaneGroove();
         settings.min_height = c.minDepth;
         settings.min_width = c.minWidth;
-        const GrooveRun run = Execute(ThreeDips(), settings);
+        const GrooveRun run = GrooveExecute(GrooveThreeDips(), settings);
         ASSERT_EQ(run.grooves.size(), c.lefts.size());
         for (std::size_t i = 0; i < c.lefts.size(); ++i) {
             EXPECT_DOUBLE_EQ(run.grooves[i].left_point[0], c.lefts[i]);
@@ -131,7 +131,7 @@ TEST(GrooveSearch, GroovesOpenAtEitherEndAreClosedByTheEndPoints) {
     });
     Par settings = SamePlaneGroove();
     settings.same_plane_regions = {true, {{8.0, -5.0, 14.0, 10.0}}};
-    const GrooveRun run = Execute(profile, settings);
+    const GrooveRun run = GrooveExecute(profile, settings);
     ASSERT_EQ(run.grooves.size(), 2U);
     EXPECT_DOUBLE_EQ(run.grooves[0].left_point[0], 0.0);
     EXPECT_DOUBLE_EQ(run.grooves[0].right_point[0], 2.0);
@@ -143,7 +143,7 @@ TEST(GrooveSearch, GroovesOpenAtEitherEndAreClosedByTheEndPoints) {
     for (std::size_t i = 236; i < cut.profile_data_z32.size(); ++i) {
         cut.profile_data_z32[i] = scan::InvalidValue;
     }
-    const GrooveRun shortened = Execute(cut, settings);
+    const GrooveRun shortened = GrooveExecute(cut, settings);
     ASSERT_EQ(shortened.grooves.size(), 2U);
     EXPECT_DOUBLE_EQ(shortened.grooves[1].right_point[0], 235 * kGroovePitch);
 }
@@ -151,12 +151,12 @@ TEST(GrooveSearch, GroovesOpenAtEitherEndAreClosedByTheEndPoints) {
 TEST(GrooveSearch, LongRunOfMissingPointsSplitsAGrooveUnlessFilled) {
     // One dip [10, 16], its points from 12.5 to 13.5 missing (a run of 7).
     auto profile = testing::UniformProfile(0.0, kGroovePitch, 241,
-                                           [](double x) { return Within(x, 10.0, 16.0) ? -1.0 : 0.0; });
+                                           [](double x) { return GrooveWithin(x, 10.0, 16.0) ? -1.0 : 0.0; });
     for (std::size_t i = 101; i <= 107; ++i) {
         profile.profile_data_z32[i] = scan::InvalidValue;
     }
     Par settings = SamePlaneGroove();
-    const GrooveRun split = Execute(profile, settings);
+    const GrooveRun split = GrooveExecute(profile, settings);
     ASSERT_EQ(split.grooves.size(), 2U);
     EXPECT_DOUBLE_EQ(split.grooves[0].left_point[0], 10.0);
     EXPECT_DOUBLE_EQ(split.grooves[0].right_point[0], 12.5);
@@ -164,7 +164,7 @@ TEST(GrooveSearch, LongRunOfMissingPointsSplitsAGrooveUnlessFilled) {
     EXPECT_DOUBLE_EQ(split.grooves[1].right_point[0], 16.0);
 
     settings.max_gap = 1.0;  // 8 steps bridge the run
-    const GrooveRun bridged = Execute(profile, settings);
+    const GrooveRun bridged = GrooveExecute(profile, settings);
     ASSERT_EQ(bridged.grooves.size(), 1U);
     EXPECT_DOUBLE_EQ(bridged.grooves[0].left_point[0], 10.0);
     EXPECT_DOUBLE_EQ(bridged.grooves[0].right_point[0], 16.0);
@@ -174,7 +174,7 @@ TEST(GrooveSearch, LongRunOfMissingPointsSplitsAGrooveUnlessFilled) {
 TEST(GrooveSearch, FailedBaseFitGivesNaNLineAndNoGroove) {
     Par settings = SamePlaneGroove();
     settings.same_plane_regions = {true, {{100.0, -5.0, 4.0, 10.0}}};
-    const GrooveRun run = Execute(ThreeDips(), settings);
+    const GrooveRun run = GrooveExecute(GrooveThreeDips(), settings);
     EXPECT_FALSE(run.lines.same_plane_valid);
     EXPECT_TRUE(std::isnan(run.lines.same_plane_slope));
     EXPECT_TRUE(std::isnan(run.lines.same_plane_intercept));
@@ -187,23 +187,24 @@ TEST(GrooveSearch, FailedBaseFitGivesNaNLineAndNoGroove) {
     line_result untouched;
     untouched.same_plane_slope = 7.0;
     std::vector<tool_result> grooves;
-    Groove::execute(std::make_shared<FitLine>(), nullptr, nullptr, ThreeDips(), settings, grooves, untouched);
+    Groove::execute(std::make_shared<FitLine>(), nullptr, nullptr, GrooveThreeDips(), settings, grooves,
+                    untouched);
     EXPECT_EQ(untouched.same_plane_slope, 7.0);
     EXPECT_TRUE(grooves.empty());
 }
 
 // Left plane z = 0 up to X 10, a floor at -2 over [10, 14], the right plane
 // at 0.5 from 14 on.
-scan::ProfileData TwoPlanes() {
+scan::ProfileData GrooveTwoPlanes() {
     return testing::UniformProfile(0.0, kGroovePitch, 241, [](double x) {
-        if (Within(x, 10.0, 14.0)) {
+        if (GrooveWithin(x, 10.0, 14.0)) {
             return -2.0;
         }
         return x < 10.0 ? 0.0 : 0.5;
     });
 }
 
-Par DifferencePlanes(area_type base) {
+Par GrooveDifferencePlanes(area_type base) {
     Par settings;
     settings.strip_type = 1;
     settings.threshold = kGrooveThreshold;
@@ -234,7 +235,7 @@ TEST(GrooveSearch, DifferencePlanesMeasureFromTheChosenBaseLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.base));
-        const GrooveRun run = Execute(TwoPlanes(), DifferencePlanes(c.base));
+        const GrooveRun run = GrooveExecute(GrooveTwoPlanes(), GrooveDifferencePlanes(c.base));
         ASSERT_TRUE(run.lines.left_valid && run.lines.right_valid);
         EXPECT_NEAR(run.lines.right_intercept, 0.5, 1e-12);
         ASSERT_EQ(run.grooves.size(), 1U);
@@ -252,23 +253,23 @@ TEST(GrooveSearch, DifferencePlanesMeasureFromTheChosenBaseLine) {
 }
 
 TEST(GrooveSearch, WidthExactlyAtTheLimitPassesBetweenPlanesOnly) {
-    Par between = DifferencePlanes(area_type::left_line);
+    Par between = GrooveDifferencePlanes(area_type::left_line);
     between.min_width = 4.0;
-    EXPECT_EQ(Execute(TwoPlanes(), between).grooves.size(), 1U);
+    EXPECT_EQ(GrooveExecute(GrooveTwoPlanes(), between).grooves.size(), 1U);
     between.min_width = 4.125;
-    EXPECT_TRUE(Execute(TwoPlanes(), between).grooves.empty());
+    EXPECT_TRUE(GrooveExecute(GrooveTwoPlanes(), between).grooves.empty());
 
-    const auto level = testing::UniformProfile(0.0, kGroovePitch, 241,
-                                               [](double x) { return Within(x, 10.0, 14.0) ? -2.0 : 0.0; });
+    const auto level = testing::UniformProfile(
+        0.0, kGroovePitch, 241, [](double x) { return GrooveWithin(x, 10.0, 14.0) ? -2.0 : 0.0; });
     Par same = SamePlaneGroove();
     same.min_width = 4.0;
-    EXPECT_TRUE(Execute(level, same).grooves.empty());
+    EXPECT_TRUE(GrooveExecute(level, same).grooves.empty());
 }
 
 TEST(GrooveSearch, EmptyRightFitRegionsInvalidateBothLines) {
-    Par settings = DifferencePlanes(area_type::left_line);
+    Par settings = GrooveDifferencePlanes(area_type::left_line);
     settings.right_line_regions = {true, {}};
-    const GrooveRun run = Execute(TwoPlanes(), settings);
+    const GrooveRun run = GrooveExecute(GrooveTwoPlanes(), settings);
     EXPECT_FALSE(run.lines.left_valid);
     EXPECT_FALSE(run.lines.right_valid);
     for (double value :
@@ -279,7 +280,7 @@ TEST(GrooveSearch, EmptyRightFitRegionsInvalidateBothLines) {
 }
 
 TEST(GrooveSearch, DistancesHoldOneValuePerPoint) {
-    auto profile = ThreeDips();
+    auto profile = GrooveThreeDips();
     profile.profile_data_z32[0] = scan::InvalidValue;
     profile.profile_data_z32.back() = scan::InvalidValue;
     std::vector<double> x = profile.profile_data_x32;
@@ -350,7 +351,7 @@ constexpr double kBarIntercept = 5.0;
 
 // A bar line tilted +10 degrees over X 0 .. 60, as 16-bit codes; with
 // grooves 2 wide and 1 deep every 8 (from 6, 14, ..., 54) when asked.
-scan::ProfileData TiltedBar(bool grooved) {
+scan::ProfileData GrooveTiltedBar(bool grooved) {
     const double slope = std::tan(kBarTilt * M_PI / 180.0);
     auto profile = testing::UniformProfile(0.0, kBarPitch, 961, [slope, grooved](double x) {
         const double line = slope * x + kBarIntercept;
@@ -363,7 +364,7 @@ scan::ProfileData TiltedBar(bool grooved) {
     return profile;
 }
 
-struct BarRun {
+struct GrooveBarRun {
     double angle = 0.0;
     double x_offset = 0.0;
     double z_offset = 0.0;
@@ -371,14 +372,14 @@ struct BarRun {
     bool fitted = false;
 };
 
-BarRun ExecuteBar(const scan::ProfileData& profile, double barWidth) {
-    BarRun run;
+GrooveBarRun GrooveExecuteBar(const scan::ProfileData& profile, double barWidth) {
+    GrooveBarRun run;
     Groove::executeBar(profile, barWidth, run.angle, run.x_offset, run.z_offset, run.bars, run.fitted);
     return run;
 }
 
 TEST(GrooveBarSearch, TiltedLineIsLevelledOntoZeroAndTheOrigin) {
-    const BarRun run = ExecuteBar(TiltedBar(false), 2.0);
+    const GrooveBarRun run = GrooveExecuteBar(GrooveTiltedBar(false), 2.0);
     ASSERT_TRUE(run.fitted);
     EXPECT_NEAR(run.angle, -kBarTilt, 1e-4);
     const double theta = run.angle * M_PI / 180.0;
@@ -393,9 +394,9 @@ TEST(GrooveBarSearch, TiltedLineIsLevelledOntoZeroAndTheOrigin) {
 }
 
 TEST(GrooveBarSearch, GroovesOfKnownWidthAndPitchGiveTheirCentres) {
-    const scan::ProfileData bar = TiltedBar(true);
+    const scan::ProfileData bar = GrooveTiltedBar(true);
     const scan::ProfileData before = bar;
-    const BarRun run = ExecuteBar(bar, 2.0);
+    const GrooveBarRun run = GrooveExecuteBar(bar, 2.0);
     ASSERT_TRUE(run.fitted);
     const double slope = std::tan(kBarTilt * M_PI / 180.0);
     ASSERT_EQ(run.bars.size(), 7U);
@@ -406,7 +407,7 @@ TEST(GrooveBarSearch, GroovesOfKnownWidthAndPitchGiveTheirCentres) {
         EXPECT_NEAR(run.bars[i].second, 2.0, 1e-9) << i;
     }
     // Along the tilted line the grooves are 2.03 wide: not wider than half of 4.2.
-    EXPECT_TRUE(ExecuteBar(bar, 4.2).bars.empty());
+    EXPECT_TRUE(GrooveExecuteBar(bar, 4.2).bars.empty());
     // The caller's profile is not touched.
     EXPECT_EQ(bar.profile_data_z32, before.profile_data_z32);
     EXPECT_EQ(bar.profile_data_x32, before.profile_data_x32);
@@ -417,7 +418,7 @@ TEST(GrooveBarSearch, NoLineLeavesTheOutputsUntouched) {
         const char* name;
         scan::ProfileData profile;
     };
-    scan::ProfileData outOfRange = TiltedBar(false);
+    scan::ProfileData outOfRange = GrooveTiltedBar(false);
     std::fill(outOfRange.profile_data_z.begin(), outOfRange.profile_data_z.end(), std::int16_t{31000});
     scan::ProfileData vertical = testing::PointProfile({3.0, 3.0, 3.0, 3.0}, {0.0, 1.0, 2.0, 3.0});
     scan::ProfileData single = testing::PointProfile({3.0}, {1.0});

@@ -14,7 +14,7 @@ constexpr double kPolyPitch = 0.1;
 
 // z = 0 over X 0 .. 30 (301 points) with +-0.005 alternating by index, and
 // bands raised by `raise` over the index ranges given.
-scan::ProfileData RaisedBands(std::vector<std::pair<int, int>> bands, double raise = 2.0) {
+scan::ProfileData PolyRaisedBands(std::vector<std::pair<int, int>> bands, double raise = 2.0) {
     auto profile = testing::UniformProfile(0.0, kPolyPitch, 301, [](double) { return 0.0; });
     for (std::size_t i = 0; i < profile.profile_data_z32.size(); ++i) {
         double z = i % 2 == 0 ? 0.005 : -0.005;
@@ -26,7 +26,7 @@ scan::ProfileData RaisedBands(std::vector<std::pair<int, int>> bands, double rai
     return profile;
 }
 
-struct StripSearch {
+struct PolyStripSearch {
     double minWidth = 4.0;
     double heightThreshold = 1.0;
     double outlier = 30.0;
@@ -34,8 +34,8 @@ struct StripSearch {
     std::int32_t iterations = 10;
 };
 
-bool Search(LinePolyGet& fitter, const scan::ProfileData& profile, const StripSearch& s,
-            LinePolyGet::Result& result) {
+bool PolySearch(LinePolyGet& fitter, const scan::ProfileData& profile, const PolyStripSearch& s,
+                LinePolyGet::Result& result) {
     return fitter.compute_new(profile, s.minWidth, s.heightThreshold, s.outlier, s.maxGap, s.iterations,
                               result);
 }
@@ -72,7 +72,7 @@ TEST(LinePolyGet, RaisedBandGivesItsEndsChordAndMeanHeight) {
     LinePolyGet fitter;
     fitter.order = 6;
     LinePolyGet::Result result{};
-    ASSERT_TRUE(Search(fitter, RaisedBands({{100, 150}}, 3.0), StripSearch{}, result));
+    ASSERT_TRUE(PolySearch(fitter, PolyRaisedBands({{100, 150}}, 3.0), PolyStripSearch{}, result));
     EXPECT_NEAR(result[0], 10.0, 1e-9);
     EXPECT_NEAR(result[1], 3.005, 1e-12);
     EXPECT_NEAR(result[2], 15.0, 1e-9);
@@ -85,14 +85,14 @@ TEST(LinePolyGet, RaisedBandGivesItsEndsChordAndMeanHeight) {
 
 TEST(LinePolyGet, NormalAngleIsSquareToTheCurvesChord) {
     // A band on the line z = 0.5 x: the chord's normal points up and back.
-    auto profile = RaisedBands({{100, 150}}, 3.0);
+    auto profile = PolyRaisedBands({{100, 150}}, 3.0);
     for (std::size_t i = 0; i < profile.profile_data_z32.size(); ++i) {
         profile.profile_data_z32[i] += 0.5 * profile.profile_data_x32[i];
     }
     LinePolyGet fitter;
     fitter.order = 1;
     LinePolyGet::Result result{};
-    ASSERT_TRUE(Search(fitter, profile, StripSearch{}, result));
+    ASSERT_TRUE(PolySearch(fitter, profile, PolyStripSearch{}, result));
     EXPECT_NEAR(result[6], std::atan(-5.0 / 2.5), 1e-3);
 }
 
@@ -100,24 +100,24 @@ TEST(LinePolyGet, CasesWithoutAStrip) {
     struct Case {
         const char* name;
         scan::ProfileData profile;
-        StripSearch search;
+        PolyStripSearch search;
     };
-    StripSearch noIterations;
+    PolyStripSearch noIterations;
     noIterations.iterations = 0;
-    StripSearch narrow;
+    PolyStripSearch narrow;
     narrow.minWidth = 5.0 + 1e-9;  // the chord is 5
-    auto tenPoints = RaisedBands({{3, 5}});
+    auto tenPoints = PolyRaisedBands({{3, 5}});
     tenPoints.profile_data_z32.resize(11);
     tenPoints.profile_data_x32.resize(11);  // 10 selected: the last index is never taken
-    auto offGrid = RaisedBands({{100, 150}}, 3.0);
+    auto offGrid = PolyRaisedBands({{100, 150}}, 3.0);
     offGrid.resolution = 0.0004;
     const Case cases[] = {
-        {"band to the last point", RaisedBands({{260, 300}}, 3.0), StripSearch{}},
-        {"no iterations", RaisedBands({{100, 150}}, 3.0), noIterations},
-        {"chord not wider", RaisedBands({{100, 150}}, 3.0), narrow},
-        {"ten points", tenPoints, StripSearch{}},
-        {"band too low", RaisedBands({{100, 150}}, 0.4), StripSearch{}},
-        {"not on a grid", offGrid, StripSearch{}},
+        {"band to the last point", PolyRaisedBands({{260, 300}}, 3.0), PolyStripSearch{}},
+        {"no iterations", PolyRaisedBands({{100, 150}}, 3.0), noIterations},
+        {"chord not wider", PolyRaisedBands({{100, 150}}, 3.0), narrow},
+        {"ten points", tenPoints, PolyStripSearch{}},
+        {"band too low", PolyRaisedBands({{100, 150}}, 0.4), PolyStripSearch{}},
+        {"not on a grid", offGrid, PolyStripSearch{}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,7 +125,7 @@ TEST(LinePolyGet, CasesWithoutAStrip) {
         fitter.order = 6;
         LinePolyGet::Result result{};
         result[0] = 42.0;
-        EXPECT_FALSE(Search(fitter, c.profile, c.search, result));
+        EXPECT_FALSE(PolySearch(fitter, c.profile, c.search, result));
         EXPECT_EQ(result[0], 42.0);
     }
 }
@@ -135,16 +135,16 @@ TEST(LinePolyGet, HigherBandIsChosenAndGapsAreFilledUpToTheLimit) {
     fitter.order = 2;
     LinePolyGet::Result result{};
     for (const auto& [raised, left] : {std::pair<int, double>{40, 4.0}, std::pair<int, double>{180, 18.0}}) {
-        auto uneven = RaisedBands({{40, 90}, {180, 230}});
+        auto uneven = PolyRaisedBands({{40, 90}, {180, 230}});
         for (int i = raised; i <= raised + 50; ++i) {
             uneven.profile_data_z32[static_cast<std::size_t>(i)] += 0.5;
         }
-        ASSERT_TRUE(Search(fitter, uneven, StripSearch{}, result));
+        ASSERT_TRUE(PolySearch(fitter, uneven, PolyStripSearch{}, result));
         EXPECT_NEAR(result[0], left, 1e-9);
     }
 
     // Six points missing right of the band: filled, they extend it.
-    auto holed = RaisedBands({{100, 150}}, 3.0);
+    auto holed = PolyRaisedBands({{100, 150}}, 3.0);
     for (std::size_t i = 151; i <= 156; ++i) {
         holed.profile_data_z32[i] = scan::InvalidValue;
     }
@@ -154,9 +154,9 @@ TEST(LinePolyGet, HigherBandIsChosenAndGapsAreFilledUpToTheLimit) {
     };
     for (const Case& c : {Case{7, 15.6}, Case{6, 15.0}, Case{1, 15.0}}) {
         SCOPED_TRACE(c.maxGap);
-        StripSearch search;
+        PolyStripSearch search;
         search.maxGap = c.maxGap;
-        ASSERT_TRUE(Search(fitter, holed, search, result));
+        ASSERT_TRUE(PolySearch(fitter, holed, search, result));
         EXPECT_NEAR(result[0], 10.0, 1e-9);
         EXPECT_NEAR(result[2], c.right, 1e-9);
     }
@@ -168,12 +168,12 @@ TEST(LinePolyGet, RegionLimitsThePointsAndTheBand) {
     fitter.use_region = true;
     LinePolyGet::Result result{};
     fitter.region = {0.0, -1.0, 20.0, 5.0};
-    ASSERT_TRUE(Search(fitter, RaisedBands({{100, 150}}, 3.0), StripSearch{}, result));
+    ASSERT_TRUE(PolySearch(fitter, PolyRaisedBands({{100, 150}}, 3.0), PolyStripSearch{}, result));
     EXPECT_NEAR(result[2], 15.0, 1e-9);
     fitter.region = {40.0, -1.0, 5.0, 4.0};  // beside the profile
-    EXPECT_FALSE(Search(fitter, RaisedBands({{100, 150}}, 3.0), StripSearch{}, result));
+    EXPECT_FALSE(PolySearch(fitter, PolyRaisedBands({{100, 150}}, 3.0), PolyStripSearch{}, result));
     fitter.region = {0.0, -1.0, 20.0, 2.5};  // the band above the band of heights
-    EXPECT_FALSE(Search(fitter, RaisedBands({{100, 150}}, 3.0), StripSearch{}, result));
+    EXPECT_FALSE(PolySearch(fitter, PolyRaisedBands({{100, 150}}, 3.0), PolyStripSearch{}, result));
 }
 
 }  // namespace
