@@ -7,6 +7,7 @@
 #include "Quorvane/camera/SeriesStrategyManager.h"
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/modules/BatchCmdModule.h"
+#include "Quorvane/modules/CoreModule.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
 #include "Quorvane/route/FPSUtlity.h"
@@ -16,6 +17,7 @@
 #include "Quorvane/scan/PointCloudGenModule.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterManager.h"
+#include "Quorvane/sdk_server/SDKServerManager.h"
 
 #include <spdlog/spdlog.h>
 
@@ -81,7 +83,7 @@ void ModulesVekLogicUtility::VekInCoreModule(std::uint8_t pass) {
     auto& settings = setting::CoreSettingManager::Instance();
     const std::string& deviceId = std::get<1>(layout);
     has_assist_sensors = !std::get<3>(layout).empty();
-    const auto lock = settings.Lock();
+    auto lock = settings.Lock();
     scan_model = settings.ScanModel;
     image_model = scan_model == 0;
     job_state = settings.JobState;
@@ -115,6 +117,14 @@ void ModulesVekLogicUtility::VekInCoreModule(std::uint8_t pass) {
         settings.UseGlobalMotionCalibration ? settings.GlobalMotionCalibrationSetting : settings.JobMotionCalibrationSetting;
     motion_resolution = motion.resolution.value;
     RebuildDataSources(layout, matrix_member, settings.ProfileDisplay);
+    lock.unlock();
+    if (auto* sdk = route::RunningModule<SDKServerManager>()) {
+        sdk->UpdateBlockDataCollect();
+    }
+    // The frame of the old job is not shown with the new one.
+    if (auto* core = route::RunningModule<CoreModule>()) {
+        core->ResetCurrentFrame();
+    }
 }
 
 void ModulesVekLogicUtility::ReadDeviceSettings(setting::CoreSettingManager& settings, const std::string& deviceId) {
