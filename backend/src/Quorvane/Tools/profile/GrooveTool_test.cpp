@@ -393,6 +393,35 @@ TEST_F(GrooveToolTest, NewToolDefaults) {
     EXPECT_EQ(tool_->GetOutputFeatures().size(), 2U);
 }
 
+TEST_F(GrooveToolTest, StoredToolMeasuresAsTheOneItWasStoredFrom) {
+    ActivateAll();
+    SetKey(GrooveTool::ReferenceLineInput, 1, 2);   // 3 Regions
+    SetKey(GrooveTool::GrooveLocationInput, 0, 1);  // Index Right
+    SetIndex(1);
+    job_.Frame(LevelWithThreeGrooves());
+    ASSERT_EQ(Valid(GrooveTool::MiddleX), 0);
+    const double x = Value(GrooveTool::MiddleX);
+    Json::Value stored;
+    ASSERT_TRUE(tool_->ConvertToJsonValue(stored));
+
+    job_.job.RemoveTool(tool_);
+    auto loaded = std::make_shared<GrooveTool>(kGrooveToolGuid, utility::UUID::GenerateUUID());
+    ASSERT_TRUE(loaded->ConvertFromJsonValue(stored));
+    loaded->CacheParamers();
+    loaded->UpdateParams();
+    job_.job.AppendTool(loaded);
+    testing::RunConfluence(job_.job);
+    tool_ = loaded;
+    for (std::uint32_t dragger = 2; dragger <= 4; ++dragger) {
+        EXPECT_TRUE(tool_->IsRectDraggerExisted(dragger)) << dragger;
+    }
+    EXPECT_FALSE(tool_->IsRectDraggerExisted(5));
+    job_.Frame(LevelWithThreeGrooves());
+    ASSERT_EQ(Valid(GrooveTool::MiddleX), 0);
+    EXPECT_DOUBLE_EQ(Value(GrooveTool::MiddleX), x);
+    EXPECT_EQ(tool_->SearchSettings().same_plane_regions.second.size(), 3U);
+}
+
 TEST_F(GrooveToolTest, StoredToolWithoutItsRegionValuesIsRefused) {
     EXPECT_EQ(testing::ReadsStoredFormWithAndWithoutRegion(*tool_, kGrooveToolGuid),
               std::make_pair(true, false));
