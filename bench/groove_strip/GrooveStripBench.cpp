@@ -128,19 +128,20 @@ void RunToolFrames(benchmark::State& state, const char* typeGuid, const scan::Pr
         for (auto _ : state) {
             job.Frame(profile);
         }
-        benchmark::DoNotOptimize(tools::testing::OutputValue(*tool, 0).GetValid());
+        // 1 when the frame measured (its first output's state is 0).
+        state.counters["measured"] = tools::testing::OutputValue(*tool, 0).GetValid() == 0 ? 1.0 : 0.0;
     }
     utility::filesystem::SetWorkingDirectory(previous);
     CountPoints(state);
 }
 
-// Three grooves 2 wide and 1 deep in a level line, the base fitted in the
+// Three grooves 2 wide and 1.5 deep in a level line, the base fitted in the
 // tool's first two squares (X 1.875 .. 5.625 and 9.375 .. 13.125).
 void GrooveToolFrame(benchmark::State& state) {
     tools::testing::Jitter jitter(3);
     const auto profile = UniformProfile(0.0, kPitch, kPoints, [&](double x) {
         const bool inGroove = (x > 20.0 && x < 22.0) || (x > 40.0 && x < 42.0) || (x > 60.0 && x < 62.0);
-        return (inGroove ? -1.0 : 0.0) + jitter.Next(0.01);
+        return (inGroove ? -1.5 : 0.0) + jitter.Next(0.01);
     });
     RunToolFrames<tools::GrooveTool>(
         state, "A642665B-E8BC-48E6-BB82-838EBD5311E8", profile, [](tools::GrooveTool& tool) {
