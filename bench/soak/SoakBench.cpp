@@ -75,27 +75,19 @@ void BM_SoakSimulatedHead(benchmark::State& state) {
         const double elapsed =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-        const auto& statistics = TrackStatisManager::Instance();
-        FrameRoadCounts counts;
-        counts.frames_in = statistics.profile_call_back_trigger.load();
-        counts.profiles_out = statistics.profile_reconstruction_trigger.load();
-        counts.frames_measured = core.GetFramesMeasured();
-        counts.camera_dropped = statistics.profile_call_back_drop.load() +
-                                statistics.camera_strip_drop.load() + statistics.camera_trigger_drop.load() +
-                                statistics.camera_buffer_malformed_drop.load();
-        counts.reconstruction_dropped = statistics.profile_reconstruction_trigger_drop.load();
-        counts.capture_queue_dropped = statistics.profile_measure_drop_trigger.load();
-        counts.sdk_dropped = statistics.sdk_real_time_send_dropp_count.load();
+        const FrameRoadCounts counts = core.CountFrameRoad();
         std::printf(
             "%s over %.1f s\n",
             CoreStatusLine::Format(counts, static_cast<double>(counts.frames_measured) / elapsed).c_str(),
             elapsed);
         state.counters["frames_in"] = static_cast<double>(counts.frames_in);
         state.counters["profiles_out"] = static_cast<double>(counts.profiles_out);
+        state.counters["frames_taken"] = static_cast<double>(counts.frames_taken);
         state.counters["frames_measured"] = static_cast<double>(counts.frames_measured);
         state.counters["camera_dropped"] = static_cast<double>(counts.camera_dropped);
         state.counters["reconstruction_dropped"] = static_cast<double>(counts.reconstruction_dropped);
         state.counters["capture_queue_dropped"] = static_cast<double>(counts.capture_queue_dropped);
+        state.counters["capture_loop_refused"] = static_cast<double>(counts.capture_refused);
         state.counters["measured_per_s"] = static_cast<double>(counts.frames_measured) / elapsed;
     }
 }

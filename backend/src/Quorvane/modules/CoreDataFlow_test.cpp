@@ -49,64 +49,6 @@ double FlatSceneHeight(const SimScene& scene, double x, double y) {
     return h;
 }
 
-struct ReceivedProfile {
-    std::int64_t encoder = 0;
-    std::vector<std::pair<double, double>> points;  // (x, z) of the valid points
-};
-
-// One profile message of the data channel, as a client reads it.
-std::vector<ReceivedProfile> ReadProfiles(const std::string& message) {
-    Quorvane::testing::PacketReader reader(message);
-    reader.String();
-    if (reader.String() != DataChannelMessage::kProfileTypeGuid) {
-        return {};
-    }
-    reader.Unsigned(8);
-    reader.Unsigned(8);
-    const std::int64_t encoder = reader.I64();
-    const bool top = reader.Bool();
-    const bool bottom = reader.Bool();
-    std::vector<ReceivedProfile> profiles;
-    for (bool present : {top, bottom}) {
-        if (!present)
-            continue;
-        const std::size_t count = reader.Unsigned(4);
-        for (std::size_t p = 0; p < count; ++p) {
-            reader.Bool();
-            const bool uniform = reader.Bool();
-            const double xStep = reader.Double();
-            const double zScale = reader.Double();
-            const double xBegin = reader.Double();
-            for (int skipped = 0; skipped < 3; ++skipped)
-                reader.Double();
-            const double xOffset = reader.Double();
-            const double zOffset = reader.Double();
-            const std::size_t n = reader.Unsigned(4);
-            std::vector<std::int16_t> z(n), x;
-            for (auto& code : z)
-                code = reader.I16();
-            if (!uniform) {
-                x.resize(reader.Unsigned(4));
-                for (auto& code : x)
-                    code = reader.I16();
-            }
-            if (reader.Bool())
-                reader.Raw(n);
-            ReceivedProfile profile;
-            profile.encoder = encoder;
-            for (std::size_t i = 0; i < n; ++i) {
-                const bool xValid = uniform || (i < x.size() && std::abs(x[i]) <= 30000);
-                if (std::abs(z[i]) > 30000 || !xValid)
-                    continue;
-                const double px = uniform ? xBegin + static_cast<double>(i) * xStep : xOffset + x[i] * xStep;
-                profile.points.emplace_back(px, zOffset + z[i] * zScale);
-            }
-            profiles.push_back(std::move(profile));
-        }
-    }
-    return profiles;
-}
-
 TEST(CoreDataFlow, SimulatedHeadProfilesReachAnSdkClientAtTheSceneHeights) {
     if (Quorvane::testing::RanInItsOwnProcess()) {
         return;
@@ -146,7 +88,8 @@ TEST(CoreDataFlow, SimulatedHeadProfilesReachAnSdkClientAtTheSceneHeights) {
         core.FixedUpdate();
         zmq::message_t message;
         while (subscriber.recv(message)) {
-            for (const ReceivedProfile& profile : ReadProfiles(message.to_string())) {
+            for (const Quorvane::testing::ClientProfile& profile :
+                 Quorvane::testing::ReadClientProfiles(message.to_string())) {
                 ++received;
                 const double y = scene.BeltPosition(profile.encoder);
                 for (const auto& [x, z] : profile.points) {

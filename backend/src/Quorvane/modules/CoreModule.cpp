@@ -722,6 +722,7 @@ void CoreModule::VekCaptureLogic() {
     if (!TakeLiveFrame()) {
         return;
     }
+    ++frames_taken_;
     // Each frame gets its own identity; frames are never held back by it.
     run_time_mat_.frame_guid = FreshFrameGuid();
     last_frame_guid_ = run_time_mat_.frame_guid;
@@ -859,6 +860,7 @@ bool CoreModule::TakeRecordedFrame() {
     if (end) {
         playback.SetAndProcessEvent(RecordPlayBackStateManager::Event{6});
     }
+    ++frames_taken_;
     return true;
 }
 
@@ -896,11 +898,13 @@ bool CoreModule::ProcessProfiles() {
     }
     auto& merged = run_time_mat_.merged_frame;
     if (!scan::MultiDataMergerManager::Instance().Vek(raw->second, merged.second)) {
+        ++capture_refused_;
         return false;
     }
     merged.first = raw->first;
     auto& processed = run_time_mat_.processed_frame;
     if (!scan::ProfilePreProcessManager::Instance().Vek(merged.second, processed.second)) {
+        ++capture_refused_;
         return false;
     }
     output_pending_flag = true;
@@ -929,12 +933,14 @@ bool CoreModule::ProcessPointCloud() {
     if (!meshes.empty()) {
         scan::MeshPair merged{std::get<5>(*frame).first, std::get<5>(*frame).second};
         if (!merger.Vek(meshes, merged)) {
+            ++capture_refused_;
             return false;
         }
         std::get<5>(*frame) = {std::get<0>(merged), std::get<1>(merged)};
     } else {
         scan::ProCloudPair merged{std::get<6>(*frame).first, std::get<6>(*frame).second};
         if (!merger.Vek(clouds, merged)) {
+            ++capture_refused_;
             return false;
         }
         std::get<6>(*frame) = {std::get<0>(merged), std::get<1>(merged)};
@@ -951,6 +957,7 @@ bool CoreModule::ProcessPointCloud() {
             run_time_mat_.frame_guid, std::get<5>(*frame), run_time_mat_.post_process_guid,
             std::get<5>(*post));
         if (!success) {
+            ++capture_refused_;
             return false;
         }
         changed = meshChanged;
@@ -1099,6 +1106,8 @@ void CoreModule::PublishFrameState() {
 FrameRoadCounts CoreModule::CountFrameRoad() const {
     FrameRoadCounts counts;
     counts.frames_measured = frames_measured_;
+    counts.frames_taken = frames_taken_;
+    counts.capture_refused = capture_refused_;
     if (Running<TrackStatisManager>()) {
         const auto& s = TrackStatisManager::Instance();
         counts.frames_in = s.profile_call_back_trigger.load();

@@ -95,6 +95,8 @@ public:
     // Frames of scan-data files dropped because their bytes were malformed.
     std::uint64_t GetMalformedReplayFrames() const { return malformed_replay_frames_; }
     std::uint64_t GetFramesMeasured() const { return frames_measured_; }
+    // The frame road's totals: the pipeline counters and the capture loop's own.
+    FrameRoadCounts CountFrameRoad() const;
 
     // Tests and the soak program route notifications elsewhere.
     void SetHubSink(HubSink sink) { hub_sink_ = std::move(sink); }
@@ -154,7 +156,6 @@ private:
     std::string FreshFrameGuid();
     // The frame state the commands read, once per loop frame.
     void PublishFrameState();
-    FrameRoadCounts CountFrameRoad() const;
     void LogStatus();
 
     std::string scan_data_path_ = "/Data/Vek/ScanData.txt";
@@ -174,6 +175,8 @@ private:
     std::uint64_t malformed_replay_frames_ = 0;
     std::uint64_t frame_guid_counter_ = 0;
     std::uint64_t frames_measured_ = 0;
+    std::uint64_t frames_taken_ = 0;
+    std::uint64_t capture_refused_ = 0;
     HubSink hub_sink_;
     CoreStatusLine status_line_;
 };

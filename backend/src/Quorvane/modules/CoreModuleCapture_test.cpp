@@ -152,6 +152,9 @@ TEST_F(CaptureLoop, AFrameTheMergeRefusesEndsTheStepBeforeTheJob) {
     EXPECT_EQ(Queued(), 0u) << "the frame was taken";
     EXPECT_EQ(Measured(), 0u);
     EXPECT_FALSE(Core().output_pending_flag);
+    const FrameRoadCounts counts = Core().CountFrameRoad();
+    EXPECT_EQ(counts.frames_taken, 1u);
+    EXPECT_EQ(counts.capture_refused, 1u);
 }
 
 }  // namespace

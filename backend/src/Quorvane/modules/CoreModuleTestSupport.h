@@ -19,9 +19,12 @@
 #include "Quorvane/recon/InteractiveStateManager.h"
 #include "Quorvane/records/ProfileData.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
+#include "Quorvane/sdk_server/DataChannelMessage.h"
+#include "Quorvane/sdk_server/SdkTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -53,6 +56,72 @@ inline void EnableMainMeasurementArea() {
         settings.MainMeasurementArea = {true, {-50.0, 0.0, 50.0, 0.0, -50.0, 100.0, 50.0, 100.0}};
     }
     settings.UpdateSettings(scan::ScanCommonGuid::MainMeasurementAreaGuid_);
+}
+
+// One profile of the SDK data channel as a client decodes it: the frame's
+// encoder value and the (x, z) of its valid points.
+struct ClientProfile {
+    std::int64_t encoder = 0;
+    std::vector<std::pair<double, double>> points;
+};
+
+// The profiles of one data-channel message; none for another message type.
+inline std::vector<ClientProfile> ReadClientProfiles(const std::string& message) {
+    PacketReader reader(message);
+    reader.String();  // version
+    if (reader.String() != DataChannelMessage::kProfileTypeGuid) {
+        return {};
+    }
+    reader.Unsigned(8);
+    reader.Unsigned(8);
+    const std::int64_t encoder = reader.I64();
+    const bool top = reader.Bool();
+    const bool bottom = reader.Bool();
+    std::vector<ClientProfile> profiles;
+    for (bool present : {top, bottom}) {
+        if (!present) {
+            continue;
+        }
+        const std::size_t count = reader.Unsigned(4);
+        for (std::size_t p = 0; p < count; ++p) {
+            reader.Bool();  // order
+            const bool uniform = reader.Bool();
+            const double xStep = reader.Double();
+            const double zScale = reader.Double();
+            const double xBegin = reader.Double();
+            for (int skipped = 0; skipped < 3; ++skipped) {
+                reader.Double();  // x end, z bottom, z top
+            }
+            const double xOffset = reader.Double();
+            const double zOffset = reader.Double();
+            const std::size_t n = reader.Unsigned(4);
+            std::vector<std::int16_t> z(n), x;
+            for (auto& code : z) {
+                code = reader.I16();
+            }
+            if (!uniform) {
+                x.resize(reader.Unsigned(4));
+                for (auto& code : x) {
+                    code = reader.I16();
+                }
+            }
+            if (reader.Bool()) {
+                reader.Raw(n);  // intensity
+            }
+            ClientProfile profile;
+            profile.encoder = encoder;
+            for (std::size_t i = 0; i < n; ++i) {
+                const bool xValid = uniform || (i < x.size() && std::abs(x[i]) <= scan::CodeLimit16);
+                if (std::abs(z[i]) > scan::CodeLimit16 || !xValid) {
+                    continue;
+                }
+                const double px = uniform ? xBegin + static_cast<double>(i) * xStep : xOffset + x[i] * xStep;
+                profile.points.emplace_back(px, zOffset + z[i] * zScale);
+            }
+            profiles.push_back(std::move(profile));
+        }
+    }
+    return profiles;
 }
 
 class CoreModuleFixture : public ::testing::Test {

@@ -26,10 +26,11 @@ std::string CoreStatusLine::Update(double nowSeconds, const FrameRoadCounts& cou
 
 std::string CoreStatusLine::Format(const FrameRoadCounts& counts, double framesPerSecond) {
     return fmt::format(
-        "status: frames in {}, profiles out {}, frames measured {}, dropped: camera {}, reconstruction {}, "
-        "capture queue {}, SDK {}; {:.1f} frames/s",
-        counts.frames_in, counts.profiles_out, counts.frames_measured, counts.camera_dropped,
-        counts.reconstruction_dropped, counts.capture_queue_dropped, counts.sdk_dropped, framesPerSecond);
+        "status: frames in {}, profiles out {}, frames taken {}, frames measured {}, dropped: camera {}, "
+        "reconstruction {}, capture queue {}, capture loop {}, SDK {}; {:.1f} frames/s",
+        counts.frames_in, counts.profiles_out, counts.frames_taken, counts.frames_measured,
+        counts.camera_dropped, counts.reconstruction_dropped, counts.capture_queue_dropped,
+        counts.capture_refused, counts.sdk_dropped, framesPerSecond);
 }
 
 }  // namespace Quorvane

@@ -9,10 +9,12 @@ namespace Quorvane {
 struct FrameRoadCounts {
     std::uint64_t frames_in = 0;        // camera records taken in
     std::uint64_t profiles_out = 0;     // profiles the reconstruction made
+    std::uint64_t frames_taken = 0;     // frames the capture loop took in
     std::uint64_t frames_measured = 0;  // frames the capture loop ran the job on
     std::uint64_t camera_dropped = 0;
     std::uint64_t reconstruction_dropped = 0;
     std::uint64_t capture_queue_dropped = 0;  // refused by the full capture queue
+    std::uint64_t capture_refused = 0;        // taken, but refused by the merge or the pre-processing
     std::uint64_t sdk_dropped = 0;
 };
 
