@@ -11,6 +11,8 @@
 #include <json/value.h>
 
 #include <cmath>
+#include <set>
+#include <string>
 
 namespace Quorvane::tools {
 namespace {
@@ -496,11 +498,25 @@ TEST_F(GrooveToolTest, DisplayDrawsEachMeasuredBlock) {
         }
     }
 
+    // Every block measured: each draws the base line once, bound to its own output.
+    ActivateAll();
+    job_.Frame(LevelWithThreeGrooves());
+    std::set<std::string> boundTo;
+    const auto everything = Drawn();
+    for (const auto& item : everything->GetPrimitives()) {
+        const auto line = std::dynamic_pointer_cast<primitive::LinePrimitive>(item);
+        if (line && line->color[0] == 0.0F) {
+            boundTo.insert(line->GetTargetRunTimeGuid());
+        }
+    }
+    EXPECT_EQ(boundTo.size(), 10U);
+    EXPECT_EQ(CountGrooveDrawing(*everything).cyan, 10U);
+
     // No groove: labels alone, at the field's centre.
     job_.Frame(std::make_shared<scan::ProfileData>(
         testing::UniformProfile(0.0, kGrooveToolPitch, 241, [](double) { return 0.0; })));
     counts = CountGrooveDrawing(*Drawn());
-    EXPECT_EQ(counts.labels, 3U);
+    EXPECT_EQ(counts.labels, 9U);  // "Weigth X" has none
     EXPECT_EQ(counts.cyan + counts.yellow + counts.ticks + counts.areas, 0U);
 }
 
