@@ -185,7 +185,10 @@ void SceneRenderer::DrawLine(const LineImage& line, const RenderWindow& window, 
         const long last =
             std::min(static_cast<long>(window.height) - 1, static_cast<long>(std::ceil(v + reach)));
         for (long r = first; r <= last; ++r) {
-            const double d = (static_cast<double>(r) - v) / kLineSigma;
+            // Pixel r covers rows r to r + 1, as the head's line-centre search
+            // counts them (its eight-row window k - 4 .. k + 3 is centred on
+            // row k), so the light is taken at the pixel's middle.
+            const double d = (static_cast<double>(r) + 0.5 - v) / kLineSigma;
             const double value = line.intensity[c] * std::exp(-0.5 * d * d);
             uint8_t& pixel = pixels[static_cast<size_t>(r) * window.width + c];
             pixel = std::max(pixel, static_cast<uint8_t>(std::lround(value)));

@@ -36,7 +36,7 @@ public:
     const LineImage& Render(double belt, const RenderWindow& window, double brightness, uint64_t seed);
 
     // Draws `line` into an 8-bit image of the window's size as a Gaussian
-    // profile across each column.
+    // profile across each column; pixel r covers rows r to r + 1.
     static void DrawLine(const LineImage& line, const RenderWindow& window, uint8_t* pixels);
 
     const SimScene& GetScene() const { return scene_; }

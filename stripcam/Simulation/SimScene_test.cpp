@@ -107,16 +107,25 @@ TEST(SceneRenderer, ATallPartHidesTheLowLineBehindIt) {
 }
 
 TEST(SceneRenderer, DrawsAGaussianAcrossEachColumn) {
+    // Pixel r covers rows r to r + 1: a line at 2.5 lies in the middle of
+    // pixel 2, a line at 2.0 on the border of pixels 1 and 2.
     LineImage line;
-    line.rows = {2.0f, std::nanf("")};
-    line.intensity = {200, 200};
-    const RenderWindow window{2, 6, 0, 0};
-    std::vector<uint8_t> pixels(12, 9);
+    line.rows = {2.5f, 2.0f, std::nanf("")};
+    line.intensity = {200, 200, 200};
+    const RenderWindow window{3, 6, 0, 0};
+    std::vector<uint8_t> pixels(18, 9);
     SceneRenderer::DrawLine(line, window, pixels.data());
-    EXPECT_EQ(pixels[2 * 2], 200);
-    EXPECT_EQ(pixels[1 * 2], pixels[3 * 2]);
-    EXPECT_LT(pixels[1 * 2], 200);
-    EXPECT_EQ(pixels[2 * 2 + 1], 0);  // no line in the second column
+    auto at = [&](int row, int column) { return pixels[row * 3 + column]; };
+    EXPECT_EQ(at(2, 0), 200);
+    EXPECT_EQ(at(1, 0), at(3, 0));
+    EXPECT_LT(at(1, 0), 200);
+    EXPECT_EQ(at(1, 1), at(2, 1));
+    EXPECT_LT(at(1, 1), 200);
+    EXPECT_GT(at(1, 1), at(3, 1));
+    EXPECT_EQ(at(0, 1), at(3, 1));
+    for (int row = 0; row < 6; ++row) {
+        EXPECT_EQ(at(row, 2), 0) << row;  // no line in the third column
+    }
 }
 
 }  // namespace

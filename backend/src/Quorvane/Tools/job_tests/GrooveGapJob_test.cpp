@@ -55,6 +55,9 @@ TEST(GrooveGapJob, GrooveToolsMeasureTheGrooveInThePlate) {
     testing::PlaceRegion(edgeGroove->GetInputParameterByIndex(EdgeGrooveTool::RegionInput), -15.0, 0.0, 30.0,
                          25.0);
     testing::SetFloat(edgeGroove->GetInputParameterByIndex(EdgeGrooveTool::HeightThresholdInput), 5.0F);
+    // A grid point at a wall's foot may fall where no pair of line points
+    // reaches; the step search bridges such a hole of one point.
+    testing::SetFloat(edgeGroove->GetInputParameterByIndex(EdgeGrooveTool::MaxGapInput), 0.1F);
     testing::OutputOf(*edgeGroove, EdgeGrooveTool::Width).SetActive(true);
     job.Edited(*edgeGroove);
 

@@ -2,10 +2,10 @@
 // reconstruction makes from laser-line images of the simulated head. Each
 // tool must give back what the parts' geometry says.
 //
-// Tolerances: X grid step 0.05 mm; heights from the image road come out
-// about 0.07 mm low on this head (the line-centre search on a drawn line),
-// so absolute Z is held to kHeightTolerance, while differences of heights
-// (flush, motion, angles) cancel that offset.
+// Tolerances: X grid step 0.05 mm; heights from the image road within a
+// few hundredths of a millimetre (the line noise). Where a rounded edge
+// ends, its arc runs vertical: an edge point found 0.005 mm inside the end
+// of a 2 mm radius already stands 0.14 mm higher.
 
 #include "Quorvane/Tools/job_tests/JobTestsTestSupport.h"
 #include "Quorvane/Tools/profile/FeatureCreateTool.h"
@@ -37,7 +37,9 @@ constexpr const char* kFeatureCreateType = "42C9269F-807E-4EA4-8431-E9917B8E197D
 constexpr const char* kSteelPlateType = "F96113CF-7915-4871-BCCE-01D34BED3D02";
 
 constexpr double kPositionTolerance = 0.05;  // mm, one grid step
-constexpr double kHeightTolerance = 0.12;    // mm, the image road's offset and the line noise
+constexpr double kHeightTolerance = 0.03;    // mm, the line noise
+// mm: sqrt(2 r d) for an edge found d inside a rounded end of radius r
+constexpr double kArcEndHeightTolerance = 0.2;
 constexpr double kDifferenceTolerance = 0.05;
 constexpr double kAngleTolerance = 0.1;  // degrees
 // The flush points stand in the middle of the surface window, which
@@ -155,19 +157,19 @@ TEST_F(SimulatedHeadJobTest, EdgeToolsMeasureThePanelsAndFeatureCreateJoinsTheir
     const double joinAngle = std::atan2(1.5 - 2.0, -6.0 - -12.0) * kDegreesPerRadian;
     ExpectMeasured({
         {"left edge X", *left, RoundCornerTool::X, -12.0, kPositionTolerance},
-        {"left edge Z", *left, RoundCornerTool::Z, 2.0, kHeightTolerance},
+        {"left edge Z", *left, RoundCornerTool::Z, 2.0, kArcEndHeightTolerance},
         {"left surface angle", *left, RoundCornerTool::Angle, flatAngle, kAngleTolerance},
         {"left radius", *left, RoundCornerTool::MeasureRadius, 2.0, kPositionTolerance},
         {"left centre X", *left, RoundCornerTool::MeasureCenterX, -14.0, kPositionTolerance},
         {"left centre Z", *left, RoundCornerTool::MeasureCenterZ, 2.0, kHeightTolerance},
         {"right edge X", *right, RoundCornerTool::X, -6.0, kPositionTolerance},
-        {"right edge Z", *right, RoundCornerTool::Z, 1.5, kHeightTolerance},
+        {"right edge Z", *right, RoundCornerTool::Z, 1.5, kArcEndHeightTolerance},
         {"right radius", *right, RoundCornerTool::MeasureRadius, 1.5, kPositionTolerance},
         {"right centre X", *right, RoundCornerTool::MeasureCenterX, -4.5, kPositionTolerance},
         {"gap", *panel, PanelTool::Gap, 6.0, 2 * kPositionTolerance},
         {"flush", *panel, PanelTool::Flush, 1.0, kDifferenceTolerance},
         {"left gap X", *panel, PanelTool::LeftGapX, -12.0, kPositionTolerance},
-        {"left gap Z", *panel, PanelTool::LeftGapZ, 2.0, kHeightTolerance},
+        {"left gap Z", *panel, PanelTool::LeftGapZ, 2.0, kArcEndHeightTolerance},
         {"left flush X", *panel, PanelTool::LeftFlushX, -18.5, kSurfaceWindowTolerance},
         {"left flush Z", *panel, PanelTool::LeftFlushZ, 4.0, kHeightTolerance},
         {"right gap X", *panel, PanelTool::RightGapX, -6.0, kPositionTolerance},
@@ -176,7 +178,7 @@ TEST_F(SimulatedHeadJobTest, EdgeToolsMeasureThePanelsAndFeatureCreateJoinsTheir
         {"left panel angle", *panel, PanelTool::LeftSurfaceAngle, flatAngle, kAngleTolerance},
         {"right panel angle", *panel, PanelTool::RightSurfaceAngle, flatAngle, kAngleTolerance},
         {"join X", *create, feature_creation::X, -9.0, kPositionTolerance},
-        {"join Z", *create, feature_creation::Z, 1.75, kHeightTolerance},
+        {"join Z", *create, feature_creation::Z, 1.75, kArcEndHeightTolerance},
         {"join angle", *create, feature_creation::YAngle, joinAngle, kAngleTolerance},
     });
 }
