@@ -42,13 +42,15 @@ std::optional<std::pair<Integer, Integer>> Extent(const Json::Value& object, con
 // area with an infinite corner measures nothing.
 std::optional<AssistInfoText::Area> ReadArea(const Json::Value& values, bool singlePrecision) {
     AssistInfoText::Area area{};
-    const Json::ArrayIndex count = std::min<Json::ArrayIndex>(values.size(), static_cast<Json::ArrayIndex>(area.size()));
+    const Json::ArrayIndex count =
+        std::min<Json::ArrayIndex>(values.size(), static_cast<Json::ArrayIndex>(area.size()));
     for (Json::ArrayIndex i = 0; i < count; ++i) {
         if (!values[i].isNumeric()) {
             continue;
         }
         const double value = values[i].asDouble();
-        if (!std::isfinite(value) || (singlePrecision && std::fabs(value) > std::numeric_limits<float>::max())) {
+        if (!std::isfinite(value) ||
+            (singlePrecision && std::fabs(value) > std::numeric_limits<float>::max())) {
             return std::nullopt;
         }
         area[i] = singlePrecision ? static_cast<double>(static_cast<float>(value)) : value;
@@ -70,8 +72,8 @@ bool ReadObject(const std::string& text, Json::Value& value) {
 
 }  // namespace
 
-std::string AssistInfoText::WriteInitial(const std::string& deviceId, const Area& baseArea, std::uint32_t width,
-                                         std::uint32_t height) {
+std::string AssistInfoText::WriteInitial(const std::string& deviceId, const Area& baseArea,
+                                         std::uint32_t width, std::uint32_t height) {
     Json::Value info(Json::objectValue);
     info["base_measure_area"]["device_id"] = deviceId;
     info["base_measure_area"]["values"] = AreaValue(baseArea);

@@ -38,7 +38,8 @@ public:
     // are whole numbers in range.
     static Initial ReadInitial(const std::string& text);
 
-    static std::string WriteCurrent(const Area& measure, std::uint32_t width, std::uint32_t height, double yOffset);
+    static std::string WriteCurrent(const Area& measure, std::uint32_t width, std::uint32_t height,
+                                    double yOffset);
     static Current ReadCurrent(const std::string& text);
 };
 

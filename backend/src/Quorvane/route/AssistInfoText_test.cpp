@@ -1,6 +1,6 @@
+#include "Quorvane/route/AssistInfoText.h"
 #include "Quorvane/command/ScanGeometryCmds.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
-#include "Quorvane/route/AssistInfoText.h"
 #include "Quorvane/route/AssistScanParamsVisitor.h"
 #include "Quorvane/route/JobControlUtility.h"
 #include "Quorvane/route/RouteTestHub.h"
@@ -42,14 +42,14 @@ TEST(AssistInfoText, InitialInformationFromOutsideIsCheckedKeyByKey) {
         {R"({"base_measure_area":{"device_id":"A","values":[1]}})", true, false},
         {R"({"base_measure_area":{"device_id":"A","values":[1e300]},"init_image_size":{"init_w":3,"init_h":2}})",
          false, false},
-        {R"({"base_measure_area":{"device_id":"A","values":[]},"init_image_size":{"init_w":-1,"init_h":2}})", true,
-         false},
-        {R"({"base_measure_area":{"device_id":"A","values":[]},"init_image_size":{"init_w":1e12,"init_h":2}})", true,
-         false},
-        {R"({"base_measure_area":{"device_id":"A","values":[]},"init_image_size":{"init_w":1.5,"init_h":2}})", true,
-         false},
-        {R"({"base_measure_area":{"device_id":"A","values":[]},"init_image_size":{"init_w":3,"init_h":2}})", true,
-         true},
+        {R"({"base_measure_area":{"device_id":"A","values":[]},"init_image_size":{"init_w":-1,"init_h":2}})",
+         true, false},
+        {R"({"base_measure_area":{"device_id":"A","values":[]},"init_image_size":{"init_w":1e12,"init_h":2}})",
+         true, false},
+        {R"({"base_measure_area":{"device_id":"A","values":[]},"init_image_size":{"init_w":1.5,"init_h":2}})",
+         true, false},
+        {R"({"base_measure_area":{"device_id":"A","values":[]},"init_image_size":{"init_w":3,"init_h":2}})",
+         true, true},
     };
     for (const Case& c : cases) {
         const auto read = AssistInfoText::ReadInitial(c.text);
@@ -61,7 +61,8 @@ TEST(AssistInfoText, InitialInformationFromOutsideIsCheckedKeyByKey) {
     ASSERT_TRUE(tenValues.base_area);
     EXPECT_EQ(tenValues.base_area->second[0], static_cast<double>(0.1f)) << "read at single precision";
     EXPECT_EQ(tenValues.base_area->second[7], 8.0) << "the first eight are taken";
-    const auto short_ = AssistInfoText::ReadInitial(R"({"base_measure_area":{"device_id":"A","values":[1,"x"]}})");
+    const auto short_ =
+        AssistInfoText::ReadInitial(R"({"base_measure_area":{"device_id":"A","values":[1,"x"]}})");
     ASSERT_TRUE(short_.base_area);
     EXPECT_EQ(short_.base_area->second, (Area{1, 0, 0, 0, 0, 0, 0, 0})) << "missing and foreign values are 0";
 }
@@ -71,8 +72,8 @@ TEST(AssistInfoText, ACurrentAnswerWithOnlySomeKeysChangesOnlyThose) {
     EXPECT_FALSE(onlyOffset.measure || onlyOffset.image_size);
     ASSERT_TRUE(onlyOffset.y_offset);
     EXPECT_EQ(*onlyOffset.y_offset, -1.25);
-    const auto badSize =
-        AssistInfoText::ReadCurrent(R"({"cur_img_size":{"cur_img_width":-4,"cur_img_height":3},"y_offset":"2"})");
+    const auto badSize = AssistInfoText::ReadCurrent(
+        R"({"cur_img_size":{"cur_img_width":-4,"cur_img_height":3},"y_offset":"2"})");
     EXPECT_FALSE(badSize.image_size || badSize.y_offset || badSize.measure);
     const std::string deep = R"({"current_measure":)" + std::string(5000, '[') + std::string(5000, ']') + "}";
     EXPECT_FALSE(AssistInfoText::ReadCurrent(deep).measure) << "nesting beyond the reader's limit is refused";
@@ -85,7 +86,8 @@ TEST(SyncAllAssistInitInfoVekVisitor, ReportsOnceEveryAssistIsPresent) {
     setting::CoreSettingManager::StartUp();
     const std::vector<std::string> assists{"A", "B"};
     auto run = [&](const std::string& id) {
-        SyncAllAssistInitInfoVekVisitor visitor(AssistInfoText::WriteInitial(id, Area{1}, 64, 32), assists, id);
+        SyncAllAssistInitInfoVekVisitor visitor(AssistInfoText::WriteInitial(id, Area{1}, 64, 32), assists,
+                                                id);
         visitor.EntranceModule(EModuleTyp_Core);
         visitor.PreUpdate();
     };

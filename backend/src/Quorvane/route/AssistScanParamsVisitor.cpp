@@ -21,7 +21,9 @@ const char* const kAssistSettingNotifyGuid = "113E514A-2D14-4093-9941-A9DF9680CD
 constexpr std::uint8_t kSingleExposure = 0;
 constexpr std::uint8_t kMultipleExposure = 1;
 
-std::uint32_t NonNegative(std::int32_t value) { return static_cast<std::uint32_t>(std::max(value, 0)); }
+std::uint32_t NonNegative(std::int32_t value) {
+    return static_cast<std::uint32_t>(std::max(value, 0));
+}
 
 }  // namespace
 
@@ -44,7 +46,8 @@ void AssistAllScanParamsVistor::PreUpdate() {
     }
 }
 
-std::vector<std::uint64_t> AssistAllScanParamsVistor::ExposureList(const command::AssistSensorScanSettings& settings) {
+std::vector<std::uint64_t> AssistAllScanParamsVistor::ExposureList(
+    const command::AssistSensorScanSettings& settings) {
     std::vector<std::uint64_t> exposures;
     if (settings.exposure_mode == kSingleExposure) {
         exposures.push_back(NonNegative(settings.exposure_single_value));
@@ -82,14 +85,14 @@ void AssistAllScanParamsVistor::ApplyInReconstruction() {
                              {area[6], area[9], area[0], area[3]});
     recon.SetExposureTime(ExposureList(settings));
     recon.SetScanAdvanceMaterial({settings.material_type, settings.spot_threshold, settings.spot_width_max,
-                                  settings.spot_selection, settings.camera_gain_analog, settings.camera_gain_digital,
-                                  settings.dynamic_exposure_sensitivity, settings.dynamic_exposure_threshold,
-                                  settings.spot_width_min});
+                                  settings.spot_selection, settings.camera_gain_analog,
+                                  settings.camera_gain_digital, settings.dynamic_exposure_sensitivity,
+                                  settings.dynamic_exposure_threshold, settings.spot_width_min});
     recon.SetReversed(settings.matrix_is_reversed);
     const auto& alignment = settings.alignment;
     if (auto* manager = RunningModule<scan::ReConstructionLightLineManager>()) {
-        manager->SetAlignmentParms({alignment.x_trans, alignment.y_trans, alignment.z_trans, alignment.x_angle,
-                                    alignment.y_angle, alignment.z_angle});
+        manager->SetAlignmentParms({alignment.x_trans, alignment.y_trans, alignment.z_trans,
+                                    alignment.x_angle, alignment.y_angle, alignment.z_angle});
         current_measure = manager->current_measuring_area_;
         y_offset = manager->alignment_y_extent_;
     }

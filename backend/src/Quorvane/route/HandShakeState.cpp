@@ -177,7 +177,8 @@ void HandShakeState::OnPublished(const std::string& text) {
     }
     if (cmd->guid == kSystemLayoutForAssistGuid) {
         RunControl("HandShakeAssistSystemLayoutControl", cmd, false);
-    } else if (const auto* recognition = dynamic_cast<const command::MutualRecognitionHandShakeCmd*>(cmd.get())) {
+    } else if (const auto* recognition =
+                   dynamic_cast<const command::MutualRecognitionHandShakeCmd*>(cmd.get())) {
         if (recognition->device_type == kMainSensor) {
             utility::Module<LogicModule>::Instance().UpdateMainHandShakeState(recognition->device_id, true);
         }

@@ -61,7 +61,8 @@ private:
     void OnFrontendRequest(const std::string& text);
     void OnPublished(const std::string& text);
     // Installs the control of the class (when this backend has it) and runs it.
-    void RunControl(const char* controlClass, const std::shared_ptr<command::Command>& cmd, bool fromFrontend);
+    void RunControl(const char* controlClass, const std::shared_ptr<command::Command>& cmd,
+                    bool fromFrontend);
 
     std::string device_id_;
     SensorLayoutInfoType layout_;

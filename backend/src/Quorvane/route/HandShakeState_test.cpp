@@ -19,9 +19,12 @@ const char* const kRecoverClass = "ExceptAcceleratedSensorRecoverControl";
 // A control that never ends by itself (as one whose device restart failed).
 class StayingControl : public IStateControlForFrontend {
 public:
-    explicit StayingControl(SensorLayoutInfoType layout) : IStateControlForFrontend(std::move(layout), true) {}
+    explicit StayingControl(SensorLayoutInfoType layout)
+        : IStateControlForFrontend(std::move(layout), true) {}
     void VekControlLogic() override { ++started; }
-    void UpdateControlLogic(std::shared_ptr<IStateNotify> notify) override { seen.push_back(notify->GetNotifyName()); }
+    void UpdateControlLogic(std::shared_ptr<IStateNotify> notify) override {
+        seen.push_back(notify->GetNotifyName());
+    }
     void SendResultMsgToFrontend() override {}
 
     int started = 0;
@@ -40,12 +43,15 @@ protected:
     std::shared_ptr<IStateNotify> FrontendRequest(const char* guid) {
         auto cmd = MakeCommandByGuid(guid);
         EXPECT_TRUE(cmd) << guid;
-        return std::make_shared<FrontendRequstNotify>(std::make_shared<std::string>(cmd ? CommandToText(*cmd) : ""));
+        return std::make_shared<FrontendRequstNotify>(
+            std::make_shared<std::string>(cmd ? CommandToText(*cmd) : ""));
     }
     StayingControl* Control() { return dynamic_cast<StayingControl*>(state.CurrentControl().get()); }
     bool SwitchAsked(std::chrono::seconds limit) {
-        return hub.Next(HubMessage::Atom, [](const HubMessage& m) { return m.text == "switch_to_job_sync_state"; },
-                        limit)
+        return hub
+            .Next(
+                HubMessage::Atom, [](const HubMessage& m) { return m.text == "switch_to_job_sync_state"; },
+                limit)
             .has_value();
     }
 

@@ -17,7 +17,9 @@ public:
     using CommonControlBase::CommonControlBase;
 
     // Set once, before VekControl.
-    void SetControlInfo(std::shared_ptr<IProtocolControlInfo> info) { protocol_control_info = std::move(info); }
+    void SetControlInfo(std::shared_ptr<IProtocolControlInfo> info) {
+        protocol_control_info = std::move(info);
+    }
     void SendResultMsgToTarget() override { SendResultToProtocolClient(); }
     void SendErrorToTarget(const std::string& reason) override;
     virtual void SendResultToProtocolClient() = 0;

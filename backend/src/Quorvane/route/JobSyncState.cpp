@@ -1,5 +1,6 @@
 #include "Quorvane/route/JobSyncState.h"
 
+#include <spdlog/spdlog.h>
 #include "Quorvane/command/HandShakeCmds.h"
 #include "Quorvane/command/MasterCmds.h"
 #include "Quorvane/command/ScanGeometryCmds.h"
@@ -14,7 +15,6 @@
 #include "Quorvane/route/JobSyncVisitors.h"
 #include "Quorvane/route/RouteMessages.h"
 #include "Quorvane/route/SyncInitInfoVisitors.h"
-#include <spdlog/spdlog.h>
 
 #include <cmath>
 #include <limits>
@@ -132,7 +132,9 @@ void JobSyncState::OnProjectEvent(bool newProject) {
     PostInitInfo();
 }
 
-void JobSyncState::PostInitInfo() { PostVisitor(std::make_shared<SyncInitInfoVekVisitor>(new_project_)); }
+void JobSyncState::PostInitInfo() {
+    PostVisitor(std::make_shared<SyncInitInfoVekVisitor>(new_project_));
+}
 
 void JobSyncState::OnInitInfoDone() {
     if (!main_sensor_) {
@@ -228,7 +230,7 @@ void JobSyncState::OnBackendRequest(const std::string& text) {
         if (answer != nullptr && answer->device_type == kAssistSensor && !answer->ext_str.empty()) {
             assists_reported_.insert(answer->device_id);
             PostVisitor(std::make_shared<SyncAllAssistInitInfoVekVisitor>(answer->ext_str, assist_ids_,
-                                                                            answer->device_id));
+                                                                          answer->device_id));
         }
     } else if (const auto* master = dynamic_cast<const command::MasterSettingNotifyCmd*>(cmd.get())) {
         if (master->feed_back_cmd_run_time_guid == pending_run_time_guid_) {
@@ -287,8 +289,8 @@ void JobSyncState::CompleteExchange() {
     }
     if (frame_rate_exchange_open_) {
         frame_rate_exchange_open_ = false;
-        NotifyWorkers(EModuleTyp_Logic,
-                      std::make_shared<IStateNotify>(CommonNotifyName::sync_job_info_to_all_modules_finished_notify_));
+        NotifyWorkers(EModuleTyp_Logic, std::make_shared<IStateNotify>(
+                                            CommonNotifyName::sync_job_info_to_all_modules_finished_notify_));
     }
     acknowledgements_.clear();
     master_acknowledged_ = false;
@@ -337,7 +339,8 @@ void JobSyncState::OnWaitTimeout() {
             ReportSyncWaitError("job synchronisation: switch to run time", {"the recovery control"});
             current_control_.reset();
             break;
-        case Waiting::Nothing: break;
+        case Waiting::Nothing:
+            break;
     }
 }
 

@@ -60,7 +60,8 @@ private:
     void OnAssistAndMasterInfo(const GenAssistAndMasterInfoFinishedNotify& notify);
     void OnAdjustFrameRate(const MultiSensorNeedAdjustFpsNotify& notify);
     void OnBackendRequest(const std::string& text);
-    void OnAssistAnswer(const std::string& deviceId, const std::string& runTimeGuid, const std::string& extText);
+    void OnAssistAnswer(const std::string& deviceId, const std::string& runTimeGuid,
+                        const std::string& extText);
     void OnFrontendRequest(const std::string& text);
     void OnWaitTimeout();
     void PostSyncJobInfo(bool hasAssistSensors);

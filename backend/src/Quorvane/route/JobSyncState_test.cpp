@@ -21,7 +21,8 @@ const char* const kAssistSettingGuid = "113E514A-2D14-4093-9941-A9DF9680CD4D";
 const char* const kMasterSettingGuid = "400C46D4-3876-4A1F-B532-A485BD47C60C";
 const char* const kJobSyncHandShakeGuid = "63EC74E3-0206-4FE0-89C0-6C14007EEF54";
 
-std::string AssistAnswer(const std::string& deviceId, const std::string& runTimeGuid, const std::string& ext = "") {
+std::string AssistAnswer(const std::string& deviceId, const std::string& runTimeGuid,
+                         const std::string& ext = "") {
     return testing::CommandTextOf<command::AssistSettingNotifyCmd>(kAssistSettingGuid, [&](auto& cmd) {
         cmd.device_id = deviceId;
         cmd.feed_back_cmd_run_time_guid = runTimeGuid;
@@ -47,7 +48,10 @@ protected:
         return message ? std::dynamic_pointer_cast<V>(message->visitor) : nullptr;
     }
     bool NextAtom(const char* name, std::chrono::seconds limit = std::chrono::seconds(20)) {
-        return hub.Next(HubMessage::Atom, [&](const HubMessage& m) { return m.text == name; }, limit).has_value();
+        return hub
+            .Next(
+                HubMessage::Atom, [&](const HubMessage& m) { return m.text == name; }, limit)
+            .has_value();
     }
     // Hands the next notification of that name back to the state.
     void Return(const std::string& name) {
@@ -98,7 +102,8 @@ TEST_F(HubJobSync, AProjectThatNeverComesEndsTheWaitWithAnError) {
     auto timeout = hub.NextNotify(SyncWaitTimeoutNotify::sync_wait_timeout_notify_);
     ASSERT_TRUE(timeout);
     state.ProcessStateNotify(timeout);
-    auto error = std::dynamic_pointer_cast<SyncWaitErrorNotify>(hub.NextNotify(SyncWaitErrorNotify::sync_wait_error_notify_));
+    auto error = std::dynamic_pointer_cast<SyncWaitErrorNotify>(
+        hub.NextNotify(SyncWaitErrorNotify::sync_wait_error_notify_));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->missing, std::vector<std::string>{"core module"});
     EXPECT_TRUE(NextVisitor<SyncInitInfoVekVisitor>());
@@ -128,7 +133,8 @@ TEST_F(AssistJobSync, ASettingsExchangeEndsWhenEveryAssistAndTheMasterAnswered) 
     EXPECT_FALSE(hub.Has(HubMessage::Visitor));
 
     state.ProcessStateNotify(ReplyOf(AssistAnswer(
-        "B", guid, R"({"current_measure":[1,2,3,4,5,6,7,8,9],"cur_img_size":{"cur_img_width":640,"cur_img_height":480}})")));
+        "B", guid,
+        R"({"current_measure":[1,2,3,4,5,6,7,8,9],"cur_img_size":{"cur_img_width":640,"cur_img_height":480}})")));
     EXPECT_FALSE(state.SettingsExchangeOpen());
     auto current = NextVisitor<SyncAllAssistCurInfoVekVisitor>();
     ASSERT_TRUE(current);
@@ -150,7 +156,8 @@ TEST_F(AssistJobSync, AnAssistThatNeverAnswersEndsTheExchangeWithAnError) {
     state.ProcessStateNotify(ReplyOf(AssistAnswer("A", guid)));
     state.ProcessStateNotify(ReplyOf(MasterAnswer(guid)));
     Return(SyncWaitTimeoutNotify::sync_wait_timeout_notify_);
-    auto error = std::dynamic_pointer_cast<SyncWaitErrorNotify>(hub.NextNotify(SyncWaitErrorNotify::sync_wait_error_notify_));
+    auto error = std::dynamic_pointer_cast<SyncWaitErrorNotify>(
+        hub.NextNotify(SyncWaitErrorNotify::sync_wait_error_notify_));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->missing, std::vector<std::string>{"B"});
     EXPECT_TRUE(NextVisitor<SyncAllAssistCurInfoVekVisitor>());
@@ -184,11 +191,12 @@ TEST_F(AssistJobSync, InitialDataOfTheAssistsAreTakenOnePerAnswer) {
     EXPECT_EQ(started->notify->GetNotifyName(), CommonNotifyName::project_new_or_open_finished_notify_);
 
     auto answer = [](const char* id, std::uint8_t type, const std::string& ext) {
-        return testing::CommandTextOf<command::JobSyncStateHandShakeCmd>(kJobSyncHandShakeGuid, [&](auto& cmd) {
-            cmd.device_type = type;
-            cmd.device_id = id;
-            cmd.ext_str = ext;
-        });
+        return testing::CommandTextOf<command::JobSyncStateHandShakeCmd>(kJobSyncHandShakeGuid,
+                                                                         [&](auto& cmd) {
+                                                                             cmd.device_type = type;
+                                                                             cmd.device_id = id;
+                                                                             cmd.ext_str = ext;
+                                                                         });
     };
     state.ProcessStateNotify(ReplyOf(answer("A", 1, "")));
     state.ProcessStateNotify(ReplyOf(answer("A", 2, "{}")));
@@ -200,7 +208,8 @@ TEST_F(AssistJobSync, InitialDataOfTheAssistsAreTakenOnePerAnswer) {
     EXPECT_EQ(assistInfo->assist_ids, (std::vector<std::string>{"A", "B"}));
 
     Return(SyncWaitTimeoutNotify::sync_wait_timeout_notify_);
-    auto error = std::dynamic_pointer_cast<SyncWaitErrorNotify>(hub.NextNotify(SyncWaitErrorNotify::sync_wait_error_notify_));
+    auto error = std::dynamic_pointer_cast<SyncWaitErrorNotify>(
+        hub.NextNotify(SyncWaitErrorNotify::sync_wait_error_notify_));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->missing, std::vector<std::string>{"B"});
     EXPECT_TRUE(NextVisitor<SyncInitInfoVekVisitor>());
@@ -224,9 +233,9 @@ TEST(HubJobSyncAssistSensor, ASensorThatIsNotTheMainSensorPostsNothing) {
     testing::RouteTestHub hub;
     testing::SyncModules modules(layout);
     JobSyncState state(layout);
-    for (const std::string& name : {CommonNotifyName::project_open_finished_notify_,
-                                    CommonNotifyName::project_new_finished_notify_,
-                                    SyncInitInfoNotifyName::sync_init_info_vek_finished_notify_}) {
+    for (const std::string& name :
+         {CommonNotifyName::project_open_finished_notify_, CommonNotifyName::project_new_finished_notify_,
+          SyncInitInfoNotifyName::sync_init_info_vek_finished_notify_}) {
         state.ProcessStateNotify(Named(name));
     }
     EXPECT_FALSE(hub.Next(HubMessage::Visitor, {}, std::chrono::seconds(1)));

@@ -109,11 +109,12 @@ std::vector<std::string> HandShakeState::Silent() const {
 void HandShakeState::OnReply(const std::string& text) {
     const std::shared_ptr<command::Command> cmd = route::ReadCommandText(text);
     const auto* device = dynamic_cast<const command::DeviceCommand*>(cmd.get());
-    const bool expected = device != nullptr &&
-                          ((step_ == kRecognitionStep &&
-                            dynamic_cast<const command::MutualRecognitionHandShakeCmd*>(device) != nullptr) ||
-                           (step_ == kSwitchStep &&
-                            dynamic_cast<const command::SwitchToJobSyncStateHandShakeCmd*>(device) != nullptr));
+    const bool expected =
+        device != nullptr &&
+        ((step_ == kRecognitionStep &&
+          dynamic_cast<const command::MutualRecognitionHandShakeCmd*>(device) != nullptr) ||
+         (step_ == kSwitchStep &&
+          dynamic_cast<const command::SwitchToJobSyncStateHandShakeCmd*>(device) != nullptr));
     if (expected && device->device_type == kMaster) {
         master_answered_ = true;
     } else if (expected && device->device_type == kAssistSensor) {

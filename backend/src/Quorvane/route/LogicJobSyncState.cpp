@@ -1,5 +1,6 @@
 #include "Quorvane/route/LogicJobSyncState.h"
 
+#include <spdlog/spdlog.h>
 #include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/camera/FrameRateNotify.h"
 #include "Quorvane/command/HandShakeCmds.h"
@@ -16,7 +17,6 @@
 #include "Quorvane/route/FPSUtlity.h"
 #include "Quorvane/route/RouteMessages.h"
 #include "Quorvane/route/RunningModule.h"
-#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <limits>
@@ -52,7 +52,8 @@ void StopHandShake(LogicModule& logic) {
 
 }  // namespace
 
-const std::string CollectAssistInfoVekNotify::collect_assist_vek_notify_name_ = "46D3AE3E-2507-4FD2-AFCD-D7B8D08D4326";
+const std::string CollectAssistInfoVekNotify::collect_assist_vek_notify_name_ =
+    "46D3AE3E-2507-4FD2-AFCD-D7B8D08D4326";
 
 std::string AllAssistInfoCollectModuleVekVisitor::InitialInfoText(const std::string& ownId) {
     route::AssistInfoText::Area area{};
@@ -216,14 +217,15 @@ void JobSyncState::OnPublished(const std::string& text) {
         route::PostVisitor(std::make_shared<AllAssistInfoCollectModuleVekVisitor>(own_id_));
     } else if (cmd->guid == kSwitchToRunTimeStateHandShakeGuid) {
         if (CameraUtility::GetHardwareInitResult() == 0) {
-            route::NotifyHub(std::make_shared<IStateNotify>(CommonNotifyName::switch_to_run_time_state_notify_));
+            route::NotifyHub(
+                std::make_shared<IStateNotify>(CommonNotifyName::switch_to_run_time_state_notify_));
             SendHandShakeStepOnce(utility::Module<LogicModule>::Instance(), kRunTimeStep);
         }
     } else if (auto settings = std::dynamic_pointer_cast<command::ScanAllParamsSyncForAssistCmd>(cmd)) {
         route::PostVisitor(std::make_shared<route::AssistAllScanParamsVistor>(settings));
     } else if (const auto* rate = dynamic_cast<const command::AssistSensorFpsCmd*>(cmd.get())) {
-        const auto fps =
-            static_cast<std::uint32_t>(std::min<std::uint64_t>(rate->fps, std::numeric_limits<std::uint32_t>::max()));
+        const auto fps = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(rate->fps, std::numeric_limits<std::uint32_t>::max()));
         FPSUtlity::NotifyModuleFpsWithFps(false, fps);
         auto answer = route::MakeCommandAs<command::AssistSettingNotifyCmd>(kAssistSettingNotifyGuid);
         if (!answer) {

@@ -28,7 +28,9 @@ std::string DeviceText(const char* guid, std::uint8_t type, const std::string& i
     });
 }
 
-LogicModule& Logic() { return LogicModule::Instance(); }
+LogicModule& Logic() {
+    return LogicModule::Instance();
+}
 
 bool SwitchRequested(testing::RouteTestHub& hub, const std::string& name,
                      std::chrono::seconds limit = std::chrono::seconds(20)) {
@@ -44,9 +46,11 @@ protected:
     }
     void Reply(const char* guid, std::uint8_t type, const std::string& id) {
         if (std::string(guid) == kRecognitionGuid) {
-            state.ProcessStateNotify(ReplyOf(DeviceText<command::MutualRecognitionHandShakeCmd>(guid, type, id)));
+            state.ProcessStateNotify(
+                ReplyOf(DeviceText<command::MutualRecognitionHandShakeCmd>(guid, type, id)));
         } else {
-            state.ProcessStateNotify(ReplyOf(DeviceText<command::SwitchToJobSyncStateHandShakeCmd>(guid, type, id)));
+            state.ProcessStateNotify(
+                ReplyOf(DeviceText<command::SwitchToJobSyncStateHandShakeCmd>(guid, type, id)));
         }
     }
 
@@ -119,13 +123,14 @@ TEST(AssistHandShake, FollowsOnlyTheMainSensorThatRecognisedIt) {
     testing::SyncModules modules(testing::SensorLayout(false, "A", {}), false, true);
     command::HandShakeIdentity::Set({true, "M", "v1", "h1", {"A"}, 0});
     auto recognition = [](const std::string& version) {
-        return testing::CommandTextOf<command::MutualRecognitionHandShakeCmd>(kRecognitionGuid, [&](auto& cmd) {
-            cmd.device_type = 0;
-            cmd.device_id = "M";
-            cmd.ip_address = "10.0.0.1";
-            cmd.version = version;
-            cmd.hardware_sdk_version = "h1";
-        });
+        return testing::CommandTextOf<command::MutualRecognitionHandShakeCmd>(
+            kRecognitionGuid, [&](auto& cmd) {
+                cmd.device_type = 0;
+                cmd.device_id = "M";
+                cmd.ip_address = "10.0.0.1";
+                cmd.version = version;
+                cmd.hardware_sdk_version = "h1";
+            });
     };
     const std::string compatible = recognition("v1");
     const std::string otherVersion = recognition("v0");
@@ -134,7 +139,8 @@ TEST(AssistHandShake, FollowsOnlyTheMainSensorThatRecognisedIt) {
     state.InitState();
     state.VekState();
 
-    state.ProcessStateNotify(PublishedOf(DeviceText<command::SwitchToJobSyncStateHandShakeCmd>(kSwitchToJobSyncGuid, 0, "M")));
+    state.ProcessStateNotify(
+        PublishedOf(DeviceText<command::SwitchToJobSyncStateHandShakeCmd>(kSwitchToJobSyncGuid, 0, "M")));
     state.ProcessStateNotify(PublishedOf(otherVersion));
     EXPECT_FALSE(state.Recognised());
     state.ProcessStateNotify(PublishedOf(compatible));
@@ -142,9 +148,12 @@ TEST(AssistHandShake, FollowsOnlyTheMainSensorThatRecognisedIt) {
     EXPECT_EQ(Logic().main_sensor_address_, "10.0.0.1");
     EXPECT_FALSE(Logic().board_enabled_);
 
-    state.ProcessStateNotify(PublishedOf(DeviceText<command::SwitchToJobSyncStateHandShakeCmd>(kSwitchToJobSyncGuid, 0, "X")));
-    EXPECT_FALSE(SwitchRequested(hub, CommonNotifyName::switch_to_job_sync_state_notify_, std::chrono::seconds(1)));
-    state.ProcessStateNotify(PublishedOf(DeviceText<command::SwitchToJobSyncStateHandShakeCmd>(kSwitchToJobSyncGuid, 0, "M")));
+    state.ProcessStateNotify(
+        PublishedOf(DeviceText<command::SwitchToJobSyncStateHandShakeCmd>(kSwitchToJobSyncGuid, 0, "X")));
+    EXPECT_FALSE(
+        SwitchRequested(hub, CommonNotifyName::switch_to_job_sync_state_notify_, std::chrono::seconds(1)));
+    state.ProcessStateNotify(
+        PublishedOf(DeviceText<command::SwitchToJobSyncStateHandShakeCmd>(kSwitchToJobSyncGuid, 0, "M")));
     EXPECT_TRUE(SwitchRequested(hub, CommonNotifyName::switch_to_job_sync_state_notify_));
     EXPECT_EQ(Logic().hand_shake_step_, 2);
 }
@@ -175,7 +184,8 @@ TEST_F(MainJobSync, RunTimeWaitsForBothAssistsAndTheMasterInAnyOrder) {
     RunTimeAnswer(1, "S2");
     RunTimeAnswer(1, "S2");
     RunTimeAnswer(1, "X");
-    EXPECT_FALSE(SwitchRequested(hub, CommonNotifyName::switch_to_run_time_state_notify_, std::chrono::seconds(1)));
+    EXPECT_FALSE(
+        SwitchRequested(hub, CommonNotifyName::switch_to_run_time_state_notify_, std::chrono::seconds(1)));
     RunTimeAnswer(1, "S1");
     EXPECT_TRUE(SwitchRequested(hub, CommonNotifyName::switch_to_run_time_state_notify_));
     EXPECT_FALSE(Logic().hand_shake_sending_);
@@ -204,10 +214,11 @@ TEST(AssistLogicJobSync, TheMainSensorsFrameRateIsTakenAndAcknowledged) {
     testing::SyncModules modules(testing::SensorLayout(false, "A", {}), false, true);
     logic::JobSyncState state;
     state.InitState();
-    const std::string rate = testing::CommandTextOf<command::AssistSensorFpsCmd>(kAssistFpsGuid, [](auto& cmd) {
-        cmd.fps = 50;
-        cmd.run_time_guid = "rt-7";
-    });
+    const std::string rate =
+        testing::CommandTextOf<command::AssistSensorFpsCmd>(kAssistFpsGuid, [](auto& cmd) {
+            cmd.fps = 50;
+            cmd.run_time_guid = "rt-7";
+        });
     state.ProcessStateNotify(PublishedOf(rate));
     auto notified = hub.Next(HubMessage::WorkerNotify);
     ASSERT_TRUE(notified);

@@ -1,8 +1,8 @@
 #include "Quorvane/route/ModulesVekLogicUtility.h"
 
-#include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/camera/CamearManager.h"
 #include "Quorvane/camera/CameraCoreSettings.h"
+#include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/camera/MultiSensorSyncModule.h"
 #include "Quorvane/camera/SeriesStrategyManager.h"
 #include "Quorvane/core/ActorManagerModule.h"
@@ -54,7 +54,8 @@ bool FirstFlagOf(const setting::ProfileDisplaySetting& display, std::uint32_t ro
 // A device entry the tables lack runs with the defaults: the
 // synchronisation goes on and says so.
 template <class Table>
-typename Table::mapped_type EntryOrDefault(const Table& table, const std::string& deviceId, const char* what) {
+typename Table::mapped_type EntryOrDefault(const Table& table, const std::string& deviceId,
+                                           const char* what) {
     const auto entry = table.find(deviceId);
     if (entry == table.end()) {
         spdlog::error("job sync: no {} entry for device {}, using the defaults", what, deviceId);
@@ -109,12 +110,14 @@ void ModulesVekLogicUtility::VekInCoreModule(std::uint8_t pass) {
         ReadDeviceSettings(settings, deviceId);
     }
     // Without the scan parameters this device is the one shown.
-    active_device_id = route::RunningModule<scan::ScanParameterManager>() != nullptr ? settings.ActiveDevice() : deviceId;
+    active_device_id =
+        route::RunningModule<scan::ScanParameterManager>() != nullptr ? settings.ActiveDevice() : deviceId;
     sample_method = settings.SampleMethod;
     collect_intensity = settings.CollectIntensity;
     trigger = settings.TriggerSource;
-    const setting::MotionCalibrationSetting& motion =
-        settings.UseGlobalMotionCalibration ? settings.GlobalMotionCalibrationSetting : settings.JobMotionCalibrationSetting;
+    const setting::MotionCalibrationSetting& motion = settings.UseGlobalMotionCalibration
+                                                          ? settings.GlobalMotionCalibrationSetting
+                                                          : settings.JobMotionCalibrationSetting;
     motion_resolution = motion.resolution.value;
     RebuildDataSources(layout, matrix_member, settings.ProfileDisplay);
     lock.unlock();
@@ -127,13 +130,15 @@ void ModulesVekLogicUtility::VekInCoreModule(std::uint8_t pass) {
     }
 }
 
-void ModulesVekLogicUtility::ReadDeviceSettings(setting::CoreSettingManager& settings, const std::string& deviceId) {
+void ModulesVekLogicUtility::ReadDeviceSettings(setting::CoreSettingManager& settings,
+                                                const std::string& deviceId) {
     const auto member = settings.MatrixEditTable.find(deviceId);
     reversed = member != settings.MatrixEditTable.end() && member->second.reversed;
     laser = EntryOrDefault(settings.LaserSettingTable, deviceId, "laser");
     hdr = EntryOrDefault(settings.HdrSettingTable, deviceId, "HDR");
     alignment = EntryOrDefault(settings.SensorTransformationTable, deviceId, "alignment");
-    const setting::PointSpacingSetting spacing = EntryOrDefault(settings.PointSpacingTable, deviceId, "point spacing");
+    const setting::PointSpacingSetting spacing =
+        EntryOrDefault(settings.PointSpacingTable, deviceId, "point spacing");
     if (std::isfinite(spacing.spacing) && spacing.spacing > 0.0) {
         scan_solution = spacing.spacing;
     }
@@ -235,8 +240,8 @@ void ModulesVekLogicUtility::VekInRecModule(std::uint8_t pass) {
     recon.SetLaserMode(static_cast<std::uint32_t>(std::max(laser.laserMode, 0)));
     recon.SetLaserPower(laser.laserPower);
     recon.SetGain(gain);
-    recon.SetExternSignalFilter(
-        static_cast<std::uint32_t>(std::min<std::uint64_t>(trigger.signal.filter, std::numeric_limits<std::uint32_t>::max())));
+    recon.SetExternSignalFilter(static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(trigger.signal.filter, std::numeric_limits<std::uint32_t>::max())));
     if (has_assist_sensors) {
         recon.EnableCameraGlobalControl();
     }
@@ -266,7 +271,8 @@ void ModulesVekLogicUtility::ApplyTrigger() {
     switch (trigger.source.triggerSource) {
         case 0: {
             const double rate = trigger.time.frameRate.value;
-            std::uint64_t space = std::isfinite(rate) && rate > 0.0 ? CameraUtility::GetTriggerSpaceByFps(rate) : 0;
+            std::uint64_t space =
+                std::isfinite(rate) && rate > 0.0 ? CameraUtility::GetTriggerSpaceByFps(rate) : 0;
             recon.SetTriggerSpace(image_model ? CameraUtility::FixImageModelTriggerSpace(space) : space);
             recon.SetTriDoorControlEn(trigger.time.gate);
             break;
@@ -283,7 +289,8 @@ void ModulesVekLogicUtility::ApplyTrigger() {
             recon.SetTriDelayStandard(trigger.external.delayUnit);
             recon.SetTriDelayValue(counts.delay_value);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -370,10 +377,12 @@ ModulesVekLogicUtility::TriggerCounts ModulesVekLogicUtility::TriggerCountsFor(
         }
         case 2: {
             const double delay = trigger.external.delay.value;
-            counts.delay_value = SaturateToCount(trigger.external.delayUnit != 0 ? delay / resolution : delay);
+            counts.delay_value =
+                SaturateToCount(trigger.external.delayUnit != 0 ? delay / resolution : delay);
             break;
         }
-        default: break;
+        default:
+            break;
     }
     return counts;
 }

@@ -65,7 +65,8 @@ void ProtocolSupportState::ProcessStateNotify(std::shared_ptr<IStateNotify> noti
         if (request == nullptr || !request->control_info_) {
             return;
         }
-        const ProtocolControlRegistry::Maker make = ProtocolControlRegistry::Find(request->control_info_->control_guid_);
+        const ProtocolControlRegistry::Maker make =
+            ProtocolControlRegistry::Find(request->control_info_->control_guid_);
         if (!make) {
             spdlog::warn("output-protocol request {} is not served by this backend",
                          request->control_info_->control_guid_);

@@ -16,7 +16,8 @@ class IStateControlForProtocol;
 // maker when it is built into the backend.
 class ProtocolControlRegistry {
 public:
-    using Maker = std::function<std::shared_ptr<IStateControlForProtocol>(const SensorLayoutInfoType& layout)>;
+    using Maker =
+        std::function<std::shared_ptr<IStateControlForProtocol>(const SensorLayoutInfoType& layout)>;
 
     // False for a GUID no protocol request uses, or one that has a maker.
     static bool Register(const std::string& controlGuid, Maker maker);

@@ -1,8 +1,8 @@
+#include "Quorvane/route/ProtocolSupportState.h"
 #include "CommonLib/protocol/ProtocolControlInfo.h"
 #include "Quorvane/camera/MultiSensorSyncModule.h"
 #include "Quorvane/route/IStateControlForProtocol.h"
 #include "Quorvane/route/MixtureSupportState.h"
-#include "Quorvane/route/ProtocolSupportState.h"
 #include "Quorvane/route/RouteTestHub.h"
 #include "Quorvane/route/RouteTestSupport.h"
 #include "Quorvane/route/RunTimeState.h"
@@ -23,9 +23,12 @@ const char* const kSwitchJobGuid = "C3B80598-D401-43CD-8623-E94D8FD324DF";
 // Records what it was asked to do; finishes when the test says so.
 class ProbeProtocolControl : public IStateControlForProtocol {
 public:
-    explicit ProbeProtocolControl(SensorLayoutInfoType layout) : IStateControlForProtocol(std::move(layout), true) {}
+    explicit ProbeProtocolControl(SensorLayoutInfoType layout)
+        : IStateControlForProtocol(std::move(layout), true) {}
     void VekControlLogic() override { ++started; }
-    void UpdateControlLogic(std::shared_ptr<IStateNotify> notify) override { seen.push_back(notify->GetNotifyName()); }
+    void UpdateControlLogic(std::shared_ptr<IStateNotify> notify) override {
+        seen.push_back(notify->GetNotifyName());
+    }
     void SendResultToProtocolClient() override { ++answered; }
 
     int started = 0;
@@ -41,8 +44,9 @@ class ProtocolRequests : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* guid : {kPlayStateGuid, kPnetNameGuid}) {
-            ASSERT_TRUE(ProtocolControlRegistry::Register(
-                guid, [](const SensorLayoutInfoType& layout) { return std::make_shared<ProbeProtocolControl>(layout); }));
+            ASSERT_TRUE(ProtocolControlRegistry::Register(guid, [](const SensorLayoutInfoType& layout) {
+                return std::make_shared<ProbeProtocolControl>(layout);
+            }));
         }
         MultiSensorSyncModule::StartUp(testing::SensorLayout(true, "M", {}));
         mixture.InitState();
@@ -86,10 +90,12 @@ TEST_F(ProtocolRequests, ARequestOwnsTheSensorUntilItsControlEnds) {
     auto sdk = std::make_shared<SDKClientRequstNotify>();
     sdk->control_info_ = std::make_shared<PlayStateControlInfo>(kPlayStateGuid);
     mixture.ProcessStateNotify(sdk);
-    mixture.ProcessStateNotify(ProtocolRequest(std::make_shared<ProtocolPlayStateControlInfo>(kPlayStateGuid)));
+    mixture.ProcessStateNotify(
+        ProtocolRequest(std::make_shared<ProtocolPlayStateControlInfo>(kPlayStateGuid)));
     EXPECT_EQ(Current(), control);
     mixture.ProcessStateNotify(testing::Named(CommonNotifyName::play_trigger_vistor_vek_finish_notify_));
-    EXPECT_EQ(control->seen, std::vector<std::string>{CommonNotifyName::play_trigger_vistor_vek_finish_notify_});
+    EXPECT_EQ(control->seen,
+              std::vector<std::string>{CommonNotifyName::play_trigger_vistor_vek_finish_notify_});
 
     control->ToFinishControlLogic();
     Return(CommonNotifyName::reset_state_control_ptr_);
@@ -114,12 +120,12 @@ TEST_F(ProtocolRequests, ARequestNoControlServesGivesTheSensorBackAtOnce) {
 }
 
 TEST(ProtocolSupportStateAlone, ANewerRequestReplacesTheCurrentControl) {
-    ASSERT_TRUE(ProtocolControlRegistry::Register(
-        kPlayStateGuid, [](const SensorLayoutInfoType& layout) { return std::make_shared<ProbeProtocolControl>(layout); }));
-    EXPECT_FALSE(ProtocolControlRegistry::Register("4C2B5E49-D179-4F3A-9502-50BA5BBE2CD6",
-                                                   [](const SensorLayoutInfoType& layout) {
-                                                       return std::make_shared<ProbeProtocolControl>(layout);
-                                                   }))
+    ASSERT_TRUE(ProtocolControlRegistry::Register(kPlayStateGuid, [](const SensorLayoutInfoType& layout) {
+        return std::make_shared<ProbeProtocolControl>(layout);
+    }));
+    EXPECT_FALSE(ProtocolControlRegistry::Register(
+        "4C2B5E49-D179-4F3A-9502-50BA5BBE2CD6",
+        [](const SensorLayoutInfoType& layout) { return std::make_shared<ProbeProtocolControl>(layout); }))
         << "an SDK-only GUID takes no protocol control";
     ProtocolSupportState state(testing::SensorLayout(true, "M", {}));
     state.ProcessStateNotify(ProtocolRequest(std::make_shared<ProtocolPlayStateControlInfo>(kPlayStateGuid)));

@@ -42,7 +42,8 @@ inline SensorLayoutInfoType SensorLayout(bool mainSensor, const std::string& own
 // after the given time.
 class SyncModules {
 public:
-    explicit SyncModules(const SensorLayoutInfoType& layout, bool masterExists = false, bool withLogicModule = false,
+    explicit SyncModules(const SensorLayoutInfoType& layout, bool masterExists = false,
+                         bool withLogicModule = false,
                          std::chrono::milliseconds waits = std::chrono::milliseconds(50))
         : with_logic_module_(withLogicModule) {
         if (withLogicModule) {
@@ -105,6 +106,8 @@ inline std::shared_ptr<IStateNotify> PublishedOf(const std::string& text) {
     return std::make_shared<BackendPublicNotify>(std::make_shared<std::string>(text));
 }
 
-inline std::shared_ptr<IStateNotify> Named(const std::string& name) { return std::make_shared<IStateNotify>(name); }
+inline std::shared_ptr<IStateNotify> Named(const std::string& name) {
+    return std::make_shared<IStateNotify>(name);
+}
 
 }  // namespace Quorvane::testing

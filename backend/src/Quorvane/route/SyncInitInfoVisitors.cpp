@@ -1,5 +1,6 @@
 #include "Quorvane/route/SyncInitInfoVisitors.h"
 
+#include <spdlog/spdlog.h>
 #include "Quorvane/camera/CamearManager.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
@@ -8,7 +9,6 @@
 #include "Quorvane/route/AssistInfoText.h"
 #include "Quorvane/route/JobControlUtility.h"
 #include "Quorvane/route/RunningModule.h"
-#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <limits>
@@ -17,12 +17,14 @@ namespace Quorvane::route {
 namespace {
 
 std::int32_t ToSizeEntry(std::uint32_t value) {
-    return static_cast<std::int32_t>(std::min<std::uint32_t>(value, std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(
+        std::min<std::uint32_t>(value, std::numeric_limits<std::int32_t>::max()));
 }
 
 }  // namespace
 
-const std::string SyncInitInfoNotifyName::sync_init_info_vek_finished_notify_ = "793BD23F-D75F-4F4A-9231-89E22B53D69E";
+const std::string SyncInitInfoNotifyName::sync_init_info_vek_finished_notify_ =
+    "793BD23F-D75F-4F4A-9231-89E22B53D69E";
 const std::string SyncInitInfoNotifyName::sync_all_assist_init_info_vek_finished_notify_ =
     "8AD3EE72-828C-4892-96C3-9FC80D06431E";
 
@@ -58,7 +60,8 @@ void SyncInitInfoVekVisitor::Step(EModuleTyp module) {
             StoreInCoreSettings();
             Finish(kDone);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -85,9 +88,12 @@ void SyncInitInfoVekVisitor::StoreInCoreSettings() {
 
 EModuleTyp SyncInitInfoVekVisitor::NextModule(EModuleTyp module) const {
     switch (module) {
-        case EModuleTyp_Logic: return EModuleTyp_ReConstruction;
-        case EModuleTyp_ReConstruction: return EModuleTyp_Core;
-        default: return EModuleTyp_None;
+        case EModuleTyp_Logic:
+            return EModuleTyp_ReConstruction;
+        case EModuleTyp_ReConstruction:
+            return EModuleTyp_Core;
+        default:
+            return EModuleTyp_None;
     }
 }
 
@@ -110,7 +116,8 @@ void SyncAllAssistInitInfoVekVisitor::Step(EModuleTyp module) {
 void SyncAllAssistInitInfoVekVisitor::StoreInCoreSettings() {
     const AssistInfoText::Initial info = AssistInfoText::ReadInitial(init_info_text);
     if (!info.base_area) {
-        spdlog::warn("job sync: initial information of assist sensor {} holds no measuring area, ignored", sender_id);
+        spdlog::warn("job sync: initial information of assist sensor {} holds no measuring area, ignored",
+                     sender_id);
         return;
     }
     auto& settings = setting::CoreSettingManager::Instance();
@@ -135,6 +142,8 @@ void SyncAllAssistInitInfoVekVisitor::Post(std::uint32_t mask, const std::shared
     }
 }
 
-EModuleTyp SyncAllAssistInitInfoVekVisitor::NextModule(EModuleTyp) const { return EModuleTyp_None; }
+EModuleTyp SyncAllAssistInitInfoVekVisitor::NextModule(EModuleTyp) const {
+    return EModuleTyp_None;
+}
 
 }  // namespace Quorvane::route

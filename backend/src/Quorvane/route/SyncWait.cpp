@@ -1,8 +1,8 @@
 #include "Quorvane/route/SyncWait.h"
 
+#include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/route/RouteMessages.h"
 #include "Quorvane/route/RunningModule.h"
-#include "Quorvane/core/ActorManagerModule.h"
 
 #include <spdlog/spdlog.h>
 
@@ -34,11 +34,21 @@ std::string Joined(const std::vector<std::string>& names) {
 const std::string SyncWaitTimeoutNotify::sync_wait_timeout_notify_ = "6B0E3C52-91A4-4F7D-8E25-3D7A1C9B4E60";
 const std::string SyncWaitErrorNotify::sync_wait_error_notify_ = "C84F2A17-5D3B-4E9A-A1C6-70E2B5D98F13";
 
-void SyncWaitTimeout::SetHandShake(std::chrono::milliseconds timeout) { HandShakeMs() = timeout.count(); }
-void SyncWaitTimeout::SetJobSync(std::chrono::milliseconds timeout) { JobSyncMs() = timeout.count(); }
-std::chrono::milliseconds SyncWaitTimeout::HandShake() { return std::chrono::milliseconds(HandShakeMs().load()); }
-std::chrono::milliseconds SyncWaitTimeout::JobSync() { return std::chrono::milliseconds(JobSyncMs().load()); }
-std::chrono::milliseconds SyncWaitTimeout::RetryDelay() { return std::chrono::milliseconds(200); }
+void SyncWaitTimeout::SetHandShake(std::chrono::milliseconds timeout) {
+    HandShakeMs() = timeout.count();
+}
+void SyncWaitTimeout::SetJobSync(std::chrono::milliseconds timeout) {
+    JobSyncMs() = timeout.count();
+}
+std::chrono::milliseconds SyncWaitTimeout::HandShake() {
+    return std::chrono::milliseconds(HandShakeMs().load());
+}
+std::chrono::milliseconds SyncWaitTimeout::JobSync() {
+    return std::chrono::milliseconds(JobSyncMs().load());
+}
+std::chrono::milliseconds SyncWaitTimeout::RetryDelay() {
+    return std::chrono::milliseconds(200);
+}
 
 void SyncWait::Arm(std::chrono::milliseconds timeout, std::uint32_t workerMask) {
     open_ = true;

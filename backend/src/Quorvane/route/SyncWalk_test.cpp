@@ -41,8 +41,9 @@ protected:
     bool PumpUntil(const std::string& atom, std::chrono::seconds limit = std::chrono::seconds(60)) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < deadline) {
-            if (hub.Next(HubMessage::Atom, [&](const HubMessage& m) { return m.text == atom; },
-                         std::chrono::seconds(0))) {
+            if (hub.Next(
+                    HubMessage::Atom, [&](const HubMessage& m) { return m.text == atom; },
+                    std::chrono::seconds(0))) {
                 return true;
             }
             if (auto message = hub.Next(HubMessage::Notify, {}, std::chrono::seconds(0))) {
@@ -56,8 +57,9 @@ protected:
                 }
             } else if (auto visitor = hub.Next(HubMessage::Visitor, {}, std::chrono::seconds(0))) {
                 RunVisitor(visitor->visitor);
-            } else if (hub.Next(HubMessage::Atom, [&](const HubMessage& m) { return m.text == atom; },
-                                std::chrono::seconds(1))) {
+            } else if (hub.Next(
+                           HubMessage::Atom, [&](const HubMessage& m) { return m.text == atom; },
+                           std::chrono::seconds(1))) {
                 return true;  // nothing else came meanwhile
             }
         }

@@ -25,12 +25,14 @@ constexpr std::uint32_t kLogicRunTimeRate = 15;
 constexpr std::uint32_t kFrameRateMargin = 8;
 
 const FrameRateNotify* AsFrameRate(const IStateNotify& notify) {
-    return notify.GetNotifyName() == CommonNotifyName::frame_rate_notify_ ? dynamic_cast<const FrameRateNotify*>(&notify)
-                                                                          : nullptr;
+    return notify.GetNotifyName() == CommonNotifyName::frame_rate_notify_
+               ? dynamic_cast<const FrameRateNotify*>(&notify)
+               : nullptr;
 }
 
 std::uint32_t WithMargin(std::uint32_t rate) {
-    return rate > std::numeric_limits<std::uint32_t>::max() - kFrameRateMargin ? rate : rate + kFrameRateMargin;
+    return rate > std::numeric_limits<std::uint32_t>::max() - kFrameRateMargin ? rate
+                                                                               : rate + kFrameRateMargin;
 }
 
 void MarkJobSyncFinished() {
@@ -194,7 +196,8 @@ void RunTimeState::ProcessStateNotify(std::shared_ptr<IStateNotify> notify) {
         return;
     }
     auto& module = utility::Module<MultiSensorSyncModule>::Instance();
-    module.SetFPSLimit(module.HasAssistSensor() ? rate->frame_rate : MultiSensorSyncModule::kSingleSensorFrameRate);
+    module.SetFPSLimit(module.HasAssistSensor() ? rate->frame_rate
+                                                : MultiSensorSyncModule::kSingleSensorFrameRate);
 }
 
 }  // namespace sync
@@ -207,7 +210,8 @@ void RunTimeState::ProcessStateNotify(std::shared_ptr<IStateNotify> notify) {
     }
     auto& module = utility::Module<PointCloudGenModule>::Instance();
     if (const auto* rate = AsFrameRate(*notify)) {
-        module.SetFPSLimit(module.generation_enabled_ ? rate->frame_rate : PointCloudGenModule::kIdleFrameRate);
+        module.SetFPSLimit(module.generation_enabled_ ? rate->frame_rate
+                                                      : PointCloudGenModule::kIdleFrameRate);
         module.frame_rate_ = rate->frame_rate;
     } else if (notify->GetNotifyName() == CommonNotifyName::frontend_connected_state_notify_) {
         if (const auto* connection = dynamic_cast<const FrontendConnectStateNotify*>(notify.get())) {

@@ -13,6 +13,8 @@ void PointCloudGenModule::BeginMainLoop() {
     utility::LogInfo("PointCloudGenModule::BeginMainLoop");
 }
 
-void PointCloudGenModule::EndMainLoop() { utility::LogInfo("PointCloudGenModule::EndMainLoop"); }
+void PointCloudGenModule::EndMainLoop() {
+    utility::LogInfo("PointCloudGenModule::EndMainLoop");
+}
 
 }  // namespace Quorvane
