@@ -1,7 +1,10 @@
 #include "Quorvane/modules/CoreModuleTestSupport.h"
 
+#include "Quorvane/camera/ScanPointCloudMesh.h"
 #include "Quorvane/core/DevicePlatform.h"
 #include "Quorvane/sdk_server/SDKServerManager.h"
+
+#include <opencv2/core/mat.hpp>
 
 #include <cmath>
 #include <fstream>
@@ -155,6 +158,75 @@ TEST_F(CaptureLoop, AFrameTheMergeRefusesEndsTheStepBeforeTheJob) {
     const FrameRoadCounts counts = Core().CountFrameRoad();
     EXPECT_EQ(counts.frames_taken, 1u);
     EXPECT_EQ(counts.capture_refused, 1u);
+}
+
+TEST_F(CaptureLoop, AnImageIsPackedOnlyWithItsLightPoints) {
+    {
+        const auto lock = Settings().Lock();
+        Settings().ScanModel = 0;
+    }
+    Settings().UpdateSettings(scan::ScanCommonGuid::ScanModeGuid_);
+    StartLive();
+    auto& images = *FrameMemoryManager::Instance().image_queue_;
+    const auto image = std::make_shared<cv::Mat>(2, 4, CV_8UC1, cv::Scalar(7));
+    ASSERT_TRUE(images.try_enqueue(std::make_shared<ImageFrame>(1, image, nullptr)));
+    Core().FixedUpdate();
+    EXPECT_FALSE(Core().GetRunTimeMat().packed_image) << "no light points, nothing to show";
+    EXPECT_FALSE(Core().output_pending_flag);
+
+    const auto points = std::make_shared<std::vector<scan::ImgLightPoint>>(4);
+    ASSERT_TRUE(images.try_enqueue(std::make_shared<ImageFrame>(2, image, points)));
+    Core().FixedUpdate();
+    ASSERT_TRUE(Core().GetRunTimeMat().packed_image);
+    EXPECT_FALSE(Core().GetRunTimeMat().packed_image->empty());
+    EXPECT_EQ(std::get<0>(*Core().GetRunTimeMat().image_frame), 2u);
+    EXPECT_EQ(Measured(), 0u) << "images run no job";
+}
+
+TEST_F(CaptureLoop, CloudHeightsAreDecodedAndCountedByTheJobState) {
+    {
+        const auto lock = Settings().Lock();
+        Settings().ScanModel = 2;
+    }
+    Settings().UpdateSettings(scan::ScanCommonGuid::ScanModeGuid_);
+    StartLive();
+    const auto cloud = [](std::uint64_t number) {
+        auto mesh = std::make_shared<scan::ScanPointCloudMesh>();
+        mesh->width_ = 2;
+        mesh->height_ = 1;
+        mesh->is_16bit_type_ = true;
+        mesh->x_pitch_ = mesh->y_pitch_ = 0.1;
+        mesh->z_pitch_ = 0.001;
+        mesh->z_offset_ = 5.0;
+        mesh->heights16_ = {31999, 32000};
+        auto frame = std::make_shared<CoreModule::PointCloudFrame>();
+        std::get<0>(*frame) = {{"sequence", FrameMemoryManager::PointCloudSequenceType{}, 1}, number};
+        std::get<1>(*frame)["00000000"] = std::make_tuple(0u, 0u, mesh);
+        return frame;
+    };
+    const std::int32_t jobStates[] = {1, 4};
+    std::uint64_t number = 0;
+    for (std::int32_t jobState : jobStates) {
+        {
+            const auto lock = Settings().Lock();
+            Settings().JobState = jobState;
+        }
+        const std::uint64_t before = Core().GetRunTimeMat().processed_cloud_count;
+        ASSERT_TRUE(FrameMemoryManager::Instance().sampled_point_cloud_queue_->try_enqueue(cloud(++number)));
+        Core().FixedUpdate();
+        const auto& post = Core().GetRunTimeMat().post_processed_cloud;
+        ASSERT_TRUE(post) << jobState;
+        EXPECT_EQ(std::get<0>(*post).second, number);
+        const auto& mesh = std::get<5>(*post).first;
+        ASSERT_TRUE(mesh);
+        ASSERT_EQ(mesh->heights_.size(), 2u);
+        EXPECT_FLOAT_EQ(mesh->heights_[0], static_cast<float>(5.0 + 31999 * 0.001));
+        EXPECT_EQ(mesh->heights_[1], static_cast<float>(scan::InvalidValue));
+        EXPECT_TRUE(std::get<3>(*post)) << "packed for the desktop program";
+        EXPECT_EQ(Core().GetRunTimeMat().active_show_guid, Core().GetRunTimeMat().post_process_guid);
+        // A job without tools counts a cloud only while the job state is 4.
+        EXPECT_EQ(Core().GetRunTimeMat().processed_cloud_count, before + (jobState == 4 ? 1 : 0)) << jobState;
+    }
 }
 
 }  // namespace
