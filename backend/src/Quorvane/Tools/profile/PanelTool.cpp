@@ -23,11 +23,9 @@ constexpr const char* kOutputNames[PanelTool::OutputCount] = {
     "Gap",         "Flush",         "Left Gap X",         "Left Gap Z",  "Left Flush X",  "Left Flush Z",
     "Left Surface Angle", "Right Gap X", "Right Gap Z", "Right Flush X", "Right Flush Z", "Right Surface Angle"};
 constexpr std::uint64_t kOutputTags[PanelTool::OutputCount] = {0, 0, 2, 128, 4, 256, 0, 8, 512, 16, 1024, 0};
-constexpr const char* kSurfaceWidthId = "6F19FC47-4CC5-48CC-A7B6-72B066741B99";
-constexpr const char* kSurfaceOffsetId = "27AB3954-D022-4EDC-B92D-C4208FD843E8";
-constexpr const char* kNominalRadiusId = "42ECDF2F-4D7C-48CB-ADE2-D5B5D9BB7130";
-constexpr std::uint32_t kEdgeTypeChild = 6;
-constexpr std::uint32_t kRegionChild = 7;
+constexpr RoundEdgeInputs::DefaultKeys kPanelEdgeDefaults{"6F19FC47-4CC5-48CC-A7B6-72B066741B99",
+                                                          "27AB3954-D022-4EDC-B92D-C4208FD843E8",
+                                                          "42ECDF2F-4D7C-48CB-ADE2-D5B5D9BB7130"};
 constexpr std::uint32_t kPanelGroups[2] = {3, 4};
 constexpr std::uint32_t kRegions[2] = {PanelTool::kLeftRegion, PanelTool::kRightRegion};
 
@@ -63,21 +61,10 @@ void PanelTool::InitTool() {
     const char* groupNames[2] = {"Left", "Right"};
     const char* regionNames[2] = {"Region(Left)", "Region(Right)"};
     for (std::size_t side = 0; side < 2; ++side) {
-        auto group = MakeNamedParameter<parameter::GroupParameter>(groupNames[side]);
-        auto voidWidth = edge::MakeFloat("Max Void Width", 0.0F, "mm");
-        edge::SetFloatRange(*voidWidth, 0.0F, static_cast<float>(range.z_max - range.z_min));
-        group->AddParameter(voidWidth, 0);
-        group->AddParameter(edge::MakeFloat("Max Void Depth", 0.0F, "mm"), 1);
-        group->AddParameter(edge::MakeFloat("Surface Width", edge::DeviceDefault(kSurfaceWidthId, 5.0F), "mm"), 2);
-        group->AddParameter(edge::MakeFloat("Surface Offset", edge::DeviceDefault(kSurfaceOffsetId, 2.0F), "mm"), 3);
-        group->AddParameter(edge::MakeFloat("Nominal Radius", edge::DeviceDefault(kNominalRadiusId, 2.0F), "mm"), 4);
-        auto angle = edge::MakeFloat("Edge Angle", 90.0F, "°");
-        edge::SetFloatRange(*angle, 0.0F, 90.0F);
-        group->AddParameter(angle, 5);
-        group->AddParameter(edge::MakeList("Edge Type", {"Tangent", "Corner"}, panels_[side].edge_type),
-                            kEdgeTypeChild);
+        auto group = panels_[side].edge_inputs.MakeGroup(groupNames[side], kPanelEdgeDefaults, range);
         const auto& r = panels_[side].region;
-        group->AddParameter(edge::MakeRegionGroup(regionNames[side], r[0], r[1], r[2], r[3], true), kRegionChild);
+        group->AddParameter(edge::MakeRegionGroup(regionNames[side], r[0], r[1], r[2], r[3], true),
+                            RoundEdgeInputs::kRegionChild);
         inputs[next()] = group;
     }
     auto& outputs = GetOutputParameters();
@@ -109,20 +96,14 @@ void PanelTool::CacheParamers() {
     max_gap_width_ = edge::FloatOf(GetInputParameterByIndex(2), max_gap_width_);
     for (std::size_t side = 0; side < 2; ++side) {
         Panel& panel = panels_[side];
-        const auto group = GetInputParameterByIndex(kPanelGroups[side]);
-        for (std::uint32_t child = 0; child < panel.values.size(); ++child) {
-            panel.values[child] = edge::FloatOf(edge::ChildOf(group, child), panel.values[child]);
-        }
-        panel.edge_type = edge::KeyOf(edge::ChildOf(group, kEdgeTypeChild), panel.edge_type);
-        const auto region = edge::ChildOf(group, kRegionChild);
-        panel.region_in_use = edge::IsSwitchedOn(region);
-        if (panel.region_in_use) {
+        const auto region = panel.edge_inputs.Read(GetInputParameterByIndex(kPanelGroups[side]));
+        if (panel.edge_inputs.region_in_use) {
             AddOrUpdateRectDraggerPrimitive(kRegions[side], region->GetShowName(), edge::ChildOf(region, 0),
                                             edge::ChildOf(region, 1), edge::ChildOf(region, 2),
                                             edge::ChildOf(region, 3));
         }
         if (IsRectDraggerExisted(kRegions[side])) {
-            EnableRectDragger(kRegions[side], panel.region_in_use);
+            EnableRectDragger(kRegions[side], panel.edge_inputs.region_in_use);
         }
     }
     auto param = gap_and_flash_->param ? gap_and_flash_->param : std::make_shared<GapAndFlash::GapAndFlashParam>();
@@ -131,15 +112,7 @@ void PanelTool::CacheParamers() {
     param->measurement_axis = measurement_axis_;
     const std::shared_ptr<FindRoundCorner::RoundCornerParam> corners[2] = {param->left_param, param->right_param};
     for (std::size_t side = 0; side < 2; ++side) {
-        const Panel& panel = panels_[side];
-        auto& corner = *corners[side];
-        corner.max_void_width = panel.values[0];
-        corner.max_void_depth = panel.values[1];
-        corner.surface_width = panel.values[2];
-        corner.surface_offset = panel.values[3];
-        corner.nominal_radius = panel.values[4];
-        corner.edge_angle = panel.values[5];
-        corner.edge_type = panel.edge_type;
+        panels_[side].edge_inputs.ApplyTo(*corners[side]);
     }
     gap_and_flash_->setGapAndFlashParam(param);
     for (std::uint32_t index = 0; index < OutputCount; ++index) {
@@ -150,7 +123,7 @@ void PanelTool::CacheParamers() {
     }
     // A region switched off stops cutting at once.
     for (std::size_t side = 0; side < 2; ++side) {
-        if (!panels_[side].region_in_use) {
+        if (!panels_[side].edge_inputs.region_in_use) {
             (side == 0 ? gap_and_flash_->left_corner : gap_and_flash_->right_corner)->region_enabled = false;
         }
     }
@@ -159,7 +132,7 @@ void PanelTool::CacheParamers() {
 void PanelTool::UpdateParams() {
     CommonProfileTool::UpdateParams();
     for (std::uint32_t group : kPanelGroups) {
-        edge::FollowCheck(edge::ChildOf(GetInputParameterByIndex(group), kRegionChild));
+        edge::FollowCheck(edge::ChildOf(GetInputParameterByIndex(group), RoundEdgeInputs::kRegionChild));
     }
 }
 
@@ -167,11 +140,11 @@ void PanelTool::ApplyRegions() {
     for (std::size_t side = 0; side < 2; ++side) {
         Panel& panel = panels_[side];
         FindRoundCorner& corner = side == 0 ? *gap_and_flash_->left_corner : *gap_and_flash_->right_corner;
-        if (panel.region_in_use && IsRectDraggerExisted(kRegions[side])) {
+        if (panel.edge_inputs.region_in_use && IsRectDraggerExisted(kRegions[side])) {
             panel.region = GetRectDraggerValidRect(kRegions[side]);
         }
         corner.region = panel.region;
-        corner.region_enabled = panel.region_in_use;
+        corner.region_enabled = panel.edge_inputs.region_in_use;
     }
 }
 
@@ -244,7 +217,7 @@ void PanelTool::DrawCorners(BoundDrawing& drawing) const {
             continue;
         }
         const auto& c = shown_[side].corner;
-        drawing.Circle({c.center_x, c.center_z}, panels_[side].values[4], 100, kGeometryCyan);
+        drawing.Circle({c.center_x, c.center_z}, panels_[side].edge_inputs.values[4], 100, kGeometryCyan);
         drawing.Line({c.line_start_x, c.line_start_z}, {c.line_end_x, c.line_end_z}, kGeometryCyan);
         drawing.Ticks({c.line_start_x, c.line_start_z}, NormalOf(c.k), kGeometryCyan);
         drawing.Ticks({c.line_end_x, c.line_end_z}, NormalOf(c.k), kGeometryCyan);

@@ -3,6 +3,7 @@
 #include "Quorvane/Tools/framework/CommonProfileTool.h"
 #include "Quorvane/Tools/framework/ValueHandle.h"
 #include "Quorvane/Tools/profile/EdgeToolDrawing.h"
+#include "Quorvane/Tools/profile/RoundEdgeInputs.h"
 #include "Quorvane/Tools/profile/algorithms/GapAndFlash.h"
 
 #include <array>
@@ -53,9 +54,7 @@ public:
 
 private:
     struct Panel {
-        std::array<float, 6> values{0.0F, 0.0F, 5.0F, 2.0F, 2.0F, 90.0F};
-        std::int32_t edge_type = 0;
-        bool region_in_use = false;
+        RoundEdgeInputs edge_inputs;
         std::array<double, 4> region{};
     };
     struct Shown {

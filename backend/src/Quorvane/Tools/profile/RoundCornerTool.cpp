@@ -21,12 +21,10 @@ constexpr const char* kOutputNames[RoundCornerTool::OutputCount] = {
     "X", "Z", "Angle", "Measure Radius", "Measure Center X", "Measure Center Z"};
 constexpr const char* kOutputLabels[RoundCornerTool::OutputCount] = {"X:",      "Z:",       "Angle:",
                                                                      "Radius:", "CenterX:", "CenterZ:"};
-constexpr const char* kSurfaceWidthId = "9EF9909E-047F-4189-8879-91928541A8CA";
-constexpr const char* kSurfaceOffsetId = "F3BD8CBA-1C48-4616-AC4E-789816BF454C";
-constexpr const char* kNominalRadiusId = "E351FE0C-656F-4673-85BB-2388A603EC1D";
+constexpr RoundEdgeInputs::DefaultKeys kCornerEdgeDefaults{"9EF9909E-047F-4189-8879-91928541A8CA",
+                                                           "F3BD8CBA-1C48-4616-AC4E-789816BF454C",
+                                                           "E351FE0C-656F-4673-85BB-2388A603EC1D"};
 constexpr std::uint32_t kEdgeGroup = 2;
-constexpr std::uint32_t kEdgeTypeChild = 6;
-constexpr std::uint32_t kRegionChild = 7;
 
 }  // namespace
 
@@ -42,23 +40,12 @@ void RoundCornerTool::InitTool() {
     const DisplayRange range = DisplayRange::FromSettings();
     auto& inputs = GetInputParameters();
     inputs[1] = edge::MakeList("Reference Type", {"From Left", "From Right"}, reference_type_);
-    auto group = MakeNamedParameter<parameter::GroupParameter>("Edge");
-    auto voidWidth = edge::MakeFloat("Max Void Width", 0.0F, "mm");
-    edge::SetFloatRange(*voidWidth, 0.0F, static_cast<float>(range.z_max - range.z_min));
-    group->AddParameter(voidWidth, 0);
-    group->AddParameter(edge::MakeFloat("Max Void Depth", 0.0F, "mm"), 1);
-    group->AddParameter(edge::MakeFloat("Surface Width", edge::DeviceDefault(kSurfaceWidthId, 5.0F), "mm"), 2);
-    group->AddParameter(edge::MakeFloat("Surface Offset", edge::DeviceDefault(kSurfaceOffsetId, 2.0F), "mm"), 3);
-    group->AddParameter(edge::MakeFloat("Nominal Radius", edge::DeviceDefault(kNominalRadiusId, 2.0F), "mm"), 4);
-    auto angle = edge::MakeFloat("Edge Angle", 90.0F, "°");
-    edge::SetFloatRange(*angle, 0.0F, 90.0F);
-    group->AddParameter(angle, 5);
-    group->AddParameter(edge::MakeList("Edge Type", {"Tangent", "Corner"}, edge_type_), kEdgeTypeChild);
+    auto group = edge_inputs_.MakeGroup("Edge", kCornerEdgeDefaults, range);
     const double zRange = range.z_max - range.z_min;
     group->AddParameter(edge::MakeRegionGroup("Region", range.Centre()[0] - zRange / 4.0,
                                               0.75 * range.z_min + 0.25 * range.z_max, zRange / 2.0, zRange / 2.0,
                                               false),
-                        kRegionChild);
+                        RoundEdgeInputs::kRegionChild);
     inputs[kEdgeGroup] = group;
 
     auto& outputs = GetOutputParameters();
@@ -78,20 +65,14 @@ void RoundCornerTool::InitTool() {
 void RoundCornerTool::CacheParamers() {
     CommonProfileTool::CacheParamers();
     reference_type_ = edge::KeyOf(GetInputParameterByIndex(1), reference_type_);
-    const auto group = GetInputParameterByIndex(kEdgeGroup);
-    for (std::uint32_t child = 0; child < edge_values_.size(); ++child) {
-        edge_values_[child] = edge::FloatOf(edge::ChildOf(group, child), edge_values_[child]);
-    }
-    edge_type_ = edge::KeyOf(edge::ChildOf(group, kEdgeTypeChild), edge_type_);
-    const auto region = edge::ChildOf(group, kRegionChild);
-    region_flag_ = edge::IsSwitchedOn(region);
-    if (region_flag_) {
+    const auto region = edge_inputs_.Read(GetInputParameterByIndex(kEdgeGroup));
+    if (edge_inputs_.region_in_use) {
         AddOrUpdateRectDraggerPrimitive(kRegionIndex, region->GetShowName(), edge::ChildOf(region, 0),
                                         edge::ChildOf(region, 1), edge::ChildOf(region, 2),
                                         edge::ChildOf(region, 3));
     }
     if (IsRectDraggerExisted(kRegionIndex)) {
-        EnableRectDragger(kRegionIndex, region_flag_);
+        EnableRectDragger(kRegionIndex, edge_inputs_.region_in_use);
     }
     for (std::uint32_t index = 0; index < OutputCount; ++index) {
         const auto output = GetOutputParameters().find(index);
@@ -103,13 +84,7 @@ void RoundCornerTool::CacheParamers() {
     if (reference_type_ == 0 || reference_type_ == 1) {
         param.from_left = reference_type_ == 0;
     }
-    param.edge_type = edge_type_;
-    param.max_void_width = edge_values_[0];
-    param.max_void_depth = edge_values_[1];
-    param.surface_width = edge_values_[2];
-    param.surface_offset = edge_values_[3];
-    param.nominal_radius = edge_values_[4];
-    param.edge_angle = edge_values_[5];
+    edge_inputs_.ApplyTo(param);
     search_->SetRoundCornerParam(search_->param);
     for (std::uint32_t index = 0; index < 2; ++index) {
         const auto found = GetOutputFeatures().find(index);
@@ -124,20 +99,20 @@ void RoundCornerTool::CacheParamers() {
 
 void RoundCornerTool::UpdateParams() {
     CommonProfileTool::UpdateParams();
-    edge::FollowCheck(edge::ChildOf(GetInputParameterByIndex(kEdgeGroup), kRegionChild));
+    edge::FollowCheck(edge::ChildOf(GetInputParameterByIndex(kEdgeGroup), RoundEdgeInputs::kRegionChild));
 }
 
 void RoundCornerTool::InitDeviceContextValues() {
-    edge::DeviceDefault(kSurfaceWidthId, 5.0F);
+    edge::DeviceDefault(kCornerEdgeDefaults.surface_width, 5.0F);
 }
 
 void RoundCornerTool::PostConfluenceProcess() {
     CommonProfileTool::PostConfluenceProcess();
-    if (region_flag_ && IsRectDraggerExisted(kRegionIndex)) {
+    if (edge_inputs_.region_in_use && IsRectDraggerExisted(kRegionIndex)) {
         cached_region_ = GetRectDraggerValidRect(kRegionIndex);
     }
     search_->region = cached_region_;
-    search_->region_enabled = region_flag_;
+    search_->region_enabled = edge_inputs_.region_in_use;
 }
 
 void RoundCornerTool::MarkOutputsInvalid() {
@@ -171,11 +146,11 @@ std::int32_t RoundCornerTool::Vek(const ProfileGroup& top, const ProfileGroup& b
     const auto profiles = GetVekProfileData(top, bottom);
     std::int32_t status = CommonProfileTool::Vek(top, bottom);
     // The cut follows the region switch every frame, anchored when anchoring is in use.
-    if (region_flag_ && IsRectDraggerExisted(kRegionIndex)) {
+    if (edge_inputs_.region_in_use && IsRectDraggerExisted(kRegionIndex)) {
         cached_region_ = GetRectDraggerValidRect(kRegionIndex);
     }
     search_->region = cached_region_;
-    search_->region_enabled = region_flag_;
+    search_->region_enabled = edge_inputs_.region_in_use;
 
     const bool measurable = status != kStatusAnchoringFailed && profiles.size() == 1 && profiles.front();
     if (measurable && !IsUniformGrid(*profiles.front())) {
@@ -217,7 +192,7 @@ std::int32_t RoundCornerTool::Vek(const ProfileGroup& top, const ProfileGroup& b
 void RoundCornerTool::DrawCornerFigure(BoundDrawing& drawing, const DisplayRange& range) const {
     const auto& d = display_;
     drawing.Line({d.line_start_x, d.line_start_z}, {d.line_end_x, d.line_end_z}, kGeometryCyan);
-    drawing.Circle({d.center_x, d.center_z}, static_cast<float>(edge_values_[4]), 400, kGeometryCyan);
+    drawing.Circle({d.center_x, d.center_z}, static_cast<float>(edge_inputs_.values[4]), 400, kGeometryCyan);
     const primitive::Point2d normal = NormalOf(d.k);
     drawing.Ticks({d.line_start_x, d.line_start_z}, normal, kGeometryCyan);
     drawing.Ticks({d.line_end_x, d.line_end_z}, normal, kGeometryCyan);

@@ -3,6 +3,7 @@
 #include "Quorvane/Tools/framework/CommonProfileTool.h"
 #include "Quorvane/Tools/framework/ValueHandle.h"
 #include "Quorvane/Tools/profile/EdgeToolDrawing.h"
+#include "Quorvane/Tools/profile/RoundEdgeInputs.h"
 #include "Quorvane/Tools/profile/algorithms/FindRoundCorner.h"
 
 #include <array>
@@ -56,11 +57,9 @@ private:
     void DrawCornerFigure(BoundDrawing& drawing, const DisplayRange& range) const;
 
     std::int32_t reference_type_ = 1;
-    std::int32_t edge_type_ = 0;
-    bool region_flag_ = false;
     std::array<double, 4> cached_region_{};
     std::array<OutputView, OutputCount> views_{};
-    std::array<float, 6> edge_values_{};
+    RoundEdgeInputs edge_inputs_;
     std::shared_ptr<FindRoundCorner> search_;
     std::array<DoubleValueHandle, OutputCount> outputs_{};
     DisplayCopy display_{};
