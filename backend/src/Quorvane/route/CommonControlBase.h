@@ -86,6 +86,9 @@ protected:
     void StopOwnWait();
     // What the control's own wait is for, named in its time-out error.
     virtual std::string DescribeOwnWait() const { return "the work in the modules"; }
+    // The control stops the sensor for good: the master paused before its
+    // work is not resumed after it.
+    void LeaveMasterStopped() { master_paused_ = false; }
     // Ends the request with an error answer once what was changed is put back;
     // only the first failure counts.
     void FailControl(const std::string& reason);

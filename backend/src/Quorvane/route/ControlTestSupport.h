@@ -6,6 +6,7 @@
 // notifications back, answering for the other backends and walking the
 // visitors through a fake set of modules.
 
+#include "Quorvane/camera/RecordPlayBackStateManager.h"
 #include "Quorvane/modules/LogicNotifies.h"
 #include "Quorvane/route/CommonControlBase.h"
 #include "Quorvane/route/ControlStepNotify.h"
@@ -80,6 +81,15 @@ inline std::vector<EModuleTyp> WalkVisitor(IModuleVisitor& visitor, std::uint32_
     return visited;
 }
 
+// A play-back machine environment without a recording.
+class QuietPlayBack : public PlayBackEnvironment {
+public:
+    void ClearRecords() override {}
+    std::uint32_t RecordCount() override { return 0; }
+    void NotifyBatch(const std::string&) override {}
+    void NotifyReconstruction(std::shared_ptr<FrameVekStateNotify>) override {}
+};
+
 // A desktop request's envelope; the class's keys are added by the caller.
 inline Json::Value DesktopRequest(const std::string& commandGuid, std::int32_t group, const std::string& name,
                                   const std::string& runTimeGuid) {
@@ -101,7 +111,8 @@ inline bool ReplyFailed(const Json::Value& reply) {
 enum class PeerBehaviour { Answer, Silent, Late, Twice, ForeignGuid };
 
 // The master and the assist sensors as the main sensor meets them: each text
-// sent to the other backends is answered per device as scripted; "ext_str"
+// sent to the other backends is answered per device as scripted (the master
+// answers every text, the assist sensors all but master commands); "ext_str"
 // of an assist answer comes from the extension function.
 class FakePeers {
 public:
@@ -126,10 +137,12 @@ public:
         const std::string runTimeGuid = first["run_time_guid"].asString();
         const bool masterCommand = first["group"].asInt() == 4;
         published_.push_back(value);
+        // The master answers every text it receives; the assist sensors act
+        // on everything but master commands.
+        if (master_) {
+            Reply(kMaster, runTimeGuid, answers);
+        }
         if (masterCommand) {
-            if (master_) {
-                Reply(kMaster, runTimeGuid, answers);
-            }
             return answers;
         }
         for (const std::string& device : assists_) {

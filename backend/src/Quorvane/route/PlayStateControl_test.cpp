@@ -16,14 +16,6 @@ using testing::ControlDriver;
 using testing::FakePeers;
 using testing::PeerBehaviour;
 
-class QuietPlayBack : public PlayBackEnvironment {
-public:
-    void ClearRecords() override {}
-    std::uint32_t RecordCount() override { return 0; }
-    void NotifyBatch(const std::string&) override {}
-    void NotifyReconstruction(std::shared_ptr<FrameVekStateNotify>) override {}
-};
-
 constexpr std::uint32_t kCoreSideModules =
     EModuleTyp_Core | EModuleTyp_ReConstruction | EModuleTyp_PointCloudGen;
 
@@ -37,7 +29,7 @@ protected:
                                                     : std::initializer_list<const char*>{})),
           modules_(layout_, true) {
         project::GlobalParameterManager::StartUp();
-        RecordPlayBackStateManager::StartUp(std::make_shared<QuietPlayBack>());
+        RecordPlayBackStateManager::StartUp(std::make_shared<testing::QuietPlayBack>());
         RegisterRunTimeControls();
         peers_.AddAssist("A");
         peers_.AddAssist("B");

@@ -1,6 +1,7 @@
 #include "Quorvane/route/RunTimeControls.h"
 
 #include "Quorvane/route/FrontendControlRegistry.h"
+#include "Quorvane/route/JobManagerControl.h"
 #include "Quorvane/route/PlayStateControl.h"
 #include "Quorvane/route/ScanExposureControl.h"
 
@@ -16,13 +17,14 @@ FrontendControlMaker MakerOf() {
     };
 }
 
-const char* const kControlClasses[] = {"PlayStateControl", "ScanExposureControl"};
+const char* const kControlClasses[] = {"PlayStateControl", "ScanExposureControl", "JobManagerControl"};
 
 }  // namespace
 
 void RegisterRunTimeControls() {
     FrontendControlRegistry::Register("PlayStateControl", MakerOf<PlayStateControl>());
     FrontendControlRegistry::Register("ScanExposureControl", MakerOf<ScanExposureControl>());
+    FrontendControlRegistry::Register("JobManagerControl", MakerOf<JobManagerControl>());
 }
 
 void UnregisterRunTimeControls() {

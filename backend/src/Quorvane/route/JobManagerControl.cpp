@@ -1,0 +1,445 @@
+#include "Quorvane/route/JobManagerControl.h"
+
+#include "Quorvane/command/JobCommandStore.h"
+#include "Quorvane/command/MasterCmds.h"
+#include "Quorvane/command/ScanGeometryCmds.h"
+#include "Quorvane/modules/LogicNotifies.h"
+#include "Quorvane/project/AppProject.h"
+#include "Quorvane/project/FrontendProject.h"
+#include "Quorvane/project/Job.h"
+#include "Quorvane/project/JobManager.h"
+#include "Quorvane/route/AssistInfoText.h"
+#include "Quorvane/route/CommandText.h"
+#include "Quorvane/route/FrontendReply.h"
+#include "Quorvane/route/JobSyncVisitors.h"
+#include "Quorvane/route/RouteMessages.h"
+#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/sdk_server/PlayTriggerVisitor.h"
+#include "common/utility/JsonText.h"
+
+#include <json/json.h>
+#include <spdlog/spdlog.h>
+
+#include <cmath>
+#include <exception>
+#include <limits>
+
+namespace Quorvane {
+namespace {
+
+const char* const kJobManageCmdGuid = "3CF8395E-4AB1-4F94-9BE0-751A82AE61E1";
+const char* const kScanAllParamsSyncForAssistGuid = "7F86D48C-EA48-4CF7-8994-62E08AB0AB12";
+const char* const kAssistSensorFpsGuid = "3906FEF2-00E7-4E84-9719-2794652CACF8";
+const char* const kJobOperationFailure = "Job operation failure!";
+constexpr std::uint8_t kJobFailureLevel = 3;
+constexpr int kModuleWaitFactor = 6;
+
+enum JobType : std::int32_t { kCreate = 0, kSwitch = 1, kDelete = 2, kImport = 4, kRename = 5 };
+
+// Stops scanning before a job operation; its end is reported under the
+// control's correlation GUID, so a replaced control's stop starts nothing.
+class JobStopScanVisitor : public PlayTriggerVisitor {
+public:
+    explicit JobStopScanVisitor(std::string controlId)
+        : PlayTriggerVisitor(0), control_id_(std::move(controlId)) {}
+
+protected:
+    void Post(std::uint32_t mask, const std::shared_ptr<IStateNotify>&) override {
+        SdkVisitor::Post(mask, std::make_shared<ControlStepNotify>(
+                                   route::JobManagerControl::job_stop_scan_finished_notify_, control_id_));
+    }
+
+private:
+    std::string control_id_;
+};
+
+void MakeCurrent(command::JobCommandStore& store, std::uint32_t index) {
+    store.SetDefaultJobIndex(index);
+    store.RefreshCurrentJob();
+    store.PlayBackAfterSwitch();
+}
+
+void NameCurrent(const std::string& name) {
+    if (auto job = job::JobManager::Instance().GetDefaultJob()) {
+        job->SetName(name);
+        job->SetShowNameIdentify(name);
+    }
+}
+
+std::string Import(command::JobCommandStore& store, const command::JobManageCmd& request) {
+    const auto [parsed, exported] = utility::StdStringToJson(request.job_info);
+    if (!parsed || !exported->isObject() || !exported->isMember("independent_job")) {
+        return kJobOperationFailure;
+    }
+    const auto [added, guid] =
+        store.ImportJob((*exported)["independent_job"], (*exported)["independent_scan_setting"]);
+    const auto [found, index] = added ? store.GetJobIndex(guid) : std::make_pair(false, 0U);
+    if (!found) {
+        return kJobOperationFailure;
+    }
+    MakeCurrent(store, index);
+    if (!request.import_name.empty()) {
+        NameCurrent(request.import_name);
+    }
+    return {};
+}
+
+std::string Delete(command::JobCommandStore& store, const std::string& guid) {
+    if (!store.RemoveJob(guid)) {
+        return kJobOperationFailure;
+    }
+    const auto indexes = store.GetJobIndexes();
+    if (!indexes.empty()) {
+        MakeCurrent(store, *std::max_element(indexes.begin(), indexes.end()));
+        return {};
+    }
+    const auto [added, index] = store.AppendNewDefaultJob();
+    if (!added) {
+        return kJobOperationFailure;
+    }
+    store.SetDefaultJobIndex(index);
+    store.RefreshCurrentJob();
+    store.PlayBackAfterDelete();
+    return {};
+}
+
+}  // namespace
+
+JobManagerVekFinishedNotify::JobManagerVekFinishedNotify(std::string controlId,
+                                                         std::shared_ptr<error::ErrorMsg> jobResult)
+    : ControlStepNotify(route::JobManagerControl::job_manager_vek_finished_notify_, std::move(controlId)),
+      result(std::move(jobResult)) {}
+
+JobManagerToGlobalVekVisitor::JobManagerToGlobalVekVisitor(std::shared_ptr<command::JobManageCmd> request,
+                                                           bool hasOtherDevices, std::string controlId)
+    : IModuleVisitor(EModuleTyp_Logic),
+      has_other_devices(hasOtherDevices),
+      request_(std::move(request)),
+      control_id_(std::move(controlId)) {}
+
+void JobManagerToGlobalVekVisitor::PreUpdate() {
+    if (cur_module_ != EModuleTyp_Core) {
+        return;
+    }
+    std::string failure;
+    try {
+        failure = CarryOut();
+    } catch (const std::exception& error) {
+        spdlog::error("job operation: {}", error.what());
+        failure = kJobOperationFailure;
+    }
+    Report(failure);
+}
+
+EModuleTyp JobManagerToGlobalVekVisitor::GetNexVekModule() {
+    return cur_module_ == EModuleTyp_Logic ? EModuleTyp_Core : EModuleTyp_None;
+}
+
+void JobManagerToGlobalVekVisitor::OnDropped() {
+    Report(kJobOperationFailure);
+}
+
+std::string JobManagerToGlobalVekVisitor::CarryOut() {
+    const auto store = command::JobCommandStoreAccess::Get();
+    auto* jobs = route::RunningModule<job::JobManager>();
+    if (!request_ || !store || jobs == nullptr || request_->job_info.empty()) {
+        return kJobOperationFailure;
+    }
+    const std::int32_t type = request_->job_type;
+    if (type != kRename) {
+        if (auto current = jobs->GetDefaultJob()) {
+            current->ClearToolsRealTimeResource();
+        }
+    }
+    std::string failure;
+    switch (type) {
+        case kCreate: {
+            const auto [added, index] = store->AppendNewDefaultJob();
+            if (!added) {
+                return kJobOperationFailure;
+            }
+            MakeCurrent(*store, index);
+            NameCurrent(request_->job_info);
+            break;
+        }
+        case kSwitch: {
+            const auto [found, index] = store->GetJobIndex(request_->job_info);
+            if (!found) {
+                return kJobOperationFailure;
+            }
+            MakeCurrent(*store, index);
+            break;
+        }
+        case kDelete:
+            failure = Delete(*store, request_->job_info);
+            break;
+        case kImport:
+            failure = Import(*store, *request_);
+            break;
+        case kRename:
+            NameCurrent(request_->job_info);
+            break;
+        default:
+            return kJobOperationFailure;
+    }
+    if (!failure.empty()) {
+        return failure;
+    }
+    if (auto* project = route::RunningModule<project::AppProject>()) {
+        project->is_save_job = false;
+    }
+    return {};
+}
+
+void JobManagerToGlobalVekVisitor::Report(const std::string& failure) {
+    if (reported_) {
+        return;
+    }
+    reported_ = true;
+    auto result = std::make_shared<error::ErrorMsg>();
+    if (!failure.empty()) {
+        result->error_level = kJobFailureLevel;
+        result->error_msg = failure;
+    }
+    route::NotifyHub(std::make_shared<JobManagerVekFinishedNotify>(control_id_, std::move(result)));
+}
+
+SendJobCmdManagerStateVekResultToFrontend::SendJobCmdManagerStateVekResultToFrontend(
+    std::shared_ptr<command::JobManageCmd> request, std::string requestRunTimeGuid,
+    std::shared_ptr<error::ErrorMsg> jobResult)
+    : IModuleVisitor(EModuleTyp_Core),
+      request_(std::move(request)),
+      request_run_time_guid_(std::move(requestRunTimeGuid)),
+      job_result_(std::move(jobResult)) {}
+
+void SendJobCmdManagerStateVekResultToFrontend::PreUpdate() {
+    if (cur_module_ != EModuleTyp_Core || answered_) {
+        return;
+    }
+    answered_ = true;
+    Json::Value project;
+    try {
+        auto* frontend = route::RunningModule<FrontendProject>();
+        if (frontend == nullptr || !frontend->FlushProject() || !frontend->ConvertToJsonValue(project)) {
+            project = Json::Value();
+        }
+    } catch (const std::exception& error) {
+        spdlog::error("job reply: the project cannot be written: {}", error.what());
+        project = Json::Value();
+    }
+    command::JobManageCmd reply(kJobManageCmdGuid);
+    reply.run_time_guid = request_run_time_guid_;
+    reply.project_info = std::make_shared<std::string>(utility::JsonToStdString(project));
+    if (job_result_) {
+        reply.error = *job_result_;
+    }
+    route::SendToFrontend(route::CommandToText(reply));
+}
+
+void SendJobCmdManagerStateVekResultToFrontend::OnDropped() {
+    if (answered_) {
+        return;
+    }
+    answered_ = true;
+    if (request_) {
+        route::SendFrontendError(*request_, request_run_time_guid_, "the job result could not be written");
+    }
+}
+
+namespace route {
+
+const std::string JobManagerControl::job_manager_vek_finished_notify_ =
+    "AABD8575-B969-460C-87A5-D28CC0E9848A";
+const std::string JobManagerControl::job_stop_scan_finished_notify_ =
+    CommonNotifyName::play_trigger_vistor_vek_finish_notify_;
+
+JobManagerControl::JobManagerControl(SensorLayoutInfoType layout) : RunTimeControlBase(std::move(layout)) {}
+
+void JobManagerControl::VekControlLogic() {
+    request_ = std::dynamic_pointer_cast<command::JobManageCmd>(command);
+    if (!request_) {
+        FailControl("the request is not a job-management command");
+        return;
+    }
+    if (request_->job_type == kRenameJob) {
+        StartJobOperation();
+        return;
+    }
+    // Scanning stays stopped after the operation.
+    LeaveMasterStopped();
+    PostVisitor(std::make_shared<JobStopScanVisitor>(control_run_time_guid));
+    Await(Phase::StoppingScan);
+}
+
+void JobManagerControl::StartJobOperation() {
+    PostVisitor(
+        std::make_shared<JobManagerToGlobalVekVisitor>(request_, has_assist_sensors, control_run_time_guid));
+    Await(Phase::JobOperation);
+}
+
+void JobManagerControl::Await(Phase phase) {
+    phase_ = phase;
+    const bool othersAnswer = phase == Phase::AssistExchange || phase == Phase::FrameRateExchange;
+    StartOwnWait(othersAnswer ? WaitTimeout() : WaitTimeout() * kModuleWaitFactor);
+}
+
+void JobManagerControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
+    const std::string& name = notify->GetNotifyName();
+    const auto* step = dynamic_cast<const ControlStepNotify*>(notify.get());
+    const bool own = step != nullptr && step->control_id == control_run_time_guid;
+    if (name == job_stop_scan_finished_notify_) {
+        if (own && phase_ == Phase::StoppingScan) {
+            StartJobOperation();
+        }
+    } else if (name == job_manager_vek_finished_notify_) {
+        const auto* done = dynamic_cast<const JobManagerVekFinishedNotify*>(notify.get());
+        if (own && done != nullptr && phase_ == Phase::JobOperation) {
+            OnJobDone(*done);
+        }
+    } else if (name == CommonNotifyName::gen_assist_and_master_info_finished_notify_) {
+        if (phase_ == Phase::AssistProject) {
+            StartAssistExchange(*notify);
+        }
+    } else if (name == CommonNotifyName::sync_all_assist_cur_info_vek_finished_notify_) {
+        if (phase_ == Phase::StoringAssistData) {
+            SyncModules(has_assist_sensors);
+        }
+    } else if (name == CommonNotifyName::need_master_and_assist_adjust_fps_notify_) {
+        if (phase_ == Phase::SyncingModules) {
+            StartFrameRateExchange(*notify);
+        }
+    } else if (name == CommonNotifyName::sync_job_info_to_all_modules_finished_notify_) {
+        if (phase_ == Phase::SyncingModules) {
+            phase_ = Phase::Idle;
+            StopOwnWait();
+            ToFinishControlLogic();
+        }
+    } else if (name == CommonNotifyName::backend_request_notify_) {
+        OnAnswer(*notify);
+    }
+}
+
+void JobManagerControl::OnJobDone(const JobManagerVekFinishedNotify& done) {
+    // A failed operation is synchronised and answered like a successful one;
+    // the reply carries its error.
+    job_result_ = done.result;
+    if (has_assist_sensors) {
+        PostVisitor(std::make_shared<GenAssistAndMasterInfoVisitor>());
+        Await(Phase::AssistProject);
+    } else {
+        SyncModules(false);
+    }
+}
+
+void JobManagerControl::SyncModules(bool withAssists) {
+    auto visitor = std::make_shared<SyncJobInfoToAllModulesVekVisitor>(EModuleTyp_Logic);
+    visitor->has_assist_sensors = withAssists;
+    visitor->SetSensorLayout(layout);
+    PostVisitor(std::move(visitor));
+    Await(Phase::SyncingModules);
+}
+
+void JobManagerControl::StartAssistExchange(const IStateNotify& notify) {
+    const auto* generated = dynamic_cast<const GenAssistAndMasterInfoFinishedNotify*>(&notify);
+    auto parameters = MakeCommandAs<command::ScanAllParamsSyncForAssistCmd>(kScanAllParamsSyncForAssistGuid);
+    if (!parameters) {
+        FailControl("the job cannot be handed to the assist sensors");
+        return;
+    }
+    parameters->run_time_guid = control_run_time_guid;
+    parameters->ret_param_serialize_string = generated != nullptr ? generated->parameter_text : std::string();
+    answers_.Begin(control_run_time_guid, layout, true, true);
+    SendToOtherBackends(CommandToText(*parameters));
+    Await(Phase::AssistExchange);
+    if (answers_.Complete()) {
+        OnAnswer(notify);
+    }
+}
+
+void JobManagerControl::StartFrameRateExchange(const IStateNotify& notify) {
+    const auto* adjust = dynamic_cast<const MultiSensorNeedAdjustFpsNotify*>(&notify);
+    if (adjust == nullptr) {
+        return;
+    }
+    const double rate = std::ceil(adjust->frame_rate);
+    if (!std::isfinite(rate) || rate <= 0.0 ||
+        rate > static_cast<double>(std::numeric_limits<std::uint32_t>::max())) {
+        FailControl("the new job gives no frame rate; the other sensors were not changed");
+        return;
+    }
+    command::MasterSetTriggerDistanceCmd distance;
+    distance.run_time_guid = control_run_time_guid;
+    distance.trigger_distance = adjust->trigger_distance;
+    command::AssistSensorFpsCmd fps(kAssistSensorFpsGuid);
+    fps.run_time_guid = control_run_time_guid;
+    fps.fps = static_cast<std::uint64_t>(rate);
+    answers_.Begin(control_run_time_guid, layout, true, true);
+    if (ControlAnswerCollector::LayoutHasMaster()) {
+        SendToOtherBackends(CommandToText(distance));
+    }
+    SendToOtherBackends(CommandToText(fps));
+    Await(Phase::FrameRateExchange);
+    if (answers_.Complete()) {
+        OnAnswer(notify);
+    }
+}
+
+void JobManagerControl::OnAnswer(const IStateNotify& notify) {
+    if (!answers_.Running()) {
+        return;
+    }
+    if (const auto answer = answers_.Take(notify); answer && answer->from == ControlAnswer::From::Assist) {
+        const AssistInfoText::Current current = AssistInfoText::ReadCurrent(
+            answer->extension.isNull() ? std::string() : utility::JsonToStdString(answer->extension));
+        // Keys an answer leaves out keep what an earlier answer gave.
+        if (current.measure) {
+            assist_measurement_areas_[answer->device_id] = *current.measure;
+        }
+        if (current.image_size) {
+            assist_image_sizes_[answer->device_id] = *current.image_size;
+        }
+        if (current.y_offset) {
+            assist_y_offsets_[answer->device_id] = *current.y_offset;
+        }
+    }
+    if (!answers_.Complete()) {
+        return;
+    }
+    answers_.Stop();
+    if (phase_ == Phase::AssistExchange) {
+        auto visitor = std::make_shared<SyncAllAssistCurInfoVekVisitor>();
+        visitor->SetAssistSensorsInfo(assist_measurement_areas_, assist_image_sizes_, assist_y_offsets_);
+        PostVisitor(std::move(visitor));
+        Await(Phase::StoringAssistData);
+    } else if (phase_ == Phase::FrameRateExchange) {
+        phase_ = Phase::Idle;
+        StopOwnWait();
+        ToFinishControlLogic();
+    }
+}
+
+std::string JobManagerControl::DescribeOwnWait() const {
+    if (answers_.Running()) {
+        return answers_.Silent();
+    }
+    switch (phase_) {
+        case Phase::StoppingScan:
+            return "the modules stopping the scan";
+        case Phase::JobOperation:
+            return "the job operation in the modules";
+        default:
+            return "the modules taking the new job";
+    }
+}
+
+void JobManagerControl::SendResultMsgToFrontend() {
+    if (!request_) {
+        SendErrorToTarget("the request is not a job-management command");
+        return;
+    }
+    PostVisitor(std::make_shared<SendJobCmdManagerStateVekResultToFrontend>(request_, request_run_time_guid,
+                                                                            job_result_));
+}
+
+}  // namespace route
+}  // namespace Quorvane
