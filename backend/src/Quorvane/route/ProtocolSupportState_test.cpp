@@ -79,7 +79,9 @@ TEST_F(ProtocolRequests, ARequestOwnsTheSensorUntilItsControlEnds) {
     EXPECT_EQ(mixture.Owner(), 3);
     EXPECT_TRUE(Flagged());
     Return(InteractionStateToModulesNotify::begin_notify_interaction_state_to_modules_);
-    ProbeProtocolControl* control = Current();
+    // Held here: the state lets it go at the end.
+    const auto held = std::dynamic_pointer_cast<ProbeProtocolControl>(mixture.ProtocolState()->CurrentControl());
+    ProbeProtocolControl* control = held.get();
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->started, 1);
     EXPECT_EQ(control->ControlInfo(), name);
