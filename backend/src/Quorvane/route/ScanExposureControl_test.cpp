@@ -344,3 +344,123 @@ TEST_F(ScanExposureLayoutTest, ValuesTheMasterCannotTakeAreRefusedWithoutForward
 
 }  // namespace
 }  // namespace Quorvane::route
+
+namespace Quorvane::route {
+namespace {
+
+// The preparation and restoring steps around a control's work, seen from the
+// desktop program and the other sensors: which commands go out in which
+// order, how many replies come and whether the camera batch is closed again
+// so that capture runs.
+class ControlBracketTest : public ScanExposureControlTest {
+protected:
+    ControlBracketTest() : ScanExposureControlTest({"A", "B"}) {}
+
+    static void SetPlayState(bool running, bool playback) {
+        auto& settings = setting::CoreSettingManager::Instance();
+        auto lock = settings.Lock();
+        settings.PlayState.play_state = running ? 1 : 0;
+        settings.PlayState.playback_state = playback ? 1 : 0;
+    }
+    // The published commands by name, a master state with its value.
+    static std::vector<std::string> Sent(const FakePeers& peers) {
+        std::vector<std::string> names;
+        for (const Json::Value& value : peers.Published()) {
+            const Json::Value& first = value.isArray() ? value[0] : value;
+            std::string name = first["name"].asString();
+            if (first.isMember("master_state")) {
+                name += " " + std::to_string(first["master_state"].asUInt());
+            }
+            names.push_back(name);
+        }
+        return names;
+    }
+};
+
+TEST_F(ControlBracketTest, EveryWayThroughTheBracketEndsWithOneReplyAndCaptureRunning) {
+    const std::string pause = "MasterSetMasterStateCmd 0";
+    const std::string resume = "MasterSetMasterStateCmd 1";
+    const std::string clear = "ClearAssistCacheBufferCmd";
+    const std::string forward = "ScanExposureForAssistCmd";
+    const std::string master = "MasterGroupConfigCmd";
+    struct Case {
+        const char* what;
+        bool running;
+        bool playback;
+        PeerBehaviour masterBehaviour;
+        std::vector<std::string> sent;
+        const char* error;  // in the reply; null on success
+    };
+    const Case cases[] = {
+        {"a stopped sensor pauses nothing", false, false, PeerBehaviour::Answer, {forward, master}, nullptr},
+        {"a running layout pauses the master and clears every cache first",
+         true,
+         false,
+         PeerBehaviour::Answer,
+         {pause, clear, forward, master, resume},
+         nullptr},
+        {"play-back needs no pause", true, true, PeerBehaviour::Answer, {forward, master}, nullptr},
+        {"a master that never answers the pause",
+         true,
+         false,
+         PeerBehaviour::Silent,
+         {pause, resume},
+         "master pause (the master)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetPlayState(c.running, c.playback);
+        FakePeers peers;
+        peers.AddAssist("A");
+        peers.AddAssist("B");
+        peers.Script(FakePeers::kMaster, c.masterBehaviour);
+        ControlDriver driver(hub_, layout_, peers);
+        WalkExposure(driver);
+        driver.Request(Request(1800));
+        if (c.error != nullptr) {
+            ASSERT_TRUE(driver.RunUntil([&] { return !peers.Published().empty(); }));
+            driver.Settle();
+            driver.Deliver(clock_.Expire());
+        }
+        ASSERT_TRUE(driver.RunUntilReplied());
+        driver.Settle();
+        EXPECT_EQ(Sent(peers), c.sent);
+        ASSERT_EQ(driver.Replies().size(), 1u);
+        const Json::Value& reply = driver.Replies()[0];
+        EXPECT_EQ(testing::ReplyFailed(reply), c.error != nullptr) << reply;
+        if (c.error != nullptr) {
+            EXPECT_NE(reply["error"]["error_msg"].asString().find(c.error), std::string::npos) << reply;
+        }
+        EXPECT_EQ(driver.OpenBatches(), 0);
+        clock_.Expire();
+    }
+}
+
+TEST_F(ControlBracketTest, ARequestReplacedWhileTheMasterPausesIsAnsweredAndPutsTheMasterBack) {
+    SetPlayState(true, false);
+    peers_.Script(FakePeers::kMaster, PeerBehaviour::Silent);
+    ControlDriver driver(hub_, layout_, peers_);
+    WalkExposure(driver);
+    driver.Request(Request(1100, "REQ-1"));
+    ASSERT_TRUE(driver.RunUntil([&] { return !peers_.Published().empty(); }));
+    peers_.Script(FakePeers::kMaster, PeerBehaviour::Answer);
+    driver.Request(Request(1200, "REQ-2"));
+    ASSERT_TRUE(driver.RunUntil([&] { return driver.Replies().size() == 2; }));
+    driver.Settle();
+
+    ASSERT_EQ(driver.Replies().size(), 2u);
+    EXPECT_EQ(driver.Replies()[0]["run_time_guid"].asString(), "REQ-1");
+    EXPECT_TRUE(testing::ReplyFailed(driver.Replies()[0]));
+    EXPECT_EQ(driver.Replies()[1]["run_time_guid"].asString(), "REQ-2");
+    EXPECT_FALSE(testing::ReplyFailed(driver.Replies()[1])) << driver.Replies()[1];
+    EXPECT_EQ(Sent(peers_),
+              (std::vector<std::string>{"MasterSetMasterStateCmd 0", "MasterSetMasterStateCmd 1",
+                                        "MasterSetMasterStateCmd 0", "ClearAssistCacheBufferCmd",
+                                        "ScanExposureForAssistCmd", "MasterGroupConfigCmd",
+                                        "MasterSetMasterStateCmd 1"}));
+    EXPECT_EQ(StoredExposure(), 1200);
+    EXPECT_EQ(driver.OpenBatches(), 0);
+}
+
+}  // namespace
+}  // namespace Quorvane::route
