@@ -6,6 +6,7 @@
 #include "Quorvane/Tools/primitive/Primitives2D.h"
 #include "Quorvane/Tools/profile/AbsoluteOutputCallback.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
+#include "Quorvane/Tools/profile/ProfileRegionGroups.h"
 #include "Quorvane/parameter/ValueParameter.h"
 
 #include <algorithm>
@@ -77,12 +78,7 @@ void DimensionTool::CacheParamers() {
         modes_[point] = edge::KeyOf(GetInputParameterByIndex(modeIndices[point]), modes_[point]);
         pickers_[point].CacheRegion(*this, regionIndices[point]);
     }
-    for (std::uint32_t index = 0; index < OutputCount; ++index) {
-        const auto output = GetOutputParameters().find(index);
-        std::tie(outputs_[index], views_[index]) =
-            output == GetOutputParameters().end() ? std::pair<DoubleValueHandle, OutputView>{}
-                                                  : edge::ViewOf(output->second);
-    }
+    CacheOutputViews(*this, outputs_, views_);
 }
 
 void DimensionTool::UpdateParams() {

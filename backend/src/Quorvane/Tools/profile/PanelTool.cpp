@@ -5,6 +5,7 @@
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/profile/AbsoluteOutputCallback.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
+#include "Quorvane/Tools/profile/ProfileRegionGroups.h"
 #include "Quorvane/Tools/profile/algorithms/ProfileIndexWindow.h"
 #include "Quorvane/parameter/ValueParameter.h"
 #include "Quorvane/records/ProfileData.h"
@@ -115,12 +116,7 @@ void PanelTool::CacheParamers() {
         panels_[side].edge_inputs.ApplyTo(*corners[side]);
     }
     gap_and_flash_->setGapAndFlashParam(param);
-    for (std::uint32_t index = 0; index < OutputCount; ++index) {
-        const auto output = GetOutputParameters().find(index);
-        std::tie(outputs_[index], views_[index]) =
-            output == GetOutputParameters().end() ? std::pair<DoubleValueHandle, OutputView>{}
-                                                  : edge::ViewOf(output->second);
-    }
+    CacheOutputViews(*this, outputs_, views_);
     // A region switched off stops cutting at once.
     for (std::size_t side = 0; side < 2; ++side) {
         if (!panels_[side].edge_inputs.region_in_use) {

@@ -4,6 +4,7 @@
 #include "Quorvane/Tools/framework/FeatureFactory.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
+#include "Quorvane/Tools/profile/ProfileRegionGroups.h"
 
 #include <cmath>
 
@@ -57,12 +58,7 @@ void PositionTool::CacheParamers() {
     CommonProfileTool::CacheParamers();
     mode_ = edge::KeyOf(GetInputParameterByIndex(kModeIndex), mode_);
     picker_.CacheRegion(*this, kRegionIndex);
-    for (std::uint32_t index = 0; index < OutputCount; ++index) {
-        const auto output = GetOutputParameters().find(index);
-        std::tie(outputs_[index], views_[index]) =
-            output == GetOutputParameters().end() ? std::pair<DoubleValueHandle, OutputView>{}
-                                                  : edge::ViewOf(output->second);
-    }
+    CacheOutputViews(*this, outputs_, views_);
     const auto found = GetOutputFeatures().find(0);
     const auto point = found == GetOutputFeatures().end() ? nullptr
                                                           : std::dynamic_pointer_cast<PointFeature>(found->second);

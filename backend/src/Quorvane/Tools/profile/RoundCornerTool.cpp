@@ -4,6 +4,7 @@
 #include "Quorvane/Tools/framework/FeatureFactory.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
+#include "Quorvane/Tools/profile/ProfileRegionGroups.h"
 #include "Quorvane/Tools/profile/algorithms/ProfileIndexWindow.h"
 #include "Quorvane/records/ProfileData.h"
 
@@ -74,12 +75,7 @@ void RoundCornerTool::CacheParamers() {
     if (IsRectDraggerExisted(kRegionIndex)) {
         EnableRectDragger(kRegionIndex, edge_inputs_.region_in_use);
     }
-    for (std::uint32_t index = 0; index < OutputCount; ++index) {
-        const auto output = GetOutputParameters().find(index);
-        std::tie(outputs_[index], views_[index]) =
-            output == GetOutputParameters().end() ? std::pair<DoubleValueHandle, OutputView>{}
-                                                  : edge::ViewOf(output->second);
-    }
+    CacheOutputViews(*this, outputs_, views_);
     auto& param = *search_->param;
     if (reference_type_ == 0 || reference_type_ == 1) {
         param.from_left = reference_type_ == 0;

@@ -4,6 +4,7 @@
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives2D.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
+#include "Quorvane/Tools/profile/ProfileRegionGroups.h"
 #include "Quorvane/Tools/profile/TemplateMasterStore.h"
 #include "Quorvane/Tools/profile/algorithms/ProfileIndexWindow.h"
 #include "Quorvane/parameter/HString.h"
@@ -154,12 +155,7 @@ void TemplateMatchingTool::CacheParamers() {
     param.max_iteration = fine_ ? iterations_ : 3;
     param.match_window = fine_ ? match_window_ : 3.0;
     RefreshWindowMaster();
-    for (std::uint32_t index = 0; index < OutputCount; ++index) {
-        const auto output = GetOutputParameters().find(index);
-        std::tie(outputs_[index], views_[index]) =
-            output == GetOutputParameters().end() ? std::pair<DoubleValueHandle, OutputView>{}
-                                                  : edge::ViewOf(output->second);
-    }
+    CacheOutputViews(*this, outputs_, views_);
 }
 
 void TemplateMatchingTool::RebuildLists() {
