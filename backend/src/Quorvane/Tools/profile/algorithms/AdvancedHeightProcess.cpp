@@ -26,21 +26,6 @@ Result::CorrectionRegion CornersOf(double xMin, double xMax, double zMin, double
     return {{{xMin, zMax}, {xMax, zMax}, {xMax, zMin}, {xMin, zMin}}};
 }
 
-// An empty grid like the source's: uniform, grid X, every Z missing.
-void ResetToGrid(scan::ProfileData& target, double begin, double resolution, std::size_t count) {
-    target.Clear();
-    target.uniform_sampling = true;
-    target.resolution = resolution;
-    target.x_begin = begin;
-    target.x_end = begin + static_cast<double>(count) * resolution;
-    target.profile_data_x32.resize(count);
-    for (std::size_t j = 0; j < count; ++j) {
-        target.profile_data_x32[j] = begin + static_cast<double>(j) * resolution;
-    }
-    target.profile_data_z32.assign(count, scan::InvalidValue);
-    target.y_values.assign(count, 0.0);
-}
-
 bool SameGrid(const scan::ProfileData& a, const scan::ProfileData& b) {
     return a.resolution == b.resolution && a.x_begin == b.x_begin;
 }
@@ -288,7 +273,7 @@ void AdvancedHeightProcess::TransProfile(const scan::ProfileData& source, scan::
     }
     const double begin = source.x_begin;
     const double resolution = source.resolution;
-    ResetToGrid(target, begin, resolution, count);
+    ResetToEmptyGrid(target, begin, resolution, count);
     if (!IsUsableGridPitch(resolution) || count == 0) {
         return;
     }
@@ -393,7 +378,7 @@ void AdvancedHeightProcess::GetMaxHeight(const scan::ProfileData& corrected, con
         return;
     }
     const std::size_t count = PointCount(corrected);
-    ResetToGrid(difference, corrected.x_begin, corrected.resolution, count);
+    ResetToEmptyGrid(difference, corrected.x_begin, corrected.resolution, count);
     const std::size_t masterCount = PointCount(master_profile);
     bool found = false;
     std::size_t largestAt = 0;
@@ -486,7 +471,7 @@ bool AdvancedHeightProcess::Run(const scan::ProfileData& profile, AdvanceHeightR
     if (master_valid) {
         GetMaxHeight(corrected, profile, result, difference.second);
     } else {
-        ResetToGrid(difference.second, profile.x_begin, profile.resolution, PointCount(profile));
+        ResetToEmptyGrid(difference.second, profile.x_begin, profile.resolution, PointCount(profile));
     }
     return true;
 }

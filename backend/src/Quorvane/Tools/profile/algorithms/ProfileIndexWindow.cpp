@@ -24,6 +24,20 @@ std::size_t PointCount(const scan::ProfileData& profile) {
     return std::min(profile.profile_data_x32.size(), profile.profile_data_z32.size());
 }
 
+void ResetToEmptyGrid(scan::ProfileData& target, double begin, double pitch, std::size_t count) {
+    target.Clear();
+    target.uniform_sampling = true;
+    target.resolution = pitch;
+    target.x_begin = begin;
+    target.x_end = begin + static_cast<double>(count) * pitch;
+    target.profile_data_x32.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        target.profile_data_x32[i] = begin + static_cast<double>(i) * pitch;
+    }
+    target.profile_data_z32.assign(count, scan::InvalidValue);
+    target.y_values.assign(count, 0.0);
+}
+
 IndexWindow ProfileIndexWindow(double begin, double resolution, std::size_t count, double xMin, double xMax) {
     IndexWindow window;
     if (count == 0 || !IsUsableGridPitch(resolution) || !std::isfinite(begin) || !std::isfinite(xMin) ||

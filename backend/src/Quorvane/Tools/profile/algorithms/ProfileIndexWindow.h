@@ -39,6 +39,10 @@ bool IsMeasured(double z);
 // Number of points of a profile (the shorter of its X and Z lists).
 std::size_t PointCount(const scan::ProfileData& profile);
 
+// Makes `target` an empty uniform grid of `count` points from `begin` at
+// `pitch`: grid X, every Z missing, Y 0, nothing else kept.
+void ResetToEmptyGrid(scan::ProfileData& target, double begin, double pitch, std::size_t count);
+
 // The index window of [xMin, xMax] on the grid begin + i * resolution with
 // count points, from the exact pitch. A pitch that is not usable or a
 // window that is not finite gives a window that misses.

@@ -16,21 +16,6 @@ bool Valid(double z) {
     return z != kInvalid && std::isfinite(z);
 }
 
-// A grid of n points from begin at pitch h, every Z missing.
-void SetUpGrid(scan::ProfileData& target, double begin, double h, std::size_t n) {
-    target.Clear();
-    target.resolution = h;
-    target.x_begin = begin;
-    target.uniform_sampling = true;
-    target.x_end = begin + static_cast<double>(n) * h;
-    target.profile_data_x32.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        target.profile_data_x32[i] = begin + static_cast<double>(i) * h;
-    }
-    target.profile_data_z32.assign(n, kInvalid);
-    target.y_values.assign(n, 0.0);
-}
-
 }  // namespace
 
 bool TemplateMatch::LinearInterpolation(const scan::ProfileData& source, scan::ProfileData& target,
@@ -294,7 +279,7 @@ void TemplateMatch::TransProfile(const scan::ProfileData& source, scan::ProfileD
             runs.back().push_back({c * (x - tx) - s * (z - tz), c * (z - tz) + s * (x - tx)});
         }
     }
-    SetUpGrid(target, begin, h, n);
+    ResetToEmptyGrid(target, begin, h, n);
     const double inverse = 1.0 / h;
     const double lastIndex = static_cast<double>(n) - 1.0;
     for (const auto& run : runs) {
@@ -329,7 +314,7 @@ bool TemplateMatch::GetResult(const scan::ProfileData& aligned, const std::share
         aligned.resolution != master.resolution || n != PointCount(master)) {
         return false;
     }
-    SetUpGrid(difference, aligned.x_begin, aligned.resolution, n);
+    ResetToEmptyGrid(difference, aligned.x_begin, aligned.resolution, n);
     const auto& az = aligned.profile_data_z32;
     const auto& mz = master.profile_data_z32;
     double sumD2 = 0, sumAbs = 0, sumA = 0, sumM = 0, sumAA = 0, sumMM = 0, sumAM = 0, count = 0;
