@@ -1,6 +1,8 @@
 #include "Quorvane/route/JobSyncState.h"
 
 #include "Quorvane/command/ScanGeometryCmds.h"
+#include "Quorvane/route/FrontendControlRegistry.h"
+#include "Quorvane/route/IStateControlForFrontend.h"
 #include "Quorvane/route/JobSyncVisitors.h"
 #include "Quorvane/route/RouteTestHub.h"
 #include "Quorvane/route/RouteTestSupport.h"
@@ -213,6 +215,39 @@ TEST_F(AssistJobSync, InitialDataOfTheAssistsAreTakenOnePerAnswer) {
     ASSERT_TRUE(error);
     EXPECT_EQ(error->missing, std::vector<std::string>{"B"});
     EXPECT_TRUE(NextVisitor<SyncInitInfoVekVisitor>());
+}
+
+// A recovery control that never restarts the device: the switch to run time
+// waits for it, offered again after a pause, and gives it up after a wait.
+class RecoveryThatStays : public IStateControlForFrontend {
+public:
+    explicit RecoveryThatStays(SensorLayoutInfoType layout)
+        : IStateControlForFrontend(std::move(layout), true) {}
+    void VekControlLogic() override {}
+    void UpdateControlLogic(std::shared_ptr<IStateNotify>) override {}
+    void SendResultMsgToFrontend() override {}
+};
+
+TEST_F(HubJobSync, TheSwitchToRunTimeWaitsForTheRecoveryControlButNotForEver) {
+    const char* const recoverClass = "ExceptAcceleratedSensorRecoverControl";
+    ASSERT_TRUE(FrontendControlRegistry::Register(
+        recoverClass,
+        [](const SensorLayoutInfoType& l, const auto&) { return std::make_shared<RecoveryThatStays>(l); }));
+    auto recover = MakeCommandByGuid("858024C2-7D6D-4588-86BB-AB8EDE23D6D5");
+    ASSERT_TRUE(recover);
+    state.ProcessStateNotify(
+        std::make_shared<FrontendRequstNotify>(std::make_shared<std::string>(CommandToText(*recover))));
+    ASSERT_TRUE(state.CurrentControl());
+
+    state.ProcessStateNotify(Named(CommonNotifyName::switch_to_run_time_state_notify_));
+    EXPECT_FALSE(NextAtom("switch_run_time_state", std::chrono::seconds(0)));
+    auto again = hub.NextNotify(CommonNotifyName::switch_to_run_time_state_notify_);
+    ASSERT_TRUE(again) << "offered again after a pause";
+    Return(SyncWaitTimeoutNotify::sync_wait_timeout_notify_);
+    EXPECT_FALSE(state.CurrentControl());
+    state.ProcessStateNotify(again);
+    EXPECT_TRUE(NextAtom("switch_run_time_state"));
+    FrontendControlRegistry::Unregister(recoverClass);
 }
 
 // A layout whose only assist is this sensor itself waits for nobody.
