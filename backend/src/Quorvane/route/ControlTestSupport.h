@@ -152,6 +152,7 @@ public:
     }
     // The answers held back as late, handed out now.
     std::vector<std::shared_ptr<IStateNotify>> ReleaseLate() { return std::exchange(late_, {}); }
+    bool HasLate() const { return !late_.empty(); }
     const std::vector<Json::Value>& Published() const { return published_; }
 
     static std::shared_ptr<IStateNotify> Text(const std::string& text) {
@@ -249,9 +250,7 @@ public:
             if (std::chrono::steady_clock::now() > end) {
                 return false;
             }
-            if (!HandleOne(std::chrono::milliseconds(50))) {
-                continue;
-            }
+            HandleOne(poll_);
         }
         return true;
     }
@@ -265,18 +264,22 @@ public:
     void Settle(std::chrono::milliseconds window = std::chrono::milliseconds(300)) {
         const auto end = std::chrono::steady_clock::now() + window;
         while (std::chrono::steady_clock::now() < end) {
-            HandleOne(std::chrono::milliseconds(20));
+            HandleOne(poll_);
         }
     }
 
     const std::vector<Json::Value>& Replies() const { return replies_; }
     const std::vector<std::string>& Walk() const { return walk_; }
+    // How long to sleep when no message waits.
+    void SetPollInterval(std::chrono::microseconds poll) { poll_ = poll; }
+    // The time camera batches stayed open (capture off), summed.
+    std::chrono::steady_clock::duration CaptureOffTime() const { return capture_off_; }
     // Camera batches opened by preparations and not closed by restoring steps.
     int OpenBatches() const { return open_batches_; }
     route::RunTimeState& State() { return state_; }
 
 private:
-    bool HandleOne(std::chrono::milliseconds wait) {
+    bool HandleOne(std::chrono::microseconds wait) {
         using K = HubMessage::Kind;
         for (K kind : {K::Notify, K::ToOtherBackends, K::ToFrontend, K::Visitor}) {
             if (!hub_.Has(kind)) {
@@ -319,10 +322,14 @@ private:
         IModuleVisitor& walked = *visitor;
         walk_.push_back(typeid(walked).name());
         if (dynamic_cast<PreControlVisitor*>(&walked) != nullptr) {
-            ++open_batches_;
+            if (open_batches_++ == 0) {
+                opened_at_ = std::chrono::steady_clock::now();
+            }
         } else if (dynamic_cast<PostControlVisitor*>(&walked) != nullptr &&
                    walked.GetInitVekModule() == EModuleTyp_ReConstruction) {
-            --open_batches_;
+            if (--open_batches_ == 0) {
+                capture_off_ += std::chrono::steady_clock::now() - opened_at_;
+            }
         }
         const auto handler = handlers_.find(std::type_index(typeid(walked)));
         if (handler != handlers_.end()) {
@@ -339,6 +346,9 @@ private:
     std::vector<Json::Value> replies_;
     std::vector<std::string> walk_;
     int open_batches_ = 0;
+    std::chrono::microseconds poll_{5000};
+    std::chrono::steady_clock::time_point opened_at_;
+    std::chrono::steady_clock::duration capture_off_{};
 };
 
 }  // namespace Quorvane::testing
