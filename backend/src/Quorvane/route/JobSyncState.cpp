@@ -175,6 +175,13 @@ void JobSyncState::OnSwitchToRunTime(std::shared_ptr<IStateNotify> notify) {
 void JobSyncState::OnAssistAndMasterInfo(const GenAssistAndMasterInfoFinishedNotify& notify) {
     settings_exchange_open_ = true;
     OpenExchange();
+    if (notify.parameter_text.empty()) {
+        // Empty settings would take the assists out of the matrix: none are
+        // sent, and the synchronisation goes on with what the assists have.
+        spdlog::error("job sync: no scan settings for the other sensors, they keep theirs");
+        CompleteExchange();
+        return;
+    }
     auto cmd = MakeCommandAs<command::ScanAllParamsSyncForAssistCmd>(kScanAllParamsSyncForAssistGuid);
     if (!cmd) {
         spdlog::error("job sync: the scan settings command cannot be made");

@@ -150,6 +150,15 @@ TEST_F(AssistJobSync, ASettingsExchangeEndsWhenEveryAssistAndTheMasterAnswered) 
     EXPECT_FALSE(hub.Has(HubMessage::Visitor));
 }
 
+// Without an assistant project no empty settings go out (they would take the
+// assists out of the matrix); the synchronisation goes on.
+TEST_F(AssistJobSync, NoSettingsAreSentWhenTheAssistantProjectCannotBeMade) {
+    state.ProcessStateNotify(std::make_shared<GenAssistAndMasterInfoFinishedNotify>(""));
+    EXPECT_FALSE(state.SettingsExchangeOpen());
+    EXPECT_FALSE(hub.Has(HubMessage::ToOtherBackends));
+    EXPECT_TRUE(NextVisitor<SyncAllAssistCurInfoVekVisitor>());
+}
+
 // The assist that never answers: the exchange ends after the time-out with
 // an error naming it, and the synchronisation goes on.
 TEST_F(AssistJobSync, AnAssistThatNeverAnswersEndsTheExchangeWithAnError) {

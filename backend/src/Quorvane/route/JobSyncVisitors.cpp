@@ -2,6 +2,12 @@
 
 #include "Quorvane/core/IStateNotify.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
+#include "Quorvane/project/AssistantProject.h"
+#include "Quorvane/route/RunningModule.h"
+#include "common/utility/JsonText.h"
+
+#include <json/json.h>
+#include <spdlog/spdlog.h>
 #include "Quorvane/route/ModulesVekLogicUtility.h"
 
 #include <algorithm>
@@ -13,22 +19,37 @@ GenAssistAndMasterInfoVisitor::GenAssistAndMasterInfoVisitor()
     : SdkVisitor(EModuleTyp_Core, CommonNotifyName::gen_assist_and_master_info_finished_notify_) {}
 
 void GenAssistAndMasterInfoVisitor::Step(EModuleTyp module) {
-    if (module == EModuleTyp_Core) {
-        Finish(kDone);
+    if (module != EModuleTyp_Core) {
+        return;
     }
+    auto* project = RunningModule<AssistantProject>();
+    Json::Value value;
+    if (project == nullptr || !project->FlushProject() || !project->ConvertToJsonValue(value)) {
+        spdlog::error(
+            "job sync: the assistant project cannot be made; no scan settings go to the other sensors");
+        Finish(kRefused);
+        return;
+    }
+    parameter_text_ = utility::JsonToStdString(value);
+    Finish(kDone);
 }
 
-EModuleTyp GenAssistAndMasterInfoVisitor::NextModule(EModuleTyp) const { return EModuleTyp_None; }
+EModuleTyp GenAssistAndMasterInfoVisitor::NextModule(EModuleTyp) const {
+    return EModuleTyp_None;
+}
 
 void GenAssistAndMasterInfoVisitor::Post(std::uint32_t mask, const std::shared_ptr<IStateNotify>&) {
-    SdkVisitor::Post(mask, std::make_shared<GenAssistAndMasterInfoFinishedNotify>(std::string()));
+    // Also a failure is reported (with an empty text), so nobody waits for it.
+    auto finished = std::make_shared<GenAssistAndMasterInfoFinishedNotify>(parameter_text_);
+    finished->result_code_ = result_code_;
+    SdkVisitor::Post(mask, finished);
 }
 
 SyncAllAssistCurInfoVekVisitor::SyncAllAssistCurInfoVekVisitor()
     : SdkVisitor(EModuleTyp_Core, CommonNotifyName::sync_all_assist_cur_info_vek_finished_notify_) {}
 
 void SyncAllAssistCurInfoVekVisitor::SetAssistSensorsInfo(MeasureRanges ranges, ImageSizes sizes,
-                                                           YOffsets offsets) {
+                                                          YOffsets offsets) {
     measure_ranges = std::move(ranges);
     image_sizes = std::move(sizes);
     y_offsets = std::move(offsets);
@@ -43,12 +64,14 @@ void SyncAllAssistCurInfoVekVisitor::Step(EModuleTyp module) {
     {
         const auto lock = settings.Lock();
         for (const auto& [deviceId, range] : measure_ranges) {
-            if (auto entry = settings.MeasurementAreaTable.find(deviceId); entry != settings.MeasurementAreaTable.end()) {
+            if (auto entry = settings.MeasurementAreaTable.find(deviceId);
+                entry != settings.MeasurementAreaTable.end()) {
                 entry->second = range;
             }
         }
         for (const auto& [deviceId, size] : image_sizes) {
-            if (auto entry = settings.CurrentImageSizeTable.find(deviceId); entry != settings.CurrentImageSizeTable.end()) {
+            if (auto entry = settings.CurrentImageSizeTable.find(deviceId);
+                entry != settings.CurrentImageSizeTable.end()) {
                 constexpr auto kMax = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
                 entry->second = {static_cast<std::int32_t>(std::min(size.first, kMax)),
                                  static_cast<std::int32_t>(std::min(size.second, kMax))};
@@ -58,7 +81,9 @@ void SyncAllAssistCurInfoVekVisitor::Step(EModuleTyp module) {
     Finish(kDone);
 }
 
-EModuleTyp SyncAllAssistCurInfoVekVisitor::NextModule(EModuleTyp) const { return EModuleTyp_None; }
+EModuleTyp SyncAllAssistCurInfoVekVisitor::NextModule(EModuleTyp) const {
+    return EModuleTyp_None;
+}
 
 SyncJobInfoToAllModulesVekVisitor::SyncJobInfoToAllModulesVekVisitor(EModuleTyp entrance)
     : SdkVisitor(entrance, CommonNotifyName::sync_job_info_to_all_modules_finished_notify_),
@@ -81,40 +106,54 @@ void SyncJobInfoToAllModulesVekVisitor::Step(EModuleTyp module) {
             ++pass;
             utility->VekInCoreModule(pass);
             break;
-        case EModuleTyp_ReConstruction: utility->VekInRecModule(pass); break;
-        case EModuleTyp_PointCloudGen: utility->VekInPointCloudModule(); break;
-        case EModuleTyp_MultiSensorSync: utility->VekInMultiSyncModule(); break;
+        case EModuleTyp_ReConstruction:
+            utility->VekInRecModule(pass);
+            break;
+        case EModuleTyp_PointCloudGen:
+            utility->VekInPointCloudModule();
+            break;
+        case EModuleTyp_MultiSensorSync:
+            utility->VekInMultiSyncModule();
+            break;
         case EModuleTyp_BatchCmd:
             utility->VekInBatchModule();
             utility->StateNotify();
             Finish(kDone);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
 EModuleTyp SyncJobInfoToAllModulesVekVisitor::NextModule(EModuleTyp module) const {
     switch (module) {
-        case EModuleTyp_Logic: return EModuleTyp_Core;
-        case EModuleTyp_Core: return pass == 1 || pass == 2 ? EModuleTyp_ReConstruction : EModuleTyp_None;
+        case EModuleTyp_Logic:
+            return EModuleTyp_Core;
+        case EModuleTyp_Core:
+            return pass == 1 || pass == 2 ? EModuleTyp_ReConstruction : EModuleTyp_None;
         case EModuleTyp_ReConstruction:
             if (pass == 1) {
                 return EModuleTyp_Core;
             }
             return pass == 2 ? EModuleTyp_PointCloudGen : EModuleTyp_None;
-        case EModuleTyp_PointCloudGen: return EModuleTyp_MultiSensorSync;
-        case EModuleTyp_MultiSensorSync: return EModuleTyp_BatchCmd;
-        default: return EModuleTyp_None;
+        case EModuleTyp_PointCloudGen:
+            return EModuleTyp_MultiSensorSync;
+        case EModuleTyp_MultiSensorSync:
+            return EModuleTyp_BatchCmd;
+        default:
+            return EModuleTyp_None;
     }
 }
 
-void SyncJobInfoToAllModulesVekVisitor::Post(std::uint32_t mask, const std::shared_ptr<IStateNotify>& notify) {
+void SyncJobInfoToAllModulesVekVisitor::Post(std::uint32_t mask,
+                                             const std::shared_ptr<IStateNotify>& notify) {
     if (result_code_ == kDone && has_assist_sensors) {
         // The hub adjusts the frame rates of the master and the assists; the
         // logic module learns of the end from there.
         const auto distance = static_cast<std::uint32_t>(
             std::min<std::uint64_t>(utility->fixed_trigger_space, std::numeric_limits<std::uint32_t>::max()));
-        SdkVisitor::Post(0, std::make_shared<MultiSensorNeedAdjustFpsNotify>(distance, utility->fixed_frame_rate));
+        SdkVisitor::Post(
+            0, std::make_shared<MultiSensorNeedAdjustFpsNotify>(distance, utility->fixed_frame_rate));
         return;
     }
     SdkVisitor::Post(EModuleTyp_Logic, notify);

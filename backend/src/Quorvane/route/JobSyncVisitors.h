@@ -5,8 +5,8 @@
 #include "Quorvane/sdk_server/SdkVisitor.h"
 
 #include <array>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -37,8 +37,9 @@ public:
 
 namespace route {
 
-// Makes the parameter text for the other sensors in the core module. Until
-// the project store builds the assist project it sends an empty text.
+// Makes the parameter text for the other sensors in the core module: the
+// assistant project refreshed and written as JSON. When it cannot be made
+// the report carries an empty text and the refused code.
 class GenAssistAndMasterInfoVisitor : public SdkVisitor {
 public:
     GenAssistAndMasterInfoVisitor();
@@ -47,6 +48,9 @@ protected:
     void Step(EModuleTyp module) override;
     EModuleTyp NextModule(EModuleTyp module) const override;
     void Post(std::uint32_t mask, const std::shared_ptr<IStateNotify>& notify) override;
+
+private:
+    std::string parameter_text_;
 };
 
 // The assist sensors' reported measuring ranges and image sizes, taken over

@@ -5,6 +5,7 @@
 
 #include "Quorvane/route/HandShakeState.h"
 #include "Quorvane/route/JobSyncState.h"
+#include "Quorvane/route/JobSyncVisitors.h"
 #include "Quorvane/route/LogicHandShakeState.h"
 #include "Quorvane/route/LogicJobSyncState.h"
 #include "Quorvane/route/RouteTestHub.h"
@@ -56,6 +57,12 @@ protected:
                     logicState->ProcessStateNotify(masked->notify);
                 }
             } else if (auto visitor = hub.Next(HubMessage::Visitor, {}, std::chrono::seconds(0))) {
+                if (std::dynamic_pointer_cast<route::GenAssistAndMasterInfoVisitor>(visitor->visitor)) {
+                    // The core module with a project answers with its settings.
+                    hubState->ProcessStateNotify(
+                        std::make_shared<GenAssistAndMasterInfoFinishedNotify>(R"({"devices":{}})"));
+                    continue;
+                }
                 RunVisitor(visitor->visitor);
             } else if (hub.Next(
                            HubMessage::Atom, [&](const HubMessage& m) { return m.text == atom; },
