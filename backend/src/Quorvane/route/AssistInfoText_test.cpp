@@ -1,5 +1,6 @@
 #include "Quorvane/route/AssistInfoText.h"
 #include "Quorvane/command/ScanGeometryCmds.h"
+#include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/route/AssistScanParamsVisitor.h"
 #include "Quorvane/route/JobControlUtility.h"
@@ -114,6 +115,46 @@ TEST(JobControlUtility, TheMainAreaTakesTheValueOfLargestMagnitude) {
     EXPECT_EQ(combined[0], -3);
     EXPECT_EQ(combined[1], -5);
     EXPECT_EQ(combined[2], 5) << "of equal magnitudes the first counted stays";
+}
+
+// After a new job the main area counts only the enabled members of the
+// matrix, and every device shows this sensor's point spacing.
+TEST(JobControlUtility, ANewJobResetsTheMainAreaAndThePointSpacing) {
+    testing::RouteTestHub hub;
+    APPSettingManager::StartUp();
+    setting::CoreSettingManager::StartUp();
+    {
+        auto& app = APPSettingManager::Instance();
+        const auto lock = app.Lock();
+        app.device_id_ = "M";
+        app.point_space_min_ = 0.05;
+        app.point_space_max_ = 0.17;
+        app.point_space_value_ = 0.05;
+    }
+    {
+        auto& settings = setting::CoreSettingManager::Instance();
+        const auto lock = settings.Lock();
+        settings.MatrixEditTable["M"].enabled = true;
+        settings.MatrixEditTable["S1"].enabled = true;
+        settings.MatrixEditTable["S2"].enabled = false;
+        settings.MeasurementAreaTable["M"] = Area{0, 0};
+        settings.MeasurementAreaTable["S1"] = Area{1, -5};
+        settings.MeasurementAreaTable["S2"] = Area{-30, 20};
+        settings.PointSpacingTable["S1"].spacing = 0.3;
+    }
+    JobControlUtility::PostProcessAfterNewJobInCoreModule();
+    {
+        auto& settings = setting::CoreSettingManager::Instance();
+        const auto lock = settings.Lock();
+        EXPECT_TRUE(settings.MainMeasurementArea.first);
+        EXPECT_EQ(settings.MainMeasurementArea.second[0], 1) << "the disabled S2 does not count";
+        EXPECT_EQ(settings.MainMeasurementArea.second[1], -5);
+        const auto& spacing = settings.PointSpacingTable.at("S1");
+        EXPECT_EQ(spacing.spacing, 0.05);
+        EXPECT_EQ(spacing.limits, std::make_pair(0.05, 0.17));
+    }
+    setting::CoreSettingManager::ShutDown();
+    APPSettingManager::ShutDown();
 }
 
 TEST(AssistAllScanParamsVistor, TheExposureListFollowsTheMode) {
