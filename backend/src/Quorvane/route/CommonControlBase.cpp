@@ -85,6 +85,10 @@ std::chrono::milliseconds CommonControlBase::WaitTimeout() {
     return std::chrono::milliseconds(WaitTimeoutMs().load());
 }
 
+std::chrono::milliseconds CommonControlBase::ModuleWaitTimeout() {
+    return WaitTimeout() * 6;
+}
+
 void CommonControlBase::SetWaitScheduler(WaitScheduler scheduler) {
     std::lock_guard<std::mutex> lock(Hooks().mutex);
     Hooks().scheduler = std::move(scheduler);
@@ -381,7 +385,9 @@ void CommonControlBase::SendMasterState(std::uint32_t state) {
 void CommonControlBase::EnterWait(Stage stage) {
     stage_ = stage;
     own_wait_ = false;
-    ScheduleTimeout(WaitTimeout());
+    const bool modulesWork =
+        stage == Stage::Preparing || stage == Stage::ClearingSyncCache || stage == Stage::Restoring;
+    ScheduleTimeout(modulesWork ? ModuleWaitTimeout() : WaitTimeout());
 }
 
 void CommonControlBase::OnAcknowledgement(const IStateNotify& notify) {

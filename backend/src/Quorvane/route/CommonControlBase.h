@@ -49,6 +49,9 @@ public:
     // for the real value.
     static void SetWaitTimeout(std::chrono::milliseconds timeout);
     static std::chrono::milliseconds WaitTimeout();
+    // A wait for work in this sensor's modules, whose frame loops may run
+    // slowly while the camera restarts: a multiple of WaitTimeout().
+    static std::chrono::milliseconds ModuleWaitTimeout();
 
     enum class Stage {
         Idle,

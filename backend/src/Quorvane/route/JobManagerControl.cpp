@@ -32,7 +32,6 @@ const char* const kScanAllParamsSyncForAssistGuid = "7F86D48C-EA48-4CF7-8994-62E
 const char* const kAssistSensorFpsGuid = "3906FEF2-00E7-4E84-9719-2794652CACF8";
 const char* const kJobOperationFailure = "Job operation failure!";
 constexpr std::uint8_t kJobFailureLevel = 3;
-constexpr int kModuleWaitFactor = 6;
 
 enum JobType : std::int32_t { kCreate = 0, kSwitch = 1, kDelete = 2, kImport = 4, kRename = 5 };
 
@@ -280,7 +279,7 @@ void JobManagerControl::StartJobOperation() {
 void JobManagerControl::Await(Phase phase) {
     phase_ = phase;
     const bool othersAnswer = phase == Phase::AssistExchange || phase == Phase::FrameRateExchange;
-    StartOwnWait(othersAnswer ? WaitTimeout() : WaitTimeout() * kModuleWaitFactor);
+    StartOwnWait(othersAnswer ? WaitTimeout() : ModuleWaitTimeout());
 }
 
 void JobManagerControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {

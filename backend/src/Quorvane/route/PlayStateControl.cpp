@@ -30,8 +30,6 @@ constexpr std::uint8_t kEventJump = 0;
 constexpr std::uint8_t kEventPlaybackSwitch = 1;
 constexpr std::uint8_t kEventStep = 3;
 constexpr std::uint8_t kEventPlay = 4;
-// The modules' frame loops may run slowly while the camera restarts.
-constexpr int kModuleWaitFactor = 6;
 
 std::uint32_t NonNegative(std::int32_t value) {
     return value < 0 ? 0U : static_cast<std::uint32_t>(value);
@@ -399,7 +397,7 @@ void PlayStateControl::VekControlLogic() {
     request_run_time_guid = request_->run_time_guid;
     PostVisitor(std::make_shared<PlayStateToGlobalVekVisitor>(request_->play_state_str, has_assist_sensors,
                                                               control_run_time_guid));
-    StartOwnWait(WaitTimeout() * kModuleWaitFactor);
+    StartOwnWait(ModuleWaitTimeout());
 }
 
 void PlayStateControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {

@@ -36,7 +36,6 @@ namespace {
 const char* const kScanExposureCmdGuid = "70189C4C-310C-4336-B97A-84F860D2CEA1";
 const char* const kScanExposureForAssistGuid = "A6C4661A-4F28-4A43-BC34-949833C5B9FD";
 constexpr std::size_t kExposureSlots = 5;
-constexpr int kModuleWaitFactor = 6;
 
 std::pair<bool, std::int32_t>* Slot(setting::ExposureSettingRecord& record, std::size_t slot) {
     std::pair<bool, std::int32_t>* slots[kExposureSlots] = {
@@ -366,7 +365,7 @@ void ScanExposureControl::VekControlLogic() {
     }
     PostVisitor(
         std::make_shared<ScanExposureGlobalVekVisitor>(request_, has_assist_sensors, control_run_time_guid));
-    StartOwnWait(WaitTimeout() * kModuleWaitFactor);
+    StartOwnWait(ModuleWaitTimeout());
 }
 
 void ScanExposureControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
