@@ -1,6 +1,9 @@
 #include "Quorvane/camera/FrameRateNotify.h"
+#include "Quorvane/modules/BatchCmdModule.h"
 #include "Quorvane/modules/CoreModule.h"
 #include "Quorvane/modules/LogicModule.h"
+#include "Quorvane/modules/LogicNotifies.h"
+#include "Quorvane/project/ToolEditCmds.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
 #include "Quorvane/route/ModulesVekLogicUtility.h"
 #include "Quorvane/route/ReconActorStates.h"
@@ -59,6 +62,29 @@ TEST(WorkerRunTimeStates, AFrameRateOf40PacesEachModule) {
     ReConstructionLightLineModule::ShutDown();
     LogicModule::ShutDown();
     CoreModule::ShutDown();
+}
+
+// The batch state follows the desktop program's connection, project request,
+// run-once request and active tool.
+TEST(WorkerRunTimeStates, TheBatchModuleFollowsTheDesktopProgram) {
+    BatchCmdModule::StartUp(MainSensorLayout());
+    auto& module = BatchCmdModule::Instance();
+    batch::RunTimeState state;
+    state.ProcessStateNotify(std::make_shared<FrontendConnectStateNotify>(true));
+    state.ProcessStateNotify(std::make_shared<IStateNotify>(CommonNotifyName::frontend_get_project_notify_));
+    EXPECT_TRUE(module.FrontendConnected());
+    EXPECT_TRUE(module.ProjectFetched());
+    state.ProcessStateNotify(std::make_shared<FrontendConnectStateNotify>(false));
+    EXPECT_FALSE(module.ProjectFetched()) << "a disconnected desktop program has no project";
+
+    state.ProcessStateNotify(std::make_shared<IStateNotify>(CommonNotifyName::play_run_once_notify_));
+    EXPECT_TRUE(module.PlayOnceRequest());
+
+    module.UpdateRealtimeCmdGuard(7);
+    state.ProcessStateNotify(std::make_shared<ActiveToolNotify>("tool-3"));
+    EXPECT_EQ(module.ActiveTool(), "tool-3");
+    EXPECT_EQ(module.RealtimeCmdGuard(), 0u);
+    BatchCmdModule::ShutDown();
 }
 
 // The job's scan model decides whether point clouds are generated and so the
