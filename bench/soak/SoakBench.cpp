@@ -1,4 +1,5 @@
-// Soak of the frame road: the simulated head triggered as fast as it goes,
+// Soak of the frame road: the simulated head triggered as fast as it goes
+// (a spacing of 1 us, which the head stretches to what it can),
 // its frames reconstructed and run through the capture loop, each on a
 // thread of its own as the workers run them, for a fixed time. Reports how
 // many frames came in, how many were measured and how many each stage
@@ -43,7 +44,7 @@ void BM_SoakSimulatedHead(benchmark::State& state) {
     const double seconds = SoakSetting("QUORVANE_SOAK_SECONDS", 20.0);
     Quorvane::testing::CoreHeadRig::Options options;
     options.scene_json = kSoakScene;
-    options.trigger_space_us = static_cast<std::int32_t>(SoakSetting("QUORVANE_SOAK_TRIGGER_US", 100.0));
+    options.trigger_space_us = static_cast<std::int32_t>(SoakSetting("QUORVANE_SOAK_TRIGGER_US", 1.0));
     options.exposure_us = 20;
     options.sdk_server = false;
     Quorvane::testing::CoreHeadRig rig(options);
@@ -76,10 +77,14 @@ void BM_SoakSimulatedHead(benchmark::State& state) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
         const FrameRoadCounts counts = core.CountFrameRoad();
+        // Frames still between the stages when the time was up, neither measured nor dropped.
+        const std::uint64_t accounted =
+            counts.profiles_out + counts.camera_dropped + counts.reconstruction_dropped;
+        const std::uint64_t inFlight = counts.frames_in > accounted ? counts.frames_in - accounted : 0;
         std::printf(
-            "%s over %.1f s\n",
+            "%s over %.1f s; %llu frames still on their way at the end\n",
             CoreStatusLine::Format(counts, static_cast<double>(counts.frames_measured) / elapsed).c_str(),
-            elapsed);
+            elapsed, static_cast<unsigned long long>(inFlight));
         state.counters["frames_in"] = static_cast<double>(counts.frames_in);
         state.counters["profiles_out"] = static_cast<double>(counts.profiles_out);
         state.counters["frames_taken"] = static_cast<double>(counts.frames_taken);
