@@ -64,6 +64,24 @@ TEST_F(CaptureLoop, OneFrameRequestTakesOneLiveFrameAndTellsTheBatchModule) {
     EXPECT_EQ(Measured(), 1u) << "the request was for one frame";
 }
 
+TEST_F(CaptureLoop, ARequestInProgressHoldsFramesAndAReRunProcessesTheKeptFrame) {
+    StartLive();
+    ASSERT_TRUE(Enqueue(Frame(1)));
+    Core().interaction_flag = true;
+    Core().FixedUpdate();
+    EXPECT_EQ(Queued(), 1u) << "nothing taken while a request is handled";
+    Core().interaction_flag = false;
+    Core().FixedUpdate();
+    ASSERT_EQ(Measured(), 1u);
+
+    ASSERT_TRUE(Enqueue(Frame(2)));
+    Core().re_run_flag = true;
+    Core().FixedUpdate();
+    EXPECT_EQ(Measured(), 2u);
+    EXPECT_EQ(Queued(), 1u) << "the kept frame ran again, the queued one waits";
+    EXPECT_EQ(std::get<0>(Core().GetRunTimeMat().processed_frame.first), 1u);
+}
+
 TEST_F(CaptureLoop, CodesBeyondTheLimitAreNoPoints) {
     StartLive();
     ASSERT_TRUE(Enqueue(Frame(1, {30001, -30001, 30000, -30000, 0})));
