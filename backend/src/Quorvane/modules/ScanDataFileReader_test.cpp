@@ -70,7 +70,7 @@ private:
     msgpack::packer<msgpack::sbuffer> packer_{buffer_};
 };
 
-std::string Base64(const std::string& bytes) {
+std::string ScanDataBase64Text(const std::string& bytes) {
     static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     std::size_t i = 0;
@@ -92,7 +92,7 @@ std::string Base64(const std::string& bytes) {
     return out;
 }
 
-struct Collected {
+struct CollectedScanFrames {
     std::vector<MatchedProfileTypePtr> profiles;
     std::vector<std::shared_ptr<ScanDataFileReader::PointCloudFrame>> clouds;
     ScanDataFileReader::Result Read(const std::string& bytes) {
@@ -121,7 +121,7 @@ TEST(ScanDataProfiles, FramesCarryTheirKeysEntriesAndDecodedX) {
     w.Put(1).Put(std::uint32_t{2});
     w.ProfileFrameHead(5, 2).ProfileEntry("A", 0, 1, {1, 2, 3, 4}).ProfileEntry("B", 1, 3, {-5, 6}, {7, 8});
     w.ProfileFrameHead(6, 0);
-    Collected got;
+    CollectedScanFrames got;
     const auto result = got.Read(w.Bytes());
     EXPECT_EQ(result.record_kind, 1);
     EXPECT_EQ(result.frames_read, 2u);
@@ -189,7 +189,7 @@ TEST(ScanDataProfiles, BrokenFramesAreDroppedAndCounted) {
     cases.push_back({"kind 3 reads nothing", header(3, 5), 0, 0});
     cases.push_back({"kind 1 with no frames", header(1, 0), 0, 0});
     for (const Case& c : cases) {
-        Collected got;
+        CollectedScanFrames got;
         const auto result = got.Read(c.bytes);
         EXPECT_EQ(result.frames_read, c.read) << c.what;
         EXPECT_EQ(result.malformed_frames, c.malformed) << c.what;
@@ -202,7 +202,7 @@ TEST(ScanDataClouds, MeshesNeedEveryCellOfTheirGrid) {
     w.Put(2).Put(std::uint32_t{2});
     w.CloudFrameHead(1, true, 1).MeshEntry("A", 2, 3, {0, 1, 2, 3, 4, 32000});
     w.CloudFrameHead(2, true, 1).MeshEntry("A", 2, 3, {0, 1, 2});  // half a grid
-    Collected got;
+    CollectedScanFrames got;
     const auto result = got.Read(w.Bytes());
     EXPECT_EQ(result.frames_read, 1u);
     EXPECT_EQ(result.malformed_frames, 1u);
@@ -226,7 +226,7 @@ TEST_F(ScanDataReplay, ALongCloudFileLeavesItsNewestFramesInTheRecord) {
     for (std::uint64_t n = 1; n <= 5; ++n)
         w.CloudFrameHead(n, true, 1).MeshEntry("A", 1, 1, {7});
     const std::string path = folder / "Data/Vek/ScanData.txt";
-    std::ofstream(path) << Base64(w.Bytes()) << "\n";
+    std::ofstream(path) << ScanDataBase64Text(w.Bytes()) << "\n";
     {
         const auto lock = Settings().Lock();
         Settings().ScanModel = 2;
