@@ -12,6 +12,7 @@
 #include "Quorvane/core/StringUtility.h"
 #include "Vek/HubWiring.h"
 #include "Vek/StopSignals.h"
+#include "Vek/ToolKinds.h"
 
 #include <caf/actor_system.hpp>
 #include <caf/exec_main.hpp>
@@ -122,6 +123,7 @@ int main(int argc, char** argv) {
         std::cerr << "Vek: cannot catch SIGINT and SIGTERM" << std::endl;
         return EXIT_FAILURE;
     }
+    Quorvane::AddProgramToolKinds();
     std::vector<std::string> arguments = JoinOptionValues(argc, argv);
     std::vector<char*> pointers;
     for (auto& argument : arguments) {
