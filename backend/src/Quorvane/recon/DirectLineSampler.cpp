@@ -2,10 +2,11 @@
 // the arithmetic is the per-point road's, term for term and in the same
 // order, so every profile comes out bit for bit the same. What changed: the
 // points go through in blocks small enough that every array of a block stays
-// in the first-level cache; within a block each step is a loop of four lanes
-// at a time written with the compiler's vector types (the affine step, the
-// grid positions, what each pair offers its grid points), so it is vector
-// code on every compiler and processor; only the placing of the pairs'
+// in the first-level cache; within a block each step is a loop of vector
+// lanes written with the compiler's vector types (eight single-precision
+// lanes for the affine step, four double lanes for the grid positions and
+// what each pair offers its grid points), so it is vector code on every
+// compiler and processor; only the placing of the pairs'
 // heights on the grid, where neighbouring pairs meet, walks one pair at a
 // time. The grid X is worked out from its index where it is used.
 
@@ -44,6 +45,15 @@ using DoubleMasks = std::int64_t __attribute__((vector_size(32)));
 using Floats = float __attribute__((vector_size(16)));
 using Ints = std::int32_t __attribute__((vector_size(16)));
 using Shorts = std::int16_t __attribute__((vector_size(8)));
+// Eight lanes for the single-precision affine step: one 256-bit vector
+// where the processor has them, two halves otherwise. They pass only between
+// functions of this file that are built into their caller, so the note that
+// such vectors are passed differently with and without 256-bit registers
+// does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+constexpr std::size_t kWideLanes = 8;
+using WideFloats = float __attribute__((vector_size(32)));
+using WideInts = std::int32_t __attribute__((vector_size(32)));
 
 // The small helpers are built into each build of the loops that use them
 // (a call would pass the vectors through memory).
@@ -81,6 +91,26 @@ DIRECT_ROAD_INLINE bool AllLanes(Ints mask) {
     return (halves[0] & halves[1]) == ~std::uint64_t{0};
 }
 
+DIRECT_ROAD_INLINE bool AllLanes(const WideInts& mask) {
+    std::uint64_t quarters[4];
+    std::memcpy(quarters, &mask, sizeof quarters);
+    return (quarters[0] & quarters[1] & quarters[2] & quarters[3]) == ~std::uint64_t{0};
+}
+
+// Lane K of four in all eight lanes.
+template <int K>
+DIRECT_ROAD_INLINE WideFloats Spread(Floats v) {
+    return __builtin_shufflevector(v, v, K, K, K, K, K, K, K, K);
+}
+
+DIRECT_ROAD_INLINE WideFloats WideSplat(float v) {
+    return WideFloats{v, v, v, v, v, v, v, v};
+}
+
+DIRECT_ROAD_INLINE WideInts WideSplat(std::int32_t v) {
+    return WideInts{v, v, v, v, v, v, v, v};
+}
+
 DIRECT_ROAD_INLINE Ints Absolute(Ints v) {
     return v < 0 ? -v : v;
 }
@@ -91,9 +121,9 @@ bool InT(double t) {
 
 // The whole image coordinate a point is stored with (16 bits): a value out
 // of range is bounded before it is converted.
-DIRECT_ROAD_INLINE Ints StoredIndex(Floats value) {
-    const Floats bounded = ((value < 65535.0f) & (value > -65536.0f)) ? value : Floats{};
-    return __builtin_convertvector(bounded, Ints) & 0xFFFF;
+DIRECT_ROAD_INLINE WideInts StoredIndex(const WideFloats& value) {
+    const WideFloats bounded = ((value < 65535.0f) & (value > -65536.0f)) ? value : WideFloats{};
+    return __builtin_convertvector(bounded, WideInts) & 0xFFFF;
 }
 
 // The X of grid point `index` less the X shift: as the grid is laid out,
@@ -138,7 +168,7 @@ struct DirectLineSampler::Frame {
 
 // Room for a block's points, and for the vector loops to run past its end.
 struct DirectLineSampler::Block {
-    static constexpr std::size_t kSlots = kBlockPoints + 2 * kLanes;
+    static constexpr std::size_t kSlots = kBlockPoints + 2 * kWideLanes;
     // The image coordinates a point is stored with, its millimetres, and the
     // grid index a pair starting there reaches first and the one a pair
     // ending there reaches last (-1 for a refused point).
@@ -165,27 +195,34 @@ using Frame = DirectLineSampler::Frame;
 using Block = DirectLineSampler::Block;
 using AffineCell = ReconstructionImgLightLine::AffineCell;
 
-// The affine step of four points in single precision: the four lie in at
+// The affine step of eight points in single precision: the eight lie in at
 // most two cells nearly always (the line rarely crosses two cell borders
-// within four columns), so the cells' terms are taken whole and the right
+// within eight columns), so the cells' terms are taken whole and the right
 // one picked per lane; the lanes of a third cell take it one at a time.
-DIRECT_ROAD_INLINE void AffineStep(const AffineCell* cells, Ints cell, Floats column, Floats row, Floats& x,
-                                   Floats& z) {
-    const std::int32_t a = cell[0], b = cell[3];
-    const Ints inA = cell == a;
+DIRECT_ROAD_INLINE void AffineStep(const AffineCell* cells, const WideInts& cell, const WideFloats& column,
+                                   const WideFloats& row, WideFloats& x, WideFloats& z) {
+    const std::int32_t a = cell[0], b = cell[kWideLanes - 1];
+    const WideInts inA = cell == a;
     if (!AllLanes(inA | (cell == b))) [[unlikely]] {
-        for (std::size_t lane = 0; lane < kLanes; ++lane) {
+        for (std::size_t lane = 0; lane < kWideLanes; ++lane) {
             const AffineCell& c = cells[cell[lane]];
             x[lane] = c[0] * column[lane] + c[1] * row[lane] + c[2];
             z[lane] = c[3] * column[lane] + c[4] * row[lane] + c[5];
         }
         return;
     }
-    const AffineCell& ca = cells[a];
-    const AffineCell& cb = cells[b];
-    const auto term = [&](std::size_t k) { return inA ? Splat<Floats>(ca[k]) : Splat<Floats>(cb[k]); };
-    x = term(0) * column + term(1) * row + term(2);
-    z = term(3) * column + term(4) * row + term(5);
+    // Each cell's six terms as two four-lane loads (terms 0-3 and 2-5), so
+    // no load reaches past the cell; each term spread over the lanes.
+    const Floats headA = Load<Floats>(cells[a].data()), tailA = Load<Floats>(cells[a].data() + 2);
+    const Floats headB = Load<Floats>(cells[b].data()), tailB = Load<Floats>(cells[b].data() + 2);
+    const WideFloats x0 = inA ? Spread<0>(headA) : Spread<0>(headB);
+    const WideFloats x1 = inA ? Spread<1>(headA) : Spread<1>(headB);
+    const WideFloats x2 = inA ? Spread<2>(headA) : Spread<2>(headB);
+    const WideFloats z0 = inA ? Spread<1>(tailA) : Spread<1>(tailB);
+    const WideFloats z1 = inA ? Spread<2>(tailA) : Spread<2>(tailB);
+    const WideFloats z2 = inA ? Spread<3>(tailA) : Spread<3>(tailB);
+    x = x0 * column + x1 * row + x2;
+    z = z0 * column + z1 * row + z2;
 }
 
 // Points [from, to) of a block: their pixels on the full sensor, affine
@@ -198,10 +235,10 @@ DIRECT_ROAD_INLINE void AffineStep(const AffineCell* cells, Ints cell, Floats co
 template <bool Roi, bool Half>
 DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict columns,
                                     const float* __restrict rows, Block& b, std::size_t size) {
-    const Floats notANumber = Splat<Floats>(std::numeric_limits<float>::quiet_NaN());
-    const Floats roiLeft = Splat<Floats>(f.roi_left), roiTop = Splat<Floats>(f.roi_top);
-    const Floats columnLimit = Splat<Floats>(f.column_limit), rowLimit = Splat<Floats>(f.row_limit);
-    const Ints gridColumns = Splat<Ints>(f.grid_columns);
+    const WideFloats notANumber = WideSplat(std::numeric_limits<float>::quiet_NaN());
+    const WideFloats roiLeft = WideSplat(f.roi_left), roiTop = WideSplat(f.roi_top);
+    const WideFloats columnLimit = WideSplat(f.column_limit), rowLimit = WideSplat(f.row_limit);
+    const WideInts gridColumns = WideSplat(f.grid_columns);
     const double shiftX = f.shift_x, xMin = f.x_min, step = f.step;
     const Doubles one = {1.0, 1.0, 1.0, 1.0}, none{}, refused = {-1.0, -1.0, -1.0, -1.0};
     const AffineCell* cells = f.cells;
@@ -211,18 +248,18 @@ DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict colu
     double* __restrict zs = b.z;
     std::int32_t* __restrict firsts = b.first;
     std::int32_t* __restrict lasts = b.last;
-    for (std::size_t i = 0; i < size; i += kLanes) {
-        Floats column = Load<Floats>(columns + i), row = Load<Floats>(rows + i);
+    for (std::size_t i = 0; i < size; i += kWideLanes) {
+        WideFloats column = Load<WideFloats>(columns + i), row = Load<WideFloats>(rows + i);
         if constexpr (Roi) {
             column += roiLeft, row += roiTop;
         }
         if constexpr (Half) {
             column *= 2.0f, row *= 2.0f;
         }
-        const Ints inside = (column >= 0.0f) & (row >= 0.0f) & (column < columnLimit) & (row < rowLimit);
-        const Ints wholeColumn = __builtin_convertvector(inside ? column : Floats{}, Ints);
-        const Ints wholeRow = __builtin_convertvector(inside ? row : Floats{}, Ints);
-        const Ints cell = (wholeRow >> kCellShift) * gridColumns + (wholeColumn >> kCellShift);
+        const WideInts inside = (column >= 0.0f) & (row >= 0.0f) & (column < columnLimit) & (row < rowLimit);
+        const WideInts wholeColumn = __builtin_convertvector(inside ? column : WideFloats{}, WideInts);
+        const WideInts wholeRow = __builtin_convertvector(inside ? row : WideFloats{}, WideInts);
+        const WideInts cell = (wholeRow >> kCellShift) * gridColumns + (wholeColumn >> kCellShift);
         if constexpr (Half) {
             Store(imageColumns + i, StoredIndex(column / 2.0f));
             Store(imageRows + i, StoredIndex(row / 2.0f));
@@ -233,12 +270,16 @@ DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict colu
             Store(imageColumns + i, wholeColumn);  // below 65535 inside the grid
             Store(imageRows + i, wholeRow);
         }
-        Floats xSingle, zSingle;
+        WideFloats xSingle, zSingle;
         AffineStep(cells, cell, inside ? column : notANumber, row, xSingle, zSingle);
-        const Doubles x = __builtin_convertvector(xSingle, Doubles);
-        const Doubles z = __builtin_convertvector(zSingle, Doubles);
-        Store(xs + i, x);
-        Store(zs + i, z);
+        const Floats xLow = __builtin_shufflevector(xSingle, xSingle, 0, 1, 2, 3);
+        const Floats xHigh = __builtin_shufflevector(xSingle, xSingle, 4, 5, 6, 7);
+        const Floats zLow = __builtin_shufflevector(zSingle, zSingle, 0, 1, 2, 3);
+        const Floats zHigh = __builtin_shufflevector(zSingle, zSingle, 4, 5, 6, 7);
+        Store(xs + i, __builtin_convertvector(xLow, Doubles));
+        Store(xs + i + kLanes, __builtin_convertvector(xHigh, Doubles));
+        Store(zs + i, __builtin_convertvector(zLow, Doubles));
+        Store(zs + i + kLanes, __builtin_convertvector(zHigh, Doubles));
     }
     // A loop of its own: with the affine step in the same loop, the chain
     // from the pixels to the division is too long for the processor to
@@ -677,7 +718,7 @@ std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r,
 bool DirectLineSampler::Gather(const std::vector<ImgLightPoint>& points, bool reversed) {
     // Room for the vector loops to run past the last point; it never
     // shrinks, so a run allocates only while its frames grow.
-    const std::size_t room = points.size() + kLanes;
+    const std::size_t room = points.size() + kWideLanes;
     if (column_.size() < room) {
         column_.resize(room);
         row_.resize(room);
