@@ -111,7 +111,7 @@ DIRECT_ROAD_INLINE WideInts WideSplat(std::int32_t v) {
     return WideInts{v, v, v, v, v, v, v, v};
 }
 
-DIRECT_ROAD_INLINE Ints Absolute(Ints v) {
+DIRECT_ROAD_INLINE WideInts Absolute(const WideInts& v) {
     return v < 0 ? -v : v;
 }
 
@@ -334,7 +334,7 @@ DIRECT_ROAD_INLINE void OfferBody(const Frame& f, Block& b, std::size_t pairs) {
     const Doubles empty = {kEmpty, kEmpty, kEmpty, kEmpty}, half = {0.5, 0.5, 0.5, 0.5};
     const double xMin = f.x_min, step = f.step, shiftX = f.shift_x, shiftZ = f.shift_z, zJump = f.z_jump;
     const double zBottom = f.z_bottom, zTop = f.z_top;
-    const Ints count = Splat<Ints>(f.count);
+    const WideInts count = WideSplat(f.count);
     const std::int32_t* __restrict firsts = b.first;
     const std::int32_t* __restrict lasts = b.last;
     const std::int32_t* __restrict imageColumns = b.image_column;
@@ -347,16 +347,20 @@ DIRECT_ROAD_INLINE void OfferBody(const Frame& f, Block& b, std::size_t pairs) {
     double* __restrict zNexts = b.z_next;
     double* __restrict tLows = b.t_low;
     double* __restrict tNexts = b.t_next;
+    // The grid points of each pair first, eight at a time: whole numbers
+    // only, so twice the lanes of the double loop below.
+    for (std::size_t k = 0; k < pairs; k += kWideLanes) {
+        const WideInts start = Load<WideInts>(firsts + k), end = Load<WideInts>(lasts + k + 1);
+        const WideInts lo = start < end ? start : end, hi = start < end ? end : start;
+        const WideInts joined =
+            (Absolute(Load<WideInts>(imageColumns + k) - Load<WideInts>(imageColumns + k + 1)) <= 1) &
+            (Absolute(Load<WideInts>(imageRows + k) - Load<WideInts>(imageRows + k + 1)) <= 4) & (lo >= 0) &
+            (hi < count);
+        Store(lows + k, joined ? lo : WideInts{});
+        Store(spans + k, joined ? hi - lo : WideSplat(-1));
+    }
     for (std::size_t k = 0; k < pairs; k += kLanes) {
-        const Ints start = Load<Ints>(firsts + k), end = Load<Ints>(lasts + k + 1);
-        const Ints lo = start < end ? start : end, hi = start < end ? end : start;
-        const Ints joined = (Absolute(Load<Ints>(imageColumns + k) - Load<Ints>(imageColumns + k + 1)) <= 1) &
-                            (Absolute(Load<Ints>(imageRows + k) - Load<Ints>(imageRows + k + 1)) <= 4) &
-                            (lo >= 0) & (hi < count);
-        const Ints low = joined ? lo : Ints{};
-        const Ints span = joined ? hi - lo : Splat<Ints>(-1);
-        Store(lows + k, low);
-        Store(spans + k, span);
+        const Ints low = Load<Ints>(lows + k), span = Load<Ints>(spans + k);
         Doubles x0, x1, z0, z1;
         Load(x0, xs + k), Load(x1, xs + k + 1), Load(z0, zs + k), Load(z1, zs + k + 1);
         const Doubles lowAt = __builtin_convertvector(low, Doubles),
