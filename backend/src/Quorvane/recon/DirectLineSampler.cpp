@@ -428,9 +428,10 @@ DIRECT_ROAD_INLINE double Code(double z, double shift, double perCode) {
 }
 
 // The heights of the profile (the grid points no pair reached become
-// invalid) and, with `codes`, their codes in the same pass.
+// invalid) and, with `codes`, their codes in the same pass; each grid point
+// read is emptied again for the next frame.
 template <bool WithCodes>
-DIRECT_ROAD_INLINE void HeightsBody(const double* __restrict work, double* __restrict z32,
+DIRECT_ROAD_INLINE void HeightsBody(double* __restrict work, double* __restrict z32,
                                     std::int16_t* __restrict codes, std::size_t n, double shift,
                                     double perCode) {
     constexpr double kLimit = CodeLimit16;
@@ -438,10 +439,12 @@ DIRECT_ROAD_INLINE void HeightsBody(const double* __restrict work, double* __res
     const Doubles invalid = {InvalidValue, InvalidValue, InvalidValue, InvalidValue};
     const Doubles one = {1.0, 1.0, 1.0, 1.0}, none{};
     const Doubles invalidCode = {kInvalidCode, kInvalidCode, kInvalidCode, kInvalidCode};
+    const Doubles empty = {kEmpty, kEmpty, kEmpty, kEmpty};
     std::size_t i = 0;
     for (; i + kLanes <= n; i += kLanes) {
         Doubles reached;
         Load(reached, work + i);
+        Store(work + i, empty);
         const Doubles z = reached == kEmpty ? invalid : reached;
         Store(z32 + i, z);
         if constexpr (WithCodes) {
@@ -459,17 +462,18 @@ DIRECT_ROAD_INLINE void HeightsBody(const double* __restrict work, double* __res
     }
     for (; i < n; ++i) {
         z32[i] = work[i] == kEmpty ? InvalidValue : work[i];
+        work[i] = kEmpty;
         if constexpr (WithCodes) {
             codes[i] = static_cast<std::int16_t>(static_cast<std::int32_t>(Code(z32[i], shift, perCode)));
         }
     }
 }
 
-DIRECT_ROAD_CLONES void Heights(const double* work, double* z32, std::size_t n) {
+DIRECT_ROAD_CLONES void Heights(double* work, double* z32, std::size_t n) {
     HeightsBody<false>(work, z32, nullptr, n, 0.0, 0.0);
 }
 
-DIRECT_ROAD_CLONES void HeightsAndCodes(const double* work, double* z32, std::int16_t* codes, std::size_t n,
+DIRECT_ROAD_CLONES void HeightsAndCodes(double* work, double* z32, std::int16_t* codes, std::size_t n,
                                         double shift, double perCode) {
     HeightsBody<true>(work, z32, codes, n, shift, perCode);
 }
@@ -759,8 +763,18 @@ void DirectLineSampler::Layout(const ReconstructionImgLightLine& r, ProfileData&
     p.profile_data_x.clear();
     p.exposure_index.clear();
     p.profile_data_z32.resize(n);  // written with the codes
-    work_.resize(n + 1);
-    Fill(work_.data(), n + 1, kEmpty);
+    if (p.resolution_z == 0.0) {
+        p.profile_data_z.clear();  // no codes without a Z resolution
+    } else {
+        p.profile_data_z.resize(n);
+    }
+    // The last frame's encoding left every grid point empty, unless the
+    // grid changed or that frame never reached its encoding.
+    if (!work_empty_ || work_.size() != n + 1) {
+        work_.resize(n + 1);
+        Fill(work_.data(), n + 1, kEmpty);
+    }
+    work_empty_ = false;
     p.y_values.resize(n);
     Fill(p.y_values.data(), n, 0.0);
     if (collect) {
@@ -800,16 +814,16 @@ void DirectLineSampler::RunBlock(const Frame& f, std::size_t start, std::size_t 
                    Collect ? p.intensity.data() : nullptr);
 }
 
-void DirectLineSampler::Encode(ProfileData& p) const {
+void DirectLineSampler::Encode(ProfileData& p) {
     const std::size_t n = p.profile_data_z32.size();
     if (p.resolution_z == 0.0) {
         Heights(work_.data(), p.profile_data_z32.data(), n);
-        p.profile_data_z.clear();  // no codes without a Z resolution
-        return;
+    } else {
+        HeightsAndCodes(work_.data(), p.profile_data_z32.data(), p.profile_data_z.data(), n,
+                        p.alignment_shift_z, 1.0 / p.resolution_z);
     }
-    p.profile_data_z.resize(n);
-    HeightsAndCodes(work_.data(), p.profile_data_z32.data(), p.profile_data_z.data(), n, p.alignment_shift_z,
-                    1.0 / p.resolution_z);
+    work_[n] = kEmpty;
+    work_empty_ = true;
 }
 
 }  // namespace Quorvane::scan

@@ -55,7 +55,8 @@ private:
     // grid positions, their pairs onto the grid.
     template <bool Collect>
     void RunBlock(const Frame& frame, std::size_t start, std::size_t size, ProfileData& p);
-    void Encode(ProfileData& p) const;
+    // The heights and codes of the profile; empties the grid points again.
+    void Encode(ProfileData& p);
 
     // The frame's points in walk order (with room for the vector loops to
     // run past the end).
@@ -67,6 +68,8 @@ private:
     // The heights of the frame while its pairs are placed (one more than the
     // grid: a pair at the last grid point offers its next one nothing).
     std::vector<double> work_;
+    // Every grid point of work_ empty, as the last encoding left them.
+    bool work_empty_ = false;
 };
 
 }  // namespace Quorvane::scan
