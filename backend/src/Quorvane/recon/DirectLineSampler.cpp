@@ -111,6 +111,15 @@ DIRECT_ROAD_INLINE WideInts WideSplat(std::int32_t v) {
     return WideInts{v, v, v, v, v, v, v, v};
 }
 
+// Four lanes widened to doubles, written lane by lane: the compiler turns
+// this into one conversion where it has 256-bit registers, which it does
+// not for the vector conversion.
+template <class Vector>
+DIRECT_ROAD_INLINE Doubles Widen(const Vector& v) {
+    return Doubles{static_cast<double>(v[0]), static_cast<double>(v[1]), static_cast<double>(v[2]),
+                   static_cast<double>(v[3])};
+}
+
 DIRECT_ROAD_INLINE WideInts Absolute(const WideInts& v) {
     return v < 0 ? -v : v;
 }
@@ -276,10 +285,10 @@ DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict colu
         const Floats xHigh = __builtin_shufflevector(xSingle, xSingle, 4, 5, 6, 7);
         const Floats zLow = __builtin_shufflevector(zSingle, zSingle, 0, 1, 2, 3);
         const Floats zHigh = __builtin_shufflevector(zSingle, zSingle, 4, 5, 6, 7);
-        Store(xs + i, __builtin_convertvector(xLow, Doubles));
-        Store(xs + i + kLanes, __builtin_convertvector(xHigh, Doubles));
-        Store(zs + i, __builtin_convertvector(zLow, Doubles));
-        Store(zs + i + kLanes, __builtin_convertvector(zHigh, Doubles));
+        Store(xs + i, Widen(xLow));
+        Store(xs + i + kLanes, Widen(xHigh));
+        Store(zs + i, Widen(zLow));
+        Store(zs + i + kLanes, Widen(zHigh));
     }
     // A loop of its own: with the affine step in the same loop, the chain
     // from the pixels to the division is too long for the processor to
@@ -289,8 +298,7 @@ DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict colu
         Load(x, xs + i), Load(z, zs + i);
         const Doubles g = ((x + shiftX) - xMin) / step;
         const DoubleMasks near = (g < 1e9) & (g > -1e9);
-        const Doubles whole =
-            __builtin_convertvector(__builtin_convertvector(near ? g : none, Ints), Doubles);
+        const Doubles whole = Widen(__builtin_convertvector(near ? g : none, Ints));
         const Doubles part = g - whole;
         const DoubleMasks valid = (x <= kLastValid) & (z <= kLastValid) & near;
         Store(firsts + i,
@@ -363,8 +371,7 @@ DIRECT_ROAD_INLINE void OfferBody(const Frame& f, Block& b, std::size_t pairs) {
         const Ints low = Load<Ints>(lows + k), span = Load<Ints>(spans + k);
         Doubles x0, x1, z0, z1;
         Load(x0, xs + k), Load(x1, xs + k + 1), Load(z0, zs + k), Load(z1, zs + k + 1);
-        const Doubles lowAt = __builtin_convertvector(low, Doubles),
-                      reach = __builtin_convertvector(span, Doubles);
+        const Doubles lowAt = Widen(low), reach = Widen(span);
         const DoubleMasks within = reach == 0.0, wide = reach > 1.0, broken = reach < 0.0;
         const Doubles dz = z1 - z0;
         const DoubleMasks jump = ~((dz < zJump) & (dz > -zJump));
@@ -452,7 +459,7 @@ DIRECT_ROAD_INLINE void HeightsBody(double* __restrict work, double* __restrict 
             const Doubles magnitude = value < 0.0 ? -value : value;
             const DoubleMasks inRange = magnitude < kLimit + 1.0;
             const Doubles bounded = inRange ? value : none;
-            const Doubles whole = __builtin_convertvector(__builtin_convertvector(bounded, Ints), Doubles);
+            const Doubles whole = Widen(__builtin_convertvector(bounded, Ints));
             const Doubles fraction = bounded - whole;
             const Doubles rounded = whole + (fraction >= 0.5 ? one : none) - (fraction <= -0.5 ? one : none);
             const DoubleMasks valid = inRange & (rounded <= kLimit) & (rounded >= -kLimit);
