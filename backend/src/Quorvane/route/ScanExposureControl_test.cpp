@@ -229,6 +229,42 @@ TEST_F(ScanExposureControlTest, RequestsItCannotCarryOutAreAnsweredWithAnError) 
     }
 }
 
+TEST_F(ScanExposureControlTest, WorkThatNeverReachesOrLeavesTheModulesEndsWithAnErrorReply) {
+    struct Case {
+        const char* what;
+        bool dropped;  // else it vanishes without a word
+        const char* error;
+    };
+    const Case cases[] = {
+        {"dropped at a full queue", true, "did not reach the modules"},
+        {"lost in a module", false, "no answer in time from the modules applying the exposure"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ControlDriver driver(hub_, layout_, peers_);
+        WalkExposure(driver);
+        driver.Handle<ScanExposureGlobalVekVisitor>([&](ScanExposureGlobalVekVisitor& visitor) {
+            if (c.dropped) {
+                visitor.OnDropped();
+            }
+        });
+        driver.Request(Request(2100));
+        if (!c.dropped) {
+            ASSERT_TRUE(driver.RunUntil([&] { return driver.Walk().size() >= 2; }));
+            driver.Settle();
+            EXPECT_TRUE(driver.Replies().empty());
+            driver.Deliver(clock_.Expire());
+        }
+        ASSERT_TRUE(driver.RunUntilReplied());
+        driver.Settle();
+        ASSERT_EQ(driver.Replies().size(), 1u);
+        EXPECT_NE(driver.Replies()[0]["error"]["error_msg"].asString().find(c.error), std::string::npos)
+            << driver.Replies()[0];
+        EXPECT_EQ(driver.OpenBatches(), 0);
+        clock_.Expire();
+    }
+}
+
 class ScanExposureOnAssistTest : public ScanExposureControlTest {
 protected:
     ScanExposureOnAssistTest() : ScanExposureControlTest({}, "ASSIST", false) {}
