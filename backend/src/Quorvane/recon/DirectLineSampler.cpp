@@ -97,10 +97,13 @@ DIRECT_ROAD_INLINE bool AllLanes(const WideInts& mask) {
     return (quarters[0] & quarters[1] & quarters[2] & quarters[3]) == ~std::uint64_t{0};
 }
 
-// Lane K of four in all eight lanes.
-template <int K>
-DIRECT_ROAD_INLINE WideFloats Spread(Floats v) {
-    return __builtin_shufflevector(v, v, K, K, K, K, K, K, K, K);
+// The value at `from` in all eight lanes, loaded straight into them.
+DIRECT_ROAD_INLINE WideFloats SplatFrom(const float* from) {
+    WideFloats lanes{};
+    for (std::size_t lane = 0; lane < kWideLanes; ++lane) {
+        lanes[lane] = *from;
+    }
+    return lanes;
 }
 
 DIRECT_ROAD_INLINE WideFloats WideSplat(float v) {
@@ -220,16 +223,14 @@ DIRECT_ROAD_INLINE void AffineStep(const AffineCell* cells, const WideInts& cell
         }
         return;
     }
-    // Each cell's six terms as two four-lane loads (terms 0-3 and 2-5), so
-    // no load reaches past the cell; each term spread over the lanes.
-    const Floats headA = Load<Floats>(cells[a].data()), tailA = Load<Floats>(cells[a].data() + 2);
-    const Floats headB = Load<Floats>(cells[b].data()), tailB = Load<Floats>(cells[b].data() + 2);
-    const WideFloats x0 = inA ? Spread<0>(headA) : Spread<0>(headB);
-    const WideFloats x1 = inA ? Spread<1>(headA) : Spread<1>(headB);
-    const WideFloats x2 = inA ? Spread<2>(headA) : Spread<2>(headB);
-    const WideFloats z0 = inA ? Spread<1>(tailA) : Spread<1>(tailB);
-    const WideFloats z1 = inA ? Spread<2>(tailA) : Spread<2>(tailB);
-    const WideFloats z2 = inA ? Spread<3>(tailA) : Spread<3>(tailB);
+    const float* ta = cells[a].data();
+    const float* tb = cells[b].data();
+    const WideFloats x0 = inA ? SplatFrom(ta) : SplatFrom(tb);
+    const WideFloats x1 = inA ? SplatFrom(ta + 1) : SplatFrom(tb + 1);
+    const WideFloats x2 = inA ? SplatFrom(ta + 2) : SplatFrom(tb + 2);
+    const WideFloats z0 = inA ? SplatFrom(ta + 3) : SplatFrom(tb + 3);
+    const WideFloats z1 = inA ? SplatFrom(ta + 4) : SplatFrom(tb + 4);
+    const WideFloats z2 = inA ? SplatFrom(ta + 5) : SplatFrom(tb + 5);
     x = x0 * column + x1 * row + x2;
     z = z0 * column + z1 * row + z2;
 }
