@@ -145,4 +145,48 @@ TEST(VekNetwork, ARequestWithoutAControlIsAnsweredWithAnErrorAtRunTime) {
     EXPECT_TRUE(vek.Running());
 }
 
+// The program's own controls are known at run time, and the job commands
+// reach the project: a new job is made and answered without an error.
+TEST(VekNetwork, AJobCreationRequestIsCarriedOutAtRunTime) {
+    TestFolder root;
+    PrepareMainSensorFolder(root.Path());
+    VekProcess vek({"--root_dir", root.Path()}, root / "stdout.txt");
+
+    std::shared_ptr<Json::Value> announcement;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        announcement = ReceiveAnnouncement(6005, std::chrono::seconds(10));
+        if (announcement && (*announcement)["job_sync_finish"].asBool()) break;
+    }
+    ASSERT_TRUE(announcement && (*announcement)["job_sync_finish"].asBool()) << ReadAll(root / "stdout.txt");
+
+    Transport::v1::NodeOptions options;
+    ASSERT_TRUE(options.SetPartition((*announcement)["group_id"].asString()));
+    Transport::v1::Node desktop(options);
+    auto answers = std::make_shared<std::promise<std::string>>();
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    ASSERT_TRUE(desktop.Advertise("/Quorvane/frontend/json_frontend_response_to_backend",
+                                  std::function<bool(const std::string&, std::string&)>(
+                                      [answers, answered](const std::string& request, std::string& reply) {
+                                          if (!answered->exchange(true)) answers->set_value(request);
+                                          reply = "Success";
+                                          return true;
+                                      })));
+    const std::string ack =
+        Request(desktop, "/Quorvane/frontend/json_req_rep",
+                R"({"guid":"3CF8395E-4AB1-4F94-9BE0-751A82AE61E1","group":30,"name":"JobManageCmd",)"
+                R"("description":"JobManageCmd","run_time_guid":"r-10","job_type":0,"job_info":"Line A",)"
+                R"("import_name":""})");
+    ASSERT_NE(ack.find("SUCCESS"), std::string::npos) << ack;
+    auto future = answers->get_future();
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(60)), std::future_status::ready) << ReadAll(root / "stdout.txt");
+    auto [ok, reply] = Quorvane::utility::StdStringToJson(future.get());
+    ASSERT_TRUE(ok);
+    EXPECT_EQ((*reply)["run_time_guid"].asString(), "r-10");
+    EXPECT_EQ((*reply)["error"]["error_code"].asInt(), 0) << (*reply)["error"]["error_msg"].asString() << "\n"
+                                                         << ReadAll(root / "stdout.txt");
+    EXPECT_TRUE(vek.Running());
+}
+
+
 }  // namespace

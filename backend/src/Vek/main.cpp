@@ -10,6 +10,7 @@
 #include "Quorvane/core/DevicePlatform.h"
 #include "Quorvane/core/FileSystem.h"
 #include "Quorvane/core/StringUtility.h"
+#include "Quorvane/route/RunTimeControls.h"
 #include "Vek/HubWiring.h"
 #include "Vek/StopSignals.h"
 #include "Vek/ToolKinds.h"
@@ -124,6 +125,7 @@ int main(int argc, char** argv) {
         return EXIT_FAILURE;
     }
     Quorvane::AddProgramToolKinds();
+    Quorvane::route::RegisterRunTimeControls();
     std::vector<std::string> arguments = JoinOptionValues(argc, argv);
     std::vector<char*> pointers;
     for (auto& argument : arguments) {

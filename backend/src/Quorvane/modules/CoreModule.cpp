@@ -1,5 +1,7 @@
 #include "Quorvane/modules/CoreModule.h"
 
+#include "Quorvane/command/store/ProjectJobCommandStore.h"
+
 #include "Quorvane/Tools/framework/Tool.h"
 #include "Quorvane/Tools/framework/ToolDefaultValueManager.h"
 #include "Quorvane/camera/DataRecordManager.h"
@@ -276,6 +278,8 @@ void CoreModule::BeginMainLoop() {
 
     RecordPlayBackStateManager::StartUp();
     DataRecordManager::StartUp();
+    // The job commands work on the project while its loop runs.
+    command::JobCommandStoreAccess::Set(std::make_shared<command::ProjectJobCommandStore>());
     mesh_serializer_handle_ = events.mesh_serializer_callbacks.append(PointCloudToSerStr);
 
     if (Running<APPSettingManager>()) {
@@ -298,6 +302,7 @@ void CoreModule::BeginMainLoop() {
 }
 
 void CoreModule::EndMainLoop() {
+    command::JobCommandStoreAccess::Clear();
     UnregisterSettingCallbacks();
     if (mesh_serializer_handle_ != 0 && Running<event::EventManager>()) {
         event::EventManager::Instance().mesh_serializer_callbacks.remove(mesh_serializer_handle_);

@@ -1,5 +1,6 @@
 #include "Quorvane/modules/CoreModuleTestSupport.h"
 
+#include "Quorvane/command/JobCommandStore.h"
 #include "Quorvane/parameter/StringTableManager.h"
 #include "Quorvane/project/AppProject.h"
 #include "Quorvane/project/FrontendProject.h"
@@ -23,12 +24,14 @@ TEST_F(CoreModuleSetUp, ANewProjectIsAnnouncedAndTheServersFollowItsSwitches) {
     EXPECT_FALSE(SDKServerManager::IsStartedUp()) << "a new project has its SDK server off";
     EXPECT_TRUE(project::AppProject::IsStartedUp());
     EXPECT_TRUE(localization::StringTableManager::IsStartedUp());
+    EXPECT_NE(command::JobCommandStoreAccess::Get(), nullptr) << "job commands reach the project";
 
     // The project saved with its server on is opened by the next start.
     project::AppProject::Instance().enable_sdk_server = true;
     project::AppProject::Instance().enable_scan_data = true;
     ASSERT_TRUE(project::AppProject::Instance().SaveProjectWithDefaultPath());
     Core().EndMainLoop();
+    EXPECT_EQ(command::JobCommandStoreAccess::Get(), nullptr);
     for (bool down : {project::AppProject::IsDestroyed().load(), FrontendProject::IsDestroyed().load(),
                       ProjectRecord::IsDestroyed().load(), setting::CoreSettingManager::IsDestroyed().load(),
                       DataRecordManager::IsDestroyed().load(), event::EventManager::IsDestroyed().load()}) {
