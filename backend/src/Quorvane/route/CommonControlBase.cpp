@@ -24,7 +24,7 @@ const char* const kMasterSetMasterStateGuid = "48E6B20F-6407-4E9F-B322-C8E74AD9E
 const char* const kClearAssistCacheBufferGuid = "A7519DBB-6EE0-4757-8975-C7B457CC39BC";
 
 std::atomic<std::int64_t>& WaitTimeoutMs() {
-    static std::atomic<std::int64_t> timeout{5000};
+    static std::atomic<std::int64_t> timeout{CommonControlBase::kDefaultWaitTimeout.count()};
     return timeout;
 }
 

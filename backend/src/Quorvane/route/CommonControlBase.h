@@ -47,6 +47,7 @@ public:
 
     // How long any one wait lasts; configurable so that tests need not wait
     // for the real value.
+    static constexpr std::chrono::milliseconds kDefaultWaitTimeout{5000};
     static void SetWaitTimeout(std::chrono::milliseconds timeout);
     static std::chrono::milliseconds WaitTimeout();
     // A wait for work in this sensor's modules, whose frame loops may run

@@ -72,7 +72,7 @@ protected:
     }
     void TearDown() override {
         APPSettingManager::ShutDown();
-        CommonControlBase::SetWaitTimeout(std::chrono::seconds(5));
+        CommonControlBase::SetWaitTimeout(CommonControlBase::kDefaultWaitTimeout);
     }
     static void SetMasterExists(bool exists) {
         auto& settings = APPSettingManager::Instance();

@@ -115,7 +115,7 @@ protected:
         AssistControlRegistry::Unregister("ScanExposureControlUsedInAssist");
         AssistControlRegistry::Unregister("ScanTriggerSourceControlUsedInAssist");
         command::CommandFactory::ShutDown();
-        CommonControlBase::SetWaitTimeout(std::chrono::seconds(15));
+        CommonControlBase::SetWaitTimeout(CommonControlBase::kDefaultWaitTimeout);
     }
     ProbeControl* Current() { return dynamic_cast<ProbeControl*>(state.CurrentControl().get()); }
     // The error the desktop program was sent next.

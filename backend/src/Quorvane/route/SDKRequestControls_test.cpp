@@ -43,7 +43,7 @@ protected:
         mixture.InitState();
         mixture.VekState();
     }
-    void TearDown() override { CommonControlBase::SetWaitTimeout(std::chrono::seconds(15)); }
+    void TearDown() override { CommonControlBase::SetWaitTimeout(CommonControlBase::kDefaultWaitTimeout); }
 
     // Hands the next hub notification of that name back, as the hub would.
     void Return(const std::string& name) {

@@ -37,7 +37,7 @@ class SdkJobSwitch : public ::testing::Test {
 protected:
     // Time-outs reach the control only when a test hands them over.
     void SetUp() override { CommonControlBase::SetWaitTimeout(std::chrono::milliseconds(50)); }
-    void TearDown() override { CommonControlBase::SetWaitTimeout(std::chrono::seconds(15)); }
+    void TearDown() override { CommonControlBase::SetWaitTimeout(CommonControlBase::kDefaultWaitTimeout); }
 
     void Start(MixtureSupportState& mixture, std::uint32_t index) {
         mixture.InitState();
