@@ -15,6 +15,7 @@
 #include "Quorvane/core/NotificationCenter.h"
 #include "Quorvane/modules/LogicEndpoint.h"
 #include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/project/ToolEditCmds.h"
 #include "Quorvane/recon/InteractiveStateManager.h"
 #include "Quorvane/sdk_server/RealtimeHightSpeedTransport.h"
 #include "Quorvane/system/SystemInfoCollectServerHandle.h"
@@ -62,6 +63,8 @@ void LogicModule::BeginMainLoop() {
     utility::Module<command::CommandFactory>::StartUp();
     utility::Module<command::CommandManager>::StartUp();
     command::CmdUtility::RegisterAllCmd();
+    // The project store's own commands: tool edits and status statistics.
+    job::RegisterProjectCmds(command::CommandFactory::Instance());
     utility::LogInfo("LogicModule::BeginMainLoop");
 }
 

@@ -1,4 +1,5 @@
 #include "Quorvane/modules/LogicModuleTestSupport.h"
+#include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/transport/MessageInfo.h"
 #include "common/utility/JsonText.h"
@@ -154,6 +155,22 @@ TEST_F(LogicModuleTest, DesktopRequestWithoutTheHubStillNeedsAGuid) {
     ASSERT_TRUE(ok);
     EXPECT_NE((*value)["err_code"].asInt(), 0) << "refused before it reaches the hub";
     EXPECT_EQ((*value)["guid"].asString(), "");
+}
+
+// The desktop program's tool edits are commands of the project store; the
+// logic module's loop makes them known with the others.
+TEST(LogicModuleLoop, ItsFactoryKnowsTheToolEditAndStatisticsCommands) {
+    utility::Module<LogicModule>::StartUp();
+    utility::Module<LogicModule>::Instance().BeginMainLoop();
+    const auto& factory = command::CommandFactory::Instance();
+    const bool addTool = factory.CreateCommandByGuid("6124235B-1777-46D0-8B3C-7158A8E48926") != nullptr;
+    const bool resetStatistics = factory.CreateCommandByGuid("801F3603-D655-4ED9-A141-3EFD71B75B0B") != nullptr;
+    const bool projectGet = factory.CreateCommandByGuid("08AC8F2C-C128-4DB7-B152-A86993B4CCC5") != nullptr;
+    utility::Module<LogicModule>::Instance().EndMainLoop();
+    utility::Module<LogicModule>::ShutDown();
+    EXPECT_TRUE(addTool);
+    EXPECT_TRUE(resetStatistics);
+    EXPECT_TRUE(projectGet);
 }
 
 }  // namespace
