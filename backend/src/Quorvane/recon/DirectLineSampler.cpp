@@ -458,12 +458,13 @@ DIRECT_ROAD_INLINE void HeightsBody(double* __restrict work, double* __restrict 
         if constexpr (WithCodes) {
             const Doubles value = (z - shift) * perCode;
             const Doubles magnitude = value < 0.0 ? -value : value;
-            const DoubleMasks inRange = magnitude < kLimit + 1.0;
-            const Doubles bounded = inRange ? value : none;
+            // Rounded half away from zero, a value rounds into the code range
+            // exactly when it lies less than half a code beyond its limit.
+            const DoubleMasks valid = magnitude < kLimit + 0.5;
+            const Doubles bounded = valid ? value : none;
             const Doubles whole = Widen(__builtin_convertvector(bounded, Ints));
             const Doubles fraction = bounded - whole;
             const Doubles rounded = whole + (fraction >= 0.5 ? one : none) - (fraction <= -0.5 ? one : none);
-            const DoubleMasks valid = inRange & (rounded <= kLimit) & (rounded >= -kLimit);
             const Ints code = __builtin_convertvector(valid ? rounded : invalidCode, Ints);
             Store(codes + i, __builtin_convertvector(code, Shorts));
         }
