@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <future>
+#include <optional>
 
 namespace {
 
@@ -107,86 +108,86 @@ TEST(VekNetwork, AnnouncesItselfAndAnswersDesktopRequestsAtOnce) {
 
 // At run time a request that no control of this build serves is answered
 // with an error on the desktop program's response service, not left silent.
-TEST(VekNetwork, ARequestWithoutAControlIsAnsweredWithAnErrorAtRunTime) {
-    TestFolder root;
-    PrepareMainSensorFolder(root.Path());
-    VekProcess vek({"--root_dir", root.Path()}, root / "stdout.txt");
+// Starts the program on a stand-alone main sensor, waits until it reports its
+// job in every module, sends one desktop request and gives back the answer the
+// backend sent to the desktop program.
+class RunTimeDesktop {
+public:
+    RunTimeDesktop() : vek_({"--root_dir", PreparedRoot()}, root_ / "stdout.txt") {}
 
-    std::shared_ptr<Json::Value> announcement;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-        announcement = ReceiveAnnouncement(6005, std::chrono::seconds(10));
-        if (announcement && (*announcement)["job_sync_finish"].asBool()) break;
+    // Empty when the backend did not reach run time or did not answer.
+    std::optional<Json::Value> Ask(const std::string& request) {
+        std::shared_ptr<Json::Value> announcement;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            announcement = ReceiveAnnouncement(6005, std::chrono::seconds(10));
+            if (announcement && (*announcement)["job_sync_finish"].asBool()) break;
+        }
+        if (!announcement || !(*announcement)["job_sync_finish"].asBool()) {
+            ADD_FAILURE() << "no run time\n" << Log();
+            return std::nullopt;
+        }
+        Transport::v1::NodeOptions options;
+        if (!options.SetPartition((*announcement)["group_id"].asString())) return std::nullopt;
+        Transport::v1::Node desktop(options);
+        auto answers = std::make_shared<std::promise<std::string>>();
+        auto answered = std::make_shared<std::atomic<bool>>(false);
+        if (!desktop.Advertise("/Quorvane/frontend/json_frontend_response_to_backend",
+                               std::function<bool(const std::string&, std::string&)>(
+                                   [answers, answered](const std::string& text, std::string& reply) {
+                                       if (!answered->exchange(true)) answers->set_value(text);
+                                       reply = "Success";
+                                       return true;
+                                   }))) {
+            return std::nullopt;
+        }
+        const std::string ack = Request(desktop, "/Quorvane/frontend/json_req_rep", request);
+        EXPECT_NE(ack.find("SUCCESS"), std::string::npos) << ack;
+        auto future = answers->get_future();
+        if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            ADD_FAILURE() << "no answer\n" << Log();
+            return std::nullopt;
+        }
+        auto [ok, reply] = Quorvane::utility::StdStringToJson(future.get());
+        if (!ok) return std::nullopt;
+        return *reply;
     }
-    ASSERT_TRUE(announcement && (*announcement)["job_sync_finish"].asBool()) << ReadAll(root / "stdout.txt");
+    bool Running() { return vek_.Running(); }
+    std::string Log() { return ReadAll(root_ / "stdout.txt"); }
 
-    Transport::v1::NodeOptions options;
-    ASSERT_TRUE(options.SetPartition((*announcement)["group_id"].asString()));
-    Transport::v1::Node desktop(options);
-    auto answers = std::make_shared<std::promise<std::string>>();
-    auto answered = std::make_shared<std::atomic<bool>>(false);
-    ASSERT_TRUE(desktop.Advertise("/Quorvane/frontend/json_frontend_response_to_backend",
-                                  std::function<bool(const std::string&, std::string&)>(
-                                      [answers, answered](const std::string& request, std::string& reply) {
-                                          if (!answered->exchange(true)) answers->set_value(request);
-                                          reply = "Success";
-                                          return true;
-                                      })));
-    const std::string ack = Request(desktop, "/Quorvane/frontend/json_req_rep",
-                                    R"({"guid":"70189C4C-310C-4336-B97A-84F860D2CEA1","run_time_guid":"r-9"})");
-    ASSERT_NE(ack.find("SUCCESS"), std::string::npos) << ack;
-    auto future = answers->get_future();
-    ASSERT_EQ(future.wait_for(std::chrono::seconds(30)), std::future_status::ready) << ReadAll(root / "stdout.txt");
-    auto [ok, reply] = Quorvane::utility::StdStringToJson(future.get());
-    ASSERT_TRUE(ok);
+private:
+    std::string PreparedRoot() {
+        PrepareMainSensorFolder(root_.Path());
+        return root_.Path();
+    }
+
+    TestFolder root_;
+    VekProcess vek_;
+};
+
+TEST(VekNetwork, ARequestWithoutAControlIsAnsweredWithAnErrorAtRunTime) {
+    RunTimeDesktop desktop;
+    const auto reply = desktop.Ask(R"({"guid":"70189C4C-310C-4336-B97A-84F860D2CEA1","run_time_guid":"r-9"})");
+    ASSERT_TRUE(reply);
     EXPECT_EQ((*reply)["run_time_guid"].asString(), "r-9");
     EXPECT_NE((*reply)["error"]["error_code"].asInt(), 0);
     EXPECT_FALSE((*reply)["error"]["error_msg"].asString().empty());
-    EXPECT_TRUE(vek.Running());
+    EXPECT_TRUE(desktop.Running());
 }
 
 // The program's own controls are known at run time, and the job commands
 // reach the project: a new job is made and answered without an error.
 TEST(VekNetwork, AJobCreationRequestIsCarriedOutAtRunTime) {
-    TestFolder root;
-    PrepareMainSensorFolder(root.Path());
-    VekProcess vek({"--root_dir", root.Path()}, root / "stdout.txt");
-
-    std::shared_ptr<Json::Value> announcement;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-        announcement = ReceiveAnnouncement(6005, std::chrono::seconds(10));
-        if (announcement && (*announcement)["job_sync_finish"].asBool()) break;
-    }
-    ASSERT_TRUE(announcement && (*announcement)["job_sync_finish"].asBool()) << ReadAll(root / "stdout.txt");
-
-    Transport::v1::NodeOptions options;
-    ASSERT_TRUE(options.SetPartition((*announcement)["group_id"].asString()));
-    Transport::v1::Node desktop(options);
-    auto answers = std::make_shared<std::promise<std::string>>();
-    auto answered = std::make_shared<std::atomic<bool>>(false);
-    ASSERT_TRUE(desktop.Advertise("/Quorvane/frontend/json_frontend_response_to_backend",
-                                  std::function<bool(const std::string&, std::string&)>(
-                                      [answers, answered](const std::string& request, std::string& reply) {
-                                          if (!answered->exchange(true)) answers->set_value(request);
-                                          reply = "Success";
-                                          return true;
-                                      })));
-    const std::string ack =
-        Request(desktop, "/Quorvane/frontend/json_req_rep",
-                R"({"guid":"3CF8395E-4AB1-4F94-9BE0-751A82AE61E1","group":30,"name":"JobManageCmd",)"
-                R"("description":"JobManageCmd","run_time_guid":"r-10","job_type":0,"job_info":"Line A",)"
-                R"("import_name":""})");
-    ASSERT_NE(ack.find("SUCCESS"), std::string::npos) << ack;
-    auto future = answers->get_future();
-    ASSERT_EQ(future.wait_for(std::chrono::seconds(60)), std::future_status::ready) << ReadAll(root / "stdout.txt");
-    auto [ok, reply] = Quorvane::utility::StdStringToJson(future.get());
-    ASSERT_TRUE(ok);
+    RunTimeDesktop desktop;
+    const auto reply =
+        desktop.Ask(R"({"guid":"3CF8395E-4AB1-4F94-9BE0-751A82AE61E1","group":30,"name":"JobManageCmd",)"
+                    R"("description":"JobManageCmd","run_time_guid":"r-10","job_type":0,"job_info":"Line A",)"
+                    R"("import_name":""})");
+    ASSERT_TRUE(reply);
     EXPECT_EQ((*reply)["run_time_guid"].asString(), "r-10");
-    EXPECT_EQ((*reply)["error"]["error_code"].asInt(), 0) << (*reply)["error"]["error_msg"].asString() << "\n"
-                                                         << ReadAll(root / "stdout.txt");
-    EXPECT_TRUE(vek.Running());
+    EXPECT_EQ((*reply)["error"]["error_code"].asInt(), 0)
+        << (*reply)["error"]["error_msg"].asString() << "\n" << desktop.Log();
+    EXPECT_TRUE(desktop.Running());
 }
-
 
 }  // namespace
