@@ -20,26 +20,6 @@ constexpr std::int32_t kFindGapNotMeasurable = 8;
 constexpr double kFindGapNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr primitive::Color4f kDifferenceBlue{0.0F, 0.0F, 1.0F, 1.0F};
 
-// The difference profile starts as the profile's grid without heights.
-void ResetDifference(scan::ProfileData& difference, double begin, double step, std::size_t count) {
-    difference.uniform_sampling = true;
-    difference.resolution = step;
-    difference.x_begin = begin;
-    difference.x_end = begin + static_cast<double>(count) * step;
-    difference.profile_data_x32.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        difference.profile_data_x32[i] = begin + static_cast<double>(i) * step;
-    }
-    difference.profile_data_z32.assign(count, scan::InvalidValue);
-    difference.y_values.assign(count, 0.0);
-    difference.profile_data_x.clear();
-    difference.profile_data_z.clear();
-    difference.exposure_index.clear();
-    difference.intensity.clear();
-    difference.has_exposure_index = false;
-    difference.has_intensity = false;
-}
-
 // The moving-average search of the dips, on the search data L of the region
 // starting at profile index `offset`.
 class DipSearch {
@@ -206,7 +186,8 @@ void FindGapTool::process_data(const scan::ProfileData& profile,
                                scan::ProfileData& difference) {
     const std::size_t count = PointCount(profile);
     const double step = profile.resolution;
-    ResetDifference(difference, profile.x_begin, step, count);
+    // The difference profile starts as the profile's grid without heights.
+    ResetToEmptyGrid(difference, profile.x_begin, step, count);
     if (count == 0 || !IsUsableGridPitch(step)) {
         return;
     }
