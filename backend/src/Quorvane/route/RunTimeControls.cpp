@@ -3,6 +3,7 @@
 #include "Quorvane/route/FrontendControlRegistry.h"
 #include "Quorvane/route/JobManagerControl.h"
 #include "Quorvane/route/PlayStateControl.h"
+#include "Quorvane/route/ProjectControl.h"
 #include "Quorvane/route/ScanExposureControl.h"
 
 #include <memory>
@@ -17,7 +18,16 @@ FrontendControlMaker MakerOf() {
     };
 }
 
-const char* const kControlClasses[] = {"PlayStateControl", "ScanExposureControl", "JobManagerControl"};
+// For controls that keep the request from their construction.
+template <class ControlT>
+FrontendControlMaker MakerWithCommand() {
+    return [](const SensorLayoutInfoType& layout, const std::shared_ptr<command::Command>& cmd) {
+        return std::make_shared<ControlT>(layout, cmd);
+    };
+}
+
+const char* const kControlClasses[] = {"PlayStateControl", "ScanExposureControl", "JobManagerControl",
+                                       "ProjectControl"};
 
 }  // namespace
 
@@ -25,6 +35,7 @@ void RegisterRunTimeControls() {
     FrontendControlRegistry::Register("PlayStateControl", MakerOf<PlayStateControl>());
     FrontendControlRegistry::Register("ScanExposureControl", MakerOf<ScanExposureControl>());
     FrontendControlRegistry::Register("JobManagerControl", MakerOf<JobManagerControl>());
+    FrontendControlRegistry::Register("ProjectControl", MakerWithCommand<ProjectControl>());
 }
 
 void UnregisterRunTimeControls() {

@@ -1,0 +1,168 @@
+#include "Quorvane/route/ProjectControl.h"
+
+#include "Quorvane/camera/RecordPlayBackStateManager.h"
+#include "Quorvane/command/CommandFactory.h"
+#include "Quorvane/command/JobCmds.h"
+#include "Quorvane/command/store/ProjectJobCommandStore.h"
+#include "Quorvane/modules/VekCmdLogicAndCoreVisitor.h"
+#include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/project/JobFactory.h"
+#include "Quorvane/project/JobManager.h"
+#include "Quorvane/project/ProjectTestSupport.h"
+#include "Quorvane/route/ControlTestSupport.h"
+#include "Quorvane/route/RouteTestSupport.h"
+#include "Quorvane/route/RunTimeControls.h"
+
+#include <gtest/gtest.h>
+
+namespace Quorvane::route {
+namespace {
+
+using testing::ControlDriver;
+using testing::FakePeers;
+
+const char* const kProjectGetGuid = "08AC8F2C-C128-4DB7-B152-A86993B4CCC5";
+
+// Two jobs on the real store, a stand-alone main sensor.
+class ProjectControlTest : public ::testing::Test {
+protected:
+    ProjectControlTest() : layout_(testing::SensorLayout(true, "MAIN", {})) {
+        RecordPlayBackStateManager::StartUp(std::make_shared<testing::QuietPlayBack>());
+        command::JobCommandStoreAccess::Set(std::make_shared<command::ProjectJobCommandStore>());
+        APPSettingManager::StartUp();
+        command::CommandFactory::StartUp();
+        command::CmdUtility::RegisterAllCmd();
+        for (const char* name : {"Weld seam", "Edge"}) {
+            auto job = job::JobFactory::Instance().CreateJobFromType(job::Job::JobType::DefaultJob);
+            job->SetName(name);
+            job::JobManager::Instance().AppendJob(job);
+        }
+        job::JobManager::Instance().SetDefaultJobIndex(1);
+        RegisterRunTimeControls();
+    }
+    ~ProjectControlTest() override {
+        UnregisterRunTimeControls();
+        command::CommandFactory::ShutDown();
+        APPSettingManager::ShutDown();
+        command::JobCommandStoreAccess::Clear();
+        RecordPlayBackStateManager::ShutDown();
+    }
+
+    static std::string ProjectRequest(const std::string& runTimeGuid, bool withLanguage = true) {
+        Json::Value request = testing::DesktopRequest(kProjectGetGuid, 2, "GetProjectInfo", runTimeGuid);
+        if (withLanguage) {
+            request["language_info"] = 1;
+        }
+        return utility::JsonToStdString(request);
+    }
+    // The modules as they run: the settling step in core and batch, the
+    // request in logic and core; the order the two ran in is kept.
+    void FakeModules(ControlDriver& driver) {
+        driver.Handle<LanguageSwitchVisitor>([this](LanguageSwitchVisitor& visitor) {
+            steps_.push_back("settle");
+            testing::WalkVisitor(visitor, EModuleTyp_Core | EModuleTyp_BatchCmd);
+        });
+        driver.Handle<VekCmdLogicAndCoreVisitor>([this](VekCmdLogicAndCoreVisitor& visitor) {
+            steps_.push_back("fetch");
+            testing::WalkVisitor(visitor, EModuleTyp_Logic | EModuleTyp_Core);
+        });
+    }
+    int BatchFetchNotices() {
+        int count = 0;
+        while (hub_.Next(
+            testing::HubMessage::WorkerNotify,
+            [](const testing::HubMessage& message) {
+                return message.notify &&
+                       message.notify->GetNotifyName() == CommonNotifyName::frontend_get_project_notify_;
+            },
+            std::chrono::seconds(0))) {
+            ++count;
+        }
+        return count;
+    }
+
+    testing::RouteTestHub hub_;
+    testing::ManualControlClock clock_;
+    job::testing::JobModulesScope jobs_;
+    SensorLayoutInfoType layout_;
+    FakePeers peers_;
+    std::vector<std::string> steps_;
+};
+
+TEST_F(ProjectControlTest, TheReplyCarriesTheWholeProjectAndTheBatchModuleIsToldOnce) {
+    ControlDriver driver(hub_, layout_, peers_);
+    FakeModules(driver);
+    driver.Request(ProjectRequest("REQ-7"));
+    ASSERT_TRUE(driver.RunUntilReplied());
+    driver.Settle();
+
+    ASSERT_EQ(driver.Replies().size(), 1u);
+    const Json::Value& reply = driver.Replies()[0];
+    EXPECT_FALSE(testing::ReplyFailed(reply)) << reply;
+    EXPECT_EQ(reply["guid"].asString(), kProjectGetGuid);
+    EXPECT_EQ(reply["run_time_guid"].asString(), "REQ-7");
+    Json::Value project;
+    ASSERT_TRUE(utility::ParseJsonText(reply["project_info"].asString(), project)) << reply;
+    Json::Value expected;
+    ASSERT_TRUE(command::JobCommandStoreAccess::Get()->ProjectToJson(expected));
+    EXPECT_EQ(utility::JsonToStdString(project), utility::JsonToStdString(expected));
+    EXPECT_EQ(project["job_list"].size(), 2u);
+    EXPECT_EQ(steps_, (std::vector<std::string>{"settle", "fetch"}));
+    EXPECT_EQ(BatchFetchNotices(), 1);
+    EXPECT_EQ(driver.OpenBatches(), 0) << "scanning is never interrupted";
+}
+
+TEST_F(ProjectControlTest, FailuresAreAnsweredWithAnError) {
+    struct Case {
+        const char* what;
+        std::string request;
+        bool modulesSilent;
+        int batchNotices;
+    };
+    const Case cases[] = {
+        {"a request without its language", ProjectRequest("R", false), false, 0},
+        {"modules that never report", ProjectRequest("R"), true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        steps_.clear();
+        ControlDriver driver(hub_, layout_, peers_);
+        FakeModules(driver);
+        if (c.modulesSilent) {
+            driver.Handle<LanguageSwitchVisitor>([](LanguageSwitchVisitor&) {});
+        }
+        driver.Request(c.request);
+        driver.Settle();
+        driver.Deliver(clock_.Expire());
+        ASSERT_TRUE(driver.RunUntil([&] { return !driver.Replies().empty(); }));
+        driver.Settle();
+        ASSERT_EQ(driver.Replies().size(), 1u);
+        EXPECT_TRUE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
+        EXPECT_EQ(driver.Replies()[0]["run_time_guid"].asString(), "R");
+        EXPECT_TRUE(steps_.empty() || steps_ == std::vector<std::string>{"settle"});
+        EXPECT_EQ(BatchFetchNotices(), c.batchNotices);
+    }
+}
+
+TEST_F(ProjectControlTest, ACommandOfAnotherClassIsAnsweredWithAnErrorAndFetchesNothing) {
+    auto other = std::make_shared<command::JobStateCmd>("9E9865B5-3303-4B69-AD0D-22645655231D");
+    other->run_time_guid = "R-OTHER";
+    ProjectControl control(layout_, other);
+    control.VekControl();
+    ControlDriver driver(hub_, layout_, peers_);
+    FakeModules(driver);
+    // The control asks to go; its teardown answers.
+    auto reset = hub_.Next(testing::HubMessage::Notify, {}, std::chrono::seconds(60));
+    ASSERT_TRUE(reset);
+    EXPECT_EQ(reset->notify->GetNotifyName(), CommonNotifyName::reset_state_control_ptr_);
+    control.PreSelfDestory();
+    driver.Settle();
+    ASSERT_EQ(driver.Replies().size(), 1u);
+    EXPECT_TRUE(testing::ReplyFailed(driver.Replies()[0]));
+    EXPECT_EQ(driver.Replies()[0]["run_time_guid"].asString(), "R-OTHER");
+    EXPECT_TRUE(steps_.empty());
+    EXPECT_EQ(BatchFetchNotices(), 0);
+}
+
+}  // namespace
+}  // namespace Quorvane::route
