@@ -1,11 +1,11 @@
 #include "Quorvane/route/RunTimeControls.h"
 
 #include "Quorvane/route/FrontendControlRegistry.h"
-#include "Quorvane/route/InternalCmdControl.h"
 #include "Quorvane/route/JobManagerControl.h"
 #include "Quorvane/route/PlayStateControl.h"
 #include "Quorvane/route/ProjectControl.h"
 #include "Quorvane/route/ScanExposureControl.h"
+#include "Quorvane/route/ScanTriggerSourceControl.h"
 
 #include <memory>
 
@@ -28,7 +28,7 @@ FrontendControlMaker MakerWithCommand() {
 }
 
 const char* const kControlClasses[] = {"PlayStateControl", "ScanExposureControl", "JobManagerControl",
-                                       "ProjectControl", "InternalCmdControl"};
+                                       "ProjectControl", "ScanTriggerSourceControl"};
 
 }  // namespace
 
@@ -37,7 +37,7 @@ void RegisterRunTimeControls() {
     FrontendControlRegistry::Register("ScanExposureControl", MakerOf<ScanExposureControl>());
     FrontendControlRegistry::Register("JobManagerControl", MakerOf<JobManagerControl>());
     FrontendControlRegistry::Register("ProjectControl", MakerWithCommand<ProjectControl>());
-    FrontendControlRegistry::Register("InternalCmdControl", MakerWithCommand<InternalCmdControl>());
+    FrontendControlRegistry::Register("ScanTriggerSourceControl", MakerOf<ScanTriggerSourceControl>());
 }
 
 void UnregisterRunTimeControls() {

@@ -1,0 +1,532 @@
+#include "Quorvane/route/ScanTriggerSourceControl.h"
+
+#include "Quorvane/camera/CameraUtility.h"
+#include "Quorvane/command/MasterCmds.h"
+#include "Quorvane/modules/BatchCmdModule.h"
+#include "Quorvane/modules/LogicNotifies.h"
+#include "Quorvane/project/AppProject.h"
+#include "Quorvane/project/Job.h"
+#include "Quorvane/project/JobManager.h"
+#include "Quorvane/recon/ReConstructionLightLineModule.h"
+#include "Quorvane/route/CommandText.h"
+#include "Quorvane/route/FPSUtlity.h"
+#include "Quorvane/route/FrontendReply.h"
+#include "Quorvane/route/RouteMessages.h"
+#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/scan/ScanCommonGuid.h"
+#include "Quorvane/scan/ScanParameterManager.h"
+#include "Quorvane/scan/ScanParameterModel.h"
+#include "common/utility/JsonText.h"
+
+#include <json/json.h>
+#include <spdlog/spdlog.h>
+
+#include <cmath>
+#include <exception>
+#include <limits>
+
+namespace Quorvane {
+namespace {
+
+const char* const kTriggerReplyGuid = "26C146DC-FF2D-46BC-B98D-89F2D42E5EF5";
+const char* const kTriggerForAssistGuid = "068303BD-08DE-4F8E-AC7C-20637922A1C8";
+constexpr double kSmallestStep = 2.220446049250313e-16;
+constexpr double kStepForZero = 0.001;
+
+enum TriggerMode : std::int32_t { kTime = 0, kEncoder = 1, kExternal = 2, kSoftware = 3 };
+
+std::shared_ptr<job::Job> TriggerDefaultJob() {
+    auto* jobs = route::RunningModule<job::JobManager>();
+    return jobs != nullptr ? jobs->GetDefaultJob() : nullptr;
+}
+
+// A travel in counts: the single-precision product over the step, truncated;
+// huge values saturate, anything not a number or negative is refused.
+std::optional<std::uint64_t> Counts(float product, double step) {
+    const double counts = static_cast<double>(product) / step;
+    if (std::isnan(counts) || counts < 0.0) {
+        return std::nullopt;
+    }
+    if (counts >= 18446744073709551616.0) {
+        return std::numeric_limits<std::uint64_t>::max();
+    }
+    return static_cast<std::uint64_t>(counts);
+}
+
+bool* DoorFlagOfMode(setting::TriggerSourceSetting& record, std::int32_t mode) {
+    switch (mode) {
+        case kTime:
+            return &record.time.gate;
+        case kEncoder:
+            return &record.encoder.gate;
+        case kSoftware:
+            return &record.software.gate;
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+TriggerSourceVekNotify::TriggerSourceVekNotify(std::string name, std::string controlId)
+    : ControlStepNotify(std::move(name), std::move(controlId)) {}
+
+ScanTriggerSourceStateToGlobalVekVisitor::ScanTriggerSourceStateToGlobalVekVisitor(
+    std::string serializedParameter, bool hasAssistSensors, std::string controlId)
+    : IModuleVisitor(EModuleTyp_Core),
+      serialized_parameter_(std::move(serializedParameter)),
+      has_assist_sensors_(hasAssistSensors),
+      control_id_(std::move(controlId)) {}
+
+bool ScanTriggerSourceStateToGlobalVekVisitor::ModeAllowed(std::int32_t scanMode,
+                                                           const setting::SurfaceGenSetting& surface,
+                                                           std::int32_t triggerMode) {
+    if (scanMode != 2) {
+        return true;
+    }
+    if (surface.mode == 2 && surface.startStopControl == 1) {
+        return triggerMode != kExternal;
+    }
+    if (surface.mode == 3) {
+        return triggerMode == kEncoder;
+    }
+    return true;
+}
+
+std::optional<TriggerDerivedValues> ScanTriggerSourceStateToGlobalVekVisitor::Derive(
+    const setting::TriggerSourceSetting& record, double calibrationStep, bool forcedDoor,
+    std::string& failure) {
+    if (std::isnan(calibrationStep) || calibrationStep < 0.0) {
+        failure = "the motion calibration step " + std::to_string(calibrationStep) + " is no usable step";
+        return std::nullopt;
+    }
+    const double step = std::fabs(calibrationStep) <= kSmallestStep ? kStepForZero : calibrationStep;
+    TriggerDerivedValues values;
+    switch (record.source.triggerSource) {
+        case kTime:
+            values.door_control = record.time.gate || forcedDoor;
+            break;
+        case kEncoder:
+            values.door_control = record.encoder.gate || forcedDoor;
+            if (record.encoder.traceMode == 2) {
+                const float product = record.encoder.autoReverseDistance
+                                          ? 12.0f * record.encoder.spacing.value
+                                          : 4.0f * record.encoder.reverseDistance.value;
+                const auto counts = Counts(product, step);
+                if (!counts) {
+                    failure = "the reverse distance is no usable number";
+                    return std::nullopt;
+                }
+                values.reverse_distance = *counts;
+            }
+            break;
+        case kExternal:
+            if (record.external.delayUnit == 0) {
+                const auto delay = Counts(record.external.delay.value, 1.0);
+                if (!delay) {
+                    failure = "the trigger delay is no usable number";
+                    return std::nullopt;
+                }
+                values.delay = *delay;
+            } else {
+                const auto delay = Counts(4.0f * record.external.delay.value, step);
+                if (!delay) {
+                    failure = "the trigger delay is no usable number";
+                    return std::nullopt;
+                }
+                values.delay = *delay;
+            }
+            break;
+        case kSoftware:
+            values.door_control = record.software.gate;
+            break;
+        default:
+            break;
+    }
+    return values;
+}
+
+void ScanTriggerSourceStateToGlobalVekVisitor::PreUpdate() {
+    try {
+        if (cur_module_ == EModuleTyp_Core) {
+            ApplyInCore();
+        } else if (cur_module_ == EModuleTyp_ReConstruction) {
+            ApplyInReconstruction();
+        } else if (cur_module_ == EModuleTyp_BatchCmd) {
+            ApplyInBatch();
+        }
+    } catch (const std::exception& error) {
+        if (failure_.empty()) {
+            failure_ = error.what();
+        }
+        stop_ = true;
+        Report();
+    }
+}
+
+EModuleTyp ScanTriggerSourceStateToGlobalVekVisitor::GetNexVekModule() {
+    if (stop_) {
+        return EModuleTyp_None;
+    }
+    switch (cur_module_) {
+        case EModuleTyp_Core:
+            return EModuleTyp_ReConstruction;
+        case EModuleTyp_ReConstruction:
+            return EModuleTyp_PointCloudGen;
+        case EModuleTyp_PointCloudGen:
+            return EModuleTyp_BatchCmd;
+        default:
+            return EModuleTyp_None;
+    }
+}
+
+void ScanTriggerSourceStateToGlobalVekVisitor::OnDropped() {
+    if (failure_.empty()) {
+        failure_ = "the trigger setting did not reach the modules";
+    }
+    Report();
+}
+
+void ScanTriggerSourceStateToGlobalVekVisitor::ApplyInCore() {
+    auto* settings = route::RunningModule<setting::CoreSettingManager>();
+    auto* scanParameters = route::RunningModule<scan::ScanParameterManager>();
+    const auto job = TriggerDefaultJob();
+    auto stopWith = [this](std::string failure) {
+        failure_ = std::move(failure);
+        stop_ = true;
+        Report();
+    };
+    if (settings == nullptr || scanParameters == nullptr || !job) {
+        stopWith("no current job to take the trigger setting");
+        return;
+    }
+    Json::Value json;
+    if (!utility::ParseJsonText(serialized_parameter_, json) || !json.isObject()) {
+        stopWith("the trigger setting cannot be read; nothing changed");
+        return;
+    }
+    const auto [found, modelGuid] = scan::ScanParameterManager::GetGuidByJson(json);
+    // The request edits the trigger model and no other one.
+    if (!found || modelGuid != scan::ScanCommonGuid::TriggleSourceGuid_) {
+        stopWith("the request names another model than the trigger source; nothing changed");
+        return;
+    }
+    const auto model = scanParameters->GetParameterModelByGuid(job->GetGuid(), modelGuid, "");
+    if (!model || !model->ConvertJsonToParameter(json)) {
+        stopWith("the trigger setting cannot be applied; nothing changed");
+        return;
+    }
+    setting::TriggerSourceSetting previous;
+    std::int32_t scanMode = 0;
+    setting::SurfaceGenSetting surface;
+    {
+        auto lock = settings->Lock();
+        previous = settings->TriggerSource;
+        scanMode = settings->ScanModel;
+        surface = settings->SurfaceGen;
+    }
+    model->UpdateParameterToSetting();
+    bool refused = false;
+    {
+        auto lock = settings->Lock();
+        const std::int32_t requested = settings->TriggerSource.source.triggerSource;
+        // Decided before the settings callbacks see the new mode.
+        if (!ModeAllowed(scanMode, surface, requested)) {
+            settings->TriggerSource = previous;
+            refused = true;
+        } else if (scanMode == 2 && surface.mode == 2 && surface.startStopControl == 1) {
+            if (bool* door = DoorFlagOfMode(settings->TriggerSource, requested)) {
+                *door = true;
+            }
+        }
+    }
+    if (refused) {
+        model->UpdateSettingToParameter();
+        stopWith("the trigger mode is not allowed with the current point-cloud generation; nothing changed");
+        return;
+    }
+    settings->UpdateSettings(modelGuid);
+    std::tie(frame_rate_, scan_trigger_spacing_) = CameraUtility::FixTriggerSettingsByScanMode();
+    {
+        auto lock = settings->Lock();
+        auto& trigger = settings->TriggerSource;
+        if (trigger.signal.debug) {
+            bool* door = DoorFlagOfMode(trigger, trigger.source.triggerSource);
+            trigger.signal.debug = door != nullptr && *door;
+        }
+    }
+    record_ = CameraUtility::GetTriSourceSettingInfo();
+    calibration_step_ = CameraUtility::GetCurUsedMotionCalibrationParam().resolution.value;
+    forced_door_ = scanMode == 2 && surface.mode == 2 && surface.startStopControl == 1;
+    if (auto* project = route::RunningModule<project::AppProject>()) {
+        project->is_save_job = false;
+    }
+    std::string failure;
+    const auto derived = Derive(record_, calibration_step_, forced_door_, failure);
+    if (!derived) {
+        stopWith(failure);
+        return;
+    }
+    derived_ = *derived;
+}
+
+void ScanTriggerSourceStateToGlobalVekVisitor::ApplyInReconstruction() {
+    if (!std::isfinite(frame_rate_) || frame_rate_ <= 0.0 ||
+        std::ceil(frame_rate_) > static_cast<double>(std::numeric_limits<std::uint32_t>::max())) {
+        spdlog::error("trigger source: no frame rate follows ({}); the modules keep theirs", frame_rate_);
+    } else {
+        FPSUtlity::NotifyModuleFpsWithFps(true, static_cast<std::uint32_t>(std::ceil(frame_rate_)));
+    }
+    if (has_assist_sensors_) {
+        // The master takes the trigger values of a layout.
+        return;
+    }
+    auto* recon = route::RunningModule<ReConstructionLightLineModule>();
+    if (recon == nullptr) {
+        failure_ = "the camera does not run; the trigger setting was not applied to it";
+        stop_ = true;
+        Report();
+        return;
+    }
+    const std::int32_t mode = record_.source.triggerSource;
+    recon->SetTriSource(mode);
+    recon->SetExternSignalFilter(static_cast<std::uint32_t>(record_.signal.filter & 0xFFFFFFFFu));
+    recon->SetExternalSignalDebug(record_.signal.debug ? 1u : 0u);
+    if (mode == kTime || mode == kEncoder) {
+        recon->SetTriggerSpace(scan_trigger_spacing_);
+        recon->SetTriDoorControlEn(derived_.door_control);
+        if (mode == kEncoder) {
+            recon->SetTraceModel(record_.encoder.traceMode);
+            if (record_.encoder.traceMode == 2) {
+                recon->SetTraceReverseDistance(derived_.reverse_distance);
+            }
+        }
+    } else if (mode == kExternal) {
+        recon->SetTriDelayStandard(record_.external.delayUnit);
+        recon->SetTriDelayValue(derived_.delay);
+    }
+    if (record_.signal.debug) {
+        recon->SetTriDoorControlEn(true);
+    }
+}
+
+void ScanTriggerSourceStateToGlobalVekVisitor::ApplyInBatch() {
+    if (auto* batch = route::RunningModule<BatchCmdModule>()) {
+        batch->ChangeDebugExternalSignalBatch(record_.signal.debug);
+    }
+    stop_ = true;
+    Report();
+}
+
+void ScanTriggerSourceStateToGlobalVekVisitor::Report() {
+    if (reported_) {
+        return;
+    }
+    reported_ = true;
+    auto notify = std::make_shared<TriggerSourceVekNotify>(
+        route::ScanTriggerSourceControl::scan_trigger_source_state_notify_name_, control_id_);
+    notify->derived = derived_;
+    notify->delay_mode = record_.external.delayUnit;
+    notify->reverse_mode = record_.encoder.traceMode;
+    notify->trigger_spacing = scan_trigger_spacing_;
+    notify->trigger_mode = record_.source.triggerSource;
+    notify->frame_rate = frame_rate_;
+    notify->point_space = record_.encoder.spacing.value;
+    notify->failure = failure_;
+    route::NotifyHub(std::move(notify));
+}
+
+SendScanTriggerSourceStateVekResultToFrontend::SendScanTriggerSourceStateVekResultToFrontend(
+    std::shared_ptr<command::ScanTriggerSourceCmd> request, std::string requestRunTimeGuid)
+    : IModuleVisitor(EModuleTyp_Core),
+      request_(std::move(request)),
+      request_run_time_guid_(std::move(requestRunTimeGuid)) {}
+
+void SendScanTriggerSourceStateVekResultToFrontend::PreUpdate() {
+    if (cur_module_ != EModuleTyp_Core || answered_) {
+        return;
+    }
+    try {
+        auto* scanParameters = route::RunningModule<scan::ScanParameterManager>();
+        const auto job = TriggerDefaultJob();
+        if (scanParameters == nullptr || !job) {
+            Answer("no current job to report the trigger setting of");
+            return;
+        }
+        const auto trigger = scanParameters->GetParameterModelByGuid(
+            job->GetGuid(), scan::ScanCommonGuid::TriggleSourceGuid_, "");
+        if (!trigger) {
+            Answer("the current job has no trigger model");
+            return;
+        }
+        Json::Value result(Json::objectValue);
+        for (const std::string& guid : trigger->GetUpdateGuidList()) {
+            if (const auto model = scanParameters->GetParameterModelByGuid(job->GetGuid(), guid, "")) {
+                model->UpdateSettingToParameter();
+                Json::Value modelJson;
+                model->ConvertParameterToJson(modelJson);
+                result["models"].append(modelJson);
+            }
+        }
+        command::ScanTriggerSourceCmd reply(kTriggerReplyGuid);
+        reply.parameter_serialize_string = utility::JsonToStdString(result);
+        reply.run_time_guid = request_run_time_guid_;
+        answered_ = true;
+        route::SendToFrontend(route::CommandToText(reply));
+    } catch (const std::exception& error) {
+        Answer(error.what());
+    }
+}
+
+void SendScanTriggerSourceStateVekResultToFrontend::OnDropped() {
+    Answer("the trigger setting could not be read back");
+}
+
+void SendScanTriggerSourceStateVekResultToFrontend::Answer(const std::string& failure) {
+    if (answered_) {
+        return;
+    }
+    answered_ = true;
+    spdlog::error("trigger source reply: {}", failure);
+    if (request_) {
+        route::SendFrontendError(*request_, request_run_time_guid_, failure);
+    }
+}
+
+namespace route {
+
+const std::string ScanTriggerSourceControl::scan_trigger_source_vek_finished_notify_ =
+    "6C5B3B12-BF9D-4ECC-A25D-DDF80512E018";
+const std::string ScanTriggerSourceControl::scan_trigger_source_state_notify_name_ =
+    "369C528E-86D5-4621-86AC-F13FB6FF41CC";
+
+ScanTriggerSourceControl::ScanTriggerSourceControl(SensorLayoutInfoType layout)
+    : RunTimeControlBase(std::move(layout)) {}
+
+void ScanTriggerSourceControl::VekControlLogic() {
+    request_ = std::dynamic_pointer_cast<command::ScanTriggerSourceCmd>(command);
+    if (!request_) {
+        FailControl("the request is not a trigger-source command");
+        return;
+    }
+    PostVisitor(std::make_shared<ScanTriggerSourceStateToGlobalVekVisitor>(
+        request_->parameter_serialize_string, has_assist_sensors, control_run_time_guid));
+    StartOwnWait(ModuleWaitTimeout());
+}
+
+void ScanTriggerSourceControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
+    const std::string& name = notify->GetNotifyName();
+    if (name == scan_trigger_source_state_notify_name_ || name == scan_trigger_source_vek_finished_notify_) {
+        const auto* applied = dynamic_cast<const TriggerSourceVekNotify*>(notify.get());
+        if (applied == nullptr || applied->control_id != control_run_time_guid ||
+            forward_answers_.Running() || GetStage() != Stage::Working) {
+            return;
+        }
+        StopOwnWait();
+        if (!applied->failure.empty()) {
+            FailControl(applied->failure);
+        } else if (has_assist_sensors) {
+            Forward(*applied);
+        } else {
+            ToFinishControlLogic();
+        }
+    } else if (name == CommonNotifyName::backend_request_notify_) {
+        // Counted only while a forward waits for its answers.
+        if (forward_answers_.Running() && forward_answers_.Take(*notify) && forward_answers_.Complete()) {
+            forward_answers_.Stop();
+            StopOwnWait();
+            ToFinishControlLogic();
+        }
+    }
+}
+
+void ScanTriggerSourceControl::Forward(const TriggerSourceVekNotify& applied) {
+    constexpr std::uint64_t kMasterLimit = std::numeric_limits<std::uint32_t>::max();
+    const std::int32_t mode = applied.trigger_mode;
+    const bool travelled = mode == 0 || mode == 1;
+    if ((travelled && applied.trigger_spacing > kMasterLimit) ||
+        (mode == 1 && applied.reverse_mode == 2 && applied.derived.reverse_distance > kMasterLimit) ||
+        (mode == 2 && applied.derived.delay > kMasterLimit)) {
+        FailControl("a trigger distance is beyond what the master takes; the other sensors were not changed");
+        return;
+    }
+    if (mode < 0 || mode > 255 || !std::isfinite(applied.frame_rate)) {
+        FailControl("the trigger setting cannot be forwarded; the other sensors were not changed");
+        return;
+    }
+    auto assist = MakeCommandAs<command::ScanTriggerSourceCmdForAssistCmd>(kTriggerForAssistGuid);
+    if (!assist) {
+        FailControl("the trigger setting cannot be forwarded");
+        return;
+    }
+    assist->run_time_guid = control_run_time_guid;
+    assist->trigger_mode = static_cast<std::uint32_t>(mode);
+    assist->point_space = applied.point_space;
+    assist->module_fps = applied.frame_rate;
+
+    Json::Value masterCommands(Json::arrayValue);
+    auto append = [&](command::Command& master) {
+        master.run_time_guid = control_run_time_guid;
+        Json::Value value;
+        master.ConvertToJsonValue(value);
+        masterCommands.append(value);
+    };
+    command::MasterSetTrigModeCmd trigMode;
+    trigMode.trigger_mode = static_cast<std::uint8_t>(mode);
+    append(trigMode);
+    if (travelled) {
+        command::MasterSetDoorControlCmd door;
+        door.door_control_state = applied.derived.door_control ? 1 : 0;
+        append(door);
+        command::MasterSetTriggerDistanceCmd distance;
+        distance.trigger_distance = static_cast<std::uint32_t>(applied.trigger_spacing);
+        append(distance);
+        if (mode == 1) {
+            command::MasterSetReverseModeCmd reverse;
+            reverse.reverse_mode = static_cast<std::uint32_t>(applied.reverse_mode);
+            append(reverse);
+            if (applied.reverse_mode == 2) {
+                command::MasterSetReverseDistanceCmd reverseDistance;
+                reverseDistance.reverse_distance =
+                    static_cast<std::uint32_t>(applied.derived.reverse_distance);
+                append(reverseDistance);
+            }
+        }
+    } else if (mode == 2) {
+        command::MasterSetExtTrigDelayModeCmd delayMode;
+        delayMode.ext_trig_delay_mode = static_cast<std::uint32_t>(applied.delay_mode);
+        append(delayMode);
+        command::MasterSetExtTrigDelayCmd delay;
+        delay.ext_trig_delay = static_cast<std::uint32_t>(applied.derived.delay);
+        append(delay);
+    }
+
+    forward_answers_.Begin(control_run_time_guid, layout, true, true);
+    SendToOtherBackends(CommandToText(*assist));
+    if (ControlAnswerCollector::LayoutHasMaster()) {
+        SendToOtherBackends(utility::JsonToStdString(masterCommands));
+    }
+    if (forward_answers_.Complete()) {
+        forward_answers_.Stop();
+        ToFinishControlLogic();
+        return;
+    }
+    StartOwnWait();
+}
+
+std::string ScanTriggerSourceControl::DescribeOwnWait() const {
+    return forward_answers_.Running() ? forward_answers_.Silent()
+                                      : "the modules applying the trigger setting";
+}
+
+void ScanTriggerSourceControl::SendResultMsgToFrontend() {
+    if (!request_) {
+        SendErrorToTarget("the request is not a trigger-source command");
+        return;
+    }
+    PostVisitor(
+        std::make_shared<SendScanTriggerSourceStateVekResultToFrontend>(request_, request_run_time_guid));
+}
+
+}  // namespace route
+}  // namespace Quorvane

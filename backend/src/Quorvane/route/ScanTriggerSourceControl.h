@@ -1,0 +1,131 @@
+#pragma once
+
+#include "Quorvane/command/ScanSettingCmds.h"
+#include "Quorvane/core/IModuleVisitor.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
+#include "Quorvane/route/ControlAnswerCollector.h"
+#include "Quorvane/route/ControlStepNotify.h"
+#include "Quorvane/route/IStateControlForFrontend.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace Quorvane {
+
+// What the camera and the master take for a trigger setting.
+struct TriggerDerivedValues {
+    std::uint64_t delay = 0;
+    std::uint64_t reverse_distance = 0;
+    bool door_control = false;
+};
+
+// The trigger setting reached the modules; carries what was applied, or why
+// it was not.
+class TriggerSourceVekNotify : public ControlStepNotify {
+public:
+    TriggerSourceVekNotify(std::string name, std::string controlId);
+
+    TriggerDerivedValues derived;
+    std::int32_t delay_mode = 0;
+    std::int32_t reverse_mode = 0;
+    std::uint64_t trigger_spacing = 0;
+    std::int32_t trigger_mode = 0;
+    double frame_rate = 0.0;
+    float point_space = 0.0f;
+    std::string failure;
+};
+
+// Applies a new trigger setting: core (model, refusal, settings),
+// reconstruction (camera), point-cloud generation, batch (external-signal
+// debugging, report).
+class ScanTriggerSourceStateToGlobalVekVisitor : public IModuleVisitor {
+public:
+    ScanTriggerSourceStateToGlobalVekVisitor(std::string serializedParameter, bool hasAssistSensors,
+                                             std::string controlId);
+
+    void PreUpdate() override;
+    void FixedUpdate() override {}
+    void PostUpdate() override {}
+    EModuleTyp GetNexVekModule() override;
+    void OnDropped() override;
+
+    // The camera values of a trigger record, for a motion-calibration step in
+    // mm per count (0 reads as 0.001); none with the reason in `failure` when
+    // the step or the result is no usable number.
+    static std::optional<TriggerDerivedValues> Derive(const setting::TriggerSourceSetting& record,
+                                                      double calibrationStep, bool forcedDoor,
+                                                      std::string& failure);
+    // Whether the scan and point-cloud configuration allows a trigger mode.
+    static bool ModeAllowed(std::int32_t scanMode, const setting::SurfaceGenSetting& surface,
+                            std::int32_t triggerMode);
+
+private:
+    void ApplyInCore();
+    void ApplyInReconstruction();
+    void ApplyInBatch();
+    void Report();
+
+    std::string serialized_parameter_;
+    bool has_assist_sensors_ = false;
+    std::string control_id_;
+    setting::TriggerSourceSetting record_;
+    double calibration_step_ = 0.0;
+    std::uint64_t scan_trigger_spacing_ = 0;
+    double frame_rate_ = 0.0;
+    bool forced_door_ = false;
+    TriggerDerivedValues derived_;
+    bool stop_ = false;
+    bool reported_ = false;
+    std::string failure_;
+};
+
+// Answers the desktop program with the models related to the trigger model.
+class SendScanTriggerSourceStateVekResultToFrontend : public IModuleVisitor {
+public:
+    SendScanTriggerSourceStateVekResultToFrontend(std::shared_ptr<command::ScanTriggerSourceCmd> request,
+                                                  std::string requestRunTimeGuid);
+
+    void PreUpdate() override;
+    void FixedUpdate() override {}
+    void PostUpdate() override {}
+    EModuleTyp GetNexVekModule() override { return EModuleTyp_None; }
+    void OnDropped() override;
+
+private:
+    void Answer(const std::string& failure);
+
+    std::shared_ptr<command::ScanTriggerSourceCmd> request_;
+    std::string request_run_time_guid_;
+    bool answered_ = false;
+};
+
+namespace route {
+
+// A change of the trigger source: applied in this sensor's modules, then on a
+// main sensor with assist sensors forwarded to them and, per trigger mode, to
+// the master, whose answers it waits for.
+class ScanTriggerSourceControl final : public RunTimeControlBase {
+public:
+    explicit ScanTriggerSourceControl(SensorLayoutInfoType layout);
+
+    void VekControlLogic() override;
+    void UpdateControlLogic(std::shared_ptr<IStateNotify> notify) override;
+    void SendResultMsgToFrontend() override;
+
+    static const std::string scan_trigger_source_vek_finished_notify_;
+    static const std::string scan_trigger_source_state_notify_name_;
+
+protected:
+    std::string DescribeOwnWait() const override;
+
+private:
+    void Forward(const TriggerSourceVekNotify& applied);
+
+    std::shared_ptr<command::ScanTriggerSourceCmd> request_;
+    ControlAnswerCollector forward_answers_;
+};
+
+}  // namespace route
+}  // namespace Quorvane

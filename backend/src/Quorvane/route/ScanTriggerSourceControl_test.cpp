@@ -1,0 +1,454 @@
+#include "Quorvane/route/ScanTriggerSourceControl.h"
+
+#include "Quorvane/camera/CameraCoreSettings.h"
+#include "Quorvane/camera/SeriesStrategyManager.h"
+#include "Quorvane/command/CommandFactory.h"
+#include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/project/JobFactory.h"
+#include "Quorvane/project/JobManager.h"
+#include "Quorvane/project/ProjectTestSupport.h"
+#include "Quorvane/route/ControlTestSupport.h"
+#include "Quorvane/route/RouteTestSupport.h"
+#include "Quorvane/route/RunTimeControls.h"
+#include "Quorvane/scan/ScanCommonGuid.h"
+#include "Quorvane/scan/ScanParameterManager.h"
+#include "Quorvane/scan/ScanParameterModel.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace Quorvane::route {
+namespace {
+
+using testing::ControlDriver;
+using testing::FakePeers;
+
+constexpr std::uint32_t kTriggerWalkModules =
+    EModuleTyp_Core | EModuleTyp_ReConstruction | EModuleTyp_PointCloudGen | EModuleTyp_BatchCmd;
+const char* const kTriggerRequestGuid = "492BC3FC-9212-4772-B811-5313B8DD35A9";
+
+TEST(TriggerDerivedValues, CameraValuesFollowTheRecordAndTheCalibrationStep) {
+    struct Case {
+        const char* what;
+        std::function<void(setting::TriggerSourceSetting&)> edit;
+        double step;
+        bool forcedDoor;
+        std::uint64_t reverseDistance;
+        std::uint64_t delay;
+        bool door;
+    };
+    const Case cases[] = {
+        {"encoder, reverse value 0.5",
+         [](auto& r) {
+             r.source.triggerSource = 1;
+             r.encoder.traceMode = 2;
+             r.encoder.autoReverseDistance = false;
+             r.encoder.reverseDistance.value = 0.5f;
+         },
+         0.001, false, 2000, 0, false},
+        {"encoder, reverse from point space 0.1",
+         [](auto& r) {
+             r.source.triggerSource = 1;
+             r.encoder.traceMode = 2;
+             r.encoder.autoReverseDistance = true;
+             r.encoder.spacing.value = 0.1f;
+         },
+         0.001, false, 1200, 0, false},
+        {"a zero step reads as 0.001",
+         [](auto& r) {
+             r.source.triggerSource = 1;
+             r.encoder.traceMode = 2;
+             r.encoder.autoReverseDistance = false;
+             r.encoder.reverseDistance.value = 0.25f;
+         },
+         0.0, false, 1000, 0, false},
+        {"encoder without reverse travel, forced door",
+         [](auto& r) {
+             r.source.triggerSource = 1;
+             r.encoder.traceMode = 1;
+             r.encoder.reverseDistance.value = 0.5f;
+         },
+         0.001, true, 0, 0, true},
+        {"a reverse distance beyond 64 bits saturates",
+         [](auto& r) {
+             r.source.triggerSource = 1;
+             r.encoder.traceMode = 2;
+             r.encoder.autoReverseDistance = false;
+             r.encoder.reverseDistance.value = 196605.0f;
+         },
+         1e-15, false, std::numeric_limits<std::uint64_t>::max(), 0, false},
+        {"external input, delay in microseconds",
+         [](auto& r) {
+             r.source.triggerSource = 2;
+             r.external.delayUnit = 0;
+             r.external.delay.value = 250.7f;
+         },
+         0.01, true, 0, 250, false},
+        {"external input, delay in mm",
+         [](auto& r) {
+             r.source.triggerSource = 2;
+             r.external.delayUnit = 1;
+             r.external.delay.value = 250.7f;
+         },
+         0.01, false, 0, 100279, false},
+        {"time, gate closed but forced",
+         [](auto& r) {
+             r.source.triggerSource = 0;
+             r.time.gate = false;
+         },
+         0.001, true, 0, 0, true},
+        {"software takes its own gate only",
+         [](auto& r) {
+             r.source.triggerSource = 3;
+             r.software.gate = false;
+         },
+         0.001, true, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setting::TriggerSourceSetting record;
+        c.edit(record);
+        std::string failure;
+        const auto values =
+            ScanTriggerSourceStateToGlobalVekVisitor::Derive(record, c.step, c.forcedDoor, failure);
+        ASSERT_TRUE(values.has_value()) << failure;
+        EXPECT_EQ(values->reverse_distance, c.reverseDistance);
+        EXPECT_EQ(values->delay, c.delay);
+        EXPECT_EQ(values->door_control, c.door);
+    }
+}
+
+TEST(TriggerDerivedValues, StepsAndDelaysThatAreNoNumbersAreRefused) {
+    struct Case {
+        const char* what;
+        double step;
+        std::int32_t delayUnit;
+        float delay;
+    };
+    const Case cases[] = {
+        {"a step that is not a number", std::numeric_limits<double>::quiet_NaN(), 1, 10.0f},
+        {"a negative step", -0.01, 1, 10.0f},
+        {"a delay that is not a number", 0.01, 0, std::numeric_limits<float>::quiet_NaN()},
+        {"a negative delay", 0.01, 1, -3.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setting::TriggerSourceSetting record;
+        record.source.triggerSource = 2;
+        record.external.delayUnit = c.delayUnit;
+        record.external.delay.value = c.delay;
+        std::string failure;
+        EXPECT_FALSE(
+            ScanTriggerSourceStateToGlobalVekVisitor::Derive(record, c.step, false, failure).has_value());
+        EXPECT_FALSE(failure.empty());
+    }
+}
+
+TEST(TriggerModeRefusal, SurfaceGenerationDecidesWhichModesAreAllowed) {
+    struct Case {
+        const char* what;
+        std::int32_t scanMode;
+        std::int32_t surfaceMode;
+        std::int32_t startStop;
+        std::int32_t mode;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"profile mode takes anything", 1, 3, 0, 2, true},
+        {"variable length, external start: external input refused", 2, 2, 1, 2, false},
+        {"variable length, external start: encoder", 2, 2, 1, 1, true},
+        {"variable length, software start: external input", 2, 2, 0, 2, true},
+        {"rotational: time refused", 2, 3, 0, 0, false},
+        {"rotational: encoder", 2, 3, 0, 1, true},
+        {"continuous: software", 2, 0, 0, 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setting::SurfaceGenSetting surface;
+        surface.mode = c.surfaceMode;
+        surface.startStopControl = c.startStop;
+        EXPECT_EQ(ScanTriggerSourceStateToGlobalVekVisitor::ModeAllowed(c.scanMode, surface, c.mode),
+                  c.allowed);
+    }
+}
+
+// A main sensor with the assist sensors A and B and a master, on a current
+// job; with assist sensors the camera is left to the master, so the walk
+// needs no camera.
+class ScanTriggerSourceControlTest : public ::testing::Test {
+protected:
+    explicit ScanTriggerSourceControlTest(std::initializer_list<const char*> assists = {"A", "B"})
+        : layout_(testing::SensorLayout(true, "MAIN", assists)) {
+        setting::CameraCoreSettings::StartUp();
+        {
+            auto& camera = setting::CameraCoreSettings::Instance();
+            auto lock = camera.Lock();
+            camera.own_sensor_id_ = "MAIN";
+        }
+        {
+            auto& settings = setting::CoreSettingManager::Instance();
+            auto lock = settings.Lock();
+            settings.CurrentImageSizeTable["MAIN"] = {2048, 1024};
+        }
+        APPSettingManager::StartUp();
+        {
+            auto& settings = APPSettingManager::Instance();
+            auto lock = settings.Lock();
+            settings.device_id_ = "MAIN";
+            settings.sensor_layout_.master_existed = true;
+        }
+        command::CommandFactory::StartUp();
+        command::CmdUtility::RegisterAllCmd();
+        auto job = job::JobFactory::Instance().CreateJobFromType(job::Job::JobType::DefaultJob);
+        job::JobManager::Instance().AppendJob(job);
+        job::JobManager::Instance().SetDefaultJobIndex(1);
+        job_guid_ = job->GetGuid();
+        scan::ScanParameterManager::Instance().UpdateModelToSetting(job_guid_);
+        RegisterRunTimeControls();
+        for (const char* id : assists) {
+            peers_.AddAssist(id);
+        }
+    }
+    ~ScanTriggerSourceControlTest() override {
+        UnregisterRunTimeControls();
+        command::CommandFactory::ShutDown();
+        APPSettingManager::ShutDown();
+        setting::CameraCoreSettings::ShutDown();
+    }
+
+    // The request: the job's trigger model after `edit`; the settings are
+    // left as they were.
+    std::string TriggerRequest(const std::function<void(setting::TriggerSourceSetting&)>& edit,
+                               const std::string& modelGuid = scan::ScanCommonGuid::TriggleSourceGuid_) {
+        auto model = scan::ScanParameterManager::Instance().GetParameterModelByGuid(job_guid_, modelGuid, "");
+        auto& settings = setting::CoreSettingManager::Instance();
+        setting::TriggerSourceSetting kept;
+        {
+            auto lock = settings.Lock();
+            kept = settings.TriggerSource;
+            edit(settings.TriggerSource);
+        }
+        model->UpdateSettingToParameter();
+        Json::Value modelJson;
+        model->ConvertParameterToJson(modelJson);
+        {
+            auto lock = settings.Lock();
+            settings.TriggerSource = kept;
+        }
+        model->UpdateSettingToParameter();
+        Json::Value request =
+            testing::DesktopRequest(kTriggerRequestGuid, 25, "ScanTriggerSourceCmd", "REQ-T");
+        request["parameter_serialize_string"] = utility::JsonToStdString(modelJson);
+        return utility::JsonToStdString(request);
+    }
+    static std::int32_t StoredTriggerMode() {
+        auto& settings = setting::CoreSettingManager::Instance();
+        auto lock = settings.Lock();
+        return settings.TriggerSource.source.triggerSource;
+    }
+    static void SetSurface(std::int32_t scanMode, std::int32_t surfaceMode, std::int32_t startStop) {
+        auto& settings = setting::CoreSettingManager::Instance();
+        auto lock = settings.Lock();
+        settings.ScanModel = scanMode;
+        settings.SurfaceGen.mode = surfaceMode;
+        settings.SurfaceGen.startStopControl = startStop;
+    }
+    void WalkTrigger(ControlDriver& driver) {
+        driver.Handle<ScanTriggerSourceStateToGlobalVekVisitor>(
+            [](ScanTriggerSourceStateToGlobalVekVisitor& visitor) {
+                testing::WalkVisitor(visitor, kTriggerWalkModules);
+            });
+        driver.Handle<SendScanTriggerSourceStateVekResultToFrontend>(
+            [](SendScanTriggerSourceStateVekResultToFrontend& visitor) {
+                testing::WalkVisitor(visitor, EModuleTyp_Core);
+            });
+    }
+
+    testing::RouteTestHub hub_;
+    testing::ManualControlClock clock_;
+    job::testing::JobModulesScope jobs_;
+    SensorLayoutInfoType layout_;
+    std::string job_guid_;
+    FakePeers peers_;
+};
+
+TEST_F(ScanTriggerSourceControlTest, TheMasterTakesTheCommandsOfTheModeAndAllAnswersFinishTheRequest) {
+    struct Case {
+        const char* what;
+        std::function<void(setting::TriggerSourceSetting&)> edit;
+        std::vector<std::string> master;
+    };
+    const Case cases[] = {
+        {"time",
+         [](auto& r) { r.source.triggerSource = 0; },
+         {"MasterSetTrigModeCmd", "MasterSetDoorControlCmd", "MasterSetTriggerDistanceCmd"}},
+        {"encoder with reverse travel",
+         [](auto& r) {
+             r.source.triggerSource = 1;
+             r.encoder.traceMode = 2;
+         },
+         {"MasterSetTrigModeCmd", "MasterSetDoorControlCmd", "MasterSetTriggerDistanceCmd",
+          "MasterSetReverseModeCmd", "MasterSetReverseDistanceCmd"}},
+        {"encoder tracking only",
+         [](auto& r) {
+             r.source.triggerSource = 1;
+             r.encoder.traceMode = 1;
+         },
+         {"MasterSetTrigModeCmd", "MasterSetDoorControlCmd", "MasterSetTriggerDistanceCmd",
+          "MasterSetReverseModeCmd"}},
+        {"external input",
+         [](auto& r) { r.source.triggerSource = 2; },
+         {"MasterSetTrigModeCmd", "MasterSetExtTrigDelayModeCmd", "MasterSetExtTrigDelayCmd"}},
+        {"software", [](auto& r) { r.source.triggerSource = 3; }, {"MasterSetTrigModeCmd"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakePeers peers;
+        peers.AddAssist("A");
+        peers.AddAssist("B");
+        ControlDriver driver(hub_, layout_, peers);
+        WalkTrigger(driver);
+        setting::TriggerSourceSetting expected;
+        c.edit(expected);
+        driver.Request(TriggerRequest(c.edit));
+        ASSERT_TRUE(driver.RunUntilReplied());
+        driver.Settle();
+
+        ASSERT_EQ(driver.Replies().size(), 1u);
+        const Json::Value& reply = driver.Replies()[0];
+        EXPECT_FALSE(testing::ReplyFailed(reply)) << reply;
+        EXPECT_EQ(reply["guid"].asString(), "26C146DC-FF2D-46BC-B98D-89F2D42E5EF5");
+        EXPECT_EQ(reply["run_time_guid"].asString(), "REQ-T");
+        Json::Value result;
+        ASSERT_TRUE(utility::ParseJsonText(reply["ret_param_serialize_string"].asString(), result));
+        EXPECT_TRUE(result["models"].isArray() && !result["models"].empty()) << result;
+        EXPECT_EQ(StoredTriggerMode(), expected.source.triggerSource);
+
+        ASSERT_GE(peers.Published().size(), 2u);
+        const Json::Value& assist = peers.Published()[0];
+        EXPECT_EQ(assist["guid"].asString(), "068303BD-08DE-4F8E-AC7C-20637922A1C8");
+        EXPECT_EQ(assist["triggerMode"].asInt(), expected.source.triggerSource);
+        const Json::Value& master = peers.Published()[1];
+        ASSERT_TRUE(master.isArray());
+        std::vector<std::string> names;
+        for (const Json::Value& command : master) {
+            names.push_back(command["name"].asString());
+            EXPECT_EQ(command["run_time_guid"], assist["run_time_guid"]);
+        }
+        EXPECT_EQ(names, c.master);
+        EXPECT_EQ(driver.OpenBatches(), 0);
+        clock_.Expire();
+    }
+}
+
+TEST_F(ScanTriggerSourceControlTest, RefusedOrUnreadableRequestsChangeNothingAndSendNothing) {
+    struct Case {
+        const char* what;
+        std::int32_t scanMode;
+        std::int32_t surfaceMode;
+        std::int32_t startStop;
+        std::int32_t mode;
+        std::string modelGuid;
+    };
+    const Case cases[] = {
+        {"rotational point clouds refuse time triggering", 2, 3, 0, 0,
+         scan::ScanCommonGuid::TriggleSourceGuid_},
+        {"external start refuses external-input triggering", 2, 2, 1, 2,
+         scan::ScanCommonGuid::TriggleSourceGuid_},
+        {"the text of another model", 1, 1, 0, 3, scan::ScanCommonGuid::ScanExposeSettingGuid_},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetSurface(c.scanMode, c.surfaceMode, c.startStop);
+        {
+            auto& settings = setting::CoreSettingManager::Instance();
+            auto lock = settings.Lock();
+            settings.TriggerSource.source.triggerSource = 1;
+        }
+        FakePeers peers;
+        peers.AddAssist("A");
+        peers.AddAssist("B");
+        ControlDriver driver(hub_, layout_, peers);
+        WalkTrigger(driver);
+        driver.Request(TriggerRequest([&](auto& r) { r.source.triggerSource = c.mode; }, c.modelGuid));
+        ASSERT_TRUE(driver.RunUntilReplied());
+        driver.Settle();
+        ASSERT_EQ(driver.Replies().size(), 1u);
+        EXPECT_TRUE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
+        EXPECT_EQ(driver.Replies()[0]["run_time_guid"].asString(), "REQ-T");
+        EXPECT_EQ(StoredTriggerMode(), 1);
+        for (const Json::Value& sent : peers.Published()) {
+            const Json::Value& first = sent.isArray() ? sent[0] : sent;
+            EXPECT_NE(first["guid"].asString(), "068303BD-08DE-4F8E-AC7C-20637922A1C8");
+            EXPECT_NE(first["name"].asString(), "MasterSetTrigModeCmd");
+        }
+        EXPECT_EQ(driver.OpenBatches(), 0);
+        clock_.Expire();
+    }
+    SetSurface(1, 1, 0);
+}
+
+// Surface mode takes its trigger limits from the head's series.
+struct TriggerSeriesScope {
+    TriggerSeriesScope() {
+        {
+            auto& application = APPSettingManager::Instance();
+            auto lock = application.Lock();
+            application.device_ser_num_ = "Q2410";
+        }
+        SeriesStrategyManager::StartUp();
+    }
+    ~TriggerSeriesScope() { SeriesStrategyManager::ShutDown(); }
+};
+
+TEST_F(ScanTriggerSourceControlTest, ExternalStartForcesTheDoorOfTheAcceptedMode) {
+    TriggerSeriesScope series;
+    SetSurface(2, 2, 1);
+    {
+        auto& settings = setting::CoreSettingManager::Instance();
+        auto lock = settings.Lock();
+        settings.TriggerSource.encoder.gate = false;
+    }
+    ControlDriver driver(hub_, layout_, peers_);
+    WalkTrigger(driver);
+    driver.Request(TriggerRequest([](auto& r) {
+        r.source.triggerSource = 1;
+        r.encoder.gate = false;
+    }));
+    ASSERT_TRUE(driver.RunUntilReplied());
+    driver.Settle();
+    ASSERT_EQ(driver.Replies().size(), 1u);
+    EXPECT_FALSE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
+    auto& settings = setting::CoreSettingManager::Instance();
+    {
+        auto lock = settings.Lock();
+        EXPECT_TRUE(settings.TriggerSource.encoder.gate);
+    }
+    ASSERT_GE(peers_.Published().size(), 2u);
+    EXPECT_EQ(peers_.Published()[1][1]["door_control_state"].asUInt(), 1u) << peers_.Published()[1];
+    SetSurface(1, 1, 0);
+}
+
+class ScanTriggerSourceStandaloneTest : public ScanTriggerSourceControlTest {
+protected:
+    ScanTriggerSourceStandaloneTest() : ScanTriggerSourceControlTest({}) {}
+};
+
+// Alone the sensor programs its own camera; without one the request cannot
+// be carried out and says so.
+TEST_F(ScanTriggerSourceStandaloneTest, NoCameraToProgramEndsWithAnErrorReply) {
+    ControlDriver driver(hub_, layout_, peers_);
+    WalkTrigger(driver);
+    driver.Request(TriggerRequest([](auto& r) { r.source.triggerSource = 3; }));
+    ASSERT_TRUE(driver.RunUntilReplied());
+    driver.Settle();
+    ASSERT_EQ(driver.Replies().size(), 1u);
+    EXPECT_NE(driver.Replies()[0]["error"]["error_msg"].asString().find("camera"), std::string::npos)
+        << driver.Replies()[0];
+    EXPECT_TRUE(peers_.Published().empty());
+    EXPECT_EQ(driver.OpenBatches(), 0);
+}
+
+}  // namespace
+}  // namespace Quorvane::route
