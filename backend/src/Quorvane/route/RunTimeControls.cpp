@@ -1,6 +1,7 @@
 #include "Quorvane/route/RunTimeControls.h"
 
 #include "Quorvane/route/FrontendControlRegistry.h"
+#include "Quorvane/route/InternalCmdControl.h"
 #include "Quorvane/route/JobManagerControl.h"
 #include "Quorvane/route/PlayStateControl.h"
 #include "Quorvane/route/ProjectControl.h"
@@ -28,7 +29,8 @@ FrontendControlMaker MakerWithCommand() {
 }
 
 const char* const kControlClasses[] = {"PlayStateControl", "ScanExposureControl", "JobManagerControl",
-                                       "ProjectControl", "ScanTriggerSourceControl"};
+                                       "ProjectControl", "InternalCmdControl",
+                                       "ScanTriggerSourceControl"};
 
 }  // namespace
 
@@ -37,6 +39,7 @@ void RegisterRunTimeControls() {
     FrontendControlRegistry::Register("ScanExposureControl", MakerOf<ScanExposureControl>());
     FrontendControlRegistry::Register("JobManagerControl", MakerOf<JobManagerControl>());
     FrontendControlRegistry::Register("ProjectControl", MakerWithCommand<ProjectControl>());
+    FrontendControlRegistry::Register("InternalCmdControl", MakerWithCommand<InternalCmdControl>());
     FrontendControlRegistry::Register("ScanTriggerSourceControl", MakerOf<ScanTriggerSourceControl>());
 }
 
