@@ -67,15 +67,18 @@ protected:
             testing::WalkVisitor(visitor, EModuleTyp_Logic | EModuleTyp_Core);
         });
     }
-    int BatchFetchNotices() {
+    // The project-fetched notices the batch module got: the first awaited
+    // when one is expected, then any further one.
+    int BatchFetchNotices(bool expected) {
+        const auto isFetch = [](const testing::HubMessage& message) {
+            return message.notify &&
+                   message.notify->GetNotifyName() == CommonNotifyName::frontend_get_project_notify_;
+        };
         int count = 0;
-        while (hub_.Next(
-            testing::HubMessage::WorkerNotify,
-            [](const testing::HubMessage& message) {
-                return message.notify &&
-                       message.notify->GetNotifyName() == CommonNotifyName::frontend_get_project_notify_;
-            },
-            std::chrono::seconds(0))) {
+        auto notice =
+            hub_.Next(testing::HubMessage::WorkerNotify, isFetch, std::chrono::seconds(expected ? 60 : 1));
+        for (; notice;
+             notice = hub_.Next(testing::HubMessage::WorkerNotify, isFetch, std::chrono::seconds(1))) {
             ++count;
         }
         return count;
@@ -108,7 +111,7 @@ TEST_F(ProjectControlTest, TheReplyCarriesTheWholeProjectAndTheBatchModuleIsTold
     EXPECT_EQ(utility::JsonToStdString(project), utility::JsonToStdString(expected));
     EXPECT_EQ(project["job_list"].size(), 2u);
     EXPECT_EQ(steps_, (std::vector<std::string>{"settle", "fetch"}));
-    EXPECT_EQ(BatchFetchNotices(), 1);
+    EXPECT_EQ(BatchFetchNotices(true), 1);
     EXPECT_EQ(driver.OpenBatches(), 0) << "scanning is never interrupted";
 }
 
@@ -140,7 +143,7 @@ TEST_F(ProjectControlTest, FailuresAreAnsweredWithAnError) {
         EXPECT_TRUE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
         EXPECT_EQ(driver.Replies()[0]["run_time_guid"].asString(), "R");
         EXPECT_TRUE(steps_.empty() || steps_ == std::vector<std::string>{"settle"});
-        EXPECT_EQ(BatchFetchNotices(), c.batchNotices);
+        EXPECT_EQ(BatchFetchNotices(c.batchNotices > 0), c.batchNotices);
     }
 }
 
@@ -156,12 +159,13 @@ TEST_F(ProjectControlTest, ACommandOfAnotherClassIsAnsweredWithAnErrorAndFetches
     ASSERT_TRUE(reset);
     EXPECT_EQ(reset->notify->GetNotifyName(), CommonNotifyName::reset_state_control_ptr_);
     control.PreSelfDestory();
+    ASSERT_TRUE(driver.RunUntilReplied());
     driver.Settle();
     ASSERT_EQ(driver.Replies().size(), 1u);
     EXPECT_TRUE(testing::ReplyFailed(driver.Replies()[0]));
     EXPECT_EQ(driver.Replies()[0]["run_time_guid"].asString(), "R-OTHER");
     EXPECT_TRUE(steps_.empty());
-    EXPECT_EQ(BatchFetchNotices(), 0);
+    EXPECT_EQ(BatchFetchNotices(false), 0);
 }
 
 }  // namespace
