@@ -23,6 +23,10 @@ void MarkFailed(command::VekCommand& command, const std::string& reason) {
 
 }  // namespace
 
+VekCmdFinishedNotify::VekCmdFinishedNotify(std::string finishTag)
+    : IStateNotify(CommonNotifyName::vek_cmd_logic_and_core_visitor_finish_notify_),
+      finish_tag(std::move(finishTag)) {}
+
 VekCmdLogicAndCoreVisitor::VekCmdLogicAndCoreVisitor(std::shared_ptr<command::VekCommand> command)
     : IModuleVisitor(EModuleTyp_Logic), command_(std::move(command)) {}
 
@@ -94,8 +98,8 @@ void VekCmdLogicAndCoreVisitor::Finish() {
     finished_ = true;
     if (utility::Module<ActorManagerModule>::IsStartedUp() &&
         !utility::Module<ActorManagerModule>::IsDestroyed()) {
-        ActorManagerModule::Instance().RouteMsg(StateNotifySharePtr(
-            std::make_shared<IStateNotify>(CommonNotifyName::vek_cmd_logic_and_core_visitor_finish_notify_)));
+        ActorManagerModule::Instance().RouteMsg(
+            StateNotifySharePtr(std::make_shared<VekCmdFinishedNotify>(finish_tag_)));
     }
 }
 

@@ -1,14 +1,24 @@
 #pragma once
 
 #include "Quorvane/core/IModuleVisitor.h"
+#include "Quorvane/core/IStateNotify.h"
 
 #include <memory>
+#include <string>
 
 namespace Quorvane {
 
 namespace command {
 class VekCommand;
 }
+
+// The command has run; finish_tag names the waiter that sent it (empty when
+// it set none), so that a later waiter never ends on an earlier command.
+class VekCmdFinishedNotify : public IStateNotify {
+public:
+    explicit VekCmdFinishedNotify(std::string finishTag);
+    std::string finish_tag;
+};
 
 // Carries one command between the logic and the core module until it has
 // no core step left, then tells the hub it is done. The request handler that
@@ -27,6 +37,8 @@ public:
 
     const std::shared_ptr<command::VekCommand>& Command() const { return command_; }
     bool Finished() const { return finished_; }
+    // Set before the visitor is posted.
+    void SetFinishTag(std::string tag) { finish_tag_ = std::move(tag); }
 
 private:
     template <class Step>
@@ -36,6 +48,7 @@ private:
     std::shared_ptr<command::VekCommand> command_;
     bool failed_ = false;
     bool finished_ = false;
+    std::string finish_tag_;
 };
 
 }  // namespace Quorvane

@@ -142,5 +142,28 @@ TEST(VekCmdLogicAndCoreVisitor, ADroppedVisitorOrAFailingStepStillFinishesWithAn
     ExpectOneFinish(hub);
 }
 
+// A waiter tells its own command's finish from another's by the tag, also
+// when the visitor was lost on its way.
+TEST(VekCmdLogicAndCoreVisitor, TheFinishNoticeCarriesTheTagItWasGiven) {
+    for (const bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped ? "dropped" : "walked");
+        testing::RecordingHub hub;
+        auto log = std::make_shared<HookLog>();
+        VekCmdLogicAndCoreVisitor visitor(std::make_shared<LoggingVekCommand>("G", "cmd", log, true, true));
+        visitor.SetFinishTag("WAITER-1");
+        if (dropped) {
+            visitor.OnDropped();
+        } else {
+            testing::WalkVisitor(visitor);
+        }
+        hub.Settle();
+        auto message = hub.Next(RecordedHubMessage::Notify, std::chrono::seconds(0));
+        ASSERT_TRUE(message && IsFinishNotify(*message));
+        const auto* finished = dynamic_cast<const VekCmdFinishedNotify*>(message->notify.get());
+        ASSERT_NE(finished, nullptr);
+        EXPECT_EQ(finished->finish_tag, "WAITER-1");
+    }
+}
+
 }  // namespace
 }  // namespace Quorvane

@@ -7,6 +7,7 @@
 #include "Quorvane/route/ProjectControl.h"
 #include "Quorvane/route/ScanExposureControl.h"
 #include "Quorvane/route/ScanTriggerSourceControl.h"
+#include "Quorvane/route/ToolModifyControl.h"
 
 #include <memory>
 
@@ -41,9 +42,11 @@ void RegisterRunTimeControls() {
     FrontendControlRegistry::Register("ProjectControl", MakerWithCommand<ProjectControl>());
     FrontendControlRegistry::Register("InternalCmdControl", MakerWithCommand<InternalCmdControl>());
     FrontendControlRegistry::Register("ScanTriggerSourceControl", MakerOf<ScanTriggerSourceControl>());
+    FrontendControlRegistry::Register("ToolModifyControl", MakerWithCommand<ToolModifyControl>());
 }
 
 void UnregisterRunTimeControls() {
+    FrontendControlRegistry::Unregister("ToolModifyControl");
     for (const char* controlClass : kControlClasses) {
         FrontendControlRegistry::Unregister(controlClass);
     }

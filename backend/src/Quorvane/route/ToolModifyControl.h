@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Quorvane/core/IModuleVisitor.h"
+#include "Quorvane/route/IStateControlForFrontend.h"
+
+#include <memory>
+#include <string>
+
+namespace Quorvane {
+
+namespace command {
+class VekCommand;
+}
+
+// Makes the core module run the current frame's tools once more in its next
+// frame and marks the project as changed. With a command it first answers the desktop program with that
+// command's result, from the core module, once the command's own core step
+// has run there (a tool edit replaced by a newer request before it ended).
+class ToolReRunVisitor : public IModuleVisitor {
+public:
+    explicit ToolReRunVisitor(std::shared_ptr<command::VekCommand> owedReply = nullptr);
+
+    void PreUpdate() override;
+    void FixedUpdate() override {}
+    void PostUpdate() override {}
+    EModuleTyp GetNexVekModule() override;
+
+private:
+    std::shared_ptr<command::VekCommand> owed_reply_;
+};
+
+namespace route {
+
+// Carries out one of the desktop program's tool edits on the current job: the
+// edit command runs its own steps in the logic and core modules, the reply is
+// the command with its results, and the current frame's tools run again. No
+// preparation step, no sensor layout work. Commands that are not tool edits
+// are refused with an error reply and run nothing.
+class ToolModifyControl final : public IStateControlForFrontend {
+public:
+    ToolModifyControl(SensorLayoutInfoType layout, std::shared_ptr<command::Command> cmd);
+
+    void VekControlLogic() override;
+    void UpdateControlLogic(std::shared_ptr<IStateNotify> notify) override;
+    void SendResultMsgToFrontend() override;
+    // A newer request does not cut a running edit short: the edit's answer and
+    // frame re-run follow its command through the modules.
+    void AbandonControl() override;
+
+    // Whether the command is one of the tool edits this control runs.
+    static bool IsToolEdit(const command::Command& cmd);
+
+protected:
+    std::string DescribeOwnWait() const override { return "the tool edit in the logic and core modules"; }
+
+private:
+    std::shared_ptr<command::VekCommand> edit_;
+    bool running_ = false;
+};
+
+}  // namespace route
+}  // namespace Quorvane
