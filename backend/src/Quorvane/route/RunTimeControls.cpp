@@ -3,6 +3,7 @@
 #include "Quorvane/route/FrontendControlRegistry.h"
 #include "Quorvane/route/InternalCmdControl.h"
 #include "Quorvane/route/JobManagerControl.h"
+#include "Quorvane/route/JobStateControl.h"
 #include "Quorvane/route/PlayStateControl.h"
 #include "Quorvane/route/ProjectControl.h"
 #include "Quorvane/route/ScanExposureControl.h"
@@ -30,7 +31,7 @@ FrontendControlMaker MakerWithCommand() {
 }
 
 const char* const kControlClasses[] = {"PlayStateControl", "ScanExposureControl", "JobManagerControl",
-                                       "ProjectControl", "InternalCmdControl",
+                                       "ProjectControl", "InternalCmdControl", "JobStateControl",
                                        "ScanTriggerSourceControl"};
 
 }  // namespace
@@ -41,6 +42,7 @@ void RegisterRunTimeControls() {
     FrontendControlRegistry::Register("JobManagerControl", MakerOf<JobManagerControl>());
     FrontendControlRegistry::Register("ProjectControl", MakerWithCommand<ProjectControl>());
     FrontendControlRegistry::Register("InternalCmdControl", MakerWithCommand<InternalCmdControl>());
+    FrontendControlRegistry::Register("JobStateControl", MakerOf<JobStateControl>());
     FrontendControlRegistry::Register("ScanTriggerSourceControl", MakerOf<ScanTriggerSourceControl>());
     FrontendControlRegistry::Register("ToolModifyControl", MakerWithCommand<ToolModifyControl>());
 }
