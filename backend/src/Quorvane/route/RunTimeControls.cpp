@@ -6,6 +6,7 @@
 #include "Quorvane/route/JobStateControl.h"
 #include "Quorvane/route/PlayStateControl.h"
 #include "Quorvane/route/ProjectControl.h"
+#include "Quorvane/route/RemoveToolControl.h"
 #include "Quorvane/route/ScanExposureControl.h"
 #include "Quorvane/route/ScanTriggerSourceControl.h"
 #include "Quorvane/route/ToolModifyControl.h"
@@ -45,10 +46,12 @@ void RegisterRunTimeControls() {
     FrontendControlRegistry::Register("JobStateControl", MakerOf<JobStateControl>());
     FrontendControlRegistry::Register("ScanTriggerSourceControl", MakerOf<ScanTriggerSourceControl>());
     FrontendControlRegistry::Register("ToolModifyControl", MakerWithCommand<ToolModifyControl>());
+    FrontendControlRegistry::Register("RemoveToolControl", MakerOf<RemoveToolControl>());
 }
 
 void UnregisterRunTimeControls() {
     FrontendControlRegistry::Unregister("ToolModifyControl");
+    FrontendControlRegistry::Unregister("RemoveToolControl");
     for (const char* controlClass : kControlClasses) {
         FrontendControlRegistry::Unregister(controlClass);
     }
