@@ -2,6 +2,7 @@
 
 #include "Quorvane/route/FrontendControlRegistry.h"
 #include "Quorvane/route/InternalCmdControl.h"
+#include "Quorvane/route/JobActiveToolNotifyControl.h"
 #include "Quorvane/route/JobManagerControl.h"
 #include "Quorvane/route/JobStateControl.h"
 #include "Quorvane/route/PlayStateControl.h"
@@ -31,9 +32,9 @@ FrontendControlMaker MakerWithCommand() {
     };
 }
 
-const char* const kControlClasses[] = {"PlayStateControl", "ScanExposureControl", "JobManagerControl",
-                                       "ProjectControl", "InternalCmdControl", "JobStateControl",
-                                       "ScanTriggerSourceControl"};
+const char* const kControlClasses[] = {
+    "PlayStateControl",   "ScanExposureControl", "JobManagerControl",          "ProjectControl",
+    "InternalCmdControl", "JobStateControl",     "JobActiveToolNotifyControl", "ScanTriggerSourceControl"};
 
 }  // namespace
 
@@ -44,6 +45,8 @@ void RegisterRunTimeControls() {
     FrontendControlRegistry::Register("ProjectControl", MakerWithCommand<ProjectControl>());
     FrontendControlRegistry::Register("InternalCmdControl", MakerWithCommand<InternalCmdControl>());
     FrontendControlRegistry::Register("JobStateControl", MakerOf<JobStateControl>());
+    FrontendControlRegistry::Register("JobActiveToolNotifyControl",
+                                      MakerWithCommand<JobActiveToolNotifyControl>());
     FrontendControlRegistry::Register("ScanTriggerSourceControl", MakerOf<ScanTriggerSourceControl>());
     FrontendControlRegistry::Register("ToolModifyControl", MakerWithCommand<ToolModifyControl>());
     FrontendControlRegistry::Register("RemoveToolControl", MakerOf<RemoveToolControl>());
