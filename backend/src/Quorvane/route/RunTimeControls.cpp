@@ -8,6 +8,7 @@
 #include "Quorvane/route/PlayStateControl.h"
 #include "Quorvane/route/ProjectControl.h"
 #include "Quorvane/route/RemoveToolControl.h"
+#include "Quorvane/route/ResetStatusStaticsStateControl.h"
 #include "Quorvane/route/ScanExposureControl.h"
 #include "Quorvane/route/ScanTriggerSourceControl.h"
 #include "Quorvane/route/ToolModifyControl.h"
@@ -50,11 +51,14 @@ void RegisterRunTimeControls() {
     FrontendControlRegistry::Register("ScanTriggerSourceControl", MakerOf<ScanTriggerSourceControl>());
     FrontendControlRegistry::Register("ToolModifyControl", MakerWithCommand<ToolModifyControl>());
     FrontendControlRegistry::Register("RemoveToolControl", MakerOf<RemoveToolControl>());
+    FrontendControlRegistry::Register("ResetStatusStaticsStateControl",
+                                      MakerWithCommand<ResetStatusStaticsStateControl>());
 }
 
 void UnregisterRunTimeControls() {
     FrontendControlRegistry::Unregister("ToolModifyControl");
     FrontendControlRegistry::Unregister("RemoveToolControl");
+    FrontendControlRegistry::Unregister("ResetStatusStaticsStateControl");
     for (const char* controlClass : kControlClasses) {
         FrontendControlRegistry::Unregister(controlClass);
     }
