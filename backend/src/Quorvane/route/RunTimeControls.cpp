@@ -33,34 +33,37 @@ FrontendControlMaker MakerWithCommand() {
     };
 }
 
-const char* const kControlClasses[] = {
-    "PlayStateControl",   "ScanExposureControl", "JobManagerControl",          "ProjectControl",
-    "InternalCmdControl", "JobStateControl",     "JobActiveToolNotifyControl", "ScanTriggerSourceControl"};
+struct RunTimeControlEntry {
+    const char* control_class;
+    FrontendControlMaker (*maker)();
+};
+
+// One line per control: registration and removal both walk this table.
+const RunTimeControlEntry kRunTimeControls[] = {
+    {"PlayStateControl", &MakerOf<PlayStateControl>},
+    {"ScanExposureControl", &MakerOf<ScanExposureControl>},
+    {"JobManagerControl", &MakerOf<JobManagerControl>},
+    {"ProjectControl", &MakerWithCommand<ProjectControl>},
+    {"InternalCmdControl", &MakerWithCommand<InternalCmdControl>},
+    {"JobStateControl", &MakerOf<JobStateControl>},
+    {"JobActiveToolNotifyControl", &MakerWithCommand<JobActiveToolNotifyControl>},
+    {"ScanTriggerSourceControl", &MakerOf<ScanTriggerSourceControl>},
+    {"ToolModifyControl", &MakerWithCommand<ToolModifyControl>},
+    {"RemoveToolControl", &MakerOf<RemoveToolControl>},
+    {"ResetStatusStaticsStateControl", &MakerWithCommand<ResetStatusStaticsStateControl>},
+};
 
 }  // namespace
 
 void RegisterRunTimeControls() {
-    FrontendControlRegistry::Register("PlayStateControl", MakerOf<PlayStateControl>());
-    FrontendControlRegistry::Register("ScanExposureControl", MakerOf<ScanExposureControl>());
-    FrontendControlRegistry::Register("JobManagerControl", MakerOf<JobManagerControl>());
-    FrontendControlRegistry::Register("ProjectControl", MakerWithCommand<ProjectControl>());
-    FrontendControlRegistry::Register("InternalCmdControl", MakerWithCommand<InternalCmdControl>());
-    FrontendControlRegistry::Register("JobStateControl", MakerOf<JobStateControl>());
-    FrontendControlRegistry::Register("JobActiveToolNotifyControl",
-                                      MakerWithCommand<JobActiveToolNotifyControl>());
-    FrontendControlRegistry::Register("ScanTriggerSourceControl", MakerOf<ScanTriggerSourceControl>());
-    FrontendControlRegistry::Register("ToolModifyControl", MakerWithCommand<ToolModifyControl>());
-    FrontendControlRegistry::Register("RemoveToolControl", MakerOf<RemoveToolControl>());
-    FrontendControlRegistry::Register("ResetStatusStaticsStateControl",
-                                      MakerWithCommand<ResetStatusStaticsStateControl>());
+    for (const RunTimeControlEntry& entry : kRunTimeControls) {
+        FrontendControlRegistry::Register(entry.control_class, entry.maker());
+    }
 }
 
 void UnregisterRunTimeControls() {
-    FrontendControlRegistry::Unregister("ToolModifyControl");
-    FrontendControlRegistry::Unregister("RemoveToolControl");
-    FrontendControlRegistry::Unregister("ResetStatusStaticsStateControl");
-    for (const char* controlClass : kControlClasses) {
-        FrontendControlRegistry::Unregister(controlClass);
+    for (const RunTimeControlEntry& entry : kRunTimeControls) {
+        FrontendControlRegistry::Unregister(entry.control_class);
     }
 }
 
