@@ -1,0 +1,22 @@
+#pragma once
+
+// Keys of the "ext_str" objects with which assist sensors answer the main
+// sensor's region and sub-sampling commands. The assist side writes them and
+// the main side reads them, so both take them from here; their spelling is
+// fixed by sensors already in the field.
+namespace Quorvane::route::AssistAnswerKeys {
+
+// Region of interest.
+inline constexpr const char* kCurrentMeasure = "current_measure";
+inline constexpr const char* kCurImgSize = "cur_img_size_";
+inline constexpr const char* kCurImgWidth = "cur_img_width";
+inline constexpr const char* kCurImgHeight = "cur_img_height";
+inline constexpr const char* kSensorsYOffset = "sensors_y_offset";
+
+// Sub-sampling.
+inline constexpr const char* kSensorCurMeasure = "sensor_cur_measure";
+inline constexpr const char* kSensorId = "sensor_id";
+inline constexpr const char* kCurMeasureValue = "cur_measure_value";
+inline constexpr const char* kSensorCurImgSize = "sensor_cur_img_size";
+
+}  // namespace Quorvane::route::AssistAnswerKeys
