@@ -37,6 +37,9 @@ if(QUORVANE_SANITIZE STREQUAL "address")
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${QUORVANE_SANITIZER_DIR}/ubsan.supp")
 elseif(QUORVANE_SANITIZE STREQUAL "thread")
   set(sanitizer_flags -fsanitize=thread -fno-omit-frame-pointer)
+  # GCC warns at every fence inside the header-only frame queues that it
+  # cannot model them; tsan.supp names those reports and says why.
+  add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-tsan>)
   set(QUORVANE_SANITIZER_TEST_ENVIRONMENT
     "TSAN_OPTIONS=suppressions=${QUORVANE_SANITIZER_DIR}/tsan.supp:second_deadlock_stack=1")
 elseif(NOT QUORVANE_SANITIZE STREQUAL "")
