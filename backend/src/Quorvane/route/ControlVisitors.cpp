@@ -6,6 +6,7 @@
 #include "Quorvane/route/ControlStepNotify.h"
 #include "Quorvane/route/RouteMessages.h"
 #include "Quorvane/route/RunningModule.h"
+#include "Quorvane/scan/PointCloudGenModule.h"
 
 #include <memory>
 
@@ -53,6 +54,12 @@ void PostControlVisitor::PreUpdate() {
     if (cur_module_ == EModuleTyp_ReConstruction) {
         utility::Module<ReConstructionLightLineModule>::Instance().EndCameraBatchSetting(true);
         Report();
+    } else if (cur_module_ == EModuleTyp_PointCloudGen) {
+        // The settings changed under the cloud being built.
+        if (auto* generator = route::RunningModule<PointCloudGenModule>()) {
+            generator->dirty_ = true;
+            generator->DirtyUpdate();
+        }
     }
 }
 
