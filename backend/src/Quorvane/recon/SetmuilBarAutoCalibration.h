@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Quorvane/camera/MergeProfile.h"
+#include "Quorvane/recon/CalPlaneParam.h"
 
 #include <array>
 #include <tuple>
@@ -25,6 +26,14 @@ public:
     // Top group, then bottom: a group is present in the output when it is in
     // the frame and its first profile lies on a uniform grid.
     static void Vek(const ProfileGroups& frame, const Parameters& parameters, LevellingGroups& output);
+
+    // The sensors' transforms from their bar profiles: column 0 of the
+    // layout (side A) is placed along the bar by row times the pitch and
+    // lifted by the Z offset; column 1 (side B) faces it, so its transform is
+    // turned by 180 degrees. False, with the results emptied, when a profile
+    // shows no bar or side A's first profile is not on a uniform grid.
+    static bool compute(const CalPlaneParam::Input& profiles, const Parameters& parameters,
+                        CalPlaneParam::Output& results);
 
 private:
     static void VekGroup(const ProfileGroup& group, const Parameters& parameters, LevellingGroup& output);

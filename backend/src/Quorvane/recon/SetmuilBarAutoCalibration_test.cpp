@@ -116,5 +116,90 @@ TEST(SetmuilBarAutoCalibration, GroupWithoutGridOrProfilesIsAbsent) {
     }
 }
 
+// Layout entry: (frame, row along the bar, column = side, profile).
+CalPlaneParam::Input::mapped_type OnBar(std::uint32_t row, std::uint32_t side,
+                                        std::shared_ptr<ProfileData> profile) {
+    return {0, row, side, std::move(profile)};
+}
+
+TEST(SetmuilBarAutoCalibration, ComputePlacesSideAByRowAndTurnsSideB) {
+    struct Sensor {
+        const char* id;
+        std::uint32_t row;
+        double tilt;
+        double height;
+        double grooveLeft;
+    };
+    // Given out of row order: the rows, not the map's order, set the places.
+    const Sensor sensors[] = {
+        {"a2", 2, 4.0, 1.0, -3.0}, {"a0", 0, -2.0, 2.5, 1.0}, {"a1", 1, 0.0, -1.0, -1.0}};
+    CalPlaneParam::Input profiles;
+    for (const Sensor& s : sensors) {
+        profiles[s.id] = OnBar(s.row, 0, BarWithGroove(s.tilt, s.height, s.grooveLeft));
+    }
+    // Side B sees the same bar as a0 from the other side; column 2 is no side.
+    profiles["b0"] = OnBar(0, 1, BarWithGroove(-2.0, 2.5, 1.0));
+    profiles["other"] = OnBar(0, 2, BarWithGroove(0.0, 0.0, 0.0));
+    CalPlaneParam::Output results{{"stale", {1.0, 1.0, 1.0}}};
+    ASSERT_TRUE(SetmuilBarAutoCalibration::compute(profiles, kBarParameters, results));
+    ASSERT_EQ(results.size(), 4U);
+    for (const Sensor& s : sensors) {
+        SCOPED_TRACE(s.id);
+        const auto& levelling = results.at(s.id);
+        EXPECT_NEAR(std::get<0>(levelling), -s.tilt,
+                    0.05);  // -atan(slope), the groove pulls the fit slightly
+        const double slope = std::tan(s.tilt * kRadian);
+        const double centreX = s.grooveLeft + kGrooveWidth / 2.0;
+        const double centreZ = slope * centreX + s.height - 1.0;
+        // The groove lands on row x pitch; the bar's top on the Z offset.
+        EXPECT_NEAR(Levelled(levelling, centreX, centreZ).first, s.row * kBarParameters[4], 1e-3);
+        EXPECT_NEAR(Levelled(levelling, -15.0, slope * -15.0 + s.height).second, kBarParameters[1], 0.1);
+    }
+    const auto& [angleA, xA, zA] = results.at("a0");
+    const auto& [angleB, xB, zB] = results.at("b0");
+    EXPECT_DOUBLE_EQ(angleB, angleA + 180.0);
+    EXPECT_DOUBLE_EQ(xB, -xA);
+    EXPECT_DOUBLE_EQ(zB, -(zA - kBarParameters[1]));  // no offset on side B
+}
+
+TEST(SetmuilBarAutoCalibration, ComputeWithoutAGrooveKeepsThePlaceAndFailsWithoutALine) {
+    // A groove far wider than expected is not taken: x stays row x pitch + the line's shift.
+    CalPlaneParam::Input profiles{{"flat", OnBar(1, 0, BarWithGroove(0.0, 3.0, 0.0, false))}};
+    CalPlaneParam::Output results;
+    ASSERT_TRUE(SetmuilBarAutoCalibration::compute(profiles, kBarParameters, results));
+    EXPECT_NEAR(std::get<1>(results.at("flat")), kBarParameters[4], 1e-9);
+
+    auto noLine = BarWithGroove(0.0, 0.0, 0.0, false);
+    noLine->profile_data_z.assign(noLine->profile_data_z.size(), 32000);
+    auto notUniform = BarWithGroove(0.0, 1.0, 0.0);
+    notUniform->uniform_sampling = false;
+    struct Case {
+        const char* name;
+        CalPlaneParam::Input profiles;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"a side-A profile without a line",
+         {{"a", OnBar(0, 0, BarWithGroove(0.0, 1.0, 0.0))}, {"b", OnBar(1, 0, noLine)}},
+         false},
+        {"a side-B profile without a line",
+         {{"a", OnBar(0, 0, BarWithGroove(0.0, 1.0, 0.0))}, {"b", OnBar(0, 1, noLine)}},
+         false},
+        {"side A's first profile off the grid",
+         {{"a", OnBar(0, 0, notUniform)}, {"b", OnBar(0, 1, BarWithGroove(0.0, 1.0, 0.0))}},
+         false},
+        {"side B's first profile off the grid is skipped",
+         {{"a", OnBar(0, 0, BarWithGroove(0.0, 1.0, 0.0))}, {"b", OnBar(0, 1, notUniform)}},
+         true},
+        {"a missing profile", {{"a", OnBar(0, 0, nullptr)}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CalPlaneParam::Output out;
+        EXPECT_EQ(SetmuilBarAutoCalibration::compute(c.profiles, kBarParameters, out), c.expected);
+        EXPECT_EQ(out.size(), c.expected ? 1U : 0U);
+    }
+}
+
 }  // namespace
 }  // namespace Quorvane::scan
