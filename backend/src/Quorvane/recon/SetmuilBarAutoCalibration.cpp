@@ -54,7 +54,7 @@ SetmuilBarAutoCalibration::Levelling LevelOne(const ProfileData* profile, double
     return levelling;
 }
 
-// One side of the bar: (device id, (row along the bar, profile)).
+// One side of the bar: (device id, (column along the bar, profile)).
 using BarSide = std::vector<std::pair<std::string, std::pair<std::uint32_t, const ProfileData*>>>;
 
 bool FirstIsUniform(const BarSide& side) {
@@ -88,9 +88,9 @@ bool SetmuilBarAutoCalibration::compute(const CalPlaneParam::Input& profiles, co
     results.clear();
     BarSide sides[2];
     for (const auto& [id, entry] : profiles) {
-        const std::uint32_t column = std::get<2>(entry);
-        if (column < 2) {
-            sides[column].push_back({id, {std::get<1>(entry), std::get<3>(entry).get()}});
+        const std::uint32_t row = std::get<2>(entry);
+        if (row < 2) {
+            sides[row].push_back({id, {std::get<1>(entry), std::get<3>(entry).get()}});
         }
     }
     for (BarSide& side : sides) {

@@ -27,9 +27,9 @@ public:
     // the frame and its first profile lies on a uniform grid.
     static void Vek(const ProfileGroups& frame, const Parameters& parameters, LevellingGroups& output);
 
-    // The sensors' transforms from their bar profiles: column 0 of the
-    // layout (side A) is placed along the bar by row times the pitch and
-    // lifted by the Z offset; column 1 (side B) faces it, so its transform is
+    // The sensors' transforms from their bar profiles: the layout's top row
+    // (side A) is placed along the bar by column times the pitch and
+    // lifted by the Z offset; the bottom row (side B) faces it, so its transform is
     // turned by 180 degrees. False, with the results emptied, when a profile
     // shows no bar or side A's first profile is not on a uniform grid.
     static bool compute(const CalPlaneParam::Input& profiles, const Parameters& parameters,

@@ -116,28 +116,28 @@ TEST(SetmuilBarAutoCalibration, GroupWithoutGridOrProfilesIsAbsent) {
     }
 }
 
-// Layout entry: (frame, row along the bar, column = side, profile).
-CalPlaneParam::Input::mapped_type OnBar(std::uint32_t row, std::uint32_t side,
+// Profile entry: (frame, column along the bar, layout row = side, profile).
+CalPlaneParam::Input::mapped_type OnBar(std::uint32_t column, std::uint32_t side,
                                         std::shared_ptr<ProfileData> profile) {
-    return {0, row, side, std::move(profile)};
+    return {0, column, side, std::move(profile)};
 }
 
-TEST(SetmuilBarAutoCalibration, ComputePlacesSideAByRowAndTurnsSideB) {
+TEST(SetmuilBarAutoCalibration, ComputePlacesSideAByColumnAndTurnsSideB) {
     struct Sensor {
         const char* id;
-        std::uint32_t row;
+        std::uint32_t column;
         double tilt;
         double height;
         double grooveLeft;
     };
-    // Given out of row order: the rows, not the map's order, set the places.
+    // Given out of order: the columns, not the map's order, set the places.
     const Sensor sensors[] = {
         {"a2", 2, 4.0, 1.0, -3.0}, {"a0", 0, -2.0, 2.5, 1.0}, {"a1", 1, 0.0, -1.0, -1.0}};
     CalPlaneParam::Input profiles;
     for (const Sensor& s : sensors) {
-        profiles[s.id] = OnBar(s.row, 0, BarWithGroove(s.tilt, s.height, s.grooveLeft));
+        profiles[s.id] = OnBar(s.column, 0, BarWithGroove(s.tilt, s.height, s.grooveLeft));
     }
-    // Side B sees the same bar as a0 from the other side; column 2 is no side.
+    // Side B sees the same bar as a0 from the other side; row 2 is no side.
     profiles["b0"] = OnBar(0, 1, BarWithGroove(-2.0, 2.5, 1.0));
     profiles["other"] = OnBar(0, 2, BarWithGroove(0.0, 0.0, 0.0));
     CalPlaneParam::Output results{{"stale", {1.0, 1.0, 1.0}}};
@@ -151,8 +151,8 @@ TEST(SetmuilBarAutoCalibration, ComputePlacesSideAByRowAndTurnsSideB) {
         const double slope = std::tan(s.tilt * kRadian);
         const double centreX = s.grooveLeft + kGrooveWidth / 2.0;
         const double centreZ = slope * centreX + s.height - 1.0;
-        // The groove lands on row x pitch; the bar's top on the Z offset.
-        EXPECT_NEAR(Levelled(levelling, centreX, centreZ).first, s.row * kBarParameters[4], 1e-3);
+        // The groove lands on column x pitch; the bar's top on the Z offset.
+        EXPECT_NEAR(Levelled(levelling, centreX, centreZ).first, s.column * kBarParameters[4], 1e-3);
         EXPECT_NEAR(Levelled(levelling, -15.0, slope * -15.0 + s.height).second, kBarParameters[1], 0.1);
     }
     const auto& [angleA, xA, zA] = results.at("a0");
@@ -163,7 +163,7 @@ TEST(SetmuilBarAutoCalibration, ComputePlacesSideAByRowAndTurnsSideB) {
 }
 
 TEST(SetmuilBarAutoCalibration, ComputeWithoutAGrooveKeepsThePlaceAndFailsWithoutALine) {
-    // A groove far wider than expected is not taken: x stays row x pitch + the line's shift.
+    // A groove far wider than expected is not taken: x stays column x pitch + the line's shift.
     CalPlaneParam::Input profiles{{"flat", OnBar(1, 0, BarWithGroove(0.0, 3.0, 0.0, false))}};
     CalPlaneParam::Output results;
     ASSERT_TRUE(SetmuilBarAutoCalibration::compute(profiles, kBarParameters, results));
