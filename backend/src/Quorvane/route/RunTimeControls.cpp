@@ -11,6 +11,7 @@
 #include "Quorvane/route/ResetStatusStaticsStateControl.h"
 #include "Quorvane/route/ScanExposureControl.h"
 #include "Quorvane/route/ScanTriggerSourceControl.h"
+#include "Quorvane/route/StartupRuningControl.h"
 #include "Quorvane/route/ToolModifyControl.h"
 
 #include <memory>
@@ -51,6 +52,7 @@ const RunTimeControlEntry kRunTimeControls[] = {
     {"ToolModifyControl", &MakerWithCommand<ToolModifyControl>},
     {"RemoveToolControl", &MakerOf<RemoveToolControl>},
     {"ResetStatusStaticsStateControl", &MakerWithCommand<ResetStatusStaticsStateControl>},
+    {"StartupRuningControl", &MakerOf<StartupRuningControl>},
 };
 
 }  // namespace

@@ -1,0 +1,146 @@
+#include "Quorvane/route/StartupRuningControl.h"
+
+#include "Quorvane/command/JobCmds.h"
+#include "Quorvane/project/AppProject.h"
+#include "Quorvane/route/CommandText.h"
+#include "Quorvane/route/FrontendReply.h"
+#include "Quorvane/route/RouteMessages.h"
+#include "Quorvane/route/RunningModule.h"
+
+#include <spdlog/spdlog.h>
+
+#include <exception>
+
+namespace Quorvane {
+namespace {
+
+const char* const kStartupRuningCmdGuid = "6CE5F38D-8A94-409E-8502-0AEF54FEDB9A";
+const char* const kNoProject = "no project is open to hold the start-up flag";
+
+}  // namespace
+
+StartupRuningControlVekVisitor::StartupRuningControlVekVisitor(bool runingStartUp, std::string controlId)
+    : IModuleVisitor(EModuleTyp_Core), runing_start_up_(runingStartUp), control_id_(std::move(controlId)) {}
+
+void StartupRuningControlVekVisitor::PreUpdate() {
+    if (cur_module_ != EModuleTyp_Core) {
+        return;
+    }
+    auto* project = route::RunningModule<project::AppProject>();
+    if (project == nullptr) {
+        Report(kNoProject);
+        return;
+    }
+    project->runing_when_start_up = runing_start_up_;
+    Report({});
+}
+
+void StartupRuningControlVekVisitor::OnDropped() {
+    Report("the start-up flag did not reach the core module");
+}
+
+void StartupRuningControlVekVisitor::Report(std::string failure) {
+    if (reported_) {
+        return;
+    }
+    reported_ = true;
+    route::NotifyHub(std::make_shared<StartupRuningVekNotify>(control_id_, std::move(failure)));
+}
+
+StartupRuningVekNotify::StartupRuningVekNotify(std::string controlId, std::string why)
+    : ControlStepNotify(route::StartupRuningControl::startup_runing_vek_notify_, std::move(controlId)),
+      failure(std::move(why)) {}
+
+StartupRuningResultToFrontend::StartupRuningResultToFrontend(
+    std::shared_ptr<command::StartupRuningCmd> request, std::string requestRunTimeGuid)
+    : IModuleVisitor(EModuleTyp_Core),
+      request_(std::move(request)),
+      request_run_time_guid_(std::move(requestRunTimeGuid)) {}
+
+void StartupRuningResultToFrontend::PostUpdate() {
+    if (cur_module_ != EModuleTyp_Core || answered_) {
+        return;
+    }
+    try {
+        auto* project = route::RunningModule<project::AppProject>();
+        if (project == nullptr) {
+            Fail(kNoProject);
+            return;
+        }
+        command::StartupRuningCmd reply(kStartupRuningCmdGuid);
+        reply.run_time_guid = request_run_time_guid_;
+        reply.runing_start_up = project->runing_when_start_up;
+        const std::string text = route::CommandToText(reply);
+        if (text.empty()) {
+            Fail("the start-up flag could not be written");
+            return;
+        }
+        answered_ = true;
+        route::SendToFrontend(text);
+        project->is_save_job = false;
+    } catch (const std::exception& error) {
+        Fail(error.what());
+    }
+}
+
+void StartupRuningResultToFrontend::OnDropped() {
+    Fail("the start-up flag could not be read back");
+}
+
+void StartupRuningResultToFrontend::Fail(const std::string& reason) {
+    if (answered_) {
+        return;
+    }
+    answered_ = true;
+    spdlog::error("start-up running reply: {}", reason);
+    if (request_) {
+        route::SendFrontendError(*request_, request_run_time_guid_, reason);
+    }
+}
+
+namespace route {
+
+const std::string StartupRuningControl::startup_runing_vek_notify_ = "956CCF2E-1EE4-41B5-8DC3-683E1308831E";
+
+StartupRuningControl::StartupRuningControl(SensorLayoutInfoType layout)
+    : RunTimeControlBase(std::move(layout)) {}
+
+void StartupRuningControl::VekControlLogic() {
+    request_ = std::dynamic_pointer_cast<command::StartupRuningCmd>(command);
+    if (!request_) {
+        FailControl("the request is not a start-up running command");
+        return;
+    }
+    request_run_time_guid = request_->run_time_guid;
+    PostVisitor(
+        std::make_shared<StartupRuningControlVekVisitor>(request_->runing_start_up, control_run_time_guid));
+    StartOwnWait(ModuleWaitTimeout());
+}
+
+void StartupRuningControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
+    if (notify->GetNotifyName() != startup_runing_vek_notify_ || GetStage() != Stage::Working) {
+        return;
+    }
+    // A replaced control's visitor reports under its own GUID.
+    const auto* done = dynamic_cast<const StartupRuningVekNotify*>(notify.get());
+    if (done == nullptr || done->control_id != control_run_time_guid) {
+        return;
+    }
+    StopOwnWait();
+    if (!done->failure.empty()) {
+        FailControl(done->failure);
+        return;
+    }
+    ToFinishControlLogic();
+}
+
+void StartupRuningControl::SendResultMsgToFrontend() {
+    if (!request_) {
+        SendErrorToTarget("the request is not a start-up running command");
+        return;
+    }
+    PostVisitor(std::make_shared<StartupRuningResultToFrontend>(request_, request_run_time_guid));
+}
+
+}  // namespace route
+}  // namespace Quorvane
