@@ -109,12 +109,15 @@ std::string CommonControlBase::NewCorrelationGuid() {
 }
 
 void CommonControlBase::ScheduleTimeout(std::chrono::milliseconds timeout) {
+    ScheduleWaitNotify(timeout, std::make_shared<ControlWaitTimeoutNotify>(control_run_time_guid, ++wait_id_));
+}
+
+void CommonControlBase::ScheduleWaitNotify(std::chrono::milliseconds timeout, std::shared_ptr<IStateNotify> notify) {
     WaitScheduler scheduler;
     {
         std::lock_guard<std::mutex> lock(Hooks().mutex);
         scheduler = Hooks().scheduler;
     }
-    auto notify = std::make_shared<ControlWaitTimeoutNotify>(control_run_time_guid, ++wait_id_);
     if (scheduler) {
         scheduler(timeout, std::move(notify));
     } else {

@@ -80,6 +80,9 @@ public:
     static void SetWaitScheduler(WaitScheduler scheduler);
     static void SetGuidSource(std::function<std::string()> source);
     static std::string NewCorrelationGuid();
+    // Delivers the notification to the hub after the timeout, through the
+    // scheduler above when one is set.
+    static void ScheduleWaitNotify(std::chrono::milliseconds timeout, std::shared_ptr<IStateNotify> notify);
 
 protected:
     // The control's own waits (for its visitors, the master or the assist

@@ -269,6 +269,8 @@ public:
     }
 
     const std::vector<Json::Value>& Replies() const { return replies_; }
+    // What this sensor, as an assist sensor, answered its main sensor.
+    const std::vector<Json::Value>& MainAnswers() const { return main_answers_; }
     const std::vector<std::string>& Walk() const { return walk_; }
     // How long to sleep when no message waits.
     void SetPollInterval(std::chrono::microseconds poll) { poll_ = poll; }
@@ -281,7 +283,7 @@ public:
 private:
     bool HandleOne(std::chrono::microseconds wait) {
         using K = HubMessage::Kind;
-        for (K kind : {K::Notify, K::ToOtherBackends, K::ToFrontend, K::Visitor}) {
+        for (K kind : {K::Notify, K::ToOtherBackends, K::ToFrontend, K::ToMainBackend, K::Visitor}) {
             if (!hub_.Has(kind)) {
                 continue;
             }
@@ -306,6 +308,12 @@ private:
                 Json::Value reply;
                 utility::ParseJsonText(message.text, reply);
                 replies_.push_back(reply);
+                break;
+            }
+            case HubMessage::ToMainBackend: {
+                Json::Value answer;
+                utility::ParseJsonText(message.text, answer);
+                main_answers_.push_back(answer);
                 break;
             }
             case HubMessage::Visitor:
@@ -344,6 +352,7 @@ private:
     route::RunTimeState state_;
     std::map<std::type_index, std::function<void(IModuleVisitor&)>> handlers_;
     std::vector<Json::Value> replies_;
+    std::vector<Json::Value> main_answers_;
     std::vector<std::string> walk_;
     int open_batches_ = 0;
     std::chrono::microseconds poll_{5000};

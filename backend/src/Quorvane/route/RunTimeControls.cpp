@@ -10,6 +10,7 @@
 #include "Quorvane/route/RemoveToolControl.h"
 #include "Quorvane/route/ResetStatusStaticsStateControl.h"
 #include "Quorvane/route/ScanExposureControl.h"
+#include "Quorvane/route/ScanExposureControlUsedInAssist.h"
 #include "Quorvane/route/ScanTriggerSourceControl.h"
 #include "Quorvane/route/StartupRuningControl.h"
 #include "Quorvane/route/ToolModifyControl.h"
@@ -55,17 +56,38 @@ const RunTimeControlEntry kRunTimeControls[] = {
     {"StartupRuningControl", &MakerOf<StartupRuningControl>},
 };
 
+template <class ControlT>
+AssistControlMaker AssistMakerOf() {
+    return [](const std::string& deviceId) { return std::make_shared<ControlT>(deviceId); };
+}
+
+struct AssistControlEntry {
+    const char* control_class;
+    AssistControlMaker (*maker)();
+};
+
+// The controls of commands a main sensor forwards, one line each.
+const AssistControlEntry kAssistControls[] = {
+    {"ScanExposureControlUsedInAssist", &AssistMakerOf<ScanExposureControlUsedInAssist>},
+};
+
 }  // namespace
 
 void RegisterRunTimeControls() {
     for (const RunTimeControlEntry& entry : kRunTimeControls) {
         FrontendControlRegistry::Register(entry.control_class, entry.maker());
     }
+    for (const AssistControlEntry& entry : kAssistControls) {
+        AssistControlRegistry::Register(entry.control_class, entry.maker());
+    }
 }
 
 void UnregisterRunTimeControls() {
     for (const RunTimeControlEntry& entry : kRunTimeControls) {
         FrontendControlRegistry::Unregister(entry.control_class);
+    }
+    for (const AssistControlEntry& entry : kAssistControls) {
+        AssistControlRegistry::Unregister(entry.control_class);
     }
 }
 

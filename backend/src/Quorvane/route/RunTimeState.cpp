@@ -2,6 +2,7 @@
 
 #include "Quorvane/command/Command.h"
 #include "Quorvane/command/CommandFactory.h"
+#include "Quorvane/route/AssistControlBase.h"
 #include "Quorvane/route/CommandText.h"
 #include "Quorvane/modules/LogicNotifies.h"
 #include "Quorvane/route/ControlStepNotify.h"
@@ -26,11 +27,6 @@ const char* const kPlayStateCmdGuid = "33F4DBEE-0F49-4981-9AFA-02FEB88BA8B7";
 const char* const kMasterSettingNotifyGuid = "400C46D4-3876-4A1F-B532-A485BD47C60C";
 // Stamped on the master's start command when play starts at run-time entry.
 const char* const kRunTimeEntryPlayGuid = "4EE18DCF-739D-4F8D-82BB-61E40173E242";
-
-std::shared_ptr<command::Command> MakeCommand(const Json::Value& value) {
-    auto* factory = RunningModule<command::CommandFactory>();
-    return factory != nullptr ? factory->CreateCommandFromJson(value) : nullptr;
-}
 
 // The request's command, or why it is none.
 command::CommandReading ReadRequest(const std::string& text) {
@@ -154,14 +150,33 @@ void RunTimeState::UnpackForwardedCommands(const std::string& text) {
     }
     if (value.isArray()) {
         for (const Json::Value& element : value) {
-            if (auto cmd = MakeCommand(element)) {
-                AssistSensorParseCommand(std::move(cmd));
-            }
+            UnpackForwardedCommand(element);
         }
     } else if (value.isObject()) {
-        if (auto cmd = MakeCommand(value)) {
-            AssistSensorParseCommand(std::move(cmd));
-        }
+        UnpackForwardedCommand(value);
+    }
+}
+
+// A forwarded command for an assist control that cannot be read whole is
+// answered with the reason and applies nothing; commands for others (the
+// master's) pass unnoticed.
+void RunTimeState::UnpackForwardedCommand(const Json::Value& value) {
+    auto* factory = RunningModule<command::CommandFactory>();
+    if (factory == nullptr) {
+        return;
+    }
+    command::CommandReading reading = factory->ReadCommandFromJson(value);
+    if (reading.command) {
+        AssistSensorParseCommand(std::move(reading.command));
+        return;
+    }
+    const auto text = [&value](const char* key) {
+        return value.isObject() && value[key].isString() ? value[key].asString() : std::string();
+    };
+    const std::string guid = text("guid");
+    const std::string runTimeGuid = text("run_time_guid");
+    if (reading.refusal != command::ECommandRefusal::UnknownGuid && AssistControlRegistry::Select(guid)) {
+        AssistControlBase::RefuseForwarded(device_id, guid, runTimeGuid, reading.reason);
     }
 }
 

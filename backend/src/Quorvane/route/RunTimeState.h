@@ -6,6 +6,10 @@
 #include <memory>
 #include <string>
 
+namespace Json {
+class Value;
+}
+
 namespace Quorvane {
 class IStateControl;
 namespace command {
@@ -38,6 +42,7 @@ private:
     void DispatchFrontendRequest(const std::string& text);
     bool ContinueCurrentControl(const std::shared_ptr<command::Command>& cmd);
     void UnpackForwardedCommands(const std::string& text);
+    void UnpackForwardedCommand(const Json::Value& value);
     void CheckRunTimeSynchronisation(const std::string& text);
     void OnControlReset(const IStateNotify& notify);
     // Installs the control; a control it replaces puts back what it changed

@@ -1,0 +1,139 @@
+#include "Quorvane/route/AssistControlBase.h"
+
+#include "Quorvane/command/Command.h"
+#include "Quorvane/command/MasterCmds.h"
+#include "Quorvane/route/CommandText.h"
+#include "Quorvane/route/CommonControlBase.h"
+#include "Quorvane/route/RouteMessages.h"
+
+#include <spdlog/spdlog.h>
+
+#include <cmath>
+#include <exception>
+#include <limits>
+
+namespace Quorvane {
+namespace {
+
+const char* const kAssistSettingNotifyGuid = "113E514A-2D14-4093-9941-A9DF9680CD4D";
+constexpr std::uint8_t kRefusalLevel = 2;
+constexpr std::int32_t kRefusalCode = -1;
+
+}  // namespace
+
+AssistStepNotify::AssistStepNotify(std::string name, std::string controlId, std::string why, std::string ext)
+    : ControlStepNotify(std::move(name), std::move(controlId)),
+      failure(std::move(why)),
+      extension(std::move(ext)) {}
+
+namespace route {
+
+AssistControlBase::AssistControlBase(const std::string& ownDeviceId, const std::string& finishNotifyName)
+    : own_device_id(ownDeviceId), finish_notify_name_(finishNotifyName) {}
+
+void AssistControlBase::VekControl() {
+    if (!command) {
+        // Nothing to answer to: the run-time state only installs a control
+        // with its command.
+        RequestDestroySelf();
+        return;
+    }
+    feed_back_run_time_guid = command->run_time_guid;
+    feed_back_cmd_guid = command->guid;
+    std::string refusal;
+    try {
+        refusal = StartWork();
+    } catch (const std::exception& error) {
+        refusal = error.what();
+    }
+    if (!refusal.empty()) {
+        AnswerMain({}, refusal);
+        return;
+    }
+    if (answered_) {
+        return;  // the member answered at once
+    }
+    CommonControlBase::ScheduleWaitNotify(
+        WorkTimeout(), std::make_shared<ControlWaitTimeoutNotify>(ControlIdentity(), ++wait_id_));
+}
+
+std::chrono::milliseconds AssistControlBase::WorkTimeout() const {
+    return CommonControlBase::ModuleWaitTimeout();
+}
+
+void AssistControlBase::UpdateControl(std::shared_ptr<IStateNotify> notify) {
+    if (!notify || answered_) {
+        return;
+    }
+    const auto* step = dynamic_cast<const ControlStepNotify*>(notify.get());
+    if (step == nullptr || step->control_id != ControlIdentity()) {
+        return;
+    }
+    if (const auto* timeout = dynamic_cast<const ControlWaitTimeoutNotify*>(step)) {
+        if (timeout->GetNotifyName() == ControlNotifyName::control_wait_timeout_notify_ &&
+            timeout->wait_id == wait_id_) {
+            AnswerMain({},
+                       "the modules of sensor " + own_device_id + " did not finish the forwarded setting");
+        }
+        return;
+    }
+    if (step->GetNotifyName() != finish_notify_name_) {
+        return;
+    }
+    const auto* done = dynamic_cast<const AssistStepNotify*>(step);
+    AnswerMain(done != nullptr ? done->extension : std::string(),
+               done != nullptr ? done->failure : std::string());
+}
+
+void AssistControlBase::AnswerMain(const std::string& extension, const std::string& failure) {
+    if (answered_) {
+        return;
+    }
+    answered_ = true;
+    ++wait_id_;
+    if (!failure.empty()) {
+        spdlog::error("forwarded {} not carried out: {}", command ? command->name : std::string(), failure);
+    }
+    const std::string text =
+        AnswerText(own_device_id, feed_back_cmd_guid, feed_back_run_time_guid, extension, failure);
+    if (!text.empty()) {
+        SendToMainBackend(text);
+    }
+    RequestDestroySelf();
+}
+
+std::string AssistControlBase::AnswerText(const std::string& deviceId, const std::string& commandGuid,
+                                          const std::string& runTimeGuid, const std::string& extension,
+                                          const std::string& failure) {
+    command::AssistSettingNotifyCmd answer(kAssistSettingNotifyGuid);
+    answer.device_id = deviceId;
+    answer.feed_back_cmd_guid = commandGuid;
+    answer.feed_back_cmd_run_time_guid = runTimeGuid;
+    answer.ext_str = extension;
+    if (!failure.empty()) {
+        answer.error.error_level = kRefusalLevel;
+        answer.error.error_code = kRefusalCode;
+        answer.error.error_msg = failure;
+    }
+    return CommandToText(answer);
+}
+
+void AssistControlBase::RefuseForwarded(const std::string& deviceId, const std::string& commandGuid,
+                                        const std::string& runTimeGuid, const std::string& reason) {
+    spdlog::warn("forwarded command {} refused: {}", commandGuid, reason);
+    const std::string text = AnswerText(deviceId, commandGuid, runTimeGuid, {}, reason);
+    if (!text.empty()) {
+        SendToMainBackend(text);
+    }
+}
+
+std::optional<std::uint32_t> AssistControlBase::ModuleFps(double fps) {
+    if (!std::isfinite(fps) || fps < 0.0 ||
+        fps >= static_cast<double>(std::numeric_limits<std::uint32_t>::max())) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(fps);
+}
+
+}  // namespace route
+}  // namespace Quorvane
