@@ -105,6 +105,10 @@ public:
     void SetExposureTime(const std::vector<std::uint64_t>& exposureTimes);
     void RefreshExposureTime();
     void SetMultiExposureActiveIndex(bool active, std::int32_t index);
+    // Whether multiple exposure is on and the rank of the exposure used.
+    std::pair<bool, std::int32_t> GetMultiExposureActiveIndex() const {
+        return {multi_exposure_active_, active_exposure_index_};
+    }
     bool SetCameraImageMode(CameraImageMode mode, const Rectangle& roi);
     bool SetCameraROIValues(bool roiEnabled, bool regionReadout, const Rectangle& roi);
     bool SetCameraFullImageMode();

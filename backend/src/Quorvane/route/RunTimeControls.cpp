@@ -1,6 +1,7 @@
 #include "Quorvane/route/RunTimeControls.h"
 
 #include "Quorvane/route/FrontendControlRegistry.h"
+#include "Quorvane/route/HDRControl.h"
 #include "Quorvane/route/InternalCmdControl.h"
 #include "Quorvane/route/JobActiveToolNotifyControl.h"
 #include "Quorvane/route/JobManagerControl.h"
@@ -54,6 +55,7 @@ const RunTimeControlEntry kRunTimeControls[] = {
     {"RemoveToolControl", &MakerOf<RemoveToolControl>},
     {"ResetStatusStaticsStateControl", &MakerWithCommand<ResetStatusStaticsStateControl>},
     {"StartupRuningControl", &MakerOf<StartupRuningControl>},
+    {"HDRControl", &MakerOf<HDRControl>},
 };
 
 template <class ControlT>

@@ -1,0 +1,209 @@
+#include "Quorvane/route/HDRControl.h"
+
+#include "Quorvane/camera/CamearManager.h"
+#include "Quorvane/camera/CameraUtility.h"
+#include "Quorvane/recon/ReConstructionLightLineModule.h"
+#include "Quorvane/route/CommandText.h"
+#include "Quorvane/route/FPSUtlity.h"
+#include "Quorvane/route/RouteMessages.h"
+#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/scan/ScanCommonGuid.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <exception>
+
+namespace Quorvane {
+namespace {
+
+const char* const kScanHDRCmdGuid = "0F639B05-9480-4904-BA7C-C151AE4C1430";
+
+}  // namespace
+
+HDRVekVisitor::HDRVekVisitor(std::shared_ptr<command::ScanHDRCmd> request, bool hasOtherDevices,
+                             std::string controlId)
+    : IModuleVisitor(EModuleTyp_Core),
+      request_(std::move(request)),
+      has_other_devices_(hasOtherDevices),
+      control_id_(std::move(controlId)) {}
+
+HDRVekVisitor::CameraHdr HDRVekVisitor::CameraValues(const setting::HdrSettingRecord& record) {
+    CameraHdr values;
+    values.enabled = record.enable;
+    values.knee_position = static_cast<std::uint32_t>(record.kneePosition) & 0xFFu;
+    values.knee_value = static_cast<std::uint16_t>(static_cast<std::uint32_t>(record.kneeValue) & 0xFFFFu);
+    values.ratio1 = record.t1 * 0.01;
+    values.ratio2 = record.t2 * 0.01;
+    values.ratio3 = record.t3 * 0.01;
+    return values;
+}
+
+void HDRVekVisitor::PreUpdate() {
+    try {
+        if (cur_module_ == EModuleTyp_Core) {
+            ApplyInCore();
+        } else if (cur_module_ == EModuleTyp_ReConstruction) {
+            ApplyInReconstruction();
+        } else if (cur_module_ == EModuleTyp_PointCloudGen) {
+            // The generator takes the exposure count from the settings when
+            // it is rebuilt after the control.
+            stop_ = true;
+            Report();
+        }
+    } catch (const std::exception& error) {
+        Stop(error.what());
+    }
+}
+
+EModuleTyp HDRVekVisitor::GetNexVekModule() {
+    if (stop_) {
+        return EModuleTyp_None;
+    }
+    switch (cur_module_) {
+        case EModuleTyp_Core:
+            return EModuleTyp_ReConstruction;
+        case EModuleTyp_ReConstruction:
+            return EModuleTyp_PointCloudGen;
+        default:
+            return EModuleTyp_None;
+    }
+}
+
+void HDRVekVisitor::OnDropped() {
+    // Past the reconstruction the setting is applied; only the report is left.
+    if (cur_module_ != EModuleTyp_ReConstruction && failure_.empty()) {
+        failure_ = "the HDR setting did not reach the modules";
+    }
+    Report();
+}
+
+void HDRVekVisitor::Stop(std::string failure) {
+    if (failure_.empty()) {
+        failure_ = std::move(failure);
+    }
+    stop_ = true;
+    Report();
+}
+
+void HDRVekVisitor::ApplyInCore() {
+    auto* settings = route::RunningModule<setting::CoreSettingManager>();
+    if (settings == nullptr || !request_) {
+        Stop("no settings to take the HDR setting");
+        return;
+    }
+    std::string failure;
+    if (!route::ApplyModelText(scan::ScanCommonGuid::HDRParameterGuid_, request_->param_serialize_string,
+                               failure)) {
+        Stop(failure);
+        return;
+    }
+    settings->UpdateSettings(scan::ScanCommonGuid::HDRParameterGuid_);
+    const std::string device = settings->ActiveDevice();
+    {
+        auto lock = settings->Lock();
+        hdr_ = settings->HdrSettingTable[device];
+        const std::int32_t time = std::get<0>(settings->ExposureSettingTable[device].single);
+        exposure_times_ = {static_cast<std::uint64_t>(std::max(time, 0))};
+    }
+    std::tie(frame_rate_, trigger_spacing_) = CameraUtility::FixTriggerSettingsByScanMode();
+    route::MarkProjectUnsaved();
+}
+
+void HDRVekVisitor::ApplyInReconstruction() {
+    auto* recon = route::RunningModule<ReConstructionLightLineModule>();
+    auto* camera = route::RunningModule<CamearManager>();
+    if (recon == nullptr || camera == nullptr) {
+        Stop("the camera does not run; the HDR setting was not applied to it");
+        return;
+    }
+    const CameraHdr values = CameraValues(hdr_);
+    if (values.enabled) {
+        camera->SetSensingMode(CameraSDK::HDRSensing);
+        camera->SetHDRParam(values.knee_position, values.knee_value);
+        camera->SetHDRParam24(values.ratio1, values.ratio2, values.ratio3);
+    } else {
+        camera->SetSensingMode(CameraSDK::LinearSensing);
+    }
+    recon->SetExposureTime(exposure_times_);
+    recon->SetMultiExposureActiveIndex(false, 0);
+    recon->SetMultiExposureIndensitySelIndex(0);
+    if (!has_other_devices_) {
+        recon->SetTriggerSpace(trigger_spacing_);
+    }
+    if (const auto rate = route::WholeFrameRate(frame_rate_)) {
+        FPSUtlity::NotifyModuleFpsWithFps(true, *rate);
+    } else {
+        spdlog::error("HDR: no frame rate follows ({}); the modules keep theirs", frame_rate_);
+    }
+}
+
+void HDRVekVisitor::Report() {
+    if (reported_) {
+        return;
+    }
+    reported_ = true;
+    auto notify =
+        std::make_shared<SettingStepNotify>(route::HDRControl::hdr_setting_notify_name_, control_id_);
+    notify->failure = failure_;
+    route::NotifyHub(std::move(notify));
+}
+
+ScanHDRCmdVekResultToFrontend::ScanHDRCmdVekResultToFrontend(std::shared_ptr<command::ScanHDRCmd> request,
+                                                             std::string requestRunTimeGuid)
+    : SettingModelsReplyVisitor(std::move(request), std::move(requestRunTimeGuid)) {}
+
+std::optional<std::string> ScanHDRCmdVekResultToFrontend::ComposeResult(std::string& failure) {
+    return route::ModelsReplyText(scan::ScanCommonGuid::HDRParameterGuid_, true, failure);
+}
+
+std::string ScanHDRCmdVekResultToFrontend::ReplyText(const std::string& result) {
+    command::ScanHDRCmd reply(kScanHDRCmdGuid);
+    reply.ret_param_serialize_string = result;
+    reply.run_time_guid = RequestRunTimeGuid();
+    route::MarkProjectUnsaved();
+    return route::CommandToText(reply);
+}
+
+namespace route {
+
+const std::string HDRControl::hdr_setting_notify_name_ = "8BA04A5B-6403-4689-AE9A-EFA81DF740BF";
+
+HDRControl::HDRControl(SensorLayoutInfoType layout) : RunTimeControlBase(std::move(layout)) {}
+
+void HDRControl::VekControlLogic() {
+    request_ = std::dynamic_pointer_cast<command::ScanHDRCmd>(command);
+    if (!request_) {
+        FailControl("the request is not an HDR command");
+        return;
+    }
+    PostVisitor(std::make_shared<HDRVekVisitor>(request_, has_assist_sensors, control_run_time_guid));
+    StartOwnWait(ModuleWaitTimeout());
+}
+
+void HDRControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
+    if (notify->GetNotifyName() != hdr_setting_notify_name_) {
+        return;
+    }
+    const auto* applied = dynamic_cast<const SettingStepNotify*>(notify.get());
+    if (applied == nullptr || applied->control_id != control_run_time_guid || GetStage() != Stage::Working) {
+        return;
+    }
+    StopOwnWait();
+    if (!applied->failure.empty()) {
+        FailControl(applied->failure);
+    } else {
+        ToFinishControlLogic();
+    }
+}
+
+void HDRControl::SendResultMsgToFrontend() {
+    if (!request_) {
+        SendErrorToTarget("the request is not an HDR command");
+        return;
+    }
+    PostVisitor(std::make_shared<ScanHDRCmdVekResultToFrontend>(request_, request_run_time_guid));
+}
+
+}  // namespace route
+}  // namespace Quorvane

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "Quorvane/command/ScanSettingCmds.h"
+#include "Quorvane/core/IModuleVisitor.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
+#include "Quorvane/route/IStateControlForFrontend.h"
+#include "Quorvane/route/SettingModelsReply.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Quorvane {
+
+// Applies a new HDR setting: core (model, settings, the HDR record and the
+// single exposure time of the edited device, scan speed), reconstruction
+// (camera sensing mode, knee and ratios, one exposure, multiple exposure off,
+// trigger spacing when alone), point-cloud generation (report).
+class HDRVekVisitor : public IModuleVisitor {
+public:
+    HDRVekVisitor(std::shared_ptr<command::ScanHDRCmd> request, bool hasOtherDevices, std::string controlId);
+
+    void PreUpdate() override;
+    void FixedUpdate() override {}
+    void PostUpdate() override {}
+    EModuleTyp GetNexVekModule() override;
+    void OnDropped() override;
+
+    // What the camera takes of an HDR record: the knee position's low byte
+    // and the knee value modulo 65536; the ratios as fractions.
+    struct CameraHdr {
+        bool enabled = false;
+        std::uint32_t knee_position = 0;
+        std::uint16_t knee_value = 0;
+        double ratio1 = 0.0, ratio2 = 0.0, ratio3 = 0.0;
+    };
+    static CameraHdr CameraValues(const setting::HdrSettingRecord& record);
+
+private:
+    void ApplyInCore();
+    void ApplyInReconstruction();
+    void Stop(std::string failure);
+    void Report();
+
+    std::shared_ptr<command::ScanHDRCmd> request_;
+    bool has_other_devices_ = false;
+    std::string control_id_;
+    setting::HdrSettingRecord hdr_;
+    std::vector<std::uint64_t> exposure_times_;
+    std::uint64_t trigger_spacing_ = 0;
+    double frame_rate_ = 0.0;
+    bool stop_ = false;
+    bool reported_ = false;
+    std::string failure_;
+};
+
+// Answers with the HDR model and the exposure and trigger models linked to it.
+class ScanHDRCmdVekResultToFrontend : public route::SettingModelsReplyVisitor {
+public:
+    ScanHDRCmdVekResultToFrontend(std::shared_ptr<command::ScanHDRCmd> request,
+                                  std::string requestRunTimeGuid);
+
+protected:
+    std::optional<std::string> ComposeResult(std::string& failure) override;
+    std::string ReplyText(const std::string& result) override;
+};
+
+namespace route {
+
+// A change of the HDR setting, applied in this sensor's modules. The setting
+// concerns the edited device's camera only and is not forwarded; with assist
+// sensors the control still ends after its own work, so that a master paused
+// for it is resumed.
+class HDRControl final : public RunTimeControlBase {
+public:
+    explicit HDRControl(SensorLayoutInfoType layout);
+
+    void VekControlLogic() override;
+    void UpdateControlLogic(std::shared_ptr<IStateNotify> notify) override;
+    void SendResultMsgToFrontend() override;
+
+    static const std::string hdr_setting_notify_name_;
+
+protected:
+    std::string DescribeOwnWait() const override { return "the modules applying the HDR setting"; }
+
+private:
+    std::shared_ptr<command::ScanHDRCmd> request_;
+};
+
+}  // namespace route
+}  // namespace Quorvane

@@ -1,0 +1,240 @@
+#pragma once
+
+// Test support for the acquisition-setting controls: a current job on a
+// layout of this sensor and its assist sensors, the requests that carry a
+// model's text, a camera library that records the settings it is given, and
+// the camera and reconstruction modules of the simulated head around it.
+
+#include "Quorvane/camera/CamearManager.h"
+#include "Quorvane/camera/CameraCoreSettings.h"
+#include "Quorvane/camera/CameraUtility.h"
+#include "Quorvane/camera/FrameMemoryManager.h"
+#include "Quorvane/camera/NonCameraSDK.h"
+#include "Quorvane/camera/SeriesStrategyManager.h"
+#include "Quorvane/camera/TrackStatisManager.h"
+#include "Quorvane/command/CommandFactory.h"
+#include "Quorvane/core/EventManager.h"
+#include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/project/JobFactory.h"
+#include "Quorvane/project/JobManager.h"
+#include "Quorvane/project/ProjectTestSupport.h"
+#include "Quorvane/recon/ReConstructionLightLineModule.h"
+#include "Quorvane/recon/ReconTestSupport.h"
+#include "Quorvane/route/ControlTestSupport.h"
+#include "Quorvane/route/RouteTestSupport.h"
+#include "Quorvane/route/RunTimeControls.h"
+#include "Quorvane/scan/ScanParameterManager.h"
+#include "Quorvane/scan/ScanParameterModel.h"
+#include "common/utility/JsonText.h"
+
+#include <json/json.h>
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Quorvane::testing {
+
+class RecordingHeadCamera : public NonCameraSDK {
+public:
+    void SetSensingMode(ESensingMode mode) override { sensing_mode = static_cast<int>(mode); }
+    void SetHDRParam(EKPosition position, std::uint16_t value) override {
+        knee_position = static_cast<int>(position);
+        knee_value = value;
+    }
+    void SetHDRParam24(double r1, double r2, double r3) override { ratios = {r1, r2, r3}; }
+    void SetLaserMode(std::uint32_t mode) override { laser_mode = static_cast<int>(mode); }
+    void SetLaserPower(float power) override { laser_power = power; }
+    void SetTriggerSpace(std::uint64_t space) override {
+        trigger_space = space;
+        ++trigger_space_calls;
+    }
+    void SetExposureTime(std::uint32_t index, std::uint32_t time) override { exposure[index] = time; }
+
+    int sensing_mode = -1;
+    int knee_position = -1;
+    int knee_value = -1;
+    std::vector<double> ratios;
+    int laser_mode = -1;
+    float laser_power = -1.0f;
+    std::uint64_t trigger_space = 0;
+    int trigger_space_calls = 0;
+    std::map<std::uint32_t, std::uint32_t> exposure;
+};
+
+// The camera and reconstruction modules of the simulated head with the
+// recording camera library; only modules not already running are started,
+// and only those are shut down again.
+class SimulatedHead {
+public:
+    explicit SimulatedHead(const SensorLayoutInfoType& layout,
+                           const std::string& serial = "Q2205-tx48-arm_rebuild")
+        : folder_(DefaultHeadGeometry().ExparamText()) {
+        {
+            auto& application = APPSettingManager::Instance();
+            auto lock = application.Lock();
+            application.device_ser_num_ = serial;
+        }
+        Start<TrackStatisManager>();
+        Start<SeriesStrategyManager>();
+        Start<FrameMemoryManager>();
+        previous_utility_ = CameraUtility::GetCameraUtilityImpl();
+        CameraUtility::InitCameraUtilityImpl();
+        Start<CamearManager>();
+        Start<event::EventManager>();
+        camera_ = std::make_shared<RecordingHeadCamera>();
+        CamearManager::Instance().UseCamera(camera_);
+        ReConstructionLightLineModule::StartUp(layout);
+        ReConstructionLightLineModule::Instance().BeginMainLoop();
+    }
+    ~SimulatedHead() {
+        ReConstructionLightLineModule::Instance().EndMainLoop();
+        ReConstructionLightLineModule::ShutDown();
+        for (auto stop = stops_.rbegin(); stop != stops_.rend(); ++stop) {
+            if (*stop) {
+                (*stop)();
+            }
+        }
+        CameraUtility::SetCameraUtilityImpl(previous_utility_);
+    }
+    SimulatedHead(const SimulatedHead&) = delete;
+    SimulatedHead& operator=(const SimulatedHead&) = delete;
+
+    RecordingHeadCamera& Camera() { return *camera_; }
+    ReConstructionLightLineModule& Reconstruction() { return ReConstructionLightLineModule::Instance(); }
+
+private:
+    template <class M>
+    void Start() {
+        if (M::IsStartedUp() && !M::IsDestroyed()) {
+            stops_.emplace_back();
+            return;
+        }
+        M::StartUp();
+        stops_.emplace_back([] {
+            if (M::IsStartedUp()) {
+                M::ShutDown();
+            }
+        });
+    }
+
+    ExparamFolder folder_;
+    std::shared_ptr<CameraUtilityImpl> previous_utility_;
+    std::vector<std::function<void()>> stops_;
+    std::shared_ptr<RecordingHeadCamera> camera_;
+};
+
+// A main sensor (own id ownId) with the assist sensors, a master where asked,
+// the command factory and the run-time controls, and a current job whose
+// sensor groups are this sensor and the assists; the job's edited device is
+// this sensor.
+class SettingControlScope {
+public:
+    SettingControlScope(const std::string& ownId, std::initializer_list<const char*> assists,
+                        bool master = true)
+        : layout_(SensorLayout(true, ownId, assists)) {
+        setting::CameraCoreSettings::StartUp();
+        {
+            auto& camera = setting::CameraCoreSettings::Instance();
+            auto lock = camera.Lock();
+            camera.own_sensor_id_ = ownId;
+        }
+        {
+            auto& settings = setting::CoreSettingManager::Instance();
+            auto lock = settings.Lock();
+            settings.MainEntry.device_id = ownId;
+            settings.MainEntry.enabled = true;
+            settings.CurrentImageSizeTable[ownId] = {2048, 1024};
+            for (const char* id : assists) {
+                settings.DataSourceLayout[id].enabled = true;
+                settings.CurrentImageSizeTable[id] = {2048, 1024};
+            }
+        }
+        APPSettingManager::StartUp();
+        {
+            auto& settings = APPSettingManager::Instance();
+            auto lock = settings.Lock();
+            settings.device_id_ = ownId;
+            settings.sensor_layout_.master_existed = master;
+        }
+        command::CommandFactory::StartUp();
+        command::CmdUtility::RegisterAllCmd();
+        auto job = job::JobFactory::Instance().CreateJobFromType(job::Job::JobType::DefaultJob);
+        job::JobManager::Instance().AppendJob(job);
+        job::JobManager::Instance().SetDefaultJobIndex(1);
+        job_guid_ = job->GetGuid();
+        scan::ScanParameterManager::Instance().UpdateModelToSetting(job_guid_);
+        route::RegisterRunTimeControls();
+        for (const char* id : assists) {
+            peers_.AddAssist(id);
+        }
+        peers_.SetMaster(master);
+    }
+    ~SettingControlScope() {
+        route::UnregisterRunTimeControls();
+        command::CommandFactory::ShutDown();
+        APPSettingManager::ShutDown();
+        setting::CameraCoreSettings::ShutDown();
+    }
+    SettingControlScope(const SettingControlScope&) = delete;
+    SettingControlScope& operator=(const SettingControlScope&) = delete;
+
+    // The device the desktop program edits.
+    static void SetEditedDevice(const std::string& device) {
+        auto& settings = setting::CoreSettingManager::Instance();
+        auto lock = settings.Lock();
+        scan::ScanParameterManager::Instance().ActiveDevice_ = device;
+    }
+    // The text of the default job's model of guid as it stands after edit
+    // ran on the settings; the settings are put back afterwards.
+    std::string ModelText(const std::string& guid,
+                          const std::function<void(setting::CoreSettingManager&)>& edit) {
+        auto model = scan::ScanParameterManager::Instance().GetParameterModelByGuid(job_guid_, guid, "");
+        auto& settings = setting::CoreSettingManager::Instance();
+        std::shared_ptr<scan::ScanParameterModel> kept =
+            scan::ScanParameterManager::CreateParameterModel(guid, settings.ActiveDevice());
+        kept->UpdateSettingToParameter();
+        edit(settings);
+        model->UpdateSettingToParameter();
+        Json::Value modelJson;
+        model->ConvertParameterToJson(modelJson);
+        kept->UpdateParameterToSetting();
+        model->UpdateSettingToParameter();
+        return utility::JsonToStdString(modelJson);
+    }
+    // A desktop request carrying text under key.
+    static std::string Request(const std::string& commandGuid, std::int32_t group, const std::string& name,
+                               const std::string& key, const std::string& text,
+                               const std::string& runTimeGuid = "REQ-1") {
+        Json::Value request = DesktopRequest(commandGuid, group, name, runTimeGuid);
+        request[key] = text;
+        return utility::JsonToStdString(request);
+    }
+    // The guids of the models in a reply's result text.
+    static std::vector<std::string> ReplyModels(const Json::Value& reply) {
+        Json::Value result;
+        std::vector<std::string> guids;
+        if (utility::ParseJsonText(reply["ret_param_serialize_string"].asString(), result)) {
+            for (const Json::Value& model : result["models"]) {
+                guids.push_back(model["guid"].asString());
+            }
+        }
+        return guids;
+    }
+
+    const SensorLayoutInfoType& Layout() const { return layout_; }
+    FakePeers& Peers() { return peers_; }
+    const std::string& JobGuid() const { return job_guid_; }
+
+private:
+    job::testing::JobModulesScope jobs_;
+    SensorLayoutInfoType layout_;
+    std::string job_guid_;
+    FakePeers peers_;
+};
+
+}  // namespace Quorvane::testing
