@@ -6,6 +6,7 @@
 
 #include "Quorvane/camera/ScanPointCloudMesh.h"
 #include "Quorvane/camera/ScanProPointCloud.h"
+#include "Quorvane/core/Base64.h"
 #include "Quorvane/modules/ScanDataFileReader.h"
 #include "Quorvane/records/ProfileData.h"
 
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
     if ((data[0] & 1) != 0) {
         std::string decoded;
-        if (!ScanDataFileReader::DecodeBase64(bytes, decoded)) {
+        if (!utility::Base64Decode(bytes, decoded)) {
             return 0;
         }
         bytes = std::move(decoded);

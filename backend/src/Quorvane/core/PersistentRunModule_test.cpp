@@ -4,6 +4,7 @@
 #include "Quorvane/core/PersistentRunModule.h"
 
 #include <caf/all.hpp>
+#include <gmock/gmock.h>  // before the using-directive below: unity builds share it
 #include <gtest/gtest.h>
 
 #include <future>

@@ -2,6 +2,7 @@
 
 #include "Quorvane/camera/ScanPointCloudMesh.h"
 #include "Quorvane/camera/ScanProPointCloud.h"
+#include "Quorvane/core/Base64.h"
 #include "Quorvane/records/ProfileData.h"
 
 #include <msgpack.hpp>
@@ -148,12 +149,13 @@ std::shared_ptr<scan::ScanPointCloudMesh> ReadMesh(ObjectCursor& in) {
     m.height_ = in.Read<std::int32_t>();
     m.width_ = in.Read<std::int32_t>();
     m.is_16bit_type_ = in.Read<bool>();
-    m.y_pitch_ = in.Read<double>();
+    m.y_offset_ = in.Read<double>();
     m.is_connected_ = in.Read<bool>();
     double reserved = 0.0;
-    in.Doubles<15>({&m.x_pitch_, &m.rotation_[0], &m.rotation_[1], &m.rotation_[2], &m.rotation_[3],
-                    &m.x_origin_, &m.z_pitch_, &m.x_end_, &m.y_origin_, &m.y_end_, &m.y_offset_, &m.z_min_,
-                    &m.z_max_, &reserved, &m.z_offset_});
+    // Column axis, row axis, pitches, x and y range, z range and origin.
+    in.Doubles<15>({&m.rotation_[0], &m.rotation_[1], &m.rotation_[2], &m.rotation_[3], &m.x_pitch_,
+                    &m.y_pitch_, &m.z_pitch_, &m.x_origin_, &m.x_end_, &m.y_origin_, &m.y_end_, &reserved,
+                    &m.z_min_, &m.z_max_, &m.z_offset_});
     m.has_intensity_ = in.Read<bool>();
     const std::string block = in.Bytes();
     m.intensity_.assign(block.begin(), block.end());
@@ -174,7 +176,7 @@ std::shared_ptr<scan::ScanProPointCloud> ReadRawCloud(ObjectCursor& in) {
     c.is_grid_ = in.Read<bool>();
     in.Read<bool>();  // no member of its own here
     double reserved[2] = {0.0, 0.0};
-    in.Doubles<12>({&c.y_pitch_, &c.x_pitch_, &c.z_pitch_, &c.x_min_, &c.x_max_, &c.y_min_, &c.y_max_,
+    in.Doubles<12>({&c.x_pitch_, &c.y_pitch_, &c.z_pitch_, &c.x_min_, &c.x_max_, &c.y_min_, &c.y_max_,
                     &c.z_min_, &c.z_max_, &c.z_offset_, &reserved[0], &reserved[1]});
     c.has_intensity_ = in.Read<bool>();
     const std::string block = in.Bytes();
@@ -239,58 +241,7 @@ std::shared_ptr<ScanDataFileReader::PointCloudFrame> ReadPointCloudFrame(ObjectC
     return frame;
 }
 
-int Base64Value(char c) {
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '+')
-        return 62;
-    if (c == '/')
-        return 63;
-    return -1;
-}
-
 }  // namespace
-
-bool ScanDataFileReader::DecodeBase64(std::string_view text, std::string& out) {
-    out.clear();
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
-        text.remove_suffix(1);
-    }
-    if (text.size() % 4 != 0) {
-        return false;
-    }
-    std::size_t padding = 0;
-    if (!text.empty() && text.back() == '=') {
-        padding = text.size() >= 2 && text[text.size() - 2] == '=' ? 2 : 1;
-    }
-    std::string decoded;
-    decoded.reserve(text.size() / 4 * 3);
-    for (std::size_t at = 0; at < text.size(); at += 4) {
-        const bool last = at + 4 == text.size();
-        std::uint32_t group = 0;
-        for (std::size_t i = 0; i < 4; ++i) {
-            const char c = text[at + i];
-            int value = Base64Value(c);
-            if (value < 0) {
-                if (!(c == '=' && last && i >= 4 - padding)) {
-                    return false;
-                }
-                value = 0;
-            }
-            group = (group << 6) | static_cast<std::uint32_t>(value);
-        }
-        decoded.push_back(static_cast<char>(group >> 16));
-        decoded.push_back(static_cast<char>((group >> 8) & 0xFF));
-        decoded.push_back(static_cast<char>(group & 0xFF));
-    }
-    decoded.resize(decoded.size() - padding);
-    out = std::move(decoded);
-    return true;
-}
 
 ScanDataFileReader::Result ScanDataFileReader::Read(std::string_view bytes, const ProfileSink& profiles,
                                                     const PointCloudSink& pointClouds) {
@@ -341,7 +292,7 @@ ScanDataFileReader::Result ScanDataFileReader::ReadFile(const std::string& path,
     std::getline(file, line);
     file.close();
     std::string bytes;
-    if (!DecodeBase64(line, bytes) || bytes.empty()) {
+    if (!utility::Base64Decode(line, bytes) || bytes.empty()) {
         return {};
     }
     line.clear();

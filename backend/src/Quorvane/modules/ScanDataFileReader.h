@@ -29,10 +29,6 @@ public:
         std::uint32_t malformed_frames = 0;
     };
 
-    // False, with out left empty, for text that is not standard Base64
-    // (padding only at the end; line-end characters at the end are ignored).
-    static bool DecodeBase64(std::string_view text, std::string& out);
-
     // Hands every complete frame of the decoded bytes to its sink, in file
     // order. A frame whose objects are of the wrong kind, out of range or
     // cut short ends the reading; one whose counts disagree with its arrays

@@ -2,6 +2,7 @@
 
 #include "Quorvane/camera/ScanPointCloudMesh.h"
 #include "Quorvane/camera/ScanProPointCloud.h"
+#include "Quorvane/core/Base64.h"
 #include "Quorvane/core/TestFolder.h"
 #include "Quorvane/modules/CoreModuleTestSupport.h"
 #include "Quorvane/records/ProfileData.h"
@@ -70,28 +71,6 @@ private:
     msgpack::packer<msgpack::sbuffer> packer_{buffer_};
 };
 
-std::string ScanDataBase64Text(const std::string& bytes) {
-    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        const std::uint32_t g = (static_cast<unsigned char>(bytes[i]) << 16) |
-                                (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                                static_cast<unsigned char>(bytes[i + 2]);
-        for (int s : {18, 12, 6, 0})
-            out += digits[(g >> s) & 63];
-    }
-    if (i + 1 == bytes.size()) {
-        const std::uint32_t g = static_cast<unsigned char>(bytes[i]) << 16;
-        out += std::string{digits[(g >> 18) & 63], digits[(g >> 12) & 63], '=', '='};
-    } else if (i + 2 == bytes.size()) {
-        const std::uint32_t g =
-            (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
-        out += std::string{digits[(g >> 18) & 63], digits[(g >> 12) & 63], digits[(g >> 6) & 63], '='};
-    }
-    return out;
-}
-
 struct CollectedScanFrames {
     std::vector<MatchedProfileTypePtr> profiles;
     std::vector<std::shared_ptr<ScanDataFileReader::PointCloudFrame>> clouds;
@@ -103,18 +82,6 @@ struct CollectedScanFrames {
             });
     }
 };
-
-TEST(ScanDataBase64, DecodesStandardTextAndRefusesAnythingElse) {
-    std::string out;
-    EXPECT_TRUE(ScanDataFileReader::DecodeBase64("aGVsbG8=\n", out));
-    EXPECT_EQ(out, "hello");
-    EXPECT_TRUE(ScanDataFileReader::DecodeBase64("AAEC/w==", out));
-    EXPECT_EQ(out, std::string("\x00\x01\x02\xff", 4));
-    for (const char* bad : {"aGVsbG8", "aGV=bG8=", "a!Vs", "====", "aGVsbG8=aGVs"}) {
-        EXPECT_FALSE(ScanDataFileReader::DecodeBase64(bad, out)) << bad;
-        EXPECT_TRUE(out.empty());
-    }
-}
 
 TEST(ScanDataProfiles, FramesCarryTheirKeysEntriesAndDecodedX) {
     SceneWriter w;
@@ -226,7 +193,7 @@ TEST_F(ScanDataReplay, ALongCloudFileLeavesItsNewestFramesInTheRecord) {
     for (std::uint64_t n = 1; n <= 5; ++n)
         w.CloudFrameHead(n, true, 1).MeshEntry("A", 1, 1, {7});
     const std::string path = folder / "Data/Vek/ScanData.txt";
-    std::ofstream(path) << ScanDataBase64Text(w.Bytes()) << "\n";
+    std::ofstream(path) << utility::Base64Encode(w.Bytes()) << "\n";
     {
         const auto lock = Settings().Lock();
         Settings().ScanModel = 2;

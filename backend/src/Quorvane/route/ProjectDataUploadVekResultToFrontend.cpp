@@ -1,0 +1,394 @@
+#include "Quorvane/route/ProjectDataUploadVekResultToFrontend.h"
+
+#include "Quorvane/camera/DataRecordManager.h"
+#include "Quorvane/camera/ScanPointCloudMesh.h"
+#include "Quorvane/camera/ScanProPointCloud.h"
+#include "Quorvane/core/Base64.h"
+#include "Quorvane/core/StringUtility.h"
+#include "Quorvane/core/UUID.h"
+#include "Quorvane/records/LightPoint.h"
+#include "Quorvane/records/ProfileData.h"
+
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+#include <msgpack.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <unordered_set>
+#include <vector>
+
+namespace Quorvane {
+namespace {
+
+using Packer = msgpack::packer<StreamSourceForMsgPack>;
+
+constexpr char kPointCloudMessageGuid[] = "41AF0E35-502E-4104-A845-503B05A00FE3";
+constexpr char kPointCloudMessageName[] = "ScanPointCloudTransmissionCmd";
+constexpr double kFloatEmptyHeight = scan::InvalidValue;
+constexpr std::int32_t kLowestStep = std::numeric_limits<std::int16_t>::min();
+constexpr std::int32_t kHighestValidStep = scan::SInvalidValue16 - 1;
+constexpr std::int32_t kHighestStep = std::numeric_limits<std::int16_t>::max();
+
+std::atomic<std::size_t> g_scan_data_byte_budget{
+    ProjectDataUploadVekResultToFrontend::kDefaultScanDataByteBudget};
+
+// Always the nine-byte float64 form; the packer would write integral values
+// as integers.
+void PackFloat64(Packer& packer, double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    char bytes[9];
+    bytes[0] = static_cast<char>(0xcb);
+    for (int i = 0; i < 8; ++i) {
+        bytes[1 + i] = static_cast<char>((bits >> (56 - 8 * i)) & 0xFF);
+    }
+    packer.pack_bin_body(bytes, sizeof bytes);  // raw bytes, no header of their own
+}
+
+void PackText(Packer& packer, const std::string& text) {
+    packer.pack_str(static_cast<std::uint32_t>(text.size()));
+    packer.pack_str_body(text.data(), static_cast<std::uint32_t>(text.size()));
+}
+
+void PackBytes(Packer& packer, const std::vector<std::uint8_t>& bytes) {
+    packer.pack_bin(static_cast<std::uint32_t>(bytes.size()));
+    packer.pack_bin_body(reinterpret_cast<const char*>(bytes.data()),
+                         static_cast<std::uint32_t>(bytes.size()));
+}
+
+void PackInt16Array(Packer& packer, const std::vector<std::int16_t>& values) {
+    packer.pack_array(static_cast<std::uint32_t>(values.size()));
+    for (const std::int16_t value : values) {
+        packer.pack_int16(value);
+    }
+}
+
+void PackFrameKey(Packer& packer, const FrameKey& key) {
+    packer.pack_uint64(std::get<0>(key));
+    packer.pack_uint64(std::get<1>(key));
+    // The encoder's bits as they are: a negative value takes all eight bytes.
+    packer.pack_uint64(static_cast<std::uint64_t>(std::get<2>(key)));
+}
+
+// The 16-bit step of (value - origin) / pitch within [lowest, highest]; none
+// for a value, pitch or step that is not a usable number.
+std::optional<std::int16_t> Step16(double value, double origin, double pitch, std::int32_t lowest,
+                                   std::int32_t highest) {
+    if (!std::isfinite(value) || !std::isfinite(origin) || !std::isfinite(pitch) || pitch <= 0.0) {
+        return std::nullopt;
+    }
+    const double step = std::round((value - origin) / pitch);
+    if (!std::isfinite(step) || step < lowest || step > highest) {
+        return std::nullopt;
+    }
+    return static_cast<std::int16_t>(step);
+}
+
+bool IsValidFloatHeight(double height) {
+    return std::isfinite(height) && std::fabs(height) < kFloatEmptyHeight;
+}
+
+// The 16-bit form of a mesh's heights: its own when it has them; float heights
+// quantised with the mesh's scale when every valid height fits it, else with a
+// scale that spans the valid heights. Empty when the heights do not fill the grid.
+struct Heights16 {
+    std::vector<std::int16_t> values;
+    double z_pitch = 0.0;
+    double z_origin = 0.0;
+};
+
+bool QuantiseHeights(const std::vector<float>& heights, double pitch, double origin,
+                     std::vector<std::int16_t>& out) {
+    out.clear();
+    out.reserve(heights.size());
+    for (const float height : heights) {
+        if (!IsValidFloatHeight(height)) {
+            out.push_back(scan::SInvalidValue16);
+            continue;
+        }
+        const auto step = Step16(height, origin, pitch, kLowestStep, kHighestValidStep);
+        if (!step) {
+            return false;
+        }
+        out.push_back(*step);
+    }
+    return true;
+}
+
+Heights16 MeshHeights16(const scan::ScanPointCloudMesh& mesh) {
+    Heights16 result{{}, mesh.z_pitch_, mesh.z_offset_};
+    if (!mesh.heights16_.empty() || mesh.heights_.empty()) {
+        result.values = mesh.heights16_;
+        return result;
+    }
+    if (mesh.heights_.size() != mesh.CellCount()) {
+        return result;  // a grid it cannot be read back into
+    }
+    if (QuantiseHeights(mesh.heights_, mesh.z_pitch_, mesh.z_offset_, result.values)) {
+        return result;
+    }
+    double lowest = std::numeric_limits<double>::max();
+    double highest = std::numeric_limits<double>::lowest();
+    for (const float height : mesh.heights_) {
+        if (IsValidFloatHeight(height)) {
+            lowest = std::min<double>(lowest, height);
+            highest = std::max<double>(highest, height);
+        }
+    }
+    // Valid heights span steps -31500 .. 31500, well inside the 16-bit range.
+    constexpr double kHalfSpan = 31500.0;
+    result.z_pitch = highest > lowest ? (highest - lowest) / (2.0 * kHalfSpan) : 1.0;
+    result.z_origin = highest > lowest ? lowest + kHalfSpan * result.z_pitch : lowest;
+    if (!QuantiseHeights(mesh.heights_, result.z_pitch, result.z_origin, result.values)) {
+        result.values.clear();
+    }
+    return result;
+}
+
+void PackProfile(Packer& packer, const scan::ProfileData& profile) {
+    packer.pack(profile.order_);
+    packer.pack(profile.uniform_sampling);
+    for (const double value :
+         {profile.resolution, profile.resolution_x, profile.resolution_z, profile.x_begin, profile.x_end,
+          profile.z_bottom, profile.z_top, profile.alignment_angle_x, profile.alignment_angle_y,
+          profile.alignment_angle_z, profile.alignment_shift_x, profile.alignment_shift_y,
+          profile.alignment_shift_z}) {
+        PackFloat64(packer, value);
+    }
+    packer.pack_uint32(static_cast<std::uint32_t>(profile.profile_data_z.size()));
+    PackInt16Array(packer, profile.profile_data_z);
+    if (!profile.uniform_sampling) {
+        PackInt16Array(packer, profile.profile_data_x);
+    }
+    packer.pack(profile.has_intensity);
+    packer.pack_uint32(static_cast<std::uint32_t>(profile.intensity.size()));
+    PackBytes(packer, profile.intensity);
+    PackText(packer, profile.name);
+}
+
+void PackMesh(Packer& packer, const scan::ScanPointCloudMesh& mesh) {
+    const Heights16 heights = MeshHeights16(mesh);
+    const bool heightsAre16Bit = mesh.is_16bit_type_ || !heights.values.empty();
+    packer.pack_int32(mesh.height_);
+    packer.pack_int32(mesh.width_);
+    packer.pack(heightsAre16Bit);
+    PackFloat64(packer, mesh.y_offset_);
+    packer.pack(mesh.is_connected_);
+    for (const double value :
+         {mesh.rotation_[0], mesh.rotation_[1], mesh.rotation_[2], mesh.rotation_[3], mesh.x_pitch_,
+          mesh.y_pitch_, heights.z_pitch, mesh.x_origin_, mesh.x_end_, mesh.y_origin_, mesh.y_end_, 0.0,
+          mesh.z_min_, mesh.z_max_, heights.z_origin}) {
+        PackFloat64(packer, value);
+    }
+    packer.pack(mesh.has_intensity_);
+    PackBytes(packer, mesh.intensity_);
+    PackInt16Array(packer, heights.values);
+}
+
+void PackRawCloud(Packer& packer, const scan::ScanProPointCloud& cloud) {
+    packer.pack_int32(cloud.y_count_);
+    packer.pack_int32(cloud.x_count_);
+    packer.pack(cloud.is_grid_);
+    packer.pack(false);
+    for (const double value :
+         {cloud.x_pitch_, cloud.y_pitch_, cloud.z_pitch_, cloud.x_min_, cloud.x_max_, cloud.y_min_,
+          cloud.y_max_, cloud.z_min_, cloud.z_max_, cloud.z_offset_, 0.0, 0.0}) {
+        PackFloat64(packer, value);
+    }
+    // The intensity field travels empty, so it is not announced.
+    packer.pack(false);
+    packer.pack_bin(0);
+    packer.pack_uint32(static_cast<std::uint32_t>(cloud.points64_.size()));
+    for (const scan::ScanPoint& point : cloud.points64_) {
+        std::optional<std::int16_t> x;
+        std::optional<std::int16_t> y;
+        std::optional<std::int16_t> z;
+        if (IsValidFloatHeight(point.z_)) {
+            x = Step16(point.x_, 0.0, cloud.x_pitch_, kLowestStep, kHighestStep);
+            y = Step16(point.y_, 0.0, cloud.y_pitch_, kLowestStep, kHighestStep);
+            z = Step16(point.z_, cloud.z_offset_, cloud.z_pitch_, kLowestStep, kHighestValidStep);
+        }
+        packer.pack_array(3);
+        if (x && y && z) {
+            packer.pack_int16(*x);
+            packer.pack_int16(*y);
+            packer.pack_int16(*z);
+        } else {
+            packer.pack_int16(0);
+            packer.pack_int16(0);
+            packer.pack_int16(scan::SInvalidValue16);
+        }
+    }
+}
+
+// The scan mode and the frame count that lead the stream.
+std::string StreamHeader(std::int32_t scanMode, std::uint32_t count) {
+    StreamSourceForMsgPack header;
+    Packer packer(header);
+    packer.pack_int32(scanMode);
+    packer.pack_uint32(count);
+    return header.Buffer();
+}
+
+// The recorded frames, oldest first; the frame processed last when nothing
+// is recorded.
+template <class Frame>
+std::vector<std::shared_ptr<Frame>> CollectFrames(
+    const std::function<std::shared_ptr<Frame>(std::uint32_t)>& recorded,
+    const std::shared_ptr<Frame>& current, std::uint32_t capacity) {
+    std::vector<std::shared_ptr<Frame>> frames;
+    for (std::uint32_t index = 0; recorded && index < capacity; ++index) {
+        auto frame = recorded(index);
+        if (!frame) {
+            break;
+        }
+        frames.push_back(std::move(frame));
+    }
+    if (frames.empty() && current) {
+        frames.push_back(current);
+    }
+    return frames;
+}
+
+}  // namespace
+
+const char* const ProjectDataUploadVekResultToFrontend::kReplyGuid = "353DE6C4-CB4E-4CDB-A3A9-F83265BAAD49";
+
+ProjectDataUploadVekResultToFrontend::ProjectDataUploadVekResultToFrontend(std::string requestRunTimeGuid)
+    : IModuleVisitor(EModuleTyp_Core), request_run_time_guid_(std::move(requestRunTimeGuid)) {}
+
+void ProjectDataUploadVekResultToFrontend::SetScanDataByteBudget(std::size_t bytes) {
+    g_scan_data_byte_budget = bytes;
+}
+
+std::size_t ProjectDataUploadVekResultToFrontend::ScanDataByteBudget() {
+    return g_scan_data_byte_budget;
+}
+
+void ProjectDataUploadVekResultToFrontend::PreUpdate() {}
+
+const std::string& ProjectDataUploadVekResultToFrontend::ExportIdOf(const std::string& sourceKey) {
+    const auto found = device_id_map_.find(sourceKey);
+    if (found != device_id_map_.end()) {
+        return found->second;
+    }
+    // An id of the form the project store draws, unused by any other device.
+    std::unordered_set<std::string> used;
+    for (const auto& [device, exportId] : device_id_map_) {
+        used.insert(exportId);
+    }
+    std::string exportId;
+    do {
+        exportId = "0" + std::to_string(utility::UniformRandInt(1111111, 9999999));
+    } while (used.count(exportId) != 0);
+    return device_id_map_.emplace(sourceKey, std::move(exportId)).first->second;
+}
+
+void ProjectDataUploadVekResultToFrontend::ProfileDataToString(const MatchedProfileTypePtr& frame,
+                                                               StreamSourceForMsgPack& sink) {
+    Packer packer(sink);
+    PackFrameKey(packer, frame->first);
+    packer.pack_uint32(static_cast<std::uint32_t>(frame->second.size()));
+    static const scan::ProfileData kNoProfile;
+    for (const auto& [source, entry] : frame->second) {
+        const auto& [first, second, profile] = entry;
+        PackText(packer, ExportIdOf(source));
+        packer.pack_uint32(first);
+        packer.pack_uint32(second);
+        PackProfile(packer, profile ? *profile : kNoProfile);
+    }
+}
+
+void ProjectDataUploadVekResultToFrontend::PointDataToString(const std::shared_ptr<PointCloudFrame>& frame,
+                                                             StreamSourceForMsgPack& sink) {
+    Packer packer(sink);
+    PackText(packer, kPointCloudMessageGuid);
+    PackText(packer, utility::UUID::GenerateUUID());
+    PackText(packer, kPointCloudMessageName);
+    PackText(packer, kPointCloudMessageName);
+    PackFrameKey(packer, std::get<4>(*frame));
+    const auto& [sequenceKey, sequenceNumber] = std::get<0>(*frame);
+    PackText(packer, std::get<0>(sequenceKey));
+    packer.pack_uint8(static_cast<std::uint8_t>(std::get<1>(sequenceKey)));
+    packer.pack_uint64(std::get<2>(sequenceKey));
+    packer.pack_uint64(sequenceNumber);
+    const auto& meshes = std::get<1>(*frame);
+    const auto& rawClouds = std::get<2>(*frame);
+    const bool gridded = !meshes.empty();
+    packer.pack(gridded);
+    static const scan::ScanPointCloudMesh kNoMesh;
+    static const scan::ScanProPointCloud kNoCloud;
+    if (gridded) {
+        packer.pack_uint32(static_cast<std::uint32_t>(meshes.size()));
+        for (const auto& [source, entry] : meshes) {
+            const auto& [first, second, mesh] = entry;
+            PackText(packer, ExportIdOf(source));
+            packer.pack_uint32(first);
+            packer.pack_uint32(second);
+            PackMesh(packer, mesh ? *mesh : kNoMesh);
+        }
+        return;
+    }
+    packer.pack_uint32(static_cast<std::uint32_t>(rawClouds.size()));
+    for (const auto& [source, entry] : rawClouds) {
+        const auto& [first, second, cloud] = entry;
+        PackText(packer, ExportIdOf(source));
+        packer.pack_uint32(first);
+        packer.pack_uint32(second);
+        PackRawCloud(packer, cloud ? *cloud : kNoCloud);
+    }
+}
+
+std::string ProjectDataUploadVekResultToFrontend::BuildScanDataStream(const ScanDataSource& source) {
+    frames_left_out_ = 0;
+    if (source.scan_mode == 1) {
+        const auto frames = CollectFrames(source.recorded_profile, source.current_profile,
+                                          DataRecordManager::kProfileCapacity);
+        return EncodeFrames(
+            source.scan_mode, frames,
+            [this](const auto& frame, StreamSourceForMsgPack& sink) { ProfileDataToString(frame, sink); });
+    }
+    if (source.scan_mode == 2) {
+        const auto frames = CollectFrames(source.recorded_point_cloud, source.current_point_cloud,
+                                          DataRecordManager::kPointCloudCapacity);
+        return EncodeFrames(
+            source.scan_mode, frames,
+            [this](const auto& frame, StreamSourceForMsgPack& sink) { PointDataToString(frame, sink); });
+    }
+    return {};
+}
+
+template <class Frame, class Encode>
+std::string ProjectDataUploadVekResultToFrontend::EncodeFrames(
+    std::int32_t scanMode, const std::vector<std::shared_ptr<Frame>>& frames, Encode encode) {
+    const std::size_t budget = ScanDataByteBudget();
+    const auto count = static_cast<std::uint32_t>(frames.size());
+    StreamSourceForMsgPack sink;
+    sink.Buffer() = StreamHeader(scanMode, count);
+    const std::size_t headerSize = sink.Size();
+    std::uint32_t written = 0;
+    for (const auto& frame : frames) {
+        const std::size_t before = sink.Size();
+        encode(frame, sink);
+        if (sink.Size() > budget) {
+            sink.Buffer().resize(before);
+            break;
+        }
+        ++written;
+    }
+    frames_left_out_ = count - written;
+    if (frames_left_out_ > 0) {
+        spdlog::warn("[Quorvane WARNING] {}",
+                     fmt::format("scan data upload: {} of {} frames left out, the stream may hold {} bytes",
+                                 frames_left_out_, count, budget));
+        sink.Buffer().replace(0, headerSize, StreamHeader(scanMode, written));
+    }
+    return utility::Base64Encode(sink.Buffer());
+}
+
+}  // namespace Quorvane
