@@ -31,85 +31,6 @@ constexpr std::uint8_t kEventPlaybackSwitch = 1;
 constexpr std::uint8_t kEventStep = 3;
 constexpr std::uint8_t kEventPlay = 4;
 
-std::uint32_t NonNegative(std::int32_t value) {
-    return value < 0 ? 0U : static_cast<std::uint32_t>(value);
-}
-
-std::int32_t Narrowed(std::uint32_t value) {
-    return static_cast<std::int32_t>(
-        std::min<std::uint32_t>(value, std::numeric_limits<std::int32_t>::max()));
-}
-
-PlayStateRecordFields FromSettings(const setting::PlayStateSetting& play) {
-    PlayStateRecordFields record;
-    record.count_enabled = play.record_count_enable != 0;
-    record.frame_count = NonNegative(play.record_count);
-    record.index_enabled = play.slider_enable != 0;
-    record.frame_index = NonNegative(play.frame_index);
-    record.play_enabled = play.play_enable != 0;
-    record.running = play.play_state == 1;
-    record.step_enabled = play.next_enable != 0;
-    record.step_requested = play.next_state != 0;
-    record.back_enabled = play.back_enable != 0;
-    record.back_state = play.back_state;
-    record.playback_enabled = play.playback_enable != 0;
-    record.playback_on = play.playback_state;
-    record.event_code = play.play_command;
-    return record;
-}
-
-void ToSettings(const PlayStateRecordFields& record, setting::PlayStateSetting& play) {
-    play.record_count_enable = record.count_enabled ? 1 : 0;
-    play.record_count = Narrowed(record.frame_count);
-    play.slider_enable = record.index_enabled ? 1 : 0;
-    play.frame_index = Narrowed(record.frame_index);
-    play.play_enable = record.play_enabled ? 1 : 0;
-    play.play_state = record.running ? 1 : 0;
-    play.next_enable = record.step_enabled ? 1 : 0;
-    play.next_state = record.step_requested ? 1 : 0;
-    play.back_enable = record.back_enabled ? 1 : 0;
-    play.back_state = record.back_state;
-    play.playback_enable = record.playback_enabled ? 1 : 0;
-    play.playback_state = record.playback_on;
-    play.play_command = record.event_code;
-}
-
-PlayStateRecordFields FromPlayData(const PlayData& data) {
-    PlayStateRecordFields record;
-    record.count_enabled = data.record_count_enable;
-    record.frame_count = data.record_count;
-    record.index_enabled = data.slider_enable;
-    record.frame_index = data.frame_index;
-    record.play_enabled = data.play_enable;
-    record.running = data.play_state == 1;
-    record.step_enabled = data.next_enable;
-    record.step_requested = data.next_state != 0;
-    record.back_enabled = data.back_enable;
-    record.back_state = data.back_state;
-    record.playback_enabled = data.playback_enable;
-    record.playback_on = data.playback_state;
-    record.event_code = data.play_command;
-    return record;
-}
-
-PlayData ToPlayData(const PlayStateRecordFields& record) {
-    PlayData data;
-    data.record_count_enable = record.count_enabled;
-    data.record_count = record.frame_count;
-    data.slider_enable = record.index_enabled;
-    data.frame_index = record.frame_index;
-    data.play_enable = record.play_enabled;
-    data.play_state = record.running ? 1 : 0;
-    data.next_enable = record.step_enabled;
-    data.next_state = record.step_requested ? 1 : 0;
-    data.back_enable = record.back_enabled;
-    data.back_state = record.back_state;
-    data.playback_enable = record.playback_enabled;
-    data.playback_state = record.playback_on;
-    data.play_command = record.event_code;
-    return data;
-}
-
 // The request's frame index may only name a frame of the recording.
 std::uint32_t FrameIndexInRecording(std::uint32_t requested, std::uint32_t recorded) {
     if (recorded == 0) {
@@ -224,7 +145,7 @@ void PlayStateToGlobalVekVisitor::ApplyRequest() {
     settings->UpdateSettings(model_guid);
     {
         auto lock = settings->Lock();
-        record = FromSettings(settings->PlayState);
+        record = route::PlayRecordFromSettings(settings->PlayState);
     }
     requested_running = record.running;
     if (record.event_code > kHighestEventCode) {
@@ -232,7 +153,7 @@ void PlayStateToGlobalVekVisitor::ApplyRequest() {
         return;
     }
     const PlayData& current = machine->GetPublished();
-    PlayData requested = ToPlayData(record);
+    PlayData requested = route::PlayRecordToPlayData(record);
     // Only a jump carries a frame position of its own, and only within the
     // recording; the recording's size is never the request's to say.
     requested.record_count_enable = current.record_count_enable;
@@ -249,7 +170,7 @@ void PlayStateToGlobalVekVisitor::ApplyRequest() {
 
 void PlayStateToGlobalVekVisitor::TakeMachineRecord() {
     if (auto* machine = route::RunningModule<RecordPlayBackStateManager>()) {
-        record = FromPlayData(machine->GetPublished());
+        record = route::PlayRecordFromPlayData(machine->GetPublished());
     }
 }
 
@@ -296,7 +217,7 @@ void PlayStateToGlobalVekVisitor::StoreAndReport() {
     if (auto* settings = route::RunningModule<setting::CoreSettingManager>()) {
         {
             auto lock = settings->Lock();
-            ToSettings(record, settings->PlayState);
+            route::PlayRecordToSettings(record, settings->PlayState);
         }
         auto* models = route::RunningModule<project::GlobalParameterManager>();
         if (auto model = models != nullptr && !model_guid.empty()
@@ -335,29 +256,15 @@ void SendPlayStateVekResultToFrontend::PreUpdate() {
         return;
     }
     try {
-        auto* settings = route::RunningModule<setting::CoreSettingManager>();
-        auto* models = route::RunningModule<project::GlobalParameterManager>();
-        auto* machine = route::RunningModule<RecordPlayBackStateManager>();
-        if (settings == nullptr || models == nullptr || machine == nullptr) {
-            Answer("the play-back modules do not run");
+        std::string failure;
+        std::string modelText = route::PublishedPlayStateModelText(failure);
+        if (modelText.empty()) {
+            Answer(failure);
             return;
         }
-        {
-            auto lock = settings->Lock();
-            ToSettings(FromPlayData(machine->GetPublished()), settings->PlayState);
-        }
-        auto model =
-            models->GetParameterModelByGuid(project::GlobalParameterModelCommonGuid::PlayStateModelGuid_);
-        if (!model) {
-            Answer("no play-state model");
-            return;
-        }
-        model->UpdateSettingToParameter();
-        Json::Value json;
-        model->ConvertParameterToJson(json);
         command::PlayStateCmd reply(kPlayStateCmdGuid);
         reply.run_time_guid = request_run_time_guid_;
-        *reply.play_state_str = utility::JsonToStdString(json);
+        *reply.play_state_str = std::move(modelText);
         answered_ = true;
         route::SendToFrontend(route::CommandToText(reply));
     } catch (const std::exception& error) {

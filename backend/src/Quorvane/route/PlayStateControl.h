@@ -4,29 +4,13 @@
 #include "Quorvane/core/IModuleVisitor.h"
 #include "Quorvane/route/ControlStepNotify.h"
 #include "Quorvane/route/IStateControlForFrontend.h"
+#include "Quorvane/route/PlayStateRecordFields.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
 namespace Quorvane {
-
-// The play state as it travels from module to module.
-struct PlayStateRecordFields {
-    bool count_enabled = false;
-    std::uint32_t frame_count = 0;
-    bool index_enabled = false;
-    std::uint32_t frame_index = 0;
-    bool play_enabled = true;
-    bool running = false;
-    bool step_enabled = true;
-    bool step_requested = false;
-    bool back_enabled = true;
-    std::uint8_t back_state = 3;
-    bool playback_enabled = true;
-    std::uint8_t playback_on = 0;
-    std::uint8_t event_code = 0;
-};
 
 // The play state reached the modules; carries the control's correlation
 // GUID, so that a replaced control's late report never ends a newer one.

@@ -8,6 +8,7 @@
 #include "Quorvane/route/JobStateControl.h"
 #include "Quorvane/route/PlayStateControl.h"
 #include "Quorvane/route/ProjectControl.h"
+#include "Quorvane/route/RemoveRecordDataStateControl.h"
 #include "Quorvane/route/RemoveToolControl.h"
 #include "Quorvane/route/ResetStatusStaticsStateControl.h"
 #include "Quorvane/route/ScanExposureControl.h"
@@ -56,6 +57,7 @@ const RunTimeControlEntry kRunTimeControls[] = {
     {"ResetStatusStaticsStateControl", &MakerWithCommand<ResetStatusStaticsStateControl>},
     {"StartupRuningControl", &MakerOf<StartupRuningControl>},
     {"HDRControl", &MakerOf<HDRControl>},
+    {"RemoveRecordDataStateControl", &MakerWithCommand<RemoveRecordDataStateControl>},
 };
 
 template <class ControlT>
