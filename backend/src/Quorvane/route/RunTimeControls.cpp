@@ -14,6 +14,7 @@
 #include "Quorvane/route/ScanExposureControl.h"
 #include "Quorvane/route/ScanExposureControlUsedInAssist.h"
 #include "Quorvane/route/ScanTriggerSourceControl.h"
+#include "Quorvane/route/ShowProfileControl.h"
 #include "Quorvane/route/StartupRuningControl.h"
 #include "Quorvane/route/ToolModifyControl.h"
 
@@ -58,6 +59,7 @@ const RunTimeControlEntry kRunTimeControls[] = {
     {"StartupRuningControl", &MakerOf<StartupRuningControl>},
     {"HDRControl", &MakerOf<HDRControl>},
     {"RemoveRecordDataStateControl", &MakerWithCommand<RemoveRecordDataStateControl>},
+    {"ShowProfileControl", &MakerOf<ShowProfileControl>},
 };
 
 template <class ControlT>
