@@ -13,6 +13,7 @@
 #include "Quorvane/route/ResetStatusStaticsStateControl.h"
 #include "Quorvane/route/ScanExposureControl.h"
 #include "Quorvane/route/ScanExposureControlUsedInAssist.h"
+#include "Quorvane/route/ScanPartMatchingControl.h"
 #include "Quorvane/route/ScanTriggerSourceControl.h"
 #include "Quorvane/route/ShowProfileControl.h"
 #include "Quorvane/route/StartupRuningControl.h"
@@ -60,6 +61,7 @@ const RunTimeControlEntry kRunTimeControls[] = {
     {"HDRControl", &MakerOf<HDRControl>},
     {"RemoveRecordDataStateControl", &MakerWithCommand<RemoveRecordDataStateControl>},
     {"ShowProfileControl", &MakerOf<ShowProfileControl>},
+    {"ScanPartMatchingControl", &MakerOf<ScanPartMatchingControl>},
 };
 
 template <class ControlT>

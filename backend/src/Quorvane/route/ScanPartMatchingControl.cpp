@@ -1,0 +1,119 @@
+#include "Quorvane/route/ScanPartMatchingControl.h"
+
+#include "Quorvane/parameter/CoreSettingManager.h"
+#include "Quorvane/route/CommandText.h"
+#include "Quorvane/route/RouteMessages.h"
+#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/scan/ScanCommonGuid.h"
+
+#include <exception>
+
+namespace Quorvane {
+namespace {
+
+const char* const kPartMatchingReplyGuid = "2692005D-7A49-4054-BB9A-028B9AD7B9B3";
+
+}  // namespace
+
+ScanPartMatchingGlobalVekVisitor::ScanPartMatchingGlobalVekVisitor(
+    std::shared_ptr<command::ScanPartMatchingCmd> request, std::string controlId)
+    : IModuleVisitor(EModuleTyp_Core), request_(std::move(request)), control_id_(std::move(controlId)) {}
+
+void ScanPartMatchingGlobalVekVisitor::PreUpdate() {
+    if (cur_module_ != EModuleTyp_Core || reported_) {
+        return;
+    }
+    try {
+        auto* settings = route::RunningModule<setting::CoreSettingManager>();
+        std::string failure;
+        if (settings == nullptr) {
+            Report("no settings to take the part-matching setting");
+            return;
+        }
+        if (!route::ApplyModelText(scan::ScanCommonGuid::PartMatchingSettingGuid_,
+                                   request_->param_serialize_string, failure)) {
+            Report(failure);
+            return;
+        }
+        settings->UpdateSettings(scan::ScanCommonGuid::PartMatchingSettingGuid_);
+        route::MarkProjectUnsaved();
+        Report("");
+    } catch (const std::exception& error) {
+        Report(error.what());
+    }
+}
+
+void ScanPartMatchingGlobalVekVisitor::OnDropped() {
+    Report("the part-matching setting did not reach the core module");
+}
+
+void ScanPartMatchingGlobalVekVisitor::Report(std::string failure) {
+    if (reported_) {
+        return;
+    }
+    reported_ = true;
+    auto notify = std::make_shared<SettingStepNotify>(
+        route::ScanPartMatchingControl::scan_part_matching_vek_finished_notify_, control_id_);
+    notify->failure = std::move(failure);
+    route::NotifyHub(std::move(notify));
+}
+
+SendScanPartMatchingResultToFrontend::SendScanPartMatchingResultToFrontend(
+    std::shared_ptr<command::ScanPartMatchingCmd> request, std::string requestRunTimeGuid)
+    : SettingModelsReplyVisitor(std::move(request), std::move(requestRunTimeGuid)) {}
+
+std::optional<std::string> SendScanPartMatchingResultToFrontend::ComposeResult(std::string& failure) {
+    return route::ModelsReplyText(scan::ScanCommonGuid::PartMatchingSettingGuid_, false, failure);
+}
+
+std::string SendScanPartMatchingResultToFrontend::ReplyText(const std::string& result) {
+    command::ScanPartMatchingCmd reply(kPartMatchingReplyGuid);
+    reply.ret_param_serialize_string = result;
+    reply.run_time_guid = RequestRunTimeGuid();
+    return route::CommandToText(reply);
+}
+
+namespace route {
+
+const std::string ScanPartMatchingControl::scan_part_matching_vek_finished_notify_ =
+    "33793421-7A51-463A-B51D-BD28221D5DAD";
+
+ScanPartMatchingControl::ScanPartMatchingControl(SensorLayoutInfoType layout)
+    : RunTimeControlBase(std::move(layout)) {}
+
+void ScanPartMatchingControl::VekControlLogic() {
+    request_ = std::dynamic_pointer_cast<command::ScanPartMatchingCmd>(command);
+    if (!request_) {
+        FailControl("the request is not a part-matching command");
+        return;
+    }
+    PostVisitor(std::make_shared<ScanPartMatchingGlobalVekVisitor>(request_, control_run_time_guid));
+    StartOwnWait(ModuleWaitTimeout());
+}
+
+void ScanPartMatchingControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
+    if (notify->GetNotifyName() != scan_part_matching_vek_finished_notify_) {
+        return;
+    }
+    const auto* applied = dynamic_cast<const SettingStepNotify*>(notify.get());
+    if (applied == nullptr || applied->control_id != control_run_time_guid || GetStage() != Stage::Working) {
+        return;
+    }
+    StopOwnWait();
+    if (!applied->failure.empty()) {
+        FailControl(applied->failure);
+    } else {
+        ToFinishControlLogic();
+    }
+}
+
+void ScanPartMatchingControl::SendResultMsgToFrontend() {
+    if (!request_) {
+        SendErrorToTarget("the request is not a part-matching command");
+        return;
+    }
+    PostVisitor(std::make_shared<SendScanPartMatchingResultToFrontend>(request_, request_run_time_guid));
+}
+
+}  // namespace route
+}  // namespace Quorvane

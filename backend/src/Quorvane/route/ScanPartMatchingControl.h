@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Quorvane/command/ScanSettingCmds.h"
+#include "Quorvane/core/IModuleVisitor.h"
+#include "Quorvane/route/IStateControlForFrontend.h"
+#include "Quorvane/route/SettingModelsReply.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace Quorvane {
+
+// Stores a part-matching setting in the default job and the core settings
+// (core module only; the measurement side reads it from there), then reports.
+class ScanPartMatchingGlobalVekVisitor : public IModuleVisitor {
+public:
+    ScanPartMatchingGlobalVekVisitor(std::shared_ptr<command::ScanPartMatchingCmd> request,
+                                     std::string controlId);
+
+    void PreUpdate() override;
+    void FixedUpdate() override {}
+    void PostUpdate() override {}
+    EModuleTyp GetNexVekModule() override { return EModuleTyp_None; }
+    void OnDropped() override;
+
+private:
+    void Report(std::string failure);
+
+    std::shared_ptr<command::ScanPartMatchingCmd> request_;
+    std::string control_id_;
+    bool reported_ = false;
+};
+
+// Answers with the part-matching model alone.
+class SendScanPartMatchingResultToFrontend : public route::SettingModelsReplyVisitor {
+public:
+    SendScanPartMatchingResultToFrontend(std::shared_ptr<command::ScanPartMatchingCmd> request,
+                                         std::string requestRunTimeGuid);
+
+protected:
+    std::optional<std::string> ComposeResult(std::string& failure) override;
+    std::string ReplyText(const std::string& result) override;
+};
+
+namespace route {
+
+// A change of the part-matching setting. It concerns this sensor's
+// measurement only, so nothing is forwarded; the request ends after the
+// local work on any sensor and layout, which also resumes a master paused
+// for it.
+class ScanPartMatchingControl final : public RunTimeControlBase {
+public:
+    explicit ScanPartMatchingControl(SensorLayoutInfoType layout);
+
+    void VekControlLogic() override;
+    void UpdateControlLogic(std::shared_ptr<IStateNotify> notify) override;
+    void SendResultMsgToFrontend() override;
+
+    static const std::string scan_part_matching_vek_finished_notify_;
+
+private:
+    std::shared_ptr<command::ScanPartMatchingCmd> request_;
+};
+
+}  // namespace route
+}  // namespace Quorvane
