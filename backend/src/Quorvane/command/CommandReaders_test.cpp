@@ -106,6 +106,10 @@ TEST_F(CommandReaders, RefuseMissingKeysWrongKindsAndForeignGroupsWithoutAComman
         {kExposure, R"({"group":20.7,"exposure_param_serialize_string":"{}"})", ECommandRefusal::None},
         {kMotion, R"({"cmd_info":{}})", ECommandRefusal::None},
         {kHeartbeat, R"({"device_type":255})", ECommandRefusal::None},
+        // A sub-sampling request without its state switches it off, a slot
+        // request without its slot chooses the first one.
+        {kSubSampling, "{}", ECommandRefusal::None},
+        {"6EE49424-FE5C-4785-8649-44F67A221375", "{}", ECommandRefusal::None},
         // Job, play-state, protocol and layout requests.
         {"F91F58DA-563B-4F90-B44D-D00A5D941EE6", R"({"is_save_job_":true})", ECommandRefusal::MissingKey},
         {"F9D4DF9B-022B-4F7A-BA06-EE660972A84B", R"({"profile_type":1,"profile_show":true})",

@@ -122,12 +122,15 @@ bool SubSamplingCmd::ConvertToJsonValue(Json::Value& value) const {
 }
 
 bool SubSamplingCmd::ConvertFromJsonValue(const Json::Value& value) {
-    if (!Command::ConvertFromJsonValue(value) || !CarriesAll(value, {"sub_sampling_state"})) {
+    if (!Command::ConvertFromJsonValue(value)) {
         return false;
     }
-    // Sent as a number as often as a flag: any non-zero count switches it on.
+    // Sent as a number as often as a flag: any non-zero count switches it on;
+    // a request without the state switches it off.
     std::uint64_t state = 0;
-    Read(value["sub_sampling_state"], "sub_sampling_state", state);
+    if (value.isMember("sub_sampling_state")) {
+        Read(value["sub_sampling_state"], "sub_sampling_state", state);
+    }
     sub_sampling_state = state != 0;
     return true;
 }
@@ -145,7 +148,13 @@ bool MulitExposureActiveIndexCmd::ConvertToJsonValue(Json::Value& value) const {
 }
 
 bool MulitExposureActiveIndexCmd::ConvertFromJsonValue(const Json::Value& value) {
-    return reader::ReadEnvelopeAnd(*this, value, "active_index", active_index);
+    if (!Command::ConvertFromJsonValue(value)) {
+        return false;
+    }
+    // A request without a slot chooses the first one.
+    active_index = 0;
+    ReadIfCarried(value, "active_index", active_index);
+    return true;
 }
 
 void AdvanceMaterial::ReadCarried(const Json::Value& object) {

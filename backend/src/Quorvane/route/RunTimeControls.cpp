@@ -6,6 +6,7 @@
 #include "Quorvane/route/JobActiveToolNotifyControl.h"
 #include "Quorvane/route/JobManagerControl.h"
 #include "Quorvane/route/JobStateControl.h"
+#include "Quorvane/route/MultiExposureActiveIndexControl.h"
 #include "Quorvane/route/PlayStateControl.h"
 #include "Quorvane/route/ProjectControl.h"
 #include "Quorvane/route/RemoveRecordDataStateControl.h"
@@ -62,6 +63,7 @@ const RunTimeControlEntry kRunTimeControls[] = {
     {"RemoveRecordDataStateControl", &MakerWithCommand<RemoveRecordDataStateControl>},
     {"ShowProfileControl", &MakerOf<ShowProfileControl>},
     {"ScanPartMatchingControl", &MakerOf<ScanPartMatchingControl>},
+    {"MultiExposureActiveIndexControl", &MakerOf<MultiExposureActiveIndexControl>},
 };
 
 template <class ControlT>

@@ -1,0 +1,252 @@
+#include "Quorvane/route/MultiExposureActiveIndexControl.h"
+
+#include "Quorvane/modules/LogicNotifies.h"
+#include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/recon/ReConstructionLightLineModule.h"
+#include "Quorvane/route/CommandText.h"
+#include "Quorvane/route/RouteMessages.h"
+#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/scan/ScanCommonGuid.h"
+
+#include <array>
+#include <exception>
+
+namespace Quorvane {
+namespace {
+
+const char* const kMultiExposureIndexCmdGuid = "6EE49424-FE5C-4785-8649-44F67A221375";
+const char* const kMultiExposureIndexForAssistGuid = "8D463461-0BEE-47C2-8621-987F148E69A2";
+constexpr std::int32_t kExposureSlotCount = 5;
+
+}  // namespace
+
+MultiExposureActiveIndexVekNotify::MultiExposureActiveIndexVekNotify(std::string name, std::string controlId)
+    : SettingStepNotify(std::move(name), std::move(controlId)) {}
+
+MultiExposureActiveIndexVekVisitor::MultiExposureActiveIndexVekVisitor(std::int32_t requestedSlot,
+                                                                       std::string controlId)
+    : IModuleVisitor(EModuleTyp_Core), requested_slot_(requestedSlot), control_id_(std::move(controlId)) {}
+
+std::int32_t MultiExposureActiveIndexVekVisitor::RankOfSlot(const setting::ExposureSettingRecord& record,
+                                                            std::int32_t slot) {
+    const std::array<const std::pair<bool, std::int32_t>*, kExposureSlotCount> slots = {
+        &record.exposure1, &record.exposure2, &record.exposure3, &record.exposure4, &record.exposure5};
+    if (record.mode != 1 || slot < 0 || slot >= kExposureSlotCount || !slots[slot]->first) {
+        return -1;
+    }
+    std::int32_t rank = 0;
+    for (std::int32_t other = 0; other < kExposureSlotCount; ++other) {
+        const bool before = slots[other]->second < slots[slot]->second ||
+                            (slots[other]->second == slots[slot]->second && other < slot);
+        if (slots[other]->first && before) {
+            ++rank;
+        }
+    }
+    return rank;
+}
+
+void MultiExposureActiveIndexVekVisitor::PreUpdate() {
+    try {
+        if (cur_module_ == EModuleTyp_Core) {
+            ApplyInCore();
+        } else if (cur_module_ == EModuleTyp_ReConstruction) {
+            ApplyInReconstruction();
+        }
+    } catch (const std::exception& error) {
+        Stop(error.what());
+    }
+}
+
+EModuleTyp MultiExposureActiveIndexVekVisitor::GetNexVekModule() {
+    if (stop_ || cur_module_ != EModuleTyp_Core) {
+        return EModuleTyp_None;
+    }
+    return EModuleTyp_ReConstruction;
+}
+
+void MultiExposureActiveIndexVekVisitor::OnDropped() {
+    // Without a reconstruction only another device's choice is complete.
+    if (failure_.empty() && (cur_module_ != EModuleTyp_Core || active_is_own_)) {
+        failure_ = "the exposure slot did not reach the modules";
+    }
+    Report();
+}
+
+void MultiExposureActiveIndexVekVisitor::Stop(std::string failure) {
+    if (failure_.empty()) {
+        failure_ = std::move(failure);
+    }
+    stop_ = true;
+    Report();
+}
+
+void MultiExposureActiveIndexVekVisitor::ApplyInCore() {
+    auto* settings = route::RunningModule<setting::CoreSettingManager>();
+    auto* application = route::RunningModule<APPSettingManager>();
+    if (settings == nullptr || application == nullptr) {
+        Stop("no settings to take the exposure slot");
+        return;
+    }
+    active_device_id_ = settings->ActiveDevice();
+    {
+        auto lock = application->Lock();
+        active_is_own_ = active_device_id_ == application->device_id_;
+    }
+    {
+        auto lock = settings->Lock();
+        setting::ExposureSettingRecord& record = settings->ExposureSettingTable[active_device_id_];
+        // A slot the device does not expose with is refused before it is stored.
+        if (RankOfSlot(record, requested_slot_) < 0) {
+            Stop("exposure slot " + std::to_string(requested_slot_) +
+                 " is not an enabled exposure of device " + active_device_id_ + "; nothing changed");
+            return;
+        }
+        std::get<2>(record.multi) = requested_slot_;
+    }
+    settings->UpdateSettings(scan::ScanCommonGuid::ScanExposeSettingGuid_);
+    {
+        auto lock = settings->Lock();
+        for (const auto& [slot, rank, time] : settings->ExposureSequenceTable[active_device_id_].second) {
+            if (slot == requested_slot_) {
+                rank_ = rank;
+                break;
+            }
+        }
+    }
+    if (rank_ < 0) {
+        Stop("the exposure order of device " + active_device_id_ + " has no slot " +
+             std::to_string(requested_slot_));
+        return;
+    }
+    route::MarkProjectUnsaved();
+}
+
+void MultiExposureActiveIndexVekVisitor::ApplyInReconstruction() {
+    if (active_is_own_) {
+        auto* recon = route::RunningModule<ReConstructionLightLineModule>();
+        if (recon == nullptr) {
+            Stop("the reconstruction does not run; the exposure slot was not applied");
+            return;
+        }
+        recon->SetMultiExposureActiveIndex(true, rank_);
+    }
+    Report();
+}
+
+void MultiExposureActiveIndexVekVisitor::Report() {
+    if (reported_) {
+        return;
+    }
+    reported_ = true;
+    auto notify = std::make_shared<MultiExposureActiveIndexVekNotify>(
+        route::MultiExposureActiveIndexControl::multi_exposure_active_index_vek_notify_, control_id_);
+    notify->active_is_own = active_is_own_;
+    notify->device_id = active_device_id_;
+    notify->enable = true;
+    notify->value = rank_;
+    notify->failure = failure_;
+    route::NotifyHub(std::move(notify));
+}
+
+MultiExpoActiveIndexResultToFrontend::MultiExpoActiveIndexResultToFrontend(
+    std::shared_ptr<command::MulitExposureActiveIndexCmd> request, std::string requestRunTimeGuid)
+    : SettingModelsReplyVisitor(std::move(request), std::move(requestRunTimeGuid)) {}
+
+std::optional<std::string> MultiExpoActiveIndexResultToFrontend::ComposeResult(std::string& failure) {
+    return route::ModelsReplyText(scan::ScanCommonGuid::ScanExposeSettingGuid_, false, failure);
+}
+
+std::string MultiExpoActiveIndexResultToFrontend::ReplyText(const std::string& result) {
+    command::MulitExposureActiveIndexCmd reply(kMultiExposureIndexCmdGuid);
+    reply.ret_param_serialize_string = result;
+    reply.run_time_guid = RequestRunTimeGuid();
+    reply.active_index = 0;
+    return route::CommandToText(reply);
+}
+
+namespace route {
+
+const std::string MultiExposureActiveIndexControl::multi_exposure_active_index_vek_notify_ =
+    "2B855EFE-C34A-434B-8DD9-EF33F256294D";
+
+MultiExposureActiveIndexControl::MultiExposureActiveIndexControl(SensorLayoutInfoType layout)
+    : RunTimeControlBase(std::move(layout)) {}
+
+void MultiExposureActiveIndexControl::VekControlLogic() {
+    request_ = std::dynamic_pointer_cast<command::MulitExposureActiveIndexCmd>(command);
+    if (!request_) {
+        FailControl("the request is not an exposure-slot command");
+        return;
+    }
+    PostVisitor(
+        std::make_shared<MultiExposureActiveIndexVekVisitor>(request_->active_index, control_run_time_guid));
+    StartOwnWait(ModuleWaitTimeout());
+}
+
+void MultiExposureActiveIndexControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
+    const std::string& name = notify->GetNotifyName();
+    if (name == multi_exposure_active_index_vek_notify_) {
+        const auto* applied = dynamic_cast<const MultiExposureActiveIndexVekNotify*>(notify.get());
+        if (applied == nullptr || applied->control_id != control_run_time_guid ||
+            forward_answers_.Running() || GetStage() != Stage::Working) {
+            return;
+        }
+        StopOwnWait();
+        if (!applied->failure.empty()) {
+            FailControl(applied->failure);
+        } else if (applied->active_is_own) {
+            ToFinishControlLogic();
+        } else {
+            Forward(*applied);
+        }
+    } else if (name == CommonNotifyName::backend_request_notify_) {
+        // Only the forwarded device's answer counts.
+        if (forward_answers_.Running() && forward_answers_.Take(*notify) && forward_answers_.Complete()) {
+            forward_answers_.Stop();
+            StopOwnWait();
+            ToFinishControlLogic();
+        }
+    }
+}
+
+void MultiExposureActiveIndexControl::Forward(const MultiExposureActiveIndexVekNotify& applied) {
+    SensorLayoutInfoType forwardLayout = layout;
+    auto& assists = std::get<3>(forwardLayout);
+    const auto device = assists.find(applied.device_id);
+    if (device == assists.end() || !std::get<0>(device->second)) {
+        FailControl("the edited device " + applied.device_id + " is no enabled sensor of this layout");
+        return;
+    }
+    const auto kept = *device;
+    assists.clear();
+    assists.insert(kept);
+    auto assist =
+        MakeCommandAs<command::MulitExposureActiveIndexForAssistCmd>(kMultiExposureIndexForAssistGuid);
+    if (!assist) {
+        FailControl("the exposure slot cannot be forwarded");
+        return;
+    }
+    assist->run_time_guid = control_run_time_guid;
+    assist->device_id = applied.device_id;
+    assist->active_index_enable = applied.enable;
+    assist->active_index_value = applied.value;
+    forwarded_device_id_ = applied.device_id;
+    forward_answers_.Begin(control_run_time_guid, forwardLayout, true, false);
+    SendToOtherBackends(CommandToText(*assist));
+    StartOwnWait();
+}
+
+std::string MultiExposureActiveIndexControl::DescribeOwnWait() const {
+    return forward_answers_.Running() ? forward_answers_.Silent() : "the modules applying the exposure slot";
+}
+
+void MultiExposureActiveIndexControl::SendResultMsgToFrontend() {
+    if (!request_) {
+        SendErrorToTarget("the request is not an exposure-slot command");
+        return;
+    }
+    PostVisitor(std::make_shared<MultiExpoActiveIndexResultToFrontend>(request_, request_run_time_guid));
+}
+
+}  // namespace route
+}  // namespace Quorvane
