@@ -25,6 +25,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <random>
@@ -368,6 +369,8 @@ bool AppProject::TraverseDataAllFileAndContent() {
     }
 
     const std::filesystem::path folder = utility::filesystem::GetWorkingDirectory() + "/Data";
+    std::error_code resolved;
+    const std::filesystem::path realFolder = std::filesystem::weakly_canonical(folder, resolved);
     Json::Value content(Json::objectValue);
     std::uintmax_t total = 0;
     std::error_code code;
@@ -379,6 +382,13 @@ bool AppProject::TraverseDataAllFileAndContent() {
         }
         const std::string path = entry->path().string();
         const std::string relative = entry->path().lexically_relative(folder).generic_string();
+        // A link that leads out of the data folder is not exported.
+        const std::filesystem::path target = std::filesystem::weakly_canonical(entry->path(), kind);
+        const auto inside = std::mismatch(realFolder.begin(), realFolder.end(), target.begin(), target.end());
+        if (kind || resolved || inside.first != realFolder.end()) {
+            spdlog::warn("data export: {} left out: it lies outside the data folder", relative);
+            continue;
+        }
         const std::uintmax_t size = entry->file_size(kind);
         if (kind || size > kMaxDataExportBytes - total) {
             spdlog::error("data export refused: the data folder holds more than {} bytes", kMaxDataExportBytes);

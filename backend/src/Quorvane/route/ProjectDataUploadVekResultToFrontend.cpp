@@ -3,11 +3,19 @@
 #include "Quorvane/camera/DataRecordManager.h"
 #include "Quorvane/camera/ScanPointCloudMesh.h"
 #include "Quorvane/camera/ScanProPointCloud.h"
+#include "Quorvane/command/JobCmds.h"
 #include "Quorvane/core/Base64.h"
 #include "Quorvane/core/StringUtility.h"
 #include "Quorvane/core/UUID.h"
+#include "Quorvane/modules/CoreModule.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
+#include "Quorvane/project/AppProject.h"
 #include "Quorvane/records/LightPoint.h"
 #include "Quorvane/records/ProfileData.h"
+#include "Quorvane/route/CommandText.h"
+#include "Quorvane/route/FrontendReply.h"
+#include "Quorvane/route/RouteMessages.h"
+#include "Quorvane/route/RunningModule.h"
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
@@ -270,7 +278,58 @@ std::size_t ProjectDataUploadVekResultToFrontend::ScanDataByteBudget() {
     return g_scan_data_byte_budget;
 }
 
-void ProjectDataUploadVekResultToFrontend::PreUpdate() {}
+void ProjectDataUploadVekResultToFrontend::PreUpdate() {
+    if (cur_module_ != EModuleTyp_Core || answered_) {
+        return;
+    }
+    answered_ = true;
+    command::ProjectDataUploadCmd reply(kReplyGuid);
+    reply.run_time_guid = request_run_time_guid_;
+    auto* project = route::RunningModule<project::AppProject>();
+    if (project == nullptr || !project->TraverseDataAllFileAndContent()) {
+        route::SendFrontendError(reply, request_run_time_guid_,
+                                 "the data files cannot be collected; the data folder holds too much");
+        return;
+    }
+    device_id_map_ = project->device_id_codes;
+    if (project->data_content_text) {
+        reply.all_data_file_info = *project->data_content_text;
+    }
+    reply.scan_data_src_str = BuildScanDataStream(RecordedScanData());
+    const std::string text = route::CommandToText(reply);
+    if (text.empty()) {
+        route::SendFrontendError(reply, request_run_time_guid_, "the upload reply cannot be written");
+        return;
+    }
+    route::SendToFrontend(text);
+}
+
+void ProjectDataUploadVekResultToFrontend::OnDropped() {
+    if (answered_) {
+        return;
+    }
+    answered_ = true;
+    command::ProjectDataUploadCmd reply(kReplyGuid);
+    route::SendFrontendError(reply, request_run_time_guid_, "the upload did not reach the core module");
+}
+
+ProjectDataUploadVekResultToFrontend::ScanDataSource
+ProjectDataUploadVekResultToFrontend::RecordedScanData() {
+    ScanDataSource source;
+    if (auto* settings = route::RunningModule<setting::CoreSettingManager>()) {
+        const auto lock = settings->Lock();
+        source.scan_mode = settings->ScanModel;
+    }
+    if (auto* record = route::RunningModule<DataRecordManager>()) {
+        source.recorded_profile = [record](std::uint32_t index) { return record->GetProfile(index); };
+        source.recorded_point_cloud = [record](std::uint32_t index) { return record->GetPointCloud(index); };
+    }
+    if (auto* core = route::RunningModule<CoreModule>()) {
+        source.current_profile = core->GetRunTimeMat().raw_profile_frame;
+        source.current_point_cloud = core->GetRunTimeMat().point_cloud_frame;
+    }
+    return source;
+}
 
 const std::string& ProjectDataUploadVekResultToFrontend::ExportIdOf(const std::string& sourceKey) {
     const auto found = device_id_map_.find(sourceKey);

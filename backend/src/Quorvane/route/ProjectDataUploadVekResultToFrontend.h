@@ -29,6 +29,7 @@ public:
     void FixedUpdate() override {}
     void PostUpdate() override {}
     EModuleTyp GetNexVekModule() override { return EModuleTyp_None; }
+    void OnDropped() override;
 
     // The frames a stream is built from: the i-th recorded frame, oldest
     // first (empty past the last), and the frame processed last.
@@ -66,6 +67,8 @@ public:
     static const char* const kReplyGuid;
 
 private:
+    // The scan mode, the record buffer and the core module's last frames.
+    static ScanDataSource RecordedScanData();
     const std::string& ExportIdOf(const std::string& sourceKey);
     template <class Frame, class Encode>
     std::string EncodeFrames(std::int32_t scanMode, const std::vector<std::shared_ptr<Frame>>& frames,
@@ -74,6 +77,7 @@ private:
     std::string request_run_time_guid_;
     std::unordered_map<std::string, std::string> device_id_map_;
     std::uint32_t frames_left_out_ = 0;
+    bool answered_ = false;
 };
 
 }  // namespace Quorvane

@@ -95,13 +95,13 @@ std::shared_ptr<UploadCloudFrame> UploadCloudFrameOf(std::uint64_t number) {
     return frame;
 }
 
-std::string Encode(UploadVisitor& visitor, const MatchedProfileTypePtr& frame) {
+std::string UploadEncode(UploadVisitor& visitor, const MatchedProfileTypePtr& frame) {
     StreamSourceForMsgPack sink;
     visitor.ProfileDataToString(frame, sink);
     return sink.Buffer();
 }
 
-std::string Encode(UploadVisitor& visitor, const std::shared_ptr<UploadCloudFrame>& frame) {
+std::string UploadEncode(UploadVisitor& visitor, const std::shared_ptr<UploadCloudFrame>& frame) {
     StreamSourceForMsgPack sink;
     visitor.PointDataToString(frame, sink);
     return sink.Buffer();
@@ -113,7 +113,7 @@ struct UploadReadBack {
     std::vector<std::shared_ptr<UploadCloudFrame>> clouds;
 };
 
-UploadReadBack ReadStream(const std::string& base64) {
+UploadReadBack UploadReadStream(const std::string& base64) {
     std::string bytes;
     EXPECT_TRUE(utility::Base64Decode(base64, bytes));
     UploadReadBack back;
@@ -126,7 +126,7 @@ UploadReadBack ReadStream(const std::string& base64) {
 TEST(UploadScanData, UniformProfileFrameHasTheGoldenBytes) {
     UploadVisitor visitor("REQ");
     visitor.SetDeviceIdMap({{"SENSOR-A", "01234567"}});
-    const std::string bytes = Encode(visitor, UploadProfileFrame(-1, UploadProfile(true)));
+    const std::string bytes = UploadEncode(visitor, UploadProfileFrame(-1, UploadProfile(true)));
 
     UploadBytes expected;
     expected.Raw({0x07, 0xcd, 0x03, 0xe8});                                // frame number, time stamp
@@ -146,7 +146,7 @@ TEST(UploadScanData, SampledXAndIntensityFollowTheZArray) {
     profile->has_intensity = true;
     profile->intensity = {9, 200};
     profile->name = "top";
-    const std::string bytes = Encode(visitor, UploadProfileFrame(12, profile));
+    const std::string bytes = UploadEncode(visitor, UploadProfileFrame(12, profile));
 
     UploadBytes tail;
     tail.Raw({0x03, 0x93, 0x01, 0xfe, 0xcd, 0x01, 0x2c});  // z
@@ -172,7 +172,7 @@ TEST(UploadScanData, RawCloudFrameHasTheGoldenBytes) {
     cloud->intensity_ = {1, 2};
     cloud->points64_ = {scan::ScanPoint{1.0, 4.0, 9.0, 0}, scan::ScanPoint{}};
     std::get<2>(*frame)["SENSOR-A"] = std::make_tuple(1u, 0u, cloud);
-    const std::string bytes = Encode(visitor, frame);
+    const std::string bytes = UploadEncode(visitor, frame);
 
     const std::string head =
         UploadBytes().Raw({0xd9, 0x24}).Text("41AF0E35-502E-4104-A845-503B05A00FE3").Get();
@@ -198,10 +198,10 @@ TEST(UploadScanData, UnmappedSourcesGetOneFreshExportIdEach) {
     visitor.SetDeviceIdMap({{"SENSOR-A", "01234567"}});
     auto frame = UploadProfileFrame(0, UploadProfile(true));
     frame->second["SENSOR-B"] = std::make_tuple(0u, 0u, UploadProfile(true));
-    const auto first =
-        ReadStream(utility::Base64Encode(UploadBytes().Raw({0x01, 0x01}).Get() + Encode(visitor, frame)));
-    const auto second =
-        ReadStream(utility::Base64Encode(UploadBytes().Raw({0x01, 0x01}).Get() + Encode(visitor, frame)));
+    const auto first = UploadReadStream(
+        utility::Base64Encode(UploadBytes().Raw({0x01, 0x01}).Get() + UploadEncode(visitor, frame)));
+    const auto second = UploadReadStream(
+        utility::Base64Encode(UploadBytes().Raw({0x01, 0x01}).Get() + UploadEncode(visitor, frame)));
     ASSERT_EQ(first.profiles.size(), 1u);
     ASSERT_EQ(second.profiles.size(), 1u);
     const std::string fresh = visitor.GetDeviceIdMap().at("SENSOR-B");
@@ -239,7 +239,7 @@ TEST(UploadScanData, StreamsReadBackThroughMsgpackAndTheReplay) {
     // Per frame: key (3), count, and per source id, two values, 22 or 23 profile objects.
     EXPECT_EQ(objects, 2 + (4 + 3 + 21) + (4 + 3 + 22));
 
-    const auto back = ReadStream(text);
+    const auto back = UploadReadStream(text);
     EXPECT_EQ(back.result.record_kind, 1);
     EXPECT_EQ(back.result.frames_read, 2u);
     EXPECT_EQ(back.result.malformed_frames, 0u);
@@ -280,7 +280,7 @@ TEST(UploadScanData, MeshesTravelAsSixteenBitGridsAndReadBack) {
     UploadVisitor::ScanDataSource source;
     source.scan_mode = 2;
     source.current_point_cloud = frame;
-    const auto back = ReadStream(visitor.BuildScanDataStream(source));
+    const auto back = UploadReadStream(visitor.BuildScanDataStream(source));
     ASSERT_EQ(back.clouds.size(), 1u);
     const auto& meshes = std::get<1>(*back.clouds[0]);
     const auto& a = *std::get<2>(meshes.at("01234567"));
@@ -321,7 +321,7 @@ TEST(UploadScanData, HeaderCountsWhatTravels) {
     };
     const std::size_t oneFrame = [&] {
         UploadVisitor sizing("REQ");
-        return Encode(sizing, recorded[0]).size();
+        return UploadEncode(sizing, recorded[0]).size();
     }();
     const Case cases[] = {
         {"nothing recorded, nothing processed", 1, false, nullptr, UploadVisitor::kDefaultScanDataByteBudget,
@@ -341,7 +341,7 @@ TEST(UploadScanData, HeaderCountsWhatTravels) {
         source.recorded_profile = c.record ? std::function<MatchedProfileTypePtr(std::uint32_t)>(fromRecord)
                                            : std::function<MatchedProfileTypePtr(std::uint32_t)>(nothing);
         source.current_profile = c.current;
-        const auto back = ReadStream(visitor.BuildScanDataStream(source));
+        const auto back = UploadReadStream(visitor.BuildScanDataStream(source));
         EXPECT_EQ(back.result.record_kind, 1) << c.what;
         EXPECT_EQ(back.result.frames_read, c.frames) << c.what;
         EXPECT_EQ(back.result.malformed_frames, 0u) << c.what;

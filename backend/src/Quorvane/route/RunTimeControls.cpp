@@ -9,6 +9,7 @@
 #include "Quorvane/route/MultiExposureActiveIndexControl.h"
 #include "Quorvane/route/PlayStateControl.h"
 #include "Quorvane/route/ProjectControl.h"
+#include "Quorvane/route/ProjectDataUploadControl.h"
 #include "Quorvane/route/RemoveRecordDataStateControl.h"
 #include "Quorvane/route/RemoveToolControl.h"
 #include "Quorvane/route/ResetStatusStaticsStateControl.h"
@@ -51,6 +52,7 @@ const RunTimeControlEntry kRunTimeControls[] = {
     {"ScanExposureControl", &MakerOf<ScanExposureControl>},
     {"JobManagerControl", &MakerOf<JobManagerControl>},
     {"ProjectControl", &MakerWithCommand<ProjectControl>},
+    {"ProjectDataUploadControl", &MakerOf<ProjectDataUploadControl>},
     {"InternalCmdControl", &MakerWithCommand<InternalCmdControl>},
     {"JobStateControl", &MakerOf<JobStateControl>},
     {"JobActiveToolNotifyControl", &MakerWithCommand<JobActiveToolNotifyControl>},
