@@ -1,5 +1,6 @@
 #include "Quorvane/route/RunTimeControls.h"
 
+#include "Quorvane/route/FilterDataControl.h"
 #include "Quorvane/route/FrontendControlRegistry.h"
 #include "Quorvane/route/HDRControl.h"
 #include "Quorvane/route/InternalCmdControl.h"
@@ -64,6 +65,7 @@ const RunTimeControlEntry kRunTimeControls[] = {
     {"HDRControl", &MakerOf<HDRControl>},
     {"RemoveRecordDataStateControl", &MakerWithCommand<RemoveRecordDataStateControl>},
     {"ShowProfileControl", &MakerOf<ShowProfileControl>},
+    {"FilterDataControl", &MakerOf<FilterDataControl>},
     {"ScanPartMatchingControl", &MakerOf<ScanPartMatchingControl>},
     {"MultiExposureActiveIndexControl", &MakerOf<MultiExposureActiveIndexControl>},
 };
