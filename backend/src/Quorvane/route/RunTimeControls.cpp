@@ -7,6 +7,7 @@
 #include "Quorvane/route/JobActiveToolNotifyControl.h"
 #include "Quorvane/route/JobManagerControl.h"
 #include "Quorvane/route/JobStateControl.h"
+#include "Quorvane/route/LaserSetupControl.h"
 #include "Quorvane/route/MultiExposureActiveIndexControl.h"
 #include "Quorvane/route/PlayStateControl.h"
 #include "Quorvane/route/ProjectControl.h"
@@ -68,6 +69,7 @@ const RunTimeControlEntry kRunTimeControls[] = {
     {"FilterDataControl", &MakerOf<FilterDataControl>},
     {"ScanPartMatchingControl", &MakerOf<ScanPartMatchingControl>},
     {"MultiExposureActiveIndexControl", &MakerOf<MultiExposureActiveIndexControl>},
+    {"LaserSetupControl", &MakerOf<LaserSetupControl>},
 };
 
 template <class ControlT>

@@ -55,6 +55,16 @@ public:
     }
     void SetExposureTime(std::uint32_t index, std::uint32_t time) override { exposure[index] = time; }
 
+    // What the start-up of the modules set is forgotten.
+    void Forget() {
+        sensing_mode = knee_position = knee_value = laser_mode = -1;
+        ratios.clear();
+        laser_power = -1.0f;
+        trigger_space = 0;
+        trigger_space_calls = 0;
+        exposure.clear();
+    }
+
     int sensing_mode = -1;
     int knee_position = -1;
     int knee_value = -1;
@@ -90,6 +100,7 @@ public:
         CamearManager::Instance().UseCamera(camera_);
         ReConstructionLightLineModule::StartUp(layout);
         ReConstructionLightLineModule::Instance().BeginMainLoop();
+        camera_->Forget();
     }
     ~SimulatedHead() {
         ReConstructionLightLineModule::Instance().EndMainLoop();

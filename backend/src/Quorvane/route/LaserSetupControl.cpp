@@ -1,0 +1,229 @@
+#include "Quorvane/route/LaserSetupControl.h"
+
+#include "Quorvane/modules/LogicNotifies.h"
+#include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
+#include "Quorvane/recon/ReConstructionLightLineModule.h"
+#include "Quorvane/route/CommandText.h"
+#include "Quorvane/route/RouteMessages.h"
+#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/scan/ScanCommonGuid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace Quorvane {
+namespace {
+
+const char* const kLaserSetupCmdGuid = "415AE51A-96CA-4137-B71E-3F375525C869";
+const char* const kLaserForAssistGuid = "0F4D2DBE-0552-48DD-AE07-0B9232B08E01";
+
+}  // namespace
+
+LaserSettingVekNotify::LaserSettingVekNotify(std::string name, std::string controlId)
+    : SettingStepNotify(std::move(name), std::move(controlId)) {}
+
+LaserSetupToGlobalVekVisitor::LaserSetupToGlobalVekVisitor(std::shared_ptr<command::LaserSetupCmd> request,
+                                                           std::string controlId)
+    : IModuleVisitor(EModuleTyp_Core), request_(std::move(request)), control_id_(std::move(controlId)) {}
+
+std::optional<float> LaserSetupToGlobalVekVisitor::LaserPower(float power) {
+    if (std::isnan(power)) {
+        return std::nullopt;
+    }
+    return std::clamp(power, 0.0f, 100.0f);
+}
+
+void LaserSetupToGlobalVekVisitor::PreUpdate() {
+    try {
+        if (cur_module_ == EModuleTyp_Core) {
+            ApplyInCore();
+        } else if (cur_module_ == EModuleTyp_ReConstruction) {
+            ApplyInReconstruction();
+        }
+    } catch (const std::exception& error) {
+        Stop(error.what());
+    }
+}
+
+EModuleTyp LaserSetupToGlobalVekVisitor::GetNexVekModule() {
+    if (stop_ || cur_module_ != EModuleTyp_Core) {
+        return EModuleTyp_None;
+    }
+    return EModuleTyp_ReConstruction;
+}
+
+void LaserSetupToGlobalVekVisitor::OnDropped() {
+    // Without a reconstruction only another device's laser is set.
+    if (failure_.empty() && (cur_module_ != EModuleTyp_Core || edited_is_own_)) {
+        failure_ = "the laser setting did not reach the modules";
+    }
+    Report();
+}
+
+void LaserSetupToGlobalVekVisitor::Stop(std::string failure) {
+    if (failure_.empty()) {
+        failure_ = std::move(failure);
+    }
+    stop_ = true;
+    Report();
+}
+
+void LaserSetupToGlobalVekVisitor::ApplyInCore() {
+    auto* settings = route::RunningModule<setting::CoreSettingManager>();
+    auto* application = route::RunningModule<APPSettingManager>();
+    if (settings == nullptr || application == nullptr || !request_) {
+        Stop("no settings to take the laser setting");
+        return;
+    }
+    std::string failure;
+    if (!route::ApplyModelText(scan::ScanCommonGuid::laserParamGuid_, request_->param_serialize_string,
+                               failure)) {
+        Stop(failure);
+        return;
+    }
+    settings->UpdateSettings(scan::ScanCommonGuid::laserParamGuid_);
+    const std::string device = settings->ActiveDevice();
+    std::int32_t mode = 0;
+    float power = 0.0f;
+    {
+        auto lock = settings->Lock();
+        const setting::LaserSettingRecord& record = settings->LaserSettingTable[device];
+        mode = record.laserMode;
+        power = record.laserPower;
+    }
+    {
+        auto lock = application->Lock();
+        edited_is_own_ = device == application->device_id_;
+    }
+    const std::optional<float> usable = LaserPower(power);
+    if (mode < 0 || !usable) {
+        Stop("the laser mode or power of device " + device + " is no usable value");
+        return;
+    }
+    laser_mode_ = static_cast<std::uint32_t>(mode);
+    laser_power_ = *usable;
+}
+
+void LaserSetupToGlobalVekVisitor::ApplyInReconstruction() {
+    // Another device's laser is that device's to drive.
+    if (edited_is_own_) {
+        auto* recon = route::RunningModule<ReConstructionLightLineModule>();
+        if (recon == nullptr) {
+            Stop("the camera does not run; the laser setting was not applied to it");
+            return;
+        }
+        recon->SetLaserMode(laser_mode_);
+        recon->SetLaserPower(laser_power_);
+    }
+    Report();
+}
+
+void LaserSetupToGlobalVekVisitor::Report() {
+    if (reported_) {
+        return;
+    }
+    reported_ = true;
+    auto notify = std::make_shared<LaserSettingVekNotify>(route::LaserSetupControl::laser_setup_notify_name_,
+                                                          control_id_);
+    notify->handled_locally = false;
+    notify->laser_mode = laser_mode_;
+    notify->laser_power = laser_power_;
+    notify->failure = failure_;
+    route::NotifyHub(std::move(notify));
+}
+
+SendLaserSetupVekResultToFrontend::SendLaserSetupVekResultToFrontend(
+    std::shared_ptr<command::LaserSetupCmd> request, std::string requestRunTimeGuid)
+    : SettingModelsReplyVisitor(std::move(request), std::move(requestRunTimeGuid)) {}
+
+std::optional<std::string> SendLaserSetupVekResultToFrontend::ComposeResult(std::string& failure) {
+    return route::ModelsReplyText(scan::ScanCommonGuid::laserParamGuid_, true, failure);
+}
+
+std::string SendLaserSetupVekResultToFrontend::ReplyText(const std::string& result) {
+    command::LaserSetupCmd reply(kLaserSetupCmdGuid);
+    reply.ret_param_serialize_string = result;
+    reply.run_time_guid = RequestRunTimeGuid();
+    route::MarkProjectUnsaved();
+    return route::CommandToText(reply);
+}
+
+namespace route {
+
+const std::string LaserSetupControl::laser_setup_notify_name_ = "87AEEE9A-D385-4E43-92F8-67340E130A3E";
+
+LaserSetupControl::LaserSetupControl(SensorLayoutInfoType layout) : RunTimeControlBase(std::move(layout)) {}
+
+void LaserSetupControl::VekControlLogic() {
+    request_ = std::dynamic_pointer_cast<command::LaserSetupCmd>(command);
+    if (!request_) {
+        FailControl("the request is not a laser command");
+        return;
+    }
+    PostVisitor(std::make_shared<LaserSetupToGlobalVekVisitor>(request_, control_run_time_guid));
+    StartOwnWait(ModuleWaitTimeout());
+}
+
+void LaserSetupControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
+    const std::string& name = notify->GetNotifyName();
+    if (name == laser_setup_notify_name_) {
+        const auto* applied = dynamic_cast<const LaserSettingVekNotify*>(notify.get());
+        if (applied == nullptr || applied->control_id != control_run_time_guid ||
+            forward_answers_.Running() || GetStage() != Stage::Working) {
+            return;
+        }
+        StopOwnWait();
+        if (!applied->failure.empty()) {
+            FailControl(applied->failure);
+        } else if (!has_assist_sensors || applied->handled_locally) {
+            ToFinishControlLogic();
+        } else {
+            Forward(*applied);
+        }
+    } else if (name == CommonNotifyName::backend_request_notify_) {
+        if (forward_answers_.Running() && forward_answers_.Take(*notify) && forward_answers_.Complete()) {
+            forward_answers_.Stop();
+            StopOwnWait();
+            ToFinishControlLogic();
+        }
+    }
+}
+
+void LaserSetupControl::Forward(const LaserSettingVekNotify& applied) {
+    auto assist = MakeCommandAs<command::LaserSettingCmdForAssist>(kLaserForAssistGuid);
+    if (!assist) {
+        FailControl("the laser setting cannot be forwarded");
+        return;
+    }
+    // The assists' answers are told apart from any earlier exchange of this
+    // control by a correlation GUID of their own.
+    control_run_time_guid = NewCorrelationGuid();
+    assist->run_time_guid = control_run_time_guid;
+    assist->laser_mode = applied.laser_mode;
+    assist->laser_power = applied.laser_power;
+    forward_answers_.Begin(control_run_time_guid, layout, true, false);
+    SendToOtherBackends(CommandToText(*assist));
+    if (forward_answers_.Complete()) {
+        forward_answers_.Stop();
+        ToFinishControlLogic();
+        return;
+    }
+    StartOwnWait();
+}
+
+std::string LaserSetupControl::DescribeOwnWait() const {
+    return forward_answers_.Running() ? forward_answers_.Silent() : "the modules applying the laser setting";
+}
+
+void LaserSetupControl::SendResultMsgToFrontend() {
+    if (!request_) {
+        SendErrorToTarget("the request is not a laser command");
+        return;
+    }
+    PostVisitor(std::make_shared<SendLaserSetupVekResultToFrontend>(request_, request_run_time_guid));
+}
+
+}  // namespace route
+}  // namespace Quorvane

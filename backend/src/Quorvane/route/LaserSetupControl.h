@@ -1,0 +1,95 @@
+#pragma once
+
+#include "Quorvane/command/ScanSettingCmds.h"
+#include "Quorvane/core/IModuleVisitor.h"
+#include "Quorvane/route/ControlAnswerCollector.h"
+#include "Quorvane/route/IStateControlForFrontend.h"
+#include "Quorvane/route/SettingModelsReply.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace Quorvane {
+
+// The laser setting applied in the modules, with the edited device's values.
+class LaserSettingVekNotify : public SettingStepNotify {
+public:
+    LaserSettingVekNotify(std::string name, std::string controlId);
+
+    bool handled_locally = false;
+    std::uint32_t laser_mode = 0;
+    float laser_power = 0.0f;
+};
+
+// Applies a new laser setting: core (model, settings, the edited device's
+// mode and power), reconstruction (this sensor's laser, when it is the
+// edited device).
+class LaserSetupToGlobalVekVisitor : public IModuleVisitor {
+public:
+    LaserSetupToGlobalVekVisitor(std::shared_ptr<command::LaserSetupCmd> request, std::string controlId);
+
+    void PreUpdate() override;
+    void FixedUpdate() override {}
+    void PostUpdate() override {}
+    EModuleTyp GetNexVekModule() override;
+    void OnDropped() override;
+
+    // The power a laser takes, 0 to 100 percent; none when it is no number.
+    static std::optional<float> LaserPower(float power);
+
+private:
+    void ApplyInCore();
+    void ApplyInReconstruction();
+    void Stop(std::string failure);
+    void Report();
+
+    std::shared_ptr<command::LaserSetupCmd> request_;
+    std::string control_id_;
+    std::uint32_t laser_mode_ = 0;
+    float laser_power_ = 0.0f;
+    bool edited_is_own_ = true;
+    bool stop_ = false;
+    bool reported_ = false;
+    std::string failure_;
+};
+
+// Answers with the laser model and the models linked to it.
+class SendLaserSetupVekResultToFrontend : public route::SettingModelsReplyVisitor {
+public:
+    SendLaserSetupVekResultToFrontend(std::shared_ptr<command::LaserSetupCmd> request,
+                                      std::string requestRunTimeGuid);
+
+protected:
+    std::optional<std::string> ComposeResult(std::string& failure) override;
+    std::string ReplyText(const std::string& result) override;
+};
+
+namespace route {
+
+// A change of the laser mode and power: applied in this sensor's modules,
+// then on a sensor with assist sensors handed to every one of them under a
+// fresh correlation GUID; all their answers end the request.
+class LaserSetupControl final : public RunTimeControlBase {
+public:
+    explicit LaserSetupControl(SensorLayoutInfoType layout);
+
+    void VekControlLogic() override;
+    void UpdateControlLogic(std::shared_ptr<IStateNotify> notify) override;
+    void SendResultMsgToFrontend() override;
+
+    static const std::string laser_setup_notify_name_;
+
+protected:
+    std::string DescribeOwnWait() const override;
+
+private:
+    void Forward(const LaserSettingVekNotify& applied);
+
+    std::shared_ptr<command::LaserSetupCmd> request_;
+    ControlAnswerCollector forward_answers_;
+};
+
+}  // namespace route
+}  // namespace Quorvane
