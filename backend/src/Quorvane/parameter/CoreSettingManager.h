@@ -388,6 +388,8 @@ public:
     // Entries are made by the sensor layout code; a missing device is an
     // error for its readers, never created on look-up.
     std::unordered_map<std::string, MeasurementAreaSetting> MeasurementAreaTable;
+    // The whole area each device can measure, whatever its region.
+    std::unordered_map<std::string, MeasurementAreaSetting> FullAreaTable;
     std::map<std::string, DataSourceEntry> DataSourceLayout;
     MainDataSourceEntry MainEntry;
     std::string MainSensorId;

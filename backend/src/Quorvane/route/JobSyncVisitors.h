@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace Quorvane {
 
@@ -33,6 +34,10 @@ public:
           frame_rate(frameRate) {}
     std::uint32_t trigger_distance;
     double frame_rate;
+    // The master's group configuration (number, delay) and current-frame
+    // distance, for senders that change them.
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> group_config;
+    std::uint64_t frame_distance = 0;
 };
 
 namespace route {

@@ -16,6 +16,7 @@
 #include "Quorvane/route/RemoveToolControl.h"
 #include "Quorvane/route/ResetStatusStaticsStateControl.h"
 #include "Quorvane/route/ScanExposureControl.h"
+#include "Quorvane/route/ScanROIControl.h"
 #include "Quorvane/route/ScanExposureControlUsedInAssist.h"
 #include "Quorvane/route/ScanPartMatchingControl.h"
 #include "Quorvane/route/ScanTriggerSourceControl.h"
@@ -62,6 +63,7 @@ const RunTimeControlEntry kRunTimeControls[] = {
     {"ToolModifyControl", &MakerWithCommand<ToolModifyControl>},
     {"RemoveToolControl", &MakerOf<RemoveToolControl>},
     {"ResetStatusStaticsStateControl", &MakerWithCommand<ResetStatusStaticsStateControl>},
+    {"ScanROIControl", &MakerOf<ScanROIControl>},
     {"StartupRuningControl", &MakerOf<StartupRuningControl>},
     {"HDRControl", &MakerOf<HDRControl>},
     {"RemoveRecordDataStateControl", &MakerWithCommand<RemoveRecordDataStateControl>},

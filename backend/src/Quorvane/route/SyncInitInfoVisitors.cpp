@@ -76,6 +76,7 @@ void SyncInitInfoVekVisitor::StoreInCoreSettings() {
         // The job's own measuring area stays; a device the table does not know
         // starts from the sensor's factory area.
         settings.MeasurementAreaTable.try_emplace(deviceId, base_measure_area);
+        settings.FullAreaTable[deviceId] = base_measure_area;
         const std::pair<std::int32_t, std::int32_t> size{ToSizeEntry(init_image_width),
                                                          ToSizeEntry(init_image_height)};
         settings.InitialImageSizeTable[deviceId] = size;
@@ -123,6 +124,7 @@ void SyncAllAssistInitInfoVekVisitor::StoreInCoreSettings() {
     auto& settings = setting::CoreSettingManager::Instance();
     const auto lock = settings.Lock();
     settings.MeasurementAreaTable[info.base_area->first] = info.base_area->second;
+    settings.FullAreaTable[info.base_area->first] = info.base_area->second;
     if (!info.image_size) {
         spdlog::warn("job sync: initial information of assist sensor {} holds no image size", sender_id);
         return;
