@@ -40,4 +40,12 @@ bool ProtocolManager::ExportProtoclos(const std::string& key, Json::Value& array
     return true;
 }
 
+bool ProtocolManager::ImportProtoclos(const std::string& key, const Json::Value& array) {
+    if (!array.isArray()) {
+        return false;
+    }
+    protocols_[key] = array;
+    return true;
+}
+
 }  // namespace Quorvane::outpro

@@ -26,6 +26,13 @@ public:
     // without a set has none to export, which is no failure.
     bool ExportProtoclos(const std::string& key, Json::Value& array) const;
 
+    // The job's set taken from an exported array; false, nothing changed,
+    // for anything but an array.
+    bool ImportProtoclos(const std::string& key, const Json::Value& array);
+    // The job's set is dropped, with the job.
+    void RemoveProtocols(const std::string& key) { protocols_.erase(key); }
+    bool HasProtocols(const std::string& key) const { return protocols_.count(key) != 0; }
+
     void SetCurrentKey(const std::string& key) { current_key_ = key; }
     const std::string& GetCurrentKey() const { return current_key_; }
     // Prepare and rebuild the current job's protocols: nothing runs yet.

@@ -1,9 +1,10 @@
 #include "Quorvane/route/JobManagerControl.h"
 
-#include "Quorvane/command/JobCommandStore.h"
 #include "Quorvane/command/MasterCmds.h"
 #include "Quorvane/command/ScanGeometryCmds.h"
 #include "Quorvane/modules/LogicNotifies.h"
+#include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/parameter/HString.h"
 #include "Quorvane/project/AppProject.h"
 #include "Quorvane/project/FrontendProject.h"
 #include "Quorvane/project/Job.h"
@@ -11,6 +12,7 @@
 #include "Quorvane/route/AssistInfoText.h"
 #include "Quorvane/route/CommandText.h"
 #include "Quorvane/route/FrontendReply.h"
+#include "Quorvane/route/JobOperations.h"
 #include "Quorvane/route/JobSyncVisitors.h"
 #include "Quorvane/route/RouteMessages.h"
 #include "Quorvane/route/RunningModule.h"
@@ -30,7 +32,6 @@ namespace {
 const char* const kJobManageCmdGuid = "3CF8395E-4AB1-4F94-9BE0-751A82AE61E1";
 const char* const kScanAllParamsSyncForAssistGuid = "7F86D48C-EA48-4CF7-8994-62E08AB0AB12";
 const char* const kAssistSensorFpsGuid = "3906FEF2-00E7-4E84-9719-2794652CACF8";
-const char* const kJobOperationFailure = "Job operation failure!";
 constexpr std::uint8_t kJobFailureLevel = 3;
 
 enum JobType : std::int32_t { kCreate = 0, kSwitch = 1, kDelete = 2, kImport = 4, kRename = 5 };
@@ -52,56 +53,6 @@ private:
     std::string control_id_;
 };
 
-void MakeCurrent(command::JobCommandStore& store, std::uint32_t index) {
-    store.SetDefaultJobIndex(index);
-    store.RefreshCurrentJob();
-    store.PlayBackAfterSwitch();
-}
-
-void NameCurrent(const std::string& name) {
-    if (auto job = job::JobManager::Instance().GetDefaultJob()) {
-        job->SetName(name);
-        job->SetShowNameIdentify(name);
-    }
-}
-
-std::string Import(command::JobCommandStore& store, const command::JobManageCmd& request) {
-    const auto [parsed, exported] = utility::StdStringToJson(request.job_info);
-    if (!parsed || !exported->isObject() || !exported->isMember("independent_job")) {
-        return kJobOperationFailure;
-    }
-    const auto [added, guid] =
-        store.ImportJob((*exported)["independent_job"], (*exported)["independent_scan_setting"]);
-    const auto [found, index] = added ? store.GetJobIndex(guid) : std::make_pair(false, 0U);
-    if (!found) {
-        return kJobOperationFailure;
-    }
-    MakeCurrent(store, index);
-    if (!request.import_name.empty()) {
-        NameCurrent(request.import_name);
-    }
-    return {};
-}
-
-std::string Delete(command::JobCommandStore& store, const std::string& guid) {
-    if (!store.RemoveJob(guid)) {
-        return kJobOperationFailure;
-    }
-    const auto indexes = store.GetJobIndexes();
-    if (!indexes.empty()) {
-        MakeCurrent(store, *std::max_element(indexes.begin(), indexes.end()));
-        return {};
-    }
-    const auto [added, index] = store.AppendNewDefaultJob();
-    if (!added) {
-        return kJobOperationFailure;
-    }
-    store.SetDefaultJobIndex(index);
-    store.RefreshCurrentJob();
-    store.PlayBackAfterDelete();
-    return {};
-}
-
 }  // namespace
 
 JobManagerVekFinishedNotify::JobManagerVekFinishedNotify(std::string controlId,
@@ -117,6 +68,10 @@ JobManagerToGlobalVekVisitor::JobManagerToGlobalVekVisitor(std::shared_ptr<comma
       control_id_(std::move(controlId)) {}
 
 void JobManagerToGlobalVekVisitor::PreUpdate() {
+    if (cur_module_ == EModuleTyp_Logic) {
+        ReadSensor();
+        return;
+    }
     if (cur_module_ != EModuleTyp_Core) {
         return;
     }
@@ -125,7 +80,7 @@ void JobManagerToGlobalVekVisitor::PreUpdate() {
         failure = CarryOut();
     } catch (const std::exception& error) {
         spdlog::error("job operation: {}", error.what());
-        failure = kJobOperationFailure;
+        failure = route::JobOperations::kJobOperationFailure;
     }
     Report(failure);
 }
@@ -135,59 +90,67 @@ EModuleTyp JobManagerToGlobalVekVisitor::GetNexVekModule() {
 }
 
 void JobManagerToGlobalVekVisitor::OnDropped() {
-    Report(kJobOperationFailure);
+    Report(route::JobOperations::kJobOperationFailure);
+}
+
+void JobManagerToGlobalVekVisitor::ReadSensor() {
+    sensor.version = GetVersion();
+    sensor.has_assists = has_other_devices;
+    auto* settings = route::RunningModule<APPSettingManager>();
+    if (settings == nullptr) {
+        return;
+    }
+    const auto lock = settings->Lock();
+    sensor.serial_number = settings->device_ser_num_;
+    sensor.device_id = settings->device_id_;
+    sensor.layout_main_id = settings->sensor_layout_.main_sensor_id;
+    sensor.assist_ids.clear();
+    for (const auto& entry : settings->sensor_layout_.assist_sensors) {
+        sensor.assist_ids.insert(entry.first);
+    }
+}
+
+bool JobManagerToGlobalVekVisitor::CrossDeviceImportManager(std::string& text) const {
+    Json::Value file;
+    if (!utility::ParseJsonText(text, file) ||
+        !route::JobFileImport::CrossDeviceImportManager(file, sensor)) {
+        return false;
+    }
+    text = utility::JsonToStdString(file);
+    return true;
 }
 
 std::string JobManagerToGlobalVekVisitor::CarryOut() {
-    const auto store = command::JobCommandStoreAccess::Get();
-    auto* jobs = route::RunningModule<job::JobManager>();
-    if (!request_ || !store || jobs == nullptr || request_->job_info.empty()) {
-        return kJobOperationFailure;
+    if (!request_) {
+        return route::JobOperations::kJobOperationFailure;
     }
-    const std::int32_t type = request_->job_type;
-    if (type != kRename) {
-        if (auto current = jobs->GetDefaultJob()) {
-            current->ClearToolsRealTimeResource();
-        }
-    }
+    route::JobOperations operations(sensor);
+    const std::string& info = request_->job_info;
     std::string failure;
-    switch (type) {
-        case kCreate: {
-            const auto [added, index] = store->AppendNewDefaultJob();
-            if (!added) {
-                return kJobOperationFailure;
-            }
-            MakeCurrent(*store, index);
-            NameCurrent(request_->job_info);
+    switch (request_->job_type) {
+        case kCreate:
+            failure = operations.Create(info);
             break;
-        }
-        case kSwitch: {
-            const auto [found, index] = store->GetJobIndex(request_->job_info);
-            if (!found) {
-                return kJobOperationFailure;
-            }
-            MakeCurrent(*store, index);
+        case kSwitch:
+            failure = operations.Switch(info);
             break;
-        }
         case kDelete:
-            failure = Delete(*store, request_->job_info);
+            failure = operations.Remove(info);
             break;
         case kImport:
-            failure = Import(*store, *request_);
+            failure = operations.Import(info, request_->import_name);
             break;
         case kRename:
-            NameCurrent(request_->job_info);
-            break;
+            return operations.Rename(info);
         default:
-            return kJobOperationFailure;
+            return route::JobOperations::kJobOperationFailure;
     }
-    if (!failure.empty()) {
-        return failure;
+    if (failure.empty() && request_->job_type != kSwitch) {
+        if (auto* project = route::RunningModule<project::AppProject>()) {
+            project->is_save_job = false;
+        }
     }
-    if (auto* project = route::RunningModule<project::AppProject>()) {
-        project->is_save_job = false;
-    }
-    return {};
+    return failure;
 }
 
 void JobManagerToGlobalVekVisitor::Report(const std::string& failure) {
@@ -198,7 +161,7 @@ void JobManagerToGlobalVekVisitor::Report(const std::string& failure) {
     auto result = std::make_shared<error::ErrorMsg>();
     if (!failure.empty()) {
         result->error_level = kJobFailureLevel;
-        result->error_msg = failure;
+        result->error_msg = localization::HString(failure).GetValue();
     }
     route::NotifyHub(std::make_shared<JobManagerVekFinishedNotify>(control_id_, std::move(result)));
 }

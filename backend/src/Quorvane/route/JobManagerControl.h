@@ -5,6 +5,7 @@
 #include "Quorvane/core/IModuleVisitor.h"
 #include "Quorvane/route/ControlStepNotify.h"
 #include "Quorvane/route/IStateControlForFrontend.h"
+#include "Quorvane/route/JobFileImport.h"
 
 #include <array>
 #include <cstdint>
@@ -22,8 +23,9 @@ public:
     std::shared_ptr<error::ErrorMsg> result;
 };
 
-// Carries out one job operation in the core module: create, switch, delete,
-// import or rename. Logic, then core.
+// Carries out one job operation: in the logic module it reads what this
+// sensor is, in the core module it creates, switches, deletes, imports or
+// renames a job.
 class JobManagerToGlobalVekVisitor : public IModuleVisitor {
 public:
     JobManagerToGlobalVekVisitor(std::shared_ptr<command::JobManageCmd> request, bool hasOtherDevices,
@@ -37,10 +39,16 @@ public:
 
     // The operation on the job store; the failure text, empty on success.
     std::string CarryOut();
+    // Rewrites a job file's sensor ids in place to fit this sensor; false
+    // when the text cannot be used.
+    bool CrossDeviceImportManager(std::string& text) const;
 
     bool has_other_devices = false;
+    // This sensor as the logic module knows it; read there.
+    route::ImportingSensor sensor;
 
 private:
+    void ReadSensor();
     void Report(const std::string& failure);
 
     std::shared_ptr<command::JobManageCmd> request_;

@@ -1,5 +1,6 @@
 #include "Quorvane/route/JobManagerControl.h"
 
+#include "CommonLib/protocol/ProtocolManager.h"
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
 #include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/command/store/ProjectJobCommandStore.h"
@@ -41,6 +42,7 @@ protected:
         }
         command::CommandFactory::StartUp();
         command::CmdUtility::RegisterAllCmd();
+        outpro::ProtocolManager::StartUp();
         for (int n = 0; n < 3; ++n) {
             auto job = job::JobFactory::Instance().CreateJobFromType(job::Job::JobType::DefaultJob);
             job->SetName("Job " + std::to_string(n));
@@ -55,6 +57,7 @@ protected:
     }
     ~JobManagerControlTest() override {
         UnregisterRunTimeControls();
+        outpro::ProtocolManager::ShutDown();
         command::CommandFactory::ShutDown();
         APPSettingManager::ShutDown();
         command::JobCommandStoreAccess::Clear();
@@ -73,8 +76,13 @@ protected:
         request["import_name"] = importName;
         return utility::JsonToStdString(request);
     }
+    // A job file as this sensor exports it.
     std::string Export(const std::string& guid) {
         Json::Value exported;
+        exported["job_version"]["version"] = GetVersion();
+        exported["job_version"]["ser_num"] = APPSettingManager::Instance().device_ser_num_;
+        exported["job_version"]["main_sensor_id"] = "MAIN";
+        exported["out_protocol"] = Json::Value(Json::arrayValue);
         Jobs().GetJobByGuid(guid)->ConvertToJsonValue(exported["independent_job"]);
         scan::ScanParameterManager::Instance().ConvertSettingParameterToJson(
             guid, exported["independent_scan_setting"]);
@@ -137,23 +145,23 @@ TEST_F(JobManagerControlTest, TheFiveOperationsRunOnTheJobStoreAndEachRequestIsA
     const Case cases[] = {
         {"create", [] { return Request(0, "Line A"); },
          [&] {
-             EXPECT_EQ(Current()->GetName(), "Line A");
+             EXPECT_EQ(Current()->GetShowNameIdentify(), "Line A");
              EXPECT_EQ(Jobs().GetJobs().size(), 4u);
          },
          nullptr, true},
         {"switch", [&] { return Request(1, guids_[1]); }, [&] { EXPECT_EQ(Current()->GetGuid(), guids_[1]); },
          nullptr, true},
-        {"rename", [] { return Request(5, "Renamed"); }, [&] { EXPECT_EQ(Current()->GetName(), "Renamed"); },
-         nullptr, false},
+        {"rename", [] { return Request(5, "Renamed"); },
+         [&] { EXPECT_EQ(Current()->GetShowNameIdentify(), "Renamed"); }, nullptr, false},
         {"delete the current job", [&] { return Request(2, guids_[1]); },
          [&] {
              EXPECT_FALSE(Jobs().GetJobByGuid(guids_[1]));
-             EXPECT_EQ(Current()->GetName(), "Line A") << "the job with the highest index";
+             EXPECT_EQ(Current()->GetShowNameIdentify(), "Line A") << "the job with the highest index";
          },
          nullptr, true},
         {"import", [&] { return Request(4, exported, "Imported"); },
          [&] {
-             EXPECT_EQ(Current()->GetName(), "Imported");
+             EXPECT_EQ(Current()->GetShowNameIdentify(), "Imported");
              EXPECT_NE(Current()->GetGuid(), guids_[2]);
          },
          nullptr, true},

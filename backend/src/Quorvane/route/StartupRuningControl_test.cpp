@@ -55,7 +55,7 @@ protected:
     FakePeers peers_;
 };
 
-void WalkInCore(ControlDriver& driver) {
+void WalkStartupRuningInCore(ControlDriver& driver) {
     driver.Handle<StartupRuningControlVekVisitor>(
         [](StartupRuningControlVekVisitor& visitor) { testing::WalkVisitor(visitor, EModuleTyp_Core); });
     driver.Handle<StartupRuningResultToFrontend>(
@@ -64,7 +64,7 @@ void WalkInCore(ControlDriver& driver) {
 
 TEST_F(StartupRuningControlTest, TheFlagIsSetAnsweredUnderTheRequestGuidAndSavedWithTheProject) {
     ControlDriver driver(hub_, layout_, peers_);
-    WalkInCore(driver);
+    WalkStartupRuningInCore(driver);
     // Each request is answered with the flag the project now holds, and
     // each answer marks the project as not saved.
     const bool sequence[] = {true, true, false, true};
@@ -95,7 +95,7 @@ TEST_F(StartupRuningControlTest, TheFlagIsSetAnsweredUnderTheRequestGuidAndSaved
 
 TEST_F(StartupRuningControlTest, ARequestThatCannotBeReadIsRefusedAndChangesNothing) {
     ControlDriver driver(hub_, layout_, peers_);
-    WalkInCore(driver);
+    WalkStartupRuningInCore(driver);
     Project().runing_when_start_up = true;
     Project().is_save_job = true;
     const Json::Value wrongKind("yes");

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Quorvane/route/JobFileImport.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Quorvane {
+namespace job {
+class Job;
+}
+
+namespace route {
+
+// The job operations of the desktop program, carried out in the core module
+// on the job store, the protocol sets, the settings, the statistics and the
+// play-back state. Each operation checks first and acts only when it goes
+// ahead: a refused operation changes nothing (the current job's tool
+// resources included). Every result is a failure text, empty on success.
+class JobOperations {
+public:
+    explicit JobOperations(ImportingSensor sensor) : sensor_(std::move(sensor)) {}
+
+    std::string Create(const std::string& showName);
+    std::string Switch(const std::string& guid);
+    // Drops the job and its protocol set; the current job stays current
+    // unless it was the one removed.
+    std::string Remove(const std::string& guid);
+    // Checks the whole file before anything changes; a step that fails after
+    // that undoes what was added, the matrix-edit settings included.
+    std::string Import(const std::string& fileText, const std::string& importName);
+    std::string Rename(const std::string& showName);
+
+    static const char* const kJobOperationFailure;
+
+private:
+    void ReleaseCurrentTools();
+    void MakeCurrent(std::uint32_t index, const std::string& guid);
+    // The name stays the kind's own when none is given.
+    std::string AppendNewJob(const std::string* name, const std::string& showName);
+    void SwitchSteps(bool newJob);
+
+    ImportingSensor sensor_;
+};
+
+}  // namespace route
+}  // namespace Quorvane
