@@ -404,6 +404,8 @@ public:
     MotionCalibrationSetting GlobalMotionCalibrationSetting{
         {0.0001, 0.00001, 1000.0}, 0, {1.0, 0.01, 10000.0}};
     bool UseGlobalMotionCalibration = true;
+    // The encoder stamp at the last reset of the pulse counter.
+    std::int64_t PulseReferenceStamp = 0;
     PlayStateSetting PlayState;
     ProfileDisplaySetting ProfileDisplay;
 

@@ -7,6 +7,7 @@
 #include "Quorvane/route/JobActiveToolNotifyControl.h"
 #include "Quorvane/route/JobManagerControl.h"
 #include "Quorvane/route/JobStateControl.h"
+#include "Quorvane/route/MotionCalibrationControl.h"
 #include "Quorvane/route/LaserSetupControl.h"
 #include "Quorvane/route/MultiExposureActiveIndexControl.h"
 #include "Quorvane/route/PlayStateControl.h"
@@ -64,6 +65,7 @@ const RunTimeControlEntry kRunTimeControls[] = {
     {"RemoveToolControl", &MakerOf<RemoveToolControl>},
     {"ResetStatusStaticsStateControl", &MakerWithCommand<ResetStatusStaticsStateControl>},
     {"ScanROIControl", &MakerOf<ScanROIControl>},
+    {"MotionCalibrationControl", &MakerOf<MotionCalibrationControl>},
     {"StartupRuningControl", &MakerOf<StartupRuningControl>},
     {"HDRControl", &MakerOf<HDRControl>},
     {"RemoveRecordDataStateControl", &MakerWithCommand<RemoveRecordDataStateControl>},
