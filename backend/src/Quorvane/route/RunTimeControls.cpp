@@ -23,6 +23,7 @@
 #include "Quorvane/route/ScanTriggerSourceControl.h"
 #include "Quorvane/route/ShowProfileControl.h"
 #include "Quorvane/route/StartupRuningControl.h"
+#include "Quorvane/route/SwitchActiveDeviceControl.h"
 #include "Quorvane/route/ToolModifyControl.h"
 
 #include <memory>
@@ -71,6 +72,7 @@ const RunTimeControlEntry kRunTimeControls[] = {
     {"RemoveRecordDataStateControl", &MakerWithCommand<RemoveRecordDataStateControl>},
     {"ShowProfileControl", &MakerOf<ShowProfileControl>},
     {"FilterDataControl", &MakerOf<FilterDataControl>},
+    {"SwitchActiveDeviceControl", &MakerOf<SwitchActiveDeviceControl>},
     {"ScanPartMatchingControl", &MakerOf<ScanPartMatchingControl>},
     {"MultiExposureActiveIndexControl", &MakerOf<MultiExposureActiveIndexControl>},
     {"LaserSetupControl", &MakerOf<LaserSetupControl>},
