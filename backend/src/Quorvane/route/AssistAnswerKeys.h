@@ -1,9 +1,9 @@
 #pragma once
 
 // Keys of the "ext_str" objects with which assist sensors answer the main
-// sensor's region and sub-sampling commands. The assist side writes them and
-// the main side reads them, so both take them from here; their spelling is
-// fixed by sensors already in the field.
+// sensor's region, sub-sampling and alignment commands. The assist side
+// writes them and the main side reads them, so both take them from here;
+// their spelling is fixed by sensors already in the field.
 namespace Quorvane::route::AssistAnswerKeys {
 
 // Region of interest.
@@ -18,5 +18,10 @@ inline constexpr const char* kSensorCurMeasure = "sensor_cur_measure";
 inline constexpr const char* kSensorId = "sensor_id";
 inline constexpr const char* kCurMeasureValue = "cur_measure_value";
 inline constexpr const char* kSensorCurImgSize = "sensor_cur_img_size";
+
+// Alignment.
+inline constexpr const char* kActionType = "action_type";
+inline constexpr const char* kCalProfile = "cal_profile";
+inline constexpr const char* kCurDeviceId = "cur_device_id";
 
 }  // namespace Quorvane::route::AssistAnswerKeys

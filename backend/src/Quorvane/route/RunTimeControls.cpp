@@ -16,6 +16,7 @@
 #include "Quorvane/route/RemoveRecordDataStateControl.h"
 #include "Quorvane/route/RemoveToolControl.h"
 #include "Quorvane/route/ResetStatusStaticsStateControl.h"
+#include "Quorvane/route/ScanAlignmentControl.h"
 #include "Quorvane/route/ScanExposureControl.h"
 #include "Quorvane/route/ScanROIControl.h"
 #include "Quorvane/route/ScanExposureControlUsedInAssist.h"
@@ -65,6 +66,7 @@ const RunTimeControlEntry kRunTimeControls[] = {
     {"ToolModifyControl", &MakerWithCommand<ToolModifyControl>},
     {"RemoveToolControl", &MakerOf<RemoveToolControl>},
     {"ResetStatusStaticsStateControl", &MakerWithCommand<ResetStatusStaticsStateControl>},
+    {"ScanAlignmentControl", &MakerOf<ScanAlignmentControl>},
     {"ScanROIControl", &MakerOf<ScanROIControl>},
     {"MotionCalibrationControl", &MakerOf<MotionCalibrationControl>},
     {"StartupRuningControl", &MakerOf<StartupRuningControl>},

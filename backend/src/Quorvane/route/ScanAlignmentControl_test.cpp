@@ -1,0 +1,379 @@
+#include "Quorvane/route/ScanAlignmentControl.h"
+
+#include "Quorvane/camera/CameraCoreSettings.h"
+#include "Quorvane/command/CommandFactory.h"
+#include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/project/JobFactory.h"
+#include "Quorvane/project/JobManager.h"
+#include "Quorvane/project/ProjectTestSupport.h"
+#include "Quorvane/records/LightPoint.h"
+#include "Quorvane/records/ProfileData.h"
+#include "Quorvane/route/AssistAnswerKeys.h"
+#include "Quorvane/route/ControlTestSupport.h"
+#include "Quorvane/route/RouteMessages.h"
+#include "Quorvane/route/RouteTestSupport.h"
+#include "Quorvane/route/RunTimeControls.h"
+#include "Quorvane/scan/ScanParameterManager.h"
+
+#include <gtest/gtest.h>
+
+namespace Quorvane::route {
+namespace {
+
+using testing::ControlDriver;
+using testing::FakePeers;
+
+const char* const kAlignRequestGuid = "50303EF1-633D-4CD5-A58F-91B4AD1651B0";
+const char* const kAlignForAssistGuid = "8E9FADA6-316A-488F-9C98-46C0960CC8F2";
+const char* const kAlignFailure = "Current alignment failed, align status already restored!";
+
+std::string AlignRequest(const std::string& runTimeGuid) {
+    Json::Value request = testing::DesktopRequest(kAlignRequestGuid, 26, "ScanAlignmentCmd", runTimeGuid);
+    request["parameter_serialize_string"] = "{}";
+    return utility::JsonToStdString(request);
+}
+
+std::string CancelRequest(bool cancel) {
+    Json::Value request = testing::DesktopRequest(kAlignRequestGuid, 26, "ScanAlignmentCmd", "REQ-CANCEL");
+    if (cancel) {
+        request["cancel_moving_align_vek"] = true;
+    }
+    return utility::JsonToStdString(request);
+}
+
+// A step the fake modules saw the alignment visitor take.
+struct VisitedStep {
+    bool first = false;
+    std::uint8_t action = 0;  // of a resumed visitor, from the assists' answers
+    bool success = false;
+};
+
+class ScanAlignmentControlTest : public ::testing::Test {
+protected:
+    explicit ScanAlignmentControlTest(std::initializer_list<const char*> assists = {"A", "B"})
+        : layout_(testing::SensorLayout(true, "MAIN", assists)) {
+        setting::CameraCoreSettings::StartUp();
+        APPSettingManager::StartUp();
+        {
+            auto& settings = APPSettingManager::Instance();
+            auto lock = settings.Lock();
+            settings.device_id_ = "MAIN";
+            settings.sensor_layout_.master_existed = true;
+        }
+        command::CommandFactory::StartUp();
+        command::CmdUtility::RegisterAllCmd();
+        auto job = job::JobFactory::Instance().CreateJobFromType(job::Job::JobType::DefaultJob);
+        job::JobManager::Instance().AppendJob(job);
+        job::JobManager::Instance().SetDefaultJobIndex(1);
+        scan::ScanParameterManager::Instance().UpdateModelToSetting(job->GetGuid());
+        RegisterRunTimeControls();
+        for (const char* id : assists) {
+            peers_.AddAssist(id);
+        }
+        // Each assist answers with the action it was asked for.
+        peers_.SetAssistExtension([this](const std::string&) {
+            Json::Value answer;
+            answer[AssistAnswerKeys::kActionType] = peers_.Published().back()["action"];
+            return utility::JsonToStdString(answer);
+        });
+    }
+    ~ScanAlignmentControlTest() override {
+        UnregisterRunTimeControls();
+        command::CommandFactory::ShutDown();
+        APPSettingManager::ShutDown();
+        setting::CameraCoreSettings::ShutDown();
+    }
+
+    // Modules that do what the visitor's steps ask of the control: the first
+    // visitor ends with `firstEnd` (or asks the assists to clear), a resumed
+    // one takes the next step of the exchange.
+    void FakeModules(ControlDriver& driver, const std::function<void(ScanAlignmentVekVisitor&)>& firstStep) {
+        driver.Handle<ScanAlignmentVekVisitor>([this, firstStep](ScanAlignmentVekVisitor& visitor) {
+            VisitedStep step;
+            step.first = visitor.first_run;
+            step.success = visitor.success;
+            if (visitor.first_run) {
+                steps_.push_back(step);
+                firstStep(visitor);
+                return;
+            }
+            step.action = ScanAlignmentVekVisitor::ReadAssistAnswers(visitor.assist_answers, layout_).action;
+            steps_.push_back(step);
+            switch (step.action) {
+                case 1:
+                    Master(visitor, 1);
+                    break;
+                case 2: {
+                    auto need = std::make_shared<ScanAlignmentNeedAssistVekNotify>(visitor.control_id);
+                    need->action = 3;
+                    need->calibration_results["A"] = {1.5, 2.0, -3.0};
+                    need->calculation_result = true;
+                    NotifyHub(need);
+                    break;
+                }
+                case 3:
+                    Master(visitor, 3);
+                    break;
+                case 5:
+                    Finish(visitor, "");
+                    break;
+                default:
+                    break;
+            }
+        });
+        driver.Handle<SendScanAlignmentResultToFrontend>([](SendScanAlignmentResultToFrontend& visitor) {
+            testing::WalkVisitor(visitor, EModuleTyp_Core);
+        });
+    }
+    static void Finish(ScanAlignmentVekVisitor& visitor, const std::string& error) {
+        auto finished = std::make_shared<ScanAlignmentVekNotify>(visitor.control_id);
+        finished->error_text = error;
+        NotifyHub(finished);
+    }
+    static void Master(ScanAlignmentVekVisitor& visitor, std::uint8_t action) {
+        auto need = std::make_shared<ScanAlignmentNeedMasterVekNotify>(visitor.control_id);
+        need->action = action;
+        NotifyHub(need);
+    }
+    static void AskAssists(ScanAlignmentVekVisitor& visitor, std::uint8_t action) {
+        auto need = std::make_shared<ScanAlignmentNeedAssistVekNotify>(visitor.control_id);
+        need->action = action;
+        NotifyHub(need);
+    }
+    // The published commands: assist actions as numbers, master triggers as "M".
+    std::vector<std::string> Published(const FakePeers& peers) const {
+        std::vector<std::string> sent;
+        for (const Json::Value& command : peers.Published()) {
+            if (command["name"].asString() == "MasterSoftWareTriggerCmd") {
+                sent.push_back("M");
+            } else if (command["guid"].asString() == kAlignForAssistGuid) {
+                sent.push_back(std::to_string(command["action"].asInt()));
+            }
+        }
+        return sent;
+    }
+
+    testing::RouteTestHub hub_;
+    testing::ManualControlClock clock_;
+    job::testing::JobModulesScope jobs_;
+    SensorLayoutInfoType layout_;
+    FakePeers peers_;
+    std::vector<VisitedStep> steps_;
+};
+
+TEST_F(ScanAlignmentControlTest, AlignmentRunsTheAssistAndMasterStepsInOrder) {
+    ControlDriver driver(hub_, layout_, peers_);
+    FakeModules(driver, [](ScanAlignmentVekVisitor& visitor) { AskAssists(visitor, 1); });
+    driver.Request(AlignRequest("REQ-1"));
+    ASSERT_TRUE(driver.RunUntilReplied());
+    driver.Settle();
+
+    EXPECT_EQ(Published(peers_), (std::vector<std::string>{"1", "M", "2", "3", "M", "5"}));
+    // The transforms reach the assists with the calculation's result.
+    for (const Json::Value& command : peers_.Published()) {
+        if (command["guid"].asString() == kAlignForAssistGuid && command["action"].asInt() == 3) {
+            EXPECT_TRUE(command["calc_result"].asBool());
+            ASSERT_EQ(command["cal_params"].size(), 1u) << command;
+            EXPECT_EQ(command["cal_params"][0]["device_id"].asString(), "A");
+            EXPECT_DOUBLE_EQ(command["cal_params"][0]["y_angle"].asDouble(), 1.5);
+        }
+    }
+    // The first visitor, then one resumed visitor per assist round.
+    ASSERT_EQ(steps_.size(), 5u);
+    EXPECT_TRUE(steps_[0].first);
+    const std::uint8_t actions[] = {1, 2, 3, 5};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_FALSE(steps_[i + 1].first);
+        EXPECT_EQ(steps_[i + 1].action, actions[i]);
+    }
+    EXPECT_TRUE(steps_[3].success);  // resumed after the successful calculation
+
+    ASSERT_EQ(driver.Replies().size(), 1u);
+    const Json::Value& reply = driver.Replies()[0];
+    EXPECT_EQ(reply["guid"].asString(), kAlignRequestGuid);
+    EXPECT_EQ(reply["run_time_guid"].asString(), "REQ-1");
+    EXPECT_TRUE(reply["is_end"].asBool());
+    EXPECT_EQ(reply["error"]["error_level"].asInt(), 0);
+    Json::Value models;
+    ASSERT_TRUE(utility::ParseJsonText(reply["ret_param_serialize_string"].asString(), models));
+    EXPECT_TRUE(models["models"].isArray());
+    EXPECT_EQ(ScanAlignmentControl::RunningAlignment(), nullptr);
+    EXPECT_EQ(driver.OpenBatches(), 0);
+}
+
+TEST_F(ScanAlignmentControlTest, EveryAssistMustAnswerAndForeignAnswersDoNotCount) {
+    FakePeers peers;
+    peers.AddAssist("A");
+    peers.AddAssist("B");
+    peers.Script("B", testing::PeerBehaviour::ForeignGuid);
+    ControlDriver driver(hub_, layout_, peers);
+    FakeModules(driver, [](ScanAlignmentVekVisitor& visitor) { AskAssists(visitor, 1); });
+    driver.Request(AlignRequest("REQ-2"));
+    driver.Settle();
+    // A answered, B only under another GUID: no resumed visitor yet.
+    EXPECT_EQ(Published(peers), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(steps_.size(), 1u);
+    // An answer from a device outside the layout changes nothing either.
+    driver.Deliver(FakePeers::Text(FakePeers::AnswerText("C", "CONTROL-1", "{}")));
+    driver.Settle();
+    EXPECT_EQ(steps_.size(), 1u);
+    EXPECT_TRUE(driver.Replies().empty());
+    // The wait runs out: an error reply, and the next alignment may start.
+    driver.Deliver(clock_.Expire());
+    ASSERT_TRUE(driver.RunUntilReplied());
+    EXPECT_NE(driver.Replies()[0]["error"]["error_code"].asInt(), 0) << driver.Replies()[0];
+    EXPECT_EQ(ScanAlignmentControl::RunningAlignment(), nullptr);
+}
+
+class ScanAlignmentStandaloneTest : public ScanAlignmentControlTest {
+protected:
+    ScanAlignmentStandaloneTest() : ScanAlignmentControlTest({}) {}
+};
+
+TEST_F(ScanAlignmentStandaloneTest, OneVisitorRunsToItsNoticeAndItsTextBecomesTheReply) {
+    struct Case {
+        const char* error;
+        int level;
+    };
+    for (const Case& c : {Case{"", 0}, Case{kAlignFailure, 4}}) {
+        SCOPED_TRACE(c.error);
+        FakePeers peers;
+        ControlDriver driver(hub_, layout_, peers);
+        steps_.clear();
+        const std::string error = c.error;
+        FakeModules(driver, [error](ScanAlignmentVekVisitor& visitor) { Finish(visitor, error); });
+        driver.Request(AlignRequest("REQ-S"));
+        ASSERT_TRUE(driver.RunUntilReplied());
+        driver.Settle();
+        EXPECT_EQ(steps_.size(), 1u);
+        EXPECT_TRUE(Published(peers).empty());
+        ASSERT_EQ(driver.Replies().size(), 1u);
+        const Json::Value& reply = driver.Replies()[0];
+        EXPECT_TRUE(reply["is_end"].asBool());
+        EXPECT_EQ(reply["error"]["error_level"].asInt(), c.level);
+        EXPECT_EQ(reply["error"]["error_msg"].asString(), c.error);
+        EXPECT_EQ(ScanAlignmentControl::RunningAlignment(), nullptr);
+        clock_.Expire();
+    }
+}
+
+TEST_F(ScanAlignmentStandaloneTest, CancelActsOnArrivalAndStartsNothing) {
+    FakePeers peers;
+    ControlDriver driver(hub_, layout_, peers);
+    std::shared_ptr<ScanAlignmentVekVisitor> running;
+    FakeModules(driver, [](ScanAlignmentVekVisitor&) {});  // the capture loop goes on
+    driver.Request(AlignRequest("REQ-M"));
+    ASSERT_TRUE(driver.RunUntil([&] { return !steps_.empty(); }));
+    running = ScanAlignmentControl::RunningAlignment();
+    ASSERT_NE(running, nullptr);
+    const std::string controlId = running->control_id;
+
+    driver.Request(CancelRequest(false));  // no cancel key: nothing happens
+    driver.Settle();
+    EXPECT_FALSE(running->Cancelled());
+    driver.Request(CancelRequest(true));
+    EXPECT_TRUE(running->Cancelled());  // at once, before any module step
+    driver.Settle();
+    EXPECT_EQ(steps_.size(), 1u);
+    EXPECT_TRUE(driver.Replies().empty());
+
+    // The loop stops and reports under the unchanged control GUID.
+    auto finished = std::make_shared<ScanAlignmentVekNotify>(controlId);
+    finished->error_text = kAlignFailure;
+    driver.Deliver(finished);
+    ASSERT_TRUE(driver.RunUntilReplied());
+    EXPECT_EQ(driver.Replies()[0]["run_time_guid"].asString(), "REQ-M");
+    EXPECT_EQ(driver.Replies()[0]["error"]["error_level"].asInt(), 4);
+    EXPECT_EQ(ScanAlignmentControl::RunningAlignment(), nullptr);
+}
+
+// --- The assists' answers as the resumed visitor reads them ---
+
+std::string ProfileAnswer(const Json::Value& zCodes, const Json::Value& xCodes = Json::Value()) {
+    Json::Value answer;
+    answer[AssistAnswerKeys::kActionType] = 2;
+    Json::Value profile;
+    profile["uniform_sampling"] = xCodes.isNull();
+    profile["resolution"] = 0.5;
+    profile["resolution_z"] = 0.01;
+    profile["profile_data_z"] = zCodes;
+    if (!xCodes.isNull()) {
+        profile["profile_data_x"] = xCodes;
+    }
+    answer[AssistAnswerKeys::kCalProfile] = profile;
+    return utility::JsonToStdString(answer);
+}
+
+Json::Value Codes(std::initializer_list<int> codes) {
+    Json::Value array(Json::arrayValue);
+    for (int code : codes) {
+        array.append(code);
+    }
+    return array;
+}
+
+TEST(ScanAlignmentAssistAnswers, ProfilesAreDecodedAndCheckedBeforeUse) {
+    SensorLayoutInfoType layout = testing::SensorLayout(true, "MAIN", {"A"});
+    std::get<3>(layout)["A"] = {true, 1, 3, 0};  // row 1, column 3
+    struct Case {
+        const char* name;
+        std::string answer;
+        bool used;
+    };
+    const Case cases[] = {
+        {"uniform codes", ProfileAnswer(Codes({100, -200, 32000})), true},
+        {"a code beyond 16 bits", ProfileAnswer(Codes({100, 40000})), false},
+        {"a code that is no whole number", ProfileAnswer(Json::Value(Json::arrayValue).append(1.5)), false},
+        {"x and z of different lengths", ProfileAnswer(Codes({1, 2, 3}), Codes({1, 2})), false},
+        {"codes that are no array", ProfileAnswer(Json::Value("1,2")), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto readings = ScanAlignmentVekVisitor::ReadAssistAnswers({{"A", {true, c.answer}}}, layout);
+        EXPECT_EQ(readings.action, 2);
+        ASSERT_EQ(readings.profiles.count("A"), c.used ? 1u : 0u);
+        if (c.used) {
+            const auto& [frame, column, row, profile] = readings.profiles.at("A");
+            EXPECT_EQ(column, 3u);
+            EXPECT_EQ(row, 1u);
+            ASSERT_EQ(profile->profile_data_z32.size(), 3u);
+            EXPECT_NEAR(profile->profile_data_z32[0], 1.0, 1e-6);
+            EXPECT_NEAR(profile->profile_data_z32[1], -2.0, 1e-6);
+            EXPECT_EQ(profile->profile_data_z32[2], scan::InvalidValue);
+        }
+    }
+}
+
+TEST(ScanAlignmentAssistAnswers, MeasuresAndOffsetsAndWhereReadingStops) {
+    SensorLayoutInfoType layout = testing::SensorLayout(true, "MAIN", {"A", "B"});
+    Json::Value applied;
+    applied[AssistAnswerKeys::kActionType] = 3;
+    applied[AssistAnswerKeys::kCurDeviceId] = "A";
+    applied[AssistAnswerKeys::kCurrentMeasure] = Codes({1, 2, 3});  // the rest reads as 0
+    applied[AssistAnswerKeys::kSensorsYOffset] = 0.25;
+    const std::string text = utility::JsonToStdString(applied);
+
+    auto readings = ScanAlignmentVekVisitor::ReadAssistAnswers({{"A", {true, text}}}, layout);
+    EXPECT_EQ(readings.action, 3);
+    EXPECT_EQ(readings.measurement_areas.at("A"), (setting::MeasurementAreaSetting{1, 2, 3, 0, 0, 0, 0, 0}));
+    EXPECT_DOUBLE_EQ(readings.y_offsets.at("A"), 0.25);
+
+    struct Case {
+        const char* name;
+        AlignmentAssistAnswers answers;
+    };
+    const Case stops[] = {
+        {"an empty answer", {{"A", {true, ""}}}},
+        {"a device outside the layout", {{"C", {true, text}}}},
+        {"an answer that is no JSON", {{"A", {true, "{not json"}}}},
+    };
+    for (const Case& c : stops) {
+        SCOPED_TRACE(c.name);
+        readings = ScanAlignmentVekVisitor::ReadAssistAnswers(c.answers, layout);
+        EXPECT_EQ(readings.action, 0);
+        EXPECT_TRUE(readings.measurement_areas.empty());
+    }
+}
+
+}  // namespace
+}  // namespace Quorvane::route
