@@ -1,5 +1,6 @@
 #include "Quorvane/route/RunTimeControls.h"
 
+#include "Quorvane/route/ClearAssistCacheBufferControl.h"
 #include "Quorvane/route/FilterDataControl.h"
 #include "Quorvane/route/FrontendControlRegistry.h"
 #include "Quorvane/route/HDRControl.h"
@@ -93,6 +94,7 @@ struct AssistControlEntry {
 // The controls of commands a main sensor forwards, one line each.
 const AssistControlEntry kAssistControls[] = {
     {"ScanExposureControlUsedInAssist", &AssistMakerOf<ScanExposureControlUsedInAssist>},
+    {"ClearAssistCacheBufferControl", &AssistMakerOf<ClearAssistCacheBufferControl>},
 };
 
 }  // namespace
