@@ -27,6 +27,7 @@
 #include "Quorvane/route/StartupRuningControl.h"
 #include "Quorvane/route/SwitchActiveDeviceControl.h"
 #include "Quorvane/route/ToolModifyControl.h"
+#include "Quorvane/route/UpgradeControl.h"
 
 #include <memory>
 
@@ -60,6 +61,7 @@ const RunTimeControlEntry kRunTimeControls[] = {
     {"JobManagerControl", &MakerOf<JobManagerControl>},
     {"ProjectControl", &MakerWithCommand<ProjectControl>},
     {"ProjectDataUploadControl", &MakerOf<ProjectDataUploadControl>},
+    {"UpgradeControl", &MakerOf<UpgradeControl>},
     {"InternalCmdControl", &MakerWithCommand<InternalCmdControl>},
     {"JobStateControl", &MakerOf<JobStateControl>},
     {"JobActiveToolNotifyControl", &MakerWithCommand<JobActiveToolNotifyControl>},

@@ -1,0 +1,65 @@
+#include "Quorvane/route/SystemControlVisitors.h"
+
+#include "Quorvane/core/DevicePlatform.h"
+#include "Quorvane/core/IStateNotify.h"
+#include "Quorvane/core/StringUtility.h"
+#include "Quorvane/route/ControlStepNotify.h"
+
+#include <spdlog/spdlog.h>
+
+#include <mutex>
+
+namespace Quorvane {
+namespace {
+
+std::mutex g_delay_mutex;
+RebootVekVisitor::Delay g_delay;  // guarded by g_delay_mutex; empty: sleep
+
+}  // namespace
+
+SystemStopScanVisitor::SystemStopScanVisitor(std::string controlId)
+    : PlayTriggerVisitor(0), control_id_(std::move(controlId)) {}
+
+void SystemStopScanVisitor::Post(std::uint32_t mask, const std::shared_ptr<IStateNotify>&) {
+    SdkVisitor::Post(mask, std::make_shared<ControlStepNotify>(
+                               CommonNotifyName::play_trigger_vistor_vek_finish_notify_, control_id_));
+}
+
+RebootVekVisitor::RebootVekVisitor(EModuleTyp module, std::chrono::milliseconds delay)
+    : IModuleVisitor(module), module_(module), delay_(delay) {}
+
+void RebootVekVisitor::PreUpdate() {
+    if (cur_module_ == module_) {
+        RebootAfter(delay_, "the device restarts on request");
+    }
+}
+
+void RebootVekVisitor::SetDelay(Delay delay) {
+    std::lock_guard<std::mutex> lock(g_delay_mutex);
+    g_delay = std::move(delay);
+}
+
+void RebootVekVisitor::Wait(std::chrono::milliseconds delay) {
+    Delay wait;
+    {
+        std::lock_guard<std::mutex> lock(g_delay_mutex);
+        wait = g_delay;
+    }
+    if (wait) {
+        wait(delay);
+    } else {
+        utility::Sleep(static_cast<std::int32_t>(delay.count()));
+    }
+}
+
+void RebootVekVisitor::RebootAfter(std::chrono::milliseconds delay, const std::string& reason) {
+    Wait(delay);
+    if (platform::DevicePlatform::RunSystemCommand("sync", reason) != 0) {
+        spdlog::error("[Quorvane ERROR] {}", "sync before the reboot failed");
+    }
+    if (platform::DevicePlatform::RunSystemCommand("reboot", reason) != 0) {
+        spdlog::error("[Quorvane ERROR] {}", "reboot failed");
+    }
+}
+
+}  // namespace Quorvane

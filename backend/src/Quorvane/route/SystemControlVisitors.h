@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Quorvane/core/IModuleVisitor.h"
+#include "Quorvane/sdk_server/PlayTriggerVisitor.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Quorvane {
+
+// Stops scanning before a system control's work; its end is reported under
+// the control's correlation GUID, so a replaced control's stop starts nothing.
+class SystemStopScanVisitor : public PlayTriggerVisitor {
+public:
+    explicit SystemStopScanVisitor(std::string controlId);
+
+protected:
+    void Post(std::uint32_t mask, const std::shared_ptr<IStateNotify>&) override;
+
+private:
+    std::string control_id_;
+};
+
+// Restarts the device after its answer has left: waits, runs "sync", then
+// "reboot", both through the device platform. The wait goes through a
+// replaceable delay so that tests record it instead of sleeping.
+class RebootVekVisitor : public IModuleVisitor {
+public:
+    static constexpr std::chrono::milliseconds kRebootDelay{4000};
+
+    explicit RebootVekVisitor(EModuleTyp module, std::chrono::milliseconds delay = kRebootDelay);
+
+    void PreUpdate() override;
+    void FixedUpdate() override {}
+    void PostUpdate() override {}
+    EModuleTyp GetNexVekModule() override { return EModuleTyp_None; }
+
+    // Test hook, reset by passing an empty function: how a delay is spent
+    // (blocking the calling worker by default).
+    using Delay = std::function<void(std::chrono::milliseconds)>;
+    static void SetDelay(Delay delay);
+    // Waits, then "sync" and "reboot"; shared by the visitors that restart the device.
+    static void RebootAfter(std::chrono::milliseconds delay, const std::string& reason);
+    static void Wait(std::chrono::milliseconds delay);
+
+private:
+    EModuleTyp module_;
+    std::chrono::milliseconds delay_;
+};
+
+}  // namespace Quorvane

@@ -1,0 +1,240 @@
+#include "Quorvane/route/UpgradeControl.h"
+
+#include "Quorvane/camera/RecordPlayBackStateManager.h"
+#include "Quorvane/core/DevicePlatform.h"
+#include "Quorvane/core/FileSystem.h"
+#include "Quorvane/core/TestFolder.h"
+#include "Quorvane/modules/LogicModule.h"
+#include "Quorvane/route/ControlTestSupport.h"
+#include "Quorvane/route/RouteTestSupport.h"
+#include "Quorvane/route/RunTimeControls.h"
+#include "Quorvane/system/FileTransferServer.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace Quorvane::route {
+namespace {
+
+using testing::ControlDriver;
+using testing::FakePeers;
+using testing::PeerBehaviour;
+
+constexpr const char* kUpgradeGuid = "717A09BE-F503-4404-B99B-E58C79147277";
+constexpr const char* kUpgradeForAssistGuid = "64010AB2-5EAD-4A2C-AE93-41A9DC602B06";
+
+bool UpgradePortAccepts(int port) {
+    const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    const bool connected =
+        descriptor >= 0 &&
+        ::connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (descriptor >= 0) {
+        ::close(descriptor);
+    }
+    return connected;
+}
+
+int ServerPort() {
+    auto* server = upgrade_core::FileTransferServer::InstancePtr();
+    return server != nullptr ? server->GetListeningPort() : 0;
+}
+
+// A sensor running from its first install folder below a private device
+// root, the logic module that announces the upgrade, and the upgrade visitor
+// walked through the logic module; the server takes any free port.
+class UpgradeControlTest : public ::testing::Test {
+protected:
+    explicit UpgradeControlTest(std::initializer_list<const char*> assists = {})
+        : layout_(testing::SensorLayout(true, "MAIN", assists)),
+          modules_(layout_, assists.size() > 0, true),
+          previous_root_(platform::DevicePlatform::GetDeviceRoot()),
+          previous_folder_(utility::filesystem::GetWorkingDirectory()) {
+        platform::DevicePlatform::SetDeviceRoot(root_.Path());
+        utility::filesystem::SetWorkingDirectory(root_.Path() + "/app1");
+        UpgradeControl::SetUpgradePort(0);
+        RecordPlayBackStateManager::StartUp(std::make_shared<testing::QuietPlayBack>());
+        RegisterRunTimeControls();
+        for (const char* assist : assists) {
+            peers_.AddAssist(assist);
+        }
+        peers_.SetMaster(assists.size() > 0);
+        driver_.Handle<UpgradeGlobalVekVisitor>(
+            [](UpgradeGlobalVekVisitor& visitor) { testing::WalkVisitor(visitor, EModuleTyp_Logic); });
+        driver_.Handle<SendUpgradeResultToFrontend>(
+            [](SendUpgradeResultToFrontend& visitor) { testing::WalkVisitor(visitor, EModuleTyp_Core); });
+    }
+    ~UpgradeControlTest() override {
+        UnregisterRunTimeControls();
+        RecordPlayBackStateManager::ShutDown();
+        upgrade_core::FileTransferServer::ShutDown();
+        UpgradeControl::SetUpgradePort(UpgradeControl::kDefaultUpgradePort);
+        utility::filesystem::SetWorkingDirectory(previous_folder_);
+        platform::DevicePlatform::SetDeviceRoot(previous_root_);
+    }
+
+    Json::Value Upgrade(const Json::Value& action, const std::string& runTimeGuid) {
+        Json::Value request = testing::DesktopRequest(kUpgradeGuid, 1, "UpgradeCmd", runTimeGuid);
+        request["action_type"] = action;
+        request["is_master_need_upgrade"] = false;
+        const std::size_t before = driver_.Replies().size();
+        driver_.Request(utility::JsonToStdString(request));
+        EXPECT_TRUE(driver_.RunUntil([&] { return driver_.Replies().size() > before; }));
+        return driver_.Replies().empty() ? Json::Value() : driver_.Replies().back();
+    }
+    static bool Upgrading() { return LogicModule::Instance().is_upgrading_; }
+
+    testing::ManualControlClock clock_;
+    SensorLayoutInfoType layout_;
+    testing::SyncModules modules_;
+    Quorvane::testing::TestFolder root_;
+    std::string previous_root_;
+    std::string previous_folder_;
+    testing::RouteTestHub hub_;
+    FakePeers peers_;
+    ControlDriver driver_{hub_, layout_, peers_};
+};
+
+TEST_F(UpgradeControlTest, OpenListensUntilCloseOnASingleSensor) {
+    const Json::Value opened = Upgrade(1, "REQ-OPEN");
+    EXPECT_FALSE(testing::ReplyFailed(opened)) << opened;
+    EXPECT_EQ(opened["guid"].asString(), kUpgradeGuid);
+    EXPECT_EQ(opened["run_time_guid"].asString(), "REQ-OPEN");
+    EXPECT_EQ(opened["action_type"].asInt(), 1);
+    EXPECT_TRUE(opened["vek_result"].asBool());
+    EXPECT_FALSE(opened["is_master_need_upgrade"].asBool());
+    const int port = ServerPort();
+    ASSERT_GT(port, 0);
+    EXPECT_TRUE(UpgradePortAccepts(port));
+    EXPECT_TRUE(Upgrading());
+
+    // A second open leaves the running server as it is.
+    EXPECT_TRUE(Upgrade(1, "REQ-AGAIN")["vek_result"].asBool());
+    EXPECT_EQ(ServerPort(), port);
+
+    const Json::Value closed = Upgrade(2, "REQ-CLOSE");
+    EXPECT_EQ(closed["action_type"].asInt(), 2);
+    EXPECT_TRUE(closed["vek_result"].asBool());
+    EXPECT_FALSE(upgrade_core::FileTransferServer::IsStartUp());
+    EXPECT_FALSE(UpgradePortAccepts(port));
+    EXPECT_FALSE(Upgrading());
+    EXPECT_TRUE(peers_.Published().empty());
+}
+
+TEST_F(UpgradeControlTest, OtherActionsOpenAndCloseNothing) {
+    struct Case {
+        const char* what;
+        Json::Value action;
+        int replied_action;
+    };
+    const Case cases[] = {
+        {"close without a server", 2, 2},
+        {"an unknown action", 3, 3},
+        {"no action", 0, 0},
+        {"257 is no one-byte action, not 1", 257, 0},
+    };
+    for (const Case& c : cases) {
+        const Json::Value reply = Upgrade(c.action, "REQ");
+        EXPECT_FALSE(reply["vek_result"].asBool()) << c.what;
+        EXPECT_EQ(reply["action_type"].asInt(), c.replied_action) << c.what;
+        EXPECT_FALSE(upgrade_core::FileTransferServer::IsStartUp()) << c.what;
+        EXPECT_FALSE(Upgrading()) << c.what;
+    }
+}
+
+TEST_F(UpgradeControlTest, AServerThatCannotListenLeavesNothingOpen) {
+    // Another program holds the port.
+    const int taken = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(taken, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(taken, 1), 0);
+    ASSERT_EQ(::getsockname(taken, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    UpgradeControl::SetUpgradePort(ntohs(address.sin_port));
+
+    EXPECT_FALSE(Upgrade(1, "REQ-BUSY")["vek_result"].asBool());
+    EXPECT_FALSE(upgrade_core::FileTransferServer::IsStartUp());
+    EXPECT_FALSE(Upgrading());
+    ::close(taken);
+
+    // The same folder problem: a sensor not running from an install folder.
+    UpgradeControl::SetUpgradePort(0);
+    utility::filesystem::SetWorkingDirectory(root_.Path() + "/data");
+    EXPECT_FALSE(Upgrade(1, "REQ-FOLDER")["vek_result"].asBool());
+    EXPECT_FALSE(upgrade_core::FileTransferServer::IsStartUp());
+    EXPECT_FALSE(Upgrading());
+}
+
+class UpgradeControlWithAssistsTest : public UpgradeControlTest {
+protected:
+    UpgradeControlWithAssistsTest() : UpgradeControlTest({"ASSIST-1", "ASSIST-2"}) {}
+};
+
+// Every assist sensor and the master must report success; an answer that
+// does not say so counts as a failure.
+TEST_F(UpgradeControlWithAssistsTest, TheOverallResultNeedsEveryAnswerToSucceed) {
+    struct Case {
+        const char* what;
+        std::string second_assist;
+        std::string master;
+        bool result;
+    };
+    const Case cases[] = {
+        {"all succeed", "{\"vek_result\":true}", "{\"vek_result\":true}", true},
+        {"one assist fails", "{\"vek_result\":false}", "{\"vek_result\":true}", false},
+        {"the master fails", "{\"vek_result\":true}", "{\"vek_result\":false}", false},
+        {"an empty answer", "", "{\"vek_result\":true}", false},
+        {"a result that is no flag", "{\"vek_result\":\"yes\"}", "{\"vek_result\":true}", false},
+    };
+    for (const Case& c : cases) {
+        peers_.SetAssistExtension([&](const std::string& device) {
+            return device == "ASSIST-2" ? c.second_assist : std::string("{\"vek_result\":true}");
+        });
+        peers_.SetMasterExtension(c.master);
+        const Json::Value reply = Upgrade(1, "REQ");
+        EXPECT_FALSE(testing::ReplyFailed(reply)) << c.what << reply;
+        EXPECT_EQ(reply["vek_result"].asBool(), c.result) << c.what;
+        // This sensor's own server stays open for the next round.
+        EXPECT_TRUE(upgrade_core::FileTransferServer::IsStartUp()) << c.what;
+    }
+    // What went to the assist sensors and to the master, under the control's own GUID.
+    ASSERT_GE(peers_.Published().size(), 2u);
+    const Json::Value& assist = peers_.Published()[0];
+    const Json::Value& master = peers_.Published()[1];
+    EXPECT_EQ(assist["guid"].asString(), kUpgradeForAssistGuid);
+    EXPECT_EQ(assist["action_type"].asInt(), 1);
+    EXPECT_EQ(master["guid"].asString(), kUpgradeGuid);
+    EXPECT_EQ(master["run_time_guid"].asString(), assist["run_time_guid"].asString());
+    EXPECT_NE(assist["run_time_guid"].asString(), "REQ");
+}
+
+TEST_F(UpgradeControlWithAssistsTest, ASilentAssistEndsInAnErrorAfterTheWait) {
+    peers_.SetAssistExtension([](const std::string&) { return std::string("{\"vek_result\":true}"); });
+    peers_.SetMasterExtension("{\"vek_result\":true}");
+    peers_.Script("ASSIST-2", PeerBehaviour::Silent);
+    Json::Value request = testing::DesktopRequest(kUpgradeGuid, 1, "UpgradeCmd", "REQ-SILENT");
+    request["action_type"] = 1;
+    request["is_master_need_upgrade"] = true;
+    driver_.Request(utility::JsonToStdString(request));
+    ASSERT_TRUE(driver_.RunUntil([&] { return !peers_.Published().empty(); }));
+    driver_.Settle();
+    EXPECT_TRUE(driver_.Replies().empty());
+    driver_.Deliver(clock_.Expire());
+    ASSERT_TRUE(driver_.RunUntilReplied());
+    const Json::Value& reply = driver_.Replies().back();
+    EXPECT_TRUE(testing::ReplyFailed(reply)) << reply;
+    EXPECT_EQ(reply["run_time_guid"].asString(), "REQ-SILENT");
+    EXPECT_NE(reply["error"]["error_msg"].asString().find("ASSIST-2"), std::string::npos) << reply;
+}
+
+}  // namespace
+}  // namespace Quorvane::route
