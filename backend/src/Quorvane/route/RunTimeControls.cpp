@@ -17,6 +17,7 @@
 #include "Quorvane/route/RemoveRecordDataStateControl.h"
 #include "Quorvane/route/RemoveToolControl.h"
 #include "Quorvane/route/ResetStatusStaticsStateControl.h"
+#include "Quorvane/route/SaveCurrentJobControl.h"
 #include "Quorvane/route/ScanAlignmentControl.h"
 #include "Quorvane/route/ScanExposureControl.h"
 #include "Quorvane/route/ScanROIControl.h"
@@ -27,7 +28,6 @@
 #include "Quorvane/route/StartupRuningControl.h"
 #include "Quorvane/route/SwitchActiveDeviceControl.h"
 #include "Quorvane/route/ToolModifyControl.h"
-#include "Quorvane/route/UpgradeControl.h"
 
 #include <memory>
 
@@ -61,7 +61,6 @@ const RunTimeControlEntry kRunTimeControls[] = {
     {"JobManagerControl", &MakerOf<JobManagerControl>},
     {"ProjectControl", &MakerWithCommand<ProjectControl>},
     {"ProjectDataUploadControl", &MakerOf<ProjectDataUploadControl>},
-    {"UpgradeControl", &MakerOf<UpgradeControl>},
     {"InternalCmdControl", &MakerWithCommand<InternalCmdControl>},
     {"JobStateControl", &MakerOf<JobStateControl>},
     {"JobActiveToolNotifyControl", &MakerWithCommand<JobActiveToolNotifyControl>},
@@ -73,6 +72,7 @@ const RunTimeControlEntry kRunTimeControls[] = {
     {"ScanROIControl", &MakerOf<ScanROIControl>},
     {"MotionCalibrationControl", &MakerOf<MotionCalibrationControl>},
     {"StartupRuningControl", &MakerOf<StartupRuningControl>},
+    {"SaveCurrentJobControl", &MakerOf<SaveCurrentJobControl>},
     {"HDRControl", &MakerOf<HDRControl>},
     {"RemoveRecordDataStateControl", &MakerWithCommand<RemoveRecordDataStateControl>},
     {"ShowProfileControl", &MakerOf<ShowProfileControl>},

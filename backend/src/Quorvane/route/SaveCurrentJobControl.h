@@ -1,0 +1,121 @@
+#pragma once
+
+#include "Quorvane/core/IModuleVisitor.h"
+#include "Quorvane/route/ControlStepNotify.h"
+#include "Quorvane/route/IStateControlForFrontend.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Quorvane {
+namespace command {
+class SaveCurrentJobCmd;
+}
+
+// The project was saved with its snapshot, or a snapshot restored; failure
+// empty when it was.
+class SaveCurrentJobVekNotify : public ControlStepNotify {
+public:
+    SaveCurrentJobVekNotify(std::string name, std::string controlId, std::string why);
+    std::string failure;
+};
+
+// Saves the project and writes its snapshot under the time stamp, or puts the
+// snapshot of the time stamp back over the project file. Core, then logic.
+class SaveCurrentJobToGlobalVekVisitor : public IModuleVisitor {
+public:
+    SaveCurrentJobToGlobalVekVisitor(bool saveJob, std::uint64_t timestamp, std::string controlId);
+
+    void PreUpdate() override;
+    void FixedUpdate() override {}
+    void PostUpdate() override {}
+    EModuleTyp GetNexVekModule() override;
+    void OnDropped() override;
+
+private:
+    std::string Save();
+    std::string Restore();
+    void Report(std::string failure);
+
+    bool save_job_;
+    std::uint64_t timestamp_;
+    std::string control_id_;
+    bool reported_ = false;
+};
+
+// Answers the desktop program with the snapshots and, after a restore, starts
+// the reboot of this sensor.
+class SendSaveCurrentJobStateVekResultToFrontend : public IModuleVisitor {
+public:
+    SendSaveCurrentJobStateVekResultToFrontend(std::shared_ptr<command::SaveCurrentJobCmd> request,
+                                               std::string requestRunTimeGuid, bool saveJob);
+
+    void PreUpdate() override;
+    void FixedUpdate() override {}
+    void PostUpdate() override {}
+    EModuleTyp GetNexVekModule() override { return EModuleTyp_None; }
+    void OnDropped() override;
+
+private:
+    void Fail(const std::string& reason);
+
+    std::shared_ptr<command::SaveCurrentJobCmd> request_;
+    std::string request_run_time_guid_;
+    bool save_job_;
+    bool answered_ = false;
+};
+
+// Restarts this sensor from the restored project once its answer has left:
+// logic (reads whether it runs as accelerator), then reconstruction (camera
+// off, the delay, the reboot).
+class ResetJobRebootVekVisitor : public IModuleVisitor {
+public:
+    static constexpr std::chrono::milliseconds kRebootDelay{4000};
+
+    ResetJobRebootVekVisitor();
+
+    void PreUpdate() override;
+    void FixedUpdate() override {}
+    void PostUpdate() override {}
+    EModuleTyp GetNexVekModule() override;
+
+    // Test hook, reset by passing an empty function: how the delay before the
+    // reboot is spent (blocking the reconstruction worker by default).
+    using Delay = std::function<void(std::chrono::milliseconds)>;
+    static void SetDelay(Delay delay);
+
+private:
+    bool accelerator_ = false;
+};
+
+namespace route {
+
+// Saves the project with a snapshot, or restores a snapshot and then reboots
+// every sensor of the system: the assist sensors when they acknowledged the
+// forwarded reboot, this sensor after its answer.
+class SaveCurrentJobControl final : public RunTimeControlBase {
+public:
+    explicit SaveCurrentJobControl(SensorLayoutInfoType layout);
+
+    void VekControlLogic() override;
+    void UpdateControlLogic(std::shared_ptr<IStateNotify> notify) override;
+    void SendResultMsgToFrontend() override;
+
+    static const std::string save_current_job_vek_notify_;
+    static const std::string restore_current_job_vek_notify_;
+
+protected:
+    std::string DescribeOwnWait() const override;
+
+private:
+    void ForwardReboot();
+
+    std::shared_ptr<command::SaveCurrentJobCmd> request_;
+    ControlAnswerCollector reboot_answers_;
+};
+
+}  // namespace route
+}  // namespace Quorvane
