@@ -28,6 +28,7 @@
 #include "Quorvane/route/StartupRuningControl.h"
 #include "Quorvane/route/SwitchActiveDeviceControl.h"
 #include "Quorvane/route/ToolModifyControl.h"
+#include "Quorvane/route/UpgradeControl.h"
 
 #include <memory>
 
@@ -61,6 +62,7 @@ const RunTimeControlEntry kRunTimeControls[] = {
     {"JobManagerControl", &MakerOf<JobManagerControl>},
     {"ProjectControl", &MakerWithCommand<ProjectControl>},
     {"ProjectDataUploadControl", &MakerOf<ProjectDataUploadControl>},
+    {"UpgradeControl", &MakerOf<UpgradeControl>},
     {"InternalCmdControl", &MakerWithCommand<InternalCmdControl>},
     {"JobStateControl", &MakerOf<JobStateControl>},
     {"JobActiveToolNotifyControl", &MakerWithCommand<JobActiveToolNotifyControl>},
