@@ -184,6 +184,37 @@ std::string JobOperations::Rename(const std::string& showName) {
     return {};
 }
 
+std::string JobOperations::ReplaceCurrent() {
+    const auto current = Jobs().GetDefaultJob();
+    const auto [found, index] = current ? Jobs().GetJobIndex(current->GetGuid()) : std::make_pair(false, 0U);
+    if (!found) {
+        return kJobOperationFailure;
+    }
+    auto job = job::JobFactory::Instance().CreateJobFromType(job::Job::JobType::DefaultJob);
+    if (!job) {
+        return kJobOperationFailure;
+    }
+    job->SetName(current->GetName());
+    job->SetShowNameIdentify(current->GetShowNameIdentify());
+    const auto [added, newIndex] = Jobs().AppendJob(job, job::JobInitOptions());
+    if (!added) {
+        return kJobOperationFailure;
+    }
+    const std::string oldGuid = current->GetGuid();
+    ReleaseCurrentTools();
+    if (!Jobs().RemoveJob(oldGuid)) {
+        Jobs().RemoveJob(job->GetGuid());
+        return kJobOperationFailure;
+    }
+    Protocols().RemoveProtocols(oldGuid);
+    // The old job's index is free now.
+    const std::uint32_t place = Jobs().ModifyJobIndex(job->GetGuid(), index) ? index : newIndex;
+    MakeCurrent(place, job->GetGuid());
+    job->InitJob();
+    SwitchSteps(true);
+    return {};
+}
+
 std::string JobOperations::Import(const std::string& fileText, const std::string& importName) {
     Json::Value file;
     if (fileText.empty() || !utility::ParseJsonText(fileText, file)) {

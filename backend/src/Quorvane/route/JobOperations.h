@@ -31,6 +31,11 @@ public:
     // that undoes what was added, the matrix-edit settings included.
     std::string Import(const std::string& fileText, const std::string& importName);
     std::string Rename(const std::string& showName);
+    // A new current job in place of the current one, under its index and
+    // names, the matrix-edit settings as they stand: stored before the old
+    // one and its protocol set are dropped, so a failure leaves the current
+    // job as it was; then the steps of a new job.
+    std::string ReplaceCurrent();
 
     static const char* const kJobOperationFailure;
 

@@ -8,6 +8,7 @@
 #include "Quorvane/route/JobActiveToolNotifyControl.h"
 #include "Quorvane/route/JobManagerControl.h"
 #include "Quorvane/route/JobStateControl.h"
+#include "Quorvane/route/MatrixEditControl.h"
 #include "Quorvane/route/MotionCalibrationControl.h"
 #include "Quorvane/route/LaserSetupControl.h"
 #include "Quorvane/route/MultiExposureActiveIndexControl.h"
@@ -73,6 +74,7 @@ const RunTimeControlEntry kRunTimeControls[] = {
     {"ScanAlignmentControl", &MakerOf<ScanAlignmentControl>},
     {"ScanROIControl", &MakerOf<ScanROIControl>},
     {"MotionCalibrationControl", &MakerOf<MotionCalibrationControl>},
+    {"MatrixEditControl", &MakerOf<MatrixEditControl>},
     {"StartupRuningControl", &MakerOf<StartupRuningControl>},
     {"SaveCurrentJobControl", &MakerOf<SaveCurrentJobControl>},
     {"HDRControl", &MakerOf<HDRControl>},

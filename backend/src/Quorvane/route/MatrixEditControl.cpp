@@ -1,0 +1,418 @@
+#include "Quorvane/route/MatrixEditControl.h"
+
+#include "Quorvane/command/MasterCmds.h"
+#include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/project/FrontendProject.h"
+#include "Quorvane/route/AssistInfoText.h"
+#include "Quorvane/route/CommandText.h"
+#include "Quorvane/route/JobOperations.h"
+#include "Quorvane/route/JobSyncVisitors.h"
+#include "Quorvane/route/RouteMessages.h"
+#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/route/SettingModelsReply.h"
+#include "Quorvane/scan/ScanCommonGuid.h"
+#include "Quorvane/scan/ScanParameterModel.h"
+#include "Quorvane/sdk_server/PlayTriggerVisitor.h"
+#include "common/utility/JsonText.h"
+
+#include <json/json.h>
+#include <spdlog/spdlog.h>
+
+#include <exception>
+#include <limits>
+
+namespace Quorvane {
+namespace {
+
+const char* const kMatrixEditCmdGuid = "83FC654B-1719-4441-B0F4-611C1422C8C0";
+const char* const kMatrixScanAllParamsGuid = "7F86D48C-EA48-4CF7-8994-62E08AB0AB12";
+const char* const kMatrixAssistFpsGuid = "3906FEF2-00E7-4E84-9719-2794652CACF8";
+
+bool SameEntry(const setting::MatrixEditEntry& a, const setting::MatrixEditEntry& b) {
+    return a.enabled == b.enabled && a.row_index == b.row_index && a.column_index == b.column_index &&
+           a.reversed == b.reversed && a.master_id == b.master_id;
+}
+
+bool SamePlace(const setting::MatrixEditEntry& a, const setting::MatrixEditEntry& b) {
+    return a.enabled == b.enabled && a.row_index == b.row_index && a.column_index == b.column_index;
+}
+
+MatrixEditJobProcessVisitor::MatrixTable MatrixTableOf(setting::CoreSettingManager& settings) {
+    auto lock = settings.Lock();
+    return settings.MatrixEditTable;
+}
+
+// Stops scanning before the edit; its end is reported under the control's
+// correlation GUID, so a replaced control's stop starts nothing.
+class MatrixEditStopScanVisitor : public PlayTriggerVisitor {
+public:
+    explicit MatrixEditStopScanVisitor(std::string controlId)
+        : PlayTriggerVisitor(0), control_id_(std::move(controlId)) {}
+
+protected:
+    void Post(std::uint32_t mask, const std::shared_ptr<IStateNotify>&) override {
+        SdkVisitor::Post(mask,
+                         std::make_shared<ControlStepNotify>(
+                             route::MatrixEditControl::matrix_edit_stop_scan_finished_notify_, control_id_));
+    }
+
+private:
+    std::string control_id_;
+};
+
+}  // namespace
+
+MatrixEditVekNotify::MatrixEditVekNotify(std::string controlId)
+    : ControlStepNotify(route::MatrixEditControl::matrix_edit_vek_finished_notify_, std::move(controlId)) {}
+
+MatrixEditJobProcessVisitor::MatrixEditJobProcessVisitor(std::shared_ptr<command::MatrixEditCmd> request,
+                                                         bool hasAssistSensors, std::string controlId)
+    : IModuleVisitor(EModuleTyp_Core),
+      request_(std::move(request)),
+      has_assist_sensors_(hasAssistSensors),
+      control_id_(std::move(controlId)) {}
+
+MatrixEditJobProcessVisitor::Change MatrixEditJobProcessVisitor::Compare(const MatrixTable& before,
+                                                                         const MatrixTable& after,
+                                                                         bool hasAssistSensors,
+                                                                         const std::string& ownDeviceId) {
+    Change change;
+    if (!hasAssistSensors) {
+        const auto reversed = [&](const MatrixTable& table) {
+            const auto own = table.find(ownDeviceId);
+            return own != table.end() && own->second.reversed;
+        };
+        change.unchanged = reversed(before) == reversed(after);
+        return change;
+    }
+    change.unchanged = before.size() == after.size();
+    for (const auto& [device, entry] : before) {
+        const auto now = after.find(device);
+        if (now == after.end() || !SameEntry(entry, now->second)) {
+            change.unchanged = false;
+        }
+        if (now == after.end() || !SamePlace(entry, now->second)) {
+            change.layout_changed = true;
+        }
+    }
+    if (change.unchanged) {
+        change.layout_changed = false;
+    }
+    return change;
+}
+
+void MatrixEditJobProcessVisitor::PreUpdate() {
+    if (cur_module_ != EModuleTyp_Core) {
+        return;
+    }
+    try {
+        Apply();
+    } catch (const std::exception& error) {
+        if (failure_.empty()) {
+            failure_ = error.what();
+        }
+    }
+    Report();
+}
+
+void MatrixEditJobProcessVisitor::OnDropped() {
+    if (failure_.empty() && !applied_) {
+        failure_ = "the matrix edit did not reach the core module";
+    }
+    Report();
+}
+
+void MatrixEditJobProcessVisitor::Apply() {
+    if (!request_) {
+        failure_ = "the request is not a matrix-edit command";
+        return;
+    }
+    auto& settings = utility::Module<setting::CoreSettingManager>::Instance();
+    const MatrixTable before = MatrixTableOf(settings);
+    // Only the matrix-edit model's own text is applied.
+    std::string failure;
+    const auto model = route::ApplyModelText(scan::ScanCommonGuid::MatrixEditGuid_,
+                                             request_->parameter_serialize_string, failure);
+    if (!model) {
+        failure_ = failure;
+        return;
+    }
+    settings.UpdateSettings(scan::ScanCommonGuid::MatrixEditGuid_);
+    std::string ownDeviceId;
+    {
+        auto& application = utility::Module<APPSettingManager>::Instance();
+        auto lock = application.Lock();
+        ownDeviceId = application.device_id_;
+    }
+    change_ = Compare(before, MatrixTableOf(settings), has_assist_sensors_, ownDeviceId);
+    if (!change_.unchanged) {
+        if (change_.layout_changed) {
+            const std::string rebuilt = route::JobOperations(route::ImportingSensor{}).ReplaceCurrent();
+            if (!rebuilt.empty()) {
+                // The matrix goes back to the job that stays.
+                {
+                    auto lock = settings.Lock();
+                    settings.MatrixEditTable = before;
+                }
+                settings.UpdateSettings(scan::ScanCommonGuid::MatrixEditGuid_);
+                model->UpdateSettingToParameter();
+                failure_ = "the job could not be rebuilt for the new sensor matrix; the matrix is as it was";
+                return;
+            }
+        }
+        route::MarkProjectUnsaved();
+    }
+    applied_ = true;
+}
+
+void MatrixEditJobProcessVisitor::Report() {
+    if (reported_) {
+        return;
+    }
+    reported_ = true;
+    auto notify = std::make_shared<MatrixEditVekNotify>(control_id_);
+    notify->unchanged = change_.unchanged;
+    notify->applied = applied_;
+    notify->layout_changed = applied_ && change_.layout_changed;
+    notify->failure = failure_;
+    route::NotifyHub(std::move(notify));
+}
+
+SendMatrixEditResultToFrontend::SendMatrixEditResultToFrontend(std::string requestRunTimeGuid, bool applied,
+                                                               bool jobRebuilt)
+    : IModuleVisitor(EModuleTyp_Core),
+      request_run_time_guid_(std::move(requestRunTimeGuid)),
+      applied_(applied),
+      job_rebuilt_(jobRebuilt) {}
+
+void SendMatrixEditResultToFrontend::PostUpdate() {
+    if (cur_module_ != EModuleTyp_Core || answered_) {
+        return;
+    }
+    answered_ = true;
+    Json::Value project;
+    try {
+        auto* frontend = route::RunningModule<FrontendProject>();
+        if (frontend == nullptr || !frontend->FlushProject() || !frontend->ConvertToJsonValue(project)) {
+            project = Json::Value();
+        }
+    } catch (const std::exception& error) {
+        spdlog::error("matrix edit reply: the project cannot be written: {}", error.what());
+        project = Json::Value();
+    }
+    command::MatrixEditCmd reply(kMatrixEditCmdGuid);
+    reply.run_time_guid = request_run_time_guid_;
+    reply.job_serialize_string = utility::JsonToStdString(project);
+    reply.vek_result = applied_;
+    reply.is_remove_job = job_rebuilt_;
+    route::SendToFrontend(route::CommandToText(reply));
+}
+
+namespace route {
+
+const std::string MatrixEditControl::matrix_edit_vek_finished_notify_ =
+    "5F7FDF98-9614-4A7E-B0BE-CFA0CD32D181";
+const std::string MatrixEditControl::matrix_edit_stop_scan_finished_notify_ =
+    CommonNotifyName::play_trigger_vistor_vek_finish_notify_;
+
+MatrixEditControl::MatrixEditControl(SensorLayoutInfoType layout) : RunTimeControlBase(std::move(layout)) {}
+
+void MatrixEditControl::VekControlLogic() {
+    request_ = std::dynamic_pointer_cast<command::MatrixEditCmd>(command);
+    if (!request_) {
+        FailControl("the request is not a matrix-edit command");
+        return;
+    }
+    // Scanning stays stopped after the edit.
+    LeaveMasterStopped();
+    PostVisitor(std::make_shared<MatrixEditStopScanVisitor>(control_run_time_guid));
+    Await(Phase::StoppingScan);
+}
+
+void MatrixEditControl::Await(Phase phase) {
+    phase_ = phase;
+    const bool othersAnswer = phase == Phase::AssistExchange || phase == Phase::FrameRateExchange;
+    StartOwnWait(othersAnswer ? WaitTimeout() : ModuleWaitTimeout());
+}
+
+void MatrixEditControl::Finish() {
+    phase_ = Phase::Idle;
+    StopOwnWait();
+    ToFinishControlLogic();
+}
+
+void MatrixEditControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
+    const std::string& name = notify->GetNotifyName();
+    const auto* step = dynamic_cast<const ControlStepNotify*>(notify.get());
+    const bool own = step != nullptr && step->control_id == control_run_time_guid;
+    if (name == matrix_edit_stop_scan_finished_notify_) {
+        if (own && phase_ == Phase::StoppingScan) {
+            PostVisitor(std::make_shared<MatrixEditJobProcessVisitor>(request_, has_assist_sensors,
+                                                                      control_run_time_guid));
+            Await(Phase::Editing);
+        }
+    } else if (name == matrix_edit_vek_finished_notify_) {
+        const auto* edited = dynamic_cast<const MatrixEditVekNotify*>(notify.get());
+        if (own && edited != nullptr && phase_ == Phase::Editing) {
+            OnEdited(*edited);
+        }
+    } else if (name == CommonNotifyName::gen_assist_and_master_info_finished_notify_) {
+        if (phase_ == Phase::AssistProject) {
+            StartAssistExchange(*notify);
+        }
+    } else if (name == CommonNotifyName::sync_all_assist_cur_info_vek_finished_notify_) {
+        if (phase_ == Phase::StoringAssistData) {
+            SyncModules(true);
+        }
+    } else if (name == CommonNotifyName::need_master_and_assist_adjust_fps_notify_) {
+        if (phase_ == Phase::SyncingModules) {
+            StartFrameRateExchange(*notify);
+        }
+    } else if (name == CommonNotifyName::sync_job_info_to_all_modules_finished_notify_) {
+        if (phase_ == Phase::SyncingModules) {
+            Finish();
+        }
+    } else if (name == CommonNotifyName::backend_request_notify_) {
+        OnAnswer(*notify);
+    }
+}
+
+void MatrixEditControl::OnEdited(const MatrixEditVekNotify& edited) {
+    if (!edited.failure.empty()) {
+        FailControl(edited.failure);
+        return;
+    }
+    applied_ = edited.applied;
+    job_rebuilt_ = edited.layout_changed;
+    if (edited.unchanged) {
+        Finish();
+    } else if (has_assist_sensors) {
+        PostVisitor(std::make_shared<GenAssistAndMasterInfoVisitor>());
+        Await(Phase::AssistProject);
+    } else {
+        SyncModules(false);
+    }
+}
+
+void MatrixEditControl::SyncModules(bool withAssists) {
+    auto visitor = std::make_shared<SyncJobInfoToAllModulesVekVisitor>(EModuleTyp_Logic);
+    visitor->has_assist_sensors = withAssists;
+    visitor->SetSensorLayout(layout);
+    PostVisitor(std::move(visitor));
+    Await(Phase::SyncingModules);
+}
+
+void MatrixEditControl::StartAssistExchange(const IStateNotify& notify) {
+    const auto* generated = dynamic_cast<const GenAssistAndMasterInfoFinishedNotify*>(&notify);
+    auto parameters = MakeCommandAs<command::ScanAllParamsSyncForAssistCmd>(kMatrixScanAllParamsGuid);
+    if (generated == nullptr || generated->parameter_text.empty() || !parameters) {
+        FailControl("the new job cannot be handed to the assist sensors");
+        return;
+    }
+    parameters->run_time_guid = control_run_time_guid;
+    parameters->ret_param_serialize_string = generated->parameter_text;
+    const std::string text = CommandToText(*parameters);
+    if (text.empty()) {
+        FailControl("the new job cannot be handed to the assist sensors");
+        return;
+    }
+    assist_measurement_areas_.clear();
+    assist_image_sizes_.clear();
+    assist_y_offsets_.clear();
+    answers_.Begin(control_run_time_guid, layout, true, true);
+    SendToOtherBackends(text);
+    Await(Phase::AssistExchange);
+    if (answers_.Complete()) {
+        OnAnswer(notify);
+    }
+}
+
+void MatrixEditControl::StartFrameRateExchange(const IStateNotify& notify) {
+    const auto* adjust = dynamic_cast<const MultiSensorNeedAdjustFpsNotify*>(&notify);
+    if (adjust == nullptr) {
+        return;
+    }
+    const auto rate = WholeFrameRate(adjust->frame_rate);
+    if (!rate) {
+        FailControl("the new matrix gives no frame rate; the other sensors were not changed");
+        return;
+    }
+    command::MasterSetTriggerDistanceCmd distance;
+    distance.run_time_guid = control_run_time_guid;
+    distance.trigger_distance = adjust->trigger_distance;
+    command::AssistSensorFpsCmd fps(kMatrixAssistFpsGuid);
+    fps.run_time_guid = control_run_time_guid;
+    fps.fps = *rate;
+    const std::string distanceText = CommandToText(distance);
+    const std::string fpsText = CommandToText(fps);
+    if (distanceText.empty() || fpsText.empty()) {
+        FailControl("the scan speed cannot be handed to the master and the assist sensors");
+        return;
+    }
+    answers_.Begin(control_run_time_guid, layout, true, true);
+    if (ControlAnswerCollector::LayoutHasMaster()) {
+        SendToOtherBackends(distanceText);
+    }
+    SendToOtherBackends(fpsText);
+    Await(Phase::FrameRateExchange);
+    if (answers_.Complete()) {
+        OnAnswer(notify);
+    }
+}
+
+void MatrixEditControl::OnAnswer(const IStateNotify& notify) {
+    if (!answers_.Running()) {
+        return;
+    }
+    if (const auto answer = answers_.Take(notify); answer && answer->from == ControlAnswer::From::Assist) {
+        const AssistInfoText::Current current = AssistInfoText::ReadCurrent(
+            answer->extension.isNull() ? std::string() : utility::JsonToStdString(answer->extension));
+        // Keys an answer leaves out keep what an earlier answer gave.
+        if (current.measure) {
+            assist_measurement_areas_[answer->device_id] = *current.measure;
+        }
+        constexpr auto kLargestExtent = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
+        if (current.image_size && current.image_size->first <= kLargestExtent &&
+            current.image_size->second <= kLargestExtent) {
+            assist_image_sizes_[answer->device_id] = *current.image_size;
+        } else if (current.image_size) {
+            spdlog::warn("matrix edit: assist sensor {} reports an image size beyond range, not taken",
+                         answer->device_id);
+        }
+        if (current.y_offset) {
+            assist_y_offsets_[answer->device_id] = *current.y_offset;
+        }
+    }
+    if (!answers_.Complete()) {
+        return;
+    }
+    answers_.Stop();
+    if (phase_ == Phase::AssistExchange) {
+        auto visitor = std::make_shared<SyncAllAssistCurInfoVekVisitor>();
+        visitor->SetAssistSensorsInfo(assist_measurement_areas_, assist_image_sizes_, assist_y_offsets_);
+        PostVisitor(std::move(visitor));
+        Await(Phase::StoringAssistData);
+    } else if (phase_ == Phase::FrameRateExchange) {
+        Finish();
+    }
+}
+
+std::string MatrixEditControl::DescribeOwnWait() const {
+    switch (phase_) {
+        case Phase::AssistExchange:
+        case Phase::FrameRateExchange:
+            return answers_.Silent();
+        case Phase::StoppingScan:
+            return "the modules stopping the scan";
+        default:
+            return "the modules applying the sensor matrix";
+    }
+}
+
+void MatrixEditControl::SendResultMsgToFrontend() {
+    PostVisitor(
+        std::make_shared<SendMatrixEditResultToFrontend>(request_run_time_guid, applied_, job_rebuilt_));
+}
+
+}  // namespace route
+}  // namespace Quorvane
