@@ -24,6 +24,7 @@
 #include "Quorvane/route/ScanROIControl.h"
 #include "Quorvane/route/ScanExposureControlUsedInAssist.h"
 #include "Quorvane/route/ScanPartMatchingControl.h"
+#include "Quorvane/route/ScanSolutionControl.h"
 #include "Quorvane/route/ScanTriggerSourceControl.h"
 #include "Quorvane/route/ShowProfileControl.h"
 #include "Quorvane/route/StartupRuningControl.h"
@@ -85,6 +86,7 @@ const RunTimeControlEntry kRunTimeControls[] = {
     {"ScanPartMatchingControl", &MakerOf<ScanPartMatchingControl>},
     {"MultiExposureActiveIndexControl", &MakerOf<MultiExposureActiveIndexControl>},
     {"LaserSetupControl", &MakerOf<LaserSetupControl>},
+    {"ScanSolutionControl", &MakerOf<ScanSolutionControl>},
 };
 
 template <class ControlT>

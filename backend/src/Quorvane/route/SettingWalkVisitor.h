@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Quorvane/core/IModuleVisitor.h"
+#include "Quorvane/route/SettingModelsReply.h"
+
+#include <memory>
+#include <string>
+
+namespace Quorvane::route {
+
+// A setting's work visitor that walks the core, reconstruction and
+// point-cloud generation modules in that order. The first failure (or a
+// throw, or being dropped) stops the walk; the report goes out exactly once,
+// with the failure or after the last step calls Finish.
+class SettingWalkVisitor : public IModuleVisitor {
+public:
+    explicit SettingWalkVisitor(std::string controlId);
+
+    void PreUpdate() override;
+    void FixedUpdate() override {}
+    void PostUpdate() override {}
+    EModuleTyp GetNexVekModule() override;
+    void OnDropped() override;
+
+protected:
+    virtual void ApplyInCore() = 0;
+    virtual void ApplyInReconstruction() {}
+    virtual void ApplyInPointCloudGen() {}
+    // The step report with the visitor's results; the base adds the failure.
+    virtual std::shared_ptr<SettingStepNotify> MakeReport() const = 0;
+    // What the report says when the walk was cut off.
+    virtual std::string DroppedText() const = 0;
+
+    void StopWith(std::string failure);
+    // The walk's work is done: report and go no further.
+    void Finish();
+    bool Stopped() const { return stop_; }
+    const std::string& ControlId() const { return control_id_; }
+
+private:
+    void ReportOnce();
+
+    std::string control_id_;
+    bool stop_ = false;
+    bool reported_ = false;
+    std::string failure_;
+};
+
+}  // namespace Quorvane::route
