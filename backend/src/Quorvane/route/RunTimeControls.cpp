@@ -19,6 +19,7 @@
 #include "Quorvane/route/RemoveToolControl.h"
 #include "Quorvane/route/ResetStatusStaticsStateControl.h"
 #include "Quorvane/route/SaveCurrentJobControl.h"
+#include "Quorvane/route/ScanAdvanceControl.h"
 #include "Quorvane/route/ScanAlignmentControl.h"
 #include "Quorvane/route/ScanExposureControl.h"
 #include "Quorvane/route/ScanROIControl.h"
@@ -87,6 +88,7 @@ const RunTimeControlEntry kRunTimeControls[] = {
     {"MultiExposureActiveIndexControl", &MakerOf<MultiExposureActiveIndexControl>},
     {"LaserSetupControl", &MakerOf<LaserSetupControl>},
     {"ScanSolutionControl", &MakerOf<ScanSolutionControl>},
+    {"ScanAdvanceControl", &MakerOf<ScanAdvanceControl>},
 };
 
 template <class ControlT>

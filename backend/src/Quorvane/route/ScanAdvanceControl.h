@@ -1,0 +1,101 @@
+#pragma once
+
+#include "Quorvane/command/ScanSettingCmds.h"
+#include "Quorvane/core/IModuleVisitor.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
+#include "Quorvane/route/ControlAnswerCollector.h"
+#include "Quorvane/route/ControlStepNotify.h"
+#include "Quorvane/route/IStateControlForFrontend.h"
+#include "Quorvane/route/SettingModelsReply.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace Quorvane {
+
+// The advance-material setting was stored (and, for this sensor, given to the
+// reconstruction); names the device it is for.
+class ScanAdvanceVekNotify : public SettingStepNotify {
+public:
+    ScanAdvanceVekNotify(std::string name, std::string controlId);
+
+    bool applied_here = false;
+    std::string device_id;
+};
+
+// Applies the laser-line extraction setting of the edited device: core
+// (record, frame state), and for this sensor reconstruction, then reports.
+class ScanAdvanceGlobalVekVisitor : public IModuleVisitor {
+public:
+    ScanAdvanceGlobalVekVisitor(std::shared_ptr<command::ScanAdvanceCmd> request, std::string controlId);
+
+    void PreUpdate() override;
+    void FixedUpdate() override {}
+    void PostUpdate() override {}
+    EModuleTyp GetNexVekModule() override;
+    void OnDropped() override;
+
+    // The record with the request's values; the diffuse material (type 0)
+    // always takes threshold 10, widths 1 to 128 and selection 0.
+    static setting::AdvanceMaterialSettingRecord Applied(setting::AdvanceMaterialSettingRecord record,
+                                                         const command::AdvanceMaterial& request);
+
+private:
+    void ApplyInCore();
+    void ApplyInReconstruction();
+    void StopWith(std::string failure);
+    void Report();
+
+    std::shared_ptr<command::ScanAdvanceCmd> request_;
+    std::string control_id_;
+    bool applied_here_ = false;
+    setting::AdvanceMaterialSettingRecord record_;
+    std::string active_device_id_;
+    bool stop_ = false;
+    bool reported_ = false;
+    std::string failure_;
+};
+
+// Answers with the advance-material model.
+class SendScanAdvanceResultToFrontend : public route::SettingModelsReplyVisitor {
+public:
+    SendScanAdvanceResultToFrontend(std::shared_ptr<command::ScanAdvanceCmd> request,
+                                    std::string requestRunTimeGuid);
+
+protected:
+    std::optional<std::string> ComposeResult(std::string& failure) override;
+    std::string ReplyText(const std::string& result) override;
+};
+
+namespace route {
+
+// The laser-line extraction setting of the device the desktop program edits:
+// this sensor's goes to its reconstruction; an assist sensor's is stored here
+// and forwarded to that one sensor, whose answer it waits for. The tools run
+// once more after the reply.
+class ScanAdvanceControl final : public RunTimeControlBase {
+public:
+    explicit ScanAdvanceControl(SensorLayoutInfoType layout);
+
+    void VekControlLogic() override;
+    void UpdateControlLogic(std::shared_ptr<IStateNotify> notify) override;
+    void SendResultMsgToFrontend() override;
+
+    static const std::string scan_advance_notify_name_;
+
+protected:
+    std::string DescribeOwnWait() const override;
+
+private:
+    void Forward(const std::string& device);
+    void OnAnswer(const IStateNotify& notify);
+
+    std::shared_ptr<command::ScanAdvanceCmd> request_;
+    std::string target_device_id_;
+    // Awaits the target sensor's answer alone.
+    ControlAnswerCollector target_answer_;
+};
+
+}  // namespace route
+}  // namespace Quorvane
