@@ -399,6 +399,9 @@ public:
     std::unordered_map<std::string, std::pair<std::int32_t, std::int32_t>> InitialImageSizeTable;
     std::unordered_map<std::string, std::pair<std::int32_t, std::int32_t>> CurrentImageSizeTable;
     std::unordered_map<std::string, double> AlignmentValueTable;
+    // Whether a device's camera reads its full image; a missing device reads
+    // as false.
+    std::unordered_map<std::string, bool> FullImageTable;
     std::array<double, 10> DataDimension{-18, 18, 18, -18, -18, 18, -18, 18, 18, -18};
     MotionCalibrationSetting JobMotionCalibrationSetting{{0.0002, 0.00001, 1000.0}, 0, {2.0, 0.01, 10000.0}};
     MotionCalibrationSetting GlobalMotionCalibrationSetting{

@@ -22,6 +22,7 @@
 #include "Quorvane/route/ScanAdvanceControl.h"
 #include "Quorvane/route/ScanAlignmentControl.h"
 #include "Quorvane/route/ScanExposureControl.h"
+#include "Quorvane/route/ScanModelControl.h"
 #include "Quorvane/route/ScanROIControl.h"
 #include "Quorvane/route/ScanExposureControlUsedInAssist.h"
 #include "Quorvane/route/ScanPartMatchingControl.h"
@@ -70,6 +71,7 @@ const RunTimeControlEntry kRunTimeControls[] = {
     {"JobStateControl", &MakerOf<JobStateControl>},
     {"JobActiveToolNotifyControl", &MakerWithCommand<JobActiveToolNotifyControl>},
     {"ScanTriggerSourceControl", &MakerOf<ScanTriggerSourceControl>},
+    {"ScanModelControl", &MakerOf<ScanModelControl>},
     {"ToolModifyControl", &MakerWithCommand<ToolModifyControl>},
     {"RemoveToolControl", &MakerOf<RemoveToolControl>},
     {"ResetStatusStaticsStateControl", &MakerWithCommand<ResetStatusStaticsStateControl>},

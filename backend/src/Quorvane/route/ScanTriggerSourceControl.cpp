@@ -1,7 +1,6 @@
 #include "Quorvane/route/ScanTriggerSourceControl.h"
 
 #include "Quorvane/camera/CameraUtility.h"
-#include "Quorvane/command/MasterCmds.h"
 #include "Quorvane/modules/BatchCmdModule.h"
 #include "Quorvane/modules/LogicNotifies.h"
 #include "Quorvane/project/AppProject.h"
@@ -13,6 +12,7 @@
 #include "Quorvane/route/FrontendReply.h"
 #include "Quorvane/route/RouteMessages.h"
 #include "Quorvane/route/RunningModule.h"
+#include "Quorvane/route/TriggerForwarding.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterManager.h"
 #include "Quorvane/scan/ScanParameterModel.h"
@@ -30,27 +30,12 @@ namespace {
 
 const char* const kTriggerReplyGuid = "26C146DC-FF2D-46BC-B98D-89F2D42E5EF5";
 const char* const kTriggerForAssistGuid = "068303BD-08DE-4F8E-AC7C-20637922A1C8";
-constexpr double kSmallestStep = 2.220446049250313e-16;
-constexpr double kStepForZero = 0.001;
 
 enum TriggerMode : std::int32_t { kTime = 0, kEncoder = 1, kExternal = 2, kSoftware = 3 };
 
 std::shared_ptr<job::Job> TriggerDefaultJob() {
     auto* jobs = route::RunningModule<job::JobManager>();
     return jobs != nullptr ? jobs->GetDefaultJob() : nullptr;
-}
-
-// A travel in counts: the single-precision product over the step, truncated;
-// huge values saturate, anything not a number or negative is refused.
-std::optional<std::uint64_t> Counts(float product, double step) {
-    const double counts = static_cast<double>(product) / step;
-    if (std::isnan(counts) || counts < 0.0) {
-        return std::nullopt;
-    }
-    if (counts >= 18446744073709551616.0) {
-        return std::numeric_limits<std::uint64_t>::max();
-    }
-    return static_cast<std::uint64_t>(counts);
 }
 
 bool* DoorFlagOfMode(setting::TriggerSourceSetting& record, std::int32_t mode) {
@@ -96,11 +81,11 @@ bool ScanTriggerSourceStateToGlobalVekVisitor::ModeAllowed(std::int32_t scanMode
 std::optional<TriggerDerivedValues> ScanTriggerSourceStateToGlobalVekVisitor::Derive(
     const setting::TriggerSourceSetting& record, double calibrationStep, bool forcedDoor,
     std::string& failure) {
-    if (std::isnan(calibrationStep) || calibrationStep < 0.0) {
-        failure = "the motion calibration step " + std::to_string(calibrationStep) + " is no usable step";
+    const auto usable = route::UsableMotionStep(calibrationStep, failure);
+    if (!usable) {
         return std::nullopt;
     }
-    const double step = std::fabs(calibrationStep) <= kSmallestStep ? kStepForZero : calibrationStep;
+    const double step = *usable;
     TriggerDerivedValues values;
     switch (record.source.triggerSource) {
         case kTime:
@@ -112,7 +97,7 @@ std::optional<TriggerDerivedValues> ScanTriggerSourceStateToGlobalVekVisitor::De
                 const float product = record.encoder.autoReverseDistance
                                           ? 12.0f * record.encoder.spacing.value
                                           : 4.0f * record.encoder.reverseDistance.value;
-                const auto counts = Counts(product, step);
+                const auto counts = route::TravelCounts(product, step);
                 if (!counts) {
                     failure = "the reverse distance is no usable number";
                     return std::nullopt;
@@ -122,14 +107,14 @@ std::optional<TriggerDerivedValues> ScanTriggerSourceStateToGlobalVekVisitor::De
             break;
         case kExternal:
             if (record.external.delayUnit == 0) {
-                const auto delay = Counts(record.external.delay.value, 1.0);
+                const auto delay = route::TravelCounts(record.external.delay.value, 1.0);
                 if (!delay) {
                     failure = "the trigger delay is no usable number";
                     return std::nullopt;
                 }
                 values.delay = *delay;
             } else {
-                const auto delay = Counts(4.0f * record.external.delay.value, step);
+                const auto delay = route::TravelCounts(4.0f * record.external.delay.value, step);
                 if (!delay) {
                     failure = "the trigger delay is no usable number";
                     return std::nullopt;
@@ -441,16 +426,21 @@ void ScanTriggerSourceControl::UpdateControlLogic(std::shared_ptr<IStateNotify> 
 }
 
 void ScanTriggerSourceControl::Forward(const TriggerSourceVekNotify& applied) {
-    constexpr std::uint64_t kMasterLimit = std::numeric_limits<std::uint32_t>::max();
-    const std::int32_t mode = applied.trigger_mode;
-    const bool travelled = mode == 0 || mode == 1;
-    if ((travelled && applied.trigger_spacing > kMasterLimit) ||
-        (mode == 1 && applied.reverse_mode == 2 && applied.derived.reverse_distance > kMasterLimit) ||
-        (mode == 2 && applied.derived.delay > kMasterLimit)) {
-        FailControl("a trigger distance is beyond what the master takes; the other sensors were not changed");
+    MasterTriggerValues values;
+    values.mode = applied.trigger_mode;
+    values.door_control = applied.derived.door_control;
+    values.trigger_spacing = applied.trigger_spacing;
+    values.reverse_mode = applied.reverse_mode;
+    values.reverse_distance = applied.derived.reverse_distance;
+    values.delay_mode = applied.delay_mode;
+    values.delay = applied.derived.delay;
+    std::string failure;
+    const auto masterCommands = MasterTriggerCommands(values, control_run_time_guid, true, failure);
+    if (!masterCommands) {
+        FailControl(failure);
         return;
     }
-    if (mode < 0 || mode > 255 || !std::isfinite(applied.frame_rate)) {
+    if (!std::isfinite(applied.frame_rate)) {
         FailControl("the trigger setting cannot be forwarded; the other sensors were not changed");
         return;
     }
@@ -460,51 +450,14 @@ void ScanTriggerSourceControl::Forward(const TriggerSourceVekNotify& applied) {
         return;
     }
     assist->run_time_guid = control_run_time_guid;
-    assist->trigger_mode = static_cast<std::uint32_t>(mode);
+    assist->trigger_mode = static_cast<std::uint32_t>(applied.trigger_mode);
     assist->point_space = applied.point_space;
     assist->module_fps = applied.frame_rate;
-
-    Json::Value masterCommands(Json::arrayValue);
-    auto append = [&](command::Command& master) {
-        master.run_time_guid = control_run_time_guid;
-        Json::Value value;
-        master.ConvertToJsonValue(value);
-        masterCommands.append(value);
-    };
-    command::MasterSetTrigModeCmd trigMode;
-    trigMode.trigger_mode = static_cast<std::uint8_t>(mode);
-    append(trigMode);
-    if (travelled) {
-        command::MasterSetDoorControlCmd door;
-        door.door_control_state = applied.derived.door_control ? 1 : 0;
-        append(door);
-        command::MasterSetTriggerDistanceCmd distance;
-        distance.trigger_distance = static_cast<std::uint32_t>(applied.trigger_spacing);
-        append(distance);
-        if (mode == 1) {
-            command::MasterSetReverseModeCmd reverse;
-            reverse.reverse_mode = static_cast<std::uint32_t>(applied.reverse_mode);
-            append(reverse);
-            if (applied.reverse_mode == 2) {
-                command::MasterSetReverseDistanceCmd reverseDistance;
-                reverseDistance.reverse_distance =
-                    static_cast<std::uint32_t>(applied.derived.reverse_distance);
-                append(reverseDistance);
-            }
-        }
-    } else if (mode == 2) {
-        command::MasterSetExtTrigDelayModeCmd delayMode;
-        delayMode.ext_trig_delay_mode = static_cast<std::uint32_t>(applied.delay_mode);
-        append(delayMode);
-        command::MasterSetExtTrigDelayCmd delay;
-        delay.ext_trig_delay = static_cast<std::uint32_t>(applied.derived.delay);
-        append(delay);
-    }
 
     forward_answers_.Begin(control_run_time_guid, layout, true, true);
     SendToOtherBackends(CommandToText(*assist));
     if (ControlAnswerCollector::LayoutHasMaster()) {
-        SendToOtherBackends(utility::JsonToStdString(masterCommands));
+        SendToOtherBackends(*masterCommands);
     }
     if (forward_answers_.Complete()) {
         forward_answers_.Stop();

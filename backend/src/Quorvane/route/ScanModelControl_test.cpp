@@ -1,0 +1,488 @@
+#include "Quorvane/route/ScanModelControl.h"
+
+#include "Quorvane/camera/CameraCoreSettings.h"
+#include "Quorvane/camera/SeriesStrategyManager.h"
+#include "Quorvane/command/CommandFactory.h"
+#include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/project/JobFactory.h"
+#include "Quorvane/project/JobManager.h"
+#include "Quorvane/project/ProjectTestSupport.h"
+#include "Quorvane/route/ControlTestSupport.h"
+#include "Quorvane/route/RouteTestSupport.h"
+#include "Quorvane/route/RunTimeControls.h"
+#include "Quorvane/scan/ScanCommonGuid.h"
+#include "Quorvane/scan/ScanParameterManager.h"
+#include "Quorvane/scan/ScanParameterModel.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace Quorvane::route {
+namespace {
+
+using testing::ControlDriver;
+using testing::FakePeers;
+
+constexpr std::uint32_t kScanModelWalkModules = EModuleTyp_Core | EModuleTyp_ReConstruction |
+                                                EModuleTyp_MultiSensorSync | EModuleTyp_PointCloudGen |
+                                                EModuleTyp_BatchCmd;
+const char* const kScanModelRequestGuid = "3A88AEAC-1308-4C4B-8E8E-8BD25CA337E7";
+
+TEST(ScanModeTriggerValues, DoorAndReverseTravelFollowTheSourceAndTheStep) {
+    struct Case {
+        const char* what;
+        std::function<void(setting::TriggerSourceSetting&)> edit;
+        double step;
+        bool surfaceExternal;
+        std::uint64_t reverseDistance;
+        bool door;
+        bool programs;
+    };
+    const Case cases[] = {
+        {"encoder, reverse mode 2, 10 mm over 0.5 mm",
+         [](auto& r) {
+             r.source.triggerSource = 1;
+             r.encoder.traceMode = 2;
+             r.encoder.reverseDistance.value = 10.0f;
+         },
+         0.5, false, 80, false, true},
+        {"encoder, reverse mode 1 travels nothing back",
+         [](auto& r) {
+             r.source.triggerSource = 1;
+             r.encoder.traceMode = 1;
+             r.encoder.reverseDistance.value = 10.0f;
+             r.encoder.gate = true;
+         },
+         0.5, false, 0, true, true},
+        {"a zero step reads as 0.001",
+         [](auto& r) {
+             r.source.triggerSource = 1;
+             r.encoder.traceMode = 2;
+             r.encoder.reverseDistance.value = 0.25f;
+         },
+         0.0, false, 1000, false, true},
+        {"a reverse travel beyond 64 bits saturates",
+         [](auto& r) {
+             r.source.triggerSource = 1;
+             r.encoder.traceMode = 2;
+             r.encoder.reverseDistance.value = 3.0e38f;
+         },
+         1e-15, false, std::numeric_limits<std::uint64_t>::max(), false, true},
+        {"time: the external start forces the door",
+         [](auto& r) {
+             r.source.triggerSource = 0;
+             r.time.gate = false;
+         },
+         0.5, true, 0, true, true},
+        {"external input programs nothing",
+         [](auto& r) {
+             r.source.triggerSource = 2;
+             r.encoder.gate = true;
+         },
+         0.5, true, 0, false, false},
+        {"software programs nothing",
+         [](auto& r) {
+             r.source.triggerSource = 3;
+             r.software.gate = true;
+         },
+         0.5, true, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setting::TriggerSourceSetting record;
+        c.edit(record);
+        std::string failure;
+        const auto values = ScanModelGlobalVekVisitor::Derive(record, c.step, c.surfaceExternal, failure);
+        ASSERT_TRUE(values.has_value()) << failure;
+        EXPECT_EQ(values->reverse_distance, c.reverseDistance);
+        EXPECT_EQ(values->door_control, c.door);
+        EXPECT_EQ(values->programs_trigger, c.programs);
+    }
+}
+
+TEST(ScanModeTriggerValues, StepsAndTravelsThatAreNoNumbersAreRefused) {
+    struct Case {
+        const char* what;
+        double step;
+        float reverse;
+    };
+    const Case cases[] = {
+        {"a step that is not a number", std::numeric_limits<double>::quiet_NaN(), 1.0f},
+        {"a negative step", -0.5, 1.0f},
+        {"a reverse distance that is not a number", 0.5, std::numeric_limits<float>::quiet_NaN()},
+        {"a negative reverse distance", 0.5, -1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setting::TriggerSourceSetting record;
+        record.source.triggerSource = 1;
+        record.encoder.traceMode = 2;
+        record.encoder.reverseDistance.value = c.reverse;
+        std::string failure;
+        EXPECT_FALSE(ScanModelGlobalVekVisitor::Derive(record, c.step, false, failure).has_value());
+        EXPECT_FALSE(failure.empty());
+    }
+}
+
+TEST(ScanModeTriggerValues, SurfaceModeKeepsTheTriggerSourceItsCloudsCanTake) {
+    struct Case {
+        std::int32_t surfaceMode;
+        std::int32_t startStop;
+        std::int32_t source;
+        std::int32_t kept;
+    };
+    const Case cases[] = {
+        {2, 1, 2, 0}, {2, 1, 1, 1}, {2, 0, 2, 2}, {3, 0, 0, 1},
+        {3, 0, 2, 1}, {3, 0, 1, 1}, {0, 0, 3, 3}, {1, 1, 2, 2},
+    };
+    for (const Case& c : cases) {
+        setting::SurfaceGenSetting surface;
+        surface.mode = c.surfaceMode;
+        surface.startStopControl = c.startStop;
+        EXPECT_EQ(ScanModelGlobalVekVisitor::SurfaceTriggerSource(surface, c.source), c.kept)
+            << c.surfaceMode << "/" << c.startStop << "/" << c.source;
+    }
+}
+
+// A main sensor with the assist sensors A and B and a master, on a current
+// job; the modules of the walk are fakes, those that do not run are passed.
+class ScanModelControlTest : public ::testing::Test {
+protected:
+    explicit ScanModelControlTest(std::initializer_list<const char*> assists = {"A", "B"})
+        : layout_(testing::SensorLayout(true, "MAIN", assists)) {
+        setting::CameraCoreSettings::StartUp();
+        {
+            auto& camera = setting::CameraCoreSettings::Instance();
+            auto lock = camera.Lock();
+            camera.own_sensor_id_ = "MAIN";
+        }
+        {
+            auto& settings = setting::CoreSettingManager::Instance();
+            auto lock = settings.Lock();
+            settings.CurrentImageSizeTable["MAIN"] = {2048, 1024};
+        }
+        APPSettingManager::StartUp();
+        {
+            auto& settings = APPSettingManager::Instance();
+            auto lock = settings.Lock();
+            settings.device_id_ = "MAIN";
+            settings.sensor_layout_.master_existed = true;
+        }
+        command::CommandFactory::StartUp();
+        command::CmdUtility::RegisterAllCmd();
+        auto job = job::JobFactory::Instance().CreateJobFromType(job::Job::JobType::DefaultJob);
+        job::JobManager::Instance().AppendJob(job);
+        job::JobManager::Instance().SetDefaultJobIndex(1);
+        job_guid_ = job->GetGuid();
+        scan::ScanParameterManager::Instance().UpdateModelToSetting(job_guid_);
+        RegisterRunTimeControls();
+    }
+    ~ScanModelControlTest() override {
+        UnregisterRunTimeControls();
+        command::CommandFactory::ShutDown();
+        APPSettingManager::ShutDown();
+        setting::CameraCoreSettings::ShutDown();
+    }
+
+    // The request: the job's scan-mode model holding `mode`, or the text of
+    // the model named; the settings are left as they were.
+    std::string ScanModelRequest(std::int32_t mode,
+                                 const std::string& modelGuid = scan::ScanCommonGuid::ScanModeGuid_) {
+        auto model = scan::ScanParameterManager::Instance().GetParameterModelByGuid(job_guid_, modelGuid, "");
+        auto& settings = setting::CoreSettingManager::Instance();
+        std::int32_t kept = 0;
+        {
+            auto lock = settings.Lock();
+            kept = settings.ScanModel;
+            settings.ScanModel = mode;
+        }
+        model->UpdateSettingToParameter();
+        Json::Value modelJson;
+        model->ConvertParameterToJson(modelJson);
+        {
+            auto lock = settings.Lock();
+            settings.ScanModel = kept;
+        }
+        model->UpdateSettingToParameter();
+        return RequestWithText(utility::JsonToStdString(modelJson));
+    }
+    static std::string RequestWithText(const std::string& text) {
+        Json::Value request = testing::DesktopRequest(kScanModelRequestGuid, 12, "ScanModelCmd", "REQ-M");
+        request["scan_model_str"] = text;
+        return utility::JsonToStdString(request);
+    }
+    static void EditSettings(const std::function<void(setting::CoreSettingManager&)>& edit) {
+        auto& settings = setting::CoreSettingManager::Instance();
+        auto lock = settings.Lock();
+        edit(settings);
+    }
+    static std::int32_t StoredScanModel() {
+        auto& settings = setting::CoreSettingManager::Instance();
+        auto lock = settings.Lock();
+        return settings.ScanModel;
+    }
+    static std::int32_t StoredTriggerSource() {
+        auto& settings = setting::CoreSettingManager::Instance();
+        auto lock = settings.Lock();
+        return settings.TriggerSource.source.triggerSource;
+    }
+    static void WalkScanModel(ControlDriver& driver) {
+        driver.Handle<ScanModelGlobalVekVisitor>(
+            [](ScanModelGlobalVekVisitor& visitor) { testing::WalkVisitor(visitor, kScanModelWalkModules); });
+        driver.Handle<SendScanModelResultToFrontend>(
+            [](SendScanModelResultToFrontend& visitor) { testing::WalkVisitor(visitor, EModuleTyp_Core); });
+    }
+    // The peers of the layout: its assist sensors and a master.
+    FakePeers Peers() const {
+        FakePeers peers;
+        for (const auto& [id, entry] : std::get<3>(layout_)) {
+            peers.AddAssist(id);
+        }
+        return peers;
+    }
+
+    testing::RouteTestHub hub_;
+    testing::ManualControlClock clock_;
+    job::testing::JobModulesScope jobs_;
+    SensorLayoutInfoType layout_;
+    std::string job_guid_;
+};
+
+TEST_F(ScanModelControlTest, AssistsTakeTheModeAndTheMasterTheCommandsOfTheTriggerSource) {
+    struct Case {
+        const char* what;
+        std::function<void(setting::TriggerSourceSetting&)> edit;
+        std::vector<std::string> master;
+    };
+    const Case cases[] = {
+        {"time",
+         [](auto& r) { r.source.triggerSource = 0; },
+         {"MasterSetTrigModeCmd", "MasterSetDoorControlCmd", "MasterSetTriggerDistanceCmd"}},
+        {"encoder with reverse travel",
+         [](auto& r) {
+             r.source.triggerSource = 1;
+             r.encoder.traceMode = 2;
+         },
+         {"MasterSetTrigModeCmd", "MasterSetDoorControlCmd", "MasterSetTriggerDistanceCmd",
+          "MasterSetReverseModeCmd", "MasterSetReverseDistanceCmd"}},
+        {"encoder tracking only",
+         [](auto& r) {
+             r.source.triggerSource = 1;
+             r.encoder.traceMode = 1;
+         },
+         {"MasterSetTrigModeCmd", "MasterSetDoorControlCmd", "MasterSetTriggerDistanceCmd",
+          "MasterSetReverseModeCmd"}},
+        {"external input", [](auto& r) { r.source.triggerSource = 2; }, {"MasterSetTrigModeCmd"}},
+        {"software", [](auto& r) { r.source.triggerSource = 3; }, {"MasterSetTrigModeCmd"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditSettings([&](auto& s) {
+            c.edit(s.TriggerSource);
+            s.ScanModel = 1;
+            s.AdvanceMaterialSettingTable["MAIN"] = {1, 20, 100, 2, 7, 1.5, 7, 7, 5};
+        });
+        FakePeers peers = Peers();
+        ControlDriver driver(hub_, layout_, peers);
+        WalkScanModel(driver);
+        driver.Request(ScanModelRequest(0));
+        ASSERT_TRUE(driver.RunUntilReplied());
+        driver.Settle();
+
+        ASSERT_EQ(driver.Replies().size(), 1u);
+        const Json::Value& reply = driver.Replies()[0];
+        EXPECT_FALSE(testing::ReplyFailed(reply)) << reply;
+        EXPECT_EQ(reply["guid"].asString(), kScanModelRequestGuid);
+        EXPECT_EQ(reply["run_time_guid"].asString(), "REQ-M");
+        Json::Value scanMode;
+        ASSERT_TRUE(utility::ParseJsonText(reply["scan_model_str"].asString(), scanMode));
+        EXPECT_EQ(scanMode["guid"].asString(), scan::ScanCommonGuid::ScanModeGuid_);
+        Json::Value models;
+        ASSERT_TRUE(utility::ParseJsonText(reply["parameter_serialize_string"].asString(), models));
+        ASSERT_TRUE(models["models"].isArray() && !models["models"].empty()) << models;
+        EXPECT_EQ(models["models"][0]["guid"].asString(), scan::ScanCommonGuid::ScanModeGuid_);
+        EXPECT_EQ(StoredScanModel(), 0);
+
+        ASSERT_EQ(peers.Published().size(), 2u);
+        const Json::Value& assist = peers.Published()[0];
+        EXPECT_EQ(assist["guid"].asString(), "8E26FC98-56A5-4DF7-9544-55F5BF53D484");
+        EXPECT_EQ(assist["scan_model"].asInt(), 0);
+        EXPECT_EQ(assist["triggerMode"].asInt(), StoredTriggerSource());
+        EXPECT_EQ(assist["advance_material"]["material_type"].asInt(), 1);
+        EXPECT_EQ(assist["advance_material"]["spot_threshold"].asInt(), 20);
+        EXPECT_EQ(assist["advance_material"]["spot_width_max"].asInt(), 100);
+        EXPECT_EQ(assist["advance_material"]["spot_selection"].asInt(), 2);
+        EXPECT_EQ(assist["advance_material"]["spot_width_min"].asInt(), 5);
+        const Json::Value& master = peers.Published()[1];
+        ASSERT_TRUE(master.isArray());
+        std::vector<std::string> names;
+        for (const Json::Value& command : master) {
+            names.push_back(command["name"].asString());
+            EXPECT_EQ(command["run_time_guid"], assist["run_time_guid"]);
+        }
+        EXPECT_EQ(names, c.master);
+        EXPECT_EQ(driver.OpenBatches(), 0);
+        clock_.Expire();
+    }
+}
+
+TEST_F(ScanModelControlTest, TheReverseTravelSentToTheMasterIsInCounts) {
+    EditSettings([](auto& s) {
+        s.ScanModel = 1;
+        s.TriggerSource.source.triggerSource = 1;
+        s.TriggerSource.encoder.traceMode = 2;
+        s.TriggerSource.encoder.autoReverseDistance = false;
+        s.TriggerSource.encoder.reverseDistance = {10.0f, 0.0001f, 1000.0f};
+        s.UseGlobalMotionCalibration = true;
+        s.GlobalMotionCalibrationSetting.resolution.value = 0.5;
+    });
+    FakePeers peers = Peers();
+    ControlDriver driver(hub_, layout_, peers);
+    WalkScanModel(driver);
+    driver.Request(ScanModelRequest(1));
+    ASSERT_TRUE(driver.RunUntilReplied());
+    ASSERT_EQ(peers.Published().size(), 2u);
+    const Json::Value& master = peers.Published()[1];
+    ASSERT_EQ(master.size(), 5u) << master;
+    EXPECT_EQ(master[4]["reverse_distance"].asUInt(), 80u) << master;
+    EXPECT_FALSE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
+}
+
+// Surface mode takes its trigger limits from the head's series.
+struct ScanModelSeriesScope {
+    ScanModelSeriesScope() {
+        {
+            auto& application = APPSettingManager::Instance();
+            auto lock = application.Lock();
+            application.device_ser_num_ = "Q2410";
+        }
+        SeriesStrategyManager::StartUp();
+    }
+    ~ScanModelSeriesScope() { SeriesStrategyManager::ShutDown(); }
+};
+
+TEST_F(ScanModelControlTest, SurfaceModeStoresTheTriggerSourceItsCloudsTake) {
+    ScanModelSeriesScope series;
+    struct Case {
+        std::int32_t surfaceMode;
+        std::int32_t startStop;
+        std::int32_t source;
+        std::int32_t stored;
+    };
+    const Case cases[] = {{3, 0, 0, 1}, {2, 1, 2, 0}, {2, 0, 2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.surfaceMode) + "/" + std::to_string(c.startStop));
+        EditSettings([&](auto& s) {
+            s.ScanModel = 1;
+            s.SurfaceGen.mode = c.surfaceMode;
+            s.SurfaceGen.startStopControl = c.startStop;
+            s.TriggerSource.source.triggerSource = c.source;
+        });
+        FakePeers peers = Peers();
+        ControlDriver driver(hub_, layout_, peers);
+        WalkScanModel(driver);
+        driver.Request(ScanModelRequest(2));
+        ASSERT_TRUE(driver.RunUntilReplied());
+        EXPECT_FALSE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
+        EXPECT_EQ(StoredTriggerSource(), c.stored);
+        ASSERT_FALSE(peers.Published().empty());
+        EXPECT_EQ(peers.Published()[0]["triggerMode"].asInt(), c.stored);
+        clock_.Expire();
+    }
+    EditSettings([](auto& s) {
+        s.ScanModel = 1;
+        s.SurfaceGen = setting::SurfaceGenSetting{};
+    });
+}
+
+TEST_F(ScanModelControlTest, UnusableRequestsChangeNothingAndSendNothing) {
+    struct Case {
+        const char* what;
+        std::string text;  // sent as it is when not empty
+        std::int32_t mode;
+        std::string modelGuid;
+    };
+    const Case cases[] = {
+        {"a text that is no JSON", "{not json", 0, ""},
+        {"the text of another model", "", 0, scan::ScanCommonGuid::TriggleSourceGuid_},
+        {"a mode that does not exist", "", 5, scan::ScanCommonGuid::ScanModeGuid_},
+        {"a negative mode", "", -1, scan::ScanCommonGuid::ScanModeGuid_},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditSettings([](auto& s) { s.ScanModel = 1; });
+        FakePeers peers = Peers();
+        ControlDriver driver(hub_, layout_, peers);
+        WalkScanModel(driver);
+        driver.Request(c.text.empty() ? ScanModelRequest(c.mode, c.modelGuid) : RequestWithText(c.text));
+        ASSERT_TRUE(driver.RunUntilReplied());
+        driver.Settle();
+        ASSERT_EQ(driver.Replies().size(), 1u);
+        EXPECT_TRUE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
+        EXPECT_EQ(driver.Replies()[0]["run_time_guid"].asString(), "REQ-M");
+        EXPECT_EQ(StoredScanModel(), 1);
+        for (const Json::Value& sent : peers.Published()) {
+            const Json::Value& first = sent.isArray() ? sent[0] : sent;
+            EXPECT_NE(first["guid"].asString(), "8E26FC98-56A5-4DF7-9544-55F5BF53D484");
+            EXPECT_NE(first["name"].asString(), "MasterSetTrigModeCmd");
+        }
+        EXPECT_EQ(driver.OpenBatches(), 0);
+        clock_.Expire();
+    }
+}
+
+TEST_F(ScanModelControlTest, ANegativeMotionStepIsRefusedBeforeTheModeChanges) {
+    EditSettings([](auto& s) {
+        s.ScanModel = 1;
+        s.UseGlobalMotionCalibration = true;
+        s.GlobalMotionCalibrationSetting.resolution.value = -0.5;
+    });
+    FakePeers peers = Peers();
+    ControlDriver driver(hub_, layout_, peers);
+    WalkScanModel(driver);
+    driver.Request(ScanModelRequest(2));
+    ASSERT_TRUE(driver.RunUntilReplied());
+    EXPECT_TRUE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
+    EXPECT_EQ(StoredScanModel(), 1);
+    EditSettings([](auto& s) { s.GlobalMotionCalibrationSetting.resolution.value = 0.0001; });
+}
+
+TEST_F(ScanModelControlTest, AMasterThatStaysSilentEndsTheRequestWithAnErrorAfterTheWait) {
+    EditSettings([](auto& s) { s.ScanModel = 1; });
+    FakePeers peers = Peers();
+    peers.Script(FakePeers::kMaster, testing::PeerBehaviour::Silent);
+    ControlDriver driver(hub_, layout_, peers);
+    WalkScanModel(driver);
+    driver.Request(ScanModelRequest(0));
+    ASSERT_TRUE(driver.RunUntil([&] { return peers.Published().size() >= 2; }));
+    driver.Settle();
+    EXPECT_TRUE(driver.Replies().empty());
+    driver.Deliver(clock_.Expire());
+    ASSERT_TRUE(driver.RunUntilReplied());
+    EXPECT_TRUE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
+}
+
+class ScanModelStandaloneTest : public ScanModelControlTest {
+protected:
+    ScanModelStandaloneTest() : ScanModelControlTest({}) {}
+};
+
+// Alone, the sensor answers after its own modules; nobody else is told,
+// although the layout names a master.
+TEST_F(ScanModelStandaloneTest, WithoutAssistSensorsNothingIsForwarded) {
+    EditSettings([](auto& s) { s.ScanModel = 2; });
+    FakePeers peers = Peers();
+    ControlDriver driver(hub_, layout_, peers);
+    WalkScanModel(driver);
+    driver.Request(ScanModelRequest(1));
+    ASSERT_TRUE(driver.RunUntilReplied());
+    driver.Settle();
+    ASSERT_EQ(driver.Replies().size(), 1u);
+    EXPECT_FALSE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
+    EXPECT_EQ(StoredScanModel(), 1);
+    EXPECT_TRUE(peers.Published().empty());
+}
+
+}  // namespace
+}  // namespace Quorvane::route

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// What the trigger-setting controls share: travels in encoder counts and the
+// master's command array for a trigger setting.
+namespace Quorvane::route {
+
+// The motion-calibration step (mm per count) a travel is divided by: 0 reads
+// as 0.001; none with the reason when it is not a number or negative.
+std::optional<double> UsableMotionStep(double step, std::string& failure);
+
+// A travel in counts: the single-precision product over the step, truncated;
+// huge values saturate, anything not a number or negative is refused.
+std::optional<std::uint64_t> TravelCounts(float product, double step);
+
+// The trigger values the master takes.
+struct MasterTriggerValues {
+    std::int32_t mode = 0;
+    bool door_control = false;
+    std::uint64_t trigger_spacing = 0;
+    std::int32_t reverse_mode = 0;
+    std::uint64_t reverse_distance = 0;
+    // External input only, sent when with_external_delay is set.
+    std::int32_t delay_mode = 0;
+    std::uint64_t delay = 0;
+};
+
+// The JSON text of the master's command array for a trigger setting, every
+// command carrying the correlation GUID: the mode; for time and encoder the
+// door and the trigger distance; for the encoder the reverse mode and, in
+// reverse mode 2, its distance; for external input, when asked, the delay
+// mode and delay. None with the reason when the mode is no byte or a value
+// the master takes as 32 bits does not fit.
+std::optional<std::string> MasterTriggerCommands(const MasterTriggerValues& values,
+                                                 const std::string& correlationGuid, bool withExternalDelay,
+                                                 std::string& failure);
+
+}  // namespace Quorvane::route
