@@ -15,6 +15,7 @@
 #include "Quorvane/route/PlayStateControl.h"
 #include "Quorvane/route/ProjectControl.h"
 #include "Quorvane/route/ProjectDataUploadControl.h"
+#include "Quorvane/route/RebootControl.h"
 #include "Quorvane/route/RemoveRecordDataStateControl.h"
 #include "Quorvane/route/RemoveToolControl.h"
 #include "Quorvane/route/ResetStatusStaticsStateControl.h"
@@ -67,6 +68,7 @@ const RunTimeControlEntry kRunTimeControls[] = {
     {"ProjectControl", &MakerWithCommand<ProjectControl>},
     {"ProjectDataUploadControl", &MakerOf<ProjectDataUploadControl>},
     {"UpgradeControl", &MakerOf<UpgradeControl>},
+    {"RebootControl", &MakerOf<RebootControl>},
     {"InternalCmdControl", &MakerWithCommand<InternalCmdControl>},
     {"JobStateControl", &MakerOf<JobStateControl>},
     {"JobActiveToolNotifyControl", &MakerWithCommand<JobActiveToolNotifyControl>},
