@@ -31,6 +31,7 @@
 #include "Quorvane/route/ScanTriggerSourceControl.h"
 #include "Quorvane/route/ShowProfileControl.h"
 #include "Quorvane/route/StartupRuningControl.h"
+#include "Quorvane/route/SubSamplingControl.h"
 #include "Quorvane/route/SwitchActiveDeviceControl.h"
 #include "Quorvane/route/ToolModifyControl.h"
 #include "Quorvane/route/UpgradeControl.h"
@@ -93,6 +94,7 @@ const RunTimeControlEntry kRunTimeControls[] = {
     {"LaserSetupControl", &MakerOf<LaserSetupControl>},
     {"ScanSolutionControl", &MakerOf<ScanSolutionControl>},
     {"ScanAdvanceControl", &MakerOf<ScanAdvanceControl>},
+    {"SubSamplingControl", &MakerOf<SubSamplingControl>},
 };
 
 template <class ControlT>

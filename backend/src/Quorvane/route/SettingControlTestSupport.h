@@ -54,6 +54,11 @@ public:
         ++trigger_space_calls;
     }
     void SetExposureTime(std::uint32_t index, std::uint32_t time) override { exposure[index] = time; }
+    bool SetDriveMode(EImageMode mode) override {
+        drive_mode = mode;
+        return true;
+    }
+    EImageMode GetDriveMode() override { return drive_mode; }
 
     // What the start-up of the modules set is forgotten.
     void Forget() {
@@ -74,6 +79,7 @@ public:
     std::uint64_t trigger_space = 0;
     int trigger_space_calls = 0;
     std::map<std::uint32_t, std::uint32_t> exposure;
+    EImageMode drive_mode = FullResolution;
 };
 
 // The camera and reconstruction modules of the simulated head with the

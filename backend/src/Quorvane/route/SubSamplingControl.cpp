@@ -1,0 +1,597 @@
+#include "Quorvane/route/SubSamplingControl.h"
+
+#include "Quorvane/camera/CameraCoreSettings.h"
+#include "Quorvane/camera/CameraUtility.h"
+#include "Quorvane/camera/SeriesStrategyManager.h"
+#include "Quorvane/command/MasterCmds.h"
+#include "Quorvane/modules/LogicNotifies.h"
+#include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/project/Job.h"
+#include "Quorvane/project/JobManager.h"
+#include "Quorvane/recon/ReConstructionLightLineManager.h"
+#include "Quorvane/recon/ReConstructionLightLineModule.h"
+#include "Quorvane/route/AssistAnswerKeys.h"
+#include "Quorvane/route/CommandText.h"
+#include "Quorvane/route/FPSUtlity.h"
+#include "Quorvane/route/RouteMessages.h"
+#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/scan/PointCloudGenModule.h"
+#include "Quorvane/scan/ScanCommonGuid.h"
+#include "Quorvane/scan/ScanParameterManager.h"
+#include "Quorvane/scan/ScanParameterModel.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+
+namespace Quorvane {
+namespace {
+
+namespace Keys = route::AssistAnswerKeys;
+
+const char* const kSubSamplingCmdGuid = "6E78DA75-BDBA-473F-A8B2-7D94CA18AB8D";
+const char* const kSubSamplingForAssistGuid = "EE179B8D-07B9-4B09-8F04-DBA2FCCAA7AC";
+const char* const kAssistSensorFpsGuid = "3906FEF2-00E7-4E84-9719-2794652CACF8";
+// The series entry that marks sub-sampling as unavailable.
+constexpr SeriesStrategy::FuncScreenIndex kSubSamplingScreen = 0;
+
+bool SubSamplingScreenedOut() {
+    auto* series = route::RunningModule<SeriesStrategyManager>();
+    const auto strategy = series != nullptr ? series->GetSeriesStrategy() : nullptr;
+    if (!strategy) {
+        return false;
+    }
+    try {
+        return strategy->IsFuncScreened(kSubSamplingScreen);
+    } catch (const std::out_of_range&) {
+        return false;  // a series without the entry offers it
+    }
+}
+
+// Copies the numbers of a region, leaving its in-use flags as they are.
+void WriteRegionValues(setting::ActiveAreaSetting& record, const setting::ActiveAreaSetting& region) {
+    for (std::size_t triple = 0; triple < record.triples.size(); ++triple) {
+        for (std::size_t value = 0; value < record.triples[triple].size(); ++value) {
+            record.triples[triple][value].second = region.triples[triple][value].second;
+        }
+    }
+}
+
+// The camera window (x start, z start, x extent, z range) of an area.
+ReConstructionLightLineModule::Rectangle WindowOf(const setting::MeasurementAreaSetting& area) {
+    using Area = setting::ActiveAreaSetting;
+    const Area region = CameraUtility::GetROIValuesByMesausr(area);
+    return {region.triples[Area::XStart][0].second, region.triples[Area::ZStart][0].second,
+            region.triples[Area::XExtent][0].second, region.triples[Area::ZRange][0].second};
+}
+
+template <class Map>
+void MergeExisting(const Map& from, Map& into) {
+    for (const auto& [device, value] : from) {
+        if (auto existing = into.find(device); existing != into.end()) {
+            existing->second = value;
+        }
+    }
+}
+
+bool ReadWhole(const Json::Value& value, std::int32_t& out) {
+    if (!value.isUInt64() ||
+        value.asUInt64() > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+        return false;
+    }
+    out = static_cast<std::int32_t>(value.asUInt64());
+    return true;
+}
+
+}  // namespace
+
+bool ReadSubSamplingAssistResult(const std::string& deviceId, const Json::Value& result,
+                                 SubSamplingDeviceTables& tables, std::string& failure) {
+    if (!result.isObject() || !result.isMember(Keys::kSensorCurMeasure) ||
+        !result.isMember(Keys::kSensorCurImgSize) || !result.isMember(Keys::kSensorsYOffset)) {
+        failure = "assist sensor " + deviceId + " answered without its area, image size and y offset";
+        return false;
+    }
+    const Json::Value& measure = result[Keys::kSensorCurMeasure];
+    const Json::Value& size = result[Keys::kSensorCurImgSize];
+    const Json::Value& offset = result[Keys::kSensorsYOffset];
+    failure = "assist sensor " + deviceId + " answered values that are no usable numbers";
+    if (!measure.isObject() || !measure[Keys::kSensorId].isString() ||
+        !measure[Keys::kCurMeasureValue].isArray() || !size.isObject() || !size[Keys::kSensorId].isString() ||
+        !offset.isNumeric() || !std::isfinite(offset.asDouble())) {
+        return false;
+    }
+    setting::MeasurementAreaSetting area{};
+    const Json::Value& values = measure[Keys::kCurMeasureValue];
+    for (Json::ArrayIndex i = 0; i < values.size() && i < area.size(); ++i) {
+        if (!values[i].isNumeric() || !std::isfinite(values[i].asDouble())) {
+            return false;
+        }
+        area[i] = values[i].asDouble();
+    }
+    std::pair<std::int32_t, std::int32_t> image{};
+    if (!ReadWhole(size[Keys::kCurImgWidth], image.first) ||
+        !ReadWhole(size[Keys::kCurImgHeight], image.second)) {
+        return false;
+    }
+    failure.clear();
+    tables.measurement_areas[measure[Keys::kSensorId].asString()] = area;
+    tables.image_sizes[size[Keys::kSensorId].asString()] = image;
+    tables.y_offsets[deviceId] = offset.asDouble();
+    return true;
+}
+
+SubSamplingStepNotify::SubSamplingStepNotify(std::string name, std::string controlId)
+    : SettingStepNotify(std::move(name), std::move(controlId)) {}
+
+SubSamplingGlobalVekVisitor::SubSamplingGlobalVekVisitor(bool hasOtherDevices, bool subSampling,
+                                                         std::string controlId)
+    : IModuleVisitor(EModuleTyp_Logic),
+      has_other_devices_(hasOtherDevices),
+      sub_sampling_(subSampling),
+      control_id_(std::move(controlId)) {}
+
+SubSamplingGlobalVekVisitor::SubSamplingGlobalVekVisitor(bool hasOtherDevices, bool subSampling,
+                                                         std::string controlId,
+                                                         SubSamplingDeviceTables tables)
+    : SubSamplingGlobalVekVisitor(hasOtherDevices, subSampling, std::move(controlId)) {
+    second_pass_ = true;
+    pass_counter_ = 1;
+    tables_ = std::move(tables);
+}
+
+void SubSamplingGlobalVekVisitor::BoundSpacing(setting::PointSpacingSetting& entry, bool subSampled,
+                                               double minimum, double maximum) {
+    const double factor = subSampled ? 2.0 : 1.0;
+    const double lower = minimum * factor;
+    const double upper = maximum * factor;
+    entry.limits = {lower, upper};
+    entry.spacing = std::isnan(entry.spacing) ? lower : std::max(std::min(entry.spacing, upper), lower);
+}
+
+void SubSamplingGlobalVekVisitor::PreUpdate() {
+    try {
+        if (cur_module_ == EModuleTyp_Logic) {
+            CheckSeries();
+        } else if (cur_module_ == EModuleTyp_Core) {
+            if (pass_counter_ == 0) {
+                ApplyStateInCore();
+            } else if (pass_counter_ == 1) {
+                CombineInCore();
+            }
+            route::MarkProjectUnsaved();
+        } else if (cur_module_ == EModuleTyp_ReConstruction) {
+            ApplyInReconstruction();
+        } else if (cur_module_ == EModuleTyp_PointCloudGen) {
+            ApplyInPointCloudGen();
+        }
+    } catch (const std::exception& error) {
+        Stop(error.what());
+    }
+}
+
+EModuleTyp SubSamplingGlobalVekVisitor::GetNexVekModule() {
+    if (stop_) {
+        return EModuleTyp_None;
+    }
+    switch (cur_module_) {
+        case EModuleTyp_Logic:
+            return EModuleTyp_Core;
+        case EModuleTyp_Core:
+            return EModuleTyp_ReConstruction;
+        case EModuleTyp_ReConstruction:
+            return pass_counter_ == 1 ? EModuleTyp_Core
+                                      : (pass_counter_ == 2 ? EModuleTyp_PointCloudGen : EModuleTyp_None);
+        default:
+            return EModuleTyp_None;
+    }
+}
+
+void SubSamplingGlobalVekVisitor::OnDropped() {
+    // Only the point-cloud step may be missing: the generator takes the
+    // settings when it is rebuilt.
+    if (cur_module_ == EModuleTyp_ReConstruction && pass_counter_ == 2 && failure_.empty()) {
+        Report(has_other_devices_ ? CommonNotifyName::need_master_and_assist_adjust_fps_notify_
+                                  : route::SubSamplingControl::sub_sampling_vek_notify_name_);
+        return;
+    }
+    Stop("the sub-sampling setting did not reach the modules");
+}
+
+void SubSamplingGlobalVekVisitor::Stop(std::string failure) {
+    if (failure_.empty()) {
+        failure_ = std::move(failure);
+    }
+    stop_ = true;
+    Report(route::SubSamplingControl::sub_sampling_vek_notify_name_);
+}
+
+void SubSamplingGlobalVekVisitor::CheckSeries() {
+    // Switching off is always allowed.
+    if (sub_sampling_ && SubSamplingScreenedOut()) {
+        Stop("this sensor's series offers no sub-sampling; nothing changed");
+    }
+}
+
+void SubSamplingGlobalVekVisitor::ApplyStateInCore() {
+    auto& settings = utility::Module<setting::CoreSettingManager>::Instance();
+    auto& application = utility::Module<APPSettingManager>::Instance();
+    double minimum = 0.05;
+    double maximum = 0.17;
+    {
+        auto lock = application.Lock();
+        own_device_id_ = application.device_id_;
+        minimum = application.point_space_min_;
+        maximum = application.point_space_max_;
+    }
+    auto lock = settings.Lock();
+    for (auto& [device, flag] : settings.SubSamplingTable) {
+        flag.enabled = sub_sampling_;
+    }
+    for (auto& [device, entry] : settings.PointSpacingTable) {
+        const auto flag = settings.SubSamplingTable.find(device);
+        BoundSpacing(entry, flag != settings.SubSamplingTable.end() && flag->second.enabled, minimum,
+                     maximum);
+    }
+    const auto own = settings.PointSpacingTable.find(own_device_id_);
+    if (own != settings.PointSpacingTable.end()) {
+        point_spacing_ = own->second.spacing;
+    } else if (!settings.PointSpacingTable.empty()) {
+        point_spacing_ = settings.PointSpacingTable.begin()->second.spacing;
+    }
+}
+
+void SubSamplingGlobalVekVisitor::ApplyInReconstruction() {
+    ++pass_counter_;
+    auto* recon = route::RunningModule<ReConstructionLightLineModule>();
+    // Without a running reconstruction the camera is left alone.
+    if (recon == nullptr || !recon->IsReconstructionReady()) {
+        return;
+    }
+    if (pass_counter_ == 1) {
+        auto& manager = scan::ReConstructionLightLineManager::Instance();
+        recon->SetScanSolution(point_spacing_);
+        const auto mode = sub_sampling_ ? ReConstructionLightLineModule::SubSampledImage
+                                        : ReConstructionLightLineModule::RoiImage;
+        if (!recon->SetCameraImageMode(mode, WindowOf(manager.GetFactoryMeasuringArea()))) {
+            Stop("the camera did not take the image mode");
+            return;
+        }
+        recon->SetFpgaParam();
+        tables_.measurement_areas[own_device_id_] = manager.current_measuring_area_;
+        tables_.y_offsets[own_device_id_] = manager.alignment_y_extent_;
+        tables_.image_sizes[own_device_id_] = recon->GetCameraImageSize();
+    } else if (pass_counter_ == 2) {
+        if (!has_other_devices_) {
+            recon->SetTriggerSpace(trigger_spacing_);
+        }
+        if (const auto rate = route::WholeFrameRate(frame_rate_)) {
+            FPSUtlity::NotifyModuleFpsWithFps(true, *rate);
+        } else {
+            spdlog::error("sub-sampling: no frame rate follows ({}); the modules keep theirs", frame_rate_);
+        }
+    }
+}
+
+void SubSamplingGlobalVekVisitor::CombineInCore() {
+    auto& settings = utility::Module<setting::CoreSettingManager>::Instance();
+    {
+        auto& application = utility::Module<APPSettingManager>::Instance();
+        auto lock = application.Lock();
+        own_device_id_ = application.device_id_;
+    }
+    {
+        auto lock = settings.Lock();
+        MergeExisting(tables_.measurement_areas, settings.MeasurementAreaTable);
+        MergeExisting(tables_.image_sizes, settings.CurrentImageSizeTable);
+        // The generator takes the whole layout, not only what this pass carried.
+        tables_.measurement_areas = settings.MeasurementAreaTable;
+        tables_.image_sizes = settings.CurrentImageSizeTable;
+    }
+    if (auto* camera = route::RunningModule<setting::CameraCoreSettings>()) {
+        auto lock = camera->Lock();
+        for (const auto& [device, offset] : tables_.y_offsets) {
+            if (auto existing = camera->y_offset_table_.find(device);
+                existing != camera->y_offset_table_.end()) {
+                existing->second = offset;
+            }
+        }
+    }
+    if (has_other_devices_ && !second_pass_) {
+        auto notify = std::make_shared<SubSamplingStepNotify>(
+            route::SubSamplingControl::sub_sampling_need_assist_vek_notify_, control_id_);
+        notify->sub_sampling = sub_sampling_;
+        notify->point_spacing = point_spacing_;
+        reported_ = true;
+        stop_ = true;
+        route::NotifyHub(std::move(notify));
+        return;
+    }
+    bool inMatrix = false;
+    {
+        auto lock = settings.Lock();
+        for (const auto& [device, full] : settings.FullAreaTable) {
+            setting::ActiveAreaSetting& record = settings.ActiveAreaTable[device];
+            WriteRegionValues(record, CameraUtility::GetROIValuesByMesausr(full));
+            record.mode = 0;
+            record.flags.first = false;
+        }
+        inMatrix = settings.MainEntry.enabled;
+    }
+    if (has_other_devices_) {
+        const auto combined = CameraUtility::CalMultiSensorMainCombinedMeasure();
+        auto lock = settings.Lock();
+        settings.MainMeasurementArea.second = combined;
+    } else {
+        auto lock = settings.Lock();
+        if (const auto own = settings.MeasurementAreaTable.find(own_device_id_);
+            own != settings.MeasurementAreaTable.end()) {
+            settings.MainMeasurementArea.second = own->second;
+        }
+    }
+    settings.UpdateSettings(scan::ScanCommonGuid::MainMeasurementAreaGuid_);
+    std::tie(frame_rate_, trigger_spacing_) = CameraUtility::FixTriggerSettingsByScanMode();
+    {
+        auto lock = settings.Lock();
+        const auto& spacing = settings.PointSpacingTable;
+        const auto chosen = inMatrix ? spacing.find(own_device_id_) : spacing.begin();
+        if (chosen != spacing.end()) {
+            point_spacing_ = chosen->second.spacing;
+        }
+    }
+    if (auto* camera = route::RunningModule<setting::CameraCoreSettings>()) {
+        auto lock = camera->Lock();
+        const auto& offsets = camera->y_offset_table_;
+        const auto chosen = inMatrix ? offsets.find(own_device_id_) : offsets.begin();
+        if (chosen != offsets.end()) {
+            own_y_offset_ = chosen->second;
+        }
+    }
+}
+
+void SubSamplingGlobalVekVisitor::ApplyInPointCloudGen() {
+    if (auto* generator = route::RunningModule<PointCloudGenModule>()) {
+        if (generator->x_spacing_ != point_spacing_) {
+            generator->x_spacing_ = point_spacing_;
+            generator->dirty_ = true;
+        }
+        if (generator->measurement_area_table_ != tables_.measurement_areas) {
+            generator->measurement_area_table_ = tables_.measurement_areas;
+        }
+        generator->y_offset_table_[own_device_id_] = own_y_offset_;
+        generator->dirty_ = true;
+        for (const auto& [device, size] : tables_.image_sizes) {
+            generator->image_size_table_[device] = size;
+        }
+        generator->DirtyUpdate();
+    }
+    stop_ = true;
+    Report(has_other_devices_ ? CommonNotifyName::need_master_and_assist_adjust_fps_notify_
+                              : route::SubSamplingControl::sub_sampling_vek_notify_name_);
+}
+
+void SubSamplingGlobalVekVisitor::Report(const std::string& name) {
+    if (reported_) {
+        return;
+    }
+    reported_ = true;
+    auto notify = std::make_shared<SubSamplingStepNotify>(name, control_id_);
+    notify->sub_sampling = sub_sampling_;
+    notify->point_spacing = point_spacing_;
+    notify->trigger_spacing = trigger_spacing_;
+    notify->frame_rate = frame_rate_;
+    notify->failure = failure_;
+    route::NotifyHub(std::move(notify));
+}
+
+SendSubSamplingResultToFrontend::SendSubSamplingResultToFrontend(
+    std::shared_ptr<command::SubSamplingCmd> request, std::string requestRunTimeGuid)
+    : SettingModelsReplyVisitor(std::move(request), std::move(requestRunTimeGuid)) {}
+
+std::optional<std::string> SendSubSamplingResultToFrontend::ComposeResult(std::string& failure) {
+    RefreshDeviceModels();
+    return route::ModelsReplyText(scan::ScanCommonGuid::SubSamplingGuid_, true, failure);
+}
+
+void SendSubSamplingResultToFrontend::RefreshDeviceModels() {
+    auto* scanParameters = route::RunningModule<scan::ScanParameterManager>();
+    auto* jobs = route::RunningModule<job::JobManager>();
+    const auto job = jobs != nullptr ? jobs->GetDefaultJob() : nullptr;
+    auto* settings = route::RunningModule<setting::CoreSettingManager>();
+    if (scanParameters == nullptr || !job || settings == nullptr) {
+        return;
+    }
+    const auto own =
+        scanParameters->GetParameterModelByGuid(job->GetGuid(), scan::ScanCommonGuid::SubSamplingGuid_, "");
+    if (!own) {
+        return;
+    }
+    // Every sensor of the layout shows its changed spacing and regions.
+    std::vector<std::string> devices;
+    {
+        auto lock = settings->Lock();
+        if (settings->MainEntry.enabled) {
+            devices.push_back(settings->MainEntry.device_id);
+        }
+        for (const auto& [device, entry] : settings->DataSourceLayout) {
+            if (entry.enabled) {
+                devices.push_back(device);
+            }
+        }
+    }
+    for (const std::string& guid : own->GetUpdateGuidList()) {
+        for (const std::string& device : devices) {
+            if (const auto model = scanParameters->GetParameterModelByGuid(job->GetGuid(), guid, device)) {
+                model->UpdateSettingToParameter();
+            }
+        }
+    }
+}
+
+std::string SendSubSamplingResultToFrontend::ReplyText(const std::string& result) {
+    command::SubSamplingCmd reply(kSubSamplingCmdGuid);
+    reply.ret_param_serialize_string = result;
+    reply.run_time_guid = RequestRunTimeGuid();
+    return route::CommandToText(reply);
+}
+
+namespace route {
+
+const std::string SubSamplingControl::sub_sampling_vek_notify_name_ = "7F55BD36-F504-4E29-B67D-8F45230F506F";
+const std::string SubSamplingControl::sub_sampling_need_assist_vek_notify_ =
+    "8205F4AF-C2C4-4309-AF81-DDD663ABEC73";
+
+SubSamplingControl::SubSamplingControl(SensorLayoutInfoType layout) : RunTimeControlBase(std::move(layout)) {}
+
+void SubSamplingControl::VekControlLogic() {
+    request_ = std::dynamic_pointer_cast<command::SubSamplingCmd>(command);
+    if (!request_) {
+        FailControl("the request is not a sub-sampling command");
+        return;
+    }
+    sub_sampling_ = request_->sub_sampling_state;
+    PostVisitor(std::make_shared<SubSamplingGlobalVekVisitor>(has_assist_sensors, sub_sampling_,
+                                                              control_run_time_guid));
+    StartOwnWait(ModuleWaitTimeout());
+}
+
+bool SubSamplingControl::IsOwnReport(const IStateNotify& notify, const SubSamplingStepNotify*& step) const {
+    step = dynamic_cast<const SubSamplingStepNotify*>(&notify);
+    return step != nullptr && step->control_id == control_run_time_guid && !forward_answers_.Running() &&
+           GetStage() == Stage::Working;
+}
+
+void SubSamplingControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
+    const std::string& name = notify->GetNotifyName();
+    const SubSamplingStepNotify* step = nullptr;
+    if (name == sub_sampling_vek_notify_name_ || name == sub_sampling_need_assist_vek_notify_ ||
+        name == CommonNotifyName::need_master_and_assist_adjust_fps_notify_) {
+        if (!IsOwnReport(*notify, step)) {
+            return;
+        }
+        StopOwnWait();
+        if (!step->failure.empty()) {
+            FailControl(step->failure);
+        } else if (name == sub_sampling_vek_notify_name_) {
+            ToFinishControlLogic();
+        } else if (!has_assist_sensors) {
+            FailControl("the sub-sampling walk asked for assist sensors this layout does not have");
+        } else if (name == sub_sampling_need_assist_vek_notify_) {
+            ForwardState(*step);
+        } else {
+            ForwardScanSpeed(*step);
+        }
+    } else if (name == CommonNotifyName::backend_request_notify_ && forward_answers_.Running()) {
+        const std::optional<ControlAnswer> answer = forward_answers_.Take(*notify);
+        if (!answer) {
+            return;
+        }
+        if (answer->from == ControlAnswer::From::Assist) {
+            assist_results_[answer->device_id] = answer->extension;
+        }
+        if (forward_answers_.Complete()) {
+            forward_answers_.Stop();
+            StopOwnWait();
+            OnAnswersComplete();
+        }
+    }
+}
+
+void SubSamplingControl::ForwardState(const SubSamplingStepNotify& step) {
+    auto assist = MakeCommandAs<command::SubSamplingForAssistCmd>(kSubSamplingForAssistGuid);
+    if (!assist) {
+        FailControl("the sub-sampling state cannot be forwarded");
+        return;
+    }
+    assist->run_time_guid = control_run_time_guid;
+    assist->sub_sampling_state = step.sub_sampling;
+    assist->cur_spacing = step.point_spacing;
+    assist_results_.clear();
+    assist_pass_pending_ = true;
+    frame_rate_adjust_pending_ = false;
+    forward_answers_.Begin(control_run_time_guid, layout, true, false);
+    SendToOtherBackends(CommandToText(*assist));
+    if (forward_answers_.Complete()) {
+        forward_answers_.Stop();
+        OnAnswersComplete();
+        return;
+    }
+    StartOwnWait();
+}
+
+void SubSamplingControl::ForwardScanSpeed(const SubSamplingStepNotify& step) {
+    if (step.trigger_spacing > std::numeric_limits<std::uint32_t>::max()) {
+        FailControl(
+            "the trigger distance is beyond what the master takes; the other sensors were not changed");
+        return;
+    }
+    const std::optional<std::uint32_t> rate = WholeFrameRate(step.frame_rate);
+    if (!rate) {
+        FailControl("no frame rate follows for the assist sensors");
+        return;
+    }
+    frame_rate_adjust_pending_ = true;
+    assist_pass_pending_ = false;
+    forward_answers_.Begin(control_run_time_guid, layout, true, true);
+    if (ControlAnswerCollector::LayoutHasMaster()) {
+        command::MasterSetTriggerDistanceCmd distance;
+        distance.run_time_guid = control_run_time_guid;
+        distance.trigger_distance = static_cast<std::uint32_t>(step.trigger_spacing);
+        SendToOtherBackends(CommandToText(distance));
+    }
+    command::AssistSensorFpsCmd fps(kAssistSensorFpsGuid);
+    fps.run_time_guid = control_run_time_guid;
+    fps.fps = *rate;
+    SendToOtherBackends(CommandToText(fps));
+    if (forward_answers_.Complete()) {
+        forward_answers_.Stop();
+        OnAnswersComplete();
+        return;
+    }
+    StartOwnWait();
+}
+
+void SubSamplingControl::OnAnswersComplete() {
+    if (assist_pass_pending_) {
+        assist_pass_pending_ = false;
+        RunSecondPass();
+        return;
+    }
+    if (frame_rate_adjust_pending_) {
+        frame_rate_adjust_pending_ = false;
+        ToFinishControlLogic();
+    }
+}
+
+void SubSamplingControl::RunSecondPass() {
+    SubSamplingDeviceTables tables;
+    for (const auto& [device, result] : assist_results_) {
+        std::string failure;
+        if (!ReadSubSamplingAssistResult(device, result, tables, failure)) {
+            FailControl(failure);
+            return;
+        }
+    }
+    PostVisitor(std::make_shared<SubSamplingGlobalVekVisitor>(has_assist_sensors, sub_sampling_,
+                                                              control_run_time_guid, std::move(tables)));
+    StartOwnWait(ModuleWaitTimeout());
+}
+
+std::string SubSamplingControl::DescribeOwnWait() const {
+    return forward_answers_.Running() ? forward_answers_.Silent()
+                                      : "the modules applying the sub-sampling setting";
+}
+
+void SubSamplingControl::SendResultMsgToFrontend() {
+    if (!request_) {
+        SendErrorToTarget("the request is not a sub-sampling command");
+        return;
+    }
+    PostVisitor(std::make_shared<SendSubSamplingResultToFrontend>(request_, request_run_time_guid));
+}
+
+}  // namespace route
+}  // namespace Quorvane
