@@ -24,6 +24,7 @@
 #include "Quorvane/route/ScanAlignmentControl.h"
 #include "Quorvane/route/ScanExposureControl.h"
 #include "Quorvane/route/ScanModelControl.h"
+#include "Quorvane/route/ScanPointCloudGenControl.h"
 #include "Quorvane/route/ScanROIControl.h"
 #include "Quorvane/route/ScanExposureControlUsedInAssist.h"
 #include "Quorvane/route/ScanPartMatchingControl.h"
@@ -95,6 +96,7 @@ const RunTimeControlEntry kRunTimeControls[] = {
     {"ScanSolutionControl", &MakerOf<ScanSolutionControl>},
     {"ScanAdvanceControl", &MakerOf<ScanAdvanceControl>},
     {"SubSamplingControl", &MakerOf<SubSamplingControl>},
+    {"ScanPointCloudGenControl", &MakerOf<ScanPointCloudGenControl>},
 };
 
 template <class ControlT>
