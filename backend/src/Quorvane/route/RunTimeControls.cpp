@@ -24,6 +24,7 @@
 #include "Quorvane/route/ScanAlignmentControl.h"
 #include "Quorvane/route/ScanExposureControl.h"
 #include "Quorvane/route/ScanModelControl.h"
+#include "Quorvane/route/ScanPartDetectionControl.h"
 #include "Quorvane/route/ScanPointCloudGenControl.h"
 #include "Quorvane/route/ScanROIControl.h"
 #include "Quorvane/route/ScanExposureControlUsedInAssist.h"
@@ -97,6 +98,7 @@ const RunTimeControlEntry kRunTimeControls[] = {
     {"ScanAdvanceControl", &MakerOf<ScanAdvanceControl>},
     {"SubSamplingControl", &MakerOf<SubSamplingControl>},
     {"ScanPointCloudGenControl", &MakerOf<ScanPointCloudGenControl>},
+    {"ScanPartDetectionControl", &MakerOf<ScanPartDetectionControl>},
 };
 
 template <class ControlT>
