@@ -8,6 +8,7 @@
 #include "Quorvane/route/JobActiveToolNotifyControl.h"
 #include "Quorvane/route/JobManagerControl.h"
 #include "Quorvane/route/JobStateControl.h"
+#include "Quorvane/route/ModifyNetWorkAddressControl.h"
 #include "Quorvane/route/MatrixEditControl.h"
 #include "Quorvane/route/MotionCalibrationControl.h"
 #include "Quorvane/route/LaserSetupControl.h"
@@ -72,6 +73,7 @@ const RunTimeControlEntry kRunTimeControls[] = {
     {"ProjectDataUploadControl", &MakerOf<ProjectDataUploadControl>},
     {"UpgradeControl", &MakerOf<UpgradeControl>},
     {"RebootControl", &MakerOf<RebootControl>},
+    {"ModifyNetWorkAddressControl", &MakerOf<ModifyNetWorkAddressControl>},
     {"InternalCmdControl", &MakerWithCommand<InternalCmdControl>},
     {"JobStateControl", &MakerOf<JobStateControl>},
     {"JobActiveToolNotifyControl", &MakerWithCommand<JobActiveToolNotifyControl>},
