@@ -7,6 +7,7 @@
 #include "Quorvane/route/FPSUtlity.h"
 #include "Quorvane/route/RouteMessages.h"
 #include "Quorvane/route/RunningModule.h"
+#include "Quorvane/scan/PointCloudGenModule.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 
 #include <spdlog/spdlog.h>
@@ -46,10 +47,7 @@ void HDRVekVisitor::PreUpdate() {
         } else if (cur_module_ == EModuleTyp_ReConstruction) {
             ApplyInReconstruction();
         } else if (cur_module_ == EModuleTyp_PointCloudGen) {
-            // The generator takes the exposure count from the settings when
-            // it is rebuilt after the control.
-            stop_ = true;
-            Report();
+            ApplyInPointCloudGen();
         }
     } catch (const std::exception& error) {
         Stop(error.what());
@@ -136,6 +134,18 @@ void HDRVekVisitor::ApplyInReconstruction() {
     } else {
         spdlog::error("HDR: no frame rate follows ({}); the modules keep theirs", frame_rate_);
     }
+}
+
+void HDRVekVisitor::ApplyInPointCloudGen() {
+    if (auto* generator = route::RunningModule<PointCloudGenModule>()) {
+        const auto count = static_cast<std::uint32_t>(exposure_times_.size());
+        if (generator->exposure_count_ != count) {
+            generator->exposure_count_ = count;
+        }
+        generator->DirtyUpdate();
+    }
+    stop_ = true;
+    Report();
 }
 
 void HDRVekVisitor::Report() {

@@ -16,7 +16,7 @@ namespace Quorvane {
 // Applies a new HDR setting: core (model, settings, the HDR record and the
 // single exposure time of the edited device, scan speed), reconstruction
 // (camera sensing mode, knee and ratios, one exposure, multiple exposure off,
-// trigger spacing when alone), point-cloud generation (report).
+// trigger spacing when alone), point-cloud generation (one exposure).
 class HDRVekVisitor : public IModuleVisitor {
 public:
     HDRVekVisitor(std::shared_ptr<command::ScanHDRCmd> request, bool hasOtherDevices, std::string controlId);
@@ -40,6 +40,7 @@ public:
 private:
     void ApplyInCore();
     void ApplyInReconstruction();
+    void ApplyInPointCloudGen();
     void Stop(std::string failure);
     void Report();
 

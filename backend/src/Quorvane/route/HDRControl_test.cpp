@@ -1,6 +1,7 @@
 #include "Quorvane/route/HDRControl.h"
 
 #include "Quorvane/route/SettingControlTestSupport.h"
+#include "Quorvane/scan/PointCloudGenModule.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,11 @@ TEST(HDRCameraValues, KneeAndRatiosAsTheCameraTakesThem) {
         EXPECT_DOUBLE_EQ(values.ratio3, c.r3);
     }
 }
+
+struct HdrGeneratorScope {
+    explicit HdrGeneratorScope(const SensorLayoutInfoType& layout) { PointCloudGenModule::StartUp(layout); }
+    ~HdrGeneratorScope() { PointCloudGenModule::ShutDown(); }
+};
 
 class HDRControlTest : public ::testing::Test {
 protected:
@@ -92,6 +98,8 @@ TEST_F(HDRControlTest, TheCameraTakesTheSensingModeKneeRatiosAndOneExposure) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testing::SimulatedHead head(scope_.Layout());
+        HdrGeneratorScope generator(scope_.Layout());
+        PointCloudGenModule::Instance().exposure_count_ = 3;
         head.Reconstruction().SetMultiExposureActiveIndex(true, 3);
         SetExposure(1234);
         testing::FakePeers peers;
@@ -118,6 +126,7 @@ TEST_F(HDRControlTest, TheCameraTakesTheSensingModeKneeRatiosAndOneExposure) {
         // The camera numbers its exposures from 1.
         EXPECT_EQ(head.Camera().exposure, (std::map<std::uint32_t, std::uint32_t>{{1, 1234}}));
         EXPECT_EQ(head.Reconstruction().GetMultiExposureActiveIndex(), std::make_pair(false, 0));
+        EXPECT_EQ(PointCloudGenModule::Instance().exposure_count_, 1u);
         EXPECT_EQ(head.Camera().trigger_space_calls, 1);
         EXPECT_TRUE(peers.Published().empty());
         EXPECT_EQ(driver.OpenBatches(), 0);
