@@ -3,7 +3,6 @@
 #include "Quorvane/camera/CameraCoreSettings.h"
 #include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/command/MasterCmds.h"
-#include "Quorvane/modules/LogicNotifies.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
 #include "Quorvane/route/CommandText.h"
 #include "Quorvane/route/FPSUtlity.h"
@@ -142,7 +141,7 @@ const std::string ScanPartDetectionControl::part_detection_notify_name_ =
     "AB4436D8-2CBC-40B7-B0CC-74F68F2D20D4";
 
 ScanPartDetectionControl::ScanPartDetectionControl(SensorLayoutInfoType layout)
-    : CloudSettingControlBase(std::move(layout)) {}
+    : ForwardedSettingControl(std::move(layout)) {}
 
 void ScanPartDetectionControl::VekControlLogic() {
     request_ = std::dynamic_pointer_cast<command::ScanPartDetectionCmd>(command);
@@ -156,7 +155,7 @@ void ScanPartDetectionControl::VekControlLogic() {
 }
 
 void ScanPartDetectionControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
-    HandleCloudNotify(notify, part_detection_notify_name_);
+    HandleSettingNotify(notify, part_detection_notify_name_);
 }
 
 void ScanPartDetectionControl::Forward(const SettingStepNotify& step) {

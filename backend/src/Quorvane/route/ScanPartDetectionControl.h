@@ -73,7 +73,7 @@ namespace route {
 // sensor's modules; on a main sensor with assist sensors the trigger
 // distance then goes to the master and the frame rate to every assist
 // sensor, whose answers it waits for.
-class ScanPartDetectionControl final : public CloudSettingControlBase {
+class ScanPartDetectionControl final : public ForwardedSettingControl {
 public:
     explicit ScanPartDetectionControl(SensorLayoutInfoType layout);
 

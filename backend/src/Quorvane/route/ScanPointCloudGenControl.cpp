@@ -3,7 +3,6 @@
 #include "Quorvane/camera/CameraCoreSettings.h"
 #include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/command/MasterCmds.h"
-#include "Quorvane/modules/LogicNotifies.h"
 #include "Quorvane/parameter/GlobalParameterManager.h"
 #include "Quorvane/parameter/GlobalParameterModel.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
@@ -297,7 +296,7 @@ const std::string ScanPointCloudGenControl::point_cloud_gen_vek_notify_ =
     "57EBF5B8-5AAA-4A0B-9BF9-EE7698E561E8";
 
 ScanPointCloudGenControl::ScanPointCloudGenControl(SensorLayoutInfoType layout)
-    : CloudSettingControlBase(std::move(layout)) {}
+    : ForwardedSettingControl(std::move(layout)) {}
 
 void ScanPointCloudGenControl::VekControlLogic() {
     request_ = std::dynamic_pointer_cast<command::ScanPointCloudGenCmd>(command);
@@ -310,47 +309,8 @@ void ScanPointCloudGenControl::VekControlLogic() {
     StartOwnWait(ModuleWaitTimeout());
 }
 
-void CloudSettingControlBase::HandleCloudNotify(const std::shared_ptr<IStateNotify>& notify,
-                                                const std::string& reportName) {
-    const std::string& name = notify->GetNotifyName();
-    if (name == reportName) {
-        const auto* applied = dynamic_cast<const SettingStepNotify*>(notify.get());
-        if (applied == nullptr || applied->control_id != control_run_time_guid ||
-            forward_answers_.Running() || GetStage() != Stage::Working) {
-            return;
-        }
-        StopOwnWait();
-        if (!applied->failure.empty()) {
-            FailControl(applied->failure);
-        } else if (is_main_sensor && has_assist_sensors) {
-            Forward(*applied);
-        } else {
-            ToFinishControlLogic();
-        }
-    } else if (name == CommonNotifyName::backend_request_notify_) {
-        if (forward_answers_.Running() && forward_answers_.Take(*notify) && forward_answers_.Complete()) {
-            forward_answers_.Stop();
-            StopOwnWait();
-            ToFinishControlLogic();
-        }
-    }
-}
-
-void CloudSettingControlBase::AwaitForward() {
-    if (forward_answers_.Complete()) {
-        forward_answers_.Stop();
-        ToFinishControlLogic();
-        return;
-    }
-    StartOwnWait();
-}
-
-std::string CloudSettingControlBase::DescribeOwnWait() const {
-    return forward_answers_.Running() ? forward_answers_.Silent() : "the modules applying the setting";
-}
-
 void ScanPointCloudGenControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
-    HandleCloudNotify(notify, point_cloud_gen_vek_notify_);
+    HandleSettingNotify(notify, point_cloud_gen_vek_notify_);
 }
 
 void ScanPointCloudGenControl::Forward(const SettingStepNotify& step) {

@@ -5,7 +5,7 @@
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/route/ControlAnswerCollector.h"
 #include "Quorvane/route/ControlStepNotify.h"
-#include "Quorvane/route/IStateControlForFrontend.h"
+#include "Quorvane/route/ForwardedSettingControl.h"
 #include "Quorvane/route/SettingModelsReply.h"
 #include "Quorvane/route/SettingWalkVisitor.h"
 
@@ -96,31 +96,11 @@ bool ForwardCloudSetting(ControlAnswerCollector& answers, const SensorLayoutInfo
                          const std::function<std::string(const std::string& guid)>& masterText,
                          std::string& failure);
 
-// What the point-cloud setting controls share: the work visitor's report
-// ends the request with its failure, finishes it where nothing is forwarded,
-// or has the setting forwarded, whose answers are then awaited.
-class CloudSettingControlBase : public RunTimeControlBase {
-public:
-    using RunTimeControlBase::RunTimeControlBase;
-
-protected:
-    // The control's own report (named reportName) and the other sensors' answers.
-    void HandleCloudNotify(const std::shared_ptr<IStateNotify>& notify, const std::string& reportName);
-    // Hands the applied setting to the other sensors (ForwardCloudSetting)
-    // or fails the request.
-    virtual void Forward(const SettingStepNotify& applied) = 0;
-    // After a forward: finishes when nobody has to answer, else waits.
-    void AwaitForward();
-    std::string DescribeOwnWait() const override;
-
-    ControlAnswerCollector forward_answers_;
-};
-
 // A change of how point clouds are cut from the profile stream, applied in
 // this sensor's modules; on a main sensor with assist sensors the trigger
 // values then go to the master and the frame rate to every assist sensor,
 // whose answers it waits for.
-class ScanPointCloudGenControl final : public CloudSettingControlBase {
+class ScanPointCloudGenControl final : public ForwardedSettingControl {
 public:
     explicit ScanPointCloudGenControl(SensorLayoutInfoType layout);
 
@@ -131,7 +111,7 @@ public:
     static const std::string point_cloud_gen_vek_notify_;
 
 private:
-    void Forward(const SettingStepNotify& applied) override;
+    void Forward(const SettingStepNotify& step) override;
 
     std::shared_ptr<command::ScanPointCloudGenCmd> request_;
 };

@@ -1,6 +1,5 @@
 #include "Quorvane/route/ScanSolutionControl.h"
 
-#include "Quorvane/modules/LogicNotifies.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/project/Job.h"
@@ -137,7 +136,7 @@ namespace route {
 const std::string ScanSolutionControl::scan_solution_notify_name_ = "DD3469E3-F3E5-4D76-98DF-363216A3D2CF";
 
 ScanSolutionControl::ScanSolutionControl(SensorLayoutInfoType layout)
-    : RunTimeControlBase(std::move(layout)) {}
+    : ForwardedSettingControl(std::move(layout)) {}
 
 void ScanSolutionControl::VekControlLogic() {
     request_ = std::dynamic_pointer_cast<command::ScanSolutionCmd>(command);
@@ -150,31 +149,10 @@ void ScanSolutionControl::VekControlLogic() {
 }
 
 void ScanSolutionControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
-    const std::string& name = notify->GetNotifyName();
-    if (name == scan_solution_notify_name_) {
-        const auto* applied = dynamic_cast<const SettingStepNotify*>(notify.get());
-        if (applied == nullptr || applied->control_id != control_run_time_guid ||
-            forward_answers_.Running() || GetStage() != Stage::Working) {
-            return;
-        }
-        StopOwnWait();
-        if (!applied->failure.empty()) {
-            FailControl(applied->failure);
-        } else if (is_main_sensor && has_assist_sensors) {
-            Forward();
-        } else {
-            ToFinishControlLogic();
-        }
-    } else if (name == CommonNotifyName::backend_request_notify_) {
-        if (forward_answers_.Running() && forward_answers_.Take(*notify) && forward_answers_.Complete()) {
-            forward_answers_.Stop();
-            StopOwnWait();
-            ToFinishControlLogic();
-        }
-    }
+    HandleSettingNotify(notify, scan_solution_notify_name_);
 }
 
-void ScanSolutionControl::Forward() {
+void ScanSolutionControl::Forward(const SettingStepNotify&) {
     auto assist = MakeCommandAs<command::ScanSolutionForAssistCmd>(kSolutionForAssistGuid);
     if (!assist) {
         FailControl("the point spacing cannot be forwarded; the other sensors were not changed");
@@ -190,16 +168,7 @@ void ScanSolutionControl::Forward() {
     }
     forward_answers_.Begin(assist->run_time_guid, layout, true, false);
     SendToOtherBackends(text);
-    if (forward_answers_.Complete()) {
-        forward_answers_.Stop();
-        ToFinishControlLogic();
-        return;
-    }
-    StartOwnWait();
-}
-
-std::string ScanSolutionControl::DescribeOwnWait() const {
-    return forward_answers_.Running() ? forward_answers_.Silent() : "the modules applying the point spacing";
+    AwaitForward();
 }
 
 void ScanSolutionControl::SendResultMsgToFrontend() {

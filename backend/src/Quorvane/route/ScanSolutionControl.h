@@ -2,8 +2,7 @@
 
 #include "Quorvane/command/ScanSettingCmds.h"
 #include "Quorvane/core/IModuleVisitor.h"
-#include "Quorvane/route/ControlAnswerCollector.h"
-#include "Quorvane/route/IStateControlForFrontend.h"
+#include "Quorvane/route/ForwardedSettingControl.h"
 #include "Quorvane/route/SettingModelsReply.h"
 #include "Quorvane/route/SettingWalkVisitor.h"
 
@@ -51,7 +50,7 @@ namespace route {
 // A new point spacing for the whole layout: applied in this sensor's modules,
 // then on a main sensor forwarded to every assist sensor, whose answers it
 // waits for.
-class ScanSolutionControl final : public RunTimeControlBase {
+class ScanSolutionControl final : public ForwardedSettingControl {
 public:
     explicit ScanSolutionControl(SensorLayoutInfoType layout);
 
@@ -61,14 +60,10 @@ public:
 
     static const std::string scan_solution_notify_name_;
 
-protected:
-    std::string DescribeOwnWait() const override;
-
 private:
-    void Forward();
+    void Forward(const SettingStepNotify& applied) override;
 
     std::shared_ptr<command::ScanSolutionCmd> request_;
-    ControlAnswerCollector forward_answers_;
 };
 
 }  // namespace route

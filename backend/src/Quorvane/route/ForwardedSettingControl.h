@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Quorvane/route/ControlAnswerCollector.h"
+#include "Quorvane/route/IStateControlForFrontend.h"
+#include "Quorvane/route/SettingModelsReply.h"
+
+#include <memory>
+#include <string>
+
+namespace Quorvane::route {
+
+// A setting control whose work visitor reports once: the report's failure
+// ends the request with an error, a sensor that forwards nothing (not the
+// main sensor, or no assist sensors) finishes, and a main sensor with assist
+// sensors forwards the setting and finishes once every awaited answer came.
+class ForwardedSettingControl : public RunTimeControlBase {
+public:
+    using RunTimeControlBase::RunTimeControlBase;
+
+protected:
+    // The control's own report (named reportName) and the other sensors' answers.
+    void HandleSettingNotify(const std::shared_ptr<IStateNotify>& notify, const std::string& reportName);
+    // Hands the applied setting to the other sensors, starting forward_answers_
+    // and then calling AwaitForward, or fails the request.
+    virtual void Forward(const SettingStepNotify& applied) = 0;
+    // After a forward: finishes when nobody has to answer, else waits.
+    void AwaitForward();
+    std::string DescribeOwnWait() const override;
+
+    ControlAnswerCollector forward_answers_;
+};
+
+}  // namespace Quorvane::route
