@@ -22,9 +22,7 @@ constexpr std::int32_t kRefusalCode = -1;
 }  // namespace
 
 AssistStepNotify::AssistStepNotify(std::string name, std::string controlId, std::string why, std::string ext)
-    : ControlStepNotify(std::move(name), std::move(controlId)),
-      failure(std::move(why)),
-      extension(std::move(ext)) {}
+    : ControlWorkNotify(std::move(name), std::move(controlId), std::move(why)), extension(std::move(ext)) {}
 
 namespace route {
 

@@ -12,10 +12,9 @@ namespace Quorvane {
 
 // A step of an assist control's work ended; failure empty when it went
 // through, extension the JSON text the answer carries.
-class AssistStepNotify : public ControlStepNotify {
+class AssistStepNotify : public ControlWorkNotify {
 public:
     AssistStepNotify(std::string name, std::string controlId, std::string why = {}, std::string ext = {});
-    std::string failure;
     std::string extension;
 };
 

@@ -133,6 +133,23 @@ void CommonControlBase::StartOwnWait(std::chrono::milliseconds timeout) {
     ScheduleTimeout(timeout);
 }
 
+bool CommonControlBase::EndOnOwnWorkReport(const IStateNotify& notify, const std::string& name) {
+    if (notify.GetNotifyName() != name || stage_ != Stage::Working) {
+        return false;
+    }
+    const auto* done = dynamic_cast<const ControlWorkNotify*>(&notify);
+    if (done == nullptr || done->control_id != control_run_time_guid) {
+        return false;
+    }
+    StopOwnWait();
+    if (!done->failure.empty()) {
+        FailControl(done->failure);
+    } else {
+        ToFinishControlLogic();
+    }
+    return true;
+}
+
 void CommonControlBase::StopOwnWait() {
     if (own_wait_) {
         own_wait_ = false;

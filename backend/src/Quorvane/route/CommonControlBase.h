@@ -93,6 +93,10 @@ protected:
     void StopOwnWait();
     // What the control's own wait is for, named in its time-out error.
     virtual std::string DescribeOwnWait() const { return "the work in the modules"; }
+    // Ends the control on the report of its own work (a ControlWorkNotify of
+    // that name under this run's GUID): with the report's failure, or as
+    // finished. False, nothing done, for any other notification.
+    bool EndOnOwnWorkReport(const IStateNotify& notify, const std::string& name);
     // The control stops the sensor for good: the master paused before its
     // work is not resumed after it.
     void LeaveMasterStopped() { master_paused_ = false; }

@@ -18,6 +18,15 @@ public:
     std::string control_id;
 };
 
+// A step of a control's work ended in the modules; failure empty when it
+// went through.
+class ControlWorkNotify : public ControlStepNotify {
+public:
+    ControlWorkNotify(std::string name, std::string controlId, std::string why = {})
+        : ControlStepNotify(std::move(name), std::move(controlId)), failure(std::move(why)) {}
+    std::string failure;
+};
+
 // The preparation has run in the modules; the play state as the core module
 // saw it.
 class PreVekFinishStateNotify : public ControlStepNotify {

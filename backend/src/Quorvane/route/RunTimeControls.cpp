@@ -1,6 +1,7 @@
 #include "Quorvane/route/RunTimeControls.h"
 
 #include "Quorvane/route/ClearAssistCacheBufferControl.h"
+#include "Quorvane/route/ExportJobControl.h"
 #include "Quorvane/route/FilterDataControl.h"
 #include "Quorvane/route/FrontendControlRegistry.h"
 #include "Quorvane/route/HDRControl.h"
@@ -88,6 +89,7 @@ const RunTimeControlEntry kRunTimeControls[] = {
     {"MatrixEditControl", &MakerOf<MatrixEditControl>},
     {"StartupRuningControl", &MakerOf<StartupRuningControl>},
     {"SaveCurrentJobControl", &MakerOf<SaveCurrentJobControl>},
+    {"ExportJobControl", &MakerOf<ExportJobControl>},
     {"HDRControl", &MakerOf<HDRControl>},
     {"RemoveRecordDataStateControl", &MakerWithCommand<RemoveRecordDataStateControl>},
     {"ShowProfileControl", &MakerOf<ShowProfileControl>},

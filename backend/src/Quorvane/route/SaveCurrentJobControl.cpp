@@ -38,9 +38,6 @@ ResetJobRebootVekVisitor::Delay& DelayHook() {
 
 }  // namespace
 
-SaveCurrentJobVekNotify::SaveCurrentJobVekNotify(std::string name, std::string controlId, std::string why)
-    : ControlStepNotify(std::move(name), std::move(controlId)), failure(std::move(why)) {}
-
 SaveCurrentJobToGlobalVekVisitor::SaveCurrentJobToGlobalVekVisitor(bool saveJob, std::uint64_t timestamp,
                                                                    std::string controlId)
     : IModuleVisitor(EModuleTyp_Core),
@@ -108,7 +105,7 @@ void SaveCurrentJobToGlobalVekVisitor::Report(std::string failure) {
     reported_ = true;
     const std::string& name = save_job_ ? route::SaveCurrentJobControl::save_current_job_vek_notify_
                                         : route::SaveCurrentJobControl::restore_current_job_vek_notify_;
-    route::NotifyHub(std::make_shared<SaveCurrentJobVekNotify>(name, control_id_, std::move(failure)));
+    route::NotifyHub(std::make_shared<ControlWorkNotify>(name, control_id_, std::move(failure)));
 }
 
 SendSaveCurrentJobStateVekResultToFrontend::SendSaveCurrentJobStateVekResultToFrontend(
@@ -228,7 +225,7 @@ void SaveCurrentJobControl::VekControlLogic() {
 void SaveCurrentJobControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
     const std::string& name = notify->GetNotifyName();
     if (name == save_current_job_vek_notify_ || name == restore_current_job_vek_notify_) {
-        const auto* done = dynamic_cast<const SaveCurrentJobVekNotify*>(notify.get());
+        const auto* done = dynamic_cast<const ControlWorkNotify*>(notify.get());
         if (done == nullptr || done->control_id != control_run_time_guid || GetStage() != Stage::Working ||
             reboot_answers_.Running()) {
             return;

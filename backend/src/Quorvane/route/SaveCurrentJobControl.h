@@ -15,13 +15,6 @@ namespace command {
 class SaveCurrentJobCmd;
 }
 
-// The project was saved with its snapshot, or a snapshot restored; failure
-// empty when it was.
-class SaveCurrentJobVekNotify : public ControlStepNotify {
-public:
-    SaveCurrentJobVekNotify(std::string name, std::string controlId, std::string why);
-    std::string failure;
-};
 
 // Saves the project and writes its snapshot under the time stamp, or puts the
 // snapshot of the time stamp back over the project file. Core, then logic.

@@ -44,12 +44,9 @@ void StartupRuningControlVekVisitor::Report(std::string failure) {
         return;
     }
     reported_ = true;
-    route::NotifyHub(std::make_shared<StartupRuningVekNotify>(control_id_, std::move(failure)));
+    route::NotifyHub(std::make_shared<ControlWorkNotify>(
+        route::StartupRuningControl::startup_runing_vek_notify_, control_id_, std::move(failure)));
 }
-
-StartupRuningVekNotify::StartupRuningVekNotify(std::string controlId, std::string why)
-    : ControlStepNotify(route::StartupRuningControl::startup_runing_vek_notify_, std::move(controlId)),
-      failure(std::move(why)) {}
 
 StartupRuningResultToFrontend::StartupRuningResultToFrontend(
     std::shared_ptr<command::StartupRuningCmd> request, std::string requestRunTimeGuid)
@@ -118,20 +115,7 @@ void StartupRuningControl::VekControlLogic() {
 }
 
 void StartupRuningControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
-    if (notify->GetNotifyName() != startup_runing_vek_notify_ || GetStage() != Stage::Working) {
-        return;
-    }
-    // A replaced control's visitor reports under its own GUID.
-    const auto* done = dynamic_cast<const StartupRuningVekNotify*>(notify.get());
-    if (done == nullptr || done->control_id != control_run_time_guid) {
-        return;
-    }
-    StopOwnWait();
-    if (!done->failure.empty()) {
-        FailControl(done->failure);
-        return;
-    }
-    ToFinishControlLogic();
+    EndOnOwnWorkReport(*notify, startup_runing_vek_notify_);
 }
 
 void StartupRuningControl::SendResultMsgToFrontend() {

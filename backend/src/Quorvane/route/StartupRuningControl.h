@@ -32,12 +32,6 @@ private:
     bool reported_ = false;
 };
 
-// The flag as the project now holds it; failure empty when it was set.
-class StartupRuningVekNotify : public ControlStepNotify {
-public:
-    StartupRuningVekNotify(std::string controlId, std::string why);
-    std::string failure;
-};
 
 // Answers the desktop program with the flag the project holds and marks the
 // project as not saved.

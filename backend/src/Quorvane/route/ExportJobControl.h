@@ -1,0 +1,90 @@
+#pragma once
+
+#include "Quorvane/core/IModuleVisitor.h"
+#include "Quorvane/route/ControlStepNotify.h"
+#include "Quorvane/route/IStateControlForFrontend.h"
+#include "Quorvane/route/JobFileImport.h"
+
+#include <memory>
+#include <string>
+
+namespace Json {
+class Value;
+}
+
+namespace Quorvane {
+namespace command {
+class ExportJobCmd;
+}
+
+// Lets the core module's frame pass before the control finishes.
+class ExportJobToGlobalVekVisitor : public IModuleVisitor {
+public:
+    explicit ExportJobToGlobalVekVisitor(std::string controlId);
+
+    void PreUpdate() override;
+    void FixedUpdate() override {}
+    void PostUpdate() override {}
+    EModuleTyp GetNexVekModule() override { return EModuleTyp_None; }
+    void OnDropped() override;
+
+private:
+    void Report(std::string failure);
+
+    std::string control_id_;
+    bool reported_ = false;
+};
+
+// Writes the current job as a job file and answers the desktop program with
+// it: the sensor's identity read in the logic module, the file written in the
+// core module.
+class SendExportJobVekResultToFrontend : public IModuleVisitor {
+public:
+    SendExportJobVekResultToFrontend(std::shared_ptr<command::ExportJobCmd> request,
+                                     std::string requestRunTimeGuid);
+
+    void PreUpdate() override;
+    void FixedUpdate() override {}
+    void PostUpdate() override {}
+    EModuleTyp GetNexVekModule() override;
+    void OnDropped() override;
+
+    // The job file of a job as this sensor exports it; the failure text,
+    // empty when the file was written.
+    static std::string WriteJobFile(const route::ImportingSensor& sensor, const std::string& jobGuid,
+                                    Json::Value& file);
+    // This sensor as the logic module knows it.
+    static route::ImportingSensor ReadSensor();
+
+private:
+    void Fail(const std::string& reason);
+
+    std::shared_ptr<command::ExportJobCmd> request_;
+    std::string request_run_time_guid_;
+    route::ImportingSensor sensor_;
+    bool answered_ = false;
+};
+
+namespace route {
+
+// Answers with the current job as a job file that a job import on this or
+// another sensor takes.
+class ExportJobControl final : public RunTimeControlBase {
+public:
+    explicit ExportJobControl(SensorLayoutInfoType layout);
+
+    void VekControlLogic() override;
+    void UpdateControlLogic(std::shared_ptr<IStateNotify> notify) override;
+    void SendResultMsgToFrontend() override;
+
+    static const std::string export_job_vek_notify_;
+
+protected:
+    std::string DescribeOwnWait() const override { return "the core module"; }
+
+private:
+    std::shared_ptr<command::ExportJobCmd> request_;
+};
+
+}  // namespace route
+}  // namespace Quorvane
