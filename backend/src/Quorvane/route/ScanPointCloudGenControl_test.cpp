@@ -86,6 +86,18 @@ struct CloudGlobalModelsScope {
     ~CloudGlobalModelsScope() { project::GlobalParameterManager::ShutDown(); }
 };
 
+// After every control the restoring step rebuilds the generator, whose
+// settings may have changed under the cloud being built.
+TEST(PointCloudRestoringStep, RebuildsTheGenerator) {
+    CloudGeneratorScope generator(SensorLayoutInfoType{});
+    PostControlVisitor restoring("CONTROL-X", EModuleTyp_PointCloudGen);
+    restoring.EntranceModule(EModuleTyp_PointCloudGen);
+    restoring.PreUpdate();
+    EXPECT_EQ(generator.Generator().RebuildCount(), 1u);
+    EXPECT_FALSE(generator.Generator().dirty_);
+    EXPECT_EQ(restoring.GetNexVekModule(), EModuleTyp_ReConstruction);
+}
+
 class ScanPointCloudGenControlTest : public ::testing::Test {
 protected:
     explicit ScanPointCloudGenControlTest(std::initializer_list<const char*> assists = {})
