@@ -203,8 +203,13 @@ void LaserSetupControl::Forward(const LaserSettingVekNotify& applied) {
     assist->run_time_guid = control_run_time_guid;
     assist->laser_mode = applied.laser_mode;
     assist->laser_power = applied.laser_power;
+    const std::string text = CommandToText(*assist);
+    if (text.empty()) {
+        FailControl("the laser setting cannot be written for the assist sensors");
+        return;
+    }
     forward_answers_.Begin(control_run_time_guid, layout, true, false);
-    SendToOtherBackends(CommandToText(*assist));
+    SendToOtherBackends(text);
     if (forward_answers_.Complete()) {
         forward_answers_.Stop();
         ToFinishControlLogic();

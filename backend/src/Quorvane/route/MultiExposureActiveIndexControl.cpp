@@ -231,8 +231,13 @@ void MultiExposureActiveIndexControl::Forward(const MultiExposureActiveIndexVekN
     assist->active_index_enable = applied.enable;
     assist->active_index_value = applied.value;
     forwarded_device_id_ = applied.device_id;
+    const std::string text = CommandToText(*assist);
+    if (text.empty()) {
+        FailControl("the exposure slot cannot be written for device " + applied.device_id);
+        return;
+    }
     forward_answers_.Begin(control_run_time_guid, forwardLayout, true, false);
-    SendToOtherBackends(CommandToText(*assist));
+    SendToOtherBackends(text);
     StartOwnWait();
 }
 

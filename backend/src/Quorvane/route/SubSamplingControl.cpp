@@ -512,8 +512,13 @@ void SubSamplingControl::ForwardState(const SubSamplingStepNotify& step) {
     assist_results_.clear();
     assist_pass_pending_ = true;
     frame_rate_adjust_pending_ = false;
+    const std::string text = CommandToText(*assist);
+    if (text.empty()) {
+        FailControl("the sub-sampling state cannot be written for the assist sensors");
+        return;
+    }
     forward_answers_.Begin(control_run_time_guid, layout, true, false);
-    SendToOtherBackends(CommandToText(*assist));
+    SendToOtherBackends(text);
     if (forward_answers_.Complete()) {
         forward_answers_.Stop();
         OnAnswersComplete();
@@ -533,19 +538,26 @@ void SubSamplingControl::ForwardScanSpeed(const SubSamplingStepNotify& step) {
         FailControl("no frame rate follows for the assist sensors");
         return;
     }
-    frame_rate_adjust_pending_ = true;
-    assist_pass_pending_ = false;
-    forward_answers_.Begin(control_run_time_guid, layout, true, true);
-    if (ControlAnswerCollector::LayoutHasMaster()) {
-        command::MasterSetTriggerDistanceCmd distance;
-        distance.run_time_guid = control_run_time_guid;
-        distance.trigger_distance = static_cast<std::uint32_t>(step.trigger_spacing);
-        SendToOtherBackends(CommandToText(distance));
-    }
+    command::MasterSetTriggerDistanceCmd distance;
+    distance.run_time_guid = control_run_time_guid;
+    distance.trigger_distance = static_cast<std::uint32_t>(step.trigger_spacing);
     command::AssistSensorFpsCmd fps(kAssistSensorFpsGuid);
     fps.run_time_guid = control_run_time_guid;
     fps.fps = *rate;
-    SendToOtherBackends(CommandToText(fps));
+    const bool master = ControlAnswerCollector::LayoutHasMaster();
+    const std::string distanceText = master ? CommandToText(distance) : std::string();
+    const std::string fpsText = CommandToText(fps);
+    if ((master && distanceText.empty()) || fpsText.empty()) {
+        FailControl("the scan speed cannot be written for the master and the assist sensors");
+        return;
+    }
+    frame_rate_adjust_pending_ = true;
+    assist_pass_pending_ = false;
+    forward_answers_.Begin(control_run_time_guid, layout, true, true);
+    if (master) {
+        SendToOtherBackends(distanceText);
+    }
+    SendToOtherBackends(fpsText);
     if (forward_answers_.Complete()) {
         forward_answers_.Stop();
         OnAnswersComplete();
