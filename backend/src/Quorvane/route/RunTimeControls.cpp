@@ -35,6 +35,7 @@
 #include "Quorvane/route/ScanTriggerSourceControl.h"
 #include "Quorvane/route/ShowProfileControl.h"
 #include "Quorvane/route/StartupRuningControl.h"
+#include "Quorvane/route/StatisticsParamsPinControl.h"
 #include "Quorvane/route/SubSamplingControl.h"
 #include "Quorvane/route/SwitchActiveDeviceControl.h"
 #include "Quorvane/route/ToolModifyControl.h"
@@ -90,6 +91,7 @@ const RunTimeControlEntry kRunTimeControls[] = {
     {"StartupRuningControl", &MakerOf<StartupRuningControl>},
     {"SaveCurrentJobControl", &MakerOf<SaveCurrentJobControl>},
     {"ExportJobControl", &MakerOf<ExportJobControl>},
+    {"StatisticsParamsPinControl", &MakerOf<StatisticsParamsPinControl>},
     {"HDRControl", &MakerOf<HDRControl>},
     {"RemoveRecordDataStateControl", &MakerWithCommand<RemoveRecordDataStateControl>},
     {"ShowProfileControl", &MakerOf<ShowProfileControl>},
