@@ -17,7 +17,8 @@ std::string ClearAssistCacheBufferControl::StartWork() {
         return "the forwarded command is not a cache clearing";
     }
     // The visitor's end report carries this control's identity.
-    PostVisitor(std::make_shared<ClearMultiSyncCacheBufferVisitor>(ControlIdentity(), clear->master_time_stamp));
+    PostVisitor(
+        std::make_shared<ClearMultiSyncCacheBufferVisitor>(ControlIdentity(), clear->master_time_stamp));
     return {};
 }
 

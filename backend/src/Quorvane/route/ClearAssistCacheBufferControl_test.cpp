@@ -156,12 +156,13 @@ TEST_F(ClearAssistCacheBufferControlTest, TheMainSensorsPauseAndTheAssistsCleari
                 break;
         }
     };
-    Json::Value request = testing::DesktopRequest("F9D4DF9B-022B-4F7A-BA06-EE660972A84B", 38, "ProfileShowCmd", "REQ-1");
+    Json::Value request =
+        testing::DesktopRequest("F9D4DF9B-022B-4F7A-BA06-EE660972A84B", 38, "ProfileShowCmd", "REQ-1");
     request["profile_type"] = 0;
     request["profile_show"] = true;
     request["profile_name"] = "Top";
-    main.ProcessStateNotify(
-        std::make_shared<FrontendRequstNotify>(std::make_shared<std::string>(utility::JsonToStdString(request))));
+    main.ProcessStateNotify(std::make_shared<FrontendRequstNotify>(
+        std::make_shared<std::string>(utility::JsonToStdString(request))));
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (replies.empty() && std::chrono::steady_clock::now() < end) {
         bool handled = false;
@@ -192,7 +193,8 @@ TEST_F(ClearAssistCacheBufferControlTest, TheMainSensorsPauseAndTheAssistsCleari
     ASSERT_EQ(assist_answers.size(), 1u);
     EXPECT_FALSE(testing::ReplyFailed(assist_answers[0])) << assist_answers[0];
     EXPECT_EQ(assist_answers[0]["device_id"].asString(), "A");
-    EXPECT_EQ(assist_answers[0]["feed_back_cmd_run_time_guid"].asString(), published[1]["run_time_guid"].asString());
+    EXPECT_EQ(assist_answers[0]["feed_back_cmd_run_time_guid"].asString(),
+              published[1]["run_time_guid"].asString());
     // The assist sensor's clearing, then the main sensor's, both with the stamp.
     EXPECT_EQ(clearing_stamps, (std::vector<std::uint64_t>{4242, 4242}));
     EXPECT_EQ(assist.CurrentControl(), nullptr);

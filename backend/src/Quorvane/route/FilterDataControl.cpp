@@ -115,7 +115,8 @@ void FilterDataControl::VekControlLogic() {
         return;
     }
     StartOwnWait(ModuleWaitTimeout());
-    PostVisitor(std::make_shared<FilterDataVekVisitor>(request->parameter_serialize_string, control_run_time_guid));
+    PostVisitor(
+        std::make_shared<FilterDataVekVisitor>(request->parameter_serialize_string, control_run_time_guid));
 }
 
 void FilterDataControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
@@ -134,7 +135,8 @@ void FilterDataControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify)
 }
 
 void FilterDataControl::SendResultMsgToFrontend() {
-    PostVisitor(std::make_shared<SendFilterDataResultToFrontend>(command, request_run_time_guid, applied_model_guid_));
+    PostVisitor(std::make_shared<SendFilterDataResultToFrontend>(command, request_run_time_guid,
+                                                                 applied_model_guid_));
 }
 
 }  // namespace route

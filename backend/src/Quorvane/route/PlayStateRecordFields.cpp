@@ -107,7 +107,8 @@ std::string PublishedPlayStateModelText(std::string& failure) {
         auto lock = settings->Lock();
         PlayRecordToSettings(PlayRecordFromPlayData(machine->GetPublished()), settings->PlayState);
     }
-    auto model = models->GetParameterModelByGuid(project::GlobalParameterModelCommonGuid::PlayStateModelGuid_);
+    auto model =
+        models->GetParameterModelByGuid(project::GlobalParameterModelCommonGuid::PlayStateModelGuid_);
     if (!model) {
         failure = "no play-state model";
         return {};

@@ -1,8 +1,8 @@
 #include "Quorvane/route/RemoveRecordDataStateControl.h"
 
 #include "Quorvane/camera/DataRecordManager.h"
-#include "Quorvane/command/PlayStateCmds.h"
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
+#include "Quorvane/command/PlayStateCmds.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/GlobalParameterManager.h"
 #include "Quorvane/route/ControlTestSupport.h"
@@ -52,10 +52,13 @@ protected:
         driver_.Handle<RemoveRecordDataVekVisitor>([this](RemoveRecordDataVekVisitor& visitor) {
             removal_route_ = testing::WalkVisitor(visitor, EModuleTyp_Core | EModuleTyp_BatchCmd);
             // The core actor takes the clear notice before the reply visitor.
-            auto clear = hub_.Next(testing::HubMessage::WorkerNotify, [](const testing::HubMessage& m) {
-                return m.mask == EModuleTyp_Core && m.notify &&
-                       m.notify->GetNotifyName() == CommonNotifyName::clear_record_data_notify_;
-            }, std::chrono::seconds(60));
+            auto clear = hub_.Next(
+                testing::HubMessage::WorkerNotify,
+                [](const testing::HubMessage& m) {
+                    return m.mask == EModuleTyp_Core && m.notify &&
+                           m.notify->GetNotifyName() == CommonNotifyName::clear_record_data_notify_;
+                },
+                std::chrono::seconds(60));
             ASSERT_TRUE(clear);
             core_state_.ProcessStateNotify(clear->notify);
         });
@@ -71,15 +74,17 @@ protected:
         project::GlobalParameterManager::ShutDown();
     }
 
-    static std::string Request(const std::string& runTimeGuid, const std::string& commandGuid = kRemoveRecordGuid) {
-        Json::Value request = testing::DesktopRequest(commandGuid, 18, "RemovePlayRecordDataCmd", runTimeGuid);
+    static std::string Request(const std::string& runTimeGuid,
+                               const std::string& commandGuid = kRemoveRecordGuid) {
+        Json::Value request =
+            testing::DesktopRequest(commandGuid, 18, "RemovePlayRecordDataCmd", runTimeGuid);
         request["play_state_str"] = "";
         return utility::JsonToStdString(request);
     }
     static void Record(int images) {
         for (int i = 0; i < images; ++i) {
-            DataRecordManager::Instance().RecordImage(static_cast<std::uint64_t>(i), std::make_shared<cv::Mat>(),
-                                                      nullptr);
+            DataRecordManager::Instance().RecordImage(static_cast<std::uint64_t>(i),
+                                                      std::make_shared<cv::Mat>(), nullptr);
         }
     }
     // Play-back of the recording, playing; the core settings show it.
@@ -122,7 +127,8 @@ TEST_F(RemoveRecordDataStateControlTest, TheRecordingIsDroppedAndTheReplyShowsTh
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Record(c.images);
-        ASSERT_EQ(DataRecordManager::Instance().GetCurrentRecordDataSize(), static_cast<std::uint32_t>(c.images));
+        ASSERT_EQ(DataRecordManager::Instance().GetCurrentRecordDataSize(),
+                  static_cast<std::uint32_t>(c.images));
         if (c.playing) {
             PlayBackRunning();
         }

@@ -93,7 +93,8 @@ EModuleTyp ShowProfileToGlobalVekVisitor::GetNexVekModule() {
 void ShowProfileToGlobalVekVisitor::OnDropped() {
     // Past the core module the work is done; a device without the batch
     // module has nothing more to do.
-    Report(cur_module_ == EModuleTyp_Core ? std::string() : "the profile display did not reach the core module");
+    Report(cur_module_ == EModuleTyp_Core ? std::string()
+                                          : "the profile display did not reach the core module");
 }
 
 void ShowProfileToGlobalVekVisitor::Report(const std::string& failure) {
@@ -101,12 +102,14 @@ void ShowProfileToGlobalVekVisitor::Report(const std::string& failure) {
         return;
     }
     reported_ = true;
-    auto notify = std::make_shared<SettingStepNotify>(route::ShowProfileControl::show_profile_notify_name_, control_id_);
+    auto notify = std::make_shared<SettingStepNotify>(route::ShowProfileControl::show_profile_notify_name_,
+                                                      control_id_);
     notify->failure = failure;
     route::NotifyHub(std::move(notify));
 }
 
-SendShowProfileStateVekResultToFrontend::SendShowProfileStateVekResultToFrontend(std::string requestRunTimeGuid)
+SendShowProfileStateVekResultToFrontend::SendShowProfileStateVekResultToFrontend(
+    std::string requestRunTimeGuid)
     : IModuleVisitor(EModuleTyp_Core), request_run_time_guid_(std::move(requestRunTimeGuid)) {}
 
 void SendShowProfileStateVekResultToFrontend::PreUpdate() {

@@ -25,7 +25,9 @@ protected:
             display_route_ = testing::WalkVisitor(visitor, EModuleTyp_Core | EModuleTyp_BatchCmd);
         });
         driver_.Handle<SendShowProfileStateVekResultToFrontend>(
-            [](SendShowProfileStateVekResultToFrontend& visitor) { testing::WalkVisitor(visitor, EModuleTyp_Core); });
+            [](SendShowProfileStateVekResultToFrontend& visitor) {
+                testing::WalkVisitor(visitor, EModuleTyp_Core);
+            });
     }
     ~ShowProfileControlTest() override {
         UnregisterRunTimeControls();
@@ -42,7 +44,8 @@ protected:
         display.sensors = {{"A", 0, 0, false}, {"B", 0, 1, true}, {"A", 1, 0, false}};
         settings.ProfileDisplay = display;
     }
-    static std::string Request(std::uint32_t type, const std::string& name, bool show, const std::string& runTimeGuid) {
+    static std::string Request(std::uint32_t type, const std::string& name, bool show,
+                               const std::string& runTimeGuid) {
         Json::Value request = testing::DesktopRequest(kShowProfileGuid, 38, "ProfileShowCmd", runTimeGuid);
         request["profile_type"] = type;
         request["profile_show"] = show;

@@ -28,7 +28,9 @@ constexpr const char* kSwitchActiveDeviceForAssistCmdGuid = "276E8D6B-E1B3-46A6-
 }  // namespace
 
 SwitchActiveDeviceVekVisitor::SwitchActiveDeviceVekVisitor(std::string targetDeviceId, std::string controlId)
-    : IModuleVisitor(EModuleTyp_Core), target_device_id(std::move(targetDeviceId)), control_id_(std::move(controlId)) {}
+    : IModuleVisitor(EModuleTyp_Core),
+      target_device_id(std::move(targetDeviceId)),
+      control_id_(std::move(controlId)) {}
 
 void SwitchActiveDeviceVekVisitor::PreUpdate() {
     if (reported_) {
@@ -89,8 +91,8 @@ void SwitchActiveDeviceVekVisitor::Report(const std::string& failure) {
     route::NotifyHub(std::move(notify));
 }
 
-SwitchActiveDeviceResultToFrontend::SwitchActiveDeviceResultToFrontend(std::shared_ptr<command::Command> request,
-                                                                       std::string requestRunTimeGuid)
+SwitchActiveDeviceResultToFrontend::SwitchActiveDeviceResultToFrontend(
+    std::shared_ptr<command::Command> request, std::string requestRunTimeGuid)
     : SettingModelsReplyVisitor(std::move(request), std::move(requestRunTimeGuid)) {}
 
 const std::vector<std::string>& SwitchActiveDeviceResultToFrontend::ReplyModelGuids() {
@@ -144,7 +146,8 @@ std::string SwitchActiveDeviceResultToFrontend::ReplyText(const std::string& res
 
 namespace route {
 
-const std::string SwitchActiveDeviceControl::switch_active_device_vek_notify_ = "DA50CE16-1B97-469D-9617-B088CEF4D11F";
+const std::string SwitchActiveDeviceControl::switch_active_device_vek_notify_ =
+    "DA50CE16-1B97-469D-9617-B088CEF4D11F";
 
 bool SwitchActiveDeviceControl::IsLayoutDevice(const std::string& deviceId) const {
     return deviceId == std::get<1>(layout) || std::get<3>(layout).count(deviceId) != 0;
@@ -163,7 +166,8 @@ void SwitchActiveDeviceControl::VekControlLogic() {
     }
     // Every later per-device look-up needs a device of the layout.
     if (!IsLayoutDevice(target_device_id_)) {
-        FailControl("device " + target_device_id_ + " is not part of this layout; the active device is unchanged");
+        FailControl("device " + target_device_id_ +
+                    " is not part of this layout; the active device is unchanged");
         return;
     }
     StartOwnWait(ModuleWaitTimeout());
@@ -211,7 +215,8 @@ void SwitchActiveDeviceControl::OnSwitched() {
 }
 
 std::string SwitchActiveDeviceControl::DescribeOwnWait() const {
-    return forward_acks_.Running() ? forward_acks_.Silent() : "the device switch in the core and batch modules";
+    return forward_acks_.Running() ? forward_acks_.Silent()
+                                   : "the device switch in the core and batch modules";
 }
 
 void SwitchActiveDeviceControl::SendResultMsgToFrontend() {

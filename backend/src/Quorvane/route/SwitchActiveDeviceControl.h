@@ -38,7 +38,8 @@ private:
 // Answers with the active device's per-device models and the display.
 class SwitchActiveDeviceResultToFrontend : public route::SettingModelsReplyVisitor {
 public:
-    SwitchActiveDeviceResultToFrontend(std::shared_ptr<command::Command> request, std::string requestRunTimeGuid);
+    SwitchActiveDeviceResultToFrontend(std::shared_ptr<command::Command> request,
+                                       std::string requestRunTimeGuid);
 
     // The models the reply carries, in their order.
     static const std::vector<std::string>& ReplyModelGuids();

@@ -36,8 +36,9 @@ protected:
         driver_.Handle<SwitchActiveDeviceVekVisitor>([](SwitchActiveDeviceVekVisitor& visitor) {
             testing::WalkVisitor(visitor, EModuleTyp_Core | EModuleTyp_BatchCmd);
         });
-        driver_.Handle<SwitchActiveDeviceResultToFrontend>(
-            [](SwitchActiveDeviceResultToFrontend& visitor) { testing::WalkVisitor(visitor, EModuleTyp_Core); });
+        driver_.Handle<SwitchActiveDeviceResultToFrontend>([](SwitchActiveDeviceResultToFrontend& visitor) {
+            testing::WalkVisitor(visitor, EModuleTyp_Core);
+        });
     }
     ~SwitchActiveDeviceControlTest() override { utility::Module<BatchCmdModule>::ShutDown(); }
 
@@ -62,7 +63,8 @@ protected:
     }
     // A model of the device as the settings now hold it.
     Json::Value DeviceModel(const std::string& guid, const std::string& device) {
-        auto model = scan::ScanParameterManager::Instance().GetParameterModelByGuid(scope_.JobGuid(), guid, device);
+        auto model =
+            scan::ScanParameterManager::Instance().GetParameterModelByGuid(scope_.JobGuid(), guid, device);
         Json::Value json;
         if (model) {
             model->UpdateSettingToParameter();
@@ -123,7 +125,8 @@ TEST_F(SwitchActiveDeviceControlTest, TheSwitchIsForwardedAnsweredAndRepliedWith
     ASSERT_TRUE(utility::ParseJsonText(reply["ret_param_serialize_string"].asString(), result));
     const auto& guids = SwitchActiveDeviceResultToFrontend::ReplyModelGuids();
     for (std::size_t i = 0; i < guids.size(); ++i) {
-        EXPECT_EQ(Values(result["models"][static_cast<Json::ArrayIndex>(i)]), DeviceModel(guids[i], "A")) << guids[i];
+        EXPECT_EQ(Values(result["models"][static_cast<Json::ArrayIndex>(i)]), DeviceModel(guids[i], "A"))
+            << guids[i];
     }
     EXPECT_NE(Values(result["models"][3]), DeviceModel(scan::ScanCommonGuid::ScanExposeSettingGuid_, "MAIN"));
 

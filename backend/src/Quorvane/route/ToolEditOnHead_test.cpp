@@ -71,7 +71,8 @@ std::string RegionText(tools::Tool& tool, const std::array<double, 4>& region) {
 }
 
 double MeasuredZ(const tools::Tool& tool) {
-    auto& z = *tools::ParameterUtility::GetOutputValueParameter(tool.GetOutputParameters().at(tools::PositionTool::Z));
+    auto& z = *tools::ParameterUtility::GetOutputValueParameter(
+        tool.GetOutputParameters().at(tools::PositionTool::Z));
     return z.GetValid() == 0 ? tools::testing::RawValueOf(z) : std::nan("");
 }
 
@@ -182,7 +183,8 @@ TEST(ToolEditOnHead, ARegionEditMeasuresTheSameFrameAgainAsTheSceneSays) {
     ASSERT_EQ(driver.Replies().size(), repliesBefore + 2);
     EXPECT_EQ(driver.Replies()[repliesBefore]["run_time_guid"].asString(), "EDIT-3");
     EXPECT_EQ(driver.Replies()[repliesBefore + 1]["run_time_guid"].asString(), "EDIT-4");
-    EXPECT_FALSE(testing::ReplyFailed(driver.Replies()[repliesBefore + 1])) << driver.Replies()[repliesBefore + 1];
+    EXPECT_FALSE(testing::ReplyFailed(driver.Replies()[repliesBefore + 1]))
+        << driver.Replies()[repliesBefore + 1];
     coreFrame();
     EXPECT_EQ(std::get<0>(core.GetRunTimeMat().processed_frame.first), keptFrame);
     EXPECT_NEAR(MeasuredZ(*tool), kEditPlateHeight, kEditTolerance);
