@@ -1,6 +1,7 @@
 #include "Quorvane/route/SubSamplingControl.h"
 
 #include "Quorvane/route/SettingControlTestSupport.h"
+#include "Quorvane/scan/PointCloudGenModule.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 
 #include <gtest/gtest.h>
@@ -255,6 +256,35 @@ TEST_F(SubSamplingControlTest, TheSeriesRefusesSwitchingOnBeforeAnythingChanges)
         EXPECT_EQ(driver.OpenBatches(), 0);
         clock_.Expire();
     }
+}
+
+// Without a running camera the reconstruction steps only count; the settings
+// and the point-cloud generator still follow.
+struct SubSamplingGeneratorScope {
+    explicit SubSamplingGeneratorScope(const SensorLayoutInfoType& layout) {
+        PointCloudGenModule::StartUp(layout);
+    }
+    ~SubSamplingGeneratorScope() { PointCloudGenModule::ShutDown(); }
+};
+
+TEST_F(SubSamplingControlTest, WithoutACameraTheSettingsAndTheGeneratorStillFollow) {
+    SubSamplingGeneratorScope generatorScope(scope_.Layout());
+    auto& generator = PointCloudGenModule::Instance();
+    generator.x_spacing_ = 0.05;
+    ControlDriver driver(hub_, scope_.Layout(), scope_.Peers());
+    Walk(driver);
+    driver.Request(SubSamplingRequest(1));
+    ASSERT_TRUE(driver.RunUntilReplied());
+    driver.Settle();
+    ASSERT_EQ(driver.Replies().size(), 1u);
+    EXPECT_FALSE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
+    ASSERT_EQ(walks_.size(), 1u);
+    EXPECT_EQ(walks_[0].size(), 6u);
+    EXPECT_TRUE(SubSampled("MAIN"));
+    EXPECT_DOUBLE_EQ(Spacing("MAIN").spacing, 0.1);
+    EXPECT_DOUBLE_EQ(generator.x_spacing_, 0.1);
+    EXPECT_EQ(generator.measurement_area_table_.at("MAIN"), kSubSamplingFullArea);
+    EXPECT_EQ(driver.OpenBatches(), 0);
 }
 
 class SubSamplingWithAssistsTest : public SubSamplingControlTest {
