@@ -6,16 +6,12 @@
 #include "Quorvane/project/Job.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/route/CommandText.h"
-#include "Quorvane/route/FrontendReply.h"
 #include "Quorvane/route/RouteMessages.h"
 #include "Quorvane/route/RunningModule.h"
 #include "Quorvane/scan/ScanParameterManager.h"
 #include "common/utility/JsonText.h"
 
 #include <json/json.h>
-#include <spdlog/spdlog.h>
-
-#include <exception>
 
 namespace Quorvane {
 namespace {
@@ -51,9 +47,7 @@ void ExportJobToGlobalVekVisitor::Report(std::string failure) {
 
 SendExportJobVekResultToFrontend::SendExportJobVekResultToFrontend(
     std::shared_ptr<command::ExportJobCmd> request, std::string requestRunTimeGuid)
-    : IModuleVisitor(EModuleTyp_Logic),
-      request_(std::move(request)),
-      request_run_time_guid_(std::move(requestRunTimeGuid)) {}
+    : FrontendReplyVisitor(std::move(request), std::move(requestRunTimeGuid), EModuleTyp_Logic) {}
 
 route::ImportingSensor SendExportJobVekResultToFrontend::ReadSensor() {
     route::ImportingSensor sensor;
@@ -103,56 +97,21 @@ std::string SendExportJobVekResultToFrontend::WriteJobFile(const route::Importin
     return {};
 }
 
-void SendExportJobVekResultToFrontend::PreUpdate() {
-    if (answered_) {
-        return;
+std::string SendExportJobVekResultToFrontend::Answer() {
+    auto* jobs = route::RunningModule<job::JobManager>();
+    const auto current = jobs != nullptr ? jobs->GetDefaultJob() : nullptr;
+    if (!current) {
+        return kNoCurrentJob;
     }
-    try {
-        if (cur_module_ == EModuleTyp_Logic) {
-            sensor_ = ReadSensor();
-            return;
-        }
-        if (cur_module_ != EModuleTyp_Core) {
-            return;
-        }
-        auto* jobs = route::RunningModule<job::JobManager>();
-        const auto current = jobs != nullptr ? jobs->GetDefaultJob() : nullptr;
-        if (!current) {
-            Fail(kNoCurrentJob);
-            return;
-        }
-        Json::Value file;
-        if (const std::string failure = WriteJobFile(sensor_, current->GetGuid(), file); !failure.empty()) {
-            Fail(failure);
-            return;
-        }
-        command::ExportJobCmd reply(kExportJobCmdGuid);
-        reply.run_time_guid = request_run_time_guid_;
-        reply.job_string = utility::JsonToStdString(file);
-        answered_ = true;
-        route::SendToFrontend(route::CommandToText(reply));
-    } catch (const std::exception& error) {
-        Fail(error.what());
+    Json::Value file;
+    if (std::string failure = WriteJobFile(sensor_, current->GetGuid(), file); !failure.empty()) {
+        return failure;
     }
-}
-
-EModuleTyp SendExportJobVekResultToFrontend::GetNexVekModule() {
-    return cur_module_ == EModuleTyp_Logic ? EModuleTyp_Core : EModuleTyp_None;
-}
-
-void SendExportJobVekResultToFrontend::OnDropped() {
-    Fail("the job file could not be written");
-}
-
-void SendExportJobVekResultToFrontend::Fail(const std::string& reason) {
-    if (answered_) {
-        return;
-    }
-    answered_ = true;
-    spdlog::error("job export: {}", reason);
-    if (request_) {
-        route::SendFrontendError(*request_, request_run_time_guid_, reason);
-    }
+    command::ExportJobCmd reply(kExportJobCmdGuid);
+    reply.run_time_guid = RequestRunTimeGuid();
+    reply.job_string = utility::JsonToStdString(file);
+    route::SendToFrontend(route::CommandToText(reply));
+    return {};
 }
 
 namespace route {

@@ -2,6 +2,7 @@
 
 #include "Quorvane/core/IModuleVisitor.h"
 #include "Quorvane/route/ControlStepNotify.h"
+#include "Quorvane/route/FrontendReplyVisitor.h"
 #include "Quorvane/route/IStateControlForFrontend.h"
 #include "Quorvane/route/JobFileImport.h"
 
@@ -38,16 +39,10 @@ private:
 // Writes the current job as a job file and answers the desktop program with
 // it: the sensor's identity read in the logic module, the file written in the
 // core module.
-class SendExportJobVekResultToFrontend : public IModuleVisitor {
+class SendExportJobVekResultToFrontend : public route::FrontendReplyVisitor {
 public:
     SendExportJobVekResultToFrontend(std::shared_ptr<command::ExportJobCmd> request,
                                      std::string requestRunTimeGuid);
-
-    void PreUpdate() override;
-    void FixedUpdate() override {}
-    void PostUpdate() override {}
-    EModuleTyp GetNexVekModule() override;
-    void OnDropped() override;
 
     // The job file of a job as this sensor exports it; the failure text,
     // empty when the file was written.
@@ -56,13 +51,12 @@ public:
     // This sensor as the logic module knows it.
     static route::ImportingSensor ReadSensor();
 
-private:
-    void Fail(const std::string& reason);
+protected:
+    void Prepare() override { sensor_ = ReadSensor(); }
+    std::string Answer() override;
 
-    std::shared_ptr<command::ExportJobCmd> request_;
-    std::string request_run_time_guid_;
+private:
     route::ImportingSensor sensor_;
-    bool answered_ = false;
 };
 
 namespace route {

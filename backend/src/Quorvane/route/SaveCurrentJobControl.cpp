@@ -8,7 +8,6 @@
 #include "Quorvane/project/ProjectRecord.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
 #include "Quorvane/route/CommandText.h"
-#include "Quorvane/route/FrontendReply.h"
 #include "Quorvane/route/RouteMessages.h"
 #include "Quorvane/route/RunningModule.h"
 #include "common/utility/JsonText.h"
@@ -110,48 +109,24 @@ void SaveCurrentJobToGlobalVekVisitor::Report(std::string failure) {
 
 SendSaveCurrentJobStateVekResultToFrontend::SendSaveCurrentJobStateVekResultToFrontend(
     std::shared_ptr<command::SaveCurrentJobCmd> request, std::string requestRunTimeGuid, bool saveJob)
-    : IModuleVisitor(EModuleTyp_Core),
-      request_(std::move(request)),
-      request_run_time_guid_(std::move(requestRunTimeGuid)),
-      save_job_(saveJob) {}
+    : FrontendReplyVisitor(std::move(request), std::move(requestRunTimeGuid)), save_job_(saveJob) {}
 
-void SendSaveCurrentJobStateVekResultToFrontend::PreUpdate() {
-    if (cur_module_ != EModuleTyp_Core || answered_) {
-        return;
+std::string SendSaveCurrentJobStateVekResultToFrontend::Answer() {
+    auto* records = route::RunningModule<ProjectRecord>();
+    command::SaveCurrentJobCmd reply(kSaveCurrentJobCmdGuid);
+    reply.run_time_guid = RequestRunTimeGuid();
+    Json::Value value;
+    if (records == nullptr || !reply.ConvertToJsonValue(value) || !records->ConvertToJsonValue(value)) {
+        return "the project snapshots could not be listed";
     }
-    try {
-        auto* records = route::RunningModule<ProjectRecord>();
-        command::SaveCurrentJobCmd reply(kSaveCurrentJobCmdGuid);
-        reply.run_time_guid = request_run_time_guid_;
-        Json::Value value;
-        if (records == nullptr || !reply.ConvertToJsonValue(value) || !records->ConvertToJsonValue(value)) {
-            Fail("the project snapshots could not be listed");
-            return;
-        }
-        answered_ = true;
-        route::SendToFrontend(utility::JsonToStdString(value));
-    } catch (const std::exception& error) {
-        Fail(error.what());
-        return;
-    }
-    // The answer has left; the restored project takes effect at the next start.
+    route::SendToFrontend(utility::JsonToStdString(value));
+    return {};
+}
+
+// The answer has left; the restored project takes effect at the next start.
+void SendSaveCurrentJobStateVekResultToFrontend::AfterAnswer() {
     if (!save_job_) {
         route::PostVisitor(std::make_shared<ResetJobRebootVekVisitor>());
-    }
-}
-
-void SendSaveCurrentJobStateVekResultToFrontend::OnDropped() {
-    Fail("the project snapshots could not be read");
-}
-
-void SendSaveCurrentJobStateVekResultToFrontend::Fail(const std::string& reason) {
-    if (answered_) {
-        return;
-    }
-    answered_ = true;
-    spdlog::error("save-job reply: {}", reason);
-    if (request_) {
-        route::SendFrontendError(*request_, request_run_time_guid_, reason);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Quorvane/core/IModuleVisitor.h"
 #include "Quorvane/route/ControlStepNotify.h"
+#include "Quorvane/route/FrontendReplyVisitor.h"
 #include "Quorvane/route/IStateControlForFrontend.h"
 
 #include <chrono>
@@ -14,7 +15,6 @@ namespace Quorvane {
 namespace command {
 class SaveCurrentJobCmd;
 }
-
 
 // Saves the project and writes its snapshot under the time stamp, or puts the
 // snapshot of the time stamp back over the project file. Core, then logic.
@@ -41,24 +41,17 @@ private:
 
 // Answers the desktop program with the snapshots and, after a restore, starts
 // the reboot of this sensor.
-class SendSaveCurrentJobStateVekResultToFrontend : public IModuleVisitor {
+class SendSaveCurrentJobStateVekResultToFrontend : public route::FrontendReplyVisitor {
 public:
     SendSaveCurrentJobStateVekResultToFrontend(std::shared_ptr<command::SaveCurrentJobCmd> request,
                                                std::string requestRunTimeGuid, bool saveJob);
 
-    void PreUpdate() override;
-    void FixedUpdate() override {}
-    void PostUpdate() override {}
-    EModuleTyp GetNexVekModule() override { return EModuleTyp_None; }
-    void OnDropped() override;
+protected:
+    std::string Answer() override;
+    void AfterAnswer() override;
 
 private:
-    void Fail(const std::string& reason);
-
-    std::shared_ptr<command::SaveCurrentJobCmd> request_;
-    std::string request_run_time_guid_;
     bool save_job_;
-    bool answered_ = false;
 };
 
 // Restarts this sensor from the restored project once its answer has left:

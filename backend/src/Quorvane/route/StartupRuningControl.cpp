@@ -3,13 +3,8 @@
 #include "Quorvane/command/JobCmds.h"
 #include "Quorvane/project/AppProject.h"
 #include "Quorvane/route/CommandText.h"
-#include "Quorvane/route/FrontendReply.h"
 #include "Quorvane/route/RouteMessages.h"
 #include "Quorvane/route/RunningModule.h"
-
-#include <spdlog/spdlog.h>
-
-#include <exception>
 
 namespace Quorvane {
 namespace {
@@ -50,49 +45,23 @@ void StartupRuningControlVekVisitor::Report(std::string failure) {
 
 StartupRuningResultToFrontend::StartupRuningResultToFrontend(
     std::shared_ptr<command::StartupRuningCmd> request, std::string requestRunTimeGuid)
-    : IModuleVisitor(EModuleTyp_Core),
-      request_(std::move(request)),
-      request_run_time_guid_(std::move(requestRunTimeGuid)) {}
+    : FrontendReplyVisitor(std::move(request), std::move(requestRunTimeGuid)) {}
 
-void StartupRuningResultToFrontend::PostUpdate() {
-    if (cur_module_ != EModuleTyp_Core || answered_) {
-        return;
+std::string StartupRuningResultToFrontend::Answer() {
+    auto* project = route::RunningModule<project::AppProject>();
+    if (project == nullptr) {
+        return kNoProject;
     }
-    try {
-        auto* project = route::RunningModule<project::AppProject>();
-        if (project == nullptr) {
-            Fail(kNoProject);
-            return;
-        }
-        command::StartupRuningCmd reply(kStartupRuningCmdGuid);
-        reply.run_time_guid = request_run_time_guid_;
-        reply.runing_start_up = project->runing_when_start_up;
-        const std::string text = route::CommandToText(reply);
-        if (text.empty()) {
-            Fail("the start-up flag could not be written");
-            return;
-        }
-        answered_ = true;
-        route::SendToFrontend(text);
-        project->is_save_job = false;
-    } catch (const std::exception& error) {
-        Fail(error.what());
+    command::StartupRuningCmd reply(kStartupRuningCmdGuid);
+    reply.run_time_guid = RequestRunTimeGuid();
+    reply.runing_start_up = project->runing_when_start_up;
+    const std::string text = route::CommandToText(reply);
+    if (text.empty()) {
+        return "the start-up flag could not be written";
     }
-}
-
-void StartupRuningResultToFrontend::OnDropped() {
-    Fail("the start-up flag could not be read back");
-}
-
-void StartupRuningResultToFrontend::Fail(const std::string& reason) {
-    if (answered_) {
-        return;
-    }
-    answered_ = true;
-    spdlog::error("start-up running reply: {}", reason);
-    if (request_) {
-        route::SendFrontendError(*request_, request_run_time_guid_, reason);
-    }
+    route::SendToFrontend(text);
+    project->is_save_job = false;
+    return {};
 }
 
 namespace route {

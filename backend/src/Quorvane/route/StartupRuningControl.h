@@ -2,6 +2,7 @@
 
 #include "Quorvane/core/IModuleVisitor.h"
 #include "Quorvane/route/ControlStepNotify.h"
+#include "Quorvane/route/FrontendReplyVisitor.h"
 #include "Quorvane/route/IStateControlForFrontend.h"
 
 #include <memory>
@@ -32,26 +33,15 @@ private:
     bool reported_ = false;
 };
 
-
 // Answers the desktop program with the flag the project holds and marks the
 // project as not saved.
-class StartupRuningResultToFrontend : public IModuleVisitor {
+class StartupRuningResultToFrontend : public route::FrontendReplyVisitor {
 public:
     StartupRuningResultToFrontend(std::shared_ptr<command::StartupRuningCmd> request,
                                   std::string requestRunTimeGuid);
 
-    void PreUpdate() override {}
-    void FixedUpdate() override {}
-    void PostUpdate() override;
-    EModuleTyp GetNexVekModule() override { return EModuleTyp_None; }
-    void OnDropped() override;
-
-private:
-    void Fail(const std::string& reason);
-
-    std::shared_ptr<command::StartupRuningCmd> request_;
-    std::string request_run_time_guid_;
-    bool answered_ = false;
+protected:
+    std::string Answer() override;
 };
 
 namespace route {

@@ -10,13 +10,10 @@
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/project/StatusStaticsManager.h"
 #include "Quorvane/route/CommandText.h"
-#include "Quorvane/route/FrontendReply.h"
 #include "Quorvane/route/RouteMessages.h"
 #include "Quorvane/route/RunningModule.h"
 #include "Quorvane/route/ToolModifyControl.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
-
-#include <spdlog/spdlog.h>
 
 #include <exception>
 
@@ -90,43 +87,21 @@ void StatisticsParamsVekVisitor::Report(bool result, std::string failure) {
 
 StatisticsParamsPinCmdVekResultToFrontend::StatisticsParamsPinCmdVekResultToFrontend(
     std::shared_ptr<command::StatisticsParamsPinCmd> request, std::string requestRunTimeGuid, bool result)
-    : IModuleVisitor(EModuleTyp_Core),
-      request_(std::move(request)),
-      request_run_time_guid_(std::move(requestRunTimeGuid)),
-      result_(result) {}
+    : FrontendReplyVisitor(std::move(request), std::move(requestRunTimeGuid)), result_(result) {}
 
-void StatisticsParamsPinCmdVekResultToFrontend::PreUpdate() {
-    if (cur_module_ != EModuleTyp_Core || answered_) {
-        return;
-    }
+std::string StatisticsParamsPinCmdVekResultToFrontend::Answer() {
     command::StatisticsParamsPinCmd reply(scan::ScanCommonGuid::StatisticsParamsPinGuid_);
-    reply.run_time_guid = request_run_time_guid_;
+    reply.run_time_guid = RequestRunTimeGuid();
     reply.tool_param_pin_result = result_;
     const std::string text = route::CommandToText(reply);
     if (text.empty()) {
-        Fail("the pin's result could not be written");
-        return;
+        return "the pin's result could not be written";
     }
-    answered_ = true;
     route::SendToFrontend(text);
     if (auto* project = route::RunningModule<project::AppProject>()) {
         project->is_save_job = false;
     }
-}
-
-void StatisticsParamsPinCmdVekResultToFrontend::OnDropped() {
-    Fail("the pin's result could not be read");
-}
-
-void StatisticsParamsPinCmdVekResultToFrontend::Fail(const std::string& reason) {
-    if (answered_) {
-        return;
-    }
-    answered_ = true;
-    spdlog::error("statistics pin reply: {}", reason);
-    if (request_) {
-        route::SendFrontendError(*request_, request_run_time_guid_, reason);
-    }
+    return {};
 }
 
 namespace route {

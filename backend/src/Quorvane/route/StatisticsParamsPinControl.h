@@ -2,6 +2,7 @@
 
 #include "Quorvane/core/IModuleVisitor.h"
 #include "Quorvane/route/ControlStepNotify.h"
+#include "Quorvane/route/FrontendReplyVisitor.h"
 #include "Quorvane/route/IStateControlForFrontend.h"
 
 #include <memory>
@@ -45,24 +46,16 @@ private:
 
 // Answers the desktop program with the pin's result and marks the project
 // as not saved. Core module only.
-class StatisticsParamsPinCmdVekResultToFrontend : public IModuleVisitor {
+class StatisticsParamsPinCmdVekResultToFrontend : public route::FrontendReplyVisitor {
 public:
     StatisticsParamsPinCmdVekResultToFrontend(std::shared_ptr<command::StatisticsParamsPinCmd> request,
                                               std::string requestRunTimeGuid, bool result);
 
-    void PreUpdate() override;
-    void FixedUpdate() override {}
-    void PostUpdate() override {}
-    EModuleTyp GetNexVekModule() override { return EModuleTyp_None; }
-    void OnDropped() override;
+protected:
+    std::string Answer() override;
 
 private:
-    void Fail(const std::string& reason);
-
-    std::shared_ptr<command::StatisticsParamsPinCmd> request_;
-    std::string request_run_time_guid_;
     bool result_;
-    bool answered_ = false;
 };
 
 namespace route {
