@@ -7,6 +7,7 @@
 #include "Quorvane/route/ControlTestSupport.h"
 #include "Quorvane/route/RouteTestSupport.h"
 #include "Quorvane/route/RunTimeControls.h"
+#include "Quorvane/route/SystemControlTestSupport.h"
 #include "Quorvane/route/SystemControlVisitors.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 
 namespace Quorvane::route {
 namespace {
@@ -23,36 +23,6 @@ using testing::ControlDriver;
 using testing::FakePeers;
 
 constexpr const char* kAddressGuid = "4666277B-4626-433E-AEB0-F80D5EB35001";
-
-// Waits and system commands in order, recorded instead of done.
-class AddressDeviceSteps {
-public:
-    AddressDeviceSteps() {
-        platform::DevicePlatform::SetSystemCommandHandler(
-            [this](const std::string& command, const std::string&) {
-                Note(command);
-                return 0;
-            });
-        RebootVekVisitor::SetDelay(
-            [this](std::chrono::milliseconds delay) { Note("wait " + std::to_string(delay.count())); });
-    }
-    ~AddressDeviceSteps() {
-        RebootVekVisitor::SetDelay({});
-        platform::DevicePlatform::ResetSystemCommandHandler();
-    }
-    std::vector<std::string> Steps() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return steps_;
-    }
-    void Note(std::string step) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        steps_.push_back(std::move(step));
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::string> steps_;
-};
 
 TEST(ModifyNetWorkAddress, OnlyPlainDottedDecimalAddressesAreAccepted) {
     const std::pair<const char*, bool> cases[] = {
@@ -110,10 +80,7 @@ protected:
         request["gate_way"] = gateway;
         driver_.Request(utility::JsonToStdString(request));
     }
-    bool Rebooted() {
-        const auto steps = device_.Steps();
-        return !steps.empty() && steps.back() == "reboot";
-    }
+    bool Rebooted() { return device_.Rebooted(); }
     std::string InterfacesFile() const {
         std::ifstream file(root_.Path() + "/data/interfaces", std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -124,7 +91,7 @@ protected:
         return settings.interface_address_;
     }
 
-    AddressDeviceSteps device_;
+    testing::RecordedDeviceSteps device_;
     testing::ManualControlClock clock_;
     SensorLayoutInfoType layout_;
     testing::SyncModules modules_;

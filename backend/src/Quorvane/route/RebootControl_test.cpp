@@ -1,15 +1,13 @@
 #include "Quorvane/route/RebootControl.h"
 
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
-#include "Quorvane/core/DevicePlatform.h"
 #include "Quorvane/route/ControlTestSupport.h"
 #include "Quorvane/route/RouteTestSupport.h"
 #include "Quorvane/route/RunTimeControls.h"
+#include "Quorvane/route/SystemControlTestSupport.h"
 #include "Quorvane/route/SystemControlVisitors.h"
 
 #include <gtest/gtest.h>
-
-#include <mutex>
 
 namespace Quorvane::route {
 namespace {
@@ -20,37 +18,6 @@ using testing::PeerBehaviour;
 
 constexpr const char* kRebootGuid = "7D4B8F02-6C7D-4C8E-A3AF-FFBD4B5A39EE";
 constexpr const char* kRebootForAssistGuid = "CF59481C-CC9B-4799-B36C-31C27346CF1E";
-
-// What the device was asked to do, in order: waits ("wait 4000") and system
-// commands; nothing is run or slept. Undone on destruction.
-class RecordedDevice {
-public:
-    RecordedDevice() {
-        platform::DevicePlatform::SetSystemCommandHandler(
-            [this](const std::string& command, const std::string&) {
-                Note(command);
-                return 0;
-            });
-        RebootVekVisitor::SetDelay(
-            [this](std::chrono::milliseconds delay) { Note("wait " + std::to_string(delay.count())); });
-    }
-    ~RecordedDevice() {
-        RebootVekVisitor::SetDelay({});
-        platform::DevicePlatform::ResetSystemCommandHandler();
-    }
-    std::vector<std::string> Steps() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return steps_;
-    }
-    void Note(std::string step) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        steps_.push_back(std::move(step));
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::string> steps_;
-};
 
 class RebootControlTest : public ::testing::Test {
 protected:
@@ -78,12 +45,9 @@ protected:
         driver_.Request(
             utility::JsonToStdString(testing::DesktopRequest(kRebootGuid, 1, "RebootCmd", runTimeGuid)));
     }
-    bool Rebooted() {
-        const auto steps = device_.Steps();
-        return !steps.empty() && steps.back() == "reboot";
-    }
+    bool Rebooted() { return device_.Rebooted(); }
 
-    RecordedDevice device_;
+    testing::RecordedDeviceSteps device_;
     testing::ManualControlClock clock_;
     SensorLayoutInfoType layout_;
     testing::SyncModules modules_;
