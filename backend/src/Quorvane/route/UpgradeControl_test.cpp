@@ -89,7 +89,15 @@ protected:
         EXPECT_TRUE(driver_.RunUntil([&] { return driver_.Replies().size() > before; }));
         return driver_.Replies().empty() ? Json::Value() : driver_.Replies().back();
     }
-    static bool Upgrading() { return LogicModule::Instance().is_upgrading_; }
+    // The flag, and the sensor announcement that carries it.
+    static bool Upgrading() {
+        auto& logic = LogicModule::Instance();
+        logic.UpdateBoardMessage();
+        Json::Value announcement;
+        EXPECT_TRUE(utility::ParseJsonText(logic.GetBoardMessage(), announcement));
+        EXPECT_EQ(announcement["is_upgrading"].asBool(), logic.is_upgrading_);
+        return logic.is_upgrading_;
+    }
 
     testing::ManualControlClock clock_;
     SensorLayoutInfoType layout_;
