@@ -25,7 +25,9 @@
 #include "Quorvane/route/ScanAdvanceControl.h"
 #include "Quorvane/route/ScanAlignmentControl.h"
 #include "Quorvane/route/ScanExposureControl.h"
+#include "Quorvane/route/ScanIntensityCollectControl.h"
 #include "Quorvane/route/ScanModelControl.h"
+#include "Quorvane/route/ScanUniformSourceControl.h"
 #include "Quorvane/route/ScanPartDetectionControl.h"
 #include "Quorvane/route/ScanPointCloudGenControl.h"
 #include "Quorvane/route/ScanROIControl.h"
@@ -81,6 +83,8 @@ const RunTimeControlEntry kRunTimeControls[] = {
     {"JobActiveToolNotifyControl", &MakerWithCommand<JobActiveToolNotifyControl>},
     {"ScanTriggerSourceControl", &MakerOf<ScanTriggerSourceControl>},
     {"ScanModelControl", &MakerOf<ScanModelControl>},
+    {"ScanUniformSourceControl", &MakerOf<ScanUniformSourceControl>},
+    {"ScanIntensityCollectControl", &MakerOf<ScanIntensityCollectControl>},
     {"ToolModifyControl", &MakerWithCommand<ToolModifyControl>},
     {"RemoveToolControl", &MakerOf<RemoveToolControl>},
     {"ResetStatusStaticsStateControl", &MakerWithCommand<ResetStatusStaticsStateControl>},

@@ -348,14 +348,7 @@ std::optional<std::string> SendScanModelResultToFrontend::ComposeResult(std::str
         return std::nullopt;
     }
     scan_mode_text_ = utility::JsonToStdString(models["models"][0]);
-    show_setting_text_.clear();
-    if (route::RunningModule<FrontendProject>() != nullptr) {
-        ProfileShowControlInfo display;
-        display.FlushProfileShowControlInfo();
-        Json::Value displayJson;
-        display.ConvertToJsonValue(displayJson);
-        show_setting_text_ = utility::JsonToStdString(displayJson);
-    }
+    show_setting_text_ = route::ProfileShowSettingText();
     return result;
 }
 
@@ -369,6 +362,17 @@ std::string SendScanModelResultToFrontend::ReplyText(const std::string& result) 
 }
 
 namespace route {
+
+std::string ProfileShowSettingText() {
+    if (RunningModule<FrontendProject>() == nullptr) {
+        return {};
+    }
+    ProfileShowControlInfo display;
+    display.FlushProfileShowControlInfo();
+    Json::Value displayJson;
+    display.ConvertToJsonValue(displayJson);
+    return utility::JsonToStdString(displayJson);
+}
 
 const std::string ScanModelControl::scan_model_notify_name_ = "FE68FC4A-33DF-40CF-AD0D-58F903F9AFE8";
 

@@ -112,6 +112,10 @@ private:
 
 namespace route {
 
+// The profile display switches as the replies of the scan settings carry
+// them; empty while the desktop program's project is not held.
+std::string ProfileShowSettingText();
+
 // A change of the scan mode (video, profile, surface): applied in this
 // sensor's modules, then on a main sensor with assist sensors forwarded to
 // them and its trigger part to the master, whose answers it waits for.

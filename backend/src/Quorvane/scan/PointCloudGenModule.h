@@ -66,6 +66,10 @@ public:
 
     // Point clouds are generated (the scan model is the point cloud's).
     bool generation_enabled_ = false;
+    // The profiles are uniformly spaced, and carry intensities; set by the
+    // controls of those settings.
+    bool uniform_ = true;
+    bool collect_intensity_ = false;
     // The loop's rate while point clouds are generated.
     std::uint32_t point_cloud_frame_rate_ = 200;
     // The acquisition's frame rate last notified.

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "Quorvane/core/IModuleVisitor.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
+#include "Quorvane/route/ControlAnswerCollector.h"
+#include "Quorvane/route/ControlStepNotify.h"
+#include "Quorvane/route/IStateControlForFrontend.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace Quorvane {
+
+class ReConstructionLightLineModule;
+class PointCloudGenModule;
+
+// An on/off scan setting reached the modules; what follows from it, or why it
+// was not applied.
+class ScanSwitchVekNotify : public ControlStepNotify {
+public:
+    ScanSwitchVekNotify(std::string name, std::string controlId)
+        : ControlStepNotify(std::move(name), std::move(controlId)) {}
+
+    // The sensor series does not allow the setting; nothing changed.
+    bool refused = false;
+    bool value = false;
+    std::uint64_t trigger_space = 0;
+    double module_fps = 0.0;
+    std::string failure;
+};
+
+// Applies an on/off scan setting: core (settings and the trigger values that
+// follow), reconstruction (camera), point-cloud generation; a setting may
+// first be tested in the logic module. Reports to the control when done.
+class ScanSwitchVekVisitor : public IModuleVisitor {
+public:
+    ScanSwitchVekVisitor(EModuleTyp firstModule, std::string notifyName, bool value, std::string controlId);
+
+    void PreUpdate() override;
+    void FixedUpdate() override {}
+    void PostUpdate() override {}
+    EModuleTyp GetNexVekModule() override;
+    void OnDropped() override;
+
+protected:
+    // Logic module: whether the sensor series refuses the setting.
+    virtual bool RefusedBySeries() { return false; }
+    // Core module, under the settings lock: the value into its field.
+    virtual void WriteSetting(setting::CoreSettingManager& settings) = 0;
+    virtual const std::string& SettingGuid() const = 0;
+    // Core module, after the setting's callbacks ran.
+    virtual void FollowSetting(setting::CoreSettingManager& settings) {}
+    // Reconstruction module, when this sensor drives its camera.
+    virtual void ApplyToCamera(ReConstructionLightLineModule& recon) = 0;
+    // Point-cloud generation: the module's flag of the setting, and what else
+    // it takes before the trigger record.
+    virtual bool& GenerationFlag(PointCloudGenModule& generation) = 0;
+    virtual void ApplyToGeneration(PointCloudGenModule& generation) {}
+
+    bool value_ = false;
+    bool master_trigger_ = false;
+
+private:
+    void ApplyInCore();
+    void ApplyInReconstruction();
+    void ApplyInPointCloudGeneration();
+    void StopWith(std::string failure);
+    void Report();
+
+    std::string notify_name_;
+    std::string control_id_;
+    setting::TriggerSourceSetting trigger_record_;
+    std::uint64_t trigger_space_ = 0;
+    double module_fps_ = 0.0;
+    bool refused_ = false;
+    bool applied_in_core_ = false;
+    bool stop_ = false;
+    bool reported_ = false;
+    std::string failure_;
+};
+
+namespace route {
+
+// A control switching one on/off scan setting: the visitor applies it in
+// this sensor's modules, then a main sensor with assist sensors hands the
+// value to them and the trigger distance to the master under a fresh
+// correlation GUID and waits for all answers. A sensor that is no main sensor
+// ends after its own work.
+class ScanSwitchSettingControl : public RunTimeControlBase {
+public:
+    explicit ScanSwitchSettingControl(SensorLayoutInfoType layout);
+
+    void UpdateControlLogic(std::shared_ptr<IStateNotify> notify) override;
+
+protected:
+    std::string DescribeOwnWait() const override;
+    // The name of the visitor's report.
+    virtual const std::string& NotifyName() const = 0;
+    // The forwarded assist command's text; empty when it cannot be written.
+    virtual std::string AssistCommandText(bool value, double moduleFps,
+                                          const std::string& correlationGuid) = 0;
+
+private:
+    void Forward(const ScanSwitchVekNotify& applied);
+
+    ControlAnswerCollector forward_answers_;
+};
+
+}  // namespace route
+}  // namespace Quorvane
