@@ -1,9 +1,9 @@
 #pragma once
 
 // Keys of the "ext_str" objects with which assist sensors answer the main
-// sensor's region, sub-sampling and alignment commands. The assist side
-// writes them and the main side reads them, so both take them from here;
-// their spelling is fixed by sensors already in the field.
+// sensor's region, sub-sampling, alignment and transform commands. The
+// assist side writes them and the main side reads them, so both take them
+// from here; their spelling is fixed by sensors already in the field.
 namespace Quorvane::route::AssistAnswerKeys {
 
 // Region of interest.
@@ -23,5 +23,8 @@ inline constexpr const char* kSensorCurImgSize = "sensor_cur_img_size";
 inline constexpr const char* kActionType = "action_type";
 inline constexpr const char* kCalProfile = "cal_profile";
 inline constexpr const char* kCurDeviceId = "cur_device_id";
+
+// Sensor transform (with the action, device and measure keys above).
+inline constexpr const char* kYOffset = "y_offset";
 
 }  // namespace Quorvane::route::AssistAnswerKeys

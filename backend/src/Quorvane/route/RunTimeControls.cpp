@@ -34,6 +34,7 @@
 #include "Quorvane/route/ScanExposureControlUsedInAssist.h"
 #include "Quorvane/route/ScanPartMatchingControl.h"
 #include "Quorvane/route/ScanSolutionControl.h"
+#include "Quorvane/route/ScanTransformControl.h"
 #include "Quorvane/route/ScanTriggerSourceControl.h"
 #include "Quorvane/route/ShowProfileControl.h"
 #include "Quorvane/route/StartupRuningControl.h"
@@ -89,6 +90,7 @@ const RunTimeControlEntry kRunTimeControls[] = {
     {"RemoveToolControl", &MakerOf<RemoveToolControl>},
     {"ResetStatusStaticsStateControl", &MakerWithCommand<ResetStatusStaticsStateControl>},
     {"ScanAlignmentControl", &MakerOf<ScanAlignmentControl>},
+    {"ScanTransformControl", &MakerOf<ScanTransformControl>},
     {"ScanROIControl", &MakerOf<ScanROIControl>},
     {"MotionCalibrationControl", &MakerOf<MotionCalibrationControl>},
     {"MatrixEditControl", &MakerOf<MatrixEditControl>},

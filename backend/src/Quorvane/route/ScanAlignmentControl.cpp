@@ -20,6 +20,7 @@
 #include "Quorvane/route/AssistAnswerKeys.h"
 #include "Quorvane/route/CommandText.h"
 #include "Quorvane/route/ControlAnswerCollector.h"
+#include "Quorvane/route/GeometryVisitorSteps.h"
 #include "Quorvane/route/RouteMessages.h"
 #include "Quorvane/route/RunningModule.h"
 #include "Quorvane/route/ToolModifyControl.h"
@@ -159,20 +160,6 @@ std::shared_ptr<scan::ProfileData> ReadProfile(const Json::Value& object) {
     return profile;
 }
 
-void RunCoreSingleFrames(int tries) {
-    auto* core = route::RunningModule<CoreModule>();
-    auto& playback = RecordPlayBackStateManager::Instance();
-    playback.single_frame_request_ = true;
-    for (int i = 0; i < tries && core != nullptr; ++i) {
-        core->VekCaptureLogic();
-        if (!playback.single_frame_request_) {
-            return;
-        }
-        std::this_thread::sleep_for(kTryPause);
-    }
-    playback.single_frame_request_ = false;
-}
-
 }  // namespace
 
 ScanAlignmentVekNotify::ScanAlignmentVekNotify(std::string controlId)
@@ -296,7 +283,7 @@ void ScanAlignmentVekVisitor::Reconstruction() {
             recon->SetFpgaParam();
             return;
         case AlignmentAction::RequestProfile:
-            ReconstructionSingleFrameLoop(kSingleFrameTries);
+            route::RunReconstructionSingleFrames(kSingleFrameTries);
             own_profile_taken_ = TakeOwnProfile();
             return;
         case AlignmentAction::ApplyAlignment: {
@@ -316,7 +303,7 @@ void ScanAlignmentVekVisitor::Reconstruction() {
             KeepOwnMeasure();
             return;
         case AlignmentAction::VekSingleFrameCapture:
-            ReconstructionSingleFrameLoop(kSingleFrameTries);
+            route::RunReconstructionSingleFrames(kSingleFrameTries);
             return;
         default:
             return;
@@ -360,7 +347,7 @@ void ScanAlignmentVekVisitor::ReconstructionAlone() {
     }
     recon->SetFpgaParam();
     recon->SingleFrameVek();
-    ReconstructionSingleFrameLoop(kSingleFrameTries);
+    route::RunReconstructionSingleFrames(kSingleFrameTries);
     KeepOwnMeasure();
 }
 
@@ -411,22 +398,6 @@ void ScanAlignmentVekVisitor::ReconstructionCaptureLoop() {
             SendProgress();
         }
     }
-}
-
-void ScanAlignmentVekVisitor::ReconstructionSingleFrameLoop(int tries) {
-    auto* recon = route::RunningModule<ReConstructionLightLineModule>();
-    if (recon == nullptr) {
-        return;
-    }
-    recon->IsSingleFrame() = true;
-    for (int i = 0; i < tries; ++i) {
-        recon->VekCaptureLogic();
-        if (!recon->IsSingleFrame()) {
-            return;
-        }
-        std::this_thread::sleep_for(kTryPause);
-    }
-    recon->IsSingleFrame() = false;
 }
 
 bool ScanAlignmentVekVisitor::TakeOwnProfile() {
@@ -739,7 +710,7 @@ void ScanAlignmentVekVisitor::CoreSecondPassWithOthers() {
                 auto lock = camera->Lock();
                 y_offsets_ = {camera->y_offset_table_.begin(), camera->y_offset_table_.end()};
             }
-            RunCoreSingleFrames(kSingleFrameTries);
+            route::RunCoreSingleFrames(kSingleFrameTries);
             return;
         }
         default:
@@ -805,25 +776,12 @@ void ScanAlignmentVekVisitor::CoreSecondPassAlone() {
         Finish(failure_text_);
         return;
     }
-    RunCoreSingleFrames(kSingleFrameTries);
-    RunCoreSingleFrames(kSingleFrameTries);
+    route::RunCoreSingleFrames(kSingleFrameTries);
+    route::RunCoreSingleFrames(kSingleFrameTries);
 }
 
 void ScanAlignmentVekVisitor::PointCloudGeneration() {
-    if (auto* generator = route::RunningModule<PointCloudGenModule>()) {
-        if (generator->alignment_table_ != alignment_table_) {
-            generator->alignment_table_ = alignment_table_;
-            generator->dirty_ = true;
-        }
-        if (generator->y_offset_table_ != y_offsets_) {
-            generator->y_offset_table_ = y_offsets_;
-            generator->dirty_ = true;
-        }
-        if (generator->measurement_area_table_ != measurement_areas_) {
-            generator->measurement_area_table_ = measurement_areas_;
-        }
-        generator->DirtyUpdate();
-    }
+    route::HandTablesToPointCloudGenerator(alignment_table_, measurement_areas_, y_offsets_);
     Finish("");
 }
 
@@ -839,31 +797,7 @@ void SendScanAlignmentResultToFrontend::PostUpdate() {
     if (cur_module_ != EModuleTyp_Core || answered_) {
         return;
     }
-    Json::Value models(Json::arrayValue);
-    try {
-        auto* scanParameters = route::RunningModule<scan::ScanParameterManager>();
-        auto* jobs = route::RunningModule<job::JobManager>();
-        const auto job = jobs != nullptr ? jobs->GetDefaultJob() : nullptr;
-        const auto alignment = scanParameters != nullptr && job
-                                   ? scanParameters->GetParameterModelByGuid(
-                                         job->GetGuid(), scan::ScanCommonGuid::SensorAlignmentGuid_, "")
-                                   : nullptr;
-        if (alignment) {
-            for (const std::string& guid : alignment->GetUpdateGuidList()) {
-                if (const auto model = scanParameters->GetParameterModelByGuid(job->GetGuid(), guid, "")) {
-                    model->UpdateSettingToParameter();
-                    Json::Value modelJson;
-                    model->ConvertParameterToJson(modelJson);
-                    models.append(modelJson);
-                }
-            }
-        }
-    } catch (const std::exception& error) {
-        spdlog::error("alignment reply: {}", error.what());
-    }
-    Json::Value result(Json::objectValue);
-    result["models"] = models;
-    Answer(utility::JsonToStdString(result));
+    Answer(utility::JsonToStdString(route::RelatedModelsJson(scan::ScanCommonGuid::SensorAlignmentGuid_)));
 }
 
 void SendScanAlignmentResultToFrontend::OnDropped() {

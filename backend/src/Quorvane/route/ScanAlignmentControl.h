@@ -125,8 +125,6 @@ private:
     void PointCloudGeneration();
     void KeepOwnMeasure();
     bool TakeOwnProfile();
-    void ReconstructionSingleFrameLoop(int tries);
-    void CoreCaptureLoop(int tries);
     void SendProgress();
     void RefreshOwnMeasureInSettings(bool clearSyncBuffer);
     void Finish(const std::string& error);

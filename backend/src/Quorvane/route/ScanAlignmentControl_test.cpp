@@ -1,19 +1,10 @@
 #include "Quorvane/route/ScanAlignmentControl.h"
 
-#include "Quorvane/camera/CameraCoreSettings.h"
-#include "Quorvane/command/CommandFactory.h"
-#include "Quorvane/parameter/APPSettingManager.h"
-#include "Quorvane/project/JobFactory.h"
-#include "Quorvane/project/JobManager.h"
-#include "Quorvane/project/ProjectTestSupport.h"
 #include "Quorvane/records/LightPoint.h"
 #include "Quorvane/records/ProfileData.h"
 #include "Quorvane/route/AssistAnswerKeys.h"
-#include "Quorvane/route/ControlTestSupport.h"
 #include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/RouteTestSupport.h"
-#include "Quorvane/route/RunTimeControls.h"
-#include "Quorvane/scan/ScanParameterManager.h"
+#include "Quorvane/route/SettingControlTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -51,37 +42,13 @@ struct VisitedStep {
 class ScanAlignmentControlTest : public ::testing::Test {
 protected:
     explicit ScanAlignmentControlTest(std::initializer_list<const char*> assists = {"A", "B"})
-        : layout_(testing::SensorLayout(true, "MAIN", assists)) {
-        setting::CameraCoreSettings::StartUp();
-        APPSettingManager::StartUp();
-        {
-            auto& settings = APPSettingManager::Instance();
-            auto lock = settings.Lock();
-            settings.device_id_ = "MAIN";
-            settings.sensor_layout_.master_existed = true;
-        }
-        command::CommandFactory::StartUp();
-        command::CmdUtility::RegisterAllCmd();
-        auto job = job::JobFactory::Instance().CreateJobFromType(job::Job::JobType::DefaultJob);
-        job::JobManager::Instance().AppendJob(job);
-        job::JobManager::Instance().SetDefaultJobIndex(1);
-        scan::ScanParameterManager::Instance().UpdateModelToSetting(job->GetGuid());
-        RegisterRunTimeControls();
-        for (const char* id : assists) {
-            peers_.AddAssist(id);
-        }
+        : scope_("MAIN", assists), layout_(scope_.Layout()), peers_(scope_.Peers()) {
         // Each assist answers with the action it was asked for.
         peers_.SetAssistExtension([this](const std::string&) {
             Json::Value answer;
             answer[AssistAnswerKeys::kActionType] = peers_.Published().back()["action"];
             return utility::JsonToStdString(answer);
         });
-    }
-    ~ScanAlignmentControlTest() override {
-        UnregisterRunTimeControls();
-        command::CommandFactory::ShutDown();
-        APPSettingManager::ShutDown();
-        setting::CameraCoreSettings::ShutDown();
     }
 
     // Modules that do what the visitor's steps ask of the control: the first
@@ -140,24 +107,11 @@ protected:
         need->action = action;
         NotifyHub(need);
     }
-    // The published commands: assist actions as numbers, master triggers as "M".
-    std::vector<std::string> Published(const FakePeers& peers) const {
-        std::vector<std::string> sent;
-        for (const Json::Value& command : peers.Published()) {
-            if (command["name"].asString() == "MasterSoftWareTriggerCmd") {
-                sent.push_back("M");
-            } else if (command["guid"].asString() == kAlignForAssistGuid) {
-                sent.push_back(std::to_string(command["action"].asInt()));
-            }
-        }
-        return sent;
-    }
-
     testing::RouteTestHub hub_;
     testing::ManualControlClock clock_;
-    job::testing::JobModulesScope jobs_;
+    testing::SettingControlScope scope_;
     SensorLayoutInfoType layout_;
-    FakePeers peers_;
+    FakePeers& peers_;
     std::vector<VisitedStep> steps_;
 };
 
@@ -168,7 +122,8 @@ TEST_F(ScanAlignmentControlTest, AlignmentRunsTheAssistAndMasterStepsInOrder) {
     ASSERT_TRUE(driver.RunUntilReplied());
     driver.Settle();
 
-    EXPECT_EQ(Published(peers_), (std::vector<std::string>{"1", "M", "2", "3", "M", "5"}));
+    EXPECT_EQ(testing::PublishedSteps(peers_, kAlignForAssistGuid),
+              (std::vector<std::string>{"1", "M", "2", "3", "M", "5"}));
     // The transforms reach the assists with the calculation's result.
     for (const Json::Value& command : peers_.Published()) {
         if (command["guid"].asString() == kAlignForAssistGuid && command["action"].asInt() == 3) {
@@ -211,7 +166,7 @@ TEST_F(ScanAlignmentControlTest, EveryAssistMustAnswerAndForeignAnswersDoNotCoun
     driver.Request(AlignRequest("REQ-2"));
     driver.Settle();
     // A answered, B only under another GUID: no resumed visitor yet.
-    EXPECT_EQ(Published(peers), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(testing::PublishedSteps(peers, kAlignForAssistGuid), (std::vector<std::string>{"1"}));
     EXPECT_EQ(steps_.size(), 1u);
     // An answer from a device outside the layout changes nothing either.
     driver.Deliver(FakePeers::Text(FakePeers::AnswerText("C", "CONTROL-1", "{}")));
@@ -246,7 +201,7 @@ TEST_F(ScanAlignmentStandaloneTest, OneVisitorRunsToItsNoticeAndItsTextBecomesTh
         ASSERT_TRUE(driver.RunUntilReplied());
         driver.Settle();
         EXPECT_EQ(steps_.size(), 1u);
-        EXPECT_TRUE(Published(peers).empty());
+        EXPECT_TRUE(testing::PublishedSteps(peers, kAlignForAssistGuid).empty());
         ASSERT_EQ(driver.Replies().size(), 1u);
         const Json::Value& reply = driver.Replies()[0];
         EXPECT_TRUE(reply["is_end"].asBool());

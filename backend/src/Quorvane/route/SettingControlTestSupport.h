@@ -254,4 +254,18 @@ private:
     FakePeers peers_;
 };
 
+// The steps a control published to the other backends, in order: "M" for a
+// master software trigger, the "action" of each command of forAssistGuid.
+inline std::vector<std::string> PublishedSteps(const FakePeers& peers, const std::string& forAssistGuid) {
+    std::vector<std::string> steps;
+    for (const Json::Value& command : peers.Published()) {
+        if (command["name"].asString() == "MasterSoftWareTriggerCmd") {
+            steps.push_back("M");
+        } else if (command["guid"].asString() == forAssistGuid) {
+            steps.push_back(std::to_string(command["action"].asInt()));
+        }
+    }
+    return steps;
+}
+
 }  // namespace Quorvane::testing
