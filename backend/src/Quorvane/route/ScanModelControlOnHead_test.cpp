@@ -10,9 +10,12 @@
 #include "Quorvane/modules/CoreHeadRigTestSupport.h"
 #include "Quorvane/project/Job.h"
 #include "Quorvane/project/JobManager.h"
+#include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/route/ControlTestSupport.h"
 #include "Quorvane/route/RouteTestHub.h"
+#include "Quorvane/route/ScanIntensityCollectControl.h"
 #include "Quorvane/route/ScanModelControl.h"
+#include "Quorvane/route/ScanUniformSourceControl.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterManager.h"
 #include "Quorvane/scan/ScanParameterModel.h"
@@ -32,6 +35,9 @@ constexpr const char* kHeadSceneJson = R"({"speed_mm_per_s": 200, "noise_px": 0,
 constexpr std::uint32_t kHeadWalkModules = EModuleTyp_Core | EModuleTyp_ReConstruction |
                                            EModuleTyp_MultiSensorSync | EModuleTyp_PointCloudGen |
                                            EModuleTyp_BatchCmd;
+
+constexpr std::uint32_t kHeadSwitchModules =
+    EModuleTyp_Logic | EModuleTyp_Core | EModuleTyp_ReConstruction | EModuleTyp_PointCloudGen;
 
 // The scan-mode model's text holding the mode, as the desktop program sends it.
 std::string HeadScanModeText(std::int32_t mode) {
@@ -167,6 +173,31 @@ TEST(ScanModelOnHead, VideoAndProfileModeSwitchWhatFlows) {
     const HeadOutput inProfile = RunHead(recon, false, 50);
     EXPECT_GE(inProfile.profiles, 50u) << "no profiles came in profile mode";
     EXPECT_GT(inProfile.line_buffers, 0u);
+
+    // Uniform spacing off and intensity collection on reach the
+    // reconstruction, and the profiles keep coming.
+    auto& manager = scan::ReConstructionLightLineManager::Instance();
+    const bool intensityScreened = ScanCollectIntensityVekVisitor::SeriesRefusesIntensity();
+    recon.BeginCameraBatchSetting();
+    ScanUniformVekVisitor uniform(false, "HEAD-U");
+    testing::WalkVisitor(uniform, kHeadSwitchModules);
+    ScanCollectIntensityVekVisitor intensity(true, "HEAD-I");
+    testing::WalkVisitor(intensity, kHeadSwitchModules);
+    recon.EndCameraBatchSetting(true);
+    for (const char* id : {"HEAD-U", "HEAD-I"}) {
+        auto report = hub.Next(testing::HubMessage::Notify, [id](const testing::HubMessage& m) {
+            const auto* step = dynamic_cast<const ScanSwitchVekNotify*>(m.notify.get());
+            return step != nullptr && step->control_id == id;
+        });
+        ASSERT_TRUE(report) << id;
+        const auto* step = dynamic_cast<const ScanSwitchVekNotify*>(report->notify.get());
+        EXPECT_TRUE(step->failure.empty()) << id << ": " << step->failure;
+    }
+    EXPECT_EQ(manager.GetSampleMethod(), 0);
+    EXPECT_EQ(manager.GetIsCollectIntensity(), !intensityScreened);
+    DrainHead();
+    RunHead(recon, false, 5);
+    EXPECT_GE(RunHead(recon, false, 20).profiles, 20u) << "no profiles came after the switches";
     rig.Stop();
 }
 
