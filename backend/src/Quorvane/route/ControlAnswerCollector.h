@@ -22,6 +22,9 @@ struct ControlAnswer {
     Json::Value extension;
     // The master's pause time stamp, when its "ext_str" carried a valid one.
     std::optional<std::uint64_t> master_time_stamp;
+    // Why the peer refused the command, when its "error" record says it did;
+    // empty for an answer that carried out the command.
+    std::string refusal;
 };
 
 // Counts the answers of the master and the assist sensors to the commands a

@@ -1,5 +1,6 @@
 #include "Quorvane/route/ControlAnswerCollector.h"
 
+#include "Quorvane/route/AssistControlBase.h"
 #include "Quorvane/route/ControlTestSupport.h"
 #include "Quorvane/route/RouteTestSupport.h"
 
@@ -72,6 +73,21 @@ TEST(ControlAnswerCollector, ALayoutWithoutAMasterAwaitsOnlyItsAssistSensors) {
     EXPECT_EQ(answers.Silent(), "assist sensor A");
     EXPECT_FALSE(answers.TakeText(FakePeers::AnswerText("", "ROUND-1", "")));
     EXPECT_TRUE(answers.TakeText(FakePeers::AnswerText("A", "ROUND-1", "")));
+    EXPECT_TRUE(answers.Complete());
+}
+
+TEST(ControlAnswerCollector, AnAssistAnswerWithAnErrorRecordCountsAsARefusal) {
+    const auto layout = testing::SensorLayout(true, "MAIN", {"A", "B"});
+    testing::SyncModules modules(layout, false);
+    ControlAnswerCollector answers;
+    answers.Begin("ROUND-1", layout, true, false);
+    const auto refused = answers.TakeText(
+        AssistControlBase::AnswerText("A", "CMD", "ROUND-1", "", "the forwarded frame rate -5 is out of range"));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->refusal, "the forwarded frame rate -5 is out of range");
+    const auto carriedOut = answers.TakeText(AssistControlBase::AnswerText("B", "CMD", "ROUND-1", "", ""));
+    ASSERT_TRUE(carriedOut);
+    EXPECT_EQ(carriedOut->refusal, "");
     EXPECT_TRUE(answers.Complete());
 }
 

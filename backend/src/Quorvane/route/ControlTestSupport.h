@@ -108,7 +108,7 @@ inline bool ReplyFailed(const Json::Value& reply) {
 }
 
 // How a peer answers a command.
-enum class PeerBehaviour { Answer, Silent, Late, Twice, ForeignGuid };
+enum class PeerBehaviour { Answer, Silent, Late, Twice, ForeignGuid, Refuse };
 
 // The master and the assist sensors as the main sensor meets them: each text
 // sent to the other backends is answered per device as scripted (the master
@@ -195,6 +195,15 @@ private:
             case PeerBehaviour::ForeignGuid:
                 answers.push_back(Text(AnswerText(device, runTimeGuid + "-OTHER", extension)));
                 break;
+            case PeerBehaviour::Refuse: {
+                Json::Value refused;
+                utility::ParseJsonText(AnswerText(device, runTimeGuid, extension), refused);
+                refused["error"]["error_level"] = 2;
+                refused["error"]["error_code"] = -1;
+                refused["error"]["error_msg"] = "refused by " + (device == kMaster ? "the master" : device);
+                answers.push_back(Text(utility::JsonToStdString(refused)));
+                break;
+            }
         }
     }
 

@@ -214,7 +214,15 @@ void SaveCurrentJobControl::UpdateControlLogic(std::shared_ptr<IStateNotify> not
             ToFinishControlLogic();
         }
     } else if (name == CommonNotifyName::backend_request_notify_) {
-        if (reboot_answers_.Take(*notify) && reboot_answers_.Complete()) {
+        const auto answer = reboot_answers_.Take(*notify);
+        if (answer && !answer->refusal.empty()) {
+            // This sensor does not reboot alone into a system that stays up.
+            reboot_answers_.Stop();
+            StopOwnWait();
+            FailControl((answer->device_id.empty() ? std::string("the master")
+                                                   : "assist sensor " + answer->device_id) +
+                        " did not take the reboot: " + answer->refusal);
+        } else if (answer && reboot_answers_.Complete()) {
             reboot_answers_.Stop();
             StopOwnWait();
             ToFinishControlLogic();

@@ -224,6 +224,7 @@ TEST_F(SaveCurrentJobLayoutTest, ARestoreRebootsHereOnlyAfterEveryAssistAndTheMa
         {"all acknowledge", PeerBehaviour::Answer, true},
         {"B stays silent", PeerBehaviour::Silent, false},
         {"B acknowledges another run", PeerBehaviour::ForeignGuid, false},
+        {"B refuses", PeerBehaviour::Refuse, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -238,7 +239,8 @@ TEST_F(SaveCurrentJobLayoutTest, ARestoreRebootsHereOnlyAfterEveryAssistAndTheMa
         driver.Request(Request(false, 600));
         ASSERT_TRUE(driver.RunUntil([&] { return !peers.Published().empty(); }));
         driver.Settle();
-        if (!c.answered) {
+        // A refusal ends the request at once; silence only with the time-out.
+        if (!c.answered && c.assist_b != PeerBehaviour::Refuse) {
             EXPECT_TRUE(driver.Replies().empty());
             driver.Deliver(clock_.Expire());
         }

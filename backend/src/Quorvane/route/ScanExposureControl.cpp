@@ -386,7 +386,14 @@ void ScanExposureControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notif
             ToFinishControlLogic();
         }
     } else if (name == CommonNotifyName::backend_request_notify_) {
-        if (forward_answers_.Take(*notify) && forward_answers_.Complete()) {
+        const auto answer = forward_answers_.Take(*notify);
+        if (answer && !answer->refusal.empty()) {
+            forward_answers_.Stop();
+            StopOwnWait();
+            FailControl((answer->device_id.empty() ? std::string("the master")
+                                                   : "assist sensor " + answer->device_id) +
+                        " did not take the exposure: " + answer->refusal);
+        } else if (answer && forward_answers_.Complete()) {
             forward_answers_.Stop();
             StopOwnWait();
             ToFinishControlLogic();

@@ -300,6 +300,7 @@ TEST_F(ScanExposureLayoutTest, TheSettingIsForwardedAndTheAnswersDecideTheReply)
         {"an assist sensor answers another control", PeerBehaviour::Answer, PeerBehaviour::ForeignGuid,
          "assist sensor B"},
         {"the master answers too late", PeerBehaviour::Late, PeerBehaviour::Answer, "the master"},
+        {"an assist sensor refuses", PeerBehaviour::Answer, PeerBehaviour::Refuse, "assist sensor B"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -312,7 +313,8 @@ TEST_F(ScanExposureLayoutTest, TheSettingIsForwardedAndTheAnswersDecideTheReply)
         WalkExposure(driver);
         driver.Request(Request(1500));
         ASSERT_TRUE(driver.RunUntil([&] { return peers.Published().size() >= 2; }));
-        if (c.silent != nullptr) {
+        // A refusal ends the request at once; silence only with the time-out.
+        if (c.silent != nullptr && c.assistB != PeerBehaviour::Refuse) {
             driver.Settle();
             EXPECT_TRUE(driver.Replies().empty());
             driver.Deliver(clock_.Expire());
