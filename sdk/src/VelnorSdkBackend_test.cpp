@@ -132,6 +132,11 @@ protected:
     static void SetUpTestSuite() {
         root_ = new std::string(MakeRoot());
         Quorvane::testing::PrepareMainSensorFolder(*root_);
+        // The simulated head's calibration: without it no profile is reconstructed.
+        const std::string exparam = *root_ + "/Data/Vek/exparam.txt";
+        if (std::system((std::string(STRIPCAM_WRITE_EXPARAM) + " " + exparam + " > /dev/null").c_str()) != 0) {
+            return;
+        }
         // A reboot request must not close the servers under the other tests.
         const std::string info = *root_ + "/Data/Vek/AdditionalInfo.json";
         const std::string shipped = ReadAll(info);
@@ -164,7 +169,7 @@ protected:
     }
     static std::string Arguments() {
         return " 127.0.0.1 " + std::to_string(kBackendControlPort) + " " + std::to_string(kBackendDataPort) + " " +
-               std::to_string(kBackendNotifyPort) + " controls-only";
+               std::to_string(kBackendNotifyPort);
     }
 
     static std::string* root_;
@@ -263,16 +268,14 @@ TEST_F(SdkAgainstBackend, RefusalsAndMalformedPeersLeaveTheServersServing) {
     EXPECT_EQ(session.NextBody(), ResultBody(scanMode, 1));
 }
 
-// The programs set scan mode and trigger source, which the running backend
-// refuses until the core module's start-up brings up the scan settings those
-// requests change; and it sends no profiles before the capture loop runs (the
-// programs' "controls-only" stops before the profiles).
-TEST_F(SdkAgainstBackend, DISABLED_CustomerProgramInCDrivesTheBackend) {
+// The customer programs start scanning, switch to profile mode and software
+// trigger, trigger once and read the simulated head's profiles.
+TEST_F(SdkAgainstBackend, CustomerProgramInCDrivesTheBackend) {
     EXPECT_EQ(std::system((std::string(VELNOR_C_EXAMPLE) + Arguments()).c_str()), 0)
         << ReadAll(*root_ + "/data/logs/rotating.txt");
 }
 
-TEST_F(SdkAgainstBackend, DISABLED_CustomerProgramInJavaDrivesTheBackend) {
+TEST_F(SdkAgainstBackend, CustomerProgramInJavaDrivesTheBackend) {
 #ifdef VELNOR_SANITIZED_BUILD
     GTEST_SKIP() << "a sanitized library cannot be loaded into a JVM that lacks the sanitizer runtime";
 #endif

@@ -4,6 +4,7 @@
 
 #include "Quorvane/Tools/framework/Tool.h"
 #include "Quorvane/Tools/framework/ToolDefaultValueManager.h"
+#include "Quorvane/camera/CameraCoreSettings.h"
 #include "Quorvane/camera/DataRecordManager.h"
 #include "Quorvane/camera/MultiDataMergerManager.h"
 #include "Quorvane/camera/ScanPointCloudMesh.h"
@@ -235,6 +236,7 @@ void CoreModule::BeginMainLoop() {
                 static_cast<std::int32_t>(std::get<2>(entry)), static_cast<std::int32_t>(std::get<3>(entry))};
         }
     }
+    StartCameraCoreSettings();
     localization::StringTableManager::StartUp();
     localization::StringTableManager::Instance().SetActiveLanguage(
         localization::StringTable::DEFAULT_LANGUAGE);
@@ -301,6 +303,37 @@ void CoreModule::BeginMainLoop() {
                         : CommonNotifyName::project_new_finished_notify_);
 }
 
+// The layout's sensor ids and master groups, which the trigger limits and the
+// master trigger read from the camera's share of the settings.
+void CoreModule::StartCameraCoreSettings() {
+    // A host that started them (a test rig) keeps them.
+    owns_camera_core_settings_ = !Running<setting::CameraCoreSettings>();
+    if (owns_camera_core_settings_) {
+        setting::CameraCoreSettings::StartUp();
+    }
+    auto& camera = setting::CameraCoreSettings::Instance();
+    const auto lock = camera.Lock();
+    const auto& [isMain, deviceId, main, assists, accelerator] = sensor_layout_;
+    (void)accelerator;
+    camera.own_sensor_id_ = deviceId;
+    camera.master_group_ids_.clear();
+    camera.own_master_group_id_ = 0;
+    if (std::get<0>(main) == deviceId) {
+        camera.own_master_group_id_ = std::get<3>(main);
+    } else if (!std::get<0>(main).empty()) {
+        camera.master_group_ids_[std::get<0>(main)] = std::get<3>(main);
+    }
+    for (const auto& [id, entry] : assists) {
+        if (id == deviceId) {
+            camera.own_master_group_id_ = std::get<3>(entry);
+        } else {
+            camera.master_group_ids_[id] = std::get<3>(entry);
+        }
+    }
+    // The main sensor of a multi-sensor layout triggers every master group.
+    camera.multi_sensor_master_ = isMain && !assists.empty();
+}
+
 void CoreModule::EndMainLoop() {
     command::JobCommandStoreAccess::Clear();
     UnregisterSettingCallbacks();
@@ -318,6 +351,10 @@ void CoreModule::EndMainLoop() {
     // it goes before them.
     RecordPlayBackStateManager::ShutDown();
     DataRecordManager::ShutDown();
+    if (owns_camera_core_settings_ && Running<setting::CameraCoreSettings>()) {
+        setting::CameraCoreSettings::ShutDown();
+    }
+    owns_camera_core_settings_ = false;
     CoreSettingManager::ShutDown();
     ResetCurrentFrame();
     if (Running<SDKServerManager>()) {

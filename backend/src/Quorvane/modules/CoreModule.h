@@ -125,6 +125,7 @@ public:
     void ApplyLaserChange();
 
 private:
+    void StartCameraCoreSettings();
     enum PendingSetting : std::uint32_t {
         kScanMode = 1u << 0,
         kActiveTool = 1u << 1,
@@ -161,6 +162,7 @@ private:
     std::string scan_data_path_ = "/Data/Vek/ScanData.txt";
     RunTimeMat run_time_mat_;
     SensorLayoutInfoType sensor_layout_;
+    bool owns_camera_core_settings_ = false;
     std::string last_frame_guid_;
     std::string last_generated_guid_;
     std::uint32_t scan_model_ = 1;

@@ -3,6 +3,7 @@
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/GlobalParameterManager.h"
+#include "Quorvane/route/ControlRequestTestSupport.h"
 #include "Quorvane/route/ControlTestSupport.h"
 #include "Quorvane/route/RouteTestSupport.h"
 #include "Quorvane/route/RunTimeControls.h"
@@ -44,26 +45,7 @@ protected:
     static std::string Request(const setting::PlayStateSetting& play,
                                const std::string& runTimeGuid = "REQ-1",
                                const std::string& commandGuid = "33F4DBEE-0F49-4981-9AFA-02FEB88BA8B7") {
-        auto& settings = setting::CoreSettingManager::Instance();
-        setting::PlayStateSetting kept;
-        {
-            auto lock = settings.Lock();
-            kept = settings.PlayState;
-            settings.PlayState = play;
-        }
-        auto model = project::GlobalParameterManager::Instance().GetParameterModelByGuid(
-            project::GlobalParameterModelCommonGuid::PlayStateModelGuid_);
-        model->UpdateSettingToParameter();
-        Json::Value modelJson;
-        model->ConvertParameterToJson(modelJson);
-        {
-            auto lock = settings.Lock();
-            settings.PlayState = kept;
-        }
-        model->UpdateSettingToParameter();
-        Json::Value request = testing::DesktopRequest(commandGuid, 3, "PlayStateCmd", runTimeGuid);
-        request["play_state_str"] = utility::JsonToStdString(modelJson);
-        return utility::JsonToStdString(request);
+        return testing::PlayStateRequestText(play, runTimeGuid, commandGuid);
     }
     static setting::PlayStateSetting Event(std::uint8_t code, bool running = false) {
         setting::PlayStateSetting play;
