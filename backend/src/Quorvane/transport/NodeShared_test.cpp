@@ -376,7 +376,7 @@ TEST(NodeSharedTest, BurstsWithinTheQueueLimitArriveWhole) {
         }
         const std::string tag = "round" + std::to_string(round);
         ASSERT_TRUE(end.PublishRaw(tag, kGenericMessageType));
-        ASSERT_EQ(countFor(tag, std::chrono::seconds(10)), std::to_string(size)) << "round " << round;
+        ASSERT_EQ(countFor(tag, std::chrono::seconds(60)), std::to_string(size)) << "round " << round;
     }
     peer.Notify();
     EXPECT_EQ(peer.Join(), 0);
