@@ -41,6 +41,7 @@
 #include "Quorvane/route/StatisticsParamsPinControl.h"
 #include "Quorvane/route/SubSamplingControl.h"
 #include "Quorvane/route/SwitchActiveDeviceControl.h"
+#include "Quorvane/route/SystemLayoutControl.h"
 #include "Quorvane/route/ToolModifyControl.h"
 #include "Quorvane/route/UpgradeControl.h"
 
@@ -111,6 +112,7 @@ const RunTimeControlEntry kRunTimeControls[] = {
     {"SubSamplingControl", &MakerOf<SubSamplingControl>},
     {"ScanPointCloudGenControl", &MakerOf<ScanPointCloudGenControl>},
     {"ScanPartDetectionControl", &MakerOf<ScanPartDetectionControl>},
+    {"SystemLayoutControl", &MakerOf<SystemLayoutControl>},
 };
 
 template <class ControlT>

@@ -1,0 +1,363 @@
+#include "Quorvane/route/SystemLayoutControl.h"
+
+#include "Quorvane/camera/RecordPlayBackStateManager.h"
+#include "Quorvane/core/FileSystem.h"
+#include "Quorvane/core/TestFolder.h"
+#include "Quorvane/modules/LogicModule.h"
+#include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/route/ControlTestSupport.h"
+#include "Quorvane/route/RouteTestSupport.h"
+#include "Quorvane/route/RunTimeControls.h"
+#include "Quorvane/route/SystemControlTestSupport.h"
+#include "common/utility/JsonText.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace Quorvane::route {
+namespace {
+
+using testing::ControlDriver;
+using testing::FakePeers;
+using testing::PeerBehaviour;
+
+constexpr const char* kLayoutGuid = "178C68E0-00A2-4692-8EBA-C28870D821EC";
+constexpr const char* kLayoutForAssistGuid = "4EE11157-8345-477E-A151-B8A3F190D86E";
+
+command::SystemLayoutCmd LayoutRequest(std::vector<std::string> ids, bool masterExisted,
+                                       std::string masterId) {
+    command::SystemLayoutCmd request(kLayoutGuid);
+    request.group_device_ids = std::move(ids);
+    request.master_existed = masterExisted;
+    request.master_device_id = std::move(masterId);
+    return request;
+}
+
+std::string EntryText(const command::AssistEntry& entry) {
+    return entry.device_id + (entry.is_added ? " added" : " kept") + (entry.is_master ? " master " : " ") +
+           std::to_string(entry.row_index) + "/" + std::to_string(entry.column_index) + "/" +
+           std::to_string(entry.master_index);
+}
+
+std::vector<std::string> EntryTexts(const std::vector<command::AssistEntry>& entries) {
+    std::vector<std::string> texts;
+    for (const auto& entry : entries) {
+        texts.push_back(EntryText(entry));
+    }
+    return texts;
+}
+
+TEST(SystemLayoutEntries, IdsTakeTheirPlaceInOrderAndTheMasterComesLast) {
+    struct Case {
+        std::vector<std::string> ids;
+        bool master_existed;
+        std::string master_id;
+        std::vector<std::string> expected;
+    };
+    // The present layout has assist sensor B and master M1.
+    const Case cases[] = {
+        {{"A", "B", "C"}, false, "", {"A added 0/1/1", "B kept 0/2/2", "C added 0/3/3"}},
+        {{"A"}, true, "M1", {"A added 0/1/1", "M1 kept master 0/0/0"}},
+        {{"A"}, true, "M2", {"A added 0/1/1", "M2 added master 0/0/0"}},
+        {{}, true, "M1", {"M1 kept master 0/0/0"}},
+        {{}, false, "M1", {}},
+    };
+    for (const Case& c : cases) {
+        const auto entries = SystemLayoutVekVisitor::LayoutEntries(
+            LayoutRequest(c.ids, c.master_existed, c.master_id), {"B"}, "M1");
+        EXPECT_EQ(EntryTexts(entries), c.expected) << c.ids.size() << " ids, master " << c.master_id;
+    }
+}
+
+TEST(SystemLayoutIds, EmptyOwnAndRepeatedIdsAreRefused) {
+    struct Case {
+        std::vector<std::string> ids;
+        bool master_existed;
+        std::string master_id;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {{"A", "B", "C"}, true, "M", true}, {{}, false, "", true},
+        {{"A"}, false, "", true},           {{"A", ""}, false, "", false},
+        {{"A", "MAIN"}, false, "", false},  {{"A", "B", "A"}, false, "", false},
+        {{"A"}, true, "", false},           {{"A"}, true, "MAIN", false},
+        {{"A"}, true, "A", false},
+    };
+    for (const Case& c : cases) {
+        const std::string refusal =
+            SystemLayoutControl::CheckLayoutIds(LayoutRequest(c.ids, c.master_existed, c.master_id), "MAIN");
+        EXPECT_EQ(refusal.empty(), c.accepted)
+            << c.ids.size() << " ids, master " << c.master_id << ": " << refusal;
+    }
+}
+
+// The sensor_layout object wherever the settings file holds it.
+Json::Value FindLayoutObject(const Json::Value& value) {
+    if (value.isObject()) {
+        if (value.isMember("sensor_layout")) {
+            return value["sensor_layout"];
+        }
+        for (const auto& name : value.getMemberNames()) {
+            Json::Value found = FindLayoutObject(value[name]);
+            if (!found.isNull()) {
+                return found;
+            }
+        }
+    } else if (value.isArray()) {
+        for (const auto& element : value) {
+            Json::Value found = FindLayoutObject(element);
+            if (!found.isNull()) {
+                return found;
+            }
+        }
+    }
+    return Json::Value();
+}
+
+class SystemLayoutControlTest : public ::testing::Test {
+protected:
+    explicit SystemLayoutControlTest(std::initializer_list<const char*> assists = {})
+        : layout_(testing::SensorLayout(true, "MAIN", assists)),
+          modules_(layout_, assists.size() > 0, true),
+          previous_folder_(utility::filesystem::GetWorkingDirectory()) {
+        std::filesystem::create_directories(folder_.Path() + "/Data/Vek");
+        utility::filesystem::SetWorkingDirectory(folder_.Path());
+        WriteProjectFile();
+        {
+            auto& settings = APPSettingManager::Instance();
+            const auto lock = settings.Lock();
+            settings.sensor_layout_.master_device_id = assists.size() > 0 ? "M1" : "";
+        }
+        RecordPlayBackStateManager::StartUp(std::make_shared<testing::QuietPlayBack>());
+        RegisterRunTimeControls();
+        for (const char* assist : assists) {
+            peers_.AddAssist(assist);
+        }
+        peers_.SetMaster(assists.size() > 0);
+        driver_.Handle<SystemLayoutVekVisitor>(
+            [](SystemLayoutVekVisitor& visitor) { testing::WalkVisitor(visitor, EModuleTyp_Logic); });
+        driver_.Handle<SendSystemLayoutResultToFrontend>([this](SendSystemLayoutResultToFrontend& visitor) {
+            device_.Note("reply");
+            testing::WalkVisitor(visitor, EModuleTyp_Logic);
+        });
+        driver_.Handle<SystemLayoutRebootVekVisitor>([](SystemLayoutRebootVekVisitor& visitor) {
+            testing::WalkVisitor(visitor, EModuleTyp_Logic | EModuleTyp_ReConstruction);
+        });
+    }
+    ~SystemLayoutControlTest() override {
+        UnregisterRunTimeControls();
+        RecordPlayBackStateManager::ShutDown();
+        utility::filesystem::SetWorkingDirectory(previous_folder_);
+    }
+
+    void Request(const std::string& runTimeGuid, const std::vector<std::string>& ids, bool masterExisted,
+                 const std::string& masterId) {
+        Json::Value request = testing::DesktopRequest(kLayoutGuid, 1, "SystemLayoutCmd", runTimeGuid);
+        request["group_device_ids"] = Json::Value(Json::arrayValue);
+        for (const std::string& id : ids) {
+            Json::Value element;
+            element["id"] = id;
+            request["group_device_ids"].append(element);
+        }
+        request["master_info"]["existed"] = masterExisted;
+        request["master_info"]["device_id"] = masterId;
+        driver_.Request(utility::JsonToStdString(request));
+    }
+    void WriteProjectFile() { std::ofstream(ProjectPath()) << "{}"; }
+    std::string ProjectPath() const { return folder_.Path() + "/Data/Vek/Project.json"; }
+    bool Rebooted() { return device_.Rebooted(); }
+    // Assist sensors of the settings in memory, as "id enable row/col/master".
+    static std::vector<std::string> SettingsAssists() {
+        auto& settings = APPSettingManager::Instance();
+        const auto lock = settings.Lock();
+        std::vector<std::string> texts;
+        for (const auto& [id, assist] : settings.sensor_layout_.assist_sensors) {
+            texts.push_back(id + (assist.enable ? " on " : " off ") + std::to_string(assist.row_index) + "/" +
+                            std::to_string(assist.column_index) + "/" + std::to_string(assist.master_id));
+        }
+        return texts;
+    }
+    static std::string SettingsMaster() {
+        auto& settings = APPSettingManager::Instance();
+        const auto lock = settings.Lock();
+        return settings.sensor_layout_.master_existed ? settings.sensor_layout_.master_device_id : "none";
+    }
+    Json::Value SettingsFileLayout() const {
+        std::ifstream file(folder_.Path() + "/Data/Vek/Settings.json", std::ios::binary);
+        Json::Value document;
+        if (!file ||
+            !utility::ParseJsonText(std::string(std::istreambuf_iterator<char>(file), {}), document)) {
+            return Json::Value();
+        }
+        return FindLayoutObject(document);
+    }
+    static bool Announcing() { return LogicModule::Instance().board_enabled_; }
+
+    testing::RecordedDeviceSteps device_;
+    testing::ManualControlClock clock_;
+    SensorLayoutInfoType layout_;
+    testing::SyncModules modules_;
+    Quorvane::testing::TestFolder folder_;
+    std::string previous_folder_;
+    testing::RouteTestHub hub_;
+    FakePeers peers_;
+    ControlDriver driver_{hub_, layout_, peers_};
+};
+
+TEST_F(SystemLayoutControlTest, ThreeIdsAreSavedAnsweredAndTheSensorReboots) {
+    Request("REQ-1", {"A", "B", "C"}, true, "M7");
+    ASSERT_TRUE(driver_.RunUntil([&] { return Rebooted(); }));
+    ASSERT_EQ(driver_.Replies().size(), 1u);
+    const Json::Value& reply = driver_.Replies()[0];
+    EXPECT_FALSE(testing::ReplyFailed(reply)) << reply;
+    EXPECT_EQ(reply["guid"].asString(), kLayoutGuid);
+    EXPECT_EQ(reply["run_time_guid"].asString(), "REQ-1");
+    EXPECT_TRUE(reply["vek_result"].asBool());
+    EXPECT_EQ(reply["group_id"].asString(), "MAIN");
+    ASSERT_EQ(reply["assist_info"].size(), 4u) << reply;
+    EXPECT_EQ(reply["assist_info"][2]["device_id"].asString(), "C");
+    EXPECT_EQ(reply["assist_info"][2]["col_index"].asUInt(), 3u);
+    EXPECT_EQ(reply["assist_info"][2]["master_index"].asUInt(), 3u);
+    EXPECT_TRUE(reply["assist_info"][2]["is_added"].asBool());
+    EXPECT_TRUE(reply["assist_info"][3]["is_master"].asBool());
+    EXPECT_EQ(reply["assist_info"][3]["device_id"].asString(), "M7");
+
+    EXPECT_EQ(SettingsAssists(), (std::vector<std::string>{"A on 0/1/1", "B on 0/2/2", "C on 0/3/3"}));
+    EXPECT_EQ(SettingsMaster(), "M7");
+    const Json::Value saved = SettingsFileLayout();
+    ASSERT_TRUE(saved.isObject()) << "the settings file holds no layout";
+    EXPECT_EQ(saved["master_info"]["device_id"].asString(), "M7") << saved;
+    EXPECT_EQ(saved["assist_sensor"].size(), 3u) << saved;
+    EXPECT_FALSE(std::filesystem::exists(ProjectPath()));
+    EXPECT_FALSE(Announcing());
+    EXPECT_TRUE(peers_.Published().empty()) << "a sensor without assist sensors forwards nothing";
+    EXPECT_EQ(device_.Steps(), (std::vector<std::string>{"sync", "reply", "wait 4000", "sync", "reboot"}));
+}
+
+// A refused request or a project file that cannot go changes nothing and
+// restarts nothing.
+TEST_F(SystemLayoutControlTest, ARefusedLayoutChangesNothing) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> ids;
+        bool project_is_stuck;
+    };
+    const Case cases[] = {
+        {"an id twice", {"A", "B", "A"}, false},
+        {"the own id", {"A", "MAIN"}, false},
+        {"an empty id", {""}, false},
+        {"a project file that cannot be deleted", {"A"}, true},
+    };
+    int request = 0;
+    for (const Case& c : cases) {
+        if (c.project_is_stuck) {
+            std::filesystem::remove(ProjectPath());
+            std::filesystem::create_directories(ProjectPath() + "/held");
+        }
+        const std::size_t repliesBefore = driver_.Replies().size();
+        Request("REQ-R" + std::to_string(++request), c.ids, false, "");
+        ASSERT_TRUE(driver_.RunUntil([&] { return driver_.Replies().size() > repliesBefore; })) << c.name;
+        driver_.Settle();
+        ASSERT_EQ(driver_.Replies().size(), repliesBefore + 1) << c.name;
+        EXPECT_TRUE(testing::ReplyFailed(driver_.Replies().back()))
+            << c.name << ": " << driver_.Replies().back();
+        EXPECT_TRUE(SettingsAssists().empty()) << c.name;
+        EXPECT_TRUE(std::filesystem::exists(ProjectPath())) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(folder_.Path() + "/Data/Vek/Settings.json")) << c.name;
+        EXPECT_TRUE(Announcing()) << c.name;
+        EXPECT_TRUE(device_.Steps().empty()) << c.name;
+    }
+}
+
+class SystemLayoutWithAssistsTest : public SystemLayoutControlTest {
+protected:
+    SystemLayoutWithAssistsTest() : SystemLayoutControlTest({"ASSIST-1", "ASSIST-2"}) {}
+
+    // Runs a layout request until the present system was told the new layout.
+    void RequestUntilForwarded(const std::string& runTimeGuid) {
+        Request(runTimeGuid, {"ASSIST-1"}, true, "M2");
+        ASSERT_TRUE(driver_.RunUntil([&] {
+            for (const Json::Value& text : peers_.Published()) {
+                if (text["guid"].asString() == kLayoutForAssistGuid) {
+                    return true;
+                }
+            }
+            return false;
+        }));
+        driver_.Settle();
+        EXPECT_TRUE(driver_.Replies().empty());
+        EXPECT_EQ(SettingsMaster(), "M2");
+    }
+};
+
+// The assist sensors of the present layout and its master are told the new
+// layout under the control's own GUID; the reply follows the last answer.
+TEST_F(SystemLayoutWithAssistsTest, ThePresentSystemIsToldAndAnswersBeforeTheReply) {
+    peers_.Script("ASSIST-2", PeerBehaviour::Late);
+    Request("REQ-2", {"ASSIST-2", "NEW-1"}, false, "");
+    ASSERT_TRUE(driver_.RunUntil([&] { return peers_.HasLate(); }));
+    driver_.Settle();
+    Json::Value forwarded;
+    for (const Json::Value& text : peers_.Published()) {
+        if (text["guid"].asString() == kLayoutForAssistGuid) {
+            forwarded = text;
+        }
+    }
+    ASSERT_TRUE(forwarded.isObject()) << "the layout was not forwarded";
+    EXPECT_NE(forwarded["run_time_guid"].asString(), "REQ-2");
+    ASSERT_EQ(forwarded["assist_info"].size(), 2u) << forwarded;
+    EXPECT_EQ(forwarded["assist_info"][0]["device_id"].asString(), "ASSIST-2");
+    EXPECT_FALSE(forwarded["assist_info"][0]["is_added"].asBool());
+    EXPECT_FALSE(forwarded["assist_info"][0].isMember("is_master"));
+    EXPECT_EQ(forwarded["assist_info"][1]["col_index"].asUInt(), 2u);
+    EXPECT_FALSE(forwarded["master_info"]["existed"].asBool());
+    EXPECT_TRUE(driver_.Replies().empty()) << "ASSIST-2 has not answered";
+    EXPECT_EQ(device_.Steps(), (std::vector<std::string>{"sync"}));
+
+    driver_.Deliver(peers_.ReleaseLate());
+    ASSERT_TRUE(driver_.RunUntil([&] { return Rebooted(); }));
+    ASSERT_EQ(driver_.Replies().size(), 1u);
+    EXPECT_FALSE(testing::ReplyFailed(driver_.Replies()[0])) << driver_.Replies()[0];
+    EXPECT_TRUE(driver_.Replies()[0]["vek_result"].asBool());
+    EXPECT_EQ(SettingsAssists(), (std::vector<std::string>{"ASSIST-2 on 0/1/1", "NEW-1 on 0/2/2"}));
+    EXPECT_EQ(SettingsMaster(), "none");
+    EXPECT_EQ(device_.Steps(), (std::vector<std::string>{"sync", "reply", "wait 4000", "sync", "reboot"}));
+}
+
+// Once the settings changed, neither a silent assist sensor nor a newer
+// request leaves the sensor running half changed: the request is answered
+// with an error and the sensor restarts into the saved layout.
+TEST_F(SystemLayoutWithAssistsTest, ASilentAssistEndsInAnErrorAndTheReboot) {
+    peers_.Script("ASSIST-2", PeerBehaviour::Silent);
+    RequestUntilForwarded("REQ-3");
+    driver_.Deliver(clock_.Expire());
+    ASSERT_TRUE(driver_.RunUntil([&] { return Rebooted(); }));
+    ASSERT_EQ(driver_.Replies().size(), 1u);
+    const Json::Value& reply = driver_.Replies()[0];
+    EXPECT_TRUE(testing::ReplyFailed(reply)) << reply;
+    EXPECT_EQ(reply["run_time_guid"].asString(), "REQ-3");
+    EXPECT_NE(reply["error"]["error_msg"].asString().find("ASSIST-2"), std::string::npos) << reply;
+    EXPECT_EQ(device_.Steps(), (std::vector<std::string>{"sync", "wait 4000", "sync", "reboot"}));
+}
+
+TEST_F(SystemLayoutWithAssistsTest, AReplacingRequestEndsInAnErrorAndTheReboot) {
+    peers_.Script("ASSIST-2", PeerBehaviour::Silent);
+    RequestUntilForwarded("REQ-4");
+    // Refused at once: only the replaced request changed the sensor.
+    Request("REQ-5", {"X", "X"}, false, "");
+    ASSERT_TRUE(driver_.RunUntil([&] { return Rebooted() && driver_.Replies().size() >= 2; }));
+    driver_.Settle();
+    ASSERT_EQ(driver_.Replies().size(), 2u);
+    EXPECT_EQ(driver_.Replies()[0]["run_time_guid"].asString(), "REQ-4");
+    EXPECT_TRUE(testing::ReplyFailed(driver_.Replies()[0])) << driver_.Replies()[0];
+    EXPECT_EQ(driver_.Replies()[1]["run_time_guid"].asString(), "REQ-5");
+    EXPECT_TRUE(testing::ReplyFailed(driver_.Replies()[1])) << driver_.Replies()[1];
+    EXPECT_EQ(SettingsMaster(), "M2");
+    EXPECT_EQ(device_.Steps(), (std::vector<std::string>{"sync", "wait 4000", "sync", "reboot"}));
+}
+
+}  // namespace
+}  // namespace Quorvane::route
