@@ -5,6 +5,7 @@
 #include "Quorvane/route/AssistAnswerKeys.h"
 #include "Quorvane/route/RouteMessages.h"
 #include "Quorvane/route/SettingControlTestSupport.h"
+#include "Quorvane/scan/ScanCommonGuid.h"
 
 #include <gtest/gtest.h>
 
@@ -240,6 +241,90 @@ TEST_F(ScanAlignmentStandaloneTest, CancelActsOnArrivalAndStartsNothing) {
     EXPECT_EQ(driver.Replies()[0]["run_time_guid"].asString(), "REQ-M");
     EXPECT_EQ(driver.Replies()[0]["error"]["error_level"].asInt(), 4);
     EXPECT_EQ(ScanAlignmentControl::RunningAlignment(), nullptr);
+}
+
+// The real visitor on a sensor whose reconstruction takes no frame: the
+// core steps decide on the settings the request brought.
+class ScanAlignmentVisitorTest : public ScanAlignmentControlTest {
+protected:
+    ScanAlignmentVisitorTest() : ScanAlignmentControlTest({}) {
+        auto& settings = setting::CoreSettingManager::Instance();
+        auto lock = settings.Lock();
+        settings.SensorTransformationTable["MAIN"] = {1, 2, 3, 4, 5, 6};
+        settings.Alignment.aligned = true;
+    }
+    std::string ModelRequest(const std::function<void(setting::AlignmentSetting&)>& edit) {
+        const std::string text =
+            scope_.ModelText(scan::ScanCommonGuid::SensorAlignmentGuid_,
+                             [&](setting::CoreSettingManager& settings) { edit(settings.Alignment); });
+        Json::Value request = testing::DesktopRequest(kAlignRequestGuid, 26, "ScanAlignmentCmd", "REQ-V");
+        request["parameter_serialize_string"] = text;
+        return utility::JsonToStdString(request);
+    }
+    Json::Value Run(const std::string& request) {
+        FakePeers peers;
+        ControlDriver driver(hub_, layout_, peers);
+        driver.Handle<ScanAlignmentVekVisitor>([](ScanAlignmentVekVisitor& visitor) {
+            testing::WalkVisitor(visitor,
+                                 EModuleTyp_Core | EModuleTyp_ReConstruction | EModuleTyp_PointCloudGen);
+        });
+        driver.Handle<SendScanAlignmentResultToFrontend>([](SendScanAlignmentResultToFrontend& visitor) {
+            testing::WalkVisitor(visitor, EModuleTyp_Core);
+        });
+        driver.Request(request);
+        EXPECT_TRUE(driver.RunUntilReplied());
+        EXPECT_TRUE(peers.Published().empty());
+        EXPECT_EQ(ScanAlignmentControl::RunningAlignment(), nullptr);
+        return driver.Replies().empty() ? Json::Value() : driver.Replies()[0];
+    }
+    static setting::AlignmentSetting Stored() {
+        auto& settings = setting::CoreSettingManager::Instance();
+        auto lock = settings.Lock();
+        return settings.Alignment;
+    }
+    static setting::SensorTransformationSetting OwnTransform() {
+        auto& settings = setting::CoreSettingManager::Instance();
+        auto lock = settings.Lock();
+        return settings.SensorTransformationTable.at("MAIN");
+    }
+};
+
+TEST_F(ScanAlignmentVisitorTest, ClearZeroesTheTransformsAndLeavesTheSensorUnaligned) {
+    const Json::Value reply = Run(ModelRequest([](setting::AlignmentSetting& a) { a.requestCode = 2; }));
+    EXPECT_EQ(reply["error"]["error_level"].asInt(), 0) << reply;
+    EXPECT_EQ(OwnTransform(), setting::SensorTransformationSetting{});
+    EXPECT_FALSE(Stored().aligned);
+    EXPECT_EQ(Stored().statusText, "UNALIGNED");
+    EXPECT_EQ(Stored().requestCode, 0);
+}
+
+TEST_F(ScanAlignmentVisitorTest, AnAlignmentWithoutAFrameFailsAndKeepsThePreviousTransform) {
+    const Json::Value reply = Run(ModelRequest([](setting::AlignmentSetting& a) {
+        a.requestCode = 1;
+        a.alignmentType = 0;
+        a.stationaryTargetKey = 0;
+    }));
+    EXPECT_EQ(reply["error"]["error_level"].asInt(), 4) << reply;
+    EXPECT_EQ(reply["error"]["error_msg"].asString(), kAlignFailure);
+    EXPECT_EQ(OwnTransform(), (setting::SensorTransformationSetting{1, 2, 3, 4, 5, 6}));
+    EXPECT_TRUE(Stored().aligned);
+    EXPECT_EQ(Stored().statusText, "ALIGNED");
+}
+
+TEST_F(ScanAlignmentVisitorTest, SettingsOnlyWithoutUniformSpacingFallBackToAFlatStationaryTarget) {
+    {
+        auto& settings = setting::CoreSettingManager::Instance();
+        auto lock = settings.Lock();
+        settings.SampleMethod = 0;
+    }
+    const Json::Value reply = Run(ModelRequest([](setting::AlignmentSetting& a) {
+        a.requestCode = 0;
+        a.alignmentType = 1;
+    }));
+    EXPECT_EQ(reply["error"]["error_level"].asInt(), 0) << reply;
+    EXPECT_EQ(Stored().alignmentType, 0);
+    EXPECT_EQ(Stored().stationaryTargetKey, 0);
+    EXPECT_EQ(OwnTransform(), (setting::SensorTransformationSetting{1, 2, 3, 4, 5, 6}));
 }
 
 // --- The assists' answers as the resumed visitor reads them ---
