@@ -47,6 +47,7 @@ const char* const kAlignmentForAssistGuid = "8E9FADA6-316A-488F-9C98-46C0960CC8F
 const char* const kMasterAnswerGuid = "400C46D4-3876-4A1F-B532-A485BD47C60C";
 const char* const kAssistAnswerGuid = "113E514A-2D14-4093-9941-A9DF9680CD4D";
 const char* const kFailureKey = "Current alignment failed, align status already restored!";
+const char* const kUnreadable = "the alignment settings of the request cannot be read; nothing changed";
 
 constexpr std::int32_t kStationary = 0;
 constexpr std::int32_t kMoving = 1;
@@ -464,7 +465,9 @@ void ScanAlignmentVekVisitor::CoreFirstPass() {
     if (first_run) {
         first_run = false;
         Json::Value parameters;
+        // A request that cannot be read changes nothing and is answered so.
         if (!command || !utility::ParseJsonText(command->parameter_serialize_string, parameters)) {
+            Finish(kUnreadable);
             return;
         }
         auto* scanParameters = route::RunningModule<scan::ScanParameterManager>();
@@ -475,6 +478,7 @@ void ScanAlignmentVekVisitor::CoreFirstPass() {
                                      job->GetGuid(), scan::ScanCommonGuid::SensorAlignmentGuid_, "")
                                : nullptr;
         if (!model || !model->ConvertJsonToParameter(parameters)) {
+            Finish(kUnreadable);
             return;
         }
         model->UpdateParameterToSetting();

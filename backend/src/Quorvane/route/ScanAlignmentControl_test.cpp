@@ -311,6 +311,19 @@ TEST_F(ScanAlignmentVisitorTest, AnAlignmentWithoutAFrameFailsAndKeepsThePreviou
     EXPECT_EQ(Stored().statusText, "ALIGNED");
 }
 
+TEST_F(ScanAlignmentVisitorTest, AnUnreadableRequestIsAnsweredWithAnErrorAndChangesNothing) {
+    for (const char* text : {"{not json", "[1, 2]"}) {
+        SCOPED_TRACE(text);
+        Json::Value request = testing::DesktopRequest(kAlignRequestGuid, 26, "ScanAlignmentCmd", "REQ-U");
+        request["parameter_serialize_string"] = text;
+        const Json::Value reply = Run(utility::JsonToStdString(request));
+        EXPECT_EQ(reply["error"]["error_level"].asInt(), 4) << reply;
+        EXPECT_EQ(OwnTransform(), (setting::SensorTransformationSetting{1, 2, 3, 4, 5, 6}));
+        EXPECT_TRUE(Stored().aligned);
+        clock_.Expire();
+    }
+}
+
 TEST_F(ScanAlignmentVisitorTest, SettingsOnlyWithoutUniformSpacingFallBackToAFlatStationaryTarget) {
     {
         auto& settings = setting::CoreSettingManager::Instance();
