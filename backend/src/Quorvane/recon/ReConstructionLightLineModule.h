@@ -84,6 +84,7 @@ public:
 
     // Settings written by the route states and the scan-parameter application.
     void SetPublishEnabled(bool enabled) { publish_enabled_ = enabled; }
+    bool GetPublishEnabled() const { return publish_enabled_; }
     void SetScanMode(std::int32_t mode) { scan_mode_ = mode; }
     std::int32_t GetScanMode() const { return scan_mode_; }
     void SetImageMode(bool imageMode) { image_mode_ = imageMode; }

@@ -1,5 +1,6 @@
 #include "Quorvane/route/RunTimeControls.h"
 
+#include "Quorvane/route/AcquisitionAssistControls.h"
 #include "Quorvane/route/ClearAssistCacheBufferControl.h"
 #include "Quorvane/route/ExportJobControl.h"
 #include "Quorvane/route/FilterDataControl.h"
@@ -129,6 +130,19 @@ struct AssistControlEntry {
 const AssistControlEntry kAssistControls[] = {
     {"ScanExposureControlUsedInAssist", &AssistMakerOf<ScanExposureControlUsedInAssist>},
     {"ClearAssistCacheBufferControl", &AssistMakerOf<ClearAssistCacheBufferControl>},
+    {"ScanTriggerSourceControlUsedInAssist", &AssistMakerOf<ScanTriggerSourceControlUsedInAssist>},
+    {"ScanModelControlUsedInAssist", &AssistMakerOf<ScanModelControlUsedInAssist>},
+    {"SwitchDeviceControlUsedInAssist", &AssistMakerOf<SwitchDeviceControlUsedInAssist>},
+    {"ScanUniformControlUsedInAssist", &AssistMakerOf<ScanUniformControlUsedInAssist>},
+    {"ScanIntensityControlUsedInAssist", &AssistMakerOf<ScanIntensityControlUsedInAssist>},
+    {"ScanAdvanceControlUsedInAssist", &AssistMakerOf<ScanAdvanceControlUsedInAssist>},
+    {"ScanSolutionControlUsedInAssist", &AssistMakerOf<ScanSolutionControlUsedInAssist>},
+    {"MultiExposureActiveIndexControlUsedInAssist", &AssistMakerOf<MultiExposureActiveIndexControlUsedInAssist>},
+    {"ScanPointCloudGenControlUsedInAssist", &AssistMakerOf<ScanPointCloudGenControlUsedInAssist>},
+    {"ScanPartDetectionControlUsedInAssist", &AssistMakerOf<ScanPartDetectionControlUsedInAssist>},
+    {"LaserSetupControlUsedInAssist", &AssistMakerOf<LaserSetupControlUsedInAssist>},
+    {"SubSamplingControlUsedInAssist", &AssistMakerOf<SubSamplingControlUsedInAssist>},
+    {"MotionCalibrationControlUsedInAssist", &AssistMakerOf<MotionCalibrationControlUsedInAssist>},
 };
 
 }  // namespace

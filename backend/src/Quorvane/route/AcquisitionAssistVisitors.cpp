@@ -1,0 +1,389 @@
+#include "Quorvane/route/AcquisitionAssistVisitors.h"
+
+#include "Quorvane/camera/CamearManager.h"
+#include "Quorvane/camera/CameraUtility.h"
+#include "Quorvane/modules/BatchCmdModule.h"
+#include "Quorvane/recon/ReConstructionLightLineManager.h"
+#include "Quorvane/route/AcquisitionAssistControls.h"
+#include "Quorvane/route/AssistAnswerKeys.h"
+#include "Quorvane/route/AssistControlBase.h"
+#include "Quorvane/route/FPSUtlity.h"
+#include "Quorvane/route/RouteMessages.h"
+#include "Quorvane/route/RunningModule.h"
+#include "common/utility/JsonText.h"
+
+#include <json/json.h>
+
+#include <exception>
+#include <stdexcept>
+
+namespace Quorvane {
+namespace {
+
+using Controls = route::AcquisitionAssistNotifyNames;
+
+template <class ModuleT>
+ModuleT& Running(const char* what) {
+    auto* module = route::RunningModule<ModuleT>();
+    if (module == nullptr) {
+        throw std::runtime_error(std::string("the ") + what + " module of this sensor does not run");
+    }
+    return *module;
+}
+
+class RunningModulesTarget final : public AcquisitionAssistTarget {
+public:
+    bool SensorEnabled() override { return Recon().GetPublishEnabled(); }
+    void DisableDataCapture() override { Recon().DisableDataCapture(); }
+    void EnableDataCapture() override { Recon().EnableDataCapture(); }
+    void BeginCameraBatchSetting() override { Recon().BeginCameraBatchSetting(); }
+    void EndCameraBatchSetting(bool resetSession) override { Recon().EndCameraBatchSetting(resetSession); }
+    void ClearCacheBuffer() override { Recon().ClearCacheBuffer(); }
+    void SetTriggerMode(std::uint32_t mode) override {
+        // The controls refuse modes beyond 31 bits.
+        Recon().SetTriggerSource(static_cast<std::int32_t>(mode));
+    }
+    void SetPointSpacing(float spacing) override { Recon().SetTriggerDistance(spacing); }
+    void SetTriggerType(std::int32_t type) override { Recon().SetTriggerSource(type); }
+    void SetEncoderResolution(double resolution) override { Recon().SetEncoderResolution(resolution); }
+    void SetScanModel(std::int32_t model, bool imageCollect) override {
+        Recon().SetScanMode(model);
+        Recon().SetImageMode(imageCollect);
+    }
+    void SetCameraScanModelZero(bool zero) override {
+        Running<CamearManager>("camera").image_collect_.store(zero, std::memory_order_seq_cst);
+    }
+    void ImgLightLineParseThreadControlLogic() override { Recon().ImgLightLineParseThreadControlLogic(); }
+    void ChangeCameraCaptureModel() override { Recon().ChangeCameraCaptureModel(); }
+    void SetScanAdvanceMaterial(const AdvanceMaterial& material) override {
+        Recon().SetScanAdvanceMaterial(material);
+    }
+    void SetSampleMethod(std::int32_t method) override { Recon().SetSampleMethod(method); }
+    void SetCollectIntensity(bool collect) override { Recon().SetCollectIntensity(collect); }
+    void SetScanSolution(double step) override { Recon().SetScanSolution(step); }
+    void SetMultiExposureActiveIndex(bool active, std::int32_t index) override {
+        Recon().SetMultiExposureActiveIndex(active, index);
+    }
+    void SetLaserMode(std::uint32_t mode) override { Recon().SetLaserMode(mode); }
+    void SetLaserPower(float power) override { Recon().SetLaserPower(power); }
+    void NotifyFrameRate(bool allModules, std::uint32_t fps) override {
+        FPSUtlity::NotifyModuleFpsWithFps(allModules, fps);
+    }
+    void SetBatchScanModel(std::uint32_t model) override { Batch().SetScanModel(model); }
+    void SetBatchActiveDevice(const std::string& deviceId) override { Batch().SetImageSource(deviceId); }
+    void BatchDirtyUpdate() override { Batch().DirtyUpdate(); }
+    Rectangle FullRangeWindow() override {
+        using Area = setting::ActiveAreaSetting;
+        const Area region = CameraUtility::GetROIValuesByMesausr(Manager().GetFactoryMeasuringArea());
+        return {region.triples[Area::XStart][0].second, region.triples[Area::ZStart][0].second,
+                region.triples[Area::XExtent][0].second, region.triples[Area::ZRange][0].second};
+    }
+    bool SetCameraImageMode(ImageMode mode, const Rectangle& window) override {
+        return Recon().SetCameraImageMode(mode, window);
+    }
+    void SetFpgaParam() override { Recon().SetFpgaParam(); }
+    std::array<double, 8> CurrentMeasure() override { return Manager().current_measuring_area_; }
+    double SensorsYOffset() override { return Manager().alignment_y_extent_; }
+    std::pair<std::int32_t, std::int32_t> CameraImageSize() override { return Recon().GetCameraImageSize(); }
+
+private:
+    static ReConstructionLightLineModule& Recon() {
+        return Running<ReConstructionLightLineModule>("reconstruction");
+    }
+    static BatchCmdModule& Batch() { return Running<BatchCmdModule>("batch"); }
+    static scan::ReConstructionLightLineManager& Manager() {
+        return Running<scan::ReConstructionLightLineManager>("reconstruction manager");
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<AcquisitionAssistTarget> RunningAcquisitionTarget() {
+    return std::make_shared<RunningModulesTarget>();
+}
+
+AssistCaptureOff::AssistCaptureOff(AcquisitionAssistTarget& target) : target_(target) {
+    target_.DisableDataCapture();
+}
+
+AssistCaptureOff::~AssistCaptureOff() {
+    try {
+        if (batch_open_) {
+            target_.EndCameraBatchSetting(true);
+        }
+    } catch (const std::exception&) {
+        // Capture must come back even when the batch could not be closed.
+    }
+    try {
+        target_.EnableDataCapture();
+    } catch (const std::exception&) {
+        // The module is gone; nothing left to restart.
+    }
+}
+
+void AssistCaptureOff::BeginBatch() {
+    target_.BeginCameraBatchSetting();
+    batch_open_ = true;
+}
+
+void AssistCaptureOff::EndBatch() {
+    batch_open_ = false;
+    target_.EndCameraBatchSetting(true);
+}
+
+AcquisitionAssistVisitor::AcquisitionAssistVisitor(EModuleTyp first, EModuleTyp second,
+                                                   const std::string& notifyName, std::string controlId)
+    : IModuleVisitor(first), second_(second), notify_name_(notifyName), control_id_(std::move(controlId)) {}
+
+void AcquisitionAssistVisitor::PreUpdate() {
+    if (reported_ || (cur_module_ != init_module_ && cur_module_ != second_) ||
+        cur_module_ == EModuleTyp_None) {
+        return;
+    }
+    std::string failure;
+    try {
+        if (!target_) {
+            target_ = RunningAcquisitionTarget();
+        }
+        failure = Run(cur_module_, *target_);
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    const bool last = second_ == EModuleTyp_None || cur_module_ == second_;
+    if (!failure.empty() || last) {
+        Report(std::move(failure));
+    }
+}
+
+std::string AcquisitionAssistVisitor::Run(EModuleTyp module, AcquisitionAssistTarget& target) {
+    try {
+        ApplyIn(module, target);
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return {};
+}
+
+EModuleTyp AcquisitionAssistVisitor::GetNexVekModule() {
+    return !reported_ && cur_module_ == init_module_ ? second_ : EModuleTyp_None;
+}
+
+void AcquisitionAssistVisitor::OnDropped() {
+    Report("the forwarded setting did not reach the modules of this sensor");
+}
+
+void AcquisitionAssistVisitor::Report(std::string failure) {
+    if (reported_) {
+        return;
+    }
+    reported_ = true;
+    route::NotifyHub(std::make_shared<AssistStepNotify>(notify_name_, control_id_, std::move(failure),
+                                                        failure.empty() ? extension_ : std::string()));
+}
+
+ScanTriggerSourceAssistVekVisitor::ScanTriggerSourceAssistVekVisitor(std::uint32_t triggerMode,
+                                                                     float pointSpace, std::uint32_t fps,
+                                                                     std::string controlId)
+    : AcquisitionAssistVisitor(EModuleTyp_ReConstruction, EModuleTyp_None, Controls::trigger_source_,
+                               std::move(controlId)),
+      trigger_mode_(triggerMode),
+      point_space_(pointSpace),
+      fps_(fps) {}
+
+void ScanTriggerSourceAssistVekVisitor::ApplyIn(EModuleTyp, AcquisitionAssistTarget& target) {
+    if (target.SensorEnabled()) {
+        target.SetPointSpacing(point_space_);
+        target.SetTriggerMode(trigger_mode_);
+    }
+    target.NotifyFrameRate(true, fps_);
+}
+
+ScanModelAssistVekVisitor::ScanModelAssistVekVisitor(AssistScanModelValues values, std::string controlId)
+    : AcquisitionAssistVisitor(EModuleTyp_ReConstruction, EModuleTyp_BatchCmd, Controls::scan_model_,
+                               std::move(controlId)),
+      values_(values) {}
+
+void ScanModelAssistVekVisitor::ApplyIn(EModuleTyp module, AcquisitionAssistTarget& target) {
+    if (module == EModuleTyp_BatchCmd) {
+        // The controls refuse negative models.
+        target.SetBatchScanModel(static_cast<std::uint32_t>(values_.scan_model));
+        target.BatchDirtyUpdate();
+        return;
+    }
+    const bool imageCollect = values_.scan_model == 0;
+    AssistCaptureOff captureOff(target);
+    target.SetScanModel(values_.scan_model, imageCollect);
+    target.SetCameraScanModelZero(imageCollect);
+    target.ImgLightLineParseThreadControlLogic();
+    captureOff.BeginBatch();
+    target.ChangeCameraCaptureModel();
+    target.SetTriggerMode(values_.trigger_mode);
+    target.SetPointSpacing(values_.point_space);
+    target.SetScanAdvanceMaterial(values_.material);
+    target.NotifyFrameRate(true, values_.fps);
+    captureOff.EndBatch();
+    target.ClearCacheBuffer();
+}
+
+SwitchDeviceSourceAssistVekVisitor::SwitchDeviceSourceAssistVekVisitor(std::string deviceId,
+                                                                       std::string controlId)
+    : AcquisitionAssistVisitor(EModuleTyp_BatchCmd, EModuleTyp_None, Controls::switch_device_,
+                               std::move(controlId)),
+      device_id_(std::move(deviceId)) {}
+
+void SwitchDeviceSourceAssistVekVisitor::ApplyIn(EModuleTyp, AcquisitionAssistTarget& target) {
+    target.SetBatchActiveDevice(device_id_);
+    target.BatchDirtyUpdate();
+}
+
+ScanUniformAssistVekVisitor::ScanUniformAssistVekVisitor(bool uniform, std::uint32_t fps,
+                                                         std::string controlId)
+    : AcquisitionAssistVisitor(EModuleTyp_ReConstruction, EModuleTyp_None, Controls::uniform_,
+                               std::move(controlId)),
+      uniform_(uniform),
+      fps_(fps) {}
+
+void ScanUniformAssistVekVisitor::ApplyIn(EModuleTyp, AcquisitionAssistTarget& target) {
+    if (target.SensorEnabled()) {
+        target.SetSampleMethod(uniform_ ? 1 : 0);
+    }
+    target.NotifyFrameRate(true, fps_);
+}
+
+ScanCollectIntensityAssistVekVisitor::ScanCollectIntensityAssistVekVisitor(bool collect, std::uint32_t fps,
+                                                                           std::string controlId)
+    : AcquisitionAssistVisitor(EModuleTyp_ReConstruction, EModuleTyp_None, Controls::intensity_,
+                               std::move(controlId)),
+      collect_(collect),
+      fps_(fps) {}
+
+void ScanCollectIntensityAssistVekVisitor::ApplyIn(EModuleTyp, AcquisitionAssistTarget& target) {
+    if (target.SensorEnabled()) {
+        target.SetCollectIntensity(collect_);
+    }
+    target.NotifyFrameRate(true, fps_);
+}
+
+ScanAdvanceAssistVekVisitor::ScanAdvanceAssistVekVisitor(AcquisitionAssistTarget::AdvanceMaterial material,
+                                                         std::string controlId)
+    : AcquisitionAssistVisitor(EModuleTyp_ReConstruction, EModuleTyp_None, Controls::advance_,
+                               std::move(controlId)),
+      material_(material) {}
+
+void ScanAdvanceAssistVekVisitor::ApplyIn(EModuleTyp, AcquisitionAssistTarget& target) {
+    target.SetScanAdvanceMaterial(material_);
+}
+
+ScanSolutionAssistVekVisitor::ScanSolutionAssistVekVisitor(float solution, std::string controlId)
+    : AcquisitionAssistVisitor(EModuleTyp_ReConstruction, EModuleTyp_None, Controls::solution_,
+                               std::move(controlId)),
+      solution_(solution) {}
+
+void ScanSolutionAssistVekVisitor::ApplyIn(EModuleTyp, AcquisitionAssistTarget& target) {
+    if (target.SensorEnabled()) {
+        target.SetScanSolution(static_cast<double>(solution_));
+    }
+}
+
+MultiExposureActiveIndexAssistVekVisitor::MultiExposureActiveIndexAssistVekVisitor(bool enable,
+                                                                                   std::int32_t index,
+                                                                                   std::string controlId)
+    : AcquisitionAssistVisitor(EModuleTyp_ReConstruction, EModuleTyp_None, Controls::multi_exposure_,
+                               std::move(controlId)),
+      enable_(enable),
+      index_(index) {}
+
+void MultiExposureActiveIndexAssistVekVisitor::ApplyIn(EModuleTyp, AcquisitionAssistTarget& target) {
+    AssistCaptureOff captureOff(target);
+    captureOff.BeginBatch();
+    target.SetMultiExposureActiveIndex(enable_, index_);
+    captureOff.EndBatch();
+}
+
+LaserSettingAssistVekVisitor::LaserSettingAssistVekVisitor(float power, std::uint32_t mode,
+                                                           std::string controlId)
+    : AcquisitionAssistVisitor(EModuleTyp_ReConstruction, EModuleTyp_None, Controls::laser_,
+                               std::move(controlId)),
+      power_(power),
+      mode_(mode) {}
+
+void LaserSettingAssistVekVisitor::ApplyIn(EModuleTyp, AcquisitionAssistTarget& target) {
+    target.SetLaserMode(mode_);
+    target.SetLaserPower(power_);
+}
+
+MotionCalibrationVekInAssistVisitor::MotionCalibrationVekInAssistVisitor(std::int32_t triggerType,
+                                                                         float pointSpace, double resolution,
+                                                                         std::uint32_t fps,
+                                                                         std::string controlId)
+    : AcquisitionAssistVisitor(EModuleTyp_ReConstruction, EModuleTyp_None, Controls::motion_calibration_,
+                               std::move(controlId)),
+      trigger_type_(triggerType),
+      point_space_(pointSpace),
+      resolution_(resolution),
+      fps_(fps) {}
+
+void MotionCalibrationVekInAssistVisitor::ApplyIn(EModuleTyp, AcquisitionAssistTarget& target) {
+    {
+        AssistCaptureOff captureOff(target);
+        target.SetTriggerType(trigger_type_);
+        target.SetPointSpacing(point_space_);
+        target.SetEncoderResolution(resolution_);
+        target.ClearCacheBuffer();
+    }
+    target.NotifyFrameRate(true, fps_);
+}
+
+SubSamplingAssistVekVisitor::SubSamplingAssistVekVisitor(std::string ownDeviceId, bool subSampling,
+                                                         double spacing, std::string controlId)
+    : AcquisitionAssistVisitor(EModuleTyp_ReConstruction, EModuleTyp_None, Controls::sub_sampling_,
+                               std::move(controlId)),
+      own_device_id_(std::move(ownDeviceId)),
+      sub_sampling_(subSampling),
+      spacing_(spacing) {}
+
+void SubSamplingAssistVekVisitor::ApplyIn(EModuleTyp, AcquisitionAssistTarget& target) {
+    namespace Keys = route::AssistAnswerKeys;
+    std::array<double, 8> measure{};
+    std::pair<std::int32_t, std::int32_t> size{};
+    double yOffset = 0.0;
+    const bool enabled = target.SensorEnabled();
+    if (enabled) {
+        AssistCaptureOff captureOff(target);
+        captureOff.BeginBatch();
+        target.SetScanSolution(spacing_);
+        const auto mode = sub_sampling_ ? ReConstructionLightLineModule::SubSampledImage
+                                        : ReConstructionLightLineModule::RoiImage;
+        if (!target.SetCameraImageMode(mode, target.FullRangeWindow())) {
+            throw std::runtime_error("the camera of sensor " + own_device_id_ + " refused the image mode");
+        }
+        target.SetFpgaParam();
+        measure = target.CurrentMeasure();
+        yOffset = target.SensorsYOffset();
+        size = target.CameraImageSize();
+        captureOff.EndBatch();
+        target.ClearCacheBuffer();
+    }
+    if (size.first < 0 || size.second < 0) {
+        throw std::runtime_error("the camera of sensor " + own_device_id_ + " reports no image size");
+    }
+    Json::Value answer(Json::objectValue);
+    Json::Value& area = answer[Keys::kSensorCurMeasure];
+    area[Keys::kSensorId] = own_device_id_;
+    area[Keys::kCurMeasureValue] = Json::Value(Json::arrayValue);
+    for (double value : measure) {
+        area[Keys::kCurMeasureValue].append(value);
+    }
+    Json::Value& image = answer[Keys::kSensorCurImgSize];
+    image[Keys::kSensorId] = own_device_id_;
+    image[Keys::kCurImgWidth] = static_cast<Json::UInt>(size.first);
+    image[Keys::kCurImgHeight] = static_cast<Json::UInt>(size.second);
+    answer[Keys::kSensorsYOffset] = yOffset;
+    if (!enabled) {
+        // The zeros above are no measurement: the camera was left alone.
+        answer["vek_result"] = false;
+    }
+    extension_ = utility::JsonToStdString(answer);
+}
+
+}  // namespace Quorvane
