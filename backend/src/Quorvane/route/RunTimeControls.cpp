@@ -1,6 +1,7 @@
 #include "Quorvane/route/RunTimeControls.h"
 
 #include "Quorvane/route/AcquisitionAssistControls.h"
+#include "Quorvane/route/AssistSystemLayoutControl.h"
 #include "Quorvane/route/ClearAssistCacheBufferControl.h"
 #include "Quorvane/route/ExportJobControl.h"
 #include "Quorvane/route/FilterDataControl.h"
@@ -130,6 +131,7 @@ struct AssistControlEntry {
 const AssistControlEntry kAssistControls[] = {
     {"ScanExposureControlUsedInAssist", &AssistMakerOf<ScanExposureControlUsedInAssist>},
     {"ClearAssistCacheBufferControl", &AssistMakerOf<ClearAssistCacheBufferControl>},
+    {"AssistSystemLayoutControl", &AssistMakerOf<AssistSystemLayoutControl>},
     {"ScanTriggerSourceControlUsedInAssist", &AssistMakerOf<ScanTriggerSourceControlUsedInAssist>},
     {"ScanModelControlUsedInAssist", &AssistMakerOf<ScanModelControlUsedInAssist>},
     {"SwitchDeviceControlUsedInAssist", &AssistMakerOf<SwitchDeviceControlUsedInAssist>},
