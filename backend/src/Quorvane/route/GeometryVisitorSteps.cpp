@@ -14,6 +14,7 @@
 #include <spdlog/spdlog.h>
 
 #include <chrono>
+#include <cmath>
 #include <exception>
 #include <thread>
 
@@ -77,6 +78,20 @@ void HandTablesToPointCloudGenerator(
         generator->dirty_ = true;
     }
     generator->DirtyUpdate();
+}
+
+std::optional<setting::MeasurementAreaSetting> ReadMeasure(const Json::Value& array) {
+    if (!array.isArray()) {
+        return std::nullopt;
+    }
+    setting::MeasurementAreaSetting area{};
+    for (Json::ArrayIndex i = 0; i < area.size() && i < array.size(); ++i) {
+        if (!array[i].isNumeric() || !std::isfinite(array[i].asDouble())) {
+            return std::nullopt;
+        }
+        area[i] = array[i].asDouble();
+    }
+    return area;
 }
 
 Json::Value RelatedModelsJson(const std::string& settingGuid) {

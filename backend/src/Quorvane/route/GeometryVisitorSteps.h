@@ -2,6 +2,7 @@
 
 #include "Quorvane/parameter/CoreSettingManager.h"
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -26,6 +27,11 @@ void HandTablesToPointCloudGenerator(
     const std::unordered_map<std::string, setting::SensorTransformationSetting>& alignment,
     const std::unordered_map<std::string, setting::MeasurementAreaSetting>& areas,
     const std::unordered_map<std::string, double>& yOffsets);
+
+// An assist's measurement area: the first eight numbers of the array
+// (missing ones 0); none when it is no array or holds a value that is not a
+// finite number.
+std::optional<setting::MeasurementAreaSetting> ReadMeasure(const Json::Value& array);
 
 // {"models": [...]}: the default job's models related to settingGuid's model,
 // each refreshed from the settings; an empty list when there is no job or

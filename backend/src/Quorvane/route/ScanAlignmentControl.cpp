@@ -590,13 +590,8 @@ ScanAlignmentVekVisitor::AssistReadings ScanAlignmentVekVisitor::ReadAssistAnswe
                    readings.action == static_cast<std::uint8_t>(AlignmentAction::ClearAlignment)) {
             const Json::Value& id = value[route::AssistAnswerKeys::kCurDeviceId];
             const std::string key = id.isString() ? id.asString() : std::string();
-            const Json::Value& measure = value[route::AssistAnswerKeys::kCurrentMeasure];
-            if (measure.isArray()) {
-                setting::MeasurementAreaSetting area{};
-                for (Json::ArrayIndex i = 0; i < area.size() && i < measure.size(); ++i) {
-                    area[i] = measure[i].isNumeric() ? measure[i].asDouble() : 0.0;
-                }
-                readings.measurement_areas[key] = area;
+            if (const auto area = route::ReadMeasure(value[route::AssistAnswerKeys::kCurrentMeasure])) {
+                readings.measurement_areas[key] = *area;
             }
             const Json::Value& offset = value[route::AssistAnswerKeys::kSensorsYOffset];
             if (offset.isNumeric() && std::isfinite(offset.asDouble())) {

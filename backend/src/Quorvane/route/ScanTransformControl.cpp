@@ -20,6 +20,7 @@
 #include <json/json.h>
 #include <spdlog/spdlog.h>
 
+#include <cmath>
 #include <exception>
 
 namespace Quorvane {
@@ -199,16 +200,11 @@ ScanTransformVekVisitor::AssistResults ScanTransformVekVisitor::ReadAssistAnswer
         if (!id.isString() || id.asString() != activeDeviceId) {
             continue;
         }
-        const Json::Value& measure = value[route::AssistAnswerKeys::kCurrentMeasure];
-        if (measure.isArray()) {
-            setting::MeasurementAreaSetting area{};
-            for (Json::ArrayIndex i = 0; i < area.size() && i < measure.size(); ++i) {
-                area[i] = measure[i].isNumeric() ? measure[i].asDouble() : 0.0;
-            }
-            results.measurement_area = area;
+        if (const auto area = route::ReadMeasure(value[route::AssistAnswerKeys::kCurrentMeasure])) {
+            results.measurement_area = *area;
         }
         const Json::Value& offset = value[route::AssistAnswerKeys::kYOffset];
-        if (offset.isNumeric()) {
+        if (offset.isNumeric() && std::isfinite(offset.asDouble())) {
             results.y_offset = offset.asDouble();
         }
     }
