@@ -15,6 +15,7 @@
 #include "Quorvane/route/FrontendReply.h"
 #include "Quorvane/route/RouteMessages.h"
 #include "Quorvane/route/RunningModule.h"
+#include "Quorvane/route/TriggerForwarding.h"
 #include "Quorvane/scan/PointCloudGenModule.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterManager.h"
@@ -64,15 +65,7 @@ std::uint64_t MotionCalibrationGlobalVekVisitor::PulseCount(std::int64_t stamp, 
 
 std::optional<std::uint64_t> MotionCalibrationGlobalVekVisitor::TravelInCounts(float travel,
                                                                                double resolution) {
-    const float product = travel * 4.0f;
-    const double counts = static_cast<double>(product) / resolution;
-    if (std::isnan(counts) || counts < 0.0) {
-        return std::nullopt;
-    }
-    if (counts >= 18446744073709551616.0) {
-        return std::numeric_limits<std::uint64_t>::max();
-    }
-    return static_cast<std::uint64_t>(counts);
+    return route::TravelCounts(travel * 4.0f, resolution);
 }
 
 void MotionCalibrationGlobalVekVisitor::PreUpdate() {
