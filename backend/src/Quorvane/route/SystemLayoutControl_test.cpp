@@ -5,6 +5,7 @@
 #include "Quorvane/core/TestFolder.h"
 #include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/route/AssistSystemLayoutControl.h"
 #include "Quorvane/route/ControlTestSupport.h"
 #include "Quorvane/route/RouteTestSupport.h"
 #include "Quorvane/route/RunTimeControls.h"
@@ -13,9 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace Quorvane::route {
 namespace {
@@ -357,6 +360,133 @@ TEST_F(SystemLayoutWithAssistsTest, AReplacingRequestEndsInAnErrorAndTheReboot) 
     EXPECT_TRUE(testing::ReplyFailed(driver_.Replies()[1])) << driver_.Replies()[1];
     EXPECT_EQ(SettingsMaster(), "M2");
     EXPECT_EQ(device_.Steps(), (std::vector<std::string>{"sync", "wait 4000", "sync", "reboot"}));
+}
+
+// A main sensor and its two assist sensors in one process, through one
+// router: the main sensor forwards the layout, each assist sensor takes it,
+// acknowledges under its own id and restarts, and the main sensor answers and
+// restarts. The sensors share one settings store here, so only the exchange
+// is looked at.
+TEST_F(SystemLayoutWithAssistsTest, AMainAndTwoAssistsForwardAcknowledgeAnswerAndReboot) {
+    RunTimeState main(layout_);
+    std::vector<std::unique_ptr<RunTimeState>> assists;
+    for (const char* id : {"ASSIST-1", "ASSIST-2"}) {
+        SensorLayoutInfoType assistLayout = testing::SensorLayout(false, id, {});
+        std::get<0>(std::get<2>(assistLayout)) = "MAIN";
+        assists.push_back(std::make_unique<RunTimeState>(assistLayout));
+    }
+    main.InitState();
+    for (auto& assist : assists) {
+        assist->InitState();
+    }
+    FakePeers master;  // answers as the master only
+    std::vector<Json::Value> replies;
+    std::vector<Json::Value> acknowledgements;
+    std::vector<Json::Value> forwarded;
+    const auto walk = [](IModuleVisitor& visitor) {
+        if (dynamic_cast<SystemLayoutVekVisitor*>(&visitor) != nullptr ||
+            dynamic_cast<SystemLayoutAssistVekVisitor*>(&visitor) != nullptr ||
+            dynamic_cast<SendSystemLayoutResultToFrontend*>(&visitor) != nullptr) {
+            testing::WalkVisitor(visitor, EModuleTyp_Logic);
+        } else if (dynamic_cast<SystemLayoutRebootVekVisitor*>(&visitor) != nullptr) {
+            testing::WalkVisitor(visitor, EModuleTyp_Logic | EModuleTyp_ReConstruction);
+        } else {
+            visitor.OnDropped();  // the preparing and restoring steps report at once
+        }
+    };
+    const auto routeOne = [&](testing::HubMessage& message) {
+        switch (message.kind) {
+            case testing::HubMessage::Notify:
+                main.ProcessStateNotify(message.notify);
+                for (auto& assist : assists) {
+                    assist->ProcessStateNotify(message.notify);
+                }
+                break;
+            case testing::HubMessage::ToOtherBackends: {
+                Json::Value text;
+                utility::ParseJsonText(message.text, text);
+                if (text["guid"].asString() == kLayoutForAssistGuid) {
+                    forwarded.push_back(text);
+                }
+                for (const auto& answer : master.Answer(message.text)) {
+                    main.ProcessStateNotify(answer);
+                }
+                for (auto& assist : assists) {
+                    assist->ProcessStateNotify(testing::PublishedOf(message.text));
+                }
+                break;
+            }
+            case testing::HubMessage::ToMainBackend: {
+                Json::Value answer;
+                utility::ParseJsonText(message.text, answer);
+                acknowledgements.push_back(answer);
+                main.ProcessStateNotify(FakePeers::Text(message.text));
+                break;
+            }
+            case testing::HubMessage::ToFrontend: {
+                Json::Value reply;
+                utility::ParseJsonText(message.text, reply);
+                replies.push_back(reply);
+                break;
+            }
+            case testing::HubMessage::Visitor:
+                if (message.visitor) {
+                    walk(*message.visitor);
+                }
+                break;
+            default:
+                break;
+        }
+    };
+    const auto reboots = [&] {
+        const auto steps = device_.Steps();
+        return std::count(steps.begin(), steps.end(), std::string("reboot"));
+    };
+    Json::Value request = testing::DesktopRequest(kLayoutGuid, 1, "SystemLayoutCmd", "REQ-6");
+    request["group_device_ids"].append(Json::Value());
+    request["group_device_ids"][0]["id"] = "ASSIST-2";
+    request["group_device_ids"].append(Json::Value());
+    request["group_device_ids"][1]["id"] = "ASSIST-1";
+    request["master_info"]["existed"] = true;
+    request["master_info"]["device_id"] = "M1";
+    main.ProcessStateNotify(std::make_shared<FrontendRequstNotify>(
+        std::make_shared<std::string>(utility::JsonToStdString(request))));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((replies.empty() || reboots() < 3) && std::chrono::steady_clock::now() < end) {
+        bool handled = false;
+        for (auto kind : {testing::HubMessage::Notify, testing::HubMessage::ToOtherBackends,
+                          testing::HubMessage::ToMainBackend, testing::HubMessage::ToFrontend,
+                          testing::HubMessage::Visitor}) {
+            if (auto message = hub_.Next(kind, {}, std::chrono::seconds(0))) {
+                routeOne(*message);
+                handled = true;
+                break;
+            }
+        }
+        if (!handled) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    ASSERT_EQ(forwarded.size(), 1u);
+    const std::string forwardedGuid = forwarded[0]["run_time_guid"].asString();
+    EXPECT_EQ(forwarded[0]["assist_info"][0]["device_id"].asString(), "ASSIST-2");
+    ASSERT_EQ(acknowledgements.size(), 2u);
+    std::vector<std::string> acknowledged;
+    for (const Json::Value& answer : acknowledgements) {
+        EXPECT_FALSE(testing::ReplyFailed(answer)) << answer;
+        EXPECT_EQ(answer["feed_back_cmd_run_time_guid"].asString(), forwardedGuid);
+        EXPECT_EQ(answer["feed_back_cmd_guid"].asString(), kLayoutForAssistGuid);
+        acknowledged.push_back(answer["device_id"].asString());
+    }
+    std::sort(acknowledged.begin(), acknowledged.end());
+    EXPECT_EQ(acknowledged, (std::vector<std::string>{"ASSIST-1", "ASSIST-2"}));
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_FALSE(testing::ReplyFailed(replies[0])) << replies[0];
+    EXPECT_EQ(replies[0]["run_time_guid"].asString(), "REQ-6");
+    EXPECT_TRUE(replies[0]["vek_result"].asBool());
+    EXPECT_EQ(replies[0]["assist_info"].size(), 3u);
+    EXPECT_EQ(reboots(), 3) << "the main sensor and both assist sensors restart";
+    EXPECT_EQ(main.CurrentControl(), nullptr);
 }
 
 }  // namespace
