@@ -190,4 +190,38 @@ TEST(VekNetwork, AJobCreationRequestIsCarriedOutAtRunTime) {
     EXPECT_TRUE(desktop.Running());
 }
 
+// The scan settings' controls run in the program's modules: a change to video
+// mode and uniform spacing switched off are carried out and answered with
+// their models.
+TEST(VekNetwork, ScanModeAndUniformSpacingRequestsAreCarriedOutAtRunTime) {
+    RunTimeDesktop desktop;
+    struct Case {
+        const char* request;
+        const char* reply_key;
+    };
+    const Case cases[] = {
+        {R"({"guid":"3A88AEAC-1308-4C4B-8E8E-8BD25CA337E7","group":12,"name":"ScanModelCmd",)"
+         R"("description":"ScanModelCmd","run_time_guid":"r-scan",)"
+         R"("scan_model_str":"{\"guid\":\"3576AAC7-1247-4BA6-A038-A80EBCE98714\",\"value\":{\"name\":)"
+         R"(\"Scan Model\",\"run_time_guid\":\"\",\"value\":0,)"
+         R"(\"range\":{\"use\":false,\"min\":0,\"max\":2,\"slider\":false}}}"})",
+         "scan_model_str"},
+        {R"({"guid":"80A48924-29CD-41D9-AD22-479E78280B33","group":16,"name":"ScanUniformCmd",)"
+         R"("description":"ScanUniformCmd!","run_time_guid":"r-scan","uniform":false})",
+         "show_setting_serialize_string"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        const auto reply = desktop.Ask(c.request);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ((*reply)["run_time_guid"].asString(), "r-scan");
+        EXPECT_EQ((*reply)["error"]["error_code"].asInt(), 0)
+            << (*reply)["error"]["error_msg"].asString() << "\n" << desktop.Log();
+        EXPECT_NE((*reply)["parameter_serialize_string"].asString().find("models"), std::string::npos)
+            << Quorvane::utility::JsonToStdString(*reply);
+        EXPECT_TRUE(reply->isMember(c.reply_key)) << Quorvane::utility::JsonToStdString(*reply);
+    }
+    EXPECT_TRUE(desktop.Running());
+}
+
 }  // namespace

@@ -264,9 +264,13 @@ void ScanModelGlobalVekVisitor::ApplyInReconstruction() {
             }
             recon->SetTriggerSpace(trigger_space_);
         }
-        recon->SetScanAdvanceMaterial({advance_material_.material, advance_material_.spotThreshold,
-                                       advance_material_.spotWidthMax, advance_material_.spotSelection, 0,
-                                       0.0, 0, 0, advance_material_.spotWidthMin});
+        // The spot settings go through the reconstruction, which a head
+        // without its parameter file does not have.
+        if (recon->IsReconstructionReady()) {
+            recon->SetScanAdvanceMaterial({advance_material_.material, advance_material_.spotThreshold,
+                                           advance_material_.spotWidthMax, advance_material_.spotSelection, 0,
+                                           0.0, 0, 0, advance_material_.spotWidthMin});
+        }
     }
     if (const auto rate = route::WholeFrameRate(module_fps_)) {
         FPSUtlity::NotifyModuleFpsWithFps(true, *rate);

@@ -111,8 +111,11 @@ void ScanSwitchVekVisitor::ApplyInCore() {
 
 void ScanSwitchVekVisitor::ApplyInReconstruction() {
     auto* recon = route::RunningModule<ReConstructionLightLineModule>();
-    // Only a sensor that drives its own camera programs it.
-    if (recon != nullptr && route::RunningModule<CamearManager>() != nullptr) {
+    // Only a sensor that drives its own camera programs it; without a
+    // reconstruction the settings wait in the core settings for the next job
+    // synchronisation.
+    if (recon != nullptr && recon->IsReconstructionReady() &&
+        route::RunningModule<CamearManager>() != nullptr) {
         ApplyToCamera(*recon);
         if (!master_trigger_) {
             recon->SetTriggerSpace(trigger_space_);
