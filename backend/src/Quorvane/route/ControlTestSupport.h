@@ -13,6 +13,7 @@
 #include "Quorvane/route/ControlVisitors.h"
 #include "Quorvane/route/RouteTestHub.h"
 #include "Quorvane/route/RunTimeState.h"
+#include "Quorvane/scan/PointCloudGenModule.h"
 #include "common/utility/JsonText.h"
 
 #include <json/json.h>
@@ -367,6 +368,18 @@ private:
     std::chrono::microseconds poll_{5000};
     std::chrono::steady_clock::time_point opened_at_;
     std::chrono::steady_clock::duration capture_off_{};
+};
+
+// The point-cloud generator running for one test, generating clouds or not.
+class PointCloudGenScope {
+public:
+    explicit PointCloudGenScope(const SensorLayoutInfoType& layout, bool generating = false) {
+        PointCloudGenModule::StartUp(layout);
+        PointCloudGenModule::Instance().generation_enabled_ = generating;
+    }
+    ~PointCloudGenScope() { PointCloudGenModule::ShutDown(); }
+    PointCloudGenScope(const PointCloudGenScope&) = delete;
+    PointCloudGenScope& operator=(const PointCloudGenScope&) = delete;
 };
 
 }  // namespace Quorvane::testing

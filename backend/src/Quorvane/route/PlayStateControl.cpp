@@ -11,6 +11,7 @@
 #include "Quorvane/route/FrontendReply.h"
 #include "Quorvane/route/RouteMessages.h"
 #include "Quorvane/route/RunningModule.h"
+#include "Quorvane/scan/PointCloudGenModule.h"
 #include "common/utility/JsonText.h"
 
 #include <json/json.h>
@@ -82,8 +83,9 @@ void PlayStateToGlobalVekVisitor::PostUpdate() {
             TakeMachineRecord();
         } else if (cur_module_ == EModuleTyp_ReConstruction) {
             FollowInReconstruction();
+        } else if (cur_module_ == EModuleTyp_PointCloudGen) {
+            FollowInPointCloudGen();
         }
-        // The point-cloud generator keeps no run of its own to restart yet.
     } catch (const std::exception& error) {
         failure_ = error.what();
     }
@@ -166,6 +168,7 @@ void PlayStateToGlobalVekVisitor::ApplyRequest() {
     }
     machine->GetPlayData() = requested;
     machine->ProcessEvent();
+    machine_took_request_ = true;
 }
 
 void PlayStateToGlobalVekVisitor::TakeMachineRecord() {
@@ -210,6 +213,19 @@ void PlayStateToGlobalVekVisitor::FollowInReconstruction() const {
         recon->IsSingleFrame() = true;
         recon->SingleFrameVek();
         recon->EnableDataCapture();
+    }
+}
+
+void PlayStateToGlobalVekVisitor::FollowInPointCloudGen() const {
+    // A live run that starts begins a fresh cloud. A request the machine never
+    // saw leaves the cloud under way alone, even when the last event was a start.
+    if (!machine_took_request_ || record.playback_on != 0 || !record.running ||
+        record.event_code != kEventPlay) {
+        return;
+    }
+    if (auto* generator = route::RunningModule<PointCloudGenModule>()) {
+        generator->restart_requested_ = true;
+        generator->DirtyUpdate();
     }
 }
 

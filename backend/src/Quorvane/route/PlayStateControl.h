@@ -51,6 +51,7 @@ private:
     void ApplyRequest();
     void TakeMachineRecord();
     void FollowInReconstruction() const;
+    void FollowInPointCloudGen() const;
     void StoreAndReport();
     void Report(const std::string& failure);
 
@@ -58,6 +59,8 @@ private:
     std::string control_id_;
     std::string failure_;
     bool reported_ = false;
+    // This request reached the play-back machine (the record is its answer).
+    bool machine_took_request_ = false;
 };
 
 // Answers the desktop program with the play-state model after the change.

@@ -178,6 +178,35 @@ TEST_F(PlayStateVisitorTest, ARequestWithoutThePlayStateModelChangesNothingButSt
     }
 }
 
+TEST_F(PlayStateVisitorTest, OnlyALiveStartBeginsAFreshPointCloud) {
+    testing::PointCloudGenScope scope(layout_, true);
+    auto& generator = PointCloudGenModule::Instance();
+    struct Case {
+        const char* what;
+        std::string request;
+        bool restarts;
+    };
+    // In order: each case starts from the state the one before left.
+    const Case cases[] = {
+        {"a start", Request(Event(4, true)), true},
+        {"a request without the play-state model while running", WithText("not json"), false},
+        {"a stop", Request(Event(4, false)), false},
+        {"a single step", Request(Event(3)), false},
+        {"a jump", Request(Event(0)), false},
+        {"a start again", Request(Event(4, true)), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::uint64_t before = generator.RestartCount();
+        auto notify = Walk(c.request);
+        ASSERT_TRUE(notify);
+        EXPECT_EQ(notify->failure, "");
+        EXPECT_EQ(generator.RestartCount() - before, c.restarts ? 1u : 0u);
+        EXPECT_FALSE(generator.restart_requested_);
+        RecordPlayBackStateManager::Instance().GetPlayData().next_state = 0;
+    }
+}
+
 TEST_F(PlayStateVisitorTest, AVisitorDroppedOnItsWayStillReportsAFailure) {
     PlayStateToGlobalVekVisitor visitor(std::make_shared<std::string>("{}"), false, "CONTROL-Y");
     testing::WalkVisitor(visitor, EModuleTyp_None);
