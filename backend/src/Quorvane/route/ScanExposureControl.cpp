@@ -16,6 +16,7 @@
 #include "Quorvane/route/FrontendReply.h"
 #include "Quorvane/route/RouteMessages.h"
 #include "Quorvane/route/RunningModule.h"
+#include "Quorvane/scan/PointCloudGenModule.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterManager.h"
 #include "Quorvane/scan/ScanParameterModel.h"
@@ -123,8 +124,7 @@ void ScanExposureGlobalVekVisitor::PreUpdate() {
         } else if (cur_module_ == EModuleTyp_ReConstruction) {
             ApplyInReconstruction();
         } else if (cur_module_ == EModuleTyp_PointCloudGen) {
-            // The generator takes its trigger source from the core settings
-            // when it is rebuilt after the control.
+            ApplyInPointCloudGen();
             Report();
         }
     } catch (const std::exception& error) {
@@ -207,6 +207,7 @@ void ScanExposureGlobalVekVisitor::ApplyInCore() {
         master_groups = camera->master_group_list_;
         frame_distance = camera->min_trigger_space_;
     }
+    trigger_source = CameraUtility::GetTriSourceSettingInfo();
     if (has_other_devices) {
         {
             auto lock = settings->Lock();
@@ -253,6 +254,18 @@ void ScanExposureGlobalVekVisitor::ApplyInReconstruction() {
         FPSUtlity::NotifyModuleFpsWithFps(true, *rate);
     } else {
         spdlog::error("exposure: no frame rate follows ({}); the modules keep theirs", frame_rate);
+    }
+}
+
+void ScanExposureGlobalVekVisitor::ApplyInPointCloudGen() {
+    // An exposure that never reached the settings leaves the generator alone.
+    if (!failure_.empty() || exposures.times.empty()) {
+        return;
+    }
+    if (auto* generator = route::RunningModule<PointCloudGenModule>()) {
+        generator->SetTriggerSrc(trigger_source);
+        generator->exposure_count_ = static_cast<std::uint32_t>(exposures.times.size());
+        generator->DirtyUpdate();
     }
 }
 

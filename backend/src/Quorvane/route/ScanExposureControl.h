@@ -37,7 +37,7 @@ public:
 
 // Applies a new exposure setting: core (the model, the core settings and the
 // values that follow), reconstruction (camera and light-line search),
-// point-cloud generation (report).
+// point-cloud generation (trigger source and exposure count, then report).
 class ScanExposureGlobalVekVisitor : public IModuleVisitor {
 public:
     ScanExposureGlobalVekVisitor(std::shared_ptr<command::ScanExposureCmd> request, bool hasOtherDevices,
@@ -70,10 +70,12 @@ public:
     setting::HdrSettingRecord hdr;
     std::vector<std::pair<std::uint32_t, std::uint64_t>> master_groups;
     std::uint64_t frame_distance = 0;
+    setting::TriggerSourceSetting trigger_source;
 
 private:
     void ApplyInCore();
     void ApplyInReconstruction();
+    void ApplyInPointCloudGen();
     void Report();
 
     std::shared_ptr<command::ScanExposureCmd> request_;

@@ -229,6 +229,52 @@ TEST_F(ScanExposureControlTest, RequestsItCannotCarryOutAreAnsweredWithAnError) 
     }
 }
 
+TEST_F(ScanExposureControlTest, ThePointCloudGeneratorTakesTheTriggerSourceAndTheExposureCount) {
+    testing::PointCloudGenScope scope(layout_);
+    auto& generator = PointCloudGenModule::Instance();
+    auto& settings = setting::CoreSettingManager::Instance();
+    struct Case {
+        const char* what;
+        bool multi;       // two slots enabled
+        bool unreadable;  // the setting is no JSON
+        std::uint32_t count;
+    };
+    const Case cases[] = {
+        {"a single exposure", false, false, 1},
+        {"two exposures", true, false, 2},
+        {"a setting that cannot be read", false, true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        generator.exposure_count_ = 3;
+        generator.SetTriggerSrc(setting::TriggerSourceSetting{});
+        {
+            auto lock = settings.Lock();
+            settings.TriggerSource.signal.filter = 4242;
+            settings.TriggerSource.encoder.traceMode = 1;
+            setting::ExposureSettingRecord& record = settings.ExposureSettingTable[settings.ActiveDevice()];
+            record.mode = c.multi ? 1 : 0;
+            record.exposure1 = {true, 300};
+            record.exposure2 = {c.multi, 700};
+        }
+        Json::Value request;
+        utility::ParseJsonText(Request(1600, "REQ-5"), request);
+        if (c.unreadable) {
+            request["exposure_param_serialize_string"] = "{not json";
+        }
+        ControlDriver driver(hub_, layout_, peers_);
+        WalkExposure(driver);
+        driver.Request(utility::JsonToStdString(request));
+        ASSERT_TRUE(driver.RunUntilReplied());
+        driver.Settle();
+        ASSERT_EQ(driver.Replies().size(), 1u);
+        EXPECT_EQ(testing::ReplyFailed(driver.Replies()[0]), c.unreadable) << driver.Replies()[0];
+        EXPECT_EQ(generator.exposure_count_, c.count);
+        EXPECT_EQ(generator.GetTriggerSrc().signal.filter, c.unreadable ? 0u : 4242u);
+        EXPECT_EQ(generator.GetTriggerSrc().encoder.traceMode, c.unreadable ? 2 : 1);
+    }
+}
+
 TEST_F(ScanExposureControlTest, WorkThatNeverReachesOrLeavesTheModulesEndsWithAnErrorReply) {
     struct Case {
         const char* what;
