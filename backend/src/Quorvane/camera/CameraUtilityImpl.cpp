@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace Quorvane {
 namespace {
@@ -71,24 +72,25 @@ void CopyKey(const RecordHeader& header, Points& out) {
 // decode answers false is skipped and the kept ones close up. Fields a layout
 // does not carry take the point's defaults, never what a reused element held
 // from an earlier frame.
-template <class Packet, class Decode>
-bool ParseRecord(std::uint32_t& position, const std::vector<char>& buffer, std::uint32_t pointBytes,
-                 Packet& out, Decode decode) {
+// The word size is a constant so that each word is one load, not a byte loop.
+template <std::uint32_t PointBytes, class Packet, class Decode>
+bool ParseRecord(std::uint32_t& position, const std::vector<char>& buffer, Packet& out, Decode decode) {
     RecordHeader header;
-    if (!ReadRecordHeader(buffer, position, pointBytes, header)) {
+    if (!ReadRecordHeader(buffer, position, PointBytes, header)) {
         return false;
     }
     CopyKey(header, out);
     auto& points = std::get<3>(out);
+    using Point = typename std::remove_reference_t<decltype(points)>::value_type;
     const std::size_t count = static_cast<std::size_t>(header.point_count);
     points.resize(count);
+    Point* const keptPoints = points.data();
+    const char* word = buffer.data() + header.points_at;
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint64_t word =
-            LoadLittleEndian(buffer.data() + header.points_at + i * pointBytes, pointBytes);
-        points[kept] = {};
-        if (decode(word, i, points[kept])) {
-            ++kept;
+    for (std::size_t i = 0; i < count; ++i, word += PointBytes) {
+        Point point{};
+        if (decode(LoadLittleEndian(word, PointBytes), i, point)) {
+            keptPoints[kept++] = point;
         }
     }
     points.resize(kept);
@@ -100,16 +102,76 @@ std::int16_t SignedCode(std::uint64_t bits16) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(bits16));
 }
 
-// Row values of the processor rebuild (2 bytes per column, row x 64).
-auto RowsPerColumn(std::uint32_t limit) {
-    return [limit](std::uint64_t value, std::size_t column, scan::ImgLightPoint& point) {
-        if (value > limit) {
-            return false;
-        }
-        point.x = static_cast<float>(column);
-        point.y = static_cast<float>(value) / 64.0f;
-        return true;
-    };
+// Row values of the processor rebuild: 2 bytes per column, row x 64.
+std::uint32_t RowWord(const unsigned char* words, std::size_t index) {
+    return std::uint32_t{words[2 * index]} | (std::uint32_t{words[2 * index + 1]} << 8);
+}
+
+// Sets the point of a column's row word, every field. A record never holds
+// 2^32 words, and the 32-bit conversion is one instruction where the 64-bit
+// unsigned one is several.
+void SetRowPoint(std::size_t column, std::uint32_t row, scan::ImgLightPoint& point) {
+    point.x = static_cast<float>(static_cast<std::uint32_t>(column));
+    point.y = static_cast<float>(row) / 64.0f;
+    point.brightness = 0;
+    point.width = 0;
+}
+
+constexpr std::size_t kRowBlock = 8;
+
+// SetRowPoint for kRowBlock columns from `column` on, four lanes at a time.
+// The columns stay below 2^31 (a record is shorter than 4 GB), so the signed
+// conversion gives the same floats.
+void SetRowBlock(std::size_t column, const std::uint16_t (&rows)[kRowBlock], scan::ImgLightPoint* points) {
+    using Words = std::uint16_t __attribute__((vector_size(2 * kRowBlock)));
+    using Ints = std::int32_t __attribute__((vector_size(16)));
+    using Floats = float __attribute__((vector_size(16)));
+    Words block;
+    std::memcpy(&block, rows, sizeof block);
+    const Ints first = Ints{0, 1, 2, 3} + static_cast<std::int32_t>(column);
+    const Floats xs[2] = {__builtin_convertvector(first, Floats), __builtin_convertvector(first + 4, Floats)};
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Each word beside a zero word is its value as a 32-bit lane.
+    const Ints values[2] = {(Ints)__builtin_shufflevector(block, Words{}, 0, 8, 1, 9, 2, 10, 3, 11),
+                            (Ints)__builtin_shufflevector(block, Words{}, 4, 12, 5, 13, 6, 14, 7, 15)};
+#else
+    const Ints values[2] = {{rows[0], rows[1], rows[2], rows[3]}, {rows[4], rows[5], rows[6], rows[7]}};
+#endif
+    const Floats ys[2] = {__builtin_convertvector(values[0], Floats) / 64.0f,
+                          __builtin_convertvector(values[1], Floats) / 64.0f};
+#pragma GCC unroll 8
+    for (std::size_t i = 0; i < kRowBlock; ++i) {
+        scan::ImgLightPoint& point = points[i];
+        point.x = xs[i / 4][i % 4];
+        point.y = ys[i / 4][i % 4];
+        point.brightness = 0;
+        point.width = 0;
+    }
+}
+
+// The kRowBlock row words from `words` on, in rows; true when all of them
+// carry a point (none above limit). One load and one vector compare where
+// the words are stored as the host reads them.
+bool ReadRowBlock(const unsigned char* words, std::uint32_t limit, std::uint16_t (&rows)[kRowBlock]) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (limit < 0xFFFFu) {
+        using Words = std::uint16_t __attribute__((vector_size(2 * kRowBlock)));
+        Words block;
+        std::memcpy(&block, words, sizeof block);
+        std::memcpy(rows, &block, sizeof rows);
+        const auto above = block > (Words{} + static_cast<std::uint16_t>(limit));
+        std::uint64_t halves[2];
+        static_assert(sizeof halves == sizeof above);
+        std::memcpy(halves, &above, sizeof halves);
+        return (halves[0] | halves[1]) == 0;
+    }
+#endif
+    bool full = true;
+    for (std::size_t i = 0; i < kRowBlock; ++i) {
+        rows[i] = static_cast<std::uint16_t>(RowWord(words, i));
+        full &= rows[i] <= limit;
+    }
+    return full;
 }
 
 std::uint32_t CeilToMicroseconds(float value) {
@@ -148,48 +210,82 @@ bool CameraUtilityImpl::ParseFpgaLinePoints(FpgaWordLayout layout, std::uint32_t
                                             const std::vector<char>& buffer, scan::ImgLinePointPacket& out) {
     // Column, row x 256, brightness, width; series 23 has one more column bit.
     const unsigned shift = layout == FpgaWordLayout::Series23 ? 1 : 0;
-    return ParseRecord(position, buffer, 8, out,
-                       [shift](std::uint64_t word, std::size_t, scan::ImgLightPoint& point) {
-                           point.x = static_cast<float>(Bits(word, 0, 12 + shift));
-                           point.y = static_cast<float>(Bits(word, 12 + shift, 19)) / 256.0f;
-                           point.brightness = static_cast<std::uint8_t>(Bits(word, 31 + shift, 8));
-                           point.width = static_cast<std::uint8_t>(Bits(word, 39 + shift, 8));
-                           return true;
-                       });
+    return ParseRecord<8>(position, buffer, out,
+                          [shift](std::uint64_t word, std::size_t, scan::ImgLightPoint& point) {
+                              point.x = static_cast<float>(Bits(word, 0, 12 + shift));
+                              point.y = static_cast<float>(Bits(word, 12 + shift, 19)) / 256.0f;
+                              point.brightness = static_cast<std::uint8_t>(Bits(word, 31 + shift, 8));
+                              point.width = static_cast<std::uint8_t>(Bits(word, 39 + shift, 8));
+                              return true;
+                          });
 }
 
 bool CameraUtilityImpl::ParseCpuRowsPerColumn(std::uint32_t rowLimit, std::uint32_t& position,
                                               const std::vector<char>& buffer,
                                               scan::ImgLinePointPacket& out) {
-    return ParseRecord(position, buffer, 2, out, RowsPerColumn(rowLimit));
+    RecordHeader header;
+    if (!ReadRecordHeader(buffer, position, 2, header)) {
+        return false;
+    }
+    CopyKey(header, out);
+    const auto* words = reinterpret_cast<const unsigned char*>(buffer.data() + header.points_at);
+    const std::size_t count = static_cast<std::size_t>(header.point_count);
+    auto& points = std::get<3>(out);
+    points.resize(count);
+    scan::ImgLightPoint* const kept = points.data();
+    std::size_t size = 0, column = 0;
+    // A block where the line crosses every column is copied whole; the
+    // columns without a line are dropped one by one and the rest close up.
+    std::uint16_t rows[kRowBlock];
+    for (; column + kRowBlock <= count; column += kRowBlock) {
+        if (ReadRowBlock(words + 2 * column, rowLimit, rows)) {
+            SetRowBlock(column, rows, kept + size);
+            size += kRowBlock;
+            continue;
+        }
+        for (std::size_t i = 0; i < kRowBlock; ++i) {
+            if (rows[i] <= rowLimit) {
+                SetRowPoint(column + i, rows[i], kept[size++]);
+            }
+        }
+    }
+    for (; column < count; ++column) {
+        const std::uint32_t row = RowWord(words, column);
+        if (row <= rowLimit) {
+            SetRowPoint(column, row, kept[size++]);
+        }
+    }
+    points.resize(size);
+    position = header.next_position;
+    return true;
 }
 
 bool CameraUtilityImpl::ParseProfileBuffer(std::uint32_t& position, const std::vector<char>& buffer,
                                            scan::FpgaLinePointPacket& out) {
     const unsigned shift = WordLayout() == FpgaWordLayout::Series23 ? 1 : 0;
-    return ParseRecord(position, buffer, 8, out,
-                       [shift](std::uint64_t word, std::size_t, scan::LightPointFPGA& point) {
-                           point.column = static_cast<std::uint16_t>(Bits(word, 0, 12 + shift));
-                           point.row = static_cast<std::uint16_t>(Bits(word, 12 + shift, 11));
-                           point.brightness = static_cast<std::uint8_t>(Bits(word, 23 + shift, 8));
-                           point.x = static_cast<float>(SignedCode(Bits(word, 31 + shift, 16)));
-                           point.z = static_cast<float>(SignedCode(Bits(word, 47 + shift, 16)));
-                           return true;
-                       });
+    return ParseRecord<8>(position, buffer, out,
+                          [shift](std::uint64_t word, std::size_t, scan::LightPointFPGA& point) {
+                              point.column = static_cast<std::uint16_t>(Bits(word, 0, 12 + shift));
+                              point.row = static_cast<std::uint16_t>(Bits(word, 12 + shift, 11));
+                              point.brightness = static_cast<std::uint8_t>(Bits(word, 23 + shift, 8));
+                              point.x = static_cast<float>(SignedCode(Bits(word, 31 + shift, 16)));
+                              point.z = static_cast<float>(SignedCode(Bits(word, 47 + shift, 16)));
+                              return true;
+                          });
 }
 
 bool CameraUtilityImpl::ParseProfileBuffer(std::uint32_t& position, const std::vector<char>& buffer,
                                            scan::FpgaLinePointPacket& out, const double&, const double&) {
     const unsigned shift = WordLayout() == FpgaWordLayout::Series23 ? 1 : 0;
-    return ParseRecord(position, buffer, 8, out,
-                       [shift](std::uint64_t word, std::size_t, scan::LightPointFPGA& point) {
-                           point.column = static_cast<std::uint16_t>(Bits(word, 0, 12 + shift));
-                           point.row = static_cast<std::uint16_t>(Bits(word, 12 + shift, 11));
-                           point.brightness = static_cast<std::uint8_t>(Bits(word, 23 + shift, 8));
-                           point.x_code = SignedCode(Bits(word, 31 + shift, 16));
-                           point.z_code = SignedCode(Bits(word, 47 + shift, 16));
-                           return true;
-                       });
+    return ParseRecord<8>(position, buffer, out,
+                          [shift](std::uint64_t word, std::size_t, scan::LightPointFPGA& point) {
+                              point.column = static_cast<std::uint16_t>(Bits(word, 0, 12 + shift));
+                              point.row = static_cast<std::uint16_t>(Bits(word, 12 + shift, 11));
+                              point.brightness = static_cast<std::uint8_t>(Bits(word, 23 + shift, 8));
+                              point.x_code = SignedCode(Bits(word, 31 + shift, 16));
+                              point.z_code = SignedCode(Bits(word, 47 + shift, 16));
+                              return true;
+                          });
 }
 
 bool CameraUtilityImpl::ParseProfileBuffer(std::uint32_t&, const std::vector<char>&,
@@ -304,26 +400,26 @@ bool CameraUtility24Impl::ParseProfileBuffer(std::uint32_t& position, const std:
         return ParseFpgaLinePoints(FpgaWordLayout::General, position, buffer, out);
     }
     if (c_flag_) {
-        return ParseRecord(position, buffer, 8, out,
-                           [](std::uint64_t word, std::size_t, scan::ImgLightPoint& point) {
-                               point.x = static_cast<float>(Bits(word, 0, 12));
-                               point.y = static_cast<float>(Bits(word, 12, 19)) / 256.0f;
-                               point.brightness = static_cast<std::uint8_t>(Bits(word, 31, 8));
-                               return true;
-                           });
+        return ParseRecord<8>(position, buffer, out,
+                              [](std::uint64_t word, std::size_t, scan::ImgLightPoint& point) {
+                                  point.x = static_cast<float>(Bits(word, 0, 12));
+                                  point.y = static_cast<float>(Bits(word, 12, 19)) / 256.0f;
+                                  point.brightness = static_cast<std::uint8_t>(Bits(word, 31, 8));
+                                  return true;
+                              });
     }
     if (br_flag_) {
-        return ParseRecord(position, buffer, 4, out,
-                           [](std::uint64_t value, std::size_t column, scan::ImgLightPoint& point) {
-                               const std::uint64_t row = Bits(value, 0, 19);
-                               if (row > 294912) {  // 1152 x 256
-                                   return false;
-                               }
-                               point.x = static_cast<float>(column);
-                               point.y = static_cast<float>(row) / 256.0f;
-                               point.brightness = static_cast<std::uint8_t>(Bits(value, 19, 8));
-                               return true;
-                           });
+        return ParseRecord<4>(position, buffer, out,
+                              [](std::uint64_t value, std::size_t column, scan::ImgLightPoint& point) {
+                                  const std::uint64_t row = Bits(value, 0, 19);
+                                  if (row > 294912) {  // 1152 x 256
+                                      return false;
+                                  }
+                                  point.x = static_cast<float>(column);
+                                  point.y = static_cast<float>(row) / 256.0f;
+                                  point.brightness = static_cast<std::uint8_t>(Bits(value, 19, 8));
+                                  return true;
+                              });
     }
     return ParseCpuRowsPerColumn(65408, position, buffer, out);  // 1022 x 64
 }
@@ -348,30 +444,30 @@ bool CameraUtility25Impl::ParseProfileBuffer(std::uint32_t& position, const std:
         return ParseFpgaLinePoints(FpgaWordLayout::General, position, buffer, out);
     }
     if (c_flag_) {
-        return ParseRecord(position, buffer, 8, out,
-                           [](std::uint64_t word, std::size_t, scan::ImgLightPoint& point) {
-                               const std::uint64_t row = Bits(word, 12, 16);
-                               if (row > 63936) {
-                                   return false;
-                               }
-                               point.x = static_cast<float>(Bits(word, 0, 12));
-                               point.y = static_cast<float>(row) / 64.0f;
-                               point.brightness = static_cast<std::uint8_t>(Bits(word, 28, 8));
-                               return true;
-                           });
+        return ParseRecord<8>(position, buffer, out,
+                              [](std::uint64_t word, std::size_t, scan::ImgLightPoint& point) {
+                                  const std::uint64_t row = Bits(word, 12, 16);
+                                  if (row > 63936) {
+                                      return false;
+                                  }
+                                  point.x = static_cast<float>(Bits(word, 0, 12));
+                                  point.y = static_cast<float>(row) / 64.0f;
+                                  point.brightness = static_cast<std::uint8_t>(Bits(word, 28, 8));
+                                  return true;
+                              });
     }
     if (br_flag_) {
-        return ParseRecord(position, buffer, 4, out,
-                           [](std::uint64_t value, std::size_t column, scan::ImgLightPoint& point) {
-                               const std::uint64_t row = Bits(value, 0, 16);
-                               if (row > 63936) {
-                                   return false;
-                               }
-                               point.x = static_cast<float>(column);
-                               point.y = static_cast<float>(row) / 64.0f;
-                               point.brightness = static_cast<std::uint8_t>(Bits(value, 16, 8));
-                               return true;
-                           });
+        return ParseRecord<4>(position, buffer, out,
+                              [](std::uint64_t value, std::size_t column, scan::ImgLightPoint& point) {
+                                  const std::uint64_t row = Bits(value, 0, 16);
+                                  if (row > 63936) {
+                                      return false;
+                                  }
+                                  point.x = static_cast<float>(column);
+                                  point.y = static_cast<float>(row) / 64.0f;
+                                  point.brightness = static_cast<std::uint8_t>(Bits(value, 16, 8));
+                                  return true;
+                              });
     }
     return ParseCpuRowsPerColumn(63936, position, buffer, out);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <limits>
 
@@ -139,6 +140,60 @@ TEST(CameraUtilityImpl, ImagePointLayoutsOfEverySeries) {
         ASSERT_TRUE(CameraUtility::ParseProfileBuffer(position, bytes, out));
         EXPECT_EQ(position, bytes.size());
         EXPECT_TRUE(std::get<3>(out).empty());
+    }
+}
+
+// Long processor row records are read eight columns at a time; every
+// column pattern around those blocks gives the point of each column whose
+// row lies within the series' limit, in column order, and nothing else.
+TEST(CameraUtilityImpl, LongRowRecordsKeepEveryColumnWithALine) {
+    struct Case {
+        const char* name;
+        const char* serial;
+        std::uint32_t limit;
+        std::size_t columns;
+        std::function<std::uint64_t(std::size_t)> word;
+    };
+    const std::vector<Case> cases = {
+        {"full line, odd tail", "Q2205-tx48-arm_rebuild", 63936, 4099,
+         [](std::size_t c) { return std::uint64_t{(c * 37) % 63937}; }},
+        {"limit kept, one above dropped", "Q2410-arm_rebuild", 65408, 100,
+         [](std::size_t c) { return std::uint64_t{c % 3 == 0 ? 65409u : 65408u - (c % 5)}; }},
+        {"gaps in blocks", "Q2501-arm_rebuild", 63936, 1027,
+         [](std::size_t c) { return std::uint64_t{c % 11 == 3 || (c > 500 && c < 620) ? 0xFFFFu : c * 61}; }},
+        {"no line", "Q2205-tx48-arm_rebuild", 63936, 64, [](std::size_t) { return std::uint64_t{0xFFFF}; }},
+        {"shorter than a block", "Q2205-tx48-arm_rebuild", 63936, 5,
+         [](std::size_t c) { return std::uint64_t{c}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CameraModules modules(c.serial);
+        CameraUtility::SetBrFlag(false);
+        CameraUtility::SetCFlag(false);
+        std::vector<std::uint64_t> words;
+        std::vector<ExpectedPoint> expected;
+        for (std::size_t column = 0; column < c.columns; ++column) {
+            words.push_back(c.word(column));
+            if (words.back() <= c.limit) {
+                expected.push_back(
+                    {static_cast<float>(column), static_cast<float>(words.back()) / 64.0f, 0, 0});
+            }
+        }
+        std::vector<char> bytes;
+        AppendRecord(bytes, 5, 6, 7, words, 2);
+        std::uint32_t position = 0;
+        scan::ImgLinePointPacket out;
+        std::get<3>(out).assign(c.columns + 3, scan::ImgLightPoint{1.0f, 1.0f, 99, 99});
+        ASSERT_TRUE(CameraUtility::ParseProfileBuffer(position, bytes, out));
+        EXPECT_EQ(position, bytes.size());
+        const auto& points = std::get<3>(out);
+        ASSERT_EQ(points.size(), expected.size());
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            ASSERT_EQ(points[i].x, expected[i].x) << i;
+            ASSERT_EQ(points[i].y, expected[i].y) << i;
+            ASSERT_EQ(points[i].brightness, 0) << i;
+            ASSERT_EQ(points[i].width, 0) << i;
+        }
     }
 }
 
