@@ -1,6 +1,7 @@
 #include "Quorvane/route/RunTimeControls.h"
 
 #include "Quorvane/route/AcquisitionAssistControls.h"
+#include "Quorvane/route/AssistSensorFpsControl.h"
 #include "Quorvane/route/AssistSystemLayoutControl.h"
 #include "Quorvane/route/ClearAssistCacheBufferControl.h"
 #include "Quorvane/route/ExportJobControl.h"
@@ -145,6 +146,7 @@ const AssistControlEntry kAssistControls[] = {
     {"LaserSetupControlUsedInAssist", &AssistMakerOf<LaserSetupControlUsedInAssist>},
     {"SubSamplingControlUsedInAssist", &AssistMakerOf<SubSamplingControlUsedInAssist>},
     {"MotionCalibrationControlUsedInAssist", &AssistMakerOf<MotionCalibrationControlUsedInAssist>},
+    {"AssistSensorFpsControl", &AssistMakerOf<AssistSensorFpsControl>},
 };
 
 }  // namespace
