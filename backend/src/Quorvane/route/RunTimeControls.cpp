@@ -4,6 +4,7 @@
 #include "Quorvane/route/AssistSensorFpsControl.h"
 #include "Quorvane/route/AssistSystemLayoutControl.h"
 #include "Quorvane/route/ClearAssistCacheBufferControl.h"
+#include "Quorvane/route/ExceptAcceleratedSensorRecoverControl.h"
 #include "Quorvane/route/ExportJobControl.h"
 #include "Quorvane/route/FilterDataControl.h"
 #include "Quorvane/route/FrontendControlRegistry.h"
@@ -115,6 +116,7 @@ const RunTimeControlEntry kRunTimeControls[] = {
     {"SubSamplingControl", &MakerOf<SubSamplingControl>},
     {"ScanPointCloudGenControl", &MakerOf<ScanPointCloudGenControl>},
     {"ScanPartDetectionControl", &MakerOf<ScanPartDetectionControl>},
+    {"ExceptAcceleratedSensorRecoverControl", &MakerOf<ExceptAcceleratedSensorRecoverControl>},
     {"SystemLayoutControl", &MakerOf<SystemLayoutControl>},
 };
 
