@@ -35,6 +35,7 @@
 #include "Quorvane/route/ScanPartDetectionControl.h"
 #include "Quorvane/route/ScanPointCloudGenControl.h"
 #include "Quorvane/route/ScanROIControl.h"
+#include "Quorvane/route/ScanROIControlUsedInAssist.h"
 #include "Quorvane/route/ScanExposureControlUsedInAssist.h"
 #include "Quorvane/route/ScanPartMatchingControl.h"
 #include "Quorvane/route/ScanSolutionControl.h"
@@ -149,6 +150,7 @@ const AssistControlEntry kAssistControls[] = {
     {"SubSamplingControlUsedInAssist", &AssistMakerOf<SubSamplingControlUsedInAssist>},
     {"MotionCalibrationControlUsedInAssist", &AssistMakerOf<MotionCalibrationControlUsedInAssist>},
     {"AssistSensorFpsControl", &AssistMakerOf<AssistSensorFpsControl>},
+    {"ScanROIControlUsedInAssist", &AssistMakerOf<ScanROIControlUsedInAssist>},
 };
 
 }  // namespace

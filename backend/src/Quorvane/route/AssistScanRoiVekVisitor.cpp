@@ -1,0 +1,320 @@
+#include "Quorvane/route/AssistScanRoiVekVisitor.h"
+
+#include "Quorvane/command/ScanGeometryCmds.h"
+#include "Quorvane/recon/ReConstructionLightLineManager.h"
+#include "Quorvane/route/AcquisitionAssistVisitors.h"
+#include "Quorvane/route/AssistAnswerKeys.h"
+#include "Quorvane/route/AssistControlBase.h"
+#include "Quorvane/route/RouteMessages.h"
+#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/route/ScanROIControlUsedInAssist.h"
+#include "common/utility/JsonText.h"
+
+#include <json/json.h>
+
+#include <cmath>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+
+namespace Quorvane {
+namespace {
+
+template <class ModuleT>
+ModuleT& Running(const char* what) {
+    auto* module = route::RunningModule<ModuleT>();
+    if (module == nullptr) {
+        throw std::runtime_error(std::string("the ") + what + " module of this sensor does not run");
+    }
+    return *module;
+}
+
+template <class PacketT>
+void ResetPacket(const std::shared_ptr<PacketT>& packet) {
+    if (packet) {
+        packet->first = false;
+        packet->second.first = 1;
+        packet->second.second.clear();
+    }
+}
+
+// The calls it shares with the acquisition settings go through their
+// target; the alignment and the pending frames are its own.
+class RunningRoiTarget final : public RoiAssistTarget {
+public:
+    bool SensorEnabled() override { return modules_->SensorEnabled(); }
+    void DisableDataCapture() override { modules_->DisableDataCapture(); }
+    void EnableDataCapture() override { modules_->EnableDataCapture(); }
+    void BeginCameraBatchSetting() override { modules_->BeginCameraBatchSetting(); }
+    void EndCameraBatchSetting(bool resetSession) override { modules_->EndCameraBatchSetting(resetSession); }
+    void ClearCacheBuffer() override { modules_->ClearCacheBuffer(); }
+    void SetScanSolution(double step) override { modules_->SetScanSolution(step); }
+    Rectangle FullRangeWindow() override { return modules_->FullRangeWindow(); }
+    bool SetCameraImageMode(ImageMode mode, const Rectangle& window) override {
+        return modules_->SetCameraImageMode(mode, window);
+    }
+    bool SetAlignmentParms(const std::array<double, 6>& parameters) override {
+        return Running<scan::ReConstructionLightLineManager>("reconstruction manager")
+            .SetAlignmentParms(parameters);
+    }
+    void ResetPendingFrames() override {
+        auto& frames = Running<ReConstructionLightLineModule>("reconstruction").GetRunTimeMat();
+        ResetPacket(frames.light_line_packet);
+        ResetPacket(frames.fpga_light_line_packet);
+    }
+    void SetFpgaParam() override { modules_->SetFpgaParam(); }
+    std::array<double, 8> CurrentMeasure() override { return modules_->CurrentMeasure(); }
+    double SensorsYOffset() override { return modules_->SensorsYOffset(); }
+    std::pair<std::int32_t, std::int32_t> CameraImageSize() override { return modules_->CameraImageSize(); }
+
+private:
+    std::shared_ptr<AcquisitionAssistTarget> modules_ = RunningAcquisitionTarget();
+};
+
+// Capture stays off while the camera takes the window; an opened camera
+// batch is closed and capture restarts on every way out.
+class RoiCaptureOff {
+public:
+    explicit RoiCaptureOff(RoiAssistTarget& target) : target_(target) { target_.DisableDataCapture(); }
+    ~RoiCaptureOff() {
+        try {
+            if (batch_open_) {
+                target_.EndCameraBatchSetting(true);
+            }
+        } catch (const std::exception&) {
+            // Capture must come back even when the batch could not be closed.
+        }
+        try {
+            target_.EnableDataCapture();
+        } catch (const std::exception&) {
+            // The module is gone; nothing left to restart.
+        }
+    }
+    RoiCaptureOff(const RoiCaptureOff&) = delete;
+    RoiCaptureOff& operator=(const RoiCaptureOff&) = delete;
+
+    void BeginBatch() {
+        target_.BeginCameraBatchSetting();
+        batch_open_ = true;
+    }
+    void EndBatch() {
+        batch_open_ = false;
+        target_.EndCameraBatchSetting(true);
+    }
+
+private:
+    RoiAssistTarget& target_;
+    bool batch_open_ = false;
+};
+
+constexpr std::int32_t kFullRangeStep = 1;
+constexpr std::int32_t kCancelStep = 2;
+constexpr std::int32_t kEditedStep = 3;
+constexpr std::int32_t kLastStep = 4;
+// The smallest field of view and measurement range a camera window may have.
+constexpr double kSmallestWindow = 0.2;
+// The forwarded window travels in single precision.
+constexpr double kWindowSlack = 1e-3;
+
+enum class AlignmentUse { None, Zero, Own };
+
+// What one step sets on this sensor; none when it leaves the camera alone.
+struct RoiStepPlan {
+    double spacing = 0.0;
+    RoiAssistTarget::ImageMode mode = ReConstructionLightLineModule::RoiImage;
+    RoiAssistTarget::Rectangle window{};
+    AlignmentUse alignment = AlignmentUse::None;
+    bool reset_frames = false;
+};
+
+RoiAssistTarget::Rectangle EditedWindow(const command::RoiValues& roi) {
+    const auto& v = roi.values;
+    return {v[6], v[9], v[0], v[3]};
+}
+
+RoiAssistTarget::Rectangle CancelWindow(const command::RoiForCancel& roi) {
+    const auto& v = roi.values;
+    return {v[6], v[9], v[0], v[3]};
+}
+
+// A window the camera cannot take: not finite, too small or beyond the
+// sensor's whole range.
+std::string WindowFault(const RoiAssistTarget::Rectangle& window, const RoiAssistTarget::Rectangle& full) {
+    const auto [x, z, width, height] = window;
+    const auto [fullX, fullZ, fullWidth, fullHeight] = full;
+    for (double value : {x, z, width, height}) {
+        if (!std::isfinite(value)) {
+            return "the forwarded region holds a value that is not a finite number";
+        }
+    }
+    if (width < kSmallestWindow || height < kSmallestWindow) {
+        return "the forwarded region's field of view and measurement range must be at least 0.2 mm";
+    }
+    if (x < fullX - kWindowSlack || z < fullZ - kWindowSlack ||
+        x + width > fullX + fullWidth + kWindowSlack || z + height > fullZ + fullHeight + kWindowSlack) {
+        return "the forwarded region lies outside the measuring range of this sensor";
+    }
+    return {};
+}
+
+std::optional<RoiStepPlan> PlanStep(const command::ScanROIForAssistCmd& cmd, bool active,
+                                    RoiAssistTarget& target) {
+    const std::int32_t step = cmd.roi_operation_type;
+    const bool subSampled = cmd.is_sub_sampling;
+    if (!active && (!subSampled || step == kEditedStep)) {
+        return std::nullopt;
+    }
+    RoiStepPlan plan;
+    plan.spacing = step == kFullRangeStep ? cmd.init_point_space : cmd.cur_point_space;
+    if (!std::isfinite(plan.spacing) || plan.spacing <= 0.0) {
+        throw std::runtime_error("the forwarded point spacing " + std::to_string(plan.spacing) +
+                                 " is no positive number; nothing changed");
+    }
+    const RoiAssistTarget::Rectangle full = target.FullRangeWindow();
+    plan.window = full;
+    if (!active) {
+        plan.mode = step == kCancelStep ? ReConstructionLightLineModule::SubSampledImage
+                                        : ReConstructionLightLineModule::RoiImage;
+        plan.alignment = step == kCancelStep ? AlignmentUse::Own : AlignmentUse::None;
+        return plan;
+    }
+    plan.alignment = step == kFullRangeStep ? AlignmentUse::Zero : AlignmentUse::Own;
+    plan.reset_frames = step == kEditedStep || step == kLastStep;
+    if (step == kCancelStep) {
+        if (!cmd.roi_for_cancel.roi_is_valid) {
+            throw std::runtime_error("the forwarded region to return to is not valid; nothing changed");
+        }
+        plan.window = CancelWindow(cmd.roi_for_cancel);
+        plan.mode = subSampled ? ReConstructionLightLineModule::SubSampledImage
+                               : ReConstructionLightLineModule::RoiImage;
+    } else if (step == kEditedStep) {
+        plan.window = EditedWindow(cmd.roi_values);
+    }
+    if (const std::string fault = WindowFault(plan.window, full); !fault.empty()) {
+        throw std::runtime_error(fault + "; nothing changed");
+    }
+    return plan;
+}
+
+// This sensor's entry of the forwarded alignment; none keeps the stored one.
+std::optional<std::array<double, 6>> OwnAlignment(const command::ScanROIForAssistCmd& cmd,
+                                                  const std::string& ownDeviceId) {
+    const auto own = cmd.alignment.find(ownDeviceId);
+    if (own == cmd.alignment.end()) {
+        return std::nullopt;
+    }
+    const command::SensorAlignment& a = own->second;
+    const std::array<double, 6> values{a.x_trans, a.y_trans, a.z_trans, a.x_angle, a.y_angle, a.z_angle};
+    for (double value : values) {
+        if (!std::isfinite(value)) {
+            throw std::runtime_error(
+                "the forwarded alignment of this sensor is not a finite number; nothing changed");
+        }
+    }
+    return values;
+}
+
+}  // namespace
+
+std::shared_ptr<RoiAssistTarget> RunningRoiAssistTarget() {
+    return std::make_shared<RunningRoiTarget>();
+}
+
+AssistScanRoiVekVisitor::AssistScanRoiVekVisitor(std::shared_ptr<const command::ScanROIForAssistCmd> cmd,
+                                                 std::string ownDeviceId, bool activeSensor,
+                                                 std::string controlId)
+    : IModuleVisitor(EModuleTyp_ReConstruction),
+      cmd_(std::move(cmd)),
+      own_device_id_(std::move(ownDeviceId)),
+      active_sensor_(activeSensor),
+      control_id_(std::move(controlId)) {}
+
+void AssistScanRoiVekVisitor::PreUpdate() {
+    if (reported_ || cur_module_ != EModuleTyp_ReConstruction) {
+        return;
+    }
+    std::string failure;
+    std::string extension;
+    try {
+        if (!target_) {
+            target_ = RunningRoiAssistTarget();
+        }
+        extension = Apply(*target_);
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    Report(std::move(failure), std::move(extension));
+}
+
+std::string AssistScanRoiVekVisitor::Apply(RoiAssistTarget& target) {
+    namespace Keys = route::AssistAnswerKeys;
+    if (!cmd_) {
+        throw std::runtime_error("no forwarded region reached this sensor");
+    }
+    std::array<double, 8> measure{};
+    std::pair<std::int32_t, std::int32_t> size{};
+    double yOffset = 0.0;
+    const std::int32_t step = cmd_->roi_operation_type;
+    const bool ran = target.SensorEnabled() && step >= kFullRangeStep && step <= kLastStep;
+    if (ran) {
+        const std::optional<RoiStepPlan> plan = PlanStep(*cmd_, active_sensor_, target);
+        std::optional<std::array<double, 6>> alignment;
+        if (plan && plan->alignment == AlignmentUse::Zero) {
+            alignment = std::array<double, 6>{};
+        } else if (plan && plan->alignment == AlignmentUse::Own) {
+            alignment = OwnAlignment(*cmd_, own_device_id_);
+        }
+        RoiCaptureOff captureOff(target);
+        captureOff.BeginBatch();
+        if (plan) {
+            target.SetScanSolution(plan->spacing);
+            if (!target.SetCameraImageMode(plan->mode, plan->window)) {
+                throw std::runtime_error("the camera of sensor " + own_device_id_ +
+                                         " refused the image mode");
+            }
+            if (alignment && !target.SetAlignmentParms(*alignment)) {
+                throw std::runtime_error("sensor " + own_device_id_ + " could not take its alignment");
+            }
+            if (plan->reset_frames) {
+                target.ResetPendingFrames();
+            }
+        }
+        target.SetFpgaParam();
+        measure = target.CurrentMeasure();
+        yOffset = target.SensorsYOffset();
+        size = target.CameraImageSize();
+        captureOff.EndBatch();
+        target.ClearCacheBuffer();
+    }
+    if (size.first < 0 || size.second < 0) {
+        throw std::runtime_error("the camera of sensor " + own_device_id_ + " reports no image size");
+    }
+    Json::Value answer(Json::objectValue);
+    Json::Value& values = answer[Keys::kCurrentMeasure] = Json::Value(Json::arrayValue);
+    for (double value : measure) {
+        values.append(value);
+    }
+    answer[Keys::kCurImgSize][Keys::kCurImgWidth] = static_cast<Json::UInt>(size.first);
+    answer[Keys::kCurImgSize][Keys::kCurImgHeight] = static_cast<Json::UInt>(size.second);
+    answer[Keys::kSensorsYOffset] = yOffset;
+    if (!ran) {
+        // The zeros above are no measurement: the camera was left alone.
+        answer["vek_result"] = false;
+    }
+    return utility::JsonToStdString(answer);
+}
+
+void AssistScanRoiVekVisitor::OnDropped() {
+    Report("the forwarded region did not reach the reconstruction module of this sensor", {});
+}
+
+void AssistScanRoiVekVisitor::Report(std::string failure, std::string extension) {
+    if (reported_) {
+        return;
+    }
+    reported_ = true;
+    route::NotifyHub(std::make_shared<AssistStepNotify>(route::assist_scan_roi_vek_notify, control_id_,
+                                                        std::move(failure), std::move(extension)));
+}
+
+}  // namespace Quorvane

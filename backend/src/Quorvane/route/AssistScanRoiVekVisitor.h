@@ -1,0 +1,81 @@
+#pragma once
+
+#include "Quorvane/core/IModuleVisitor.h"
+#include "Quorvane/recon/ReConstructionLightLineModule.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace Quorvane {
+
+namespace command {
+class ScanROIForAssistCmd;
+}
+
+// What a forwarded region step changes on an assist sensor: the camera
+// window, point spacing and alignment in the reconstruction module and its
+// manager. Each call throws when its module does not run.
+class RoiAssistTarget {
+public:
+    using Rectangle = ReConstructionLightLineModule::Rectangle;
+    using ImageMode = ReConstructionLightLineModule::CameraImageMode;
+    virtual ~RoiAssistTarget() = default;
+
+    virtual bool SensorEnabled() = 0;
+    virtual void DisableDataCapture() = 0;
+    virtual void EnableDataCapture() = 0;
+    virtual void BeginCameraBatchSetting() = 0;
+    virtual void EndCameraBatchSetting(bool resetSession) = 0;
+    virtual void ClearCacheBuffer() = 0;
+    virtual void SetScanSolution(double step) = 0;
+    // The camera window over the sensor's whole base measuring range.
+    virtual Rectangle FullRangeWindow() = 0;
+    virtual bool SetCameraImageMode(ImageMode mode, const Rectangle& window) = 0;
+    virtual bool SetAlignmentParms(const std::array<double, 6>& parameters) = 0;
+    // Drops the frames parsed for the old window on both input paths.
+    virtual void ResetPendingFrames() = 0;
+    virtual void SetFpgaParam() = 0;
+    virtual std::array<double, 8> CurrentMeasure() = 0;
+    virtual double SensorsYOffset() = 0;
+    virtual std::pair<std::int32_t, std::int32_t> CameraImageSize() = 0;
+};
+
+// The target over this sensor's running modules.
+std::shared_ptr<RoiAssistTarget> RunningRoiAssistTarget();
+
+// One step of a region edit on the main sensor, carried out in this
+// sensor's reconstruction module: the edited sensor follows the region, the
+// others only switch between their whole range and its sub-sampled form.
+// Reports once, to the control that posted it, with the sensor's range,
+// image size and y offset.
+class AssistScanRoiVekVisitor : public IModuleVisitor {
+public:
+    AssistScanRoiVekVisitor(std::shared_ptr<const command::ScanROIForAssistCmd> cmd, std::string ownDeviceId,
+                            bool activeSensor, std::string controlId);
+
+    void PreUpdate() override;
+    void FixedUpdate() override {}
+    void PostUpdate() override {}
+    EModuleTyp GetNexVekModule() override { return EModuleTyp_None; }
+    void OnDropped() override;
+
+    // Works on this target instead of the running modules.
+    void UseTarget(std::shared_ptr<RoiAssistTarget> target) { target_ = std::move(target); }
+
+private:
+    // The "ext_str" text of the answer.
+    std::string Apply(RoiAssistTarget& target);
+    void Report(std::string failure, std::string extension);
+
+    std::shared_ptr<const command::ScanROIForAssistCmd> cmd_;
+    std::string own_device_id_;
+    bool active_sensor_;
+    std::string control_id_;
+    std::shared_ptr<RoiAssistTarget> target_;
+    bool reported_ = false;
+};
+
+}  // namespace Quorvane
