@@ -10,30 +10,19 @@
 #include "Quorvane/route/CommandText.h"
 #include "Quorvane/route/RouteMessages.h"
 #include "Quorvane/route/RunningModule.h"
+#include "Quorvane/route/SystemControlVisitors.h"
 #include "common/utility/JsonText.h"
 
 #include <json/json.h>
 #include <spdlog/spdlog.h>
 
 #include <exception>
-#include <mutex>
-#include <thread>
 
 namespace Quorvane {
 namespace {
 
 const char* const kSaveCurrentJobCmdGuid = "F91F58DA-563B-4F90-B44D-D00A5D941EE6";
 const char* const kRebootForAssistGuid = "CF59481C-CC9B-4799-B36C-31C27346CF1E";
-
-std::mutex& DelayMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-ResetJobRebootVekVisitor::Delay& DelayHook() {
-    static ResetJobRebootVekVisitor::Delay delay;
-    return delay;
-}
 
 }  // namespace
 
@@ -132,11 +121,6 @@ void SendSaveCurrentJobStateVekResultToFrontend::AfterAnswer() {
 
 ResetJobRebootVekVisitor::ResetJobRebootVekVisitor() : IModuleVisitor(EModuleTyp_Logic) {}
 
-void ResetJobRebootVekVisitor::SetDelay(Delay delay) {
-    std::lock_guard<std::mutex> lock(DelayMutex());
-    DelayHook() = std::move(delay);
-}
-
 void ResetJobRebootVekVisitor::PreUpdate() {
     if (cur_module_ == EModuleTyp_Logic) {
         if (auto* settings = route::RunningModule<APPSettingManager>()) {
@@ -152,16 +136,7 @@ void ResetJobRebootVekVisitor::PreUpdate() {
         if (auto* recon = route::RunningModule<ReConstructionLightLineModule>()) {
             recon->DisableCameraGlobalControl();
         }
-        Delay delay;
-        {
-            std::lock_guard<std::mutex> lock(DelayMutex());
-            delay = DelayHook();
-        }
-        if (delay) {
-            delay(kRebootDelay);
-        } else {
-            std::this_thread::sleep_for(kRebootDelay);
-        }
+        RebootVekVisitor::Wait(RebootVekVisitor::kRebootDelay);
         command::SysCmdUtility(accelerator_).Reboot();
     } catch (const std::exception& error) {
         spdlog::error("reboot after the project restore: {}", error.what());

@@ -5,9 +5,7 @@
 #include "Quorvane/route/FrontendReplyVisitor.h"
 #include "Quorvane/route/IStateControlForFrontend.h"
 
-#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -56,22 +54,15 @@ private:
 
 // Restarts this sensor from the restored project once its answer has left:
 // logic (reads whether it runs as accelerator), then reconstruction (camera
-// off, the delay, the reboot).
+// off, the reboot visitors' delay and its test hook, the reboot).
 class ResetJobRebootVekVisitor : public IModuleVisitor {
 public:
-    static constexpr std::chrono::milliseconds kRebootDelay{4000};
-
     ResetJobRebootVekVisitor();
 
     void PreUpdate() override;
     void FixedUpdate() override {}
     void PostUpdate() override {}
     EModuleTyp GetNexVekModule() override;
-
-    // Test hook, reset by passing an empty function: how the delay before the
-    // reboot is spent (blocking the reconstruction worker by default).
-    using Delay = std::function<void(std::chrono::milliseconds)>;
-    static void SetDelay(Delay delay);
 
 private:
     bool accelerator_ = false;

@@ -10,6 +10,7 @@
 #include "Quorvane/route/ControlTestSupport.h"
 #include "Quorvane/route/RouteTestSupport.h"
 #include "Quorvane/route/RunTimeControls.h"
+#include "Quorvane/route/SystemControlVisitors.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ protected:
                 commands_.push_back(command);
                 return 0;
             });
-        ResetJobRebootVekVisitor::SetDelay([this](std::chrono::milliseconds delay) {
+        RebootVekVisitor::SetDelay([this](std::chrono::milliseconds delay) {
             std::lock_guard<std::mutex> lock(mutex_);
             commands_.push_back("wait " + std::to_string(delay.count()) + " ms");
         });
@@ -55,7 +56,7 @@ protected:
         }
     }
     ~SaveCurrentJobControlTest() override {
-        ResetJobRebootVekVisitor::SetDelay({});
+        RebootVekVisitor::SetDelay({});
         platform::DevicePlatform::ResetSystemCommandHandler();
         UnregisterRunTimeControls();
         command::CommandFactory::ShutDown();
