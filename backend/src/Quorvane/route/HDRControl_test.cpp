@@ -41,11 +41,6 @@ TEST(HDRCameraValues, KneeAndRatiosAsTheCameraTakesThem) {
     }
 }
 
-struct HdrGeneratorScope {
-    explicit HdrGeneratorScope(const SensorLayoutInfoType& layout) { PointCloudGenModule::StartUp(layout); }
-    ~HdrGeneratorScope() { PointCloudGenModule::ShutDown(); }
-};
-
 class HDRControlTest : public ::testing::Test {
 protected:
     explicit HDRControlTest(std::initializer_list<const char*> assists = {}) : scope_("MAIN", assists) {}
@@ -98,7 +93,7 @@ TEST_F(HDRControlTest, TheCameraTakesTheSensingModeKneeRatiosAndOneExposure) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testing::SimulatedHead head(scope_.Layout());
-        HdrGeneratorScope generator(scope_.Layout());
+        testing::PointCloudGenScope generator(scope_.Layout());
         PointCloudGenModule::Instance().exposure_count_ = 3;
         head.Reconstruction().SetMultiExposureActiveIndex(true, 3);
         SetExposure(1234);

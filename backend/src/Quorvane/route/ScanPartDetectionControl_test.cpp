@@ -37,12 +37,6 @@ TEST(PartDetectionEnable, FollowsUniformSpacingAndTheGenerationMode) {
     }
 }
 
-struct PartGeneratorScope {
-    explicit PartGeneratorScope(const SensorLayoutInfoType& layout) { PointCloudGenModule::StartUp(layout); }
-    ~PartGeneratorScope() { PointCloudGenModule::ShutDown(); }
-    PointCloudGenModule& Generator() { return PointCloudGenModule::Instance(); }
-};
-
 class ScanPartDetectionControlTest : public ::testing::Test {
 protected:
     explicit ScanPartDetectionControlTest(std::initializer_list<const char*> assists = {})
@@ -125,7 +119,7 @@ TEST_F(ScanPartDetectionControlTest, TheSettingReachesCameraAndGeneratorAsReconc
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testing::SimulatedHead head(scope_.Layout());
-        PartGeneratorScope generator(scope_.Layout());
+        testing::PointCloudGenScope generator(scope_.Layout());
         SetPartSettings(c.sampleMethod, c.mode, !c.requested);
         testing::FakePeers peers;
         ControlDriver driver(hub_, scope_.Layout(), peers);
@@ -144,8 +138,8 @@ TEST_F(ScanPartDetectionControlTest, TheSettingReachesCameraAndGeneratorAsReconc
         EXPECT_EQ(models[0], scan::ScanCommonGuid::PartDetectionGuid_);
         EXPECT_EQ(RepliedEnable(reply), c.enabled);
         EXPECT_EQ(std::get<0>(StoredParts()), c.enabled);
-        EXPECT_EQ(std::get<0>(generator.Generator().GetPartDetectionInfo()), c.enabled);
-        EXPECT_FLOAT_EQ(std::get<9>(generator.Generator().GetPartDetectionInfo()), 33.0f);
+        EXPECT_EQ(std::get<0>(PointCloudGenModule::Instance().GetPartDetectionInfo()), c.enabled);
+        EXPECT_FLOAT_EQ(std::get<9>(PointCloudGenModule::Instance().GetPartDetectionInfo()), 33.0f);
         EXPECT_EQ(head.Camera().trigger_space_calls, 1);
         EXPECT_TRUE(peers.Published().empty());
         EXPECT_EQ(driver.OpenBatches(), 0);
@@ -163,7 +157,7 @@ TEST_F(ScanPartDetectionControlTest, AMasterDrivenTriggerOrAnUnreadableRequestLe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testing::SimulatedHead head(scope_.Layout());
-        PartGeneratorScope generator(scope_.Layout());
+        testing::PointCloudGenScope generator(scope_.Layout());
         {
             auto& camera = setting::CameraCoreSettings::Instance();
             auto lock = camera.Lock();
@@ -181,7 +175,7 @@ TEST_F(ScanPartDetectionControlTest, AMasterDrivenTriggerOrAnUnreadableRequestLe
         ASSERT_EQ(driver.Replies().size(), 1u);
         EXPECT_EQ(testing::ReplyFailed(driver.Replies()[0]), !c.readable) << driver.Replies()[0];
         EXPECT_EQ(head.Camera().trigger_space_calls, 0);
-        EXPECT_EQ(generator.Generator().RebuildCount(), c.readable ? 1u : 0u);
+        EXPECT_EQ(PointCloudGenModule::Instance().RebuildCount(), c.readable ? 1u : 0u);
         EXPECT_EQ(driver.OpenBatches(), 0);
         clock_.Expire();
     }
@@ -194,7 +188,7 @@ protected:
 
 TEST_F(ScanPartDetectionLayoutTest, MasterTakesTheDistanceAloneAndEachAssistTheFrameRate) {
     testing::SimulatedHead head(scope_.Layout());
-    PartGeneratorScope generator(scope_.Layout());
+    testing::PointCloudGenScope generator(scope_.Layout());
     testing::FakePeers& peers = scope_.Peers();
     peers.Script("A", testing::PeerBehaviour::Twice);
     ControlDriver driver(hub_, scope_.Layout(), peers);

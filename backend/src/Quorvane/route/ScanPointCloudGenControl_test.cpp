@@ -74,12 +74,6 @@ TEST(PointCloudTriggerValues, RotaryResolutionIsAFullTurnOverTheDivisor) {
 }
 
 // The generator of the simulated head, started only for the test.
-struct CloudGeneratorScope {
-    explicit CloudGeneratorScope(const SensorLayoutInfoType& layout) { PointCloudGenModule::StartUp(layout); }
-    ~CloudGeneratorScope() { PointCloudGenModule::ShutDown(); }
-    PointCloudGenModule& Generator() { return PointCloudGenModule::Instance(); }
-};
-
 // The global models (the motion calibration among them), only for the test.
 struct CloudGlobalModelsScope {
     CloudGlobalModelsScope() { project::GlobalParameterManager::StartUp(); }
@@ -89,12 +83,12 @@ struct CloudGlobalModelsScope {
 // After every control the restoring step rebuilds the generator, whose
 // settings may have changed under the cloud being built.
 TEST(PointCloudRestoringStep, RebuildsTheGenerator) {
-    CloudGeneratorScope generator(SensorLayoutInfoType{});
+    testing::PointCloudGenScope generator(SensorLayoutInfoType{});
     PostControlVisitor restoring("CONTROL-X", EModuleTyp_PointCloudGen);
     restoring.EntranceModule(EModuleTyp_PointCloudGen);
     restoring.PreUpdate();
-    EXPECT_EQ(generator.Generator().RebuildCount(), 1u);
-    EXPECT_FALSE(generator.Generator().dirty_);
+    EXPECT_EQ(PointCloudGenModule::Instance().RebuildCount(), 1u);
+    EXPECT_FALSE(PointCloudGenModule::Instance().dirty_);
     EXPECT_EQ(restoring.GetNexVekModule(), EModuleTyp_ReConstruction);
 }
 
@@ -147,7 +141,7 @@ protected:
 
 TEST_F(ScanPointCloudGenControlTest, TheSettingReachesCameraAndGeneratorAndTheReplyShowsTheLinkedModels) {
     testing::SimulatedHead head(scope_.Layout());
-    CloudGeneratorScope generator(scope_.Layout());
+    testing::PointCloudGenScope generator(scope_.Layout());
     testing::FakePeers peers;
     ControlDriver driver(hub_, scope_.Layout(), peers);
     Walk(driver);
@@ -170,10 +164,10 @@ TEST_F(ScanPointCloudGenControlTest, TheSettingReachesCameraAndGeneratorAndTheRe
               models.end());
     EXPECT_NE(std::find(models.begin(), models.end(), scan::ScanCommonGuid::PartDetectionGuid_),
               models.end());
-    EXPECT_EQ(generator.Generator().GetSurfaceGenType().mode, 1);
-    EXPECT_DOUBLE_EQ(generator.Generator().GetSurfaceGenType().fixedLength, 42.0);
-    EXPECT_FALSE(generator.Generator().dirty_);
-    EXPECT_GE(generator.Generator().RebuildCount(), 1u);
+    EXPECT_EQ(PointCloudGenModule::Instance().GetSurfaceGenType().mode, 1);
+    EXPECT_DOUBLE_EQ(PointCloudGenModule::Instance().GetSurfaceGenType().fixedLength, 42.0);
+    EXPECT_FALSE(PointCloudGenModule::Instance().dirty_);
+    EXPECT_GE(PointCloudGenModule::Instance().RebuildCount(), 1u);
     EXPECT_GE(head.Camera().trigger_space_calls, 1) << "time triggering programs the camera's spacing";
     EXPECT_TRUE(peers.Published().empty());
     EXPECT_EQ(driver.OpenBatches(), 0);
@@ -205,7 +199,7 @@ TEST_F(ScanPointCloudGenControlTest, TheSettingIsReconciledWithTriggerUniformSpa
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testing::SimulatedHead head(scope_.Layout());
-        CloudGeneratorScope generator(scope_.Layout());
+        testing::PointCloudGenScope generator(scope_.Layout());
         CloudGlobalModelsScope globals;
         SetCloudSettings([&](setting::CoreSettingManager& s) {
             s.SampleMethod = c.sampleMethod;
@@ -226,12 +220,12 @@ TEST_F(ScanPointCloudGenControlTest, TheSettingIsReconciledWithTriggerUniformSpa
         EXPECT_EQ(Read<bool>([](auto& s) { return std::get<0>(s.PartDetection); }), c.partDetection);
         EXPECT_EQ(Read<std::int32_t>([](auto& s) { return s.TriggerSource.source.triggerSource; }),
                   c.triggerSource);
-        EXPECT_EQ(generator.Generator().GetSurfaceGenType().mode, c.mode);
+        EXPECT_EQ(PointCloudGenModule::Instance().GetSurfaceGenType().mode, c.mode);
         if (c.mode == 3) {
             EXPECT_DOUBLE_EQ(
                 Read<double>([](auto& s) { return s.GlobalMotionCalibrationSetting.resolution.value; }),
                 0.36);
-            EXPECT_DOUBLE_EQ(generator.Generator().motion_resolution_, 0.36);
+            EXPECT_DOUBLE_EQ(PointCloudGenModule::Instance().motion_resolution_, 0.36);
             Json::Value result;
             ASSERT_TRUE(
                 utility::ParseJsonText(driver.Replies()[0]["ret_param_serialize_string"].asString(), result));
@@ -268,7 +262,7 @@ TEST_F(ScanPointCloudGenControlTest, RefusedOrUnreadableRequestsChangeNothingAnd
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testing::SimulatedHead head(scope_.Layout());
-        CloudGeneratorScope generator(scope_.Layout());
+        testing::PointCloudGenScope generator(scope_.Layout());
         SetCloudSettings([&](setting::CoreSettingManager& s) {
             s.SurfaceGen = setting::SurfaceGenSetting{};
             s.TriggerSource.source.triggerSource = c.triggerSource;
@@ -284,7 +278,7 @@ TEST_F(ScanPointCloudGenControlTest, RefusedOrUnreadableRequestsChangeNothingAnd
         EXPECT_EQ(Read<std::int32_t>([](auto& s) { return s.SurfaceGen.mode; }), 1);
         EXPECT_EQ(Read<std::int32_t>([](auto& s) { return s.SurfaceGen.startStopControl; }), 0);
         EXPECT_EQ(head.Camera().trigger_space_calls, 0);
-        EXPECT_EQ(generator.Generator().RebuildCount(), 0u);
+        EXPECT_EQ(PointCloudGenModule::Instance().RebuildCount(), 0u);
         EXPECT_EQ(driver.OpenBatches(), 0);
         clock_.Expire();
     }
@@ -292,7 +286,7 @@ TEST_F(ScanPointCloudGenControlTest, RefusedOrUnreadableRequestsChangeNothingAnd
 
 TEST_F(ScanPointCloudGenControlTest, AMasterDrivenTriggerLeavesTheCameraSpacingAlone) {
     testing::SimulatedHead head(scope_.Layout());
-    CloudGeneratorScope generator(scope_.Layout());
+    testing::PointCloudGenScope generator(scope_.Layout());
     {
         auto& camera = setting::CameraCoreSettings::Instance();
         auto lock = camera.Lock();
@@ -307,7 +301,7 @@ TEST_F(ScanPointCloudGenControlTest, AMasterDrivenTriggerLeavesTheCameraSpacingA
     ASSERT_EQ(driver.Replies().size(), 1u);
     EXPECT_FALSE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
     EXPECT_EQ(head.Camera().trigger_space_calls, 0);
-    EXPECT_EQ(generator.Generator().GetSurfaceGenType().mode, 2);
+    EXPECT_EQ(PointCloudGenModule::Instance().GetSurfaceGenType().mode, 2);
 }
 
 // The head's camera, also recording the door and the reverse travel.
@@ -327,7 +321,7 @@ protected:
 
 TEST_F(ScanPointCloudGenLayoutTest, MasterTakesTheTriggerValuesAndEveryAssistTheFrameRate) {
     testing::SimulatedHead head(scope_.Layout());
-    CloudGeneratorScope generator(scope_.Layout());
+    testing::PointCloudGenScope generator(scope_.Layout());
     SetCloudSettings([](setting::CoreSettingManager& s) {
         s.TriggerSource.source.triggerSource = 1;
         s.TriggerSource.encoder.traceMode = 2;
@@ -371,7 +365,7 @@ TEST_F(ScanPointCloudGenLayoutTest, MasterTakesTheTriggerValuesAndEveryAssistThe
 
 TEST_F(ScanPointCloudGenLayoutTest, ASilentAssistEndsTheRequestWithAnErrorAfterTheWait) {
     testing::SimulatedHead head(scope_.Layout());
-    CloudGeneratorScope generator(scope_.Layout());
+    testing::PointCloudGenScope generator(scope_.Layout());
     testing::FakePeers& peers = scope_.Peers();
     peers.Script("B", testing::PeerBehaviour::Silent);
     ControlDriver driver(hub_, scope_.Layout(), peers);
@@ -391,7 +385,7 @@ TEST_F(ScanPointCloudGenLayoutTest, ASilentAssistEndsTheRequestWithAnErrorAfterT
 
 TEST_F(ScanPointCloudGenLayoutTest, ARefusedRequestSendsNothingToTheOtherSensors) {
     testing::SimulatedHead head(scope_.Layout());
-    CloudGeneratorScope generator(scope_.Layout());
+    testing::PointCloudGenScope generator(scope_.Layout());
     SetCloudSettings([](setting::CoreSettingManager& s) { s.TriggerSource.source.triggerSource = 2; });
     testing::FakePeers& peers = scope_.Peers();
     ControlDriver driver(hub_, scope_.Layout(), peers);

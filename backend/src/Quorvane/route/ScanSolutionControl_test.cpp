@@ -27,14 +27,6 @@ TEST(ScanSolutionSpacing, OnlyPositiveFiniteSpacingsAreUsable) {
     }
 }
 
-struct SolutionGeneratorScope {
-    explicit SolutionGeneratorScope(const SensorLayoutInfoType& layout) {
-        PointCloudGenModule::StartUp(layout);
-    }
-    ~SolutionGeneratorScope() { PointCloudGenModule::ShutDown(); }
-    PointCloudGenModule& Generator() { return PointCloudGenModule::Instance(); }
-};
-
 class ScanSolutionControlTest : public ::testing::Test {
 protected:
     explicit ScanSolutionControlTest(std::initializer_list<const char*> assists = {})
@@ -77,8 +69,8 @@ protected:
 
 TEST_F(ScanSolutionControlTest, EverySpacingReconstructionAndGeneratorTakeTheSolution) {
     testing::SimulatedHead head(scope_.Layout());
-    SolutionGeneratorScope generator(scope_.Layout());
-    generator.Generator().x_spacing_ = 0.05;
+    testing::PointCloudGenScope generator(scope_.Layout());
+    PointCloudGenModule::Instance().x_spacing_ = 0.05;
     // The same spacing twice: the second leaves the generator's geometry alone.
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
@@ -103,8 +95,8 @@ TEST_F(ScanSolutionControlTest, EverySpacingReconstructionAndGeneratorTakeTheSol
         if (head.Reconstruction().IsReconstructionReady()) {
             EXPECT_DOUBLE_EQ(scan::ReConstructionLightLineManager::Instance().scan_solution_, 0.125);
         }
-        EXPECT_DOUBLE_EQ(generator.Generator().x_spacing_, 0.125);
-        EXPECT_EQ(generator.Generator().RebuildCount(), 1u);
+        EXPECT_DOUBLE_EQ(PointCloudGenModule::Instance().x_spacing_, 0.125);
+        EXPECT_EQ(PointCloudGenModule::Instance().RebuildCount(), 1u);
         EXPECT_TRUE(peers.Published().empty());
         clock_.Expire();
     }
@@ -112,7 +104,7 @@ TEST_F(ScanSolutionControlTest, EverySpacingReconstructionAndGeneratorTakeTheSol
 
 TEST_F(ScanSolutionControlTest, AnUnusableSpacingChangesNothingAndEndsWithAnError) {
     testing::SimulatedHead head(scope_.Layout());
-    SolutionGeneratorScope generator(scope_.Layout());
+    testing::PointCloudGenScope generator(scope_.Layout());
     ControlDriver driver(hub_, scope_.Layout(), scope_.Peers());
     Walk(driver);
     driver.Request(SolutionRequest(0.0f));
@@ -121,7 +113,7 @@ TEST_F(ScanSolutionControlTest, AnUnusableSpacingChangesNothingAndEndsWithAnErro
     ASSERT_EQ(driver.Replies().size(), 1u);
     EXPECT_TRUE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
     EXPECT_DOUBLE_EQ(StoredSpacings()["MAIN"], 0.05);
-    EXPECT_EQ(generator.Generator().RebuildCount(), 0u);
+    EXPECT_EQ(PointCloudGenModule::Instance().RebuildCount(), 0u);
 }
 
 class ScanSolutionLayoutTest : public ScanSolutionControlTest {
@@ -142,7 +134,7 @@ TEST_F(ScanSolutionLayoutTest, EveryAssistTakesTheSpacingAndAForeignAnswerDoesNo
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testing::SimulatedHead head(scope_.Layout());
-        SolutionGeneratorScope generator(scope_.Layout());
+        testing::PointCloudGenScope generator(scope_.Layout());
         testing::FakePeers peers;
         peers.AddAssist("A");
         peers.AddAssist("B");
