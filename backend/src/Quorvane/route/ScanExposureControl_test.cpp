@@ -6,6 +6,7 @@
 #include "Quorvane/project/JobFactory.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/project/ProjectTestSupport.h"
+#include "Quorvane/route/ControlRequestTestSupport.h"
 #include "Quorvane/route/ControlTestSupport.h"
 #include "Quorvane/route/RouteTestSupport.h"
 #include "Quorvane/route/RunTimeControls.h"
@@ -126,29 +127,7 @@ protected:
     // The request: the job's exposure model with a new single exposure time.
     std::string Request(std::int32_t exposureTime, const std::string& runTimeGuid = "REQ-1",
                         const std::string& commandGuid = "70189C4C-310C-4336-B97A-84F860D2CEA1") {
-        auto model = scan::ScanParameterManager::Instance().GetParameterModelByGuid(
-            job_guid_, scan::ScanCommonGuid::ScanExposeSettingGuid_, "");
-        auto& settings = setting::CoreSettingManager::Instance();
-        const std::string device = settings.ActiveDevice();
-        setting::ExposureSettingRecord kept;
-        {
-            auto lock = settings.Lock();
-            kept = settings.ExposureSettingTable[device];
-            std::get<0>(settings.ExposureSettingTable[device].single) = exposureTime;
-        }
-        model->UpdateSettingToParameter();
-        Json::Value modelJson;
-        model->ConvertParameterToJson(modelJson);
-        {
-            auto lock = settings.Lock();
-            settings.ExposureSettingTable[device] = kept;
-        }
-        model->UpdateSettingToParameter();
-        Json::Value request = testing::DesktopRequest(commandGuid, 20, "ScanExposureCmd", runTimeGuid);
-        request["exposure_param_serialize_string"] = utility::JsonToStdString(modelJson);
-        // Lets the factory build a play-state command from the same text.
-        request["play_state_str"] = "{}";
-        return utility::JsonToStdString(request);
+        return testing::ExposureRequestText(job_guid_, exposureTime, runTimeGuid, commandGuid);
     }
     std::int32_t StoredExposure() {
         auto& settings = setting::CoreSettingManager::Instance();
