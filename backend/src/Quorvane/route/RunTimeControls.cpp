@@ -13,6 +13,7 @@
 #include "Quorvane/route/JobActiveToolNotifyControl.h"
 #include "Quorvane/route/JobManagerControl.h"
 #include "Quorvane/route/JobStateControl.h"
+#include "Quorvane/route/MainSensorToAssistControl.h"
 #include "Quorvane/route/ModifyNetWorkAddressControl.h"
 #include "Quorvane/route/MatrixEditControl.h"
 #include "Quorvane/route/MotionCalibrationControl.h"
@@ -119,6 +120,7 @@ const RunTimeControlEntry kRunTimeControls[] = {
     {"ScanPartDetectionControl", &MakerOf<ScanPartDetectionControl>},
     {"ExceptAcceleratedSensorRecoverControl", &MakerOf<ExceptAcceleratedSensorRecoverControl>},
     {"SystemLayoutControl", &MakerOf<SystemLayoutControl>},
+    {"MainSensorToAssistControl", &MakerOf<MainSensorToAssistControl>},
 };
 
 template <class ControlT>
