@@ -2,6 +2,7 @@
 
 #include "Quorvane/route/AcquisitionAssistControls.h"
 #include "Quorvane/route/AssistSensorFpsControl.h"
+#include "Quorvane/route/AssistRebootControl.h"
 #include "Quorvane/route/AssistSystemLayoutControl.h"
 #include "Quorvane/route/ClearAssistCacheBufferControl.h"
 #include "Quorvane/route/ExceptAcceleratedSensorRecoverControl.h"
@@ -138,6 +139,7 @@ const AssistControlEntry kAssistControls[] = {
     {"ScanExposureControlUsedInAssist", &AssistMakerOf<ScanExposureControlUsedInAssist>},
     {"ClearAssistCacheBufferControl", &AssistMakerOf<ClearAssistCacheBufferControl>},
     {"AssistSystemLayoutControl", &AssistMakerOf<AssistSystemLayoutControl>},
+    {"AssistRebootControl", &AssistMakerOf<AssistRebootControl>},
     {"ScanTriggerSourceControlUsedInAssist", &AssistMakerOf<ScanTriggerSourceControlUsedInAssist>},
     {"ScanModelControlUsedInAssist", &AssistMakerOf<ScanModelControlUsedInAssist>},
     {"SwitchDeviceControlUsedInAssist", &AssistMakerOf<SwitchDeviceControlUsedInAssist>},
