@@ -18,10 +18,19 @@ bool Covers(const ScenePart& part, double x, double y) {
     return x >= part.x && x < part.x + part.width && y >= part.y && y < part.y + part.length;
 }
 
+constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
+// A plate may lean no further than this: steeper, the line leaves the camera.
+constexpr double kMaxTiltDegrees = 60.0;
+
+// How far a tilted plate's top lies above its middle's at x.
+double TiltRise(const ScenePart& part, double x) {
+    return (x - (part.x + 0.5 * part.width)) * std::tan(part.tilt * kRadiansPerDegree);
+}
+
 double PartHeight(const ScenePart& part, double x, double y) {
     switch (part.kind) {
         case ScenePart::Kind::kPlate:
-            return part.height;
+            return part.tilt == 0 ? part.height : std::fmax(0.0, part.height + TiltRise(part, x));
         case ScenePart::Kind::kStep:
             return x - part.x < part.feature ? part.height : part.second_height;
         case ScenePart::Kind::kGroove: {
@@ -52,6 +61,8 @@ double SimScene::PartTop(const ScenePart& part) {
             return std::fmax(part.height, part.second_height);
         case ScenePart::Kind::kCylinder:
             return part.width;
+        case ScenePart::Kind::kPlate:
+            return part.height + std::fabs(TiltRise(part, part.x));
         default:
             return part.height;
     }
@@ -114,6 +125,10 @@ ScenePart ReadPart(const Json::Value& json) {
     if (type == "plate") {
         part.kind = ScenePart::Kind::kPlate;
         part.height = NonNegative(json, "height", 0);
+        part.tilt = Number(json, "tilt_deg", 0);
+        if (std::fabs(part.tilt) > kMaxTiltDegrees) {
+            Fail("a plate is tilted too far for the camera");
+        }
     } else if (type == "step") {
         part.kind = ScenePart::Kind::kStep;
         part.height = NonNegative(json, "height", 0);

@@ -21,6 +21,8 @@ namespace QuorvaneSDK::Simulation {
 //   "sensor": {"x_min", "x_max", "z_min", "z_max", "standoff_mm", "triangulation_deg"},
 //   "parts": [{"type": "plate" | "step" | "groove" | "hole" | "cylinder",
 //              "x", "width", "y", "length", "height", "reflectance",
+//              plate: "tilt_deg" (turned about the belt's direction, its top
+//              rising with x; "height" is the top at the plate's middle);
 //              step: "step_at", "step_height"; groove: "groove_width", "depth";
 //              hole: "diameter"; a cylinder's diameter is its width}].
 struct ScenePart {
@@ -35,6 +37,7 @@ struct ScenePart {
     double feature = 0;        // step: where the upper level begins, from x; groove: width; hole: diameter
     double depth = 0;          // groove depth below the plate top
     double reflectance = -1;   // below 0: the scene's
+    double tilt = 0;           // plate: degrees about the belt's direction, its top rising with x
 };
 
 struct SimScene {

@@ -40,6 +40,28 @@ TEST(SimScene, EveryPartKindHasItsProfile) {
     EXPECT_DOUBLE_EQ(scene.MaxHeight(), 10);
 }
 
+TEST(SimScene, ATiltedPlateRisesAcrossTheBelt) {
+    // 20 mm wide around x = 10, its middle 5 mm high, tilted 10 degrees; a
+    // steep one would dip under the belt at its low edge and stops there.
+    const SimScene scene = SimScene::FromJson(R"({"parts": [
+        {"type": "plate", "x": 0, "width": 20, "y": 0, "length": 10, "height": 5, "tilt_deg": 10},
+        {"type": "plate", "x": 0, "width": 20, "y": 20, "length": 10, "height": 2, "tilt_deg": -30}]})");
+    const double slope = std::tan(10.0 * std::acos(-1.0) / 180.0);
+    const double steep = std::tan(30.0 * std::acos(-1.0) / 180.0);
+    struct Probe {
+        double x, y, height;
+    };
+    for (const Probe& p : std::vector<Probe>{{10, 5, 5},
+                                             {0, 5, 5 - 10 * slope},
+                                             {19, 9, 5 + 9 * slope},
+                                             {3, 25, 2 + 7 * steep},
+                                             {19, 25, 0},
+                                             {21, 5, 0}}) {
+        EXPECT_NEAR(scene.HeightAt(p.x, p.y), p.height, 1e-9) << p.x << ", " << p.y;
+    }
+    EXPECT_NEAR(scene.MaxHeight(), 2 + 10 * steep, 1e-9);
+}
+
 TEST(SimScene, TheBeltWrapsAround) {
     SimScene scene;
     scene.encoder_counts_per_mm = 10;
@@ -56,6 +78,7 @@ TEST(SimScene, MalformedScenesAreRefused) {
           "{\"parts\": [{\"type\": \"plate\", \"width\": -1, \"length\": 1}]}",
           "{\"parts\": [{\"type\": \"groove\", \"width\": 9, \"length\": 1, \"height\": 2, "
           "\"groove_width\": 1, \"depth\": 3}]}",
+          "{\"parts\": [{\"type\": \"plate\", \"width\": 1, \"length\": 1, \"tilt_deg\": 75}]}",
           "{\"reflectance\": 1.5}", "{\"sensor\": {\"x_min\": 5, \"x_max\": 5}}", "{"}) {
         EXPECT_THROW(SimScene::FromJson(text), std::runtime_error) << text;
     }
