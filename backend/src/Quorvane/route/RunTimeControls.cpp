@@ -30,6 +30,7 @@
 #include "Quorvane/route/SaveCurrentJobControl.h"
 #include "Quorvane/route/ScanAdvanceControl.h"
 #include "Quorvane/route/ScanAlignmentControl.h"
+#include "Quorvane/route/ScanAlignmentControlUsedInAssist.h"
 #include "Quorvane/route/ScanExposureControl.h"
 #include "Quorvane/route/ScanIntensityCollectControl.h"
 #include "Quorvane/route/ScanModelControl.h"
@@ -155,6 +156,7 @@ const AssistControlEntry kAssistControls[] = {
     {"MotionCalibrationControlUsedInAssist", &AssistMakerOf<MotionCalibrationControlUsedInAssist>},
     {"AssistSensorFpsControl", &AssistMakerOf<AssistSensorFpsControl>},
     {"ScanROIControlUsedInAssist", &AssistMakerOf<ScanROIControlUsedInAssist>},
+    {"ScanAlignmentControlUsedInAssist", &AssistMakerOf<ScanAlignmentControlUsedInAssist>},
 };
 
 }  // namespace

@@ -1,0 +1,316 @@
+#include "Quorvane/route/ScanAlignmentAssistVekVisitor.h"
+
+#include "Quorvane/command/ScanGeometryCmds.h"
+#include "Quorvane/recon/ReConstructionLightLineManager.h"
+#include "Quorvane/recon/ReConstructionLightLineModule.h"
+#include "Quorvane/records/ProfileData.h"
+#include "Quorvane/route/AssistAnswerKeys.h"
+#include "Quorvane/route/AssistControlBase.h"
+#include "Quorvane/route/GeometryVisitorSteps.h"
+#include "Quorvane/route/RouteMessages.h"
+#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/route/ScanAlignmentControl.h"
+#include "Quorvane/route/ScanAlignmentControlUsedInAssist.h"
+#include "common/utility/JsonText.h"
+
+#include <json/json.h>
+#include <spdlog/spdlog.h>
+
+#include <cmath>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+
+namespace Quorvane {
+namespace {
+
+template <class ModuleT>
+ModuleT& Running(const char* what) {
+    auto* module = route::RunningModule<ModuleT>();
+    if (module == nullptr) {
+        throw std::runtime_error(std::string("the ") + what + " module of this sensor does not run");
+    }
+    return *module;
+}
+
+ReConstructionLightLineModule& Recon() {
+    return Running<ReConstructionLightLineModule>("reconstruction");
+}
+
+scan::ReConstructionLightLineManager& Manager() {
+    return Running<scan::ReConstructionLightLineManager>("reconstruction manager");
+}
+
+class RunningAlignmentTarget final : public AlignmentAssistTarget {
+public:
+    bool SensorEnabled() override { return Recon().GetPublishEnabled(); }
+    void DisableDataCapture() override { Recon().DisableDataCapture(); }
+    void EnableDataCapture() override { Recon().EnableDataCapture(); }
+    void BeginCameraBatchSetting() override { Recon().BeginCameraBatchSetting(); }
+    void EndCameraBatchSetting(bool resetSession) override { Recon().EndCameraBatchSetting(resetSession); }
+    void ClearCacheBuffer() override { Recon().ClearCacheBuffer(); }
+    void SetFpgaParam() override { Recon().SetFpgaParam(); }
+    void ClearAlignmentParams() override { Manager().ClearAlignmentParams(); }
+    void RefreshAlignmentParams() override { Manager().RefreshAlignmentParams(); }
+    bool SetAlignmentParms(const std::array<double, 6>& parameters) override {
+        return Manager().SetAlignmentParms(parameters);
+    }
+    void SingleFrames(int tries) override { route::RunReconstructionSingleFrames(tries); }
+    std::shared_ptr<scan::ProfileData> CopyCurrentProfile() override {
+        // A copy: the module's own profile is never shared with the hub.
+        const auto& current = Recon().GetRunTimeMat().profile;
+        return current ? std::make_shared<scan::ProfileData>(*current) : nullptr;
+    }
+    std::array<double, 8> CurrentMeasure() override { return Manager().current_measuring_area_; }
+    double SensorsYOffset() override { return Manager().alignment_y_extent_; }
+};
+
+// A failing step closes an opened camera batch and restarts capture; a
+// step that went through leaves capture as it decided.
+class AlignmentStepGuard {
+public:
+    explicit AlignmentStepGuard(AlignmentAssistTarget& target) : target_(target) {}
+    ~AlignmentStepGuard() {
+        if (done_) {
+            return;
+        }
+        try {
+            if (batch_open_) {
+                target_.EndCameraBatchSetting(true);
+            }
+        } catch (const std::exception&) {
+            // Capture must come back even when the batch could not be closed.
+        }
+        try {
+            target_.EnableDataCapture();
+        } catch (const std::exception&) {
+            // The module is gone; nothing left to restart.
+        }
+    }
+    AlignmentStepGuard(const AlignmentStepGuard&) = delete;
+    AlignmentStepGuard& operator=(const AlignmentStepGuard&) = delete;
+
+    // Takes the camera settings in one batch and flushes what was parsed.
+    void RewriteCamera() {
+        target_.BeginCameraBatchSetting();
+        batch_open_ = true;
+        target_.SetFpgaParam();
+        target_.ClearCacheBuffer();
+        batch_open_ = false;
+        target_.EndCameraBatchSetting(true);
+    }
+    void Done() { done_ = true; }
+
+private:
+    AlignmentAssistTarget& target_;
+    bool batch_open_ = false;
+    bool done_ = false;
+};
+
+using Action = AlignmentAction;
+
+constexpr int kSingleFrameTries = 20;
+
+const char* ActionName(std::int32_t action) {
+    switch (action) {
+        case 1:
+            return "ScanAlignmentForAssistCmd::EActionType::ClearAlignmentBeforeRequestProfile";
+        case 2:
+            return "ScanAlignmentForAssistCmd::EActionType::RequestProfile";
+        case 3:
+            return "ScanAlignmentForAssistCmd::EActionType::ApplyAlignment";
+        case 4:
+            return "ScanAlignmentForAssistCmd::EActionType::ClearAlignment";
+        case 5:
+            return "ScanAlignmentForAssistCmd::EActionType::VekSingleFrameCapture";
+        default:
+            return "";
+    }
+}
+
+template <class T>
+void AppendNonEmpty(Json::Value& object, const char* key, const std::vector<T>& values) {
+    if (values.empty()) {
+        return;
+    }
+    Json::Value& array = object[key] = Json::Value(Json::arrayValue);
+    for (const T& value : values) {
+        array.append(value);
+    }
+}
+
+Json::Value ProfileJson(const scan::ProfileData& profile) {
+    Json::Value object(Json::objectValue);
+    object["x_begin"] = profile.x_begin;
+    object["x_end"] = profile.x_end;
+    object["z_top"] = profile.z_top;
+    object["z_bottom"] = profile.z_bottom;
+    object["uniform_sampling"] = profile.uniform_sampling;
+    object["resolution"] = profile.resolution;
+    object["resolution_z"] = profile.resolution_z;
+    object["order_"] = profile.order_;
+    std::vector<Json::Int> z(profile.profile_data_z.begin(), profile.profile_data_z.end());
+    std::vector<Json::Int> x(profile.profile_data_x.begin(), profile.profile_data_x.end());
+    AppendNonEmpty(object, "profile_data_z", z);
+    AppendNonEmpty(object, "profile_data_x", x);
+    AppendNonEmpty(object, "profile_data_x32", profile.profile_data_x32);
+    AppendNonEmpty(object, "profile_data_z32", profile.profile_data_z32);
+    return object;
+}
+
+}  // namespace
+
+std::shared_ptr<AlignmentAssistTarget> RunningAlignmentAssistTarget() {
+    return std::make_shared<RunningAlignmentTarget>();
+}
+
+ScanAlignmentAssistVekVisitor::ScanAlignmentAssistVekVisitor(
+    std::shared_ptr<const command::ScanAlignmentForAssistCmd> cmd, std::string ownDeviceId,
+    std::string controlId)
+    : IModuleVisitor(EModuleTyp_ReConstruction),
+      cmd_(std::move(cmd)),
+      own_device_id_(std::move(ownDeviceId)),
+      control_id_(std::move(controlId)) {}
+
+void ScanAlignmentAssistVekVisitor::PreUpdate() {
+    if (reported_ || cur_module_ != EModuleTyp_ReConstruction) {
+        return;
+    }
+    std::string failure;
+    std::string extension;
+    try {
+        if (!target_) {
+            target_ = RunningAlignmentAssistTarget();
+        }
+        extension = Apply(*target_);
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    Report(std::move(failure), std::move(extension));
+}
+
+std::string ScanAlignmentAssistVekVisitor::Apply(AlignmentAssistTarget& target) {
+    if (!cmd_) {
+        throw std::runtime_error("no forwarded alignment step reached this sensor");
+    }
+    const std::int32_t action = cmd_->action;
+    std::shared_ptr<scan::ProfileData> profile;
+    std::array<double, 8> measure{};
+    double yOffset = 0.0;
+    bool ran = false;
+    if (target.SensorEnabled() && *ActionName(action) != '\0') {
+        spdlog::info("{}", ActionName(action));
+        ran = true;
+        std::optional<std::array<double, 6>> parameters;
+        const auto step = static_cast<Action>(action);
+        if (step == Action::ApplyAlignment) {
+            const auto own = cmd_->cal_params.find(own_device_id_);
+            if (cmd_->calc_result && own != cmd_->cal_params.end()) {
+                const command::AlignmentCalibration& c = own->second;
+                if (!std::isfinite(c.x_trans) || !std::isfinite(c.z_trans) || !std::isfinite(c.y_angle)) {
+                    throw std::runtime_error("the forwarded alignment of this sensor is not a finite number");
+                }
+                parameters = std::array<double, 6>{c.x_trans, 0.0, c.z_trans, 0.0, c.y_angle, 0.0};
+            }
+        }
+        AlignmentStepGuard guard(target);
+        switch (step) {
+            case Action::ClearAlignmentBeforeRequestProfile:
+                target.BeginCameraBatchSetting();
+                target.ClearAlignmentParams();
+                target.SetFpgaParam();
+                target.ClearCacheBuffer();
+                target.EndCameraBatchSetting(true);
+                target.DisableDataCapture();
+                break;
+            case Action::RequestProfile:
+                target.SingleFrames(kSingleFrameTries);
+                profile = target.CopyCurrentProfile();
+                spdlog::info("{} {}", ActionName(action), profile ? 1 : 0);
+                if (!profile) {
+                    // No frame came: the default profile is no measurement.
+                    profile = std::make_shared<scan::ProfileData>();
+                    ran = false;
+                    target.RefreshAlignmentParams();
+                    guard.RewriteCamera();
+                    target.EnableDataCapture();
+                }
+                break;
+            case Action::ApplyAlignment:
+                if (parameters) {
+                    if (!target.SetAlignmentParms(*parameters)) {
+                        throw std::runtime_error("sensor " + own_device_id_ +
+                                                 " could not take its alignment");
+                    }
+                } else {
+                    target.RefreshAlignmentParams();
+                }
+                guard.RewriteCamera();
+                measure = target.CurrentMeasure();
+                yOffset = target.SensorsYOffset();
+                if (cmd_->calc_result) {
+                    target.DisableDataCapture();
+                } else {
+                    target.EnableDataCapture();
+                }
+                spdlog::info("{} {}", ActionName(action), cmd_->calc_result ? 1 : 0);
+                break;
+            case Action::ClearAlignment:
+                if (!target.SetAlignmentParms({})) {
+                    throw std::runtime_error("sensor " + own_device_id_ + " could not clear its alignment");
+                }
+                guard.RewriteCamera();
+                measure = target.CurrentMeasure();
+                yOffset = target.SensorsYOffset();
+                target.DisableDataCapture();
+                break;
+            case Action::VekSingleFrameCapture:
+            default:
+                target.SingleFrames(kSingleFrameTries);
+                target.EnableDataCapture();
+                break;
+        }
+        guard.Done();
+    }
+    return ResultAsStr(action, profile, yOffset, measure, own_device_id_, ran);
+}
+
+std::string ScanAlignmentAssistVekVisitor::ResultAsStr(std::int32_t action,
+                                                       const std::shared_ptr<scan::ProfileData>& profile,
+                                                       double yOffset, const std::array<double, 8>& measure,
+                                                       const std::string& deviceId, bool ran) {
+    namespace Keys = route::AssistAnswerKeys;
+    Json::Value answer(Json::objectValue);
+    answer[Keys::kActionType] = action;
+    if (profile) {
+        answer[Keys::kCalProfile] = ProfileJson(*profile);
+    } else {
+        Json::Value& values = answer[Keys::kCurrentMeasure] = Json::Value(Json::arrayValue);
+        for (double value : measure) {
+            values.append(value);
+        }
+        answer[Keys::kSensorsYOffset] = yOffset;
+        answer[Keys::kCurDeviceId] = deviceId;
+    }
+    if (!ran) {
+        // The values above are no measurement of this sensor.
+        answer["vek_result"] = false;
+    }
+    return utility::JsonToStdString(answer);
+}
+
+void ScanAlignmentAssistVekVisitor::OnDropped() {
+    Report("the forwarded alignment step did not reach the reconstruction module of this sensor", {});
+}
+
+void ScanAlignmentAssistVekVisitor::Report(std::string failure, std::string extension) {
+    if (reported_) {
+        return;
+    }
+    reported_ = true;
+    route::NotifyHub(std::make_shared<AssistStepNotify>(route::scan_alignment_vek_assist_notify_name_,
+                                                        control_id_, std::move(failure),
+                                                        std::move(extension)));
+}
+
+}  // namespace Quorvane
