@@ -28,6 +28,7 @@ const std::string AcquisitionAssistNotifyNames::part_detection_ = "32621607-DEF0
 const std::string AcquisitionAssistNotifyNames::laser_ = "F183741B-7AA3-4146-B49C-9C9C60524191";
 const std::string AcquisitionAssistNotifyNames::sub_sampling_ = "FBD64278-4DC5-4139-9786-4B9B068651AE";
 const std::string AcquisitionAssistNotifyNames::motion_calibration_ = "006144A1-1419-447C-90F7-0E91F19A322C";
+const std::string AcquisitionAssistNotifyNames::transform_ = "26F3D7BA-FD7E-4588-B38E-ED93343BC0EC";
 
 namespace {
 
@@ -288,6 +289,24 @@ std::string MotionCalibrationControlUsedInAssist::StartWork() {
     }
     PostVisitor(std::make_shared<MotionCalibrationVekInAssistVisitor>(
         cmd->trigger_type, cmd->encoder_point_space, cmd->encoder_resolution, *fps, ControlIdentity()));
+    return {};
+}
+
+ScanTransformControlUsedInAssist::ScanTransformControlUsedInAssist(const std::string& ownDeviceId)
+    : AssistControlBase(ownDeviceId, Names::transform_) {}
+
+std::string ScanTransformControlUsedInAssist::StartWork() {
+    auto cmd = Forwarded<command::ScanTransformForAssistCmd>(command);
+    if (!cmd) {
+        return kNotThisCommand;
+    }
+    for (double value : cmd->transform) {
+        if (!std::isfinite(value)) {
+            return "the forwarded transform holds a value that is no number; the old transform stays";
+        }
+    }
+    PostVisitor(std::make_shared<ScanTransformAssistVekVisitor>(
+        own_device_id, cmd->action, cmd->active_device_id, cmd->transform, ControlIdentity()));
     return {};
 }
 

@@ -22,6 +22,7 @@ struct AcquisitionAssistNotifyNames {
     static const std::string laser_;
     static const std::string sub_sampling_;
     static const std::string motion_calibration_;
+    static const std::string transform_;
 };
 
 // Each control below carries out, on this assist sensor, one acquisition
@@ -122,6 +123,16 @@ protected:
 class MotionCalibrationControlUsedInAssist final : public AssistControlBase {
 public:
     explicit MotionCalibrationControlUsedInAssist(const std::string& ownDeviceId);
+
+protected:
+    std::string StartWork() override;
+};
+
+// A transform edited on the main sensor; the answer carries this sensor's
+// range and y offset.
+class ScanTransformControlUsedInAssist final : public AssistControlBase {
+public:
+    explicit ScanTransformControlUsedInAssist(const std::string& ownDeviceId);
 
 protected:
     std::string StartWork() override;

@@ -7,6 +7,7 @@
 #include "Quorvane/route/ControlTestSupport.h"
 #include "Quorvane/route/RouteTestSupport.h"
 #include "Quorvane/route/RunTimeControls.h"
+#include "Quorvane/route/ScanTransformControl.h"
 #include "Quorvane/route/SubSamplingControl.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +84,13 @@ public:
         Note("CameraImageSize");
         return {1280, 512};
     }
+    bool SetAlignmentParams(const std::array<double, 6>& p) override {
+        Note("SetAlignmentParams", p[0], p[1], p[2], p[3], p[4], p[5]);
+        return accept_transform;
+    }
+    void SingleFrames(int tries) override { Note("SingleFrames", tries); }
     bool accept_image_mode = true;
+    bool accept_transform = true;
 
 private:
     template <class... Args>
@@ -107,7 +114,10 @@ std::vector<std::string> Calls(std::initializer_list<const char*> calls) {
 // The finish notices the hub received, with their failure texts.
 std::vector<std::pair<std::string, std::string>> FinishNotices(testing::RouteTestHub& hub) {
     std::vector<std::pair<std::string, std::string>> notices;
-    while (auto message = hub.Next(HubMessage::Notify, {}, std::chrono::seconds(0))) {
+    // The hub takes messages on its own thread: the first one may come late.
+    auto wait = std::chrono::seconds(60);
+    while (auto message = hub.Next(HubMessage::Notify, {}, wait)) {
+        wait = std::chrono::seconds(0);
         if (const auto* step = dynamic_cast<const AssistStepNotify*>(message->notify.get())) {
             notices.emplace_back(step->GetNotifyName(), step->failure);
         }
@@ -618,6 +628,96 @@ TEST_F(AcquisitionAssistControlTest, SubSamplingRefusesAnUnusableSpacingOrImageM
             EXPECT_EQ(recorder_->calls.back(), "EnableDataCapture");
         }
     }
+}
+
+Json::Value TransformCommand(int action, const std::string& activeDevice) {
+    Json::Value cmd;
+    const auto made =
+        command::CommandFactory::Instance().CreateCommandByGuid("EF5A26D9-A666-4A84-BE1C-AA6996C64AFE");
+    EXPECT_TRUE(made && made->ConvertToJsonValue(cmd));
+    cmd["run_time_guid"] = "RUN-T";
+    cmd["action"] = action;
+    cmd["active_device_id"] = activeDevice;
+    cmd["transform"] = Json::Value(Json::arrayValue);
+    for (double value : {1.0, 2.0, 3.0, 0.5, 0.25, 0.125}) {
+        cmd["transform"].append(value);
+    }
+    return cmd;
+}
+
+TEST_F(AcquisitionAssistControlTest,
+       ATransformIsAppliedOnlyOnTheEditedSensorAndTheMainSensorTakesOnlyItsRange) {
+    const std::vector<std::string> flushAndMeasure{"EndCameraBatchSetting 1", "CurrentMeasure",
+                                                   "SensorsYOffset", "EnableDataCapture"};
+    struct Case {
+        const char* what;
+        int action;
+        const char* active;
+        bool enabled;
+        std::vector<std::string> calls;
+        bool range_taken;  // the main sensor takes this answer's range for the edited sensor
+    };
+    std::vector<std::string> applied{"DisableDataCapture", "BeginCameraBatchSetting",
+                                     "SetAlignmentParams 1 2 3 0.5 0.25 0.125", "SetFpgaParam",
+                                     "ClearCacheBuffer"};
+    applied.insert(applied.end(), flushAndMeasure.begin(), flushAndMeasure.end());
+    std::vector<std::string> flushed{"DisableDataCapture", "BeginCameraBatchSetting", "ClearCacheBuffer"};
+    flushed.insert(flushed.end(), flushAndMeasure.begin(), flushAndMeasure.end());
+    const Case cases[] = {
+        {"edited sensor", 1, "A", true, applied, true},
+        {"another sensor edited", 1, "B", true, flushed, false},
+        {"single frame", 2, "A", true, Calls({"SingleFrames 20", "EnableDataCapture"}), false},
+        {"unknown action", 7, "A", true, Calls({}), false},
+        {"sensor switched off", 1, "A", false, Calls({}), false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        recorder_->calls.clear();
+        recorder_->enabled = test.enabled;
+        ControlDriver driver(hub_, layout_, peers_);
+        WalkOnRecorder<ScanTransformAssistVekVisitor>(driver);
+        driver.Deliver(
+            testing::PublishedOf(utility::JsonToStdString(TransformCommand(test.action, test.active))));
+        ASSERT_TRUE(driver.RunUntil([&] { return !driver.MainAnswers().empty(); }));
+        driver.Settle();
+        ASSERT_EQ(driver.MainAnswers().size(), 1u);
+        const Json::Value& answer = driver.MainAnswers()[0];
+        EXPECT_FALSE(testing::ReplyFailed(answer)) << answer;
+        EXPECT_EQ(recorder_->calls, test.calls);
+
+        Json::Value result;
+        ASSERT_TRUE(utility::ParseJsonText(answer["ext_str"].asString(), result)) << answer;
+        EXPECT_EQ(result["action_type"].asInt(), test.action);
+        EXPECT_EQ(result["cur_device_id"].asString(), "A");
+        EXPECT_EQ(result["vek_result"].isBool(), !test.enabled);
+        if (!test.enabled) {
+            continue;  // the answer says it measured nothing
+        }
+        const auto read = ScanTransformVekVisitor::ReadAssistAnswers(
+            {{"A", {true, answer["ext_str"].asString()}}}, {{"A", AssistSensorEntry{true, 0, 1, 0}}},
+            test.active);
+        EXPECT_EQ(read.action, test.action);
+        EXPECT_EQ(read.measurement_area.has_value(), test.range_taken);
+        if (test.range_taken) {
+            EXPECT_EQ((*read.measurement_area)[5], 70.0);
+            EXPECT_EQ(read.y_offset, 2.5);
+        }
+    }
+    recorder_->enabled = true;
+}
+
+TEST_F(AcquisitionAssistControlTest, ATransformTheSensorRefusesIsAnsweredWithAnErrorAndCaptureRestarts) {
+    recorder_->accept_transform = false;
+    ControlDriver driver(hub_, layout_, peers_);
+    WalkOnRecorder<ScanTransformAssistVekVisitor>(driver);
+    driver.Deliver(testing::PublishedOf(utility::JsonToStdString(TransformCommand(1, "A"))));
+    ASSERT_TRUE(driver.RunUntil([&] { return !driver.MainAnswers().empty(); }));
+    driver.Settle();
+    ASSERT_EQ(driver.MainAnswers().size(), 1u);
+    EXPECT_TRUE(testing::ReplyFailed(driver.MainAnswers()[0]));
+    ASSERT_GE(recorder_->calls.size(), 2u);
+    EXPECT_EQ(recorder_->calls[recorder_->calls.size() - 2], "EndCameraBatchSetting 1");
+    EXPECT_EQ(recorder_->calls.back(), "EnableDataCapture");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "Quorvane/route/AssistAnswerKeys.h"
 #include "Quorvane/route/AssistControlBase.h"
 #include "Quorvane/route/FPSUtlity.h"
+#include "Quorvane/route/GeometryVisitorSteps.h"
 #include "Quorvane/route/RouteMessages.h"
 #include "Quorvane/route/RunningModule.h"
 #include "common/utility/JsonText.h"
@@ -85,6 +86,10 @@ public:
     std::array<double, 8> CurrentMeasure() override { return Manager().current_measuring_area_; }
     double SensorsYOffset() override { return Manager().alignment_y_extent_; }
     std::pair<std::int32_t, std::int32_t> CameraImageSize() override { return Recon().GetCameraImageSize(); }
+    bool SetAlignmentParams(const std::array<double, 6>& params) override {
+        return Manager().SetAlignmentParms(params);
+    }
+    void SingleFrames(int tries) override { route::RunReconstructionSingleFrames(tries); }
 
 private:
     static ReConstructionLightLineModule& Recon() {
@@ -332,6 +337,58 @@ void MotionCalibrationVekInAssistVisitor::ApplyIn(EModuleTyp, AcquisitionAssistT
         target.ClearCacheBuffer();
     }
     target.NotifyFrameRate(true, fps_);
+}
+
+ScanTransformAssistVekVisitor::ScanTransformAssistVekVisitor(std::string ownDeviceId, std::uint8_t action,
+                                                             std::string activeDeviceId,
+                                                             const std::array<double, 6>& transform,
+                                                             std::string controlId)
+    : AcquisitionAssistVisitor(EModuleTyp_ReConstruction, EModuleTyp_None, Controls::transform_,
+                               std::move(controlId)),
+      own_device_id_(std::move(ownDeviceId)),
+      action_(action),
+      active_device_id_(std::move(activeDeviceId)),
+      transform_(transform) {}
+
+void ScanTransformAssistVekVisitor::ApplyIn(EModuleTyp, AcquisitionAssistTarget& target) {
+    namespace Keys = route::AssistAnswerKeys;
+    constexpr std::uint8_t kApply = 1;
+    constexpr std::uint8_t kSingleFrame = 2;
+    constexpr int kSingleFrameTries = 20;
+    std::array<double, 8> measure{};
+    double yOffset = 0.0;
+    const bool enabled = target.SensorEnabled();
+    if (enabled && action_ == kApply) {
+        AssistCaptureOff captureOff(target);
+        captureOff.BeginBatch();
+        if (own_device_id_ == active_device_id_) {
+            if (!target.SetAlignmentParams(transform_)) {
+                throw std::runtime_error("sensor " + own_device_id_ +
+                                         " refused the transform; it keeps the old one");
+            }
+            target.SetFpgaParam();
+        }
+        target.ClearCacheBuffer();
+        captureOff.EndBatch();
+        measure = target.CurrentMeasure();
+        yOffset = target.SensorsYOffset();
+    } else if (enabled && action_ == kSingleFrame) {
+        target.SingleFrames(kSingleFrameTries);
+        target.EnableDataCapture();
+    }
+    Json::Value answer(Json::objectValue);
+    answer[Keys::kActionType] = static_cast<Json::Int>(action_);
+    answer[Keys::kCurDeviceId] = own_device_id_;
+    answer[Keys::kCurrentMeasure] = Json::Value(Json::arrayValue);
+    for (double value : measure) {
+        answer[Keys::kCurrentMeasure].append(value);
+    }
+    answer[Keys::kYOffset] = yOffset;
+    if (!enabled) {
+        // The zeros above are no measurement: the sensor is switched off.
+        answer["vek_result"] = false;
+    }
+    extension_ = utility::JsonToStdString(answer);
 }
 
 SubSamplingAssistVekVisitor::SubSamplingAssistVekVisitor(std::string ownDeviceId, bool subSampling,

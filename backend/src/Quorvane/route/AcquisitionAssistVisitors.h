@@ -52,6 +52,10 @@ public:
     virtual std::array<double, 8> CurrentMeasure() = 0;
     virtual double SensorsYOffset() = 0;
     virtual std::pair<std::int32_t, std::int32_t> CameraImageSize() = 0;
+    virtual bool SetAlignmentParams(const std::array<double, 6>& params) = 0;
+    // Takes single frames in the reconstruction module until one came or
+    // the tries ran out.
+    virtual void SingleFrames(int tries) = 0;
 };
 
 // The target over this sensor's running modules.
@@ -238,6 +242,24 @@ private:
     float point_space_;
     double resolution_;
     std::uint32_t fps_;
+};
+
+// A transform edited on the main sensor: action 1 applies it on the edited
+// sensor (every sensor flushes its cache and reports its range), action 2
+// takes a single frame. The answer carries action, own id, range and y offset.
+class ScanTransformAssistVekVisitor : public AcquisitionAssistVisitor {
+public:
+    ScanTransformAssistVekVisitor(std::string ownDeviceId, std::uint8_t action, std::string activeDeviceId,
+                                  const std::array<double, 6>& transform, std::string controlId);
+
+protected:
+    void ApplyIn(EModuleTyp module, AcquisitionAssistTarget& target) override;
+
+private:
+    std::string own_device_id_;
+    std::uint8_t action_;
+    std::string active_device_id_;
+    std::array<double, 6> transform_;
 };
 
 // Puts the camera to its whole range, sub-sampled or not, with the point

@@ -155,6 +155,7 @@ const AssistControlEntry kAssistControls[] = {
     {"SubSamplingControlUsedInAssist", &AssistMakerOf<SubSamplingControlUsedInAssist>},
     {"MotionCalibrationControlUsedInAssist", &AssistMakerOf<MotionCalibrationControlUsedInAssist>},
     {"AssistSensorFpsControl", &AssistMakerOf<AssistSensorFpsControl>},
+    {"ScanTransformControlUsedInAssist", &AssistMakerOf<ScanTransformControlUsedInAssist>},
     {"ScanROIControlUsedInAssist", &AssistMakerOf<ScanROIControlUsedInAssist>},
     {"ScanAlignmentControlUsedInAssist", &AssistMakerOf<ScanAlignmentControlUsedInAssist>},
 };
