@@ -1,33 +1,21 @@
 #include "Quorvane/route/ScanAlignmentControlUsedInAssist.h"
 
-#include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/command/ScanGeometryCmds.h"
-#include "Quorvane/core/EventManager.h"
 #include "Quorvane/records/ProfileData.h"
-#include "Quorvane/route/ControlTestSupport.h"
-#include "Quorvane/route/RouteTestSupport.h"
-#include "Quorvane/route/RunTimeControls.h"
+#include "Quorvane/route/GeometryAssistTestSupport.h"
 #include "Quorvane/route/ScanAlignmentAssistVekVisitor.h"
 #include "Quorvane/route/ScanAlignmentControl.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-#include <stdexcept>
-
 namespace Quorvane::route {
 namespace {
 
-using testing::ControlDriver;
-using testing::FakePeers;
-
 // Notes every alignment call in order; throws at the call named throw_at.
-class AlignmentCallRecorder final : public AlignmentAssistTarget {
+class AlignmentCallRecorder final : public AlignmentAssistTarget, public testing::GeometryCallNotes {
 public:
     bool enabled = true;
-    std::string throw_at;
     std::shared_ptr<scan::ProfileData> profile;
-    std::vector<std::string> calls;
 
     bool SensorEnabled() override { return enabled; }
     void DisableDataCapture() override { Note("DisableDataCapture"); }
@@ -55,18 +43,6 @@ public:
         Note("SensorsYOffset");
         return 2.5;
     }
-
-private:
-    template <class... Args>
-    void Note(const char* call, const Args&... args) {
-        std::ostringstream text;
-        text << call;
-        ((text << ' ' << args), ...);
-        calls.push_back(text.str());
-        if (throw_at == call) {
-            throw std::runtime_error(std::string(call) + " failed");
-        }
-    }
 };
 
 const char* const kForwardedAlignmentGuid = "8E9FADA6-316A-488F-9C98-46C0960CC8F2";
@@ -93,61 +69,22 @@ std::vector<std::string> Joined(std::vector<std::string> head, const std::vector
     return head;
 }
 
-class ScanAlignmentAssistControlTest : public ::testing::Test {
+class ScanAlignmentAssistControlTest : public testing::GeometryAssistTest {
 protected:
-    ScanAlignmentAssistControlTest()
-        : layout_(testing::SensorLayout(false, "A", {})),
-          main_layout_(testing::SensorLayout(true, "MAIN", {})) {
-        std::get<0>(std::get<2>(layout_)) = "MAIN";
+    ScanAlignmentAssistControlTest() : main_layout_(testing::SensorLayout(true, "MAIN", {})) {
         std::get<3>(main_layout_)["A"] = {true, 1, 3, 0};  // row 1, column 3
-        event::EventManager::StartUp();
-        command::CommandFactory::StartUp();
-        command::CmdUtility::RegisterAllCmd();
-        RegisterRunTimeControls();
-    }
-    ~ScanAlignmentAssistControlTest() override {
-        UnregisterRunTimeControls();
-        command::CommandFactory::ShutDown();
-        event::EventManager::ShutDown();
     }
 
     Json::Value AnswerTo(const command::ScanAlignmentForAssistCmd& cmd) {
-        Json::Value text;
-        EXPECT_TRUE(cmd.ConvertToJsonValue(text));
-        ControlDriver driver(hub_, layout_, peers_);
-        driver.Handle<ScanAlignmentAssistVekVisitor>([this](ScanAlignmentAssistVekVisitor& visitor) {
-            visitor.UseTarget(recorder_);
-            testing::WalkVisitor(visitor, EModuleTyp_ReConstruction);
-        });
-        driver.Deliver(testing::PublishedOf(utility::JsonToStdString(text)));
-        EXPECT_TRUE(driver.RunUntil([&] { return !driver.MainAnswers().empty(); }));
-        driver.Settle();
-        EXPECT_EQ(driver.MainAnswers().size(), 1u);
-        EXPECT_EQ(driver.State().CurrentControl(), nullptr);
-        if (driver.MainAnswers().empty()) {
-            return {};
-        }
-        const Json::Value& answer = driver.MainAnswers()[0];
-        EXPECT_EQ(answer["feed_back_cmd_guid"].asString(), kForwardedAlignmentGuid);
-        EXPECT_EQ(answer["feed_back_cmd_run_time_guid"].asString(), "RUN-ALIGN");
-        return answer;
+        return AnswerOn<ScanAlignmentAssistVekVisitor>(cmd, recorder_);
     }
     // What the main sensor reads from this answer.
     ScanAlignmentVekVisitor::AssistReadings MainReads(const Json::Value& answer) {
         return ScanAlignmentVekVisitor::ReadAssistAnswers({{"A", {true, answer["ext_str"].asString()}}},
                                                           main_layout_);
     }
-    static Json::Value Extension(const Json::Value& answer) {
-        Json::Value result;
-        EXPECT_TRUE(utility::ParseJsonText(answer["ext_str"].asString(), result)) << answer;
-        return result;
-    }
 
-    testing::RouteTestHub hub_;
-    testing::ManualControlClock clock_;
-    SensorLayoutInfoType layout_;
     SensorLayoutInfoType main_layout_;
-    FakePeers peers_;
     std::shared_ptr<AlignmentCallRecorder> recorder_ = std::make_shared<AlignmentCallRecorder>();
 };
 

@@ -1,35 +1,24 @@
 #include "Quorvane/route/ScanROIControlUsedInAssist.h"
 
-#include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/command/ScanGeometryCmds.h"
-#include "Quorvane/core/EventManager.h"
 #include "Quorvane/route/AssistScanRoiVekVisitor.h"
-#include "Quorvane/route/ControlTestSupport.h"
-#include "Quorvane/route/RouteTestSupport.h"
-#include "Quorvane/route/RunTimeControls.h"
+#include "Quorvane/route/GeometryAssistTestSupport.h"
 #include "Quorvane/route/ScanROIControl.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <limits>
-#include <sstream>
-#include <stdexcept>
 
 namespace Quorvane::route {
 namespace {
 
-using testing::ControlDriver;
-using testing::FakePeers;
-
 // Notes every region call in order; throws at the call named throw_at.
-class RoiCallRecorder final : public RoiAssistTarget {
+class RoiCallRecorder final : public RoiAssistTarget, public testing::GeometryCallNotes {
 public:
     bool enabled = true;
     bool accept_image_mode = true;
     bool accept_alignment = true;
-    std::string throw_at;
-    std::vector<std::string> calls;
 
     bool SensorEnabled() override { return enabled; }
     void DisableDataCapture() override { Note("DisableDataCapture"); }
@@ -64,18 +53,6 @@ public:
     std::pair<std::int32_t, std::int32_t> CameraImageSize() override {
         Note("CameraImageSize");
         return {1280, 512};
-    }
-
-private:
-    template <class... Args>
-    void Note(const char* call, const Args&... args) {
-        std::ostringstream text;
-        text << call;
-        ((text << ' ' << args), ...);
-        calls.push_back(text.str());
-        if (throw_at == call) {
-            throw std::runtime_error(std::string(call) + " failed");
-        }
     }
 };
 
@@ -119,53 +96,12 @@ std::vector<std::string> RoiSteps(std::vector<std::string> middle) {
     return calls;
 }
 
-class ScanRoiAssistControlTest : public ::testing::Test {
+class ScanRoiAssistControlTest : public testing::GeometryAssistTest {
 protected:
-    ScanRoiAssistControlTest() : layout_(testing::SensorLayout(false, "A", {})) {
-        std::get<0>(std::get<2>(layout_)) = "MAIN";
-        event::EventManager::StartUp();
-        command::CommandFactory::StartUp();
-        command::CmdUtility::RegisterAllCmd();
-        RegisterRunTimeControls();
-    }
-    ~ScanRoiAssistControlTest() override {
-        UnregisterRunTimeControls();
-        command::CommandFactory::ShutDown();
-        event::EventManager::ShutDown();
-    }
-
-    // The one answer to the main sensor after the step settled.
     Json::Value AnswerTo(const command::ScanROIForAssistCmd& cmd) {
-        Json::Value text;
-        EXPECT_TRUE(cmd.ConvertToJsonValue(text));
-        ControlDriver driver(hub_, layout_, peers_);
-        driver.Handle<AssistScanRoiVekVisitor>([this](AssistScanRoiVekVisitor& visitor) {
-            visitor.UseTarget(recorder_);
-            testing::WalkVisitor(visitor, EModuleTyp_ReConstruction);
-        });
-        driver.Deliver(testing::PublishedOf(utility::JsonToStdString(text)));
-        EXPECT_TRUE(driver.RunUntil([&] { return !driver.MainAnswers().empty(); }));
-        driver.Settle();
-        EXPECT_EQ(driver.MainAnswers().size(), 1u);
-        EXPECT_EQ(driver.State().CurrentControl(), nullptr);
-        if (driver.MainAnswers().empty()) {
-            return {};
-        }
-        const Json::Value& answer = driver.MainAnswers()[0];
-        EXPECT_EQ(answer["feed_back_cmd_guid"].asString(), kForwardedRoiStepGuid);
-        EXPECT_EQ(answer["feed_back_cmd_run_time_guid"].asString(), "RUN-ROI");
-        return answer;
-    }
-    static Json::Value Extension(const Json::Value& answer) {
-        Json::Value result;
-        EXPECT_TRUE(utility::ParseJsonText(answer["ext_str"].asString(), result)) << answer;
-        return result;
+        return AnswerOn<AssistScanRoiVekVisitor>(cmd, recorder_);
     }
 
-    testing::RouteTestHub hub_;
-    testing::ManualControlClock clock_;
-    SensorLayoutInfoType layout_;
-    FakePeers peers_;
     std::shared_ptr<RoiCallRecorder> recorder_ = std::make_shared<RoiCallRecorder>();
 };
 
