@@ -21,7 +21,7 @@ namespace {
 
 using testing::ControlDriver;
 
-constexpr const char* kRecoverGuid = "858024C2-7D6D-4588-86BB-AB8EDE23D6D5";
+constexpr const char* kAcceleratorRecoverGuid = "858024C2-7D6D-4588-86BB-AB8EDE23D6D5";
 
 // A sensor head "HEAD" behind an accelerator, its settings in a test folder.
 class AcceleratorRecoveryTest : public ::testing::Test {
@@ -53,7 +53,7 @@ protected:
 
     void Request(const std::string& runTimeGuid) {
         driver_.Request(utility::JsonToStdString(
-            testing::DesktopRequest(kRecoverGuid, 49, "ExceptAcceleratedSensorRecoverCmd", runTimeGuid)));
+            testing::DesktopRequest(kAcceleratorRecoverGuid, 49, "ExceptAcceleratedSensorRecoverCmd", runTimeGuid)));
     }
     static APPSettingManager::SensorLayout Layout() {
         auto& settings = APPSettingManager::Instance();
@@ -81,7 +81,7 @@ TEST_F(AcceleratorRecoveryTest, TheSettingIsSavedClearedTheRequestAnsweredOnceAn
     ASSERT_EQ(driver_.Replies().size(), 1u);
     const Json::Value& reply = driver_.Replies()[0];
     EXPECT_FALSE(testing::ReplyFailed(reply)) << reply;
-    EXPECT_EQ(reply["guid"].asString(), kRecoverGuid);
+    EXPECT_EQ(reply["guid"].asString(), kAcceleratorRecoverGuid);
     EXPECT_EQ(reply["group"].asInt(), 49);
     EXPECT_EQ(reply["run_time_guid"].asString(), "REQ-RECOVER");
     // Saved and synced, then the reboot after the reply, once.
@@ -128,7 +128,7 @@ TEST_F(AcceleratorRecoveryTest, RemovalThatNeverRunsEndsInAnErrorAfterTheWaitAnd
         held.push_back(std::make_shared<RemoveAcceleratorVisitor>(visitor));
     });
     silent.Request(utility::JsonToStdString(
-        testing::DesktopRequest(kRecoverGuid, 49, "ExceptAcceleratedSensorRecoverCmd", "REQ-SILENT")));
+        testing::DesktopRequest(kAcceleratorRecoverGuid, 49, "ExceptAcceleratedSensorRecoverCmd", "REQ-SILENT")));
     ASSERT_TRUE(silent.RunUntil([&] { return held.size() == 1; }));
     silent.Deliver(clock_.Expire());
     ASSERT_TRUE(silent.RunUntilReplied());
