@@ -52,8 +52,8 @@ protected:
     }
 
     void Request(const std::string& runTimeGuid) {
-        driver_.Request(utility::JsonToStdString(
-            testing::DesktopRequest(kAcceleratorRecoverGuid, 49, "ExceptAcceleratedSensorRecoverCmd", runTimeGuid)));
+        driver_.Request(utility::JsonToStdString(testing::DesktopRequest(
+            kAcceleratorRecoverGuid, 49, "ExceptAcceleratedSensorRecoverCmd", runTimeGuid)));
     }
     static APPSettingManager::SensorLayout Layout() {
         auto& settings = APPSettingManager::Instance();
@@ -127,8 +127,8 @@ TEST_F(AcceleratorRecoveryTest, RemovalThatNeverRunsEndsInAnErrorAfterTheWaitAnd
     silent.Handle<RemoveAcceleratorVisitor>([&held](RemoveAcceleratorVisitor& visitor) {
         held.push_back(std::make_shared<RemoveAcceleratorVisitor>(visitor));
     });
-    silent.Request(utility::JsonToStdString(
-        testing::DesktopRequest(kAcceleratorRecoverGuid, 49, "ExceptAcceleratedSensorRecoverCmd", "REQ-SILENT")));
+    silent.Request(utility::JsonToStdString(testing::DesktopRequest(
+        kAcceleratorRecoverGuid, 49, "ExceptAcceleratedSensorRecoverCmd", "REQ-SILENT")));
     ASSERT_TRUE(silent.RunUntil([&] { return held.size() == 1; }));
     silent.Deliver(clock_.Expire());
     ASSERT_TRUE(silent.RunUntilReplied());
