@@ -95,17 +95,22 @@ PlayData PlayRecordToPlayData(const PlayStateRecordFields& record) {
     return data;
 }
 
-std::string PublishedPlayStateModelText(std::string& failure) {
+bool CopyPublishedPlayRecordToSettings() {
     auto* settings = RunningModule<setting::CoreSettingManager>();
-    auto* models = RunningModule<project::GlobalParameterManager>();
     auto* machine = RunningModule<RecordPlayBackStateManager>();
-    if (settings == nullptr || models == nullptr || machine == nullptr) {
+    if (settings == nullptr || machine == nullptr) {
+        return false;
+    }
+    auto lock = settings->Lock();
+    PlayRecordToSettings(PlayRecordFromPlayData(machine->GetPublished()), settings->PlayState);
+    return true;
+}
+
+std::string PublishedPlayStateModelText(std::string& failure) {
+    auto* models = RunningModule<project::GlobalParameterManager>();
+    if (models == nullptr || !CopyPublishedPlayRecordToSettings()) {
         failure = "the play-back modules do not run";
         return {};
-    }
-    {
-        auto lock = settings->Lock();
-        PlayRecordToSettings(PlayRecordFromPlayData(machine->GetPublished()), settings->PlayState);
     }
     auto model =
         models->GetParameterModelByGuid(project::GlobalParameterModelCommonGuid::PlayStateModelGuid_);

@@ -35,6 +35,11 @@ void PlayRecordToSettings(const PlayStateRecordFields& record, setting::PlayStat
 PlayStateRecordFields PlayRecordFromPlayData(const PlayData& data);
 PlayData PlayRecordToPlayData(const PlayStateRecordFields& record);
 
+// Copies the play-back machine's current record into the core settings'
+// play-state block; false, with nothing changed, when either does not run.
+// Runs in the core module.
+bool CopyPublishedPlayRecordToSettings();
+
 // Copies the play-back machine's current record into the core settings and
 // writes the play-state model as JSON text: what a reply about the play
 // state carries. Empty, with the reason in failure, when the play-back

@@ -6,6 +6,7 @@
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
 #include "Quorvane/route/CommandText.h"
 #include "Quorvane/route/ControlStepNotify.h"
+#include "Quorvane/route/PlayStateRecordFields.h"
 #include "Quorvane/route/FrontendReply.h"
 #include "Quorvane/route/RouteMessages.h"
 #include "Quorvane/route/RunningModule.h"
@@ -53,6 +54,8 @@ void SendResetStatusStaticsStateVekResultToFrontend::PreUpdate() {
     if (cur_module_ != EModuleTyp_Core) {
         return;
     }
+    // The desktop program reads the play state from the settings after a reset.
+    route::CopyPublishedPlayRecordToSettings();
     staticstics::ResetParameterStatusStaticsCmd reply(kResetStatisticsCmdGuid);
     reply.run_time_guid = request_run_time_guid_;
     const std::string text = route::CommandToText(reply);

@@ -3,6 +3,7 @@
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
 #include "Quorvane/camera/TrackStatisManager.h"
 #include "Quorvane/command/CommandFactory.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/project/ToolEditCmds.h"
 #include "Quorvane/route/ControlTestSupport.h"
 #include "Quorvane/route/RouteTestSupport.h"
@@ -88,6 +89,30 @@ TEST_F(ResetStatusStaticsStateControlTest, EveryCounterIsZeroedAndTheAcknowledge
         EXPECT_TRUE(CountersZero());
         EXPECT_EQ(reset_route_, (std::vector<EModuleTyp>{EModuleTyp_Core, EModuleTyp_ReConstruction}));
     }
+}
+
+// After a reset the core settings show the play state the play-back machine
+// is in, not an older one.
+TEST_F(ResetStatusStaticsStateControlTest, TheReplyLeavesTheMachinesPlayStateInTheSettings) {
+    setting::CoreSettingManager::StartUp();
+    auto& machine = RecordPlayBackStateManager::Instance();
+    machine.SetAndProcessEvent(RecordPlayBackStateManager::Event{6});
+    const PlayData published = machine.GetPublished();
+    auto& settings = setting::CoreSettingManager::Instance();
+    {
+        auto lock = settings.Lock();
+        settings.PlayState.play_state = published.play_state == 1 ? 0 : 1;
+        settings.PlayState.frame_index = 77;
+    }
+    driver_.Request(Request("REQ-P"));
+    ASSERT_TRUE(driver_.RunUntilReplied());
+    EXPECT_FALSE(testing::ReplyFailed(driver_.Replies().back())) << driver_.Replies().back();
+    {
+        auto lock = settings.Lock();
+        EXPECT_EQ(settings.PlayState.play_state, published.play_state);
+        EXPECT_EQ(settings.PlayState.frame_index, static_cast<std::int32_t>(published.frame_index));
+    }
+    setting::CoreSettingManager::ShutDown();
 }
 
 // The record removal's finish value, or this control's from another run, does
