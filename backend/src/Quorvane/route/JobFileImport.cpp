@@ -144,7 +144,14 @@ bool JobFileImport::CrossDeviceImportManager(Json::Value& file, const ImportingS
         stages.push_back(std::move(pairs));
     }
     if (!stages.empty()) {
-        Rewrite(file, [&stages](const std::string& id) { return ApplyAll(stages, id); });
+        // A sensor id equal to one of the file's own member names would
+        // rename that member: such a file is refused unchanged.
+        Json::Value rewritten = file;
+        Rewrite(rewritten, [&stages](const std::string& id) { return ApplyAll(stages, id); });
+        if (!CheckShape(rewritten).empty()) {
+            return false;
+        }
+        file = std::move(rewritten);
     }
     return true;
 }

@@ -154,11 +154,16 @@ TEST(JobFileImport, FilesThatDoNotFitTheLayoutAreRefused) {
          nullptr},
         {"another version", otherVersion, ImportingOn("M1", {}), true, JobFileImport::kVersionIncompatible},
         {"another serial number", otherSerial, ImportingOn("M1", {}), true, JobFileImport::kSerialIncompatible},
+        {"an assist named like a member of the file", JobFileExportedOn("M1", {"independent_scan_setting"}),
+         ImportingOn("M1", {"A1"}), false, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Json::Value file = c.file;
         ASSERT_EQ(JobFileImport::CrossDeviceImportManager(file, c.sensor), c.rewritten);
+        if (!c.rewritten) {
+            EXPECT_EQ(file, c.file) << "a refused file stays as it was";
+        }
         if (c.rewritten) {
             EXPECT_EQ(JobFileImport::CheckIdentity(file, c.sensor), c.identity);
         }

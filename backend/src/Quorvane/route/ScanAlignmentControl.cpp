@@ -152,7 +152,8 @@ std::shared_ptr<scan::ProfileData> ReadProfile(const Json::Value& object) {
         !ReadValues(object["profile_data_z32"], profile->profile_data_z32)) {
         return nullptr;
     }
-    const auto agree = [](std::size_t a, std::size_t b) { return a == 0 || b == 0 || a == b; };
+    // A uniform profile has no X array; an X array has one value per height.
+    const auto agree = [](std::size_t x, std::size_t z) { return x == 0 || x == z; };
     if (!agree(profile->profile_data_x.size(), profile->profile_data_z.size()) ||
         !agree(profile->profile_data_x32.size(), profile->profile_data_z32.size())) {
         return nullptr;

@@ -378,6 +378,7 @@ TEST(ScanAlignmentAssistAnswers, ProfilesAreDecodedAndCheckedBeforeUse) {
         {"a code beyond 16 bits", ProfileAnswer(Codes({100, 40000})), false},
         {"a code that is no whole number", ProfileAnswer(Json::Value(Json::arrayValue).append(1.5)), false},
         {"x and z of different lengths", ProfileAnswer(Codes({1, 2, 3}), Codes({1, 2})), false},
+        {"x without heights", ProfileAnswer(Json::Value(Json::arrayValue), Codes({1, 2, 3})), false},
         {"codes that are no array", ProfileAnswer(Json::Value("1,2")), false},
     };
     for (const Case& c : cases) {
