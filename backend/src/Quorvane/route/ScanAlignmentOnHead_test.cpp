@@ -87,13 +87,14 @@ TEST(ScanAlignmentOnHead, AFlatAlignmentOfATiltedPlateStoresItsAngleAndLevelsThe
     auto& manager = scan::ReConstructionLightLineManager::Instance();
     auto& settings = setting::CoreSettingManager::Instance();
     {
+        // The core settings' lock comes first, as everywhere.
+        auto lock = settings.Lock();
         auto& camera = setting::CameraCoreSettings::Instance();
         auto cameraLock = camera.Lock();
         camera.own_sensor_id_ = "S1";
         auto& application = APPSettingManager::Instance();
         auto applicationLock = application.Lock();
         application.device_id_ = "S1";
-        auto lock = settings.Lock();
         settings.CurrentImageSizeTable.emplace("S1", recon.GetCameraImageSize());
         settings.FullAreaTable["S1"] = manager.GetFactoryMeasuringArea();
         settings.MeasurementAreaTable["S1"] = manager.GetFactoryMeasuringArea();

@@ -138,11 +138,12 @@ TEST(ScanModelOnHead, VideoAndProfileModeSwitchWhatFlows) {
     {
         // As the job synchronisation leaves them: the trigger limits read the
         // own sensor's image size.
+        // The core settings' lock comes first, as everywhere.
+        auto& settings = setting::CoreSettingManager::Instance();
+        auto lock = settings.Lock();
         auto& camera = setting::CameraCoreSettings::Instance();
         auto cameraLock = camera.Lock();
         camera.own_sensor_id_ = "S1";
-        auto& settings = setting::CoreSettingManager::Instance();
-        auto lock = settings.Lock();
         settings.CurrentImageSizeTable.emplace("S1", recon.GetCameraImageSize());
     }
     rig.Start();

@@ -42,14 +42,15 @@ TEST(ScanRoiOnHead, ANewRegionNarrowsTheCameraWindowAndTheProfilesLieInIt) {
     auto& manager = scan::ReConstructionLightLineManager::Instance();
     const auto fullImage = CamearManager::Instance().GetImageSize();
     {
+        // The core settings' lock comes first, as everywhere.
+        auto& settings = setting::CoreSettingManager::Instance();
+        auto lock = settings.Lock();
         auto& camera = setting::CameraCoreSettings::Instance();
         auto cameraLock = camera.Lock();
         camera.own_sensor_id_ = "S1";
         auto& application = APPSettingManager::Instance();
         auto applicationLock = application.Lock();
         application.device_id_ = "S1";
-        auto& settings = setting::CoreSettingManager::Instance();
-        auto lock = settings.Lock();
         settings.CurrentImageSizeTable.emplace("S1", recon.GetCameraImageSize());
         settings.FullAreaTable["S1"] = manager.GetFactoryMeasuringArea();
         settings.MeasurementAreaTable["S1"] = manager.GetFactoryMeasuringArea();
