@@ -416,7 +416,8 @@ bool Node::RequestText(const std::string& service, const std::string& request, c
         // Runs without node_lock: a responder that waits for another thread
         // using the transport cannot deadlock with it.
         std::string reply;
-        const bool result = responder->RunLocalCallback(request, reply);
+        const bool result = responder->RunCallback(
+            request, reply, ServiceRequester{dataPtr->nUuid, shared.response_identity.ToString()});
         if (callback) {
             callback(reply, result);
         }

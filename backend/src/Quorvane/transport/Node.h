@@ -80,6 +80,15 @@ public:
         return AdvertiseService(service, handler, options);
     }
 
+    // The same, with a callback that is also told who sent each request.
+    bool AdvertiseWithRequester(const std::string& service,
+                                const RepHandler<std::string, std::string>::RequesterCallback& callback,
+                                const AdvertiseServiceOptions& options = AdvertiseServiceOptions()) {
+        auto handler = std::make_shared<RepHandler<std::string, std::string>>();
+        handler->SetCallback(callback);
+        return AdvertiseService(service, handler, options);
+    }
+
     // The reply callback runs once: with the reply and the responder's result,
     // or with result false when no reply arrives within the request time-out.
     template <class Req, class Rep>

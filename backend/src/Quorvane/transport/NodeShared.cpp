@@ -557,7 +557,8 @@ bool NodeShared::AnswerSrvRequest(const std::vector<std::string>& frames, std::v
     std::string reply;
     bool result = false;
     try {
-        result = responder->RunCallback(frames[6], reply);
+        // The requester's shared node and node, as its request names them.
+        result = responder->RunCallback(frames[6], reply, ServiceRequester{frames[4], frames[3]});
     } catch (const std::exception& error) {
         std::cerr << "Exception in the responder of service [" << service << "]: " << error.what() << std::endl;
         result = false;

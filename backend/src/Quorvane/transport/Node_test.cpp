@@ -193,6 +193,50 @@ TEST(NodeTest, LocalResponderAnswersAtOnce) {
     EXPECT_TRUE(node.AdvertisedServices().empty());
 }
 
+// A responder told who asks: requests of another process name that
+// process's node and shared node; requests inside this process name this
+// process's shared node and the asking node. The text form on the same
+// node answers as before.
+TEST(NodeTest, RespondersLearnTheRequestingNode) {
+    Inbox<ServiceRequester> askers;
+    Node node(InPartition(OwnPartition()));
+    ASSERT_TRUE(node.AdvertiseWithRequester(
+        "/who", [&](const std::string& request, std::string& reply, const ServiceRequester& requester) {
+            askers.Add(requester);
+            reply = requester.node_uuid;
+            return request == "who";
+        }));
+    ASSERT_TRUE((node.Advertise<std::string, std::string>("/plain", [](const std::string& request, std::string& reply) {
+        reply = "plain:" + request;
+        return true;
+    })));
+
+    PeerProcess peer({"ask-from-two-nodes", OwnPartition(), "/who"});
+    ASSERT_TRUE(peer.WaitFor(std::chrono::seconds(60)));
+    EXPECT_EQ(peer.Join(std::chrono::seconds(60)), 0) << "each peer node gets its own UUID back";
+    ASSERT_EQ(askers.Size(), 2u);
+    const ServiceRequester remoteA = askers.Items()[0];
+    const ServiceRequester remoteB = askers.Items()[1];
+    const std::string ownProcess = node.Shared()->response_identity.ToString();
+    EXPECT_FALSE(remoteA.node_uuid.empty());
+    EXPECT_NE(remoteA.node_uuid, remoteB.node_uuid);
+    EXPECT_FALSE(remoteA.process_identity.empty());
+    EXPECT_EQ(remoteA.process_identity, remoteB.process_identity);
+    EXPECT_NE(remoteA.process_identity, ownProcess);
+
+    Node asker(InPartition(OwnPartition()));
+    Requester requester;
+    ASSERT_TRUE(asker.Request("/who", std::string("who"), &Requester::OnReply, &requester));
+    ASSERT_TRUE(asker.Request("/plain", std::string("q"), &Requester::OnReply, &requester));
+    ASSERT_EQ(askers.Size(), 3u);
+    EXPECT_EQ(askers.Items()[2].node_uuid, asker.NodeUuid());
+    EXPECT_EQ(askers.Items()[2].process_identity, ownProcess);
+    ASSERT_EQ(requester.replies.Size(), 2u);
+    EXPECT_EQ(requester.replies.Items()[0].text, asker.NodeUuid());
+    EXPECT_TRUE(requester.replies.Items()[0].result);
+    EXPECT_EQ(requester.replies.Items()[1].text, "plain:q");
+}
+
 TEST(NodeTest, PartitionsDoNotSeeEachOther) {
     PeerProcess peer({"publish", OwnPartition("-a"), "/shared"});
     ASSERT_TRUE(peer.WaitFor());

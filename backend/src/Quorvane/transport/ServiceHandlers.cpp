@@ -10,8 +10,12 @@ IRepHandler::IRepHandler() : hUuid_(Uuid().ToString()) {}
 
 IRepHandler::~IRepHandler() = default;
 
-bool RepHandler<std::string, std::string>::RunCallback(const std::string& request, std::string& reply) {
+bool RepHandler<std::string, std::string>::RunCallback(const std::string& request, std::string& reply,
+                                                      const ServiceRequester& requester) {
     std::lock_guard<std::recursive_mutex> lock(runMutex_);
+    if (requester_callback_) {
+        return requester_callback_(request, reply, requester);
+    }
     if (!callback_) {
         std::cerr << "RepHandler::RunCallback() error: "
                   << "Callback is NULL" << std::endl;

@@ -96,6 +96,29 @@ int EchoServices(TestLink& link, const Arguments& args) {
     return 0;
 }
 
+// Two nodes of this process each ask the service once; 0 when each was
+// answered with its own node UUID.
+int AskFromTwoNodes(TestLink& link, const Arguments& args) {
+    if (args.size() != 2) return kUsage;
+    Node first(InPartition(args[0]));
+    Node second(InPartition(args[0]));
+    Inbox<std::pair<std::string, std::string>> replies;  // (asking node, reply)
+    for (Node* node : {&first, &second}) {
+        const std::string own = node->NodeUuid();
+        const std::function<void(const std::string&, bool)> collect = [&replies, own](const std::string& reply,
+                                                                                      bool) {
+            replies.Add({own, reply});
+        };
+        if (!node->Request<std::string, std::string>(args[1], std::string("who"), collect)) return 2;
+    }
+    if (!Eventually([&] { return replies.Size() == 2; }, std::chrono::seconds(30))) return 3;
+    for (const auto& [asker, reply] : replies.Items()) {
+        if (asker != reply) return 4;
+    }
+    link.Notify();
+    return 0;
+}
+
 // "/vanish" ends the process before it answers.
 int VanishingService(TestLink& link, const Arguments& args) {
     if (args.size() != 1) return kUsage;
@@ -171,6 +194,7 @@ int Run(int argc, char** argv) {
         {"publish-time", PublishTime},
         {"echo-services", EchoServices},
         {"vanishing-service", VanishingService},
+        {"ask-from-two-nodes", AskFromTwoNodes},
         {"guarded", GuardedServiceAndTopic},
         {"wait-for-shutdown", WaitForShutdownSignal},
         {"high-water-marks", HighWaterMarks},
