@@ -16,6 +16,7 @@
 
 namespace Transport::v1 {
 class MessageInfo;
+class Node;
 }
 
 namespace Quorvane {
@@ -57,6 +58,8 @@ public:
     bool IsNetInit() const;
     std::string GetHostIp() const;
     bool FrontendResponseFunc(const std::string& request, std::string& reply);
+    // The same for a request whose sending node is known.
+    bool FrontendResponseFuncFrom(const std::string& request, std::string& reply, const std::string& senderNode);
     bool BackendResponseFunc(const std::string& request, std::string& reply);
     void BackendSubsrciptCallback(const char* data, std::uint32_t length, const Transport::v1::MessageInfo& info);
     bool FrontendRequestMsg(const std::string& text);
@@ -134,6 +137,11 @@ private:
     std::string AcceleratorSuffix() const;
     std::string DeviceId() const;
     std::string FrontendResponseServiceName() const;
+    // Keeps the recorded desktop program while its node still offers the
+    // response service; otherwise records the sender when its node offers
+    // it, else the first node that does (none: the record is cleared).
+    static void RefreshDesktopClient(Transport::v1::Node& node, const std::string& responseService,
+                                     const std::string& sender);
     void RestartDevice(const std::string& reason);
     static std::uint64_t ElapsedMs(Clock::time_point since);
 

@@ -168,6 +168,7 @@ void LogicModule::CheckConnectState() {
     endpoint_->node->ServiceList(services);
     const bool connected =
         std::find(services.begin(), services.end(), FrontendResponseServiceName()) != services.end();
+    RefreshDesktopClient(*endpoint_->node, FrontendResponseServiceName(), {});
     if (connected == frontend_connected_) {
         return;
     }

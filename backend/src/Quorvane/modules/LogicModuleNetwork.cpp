@@ -2,10 +2,12 @@
 // topics to the desktop program and the channels between sensors.
 
 #include "Quorvane/command/CommandFactory.h"
+#include "Quorvane/command/MainSensorStamp.h"
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/BackendMessages.h"
 #include "Quorvane/core/Logger.h"
 #include "Quorvane/core/UdpBroadcast.h"
+#include "Quorvane/modules/DesktopClientRecord.h"
 #include "Quorvane/modules/LogicEndpoint.h"
 #include "Quorvane/modules/LogicNotifies.h"
 #include "Quorvane/parameter/APPSettingManager.h"
@@ -15,6 +17,9 @@
 
 #include <json/value.h>
 #include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace Quorvane {
 namespace {
@@ -36,6 +41,28 @@ std::string LogicModule::AcceleratorSuffix() const {
 std::string LogicModule::DeviceId() const {
     auto lock = Settings().Lock();
     return Settings().device_id_;
+}
+
+void LogicModule::RefreshDesktopClient(Transport::v1::Node& node, const std::string& responseService,
+                                       const std::string& sender) {
+    std::vector<Transport::v1::ServicePublisher> publishers;
+    node.ServiceInfo(responseService, publishers);
+    const auto offers = [&publishers](const std::string& nodeUuid) {
+        return !nodeUuid.empty() && std::any_of(publishers.begin(), publishers.end(), [&](const auto& publisher) {
+                   return publisher.NUuid() == nodeUuid;
+               });
+    };
+    const std::string recorded = DesktopClientRecord::Current();
+    if (offers(recorded)) {
+        return;
+    }
+    const std::string chosen = offers(sender)            ? sender
+                               : publishers.empty() ? std::string()
+                                                    : publishers.front().NUuid();
+    if (chosen != recorded) {
+        spdlog::info("desktop program {}", chosen.empty() ? std::string("gone") : "connected from node " + chosen);
+    }
+    DesktopClientRecord::Set(chosen);
 }
 
 std::string LogicModule::FrontendResponseServiceName() const {
@@ -94,14 +121,23 @@ bool LogicModule::InitNet() {
     endpoint_->node = std::make_shared<Transport::v1::Node>(options);
     auto& node = *endpoint_->node;
 
-    std::function<bool(const std::string&, std::string&)> frontend = [this](const std::string& req, std::string& rep) {
-        return FrontendResponseFunc(req, rep);
+    // A desktop program that just connected is recorded before its first
+    // request reaches the hub, not only at the next connection check.
+    const std::weak_ptr<Transport::v1::Node> weakNode = endpoint_->node;
+    const auto frontend = [this, weakNode, responseService = FrontendResponseServiceName()](
+                              const std::string& req, std::string& rep,
+                              const Transport::v1::ServiceRequester& requester) {
+        const auto own = weakNode.lock();
+        if (own && !requester.node_uuid.empty() && !DesktopClientRecord::IsClient(requester.node_uuid)) {
+            RefreshDesktopClient(*own, responseService, requester.node_uuid);
+        }
+        return FrontendResponseFuncFrom(req, rep, requester.node_uuid);
     };
     if (is_main_sensor_) {
-        node.Advertise("/Quorvane/frontend" + suffix + "/json_req_rep", frontend);
+        node.AdvertiseWithRequester("/Quorvane/frontend" + suffix + "/json_req_rep", frontend);
         main_sensor_address_ = GetHostIp();
     } else {
-        node.Advertise("/Quorvane/frontend/" + deviceId + "/json_req_rep", frontend);
+        node.AdvertiseWithRequester("/Quorvane/frontend/" + deviceId + "/json_req_rep", frontend);
     }
 
     if (!(is_main_sensor_ && joinedHead)) {
@@ -149,9 +185,15 @@ void LogicModule::UninitNet() {
         board_socket_.reset();
     }
     endpoint_.reset();
+    DesktopClientRecord::Set({});
 }
 
 bool LogicModule::FrontendResponseFunc(const std::string& request, std::string& reply) {
+    return FrontendResponseFuncFrom(request, reply, {});
+}
+
+bool LogicModule::FrontendResponseFuncFrom(const std::string& request, std::string& reply,
+                                           const std::string& senderNode) {
     const auto [guid, runTimeGuid] = command::CmdUtility::GetCmdGuid(request);
     Json::Value answer;
     answer["guid"] = guid;
@@ -170,7 +212,7 @@ bool LogicModule::FrontendResponseFunc(const std::string& request, std::string& 
         answer["err_msg"] = "request has no \"guid\"";
     } else {
         Hub().RouteMsg(StateNotifySharePtr(
-            std::make_shared<FrontendRequstNotify>(std::make_shared<std::string>(request))));
+            std::make_shared<FrontendRequstNotify>(std::make_shared<std::string>(request), senderNode)));
         answer["err_code"] = 0;
         answer["err_msg"] = "SUCCESS";
     }
@@ -229,7 +271,9 @@ bool LogicModule::BackendPublicMsg(const std::string& text) {
         return false;
     }
     if (endpoint_->backend_json.Valid()) {
-        endpoint_->backend_json.PublishRaw(text, kGenericMessageType);
+        // Named by this sensor: assist sensors take commands only from the
+        // main sensor their layout names.
+        endpoint_->backend_json.PublishRaw(command::StampMainSensorId(text, DeviceId()), kGenericMessageType);
     }
     return true;
 }

@@ -9,8 +9,10 @@
 #include "Quorvane/core/BackendMessages.h"
 #include "Quorvane/core/FileSystem.h"
 #include "Quorvane/core/TestFolder.h"
+#include "Quorvane/modules/DesktopClientRecord.h"
 #include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/modules/LogicNotifies.h"
+#include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/sdk_server/RealtimeHightSpeedTransport.h"
 #include "Quorvane/transport/Node.h"
 #include "Quorvane/transport/TestPeers.h"
@@ -64,6 +66,7 @@ protected:
             utility::Module<LogicModule>::ShutDown();
         }
         utility::filesystem::SetWorkingDirectory("");
+        DesktopClientRecord::Set({});
     }
     static LogicModule& Logic() { return utility::Module<LogicModule>::Instance(); }
 
@@ -79,6 +82,11 @@ protected:
                         }
                     },
                     [](std::uint32_t, try_init_state) {},
+                    [this](StateNotifySharePtr notify) {
+                        if (auto request = std::dynamic_pointer_cast<FrontendRequstNotify>(notify)) {
+                            request_senders.Add(request->sender);
+                        }
+                    },
                 };
             });
         });
@@ -111,6 +119,7 @@ protected:
     Quorvane::testing::TestFolder folder;
     Transport::v1::test::Inbox<std::string> published;  // outlives the listeners that write it
     Transport::v1::test::Inbox<std::string> notices;    // outlives the actors that write it
+    Transport::v1::test::Inbox<std::string> request_senders;
     ActorSystemConfig actor_config;
     std::unique_ptr<caf::actor_system> actors;
 };
@@ -225,6 +234,54 @@ TEST_F(LogicNetworkTest, AssistSensorAsksTheMainSensorOnceAndStops) {
     EXPECT_EQ(Field(asked.Items()[0], "device_type"), "1") << "from an assist sensor";
 }
 
+// What the main sensor forwards (one command or several at once) and its
+// handshake reach the other backends named by the main sensor's device id.
+TEST_F(LogicNetworkTest, EveryPublishedCommandNamesTheMainSensor) {
+    Start(kOneAssist);
+    std::string ownId;
+    {
+        auto& settings = utility::Module<APPSettingManager>::Instance();
+        auto lock = settings.Lock();
+        ownId = settings.device_id_;
+    }
+    ASSERT_FALSE(ownId.empty());
+    auto listener = Peer();
+    ASSERT_TRUE(HandShakeHeard(*listener, 1));
+    EXPECT_EQ(Field(published.Items().back(), "main_sensor_id"), ownId) << published.Items().back();
+
+    const std::string reboot = R"({"guid":"CF59481C-CC9B-4799-B36C-31C27346CF1E","run_time_guid":"R-1",)"
+                               R"("main_sensor_id":"SOMEONE-ELSE"})";
+    const std::string several = R"([{"guid":"3906FEF2-00E7-4E84-9719-2794652CACF8","fps":30},)"
+                                R"({"guid":"CF59481C-CC9B-4799-B36C-31C27346CF1E"}])";
+    const auto heard = [&](const char* part) {
+        for (const std::string& text : published.Items()) {
+            if (text.find(part) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(Transport::v1::test::Eventually(
+        [&] {
+            Logic().BackendPublicMsg(reboot);
+            Logic().BackendPublicMsg(several);
+            return heard("R-1") && heard("3906FEF2");
+        },
+        std::chrono::seconds(60)));
+    for (const std::string& text : published.Items()) {
+        Json::Value value;
+        std::istringstream in(text);
+        ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &value, nullptr)) << text;
+        if (!value.isArray()) {
+            EXPECT_EQ(value["main_sensor_id"].asString(), ownId) << text;
+            continue;
+        }
+        for (const Json::Value& command : value) {
+            EXPECT_EQ(command["main_sensor_id"].asString(), ownId) << text;
+        }
+    }
+}
+
 TEST_F(LogicNetworkTest, DesktopConnectionIsNoticedWhenItComesAndGoes) {
     Start("[]");
     StartRecordingHub();
@@ -257,6 +314,69 @@ TEST_F(LogicNetworkTest, DesktopConnectionIsNoticedWhenItComesAndGoes) {
     EXPECT_EQ(Logic().board_interval_s_, 3u);
     ASSERT_TRUE(Transport::v1::test::Eventually([&] { return notices.Size() == 2; }));
     EXPECT_EQ(notices.Items()[1], noticeMask + " gone");
+}
+
+// A desktop program: a node on the sensor's partition that offers the
+// response service the sensor answers to.
+std::unique_ptr<Transport::v1::Node> DesktopProgram() {
+    Transport::v1::NodeOptions options;
+    options.SetPartition("00000000");
+    auto node = std::make_unique<Transport::v1::Node>(options);
+    node->Advertise<std::string, std::string>(
+        "/Quorvane/frontend/json_frontend_response_to_backend",
+        std::function<bool(const std::string&, std::string&)>([](const std::string&, std::string& reply) {
+            reply = "Success";
+            return true;
+        }));
+    return node;
+}
+
+// A desktop request; true when the sensor acknowledged it.
+bool SendDesktopRequest(Transport::v1::Node& node) {
+    bool acknowledged = false;
+    const std::function<void(const std::string&, bool)> done = [&](const std::string& reply, bool result) {
+        acknowledged = result && Field(reply, "err_code") == "0";
+    };
+    const bool sent = node.Request<std::string, std::string>(
+        "/Quorvane/frontend/json_req_rep", std::string(R"({"guid":"7D4B8F02-6C7D-4C8E-A3AF-FFBD4B5A39EE"})"),
+        done);
+    return sent && acknowledged;
+}
+
+// The first program that offers the response service is recorded and kept
+// while it offers it; requests reach the hub with their sending node; once
+// the recorded program is gone, the next one that offers the service is
+// recorded at its first request, before any connection check; a node that
+// offers nothing never is.
+TEST_F(LogicNetworkTest, TheConnectedDesktopProgramIsRecordedAndRequestsNameTheirSender) {
+    Start("[]");
+    StartRecordingHub();
+    auto first = DesktopProgram();
+    ASSERT_TRUE(Transport::v1::test::Eventually([&] {
+        Logic().CheckConnectState();
+        return DesktopClientRecord::Current() == first->NodeUuid();
+    }));
+    auto second = DesktopProgram();
+    auto bystander = Peer();
+    ASSERT_TRUE(SendDesktopRequest(*second));
+    ASSERT_TRUE(SendDesktopRequest(*bystander));
+    ASSERT_TRUE(Transport::v1::test::Eventually([&] { return request_senders.Size() == 2; }));
+    EXPECT_EQ(request_senders.Items()[0], second->NodeUuid());
+    EXPECT_EQ(request_senders.Items()[1], bystander->NodeUuid());
+    Logic().CheckConnectState();
+    EXPECT_EQ(DesktopClientRecord::Current(), first->NodeUuid()) << "the recorded program still offers its service";
+
+    first.reset();
+    ASSERT_TRUE(SendDesktopRequest(*bystander));
+    EXPECT_NE(DesktopClientRecord::Current(), bystander->NodeUuid()) << "it offers no response service";
+    ASSERT_TRUE(SendDesktopRequest(*second));
+    EXPECT_EQ(DesktopClientRecord::Current(), second->NodeUuid());
+
+    second.reset();
+    ASSERT_TRUE(Transport::v1::test::Eventually([&] {
+        Logic().CheckConnectState();
+        return DesktopClientRecord::Current().empty();
+    }));
 }
 
 }  // namespace

@@ -7,12 +7,16 @@
 
 namespace Quorvane {
 
-// A desktop program's command, as received.
+// A desktop program's command, as received, with the transport node that
+// sent it (empty when the request did not say).
 class FrontendRequstNotify : public IStateNotify {
 public:
-    explicit FrontendRequstNotify(std::shared_ptr<std::string> text)
-        : IStateNotify(CommonNotifyName::frontend_request_notify_), request(std::move(text)) {}
+    explicit FrontendRequstNotify(std::shared_ptr<std::string> text, std::string senderNode = {})
+        : IStateNotify(CommonNotifyName::frontend_request_notify_),
+          request(std::move(text)),
+          sender(std::move(senderNode)) {}
     std::shared_ptr<std::string> request;
+    std::string sender;
 };
 
 // An assist sensor's request to this main sensor.
