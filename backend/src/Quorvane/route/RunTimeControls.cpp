@@ -52,6 +52,7 @@
 #include "Quorvane/route/SystemLayoutControl.h"
 #include "Quorvane/route/ToolModifyControl.h"
 #include "Quorvane/route/UpgradeControl.h"
+#include "Quorvane/route/UpgradeControlUsedInAssist.h"
 
 #include <memory>
 
@@ -141,6 +142,7 @@ const AssistControlEntry kAssistControls[] = {
     {"ClearAssistCacheBufferControl", &AssistMakerOf<ClearAssistCacheBufferControl>},
     {"AssistSystemLayoutControl", &AssistMakerOf<AssistSystemLayoutControl>},
     {"AssistRebootControl", &AssistMakerOf<AssistRebootControl>},
+    {"UpgradeControlUsedInAssist", &AssistMakerOf<UpgradeControlUsedInAssist>},
     {"ScanTriggerSourceControlUsedInAssist", &AssistMakerOf<ScanTriggerSourceControlUsedInAssist>},
     {"ScanModelControlUsedInAssist", &AssistMakerOf<ScanModelControlUsedInAssist>},
     {"SwitchDeviceControlUsedInAssist", &AssistMakerOf<SwitchDeviceControlUsedInAssist>},

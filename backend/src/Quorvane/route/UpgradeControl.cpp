@@ -1,14 +1,11 @@
 #include "Quorvane/route/UpgradeControl.h"
 
 #include "Quorvane/command/SystemLayoutCmds.h"
-#include "Quorvane/core/FileSystem.h"
-#include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/route/CommandText.h"
 #include "Quorvane/route/FrontendReply.h"
-#include "Quorvane/route/PostProcess.h"
 #include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/RunningModule.h"
 #include "Quorvane/route/SystemControlVisitors.h"
+#include "Quorvane/route/UpgradeService.h"
 #include "Quorvane/system/FileTransferServer.h"
 
 #include <spdlog/spdlog.h>
@@ -24,12 +21,6 @@ constexpr std::uint8_t kOpen = 1;
 constexpr std::uint8_t kClose = 2;
 
 std::atomic<int> g_upgrade_port{route::UpgradeControl::kDefaultUpgradePort};
-
-void SetUpgrading(bool upgrading) {
-    if (auto* logic = route::RunningModule<LogicModule>()) {
-        logic->is_upgrading_ = upgrading;
-    }
-}
 
 }  // namespace
 
@@ -78,40 +69,12 @@ void UpgradeGlobalVekVisitor::PreUpdate() {
 }
 
 bool UpgradeGlobalVekVisitor::Open() {
-    using upgrade_core::FileTransferServer;
-    if (FileTransferServer::IsStartUp()) {
-        return true;
-    }
-    FileTransferServer::StartUp();
-    auto* server = FileTransferServer::InstancePtr();
-    const bool started =
-        server != nullptr &&
-        server->Init(utility::filesystem::GetWorkingDirectory(), upgrade_core::DeviceType::Sensor,
-                     upgrade_core::SensorType::Main, device_id_, std::make_unique<route::PostProcess>(),
-                     route::UpgradeControl::UpgradePort()) &&
-        server->Start();
-    if (!started) {
-        // No half-open service: the next open request tries again from the start.
-        FileTransferServer::ShutDown();
-        SetUpgrading(false);
-        return false;
-    }
-    SetUpgrading(true);
-    return true;
+    return route::OpenUpgradeService(upgrade_core::SensorType::Main, device_id_,
+                                     route::UpgradeControl::UpgradePort());
 }
 
 bool UpgradeGlobalVekVisitor::Close() {
-    using upgrade_core::FileTransferServer;
-    if (!FileTransferServer::IsStartUp()) {
-        return false;
-    }
-    if (auto* server = FileTransferServer::InstancePtr()) {
-        server->Stop();
-        server->UnInit();
-    }
-    FileTransferServer::ShutDown();
-    SetUpgrading(false);
-    return true;
+    return route::CloseUpgradeService();
 }
 
 void UpgradeGlobalVekVisitor::Report(bool result) {

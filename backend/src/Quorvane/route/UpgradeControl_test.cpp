@@ -1,21 +1,13 @@
 #include "Quorvane/route/UpgradeControl.h"
 
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
-#include "Quorvane/core/DevicePlatform.h"
-#include "Quorvane/core/FileSystem.h"
-#include "Quorvane/core/TestFolder.h"
 #include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/route/ControlTestSupport.h"
 #include "Quorvane/route/RouteTestSupport.h"
 #include "Quorvane/route/RunTimeControls.h"
-#include "Quorvane/system/FileTransferServer.h"
+#include "Quorvane/route/UpgradeTestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace Quorvane::route {
 namespace {
@@ -27,39 +19,13 @@ using testing::PeerBehaviour;
 constexpr const char* kUpgradeGuid = "717A09BE-F503-4404-B99B-E58C79147277";
 constexpr const char* kUpgradeForAssistGuid = "64010AB2-5EAD-4A2C-AE93-41A9DC602B06";
 
-bool UpgradePortAccepts(int port) {
-    const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    const bool connected =
-        descriptor >= 0 &&
-        ::connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    if (descriptor >= 0) {
-        ::close(descriptor);
-    }
-    return connected;
-}
-
-int ServerPort() {
-    auto* server = upgrade_core::FileTransferServer::InstancePtr();
-    return server != nullptr ? server->GetListeningPort() : 0;
-}
-
 // A sensor running from its first install folder below a private device
 // root, the logic module that announces the upgrade, and the upgrade visitor
 // walked through the logic module; the server takes any free port.
 class UpgradeControlTest : public ::testing::Test {
 protected:
     explicit UpgradeControlTest(std::initializer_list<const char*> assists = {})
-        : layout_(testing::SensorLayout(true, "MAIN", assists)),
-          modules_(layout_, assists.size() > 0, true),
-          previous_root_(platform::DevicePlatform::GetDeviceRoot()),
-          previous_folder_(utility::filesystem::GetWorkingDirectory()) {
-        platform::DevicePlatform::SetDeviceRoot(root_.Path());
-        utility::filesystem::SetWorkingDirectory(root_.Path() + "/app1");
-        UpgradeControl::SetUpgradePort(0);
+        : layout_(testing::SensorLayout(true, "MAIN", assists)), modules_(layout_, assists.size() > 0, true) {
         RecordPlayBackStateManager::StartUp(std::make_shared<testing::QuietPlayBack>());
         RegisterRunTimeControls();
         for (const char* assist : assists) {
@@ -74,10 +40,6 @@ protected:
     ~UpgradeControlTest() override {
         UnregisterRunTimeControls();
         RecordPlayBackStateManager::ShutDown();
-        upgrade_core::FileTransferServer::ShutDown();
-        UpgradeControl::SetUpgradePort(UpgradeControl::kDefaultUpgradePort);
-        utility::filesystem::SetWorkingDirectory(previous_folder_);
-        platform::DevicePlatform::SetDeviceRoot(previous_root_);
     }
 
     Json::Value Upgrade(const Json::Value& action, const std::string& runTimeGuid) {
@@ -102,9 +64,7 @@ protected:
     testing::ManualControlClock clock_;
     SensorLayoutInfoType layout_;
     testing::SyncModules modules_;
-    Quorvane::testing::TestFolder root_;
-    std::string previous_root_;
-    std::string previous_folder_;
+    testing::UpgradeScope upgrade_;
     testing::RouteTestHub hub_;
     FakePeers peers_;
     ControlDriver driver_{hub_, layout_, peers_};
@@ -118,20 +78,24 @@ TEST_F(UpgradeControlTest, OpenListensUntilCloseOnASingleSensor) {
     EXPECT_EQ(opened["action_type"].asInt(), 1);
     EXPECT_TRUE(opened["vek_result"].asBool());
     EXPECT_FALSE(opened["is_master_need_upgrade"].asBool());
-    const int port = ServerPort();
+    auto* server = upgrade_core::FileTransferServer::InstancePtr();
+    ASSERT_NE(server, nullptr);
+    EXPECT_EQ(server->GetSensorType(), upgrade_core::SensorType::Main);
+    EXPECT_EQ(server->GetDeviceId(), "MAIN");
+    const int port = testing::UpgradeServerPort();
     ASSERT_GT(port, 0);
-    EXPECT_TRUE(UpgradePortAccepts(port));
+    EXPECT_TRUE(testing::UpgradePortAccepts(port));
     EXPECT_TRUE(Upgrading());
 
     // A second open leaves the running server as it is.
     EXPECT_TRUE(Upgrade(1, "REQ-AGAIN")["vek_result"].asBool());
-    EXPECT_EQ(ServerPort(), port);
+    EXPECT_EQ(testing::UpgradeServerPort(), port);
 
     const Json::Value closed = Upgrade(2, "REQ-CLOSE");
     EXPECT_EQ(closed["action_type"].asInt(), 2);
     EXPECT_TRUE(closed["vek_result"].asBool());
     EXPECT_FALSE(upgrade_core::FileTransferServer::IsStartUp());
-    EXPECT_FALSE(UpgradePortAccepts(port));
+    EXPECT_FALSE(testing::UpgradePortAccepts(port));
     EXPECT_FALSE(Upgrading());
     EXPECT_TRUE(peers_.Published().empty());
 }
@@ -158,25 +122,19 @@ TEST_F(UpgradeControlTest, OtherActionsOpenAndCloseNothing) {
 }
 
 TEST_F(UpgradeControlTest, AServerThatCannotListenLeavesNothingOpen) {
-    // Another program holds the port.
-    const int taken = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(taken, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(taken, 1), 0);
-    ASSERT_EQ(::getsockname(taken, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    UpgradeControl::SetUpgradePort(ntohs(address.sin_port));
-
-    EXPECT_FALSE(Upgrade(1, "REQ-BUSY")["vek_result"].asBool());
-    EXPECT_FALSE(upgrade_core::FileTransferServer::IsStartUp());
-    EXPECT_FALSE(Upgrading());
-    ::close(taken);
+    {
+        // Another program holds the port.
+        const testing::HeldPort taken;
+        ASSERT_GT(taken.Port(), 0);
+        UpgradeControl::SetUpgradePort(taken.Port());
+        EXPECT_FALSE(Upgrade(1, "REQ-BUSY")["vek_result"].asBool());
+        EXPECT_FALSE(upgrade_core::FileTransferServer::IsStartUp());
+        EXPECT_FALSE(Upgrading());
+    }
 
     // The same folder problem: a sensor not running from an install folder.
     UpgradeControl::SetUpgradePort(0);
-    utility::filesystem::SetWorkingDirectory(root_.Path() + "/data");
+    utility::filesystem::SetWorkingDirectory(upgrade_.Root() + "/data");
     EXPECT_FALSE(Upgrade(1, "REQ-FOLDER")["vek_result"].asBool());
     EXPECT_FALSE(upgrade_core::FileTransferServer::IsStartUp());
     EXPECT_FALSE(Upgrading());

@@ -59,6 +59,9 @@ public:
     // The port bound by Start (the chosen one for port 0); 0 when not listening.
     int GetListeningPort() const { return bound_port_; }
     const std::string& GetTargetFolder() const { return target_folder_; }
+    // How the server introduces this sensor to the desktop program.
+    SensorType GetSensorType() const { return sensor_type_; }
+    const std::string& GetDeviceId() const { return device_id_; }
 
 private:
     FileTransferServer() = default;

@@ -1,0 +1,155 @@
+#include "Quorvane/route/UpgradeControlUsedInAssist.h"
+
+#include "Quorvane/modules/LogicModule.h"
+#include "Quorvane/route/ControlTestSupport.h"
+#include "Quorvane/route/RouteTestSupport.h"
+#include "Quorvane/route/RunTimeControls.h"
+#include "Quorvane/route/UpgradeTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace Quorvane::route {
+namespace {
+
+using testing::ControlDriver;
+using testing::FakePeers;
+
+constexpr const char* kForwardedUpgradeGuid = "64010AB2-5EAD-4A2C-AE93-41A9DC602B06";
+
+SensorLayoutInfoType AssistOfMain(const std::string& ownId) {
+    SensorLayoutInfoType layout = testing::SensorLayout(false, ownId, {});
+    std::get<0>(std::get<2>(layout)) = "MAIN";
+    return layout;
+}
+
+// "vek_result" of an answer's "ext_str"; null when it carries none.
+Json::Value AnsweredResult(const Json::Value& answer) {
+    Json::Value extension;
+    if (!answer["ext_str"].isString() || !utility::ParseJsonText(answer["ext_str"].asString(), extension) ||
+        !extension.isObject()) {
+        return Json::Value();
+    }
+    return extension["vek_result"];
+}
+
+bool UpgradingAnnounced() {
+    return LogicModule::Instance().is_upgrading_;
+}
+
+// Assist sensor "A" of the main sensor "MAIN", running from its first install
+// folder, with its logic module; the upgrade visitor is walked through it.
+class AssistUpgradeTest : public ::testing::Test {
+protected:
+    AssistUpgradeTest() : layout_(AssistOfMain("A")), modules_(layout_, false, true) {
+        RegisterRunTimeControls();
+        driver_.Handle<UpgradeAssistVekVisitor>(
+            [](UpgradeAssistVekVisitor& visitor) { testing::WalkVisitor(visitor, EModuleTyp_Logic); });
+    }
+    ~AssistUpgradeTest() override { UnregisterRunTimeControls(); }
+
+    // The main sensor forwards an upgrade action; this sensor's answer.
+    Json::Value Forward(const Json::Value& action, const std::string& runTimeGuid) {
+        Json::Value cmd =
+            testing::DesktopRequest(kForwardedUpgradeGuid, 1, "UpgradeForAssistCmd", runTimeGuid);
+        cmd["action_type"] = action;
+        const std::size_t before = driver_.MainAnswers().size();
+        driver_.Deliver(testing::PublishedOf(utility::JsonToStdString(cmd)));
+        EXPECT_TRUE(driver_.RunUntil([&] { return driver_.MainAnswers().size() > before; }));
+        driver_.Settle(std::chrono::milliseconds(50));
+        EXPECT_EQ(driver_.MainAnswers().size(), before + 1) << "one answer per forwarded command";
+        const Json::Value answer =
+            driver_.MainAnswers().empty() ? Json::Value() : driver_.MainAnswers().back();
+        EXPECT_EQ(answer["device_id"].asString(), "A") << answer;
+        EXPECT_EQ(answer["feed_back_cmd_guid"].asString(), kForwardedUpgradeGuid) << answer;
+        EXPECT_EQ(answer["feed_back_cmd_run_time_guid"].asString(), runTimeGuid) << answer;
+        return answer;
+    }
+
+    testing::ManualControlClock clock_;
+    SensorLayoutInfoType layout_;
+    testing::SyncModules modules_;
+    testing::UpgradeScope upgrade_;
+    testing::RouteTestHub hub_;
+    FakePeers peers_;
+    ControlDriver driver_{hub_, layout_, peers_};
+};
+
+TEST_F(AssistUpgradeTest, ForwardedCommandsOpenAndCloseThisSensorsOwnServer) {
+    const Json::Value opened = Forward(1, "MAIN-RUN-1");
+    EXPECT_FALSE(testing::ReplyFailed(opened)) << opened;
+    EXPECT_EQ(AnsweredResult(opened), Json::Value(true)) << opened;
+    auto* server = upgrade_core::FileTransferServer::InstancePtr();
+    ASSERT_NE(server, nullptr);
+    // The desktop program meets this server as an assist sensor with its own id.
+    EXPECT_EQ(server->GetSensorType(), upgrade_core::SensorType::Assist);
+    EXPECT_EQ(server->GetDeviceId(), "A");
+    const int port = testing::UpgradeServerPort();
+    ASSERT_GT(port, 0);
+    EXPECT_TRUE(testing::UpgradePortAccepts(port));
+    EXPECT_TRUE(UpgradingAnnounced());
+    EXPECT_EQ(driver_.State().CurrentControl(), nullptr);
+
+    // A second open finds the server running and leaves it as it is.
+    EXPECT_EQ(AnsweredResult(Forward(1, "MAIN-RUN-2")), Json::Value(true));
+    EXPECT_EQ(testing::UpgradeServerPort(), port);
+
+    const Json::Value closed = Forward(2, "MAIN-RUN-3");
+    EXPECT_FALSE(testing::ReplyFailed(closed)) << closed;
+    EXPECT_EQ(AnsweredResult(closed), Json::Value(true)) << closed;
+    EXPECT_FALSE(upgrade_core::FileTransferServer::IsStartUp());
+    EXPECT_FALSE(testing::UpgradePortAccepts(port)) << "the port is free again";
+    EXPECT_FALSE(UpgradingAnnounced());
+
+    // Nothing left to close.
+    const Json::Value again = Forward(2, "MAIN-RUN-4");
+    EXPECT_FALSE(testing::ReplyFailed(again)) << again;
+    EXPECT_EQ(AnsweredResult(again), Json::Value(false)) << again;
+    EXPECT_FALSE(UpgradingAnnounced());
+}
+
+TEST_F(AssistUpgradeTest, AServerThatCannotStartAnswersFalseAndLeavesNoListener) {
+    {
+        const testing::HeldPort taken;
+        ASSERT_GT(taken.Port(), 0);
+        UpgradeControl::SetUpgradePort(taken.Port());
+        const Json::Value busy = Forward(1, "MAIN-RUN-BUSY");
+        EXPECT_EQ(AnsweredResult(busy), Json::Value(false)) << busy;
+        EXPECT_FALSE(upgrade_core::FileTransferServer::IsStartUp());
+        EXPECT_FALSE(UpgradingAnnounced());
+    }
+    // A sensor not running from an install folder cannot take a package.
+    UpgradeControl::SetUpgradePort(0);
+    utility::filesystem::SetWorkingDirectory(upgrade_.Root() + "/data");
+    const Json::Value outside = Forward(1, "MAIN-RUN-FOLDER");
+    EXPECT_EQ(AnsweredResult(outside), Json::Value(false)) << outside;
+    EXPECT_FALSE(upgrade_core::FileTransferServer::IsStartUp());
+    EXPECT_FALSE(UpgradingAnnounced());
+}
+
+// Only 1 and 2 are actions: anything else is answered with an error and
+// neither opens nor closes; a value beyond one byte is never cut down to one.
+TEST_F(AssistUpgradeTest, ActionsOtherThanOpenAndCloseAreRefused) {
+    struct Case {
+        const char* what;
+        Json::Value action;
+    };
+    const Case cases[] = {
+        {"no action", 0},      {"an unknown action", 3},  {"the largest byte", 255},
+        {"257 is not 1", 257}, {"a negative action", -1}, {"an action as text", "1"},
+    };
+    for (const Case& c : cases) {
+        const Json::Value answer = Forward(c.action, std::string("MAIN-RUN-") + c.what);
+        EXPECT_TRUE(testing::ReplyFailed(answer)) << c.what << answer;
+        EXPECT_NE(AnsweredResult(answer), Json::Value(true)) << c.what << answer;
+        EXPECT_FALSE(upgrade_core::FileTransferServer::IsStartUp()) << c.what;
+        EXPECT_FALSE(UpgradingAnnounced()) << c.what;
+    }
+    // A refused close leaves an open server open.
+    ASSERT_EQ(AnsweredResult(Forward(1, "MAIN-RUN-OPEN")), Json::Value(true));
+    EXPECT_TRUE(testing::ReplyFailed(Forward(258, "MAIN-RUN-258")));
+    EXPECT_TRUE(upgrade_core::FileTransferServer::IsStartUp());
+    EXPECT_TRUE(UpgradingAnnounced());
+}
+
+}  // namespace
+}  // namespace Quorvane::route
