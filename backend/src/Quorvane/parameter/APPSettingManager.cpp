@@ -47,6 +47,21 @@ void ReportMalformed(const std::string& path, const Json::Exception& exception) 
     spdlog::error("APPSettingManager: {} is malformed: {}", path, exception.what());
 }
 
+// The upload's byte budget as the file gives it: a whole number of bytes
+// above 0 and at most the largest budget. Anything else would leave every
+// frame out or let the reply outgrow the memory: the default is used.
+std::uint64_t ScanDataUploadMaxBytes(const Json::Value& value, const std::string& path) {
+    if (value.isUInt64() && value.asUInt64() > 0 &&
+        value.asUInt64() <= APPSettingManager::kLargestScanDataUploadMaxBytes) {
+        return value.asUInt64();
+    }
+    spdlog::warn(
+        "APPSettingManager: \"scan_data_upload_max_bytes\" in {} is no byte count from 1 to {}, using {}",
+        path, APPSettingManager::kLargestScanDataUploadMaxBytes,
+        APPSettingManager::kDefaultScanDataUploadMaxBytes);
+    return APPSettingManager::kDefaultScanDataUploadMaxBytes;
+}
+
 }  // namespace
 
 const std::string& GetVersion() {
@@ -198,6 +213,10 @@ bool APPSettingManager::LoadAdditionalInfo() {
         }
         if (document.isMember("sdk_reboot_enable")) {
             sdk_reboot_enable_ = document["sdk_reboot_enable"].asBool();
+        }
+        if (document.isMember("scan_data_upload_max_bytes")) {
+            scan_data_upload_max_bytes_ =
+                ScanDataUploadMaxBytes(document["scan_data_upload_max_bytes"], path);
         }
     } catch (const Json::Exception& exception) {
         ReportMalformed(path, exception);

@@ -30,6 +30,13 @@ public:
     static constexpr std::uint8_t kAccelerator = 1;
     static constexpr std::uint8_t kEmulator = 2;
 
+    // Bytes of recorded frames a project data upload may carry
+    // ("scan_data_upload_max_bytes" in the additional info). Its Base64 text
+    // is a third more and the reply holds that text again, so a budget beyond
+    // the largest would not fit the sensor's memory.
+    static constexpr std::uint64_t kDefaultScanDataUploadMaxBytes = std::uint64_t{40} << 20;
+    static constexpr std::uint64_t kLargestScanDataUploadMaxBytes = std::uint64_t{1} << 30;
+
     struct AssistSensor {
         bool enable = false;
         std::uint32_t row_index = 0;
@@ -116,6 +123,7 @@ public:
     std::uint8_t channel_type_ = 0;
     std::uint32_t point_cloud_buffer_max_bytes_ = 640000000;
     std::uint32_t point_cloud_max_allowed_row_num_ = 60000;
+    std::uint64_t scan_data_upload_max_bytes_ = kDefaultScanDataUploadMaxBytes;
     std::string setting_file_path_ = "/Data/Vek/Settings.json";
     std::string device_info_file_path_ = "/Data/Vek/DeviceInfo.json";
     std::string description_file_path_ = "/Data/Vek/description";

@@ -98,6 +98,7 @@ TEST_F(AppSettings, ShippedDefaultsLoadBackUnchanged) {
     EXPECT_EQ(settings.channel_type_, 0);
     EXPECT_EQ(settings.point_cloud_buffer_max_bytes_, 640000000u);
     EXPECT_EQ(settings.point_cloud_max_allowed_row_num_, 60000u);
+    EXPECT_EQ(settings.scan_data_upload_max_bytes_, APPSettingManager::kDefaultScanDataUploadMaxBytes);
     EXPECT_EQ(settings.protocol_ascii_server_port_, 2000u);
     EXPECT_EQ(settings.protocol_modbus_server_port_, 10051u);
     EXPECT_EQ(settings.sdk_notify_server_port_, 10063u);
@@ -147,6 +148,49 @@ TEST_F(AppSettings, LoadsEveryFileAndTheInterface) {
     EXPECT_EQ(settings.master_sensor_id_, "M1");
     EXPECT_TRUE(layout.accelerator_joined);
     EXPECT_EQ(layout.accelerator_data_ports, (std::vector<std::string>{"18991", "18992"}));
+}
+
+// The upload's byte budget is taken as the file gives it; a budget that is no
+// whole positive byte count, or one beyond the largest, is replaced by the
+// default with a warning, and the rest of the file still counts.
+TEST_F(AppSettings, UploadBudgetFromTheAdditionalInfo) {
+    struct Case {
+        const char* budget;  // JSON text; null: the key is absent
+        std::uint64_t taken;
+        bool warned;
+    };
+    const std::uint64_t fallback = APPSettingManager::kDefaultScanDataUploadMaxBytes;
+    const Case cases[] = {
+        {nullptr, fallback, false},
+        {"1048576", 1048576, false},
+        {"1", 1, false},
+        {"1073741824", APPSettingManager::kLargestScanDataUploadMaxBytes, false},
+        {"0", fallback, true},
+        {"-5", fallback, true},
+        {"1073741825", fallback, true},
+        {"18446744073709551615", fallback, true},
+        {"1e300", fallback, true},
+        {"2.5", fallback, true},
+        {"\"40 MiB\"", fallback, true},
+        {"null", fallback, true},
+    };
+    for (const Case& c : cases) {
+        const std::string budget =
+            c.budget == nullptr ? "" : std::string(",\"scan_data_upload_max_bytes\":") + c.budget;
+        WriteAll(Text(SettingsWithLayout("{}")));
+        Write("Data/Vek/AdditionalInfo.json",
+              R"({"laser_power":40,"channel_type":2,"sdk_data_server_port":7)" + budget + "}");
+        APPSettingManager::ShutDown();
+        APPSettingManager::StartUp();
+        Quorvane::testing::SpdlogCapture log;
+        EXPECT_TRUE(Settings().LoadAppSetting()) << budget;
+        EXPECT_EQ(Settings().scan_data_upload_max_bytes_, c.taken) << budget;
+        EXPECT_EQ(Settings().sdk_data_server_port_, 7u) << budget;
+        EXPECT_EQ(
+            log.Text().find("warning APPSettingManager: \"scan_data_upload_max_bytes\"") != std::string::npos,
+            c.warned)
+            << budget << log.Text();
+    }
 }
 
 TEST_F(AppSettings, DeviceKinds) {

@@ -8,6 +8,7 @@
 #include "Quorvane/core/StringUtility.h"
 #include "Quorvane/core/UUID.h"
 #include "Quorvane/modules/CoreModule.h"
+#include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/project/AppProject.h"
 #include "Quorvane/records/LightPoint.h"
@@ -22,7 +23,6 @@
 #include <msgpack.hpp>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -41,9 +41,6 @@ constexpr double kFloatEmptyHeight = scan::InvalidValue;
 constexpr std::int32_t kLowestStep = std::numeric_limits<std::int16_t>::min();
 constexpr std::int32_t kHighestValidStep = scan::SInvalidValue16 - 1;
 constexpr std::int32_t kHighestStep = std::numeric_limits<std::int16_t>::max();
-
-std::atomic<std::size_t> g_scan_data_byte_budget{
-    ProjectDataUploadVekResultToFrontend::kDefaultScanDataByteBudget};
 
 // Always the nine-byte float64 form; the packer would write integral values
 // as integers.
@@ -270,12 +267,16 @@ const char* const ProjectDataUploadVekResultToFrontend::kReplyGuid = "353DE6C4-C
 ProjectDataUploadVekResultToFrontend::ProjectDataUploadVekResultToFrontend(std::string requestRunTimeGuid)
     : IModuleVisitor(EModuleTyp_Core), request_run_time_guid_(std::move(requestRunTimeGuid)) {}
 
-void ProjectDataUploadVekResultToFrontend::SetScanDataByteBudget(std::size_t bytes) {
-    g_scan_data_byte_budget = bytes;
-}
-
 std::size_t ProjectDataUploadVekResultToFrontend::ScanDataByteBudget() {
-    return g_scan_data_byte_budget;
+    std::uint64_t bytes = APPSettingManager::kDefaultScanDataUploadMaxBytes;
+    if (auto* settings = route::RunningModule<APPSettingManager>()) {
+        const auto lock = settings->Lock();
+        bytes = settings->scan_data_upload_max_bytes_;
+    }
+    if (bytes == 0 || bytes > APPSettingManager::kLargestScanDataUploadMaxBytes) {
+        bytes = APPSettingManager::kDefaultScanDataUploadMaxBytes;
+    }
+    return static_cast<std::size_t>(bytes);
 }
 
 void ProjectDataUploadVekResultToFrontend::PreUpdate() {

@@ -57,11 +57,10 @@ public:
     void SetDeviceIdMap(std::unordered_map<std::string, std::string> map) { device_id_map_ = std::move(map); }
     const std::unordered_map<std::string, std::string>& GetDeviceIdMap() const { return device_id_map_; }
 
-    // Bytes of msgpack the stream may hold; its Base64 text is a third more,
-    // and the reply holds the text again. A full record of 4096-point
-    // profiles with intensities takes about 32 MiB (bench/scan_data_upload).
-    static constexpr std::size_t kDefaultScanDataByteBudget = std::size_t{40} << 20;
-    static void SetScanDataByteBudget(std::size_t bytes);
+    // Bytes of msgpack the stream may hold: the settings' upload budget, its
+    // default where no settings run. Its Base64 text is a third more, and the
+    // reply holds the text again. A full record of 4096-point profiles with
+    // intensities takes about 32 MiB (bench/scan_data_upload).
     static std::size_t ScanDataByteBudget();
 
     static const char* const kReplyGuid;

@@ -3,7 +3,9 @@
 #include "Quorvane/camera/ScanPointCloudMesh.h"
 #include "Quorvane/camera/ScanProPointCloud.h"
 #include "Quorvane/core/Base64.h"
+#include "Quorvane/core/LogLineCapture.h"
 #include "Quorvane/modules/ScanDataFileReader.h"
+#include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/records/LightPoint.h"
 #include "Quorvane/records/ProfileData.h"
 
@@ -56,12 +58,22 @@ private:
     std::string text_;
 };
 
-// The process-wide byte budget, put back at the end of a test.
-class UploadBudgetGuard {
+// The settings that hold the upload's byte budget, running for one test.
+class UploadBudgetSettings {
 public:
-    explicit UploadBudgetGuard(std::size_t bytes) { UploadVisitor::SetScanDataByteBudget(bytes); }
-    ~UploadBudgetGuard() { UploadVisitor::SetScanDataByteBudget(UploadVisitor::kDefaultScanDataByteBudget); }
+    UploadBudgetSettings() { APPSettingManager::StartUp(); }
+    ~UploadBudgetSettings() { APPSettingManager::ShutDown(); }
+    UploadBudgetSettings(const UploadBudgetSettings&) = delete;
+    UploadBudgetSettings& operator=(const UploadBudgetSettings&) = delete;
+
+    void Set(std::uint64_t bytes) {
+        auto& settings = APPSettingManager::Instance();
+        const auto lock = settings.Lock();
+        settings.scan_data_upload_max_bytes_ = bytes;
+    }
 };
+
+constexpr std::uint64_t kUploadDefaultBudget = APPSettingManager::kDefaultScanDataUploadMaxBytes;
 
 std::shared_ptr<scan::ProfileData> UploadProfile(bool uniform) {
     auto profile = std::make_shared<scan::ProfileData>();
@@ -303,7 +315,7 @@ TEST(UploadScanData, MeshesTravelAsSixteenBitGridsAndReadBack) {
 }
 
 TEST(UploadScanData, HeaderCountsWhatTravels) {
-    const UploadBudgetGuard budget(UploadVisitor::kDefaultScanDataByteBudget);
+    UploadBudgetSettings settings;
     auto current = UploadProfileFrame(1, UploadProfile(true));
     std::vector<MatchedProfileTypePtr> recorded;
     for (int i = 0; i < 5; ++i) {
@@ -316,7 +328,7 @@ TEST(UploadScanData, HeaderCountsWhatTravels) {
         std::int32_t mode;
         bool record;
         MatchedProfileTypePtr current;
-        std::size_t budget;
+        std::uint64_t budget;
         std::uint32_t frames;
     };
     const std::size_t oneFrame = [&] {
@@ -324,17 +336,18 @@ TEST(UploadScanData, HeaderCountsWhatTravels) {
         return UploadEncode(sizing, recorded[0]).size();
     }();
     const Case cases[] = {
-        {"nothing recorded, nothing processed", 1, false, nullptr, UploadVisitor::kDefaultScanDataByteBudget,
-         0},
-        {"nothing recorded: the current frame", 1, false, current, UploadVisitor::kDefaultScanDataByteBudget,
-         1},
-        {"the record before the current frame", 1, true, current, UploadVisitor::kDefaultScanDataByteBudget,
-         5},
+        {"nothing recorded, nothing processed", 1, false, nullptr, kUploadDefaultBudget, 0},
+        {"nothing recorded: the current frame", 1, false, current, kUploadDefaultBudget, 1},
+        {"the record before the current frame", 1, true, current, kUploadDefaultBudget, 5},
         {"frames beyond the budget stay home", 1, true, nullptr, 2 + oneFrame * 3 + oneFrame / 2, 3},
         {"a budget below one frame", 1, true, nullptr, 10, 0},
+        {"no budget: the default", 1, true, nullptr, 0, 5},
+        {"a budget beyond the largest: the default", 1, true, nullptr,
+         APPSettingManager::kLargestScanDataUploadMaxBytes + 1, 5},
     };
     for (const Case& c : cases) {
-        UploadVisitor::SetScanDataByteBudget(c.budget);
+        settings.Set(c.budget);
+        const testing::SpdlogCapture log;
         UploadVisitor visitor("REQ");
         UploadVisitor::ScanDataSource source;
         source.scan_mode = c.mode;
@@ -346,6 +359,9 @@ TEST(UploadScanData, HeaderCountsWhatTravels) {
         EXPECT_EQ(back.result.frames_read, c.frames) << c.what;
         EXPECT_EQ(back.result.malformed_frames, 0u) << c.what;
         EXPECT_EQ(visitor.GetFramesLeftOut(), c.record ? 5 - c.frames : 0u) << c.what;
+        // Frames left out are never left out silently.
+        EXPECT_EQ(log.Text().find("frames left out") != std::string::npos, visitor.GetFramesLeftOut() > 0)
+            << c.what << log.Text();
     }
     UploadVisitor visitor("REQ");
     UploadVisitor::ScanDataSource header;
