@@ -24,8 +24,8 @@ public:
 
 const std::string IStateControlForSDK::sdk_control_wait_timeout_notify_ = "6E2A9C41-0B7D-4F38-A5E1-93C8D27F4B16";
 
-void IStateControlForSDK::ArmWaitTimeout() {
-    NotifyHubAfter(WaitTimeout(), std::make_shared<SdkControlWaitTimeoutNotify>(ControlIdentity(), ++wait_id));
+void IStateControlForSDK::ArmWaitTimeout(std::chrono::milliseconds timeout) {
+    NotifyHubAfter(timeout, std::make_shared<SdkControlWaitTimeoutNotify>(ControlIdentity(), ++wait_id));
 }
 
 bool IStateControlForSDK::IsWaitTimeout(const IStateNotify& notify) const {

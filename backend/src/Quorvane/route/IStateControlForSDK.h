@@ -2,6 +2,7 @@
 
 #include "Quorvane/route/CommonControlBase.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,9 +33,9 @@ public:
     static const std::string sdk_control_wait_timeout_notify_;
 
 protected:
-    // Starts a new wait of the control wait time-out; an earlier one no
-    // longer counts.
-    void ArmWaitTimeout();
+    // Starts a new wait of the control wait time-out (or the one given); an
+    // earlier one no longer counts.
+    void ArmWaitTimeout(std::chrono::milliseconds timeout = WaitTimeout());
     // Stops counting every wait.
     void CancelWaitTimeout() { ++wait_id; }
     // Whether the notification ends the control's current wait.

@@ -5,6 +5,7 @@
 #include "Quorvane/route/RouteMessages.h"
 #include "Quorvane/route/RunningModule.h"
 #include "Quorvane/route/SDKSwitchJobControl.h"
+#include "Quorvane/route/ScanRoiControlVisitor.h"
 #include "Quorvane/sdk_server/ChangeExposureVisitor.h"
 #include "Quorvane/sdk_server/ChangeLaserStateVisitor.h"
 #include "Quorvane/sdk_server/CommonSDKControlID.h"
@@ -21,6 +22,8 @@
 #include "Quorvane/sdk_server/TriggerSourceControlVisitor.h"
 
 #include <spdlog/spdlog.h>
+
+#include <cmath>
 
 namespace Quorvane::route {
 namespace {
@@ -82,7 +85,7 @@ void SDKVisitorControl::VekControlLogic() {
         return;
     }
     PostVisitor(std::move(visitor));
-    ArmWaitTimeout();
+    ArmWaitTimeout(VisitorWaitTimeout());
 }
 
 void SDKVisitorControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
@@ -200,7 +203,64 @@ SDKTriggerSourceControl::SDKTriggerSourceControl(SensorLayoutInfoType layout)
 
 SDKScanROIControl::SDKScanROIControl(SensorLayoutInfoType layout)
     : SDKVisitorControl(std::move(layout), kDirect, CommonNotifyName::scan_roi_control_vek_finish_notify_,
-                        NotAvailable("the scan ROI control")) {}
+                        [this](const ISDkControlInfo& info) { return MakeRegionVisitor(info); }) {}
+
+std::shared_ptr<IModuleVisitor> SDKScanROIControl::MakeRegionVisitor(const ISDkControlInfo& info) const {
+    const auto* record = As<ScanRoiControlInfo>(info);
+    if (record == nullptr) {
+        return nullptr;
+    }
+    const std::int32_t operation = record->roi_selector_;
+    if (operation < ScanRoiControlVisitor::kFullArea || operation > ScanRoiControlVisitor::kFullImage) {
+        spdlog::warn("SDK region request refused: operation {} is not one of 1 to 5", operation);
+        return nullptr;
+    }
+    if (has_assist_sensors) {
+        // The region of a sensor system is exchanged with its assist sensors,
+        // which only the desktop program's region request does.
+        spdlog::warn("SDK region request refused: this sensor has assist sensors");
+        return nullptr;
+    }
+    // Only the current values come with the request; the limits stay 0.
+    RoiRegion region{};
+    for (std::size_t n = 0; n < record->roi_.size(); ++n) {
+        region[3 * n] = record->roi_[n];
+    }
+    for (double value : record->roi_) {
+        if (!std::isfinite(value)) {
+            spdlog::warn("SDK region request refused: a region value is not a finite number");
+            return nullptr;
+        }
+    }
+    if (operation == ScanRoiControlVisitor::kApply) {
+        if (const std::string fault = ScanRoiControlVisitor::RegionFault(region); !fault.empty()) {
+            spdlog::warn("SDK region request refused: {}", fault);
+            return nullptr;
+        }
+    }
+    return std::make_shared<ScanRoiControlVisitor>(ControlIdentity(), false, operation, region);
+}
+
+void SDKScanROIControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
+    if (notify && notify->GetNotifyName() == CommonNotifyName::scan_roi_control_vek_finish_notify_) {
+        const auto* done = dynamic_cast<const ScanRoiControlNotify*>(notify.get());
+        if (done == nullptr || done->control_id != ControlIdentity()) {
+            return;
+        }
+        if (!done->failure.empty()) {
+            spdlog::error("SDK region request not carried out: {}", done->failure);
+            FinishWork(SdkResultCode::kRefused);
+        } else if (done->refusal_code != 0) {
+            spdlog::warn("SDK region request refused: the region lies outside the measuring area (check {})",
+                         done->refusal_code);
+            FinishWork(SdkResultCode::kRefused);
+        } else {
+            FinishWork(SdkResultCode::kApplied);
+        }
+        return;
+    }
+    SDKVisitorControl::UpdateControlLogic(std::move(notify));
+}
 
 std::shared_ptr<IStateControlForSDK> MakeSDKControl(const std::string& controlGuid,
                                                     const SensorLayoutInfoType& layout) {

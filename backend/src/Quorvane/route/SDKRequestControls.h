@@ -3,6 +3,7 @@
 #include "Quorvane/core/SensorLayoutInfoType.h"
 #include "Quorvane/route/IStateControlForSDK.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,6 +32,9 @@ public:
 protected:
     // Ends the work with the code, once.
     void FinishWork(std::uint16_t code);
+    // How long the visitor may take before the request ends with the
+    // time-out code.
+    virtual std::chrono::milliseconds VisitorWaitTimeout() const { return WaitTimeout(); }
 
 private:
     std::string finish_notify_name_;
@@ -94,9 +98,22 @@ class SDKTriggerSourceControl final : public SDKVisitorControl {
 public:
     explicit SDKTriggerSourceControl(SensorLayoutInfoType layout);
 };
+// The selector is the region operation (1 to 5) and the four values the
+// region's field of view, measurement range, x start and z start (mm). A
+// selector outside 1 to 5, a value that is no finite number, a region the
+// sensor's area does not hold, and any request on a sensor with assist
+// sensors (the request cannot take the region to them) are refused.
 class SDKScanROIControl final : public SDKVisitorControl {
 public:
     explicit SDKScanROIControl(SensorLayoutInfoType layout);
+    void UpdateControlLogic(std::shared_ptr<IStateNotify> notify) override;
+
+protected:
+    // The region's walk changes the camera window: a module wait.
+    std::chrono::milliseconds VisitorWaitTimeout() const override { return ModuleWaitTimeout(); }
+
+private:
+    std::shared_ptr<IModuleVisitor> MakeRegionVisitor(const ISDkControlInfo& info) const;
 };
 
 // The control for a request's control GUID; null for a GUID no control serves.

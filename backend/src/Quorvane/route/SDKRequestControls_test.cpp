@@ -5,6 +5,7 @@
 #include "Quorvane/route/RouteTestHub.h"
 #include "Quorvane/route/SDKRequestControls.h"
 #include "Quorvane/route/SDKSupportState.h"
+#include "Quorvane/route/ScanRoiControlVisitor.h"
 #include "Quorvane/sdk_server/CommonSDKControlID.h"
 #include "Quorvane/sdk_server/ISDkControlInfo.h"
 #include "Quorvane/sdk_server/SDKControlVekResultPack.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 
 namespace Quorvane::route {
@@ -137,7 +139,6 @@ TEST_F(SdkRequestFlow, RequestsThisBackendCannotCarryOutAreRefusedWithTheirReaso
     };
     const Case cases[] = {
         {SdkRequestOf<RebootSensorControlInfo>(Id::reboot_sensor_control_), true, SdkResultCode::kDisabled},
-        {SdkRequestOf<ScanRoiControlInfo>(Id::scan_roi_control_), false, SdkResultCode::kRefused},
         {SdkRequestOf<PointCloudLengthControlInfo>(Id::point_cloud_length_control_), false, SdkResultCode::kRefused},
     };
     for (const Case& c : cases) {
@@ -166,6 +167,100 @@ TEST_F(SdkRequestFlow, RequestsThisBackendCannotCarryOutAreRefusedWithTheirReaso
         EXPECT_EQ(mixture.Owner(), 0);
         hub.Clear();
     }
+}
+
+// A region request with its selector and four values.
+std::shared_ptr<SDKClientRequstNotify> SdkRegionRequest(std::int32_t selector, std::array<double, 4> values) {
+    auto request = SdkRequestOf<ScanRoiControlInfo>(Id::scan_roi_control_);
+    auto& record = static_cast<ScanRoiControlInfo&>(*request->control_info_);
+    record.roi_selector_ = selector;
+    record.roi_ = values;
+    return request;
+}
+
+TEST_F(SdkRequestFlow, ARegionRequestWithUnusableValuesIsRefusedBeforeAnyModuleIsTouched) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        std::int32_t selector;
+        std::array<double, 4> values;
+    };
+    const Case cases[] = {
+        {"no operation", 0, {10.0, 5.0, -5.0, -2.0}},
+        {"operation 6", 6, {10.0, 5.0, -5.0, -2.0}},
+        {"negative operation", -1, {10.0, 5.0, -5.0, -2.0}},
+        {"field of view NaN", 3, {nan, 5.0, -5.0, -2.0}},
+        {"z start infinite", 3, {10.0, 5.0, -5.0, inf}},
+        {"NaN with the full area", 1, {0.0, nan, 0.0, 0.0}},
+        {"range below the smallest window", 3, {10.0, 0.1, -5.0, -2.0}},
+        {"no field of view", 3, {0.0, 5.0, -5.0, -2.0}},
+    };
+    for (const Case& c : cases) {
+        mixture.ProcessStateNotify(SdkRegionRequest(c.selector, c.values));
+        Return(InteractionStateToModulesNotify::begin_notify_interaction_state_to_modules_);
+        Return(CommonNotifyName::reset_state_control_ptr_);
+        // A visitor would have been posted before the end.
+        EXPECT_FALSE(hub.Has(HubMessage::Visitor)) << c.name;
+        Return(InteractionStateToModulesNotify::end_notify_interaction_state_to_modules_);
+        EXPECT_EQ(NextResult(), Result(Id::scan_roi_control_, SdkResultCode::kRefused)) << c.name;
+        EXPECT_EQ(mixture.Owner(), 0) << c.name;
+        hub.Clear();
+    }
+}
+
+TEST_F(SdkRequestFlow, ARegionRequestHandsItsValuesToTheRegionWorkAndAnswersHowItEnded) {
+    struct Case {
+        const char* name;
+        std::uint16_t refusal;
+        const char* failure;
+        std::uint16_t code;
+    };
+    const Case cases[] = {
+        {"applied", 0, "", SdkResultCode::kApplied},
+        {"beyond the measuring area", 3, "", SdkResultCode::kRefused},
+        {"camera refused the window", 0, "the camera did not take the region's window",
+         SdkResultCode::kRefused},
+    };
+    for (const Case& c : cases) {
+        mixture.ProcessStateNotify(SdkRegionRequest(3, {10.0, 5.0, -5.0, -2.0}));
+        Return(InteractionStateToModulesNotify::begin_notify_interaction_state_to_modules_);
+        auto visitor = std::dynamic_pointer_cast<ScanRoiControlVisitor>(NextVisitor());
+        ASSERT_TRUE(visitor) << c.name;
+        EXPECT_EQ(visitor->operation, ScanRoiControlVisitor::kApply);
+        EXPECT_FALSE(visitor->has_assist_sensors);
+        const RoiRegion expected{10.0, 0.0, 0.0, 5.0, 0.0, 0.0, -5.0, 0.0, 0.0, -2.0, 0.0, 0.0};
+        // The four values are the current field of view, range, x start and z start.
+        EXPECT_EQ(visitor->region, expected);
+        auto control = mixture.SdkState()->CurrentControl();
+        ASSERT_TRUE(control);
+        // Another control's region work does not end this request (it would
+        // answer the refused cases as applied).
+        mixture.ProcessStateNotify(std::make_shared<ScanRoiControlNotify>("ANOTHER", 0, ""));
+        mixture.ProcessStateNotify(
+            std::make_shared<ScanRoiControlNotify>(control->ControlIdentity(), c.refusal, c.failure));
+        Return(CommonNotifyName::reset_state_control_ptr_);
+        Return(InteractionStateToModulesNotify::end_notify_interaction_state_to_modules_);
+        EXPECT_EQ(NextResult(), Result(Id::scan_roi_control_, c.code)) << c.name;
+        EXPECT_FALSE(NextResult()) << c.name;
+        hub.Clear();
+    }
+}
+
+TEST_F(SdkRequestFlow, ARegionRequestOnASensorWithAssistSensorsIsRefused) {
+    SensorLayoutInfoType layout = SdkMainLayout();
+    std::get<3>(layout)["ASSIST-1"] = AssistSensorEntry{true, 0, 1, 0};
+    MixtureSupportState system{layout};
+    system.InitState();
+    system.VekState();
+    system.ProcessStateNotify(SdkRegionRequest(1, {0.0, 0.0, 0.0, 0.0}));
+    using Interaction = InteractionStateToModulesNotify;
+    system.ProcessStateNotify(hub.NextNotify(Interaction::begin_notify_interaction_state_to_modules_));
+    system.ProcessStateNotify(hub.NextNotify(CommonNotifyName::reset_state_control_ptr_));
+    EXPECT_FALSE(hub.Has(HubMessage::Visitor));
+    system.ProcessStateNotify(hub.NextNotify(Interaction::end_notify_interaction_state_to_modules_));
+    EXPECT_EQ(NextResult(), Result(Id::scan_roi_control_, SdkResultCode::kRefused));
+    EXPECT_EQ(system.Owner(), 0);
 }
 
 TEST_F(SdkRequestFlow, ADesktopRequestDuringAnSdkRequestWaitsForItsEnd) {
