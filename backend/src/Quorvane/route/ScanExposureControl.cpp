@@ -293,67 +293,26 @@ void ScanExposureGlobalVekVisitor::Report() {
 
 SendScanExposureResultToFrontend::SendScanExposureResultToFrontend(
     std::shared_ptr<command::ScanExposureCmd> request, std::string requestRunTimeGuid)
-    : IModuleVisitor(EModuleTyp_Core),
-      request_(std::move(request)),
-      request_run_time_guid_(std::move(requestRunTimeGuid)) {}
+    : SettingModelsReplyVisitor(std::move(request), std::move(requestRunTimeGuid), ReplyPhase::AfterUpdate) {}
 
-void SendScanExposureResultToFrontend::PostUpdate() {
-    if (cur_module_ != EModuleTyp_Core || answered_) {
-        return;
+std::optional<std::string> SendScanExposureResultToFrontend::ComposeResult(std::string& failure) {
+    const auto models = route::ModelsReplyText(scan::ScanCommonGuid::ScanExposeSettingGuid_, true, failure);
+    if (!models || route::RunningModule<FrontendProject>() == nullptr) {
+        return models;
     }
-    try {
-        auto* scanParameters = route::RunningModule<scan::ScanParameterManager>();
-        const auto job = DefaultJob();
-        if (scanParameters == nullptr || !job) {
-            Answer("no current job to report the exposure of");
-            return;
-        }
-        const auto exposure = scanParameters->GetParameterModelByGuid(
-            job->GetGuid(), scan::ScanCommonGuid::ScanExposeSettingGuid_, "");
-        if (!exposure) {
-            Answer("the current job has no exposure model");
-            return;
-        }
-        exposure->UpdateSettingToParameter();
-        Json::Value result(Json::objectValue);
-        for (const std::string& guid : exposure->GetUpdateGuidList()) {
-            if (const auto model = scanParameters->GetParameterModelByGuid(job->GetGuid(), guid, "")) {
-                model->UpdateSettingToParameter();
-                Json::Value modelJson;
-                model->ConvertParameterToJson(modelJson);
-                result["models"].append(modelJson);
-            }
-        }
-        if (route::RunningModule<FrontendProject>() != nullptr) {
-            ProfileShowControlInfo display;
-            display.FlushProfileShowControlInfo();
-            Json::Value displayJson;
-            display.ConvertToJsonValue(displayJson);
-            result["profile_show_control"] = displayJson;
-        }
-        command::ScanExposureCmd reply(kScanExposureCmdGuid);
-        reply.ret_param_serialize_string = utility::JsonToStdString(result);
-        reply.run_time_guid = request_run_time_guid_;
-        answered_ = true;
-        route::SendToFrontend(route::CommandToText(reply));
-    } catch (const std::exception& error) {
-        Answer(error.what());
-    }
+    Json::Value result;
+    utility::ParseJsonText(*models, result);
+    ProfileShowControlInfo display;
+    display.FlushProfileShowControlInfo();
+    display.ConvertToJsonValue(result["profile_show_control"]);
+    return utility::JsonToStdString(result);
 }
 
-void SendScanExposureResultToFrontend::OnDropped() {
-    Answer("the exposure could not be read back");
-}
-
-void SendScanExposureResultToFrontend::Answer(const std::string& failure) {
-    if (answered_) {
-        return;
-    }
-    answered_ = true;
-    spdlog::error("exposure reply: {}", failure);
-    if (request_) {
-        route::SendFrontendError(*request_, request_run_time_guid_, failure);
-    }
+std::string SendScanExposureResultToFrontend::ReplyText(const std::string& result) {
+    command::ScanExposureCmd reply(kScanExposureCmdGuid);
+    reply.ret_param_serialize_string = result;
+    reply.run_time_guid = RequestRunTimeGuid();
+    return route::CommandToText(reply);
 }
 
 namespace route {

@@ -5,9 +5,11 @@
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/route/ControlStepNotify.h"
 #include "Quorvane/route/IStateControlForFrontend.h"
+#include "Quorvane/route/SettingModelsReply.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,23 +88,14 @@ private:
 
 // Answers the desktop program with the exposure, trigger-source and HDR
 // models of the current job.
-class SendScanExposureResultToFrontend : public IModuleVisitor {
+class SendScanExposureResultToFrontend : public route::SettingModelsReplyVisitor {
 public:
     SendScanExposureResultToFrontend(std::shared_ptr<command::ScanExposureCmd> request,
                                      std::string requestRunTimeGuid);
 
-    void PreUpdate() override {}
-    void FixedUpdate() override {}
-    void PostUpdate() override;
-    EModuleTyp GetNexVekModule() override { return EModuleTyp_None; }
-    void OnDropped() override;
-
-private:
-    void Answer(const std::string& failure);
-
-    std::shared_ptr<command::ScanExposureCmd> request_;
-    std::string request_run_time_guid_;
-    bool answered_ = false;
+protected:
+    std::optional<std::string> ComposeResult(std::string& failure) override;
+    std::string ReplyText(const std::string& result) override;
 };
 
 namespace route {

@@ -323,59 +323,18 @@ void ScanTriggerSourceStateToGlobalVekVisitor::Report() {
 
 SendScanTriggerSourceStateVekResultToFrontend::SendScanTriggerSourceStateVekResultToFrontend(
     std::shared_ptr<command::ScanTriggerSourceCmd> request, std::string requestRunTimeGuid)
-    : IModuleVisitor(EModuleTyp_Core),
-      request_(std::move(request)),
-      request_run_time_guid_(std::move(requestRunTimeGuid)) {}
+    : SettingModelsReplyVisitor(std::move(request), std::move(requestRunTimeGuid)) {}
 
-void SendScanTriggerSourceStateVekResultToFrontend::PreUpdate() {
-    if (cur_module_ != EModuleTyp_Core || answered_) {
-        return;
-    }
-    try {
-        auto* scanParameters = route::RunningModule<scan::ScanParameterManager>();
-        const auto job = TriggerDefaultJob();
-        if (scanParameters == nullptr || !job) {
-            Answer("no current job to report the trigger setting of");
-            return;
-        }
-        const auto trigger = scanParameters->GetParameterModelByGuid(
-            job->GetGuid(), scan::ScanCommonGuid::TriggleSourceGuid_, "");
-        if (!trigger) {
-            Answer("the current job has no trigger model");
-            return;
-        }
-        Json::Value result(Json::objectValue);
-        for (const std::string& guid : trigger->GetUpdateGuidList()) {
-            if (const auto model = scanParameters->GetParameterModelByGuid(job->GetGuid(), guid, "")) {
-                model->UpdateSettingToParameter();
-                Json::Value modelJson;
-                model->ConvertParameterToJson(modelJson);
-                result["models"].append(modelJson);
-            }
-        }
-        command::ScanTriggerSourceCmd reply(kTriggerReplyGuid);
-        reply.parameter_serialize_string = utility::JsonToStdString(result);
-        reply.run_time_guid = request_run_time_guid_;
-        answered_ = true;
-        route::SendToFrontend(route::CommandToText(reply));
-    } catch (const std::exception& error) {
-        Answer(error.what());
-    }
+std::optional<std::string> SendScanTriggerSourceStateVekResultToFrontend::ComposeResult(
+    std::string& failure) {
+    return route::ModelsReplyText(scan::ScanCommonGuid::TriggleSourceGuid_, true, failure);
 }
 
-void SendScanTriggerSourceStateVekResultToFrontend::OnDropped() {
-    Answer("the trigger setting could not be read back");
-}
-
-void SendScanTriggerSourceStateVekResultToFrontend::Answer(const std::string& failure) {
-    if (answered_) {
-        return;
-    }
-    answered_ = true;
-    spdlog::error("trigger source reply: {}", failure);
-    if (request_) {
-        route::SendFrontendError(*request_, request_run_time_guid_, failure);
-    }
+std::string SendScanTriggerSourceStateVekResultToFrontend::ReplyText(const std::string& result) {
+    command::ScanTriggerSourceCmd reply(kTriggerReplyGuid);
+    reply.parameter_serialize_string = result;
+    reply.run_time_guid = RequestRunTimeGuid();
+    return route::CommandToText(reply);
 }
 
 namespace route {

@@ -6,6 +6,7 @@
 #include "Quorvane/route/ControlAnswerCollector.h"
 #include "Quorvane/route/ControlStepNotify.h"
 #include "Quorvane/route/IStateControlForFrontend.h"
+#include "Quorvane/route/SettingModelsReply.h"
 
 #include <cstdint>
 #include <memory>
@@ -82,23 +83,14 @@ private:
 };
 
 // Answers the desktop program with the models related to the trigger model.
-class SendScanTriggerSourceStateVekResultToFrontend : public IModuleVisitor {
+class SendScanTriggerSourceStateVekResultToFrontend : public route::SettingModelsReplyVisitor {
 public:
     SendScanTriggerSourceStateVekResultToFrontend(std::shared_ptr<command::ScanTriggerSourceCmd> request,
                                                   std::string requestRunTimeGuid);
 
-    void PreUpdate() override;
-    void FixedUpdate() override {}
-    void PostUpdate() override {}
-    EModuleTyp GetNexVekModule() override { return EModuleTyp_None; }
-    void OnDropped() override;
-
-private:
-    void Answer(const std::string& failure);
-
-    std::shared_ptr<command::ScanTriggerSourceCmd> request_;
-    std::string request_run_time_guid_;
-    bool answered_ = false;
+protected:
+    std::optional<std::string> ComposeResult(std::string& failure) override;
+    std::string ReplyText(const std::string& result) override;
 };
 
 namespace route {

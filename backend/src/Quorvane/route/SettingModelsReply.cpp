@@ -108,12 +108,25 @@ std::optional<std::string> ModelsReplyText(const std::string& settingGuid, bool 
 }
 
 SettingModelsReplyVisitor::SettingModelsReplyVisitor(std::shared_ptr<command::Command> request,
-                                                     std::string requestRunTimeGuid)
+                                                     std::string requestRunTimeGuid, ReplyPhase phase)
     : IModuleVisitor(EModuleTyp_Core),
       request_(std::move(request)),
-      request_run_time_guid_(std::move(requestRunTimeGuid)) {}
+      request_run_time_guid_(std::move(requestRunTimeGuid)),
+      phase_(phase) {}
 
 void SettingModelsReplyVisitor::PreUpdate() {
+    if (phase_ == ReplyPhase::BeforeUpdate) {
+        Reply();
+    }
+}
+
+void SettingModelsReplyVisitor::PostUpdate() {
+    if (phase_ == ReplyPhase::AfterUpdate) {
+        Reply();
+    }
+}
+
+void SettingModelsReplyVisitor::Reply() {
     if (cur_module_ != EModuleTyp_Core || answered_) {
         return;
     }

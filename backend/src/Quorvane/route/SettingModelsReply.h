@@ -53,11 +53,16 @@ std::optional<std::string> ModelsReplyText(const std::string& settingGuid, bool 
 // composed, or a visitor dropped on its way, answers with an error.
 class SettingModelsReplyVisitor : public IModuleVisitor {
 public:
-    SettingModelsReplyVisitor(std::shared_ptr<command::Command> request, std::string requestRunTimeGuid);
+    // When in the core module's frame the reply is composed: before the frame's
+    // pending settings are applied, or after them.
+    enum class ReplyPhase { BeforeUpdate, AfterUpdate };
+
+    SettingModelsReplyVisitor(std::shared_ptr<command::Command> request, std::string requestRunTimeGuid,
+                              ReplyPhase phase = ReplyPhase::BeforeUpdate);
 
     void PreUpdate() override;
     void FixedUpdate() override {}
-    void PostUpdate() override {}
+    void PostUpdate() override;
     EModuleTyp GetNexVekModule() override { return EModuleTyp_None; }
     void OnDropped() override;
 
@@ -69,10 +74,12 @@ protected:
     const std::string& RequestRunTimeGuid() const { return request_run_time_guid_; }
 
 private:
+    void Reply();
     void Fail(const std::string& failure);
 
     std::shared_ptr<command::Command> request_;
     std::string request_run_time_guid_;
+    ReplyPhase phase_;
     bool answered_ = false;
 };
 
