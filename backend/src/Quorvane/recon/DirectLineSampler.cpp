@@ -499,8 +499,8 @@ const std::uint32_t kNoPointBits = Bits(kNoPoint);
 // several candidates in a column mostly break, and the per-point road, which
 // looks at the columns of a pair before anything else, is the quicker one
 // there). An entry with no point is not even a break in the line: it is
-// written and then overwritten by the next one. Four entries at a time
-// where all four carry a point, as nearly all do; one at a time otherwise.
+// written and then overwritten by the next one. Eight entries at a time
+// where all eight carry a point, as nearly all do; one at a time otherwise.
 class PointGatherer {
 public:
     PointGatherer(const ImgLightPoint* points, std::size_t n, float* columns, float* rows,
@@ -509,19 +509,19 @@ public:
 
     template <bool Reversed>
     DIRECT_ROAD_INLINE bool Run(std::size_t& size) {
-        const std::size_t groups = n_ / kLanes, rest = n_ % kLanes;
+        const std::size_t groups = n_ / kWideLanes, rest = n_ % kWideLanes;
         if constexpr (Reversed) {
             for (std::size_t g = groups; g-- > 0;) {
-                Group<true>(rest + g * kLanes);
+                Group<true>(rest + g * kWideLanes);
             }
             for (std::size_t i = rest; i-- > 0;) {
                 One(i);
             }
         } else {
             for (std::size_t g = 0; g < groups; ++g) {
-                Group<false>(g * kLanes);
+                Group<false>(g * kWideLanes);
             }
-            for (std::size_t i = groups * kLanes; i < n_; ++i) {
+            for (std::size_t i = groups * kWideLanes; i < n_; ++i) {
                 One(i);
             }
         }
@@ -544,33 +544,39 @@ private:
         kept_ += (Bits(point.x) != kNoPointBits && Bits(point.y) != kNoPointBits) ? 1 : 0;
     }
 
-    // Entries at, at + 1, at + 2 and at + 3, taken apart into their fields
-    // (an entry is a column, a row and a word that starts with the brightness).
+    // Entries at to at + 7, taken apart into their fields. An entry is three
+    // words (a column, a row and a word that starts with the brightness), so
+    // the three loads of eight words hold each field in lanes of their own:
+    // two blends gather a field's eight words and one permutation puts them
+    // in entry order (or against it).
     template <bool Reversed>
     DIRECT_ROAD_INLINE void Group(std::size_t at) {
         static_assert(sizeof(ImgLightPoint) == 3 * sizeof(float));
         const unsigned char* bytes = reinterpret_cast<const unsigned char*>(points_ + at);
-        const Ints first = Load<Ints>(bytes), second = Load<Ints>(bytes + 16), third = Load<Ints>(bytes + 32);
-        const Ints columnBits =
-            __builtin_shufflevector(__builtin_shufflevector(first, second, 0, 3, 6, 6), third, 0, 1, 2, 5);
-        const Ints rowBits =
-            __builtin_shufflevector(__builtin_shufflevector(first, second, 1, 4, 7, 7), third, 0, 1, 2, 6);
-        const Ints level =
-            __builtin_shufflevector(__builtin_shufflevector(first, second, 2, 5, 5, 5), third, 0, 1, 4, 7) &
-            0xFF;
-        const Ints carried = (columnBits != static_cast<std::int32_t>(kNoPointBits)) &
-                             (rowBits != static_cast<std::int32_t>(kNoPointBits));
-        Floats columns, rows;
+        const WideInts a = Load<WideInts>(bytes), b = Load<WideInts>(bytes + 32),
+                       c = Load<WideInts>(bytes + 64);
+        // The lanes whose word index leaves 0, 1 or 2 after division by three.
+        const WideInts third0 = {-1, 0, 0, -1, 0, 0, -1, 0};
+        const WideInts third1 = {0, -1, 0, 0, -1, 0, 0, -1};
+        const WideInts third2 = {0, 0, -1, 0, 0, -1, 0, 0};
+        const WideInts columnWords = third0 ? a : (third1 ? b : c);
+        const WideInts rowWords = third1 ? a : (third2 ? b : c);
+        const WideInts levelWords = third2 ? a : (third0 ? b : c);
+        const WideInts columnBits = __builtin_shufflevector(columnWords, columnWords, 0, 3, 6, 1, 4, 7, 2, 5);
+        const WideInts rowBits = __builtin_shufflevector(rowWords, rowWords, 1, 4, 7, 2, 5, 0, 3, 6);
+        const WideInts level = __builtin_shufflevector(levelWords, levelWords, 2, 5, 0, 3, 6, 1, 4, 7) & 0xFF;
+        const WideInts carried = (columnBits != static_cast<std::int32_t>(kNoPointBits)) &
+                                 (rowBits != static_cast<std::int32_t>(kNoPointBits));
+        WideFloats columns;
         std::memcpy(&columns, &columnBits, sizeof columns);
-        std::memcpy(&rows, &rowBits, sizeof rows);
         // The column of each entry against the entry before it in the list
         // (the first entry against minus infinity: a list that starts there
         // merely takes the per-point road).
         const float before = at > 0 ? points_[at - 1].x : -std::numeric_limits<float>::infinity();
-        rising_ &= columns > __builtin_shufflevector(columns, Splat<Floats>(before), 4, 0, 1, 2);
+        rising_ &= columns > __builtin_shufflevector(columns, WideSplat(before), 8, 0, 1, 2, 3, 4, 5, 6);
         if (!AllLanes(carried)) [[unlikely]] {
-            for (std::size_t lane = 0; lane < kLanes; ++lane) {
-                const std::size_t i = Reversed ? at + kLanes - 1 - lane : at + lane;
+            for (std::size_t lane = 0; lane < kWideLanes; ++lane) {
+                const std::size_t i = Reversed ? at + kWideLanes - 1 - lane : at + lane;
                 columns_[kept_] = points_[i].x;
                 rows_[kept_] = points_[i].y;
                 brightness_[kept_] = points_[i].brightness;
@@ -579,15 +585,17 @@ private:
             return;
         }
         if constexpr (Reversed) {
-            Store(columns_ + kept_, __builtin_shufflevector(columns, columns, 3, 2, 1, 0));
-            Store(rows_ + kept_, __builtin_shufflevector(rows, rows, 3, 2, 1, 0));
-            Store(brightness_ + kept_, __builtin_shufflevector(level, level, 3, 2, 1, 0));
+            Store(columns_ + kept_,
+                  __builtin_shufflevector(columnWords, columnWords, 5, 2, 7, 4, 1, 6, 3, 0));
+            Store(rows_ + kept_, __builtin_shufflevector(rowWords, rowWords, 6, 3, 0, 5, 2, 7, 4, 1));
+            Store(brightness_ + kept_,
+                  __builtin_shufflevector(levelWords, levelWords, 7, 4, 1, 6, 3, 0, 5, 2) & 0xFF);
         } else {
-            Store(columns_ + kept_, columns);
-            Store(rows_ + kept_, rows);
+            Store(columns_ + kept_, columnBits);
+            Store(rows_ + kept_, rowBits);
             Store(brightness_ + kept_, level);
         }
-        kept_ += kLanes;
+        kept_ += kWideLanes;
     }
 
     const ImgLightPoint* points_;
@@ -597,7 +605,7 @@ private:
     std::int32_t* brightness_;
     std::size_t kept_ = 0;
     bool ordered_ = true;
-    Ints rising_ = Splat<Ints>(-1);
+    WideInts rising_ = WideSplat(-1);
 };
 
 DIRECT_ROAD_CLONES bool GatherForward(const ImgLightPoint* points, std::size_t n, float* columns, float* rows,
