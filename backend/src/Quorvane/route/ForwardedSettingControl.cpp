@@ -16,7 +16,7 @@ void ForwardedSettingControl::HandleSettingNotify(const std::shared_ptr<IStateNo
         StopOwnWait();
         if (!applied->failure.empty()) {
             FailControl(applied->failure);
-        } else if (is_main_sensor && has_assist_sensors) {
+        } else if (ForwardsSetting()) {
             Forward(*applied);
         } else {
             ToFinishControlLogic();

@@ -23,6 +23,8 @@ protected:
     // Hands the applied setting to the other sensors, starting forward_answers_
     // and then calling AwaitForward, or fails the request.
     virtual void Forward(const SettingStepNotify& applied) = 0;
+    // Whether this sensor hands the applied setting on.
+    virtual bool ForwardsSetting() const { return is_main_sensor && has_assist_sensors; }
     // After a forward: finishes when nobody has to answer, else waits.
     void AwaitForward();
     std::string DescribeOwnWait() const override;

@@ -54,7 +54,7 @@ bool* DoorFlagOfMode(setting::TriggerSourceSetting& record, std::int32_t mode) {
 }  // namespace
 
 TriggerSourceVekNotify::TriggerSourceVekNotify(std::string name, std::string controlId)
-    : ControlStepNotify(std::move(name), std::move(controlId)) {}
+    : SettingStepNotify(std::move(name), std::move(controlId)) {}
 
 ScanTriggerSourceStateToGlobalVekVisitor::ScanTriggerSourceStateToGlobalVekVisitor(
     std::string serializedParameter, bool hasAssistSensors, std::string controlId)
@@ -345,7 +345,7 @@ const std::string ScanTriggerSourceControl::scan_trigger_source_state_notify_nam
     "369C528E-86D5-4621-86AC-F13FB6FF41CC";
 
 ScanTriggerSourceControl::ScanTriggerSourceControl(SensorLayoutInfoType layout)
-    : RunTimeControlBase(std::move(layout)) {}
+    : ForwardedSettingControl(std::move(layout)) {}
 
 void ScanTriggerSourceControl::VekControlLogic() {
     request_ = std::dynamic_pointer_cast<command::ScanTriggerSourceCmd>(command);
@@ -359,32 +359,16 @@ void ScanTriggerSourceControl::VekControlLogic() {
 }
 
 void ScanTriggerSourceControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
-    const std::string& name = notify->GetNotifyName();
-    if (name == scan_trigger_source_state_notify_name_ || name == scan_trigger_source_vek_finished_notify_) {
-        const auto* applied = dynamic_cast<const TriggerSourceVekNotify*>(notify.get());
-        if (applied == nullptr || applied->control_id != control_run_time_guid ||
-            forward_answers_.Running() || GetStage() != Stage::Working) {
-            return;
-        }
-        StopOwnWait();
-        if (!applied->failure.empty()) {
-            FailControl(applied->failure);
-        } else if (has_assist_sensors) {
-            Forward(*applied);
-        } else {
-            ToFinishControlLogic();
-        }
-    } else if (name == CommonNotifyName::backend_request_notify_) {
-        // Counted only while a forward waits for its answers.
-        if (forward_answers_.Running() && forward_answers_.Take(*notify) && forward_answers_.Complete()) {
-            forward_answers_.Stop();
-            StopOwnWait();
-            ToFinishControlLogic();
-        }
-    }
+    HandleSettingNotify(notify, scan_trigger_source_state_notify_name_);
 }
 
-void ScanTriggerSourceControl::Forward(const TriggerSourceVekNotify& applied) {
+void ScanTriggerSourceControl::Forward(const SettingStepNotify& step) {
+    const auto* reported = dynamic_cast<const TriggerSourceVekNotify*>(&step);
+    if (reported == nullptr) {
+        FailControl("the trigger report carries no trigger setting");
+        return;
+    }
+    const TriggerSourceVekNotify& applied = *reported;
     MasterTriggerValues values;
     values.mode = applied.trigger_mode;
     values.door_control = applied.derived.door_control;
@@ -418,12 +402,7 @@ void ScanTriggerSourceControl::Forward(const TriggerSourceVekNotify& applied) {
     if (ControlAnswerCollector::LayoutHasMaster()) {
         SendToOtherBackends(*masterCommands);
     }
-    if (forward_answers_.Complete()) {
-        forward_answers_.Stop();
-        ToFinishControlLogic();
-        return;
-    }
-    StartOwnWait();
+    AwaitForward();
 }
 
 std::string ScanTriggerSourceControl::DescribeOwnWait() const {

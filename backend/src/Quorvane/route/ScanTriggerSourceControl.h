@@ -3,8 +3,8 @@
 #include "Quorvane/command/ScanSettingCmds.h"
 #include "Quorvane/core/IModuleVisitor.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
-#include "Quorvane/route/ControlAnswerCollector.h"
 #include "Quorvane/route/ControlStepNotify.h"
+#include "Quorvane/route/ForwardedSettingControl.h"
 #include "Quorvane/route/IStateControlForFrontend.h"
 #include "Quorvane/route/SettingModelsReply.h"
 
@@ -24,7 +24,7 @@ struct TriggerDerivedValues {
 
 // The trigger setting reached the modules; carries what was applied, or why
 // it was not.
-class TriggerSourceVekNotify : public ControlStepNotify {
+class TriggerSourceVekNotify : public SettingStepNotify {
 public:
     TriggerSourceVekNotify(std::string name, std::string controlId);
 
@@ -35,7 +35,6 @@ public:
     std::int32_t trigger_mode = 0;
     double frame_rate = 0.0;
     float point_space = 0.0f;
-    std::string failure;
 };
 
 // Applies a new trigger setting: core (model, refusal, settings),
@@ -98,7 +97,7 @@ namespace route {
 // A change of the trigger source: applied in this sensor's modules, then on a
 // main sensor with assist sensors forwarded to them and, per trigger mode, to
 // the master, whose answers it waits for.
-class ScanTriggerSourceControl final : public RunTimeControlBase {
+class ScanTriggerSourceControl final : public ForwardedSettingControl {
 public:
     explicit ScanTriggerSourceControl(SensorLayoutInfoType layout);
 
@@ -110,13 +109,13 @@ public:
     static const std::string scan_trigger_source_state_notify_name_;
 
 protected:
+    void Forward(const SettingStepNotify& applied) override;
+    // Any sensor with assist sensors hands the trigger setting on.
+    bool ForwardsSetting() const override { return has_assist_sensors; }
     std::string DescribeOwnWait() const override;
 
 private:
-    void Forward(const TriggerSourceVekNotify& applied);
-
     std::shared_ptr<command::ScanTriggerSourceCmd> request_;
-    ControlAnswerCollector forward_answers_;
 };
 
 }  // namespace route
