@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 namespace Quorvane {
 namespace {
@@ -26,7 +25,7 @@ LaserSettingVekNotify::LaserSettingVekNotify(std::string name, std::string contr
 
 LaserSetupToGlobalVekVisitor::LaserSetupToGlobalVekVisitor(std::shared_ptr<command::LaserSetupCmd> request,
                                                            std::string controlId)
-    : IModuleVisitor(EModuleTyp_Core), request_(std::move(request)), control_id_(std::move(controlId)) {}
+    : SettingWalkVisitor(std::move(controlId), EModuleTyp_ReConstruction), request_(std::move(request)) {}
 
 std::optional<float> LaserSetupToGlobalVekVisitor::LaserPower(float power) {
     if (std::isnan(power)) {
@@ -35,52 +34,25 @@ std::optional<float> LaserSetupToGlobalVekVisitor::LaserPower(float power) {
     return std::clamp(power, 0.0f, 100.0f);
 }
 
-void LaserSetupToGlobalVekVisitor::PreUpdate() {
-    try {
-        if (cur_module_ == EModuleTyp_Core) {
-            ApplyInCore();
-        } else if (cur_module_ == EModuleTyp_ReConstruction) {
-            ApplyInReconstruction();
-        }
-    } catch (const std::exception& error) {
-        Stop(error.what());
-    }
-}
-
-EModuleTyp LaserSetupToGlobalVekVisitor::GetNexVekModule() {
-    if (stop_ || cur_module_ != EModuleTyp_Core) {
-        return EModuleTyp_None;
-    }
-    return EModuleTyp_ReConstruction;
-}
-
-void LaserSetupToGlobalVekVisitor::OnDropped() {
+std::string LaserSetupToGlobalVekVisitor::DroppedText() const {
     // Without a reconstruction only another device's laser is set.
-    if (failure_.empty() && (cur_module_ != EModuleTyp_Core || edited_is_own_)) {
-        failure_ = "the laser setting did not reach the modules";
+    if (cur_module_ == EModuleTyp_Core && !edited_is_own_) {
+        return {};
     }
-    Report();
-}
-
-void LaserSetupToGlobalVekVisitor::Stop(std::string failure) {
-    if (failure_.empty()) {
-        failure_ = std::move(failure);
-    }
-    stop_ = true;
-    Report();
+    return "the laser setting did not reach the modules";
 }
 
 void LaserSetupToGlobalVekVisitor::ApplyInCore() {
     auto* settings = route::RunningModule<setting::CoreSettingManager>();
     auto* application = route::RunningModule<APPSettingManager>();
     if (settings == nullptr || application == nullptr || !request_) {
-        Stop("no settings to take the laser setting");
+        StopWith("no settings to take the laser setting");
         return;
     }
     std::string failure;
     if (!route::ApplyModelText(scan::ScanCommonGuid::laserParamGuid_, request_->param_serialize_string,
                                failure)) {
-        Stop(failure);
+        StopWith(failure);
         return;
     }
     settings->UpdateSettings(scan::ScanCommonGuid::laserParamGuid_);
@@ -99,7 +71,7 @@ void LaserSetupToGlobalVekVisitor::ApplyInCore() {
     }
     const std::optional<float> usable = LaserPower(power);
     if (mode < 0 || !usable) {
-        Stop("the laser mode or power of device " + device + " is no usable value");
+        StopWith("the laser mode or power of device " + device + " is no usable value");
         return;
     }
     laser_mode_ = static_cast<std::uint32_t>(mode);
@@ -111,27 +83,22 @@ void LaserSetupToGlobalVekVisitor::ApplyInReconstruction() {
     if (edited_is_own_) {
         auto* recon = route::RunningModule<ReConstructionLightLineModule>();
         if (recon == nullptr) {
-            Stop("the camera does not run; the laser setting was not applied to it");
+            StopWith("the camera does not run; the laser setting was not applied to it");
             return;
         }
         recon->SetLaserMode(laser_mode_);
         recon->SetLaserPower(laser_power_);
     }
-    Report();
+    Finish();
 }
 
-void LaserSetupToGlobalVekVisitor::Report() {
-    if (reported_) {
-        return;
-    }
-    reported_ = true;
+std::shared_ptr<SettingStepNotify> LaserSetupToGlobalVekVisitor::MakeReport() const {
     auto notify = std::make_shared<LaserSettingVekNotify>(route::LaserSetupControl::laser_setup_notify_name_,
-                                                          control_id_);
+                                                          ControlId());
     notify->handled_locally = false;
     notify->laser_mode = laser_mode_;
     notify->laser_power = laser_power_;
-    notify->failure = failure_;
-    route::NotifyHub(std::move(notify));
+    return notify;
 }
 
 SendLaserSetupVekResultToFrontend::SendLaserSetupVekResultToFrontend(

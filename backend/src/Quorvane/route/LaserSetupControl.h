@@ -5,6 +5,7 @@
 #include "Quorvane/route/ControlAnswerCollector.h"
 #include "Quorvane/route/IStateControlForFrontend.h"
 #include "Quorvane/route/SettingModelsReply.h"
+#include "Quorvane/route/SettingWalkVisitor.h"
 
 #include <cstdint>
 #include <memory>
@@ -26,33 +27,24 @@ public:
 // Applies a new laser setting: core (model, settings, the edited device's
 // mode and power), reconstruction (this sensor's laser, when it is the
 // edited device).
-class LaserSetupToGlobalVekVisitor : public IModuleVisitor {
+class LaserSetupToGlobalVekVisitor : public route::SettingWalkVisitor {
 public:
     LaserSetupToGlobalVekVisitor(std::shared_ptr<command::LaserSetupCmd> request, std::string controlId);
-
-    void PreUpdate() override;
-    void FixedUpdate() override {}
-    void PostUpdate() override {}
-    EModuleTyp GetNexVekModule() override;
-    void OnDropped() override;
 
     // The power a laser takes, 0 to 100 percent; none when it is no number.
     static std::optional<float> LaserPower(float power);
 
-private:
-    void ApplyInCore();
-    void ApplyInReconstruction();
-    void Stop(std::string failure);
-    void Report();
+protected:
+    void ApplyInCore() override;
+    void ApplyInReconstruction() override;
+    std::shared_ptr<SettingStepNotify> MakeReport() const override;
+    std::string DroppedText() const override;
 
+private:
     std::shared_ptr<command::LaserSetupCmd> request_;
-    std::string control_id_;
     std::uint32_t laser_mode_ = 0;
     float laser_power_ = 0.0f;
     bool edited_is_own_ = true;
-    bool stop_ = false;
-    bool reported_ = false;
-    std::string failure_;
 };
 
 // Answers with the laser model and the models linked to it.

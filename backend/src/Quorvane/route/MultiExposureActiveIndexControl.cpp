@@ -9,7 +9,6 @@
 #include "Quorvane/scan/ScanCommonGuid.h"
 
 #include <array>
-#include <exception>
 
 namespace Quorvane {
 namespace {
@@ -25,7 +24,7 @@ MultiExposureActiveIndexVekNotify::MultiExposureActiveIndexVekNotify(std::string
 
 MultiExposureActiveIndexVekVisitor::MultiExposureActiveIndexVekVisitor(std::int32_t requestedSlot,
                                                                        std::string controlId)
-    : IModuleVisitor(EModuleTyp_Core), requested_slot_(requestedSlot), control_id_(std::move(controlId)) {}
+    : SettingWalkVisitor(std::move(controlId), EModuleTyp_ReConstruction), requested_slot_(requestedSlot) {}
 
 std::int32_t MultiExposureActiveIndexVekVisitor::RankOfSlot(const setting::ExposureSettingRecord& record,
                                                             std::int32_t slot) {
@@ -45,46 +44,19 @@ std::int32_t MultiExposureActiveIndexVekVisitor::RankOfSlot(const setting::Expos
     return rank;
 }
 
-void MultiExposureActiveIndexVekVisitor::PreUpdate() {
-    try {
-        if (cur_module_ == EModuleTyp_Core) {
-            ApplyInCore();
-        } else if (cur_module_ == EModuleTyp_ReConstruction) {
-            ApplyInReconstruction();
-        }
-    } catch (const std::exception& error) {
-        Stop(error.what());
-    }
-}
-
-EModuleTyp MultiExposureActiveIndexVekVisitor::GetNexVekModule() {
-    if (stop_ || cur_module_ != EModuleTyp_Core) {
-        return EModuleTyp_None;
-    }
-    return EModuleTyp_ReConstruction;
-}
-
-void MultiExposureActiveIndexVekVisitor::OnDropped() {
+std::string MultiExposureActiveIndexVekVisitor::DroppedText() const {
     // Without a reconstruction only another device's choice is complete.
-    if (failure_.empty() && (cur_module_ != EModuleTyp_Core || active_is_own_)) {
-        failure_ = "the exposure slot did not reach the modules";
+    if (cur_module_ == EModuleTyp_Core && !active_is_own_) {
+        return {};
     }
-    Report();
-}
-
-void MultiExposureActiveIndexVekVisitor::Stop(std::string failure) {
-    if (failure_.empty()) {
-        failure_ = std::move(failure);
-    }
-    stop_ = true;
-    Report();
+    return "the exposure slot did not reach the modules";
 }
 
 void MultiExposureActiveIndexVekVisitor::ApplyInCore() {
     auto* settings = route::RunningModule<setting::CoreSettingManager>();
     auto* application = route::RunningModule<APPSettingManager>();
     if (settings == nullptr || application == nullptr) {
-        Stop("no settings to take the exposure slot");
+        StopWith("no settings to take the exposure slot");
         return;
     }
     active_device_id_ = settings->ActiveDevice();
@@ -97,8 +69,8 @@ void MultiExposureActiveIndexVekVisitor::ApplyInCore() {
         setting::ExposureSettingRecord& record = settings->ExposureSettingTable[active_device_id_];
         // A slot the device does not expose with is refused before it is stored.
         if (RankOfSlot(record, requested_slot_) < 0) {
-            Stop("exposure slot " + std::to_string(requested_slot_) +
-                 " is not an enabled exposure of device " + active_device_id_ + "; nothing changed");
+            StopWith("exposure slot " + std::to_string(requested_slot_) +
+                     " is not an enabled exposure of device " + active_device_id_ + "; nothing changed");
             return;
         }
         std::get<2>(record.multi) = requested_slot_;
@@ -114,8 +86,8 @@ void MultiExposureActiveIndexVekVisitor::ApplyInCore() {
         }
     }
     if (rank_ < 0) {
-        Stop("the exposure order of device " + active_device_id_ + " has no slot " +
-             std::to_string(requested_slot_));
+        StopWith("the exposure order of device " + active_device_id_ + " has no slot " +
+                 std::to_string(requested_slot_));
         return;
     }
     route::MarkProjectUnsaved();
@@ -125,27 +97,22 @@ void MultiExposureActiveIndexVekVisitor::ApplyInReconstruction() {
     if (active_is_own_) {
         auto* recon = route::RunningModule<ReConstructionLightLineModule>();
         if (recon == nullptr) {
-            Stop("the reconstruction does not run; the exposure slot was not applied");
+            StopWith("the reconstruction does not run; the exposure slot was not applied");
             return;
         }
         recon->SetMultiExposureActiveIndex(true, rank_);
     }
-    Report();
+    Finish();
 }
 
-void MultiExposureActiveIndexVekVisitor::Report() {
-    if (reported_) {
-        return;
-    }
-    reported_ = true;
+std::shared_ptr<SettingStepNotify> MultiExposureActiveIndexVekVisitor::MakeReport() const {
     auto notify = std::make_shared<MultiExposureActiveIndexVekNotify>(
-        route::MultiExposureActiveIndexControl::multi_exposure_active_index_vek_notify_, control_id_);
+        route::MultiExposureActiveIndexControl::multi_exposure_active_index_vek_notify_, ControlId());
     notify->active_is_own = active_is_own_;
     notify->device_id = active_device_id_;
     notify->enable = true;
     notify->value = rank_;
-    notify->failure = failure_;
-    route::NotifyHub(std::move(notify));
+    return notify;
 }
 
 MultiExpoActiveIndexResultToFrontend::MultiExpoActiveIndexResultToFrontend(

@@ -6,6 +6,7 @@
 #include "Quorvane/route/ControlAnswerCollector.h"
 #include "Quorvane/route/IStateControlForFrontend.h"
 #include "Quorvane/route/SettingModelsReply.h"
+#include "Quorvane/route/SettingWalkVisitor.h"
 
 #include <cstdint>
 #include <memory>
@@ -28,35 +29,26 @@ public:
 // Chooses the exposure slot whose result the edited device uses: core (the
 // slot stored in the device's exposure record, its rank from the rebuilt
 // exposure order), reconstruction (the rank, when the device is this sensor).
-class MultiExposureActiveIndexVekVisitor : public IModuleVisitor {
+class MultiExposureActiveIndexVekVisitor : public route::SettingWalkVisitor {
 public:
     MultiExposureActiveIndexVekVisitor(std::int32_t requestedSlot, std::string controlId);
-
-    void PreUpdate() override;
-    void FixedUpdate() override {}
-    void PostUpdate() override {}
-    EModuleTyp GetNexVekModule() override;
-    void OnDropped() override;
 
     // The rank of slot among the record's enabled slots in ascending order of
     // exposure time (equal times by slot); -1 when the record is not in
     // multiple exposure, the slot lies outside the five or is disabled.
     static std::int32_t RankOfSlot(const setting::ExposureSettingRecord& record, std::int32_t slot);
 
-private:
-    void ApplyInCore();
-    void ApplyInReconstruction();
-    void Stop(std::string failure);
-    void Report();
+protected:
+    void ApplyInCore() override;
+    void ApplyInReconstruction() override;
+    std::shared_ptr<SettingStepNotify> MakeReport() const override;
+    std::string DroppedText() const override;
 
+private:
     std::int32_t requested_slot_ = 0;
-    std::string control_id_;
     std::int32_t rank_ = -1;
     std::string active_device_id_;
     bool active_is_own_ = true;
-    bool stop_ = false;
-    bool reported_ = false;
-    std::string failure_;
 };
 
 // Answers with the edited device's exposure model only.

@@ -10,7 +10,6 @@
 #include "Quorvane/route/ToolModifyControl.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 
-#include <exception>
 
 namespace Quorvane {
 namespace {
@@ -25,7 +24,7 @@ ScanAdvanceVekNotify::ScanAdvanceVekNotify(std::string name, std::string control
 
 ScanAdvanceGlobalVekVisitor::ScanAdvanceGlobalVekVisitor(std::shared_ptr<command::ScanAdvanceCmd> request,
                                                          std::string controlId)
-    : IModuleVisitor(EModuleTyp_Core), request_(std::move(request)), control_id_(std::move(controlId)) {}
+    : SettingWalkVisitor(std::move(controlId), EModuleTyp_ReConstruction), request_(std::move(request)) {}
 
 setting::AdvanceMaterialSettingRecord ScanAdvanceGlobalVekVisitor::Applied(
     setting::AdvanceMaterialSettingRecord record, const command::AdvanceMaterial& request) {
@@ -43,35 +42,8 @@ setting::AdvanceMaterialSettingRecord ScanAdvanceGlobalVekVisitor::Applied(
     return record;
 }
 
-void ScanAdvanceGlobalVekVisitor::PreUpdate() {
-    try {
-        if (cur_module_ == EModuleTyp_Core) {
-            ApplyInCore();
-        } else if (cur_module_ == EModuleTyp_ReConstruction) {
-            ApplyInReconstruction();
-        }
-    } catch (const std::exception& error) {
-        StopWith(error.what());
-    }
-}
-
-EModuleTyp ScanAdvanceGlobalVekVisitor::GetNexVekModule() {
-    if (stop_ || cur_module_ != EModuleTyp_Core || !applied_here_) {
-        return EModuleTyp_None;
-    }
-    return EModuleTyp_ReConstruction;
-}
-
-void ScanAdvanceGlobalVekVisitor::OnDropped() {
-    StopWith("the advance-material setting did not reach the modules");
-}
-
-void ScanAdvanceGlobalVekVisitor::StopWith(std::string failure) {
-    if (failure_.empty()) {
-        failure_ = std::move(failure);
-    }
-    stop_ = true;
-    Report();
+std::string ScanAdvanceGlobalVekVisitor::DroppedText() const {
+    return "the advance-material setting did not reach the modules";
 }
 
 void ScanAdvanceGlobalVekVisitor::ApplyInCore() {
@@ -102,8 +74,7 @@ void ScanAdvanceGlobalVekVisitor::ApplyInCore() {
     }
     route::MarkProjectUnsaved();
     if (!applied_here_) {
-        stop_ = true;
-        Report();
+        Finish();
     }
 }
 
@@ -116,21 +87,15 @@ void ScanAdvanceGlobalVekVisitor::ApplyInReconstruction() {
     const setting::AdvanceMaterialSettingRecord& r = record_;
     recon->SetScanAdvanceMaterial({r.material, r.spotThreshold, r.spotWidthMax, r.spotSelection, r.analog,
                                    r.digital, r.sensitivity, r.threshold, r.spotWidthMin});
-    stop_ = true;
-    Report();
+    Finish();
 }
 
-void ScanAdvanceGlobalVekVisitor::Report() {
-    if (reported_) {
-        return;
-    }
-    reported_ = true;
+std::shared_ptr<SettingStepNotify> ScanAdvanceGlobalVekVisitor::MakeReport() const {
     auto notify = std::make_shared<ScanAdvanceVekNotify>(route::ScanAdvanceControl::scan_advance_notify_name_,
-                                                         control_id_);
+                                                         ControlId());
     notify->applied_here = applied_here_;
     notify->device_id = active_device_id_;
-    notify->failure = failure_;
-    route::NotifyHub(std::move(notify));
+    return notify;
 }
 
 SendScanAdvanceResultToFrontend::SendScanAdvanceResultToFrontend(

@@ -7,6 +7,7 @@
 #include "Quorvane/route/ControlStepNotify.h"
 #include "Quorvane/route/IStateControlForFrontend.h"
 #include "Quorvane/route/SettingModelsReply.h"
+#include "Quorvane/route/SettingWalkVisitor.h"
 
 #include <memory>
 #include <optional>
@@ -26,35 +27,26 @@ public:
 
 // Applies the laser-line extraction setting of the edited device: core
 // (record, frame state), and for this sensor reconstruction, then reports.
-class ScanAdvanceGlobalVekVisitor : public IModuleVisitor {
+class ScanAdvanceGlobalVekVisitor : public route::SettingWalkVisitor {
 public:
     ScanAdvanceGlobalVekVisitor(std::shared_ptr<command::ScanAdvanceCmd> request, std::string controlId);
-
-    void PreUpdate() override;
-    void FixedUpdate() override {}
-    void PostUpdate() override {}
-    EModuleTyp GetNexVekModule() override;
-    void OnDropped() override;
 
     // The record with the request's values; the diffuse material (type 0)
     // always takes threshold 10, widths 1 to 128 and selection 0.
     static setting::AdvanceMaterialSettingRecord Applied(setting::AdvanceMaterialSettingRecord record,
                                                          const command::AdvanceMaterial& request);
 
-private:
-    void ApplyInCore();
-    void ApplyInReconstruction();
-    void StopWith(std::string failure);
-    void Report();
+protected:
+    void ApplyInCore() override;
+    void ApplyInReconstruction() override;
+    std::shared_ptr<SettingStepNotify> MakeReport() const override;
+    std::string DroppedText() const override;
 
+private:
     std::shared_ptr<command::ScanAdvanceCmd> request_;
-    std::string control_id_;
     bool applied_here_ = false;
     setting::AdvanceMaterialSettingRecord record_;
     std::string active_device_id_;
-    bool stop_ = false;
-    bool reported_ = false;
-    std::string failure_;
 };
 
 // Answers with the advance-material model.

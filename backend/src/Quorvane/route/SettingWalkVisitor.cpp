@@ -6,8 +6,8 @@
 
 namespace Quorvane::route {
 
-SettingWalkVisitor::SettingWalkVisitor(std::string controlId)
-    : IModuleVisitor(EModuleTyp_Core), control_id_(std::move(controlId)) {}
+SettingWalkVisitor::SettingWalkVisitor(std::string controlId, EModuleTyp lastModule)
+    : IModuleVisitor(EModuleTyp_Core), control_id_(std::move(controlId)), last_module_(lastModule) {}
 
 void SettingWalkVisitor::PreUpdate() {
     if (stop_) {
@@ -27,7 +27,7 @@ void SettingWalkVisitor::PreUpdate() {
 }
 
 EModuleTyp SettingWalkVisitor::GetNexVekModule() {
-    if (stop_) {
+    if (stop_ || cur_module_ == last_module_) {
         return EModuleTyp_None;
     }
     switch (cur_module_) {

@@ -9,12 +9,12 @@
 namespace Quorvane::route {
 
 // A setting's work visitor that walks the core, reconstruction and
-// point-cloud generation modules in that order. The first failure (or a
-// throw, or being dropped) stops the walk; the report goes out exactly once,
-// with the failure or after the last step calls Finish.
+// point-cloud generation modules in that order, up to lastModule. The first
+// failure (or a throw, or being dropped) stops the walk; the report goes out
+// exactly once, with the failure or after the last step calls Finish.
 class SettingWalkVisitor : public IModuleVisitor {
 public:
-    explicit SettingWalkVisitor(std::string controlId);
+    explicit SettingWalkVisitor(std::string controlId, EModuleTyp lastModule = EModuleTyp_PointCloudGen);
 
     void PreUpdate() override;
     void FixedUpdate() override {}
@@ -28,7 +28,8 @@ protected:
     virtual void ApplyInPointCloudGen() {}
     // The step report with the visitor's results; the base adds the failure.
     virtual std::shared_ptr<SettingStepNotify> MakeReport() const = 0;
-    // What the report says when the walk was cut off.
+    // What the report says when the walk was cut off; empty when what was
+    // done so far is all the setting needed.
     virtual std::string DroppedText() const = 0;
 
     void StopWith(std::string failure);
@@ -41,6 +42,7 @@ private:
     void ReportOnce();
 
     std::string control_id_;
+    EModuleTyp last_module_;
     bool stop_ = false;
     bool reported_ = false;
     std::string failure_;
