@@ -5,6 +5,7 @@
 #include "Quorvane/route/RouteMessages.h"
 #include "Quorvane/route/RunningModule.h"
 #include "Quorvane/route/SDKSwitchJobControl.h"
+#include "Quorvane/route/ScanModelControl.h"
 #include "Quorvane/route/ScanRoiControlVisitor.h"
 #include "Quorvane/sdk_server/ChangeExposureVisitor.h"
 #include "Quorvane/sdk_server/ChangeLaserStateVisitor.h"
@@ -184,7 +185,10 @@ SDKPointCloudLenthControl::SDKPointCloudLenthControl(SensorLayoutInfoType layout
 SDKScanModelControl::SDKScanModelControl(SensorLayoutInfoType layout)
     : SDKVisitorControl(std::move(layout), kDirect, CommonNotifyName::sdk_scan_model_vek_finish_notify_,
                         Maker<ScanModelControlInfo, ScanModelControlVisitor>(
-                            [](const auto& record, auto& visitor) { visitor.scan_model_ = record.scan_model_; })) {}
+                            [](const auto& record, auto& visitor) {
+                                visitor.scan_model_ = record.scan_model_;
+                                visitor.apply_in_batch_ = &SetBatchScanMode;
+                            })) {}
 
 SDKScanFpsControl::SDKScanFpsControl(SensorLayoutInfoType layout)
     : SDKVisitorControl(std::move(layout), kDirect, CommonNotifyName::sdk_scan_fps_vek_finish_notify_,

@@ -1,3 +1,5 @@
+#include "Quorvane/camera/MultiSensorSyncModule.h"
+#include "Quorvane/modules/BatchCmdModule.h"
 #include "Quorvane/modules/LogicNotifies.h"
 #include "Quorvane/route/ControlStepNotify.h"
 #include "Quorvane/route/IStateControlForSDK.h"
@@ -6,6 +8,8 @@
 #include "Quorvane/route/SDKRequestControls.h"
 #include "Quorvane/route/SDKSupportState.h"
 #include "Quorvane/route/ScanRoiControlVisitor.h"
+#include "Quorvane/route/SettingControlTestSupport.h"
+#include "Quorvane/scan/PointCloudGenModule.h"
 #include "Quorvane/sdk_server/CommonSDKControlID.h"
 #include "Quorvane/sdk_server/ISDkControlInfo.h"
 #include "Quorvane/sdk_server/SDKControlVekResultPack.h"
@@ -17,6 +21,7 @@
 
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace Quorvane::route {
 namespace {
@@ -273,6 +278,73 @@ TEST_F(SdkRequestFlow, ADesktopRequestDuringAnSdkRequestWaitsForItsEnd) {
     Return(CommonNotifyName::reset_state_control_ptr_);
     EXPECT_EQ(NextResult(), Result(Id::soft_trigger_control_, SdkResultCode::kApplied));
     EXPECT_EQ(mixture.Owner(), 1) << "the waiting desktop request took the sensor";
+}
+
+// The worker modules a scan-mode change reaches, running for one test on the
+// simulated head's camera and reconstruction.
+class SdkScanModeModules {
+public:
+    explicit SdkScanModeModules(const SensorLayoutInfoType& layout)
+        : head_(layout), generator_(layout) {
+        MultiSensorSyncModule::StartUp(layout);
+        BatchCmdModule::StartUp(layout);
+    }
+    ~SdkScanModeModules() {
+        BatchCmdModule::ShutDown();
+        MultiSensorSyncModule::ShutDown();
+    }
+    SdkScanModeModules(const SdkScanModeModules&) = delete;
+    SdkScanModeModules& operator=(const SdkScanModeModules&) = delete;
+
+private:
+    testing::SimulatedHead head_;
+    testing::PointCloudGenScope generator_;
+};
+
+TEST(SdkScanModeWalk, TheModeReachesEveryModuleAndIsAnsweredOnceFromTheBatchModule) {
+    testing::RouteTestHub hub;
+    testing::ManualControlClock clock;
+    testing::SettingControlScope scope("MAIN", {});
+    SdkScanModeModules modules(scope.Layout());
+    auto& generation = PointCloudGenModule::Instance();
+    generation.frame_rate_ = 250;  // the acquisition's rate last notified
+    constexpr std::uint32_t kEveryWorker = EModuleTyp_Core | EModuleTyp_ReConstruction |
+                                           EModuleTyp_MultiSensorSync | EModuleTyp_PointCloudGen |
+                                           EModuleTyp_BatchCmd;
+    const std::vector<EModuleTyp> journey{EModuleTyp_Core, EModuleTyp_ReConstruction,
+                                          EModuleTyp_MultiSensorSync, EModuleTyp_PointCloudGen,
+                                          EModuleTyp_BatchCmd};
+    struct Case {
+        std::int32_t mode;
+        bool generating;
+        double generatorPeriod;  // microseconds
+    };
+    const Case cases[] = {{2, true, 1e6 / 250}, {0, false, 1e6 / PointCloudGenModule::kIdleFrameRate}};
+    for (const Case& c : cases) {
+        auto control = MakeSDKControl(Id::scan_model_control_, scope.Layout());
+        auto request = std::make_shared<ScanModelControlInfo>(Id::scan_model_control_);
+        request->scan_model_ = c.mode;
+        control->SetControlInfo(request);
+        control->VekControl();
+        auto message = hub.Next(HubMessage::Visitor);
+        ASSERT_TRUE(message) << c.mode;
+        auto visitor = std::dynamic_pointer_cast<ScanModelControlVisitor>(message->visitor);
+        ASSERT_TRUE(visitor) << c.mode;
+        EXPECT_EQ(testing::WalkVisitor(*visitor, kEveryWorker), journey) << c.mode;
+
+        EXPECT_EQ(MultiSensorSyncModule::Instance().GetScanMode(), c.mode);
+        EXPECT_EQ(generation.generation_enabled_, c.generating) << c.mode;
+        EXPECT_DOUBLE_EQ(generation.GetFramePeriod(), c.generatorPeriod) << c.mode;
+        EXPECT_EQ(BatchCmdModule::Instance().ScanModel(), static_cast<std::uint32_t>(c.mode));
+        auto finished = hub.NextNotify(CommonNotifyName::sdk_scan_model_vek_finish_notify_);
+        ASSERT_TRUE(finished) << c.mode;
+        const auto* code = dynamic_cast<const SdkVisitorFinishNotify*>(finished.get());
+        ASSERT_NE(code, nullptr);
+        EXPECT_EQ(code->result_code_, SdkResultCode::kApplied) << c.mode;
+        EXPECT_FALSE(hub.Has(HubMessage::Notify, [](const HubMessage& m) {
+            return m.notify->GetNotifyName() == CommonNotifyName::sdk_scan_model_vek_finish_notify_;
+        })) << "one answer per request";
+    }
 }
 
 TEST(SdkControlFactory, EveryServedGuidMakesItsControlAndOthersNone) {

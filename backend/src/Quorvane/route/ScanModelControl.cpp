@@ -290,23 +290,13 @@ void ScanModelGlobalVekVisitor::ApplyInPointCloudGeneration() {
     if (generation == nullptr) {
         return;
     }
-    const bool generate = new_scan_model_ == kSurface;
-    if (generation->generation_enabled_ != generate) {
-        generation->generation_enabled_ = generate;
-        generation->SetFPSLimit(generate ? generation->point_cloud_frame_rate_
-                                         : PointCloudGenModule::kIdleFrameRate);
-        // Buffers follow the mode: built on entering surface mode, let go on leaving it.
-        generation->dirty_ = true;
-    }
+    generation->SwitchGeneration(new_scan_model_ == kSurface, generation->point_cloud_frame_rate_);
     generation->SetTriggerSrc(trigger_record_);
     generation->DirtyUpdate();
 }
 
 void ScanModelGlobalVekVisitor::ApplyInBatch() {
-    if (auto* batch = route::RunningModule<BatchCmdModule>()) {
-        batch->SetScanModel(static_cast<std::uint32_t>(new_scan_model_));
-        batch->DirtyUpdate();
-    }
+    route::SetBatchScanMode(new_scan_model_);
     stop_ = true;
     Report();
 }
@@ -366,6 +356,13 @@ std::string SendScanModelResultToFrontend::ReplyText(const std::string& result) 
 }
 
 namespace route {
+
+void SetBatchScanMode(std::int32_t scanMode) {
+    if (auto* batch = RunningModule<BatchCmdModule>()) {
+        batch->SetScanModel(static_cast<std::uint32_t>(scanMode));
+        batch->DirtyUpdate();
+    }
+}
 
 std::string ProfileShowSettingText() {
     if (RunningModule<FrontendProject>() == nullptr) {

@@ -116,6 +116,10 @@ namespace route {
 // them; empty while the desktop program's project is not held.
 std::string ProfileShowSettingText();
 
+// The batch module's share of a scan-mode change: its scan mode and the
+// processing pattern that follows from it. Runs in the batch module.
+void SetBatchScanMode(std::int32_t scanMode);
+
 // A change of the scan mode (video, profile, surface): applied in this
 // sensor's modules, then on a main sensor with assist sensors forwarded to
 // them and its trigger part to the master, whose answers it waits for.

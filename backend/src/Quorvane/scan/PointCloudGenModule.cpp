@@ -72,6 +72,16 @@ void PointCloudGenModule::SetTriggerSrc(const setting::TriggerSourceSetting& tri
     trigger_ = trigger;
 }
 
+bool PointCloudGenModule::SwitchGeneration(bool generate, std::uint32_t rateWhenOn) {
+    if (generation_enabled_ == generate) {
+        return false;
+    }
+    generation_enabled_ = generate;
+    SetFPSLimit(generate ? rateWhenOn : kIdleFrameRate);
+    dirty_ = true;
+    return true;
+}
+
 void PointCloudGenModule::ComputeGeometry() {
     PointCloudGeometry geometry;
     bool anyArea = false;

@@ -50,6 +50,11 @@ public:
     void SetSurfaceGenType(const setting::SurfaceGenSetting& surface);
     void SetPartDetectionInfo(const setting::PartDetectionSetting& partDetection);
     void SetTriggerSrc(const setting::TriggerSourceSetting& trigger);
+    // Generation follows the scan mode: switched on, the loop runs at the
+    // given rate and the next DirtyUpdate builds the buffers; switched off,
+    // the loop idles and they are let go. False (nothing done) when the flag
+    // already holds the value.
+    bool SwitchGeneration(bool generate, std::uint32_t rateWhenOn);
     const setting::SurfaceGenSetting& GetSurfaceGenType() const { return surface_gen_; }
     const setting::PartDetectionSetting& GetPartDetectionInfo() const { return part_detection_; }
     const setting::TriggerSourceSetting& GetTriggerSrc() const { return trigger_; }

@@ -5,6 +5,7 @@
 #include "Quorvane/camera/MultiSensorSyncModule.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
+#include "Quorvane/scan/PointCloudGenModule.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 
 #include <tuple>
@@ -45,8 +46,23 @@ void ScanModelControlVisitor::Step(EModuleTyp module) {
         }
         case EModuleTyp_MultiSensorSync:
             MultiSensorSyncModule::Instance().SetScanMode(scan_model_);
-            // The point-cloud generation and the batch module's processing
-            // pattern, which follow here, are not part of this backend yet.
+            break;
+        case EModuleTyp_PointCloudGen: {
+            auto& generation = PointCloudGenModule::Instance();
+            // Switched on, it runs at the acquisition's last notified rate.
+            const std::uint32_t rate =
+                generation.frame_rate_ != 0 ? generation.frame_rate_ : PointCloudGenModule::kIdleFrameRate;
+            generation.SwitchGeneration(scan_model_ == 2, rate);
+            generation.SetTriggerSrc(trigger_source_info_);
+            generation.DirtyUpdate();
+            break;
+        }
+        case EModuleTyp_BatchCmd:
+            if (!apply_in_batch_) {
+                Finish(kRefused);
+                return;
+            }
+            apply_in_batch_(scan_model_);
             Finish(kDone);
             break;
         default:
@@ -60,6 +76,10 @@ EModuleTyp ScanModelControlVisitor::NextModule(EModuleTyp module) const {
             return EModuleTyp_ReConstruction;
         case EModuleTyp_ReConstruction:
             return EModuleTyp_MultiSensorSync;
+        case EModuleTyp_MultiSensorSync:
+            return EModuleTyp_PointCloudGen;
+        case EModuleTyp_PointCloudGen:
+            return EModuleTyp_BatchCmd;
         default:
             return EModuleTyp_None;
     }
