@@ -10,6 +10,7 @@
 #include "Quorvane/route/ControlTestSupport.h"
 #include "Quorvane/route/RouteTestSupport.h"
 #include "Quorvane/route/RunTimeControls.h"
+#include "Quorvane/route/SettingControlTestSupport.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterManager.h"
 #include "Quorvane/scan/ScanParameterModel.h"
@@ -150,40 +151,7 @@ TEST(ScanModeTriggerValues, SurfaceModeKeepsTheTriggerSourceItsCloudsCanTake) {
 class ScanModelControlTest : public ::testing::Test {
 protected:
     explicit ScanModelControlTest(std::initializer_list<const char*> assists = {"A", "B"})
-        : layout_(testing::SensorLayout(true, "MAIN", assists)) {
-        setting::CameraCoreSettings::StartUp();
-        {
-            auto& camera = setting::CameraCoreSettings::Instance();
-            auto lock = camera.Lock();
-            camera.own_sensor_id_ = "MAIN";
-        }
-        {
-            auto& settings = setting::CoreSettingManager::Instance();
-            auto lock = settings.Lock();
-            settings.CurrentImageSizeTable["MAIN"] = {2048, 1024};
-        }
-        APPSettingManager::StartUp();
-        {
-            auto& settings = APPSettingManager::Instance();
-            auto lock = settings.Lock();
-            settings.device_id_ = "MAIN";
-            settings.sensor_layout_.master_existed = true;
-        }
-        command::CommandFactory::StartUp();
-        command::CmdUtility::RegisterAllCmd();
-        auto job = job::JobFactory::Instance().CreateJobFromType(job::Job::JobType::DefaultJob);
-        job::JobManager::Instance().AppendJob(job);
-        job::JobManager::Instance().SetDefaultJobIndex(1);
-        job_guid_ = job->GetGuid();
-        scan::ScanParameterManager::Instance().UpdateModelToSetting(job_guid_);
-        RegisterRunTimeControls();
-    }
-    ~ScanModelControlTest() override {
-        UnregisterRunTimeControls();
-        command::CommandFactory::ShutDown();
-        APPSettingManager::ShutDown();
-        setting::CameraCoreSettings::ShutDown();
-    }
+        : scope_("MAIN", assists), layout_(scope_.Layout()), job_guid_(scope_.JobGuid()) {}
 
     // The request: the job's scan-mode model holding `mode`, or the text of
     // the model named; the settings are left as they were.
@@ -208,9 +176,8 @@ protected:
         return RequestWithText(utility::JsonToStdString(modelJson));
     }
     static std::string RequestWithText(const std::string& text) {
-        Json::Value request = testing::DesktopRequest(kScanModelRequestGuid, 12, "ScanModelCmd", "REQ-M");
-        request["scan_model_str"] = text;
-        return utility::JsonToStdString(request);
+        return testing::SettingControlScope::Request(kScanModelRequestGuid, 12, "ScanModelCmd",
+                                                     "scan_model_str", text, "REQ-M");
     }
     static void EditSettings(const std::function<void(setting::CoreSettingManager&)>& edit) {
         auto& settings = setting::CoreSettingManager::Instance();
@@ -234,19 +201,13 @@ protected:
             [](SendScanModelResultToFrontend& visitor) { testing::WalkVisitor(visitor, EModuleTyp_Core); });
     }
     // The peers of the layout: its assist sensors and a master.
-    FakePeers Peers() const {
-        FakePeers peers;
-        for (const auto& [id, entry] : std::get<3>(layout_)) {
-            peers.AddAssist(id);
-        }
-        return peers;
-    }
+    FakePeers Peers() const { return scope_.FreshPeers(); }
 
     testing::RouteTestHub hub_;
     testing::ManualControlClock clock_;
-    job::testing::JobModulesScope jobs_;
-    SensorLayoutInfoType layout_;
-    std::string job_guid_;
+    testing::SettingControlScope scope_;
+    const SensorLayoutInfoType& layout_;
+    const std::string& job_guid_;
 };
 
 TEST_F(ScanModelControlTest, AssistsTakeTheModeAndTheMasterTheCommandsOfTheTriggerSource) {

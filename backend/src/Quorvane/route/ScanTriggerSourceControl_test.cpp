@@ -10,6 +10,7 @@
 #include "Quorvane/route/ControlTestSupport.h"
 #include "Quorvane/route/RouteTestSupport.h"
 #include "Quorvane/route/RunTimeControls.h"
+#include "Quorvane/route/SettingControlTestSupport.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterManager.h"
 #include "Quorvane/scan/ScanParameterModel.h"
@@ -179,43 +180,10 @@ TEST(TriggerModeRefusal, SurfaceGenerationDecidesWhichModesAreAllowed) {
 class ScanTriggerSourceControlTest : public ::testing::Test {
 protected:
     explicit ScanTriggerSourceControlTest(std::initializer_list<const char*> assists = {"A", "B"})
-        : layout_(testing::SensorLayout(true, "MAIN", assists)) {
-        setting::CameraCoreSettings::StartUp();
-        {
-            auto& camera = setting::CameraCoreSettings::Instance();
-            auto lock = camera.Lock();
-            camera.own_sensor_id_ = "MAIN";
-        }
-        {
-            auto& settings = setting::CoreSettingManager::Instance();
-            auto lock = settings.Lock();
-            settings.CurrentImageSizeTable["MAIN"] = {2048, 1024};
-        }
-        APPSettingManager::StartUp();
-        {
-            auto& settings = APPSettingManager::Instance();
-            auto lock = settings.Lock();
-            settings.device_id_ = "MAIN";
-            settings.sensor_layout_.master_existed = true;
-        }
-        command::CommandFactory::StartUp();
-        command::CmdUtility::RegisterAllCmd();
-        auto job = job::JobFactory::Instance().CreateJobFromType(job::Job::JobType::DefaultJob);
-        job::JobManager::Instance().AppendJob(job);
-        job::JobManager::Instance().SetDefaultJobIndex(1);
-        job_guid_ = job->GetGuid();
-        scan::ScanParameterManager::Instance().UpdateModelToSetting(job_guid_);
-        RegisterRunTimeControls();
-        for (const char* id : assists) {
-            peers_.AddAssist(id);
-        }
-    }
-    ~ScanTriggerSourceControlTest() override {
-        UnregisterRunTimeControls();
-        command::CommandFactory::ShutDown();
-        APPSettingManager::ShutDown();
-        setting::CameraCoreSettings::ShutDown();
-    }
+        : scope_("MAIN", assists),
+          layout_(scope_.Layout()),
+          job_guid_(scope_.JobGuid()),
+          peers_(scope_.Peers()) {}
 
     // The request: the job's trigger model after `edit`; the settings are
     // left as they were.
@@ -237,10 +205,9 @@ protected:
             settings.TriggerSource = kept;
         }
         model->UpdateSettingToParameter();
-        Json::Value request =
-            testing::DesktopRequest(kTriggerRequestGuid, 25, "ScanTriggerSourceCmd", "REQ-T");
-        request["parameter_serialize_string"] = utility::JsonToStdString(modelJson);
-        return utility::JsonToStdString(request);
+        return testing::SettingControlScope::Request(kTriggerRequestGuid, 25, "ScanTriggerSourceCmd",
+                                                     "parameter_serialize_string",
+                                                     utility::JsonToStdString(modelJson), "REQ-T");
     }
     static std::int32_t StoredTriggerMode() {
         auto& settings = setting::CoreSettingManager::Instance();
@@ -267,10 +234,10 @@ protected:
 
     testing::RouteTestHub hub_;
     testing::ManualControlClock clock_;
-    job::testing::JobModulesScope jobs_;
-    SensorLayoutInfoType layout_;
-    std::string job_guid_;
-    FakePeers peers_;
+    testing::SettingControlScope scope_;
+    const SensorLayoutInfoType& layout_;
+    const std::string& job_guid_;
+    FakePeers& peers_;
 };
 
 TEST_F(ScanTriggerSourceControlTest, TheMasterTakesTheCommandsOfTheModeAndAllAnswersFinishTheRequest) {
@@ -304,9 +271,7 @@ TEST_F(ScanTriggerSourceControlTest, TheMasterTakesTheCommandsOfTheModeAndAllAns
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FakePeers peers;
-        peers.AddAssist("A");
-        peers.AddAssist("B");
+        FakePeers peers = scope_.FreshPeers();
         ControlDriver driver(hub_, layout_, peers);
         WalkTrigger(driver);
         setting::TriggerSourceSetting expected;
@@ -366,9 +331,7 @@ TEST_F(ScanTriggerSourceControlTest, RefusedOrUnreadableRequestsChangeNothingAnd
             auto lock = settings.Lock();
             settings.TriggerSource.source.triggerSource = 1;
         }
-        FakePeers peers;
-        peers.AddAssist("A");
-        peers.AddAssist("B");
+        FakePeers peers = scope_.FreshPeers();
         ControlDriver driver(hub_, layout_, peers);
         WalkTrigger(driver);
         driver.Request(TriggerRequest([&](auto& r) { r.source.triggerSource = c.mode; }, c.modelGuid));

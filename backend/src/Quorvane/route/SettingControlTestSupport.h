@@ -153,7 +153,7 @@ class SettingControlScope {
 public:
     SettingControlScope(const std::string& ownId, std::initializer_list<const char*> assists,
                         bool master = true)
-        : layout_(SensorLayout(true, ownId, assists)) {
+        : layout_(SensorLayout(true, ownId, assists)), master_(master) {
         setting::CameraCoreSettings::StartUp();
         {
             auto& camera = setting::CameraCoreSettings::Instance();
@@ -245,11 +245,21 @@ public:
 
     const SensorLayoutInfoType& Layout() const { return layout_; }
     FakePeers& Peers() { return peers_; }
+    // Peers like Peers() that nothing has been sent to yet.
+    FakePeers FreshPeers() const {
+        FakePeers peers;
+        for (const auto& [id, entry] : std::get<3>(layout_)) {
+            peers.AddAssist(id);
+        }
+        peers.SetMaster(master_);
+        return peers;
+    }
     const std::string& JobGuid() const { return job_guid_; }
 
 private:
     job::testing::JobModulesScope jobs_;
     SensorLayoutInfoType layout_;
+    bool master_;
     std::string job_guid_;
     FakePeers peers_;
 };
