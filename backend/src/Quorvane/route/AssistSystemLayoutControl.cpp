@@ -14,11 +14,12 @@ namespace Quorvane {
 
 SystemLayoutAssistVekVisitor::SystemLayoutAssistVekVisitor(
     std::shared_ptr<const command::SystemLayoutForAssistCmd> cmd, std::string controlId,
-    std::shared_ptr<std::atomic<bool>> written)
+    std::shared_ptr<std::atomic<bool>> written, std::string finishNotifyName)
     : IModuleVisitor(EModuleTyp_Logic),
       command_(std::move(cmd)),
       control_id_(std::move(controlId)),
-      written_(std::move(written)) {}
+      written_(std::move(written)),
+      finish_notify_name_(std::move(finishNotifyName)) {}
 
 void SystemLayoutAssistVekVisitor::PreUpdate() {
     if (cur_module_ == EModuleTyp_Logic) {
@@ -74,8 +75,10 @@ void SystemLayoutAssistVekVisitor::Report(std::string failure) {
     }
     reported_ = true;
     route::NotifyHub(std::make_shared<AssistStepNotify>(
-        route::AssistSystemLayoutControl::handshake_system_layout_assist_vek_notify_, control_id_,
-        std::move(failure)));
+        finish_notify_name_.empty()
+            ? route::AssistSystemLayoutControl::handshake_system_layout_assist_vek_notify_
+            : finish_notify_name_,
+        control_id_, std::move(failure)));
 }
 
 void SystemLayoutAssistVekVisitor::OnDropped() {

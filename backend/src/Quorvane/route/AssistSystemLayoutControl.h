@@ -19,9 +19,11 @@ class SystemLayoutForAssistCmd;
 // sensor announcement stops. A failed save leaves the settings as they were.
 class SystemLayoutAssistVekVisitor : public IModuleVisitor {
 public:
-    // written is set once the settings file holds the new place.
+    // written is set once the settings file holds the new place; the report
+    // goes under the finish name (empty: the run-time control's).
     SystemLayoutAssistVekVisitor(std::shared_ptr<const command::SystemLayoutForAssistCmd> cmd,
-                                 std::string controlId, std::shared_ptr<std::atomic<bool>> written);
+                                 std::string controlId, std::shared_ptr<std::atomic<bool>> written,
+                                 std::string finishNotifyName = {});
 
     void PreUpdate() override;
     void FixedUpdate() override {}
@@ -36,6 +38,7 @@ private:
     std::shared_ptr<const command::SystemLayoutForAssistCmd> command_;
     std::string control_id_;
     std::shared_ptr<std::atomic<bool>> written_;
+    std::string finish_notify_name_;
     bool reported_ = false;
 };
 

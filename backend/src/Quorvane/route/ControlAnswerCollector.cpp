@@ -65,6 +65,18 @@ void ControlAnswerCollector::Begin(const std::string& correlationGuid, const Sen
     }
 }
 
+void ControlAnswerCollector::BeginFor(const std::string& correlationGuid,
+                                      const std::set<std::string>& assists, bool awaitMaster) {
+    running_ = true;
+    correlation_guid_ = correlationGuid;
+    master_awaited_ = awaitMaster;
+    master_answered_ = false;
+    assists_.clear();
+    for (const std::string& deviceId : assists) {
+        assists_[deviceId] = false;
+    }
+}
+
 void ControlAnswerCollector::Stop() {
     running_ = false;
     master_awaited_ = false;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace Quorvane::route {
@@ -38,6 +39,9 @@ public:
     // Starts a round; answers of any earlier round no longer count.
     void Begin(const std::string& correlationGuid, const SensorLayoutInfoType& layout, bool awaitAssists,
                bool awaitMaster);
+    // Starts a round that awaits exactly these assist sensors, and the master
+    // when asked.
+    void BeginFor(const std::string& correlationGuid, const std::set<std::string>& assists, bool awaitMaster);
     // No round runs.
     void Stop();
 

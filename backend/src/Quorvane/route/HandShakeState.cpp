@@ -1,12 +1,16 @@
 #include "Quorvane/route/HandShakeState.h"
 
+#include "Quorvane/command/Command.h"
 #include "Quorvane/command/HandShakeCmds.h"
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/BackendMessages.h"
 #include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/route/CommandText.h"
+#include "Quorvane/route/ControlStepNotify.h"
 #include "Quorvane/route/FrontendControlRegistry.h"
+#include "Quorvane/route/HandShakeAssistSystemLayoutControl.h"
+#include "Quorvane/route/HandShakeSystemLayoutControl.h"
 #include "Quorvane/route/IStateControl.h"
 #include "Quorvane/route/IStateControlForFrontend.h"
 #include "Quorvane/route/RouteMessages.h"
@@ -83,6 +87,8 @@ void HandShakeState::ProcessStateNotify(std::shared_ptr<IStateNotify> notify) {
         if (text != nullptr) {
             OnPublished(*text);
         }
+    } else if (name == CommonNotifyName::reset_state_control_ptr_) {
+        OnControlReset(*notify);
     } else if (control_wait_.IsOwnTimeout(*notify)) {
         ReportSyncWaitError("handshake: switch to job synchronisation", {"the installed control"});
         current_control_.reset();
@@ -151,9 +157,49 @@ void HandShakeState::RunControl(const char* controlClass, const std::shared_ptr<
                       fromFrontend ? "desktop request" : "main sensor's command");
         return;
     }
-    current_control_ = control;
+    Install(control);
     control->InitCmd(cmd);
     control->VekControl();
+}
+
+void HandShakeState::RunLayoutControl(const std::shared_ptr<command::Command>& cmd) {
+    if (!main_sensor_) {
+        spdlog::warn("handshake: a system layout request reached an assist sensor and is ignored");
+        return;
+    }
+    auto control = std::make_shared<HandShakeSystemLayoutControl>(layout_);
+    Install(control);
+    control->InitCmd(cmd);
+    control->VekControl();
+}
+
+void HandShakeState::RunAssistLayoutControl(const std::shared_ptr<command::Command>& cmd, std::uint8_t role) {
+    auto forwarded = std::dynamic_pointer_cast<command::DataCommand>(cmd);
+    if (!forwarded) {
+        return;
+    }
+    auto control = std::make_shared<HandShakeAssistSystemLayoutControl>(device_id_, role);
+    Install(control);
+    control->InitCmd(std::move(forwarded));
+    control->VekControl();
+}
+
+void HandShakeState::Install(std::shared_ptr<IStateControl> control) {
+    std::shared_ptr<IStateControl> previous = std::move(current_control_);
+    current_control_ = std::move(control);
+    if (previous) {
+        previous->AbandonControl();
+    }
+}
+
+void HandShakeState::OnControlReset(const IStateNotify& notify) {
+    // Only the current control's own request counts; a replaced one answered already.
+    const auto* step = dynamic_cast<const ControlStepNotify*>(&notify);
+    if (!current_control_ || step == nullptr || step->control_id != current_control_->ControlIdentity()) {
+        return;
+    }
+    std::shared_ptr<IStateControl> finished = std::move(current_control_);
+    finished->PreSelfDestory();
 }
 
 void HandShakeState::OnFrontendRequest(const std::string& text) {
@@ -162,9 +208,9 @@ void HandShakeState::OnFrontendRequest(const std::string& text) {
         return;
     }
     if (cmd->group == kLayoutGroup && cmd->guid == kSystemLayoutGuid) {
-        RunControl("HandShakeSystemLayoutControl", cmd, true);
+        RunLayoutControl(cmd);
     } else if (cmd->group == kLayoutGroup && cmd->guid == kSystemLayoutForAssistGuid) {
-        RunControl("HandShakeAssistSystemLayoutControl", cmd, true);
+        RunAssistLayoutControl(cmd, HandShakeAssistSystemLayoutControl::kFromFrontend);
     } else if (cmd->group == kRecoverGroup && cmd->guid == kExceptAcceleratedSensorRecoverGuid) {
         RunControl("ExceptAcceleratedSensorRecoverControl", cmd, true);
     }
@@ -176,7 +222,7 @@ void HandShakeState::OnPublished(const std::string& text) {
         return;
     }
     if (cmd->guid == kSystemLayoutForAssistGuid) {
-        RunControl("HandShakeAssistSystemLayoutControl", cmd, false);
+        RunAssistLayoutControl(cmd, HandShakeAssistSystemLayoutControl::kFromMainSensor);
     } else if (const auto* recognition =
                    dynamic_cast<const command::MutualRecognitionHandShakeCmd*>(cmd.get())) {
         if (recognition->device_type == kMainSensor) {

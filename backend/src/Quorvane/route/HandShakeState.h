@@ -63,6 +63,12 @@ private:
     // Installs the control of the class (when this backend has it) and runs it.
     void RunControl(const char* controlClass, const std::shared_ptr<command::Command>& cmd,
                     bool fromFrontend);
+    void RunLayoutControl(const std::shared_ptr<command::Command>& cmd);
+    void RunAssistLayoutControl(const std::shared_ptr<command::Command>& cmd, std::uint8_t role);
+    // The new control replaces the current one, which answers and puts back
+    // or restarts what it changed.
+    void Install(std::shared_ptr<IStateControl> control);
+    void OnControlReset(const IStateNotify& notify);
 
     std::string device_id_;
     SensorLayoutInfoType layout_;

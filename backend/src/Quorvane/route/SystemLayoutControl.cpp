@@ -27,7 +27,15 @@ const char* const kProjectFile = "/Data/Vek/Project.json";
 SystemLayoutControlVekNotify::SystemLayoutControlVekNotify(std::string controlId, bool layoutResult,
                                                            std::vector<command::AssistEntry> layoutEntries,
                                                            std::string failureText)
-    : ControlStepNotify(route::SystemLayoutControl::system_layout_vek_notify_name_, std::move(controlId)),
+    : SystemLayoutControlVekNotify(route::SystemLayoutControl::system_layout_vek_notify_name_,
+                                   std::move(controlId), layoutResult, std::move(layoutEntries),
+                                   std::move(failureText)) {}
+
+SystemLayoutControlVekNotify::SystemLayoutControlVekNotify(std::string name, std::string controlId,
+                                                           bool layoutResult,
+                                                           std::vector<command::AssistEntry> layoutEntries,
+                                                           std::string failureText)
+    : ControlStepNotify(std::move(name), std::move(controlId)),
       result(layoutResult),
       entries(std::move(layoutEntries)),
       failure(std::move(failureText)) {}
@@ -87,7 +95,7 @@ std::string SystemLayoutVekVisitor::ApplyLayout(std::vector<command::AssistEntry
     for (const auto& [id, assist] : layout.assist_sensors) {
         currentAssists.insert(id);
     }
-    entries = LayoutEntries(*request_, currentAssists, layout.master_device_id);
+    entries = Entries(currentAssists, layout.master_device_id);
 
     // The old project cannot describe the new layout: it goes before anything changes.
     const std::string project = utility::filesystem::GetWorkingDirectory() + kProjectFile;
@@ -96,15 +104,7 @@ std::string SystemLayoutVekVisitor::ApplyLayout(std::vector<command::AssistEntry
         return "the project file cannot be deleted; the layout is unchanged";
     }
     const APPSettingManager::SensorLayout previous = layout;
-    layout.assist_sensors.clear();
-    for (const command::AssistEntry& entry : entries) {
-        if (!entry.is_master) {
-            layout.assist_sensors[entry.device_id] = {true, entry.row_index, entry.column_index,
-                                                      entry.master_index};
-        }
-    }
-    layout.master_existed = request_->master_existed;
-    layout.master_device_id = request_->master_device_id;
+    WriteLayout(layout, entries);
     if (!settings->SaveAppSetting()) {
         layout = previous;
         return "the settings file cannot be written; the layout is unchanged";
@@ -120,14 +120,38 @@ std::string SystemLayoutVekVisitor::ApplyLayout(std::vector<command::AssistEntry
     return "";
 }
 
+std::vector<command::AssistEntry> SystemLayoutVekVisitor::Entries(const std::set<std::string>& currentAssists,
+                                                                  const std::string& currentMasterId) const {
+    return LayoutEntries(*request_, currentAssists, currentMasterId);
+}
+
+void SystemLayoutVekVisitor::WriteLayout(APPSettingManager::SensorLayout& layout,
+                                         const std::vector<command::AssistEntry>& entries) const {
+    layout.assist_sensors.clear();
+    for (const command::AssistEntry& entry : entries) {
+        if (!entry.is_master) {
+            layout.assist_sensors[entry.device_id] = {true, entry.row_index, entry.column_index,
+                                                      entry.master_index};
+        }
+    }
+    layout.master_existed = request_->master_existed;
+    layout.master_device_id = request_->master_device_id;
+}
+
+std::shared_ptr<IStateNotify> SystemLayoutVekVisitor::MakeReport(const std::string& controlId, bool result,
+                                                                 std::vector<command::AssistEntry> entries,
+                                                                 std::string failure) const {
+    return std::make_shared<SystemLayoutControlVekNotify>(controlId, result, std::move(entries),
+                                                          std::move(failure));
+}
+
 void SystemLayoutVekVisitor::Report(bool result, std::vector<command::AssistEntry> entries,
                                     std::string failure) {
     if (reported_) {
         return;
     }
     reported_ = true;
-    route::NotifyHub(std::make_shared<SystemLayoutControlVekNotify>(control_id_, result, std::move(entries),
-                                                                    std::move(failure)));
+    route::NotifyHub(MakeReport(control_id_, result, std::move(entries), std::move(failure)));
 }
 
 void SystemLayoutVekVisitor::OnDropped() {
@@ -161,6 +185,10 @@ void SendSystemLayoutResultToFrontend::PostUpdate() {
         route::SendToFrontend(text);
     }
     // The answer is on its way; the new layout takes effect at the restart.
+    OrderReboot();
+}
+
+void SendSystemLayoutResultToFrontend::OrderReboot() {
     route::PostVisitor(std::make_shared<SystemLayoutRebootVekVisitor>());
 }
 

@@ -2,6 +2,7 @@
 
 #include "Quorvane/command/SystemLayoutCmds.h"
 #include "Quorvane/core/IModuleVisitor.h"
+#include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/route/ControlAnswerCollector.h"
 #include "Quorvane/route/ControlStepNotify.h"
 #include "Quorvane/route/IStateControlForFrontend.h"
@@ -22,6 +23,10 @@ public:
     bool result;
     std::vector<command::AssistEntry> entries;
     std::string failure;
+
+protected:
+    SystemLayoutControlVekNotify(std::string name, std::string controlId, bool layoutResult,
+                                 std::vector<command::AssistEntry> layoutEntries, std::string failureText);
 };
 
 // Applies a system layout in the logic module: the project file is deleted
@@ -45,6 +50,18 @@ public:
                                                            const std::set<std::string>& currentAssists,
                                                            const std::string& currentMasterId);
 
+protected:
+    const command::SystemLayoutCmd& Request() const { return *request_; }
+    // The entries of the request and how the settings' layout takes them.
+    virtual std::vector<command::AssistEntry> Entries(const std::set<std::string>& currentAssists,
+                                                      const std::string& currentMasterId) const;
+    virtual void WriteLayout(APPSettingManager::SensorLayout& layout,
+                             const std::vector<command::AssistEntry>& entries) const;
+    // The step's report to the control.
+    virtual std::shared_ptr<IStateNotify> MakeReport(const std::string& controlId, bool result,
+                                                     std::vector<command::AssistEntry> entries,
+                                                     std::string failure) const;
+
 private:
     std::string ApplyLayout(std::vector<command::AssistEntry>& entries);
     void Report(bool result, std::vector<command::AssistEntry> entries, std::string failure);
@@ -66,6 +83,10 @@ public:
     void FixedUpdate() override {}
     void PostUpdate() override;
     EModuleTyp GetNexVekModule() override { return EModuleTyp_None; }
+
+protected:
+    // What restarts the device once the reply is on its way.
+    virtual void OrderReboot();
 
 private:
     std::string request_run_time_guid_;
