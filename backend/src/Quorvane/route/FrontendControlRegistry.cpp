@@ -138,15 +138,9 @@ Makers<AssistControlMaker>& AssistMakers() {
     return makers;
 }
 
-// Controls the handshake phase installs for the desktop program and the main
-// sensor; no run-time request selects them.
-const char* const kHandShakeClasses[] = {"HandShakeSystemLayoutControl", "HandShakeAssistSystemLayoutControl"};
-
 bool KnownFrontendClass(const std::string& controlClass) {
     return std::any_of(std::begin(kFrontendTable), std::end(kFrontendTable),
-                       [&](const FrontendRow& row) { return controlClass == row.control_class; }) ||
-           std::any_of(std::begin(kHandShakeClasses), std::end(kHandShakeClasses),
-                       [&](const char* name) { return controlClass == name; });
+                       [&](const FrontendRow& row) { return controlClass == row.control_class; });
 }
 
 bool KnownAssistClass(const std::string& controlClass) {

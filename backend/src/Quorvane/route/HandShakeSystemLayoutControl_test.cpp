@@ -64,6 +64,22 @@ Json::Value HsLayoutRequest(const std::string& runTimeGuid, const std::vector<st
     return request;
 }
 
+// A layout for an assist sensor as the desktop program sends it; it leaves
+// this sensor out.
+Json::Value HsDesktopLayoutForAssist(const std::string& runTimeGuid) {
+    Json::Value request =
+        testing::DesktopRequest(kHsForwardedGuid, 1, "SystemLayoutForAssistCmd", runTimeGuid);
+    request["vek_result"] = false;
+    request["assist_info"][0]["device_id"] = "OTHER";
+    request["assist_info"][0]["is_added"] = false;
+    request["assist_info"][0]["row_index"] = 0;
+    request["assist_info"][0]["col_index"] = 2;
+    request["assist_info"][0]["master_index"] = 2;
+    request["master_info"]["existed"] = false;
+    request["master_info"]["device_id"] = "";
+    return request;
+}
+
 // The handshake knows no layout before: every device is new to it only in
 // the sense that none is compared.
 TEST(HandShakeLayoutEntries, IdsTakeTheirPlaceInOrderAndNoneCountsAsAdded) {
@@ -377,16 +393,7 @@ TEST_F(HandShakeLayoutOnAssistTest, AMainSensorsLayoutRequestIsIgnored) {
 // Sent by the desktop program during the handshake, a layout that leaves
 // this sensor out makes it a stand-alone main sensor; it answers and restarts.
 TEST_F(HandShakeLayoutOnAssistTest, ALayoutFromTheDesktopIsAnsweredAndRestarts) {
-    Json::Value request = testing::DesktopRequest(kHsForwardedGuid, 1, "SystemLayoutForAssistCmd", "REQ-D");
-    request["vek_result"] = false;
-    request["assist_info"][0]["device_id"] = "OTHER";
-    request["assist_info"][0]["is_added"] = false;
-    request["assist_info"][0]["row_index"] = 0;
-    request["assist_info"][0]["col_index"] = 2;
-    request["assist_info"][0]["master_index"] = 2;
-    request["master_info"]["existed"] = false;
-    request["master_info"]["device_id"] = "";
-    Request(request);
+    Request(HsDesktopLayoutForAssist("REQ-D"));
     ASSERT_TRUE(RunUntil([&] { return Reboots() == 1; }));
     ASSERT_EQ(replies_.size(), 1u);
     const Json::Value& reply = replies_[0];
@@ -401,6 +408,20 @@ TEST_F(HandShakeLayoutOnAssistTest, ALayoutFromTheDesktopIsAnsweredAndRestarts) 
     EXPECT_TRUE(settings.sensor_layout_.main_sensor);
     EXPECT_EQ(settings.sensor_layout_.main_sensor_id, "A1");
     EXPECT_EQ(device_.Steps(), (std::vector<std::string>{"sync", "wait 4000", "sync", "reboot"}));
+}
+
+// A layout replaced before its step ran is answered with an error; the step
+// already posted still saves, so the sensor restarts all the same.
+TEST_F(HandShakeLayoutOnAssistTest, AReplacedLayoutIsAnsweredAndStillRestarts) {
+    Request(HsDesktopLayoutForAssist("REQ-D1"));
+    Request(HsDesktopLayoutForAssist("REQ-D2"));
+    ASSERT_TRUE(RunUntil([&] { return replies_.size() == 2 && Reboots() == 2; }))
+        << replies_.size() << " replies, " << Reboots() << " restarts";
+    EXPECT_EQ(replies_[0]["run_time_guid"].asString(), "REQ-D1");
+    EXPECT_TRUE(testing::ReplyFailed(replies_[0])) << replies_[0];
+    EXPECT_EQ(replies_[1]["run_time_guid"].asString(), "REQ-D2");
+    EXPECT_FALSE(testing::ReplyFailed(replies_[1])) << replies_[1];
+    EXPECT_TRUE(replies_[1]["vek_result"].asBool());
 }
 
 class HandShakeLayoutWithAssistsTest : public HandShakeLayoutTest {
