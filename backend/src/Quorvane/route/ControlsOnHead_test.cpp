@@ -4,12 +4,12 @@
 #include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/command/CoreFrameAccess.h"
 #include "Quorvane/core/OwnProcessTest.h"
-#include "Quorvane/modules/CoreHeadRigTestSupport.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/records/LightPoint.h"
 #include "Quorvane/route/ControlRequestTestSupport.h"
 #include "Quorvane/route/ControlTestSupport.h"
+#include "Quorvane/route/HeadRigTestSupport.h"
 #include "Quorvane/route/PlayStateControl.h"
 #include "Quorvane/route/RouteTestSupport.h"
 #include "Quorvane/route/RunTimeControls.h"
@@ -72,9 +72,7 @@ protected:
     }
 
     static testing::CoreHeadRig::Options RigOptions() {
-        testing::CoreHeadRig::Options options;
-        options.scene_json = kHeadPlateScene;
-        options.sdk_server = false;
+        testing::CoreHeadRig::Options options = testing::HeadSceneOptions(kHeadPlateScene);
         options.exposure_us = 100;
         return options;
     }

@@ -4,11 +4,11 @@
 // (the camera library stays loaded for the life of a process).
 
 #include "Quorvane/core/OwnProcessTest.h"
-#include "Quorvane/modules/CoreHeadRigTestSupport.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/records/LightPoint.h"
 #include "Quorvane/records/ProfileData.h"
 #include "Quorvane/route/ControlTestSupport.h"
+#include "Quorvane/route/HeadRigTestSupport.h"
 #include "Quorvane/route/RouteTestHub.h"
 #include "Quorvane/route/ScanAlignmentControl.h"
 
@@ -79,25 +79,12 @@ TEST(ScanAlignmentOnHead, AFlatAlignmentOfATiltedPlateStoresItsAngleAndLevelsThe
         return;
     }
     testing::RouteTestHub hub;
-    Quorvane::testing::CoreHeadRig::Options options;
-    options.scene_json = kTiltedPlateSceneJson;
-    options.sdk_server = false;
-    Quorvane::testing::CoreHeadRig rig(options);
+    Quorvane::testing::CoreHeadRig rig(testing::HeadSceneOptions(kTiltedPlateSceneJson));
     ReConstructionLightLineModule& recon = rig.Recon();
-    auto& manager = scan::ReConstructionLightLineManager::Instance();
     auto& settings = setting::CoreSettingManager::Instance();
+    testing::RecordHeadAsOwnSensor();
     {
-        // The core settings' lock comes first, as everywhere.
         auto lock = settings.Lock();
-        auto& camera = setting::CameraCoreSettings::Instance();
-        auto cameraLock = camera.Lock();
-        camera.own_sensor_id_ = "S1";
-        auto& application = APPSettingManager::Instance();
-        auto applicationLock = application.Lock();
-        application.device_id_ = "S1";
-        settings.CurrentImageSizeTable.emplace("S1", recon.GetCameraImageSize());
-        settings.FullAreaTable["S1"] = manager.GetFactoryMeasuringArea();
-        settings.MeasurementAreaTable["S1"] = manager.GetFactoryMeasuringArea();
         settings.SensorTransformationTable["S1"] = setting::SensorTransformationSetting{};
         // A stationary flat target, its result taken over.
         settings.Alignment.alignmentType = 0;

@@ -5,9 +5,9 @@
 
 #include "Quorvane/camera/FrameMemoryManager.h"
 #include "Quorvane/core/OwnProcessTest.h"
-#include "Quorvane/modules/CoreHeadRigTestSupport.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/route/ControlTestSupport.h"
+#include "Quorvane/route/HeadRigTestSupport.h"
 #include "Quorvane/route/RouteTestHub.h"
 #include "Quorvane/route/ScanRoiControlVisitor.h"
 
@@ -34,27 +34,11 @@ TEST(ScanRoiOnHead, ANewRegionNarrowsTheCameraWindowAndTheProfilesLieInIt) {
         return;
     }
     testing::RouteTestHub hub;
-    Quorvane::testing::CoreHeadRig::Options options;
-    options.scene_json = kRoiSceneJson;
-    options.sdk_server = false;
-    Quorvane::testing::CoreHeadRig rig(options);
+    Quorvane::testing::CoreHeadRig rig(testing::HeadSceneOptions(kRoiSceneJson));
     ReConstructionLightLineModule& recon = rig.Recon();
     auto& manager = scan::ReConstructionLightLineManager::Instance();
     const auto fullImage = CamearManager::Instance().GetImageSize();
-    {
-        // The core settings' lock comes first, as everywhere.
-        auto& settings = setting::CoreSettingManager::Instance();
-        auto lock = settings.Lock();
-        auto& camera = setting::CameraCoreSettings::Instance();
-        auto cameraLock = camera.Lock();
-        camera.own_sensor_id_ = "S1";
-        auto& application = APPSettingManager::Instance();
-        auto applicationLock = application.Lock();
-        application.device_id_ = "S1";
-        settings.CurrentImageSizeTable.emplace("S1", recon.GetCameraImageSize());
-        settings.FullAreaTable["S1"] = manager.GetFactoryMeasuringArea();
-        settings.MeasurementAreaTable["S1"] = manager.GetFactoryMeasuringArea();
-    }
+    testing::RecordHeadAsOwnSensor();
     rig.Start();
 
     // x from -15 to 15 mm, z from 0 to 30 mm: the plate's top (10 mm) inside.

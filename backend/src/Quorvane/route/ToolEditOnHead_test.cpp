@@ -8,25 +8,16 @@
 #include "Quorvane/Tools/framework/ToolTestSupport.h"
 #include "Quorvane/Tools/profile/PositionTool.h"
 #include "Quorvane/Tools/profile/ProfileToolKinds.h"
-#include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/core/OwnProcessTest.h"
-#include "Quorvane/modules/CoreHeadRigTestSupport.h"
-#include "Quorvane/modules/VekCmdLogicAndCoreVisitor.h"
 #include "Quorvane/project/Job.h"
 #include "Quorvane/project/JobManager.h"
-#include "Quorvane/project/ToolEditCmds.h"
-#include "Quorvane/route/ControlTestSupport.h"
-#include "Quorvane/route/RouteTestHub.h"
+#include "Quorvane/route/HeadRigTestSupport.h"
 #include "Quorvane/route/RouteTestSupport.h"
-#include "Quorvane/route/RunTimeControls.h"
-#include "Quorvane/route/ToolModifyControl.h"
 #include "common/utility/JsonText.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 namespace Quorvane::route {
 namespace {
@@ -39,7 +30,6 @@ constexpr double kEditTolerance = 0.3;  // mm: the line's quantisation on the he
 constexpr const char* kEditAddGuid = "6124235B-1777-46D0-8B3C-7158A8E48926";
 constexpr const char* kEditParameterGuid = "9114511D-7FB2-4076-9519-3284229B8499";
 constexpr const char* kEditPositionKind = "FF2B4261-4CD2-453F-A197-DD67AD1935AF";
-constexpr std::uint32_t kEditModules = EModuleTyp_Logic | EModuleTyp_Core;
 
 std::shared_ptr<tools::Tool> EditedPositionTool() {
     for (const auto& [order, entry] : job::JobManager::Instance().GetDefaultJob()->GetTools()) {
@@ -82,59 +72,21 @@ TEST(ToolEditOnHead, ARegionEditMeasuresTheSameFrameAgainAsTheSceneSays) {
     }
     // The program's tool kinds, known before the project's factory starts.
     tools::AddProfileToolKinds();
-    testing::RouteTestHub hub;
-    testing::CoreHeadRig::Options options;
-    options.scene_json = kEditSceneJson;
-    options.sdk_server = false;
-    testing::CoreHeadRig rig(options);
-    CoreModule& core = rig.Core();
-    ReConstructionLightLineModule& recon = rig.Recon();
-    command::CommandFactory::StartUp();
-    command::CmdUtility::RegisterAllCmd();
-    job::RegisterProjectCmds(command::CommandFactory::Instance());
-    RegisterRunTimeControls();
-    testing::ManualControlClock clock;
-    testing::FakePeers peers;
-    testing::ControlDriver driver(hub, testing::SensorLayout(true, "S1", {}), peers);
-    int reRuns = 0;
-    driver.Handle<VekCmdLogicAndCoreVisitor>(
-        [](VekCmdLogicAndCoreVisitor& visitor) { testing::WalkVisitor(visitor, kEditModules); });
-    driver.Handle<ToolReRunVisitor>([&](ToolReRunVisitor& visitor) {
-        testing::WalkVisitor(visitor, kEditModules);
-        ++reRuns;
-    });
+    testing::ControlHeadRig rig(kEditSceneJson);
+    CoreModule& core = rig.Rig().Core();
+    testing::ControlDriver& driver = rig.Driver();
 
     Json::Value add = testing::DesktopRequest(kEditAddGuid, 7, "AddToolCmd", "ADD");
     add["add_tool_guid"] = kEditPositionKind;
     driver.Request(utility::JsonToStdString(add));
-    ASSERT_TRUE(driver.RunUntil([&] { return reRuns == 1; }));
+    ASSERT_TRUE(driver.RunUntil([&] { return rig.ReRuns() == 1; }));
     ASSERT_FALSE(testing::ReplyFailed(driver.Replies().back())) << driver.Replies().back();
     const auto tool = EditedPositionTool();
     ASSERT_NE(tool, nullptr);
-
-    // One pass of the core module's frame loop.
-    const auto coreFrame = [&core] {
-        core.FixedUpdate();
-        core.PostUpdate();
-    };
-    coreFrame();  // the added tool's re-run, on no frame yet
+    rig.CoreFrame();  // the added tool's re-run, on no frame yet
 
     // Frames of the plate, then the head stops and the last one is kept.
-    rig.Start();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (core.GetFramesMeasured() < 5 && std::chrono::steady_clock::now() < deadline) {
-        recon.FixedUpdate();
-        coreFrame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    rig.Stop();
-    ASSERT_GE(core.GetFramesMeasured(), 5u) << "the head delivered no frames";
-    for (std::uint64_t before = 0; before != core.GetFramesMeasured();) {
-        before = core.GetFramesMeasured();
-        recon.FixedUpdate();
-        coreFrame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    ASSERT_TRUE(rig.MeasureFramesThenStop(5)) << "the head delivered no frames";
     const auto keptFrame = std::get<0>(core.GetRunTimeMat().processed_frame.first);
 
     // Each edit is answered, then the kept frame runs again with the new region.
@@ -154,15 +106,15 @@ TEST(ToolEditOnHead, ARegionEditMeasuresTheSameFrameAgainAsTheSceneSays) {
                                                    "EDIT-" + std::to_string(++number));
         edit["tool_run_time_guid"] = tool->GetRunTimeGuid();
         edit["parameter_serialize_string"] = RegionText(*tool, c.region);
-        const int runsBefore = reRuns;
+        const int runsBefore = rig.ReRuns();
         driver.Request(utility::JsonToStdString(edit));
-        ASSERT_TRUE(driver.RunUntil([&] { return reRuns == runsBefore + 1; }));
+        ASSERT_TRUE(driver.RunUntil([&] { return rig.ReRuns() == runsBefore + 1; }));
         const Json::Value& reply = driver.Replies().back();
         ASSERT_FALSE(testing::ReplyFailed(reply)) << reply;
         EXPECT_EQ(reply["run_time_guid"].asString(), "EDIT-" + std::to_string(number));
         ASSERT_TRUE(core.re_run_flag);
         const std::uint64_t measured = core.GetFramesMeasured();
-        coreFrame();
+        rig.CoreFrame();
         EXPECT_EQ(core.GetFramesMeasured(), measured + 1);
         EXPECT_EQ(std::get<0>(core.GetRunTimeMat().processed_frame.first), keptFrame) << "the same frame";
         EXPECT_NEAR(MeasuredZ(*tool), c.z, kEditTolerance);
@@ -171,7 +123,7 @@ TEST(ToolEditOnHead, ARegionEditMeasuresTheSameFrameAgainAsTheSceneSays) {
     // Two edits back to back: both answered in order, the later one's region
     // measures the kept frame.
     const std::size_t repliesBefore = driver.Replies().size();
-    const int runsBefore = reRuns;
+    const int runsBefore = rig.ReRuns();
     for (const Case& c : {cases[1], cases[0]}) {
         Json::Value edit = testing::DesktopRequest(kEditParameterGuid, 7, "UpdateToolParameter",
                                                    "EDIT-" + std::to_string(++number));
@@ -179,17 +131,15 @@ TEST(ToolEditOnHead, ARegionEditMeasuresTheSameFrameAgainAsTheSceneSays) {
         edit["parameter_serialize_string"] = RegionText(*tool, c.region);
         driver.Request(utility::JsonToStdString(edit));
     }
-    ASSERT_TRUE(driver.RunUntil([&] { return reRuns == runsBefore + 2; }));
+    ASSERT_TRUE(driver.RunUntil([&] { return rig.ReRuns() == runsBefore + 2; }));
     ASSERT_EQ(driver.Replies().size(), repliesBefore + 2);
     EXPECT_EQ(driver.Replies()[repliesBefore]["run_time_guid"].asString(), "EDIT-3");
     EXPECT_EQ(driver.Replies()[repliesBefore + 1]["run_time_guid"].asString(), "EDIT-4");
     EXPECT_FALSE(testing::ReplyFailed(driver.Replies()[repliesBefore + 1]))
         << driver.Replies()[repliesBefore + 1];
-    coreFrame();
+    rig.CoreFrame();
     EXPECT_EQ(std::get<0>(core.GetRunTimeMat().processed_frame.first), keptFrame);
     EXPECT_NEAR(MeasuredZ(*tool), kEditPlateHeight, kEditTolerance);
-    UnregisterRunTimeControls();
-    command::CommandFactory::ShutDown();
 }
 
 }  // namespace
