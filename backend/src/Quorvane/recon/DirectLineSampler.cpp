@@ -199,6 +199,11 @@ struct DirectLineSampler::Block {
     alignas(32) double z_next[kSlots];
     alignas(32) double t_low[kSlots];
     alignas(32) double t_next[kSlots];
+    // Without brightness: the pairs that reach two grid points or more, and
+    // what each of them offers its two.
+    alignas(32) std::int32_t reaching[kSlots];
+    alignas(32) double reaching_low[kSlots];
+    alignas(32) double reaching_next[kSlots];
 };
 
 namespace {
@@ -326,6 +331,82 @@ DIRECT_ROAD_CLONES void ConvertRoiHalf(const Frame& f, const float* columns, con
     ConvertBody<true, true>(f, columns, rows, b, size);
 }
 
+// The grid points of each pair, eight at a time: whole numbers only. About
+// how many pairs reach two grid points or more.
+DIRECT_ROAD_INLINE std::size_t ReachBody(const Frame& f, Block& b, std::size_t pairs) {
+    const WideInts count = WideSplat(f.count);
+    const std::int32_t* __restrict firsts = b.first;
+    const std::int32_t* __restrict lasts = b.last;
+    const std::int32_t* __restrict imageColumns = b.image_column;
+    const std::int32_t* __restrict imageRows = b.image_row;
+    std::int32_t* __restrict lows = b.low;
+    std::int32_t* __restrict spans = b.span;
+    WideInts reaching{};
+    for (std::size_t k = 0; k < pairs; k += kWideLanes) {
+        const WideInts start = Load<WideInts>(firsts + k), end = Load<WideInts>(lasts + k + 1);
+        const WideInts lo = start < end ? start : end, hi = start < end ? end : start;
+        const WideInts joined =
+            (Absolute(Load<WideInts>(imageColumns + k) - Load<WideInts>(imageColumns + k + 1)) <= 1) &
+            (Absolute(Load<WideInts>(imageRows + k) - Load<WideInts>(imageRows + k + 1)) <= 4) & (lo >= 0) &
+            (hi < count);
+        const WideInts span = joined ? hi - lo : WideSplat(-1);
+        Store(lows + k, joined ? lo : WideInts{});
+        Store(spans + k, span);
+        reaching -= span > 0;
+    }
+    std::int32_t sum = 0;
+    for (std::size_t lane = 0; lane < kWideLanes; ++lane) {
+        sum += reaching[lane];
+    }
+    return static_cast<std::size_t>(sum);
+}
+
+// Four pairs (points x0, z0 to x1, z1 reaching grid points from `low`
+// `span` more): what each offers its two grid points, and with Collect
+// where they lie in the pair.
+struct FourPairs {
+    Ints low, span;
+    Doubles x0, x1, z0, z1;
+};
+
+template <bool Collect>
+DIRECT_ROAD_INLINE void OfferFour(const Frame& f, const FourPairs& four, double* __restrict zLow,
+                                  double* __restrict zNext, double* __restrict tLow,
+                                  double* __restrict tNext) {
+    constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+    const Doubles notANumber = {kNotANumber, kNotANumber, kNotANumber, kNotANumber};
+    const Doubles empty = {kEmpty, kEmpty, kEmpty, kEmpty}, half = {0.5, 0.5, 0.5, 0.5};
+    const double xMin = f.x_min, step = f.step, shiftX = f.shift_x, shiftZ = f.shift_z, zJump = f.z_jump;
+    const double zBottom = f.z_bottom, zTop = f.z_top;
+    const Doubles &x0 = four.x0, &x1 = four.x1, &z0 = four.z0, &z1 = four.z1;
+    const Doubles lowAt = Widen(four.low), reach = Widen(four.span);
+    const DoubleMasks within = reach == 0.0, wide = reach > 1.0, broken = reach < 0.0;
+    const Doubles dz = z1 - z0;
+    const DoubleMasks jump = ~((dz < zJump) & (dz > -zJump));
+    const DoubleMasks breaks = broken | wide | jump;
+    const Doubles xSpan = x1 - x0;
+    const DoubleMasks apart = xSpan != 0.0;
+    const Doubles gridLow = (xMin + lowAt * step) - shiftX;
+    const Doubles gridNext = (xMin + (lowAt + 1.0) * step) - shiftX;
+    const Doubles t0 = apart ? (gridLow - x0) / xSpan : half;
+    const Doubles t1 = apart ? (gridNext - x0) / xSpan : half;
+    // A pair within one grid point gives it the mean.
+    const Doubles height0 = within ? (z0 + z1) / 2 : z0 + dz * t0;
+    const Doubles height1 = z0 + dz * t1;
+    // t beyond the pair (with the 0.001 tolerance) or not a number.
+    const DoubleMasks outside0 = ~((t0 >= -kTolerance) & (t0 <= 1.0 + kTolerance));
+    const DoubleMasks outside1 = ~((t1 >= -kTolerance) & (t1 <= 1.0 + kTolerance));
+    const DoubleMasks misses0 = breaks | (~within & outside0) | (height0 < zBottom) | (height0 > zTop);
+    const DoubleMasks misses1 = breaks | within | outside1 | (height1 < zBottom) | (height1 > zTop);
+    const DoubleMasks slow = wide | (~broken & jump);
+    Store(zLow, misses0 ? empty : height0 + shiftZ);
+    Store(zNext, slow ? notANumber : misses1 ? empty : height1 + shiftZ);
+    if constexpr (Collect) {
+        Store(tLow, misses0 ? notANumber : t0);
+        Store(tNext, misses1 ? notANumber : t1);
+    }
+}
+
 // What the pairs of a block (point k and k + 1) offer their grid points.
 // Which pairs keep the line, and the grid points they reach: from `low`
 // `span` more, or a span of -1 for a pair that breaks the line. Each pair
@@ -337,73 +418,78 @@ DIRECT_ROAD_CLONES void ConvertRoiHalf(const Frame& f, const float* columns, con
 // A height beyond the measuring range is no offer (one that is not a
 // number would be passed over by the maximum).
 template <bool Collect>
-DIRECT_ROAD_INLINE void OfferBody(const Frame& f, Block& b, std::size_t pairs) {
-    constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
-    const Doubles notANumber = {kNotANumber, kNotANumber, kNotANumber, kNotANumber};
-    const Doubles empty = {kEmpty, kEmpty, kEmpty, kEmpty}, half = {0.5, 0.5, 0.5, 0.5};
-    const double xMin = f.x_min, step = f.step, shiftX = f.shift_x, shiftZ = f.shift_z, zJump = f.z_jump;
-    const double zBottom = f.z_bottom, zTop = f.z_top;
-    const WideInts count = WideSplat(f.count);
-    const std::int32_t* __restrict firsts = b.first;
-    const std::int32_t* __restrict lasts = b.last;
-    const std::int32_t* __restrict imageColumns = b.image_column;
-    const std::int32_t* __restrict imageRows = b.image_row;
-    const double* __restrict xs = b.x;
-    const double* __restrict zs = b.z;
-    std::int32_t* __restrict lows = b.low;
-    std::int32_t* __restrict spans = b.span;
-    double* __restrict zLows = b.z_low;
-    double* __restrict zNexts = b.z_next;
-    double* __restrict tLows = b.t_low;
-    double* __restrict tNexts = b.t_next;
-    // The grid points of each pair first, eight at a time: whole numbers
-    // only, so twice the lanes of the double loop below.
-    for (std::size_t k = 0; k < pairs; k += kWideLanes) {
-        const WideInts start = Load<WideInts>(firsts + k), end = Load<WideInts>(lasts + k + 1);
-        const WideInts lo = start < end ? start : end, hi = start < end ? end : start;
-        const WideInts joined =
-            (Absolute(Load<WideInts>(imageColumns + k) - Load<WideInts>(imageColumns + k + 1)) <= 1) &
-            (Absolute(Load<WideInts>(imageRows + k) - Load<WideInts>(imageRows + k + 1)) <= 4) & (lo >= 0) &
-            (hi < count);
-        Store(lows + k, joined ? lo : WideInts{});
-        Store(spans + k, joined ? hi - lo : WideSplat(-1));
-    }
+DIRECT_ROAD_INLINE void OfferEvery(const Frame& f, Block& b, std::size_t pairs) {
     for (std::size_t k = 0; k < pairs; k += kLanes) {
-        const Ints low = Load<Ints>(lows + k), span = Load<Ints>(spans + k);
-        Doubles x0, x1, z0, z1;
-        Load(x0, xs + k), Load(x1, xs + k + 1), Load(z0, zs + k), Load(z1, zs + k + 1);
-        const Doubles lowAt = Widen(low), reach = Widen(span);
-        const DoubleMasks within = reach == 0.0, wide = reach > 1.0, broken = reach < 0.0;
-        const Doubles dz = z1 - z0;
-        const DoubleMasks jump = ~((dz < zJump) & (dz > -zJump));
-        const DoubleMasks breaks = broken | wide | jump;
-        const Doubles xSpan = x1 - x0;
-        const DoubleMasks apart = xSpan != 0.0;
-        const Doubles gridLow = (xMin + lowAt * step) - shiftX;
-        const Doubles gridNext = (xMin + (lowAt + 1.0) * step) - shiftX;
-        const Doubles t0 = apart ? (gridLow - x0) / xSpan : half;
-        const Doubles t1 = apart ? (gridNext - x0) / xSpan : half;
-        // A pair within one grid point gives it the mean.
-        const Doubles height0 = within ? (z0 + z1) / 2 : z0 + dz * t0;
-        const Doubles height1 = z0 + dz * t1;
-        // t beyond the pair (with the 0.001 tolerance) or not a number.
-        const DoubleMasks outside0 = ~((t0 >= -kTolerance) & (t0 <= 1.0 + kTolerance));
-        const DoubleMasks outside1 = ~((t1 >= -kTolerance) & (t1 <= 1.0 + kTolerance));
-        const DoubleMasks misses0 = breaks | (~within & outside0) | (height0 < zBottom) | (height0 > zTop);
-        const DoubleMasks misses1 = breaks | within | outside1 | (height1 < zBottom) | (height1 > zTop);
-        const DoubleMasks slow = wide | (~broken & jump);
-        Store(zLows + k, misses0 ? empty : height0 + shiftZ);
-        Store(zNexts + k, slow ? notANumber : misses1 ? empty : height1 + shiftZ);
-        if constexpr (Collect) {
-            Store(tLows + k, misses0 ? notANumber : t0);
-            Store(tNexts + k, misses1 ? notANumber : t1);
-        }
+        FourPairs four{};
+        four.low = Load<Ints>(b.low + k), four.span = Load<Ints>(b.span + k);
+        Load(four.x0, b.x + k), Load(four.x1, b.x + k + 1), Load(four.z0, b.z + k),
+            Load(four.z1, b.z + k + 1);
+        OfferFour<Collect>(f, four, b.z_low + k, b.z_next + k, b.t_low + k, b.t_next + k);
     }
 }
 
-DIRECT_ROAD_CLONES void OfferPairs(const Frame& f, Block& b, std::size_t pairs) {
-    OfferBody<false>(f, b, pairs);
+template <bool Collect>
+DIRECT_ROAD_INLINE void OfferBody(const Frame& f, Block& b, std::size_t pairs) {
+    ReachBody(f, b, pairs);
+    OfferEvery<Collect>(f, b, pairs);
 }
+
+// Without brightness the order of the offers does not matter (the larger
+// height wins), so the pairs go in two groups. Most pairs of a dense line
+// hold a single grid point and offer it their mean: every pair is worked
+// that way first, four at a time, with no division (kEmpty from the others,
+// "not a number" from one that jumps, which takes the slow road). Only the
+// pairs that reach two grid points or more are then listed and worked in
+// full. Returns how many were listed, or kEveryPair where most pairs reach
+// two grid points or more (a sparse line) and every pair is worked in full.
+constexpr std::size_t kEveryPair = ~std::size_t{0};
+
+DIRECT_ROAD_CLONES std::size_t OfferSplit(const Frame& f, Block& b, std::size_t pairs) {
+    if (2 * ReachBody(f, b, pairs) > pairs) {
+        OfferEvery<false>(f, b, pairs);
+        return kEveryPair;
+    }
+    constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+    const Doubles notANumber = {kNotANumber, kNotANumber, kNotANumber, kNotANumber};
+    const Doubles empty = {kEmpty, kEmpty, kEmpty, kEmpty};
+    const double shiftZ = f.shift_z, zJump = f.z_jump, zBottom = f.z_bottom, zTop = f.z_top;
+    const std::int32_t* __restrict spans = b.span;
+    const double* __restrict zs = b.z;
+    double* __restrict zLows = b.z_low;
+    for (std::size_t k = 0; k < pairs; k += kLanes) {
+        const Ints span = Load<Ints>(spans + k);
+        Doubles z0, z1;
+        Load(z0, zs + k), Load(z1, zs + k + 1);
+        const DoubleMasks within = Widen(span) == 0.0;
+        const Doubles dz = z1 - z0;
+        const DoubleMasks jump = ~((dz < zJump) & (dz > -zJump));
+        const Doubles mean = (z0 + z1) / 2;
+        const DoubleMasks misses = ~within | (mean < zBottom) | (mean > zTop);
+        Store(zLows + k, (within & jump) ? notANumber : misses ? empty : mean + shiftZ);
+    }
+    std::int32_t* __restrict reaching = b.reaching;
+    std::size_t listed = 0;
+    for (std::size_t k = 0; k < pairs; ++k) {
+        reaching[listed] = static_cast<std::int32_t>(k);
+        listed += spans[k] > 0 ? 1 : 0;
+    }
+    // The last group repeats the last listed pair (its offers are not read).
+    for (std::size_t j = listed; j % kLanes != 0; ++j) {
+        reaching[j] = listed > 0 ? reaching[listed - 1] : 0;
+    }
+    for (std::size_t j = 0; j < listed; j += kLanes) {
+        const std::int32_t k0 = reaching[j], k1 = reaching[j + 1], k2 = reaching[j + 2], k3 = reaching[j + 3];
+        const FourPairs four{Ints{b.low[k0], b.low[k1], b.low[k2], b.low[k3]},
+                             Ints{b.span[k0], b.span[k1], b.span[k2], b.span[k3]},
+                             Doubles{b.x[k0], b.x[k1], b.x[k2], b.x[k3]},
+                             Doubles{b.x[k0 + 1], b.x[k1 + 1], b.x[k2 + 1], b.x[k3 + 1]},
+                             Doubles{b.z[k0], b.z[k1], b.z[k2], b.z[k3]},
+                             Doubles{b.z[k0 + 1], b.z[k1 + 1], b.z[k2 + 1], b.z[k3 + 1]}};
+        OfferFour<false>(f, four, b.reaching_low + j, b.reaching_next + j, nullptr, nullptr);
+    }
+    return listed;
+}
+
 DIRECT_ROAD_CLONES void OfferPairsWithPlaces(const Frame& f, Block& b, std::size_t pairs) {
     OfferBody<true>(f, b, pairs);
 }
@@ -618,11 +704,12 @@ DIRECT_ROAD_CLONES bool GatherReversed(const ImgLightPoint* points, std::size_t 
     return PointGatherer(points, n, columns, rows, brightness).Run<true>(size);
 }
 
-// The pairs' heights onto the grid, in order: neighbouring pairs share
-// grid points. A wide pair or a jump takes the slow road.
+// Pair k, which takes the slow road (wider than one grid step, or a jump),
+// onto the grid.
 template <bool Collect>
-void Place(const Frame& f, const Block& b, const std::int32_t* __restrict brightness, std::size_t pairs,
-           double* __restrict work, std::uint8_t* __restrict intensity) {
+DIRECT_ROAD_INLINE void PlaceSlowPair(const Frame& f, const Block& b,
+                                      const std::int32_t* __restrict brightness, std::size_t k,
+                                      double* __restrict work, std::uint8_t* __restrict intensity) {
     const double zBottom = f.z_bottom, zTop = f.z_top, shiftZ = f.shift_z;
     const auto store = [&](std::int32_t i, double height, bool reached, double level) {
         const bool kept = reached & !(height < zBottom || height > zTop);
@@ -632,6 +719,27 @@ void Place(const Frame& f, const Block& b, const std::int32_t* __restrict bright
             intensity[i] = kept ? static_cast<std::uint8_t>(std::clamp(level, 0.0, 255.0)) : intensity[i];
         }
     };
+    const std::int32_t lo = b.low[k];
+    const double z0 = b.z[k], z1 = b.z[k + 1], x0 = b.x[k], x1 = b.x[k + 1];
+    const std::int32_t b0 = brightness[k], b1 = brightness[k + 1];
+    const std::int32_t hi = lo + b.span[k];
+    if (b.span[k] > 4 || std::fabs(z1 - z0) >= f.z_jump) {
+        store(lo, z0, true, b0);
+        store(hi, z1, true, b1);
+        return;
+    }
+    const double xSpan = x1 - x0;
+    for (std::int32_t i = lo; i <= hi; ++i) {
+        const double t = xSpan != 0.0 ? (GridX(i, f.x_min, f.step, f.shift_x) - x0) / xSpan : 0.5;
+        store(i, z0 + (z1 - z0) * t, InT(t), std::trunc(b0 + (b1 - b0) * t));
+    }
+}
+
+// The pairs' heights onto the grid, in order: neighbouring pairs share
+// grid points. A wide pair or a jump takes the slow road.
+template <bool Collect>
+void Place(const Frame& f, const Block& b, const std::int32_t* __restrict brightness, std::size_t pairs,
+           double* __restrict work, std::uint8_t* __restrict intensity) {
     const std::int32_t* __restrict lows = b.low;
     const double* __restrict zLows = b.z_low;
     const double* __restrict zNexts = b.z_next;
@@ -639,19 +747,7 @@ void Place(const Frame& f, const Block& b, const std::int32_t* __restrict bright
         const std::int32_t lo = lows[k];
         const double zLow = zLows[k], zNext = zNexts[k];
         if (zNext != zNext) [[unlikely]] {  // not a number: the slow road
-            const double z0 = b.z[k], z1 = b.z[k + 1], x0 = b.x[k], x1 = b.x[k + 1];
-            const std::int32_t b0 = brightness[k], b1 = brightness[k + 1];
-            const std::int32_t hi = lo + b.span[k];
-            if (b.span[k] > 4 || std::fabs(z1 - z0) >= f.z_jump) {
-                store(lo, z0, true, b0);
-                store(hi, z1, true, b1);
-                continue;
-            }
-            const double xSpan = x1 - x0;
-            for (std::int32_t i = lo; i <= hi; ++i) {
-                const double t = xSpan != 0.0 ? (GridX(i, f.x_min, f.step, f.shift_x) - x0) / xSpan : 0.5;
-                store(i, z0 + (z1 - z0) * t, InT(t), std::trunc(b0 + (b1 - b0) * t));
-            }
+            PlaceSlowPair<Collect>(f, b, brightness, k, work, intensity);
             continue;
         }
         // Written as the processor's own maximum takes it (an offer that is
@@ -670,6 +766,34 @@ void Place(const Frame& f, const Block& b, const std::int32_t* __restrict bright
                 intensity[lo + 1] = static_cast<std::uint8_t>(std::clamp(level, 0.0, 255.0));
             }
         }
+    }
+}
+
+// The offers of OfferSplit onto the grid: each pair's mean, then the
+// listed pairs' two offers.
+void PlaceSplit(const Frame& f, const Block& b, const std::int32_t* __restrict brightness, std::size_t pairs,
+                std::size_t listed, double* __restrict work) {
+    const std::int32_t* __restrict lows = b.low;
+    const double* __restrict zLows = b.z_low;
+    for (std::size_t k = 0; k < pairs; ++k) {
+        const double zLow = zLows[k];
+        if (zLow != zLow) [[unlikely]] {
+            PlaceSlowPair<false>(f, b, brightness, k, work, nullptr);
+            continue;
+        }
+        double& at = work[lows[k]];
+        at = zLow > at ? zLow : at;
+    }
+    for (std::size_t j = 0; j < listed; ++j) {
+        const std::size_t k = static_cast<std::size_t>(b.reaching[j]);
+        const double zLow = b.reaching_low[j], zNext = b.reaching_next[j];
+        if (zNext != zNext) [[unlikely]] {
+            PlaceSlowPair<false>(f, b, brightness, k, work, nullptr);
+            continue;
+        }
+        double* const at = work + lows[k];
+        at[0] = zLow > at[0] ? zLow : at[0];
+        at[1] = zNext > at[1] ? zNext : at[1];
     }
 }
 
@@ -824,11 +948,15 @@ void DirectLineSampler::RunBlock(const Frame& f, std::size_t start, std::size_t 
     const std::size_t pairs = size - 1;
     if constexpr (Collect) {
         OfferPairsWithPlaces(f, b, pairs);
+        Place<true>(f, b, brightness_.data() + start, pairs, work_.data(), p.intensity.data());
     } else {
-        OfferPairs(f, b, pairs);
+        const std::size_t listed = OfferSplit(f, b, pairs);
+        if (listed == kEveryPair) {
+            Place<false>(f, b, brightness_.data() + start, pairs, work_.data(), nullptr);
+        } else {
+            PlaceSplit(f, b, brightness_.data() + start, pairs, listed, work_.data());
+        }
     }
-    Place<Collect>(f, b, brightness_.data() + start, pairs, work_.data(),
-                   Collect ? p.intensity.data() : nullptr);
 }
 
 void DirectLineSampler::Encode(ProfileData& p) {
