@@ -331,8 +331,10 @@ void SimulatedAcquisition::MakeFrame(const Settings& settings, uint64_t ticks, b
                                      std::optional<int64_t> encoder) {
     // Collect mode 0 is line-centre (strip) collection and 1 image collection,
     // as the backend drives the head: it starts acquisition in mode 0, and the
-    // series' timing reactions make mode 0 the fast one.
-    const bool strip_mode = settings.collect_mode == 0;
+    // series' timing reactions make mode 0 the fast one. The strip route runs
+    // in both modes: in image collection each image comes with its frame's
+    // line record, which the backend pairs with the image by frame key.
+    const bool image_mode = settings.collect_mode != 0;
     std::shared_ptr<SceneRenderer> renderer;
     {
         std::lock_guard<std::mutex> guard(mutex_);
@@ -351,13 +353,13 @@ void SimulatedAcquisition::MakeFrame(const Settings& settings, uint64_t ticks, b
     // A frame is lost when its device streams but has no free buffer; with
     // the device stopped nobody waits for it.
     bool lost = false;
-    if (strip_mode) {
+    {
         std::lock_guard<std::mutex> writer(writer_mutex_);
         lost = !WriteStripRecord(settings, frame) && strip_.IsStreaming();
     }
-    if (!strip_mode || with_image) {
+    if (image_mode || with_image) {
         const bool written = WriteImage(settings, frame);
-        lost = lost || (!strip_mode && !written && video_.IsStreaming());
+        lost = lost || (image_mode && !written && video_.IsStreaming());
     }
     if (lost) {
         CountLost(settings);

@@ -26,12 +26,12 @@ namespace QuorvaneSDK::Simulation {
 // frames as the trigger mode says (0 every trigger spacing of the timer,
 // 1 every trigger spacing of encoder counts, 2 on a rising external edge,
 // 3 on a software trigger), renders the scene's laser line for the belt
-// position the encoder gives, and writes it out as the collect mode says:
-// line records packed into the strip device's buffers (a buffer goes to the
-// reader when the next record would not fit, or a short time after its first
-// record), or images in the lane layout of the video device. A software
-// trigger also captures an image in strip mode, as the camera's power-on
-// check expects. Frames that find no free buffer are counted in the FPGA's
+// position the encoder gives, and writes it out: line records packed into
+// the strip device's buffers (a buffer goes to the reader when the next
+// record would not fit, or a short time after its first record), and, in
+// image collection, the image too, in the lane layout of the video device. A
+// software trigger also captures an image in strip mode, as the camera's
+// power-on check expects. Frames that find no free buffer are counted in the FPGA's
 // lost-callback counter.
 class SimulatedAcquisition {
 public:

@@ -7,6 +7,7 @@
 #include "stripcam/Devices/FpgaLogic.h"
 #include "stripcam/Devices/Laser.h"
 #include "stripcam/Devices/V4l2Base.h"
+#include "stripcam/Runnable/ImageLaneLayout.h"
 #include "stripcam/Runnable/ProfileBuffer.h"
 #include "stripcam/StripcamTestSupport.h"
 
@@ -136,6 +137,48 @@ TEST_F(SimulatedAcquisitionTest, APartBufferIsHandedOverAfterTheFlushDelay) {
     const std::vector<ProfileRecordHeader> records = Records(1);
     EXPECT_EQ(records.size(), 1u);
     EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(30));
+}
+
+TEST_F(SimulatedAcquisitionTest, ImageCollectionSendsEachImagesLineRecordAsWell) {
+    DevFOps::V4l2Fd video;
+    // Later tests collect strips again, also when this one stops early.
+    struct BackToStrips {
+        std::shared_ptr<FpgaLogic> fpga;
+        DevFOps::V4l2Fd& video;
+        ~BackToStrips() {
+            fpga->SetGlobalControl(0);
+            Head().Acquisition().AwaitPass();
+            fpga->SetCollectMode(0);
+            video.StreamOff();
+            video.Close();
+        }
+    } back{fpga, video};
+    ASSERT_TRUE(video.Open("/dev/video0"));
+    ASSERT_TRUE(video.SetFmt(Head().Acquisition().Profile().sensor_width,
+                             Head().Acquisition().Profile().sensor_height + 1));
+    ASSERT_TRUE(video.ReqBufs(2));
+    ASSERT_TRUE(video.StreamOn());
+    ASSERT_TRUE(fpga->SetCollectMode(1));
+    ASSERT_TRUE(fpga->SetTriMode(3));
+    ASSERT_TRUE(fpga->SetGlobalControl(1));
+    ASSERT_TRUE(fpga->ControlSoftwareTrigger());
+    uint8_t* image = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        image = static_cast<uint8_t*>(video.AwaitFilledBuffer(true, 10));
+        return image != nullptr;
+    }));
+    const SimHeadProfile head = Head().Acquisition().Profile();
+    const auto frame = Head().Acquisition().LastFrame();
+    ASSERT_TRUE(frame);
+    const ImageLaneLayout layout{head.sensor_width, head.sensor_height, frame->window.width,
+                                 frame->window.height};
+    std::vector<uint8_t> scratch;
+    ASSERT_TRUE(ReorderImageLanes(image, video.BufferLength(video.Index()), layout, scratch));
+    const uint64_t imageFrame = ReadLe64(image + layout.PixelBytes());
+    const std::vector<ProfileRecordHeader> records = Records(1);
+    ASSERT_EQ(records.size(), 1u) << "no line record came with the image";
+    EXPECT_EQ(records[0].frame_key, imageFrame);
+    EXPECT_EQ(records[0].point_count, 2048u);
 }
 
 TEST_F(SimulatedAcquisitionTest, FramesWithoutAFreeBufferAreCountedLost) {

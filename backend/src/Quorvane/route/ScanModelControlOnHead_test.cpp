@@ -63,32 +63,31 @@ std::string HeadScanModeText(std::int32_t mode) {
 }
 
 // What the head delivered while it ran until enough was seen or the limit
-// passed: images from the camera, line-centre buffers, and profiles the
+// passed: images the reconstruction put on the image queue (with the light
+// points of their frame), line-centre buffers, and profiles the
 // reconstruction made of them.
 struct HeadOutput {
     std::size_t images = 0;
+    std::size_t images_with_points = 0;
     std::uint64_t line_buffers = 0;
     std::size_t profiles = 0;
 };
 
-HeadOutput RunHead(ReConstructionLightLineModule& recon, bool video, std::size_t wanted) {
+HeadOutput RunHead(ReConstructionLightLineModule& recon, std::size_t wanted) {
     FrameMemoryManager& memory = FrameMemoryManager::Instance();
-    CamearManager& camera = CamearManager::Instance();
     const std::uint64_t buffersBefore = TrackStatisManager::Instance().profile_call_back_trigger.load();
     HeadOutput seen;
     // Generous: the head's clock runs slowly on a busy host.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline && seen.images + seen.profiles < wanted) {
-        if (video) {
-            // The images are taken as they come; the reconstruction's image
-            // road also waits for each image's line points.
-            std::uint64_t frameNumber = 0;
-            std::shared_ptr<cv::Mat> image;
-            while (camera.PopImage(frameNumber, image)) {
-                ++seen.images;
+        recon.FixedUpdate();
+        std::shared_ptr<ImageFrame> image;
+        while (memory.image_queue_->try_dequeue(image)) {
+            ++seen.images;
+            const auto& points = std::get<2>(*image);
+            if (std::get<1>(*image) && points && !points->empty()) {
+                ++seen.images_with_points;
             }
-        } else {
-            recon.FixedUpdate();
         }
         std::shared_ptr<MatchedProfileType> frame;
         while (memory.sync_frame_queue_->try_dequeue(frame)) {
@@ -105,6 +104,9 @@ void DrainHead() {
     std::uint64_t frameNumber = 0;
     std::shared_ptr<cv::Mat> image;
     while (CamearManager::Instance().PopImage(frameNumber, image)) {
+    }
+    std::shared_ptr<ImageFrame> imageFrame;
+    while (FrameMemoryManager::Instance().image_queue_->try_dequeue(imageFrame)) {
     }
     std::shared_ptr<MatchedProfileType> frame;
     while (FrameMemoryManager::Instance().sync_frame_queue_->try_dequeue(frame)) {
@@ -157,10 +159,13 @@ TEST(ScanModelOnHead, VideoAndProfileModeSwitchWhatFlows) {
     EXPECT_TRUE(CamearManager::Instance().image_collect_.load());
     DrainHead();
     // Buffers of the old mode may still be on their way right after the switch.
-    RunHead(recon, true, 3);
-    const HeadOutput inVideo = RunHead(recon, true, 10);
-    EXPECT_GE(inVideo.images, 10u) << "the camera delivered no images in video mode";
-    EXPECT_EQ(inVideo.line_buffers, 0u);
+    RunHead(recon, 3);
+    // Each image reaches the image queue with its frame's line points, which
+    // the head sends along in video mode; no profile is made of them.
+    const HeadOutput inVideo = RunHead(recon, 10);
+    EXPECT_GE(inVideo.images, 10u) << "no video frame reached the image queue";
+    EXPECT_EQ(inVideo.images_with_points, inVideo.images);
+    EXPECT_GT(inVideo.line_buffers, 0u);
     EXPECT_EQ(inVideo.profiles, 0u);
 
     const auto profile = WalkOnHead(hub, recon, 1);
@@ -170,8 +175,8 @@ TEST(ScanModelOnHead, VideoAndProfileModeSwitchWhatFlows) {
     EXPECT_FALSE(recon.GetImageMode());
     EXPECT_FALSE(CamearManager::Instance().image_collect_.load());
     DrainHead();
-    RunHead(recon, false, 5);
-    const HeadOutput inProfile = RunHead(recon, false, 50);
+    RunHead(recon, 5);
+    const HeadOutput inProfile = RunHead(recon, 50);
     EXPECT_GE(inProfile.profiles, 50u) << "no profiles came in profile mode";
     EXPECT_GT(inProfile.line_buffers, 0u);
 
@@ -197,8 +202,8 @@ TEST(ScanModelOnHead, VideoAndProfileModeSwitchWhatFlows) {
     EXPECT_EQ(manager.GetSampleMethod(), 0);
     EXPECT_EQ(manager.GetIsCollectIntensity(), !intensityScreened);
     DrainHead();
-    RunHead(recon, false, 5);
-    EXPECT_GE(RunHead(recon, false, 20).profiles, 20u) << "no profiles came after the switches";
+    RunHead(recon, 5);
+    EXPECT_GE(RunHead(recon, 20).profiles, 20u) << "no profiles came after the switches";
     rig.Stop();
 }
 
