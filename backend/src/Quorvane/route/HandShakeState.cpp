@@ -63,7 +63,8 @@ HandShakeState::HandShakeState(SensorLayoutInfoType layout)
     : device_id_(std::get<1>(layout)),
       layout_(std::move(layout)),
       main_sensor_(std::get<0>(layout_)),
-      has_assist_sensors_(!std::get<3>(layout_).empty()) {}
+      has_assist_sensors_(!std::get<3>(layout_).empty()),
+      forwarded_sender_(layout_) {}
 
 HandShakeState::~HandShakeState() = default;
 
@@ -222,7 +223,10 @@ void HandShakeState::OnPublished(const std::string& text) {
         return;
     }
     if (cmd->guid == kSystemLayoutForAssistGuid) {
-        RunAssistLayoutControl(cmd, HandShakeAssistSystemLayoutControl::kFromMainSensor);
+        // A layout is taken only from this sensor's own main sensor.
+        if (forwarded_sender_.AcceptText(text)) {
+            RunAssistLayoutControl(cmd, HandShakeAssistSystemLayoutControl::kFromMainSensor);
+        }
     } else if (const auto* recognition =
                    dynamic_cast<const command::MutualRecognitionHandShakeCmd*>(cmd.get())) {
         if (recognition->device_type == kMainSensor) {

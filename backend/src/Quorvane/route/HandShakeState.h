@@ -2,6 +2,7 @@
 
 #include "Quorvane/core/IModuleVisitor.h"
 #include "Quorvane/core/SensorLayoutInfoType.h"
+#include "Quorvane/route/ForwardedSenderCheck.h"
 #include "Quorvane/route/IActorState.h"
 #include "Quorvane/route/SyncWait.h"
 
@@ -54,6 +55,8 @@ public:
     void ProcessStateNotify(std::shared_ptr<IStateNotify> notify) override;
 
     const std::shared_ptr<IStateControl>& CurrentControl() const { return current_control_; }
+    // Layouts dropped because another backend than the main sensor sent them.
+    std::uint64_t DroppedForwardedCommands() const { return forwarded_sender_.Dropped(); }
 
 private:
     void OnSwitch(std::shared_ptr<IStateNotify> notify);
@@ -74,6 +77,7 @@ private:
     SensorLayoutInfoType layout_;
     bool main_sensor_;
     bool has_assist_sensors_;
+    ForwardedSenderCheck forwarded_sender_;
     std::shared_ptr<IStateControl> current_control_;
     bool switch_sent_ = false;
     SyncWait control_wait_{"handshake switch"};

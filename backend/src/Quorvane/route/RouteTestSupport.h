@@ -5,6 +5,7 @@
 
 #include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/command/HandShakeCmds.h"
+#include "Quorvane/command/MainSensorStamp.h"
 #include "Quorvane/command/MasterCmds.h"
 #include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/modules/LogicNotifies.h"
@@ -20,14 +21,20 @@
 
 namespace Quorvane::testing {
 
+// The main sensor that the tests' assist sensors belong to.
+inline constexpr const char* kTestMainSensorId = "MAIN";
+
 // A layout of this device with the assist sensors (enabled unless listed as
-// disabled).
+// disabled); an assist sensor's layout names kTestMainSensorId as its main.
 inline SensorLayoutInfoType SensorLayout(bool mainSensor, const std::string& ownId,
                                          std::initializer_list<const char*> assists,
                                          std::initializer_list<const char*> disabled = {}) {
     SensorLayoutInfoType layout;
     std::get<0>(layout) = mainSensor;
     std::get<1>(layout) = ownId;
+    if (!mainSensor) {
+        std::get<0>(std::get<2>(layout)) = kTestMainSensorId;
+    }
     for (const char* id : assists) {
         std::get<0>(std::get<3>(layout)[id]) = true;
     }
@@ -102,8 +109,15 @@ inline std::shared_ptr<IStateNotify> ReplyOf(const std::string& text) {
     return std::make_shared<BackendRequstNotify>(std::make_shared<std::string>(text));
 }
 
+// A text published by the main sensor as the other backends receive it:
+// named by the sending main sensor's logic module.
+inline std::shared_ptr<IStateNotify> PublishedBy(const std::string& mainSensorId, const std::string& text) {
+    return std::make_shared<BackendPublicNotify>(
+        std::make_shared<std::string>(command::StampMainSensorId(text, mainSensorId)));
+}
+
 inline std::shared_ptr<IStateNotify> PublishedOf(const std::string& text) {
-    return std::make_shared<BackendPublicNotify>(std::make_shared<std::string>(text));
+    return PublishedBy(kTestMainSensorId, text);
 }
 
 inline std::shared_ptr<IStateNotify> Named(const std::string& name) {

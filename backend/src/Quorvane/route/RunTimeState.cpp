@@ -6,6 +6,7 @@
 #include "Quorvane/route/CommandText.h"
 #include "Quorvane/modules/LogicNotifies.h"
 #include "Quorvane/route/ControlStepNotify.h"
+#include "Quorvane/route/DesktopClientGuard.h"
 #include "Quorvane/route/FrontendControlRegistry.h"
 #include "Quorvane/route/FrontendReply.h"
 #include "Quorvane/route/IStateControlForFrontend.h"
@@ -58,7 +59,8 @@ void Refuse(const command::Command& cmd, const std::string& reason) {
 
 }  // namespace
 
-RunTimeState::RunTimeState(SensorLayoutInfoType layoutRecord) : layout(std::move(layoutRecord)) {}
+RunTimeState::RunTimeState(SensorLayoutInfoType layoutRecord)
+    : layout(std::move(layoutRecord)), forwarded_sender(layout) {}
 
 // The control goes without any call: nothing it started can be answered now.
 RunTimeState::~RunTimeState() = default;
@@ -72,7 +74,7 @@ void RunTimeState::ProcessStateNotify(std::shared_ptr<IStateNotify> notify) {
     const std::string& name = notify->GetNotifyName();
     const std::string* text = NotifyText(*notify);
     if (name == CommonNotifyName::frontend_request_notify_) {
-        if (text != nullptr) {
+        if (text != nullptr && AdmitDesktopRequest(*notify, *text)) {
             DispatchFrontendRequest(*text);
         }
     } else if (name == CommonNotifyName::backend_public_notify_) {
@@ -159,10 +161,19 @@ void RunTimeState::UnpackForwardedCommands(const std::string& text) {
 
 // A forwarded command for an assist control that cannot be read whole is
 // answered with the reason and applies nothing; commands for others (the
-// master's) pass unnoticed.
+// master's) pass unnoticed. Only this sensor's main sensor is listened to.
 void RunTimeState::UnpackForwardedCommand(const Json::Value& value) {
     auto* factory = RunningModule<command::CommandFactory>();
     if (factory == nullptr) {
+        return;
+    }
+    const auto text = [&value](const char* key) {
+        return value.isObject() && value[key].isString() ? value[key].asString() : std::string();
+    };
+    const std::string guid = text("guid");
+    // Before anything is read: from another backend nothing is carried out
+    // or answered.
+    if (AssistControlRegistry::Select(guid) && !forwarded_sender.Accept(value)) {
         return;
     }
     command::CommandReading reading = factory->ReadCommandFromJson(value);
@@ -170,10 +181,6 @@ void RunTimeState::UnpackForwardedCommand(const Json::Value& value) {
         AssistSensorParseCommand(std::move(reading.command));
         return;
     }
-    const auto text = [&value](const char* key) {
-        return value.isObject() && value[key].isString() ? value[key].asString() : std::string();
-    };
-    const std::string guid = text("guid");
     const std::string runTimeGuid = text("run_time_guid");
     if (reading.refusal != command::ECommandRefusal::UnknownGuid && AssistControlRegistry::Select(guid)) {
         AssistControlBase::RefuseForwarded(device_id, guid, runTimeGuid, reading.reason);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Quorvane/core/SensorLayoutInfoType.h"
+#include "Quorvane/route/ForwardedSenderCheck.h"
 #include "Quorvane/route/IActorState.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -37,6 +39,8 @@ public:
     void AssistSensorParseCommand(std::shared_ptr<command::Command> cmd);
 
     const std::shared_ptr<IStateControl>& CurrentControl() const { return current_control; }
+    // Forwarded commands dropped because another backend sent them.
+    std::uint64_t DroppedForwardedCommands() const { return forwarded_sender.Dropped(); }
 
 private:
     void DispatchFrontendRequest(const std::string& text);
@@ -50,6 +54,7 @@ private:
     void InstallControl(std::shared_ptr<IStateControl> control);
 
     SensorLayoutInfoType layout;
+    ForwardedSenderCheck forwarded_sender;
     std::string device_id;
     std::shared_ptr<IStateControl> current_control;
 };

@@ -1,5 +1,6 @@
 #include "Quorvane/camera/MultiSensorSyncModule.h"
 #include "Quorvane/command/CommandFactory.h"
+#include "Quorvane/command/MainSensorStamp.h"
 #include "Quorvane/modules/LogicNotifies.h"
 #include "Quorvane/route/ControlStepNotify.h"
 #include "Quorvane/route/ControlVisitors.h"
@@ -281,13 +282,19 @@ TEST_F(RequestStateTest, ForwardedCommandsBecomeAssistControlsInOrder) {
         command["run_time_guid"] = "MAIN-RUN";
         commands.append(command);
     }
-    state.ProcessStateNotify(
-        std::make_shared<BackendPublicNotify>(std::make_shared<std::string>(utility::JsonToStdString(commands))));
+    // This sensor as an assist sensor of "MAIN", which sent the commands.
+    SensorLayoutInfoType assistLayout = MainLayout();
+    std::get<0>(assistLayout) = false;
+    std::get<0>(std::get<2>(assistLayout)) = "MAIN";
+    RunTimeState assist(assistLayout);
+    assist.InitState();
+    assist.ProcessStateNotify(std::make_shared<BackendPublicNotify>(
+        std::make_shared<std::string>(command::StampMainSensorId(utility::JsonToStdString(commands), "MAIN"))));
     EXPECT_EQ(Journal(), (std::vector<std::string>{"ScanExposureControlUsedInAssist on ASSIST-7",
                                                    "ScanTriggerSourceControlUsedInAssist on ASSIST-7"}));
-    ASSERT_TRUE(std::dynamic_pointer_cast<ProbeAssistControl>(state.CurrentControl()));
+    ASSERT_TRUE(std::dynamic_pointer_cast<ProbeAssistControl>(assist.CurrentControl()));
     // Text that is no command changes nothing.
-    state.ProcessStateNotify(std::make_shared<BackendPublicNotify>(std::make_shared<std::string>("[1, 2")));
+    assist.ProcessStateNotify(std::make_shared<BackendPublicNotify>(std::make_shared<std::string>("[1, 2")));
     EXPECT_EQ(Journal().size(), 2u);
 }
 

@@ -56,20 +56,6 @@ std::int32_t PositionOfSlot(const setting::ExposureSequence& order, std::int32_t
     return otherwise;
 }
 
-// The frame-rate limit of the modules, for a rate that is a positive number
-// within 32 bits once rounded up; none otherwise (an unknown device's
-// all-zero exposure gives an infinite rate).
-std::optional<std::uint32_t> RoundedFrameRate(double rate) {
-    if (!std::isfinite(rate) || rate <= 0.0) {
-        return std::nullopt;
-    }
-    const double rounded = std::ceil(rate);
-    if (rounded > static_cast<double>(std::numeric_limits<std::uint32_t>::max())) {
-        return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(rounded);
-}
-
 std::shared_ptr<job::Job> DefaultJob() {
     auto* jobs = route::RunningModule<job::JobManager>();
     return jobs != nullptr ? jobs->GetDefaultJob() : nullptr;
@@ -250,7 +236,8 @@ void ScanExposureGlobalVekVisitor::ApplyInReconstruction() {
         }
         recon->SetGain(gain);
     }
-    if (const auto rate = RoundedFrameRate(frame_rate)) {
+    // An unknown device's all-zero exposure gives an infinite rate, which no module takes.
+    if (const auto rate = route::WholeFrameRate(frame_rate)) {
         FPSUtlity::NotifyModuleFpsWithFps(true, *rate);
     } else {
         spdlog::error("exposure: no frame rate follows ({}); the modules keep theirs", frame_rate);
