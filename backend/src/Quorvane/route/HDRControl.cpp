@@ -13,7 +13,6 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
-#include <exception>
 
 namespace Quorvane {
 namespace {
@@ -24,10 +23,9 @@ const char* const kScanHDRCmdGuid = "0F639B05-9480-4904-BA7C-C151AE4C1430";
 
 HDRVekVisitor::HDRVekVisitor(std::shared_ptr<command::ScanHDRCmd> request, bool hasOtherDevices,
                              std::string controlId)
-    : IModuleVisitor(EModuleTyp_Core),
+    : SettingWalkVisitor(std::move(controlId)),
       request_(std::move(request)),
-      has_other_devices_(hasOtherDevices),
-      control_id_(std::move(controlId)) {}
+      has_other_devices_(hasOtherDevices) {}
 
 HDRVekVisitor::CameraHdr HDRVekVisitor::CameraValues(const setting::HdrSettingRecord& record) {
     CameraHdr values;
@@ -40,60 +38,24 @@ HDRVekVisitor::CameraHdr HDRVekVisitor::CameraValues(const setting::HdrSettingRe
     return values;
 }
 
-void HDRVekVisitor::PreUpdate() {
-    try {
-        if (cur_module_ == EModuleTyp_Core) {
-            ApplyInCore();
-        } else if (cur_module_ == EModuleTyp_ReConstruction) {
-            ApplyInReconstruction();
-        } else if (cur_module_ == EModuleTyp_PointCloudGen) {
-            ApplyInPointCloudGen();
-        }
-    } catch (const std::exception& error) {
-        Stop(error.what());
-    }
-}
-
-EModuleTyp HDRVekVisitor::GetNexVekModule() {
-    if (stop_) {
-        return EModuleTyp_None;
-    }
-    switch (cur_module_) {
-        case EModuleTyp_Core:
-            return EModuleTyp_ReConstruction;
-        case EModuleTyp_ReConstruction:
-            return EModuleTyp_PointCloudGen;
-        default:
-            return EModuleTyp_None;
-    }
-}
-
-void HDRVekVisitor::OnDropped() {
+std::string HDRVekVisitor::DroppedText() const {
     // Past the reconstruction the setting is applied; only the report is left.
-    if (cur_module_ != EModuleTyp_ReConstruction && failure_.empty()) {
-        failure_ = "the HDR setting did not reach the modules";
+    if (cur_module_ == EModuleTyp_ReConstruction) {
+        return {};
     }
-    Report();
-}
-
-void HDRVekVisitor::Stop(std::string failure) {
-    if (failure_.empty()) {
-        failure_ = std::move(failure);
-    }
-    stop_ = true;
-    Report();
+    return "the HDR setting did not reach the modules";
 }
 
 void HDRVekVisitor::ApplyInCore() {
     auto* settings = route::RunningModule<setting::CoreSettingManager>();
     if (settings == nullptr || !request_) {
-        Stop("no settings to take the HDR setting");
+        StopWith("no settings to take the HDR setting");
         return;
     }
     std::string failure;
     if (!route::ApplyModelText(scan::ScanCommonGuid::HDRParameterGuid_, request_->param_serialize_string,
                                failure)) {
-        Stop(failure);
+        StopWith(failure);
         return;
     }
     settings->UpdateSettings(scan::ScanCommonGuid::HDRParameterGuid_);
@@ -112,7 +74,7 @@ void HDRVekVisitor::ApplyInReconstruction() {
     auto* recon = route::RunningModule<ReConstructionLightLineModule>();
     auto* camera = route::RunningModule<CamearManager>();
     if (recon == nullptr || camera == nullptr) {
-        Stop("the camera does not run; the HDR setting was not applied to it");
+        StopWith("the camera does not run; the HDR setting was not applied to it");
         return;
     }
     const CameraHdr values = CameraValues(hdr_);
@@ -144,19 +106,11 @@ void HDRVekVisitor::ApplyInPointCloudGen() {
         }
         generator->DirtyUpdate();
     }
-    stop_ = true;
-    Report();
+    Finish();
 }
 
-void HDRVekVisitor::Report() {
-    if (reported_) {
-        return;
-    }
-    reported_ = true;
-    auto notify =
-        std::make_shared<SettingStepNotify>(route::HDRControl::hdr_setting_notify_name_, control_id_);
-    notify->failure = failure_;
-    route::NotifyHub(std::move(notify));
+std::shared_ptr<SettingStepNotify> HDRVekVisitor::MakeReport() const {
+    return std::make_shared<SettingStepNotify>(route::HDRControl::hdr_setting_notify_name_, ControlId());
 }
 
 ScanHDRCmdVekResultToFrontend::ScanHDRCmdVekResultToFrontend(std::shared_ptr<command::ScanHDRCmd> request,

@@ -5,6 +5,7 @@
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/route/IStateControlForFrontend.h"
 #include "Quorvane/route/SettingModelsReply.h"
+#include "Quorvane/route/SettingWalkVisitor.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,15 +18,9 @@ namespace Quorvane {
 // single exposure time of the edited device, scan speed), reconstruction
 // (camera sensing mode, knee and ratios, one exposure, multiple exposure off,
 // trigger spacing when alone), point-cloud generation (one exposure).
-class HDRVekVisitor : public IModuleVisitor {
+class HDRVekVisitor : public route::SettingWalkVisitor {
 public:
     HDRVekVisitor(std::shared_ptr<command::ScanHDRCmd> request, bool hasOtherDevices, std::string controlId);
-
-    void PreUpdate() override;
-    void FixedUpdate() override {}
-    void PostUpdate() override {}
-    EModuleTyp GetNexVekModule() override;
-    void OnDropped() override;
 
     // What the camera takes of an HDR record: the knee position's low byte
     // and the knee value modulo 65536; the ratios as fractions.
@@ -37,23 +32,20 @@ public:
     };
     static CameraHdr CameraValues(const setting::HdrSettingRecord& record);
 
-private:
-    void ApplyInCore();
-    void ApplyInReconstruction();
-    void ApplyInPointCloudGen();
-    void Stop(std::string failure);
-    void Report();
+protected:
+    void ApplyInCore() override;
+    void ApplyInReconstruction() override;
+    void ApplyInPointCloudGen() override;
+    std::shared_ptr<SettingStepNotify> MakeReport() const override;
+    std::string DroppedText() const override;
 
+private:
     std::shared_ptr<command::ScanHDRCmd> request_;
     bool has_other_devices_ = false;
-    std::string control_id_;
     setting::HdrSettingRecord hdr_;
     std::vector<std::uint64_t> exposure_times_;
     std::uint64_t trigger_spacing_ = 0;
     double frame_rate_ = 0.0;
-    bool stop_ = false;
-    bool reported_ = false;
-    std::string failure_;
 };
 
 // Answers with the HDR model and the exposure and trigger models linked to it.
