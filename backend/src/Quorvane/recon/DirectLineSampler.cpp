@@ -531,7 +531,6 @@ DIRECT_ROAD_INLINE void HeightsBody(double* __restrict work, double* __restrict 
     constexpr double kLimit = CodeLimit16;
     constexpr double kInvalidCode = SInvalidValue16;
     const Doubles invalid = {InvalidValue, InvalidValue, InvalidValue, InvalidValue};
-    const Doubles one = {1.0, 1.0, 1.0, 1.0}, none{};
     const Doubles invalidCode = {kInvalidCode, kInvalidCode, kInvalidCode, kInvalidCode};
     const Doubles empty = {kEmpty, kEmpty, kEmpty, kEmpty};
     std::size_t i = 0;
@@ -546,12 +545,15 @@ DIRECT_ROAD_INLINE void HeightsBody(double* __restrict work, double* __restrict 
             const Doubles magnitude = value < 0.0 ? -value : value;
             // Rounded half away from zero, a value rounds into the code range
             // exactly when it lies less than half a code beyond its limit.
+            // An invalid value becomes the invalid code itself, a whole
+            // number that rounds to itself.
             const DoubleMasks valid = magnitude < kLimit + 0.5;
-            const Doubles bounded = valid ? value : none;
-            const Doubles whole = Widen(__builtin_convertvector(bounded, Ints));
-            const Doubles fraction = bounded - whole;
-            const Doubles rounded = whole + (fraction >= 0.5 ? one : none) - (fraction <= -0.5 ? one : none);
-            const Ints code = __builtin_convertvector(valid ? rounded : invalidCode, Ints);
+            const Doubles bounded = valid ? value : invalidCode;
+            const Ints whole = __builtin_convertvector(bounded, Ints);
+            // The fraction is exact, and so is its double, whose whole part is
+            // 1 from one half up, -1 from minus one half down, else 0.
+            const Doubles fraction = bounded - Widen(whole);
+            const Ints code = whole + __builtin_convertvector(fraction + fraction, Ints);
             Store(codes + i, __builtin_convertvector(code, Shorts));
         }
     }
