@@ -13,8 +13,11 @@
 #include <json/value.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -222,6 +225,94 @@ TEST(VekNetwork, ScanModeAndUniformSpacingRequestsAreCarriedOutAtRunTime) {
         EXPECT_TRUE(reply->isMember(c.reply_key)) << Quorvane::utility::JsonToStdString(*reply);
     }
     EXPECT_TRUE(desktop.Running());
+}
+
+// Texts a desktop program's response service received, waited on by their
+// run-time GUID.
+class DesktopAnswers {
+public:
+    void Add(const std::string& text) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        texts_.push_back(text);
+        arrived_.notify_all();
+    }
+    std::optional<Json::Value> Wait(const std::string& runTimeGuid, std::chrono::seconds limit) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        std::optional<Json::Value> found;
+        arrived_.wait_for(lock, limit, [&] {
+            for (const std::string& text : texts_) {
+                auto [ok, value] = Quorvane::utility::StdStringToJson(text);
+                if (ok && (*value)["run_time_guid"].asString() == runTimeGuid) {
+                    found = *value;
+                    return true;
+                }
+            }
+            return false;
+        });
+        return found;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::vector<std::string> texts_;
+};
+
+std::string RebootRequest(const std::string& runTimeGuid) {
+    return R"({"guid":"7D4B8F02-6C7D-4C8E-A3AF-FFBD4B5A39EE","group":1,"name":"RebootCmd",)"
+           R"("description":"RebootCmd","run_time_guid":")" +
+           runTimeGuid + R"("})";
+}
+
+// Only the desktop program the backend is connected with restarts it: another
+// program's reboot request is answered with an error and restarts nothing;
+// the connected program's is answered and the restart is ordered (off the
+// sensor the system command is only logged, never run).
+TEST(VekNetwork, OnlyTheConnectedDesktopProgramRestartsTheSensor) {
+    TestFolder root;
+    PrepareMainSensorFolder(root.Path());
+    VekProcess vek({"--root_dir", root.Path()}, root / "stdout.txt");
+    std::shared_ptr<Json::Value> announcement;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        announcement = ReceiveAnnouncement(6005, std::chrono::seconds(10));
+        if (announcement && (*announcement)["job_sync_finish"].asBool()) break;
+    }
+    ASSERT_TRUE(announcement && (*announcement)["job_sync_finish"].asBool()) << ReadAll(root / "stdout.txt");
+
+    Transport::v1::NodeOptions options;
+    ASSERT_TRUE(options.SetPartition((*announcement)["group_id"].asString()));
+    DesktopAnswers answers;  // outlives the node that writes it
+    Transport::v1::Node connected(options);
+    ASSERT_TRUE(connected.Advertise("/Quorvane/frontend/json_frontend_response_to_backend",
+                                    std::function<bool(const std::string&, std::string&)>(
+                                        [&answers](const std::string& text, std::string& reply) {
+                                            answers.Add(text);
+                                            reply = "Success";
+                                            return true;
+                                        })));
+    Transport::v1::Node other(options);
+    const std::string service = "/Quorvane/frontend/json_req_rep";
+    const auto restartOrdered = [&root] {
+        return ReadAll(root / "stdout.txt").find("system command \"reboot\"") != std::string::npos;
+    };
+
+    EXPECT_NE(Request(other, service, RebootRequest("r-other")).find("SUCCESS"), std::string::npos);
+    const auto refused = answers.Wait("r-other", std::chrono::seconds(60));
+    ASSERT_TRUE(refused) << ReadAll(root / "stdout.txt");
+    EXPECT_NE((*refused)["error"]["error_code"].asInt(), 0);
+    std::this_thread::sleep_for(std::chrono::seconds(5));  // longer than the restart's delay
+    EXPECT_FALSE(restartOrdered()) << ReadAll(root / "stdout.txt");
+
+    EXPECT_NE(Request(connected, service, RebootRequest("r-connected")).find("SUCCESS"), std::string::npos);
+    const auto accepted = answers.Wait("r-connected", std::chrono::seconds(60));
+    ASSERT_TRUE(accepted) << ReadAll(root / "stdout.txt");
+    EXPECT_EQ((*accepted)["error"]["error_code"].asInt(), 0) << (*accepted)["error"]["error_msg"].asString();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!restartOrdered() && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(restartOrdered()) << ReadAll(root / "stdout.txt");
 }
 
 }  // namespace

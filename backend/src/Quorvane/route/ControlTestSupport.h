@@ -11,6 +11,7 @@
 #include "Quorvane/route/CommonControlBase.h"
 #include "Quorvane/route/ControlStepNotify.h"
 #include "Quorvane/route/ControlVisitors.h"
+#include "Quorvane/route/DesktopClientTestSupport.h"
 #include "Quorvane/route/RouteTestHub.h"
 #include "Quorvane/route/RunTimeState.h"
 #include "Quorvane/scan/PointCloudGenModule.h"
@@ -241,9 +242,12 @@ public:
         };
     }
 
-    void Request(const std::string& text) {
+    // From the connected desktop program, as the tests' requests are unless
+    // they name another sender.
+    void Request(const std::string& text) { RequestFrom(text, kTestDesktopNode); }
+    void RequestFrom(const std::string& text, const std::string& senderNode) {
         state_.ProcessStateNotify(
-            std::make_shared<FrontendRequstNotify>(std::make_shared<std::string>(text)));
+            std::make_shared<FrontendRequstNotify>(std::make_shared<std::string>(text), senderNode));
     }
     void Deliver(std::shared_ptr<IStateNotify> notify) { state_.ProcessStateNotify(std::move(notify)); }
     void Deliver(const std::vector<std::shared_ptr<IStateNotify>>& notifies) {
@@ -359,6 +363,7 @@ private:
 
     RouteTestHub& hub_;
     FakePeers& peers_;
+    RecordedDesktopClient desktop_;
     route::RunTimeState state_;
     std::map<std::type_index, std::function<void(IModuleVisitor&)>> handlers_;
     std::vector<Json::Value> replies_;

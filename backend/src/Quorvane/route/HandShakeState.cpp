@@ -7,6 +7,7 @@
 #include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/route/CommandText.h"
+#include "Quorvane/route/DesktopClientGuard.h"
 #include "Quorvane/route/ControlStepNotify.h"
 #include "Quorvane/route/FrontendControlRegistry.h"
 #include "Quorvane/route/HandShakeAssistSystemLayoutControl.h"
@@ -81,7 +82,7 @@ void HandShakeState::ProcessStateNotify(std::shared_ptr<IStateNotify> notify) {
             OnReply(*text, std::move(notify));
         }
     } else if (name == CommonNotifyName::frontend_request_notify_) {
-        if (text != nullptr) {
+        if (text != nullptr && AdmitDesktopRequest(*notify, *text)) {
             OnFrontendRequest(*text);
         }
     } else if (name == CommonNotifyName::backend_public_notify_) {

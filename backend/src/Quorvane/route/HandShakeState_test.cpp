@@ -1,5 +1,6 @@
 #include "Quorvane/route/HandShakeState.h"
 
+#include "Quorvane/route/DesktopClientTestSupport.h"
 #include "Quorvane/route/FrontendControlRegistry.h"
 #include "Quorvane/route/IStateControlForFrontend.h"
 #include "Quorvane/route/RouteTestHub.h"
@@ -44,7 +45,7 @@ protected:
         auto cmd = MakeCommandByGuid(guid);
         EXPECT_TRUE(cmd) << guid;
         return std::make_shared<FrontendRequstNotify>(
-            std::make_shared<std::string>(cmd ? CommandToText(*cmd) : ""));
+            std::make_shared<std::string>(cmd ? CommandToText(*cmd) : ""), testing::kTestDesktopNode);
     }
     StayingControl* Control() { return dynamic_cast<StayingControl*>(state.CurrentControl().get()); }
     bool SwitchAsked(std::chrono::seconds limit) {
@@ -56,6 +57,7 @@ protected:
     }
 
     SensorLayoutInfoType layout = testing::SensorLayout(true, "M", {"A"});
+    testing::RecordedDesktopClient desktop;
     testing::RouteTestHub hub;
     testing::SyncModules modules;
     HandShakeState state;

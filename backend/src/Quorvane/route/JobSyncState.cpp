@@ -10,6 +10,7 @@
 #include "Quorvane/route/AssistInfoText.h"
 #include "Quorvane/route/CommandText.h"
 #include "Quorvane/route/CommonControlBase.h"
+#include "Quorvane/route/DesktopClientGuard.h"
 #include "Quorvane/route/FrontendControlRegistry.h"
 #include "Quorvane/route/IStateControlForFrontend.h"
 #include "Quorvane/route/JobSyncVisitors.h"
@@ -102,7 +103,7 @@ void JobSyncState::ProcessStateNotify(std::shared_ptr<IStateNotify> notify) {
             OnBackendRequest(*text);
         }
     } else if (name == CommonNotifyName::frontend_request_notify_) {
-        if (text != nullptr) {
+        if (text != nullptr && AdmitDesktopRequest(*notify, *text)) {
             OnFrontendRequest(*text);
         }
     } else if (wait_.IsOwnTimeout(*notify)) {

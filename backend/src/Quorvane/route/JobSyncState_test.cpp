@@ -1,6 +1,7 @@
 #include "Quorvane/route/JobSyncState.h"
 
 #include "Quorvane/command/ScanGeometryCmds.h"
+#include "Quorvane/route/DesktopClientTestSupport.h"
 #include "Quorvane/route/FrontendControlRegistry.h"
 #include "Quorvane/route/IStateControlForFrontend.h"
 #include "Quorvane/route/JobSyncVisitors.h"
@@ -244,8 +245,9 @@ TEST_F(HubJobSync, TheSwitchToRunTimeWaitsForTheRecoveryControlButNotForEver) {
         [](const SensorLayoutInfoType& l, const auto&) { return std::make_shared<RecoveryThatStays>(l); }));
     auto recover = MakeCommandByGuid("858024C2-7D6D-4588-86BB-AB8EDE23D6D5");
     ASSERT_TRUE(recover);
-    state.ProcessStateNotify(
-        std::make_shared<FrontendRequstNotify>(std::make_shared<std::string>(CommandToText(*recover))));
+    testing::RecordedDesktopClient desktop;
+    state.ProcessStateNotify(std::make_shared<FrontendRequstNotify>(
+        std::make_shared<std::string>(CommandToText(*recover)), testing::kTestDesktopNode));
     ASSERT_TRUE(state.CurrentControl());
 
     state.ProcessStateNotify(Named(CommonNotifyName::switch_to_run_time_state_notify_));
