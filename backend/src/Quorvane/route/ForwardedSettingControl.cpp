@@ -16,7 +16,7 @@ void ForwardedSettingControl::HandleSettingNotify(const std::shared_ptr<IStateNo
         StopOwnWait();
         if (!applied->failure.empty()) {
             FailControl(applied->failure);
-        } else if (ForwardsSetting()) {
+        } else if (ForwardsSetting(*applied)) {
             Forward(*applied);
         } else {
             ToFinishControlLogic();

@@ -24,7 +24,9 @@ protected:
     // and then calling AwaitForward, or fails the request.
     virtual void Forward(const SettingStepNotify& applied) = 0;
     // Whether this sensor hands the applied setting on.
-    virtual bool ForwardsSetting() const { return is_main_sensor && has_assist_sensors; }
+    virtual bool ForwardsSetting(const SettingStepNotify& /*applied*/) const {
+        return is_main_sensor && has_assist_sensors;
+    }
     // After a forward: finishes when nobody has to answer, else waits.
     void AwaitForward();
     std::string DescribeOwnWait() const override;

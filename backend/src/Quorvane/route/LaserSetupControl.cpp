@@ -121,7 +121,8 @@ namespace route {
 
 const std::string LaserSetupControl::laser_setup_notify_name_ = "87AEEE9A-D385-4E43-92F8-67340E130A3E";
 
-LaserSetupControl::LaserSetupControl(SensorLayoutInfoType layout) : RunTimeControlBase(std::move(layout)) {}
+LaserSetupControl::LaserSetupControl(SensorLayoutInfoType layout)
+    : ForwardedSettingControl(std::move(layout)) {}
 
 void LaserSetupControl::VekControlLogic() {
     request_ = std::dynamic_pointer_cast<command::LaserSetupCmd>(command);
@@ -134,31 +135,20 @@ void LaserSetupControl::VekControlLogic() {
 }
 
 void LaserSetupControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
-    const std::string& name = notify->GetNotifyName();
-    if (name == laser_setup_notify_name_) {
-        const auto* applied = dynamic_cast<const LaserSettingVekNotify*>(notify.get());
-        if (applied == nullptr || applied->control_id != control_run_time_guid ||
-            forward_answers_.Running() || GetStage() != Stage::Working) {
-            return;
-        }
-        StopOwnWait();
-        if (!applied->failure.empty()) {
-            FailControl(applied->failure);
-        } else if (!has_assist_sensors || applied->handled_locally) {
-            ToFinishControlLogic();
-        } else {
-            Forward(*applied);
-        }
-    } else if (name == CommonNotifyName::backend_request_notify_) {
-        if (forward_answers_.Running() && forward_answers_.Take(*notify) && forward_answers_.Complete()) {
-            forward_answers_.Stop();
-            StopOwnWait();
-            ToFinishControlLogic();
-        }
-    }
+    HandleSettingNotify(notify, laser_setup_notify_name_);
 }
 
-void LaserSetupControl::Forward(const LaserSettingVekNotify& applied) {
+bool LaserSetupControl::ForwardsSetting(const SettingStepNotify& applied) const {
+    const auto* laser = dynamic_cast<const LaserSettingVekNotify*>(&applied);
+    return has_assist_sensors && laser != nullptr && !laser->handled_locally;
+}
+
+void LaserSetupControl::Forward(const SettingStepNotify& step) {
+    const auto* applied = dynamic_cast<const LaserSettingVekNotify*>(&step);
+    if (applied == nullptr) {
+        FailControl("the laser report carries no laser setting");
+        return;
+    }
     auto assist = MakeCommandAs<command::LaserSettingCmdForAssist>(kLaserForAssistGuid);
     if (!assist) {
         FailControl("the laser setting cannot be forwarded");
@@ -168,8 +158,8 @@ void LaserSetupControl::Forward(const LaserSettingVekNotify& applied) {
     // control by a correlation GUID of their own.
     control_run_time_guid = NewCorrelationGuid();
     assist->run_time_guid = control_run_time_guid;
-    assist->laser_mode = applied.laser_mode;
-    assist->laser_power = applied.laser_power;
+    assist->laser_mode = applied->laser_mode;
+    assist->laser_power = applied->laser_power;
     const std::string text = CommandToText(*assist);
     if (text.empty()) {
         FailControl("the laser setting cannot be written for the assist sensors");
@@ -177,12 +167,7 @@ void LaserSetupControl::Forward(const LaserSettingVekNotify& applied) {
     }
     forward_answers_.Begin(control_run_time_guid, layout, true, false);
     SendToOtherBackends(text);
-    if (forward_answers_.Complete()) {
-        forward_answers_.Stop();
-        ToFinishControlLogic();
-        return;
-    }
-    StartOwnWait();
+    AwaitForward();
 }
 
 std::string LaserSetupControl::DescribeOwnWait() const {

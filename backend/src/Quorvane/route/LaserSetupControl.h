@@ -2,7 +2,7 @@
 
 #include "Quorvane/command/ScanSettingCmds.h"
 #include "Quorvane/core/IModuleVisitor.h"
-#include "Quorvane/route/ControlAnswerCollector.h"
+#include "Quorvane/route/ForwardedSettingControl.h"
 #include "Quorvane/route/IStateControlForFrontend.h"
 #include "Quorvane/route/SettingModelsReply.h"
 #include "Quorvane/route/SettingWalkVisitor.h"
@@ -63,7 +63,7 @@ namespace route {
 // A change of the laser mode and power: applied in this sensor's modules,
 // then on a sensor with assist sensors handed to every one of them under a
 // fresh correlation GUID; all their answers end the request.
-class LaserSetupControl final : public RunTimeControlBase {
+class LaserSetupControl final : public ForwardedSettingControl {
 public:
     explicit LaserSetupControl(SensorLayoutInfoType layout);
 
@@ -74,13 +74,13 @@ public:
     static const std::string laser_setup_notify_name_;
 
 protected:
+    void Forward(const SettingStepNotify& applied) override;
+    // A sensor with assist sensors hands on what it did not handle alone.
+    bool ForwardsSetting(const SettingStepNotify& applied) const override;
     std::string DescribeOwnWait() const override;
 
 private:
-    void Forward(const LaserSettingVekNotify& applied);
-
     std::shared_ptr<command::LaserSetupCmd> request_;
-    ControlAnswerCollector forward_answers_;
 };
 
 }  // namespace route

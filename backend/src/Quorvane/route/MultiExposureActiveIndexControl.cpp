@@ -137,7 +137,7 @@ const std::string MultiExposureActiveIndexControl::multi_exposure_active_index_v
     "2B855EFE-C34A-434B-8DD9-EF33F256294D";
 
 MultiExposureActiveIndexControl::MultiExposureActiveIndexControl(SensorLayoutInfoType layout)
-    : RunTimeControlBase(std::move(layout)) {}
+    : ForwardedSettingControl(std::move(layout)) {}
 
 void MultiExposureActiveIndexControl::VekControlLogic() {
     request_ = std::dynamic_pointer_cast<command::MulitExposureActiveIndexCmd>(command);
@@ -151,32 +151,21 @@ void MultiExposureActiveIndexControl::VekControlLogic() {
 }
 
 void MultiExposureActiveIndexControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
-    const std::string& name = notify->GetNotifyName();
-    if (name == multi_exposure_active_index_vek_notify_) {
-        const auto* applied = dynamic_cast<const MultiExposureActiveIndexVekNotify*>(notify.get());
-        if (applied == nullptr || applied->control_id != control_run_time_guid ||
-            forward_answers_.Running() || GetStage() != Stage::Working) {
-            return;
-        }
-        StopOwnWait();
-        if (!applied->failure.empty()) {
-            FailControl(applied->failure);
-        } else if (applied->active_is_own) {
-            ToFinishControlLogic();
-        } else {
-            Forward(*applied);
-        }
-    } else if (name == CommonNotifyName::backend_request_notify_) {
-        // Only the forwarded device's answer counts.
-        if (forward_answers_.Running() && forward_answers_.Take(*notify) && forward_answers_.Complete()) {
-            forward_answers_.Stop();
-            StopOwnWait();
-            ToFinishControlLogic();
-        }
-    }
+    HandleSettingNotify(notify, multi_exposure_active_index_vek_notify_);
 }
 
-void MultiExposureActiveIndexControl::Forward(const MultiExposureActiveIndexVekNotify& applied) {
+bool MultiExposureActiveIndexControl::ForwardsSetting(const SettingStepNotify& applied) const {
+    const auto* slot = dynamic_cast<const MultiExposureActiveIndexVekNotify*>(&applied);
+    return slot != nullptr && !slot->active_is_own;
+}
+
+void MultiExposureActiveIndexControl::Forward(const SettingStepNotify& step) {
+    const auto* reported = dynamic_cast<const MultiExposureActiveIndexVekNotify*>(&step);
+    if (reported == nullptr) {
+        FailControl("the exposure slot report carries no exposure slot");
+        return;
+    }
+    const MultiExposureActiveIndexVekNotify& applied = *reported;
     SensorLayoutInfoType forwardLayout = layout;
     auto& assists = std::get<3>(forwardLayout);
     const auto device = assists.find(applied.device_id);

@@ -3,7 +3,7 @@
 #include "Quorvane/command/ScanSettingCmds.h"
 #include "Quorvane/core/IModuleVisitor.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
-#include "Quorvane/route/ControlAnswerCollector.h"
+#include "Quorvane/route/ForwardedSettingControl.h"
 #include "Quorvane/route/IStateControlForFrontend.h"
 #include "Quorvane/route/SettingModelsReply.h"
 #include "Quorvane/route/SettingWalkVisitor.h"
@@ -68,7 +68,7 @@ namespace route {
 // edits: applied here when that is this sensor, else forwarded to that
 // device, whose answer ends the request. A slot outside the five, or one the
 // device does not expose with, is refused before anything changes.
-class MultiExposureActiveIndexControl final : public RunTimeControlBase {
+class MultiExposureActiveIndexControl final : public ForwardedSettingControl {
 public:
     explicit MultiExposureActiveIndexControl(SensorLayoutInfoType layout);
 
@@ -79,15 +79,15 @@ public:
     static const std::string multi_exposure_active_index_vek_notify_;
 
 protected:
+    void Forward(const SettingStepNotify& applied) override;
+    // Another device's choice goes to that device.
+    bool ForwardsSetting(const SettingStepNotify& applied) const override;
     std::string DescribeOwnWait() const override;
 
 private:
-    void Forward(const MultiExposureActiveIndexVekNotify& applied);
-
     std::shared_ptr<command::MulitExposureActiveIndexCmd> request_;
     // The device the choice was forwarded to; only its answer counts.
     std::string forwarded_device_id_;
-    ControlAnswerCollector forward_answers_;
 };
 
 }  // namespace route

@@ -10,7 +10,6 @@
 #include "Quorvane/route/ToolModifyControl.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 
-
 namespace Quorvane {
 namespace {
 
@@ -117,7 +116,8 @@ namespace route {
 
 const std::string ScanAdvanceControl::scan_advance_notify_name_ = "86B8CFD6-04B9-4130-8F0E-3D9F45B431DC";
 
-ScanAdvanceControl::ScanAdvanceControl(SensorLayoutInfoType layout) : RunTimeControlBase(std::move(layout)) {}
+ScanAdvanceControl::ScanAdvanceControl(SensorLayoutInfoType layout)
+    : ForwardedSettingControl(std::move(layout)) {}
 
 void ScanAdvanceControl::VekControlLogic() {
     request_ = std::dynamic_pointer_cast<command::ScanAdvanceCmd>(command);
@@ -130,27 +130,21 @@ void ScanAdvanceControl::VekControlLogic() {
 }
 
 void ScanAdvanceControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
-    const std::string& name = notify->GetNotifyName();
-    if (name == scan_advance_notify_name_) {
-        const auto* applied = dynamic_cast<const ScanAdvanceVekNotify*>(notify.get());
-        if (applied == nullptr || applied->control_id != control_run_time_guid || target_answer_.Running() ||
-            GetStage() != Stage::Working) {
-            return;
-        }
-        StopOwnWait();
-        if (!applied->failure.empty()) {
-            FailControl(applied->failure);
-        } else if (is_main_sensor && has_assist_sensors && !applied->applied_here) {
-            Forward(applied->device_id);
-        } else {
-            ToFinishControlLogic();
-        }
-    } else if (name == CommonNotifyName::backend_request_notify_) {
-        OnAnswer(*notify);
-    }
+    HandleSettingNotify(notify, scan_advance_notify_name_);
 }
 
-void ScanAdvanceControl::Forward(const std::string& device) {
+bool ScanAdvanceControl::ForwardsSetting(const SettingStepNotify& applied) const {
+    const auto* advance = dynamic_cast<const ScanAdvanceVekNotify*>(&applied);
+    return is_main_sensor && has_assist_sensors && advance != nullptr && !advance->applied_here;
+}
+
+void ScanAdvanceControl::Forward(const SettingStepNotify& step) {
+    const auto* applied = dynamic_cast<const ScanAdvanceVekNotify*>(&step);
+    if (applied == nullptr) {
+        FailControl("the advance-material report names no sensor");
+        return;
+    }
+    const std::string& device = applied->device_id;
     const auto& assists = std::get<3>(layout);
     if (assists.find(device) == assists.end()) {
         // Nobody would answer for a device outside the layout.
@@ -174,22 +168,14 @@ void ScanAdvanceControl::Forward(const std::string& device) {
     }
     SensorLayoutInfoType targetOnly = layout;
     std::get<3>(targetOnly) = {*assists.find(device)};
-    target_answer_.Begin(guid, targetOnly, true, false);
+    forward_answers_.Begin(guid, targetOnly, true, false);
     SendToOtherBackends(text);
     StartOwnWait();
 }
 
-void ScanAdvanceControl::OnAnswer(const IStateNotify& notify) {
-    if (target_answer_.Running() && target_answer_.Take(notify) && target_answer_.Complete()) {
-        target_answer_.Stop();
-        StopOwnWait();
-        ToFinishControlLogic();
-    }
-}
-
 std::string ScanAdvanceControl::DescribeOwnWait() const {
-    return target_answer_.Running() ? target_answer_.Silent()
-                                    : "the modules applying the advance-material setting";
+    return forward_answers_.Running() ? forward_answers_.Silent()
+                                      : "the modules applying the advance-material setting";
 }
 
 void ScanAdvanceControl::SendResultMsgToFrontend() {

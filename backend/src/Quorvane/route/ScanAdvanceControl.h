@@ -3,8 +3,8 @@
 #include "Quorvane/command/ScanSettingCmds.h"
 #include "Quorvane/core/IModuleVisitor.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
-#include "Quorvane/route/ControlAnswerCollector.h"
 #include "Quorvane/route/ControlStepNotify.h"
+#include "Quorvane/route/ForwardedSettingControl.h"
 #include "Quorvane/route/IStateControlForFrontend.h"
 #include "Quorvane/route/SettingModelsReply.h"
 #include "Quorvane/route/SettingWalkVisitor.h"
@@ -66,7 +66,7 @@ namespace route {
 // this sensor's goes to its reconstruction; an assist sensor's is stored here
 // and forwarded to that one sensor, whose answer it waits for. The tools run
 // once more after the reply.
-class ScanAdvanceControl final : public RunTimeControlBase {
+class ScanAdvanceControl final : public ForwardedSettingControl {
 public:
     explicit ScanAdvanceControl(SensorLayoutInfoType layout);
 
@@ -77,16 +77,15 @@ public:
     static const std::string scan_advance_notify_name_;
 
 protected:
+    // Hands the setting to the edited sensor, whose answer alone is awaited.
+    void Forward(const SettingStepNotify& applied) override;
+    // A main sensor hands on another sensor's setting.
+    bool ForwardsSetting(const SettingStepNotify& applied) const override;
     std::string DescribeOwnWait() const override;
 
 private:
-    void Forward(const std::string& device);
-    void OnAnswer(const IStateNotify& notify);
-
     std::shared_ptr<command::ScanAdvanceCmd> request_;
     std::string target_device_id_;
-    // Awaits the target sensor's answer alone.
-    ControlAnswerCollector target_answer_;
 };
 
 }  // namespace route

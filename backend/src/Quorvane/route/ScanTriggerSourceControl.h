@@ -111,7 +111,7 @@ public:
 protected:
     void Forward(const SettingStepNotify& applied) override;
     // Any sensor with assist sensors hands the trigger setting on.
-    bool ForwardsSetting() const override { return has_assist_sensors; }
+    bool ForwardsSetting(const SettingStepNotify& /*applied*/) const override { return has_assist_sensors; }
     std::string DescribeOwnWait() const override;
 
 private:
