@@ -13,6 +13,7 @@
 #include "Quorvane/route/ControlVisitors.h"
 #include "Quorvane/route/DesktopClientTestSupport.h"
 #include "Quorvane/route/RouteTestHub.h"
+#include "Quorvane/route/RouteTestSupport.h"
 #include "Quorvane/route/RunTimeState.h"
 #include "Quorvane/scan/PointCloudGenModule.h"
 #include "common/utility/JsonText.h"
@@ -385,6 +386,121 @@ public:
     ~PointCloudGenScope() { PointCloudGenModule::ShutDown(); }
     PointCloudGenScope(const PointCloudGenScope&) = delete;
     PointCloudGenScope& operator=(const PointCloudGenScope&) = delete;
+};
+
+// A main sensor and its assist sensors in one process, each a run-time state
+// of its own, wired through the recording hub: desktop requests come from
+// the connected desktop program, notices reach every state (each control
+// takes only its own), texts for other backends reach every assist sensor
+// named by the main sensor's id, as its logic module publishes them, and the
+// master (when one answers), the assist sensors' answers reach the main
+// sensor and visitors go to the test's walk. The sensors share the process's
+// modules.
+class SensorsInOneProcess {
+public:
+    SensorsInOneProcess(RouteTestHub& hub, SensorLayoutInfoType mainLayout,
+                        const std::vector<SensorLayoutInfoType>& assistLayouts, FakePeers* master,
+                        std::function<void(IModuleVisitor&)> walk)
+        : hub_(hub),
+          main_id_(std::get<1>(mainLayout)),
+          main_(std::move(mainLayout)),
+          master_(master),
+          walk_(std::move(walk)) {
+        main_.InitState();
+        for (const SensorLayoutInfoType& layout : assistLayouts) {
+            assists_.push_back(std::make_unique<route::RunTimeState>(layout));
+            assists_.back()->InitState();
+        }
+    }
+
+    // A desktop request to the main sensor.
+    void Request(const std::string& text) {
+        main_.ProcessStateNotify(
+            std::make_shared<FrontendRequstNotify>(std::make_shared<std::string>(text), kTestDesktopNode));
+    }
+    // Handles recorded messages until the condition holds; false when it did
+    // not within the limit.
+    bool RunUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(60)) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) {
+                return false;
+            }
+            if (!HandleOne()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        return true;
+    }
+
+    const std::vector<Json::Value>& Replies() const { return replies_; }
+    // The main sensor's texts to the other backends.
+    const std::vector<Json::Value>& Forwarded() const { return forwarded_; }
+    // The assist sensors' answers to the main sensor.
+    const std::vector<Json::Value>& Acknowledgements() const { return acknowledgements_; }
+    route::RunTimeState& Main() { return main_; }
+
+private:
+    bool HandleOne() {
+        using K = HubMessage::Kind;
+        for (K kind : {K::Notify, K::ToOtherBackends, K::ToMainBackend, K::ToFrontend, K::Visitor}) {
+            if (auto message = hub_.Next(kind, {}, std::chrono::seconds(0))) {
+                Handle(*message);
+                return true;
+            }
+        }
+        return false;
+    }
+    void Handle(HubMessage& message) {
+        Json::Value text;
+        switch (message.kind) {
+            case HubMessage::Notify:
+                main_.ProcessStateNotify(message.notify);
+                for (auto& assist : assists_) {
+                    assist->ProcessStateNotify(message.notify);
+                }
+                break;
+            case HubMessage::ToOtherBackends:
+                utility::ParseJsonText(message.text, text);
+                forwarded_.push_back(text);
+                if (master_ != nullptr) {
+                    for (const auto& answer : master_->Answer(message.text)) {
+                        main_.ProcessStateNotify(answer);
+                    }
+                }
+                for (auto& assist : assists_) {
+                    assist->ProcessStateNotify(PublishedBy(main_id_, message.text));
+                }
+                break;
+            case HubMessage::ToMainBackend:
+                utility::ParseJsonText(message.text, text);
+                acknowledgements_.push_back(text);
+                main_.ProcessStateNotify(FakePeers::Text(message.text));
+                break;
+            case HubMessage::ToFrontend:
+                utility::ParseJsonText(message.text, text);
+                replies_.push_back(text);
+                break;
+            case HubMessage::Visitor:
+                if (message.visitor) {
+                    walk_(*message.visitor);
+                }
+                break;
+            default:
+                break;
+        }
+    }
+
+    RouteTestHub& hub_;
+    RecordedDesktopClient desktop_;
+    std::string main_id_;
+    route::RunTimeState main_;
+    std::vector<std::unique_ptr<route::RunTimeState>> assists_;
+    FakePeers* master_;
+    std::function<void(IModuleVisitor&)> walk_;
+    std::vector<Json::Value> replies_;
+    std::vector<Json::Value> forwarded_;
+    std::vector<Json::Value> acknowledgements_;
 };
 
 }  // namespace Quorvane::testing

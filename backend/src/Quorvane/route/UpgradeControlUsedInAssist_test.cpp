@@ -1,5 +1,6 @@
 #include "Quorvane/route/UpgradeControlUsedInAssist.h"
 
+#include "Quorvane/camera/RecordPlayBackStateManager.h"
 #include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/route/ControlTestSupport.h"
 #include "Quorvane/route/RouteTestSupport.h"
@@ -15,12 +16,7 @@ using testing::ControlDriver;
 using testing::FakePeers;
 
 constexpr const char* kForwardedUpgradeGuid = "64010AB2-5EAD-4A2C-AE93-41A9DC602B06";
-
-SensorLayoutInfoType AssistOfMain(const std::string& ownId) {
-    SensorLayoutInfoType layout = testing::SensorLayout(false, ownId, {});
-    std::get<0>(std::get<2>(layout)) = "MAIN";
-    return layout;
-}
+constexpr const char* kDesktopUpgradeGuid = "717A09BE-F503-4404-B99B-E58C79147277";
 
 // "vek_result" of an answer's "ext_str"; null when it carries none.
 Json::Value AnsweredResult(const Json::Value& answer) {
@@ -40,7 +36,7 @@ bool UpgradingAnnounced() {
 // folder, with its logic module; the upgrade visitor is walked through it.
 class AssistUpgradeTest : public ::testing::Test {
 protected:
-    AssistUpgradeTest() : layout_(AssistOfMain("A")), modules_(layout_, false, true) {
+    AssistUpgradeTest() : layout_(testing::SensorLayout(false, "A", {})), modules_(layout_, false, true) {
         RegisterRunTimeControls();
         driver_.Handle<UpgradeAssistVekVisitor>(
             [](UpgradeAssistVekVisitor& visitor) { testing::WalkVisitor(visitor, EModuleTyp_Logic); });
@@ -149,6 +145,74 @@ TEST_F(AssistUpgradeTest, ActionsOtherThanOpenAndCloseAreRefused) {
     EXPECT_TRUE(testing::ReplyFailed(Forward(258, "MAIN-RUN-258")));
     EXPECT_TRUE(upgrade_core::FileTransferServer::IsStartUp());
     EXPECT_TRUE(UpgradingAnnounced());
+}
+
+// The main sensor "MAIN" and its assist sensor "A" in one process, through
+// the main sensor's upgrade control: the request is forwarded, the assist
+// sensor answers under its own id and the forwarded GUID, and the desktop
+// program gets one overall result.
+TEST(AssistUpgradeInOneProcess, TheMainSensorForwardsCollectsAndAnswers) {
+    testing::ManualControlClock clock;
+    const SensorLayoutInfoType mainLayout = testing::SensorLayout(true, "MAIN", {"A"});
+    testing::SyncModules modules(mainLayout, false, true);
+    testing::UpgradeScope upgrade;
+    testing::RouteTestHub hub;
+    RecordPlayBackStateManager::StartUp(std::make_shared<testing::QuietPlayBack>());
+    RegisterRunTimeControls();
+    {
+        testing::SensorsInOneProcess sensors(
+            hub, mainLayout, {testing::SensorLayout(false, "A", {})}, nullptr, [](IModuleVisitor& visitor) {
+                if (dynamic_cast<UpgradeGlobalVekVisitor*>(&visitor) != nullptr ||
+                    dynamic_cast<UpgradeAssistVekVisitor*>(&visitor) != nullptr) {
+                    testing::WalkVisitor(visitor, EModuleTyp_Logic);
+                } else if (dynamic_cast<SendUpgradeResultToFrontend*>(&visitor) != nullptr) {
+                    testing::WalkVisitor(visitor, EModuleTyp_Core);
+                } else {
+                    visitor.OnDropped();  // stopping the scan reports at once
+                }
+            });
+        const auto upgradeRequest = [&](int action, const std::string& runTimeGuid) {
+            Json::Value request = testing::DesktopRequest(kDesktopUpgradeGuid, 1, "UpgradeCmd", runTimeGuid);
+            request["action_type"] = action;
+            request["is_master_need_upgrade"] = false;
+            const std::size_t before = sensors.Replies().size();
+            sensors.Request(utility::JsonToStdString(request));
+            EXPECT_TRUE(sensors.RunUntil([&] { return sensors.Replies().size() > before; }));
+            return sensors.Replies().empty() ? Json::Value() : sensors.Replies().back();
+        };
+
+        const Json::Value opened = upgradeRequest(1, "REQ-OPEN");
+        ASSERT_EQ(sensors.Forwarded().size(), 1u);
+        const Json::Value& forwarded = sensors.Forwarded()[0];
+        EXPECT_EQ(forwarded["guid"].asString(), kForwardedUpgradeGuid);
+        EXPECT_EQ(forwarded["action_type"].asInt(), 1);
+        ASSERT_EQ(sensors.Acknowledgements().size(), 1u);
+        const Json::Value& acknowledged = sensors.Acknowledgements()[0];
+        EXPECT_FALSE(testing::ReplyFailed(acknowledged)) << acknowledged;
+        EXPECT_EQ(acknowledged["device_id"].asString(), "A");
+        EXPECT_EQ(acknowledged["feed_back_cmd_run_time_guid"].asString(),
+                  forwarded["run_time_guid"].asString());
+        EXPECT_EQ(AnsweredResult(acknowledged), Json::Value(true));
+        EXPECT_FALSE(testing::ReplyFailed(opened)) << opened;
+        EXPECT_EQ(opened["run_time_guid"].asString(), "REQ-OPEN");
+        EXPECT_EQ(opened["action_type"].asInt(), 1);
+        EXPECT_TRUE(opened["vek_result"].asBool()) << opened;
+        EXPECT_TRUE(testing::UpgradePortAccepts(testing::UpgradeServerPort()));
+
+        // The two sensors share one server here: the main sensor closes it
+        // before it forwards, so the assist sensor finds none to close, says
+        // so, and the main sensor's overall result follows it.
+        const Json::Value closed = upgradeRequest(2, "REQ-CLOSE");
+        ASSERT_EQ(sensors.Acknowledgements().size(), 2u);
+        EXPECT_EQ(sensors.Forwarded().back()["action_type"].asInt(), 2);
+        EXPECT_EQ(AnsweredResult(sensors.Acknowledgements()[1]), Json::Value(false));
+        EXPECT_EQ(closed["run_time_guid"].asString(), "REQ-CLOSE");
+        EXPECT_FALSE(closed["vek_result"].asBool()) << closed;
+        EXPECT_FALSE(upgrade_core::FileTransferServer::IsStartUp());
+        EXPECT_EQ(sensors.Main().CurrentControl(), nullptr);
+    }
+    UnregisterRunTimeControls();
+    RecordPlayBackStateManager::ShutDown();
 }
 
 }  // namespace
