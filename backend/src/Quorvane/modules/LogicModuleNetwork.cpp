@@ -19,6 +19,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 namespace Quorvane {
@@ -45,6 +46,10 @@ std::string LogicModule::DeviceId() const {
 
 void LogicModule::RefreshDesktopClient(Transport::v1::Node& node, const std::string& responseService,
                                        const std::string& sender) {
+    // The connection check and a request's reception thread may both look:
+    // one decides at a time, so neither overwrites the other's fresh choice.
+    static std::mutex refreshing;
+    const std::lock_guard<std::mutex> lock(refreshing);
     std::vector<Transport::v1::ServicePublisher> publishers;
     node.ServiceInfo(responseService, publishers);
     const auto offers = [&publishers](const std::string& nodeUuid) {
