@@ -13,12 +13,13 @@ constexpr std::size_t kLoggedChars = 64;
 
 }  // namespace
 
-ForwardedSenderCheck::ForwardedSenderCheck(const SensorLayoutInfoType& layout) {
-    const bool mainSensor = std::get<0>(layout);
-    const std::string& ownId = std::get<1>(layout);
-    const std::string& named = std::get<0>(std::get<2>(layout));
-    if (!mainSensor && named != ownId) {
-        main_sensor_id_ = named;
+ForwardedSenderCheck::ForwardedSenderCheck(const SensorLayoutInfoType& layout)
+    : ForwardedSenderCheck(std::get<0>(layout), std::get<1>(layout), std::get<0>(std::get<2>(layout))) {}
+
+ForwardedSenderCheck::ForwardedSenderCheck(bool mainSensor, const std::string& ownId,
+                                           const std::string& namedMain) {
+    if (!mainSensor && namedMain != ownId) {
+        main_sensor_id_ = namedMain;
     }
 }
 

@@ -18,6 +18,7 @@ namespace Quorvane::route {
 class ForwardedSenderCheck {
 public:
     explicit ForwardedSenderCheck(const SensorLayoutInfoType& layout);
+    ForwardedSenderCheck(bool mainSensor, const std::string& ownId, const std::string& namedMain);
 
     // True when the command (an element of a published text) comes from
     // this sensor's main sensor.

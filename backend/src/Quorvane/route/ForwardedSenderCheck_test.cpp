@@ -2,6 +2,7 @@
 
 #include "Quorvane/route/ControlTestSupport.h"
 #include "Quorvane/route/HandShakeState.h"
+#include "Quorvane/route/LogicJobSyncState.h"
 #include "Quorvane/route/RouteMessages.h"
 #include "Quorvane/route/RouteTestHub.h"
 #include "Quorvane/route/RouteTestSupport.h"
@@ -47,6 +48,20 @@ std::shared_ptr<IStateNotify> RawPublished(const std::string& text) {
     return std::make_shared<BackendPublicNotify>(std::make_shared<std::string>(text));
 }
 
+// Whether a state sent anything (a visitor, an answer, a reply, a notice to
+// the workers) for what it was given: everything sent before the marker has
+// come once the marker has. The hub is emptied.
+bool SentBeforeMarker(testing::RouteTestHub& hub) {
+    static int markers = 0;
+    const std::string marker = "forwarded-sender-marker-" + std::to_string(++markers);
+    NotifyHub(std::make_shared<IStateNotify>(marker));
+    EXPECT_TRUE(hub.NextNotify(marker, std::chrono::seconds(60))) << marker;
+    const bool sent = hub.Has(HubMessage::Visitor) || hub.Has(HubMessage::ToMainBackend) ||
+                      hub.Has(HubMessage::ToFrontend) || hub.Has(HubMessage::WorkerNotify);
+    hub.Clear();
+    return sent;
+}
+
 struct SenderLayout {
     const char* what;
     bool main_sensor;
@@ -65,24 +80,12 @@ protected:
     ForwardedSenderTest() : modules_(testing::SensorLayout(false, "A", {})) { RegisterRunTimeControls(); }
     ~ForwardedSenderTest() override { UnregisterRunTimeControls(); }
 
-    // Whether the state sent anything (a visitor, an answer, a reply) for
-    // what it was given: everything sent before the marker has come once
-    // the marker has.
-    bool SomethingWasSent() {
-        const std::string marker = "forwarded-sender-marker-" + std::to_string(++markers_);
-        NotifyHub(std::make_shared<IStateNotify>(marker));
-        EXPECT_TRUE(hub_.NextNotify(marker, std::chrono::seconds(60))) << marker;
-        const bool sent = hub_.Has(HubMessage::Visitor) || hub_.Has(HubMessage::ToMainBackend) ||
-                          hub_.Has(HubMessage::ToFrontend) || hub_.Has(HubMessage::WorkerNotify);
-        hub_.Clear();
-        return sent;
-    }
+    bool SomethingWasSent() { return SentBeforeMarker(hub_); }
 
     testing::RouteTestHub hub_;
     testing::ManualControlClock clock_;  // the controls' waits never run out here
     testing::SyncModules modules_;
     testing::RecordedDeviceSteps device_;  // nothing restarts for real
-    int markers_ = 0;
 };
 
 // An assist sensor carries out a forwarded setting, a layout and a reboot
@@ -159,6 +162,27 @@ TEST_F(ForwardedSenderTest, DuringTheHandshakeALayoutIsTakenOnlyFromTheOwnMainSe
     state.ProcessStateNotify(RawPublished(SenderCommandText(kSenderLayoutGuid, "MAIN")));
     EXPECT_EQ(state.DroppedForwardedCommands(), 3u);
     EXPECT_TRUE(device_.Steps().empty());
+}
+
+// In job synchronisation, too, an assist sensor takes the frame rate (and
+// the scan settings) only from its own main sensor.
+TEST(ForwardedSenderJobSync, TheFrameRateIsTakenOnlyFromTheOwnMainSensor) {
+    testing::RouteTestHub hub;
+    testing::SyncModules modules(testing::SensorLayout(false, "A", {}), false, true);
+    logic::JobSyncState state;
+    state.InitState();
+    const struct {
+        Json::Value sender;
+        bool taken;
+    } cases[] = {{"OTHER", false}, {Json::Value(), false}, {"", false}, {testing::kTestMainSensorId, true}};
+    std::uint64_t dropped = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sender.toStyledString());
+        state.ProcessStateNotify(RawPublished(SenderCommandText(kSenderFpsGuid, c.sender)));
+        dropped += c.taken ? 0 : 1;
+        EXPECT_EQ(state.DroppedForwardedCommands(), dropped);
+        EXPECT_EQ(SentBeforeMarker(hub), c.taken);
+    }
 }
 
 }  // namespace

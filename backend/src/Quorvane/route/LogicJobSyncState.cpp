@@ -90,6 +90,8 @@ void JobSyncState::InitState() {
         }
         has_assist_sensors_ = !assist_ids_.empty();
         own_id_ = settings.device_id_;
+        forwarded_sender_ =
+            route::ForwardedSenderCheck(main_sensor_, own_id_, settings.sensor_layout_.main_sensor_id);
     }
     if (!main_sensor_) {
         utility::Module<LogicModule>::Instance().InitAssistSensorFrameMsgNet();
@@ -222,8 +224,14 @@ void JobSyncState::OnPublished(const std::string& text) {
             SendHandShakeStepOnce(utility::Module<LogicModule>::Instance(), kRunTimeStep);
         }
     } else if (auto settings = std::dynamic_pointer_cast<command::ScanAllParamsSyncForAssistCmd>(cmd)) {
-        route::PostVisitor(std::make_shared<route::AssistAllScanParamsVistor>(settings));
+        // Settings are taken only from this sensor's own main sensor.
+        if (forwarded_sender_.AcceptText(text)) {
+            route::PostVisitor(std::make_shared<route::AssistAllScanParamsVistor>(settings));
+        }
     } else if (const auto* rate = dynamic_cast<const command::AssistSensorFpsCmd*>(cmd.get())) {
+        if (!forwarded_sender_.AcceptText(text)) {
+            return;
+        }
         const auto fps = static_cast<std::uint32_t>(
             std::min<std::uint64_t>(rate->fps, std::numeric_limits<std::uint32_t>::max()));
         FPSUtlity::NotifyModuleFpsWithFps(false, fps);

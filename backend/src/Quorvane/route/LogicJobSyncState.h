@@ -2,9 +2,11 @@
 
 #include "Quorvane/core/IModuleVisitor.h"
 #include "Quorvane/core/IStateNotify.h"
+#include "Quorvane/route/ForwardedSenderCheck.h"
 #include "Quorvane/route/IActorState.h"
 #include "Quorvane/route/SyncWait.h"
 
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -56,6 +58,8 @@ public:
     void ProcessStateNotify(std::shared_ptr<IStateNotify> notify) override;
 
     int Phase() const { return phase_; }
+    // Forwarded settings dropped because another backend sent them.
+    std::uint64_t DroppedForwardedCommands() const { return forwarded_sender_.Dropped(); }
 
 private:
     void OnSynchronised();
@@ -74,6 +78,7 @@ private:
     bool master_awaited_ = false;
     int phase_ = 0;
     std::string own_id_;
+    route::ForwardedSenderCheck forwarded_sender_{true, {}, {}};
     route::SyncWait wait_{"logic job synchronisation"};
 };
 

@@ -64,6 +64,7 @@ public:
             const auto lock = settings.Lock();
             settings.device_id_ = std::get<1>(layout);
             settings.sensor_layout_.main_sensor = std::get<0>(layout);
+            settings.sensor_layout_.main_sensor_id = std::get<0>(std::get<2>(layout));
             settings.sensor_layout_.master_existed = masterExists;
             for (const auto& [id, assist] : std::get<3>(layout)) {
                 settings.sensor_layout_.assist_sensors[id].enable = std::get<0>(assist);
