@@ -57,6 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto transform =
         ScanTransformVekVisitor::ReadAssistAnswers({{"A", {true, text}}}, std::get<3>(layout), "A");
+    // An answer refused as no measurement gives nothing.
+    if (!transform.failure.empty() && (transform.measurement_area || transform.y_offset)) {
+        std::abort();
+    }
     if (transform.measurement_area) {
         RequireFinite(*transform.measurement_area);
     }

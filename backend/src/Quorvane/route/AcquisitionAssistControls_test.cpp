@@ -581,15 +581,14 @@ TEST_F(AcquisitionAssistControlTest, SubSamplingPutsTheCameraToItsWholeRangeAndT
         EXPECT_EQ(result["sensor_cur_img_size"]["sensor_id"].asString(), "A");
         SubSamplingDeviceTables tables;
         std::string failure;
-        ASSERT_TRUE(ReadSubSamplingAssistResult("A", result, tables, failure)) << failure;
+        // Nothing measured: the zeros are marked as such and the main sensor does not take them.
+        ASSERT_TRUE(result["vek_result"].isBool()) << result;
+        EXPECT_EQ(result["vek_result"].asBool(), test.enabled);
+        EXPECT_EQ(ReadSubSamplingAssistResult("A", result, tables, failure), test.enabled) << failure;
         if (test.enabled) {
-            EXPECT_FALSE(result.isMember("vek_result"));
             EXPECT_EQ(tables.image_sizes["A"], std::make_pair(1280, 512));
             EXPECT_EQ(tables.measurement_areas["A"][5], 70.0);
             EXPECT_EQ(tables.y_offsets["A"], 2.5);
-        } else {
-            // Nothing was measured: the zeros are marked as such.
-            EXPECT_FALSE(result["vek_result"].asBool());
         }
     }
     recorder_->enabled = true;
@@ -655,6 +654,7 @@ TEST_F(AcquisitionAssistControlTest,
         const char* active;
         bool enabled;
         std::vector<std::string> calls;
+        bool ran;          // the answer's "vek_result"
         bool range_taken;  // the main sensor takes this answer's range for the edited sensor
     };
     std::vector<std::string> applied{"DisableDataCapture", "BeginCameraBatchSetting",
@@ -664,11 +664,11 @@ TEST_F(AcquisitionAssistControlTest,
     std::vector<std::string> flushed{"DisableDataCapture", "BeginCameraBatchSetting", "ClearCacheBuffer"};
     flushed.insert(flushed.end(), flushAndMeasure.begin(), flushAndMeasure.end());
     const Case cases[] = {
-        {"edited sensor", 1, "A", true, applied, true},
-        {"another sensor edited", 1, "B", true, flushed, false},
-        {"single frame", 2, "A", true, Calls({"SingleFrames 20", "EnableDataCapture"}), false},
-        {"unknown action", 7, "A", true, Calls({}), false},
-        {"sensor switched off", 1, "A", false, Calls({}), false},
+        {"edited sensor", 1, "A", true, applied, true, true},
+        {"another sensor edited", 1, "B", true, flushed, true, false},
+        {"single frame", 2, "A", true, Calls({"SingleFrames 20", "EnableDataCapture"}), true, false},
+        {"unknown action", 7, "A", true, Calls({}), false, false},
+        {"sensor switched off", 1, "A", false, Calls({}), false, false},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
@@ -689,10 +689,8 @@ TEST_F(AcquisitionAssistControlTest,
         ASSERT_TRUE(utility::ParseJsonText(answer["ext_str"].asString(), result)) << answer;
         EXPECT_EQ(result["action_type"].asInt(), test.action);
         EXPECT_EQ(result["cur_device_id"].asString(), "A");
-        EXPECT_EQ(result["vek_result"].isBool(), !test.enabled);
-        if (!test.enabled) {
-            continue;  // the answer says it measured nothing
-        }
+        ASSERT_TRUE(result["vek_result"].isBool()) << result;
+        EXPECT_EQ(result["vek_result"].asBool(), test.ran);
         const auto read = ScanTransformVekVisitor::ReadAssistAnswers(
             {{"A", {true, answer["ext_str"].asString()}}}, {{"A", AssistSensorEntry{true, 0, 1, 0}}},
             test.active);
@@ -701,6 +699,9 @@ TEST_F(AcquisitionAssistControlTest,
         if (test.range_taken) {
             EXPECT_EQ((*read.measurement_area)[5], 70.0);
             EXPECT_EQ(read.y_offset, 2.5);
+        }
+        if (!test.enabled) {
+            EXPECT_FALSE(read.failure.empty());  // the edited sensor's zeros are refused, not taken
         }
     }
     recorder_->enabled = true;

@@ -384,10 +384,9 @@ void ScanTransformAssistVekVisitor::ApplyIn(EModuleTyp, AcquisitionAssistTarget&
         answer[Keys::kCurrentMeasure].append(value);
     }
     answer[Keys::kYOffset] = yOffset;
-    if (!enabled) {
-        // The zeros above are no measurement: the sensor is switched off.
-        answer["vek_result"] = false;
-    }
+    // Without it the zeros above would read as a measurement: the sensor is
+    // switched off or the step is unknown.
+    answer[Keys::kVekResult] = enabled && (action_ == kApply || action_ == kSingleFrame);
     extension_ = utility::JsonToStdString(answer);
 }
 
@@ -436,10 +435,8 @@ void SubSamplingAssistVekVisitor::ApplyIn(EModuleTyp, AcquisitionAssistTarget& t
     image[Keys::kCurImgWidth] = static_cast<Json::UInt>(size.first);
     image[Keys::kCurImgHeight] = static_cast<Json::UInt>(size.second);
     answer[Keys::kSensorsYOffset] = yOffset;
-    if (!enabled) {
-        // The zeros above are no measurement: the camera was left alone.
-        answer["vek_result"] = false;
-    }
+    // Without it the zeros above would read as a measurement: the camera was left alone.
+    answer[Keys::kVekResult] = enabled;
     extension_ = utility::JsonToStdString(answer);
 }
 

@@ -27,4 +27,8 @@ inline constexpr const char* kCurDeviceId = "cur_device_id";
 // Sensor transform (with the action, device and measure keys above).
 inline constexpr const char* kYOffset = "y_offset";
 
+// True when the sensor measured what its answer carries; the values of an
+// answer without it are placeholders.
+inline constexpr const char* kVekResult = "vek_result";
+
 }  // namespace Quorvane::route::AssistAnswerKeys

@@ -151,6 +151,10 @@ void ScanTransformVekVisitor::CoreFirstStep() {
     }
     assist_results = false;
     const AssistResults results = ReadAssistAnswers(assist_answers, std::get<3>(layout), active_device_id_);
+    if (!results.failure.empty()) {
+        Finish(results.failure);
+        return;
+    }
     action_ = results.action;
     if (action_ != kApply) {
         return;
@@ -198,6 +202,13 @@ ScanTransformVekVisitor::AssistResults ScanTransformVekVisitor::ReadAssistAnswer
         }
         const Json::Value& id = value[route::AssistAnswerKeys::kCurDeviceId];
         if (!id.isString() || id.asString() != activeDeviceId) {
+            continue;
+        }
+        const Json::Value& measured = value[route::AssistAnswerKeys::kVekResult];
+        if (!measured.isBool() || !measured.asBool()) {
+            results.failure =
+                "assist sensor " + activeDeviceId +
+                " did not measure its range under the new transform; its previous range is kept";
             continue;
         }
         if (const auto area = route::ReadMeasure(value[route::AssistAnswerKeys::kCurrentMeasure])) {

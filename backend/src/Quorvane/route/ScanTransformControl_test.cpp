@@ -28,13 +28,17 @@ std::string TransformRequest(const std::string& runTimeGuid) {
     return utility::JsonToStdString(request);
 }
 
-// An assist's measures after a transform step.
-std::string TransformAnswer(int action, const std::string& device, Json::Value measure, double yOffset) {
+// An assist's measures after a transform step; "vek_result" left out when null.
+std::string TransformAnswer(int action, const std::string& device, Json::Value measure, double yOffset,
+                            const Json::Value& vekResult = true) {
     Json::Value answer;
     answer[AssistAnswerKeys::kActionType] = action;
     answer[AssistAnswerKeys::kCurDeviceId] = device;
     answer[AssistAnswerKeys::kCurrentMeasure] = std::move(measure);
     answer[AssistAnswerKeys::kYOffset] = yOffset;
+    if (!vekResult.isNull()) {
+        answer[AssistAnswerKeys::kVekResult] = vekResult;
+    }
     return utility::JsonToStdString(answer);
 }
 
@@ -74,6 +78,17 @@ protected:
         auto lock = settings.Lock();
         return settings.SensorTransformationTable.at(device);
     }
+    // Assists A and B answer each step with its action and measures; the
+    // unmeasured device's "vek_result" says it measured nothing.
+    static void AnswerWithMeasures(FakePeers& peers, const std::string& unmeasuredDevice = "") {
+        peers.AddAssist("A");
+        peers.AddAssist("B");
+        peers.SetAssistExtension([&peers, unmeasuredDevice](const std::string& device) {
+            const int action = peers.Published().back()["action"].asInt();
+            return TransformAnswer(action, device, Numbers({1, 2, 3, 4, 5, 6, 7, 8, 9}), 0.75,
+                                   device != unmeasuredDevice);
+        });
+    }
     // The real visitor through the modules of this test (none running: the
     // reconstruction and generator steps find nothing to drive).
     void WalkTransform(ControlDriver& driver) {
@@ -94,12 +109,7 @@ protected:
 TEST_F(ScanTransformControlTest, AssistsApplyThenTheMasterTriggersAndEverySensorTakesAFrame) {
     SetActive("A");
     FakePeers peers;
-    peers.AddAssist("A");
-    peers.AddAssist("B");
-    peers.SetAssistExtension([&peers](const std::string& device) {
-        const int action = peers.Published().back()["action"].asInt();
-        return TransformAnswer(action, device, Numbers({1, 2, 3, 4, 5, 6, 7, 8, 9}), 0.75);
-    });
+    AnswerWithMeasures(peers);
     ControlDriver driver(hub_, layout_, peers);
     WalkTransform(driver);
     driver.Request(TransformRequest("REQ-T1"));
@@ -158,6 +168,28 @@ TEST_F(ScanTransformControlTest, ASilentAssistEndsTheRequestWithAnError) {
     EXPECT_TRUE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
 }
 
+TEST_F(ScanTransformControlTest, AnEditedAssistThatMeasuredNothingKeepsItsRangeAndTheRequestFails) {
+    SetActive("A");
+    FakePeers peers;
+    AnswerWithMeasures(peers, "A");
+    ControlDriver driver(hub_, layout_, peers);
+    WalkTransform(driver);
+    driver.Request(TransformRequest("REQ-T3"));
+    ASSERT_TRUE(driver.RunUntilReplied());
+    driver.Settle();
+    ASSERT_EQ(driver.Replies().size(), 1u);
+    EXPECT_TRUE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
+    EXPECT_EQ(testing::PublishedSteps(peers, kTransformForAssist), (std::vector<std::string>{"1"}));
+    {
+        auto& settings = setting::CoreSettingManager::Instance();
+        auto lock = settings.Lock();
+        EXPECT_EQ(settings.MeasurementAreaTable.at("A"), setting::MeasurementAreaSetting{});
+    }
+    auto& camera = setting::CameraCoreSettings::Instance();
+    auto lock = camera.Lock();
+    EXPECT_DOUBLE_EQ(camera.y_offset_table_.at("A"), 0.0);
+}
+
 class ScanTransformStandaloneTest : public ScanTransformControlTest {
 protected:
     ScanTransformStandaloneTest() : ScanTransformControlTest({}) {}
@@ -197,14 +229,25 @@ TEST_F(ScanTransformStandaloneTest, OwnTransformIsStoredAndAnotherDevicesIsRefus
 TEST(ScanTransformAssistAnswers, OnlyTheActiveDevicesMeasuresOfAnApplyCount) {
     const std::map<std::string, AssistSensorEntry> assists{{"A", {true, 0, 1, 0}}, {"B", {true, 0, 2, 0}}};
     const std::string measured = TransformAnswer(1, "A", Numbers({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), 2.5);
+    const auto marked = [](const Json::Value& vekResult) {
+        return TransformAnswer(1, "A", Numbers({1, 2, 3, 4, 5, 6, 7, 8}), 2.5, vekResult);
+    };
     struct Case {
         const char* name;
         TransformAssistAnswers answers;
         std::uint8_t action;
         bool measures;
+        bool refused = false;  // the active device answered without having measured
     };
     const Case cases[] = {
         {"the active device's apply answer", {{"A", {true, measured}}}, 1, true},
+        {"the active device did not measure", {{"A", {true, marked(false)}}}, 1, false, true},
+        {"no word whether it measured", {{"A", {true, marked(Json::Value())}}}, 1, false, true},
+        {"a measured flag that is no boolean", {{"A", {true, marked("true")}}}, 1, false, true},
+        {"another device that did not measure",
+         {{"B", {true, TransformAnswer(1, "B", Numbers({1}), 1.0, false)}}},
+         1,
+         false},
         {"another device's measures", {{"B", {true, TransformAnswer(1, "B", Numbers({1}), 1.0)}}}, 1, false},
         {"a single-frame answer", {{"A", {true, TransformAnswer(2, "A", Numbers({1}), 1.0)}}}, 2, false},
         {"an empty answer stops the walk", {{"A", {true, ""}}}, 0, false},
@@ -217,6 +260,7 @@ TEST(ScanTransformAssistAnswers, OnlyTheActiveDevicesMeasuresOfAnApplyCount) {
         EXPECT_EQ(results.action, c.action);
         EXPECT_EQ(results.measurement_area.has_value(), c.measures);
         EXPECT_EQ(results.y_offset.has_value(), c.measures);
+        EXPECT_EQ(results.failure.empty(), !c.refused) << results.failure;
         if (c.measures) {
             EXPECT_EQ(*results.measurement_area, (setting::MeasurementAreaSetting{1, 2, 3, 4, 5, 6, 7, 8}));
             EXPECT_DOUBLE_EQ(*results.y_offset, 2.5);

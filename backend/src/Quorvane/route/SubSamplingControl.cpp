@@ -95,6 +95,11 @@ bool ReadSubSamplingAssistResult(const std::string& deviceId, const Json::Value&
         failure = "assist sensor " + deviceId + " answered without its area, image size and y offset";
         return false;
     }
+    const Json::Value& measured = result[Keys::kVekResult];
+    if (!measured.isBool() || !measured.asBool()) {
+        failure = "assist sensor " + deviceId + " did not measure its area for the sub-sampling state";
+        return false;
+    }
     const Json::Value& measure = result[Keys::kSensorCurMeasure];
     const Json::Value& size = result[Keys::kSensorCurImgSize];
     const Json::Value& offset = result[Keys::kSensorsYOffset];

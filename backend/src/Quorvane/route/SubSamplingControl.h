@@ -29,7 +29,8 @@ struct SubSamplingDeviceTables {
 // Reads an assist sensor's answer to the sub-sampling state ("ext_str"
 // parsed) into the tables: its measurement area and image size under the
 // sensor id they name, its y offset under the answering device. False, with
-// the tables unchanged and the reason in failure, when a key is missing or a
+// the tables unchanged and the reason in failure, when the answer does not
+// say "vek_result" true (the sensor measured nothing), a key is missing or a
 // value is no usable number.
 bool ReadSubSamplingAssistResult(const std::string& deviceId, const Json::Value& result,
                                  SubSamplingDeviceTables& tables, std::string& failure);

@@ -70,6 +70,18 @@ std::string SubSamplingAssistText(const std::string& device, bool area = true, b
     if (offset) {
         result["sensors_y_offset"] = 0.75;
     }
+    result["vek_result"] = true;
+    return utility::JsonToStdString(result);
+}
+
+// A complete answer whose "vek_result" is the given value, or absent when null.
+std::string SubSamplingAnswerMarked(const Json::Value& vekResult, const std::string& device = "A") {
+    Json::Value result;
+    utility::ParseJsonText(SubSamplingAssistText(device), result);
+    result.removeMember("vek_result");
+    if (!vekResult.isNull()) {
+        result["vek_result"] = vekResult;
+    }
     return utility::JsonToStdString(result);
 }
 
@@ -86,6 +98,10 @@ TEST(SubSamplingAssistResult, AreaSizeAndOffsetAreReadOrTheAnswerIsRefused) {
         {"no y offset", SubSamplingAssistText("A", true, true, false), false},
         {"a width beyond 31 bits", SubSamplingAssistText("A", true, true, true, 1ull << 40), false},
         {"no object", "[1, 2]", false},
+        {"the sensor did not measure", SubSamplingAnswerMarked(false), false},
+        {"no word whether it measured", SubSamplingAnswerMarked(Json::Value()), false},
+        {"a measured flag that is no boolean", SubSamplingAnswerMarked(1), false},
+        {"the sensor measured", SubSamplingAnswerMarked(true), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -296,18 +312,23 @@ TEST_F(SubSamplingWithAssistsTest, AssistResultsMakeASecondPassThenTheMasterAndA
     struct Case {
         const char* what;
         PeerBehaviour b;
-        bool bKeys;
+        std::string bAnswer;  // B's own complete answer when empty
         bool answered;
         std::vector<std::string> sent;
     };
     const Case cases[] = {
         {"every sensor answers",
          PeerBehaviour::Answer,
-         true,
+         "",
          true,
          {"SubSamplingForAssistCmd", "MasterSetTriggerDistanceCmd", "AssistSensorFpsCmd"}},
-        {"B answers without its results", PeerBehaviour::Answer, false, false, {"SubSamplingForAssistCmd"}},
-        {"B stays silent", PeerBehaviour::Silent, true, false, {"SubSamplingForAssistCmd"}},
+        {"B answers without its results", PeerBehaviour::Answer, "{}", false, {"SubSamplingForAssistCmd"}},
+        {"B answers that it measured nothing",
+         PeerBehaviour::Answer,
+         SubSamplingAnswerMarked(false, "B"),
+         false,
+         {"SubSamplingForAssistCmd"}},
+        {"B stays silent", PeerBehaviour::Silent, "", false, {"SubSamplingForAssistCmd"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -317,7 +338,7 @@ TEST_F(SubSamplingWithAssistsTest, AssistResultsMakeASecondPassThenTheMasterAndA
         peers.AddAssist("B");
         peers.Script("B", c.b);
         peers.SetAssistExtension([&](const std::string& device) {
-            return device == "B" && !c.bKeys ? std::string("{}") : SubSamplingAssistText(device);
+            return device == "B" && !c.bAnswer.empty() ? c.bAnswer : SubSamplingAssistText(device);
         });
         walks_.clear();
         ControlDriver driver(hub_, scope_.Layout(), peers);
@@ -349,6 +370,11 @@ TEST_F(SubSamplingWithAssistsTest, AssistResultsMakeASecondPassThenTheMasterAndA
             EXPECT_EQ(settings.MeasurementAreaTable["A"],
                       (setting::MeasurementAreaSetting{1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5}));
             EXPECT_EQ(settings.CurrentImageSizeTable["B"], std::make_pair(640, 480));
+        } else {
+            // Nothing of any answer is taken.
+            auto& settings = setting::CoreSettingManager::Instance();
+            auto lock = settings.Lock();
+            EXPECT_EQ(settings.MeasurementAreaTable["A"], kSubSamplingFullArea);
         }
         EXPECT_EQ(driver.OpenBatches(), 0);
         clock_.Expire();
