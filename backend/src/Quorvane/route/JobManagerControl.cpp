@@ -1,7 +1,5 @@
 #include "Quorvane/route/JobManagerControl.h"
 
-#include "Quorvane/command/MasterCmds.h"
-#include "Quorvane/command/ScanGeometryCmds.h"
 #include "Quorvane/modules/LogicNotifies.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/HString.h"
@@ -9,7 +7,6 @@
 #include "Quorvane/project/FrontendProject.h"
 #include "Quorvane/project/Job.h"
 #include "Quorvane/project/JobManager.h"
-#include "Quorvane/route/AssistInfoText.h"
 #include "Quorvane/route/CommandText.h"
 #include "Quorvane/route/FrontendReply.h"
 #include "Quorvane/route/JobOperations.h"
@@ -22,16 +19,12 @@
 #include <json/json.h>
 #include <spdlog/spdlog.h>
 
-#include <cmath>
 #include <exception>
-#include <limits>
 
 namespace Quorvane {
 namespace {
 
 const char* const kJobManageCmdGuid = "3CF8395E-4AB1-4F94-9BE0-751A82AE61E1";
-const char* const kScanAllParamsSyncForAssistGuid = "7F86D48C-EA48-4CF7-8994-62E08AB0AB12";
-const char* const kAssistSensorFpsGuid = "3906FEF2-00E7-4E84-9719-2794652CACF8";
 constexpr std::uint8_t kJobFailureLevel = 3;
 
 enum JobType : std::int32_t { kCreate = 0, kSwitch = 1, kDelete = 2, kImport = 4, kRename = 5 };
@@ -277,7 +270,9 @@ void JobManagerControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify)
             ToFinishControlLogic();
         }
     } else if (name == CommonNotifyName::backend_request_notify_) {
-        OnAnswer(*notify);
+        if (exchange_.Take(*notify)) {
+            OnExchangeComplete();
+        }
     }
 }
 
@@ -302,76 +297,32 @@ void JobManagerControl::SyncModules(bool withAssists) {
 }
 
 void JobManagerControl::StartAssistExchange(const IStateNotify& notify) {
-    const auto* generated = dynamic_cast<const GenAssistAndMasterInfoFinishedNotify*>(&notify);
-    auto parameters = MakeCommandAs<command::ScanAllParamsSyncForAssistCmd>(kScanAllParamsSyncForAssistGuid);
-    if (!parameters) {
-        FailControl("the job cannot be handed to the assist sensors");
+    if (const std::string failure = exchange_.SendJob(notify, control_run_time_guid, layout);
+        !failure.empty()) {
+        FailControl(failure);
         return;
     }
-    parameters->run_time_guid = control_run_time_guid;
-    parameters->ret_param_serialize_string = generated != nullptr ? generated->parameter_text : std::string();
-    answers_.Begin(control_run_time_guid, layout, true, true);
-    SendToOtherBackends(CommandToText(*parameters));
     Await(Phase::AssistExchange);
-    if (answers_.Complete()) {
-        OnAnswer(notify);
+    if (exchange_.EndIfComplete()) {
+        OnExchangeComplete();
     }
 }
 
 void JobManagerControl::StartFrameRateExchange(const IStateNotify& notify) {
-    const auto* adjust = dynamic_cast<const MultiSensorNeedAdjustFpsNotify*>(&notify);
-    if (adjust == nullptr) {
+    if (const std::string failure = exchange_.SendScanSpeed(notify, control_run_time_guid, layout);
+        !failure.empty()) {
+        FailControl(failure);
         return;
     }
-    const double rate = std::ceil(adjust->frame_rate);
-    if (!std::isfinite(rate) || rate <= 0.0 ||
-        rate > static_cast<double>(std::numeric_limits<std::uint32_t>::max())) {
-        FailControl("the new job gives no frame rate; the other sensors were not changed");
-        return;
-    }
-    command::MasterSetTriggerDistanceCmd distance;
-    distance.run_time_guid = control_run_time_guid;
-    distance.trigger_distance = adjust->trigger_distance;
-    command::AssistSensorFpsCmd fps(kAssistSensorFpsGuid);
-    fps.run_time_guid = control_run_time_guid;
-    fps.fps = static_cast<std::uint64_t>(rate);
-    answers_.Begin(control_run_time_guid, layout, true, true);
-    if (ControlAnswerCollector::LayoutHasMaster()) {
-        SendToOtherBackends(CommandToText(distance));
-    }
-    SendToOtherBackends(CommandToText(fps));
     Await(Phase::FrameRateExchange);
-    if (answers_.Complete()) {
-        OnAnswer(notify);
+    if (exchange_.EndIfComplete()) {
+        OnExchangeComplete();
     }
 }
 
-void JobManagerControl::OnAnswer(const IStateNotify& notify) {
-    if (!answers_.Running()) {
-        return;
-    }
-    if (const auto answer = answers_.Take(notify); answer && answer->from == ControlAnswer::From::Assist) {
-        const AssistInfoText::Current current = AssistInfoText::ReadCurrent(
-            answer->extension.isNull() ? std::string() : utility::JsonToStdString(answer->extension));
-        // Keys an answer leaves out keep what an earlier answer gave.
-        if (current.measure) {
-            assist_measurement_areas_[answer->device_id] = *current.measure;
-        }
-        if (current.image_size) {
-            assist_image_sizes_[answer->device_id] = *current.image_size;
-        }
-        if (current.y_offset) {
-            assist_y_offsets_[answer->device_id] = *current.y_offset;
-        }
-    }
-    if (!answers_.Complete()) {
-        return;
-    }
-    answers_.Stop();
+void JobManagerControl::OnExchangeComplete() {
     if (phase_ == Phase::AssistExchange) {
-        auto visitor = std::make_shared<SyncAllAssistCurInfoVekVisitor>();
-        visitor->SetAssistSensorsInfo(assist_measurement_areas_, assist_image_sizes_, assist_y_offsets_);
-        PostVisitor(std::move(visitor));
+        PostVisitor(exchange_.StoreAssistData());
         Await(Phase::StoringAssistData);
     } else if (phase_ == Phase::FrameRateExchange) {
         phase_ = Phase::Idle;
@@ -381,8 +332,8 @@ void JobManagerControl::OnAnswer(const IStateNotify& notify) {
 }
 
 std::string JobManagerControl::DescribeOwnWait() const {
-    if (answers_.Running()) {
-        return answers_.Silent();
+    if (exchange_.Running()) {
+        return exchange_.Silent();
     }
     switch (phase_) {
         case Phase::StoppingScan:

@@ -6,6 +6,7 @@
 #include "Quorvane/route/ControlStepNotify.h"
 #include "Quorvane/route/IStateControlForFrontend.h"
 #include "Quorvane/route/JobFileImport.h"
+#include "Quorvane/route/JobSyncExchange.h"
 
 #include <array>
 #include <cstdint>
@@ -114,17 +115,14 @@ private:
     void OnJobDone(const JobManagerVekFinishedNotify& done);
     void StartAssistExchange(const IStateNotify& notify);
     void StartFrameRateExchange(const IStateNotify& notify);
-    void OnAnswer(const IStateNotify& notify);
+    void OnExchangeComplete();
     void SyncModules(bool withAssists);
     void Await(Phase phase);
 
     std::shared_ptr<command::JobManageCmd> request_;
     std::shared_ptr<error::ErrorMsg> job_result_;
     Phase phase_ = Phase::Idle;
-    ControlAnswerCollector answers_;
-    std::unordered_map<std::string, std::array<double, 8>> assist_measurement_areas_;
-    std::unordered_map<std::string, std::pair<std::uint32_t, std::uint32_t>> assist_image_sizes_;
-    std::unordered_map<std::string, double> assist_y_offsets_;
+    JobSyncExchange exchange_;
 };
 
 }  // namespace route

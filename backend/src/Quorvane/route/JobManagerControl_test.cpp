@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace Quorvane::route {
 namespace {
@@ -108,8 +109,13 @@ protected:
                         CommonNotifyName::sync_job_info_to_all_modules_finished_notify_));
                 }
             });
-        driver.Handle<GenAssistAndMasterInfoVisitor>([&driver](GenAssistAndMasterInfoVisitor&) {
-            driver.Deliver(std::make_shared<GenAssistAndMasterInfoFinishedNotify>(R"({"project":1})"));
+        driver.Handle<GenAssistAndMasterInfoVisitor>([this, &driver](GenAssistAndMasterInfoVisitor&) {
+            if (generated_text_) {
+                driver.Deliver(std::make_shared<GenAssistAndMasterInfoFinishedNotify>(*generated_text_));
+            } else {
+                driver.Deliver(std::make_shared<IStateNotify>(
+                    CommonNotifyName::gen_assist_and_master_info_finished_notify_));
+            }
         });
         driver.Handle<SyncAllAssistCurInfoVekVisitor>(
             [this, &driver](SyncAllAssistCurInfoVekVisitor& visitor) {
@@ -131,6 +137,8 @@ protected:
     std::vector<std::string> guids_;
     FakePeers peers_;
     std::unordered_map<std::string, double> stored_y_offsets_;
+    // What the generator of the assists' settings reports; a bare notice when none.
+    std::optional<std::string> generated_text_ = R"({"project":1})";
 };
 
 TEST_F(JobManagerControlTest, TheFiveOperationsRunOnTheJobStoreAndEachRequestIsAnsweredOnce) {
@@ -241,6 +249,33 @@ TEST_F(JobManagerLayoutTest, BothExchangesCompleteWithEveryAssistAndTheMaster) {
     EXPECT_EQ(stored_y_offsets_["A"], 2.5);
     EXPECT_EQ(stored_y_offsets_.count("B"), 0u) << "a key an answer leaves out is not made up";
     EXPECT_EQ(driver.OpenBatches(), 0);
+}
+
+TEST_F(JobManagerLayoutTest, AJobWithoutSettingsForTheAssistsIsRefusedAndNothingIsSentToThem) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> generated;
+    };
+    const Case cases[] = {{"an empty settings text", std::string()},
+                          {"a report without a text", std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        generated_text_ = c.generated;
+        FakePeers peers;
+        peers.AddAssist("A");
+        peers.AddAssist("B");
+        peers.SetMaster(true);
+        ControlDriver driver(hub_, layout_, peers);
+        FakeModules(driver);
+        driver.Request(Request(1, guids_[2]));
+        ASSERT_TRUE(driver.RunUntilReplied());
+        driver.Settle();
+        ASSERT_EQ(driver.Replies().size(), 1u);
+        EXPECT_TRUE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
+        EXPECT_TRUE(peers.Published().empty()) << "empty settings would wipe the assists' job";
+        EXPECT_EQ(driver.OpenBatches(), 0);
+        clock_.Expire();
+    }
 }
 
 TEST_F(JobManagerLayoutTest, ASilentAssistSensorEndsTheRequestWithATimeOutNamingIt) {

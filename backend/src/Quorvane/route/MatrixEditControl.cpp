@@ -1,9 +1,7 @@
 #include "Quorvane/route/MatrixEditControl.h"
 
-#include "Quorvane/command/MasterCmds.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/project/FrontendProject.h"
-#include "Quorvane/route/AssistInfoText.h"
 #include "Quorvane/route/CommandText.h"
 #include "Quorvane/route/JobOperations.h"
 #include "Quorvane/route/JobSyncVisitors.h"
@@ -19,14 +17,11 @@
 #include <spdlog/spdlog.h>
 
 #include <exception>
-#include <limits>
 
 namespace Quorvane {
 namespace {
 
 const char* const kMatrixEditCmdGuid = "83FC654B-1719-4441-B0F4-611C1422C8C0";
-const char* const kMatrixScanAllParamsGuid = "7F86D48C-EA48-4CF7-8994-62E08AB0AB12";
-const char* const kMatrixAssistFpsGuid = "3906FEF2-00E7-4E84-9719-2794652CACF8";
 
 bool SameEntry(const setting::MatrixEditEntry& a, const setting::MatrixEditEntry& b) {
     return a.enabled == b.enabled && a.row_index == b.row_index && a.column_index == b.column_index &&
@@ -273,7 +268,9 @@ void MatrixEditControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify)
             Finish();
         }
     } else if (name == CommonNotifyName::backend_request_notify_) {
-        OnAnswer(*notify);
+        if (exchange_.Take(*notify)) {
+            OnExchangeComplete();
+        }
     }
 }
 
@@ -303,94 +300,32 @@ void MatrixEditControl::SyncModules(bool withAssists) {
 }
 
 void MatrixEditControl::StartAssistExchange(const IStateNotify& notify) {
-    const auto* generated = dynamic_cast<const GenAssistAndMasterInfoFinishedNotify*>(&notify);
-    auto parameters = MakeCommandAs<command::ScanAllParamsSyncForAssistCmd>(kMatrixScanAllParamsGuid);
-    if (generated == nullptr || generated->parameter_text.empty() || !parameters) {
-        FailControl("the new job cannot be handed to the assist sensors");
+    if (const std::string failure = exchange_.SendJob(notify, control_run_time_guid, layout);
+        !failure.empty()) {
+        FailControl(failure);
         return;
     }
-    parameters->run_time_guid = control_run_time_guid;
-    parameters->ret_param_serialize_string = generated->parameter_text;
-    const std::string text = CommandToText(*parameters);
-    if (text.empty()) {
-        FailControl("the new job cannot be handed to the assist sensors");
-        return;
-    }
-    assist_measurement_areas_.clear();
-    assist_image_sizes_.clear();
-    assist_y_offsets_.clear();
-    answers_.Begin(control_run_time_guid, layout, true, true);
-    SendToOtherBackends(text);
     Await(Phase::AssistExchange);
-    if (answers_.Complete()) {
-        OnAnswer(notify);
+    if (exchange_.EndIfComplete()) {
+        OnExchangeComplete();
     }
 }
 
 void MatrixEditControl::StartFrameRateExchange(const IStateNotify& notify) {
-    const auto* adjust = dynamic_cast<const MultiSensorNeedAdjustFpsNotify*>(&notify);
-    if (adjust == nullptr) {
+    if (const std::string failure = exchange_.SendScanSpeed(notify, control_run_time_guid, layout);
+        !failure.empty()) {
+        FailControl(failure);
         return;
     }
-    const auto rate = WholeFrameRate(adjust->frame_rate);
-    if (!rate) {
-        FailControl("the new matrix gives no frame rate; the other sensors were not changed");
-        return;
-    }
-    command::MasterSetTriggerDistanceCmd distance;
-    distance.run_time_guid = control_run_time_guid;
-    distance.trigger_distance = adjust->trigger_distance;
-    command::AssistSensorFpsCmd fps(kMatrixAssistFpsGuid);
-    fps.run_time_guid = control_run_time_guid;
-    fps.fps = *rate;
-    const std::string distanceText = CommandToText(distance);
-    const std::string fpsText = CommandToText(fps);
-    if (distanceText.empty() || fpsText.empty()) {
-        FailControl("the scan speed cannot be handed to the master and the assist sensors");
-        return;
-    }
-    answers_.Begin(control_run_time_guid, layout, true, true);
-    if (ControlAnswerCollector::LayoutHasMaster()) {
-        SendToOtherBackends(distanceText);
-    }
-    SendToOtherBackends(fpsText);
     Await(Phase::FrameRateExchange);
-    if (answers_.Complete()) {
-        OnAnswer(notify);
+    if (exchange_.EndIfComplete()) {
+        OnExchangeComplete();
     }
 }
 
-void MatrixEditControl::OnAnswer(const IStateNotify& notify) {
-    if (!answers_.Running()) {
-        return;
-    }
-    if (const auto answer = answers_.Take(notify); answer && answer->from == ControlAnswer::From::Assist) {
-        const AssistInfoText::Current current = AssistInfoText::ReadCurrent(
-            answer->extension.isNull() ? std::string() : utility::JsonToStdString(answer->extension));
-        // Keys an answer leaves out keep what an earlier answer gave.
-        if (current.measure) {
-            assist_measurement_areas_[answer->device_id] = *current.measure;
-        }
-        constexpr auto kLargestExtent = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
-        if (current.image_size && current.image_size->first <= kLargestExtent &&
-            current.image_size->second <= kLargestExtent) {
-            assist_image_sizes_[answer->device_id] = *current.image_size;
-        } else if (current.image_size) {
-            spdlog::warn("matrix edit: assist sensor {} reports an image size beyond range, not taken",
-                         answer->device_id);
-        }
-        if (current.y_offset) {
-            assist_y_offsets_[answer->device_id] = *current.y_offset;
-        }
-    }
-    if (!answers_.Complete()) {
-        return;
-    }
-    answers_.Stop();
+void MatrixEditControl::OnExchangeComplete() {
     if (phase_ == Phase::AssistExchange) {
-        auto visitor = std::make_shared<SyncAllAssistCurInfoVekVisitor>();
-        visitor->SetAssistSensorsInfo(assist_measurement_areas_, assist_image_sizes_, assist_y_offsets_);
-        PostVisitor(std::move(visitor));
+        PostVisitor(exchange_.StoreAssistData());
         Await(Phase::StoringAssistData);
     } else if (phase_ == Phase::FrameRateExchange) {
         Finish();
@@ -401,7 +336,7 @@ std::string MatrixEditControl::DescribeOwnWait() const {
     switch (phase_) {
         case Phase::AssistExchange:
         case Phase::FrameRateExchange:
-            return answers_.Silent();
+            return exchange_.Silent();
         case Phase::StoppingScan:
             return "the modules stopping the scan";
         default:

@@ -6,6 +6,7 @@
 #include "Quorvane/route/ControlAnswerCollector.h"
 #include "Quorvane/route/ControlStepNotify.h"
 #include "Quorvane/route/IStateControlForFrontend.h"
+#include "Quorvane/route/JobSyncExchange.h"
 
 #include <array>
 #include <cstdint>
@@ -121,7 +122,7 @@ private:
     void SyncModules(bool withAssists);
     void StartAssistExchange(const IStateNotify& notify);
     void StartFrameRateExchange(const IStateNotify& notify);
-    void OnAnswer(const IStateNotify& notify);
+    void OnExchangeComplete();
     void Await(Phase phase);
     void Finish();
 
@@ -129,10 +130,7 @@ private:
     Phase phase_ = Phase::Idle;
     bool applied_ = false;
     bool job_rebuilt_ = false;
-    ControlAnswerCollector answers_;
-    std::unordered_map<std::string, std::array<double, 8>> assist_measurement_areas_;
-    std::unordered_map<std::string, std::pair<std::uint32_t, std::uint32_t>> assist_image_sizes_;
-    std::unordered_map<std::string, double> assist_y_offsets_;
+    JobSyncExchange exchange_;
 };
 
 }  // namespace route
