@@ -6,6 +6,7 @@
 #include "Quorvane/route/ControlStepNotify.h"
 #include "Quorvane/route/JobSyncVisitors.h"
 #include "Quorvane/route/RouteMessages.h"
+#include "Quorvane/route/SettingModelsReply.h"
 #include "Quorvane/sdk_server/ISDkControlInfo.h"
 #include "Quorvane/sdk_server/JobSwitchVisitor.h"
 #include "Quorvane/sdk_server/SDKControlVekResultPack.h"
@@ -16,6 +17,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace Quorvane::route {
 namespace {
@@ -28,6 +30,16 @@ const char* const kAssistSettingNotifyGuid = "113E514A-2D14-4093-9941-A9DF9680CD
 std::string TextMember(const Json::Value& object, const char* key) {
     const Json::Value& member = object[key];
     return member.isString() ? member.asString() : std::string();
+}
+
+// An image extent: a whole number from 0 to what the core settings hold.
+std::optional<std::uint32_t> ImageExtent(double extent) {
+    if (!std::isfinite(extent) || extent < 0.0 ||
+        extent > static_cast<double>(std::numeric_limits<std::int32_t>::max()) ||
+        std::trunc(extent) != extent) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(extent);
 }
 
 void SendCommand(const command::Command& command) {
@@ -100,6 +112,15 @@ void SDKSwitchJobControl::OnFrameRateAdjustment(const IStateNotify& notify) {
     if (adjust == nullptr) {
         return;
     }
+    // A rate of 0 would stop the other sensors' cameras: nothing is sent then.
+    const auto rate = WholeFrameRate(adjust->frame_rate);
+    if (!rate) {
+        spdlog::error(
+            "SDK job switch: the new job gives no usable frame rate ({}); the other sensors keep theirs",
+            adjust->frame_rate);
+        Finish(SdkResultCode::kFailed);
+        return;
+    }
     finish_pending_ = true;
     StartExchange();
     command::MasterSetTriggerDistanceCmd distance;
@@ -108,11 +129,7 @@ void SDKSwitchJobControl::OnFrameRateAdjustment(const IStateNotify& notify) {
     SendCommand(distance);
     command::AssistSensorFpsCmd fps(kAssistSensorFpsGuid);
     fps.run_time_guid = control_run_time_guid;
-    // A rate that is no positive number gives the assist sensors nothing to follow.
-    const double rate = std::ceil(adjust->frame_rate);
-    fps.fps = std::isfinite(rate) && rate > 0.0 && rate < static_cast<double>(std::numeric_limits<std::uint32_t>::max())
-                  ? static_cast<std::uint64_t>(rate)
-                  : 0;
+    fps.fps = *rate;
     SendCommand(fps);
 }
 
@@ -151,28 +168,62 @@ void SDKSwitchJobControl::OnOtherBackendAnswer(const IStateNotify& notify) {
         }
         device->second = true;
         Json::Value extension;
-        if (utility::ParseJsonText(TextMember(value, "ext_str"), extension) && extension.isObject()) {
-            const std::string& id = device->first;
-            // Members of another type than expected are passed over.
-            const Json::Value& measure = extension["current_measure"];
-            if (measure.isArray()) {
-                auto& range = measure_ranges_[id];
-                range.fill(0.0);
-                for (Json::ArrayIndex i = 0; i < range.size() && i < measure.size(); ++i) {
-                    range[i] = measure[i].isNumeric() ? measure[i].asDouble() : 0.0;
-                }
-            }
-            const Json::Value& size = extension["cur_img_size"];
-            if (size.isObject() && size["cur_img_width"].isIntegral() && size["cur_img_height"].isIntegral()) {
-                image_sizes_[id] = {static_cast<std::uint32_t>(size["cur_img_width"].asInt64()),
-                                    static_cast<std::uint32_t>(size["cur_img_height"].asInt64())};
-            }
-            if (extension["y_offset"].isNumeric()) {
-                y_offsets_[id] = extension["y_offset"].asDouble();
-            }
+        if (utility::ParseJsonText(TextMember(value, "ext_str"), extension) && extension.isObject() &&
+            !TakeAssistInfo(device->first, extension)) {
+            spdlog::error(
+                "SDK job switch: assist sensor {} reports a range, image size or y offset out of range",
+                device->first);
+            Finish(SdkResultCode::kFailed);
+            return;
         }
     }
     CheckCompletion();
+}
+
+bool SDKSwitchJobControl::TakeAssistInfo(const std::string& deviceId, const Json::Value& extension) {
+    // Members of another type than expected are passed over; numbers out of range refuse the answer.
+    std::optional<std::array<double, 8>> range;
+    if (const Json::Value& measure = extension["current_measure"]; measure.isArray()) {
+        range.emplace();
+        range->fill(0.0);
+        for (Json::ArrayIndex i = 0; i < range->size() && i < measure.size(); ++i) {
+            if (!measure[i].isNumeric()) {
+                range.reset();
+                break;
+            }
+            if (!std::isfinite(measure[i].asDouble())) {
+                return false;
+            }
+            (*range)[i] = measure[i].asDouble();
+        }
+    }
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> size;
+    if (const Json::Value& image = extension["cur_img_size"];
+        image.isObject() && image["cur_img_width"].isNumeric() && image["cur_img_height"].isNumeric()) {
+        const auto width = ImageExtent(image["cur_img_width"].asDouble());
+        const auto height = ImageExtent(image["cur_img_height"].asDouble());
+        if (!width || !height) {
+            return false;
+        }
+        size.emplace(*width, *height);
+    }
+    std::optional<double> offset;
+    if (const Json::Value& y = extension["y_offset"]; y.isNumeric()) {
+        if (!std::isfinite(y.asDouble())) {
+            return false;
+        }
+        offset = y.asDouble();
+    }
+    if (range) {
+        measure_ranges_[deviceId] = *range;
+    }
+    if (size) {
+        image_sizes_[deviceId] = *size;
+    }
+    if (offset) {
+        y_offsets_[deviceId] = *offset;
+    }
+    return true;
 }
 
 void SDKSwitchJobControl::CheckCompletion() {

@@ -9,6 +9,10 @@
 #include <unordered_map>
 #include <utility>
 
+namespace Json {
+class Value;
+}
+
 namespace Quorvane::route {
 
 // Switches the running job by its index for an SDK client. After the switch
@@ -27,6 +31,9 @@ private:
     void OnParameterText(const IStateNotify& notify);
     void OnOtherBackendAnswer(const IStateNotify& notify);
     void OnFrameRateAdjustment(const IStateNotify& notify);
+    // An assist's range, image size and y offset from its answer ("ext_str"
+    // parsed); false, with nothing taken, when one is a number out of range.
+    bool TakeAssistInfo(const std::string& deviceId, const Json::Value& extension);
     // Every device of the layout not yet answered, the master not yet either.
     void StartExchange();
     void CheckCompletion();

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <limits>
+
 namespace Quorvane::route {
 namespace {
 
@@ -89,6 +91,17 @@ protected:
         value["device_id"] = device;
         value["ext_str"] = extension;
         return std::make_shared<BackendRequstNotify>(std::make_shared<std::string>(utility::JsonToStdString(value)));
+    }
+    // A switch on a main sensor with assist A1 up to the parameters sent; the
+    // request's run-time GUID.
+    std::string SwitchUpToTheExchange(MixtureSupportState& mixture) {
+        Start(mixture, 1);
+        EXPECT_TRUE(Next<JobSwitchVisitor>());
+        mixture.ProcessStateNotify(std::make_shared<SdkVisitorFinishNotify>(
+            CommonNotifyName::switch_job_vek_finish_notify_, SdkResultCode::kApplied));
+        EXPECT_TRUE(Next<GenAssistAndMasterInfoVisitor>());
+        mixture.ProcessStateNotify(std::make_shared<GenAssistAndMasterInfoFinishedNotify>("{\"p\":1}"));
+        return NextCommand()["run_time_guid"].asString();
     }
     Json::Value NextCommand() {
         auto sent = hub.Next(HubMessage::ToOtherBackends);
@@ -168,6 +181,67 @@ TEST_F(SdkJobSwitch, WithAssistSensorsEveryAnswerOfThisRequestIsCollectedFirst) 
     mixture.ProcessStateNotify(Answer(kMasterAnswer, runTime, ""));
     Hand(mixture, CommonNotifyName::sync_job_info_to_all_modules_finished_notify_);
     EXPECT_EQ(Close(mixture), SwitchResult(SdkResultCode::kApplied));
+}
+
+TEST_F(SdkJobSwitch, AnAssistRangeImageSizeOrOffsetOutOfRangeEndsTheRequestWithTheFailureCode) {
+    struct Case {
+        const char* what;
+        std::string extension;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"usable values",
+         R"({"current_measure":[1,2],"cur_img_size":{"cur_img_width":640,"cur_img_height":480},)"
+         R"("y_offset":2.5})",
+         true},
+        {"members of other types are passed over",
+         R"({"current_measure":["a"],"cur_img_size":[1],"y_offset":"b"})", true},
+        {"a negative width", R"({"cur_img_size":{"cur_img_width":-1,"cur_img_height":480}})", false},
+        {"a width beyond 32 bits", R"({"cur_img_size":{"cur_img_width":1e19,"cur_img_height":480}})", false},
+        {"a width beyond what the settings hold",
+         R"({"cur_img_size":{"cur_img_width":4294967295,"cur_img_height":480}})", false},
+        {"a height that is no whole number", R"({"cur_img_size":{"cur_img_width":640,"cur_img_height":0.5}})",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MixtureSupportState mixture{SwitchLayout({"A1"})};
+        const std::string runTime = SwitchUpToTheExchange(mixture);
+        mixture.ProcessStateNotify(Answer(kAssistAnswer, runTime, "A1", c.extension));
+        if (c.taken) {
+            auto assists = Next<SyncAllAssistCurInfoVekVisitor>();
+            ASSERT_TRUE(assists);
+            if (assists->image_sizes.count("A1") != 0) {
+                EXPECT_EQ(assists->image_sizes.at("A1"), (std::pair<std::uint32_t, std::uint32_t>{640, 480}));
+            }
+            mixture.ProcessStateNotify(std::make_shared<IStateNotify>(
+                CommonNotifyName::sync_all_assist_cur_info_vek_finished_notify_));
+            ASSERT_TRUE(Next<SyncJobInfoToAllModulesVekVisitor>());
+            mixture.ProcessStateNotify(std::make_shared<IStateNotify>(
+                CommonNotifyName::sync_job_info_to_all_modules_finished_notify_));
+        }
+        EXPECT_EQ(Close(mixture), SwitchResult(c.taken ? SdkResultCode::kApplied : SdkResultCode::kFailed));
+        hub.Clear();
+    }
+}
+
+TEST_F(SdkJobSwitch, AFrameRateThatIsNoPositiveNumberReachesNoOtherSensor) {
+    const double rates[] = {0.0, -3.0, std::numeric_limits<double>::quiet_NaN(),
+                            std::numeric_limits<double>::infinity(), 5e9};
+    for (double rate : rates) {
+        SCOPED_TRACE(rate);
+        MixtureSupportState mixture{SwitchLayout({"A1"})};
+        const std::string runTime = SwitchUpToTheExchange(mixture);
+        mixture.ProcessStateNotify(Answer(kAssistAnswer, runTime, "A1"));
+        ASSERT_TRUE(Next<SyncAllAssistCurInfoVekVisitor>());
+        mixture.ProcessStateNotify(
+            std::make_shared<IStateNotify>(CommonNotifyName::sync_all_assist_cur_info_vek_finished_notify_));
+        ASSERT_TRUE(Next<SyncJobInfoToAllModulesVekVisitor>());
+        mixture.ProcessStateNotify(std::make_shared<MultiSensorNeedAdjustFpsNotify>(120, rate));
+        EXPECT_FALSE(hub.Has(HubMessage::ToOtherBackends)) << "no trigger distance and no frame rate of 0";
+        EXPECT_EQ(Close(mixture), SwitchResult(SdkResultCode::kFailed));
+        hub.Clear();
+    }
 }
 
 TEST_F(SdkJobSwitch, OtherSensorsThatNeverAnswerEndTheRequestWithTheTimeOutCode) {
