@@ -90,14 +90,20 @@ public:
     AlignmentStepGuard(const AlignmentStepGuard&) = delete;
     AlignmentStepGuard& operator=(const AlignmentStepGuard&) = delete;
 
-    // Takes the camera settings in one batch and flushes what was parsed.
-    void RewriteCamera() {
+    void BeginBatch() {
         target_.BeginCameraBatchSetting();
         batch_open_ = true;
-        target_.SetFpgaParam();
-        target_.ClearCacheBuffer();
+    }
+    void EndBatch() {
         batch_open_ = false;
         target_.EndCameraBatchSetting(true);
+    }
+    // Takes the camera settings in one batch and flushes what was parsed.
+    void RewriteCamera() {
+        BeginBatch();
+        target_.SetFpgaParam();
+        target_.ClearCacheBuffer();
+        EndBatch();
     }
     void Done() { done_ = true; }
 
@@ -216,11 +222,11 @@ std::string ScanAlignmentAssistVekVisitor::Apply(AlignmentAssistTarget& target) 
         AlignmentStepGuard guard(target);
         switch (step) {
             case Action::ClearAlignmentBeforeRequestProfile:
-                target.BeginCameraBatchSetting();
+                guard.BeginBatch();
                 target.ClearAlignmentParams();
                 target.SetFpgaParam();
                 target.ClearCacheBuffer();
-                target.EndCameraBatchSetting(true);
+                guard.EndBatch();
                 target.DisableDataCapture();
                 break;
             case Action::RequestProfile:

@@ -214,11 +214,17 @@ TEST_F(ScanAlignmentAssistControlTest, ADisabledSensorOrAnUnknownStepRunsNothing
 }
 
 TEST_F(ScanAlignmentAssistControlTest, AFailingCallStillClosesTheBatchAndRestartsCapture) {
-    for (const char* failing : {"SetFpgaParam", "CurrentMeasure"}) {
-        SCOPED_TRACE(failing);
+    struct Case {
+        std::int32_t step;
+        const char* failing;
+    };
+    const Case cases[] = {
+        {3, "SetFpgaParam"}, {3, "CurrentMeasure"}, {1, "ClearAlignmentParams"}, {1, "ClearCacheBuffer"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.step) + " " + c.failing);
         recorder_ = std::make_shared<AlignmentCallRecorder>();
-        recorder_->throw_at = failing;
-        const Json::Value answer = AnswerTo(AlignmentStep(3));
+        recorder_->throw_at = c.failing;
+        const Json::Value answer = AnswerTo(AlignmentStep(c.step));
         EXPECT_TRUE(testing::ReplyFailed(answer)) << answer;
         ASSERT_FALSE(recorder_->calls.empty());
         EXPECT_EQ(recorder_->calls.back(), "EnableDataCapture");
