@@ -424,6 +424,29 @@ TEST_F(HandShakeLayoutOnAssistTest, AReplacedLayoutIsAnsweredAndStillRestarts) {
     EXPECT_TRUE(replies_[1]["vek_result"].asBool());
 }
 
+// A layout from the main sensor whose step outlasts the wait is answered with
+// an error under this sensor's id; the step already posted still saves, so
+// the sensor restarts all the same.
+TEST_F(HandShakeLayoutOnAssistTest, ALayoutThatOutlastsTheWaitIsAnsweredAndStillRestarts) {
+    Json::Value forwarded = HsDesktopLayoutForAssist("FORWARD-1");
+    main_->ProcessStateNotify(testing::PublishedOf(utility::JsonToStdString(forwarded)));
+    ASSERT_NE(main_->CurrentControl(), nullptr);
+    for (const auto& timeout : clock_.Expire()) {
+        main_->ProcessStateNotify(timeout);
+    }
+    ASSERT_TRUE(RunUntil([&] { return Reboots() == 1; }));
+    Settle();
+    ASSERT_EQ(acknowledgements_.size(), 1u);
+    const Json::Value& answer = acknowledgements_[0];
+    EXPECT_TRUE(testing::ReplyFailed(answer)) << answer;
+    EXPECT_EQ(answer["device_id"].asString(), "A1");
+    EXPECT_EQ(answer["feed_back_cmd_guid"].asString(), kHsForwardedGuid);
+    EXPECT_EQ(answer["feed_back_cmd_run_time_guid"].asString(), "FORWARD-1");
+    EXPECT_TRUE(replies_.empty());
+    EXPECT_EQ(main_->CurrentControl(), nullptr);
+    EXPECT_EQ(device_.Steps(), (std::vector<std::string>{"sync", "wait 4000", "sync", "reboot"}));
+}
+
 class HandShakeLayoutWithAssistsTest : public HandShakeLayoutTest {
 protected:
     HandShakeLayoutWithAssistsTest() : HandShakeLayoutTest(true, {"A1", "A2"}) {}
