@@ -14,7 +14,7 @@ namespace {
 using testing::HubMessage;
 
 const char* const kRecoverGuid = "858024C2-7D6D-4588-86BB-AB8EDE23D6D5";
-const char* const kRebootGuid = "7D4B8F02-6C7D-4C8E-A3AF-FFBD4B5A39EE";
+const char* const kHandShakeRebootGuid = "7D4B8F02-6C7D-4C8E-A3AF-FFBD4B5A39EE";
 const char* const kRecoverClass = "ExceptAcceleratedSensorRecoverControl";
 
 // A control that never ends by itself (as one whose device restart failed).
@@ -76,7 +76,7 @@ TEST_F(HubHandShake, TheSwitchWaitsForAControlButNotForEver) {
     state.ProcessStateNotify(FrontendRequest(kRecoverGuid));
     ASSERT_NE(Control(), nullptr);
     EXPECT_EQ(Control()->started, 1);
-    state.ProcessStateNotify(FrontendRequest(kRebootGuid));
+    state.ProcessStateNotify(FrontendRequest(kHandShakeRebootGuid));
     EXPECT_NE(Control(), nullptr) << "a request the handshake does not serve leaves the installed one";
 
     state.ProcessStateNotify(testing::Named(CommonNotifyName::switch_to_job_sync_state_notify_));
