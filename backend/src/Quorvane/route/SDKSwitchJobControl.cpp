@@ -99,11 +99,17 @@ void SDKSwitchJobControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notif
 
 void SDKSwitchJobControl::OnParameterText(const IStateNotify& notify) {
     const auto* generated = dynamic_cast<const GenAssistAndMasterInfoFinishedNotify*>(&notify);
+    // Empty settings would wipe the other sensors' job.
+    if (generated == nullptr || generated->parameter_text.empty()) {
+        spdlog::error("SDK job switch: the job has no settings for the other sensors; nothing was sent");
+        Finish(SdkResultCode::kFailed);
+        return;
+    }
     sync_assists_pending_ = true;
     StartExchange();
     command::ScanAllParamsSyncForAssistCmd parameters(kScanAllParamsSyncForAssistGuid);
     parameters.run_time_guid = control_run_time_guid;
-    parameters.ret_param_serialize_string = generated != nullptr ? generated->parameter_text : std::string();
+    parameters.ret_param_serialize_string = generated->parameter_text;
     SendCommand(parameters);
 }
 

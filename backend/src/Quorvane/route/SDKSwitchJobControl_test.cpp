@@ -244,6 +244,24 @@ TEST_F(SdkJobSwitch, AFrameRateThatIsNoPositiveNumberReachesNoOtherSensor) {
     }
 }
 
+TEST_F(SdkJobSwitch, AJobWithoutSettingsForTheOtherSensorsSendsThemNothing) {
+    const std::shared_ptr<IStateNotify> reports[] = {
+        std::make_shared<GenAssistAndMasterInfoFinishedNotify>(""),
+        std::make_shared<IStateNotify>(CommonNotifyName::gen_assist_and_master_info_finished_notify_)};
+    for (const auto& generated : reports) {
+        MixtureSupportState mixture{SwitchLayout({"A1"})};
+        Start(mixture, 1);
+        ASSERT_TRUE(Next<JobSwitchVisitor>());
+        mixture.ProcessStateNotify(std::make_shared<SdkVisitorFinishNotify>(
+            CommonNotifyName::switch_job_vek_finish_notify_, SdkResultCode::kApplied));
+        ASSERT_TRUE(Next<GenAssistAndMasterInfoVisitor>());
+        mixture.ProcessStateNotify(generated);
+        EXPECT_FALSE(hub.Has(HubMessage::ToOtherBackends)) << "empty settings would wipe their job";
+        EXPECT_EQ(Close(mixture), SwitchResult(SdkResultCode::kFailed));
+        hub.Clear();
+    }
+}
+
 TEST_F(SdkJobSwitch, OtherSensorsThatNeverAnswerEndTheRequestWithTheTimeOutCode) {
     MixtureSupportState mixture{SwitchLayout({"A1"})};
     Start(mixture, 1);
@@ -251,7 +269,7 @@ TEST_F(SdkJobSwitch, OtherSensorsThatNeverAnswerEndTheRequestWithTheTimeOutCode)
     mixture.ProcessStateNotify(std::make_shared<SdkVisitorFinishNotify>(CommonNotifyName::switch_job_vek_finish_notify_,
                                                                          SdkResultCode::kApplied));
     ASSERT_TRUE(Next<GenAssistAndMasterInfoVisitor>());
-    mixture.ProcessStateNotify(std::make_shared<GenAssistAndMasterInfoFinishedNotify>(""));
+    mixture.ProcessStateNotify(std::make_shared<GenAssistAndMasterInfoFinishedNotify>("{\"p\":1}"));
     NextCommand();
     // The earlier waits' time-outs are stale; the exchange's one ends it.
     for (int i = 0; i < 3; ++i) {
