@@ -71,42 +71,6 @@ private:
     std::shared_ptr<AcquisitionAssistTarget> modules_ = RunningAcquisitionTarget();
 };
 
-// Capture stays off while the camera takes the window; an opened camera
-// batch is closed and capture restarts on every way out.
-class RoiCaptureOff {
-public:
-    explicit RoiCaptureOff(RoiAssistTarget& target) : target_(target) { target_.DisableDataCapture(); }
-    ~RoiCaptureOff() {
-        try {
-            if (batch_open_) {
-                target_.EndCameraBatchSetting(true);
-            }
-        } catch (const std::exception&) {
-            // Capture must come back even when the batch could not be closed.
-        }
-        try {
-            target_.EnableDataCapture();
-        } catch (const std::exception&) {
-            // The module is gone; nothing left to restart.
-        }
-    }
-    RoiCaptureOff(const RoiCaptureOff&) = delete;
-    RoiCaptureOff& operator=(const RoiCaptureOff&) = delete;
-
-    void BeginBatch() {
-        target_.BeginCameraBatchSetting();
-        batch_open_ = true;
-    }
-    void EndBatch() {
-        batch_open_ = false;
-        target_.EndCameraBatchSetting(true);
-    }
-
-private:
-    RoiAssistTarget& target_;
-    bool batch_open_ = false;
-};
-
 constexpr std::int32_t kFullRangeStep = 1;
 constexpr std::int32_t kCancelStep = 2;
 constexpr std::int32_t kEditedStep = 3;
@@ -264,7 +228,8 @@ std::string AssistScanRoiVekVisitor::Apply(RoiAssistTarget& target) {
         } else if (plan && plan->alignment == AlignmentUse::Own) {
             alignment = OwnAlignment(*cmd_, own_device_id_);
         }
-        RoiCaptureOff captureOff(target);
+        // Capture stays off while the camera takes the window.
+        AssistCaptureGuard captureOff(target, AssistCaptureGuard::Start::CaptureOff);
         captureOff.BeginBatch();
         if (plan) {
             target.SetScanSolution(plan->spacing);

@@ -2,6 +2,7 @@
 
 #include "Quorvane/core/IModuleVisitor.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
+#include "Quorvane/route/AssistCaptureGuard.h"
 
 #include <array>
 #include <cstdint>
@@ -18,17 +19,12 @@ class ScanROIForAssistCmd;
 // What a forwarded region step changes on an assist sensor: the camera
 // window, point spacing and alignment in the reconstruction module and its
 // manager. Each call throws when its module does not run.
-class RoiAssistTarget {
+class RoiAssistTarget : public AssistCameraTarget {
 public:
     using Rectangle = ReConstructionLightLineModule::Rectangle;
     using ImageMode = ReConstructionLightLineModule::CameraImageMode;
-    virtual ~RoiAssistTarget() = default;
 
     virtual bool SensorEnabled() = 0;
-    virtual void DisableDataCapture() = 0;
-    virtual void EnableDataCapture() = 0;
-    virtual void BeginCameraBatchSetting() = 0;
-    virtual void EndCameraBatchSetting(bool resetSession) = 0;
     virtual void ClearCacheBuffer() = 0;
     virtual void SetScanSolution(double step) = 0;
     // The camera window over the sensor's whole base measuring range.

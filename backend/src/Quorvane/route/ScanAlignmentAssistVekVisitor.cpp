@@ -65,53 +65,13 @@ public:
     double SensorsYOffset() override { return Manager().alignment_y_extent_; }
 };
 
-// A failing step closes an opened camera batch and restarts capture; a
-// step that went through leaves capture as it decided.
-class AlignmentStepGuard {
-public:
-    explicit AlignmentStepGuard(AlignmentAssistTarget& target) : target_(target) {}
-    ~AlignmentStepGuard() {
-        if (done_) {
-            return;
-        }
-        try {
-            if (batch_open_) {
-                target_.EndCameraBatchSetting(true);
-            }
-        } catch (const std::exception&) {
-            // Capture must come back even when the batch could not be closed.
-        }
-        try {
-            target_.EnableDataCapture();
-        } catch (const std::exception&) {
-            // The module is gone; nothing left to restart.
-        }
-    }
-    AlignmentStepGuard(const AlignmentStepGuard&) = delete;
-    AlignmentStepGuard& operator=(const AlignmentStepGuard&) = delete;
-
-    void BeginBatch() {
-        target_.BeginCameraBatchSetting();
-        batch_open_ = true;
-    }
-    void EndBatch() {
-        batch_open_ = false;
-        target_.EndCameraBatchSetting(true);
-    }
-    // Takes the camera settings in one batch and flushes what was parsed.
-    void RewriteCamera() {
-        BeginBatch();
-        target_.SetFpgaParam();
-        target_.ClearCacheBuffer();
-        EndBatch();
-    }
-    void Done() { done_ = true; }
-
-private:
-    AlignmentAssistTarget& target_;
-    bool batch_open_ = false;
-    bool done_ = false;
-};
+// Takes the camera settings in one batch and flushes what was parsed.
+void RewriteCamera(AlignmentAssistTarget& target, AssistCaptureGuard& guard) {
+    guard.BeginBatch();
+    target.SetFpgaParam();
+    target.ClearCacheBuffer();
+    guard.EndBatch();
+}
 
 using Action = AlignmentAction;
 
@@ -219,7 +179,9 @@ std::string ScanAlignmentAssistVekVisitor::Apply(AlignmentAssistTarget& target) 
                 parameters = std::array<double, 6>{c.x_trans, 0.0, c.z_trans, 0.0, c.y_angle, 0.0};
             }
         }
-        AlignmentStepGuard guard(target);
+        // A failing step closes an opened camera batch and restarts capture; a
+        // step that went through leaves capture as it decided.
+        AssistCaptureGuard guard(target, AssistCaptureGuard::Start::CaptureAsItIs);
         switch (step) {
             case Action::ClearAlignmentBeforeRequestProfile:
                 guard.BeginBatch();
@@ -238,7 +200,7 @@ std::string ScanAlignmentAssistVekVisitor::Apply(AlignmentAssistTarget& target) 
                     profile = std::make_shared<scan::ProfileData>();
                     ran = false;
                     target.RefreshAlignmentParams();
-                    guard.RewriteCamera();
+                    RewriteCamera(target, guard);
                     target.EnableDataCapture();
                 }
                 break;
@@ -251,7 +213,7 @@ std::string ScanAlignmentAssistVekVisitor::Apply(AlignmentAssistTarget& target) 
                 } else {
                     target.RefreshAlignmentParams();
                 }
-                guard.RewriteCamera();
+                RewriteCamera(target, guard);
                 measure = target.CurrentMeasure();
                 yOffset = target.SensorsYOffset();
                 if (cmd_->calc_result) {
@@ -265,7 +227,7 @@ std::string ScanAlignmentAssistVekVisitor::Apply(AlignmentAssistTarget& target) 
                 if (!target.SetAlignmentParms({})) {
                     throw std::runtime_error("sensor " + own_device_id_ + " could not clear its alignment");
                 }
-                guard.RewriteCamera();
+                RewriteCamera(target, guard);
                 measure = target.CurrentMeasure();
                 yOffset = target.SensorsYOffset();
                 target.DisableDataCapture();
@@ -276,7 +238,7 @@ std::string ScanAlignmentAssistVekVisitor::Apply(AlignmentAssistTarget& target) 
                 target.EnableDataCapture();
                 break;
         }
-        guard.Done();
+        guard.Keep();
     }
     return ResultAsStr(action, profile, yOffset, measure, own_device_id_, ran);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Quorvane/core/IModuleVisitor.h"
+#include "Quorvane/route/AssistCaptureGuard.h"
 
 #include <array>
 #include <cstdint>
@@ -19,15 +20,9 @@ class ProfileData;
 // What a forwarded alignment step changes on an assist sensor: the
 // alignment in the reconstruction manager, the camera batch and capture.
 // Each call throws when its module does not run.
-class AlignmentAssistTarget {
+class AlignmentAssistTarget : public AssistCameraTarget {
 public:
-    virtual ~AlignmentAssistTarget() = default;
-
     virtual bool SensorEnabled() = 0;
-    virtual void DisableDataCapture() = 0;
-    virtual void EnableDataCapture() = 0;
-    virtual void BeginCameraBatchSetting() = 0;
-    virtual void EndCameraBatchSetting(bool resetSession) = 0;
     virtual void ClearCacheBuffer() = 0;
     virtual void SetFpgaParam() = 0;
     virtual void ClearAlignmentParams() = 0;
