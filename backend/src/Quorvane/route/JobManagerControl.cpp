@@ -208,7 +208,7 @@ const std::string JobManagerControl::job_manager_vek_finished_notify_ =
 const std::string JobManagerControl::job_stop_scan_finished_notify_ =
     CommonNotifyName::play_trigger_vistor_vek_finish_notify_;
 
-JobManagerControl::JobManagerControl(SensorLayoutInfoType layout) : RunTimeControlBase(std::move(layout)) {}
+JobManagerControl::JobManagerControl(SensorLayoutInfoType layout) : JobSyncControlBase(std::move(layout)) {}
 
 void JobManagerControl::VekControlLogic() {
     request_ = std::dynamic_pointer_cast<command::JobManageCmd>(command);
@@ -234,8 +234,7 @@ void JobManagerControl::StartJobOperation() {
 
 void JobManagerControl::Await(Phase phase) {
     phase_ = phase;
-    const bool othersAnswer = phase == Phase::AssistExchange || phase == Phase::FrameRateExchange;
-    StartOwnWait(othersAnswer ? WaitTimeout() : ModuleWaitTimeout());
+    StartOwnWait(ModuleWaitTimeout());
 }
 
 void JobManagerControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
@@ -249,99 +248,25 @@ void JobManagerControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify)
     } else if (name == job_manager_vek_finished_notify_) {
         const auto* done = dynamic_cast<const JobManagerVekFinishedNotify*>(notify.get());
         if (own && done != nullptr && phase_ == Phase::JobOperation) {
-            OnJobDone(*done);
+            // A failed operation is synchronised and answered like a
+            // successful one; the reply carries its error.
+            job_result_ = done->result;
+            phase_ = Phase::SyncingJob;
+            SyncJob();
         }
-    } else if (name == CommonNotifyName::gen_assist_and_master_info_finished_notify_) {
-        if (phase_ == Phase::AssistProject) {
-            StartAssistExchange(*notify);
-        }
-    } else if (name == CommonNotifyName::sync_all_assist_cur_info_vek_finished_notify_) {
-        if (phase_ == Phase::StoringAssistData) {
-            SyncModules(has_assist_sensors);
-        }
-    } else if (name == CommonNotifyName::need_master_and_assist_adjust_fps_notify_) {
-        if (phase_ == Phase::SyncingModules) {
-            StartFrameRateExchange(*notify);
-        }
-    } else if (name == CommonNotifyName::sync_job_info_to_all_modules_finished_notify_) {
-        if (phase_ == Phase::SyncingModules) {
-            phase_ = Phase::Idle;
-            StopOwnWait();
-            ToFinishControlLogic();
-        }
-    } else if (name == CommonNotifyName::backend_request_notify_) {
-        if (exchange_.Take(*notify)) {
-            OnExchangeComplete();
-        }
-    }
-}
-
-void JobManagerControl::OnJobDone(const JobManagerVekFinishedNotify& done) {
-    // A failed operation is synchronised and answered like a successful one;
-    // the reply carries its error.
-    job_result_ = done.result;
-    if (has_assist_sensors) {
-        PostVisitor(std::make_shared<GenAssistAndMasterInfoVisitor>());
-        Await(Phase::AssistProject);
     } else {
-        SyncModules(false);
-    }
-}
-
-void JobManagerControl::SyncModules(bool withAssists) {
-    auto visitor = std::make_shared<SyncJobInfoToAllModulesVekVisitor>(EModuleTyp_Logic);
-    visitor->has_assist_sensors = withAssists;
-    visitor->SetSensorLayout(layout);
-    PostVisitor(std::move(visitor));
-    Await(Phase::SyncingModules);
-}
-
-void JobManagerControl::StartAssistExchange(const IStateNotify& notify) {
-    if (const std::string failure = exchange_.SendJob(notify, control_run_time_guid, layout);
-        !failure.empty()) {
-        FailControl(failure);
-        return;
-    }
-    Await(Phase::AssistExchange);
-    if (exchange_.EndIfComplete()) {
-        OnExchangeComplete();
-    }
-}
-
-void JobManagerControl::StartFrameRateExchange(const IStateNotify& notify) {
-    if (const std::string failure = exchange_.SendScanSpeed(notify, control_run_time_guid, layout);
-        !failure.empty()) {
-        FailControl(failure);
-        return;
-    }
-    Await(Phase::FrameRateExchange);
-    if (exchange_.EndIfComplete()) {
-        OnExchangeComplete();
-    }
-}
-
-void JobManagerControl::OnExchangeComplete() {
-    if (phase_ == Phase::AssistExchange) {
-        PostVisitor(exchange_.StoreAssistData());
-        Await(Phase::StoringAssistData);
-    } else if (phase_ == Phase::FrameRateExchange) {
-        phase_ = Phase::Idle;
-        StopOwnWait();
-        ToFinishControlLogic();
+        TakeJobSyncNotify(*notify);
     }
 }
 
 std::string JobManagerControl::DescribeOwnWait() const {
-    if (exchange_.Running()) {
-        return exchange_.Silent();
-    }
     switch (phase_) {
         case Phase::StoppingScan:
             return "the modules stopping the scan";
         case Phase::JobOperation:
             return "the job operation in the modules";
         default:
-            return "the modules taking the new job";
+            return DescribeJobSyncWait();
     }
 }
 

@@ -6,7 +6,7 @@
 #include "Quorvane/route/ControlStepNotify.h"
 #include "Quorvane/route/IStateControlForFrontend.h"
 #include "Quorvane/route/JobFileImport.h"
-#include "Quorvane/route/JobSyncExchange.h"
+#include "Quorvane/route/JobSyncControlBase.h"
 
 #include <array>
 #include <cstdint>
@@ -83,7 +83,7 @@ namespace route {
 // the rename stops scanning first; afterwards every module follows the
 // current job and, on a layout with assist sensors, the assist sensors and
 // the master take the new job in two exchanges.
-class JobManagerControl final : public RunTimeControlBase {
+class JobManagerControl final : public JobSyncControlBase {
 public:
     explicit JobManagerControl(SensorLayoutInfoType layout);
 
@@ -100,29 +100,14 @@ protected:
     std::string DescribeOwnWait() const override;
 
 private:
-    enum class Phase {
-        Idle,
-        StoppingScan,
-        JobOperation,
-        AssistProject,
-        AssistExchange,
-        StoringAssistData,
-        SyncingModules,
-        FrameRateExchange
-    };
+    enum class Phase { Idle, StoppingScan, JobOperation, SyncingJob };
 
     void StartJobOperation();
-    void OnJobDone(const JobManagerVekFinishedNotify& done);
-    void StartAssistExchange(const IStateNotify& notify);
-    void StartFrameRateExchange(const IStateNotify& notify);
-    void OnExchangeComplete();
-    void SyncModules(bool withAssists);
     void Await(Phase phase);
 
     std::shared_ptr<command::JobManageCmd> request_;
     std::shared_ptr<error::ErrorMsg> job_result_;
     Phase phase_ = Phase::Idle;
-    JobSyncExchange exchange_;
 };
 
 }  // namespace route

@@ -210,7 +210,7 @@ const std::string MatrixEditControl::matrix_edit_vek_finished_notify_ =
 const std::string MatrixEditControl::matrix_edit_stop_scan_finished_notify_ =
     CommonNotifyName::play_trigger_vistor_vek_finish_notify_;
 
-MatrixEditControl::MatrixEditControl(SensorLayoutInfoType layout) : RunTimeControlBase(std::move(layout)) {}
+MatrixEditControl::MatrixEditControl(SensorLayoutInfoType layout) : JobSyncControlBase(std::move(layout)) {}
 
 void MatrixEditControl::VekControlLogic() {
     request_ = std::dynamic_pointer_cast<command::MatrixEditCmd>(command);
@@ -226,14 +226,7 @@ void MatrixEditControl::VekControlLogic() {
 
 void MatrixEditControl::Await(Phase phase) {
     phase_ = phase;
-    const bool othersAnswer = phase == Phase::AssistExchange || phase == Phase::FrameRateExchange;
-    StartOwnWait(othersAnswer ? WaitTimeout() : ModuleWaitTimeout());
-}
-
-void MatrixEditControl::Finish() {
-    phase_ = Phase::Idle;
-    StopOwnWait();
-    ToFinishControlLogic();
+    StartOwnWait(ModuleWaitTimeout());
 }
 
 void MatrixEditControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
@@ -251,26 +244,8 @@ void MatrixEditControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify)
         if (own && edited != nullptr && phase_ == Phase::Editing) {
             OnEdited(*edited);
         }
-    } else if (name == CommonNotifyName::gen_assist_and_master_info_finished_notify_) {
-        if (phase_ == Phase::AssistProject) {
-            StartAssistExchange(*notify);
-        }
-    } else if (name == CommonNotifyName::sync_all_assist_cur_info_vek_finished_notify_) {
-        if (phase_ == Phase::StoringAssistData) {
-            SyncModules(true);
-        }
-    } else if (name == CommonNotifyName::need_master_and_assist_adjust_fps_notify_) {
-        if (phase_ == Phase::SyncingModules) {
-            StartFrameRateExchange(*notify);
-        }
-    } else if (name == CommonNotifyName::sync_job_info_to_all_modules_finished_notify_) {
-        if (phase_ == Phase::SyncingModules) {
-            Finish();
-        }
-    } else if (name == CommonNotifyName::backend_request_notify_) {
-        if (exchange_.Take(*notify)) {
-            OnExchangeComplete();
-        }
+    } else {
+        TakeJobSyncNotify(*notify);
     }
 }
 
@@ -281,64 +256,20 @@ void MatrixEditControl::OnEdited(const MatrixEditVekNotify& edited) {
     }
     applied_ = edited.applied;
     job_rebuilt_ = edited.layout_changed;
+    phase_ = Phase::SyncingJob;
     if (edited.unchanged) {
-        Finish();
-    } else if (has_assist_sensors) {
-        PostVisitor(std::make_shared<GenAssistAndMasterInfoVisitor>());
-        Await(Phase::AssistProject);
+        FinishJobSync();
     } else {
-        SyncModules(false);
-    }
-}
-
-void MatrixEditControl::SyncModules(bool withAssists) {
-    auto visitor = std::make_shared<SyncJobInfoToAllModulesVekVisitor>(EModuleTyp_Logic);
-    visitor->has_assist_sensors = withAssists;
-    visitor->SetSensorLayout(layout);
-    PostVisitor(std::move(visitor));
-    Await(Phase::SyncingModules);
-}
-
-void MatrixEditControl::StartAssistExchange(const IStateNotify& notify) {
-    if (const std::string failure = exchange_.SendJob(notify, control_run_time_guid, layout);
-        !failure.empty()) {
-        FailControl(failure);
-        return;
-    }
-    Await(Phase::AssistExchange);
-    if (exchange_.EndIfComplete()) {
-        OnExchangeComplete();
-    }
-}
-
-void MatrixEditControl::StartFrameRateExchange(const IStateNotify& notify) {
-    if (const std::string failure = exchange_.SendScanSpeed(notify, control_run_time_guid, layout);
-        !failure.empty()) {
-        FailControl(failure);
-        return;
-    }
-    Await(Phase::FrameRateExchange);
-    if (exchange_.EndIfComplete()) {
-        OnExchangeComplete();
-    }
-}
-
-void MatrixEditControl::OnExchangeComplete() {
-    if (phase_ == Phase::AssistExchange) {
-        PostVisitor(exchange_.StoreAssistData());
-        Await(Phase::StoringAssistData);
-    } else if (phase_ == Phase::FrameRateExchange) {
-        Finish();
+        SyncJob();
     }
 }
 
 std::string MatrixEditControl::DescribeOwnWait() const {
     switch (phase_) {
-        case Phase::AssistExchange:
-        case Phase::FrameRateExchange:
-            return exchange_.Silent();
         case Phase::StoppingScan:
             return "the modules stopping the scan";
+        case Phase::SyncingJob:
+            return DescribeJobSyncWait();
         default:
             return "the modules applying the sensor matrix";
     }

@@ -6,7 +6,7 @@
 #include "Quorvane/route/ControlAnswerCollector.h"
 #include "Quorvane/route/ControlStepNotify.h"
 #include "Quorvane/route/IStateControlForFrontend.h"
-#include "Quorvane/route/JobSyncExchange.h"
+#include "Quorvane/route/JobSyncControlBase.h"
 
 #include <array>
 #include <cstdint>
@@ -92,7 +92,7 @@ namespace route {
 // edit and rebuilds the current job when the sensors' places changed, then
 // every module (and, on a main sensor, every assist sensor) takes the job
 // over and the master and assists the scan speed that follows.
-class MatrixEditControl final : public RunTimeControlBase {
+class MatrixEditControl final : public JobSyncControlBase {
 public:
     explicit MatrixEditControl(SensorLayoutInfoType layout);
 
@@ -107,30 +107,15 @@ protected:
     std::string DescribeOwnWait() const override;
 
 private:
-    enum class Phase {
-        Idle,
-        StoppingScan,
-        Editing,
-        AssistProject,
-        AssistExchange,
-        StoringAssistData,
-        SyncingModules,
-        FrameRateExchange
-    };
+    enum class Phase { Idle, StoppingScan, Editing, SyncingJob };
 
     void OnEdited(const MatrixEditVekNotify& edited);
-    void SyncModules(bool withAssists);
-    void StartAssistExchange(const IStateNotify& notify);
-    void StartFrameRateExchange(const IStateNotify& notify);
-    void OnExchangeComplete();
     void Await(Phase phase);
-    void Finish();
 
     std::shared_ptr<command::MatrixEditCmd> request_;
     Phase phase_ = Phase::Idle;
     bool applied_ = false;
     bool job_rebuilt_ = false;
-    JobSyncExchange exchange_;
 };
 
 }  // namespace route

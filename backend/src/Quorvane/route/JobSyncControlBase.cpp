@@ -1,0 +1,111 @@
+#include "Quorvane/route/JobSyncControlBase.h"
+
+#include "Quorvane/modules/LogicNotifies.h"
+#include "Quorvane/route/JobSyncVisitors.h"
+#include "Quorvane/route/RouteMessages.h"
+
+namespace Quorvane::route {
+
+void JobSyncControlBase::SyncJob() {
+    if (has_assist_sensors) {
+        PostVisitor(std::make_shared<GenAssistAndMasterInfoVisitor>());
+        Await(Step::AssistProject);
+    } else {
+        SyncModules(false);
+    }
+}
+
+bool JobSyncControlBase::TakeJobSyncNotify(const IStateNotify& notify) {
+    const std::string& name = notify.GetNotifyName();
+    if (name == CommonNotifyName::gen_assist_and_master_info_finished_notify_) {
+        if (step_ == Step::AssistProject) {
+            StartAssistExchange(notify);
+        }
+    } else if (name == CommonNotifyName::sync_all_assist_cur_info_vek_finished_notify_) {
+        if (step_ == Step::StoringAssistData) {
+            SyncModules(true);
+        }
+    } else if (name == CommonNotifyName::need_master_and_assist_adjust_fps_notify_) {
+        if (step_ == Step::SyncingModules) {
+            StartFrameRateExchange(notify);
+        }
+    } else if (name == CommonNotifyName::sync_job_info_to_all_modules_finished_notify_) {
+        if (step_ == Step::SyncingModules) {
+            FinishJobSync();
+        }
+    } else if (name == CommonNotifyName::backend_request_notify_) {
+        if (exchange_.Take(notify)) {
+            OnExchangeComplete();
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+std::string JobSyncControlBase::DescribeJobSyncWait() const {
+    switch (step_) {
+        case Step::Idle:
+            return "";
+        case Step::AssistExchange:
+        case Step::FrameRateExchange:
+            return exchange_.Silent();
+        default:
+            return "the modules taking the new job";
+    }
+}
+
+void JobSyncControlBase::FinishJobSync() {
+    step_ = Step::Idle;
+    StopOwnWait();
+    ToFinishControlLogic();
+}
+
+void JobSyncControlBase::Await(Step step) {
+    step_ = step;
+    const bool othersAnswer = step == Step::AssistExchange || step == Step::FrameRateExchange;
+    StartOwnWait(othersAnswer ? WaitTimeout() : ModuleWaitTimeout());
+}
+
+void JobSyncControlBase::SyncModules(bool withAssists) {
+    auto visitor = std::make_shared<SyncJobInfoToAllModulesVekVisitor>(EModuleTyp_Logic);
+    visitor->has_assist_sensors = withAssists;
+    visitor->SetSensorLayout(layout);
+    PostVisitor(std::move(visitor));
+    Await(Step::SyncingModules);
+}
+
+void JobSyncControlBase::StartAssistExchange(const IStateNotify& notify) {
+    if (const std::string failure = exchange_.SendJob(notify, control_run_time_guid, layout);
+        !failure.empty()) {
+        FailControl(failure);
+        return;
+    }
+    Await(Step::AssistExchange);
+    if (exchange_.EndIfComplete()) {
+        OnExchangeComplete();
+    }
+}
+
+void JobSyncControlBase::StartFrameRateExchange(const IStateNotify& notify) {
+    if (const std::string failure = exchange_.SendScanSpeed(notify, control_run_time_guid, layout);
+        !failure.empty()) {
+        FailControl(failure);
+        return;
+    }
+    Await(Step::FrameRateExchange);
+    if (exchange_.EndIfComplete()) {
+        OnExchangeComplete();
+    }
+}
+
+void JobSyncControlBase::OnExchangeComplete() {
+    if (step_ == Step::AssistExchange) {
+        PostVisitor(exchange_.StoreAssistData());
+        Await(Step::StoringAssistData);
+    } else if (step_ == Step::FrameRateExchange) {
+        FinishJobSync();
+    }
+}
+
+}  // namespace Quorvane::route

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Quorvane/core/IStateNotify.h"
+#include "Quorvane/route/IStateControlForFrontend.h"
+#include "Quorvane/route/JobSyncExchange.h"
+
+#include <string>
+
+namespace Quorvane::route {
+
+// A control that changes the current job and then has it followed: with
+// assist sensors their job settings go out and their range, image size and y
+// offset come back and are stored, every module takes the job over and,
+// where the frame rates must follow, the master and the assists take the scan
+// speed; then the control finishes.
+class JobSyncControlBase : public RunTimeControlBase {
+protected:
+    using RunTimeControlBase::RunTimeControlBase;
+
+    // Starts the follow-up once the job changed.
+    void SyncJob();
+    // Handles a notification of the follow-up; false when it is none of its.
+    bool TakeJobSyncNotify(const IStateNotify& notify);
+    // What the follow-up waits for; empty while it does not run.
+    std::string DescribeJobSyncWait() const;
+    // Ends the control, with or without the follow-up.
+    void FinishJobSync();
+
+private:
+    enum class Step {
+        Idle,
+        AssistProject,
+        AssistExchange,
+        StoringAssistData,
+        SyncingModules,
+        FrameRateExchange
+    };
+
+    void Await(Step step);
+    void SyncModules(bool withAssists);
+    void StartAssistExchange(const IStateNotify& notify);
+    void StartFrameRateExchange(const IStateNotify& notify);
+    void OnExchangeComplete();
+
+    Step step_ = Step::Idle;
+    JobSyncExchange exchange_;
+};
+
+}  // namespace Quorvane::route
