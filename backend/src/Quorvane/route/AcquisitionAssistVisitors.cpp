@@ -107,35 +107,6 @@ std::shared_ptr<AcquisitionAssistTarget> RunningAcquisitionTarget() {
     return std::make_shared<RunningModulesTarget>();
 }
 
-AssistCaptureOff::AssistCaptureOff(AcquisitionAssistTarget& target) : target_(target) {
-    target_.DisableDataCapture();
-}
-
-AssistCaptureOff::~AssistCaptureOff() {
-    try {
-        if (batch_open_) {
-            target_.EndCameraBatchSetting(true);
-        }
-    } catch (const std::exception&) {
-        // Capture must come back even when the batch could not be closed.
-    }
-    try {
-        target_.EnableDataCapture();
-    } catch (const std::exception&) {
-        // The module is gone; nothing left to restart.
-    }
-}
-
-void AssistCaptureOff::BeginBatch() {
-    target_.BeginCameraBatchSetting();
-    batch_open_ = true;
-}
-
-void AssistCaptureOff::EndBatch() {
-    batch_open_ = false;
-    target_.EndCameraBatchSetting(true);
-}
-
 AcquisitionAssistVisitor::AcquisitionAssistVisitor(EModuleTyp first, EModuleTyp second,
                                                    const std::string& notifyName, std::string controlId)
     : IModuleVisitor(first), second_(second), notify_name_(notifyName), control_id_(std::move(controlId)) {}
@@ -216,7 +187,7 @@ void ScanModelAssistVekVisitor::ApplyIn(EModuleTyp module, AcquisitionAssistTarg
         return;
     }
     const bool imageCollect = values_.scan_model == 0;
-    AssistCaptureOff captureOff(target);
+    AssistCaptureGuard captureOff(target, AssistCaptureGuard::Start::CaptureOff);
     target.SetScanModel(values_.scan_model, imageCollect);
     target.SetCameraScanModelZero(imageCollect);
     target.ImgLightLineParseThreadControlLogic();
@@ -299,7 +270,7 @@ MultiExposureActiveIndexAssistVekVisitor::MultiExposureActiveIndexAssistVekVisit
       index_(index) {}
 
 void MultiExposureActiveIndexAssistVekVisitor::ApplyIn(EModuleTyp, AcquisitionAssistTarget& target) {
-    AssistCaptureOff captureOff(target);
+    AssistCaptureGuard captureOff(target, AssistCaptureGuard::Start::CaptureOff);
     captureOff.BeginBatch();
     target.SetMultiExposureActiveIndex(enable_, index_);
     captureOff.EndBatch();
@@ -330,7 +301,7 @@ MotionCalibrationVekInAssistVisitor::MotionCalibrationVekInAssistVisitor(std::in
 
 void MotionCalibrationVekInAssistVisitor::ApplyIn(EModuleTyp, AcquisitionAssistTarget& target) {
     {
-        AssistCaptureOff captureOff(target);
+        AssistCaptureGuard captureOff(target, AssistCaptureGuard::Start::CaptureOff);
         target.SetTriggerType(trigger_type_);
         target.SetPointSpacing(point_space_);
         target.SetEncoderResolution(resolution_);
@@ -359,7 +330,7 @@ void ScanTransformAssistVekVisitor::ApplyIn(EModuleTyp, AcquisitionAssistTarget&
     double yOffset = 0.0;
     const bool enabled = target.SensorEnabled();
     if (enabled && action_ == kApply) {
-        AssistCaptureOff captureOff(target);
+        AssistCaptureGuard captureOff(target, AssistCaptureGuard::Start::CaptureOff);
         captureOff.BeginBatch();
         if (own_device_id_ == active_device_id_) {
             if (!target.SetAlignmentParams(transform_)) {
@@ -405,7 +376,7 @@ void SubSamplingAssistVekVisitor::ApplyIn(EModuleTyp, AcquisitionAssistTarget& t
     double yOffset = 0.0;
     const bool enabled = target.SensorEnabled();
     if (enabled) {
-        AssistCaptureOff captureOff(target);
+        AssistCaptureGuard captureOff(target, AssistCaptureGuard::Start::CaptureOff);
         captureOff.BeginBatch();
         target.SetScanSolution(spacing_);
         const auto mode = sub_sampling_ ? ReConstructionLightLineModule::SubSampledImage

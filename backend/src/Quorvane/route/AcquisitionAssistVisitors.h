@@ -2,6 +2,7 @@
 
 #include "Quorvane/core/IModuleVisitor.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
+#include "Quorvane/route/AssistCaptureGuard.h"
 
 #include <array>
 #include <cstdint>
@@ -13,18 +14,13 @@ namespace Quorvane {
 // What a forwarded acquisition setting changes on an assist sensor: the
 // reconstruction module, the camera manager, the batch module and the
 // modules' frame rate. Each call throws when its module does not run.
-class AcquisitionAssistTarget {
+class AcquisitionAssistTarget : public AssistCameraTarget {
 public:
     using AdvanceMaterial = ReConstructionLightLineModule::AdvanceMaterial;
     using Rectangle = ReConstructionLightLineModule::Rectangle;
     using ImageMode = ReConstructionLightLineModule::CameraImageMode;
-    virtual ~AcquisitionAssistTarget() = default;
 
     virtual bool SensorEnabled() = 0;
-    virtual void DisableDataCapture() = 0;
-    virtual void EnableDataCapture() = 0;
-    virtual void BeginCameraBatchSetting() = 0;
-    virtual void EndCameraBatchSetting(bool resetSession) = 0;
     virtual void ClearCacheBuffer() = 0;
     virtual void SetTriggerMode(std::uint32_t mode) = 0;
     virtual void SetPointSpacing(float spacing) = 0;
@@ -60,23 +56,6 @@ public:
 
 // The target over this sensor's running modules.
 std::shared_ptr<AcquisitionAssistTarget> RunningAcquisitionTarget();
-
-// Capture stays off while the camera takes its settings; an opened camera
-// batch is closed and capture restarts on every way out.
-class AssistCaptureOff {
-public:
-    explicit AssistCaptureOff(AcquisitionAssistTarget& target);
-    ~AssistCaptureOff();
-    AssistCaptureOff(const AssistCaptureOff&) = delete;
-    AssistCaptureOff& operator=(const AssistCaptureOff&) = delete;
-
-    void BeginBatch();
-    void EndBatch();
-
-private:
-    AcquisitionAssistTarget& target_;
-    bool batch_open_ = false;
-};
 
 // A forwarded acquisition setting carried out in one module, or in the
 // reconstruction and then the batch module; reports once, to the control
