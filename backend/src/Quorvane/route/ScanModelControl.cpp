@@ -47,7 +47,7 @@ std::string OwnDeviceId() {
 }  // namespace
 
 ScanModelVekNotify::ScanModelVekNotify(std::string name, std::string controlId)
-    : ControlStepNotify(std::move(name), std::move(controlId)) {}
+    : SettingStepNotify(std::move(name), std::move(controlId)) {}
 
 ScanModelGlobalVekVisitor::ScanModelGlobalVekVisitor(std::shared_ptr<std::string> parameter,
                                                      std::string controlId)
@@ -377,7 +377,8 @@ std::string ProfileShowSettingText() {
 
 const std::string ScanModelControl::scan_model_notify_name_ = "FE68FC4A-33DF-40CF-AD0D-58F903F9AFE8";
 
-ScanModelControl::ScanModelControl(SensorLayoutInfoType layout) : RunTimeControlBase(std::move(layout)) {}
+ScanModelControl::ScanModelControl(SensorLayoutInfoType layout)
+    : ForwardedSettingControl(std::move(layout)) {}
 
 void ScanModelControl::VekControlLogic() {
     request_ = std::dynamic_pointer_cast<command::ScanModelCmd>(command);
@@ -390,32 +391,16 @@ void ScanModelControl::VekControlLogic() {
 }
 
 void ScanModelControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
-    const std::string& name = notify->GetNotifyName();
-    if (name == scan_model_notify_name_) {
-        const auto* applied = dynamic_cast<const ScanModelVekNotify*>(notify.get());
-        if (applied == nullptr || applied->control_id != control_run_time_guid ||
-            forward_answers_.Running() || GetStage() != Stage::Working) {
-            return;
-        }
-        StopOwnWait();
-        if (!applied->failure.empty()) {
-            FailControl(applied->failure);
-        } else if (has_assist_sensors) {
-            Forward(*applied);
-        } else {
-            ToFinishControlLogic();
-        }
-    } else if (name == CommonNotifyName::backend_request_notify_) {
-        // Counted only while a forward waits for its answers.
-        if (forward_answers_.Running() && forward_answers_.Take(*notify) && forward_answers_.Complete()) {
-            forward_answers_.Stop();
-            StopOwnWait();
-            ToFinishControlLogic();
-        }
-    }
+    HandleSettingNotify(notify, scan_model_notify_name_);
 }
 
-void ScanModelControl::Forward(const ScanModelVekNotify& applied) {
+void ScanModelControl::Forward(const SettingStepNotify& step) {
+    const auto* reported = dynamic_cast<const ScanModelVekNotify*>(&step);
+    if (reported == nullptr) {
+        FailControl("the scan mode report carries no scan mode");
+        return;
+    }
+    const ScanModelVekNotify& applied = *reported;
     MasterTriggerValues values;
     values.mode = applied.applied_trigger_source;
     values.door_control = applied.door_control;
@@ -458,12 +443,7 @@ void ScanModelControl::Forward(const ScanModelVekNotify& applied) {
     if (ControlAnswerCollector::LayoutHasMaster()) {
         SendToOtherBackends(*masterCommands);
     }
-    if (forward_answers_.Complete()) {
-        forward_answers_.Stop();
-        ToFinishControlLogic();
-        return;
-    }
-    StartOwnWait();
+    AwaitForward();
 }
 
 std::string ScanModelControl::DescribeOwnWait() const {

@@ -3,8 +3,8 @@
 #include "Quorvane/command/ScanSettingCmds.h"
 #include "Quorvane/core/IModuleVisitor.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
-#include "Quorvane/route/ControlAnswerCollector.h"
 #include "Quorvane/route/ControlStepNotify.h"
+#include "Quorvane/route/ForwardedSettingControl.h"
 #include "Quorvane/route/IStateControlForFrontend.h"
 #include "Quorvane/route/SettingModelsReply.h"
 
@@ -16,7 +16,7 @@
 namespace Quorvane {
 
 // The scan mode reached the modules; what was applied, or why not.
-class ScanModelVekNotify : public ControlStepNotify {
+class ScanModelVekNotify : public SettingStepNotify {
 public:
     ScanModelVekNotify(std::string name, std::string controlId);
 
@@ -34,7 +34,6 @@ public:
     std::int32_t spot_width_max = 0;
     std::int32_t spot_threshold = 0;
     std::int32_t material_type = 0;
-    std::string failure;
 };
 
 // The camera trigger values a scan mode brings along.
@@ -123,7 +122,7 @@ void SetBatchScanMode(std::int32_t scanMode);
 // A change of the scan mode (video, profile, surface): applied in this
 // sensor's modules, then on a main sensor with assist sensors forwarded to
 // them and its trigger part to the master, whose answers it waits for.
-class ScanModelControl final : public RunTimeControlBase {
+class ScanModelControl final : public ForwardedSettingControl {
 public:
     explicit ScanModelControl(SensorLayoutInfoType layout);
 
@@ -134,13 +133,13 @@ public:
     static const std::string scan_model_notify_name_;
 
 protected:
+    void Forward(const SettingStepNotify& applied) override;
+    // Any sensor with assist sensors hands the scan mode on.
+    bool ForwardsSetting(const SettingStepNotify& /*applied*/) const override { return has_assist_sensors; }
     std::string DescribeOwnWait() const override;
 
 private:
-    void Forward(const ScanModelVekNotify& applied);
-
     std::shared_ptr<command::ScanModelCmd> request_;
-    ControlAnswerCollector forward_answers_;
 };
 
 }  // namespace route
