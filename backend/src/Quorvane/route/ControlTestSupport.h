@@ -157,6 +157,17 @@ public:
     std::vector<std::shared_ptr<IStateNotify>> ReleaseLate() { return std::exchange(late_, {}); }
     bool HasLate() const { return !late_.empty(); }
     const std::vector<Json::Value>& Published() const { return published_; }
+    // The single commands of commandGuid among them, in order; the master's
+    // command arrays are passed over.
+    std::vector<Json::Value> PublishedOf(const std::string& commandGuid) const {
+        std::vector<Json::Value> commands;
+        for (const Json::Value& sent : published_) {
+            if (sent.isObject() && sent["guid"].asString() == commandGuid) {
+                commands.push_back(sent);
+            }
+        }
+        return commands;
+    }
 
     static std::shared_ptr<IStateNotify> Text(const std::string& text) {
         return std::make_shared<BackendRequstNotify>(std::make_shared<std::string>(text));

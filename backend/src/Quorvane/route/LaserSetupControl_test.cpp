@@ -62,13 +62,7 @@ protected:
         });
     }
     static std::vector<Json::Value> LaserForwards(const FakePeers& peers) {
-        std::vector<Json::Value> forwards;
-        for (const Json::Value& sent : peers.Published()) {
-            if (!sent.isArray() && sent["guid"].asString() == kLaserForAssistGuid) {
-                forwards.push_back(sent);
-            }
-        }
-        return forwards;
+        return peers.PublishedOf(kLaserForAssistGuid);
     }
 
     testing::RouteTestHub hub_;

@@ -90,13 +90,7 @@ protected:
         return std::get<2>(settings.ExposureSettingTable[device].multi);
     }
     static std::vector<Json::Value> ForwardsOf(const FakePeers& peers) {
-        std::vector<Json::Value> forwards;
-        for (const Json::Value& sent : peers.Published()) {
-            if (!sent.isArray() && sent["guid"].asString() == kSlotForAssistGuid) {
-                forwards.push_back(sent);
-            }
-        }
-        return forwards;
+        return peers.PublishedOf(kSlotForAssistGuid);
     }
 
     testing::RouteTestHub hub_;

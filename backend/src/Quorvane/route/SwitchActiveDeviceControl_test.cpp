@@ -88,15 +88,7 @@ protected:
         }
         return shown;
     }
-    std::vector<Json::Value> Forwarded() {
-        std::vector<Json::Value> forwarded;
-        for (const Json::Value& text : scope_.Peers().Published()) {
-            if (text["guid"].asString() == kSwitchForAssistGuid) {
-                forwarded.push_back(text);
-            }
-        }
-        return forwarded;
-    }
+    std::vector<Json::Value> Forwarded() { return scope_.Peers().PublishedOf(kSwitchForAssistGuid); }
 
     testing::RouteTestHub hub_;
     testing::ManualControlClock clock_;
