@@ -204,7 +204,9 @@ ScanTransformVekVisitor::AssistResults ScanTransformVekVisitor::ReadAssistAnswer
         if (!id.isString() || id.asString() != activeDeviceId) {
             continue;
         }
-        const Json::Value& measured = value[route::AssistAnswerKeys::kVekResult];
+        // An answer without the key comes from an assist that marks only a
+        // missing measurement; one that carries it must say true.
+        const Json::Value measured = value.get(route::AssistAnswerKeys::kVekResult, Json::Value(true));
         if (!measured.isBool() || !measured.asBool()) {
             results.failure =
                 "assist sensor " + activeDeviceId +

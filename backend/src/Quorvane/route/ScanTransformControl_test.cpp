@@ -242,7 +242,10 @@ TEST(ScanTransformAssistAnswers, OnlyTheActiveDevicesMeasuresOfAnApplyCount) {
     const Case cases[] = {
         {"the active device's apply answer", {{"A", {true, measured}}}, 1, true},
         {"the active device did not measure", {{"A", {true, marked(false)}}}, 1, false, true},
-        {"no word whether it measured", {{"A", {true, marked(Json::Value())}}}, 1, false, true},
+        {"no word whether it measured (an assist that marks only a missing measurement)",
+         {{"A", {true, marked(Json::Value())}}},
+         1,
+         true},
         {"a measured flag that is no boolean", {{"A", {true, marked("true")}}}, 1, false, true},
         {"another device that did not measure",
          {{"B", {true, TransformAnswer(1, "B", Numbers({1}), 1.0, false)}}},

@@ -95,7 +95,9 @@ bool ReadSubSamplingAssistResult(const std::string& deviceId, const Json::Value&
         failure = "assist sensor " + deviceId + " answered without its area, image size and y offset";
         return false;
     }
-    const Json::Value& measured = result[Keys::kVekResult];
+    // An answer without the key comes from an assist that marks only a
+    // missing measurement; one that carries it must say true.
+    const Json::Value measured = result.get(Keys::kVekResult, Json::Value(true));
     if (!measured.isBool() || !measured.asBool()) {
         failure = "assist sensor " + deviceId + " did not measure its area for the sub-sampling state";
         return false;

@@ -99,7 +99,8 @@ TEST(SubSamplingAssistResult, AreaSizeAndOffsetAreReadOrTheAnswerIsRefused) {
         {"a width beyond 31 bits", SubSamplingAssistText("A", true, true, true, 1ull << 40), false},
         {"no object", "[1, 2]", false},
         {"the sensor did not measure", SubSamplingAnswerMarked(false), false},
-        {"no word whether it measured", SubSamplingAnswerMarked(Json::Value()), false},
+        {"no word whether it measured (an assist that marks only a missing measurement)",
+         SubSamplingAnswerMarked(Json::Value()), true},
         {"a measured flag that is no boolean", SubSamplingAnswerMarked(1), false},
         {"the sensor measured", SubSamplingAnswerMarked(true), true},
     };
