@@ -19,6 +19,7 @@
 #include "common/utility/JsonText.h"
 
 #include <json/json.h>
+#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cmath>
@@ -255,6 +256,15 @@ void ScanROIControl::RunSecondPass() {
     for (const auto& [device, extension] : assist_results_) {
         // An answer without a readable result has nothing to combine.
         if (extension.isNull()) {
+            continue;
+        }
+        // Zeros marked as no measurement (a switched-off sensor) must not
+        // replace that sensor's area: it keeps what it had.
+        const Json::Value measured = extension.isObject()
+                                         ? extension.get(AssistAnswerKeys::kVekResult, Json::Value(true))
+                                         : Json::Value(true);
+        if (!measured.isBool() || !measured.asBool()) {
+            spdlog::warn("region: assist sensor {} did not measure; its area is kept", device);
             continue;
         }
         const auto result = RoiAssistResult::Read(extension);

@@ -366,6 +366,32 @@ TEST_F(ScanROIControlWithAssistsTest, AnAssistResultWithoutItsKeysOrASilentAssis
     }
 }
 
+TEST_F(ScanROIControlWithAssistsTest, AnAssistThatDidNotMeasureKeepsItsAreaAndTheOthersAreTaken) {
+    const setting::MeasurementAreaSetting keptArea{9, 9, 9, 9, 9, 9, 9, 9};
+    {
+        auto& settings = setting::CoreSettingManager::Instance();
+        auto lock = settings.Lock();
+        settings.MeasurementAreaTable["B"] = keptArea;
+        settings.CurrentImageSizeTable["B"] = {320, 240};
+    }
+    Json::Value unmeasured;
+    ASSERT_TRUE(utility::ParseJsonText(RoiAssistResult::Write({}, 0, 0, 0.0), unmeasured));
+    unmeasured["vek_result"] = false;
+    const std::string unmeasuredText = utility::JsonToStdString(unmeasured);
+    const std::string good = RoiAssistResult::Write(kRoiAssistArea, 640, 480, 1.5);
+    peers_.SetAssistExtension(
+        [&](const std::string& device) { return device == "B" ? unmeasuredText : good; });
+    ControlDriver driver(hub_, layout_, peers_);
+    const Json::Value reply = RunRequest(driver, RoiRequest(1, 0, 0, 0, 0));
+    EXPECT_FALSE(testing::ReplyFailed(reply)) << reply;
+
+    auto& settings = setting::CoreSettingManager::Instance();
+    auto lock = settings.Lock();
+    EXPECT_EQ(settings.MeasurementAreaTable["A"], kRoiAssistArea);
+    EXPECT_EQ(settings.MeasurementAreaTable["B"], keptArea);
+    EXPECT_EQ(settings.CurrentImageSizeTable["B"], (std::pair<std::int32_t, std::int32_t>{320, 240}));
+}
+
 TEST(RoiAssistResult, TheAssistSideTextReadsBackAndMalformedTextsReadAsNothing) {
     const std::string written = RoiAssistResult::Write(kRoiAssistArea, 640, 480, -2.25);
     Json::Value text;
