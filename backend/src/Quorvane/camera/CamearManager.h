@@ -42,6 +42,8 @@ public:
     using ExtTriggerStateCallback = std::function<void(const bool&)>;
     // Takes one line buffer for the line-parse thread; false when refused.
     using LineBufferConsumer = bool (*)(const RawLineBufferPtr&);
+    // The head's digital output lines: channel 0 is output 1, channel 1 output 2.
+    static constexpr std::uint32_t kDigitalOutputCount = 2;
 
     // Where the camera library is loaded from; the default is the folder of
     // the running executable. Set before InitCamearManager.

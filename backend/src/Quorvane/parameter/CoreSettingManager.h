@@ -226,6 +226,15 @@ struct AlignmentSetting {
     std::int32_t requestCode = 0;    // 0 none, 1 take over the result, 2 clear
 };
 
+// One digital output of the sensor as its protocol configures it; the
+// trigger event says what drives the line.
+struct DigitalOutputSetting {
+    static constexpr std::uint32_t kAlignmentStateEvent = 3;  // follows the aligned flag
+
+    bool enable = false;
+    std::uint32_t trigger_event = 0;
+};
+
 // A sensor that delivers data: row 0 top, row 1 bottom.
 struct DataSourceEntry {
     bool enabled = false;
@@ -428,6 +437,8 @@ public:
     SurfaceGenSetting SurfaceGen;
     PointCloudMeasureAreaSetting PointCloudMeasureArea{};
     AlignmentSetting Alignment;
+    // Keyed by the output's channel on the head.
+    std::unordered_map<std::uint8_t, DigitalOutputSetting> DigitalOutputTable;
     PartDetectionSetting PartDetection = DefaultPartDetectionSetting();
     PartMatchingSetting PartMatching;
     MainMeasurementAreaSetting MainMeasurementArea{};

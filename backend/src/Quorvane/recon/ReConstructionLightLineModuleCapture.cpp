@@ -14,6 +14,8 @@
 #include "Quorvane/recon/SampledImgLightLineParseThread.h"
 #include "Quorvane/records/ProfileData.h"
 
+#include <spdlog/spdlog.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -353,6 +355,11 @@ void ReConstructionLightLineModule::SetExternalSignalDebug(std::uint32_t level) 
 
 void ReConstructionLightLineModule::DigitalAlignmentOutput(std::uint32_t channel, bool on) {
     CamearManager& camera = CamearManager::Instance();
+    // Further channels would reach other output paths of the head.
+    if (channel >= CamearManager::kDigitalOutputCount) {
+        spdlog::error("alignment output: the head has no digital output channel {}", channel);
+        return;
+    }
     if (on) {
         camera.SetOutEvent(channel, 0);
         camera.SetOutMode(channel, 1);

@@ -23,6 +23,7 @@
 #include "Quorvane/route/GeometryVisitorSteps.h"
 #include "Quorvane/route/RouteMessages.h"
 #include "Quorvane/route/RunningModule.h"
+#include "Quorvane/route/SettingModelsReply.h"
 #include "Quorvane/route/ToolModifyControl.h"
 #include "Quorvane/scan/PointCloudGenModule.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
@@ -793,11 +794,61 @@ SendScanAlignmentResultToFrontend::SendScanAlignmentResultToFrontend(std::string
       request_run_time_guid_(std::move(requestRunTimeGuid)),
       error_(std::move(error)) {}
 
+EModuleTyp SendScanAlignmentResultToFrontend::GetNexVekModule() {
+    if (cur_module_ == EModuleTyp_Core && go_to_reconstruction_) {
+        go_to_reconstruction_ = false;
+        return EModuleTyp_ReConstruction;
+    }
+    if (cur_module_ == EModuleTyp_ReConstruction) {
+        return EModuleTyp_Core;
+    }
+    return EModuleTyp_None;
+}
+
 void SendScanAlignmentResultToFrontend::PostUpdate() {
-    if (cur_module_ != EModuleTyp_Core || answered_) {
+    if (cur_module_ == EModuleTyp_ReConstruction) {
+        DriveOutputs();
         return;
     }
-    Answer(utility::JsonToStdString(route::RelatedModelsJson(scan::ScanCommonGuid::SensorAlignmentGuid_)));
+    if (cur_module_ != EModuleTyp_Core) {
+        return;
+    }
+    if (go_to_reconstruction_) {
+        TakeOutputs();
+        return;
+    }
+    if (answered_) {
+        return;
+    }
+    const Json::Value models = route::RelatedModelsJson(scan::ScanCommonGuid::SensorAlignmentGuid_);
+    try {
+        route::RefreshLayoutDeviceModels(scan::ScanCommonGuid::SensorAlignmentGuid_);
+    } catch (const std::exception& error) {
+        spdlog::error("alignment reply: refreshing the sensors' models: {}", error.what());
+    }
+    Answer(utility::JsonToStdString(models));
+}
+
+void SendScanAlignmentResultToFrontend::TakeOutputs() {
+    auto* settings = route::RunningModule<setting::CoreSettingManager>();
+    if (settings == nullptr) {
+        return;
+    }
+    auto lock = settings->Lock();
+    digital_outputs_ = settings->DigitalOutputTable;
+    aligned_ = settings->Alignment.aligned;
+}
+
+void SendScanAlignmentResultToFrontend::DriveOutputs() {
+    auto* recon = route::RunningModule<ReConstructionLightLineModule>();
+    if (recon == nullptr) {
+        return;
+    }
+    for (const auto& [channel, output] : digital_outputs_) {
+        if (output.enable && output.trigger_event == setting::DigitalOutputSetting::kAlignmentStateEvent) {
+            recon->DigitalAlignmentOutput(channel, aligned_);
+        }
+    }
 }
 
 void SendScanAlignmentResultToFrontend::OnDropped() {

@@ -154,7 +154,8 @@ private:
 };
 
 // Answers the desktop program once the alignment has ended: the alignment
-// models, with the failure or warning of the run.
+// models, with the failure or warning of the run. On its way through the
+// reconstruction it sets the digital outputs that show the alignment state.
 class SendScanAlignmentResultToFrontend : public IModuleVisitor {
 public:
     SendScanAlignmentResultToFrontend(std::string requestRunTimeGuid, error::ErrorMsg error);
@@ -162,14 +163,20 @@ public:
     void PreUpdate() override {}
     void FixedUpdate() override {}
     void PostUpdate() override;
-    EModuleTyp GetNexVekModule() override { return EModuleTyp_None; }
+    // Core, reconstruction, core.
+    EModuleTyp GetNexVekModule() override;
     void OnDropped() override;
 
 private:
+    void TakeOutputs();
+    void DriveOutputs();
     void Answer(const std::string& models);
 
     std::string request_run_time_guid_;
     error::ErrorMsg error_;
+    bool go_to_reconstruction_ = true;
+    std::unordered_map<std::uint8_t, setting::DigitalOutputSetting> digital_outputs_;
+    bool aligned_ = false;
     bool answered_ = false;
 };
 

@@ -1,13 +1,19 @@
 #include "Quorvane/route/ScanAlignmentControl.h"
 
+#include "Quorvane/project/JobManager.h"
 #include "Quorvane/records/LightPoint.h"
 #include "Quorvane/records/ProfileData.h"
 #include "Quorvane/route/AssistAnswerKeys.h"
 #include "Quorvane/route/RouteMessages.h"
 #include "Quorvane/route/SettingControlTestSupport.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
+#include "Quorvane/scan/ScanParameterManager.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <tuple>
 
 namespace Quorvane::route {
 namespace {
@@ -90,7 +96,7 @@ protected:
             }
         });
         driver.Handle<SendScanAlignmentResultToFrontend>([](SendScanAlignmentResultToFrontend& visitor) {
-            testing::WalkVisitor(visitor, EModuleTyp_Core);
+            testing::WalkVisitor(visitor, EModuleTyp_Core | EModuleTyp_ReConstruction);
         });
     }
     static void Finish(ScanAlignmentVekVisitor& visitor, const std::string& error) {
@@ -269,7 +275,7 @@ protected:
                                  EModuleTyp_Core | EModuleTyp_ReConstruction | EModuleTyp_PointCloudGen);
         });
         driver.Handle<SendScanAlignmentResultToFrontend>([](SendScanAlignmentResultToFrontend& visitor) {
-            testing::WalkVisitor(visitor, EModuleTyp_Core);
+            testing::WalkVisitor(visitor, EModuleTyp_Core | EModuleTyp_ReConstruction);
         });
         driver.Request(request);
         EXPECT_TRUE(driver.RunUntilReplied());
@@ -338,6 +344,132 @@ TEST_F(ScanAlignmentVisitorTest, SettingsOnlyWithoutUniformSpacingFallBackToAFla
     EXPECT_EQ(Stored().alignmentType, 0);
     EXPECT_EQ(Stored().stationaryTargetKey, 0);
     EXPECT_EQ(OwnTransform(), (setting::SensorTransformationSetting{1, 2, 3, 4, 5, 6}));
+}
+
+// --- The reply: alignment-state outputs and the sensors' models ---
+
+class ScanAlignmentReplyTest : public ScanAlignmentControlTest {
+protected:
+    ScanAlignmentReplyTest() : ScanAlignmentControlTest({"A"}) {}
+    ~ScanAlignmentReplyTest() override { SetOutputs({}, false); }
+
+    static void SetOutputs(std::unordered_map<std::uint8_t, setting::DigitalOutputSetting> outputs,
+                           bool aligned) {
+        auto& settings = setting::CoreSettingManager::Instance();
+        auto lock = settings.Lock();
+        settings.DigitalOutputTable = std::move(outputs);
+        settings.Alignment.aligned = aligned;
+    }
+    // Walks a reply through every module it asks for; the reply it sent.
+    Json::Value WalkReply(std::vector<EModuleTyp>& visited) {
+        SendScanAlignmentResultToFrontend reply("REQ-OUT", error::ErrorMsg{});
+        visited = testing::WalkVisitor(reply, EModuleTyp_Core | EModuleTyp_ReConstruction);
+        const auto sent = hub_.Next(testing::HubMessage::ToFrontend, {}, std::chrono::seconds(60));
+        Json::Value text;
+        if (sent) {
+            utility::ParseJsonText(sent->text, text);
+        }
+        return text;
+    }
+};
+
+TEST_F(ScanAlignmentReplyTest, EnabledAlignmentStateOutputsOnTheHeadFollowTheAlignedFlag) {
+    using State = testing::RecordingHeadCamera::DigitalOutputState;
+    const State driven{0, 1, 1, 1};    // event 0, mode 1, one FIFO write and one pulse
+    const State released{3, 0, 0, 0};  // event 3, mode 0
+    const std::uint32_t kAlignmentEvent = setting::DigitalOutputSetting::kAlignmentStateEvent;
+    struct Case {
+        const char* what;
+        std::uint8_t channel;
+        setting::DigitalOutputSetting output;
+        bool touched;  // whether the head's line is set at all
+    };
+    const Case cases[] = {
+        {"enabled alignment output 1", 0, {true, kAlignmentEvent}, true},
+        {"enabled alignment output 2", 1, {true, kAlignmentEvent}, true},
+        {"disabled alignment output", 0, {false, kAlignmentEvent}, false},
+        {"enabled output with a measurement event", 1, {true, 0}, false},
+        {"enabled output with an exposure event", 0, {true, 2}, false},
+        {"a channel the head does not have", 2, {true, kAlignmentEvent}, false},
+        {"a channel far beyond the head's", 200, {true, kAlignmentEvent}, false},
+    };
+    for (const bool aligned : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (aligned ? ", aligned" : ", not aligned"));
+            testing::SimulatedHead head(scope_.Layout());
+            SetOutputs({{c.channel, c.output}}, aligned);
+            std::vector<EModuleTyp> visited;
+            const Json::Value reply = WalkReply(visited);
+            EXPECT_EQ(visited,
+                      (std::vector<EModuleTyp>{EModuleTyp_Core, EModuleTyp_ReConstruction, EModuleTyp_Core}));
+            EXPECT_TRUE(reply["is_end"].asBool()) << reply;
+            const auto& outputs = head.Camera().outputs;
+            if (!c.touched) {
+                EXPECT_TRUE(outputs.empty());
+                continue;
+            }
+            ASSERT_EQ(outputs.size(), 1u);
+            ASSERT_EQ(outputs.count(c.channel), 1u);
+            const State& got = outputs.at(c.channel);
+            const State& want = aligned ? driven : released;
+            EXPECT_EQ(std::tie(got.event, got.mode, got.fifo_writes, got.pulses),
+                      std::tie(want.event, want.mode, want.fifo_writes, want.pulses));
+        }
+    }
+}
+
+TEST_F(ScanAlignmentReplyTest, SeveralOutputsAreSetFromTheFlagAsItStoodAtTheFirstCoreVisit) {
+    testing::SimulatedHead head(scope_.Layout());
+    const std::uint32_t kAlignmentEvent = setting::DigitalOutputSetting::kAlignmentStateEvent;
+    SetOutputs({{0, {true, kAlignmentEvent}}, {1, {true, kAlignmentEvent}}}, true);
+    SendScanAlignmentResultToFrontend reply("REQ-OUT", error::ErrorMsg{});
+    reply.EntranceModule(EModuleTyp_Core);
+    reply.PostUpdate();
+    ASSERT_EQ(reply.GetNexVekModule(), EModuleTyp_ReConstruction);
+    // A later change (and a removed output) does not reach this reply.
+    SetOutputs({{0, {true, kAlignmentEvent}}}, false);
+    reply.EntranceModule(EModuleTyp_ReConstruction);
+    reply.PostUpdate();
+    ASSERT_EQ(reply.GetNexVekModule(), EModuleTyp_Core);
+    EXPECT_EQ(head.Camera().outputs.size(), 2u);
+    for (const auto& [channel, state] : head.Camera().outputs) {
+        EXPECT_EQ(state.event, 0) << channel;
+        EXPECT_EQ(state.pulses, 1) << channel;
+    }
+    reply.EntranceModule(EModuleTyp_Core);
+    reply.PostUpdate();
+    EXPECT_EQ(reply.GetNexVekModule(), EModuleTyp_None);
+    EXPECT_TRUE(hub_.Next(testing::HubMessage::ToFrontend, {}, std::chrono::seconds(60)));
+    EXPECT_FALSE(hub_.Next(testing::HubMessage::ToFrontend, {}, std::chrono::seconds(1))) << "answered twice";
+}
+
+TEST_F(ScanAlignmentReplyTest, TheReplyRefreshesTheTransformModelOfEverySensorAndSendsTheEditedSensorsOnly) {
+    const std::string job = job::JobManager::Instance().GetDefaultJob()->GetGuid();
+    auto& parameters = scan::ScanParameterManager::Instance();
+    const auto assistModel =
+        parameters.GetParameterModelByGuid(job, scan::ScanCommonGuid::SensorTransformationGuid_, "A");
+    ASSERT_TRUE(assistModel);
+    auto modelText = [](const std::shared_ptr<scan::ScanParameterModel>& model) {
+        Json::Value value;
+        model->ConvertParameterToJson(value);
+        return utility::JsonToStdString(value);
+    };
+    const std::string before = modelText(assistModel);
+    {
+        auto& settings = setting::CoreSettingManager::Instance();
+        auto lock = settings.Lock();
+        settings.SensorTransformationTable["A"] = {7.5, 0, -2.5, 0, 1.25, 0};
+    }
+    std::vector<EModuleTyp> visited;
+    const Json::Value reply = WalkReply(visited);
+    const std::string after = modelText(assistModel);
+    EXPECT_TRUE(after != before) << "the assist's model still shows its old transform";
+    assistModel->UpdateSettingToParameter();
+    EXPECT_TRUE(modelText(assistModel) == after) << "the assist's model was not refreshed from the settings";
+    // The sensors' own models stay out of the reply: the edited sensor's once.
+    const std::vector<std::string> guids = testing::SettingControlScope::ReplyModels(reply);
+    EXPECT_EQ(std::count(guids.begin(), guids.end(), scan::ScanCommonGuid::SensorTransformationGuid_), 1)
+        << reply;
 }
 
 // --- The assists' answers as the resumed visitor reads them ---

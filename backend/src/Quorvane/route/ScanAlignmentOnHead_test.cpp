@@ -3,6 +3,7 @@
 // profiles that come out afterwards are level. Runs in a process of its own
 // (the camera library stays loaded for the life of a process).
 
+#include "Quorvane/camera/DynLib.h"
 #include "Quorvane/core/OwnProcessTest.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/records/LightPoint.h"
@@ -126,6 +127,31 @@ TEST(ScanAlignmentOnHead, AFlatAlignmentOfATiltedPlateStoresItsAngleAndLevelsThe
     }
     // The stored y angle turns the plate back: the tilt, against its sense.
     EXPECT_NEAR(stored[4], -kPlateTiltDegrees, kAngleTolerance);
+
+    // Output 1 shows the alignment state: each reply sets its line on the
+    // head, read back from the head's output word.
+    DynLib library(STRIPCAM_LIBRARY_DIR, "stripcam");
+    ASSERT_TRUE(library.Load()) << library.DynlibError();
+    using ReadOutput = unsigned int (*)(unsigned int);
+    const auto outEvent = reinterpret_cast<ReadOutput>(library.GetSymbol("GetOutEvent"));
+    const auto outMode = reinterpret_cast<ReadOutput>(library.GetSymbol("GetOutMode"));
+    ASSERT_TRUE(outEvent != nullptr && outMode != nullptr);
+    for (const bool aligned : {false, true}) {
+        {
+            auto lock = settings.Lock();
+            settings.DigitalOutputTable = {{0, {true, setting::DigitalOutputSetting::kAlignmentStateEvent}}};
+            settings.Alignment.aligned = aligned;
+        }
+        SendScanAlignmentResultToFrontend reply("REPLY-ON-HEAD", error::ErrorMsg{});
+        testing::WalkVisitor(reply, kAlignHeadModules);
+        EXPECT_EQ(outEvent(0), aligned ? 0u : 3u) << aligned;
+        EXPECT_EQ(outMode(0), aligned ? 1u : 0u) << aligned;
+    }
+    library.Release();  // the head's own handle keeps it loaded
+    {
+        auto lock = settings.Lock();
+        settings.DigitalOutputTable.clear();
+    }
 
     // The alignment leaves the head taking single frames: a few more, each
     // a profile through the new transform.

@@ -59,6 +59,22 @@ public:
         return true;
     }
     EImageMode GetDriveMode() override { return drive_mode; }
+    void SetOutEvent(std::uint32_t channel, std::uint32_t value) override {
+        outputs[channel].event = static_cast<int>(value);
+    }
+    void SetOutMode(std::uint32_t channel, std::uint32_t value) override {
+        outputs[channel].mode = static_cast<int>(value);
+    }
+    void WRFifo(std::uint32_t channel) override { ++outputs[channel].fifo_writes; }
+    void SetOutputSWTrigger(std::uint32_t channel) override { ++outputs[channel].pulses; }
+
+    // What reached one digital output line; -1 where nothing was set.
+    struct DigitalOutputState {
+        int event = -1;
+        int mode = -1;
+        int fifo_writes = 0;
+        int pulses = 0;
+    };
 
     // What the start-up of the modules set is forgotten.
     void Forget() {
@@ -68,6 +84,7 @@ public:
         trigger_space = 0;
         trigger_space_calls = 0;
         exposure.clear();
+        outputs.clear();
     }
 
     int sensing_mode = -1;
@@ -80,6 +97,7 @@ public:
     int trigger_space_calls = 0;
     std::map<std::uint32_t, std::uint32_t> exposure;
     EImageMode drive_mode = FullResolution;
+    std::map<std::uint32_t, DigitalOutputState> outputs;
 };
 
 // The camera and reconstruction modules of the simulated head with the

@@ -1,6 +1,7 @@
 #include "Quorvane/route/SettingModelsReply.h"
 
 #include "Quorvane/command/Command.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/project/AppProject.h"
 #include "Quorvane/project/Job.h"
 #include "Quorvane/project/JobManager.h"
@@ -105,6 +106,40 @@ std::optional<std::string> ModelsReplyText(const std::string& settingGuid, bool 
         }
     }
     return utility::JsonToStdString(result);
+}
+
+void RefreshLayoutDeviceModels(const std::string& settingGuid) {
+    auto* scanParameters = RunningModule<scan::ScanParameterManager>();
+    auto* settings = RunningModule<setting::CoreSettingManager>();
+    const std::string job = DefaultJobGuid();
+    if (scanParameters == nullptr || settings == nullptr || job.empty()) {
+        return;
+    }
+    const auto own = scanParameters->GetParameterModelByGuid(job, settingGuid, "");
+    if (!own) {
+        return;
+    }
+    std::vector<std::string> devices;
+    {
+        auto lock = settings->Lock();
+        if (settings->MainEntry.enabled) {
+            devices.push_back(settings->MainEntry.device_id);
+        }
+        for (const auto& [device, entry] : settings->DataSourceLayout) {
+            if (entry.enabled) {
+                devices.push_back(device);
+            }
+        }
+    }
+    // A model kept once for the job is found under every id and refreshed
+    // again; that changes nothing.
+    for (const std::string& guid : own->GetUpdateGuidList()) {
+        for (const std::string& device : devices) {
+            if (const auto model = scanParameters->GetParameterModelByGuid(job, guid, device)) {
+                model->UpdateSettingToParameter();
+            }
+        }
+    }
 }
 
 SettingModelsReplyVisitor::SettingModelsReplyVisitor(std::shared_ptr<command::Command> request,

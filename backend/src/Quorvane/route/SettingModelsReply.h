@@ -48,6 +48,12 @@ std::optional<std::uint32_t> WholeFrameRate(double rate);
 std::optional<std::string> ModelsReplyText(const std::string& settingGuid, bool related,
                                            std::string& failure);
 
+// Refreshes from the settings the models linked to the default job's model
+// of settingGuid for this sensor (when it is in the matrix) and every enabled
+// assist of the layout. A reply carries only the edited sensor's models; the
+// other sensors' are kept current beside it.
+void RefreshLayoutDeviceModels(const std::string& settingGuid);
+
 // Answers a setting's request in the core module: the models the reply
 // carries, written into the request's reply command. A reply that cannot be
 // composed, or a visitor dropped on its way, answers with an error.

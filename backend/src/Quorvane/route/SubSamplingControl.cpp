@@ -399,43 +399,8 @@ SendSubSamplingResultToFrontend::SendSubSamplingResultToFrontend(
     : SettingModelsReplyVisitor(std::move(request), std::move(requestRunTimeGuid)) {}
 
 std::optional<std::string> SendSubSamplingResultToFrontend::ComposeResult(std::string& failure) {
-    RefreshDeviceModels();
+    route::RefreshLayoutDeviceModels(scan::ScanCommonGuid::SubSamplingGuid_);
     return route::ModelsReplyText(scan::ScanCommonGuid::SubSamplingGuid_, true, failure);
-}
-
-void SendSubSamplingResultToFrontend::RefreshDeviceModels() {
-    auto* scanParameters = route::RunningModule<scan::ScanParameterManager>();
-    auto* jobs = route::RunningModule<job::JobManager>();
-    const auto job = jobs != nullptr ? jobs->GetDefaultJob() : nullptr;
-    auto* settings = route::RunningModule<setting::CoreSettingManager>();
-    if (scanParameters == nullptr || !job || settings == nullptr) {
-        return;
-    }
-    const auto own =
-        scanParameters->GetParameterModelByGuid(job->GetGuid(), scan::ScanCommonGuid::SubSamplingGuid_, "");
-    if (!own) {
-        return;
-    }
-    // Every sensor of the layout shows its changed spacing and regions.
-    std::vector<std::string> devices;
-    {
-        auto lock = settings->Lock();
-        if (settings->MainEntry.enabled) {
-            devices.push_back(settings->MainEntry.device_id);
-        }
-        for (const auto& [device, entry] : settings->DataSourceLayout) {
-            if (entry.enabled) {
-                devices.push_back(device);
-            }
-        }
-    }
-    for (const std::string& guid : own->GetUpdateGuidList()) {
-        for (const std::string& device : devices) {
-            if (const auto model = scanParameters->GetParameterModelByGuid(job->GetGuid(), guid, device)) {
-                model->UpdateSettingToParameter();
-            }
-        }
-    }
 }
 
 std::string SendSubSamplingResultToFrontend::ReplyText(const std::string& result) {

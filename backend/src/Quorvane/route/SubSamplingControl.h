@@ -107,11 +107,6 @@ public:
 protected:
     std::optional<std::string> ComposeResult(std::string& failure) override;
     std::string ReplyText(const std::string& result) override;
-
-private:
-    // The per-device models linked to the setting, of every sensor of the
-    // layout, brought up to date; they are not part of the reply.
-    void RefreshDeviceModels();
 };
 
 namespace route {
