@@ -355,7 +355,7 @@ void ReConstructionLightLineModule::SetExternalSignalDebug(std::uint32_t level) 
 
 void ReConstructionLightLineModule::DigitalAlignmentOutput(std::uint32_t channel, bool on) {
     CamearManager& camera = CamearManager::Instance();
-    // Further channels would reach other output paths of the head.
+    // Checked here, whichever camera the manager holds (not all refuse it).
     if (channel >= CamearManager::kDigitalOutputCount) {
         spdlog::error("alignment output: the head has no digital output channel {}", channel);
         return;
