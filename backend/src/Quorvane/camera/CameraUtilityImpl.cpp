@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -119,13 +120,38 @@ void SetRowPoint(std::size_t column, std::uint32_t row, scan::ImgLightPoint& poi
 
 constexpr std::size_t kRowBlock = 8;
 
+using RowInts = std::int32_t __attribute__((vector_size(16)));
+using RowFloats = float __attribute__((vector_size(16)));
+
+// Four points of columns xs and rows ys as three 16-byte words: column,
+// row and a zero word (brightness, width and padding) each, put together
+// from the lanes and stored whole rather than field by field.
+inline void StoreFourRowPoints(const RowFloats& xs, const RowFloats& ys, scan::ImgLightPoint* points) {
+    using Ints = RowInts;
+    static_assert(sizeof(scan::ImgLightPoint) == 12 && offsetof(scan::ImgLightPoint, y) == 4 &&
+                  offsetof(scan::ImgLightPoint, brightness) == 8 &&
+                  offsetof(scan::ImgLightPoint, width) == 9);
+    Ints x, y;
+    std::memcpy(&x, &xs, sizeof x);
+    std::memcpy(&y, &ys, sizeof y);
+    const Ints low = __builtin_shufflevector(x, y, 0, 4, 1, 5);   // x0 y0 x1 y1
+    const Ints high = __builtin_shufflevector(x, y, 2, 6, 3, 7);  // x2 y2 x3 y3
+    const Ints first = __builtin_shufflevector(low, low, 0, 1, 1, 2) & Ints{-1, -1, 0, -1};
+    const Ints second = __builtin_shufflevector(low, high, 3, 3, 4, 5) & Ints{-1, 0, -1, -1};
+    const Ints third = __builtin_shufflevector(high, high, 0, 2, 3, 0) & Ints{0, -1, -1, 0};
+    auto* bytes = reinterpret_cast<unsigned char*>(points);
+    std::memcpy(bytes, &first, sizeof first);
+    std::memcpy(bytes + 16, &second, sizeof second);
+    std::memcpy(bytes + 32, &third, sizeof third);
+}
+
 // SetRowPoint for kRowBlock columns from `column` on, four lanes at a time.
 // The columns stay below 2^31 (a record is shorter than 4 GB), so the signed
 // conversion gives the same floats.
 void SetRowBlock(std::size_t column, const std::uint16_t (&rows)[kRowBlock], scan::ImgLightPoint* points) {
     using Words = std::uint16_t __attribute__((vector_size(2 * kRowBlock)));
-    using Ints = std::int32_t __attribute__((vector_size(16)));
-    using Floats = float __attribute__((vector_size(16)));
+    using Ints = RowInts;
+    using Floats = RowFloats;
     Words block;
     std::memcpy(&block, rows, sizeof block);
     const Ints first = Ints{0, 1, 2, 3} + static_cast<std::int32_t>(column);
@@ -139,14 +165,8 @@ void SetRowBlock(std::size_t column, const std::uint16_t (&rows)[kRowBlock], sca
 #endif
     const Floats ys[2] = {__builtin_convertvector(values[0], Floats) / 64.0f,
                           __builtin_convertvector(values[1], Floats) / 64.0f};
-#pragma GCC unroll 8
-    for (std::size_t i = 0; i < kRowBlock; ++i) {
-        scan::ImgLightPoint& point = points[i];
-        point.x = xs[i / 4][i % 4];
-        point.y = ys[i / 4][i % 4];
-        point.brightness = 0;
-        point.width = 0;
-    }
+    StoreFourRowPoints(xs[0], ys[0], points);
+    StoreFourRowPoints(xs[1], ys[1], points + 4);
 }
 
 // The kRowBlock row words from `words` on, in rows; true when all of them
