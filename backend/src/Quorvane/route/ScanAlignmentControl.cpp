@@ -590,6 +590,13 @@ ScanAlignmentVekVisitor::AssistReadings ScanAlignmentVekVisitor::ReadAssistAnswe
             }
         } else if (readings.action == static_cast<std::uint8_t>(AlignmentAction::ApplyAlignment) ||
                    readings.action == static_cast<std::uint8_t>(AlignmentAction::ClearAlignment)) {
+            // Zeros marked as no measurement (the step did not run there) must
+            // not replace that sensor's range: it keeps what it had.
+            const Json::Value measured = value.get(route::AssistAnswerKeys::kVekResult, Json::Value(true));
+            if (!measured.isBool() || !measured.asBool()) {
+                spdlog::warn("alignment: assist sensor {} did not measure; its range is kept", device);
+                continue;
+            }
             const Json::Value& id = value[route::AssistAnswerKeys::kCurDeviceId];
             const std::string key = id.isString() ? id.asString() : std::string();
             if (const auto area = route::ReadMeasure(value[route::AssistAnswerKeys::kCurrentMeasure])) {

@@ -561,5 +561,36 @@ TEST(ScanAlignmentAssistAnswers, MeasuresAndOffsetsAndWhereReadingStops) {
     }
 }
 
+TEST(ScanAlignmentAssistAnswers, ARangeMarkedAsNoMeasurementIsNotTaken) {
+    SensorLayoutInfoType layout = testing::SensorLayout(true, "MAIN", {"A"});
+    struct Case {
+        const char* name;
+        Json::Value vekResult;  // left out when null
+        bool taken;
+    };
+    const Case cases[] = {
+        {"the step ran", true, true},
+        {"no word whether it ran", Json::Value(), true},
+        {"the step did not run", false, false},
+        {"a flag that is no boolean", "false", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json::Value answer;
+        answer[AssistAnswerKeys::kActionType] = 3;
+        answer[AssistAnswerKeys::kCurDeviceId] = "A";
+        answer[AssistAnswerKeys::kCurrentMeasure] = Codes({0, 0, 0});
+        answer[AssistAnswerKeys::kSensorsYOffset] = 0.0;
+        if (!c.vekResult.isNull()) {
+            answer[AssistAnswerKeys::kVekResult] = c.vekResult;
+        }
+        const auto readings =
+            ScanAlignmentVekVisitor::ReadAssistAnswers({{"A", {true, utility::JsonToStdString(answer)}}}, layout);
+        EXPECT_EQ(readings.action, 3);
+        EXPECT_EQ(readings.measurement_areas.count("A"), c.taken ? 1u : 0u);
+        EXPECT_EQ(readings.y_offsets.count("A"), c.taken ? 1u : 0u);
+    }
+}
+
 }  // namespace
 }  // namespace Quorvane::route
