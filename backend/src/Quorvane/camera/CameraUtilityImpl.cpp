@@ -172,7 +172,8 @@ void SetRowBlock(std::size_t column, const std::uint16_t (&rows)[kRowBlock], sca
 // The kRowBlock row words from `words` on, in rows; true when all of them
 // carry a point (none above limit). One load and one vector compare where
 // the words are stored as the host reads them.
-bool ReadRowBlock(const unsigned char* words, std::uint32_t limit, std::uint16_t (&rows)[kRowBlock]) {
+[[gnu::always_inline]] inline bool ReadRowBlock(const unsigned char* words, std::uint32_t limit,
+                                                std::uint16_t (&rows)[kRowBlock]) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     if (limit < 0xFFFFu) {
         using Words = std::uint16_t __attribute__((vector_size(2 * kRowBlock)));
@@ -193,6 +194,91 @@ bool ReadRowBlock(const unsigned char* words, std::uint32_t limit, std::uint16_t
     }
     return full;
 }
+
+// SetRowBlock with eight-lane vectors: the eight points are three 32-byte
+// words.
+[[gnu::always_inline]] inline void SetWideRowBlock(std::size_t column, const std::uint16_t (&rows)[kRowBlock],
+                                                   scan::ImgLightPoint* points) {
+    using Words = std::uint16_t __attribute__((vector_size(2 * kRowBlock)));
+    using Ints = std::int32_t __attribute__((vector_size(4 * kRowBlock)));
+    using Floats = float __attribute__((vector_size(4 * kRowBlock)));
+    static_assert(sizeof(scan::ImgLightPoint) == 12 && offsetof(scan::ImgLightPoint, y) == 4 &&
+                  offsetof(scan::ImgLightPoint, brightness) == 8 &&
+                  offsetof(scan::ImgLightPoint, width) == 9);
+    Words block;
+    std::memcpy(&block, rows, sizeof block);
+    const Floats xs =
+        __builtin_convertvector(Ints{0, 1, 2, 3, 4, 5, 6, 7} + static_cast<std::int32_t>(column), Floats);
+    const Floats ys = __builtin_convertvector(__builtin_convertvector(block, Ints), Floats) / 64.0f;
+    Ints x, y;
+    std::memcpy(&x, &xs, sizeof x);
+    std::memcpy(&y, &ys, sizeof y);
+    const Ints first =
+        __builtin_shufflevector(x, y, 0, 8, 0, 1, 9, 0, 2, 10) & Ints{-1, -1, 0, -1, -1, 0, -1, -1};
+    const Ints second =
+        __builtin_shufflevector(x, y, 0, 3, 11, 0, 4, 12, 0, 5) & Ints{0, -1, -1, 0, -1, -1, 0, -1};
+    const Ints third =
+        __builtin_shufflevector(x, y, 13, 0, 6, 14, 0, 7, 15, 0) & Ints{-1, 0, -1, -1, 0, -1, -1, 0};
+    auto* bytes = reinterpret_cast<unsigned char*>(points);
+    std::memcpy(bytes, &first, sizeof first);
+    std::memcpy(bytes + 32, &second, sizeof second);
+    std::memcpy(bytes + 64, &third, sizeof third);
+}
+
+// The points of the whole blocks of kRowBlock columns into kept from size
+// on; answers the first column after them. A block where the line crosses
+// every column is copied whole; the columns without a line are dropped one
+// by one and the rest close up.
+template <bool Wide>
+[[gnu::always_inline]] inline std::size_t RowBlocks(const unsigned char* words, std::size_t count,
+                                                    std::uint32_t rowLimit, scan::ImgLightPoint* kept,
+                                                    std::size_t& size) {
+    std::size_t column = 0, filled = size;
+    std::uint16_t rows[kRowBlock];
+    for (; column + kRowBlock <= count; column += kRowBlock) {
+        if (ReadRowBlock(words + 2 * column, rowLimit, rows)) {
+            if constexpr (Wide) {
+                SetWideRowBlock(column, rows, kept + filled);
+            } else {
+                SetRowBlock(column, rows, kept + filled);
+            }
+            filled += kRowBlock;
+            continue;
+        }
+        for (std::size_t i = 0; i < kRowBlock; ++i) {
+            if (rows[i] <= rowLimit) {
+                SetRowPoint(column + i, rows[i], kept[filled++]);
+            }
+        }
+    }
+    size = filled;
+    return column;
+}
+
+std::size_t RowBlocksNarrow(const unsigned char* words, std::size_t count, std::uint32_t rowLimit,
+                            scan::ImgLightPoint* kept, std::size_t& size) {
+    return RowBlocks<false>(words, count, rowLimit, kept, size);
+}
+
+// A second build of the blocks for processors with 256-bit integer vectors,
+// chosen by a plain test of the processor (no loader-resolved function, so
+// sanitizer builds take it too). Both give the same points.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define ROW_BLOCKS_WIDE 1
+__attribute__((target("avx2"))) std::size_t RowBlocksWide(const unsigned char* words, std::size_t count,
+                                                          std::uint32_t rowLimit, scan::ImgLightPoint* kept,
+                                                          std::size_t& size) {
+    return RowBlocks<true>(words, count, rowLimit, kept, size);
+}
+
+bool WideRowBlocks() {
+    static const bool wide = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return wide;
+}
+#endif
 
 std::uint32_t CeilToMicroseconds(float value) {
     const float rounded = std::ceil(value);
@@ -253,22 +339,13 @@ bool CameraUtilityImpl::ParseCpuRowsPerColumn(std::uint32_t rowLimit, std::uint3
     auto& points = std::get<3>(out);
     points.resize(count);
     scan::ImgLightPoint* const kept = points.data();
-    std::size_t size = 0, column = 0;
-    // A block where the line crosses every column is copied whole; the
-    // columns without a line are dropped one by one and the rest close up.
-    std::uint16_t rows[kRowBlock];
-    for (; column + kRowBlock <= count; column += kRowBlock) {
-        if (ReadRowBlock(words + 2 * column, rowLimit, rows)) {
-            SetRowBlock(column, rows, kept + size);
-            size += kRowBlock;
-            continue;
-        }
-        for (std::size_t i = 0; i < kRowBlock; ++i) {
-            if (rows[i] <= rowLimit) {
-                SetRowPoint(column + i, rows[i], kept[size++]);
-            }
-        }
-    }
+    std::size_t size = 0;
+#ifdef ROW_BLOCKS_WIDE
+    std::size_t column = WideRowBlocks() ? RowBlocksWide(words, count, rowLimit, kept, size)
+                                         : RowBlocksNarrow(words, count, rowLimit, kept, size);
+#else
+    std::size_t column = RowBlocksNarrow(words, count, rowLimit, kept, size);
+#endif
     for (; column < count; ++column) {
         const std::uint32_t row = RowWord(words, column);
         if (row <= rowLimit) {
