@@ -643,13 +643,17 @@ private:
         const unsigned char* bytes = reinterpret_cast<const unsigned char*>(points_ + at);
         const WideInts a = Load<WideInts>(bytes), b = Load<WideInts>(bytes + 32),
                        c = Load<WideInts>(bytes + 64);
-        // The lanes whose word index leaves 0, 1 or 2 after division by three.
-        const WideInts third0 = {-1, 0, 0, -1, 0, 0, -1, 0};
-        const WideInts third1 = {0, -1, 0, 0, -1, 0, 0, -1};
-        const WideInts third2 = {0, 0, -1, 0, 0, -1, 0, 0};
-        const WideInts columnWords = third0 ? a : (third1 ? b : c);
-        const WideInts rowWords = third1 ? a : (third2 ? b : c);
-        const WideInts levelWords = third2 ? a : (third0 ? b : c);
+        // Each lane from the load whose word there holds the field: the
+        // column words of a lie in the lanes whose index leaves 0 after
+        // division by three, those of b in the lanes that leave 1, those of
+        // c in the lanes that leave 2; the row and level words one and two
+        // loads on. Lane-keeping picks, built as blends with fixed lanes.
+        const WideInts columnWords = __builtin_shufflevector(
+            a, __builtin_shufflevector(b, c, 8, 1, 10, 11, 4, 13, 14, 7), 0, 9, 10, 3, 12, 13, 6, 15);
+        const WideInts rowWords = __builtin_shufflevector(
+            a, __builtin_shufflevector(b, c, 8, 9, 2, 11, 12, 5, 14, 15), 8, 1, 10, 11, 4, 13, 14, 7);
+        const WideInts levelWords = __builtin_shufflevector(
+            a, __builtin_shufflevector(b, c, 0, 9, 10, 3, 12, 13, 6, 15), 8, 9, 2, 11, 12, 5, 14, 15);
         const WideInts columnBits = __builtin_shufflevector(columnWords, columnWords, 0, 3, 6, 1, 4, 7, 2, 5);
         const WideInts rowBits = __builtin_shufflevector(rowWords, rowWords, 1, 4, 7, 2, 5, 0, 3, 6);
         const WideInts level = __builtin_shufflevector(levelWords, levelWords, 2, 5, 0, 3, 6, 1, 4, 7) & 0xFF;
@@ -660,8 +664,9 @@ private:
         // The column of each entry against the entry before it in the list
         // (the first entry against minus infinity: a list that starts there
         // merely takes the per-point road).
-        const float before = at > 0 ? points_[at - 1].x : -std::numeric_limits<float>::infinity();
-        rising_ &= columns > __builtin_shufflevector(columns, WideSplat(before), 8, 0, 1, 2, 3, 4, 5, 6);
+        const WideFloats before =
+            at > 0 ? SplatFrom(&points_[at - 1].x) : WideSplat(-std::numeric_limits<float>::infinity());
+        rising_ &= columns > __builtin_shufflevector(columns, before, 8, 0, 1, 2, 3, 4, 5, 6);
         if (!AllLanes(carried)) [[unlikely]] {
             for (std::size_t lane = 0; lane < kWideLanes; ++lane) {
                 const std::size_t i = Reversed ? at + kWideLanes - 1 - lane : at + lane;
