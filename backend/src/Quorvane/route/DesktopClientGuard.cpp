@@ -21,6 +21,9 @@ constexpr std::array<const char*, 4> kDesktopClientOnlyGuids = {
     "717A09BE-F503-4404-B99B-E58C79147277",  // upgrade service open and close
 };
 
+// The sender's name comes from the network: only its beginning is logged.
+constexpr std::size_t kLoggedSenderChars = 64;
+
 }  // namespace
 
 bool AdmitDesktopRequest(const IStateNotify& request, const std::string& text) {
@@ -37,7 +40,8 @@ bool AdmitDesktopRequest(const IStateNotify& request, const std::string& text) {
     const std::string reason = DesktopClientRecord::Current().empty()
                                    ? "no desktop program is connected to this sensor"
                                    : "only the desktop program connected to this sensor may ask this";
-    spdlog::warn("desktop request {} from node \"{}\" refused: {}", guid, sender, reason);
+    spdlog::warn("desktop request {} from node \"{}\" refused: {}", guid,
+                 sender.substr(0, kLoggedSenderChars), reason);
     if (const auto cmd = ReadCommandText(text)) {
         SendFrontendError(*cmd, cmd->run_time_guid, reason);
     } else {

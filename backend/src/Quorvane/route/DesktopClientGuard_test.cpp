@@ -10,6 +10,10 @@
 #include "Quorvane/route/SystemControlTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <sstream>
 
 namespace Quorvane::route {
 namespace {
@@ -104,6 +108,42 @@ TEST_F(DesktopClientGuardTest, OnlyTheConnectedDesktopProgramRestartsReaddresses
             EXPECT_TRUE(device_.Steps().empty());
         }
     }
+}
+
+// The default logger writes into a string while the scope lives.
+class GuardLogCapture {
+public:
+    GuardLogCapture() : previous_(spdlog::default_logger()) {
+        spdlog::set_default_logger(std::make_shared<spdlog::logger>(
+            "guard test", std::make_shared<spdlog::sinks::ostream_sink_mt>(stream_)));
+    }
+    ~GuardLogCapture() { spdlog::set_default_logger(previous_); }
+    GuardLogCapture(const GuardLogCapture&) = delete;
+    GuardLogCapture& operator=(const GuardLogCapture&) = delete;
+    std::string Text() const { return stream_.str(); }
+
+private:
+    std::ostringstream stream_;
+    std::shared_ptr<spdlog::logger> previous_;
+};
+
+// The sender's name comes from the network: a refusal logs only its
+// beginning, however long a name the request carried.
+TEST_F(DesktopClientGuardTest, ARefusalLogsOnlyTheBeginningOfTheSendersName) {
+    testing::RouteTestHub hub;
+    testing::RecordedDesktopClient connected;
+    const std::string longName = "NODE-" + std::string(100000, 'x') + "-END";
+    std::string log;
+    {
+        GuardLogCapture capture;
+        const std::string reboot = utility::JsonToStdString(GuardedRequests()[0].request);
+        EXPECT_FALSE(AdmitDesktopRequest(
+            FrontendRequstNotify(std::make_shared<std::string>(reboot), longName), reboot));
+        log = capture.Text();
+    }
+    EXPECT_NE(log.find("NODE-xxx"), std::string::npos) << log.substr(0, 200);
+    EXPECT_EQ(log.find("-END"), std::string::npos);
+    EXPECT_LT(log.size(), 1000u);
 }
 
 // A refused request leaves the running control in place: a second program
