@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (parsed && heard.isArray()) {
         Json::Value sent;
-        if (!Quorvane::utility::ParseJsonText(stamped, sent) || !sent.isArray() || sent.size() != heard.size()) {
+        if (!Quorvane::utility::ParseJsonText(stamped, sent) || !sent.isArray() ||
+            sent.size() != heard.size()) {
             std::abort();
         }
         for (Json::ArrayIndex i = 0; i < sent.size(); ++i) {
