@@ -91,10 +91,11 @@ DIRECT_ROAD_INLINE bool AllLanes(Ints mask) {
     return (halves[0] & halves[1]) == ~std::uint64_t{0};
 }
 
+// The two halves folded into one first: fewer moves out of the vector
+// registers.
 DIRECT_ROAD_INLINE bool AllLanes(const WideInts& mask) {
-    std::uint64_t quarters[4];
-    std::memcpy(quarters, &mask, sizeof quarters);
-    return (quarters[0] & quarters[1] & quarters[2] & quarters[3]) == ~std::uint64_t{0};
+    return AllLanes(Ints{__builtin_shufflevector(mask, mask, 0, 1, 2, 3) &
+                         __builtin_shufflevector(mask, mask, 4, 5, 6, 7)});
 }
 
 // The value at `from` in all eight lanes, loaded straight into them.
