@@ -5,6 +5,7 @@
 #include "Quorvane/parameter/CoreSettingManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -271,14 +272,16 @@ __attribute__((target("avx2"))) std::size_t RowBlocksWide(const unsigned char* w
     return RowBlocks<true>(words, count, rowLimit, kept, size);
 }
 
-bool WideRowBlocks() {
+bool WideRowBlocks(bool narrow) {
     static const bool wide = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2") != 0;
     }();
-    return wide;
+    return wide && !narrow;
 }
 #endif
+
+std::atomic<bool> narrow_row_blocks{false};
 
 std::uint32_t CeilToMicroseconds(float value) {
     const float rounded = std::ceil(value);
@@ -298,6 +301,10 @@ float FloatFromBits(std::uint32_t bits) {
 }
 
 }  // namespace
+
+bool CameraUtilityImpl::UseNarrowRowBlocks(bool narrow) {
+    return narrow_row_blocks.exchange(narrow);
+}
 
 void CameraUtilityImpl::InitCameraSpecialParameter(std::int32_t packed) {
     const std::uint32_t bits = static_cast<std::uint32_t>(packed);
@@ -341,8 +348,9 @@ bool CameraUtilityImpl::ParseCpuRowsPerColumn(std::uint32_t rowLimit, std::uint3
     scan::ImgLightPoint* const kept = points.data();
     std::size_t size = 0;
 #ifdef ROW_BLOCKS_WIDE
-    std::size_t column = WideRowBlocks() ? RowBlocksWide(words, count, rowLimit, kept, size)
-                                         : RowBlocksNarrow(words, count, rowLimit, kept, size);
+    std::size_t column = WideRowBlocks(narrow_row_blocks.load(std::memory_order_relaxed))
+                             ? RowBlocksWide(words, count, rowLimit, kept, size)
+                             : RowBlocksNarrow(words, count, rowLimit, kept, size);
 #else
     std::size_t column = RowBlocksNarrow(words, count, rowLimit, kept, size);
 #endif

@@ -40,6 +40,11 @@ public:
     // Unpacks the image sensor's packed timing value.
     void InitCameraSpecialParameter(std::int32_t packed);
 
+    // Processor row records take the widest vector build this processor
+    // runs unless `narrow` asks for the build every processor runs (which
+    // gives the same points); answers the setting it replaced.
+    static bool UseNarrowRowBlocks(bool narrow);
+
     std::int32_t GetExposureLineOffset() const { return exposure_line_offset_; }
     std::int32_t GetReadoutLineOffset() const { return readout_line_offset_; }
     std::uint32_t GetLineClocks() const { return line_clocks_; }

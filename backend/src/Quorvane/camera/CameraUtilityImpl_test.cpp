@@ -8,6 +8,7 @@
 #include <functional>
 #include <future>
 #include <limits>
+#include <string>
 
 namespace Quorvane {
 namespace {
@@ -145,7 +146,8 @@ TEST(CameraUtilityImpl, ImagePointLayoutsOfEverySeries) {
 
 // Long processor row records are read eight columns at a time; every
 // column pattern around those blocks gives the point of each column whose
-// row lies within the series' limit, in column order, and nothing else.
+// row lies within the series' limit, in column order, and nothing else, in
+// the processor's widest vector build and in the narrow one alike.
 TEST(CameraUtilityImpl, LongRowRecordsKeepEveryColumnWithALine) {
     struct Case {
         const char* name;
@@ -165,34 +167,42 @@ TEST(CameraUtilityImpl, LongRowRecordsKeepEveryColumnWithALine) {
         {"shorter than a block", "Q2205-tx48-arm_rebuild", 63936, 5,
          [](std::size_t c) { return std::uint64_t{c}; }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        CameraModules modules(c.serial);
-        CameraUtility::SetBrFlag(false);
-        CameraUtility::SetCFlag(false);
-        std::vector<std::uint64_t> words;
-        std::vector<ExpectedPoint> expected;
-        for (std::size_t column = 0; column < c.columns; ++column) {
-            words.push_back(c.word(column));
-            if (words.back() <= c.limit) {
-                expected.push_back(
-                    {static_cast<float>(column), static_cast<float>(words.back()) / 64.0f, 0, 0});
+    struct NarrowRowBlocks {
+        explicit NarrowRowBlocks(bool narrow) : before(CameraUtilityImpl::UseNarrowRowBlocks(narrow)) {}
+        ~NarrowRowBlocks() { CameraUtilityImpl::UseNarrowRowBlocks(before); }
+        bool before;
+    };
+    for (const bool narrow : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (narrow ? ", narrow build" : ", widest build"));
+            const NarrowRowBlocks build(narrow);
+            CameraModules modules(c.serial);
+            CameraUtility::SetBrFlag(false);
+            CameraUtility::SetCFlag(false);
+            std::vector<std::uint64_t> words;
+            std::vector<ExpectedPoint> expected;
+            for (std::size_t column = 0; column < c.columns; ++column) {
+                words.push_back(c.word(column));
+                if (words.back() <= c.limit) {
+                    expected.push_back(
+                        {static_cast<float>(column), static_cast<float>(words.back()) / 64.0f, 0, 0});
+                }
             }
-        }
-        std::vector<char> bytes;
-        AppendRecord(bytes, 5, 6, 7, words, 2);
-        std::uint32_t position = 0;
-        scan::ImgLinePointPacket out;
-        std::get<3>(out).assign(c.columns + 3, scan::ImgLightPoint{1.0f, 1.0f, 99, 99});
-        ASSERT_TRUE(CameraUtility::ParseProfileBuffer(position, bytes, out));
-        EXPECT_EQ(position, bytes.size());
-        const auto& points = std::get<3>(out);
-        ASSERT_EQ(points.size(), expected.size());
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            ASSERT_EQ(points[i].x, expected[i].x) << i;
-            ASSERT_EQ(points[i].y, expected[i].y) << i;
-            ASSERT_EQ(points[i].brightness, 0) << i;
-            ASSERT_EQ(points[i].width, 0) << i;
+            std::vector<char> bytes;
+            AppendRecord(bytes, 5, 6, 7, words, 2);
+            std::uint32_t position = 0;
+            scan::ImgLinePointPacket out;
+            std::get<3>(out).assign(c.columns + 3, scan::ImgLightPoint{1.0f, 1.0f, 99, 99});
+            ASSERT_TRUE(CameraUtility::ParseProfileBuffer(position, bytes, out));
+            EXPECT_EQ(position, bytes.size());
+            const auto& points = std::get<3>(out);
+            ASSERT_EQ(points.size(), expected.size());
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                ASSERT_EQ(points[i].x, expected[i].x) << i;
+                ASSERT_EQ(points[i].y, expected[i].y) << i;
+                ASSERT_EQ(points[i].brightness, 0) << i;
+                ASSERT_EQ(points[i].width, 0) << i;
+            }
         }
     }
 }
