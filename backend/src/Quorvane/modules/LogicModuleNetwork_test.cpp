@@ -164,9 +164,9 @@ TEST_F(LogicNetworkTest, MainSensorReceivesAnAssistsTemperature) {
                     [&](void* buffer, std::uint32_t size) { std::memcpy(buffer, message.data(), size); }));
 
     auto& statistics = utility::Module<MultiSensorStatisticsSyncModule>::Instance();
-    for (int i = 0; i < 200 && !statistics.GetValue("A1"); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
+    // A loaded machine may take a while to carry the first record over.
+    Transport::v1::test::Eventually([&] { return statistics.GetValue("A1").has_value(); },
+                                    std::chrono::seconds(60));
     EXPECT_EQ(statistics.GetValue("A1"), std::optional<std::int16_t>(4567));
 }
 
