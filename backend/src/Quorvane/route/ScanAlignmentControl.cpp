@@ -38,6 +38,7 @@
 #include <exception>
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <thread>
 
 namespace Quorvane {
@@ -105,6 +106,19 @@ bool ReadCodes(const Json::Value& array, std::vector<std::int16_t>& codes) {
     return true;
 }
 
+// A number the profile can hold (its values are single precision); none for
+// text, or for a value a float cannot hold, which would decode as infinity.
+std::optional<double> ProfileNumber(const Json::Value& value) {
+    if (!value.isNumeric()) {
+        return std::nullopt;
+    }
+    const double wide = value.asDouble();
+    if (!std::isfinite(wide) || std::fabs(wide) > std::numeric_limits<float>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<double>(static_cast<float>(wide));
+}
+
 bool ReadValues(const Json::Value& array, std::vector<double>& values) {
     if (array.isNull()) {
         return true;
@@ -115,17 +129,18 @@ bool ReadValues(const Json::Value& array, std::vector<double>& values) {
     values.clear();
     values.reserve(array.size());
     for (const Json::Value& value : array) {
-        if (!value.isNumeric()) {
+        const auto number = ProfileNumber(value);
+        if (!number) {
             return false;
         }
-        values.push_back(static_cast<double>(value.asFloat()));
+        values.push_back(*number);
     }
     return true;
 }
 
 void ReadNumber(const Json::Value& object, const char* key, double& into) {
-    if (object[key].isNumeric()) {
-        into = static_cast<double>(object[key].asFloat());
+    if (const auto number = ProfileNumber(object[key])) {
+        into = *number;
     }
 }
 

@@ -530,6 +530,19 @@ TEST(ScanAlignmentAssistAnswers, ProfilesAreDecodedAndCheckedBeforeUse) {
     }
 }
 
+TEST(ScanAlignmentAssistAnswers, AScaleNoFloatCanHoldLeavesNoNaNHeights) {
+    SensorLayoutInfoType layout = testing::SensorLayout(true, "MAIN", {"A"});
+    Json::Value answer;
+    ASSERT_TRUE(utility::ParseJsonText(ProfileAnswer(Codes({100, 0, 23000})), answer));
+    answer[AssistAnswerKeys::kCalProfile]["resolution_z"] = 4.4e93;
+    const auto readings =
+        ScanAlignmentVekVisitor::ReadAssistAnswers({{"A", {true, utility::JsonToStdString(answer)}}}, layout);
+    ASSERT_EQ(readings.profiles.count("A"), 1u);
+    for (double z : std::get<3>(readings.profiles.at("A"))->profile_data_z32) {
+        EXPECT_FALSE(std::isnan(z));
+    }
+}
+
 TEST(ScanAlignmentAssistAnswers, MeasuresAndOffsetsAndWhereReadingStops) {
     SensorLayoutInfoType layout = testing::SensorLayout(true, "MAIN", {"A", "B"});
     Json::Value applied;
