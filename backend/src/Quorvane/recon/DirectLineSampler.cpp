@@ -124,6 +124,22 @@ DIRECT_ROAD_INLINE Doubles Widen(const Vector& v) {
                    static_cast<double>(v[3])};
 }
 
+// The eight lanes widened to doubles and stored: converted as one vector and
+// then split, which keeps them in registers (the single-precision halves
+// taken first go through memory).
+DIRECT_ROAD_INLINE void StoreWidened(double* to, const WideFloats& v) {
+    using WideDoubles = double __attribute__((vector_size(64)));
+    const WideDoubles wide = __builtin_convertvector(v, WideDoubles);
+    Store(to, Doubles(__builtin_shufflevector(wide, wide, 0, 1, 2, 3)));
+    Store(to + kLanes, Doubles(__builtin_shufflevector(wide, wide, 4, 5, 6, 7)));
+}
+
+// |v|, with the sign bit cleared.
+DIRECT_ROAD_INLINE Doubles Magnitude(const Doubles& v) {
+    const DoubleMasks noSign = Splat<DoubleMasks>(std::numeric_limits<std::int64_t>::max());
+    return reinterpret_cast<Doubles>(reinterpret_cast<DoubleMasks>(v) & noSign);
+}
+
 DIRECT_ROAD_INLINE WideInts Absolute(const WideInts& v) {
     return v < 0 ? -v : v;
 }
@@ -213,14 +229,21 @@ using Frame = DirectLineSampler::Frame;
 using Block = DirectLineSampler::Block;
 using AffineCell = ReconstructionImgLightLine::AffineCell;
 
-// The affine step of eight points in single precision: the eight lie in at
-// most two cells nearly always (the line rarely crosses two cell borders
-// within eight columns), so the cells' terms are taken whole and the right
-// one picked per lane; the lanes of a third cell take it one at a time.
+// The affine step of eight points in single precision: the eight lie in one
+// cell mostly (a cell is sixteen columns wide), whose terms then serve every
+// lane, and in at most two nearly always (the line rarely crosses two cell
+// borders within eight columns), so the cells' terms are taken whole and the
+// right one picked per lane; the lanes of a third cell take it one at a time.
 DIRECT_ROAD_INLINE void AffineStep(const AffineCell* cells, const WideInts& cell, const WideFloats& column,
                                    const WideFloats& row, WideFloats& x, WideFloats& z) {
     const std::int32_t a = cell[0], b = cell[kWideLanes - 1];
     const WideInts inA = cell == a;
+    if (a == b && AllLanes(inA)) {
+        const float* t = cells[a].data();
+        x = SplatFrom(t) * column + SplatFrom(t + 1) * row + SplatFrom(t + 2);
+        z = SplatFrom(t + 3) * column + SplatFrom(t + 4) * row + SplatFrom(t + 5);
+        return;
+    }
     if (!AllLanes(inA | (cell == b))) [[unlikely]] {
         for (std::size_t lane = 0; lane < kWideLanes; ++lane) {
             const AffineCell& c = cells[cell[lane]];
@@ -288,14 +311,8 @@ DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict colu
         }
         WideFloats xSingle, zSingle;
         AffineStep(cells, cell, inside ? column : notANumber, row, xSingle, zSingle);
-        const Floats xLow = __builtin_shufflevector(xSingle, xSingle, 0, 1, 2, 3);
-        const Floats xHigh = __builtin_shufflevector(xSingle, xSingle, 4, 5, 6, 7);
-        const Floats zLow = __builtin_shufflevector(zSingle, zSingle, 0, 1, 2, 3);
-        const Floats zHigh = __builtin_shufflevector(zSingle, zSingle, 4, 5, 6, 7);
-        Store(xs + i, Widen(xLow));
-        Store(xs + i + kLanes, Widen(xHigh));
-        Store(zs + i, Widen(zLow));
-        Store(zs + i + kLanes, Widen(zHigh));
+        StoreWidened(xs + i, xSingle);
+        StoreWidened(zs + i, zSingle);
     }
     // A loop of its own: with the affine step in the same loop, the chain
     // from the pixels to the division is too long for the processor to
@@ -304,14 +321,16 @@ DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict colu
         Doubles x, z;
         Load(x, xs + i), Load(z, zs + i);
         const Doubles g = ((x + shiftX) - xMin) / step;
-        const DoubleMasks near = (g < 1e9) & (g > -1e9);
-        const Doubles whole = Widen(__builtin_convertvector(near ? g : none, Ints));
-        const Doubles part = g - whole;
-        const DoubleMasks valid = (x <= kLastValid) & (z <= kLastValid) & near;
-        Store(firsts + i,
-              __builtin_convertvector(valid ? whole + (part > kTolerance ? one : none) : refused, Ints));
-        Store(lasts + i,
-              __builtin_convertvector(valid ? whole - (-part > kTolerance ? one : none) : refused, Ints));
+        // Both coordinates below kLastValid (the larger is z where x is not a
+        // number, and then g is not one either) and g within 1e9. A refused
+        // point sits at -1, whose first and last index are -1.
+        const Doubles larger = x > z ? x : z;
+        const DoubleMasks valid = (larger <= kLastValid) & (Magnitude(g) < 1e9);
+        const Doubles at = valid ? g : refused;
+        const Doubles whole = Widen(__builtin_convertvector(at, Ints));
+        const Doubles part = at - whole;
+        Store(firsts + i, __builtin_convertvector(whole + (part > kTolerance ? one : none), Ints));
+        Store(lasts + i, __builtin_convertvector(whole - (part < -kTolerance ? one : none), Ints));
     }
 }
 
