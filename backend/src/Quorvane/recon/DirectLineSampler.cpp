@@ -66,6 +66,15 @@ DIRECT_ROAD_INLINE Vector Load(const Scalar* from) {
     return v;
 }
 
+// The same bits seen as another vector of the same size.
+template <class To, class From>
+DIRECT_ROAD_INLINE To BitCast(const From& from) {
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
+
 // The four-double lanes are handed back through a reference: a processor
 // build without 256-bit registers passes such vectors by value differently.
 template <class Vector, class Scalar>
@@ -507,19 +516,25 @@ DIRECT_ROAD_CLONES void Fill(double* __restrict values, std::size_t n, double va
     }
 }
 
+// Rounding half away from zero with one truncation: the double just below
+// one half is added with the value's sign. Below 2^52, a fraction under one
+// half leaves the sum short of the next whole number by more than half the
+// spacing of doubles there, so it stays short; from one half up the sum is
+// at most 2^-54 short of it and rounds up to it (at exactly one half a tie,
+// which goes to the even neighbour, the whole number).
+constexpr double kBelowHalf = 0.5 - 0x1p-54;
+
+// Rounded half away from zero, a value rounds into the code range exactly
+// when it lies less than half a code beyond its limit.
+constexpr double kCodeReach = CodeLimit16 + 0.5;
+
 // The codes: round(value), half away from zero, or SInvalidValue16 beyond
 // the code range (and for what is not a number), written inline, since the
 // library call would cost more than the rest.
-DIRECT_ROAD_INLINE double Code(double z, double shift, double perCode) {
-    constexpr double kLimit = CodeLimit16;
+DIRECT_ROAD_INLINE std::int16_t Code(double z, double shift, double perCode) {
     const double value = (z - shift) * perCode;
-    const bool inRange = std::fabs(value) < kLimit + 1.0;
-    const double bounded = inRange ? value : 0.0;
-    const double whole = static_cast<double>(static_cast<std::int32_t>(bounded));
-    const double fraction = bounded - whole;  // exact for this range
-    const double rounded = whole + (fraction >= 0.5 ? 1.0 : 0.0) - (fraction <= -0.5 ? 1.0 : 0.0);
-    const bool valid = inRange & (rounded <= kLimit) & (rounded >= -kLimit);
-    return valid ? rounded : SInvalidValue16;
+    const double bounded = std::fabs(value) < kCodeReach ? value : SInvalidValue16;
+    return static_cast<std::int16_t>(static_cast<std::int32_t>(bounded + std::copysign(kBelowHalf, bounded)));
 }
 
 // The heights of the profile (the grid points no pair reached become
@@ -529,11 +544,13 @@ template <bool WithCodes>
 DIRECT_ROAD_INLINE void HeightsBody(double* __restrict work, double* __restrict z32,
                                     std::int16_t* __restrict codes, std::size_t n, double shift,
                                     double perCode) {
-    constexpr double kLimit = CodeLimit16;
     constexpr double kInvalidCode = SInvalidValue16;
     const Doubles invalid = {InvalidValue, InvalidValue, InvalidValue, InvalidValue};
     const Doubles invalidCode = {kInvalidCode, kInvalidCode, kInvalidCode, kInvalidCode};
     const Doubles empty = {kEmpty, kEmpty, kEmpty, kEmpty};
+    const DoubleMasks sign = Splat<DoubleMasks>(std::numeric_limits<std::int64_t>::min());
+    const DoubleMasks halfBits =
+        BitCast<DoubleMasks>(Doubles{kBelowHalf, kBelowHalf, kBelowHalf, kBelowHalf});
     std::size_t i = 0;
     for (; i + kLanes <= n; i += kLanes) {
         Doubles reached;
@@ -543,18 +560,12 @@ DIRECT_ROAD_INLINE void HeightsBody(double* __restrict work, double* __restrict 
         Store(z32 + i, z);
         if constexpr (WithCodes) {
             const Doubles value = (z - shift) * perCode;
-            const Doubles magnitude = value < 0.0 ? -value : value;
-            // Rounded half away from zero, a value rounds into the code range
-            // exactly when it lies less than half a code beyond its limit.
             // An invalid value becomes the invalid code itself, a whole
             // number that rounds to itself.
-            const DoubleMasks valid = magnitude < kLimit + 0.5;
-            const Doubles bounded = valid ? value : invalidCode;
-            const Ints whole = __builtin_convertvector(bounded, Ints);
-            // The fraction is exact, and so is its double, whose whole part is
-            // 1 from one half up, -1 from minus one half down, else 0.
-            const Doubles fraction = bounded - Widen(whole);
-            const Ints code = whole + __builtin_convertvector(fraction + fraction, Ints);
+            const Doubles magnitude = BitCast<Doubles>(BitCast<DoubleMasks>(value) & ~sign);
+            const Doubles bounded = magnitude < kCodeReach ? value : invalidCode;
+            const Doubles nudge = BitCast<Doubles>((BitCast<DoubleMasks>(bounded) & sign) | halfBits);
+            const Ints code = __builtin_convertvector(bounded + nudge, Ints);
             Store(codes + i, __builtin_convertvector(code, Shorts));
         }
     }
@@ -562,7 +573,7 @@ DIRECT_ROAD_INLINE void HeightsBody(double* __restrict work, double* __restrict 
         z32[i] = work[i] == kEmpty ? InvalidValue : work[i];
         work[i] = kEmpty;
         if constexpr (WithCodes) {
-            codes[i] = static_cast<std::int16_t>(static_cast<std::int32_t>(Code(z32[i], shift, perCode)));
+            codes[i] = Code(z32[i], shift, perCode);
         }
     }
 }
@@ -574,6 +585,18 @@ DIRECT_ROAD_CLONES void Heights(double* work, double* z32, std::size_t n) {
 DIRECT_ROAD_CLONES void HeightsAndCodes(double* work, double* z32, std::int16_t* codes, std::size_t n,
                                         double shift, double perCode) {
     HeightsBody<true>(work, z32, codes, n, shift, perCode);
+}
+
+// The heights of `work` into the profile (sized for them) and, with a Z
+// resolution, their codes; every grid point of `work` is emptied.
+void EncodeWork(double* work, ProfileData& p) {
+    const std::size_t n = p.profile_data_z32.size();
+    if (p.resolution_z == 0.0) {
+        Heights(work, p.profile_data_z32.data(), n);
+    } else {
+        HeightsAndCodes(work, p.profile_data_z32.data(), p.profile_data_z.data(), n, p.alignment_shift_z,
+                        1.0 / p.resolution_z);
+    }
 }
 
 std::uint32_t Bits(float value) {
@@ -968,15 +991,15 @@ void DirectLineSampler::RunBlock(const Frame& f, std::size_t start, std::size_t 
 }
 
 void DirectLineSampler::Encode(ProfileData& p) {
-    const std::size_t n = p.profile_data_z32.size();
-    if (p.resolution_z == 0.0) {
-        Heights(work_.data(), p.profile_data_z32.data(), n);
-    } else {
-        HeightsAndCodes(work_.data(), p.profile_data_z32.data(), p.profile_data_z.data(), n,
-                        p.alignment_shift_z, 1.0 / p.resolution_z);
-    }
-    work_[n] = kEmpty;
+    EncodeWork(work_.data(), p);
+    work_[p.profile_data_z32.size()] = kEmpty;
     work_empty_ = true;
+}
+
+void DirectLineSampler::EncodeHeights(std::vector<double> heights, ProfileData& p) {
+    p.profile_data_z32.resize(heights.size());
+    p.profile_data_z.resize(p.resolution_z == 0.0 ? 0 : heights.size());
+    EncodeWork(heights.data(), p);
 }
 
 }  // namespace Quorvane::scan

@@ -36,6 +36,11 @@ public:
                         const std::vector<ImgLightPoint>& points, ProfileData& profile, double step,
                         std::int32_t sampleMethod, std::int32_t strategy, bool collectBrightness);
 
+    // Heights as a frame's grid points hold them before the encoding (minus
+    // infinity where no pair reached) into the profile's heights and, with a
+    // Z resolution, its codes, as a frame's encoding writes them.
+    static void EncodeHeights(std::vector<double> heights, ProfileData& profile);
+
     // Points per block.
     static constexpr std::size_t kBlockPoints = 256;
     // The working arrays of one block, and what holds for a whole frame.
