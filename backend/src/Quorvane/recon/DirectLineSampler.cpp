@@ -539,11 +539,14 @@ DIRECT_ROAD_INLINE std::int16_t Code(double z, double shift, double perCode) {
 
 // The heights of the profile (the grid points no pair reached become
 // invalid) and, with `codes`, their codes in the same pass; each grid point
-// read is emptied again for the next frame.
+// read is emptied again for the next frame. Returns whether every Y value
+// is +0.0 (all bits clear) already: they are read in this pass, where the
+// loads cost next to nothing, since a profile nearly always comes back with
+// them so, and writing them would take a pass of its own.
 template <bool WithCodes>
-DIRECT_ROAD_INLINE void HeightsBody(double* __restrict work, double* __restrict z32,
-                                    std::int16_t* __restrict codes, std::size_t n, double shift,
-                                    double perCode) {
+DIRECT_ROAD_INLINE bool HeightsBody(double* __restrict work, double* __restrict z32,
+                                    std::int16_t* __restrict codes, const double* __restrict y, std::size_t n,
+                                    double shift, double perCode) {
     constexpr double kInvalidCode = SInvalidValue16;
     const Doubles invalid = {InvalidValue, InvalidValue, InvalidValue, InvalidValue};
     const Doubles invalidCode = {kInvalidCode, kInvalidCode, kInvalidCode, kInvalidCode};
@@ -551,8 +554,12 @@ DIRECT_ROAD_INLINE void HeightsBody(double* __restrict work, double* __restrict 
     const DoubleMasks sign = Splat<DoubleMasks>(std::numeric_limits<std::int64_t>::min());
     const DoubleMasks halfBits =
         BitCast<DoubleMasks>(Doubles{kBelowHalf, kBelowHalf, kBelowHalf, kBelowHalf});
+    DoubleMasks yBits{};
     std::size_t i = 0;
     for (; i + kLanes <= n; i += kLanes) {
+        DoubleMasks ys;
+        Load(ys, y + i);
+        yBits |= ys;
         Doubles reached;
         Load(reached, work + i);
         Store(work + i, empty);
@@ -569,33 +576,39 @@ DIRECT_ROAD_INLINE void HeightsBody(double* __restrict work, double* __restrict 
             Store(codes + i, __builtin_convertvector(code, Shorts));
         }
     }
+    std::uint64_t yRest = 0;
     for (; i < n; ++i) {
         z32[i] = work[i] == kEmpty ? InvalidValue : work[i];
         work[i] = kEmpty;
         if constexpr (WithCodes) {
             codes[i] = Code(z32[i], shift, perCode);
         }
+        yRest |= BitCast<std::uint64_t>(y[i]);
     }
+    return ((yBits[0] | yBits[1] | yBits[2] | yBits[3]) == 0) & (yRest == 0);
 }
 
-DIRECT_ROAD_CLONES void Heights(double* work, double* z32, std::size_t n) {
-    HeightsBody<false>(work, z32, nullptr, n, 0.0, 0.0);
+DIRECT_ROAD_CLONES bool Heights(double* work, double* z32, const double* y, std::size_t n) {
+    return HeightsBody<false>(work, z32, nullptr, y, n, 0.0, 0.0);
 }
 
-DIRECT_ROAD_CLONES void HeightsAndCodes(double* work, double* z32, std::int16_t* codes, std::size_t n,
-                                        double shift, double perCode) {
-    HeightsBody<true>(work, z32, codes, n, shift, perCode);
+DIRECT_ROAD_CLONES bool HeightsAndCodes(double* work, double* z32, std::int16_t* codes, const double* y,
+                                        std::size_t n, double shift, double perCode) {
+    return HeightsBody<true>(work, z32, codes, y, n, shift, perCode);
 }
 
-// The heights of `work` into the profile (sized for them) and, with a Z
-// resolution, their codes; every grid point of `work` is emptied.
+// The heights of `work` into the profile (sized for them, Y values too)
+// and, with a Z resolution, their codes; Y values are set to 0 unless all
+// are already, and every grid point of `work` is emptied.
 void EncodeWork(double* work, ProfileData& p) {
     const std::size_t n = p.profile_data_z32.size();
-    if (p.resolution_z == 0.0) {
-        Heights(work, p.profile_data_z32.data(), n);
-    } else {
-        HeightsAndCodes(work, p.profile_data_z32.data(), p.profile_data_z.data(), n, p.alignment_shift_z,
-                        1.0 / p.resolution_z);
+    double* y = p.y_values.data();
+    const bool level = p.resolution_z == 0.0
+                           ? Heights(work, p.profile_data_z32.data(), y, n)
+                           : HeightsAndCodes(work, p.profile_data_z32.data(), p.profile_data_z.data(), y, n,
+                                             p.alignment_shift_z, 1.0 / p.resolution_z);
+    if (!level) {
+        Fill(y, n, 0.0);
     }
 }
 
@@ -947,8 +960,7 @@ void DirectLineSampler::Layout(const ReconstructionImgLightLine& r, ProfileData&
         Fill(work_.data(), n + 1, kEmpty);
     }
     work_empty_ = false;
-    p.y_values.resize(n);
-    Fill(p.y_values.data(), n, 0.0);
+    p.y_values.resize(n);  // zero after the encoding
     if (collect) {
         p.intensity.assign(n, 0);
     } else {
@@ -999,6 +1011,7 @@ void DirectLineSampler::Encode(ProfileData& p) {
 void DirectLineSampler::EncodeHeights(std::vector<double> heights, ProfileData& p) {
     p.profile_data_z32.resize(heights.size());
     p.profile_data_z.resize(p.resolution_z == 0.0 ? 0 : heights.size());
+    p.y_values.resize(heights.size());
     EncodeWork(heights.data(), p);
 }
 

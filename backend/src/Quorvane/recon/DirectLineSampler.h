@@ -37,8 +37,8 @@ public:
                         std::int32_t sampleMethod, std::int32_t strategy, bool collectBrightness);
 
     // Heights as a frame's grid points hold them before the encoding (minus
-    // infinity where no pair reached) into the profile's heights and, with a
-    // Z resolution, its codes, as a frame's encoding writes them.
+    // infinity where no pair reached) into the profile's heights, Y values of
+    // 0 and, with a Z resolution, its codes, as a frame's encoding writes them.
     static void EncodeHeights(std::vector<double> heights, ProfileData& profile);
 
     // Points per block.

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -328,6 +329,17 @@ TEST(DirectLineSampler, LeavesRotationAndContinuityToThePerPointRoad) {
         coded += code != SInvalidValue16 ? 1 : 0;
     }
     EXPECT_GT(coded, 1000u);
+    // Back level, the direct road takes the tilted frame's profile with its
+    // Y values and gives what the per-point road gives.
+    ASSERT_NE(std::count(tilted->y_values.begin(), tilted->y_values.end(), 0.0),
+              static_cast<std::ptrdiff_t>(tilted->y_values.size()));
+    ASSERT_TRUE(manager->SetAlignmentParms({0.0, 0.0, 0.0, 0.0, 0.0, 0.0}));
+    ASSERT_EQ(manager->Vek(points, tilted), 1);
+    auto level = std::make_shared<ProfileData>();
+    ASSERT_EQ(ReferenceRoad(*manager.operator->(), points, level), 1);
+    ExpectSameValues(tilted->y_values, level->y_values, "y", "after a tilted frame");
+    ExpectSameValues(tilted->profile_data_z32, level->profile_data_z32, "z32", "after a tilted frame");
+    EXPECT_EQ(tilted->profile_data_z, level->profile_data_z);
 }
 
 // Codes round half away from zero and stop at the code range, exactly as
@@ -420,6 +432,19 @@ TEST(DirectLineSampler, CodesRoundAsTheProfilesOwnEncodingAtEveryEdge) {
     ProfileData halvesReference = halves;
     ASSERT_TRUE(halvesReference.EncodeData16());
     EXPECT_EQ(halves.profile_data_z, halvesReference.profile_data_z);
+    // Y values left by another road, wherever they sit, come out +0.0.
+    for (const double left : {-0.0, 0x1p-1074, 1.0, std::numeric_limits<double>::quiet_NaN()}) {
+        for (std::size_t at = 0; at < kCopies; ++at) {
+            ProfileData leftOver;
+            leftOver.y_values.assign(kCopies, 0.0);
+            leftOver.y_values[at] = left;
+            DirectLineSampler::EncodeHeights(std::vector<double>(kCopies, 1.0), leftOver);
+            ASSERT_EQ(leftOver.y_values.size(), kCopies);
+            for (const double y : leftOver.y_values) {
+                EXPECT_TRUE(SameBits(y, 0.0)) << left << " at " << at;
+            }
+        }
+    }
     // Without a Z resolution only the heights are written.
     ProfileData heightsOnly;
     DirectLineSampler::EncodeHeights({1.25, -kInf, 3.0, 4.0, -kInf}, heightsOnly);
