@@ -588,8 +588,8 @@ const std::uint32_t kNoPointBits = Bits(kNoPoint);
 // several candidates in a column mostly break, and the per-point road, which
 // looks at the columns of a pair before anything else, is the quicker one
 // there). An entry with no point is not even a break in the line: it is
-// written and then overwritten by the next one. Eight entries at a time
-// where all eight carry a point, as nearly all do; one at a time otherwise.
+// written and then overwritten by the next one. Eight entries at a time,
+// checked a few groups together: every entry carries a point nearly always.
 class PointGatherer {
 public:
     PointGatherer(const ImgLightPoint* points, std::size_t n, float* columns, float* rows,
@@ -600,15 +600,17 @@ public:
     DIRECT_ROAD_INLINE bool Run(std::size_t& size) {
         const std::size_t groups = n_ / kWideLanes, rest = n_ % kWideLanes;
         if constexpr (Reversed) {
-            for (std::size_t g = groups; g-- > 0;) {
-                Group<true>(rest + g * kWideLanes);
+            for (std::size_t g = groups; g > 0;) {
+                const std::size_t low = g > kChunkGroups ? g - kChunkGroups : 0;
+                Chunk<true>(rest + low * kWideLanes, rest + g * kWideLanes);
+                g = low;
             }
             for (std::size_t i = rest; i-- > 0;) {
                 One(i);
             }
         } else {
-            for (std::size_t g = 0; g < groups; ++g) {
-                Group<false>(g * kWideLanes);
+            for (std::size_t g = 0; g < groups; g += kChunkGroups) {
+                Chunk<false>(g * kWideLanes, std::min(groups, g + kChunkGroups) * kWideLanes);
             }
             for (std::size_t i = groups * kWideLanes; i < n_; ++i) {
                 One(i);
@@ -633,13 +635,47 @@ private:
         kept_ += (Bits(point.x) != kNoPointBits && Bits(point.y) != kNoPointBits) ? 1 : 0;
     }
 
+    // Groups of eight entries at a time, written whole as if every entry
+    // carried a point; the one check of the chunk is whether they all did.
+    // Where one did not, the chunk's entries are written again one at a time.
+    static constexpr std::size_t kChunkGroups = 4;
+
+    // Entries [from, to), whole groups, in walk order.
+    template <bool Reversed>
+    DIRECT_ROAD_INLINE void Chunk(std::size_t from, std::size_t to) {
+        const std::size_t keptBefore = kept_;
+        WideInts missing{};
+        if constexpr (Reversed) {
+            for (std::size_t at = to; at > from;) {
+                at -= kWideLanes;
+                missing |= Group<true>(at);
+            }
+        } else {
+            for (std::size_t at = from; at < to; at += kWideLanes) {
+                missing |= Group<false>(at);
+            }
+        }
+        if (!AllLanes(missing == 0)) [[unlikely]] {
+            kept_ = keptBefore;
+            if constexpr (Reversed) {
+                for (std::size_t i = to; i-- > from;) {
+                    One(i);
+                }
+            } else {
+                for (std::size_t i = from; i < to; ++i) {
+                    One(i);
+                }
+            }
+        }
+    }
+
     // Entries at to at + 7, taken apart into their fields. An entry is three
     // words (a column, a row and a word that starts with the brightness), so
     // the three loads of eight words hold each field in lanes of their own:
     // two blends gather a field's eight words and one permutation puts them
-    // in entry order (or against it).
+    // in entry order (or against it). Answers the lanes with no point.
     template <bool Reversed>
-    DIRECT_ROAD_INLINE void Group(std::size_t at) {
+    DIRECT_ROAD_INLINE WideInts Group(std::size_t at) {
         static_assert(sizeof(ImgLightPoint) == 3 * sizeof(float));
         const unsigned char* bytes = reinterpret_cast<const unsigned char*>(points_ + at);
         const WideInts a = Load<WideInts>(bytes), b = Load<WideInts>(bytes + 32),
@@ -658,25 +694,22 @@ private:
         const WideInts columnBits = __builtin_shufflevector(columnWords, columnWords, 0, 3, 6, 1, 4, 7, 2, 5);
         const WideInts rowBits = __builtin_shufflevector(rowWords, rowWords, 1, 4, 7, 2, 5, 0, 3, 6);
         const WideInts level = __builtin_shufflevector(levelWords, levelWords, 2, 5, 0, 3, 6, 1, 4, 7) & 0xFF;
-        const WideInts carried = (columnBits != static_cast<std::int32_t>(kNoPointBits)) &
-                                 (rowBits != static_cast<std::int32_t>(kNoPointBits));
+        const WideInts missing = (columnBits == static_cast<std::int32_t>(kNoPointBits)) |
+                                 (rowBits == static_cast<std::int32_t>(kNoPointBits));
         WideFloats columns;
         std::memcpy(&columns, &columnBits, sizeof columns);
         // The column of each entry against the entry before it in the list
         // (the first entry against minus infinity: a list that starts there
-        // merely takes the per-point road).
-        const WideFloats before =
-            at > 0 ? SplatFrom(&points_[at - 1].x) : WideSplat(-std::numeric_limits<float>::infinity());
-        rising_ &= columns > __builtin_shufflevector(columns, before, 8, 0, 1, 2, 3, 4, 5, 6);
-        if (!AllLanes(carried)) [[unlikely]] {
-            for (std::size_t lane = 0; lane < kWideLanes; ++lane) {
-                const std::size_t i = Reversed ? at + kWideLanes - 1 - lane : at + lane;
-                columns_[kept_] = points_[i].x;
-                rows_[kept_] = points_[i].y;
-                brightness_[kept_] = points_[i].brightness;
-                kept_ += (Bits(points_[i].x) != kNoPointBits && Bits(points_[i].y) != kNoPointBits) ? 1 : 0;
-            }
-            return;
+        // merely takes the per-point road). Walking forward, the entry
+        // before a group is the last one of the group before it, still in
+        // a register.
+        if constexpr (Reversed) {
+            const WideFloats before =
+                at > 0 ? SplatFrom(&points_[at - 1].x) : WideSplat(-std::numeric_limits<float>::infinity());
+            rising_ &= columns > __builtin_shufflevector(columns, before, 8, 0, 1, 2, 3, 4, 5, 6);
+        } else {
+            rising_ &= columns > __builtin_shufflevector(columns, previous_, 15, 0, 1, 2, 3, 4, 5, 6);
+            previous_ = columns;
         }
         if constexpr (Reversed) {
             Store(columns_ + kept_,
@@ -690,6 +723,7 @@ private:
             Store(brightness_ + kept_, level);
         }
         kept_ += kWideLanes;
+        return missing;
     }
 
     const ImgLightPoint* points_;
@@ -700,6 +734,8 @@ private:
     std::size_t kept_ = 0;
     bool ordered_ = true;
     WideInts rising_ = WideSplat(-1);
+    // The columns of the last group walked forward.
+    WideFloats previous_ = WideSplat(-std::numeric_limits<float>::infinity());
 };
 
 DIRECT_ROAD_CLONES bool GatherForward(const ImgLightPoint* points, std::size_t n, float* columns, float* rows,
