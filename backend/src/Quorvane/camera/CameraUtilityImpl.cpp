@@ -184,11 +184,11 @@ void SetRowBlock(std::size_t column, const RowWords& rows, scan::ImgLightPoint* 
 
 // Whether every row of the block carries a point (none above limit).
 [[gnu::always_inline]] inline bool AllRowsCarry(const RowWords& rows, const RowWords& limit) {
-    const auto above = rows > limit;
+    const auto within = rows <= limit;
     std::uint64_t halves[2];
-    static_assert(sizeof halves == sizeof above);
-    std::memcpy(halves, &above, sizeof halves);
-    return (halves[0] | halves[1]) == 0;
+    static_assert(sizeof halves == sizeof within);
+    std::memcpy(halves, &within, sizeof halves);
+    return (halves[0] & halves[1]) == ~std::uint64_t{0};
 }
 
 // SetRowBlock with eight-lane vectors: the eight points are three 32-byte
@@ -240,8 +240,8 @@ using WideRowInts = std::int32_t __attribute__((vector_size(4 * kRowBlock)));
 // The points of the whole blocks of kRowBlock columns into kept from size
 // on; answers the first column after them. A block where the line crosses
 // every column is copied whole; the columns without a line are dropped one
-// by one and the rest close up. The rows stay in vector registers from the
-// load to the stores.
+// by one and the rest close up. The rows of a whole block stay in vector
+// registers from the load to the stores.
 template <bool Wide>
 [[gnu::always_inline]] inline std::size_t RowBlocks(const unsigned char* words, std::size_t count,
                                                     std::uint32_t rowLimit, scan::ImgLightPoint* kept,
@@ -263,9 +263,12 @@ template <bool Wide>
             filled += kRowBlock;
             continue;
         }
-        for (std::size_t i = 0; i < kRowBlock; ++i) {
-            if (rows[i] <= rowLimit) {
-                SetRowPoint(column + i, rows[i], kept[filled++]);
+        // Read again from the record: taking lanes out of the vector would
+        // cost every block a copy of it on the stack.
+        for (std::size_t i = column; i < column + kRowBlock; ++i) {
+            const std::uint32_t row = RowWord(words, i);
+            if (row <= rowLimit) {
+                SetRowPoint(i, row, kept[filled++]);
             }
         }
     }

@@ -638,7 +638,7 @@ private:
     // Groups of eight entries at a time, written whole as if every entry
     // carried a point; the one check of the chunk is whether they all did.
     // Where one did not, the chunk's entries are written again one at a time.
-    static constexpr std::size_t kChunkGroups = 4;
+    static constexpr std::size_t kChunkGroups = 16;
 
     // Entries [from, to), whole groups, in walk order.
     template <bool Reversed>
