@@ -590,6 +590,9 @@ const std::uint32_t kNoPointBits = Bits(kNoPoint);
 // there). An entry with no point is not even a break in the line: it is
 // written and then overwritten by the next one. Eight entries at a time,
 // checked a few groups together: every entry carries a point nearly always.
+// The brightness only where Levels asks for it: without intensity nothing
+// reads it.
+template <bool Levels>
 class PointGatherer {
 public:
     PointGatherer(const ImgLightPoint* points, std::size_t n, float* columns, float* rows,
@@ -629,7 +632,9 @@ private:
         }
         columns_[kept_] = point.x;
         rows_[kept_] = point.y;
-        brightness_[kept_] = point.brightness;
+        if constexpr (Levels) {
+            brightness_[kept_] = point.brightness;
+        }
         // Compared as bits: the same answer as comparing the numbers (1e9
         // has one form), without the care a comparison of floats takes.
         kept_ += (Bits(point.x) != kNoPointBits && Bits(point.y) != kNoPointBits) ? 1 : 0;
@@ -715,12 +720,16 @@ private:
             Store(columns_ + kept_,
                   __builtin_shufflevector(columnWords, columnWords, 5, 2, 7, 4, 1, 6, 3, 0));
             Store(rows_ + kept_, __builtin_shufflevector(rowWords, rowWords, 6, 3, 0, 5, 2, 7, 4, 1));
-            Store(brightness_ + kept_,
-                  __builtin_shufflevector(levelWords, levelWords, 7, 4, 1, 6, 3, 0, 5, 2) & 0xFF);
+            if constexpr (Levels) {
+                Store(brightness_ + kept_,
+                      __builtin_shufflevector(levelWords, levelWords, 7, 4, 1, 6, 3, 0, 5, 2) & 0xFF);
+            }
         } else {
             Store(columns_ + kept_, columnBits);
             Store(rows_ + kept_, rowBits);
-            Store(brightness_ + kept_, level);
+            if constexpr (Levels) {
+                Store(brightness_ + kept_, level);
+            }
         }
         kept_ += kWideLanes;
         return missing;
@@ -740,12 +749,15 @@ private:
 
 DIRECT_ROAD_CLONES bool GatherForward(const ImgLightPoint* points, std::size_t n, float* columns, float* rows,
                                       std::int32_t* brightness, std::size_t& size) {
-    return PointGatherer(points, n, columns, rows, brightness).Run<false>(size);
+    // No brightness asked for: a frame without intensity.
+    return brightness ? PointGatherer<true>(points, n, columns, rows, brightness).Run<false>(size)
+                      : PointGatherer<false>(points, n, columns, rows, brightness).Run<false>(size);
 }
 
 DIRECT_ROAD_CLONES bool GatherReversed(const ImgLightPoint* points, std::size_t n, float* columns,
                                        float* rows, std::int32_t* brightness, std::size_t& size) {
-    return PointGatherer(points, n, columns, rows, brightness).Run<true>(size);
+    return brightness ? PointGatherer<true>(points, n, columns, rows, brightness).Run<true>(size)
+                      : PointGatherer<false>(points, n, columns, rows, brightness).Run<true>(size);
 }
 
 // Pair k, which takes the slow road (wider than one grid step, or a jump),
@@ -855,7 +867,8 @@ std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r,
     if (sampleMethod != 1 || r.IsRotating() || strategy == 3 || strategy == 8 ||
         !ReconstructionImgLightLine::UniformGridCount(step, r.x_resolution_, r.measuring_area_[0],
                                                       r.measuring_area_[1], count) ||
-        !(r.rotated_bounds_[3] + r.shift_z_ < kLastValid) || !Gather(points, r.NeedsReversedOrder())) {
+        !(r.rotated_bounds_[3] + r.shift_z_ < kLastValid) ||
+        !Gather(points, r.NeedsReversedOrder(), collect)) {
         return kNotServed;
     }
     p.alignment_angle_x = r.angle_x_;
@@ -908,7 +921,7 @@ std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r,
     return 1;
 }
 
-bool DirectLineSampler::Gather(const std::vector<ImgLightPoint>& points, bool reversed) {
+bool DirectLineSampler::Gather(const std::vector<ImgLightPoint>& points, bool reversed, bool levels) {
     // Room for the vector loops to run past the last point; it never
     // shrinks, so a run allocates only while its frames grow.
     const std::size_t room = points.size() + kWideLanes;
@@ -917,10 +930,11 @@ bool DirectLineSampler::Gather(const std::vector<ImgLightPoint>& points, bool re
         row_.resize(room);
         brightness_.resize(room);
     }
-    const bool ordered = reversed ? GatherReversed(points.data(), points.size(), column_.data(), row_.data(),
-                                                   brightness_.data(), size_)
-                                  : GatherForward(points.data(), points.size(), column_.data(), row_.data(),
-                                                  brightness_.data(), size_);
+    std::int32_t* const brightness = levels ? brightness_.data() : nullptr;
+    const bool ordered =
+        reversed
+            ? GatherReversed(points.data(), points.size(), column_.data(), row_.data(), brightness, size_)
+            : GatherForward(points.data(), points.size(), column_.data(), row_.data(), brightness, size_);
     if (!ordered) {
         size_ = 0;
     }

@@ -43,11 +43,11 @@ public:
     struct Frame;
 
 private:
-    // The image columns, rows and brightness of the points, in walk order
-    // (against the list when it runs against X), without the entries that
-    // carry no point; false, with nothing kept, when the list has two
-    // candidates in a column or runs out of column order.
-    bool Gather(const std::vector<ImgLightPoint>& points, bool reversed);
+    // The image columns, rows and (with `levels`) brightness of the points,
+    // in walk order (against the list when it runs against X), without the
+    // entries that carry no point; false, with nothing kept, when the list
+    // has two candidates in a column or runs out of column order.
+    bool Gather(const std::vector<ImgLightPoint>& points, bool reversed, bool levels);
     // Fits the profile to the grid (kept when it already fits) and empties it.
     void Layout(const ReconstructionImgLightLine& r, ProfileData& p, std::int32_t count, double step,
                 bool collect);
@@ -59,7 +59,8 @@ private:
     void Encode(ProfileData& p);
 
     // The frame's points in walk order (with room for the vector loops to
-    // run past the end).
+    // run past the end); the brightness only for a frame with intensity,
+    // the only one that reads it.
     std::vector<float> column_, row_;
     std::vector<std::int32_t> brightness_;
     std::size_t size_ = 0;
