@@ -123,6 +123,7 @@ constexpr std::size_t kRowBlock = 8;
 
 using RowInts = std::int32_t __attribute__((vector_size(16)));
 using RowFloats = float __attribute__((vector_size(16)));
+using RowWords = std::uint16_t __attribute__((vector_size(2 * kRowBlock)));
 
 // Four points of columns xs and rows ys as three 16-byte words: column,
 // row and a zero word (brightness, width and padding) each, put together
@@ -146,21 +147,18 @@ inline void StoreFourRowPoints(const RowFloats& xs, const RowFloats& ys, scan::I
     std::memcpy(bytes + 32, &third, sizeof third);
 }
 
-// SetRowPoint for kRowBlock columns from `column` on, four lanes at a time.
-// The columns stay below 2^31 (a record is shorter than 4 GB), so the signed
-// conversion gives the same floats.
-void SetRowBlock(std::size_t column, const std::uint16_t (&rows)[kRowBlock], scan::ImgLightPoint* points) {
-    using Words = std::uint16_t __attribute__((vector_size(2 * kRowBlock)));
+// SetRowPoint for the kRowBlock columns from `column` on, four lanes at a
+// time. The columns stay below 2^31 (a record is shorter than 4 GB), so the
+// signed conversion gives the same floats.
+void SetRowBlock(std::size_t column, const RowWords& rows, scan::ImgLightPoint* points) {
     using Ints = RowInts;
     using Floats = RowFloats;
-    Words block;
-    std::memcpy(&block, rows, sizeof block);
     const Ints first = Ints{0, 1, 2, 3} + static_cast<std::int32_t>(column);
     const Floats xs[2] = {__builtin_convertvector(first, Floats), __builtin_convertvector(first + 4, Floats)};
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     // Each word beside a zero word is its value as a 32-bit lane.
-    const Ints values[2] = {(Ints)__builtin_shufflevector(block, Words{}, 0, 8, 1, 9, 2, 10, 3, 11),
-                            (Ints)__builtin_shufflevector(block, Words{}, 4, 12, 5, 13, 6, 14, 7, 15)};
+    const Ints values[2] = {(Ints)__builtin_shufflevector(rows, RowWords{}, 0, 8, 1, 9, 2, 10, 3, 11),
+                            (Ints)__builtin_shufflevector(rows, RowWords{}, 4, 12, 5, 13, 6, 14, 7, 15)};
 #else
     const Ints values[2] = {{rows[0], rows[1], rows[2], rows[3]}, {rows[4], rows[5], rows[6], rows[7]}};
 #endif
@@ -170,56 +168,69 @@ void SetRowBlock(std::size_t column, const std::uint16_t (&rows)[kRowBlock], sca
     StoreFourRowPoints(xs[1], ys[1], points + 4);
 }
 
-// The kRowBlock row words from `words` on, in rows; true when all of them
-// carry a point (none above limit). One load and one vector compare where
-// the words are stored as the host reads them.
-[[gnu::always_inline]] inline bool ReadRowBlock(const unsigned char* words, std::uint32_t limit,
-                                                std::uint16_t (&rows)[kRowBlock]) {
+// The kRowBlock row words from `words` on: one load where the words are
+// stored as the host reads them.
+[[gnu::always_inline]] inline RowWords LoadRowBlock(const unsigned char* words) {
+    RowWords rows;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    if (limit < 0xFFFFu) {
-        using Words = std::uint16_t __attribute__((vector_size(2 * kRowBlock)));
-        Words block;
-        std::memcpy(&block, words, sizeof block);
-        std::memcpy(rows, &block, sizeof rows);
-        const auto above = block > (Words{} + static_cast<std::uint16_t>(limit));
-        std::uint64_t halves[2];
-        static_assert(sizeof halves == sizeof above);
-        std::memcpy(halves, &above, sizeof halves);
-        return (halves[0] | halves[1]) == 0;
-    }
-#endif
-    bool full = true;
+    std::memcpy(&rows, words, sizeof rows);
+#else
     for (std::size_t i = 0; i < kRowBlock; ++i) {
         rows[i] = static_cast<std::uint16_t>(RowWord(words, i));
-        full &= rows[i] <= limit;
     }
-    return full;
+#endif
+    return rows;
+}
+
+// Whether every row of the block carries a point (none above limit).
+[[gnu::always_inline]] inline bool AllRowsCarry(const RowWords& rows, const RowWords& limit) {
+    const auto within = rows <= limit;
+    std::uint64_t halves[2];
+    static_assert(sizeof halves == sizeof within);
+    std::memcpy(halves, &within, sizeof halves);
+    return (halves[0] & halves[1]) == ~std::uint64_t{0};
 }
 
 // SetRowBlock with eight-lane vectors: the eight points are three 32-byte
-// words.
-[[gnu::always_inline]] inline void SetWideRowBlock(std::size_t column, const std::uint16_t (&rows)[kRowBlock],
+// words. `columns` holds the eight columns as whole numbers.
+using WideRowInts = std::int32_t __attribute__((vector_size(4 * kRowBlock)));
+[[gnu::always_inline]] inline void SetWideRowBlock(const WideRowInts& columns, const RowWords& rows,
                                                    scan::ImgLightPoint* points) {
-    using Words = std::uint16_t __attribute__((vector_size(2 * kRowBlock)));
-    using Ints = std::int32_t __attribute__((vector_size(4 * kRowBlock)));
+    using Ints = WideRowInts;
     using Floats = float __attribute__((vector_size(4 * kRowBlock)));
     static_assert(sizeof(scan::ImgLightPoint) == 12 && offsetof(scan::ImgLightPoint, y) == 4 &&
                   offsetof(scan::ImgLightPoint, brightness) == 8 &&
                   offsetof(scan::ImgLightPoint, width) == 9);
-    Words block;
-    std::memcpy(&block, rows, sizeof block);
-    const Floats xs =
-        __builtin_convertvector(Ints{0, 1, 2, 3, 4, 5, 6, 7} + static_cast<std::int32_t>(column), Floats);
-    const Floats ys = __builtin_convertvector(__builtin_convertvector(block, Ints), Floats) / 64.0f;
+    const Floats xs = __builtin_convertvector(columns, Floats);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Each word beside a zero word is its value as a 32-bit lane: one
+    // widening, where the conversion of the vector is built as two.
+    using WideWords = std::uint16_t __attribute__((vector_size(4 * kRowBlock)));
+    const WideWords paired =
+        __builtin_shufflevector(rows, RowWords{}, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
+    Ints values;
+    std::memcpy(&values, &paired, sizeof values);
+#else
+    const Ints values = __builtin_convertvector(rows, Ints);
+#endif
+    const Floats ys = __builtin_convertvector(values, Floats) / 64.0f;
     Ints x, y;
     std::memcpy(&x, &xs, sizeof x);
     std::memcpy(&y, &ys, sizeof y);
-    const Ints first =
-        __builtin_shufflevector(x, y, 0, 8, 0, 1, 9, 0, 2, 10) & Ints{-1, -1, 0, -1, -1, 0, -1, -1};
-    const Ints second =
-        __builtin_shufflevector(x, y, 0, 3, 11, 0, 4, 12, 0, 5) & Ints{0, -1, -1, 0, -1, -1, 0, -1};
-    const Ints third =
-        __builtin_shufflevector(x, y, 13, 0, 6, 14, 0, 7, 15, 0) & Ints{-1, 0, -1, -1, 0, -1, -1, 0};
+    // Within each 16-byte half: the columns and rows paired, then the three
+    // words of four points with their zero words (no lane crosses a half,
+    // the cheap kind of shuffle); then the halves put in memory order.
+    const Ints zero{};
+    const Ints low = __builtin_shufflevector(x, y, 0, 8, 1, 9, 4, 12, 5, 13);          // x0 y0 x1 y1
+    const Ints high = __builtin_shufflevector(x, y, 2, 10, 3, 11, 6, 14, 7, 15);       // x2 y2 x3 y3
+    const Ints across = __builtin_shufflevector(low, high, 3, 3, 8, 9, 7, 7, 12, 13);  // y1 y1 x2 y2
+    const Ints f = __builtin_shufflevector(low, zero, 0, 1, 8, 2, 4, 5, 8, 6);         // x0 y0 0 x1
+    const Ints s = __builtin_shufflevector(across, zero, 0, 8, 2, 3, 4, 8, 6, 7);      // y1 0 x2 y2
+    const Ints t = __builtin_shufflevector(high, high, 2, 2, 3, 3, 6, 6, 7, 7) &
+                   Ints{0, -1, -1, 0, 0, -1, -1, 0};  // 0 x3 y3 0
+    const Ints first = __builtin_shufflevector(f, s, 0, 1, 2, 3, 8, 9, 10, 11);
+    const Ints second = __builtin_shufflevector(t, f, 0, 1, 2, 3, 12, 13, 14, 15);
+    const Ints third = __builtin_shufflevector(s, t, 4, 5, 6, 7, 12, 13, 14, 15);
     auto* bytes = reinterpret_cast<unsigned char*>(points);
     std::memcpy(bytes, &first, sizeof first);
     std::memcpy(bytes + 32, &second, sizeof second);
@@ -229,26 +240,35 @@ void SetRowBlock(std::size_t column, const std::uint16_t (&rows)[kRowBlock], sca
 // The points of the whole blocks of kRowBlock columns into kept from size
 // on; answers the first column after them. A block where the line crosses
 // every column is copied whole; the columns without a line are dropped one
-// by one and the rest close up.
+// by one and the rest close up. The rows of a whole block stay in vector
+// registers from the load to the stores.
 template <bool Wide>
 [[gnu::always_inline]] inline std::size_t RowBlocks(const unsigned char* words, std::size_t count,
                                                     std::uint32_t rowLimit, scan::ImgLightPoint* kept,
                                                     std::size_t& size) {
     std::size_t column = 0, filled = size;
-    std::uint16_t rows[kRowBlock];
-    for (; column + kRowBlock <= count; column += kRowBlock) {
-        if (ReadRowBlock(words + 2 * column, rowLimit, rows)) {
+    // Every word is at most 0xFFFF: a higher limit keeps them all.
+    const RowWords limit =
+        RowWords{} + static_cast<std::uint16_t>(std::min<std::uint32_t>(rowLimit, 0xFFFFu));
+    WideRowInts columns = {0, 1, 2, 3, 4, 5, 6, 7};
+    for (; column + kRowBlock <= count;
+         column += kRowBlock, columns += static_cast<std::int32_t>(kRowBlock)) {
+        const RowWords rows = LoadRowBlock(words + 2 * column);
+        if (AllRowsCarry(rows, limit)) {
             if constexpr (Wide) {
-                SetWideRowBlock(column, rows, kept + filled);
+                SetWideRowBlock(columns, rows, kept + filled);
             } else {
                 SetRowBlock(column, rows, kept + filled);
             }
             filled += kRowBlock;
             continue;
         }
-        for (std::size_t i = 0; i < kRowBlock; ++i) {
-            if (rows[i] <= rowLimit) {
-                SetRowPoint(column + i, rows[i], kept[filled++]);
+        // Read again from the record: taking lanes out of the vector would
+        // cost every block a copy of it on the stack.
+        for (std::size_t i = column; i < column + kRowBlock; ++i) {
+            const std::uint32_t row = RowWord(words, i);
+            if (row <= rowLimit) {
+                SetRowPoint(i, row, kept[filled++]);
             }
         }
     }

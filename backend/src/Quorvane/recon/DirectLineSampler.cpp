@@ -66,6 +66,15 @@ DIRECT_ROAD_INLINE Vector Load(const Scalar* from) {
     return v;
 }
 
+// The same bits seen as another vector of the same size.
+template <class To, class From>
+DIRECT_ROAD_INLINE To BitCast(const From& from) {
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
+
 // The four-double lanes are handed back through a reference: a processor
 // build without 256-bit registers passes such vectors by value differently.
 template <class Vector, class Scalar>
@@ -526,35 +535,50 @@ DIRECT_ROAD_CLONES void Fill(double* __restrict values, std::size_t n, double va
     }
 }
 
+// Rounding half away from zero with one truncation: the double just below
+// one half is added with the value's sign. Below 2^52, a fraction under one
+// half leaves the sum short of the next whole number by more than half the
+// spacing of doubles there, so it stays short; from one half up the sum is
+// at most 2^-54 short of it and rounds up to it (at exactly one half a tie,
+// which goes to the even neighbour, the whole number).
+constexpr double kBelowHalf = 0.5 - 0x1p-54;
+
+// Rounded half away from zero, a value rounds into the code range exactly
+// when it lies less than half a code beyond its limit.
+constexpr double kCodeReach = CodeLimit16 + 0.5;
+
 // The codes: round(value), half away from zero, or SInvalidValue16 beyond
 // the code range (and for what is not a number), written inline, since the
 // library call would cost more than the rest.
-DIRECT_ROAD_INLINE double Code(double z, double shift, double perCode) {
-    constexpr double kLimit = CodeLimit16;
+DIRECT_ROAD_INLINE std::int16_t Code(double z, double shift, double perCode) {
     const double value = (z - shift) * perCode;
-    const bool inRange = std::fabs(value) < kLimit + 1.0;
-    const double bounded = inRange ? value : 0.0;
-    const double whole = static_cast<double>(static_cast<std::int32_t>(bounded));
-    const double fraction = bounded - whole;  // exact for this range
-    const double rounded = whole + (fraction >= 0.5 ? 1.0 : 0.0) - (fraction <= -0.5 ? 1.0 : 0.0);
-    const bool valid = inRange & (rounded <= kLimit) & (rounded >= -kLimit);
-    return valid ? rounded : SInvalidValue16;
+    const double bounded = std::fabs(value) < kCodeReach ? value : SInvalidValue16;
+    return static_cast<std::int16_t>(static_cast<std::int32_t>(bounded + std::copysign(kBelowHalf, bounded)));
 }
 
 // The heights of the profile (the grid points no pair reached become
 // invalid) and, with `codes`, their codes in the same pass; each grid point
-// read is emptied again for the next frame.
+// read is emptied again for the next frame. Returns whether every Y value
+// is +0.0 (all bits clear) already: they are read in this pass, where the
+// loads cost next to nothing, since a profile nearly always comes back with
+// them so, and writing them would take a pass of its own.
 template <bool WithCodes>
-DIRECT_ROAD_INLINE void HeightsBody(double* __restrict work, double* __restrict z32,
-                                    std::int16_t* __restrict codes, std::size_t n, double shift,
-                                    double perCode) {
-    constexpr double kLimit = CodeLimit16;
+DIRECT_ROAD_INLINE bool HeightsBody(double* __restrict work, double* __restrict z32,
+                                    std::int16_t* __restrict codes, const double* __restrict y, std::size_t n,
+                                    double shift, double perCode) {
     constexpr double kInvalidCode = SInvalidValue16;
     const Doubles invalid = {InvalidValue, InvalidValue, InvalidValue, InvalidValue};
     const Doubles invalidCode = {kInvalidCode, kInvalidCode, kInvalidCode, kInvalidCode};
     const Doubles empty = {kEmpty, kEmpty, kEmpty, kEmpty};
+    const DoubleMasks sign = Splat<DoubleMasks>(std::numeric_limits<std::int64_t>::min());
+    const DoubleMasks halfBits =
+        BitCast<DoubleMasks>(Doubles{kBelowHalf, kBelowHalf, kBelowHalf, kBelowHalf});
+    DoubleMasks yBits{};
     std::size_t i = 0;
     for (; i + kLanes <= n; i += kLanes) {
+        DoubleMasks ys;
+        Load(ys, y + i);
+        yBits |= ys;
         Doubles reached;
         Load(reached, work + i);
         Store(work + i, empty);
@@ -562,37 +586,49 @@ DIRECT_ROAD_INLINE void HeightsBody(double* __restrict work, double* __restrict 
         Store(z32 + i, z);
         if constexpr (WithCodes) {
             const Doubles value = (z - shift) * perCode;
-            const Doubles magnitude = value < 0.0 ? -value : value;
-            // Rounded half away from zero, a value rounds into the code range
-            // exactly when it lies less than half a code beyond its limit.
             // An invalid value becomes the invalid code itself, a whole
             // number that rounds to itself.
-            const DoubleMasks valid = magnitude < kLimit + 0.5;
-            const Doubles bounded = valid ? value : invalidCode;
-            const Ints whole = __builtin_convertvector(bounded, Ints);
-            // The fraction is exact, and so is its double, whose whole part is
-            // 1 from one half up, -1 from minus one half down, else 0.
-            const Doubles fraction = bounded - Widen(whole);
-            const Ints code = whole + __builtin_convertvector(fraction + fraction, Ints);
+            const Doubles magnitude = BitCast<Doubles>(BitCast<DoubleMasks>(value) & ~sign);
+            const Doubles bounded = magnitude < kCodeReach ? value : invalidCode;
+            const Doubles nudge = BitCast<Doubles>((BitCast<DoubleMasks>(bounded) & sign) | halfBits);
+            const Ints code = __builtin_convertvector(bounded + nudge, Ints);
             Store(codes + i, __builtin_convertvector(code, Shorts));
         }
     }
+    std::uint64_t yRest = 0;
     for (; i < n; ++i) {
         z32[i] = work[i] == kEmpty ? InvalidValue : work[i];
         work[i] = kEmpty;
         if constexpr (WithCodes) {
-            codes[i] = static_cast<std::int16_t>(static_cast<std::int32_t>(Code(z32[i], shift, perCode)));
+            codes[i] = Code(z32[i], shift, perCode);
         }
+        yRest |= BitCast<std::uint64_t>(y[i]);
     }
+    return ((yBits[0] | yBits[1] | yBits[2] | yBits[3]) == 0) & (yRest == 0);
 }
 
-DIRECT_ROAD_CLONES void Heights(double* work, double* z32, std::size_t n) {
-    HeightsBody<false>(work, z32, nullptr, n, 0.0, 0.0);
+DIRECT_ROAD_CLONES bool Heights(double* work, double* z32, const double* y, std::size_t n) {
+    return HeightsBody<false>(work, z32, nullptr, y, n, 0.0, 0.0);
 }
 
-DIRECT_ROAD_CLONES void HeightsAndCodes(double* work, double* z32, std::int16_t* codes, std::size_t n,
-                                        double shift, double perCode) {
-    HeightsBody<true>(work, z32, codes, n, shift, perCode);
+DIRECT_ROAD_CLONES bool HeightsAndCodes(double* work, double* z32, std::int16_t* codes, const double* y,
+                                        std::size_t n, double shift, double perCode) {
+    return HeightsBody<true>(work, z32, codes, y, n, shift, perCode);
+}
+
+// The heights of `work` into the profile (sized for them, Y values too)
+// and, with a Z resolution, their codes; Y values are set to 0 unless all
+// are already, and every grid point of `work` is emptied.
+void EncodeWork(double* work, ProfileData& p) {
+    const std::size_t n = p.profile_data_z32.size();
+    double* y = p.y_values.data();
+    const bool level = p.resolution_z == 0.0
+                           ? Heights(work, p.profile_data_z32.data(), y, n)
+                           : HeightsAndCodes(work, p.profile_data_z32.data(), p.profile_data_z.data(), y, n,
+                                             p.alignment_shift_z, 1.0 / p.resolution_z);
+    if (!level) {
+        Fill(y, n, 0.0);
+    }
 }
 
 std::uint32_t Bits(float value) {
@@ -607,8 +643,11 @@ const std::uint32_t kNoPointBits = Bits(kNoPoint);
 // several candidates in a column mostly break, and the per-point road, which
 // looks at the columns of a pair before anything else, is the quicker one
 // there). An entry with no point is not even a break in the line: it is
-// written and then overwritten by the next one. Eight entries at a time
-// where all eight carry a point, as nearly all do; one at a time otherwise.
+// written and then overwritten by the next one. Eight entries at a time,
+// checked a few groups together: every entry carries a point nearly always.
+// The brightness only where Levels asks for it: without intensity nothing
+// reads it.
+template <bool Levels>
 class PointGatherer {
 public:
     PointGatherer(const ImgLightPoint* points, std::size_t n, float* columns, float* rows,
@@ -619,15 +658,17 @@ public:
     DIRECT_ROAD_INLINE bool Run(std::size_t& size) {
         const std::size_t groups = n_ / kWideLanes, rest = n_ % kWideLanes;
         if constexpr (Reversed) {
-            for (std::size_t g = groups; g-- > 0;) {
-                Group<true>(rest + g * kWideLanes);
+            for (std::size_t g = groups; g > 0;) {
+                const std::size_t low = g > kChunkGroups ? g - kChunkGroups : 0;
+                Chunk<true>(rest + low * kWideLanes, rest + g * kWideLanes);
+                g = low;
             }
             for (std::size_t i = rest; i-- > 0;) {
                 One(i);
             }
         } else {
-            for (std::size_t g = 0; g < groups; ++g) {
-                Group<false>(g * kWideLanes);
+            for (std::size_t g = 0; g < groups; g += kChunkGroups) {
+                Chunk<false>(g * kWideLanes, std::min(groups, g + kChunkGroups) * kWideLanes);
             }
             for (std::size_t i = groups * kWideLanes; i < n_; ++i) {
                 One(i);
@@ -646,19 +687,55 @@ private:
         }
         columns_[kept_] = point.x;
         rows_[kept_] = point.y;
-        brightness_[kept_] = point.brightness;
+        if constexpr (Levels) {
+            brightness_[kept_] = point.brightness;
+        }
         // Compared as bits: the same answer as comparing the numbers (1e9
         // has one form), without the care a comparison of floats takes.
         kept_ += (Bits(point.x) != kNoPointBits && Bits(point.y) != kNoPointBits) ? 1 : 0;
+    }
+
+    // Groups of eight entries at a time, written whole as if every entry
+    // carried a point; the one check of the chunk is whether they all did.
+    // Where one did not, the chunk's entries are written again one at a time.
+    static constexpr std::size_t kChunkGroups = 16;
+
+    // Entries [from, to), whole groups, in walk order.
+    template <bool Reversed>
+    DIRECT_ROAD_INLINE void Chunk(std::size_t from, std::size_t to) {
+        const std::size_t keptBefore = kept_;
+        WideInts missing{};
+        if constexpr (Reversed) {
+            for (std::size_t at = to; at > from;) {
+                at -= kWideLanes;
+                missing |= Group<true>(at);
+            }
+        } else {
+            for (std::size_t at = from; at < to; at += kWideLanes) {
+                missing |= Group<false>(at);
+            }
+        }
+        if (!AllLanes(missing == 0)) [[unlikely]] {
+            kept_ = keptBefore;
+            if constexpr (Reversed) {
+                for (std::size_t i = to; i-- > from;) {
+                    One(i);
+                }
+            } else {
+                for (std::size_t i = from; i < to; ++i) {
+                    One(i);
+                }
+            }
+        }
     }
 
     // Entries at to at + 7, taken apart into their fields. An entry is three
     // words (a column, a row and a word that starts with the brightness), so
     // the three loads of eight words hold each field in lanes of their own:
     // two blends gather a field's eight words and one permutation puts them
-    // in entry order (or against it).
+    // in entry order (or against it). Answers the lanes with no point.
     template <bool Reversed>
-    DIRECT_ROAD_INLINE void Group(std::size_t at) {
+    DIRECT_ROAD_INLINE WideInts Group(std::size_t at) {
         static_assert(sizeof(ImgLightPoint) == 3 * sizeof(float));
         const unsigned char* bytes = reinterpret_cast<const unsigned char*>(points_ + at);
         const WideInts a = Load<WideInts>(bytes), b = Load<WideInts>(bytes + 32),
@@ -677,38 +754,40 @@ private:
         const WideInts columnBits = __builtin_shufflevector(columnWords, columnWords, 0, 3, 6, 1, 4, 7, 2, 5);
         const WideInts rowBits = __builtin_shufflevector(rowWords, rowWords, 1, 4, 7, 2, 5, 0, 3, 6);
         const WideInts level = __builtin_shufflevector(levelWords, levelWords, 2, 5, 0, 3, 6, 1, 4, 7) & 0xFF;
-        const WideInts carried = (columnBits != static_cast<std::int32_t>(kNoPointBits)) &
-                                 (rowBits != static_cast<std::int32_t>(kNoPointBits));
+        const WideInts missing = (columnBits == static_cast<std::int32_t>(kNoPointBits)) |
+                                 (rowBits == static_cast<std::int32_t>(kNoPointBits));
         WideFloats columns;
         std::memcpy(&columns, &columnBits, sizeof columns);
         // The column of each entry against the entry before it in the list
         // (the first entry against minus infinity: a list that starts there
-        // merely takes the per-point road).
-        const WideFloats before =
-            at > 0 ? SplatFrom(&points_[at - 1].x) : WideSplat(-std::numeric_limits<float>::infinity());
-        rising_ &= columns > __builtin_shufflevector(columns, before, 8, 0, 1, 2, 3, 4, 5, 6);
-        if (!AllLanes(carried)) [[unlikely]] {
-            for (std::size_t lane = 0; lane < kWideLanes; ++lane) {
-                const std::size_t i = Reversed ? at + kWideLanes - 1 - lane : at + lane;
-                columns_[kept_] = points_[i].x;
-                rows_[kept_] = points_[i].y;
-                brightness_[kept_] = points_[i].brightness;
-                kept_ += (Bits(points_[i].x) != kNoPointBits && Bits(points_[i].y) != kNoPointBits) ? 1 : 0;
-            }
-            return;
+        // merely takes the per-point road). Walking forward, the entry
+        // before a group is the last one of the group before it, still in
+        // a register.
+        if constexpr (Reversed) {
+            const WideFloats before =
+                at > 0 ? SplatFrom(&points_[at - 1].x) : WideSplat(-std::numeric_limits<float>::infinity());
+            rising_ &= columns > __builtin_shufflevector(columns, before, 8, 0, 1, 2, 3, 4, 5, 6);
+        } else {
+            rising_ &= columns > __builtin_shufflevector(columns, previous_, 15, 0, 1, 2, 3, 4, 5, 6);
+            previous_ = columns;
         }
         if constexpr (Reversed) {
             Store(columns_ + kept_,
                   __builtin_shufflevector(columnWords, columnWords, 5, 2, 7, 4, 1, 6, 3, 0));
             Store(rows_ + kept_, __builtin_shufflevector(rowWords, rowWords, 6, 3, 0, 5, 2, 7, 4, 1));
-            Store(brightness_ + kept_,
-                  __builtin_shufflevector(levelWords, levelWords, 7, 4, 1, 6, 3, 0, 5, 2) & 0xFF);
+            if constexpr (Levels) {
+                Store(brightness_ + kept_,
+                      __builtin_shufflevector(levelWords, levelWords, 7, 4, 1, 6, 3, 0, 5, 2) & 0xFF);
+            }
         } else {
             Store(columns_ + kept_, columnBits);
             Store(rows_ + kept_, rowBits);
-            Store(brightness_ + kept_, level);
+            if constexpr (Levels) {
+                Store(brightness_ + kept_, level);
+            }
         }
         kept_ += kWideLanes;
+        return missing;
     }
 
     const ImgLightPoint* points_;
@@ -719,16 +798,21 @@ private:
     std::size_t kept_ = 0;
     bool ordered_ = true;
     WideInts rising_ = WideSplat(-1);
+    // The columns of the last group walked forward.
+    WideFloats previous_ = WideSplat(-std::numeric_limits<float>::infinity());
 };
 
 DIRECT_ROAD_CLONES bool GatherForward(const ImgLightPoint* points, std::size_t n, float* columns, float* rows,
                                       std::int32_t* brightness, std::size_t& size) {
-    return PointGatherer(points, n, columns, rows, brightness).Run<false>(size);
+    // No brightness asked for: a frame without intensity.
+    return brightness ? PointGatherer<true>(points, n, columns, rows, brightness).Run<false>(size)
+                      : PointGatherer<false>(points, n, columns, rows, brightness).Run<false>(size);
 }
 
 DIRECT_ROAD_CLONES bool GatherReversed(const ImgLightPoint* points, std::size_t n, float* columns,
                                        float* rows, std::int32_t* brightness, std::size_t& size) {
-    return PointGatherer(points, n, columns, rows, brightness).Run<true>(size);
+    return brightness ? PointGatherer<true>(points, n, columns, rows, brightness).Run<true>(size)
+                      : PointGatherer<false>(points, n, columns, rows, brightness).Run<true>(size);
 }
 
 // Pair k, which takes the slow road (wider than one grid step, or a jump),
@@ -838,7 +922,8 @@ std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r,
     if (sampleMethod != 1 || r.IsRotating() || strategy == 3 || strategy == 8 ||
         !ReconstructionImgLightLine::UniformGridCount(step, r.x_resolution_, r.measuring_area_[0],
                                                       r.measuring_area_[1], count) ||
-        !(r.rotated_bounds_[3] + r.shift_z_ < kLastValid) || !Gather(points, r.NeedsReversedOrder())) {
+        !(r.rotated_bounds_[3] + r.shift_z_ < kLastValid) ||
+        !Gather(points, r.NeedsReversedOrder(), collect)) {
         return kNotServed;
     }
     p.alignment_angle_x = r.angle_x_;
@@ -891,7 +976,7 @@ std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r,
     return 1;
 }
 
-bool DirectLineSampler::Gather(const std::vector<ImgLightPoint>& points, bool reversed) {
+bool DirectLineSampler::Gather(const std::vector<ImgLightPoint>& points, bool reversed, bool levels) {
     // Room for the vector loops to run past the last point; it never
     // shrinks, so a run allocates only while its frames grow.
     const std::size_t room = points.size() + kWideLanes;
@@ -900,10 +985,11 @@ bool DirectLineSampler::Gather(const std::vector<ImgLightPoint>& points, bool re
         row_.resize(room);
         brightness_.resize(room);
     }
-    const bool ordered = reversed ? GatherReversed(points.data(), points.size(), column_.data(), row_.data(),
-                                                   brightness_.data(), size_)
-                                  : GatherForward(points.data(), points.size(), column_.data(), row_.data(),
-                                                  brightness_.data(), size_);
+    std::int32_t* const brightness = levels ? brightness_.data() : nullptr;
+    const bool ordered =
+        reversed
+            ? GatherReversed(points.data(), points.size(), column_.data(), row_.data(), brightness, size_)
+            : GatherForward(points.data(), points.size(), column_.data(), row_.data(), brightness, size_);
     if (!ordered) {
         size_ = 0;
     }
@@ -943,8 +1029,7 @@ void DirectLineSampler::Layout(const ReconstructionImgLightLine& r, ProfileData&
         Fill(work_.data(), n + 1, kEmpty);
     }
     work_empty_ = false;
-    p.y_values.resize(n);
-    Fill(p.y_values.data(), n, 0.0);
+    p.y_values.resize(n);  // zero after the encoding
     if (collect) {
         p.intensity.assign(n, 0);
     } else {
@@ -987,15 +1072,16 @@ void DirectLineSampler::RunBlock(const Frame& f, std::size_t start, std::size_t 
 }
 
 void DirectLineSampler::Encode(ProfileData& p) {
-    const std::size_t n = p.profile_data_z32.size();
-    if (p.resolution_z == 0.0) {
-        Heights(work_.data(), p.profile_data_z32.data(), n);
-    } else {
-        HeightsAndCodes(work_.data(), p.profile_data_z32.data(), p.profile_data_z.data(), n,
-                        p.alignment_shift_z, 1.0 / p.resolution_z);
-    }
-    work_[n] = kEmpty;
+    EncodeWork(work_.data(), p);
+    work_[p.profile_data_z32.size()] = kEmpty;
     work_empty_ = true;
+}
+
+void DirectLineSampler::EncodeHeights(std::vector<double> heights, ProfileData& p) {
+    p.profile_data_z32.resize(heights.size());
+    p.profile_data_z.resize(p.resolution_z == 0.0 ? 0 : heights.size());
+    p.y_values.resize(heights.size());
+    EncodeWork(heights.data(), p);
 }
 
 }  // namespace Quorvane::scan

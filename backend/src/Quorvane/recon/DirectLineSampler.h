@@ -36,6 +36,11 @@ public:
                         const std::vector<ImgLightPoint>& points, ProfileData& profile, double step,
                         std::int32_t sampleMethod, std::int32_t strategy, bool collectBrightness);
 
+    // Heights as a frame's grid points hold them before the encoding (minus
+    // infinity where no pair reached) into the profile's heights, Y values of
+    // 0 and, with a Z resolution, its codes, as a frame's encoding writes them.
+    static void EncodeHeights(std::vector<double> heights, ProfileData& profile);
+
     // Points per block.
     static constexpr std::size_t kBlockPoints = 256;
     // The working arrays of one block, and what holds for a whole frame.
@@ -43,11 +48,11 @@ public:
     struct Frame;
 
 private:
-    // The image columns, rows and brightness of the points, in walk order
-    // (against the list when it runs against X), without the entries that
-    // carry no point; false, with nothing kept, when the list has two
-    // candidates in a column or runs out of column order.
-    bool Gather(const std::vector<ImgLightPoint>& points, bool reversed);
+    // The image columns, rows and (with `levels`) brightness of the points,
+    // in walk order (against the list when it runs against X), without the
+    // entries that carry no point; false, with nothing kept, when the list
+    // has two candidates in a column or runs out of column order.
+    bool Gather(const std::vector<ImgLightPoint>& points, bool reversed, bool levels);
     // Fits the profile to the grid (kept when it already fits) and empties it.
     void Layout(const ReconstructionImgLightLine& r, ProfileData& p, std::int32_t count, double step,
                 bool collect);
@@ -59,7 +64,8 @@ private:
     void Encode(ProfileData& p);
 
     // The frame's points in walk order (with room for the vector loops to
-    // run past the end).
+    // run past the end); the brightness only for a frame with intensity,
+    // the only one that reads it.
     std::vector<float> column_, row_;
     std::vector<std::int32_t> brightness_;
     std::size_t size_ = 0;

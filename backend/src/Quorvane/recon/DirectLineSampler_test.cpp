@@ -14,9 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -327,6 +329,128 @@ TEST(DirectLineSampler, LeavesRotationAndContinuityToThePerPointRoad) {
         coded += code != SInvalidValue16 ? 1 : 0;
     }
     EXPECT_GT(coded, 1000u);
+    // Back level, the direct road takes the tilted frame's profile with its
+    // Y values and gives what the per-point road gives.
+    ASSERT_NE(std::count(tilted->y_values.begin(), tilted->y_values.end(), 0.0),
+              static_cast<std::ptrdiff_t>(tilted->y_values.size()));
+    ASSERT_TRUE(manager->SetAlignmentParms({0.0, 0.0, 0.0, 0.0, 0.0, 0.0}));
+    ASSERT_EQ(manager->Vek(points, tilted), 1);
+    auto level = std::make_shared<ProfileData>();
+    ASSERT_EQ(ReferenceRoad(*manager.operator->(), points, level), 1);
+    ExpectSameValues(tilted->y_values, level->y_values, "y", "after a tilted frame");
+    ExpectSameValues(tilted->profile_data_z32, level->profile_data_z32, "z32", "after a tilted frame");
+    EXPECT_EQ(tilted->profile_data_z, level->profile_data_z);
+}
+
+// Codes round half away from zero and stop at the code range, exactly as
+// the profile's own encoding rounds them, at the edges where a one-step
+// rounding could slip: halves, the doubles just below them, the range
+// limit, numbers past what an integer holds, and what is no number. Each
+// height fills the four-lane part and the one-at-a-time rest.
+TEST(DirectLineSampler, CodesRoundAsTheProfilesOwnEncodingAtEveryEdge) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr double kBelowHalf = 0.5 - 0x1p-54;
+    constexpr std::int16_t kNone = SInvalidValue16;
+    struct Edge {
+        double value;  // in codes, at no shift and one code per millimetre
+        std::int16_t code;
+    };
+    const Edge edges[] = {
+        {0.0, 0},
+        {-0.0, 0},
+        {0x1p-1074, 0},
+        {kBelowHalf, 0},
+        {-kBelowHalf, 0},
+        {0.5, 1},
+        {-0.5, -1},
+        {1.0 - 0x1p-53, 1},
+        {1.5 - 0x1p-52, 1},
+        {1.5, 2},
+        {-1.5, -2},
+        {2.5, 3},
+        {-2.5, -3},
+        {12345.5 - 0x1p-39, 12345},
+        {29999.5, 30000},
+        {-29999.5, -30000},
+        {30000.0, 30000},
+        {-30000.0, -30000},
+        {30000.49999999999, 30000},
+        {-30000.49999999999, -30000},
+        {30000.5 - 0x1p-38, 30000},
+        {-(30000.5 - 0x1p-38), -30000},
+        {30000.5, kNone},
+        {-30000.5, kNone},
+        {30001.0, kNone},
+        {32000.0, kNone},
+        {InvalidValue, kNone},
+        {-InvalidValue, kNone},
+        {2147483648.5, kNone},
+        {-2147483649.0, kNone},
+        {0x1p52 - 0.5, kNone},
+        {1e300, kNone},
+        {std::numeric_limits<double>::quiet_NaN(), kNone},
+        {kInf, kNone},
+        {-kInf, kNone},  // a grid point no pair reached
+    };
+    constexpr std::size_t kCopies = 7;
+    for (const Edge& edge : edges) {
+        ProfileData exact;
+        exact.uniform_sampling = true;
+        exact.resolution_z = 1.0;
+        DirectLineSampler::EncodeHeights(std::vector<double>(kCopies, edge.value), exact);
+        ASSERT_EQ(exact.profile_data_z.size(), kCopies);
+        ProfileData reference = exact;
+        ASSERT_TRUE(reference.EncodeData16());
+        for (std::size_t i = 0; i < kCopies; ++i) {
+            const double height = edge.value == -kInf ? InvalidValue : edge.value;
+            EXPECT_TRUE(SameBits(exact.profile_data_z32[i], height) || std::isnan(edge.value)) << edge.value;
+            EXPECT_EQ(exact.profile_data_z[i], edge.code) << edge.value << " at " << i;
+            EXPECT_EQ(reference.profile_data_z[i], edge.code) << edge.value << " at " << i;
+        }
+        // Shifted and finer codes: whatever the arithmetic makes of them,
+        // the codes are the profile's own encoding's.
+        ProfileData shifted;
+        shifted.uniform_sampling = true;
+        shifted.resolution_z = 0.25;
+        shifted.alignment_shift_z = -2.5;
+        DirectLineSampler::EncodeHeights(std::vector<double>(kCopies, -2.5 + edge.value * 0.25), shifted);
+        ProfileData shiftedReference = shifted;
+        ASSERT_TRUE(shiftedReference.EncodeData16());
+        EXPECT_EQ(shifted.profile_data_z, shiftedReference.profile_data_z) << edge.value;
+    }
+    // Every half across the code range and beyond it, with its neighbouring
+    // doubles on both sides.
+    ProfileData halves;
+    halves.uniform_sampling = true;
+    halves.resolution_z = 1.0;
+    std::vector<double> nearHalves;
+    for (int whole = -30002; whole <= 30002; ++whole) {
+        const double half = whole + 0.5;
+        nearHalves.insert(nearHalves.end(), {std::nextafter(half, -kInf), half, std::nextafter(half, kInf)});
+    }
+    DirectLineSampler::EncodeHeights(nearHalves, halves);
+    ProfileData halvesReference = halves;
+    ASSERT_TRUE(halvesReference.EncodeData16());
+    EXPECT_EQ(halves.profile_data_z, halvesReference.profile_data_z);
+    // Y values left by another road, wherever they sit, come out +0.0.
+    for (const double left : {-0.0, 0x1p-1074, 1.0, std::numeric_limits<double>::quiet_NaN()}) {
+        for (std::size_t at = 0; at < kCopies; ++at) {
+            ProfileData leftOver;
+            leftOver.y_values.assign(kCopies, 0.0);
+            leftOver.y_values[at] = left;
+            DirectLineSampler::EncodeHeights(std::vector<double>(kCopies, 1.0), leftOver);
+            ASSERT_EQ(leftOver.y_values.size(), kCopies);
+            for (const double y : leftOver.y_values) {
+                EXPECT_TRUE(SameBits(y, 0.0)) << left << " at " << at;
+            }
+        }
+    }
+    // Without a Z resolution only the heights are written.
+    ProfileData heightsOnly;
+    DirectLineSampler::EncodeHeights({1.25, -kInf, 3.0, 4.0, -kInf}, heightsOnly);
+    EXPECT_EQ(heightsOnly.profile_data_z32,
+              (std::vector<double>{1.25, InvalidValue, 3.0, 4.0, InvalidValue}));
+    EXPECT_TRUE(heightsOnly.profile_data_z.empty());
 }
 
 }  // namespace
