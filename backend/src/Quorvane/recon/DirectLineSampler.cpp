@@ -107,6 +107,14 @@ DIRECT_ROAD_INLINE WideFloats SplatFrom(const float* from) {
     return lanes;
 }
 
+DIRECT_ROAD_INLINE WideInts SplatFrom(const std::uint32_t* from) {
+    WideInts lanes{};
+    for (std::size_t lane = 0; lane < kWideLanes; ++lane) {
+        lanes[lane] = static_cast<std::int32_t>(*from);
+    }
+    return lanes;
+}
+
 DIRECT_ROAD_INLINE WideFloats WideSplat(float v) {
     return WideFloats{v, v, v, v, v, v, v, v};
 }
@@ -332,8 +340,45 @@ DIRECT_ROAD_CLONES void ConvertRoiHalf(const Frame& f, const float* columns, con
     ConvertBody<true, true>(f, columns, rows, b, size);
 }
 
-// The grid points of each pair, eight at a time: whole numbers only. About
-// how many pairs reach two grid points or more.
+// The lanes set in each eight-lane mask, in lane order, four bits each
+// from the lowest (the rest of the word is never read), and how many: one
+// small load lists a group of eight pairs without a branch.
+struct LaneLists {
+    std::uint32_t lanes[256];
+    std::uint8_t count[256];
+};
+
+constexpr LaneLists MakeLaneLists() {
+    LaneLists lists{};
+    for (std::uint32_t mask = 0; mask < 256; ++mask) {
+        std::uint32_t n = 0;
+        for (std::uint32_t lane = 0; lane < kWideLanes; ++lane) {
+            if ((mask >> lane) & 1U) {
+                lists.lanes[mask] |= lane << (4 * n++);
+            }
+        }
+        lists.count[mask] = static_cast<std::uint8_t>(n);
+    }
+    return lists;
+}
+
+constexpr LaneLists kLaneLists = MakeLaneLists();
+
+// The lanes of a mask as the bits of a whole number (lane 0 the lowest).
+DIRECT_ROAD_INLINE unsigned LaneBits(const WideInts& mask) {
+    const WideInts bits = mask & WideInts{1, 2, 4, 8, 16, 32, 64, 128};
+    Ints four =
+        __builtin_shufflevector(bits, bits, 0, 1, 2, 3) | __builtin_shufflevector(bits, bits, 4, 5, 6, 7);
+    four |= __builtin_shufflevector(four, four, 2, 3, 0, 1);
+    four |= __builtin_shufflevector(four, four, 1, 0, 3, 2);
+    return static_cast<unsigned>(four[0]);
+}
+
+// The grid points of each pair, eight at a time: whole numbers only. With
+// List, the pairs that reach two grid points or more are also listed in
+// `reaching` (each group stores eight entries, so the list runs up to eight
+// past its end), and how many is returned.
+template <bool List>
 DIRECT_ROAD_INLINE std::size_t ReachBody(const Frame& f, Block& b, std::size_t pairs) {
     const WideInts count = WideSplat(f.count);
     const std::int32_t* __restrict firsts = b.first;
@@ -342,7 +387,10 @@ DIRECT_ROAD_INLINE std::size_t ReachBody(const Frame& f, Block& b, std::size_t p
     const std::int32_t* __restrict imageRows = b.image_row;
     std::int32_t* __restrict lows = b.low;
     std::int32_t* __restrict spans = b.span;
-    WideInts reaching{};
+    std::int32_t* __restrict reaching = b.reaching;
+    const WideInts lanes = {0, 1, 2, 3, 4, 5, 6, 7};
+    const WideInts last = WideSplat(static_cast<std::int32_t>(pairs));
+    std::size_t listed = 0;
     for (std::size_t k = 0; k < pairs; k += kWideLanes) {
         const WideInts start = Load<WideInts>(firsts + k), end = Load<WideInts>(lasts + k + 1);
         const WideInts lo = start < end ? start : end, hi = start < end ? end : start;
@@ -353,13 +401,16 @@ DIRECT_ROAD_INLINE std::size_t ReachBody(const Frame& f, Block& b, std::size_t p
         const WideInts span = joined ? hi - lo : WideSplat(-1);
         Store(lows + k, joined ? lo : WideInts{});
         Store(spans + k, span);
-        reaching -= span > 0;
+        if constexpr (List) {
+            // Lanes past the last pair hold no pair.
+            const unsigned mask = LaneBits((span > 0) & (lanes + static_cast<std::int32_t>(k) < last));
+            const WideInts at =
+                (SplatFrom(kLaneLists.lanes + mask) >> WideInts{0, 4, 8, 12, 16, 20, 24, 28}) & 0xF;
+            Store(reaching + listed, at + static_cast<std::int32_t>(k));
+            listed += kLaneLists.count[mask];
+        }
     }
-    std::int32_t sum = 0;
-    for (std::size_t lane = 0; lane < kWideLanes; ++lane) {
-        sum += reaching[lane];
-    }
-    return static_cast<std::size_t>(sum);
+    return listed;
 }
 
 // Four pairs (points x0, z0 to x1, z1 reaching grid points from `low`
@@ -431,7 +482,7 @@ DIRECT_ROAD_INLINE void OfferEvery(const Frame& f, Block& b, std::size_t pairs) 
 
 template <bool Collect>
 DIRECT_ROAD_INLINE void OfferBody(const Frame& f, Block& b, std::size_t pairs) {
-    ReachBody(f, b, pairs);
+    ReachBody<false>(f, b, pairs);
     OfferEvery<Collect>(f, b, pairs);
 }
 
@@ -446,7 +497,8 @@ DIRECT_ROAD_INLINE void OfferBody(const Frame& f, Block& b, std::size_t pairs) {
 constexpr std::size_t kEveryPair = ~std::size_t{0};
 
 DIRECT_ROAD_CLONES std::size_t OfferSplit(const Frame& f, Block& b, std::size_t pairs) {
-    if (2 * ReachBody(f, b, pairs) > pairs) {
+    const std::size_t listed = ReachBody<true>(f, b, pairs);
+    if (2 * listed > pairs) {
         OfferEvery<false>(f, b, pairs);
         return kEveryPair;
     }
@@ -469,11 +521,6 @@ DIRECT_ROAD_CLONES std::size_t OfferSplit(const Frame& f, Block& b, std::size_t 
         Store(zLows + k, (within & jump) ? notANumber : misses ? empty : mean + shiftZ);
     }
     std::int32_t* __restrict reaching = b.reaching;
-    std::size_t listed = 0;
-    for (std::size_t k = 0; k < pairs; ++k) {
-        reaching[listed] = static_cast<std::int32_t>(k);
-        listed += spans[k] > 0 ? 1 : 0;
-    }
     // The last group repeats the last listed pair (its offers are not read).
     for (std::size_t j = listed; j % kLanes != 0; ++j) {
         reaching[j] = listed > 0 ? reaching[listed - 1] : 0;
