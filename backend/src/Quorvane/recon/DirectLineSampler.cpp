@@ -208,8 +208,8 @@ struct DirectLineSampler::Block {
     alignas(32) double z_next[kSlots];
     alignas(32) double t_low[kSlots];
     alignas(32) double t_next[kSlots];
-    // Without brightness: the pairs that reach two grid points or more, and
-    // what each of them offers its two.
+    // Without brightness: the pairs that reach two grid points or more (and
+    // those that take the slow road), and what each of them offers its two.
     alignas(32) std::int32_t reaching[kSlots];
     alignas(32) double reaching_low[kSlots];
     alignas(32) double reaching_next[kSlots];
@@ -377,7 +377,8 @@ DIRECT_ROAD_INLINE unsigned LaneBits(const WideInts& mask) {
 // The grid points of each pair, eight at a time: whole numbers only. With
 // List, the pairs that reach two grid points or more are also listed in
 // `reaching` (each group stores eight entries, so the list runs up to eight
-// past its end), and how many is returned.
+// past its end), and how many is returned; the lanes past the last pair
+// then break the line, so they are neither listed nor looked at later.
 template <bool List>
 DIRECT_ROAD_INLINE std::size_t ReachBody(const Frame& f, Block& b, std::size_t pairs) {
     const WideInts count = WideSplat(f.count);
@@ -394,16 +395,18 @@ DIRECT_ROAD_INLINE std::size_t ReachBody(const Frame& f, Block& b, std::size_t p
     for (std::size_t k = 0; k < pairs; k += kWideLanes) {
         const WideInts start = Load<WideInts>(firsts + k), end = Load<WideInts>(lasts + k + 1);
         const WideInts lo = start < end ? start : end, hi = start < end ? end : start;
-        const WideInts joined =
+        WideInts joined =
             (Absolute(Load<WideInts>(imageColumns + k) - Load<WideInts>(imageColumns + k + 1)) <= 1) &
             (Absolute(Load<WideInts>(imageRows + k) - Load<WideInts>(imageRows + k + 1)) <= 4) & (lo >= 0) &
             (hi < count);
+        if constexpr (List) {
+            joined &= lanes + static_cast<std::int32_t>(k) < last;
+        }
         const WideInts span = joined ? hi - lo : WideSplat(-1);
         Store(lows + k, joined ? lo : WideInts{});
         Store(spans + k, span);
         if constexpr (List) {
-            // Lanes past the last pair hold no pair.
-            const unsigned mask = LaneBits((span > 0) & (lanes + static_cast<std::int32_t>(k) < last));
+            const unsigned mask = LaneBits(span > 0);
             const WideInts at =
                 (SplatFrom(kLaneLists.lanes + mask) >> WideInts{0, 4, 8, 12, 16, 20, 24, 28}) & 0xF;
             Store(reaching + listed, at + static_cast<std::int32_t>(k));
@@ -489,15 +492,18 @@ DIRECT_ROAD_INLINE void OfferBody(const Frame& f, Block& b, std::size_t pairs) {
 // Without brightness the order of the offers does not matter (the larger
 // height wins), so the pairs go in two groups. Most pairs of a dense line
 // hold a single grid point and offer it their mean: every pair is worked
-// that way first, four at a time, with no division (kEmpty from the others,
-// "not a number" from one that jumps, which takes the slow road). Only the
-// pairs that reach two grid points or more are then listed and worked in
-// full. Returns how many were listed, or kEveryPair where most pairs reach
-// two grid points or more (a sparse line) and every pair is worked in full.
+// that way first, four at a time, with no division, and its mean goes onto
+// the grid at once (kEmpty from the others; "not a number", which the
+// maximum passes over, from one that jumps: it is listed for the slow
+// road). Only the pairs that reach two grid points or more are then listed
+// and worked in full, for PlaceSplit. Returns how many were listed, or
+// kEveryPair where most pairs reach two grid points or more (a sparse line)
+// and every pair is worked in full, nothing placed.
 constexpr std::size_t kEveryPair = ~std::size_t{0};
 
-DIRECT_ROAD_CLONES std::size_t OfferSplit(const Frame& f, Block& b, std::size_t pairs) {
-    const std::size_t listed = ReachBody<true>(f, b, pairs);
+DIRECT_ROAD_CLONES std::size_t OfferSplit(const Frame& f, Block& b, std::size_t pairs,
+                                          double* __restrict work) {
+    std::size_t listed = ReachBody<true>(f, b, pairs);
     if (2 * listed > pairs) {
         OfferEvery<false>(f, b, pairs);
         return kEveryPair;
@@ -509,6 +515,8 @@ DIRECT_ROAD_CLONES std::size_t OfferSplit(const Frame& f, Block& b, std::size_t 
     const std::int32_t* __restrict spans = b.span;
     const double* __restrict zs = b.z;
     double* __restrict zLows = b.z_low;
+    const std::int32_t* __restrict lows = b.low;
+    DoubleMasks slow{};
     for (std::size_t k = 0; k < pairs; k += kLanes) {
         const Ints span = Load<Ints>(spans + k);
         Doubles z0, z1;
@@ -518,9 +526,28 @@ DIRECT_ROAD_CLONES std::size_t OfferSplit(const Frame& f, Block& b, std::size_t 
         const DoubleMasks jump = ~((dz < zJump) & (dz > -zJump));
         const Doubles mean = (z0 + z1) / 2;
         const DoubleMasks misses = ~within | (mean < zBottom) | (mean > zTop);
-        Store(zLows + k, (within & jump) ? notANumber : misses ? empty : mean + shiftZ);
+        const Doubles offer = (within & jump) ? notANumber : misses ? empty : mean + shiftZ;
+        Store(zLows + k, offer);  // read again only to find a pair that jumps
+        slow |= within & jump;
+        // Placed straight from the registers, not read back by a loop of
+        // their own.
+#pragma GCC unroll 4
+        for (std::size_t lane = 0; lane < kLanes; ++lane) {
+            double& at = work[lows[k + lane]];
+            at = offer[lane] > at ? offer[lane] : at;
+        }
     }
     std::int32_t* __restrict reaching = b.reaching;
+    // A pair within one grid point that jumps takes the slow road with the
+    // listed pairs (its mean, not a number, is passed over by the maximum).
+    if ((slow[0] | slow[1] | slow[2] | slow[3]) != 0) [[unlikely]] {
+        std::size_t n = listed;
+        for (std::size_t k = 0; k < pairs; ++k) {
+            reaching[n] = static_cast<std::int32_t>(k);
+            n += zLows[k] != zLows[k] ? 1 : 0;
+        }
+        listed = n;
+    }
     // The last group repeats the last listed pair (its offers are not read).
     for (std::size_t j = listed; j % kLanes != 0; ++j) {
         reaching[j] = listed > 0 ? reaching[listed - 1] : 0;
@@ -824,21 +851,11 @@ void Place(const Frame& f, const Block& b, const std::int32_t* __restrict bright
     }
 }
 
-// The offers of OfferSplit onto the grid: each pair's mean, then the
-// listed pairs' two offers.
-void PlaceSplit(const Frame& f, const Block& b, const std::int32_t* __restrict brightness, std::size_t pairs,
-                std::size_t listed, double* __restrict work) {
+// The listed pairs' two offers of OfferSplit onto the grid (it placed the
+// means itself).
+void PlaceSplit(const Frame& f, const Block& b, const std::int32_t* __restrict brightness, std::size_t listed,
+                double* __restrict work) {
     const std::int32_t* __restrict lows = b.low;
-    const double* __restrict zLows = b.z_low;
-    for (std::size_t k = 0; k < pairs; ++k) {
-        const double zLow = zLows[k];
-        if (zLow != zLow) [[unlikely]] {
-            PlaceSlowPair<false>(f, b, brightness, k, work, nullptr);
-            continue;
-        }
-        double& at = work[lows[k]];
-        at = zLow > at ? zLow : at;
-    }
     for (std::size_t j = 0; j < listed; ++j) {
         const std::size_t k = static_cast<std::size_t>(b.reaching[j]);
         const double zLow = b.reaching_low[j], zNext = b.reaching_next[j];
@@ -1005,11 +1022,11 @@ void DirectLineSampler::RunBlock(const Frame& f, std::size_t start, std::size_t 
         OfferPairsWithPlaces(f, b, pairs);
         Place<true>(f, b, brightness_.data() + start, pairs, work_.data(), p.intensity.data());
     } else {
-        const std::size_t listed = OfferSplit(f, b, pairs);
+        const std::size_t listed = OfferSplit(f, b, pairs, work_.data());
         if (listed == kEveryPair) {
             Place<false>(f, b, brightness_.data() + start, pairs, work_.data(), nullptr);
         } else {
-            PlaceSplit(f, b, brightness_.data() + start, pairs, listed, work_.data());
+            PlaceSplit(f, b, brightness_.data() + start, listed, work_.data());
         }
     }
 }
