@@ -116,6 +116,14 @@ DIRECT_ROAD_INLINE WideFloats SplatFrom(const float* from) {
     return lanes;
 }
 
+DIRECT_ROAD_INLINE WideInts SplatFrom(const std::uint32_t* from) {
+    WideInts lanes{};
+    for (std::size_t lane = 0; lane < kWideLanes; ++lane) {
+        lanes[lane] = static_cast<std::int32_t>(*from);
+    }
+    return lanes;
+}
+
 DIRECT_ROAD_INLINE WideFloats WideSplat(float v) {
     return WideFloats{v, v, v, v, v, v, v, v};
 }
@@ -225,8 +233,8 @@ struct DirectLineSampler::Block {
     alignas(32) double z_next[kSlots];
     alignas(32) double t_low[kSlots];
     alignas(32) double t_next[kSlots];
-    // Without brightness: the pairs that reach two grid points or more, and
-    // what each of them offers its two.
+    // Without brightness: the pairs that reach two grid points or more (and
+    // those that take the slow road), and what each of them offers its two.
     alignas(32) std::int32_t reaching[kSlots];
     alignas(32) double reaching_low[kSlots];
     alignas(32) double reaching_next[kSlots];
@@ -360,8 +368,46 @@ DIRECT_ROAD_CLONES void ConvertRoiHalf(const Frame& f, const float* columns, con
     ConvertBody<true, true>(f, columns, rows, b, size);
 }
 
-// The grid points of each pair, eight at a time: whole numbers only. About
-// how many pairs reach two grid points or more.
+// The lanes set in each eight-lane mask, in lane order, four bits each
+// from the lowest (the rest of the word is never read), and how many: one
+// small load lists a group of eight pairs without a branch.
+struct LaneLists {
+    std::uint32_t lanes[256];
+    std::uint8_t count[256];
+};
+
+constexpr LaneLists MakeLaneLists() {
+    LaneLists lists{};
+    for (std::uint32_t mask = 0; mask < 256; ++mask) {
+        std::uint32_t n = 0;
+        for (std::uint32_t lane = 0; lane < kWideLanes; ++lane) {
+            if ((mask >> lane) & 1U) {
+                lists.lanes[mask] |= lane << (4 * n++);
+            }
+        }
+        lists.count[mask] = static_cast<std::uint8_t>(n);
+    }
+    return lists;
+}
+
+constexpr LaneLists kLaneLists = MakeLaneLists();
+
+// The lanes of a mask as the bits of a whole number (lane 0 the lowest).
+DIRECT_ROAD_INLINE unsigned LaneBits(const WideInts& mask) {
+    const WideInts bits = mask & WideInts{1, 2, 4, 8, 16, 32, 64, 128};
+    Ints four =
+        __builtin_shufflevector(bits, bits, 0, 1, 2, 3) | __builtin_shufflevector(bits, bits, 4, 5, 6, 7);
+    four |= __builtin_shufflevector(four, four, 2, 3, 0, 1);
+    four |= __builtin_shufflevector(four, four, 1, 0, 3, 2);
+    return static_cast<unsigned>(four[0]);
+}
+
+// The grid points of each pair, eight at a time: whole numbers only. With
+// List, the pairs that reach two grid points or more are also listed in
+// `reaching` (each group stores eight entries, so the list runs up to eight
+// past its end), and how many is returned; the lanes past the last pair
+// then break the line, so they are neither listed nor looked at later.
+template <bool List>
 DIRECT_ROAD_INLINE std::size_t ReachBody(const Frame& f, Block& b, std::size_t pairs) {
     const WideInts count = WideSplat(f.count);
     const std::int32_t* __restrict firsts = b.first;
@@ -370,24 +416,32 @@ DIRECT_ROAD_INLINE std::size_t ReachBody(const Frame& f, Block& b, std::size_t p
     const std::int32_t* __restrict imageRows = b.image_row;
     std::int32_t* __restrict lows = b.low;
     std::int32_t* __restrict spans = b.span;
-    WideInts reaching{};
+    std::int32_t* __restrict reaching = b.reaching;
+    const WideInts lanes = {0, 1, 2, 3, 4, 5, 6, 7};
+    const WideInts last = WideSplat(static_cast<std::int32_t>(pairs));
+    std::size_t listed = 0;
     for (std::size_t k = 0; k < pairs; k += kWideLanes) {
         const WideInts start = Load<WideInts>(firsts + k), end = Load<WideInts>(lasts + k + 1);
         const WideInts lo = start < end ? start : end, hi = start < end ? end : start;
-        const WideInts joined =
+        WideInts joined =
             (Absolute(Load<WideInts>(imageColumns + k) - Load<WideInts>(imageColumns + k + 1)) <= 1) &
             (Absolute(Load<WideInts>(imageRows + k) - Load<WideInts>(imageRows + k + 1)) <= 4) & (lo >= 0) &
             (hi < count);
+        if constexpr (List) {
+            joined &= lanes + static_cast<std::int32_t>(k) < last;
+        }
         const WideInts span = joined ? hi - lo : WideSplat(-1);
         Store(lows + k, joined ? lo : WideInts{});
         Store(spans + k, span);
-        reaching -= span > 0;
+        if constexpr (List) {
+            const unsigned mask = LaneBits(span > 0);
+            const WideInts at =
+                (SplatFrom(kLaneLists.lanes + mask) >> WideInts{0, 4, 8, 12, 16, 20, 24, 28}) & 0xF;
+            Store(reaching + listed, at + static_cast<std::int32_t>(k));
+            listed += kLaneLists.count[mask];
+        }
     }
-    std::int32_t sum = 0;
-    for (std::size_t lane = 0; lane < kWideLanes; ++lane) {
-        sum += reaching[lane];
-    }
-    return static_cast<std::size_t>(sum);
+    return listed;
 }
 
 // Four pairs (points x0, z0 to x1, z1 reaching grid points from `low`
@@ -459,22 +513,26 @@ DIRECT_ROAD_INLINE void OfferEvery(const Frame& f, Block& b, std::size_t pairs) 
 
 template <bool Collect>
 DIRECT_ROAD_INLINE void OfferBody(const Frame& f, Block& b, std::size_t pairs) {
-    ReachBody(f, b, pairs);
+    ReachBody<false>(f, b, pairs);
     OfferEvery<Collect>(f, b, pairs);
 }
 
 // Without brightness the order of the offers does not matter (the larger
 // height wins), so the pairs go in two groups. Most pairs of a dense line
 // hold a single grid point and offer it their mean: every pair is worked
-// that way first, four at a time, with no division (kEmpty from the others,
-// "not a number" from one that jumps, which takes the slow road). Only the
-// pairs that reach two grid points or more are then listed and worked in
-// full. Returns how many were listed, or kEveryPair where most pairs reach
-// two grid points or more (a sparse line) and every pair is worked in full.
+// that way first, four at a time, with no division, and its mean goes onto
+// the grid at once (kEmpty from the others; "not a number", which the
+// maximum passes over, from one that jumps: it is listed for the slow
+// road). Only the pairs that reach two grid points or more are then listed
+// and worked in full, for PlaceSplit. Returns how many were listed, or
+// kEveryPair where most pairs reach two grid points or more (a sparse line)
+// and every pair is worked in full, nothing placed.
 constexpr std::size_t kEveryPair = ~std::size_t{0};
 
-DIRECT_ROAD_CLONES std::size_t OfferSplit(const Frame& f, Block& b, std::size_t pairs) {
-    if (2 * ReachBody(f, b, pairs) > pairs) {
+DIRECT_ROAD_CLONES std::size_t OfferSplit(const Frame& f, Block& b, std::size_t pairs,
+                                          double* __restrict work) {
+    std::size_t listed = ReachBody<true>(f, b, pairs);
+    if (2 * listed > pairs) {
         OfferEvery<false>(f, b, pairs);
         return kEveryPair;
     }
@@ -485,6 +543,8 @@ DIRECT_ROAD_CLONES std::size_t OfferSplit(const Frame& f, Block& b, std::size_t 
     const std::int32_t* __restrict spans = b.span;
     const double* __restrict zs = b.z;
     double* __restrict zLows = b.z_low;
+    const std::int32_t* __restrict lows = b.low;
+    DoubleMasks slow{};
     for (std::size_t k = 0; k < pairs; k += kLanes) {
         const Ints span = Load<Ints>(spans + k);
         Doubles z0, z1;
@@ -494,13 +554,27 @@ DIRECT_ROAD_CLONES std::size_t OfferSplit(const Frame& f, Block& b, std::size_t 
         const DoubleMasks jump = ~((dz < zJump) & (dz > -zJump));
         const Doubles mean = (z0 + z1) / 2;
         const DoubleMasks misses = ~within | (mean < zBottom) | (mean > zTop);
-        Store(zLows + k, (within & jump) ? notANumber : misses ? empty : mean + shiftZ);
+        const Doubles offer = (within & jump) ? notANumber : misses ? empty : mean + shiftZ;
+        Store(zLows + k, offer);  // read again only to find a pair that jumps
+        slow |= within & jump;
+        // Placed straight from the registers, not read back by a loop of
+        // their own.
+#pragma GCC unroll 4
+        for (std::size_t lane = 0; lane < kLanes; ++lane) {
+            double& at = work[lows[k + lane]];
+            at = offer[lane] > at ? offer[lane] : at;
+        }
     }
     std::int32_t* __restrict reaching = b.reaching;
-    std::size_t listed = 0;
-    for (std::size_t k = 0; k < pairs; ++k) {
-        reaching[listed] = static_cast<std::int32_t>(k);
-        listed += spans[k] > 0 ? 1 : 0;
+    // A pair within one grid point that jumps takes the slow road with the
+    // listed pairs (its mean, not a number, is passed over by the maximum).
+    if ((slow[0] | slow[1] | slow[2] | slow[3]) != 0) [[unlikely]] {
+        std::size_t n = listed;
+        for (std::size_t k = 0; k < pairs; ++k) {
+            reaching[n] = static_cast<std::int32_t>(k);
+            n += zLows[k] != zLows[k] ? 1 : 0;
+        }
+        listed = n;
     }
     // The last group repeats the last listed pair (its offers are not read).
     for (std::size_t j = listed; j % kLanes != 0; ++j) {
@@ -880,21 +954,11 @@ void Place(const Frame& f, const Block& b, const std::int32_t* __restrict bright
     }
 }
 
-// The offers of OfferSplit onto the grid: each pair's mean, then the
-// listed pairs' two offers.
-void PlaceSplit(const Frame& f, const Block& b, const std::int32_t* __restrict brightness, std::size_t pairs,
-                std::size_t listed, double* __restrict work) {
+// The listed pairs' two offers of OfferSplit onto the grid (it placed the
+// means itself).
+void PlaceSplit(const Frame& f, const Block& b, const std::int32_t* __restrict brightness, std::size_t listed,
+                double* __restrict work) {
     const std::int32_t* __restrict lows = b.low;
-    const double* __restrict zLows = b.z_low;
-    for (std::size_t k = 0; k < pairs; ++k) {
-        const double zLow = zLows[k];
-        if (zLow != zLow) [[unlikely]] {
-            PlaceSlowPair<false>(f, b, brightness, k, work, nullptr);
-            continue;
-        }
-        double& at = work[lows[k]];
-        at = zLow > at ? zLow : at;
-    }
     for (std::size_t j = 0; j < listed; ++j) {
         const std::size_t k = static_cast<std::size_t>(b.reaching[j]);
         const double zLow = b.reaching_low[j], zNext = b.reaching_next[j];
@@ -1062,11 +1126,11 @@ void DirectLineSampler::RunBlock(const Frame& f, std::size_t start, std::size_t 
         OfferPairsWithPlaces(f, b, pairs);
         Place<true>(f, b, brightness_.data() + start, pairs, work_.data(), p.intensity.data());
     } else {
-        const std::size_t listed = OfferSplit(f, b, pairs);
+        const std::size_t listed = OfferSplit(f, b, pairs, work_.data());
         if (listed == kEveryPair) {
             Place<false>(f, b, brightness_.data() + start, pairs, work_.data(), nullptr);
         } else {
-            PlaceSplit(f, b, brightness_.data() + start, pairs, listed, work_.data());
+            PlaceSplit(f, b, brightness_.data() + start, listed, work_.data());
         }
     }
 }
