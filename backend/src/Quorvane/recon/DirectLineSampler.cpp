@@ -549,7 +549,9 @@ DIRECT_ROAD_CLONES std::size_t OfferSplit(const Frame& f, Block& b, std::size_t 
         const Ints span = Load<Ints>(spans + k);
         Doubles z0, z1;
         Load(z0, zs + k), Load(z1, zs + k + 1);
-        const DoubleMasks within = Widen(span) == 0.0;
+        // Widened as a mask: clang does not build a call returning four
+        // doubles into the plain processor build of this loop.
+        const DoubleMasks within = __builtin_convertvector(span == 0, DoubleMasks);
         const Doubles dz = z1 - z0;
         const DoubleMasks jump = ~((dz < zJump) & (dz > -zJump));
         const Doubles mean = (z0 + z1) / 2;
