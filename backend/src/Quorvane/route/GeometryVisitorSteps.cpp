@@ -5,6 +5,7 @@
 #include "Quorvane/project/Job.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
+#include "Quorvane/route/AssistAnswerKeys.h"
 #include "Quorvane/route/RunningModule.h"
 #include "Quorvane/scan/PointCloudGenModule.h"
 #include "Quorvane/scan/ScanParameterManager.h"
@@ -78,6 +79,14 @@ void HandTablesToPointCloudGenerator(
         generator->dirty_ = true;
     }
     generator->DirtyUpdate();
+}
+
+bool AnswerMarkedMeasured(const Json::Value& answer) {
+    if (!answer.isObject()) {
+        return true;
+    }
+    const Json::Value measured = answer.get(AssistAnswerKeys::kVekResult, Json::Value(true));
+    return measured.isBool() && measured.asBool();
 }
 
 std::optional<setting::MeasurementAreaSetting> ReadMeasure(const Json::Value& array) {

@@ -33,6 +33,12 @@ void HandTablesToPointCloudGenerator(
 // finite number.
 std::optional<setting::MeasurementAreaSetting> ReadMeasure(const Json::Value& array);
 
+// Whether an assist's answer object says it measured what it carries: its
+// "vek_result" must be true; an answer without the key (assists that mark
+// only a missing measurement send it so) and anything but an object count
+// as measured, left to the reader of its values.
+bool AnswerMarkedMeasured(const Json::Value& answer);
+
 // {"models": [...]}: the default job's models related to settingGuid's model,
 // each refreshed from the settings; an empty list when there is no job or
 // no such model.

@@ -607,8 +607,7 @@ ScanAlignmentVekVisitor::AssistReadings ScanAlignmentVekVisitor::ReadAssistAnswe
                    readings.action == static_cast<std::uint8_t>(AlignmentAction::ClearAlignment)) {
             // Zeros marked as no measurement (the step did not run there) must
             // not replace that sensor's range: it keeps what it had.
-            const Json::Value measured = value.get(route::AssistAnswerKeys::kVekResult, Json::Value(true));
-            if (!measured.isBool() || !measured.asBool()) {
+            if (!route::AnswerMarkedMeasured(value)) {
                 spdlog::warn("alignment: assist sensor {} did not measure; its range is kept", device);
                 continue;
             }

@@ -8,6 +8,7 @@
 #include "Quorvane/route/AssistAnswerKeys.h"
 #include "Quorvane/route/CommandText.h"
 #include "Quorvane/route/FrontendReply.h"
+#include "Quorvane/route/GeometryVisitorSteps.h"
 #include "Quorvane/route/JobSyncVisitors.h"
 #include "Quorvane/route/RouteMessages.h"
 #include "Quorvane/route/RunningModule.h"
@@ -260,10 +261,7 @@ void ScanROIControl::RunSecondPass() {
         }
         // Zeros marked as no measurement (a switched-off sensor) must not
         // replace that sensor's area: it keeps what it had.
-        const Json::Value measured = extension.isObject()
-                                         ? extension.get(AssistAnswerKeys::kVekResult, Json::Value(true))
-                                         : Json::Value(true);
-        if (!measured.isBool() || !measured.asBool()) {
+        if (!AnswerMarkedMeasured(extension)) {
             spdlog::warn("region: assist sensor {} did not measure; its area is kept", device);
             continue;
         }

@@ -204,10 +204,7 @@ ScanTransformVekVisitor::AssistResults ScanTransformVekVisitor::ReadAssistAnswer
         if (!id.isString() || id.asString() != activeDeviceId) {
             continue;
         }
-        // An answer without the key comes from an assist that marks only a
-        // missing measurement; one that carries it must say true.
-        const Json::Value measured = value.get(route::AssistAnswerKeys::kVekResult, Json::Value(true));
-        if (!measured.isBool() || !measured.asBool()) {
+        if (!route::AnswerMarkedMeasured(value)) {
             results.failure =
                 "assist sensor " + activeDeviceId +
                 " did not measure its range under the new transform; its previous range is kept";

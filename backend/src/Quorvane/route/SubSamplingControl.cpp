@@ -13,6 +13,7 @@
 #include "Quorvane/route/AssistAnswerKeys.h"
 #include "Quorvane/route/CommandText.h"
 #include "Quorvane/route/FPSUtlity.h"
+#include "Quorvane/route/GeometryVisitorSteps.h"
 #include "Quorvane/route/RouteMessages.h"
 #include "Quorvane/route/RunningModule.h"
 #include "Quorvane/scan/PointCloudGenModule.h"
@@ -95,10 +96,7 @@ bool ReadSubSamplingAssistResult(const std::string& deviceId, const Json::Value&
         failure = "assist sensor " + deviceId + " answered without its area, image size and y offset";
         return false;
     }
-    // An answer without the key comes from an assist that marks only a
-    // missing measurement; one that carries it must say true.
-    const Json::Value measured = result.get(Keys::kVekResult, Json::Value(true));
-    if (!measured.isBool() || !measured.asBool()) {
+    if (!route::AnswerMarkedMeasured(result)) {
         failure = "assist sensor " + deviceId + " did not measure its area for the sub-sampling state";
         return false;
     }
