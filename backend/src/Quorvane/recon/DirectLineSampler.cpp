@@ -42,7 +42,6 @@ constexpr double kEmpty = -std::numeric_limits<double>::infinity();
 // one 256-bit vector, or as the processor's own four-lane registers.
 using Doubles = double __attribute__((vector_size(32)));
 using DoubleMasks = std::int64_t __attribute__((vector_size(32)));
-using Floats = float __attribute__((vector_size(16)));
 using Ints = std::int32_t __attribute__((vector_size(16)));
 using Shorts = std::int16_t __attribute__((vector_size(8)));
 // Eight lanes for the single-precision affine step: one 256-bit vector
@@ -154,7 +153,7 @@ DIRECT_ROAD_INLINE void StoreWidened(double* to, const WideFloats& v) {
 // |v|, with the sign bit cleared.
 DIRECT_ROAD_INLINE Doubles Magnitude(const Doubles& v) {
     const DoubleMasks noSign = Splat<DoubleMasks>(std::numeric_limits<std::int64_t>::max());
-    return reinterpret_cast<Doubles>(reinterpret_cast<DoubleMasks>(v) & noSign);
+    return BitCast<Doubles>(BitCast<DoubleMasks>(v) & noSign);
 }
 
 DIRECT_ROAD_INLINE WideInts Absolute(const WideInts& v) {
@@ -664,8 +663,7 @@ DIRECT_ROAD_INLINE bool HeightsBody(double* __restrict work, double* __restrict 
             const Doubles value = (z - shift) * perCode;
             // An invalid value becomes the invalid code itself, a whole
             // number that rounds to itself.
-            const Doubles magnitude = BitCast<Doubles>(BitCast<DoubleMasks>(value) & ~sign);
-            const Doubles bounded = magnitude < kCodeReach ? value : invalidCode;
+            const Doubles bounded = Magnitude(value) < kCodeReach ? value : invalidCode;
             const Doubles nudge = BitCast<Doubles>((BitCast<DoubleMasks>(bounded) & sign) | halfBits);
             const Ints code = __builtin_convertvector(bounded + nudge, Ints);
             Store(codes + i, __builtin_convertvector(code, Shorts));
