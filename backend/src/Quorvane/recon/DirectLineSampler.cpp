@@ -177,6 +177,12 @@ double GridX(double index, double xMin, double step, double shiftX) {
     return (xMin + index * step) - shiftX;
 }
 
+// The grid positions of four X values (grid index, before rounding).
+DIRECT_ROAD_INLINE void GridPosition(Doubles& g, const double* x, double shiftX, double xMin, double step) {
+    Load(g, x);
+    g = ((g + shiftX) - xMin) / step;
+}
+
 // The loops of a block get a second build for processors with 256-bit
 // vectors, picked when the program loads. Both do the same arithmetic (no
 // contraction either way), so both give the same bits.
@@ -332,11 +338,21 @@ DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict colu
     }
     // A loop of its own: with the affine step in the same loop, the chain
     // from the pixels to the division is too long for the processor to
-    // work on several groups at once.
+    // work on several groups at once. The divisions run three groups ahead
+    // of the rest (into the block's spare room past the end), so several
+    // are in flight while the group they are ahead of is finished.
+    static_assert(DirectLineSampler::kBlockPoints % kLanes == 0 &&
+                  DirectLineSampler::kBlockPoints + 4 * kLanes <= Block::kSlots);
+    Doubles g0, g1, g2;
+    GridPosition(g0, xs, shiftX, xMin, step);
+    GridPosition(g1, xs + kLanes, shiftX, xMin, step);
+    GridPosition(g2, xs + 2 * kLanes, shiftX, xMin, step);
     for (std::size_t i = 0; i < size; i += kLanes) {
+        const Doubles g = g0;
+        g0 = g1, g1 = g2;
+        GridPosition(g2, xs + i + 3 * kLanes, shiftX, xMin, step);
         Doubles x, z;
         Load(x, xs + i), Load(z, zs + i);
-        const Doubles g = ((x + shiftX) - xMin) / step;
         // Both coordinates below kLastValid (the larger is z where x is not a
         // number, and then g is not one either) and g within 1e9. A refused
         // point sits at -1, whose first and last index are -1.
