@@ -229,6 +229,10 @@ struct DirectLineSampler::Block {
     alignas(32) double z[kSlots];
     alignas(32) std::int32_t first[kSlots];
     alignas(32) std::int32_t last[kSlots];
+    // Each point's affine cell and the column the affine step takes (not a
+    // number off the cell grid), from the point's first pass to its second.
+    alignas(32) std::int32_t cell[kSlots];
+    alignas(32) float affine_column[kSlots];
     // One entry per pair of neighbours (point k and k + 1): the first grid
     // point it reaches and how many more, what it offers the two grid points
     // from there, and where they lie in the pair (for brightness).
@@ -251,6 +255,18 @@ using Frame = DirectLineSampler::Frame;
 using Block = DirectLineSampler::Block;
 using AffineCell = ReconstructionImgLightLine::AffineCell;
 
+// The lanes of a group that spans three cells or more, one at a time. Out
+// of line: the vectors then go through memory only on this rare road, not
+// on every group.
+[[gnu::noinline]] void AffineLanes(const AffineCell* cells, const WideInts& cell, const WideFloats& column,
+                                   const WideFloats& row, WideFloats& x, WideFloats& z) {
+    for (std::size_t lane = 0; lane < kWideLanes; ++lane) {
+        const AffineCell& c = cells[cell[lane]];
+        x[lane] = c[0] * column[lane] + c[1] * row[lane] + c[2];
+        z[lane] = c[3] * column[lane] + c[4] * row[lane] + c[5];
+    }
+}
+
 // The affine step of eight points in single precision: the eight lie in one
 // cell mostly (a cell is sixteen columns wide), whose terms then serve every
 // lane, and in at most two nearly always (the line rarely crosses two cell
@@ -258,20 +274,20 @@ using AffineCell = ReconstructionImgLightLine::AffineCell;
 // right one picked per lane; the lanes of a third cell take it one at a time.
 DIRECT_ROAD_INLINE void AffineStep(const AffineCell* cells, const WideInts& cell, const WideFloats& column,
                                    const WideFloats& row, WideFloats& x, WideFloats& z) {
-    const std::int32_t a = cell[0], b = cell[kWideLanes - 1];
+    const std::int32_t a = cell[0];
     const WideInts inA = cell == a;
-    if (a == b && AllLanes(inA)) {
+    if (AllLanes(inA)) {
         const float* t = cells[a].data();
         x = SplatFrom(t) * column + SplatFrom(t + 1) * row + SplatFrom(t + 2);
         z = SplatFrom(t + 3) * column + SplatFrom(t + 4) * row + SplatFrom(t + 5);
         return;
     }
+    const std::int32_t b = cell[kWideLanes - 1];
     if (!AllLanes(inA | (cell == b))) [[unlikely]] {
-        for (std::size_t lane = 0; lane < kWideLanes; ++lane) {
-            const AffineCell& c = cells[cell[lane]];
-            x[lane] = c[0] * column[lane] + c[1] * row[lane] + c[2];
-            z[lane] = c[3] * column[lane] + c[4] * row[lane] + c[5];
-        }
+        // Copies: the group's own vectors then stay in registers.
+        const WideInts cellCopy = cell;
+        const WideFloats columnCopy = column, rowCopy = row;
+        AffineLanes(cells, cellCopy, columnCopy, rowCopy, x, z);
         return;
     }
     const float* ta = cells[a].data();
@@ -309,6 +325,8 @@ DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict colu
     double* __restrict zs = b.z;
     std::int32_t* __restrict firsts = b.first;
     std::int32_t* __restrict lasts = b.last;
+    std::int32_t* __restrict cellOf = b.cell;
+    float* __restrict affineColumns = b.affine_column;
     for (std::size_t i = 0; i < size; i += kWideLanes) {
         WideFloats column = Load<WideFloats>(columns + i), row = Load<WideFloats>(rows + i);
         if constexpr (Roi) {
@@ -321,6 +339,8 @@ DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict colu
         const WideInts wholeColumn = __builtin_convertvector(inside ? column : WideFloats{}, WideInts);
         const WideInts wholeRow = __builtin_convertvector(inside ? row : WideFloats{}, WideInts);
         const WideInts cell = (wholeRow >> kCellShift) * gridColumns + (wholeColumn >> kCellShift);
+        Store(cellOf + i, cell);
+        Store(affineColumns + i, inside ? column : notANumber);
         if constexpr (Half) {
             Store(imageColumns + i, StoredIndex(column / 2.0f));
             Store(imageRows + i, StoredIndex(row / 2.0f));
@@ -331,8 +351,21 @@ DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict colu
             Store(imageColumns + i, wholeColumn);  // below 65535 inside the grid
             Store(imageRows + i, wholeRow);
         }
+    }
+    // The affine step in a pass of its own: the loads of a group's cell
+    // terms then wait on one load of its cells, not on the whole chain from
+    // the pixels, so the processor works on more groups at once.
+    for (std::size_t i = 0; i < size; i += kWideLanes) {
+        WideFloats row = Load<WideFloats>(rows + i);
+        if constexpr (Roi) {
+            row += roiTop;
+        }
+        if constexpr (Half) {
+            row *= 2.0f;
+        }
         WideFloats xSingle, zSingle;
-        AffineStep(cells, cell, inside ? column : notANumber, row, xSingle, zSingle);
+        AffineStep(cells, Load<WideInts>(cellOf + i), Load<WideFloats>(affineColumns + i), row, xSingle,
+                   zSingle);
         StoreWidened(xs + i, xSingle);
         StoreWidened(zs + i, zSingle);
     }
