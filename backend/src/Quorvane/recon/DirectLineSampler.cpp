@@ -177,10 +177,19 @@ double GridX(double index, double xMin, double step, double shiftX) {
     return (xMin + index * step) - shiftX;
 }
 
-// The grid positions of four X values (grid index, before rounding).
-DIRECT_ROAD_INLINE void GridPosition(Doubles& g, const double* x, double shiftX, double xMin, double step) {
-    Load(g, x);
-    g = ((g + shiftX) - xMin) / step;
+// The grid positions (grid index, before rounding) of four points; not a
+// number for a point whose coordinates are not both below kLastValid (the
+// larger is z where x is not a number, and then the position is not one
+// either), which is refused. Checked ahead of the division, so the work
+// after it has one check less.
+DIRECT_ROAD_INLINE void GridPosition(Doubles& g, const double* xAt, const double* zAt, double shiftX,
+                                     double xMin, double step) {
+    constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+    const Doubles notANumber = {kNotANumber, kNotANumber, kNotANumber, kNotANumber};
+    Doubles x, z;
+    Load(x, xAt), Load(z, zAt);
+    const Doubles larger = x > z ? x : z;
+    g = (larger <= kLastValid ? (x + shiftX) - xMin : notANumber) / step;
 }
 
 // The loops of a block get a second build for processors with 256-bit
@@ -377,21 +386,16 @@ DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict colu
     static_assert(DirectLineSampler::kBlockPoints % kLanes == 0 &&
                   DirectLineSampler::kBlockPoints + 4 * kLanes <= Block::kSlots);
     Doubles g0, g1, g2;
-    GridPosition(g0, xs, shiftX, xMin, step);
-    GridPosition(g1, xs + kLanes, shiftX, xMin, step);
-    GridPosition(g2, xs + 2 * kLanes, shiftX, xMin, step);
+    GridPosition(g0, xs, zs, shiftX, xMin, step);
+    GridPosition(g1, xs + kLanes, zs + kLanes, shiftX, xMin, step);
+    GridPosition(g2, xs + 2 * kLanes, zs + 2 * kLanes, shiftX, xMin, step);
     for (std::size_t i = 0; i < size; i += kLanes) {
         const Doubles g = g0;
         g0 = g1, g1 = g2;
-        GridPosition(g2, xs + i + 3 * kLanes, shiftX, xMin, step);
-        Doubles x, z;
-        Load(x, xs + i), Load(z, zs + i);
-        // Both coordinates below kLastValid (the larger is z where x is not a
-        // number, and then g is not one either) and g within 1e9. A refused
-        // point sits at -1, whose first and last index are -1.
-        const Doubles larger = x > z ? x : z;
-        const DoubleMasks valid = (larger <= kLastValid) & (Magnitude(g) < 1e9);
-        const Doubles at = valid ? g : refused;
+        GridPosition(g2, xs + i + 3 * kLanes, zs + i + 3 * kLanes, shiftX, xMin, step);
+        // A position within 1e9; a refused point sits at -1, whose first and
+        // last index are -1.
+        const Doubles at = Magnitude(g) < 1e9 ? g : refused;
         const Doubles whole = Widen(__builtin_convertvector(at, Ints));
         const Doubles part = at - whole;
         Store(firsts + i, __builtin_convertvector(whole + (part > kTolerance ? one : none), Ints));
