@@ -43,7 +43,7 @@ constexpr double kEmpty = -std::numeric_limits<double>::infinity();
 using Doubles = double __attribute__((vector_size(32)));
 using DoubleMasks = std::int64_t __attribute__((vector_size(32)));
 using Ints = std::int32_t __attribute__((vector_size(16)));
-using Shorts = std::int16_t __attribute__((vector_size(8)));
+using EightShorts = std::int16_t __attribute__((vector_size(16)));
 // Eight lanes for the single-precision affine step: one 256-bit vector
 // where the processor has them, two halves otherwise. They pass only between
 // functions of this file that are built into their caller, so the note that
@@ -684,42 +684,56 @@ DIRECT_ROAD_INLINE std::int16_t Code(double z, double shift, double perCode) {
     return static_cast<std::int16_t>(static_cast<std::int32_t>(bounded + std::copysign(kBelowHalf, bounded)));
 }
 
+// The code of each of four heights, as Code gives it, before it is
+// narrowed to 16 bits: an invalid value becomes the invalid code itself, a
+// whole number that rounds to itself.
+DIRECT_ROAD_INLINE Ints FourCodes(const Doubles& z, double shift, double perCode) {
+    constexpr double kInvalidCode = SInvalidValue16;
+    const Doubles invalidCode = {kInvalidCode, kInvalidCode, kInvalidCode, kInvalidCode};
+    const DoubleMasks sign = Splat<DoubleMasks>(std::numeric_limits<std::int64_t>::min());
+    const DoubleMasks halfBits =
+        BitCast<DoubleMasks>(Doubles{kBelowHalf, kBelowHalf, kBelowHalf, kBelowHalf});
+    const Doubles value = (z - shift) * perCode;
+    const Doubles bounded = Magnitude(value) < kCodeReach ? value : invalidCode;
+    const Doubles nudge = BitCast<Doubles>((BitCast<DoubleMasks>(bounded) & sign) | halfBits);
+    return __builtin_convertvector(bounded + nudge, Ints);
+}
+
+// Every code fits in 16 bits: it is narrowed by keeping the half of its
+// 32-bit lane that holds the low bits.
+constexpr int kLow = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? 0 : 1;
+
 // The heights of the profile (the grid points no pair reached become
 // invalid) and, with `codes`, their codes in the same pass; each grid point
 // read is emptied again for the next frame. Returns whether every Y value
 // is +0.0 (all bits clear) already: they are read in this pass, where the
 // loads cost next to nothing, since a profile nearly always comes back with
-// them so, and writing them would take a pass of its own.
+// them so, and writing them would take a pass of its own. Eight grid points
+// at a time: their codes are narrowed to 16 bits together.
 template <bool WithCodes>
 DIRECT_ROAD_INLINE bool HeightsBody(double* __restrict work, double* __restrict z32,
                                     std::int16_t* __restrict codes, const double* __restrict y, std::size_t n,
                                     double shift, double perCode) {
-    constexpr double kInvalidCode = SInvalidValue16;
     const Doubles invalid = {InvalidValue, InvalidValue, InvalidValue, InvalidValue};
-    const Doubles invalidCode = {kInvalidCode, kInvalidCode, kInvalidCode, kInvalidCode};
     const Doubles empty = {kEmpty, kEmpty, kEmpty, kEmpty};
-    const DoubleMasks sign = Splat<DoubleMasks>(std::numeric_limits<std::int64_t>::min());
-    const DoubleMasks halfBits =
-        BitCast<DoubleMasks>(Doubles{kBelowHalf, kBelowHalf, kBelowHalf, kBelowHalf});
     DoubleMasks yBits{};
     std::size_t i = 0;
-    for (; i + kLanes <= n; i += kLanes) {
-        DoubleMasks ys;
-        Load(ys, y + i);
-        yBits |= ys;
-        Doubles reached;
-        Load(reached, work + i);
-        Store(work + i, empty);
-        const Doubles z = reached == kEmpty ? invalid : reached;
-        Store(z32 + i, z);
+    for (; i + 2 * kLanes <= n; i += 2 * kLanes) {
+        DoubleMasks y0, y1;
+        Load(y0, y + i), Load(y1, y + i + kLanes);
+        yBits |= y0 | y1;
+        Doubles reached0, reached1;
+        Load(reached0, work + i), Load(reached1, work + i + kLanes);
+        Store(work + i, empty), Store(work + i + kLanes, empty);
+        const Doubles z0 = reached0 == kEmpty ? invalid : reached0;
+        const Doubles z1 = reached1 == kEmpty ? invalid : reached1;
+        Store(z32 + i, z0), Store(z32 + i + kLanes, z1);
         if constexpr (WithCodes) {
-            const Doubles value = (z - shift) * perCode;
-            // An invalid value becomes the invalid code itself, a whole
-            // number that rounds to itself.
-            const Doubles bounded = Magnitude(value) < kCodeReach ? value : invalidCode;
-            const Doubles nudge = BitCast<Doubles>((BitCast<DoubleMasks>(bounded) & sign) | halfBits);
-            const Ints code = __builtin_convertvector(bounded + nudge, Ints);
-            Store(codes + i, __builtin_convertvector(code, Shorts));
+            const EightShorts code0 = BitCast<EightShorts>(FourCodes(z0, shift, perCode));
+            const EightShorts code1 = BitCast<EightShorts>(FourCodes(z1, shift, perCode));
+            Store(codes + i,
+                  EightShorts(__builtin_shufflevector(code0, code1, kLow, kLow + 2, kLow + 4, kLow + 6,
+                                                      kLow + 8, kLow + 10, kLow + 12, kLow + 14)));
         }
     }
     std::uint64_t yRest = 0;

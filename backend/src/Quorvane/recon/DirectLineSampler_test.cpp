@@ -346,7 +346,7 @@ TEST(DirectLineSampler, LeavesRotationAndContinuityToThePerPointRoad) {
 // the profile's own encoding rounds them, at the edges where a one-step
 // rounding could slip: halves, the doubles just below them, the range
 // limit, numbers past what an integer holds, and what is no number. Each
-// height fills the four-lane part and the one-at-a-time rest.
+// height fills the eight-lane part and the one-at-a-time rest.
 TEST(DirectLineSampler, CodesRoundAsTheProfilesOwnEncodingAtEveryEdge) {
     constexpr double kInf = std::numeric_limits<double>::infinity();
     constexpr double kBelowHalf = 0.5 - 0x1p-54;
@@ -392,7 +392,7 @@ TEST(DirectLineSampler, CodesRoundAsTheProfilesOwnEncodingAtEveryEdge) {
         {kInf, kNone},
         {-kInf, kNone},  // a grid point no pair reached
     };
-    constexpr std::size_t kCopies = 7;
+    constexpr std::size_t kCopies = 13;
     for (const Edge& edge : edges) {
         ProfileData exact;
         exact.uniform_sampling = true;
