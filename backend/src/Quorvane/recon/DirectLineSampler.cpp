@@ -430,7 +430,11 @@ DIRECT_ROAD_INLINE std::size_t ReachBody(const Frame& f, Block& b, std::size_t p
             joined &= lanes + static_cast<std::int32_t>(k) < last;
         }
         const WideInts span = joined ? hi - lo : WideSplat(-1);
-        Store(lows + k, joined ? lo : WideInts{});
+        // A pair that breaks the line offers nothing, at a grid point of its
+        // own: one shared by a run of such pairs would make each wait for
+        // the one before it.
+        const WideInts own = lanes + static_cast<std::int32_t>(k);
+        Store(lows + k, joined ? lo : own < count ? own : WideInts{});
         Store(spans + k, span);
         if constexpr (List) {
             const unsigned mask = LaneBits(span > 0);
