@@ -483,7 +483,11 @@ DIRECT_ROAD_INLINE std::size_t ReachBody(const Frame& f, Block& b, std::size_t p
             joined &= lanes + static_cast<std::int32_t>(k) < last;
         }
         const WideInts span = joined ? hi - lo : WideSplat(-1);
-        Store(lows + k, joined ? lo : WideInts{});
+        // A pair that breaks the line offers nothing, at a grid point of its
+        // own: one shared by a run of such pairs would make each wait for
+        // the one before it.
+        const WideInts own = lanes + static_cast<std::int32_t>(k);
+        Store(lows + k, joined ? lo : own < count ? own : WideInts{});
         Store(spans + k, span);
         if constexpr (List) {
             const unsigned mask = LaneBits(span > 0);
@@ -504,33 +508,43 @@ struct FourPairs {
     Doubles x0, x1, z0, z1;
 };
 
+// Where a pair's two grid points from `lowAt` lie in it (x0 to x0 + xSpan;
+// one half where it has no width), and whether each lies beyond the pair
+// (with the 0.001 tolerance) or is not a number.
+DIRECT_ROAD_INLINE void PlacesInPairs(const Frame& f, const Doubles& lowAt, const Doubles& x0,
+                                      const Doubles& xSpan, Doubles& t0, Doubles& t1, DoubleMasks& outside0,
+                                      DoubleMasks& outside1) {
+    const Doubles half = {0.5, 0.5, 0.5, 0.5};
+    const double xMin = f.x_min, step = f.step, shiftX = f.shift_x;
+    const DoubleMasks apart = xSpan != 0.0;
+    const Doubles gridLow = (xMin + lowAt * step) - shiftX;
+    const Doubles gridNext = (xMin + (lowAt + 1.0) * step) - shiftX;
+    t0 = apart ? (gridLow - x0) / xSpan : half;
+    t1 = apart ? (gridNext - x0) / xSpan : half;
+    outside0 = ~((t0 >= -kTolerance) & (t0 <= 1.0 + kTolerance));
+    outside1 = ~((t1 >= -kTolerance) & (t1 <= 1.0 + kTolerance));
+}
+
 template <bool Collect>
 DIRECT_ROAD_INLINE void OfferFour(const Frame& f, const FourPairs& four, double* __restrict zLow,
                                   double* __restrict zNext, double* __restrict tLow,
                                   double* __restrict tNext) {
     constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
     const Doubles notANumber = {kNotANumber, kNotANumber, kNotANumber, kNotANumber};
-    const Doubles empty = {kEmpty, kEmpty, kEmpty, kEmpty}, half = {0.5, 0.5, 0.5, 0.5};
-    const double xMin = f.x_min, step = f.step, shiftX = f.shift_x, shiftZ = f.shift_z, zJump = f.z_jump;
-    const double zBottom = f.z_bottom, zTop = f.z_top;
+    const Doubles empty = {kEmpty, kEmpty, kEmpty, kEmpty};
+    const double shiftZ = f.shift_z, zJump = f.z_jump, zBottom = f.z_bottom, zTop = f.z_top;
     const Doubles &x0 = four.x0, &x1 = four.x1, &z0 = four.z0, &z1 = four.z1;
     const Doubles lowAt = Widen(four.low), reach = Widen(four.span);
     const DoubleMasks within = reach == 0.0, wide = reach > 1.0, broken = reach < 0.0;
     const Doubles dz = z1 - z0;
     const DoubleMasks jump = ~((dz < zJump) & (dz > -zJump));
     const DoubleMasks breaks = broken | wide | jump;
-    const Doubles xSpan = x1 - x0;
-    const DoubleMasks apart = xSpan != 0.0;
-    const Doubles gridLow = (xMin + lowAt * step) - shiftX;
-    const Doubles gridNext = (xMin + (lowAt + 1.0) * step) - shiftX;
-    const Doubles t0 = apart ? (gridLow - x0) / xSpan : half;
-    const Doubles t1 = apart ? (gridNext - x0) / xSpan : half;
+    Doubles t0, t1;
+    DoubleMasks outside0, outside1;
+    PlacesInPairs(f, lowAt, x0, x1 - x0, t0, t1, outside0, outside1);
     // A pair within one grid point gives it the mean.
     const Doubles height0 = within ? (z0 + z1) / 2 : z0 + dz * t0;
     const Doubles height1 = z0 + dz * t1;
-    // t beyond the pair (with the 0.001 tolerance) or not a number.
-    const DoubleMasks outside0 = ~((t0 >= -kTolerance) & (t0 <= 1.0 + kTolerance));
-    const DoubleMasks outside1 = ~((t1 >= -kTolerance) & (t1 <= 1.0 + kTolerance));
     const DoubleMasks misses0 = breaks | (~within & outside0) | (height0 < zBottom) | (height0 > zTop);
     const DoubleMasks misses1 = breaks | within | outside1 | (height1 < zBottom) | (height1 > zTop);
     const DoubleMasks slow = wide | (~broken & jump);
@@ -540,6 +554,42 @@ DIRECT_ROAD_INLINE void OfferFour(const Frame& f, const FourPairs& four, double*
         Store(tLow, misses0 ? notANumber : t0);
         Store(tNext, misses1 ? notANumber : t1);
     }
+}
+
+// OfferFour for the pairs OfferSplit lists: each keeps the line and reaches
+// two grid points or more, or lies within one and jumps; PlaceSplit sends a
+// pair that takes the slow road there without reading its first offer, so
+// neither a mean nor a break is worked out here.
+DIRECT_ROAD_INLINE void OfferListed(const Frame& f, const FourPairs& four, double* __restrict zLow,
+                                    double* __restrict zNext) {
+    constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+    const Doubles notANumber = {kNotANumber, kNotANumber, kNotANumber, kNotANumber};
+    const Doubles empty = {kEmpty, kEmpty, kEmpty, kEmpty};
+    const double shiftZ = f.shift_z, zJump = f.z_jump, zBottom = f.z_bottom, zTop = f.z_top;
+    const Doubles &x0 = four.x0, &x1 = four.x1, &z0 = four.z0, &z1 = four.z1;
+    const Doubles dz = z1 - z0;
+    const DoubleMasks slow = (Widen(four.span) > 1.0) | ~((dz < zJump) & (dz > -zJump));
+    Doubles t0, t1;
+    DoubleMasks outside0, outside1;
+    PlacesInPairs(f, Widen(four.low), x0, x1 - x0, t0, t1, outside0, outside1);
+    const Doubles height0 = z0 + dz * t0;
+    const Doubles height1 = z0 + dz * t1;
+    const DoubleMasks misses0 = outside0 | (height0 < zBottom) | (height0 > zTop);
+    const DoubleMasks misses1 = outside1 | (height1 < zBottom) | (height1 > zTop);
+    Store(zLow, misses0 ? empty : height0 + shiftZ);
+    Store(zNext, slow ? notANumber : misses1 ? empty : height1 + shiftZ);
+}
+
+// Two neighbouring values at each of four places, as the first ones
+// (v[a], v[b], v[c], v[d]) and the second ones (v[a + 1], ...): four loads of
+// two lanes each, where one lane at a time would take eight.
+DIRECT_ROAD_INLINE void LoadNeighbours(const double* v, std::int32_t a, std::int32_t b, std::int32_t c,
+                                       std::int32_t d, Doubles& first, Doubles& second) {
+    using Two = double __attribute__((vector_size(16)));
+    const Doubles ac = __builtin_shufflevector(Load<Two>(v + a), Load<Two>(v + c), 0, 1, 2, 3);
+    const Doubles bd = __builtin_shufflevector(Load<Two>(v + b), Load<Two>(v + d), 0, 1, 2, 3);
+    first = __builtin_shufflevector(ac, bd, 0, 4, 2, 6);
+    second = __builtin_shufflevector(ac, bd, 1, 5, 3, 7);
 }
 
 // What the pairs of a block (point k and k + 1) offer their grid points.
@@ -588,28 +638,29 @@ DIRECT_ROAD_CLONES std::size_t OfferSplit(const Frame& f, Block& b, std::size_t 
         OfferEvery<false>(f, b, pairs);
         return kEveryPair;
     }
-    constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
-    const Doubles notANumber = {kNotANumber, kNotANumber, kNotANumber, kNotANumber};
     const Doubles empty = {kEmpty, kEmpty, kEmpty, kEmpty};
     const double shiftZ = f.shift_z, zJump = f.z_jump, zBottom = f.z_bottom, zTop = f.z_top;
     const std::int32_t* __restrict spans = b.span;
     const double* __restrict zs = b.z;
-    double* __restrict zLows = b.z_low;
     const std::int32_t* __restrict lows = b.low;
     DoubleMasks slow{};
     for (std::size_t k = 0; k < pairs; k += kLanes) {
         const Ints span = Load<Ints>(spans + k);
         Doubles z0, z1;
         Load(z0, zs + k), Load(z1, zs + k + 1);
-        // Widened as a mask: clang does not build a call returning four
-        // doubles into the plain processor build of this loop.
-        const DoubleMasks within = __builtin_convertvector(span == 0, DoubleMasks);
+        // Widened lane by lane, as Widen does (one conversion); clang does
+        // not build a call returning four doubles into the plain processor
+        // build of this loop.
+        const Doubles reach = {static_cast<double>(span[0]), static_cast<double>(span[1]),
+                               static_cast<double>(span[2]), static_cast<double>(span[3])};
+        const DoubleMasks within = reach == 0.0;
         const Doubles dz = z1 - z0;
         const DoubleMasks jump = ~((dz < zJump) & (dz > -zJump));
         const Doubles mean = (z0 + z1) / 2;
-        const DoubleMasks misses = ~within | (mean < zBottom) | (mean > zTop);
-        const Doubles offer = (within & jump) ? notANumber : misses ? empty : mean + shiftZ;
-        Store(zLows + k, offer);  // read again only to find a pair that jumps
+        // A pair that jumps offers nothing here: it is listed for the slow
+        // road below.
+        const DoubleMasks misses = ~within | jump | (mean < zBottom) | (mean > zTop);
+        const Doubles offer = misses ? empty : mean + shiftZ;
         slow |= within & jump;
         // Placed straight from the registers, not read back by a loop of
         // their own.
@@ -621,12 +672,13 @@ DIRECT_ROAD_CLONES std::size_t OfferSplit(const Frame& f, Block& b, std::size_t 
     }
     std::int32_t* __restrict reaching = b.reaching;
     // A pair within one grid point that jumps takes the slow road with the
-    // listed pairs (its mean, not a number, is passed over by the maximum).
+    // listed pairs.
     if ((slow[0] | slow[1] | slow[2] | slow[3]) != 0) [[unlikely]] {
         std::size_t n = listed;
         for (std::size_t k = 0; k < pairs; ++k) {
+            const double dz = zs[k + 1] - zs[k];
             reaching[n] = static_cast<std::int32_t>(k);
-            n += zLows[k] != zLows[k] ? 1 : 0;
+            n += spans[k] == 0 && !(dz < zJump && dz > -zJump) ? 1 : 0;
         }
         listed = n;
     }
@@ -636,13 +688,12 @@ DIRECT_ROAD_CLONES std::size_t OfferSplit(const Frame& f, Block& b, std::size_t 
     }
     for (std::size_t j = 0; j < listed; j += kLanes) {
         const std::int32_t k0 = reaching[j], k1 = reaching[j + 1], k2 = reaching[j + 2], k3 = reaching[j + 3];
-        const FourPairs four{Ints{b.low[k0], b.low[k1], b.low[k2], b.low[k3]},
-                             Ints{b.span[k0], b.span[k1], b.span[k2], b.span[k3]},
-                             Doubles{b.x[k0], b.x[k1], b.x[k2], b.x[k3]},
-                             Doubles{b.x[k0 + 1], b.x[k1 + 1], b.x[k2 + 1], b.x[k3 + 1]},
-                             Doubles{b.z[k0], b.z[k1], b.z[k2], b.z[k3]},
-                             Doubles{b.z[k0 + 1], b.z[k1 + 1], b.z[k2 + 1], b.z[k3 + 1]}};
-        OfferFour<false>(f, four, b.reaching_low + j, b.reaching_next + j, nullptr, nullptr);
+        FourPairs four{};
+        four.low = Ints{b.low[k0], b.low[k1], b.low[k2], b.low[k3]};
+        four.span = Ints{b.span[k0], b.span[k1], b.span[k2], b.span[k3]};
+        LoadNeighbours(b.x, k0, k1, k2, k3, four.x0, four.x1);
+        LoadNeighbours(b.z, k0, k1, k2, k3, four.z0, four.z1);
+        OfferListed(f, four, b.reaching_low + j, b.reaching_next + j);
     }
     return listed;
 }
