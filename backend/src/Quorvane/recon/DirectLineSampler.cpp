@@ -1100,11 +1100,13 @@ std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r,
                                        const std::vector<ImgLightPoint>& points, ProfileData& p, double step,
                                        std::int32_t sampleMethod, std::int32_t strategy, bool collect) {
     std::int32_t count = 0;
-    // Heights beyond kLastValid would count as empty grid points there.
+    // Heights beyond kLastValid would count as empty grid points there. A
+    // grid of no point is left to the other road: every pair places its
+    // offers on a grid point and the one after it.
     if (sampleMethod != 1 || r.IsRotating() || strategy == 3 || strategy == 8 ||
         !ReconstructionImgLightLine::UniformGridCount(step, r.x_resolution_, r.measuring_area_[0],
                                                       r.measuring_area_[1], count) ||
-        !(r.rotated_bounds_[3] + r.shift_z_ < kLastValid) ||
+        count < 1 || !(r.rotated_bounds_[3] + r.shift_z_ < kLastValid) ||
         !Gather(points, r.NeedsReversedOrder(), collect)) {
         return kNotServed;
     }

@@ -19,8 +19,8 @@ class ReconstructionImgLightLine;
 // same profile as building the per-point list, sampling it and encoding the
 // result, and serves only the frames that road would sample flat onto a
 // uniform grid; Sample answers kNotServed for the rest (rotation, continuity
-// strategies, placement by column, a step with no grid, several candidates
-// in a column), which keep the per-point road.
+// strategies, placement by column, a step with no grid, a grid of no point,
+// several candidates in a column), which keep the per-point road.
 class DirectLineSampler {
 public:
     static constexpr std::int32_t kNotServed = -1;

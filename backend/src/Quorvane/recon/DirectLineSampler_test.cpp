@@ -255,6 +255,13 @@ std::vector<Setting> Settings() {
          [](Manager& m, ReconstructionImgLightLine&) { m.SetAdvanceMaterialSetting(1, 10, 128, 8); }},
         {"by column", [](Manager& m, ReconstructionImgLightLine&) { m.SetSampleMethod(0); }},
         {"tilted", alignment({0.0, 0.0, 0.0, 2.0, 0.0, 1.0})},
+        // A measuring area of no width: a grid of no point, which no pair
+        // reaches (and, with intensity, no neighbour of it either).
+        {"no width",
+         [](Manager& m, ReconstructionImgLightLine& r) {
+             r.measuring_area_[1] = r.measuring_area_[0];
+             m.SetIsCollectIntensity(true);
+         }},
     };
 }
 
