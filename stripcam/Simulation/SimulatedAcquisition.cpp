@@ -350,6 +350,13 @@ void SimulatedAcquisition::MakeFrame(const Settings& settings, uint64_t ticks, b
     frame.belt = renderer->GetScene().BeltPosition(frame.encoder_key);
     frame.window = settings.window;
     frame.line = renderer->Render(frame.belt, frame.window, settings.brightness, frame.frame_key);
+    // Counted and kept before it is handed out: whoever has its record or
+    // image then also finds it among the frames made.
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        ++frames_made_;
+        last_frame_ = frame;  // assigns into the kept record, reusing its line buffers
+    }
     // A frame is lost when its device streams but has no free buffer; with
     // the device stopped nobody waits for it.
     bool lost = false;
@@ -364,9 +371,6 @@ void SimulatedAcquisition::MakeFrame(const Settings& settings, uint64_t ticks, b
     if (lost) {
         CountLost(settings);
     }
-    std::lock_guard<std::mutex> guard(mutex_);
-    ++frames_made_;
-    last_frame_ = frame;  // assigns into the kept record, reusing its line buffers
 }
 
 bool SimulatedAcquisition::WriteImage(const Settings& settings, const FrameRecord& frame) {
