@@ -23,6 +23,10 @@
 #include <type_traits>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 namespace Quorvane::scan {
 namespace {
 
@@ -444,14 +448,22 @@ constexpr LaneLists MakeLaneLists() {
 
 constexpr LaneLists kLaneLists = MakeLaneLists();
 
-// The lanes of a mask as the bits of a whole number (lane 0 the lowest).
+// The lanes of a mask (each all ones or none) as the bits of a whole
+// number (lane 0 the lowest).
 DIRECT_ROAD_INLINE unsigned LaneBits(const WideInts& mask) {
+#if defined(__SSE2__)
+    // The processor's own sign-bit gather, one per half.
+    const __m128 low = BitCast<__m128>(Ints{__builtin_shufflevector(mask, mask, 0, 1, 2, 3)});
+    const __m128 high = BitCast<__m128>(Ints{__builtin_shufflevector(mask, mask, 4, 5, 6, 7)});
+    return static_cast<unsigned>(_mm_movemask_ps(low)) | static_cast<unsigned>(_mm_movemask_ps(high)) << 4;
+#else
     const WideInts bits = mask & WideInts{1, 2, 4, 8, 16, 32, 64, 128};
     Ints four =
         __builtin_shufflevector(bits, bits, 0, 1, 2, 3) | __builtin_shufflevector(bits, bits, 4, 5, 6, 7);
     four |= __builtin_shufflevector(four, four, 2, 3, 0, 1);
     four |= __builtin_shufflevector(four, four, 1, 0, 3, 2);
     return static_cast<unsigned>(four[0]);
+#endif
 }
 
 // The grid points of each pair, eight at a time: whole numbers only. With
