@@ -512,6 +512,29 @@ DIRECT_ROAD_INLINE std::size_t ReachBody(const Frame& f, Block& b, std::size_t p
     return listed;
 }
 
+// The lanes whose height step is the jump or more either way (or not a
+// number): such a pair keeps only its two ends. Handed back through a
+// reference: clang refuses a call returning four-lane vectors in the plain
+// processor build.
+DIRECT_ROAD_INLINE void Jumps(const Doubles& dz, double zJump, DoubleMasks& jump) {
+    jump = ~((dz < zJump) & (dz > -zJump));
+}
+
+// What a pair offers its two grid points: the height there moved by the Z
+// shift, kEmpty where it misses, and "not a number" at the second one for a
+// pair that takes the slow road.
+DIRECT_ROAD_INLINE void StoreOffers(const Frame& f, const Doubles& height0, const DoubleMasks& misses0,
+                                    const Doubles& height1, const DoubleMasks& misses1,
+                                    const DoubleMasks& slow, double* __restrict zLow,
+                                    double* __restrict zNext) {
+    constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+    const Doubles notANumber = {kNotANumber, kNotANumber, kNotANumber, kNotANumber};
+    const Doubles empty = {kEmpty, kEmpty, kEmpty, kEmpty};
+    const double shiftZ = f.shift_z;
+    Store(zLow, misses0 ? empty : height0 + shiftZ);
+    Store(zNext, slow ? notANumber : misses1 ? empty : height1 + shiftZ);
+}
+
 // Four pairs (points x0, z0 to x1, z1 reaching grid points from `low`
 // `span` more): what each offers its two grid points, and with Collect
 // where they lie in the pair.
@@ -543,13 +566,13 @@ DIRECT_ROAD_INLINE void OfferFour(const Frame& f, const FourPairs& four, double*
                                   double* __restrict tNext) {
     constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
     const Doubles notANumber = {kNotANumber, kNotANumber, kNotANumber, kNotANumber};
-    const Doubles empty = {kEmpty, kEmpty, kEmpty, kEmpty};
-    const double shiftZ = f.shift_z, zJump = f.z_jump, zBottom = f.z_bottom, zTop = f.z_top;
+    const double zBottom = f.z_bottom, zTop = f.z_top;
     const Doubles &x0 = four.x0, &x1 = four.x1, &z0 = four.z0, &z1 = four.z1;
     const Doubles lowAt = Widen(four.low), reach = Widen(four.span);
     const DoubleMasks within = reach == 0.0, wide = reach > 1.0, broken = reach < 0.0;
     const Doubles dz = z1 - z0;
-    const DoubleMasks jump = ~((dz < zJump) & (dz > -zJump));
+    DoubleMasks jump;
+    Jumps(dz, f.z_jump, jump);
     const DoubleMasks breaks = broken | wide | jump;
     Doubles t0, t1;
     DoubleMasks outside0, outside1;
@@ -559,9 +582,7 @@ DIRECT_ROAD_INLINE void OfferFour(const Frame& f, const FourPairs& four, double*
     const Doubles height1 = z0 + dz * t1;
     const DoubleMasks misses0 = breaks | (~within & outside0) | (height0 < zBottom) | (height0 > zTop);
     const DoubleMasks misses1 = breaks | within | outside1 | (height1 < zBottom) | (height1 > zTop);
-    const DoubleMasks slow = wide | (~broken & jump);
-    Store(zLow, misses0 ? empty : height0 + shiftZ);
-    Store(zNext, slow ? notANumber : misses1 ? empty : height1 + shiftZ);
+    StoreOffers(f, height0, misses0, height1, misses1, wide | (~broken & jump), zLow, zNext);
     if constexpr (Collect) {
         Store(tLow, misses0 ? notANumber : t0);
         Store(tNext, misses1 ? notANumber : t1);
@@ -574,13 +595,12 @@ DIRECT_ROAD_INLINE void OfferFour(const Frame& f, const FourPairs& four, double*
 // neither a mean nor a break is worked out here.
 DIRECT_ROAD_INLINE void OfferListed(const Frame& f, const FourPairs& four, double* __restrict zLow,
                                     double* __restrict zNext) {
-    constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
-    const Doubles notANumber = {kNotANumber, kNotANumber, kNotANumber, kNotANumber};
-    const Doubles empty = {kEmpty, kEmpty, kEmpty, kEmpty};
-    const double shiftZ = f.shift_z, zJump = f.z_jump, zBottom = f.z_bottom, zTop = f.z_top;
+    const double zBottom = f.z_bottom, zTop = f.z_top;
     const Doubles &x0 = four.x0, &x1 = four.x1, &z0 = four.z0, &z1 = four.z1;
     const Doubles dz = z1 - z0;
-    const DoubleMasks slow = (Widen(four.span) > 1.0) | ~((dz < zJump) & (dz > -zJump));
+    DoubleMasks jump;
+    Jumps(dz, f.z_jump, jump);
+    const DoubleMasks slow = (Widen(four.span) > 1.0) | jump;
     Doubles t0, t1;
     DoubleMasks outside0, outside1;
     PlacesInPairs(f, Widen(four.low), x0, x1 - x0, t0, t1, outside0, outside1);
@@ -588,8 +608,7 @@ DIRECT_ROAD_INLINE void OfferListed(const Frame& f, const FourPairs& four, doubl
     const Doubles height1 = z0 + dz * t1;
     const DoubleMasks misses0 = outside0 | (height0 < zBottom) | (height0 > zTop);
     const DoubleMasks misses1 = outside1 | (height1 < zBottom) | (height1 > zTop);
-    Store(zLow, misses0 ? empty : height0 + shiftZ);
-    Store(zNext, slow ? notANumber : misses1 ? empty : height1 + shiftZ);
+    StoreOffers(f, height0, misses0, height1, misses1, slow, zLow, zNext);
 }
 
 // Two neighbouring values at each of four places, as the first ones
@@ -667,7 +686,8 @@ DIRECT_ROAD_CLONES std::size_t OfferSplit(const Frame& f, Block& b, std::size_t 
                                static_cast<double>(span[2]), static_cast<double>(span[3])};
         const DoubleMasks within = reach == 0.0;
         const Doubles dz = z1 - z0;
-        const DoubleMasks jump = ~((dz < zJump) & (dz > -zJump));
+        DoubleMasks jump;
+        Jumps(dz, zJump, jump);
         const Doubles mean = (z0 + z1) / 2;
         // A pair that jumps offers nothing here: it is listed for the slow
         // road below.
