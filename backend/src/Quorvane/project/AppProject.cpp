@@ -42,16 +42,16 @@ const char* const kRequiredKeys[] = {"global_setting", "runing_when_start_up", "
 
 bool ReadBool(const Json::Value& value, const char* key) {
     const Json::Value& member = value[key];
-    return member.isBool() ? member.asBool() : (member.isIntegral() && member.asLargestInt() != 0);
+    return member.isBool() ? member.asBool() : (member.isIntegral() && (!member.isInt64() || member.asInt64() != 0));
 }
 
 // A port that is missing, no integer or outside 1-65535 takes its default.
 std::uint32_t ReadPort(const Json::Value& value, const char* key, std::uint32_t fallback) {
     const Json::Value& member = value[key];
-    if (!member.isIntegral()) {
+    if (!member.isInt64()) {
         return fallback;
     }
-    const Json::LargestInt port = member.asLargestInt();
+    const Json::Int64 port = member.asInt64();
     return port >= 1 && port <= std::numeric_limits<std::uint16_t>::max() ? static_cast<std::uint32_t>(port)
                                                                           : fallback;
 }

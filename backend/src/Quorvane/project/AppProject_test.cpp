@@ -227,6 +227,16 @@ TEST_F(AppProjectTest, MissingOrUnusablePortsTakeTheirDefaults) {
     EXPECT_EQ(Project().sdk_server_ctrl_port, 10061U);
     EXPECT_EQ(Project().sdk_server_data_port, 10062U);
     EXPECT_EQ(Project().sdk_server_notify_port, 10063U);
+
+    // Whole numbers past the signed 64-bit range made the reader throw.
+    data["sdk_server_ctrl_port"] = Json::UInt64(18446744073709551615ULL);
+    data["sdk_server_data_port"] = 1.8223287632569420e19;
+    data["enable_scan_data"] = Json::UInt64(18446744073709551615ULL);
+    PutFile(ProjectPath(), utility::JsonToStdString(file));
+    ASSERT_TRUE(Project().OpenProjectWithDefaultPath());
+    EXPECT_EQ(Project().sdk_server_ctrl_port, 10061U);
+    EXPECT_EQ(Project().sdk_server_data_port, 10062U);
+    EXPECT_TRUE(Project().enable_scan_data) << "a non-zero number is on";
 }
 
 TEST_F(AppProjectTest, AFileWithoutJobsKeepsTheJobsInMemoryAndProtocolsComeBackAsRead) {

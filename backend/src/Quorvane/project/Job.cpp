@@ -261,7 +261,7 @@ bool Job::ConvertFromJsonValue(const Json::Value& value) {
     name_ = text("name");
     SetShowNameIdentify(text("show_name_identify"));
     const auto& type = value["type"];
-    type_ = static_cast<JobType>(type.isIntegral() ? static_cast<std::uint8_t>(type.asLargestInt()) : 0);
+    type_ = static_cast<JobType>(type.isInt64() ? static_cast<std::uint8_t>(type.asInt64()) : 0);
 
     for (const auto& entry : tools_) {
         entry.second.second->PreToolDestory();

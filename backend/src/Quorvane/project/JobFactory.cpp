@@ -22,10 +22,10 @@ std::shared_ptr<Job> JobFactory::CreateJobFromType(Job::JobType type) const {
 }
 
 std::shared_ptr<Job> JobFactory::CreateJobFromJson(const Json::Value& value) const {
-    if (!value.isObject() || !value["type"].isIntegral()) {
+    if (!value.isObject() || !value["type"].isInt64()) {
         return nullptr;
     }
-    const auto kind = static_cast<std::uint8_t>(value["type"].asLargestInt() & 0xFF);
+    const auto kind = static_cast<std::uint8_t>(value["type"].asInt64() & 0xFF);
     auto job = CreateJobFromType(static_cast<Job::JobType>(kind));
     if (job) {
         job->ConvertFromJsonValue(value);  // a job read in part still counts

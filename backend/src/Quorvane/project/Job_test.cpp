@@ -216,6 +216,14 @@ TEST_F(JobTest, JsonWithoutToolsOrWithAToolThatCannotBeBuilt) {
     wrongTypes["type"] = "1";
     EXPECT_TRUE(read.ConvertFromJsonValue(wrongTypes));
     EXPECT_EQ(read.GetTools().size(), 2U) << "tools without a usable index get one";
+
+    // Whole numbers past the signed 64-bit range made the reader throw.
+    for (const Json::Value type : {Json::Value(Json::UInt64(18446744073709551615ULL)), Json::Value(1.8223287632569420e19)}) {
+        Json::Value wide = stored;
+        wide["type"] = type;
+        EXPECT_EQ(JobFactory::Instance().CreateJobFromJson(wide), nullptr);
+        EXPECT_TRUE(read.ConvertFromJsonValue(wide));
+    }
 }
 
 TEST_F(JobTest, ActiveOutputsWithoutIdGetTheSmallestFreeIds) {

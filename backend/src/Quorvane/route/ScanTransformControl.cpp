@@ -194,8 +194,9 @@ ScanTransformVekVisitor::AssistResults ScanTransformVekVisitor::ReadAssistAnswer
             break;
         }
         const Json::Value& action = value[route::AssistAnswerKeys::kActionType];
-        if (action.isIntegral()) {
-            results.action = static_cast<std::uint8_t>(action.asLargestInt() & 0xFF);
+        // isInt64: an integral number past the 64-bit range would make the read throw.
+        if (action.isInt64()) {
+            results.action = static_cast<std::uint8_t>(action.asInt64() & 0xFF);
         }
         if (results.action != kApply) {
             continue;

@@ -256,6 +256,12 @@ TEST(ScanTransformAssistAnswers, OnlyTheActiveDevicesMeasuresOfAnApplyCount) {
         {"an empty answer stops the walk", {{"A", {true, ""}}}, 0, false},
         {"a device outside the layout stops it", {{"C", {true, measured}}}, 0, false},
         {"an answer that is no JSON stops it", {{"A", {true, "[1,"}}}, 0, false},
+        // Whole numbers past the signed 64-bit range made the reader throw.
+        {"an action past 64 bits is no action", {{"A", {true, R"({"action_type":18446744073709551615})"}}}, 0, false},
+        {"an action a whole double past 64 bits",
+         {{"A", {true, R"({"action_type":18223287632569419549.01})"}}},
+         0,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -49,7 +49,7 @@ bool IsByteOrAbsent(const Json::Value& value, const char* key) {
         return true;
     }
     const Json::Value& member = value[key];
-    return member.isIntegral() && member.asInt64() >= 0 && member.asInt64() <= 0xFF;
+    return member.isInt64() && member.asInt64() >= 0 && member.asInt64() <= 0xFF;
 }
 
 // Elements of one indexed array built by create; elements without an
@@ -62,7 +62,7 @@ void ReadIndexedArray(const Json::Value& value, const char* key, Map& map, Creat
     }
     for (const auto& element : array) {
         const Json::Value& index = element["index"];
-        if (!index.isIntegral() || index.asInt64() < 0 || index.asInt64() > 0xFFFFFFFFLL) {
+        if (!index.isInt64() || index.asInt64() < 0 || index.asInt64() > 0xFFFFFFFFLL) {
             spdlog::warn("tool JSON: an element of \"{}\" without a valid index skipped", key);
             continue;
         }
@@ -207,7 +207,7 @@ bool Tool::ReadOutputsFromJson(const Json::Value& value) {
         for (const auto& element : value[kReferenceListKey]) {
             const Json::Value& flagType = element["flag_type"];
             if (!element["source_guid"].isString() || !element["tool_guid"].isString() ||
-                !element["flag_value"].isIntegral() || !flagType.isIntegral() || flagType.asInt64() < 0 ||
+                !element["flag_value"].isUInt64() || !flagType.isInt64() || flagType.asInt64() < 0 ||
                 flagType.asInt64() > 0xFF) {
                 spdlog::warn("tool {}: malformed reference entry skipped", run_time_guid_);
                 continue;

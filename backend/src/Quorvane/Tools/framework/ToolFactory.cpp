@@ -169,7 +169,7 @@ std::shared_ptr<Tool> ToolFactory::CreateToolFromJson(const Json::Value& value) 
     }
     // The whole code counts: 257 is no kind, not kind 1.
     const Json::Value& type = value["type"];
-    if (!type.isIntegral() || type.asInt64() < 1 || type.asInt64() > 0xFF) {
+    if (!type.isInt64() || type.asInt64() < 1 || type.asInt64() > 0xFF) {
         spdlog::error("tool JSON without a tool type code refused");
         return nullptr;
     }

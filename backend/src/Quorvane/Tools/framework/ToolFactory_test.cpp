@@ -201,6 +201,8 @@ TEST_F(ToolCatalogueTest, JsonIsRefusedUnlessTypeGuidAndRunTimeGuidNameOneKind) 
         {"type 257 is not kind 1", [](Json::Value& v) { v["type"] = 257; }},
         {"negative type", [](Json::Value& v) { v["type"] = -255; }},
         {"type as text", [](Json::Value& v) { v["type"] = "1"; }},
+        {"type past 64 bits", [](Json::Value& v) { v["type"] = Json::UInt64(18446744073709551615ULL); }},
+        {"type a whole double past 64 bits", [](Json::Value& v) { v["type"] = 1.8223287632569420e19; }},
         {"no type", [](Json::Value& v) { v.removeMember("type"); }},
         {"guid of another kind", [](Json::Value& v) { v["guid"] = "7C15B885-540B-4E00-B86D-CC0088E4A52B"; }},
         {"guid in lower case", [](Json::Value& v) { v["guid"] = "ff2b4261-4cd2-453f-a197-dd67ad1935af"; }},

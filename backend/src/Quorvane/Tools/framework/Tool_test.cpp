@@ -121,6 +121,9 @@ TEST_F(ToolTest, RefusedJsonLeavesTheToolAsItWas) {
         {"guid of another kind", [](Json::Value& v) { v["guid"] = "7C15B885-540B-4E00-B86D-CC0088E4A52B"; }},
         {"type of another kind", [](Json::Value& v) { v["type"] = 3; }},
         {"state out of range", [](Json::Value& v) { v["state"] = 256; }},
+        // Whole numbers past the signed 64-bit range made the reader throw.
+        {"type past 64 bits", [](Json::Value& v) { v["type"] = Json::UInt64(18446744073709551615ULL); }},
+        {"classify a whole double past 64 bits", [](Json::Value& v) { v["classify"] = 1.8223287632569420e19; }},
         {"name an array", [](Json::Value& v) { v["name"] = Json::Value(Json::arrayValue); }},
     };
     for (const auto& c : cases) {

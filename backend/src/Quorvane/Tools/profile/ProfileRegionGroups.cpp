@@ -56,7 +56,7 @@ bool StoredRegionGroupIsWhole(const Json::Value& tool, std::uint32_t input) {
     }
     for (const auto& element : tool["input_parameters"]) {
         const Json::Value& index = element["index"];
-        if (!index.isIntegral() || index.asInt64() != static_cast<std::int64_t>(input)) {
+        if (!index.isInt64() || index.asInt64() != static_cast<std::int64_t>(input)) {
             continue;
         }
         std::shared_ptr<parameter::Parameter> stored;
