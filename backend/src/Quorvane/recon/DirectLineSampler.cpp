@@ -256,10 +256,12 @@ struct DirectLineSampler::Block {
     alignas(32) double t_low[kSlots];
     alignas(32) double t_next[kSlots];
     // Without brightness: the pairs that reach two grid points or more (and
-    // those that take the slow road), and what each of them offers its two.
+    // those that take the slow road), the first grid point of each, what it
+    // offers its two side by side, and whether any takes the slow road.
     alignas(32) std::int32_t reaching[kSlots];
-    alignas(32) double reaching_low[kSlots];
-    alignas(32) double reaching_next[kSlots];
+    alignas(32) std::int32_t reaching_at[kSlots];
+    alignas(32) double reaching_offers[2 * kSlots];
+    bool reaching_slow;
 };
 
 namespace {
@@ -523,16 +525,25 @@ DIRECT_ROAD_INLINE void Jumps(const Doubles& dz, double zJump, DoubleMasks& jump
 // What a pair offers its two grid points: the height there moved by the Z
 // shift, kEmpty where it misses, and "not a number" at the second one for a
 // pair that takes the slow road.
-DIRECT_ROAD_INLINE void StoreOffers(const Frame& f, const Doubles& height0, const DoubleMasks& misses0,
-                                    const Doubles& height1, const DoubleMasks& misses1,
-                                    const DoubleMasks& slow, double* __restrict zLow,
-                                    double* __restrict zNext) {
+DIRECT_ROAD_INLINE void Offers(const Frame& f, const Doubles& height0, const DoubleMasks& misses0,
+                               const Doubles& height1, const DoubleMasks& misses1, const DoubleMasks& slow,
+                               Doubles& zLow, Doubles& zNext) {
     constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
     const Doubles notANumber = {kNotANumber, kNotANumber, kNotANumber, kNotANumber};
     const Doubles empty = {kEmpty, kEmpty, kEmpty, kEmpty};
     const double shiftZ = f.shift_z;
-    Store(zLow, misses0 ? empty : height0 + shiftZ);
-    Store(zNext, slow ? notANumber : misses1 ? empty : height1 + shiftZ);
+    zLow = misses0 ? empty : height0 + shiftZ;
+    zNext = slow ? notANumber : misses1 ? empty : height1 + shiftZ;
+}
+
+DIRECT_ROAD_INLINE void StoreOffers(const Frame& f, const Doubles& height0, const DoubleMasks& misses0,
+                                    const Doubles& height1, const DoubleMasks& misses1,
+                                    const DoubleMasks& slow, double* __restrict zLow,
+                                    double* __restrict zNext) {
+    Doubles low, next;
+    Offers(f, height0, misses0, height1, misses1, slow, low, next);
+    Store(zLow, low);
+    Store(zNext, next);
 }
 
 // Four pairs (points x0, z0 to x1, z1 reaching grid points from `low`
@@ -592,9 +603,10 @@ DIRECT_ROAD_INLINE void OfferFour(const Frame& f, const FourPairs& four, double*
 // OfferFour for the pairs OfferSplit lists: each keeps the line and reaches
 // two grid points or more, or lies within one and jumps; PlaceSplit sends a
 // pair that takes the slow road there without reading its first offer, so
-// neither a mean nor a break is worked out here.
-DIRECT_ROAD_INLINE void OfferListed(const Frame& f, const FourPairs& four, double* __restrict zLow,
-                                    double* __restrict zNext) {
+// neither a mean nor a break is worked out here. Each pair's two offers go
+// side by side, to be placed as one; `anySlow` gathers the slow lanes.
+DIRECT_ROAD_INLINE void OfferListed(const Frame& f, const FourPairs& four, double* __restrict offers,
+                                    DoubleMasks& anySlow) {
     const double zBottom = f.z_bottom, zTop = f.z_top;
     const Doubles &x0 = four.x0, &x1 = four.x1, &z0 = four.z0, &z1 = four.z1;
     const Doubles dz = z1 - z0;
@@ -608,7 +620,11 @@ DIRECT_ROAD_INLINE void OfferListed(const Frame& f, const FourPairs& four, doubl
     const Doubles height1 = z0 + dz * t1;
     const DoubleMasks misses0 = outside0 | (height0 < zBottom) | (height0 > zTop);
     const DoubleMasks misses1 = outside1 | (height1 < zBottom) | (height1 > zTop);
-    StoreOffers(f, height0, misses0, height1, misses1, slow, zLow, zNext);
+    Doubles zLow, zNext;
+    Offers(f, height0, misses0, height1, misses1, slow, zLow, zNext);
+    Store(offers, Doubles(__builtin_shufflevector(zLow, zNext, 0, 4, 1, 5)));
+    Store(offers + kLanes, Doubles(__builtin_shufflevector(zLow, zNext, 2, 6, 3, 7)));
+    anySlow |= slow;
 }
 
 // Two neighbouring values at each of four places, as the first ones
@@ -718,6 +734,9 @@ DIRECT_ROAD_CLONES std::size_t OfferSplit(const Frame& f, Block& b, std::size_t 
     for (std::size_t j = listed; j % kLanes != 0; ++j) {
         reaching[j] = listed > 0 ? reaching[listed - 1] : 0;
     }
+    // A copy the offers' stores cannot reach, so its terms stay in registers.
+    const Frame frame = f;
+    DoubleMasks anySlow{};
     for (std::size_t j = 0; j < listed; j += kLanes) {
         const std::int32_t k0 = reaching[j], k1 = reaching[j + 1], k2 = reaching[j + 2], k3 = reaching[j + 3];
         FourPairs four{};
@@ -725,8 +744,10 @@ DIRECT_ROAD_CLONES std::size_t OfferSplit(const Frame& f, Block& b, std::size_t 
         four.span = Ints{b.span[k0], b.span[k1], b.span[k2], b.span[k3]};
         LoadNeighbours(b.x, k0, k1, k2, k3, four.x0, four.x1);
         LoadNeighbours(b.z, k0, k1, k2, k3, four.z0, four.z1);
-        OfferListed(f, four, b.reaching_low + j, b.reaching_next + j);
+        OfferListed(frame, four, b.reaching_offers + 2 * j, anySlow);
+        Store(b.reaching_at + j, four.low);
     }
+    b.reaching_slow = (anySlow[0] | anySlow[1] | anySlow[2] | anySlow[3]) != 0;
     return listed;
 }
 
@@ -1108,17 +1129,30 @@ void Place(const Frame& f, const Block& b, const std::int32_t* __restrict bright
 // means itself).
 void PlaceSplit(const Frame& f, const Block& b, const std::int32_t* __restrict brightness, std::size_t listed,
                 double* __restrict work) {
-    const std::int32_t* __restrict lows = b.low;
+    using Two = double __attribute__((vector_size(16)));
+    const std::int32_t* __restrict lows = b.reaching_at;
+    const double* __restrict offers = b.reaching_offers;
+    // Both offers of a pair onto its two grid points as one maximum (an
+    // offer that is not a number, or no larger, leaves the grid point as it
+    // is); only a block with a slow pair looks at each pair first.
+    const auto place = [&](std::size_t j) {
+        double* const at = work + lows[j];
+        const Two offer = Load<Two>(offers + 2 * j), held = Load<Two>(at);
+        Store(at, Two(offer > held ? offer : held));
+    };
+    if (!b.reaching_slow) {
+        for (std::size_t j = 0; j < listed; ++j) {
+            place(j);
+        }
+        return;
+    }
     for (std::size_t j = 0; j < listed; ++j) {
-        const std::size_t k = static_cast<std::size_t>(b.reaching[j]);
-        const double zLow = b.reaching_low[j], zNext = b.reaching_next[j];
+        const double zNext = offers[2 * j + 1];
         if (zNext != zNext) [[unlikely]] {
-            PlaceSlowPair<false>(f, b, brightness, k, work, nullptr);
+            PlaceSlowPair<false>(f, b, brightness, static_cast<std::size_t>(b.reaching[j]), work, nullptr);
             continue;
         }
-        double* const at = work + lows[k];
-        at[0] = zLow > at[0] ? zLow : at[0];
-        at[1] = zNext > at[1] ? zNext : at[1];
+        place(j);
     }
 }
 
