@@ -790,22 +790,32 @@ DIRECT_ROAD_INLINE std::int16_t Code(double z, double shift, double perCode) {
 
 // The code of each of four heights, as Code gives it, before it is
 // narrowed to 16 bits: an invalid value becomes the invalid code itself, a
-// whole number that rounds to itself.
+// whole number that rounds to itself. The half is picked by the sign bit
+// alone, which a blend by sign takes straight from the value.
 DIRECT_ROAD_INLINE Ints FourCodes(const Doubles& z, double shift, double perCode) {
     constexpr double kInvalidCode = SInvalidValue16;
     const Doubles invalidCode = {kInvalidCode, kInvalidCode, kInvalidCode, kInvalidCode};
-    const DoubleMasks sign = Splat<DoubleMasks>(std::numeric_limits<std::int64_t>::min());
-    const DoubleMasks halfBits =
-        BitCast<DoubleMasks>(Doubles{kBelowHalf, kBelowHalf, kBelowHalf, kBelowHalf});
+    const Doubles half = {kBelowHalf, kBelowHalf, kBelowHalf, kBelowHalf};
     const Doubles value = (z - shift) * perCode;
     const Doubles bounded = Magnitude(value) < kCodeReach ? value : invalidCode;
-    const Doubles nudge = BitCast<Doubles>((BitCast<DoubleMasks>(bounded) & sign) | halfBits);
+    const Doubles nudge = BitCast<DoubleMasks>(bounded) < 0 ? -half : half;
     return __builtin_convertvector(bounded + nudge, Ints);
 }
 
-// Every code fits in 16 bits: it is narrowed by keeping the half of its
-// 32-bit lane that holds the low bits.
-constexpr int kLow = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? 0 : 1;
+// Every code fits in 16 bits: the codes of two groups side by side, by the
+// processor's saturating narrowing (one instruction, which then never
+// saturates), or by keeping the half of each 32-bit lane that holds the low
+// bits.
+DIRECT_ROAD_INLINE EightShorts Narrow(const Ints& low, const Ints& high) {
+#if defined(__SSE2__)
+    return BitCast<EightShorts>(_mm_packs_epi32(BitCast<__m128i>(low), BitCast<__m128i>(high)));
+#else
+    constexpr int kLow = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? 0 : 1;
+    const EightShorts a = BitCast<EightShorts>(low), b = BitCast<EightShorts>(high);
+    return __builtin_shufflevector(a, b, kLow, kLow + 2, kLow + 4, kLow + 6, kLow + 8, kLow + 10, kLow + 12,
+                                   kLow + 14);
+#endif
+}
 
 // The heights of the profile (the grid points no pair reached become
 // invalid) and, with `codes`, their codes in the same pass; each grid point
@@ -833,11 +843,7 @@ DIRECT_ROAD_INLINE bool HeightsBody(double* __restrict work, double* __restrict 
         const Doubles z1 = reached1 == kEmpty ? invalid : reached1;
         Store(z32 + i, z0), Store(z32 + i + kLanes, z1);
         if constexpr (WithCodes) {
-            const EightShorts code0 = BitCast<EightShorts>(FourCodes(z0, shift, perCode));
-            const EightShorts code1 = BitCast<EightShorts>(FourCodes(z1, shift, perCode));
-            Store(codes + i,
-                  EightShorts(__builtin_shufflevector(code0, code1, kLow, kLow + 2, kLow + 4, kLow + 6,
-                                                      kLow + 8, kLow + 10, kLow + 12, kLow + 14)));
+            Store(codes + i, Narrow(FourCodes(z0, shift, perCode), FourCodes(z1, shift, perCode)));
         }
     }
     std::uint64_t yRest = 0;
