@@ -369,8 +369,24 @@ DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict colu
     }
     // The affine step in a pass of its own: the loads of a group's cell
     // terms then wait on one load of its cells, not on the whole chain from
-    // the pixels, so the processor works on more groups at once.
-    for (std::size_t i = 0; i < size; i += kWideLanes) {
+    // the pixels, so the processor works on more groups at once. After the
+    // first group, the groups start where the first cell border lies: a line
+    // through neighbouring columns then meets a cell border between two
+    // groups, not inside one (the groups overlap there, and the points both
+    // work out come out the same). The spare slots past the points get a
+    // cell and no column, for the groups that now run further past the end.
+    const std::size_t end = (size + kWideLanes - 1) / kWideLanes * kWideLanes;
+    static_assert((DirectLineSampler::kBlockPoints + 1 + kWideLanes - 1) / kWideLanes * kWideLanes +
+                      kWideLanes <=
+                  Block::kSlots);
+    Store(cellOf + end, WideInts{});
+    Store(affineColumns + end, notANumber);
+    std::size_t border = 1;
+    while (border < 2 * kWideLanes - 1 && cellOf[border] == cellOf[border - 1]) {
+        ++border;
+    }
+    const std::size_t from = (border - 1) % kWideLanes + 1;
+    for (std::size_t i = 0; i < size; i = i == 0 ? from : i + kWideLanes) {
         WideFloats row = Load<WideFloats>(rows + i);
         if constexpr (Roi) {
             row += roiTop;
