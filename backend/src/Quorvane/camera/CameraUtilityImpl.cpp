@@ -283,10 +283,12 @@ std::size_t RowBlocksNarrow(const unsigned char* words, std::size_t count, std::
 
 // A second build of the blocks for processors with 256-bit integer vectors,
 // chosen by a plain test of the processor (no loader-resolved function, so
-// sanitizer builds take it too). Both give the same points.
+// sanitizer builds take it too). Both give the same points. Started on a
+// cache line: where the linker happened to place it, its inner loop could
+// straddle two lines and the whole parse ran up to a tenth slower.
 #if defined(__x86_64__) && defined(__GNUC__)
 #define ROW_BLOCKS_WIDE 1
-__attribute__((target("avx2"))) std::size_t RowBlocksWide(const unsigned char* words, std::size_t count,
+__attribute__((target("avx2"), aligned(64))) std::size_t RowBlocksWide(const unsigned char* words, std::size_t count,
                                                           std::uint32_t rowLimit, scan::ImgLightPoint* kept,
                                                           std::size_t& size) {
     return RowBlocks<true>(words, count, rowLimit, kept, size);
