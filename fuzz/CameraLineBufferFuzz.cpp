@@ -13,7 +13,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -22,11 +24,38 @@ using namespace Quorvane;
 
 constexpr std::size_t kHeaderBytes = 5;
 
+// A parsed record's list: the room past the end holds "no point", and the
+// column walk mark stands only where the points are one per column, columns
+// rising and every entry a point.
+void CheckList(const scan::ImgLightPointList& points) {
+    bool walk = true;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const float column = points.columns()[i], row = points.rows()[i];
+        walk = walk && column != 1e9f && row != 1e9f && (i == 0 || column > points.columns()[i - 1]);
+    }
+    for (std::size_t i = points.size(); i < points.size() + scan::ImgLightPointList::kSlack; ++i) {
+        if (points.columns()[i] != 1e9f || points.rows()[i] != 1e9f || points.brightness()[i] != 0 ||
+            points.widths()[i] != 0) {
+            std::abort();
+        }
+    }
+    if (points.ColumnWalk() && !walk) {
+        std::abort();
+    }
+}
+
 template <class Impl, class Packet>
 void WalkRecords(Impl& impl, const std::vector<char>& bytes) {
     std::uint32_t position = 0;
     Packet record{};
     while (impl.ParseProfileBuffer(position, bytes, record)) {
+        if constexpr (std::is_same_v<Packet, scan::ImgLinePointPacket>) {
+            CheckList(std::get<3>(record));
+            // Every other record into the same packet, as the intake reuses them.
+            if (std::get<0>(record) % 2 == 0) {
+                continue;
+            }
+        }
         record = Packet{};
     }
 }

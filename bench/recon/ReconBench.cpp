@@ -84,8 +84,7 @@ private:
 enum class Way { PerPoint, Direct };
 
 template <Way way>
-void Reconstruct(scan::ReConstructionLightLineManager& manager,
-                 const std::vector<scan::ImgLightPoint>& points,
+void Reconstruct(scan::ReConstructionLightLineManager& manager, const scan::ImgLightPointList& points,
                  const std::shared_ptr<scan::ProfileData>& profile) {
     if constexpr (way == Way::PerPoint) {
         if (manager.VekViaPointList(points, profile) != 0) {
@@ -167,9 +166,10 @@ void BM_NoisyCandidates(benchmark::State& state) {
             points.push_back(ghost);
         }
     }
+    const scan::ImgLightPointList list(points);
     auto profile = std::make_shared<scan::ProfileData>();
     for (auto _ : state) {
-        Reconstruct<way>(road.manager(), points, profile);
+        Reconstruct<way>(road.manager(), list, profile);
         benchmark::DoNotOptimize(profile->profile_data_z.data());
     }
     Report(state, head.columns, points.size());

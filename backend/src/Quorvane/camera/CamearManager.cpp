@@ -607,7 +607,7 @@ bool CamearManager::Vek(std::uint64_t& frameNumber, std::shared_ptr<cv::Mat>& im
 }
 
 bool CamearManager::Vek(std::uint64_t& frameNumber, std::shared_ptr<cv::Mat>& image,
-                        std::vector<scan::ImgLightPoint>& points, bool byExposure, std::int32_t index) {
+                        scan::ImgLightPointList& points, bool byExposure, std::int32_t index) {
     std::shared_ptr<cv::Mat> popped;
     const std::uint64_t cycle = static_cast<std::uint64_t>(std::max(exposure_count_, 1));
     do {

@@ -101,8 +101,8 @@ public:
     bool PopProfile(scan::ImgLinePointPacket& out, const std::function<bool(std::uint64_t)>& filter);
     bool Vek(std::uint64_t& frameNumber, std::shared_ptr<cv::Mat>& image, bool byExposure,
              std::int32_t index);
-    bool Vek(std::uint64_t& frameNumber, std::shared_ptr<cv::Mat>& image,
-             std::vector<scan::ImgLightPoint>& points, bool byExposure, std::int32_t index);
+    bool Vek(std::uint64_t& frameNumber, std::shared_ptr<cv::Mat>& image, scan::ImgLightPointList& points,
+             bool byExposure, std::int32_t index);
     bool IsEnoughImageSpace() { return !image_buffer_.isFull(); }
     bool IsEnoughProfileSpace() { return !profile_buffer_.isFull(); }
     void ClearCacheBuffer();

@@ -260,7 +260,7 @@ TEST_F(CamearManagerTest, VekWithPointsPairsTheImageWithItsRecord) {
     }
     std::uint64_t number = 0;
     std::shared_ptr<cv::Mat> image;
-    std::vector<scan::ImgLightPoint> points;
+    scan::ImgLightPointList points;
     ASSERT_TRUE(Manager().Vek(number, image, points, false, 0));
     EXPECT_EQ(number, 5u);
     EXPECT_EQ(points.size(), 2u);

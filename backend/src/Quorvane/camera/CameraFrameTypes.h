@@ -35,7 +35,7 @@ using RawLineBufferPtr = std::shared_ptr<RawLineBuffer>;
 
 // Frame number, the image and the light points found in it.
 using ImageFrame =
-    std::tuple<std::uint64_t, std::shared_ptr<cv::Mat>, std::shared_ptr<std::vector<scan::ImgLightPoint>>>;
+    std::tuple<std::uint64_t, std::shared_ptr<cv::Mat>, std::shared_ptr<scan::ImgLightPointList>>;
 
 // A synchronised frame: the frame key and, per sensor id, (row, column, profile).
 using MatchedProfileType =

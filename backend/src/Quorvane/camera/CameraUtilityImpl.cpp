@@ -83,19 +83,37 @@ bool ParseRecord(std::uint32_t& position, const std::vector<char>& buffer, Packe
     }
     CopyKey(header, out);
     auto& points = std::get<3>(out);
-    using Point = typename std::remove_reference_t<decltype(points)>::value_type;
+    using List = std::remove_reference_t<decltype(points)>;
+    using Point = typename List::value_type;
     const std::size_t count = static_cast<std::size_t>(header.point_count);
-    points.resize(count);
-    Point* const keptPoints = points.data();
     const char* word = buffer.data() + header.points_at;
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < count; ++i, word += PointBytes) {
-        Point point{};
-        if (decode(LoadLittleEndian(word, PointBytes), i, point)) {
-            keptPoints[kept++] = point;
+    if constexpr (std::is_same_v<List, scan::ImgLightPointList>) {
+        // The list's own arrays, field by field; these layouts promise no
+        // column order.
+        const scan::ImgLightPointList::Fields fields = points.WriteRoom(count);
+        for (std::size_t i = 0; i < count; ++i, word += PointBytes) {
+            Point point{};
+            if (decode(LoadLittleEndian(word, PointBytes), i, point)) {
+                fields.columns[kept] = point.x;
+                fields.rows[kept] = point.y;
+                fields.brightness[kept] = point.brightness;
+                fields.widths[kept] = point.width;
+                ++kept;
+            }
         }
+        points.Written(kept, false);
+    } else {
+        points.resize(count);
+        Point* const keptPoints = points.data();
+        for (std::size_t i = 0; i < count; ++i, word += PointBytes) {
+            Point point{};
+            if (decode(LoadLittleEndian(word, PointBytes), i, point)) {
+                keptPoints[kept++] = point;
+            }
+        }
+        points.resize(kept);
     }
-    points.resize(kept);
     position = header.next_position;
     return true;
 }
@@ -109,48 +127,33 @@ std::uint32_t RowWord(const unsigned char* words, std::size_t index) {
     return std::uint32_t{words[2 * index]} | (std::uint32_t{words[2 * index + 1]} << 8);
 }
 
-// Sets the point of a column's row word, every field. A record never holds
+// Where the row-per-column parse writes its points: the list's column
+// and row arrays (brightness and width are zero for every point).
+struct RowOutput {
+    float* columns;
+    float* rows;
+};
+
+// Sets entry `at` to the point of a column's row word. A record never holds
 // 2^32 words, and the 32-bit conversion is one instruction where the 64-bit
 // unsigned one is several.
-void SetRowPoint(std::size_t column, std::uint32_t row, scan::ImgLightPoint& point) {
-    point.x = static_cast<float>(static_cast<std::uint32_t>(column));
-    point.y = static_cast<float>(row) / 64.0f;
-    point.brightness = 0;
-    point.width = 0;
+void SetRowPoint(std::size_t column, std::uint32_t row, const RowOutput& out, std::size_t at) {
+    out.columns[at] = static_cast<float>(static_cast<std::uint32_t>(column));
+    out.rows[at] = static_cast<float>(row) / 64.0f;
 }
 
 constexpr std::size_t kRowBlock = 8;
+// Columns up to here are whole floats, each above the one before it.
+constexpr std::size_t kExactColumns = std::size_t{1} << 24;
 
 using RowInts = std::int32_t __attribute__((vector_size(16)));
 using RowFloats = float __attribute__((vector_size(16)));
 using RowWords = std::uint16_t __attribute__((vector_size(2 * kRowBlock)));
 
-// Four points of columns xs and rows ys as three 16-byte words: column,
-// row and a zero word (brightness, width and padding) each, put together
-// from the lanes and stored whole rather than field by field.
-inline void StoreFourRowPoints(const RowFloats& xs, const RowFloats& ys, scan::ImgLightPoint* points) {
-    using Ints = RowInts;
-    static_assert(sizeof(scan::ImgLightPoint) == 12 && offsetof(scan::ImgLightPoint, y) == 4 &&
-                  offsetof(scan::ImgLightPoint, brightness) == 8 &&
-                  offsetof(scan::ImgLightPoint, width) == 9);
-    Ints x, y;
-    std::memcpy(&x, &xs, sizeof x);
-    std::memcpy(&y, &ys, sizeof y);
-    const Ints low = __builtin_shufflevector(x, y, 0, 4, 1, 5);   // x0 y0 x1 y1
-    const Ints high = __builtin_shufflevector(x, y, 2, 6, 3, 7);  // x2 y2 x3 y3
-    const Ints first = __builtin_shufflevector(low, low, 0, 1, 1, 2) & Ints{-1, -1, 0, -1};
-    const Ints second = __builtin_shufflevector(low, high, 3, 3, 4, 5) & Ints{-1, 0, -1, -1};
-    const Ints third = __builtin_shufflevector(high, high, 0, 2, 3, 0) & Ints{0, -1, -1, 0};
-    auto* bytes = reinterpret_cast<unsigned char*>(points);
-    std::memcpy(bytes, &first, sizeof first);
-    std::memcpy(bytes + 16, &second, sizeof second);
-    std::memcpy(bytes + 32, &third, sizeof third);
-}
-
 // SetRowPoint for the kRowBlock columns from `column` on, four lanes at a
 // time. The columns stay below 2^31 (a record is shorter than 4 GB), so the
 // signed conversion gives the same floats.
-void SetRowBlock(std::size_t column, const RowWords& rows, scan::ImgLightPoint* points) {
+void SetRowBlock(std::size_t column, const RowWords& rows, const RowOutput& out, std::size_t at) {
     using Ints = RowInts;
     using Floats = RowFloats;
     const Ints first = Ints{0, 1, 2, 3} + static_cast<std::int32_t>(column);
@@ -164,8 +167,8 @@ void SetRowBlock(std::size_t column, const RowWords& rows, scan::ImgLightPoint* 
 #endif
     const Floats ys[2] = {__builtin_convertvector(values[0], Floats) / 64.0f,
                           __builtin_convertvector(values[1], Floats) / 64.0f};
-    StoreFourRowPoints(xs[0], ys[0], points);
-    StoreFourRowPoints(xs[1], ys[1], points + 4);
+    std::memcpy(out.columns + at, xs, sizeof xs);
+    std::memcpy(out.rows + at, ys, sizeof ys);
 }
 
 // The kRowBlock row words from `words` on: one load where the words are
@@ -191,16 +194,13 @@ void SetRowBlock(std::size_t column, const RowWords& rows, scan::ImgLightPoint* 
     return (halves[0] & halves[1]) == ~std::uint64_t{0};
 }
 
-// SetRowBlock with eight-lane vectors: the eight points are three 32-byte
-// words. `columns` holds the eight columns as whole numbers.
+// SetRowBlock with eight-lane vectors. `columns` holds the eight columns as
+// whole numbers.
 using WideRowInts = std::int32_t __attribute__((vector_size(4 * kRowBlock)));
 [[gnu::always_inline]] inline void SetWideRowBlock(const WideRowInts& columns, const RowWords& rows,
-                                                   scan::ImgLightPoint* points) {
+                                                   const RowOutput& out, std::size_t at) {
     using Ints = WideRowInts;
     using Floats = float __attribute__((vector_size(4 * kRowBlock)));
-    static_assert(sizeof(scan::ImgLightPoint) == 12 && offsetof(scan::ImgLightPoint, y) == 4 &&
-                  offsetof(scan::ImgLightPoint, brightness) == 8 &&
-                  offsetof(scan::ImgLightPoint, width) == 9);
     const Floats xs = __builtin_convertvector(columns, Floats);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     // Each word beside a zero word is its value as a 32-bit lane: one
@@ -214,37 +214,18 @@ using WideRowInts = std::int32_t __attribute__((vector_size(4 * kRowBlock)));
     const Ints values = __builtin_convertvector(rows, Ints);
 #endif
     const Floats ys = __builtin_convertvector(values, Floats) / 64.0f;
-    Ints x, y;
-    std::memcpy(&x, &xs, sizeof x);
-    std::memcpy(&y, &ys, sizeof y);
-    // Within each 16-byte half: the columns and rows paired, then the three
-    // words of four points with their zero words (no lane crosses a half,
-    // the cheap kind of shuffle); then the halves put in memory order.
-    const Ints zero{};
-    const Ints low = __builtin_shufflevector(x, y, 0, 8, 1, 9, 4, 12, 5, 13);          // x0 y0 x1 y1
-    const Ints high = __builtin_shufflevector(x, y, 2, 10, 3, 11, 6, 14, 7, 15);       // x2 y2 x3 y3
-    const Ints across = __builtin_shufflevector(low, high, 3, 3, 8, 9, 7, 7, 12, 13);  // y1 y1 x2 y2
-    const Ints f = __builtin_shufflevector(low, zero, 0, 1, 8, 2, 4, 5, 8, 6);         // x0 y0 0 x1
-    const Ints s = __builtin_shufflevector(across, zero, 0, 8, 2, 3, 4, 8, 6, 7);      // y1 0 x2 y2
-    const Ints t = __builtin_shufflevector(high, high, 2, 2, 3, 3, 6, 6, 7, 7) &
-                   Ints{0, -1, -1, 0, 0, -1, -1, 0};  // 0 x3 y3 0
-    const Ints first = __builtin_shufflevector(f, s, 0, 1, 2, 3, 8, 9, 10, 11);
-    const Ints second = __builtin_shufflevector(t, f, 0, 1, 2, 3, 12, 13, 14, 15);
-    const Ints third = __builtin_shufflevector(s, t, 4, 5, 6, 7, 12, 13, 14, 15);
-    auto* bytes = reinterpret_cast<unsigned char*>(points);
-    std::memcpy(bytes, &first, sizeof first);
-    std::memcpy(bytes + 32, &second, sizeof second);
-    std::memcpy(bytes + 64, &third, sizeof third);
+    std::memcpy(out.columns + at, &xs, sizeof xs);
+    std::memcpy(out.rows + at, &ys, sizeof ys);
 }
 
-// The points of the whole blocks of kRowBlock columns into kept from size
+// The points of the whole blocks of kRowBlock columns into out from size
 // on; answers the first column after them. A block where the line crosses
 // every column is copied whole; the columns without a line are dropped one
 // by one and the rest close up. The rows of a whole block stay in vector
 // registers from the load to the stores.
 template <bool Wide>
 [[gnu::always_inline]] inline std::size_t RowBlocks(const unsigned char* words, std::size_t count,
-                                                    std::uint32_t rowLimit, scan::ImgLightPoint* kept,
+                                                    std::uint32_t rowLimit, const RowOutput& out,
                                                     std::size_t& size) {
     std::size_t column = 0, filled = size;
     // Every word is at most 0xFFFF: a higher limit keeps them all.
@@ -256,9 +237,9 @@ template <bool Wide>
         const RowWords rows = LoadRowBlock(words + 2 * column);
         if (AllRowsCarry(rows, limit)) {
             if constexpr (Wide) {
-                SetWideRowBlock(columns, rows, kept + filled);
+                SetWideRowBlock(columns, rows, out, filled);
             } else {
-                SetRowBlock(column, rows, kept + filled);
+                SetRowBlock(column, rows, out, filled);
             }
             filled += kRowBlock;
             continue;
@@ -268,7 +249,7 @@ template <bool Wide>
         for (std::size_t i = column; i < column + kRowBlock; ++i) {
             const std::uint32_t row = RowWord(words, i);
             if (row <= rowLimit) {
-                SetRowPoint(i, row, kept[filled++]);
+                SetRowPoint(i, row, out, filled++);
             }
         }
     }
@@ -277,8 +258,8 @@ template <bool Wide>
 }
 
 std::size_t RowBlocksNarrow(const unsigned char* words, std::size_t count, std::uint32_t rowLimit,
-                            scan::ImgLightPoint* kept, std::size_t& size) {
-    return RowBlocks<false>(words, count, rowLimit, kept, size);
+                            const RowOutput& out, std::size_t& size) {
+    return RowBlocks<false>(words, count, rowLimit, out, size);
 }
 
 // A second build of the blocks for processors with 256-bit integer vectors,
@@ -288,10 +269,10 @@ std::size_t RowBlocksNarrow(const unsigned char* words, std::size_t count, std::
 // straddle two lines and the whole parse ran up to a tenth slower.
 #if defined(__x86_64__) && defined(__GNUC__)
 #define ROW_BLOCKS_WIDE 1
-__attribute__((target("avx2"), aligned(64))) std::size_t RowBlocksWide(const unsigned char* words, std::size_t count,
-                                                          std::uint32_t rowLimit, scan::ImgLightPoint* kept,
-                                                          std::size_t& size) {
-    return RowBlocks<true>(words, count, rowLimit, kept, size);
+__attribute__((target("avx2"), aligned(64))) std::size_t RowBlocksWide(const unsigned char* words,
+                                                                      std::size_t count, std::uint32_t rowLimit,
+                                                                      const RowOutput& out, std::size_t& size) {
+    return RowBlocks<true>(words, count, rowLimit, out, size);
 }
 
 bool WideRowBlocks(bool narrow) {
@@ -365,24 +346,28 @@ bool CameraUtilityImpl::ParseCpuRowsPerColumn(std::uint32_t rowLimit, std::uint3
     CopyKey(header, out);
     const auto* words = reinterpret_cast<const unsigned char*>(buffer.data() + header.points_at);
     const std::size_t count = static_cast<std::size_t>(header.point_count);
-    auto& points = std::get<3>(out);
-    points.resize(count);
-    scan::ImgLightPoint* const kept = points.data();
+    scan::ImgLightPointList& points = std::get<3>(out);
+    const scan::ImgLightPointList::Fields fields = points.WriteRoom(count);
+    const RowOutput output{fields.columns, fields.rows};
     std::size_t size = 0;
 #ifdef ROW_BLOCKS_WIDE
     std::size_t column = WideRowBlocks(narrow_row_blocks.load(std::memory_order_relaxed))
-                             ? RowBlocksWide(words, count, rowLimit, kept, size)
-                             : RowBlocksNarrow(words, count, rowLimit, kept, size);
+                             ? RowBlocksWide(words, count, rowLimit, output, size)
+                             : RowBlocksNarrow(words, count, rowLimit, output, size);
 #else
-    std::size_t column = RowBlocksNarrow(words, count, rowLimit, kept, size);
+    std::size_t column = RowBlocksNarrow(words, count, rowLimit, output, size);
 #endif
     for (; column < count; ++column) {
         const std::uint32_t row = RowWord(words, column);
         if (row <= rowLimit) {
-            SetRowPoint(column, row, kept[size++]);
+            SetRowPoint(column, row, output, size++);
         }
     }
-    points.resize(size);
+    std::memset(fields.brightness, 0, size);
+    std::memset(fields.widths, 0, size);
+    // One point per column, in column order, every one a point: a walk, as
+    // long as every column is a distinct whole float.
+    points.Written(size, count <= kExactColumns);
     position = header.next_position;
     return true;
 }

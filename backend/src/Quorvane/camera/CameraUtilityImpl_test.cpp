@@ -43,6 +43,16 @@ std::uint64_t LayoutA23(std::uint64_t column, std::uint64_t row256, std::uint64_
     return column | row256 << 13 | brightness << 32 | width << 40;
 }
 
+// Points of an earlier record left in a reused packet, marked as a column walk.
+void StaleColumnWalk(scan::ImgLightPointList& points, std::size_t count) {
+    const scan::ImgLightPointList::Fields fields = points.WriteRoom(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        fields.columns[i] = static_cast<float>(i), fields.rows[i] = 1.0f;
+        fields.brightness[i] = 99, fields.widths[i] = 99;
+    }
+    points.Written(count, true);
+}
+
 TEST(CameraUtilityImpl, ImagePointLayoutsOfEverySeries) {
     const ImagePointCase cases[] = {
         {"A, series 21 FPGA",
@@ -122,8 +132,8 @@ TEST(CameraUtilityImpl, ImagePointLayoutsOfEverySeries) {
         std::uint32_t position = 0;
         scan::ImgLinePointPacket out;
         // A reused record keeps no stale points, nor fields of them that
-        // this layout does not carry.
-        std::get<3>(out).assign(9, scan::ImgLightPoint{1.0f, 1.0f, 99, 99});
+        // this layout does not carry, nor the column walk mark they had.
+        StaleColumnWalk(std::get<3>(out), 9);
         ASSERT_TRUE(CameraUtility::ParseProfileBuffer(position, bytes, out));
         EXPECT_EQ(position, 32 + c.words.size() * c.point_bytes);
         EXPECT_EQ(std::get<0>(out), 41u);
@@ -137,6 +147,8 @@ TEST(CameraUtilityImpl, ImagePointLayoutsOfEverySeries) {
             EXPECT_EQ(points[i].brightness, c.expected[i].brightness) << i;
             EXPECT_EQ(points[i].width, c.expected[i].width) << i;
         }
+        // Only the row-per-column layout says its points are one per column, rising.
+        EXPECT_EQ(points.ColumnWalk(), c.point_bytes == 2);
         // A record without points.
         ASSERT_TRUE(CameraUtility::ParseProfileBuffer(position, bytes, out));
         EXPECT_EQ(position, bytes.size());
@@ -192,7 +204,7 @@ TEST(CameraUtilityImpl, LongRowRecordsKeepEveryColumnWithALine) {
             AppendRecord(bytes, 5, 6, 7, words, 2);
             std::uint32_t position = 0;
             scan::ImgLinePointPacket out;
-            std::get<3>(out).assign(c.columns + 3, scan::ImgLightPoint{1.0f, 1.0f, 99, 99});
+            StaleColumnWalk(std::get<3>(out), c.columns + 3);
             ASSERT_TRUE(CameraUtility::ParseProfileBuffer(position, bytes, out));
             EXPECT_EQ(position, bytes.size());
             const auto& points = std::get<3>(out);
@@ -202,6 +214,12 @@ TEST(CameraUtilityImpl, LongRowRecordsKeepEveryColumnWithALine) {
                 ASSERT_EQ(points[i].y, expected[i].y) << i;
                 ASSERT_EQ(points[i].brightness, 0) << i;
                 ASSERT_EQ(points[i].width, 0) << i;
+            }
+            // The direct road reads these arrays as they are, past the end too.
+            EXPECT_TRUE(points.ColumnWalk());
+            for (std::size_t i = points.size(); i < points.size() + scan::ImgLightPointList::kSlack; ++i) {
+                ASSERT_EQ(points.columns()[i], 1e9f) << i;
+                ASSERT_EQ(points.rows()[i], 1e9f) << i;
             }
         }
     }
@@ -393,7 +411,8 @@ TEST(CameraUtilityImpl, IntensityFlagsMatterOnlyToSeries24And25) {
     std::uint32_t position = 0;
     scan::ImgLinePointPacket out;
     ASSERT_TRUE(CameraUtility::ParseProfileBuffer(position, bytes, out));
-    EXPECT_EQ(std::get<3>(out).at(0).y, 2.0f);
+    ASSERT_FALSE(std::get<3>(out).empty());
+    EXPECT_EQ(std::get<3>(out)[0].y, 2.0f);
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ void DataRecordManager::ApplyScanMode() {
 }
 
 bool DataRecordManager::RecordImage(std::uint64_t frameNumber, std::shared_ptr<cv::Mat> image,
-                                    std::shared_ptr<std::vector<scan::ImgLightPoint>> lightPoints) {
+                                    std::shared_ptr<scan::ImgLightPointList> lightPoints) {
     return Append(image_records_,
                   std::make_shared<ImageRecordData>(ImageRecordData{frameNumber, std::move(image), std::move(lightPoints)}));
 }

@@ -23,7 +23,7 @@ public:
     struct ImageRecordData {
         std::uint64_t frame_number = 0;
         std::shared_ptr<cv::Mat> image;
-        std::shared_ptr<std::vector<scan::ImgLightPoint>> light_points;
+        std::shared_ptr<scan::ImgLightPointList> light_points;
     };
     struct ProfileRecordData {
         MatchedProfileTypePtr frame;
@@ -42,7 +42,7 @@ public:
 
     // Each appends a record, dropping the oldest when the ring is full.
     bool RecordImage(std::uint64_t frameNumber, std::shared_ptr<cv::Mat> image,
-                     std::shared_ptr<std::vector<scan::ImgLightPoint>> lightPoints);
+                     std::shared_ptr<scan::ImgLightPointList> lightPoints);
     bool RecordProfile(MatchedProfileTypePtr frame);
     bool RecordPointCloud(std::shared_ptr<FrameMemoryManager::PointCloudFrame> pointCloud);
 

@@ -42,7 +42,7 @@ TEST(CaptureOriginImageCmdReply, BufferIsByteExactWithTheImageAsBin) {
     image->at<std::uint8_t>(0, 1) = 2;
     image->at<std::uint8_t>(1, 0) = 3;
     image->at<std::uint8_t>(1, 1) = 4;
-    auto points = std::make_shared<std::vector<scan::ImgLightPoint>>();
+    auto points = std::make_shared<scan::ImgLightPointList>();
     points->push_back({1.0f, 0.5f, 7, 9});  // brightness 7, width 9
     reply.channels = 3;
     CaptureOriginImageCmdReplyFillBufferInternal(reply, ImageFrame{5, image, points});

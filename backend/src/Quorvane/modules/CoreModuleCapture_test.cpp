@@ -192,7 +192,7 @@ TEST_F(CaptureLoop, AnImageIsPackedOnlyWithItsLightPoints) {
     EXPECT_FALSE(Core().GetRunTimeMat().packed_image) << "no light points, nothing to show";
     EXPECT_FALSE(Core().output_pending_flag);
 
-    const auto points = std::make_shared<std::vector<scan::ImgLightPoint>>(4);
+    const auto points = std::make_shared<scan::ImgLightPointList>(4);
     ASSERT_TRUE(images.try_enqueue(std::make_shared<ImageFrame>(2, image, points)));
     Core().FixedUpdate();
     ASSERT_TRUE(Core().GetRunTimeMat().packed_image);

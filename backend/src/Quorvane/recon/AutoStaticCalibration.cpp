@@ -72,9 +72,9 @@ bool AutoStaticCalibration::Level(ReconstructionImgLightLine& reconstruction, co
 }
 
 bool AutoStaticCalibration::SetAutoStaticCalibration(ReconstructionImgLightLine& reconstruction,
-                                                     std::vector<ImgLightPoint> points, const std::uint32_t& columns,
-                                                     const double& step, double& yAngle, double& xShift,
-                                                     double& zShift) {
+                                                     const ImgLightPointList& points,
+                                                     const std::uint32_t& columns, const double& step,
+                                                     double& yAngle, double& xShift, double& zShift) {
     Clear(reconstruction);
     auto profile = std::make_shared<ProfileData>();
     ReconstructionImgLightLine::LightPointLine line{0, std::vector<LightPoint>(columns)};

@@ -26,7 +26,7 @@ public:
 
     // From the light points of one image.
     static bool SetAutoStaticCalibration(ReconstructionImgLightLine& reconstruction,
-                                         std::vector<ImgLightPoint> points, const std::uint32_t& columns,
+                                         const ImgLightPointList& points, const std::uint32_t& columns,
                                          const double& step, double& yAngle, double& xShift, double& zShift);
     // From FPGA line points of one or more frames.
     static bool SetAutoStaticCalibration(ReconstructionImgLightLine& reconstruction,

@@ -917,9 +917,14 @@ const std::uint32_t kNoPointBits = Bits(kNoPoint);
 template <bool Levels>
 class PointGatherer {
 public:
-    PointGatherer(const ImgLightPoint* points, std::size_t n, float* columns, float* rows,
-                  std::int32_t* brightness)
-        : points_(points), n_(n), columns_(columns), rows_(rows), brightness_(brightness) {}
+    PointGatherer(const ImgLightPointList& points, float* columns, float* rows, std::int32_t* brightness)
+        : from_columns_(points.columns()),
+          from_rows_(points.rows()),
+          from_brightness_(points.brightness()),
+          n_(points.size()),
+          columns_(columns),
+          rows_(rows),
+          brightness_(brightness) {}
 
     template <bool Reversed>
     DIRECT_ROAD_INLINE bool Run(std::size_t& size) {
@@ -948,18 +953,18 @@ public:
 private:
     // Entry i of the list; its column is checked against the entry before it in the list.
     DIRECT_ROAD_INLINE void One(std::size_t i) {
-        const ImgLightPoint& point = points_[i];
+        const float column = from_columns_[i], row = from_rows_[i];
         if (i > 0) {
-            ordered_ &= point.x > points_[i - 1].x;
+            ordered_ &= column > from_columns_[i - 1];
         }
-        columns_[kept_] = point.x;
-        rows_[kept_] = point.y;
+        columns_[kept_] = column;
+        rows_[kept_] = row;
         if constexpr (Levels) {
-            brightness_[kept_] = point.brightness;
+            brightness_[kept_] = from_brightness_[i];
         }
         // Compared as bits: the same answer as comparing the numbers (1e9
         // has one form), without the care a comparison of floats takes.
-        kept_ += (Bits(point.x) != kNoPointBits && Bits(point.y) != kNoPointBits) ? 1 : 0;
+        kept_ += (Bits(column) != kNoPointBits && Bits(row) != kNoPointBits) ? 1 : 0;
     }
 
     // Groups of eight entries at a time, written whole as if every entry
@@ -996,55 +1001,38 @@ private:
         }
     }
 
-    // Entries at to at + 7, taken apart into their fields. An entry is three
-    // words (a column, a row and a word that starts with the brightness), so
-    // the three loads of eight words hold each field in lanes of their own:
-    // two blends gather a field's eight words and one permutation puts them
-    // in entry order (or against it). Answers the lanes with no point.
+    // Entries at to at + 7 (in list order, or against it). Answers the
+    // lanes with no point.
     template <bool Reversed>
     DIRECT_ROAD_INLINE WideInts Group(std::size_t at) {
-        static_assert(sizeof(ImgLightPoint) == 3 * sizeof(float));
-        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(points_ + at);
-        const WideInts a = Load<WideInts>(bytes), b = Load<WideInts>(bytes + 32),
-                       c = Load<WideInts>(bytes + 64);
-        // Each lane from the load whose word there holds the field: the
-        // column words of a lie in the lanes whose index leaves 0 after
-        // division by three, those of b in the lanes that leave 1, those of
-        // c in the lanes that leave 2; the row and level words one and two
-        // loads on. Lane-keeping picks, built as blends with fixed lanes.
-        const WideInts columnWords = __builtin_shufflevector(
-            a, __builtin_shufflevector(b, c, 8, 1, 10, 11, 4, 13, 14, 7), 0, 9, 10, 3, 12, 13, 6, 15);
-        const WideInts rowWords = __builtin_shufflevector(
-            a, __builtin_shufflevector(b, c, 8, 9, 2, 11, 12, 5, 14, 15), 8, 1, 10, 11, 4, 13, 14, 7);
-        const WideInts levelWords = __builtin_shufflevector(
-            a, __builtin_shufflevector(b, c, 0, 9, 10, 3, 12, 13, 6, 15), 8, 9, 2, 11, 12, 5, 14, 15);
-        const WideInts columnBits = __builtin_shufflevector(columnWords, columnWords, 0, 3, 6, 1, 4, 7, 2, 5);
-        const WideInts rowBits = __builtin_shufflevector(rowWords, rowWords, 1, 4, 7, 2, 5, 0, 3, 6);
-        const WideInts level = __builtin_shufflevector(levelWords, levelWords, 2, 5, 0, 3, 6, 1, 4, 7) & 0xFF;
+        using EightBytes = std::uint8_t __attribute__((vector_size(kWideLanes)));
+        const WideInts columnBits = Load<WideInts>(from_columns_ + at),
+                       rowBits = Load<WideInts>(from_rows_ + at);
         const WideInts missing = (columnBits == static_cast<std::int32_t>(kNoPointBits)) |
                                  (rowBits == static_cast<std::int32_t>(kNoPointBits));
-        WideFloats columns;
-        std::memcpy(&columns, &columnBits, sizeof columns);
+        const WideFloats columns = BitCast<WideFloats>(columnBits);
         // The column of each entry against the entry before it in the list
         // (the first entry against minus infinity: a list that starts there
         // merely takes the per-point road). Walking forward, the entry
         // before a group is the last one of the group before it, still in
         // a register.
         if constexpr (Reversed) {
-            const WideFloats before =
-                at > 0 ? SplatFrom(&points_[at - 1].x) : WideSplat(-std::numeric_limits<float>::infinity());
+            const WideFloats before = at > 0 ? SplatFrom(from_columns_ + at - 1)
+                                             : WideSplat(-std::numeric_limits<float>::infinity());
             rising_ &= columns > __builtin_shufflevector(columns, before, 8, 0, 1, 2, 3, 4, 5, 6);
         } else {
             rising_ &= columns > __builtin_shufflevector(columns, previous_, 15, 0, 1, 2, 3, 4, 5, 6);
             previous_ = columns;
         }
+        WideInts level{};
+        if constexpr (Levels) {
+            level = __builtin_convertvector(Load<EightBytes>(from_brightness_ + at), WideInts);
+        }
         if constexpr (Reversed) {
-            Store(columns_ + kept_,
-                  __builtin_shufflevector(columnWords, columnWords, 5, 2, 7, 4, 1, 6, 3, 0));
-            Store(rows_ + kept_, __builtin_shufflevector(rowWords, rowWords, 6, 3, 0, 5, 2, 7, 4, 1));
+            Store(columns_ + kept_, __builtin_shufflevector(columnBits, columnBits, 7, 6, 5, 4, 3, 2, 1, 0));
+            Store(rows_ + kept_, __builtin_shufflevector(rowBits, rowBits, 7, 6, 5, 4, 3, 2, 1, 0));
             if constexpr (Levels) {
-                Store(brightness_ + kept_,
-                      __builtin_shufflevector(levelWords, levelWords, 7, 4, 1, 6, 3, 0, 5, 2) & 0xFF);
+                Store(brightness_ + kept_, __builtin_shufflevector(level, level, 7, 6, 5, 4, 3, 2, 1, 0));
             }
         } else {
             Store(columns_ + kept_, columnBits);
@@ -1057,7 +1045,9 @@ private:
         return missing;
     }
 
-    const ImgLightPoint* points_;
+    const float* from_columns_;
+    const float* from_rows_;
+    const std::uint8_t* from_brightness_;
     std::size_t n_;
     float* columns_;
     float* rows_;
@@ -1069,17 +1059,17 @@ private:
     WideFloats previous_ = WideSplat(-std::numeric_limits<float>::infinity());
 };
 
-DIRECT_ROAD_CLONES bool GatherForward(const ImgLightPoint* points, std::size_t n, float* columns, float* rows,
+DIRECT_ROAD_CLONES bool GatherForward(const ImgLightPointList& points, float* columns, float* rows,
                                       std::int32_t* brightness, std::size_t& size) {
     // No brightness asked for: a frame without intensity.
-    return brightness ? PointGatherer<true>(points, n, columns, rows, brightness).Run<false>(size)
-                      : PointGatherer<false>(points, n, columns, rows, brightness).Run<false>(size);
+    return brightness ? PointGatherer<true>(points, columns, rows, brightness).Run<false>(size)
+                      : PointGatherer<false>(points, columns, rows, brightness).Run<false>(size);
 }
 
-DIRECT_ROAD_CLONES bool GatherReversed(const ImgLightPoint* points, std::size_t n, float* columns,
-                                       float* rows, std::int32_t* brightness, std::size_t& size) {
-    return brightness ? PointGatherer<true>(points, n, columns, rows, brightness).Run<true>(size)
-                      : PointGatherer<false>(points, n, columns, rows, brightness).Run<true>(size);
+DIRECT_ROAD_CLONES bool GatherReversed(const ImgLightPointList& points, float* columns, float* rows,
+                                       std::int32_t* brightness, std::size_t& size) {
+    return brightness ? PointGatherer<true>(points, columns, rows, brightness).Run<true>(size)
+                      : PointGatherer<false>(points, columns, rows, brightness).Run<true>(size);
 }
 
 // Pair k, which takes the slow road (wider than one grid step, or a jump),
@@ -1184,9 +1174,9 @@ DirectLineSampler::DirectLineSampler() : block_(std::make_unique<Block>()) {}
 
 DirectLineSampler::~DirectLineSampler() = default;
 
-std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r,
-                                       const std::vector<ImgLightPoint>& points, ProfileData& p, double step,
-                                       std::int32_t sampleMethod, std::int32_t strategy, bool collect) {
+std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r, const ImgLightPointList& points,
+                                       ProfileData& p, double step, std::int32_t sampleMethod,
+                                       std::int32_t strategy, bool collect) {
     std::int32_t count = 0;
     // Heights beyond kLastValid would count as empty grid points there. A
     // grid of no point is left to the other road: every pair places its
@@ -1248,20 +1238,30 @@ std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r,
     return 1;
 }
 
-bool DirectLineSampler::Gather(const std::vector<ImgLightPoint>& points, bool reversed, bool levels) {
+bool DirectLineSampler::Gather(const ImgLightPointList& points, bool reversed, bool levels) {
     // Room for the vector loops to run past the last point; it never
-    // shrinks, so a run allocates only while its frames grow.
+    // shrinks, so a run allocates only while its frames grow. The
+    // brightness is sized even when unread: the slow pairs load it.
     const std::size_t room = points.size() + kWideLanes;
     if (column_.size() < room) {
         column_.resize(room);
         row_.resize(room);
         brightness_.resize(room);
     }
+    // A column walk taken forward without brightness is already in the
+    // form the blocks read, room past its end included.
+    static_assert(ImgLightPointList::kSlack >= kWideLanes);
+    if (points.ColumnWalk() && !reversed && !levels) {
+        columns_at_ = points.columns();
+        rows_at_ = points.rows();
+        size_ = points.size();
+        return true;
+    }
+    columns_at_ = column_.data();
+    rows_at_ = row_.data();
     std::int32_t* const brightness = levels ? brightness_.data() : nullptr;
-    const bool ordered =
-        reversed
-            ? GatherReversed(points.data(), points.size(), column_.data(), row_.data(), brightness, size_)
-            : GatherForward(points.data(), points.size(), column_.data(), row_.data(), brightness, size_);
+    const bool ordered = reversed ? GatherReversed(points, column_.data(), row_.data(), brightness, size_)
+                                  : GatherForward(points, column_.data(), row_.data(), brightness, size_);
     if (!ordered) {
         size_ = 0;
     }
@@ -1319,8 +1319,8 @@ void DirectLineSampler::Layout(const ReconstructionImgLightLine& r, ProfileData&
 template <bool Collect>
 void DirectLineSampler::RunBlock(const Frame& f, std::size_t start, std::size_t size, ProfileData& p) {
     Block& b = *block_;
-    const float* columns = column_.data() + start;
-    const float* rows = row_.data() + start;
+    const float* columns = columns_at_ + start;
+    const float* rows = rows_at_ + start;
     if (f.half) {
         f.roi ? ConvertRoiHalf(f, columns, rows, b, size) : ConvertHalf(f, columns, rows, b, size);
     } else {

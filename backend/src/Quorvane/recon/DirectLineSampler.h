@@ -32,9 +32,9 @@ public:
 
     // 1 when the profile was made; kNotServed, with the profile untouched,
     // when the settings need the other road.
-    std::int32_t Sample(const ReconstructionImgLightLine& reconstruction,
-                        const std::vector<ImgLightPoint>& points, ProfileData& profile, double step,
-                        std::int32_t sampleMethod, std::int32_t strategy, bool collectBrightness);
+    std::int32_t Sample(const ReconstructionImgLightLine& reconstruction, const ImgLightPointList& points,
+                        ProfileData& profile, double step, std::int32_t sampleMethod, std::int32_t strategy,
+                        bool collectBrightness);
 
     // Heights as a frame's grid points hold them before the encoding (minus
     // infinity where no pair reached) into the profile's heights, Y values of
@@ -51,8 +51,9 @@ private:
     // The image columns, rows and (with `levels`) brightness of the points,
     // in walk order (against the list when it runs against X), without the
     // entries that carry no point; false, with nothing kept, when the list
-    // has two candidates in a column or runs out of column order.
-    bool Gather(const std::vector<ImgLightPoint>& points, bool reversed, bool levels);
+    // has two candidates in a column or runs out of column order. A column
+    // walk taken forward without brightness is read where it is.
+    bool Gather(const ImgLightPointList& points, bool reversed, bool levels);
     // Fits the profile to the grid (kept when it already fits) and empties it.
     void Layout(const ReconstructionImgLightLine& r, ProfileData& p, std::int32_t count, double step,
                 bool collect);
@@ -69,6 +70,10 @@ private:
     std::vector<float> column_, row_;
     std::vector<std::int32_t> brightness_;
     std::size_t size_ = 0;
+    // The columns and rows the blocks read: column_ and row_, or the list's
+    // own arrays.
+    const float* columns_at_ = nullptr;
+    const float* rows_at_ = nullptr;
     // The working arrays of one block.
     std::unique_ptr<Block> block_;
     // The heights of the frame while its pairs are placed (one more than the

@@ -106,14 +106,16 @@ std::int32_t ReferenceRoad(Manager& manager, const Points& points,
     return done;
 }
 
-// One frame through both roads, into fresh profiles and into kept ones.
-void ExpectSameRoads(Manager& manager, const Points& points, KeptProfiles& kept, const std::string& context) {
+// One frame through both roads, into fresh profiles and into kept ones; the
+// direct road takes the frame's points as `list` holds them.
+void ExpectSameRoads(Manager& manager, const Points& points, const ImgLightPointList& list,
+                     KeptProfiles& kept, const std::string& context) {
     auto fresh = std::make_shared<ProfileData>();
     auto reference = std::make_shared<ProfileData>();
-    const std::int32_t direct = manager.Vek(points, fresh);
+    const std::int32_t direct = manager.Vek(list, fresh);
     const std::int32_t old = ReferenceRoad(manager, points, reference);
     ASSERT_EQ(direct, old) << context;
-    ASSERT_EQ(manager.Vek(points, kept.direct), ReferenceRoad(manager, points, kept.reference)) << context;
+    ASSERT_EQ(manager.Vek(list, kept.direct), ReferenceRoad(manager, points, kept.reference)) << context;
     if (old == 0) {
         return;  // no profile to compare
     }
@@ -265,10 +267,39 @@ std::vector<Setting> Settings() {
     };
 }
 
-void CompareOnHead(const Head& head, int headFrames) {
+// The frame as the row-per-column parse hands it over when its points are
+// one per column, columns rising and every entry a point: marked as a
+// column walk. Other frames come as a plain list.
+ImgLightPointList AsParsed(const Points& points) {
+    bool walk = true;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        walk &= points[i].x != 1e9f && points[i].y != 1e9f && (i == 0 || points[i].x > points[i - 1].x);
+    }
+    ImgLightPointList list;
+    const ImgLightPointList::Fields fields = list.WriteRoom(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        fields.columns[i] = points[i].x, fields.rows[i] = points[i].y;
+        fields.brightness[i] = points[i].brightness, fields.widths[i] = points[i].width;
+    }
+    list.Written(points.size(), walk);
+    return list;
+}
+
+// Every frame in every setting through both roads; with `parsed`, the
+// direct road takes the frames as the parse hands them over.
+void CompareOnHead(const Head& head, int headFrames, bool parsed = false) {
     std::vector<Points> frames = HeadFrames(head, headFrames);
     for (Points& frame : SyntheticFrames(head)) {
         frames.push_back(std::move(frame));
+    }
+    std::vector<ImgLightPointList> lists;
+    std::size_t walks = 0;
+    for (const Points& frame : frames) {
+        lists.push_back(parsed ? AsParsed(frame) : ImgLightPointList(frame));
+        walks += lists.back().ColumnWalk() ? 1 : 0;
+    }
+    if (parsed) {
+        ASSERT_GT(walks, frames.size() / 3);
     }
     // One profile kept across every setting, as across settings changes of a run.
     KeptProfiles kept;
@@ -276,7 +307,7 @@ void CompareOnHead(const Head& head, int headFrames) {
         StartedManager manager(head);
         setting.apply(*manager.operator->(), manager.Reconstruction());
         for (std::size_t f = 0; f < frames.size(); ++f) {
-            ExpectSameRoads(*manager.operator->(), frames[f], kept,
+            ExpectSameRoads(*manager.operator->(), frames[f], lists[f], kept,
                             std::string(setting.name) + ", frame " + std::to_string(f));
             if (::testing::Test::HasFatalFailure()) {
                 return;
@@ -292,13 +323,26 @@ TEST(DirectLineSampler, GivesThePerPointRoadsProfileOnHeadAndMadeUpFrames) {
 }
 
 // The widest head, whose line crosses every one of its 4096 columns.
-TEST(DirectLineSampler, GivesThePerPointRoadsProfileAcrossAFullWidthHead) {
+Head FullWidthHead() {
     geometry::SensorGeometry::Layout layout;
     layout.image_width = 4096;
     layout.image_height = 1544;
     layout.usable_height = 998;
     layout.area = {-120.0, 120.0, -10.0, 20.0};
-    CompareOnHead(MakeHead(layout), 20);
+    return MakeHead(layout);
+}
+
+TEST(DirectLineSampler, GivesThePerPointRoadsProfileAcrossAFullWidthHead) {
+    CompareOnHead(FullWidthHead(), 20);
+}
+
+// A column walk forward without intensity is read straight from the list's
+// arrays, every other setting gathers from them: the same profile either way.
+TEST(DirectLineSampler, GivesThePerPointRoadsProfileFromParsedLists) {
+    geometry::SensorGeometry::Layout layout;
+    layout.usable_height = 998;
+    CompareOnHead(MakeHead(layout), 30, true);
+    CompareOnHead(FullWidthHead(), 10, true);
 }
 
 // Settings the direct road does not serve keep the per-point road, and the

@@ -219,8 +219,7 @@ std::int32_t ReConstructionLightLineManager::Vek(const std::vector<LightPointFPG
                                      collect_intensity_);
 }
 
-std::int32_t ReConstructionLightLineManager::Vek(const std::vector<ImgLightPoint>& points,
-                                                 const ProfilePtr& profile) {
+std::int32_t ReConstructionLightLineManager::Vek(const ImgLightPointList& points, const ProfilePtr& profile) {
     if (!reconstruction_ || !profile) {
         return 0;
     }
@@ -236,7 +235,7 @@ std::int32_t ReConstructionLightLineManager::Vek(const std::vector<ImgLightPoint
     return done;
 }
 
-std::int32_t ReConstructionLightLineManager::VekViaPointList(const std::vector<ImgLightPoint>& points,
+std::int32_t ReConstructionLightLineManager::VekViaPointList(const ImgLightPointList& points,
                                                              const ProfilePtr& profile) {
     if (!reconstruction_ || !profile) {
         return 0;
@@ -252,12 +251,16 @@ std::int32_t ReConstructionLightLineManager::VekViaPointList(const std::vector<I
         r.affine_grid_.size() >= gridColumns * static_cast<std::size_t>(std::max(r.affine_rows_, 0))
             ? static_cast<std::size_t>(std::max(r.affine_rows_, 0))
             : 0;
-    for (const ImgLightPoint& point : points) {
-        if (point.x == 1e9f || point.y == 1e9f) {
+    // Straight from the list's arrays: the fields this road reads, no more.
+    const float* const columns = points.columns();
+    const float* const rows = points.rows();
+    const std::uint8_t* const brightness = points.brightness();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (columns[i] == 1e9f || rows[i] == 1e9f) {
             continue;
         }
         LightPointFPGA& out = frame_points_[next++];
-        float column = point.x, row = point.y;
+        float column = columns[i], row = rows[i];
         if (r.roi_active_) {
             column += roiLeft, row += roiTop;
         }
@@ -273,7 +276,7 @@ std::int32_t ReConstructionLightLineManager::VekViaPointList(const std::vector<I
         const ReconstructionImgLightLine::AffineCell& c = r.affine_grid_[cellRow * gridColumns + cellColumn];
         out.x = c[0] * column + c[1] * row + c[2];
         out.z = c[3] * column + c[4] * row + c[5];
-        out.brightness = point.brightness;
+        out.brightness = brightness[i];
         float imageColumn = column, imageRow = row;
         if (r.down_sample_) {
             imageColumn = column / 2.0f, imageRow = row / 2.0f;

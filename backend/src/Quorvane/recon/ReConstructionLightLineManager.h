@@ -55,10 +55,10 @@ public:
     virtual std::int32_t Vek(const std::vector<std::shared_ptr<cv::Mat>>& images, const ProfilePtr& profile);
     virtual std::int32_t Vek(const std::vector<LightPointFPGA>& points, const ProfilePtr& profile);
     // Line centres of the processor rebuild; the profile comes with its codes.
-    virtual std::int32_t Vek(const std::vector<ImgLightPoint>& points, const ProfilePtr& profile);
+    virtual std::int32_t Vek(const ImgLightPointList& points, const ProfilePtr& profile);
     // The same through the per-point list, without the codes: the road for
     // what the direct one does not serve, and its reference.
-    std::int32_t VekViaPointList(const std::vector<ImgLightPoint>& points, const ProfilePtr& profile);
+    std::int32_t VekViaPointList(const ImgLightPointList& points, const ProfilePtr& profile);
     virtual std::int32_t Vek(const std::vector<FpgaLinePointPacket>& exposures, const ProfilePtr& profile);
 
     // Unaligned profile of an image, then the alignment re-applied.
@@ -155,7 +155,7 @@ private:
     std::vector<std::pair<std::uint32_t, std::vector<LightPoint>>> exposure_lines_;
     std::pair<std::uint32_t, std::vector<LightPoint>> merged_line_;
     std::vector<std::uint32_t> merged_indexes_;
-    std::vector<ImgLightPoint> image_points_;
+    ImgLightPointList image_points_;
     std::unique_ptr<DirectLineSampler> direct_sampler_;
 };
 

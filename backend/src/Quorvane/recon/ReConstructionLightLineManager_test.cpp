@@ -254,7 +254,7 @@ TEST(ReConstructionLightLineManager, AutoCalibrationFromAnImageLevelsTheSurface)
         ExpectPublishedAreaIsAligned(*manager);
 
         // The line centres the calibration saw, as the camera's processor would send them.
-        std::vector<ImgLightPoint> centres;
+        ImgLightPointList centres;
         ReconstructionImgLightLine::ScanImageColumns(image, DetectLightLine{}, centres);
         auto profile = std::make_shared<ProfileData>();
         ASSERT_EQ(manager->Vek(centres, profile), 1);

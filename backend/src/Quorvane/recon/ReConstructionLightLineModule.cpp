@@ -82,7 +82,7 @@ void ReConstructionLightLineModule::BeginMainLoop() {
 
     CamearManager& camera = CamearManager::Instance();
     const bool hasCamera = camera.GetCameraSDK() != nullptr;
-    run_time_mat_.image_light_points = std::make_shared<std::vector<scan::ImgLightPoint>>();
+    run_time_mat_.image_light_points = std::make_shared<scan::ImgLightPointList>();
     run_time_mat_.image_frame_number = 1;
     run_time_mat_.profile = FreshProfile();
     run_time_mat_.light_line_packet.reset();
@@ -368,7 +368,7 @@ void ReConstructionLightLineModule::Publish() {
     if (image_mode_) {
         auto frame = std::make_shared<ImageFrame>(
             run_time_mat_.image_frame_number, std::make_shared<cv::Mat>(run_time_mat_.image->clone()),
-            std::make_shared<std::vector<scan::ImgLightPoint>>(*run_time_mat_.image_light_points));
+            std::make_shared<scan::ImgLightPointList>(*run_time_mat_.image_light_points));
         memory.image_queue_->try_enqueue(frame);
         return;
     }

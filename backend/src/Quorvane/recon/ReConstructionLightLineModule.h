@@ -44,7 +44,7 @@ public:
         std::uint64_t frame_number = 0;
         std::uint64_t time_stamp = 0;
         std::int64_t encoder_value = 0;
-        std::shared_ptr<std::vector<scan::ImgLightPoint>> image_light_points;
+        std::shared_ptr<scan::ImgLightPointList> image_light_points;
         std::shared_ptr<cv::Mat> image;
         std::uint64_t image_frame_number = 1;
         std::shared_ptr<scan::ImgParsedLightLinePacket> light_line_packet;

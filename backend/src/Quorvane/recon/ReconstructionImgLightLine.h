@@ -67,24 +67,23 @@ public:
     // --- Extraction from images and image points ---
     // Sub-pixel line centres of every column of an 8-bit image.
     static void ScanImageColumns(const cv::Mat& image, const DetectLightLine& thresholds,
-                                 std::vector<ImgLightPoint>& points);
+                                 ImgLightPointList& points);
     bool GenProfile(const std::vector<std::shared_ptr<cv::Mat>>& images, const ProfilePtr& profile,
                     double step, std::int32_t sampleMethod, std::int32_t strategy);
-    std::int32_t GenProfileStrategy(const std::vector<ImgLightPoint>& points, const ProfilePtr& profile,
+    std::int32_t GenProfileStrategy(const ImgLightPointList& points, const ProfilePtr& profile,
                                     std::uint32_t count, double step, std::int32_t sampleMethod,
                                     std::int32_t strategy, bool collectBrightness);
     std::int32_t GenProfileStrategy(const ImgExposures& exposures, const ProfilePtr& profile, double step,
                                     std::uint32_t count, std::int32_t sampleMethod, std::int32_t strategy,
                                     std::pair<bool, std::int32_t> brightnessSelection);
-    bool ReconstructionLightLineNoEncode(const std::vector<ImgLightPoint>& points,
-                                         std::vector<LightPointFPGA>& out, std::uint32_t count,
-                                         std::int32_t strategy);
-    bool ReconstructionLightLine6(const std::vector<ImgLightPoint>& points, std::vector<LightPointFPGA>& out,
+    bool ReconstructionLightLineNoEncode(const ImgLightPointList& points, std::vector<LightPointFPGA>& out,
+                                         std::uint32_t count, std::int32_t strategy);
+    bool ReconstructionLightLine6(const ImgLightPointList& points, std::vector<LightPointFPGA>& out,
                                   std::uint32_t count, std::int32_t strategy);
-    bool ReconstructionLightLine4(const std::vector<ImgLightPoint>& points, LightPointLine& out,
-                                  std::uint32_t count, std::int32_t strategy);
-    bool ReconstructionLightLine5(const std::vector<ImgLightPoint>& points, LightPointLine& out,
-                                  std::uint32_t count, std::int32_t strategy);
+    bool ReconstructionLightLine4(const ImgLightPointList& points, LightPointLine& out, std::uint32_t count,
+                                  std::int32_t strategy);
+    bool ReconstructionLightLine5(const ImgLightPointList& points, LightPointLine& out, std::uint32_t count,
+                                  std::int32_t strategy);
     static bool XBAscend(const ImgLightPoint& a, const ImgLightPoint& b) { return a.x < b.x; }
 
     // --- Per-column strategies of line points ---
@@ -203,7 +202,7 @@ private:
     void SensorPixel(float x, float y, float& column, float& row) const;
     std::uint16_t StoredCoordinate(float sensor, double roiOffset) const;
     // The per-column selection of strategies 0, 1, 2; strategy 3 keeps all.
-    std::uint32_t SelectPerColumn(const std::vector<ImgLightPoint>& points, std::uint32_t count,
+    std::uint32_t SelectPerColumn(const ImgLightPointList& points, std::uint32_t count,
                                   std::int32_t strategy);
     bool AffineAt(float column, float row, float& x, float& z) const;
     // Converts the filled column buffer into the per-column list.
@@ -219,7 +218,7 @@ private:
     std::vector<LightPointLine> exposure_lines_;
     LightPointLine merged_line_;
     std::vector<std::uint32_t> merged_indexes_;
-    std::vector<std::vector<ImgLightPoint>> image_points_;
+    std::vector<ImgLightPointList> image_points_;
     std::vector<std::vector<LightPointFPGA>> image_fpga_points_;
 };
 

@@ -17,7 +17,7 @@ bool IsEmpty(const ImgLightPoint& p) { return p.x == 1e9f || p.y == 1e9f; }
 }  // namespace
 
 void ReconstructionImgLightLine::ScanImageColumns(const cv::Mat& image, const DetectLightLine& thresholds,
-                                                  std::vector<ImgLightPoint>& points) {
+                                                  ImgLightPointList& points) {
     const int rows = image.rows, columns = image.cols;
     if (rows <= 7 || image.type() != CV_8UC1) {
         return;
@@ -96,7 +96,7 @@ std::uint16_t ReconstructionImgLightLine::StoredCoordinate(float sensor, double 
     return value > 0.0f && value < 65535.0f ? static_cast<std::uint16_t>(value) : 0;
 }
 
-std::uint32_t ReconstructionImgLightLine::SelectPerColumn(const std::vector<ImgLightPoint>& points,
+std::uint32_t ReconstructionImgLightLine::SelectPerColumn(const ImgLightPointList& points,
                                                           std::uint32_t count, std::int32_t strategy) {
     column_buffer_.assign(count, ImgLightPoint{});
     std::uint32_t filled = 0;
@@ -121,38 +121,41 @@ std::uint32_t ReconstructionImgLightLine::SelectPerColumn(const std::vector<ImgL
     return filled;
 }
 
-bool ReconstructionImgLightLine::ReconstructionLightLineNoEncode(const std::vector<ImgLightPoint>& points,
+bool ReconstructionImgLightLine::ReconstructionLightLineNoEncode(const ImgLightPointList& points,
                                                                  std::vector<LightPointFPGA>& out,
                                                                  std::uint32_t count, std::int32_t strategy) {
     if (points.empty() || !camera_model_) {
         return false;
     }
-    const std::vector<ImgLightPoint>* source = &points;
-    std::size_t size = points.size();
-    if (strategy != 3) {
-        size = SelectPerColumn(points, count, strategy);
-        source = &column_buffer_;
-    }
-    out.resize(size);
     const std::array<float, 9>& m = aligned_plane_matrix_;
-    std::size_t next = 0;
-    for (const ImgLightPoint& entry : *source) {
-        if (IsEmpty(entry) || next >= out.size()) {
-            continue;
+    // The points themselves (strategy 3) or the one chosen per column.
+    const auto convert = [&](const auto& source, std::size_t size) {
+        out.resize(size);
+        std::size_t next = 0;
+        for (const ImgLightPoint& entry : source) {
+            if (IsEmpty(entry) || next >= out.size()) {
+                continue;
+            }
+            float column = 0.0f, row = 0.0f;
+            SensorPixel(entry.x, entry.y, column, row);
+            float u = 0.0f, v = 0.0f;
+            camera_model_->undistort(column, row, u, v);
+            const float w = m[6] * u + m[7] * v + m[8];
+            const float x = (m[0] * u + m[1] * v + m[2]) / w;
+            const float z = (m[3] * u + m[4] * v + m[5]) / w;
+            LightPointFPGA& point = out[next++];
+            point.x_code = CodeOf(std::round(x / x_resolution_));
+            point.z_code = CodeOf(std::round(z / z_resolution_));
+            point.column = StoredCoordinate(column, roi_left_);
+            point.row = StoredCoordinate(row, roi_top_);
+            point.brightness = entry.brightness;
         }
-        float column = 0.0f, row = 0.0f;
-        SensorPixel(entry.x, entry.y, column, row);
-        float u = 0.0f, v = 0.0f;
-        camera_model_->undistort(column, row, u, v);
-        const float w = m[6] * u + m[7] * v + m[8];
-        const float x = (m[0] * u + m[1] * v + m[2]) / w;
-        const float z = (m[3] * u + m[4] * v + m[5]) / w;
-        LightPointFPGA& point = out[next++];
-        point.x_code = CodeOf(std::round(x / x_resolution_));
-        point.z_code = CodeOf(std::round(z / z_resolution_));
-        point.column = StoredCoordinate(column, roi_left_);
-        point.row = StoredCoordinate(row, roi_top_);
-        point.brightness = entry.brightness;
+    };
+    if (strategy == 3) {
+        convert(points, points.size());
+    } else {
+        const std::size_t size = SelectPerColumn(points, count, strategy);
+        convert(column_buffer_, size);
     }
     return true;
 }
@@ -176,34 +179,37 @@ bool ReconstructionImgLightLine::AffineAt(float column, float row, float& x, flo
     return true;
 }
 
-bool ReconstructionImgLightLine::ReconstructionLightLine6(const std::vector<ImgLightPoint>& points,
-                                                          std::vector<LightPointFPGA>& out, std::uint32_t count,
-                                                          std::int32_t strategy) {
+bool ReconstructionImgLightLine::ReconstructionLightLine6(const ImgLightPointList& points,
+                                                          std::vector<LightPointFPGA>& out,
+                                                          std::uint32_t count, std::int32_t strategy) {
     if (points.empty()) {
         return false;
     }
-    const std::vector<ImgLightPoint>* source = &points;
-    std::size_t size = points.size();
-    if (strategy != 3) {
-        size = SelectPerColumn(points, count, strategy);
-        source = &column_buffer_;
-    }
-    out.resize(size);
-    std::size_t next = 0;
-    for (const ImgLightPoint& entry : *source) {
-        if (IsEmpty(entry) || next >= out.size()) {
-            continue;
+    // The points themselves (strategy 3) or the one chosen per column.
+    const auto convert = [&](const auto& source, std::size_t size) {
+        out.resize(size);
+        std::size_t next = 0;
+        for (const ImgLightPoint& entry : source) {
+            if (IsEmpty(entry) || next >= out.size()) {
+                continue;
+            }
+            LightPointFPGA& point = out[next++];
+            float column = 0.0f, row = 0.0f;
+            SensorPixel(entry.x, entry.y, column, row);
+            float x = 0.0f, z = 0.0f;
+            if (AffineAt(column, row, x, z)) {
+                point.x = x, point.z = z;
+                point.brightness = entry.brightness;
+                point.column = StoredCoordinate(column, roi_left_);
+                point.row = StoredCoordinate(row, roi_top_);
+            }
         }
-        LightPointFPGA& point = out[next++];
-        float column = 0.0f, row = 0.0f;
-        SensorPixel(entry.x, entry.y, column, row);
-        float x = 0.0f, z = 0.0f;
-        if (AffineAt(column, row, x, z)) {
-            point.x = x, point.z = z;
-            point.brightness = entry.brightness;
-            point.column = StoredCoordinate(column, roi_left_);
-            point.row = StoredCoordinate(row, roi_top_);
-        }
+    };
+    if (strategy == 3) {
+        convert(points, points.size());
+    } else {
+        const std::size_t size = SelectPerColumn(points, count, strategy);
+        convert(column_buffer_, size);
     }
     return true;
 }
@@ -230,7 +236,7 @@ void ReconstructionImgLightLine::ConvertColumnBuffer(LightPointLine& out, std::u
     }
 }
 
-bool ReconstructionImgLightLine::ReconstructionLightLine4(const std::vector<ImgLightPoint>& points,
+bool ReconstructionImgLightLine::ReconstructionLightLine4(const ImgLightPointList& points,
                                                           LightPointLine& out, std::uint32_t count,
                                                           std::int32_t strategy) {
     if (points.empty()) {
@@ -240,7 +246,7 @@ bool ReconstructionImgLightLine::ReconstructionLightLine4(const std::vector<ImgL
     std::uint32_t filled = 0;
     if (strategy == 3) {
         column_buffer_.assign(count, ImgLightPoint{});
-        sorted_image_points_ = points;
+        sorted_image_points_.assign(points.begin(), points.end());
         std::stable_sort(sorted_image_points_.begin(), sorted_image_points_.end(), XBAscend);
         ImgLightPoint candidate = sorted_image_points_.front();
         float previousColumn = -11.0f, previousRow = -11.0f;
@@ -277,7 +283,7 @@ bool ReconstructionImgLightLine::ReconstructionLightLine4(const std::vector<ImgL
     return true;
 }
 
-bool ReconstructionImgLightLine::ReconstructionLightLine5(const std::vector<ImgLightPoint>& points,
+bool ReconstructionImgLightLine::ReconstructionLightLine5(const ImgLightPointList& points,
                                                           LightPointLine& out, std::uint32_t count,
                                                           std::int32_t strategy) {
     if (strategy == 3 || points.empty()) {
@@ -328,7 +334,7 @@ bool ReconstructionImgLightLine::GenProfile(const std::vector<std::shared_ptr<cv
     return true;
 }
 
-std::int32_t ReconstructionImgLightLine::GenProfileStrategy(const std::vector<ImgLightPoint>& points,
+std::int32_t ReconstructionImgLightLine::GenProfileStrategy(const ImgLightPointList& points,
                                                             const ProfilePtr& profile, std::uint32_t count,
                                                             double step, std::int32_t sampleMethod,
                                                             std::int32_t strategy, bool collectBrightness) {

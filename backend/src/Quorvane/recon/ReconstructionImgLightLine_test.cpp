@@ -302,7 +302,7 @@ TEST(Extraction, ColumnScanFindsTheCentreOfAPeak) {
         const double d = row - 30.4;
         image.at<std::uint8_t>(row, 1) = static_cast<std::uint8_t>(220.0 * std::exp(-d * d / 4.0));
     }
-    std::vector<ImgLightPoint> points;
+    ImgLightPointList points;
     ReconstructionImgLightLine::ScanImageColumns(image, DetectLightLine{}, points);
     ASSERT_EQ(points.size(), 1u);
     EXPECT_EQ(points[0].x, 1.0f);

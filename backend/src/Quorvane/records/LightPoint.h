@@ -4,6 +4,8 @@
 // buffers to the reconstruction, and the packets that carry them between
 // the parse threads and the reconstruction module.
 
+#include "Quorvane/records/ImgLightPointList.h"
+
 #include <cstdint>
 #include <tuple>
 #include <utility>
@@ -25,14 +27,6 @@ inline constexpr std::int16_t SInvalidValue16 = 32000;
 inline constexpr std::int32_t CodeLimit16 = 30000;
 // No exposure index for this point.
 inline constexpr std::uint32_t InvalidExposureIndex = 1000000000;
-
-// One light-line point in image coordinates.
-struct ImgLightPoint {
-    float x = 1e9f;  // image column (a whole number)
-    float y = 1e9f;  // sub-pixel image row of the line centre
-    std::uint8_t brightness = 0;
-    std::uint8_t width = 0;  // image rows in the peak
-};
 
 // One point as the FPGA delivers it, or as the processor produces the same form.
 struct LightPointFPGA {
@@ -62,9 +56,20 @@ struct SampledData {
     std::vector<std::uint8_t> brightness;
 };
 
+// What a camera record carries its points in: image points in their own list.
+template <class Point>
+struct PointListOf {
+    using type = std::vector<Point>;
+};
+template <>
+struct PointListOf<ImgLightPoint> {
+    using type = ImgLightPointList;
+};
+
 // One camera record: frame number, time stamp, encoder value and its points.
 template <class Point>
-using LinePointPacket = std::tuple<std::uint64_t, std::uint64_t, std::int64_t, std::vector<Point>>;
+using LinePointPacket =
+    std::tuple<std::uint64_t, std::uint64_t, std::int64_t, typename PointListOf<Point>::type>;
 using ImgLinePointPacket = LinePointPacket<ImgLightPoint>;
 using FpgaLinePointPacket = LinePointPacket<LightPointFPGA>;
 

@@ -20,8 +20,7 @@ bool Packable(const cv::Mat& image) {
 }  // namespace
 
 std::shared_ptr<std::string> ImageAndStripeMsgPackUtility::PackImageAndStripeData(
-    const std::shared_ptr<cv::Mat>& image,
-    const std::shared_ptr<std::vector<scan::ImgLightPoint>>& /*points*/) {
+    const std::shared_ptr<cv::Mat>& image, const std::shared_ptr<scan::ImgLightPointList>& /*points*/) {
     MsgPackBody body;
     auto& packer = body.Packer();
     if (!image || !Packable(*image)) {

@@ -20,8 +20,7 @@ public:
     // image that is not 8-bit, or whose sizes do not fit the body's fields,
     // gives the body of an empty image (zeros and an empty bin).
     static std::shared_ptr<std::string> PackImageAndStripeData(
-        const std::shared_ptr<cv::Mat>& image,
-        const std::shared_ptr<std::vector<scan::ImgLightPoint>>& points);
+        const std::shared_ptr<cv::Mat>& image, const std::shared_ptr<scan::ImgLightPointList>& points);
 };
 
 }  // namespace Quorvane
