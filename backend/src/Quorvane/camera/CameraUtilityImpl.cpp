@@ -270,8 +270,10 @@ std::size_t RowBlocksNarrow(const unsigned char* words, std::size_t count, std::
 #if defined(__x86_64__) && defined(__GNUC__)
 #define ROW_BLOCKS_WIDE 1
 __attribute__((target("avx2"), aligned(64))) std::size_t RowBlocksWide(const unsigned char* words,
-                                                                      std::size_t count, std::uint32_t rowLimit,
-                                                                      const RowOutput& out, std::size_t& size) {
+                                                                       std::size_t count,
+                                                                       std::uint32_t rowLimit,
+                                                                       const RowOutput& out,
+                                                                       std::size_t& size) {
     return RowBlocks<true>(words, count, rowLimit, out, size);
 }
 
