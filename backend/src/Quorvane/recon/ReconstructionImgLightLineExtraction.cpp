@@ -14,6 +14,20 @@ namespace {
 
 bool IsEmpty(const ImgLightPoint& p) { return p.x == 1e9f || p.y == 1e9f; }
 
+// The entries of source that carry a point, one after the other into out
+// (sized to `size`, as many as fit), each by convert(entry, point).
+template <class Source, class Convert>
+void ConvertKept(const Source& source, std::size_t size, std::vector<LightPointFPGA>& out, Convert convert) {
+    out.resize(size);
+    std::size_t next = 0;
+    for (const ImgLightPoint& entry : source) {
+        if (IsEmpty(entry) || next >= out.size()) {
+            continue;
+        }
+        convert(entry, out[next++]);
+    }
+}
+
 }  // namespace
 
 void ReconstructionImgLightLine::ScanImageColumns(const cv::Mat& image, const DetectLightLine& thresholds,
@@ -129,33 +143,24 @@ bool ReconstructionImgLightLine::ReconstructionLightLineNoEncode(const ImgLightP
     }
     const std::array<float, 9>& m = aligned_plane_matrix_;
     // The points themselves (strategy 3) or the one chosen per column.
-    const auto convert = [&](const auto& source, std::size_t size) {
-        out.resize(size);
-        std::size_t next = 0;
-        for (const ImgLightPoint& entry : source) {
-            if (IsEmpty(entry) || next >= out.size()) {
-                continue;
-            }
-            float column = 0.0f, row = 0.0f;
-            SensorPixel(entry.x, entry.y, column, row);
-            float u = 0.0f, v = 0.0f;
-            camera_model_->undistort(column, row, u, v);
-            const float w = m[6] * u + m[7] * v + m[8];
-            const float x = (m[0] * u + m[1] * v + m[2]) / w;
-            const float z = (m[3] * u + m[4] * v + m[5]) / w;
-            LightPointFPGA& point = out[next++];
-            point.x_code = CodeOf(std::round(x / x_resolution_));
-            point.z_code = CodeOf(std::round(z / z_resolution_));
-            point.column = StoredCoordinate(column, roi_left_);
-            point.row = StoredCoordinate(row, roi_top_);
-            point.brightness = entry.brightness;
-        }
+    const auto convert = [&](const ImgLightPoint& entry, LightPointFPGA& point) {
+        float column = 0.0f, row = 0.0f;
+        SensorPixel(entry.x, entry.y, column, row);
+        float u = 0.0f, v = 0.0f;
+        camera_model_->undistort(column, row, u, v);
+        const float w = m[6] * u + m[7] * v + m[8];
+        const float x = (m[0] * u + m[1] * v + m[2]) / w;
+        const float z = (m[3] * u + m[4] * v + m[5]) / w;
+        point.x_code = CodeOf(std::round(x / x_resolution_));
+        point.z_code = CodeOf(std::round(z / z_resolution_));
+        point.column = StoredCoordinate(column, roi_left_);
+        point.row = StoredCoordinate(row, roi_top_);
+        point.brightness = entry.brightness;
     };
     if (strategy == 3) {
-        convert(points, points.size());
+        ConvertKept(points, points.size(), out, convert);
     } else {
-        const std::size_t size = SelectPerColumn(points, count, strategy);
-        convert(column_buffer_, size);
+        ConvertKept(column_buffer_, SelectPerColumn(points, count, strategy), out, convert);
     }
     return true;
 }
@@ -186,30 +191,21 @@ bool ReconstructionImgLightLine::ReconstructionLightLine6(const ImgLightPointLis
         return false;
     }
     // The points themselves (strategy 3) or the one chosen per column.
-    const auto convert = [&](const auto& source, std::size_t size) {
-        out.resize(size);
-        std::size_t next = 0;
-        for (const ImgLightPoint& entry : source) {
-            if (IsEmpty(entry) || next >= out.size()) {
-                continue;
-            }
-            LightPointFPGA& point = out[next++];
-            float column = 0.0f, row = 0.0f;
-            SensorPixel(entry.x, entry.y, column, row);
-            float x = 0.0f, z = 0.0f;
-            if (AffineAt(column, row, x, z)) {
-                point.x = x, point.z = z;
-                point.brightness = entry.brightness;
-                point.column = StoredCoordinate(column, roi_left_);
-                point.row = StoredCoordinate(row, roi_top_);
-            }
+    const auto convert = [&](const ImgLightPoint& entry, LightPointFPGA& point) {
+        float column = 0.0f, row = 0.0f;
+        SensorPixel(entry.x, entry.y, column, row);
+        float x = 0.0f, z = 0.0f;
+        if (AffineAt(column, row, x, z)) {
+            point.x = x, point.z = z;
+            point.brightness = entry.brightness;
+            point.column = StoredCoordinate(column, roi_left_);
+            point.row = StoredCoordinate(row, roi_top_);
         }
     };
     if (strategy == 3) {
-        convert(points, points.size());
+        ConvertKept(points, points.size(), out, convert);
     } else {
-        const std::size_t size = SelectPerColumn(points, count, strategy);
-        convert(column_buffer_, size);
+        ConvertKept(column_buffer_, SelectPerColumn(points, count, strategy), out, convert);
     }
     return true;
 }
