@@ -117,8 +117,13 @@ function(quorvane_add_test name)
     set_target_properties(${name} PROPERTIES
       CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/netns_run.sh)
   endif()
-  # Each test carries its area's folder name as label (ctest -L transport).
-  get_filename_component(area ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  # Each test carries its area's folder name as label (ctest -L transport),
+  # or the label an area with sub-folders sets for all of them.
+  if(QUORVANE_TEST_LABEL)
+    set(area ${QUORVANE_TEST_LABEL})
+  else()
+    get_filename_component(area ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS ${area})
   if(QUORVANE_SANITIZER_TEST_ENVIRONMENT)
     # gtest_discover_tests flattens lists in PROPERTIES, so the environment

@@ -1,7 +1,7 @@
 // The texts an assist sensor sends its main sensor during job
 // synchronisation: its initial data and its answer to the scan settings.
 
-#include "Quorvane/route/AssistInfoText.h"
+#include "Quorvane/route/control/AssistInfoText.h"
 
 #include <cmath>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // The answers of the master and the assist sensors to a control's commands,
 // as another backend sends them to the main sensor.
 
-#include "Quorvane/route/ControlAnswerCollector.h"
+#include "Quorvane/route/control/ControlAnswerCollector.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // it hears before anything is carried out.
 
 #include "Quorvane/command/MainSensorStamp.h"
-#include "Quorvane/route/ForwardedSenderCheck.h"
+#include "Quorvane/route/assist/ForwardedSenderCheck.h"
 #include "common/utility/JsonText.h"
 
 #include <json/value.h>

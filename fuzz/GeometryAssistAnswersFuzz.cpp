@@ -4,8 +4,8 @@
 
 #include "Quorvane/records/LightPoint.h"
 #include "Quorvane/records/ProfileData.h"
-#include "Quorvane/route/ScanAlignmentControl.h"
-#include "Quorvane/route/ScanTransformControl.h"
+#include "Quorvane/route/geometry/ScanAlignmentControl.h"
+#include "Quorvane/route/geometry/ScanTransformControl.h"
 
 #include <cmath>
 #include <cstddef>

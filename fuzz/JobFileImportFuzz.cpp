@@ -1,7 +1,7 @@
 // A job file another sensor exported, as the import reads it: its shape,
 // the rewriting of its sensor ids and the identity checks.
 
-#include "Quorvane/route/JobFileImport.h"
+#include "Quorvane/route/control/JobFileImport.h"
 #include "common/utility/JsonText.h"
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 // dotted-decimal check that decides whether they reach the interfaces file.
 
 #include "Quorvane/command/HandShakeCmds.h"
-#include "Quorvane/route/ModifyNetWorkAddressControl.h"
+#include "Quorvane/route/job_system/ModifyNetWorkAddressControl.h"
 #include "common/utility/JsonText.h"
 
 #include <arpa/inet.h>

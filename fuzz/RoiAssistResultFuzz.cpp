@@ -1,7 +1,7 @@
 // An assist sensor's answer to a new region: its measurement area, image
 // size and y offset, as the main sensor reads them before combining areas.
 
-#include "Quorvane/route/ScanROIControl.h"
+#include "Quorvane/route/geometry/ScanROIControl.h"
 #include "common/utility/JsonText.h"
 
 #include <json/json.h>

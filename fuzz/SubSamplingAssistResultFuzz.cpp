@@ -2,7 +2,7 @@
 // image size and y offset, as the main sensor reads them before its second
 // pass.
 
-#include "Quorvane/route/SubSamplingControl.h"
+#include "Quorvane/route/acquisition/SubSamplingControl.h"
 #include "common/utility/JsonText.h"
 
 #include <json/json.h>

@@ -10,10 +10,10 @@
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/project/ProjectTestSupport.h"
-#include "Quorvane/route/ControlTestSupport.h"
-#include "Quorvane/route/ProjectControl.h"
-#include "Quorvane/route/RouteTestSupport.h"
-#include "Quorvane/route/RunTimeControls.h"
+#include "Quorvane/route/job_system/ProjectControl.h"
+#include "Quorvane/route/states/RunTimeControls.h"
+#include "Quorvane/route/testing/ControlTestSupport.h"
+#include "Quorvane/route/testing/RouteTestSupport.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,9 +12,9 @@
 #include "Quorvane/project/JobFactory.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/project/ProjectTestSupport.h"
-#include "Quorvane/route/ControlTestSupport.h"
-#include "Quorvane/route/RunTimeControls.h"
-#include "Quorvane/route/ScanROIControl.h"
+#include "Quorvane/route/geometry/ScanROIControl.h"
+#include "Quorvane/route/states/RunTimeControls.h"
+#include "Quorvane/route/testing/ControlTestSupport.h"
 #include "Quorvane/scan/ScanParameterManager.h"
 
 #include <benchmark/benchmark.h>

@@ -6,7 +6,7 @@
 
 #include "Quorvane/camera/DataRecordManager.h"
 #include "Quorvane/records/ProfileData.h"
-#include "Quorvane/route/ProjectDataUploadVekResultToFrontend.h"
+#include "Quorvane/route/job_system/ProjectDataUploadVekResultToFrontend.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,8 +6,8 @@
 // assists. Reported per request: the time to the reply (the iteration time)
 // and how long the camera batch, and so capture, was off (capture_off_ms).
 
-#include "Quorvane/route/SettingControlTestSupport.h"
-#include "Quorvane/route/SubSamplingControl.h"
+#include "Quorvane/route/acquisition/SettingControlTestSupport.h"
+#include "Quorvane/route/acquisition/SubSamplingControl.h"
 
 #include <benchmark/benchmark.h>
 

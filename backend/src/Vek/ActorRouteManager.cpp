@@ -4,8 +4,8 @@
 #include "Quorvane/core/BackendMessages.h"
 #include "Quorvane/core/DevicePlatform.h"
 #include "Quorvane/core/WatchdogTimer.h"
-#include "Quorvane/route/IActorState.h"
-#include "Quorvane/route/SensorMatrixChangeNotify.h"
+#include "Quorvane/route/control/SensorMatrixChangeNotify.h"
+#include "Quorvane/route/states/IActorState.h"
 
 #include <caf/actor_cast.hpp>
 #include <caf/mailbox_element.hpp>

@@ -4,8 +4,8 @@
 #include "Quorvane/core/DevicePlatform.h"
 #include "Quorvane/core/LogLineCapture.h"
 #include "Quorvane/core/TestFolder.h"
-#include "Quorvane/route/IActorState.h"
-#include "Quorvane/route/SensorMatrixChangeNotify.h"
+#include "Quorvane/route/control/SensorMatrixChangeNotify.h"
+#include "Quorvane/route/states/IActorState.h"
 #include "Vek/HubWiring.h"
 
 #include <caf/all.hpp>

@@ -1,7 +1,7 @@
 #include "Vek/HubWiring.h"
 
-#include "Quorvane/route/HubStates.h"
-#include "Quorvane/route/LayoutInitStates.h"
+#include "Quorvane/route/states/HubStates.h"
+#include "Quorvane/route/states/LayoutInitStates.h"
 #include "Vek/WorkerActors.h"
 
 #include <caf/actor_system.hpp>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Quorvane/core/BackendMessages.h"
-#include "Quorvane/route/IActorState.h"
+#include "Quorvane/route/states/IActorState.h"
 #include "common/utility/Module.h"
 
 #include <caf/after.hpp>

@@ -2,9 +2,9 @@
 
 #include "Quorvane/camera/MultiSensorStatisticsSyncModule.h"
 #include "Quorvane/core/BackendLogging.h"
-#include "Quorvane/route/ReconActorStates.h"
-#include "Quorvane/route/WorkerStates.h"
-#include "Quorvane/route/LayoutInitStates.h"
+#include "Quorvane/route/states/LayoutInitStates.h"
+#include "Quorvane/route/states/ReconActorStates.h"
+#include "Quorvane/route/states/WorkerStates.h"
 
 namespace Quorvane {
 namespace {

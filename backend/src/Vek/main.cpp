@@ -10,7 +10,7 @@
 #include "Quorvane/core/DevicePlatform.h"
 #include "Quorvane/core/FileSystem.h"
 #include "Quorvane/core/StringUtility.h"
-#include "Quorvane/route/RunTimeControls.h"
+#include "Quorvane/route/states/RunTimeControls.h"
 #include "Vek/HubWiring.h"
 #include "Vek/StopSignals.h"
 #include "Vek/ToolKinds.h"

@@ -1,12 +1,12 @@
-#include "Quorvane/route/HDRControl.h"
+#include "Quorvane/route/acquisition/HDRControl.h"
 
 #include "Quorvane/camera/CamearManager.h"
 #include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
-#include "Quorvane/route/CommandText.h"
-#include "Quorvane/route/FPSUtlity.h"
-#include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/route/control/CommandText.h"
+#include "Quorvane/route/control/FPSUtlity.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/scan/PointCloudGenModule.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 

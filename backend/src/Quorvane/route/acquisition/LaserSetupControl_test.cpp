@@ -1,6 +1,6 @@
-#include "Quorvane/route/LaserSetupControl.h"
+#include "Quorvane/route/acquisition/LaserSetupControl.h"
 
-#include "Quorvane/route/SettingControlTestSupport.h"
+#include "Quorvane/route/acquisition/SettingControlTestSupport.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 
 #include <gtest/gtest.h>

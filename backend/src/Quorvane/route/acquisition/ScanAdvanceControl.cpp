@@ -1,13 +1,13 @@
-#include "Quorvane/route/ScanAdvanceControl.h"
+#include "Quorvane/route/acquisition/ScanAdvanceControl.h"
 
 #include "Quorvane/modules/CoreModule.h"
 #include "Quorvane/modules/LogicNotifies.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
-#include "Quorvane/route/CommandText.h"
-#include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/RunningModule.h"
-#include "Quorvane/route/ToolModifyControl.h"
+#include "Quorvane/route/control/CommandText.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/control/RunningModule.h"
+#include "Quorvane/route/control/ToolReRunVisitor.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 
 namespace Quorvane {

@@ -1,8 +1,8 @@
-#include "Quorvane/route/ScanAdvanceControl.h"
+#include "Quorvane/route/acquisition/ScanAdvanceControl.h"
 
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
-#include "Quorvane/route/SettingControlTestSupport.h"
-#include "Quorvane/route/ToolModifyControl.h"
+#include "Quorvane/route/acquisition/SettingControlTestSupport.h"
+#include "Quorvane/route/control/ToolReRunVisitor.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
-#include "Quorvane/route/ScanIntensityCollectControl.h"
+#include "Quorvane/route/acquisition/ScanIntensityCollectControl.h"
 
 #include "Quorvane/camera/SeriesStrategy.h"
 #include "Quorvane/camera/SeriesStrategyManager.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
-#include "Quorvane/route/CommandText.h"
-#include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/RunningModule.h"
-#include "Quorvane/route/ToolModifyControl.h"
+#include "Quorvane/route/control/CommandText.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/control/RunningModule.h"
+#include "Quorvane/route/control/ToolReRunVisitor.h"
 #include "Quorvane/scan/PointCloudGenModule.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 

@@ -3,10 +3,10 @@
 #include "Quorvane/command/ScanSettingCmds.h"
 #include "Quorvane/core/IModuleVisitor.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
-#include "Quorvane/route/ControlStepNotify.h"
-#include "Quorvane/route/ForwardedSettingControl.h"
-#include "Quorvane/route/IStateControlForFrontend.h"
-#include "Quorvane/route/SettingModelsReply.h"
+#include "Quorvane/route/control/ControlStepNotify.h"
+#include "Quorvane/route/control/ForwardedSettingControl.h"
+#include "Quorvane/route/control/IStateControlForFrontend.h"
+#include "Quorvane/route/control/SettingModelsReply.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "Quorvane/route/ScanPartDetectionControl.h"
+#include "Quorvane/route/acquisition/ScanPartDetectionControl.h"
 
-#include "Quorvane/route/SettingControlTestSupport.h"
+#include "Quorvane/route/acquisition/SettingControlTestSupport.h"
 #include "Quorvane/scan/PointCloudGenModule.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 

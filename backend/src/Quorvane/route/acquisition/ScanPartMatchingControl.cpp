@@ -1,9 +1,9 @@
-#include "Quorvane/route/ScanPartMatchingControl.h"
+#include "Quorvane/route/acquisition/ScanPartMatchingControl.h"
 
 #include "Quorvane/parameter/CoreSettingManager.h"
-#include "Quorvane/route/CommandText.h"
-#include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/route/control/CommandText.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 
 #include <exception>

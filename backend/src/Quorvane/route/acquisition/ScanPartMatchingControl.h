@@ -2,8 +2,8 @@
 
 #include "Quorvane/command/ScanSettingCmds.h"
 #include "Quorvane/core/IModuleVisitor.h"
-#include "Quorvane/route/IStateControlForFrontend.h"
-#include "Quorvane/route/SettingModelsReply.h"
+#include "Quorvane/route/control/IStateControlForFrontend.h"
+#include "Quorvane/route/control/SettingModelsReply.h"
 
 #include <memory>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "Quorvane/route/ScanPartMatchingControl.h"
+#include "Quorvane/route/acquisition/ScanPartMatchingControl.h"
 
-#include "Quorvane/route/SettingControlTestSupport.h"
+#include "Quorvane/route/acquisition/SettingControlTestSupport.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 
 #include <gtest/gtest.h>

@@ -3,11 +3,11 @@
 #include "Quorvane/command/ScanSettingCmds.h"
 #include "Quorvane/core/IModuleVisitor.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
-#include "Quorvane/route/ControlAnswerCollector.h"
-#include "Quorvane/route/ControlStepNotify.h"
-#include "Quorvane/route/ForwardedSettingControl.h"
-#include "Quorvane/route/SettingModelsReply.h"
-#include "Quorvane/route/SettingWalkVisitor.h"
+#include "Quorvane/route/control/ControlAnswerCollector.h"
+#include "Quorvane/route/control/ControlStepNotify.h"
+#include "Quorvane/route/control/ForwardedSettingControl.h"
+#include "Quorvane/route/control/SettingModelsReply.h"
+#include "Quorvane/route/control/SettingWalkVisitor.h"
 
 #include <cstdint>
 #include <functional>

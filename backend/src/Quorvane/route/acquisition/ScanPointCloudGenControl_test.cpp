@@ -1,8 +1,8 @@
-#include "Quorvane/route/ScanPointCloudGenControl.h"
+#include "Quorvane/route/acquisition/ScanPointCloudGenControl.h"
 
 #include "Quorvane/parameter/GlobalParameterManager.h"
 #include "Quorvane/parameter/GlobalParameterModel.h"
-#include "Quorvane/route/SettingControlTestSupport.h"
+#include "Quorvane/route/acquisition/SettingControlTestSupport.h"
 #include "Quorvane/scan/PointCloudGenModule.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 

@@ -2,9 +2,9 @@
 
 #include "Quorvane/command/ScanSettingCmds.h"
 #include "Quorvane/core/IModuleVisitor.h"
-#include "Quorvane/route/ForwardedSettingControl.h"
-#include "Quorvane/route/SettingModelsReply.h"
-#include "Quorvane/route/SettingWalkVisitor.h"
+#include "Quorvane/route/control/ForwardedSettingControl.h"
+#include "Quorvane/route/control/SettingModelsReply.h"
+#include "Quorvane/route/control/SettingWalkVisitor.h"
 
 #include <memory>
 #include <optional>

@@ -1,7 +1,7 @@
-#include "Quorvane/route/ScanSolutionControl.h"
+#include "Quorvane/route/acquisition/ScanSolutionControl.h"
 
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
-#include "Quorvane/route/SettingControlTestSupport.h"
+#include "Quorvane/route/acquisition/SettingControlTestSupport.h"
 #include "Quorvane/scan/PointCloudGenModule.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 

@@ -1,4 +1,4 @@
-#include "Quorvane/route/ScanSwitchSettingControl.h"
+#include "Quorvane/route/acquisition/ScanSwitchSettingControl.h"
 
 #include "Quorvane/camera/CamearManager.h"
 #include "Quorvane/camera/CameraCoreSettings.h"
@@ -6,11 +6,11 @@
 #include "Quorvane/command/MasterCmds.h"
 #include "Quorvane/modules/LogicNotifies.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
-#include "Quorvane/route/CommandText.h"
-#include "Quorvane/route/FPSUtlity.h"
-#include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/RunningModule.h"
-#include "Quorvane/route/SettingModelsReply.h"
+#include "Quorvane/route/control/CommandText.h"
+#include "Quorvane/route/control/FPSUtlity.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/control/RunningModule.h"
+#include "Quorvane/route/control/SettingModelsReply.h"
 #include "Quorvane/scan/PointCloudGenModule.h"
 
 #include <spdlog/spdlog.h>

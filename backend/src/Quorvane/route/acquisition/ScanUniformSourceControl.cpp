@@ -1,11 +1,11 @@
-#include "Quorvane/route/ScanUniformSourceControl.h"
+#include "Quorvane/route/acquisition/ScanUniformSourceControl.h"
 
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
-#include "Quorvane/route/CommandText.h"
-#include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/RunningModule.h"
-#include "Quorvane/route/ScanModelControl.h"
-#include "Quorvane/route/ToolModifyControl.h"
+#include "Quorvane/route/acquisition/ScanModelControl.h"
+#include "Quorvane/route/control/CommandText.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/control/RunningModule.h"
+#include "Quorvane/route/control/ToolReRunVisitor.h"
 #include "Quorvane/scan/PointCloudGenModule.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Quorvane/command/ScanSettingCmds.h"
-#include "Quorvane/route/ScanSwitchSettingControl.h"
-#include "Quorvane/route/SettingModelsReply.h"
+#include "Quorvane/route/acquisition/ScanSwitchSettingControl.h"
+#include "Quorvane/route/control/SettingModelsReply.h"
 
 #include <memory>
 #include <optional>

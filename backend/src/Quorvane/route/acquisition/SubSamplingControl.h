@@ -3,9 +3,9 @@
 #include "Quorvane/command/ScanSettingCmds.h"
 #include "Quorvane/core/IModuleVisitor.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
-#include "Quorvane/route/ControlAnswerCollector.h"
-#include "Quorvane/route/IStateControlForFrontend.h"
-#include "Quorvane/route/SettingModelsReply.h"
+#include "Quorvane/route/control/ControlAnswerCollector.h"
+#include "Quorvane/route/control/IStateControlForFrontend.h"
+#include "Quorvane/route/control/SettingModelsReply.h"
 
 #include <json/value.h>
 

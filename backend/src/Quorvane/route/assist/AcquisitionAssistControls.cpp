@@ -1,11 +1,11 @@
-#include "Quorvane/route/AcquisitionAssistControls.h"
+#include "Quorvane/route/assist/AcquisitionAssistControls.h"
 
 #include "Quorvane/command/ScanGeometryCmds.h"
 #include "Quorvane/command/ScanSettingCmds.h"
 #include "Quorvane/command/SystemLayoutCmds.h"
-#include "Quorvane/route/AcquisitionAssistVisitors.h"
-#include "Quorvane/route/FPSUtlity.h"
-#include "Quorvane/route/RouteMessages.h"
+#include "Quorvane/route/assist/AcquisitionAssistVisitors.h"
+#include "Quorvane/route/control/FPSUtlity.h"
+#include "Quorvane/route/control/RouteMessages.h"
 
 #include <cmath>
 #include <limits>

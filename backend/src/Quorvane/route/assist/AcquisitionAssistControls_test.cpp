@@ -1,14 +1,14 @@
-#include "Quorvane/route/AcquisitionAssistControls.h"
+#include "Quorvane/route/assist/AcquisitionAssistControls.h"
 
 #include "Quorvane/camera/FrameRateNotify.h"
 #include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/core/EventManager.h"
-#include "Quorvane/route/AcquisitionAssistVisitors.h"
-#include "Quorvane/route/ControlTestSupport.h"
-#include "Quorvane/route/RouteTestSupport.h"
-#include "Quorvane/route/RunTimeControls.h"
-#include "Quorvane/route/ScanTransformControl.h"
-#include "Quorvane/route/SubSamplingControl.h"
+#include "Quorvane/route/acquisition/SubSamplingControl.h"
+#include "Quorvane/route/assist/AcquisitionAssistVisitors.h"
+#include "Quorvane/route/geometry/ScanTransformControl.h"
+#include "Quorvane/route/states/RunTimeControls.h"
+#include "Quorvane/route/testing/ControlTestSupport.h"
+#include "Quorvane/route/testing/RouteTestSupport.h"
 
 #include <gtest/gtest.h>
 

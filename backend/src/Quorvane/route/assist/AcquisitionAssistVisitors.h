@@ -2,7 +2,7 @@
 
 #include "Quorvane/core/IModuleVisitor.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
-#include "Quorvane/route/AssistCaptureGuard.h"
+#include "Quorvane/route/assist/AssistCaptureGuard.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "Quorvane/route/AssistCaptureGuard.h"
+#include "Quorvane/route/assist/AssistCaptureGuard.h"
 
 #include <exception>
 

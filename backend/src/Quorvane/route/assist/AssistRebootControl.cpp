@@ -1,7 +1,7 @@
-#include "Quorvane/route/AssistRebootControl.h"
+#include "Quorvane/route/assist/AssistRebootControl.h"
 
-#include "Quorvane/route/ModifyNetWorkAddressControl.h"
-#include "Quorvane/route/RouteMessages.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/job_system/ModifyNetWorkAddressControl.h"
 
 #include <memory>
 

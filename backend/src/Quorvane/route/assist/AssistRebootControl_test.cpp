@@ -1,10 +1,10 @@
-#include "Quorvane/route/AssistRebootControl.h"
+#include "Quorvane/route/assist/AssistRebootControl.h"
 
-#include "Quorvane/route/ControlTestSupport.h"
-#include "Quorvane/route/ModifyNetWorkAddressControl.h"
-#include "Quorvane/route/RouteTestSupport.h"
-#include "Quorvane/route/RunTimeControls.h"
-#include "Quorvane/route/SystemControlTestSupport.h"
+#include "Quorvane/route/job_system/ModifyNetWorkAddressControl.h"
+#include "Quorvane/route/job_system/SystemControlTestSupport.h"
+#include "Quorvane/route/states/RunTimeControls.h"
+#include "Quorvane/route/testing/ControlTestSupport.h"
+#include "Quorvane/route/testing/RouteTestSupport.h"
 
 #include <gtest/gtest.h>
 

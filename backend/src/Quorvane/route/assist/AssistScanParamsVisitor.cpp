@@ -1,4 +1,4 @@
-#include "Quorvane/route/AssistScanParamsVisitor.h"
+#include "Quorvane/route/assist/AssistScanParamsVisitor.h"
 
 #include "Quorvane/camera/CamearManager.h"
 #include "Quorvane/command/MasterCmds.h"
@@ -6,10 +6,10 @@
 #include "Quorvane/modules/BatchCmdModule.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
-#include "Quorvane/route/AssistInfoText.h"
-#include "Quorvane/route/CommandText.h"
-#include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/route/control/AssistInfoText.h"
+#include "Quorvane/route/control/CommandText.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/control/RunningModule.h"
 
 #include <algorithm>
 #include <limits>

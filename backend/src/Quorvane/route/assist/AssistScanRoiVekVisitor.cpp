@@ -1,13 +1,13 @@
-#include "Quorvane/route/AssistScanRoiVekVisitor.h"
+#include "Quorvane/route/assist/AssistScanRoiVekVisitor.h"
 
 #include "Quorvane/command/ScanGeometryCmds.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
-#include "Quorvane/route/AcquisitionAssistVisitors.h"
-#include "Quorvane/route/AssistAnswerKeys.h"
-#include "Quorvane/route/AssistControlBase.h"
-#include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/RunningModule.h"
-#include "Quorvane/route/ScanROIControlUsedInAssist.h"
+#include "Quorvane/route/assist/AcquisitionAssistVisitors.h"
+#include "Quorvane/route/assist/ScanROIControlUsedInAssist.h"
+#include "Quorvane/route/control/AssistAnswerKeys.h"
+#include "Quorvane/route/control/AssistControlBase.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/control/RunningModule.h"
 #include "common/utility/JsonText.h"
 
 #include <json/json.h>

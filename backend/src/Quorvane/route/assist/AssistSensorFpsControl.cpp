@@ -1,8 +1,8 @@
-#include "Quorvane/route/AssistSensorFpsControl.h"
+#include "Quorvane/route/assist/AssistSensorFpsControl.h"
 
 #include "Quorvane/command/MasterCmds.h"
-#include "Quorvane/route/FPSUtlity.h"
-#include "Quorvane/route/RouteMessages.h"
+#include "Quorvane/route/control/FPSUtlity.h"
+#include "Quorvane/route/control/RouteMessages.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,12 +1,12 @@
-#include "Quorvane/route/AssistSensorFpsControl.h"
+#include "Quorvane/route/assist/AssistSensorFpsControl.h"
 
 #include "Quorvane/camera/FrameRateNotify.h"
 #include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/core/EventManager.h"
-#include "Quorvane/route/ControlTestSupport.h"
-#include "Quorvane/route/FPSUtlity.h"
-#include "Quorvane/route/RouteTestSupport.h"
-#include "Quorvane/route/RunTimeControls.h"
+#include "Quorvane/route/control/FPSUtlity.h"
+#include "Quorvane/route/states/RunTimeControls.h"
+#include "Quorvane/route/testing/ControlTestSupport.h"
+#include "Quorvane/route/testing/RouteTestSupport.h"
 
 #include <gtest/gtest.h>
 

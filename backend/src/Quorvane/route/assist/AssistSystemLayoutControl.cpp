@@ -1,12 +1,12 @@
-#include "Quorvane/route/AssistSystemLayoutControl.h"
+#include "Quorvane/route/assist/AssistSystemLayoutControl.h"
 
 #include "Quorvane/command/SystemLayoutCmds.h"
 #include "Quorvane/core/DevicePlatform.h"
 #include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/parameter/APPSettingManager.h"
-#include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/RunningModule.h"
-#include "Quorvane/route/SystemLayoutControl.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/control/RunningModule.h"
+#include "Quorvane/route/job_system/SystemLayoutControl.h"
 
 #include <spdlog/spdlog.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Quorvane/core/IModuleVisitor.h"
-#include "Quorvane/route/AssistControlBase.h"
+#include "Quorvane/route/control/AssistControlBase.h"
 
 #include <atomic>
 #include <memory>

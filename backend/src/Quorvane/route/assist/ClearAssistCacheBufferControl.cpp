@@ -1,8 +1,8 @@
-#include "Quorvane/route/ClearAssistCacheBufferControl.h"
+#include "Quorvane/route/assist/ClearAssistCacheBufferControl.h"
 
 #include "Quorvane/command/MasterCmds.h"
-#include "Quorvane/route/ClearMultiSyncCacheBufferVisitor.h"
-#include "Quorvane/route/RouteMessages.h"
+#include "Quorvane/route/control/ClearMultiSyncCacheBufferVisitor.h"
+#include "Quorvane/route/control/RouteMessages.h"
 
 #include <memory>
 

@@ -1,12 +1,12 @@
-#include "Quorvane/route/ClearAssistCacheBufferControl.h"
+#include "Quorvane/route/assist/ClearAssistCacheBufferControl.h"
 
 #include "Quorvane/command/Command.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
-#include "Quorvane/route/ClearMultiSyncCacheBufferVisitor.h"
-#include "Quorvane/route/ControlTestSupport.h"
-#include "Quorvane/route/RouteTestSupport.h"
-#include "Quorvane/route/RunTimeControls.h"
-#include "Quorvane/route/ShowProfileControl.h"
+#include "Quorvane/route/control/ClearMultiSyncCacheBufferVisitor.h"
+#include "Quorvane/route/job_system/ShowProfileControl.h"
+#include "Quorvane/route/states/RunTimeControls.h"
+#include "Quorvane/route/testing/ControlTestSupport.h"
+#include "Quorvane/route/testing/RouteTestSupport.h"
 
 #include <gtest/gtest.h>
 

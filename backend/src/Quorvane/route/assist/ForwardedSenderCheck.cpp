@@ -1,4 +1,4 @@
-#include "Quorvane/route/ForwardedSenderCheck.h"
+#include "Quorvane/route/assist/ForwardedSenderCheck.h"
 
 #include "Quorvane/command/MainSensorStamp.h"
 #include "common/utility/JsonText.h"

@@ -1,13 +1,13 @@
-#include "Quorvane/route/HandShakeAssistSystemLayoutControl.h"
+#include "Quorvane/route/assist/HandShakeAssistSystemLayoutControl.h"
 
 #include "Quorvane/command/SystemLayoutCmds.h"
-#include "Quorvane/route/AssistControlBase.h"
-#include "Quorvane/route/AssistSystemLayoutControl.h"
-#include "Quorvane/route/CommandText.h"
-#include "Quorvane/route/CommonControlBase.h"
-#include "Quorvane/route/FrontendReply.h"
-#include "Quorvane/route/HandShakeSystemLayoutControl.h"
-#include "Quorvane/route/RouteMessages.h"
+#include "Quorvane/route/assist/AssistSystemLayoutControl.h"
+#include "Quorvane/route/control/AssistControlBase.h"
+#include "Quorvane/route/control/CommandText.h"
+#include "Quorvane/route/control/CommonControlBase.h"
+#include "Quorvane/route/control/FrontendReply.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/job_system/HandShakeSystemLayoutControl.h"
 
 #include <spdlog/spdlog.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Quorvane/core/IModuleVisitor.h"
-#include "Quorvane/route/IStateControlUsedInAssist.h"
+#include "Quorvane/route/control/IStateControlUsedInAssist.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Quorvane/core/IModuleVisitor.h"
-#include "Quorvane/route/AssistCaptureGuard.h"
+#include "Quorvane/route/assist/AssistCaptureGuard.h"
 
 #include <array>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "Quorvane/route/ScanAlignmentControlUsedInAssist.h"
+#include "Quorvane/route/assist/ScanAlignmentControlUsedInAssist.h"
 
 #include "Quorvane/command/ScanGeometryCmds.h"
-#include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/ScanAlignmentAssistVekVisitor.h"
+#include "Quorvane/route/assist/ScanAlignmentAssistVekVisitor.h"
+#include "Quorvane/route/control/RouteMessages.h"
 
 #include <memory>
 

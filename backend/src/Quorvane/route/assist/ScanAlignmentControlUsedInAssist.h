@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quorvane/route/AssistControlBase.h"
+#include "Quorvane/route/control/AssistControlBase.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
-#include "Quorvane/route/ScanAlignmentControlUsedInAssist.h"
+#include "Quorvane/route/assist/ScanAlignmentControlUsedInAssist.h"
 
 #include "Quorvane/command/ScanGeometryCmds.h"
 #include "Quorvane/records/ProfileData.h"
-#include "Quorvane/route/GeometryAssistTestSupport.h"
-#include "Quorvane/route/ScanAlignmentAssistVekVisitor.h"
-#include "Quorvane/route/ScanAlignmentControl.h"
+#include "Quorvane/route/assist/ScanAlignmentAssistVekVisitor.h"
+#include "Quorvane/route/geometry/GeometryAssistTestSupport.h"
+#include "Quorvane/route/geometry/ScanAlignmentControl.h"
 
 #include <gtest/gtest.h>
 

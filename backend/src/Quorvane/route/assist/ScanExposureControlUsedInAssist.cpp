@@ -1,10 +1,10 @@
-#include "Quorvane/route/ScanExposureControlUsedInAssist.h"
+#include "Quorvane/route/assist/ScanExposureControlUsedInAssist.h"
 
 #include "Quorvane/command/ScanSettingCmds.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
-#include "Quorvane/route/FPSUtlity.h"
-#include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/route/control/FPSUtlity.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/control/RunningModule.h"
 
 #include <exception>
 

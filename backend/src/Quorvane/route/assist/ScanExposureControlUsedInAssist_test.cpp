@@ -1,4 +1,4 @@
-#include "Quorvane/route/ScanExposureControlUsedInAssist.h"
+#include "Quorvane/route/assist/ScanExposureControlUsedInAssist.h"
 
 #include "Quorvane/camera/CameraTestSupport.h"
 #include "Quorvane/camera/FrameRateNotify.h"
@@ -7,9 +7,9 @@
 #include "Quorvane/core/EventManager.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
 #include "Quorvane/recon/ReconTestSupport.h"
-#include "Quorvane/route/ControlTestSupport.h"
-#include "Quorvane/route/RouteTestSupport.h"
-#include "Quorvane/route/RunTimeControls.h"
+#include "Quorvane/route/states/RunTimeControls.h"
+#include "Quorvane/route/testing/ControlTestSupport.h"
+#include "Quorvane/route/testing/RouteTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "Quorvane/route/ScanROIControlUsedInAssist.h"
+#include "Quorvane/route/assist/ScanROIControlUsedInAssist.h"
 
 #include "Quorvane/command/ScanGeometryCmds.h"
-#include "Quorvane/route/AssistScanRoiVekVisitor.h"
-#include "Quorvane/route/RouteMessages.h"
+#include "Quorvane/route/assist/AssistScanRoiVekVisitor.h"
+#include "Quorvane/route/control/RouteMessages.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
-#include "Quorvane/route/ScanROIControlUsedInAssist.h"
+#include "Quorvane/route/assist/ScanROIControlUsedInAssist.h"
 
 #include "Quorvane/command/ScanGeometryCmds.h"
-#include "Quorvane/route/AssistScanRoiVekVisitor.h"
-#include "Quorvane/route/GeometryAssistTestSupport.h"
-#include "Quorvane/route/ScanROIControl.h"
+#include "Quorvane/route/assist/AssistScanRoiVekVisitor.h"
+#include "Quorvane/route/geometry/GeometryAssistTestSupport.h"
+#include "Quorvane/route/geometry/ScanROIControl.h"
 
 #include <gtest/gtest.h>
 

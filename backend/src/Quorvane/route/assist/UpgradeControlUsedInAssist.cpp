@@ -1,9 +1,9 @@
-#include "Quorvane/route/UpgradeControlUsedInAssist.h"
+#include "Quorvane/route/assist/UpgradeControlUsedInAssist.h"
 
 #include "Quorvane/command/SystemLayoutCmds.h"
-#include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/UpgradeControl.h"
-#include "Quorvane/route/UpgradeService.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/job_system/UpgradeControl.h"
+#include "Quorvane/route/job_system/UpgradeService.h"
 #include "Quorvane/system/FileTransferServer.h"
 #include "common/utility/JsonText.h"
 

@@ -1,10 +1,10 @@
-#include "Quorvane/route/AssistControlBase.h"
+#include "Quorvane/route/control/AssistControlBase.h"
 
 #include "Quorvane/command/Command.h"
 #include "Quorvane/command/MasterCmds.h"
-#include "Quorvane/route/CommandText.h"
-#include "Quorvane/route/CommonControlBase.h"
-#include "Quorvane/route/RouteMessages.h"
+#include "Quorvane/route/control/CommandText.h"
+#include "Quorvane/route/control/CommonControlBase.h"
+#include "Quorvane/route/control/RouteMessages.h"
 
 #include <spdlog/spdlog.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Quorvane/route/ControlStepNotify.h"
-#include "Quorvane/route/IStateControlUsedInAssist.h"
+#include "Quorvane/route/control/ControlStepNotify.h"
+#include "Quorvane/route/control/IStateControlUsedInAssist.h"
 
 #include <chrono>
 #include <memory>

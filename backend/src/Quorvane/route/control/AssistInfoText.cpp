@@ -1,4 +1,4 @@
-#include "Quorvane/route/AssistInfoText.h"
+#include "Quorvane/route/control/AssistInfoText.h"
 
 #include "common/utility/JsonText.h"
 

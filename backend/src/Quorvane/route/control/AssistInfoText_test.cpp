@@ -1,11 +1,11 @@
-#include "Quorvane/route/AssistInfoText.h"
+#include "Quorvane/route/control/AssistInfoText.h"
 #include "Quorvane/command/ScanGeometryCmds.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
-#include "Quorvane/route/AssistScanParamsVisitor.h"
-#include "Quorvane/route/JobControlUtility.h"
-#include "Quorvane/route/RouteTestHub.h"
-#include "Quorvane/route/SyncInitInfoVisitors.h"
+#include "Quorvane/route/assist/AssistScanParamsVisitor.h"
+#include "Quorvane/route/control/JobControlUtility.h"
+#include "Quorvane/route/states/SyncInitInfoVisitors.h"
+#include "Quorvane/route/testing/RouteTestHub.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "Quorvane/route/ClearMultiSyncCacheBufferVisitor.h"
+#include "Quorvane/route/control/ClearMultiSyncCacheBufferVisitor.h"
 
 #include "Quorvane/camera/CamearManager.h"
 #include "Quorvane/camera/MultiSensorSyncModule.h"
 #include "Quorvane/recon/ImgLightLineParseThread.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
-#include "Quorvane/route/ControlStepNotify.h"
-#include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/route/control/ControlStepNotify.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/control/RunningModule.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "Quorvane/route/CommandText.h"
+#include "Quorvane/route/control/CommandText.h"
 
 #include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/modules/LogicNotifies.h"
-#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/route/control/RunningModule.h"
 #include "common/utility/JsonText.h"
 
 #include <json/json.h>

@@ -1,14 +1,14 @@
-#include "Quorvane/route/CommonControlBase.h"
+#include "Quorvane/route/control/CommonControlBase.h"
 
 #include "Quorvane/command/Command.h"
 #include "Quorvane/core/UUID.h"
 #include "Quorvane/modules/LogicNotifies.h"
 #include "Quorvane/parameter/APPSettingManager.h"
-#include "Quorvane/route/ClearMultiSyncCacheBufferVisitor.h"
-#include "Quorvane/route/ControlStepNotify.h"
-#include "Quorvane/route/ControlVisitors.h"
-#include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/route/control/ClearMultiSyncCacheBufferVisitor.h"
+#include "Quorvane/route/control/ControlStepNotify.h"
+#include "Quorvane/route/control/ControlVisitors.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/control/RunningModule.h"
 #include "common/utility/JsonText.h"
 
 #include <json/json.h>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Quorvane/core/SensorLayoutInfoType.h"
-#include "Quorvane/route/ControlAnswerCollector.h"
-#include "Quorvane/route/IStateControl.h"
+#include "Quorvane/route/control/ControlAnswerCollector.h"
+#include "Quorvane/route/control/IStateControl.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,11 +1,11 @@
 #include "Quorvane/command/Command.h"
 #include "Quorvane/modules/LogicNotifies.h"
 #include "Quorvane/parameter/APPSettingManager.h"
-#include "Quorvane/route/ClearMultiSyncCacheBufferVisitor.h"
-#include "Quorvane/route/ControlStepNotify.h"
-#include "Quorvane/route/ControlVisitors.h"
-#include "Quorvane/route/IStateControlForFrontend.h"
-#include "Quorvane/route/RouteTestHub.h"
+#include "Quorvane/route/control/ClearMultiSyncCacheBufferVisitor.h"
+#include "Quorvane/route/control/ControlStepNotify.h"
+#include "Quorvane/route/control/ControlVisitors.h"
+#include "Quorvane/route/control/IStateControlForFrontend.h"
+#include "Quorvane/route/testing/RouteTestHub.h"
 #include "common/utility/JsonText.h"
 
 #include <gtest/gtest.h>

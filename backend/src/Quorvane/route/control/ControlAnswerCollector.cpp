@@ -1,9 +1,9 @@
-#include "Quorvane/route/ControlAnswerCollector.h"
+#include "Quorvane/route/control/ControlAnswerCollector.h"
 
 #include "Quorvane/modules/LogicNotifies.h"
 #include "Quorvane/parameter/APPSettingManager.h"
-#include "Quorvane/route/CommandText.h"
-#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/route/control/CommandText.h"
+#include "Quorvane/route/control/RunningModule.h"
 #include "common/utility/JsonText.h"
 
 #include <json/json.h>

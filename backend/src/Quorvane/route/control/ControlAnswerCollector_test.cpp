@@ -1,8 +1,8 @@
-#include "Quorvane/route/ControlAnswerCollector.h"
+#include "Quorvane/route/control/ControlAnswerCollector.h"
 
-#include "Quorvane/route/AssistControlBase.h"
-#include "Quorvane/route/ControlTestSupport.h"
-#include "Quorvane/route/RouteTestSupport.h"
+#include "Quorvane/route/control/AssistControlBase.h"
+#include "Quorvane/route/testing/ControlTestSupport.h"
+#include "Quorvane/route/testing/RouteTestSupport.h"
 
 #include <gtest/gtest.h>
 

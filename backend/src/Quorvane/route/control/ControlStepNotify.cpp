@@ -1,4 +1,4 @@
-#include "Quorvane/route/ControlStepNotify.h"
+#include "Quorvane/route/control/ControlStepNotify.h"
 
 
 namespace Quorvane {

@@ -1,11 +1,11 @@
-#include "Quorvane/route/ControlVisitors.h"
+#include "Quorvane/route/control/ControlVisitors.h"
 
 #include "Quorvane/camera/FrameMemoryManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
-#include "Quorvane/route/ControlStepNotify.h"
-#include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/route/control/ControlStepNotify.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/scan/PointCloudGenModule.h"
 
 #include <memory>

@@ -1,10 +1,10 @@
-#include "Quorvane/route/DesktopClientGuard.h"
+#include "Quorvane/route/control/DesktopClientGuard.h"
 
 #include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/modules/DesktopClientRecord.h"
 #include "Quorvane/modules/LogicNotifies.h"
-#include "Quorvane/route/CommandText.h"
-#include "Quorvane/route/FrontendReply.h"
+#include "Quorvane/route/control/CommandText.h"
+#include "Quorvane/route/control/FrontendReply.h"
 
 #include <spdlog/spdlog.h>
 

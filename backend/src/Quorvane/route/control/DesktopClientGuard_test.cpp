@@ -1,13 +1,13 @@
-#include "Quorvane/route/DesktopClientGuard.h"
+#include "Quorvane/route/control/DesktopClientGuard.h"
 
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
-#include "Quorvane/route/CommandText.h"
-#include "Quorvane/route/ControlTestSupport.h"
-#include "Quorvane/route/DesktopClientTestSupport.h"
-#include "Quorvane/route/HandShakeState.h"
-#include "Quorvane/route/RouteTestSupport.h"
-#include "Quorvane/route/RunTimeControls.h"
-#include "Quorvane/route/SystemControlTestSupport.h"
+#include "Quorvane/route/control/CommandText.h"
+#include "Quorvane/route/job_system/SystemControlTestSupport.h"
+#include "Quorvane/route/states/HandShakeState.h"
+#include "Quorvane/route/states/RunTimeControls.h"
+#include "Quorvane/route/testing/ControlTestSupport.h"
+#include "Quorvane/route/testing/DesktopClientTestSupport.h"
+#include "Quorvane/route/testing/RouteTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>

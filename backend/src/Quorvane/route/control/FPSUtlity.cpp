@@ -1,7 +1,7 @@
-#include "Quorvane/route/FPSUtlity.h"
+#include "Quorvane/route/control/FPSUtlity.h"
 
 #include "Quorvane/camera/FrameRateNotify.h"
-#include "Quorvane/route/RouteMessages.h"
+#include "Quorvane/route/control/RouteMessages.h"
 
 #include <spdlog/spdlog.h>
 

@@ -1,6 +1,6 @@
 #include "Quorvane/camera/FrameRateNotify.h"
-#include "Quorvane/route/FPSUtlity.h"
-#include "Quorvane/route/RouteTestHub.h"
+#include "Quorvane/route/control/FPSUtlity.h"
+#include "Quorvane/route/testing/RouteTestHub.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Quorvane/route/ForwardedSettingControl.h"
+#include "Quorvane/route/control/ForwardedSettingControl.h"
 
 #include "Quorvane/modules/LogicNotifies.h"
 

@@ -1,6 +1,7 @@
-#include "Quorvane/route/FrontendControlRegistry.h"
+#include "Quorvane/route/control/FrontendControlRegistry.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -143,6 +144,17 @@ bool KnownFrontendClass(const std::string& controlClass) {
                        [&](const FrontendRow& row) { return controlClass == row.control_class; });
 }
 
+template <class Row, std::size_t N>
+std::vector<std::string> ClassesOf(const Row (&table)[N]) {
+    std::vector<std::string> classes;
+    for (const Row& row : table) {
+        if (std::find(classes.begin(), classes.end(), row.control_class) == classes.end()) {
+            classes.emplace_back(row.control_class);
+        }
+    }
+    return classes;
+}
+
 bool KnownAssistClass(const std::string& controlClass) {
     return std::any_of(std::begin(kAssistTable), std::end(kAssistTable),
                        [&](const AssistRow& row) { return controlClass == row.control_class; });
@@ -169,6 +181,8 @@ FrontendControlMaker FrontendControlRegistry::Find(const std::string& controlCla
     return FrontendMakers().Get(controlClass);
 }
 
+std::vector<std::string> FrontendControlRegistry::RoutedClasses() { return ClassesOf(kFrontendTable); }
+
 std::optional<std::string> AssistControlRegistry::Select(const std::string& guid) {
     for (const AssistRow& row : kAssistTable) {
         if (guid == row.guid) {
@@ -187,5 +201,7 @@ void AssistControlRegistry::Unregister(const std::string& controlClass) { Assist
 AssistControlMaker AssistControlRegistry::Find(const std::string& controlClass) {
     return AssistMakers().Get(controlClass);
 }
+
+std::vector<std::string> AssistControlRegistry::RoutedClasses() { return ClassesOf(kAssistTable); }
 
 }  // namespace Quorvane::route

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Quorvane {
 class IStateControl;
@@ -39,6 +40,8 @@ public:
     static bool Register(const std::string& controlClass, FrontendControlMaker maker);
     static void Unregister(const std::string& controlClass);
     static FrontendControlMaker Find(const std::string& controlClass);
+    // Every control class the dispatch routes a request to, once each.
+    static std::vector<std::string> RoutedClasses();
 };
 
 using AssistControlMaker = std::function<std::shared_ptr<IStateControl>(const std::string& deviceId)>;
@@ -51,6 +54,8 @@ public:
     static bool Register(const std::string& controlClass, AssistControlMaker maker);
     static void Unregister(const std::string& controlClass);
     static AssistControlMaker Find(const std::string& controlClass);
+    // Every control class a forwarded command is routed to, once each.
+    static std::vector<std::string> RoutedClasses();
 };
 
 }  // namespace route

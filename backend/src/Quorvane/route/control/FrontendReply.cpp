@@ -1,8 +1,8 @@
-#include "Quorvane/route/FrontendReply.h"
+#include "Quorvane/route/control/FrontendReply.h"
 
 #include "Quorvane/command/Command.h"
 #include "Quorvane/command/CommandFactory.h"
-#include "Quorvane/route/RouteMessages.h"
+#include "Quorvane/route/control/RouteMessages.h"
 #include "common/utility/JsonText.h"
 
 #include <json/json.h>

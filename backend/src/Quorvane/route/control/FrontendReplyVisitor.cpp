@@ -1,7 +1,7 @@
-#include "Quorvane/route/FrontendReplyVisitor.h"
+#include "Quorvane/route/control/FrontendReplyVisitor.h"
 
 #include "Quorvane/command/Command.h"
-#include "Quorvane/route/FrontendReply.h"
+#include "Quorvane/route/control/FrontendReply.h"
 
 #include <spdlog/spdlog.h>
 

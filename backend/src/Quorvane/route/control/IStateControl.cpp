@@ -1,4 +1,4 @@
-#include "Quorvane/route/IStateControl.h"
+#include "Quorvane/route/control/IStateControl.h"
 
 #include "Quorvane/core/UUID.h"
 

@@ -1,7 +1,7 @@
-#include "Quorvane/route/IStateControlForFrontend.h"
+#include "Quorvane/route/control/IStateControlForFrontend.h"
 
 #include "Quorvane/command/Command.h"
-#include "Quorvane/route/FrontendReply.h"
+#include "Quorvane/route/control/FrontendReply.h"
 
 #include <spdlog/spdlog.h>
 

@@ -1,4 +1,4 @@
-#include "Quorvane/route/IStateControlForProtocol.h"
+#include "Quorvane/route/control/IStateControlForProtocol.h"
 
 #include "CommonLib/protocol/ProtocolControlInfo.h"
 

@@ -1,7 +1,7 @@
-#include "Quorvane/route/IStateControlForSDK.h"
+#include "Quorvane/route/control/IStateControlForSDK.h"
 
-#include "Quorvane/route/ControlStepNotify.h"
-#include "Quorvane/route/RouteMessages.h"
+#include "Quorvane/route/control/ControlStepNotify.h"
+#include "Quorvane/route/control/RouteMessages.h"
 
 #include "Quorvane/sdk_server/ISDkControlInfo.h"
 #include "Quorvane/sdk_server/SDKControlVekResultPack.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quorvane/route/CommonControlBase.h"
+#include "Quorvane/route/control/CommonControlBase.h"
 
 #include <chrono>
 #include <cstdint>

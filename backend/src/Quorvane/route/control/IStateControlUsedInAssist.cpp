@@ -1,7 +1,7 @@
-#include "Quorvane/route/IStateControlUsedInAssist.h"
+#include "Quorvane/route/control/IStateControlUsedInAssist.h"
 
-#include "Quorvane/route/ControlStepNotify.h"
-#include "Quorvane/route/RouteMessages.h"
+#include "Quorvane/route/control/ControlStepNotify.h"
+#include "Quorvane/route/control/RouteMessages.h"
 
 namespace Quorvane::route {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quorvane/route/IStateControl.h"
+#include "Quorvane/route/control/IStateControl.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
-#include "Quorvane/route/JobControlUtility.h"
+#include "Quorvane/route/control/JobControlUtility.h"
 
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
-#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 #include "Quorvane/sdk_server/SdkVisitor.h"
 

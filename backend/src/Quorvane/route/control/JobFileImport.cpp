@@ -1,4 +1,4 @@
-#include "Quorvane/route/JobFileImport.h"
+#include "Quorvane/route/control/JobFileImport.h"
 
 #include <deque>
 #include <functional>

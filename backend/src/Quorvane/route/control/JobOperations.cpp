@@ -1,4 +1,4 @@
-#include "Quorvane/route/JobOperations.h"
+#include "Quorvane/route/control/JobOperations.h"
 
 #include "CommonLib/protocol/ProtocolManager.h"
 #include "Quorvane/camera/DataRecordManager.h"
@@ -12,8 +12,8 @@
 #include "Quorvane/project/JobFactory.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/project/StatusStaticsManager.h"
-#include "Quorvane/route/JobControlUtility.h"
-#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/route/control/JobControlUtility.h"
+#include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/scan/MatrixEditParameterModel.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterManager.h"

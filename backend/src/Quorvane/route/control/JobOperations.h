@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quorvane/route/JobFileImport.h"
+#include "Quorvane/route/control/JobFileImport.h"
 
 #include <cstdint>
 #include <memory>

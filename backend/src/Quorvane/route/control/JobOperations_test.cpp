@@ -1,4 +1,4 @@
-#include "Quorvane/route/JobOperations.h"
+#include "Quorvane/route/control/JobOperations.h"
 
 #include "CommonLib/protocol/ProtocolManager.h"
 #include "Quorvane/command/JobCmds.h"
@@ -8,8 +8,8 @@
 #include "Quorvane/project/JobFactory.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/project/ProjectTestSupport.h"
-#include "Quorvane/route/ControlTestSupport.h"
-#include "Quorvane/route/JobManagerControl.h"
+#include "Quorvane/route/job_system/JobManagerControl.h"
+#include "Quorvane/route/testing/ControlTestSupport.h"
 #include "Quorvane/scan/MatrixEditParameterModel.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterManager.h"

@@ -1,8 +1,8 @@
-#include "Quorvane/route/JobSyncControlBase.h"
+#include "Quorvane/route/control/JobSyncControlBase.h"
 
 #include "Quorvane/modules/LogicNotifies.h"
-#include "Quorvane/route/JobSyncVisitors.h"
-#include "Quorvane/route/RouteMessages.h"
+#include "Quorvane/route/control/JobSyncVisitors.h"
+#include "Quorvane/route/control/RouteMessages.h"
 
 namespace Quorvane::route {
 

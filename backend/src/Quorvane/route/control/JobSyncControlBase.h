@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Quorvane/core/IStateNotify.h"
-#include "Quorvane/route/IStateControlForFrontend.h"
-#include "Quorvane/route/JobSyncExchange.h"
+#include "Quorvane/route/control/IStateControlForFrontend.h"
+#include "Quorvane/route/control/JobSyncExchange.h"
 
 #include <string>
 

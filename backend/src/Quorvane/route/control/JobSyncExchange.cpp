@@ -1,12 +1,12 @@
-#include "Quorvane/route/JobSyncExchange.h"
+#include "Quorvane/route/control/JobSyncExchange.h"
 
 #include "Quorvane/command/MasterCmds.h"
 #include "Quorvane/command/ScanGeometryCmds.h"
-#include "Quorvane/route/AssistInfoText.h"
-#include "Quorvane/route/CommandText.h"
-#include "Quorvane/route/JobSyncVisitors.h"
-#include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/SettingModelsReply.h"
+#include "Quorvane/route/control/AssistInfoText.h"
+#include "Quorvane/route/control/CommandText.h"
+#include "Quorvane/route/control/JobSyncVisitors.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/control/SettingModelsReply.h"
 #include "common/utility/JsonText.h"
 
 #include <json/json.h>

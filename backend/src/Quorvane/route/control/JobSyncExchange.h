@@ -2,7 +2,7 @@
 
 #include "Quorvane/core/IStateNotify.h"
 #include "Quorvane/core/SensorLayoutInfoType.h"
-#include "Quorvane/route/ControlAnswerCollector.h"
+#include "Quorvane/route/control/ControlAnswerCollector.h"
 
 #include <array>
 #include <cstdint>

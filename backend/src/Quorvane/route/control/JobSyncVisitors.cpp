@@ -1,14 +1,14 @@
-#include "Quorvane/route/JobSyncVisitors.h"
+#include "Quorvane/route/control/JobSyncVisitors.h"
 
 #include "Quorvane/core/IStateNotify.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/project/AssistantProject.h"
-#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/route/control/RunningModule.h"
 #include "common/utility/JsonText.h"
 
 #include <json/json.h>
 #include <spdlog/spdlog.h>
-#include "Quorvane/route/ModulesVekLogicUtility.h"
+#include "Quorvane/route/control/ModulesVekLogicUtility.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,5 +1,5 @@
-#include "Quorvane/route/JobSyncVisitors.h"
-#include "Quorvane/route/ModulesVekLogicUtility.h"
+#include "Quorvane/route/control/JobSyncVisitors.h"
+#include "Quorvane/route/control/ModulesVekLogicUtility.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Quorvane/route/RouteMessages.h"
+#include "Quorvane/route/control/RouteMessages.h"
 
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/BackendMessages.h"

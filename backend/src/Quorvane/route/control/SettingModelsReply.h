@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Quorvane/core/IModuleVisitor.h"
-#include "Quorvane/route/ControlStepNotify.h"
+#include "Quorvane/route/control/ControlStepNotify.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "Quorvane/route/SettingWalkVisitor.h"
+#include "Quorvane/route/control/SettingWalkVisitor.h"
 
-#include "Quorvane/route/RouteMessages.h"
+#include "Quorvane/route/control/RouteMessages.h"
 
 #include <exception>
 

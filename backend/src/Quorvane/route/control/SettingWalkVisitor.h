@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Quorvane/core/IModuleVisitor.h"
-#include "Quorvane/route/SettingModelsReply.h"
+#include "Quorvane/route/control/SettingModelsReply.h"
 
 #include <memory>
 #include <string>

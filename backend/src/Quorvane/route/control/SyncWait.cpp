@@ -1,8 +1,8 @@
-#include "Quorvane/route/SyncWait.h"
+#include "Quorvane/route/control/SyncWait.h"
 
 #include "Quorvane/core/ActorManagerModule.h"
-#include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/control/RunningModule.h"
 
 #include <spdlog/spdlog.h>
 

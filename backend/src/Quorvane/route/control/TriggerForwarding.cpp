@@ -1,4 +1,4 @@
-#include "Quorvane/route/TriggerForwarding.h"
+#include "Quorvane/route/control/TriggerForwarding.h"
 
 #include "Quorvane/command/MasterCmds.h"
 #include "common/utility/JsonText.h"

@@ -1,4 +1,4 @@
-#include "Quorvane/route/MotionCalibrationControl.h"
+#include "Quorvane/route/geometry/MotionCalibrationControl.h"
 
 #include "Quorvane/camera/CameraCoreSettings.h"
 #include "Quorvane/command/CommandFactory.h"
@@ -7,9 +7,9 @@
 #include "Quorvane/project/JobFactory.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/project/ProjectTestSupport.h"
-#include "Quorvane/route/ControlTestSupport.h"
-#include "Quorvane/route/RouteTestSupport.h"
-#include "Quorvane/route/RunTimeControls.h"
+#include "Quorvane/route/states/RunTimeControls.h"
+#include "Quorvane/route/testing/ControlTestSupport.h"
+#include "Quorvane/route/testing/RouteTestSupport.h"
 #include "Quorvane/scan/ScanParameterManager.h"
 
 #include <gtest/gtest.h>

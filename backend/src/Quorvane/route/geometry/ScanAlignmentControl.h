@@ -7,8 +7,8 @@
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/recon/CalPlaneParam.h"
 #include "Quorvane/recon/ScanAlignmentCalculation.h"
-#include "Quorvane/route/ControlStepNotify.h"
-#include "Quorvane/route/IStateControlForFrontend.h"
+#include "Quorvane/route/control/ControlStepNotify.h"
+#include "Quorvane/route/control/IStateControlForFrontend.h"
 
 #include <array>
 #include <atomic>

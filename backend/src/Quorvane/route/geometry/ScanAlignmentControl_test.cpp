@@ -1,11 +1,11 @@
-#include "Quorvane/route/ScanAlignmentControl.h"
+#include "Quorvane/route/geometry/ScanAlignmentControl.h"
 
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/records/LightPoint.h"
 #include "Quorvane/records/ProfileData.h"
-#include "Quorvane/route/AssistAnswerKeys.h"
-#include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/SettingControlTestSupport.h"
+#include "Quorvane/route/acquisition/SettingControlTestSupport.h"
+#include "Quorvane/route/control/AssistAnswerKeys.h"
+#include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterManager.h"
 

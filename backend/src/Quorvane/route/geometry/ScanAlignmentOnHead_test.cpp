@@ -8,10 +8,10 @@
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/records/LightPoint.h"
 #include "Quorvane/records/ProfileData.h"
-#include "Quorvane/route/ControlTestSupport.h"
-#include "Quorvane/route/HeadRigTestSupport.h"
-#include "Quorvane/route/RouteTestHub.h"
-#include "Quorvane/route/ScanAlignmentControl.h"
+#include "Quorvane/route/geometry/ScanAlignmentControl.h"
+#include "Quorvane/route/testing/ControlTestSupport.h"
+#include "Quorvane/route/testing/HeadRigTestSupport.h"
+#include "Quorvane/route/testing/RouteTestHub.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 
 #include "Quorvane/command/ScanGeometryCmds.h"
 #include "Quorvane/core/IModuleVisitor.h"
-#include "Quorvane/route/ControlAnswerCollector.h"
-#include "Quorvane/route/IStateControlForFrontend.h"
-#include "Quorvane/route/ScanRoiControlVisitor.h"
-#include "Quorvane/route/SettingModelsReply.h"
+#include "Quorvane/route/control/ControlAnswerCollector.h"
+#include "Quorvane/route/control/IStateControlForFrontend.h"
+#include "Quorvane/route/control/SettingModelsReply.h"
+#include "Quorvane/route/geometry/ScanRoiControlVisitor.h"
 
 #include <json/value.h>
 

@@ -1,4 +1,4 @@
-#include "Quorvane/route/ScanROIControl.h"
+#include "Quorvane/route/geometry/ScanROIControl.h"
 
 #include "Quorvane/camera/CameraCoreSettings.h"
 #include "Quorvane/command/CommandFactory.h"
@@ -6,10 +6,10 @@
 #include "Quorvane/project/JobFactory.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/project/ProjectTestSupport.h"
-#include "Quorvane/route/AssistAnswerKeys.h"
-#include "Quorvane/route/ControlTestSupport.h"
-#include "Quorvane/route/RouteTestSupport.h"
-#include "Quorvane/route/RunTimeControls.h"
+#include "Quorvane/route/control/AssistAnswerKeys.h"
+#include "Quorvane/route/states/RunTimeControls.h"
+#include "Quorvane/route/testing/ControlTestSupport.h"
+#include "Quorvane/route/testing/RouteTestSupport.h"
 #include "Quorvane/scan/ScanParameterManager.h"
 #include "Quorvane/scan/ScanTestSupport.h"
 

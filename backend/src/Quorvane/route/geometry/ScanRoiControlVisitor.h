@@ -2,7 +2,7 @@
 
 #include "Quorvane/core/IModuleVisitor.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
-#include "Quorvane/route/ControlStepNotify.h"
+#include "Quorvane/route/control/ControlStepNotify.h"
 
 #include <array>
 #include <cstdint>

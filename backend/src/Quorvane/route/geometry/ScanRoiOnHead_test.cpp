@@ -6,10 +6,10 @@
 #include "Quorvane/camera/FrameMemoryManager.h"
 #include "Quorvane/core/OwnProcessTest.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
-#include "Quorvane/route/ControlTestSupport.h"
-#include "Quorvane/route/HeadRigTestSupport.h"
-#include "Quorvane/route/RouteTestHub.h"
-#include "Quorvane/route/ScanRoiControlVisitor.h"
+#include "Quorvane/route/geometry/ScanRoiControlVisitor.h"
+#include "Quorvane/route/testing/ControlTestSupport.h"
+#include "Quorvane/route/testing/HeadRigTestSupport.h"
+#include "Quorvane/route/testing/RouteTestHub.h"
 
 #include <gtest/gtest.h>
 

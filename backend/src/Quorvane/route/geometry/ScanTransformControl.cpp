@@ -1,4 +1,4 @@
-#include "Quorvane/route/ScanTransformControl.h"
+#include "Quorvane/route/geometry/ScanTransformControl.h"
 
 #include "Quorvane/camera/CameraCoreSettings.h"
 #include "Quorvane/camera/CameraUtility.h"
@@ -9,11 +9,11 @@
 #include "Quorvane/project/AppProject.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
-#include "Quorvane/route/AssistAnswerKeys.h"
-#include "Quorvane/route/CommandText.h"
-#include "Quorvane/route/GeometryVisitorSteps.h"
-#include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/route/control/AssistAnswerKeys.h"
+#include "Quorvane/route/control/CommandText.h"
+#include "Quorvane/route/control/GeometryVisitorSteps.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 #include "common/utility/JsonText.h"
 

@@ -1,8 +1,8 @@
-#include "Quorvane/route/ScanTransformControl.h"
+#include "Quorvane/route/geometry/ScanTransformControl.h"
 
 #include "Quorvane/camera/CameraCoreSettings.h"
-#include "Quorvane/route/AssistAnswerKeys.h"
-#include "Quorvane/route/SettingControlTestSupport.h"
+#include "Quorvane/route/acquisition/SettingControlTestSupport.h"
+#include "Quorvane/route/control/AssistAnswerKeys.h"
 
 #include <gtest/gtest.h>
 

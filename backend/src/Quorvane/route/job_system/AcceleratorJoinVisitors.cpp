@@ -1,4 +1,4 @@
-#include "Quorvane/route/AcceleratorJoinVisitors.h"
+#include "Quorvane/route/job_system/AcceleratorJoinVisitors.h"
 
 #include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/parameter/APPSettingManager.h"

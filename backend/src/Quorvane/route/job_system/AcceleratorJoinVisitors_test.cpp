@@ -1,6 +1,6 @@
 #include "Quorvane/modules/LogicModuleTestSupport.h"
 #include "Quorvane/parameter/APPSettingManager.h"
-#include "Quorvane/route/AcceleratorJoinVisitors.h"
+#include "Quorvane/route/job_system/AcceleratorJoinVisitors.h"
 #include "common/utility/JsonText.h"
 
 #include <gtest/gtest.h>

@@ -1,14 +1,14 @@
-#include "Quorvane/route/ExceptAcceleratedSensorRecoverControl.h"
+#include "Quorvane/route/job_system/ExceptAcceleratedSensorRecoverControl.h"
 
 #include "Quorvane/command/Command.h"
 #include "Quorvane/core/DevicePlatform.h"
 #include "Quorvane/parameter/APPSettingManager.h"
-#include "Quorvane/route/CommandText.h"
-#include "Quorvane/route/ControlStepNotify.h"
-#include "Quorvane/route/FrontendReply.h"
-#include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/RunningModule.h"
-#include "Quorvane/route/SystemControlVisitors.h"
+#include "Quorvane/route/control/CommandText.h"
+#include "Quorvane/route/control/ControlStepNotify.h"
+#include "Quorvane/route/control/FrontendReply.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/control/RunningModule.h"
+#include "Quorvane/route/job_system/SystemControlVisitors.h"
 
 #include <spdlog/spdlog.h>
 

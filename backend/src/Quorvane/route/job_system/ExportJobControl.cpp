@@ -1,13 +1,13 @@
-#include "Quorvane/route/ExportJobControl.h"
+#include "Quorvane/route/job_system/ExportJobControl.h"
 
 #include "CommonLib/protocol/ProtocolManager.h"
 #include "Quorvane/command/JobCmds.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/project/Job.h"
 #include "Quorvane/project/JobManager.h"
-#include "Quorvane/route/CommandText.h"
-#include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/route/control/CommandText.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/scan/ScanParameterManager.h"
 #include "common/utility/JsonText.h"
 

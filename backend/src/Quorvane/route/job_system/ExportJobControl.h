@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Quorvane/core/IModuleVisitor.h"
-#include "Quorvane/route/ControlStepNotify.h"
-#include "Quorvane/route/FrontendReplyVisitor.h"
-#include "Quorvane/route/IStateControlForFrontend.h"
-#include "Quorvane/route/JobFileImport.h"
+#include "Quorvane/route/control/ControlStepNotify.h"
+#include "Quorvane/route/control/FrontendReplyVisitor.h"
+#include "Quorvane/route/control/IStateControlForFrontend.h"
+#include "Quorvane/route/control/JobFileImport.h"
 
 #include <memory>
 #include <string>

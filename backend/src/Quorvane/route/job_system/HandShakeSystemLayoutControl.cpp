@@ -1,11 +1,11 @@
-#include "Quorvane/route/HandShakeSystemLayoutControl.h"
+#include "Quorvane/route/job_system/HandShakeSystemLayoutControl.h"
 
 #include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/modules/LogicNotifies.h"
-#include "Quorvane/route/CommandText.h"
-#include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/RunningModule.h"
-#include "Quorvane/route/SystemControlVisitors.h"
+#include "Quorvane/route/control/CommandText.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/control/RunningModule.h"
+#include "Quorvane/route/job_system/SystemControlVisitors.h"
 
 #include <spdlog/spdlog.h>
 

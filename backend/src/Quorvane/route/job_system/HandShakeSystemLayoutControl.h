@@ -2,10 +2,10 @@
 
 #include "Quorvane/command/SystemLayoutCmds.h"
 #include "Quorvane/core/IModuleVisitor.h"
-#include "Quorvane/route/ControlAnswerCollector.h"
-#include "Quorvane/route/ControlStepNotify.h"
-#include "Quorvane/route/IStateControlForFrontend.h"
-#include "Quorvane/route/SystemLayoutControl.h"
+#include "Quorvane/route/control/ControlAnswerCollector.h"
+#include "Quorvane/route/control/ControlStepNotify.h"
+#include "Quorvane/route/control/IStateControlForFrontend.h"
+#include "Quorvane/route/job_system/SystemLayoutControl.h"
 
 #include <atomic>
 #include <map>

@@ -1,15 +1,15 @@
-#include "Quorvane/route/HandShakeSystemLayoutControl.h"
+#include "Quorvane/route/job_system/HandShakeSystemLayoutControl.h"
 
 #include "Quorvane/command/MasterCmds.h"
 #include "Quorvane/core/FileSystem.h"
 #include "Quorvane/core/TestFolder.h"
 #include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/parameter/APPSettingManager.h"
-#include "Quorvane/route/ControlTestSupport.h"
-#include "Quorvane/route/HandShakeAssistSystemLayoutControl.h"
-#include "Quorvane/route/HandShakeState.h"
-#include "Quorvane/route/RouteTestSupport.h"
-#include "Quorvane/route/SystemControlTestSupport.h"
+#include "Quorvane/route/assist/HandShakeAssistSystemLayoutControl.h"
+#include "Quorvane/route/job_system/SystemControlTestSupport.h"
+#include "Quorvane/route/states/HandShakeState.h"
+#include "Quorvane/route/testing/ControlTestSupport.h"
+#include "Quorvane/route/testing/RouteTestSupport.h"
 #include "common/utility/JsonText.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "Quorvane/route/InternalCmdControl.h"
+#include "Quorvane/route/job_system/InternalCmdControl.h"
 
 #include "Quorvane/command/Command.h"
-#include "Quorvane/route/RouteMessages.h"
+#include "Quorvane/route/control/RouteMessages.h"
 
 #include <spdlog/spdlog.h>
 

@@ -1,11 +1,11 @@
-#include "Quorvane/route/JobActiveToolNotifyControl.h"
+#include "Quorvane/route/job_system/JobActiveToolNotifyControl.h"
 
 #include "Quorvane/command/CoreFrameAccess.h"
 #include "Quorvane/command/JobCmds.h"
 #include "Quorvane/modules/BatchCmdModule.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
-#include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 #include "common/utility/JsonText.h"
 

@@ -1,13 +1,13 @@
-#include "Quorvane/route/JobActiveToolNotifyControl.h"
+#include "Quorvane/route/job_system/JobActiveToolNotifyControl.h"
 
 #include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/command/CoreFrameAccess.h"
 #include "Quorvane/modules/BatchCmdModule.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
-#include "Quorvane/route/ControlTestSupport.h"
-#include "Quorvane/route/RouteTestSupport.h"
-#include "Quorvane/route/RunTimeControls.h"
+#include "Quorvane/route/states/RunTimeControls.h"
+#include "Quorvane/route/testing/ControlTestSupport.h"
+#include "Quorvane/route/testing/RouteTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 #include "Quorvane/command/JobCmds.h"
 #include "Quorvane/core/ErrorMsg.h"
 #include "Quorvane/core/IModuleVisitor.h"
-#include "Quorvane/route/ControlStepNotify.h"
-#include "Quorvane/route/IStateControlForFrontend.h"
-#include "Quorvane/route/JobFileImport.h"
-#include "Quorvane/route/JobSyncControlBase.h"
+#include "Quorvane/route/control/ControlStepNotify.h"
+#include "Quorvane/route/control/IStateControlForFrontend.h"
+#include "Quorvane/route/control/JobFileImport.h"
+#include "Quorvane/route/control/JobSyncControlBase.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "Quorvane/route/JobManagerControl.h"
+#include "Quorvane/route/job_system/JobManagerControl.h"
 
 #include "CommonLib/protocol/ProtocolManager.h"
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
@@ -8,10 +8,10 @@
 #include "Quorvane/project/JobFactory.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/project/ProjectTestSupport.h"
-#include "Quorvane/route/ControlTestSupport.h"
-#include "Quorvane/route/JobSyncVisitors.h"
-#include "Quorvane/route/RouteTestSupport.h"
-#include "Quorvane/route/RunTimeControls.h"
+#include "Quorvane/route/control/JobSyncVisitors.h"
+#include "Quorvane/route/states/RunTimeControls.h"
+#include "Quorvane/route/testing/ControlTestSupport.h"
+#include "Quorvane/route/testing/RouteTestSupport.h"
 #include "Quorvane/scan/ScanParameterManager.h"
 
 #include <gtest/gtest.h>

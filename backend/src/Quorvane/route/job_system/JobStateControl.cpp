@@ -1,4 +1,4 @@
-#include "Quorvane/route/JobStateControl.h"
+#include "Quorvane/route/job_system/JobStateControl.h"
 
 #include "Quorvane/command/JobCmds.h"
 #include "Quorvane/modules/BatchCmdModule.h"
@@ -7,9 +7,9 @@
 #include "Quorvane/project/AppProject.h"
 #include "Quorvane/project/Job.h"
 #include "Quorvane/project/JobManager.h"
-#include "Quorvane/route/FrontendReply.h"
-#include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/route/control/FrontendReply.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/scan/JobStateParameterModel.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterManager.h"

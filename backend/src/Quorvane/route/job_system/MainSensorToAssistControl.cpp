@@ -1,16 +1,16 @@
-#include "Quorvane/route/MainSensorToAssistControl.h"
+#include "Quorvane/route/job_system/MainSensorToAssistControl.h"
 
 #include "Quorvane/command/SystemLayoutCmds.h"
 #include "Quorvane/core/DevicePlatform.h"
 #include "Quorvane/core/FileSystem.h"
 #include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/parameter/APPSettingManager.h"
-#include "Quorvane/route/CommandText.h"
-#include "Quorvane/route/FrontendReply.h"
-#include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/RunningModule.h"
-#include "Quorvane/route/SystemControlVisitors.h"
-#include "Quorvane/route/SystemLayoutControl.h"
+#include "Quorvane/route/control/CommandText.h"
+#include "Quorvane/route/control/FrontendReply.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/control/RunningModule.h"
+#include "Quorvane/route/job_system/SystemControlVisitors.h"
+#include "Quorvane/route/job_system/SystemLayoutControl.h"
 
 #include <spdlog/spdlog.h>
 

@@ -1,15 +1,15 @@
-#include "Quorvane/route/MainSensorToAssistControl.h"
+#include "Quorvane/route/job_system/MainSensorToAssistControl.h"
 
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
 #include "Quorvane/core/FileSystem.h"
 #include "Quorvane/core/TestFolder.h"
 #include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/parameter/APPSettingManager.h"
-#include "Quorvane/route/ControlTestSupport.h"
-#include "Quorvane/route/RouteTestSupport.h"
-#include "Quorvane/route/RunTimeControls.h"
-#include "Quorvane/route/SystemControlTestSupport.h"
-#include "Quorvane/route/SystemLayoutControl.h"
+#include "Quorvane/route/job_system/SystemControlTestSupport.h"
+#include "Quorvane/route/job_system/SystemLayoutControl.h"
+#include "Quorvane/route/states/RunTimeControls.h"
+#include "Quorvane/route/testing/ControlTestSupport.h"
+#include "Quorvane/route/testing/RouteTestSupport.h"
 
 #include <gtest/gtest.h>
 

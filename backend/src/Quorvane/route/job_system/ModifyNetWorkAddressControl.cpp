@@ -1,4 +1,4 @@
-#include "Quorvane/route/ModifyNetWorkAddressControl.h"
+#include "Quorvane/route/job_system/ModifyNetWorkAddressControl.h"
 
 #include "Quorvane/command/HandShakeCmds.h"
 #include "Quorvane/command/SystemLayoutCmds.h"
@@ -7,11 +7,11 @@
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/project/AppProject.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
-#include "Quorvane/route/CommandText.h"
-#include "Quorvane/route/FrontendReply.h"
-#include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/RunningModule.h"
-#include "Quorvane/route/SystemControlVisitors.h"
+#include "Quorvane/route/control/CommandText.h"
+#include "Quorvane/route/control/FrontendReply.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/control/RunningModule.h"
+#include "Quorvane/route/job_system/SystemControlVisitors.h"
 
 #include <spdlog/spdlog.h>
 

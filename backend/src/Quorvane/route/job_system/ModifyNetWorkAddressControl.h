@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Quorvane/core/IModuleVisitor.h"
-#include "Quorvane/route/ControlAnswerCollector.h"
-#include "Quorvane/route/ControlStepNotify.h"
-#include "Quorvane/route/IStateControlForFrontend.h"
+#include "Quorvane/route/control/ControlAnswerCollector.h"
+#include "Quorvane/route/control/ControlStepNotify.h"
+#include "Quorvane/route/control/IStateControlForFrontend.h"
 
 #include <chrono>
 #include <memory>

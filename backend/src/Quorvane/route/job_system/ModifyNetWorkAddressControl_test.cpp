@@ -1,14 +1,14 @@
-#include "Quorvane/route/ModifyNetWorkAddressControl.h"
+#include "Quorvane/route/job_system/ModifyNetWorkAddressControl.h"
 
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
 #include "Quorvane/core/DevicePlatform.h"
 #include "Quorvane/core/TestFolder.h"
 #include "Quorvane/parameter/APPSettingManager.h"
-#include "Quorvane/route/ControlTestSupport.h"
-#include "Quorvane/route/RouteTestSupport.h"
-#include "Quorvane/route/RunTimeControls.h"
-#include "Quorvane/route/SystemControlTestSupport.h"
-#include "Quorvane/route/SystemControlVisitors.h"
+#include "Quorvane/route/job_system/SystemControlTestSupport.h"
+#include "Quorvane/route/job_system/SystemControlVisitors.h"
+#include "Quorvane/route/states/RunTimeControls.h"
+#include "Quorvane/route/testing/ControlTestSupport.h"
+#include "Quorvane/route/testing/RouteTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Quorvane/route/PlayStateControl.h"
+#include "Quorvane/route/job_system/PlayStateControl.h"
 
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
 #include "Quorvane/camera/TrackStatisManager.h"
@@ -7,10 +7,10 @@
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/GlobalParameterManager.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
-#include "Quorvane/route/CommandText.h"
-#include "Quorvane/route/FrontendReply.h"
-#include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/route/control/CommandText.h"
+#include "Quorvane/route/control/FrontendReply.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/scan/PointCloudGenModule.h"
 #include "common/utility/JsonText.h"
 

@@ -2,9 +2,9 @@
 
 #include "Quorvane/command/PlayStateCmds.h"
 #include "Quorvane/core/IModuleVisitor.h"
-#include "Quorvane/route/ControlStepNotify.h"
-#include "Quorvane/route/IStateControlForFrontend.h"
-#include "Quorvane/route/PlayStateRecordFields.h"
+#include "Quorvane/route/control/ControlStepNotify.h"
+#include "Quorvane/route/control/IStateControlForFrontend.h"
+#include "Quorvane/route/job_system/PlayStateRecordFields.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,12 +1,12 @@
-#include "Quorvane/route/PlayStateControl.h"
+#include "Quorvane/route/job_system/PlayStateControl.h"
 
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/GlobalParameterManager.h"
-#include "Quorvane/route/ControlRequestTestSupport.h"
-#include "Quorvane/route/ControlTestSupport.h"
-#include "Quorvane/route/RouteTestSupport.h"
-#include "Quorvane/route/RunTimeControls.h"
+#include "Quorvane/route/states/RunTimeControls.h"
+#include "Quorvane/route/testing/ControlRequestTestSupport.h"
+#include "Quorvane/route/testing/ControlTestSupport.h"
+#include "Quorvane/route/testing/RouteTestSupport.h"
 
 #include <gtest/gtest.h>
 

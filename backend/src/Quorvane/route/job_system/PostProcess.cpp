@@ -1,4 +1,4 @@
-#include "Quorvane/route/PostProcess.h"
+#include "Quorvane/route/job_system/PostProcess.h"
 
 namespace Quorvane::route {
 

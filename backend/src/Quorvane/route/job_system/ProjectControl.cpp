@@ -1,9 +1,9 @@
-#include "Quorvane/route/ProjectControl.h"
+#include "Quorvane/route/job_system/ProjectControl.h"
 
 #include "Quorvane/command/JobCmds.h"
 #include "Quorvane/modules/VekCmdLogicAndCoreVisitor.h"
-#include "Quorvane/route/ControlStepNotify.h"
-#include "Quorvane/route/RouteMessages.h"
+#include "Quorvane/route/control/ControlStepNotify.h"
+#include "Quorvane/route/control/RouteMessages.h"
 #include "common/utility/JsonText.h"
 
 #include <json/json.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Quorvane/core/IModuleVisitor.h"
-#include "Quorvane/route/IStateControlForFrontend.h"
+#include "Quorvane/route/control/IStateControlForFrontend.h"
 
 #include <cstdint>
 #include <memory>

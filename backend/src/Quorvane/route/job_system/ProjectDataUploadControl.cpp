@@ -1,8 +1,8 @@
-#include "Quorvane/route/ProjectDataUploadControl.h"
+#include "Quorvane/route/job_system/ProjectDataUploadControl.h"
 
-#include "Quorvane/route/ControlStepNotify.h"
-#include "Quorvane/route/ProjectDataUploadVekResultToFrontend.h"
-#include "Quorvane/route/RouteMessages.h"
+#include "Quorvane/route/control/ControlStepNotify.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/job_system/ProjectDataUploadVekResultToFrontend.h"
 
 namespace Quorvane {
 

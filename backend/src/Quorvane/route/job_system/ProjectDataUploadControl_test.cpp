@@ -1,4 +1,4 @@
-#include "Quorvane/route/ProjectDataUploadControl.h"
+#include "Quorvane/route/job_system/ProjectDataUploadControl.h"
 
 #include "Quorvane/camera/DataRecordManager.h"
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
@@ -9,10 +9,10 @@
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/project/ProjectTestSupport.h"
-#include "Quorvane/route/ControlTestSupport.h"
-#include "Quorvane/route/ProjectDataUploadVekResultToFrontend.h"
-#include "Quorvane/route/RouteTestSupport.h"
-#include "Quorvane/route/RunTimeControls.h"
+#include "Quorvane/route/job_system/ProjectDataUploadVekResultToFrontend.h"
+#include "Quorvane/route/states/RunTimeControls.h"
+#include "Quorvane/route/testing/ControlTestSupport.h"
+#include "Quorvane/route/testing/RouteTestSupport.h"
 
 #include <gtest/gtest.h>
 

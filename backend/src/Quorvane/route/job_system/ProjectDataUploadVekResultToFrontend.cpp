@@ -1,4 +1,4 @@
-#include "Quorvane/route/ProjectDataUploadVekResultToFrontend.h"
+#include "Quorvane/route/job_system/ProjectDataUploadVekResultToFrontend.h"
 
 #include "Quorvane/camera/DataRecordManager.h"
 #include "Quorvane/camera/ScanPointCloudMesh.h"
@@ -13,10 +13,10 @@
 #include "Quorvane/project/AppProject.h"
 #include "Quorvane/records/LightPoint.h"
 #include "Quorvane/records/ProfileData.h"
-#include "Quorvane/route/CommandText.h"
-#include "Quorvane/route/FrontendReply.h"
-#include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/route/control/CommandText.h"
+#include "Quorvane/route/control/FrontendReply.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/control/RunningModule.h"
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>

@@ -3,7 +3,7 @@
 #include "Quorvane/camera/CameraFrameTypes.h"
 #include "Quorvane/camera/FrameMemoryManager.h"
 #include "Quorvane/core/IModuleVisitor.h"
-#include "Quorvane/route/StreamSourceForMsgPack.h"
+#include "Quorvane/route/control/StreamSourceForMsgPack.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "Quorvane/route/ProjectDataUploadVekResultToFrontend.h"
+#include "Quorvane/route/job_system/ProjectDataUploadVekResultToFrontend.h"
 
 #include "Quorvane/camera/ScanPointCloudMesh.h"
 #include "Quorvane/camera/ScanProPointCloud.h"

@@ -1,11 +1,11 @@
-#include "Quorvane/route/RebootControl.h"
+#include "Quorvane/route/job_system/RebootControl.h"
 
 #include "Quorvane/command/SystemLayoutCmds.h"
-#include "Quorvane/route/CommandText.h"
-#include "Quorvane/route/ControlStepNotify.h"
-#include "Quorvane/route/FrontendReply.h"
-#include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/SystemControlVisitors.h"
+#include "Quorvane/route/control/CommandText.h"
+#include "Quorvane/route/control/ControlStepNotify.h"
+#include "Quorvane/route/control/FrontendReply.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/job_system/SystemControlVisitors.h"
 
 namespace Quorvane {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Quorvane/core/IModuleVisitor.h"
-#include "Quorvane/route/ControlAnswerCollector.h"
-#include "Quorvane/route/IStateControlForFrontend.h"
+#include "Quorvane/route/control/ControlAnswerCollector.h"
+#include "Quorvane/route/control/IStateControlForFrontend.h"
 
 #include <memory>
 #include <string>

@@ -1,11 +1,11 @@
-#include "Quorvane/route/RebootControl.h"
+#include "Quorvane/route/job_system/RebootControl.h"
 
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
-#include "Quorvane/route/ControlTestSupport.h"
-#include "Quorvane/route/RouteTestSupport.h"
-#include "Quorvane/route/RunTimeControls.h"
-#include "Quorvane/route/SystemControlTestSupport.h"
-#include "Quorvane/route/SystemControlVisitors.h"
+#include "Quorvane/route/job_system/SystemControlTestSupport.h"
+#include "Quorvane/route/job_system/SystemControlVisitors.h"
+#include "Quorvane/route/states/RunTimeControls.h"
+#include "Quorvane/route/testing/ControlTestSupport.h"
+#include "Quorvane/route/testing/RouteTestSupport.h"
 
 #include <gtest/gtest.h>
 

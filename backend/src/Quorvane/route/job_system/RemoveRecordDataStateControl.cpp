@@ -1,11 +1,11 @@
-#include "Quorvane/route/RemoveRecordDataStateControl.h"
+#include "Quorvane/route/job_system/RemoveRecordDataStateControl.h"
 
 #include "Quorvane/command/PlayStateCmds.h"
-#include "Quorvane/route/CommandText.h"
-#include "Quorvane/route/ControlStepNotify.h"
-#include "Quorvane/route/FrontendReply.h"
-#include "Quorvane/route/PlayStateRecordFields.h"
-#include "Quorvane/route/RouteMessages.h"
+#include "Quorvane/route/control/CommandText.h"
+#include "Quorvane/route/control/ControlStepNotify.h"
+#include "Quorvane/route/control/FrontendReply.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/job_system/PlayStateRecordFields.h"
 
 #include <spdlog/spdlog.h>
 

@@ -1,16 +1,16 @@
-#include "Quorvane/route/RemoveRecordDataStateControl.h"
+#include "Quorvane/route/job_system/RemoveRecordDataStateControl.h"
 
 #include "Quorvane/camera/DataRecordManager.h"
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
 #include "Quorvane/command/PlayStateCmds.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/GlobalParameterManager.h"
-#include "Quorvane/route/ControlTestSupport.h"
-#include "Quorvane/route/PlayStateRecordFields.h"
-#include "Quorvane/route/ResetStatusStaticsStateControl.h"
-#include "Quorvane/route/RouteTestSupport.h"
-#include "Quorvane/route/RunTimeControls.h"
-#include "Quorvane/route/WorkerStates.h"
+#include "Quorvane/route/job_system/PlayStateRecordFields.h"
+#include "Quorvane/route/job_system/ResetStatusStaticsStateControl.h"
+#include "Quorvane/route/states/RunTimeControls.h"
+#include "Quorvane/route/states/WorkerStates.h"
+#include "Quorvane/route/testing/ControlTestSupport.h"
+#include "Quorvane/route/testing/RouteTestSupport.h"
 
 #include <gtest/gtest.h>
 

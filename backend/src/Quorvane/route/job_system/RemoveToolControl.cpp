@@ -1,4 +1,4 @@
-#include "Quorvane/route/RemoveToolControl.h"
+#include "Quorvane/route/job_system/RemoveToolControl.h"
 
 #include "Quorvane/command/CoreFrameAccess.h"
 #include "Quorvane/modules/BatchCmdModule.h"
@@ -9,11 +9,11 @@
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/project/StatusStaticsManager.h"
 #include "Quorvane/project/ToolEditCmds.h"
-#include "Quorvane/route/CommandText.h"
-#include "Quorvane/route/ControlStepNotify.h"
-#include "Quorvane/route/FrontendReply.h"
-#include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/route/control/CommandText.h"
+#include "Quorvane/route/control/ControlStepNotify.h"
+#include "Quorvane/route/control/FrontendReply.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 #include "common/utility/JsonText.h"
 

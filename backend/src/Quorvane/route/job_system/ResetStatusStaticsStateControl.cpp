@@ -1,15 +1,15 @@
-#include "Quorvane/route/ResetStatusStaticsStateControl.h"
+#include "Quorvane/route/job_system/ResetStatusStaticsStateControl.h"
 
 #include "Quorvane/camera/TrackStatisManager.h"
 #include "Quorvane/project/StatusStaticsCmds.h"
 #include "Quorvane/project/StatusStaticsManager.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
-#include "Quorvane/route/CommandText.h"
-#include "Quorvane/route/ControlStepNotify.h"
-#include "Quorvane/route/PlayStateRecordFields.h"
-#include "Quorvane/route/FrontendReply.h"
-#include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/route/control/CommandText.h"
+#include "Quorvane/route/control/ControlStepNotify.h"
+#include "Quorvane/route/control/FrontendReply.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/control/RunningModule.h"
+#include "Quorvane/route/job_system/PlayStateRecordFields.h"
 
 namespace Quorvane {
 namespace {

@@ -1,13 +1,13 @@
-#include "Quorvane/route/ResetStatusStaticsStateControl.h"
+#include "Quorvane/route/job_system/ResetStatusStaticsStateControl.h"
 
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
 #include "Quorvane/camera/TrackStatisManager.h"
 #include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/project/ToolEditCmds.h"
-#include "Quorvane/route/ControlTestSupport.h"
-#include "Quorvane/route/RouteTestSupport.h"
-#include "Quorvane/route/RunTimeControls.h"
+#include "Quorvane/route/states/RunTimeControls.h"
+#include "Quorvane/route/testing/ControlTestSupport.h"
+#include "Quorvane/route/testing/RouteTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Quorvane/route/SaveCurrentJobControl.h"
+#include "Quorvane/route/job_system/SaveCurrentJobControl.h"
 
 #include "Quorvane/command/JobCmds.h"
 #include "Quorvane/command/SystemLayoutCmds.h"
@@ -7,10 +7,10 @@
 #include "Quorvane/project/AppProject.h"
 #include "Quorvane/project/ProjectRecord.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
-#include "Quorvane/route/CommandText.h"
-#include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/RunningModule.h"
-#include "Quorvane/route/SystemControlVisitors.h"
+#include "Quorvane/route/control/CommandText.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/control/RunningModule.h"
+#include "Quorvane/route/job_system/SystemControlVisitors.h"
 #include "common/utility/JsonText.h"
 
 #include <json/json.h>

@@ -1,10 +1,10 @@
-#include "Quorvane/route/ShowProfileControl.h"
+#include "Quorvane/route/job_system/ShowProfileControl.h"
 
 #include "Quorvane/command/CoreFrameAccess.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
-#include "Quorvane/route/ControlTestSupport.h"
-#include "Quorvane/route/RouteTestSupport.h"
-#include "Quorvane/route/RunTimeControls.h"
+#include "Quorvane/route/states/RunTimeControls.h"
+#include "Quorvane/route/testing/ControlTestSupport.h"
+#include "Quorvane/route/testing/RouteTestSupport.h"
 
 #include <gtest/gtest.h>
 

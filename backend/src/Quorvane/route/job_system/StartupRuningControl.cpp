@@ -1,10 +1,10 @@
-#include "Quorvane/route/StartupRuningControl.h"
+#include "Quorvane/route/job_system/StartupRuningControl.h"
 
 #include "Quorvane/command/JobCmds.h"
 #include "Quorvane/project/AppProject.h"
-#include "Quorvane/route/CommandText.h"
-#include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/route/control/CommandText.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/control/RunningModule.h"
 
 namespace Quorvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "Quorvane/route/StatisticsParamsPinControl.h"
+#include "Quorvane/route/job_system/StatisticsParamsPinControl.h"
 
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/framework/Tool.h"
@@ -9,10 +9,10 @@
 #include "Quorvane/project/Job.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/project/StatusStaticsManager.h"
-#include "Quorvane/route/CommandText.h"
-#include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/RunningModule.h"
-#include "Quorvane/route/ToolModifyControl.h"
+#include "Quorvane/route/control/CommandText.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/control/RunningModule.h"
+#include "Quorvane/route/control/ToolReRunVisitor.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 
 #include <exception>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Quorvane/core/IModuleVisitor.h"
-#include "Quorvane/route/ControlStepNotify.h"
-#include "Quorvane/route/FrontendReplyVisitor.h"
-#include "Quorvane/route/IStateControlForFrontend.h"
+#include "Quorvane/route/control/ControlStepNotify.h"
+#include "Quorvane/route/control/FrontendReplyVisitor.h"
+#include "Quorvane/route/control/IStateControlForFrontend.h"
 
 #include <memory>
 #include <string>

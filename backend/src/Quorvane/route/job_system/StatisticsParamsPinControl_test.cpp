@@ -1,4 +1,4 @@
-#include "Quorvane/route/StatisticsParamsPinControl.h"
+#include "Quorvane/route/job_system/StatisticsParamsPinControl.h"
 
 #include "Quorvane/Tools/framework/ToolTestSupport.h"
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
@@ -8,10 +8,10 @@
 #include "Quorvane/project/ParameterStatics.h"
 #include "Quorvane/project/ProjectTestSupport.h"
 #include "Quorvane/project/StatusStaticsManager.h"
-#include "Quorvane/route/ControlTestSupport.h"
-#include "Quorvane/route/RouteTestSupport.h"
-#include "Quorvane/route/RunTimeControls.h"
-#include "Quorvane/route/ToolModifyControl.h"
+#include "Quorvane/route/control/ToolReRunVisitor.h"
+#include "Quorvane/route/states/RunTimeControls.h"
+#include "Quorvane/route/testing/ControlTestSupport.h"
+#include "Quorvane/route/testing/RouteTestSupport.h"
 
 #include <gtest/gtest.h>
 

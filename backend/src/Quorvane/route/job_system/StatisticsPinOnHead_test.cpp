@@ -12,9 +12,9 @@
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/project/ParameterStatics.h"
 #include "Quorvane/project/StatusStaticsManager.h"
-#include "Quorvane/route/HeadRigTestSupport.h"
-#include "Quorvane/route/RouteTestSupport.h"
-#include "Quorvane/route/StatisticsParamsPinControl.h"
+#include "Quorvane/route/job_system/StatisticsParamsPinControl.h"
+#include "Quorvane/route/testing/HeadRigTestSupport.h"
+#include "Quorvane/route/testing/RouteTestSupport.h"
 #include "common/utility/JsonText.h"
 
 #include <gtest/gtest.h>

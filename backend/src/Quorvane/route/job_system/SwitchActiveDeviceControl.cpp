@@ -1,4 +1,4 @@
-#include "Quorvane/route/SwitchActiveDeviceControl.h"
+#include "Quorvane/route/job_system/SwitchActiveDeviceControl.h"
 
 #include "Quorvane/command/SystemLayoutCmds.h"
 #include "Quorvane/modules/BatchCmdModule.h"
@@ -6,9 +6,9 @@
 #include "Quorvane/project/FrontendProject.h"
 #include "Quorvane/project/Job.h"
 #include "Quorvane/project/JobManager.h"
-#include "Quorvane/route/CommandText.h"
-#include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/route/control/CommandText.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterManager.h"
 #include "Quorvane/scan/ScanParameterModel.h"

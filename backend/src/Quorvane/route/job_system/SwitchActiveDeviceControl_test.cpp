@@ -1,7 +1,7 @@
-#include "Quorvane/route/SwitchActiveDeviceControl.h"
+#include "Quorvane/route/job_system/SwitchActiveDeviceControl.h"
 
 #include "Quorvane/modules/BatchCmdModule.h"
-#include "Quorvane/route/SettingControlTestSupport.h"
+#include "Quorvane/route/acquisition/SettingControlTestSupport.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterManager.h"
 #include "Quorvane/scan/ScanParameterModel.h"

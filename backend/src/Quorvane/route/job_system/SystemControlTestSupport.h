@@ -4,7 +4,7 @@
 // was asked to do, recorded instead of done.
 
 #include "Quorvane/core/DevicePlatform.h"
-#include "Quorvane/route/SystemControlVisitors.h"
+#include "Quorvane/route/job_system/SystemControlVisitors.h"
 
 #include <chrono>
 #include <mutex>

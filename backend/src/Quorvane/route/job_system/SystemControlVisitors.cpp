@@ -1,9 +1,9 @@
-#include "Quorvane/route/SystemControlVisitors.h"
+#include "Quorvane/route/job_system/SystemControlVisitors.h"
 
 #include "Quorvane/core/DevicePlatform.h"
 #include "Quorvane/core/IStateNotify.h"
 #include "Quorvane/core/StringUtility.h"
-#include "Quorvane/route/ControlStepNotify.h"
+#include "Quorvane/route/control/ControlStepNotify.h"
 
 #include <spdlog/spdlog.h>
 

@@ -3,9 +3,9 @@
 #include "Quorvane/command/SystemLayoutCmds.h"
 #include "Quorvane/core/IModuleVisitor.h"
 #include "Quorvane/parameter/APPSettingManager.h"
-#include "Quorvane/route/ControlAnswerCollector.h"
-#include "Quorvane/route/ControlStepNotify.h"
-#include "Quorvane/route/IStateControlForFrontend.h"
+#include "Quorvane/route/control/ControlAnswerCollector.h"
+#include "Quorvane/route/control/ControlStepNotify.h"
+#include "Quorvane/route/control/IStateControlForFrontend.h"
 
 #include <atomic>
 #include <memory>

@@ -11,8 +11,8 @@
 #include "Quorvane/core/OwnProcessTest.h"
 #include "Quorvane/project/Job.h"
 #include "Quorvane/project/JobManager.h"
-#include "Quorvane/route/HeadRigTestSupport.h"
-#include "Quorvane/route/RouteTestSupport.h"
+#include "Quorvane/route/testing/HeadRigTestSupport.h"
+#include "Quorvane/route/testing/RouteTestSupport.h"
 #include "common/utility/JsonText.h"
 
 #include <gtest/gtest.h>

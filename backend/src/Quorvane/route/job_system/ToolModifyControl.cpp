@@ -1,13 +1,14 @@
-#include "Quorvane/route/ToolModifyControl.h"
+#include "Quorvane/route/job_system/ToolModifyControl.h"
 
 #include "Quorvane/command/Command.h"
 #include "Quorvane/modules/CoreModule.h"
 #include "Quorvane/modules/VekCmdLogicAndCoreVisitor.h"
 #include "Quorvane/project/AppProject.h"
 #include "Quorvane/project/ToolEditCmds.h"
-#include "Quorvane/route/CommandText.h"
-#include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/route/control/CommandText.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/control/RunningModule.h"
+#include "Quorvane/route/control/ToolReRunVisitor.h"
 
 #include <spdlog/spdlog.h>
 
@@ -27,46 +28,7 @@ const char* const kToolEditGuids[] = {
     "BBB236D3-A38F-4D69-8E9F-898DE003C2FB",  // UpdateToolOutputBlockData
 };
 
-// The command's own JSON as the reply, unless the command says not to send.
-void ReplyWithCommand(const command::VekCommand& edit) {
-    if (!edit.IsNeedToSend()) {
-        return;
-    }
-    std::string text = route::CommandToText(edit);
-    if (text.empty()) {
-        spdlog::error("the reply to {} {} cannot be written", edit.name, edit.run_time_guid);
-        return;
-    }
-    route::SendToFrontend(std::move(text));
-}
-
 }  // namespace
-
-ToolReRunVisitor::ToolReRunVisitor(std::shared_ptr<command::VekCommand> owedReply)
-    : IModuleVisitor(owedReply ? EModuleTyp_Logic : EModuleTyp_Core), owed_reply_(std::move(owedReply)) {}
-
-void ToolReRunVisitor::PreUpdate() {
-    if (cur_module_ != EModuleTyp_Core) {
-        return;
-    }
-    // Queued behind the edit's own visitor in every module, so its core step
-    // has run by now.
-    if (owed_reply_) {
-        ReplyWithCommand(*owed_reply_);
-        owed_reply_.reset();
-    }
-    if (auto* core = route::RunningModule<CoreModule>()) {
-        core->re_run_flag = true;
-    }
-    // The project's other writers run in this module too.
-    if (auto* project = route::RunningModule<project::AppProject>()) {
-        project->is_save_job = false;
-    }
-}
-
-EModuleTyp ToolReRunVisitor::GetNexVekModule() {
-    return cur_module_ == EModuleTyp_Logic ? EModuleTyp_Core : EModuleTyp_None;
-}
 
 namespace route {
 

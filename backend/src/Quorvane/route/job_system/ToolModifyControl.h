@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Quorvane/core/IModuleVisitor.h"
-#include "Quorvane/route/IStateControlForFrontend.h"
+#include "Quorvane/route/control/IStateControlForFrontend.h"
 
 #include <memory>
 #include <string>
@@ -11,23 +10,6 @@ namespace Quorvane {
 namespace command {
 class VekCommand;
 }
-
-// Makes the core module run the current frame's tools once more in its next
-// frame and marks the project as changed. With a command it first answers the desktop program with that
-// command's result, from the core module, once the command's own core step
-// has run there (a tool edit replaced by a newer request before it ended).
-class ToolReRunVisitor : public IModuleVisitor {
-public:
-    explicit ToolReRunVisitor(std::shared_ptr<command::VekCommand> owedReply = nullptr);
-
-    void PreUpdate() override;
-    void FixedUpdate() override {}
-    void PostUpdate() override {}
-    EModuleTyp GetNexVekModule() override;
-
-private:
-    std::shared_ptr<command::VekCommand> owed_reply_;
-};
 
 namespace route {
 

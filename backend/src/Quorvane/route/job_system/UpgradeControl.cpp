@@ -1,11 +1,11 @@
-#include "Quorvane/route/UpgradeControl.h"
+#include "Quorvane/route/job_system/UpgradeControl.h"
 
 #include "Quorvane/command/SystemLayoutCmds.h"
-#include "Quorvane/route/CommandText.h"
-#include "Quorvane/route/FrontendReply.h"
-#include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/SystemControlVisitors.h"
-#include "Quorvane/route/UpgradeService.h"
+#include "Quorvane/route/control/CommandText.h"
+#include "Quorvane/route/control/FrontendReply.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/job_system/SystemControlVisitors.h"
+#include "Quorvane/route/job_system/UpgradeService.h"
 #include "Quorvane/system/FileTransferServer.h"
 
 #include <spdlog/spdlog.h>

@@ -1,11 +1,11 @@
-#include "Quorvane/route/UpgradeControl.h"
+#include "Quorvane/route/job_system/UpgradeControl.h"
 
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
 #include "Quorvane/modules/LogicModule.h"
-#include "Quorvane/route/ControlTestSupport.h"
-#include "Quorvane/route/RouteTestSupport.h"
-#include "Quorvane/route/RunTimeControls.h"
-#include "Quorvane/route/UpgradeTestSupport.h"
+#include "Quorvane/route/job_system/UpgradeTestSupport.h"
+#include "Quorvane/route/states/RunTimeControls.h"
+#include "Quorvane/route/testing/ControlTestSupport.h"
+#include "Quorvane/route/testing/RouteTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "Quorvane/route/UpgradeService.h"
+#include "Quorvane/route/job_system/UpgradeService.h"
 
 #include "Quorvane/core/FileSystem.h"
 #include "Quorvane/modules/LogicModule.h"
-#include "Quorvane/route/PostProcess.h"
-#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/route/control/RunningModule.h"
+#include "Quorvane/route/job_system/PostProcess.h"
 #include "Quorvane/system/FileTransferServer.h"
 
 #include <memory>

@@ -7,7 +7,7 @@
 #include "Quorvane/core/DevicePlatform.h"
 #include "Quorvane/core/FileSystem.h"
 #include "Quorvane/core/TestFolder.h"
-#include "Quorvane/route/UpgradeControl.h"
+#include "Quorvane/route/job_system/UpgradeControl.h"
 #include "Quorvane/system/FileTransferServer.h"
 
 #include <arpa/inet.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Quorvane/core/SensorLayoutInfoType.h"
-#include "Quorvane/route/IStateControlForSDK.h"
+#include "Quorvane/route/control/IStateControlForSDK.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quorvane/route/IStateControlForSDK.h"
+#include "Quorvane/route/control/IStateControlForSDK.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "Quorvane/route/HandShakeState.h"
+#include "Quorvane/route/states/HandShakeState.h"
 
 #include "Quorvane/command/Command.h"
 #include "Quorvane/command/HandShakeCmds.h"
@@ -6,15 +6,15 @@
 #include "Quorvane/core/BackendMessages.h"
 #include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/parameter/APPSettingManager.h"
-#include "Quorvane/route/CommandText.h"
-#include "Quorvane/route/ControlStepNotify.h"
-#include "Quorvane/route/DesktopClientGuard.h"
-#include "Quorvane/route/FrontendControlRegistry.h"
-#include "Quorvane/route/HandShakeAssistSystemLayoutControl.h"
-#include "Quorvane/route/HandShakeSystemLayoutControl.h"
-#include "Quorvane/route/IStateControl.h"
-#include "Quorvane/route/IStateControlForFrontend.h"
-#include "Quorvane/route/RouteMessages.h"
+#include "Quorvane/route/assist/HandShakeAssistSystemLayoutControl.h"
+#include "Quorvane/route/control/CommandText.h"
+#include "Quorvane/route/control/ControlStepNotify.h"
+#include "Quorvane/route/control/DesktopClientGuard.h"
+#include "Quorvane/route/control/FrontendControlRegistry.h"
+#include "Quorvane/route/control/IStateControl.h"
+#include "Quorvane/route/control/IStateControlForFrontend.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/job_system/HandShakeSystemLayoutControl.h"
 
 #include <spdlog/spdlog.h>
 

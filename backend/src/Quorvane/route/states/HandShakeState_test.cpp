@@ -1,10 +1,10 @@
-#include "Quorvane/route/HandShakeState.h"
+#include "Quorvane/route/states/HandShakeState.h"
 
-#include "Quorvane/route/DesktopClientTestSupport.h"
-#include "Quorvane/route/FrontendControlRegistry.h"
-#include "Quorvane/route/IStateControlForFrontend.h"
-#include "Quorvane/route/RouteTestHub.h"
-#include "Quorvane/route/RouteTestSupport.h"
+#include "Quorvane/route/control/FrontendControlRegistry.h"
+#include "Quorvane/route/control/IStateControlForFrontend.h"
+#include "Quorvane/route/testing/DesktopClientTestSupport.h"
+#include "Quorvane/route/testing/RouteTestHub.h"
+#include "Quorvane/route/testing/RouteTestSupport.h"
 
 #include <gtest/gtest.h>
 

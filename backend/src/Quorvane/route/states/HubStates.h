@@ -1,8 +1,8 @@
 #pragma once
 
 // The hub's state of each phase.
-#include "Quorvane/route/HandShakeState.h"
-#include "Quorvane/route/JobSyncState.h"
-#include "Quorvane/route/LayoutInitStates.h"
-#include "Quorvane/route/MixtureSupportState.h"
-#include "Quorvane/route/RunTimeState.h"
+#include "Quorvane/route/states/HandShakeState.h"
+#include "Quorvane/route/states/JobSyncState.h"
+#include "Quorvane/route/states/LayoutInitStates.h"
+#include "Quorvane/route/states/MixtureSupportState.h"
+#include "Quorvane/route/states/RunTimeState.h"

@@ -1,4 +1,4 @@
-#include "Quorvane/route/JobSyncState.h"
+#include "Quorvane/route/states/JobSyncState.h"
 
 #include <spdlog/spdlog.h>
 #include "Quorvane/command/HandShakeCmds.h"
@@ -7,15 +7,15 @@
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/BackendMessages.h"
 #include "Quorvane/core/UUID.h"
-#include "Quorvane/route/AssistInfoText.h"
-#include "Quorvane/route/CommandText.h"
-#include "Quorvane/route/CommonControlBase.h"
-#include "Quorvane/route/DesktopClientGuard.h"
-#include "Quorvane/route/FrontendControlRegistry.h"
-#include "Quorvane/route/IStateControlForFrontend.h"
-#include "Quorvane/route/JobSyncVisitors.h"
-#include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/SyncInitInfoVisitors.h"
+#include "Quorvane/route/control/AssistInfoText.h"
+#include "Quorvane/route/control/CommandText.h"
+#include "Quorvane/route/control/CommonControlBase.h"
+#include "Quorvane/route/control/DesktopClientGuard.h"
+#include "Quorvane/route/control/FrontendControlRegistry.h"
+#include "Quorvane/route/control/IStateControlForFrontend.h"
+#include "Quorvane/route/control/JobSyncVisitors.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/states/SyncInitInfoVisitors.h"
 
 #include <cmath>
 #include <limits>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Quorvane/core/SensorLayoutInfoType.h"
-#include "Quorvane/route/IActorState.h"
-#include "Quorvane/route/SyncWait.h"
+#include "Quorvane/route/control/SyncWait.h"
+#include "Quorvane/route/states/IActorState.h"
 
 #include <array>
 #include <atomic>

@@ -1,13 +1,13 @@
-#include "Quorvane/route/JobSyncState.h"
+#include "Quorvane/route/states/JobSyncState.h"
 
 #include "Quorvane/command/ScanGeometryCmds.h"
-#include "Quorvane/route/DesktopClientTestSupport.h"
-#include "Quorvane/route/FrontendControlRegistry.h"
-#include "Quorvane/route/IStateControlForFrontend.h"
-#include "Quorvane/route/JobSyncVisitors.h"
-#include "Quorvane/route/RouteTestHub.h"
-#include "Quorvane/route/RouteTestSupport.h"
-#include "Quorvane/route/SyncInitInfoVisitors.h"
+#include "Quorvane/route/control/FrontendControlRegistry.h"
+#include "Quorvane/route/control/IStateControlForFrontend.h"
+#include "Quorvane/route/control/JobSyncVisitors.h"
+#include "Quorvane/route/states/SyncInitInfoVisitors.h"
+#include "Quorvane/route/testing/DesktopClientTestSupport.h"
+#include "Quorvane/route/testing/RouteTestHub.h"
+#include "Quorvane/route/testing/RouteTestSupport.h"
 #include "common/utility/JsonText.h"
 
 #include <gtest/gtest.h>

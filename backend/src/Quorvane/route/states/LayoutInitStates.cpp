@@ -1,11 +1,11 @@
-#include "Quorvane/route/LayoutInitStates.h"
+#include "Quorvane/route/states/LayoutInitStates.h"
 
+#include "Quorvane/camera/FrameMemoryManager.h"
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/BackendMessages.h"
 #include "Quorvane/core/WatchdogTimer.h"
-#include "Quorvane/camera/FrameMemoryManager.h"
 #include "Quorvane/modules/LogicModule.h"
-#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/route/control/RunningModule.h"
 
 #include <spdlog/spdlog.h>
 

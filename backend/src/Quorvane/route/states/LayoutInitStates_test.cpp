@@ -5,8 +5,8 @@
 #include "Quorvane/core/TestFolder.h"
 #include "Quorvane/core/WatchdogTimer.h"
 #include "Quorvane/modules/LogicModule.h"
-#include "Quorvane/route/LayoutInitStates.h"
-#include "Quorvane/route/RouteTestHub.h"
+#include "Quorvane/route/states/LayoutInitStates.h"
+#include "Quorvane/route/testing/RouteTestHub.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "Quorvane/route/LogicHandShakeState.h"
+#include "Quorvane/route/states/LogicHandShakeState.h"
 
 #include "Quorvane/command/HandShakeCmds.h"
 #include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/parameter/APPSettingManager.h"
-#include "Quorvane/route/CommandText.h"
-#include "Quorvane/route/CommonControlBase.h"
-#include "Quorvane/route/RouteMessages.h"
+#include "Quorvane/route/control/CommandText.h"
+#include "Quorvane/route/control/CommonControlBase.h"
+#include "Quorvane/route/control/RouteMessages.h"
 
 namespace Quorvane::logic {
 namespace {

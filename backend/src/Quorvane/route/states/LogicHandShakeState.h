@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Quorvane/route/IActorState.h"
-#include "Quorvane/route/SyncWait.h"
+#include "Quorvane/route/control/SyncWait.h"
+#include "Quorvane/route/states/IActorState.h"
 
 #include <cstdint>
 #include <set>

@@ -1,4 +1,4 @@
-#include "Quorvane/route/LogicJobSyncState.h"
+#include "Quorvane/route/states/LogicJobSyncState.h"
 
 #include <spdlog/spdlog.h>
 #include "Quorvane/camera/CameraUtility.h"
@@ -10,13 +10,13 @@
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
-#include "Quorvane/route/AssistInfoText.h"
-#include "Quorvane/route/AssistScanParamsVisitor.h"
-#include "Quorvane/route/CommandText.h"
-#include "Quorvane/route/CommonControlBase.h"
-#include "Quorvane/route/FPSUtlity.h"
-#include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/route/assist/AssistScanParamsVisitor.h"
+#include "Quorvane/route/control/AssistInfoText.h"
+#include "Quorvane/route/control/CommandText.h"
+#include "Quorvane/route/control/CommonControlBase.h"
+#include "Quorvane/route/control/FPSUtlity.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/control/RunningModule.h"
 
 #include <algorithm>
 #include <limits>

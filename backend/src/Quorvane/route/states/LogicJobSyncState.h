@@ -2,9 +2,9 @@
 
 #include "Quorvane/core/IModuleVisitor.h"
 #include "Quorvane/core/IStateNotify.h"
-#include "Quorvane/route/ForwardedSenderCheck.h"
-#include "Quorvane/route/IActorState.h"
-#include "Quorvane/route/SyncWait.h"
+#include "Quorvane/route/assist/ForwardedSenderCheck.h"
+#include "Quorvane/route/control/SyncWait.h"
+#include "Quorvane/route/states/IActorState.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "Quorvane/camera/FrameRateNotify.h"
-#include "Quorvane/route/LogicHandShakeState.h"
-#include "Quorvane/route/LogicJobSyncState.h"
-#include "Quorvane/route/RouteTestHub.h"
-#include "Quorvane/route/RouteTestSupport.h"
-#include "Quorvane/route/WorkerStates.h"
+#include "Quorvane/route/states/LogicHandShakeState.h"
+#include "Quorvane/route/states/LogicJobSyncState.h"
+#include "Quorvane/route/states/WorkerStates.h"
+#include "Quorvane/route/testing/RouteTestHub.h"
+#include "Quorvane/route/testing/RouteTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "Quorvane/core/IStateNotify.h"
 #include "Quorvane/core/SensorLayoutInfoType.h"
-#include "Quorvane/route/IActorState.h"
+#include "Quorvane/route/states/IActorState.h"
 
 #include <cstdint>
 #include <memory>

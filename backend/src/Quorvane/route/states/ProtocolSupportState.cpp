@@ -1,7 +1,7 @@
-#include "Quorvane/route/ProtocolSupportState.h"
+#include "Quorvane/route/states/ProtocolSupportState.h"
 
 #include "CommonLib/protocol/ProtocolControlInfo.h"
-#include "Quorvane/route/IStateControlForProtocol.h"
+#include "Quorvane/route/control/IStateControlForProtocol.h"
 
 #include <spdlog/spdlog.h>
 
@@ -49,6 +49,10 @@ ProtocolControlRegistry::Maker ProtocolControlRegistry::Find(const std::string& 
     std::lock_guard<std::mutex> lock(Registered().mutex);
     const auto entry = Registered().makers.find(controlGuid);
     return entry == Registered().makers.end() ? Maker() : entry->second;
+}
+
+std::vector<std::string> ProtocolControlRegistry::RoutedGuids() {
+    return {std::begin(kProtocolControlGuids), std::end(kProtocolControlGuids)};
 }
 
 void ProtocolSupportState::ProcessStateNotify(std::shared_ptr<IStateNotify> notify) {

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "Quorvane/core/SensorLayoutInfoType.h"
-#include "Quorvane/route/IActorState.h"
+#include "Quorvane/route/states/IActorState.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Quorvane::route {
 
@@ -23,6 +24,8 @@ public:
     static bool Register(const std::string& controlGuid, Maker maker);
     static void Unregister(const std::string& controlGuid);
     static Maker Find(const std::string& controlGuid);
+    // The GUIDs of every control an output-protocol request is routed to.
+    static std::vector<std::string> RoutedGuids();
 };
 
 // The hub's request state of the output protocols: a request creates the

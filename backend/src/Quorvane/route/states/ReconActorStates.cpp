@@ -1,4 +1,4 @@
-#include "Quorvane/route/ReconActorStates.h"
+#include "Quorvane/route/states/ReconActorStates.h"
 
 #include "Quorvane/camera/FrameRateNotify.h"
 #include "Quorvane/camera/FrameVekStateNotify.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quorvane/route/IActorState.h"
+#include "Quorvane/route/states/IActorState.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Quorvane/core/SensorLayoutInfoType.h"
-#include "Quorvane/route/ForwardedSenderCheck.h"
-#include "Quorvane/route/IActorState.h"
+#include "Quorvane/route/assist/ForwardedSenderCheck.h"
+#include "Quorvane/route/states/IActorState.h"
 
 #include <cstdint>
 #include <memory>

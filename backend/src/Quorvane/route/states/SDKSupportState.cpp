@@ -1,6 +1,6 @@
-#include "Quorvane/route/SDKSupportState.h"
+#include "Quorvane/route/states/SDKSupportState.h"
 
-#include "Quorvane/route/SDKRequestControls.h"
+#include "Quorvane/route/sdk/SDKRequestControls.h"
 #include "Quorvane/sdk_server/ISDkControlInfo.h"
 
 namespace Quorvane::route {

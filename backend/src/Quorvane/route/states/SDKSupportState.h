@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Quorvane/core/SensorLayoutInfoType.h"
-#include "Quorvane/route/IActorState.h"
+#include "Quorvane/route/states/IActorState.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "Quorvane/route/SyncInitInfoVisitors.h"
+#include "Quorvane/route/states/SyncInitInfoVisitors.h"
 
 #include <spdlog/spdlog.h>
 #include "Quorvane/camera/CamearManager.h"
@@ -6,9 +6,9 @@
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
-#include "Quorvane/route/AssistInfoText.h"
-#include "Quorvane/route/JobControlUtility.h"
-#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/route/control/AssistInfoText.h"
+#include "Quorvane/route/control/JobControlUtility.h"
+#include "Quorvane/route/control/RunningModule.h"
 
 #include <algorithm>
 #include <limits>

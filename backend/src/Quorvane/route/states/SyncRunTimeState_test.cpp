@@ -1,6 +1,6 @@
 #include "Quorvane/camera/FrameRateNotify.h"
 #include "Quorvane/camera/MultiSensorSyncModule.h"
-#include "Quorvane/route/WorkerStates.h"
+#include "Quorvane/route/states/WorkerStates.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // visitors run in place of the modules, and one assist sensor that never
 // answers anything.
 
-#include "Quorvane/route/HandShakeState.h"
-#include "Quorvane/route/JobSyncState.h"
-#include "Quorvane/route/JobSyncVisitors.h"
-#include "Quorvane/route/LogicHandShakeState.h"
-#include "Quorvane/route/LogicJobSyncState.h"
-#include "Quorvane/route/RouteTestHub.h"
-#include "Quorvane/route/RouteTestSupport.h"
+#include "Quorvane/route/control/JobSyncVisitors.h"
+#include "Quorvane/route/states/HandShakeState.h"
+#include "Quorvane/route/states/JobSyncState.h"
+#include "Quorvane/route/states/LogicHandShakeState.h"
+#include "Quorvane/route/states/LogicJobSyncState.h"
+#include "Quorvane/route/testing/RouteTestHub.h"
+#include "Quorvane/route/testing/RouteTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "Quorvane/modules/LogicNotifies.h"
 #include "Quorvane/project/ToolEditCmds.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
-#include "Quorvane/route/ModulesVekLogicUtility.h"
-#include "Quorvane/route/ReconActorStates.h"
-#include "Quorvane/route/WorkerStates.h"
+#include "Quorvane/route/control/ModulesVekLogicUtility.h"
+#include "Quorvane/route/states/ReconActorStates.h"
+#include "Quorvane/route/states/WorkerStates.h"
 #include "Quorvane/scan/PointCloudGenModule.h"
 
 #include <gtest/gtest.h>

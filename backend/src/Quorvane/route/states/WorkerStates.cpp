@@ -1,4 +1,4 @@
-#include "Quorvane/route/WorkerStates.h"
+#include "Quorvane/route/states/WorkerStates.h"
 
 #include "Quorvane/camera/DataRecordManager.h"
 #include "Quorvane/camera/FrameRateNotify.h"
@@ -12,8 +12,8 @@
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/project/AppProject.h"
 #include "Quorvane/project/ToolEditCmds.h"
-#include "Quorvane/route/RouteMessages.h"
-#include "Quorvane/route/RunningModule.h"
+#include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/scan/PointCloudGenModule.h"
 #include "Quorvane/sdk_server/PlayTriggerVisitor.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Quorvane/core/SensorLayoutInfoType.h"
-#include "Quorvane/route/IActorState.h"
-#include "Quorvane/route/LogicHandShakeState.h"
-#include "Quorvane/route/LogicJobSyncState.h"
+#include "Quorvane/route/states/IActorState.h"
+#include "Quorvane/route/states/LogicHandShakeState.h"
+#include "Quorvane/route/states/LogicJobSyncState.h"
 
 // Per-actor states of the worker actors.
 namespace Quorvane {

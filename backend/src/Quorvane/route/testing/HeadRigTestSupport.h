@@ -11,11 +11,11 @@
 #include "Quorvane/modules/VekCmdLogicAndCoreVisitor.h"
 #include "Quorvane/project/ToolEditCmds.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
-#include "Quorvane/route/ControlTestSupport.h"
-#include "Quorvane/route/RouteTestHub.h"
-#include "Quorvane/route/RouteTestSupport.h"
-#include "Quorvane/route/RunTimeControls.h"
-#include "Quorvane/route/ToolModifyControl.h"
+#include "Quorvane/route/control/ToolReRunVisitor.h"
+#include "Quorvane/route/states/RunTimeControls.h"
+#include "Quorvane/route/testing/ControlTestSupport.h"
+#include "Quorvane/route/testing/RouteTestHub.h"
+#include "Quorvane/route/testing/RouteTestSupport.h"
 
 #include <chrono>
 #include <cstdint>

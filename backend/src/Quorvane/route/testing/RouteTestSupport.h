@@ -11,8 +11,8 @@
 #include "Quorvane/modules/LogicNotifies.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
-#include "Quorvane/route/CommandText.h"
-#include "Quorvane/route/SyncWait.h"
+#include "Quorvane/route/control/CommandText.h"
+#include "Quorvane/route/control/SyncWait.h"
 
 #include <chrono>
 #include <initializer_list>
