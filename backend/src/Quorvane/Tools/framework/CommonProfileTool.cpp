@@ -1,5 +1,6 @@
 #include "Quorvane/Tools/framework/CommonProfileTool.h"
 
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/framework/ToolJobAccess.h"
 #include "Quorvane/Tools/primitive/InteractivePrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
@@ -280,16 +281,16 @@ std::int32_t CommonProfileTool::Vek(const ProfileGroup& top, const ProfileGroup&
     take(z_anchor_);
     for (auto& entry : regions_) {
         if (!entry.second->VekCall()) {
-            return 4;
+            return kStatusAnchoringFailed;
         }
     }
     const auto failed = [](const ProfileAnchor& anchor) {
         return anchor.IsBound() && (!anchor.Record() || std::isnan(anchor.SourceValue()));
     };
     if (regions_.empty() && (failed(x_anchor_) || failed(z_anchor_))) {
-        return 4;
+        return kStatusAnchoringFailed;
     }
-    return 0;
+    return kStatusOk;
 }
 
 void CommonProfileTool::PostVek() {

@@ -2,6 +2,7 @@
 
 #include "Quorvane/Tools/framework/OutputProcessSet.h"
 #include "Quorvane/Tools/framework/ProfileAnchor.h"
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/framework/RectDraggerLogic.h"
 #include "Quorvane/Tools/framework/Tool.h"
 
@@ -56,8 +57,8 @@ public:
     void MakeInteractivePrimitiveBatch(const std::shared_ptr<primitive::InteractivePrimitiveBatch>& batch) override;
     scan::ProfileData* GetCrossProfileData() override;
     std::shared_ptr<std::string> GetPointCloudStreamData() override { return nullptr; }
-    // Updates the anchors and places the regions: 0, or 4 when anchoring
-    // failed.
+    // Updates the anchors and places the regions: kStatusOk, or
+    // kStatusAnchoringFailed.
     std::int32_t Vek(const ProfileGroup& top, const ProfileGroup& bottom) override;
     // Profile tools do not run on clouds.
     std::int32_t Vek(const MeshGroup& top, const MeshGroup& bottom) override { return 2; }

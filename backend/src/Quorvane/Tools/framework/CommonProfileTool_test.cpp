@@ -24,6 +24,11 @@ using testing::TestTool;
 using testing::kNaN;
 using testing::kXTag;
 
+// Machine controllers and stored results read these numbers.
+static_assert(kStatusOk == 0 && kStatusAnchoringFailed == 4 && kStatusNotUniform == 8 &&
+                  kStatusOnUniformGrid == 16,
+              "profile tool status codes are never renumbered");
+
 // A profile tool with one region of interest, its x, z, width and height
 // in inputs 2 to 5, declared again at every parameter refresh.
 class RegionTool : public TestTool {
@@ -199,11 +204,11 @@ TEST_F(CommonProfileToolTest, AnchorRunStatusAndAxes) {
     AnchorTo(*tool, *producer);
     RunFrame(job_);
     EXPECT_EQ(tool->GetXAnchor().value, 4.0);
-    EXPECT_EQ(tool->Vek({}, {}), 0);
+    EXPECT_EQ(tool->Vek({}, {}), kStatusOk);
 
     // A value that is no number: status 4, the last good anchor kept.
     RawValueOf(*producer->OutputValue()) = kNaN;
-    EXPECT_EQ(tool->Vek({}, {}), 4);
+    EXPECT_EQ(tool->Vek({}, {}), kStatusAnchoringFailed);
     EXPECT_EQ(tool->GetXAnchor().value, 4.0);
     // Not valid: the axis shows the last good value, hidden.
     producer->OutputValue()->SetValid(1);
@@ -222,7 +227,7 @@ TEST_F(CommonProfileToolTest, AnchorRunStatusAndAxes) {
     RunConfluence(job_);
     EXPECT_FALSE(tool->IsAnchoringValid());
     EXPECT_EQ(tool->AnchorList(0)->GetActiveItemKey().second, "");
-    EXPECT_EQ(tool->Vek({}, {}), 0);
+    EXPECT_EQ(tool->Vek({}, {}), kStatusOk);
     EXPECT_EQ(tool->GetXAnchor().value, 0.0);
 }
 
@@ -276,7 +281,7 @@ TEST_F(CommonProfileToolTest, UnusableSourcesFailTheRunAndAreMarked) {
     RunFrame(job_);
     AnchorTo(*tool, *producer);
     RunFrame(job_);
-    EXPECT_EQ(tool->Vek({}, {}), 0);
+    EXPECT_EQ(tool->Vek({}, {}), kStatusOk);
 
     // A NaN value: the region stays at the last good anchor minus offset.
     RawValueOf(*producer->OutputValue()) = kNaN;
@@ -285,7 +290,7 @@ TEST_F(CommonProfileToolTest, UnusableSourcesFailTheRunAndAreMarked) {
     // A source of another state: status 4; the re-base marks its value NaN.
     RawValueOf(*producer->OutputValue()) = 30.0;
     producer->OutputValue()->SetValid(1);
-    EXPECT_EQ(tool->Vek({}, {}), 4);
+    EXPECT_EQ(tool->Vek({}, {}), kStatusAnchoringFailed);
     tool->SetRegion(13.0, 1.0, 2.0, 3.0);
     tool->CacheParamers();
     tool->PostConfluenceProcess();

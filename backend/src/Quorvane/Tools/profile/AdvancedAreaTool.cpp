@@ -1,5 +1,6 @@
 #include "Quorvane/Tools/profile/AdvancedAreaTool.h"
 
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives2D.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
@@ -14,8 +15,8 @@
 namespace Quorvane::tools {
 namespace {
 
-constexpr std::int32_t kAdvancedAnchoringFailed = 4;
-constexpr std::int32_t kAdvancedNoResult = 8;
+// The not-uniform code; the advanced area gives it also when it finds no part or has no outputs to write.
+constexpr std::int32_t kAdvancedNoResult = kStatusNotUniform;
 constexpr double kAdvancedNone = std::numeric_limits<double>::quiet_NaN();
 constexpr const char* kAdvancedOutputNames[AdvancedAreaTool::OutputCount] = {"Area Up", "Area Down", "Area Add"};
 constexpr primitive::Color4f kAdvancedFill{1.0F, 1.0F, 0.0F, 0.3F};
@@ -75,7 +76,7 @@ std::int32_t AdvancedAreaTool::Vek(const ProfileGroup& top, const ProfileGroup& 
     for (const auto& output : outputs_) {
         edge::Write(output, kAdvancedNone, 1);
     }
-    if (status == kAdvancedAnchoringFailed) {
+    if (status == kStatusAnchoringFailed) {
         return status;
     }
     region_.Refresh(*this);

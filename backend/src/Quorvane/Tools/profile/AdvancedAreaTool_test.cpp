@@ -53,7 +53,7 @@ protected:
 };
 
 TEST_F(AdvancedAreaToolTest, WidestPartAgainstItsChord) {
-    EXPECT_EQ(Run(TwoParts()), 0);
+    EXPECT_EQ(Run(TwoParts()), kStatusOk);
     for (std::uint32_t index = 0; index < AdvancedAreaTool::OutputCount; ++index) {
         ASSERT_EQ(Valid(index), 0) << index;
     }
@@ -88,9 +88,9 @@ TEST_F(AdvancedAreaToolTest, NoResultCases) {
 
     auto offGrid = TwoParts();
     offGrid->uniform_sampling = false;
-    EXPECT_EQ(Run(offGrid), 8);
-    EXPECT_EQ(Run(nullptr), 0);
-    EXPECT_EQ(tool_->Vek({true, {TwoParts(), TwoParts()}}, {false, {}}), 0);
+    EXPECT_EQ(Run(offGrid), kStatusNotUniform);
+    EXPECT_EQ(Run(nullptr), kStatusOk);
+    EXPECT_EQ(tool_->Vek({true, {TwoParts(), TwoParts()}}, {false, {}}), kStatusOk);
     EXPECT_EQ(Valid(AdvancedAreaTool::AreaUp), 1);
 
     // With every output inactive nothing is measured.

@@ -1,5 +1,6 @@
 #include "Quorvane/Tools/profile/AdvancedHeightTool.h"
 
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/framework/ToolParameterShareManager.h"
 #include "Quorvane/Tools/profile/AdvancedHeightMasters.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
@@ -19,8 +20,6 @@ namespace {
 constexpr const char* g_difference_str = "Difference";
 constexpr const char* g_aligned_str = "Aligned";
 constexpr double kHeightDegreesPerRadian = 57.29577951308232;
-constexpr std::int32_t kHeightAnchoringFailed = 4;
-constexpr std::int32_t kHeightNotUniform = 8;
 constexpr std::uint64_t kHeightCrossProfileTag = 2048;
 constexpr const char* kHeightOutputNames[] = {
     "Base Height", "Master Correction X", "Master Correction Z", "Master Correction Y Angle",
@@ -593,14 +592,14 @@ std::int32_t AdvancedHeightTool::Vek(const ProfileGroup& top, const ProfileGroup
         param_ = BuildParam();
         process_->SetAdvancedHeightParam(param_);
     }
-    if (status == kHeightAnchoringFailed || profiles.size() != 1 || !profiles.front() ||
+    if (status == kStatusAnchoringFailed || profiles.size() != 1 || !profiles.front() ||
         GetDataSource() == DataSourceTopAndBottom) {
         return status;
     }
     const scan::ProfileData& profile = *profiles.front();
     if (!IsUniformGrid(profile)) {
         profile_available_ = false;
-        return kHeightNotUniform;
+        return kStatusNotUniform;
     }
     resolution_ = profile.resolution;
     profile_available_ = true;

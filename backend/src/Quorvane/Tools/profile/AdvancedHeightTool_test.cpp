@@ -297,11 +297,11 @@ TEST_F(AdvancedHeightToolTest, FramesThatMeasureNothingLeaveNoValue) {
     Tool::ProfileGroup two{true, {Plateau(), Plateau()}};
     tools::testing::RunFrame(job_.job, two);
     ExpectNothingValid();
-    EXPECT_EQ(tool_->Vek(two, Tool::ProfileGroup()), 0);
+    EXPECT_EQ(tool_->Vek(two, Tool::ProfileGroup()), kStatusOk);
 
     auto scattered = Plateau();
     scattered->uniform_sampling = false;
-    EXPECT_EQ(tool_->Vek(Tool::ProfileGroup{true, {scattered}}, Tool::ProfileGroup()), 8);
+    EXPECT_EQ(tool_->Vek(Tool::ProfileGroup{true, {scattered}}, Tool::ProfileGroup()), kStatusNotUniform);
     ExpectNothingValid();
     EXPECT_FALSE(tool_->ProfileAvailable());
 }

@@ -1,6 +1,7 @@
 #include "Quorvane/Tools/profile/AreaTool.h"
 
 #include "Quorvane/Tools/framework/FeatureFactory.h"
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives2D.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
@@ -14,8 +15,6 @@
 namespace Quorvane::tools {
 namespace {
 
-constexpr std::int32_t kAreaAnchoringFailed = 4;
-constexpr std::int32_t kAreaNotUniform = 8;
 constexpr const char* kMaxGapId = "F1791660-6952-4F56-9291-83899291CAC6";
 constexpr const char* kAreaOutputNames[AreaTool::OutputCount] = {"Area", "Center X", "Center Z"};
 constexpr const char* kAreaLabels[AreaTool::OutputCount] = {"Area:", "X:", "Z:"};
@@ -197,7 +196,7 @@ std::int32_t AreaTool::Vek(const ProfileGroup& top, const ProfileGroup& bottom) 
     for (const auto& output : outputs_) {
         edge::Write(output, kNone, 1);
     }
-    if (status == kAreaAnchoringFailed) {
+    if (status == kStatusAnchoringFailed) {
         Fail();
         return status;
     }
@@ -214,7 +213,7 @@ std::int32_t AreaTool::Vek(const ProfileGroup& top, const ProfileGroup& bottom) 
     }
     if (!IsUniformGrid(*profiles.front())) {
         Fail();
-        return kAreaNotUniform;
+        return kStatusNotUniform;
     }
     const bool bothSources = GetDataSource() == DataSourceTopAndBottom;
     AreaMath::GetArea result;

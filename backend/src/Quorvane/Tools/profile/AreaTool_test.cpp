@@ -164,8 +164,13 @@ TEST_F(AreaToolTest, UnusableFramesLeaveEveryValueAndTheFeatureWithout) {
     auto shortX = AreaBump();
     shortX->profile_data_x32.resize(3);
     const std::pair<std::shared_ptr<scan::ProfileData>, std::int32_t> cases[] = {
-        {nullptr, 0},     {notUniform, 8},   {finePitch, 8}, {std::make_shared<scan::ProfileData>(), 8},
-        {allInvalid, 0},  {nanHeights, 0},   {shortX, 0}};
+        {nullptr, kStatusOk},
+        {notUniform, kStatusNotUniform},
+        {finePitch, kStatusNotUniform},
+        {std::make_shared<scan::ProfileData>(), kStatusNotUniform},
+        {allInvalid, kStatusOk},
+        {nanHeights, kStatusOk},
+        {shortX, kStatusOk}};
     for (const auto& [profile, status] : cases) {
         job_.Frame(AreaBump());
         ASSERT_EQ(Valid(AreaTool::Area), 0);

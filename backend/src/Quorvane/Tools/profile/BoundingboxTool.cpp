@@ -1,6 +1,7 @@
 #include "Quorvane/Tools/profile/BoundingboxTool.h"
 
 #include "Quorvane/Tools/framework/FeatureFactory.h"
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/Tools/profile/ProfileRegionGroups.h"
@@ -12,7 +13,6 @@
 namespace Quorvane::tools {
 namespace {
 
-constexpr std::int32_t kBoxAnchoringFailed = 4;
 constexpr float kBoxTickPixels = 30.0F;
 constexpr const char* kBoxOutputNames[BoundingboxTool::OutputCount] = {
     "X",           "Z",          "Width",       "Height",      "Global X",   "Global Y",
@@ -91,7 +91,7 @@ void BoundingboxTool::WriteFeatures() const {
 std::int32_t BoundingboxTool::Vek(const ProfileGroup& top, const ProfileGroup& bottom) {
     const auto profiles = GetVekProfileData(top, bottom);
     const std::int32_t status = CommonProfileTool::Vek(top, bottom);
-    if (status == kBoxAnchoringFailed || profiles.empty() || !profiles.front()) {
+    if (status == kStatusAnchoringFailed || profiles.empty() || !profiles.front()) {
         NoBox();
         return status;
     }

@@ -1,5 +1,6 @@
 #include "Quorvane/Tools/profile/BridgeValueTool.h"
 
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/Tools/profile/ProfileRegionGroups.h"
@@ -11,8 +12,6 @@
 namespace Quorvane::tools {
 namespace {
 
-constexpr std::int32_t kRoughAnchoringFailed = 4;
-constexpr std::int32_t kRoughOnGrid = 16;
 constexpr const char* kRoughOutputNames[BridgeValueTool::OutputCount] = {
     "Offset", "Angle", "StdDev", "Average Deviation", "Max Height Difference"};
 constexpr const char* kRoughLabels[BridgeValueTool::OutputCount] = {"BridgeValue:", "Angle:", "StdDev:", "Ra:",
@@ -115,12 +114,12 @@ std::int32_t BridgeValueTool::Vek(const ProfileGroup& top, const ProfileGroup& b
     const auto profiles = GetVekProfileData(top, bottom);
     std::int32_t status = CommonProfileTool::Vek(top, bottom);
     NoResult();
-    if (status == kRoughAnchoringFailed || profiles.empty() || !profiles.front()) {
+    if (status == kStatusAnchoringFailed || profiles.empty() || !profiles.front()) {
         return status;
     }
     ApplyRegion();
     if (IsUniformGrid(*profiles.front())) {
-        return kRoughOnGrid;
+        return kStatusOnUniformGrid;
     }
     MeasureResult result;
     if (!bridge_->GetBridgevalue(profiles, param_, result)) {

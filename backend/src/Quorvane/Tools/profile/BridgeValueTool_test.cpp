@@ -100,7 +100,7 @@ TEST_F(BridgeValueToolTest, RegionFollowsItsSwitchAndGridProfilesAreRefused) {
     const auto grid =
         std::make_shared<scan::ProfileData>(testing::UniformProfile(0.0, 0.1, 301, [](double) { return 1.0; }));
     Tool::ProfileGroup top{true, {grid}};
-    EXPECT_EQ(tool_->Vek(top, {false, {}}), 16);
+    EXPECT_EQ(tool_->Vek(top, {false, {}}), kStatusOnUniformGrid);
     EXPECT_EQ(Valid(BridgeValueTool::Offset), 1);
 }
 

@@ -1,5 +1,6 @@
 #include "Quorvane/Tools/profile/CircleCrackTool.h"
 
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/Tools/profile/ProfileRegionGroups.h"
 #include "Quorvane/Tools/profile/algorithms/ProfileIndexWindow.h"
@@ -11,8 +12,6 @@
 namespace Quorvane::tools {
 namespace {
 
-constexpr std::int32_t kCrackAnchoringFailed = 4;
-constexpr std::int32_t kCrackNotUniform = 8;
 primitive::Point2d OnCircle(const TrimmedCircleFit::CircleValues& circle, double degrees) {
     const auto& [cx, cz, r] = circle;
     const double radians = degrees * M_PI / 180.0;
@@ -137,14 +136,14 @@ std::int32_t CircleCrackTool::Vek(const ProfileGroup& top, const ProfileGroup& b
     if (region_.enabled && IsAnchoringValid()) {
         region_.Refresh(*this);
     }
-    if (status == kCrackAnchoringFailed || profiles.size() != 1 || !profiles.front()) {
+    if (status == kStatusAnchoringFailed || profiles.size() != 1 || !profiles.front()) {
         results_.Fail();
         return status;
     }
     const scan::ProfileData& profile = *profiles.front();
     if (!IsUniformGrid(profile)) {
         results_.Fail();
-        return kCrackNotUniform;
+        return kStatusNotUniform;
     }
     double gap = static_cast<double>(gap_threshold_);
     if (!(gap >= 1.5 * profile.resolution)) {

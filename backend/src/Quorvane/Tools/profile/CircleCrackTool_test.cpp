@@ -92,12 +92,12 @@ TEST_F(CircleCrackToolTest, NoResultCasesLeaveTheOutputsWithoutValue) {
         std::int32_t status;
     };
     const Case cases[] = {
-        {"no profile", 0.5F, {}, 0},
-        {"two profiles", 0.5F, {CrackedArc(false), CrackedArc(false)}, 0},
-        {"not uniform", 0.5F, {notUniform}, 8},
-        {"gap threshold of two spacings", 0.1F, {CrackedArc(false)}, 0},
-        {"crack wider than twice the gap", 0.25F, {CrackedArc(false)}, 0},
-        {"no crack", 0.5F, {testing::CircleArc()}, 0},
+        {"no profile", 0.5F, {}, kStatusOk},
+        {"two profiles", 0.5F, {CrackedArc(false), CrackedArc(false)}, kStatusOk},
+        {"not uniform", 0.5F, {notUniform}, kStatusNotUniform},
+        {"gap threshold of two spacings", 0.1F, {CrackedArc(false)}, kStatusOk},
+        {"crack wider than twice the gap", 0.25F, {CrackedArc(false)}, kStatusOk},
+        {"no crack", 0.5F, {testing::CircleArc()}, kStatusOk},
     };
     for (const Case& item : cases) {
         SetFloat(CircleCrackTool::GapThresholdInput, 0.5F);

@@ -1,6 +1,7 @@
 #include "Quorvane/Tools/profile/CircleFitTool.h"
 
 #include "Quorvane/Tools/framework/FeatureFactory.h"
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/Tools/profile/ProfileRegionGroups.h"
 #include "Quorvane/records/ProfileData.h"
@@ -13,7 +14,6 @@
 namespace Quorvane::tools {
 namespace {
 
-constexpr std::int32_t kCircleAnchoringFailed = 4;
 constexpr double kCircleNone = std::numeric_limits<double>::quiet_NaN();
 constexpr const char* kCircleOutputNames[CircleFitTool::OutputCount] = {
     "X",         "Z",           "Radius",      "Standard Deviation", "Min Error",
@@ -288,7 +288,7 @@ std::int32_t CircleFitTool::Vek(const ProfileGroup& top, const ProfileGroup& bot
     if (region_count_ != 0 && regions_in_use_ && IsAnchoringValid()) {
         HandRegionsToFitter(true);
     }
-    if (status == kCircleAnchoringFailed) {
+    if (status == kStatusAnchoringFailed) {
         // Later tools must not take an old circle for this frame's.
         WriteFailure();
         WriteFeatures();

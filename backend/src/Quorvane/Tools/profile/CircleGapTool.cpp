@@ -1,5 +1,6 @@
 #include "Quorvane/Tools/profile/CircleGapTool.h"
 
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/Tools/profile/ProfileRegionGroups.h"
 #include "Quorvane/Tools/profile/algorithms/ProfileIndexWindow.h"
@@ -11,9 +12,6 @@
 
 namespace Quorvane::tools {
 namespace {
-
-constexpr std::int32_t kGapAnchoringFailed = 4;
-constexpr std::int32_t kGapNotUniform = 8;
 
 // The collected points and circle one gap search looks at.
 struct GapSearch {
@@ -142,14 +140,14 @@ std::int32_t CircleGapTool::Vek(const ProfileGroup& top, const ProfileGroup& bot
     if (region_.enabled && IsAnchoringValid()) {
         region_.Refresh(*this);
     }
-    if (status == kGapAnchoringFailed || profiles.size() != 1 || !profiles.front()) {
+    if (status == kStatusAnchoringFailed || profiles.size() != 1 || !profiles.front()) {
         results_.Fail();
         return status;
     }
     const scan::ProfileData& profile = *profiles.front();
     if (!IsUniformGrid(profile)) {
         results_.Fail();
-        return kGapNotUniform;
+        return kStatusNotUniform;
     }
     double gap = static_cast<double>(gap_threshold_);
     if (!(gap >= 1.5 * profile.resolution)) {

@@ -95,17 +95,20 @@ TEST_F(CircleGapToolTest, NoResultCasesLeaveTheOutputsWithoutValue) {
         std::int32_t status;
     };
     const Case cases[] = {
-        {"no profile", 10.0F, {}, 0},
-        {"two profiles", 10.0F, {ShiftedArc(false, 260, 270, 0.5), ShiftedArc(false, 260, 270, 0.5)}, 0},
-        {"not uniform", 10.0F, {notUniform}, 8},
-        {"nothing dropped", 0.0F, {ShiftedArc(false, 260, 270, 0.5)}, 0},
-        {"clean arc", 10.0F, {testing::CircleArc()}, 0},
-        {"dent inside the circle", 10.0F, {ShiftedArc(false, 260, 270, -0.5)}, 0},
-        {"one point off", 10.0F, {ShiftedArc(false, 265, 265, 0.5)}, 0},
+        {"no profile", 10.0F, {}, kStatusOk},
+        {"two profiles",
+         10.0F,
+         {ShiftedArc(false, 260, 270, 0.5), ShiftedArc(false, 260, 270, 0.5)},
+         kStatusOk},
+        {"not uniform", 10.0F, {notUniform}, kStatusNotUniform},
+        {"nothing dropped", 0.0F, {ShiftedArc(false, 260, 270, 0.5)}, kStatusOk},
+        {"clean arc", 10.0F, {testing::CircleArc()}, kStatusOk},
+        {"dent inside the circle", 10.0F, {ShiftedArc(false, 260, 270, -0.5)}, kStatusOk},
+        {"one point off", 10.0F, {ShiftedArc(false, 265, 265, 0.5)}, kStatusOk},
         // Bounds 2W (22 positions) or more from the seed are not looked for.
-        {"bump wider than the reach", 30.0F, {ShiftedArc(false, 240, 290, 0.5)}, 0},
+        {"bump wider than the reach", 30.0F, {ShiftedArc(false, 240, 290, 0.5)}, kStatusOk},
         // The first collected position (X 10.05) is never a bound.
-        {"bump next to the first point", 10.0F, {ShiftedArc(false, 202, 206, 3.0)}, 0},
+        {"bump next to the first point", 10.0F, {ShiftedArc(false, 202, 206, 3.0)}, kStatusOk},
     };
     for (const Case& item : cases) {
         SetFloat(CircleGapTool::OutlierInput, 10.0F);
@@ -185,11 +188,11 @@ TEST_F(CircleGapToolTest, AnchorWithoutValueGivesStatusFourAndNoValue) {
             << what;
         job_.Edited(*anchored);
         tool_->PreVek();
-        EXPECT_EQ(tool_->Vek({true, {profile}}, {}), 0) << what;
+        EXPECT_EQ(tool_->Vek({true, {profile}}, {}), kStatusOk) << what;
         tool_->PostVek();
         ASSERT_EQ(Valid(CircleGapTool::MiddleX), 1) << what;
         anchored->PreVek();
-        EXPECT_EQ(anchored->Vek({true, {profile}}, {}), 4) << what;
+        EXPECT_EQ(anchored->Vek({true, {profile}}, {}), kStatusAnchoringFailed) << what;
         anchored->PostVek();
         for (const auto& [index, output] : anchored->GetOutputParameters()) {
             EXPECT_EQ(testing::OutputValue(*anchored, index).GetValid(), 1) << what << " output " << index;

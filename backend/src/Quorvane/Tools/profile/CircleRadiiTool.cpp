@@ -1,5 +1,6 @@
 #include "Quorvane/Tools/profile/CircleRadiiTool.h"
 
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives2D.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
@@ -13,7 +14,6 @@
 namespace Quorvane::tools {
 namespace {
 
-constexpr std::int32_t kRadiiAnchoringFailed = 4;
 constexpr double kRadiiNone = std::numeric_limits<double>::quiet_NaN();
 constexpr const char* kRadiusTemplate = "Radius at {0}";
 constexpr const char* kDiameterTemplate = "Diameter at {0}";
@@ -249,7 +249,7 @@ std::int32_t CircleRadiiTool::Vek(const ProfileGroup& top, const ProfileGroup& b
     } else {
         RefreshCentre();
     }
-    if (status == kRadiiAnchoringFailed) {
+    if (status == kStatusAnchoringFailed) {
         NoResult();
         return status;
     }

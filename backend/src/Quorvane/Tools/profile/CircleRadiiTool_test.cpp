@@ -204,7 +204,7 @@ TEST_F(CircleRadiiToolTest, NoResultCasesLeaveTheOutputsWithoutValue) {
         std::dynamic_pointer_cast<parameter::GroupParameter>(region)->SetChecked(item.regionOn);
         job_.Edited(*tool_);
         tool_->PreVek();
-        EXPECT_EQ(tool_->Vek({true, item.profiles}, {}), 0) << item.what;
+        EXPECT_EQ(tool_->Vek({true, item.profiles}, {}), kStatusOk) << item.what;
         tool_->PostVek();
         ExpectNoValue(item.what);
         EXPECT_TRUE(testing::AllPrimitivesFinite(*tool_)) << item.what;

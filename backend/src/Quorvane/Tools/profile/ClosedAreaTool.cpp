@@ -1,5 +1,6 @@
 #include "Quorvane/Tools/profile/ClosedAreaTool.h"
 
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/Tools/profile/algorithms/ProfileIndexWindow.h"
@@ -12,8 +13,6 @@
 namespace Quorvane::tools {
 namespace {
 
-constexpr std::int32_t kClosedAnchoringFailed = 4;
-constexpr std::int32_t kClosedOnGrid = 16;
 constexpr const char* kMaxGapWidthId = "7D729105-DBBA-45EA-9B09-601CD2B405A3";
 constexpr double kClosedNone = std::numeric_limits<double>::quiet_NaN();
 
@@ -114,7 +113,7 @@ std::int32_t ClosedAreaTool::Vek(const ProfileGroup& top, const ProfileGroup& bo
     const auto profiles = GetVekProfileData(top, bottom);
     const std::int32_t status = FeatureProfileTool::Vek(top, bottom);
     NoArea();
-    if (status == kClosedAnchoringFailed) {
+    if (status == kStatusAnchoringFailed) {
         return status;
     }
     region_.Refresh(*this);
@@ -125,7 +124,7 @@ std::int32_t ClosedAreaTool::Vek(const ProfileGroup& top, const ProfileGroup& bo
     }
     if (IsUniformGrid(*profiles.front())) {
         polygon_present_ = false;
-        return kClosedOnGrid;
+        return kStatusOnUniformGrid;
     }
     RefreshCentre();
     ClosedAreaMath::Result result;

@@ -50,14 +50,14 @@ protected:
 
 TEST_F(ClosedAreaToolTest, RingInsideTheDefaultRegion) {
     EXPECT_TRUE(tool_->Settings().region.first);
-    EXPECT_EQ(Run(RingAround()), 0);
+    EXPECT_EQ(Run(RingAround()), kStatusOk);
     ASSERT_EQ(Valid(), 0);
     EXPECT_NEAR(Value(), kClosedToolPi * 16.0, 0.05);
     EXPECT_TRUE(testing::AllPrimitivesFinite(*tool_));
 
     const auto grid =
         std::make_shared<scan::ProfileData>(testing::UniformProfile(0.0, 0.1, 301, [](double) { return 1.0; }));
-    EXPECT_EQ(Run(grid), 16);
+    EXPECT_EQ(Run(grid), kStatusOnUniformGrid);
     EXPECT_EQ(Valid(), 1);
     EXPECT_FALSE(tool_->HasPolygon());
 }
@@ -125,7 +125,7 @@ TEST_F(ClosedAreaToolTest, UnusableFramesGiveNoArea) {
     for (const auto& profile : {std::shared_ptr<scan::ProfileData>(), std::make_shared<scan::ProfileData>(), nanRing}) {
         Run(RingAround());
         ASSERT_EQ(Valid(), 0);
-        EXPECT_EQ(Run(profile), 0);
+        EXPECT_EQ(Run(profile), kStatusOk);
         EXPECT_EQ(Valid(), 1);
         EXPECT_TRUE(std::isnan(Value()));
         EXPECT_TRUE(testing::AllPrimitivesFinite(*tool_));

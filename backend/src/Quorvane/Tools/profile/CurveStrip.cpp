@@ -1,5 +1,6 @@
 #include "Quorvane/Tools/profile/CurveStrip.h"
 
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/Tools/profile/ProfileRegionGroups.h"
 #include "Quorvane/Tools/profile/algorithms/LinePolyGet.h"
@@ -13,7 +14,6 @@
 namespace Quorvane::tools {
 namespace {
 
-constexpr std::int32_t kCurveStripAnchoringFailed = 4;
 constexpr double kCurveStripDegreesPerRadian = 57.29577951308232;
 constexpr double kCurveStripPi = 3.141592653589793;
 constexpr const char* kCurveStripOutputNames[CurveStrip::OutputCount] = {
@@ -114,7 +114,7 @@ std::int32_t CurveStrip::Vek(const ProfileGroup& top, const ProfileGroup& bottom
         region_.Refresh(*this);
         HandRegionToFitter();
     }
-    if (status == kCurveStripAnchoringFailed) {
+    if (status == kStatusAnchoringFailed) {
         MarkAll(true);
         return status;
     }

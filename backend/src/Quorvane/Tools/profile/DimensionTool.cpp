@@ -1,6 +1,7 @@
 #include "Quorvane/Tools/profile/DimensionTool.h"
 
 #include "Quorvane/Tools/framework/ParameterProcess.h"
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/framework/SpecialParameterCallback.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives2D.h"
@@ -15,7 +16,6 @@
 namespace Quorvane::tools {
 namespace {
 
-constexpr std::int32_t kStatusAnchoringFailed = 4;
 constexpr const char* kOutputNames[DimensionTool::OutputCount] = {"Width", "Height", "Distance", "Center X",
                                                                    "Center Z"};
 constexpr const char* kOutputLabels[DimensionTool::OutputCount] = {"Width:", "Height:", "Distance:", "X:", "Z:"};

@@ -1,5 +1,6 @@
 #include "Quorvane/Tools/profile/EdgeGrooveTool.h"
 
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/Tools/profile/ProfileRegionGroups.h"
 #include "Quorvane/Tools/profile/algorithms/ProfileIndexWindow.h"
@@ -10,8 +11,6 @@
 namespace Quorvane::tools {
 namespace {
 
-constexpr std::int32_t kEdgeGrooveAnchoringFailed = 4;
-constexpr std::int32_t kEdgeGrooveNotUniform = 8;
 constexpr std::int32_t kFallingEdge = 2;
 constexpr std::int32_t kRisingEdge = 1;
 constexpr const char* kEdgeGrooveOutputNames[EdgeGrooveTool::OutputCount] = {
@@ -165,7 +164,7 @@ std::int32_t EdgeGrooveTool::Vek(const ProfileGroup& top, const ProfileGroup& bo
     if (region_.enabled && IsAnchoringValid()) {
         StepSearchInputs::HandRegion(*this, region_, settings_);
     }
-    if (status == kEdgeGrooveAnchoringFailed) {
+    if (status == kStatusAnchoringFailed) {
         for (const auto& output : outputs_) {
             edge::MarkInvalid(output);
         }
@@ -178,7 +177,7 @@ std::int32_t EdgeGrooveTool::Vek(const ProfileGroup& top, const ProfileGroup& bo
     const scan::ProfileData& profile = *profiles.front();
     if (!IsUniformGrid(profile)) {
         Fail();
-        return kEdgeGrooveNotUniform;
+        return kStatusNotUniform;
     }
     ToolEdge::edge_result falling = NothingFound();
     if (!FindWalls(profile, falling) && !FindMissingFloor(profile, falling)) {

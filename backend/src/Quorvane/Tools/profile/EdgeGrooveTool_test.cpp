@@ -116,14 +116,14 @@ TEST_F(EdgeGrooveToolTest, FramesThatCannotBeMeasuredLeaveNoValue) {
     auto loose = GrooveBetweenWalls(15.0);
     loose->uniform_sampling = false;
     tool_->PreVek();
-    EXPECT_EQ(tool_->Vek({true, {loose}}, {}), 8);
+    EXPECT_EQ(tool_->Vek({true, {loose}}, {}), kStatusNotUniform);
     tool_->PostVek();
     EXPECT_EQ(Valid(EdgeGrooveTool::Width), 1);
     EXPECT_TRUE(std::isnan(Value(EdgeGrooveTool::MiddleX)));
 
     job_.Frame(GrooveBetweenWalls(15.0));
     tool_->PreVek();
-    EXPECT_EQ(tool_->Vek({true, {GrooveBetweenWalls(15.0), GrooveBetweenWalls(15.0)}}, {}), 0);
+    EXPECT_EQ(tool_->Vek({true, {GrooveBetweenWalls(15.0), GrooveBetweenWalls(15.0)}}, {}), kStatusOk);
     tool_->PostVek();
     EXPECT_EQ(Valid(EdgeGrooveTool::Distance), 1);
 }

@@ -1,6 +1,7 @@
 #include "Quorvane/Tools/profile/EdgeTool.h"
 
 #include "Quorvane/Tools/framework/FeatureFactory.h"
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/Tools/profile/ProfileRegionGroups.h"
 #include "Quorvane/Tools/profile/algorithms/ProfileIndexWindow.h"
@@ -12,8 +13,6 @@
 namespace Quorvane::tools {
 namespace {
 
-constexpr std::int32_t kEdgeAnchoringFailed = 4;
-constexpr std::int32_t kEdgeNotUniform = 8;
 constexpr double kEdgeNone = std::numeric_limits<double>::quiet_NaN();
 constexpr const char* kEdgeOutputNames[EdgeTool::OutputCount] = {"X", "Z", "Step Height"};
 constexpr const char* kEdgeLabels[EdgeTool::OutputCount] = {"X:", "Z:", "Height:"};
@@ -111,14 +110,14 @@ std::int32_t EdgeTool::Vek(const ProfileGroup& top, const ProfileGroup& bottom) 
     }
     // Every no-result road leaves the outputs and the feature without value,
     // so no later tool takes an old edge for this frame's.
-    if (status == kEdgeAnchoringFailed || profiles.size() != 1 || !profiles.front()) {
+    if (status == kStatusAnchoringFailed || profiles.size() != 1 || !profiles.front()) {
         Fail();
         return status;
     }
     const scan::ProfileData& profile = *profiles.front();
     if (!profile.uniform_sampling || !IsUniformGrid(profile)) {
         Fail();
-        return kEdgeNotUniform;
+        return kStatusNotUniform;
     }
     ToolEdge::edge_result result = kept_;
     result.center_x = result.center_z = result.step_height = kEdgeNone;

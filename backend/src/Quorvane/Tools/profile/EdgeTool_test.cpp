@@ -116,12 +116,12 @@ TEST_F(EdgeToolTest, NoResultCasesLeaveOutputsAndFeatureWithoutValue) {
         std::int32_t status;
     };
     const Case cases[] = {
-        {"no profile", {}, 0},
-        {"two profiles", {StepAt15(2.0), StepAt15(2.0)}, 0},
-        {"not uniform", {notUniform}, 8},
-        {"grid finer than a thousandth", {StepAt15(2.0, 0.0004)}, 8},
-        {"step exactly at the threshold", {StepAt15(0.5)}, 0},
-        {"flat", {StepAt15(0.0)}, 0},
+        {"no profile", {}, kStatusOk},
+        {"two profiles", {StepAt15(2.0), StepAt15(2.0)}, kStatusOk},
+        {"not uniform", {notUniform}, kStatusNotUniform},
+        {"grid finer than a thousandth", {StepAt15(2.0, 0.0004)}, kStatusNotUniform},
+        {"step exactly at the threshold", {StepAt15(0.5)}, kStatusOk},
+        {"flat", {StepAt15(0.0)}, kStatusOk},
     };
     for (const Case& item : cases) {
         job_.Frame(StepAt15(2.0));

@@ -1,5 +1,6 @@
 #include "Quorvane/Tools/profile/EllipseTool.h"
 
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives2D.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
@@ -14,8 +15,8 @@
 namespace Quorvane::tools {
 namespace {
 
-constexpr std::int32_t kEllipseAnchoringFailed = 4;
-constexpr std::int32_t kEllipseCannotMeasure = 8;
+// The not-uniform code; the ellipse tool gives it also when no output is asked for.
+constexpr std::int32_t kEllipseCannotMeasure = kStatusNotUniform;
 constexpr double kEllipseNone = std::numeric_limits<double>::quiet_NaN();
 constexpr const char* kEllipseOutputNames[EllipseTool::OutputCount] = {
     "Extreme X",          "Extreme Z",          "Ellipse X",    "Ellipse Z",
@@ -85,7 +86,7 @@ std::int32_t EllipseTool::Vek(const ProfileGroup& top, const ProfileGroup& botto
         region_.Refresh(*this);
     }
     // No road without a fit keeps last frame's values for later tools.
-    if (status == kEllipseAnchoringFailed || profiles.size() != 1 || !profiles.front()) {
+    if (status == kStatusAnchoringFailed || profiles.size() != 1 || !profiles.front()) {
         Fail();
         return status;
     }

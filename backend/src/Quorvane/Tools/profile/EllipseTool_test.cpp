@@ -130,11 +130,11 @@ TEST_F(EllipseToolTest, NoResultCasesLeaveOutputsWithoutValueAndDrawNothing) {
         std::int32_t status;
     };
     const Case cases[] = {
-        {"no profile", {}, 0},
-        {"two profiles", {UpperEllipse(10.0, 4.0, 0.0), UpperEllipse(10.0, 4.0, 0.0)}, 0},
-        {"not uniform", {notUniform}, 8},
-        {"grid finer than a thousandth", {fine}, 8},
-        {"four points", {few}, 0},
+        {"no profile", {}, kStatusOk},
+        {"two profiles", {UpperEllipse(10.0, 4.0, 0.0), UpperEllipse(10.0, 4.0, 0.0)}, kStatusOk},
+        {"not uniform", {notUniform}, kStatusNotUniform},
+        {"grid finer than a thousandth", {fine}, kStatusNotUniform},
+        {"four points", {few}, kStatusOk},
     };
     for (const Case& item : cases) {
         job_.Frame(UpperEllipse(10.0, 4.0, 0.0));

@@ -1,6 +1,7 @@
 #include "Quorvane/Tools/profile/FeatureCircleTool.h"
 
 #include "Quorvane/Tools/framework/Feature.h"
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives3D.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
@@ -14,7 +15,6 @@ namespace Quorvane::tools {
 
 namespace {
 
-constexpr std::int32_t kStatusAnchoringFailed = 4;
 constexpr const char* kCircleOutputs[FeatureCircleTool::OutputCount] = {
     "MinDistance", "MaxDistance", "DiffX", "DiffY", "DiffCenter", "DiffZ"};
 constexpr float kNoPosition = std::numeric_limits<float>::quiet_NaN();

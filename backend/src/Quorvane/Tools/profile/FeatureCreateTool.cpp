@@ -2,6 +2,7 @@
 
 #include "Quorvane/Tools/framework/FeatureFactory.h"
 #include "Quorvane/Tools/framework/ParameterUtility.h"
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/profile/NamedParameter.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/GroupParameter.h"
@@ -406,7 +407,7 @@ fc::MeasuringRange FeatureCreateTool::ReadMeasuringRange() const {
 std::int32_t FeatureCreateTool::Vek(const ProfileGroup& top, const ProfileGroup& bottom) {
     SetResult(0);
     const std::int32_t status = FeatureProfileTool::Vek(top, bottom);
-    if (status == 4) {
+    if (status == kStatusAnchoringFailed) {
         WriteFailure();
         return status;
     }

@@ -302,7 +302,7 @@ TEST_F(FeatureCreateToolTest, FailedAnchorLeavesNoResultAnywhere) {
 
     anchor->SetFixedValue(std::nan(""));
     anchor->Vek({}, {});
-    EXPECT_EQ(tool_->Vek({}, {}), 4);
+    EXPECT_EQ(tool_->Vek({}, {}), kStatusAnchoringFailed);
     for (std::uint32_t index = 0; index < fc::OutputCount; ++index) {
         EXPECT_EQ(Output(index).GetValid(), 1) << index;
         EXPECT_TRUE(std::isnan(RawValueOf(Output(index))));

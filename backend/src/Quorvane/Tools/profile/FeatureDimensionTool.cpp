@@ -2,6 +2,7 @@
 
 #include "Quorvane/Tools/framework/ParameterProcess.h"
 #include "Quorvane/Tools/framework/ParameterUtility.h"
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/profile/AbsoluteOutputCallback.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/Tools/profile/LineDrawing.h"
@@ -14,7 +15,6 @@ namespace Quorvane::tools {
 
 namespace {
 
-constexpr std::int32_t kStatusAnchoringFailed = 4;
 constexpr const char* kDimensionOutputs[FeatureDimensionTool::OutputCount] = {
     "Width", "Length", "Height", "Distance", "Plane Distance", "Center X", "Center Z"};
 constexpr const char* kDimensionLabels[FeatureDimensionTool::CenterX] = {

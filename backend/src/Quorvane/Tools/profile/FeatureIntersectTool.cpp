@@ -2,6 +2,7 @@
 
 #include "Quorvane/Tools/framework/FeatureFactory.h"
 #include "Quorvane/Tools/framework/ParameterUtility.h"
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/Tools/profile/LineDrawing.h"
 #include "Quorvane/Tools/profile/LineIntersectionTool.h"
@@ -13,7 +14,6 @@ namespace Quorvane::tools {
 
 namespace {
 
-constexpr std::int32_t kStatusAnchoringFailed = 4;
 constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979323846;
 constexpr double kParallelDegrees = 0.001;
 constexpr const char* kIntersectOutputs[FeatureIntersectTool::OutputCount] = {"X", "Y", "Z", "Angle"};

@@ -1,5 +1,6 @@
 #include "Quorvane/Tools/profile/FeaturePointAndLineRelation.h"
 
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/Tools/profile/LineDrawing.h"
 #include "Quorvane/Tools/profile/ProfileRegionGroups.h"
@@ -12,7 +13,6 @@ namespace Quorvane::tools {
 
 namespace {
 
-constexpr std::int32_t kStatusAnchoringFailed = 4;
 constexpr const char* kRelationOutputs[FeaturePointAndLineRelation::OutputCount] = {"Distance", "X", "Z"};
 constexpr std::uint64_t kRelationTags[FeaturePointAndLineRelation::OutputCount] = {0, 1, 64};
 // Below this filter each point keeps its own height.

@@ -1,5 +1,6 @@
 #include "Quorvane/Tools/profile/FeaturePointTool.h"
 
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/Tools/profile/LineDrawing.h"
 #include "Quorvane/Tools/profile/algorithms/ProfileIndexWindow.h"
@@ -12,7 +13,6 @@ namespace Quorvane::tools {
 
 namespace {
 
-constexpr std::int32_t kStatusAnchoringFailed = 4;
 // Lines closer than this to the reference (either way round) give no point.
 constexpr double kSmallestAngle = 5.0;
 constexpr int kGapReach = 50;

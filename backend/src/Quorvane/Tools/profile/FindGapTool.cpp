@@ -1,5 +1,6 @@
 #include "Quorvane/Tools/profile/FindGapTool.h"
 
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives2D.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
@@ -15,8 +16,8 @@
 namespace Quorvane::tools {
 namespace {
 
-constexpr std::int32_t kFindGapAnchoringFailed = 4;
-constexpr std::int32_t kFindGapNotMeasurable = 8;
+// The not-uniform code; the gap search gives it also without exactly one profile.
+constexpr std::int32_t kFindGapNotMeasurable = kStatusNotUniform;
 constexpr double kFindGapNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr primitive::Color4f kDifferenceBlue{0.0F, 0.0F, 1.0F, 1.0F};
 
@@ -248,7 +249,7 @@ std::int32_t FindGapTool::Vek(const ProfileGroup& top, const ProfileGroup& botto
     if (region_.enabled && IsAnchoringValid()) {
         region_.Refresh(*this);
     }
-    if (status == kFindGapAnchoringFailed) {
+    if (status == kStatusAnchoringFailed) {
         edge::MarkInvalid(number_);
         return status;
     }

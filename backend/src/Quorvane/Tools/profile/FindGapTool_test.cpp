@@ -177,7 +177,7 @@ TEST_F(FindGapToolTest, TwoProfilesOrNoGridAreNotMeasured) {
     auto loose = std::make_shared<scan::ProfileData>(FindGapFlatWithHole(60));
     loose->resolution = 0.0;
     tool_->PreVek();
-    EXPECT_EQ(tool_->Vek({true, {loose}}, {}), 8);
+    EXPECT_EQ(tool_->Vek({true, {loose}}, {}), kStatusNotUniform);
     tool_->PostVek();
     EXPECT_EQ(NumberValid(), 1);
 }

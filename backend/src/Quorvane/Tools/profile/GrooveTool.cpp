@@ -1,6 +1,7 @@
 #include "Quorvane/Tools/profile/GrooveTool.h"
 
 #include "Quorvane/Tools/framework/FeatureFactory.h"
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/Tools/profile/ProfileRegionGroups.h"
 #include "Quorvane/Tools/profile/algorithms/FitLine.h"
@@ -14,8 +15,6 @@
 namespace Quorvane::tools {
 namespace {
 
-constexpr std::int32_t kGrooveAnchoringFailed = 4;
-constexpr std::int32_t kGrooveNotUniform = 8;
 constexpr std::int32_t kMiddleLocation = 3;
 constexpr const char* kGrooveOutputNames[GrooveTool::OutputCount] = {
     "Middle X", "Middle Z", "Left X", "Left Z",   "Right X",       "Right Z",
@@ -344,7 +343,7 @@ std::int32_t GrooveTool::Vek(const ProfileGroup& top, const ProfileGroup& bottom
         }
         RefreshFitRegions();
     }
-    if (status == kGrooveAnchoringFailed) {
+    if (status == kStatusAnchoringFailed) {
         for (const auto& output : outputs_) {
             edge::MarkInvalid(output);
         }
@@ -359,7 +358,7 @@ std::int32_t GrooveTool::Vek(const ProfileGroup& top, const ProfileGroup& bottom
     const scan::ProfileData& profile = *profiles.front();
     if (!IsUniformGrid(profile)) {
         FailFrame();
-        return kGrooveNotUniform;
+        return kStatusNotUniform;
     }
     if (!any_output_active_ || !regions_complete_) {
         NoResult();

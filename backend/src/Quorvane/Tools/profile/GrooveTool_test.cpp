@@ -252,13 +252,13 @@ TEST_F(GrooveToolTest, FramesThatCannotBeMeasuredLeaveNoValueStanding) {
     auto loose = LevelWithThreeGrooves();
     loose->resolution = 0.0004;  // not a usable grid step
     tool_->PreVek();
-    EXPECT_EQ(tool_->Vek({true, {loose}}, {}), 8);
+    EXPECT_EQ(tool_->Vek({true, {loose}}, {}), kStatusNotUniform);
     tool_->PostVek();
     expectFailed();
 
     good();
     tool_->PreVek();
-    EXPECT_EQ(tool_->Vek({true, {LevelWithThreeGrooves(), LevelWithThreeGrooves()}}, {}), 0);
+    EXPECT_EQ(tool_->Vek({true, {LevelWithThreeGrooves(), LevelWithThreeGrooves()}}, {}), kStatusOk);
     tool_->PostVek();
     expectFailed();
 
@@ -291,7 +291,7 @@ TEST_F(GrooveToolTest, FailedAnchorKeepsValuesButMarksOutputsAndFeaturesInvalid)
     // The anchor's value is not measured when the groove tool runs (before its producer).
     producer->OutputValue()->SetValid(1);
     tool_->PreVek();
-    EXPECT_EQ(tool_->Vek({true, {LevelWithThreeGrooves()}}, {}), 4);
+    EXPECT_EQ(tool_->Vek({true, {LevelWithThreeGrooves()}}, {}), kStatusAnchoringFailed);
     tool_->PostVek();
     for (std::uint32_t index = 0; index < GrooveTool::OutputCount; ++index) {
         EXPECT_EQ(Valid(index), 1) << index;

@@ -1,15 +1,12 @@
 #include "Quorvane/Tools/profile/IntersectTool.h"
 
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/Tools/profile/LineDrawing.h"
 
 #include <cmath>
 
 namespace Quorvane::tools {
-
-namespace {
-constexpr std::int32_t kStatusAnchoringFailed = 4;
-}
 
 IntersectTool::IntersectTool(const std::string& typeGuid, const std::string& runTimeGuid)
     : LineIntersectionTool(typeGuid, runTimeGuid, kToolType, XAxisReference, true) {

@@ -2,6 +2,7 @@
 
 #include "Quorvane/Tools/framework/FeatureFactory.h"
 #include "Quorvane/Tools/framework/ParameterUtility.h"
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/Tools/profile/ProfileRegionGroups.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
@@ -15,7 +16,6 @@ namespace Quorvane::tools {
 
 namespace {
 
-constexpr std::int32_t kStatusAnchoringFailed = 4;
 constexpr const char* kOutputNames[LineTool::OutputCount] = {
     "Standard Deviation", "Min Error",   "Max Error",   "Percentile", "Offset", "Angle",
     "Min Error X",        "Min Error Z", "Max Error X", "Max Error Z"};

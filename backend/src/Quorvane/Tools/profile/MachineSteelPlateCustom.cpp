@@ -1,6 +1,7 @@
 #include "Quorvane/Tools/profile/MachineSteelPlateCustom.h"
 
 #include "Quorvane/Tools/framework/ParameterUtility.h"
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives2D.h"
 #include "Quorvane/Tools/profile/algorithms/FitLine.h"
@@ -33,8 +34,6 @@ constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kSmallestBendDegrees = 0.01;
 constexpr const char* kOutputNames[MachineSteelPlateCustom::OutputCount] = {
     "Left Distance", "Right Distance", "Distance", "Left Angle", "Right Angle", "Angle"};
-constexpr std::int32_t kStatusAnchoringFailed = 4;
-constexpr std::int32_t kStatusNotUniform = 8;
 const primitive::Color4f kYellow{1.0F, 1.0F, 0.0F, 1.0F};
 
 bool IsFinite(const MachineSteelPlateCustom::Point& point) {

@@ -124,7 +124,7 @@ protected:
 };
 
 TEST_F(MachineSteelPlateCustomTest, ThreeFacesGiveTheClosedFormWidthsAndBends) {
-    EXPECT_EQ(Run(Plate()), 0);
+    EXPECT_EQ(Run(Plate()), kStatusOk);
     const double middle = std::atan(0.1) * kDegrees;
     const double expected[MachineSteelPlateCustom::OutputCount] = {
         6.0, 6.0, 8.0, 45.0 - middle, middle - std::atan(-0.5) * kDegrees, middle};
@@ -163,7 +163,7 @@ TEST_F(MachineSteelPlateCustomTest, StepsAndGapsEndTheStretchOnlyWhenTheyBreakIt
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Run(Plate(c.change)), 0);
+        EXPECT_EQ(Run(Plate(c.change)), kStatusOk);
         ASSERT_EQ(Output(c.output).GetValid(), 0);
         EXPECT_NEAR(RawValueOf(Output(c.output)), c.expected, 1e-6);
     }
@@ -188,16 +188,16 @@ TEST_F(MachineSteelPlateCustomTest, NoMeasurementCases) {
     notUniform->uniform_sampling = false;
     const auto twoPointsLeft = Plate([](double x, double& z) { z = x < -4.005 && x > -9.985 ? scan::InvalidValue : z; });
     const std::vector<Case> cases = {
-        {"flat plate", [] {}, flat, 0},
-        {"bend below a hundredth of a degree", [] {}, slightBend, 0},
-        {"resolution at the grid floor", [] {}, coarse, 8},
-        {"profile not on a grid", [] {}, notUniform, 8},
-        {"point 1 right of point 2", [this] { source_->SetX(0, 5.0); }, Plate(), 0},
-        {"both points at one index", [this] { source_->SetX(0, 4.0); }, Plate(), 0},
-        {"point 1 not measured", [this] { source_->SetX(0, -4.0, 1); }, Plate(), 0},
-        {"point 2 off the grid", [this] { source_->SetX(1, 30.0); }, Plate(), 0},
-        {"left part of two valid points", [this] { SetThreshold(2, 100.0F); }, twoPointsLeft, 0},
-        {"one point", [] {}, Plate(nullptr, 0.01, 1), 0},
+        {"flat plate", [] {}, flat, kStatusOk},
+        {"bend below a hundredth of a degree", [] {}, slightBend, kStatusOk},
+        {"resolution at the grid floor", [] {}, coarse, kStatusNotUniform},
+        {"profile not on a grid", [] {}, notUniform, kStatusNotUniform},
+        {"point 1 right of point 2", [this] { source_->SetX(0, 5.0); }, Plate(), kStatusOk},
+        {"both points at one index", [this] { source_->SetX(0, 4.0); }, Plate(), kStatusOk},
+        {"point 1 not measured", [this] { source_->SetX(0, -4.0, 1); }, Plate(), kStatusOk},
+        {"point 2 off the grid", [this] { source_->SetX(1, 30.0); }, Plate(), kStatusOk},
+        {"left part of two valid points", [this] { SetThreshold(2, 100.0F); }, twoPointsLeft, kStatusOk},
+        {"one point", [] {}, Plate(nullptr, 0.01, 1), kStatusOk},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,6 @@
 #include "Quorvane/Tools/profile/MissingAreaTool.h"
 
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/profile/EdgeToolDrawing.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
@@ -16,7 +17,6 @@
 namespace Quorvane::tools {
 namespace {
 
-constexpr std::int32_t kMissingAnchoringFailed = 4;
 constexpr double kMissingNone = std::numeric_limits<double>::quiet_NaN();
 constexpr const char* kMissingOutputNames[MissingAreaTool::OutputCount] = {"Missing Area", "Area", "Min Rect Area"};
 constexpr primitive::Color4f kRectangleRed{1.0F, 0.0F, 0.0F, 1.0F};
@@ -64,7 +64,7 @@ std::int32_t MissingAreaTool::Vek(const ProfileGroup& top, const ProfileGroup& b
     const auto profiles = GetVekProfileData(top, bottom);
     const std::int32_t status = CommonProfileTool::Vek(top, bottom);
     NoResult();
-    if (status == kMissingAnchoringFailed || !ready_) {
+    if (status == kStatusAnchoringFailed || !ready_) {
         return status;
     }
     constexpr double kFloatLimit = static_cast<double>(std::numeric_limits<float>::max());

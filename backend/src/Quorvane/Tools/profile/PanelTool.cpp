@@ -1,6 +1,7 @@
 #include "Quorvane/Tools/profile/PanelTool.h"
 
 #include "Quorvane/Tools/framework/ParameterProcess.h"
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/framework/SpecialParameterCallback.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/profile/AbsoluteOutputCallback.h"
@@ -18,8 +19,6 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kDegreesPerRadian = 57.29577951308232;
-constexpr std::int32_t kStatusAnchoringFailed = 4;
-constexpr std::int32_t kStatusNotUniform = 8;
 constexpr const char* kOutputNames[PanelTool::OutputCount] = {
     "Gap",         "Flush",         "Left Gap X",         "Left Gap Z",  "Left Flush X",  "Left Flush Z",
     "Left Surface Angle", "Right Gap X", "Right Gap Z", "Right Flush X", "Right Flush Z", "Right Surface Angle"};

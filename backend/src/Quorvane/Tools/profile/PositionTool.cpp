@@ -2,6 +2,7 @@
 
 #include "Quorvane/Tools/framework/Feature.h"
 #include "Quorvane/Tools/framework/FeatureFactory.h"
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/Tools/profile/ProfileRegionGroups.h"
@@ -11,7 +12,6 @@
 namespace Quorvane::tools {
 namespace {
 
-constexpr std::int32_t kStatusAnchoringFailed = 4;
 constexpr const char* kOutputNames[PositionTool::OutputCount] = {"X", "Z"};
 constexpr const char* kOutputLabels[PositionTool::OutputCount] = {"X:", "Z:"};
 constexpr std::uint64_t kOutputTags[PositionTool::OutputCount] = {1, 64};

@@ -255,10 +255,10 @@ TEST_F(PositionToolTest, FailedAnchoringGivesStatusFourAndNoValue) {
     ASSERT_TRUE(anchored->IsAnchoringValid());
     const auto profile = PositionTrapezoid();
     source->PreVek();
-    EXPECT_EQ(source->Vek({true, {profile}}, {}), 0);
+    EXPECT_EQ(source->Vek({true, {profile}}, {}), kStatusOk);
     source->PostVek();
     anchored->PreVek();
-    EXPECT_EQ(anchored->Vek({true, {profile}}, {}), 4);
+    EXPECT_EQ(anchored->Vek({true, {profile}}, {}), kStatusAnchoringFailed);
     anchored->PostVek();
     EXPECT_EQ(OutputValue(*anchored, PositionTool::X).GetValid(), 1);
     EXPECT_TRUE(std::isnan(RawValueOf(OutputValue(*anchored, PositionTool::X))));

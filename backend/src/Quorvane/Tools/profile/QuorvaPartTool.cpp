@@ -2,6 +2,7 @@
 
 #include "Quorvane/Tools/framework/Feature.h"
 #include "Quorvane/Tools/framework/FeatureFactory.h"
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/framework/ToolParameterShareManager.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
@@ -19,8 +20,6 @@ namespace {
 
 constexpr const char* g_first_str = "Aligned";
 constexpr const char* g_second_str = "Difference";
-constexpr std::int32_t kStatusAnchoringFailed = 4;
-constexpr std::int32_t kStatusNotUniform = 8;
 constexpr std::uint64_t kCrossProfileTag = 2048;
 
 std::shared_ptr<parameter::StringValueParameter> SharedProfileParameter(const std::string& name,

@@ -2,6 +2,7 @@
 
 #include "Quorvane/Tools/framework/Feature.h"
 #include "Quorvane/Tools/framework/FeatureFactory.h"
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/Tools/profile/ProfileRegionGroups.h"
@@ -16,8 +17,6 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kDegreesPerRadian = 57.29577951308232;
-constexpr std::int32_t kStatusAnchoringFailed = 4;
-constexpr std::int32_t kStatusNotUniform = 8;
 constexpr const char* kOutputNames[RoundCornerTool::OutputCount] = {
     "X", "Z", "Angle", "Measure Radius", "Measure Center X", "Measure Center Z"};
 constexpr const char* kOutputLabels[RoundCornerTool::OutputCount] = {"X:",      "Z:",       "Angle:",

@@ -117,11 +117,11 @@ TEST_F(RoundCornerToolTest, WhatCannotBeMeasuredIsMarkedOnOutputsAndFeatures) {
     EXPECT_EQ(edgeX.GetValid(), 1);
     EXPECT_EQ(centreX.GetValid(), 1);
 
-    // Not on a grid: status 8.
+    // Not on a grid.
     auto loose = TurnedEdge(0.0);
     loose->resolution = 0.0004;
     tool_->PreVek();
-    EXPECT_EQ(tool_->Vek({true, {loose}}, {}), 8);
+    EXPECT_EQ(tool_->Vek({true, {loose}}, {}), kStatusNotUniform);
     tool_->PostVek();
     EXPECT_EQ(Valid(RoundCornerTool::Z), 1);
 

@@ -2,6 +2,7 @@
 
 #include "Quorvane/Tools/framework/Feature.h"
 #include "Quorvane/Tools/framework/FeatureFactory.h"
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/Tools/profile/ProfileRegionGroups.h"
 #include "Quorvane/Tools/profile/algorithms/FitLine.h"
@@ -15,8 +16,6 @@
 namespace Quorvane::tools {
 namespace {
 
-constexpr std::int32_t kStatusAnchoringFailed = 4;
-constexpr std::int32_t kStatusNotUniform = 8;
 constexpr const char* kOutputNames[StripTool::OutputCount] = {"X", "Z", "Width", "Height", "Area"};
 constexpr const char* kThresholdId = "836FDEAA-7537-4E0D-8F15-21659CB06190";
 constexpr const char* kMaxGapId = "D06D12CD-F30A-4AAA-B008-551236040B87";

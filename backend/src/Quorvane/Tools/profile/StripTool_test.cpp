@@ -148,7 +148,7 @@ TEST_F(StripToolTest, FramesThatCannotBeMeasuredLeaveNoEarlierValueStanding) {
 
     good();
     tool_->PreVek();
-    EXPECT_EQ(tool_->Vek({true, {loose}}, {}), 8);
+    EXPECT_EQ(tool_->Vek({true, {loose}}, {}), kStatusNotUniform);
     tool_->PostVek();
     EXPECT_EQ(Valid(StripTool::X), 1);
     EXPECT_EQ(FeatureX().GetValid(), 1);
@@ -164,7 +164,7 @@ TEST_F(StripToolTest, FramesThatCannotBeMeasuredLeaveNoEarlierValueStanding) {
     // Two profiles at once are not measured either.
     good();
     tool_->PreVek();
-    EXPECT_EQ(tool_->Vek({true, {ThreeBlocks(), ThreeBlocks()}}, {}), 0);
+    EXPECT_EQ(tool_->Vek({true, {ThreeBlocks(), ThreeBlocks()}}, {}), kStatusOk);
     tool_->PostVek();
     EXPECT_EQ(Valid(StripTool::Height), 1);
 

@@ -1,5 +1,6 @@
 #include "Quorvane/Tools/profile/TemplateMatchingTool.h"
 
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/framework/ToolParameterShareManager.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives2D.h"
@@ -20,8 +21,6 @@ constexpr const char* g_aligned_str = "Aligned";
 constexpr const char* g_difference_str = "Difference";
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kDegreesPerRadian = 57.29577951308232;
-constexpr std::int32_t kStatusAnchoringFailed = 4;
-constexpr std::int32_t kStatusNotUniform = 8;
 constexpr std::uint64_t kCrossProfileTag = 2048;
 constexpr const char* kOutputNames[TemplateMatchingTool::OutputCount] = {
     "Transform X",         "Transform Z",        "Transform Y Angle", "Max Height Difference",

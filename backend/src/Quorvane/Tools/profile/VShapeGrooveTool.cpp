@@ -2,6 +2,7 @@
 
 #include "Quorvane/Tools/framework/Feature.h"
 #include "Quorvane/Tools/framework/FeatureFactory.h"
+#include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
 #include "Quorvane/Tools/profile/ProfileRegionGroups.h"
@@ -14,8 +15,6 @@ namespace Quorvane::tools {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr std::int32_t kStatusAnchoringFailed = 4;
-constexpr std::int32_t kStatusNotUniform = 8;
 constexpr std::uint32_t kRegionDragger = 1;
 constexpr const char* kOutputNames[VShapeGrooveTool::OutputCount] = {"X", "Z", "Width", "Depth"};
 constexpr const char* kLabels[VShapeGrooveTool::OutputCount] = {"X:", "Z:", "Width:", "Height:"};

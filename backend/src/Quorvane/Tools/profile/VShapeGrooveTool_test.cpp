@@ -145,7 +145,7 @@ TEST_F(VShapeGrooveToolTest, FailedFramesLeaveNothingOfTheLastGroove) {
     auto loose = Grooves({{15.0, 2.0}});
     loose->resolution = 0.0;
     tool_->PreVek();
-    EXPECT_EQ(tool_->Vek({true, {loose}}, {}), 8);
+    EXPECT_EQ(tool_->Vek({true, {loose}}, {}), kStatusNotUniform);
     tool_->PostVek();
     ExpectNoGroove();
 
