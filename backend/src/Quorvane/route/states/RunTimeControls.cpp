@@ -20,6 +20,7 @@
 #include "Quorvane/route/assist/AssistSystemLayoutControl.h"
 #include "Quorvane/route/assist/ClearAssistCacheBufferControl.h"
 #include "Quorvane/route/assist/ScanAlignmentControlUsedInAssist.h"
+#include "Quorvane/route/assist/ScanAllParamsControlUsedInAssist.h"
 #include "Quorvane/route/assist/ScanExposureControlUsedInAssist.h"
 #include "Quorvane/route/assist/ScanROIControlUsedInAssist.h"
 #include "Quorvane/route/assist/UpgradeControlUsedInAssist.h"
@@ -160,6 +161,7 @@ const AssistControlEntry kAssistControls[] = {
     {"ScanTransformControlUsedInAssist", &AssistMakerOf<ScanTransformControlUsedInAssist>},
     {"ScanROIControlUsedInAssist", &AssistMakerOf<ScanROIControlUsedInAssist>},
     {"ScanAlignmentControlUsedInAssist", &AssistMakerOf<ScanAlignmentControlUsedInAssist>},
+    {"ScanAllParamsControlUsedInAssist", &AssistMakerOf<ScanAllParamsControlUsedInAssist>},
 };
 
 }  // namespace
