@@ -12,11 +12,7 @@
 namespace Quorvane::route {
 namespace {
 
-using testing::ControlDriver;
-using testing::FakePeers;
-
-constexpr const char* kForwardedUpgradeGuid = "64010AB2-5EAD-4A2C-AE93-41A9DC602B06";
-constexpr const char* kDesktopUpgradeGuid = "717A09BE-F503-4404-B99B-E58C79147277";
+constexpr const char* kForwardedUpgradeGuid = testing::kUpgradeForAssistGuid;
 
 // "vek_result" of an answer's "ext_str"; null when it carries none.
 Json::Value AnsweredResult(const Json::Value& answer) {
@@ -34,9 +30,9 @@ bool UpgradingAnnounced() {
 
 // Assist sensor "A" of the main sensor "MAIN", running from its first install
 // folder, with its logic module; the upgrade visitor is walked through it.
-class AssistUpgradeTest : public ::testing::Test {
+class AssistUpgradeTest : public testing::UpgradeSensorTest {
 protected:
-    AssistUpgradeTest() : layout_(testing::SensorLayout(false, "A", {})), modules_(layout_, false, true) {
+    AssistUpgradeTest() : UpgradeSensorTest(testing::SensorLayout(false, "A", {}), false) {
         RegisterRunTimeControls();
         driver_.Handle<UpgradeAssistVekVisitor>(
             [](UpgradeAssistVekVisitor& visitor) { testing::WalkVisitor(visitor, EModuleTyp_Logic); });
@@ -60,14 +56,6 @@ protected:
         EXPECT_EQ(answer["feed_back_cmd_run_time_guid"].asString(), runTimeGuid) << answer;
         return answer;
     }
-
-    testing::ManualControlClock clock_;
-    SensorLayoutInfoType layout_;
-    testing::SyncModules modules_;
-    testing::UpgradeScope upgrade_;
-    testing::RouteTestHub hub_;
-    FakePeers peers_;
-    ControlDriver driver_{hub_, layout_, peers_};
 };
 
 TEST_F(AssistUpgradeTest, ForwardedCommandsOpenAndCloseThisSensorsOwnServer) {
@@ -172,9 +160,7 @@ TEST(AssistUpgradeInOneProcess, TheMainSensorForwardsCollectsAndAnswers) {
                 }
             });
         const auto upgradeRequest = [&](int action, const std::string& runTimeGuid) {
-            Json::Value request = testing::DesktopRequest(kDesktopUpgradeGuid, 1, "UpgradeCmd", runTimeGuid);
-            request["action_type"] = action;
-            request["is_master_need_upgrade"] = false;
+            const Json::Value request = testing::DesktopUpgradeRequest(action, runTimeGuid);
             const std::size_t before = sensors.Replies().size();
             sensors.Request(utility::JsonToStdString(request));
             EXPECT_TRUE(sensors.RunUntil([&] { return sensors.Replies().size() > before; }));

@@ -8,6 +8,7 @@
 #include "Quorvane/modules/CoreModule.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/project/AppProject.h"
+#include "Quorvane/project/FrontendProject.h"
 #include "Quorvane/project/Job.h"
 #include "Quorvane/project/JobFactory.h"
 #include "Quorvane/project/JobManager.h"
@@ -20,9 +21,11 @@
 #include "Quorvane/sdk_server/SDKServerManager.h"
 #include "common/utility/JsonText.h"
 
+#include <json/json.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <exception>
 #include <vector>
 
 namespace Quorvane::route {
@@ -213,6 +216,20 @@ std::string JobOperations::ReplaceCurrent() {
     job->InitJob();
     SwitchSteps(true);
     return {};
+}
+
+std::string JobOperations::ProjectText(const char* replyName) {
+    Json::Value project;
+    try {
+        auto* frontend = RunningModule<FrontendProject>();
+        if (frontend == nullptr || !frontend->FlushProject() || !frontend->ConvertToJsonValue(project)) {
+            project = Json::Value();
+        }
+    } catch (const std::exception& error) {
+        spdlog::error("{}: the project cannot be written: {}", replyName, error.what());
+        project = Json::Value();
+    }
+    return utility::JsonToStdString(project);
 }
 
 std::string JobOperations::Import(const std::string& fileText, const std::string& importName) {

@@ -37,6 +37,10 @@ public:
     // job as it was; then the steps of a new job.
     std::string ReplaceCurrent();
 
+    // The project as the reply to a job change carries it, written afresh;
+    // JSON null when it cannot be written (logged under the reply's name).
+    static std::string ProjectText(const char* replyName);
+
     static const char* const kJobOperationFailure;
 
 private:

@@ -1,10 +1,37 @@
 #include "Quorvane/route/control/JobSyncControlBase.h"
 
 #include "Quorvane/modules/LogicNotifies.h"
+#include "Quorvane/route/control/ControlStepNotify.h"
 #include "Quorvane/route/control/JobSyncVisitors.h"
 #include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/sdk_server/PlayTriggerVisitor.h"
 
 namespace Quorvane::route {
+namespace {
+
+// Reports the scan stop under the control's correlation GUID.
+class JobStopScanVisitor : public PlayTriggerVisitor {
+public:
+    explicit JobStopScanVisitor(std::string controlId)
+        : PlayTriggerVisitor(0), control_id_(std::move(controlId)) {}
+
+protected:
+    void Post(std::uint32_t mask, const std::shared_ptr<IStateNotify>&) override {
+        SdkVisitor::Post(mask, std::make_shared<ControlStepNotify>(
+                                   CommonNotifyName::play_trigger_vistor_vek_finish_notify_, control_id_));
+    }
+
+private:
+    std::string control_id_;
+};
+
+}  // namespace
+
+void JobSyncControlBase::StopScanThenChangeJob() {
+    LeaveMasterStopped();
+    PostVisitor(std::make_shared<JobStopScanVisitor>(control_run_time_guid));
+    Await(Step::StoppingScan);
+}
 
 void JobSyncControlBase::SyncJob() {
     if (has_assist_sensors) {
@@ -17,7 +44,11 @@ void JobSyncControlBase::SyncJob() {
 
 bool JobSyncControlBase::TakeJobSyncNotify(const IStateNotify& notify) {
     const std::string& name = notify.GetNotifyName();
-    if (name == CommonNotifyName::gen_assist_and_master_info_finished_notify_) {
+    if (name == CommonNotifyName::play_trigger_vistor_vek_finish_notify_) {
+        if (step_ == Step::StoppingScan) {
+            OnScanStopped(notify);
+        }
+    } else if (name == CommonNotifyName::gen_assist_and_master_info_finished_notify_) {
         if (step_ == Step::AssistProject) {
             StartAssistExchange(notify);
         }
@@ -47,6 +78,8 @@ std::string JobSyncControlBase::DescribeJobSyncWait() const {
     switch (step_) {
         case Step::Idle:
             return "";
+        case Step::StoppingScan:
+            return "the modules stopping the scan";
         case Step::AssistExchange:
         case Step::FrameRateExchange:
             return exchange_.Silent();
@@ -65,6 +98,15 @@ void JobSyncControlBase::Await(Step step) {
     step_ = step;
     const bool othersAnswer = step == Step::AssistExchange || step == Step::FrameRateExchange;
     StartOwnWait(othersAnswer ? WaitTimeout() : ModuleWaitTimeout());
+}
+
+void JobSyncControlBase::OnScanStopped(const IStateNotify& notify) {
+    const auto* step = dynamic_cast<const ControlStepNotify*>(&notify);
+    if (step == nullptr || step->control_id != control_run_time_guid) {
+        return;
+    }
+    step_ = Step::Idle;
+    ChangeJob();
 }
 
 void JobSyncControlBase::SyncModules(bool withAssists) {

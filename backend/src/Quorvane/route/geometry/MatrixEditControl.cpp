@@ -1,7 +1,6 @@
 #include "Quorvane/route/geometry/MatrixEditControl.h"
 
 #include "Quorvane/parameter/APPSettingManager.h"
-#include "Quorvane/project/FrontendProject.h"
 #include "Quorvane/route/control/CommandText.h"
 #include "Quorvane/route/control/JobOperations.h"
 #include "Quorvane/route/control/JobSyncVisitors.h"
@@ -10,11 +9,6 @@
 #include "Quorvane/route/control/SettingModelsReply.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterModel.h"
-#include "Quorvane/sdk_server/PlayTriggerVisitor.h"
-#include "common/utility/JsonText.h"
-
-#include <json/json.h>
-#include <spdlog/spdlog.h>
 
 #include <exception>
 
@@ -36,24 +30,6 @@ MatrixEditJobProcessVisitor::MatrixTable MatrixTableOf(setting::CoreSettingManag
     auto lock = settings.Lock();
     return settings.MatrixEditTable;
 }
-
-// Stops scanning before the edit; its end is reported under the control's
-// correlation GUID, so a replaced control's stop starts nothing.
-class MatrixEditStopScanVisitor : public PlayTriggerVisitor {
-public:
-    explicit MatrixEditStopScanVisitor(std::string controlId)
-        : PlayTriggerVisitor(0), control_id_(std::move(controlId)) {}
-
-protected:
-    void Post(std::uint32_t mask, const std::shared_ptr<IStateNotify>&) override {
-        SdkVisitor::Post(mask,
-                         std::make_shared<ControlStepNotify>(
-                             route::MatrixEditControl::matrix_edit_stop_scan_finished_notify_, control_id_));
-    }
-
-private:
-    std::string control_id_;
-};
 
 }  // namespace
 
@@ -185,19 +161,9 @@ void SendMatrixEditResultToFrontend::PostUpdate() {
         return;
     }
     answered_ = true;
-    Json::Value project;
-    try {
-        auto* frontend = route::RunningModule<FrontendProject>();
-        if (frontend == nullptr || !frontend->FlushProject() || !frontend->ConvertToJsonValue(project)) {
-            project = Json::Value();
-        }
-    } catch (const std::exception& error) {
-        spdlog::error("matrix edit reply: the project cannot be written: {}", error.what());
-        project = Json::Value();
-    }
     command::MatrixEditCmd reply(kMatrixEditCmdGuid);
     reply.run_time_guid = request_run_time_guid_;
-    reply.job_serialize_string = utility::JsonToStdString(project);
+    reply.job_serialize_string = route::JobOperations::ProjectText("matrix edit reply");
     reply.vek_result = applied_;
     reply.is_remove_job = job_rebuilt_;
     route::SendToFrontend(route::CommandToText(reply));
@@ -207,8 +173,6 @@ namespace route {
 
 const std::string MatrixEditControl::matrix_edit_vek_finished_notify_ =
     "5F7FDF98-9614-4A7E-B0BE-CFA0CD32D181";
-const std::string MatrixEditControl::matrix_edit_stop_scan_finished_notify_ =
-    CommonNotifyName::play_trigger_vistor_vek_finish_notify_;
 
 MatrixEditControl::MatrixEditControl(SensorLayoutInfoType layout) : JobSyncControlBase(std::move(layout)) {}
 
@@ -218,10 +182,13 @@ void MatrixEditControl::VekControlLogic() {
         FailControl("the request is not a matrix-edit command");
         return;
     }
-    // Scanning stays stopped after the edit.
-    LeaveMasterStopped();
-    PostVisitor(std::make_shared<MatrixEditStopScanVisitor>(control_run_time_guid));
-    Await(Phase::StoppingScan);
+    StopScanThenChangeJob();
+}
+
+void MatrixEditControl::ChangeJob() {
+    PostVisitor(
+        std::make_shared<MatrixEditJobProcessVisitor>(request_, has_assist_sensors, control_run_time_guid));
+    Await(Phase::Editing);
 }
 
 void MatrixEditControl::Await(Phase phase) {
@@ -230,18 +197,9 @@ void MatrixEditControl::Await(Phase phase) {
 }
 
 void MatrixEditControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
-    const std::string& name = notify->GetNotifyName();
-    const auto* step = dynamic_cast<const ControlStepNotify*>(notify.get());
-    const bool own = step != nullptr && step->control_id == control_run_time_guid;
-    if (name == matrix_edit_stop_scan_finished_notify_) {
-        if (own && phase_ == Phase::StoppingScan) {
-            PostVisitor(std::make_shared<MatrixEditJobProcessVisitor>(request_, has_assist_sensors,
-                                                                      control_run_time_guid));
-            Await(Phase::Editing);
-        }
-    } else if (name == matrix_edit_vek_finished_notify_) {
+    if (notify->GetNotifyName() == matrix_edit_vek_finished_notify_) {
         const auto* edited = dynamic_cast<const MatrixEditVekNotify*>(notify.get());
-        if (own && edited != nullptr && phase_ == Phase::Editing) {
+        if (edited != nullptr && edited->control_id == control_run_time_guid && phase_ == Phase::Editing) {
             OnEdited(*edited);
         }
     } else {
@@ -265,14 +223,7 @@ void MatrixEditControl::OnEdited(const MatrixEditVekNotify& edited) {
 }
 
 std::string MatrixEditControl::DescribeOwnWait() const {
-    switch (phase_) {
-        case Phase::StoppingScan:
-            return "the modules stopping the scan";
-        case Phase::SyncingJob:
-            return DescribeJobSyncWait();
-        default:
-            return "the modules applying the sensor matrix";
-    }
+    return phase_ == Phase::Editing ? "the modules applying the sensor matrix" : DescribeJobSyncWait();
 }
 
 void MatrixEditControl::SendResultMsgToFrontend() {

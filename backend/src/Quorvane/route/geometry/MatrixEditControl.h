@@ -101,13 +101,13 @@ public:
     void SendResultMsgToFrontend() override;
 
     static const std::string matrix_edit_vek_finished_notify_;
-    static const std::string matrix_edit_stop_scan_finished_notify_;
 
 protected:
+    void ChangeJob() override;
     std::string DescribeOwnWait() const override;
 
 private:
-    enum class Phase { Idle, StoppingScan, Editing, SyncingJob };
+    enum class Phase { Idle, Editing, SyncingJob };
 
     void OnEdited(const MatrixEditVekNotify& edited);
     void Await(Phase phase);

@@ -1,8 +1,6 @@
 #include "Quorvane/route/job_system/HandShakeSystemLayoutControl.h"
 
 #include "Quorvane/command/MasterCmds.h"
-#include "Quorvane/core/FileSystem.h"
-#include "Quorvane/core/TestFolder.h"
 #include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/route/assist/HandShakeAssistSystemLayoutControl.h"
@@ -17,16 +15,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <thread>
 
 namespace Quorvane::route {
 namespace {
 
 using testing::HubMessage;
-
-constexpr const char* kHsLayoutGuid = "178C68E0-00A2-4692-8EBA-C28870D821EC";
-constexpr const char* kHsForwardedGuid = "4EE11157-8345-477E-A151-B8A3F190D86E";
+using testing::kLayoutForAssistGuid;
+using testing::kLayoutGuid;
 
 std::string HsEntryText(const command::AssistEntry& entry) {
     return entry.device_id + (entry.is_added ? " added" : " kept") + (entry.is_master ? " master " : " ") +
@@ -50,25 +46,11 @@ std::vector<std::string> HsEntryTexts(const List& entries) {
     return texts;
 }
 
-Json::Value HsLayoutRequest(const std::string& runTimeGuid, const std::vector<std::string>& ids,
-                            bool masterExisted, const std::string& masterId) {
-    Json::Value request = testing::DesktopRequest(kHsLayoutGuid, 1, "SystemLayoutCmd", runTimeGuid);
-    request["group_device_ids"] = Json::Value(Json::arrayValue);
-    for (const std::string& id : ids) {
-        Json::Value element;
-        element["id"] = id;
-        request["group_device_ids"].append(element);
-    }
-    request["master_info"]["existed"] = masterExisted;
-    request["master_info"]["device_id"] = masterId;
-    return request;
-}
-
 // A layout for an assist sensor as the desktop program sends it; it leaves
 // this sensor out.
 Json::Value HsDesktopLayoutForAssist(const std::string& runTimeGuid) {
     Json::Value request =
-        testing::DesktopRequest(kHsForwardedGuid, 1, "SystemLayoutForAssistCmd", runTimeGuid);
+        testing::DesktopRequest(kLayoutForAssistGuid, 1, "SystemLayoutForAssistCmd", runTimeGuid);
     request["vek_result"] = false;
     request["assist_info"][0]["device_id"] = "OTHER";
     request["assist_info"][0]["is_added"] = false;
@@ -95,7 +77,7 @@ TEST(HandShakeLayoutEntries, IdsTakeTheirPlaceInOrderAndNoneCountsAsAdded) {
         {{}, false, {}},
     };
     for (const Case& c : cases) {
-        command::SystemLayoutCmd request(kHsLayoutGuid);
+        command::SystemLayoutCmd request(kLayoutGuid);
         request.group_device_ids = c.ids;
         request.master_existed = c.master_existed;
         request.master_device_id = "M";
@@ -113,12 +95,8 @@ class HandShakeLayoutTest : public ::testing::Test {
 protected:
     explicit HandShakeLayoutTest(bool mainSensor = true, std::initializer_list<const char*> assists = {})
         : layout_(testing::SensorLayout(mainSensor, mainSensor ? "MAIN" : "A1", assists)),
-          modules_(layout_, false, true),
-          previous_folder_(utility::filesystem::GetWorkingDirectory()) {
+          modules_(layout_, false, true) {
         std::get<0>(std::get<2>(layout_)) = "MAIN";
-        std::filesystem::create_directories(folder_.Path() + "/Data/Vek");
-        utility::filesystem::SetWorkingDirectory(folder_.Path());
-        std::ofstream(ProjectPath()) << "{}";
         auto& settings = APPSettingManager::Instance();
         const auto lock = settings.Lock();
         settings.sensor_layout_.main_sensor_id = "MAIN";
@@ -126,7 +104,6 @@ protected:
         settings.sensor_layout_.main_sensor_master_id = 4;
         main_ = std::make_unique<HandShakeState>(layout_);
     }
-    ~HandShakeLayoutTest() override { utility::filesystem::SetWorkingDirectory(previous_folder_); }
 
     // An assist sensor of MAIN in this process.
     void AddAssist(const char* id) {
@@ -227,14 +204,14 @@ protected:
         }
     }
 
-    std::string ProjectPath() const { return folder_.Path() + "/Data/Vek/Project.json"; }
+    std::string ProjectPath() const { return folder_.ProjectPath(); }
     int Reboots() {
         const auto steps = device_.Steps();
         return static_cast<int>(std::count(steps.begin(), steps.end(), std::string("reboot")));
     }
     const Json::Value* Forwarded() const {
         for (const Json::Value& text : published_) {
-            if (text["guid"].asString() == kHsForwardedGuid) {
+            if (text["guid"].asString() == kLayoutForAssistGuid) {
                 return &text;
             }
         }
@@ -257,23 +234,14 @@ protected:
                         std::to_string(layout.main_sensor_master_id));
         return texts;
     }
-    Json::Value SettingsFile() const {
-        std::ifstream file(folder_.Path() + "/Data/Vek/Settings.json", std::ios::binary);
-        Json::Value document;
-        if (!file ||
-            !utility::ParseJsonText(std::string(std::istreambuf_iterator<char>(file), {}), document)) {
-            return Json::Value();
-        }
-        return document;
-    }
+    Json::Value SettingsFile() const { return folder_.SettingsFile(); }
     static bool Announcing() { return LogicModule::Instance().board_enabled_; }
 
     testing::RecordedDeviceSteps device_;
     testing::ManualControlClock clock_;
     SensorLayoutInfoType layout_;
     testing::SyncModules modules_;
-    Quorvane::testing::TestFolder folder_;
-    std::string previous_folder_;
+    testing::WorkingDataFolder folder_;
     testing::RouteTestHub hub_;
     bool master_answers_ = false;
     std::unique_ptr<HandShakeState> main_;
@@ -312,12 +280,12 @@ TEST_F(HandShakeLayoutTest, TheLayoutIsSavedAnsweredAndTheSensorRestarts) {
         std::ofstream(ProjectPath()) << "{}";
         const int rebootsBefore = Reboots();
         const std::string guid = "REQ-" + std::to_string(++request);
-        Request(HsLayoutRequest(guid, c.ids, c.master_existed, "M7"));
+        Request(testing::DesktopLayoutRequest(guid, c.ids, c.master_existed, "M7"));
         ASSERT_TRUE(RunUntil([&] { return Reboots() > rebootsBefore; })) << c.name;
         ASSERT_EQ(replies_.size(), static_cast<std::size_t>(request)) << c.name;
         const Json::Value& reply = replies_.back();
         EXPECT_FALSE(testing::ReplyFailed(reply)) << c.name << ": " << reply;
-        EXPECT_EQ(reply["guid"].asString(), kHsLayoutGuid);
+        EXPECT_EQ(reply["guid"].asString(), kLayoutGuid);
         EXPECT_EQ(reply["run_time_guid"].asString(), guid);
         EXPECT_TRUE(reply["vek_result"].asBool());
         EXPECT_EQ(reply["group_id"].asString(), "MAIN");
@@ -335,7 +303,7 @@ TEST_F(HandShakeLayoutTest, TheLayoutIsSavedAnsweredAndTheSensorRestarts) {
 }
 
 TEST_F(HandShakeLayoutTest, TheSettingsFileHoldsTheNewLayout) {
-    Request(HsLayoutRequest("REQ-F", {"A", "B", "C"}, true, "M7"));
+    Request(testing::DesktopLayoutRequest("REQ-F", {"A", "B", "C"}, true, "M7"));
     ASSERT_TRUE(RunUntil([&] { return Reboots() == 1; }));
     const std::string text = utility::JsonToStdString(SettingsFile());
     for (const char* expected :
@@ -346,25 +314,13 @@ TEST_F(HandShakeLayoutTest, TheSettingsFileHoldsTheNewLayout) {
 
 // A refused request changes nothing, restarts nothing and leaves no control.
 TEST_F(HandShakeLayoutTest, BadIdsAreRefusedAndChangeNothing) {
-    struct Case {
-        const char* name;
-        std::vector<std::string> ids;
-        bool project_is_stuck;
-    };
-    const Case cases[] = {
-        {"an id twice", {"A", "B", "A"}, false},
-        {"the own id", {"A", "MAIN"}, false},
-        {"an empty id", {""}, false},
-        {"a project file that cannot be deleted", {"A"}, true},
-    };
     const std::vector<std::string> before = SettingsLayout();
     int request = 0;
-    for (const Case& c : cases) {
+    for (const testing::RefusedLayout& c : testing::RefusedLayouts()) {
         if (c.project_is_stuck) {
-            std::filesystem::remove(ProjectPath());
-            std::filesystem::create_directories(ProjectPath() + "/held");
+            folder_.HoldProjectFile();
         }
-        Request(HsLayoutRequest("REQ-R" + std::to_string(++request), c.ids, true, "M7"));
+        Request(testing::DesktopLayoutRequest("REQ-R" + std::to_string(++request), c.ids, true, "M7"));
         ASSERT_TRUE(RunUntil([&] { return replies_.size() == static_cast<std::size_t>(request); })) << c.name;
         Settle();
         EXPECT_TRUE(testing::ReplyFailed(replies_.back())) << c.name << ": " << replies_.back();
@@ -383,7 +339,7 @@ protected:
 };
 
 TEST_F(HandShakeLayoutOnAssistTest, AMainSensorsLayoutRequestIsIgnored) {
-    Request(HsLayoutRequest("REQ-I", {"B"}, true, "M7"));
+    Request(testing::DesktopLayoutRequest("REQ-I", {"B"}, true, "M7"));
     Settle();
     EXPECT_EQ(main_->CurrentControl(), nullptr);
     EXPECT_TRUE(replies_.empty());
@@ -398,7 +354,7 @@ TEST_F(HandShakeLayoutOnAssistTest, ALayoutFromTheDesktopIsAnsweredAndRestarts) 
     ASSERT_EQ(replies_.size(), 1u);
     const Json::Value& reply = replies_[0];
     EXPECT_FALSE(testing::ReplyFailed(reply)) << reply;
-    EXPECT_EQ(reply["guid"].asString(), kHsForwardedGuid);
+    EXPECT_EQ(reply["guid"].asString(), kLayoutForAssistGuid);
     EXPECT_EQ(reply["run_time_guid"].asString(), "REQ-D");
     EXPECT_TRUE(reply["vek_result"].asBool());
     EXPECT_FALSE(reply.isMember("assist_info")) << reply;
@@ -440,7 +396,7 @@ TEST_F(HandShakeLayoutOnAssistTest, ALayoutThatOutlastsTheWaitIsAnsweredAndStill
     const Json::Value& answer = acknowledgements_[0];
     EXPECT_TRUE(testing::ReplyFailed(answer)) << answer;
     EXPECT_EQ(answer["device_id"].asString(), "A1");
-    EXPECT_EQ(answer["feed_back_cmd_guid"].asString(), kHsForwardedGuid);
+    EXPECT_EQ(answer["feed_back_cmd_guid"].asString(), kLayoutForAssistGuid);
     EXPECT_EQ(answer["feed_back_cmd_run_time_guid"].asString(), "FORWARD-1");
     EXPECT_TRUE(replies_.empty());
     EXPECT_EQ(main_->CurrentControl(), nullptr);
@@ -461,7 +417,7 @@ TEST_F(HandShakeLayoutWithAssistsTest, AMainAndTwoAssistsForwardAcknowledgeAnswe
     AddAssist("A2");
     master_answers_ = true;
     Connected({{"A1", true}, {"A2", true}}, true);
-    Request(HsLayoutRequest("REQ-6", {"A2", "A1"}, true, "M1"));
+    Request(testing::DesktopLayoutRequest("REQ-6", {"A2", "A1"}, true, "M1"));
     ASSERT_TRUE(RunUntil([&] { return !replies_.empty() && Reboots() == 3; }))
         << replies_.size() << " replies, " << acknowledgements_.size() << " acknowledgements, " << Reboots()
         << " restarts";
@@ -481,7 +437,7 @@ TEST_F(HandShakeLayoutWithAssistsTest, AMainAndTwoAssistsForwardAcknowledgeAnswe
     for (const Json::Value& answer : acknowledgements_) {
         EXPECT_FALSE(testing::ReplyFailed(answer)) << answer;
         EXPECT_EQ(answer["feed_back_cmd_run_time_guid"].asString(), forwardedGuid);
-        EXPECT_EQ(answer["feed_back_cmd_guid"].asString(), kHsForwardedGuid);
+        EXPECT_EQ(answer["feed_back_cmd_guid"].asString(), kLayoutForAssistGuid);
         acknowledged.push_back(answer["device_id"].asString());
     }
     std::sort(acknowledged.begin(), acknowledged.end());
@@ -501,7 +457,7 @@ TEST_F(HandShakeLayoutWithAssistsTest, AMainAndTwoAssistsForwardAcknowledgeAnswe
 // the master only when it took part in the handshake.
 TEST_F(HandShakeLayoutWithAssistsTest, SensorsThatAreNotConnectedAreNotWaitedFor) {
     Connected({{"A1", false}}, false);
-    Request(HsLayoutRequest("REQ-7", {"A1", "A2"}, true, "M1"));
+    Request(testing::DesktopLayoutRequest("REQ-7", {"A1", "A2"}, true, "M1"));
     ASSERT_TRUE(RunUntil([&] { return Reboots() == 1; }));
     ASSERT_NE(Forwarded(), nullptr);
     ASSERT_EQ(replies_.size(), 1u);
@@ -515,7 +471,7 @@ TEST_F(HandShakeLayoutWithAssistsTest, SensorsThatAreNotConnectedAreNotWaitedFor
 TEST_F(HandShakeLayoutWithAssistsTest, ASilentAssistEndsInAnErrorAndTheRestart) {
     AddAssist("A1");
     Connected({{"A1", true}, {"A2", true}}, false);
-    Request(HsLayoutRequest("REQ-8", {"A1", "A2"}, true, "M1"));
+    Request(testing::DesktopLayoutRequest("REQ-8", {"A1", "A2"}, true, "M1"));
     ASSERT_TRUE(RunUntil([&] { return acknowledgements_.size() == 1 && Reboots() == 1; }));
     Settle();
     EXPECT_TRUE(replies_.empty()) << "A2 is connected and has not answered";
@@ -533,12 +489,12 @@ TEST_F(HandShakeLayoutWithAssistsTest, ASilentAssistEndsInAnErrorAndTheRestart) 
 
 TEST_F(HandShakeLayoutWithAssistsTest, AReplacingRequestEndsInAnErrorAndTheRestart) {
     Connected({{"A1", true}, {"A2", true}}, false);
-    Request(HsLayoutRequest("REQ-9", {"A1"}, true, "M1"));
+    Request(testing::DesktopLayoutRequest("REQ-9", {"A1"}, true, "M1"));
     ASSERT_TRUE(RunUntil([&] { return Forwarded() != nullptr; }));
     Settle();
     EXPECT_TRUE(replies_.empty());
     // Refused at once: only the replaced request changed the sensor.
-    Request(HsLayoutRequest("REQ-10", {"X", "X"}, false, ""));
+    Request(testing::DesktopLayoutRequest("REQ-10", {"X", "X"}, false, ""));
     ASSERT_TRUE(RunUntil([&] { return Reboots() == 1 && replies_.size() == 2; }));
     Settle();
     ASSERT_EQ(replies_.size(), 2u);

@@ -4,7 +4,6 @@
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/HString.h"
 #include "Quorvane/project/AppProject.h"
-#include "Quorvane/project/FrontendProject.h"
 #include "Quorvane/project/Job.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/route/control/CommandText.h"
@@ -13,7 +12,6 @@
 #include "Quorvane/route/control/JobSyncVisitors.h"
 #include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/control/RunningModule.h"
-#include "Quorvane/sdk_server/PlayTriggerVisitor.h"
 #include "common/utility/JsonText.h"
 
 #include <json/json.h>
@@ -28,23 +26,6 @@ const char* const kJobManageCmdGuid = "3CF8395E-4AB1-4F94-9BE0-751A82AE61E1";
 constexpr std::uint8_t kJobFailureLevel = 3;
 
 enum JobType : std::int32_t { kCreate = 0, kSwitch = 1, kDelete = 2, kImport = 4, kRename = 5 };
-
-// Stops scanning before a job operation; its end is reported under the
-// control's correlation GUID, so a replaced control's stop starts nothing.
-class JobStopScanVisitor : public PlayTriggerVisitor {
-public:
-    explicit JobStopScanVisitor(std::string controlId)
-        : PlayTriggerVisitor(0), control_id_(std::move(controlId)) {}
-
-protected:
-    void Post(std::uint32_t mask, const std::shared_ptr<IStateNotify>&) override {
-        SdkVisitor::Post(mask, std::make_shared<ControlStepNotify>(
-                                   route::JobManagerControl::job_stop_scan_finished_notify_, control_id_));
-    }
-
-private:
-    std::string control_id_;
-};
 
 }  // namespace
 
@@ -172,19 +153,9 @@ void SendJobCmdManagerStateVekResultToFrontend::PreUpdate() {
         return;
     }
     answered_ = true;
-    Json::Value project;
-    try {
-        auto* frontend = route::RunningModule<FrontendProject>();
-        if (frontend == nullptr || !frontend->FlushProject() || !frontend->ConvertToJsonValue(project)) {
-            project = Json::Value();
-        }
-    } catch (const std::exception& error) {
-        spdlog::error("job reply: the project cannot be written: {}", error.what());
-        project = Json::Value();
-    }
     command::JobManageCmd reply(kJobManageCmdGuid);
     reply.run_time_guid = request_run_time_guid_;
-    reply.project_info = std::make_shared<std::string>(utility::JsonToStdString(project));
+    reply.project_info = std::make_shared<std::string>(route::JobOperations::ProjectText("job reply"));
     if (job_result_) {
         reply.error = *job_result_;
     }
@@ -205,8 +176,6 @@ namespace route {
 
 const std::string JobManagerControl::job_manager_vek_finished_notify_ =
     "AABD8575-B969-460C-87A5-D28CC0E9848A";
-const std::string JobManagerControl::job_stop_scan_finished_notify_ =
-    CommonNotifyName::play_trigger_vistor_vek_finish_notify_;
 
 JobManagerControl::JobManagerControl(SensorLayoutInfoType layout) : JobSyncControlBase(std::move(layout)) {}
 
@@ -217,16 +186,13 @@ void JobManagerControl::VekControlLogic() {
         return;
     }
     if (request_->job_type == kRenameJob) {
-        StartJobOperation();
+        ChangeJob();
         return;
     }
-    // Scanning stays stopped after the operation.
-    LeaveMasterStopped();
-    PostVisitor(std::make_shared<JobStopScanVisitor>(control_run_time_guid));
-    Await(Phase::StoppingScan);
+    StopScanThenChangeJob();
 }
 
-void JobManagerControl::StartJobOperation() {
+void JobManagerControl::ChangeJob() {
     PostVisitor(
         std::make_shared<JobManagerToGlobalVekVisitor>(request_, has_assist_sensors, control_run_time_guid));
     Await(Phase::JobOperation);
@@ -238,16 +204,9 @@ void JobManagerControl::Await(Phase phase) {
 }
 
 void JobManagerControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
-    const std::string& name = notify->GetNotifyName();
-    const auto* step = dynamic_cast<const ControlStepNotify*>(notify.get());
-    const bool own = step != nullptr && step->control_id == control_run_time_guid;
-    if (name == job_stop_scan_finished_notify_) {
-        if (own && phase_ == Phase::StoppingScan) {
-            StartJobOperation();
-        }
-    } else if (name == job_manager_vek_finished_notify_) {
+    if (notify->GetNotifyName() == job_manager_vek_finished_notify_) {
         const auto* done = dynamic_cast<const JobManagerVekFinishedNotify*>(notify.get());
-        if (own && done != nullptr && phase_ == Phase::JobOperation) {
+        if (done != nullptr && done->control_id == control_run_time_guid && phase_ == Phase::JobOperation) {
             // A failed operation is synchronised and answered like a
             // successful one; the reply carries its error.
             job_result_ = done->result;
@@ -260,14 +219,7 @@ void JobManagerControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify)
 }
 
 std::string JobManagerControl::DescribeOwnWait() const {
-    switch (phase_) {
-        case Phase::StoppingScan:
-            return "the modules stopping the scan";
-        case Phase::JobOperation:
-            return "the job operation in the modules";
-        default:
-            return DescribeJobSyncWait();
-    }
+    return phase_ == Phase::JobOperation ? "the job operation in the modules" : DescribeJobSyncWait();
 }
 
 void JobManagerControl::SendResultMsgToFrontend() {

@@ -92,17 +92,16 @@ public:
     void SendResultMsgToFrontend() override;
 
     static const std::string job_manager_vek_finished_notify_;
-    static const std::string job_stop_scan_finished_notify_;
 
     static constexpr std::int32_t kRenameJob = 5;
 
 protected:
+    void ChangeJob() override;
     std::string DescribeOwnWait() const override;
 
 private:
-    enum class Phase { Idle, StoppingScan, JobOperation, SyncingJob };
+    enum class Phase { Idle, JobOperation, SyncingJob };
 
-    void StartJobOperation();
     void Await(Phase phase);
 
     std::shared_ptr<command::JobManageCmd> request_;

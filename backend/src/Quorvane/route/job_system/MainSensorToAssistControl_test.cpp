@@ -1,8 +1,5 @@
 #include "Quorvane/route/job_system/MainSensorToAssistControl.h"
 
-#include "Quorvane/camera/RecordPlayBackStateManager.h"
-#include "Quorvane/core/FileSystem.h"
-#include "Quorvane/core/TestFolder.h"
 #include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/route/job_system/SystemControlTestSupport.h"
@@ -14,52 +11,30 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 namespace Quorvane::route {
 namespace {
-
-using testing::ControlDriver;
-using testing::FakePeers;
 
 constexpr const char* kRoleChangeGuid = "D31A908F-5CB3-4F5F-BAD6-857C4B63E10D";
 constexpr const char* kRoleReplyGuid = "178C68E0-00A2-4692-8EBA-C28870D821EC";
 
 // Main sensor "MAIN" without assist sensors, with a project file and one
 // stray assist entry that the role change must keep.
-class MainSensorToAssistTest : public ::testing::Test {
+class MainSensorToAssistTest : public testing::SystemControlTest {
 protected:
-    MainSensorToAssistTest()
-        : layout_(testing::SensorLayout(true, "MAIN", {})),
-          modules_(layout_, false, true),
-          previous_folder_(utility::filesystem::GetWorkingDirectory()) {
-        std::filesystem::create_directories(folder_.Path() + "/Data/Vek");
-        utility::filesystem::SetWorkingDirectory(folder_.Path());
-        std::ofstream(ProjectPath()) << "{}";
+    MainSensorToAssistTest() : SystemControlTest({}, true) {
         {
             auto& settings = APPSettingManager::Instance();
             const auto lock = settings.Lock();
             settings.sensor_layout_.main_sensor_id = "MAIN";
             settings.sensor_layout_.assist_sensors = {{"KEPT", {true, 0, 1, 1}}};
         }
-        RecordPlayBackStateManager::StartUp(std::make_shared<testing::QuietPlayBack>());
-        RegisterRunTimeControls();
-        peers_.SetMaster(false);
         driver_.Handle<MainSensorToAssistVekVisitor>(
             [](MainSensorToAssistVekVisitor& visitor) { testing::WalkVisitor(visitor, EModuleTyp_Logic); });
-        driver_.Handle<SendMainSensorToAssistResultToFrontend>(
-            [this](SendMainSensorToAssistResultToFrontend& visitor) {
-                device_.Note("reply");
-                testing::WalkVisitor(visitor, EModuleTyp_Logic);
-            });
+        NoteReply<SendMainSensorToAssistResultToFrontend>();
         driver_.Handle<SystemLayoutRebootVekVisitor>([](SystemLayoutRebootVekVisitor& visitor) {
             testing::WalkVisitor(visitor, EModuleTyp_Logic | EModuleTyp_ReConstruction);
         });
-    }
-    ~MainSensorToAssistTest() override {
-        UnregisterRunTimeControls();
-        RecordPlayBackStateManager::ShutDown();
-        utility::filesystem::SetWorkingDirectory(previous_folder_);
     }
 
     void Request(const std::string& runTimeGuid, const std::string& groupId) {
@@ -71,7 +46,7 @@ protected:
         request["master_index"] = 3;
         driver_.Request(utility::JsonToStdString(request));
     }
-    std::string ProjectPath() const { return folder_.Path() + "/Data/Vek/Project.json"; }
+    std::string ProjectPath() const { return folder_.ProjectPath(); }
     // "main|main id|row/col/master|assist count"
     static std::string Role() {
         auto& settings = APPSettingManager::Instance();
@@ -84,15 +59,7 @@ protected:
                std::to_string(layout.assist_sensors.size());
     }
 
-    testing::RecordedDeviceSteps device_;
-    testing::ManualControlClock clock_;
-    SensorLayoutInfoType layout_;
-    testing::SyncModules modules_;
-    Quorvane::testing::TestFolder folder_;
-    std::string previous_folder_;
-    testing::RouteTestHub hub_;
-    FakePeers peers_;
-    ControlDriver driver_{hub_, layout_, peers_};
+    testing::WorkingDataFolder folder_;
 };
 
 TEST_F(MainSensorToAssistTest, TheRoleIsSavedBeforeTheReplyAndTheRebootFollows) {
@@ -128,8 +95,7 @@ TEST_F(MainSensorToAssistTest, ARefusedRoleChangeChangesNothing) {
     int request = 0;
     for (const Case& c : cases) {
         if (c.project_is_stuck) {
-            std::filesystem::remove(ProjectPath());
-            std::filesystem::create_directories(ProjectPath() + "/held");
+            folder_.HoldProjectFile();
         }
         const std::size_t repliesBefore = driver_.Replies().size();
         Request("REQ-R" + std::to_string(++request), c.group_id);

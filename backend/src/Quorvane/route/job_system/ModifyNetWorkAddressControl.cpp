@@ -1,7 +1,6 @@
 #include "Quorvane/route/job_system/ModifyNetWorkAddressControl.h"
 
 #include "Quorvane/command/HandShakeCmds.h"
-#include "Quorvane/command/SystemLayoutCmds.h"
 #include "Quorvane/core/DevicePlatform.h"
 #include "Quorvane/core/FileSystem.h"
 #include "Quorvane/parameter/APPSettingManager.h"
@@ -19,7 +18,6 @@ namespace Quorvane {
 namespace {
 
 const char* const kModifyNetWorkGuid = "4666277B-4626-433E-AEB0-F80D5EB35001";
-const char* const kRebootForAssistGuid = "CF59481C-CC9B-4799-B36C-31C27346CF1E";
 const char* const kInterfacesPath = "/data/interfaces";
 
 void StopCamera() {
@@ -174,7 +172,7 @@ const std::string ModifyNetWorkAddressControl::modifynetwork_notify_name_ =
     "9BD73368-EBFA-4303-8466-9E1B8137FC55";
 
 ModifyNetWorkAddressControl::ModifyNetWorkAddressControl(SensorLayoutInfoType layout)
-    : RunTimeControlBase(std::move(layout)) {}
+    : RebootForwardControlBase(std::move(layout)) {}
 
 void ModifyNetWorkAddressControl::VekControlLogic() {
     request_ = std::dynamic_pointer_cast<command::ModifyNetWorkAddress>(command);
@@ -198,10 +196,7 @@ void ModifyNetWorkAddressControl::VekControlLogic() {
 void ModifyNetWorkAddressControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
     const auto* step = dynamic_cast<const ControlStepNotify*>(notify.get());
     if (step == nullptr) {
-        if (forward_answers_.Running() && forward_answers_.Take(*notify) && forward_answers_.Complete()) {
-            forward_answers_.Stop();
-            ToFinishControlLogic();
-        }
+        TakeRebootAnswer(*notify);
         return;
     }
     if (step->control_id != control_run_time_guid) {
@@ -227,24 +222,11 @@ void ModifyNetWorkAddressControl::OnAddressWritten(const ModifyNetWorkVekNotify&
         ToFinishControlLogic();
         return;
     }
-    auto forwarded = MakeCommandAs<command::RebootForAssistCmd>(kRebootForAssistGuid);
-    if (!forwarded) {
-        FailControl("the reboot cannot be forwarded to the assist sensors");
-        return;
-    }
-    forwarded->run_time_guid = control_run_time_guid;
-    forward_answers_.Begin(control_run_time_guid, layout, true, true);
-    SendToOtherBackends(CommandToText(*forwarded));
-    if (forward_answers_.Complete()) {
-        forward_answers_.Stop();
-        ToFinishControlLogic();
-        return;
-    }
-    StartOwnWait();
+    ForwardReboot(ForwardGuid::Control, "the reboot cannot be forwarded to the assist sensors");
 }
 
 std::string ModifyNetWorkAddressControl::DescribeOwnWait() const {
-    return forward_answers_.Running() ? forward_answers_.Silent() : "the new address in the modules";
+    return DescribeRebootWait("the new address in the modules");
 }
 
 void ModifyNetWorkAddressControl::SendResultMsgToFrontend() {
@@ -252,7 +234,7 @@ void ModifyNetWorkAddressControl::SendResultMsgToFrontend() {
 }
 
 void ModifyNetWorkAddressControl::SendErrorToTarget(const std::string& reason) {
-    RunTimeControlBase::SendErrorToTarget(reason);
+    RebootForwardControlBase::SendErrorToTarget(reason);
     // The file already holds the new address: the sensor restarts into it.
     if (address_written_) {
         PostVisitor(std::make_shared<SystemRebootVekVisitor>());

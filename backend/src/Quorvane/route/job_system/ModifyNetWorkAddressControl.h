@@ -1,9 +1,8 @@
 #pragma once
 
 #include "Quorvane/core/IModuleVisitor.h"
-#include "Quorvane/route/control/ControlAnswerCollector.h"
 #include "Quorvane/route/control/ControlStepNotify.h"
-#include "Quorvane/route/control/IStateControlForFrontend.h"
+#include "Quorvane/route/job_system/RebootForwardControlBase.h"
 
 #include <chrono>
 #include <memory>
@@ -86,7 +85,7 @@ namespace route {
 // written to the interfaces file and the settings, the assist sensors are
 // told to reboot, and once they and the master acknowledged the desktop
 // program is answered and this sensor reboots into the new address.
-class ModifyNetWorkAddressControl final : public RunTimeControlBase {
+class ModifyNetWorkAddressControl final : public RebootForwardControlBase {
 public:
     explicit ModifyNetWorkAddressControl(SensorLayoutInfoType layout);
 
@@ -104,7 +103,6 @@ private:
     void OnAddressWritten(const ModifyNetWorkVekNotify& written);
 
     std::shared_ptr<command::ModifyNetWorkAddress> request_;
-    ControlAnswerCollector forward_answers_;
     bool scan_stopped_ = false;
     // The new address is in the file: the sensor must reboot into it.
     bool address_written_ = false;

@@ -11,7 +11,6 @@ namespace Quorvane {
 namespace {
 
 const char* const kRebootCmdGuid = "7D4B8F02-6C7D-4C8E-A3AF-FFBD4B5A39EE";
-const char* const kRebootForAssistGuid = "CF59481C-CC9B-4799-B36C-31C27346CF1E";
 
 }  // namespace
 
@@ -36,7 +35,7 @@ void SendRebootResultToFrontend::PostUpdate() {
 
 namespace route {
 
-RebootControl::RebootControl(SensorLayoutInfoType layout) : RunTimeControlBase(std::move(layout)) {}
+RebootControl::RebootControl(SensorLayoutInfoType layout) : RebootForwardControlBase(std::move(layout)) {}
 
 void RebootControl::VekControlLogic() {
     // The sensor goes down: the master is not resumed after the work.
@@ -52,41 +51,20 @@ void RebootControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
             step->GetNotifyName() == CommonNotifyName::play_trigger_vistor_vek_finish_notify_) {
             scan_stopped_ = true;
             if (has_assist_sensors) {
-                ForwardReboot();
+                // Answers to anything sent before under the old GUID do not count.
+                ForwardReboot(ForwardGuid::New,
+                              "the reboot cannot be forwarded to the assist sensors; nothing reboots");
             } else {
                 ToFinishControlLogic();
             }
         }
         return;
     }
-    if (forward_answers_.Running() && forward_answers_.Take(*notify) && forward_answers_.Complete()) {
-        forward_answers_.Stop();
-        ToFinishControlLogic();
-    }
-}
-
-void RebootControl::ForwardReboot() {
-    auto forwarded = MakeCommandAs<command::RebootForAssistCmd>(kRebootForAssistGuid);
-    if (!forwarded) {
-        FailControl("the reboot cannot be forwarded to the assist sensors; nothing reboots");
-        return;
-    }
-    // Answers to anything sent before under the old GUID do not count.
-    control_run_time_guid = NewCorrelationGuid();
-    forwarded->run_time_guid = control_run_time_guid;
-    forward_answers_.Begin(control_run_time_guid, layout, true, true);
-    reboot_forwarded_ = true;
-    SendToOtherBackends(CommandToText(*forwarded));
-    if (forward_answers_.Complete()) {
-        forward_answers_.Stop();
-        ToFinishControlLogic();
-        return;
-    }
-    StartOwnWait();
+    TakeRebootAnswer(*notify);
 }
 
 std::string RebootControl::DescribeOwnWait() const {
-    return forward_answers_.Running() ? forward_answers_.Silent() : "stopping the scan before the reboot";
+    return DescribeRebootWait("stopping the scan before the reboot");
 }
 
 void RebootControl::SendResultMsgToFrontend() {
@@ -94,9 +72,9 @@ void RebootControl::SendResultMsgToFrontend() {
 }
 
 void RebootControl::SendErrorToTarget(const std::string& reason) {
-    RunTimeControlBase::SendErrorToTarget(reason);
+    RebootForwardControlBase::SendErrorToTarget(reason);
     // The assist sensors are restarting: this sensor follows them.
-    if (reboot_forwarded_) {
+    if (RebootForwarded()) {
         PostVisitor(std::make_shared<RebootVekVisitor>(EModuleTyp_Logic));
     }
 }

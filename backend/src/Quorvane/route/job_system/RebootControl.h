@@ -1,8 +1,7 @@
 #pragma once
 
 #include "Quorvane/core/IModuleVisitor.h"
-#include "Quorvane/route/control/ControlAnswerCollector.h"
-#include "Quorvane/route/control/IStateControlForFrontend.h"
+#include "Quorvane/route/job_system/RebootForwardControlBase.h"
 
 #include <memory>
 #include <string>
@@ -30,7 +29,7 @@ namespace route {
 // reboot and, once they and the master acknowledged, the desktop program is
 // answered and this sensor reboots. Once the assist sensors were told, this
 // sensor reboots also when the request ends in an error.
-class RebootControl final : public RunTimeControlBase {
+class RebootControl final : public RebootForwardControlBase {
 public:
     explicit RebootControl(SensorLayoutInfoType layout);
 
@@ -43,12 +42,7 @@ protected:
     std::string DescribeOwnWait() const override;
 
 private:
-    void ForwardReboot();
-
-    ControlAnswerCollector forward_answers_;
     bool scan_stopped_ = false;
-    // The assist sensors were told to reboot.
-    bool reboot_forwarded_ = false;
 };
 
 }  // namespace route

@@ -1,6 +1,5 @@
 #include "Quorvane/route/job_system/RebootControl.h"
 
-#include "Quorvane/camera/RecordPlayBackStateManager.h"
 #include "Quorvane/route/job_system/SystemControlTestSupport.h"
 #include "Quorvane/route/job_system/SystemControlVisitors.h"
 #include "Quorvane/route/states/RunTimeControls.h"
@@ -12,33 +11,19 @@
 namespace Quorvane::route {
 namespace {
 
-using testing::ControlDriver;
 using testing::FakePeers;
 using testing::PeerBehaviour;
 
 constexpr const char* kRebootGuid = "7D4B8F02-6C7D-4C8E-A3AF-FFBD4B5A39EE";
 constexpr const char* kRebootForAssistGuid = "CF59481C-CC9B-4799-B36C-31C27346CF1E";
 
-class RebootControlTest : public ::testing::Test {
+class RebootControlTest : public testing::SystemControlTest {
 protected:
     explicit RebootControlTest(std::initializer_list<const char*> assists = {})
-        : layout_(testing::SensorLayout(true, "MAIN", assists)), modules_(layout_, assists.size() > 0) {
-        RecordPlayBackStateManager::StartUp(std::make_shared<testing::QuietPlayBack>());
-        RegisterRunTimeControls();
-        for (const char* assist : assists) {
-            peers_.AddAssist(assist);
-        }
-        peers_.SetMaster(assists.size() > 0);
-        driver_.Handle<SendRebootResultToFrontend>([this](SendRebootResultToFrontend& visitor) {
-            device_.Note("reply");
-            testing::WalkVisitor(visitor, EModuleTyp_Logic);
-        });
+        : SystemControlTest(assists, false) {
+        NoteReply<SendRebootResultToFrontend>();
         driver_.Handle<RebootVekVisitor>(
             [](RebootVekVisitor& visitor) { testing::WalkVisitor(visitor, EModuleTyp_Logic); });
-    }
-    ~RebootControlTest() override {
-        UnregisterRunTimeControls();
-        RecordPlayBackStateManager::ShutDown();
     }
 
     void Request(const std::string& runTimeGuid) {
@@ -46,14 +31,6 @@ protected:
             utility::JsonToStdString(testing::DesktopRequest(kRebootGuid, 1, "RebootCmd", runTimeGuid)));
     }
     bool Rebooted() { return device_.Rebooted(); }
-
-    testing::RecordedDeviceSteps device_;
-    testing::ManualControlClock clock_;
-    SensorLayoutInfoType layout_;
-    testing::SyncModules modules_;
-    testing::RouteTestHub hub_;
-    FakePeers peers_;
-    ControlDriver driver_{hub_, layout_, peers_};
 };
 
 TEST_F(RebootControlTest, ASingleSensorAnswersThenSyncsAndRebootsAfterTheDelay) {

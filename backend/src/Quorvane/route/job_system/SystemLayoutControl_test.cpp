@@ -1,8 +1,5 @@
 #include "Quorvane/route/job_system/SystemLayoutControl.h"
 
-#include "Quorvane/camera/RecordPlayBackStateManager.h"
-#include "Quorvane/core/FileSystem.h"
-#include "Quorvane/core/TestFolder.h"
 #include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/route/assist/AssistSystemLayoutControl.h"
@@ -16,19 +13,15 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 namespace Quorvane::route {
 namespace {
 
-using testing::ControlDriver;
 using testing::FakePeers;
+using testing::kLayoutForAssistGuid;
+using testing::kLayoutGuid;
 using testing::PeerBehaviour;
-
-constexpr const char* kLayoutGuid = "178C68E0-00A2-4692-8EBA-C28870D821EC";
-constexpr const char* kLayoutForAssistGuid = "4EE11157-8345-477E-A151-B8A3F190D86E";
 
 command::SystemLayoutCmd LayoutRequest(std::vector<std::string> ids, bool masterExisted,
                                        std::string masterId) {
@@ -120,57 +113,29 @@ Json::Value FindLayoutObject(const Json::Value& value) {
     return Json::Value();
 }
 
-class SystemLayoutControlTest : public ::testing::Test {
+class SystemLayoutControlTest : public testing::SystemControlTest {
 protected:
     explicit SystemLayoutControlTest(std::initializer_list<const char*> assists = {})
-        : layout_(testing::SensorLayout(true, "MAIN", assists)),
-          modules_(layout_, assists.size() > 0, true),
-          previous_folder_(utility::filesystem::GetWorkingDirectory()) {
-        std::filesystem::create_directories(folder_.Path() + "/Data/Vek");
-        utility::filesystem::SetWorkingDirectory(folder_.Path());
-        WriteProjectFile();
+        : SystemControlTest(assists, true) {
         {
             auto& settings = APPSettingManager::Instance();
             const auto lock = settings.Lock();
             settings.sensor_layout_.master_device_id = assists.size() > 0 ? "M1" : "";
         }
-        RecordPlayBackStateManager::StartUp(std::make_shared<testing::QuietPlayBack>());
-        RegisterRunTimeControls();
-        for (const char* assist : assists) {
-            peers_.AddAssist(assist);
-        }
-        peers_.SetMaster(assists.size() > 0);
         driver_.Handle<SystemLayoutVekVisitor>(
             [](SystemLayoutVekVisitor& visitor) { testing::WalkVisitor(visitor, EModuleTyp_Logic); });
-        driver_.Handle<SendSystemLayoutResultToFrontend>([this](SendSystemLayoutResultToFrontend& visitor) {
-            device_.Note("reply");
-            testing::WalkVisitor(visitor, EModuleTyp_Logic);
-        });
+        NoteReply<SendSystemLayoutResultToFrontend>();
         driver_.Handle<SystemLayoutRebootVekVisitor>([](SystemLayoutRebootVekVisitor& visitor) {
             testing::WalkVisitor(visitor, EModuleTyp_Logic | EModuleTyp_ReConstruction);
         });
     }
-    ~SystemLayoutControlTest() override {
-        UnregisterRunTimeControls();
-        RecordPlayBackStateManager::ShutDown();
-        utility::filesystem::SetWorkingDirectory(previous_folder_);
-    }
 
     void Request(const std::string& runTimeGuid, const std::vector<std::string>& ids, bool masterExisted,
                  const std::string& masterId) {
-        Json::Value request = testing::DesktopRequest(kLayoutGuid, 1, "SystemLayoutCmd", runTimeGuid);
-        request["group_device_ids"] = Json::Value(Json::arrayValue);
-        for (const std::string& id : ids) {
-            Json::Value element;
-            element["id"] = id;
-            request["group_device_ids"].append(element);
-        }
-        request["master_info"]["existed"] = masterExisted;
-        request["master_info"]["device_id"] = masterId;
-        driver_.Request(utility::JsonToStdString(request));
+        driver_.Request(utility::JsonToStdString(
+            testing::DesktopLayoutRequest(runTimeGuid, ids, masterExisted, masterId)));
     }
-    void WriteProjectFile() { std::ofstream(ProjectPath()) << "{}"; }
-    std::string ProjectPath() const { return folder_.Path() + "/Data/Vek/Project.json"; }
+    std::string ProjectPath() const { return folder_.ProjectPath(); }
     bool Rebooted() { return device_.Rebooted(); }
     // Assist sensors of the settings in memory, as "id enable row/col/master".
     static std::vector<std::string> SettingsAssists() {
@@ -188,26 +153,10 @@ protected:
         const auto lock = settings.Lock();
         return settings.sensor_layout_.master_existed ? settings.sensor_layout_.master_device_id : "none";
     }
-    Json::Value SettingsFileLayout() const {
-        std::ifstream file(folder_.Path() + "/Data/Vek/Settings.json", std::ios::binary);
-        Json::Value document;
-        if (!file ||
-            !utility::ParseJsonText(std::string(std::istreambuf_iterator<char>(file), {}), document)) {
-            return Json::Value();
-        }
-        return FindLayoutObject(document);
-    }
+    Json::Value SettingsFileLayout() const { return FindLayoutObject(folder_.SettingsFile()); }
     static bool Announcing() { return LogicModule::Instance().board_enabled_; }
 
-    testing::RecordedDeviceSteps device_;
-    testing::ManualControlClock clock_;
-    SensorLayoutInfoType layout_;
-    testing::SyncModules modules_;
-    Quorvane::testing::TestFolder folder_;
-    std::string previous_folder_;
-    testing::RouteTestHub hub_;
-    FakePeers peers_;
-    ControlDriver driver_{hub_, layout_, peers_};
+    testing::WorkingDataFolder folder_;
 };
 
 TEST_F(SystemLayoutControlTest, ThreeIdsAreSavedAnsweredAndTheSensorReboots) {
@@ -243,22 +192,10 @@ TEST_F(SystemLayoutControlTest, ThreeIdsAreSavedAnsweredAndTheSensorReboots) {
 // A refused request or a project file that cannot go changes nothing and
 // restarts nothing.
 TEST_F(SystemLayoutControlTest, ARefusedLayoutChangesNothing) {
-    struct Case {
-        const char* name;
-        std::vector<std::string> ids;
-        bool project_is_stuck;
-    };
-    const Case cases[] = {
-        {"an id twice", {"A", "B", "A"}, false},
-        {"the own id", {"A", "MAIN"}, false},
-        {"an empty id", {""}, false},
-        {"a project file that cannot be deleted", {"A"}, true},
-    };
     int request = 0;
-    for (const Case& c : cases) {
+    for (const testing::RefusedLayout& c : testing::RefusedLayouts()) {
         if (c.project_is_stuck) {
-            std::filesystem::remove(ProjectPath());
-            std::filesystem::create_directories(ProjectPath() + "/held");
+            folder_.HoldProjectFile();
         }
         const std::size_t repliesBefore = driver_.Replies().size();
         Request("REQ-R" + std::to_string(++request), c.ids, false, "");

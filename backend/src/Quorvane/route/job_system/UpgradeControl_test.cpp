@@ -12,20 +12,17 @@
 namespace Quorvane::route {
 namespace {
 
-using testing::ControlDriver;
-using testing::FakePeers;
+using testing::kUpgradeForAssistGuid;
+using testing::kUpgradeGuid;
 using testing::PeerBehaviour;
-
-constexpr const char* kUpgradeGuid = "717A09BE-F503-4404-B99B-E58C79147277";
-constexpr const char* kUpgradeForAssistGuid = "64010AB2-5EAD-4A2C-AE93-41A9DC602B06";
 
 // A sensor running from its first install folder below a private device
 // root, the logic module that announces the upgrade, and the upgrade visitor
 // walked through the logic module; the server takes any free port.
-class UpgradeControlTest : public ::testing::Test {
+class UpgradeControlTest : public testing::UpgradeSensorTest {
 protected:
     explicit UpgradeControlTest(std::initializer_list<const char*> assists = {})
-        : layout_(testing::SensorLayout(true, "MAIN", assists)), modules_(layout_, assists.size() > 0, true) {
+        : UpgradeSensorTest(testing::SensorLayout(true, "MAIN", assists), assists.size() > 0) {
         RecordPlayBackStateManager::StartUp(std::make_shared<testing::QuietPlayBack>());
         RegisterRunTimeControls();
         for (const char* assist : assists) {
@@ -43,9 +40,7 @@ protected:
     }
 
     Json::Value Upgrade(const Json::Value& action, const std::string& runTimeGuid) {
-        Json::Value request = testing::DesktopRequest(kUpgradeGuid, 1, "UpgradeCmd", runTimeGuid);
-        request["action_type"] = action;
-        request["is_master_need_upgrade"] = false;
+        const Json::Value request = testing::DesktopUpgradeRequest(action, runTimeGuid);
         const std::size_t before = driver_.Replies().size();
         driver_.Request(utility::JsonToStdString(request));
         EXPECT_TRUE(driver_.RunUntil([&] { return driver_.Replies().size() > before; }));
@@ -60,14 +55,6 @@ protected:
         EXPECT_EQ(announcement["is_upgrading"].asBool(), logic.is_upgrading_);
         return logic.is_upgrading_;
     }
-
-    testing::ManualControlClock clock_;
-    SensorLayoutInfoType layout_;
-    testing::SyncModules modules_;
-    testing::UpgradeScope upgrade_;
-    testing::RouteTestHub hub_;
-    FakePeers peers_;
-    ControlDriver driver_{hub_, layout_, peers_};
 };
 
 TEST_F(UpgradeControlTest, OpenListensUntilCloseOnASingleSensor) {

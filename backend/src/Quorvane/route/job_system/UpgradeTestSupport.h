@@ -2,13 +2,20 @@
 
 // Test support for the upgrade controls: a sensor running from its first
 // install folder below a private device root with its upgrade server on any
-// free port, and the ports as a desktop program sees them.
+// free port, the ports as a desktop program sees them, the desktop program's
+// upgrade request, and such a sensor whose controls a control driver serves.
 
 #include "Quorvane/core/DevicePlatform.h"
 #include "Quorvane/core/FileSystem.h"
 #include "Quorvane/core/TestFolder.h"
 #include "Quorvane/route/job_system/UpgradeControl.h"
+#include "Quorvane/route/testing/ControlTestSupport.h"
+#include "Quorvane/route/testing/RouteTestHub.h"
+#include "Quorvane/route/testing/RouteTestSupport.h"
 #include "Quorvane/system/FileTransferServer.h"
+
+#include <gtest/gtest.h>
+#include <json/json.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -19,6 +26,19 @@
 #include <string>
 
 namespace Quorvane::testing {
+
+// The desktop program's upgrade command and the one a main sensor forwards to
+// its assist sensors.
+inline constexpr const char* kUpgradeGuid = "717A09BE-F503-4404-B99B-E58C79147277";
+inline constexpr const char* kUpgradeForAssistGuid = "64010AB2-5EAD-4A2C-AE93-41A9DC602B06";
+
+// The desktop program's upgrade request for the action, the master left out.
+inline Json::Value DesktopUpgradeRequest(const Json::Value& action, const std::string& runTimeGuid) {
+    Json::Value request = DesktopRequest(kUpgradeGuid, 1, "UpgradeCmd", runTimeGuid);
+    request["action_type"] = action;
+    request["is_master_need_upgrade"] = false;
+    return request;
+}
 
 // Whether a connection to the local port is accepted.
 inline bool UpgradePortAccepts(int port) {
@@ -100,6 +120,23 @@ private:
     Quorvane::testing::TestFolder root_;
     std::string previous_root_;
     std::string previous_folder_;
+};
+
+// A sensor of the given layout with its logic module, running from its first
+// install folder; its controls are served by a control driver, with fake
+// assist sensors and master.
+class UpgradeSensorTest : public ::testing::Test {
+protected:
+    UpgradeSensorTest(SensorLayoutInfoType layout, bool masterExists)
+        : layout_(std::move(layout)), modules_(layout_, masterExists, true) {}
+
+    ManualControlClock clock_;
+    SensorLayoutInfoType layout_;
+    SyncModules modules_;
+    UpgradeScope upgrade_;
+    RouteTestHub hub_;
+    FakePeers peers_;
+    ControlDriver driver_{hub_, layout_, peers_};
 };
 
 }  // namespace Quorvane::testing
