@@ -57,11 +57,23 @@ private:
     std::deque<std::unique_ptr<IControlInfoBase>> controls_;
 };
 
+// A maker with a play control for every pass, so the client keeps sending.
+class RepeatingMaker : public IControlInfoMakerInterface {
+public:
+    std::unique_ptr<IControlInfoBase> make_control_info() override {
+        return std::make_unique<PlayStateControl>();
+    }
+    std::unique_ptr<IControlInfoBase> make_connected_control_info() override { return nullptr; }
+    void control_send_result(bool) override {}
+};
+
 // A client that remembers what it last reported of its connection.
 template <class Base>
 class Reporting : public Base {
 public:
     using Base::Base;
+    // The override goes before the base's destructor would stop the thread.
+    ~Reporting() override { this->unit_client(); }
     void connect_state_notify(bool connected) override { state = connected ? 1 : 0; }
     std::atomic<int> state{-1};
 };
@@ -89,6 +101,22 @@ TEST(SdkControlClientTest, ControlSetBeforeTheSensorIsUpGoesOutInTheChannelFrami
     EXPECT_TRUE(Eventually([&] { return maker->sent_ == 1; }));
     EXPECT_EQ(client.state, 1);
     client.unit_client();
+}
+
+TEST(SdkControlClientTest, DestroyedWithoutStopClosesItsConnectionAndLetsGoOfItsMaker) {
+    test::TestTcpServer server(kControlPort);
+    ASSERT_TRUE(server.Bound());
+    auto maker = std::make_shared<RepeatingMaker>();
+    auto client = std::make_unique<SdkControlClient>(
+        SdkControlClient::ControlClientOptions{"127.0.0.1", kControlPort, maker});
+    ASSERT_TRUE(client->init_client());
+    client->run_client();
+    ASSERT_FALSE(server.WaitForPackets(1).empty()) << "the client connects and sends";
+
+    client.reset();
+    // Only the test holds the maker now: no thread of the client is left to call it.
+    EXPECT_EQ(maker.use_count(), 1);
+    EXPECT_TRUE(server.WaitForNoClients()) << "the sensor sees the connection closed";
 }
 
 TEST(SdkControlClientTest, StopsPromptlyWhileNoSensorAnswers) {
