@@ -154,24 +154,22 @@ TEST_F(WatchdogTimerTest, KeepAliveGapKeepsLowSixteenBits) {
     }
 }
 
-TEST_F(WatchdogTimerTest, MissingDevicePrintsEachFailure) {
+TEST_F(WatchdogTimerTest, MissingDevicePrintsOneLineThenStaysOff) {
     platform::DevicePlatform::SetWatchdogDevicePath((folder_ / "no_such_watchdog").string());
     ::testing::internal::CaptureStderr();
     Watchdog::StartUp(record_);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The keep-alive thread still runs for the record: its deletion shows that
+    // a round, keep-alive step included, has passed.
+    Watchdog::Instance().UpdateKeepAliveGap(36);
+    const bool roundPassed = WaitForRecordGone(std::chrono::seconds(60));
     Watchdog::Instance().KeepAlive();
     Watchdog::Instance().UpdateTimeout(10);
     EXPECT_EQ(Watchdog::Instance().GetTimeout(), 10);
+    EXPECT_EQ(Watchdog::Instance().GetDeviceHandle(), -1);
     Watchdog::ShutDown();
     const std::string printed = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(printed.find("Quorvane::WatchdogTimer::OnStartUp() open: No such file or directory"),
-              std::string::npos)
-        << printed;
-    EXPECT_NE(printed.find("Quorvane::WatchdogTimer::run: Bad file descriptor"), std::string::npos)
-        << printed;
-    // With no open device these two do nothing.
-    EXPECT_EQ(printed.find("WatchdogTimer::KeepAlive"), std::string::npos) << printed;
-    EXPECT_EQ(printed.find("UpdateTimeout"), std::string::npos) << printed;
+    EXPECT_TRUE(roundPassed);
+    EXPECT_EQ(printed, "Quorvane::WatchdogTimer::OnStartUp() open: No such file or directory\n");
 }
 
 TEST_F(WatchdogTimerTest, NoDeviceOnThisPlatformStaysQuiet) {
