@@ -41,6 +41,9 @@ public:
     std::uint16_t GetKeepAliveGap() const { return keep_alive_gap_; }
     // -1 when no device is open.
     std::int32_t GetDeviceHandle() const { return device_handle_; }
+    // False in a run started unarmed: no thread feeds the device or deletes
+    // the record.
+    bool IsKeepAliveThreadRunning() const { return running_; }
 
 protected:
     void OnStartUp() override;

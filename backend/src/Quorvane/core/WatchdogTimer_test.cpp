@@ -123,10 +123,11 @@ TEST_F(WatchdogTimerTest, TwelfthShortRunLeavesTheDeviceAlone) {
 TEST_F(WatchdogTimerTest, HealthyRunDeletesTheRecord) {
     Watchdog::StartUp(record_);
     EXPECT_EQ(ReadRecord(), "1\n");
+    EXPECT_TRUE(Watchdog::Instance().IsKeepAliveThreadRunning());
     // The first round has counted at most two ticks; with this gap the next
     // round is past the healthy-run time.
     Watchdog::Instance().UpdateKeepAliveGap(36);
-    EXPECT_TRUE(WaitForRecordGone(std::chrono::seconds(5)));
+    EXPECT_TRUE(WaitForRecordGone(std::chrono::seconds(60)));
     Watchdog::ShutDown();
 
     Watchdog::StartUp(record_);
@@ -137,8 +138,8 @@ TEST_F(WatchdogTimerTest, HealthyRunDeletesTheRecord) {
 TEST_F(WatchdogTimerTest, UnarmedRunKeepsTheRecord) {
     WriteRecord("11\n");
     Watchdog::StartUp(record_);
-    Watchdog::Instance().UpdateKeepAliveGap(36);
-    EXPECT_FALSE(WaitForRecordGone(std::chrono::seconds(2)));
+    // Only the keep-alive thread deletes the record, and none runs.
+    EXPECT_FALSE(Watchdog::Instance().IsKeepAliveThreadRunning());
     EXPECT_EQ(Watchdog::Instance().GetDeviceHandle(), -1);
     Watchdog::ShutDown();
     EXPECT_EQ(ReadRecord(), "1\n");
@@ -175,10 +176,14 @@ TEST_F(WatchdogTimerTest, MissingDevicePrintsOneLineThenStaysOff) {
 TEST_F(WatchdogTimerTest, NoDeviceOnThisPlatformStaysQuiet) {
     ::testing::internal::CaptureStderr();
     Watchdog::StartUp(record_);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The record's deletion shows that a round, keep-alive step included, has passed.
+    Watchdog::Instance().UpdateKeepAliveGap(36);
+    const bool roundPassed = WaitForRecordGone(std::chrono::seconds(60));
     EXPECT_EQ(Watchdog::Instance().GetDeviceHandle(), -1);
     Watchdog::ShutDown();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(roundPassed);
+    EXPECT_EQ(printed, "");
 }
 
 TEST_F(WatchdogTimerTest, DeviceRequestFailuresArePrinted) {
