@@ -120,14 +120,26 @@ TEST(SdkControlClientTest, DestroyedWithoutStopClosesItsConnectionAndLetsGoOfIts
 }
 
 TEST(SdkControlClientTest, StopsPromptlyWhileNoSensorAnswers) {
-    SdkControlClient client(SdkControlClient::ControlClientOptions{"127.0.0.1", kControlPort, nullptr});
+    ReportingControlClient client(SdkControlClient::ControlClientOptions{"127.0.0.1", kControlPort,
+                                                                         std::make_shared<RepeatingMaker>()});
     client.init_client();
     client.run_client();
-    std::this_thread::sleep_for(50ms);
+    {
+        test::TestTcpServer sensor(kControlPort);
+        ASSERT_TRUE(sensor.Bound());
+        ASSERT_TRUE(Eventually([&] { return client.state == 1; }));
+    }
+    // The sensor is gone: the client has seen its connection fail and waits
+    // to connect again.
+    ASSERT_TRUE(Eventually([&] { return client.state == 0; }));
+    EXPECT_TRUE(client.is_running());
     client.unit_client();
+    EXPECT_FALSE(client.is_running());
+
     SdkControlClient neverRun(SdkControlClient::ControlClientOptions{"", kControlPort, nullptr});
     neverRun.init_client();
     neverRun.unit_client();
+    EXPECT_FALSE(neverRun.is_running());
 }
 
 class ResultCollector : public ISdkNotifyInterface {

@@ -107,6 +107,10 @@ void SdkControlClient::unit_client() {
     d_->connect_state_handler = nullptr;
 }
 
+bool SdkControlClient::is_running() const {
+    return d_->control_thread.joinable();
+}
+
 void SdkControlClient::connect_state_notify(bool) {}
 
 }  // namespace velnor

@@ -40,6 +40,8 @@ public:
     // Stops and joins the thread; never call it on the control thread. A
     // second call does nothing more.
     void unit_client();
+    // True from run_client until the control thread has been joined.
+    bool is_running() const;
     void connect_state_notify(bool connected) override;
 
 private:
