@@ -285,6 +285,7 @@ TEST_F(CamearManagerTest, LineBuffersGoToTheConnectedParserOrAreCounted) {
     EXPECT_EQ(Statistics().profile_reconstruction_trigger_drop.load(), 5u);
 
     static int refused = 0;
+    refused = 0;  // the static outlives a repeated run of the test
     CamearManager::ConnectLineBufferConsumer([](const RawLineBufferPtr&) {
         ++refused;
         return false;
