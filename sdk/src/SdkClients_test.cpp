@@ -57,11 +57,23 @@ private:
     std::deque<std::unique_ptr<IControlInfoBase>> controls_;
 };
 
+// A maker with a play control for every pass, so the client keeps sending.
+class RepeatingMaker : public IControlInfoMakerInterface {
+public:
+    std::unique_ptr<IControlInfoBase> make_control_info() override {
+        return std::make_unique<PlayStateControl>();
+    }
+    std::unique_ptr<IControlInfoBase> make_connected_control_info() override { return nullptr; }
+    void control_send_result(bool) override {}
+};
+
 // A client that remembers what it last reported of its connection.
 template <class Base>
 class Reporting : public Base {
 public:
     using Base::Base;
+    // The override goes before the base's destructor would stop the thread.
+    ~Reporting() override { this->unit_client(); }
     void connect_state_notify(bool connected) override { state = connected ? 1 : 0; }
     std::atomic<int> state{-1};
 };
@@ -91,15 +103,43 @@ TEST(SdkControlClientTest, ControlSetBeforeTheSensorIsUpGoesOutInTheChannelFrami
     client.unit_client();
 }
 
+TEST(SdkControlClientTest, DestroyedWithoutStopClosesItsConnectionAndLetsGoOfItsMaker) {
+    test::TestTcpServer server(kControlPort);
+    ASSERT_TRUE(server.Bound());
+    auto maker = std::make_shared<RepeatingMaker>();
+    auto client = std::make_unique<SdkControlClient>(
+        SdkControlClient::ControlClientOptions{"127.0.0.1", kControlPort, maker});
+    ASSERT_TRUE(client->init_client());
+    client->run_client();
+    ASSERT_FALSE(server.WaitForPackets(1).empty()) << "the client connects and sends";
+
+    client.reset();
+    // Only the test holds the maker now: no thread of the client is left to call it.
+    EXPECT_EQ(maker.use_count(), 1);
+    EXPECT_TRUE(server.WaitForNoClients()) << "the sensor sees the connection closed";
+}
+
 TEST(SdkControlClientTest, StopsPromptlyWhileNoSensorAnswers) {
-    SdkControlClient client(SdkControlClient::ControlClientOptions{"127.0.0.1", kControlPort, nullptr});
+    ReportingControlClient client(SdkControlClient::ControlClientOptions{"127.0.0.1", kControlPort,
+                                                                         std::make_shared<RepeatingMaker>()});
     client.init_client();
     client.run_client();
-    std::this_thread::sleep_for(50ms);
+    {
+        test::TestTcpServer sensor(kControlPort);
+        ASSERT_TRUE(sensor.Bound());
+        ASSERT_TRUE(Eventually([&] { return client.state == 1; }));
+    }
+    // The sensor is gone: the client has seen its connection fail and waits
+    // to connect again.
+    ASSERT_TRUE(Eventually([&] { return client.state == 0; }));
+    EXPECT_TRUE(client.is_running());
     client.unit_client();
+    EXPECT_FALSE(client.is_running());
+
     SdkControlClient neverRun(SdkControlClient::ControlClientOptions{"", kControlPort, nullptr});
     neverRun.init_client();
     neverRun.unit_client();
+    EXPECT_FALSE(neverRun.is_running());
 }
 
 class ResultCollector : public ISdkNotifyInterface {

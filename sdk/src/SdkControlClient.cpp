@@ -82,7 +82,10 @@ SdkControlClient::SdkControlClient(ControlClientOptions&& options)
     d_->options = std::move(options);
 }
 
-SdkControlClient::~SdkControlClient() = default;
+SdkControlClient::~SdkControlClient() {
+    // The thread's connection reports reach this object: it must end first.
+    unit_client();
+}
 
 bool SdkControlClient::init_client() {
     d_->tcp_socket = std::make_shared<com::TcpSocket>();
@@ -102,6 +105,10 @@ void SdkControlClient::unit_client() {
     }
     d_->tcp_socket.reset();
     d_->connect_state_handler = nullptr;
+}
+
+bool SdkControlClient::is_running() const {
+    return d_->control_thread.joinable();
 }
 
 void SdkControlClient::connect_state_notify(bool) {}

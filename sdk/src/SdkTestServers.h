@@ -79,6 +79,11 @@ public:
         std::unique_lock<std::mutex> lock(mutex_);
         return changed_.wait_for(lock, timeout, [&] { return clients_.size() >= count; });
     }
+    // Waits until every client has closed its connection (or been dropped).
+    bool WaitForNoClients(std::chrono::seconds timeout = std::chrono::seconds(20)) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, timeout, [&] { return clients_.empty(); });
+    }
     // Sends raw bytes to every client.
     void Send(const std::string& bytes) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -139,6 +144,7 @@ private:
             if (count <= 0) {
                 close(fd);
                 clients_.erase(it);
+                changed_.notify_all();
                 return;
             }
             it->pending.append(buffer, static_cast<std::size_t>(count));

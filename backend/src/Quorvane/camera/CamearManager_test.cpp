@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <opencv2/core.hpp>
 
@@ -284,6 +285,7 @@ TEST_F(CamearManagerTest, LineBuffersGoToTheConnectedParserOrAreCounted) {
     EXPECT_EQ(Statistics().profile_reconstruction_trigger_drop.load(), 5u);
 
     static int refused = 0;
+    refused = 0;  // the static outlives a repeated run of the test
     CamearManager::ConnectLineBufferConsumer([](const RawLineBufferPtr&) {
         ++refused;
         return false;
@@ -449,12 +451,41 @@ TEST(CamearManagerStartUp, DefaultLibraryFolderIsTheExecutablesFolder) {
 }
 
 TEST(CamearManagerStartUp, CallbacksWithoutManagerDoNothing) {
-    std::vector<char> bytes(64, 0);
-    ProfileCaptureCallback(1, 64, bytes.data());
-    VideoCapturecallback(4, 4, bytes.data());
+    // Statistics and a line parser stay up; only the manager goes.
+    CameraModules modules("Q2205");
+    TrackStatisManager& statistics = modules.Statistics();
+    static std::atomic<int> delivered{0};
+    delivered = 0;
+    CamearManager::ConnectLineBufferConsumer([](const RawLineBufferPtr&) {
+        ++delivered;
+        return true;
+    });
+    std::vector<char> records;
+    AppendRecord(records, 1, 1, 0, {64}, 2);
+    const auto length = static_cast<std::uint32_t>(records.size());
+    const std::vector<char> image = ImageBytes(4, 4, 1, 1);
+
+    // With the manager the same calls are counted and delivered.
+    ProfileCaptureCallback(1, length, records.data());
+    DAArrivedCallback();
+    EXPECT_EQ(delivered, 1);
+    const std::uint64_t triggers = statistics.profile_call_back_trigger.load();
+    const std::uint64_t drops = statistics.profile_reconstruction_trigger_drop.load();
+    const std::uint64_t analog = statistics.analog_output_ready.load();
+    EXPECT_EQ(triggers, 1u);
+    EXPECT_EQ(analog, 1u);
+
+    CamearManager::ShutDown();
+    ProfileCaptureCallback(1, length, records.data());
+    VideoCapturecallback(4, 4, const_cast<char*>(image.data()));
     PulseSignalCallback(1);
     DAArrivedCallback();
-    SUCCEED();
+    CamearManager::DisconnectLineBufferConsumer();
+
+    EXPECT_EQ(delivered, 1);
+    EXPECT_EQ(statistics.profile_call_back_trigger.load(), triggers);
+    EXPECT_EQ(statistics.profile_reconstruction_trigger_drop.load(), drops);
+    EXPECT_EQ(statistics.analog_output_ready.load(), analog);
 }
 
 }  // namespace

@@ -104,11 +104,12 @@ void WatchdogTimer::OnStartUp() {
         return;
     }
     const std::string devicePath = platform::DevicePlatform::GetWatchdogDevicePath();
-    device_configured_ = !devicePath.empty();
     int handle = -1;
-    if (device_configured_) {
+    if (!devicePath.empty()) {
         handle = ::open(devicePath.c_str(), O_RDWR | O_CLOEXEC);
         if (handle < 0) {
+            // Printed once: every later request would only fail on the same
+            // missing device, so none is made during this run.
             std::perror("Quorvane::WatchdogTimer::OnStartUp() open");
             handle = -1;
         }
@@ -116,7 +117,7 @@ void WatchdogTimer::OnStartUp() {
         spdlog::info("no watchdog device on this platform");
     }
     device_handle_ = handle;
-    if (device_configured_) {
+    if (handle != -1) {
         int timeout = timeout_;
         if (::ioctl(handle, WDIOC_SETTIMEOUT, &timeout) != 0) {
             std::perror("Quorvane::WatchdogTimer::OnStartUp() ioctl settimeout");
@@ -142,9 +143,12 @@ void WatchdogTimer::StopThread() {
 }
 
 void WatchdogTimer::run() {
+    // Without a device the thread still runs: it deletes the record after a
+    // healthy run.
+    const int handle = device_handle_;
     while (running_) {
-        if (auto_keep_alive_ && device_configured_) {
-            if (::ioctl(device_handle_, WDIOC_KEEPALIVE, 0) != 0) {
+        if (auto_keep_alive_ && handle != -1) {
+            if (::ioctl(handle, WDIOC_KEEPALIVE, 0) != 0) {
                 std::perror("Quorvane::WatchdogTimer::run");
             }
         }

@@ -15,7 +15,8 @@ namespace Quorvane {
 // runs in the abnormal-exit record: every start adds one, a run that lasts
 // long enough deletes the record, and after eleven short runs in a row the
 // next start leaves the watchdog unarmed so a crashing backend cannot keep
-// the sensor in a restart loop.
+// the sensor in a restart loop. A device that cannot be opened is reported
+// once; no request reaches it during that run.
 class WatchdogTimer : public utility::Module<WatchdogTimer> {
 public:
     // Device path of the record; the owner resolves it below the device root.
@@ -40,6 +41,9 @@ public:
     std::uint16_t GetKeepAliveGap() const { return keep_alive_gap_; }
     // -1 when no device is open.
     std::int32_t GetDeviceHandle() const { return device_handle_; }
+    // False in a run started unarmed: no thread feeds the device or deletes
+    // the record.
+    bool IsKeepAliveThreadRunning() const { return running_; }
 
 protected:
     void OnStartUp() override;
@@ -58,9 +62,6 @@ private:
     std::atomic<bool> running_{false};
     std::thread keep_alive_thread_;
     std::atomic<std::int32_t> device_handle_{-1};
-    // Set once in OnStartUp before the thread starts: with no device on this
-    // platform the failed keep-alive is expected and not printed.
-    bool device_configured_ = false;
     // Guards the pause of the keep-alive thread so shut-down can end it.
     std::mutex pause_mutex_;
     std::condition_variable pause_changed_;

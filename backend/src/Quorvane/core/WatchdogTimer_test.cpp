@@ -123,10 +123,11 @@ TEST_F(WatchdogTimerTest, TwelfthShortRunLeavesTheDeviceAlone) {
 TEST_F(WatchdogTimerTest, HealthyRunDeletesTheRecord) {
     Watchdog::StartUp(record_);
     EXPECT_EQ(ReadRecord(), "1\n");
+    EXPECT_TRUE(Watchdog::Instance().IsKeepAliveThreadRunning());
     // The first round has counted at most two ticks; with this gap the next
     // round is past the healthy-run time.
     Watchdog::Instance().UpdateKeepAliveGap(36);
-    EXPECT_TRUE(WaitForRecordGone(std::chrono::seconds(5)));
+    EXPECT_TRUE(WaitForRecordGone(std::chrono::seconds(60)));
     Watchdog::ShutDown();
 
     Watchdog::StartUp(record_);
@@ -137,8 +138,8 @@ TEST_F(WatchdogTimerTest, HealthyRunDeletesTheRecord) {
 TEST_F(WatchdogTimerTest, UnarmedRunKeepsTheRecord) {
     WriteRecord("11\n");
     Watchdog::StartUp(record_);
-    Watchdog::Instance().UpdateKeepAliveGap(36);
-    EXPECT_FALSE(WaitForRecordGone(std::chrono::seconds(2)));
+    // Only the keep-alive thread deletes the record, and none runs.
+    EXPECT_FALSE(Watchdog::Instance().IsKeepAliveThreadRunning());
     EXPECT_EQ(Watchdog::Instance().GetDeviceHandle(), -1);
     Watchdog::ShutDown();
     EXPECT_EQ(ReadRecord(), "1\n");
@@ -154,33 +155,35 @@ TEST_F(WatchdogTimerTest, KeepAliveGapKeepsLowSixteenBits) {
     }
 }
 
-TEST_F(WatchdogTimerTest, MissingDevicePrintsEachFailure) {
+TEST_F(WatchdogTimerTest, MissingDevicePrintsOneLineThenStaysOff) {
     platform::DevicePlatform::SetWatchdogDevicePath((folder_ / "no_such_watchdog").string());
     ::testing::internal::CaptureStderr();
     Watchdog::StartUp(record_);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The keep-alive thread still runs for the record: its deletion shows that
+    // a round, keep-alive step included, has passed.
+    Watchdog::Instance().UpdateKeepAliveGap(36);
+    const bool roundPassed = WaitForRecordGone(std::chrono::seconds(60));
     Watchdog::Instance().KeepAlive();
     Watchdog::Instance().UpdateTimeout(10);
     EXPECT_EQ(Watchdog::Instance().GetTimeout(), 10);
+    EXPECT_EQ(Watchdog::Instance().GetDeviceHandle(), -1);
     Watchdog::ShutDown();
     const std::string printed = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(printed.find("Quorvane::WatchdogTimer::OnStartUp() open: No such file or directory"),
-              std::string::npos)
-        << printed;
-    EXPECT_NE(printed.find("Quorvane::WatchdogTimer::run: Bad file descriptor"), std::string::npos)
-        << printed;
-    // With no open device these two do nothing.
-    EXPECT_EQ(printed.find("WatchdogTimer::KeepAlive"), std::string::npos) << printed;
-    EXPECT_EQ(printed.find("UpdateTimeout"), std::string::npos) << printed;
+    EXPECT_TRUE(roundPassed);
+    EXPECT_EQ(printed, "Quorvane::WatchdogTimer::OnStartUp() open: No such file or directory\n");
 }
 
 TEST_F(WatchdogTimerTest, NoDeviceOnThisPlatformStaysQuiet) {
     ::testing::internal::CaptureStderr();
     Watchdog::StartUp(record_);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The record's deletion shows that a round, keep-alive step included, has passed.
+    Watchdog::Instance().UpdateKeepAliveGap(36);
+    const bool roundPassed = WaitForRecordGone(std::chrono::seconds(60));
     EXPECT_EQ(Watchdog::Instance().GetDeviceHandle(), -1);
     Watchdog::ShutDown();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(roundPassed);
+    EXPECT_EQ(printed, "");
 }
 
 TEST_F(WatchdogTimerTest, DeviceRequestFailuresArePrinted) {

@@ -29,18 +29,24 @@ public:
 
     virtual ~RealtimeHightSpeedTransportImp() = default;
 
-    // Started once the derived end is complete.
-    void Start() {
+    // Started once the derived end is complete. The socket is made here, so
+    // the caller learns whether a server end could bind; the loop thread
+    // takes it over (thread start orders the hand-over).
+    bool Start() {
+        if (!InitSocket()) {
+            return false;
+        }
         thread_ = std::thread([this] {
-            if (!InitSocket()) {
-                return;
-            }
             while (!stop_request_) {
                 Loop();
             }
             socket_.reset();
         });
+        return true;
     }
+
+    // The port a server end listens on; 0 for a client end.
+    std::uint16_t BoundPort() const { return bound_port_; }
 
     void Stop() {
         stop_request_ = true;
@@ -57,7 +63,8 @@ protected:
     const std::string port_text_;
     const std::string endpoint_;
     zmq::context_t& context_;
-    std::unique_ptr<zmq::socket_t> socket_;  // used by the loop thread only
+    std::unique_ptr<zmq::socket_t> socket_;  // made by Start, then used by the loop thread only
+    std::uint16_t bound_port_ = 0;           // set by Start before the thread exists
     std::thread thread_;
     std::atomic<bool> stop_request_{false};
     std::unique_ptr<RealtimeTransportCB> callback_;
@@ -71,21 +78,37 @@ public:
 private:
     bool InitSocket() override {
         typed_ = dynamic_cast<RealtimeTransportServerCB*>(callback_.get());
+        if (typed_ == nullptr) {
+            std::cerr << "realtime transport " << endpoint_ << ": a server needs a receive callback" << std::endl;
+            return false;
+        }
         try {
             socket_ = std::make_unique<zmq::socket_t>(context_, zmq::socket_type::pull);
             socket_->set(zmq::sockopt::linger, 0);
             socket_->set(zmq::sockopt::rcvtimeo, kReceiveTimeoutMs);
             socket_->bind(endpoint_);
+            bound_port_ = PortOf(socket_->get(zmq::sockopt::last_endpoint));
         } catch (const zmq::error_t& e) {
             std::cerr << e.what() << std::endl;
             socket_.reset();
-            return false;
-        }
-        if (typed_ == nullptr) {
-            std::cerr << "realtime transport " << endpoint_ << ": a server needs a receive callback" << std::endl;
+            bound_port_ = 0;
             return false;
         }
         return true;
+    }
+
+    // "tcp://127.0.0.1:40123" -> 40123: the port the system chose for port 0.
+    static std::uint16_t PortOf(const std::string& endpoint) {
+        const std::size_t colon = endpoint.rfind(':');
+        if (colon == std::string::npos) {
+            return 0;
+        }
+        try {
+            const unsigned long port = std::stoul(endpoint.substr(colon + 1));
+            return port <= 0xFFFFu ? static_cast<std::uint16_t>(port) : 0;
+        } catch (const std::exception&) {
+            return 0;
+        }
     }
 
     void Loop() override {
@@ -159,24 +182,34 @@ public:
         } else {
             end_ = std::make_unique<ClientImp>(context_, std::move(callback), address, port);
         }
-        end_->Start();
+        started_ = end_->Start();
     }
     ~ContextImp() {
         end_.reset();
         context_.close();
     }
 
+    bool Started() const { return started_; }
+    std::uint16_t BoundPort() const { return end_->BoundPort(); }
+
 private:
     zmq::context_t context_;
     std::unique_ptr<RealtimeHightSpeedTransportImp> end_;
+    bool started_ = false;
 };
 
 RealtimeHightSpeedTransport::~RealtimeHightSpeedTransport() { Uninit(); }
 
-void RealtimeHightSpeedTransport::Init(bool server, const std::string& address, const std::uint16_t& port,
+bool RealtimeHightSpeedTransport::Init(bool server, const std::string& address, const std::uint16_t& port,
                                        std::unique_ptr<RealtimeTransportCB> callback) {
     auto next = std::make_shared<ContextImp>(server, std::move(callback), address, port);
+    const bool started = next->Started();
     context_ = std::move(next);
+    return started;
+}
+
+std::uint16_t RealtimeHightSpeedTransport::BoundPort() const {
+    return context_ ? context_->BoundPort() : 0;
 }
 
 void RealtimeHightSpeedTransport::Uninit() { context_.reset(); }

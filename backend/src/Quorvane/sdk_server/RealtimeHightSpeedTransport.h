@@ -45,9 +45,14 @@ public:
     RealtimeHightSpeedTransport(const RealtimeHightSpeedTransport&) = delete;
     RealtimeHightSpeedTransport& operator=(const RealtimeHightSpeedTransport&) = delete;
 
-    void Init(bool server, const std::string& address, const std::uint16_t& port,
+    // False when the end cannot run: a server end whose port is taken or
+    // which has no receive callback, a client end without its callbacks.
+    bool Init(bool server, const std::string& address, const std::uint16_t& port,
               std::unique_ptr<RealtimeTransportCB> callback);
     void Uninit();
+    // The port a started server end listens on, the one the system chose
+    // when Init was given 0; 0 for a client end or an end that is not up.
+    std::uint16_t BoundPort() const;
 
     class ContextImp;
 

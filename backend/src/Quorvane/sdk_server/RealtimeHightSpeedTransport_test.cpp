@@ -111,19 +111,22 @@ TEST(RealtimeHightSpeedTransport, StopsInBoundedTime) {
 }
 
 TEST(RealtimeHightSpeedTransport, ASecondServerOnABoundPortReceivesNothing) {
-    const std::uint16_t port = FreePort();
     Pipe first, second;
     RealtimeHightSpeedTransport server;
-    server.Init(true, "127.0.0.1", port, first.Server());
-    std::this_thread::sleep_for(100ms);
+    // Port 0: the system picks a free one and the server keeps it.
+    ASSERT_TRUE(server.Init(true, "127.0.0.1", 0, first.Server()));
+    const std::uint16_t port = server.BoundPort();
+    ASSERT_NE(port, 0);
     RealtimeHightSpeedTransport clash;
-    clash.Init(true, "127.0.0.1", port, second.Server());  // bind fails: one line on standard error
+    EXPECT_FALSE(clash.Init(true, "127.0.0.1", port, second.Server()));  // one line on standard error
+    EXPECT_EQ(clash.BoundPort(), 0);
 
     Pipe sender;  // outlives the client end, whose thread reads it
     RealtimeHightSpeedTransport client;
     sender.Push("hello");
-    client.Init(false, "127.0.0.1", port, sender.Client());
-    ASSERT_TRUE(first.WaitForReceived(1));
+    ASSERT_TRUE(client.Init(false, "127.0.0.1", port, sender.Client()));
+    ASSERT_TRUE(first.WaitForReceived(1, 60s));
+    EXPECT_EQ(first.Received(), std::vector<std::string>{"hello"});
     EXPECT_TRUE(second.Received().empty());
 }
 
