@@ -5,15 +5,12 @@
 #include "Quorvane/route/assist/AcquisitionAssistVisitors.h"
 #include "Quorvane/route/assist/ScanROIControlUsedInAssist.h"
 #include "Quorvane/route/control/AssistAnswerKeys.h"
-#include "Quorvane/route/control/AssistControlBase.h"
-#include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/control/RunningModule.h"
 #include "common/utility/JsonText.h"
 
 #include <json/json.h>
 
 #include <cmath>
-#include <exception>
 #include <optional>
 #include <stdexcept>
 
@@ -187,27 +184,17 @@ std::shared_ptr<RoiAssistTarget> RunningRoiAssistTarget() {
 AssistScanRoiVekVisitor::AssistScanRoiVekVisitor(std::shared_ptr<const command::ScanROIForAssistCmd> cmd,
                                                  std::string ownDeviceId, bool activeSensor,
                                                  std::string controlId)
-    : IModuleVisitor(EModuleTyp_ReConstruction),
+    : AssistStepVisitor(route::assist_scan_roi_vek_notify, std::move(controlId),
+                        "the forwarded region did not reach the reconstruction module of this sensor"),
       cmd_(std::move(cmd)),
       own_device_id_(std::move(ownDeviceId)),
-      active_sensor_(activeSensor),
-      control_id_(std::move(controlId)) {}
+      active_sensor_(activeSensor) {}
 
-void AssistScanRoiVekVisitor::PreUpdate() {
-    if (reported_ || cur_module_ != EModuleTyp_ReConstruction) {
-        return;
+std::string AssistScanRoiVekVisitor::Answer() {
+    if (!target_) {
+        target_ = RunningRoiAssistTarget();
     }
-    std::string failure;
-    std::string extension;
-    try {
-        if (!target_) {
-            target_ = RunningRoiAssistTarget();
-        }
-        extension = Apply(*target_);
-    } catch (const std::exception& error) {
-        failure = error.what();
-    }
-    Report(std::move(failure), std::move(extension));
+    return Apply(*target_);
 }
 
 std::string AssistScanRoiVekVisitor::Apply(RoiAssistTarget& target) {
@@ -267,19 +254,6 @@ std::string AssistScanRoiVekVisitor::Apply(RoiAssistTarget& target) {
         answer["vek_result"] = false;
     }
     return utility::JsonToStdString(answer);
-}
-
-void AssistScanRoiVekVisitor::OnDropped() {
-    Report("the forwarded region did not reach the reconstruction module of this sensor", {});
-}
-
-void AssistScanRoiVekVisitor::Report(std::string failure, std::string extension) {
-    if (reported_) {
-        return;
-    }
-    reported_ = true;
-    route::NotifyHub(std::make_shared<AssistStepNotify>(route::assist_scan_roi_vek_notify, control_id_,
-                                                        std::move(failure), std::move(extension)));
 }
 
 }  // namespace Quorvane

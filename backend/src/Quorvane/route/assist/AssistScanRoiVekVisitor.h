@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Quorvane/core/IModuleVisitor.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
 #include "Quorvane/route/assist/AssistCaptureGuard.h"
+#include "Quorvane/route/assist/AssistStepVisitor.h"
 
 #include <array>
 #include <cstdint>
@@ -47,31 +47,23 @@ std::shared_ptr<RoiAssistTarget> RunningRoiAssistTarget();
 // others only switch between their whole range and its sub-sampled form.
 // Reports once, to the control that posted it, with the sensor's range,
 // image size and y offset.
-class AssistScanRoiVekVisitor : public IModuleVisitor {
+class AssistScanRoiVekVisitor : public AssistStepVisitor {
 public:
     AssistScanRoiVekVisitor(std::shared_ptr<const command::ScanROIForAssistCmd> cmd, std::string ownDeviceId,
                             bool activeSensor, std::string controlId);
-
-    void PreUpdate() override;
-    void FixedUpdate() override {}
-    void PostUpdate() override {}
-    EModuleTyp GetNexVekModule() override { return EModuleTyp_None; }
-    void OnDropped() override;
 
     // Works on this target instead of the running modules.
     void UseTarget(std::shared_ptr<RoiAssistTarget> target) { target_ = std::move(target); }
 
 private:
+    std::string Answer() override;
     // The "ext_str" text of the answer.
     std::string Apply(RoiAssistTarget& target);
-    void Report(std::string failure, std::string extension);
 
     std::shared_ptr<const command::ScanROIForAssistCmd> cmd_;
     std::string own_device_id_;
     bool active_sensor_;
-    std::string control_id_;
     std::shared_ptr<RoiAssistTarget> target_;
-    bool reported_ = false;
 };
 
 }  // namespace Quorvane

@@ -6,9 +6,7 @@
 #include "Quorvane/records/ProfileData.h"
 #include "Quorvane/route/assist/ScanAlignmentControlUsedInAssist.h"
 #include "Quorvane/route/control/AssistAnswerKeys.h"
-#include "Quorvane/route/control/AssistControlBase.h"
 #include "Quorvane/route/control/GeometryVisitorSteps.h"
-#include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/route/geometry/ScanAlignmentControl.h"
 #include "common/utility/JsonText.h"
@@ -17,7 +15,6 @@
 #include <spdlog/spdlog.h>
 
 #include <cmath>
-#include <exception>
 #include <optional>
 #include <stdexcept>
 
@@ -133,26 +130,17 @@ std::shared_ptr<AlignmentAssistTarget> RunningAlignmentAssistTarget() {
 ScanAlignmentAssistVekVisitor::ScanAlignmentAssistVekVisitor(
     std::shared_ptr<const command::ScanAlignmentForAssistCmd> cmd, std::string ownDeviceId,
     std::string controlId)
-    : IModuleVisitor(EModuleTyp_ReConstruction),
+    : AssistStepVisitor(
+          route::scan_alignment_vek_assist_notify_name_, std::move(controlId),
+          "the forwarded alignment step did not reach the reconstruction module of this sensor"),
       cmd_(std::move(cmd)),
-      own_device_id_(std::move(ownDeviceId)),
-      control_id_(std::move(controlId)) {}
+      own_device_id_(std::move(ownDeviceId)) {}
 
-void ScanAlignmentAssistVekVisitor::PreUpdate() {
-    if (reported_ || cur_module_ != EModuleTyp_ReConstruction) {
-        return;
+std::string ScanAlignmentAssistVekVisitor::Answer() {
+    if (!target_) {
+        target_ = RunningAlignmentAssistTarget();
     }
-    std::string failure;
-    std::string extension;
-    try {
-        if (!target_) {
-            target_ = RunningAlignmentAssistTarget();
-        }
-        extension = Apply(*target_);
-    } catch (const std::exception& error) {
-        failure = error.what();
-    }
-    Report(std::move(failure), std::move(extension));
+    return Apply(*target_);
 }
 
 std::string ScanAlignmentAssistVekVisitor::Apply(AlignmentAssistTarget& target) {
@@ -265,20 +253,6 @@ std::string ScanAlignmentAssistVekVisitor::ResultAsStr(std::int32_t action,
         answer["vek_result"] = false;
     }
     return utility::JsonToStdString(answer);
-}
-
-void ScanAlignmentAssistVekVisitor::OnDropped() {
-    Report("the forwarded alignment step did not reach the reconstruction module of this sensor", {});
-}
-
-void ScanAlignmentAssistVekVisitor::Report(std::string failure, std::string extension) {
-    if (reported_) {
-        return;
-    }
-    reported_ = true;
-    route::NotifyHub(std::make_shared<AssistStepNotify>(route::scan_alignment_vek_assist_notify_name_,
-                                                        control_id_, std::move(failure),
-                                                        std::move(extension)));
 }
 
 }  // namespace Quorvane
