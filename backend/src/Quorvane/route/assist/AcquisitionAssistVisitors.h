@@ -20,8 +20,6 @@ public:
     using Rectangle = ReConstructionLightLineModule::Rectangle;
     using ImageMode = ReConstructionLightLineModule::CameraImageMode;
 
-    virtual bool SensorEnabled() = 0;
-    virtual void ClearCacheBuffer() = 0;
     virtual void SetTriggerMode(std::uint32_t mode) = 0;
     virtual void SetPointSpacing(float spacing) = 0;
     virtual void SetTriggerType(std::int32_t type) = 0;

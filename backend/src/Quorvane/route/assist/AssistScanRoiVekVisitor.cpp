@@ -1,30 +1,23 @@
 #include "Quorvane/route/assist/AssistScanRoiVekVisitor.h"
 
 #include "Quorvane/command/ScanGeometryCmds.h"
-#include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/route/assist/AcquisitionAssistVisitors.h"
+#include "Quorvane/route/assist/RunningReconstructionCamera.h"
 #include "Quorvane/route/assist/ScanROIControlUsedInAssist.h"
 #include "Quorvane/route/control/AssistAnswerKeys.h"
-#include "Quorvane/route/control/RunningModule.h"
 #include "common/utility/JsonText.h"
 
 #include <json/json.h>
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 
 namespace Quorvane {
 namespace {
 
-template <class ModuleT>
-ModuleT& Running(const char* what) {
-    auto* module = route::RunningModule<ModuleT>();
-    if (module == nullptr) {
-        throw std::runtime_error(std::string("the ") + what + " module of this sensor does not run");
-    }
-    return *module;
-}
+using route::RequireRunningModule;
 
 template <class PacketT>
 void ResetPacket(const std::shared_ptr<PacketT>& packet) {
@@ -51,11 +44,11 @@ public:
         return modules_->SetCameraImageMode(mode, window);
     }
     bool SetAlignmentParms(const std::array<double, 6>& parameters) override {
-        return Running<scan::ReConstructionLightLineManager>("reconstruction manager")
+        return RequireRunningModule<scan::ReConstructionLightLineManager>("reconstruction manager")
             .SetAlignmentParms(parameters);
     }
     void ResetPendingFrames() override {
-        auto& frames = Running<ReConstructionLightLineModule>("reconstruction").GetRunTimeMat();
+        auto& frames = RequireRunningModule<ReConstructionLightLineModule>("reconstruction").GetRunTimeMat();
         ResetPacket(frames.light_line_packet);
         ResetPacket(frames.fpga_light_line_packet);
     }

@@ -24,8 +24,6 @@ public:
     using Rectangle = ReConstructionLightLineModule::Rectangle;
     using ImageMode = ReConstructionLightLineModule::CameraImageMode;
 
-    virtual bool SensorEnabled() = 0;
-    virtual void ClearCacheBuffer() = 0;
     virtual void SetScanSolution(double step) = 0;
     // The camera window over the sensor's whole base measuring range.
     virtual Rectangle FullRangeWindow() = 0;

@@ -1,13 +1,11 @@
 #include "Quorvane/route/assist/ScanAlignmentAssistVekVisitor.h"
 
 #include "Quorvane/command/ScanGeometryCmds.h"
-#include "Quorvane/recon/ReConstructionLightLineManager.h"
-#include "Quorvane/recon/ReConstructionLightLineModule.h"
 #include "Quorvane/records/ProfileData.h"
+#include "Quorvane/route/assist/RunningReconstructionCamera.h"
 #include "Quorvane/route/assist/ScanAlignmentControlUsedInAssist.h"
 #include "Quorvane/route/control/AssistAnswerKeys.h"
 #include "Quorvane/route/control/GeometryVisitorSteps.h"
-#include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/route/geometry/ScanAlignmentControl.h"
 #include "common/utility/JsonText.h"
 
@@ -21,31 +19,8 @@
 namespace Quorvane {
 namespace {
 
-template <class ModuleT>
-ModuleT& Running(const char* what) {
-    auto* module = route::RunningModule<ModuleT>();
-    if (module == nullptr) {
-        throw std::runtime_error(std::string("the ") + what + " module of this sensor does not run");
-    }
-    return *module;
-}
-
-ReConstructionLightLineModule& Recon() {
-    return Running<ReConstructionLightLineModule>("reconstruction");
-}
-
-scan::ReConstructionLightLineManager& Manager() {
-    return Running<scan::ReConstructionLightLineManager>("reconstruction manager");
-}
-
-class RunningAlignmentTarget final : public AlignmentAssistTarget {
+class RunningAlignmentTarget final : public RunningReconstructionCamera<AlignmentAssistTarget> {
 public:
-    bool SensorEnabled() override { return Recon().GetPublishEnabled(); }
-    void DisableDataCapture() override { Recon().DisableDataCapture(); }
-    void EnableDataCapture() override { Recon().EnableDataCapture(); }
-    void BeginCameraBatchSetting() override { Recon().BeginCameraBatchSetting(); }
-    void EndCameraBatchSetting(bool resetSession) override { Recon().EndCameraBatchSetting(resetSession); }
-    void ClearCacheBuffer() override { Recon().ClearCacheBuffer(); }
     void SetFpgaParam() override { Recon().SetFpgaParam(); }
     void ClearAlignmentParams() override { Manager().ClearAlignmentParams(); }
     void RefreshAlignmentParams() override { Manager().RefreshAlignmentParams(); }

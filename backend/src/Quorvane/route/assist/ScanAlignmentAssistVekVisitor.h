@@ -23,8 +23,6 @@ class ProfileData;
 // Each call throws when its module does not run.
 class AlignmentAssistTarget : public AssistCameraTarget {
 public:
-    virtual bool SensorEnabled() = 0;
-    virtual void ClearCacheBuffer() = 0;
     virtual void SetFpgaParam() = 0;
     virtual void ClearAlignmentParams() = 0;
     // Applies the alignment stored on this sensor again.
