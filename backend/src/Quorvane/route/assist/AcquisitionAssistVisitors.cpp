@@ -350,41 +350,28 @@ SubSamplingAssistVekVisitor::SubSamplingAssistVekVisitor(std::string ownDeviceId
 
 void SubSamplingAssistVekVisitor::ApplyIn(EModuleTyp, AcquisitionAssistTarget& target) {
     namespace Keys = route::AssistAnswerKeys;
-    std::array<double, 8> measure{};
-    std::pair<std::int32_t, std::int32_t> size{};
-    double yOffset = 0.0;
+    AssistWindowReading reading;
     const bool enabled = target.SensorEnabled();
     if (enabled) {
-        AssistCaptureGuard captureOff(target, AssistCaptureGuard::Start::CaptureOff);
-        captureOff.BeginBatch();
-        target.SetScanSolution(spacing_);
-        const auto mode = sub_sampling_ ? ReConstructionLightLineModule::SubSampledImage
-                                        : ReConstructionLightLineModule::RoiImage;
-        if (!target.SetCameraImageMode(mode, target.FullRangeWindow())) {
-            throw std::runtime_error("the camera of sensor " + own_device_id_ + " refused the image mode");
-        }
-        target.SetFpgaParam();
-        measure = target.CurrentMeasure();
-        yOffset = target.SensorsYOffset();
-        size = target.CameraImageSize();
-        captureOff.EndBatch();
-        target.ClearCacheBuffer();
-    }
-    if (size.first < 0 || size.second < 0) {
-        throw std::runtime_error("the camera of sensor " + own_device_id_ + " reports no image size");
+        reading = TakeCameraWindow(target, own_device_id_, [&] {
+            target.SetScanSolution(spacing_);
+            const auto mode = sub_sampling_ ? ReConstructionLightLineModule::SubSampledImage
+                                            : ReConstructionLightLineModule::RoiImage;
+            RequireCameraImageMode(target, own_device_id_, mode, target.FullRangeWindow());
+        });
     }
     Json::Value answer(Json::objectValue);
     Json::Value& area = answer[Keys::kSensorCurMeasure];
     area[Keys::kSensorId] = own_device_id_;
     area[Keys::kCurMeasureValue] = Json::Value(Json::arrayValue);
-    for (double value : measure) {
+    for (double value : reading.measure) {
         area[Keys::kCurMeasureValue].append(value);
     }
     Json::Value& image = answer[Keys::kSensorCurImgSize];
     image[Keys::kSensorId] = own_device_id_;
-    image[Keys::kCurImgWidth] = static_cast<Json::UInt>(size.first);
-    image[Keys::kCurImgHeight] = static_cast<Json::UInt>(size.second);
-    answer[Keys::kSensorsYOffset] = yOffset;
+    image[Keys::kCurImgWidth] = static_cast<Json::UInt>(reading.image_size.first);
+    image[Keys::kCurImgHeight] = static_cast<Json::UInt>(reading.image_size.second);
+    answer[Keys::kSensorsYOffset] = reading.y_offset;
     // Without it the zeros above would read as a measurement: the camera was left alone.
     answer[Keys::kVekResult] = enabled;
     extension_ = utility::JsonToStdString(answer);

@@ -195,9 +195,7 @@ std::string AssistScanRoiVekVisitor::Apply(RoiAssistTarget& target) {
     if (!cmd_) {
         throw std::runtime_error("no forwarded region reached this sensor");
     }
-    std::array<double, 8> measure{};
-    std::pair<std::int32_t, std::int32_t> size{};
-    double yOffset = 0.0;
+    AssistWindowReading reading;
     const std::int32_t step = cmd_->roi_operation_type;
     const bool ran = target.SensorEnabled() && step >= kFullRangeStep && step <= kLastStep;
     if (ran) {
@@ -208,40 +206,28 @@ std::string AssistScanRoiVekVisitor::Apply(RoiAssistTarget& target) {
         } else if (plan && plan->alignment == AlignmentUse::Own) {
             alignment = OwnAlignment(*cmd_, own_device_id_);
         }
-        // Capture stays off while the camera takes the window.
-        AssistCaptureGuard captureOff(target, AssistCaptureGuard::Start::CaptureOff);
-        captureOff.BeginBatch();
-        if (plan) {
-            target.SetScanSolution(plan->spacing);
-            if (!target.SetCameraImageMode(plan->mode, plan->window)) {
-                throw std::runtime_error("the camera of sensor " + own_device_id_ +
-                                         " refused the image mode");
+        reading = TakeCameraWindow(target, own_device_id_, [&] {
+            if (!plan) {
+                return;
             }
+            target.SetScanSolution(plan->spacing);
+            RequireCameraImageMode(target, own_device_id_, plan->mode, plan->window);
             if (alignment && !target.SetAlignmentParms(*alignment)) {
                 throw std::runtime_error("sensor " + own_device_id_ + " could not take its alignment");
             }
             if (plan->reset_frames) {
                 target.ResetPendingFrames();
             }
-        }
-        target.SetFpgaParam();
-        measure = target.CurrentMeasure();
-        yOffset = target.SensorsYOffset();
-        size = target.CameraImageSize();
-        captureOff.EndBatch();
-        target.ClearCacheBuffer();
-    }
-    if (size.first < 0 || size.second < 0) {
-        throw std::runtime_error("the camera of sensor " + own_device_id_ + " reports no image size");
+        });
     }
     Json::Value answer(Json::objectValue);
     Json::Value& values = answer[Keys::kCurrentMeasure] = Json::Value(Json::arrayValue);
-    for (double value : measure) {
+    for (double value : reading.measure) {
         values.append(value);
     }
-    answer[Keys::kCurImgSize][Keys::kCurImgWidth] = static_cast<Json::UInt>(size.first);
-    answer[Keys::kCurImgSize][Keys::kCurImgHeight] = static_cast<Json::UInt>(size.second);
-    answer[Keys::kSensorsYOffset] = yOffset;
+    answer[Keys::kCurImgSize][Keys::kCurImgWidth] = static_cast<Json::UInt>(reading.image_size.first);
+    answer[Keys::kCurImgSize][Keys::kCurImgHeight] = static_cast<Json::UInt>(reading.image_size.second);
+    answer[Keys::kSensorsYOffset] = reading.y_offset;
     if (!ran) {
         // The zeros above are no measurement: the camera was left alone.
         answer["vek_result"] = false;

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "Quorvane/recon/ReConstructionLightLineModule.h"
-#include "Quorvane/route/assist/AssistCaptureGuard.h"
 #include "Quorvane/route/assist/AssistStepVisitor.h"
+#include "Quorvane/route/assist/AssistWindowTarget.h"
 
 #include <array>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -19,22 +17,11 @@ class ScanROIForAssistCmd;
 // What a forwarded region step changes on an assist sensor: the camera
 // window, point spacing and alignment in the reconstruction module and its
 // manager. Each call throws when its module does not run.
-class RoiAssistTarget : public AssistCameraTarget {
+class RoiAssistTarget : public AssistWindowTarget {
 public:
-    using Rectangle = ReConstructionLightLineModule::Rectangle;
-    using ImageMode = ReConstructionLightLineModule::CameraImageMode;
-
-    virtual void SetScanSolution(double step) = 0;
-    // The camera window over the sensor's whole base measuring range.
-    virtual Rectangle FullRangeWindow() = 0;
-    virtual bool SetCameraImageMode(ImageMode mode, const Rectangle& window) = 0;
     virtual bool SetAlignmentParms(const std::array<double, 6>& parameters) = 0;
     // Drops the frames parsed for the old window on both input paths.
     virtual void ResetPendingFrames() = 0;
-    virtual void SetFpgaParam() = 0;
-    virtual std::array<double, 8> CurrentMeasure() = 0;
-    virtual double SensorsYOffset() = 0;
-    virtual std::pair<std::int32_t, std::int32_t> CameraImageSize() = 0;
 };
 
 // The target over this sensor's running modules.
