@@ -3,14 +3,13 @@
 #include "Quorvane/camera/CamearManager.h"
 #include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/modules/BatchCmdModule.h"
-#include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/route/assist/AcquisitionAssistControls.h"
+#include "Quorvane/route/assist/RunningReconstructionCamera.h"
 #include "Quorvane/route/control/AssistAnswerKeys.h"
 #include "Quorvane/route/control/AssistControlBase.h"
 #include "Quorvane/route/control/FPSUtlity.h"
 #include "Quorvane/route/control/GeometryVisitorSteps.h"
 #include "Quorvane/route/control/RouteMessages.h"
-#include "Quorvane/route/control/RunningModule.h"
 #include "common/utility/JsonText.h"
 
 #include <json/json.h>
@@ -22,24 +21,10 @@ namespace Quorvane {
 namespace {
 
 using Controls = route::AcquisitionAssistNotifyNames;
+using route::RequireRunningModule;
 
-template <class ModuleT>
-ModuleT& Running(const char* what) {
-    auto* module = route::RunningModule<ModuleT>();
-    if (module == nullptr) {
-        throw std::runtime_error(std::string("the ") + what + " module of this sensor does not run");
-    }
-    return *module;
-}
-
-class RunningModulesTarget final : public AcquisitionAssistTarget {
+class RunningModulesTarget final : public RunningReconstructionCamera<AcquisitionAssistTarget> {
 public:
-    bool SensorEnabled() override { return Recon().GetPublishEnabled(); }
-    void DisableDataCapture() override { Recon().DisableDataCapture(); }
-    void EnableDataCapture() override { Recon().EnableDataCapture(); }
-    void BeginCameraBatchSetting() override { Recon().BeginCameraBatchSetting(); }
-    void EndCameraBatchSetting(bool resetSession) override { Recon().EndCameraBatchSetting(resetSession); }
-    void ClearCacheBuffer() override { Recon().ClearCacheBuffer(); }
     void SetTriggerMode(std::uint32_t mode) override {
         // The controls refuse modes beyond 31 bits.
         Recon().SetTriggerSource(static_cast<std::int32_t>(mode));
@@ -52,7 +37,7 @@ public:
         Recon().SetImageMode(imageCollect);
     }
     void SetCameraScanModelZero(bool zero) override {
-        Running<CamearManager>("camera").image_collect_.store(zero, std::memory_order_seq_cst);
+        RequireRunningModule<CamearManager>("camera").image_collect_.store(zero, std::memory_order_seq_cst);
     }
     void ImgLightLineParseThreadControlLogic() override { Recon().ImgLightLineParseThreadControlLogic(); }
     void ChangeCameraCaptureModel() override { Recon().ChangeCameraCaptureModel(); }
@@ -92,13 +77,7 @@ public:
     void SingleFrames(int tries) override { route::RunReconstructionSingleFrames(tries); }
 
 private:
-    static ReConstructionLightLineModule& Recon() {
-        return Running<ReConstructionLightLineModule>("reconstruction");
-    }
-    static BatchCmdModule& Batch() { return Running<BatchCmdModule>("batch"); }
-    static scan::ReConstructionLightLineManager& Manager() {
-        return Running<scan::ReConstructionLightLineManager>("reconstruction manager");
-    }
+    static BatchCmdModule& Batch() { return RequireRunningModule<BatchCmdModule>("batch"); }
 };
 
 }  // namespace
@@ -371,41 +350,28 @@ SubSamplingAssistVekVisitor::SubSamplingAssistVekVisitor(std::string ownDeviceId
 
 void SubSamplingAssistVekVisitor::ApplyIn(EModuleTyp, AcquisitionAssistTarget& target) {
     namespace Keys = route::AssistAnswerKeys;
-    std::array<double, 8> measure{};
-    std::pair<std::int32_t, std::int32_t> size{};
-    double yOffset = 0.0;
+    AssistWindowReading reading;
     const bool enabled = target.SensorEnabled();
     if (enabled) {
-        AssistCaptureGuard captureOff(target, AssistCaptureGuard::Start::CaptureOff);
-        captureOff.BeginBatch();
-        target.SetScanSolution(spacing_);
-        const auto mode = sub_sampling_ ? ReConstructionLightLineModule::SubSampledImage
-                                        : ReConstructionLightLineModule::RoiImage;
-        if (!target.SetCameraImageMode(mode, target.FullRangeWindow())) {
-            throw std::runtime_error("the camera of sensor " + own_device_id_ + " refused the image mode");
-        }
-        target.SetFpgaParam();
-        measure = target.CurrentMeasure();
-        yOffset = target.SensorsYOffset();
-        size = target.CameraImageSize();
-        captureOff.EndBatch();
-        target.ClearCacheBuffer();
-    }
-    if (size.first < 0 || size.second < 0) {
-        throw std::runtime_error("the camera of sensor " + own_device_id_ + " reports no image size");
+        reading = TakeCameraWindow(target, own_device_id_, [&] {
+            target.SetScanSolution(spacing_);
+            const auto mode = sub_sampling_ ? ReConstructionLightLineModule::SubSampledImage
+                                            : ReConstructionLightLineModule::RoiImage;
+            RequireCameraImageMode(target, own_device_id_, mode, target.FullRangeWindow());
+        });
     }
     Json::Value answer(Json::objectValue);
     Json::Value& area = answer[Keys::kSensorCurMeasure];
     area[Keys::kSensorId] = own_device_id_;
     area[Keys::kCurMeasureValue] = Json::Value(Json::arrayValue);
-    for (double value : measure) {
+    for (double value : reading.measure) {
         area[Keys::kCurMeasureValue].append(value);
     }
     Json::Value& image = answer[Keys::kSensorCurImgSize];
     image[Keys::kSensorId] = own_device_id_;
-    image[Keys::kCurImgWidth] = static_cast<Json::UInt>(size.first);
-    image[Keys::kCurImgHeight] = static_cast<Json::UInt>(size.second);
-    answer[Keys::kSensorsYOffset] = yOffset;
+    image[Keys::kCurImgWidth] = static_cast<Json::UInt>(reading.image_size.first);
+    image[Keys::kCurImgHeight] = static_cast<Json::UInt>(reading.image_size.second);
+    answer[Keys::kSensorsYOffset] = reading.y_offset;
     // Without it the zeros above would read as a measurement: the camera was left alone.
     answer[Keys::kVekResult] = enabled;
     extension_ = utility::JsonToStdString(answer);

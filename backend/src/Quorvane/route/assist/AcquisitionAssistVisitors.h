@@ -2,7 +2,7 @@
 
 #include "Quorvane/core/IModuleVisitor.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
-#include "Quorvane/route/assist/AssistCaptureGuard.h"
+#include "Quorvane/route/assist/AssistWindowTarget.h"
 
 #include <array>
 #include <cstdint>
@@ -14,14 +14,10 @@ namespace Quorvane {
 // What a forwarded acquisition setting changes on an assist sensor: the
 // reconstruction module, the camera manager, the batch module and the
 // modules' frame rate. Each call throws when its module does not run.
-class AcquisitionAssistTarget : public AssistCameraTarget {
+class AcquisitionAssistTarget : public AssistWindowTarget {
 public:
     using AdvanceMaterial = ReConstructionLightLineModule::AdvanceMaterial;
-    using Rectangle = ReConstructionLightLineModule::Rectangle;
-    using ImageMode = ReConstructionLightLineModule::CameraImageMode;
 
-    virtual bool SensorEnabled() = 0;
-    virtual void ClearCacheBuffer() = 0;
     virtual void SetTriggerMode(std::uint32_t mode) = 0;
     virtual void SetPointSpacing(float spacing) = 0;
     virtual void SetTriggerType(std::int32_t type) = 0;
@@ -33,7 +29,6 @@ public:
     virtual void SetScanAdvanceMaterial(const AdvanceMaterial& material) = 0;
     virtual void SetSampleMethod(std::int32_t method) = 0;
     virtual void SetCollectIntensity(bool collect) = 0;
-    virtual void SetScanSolution(double step) = 0;
     virtual void SetMultiExposureActiveIndex(bool active, std::int32_t index) = 0;
     virtual void SetLaserMode(std::uint32_t mode) = 0;
     virtual void SetLaserPower(float power) = 0;
@@ -41,13 +36,6 @@ public:
     virtual void SetBatchScanModel(std::uint32_t model) = 0;
     virtual void SetBatchActiveDevice(const std::string& deviceId) = 0;
     virtual void BatchDirtyUpdate() = 0;
-    // The camera window over the sensor's whole base measuring range.
-    virtual Rectangle FullRangeWindow() = 0;
-    virtual bool SetCameraImageMode(ImageMode mode, const Rectangle& window) = 0;
-    virtual void SetFpgaParam() = 0;
-    virtual std::array<double, 8> CurrentMeasure() = 0;
-    virtual double SensorsYOffset() = 0;
-    virtual std::pair<std::int32_t, std::int32_t> CameraImageSize() = 0;
     virtual bool SetAlignmentParams(const std::array<double, 6>& params) = 0;
     // Takes single frames in the reconstruction module until one came or
     // the tries ran out.

@@ -2,13 +2,16 @@
 
 namespace Quorvane {
 
-// The part of an assist sensor's camera that a forwarded step switches off
-// and on: capture and the camera's settings batch. Each call throws when its
-// module does not run.
+// The part of an assist sensor's camera that every forwarded step uses:
+// whether the sensor is on, capture and the camera's settings batch, which a
+// step switches off and on, and the frames parsed so far. Each call throws
+// when its module does not run.
 class AssistCameraTarget {
 public:
     virtual ~AssistCameraTarget() = default;
 
+    virtual bool SensorEnabled() = 0;
+    virtual void ClearCacheBuffer() = 0;
     virtual void DisableDataCapture() = 0;
     virtual void EnableDataCapture() = 0;
     virtual void BeginCameraBatchSetting() = 0;

@@ -1,33 +1,23 @@
 #include "Quorvane/route/assist/AssistScanRoiVekVisitor.h"
 
 #include "Quorvane/command/ScanGeometryCmds.h"
-#include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/route/assist/AcquisitionAssistVisitors.h"
+#include "Quorvane/route/assist/RunningReconstructionCamera.h"
 #include "Quorvane/route/assist/ScanROIControlUsedInAssist.h"
 #include "Quorvane/route/control/AssistAnswerKeys.h"
-#include "Quorvane/route/control/AssistControlBase.h"
-#include "Quorvane/route/control/RouteMessages.h"
-#include "Quorvane/route/control/RunningModule.h"
 #include "common/utility/JsonText.h"
 
 #include <json/json.h>
 
 #include <cmath>
-#include <exception>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 
 namespace Quorvane {
 namespace {
 
-template <class ModuleT>
-ModuleT& Running(const char* what) {
-    auto* module = route::RunningModule<ModuleT>();
-    if (module == nullptr) {
-        throw std::runtime_error(std::string("the ") + what + " module of this sensor does not run");
-    }
-    return *module;
-}
+using route::RequireRunningModule;
 
 template <class PacketT>
 void ResetPacket(const std::shared_ptr<PacketT>& packet) {
@@ -54,11 +44,11 @@ public:
         return modules_->SetCameraImageMode(mode, window);
     }
     bool SetAlignmentParms(const std::array<double, 6>& parameters) override {
-        return Running<scan::ReConstructionLightLineManager>("reconstruction manager")
+        return RequireRunningModule<scan::ReConstructionLightLineManager>("reconstruction manager")
             .SetAlignmentParms(parameters);
     }
     void ResetPendingFrames() override {
-        auto& frames = Running<ReConstructionLightLineModule>("reconstruction").GetRunTimeMat();
+        auto& frames = RequireRunningModule<ReConstructionLightLineModule>("reconstruction").GetRunTimeMat();
         ResetPacket(frames.light_line_packet);
         ResetPacket(frames.fpga_light_line_packet);
     }
@@ -187,27 +177,17 @@ std::shared_ptr<RoiAssistTarget> RunningRoiAssistTarget() {
 AssistScanRoiVekVisitor::AssistScanRoiVekVisitor(std::shared_ptr<const command::ScanROIForAssistCmd> cmd,
                                                  std::string ownDeviceId, bool activeSensor,
                                                  std::string controlId)
-    : IModuleVisitor(EModuleTyp_ReConstruction),
+    : AssistStepVisitor(route::assist_scan_roi_vek_notify, std::move(controlId),
+                        "the forwarded region did not reach the reconstruction module of this sensor"),
       cmd_(std::move(cmd)),
       own_device_id_(std::move(ownDeviceId)),
-      active_sensor_(activeSensor),
-      control_id_(std::move(controlId)) {}
+      active_sensor_(activeSensor) {}
 
-void AssistScanRoiVekVisitor::PreUpdate() {
-    if (reported_ || cur_module_ != EModuleTyp_ReConstruction) {
-        return;
+std::string AssistScanRoiVekVisitor::Answer() {
+    if (!target_) {
+        target_ = RunningRoiAssistTarget();
     }
-    std::string failure;
-    std::string extension;
-    try {
-        if (!target_) {
-            target_ = RunningRoiAssistTarget();
-        }
-        extension = Apply(*target_);
-    } catch (const std::exception& error) {
-        failure = error.what();
-    }
-    Report(std::move(failure), std::move(extension));
+    return Apply(*target_);
 }
 
 std::string AssistScanRoiVekVisitor::Apply(RoiAssistTarget& target) {
@@ -215,9 +195,7 @@ std::string AssistScanRoiVekVisitor::Apply(RoiAssistTarget& target) {
     if (!cmd_) {
         throw std::runtime_error("no forwarded region reached this sensor");
     }
-    std::array<double, 8> measure{};
-    std::pair<std::int32_t, std::int32_t> size{};
-    double yOffset = 0.0;
+    AssistWindowReading reading;
     const std::int32_t step = cmd_->roi_operation_type;
     const bool ran = target.SensorEnabled() && step >= kFullRangeStep && step <= kLastStep;
     if (ran) {
@@ -228,58 +206,33 @@ std::string AssistScanRoiVekVisitor::Apply(RoiAssistTarget& target) {
         } else if (plan && plan->alignment == AlignmentUse::Own) {
             alignment = OwnAlignment(*cmd_, own_device_id_);
         }
-        // Capture stays off while the camera takes the window.
-        AssistCaptureGuard captureOff(target, AssistCaptureGuard::Start::CaptureOff);
-        captureOff.BeginBatch();
-        if (plan) {
-            target.SetScanSolution(plan->spacing);
-            if (!target.SetCameraImageMode(plan->mode, plan->window)) {
-                throw std::runtime_error("the camera of sensor " + own_device_id_ +
-                                         " refused the image mode");
+        reading = TakeCameraWindow(target, own_device_id_, [&] {
+            if (!plan) {
+                return;
             }
+            target.SetScanSolution(plan->spacing);
+            RequireCameraImageMode(target, own_device_id_, plan->mode, plan->window);
             if (alignment && !target.SetAlignmentParms(*alignment)) {
                 throw std::runtime_error("sensor " + own_device_id_ + " could not take its alignment");
             }
             if (plan->reset_frames) {
                 target.ResetPendingFrames();
             }
-        }
-        target.SetFpgaParam();
-        measure = target.CurrentMeasure();
-        yOffset = target.SensorsYOffset();
-        size = target.CameraImageSize();
-        captureOff.EndBatch();
-        target.ClearCacheBuffer();
-    }
-    if (size.first < 0 || size.second < 0) {
-        throw std::runtime_error("the camera of sensor " + own_device_id_ + " reports no image size");
+        });
     }
     Json::Value answer(Json::objectValue);
     Json::Value& values = answer[Keys::kCurrentMeasure] = Json::Value(Json::arrayValue);
-    for (double value : measure) {
+    for (double value : reading.measure) {
         values.append(value);
     }
-    answer[Keys::kCurImgSize][Keys::kCurImgWidth] = static_cast<Json::UInt>(size.first);
-    answer[Keys::kCurImgSize][Keys::kCurImgHeight] = static_cast<Json::UInt>(size.second);
-    answer[Keys::kSensorsYOffset] = yOffset;
+    answer[Keys::kCurImgSize][Keys::kCurImgWidth] = static_cast<Json::UInt>(reading.image_size.first);
+    answer[Keys::kCurImgSize][Keys::kCurImgHeight] = static_cast<Json::UInt>(reading.image_size.second);
+    answer[Keys::kSensorsYOffset] = reading.y_offset;
     if (!ran) {
         // The zeros above are no measurement: the camera was left alone.
         answer["vek_result"] = false;
     }
     return utility::JsonToStdString(answer);
-}
-
-void AssistScanRoiVekVisitor::OnDropped() {
-    Report("the forwarded region did not reach the reconstruction module of this sensor", {});
-}
-
-void AssistScanRoiVekVisitor::Report(std::string failure, std::string extension) {
-    if (reported_) {
-        return;
-    }
-    reported_ = true;
-    route::NotifyHub(std::make_shared<AssistStepNotify>(route::assist_scan_roi_vek_notify, control_id_,
-                                                        std::move(failure), std::move(extension)));
 }
 
 }  // namespace Quorvane

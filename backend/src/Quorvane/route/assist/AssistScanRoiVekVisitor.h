@@ -1,11 +1,9 @@
 #pragma once
 
-#include "Quorvane/core/IModuleVisitor.h"
-#include "Quorvane/recon/ReConstructionLightLineModule.h"
-#include "Quorvane/route/assist/AssistCaptureGuard.h"
+#include "Quorvane/route/assist/AssistStepVisitor.h"
+#include "Quorvane/route/assist/AssistWindowTarget.h"
 
 #include <array>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -19,24 +17,11 @@ class ScanROIForAssistCmd;
 // What a forwarded region step changes on an assist sensor: the camera
 // window, point spacing and alignment in the reconstruction module and its
 // manager. Each call throws when its module does not run.
-class RoiAssistTarget : public AssistCameraTarget {
+class RoiAssistTarget : public AssistWindowTarget {
 public:
-    using Rectangle = ReConstructionLightLineModule::Rectangle;
-    using ImageMode = ReConstructionLightLineModule::CameraImageMode;
-
-    virtual bool SensorEnabled() = 0;
-    virtual void ClearCacheBuffer() = 0;
-    virtual void SetScanSolution(double step) = 0;
-    // The camera window over the sensor's whole base measuring range.
-    virtual Rectangle FullRangeWindow() = 0;
-    virtual bool SetCameraImageMode(ImageMode mode, const Rectangle& window) = 0;
     virtual bool SetAlignmentParms(const std::array<double, 6>& parameters) = 0;
     // Drops the frames parsed for the old window on both input paths.
     virtual void ResetPendingFrames() = 0;
-    virtual void SetFpgaParam() = 0;
-    virtual std::array<double, 8> CurrentMeasure() = 0;
-    virtual double SensorsYOffset() = 0;
-    virtual std::pair<std::int32_t, std::int32_t> CameraImageSize() = 0;
 };
 
 // The target over this sensor's running modules.
@@ -47,31 +32,23 @@ std::shared_ptr<RoiAssistTarget> RunningRoiAssistTarget();
 // others only switch between their whole range and its sub-sampled form.
 // Reports once, to the control that posted it, with the sensor's range,
 // image size and y offset.
-class AssistScanRoiVekVisitor : public IModuleVisitor {
+class AssistScanRoiVekVisitor : public AssistStepVisitor {
 public:
     AssistScanRoiVekVisitor(std::shared_ptr<const command::ScanROIForAssistCmd> cmd, std::string ownDeviceId,
                             bool activeSensor, std::string controlId);
-
-    void PreUpdate() override;
-    void FixedUpdate() override {}
-    void PostUpdate() override {}
-    EModuleTyp GetNexVekModule() override { return EModuleTyp_None; }
-    void OnDropped() override;
 
     // Works on this target instead of the running modules.
     void UseTarget(std::shared_ptr<RoiAssistTarget> target) { target_ = std::move(target); }
 
 private:
+    std::string Answer() override;
     // The "ext_str" text of the answer.
     std::string Apply(RoiAssistTarget& target);
-    void Report(std::string failure, std::string extension);
 
     std::shared_ptr<const command::ScanROIForAssistCmd> cmd_;
     std::string own_device_id_;
     bool active_sensor_;
-    std::string control_id_;
     std::shared_ptr<RoiAssistTarget> target_;
-    bool reported_ = false;
 };
 
 }  // namespace Quorvane

@@ -1,15 +1,11 @@
 #include "Quorvane/route/assist/ScanAlignmentAssistVekVisitor.h"
 
 #include "Quorvane/command/ScanGeometryCmds.h"
-#include "Quorvane/recon/ReConstructionLightLineManager.h"
-#include "Quorvane/recon/ReConstructionLightLineModule.h"
 #include "Quorvane/records/ProfileData.h"
+#include "Quorvane/route/assist/RunningReconstructionCamera.h"
 #include "Quorvane/route/assist/ScanAlignmentControlUsedInAssist.h"
 #include "Quorvane/route/control/AssistAnswerKeys.h"
-#include "Quorvane/route/control/AssistControlBase.h"
 #include "Quorvane/route/control/GeometryVisitorSteps.h"
-#include "Quorvane/route/control/RouteMessages.h"
-#include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/route/geometry/ScanAlignmentControl.h"
 #include "common/utility/JsonText.h"
 
@@ -17,38 +13,14 @@
 #include <spdlog/spdlog.h>
 
 #include <cmath>
-#include <exception>
 #include <optional>
 #include <stdexcept>
 
 namespace Quorvane {
 namespace {
 
-template <class ModuleT>
-ModuleT& Running(const char* what) {
-    auto* module = route::RunningModule<ModuleT>();
-    if (module == nullptr) {
-        throw std::runtime_error(std::string("the ") + what + " module of this sensor does not run");
-    }
-    return *module;
-}
-
-ReConstructionLightLineModule& Recon() {
-    return Running<ReConstructionLightLineModule>("reconstruction");
-}
-
-scan::ReConstructionLightLineManager& Manager() {
-    return Running<scan::ReConstructionLightLineManager>("reconstruction manager");
-}
-
-class RunningAlignmentTarget final : public AlignmentAssistTarget {
+class RunningAlignmentTarget final : public RunningReconstructionCamera<AlignmentAssistTarget> {
 public:
-    bool SensorEnabled() override { return Recon().GetPublishEnabled(); }
-    void DisableDataCapture() override { Recon().DisableDataCapture(); }
-    void EnableDataCapture() override { Recon().EnableDataCapture(); }
-    void BeginCameraBatchSetting() override { Recon().BeginCameraBatchSetting(); }
-    void EndCameraBatchSetting(bool resetSession) override { Recon().EndCameraBatchSetting(resetSession); }
-    void ClearCacheBuffer() override { Recon().ClearCacheBuffer(); }
     void SetFpgaParam() override { Recon().SetFpgaParam(); }
     void ClearAlignmentParams() override { Manager().ClearAlignmentParams(); }
     void RefreshAlignmentParams() override { Manager().RefreshAlignmentParams(); }
@@ -133,26 +105,17 @@ std::shared_ptr<AlignmentAssistTarget> RunningAlignmentAssistTarget() {
 ScanAlignmentAssistVekVisitor::ScanAlignmentAssistVekVisitor(
     std::shared_ptr<const command::ScanAlignmentForAssistCmd> cmd, std::string ownDeviceId,
     std::string controlId)
-    : IModuleVisitor(EModuleTyp_ReConstruction),
+    : AssistStepVisitor(
+          route::scan_alignment_vek_assist_notify_name_, std::move(controlId),
+          "the forwarded alignment step did not reach the reconstruction module of this sensor"),
       cmd_(std::move(cmd)),
-      own_device_id_(std::move(ownDeviceId)),
-      control_id_(std::move(controlId)) {}
+      own_device_id_(std::move(ownDeviceId)) {}
 
-void ScanAlignmentAssistVekVisitor::PreUpdate() {
-    if (reported_ || cur_module_ != EModuleTyp_ReConstruction) {
-        return;
+std::string ScanAlignmentAssistVekVisitor::Answer() {
+    if (!target_) {
+        target_ = RunningAlignmentAssistTarget();
     }
-    std::string failure;
-    std::string extension;
-    try {
-        if (!target_) {
-            target_ = RunningAlignmentAssistTarget();
-        }
-        extension = Apply(*target_);
-    } catch (const std::exception& error) {
-        failure = error.what();
-    }
-    Report(std::move(failure), std::move(extension));
+    return Apply(*target_);
 }
 
 std::string ScanAlignmentAssistVekVisitor::Apply(AlignmentAssistTarget& target) {
@@ -265,20 +228,6 @@ std::string ScanAlignmentAssistVekVisitor::ResultAsStr(std::int32_t action,
         answer["vek_result"] = false;
     }
     return utility::JsonToStdString(answer);
-}
-
-void ScanAlignmentAssistVekVisitor::OnDropped() {
-    Report("the forwarded alignment step did not reach the reconstruction module of this sensor", {});
-}
-
-void ScanAlignmentAssistVekVisitor::Report(std::string failure, std::string extension) {
-    if (reported_) {
-        return;
-    }
-    reported_ = true;
-    route::NotifyHub(std::make_shared<AssistStepNotify>(route::scan_alignment_vek_assist_notify_name_,
-                                                        control_id_, std::move(failure),
-                                                        std::move(extension)));
 }
 
 }  // namespace Quorvane

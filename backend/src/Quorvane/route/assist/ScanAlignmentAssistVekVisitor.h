@@ -1,12 +1,13 @@
 #pragma once
 
-#include "Quorvane/core/IModuleVisitor.h"
 #include "Quorvane/route/assist/AssistCaptureGuard.h"
+#include "Quorvane/route/assist/AssistStepVisitor.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace Quorvane {
 
@@ -22,8 +23,6 @@ class ProfileData;
 // Each call throws when its module does not run.
 class AlignmentAssistTarget : public AssistCameraTarget {
 public:
-    virtual bool SensorEnabled() = 0;
-    virtual void ClearCacheBuffer() = 0;
     virtual void SetFpgaParam() = 0;
     virtual void ClearAlignmentParams() = 0;
     // Applies the alignment stored on this sensor again.
@@ -43,16 +42,10 @@ std::shared_ptr<AlignmentAssistTarget> RunningAlignmentAssistTarget();
 // One step of the main sensor's alignment, carried out in this sensor's
 // reconstruction module; reports once, to the control that posted it, with
 // the step's profile or this sensor's range and y offset.
-class ScanAlignmentAssistVekVisitor : public IModuleVisitor {
+class ScanAlignmentAssistVekVisitor : public AssistStepVisitor {
 public:
     ScanAlignmentAssistVekVisitor(std::shared_ptr<const command::ScanAlignmentForAssistCmd> cmd,
                                   std::string ownDeviceId, std::string controlId);
-
-    void PreUpdate() override;
-    void FixedUpdate() override {}
-    void PostUpdate() override {}
-    EModuleTyp GetNexVekModule() override { return EModuleTyp_None; }
-    void OnDropped() override;
 
     // Works on this target instead of the running modules.
     void UseTarget(std::shared_ptr<AlignmentAssistTarget> target) { target_ = std::move(target); }
@@ -65,14 +58,12 @@ public:
                                    const std::string& deviceId, bool ran);
 
 private:
+    std::string Answer() override;
     std::string Apply(AlignmentAssistTarget& target);
-    void Report(std::string failure, std::string extension);
 
     std::shared_ptr<const command::ScanAlignmentForAssistCmd> cmd_;
     std::string own_device_id_;
-    std::string control_id_;
     std::shared_ptr<AlignmentAssistTarget> target_;
-    bool reported_ = false;
 };
 
 }  // namespace Quorvane
