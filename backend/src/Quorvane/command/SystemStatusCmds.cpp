@@ -37,6 +37,15 @@ RemoteFigures& Remote() {
     return remote;
 }
 
+// A port is a whole number; a flag or a fraction names no port. Its range is
+// checked where the servers are made.
+void ReadPort(const Json::Value& value, const char* key, std::uint32_t& port) {
+    if (!value.isNumeric() || !value.isIntegral()) {
+        reader::Refuse(key, "is not a whole number");
+    }
+    reader::Read(value, key, port);
+}
+
 SensorSystemInfo FetchRemote(const ScanSystemStatusCmd::RemoteCollect& collect) {
     try {
         return collect(ScanSystemStatusCmd::kRemoteTimeout);
@@ -370,9 +379,9 @@ bool SdkServerSettingCmd::ConvertFromJsonValue(const Json::Value& value) {
     reader::Read(value["sdk_server_enable"], "sdk_server_enable", server);
     reader::Read(value["sdk_scan_data_enable"], "sdk_scan_data_enable", scan);
     reader::Read(value["sdk_measure_data_enable"], "sdk_measure_data_enable", measure);
-    reader::Read(value["sdk_server_ctrl_port"], "sdk_server_ctrl_port", ports[0]);
-    reader::Read(value["sdk_server_data_port"], "sdk_server_data_port", ports[1]);
-    reader::Read(value["sdk_server_notify_port"], "sdk_server_notify_port", ports[2]);
+    ReadPort(value["sdk_server_ctrl_port"], "sdk_server_ctrl_port", ports[0]);
+    ReadPort(value["sdk_server_data_port"], "sdk_server_data_port", ports[1]);
+    ReadPort(value["sdk_server_notify_port"], "sdk_server_notify_port", ports[2]);
     requested_server_enable = server;
     requested_scan_data_enable = scan;
     requested_measure_data_enable = measure;

@@ -72,6 +72,13 @@ void PointCloudGenModule::SetTriggerSrc(const setting::TriggerSourceSetting& tri
     trigger_ = trigger;
 }
 
+void PointCloudGenModule::SetSoftCtrlStatusInVariableLengthMode(bool started) {
+    if (surface_gen_.mode != kVariableLengthMode || surface_gen_.startStopControl != kSoftwareStartStop) {
+        return;
+    }
+    surface_gen_.softwareStartStop = started;
+}
+
 bool PointCloudGenModule::SwitchGeneration(bool generate, std::uint32_t rateWhenOn) {
     if (generation_enabled_ == generate) {
         return false;

@@ -34,6 +34,10 @@ public:
     // Rows of one cloud are capped so a tiny step cannot ask for endless memory.
     static constexpr std::uint32_t kMaxRows = 1u << 20;
     static constexpr std::uint32_t kMaxColumns = 1u << 16;
+    // Surface generation mode and start/stop control under which the SDK
+    // starts and ends clouds itself.
+    static constexpr std::int32_t kVariableLengthMode = 2;
+    static constexpr std::int32_t kSoftwareStartStop = 0;
 
     explicit PointCloudGenModule(SensorLayoutInfoType layout);
 
@@ -50,6 +54,9 @@ public:
     void SetSurfaceGenType(const setting::SurfaceGenSetting& surface);
     void SetPartDetectionInfo(const setting::PartDetectionSetting& partDetection);
     void SetTriggerSrc(const setting::TriggerSourceSetting& trigger);
+    // A software start (true) or end (false) of a variable-length cloud;
+    // in any other mode, or under the external input's control, nothing.
+    void SetSoftCtrlStatusInVariableLengthMode(bool started);
     // Generation follows the scan mode: switched on, the loop runs at the
     // given rate and the next DirtyUpdate builds the buffers; switched off,
     // the loop idles and they are let go. False (nothing done) when the flag

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <limits>
+#include <string>
 
 namespace Quorvane {
 namespace {
@@ -125,6 +126,27 @@ TEST(PointCloudGenGeometry, OnlyShapeChangesRebuildAndOnlyAnActiveGeneratorResta
     EXPECT_FALSE(module.restart_requested_);
     EXPECT_EQ(module.RestartCount(), 1u);
     EXPECT_EQ(module.CurrentRow(), 0u);
+}
+
+TEST(PointCloudGenSoftwareStartStop, TakenOnlyInVariableLengthUnderSoftwareControl) {
+    struct Case {
+        std::int32_t mode;
+        std::int32_t start_stop_control;
+        bool taken;
+    };
+    for (const Case c :
+         {Case{2, 0, true}, Case{2, 1, false}, Case{1, 0, false}, Case{0, 0, false}, Case{3, 0, false}}) {
+        SCOPED_TRACE(std::to_string(c.mode) + "/" + std::to_string(c.start_stop_control));
+        PointCloudGenModule module{SensorLayoutInfoType{}};
+        setting::SurfaceGenSetting surface;
+        surface.mode = c.mode;
+        surface.startStopControl = c.start_stop_control;
+        module.SetSurfaceGenType(surface);
+        module.SetSoftCtrlStatusInVariableLengthMode(true);
+        EXPECT_EQ(module.GetSurfaceGenType().softwareStartStop, c.taken);
+        module.SetSoftCtrlStatusInVariableLengthMode(false);
+        EXPECT_FALSE(module.GetSurfaceGenType().softwareStartStop);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "Quorvane/sdk_server/FramePeriodToggleVisitor.h"
 
+#include "Quorvane/scan/PointCloudGenModule.h"
+
 namespace Quorvane {
 
 FramePeriodToggleVisitor::FramePeriodToggleVisitor()
@@ -9,9 +11,17 @@ void FramePeriodToggleVisitor::Step(EModuleTyp module) {
     if (module != EModuleTyp_PointCloudGen) {
         return;
     }
-    // The point-cloud generation module that holds the start/stop state is
-    // not part of this backend yet: nothing can be started or ended.
-    Finish(kRefused);
+    auto& generation = PointCloudGenModule::Instance();
+    const setting::SurfaceGenSetting& surface = generation.GetSurfaceGenType();
+    // Fixed-length clouds and those the external input starts are not the
+    // client's to start or end.
+    if (surface.mode != PointCloudGenModule::kVariableLengthMode ||
+        surface.startStopControl != PointCloudGenModule::kSoftwareStartStop) {
+        Finish(kRefused);
+        return;
+    }
+    generation.SetSoftCtrlStatusInVariableLengthMode(frame_period_state_);
+    Finish(kDone);
 }
 
 EModuleTyp FramePeriodToggleVisitor::NextModule(EModuleTyp module) const {

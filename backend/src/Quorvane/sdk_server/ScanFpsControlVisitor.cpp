@@ -27,7 +27,7 @@ void ScanFpsControlVisitor::Step(EModuleTyp module) {
         std::tie(frame_rate_in_use_, trigger_space_) = CameraUtility::FixTriggerSettingsByScanMode();
         sdk_visitor::RefreshSettings(scan::ScanCommonGuid::TriggleSourceGuid_);
     } else if (module == EModuleTyp_ReConstruction) {
-        sdk_visitor::NotifyModulesFrameRate(frame_rate_in_use_);
+        NotifyModulesFrameRate(frame_rate_in_use_);
         ReConstructionLightLineModule::Instance().SetTriggerSpace(trigger_space_);
         Finish(kDone);
     }

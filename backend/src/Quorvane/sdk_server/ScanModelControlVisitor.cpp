@@ -34,7 +34,7 @@ void ScanModelControlVisitor::Step(EModuleTyp module) {
             break;
         }
         case EModuleTyp_ReConstruction: {
-            sdk_visitor::NotifyModulesFrameRate(frame_rate_in_use_);
+            NotifyModulesFrameRate(frame_rate_in_use_);
             auto& reconstruction = ReConstructionLightLineModule::Instance();
             reconstruction.SetTriggerSpace(trigger_space_);
             reconstruction.SetScanMode(scan_model_);

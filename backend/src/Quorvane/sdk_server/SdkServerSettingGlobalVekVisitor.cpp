@@ -4,8 +4,10 @@
 #include "Quorvane/core/BackendMessages.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
+#include "Quorvane/project/AppProject.h"
 #include "Quorvane/sdk_server/SDKServerManager.h"
 
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 namespace Quorvane {
@@ -21,9 +23,15 @@ bool Running() {
 }
 
 // The switches of the running manager and the ports in effect: those the
-// servers listen on, or the configured ones while no server runs.
+// servers listen on, or the configured ones while no server runs; the data
+// switches then are those the project keeps for the next start.
 SdkServerSettingValues InEffect() {
     SdkServerSettingValues values;
+    if (Running<project::AppProject>()) {
+        const auto& project = project::AppProject::Instance();
+        values.measure_data_enable = project.enable_measure_block_data;
+        values.scan_data_enable = project.enable_scan_data;
+    }
     {
         auto& settings = utility::Module<APPSettingManager>::Instance();
         const auto lock = settings.Lock();
@@ -59,8 +67,9 @@ DataServer::ServerDataType DataTypeOfScanModel(std::int32_t scanModel) {
 
 }  // namespace
 
-SdkServerSettingGlobalVekVisitor::SdkServerSettingGlobalVekVisitor(const SdkServerSettingValues& requested)
-    : IModuleVisitor(EModuleTyp_Core), requested_(requested) {}
+SdkServerSettingGlobalVekVisitor::SdkServerSettingGlobalVekVisitor(const SdkServerSettingValues& requested,
+                                                                   std::string controlId)
+    : IModuleVisitor(EModuleTyp_Core), requested_(requested), control_id_(std::move(controlId)) {}
 
 void SdkServerSettingGlobalVekVisitor::PreUpdate() {
     try {
@@ -71,6 +80,9 @@ void SdkServerSettingGlobalVekVisitor::PreUpdate() {
         }
     } catch (const std::exception& e) {
         spdlog::error("SDK server settings not applied: {}", e.what());
+        if (failure_.empty()) {
+            failure_ = std::string("the SDK server settings could not be applied: ") + e.what();
+        }
         Report();
     }
 }
@@ -86,6 +98,10 @@ EModuleTyp SdkServerSettingGlobalVekVisitor::GetNexVekModule() {
 }
 
 void SdkServerSettingGlobalVekVisitor::OnDropped() {
+    // Past the core module the request is applied; only the report is left.
+    if (!applied_in_core_ && failure_.empty()) {
+        failure_ = "the SDK server settings did not reach the core module; nothing changed";
+    }
     if (!reported_) {
         Report();
     }
@@ -96,6 +112,10 @@ void SdkServerSettingGlobalVekVisitor::ApplyInCore() {
     if (!SDKServerManager::ValidPorts(ports)) {
         spdlog::error("SDK server settings refused: ports control {}, data {}, notify {}", ports.control,
                       ports.data, ports.notify);
+        failure_ = fmt::format(
+            "SDK server ports control {}, data {}, notify {} refused: each must be 1-65535 and all "
+            "different, the data port minus 3 as well; nothing changed",
+            ports.control, ports.data, ports.notify);
         return;
     }
     {
@@ -114,6 +134,25 @@ void SdkServerSettingGlobalVekVisitor::ApplyInCore() {
     }
     SDKServerManager::SetServerState(requested_.server_enable, requested_.scan_data_enable,
                                      requested_.measure_data_enable, DataTypeOfScanModel(scanModel));
+    applied_in_core_ = true;
+    StoreInProject();
+}
+
+// The capture loop starts the servers from the project, so the request lasts
+// once the project is saved.
+void SdkServerSettingGlobalVekVisitor::StoreInProject() const {
+    if (!Running<project::AppProject>()) {
+        spdlog::warn("SDK server settings applied but not kept: no project is open");
+        return;
+    }
+    auto& project = project::AppProject::Instance();
+    project.enable_sdk_server = requested_.server_enable;
+    project.enable_measure_block_data = requested_.measure_data_enable;
+    project.enable_scan_data = requested_.scan_data_enable;
+    project.sdk_server_ctrl_port = requested_.control_port;
+    project.sdk_server_data_port = requested_.data_port;
+    project.sdk_server_notify_port = requested_.notify_port;
+    project.is_save_job = false;
 }
 
 void SdkServerSettingGlobalVekVisitor::Report() {
@@ -125,8 +164,11 @@ void SdkServerSettingGlobalVekVisitor::Report() {
         applied_ = InEffect();
     } catch (const std::exception& e) {
         spdlog::error("SDK server settings in effect unknown: {}", e.what());
+        if (failure_.empty()) {
+            failure_ = std::string("the SDK server settings in effect cannot be read: ") + e.what();
+        }
     }
-    Post(std::make_shared<SdkServerSettingVekNoteify>(applied_));
+    Post(std::make_shared<SdkServerSettingVekNoteify>(applied_, control_id_, failure_));
 }
 
 void SdkServerSettingGlobalVekVisitor::Post(const std::shared_ptr<IStateNotify>& notify) {

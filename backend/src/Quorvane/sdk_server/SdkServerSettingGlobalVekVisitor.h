@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace Quorvane {
 
@@ -19,24 +20,34 @@ struct SdkServerSettingValues {
     std::uint32_t control_port = 10061;
 };
 
-// Reports the applied SDK server settings to the route.
+// Reports the SDK server settings in effect to the route, for the control
+// that posted the request (control_id_), and why the request was not
+// applied (failure_, empty when it was).
 class SdkServerSettingVekNoteify : public IStateNotify {
 public:
     static const std::string sdk_server_setting_notify_name_;
-    explicit SdkServerSettingVekNoteify(const SdkServerSettingValues& values)
-        : IStateNotify(sdk_server_setting_notify_name_), values_(values) {}
+    explicit SdkServerSettingVekNoteify(const SdkServerSettingValues& values, std::string controlId = {},
+                                        std::string failure = {})
+        : IStateNotify(sdk_server_setting_notify_name_),
+          values_(values),
+          control_id_(std::move(controlId)),
+          failure_(std::move(failure)) {}
     SdkServerSettingValues values_;
+    std::string control_id_;
+    std::string failure_;
 };
 
 // Applies an SDK server settings request: in the core module the ports (when
 // they are valid) and the switches, re-creating the servers on the new
-// ports; in the logic module it reports what is in effect: the ports the
-// servers really listen on, or the configured ones while they are off. A
-// request with invalid ports changes nothing and reports the settings in
-// effect; so does a visitor that fails or is dropped on its way.
+// ports, and keeps them in the project, which then counts as unsaved; in the
+// logic module it reports what is in effect: the ports the servers really
+// listen on, or the configured ones while they are off. A request with
+// invalid ports changes nothing and reports the settings in effect with the
+// reason; so does a visitor that fails or is dropped before the core module.
 class SdkServerSettingGlobalVekVisitor : public IModuleVisitor {
 public:
-    explicit SdkServerSettingGlobalVekVisitor(const SdkServerSettingValues& requested);
+    explicit SdkServerSettingGlobalVekVisitor(const SdkServerSettingValues& requested,
+                                              std::string controlId = {});
 
     void PreUpdate() override;
     void FixedUpdate() override {}
@@ -54,8 +65,13 @@ private:
     void ApplyInCore();
     void Report();
 
+    void StoreInProject() const;
+
     SdkServerSettingValues requested_;
     SdkServerSettingValues applied_;
+    std::string control_id_;
+    std::string failure_;
+    bool applied_in_core_ = false;
     bool reported_ = false;
 };
 

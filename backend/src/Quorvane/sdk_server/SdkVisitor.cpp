@@ -4,6 +4,7 @@
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/BackendMessages.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
+#include "Quorvane/project/AppProject.h"
 #include "Quorvane/project/Job.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/scan/ScanParameterManager.h"
@@ -78,6 +79,16 @@ void SdkVisitor::Post(std::uint32_t mask, const std::shared_ptr<IStateNotify>& n
     }
 }
 
+bool SdkVisitor::NotifyModulesFrameRate(double frameRateInUse) {
+    if (!std::isfinite(frameRateInUse) || frameRateInUse <= 0.0 ||
+        frameRateInUse > std::numeric_limits<std::uint32_t>::max() - 2.0) {
+        return false;
+    }
+    const auto rate = static_cast<std::uint32_t>(std::ceil(frameRateInUse));
+    Post(kAllRunModules, std::make_shared<FrameRateNotify>(std::max(rate + 2, 30u)));
+    return true;
+}
+
 namespace sdk_visitor {
 
 void RefreshSettings(const std::string& modelGuid) {
@@ -93,6 +104,10 @@ void RefreshSettings(const std::string& modelGuid) {
         model->UpdateSettingToParameter();
     }
     utility::Module<setting::CoreSettingManager>::Instance().UpdateSettings(modelGuid);
+    // The project reads that flag on the core module's thread, where this runs.
+    if (Running<project::AppProject>()) {
+        project::AppProject::Instance().is_save_job = false;
+    }
     if (!model) {
         return;
     }
@@ -101,19 +116,6 @@ void RefreshSettings(const std::string& modelGuid) {
             listed->UpdateSettingToParameter();
         }
     }
-}
-
-bool NotifyModulesFrameRate(double frameRateInUse) {
-    if (!std::isfinite(frameRateInUse) || frameRateInUse <= 0.0 ||
-        frameRateInUse > std::numeric_limits<std::uint32_t>::max() - 2.0) {
-        return false;
-    }
-    const auto rate = static_cast<std::uint32_t>(std::ceil(frameRateInUse));
-    if (Running<ActorManagerModule>()) {
-        ActorManagerModule::Instance().RouteMsg(
-            kAllRunModules, StateNotifySharePtr(std::make_shared<FrameRateNotify>(std::max(rate + 2, 30u))));
-    }
-    return true;
 }
 
 }  // namespace sdk_visitor

@@ -52,6 +52,10 @@ protected:
     void Finish(std::uint16_t code);
     // Hands the notification to the hub; nothing is sent while there is none.
     virtual void Post(std::uint32_t mask, const std::shared_ptr<IStateNotify>& notify);
+    // The frame-rate limit of the core, logic, reconstruction, synchronisation
+    // and point-cloud modules for a frame rate in use: its ceiling plus 2, at
+    // least 30. False (nothing sent) for a rate that is not a positive number.
+    bool NotifyModulesFrameRate(double frameRateInUse);
 
 private:
     std::string notify_name_;
@@ -62,14 +66,10 @@ namespace sdk_visitor {
 
 // After a visitor changed a scan setting of the core settings: the current
 // job's model of that setting reads it back, the callbacks under the GUID
-// run, and the models of the model's update list read back as well. Without
-// a current job or model only the callbacks run.
+// run, the project counts as unsaved, and the models of the model's update
+// list read back as well. Without a current job or model only the callbacks
+// run and the project is marked. Runs in the core module.
 void RefreshSettings(const std::string& modelGuid);
-
-// The frame-rate limit of the core, logic, reconstruction, synchronisation
-// and point-cloud modules for a frame rate in use: its ceiling plus 2, at
-// least 30. False (nothing sent) for a rate that is not a positive number.
-bool NotifyModulesFrameRate(double frameRateInUse);
 
 }  // namespace sdk_visitor
 }  // namespace Quorvane

@@ -1,8 +1,14 @@
 #include "Quorvane/camera/CameraTestSupport.h"
+#include "Quorvane/camera/FrameRateNotify.h"
 #include "Quorvane/camera/NonCameraSDK.h"
+#include "Quorvane/core/DevicePlatform.h"
 #include "Quorvane/core/EventManager.h"
+#include "Quorvane/project/JobManager.h"
+#include "Quorvane/project/ProjectTestSupport.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
 #include "Quorvane/recon/ReconTestSupport.h"
+#include "Quorvane/scan/PointCloudGenModule.h"
+#include "Quorvane/scan/ScanCommonGuid.h"
 #include "Quorvane/sdk_server/ChangeExposureVisitor.h"
 #include "Quorvane/sdk_server/ChangeLaserStateVisitor.h"
 #include "Quorvane/sdk_server/ExtTriggerControlVisitor.h"
@@ -11,17 +17,16 @@
 #include "Quorvane/sdk_server/JobSwitchVisitor.h"
 #include "Quorvane/sdk_server/PlayTriggerVisitor.h"
 #include "Quorvane/sdk_server/SDKServerManager.h"
-#include "Quorvane/sdk_server/SdkRebootVekVisitor.h"
-#include "Quorvane/sdk_server/SdkTestSupport.h"
-#include "Quorvane/core/DevicePlatform.h"
-#include "Quorvane/project/JobManager.h"
 #include "Quorvane/sdk_server/ScanFpsControlVisitor.h"
 #include "Quorvane/sdk_server/ScanModelControlVisitor.h"
+#include "Quorvane/sdk_server/SdkRebootVekVisitor.h"
+#include "Quorvane/sdk_server/SdkTestSupport.h"
 #include "Quorvane/sdk_server/SoftTriggerVisitor.h"
 #include "Quorvane/sdk_server/TriggerSourceControlVisitor.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -59,15 +64,33 @@ std::vector<EModuleTyp> Walk(IModuleVisitor& visitor) {
     return visited;
 }
 
+// The code of the one finish notification the visitor posted; other
+// notifications (frame rates for the modules) are passed over.
 template <class Visitor>
 std::uint16_t OnlyCode(const Captured<Visitor>& visitor) {
-    EXPECT_EQ(visitor.posted.size(), 1u);
-    if (visitor.posted.empty())
+    std::vector<const SdkVisitorFinishNotify*> finishes;
+    for (const auto& [mask, notify] : visitor.posted) {
+        if (const auto* finish = dynamic_cast<const SdkVisitorFinishNotify*>(notify.get())) {
+            finishes.push_back(finish);
+        }
+    }
+    EXPECT_EQ(finishes.size(), 1u);
+    if (finishes.empty())
         return 999;
-    const auto* notify = dynamic_cast<const SdkVisitorFinishNotify*>(visitor.posted.front().second.get());
-    EXPECT_NE(notify, nullptr);
-    EXPECT_EQ(notify->GetNotifyName(), visitor.NotifyName());
-    return notify ? notify->result_code_ : 999;
+    EXPECT_EQ(finishes.front()->GetNotifyName(), visitor.NotifyName());
+    return finishes.front()->result_code_;
+}
+
+// The frame rates the visitor sent to the modules, with their masks.
+template <class Visitor>
+std::vector<std::pair<std::uint32_t, std::uint32_t>> SentFrameRates(const Captured<Visitor>& visitor) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> rates;
+    for (const auto& [mask, notify] : visitor.posted) {
+        if (const auto* rate = dynamic_cast<const FrameRateNotify*>(notify.get())) {
+            rates.emplace_back(mask, rate->frame_rate);
+        }
+    }
+    return rates;
 }
 
 // The answer of a visitor walked without any module running, and how many
@@ -151,7 +174,17 @@ public:
     void SetOutputSWTrigger(std::uint32_t channel) override {
         calls.push_back("OutputSWTrigger " + std::to_string(channel));
     }
-    void VekSoftTrigger() override { calls.push_back("VekSoftTrigger"); }
+    void VekSoftTrigger() override {
+        calls.push_back("VekSoftTrigger");
+        single_frame_at_trigger = ReConstructionLightLineModule::Instance().IsSingleFrame();
+    }
+    void SetDoorControlEn(bool enable) override {
+        calls.push_back(enable ? "SetDoorControlEn on" : "SetDoorControlEn off");
+    }
+    void SetTriSource(ETriggerSource source) override {
+        calls.push_back("SetTriSource " + std::to_string(static_cast<int>(source)));
+    }
+    bool single_frame_at_trigger = false;
     void SetGlobalControl(bool run) override {
         calls.push_back(run ? "SetGlobalControl on" : "SetGlobalControl off");
         running = run;
@@ -178,9 +211,11 @@ protected:
         ReConstructionLightLineModule::StartUp(
             SensorLayoutInfoType{true, "S1", {"S1", 0, 0, 0}, {}, {false, false}});
         ReConstructionLightLineModule::Instance().BeginMainLoop();
+        PointCloudGenModule::StartUp(SensorLayoutInfoType{true, "S1", {"S1", 0, 0, 0}, {}, {false, false}});
         sdk_->calls.clear();
     }
     ~SdkVisitorsWithModules() override {
+        PointCloudGenModule::ShutDown();
         ReConstructionLightLineModule::Instance().EndMainLoop();
         ReConstructionLightLineModule::ShutDown();
         if (event::EventManager::IsStartedUp())
@@ -223,17 +258,134 @@ TEST_F(SdkVisitorsWithModules, OneExposureAndOneOutputLevel) {
 }
 
 TEST_F(SdkVisitorsWithModules, SoftTriggerOnlyWhileTheSourceIsSoftware) {
+    ReConstructionLightLineModule::Instance().IsSingleFrame() = false;
     camera_.Camera().tri_source_ = CameraSDK::EncoderTrigger;
     Captured<SoftTriggerVisitor> refused;
     Walk(refused);
     EXPECT_EQ(OnlyCode(refused), SdkVisitor::kRefused);
     EXPECT_TRUE(sdk_->calls.empty());
+    EXPECT_FALSE(ReConstructionLightLineModule::Instance().IsSingleFrame());
 
     camera_.Camera().tri_source_ = CameraSDK::SoftwareTrigger;
     Captured<SoftTriggerVisitor> fired;
     Walk(fired);
     EXPECT_EQ(OnlyCode(fired), SdkVisitor::kDone);
     EXPECT_EQ(sdk_->calls, std::vector<std::string>{"VekSoftTrigger"});
+    // Set before the trigger, so the one frame it takes is reconstructed alone.
+    EXPECT_TRUE(sdk_->single_frame_at_trigger);
+}
+
+TEST_F(SdkVisitorsWithModules, TheGateRequestIsWrittenIntoTheGateOfTheCurrentSourceOnly) {
+    struct Case {
+        std::int32_t source;
+        bool time_gate;
+        bool encoder_gate;
+        bool software_gate;
+    };
+    // The external input (2) has no gate of its own.
+    const Case cases[] = {
+        {0, true, false, false}, {1, false, true, false}, {2, false, false, false}, {3, false, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        {
+            const auto lock = Settings().Lock();
+            auto& trigger = Settings().TriggerSource;
+            trigger.source.triggerSource = c.source;
+            trigger.time.gate = trigger.encoder.gate = trigger.software.gate = false;
+        }
+        sdk_->calls.clear();
+        Captured<ExtTriggerControlVisitor> visitor;
+        visitor.gate_enable_ = true;
+        EXPECT_EQ(Walk(visitor), (std::vector<EModuleTyp>{EModuleTyp_Core, EModuleTyp_ReConstruction}));
+        EXPECT_EQ(OnlyCode(visitor), SdkVisitor::kDone);
+        const auto& trigger = Settings().TriggerSource;
+        EXPECT_EQ(trigger.time.gate, c.time_gate);
+        EXPECT_EQ(trigger.encoder.gate, c.encoder_gate);
+        EXPECT_EQ(trigger.software.gate, c.software_gate);
+        EXPECT_EQ(trigger.source.triggerSource, c.source);
+        // The camera takes the request whatever the source.
+        EXPECT_NE(std::find(sdk_->calls.begin(), sdk_->calls.end(), "SetDoorControlEn on"),
+                  sdk_->calls.end());
+    }
+}
+
+TEST_F(SdkVisitorsWithModules, ANewTriggerSourceReachesTheModulesWithItsFrameRateAndThePointCloudGenerator) {
+    setting::CameraCoreSettings::Instance().own_sensor_id_ = "S1";
+    {
+        const auto lock = Settings().Lock();
+        Settings().ExposureSettingTable["S1"].single = {2000, 0, 0};
+        Settings().CurrentImageSizeTable["S1"] = {640, 100};
+        Settings().ScanModel = 1;
+        Settings().TriggerSource.source.triggerSource = 1;
+        Settings().TriggerSource.time.frameRate.value = 123.4f;
+        Settings().TriggerSource.encoder.spacing.value = 0.25f;
+    }
+    struct Case {
+        std::int32_t source;
+    };
+    for (const Case c : {Case{0}, Case{1}, Case{3}}) {
+        SCOPED_TRACE(c.source);
+        sdk_->calls.clear();
+        Captured<TriggerSourceControlVisitor> visitor;
+        visitor.trigger_source_ = c.source;
+        EXPECT_EQ(Walk(visitor), (std::vector<EModuleTyp>{EModuleTyp_Core, EModuleTyp_ReConstruction,
+                                                          EModuleTyp_PointCloudGen}));
+        EXPECT_EQ(OnlyCode(visitor), SdkVisitor::kDone);
+        EXPECT_EQ(Settings().TriggerSource.source.triggerSource, c.source);
+        if (c.source == 0) {
+            // Below what a 2000 us exposure allows: the rate stays as set.
+            EXPECT_NEAR(visitor.frame_rate_in_use_, 123.4, 1e-4);
+        }
+        ASSERT_GT(visitor.frame_rate_in_use_, 0.0);
+        // Every paced module, at the rate in use rounded up plus the margin of 2.
+        const auto expected =
+            std::max(static_cast<std::uint32_t>(std::ceil(visitor.frame_rate_in_use_)) + 2u, 30u);
+        EXPECT_EQ(SentFrameRates(visitor),
+                  (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{31u, expected}}));
+        EXPECT_NE(
+            std::find(sdk_->calls.begin(), sdk_->calls.end(), "SetTriSource " + std::to_string(c.source)),
+            sdk_->calls.end());
+        const auto& generated = PointCloudGenModule::Instance().GetTriggerSrc();
+        EXPECT_EQ(generated.source.triggerSource, c.source);
+        EXPECT_FLOAT_EQ(generated.encoder.spacing.value, visitor.trigger_source_info_.encoder.spacing.value);
+    }
+    // The generator rebuilt its geometry for the new row spacing.
+    EXPECT_GE(PointCloudGenModule::Instance().RebuildCount(), 1u);
+}
+
+TEST_F(SdkVisitorsWithModules, AFramePeriodIsStartedAndEndedOnlyInVariableLengthUnderSoftwareControl) {
+    auto& generation = PointCloudGenModule::Instance();
+    struct Case {
+        const char* what;
+        std::int32_t mode;
+        std::int32_t start_stop_control;
+        bool software_start_before;
+        bool requested;
+        std::uint16_t code;
+        bool software_start_after;
+    };
+    const Case cases[] = {
+        {"start, variable length by software", 2, 0, false, true, SdkVisitor::kDone, true},
+        {"end, variable length by software", 2, 0, true, false, SdkVisitor::kDone, false},
+        {"start, fixed length", 1, 0, false, true, SdkVisitor::kRefused, false},
+        {"end, fixed length", 1, 0, true, false, SdkVisitor::kRefused, true},
+        {"start, variable length by the external input", 2, 1, false, true, SdkVisitor::kRefused, false},
+        {"start, continuous", 0, 0, false, true, SdkVisitor::kRefused, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setting::SurfaceGenSetting surface;
+        surface.mode = c.mode;
+        surface.startStopControl = c.start_stop_control;
+        surface.softwareStartStop = c.software_start_before;
+        generation.SetSurfaceGenType(surface);
+        Captured<FramePeriodToggleVisitor> visitor;
+        visitor.frame_period_state_ = c.requested;
+        EXPECT_EQ(Walk(visitor), std::vector<EModuleTyp>{EModuleTyp_PointCloudGen});
+        EXPECT_EQ(OnlyCode(visitor), c.code);
+        EXPECT_EQ(generation.GetSurfaceGenType().softwareStartStop, c.software_start_after);
+        EXPECT_EQ(generation.GetSurfaceGenType().mode, c.mode);
+    }
 }
 
 TEST_F(SdkVisitorsWithModules, FrameRateIsWrittenClampedAndTheTriggerSourceChanged) {
@@ -287,6 +439,28 @@ TEST_F(SdkVisitorsWithModules, PlayStartsAndStopsTheCameraAndARepeatChangesNothi
         });
         EXPECT_EQ(touched, c.touches) << c.state;
     }
+}
+
+// A setting a visitor refreshed differs from the saved project until it is
+// saved again.
+TEST(SdkVisitorSettingsRefresh, ARefreshedSettingMarksTheProjectUnsaved) {
+    job::testing::ProjectScope scope;
+    auto& project = project::AppProject::Instance();
+    ASSERT_NE(job::JobManager::Instance().GetDefaultJob(), nullptr);
+
+    project.is_save_job = true;
+    sdk_visitor::RefreshSettings(scan::ScanCommonGuid::ScanModeGuid_);
+    EXPECT_FALSE(project.is_save_job);
+
+    // The gate request's core step, which refreshes the trigger model.
+    project.is_save_job = true;
+    Captured<ExtTriggerControlVisitor> gate;
+    gate.gate_enable_ = true;
+    gate.EntranceModule(EModuleTyp_Core);
+    gate.PreUpdate();
+    EXPECT_FALSE(gate.Finished());
+    EXPECT_TRUE(setting::CoreSettingManager::Instance().TriggerSource.time.gate);
+    EXPECT_FALSE(project.is_save_job);
 }
 
 TEST(SdkVisitors, ARebootClosesTheSdkServersAndGoesThroughThePlatformHook) {

@@ -2,6 +2,7 @@
 
 #include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
+#include "Quorvane/scan/PointCloudGenModule.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 
 #include <tuple>
@@ -26,20 +27,30 @@ void TriggerSourceControlVisitor::Step(EModuleTyp module) {
         std::tie(frame_rate_in_use_, trigger_space_) = CameraUtility::FixTriggerSettingsByScanMode();
         trigger_source_info_ = CameraUtility::GetTriSourceSettingInfo();
     } else if (module == EModuleTyp_ReConstruction) {
-        sdk_visitor::NotifyModulesFrameRate(frame_rate_in_use_);
+        NotifyModulesFrameRate(frame_rate_in_use_);
         auto& reconstruction = ReConstructionLightLineModule::Instance();
         reconstruction.SetTriggerDistance(trigger_source_info_.encoder.spacing.value);
         reconstruction.SetTriggerSource(trigger_source_info_.source.triggerSource);
         reconstruction.SetTriggerSpace(trigger_space_);
         reconstruction.SetTriSource(trigger_source_info_.source.triggerSource);
-        // The point-cloud generation, which takes the trigger settings next,
-        // is not part of this backend yet: the request ends here.
+    } else if (module == EModuleTyp_PointCloudGen) {
+        // The cloud's row spacing follows the trigger.
+        auto& generation = PointCloudGenModule::Instance();
+        generation.SetTriggerSrc(trigger_source_info_);
+        generation.DirtyUpdate();
         Finish(kDone);
     }
 }
 
 EModuleTyp TriggerSourceControlVisitor::NextModule(EModuleTyp module) const {
-    return module == EModuleTyp_Core ? EModuleTyp_ReConstruction : EModuleTyp_None;
+    switch (module) {
+        case EModuleTyp_Core:
+            return EModuleTyp_ReConstruction;
+        case EModuleTyp_ReConstruction:
+            return EModuleTyp_PointCloudGen;
+        default:
+            return EModuleTyp_None;
+    }
 }
 
 }  // namespace Quorvane

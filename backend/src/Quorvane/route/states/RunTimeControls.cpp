@@ -46,6 +46,7 @@
 #include "Quorvane/route/job_system/RemoveRecordDataStateControl.h"
 #include "Quorvane/route/job_system/RemoveToolControl.h"
 #include "Quorvane/route/job_system/ResetStatusStaticsStateControl.h"
+#include "Quorvane/route/job_system/SDKServerSettingControl.h"
 #include "Quorvane/route/job_system/SaveCurrentJobControl.h"
 #include "Quorvane/route/job_system/ShowProfileControl.h"
 #include "Quorvane/route/job_system/StartupRuningControl.h"
@@ -125,6 +126,7 @@ const RunTimeControlEntry kRunTimeControls[] = {
     {"ExceptAcceleratedSensorRecoverControl", &MakerOf<ExceptAcceleratedSensorRecoverControl>},
     {"SystemLayoutControl", &MakerOf<SystemLayoutControl>},
     {"MainSensorToAssistControl", &MakerOf<MainSensorToAssistControl>},
+    {"SDKServerSettingControl", &MakerOf<SDKServerSettingControl>},
 };
 
 template <class ControlT>

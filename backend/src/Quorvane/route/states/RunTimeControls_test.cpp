@@ -18,8 +18,8 @@ namespace {
 // yet: a request for one gets an error reply naming it. The README lists the
 // same; an entry goes when its control is registered.
 const std::set<std::string> kDesktopControlsNotBuilt = {
-    "SDKServerSettingControl", "ModbusControl",         "ProfinetControl", "EthernetIpControl",
-    "AsciiControl",            "EthernetAsciiControl", "DigitalControl",  "AnalogControl",
+    "ModbusControl",        "ProfinetControl", "EthernetIpControl", "AsciiControl",
+    "EthernetAsciiControl", "DigitalControl",  "AnalogControl",
 };
 const std::set<std::string> kAssistControlsNotBuilt = {};
 const std::set<std::string> kProtocolControlsNotBuilt = {
