@@ -4,13 +4,10 @@
 #include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
 #include "Quorvane/route/control/CommandText.h"
-#include "Quorvane/route/control/FPSUtlity.h"
 #include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/scan/PointCloudGenModule.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
-
-#include <spdlog/spdlog.h>
 
 #include <algorithm>
 
@@ -91,11 +88,7 @@ void HDRVekVisitor::ApplyInReconstruction() {
     if (!has_other_devices_) {
         recon->SetTriggerSpace(trigger_spacing_);
     }
-    if (const auto rate = route::WholeFrameRate(frame_rate_)) {
-        FPSUtlity::NotifyModuleFpsWithFps(true, *rate);
-    } else {
-        spdlog::error("HDR: no frame rate follows ({}); the modules keep theirs", frame_rate_);
-    }
+    route::NotifyWholeFrameRate(frame_rate_, "HDR");
 }
 
 void HDRVekVisitor::ApplyInPointCloudGen() {
@@ -146,19 +139,7 @@ void HDRControl::VekControlLogic() {
 }
 
 void HDRControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
-    if (notify->GetNotifyName() != hdr_setting_notify_name_) {
-        return;
-    }
-    const auto* applied = dynamic_cast<const SettingStepNotify*>(notify.get());
-    if (applied == nullptr || applied->control_id != control_run_time_guid || GetStage() != Stage::Working) {
-        return;
-    }
-    StopOwnWait();
-    if (!applied->failure.empty()) {
-        FailControl(applied->failure);
-    } else {
-        ToFinishControlLogic();
-    }
+    EndOnOwnWorkReport(*notify, hdr_setting_notify_name_);
 }
 
 void HDRControl::SendResultMsgToFrontend() {

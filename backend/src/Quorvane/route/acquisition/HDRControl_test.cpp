@@ -12,8 +12,6 @@ namespace {
 using testing::ControlDriver;
 using testing::SettingControlScope;
 
-constexpr std::uint32_t kHdrWalkModules =
-    EModuleTyp_Core | EModuleTyp_ReConstruction | EModuleTyp_PointCloudGen;
 const char* const kHdrGuid = "0F639B05-9480-4904-BA7C-C151AE4C1430";
 
 TEST(HDRCameraValues, KneeAndRatiosAsTheCameraTakesThem) {
@@ -56,7 +54,7 @@ protected:
     }
     void Walk(ControlDriver& driver) {
         driver.Handle<HDRVekVisitor>(
-            [](HDRVekVisitor& visitor) { testing::WalkVisitor(visitor, kHdrWalkModules); });
+            [](HDRVekVisitor& visitor) { testing::WalkVisitor(visitor, testing::kSettingWalkModules); });
         driver.Handle<ScanHDRCmdVekResultToFrontend>(
             [](ScanHDRCmdVekResultToFrontend& visitor) { testing::WalkVisitor(visitor, EModuleTyp_Core); });
     }

@@ -15,7 +15,6 @@ using testing::FakePeers;
 using testing::PeerBehaviour;
 using testing::SettingControlScope;
 
-constexpr std::uint32_t kLaserWalkModules = EModuleTyp_Core | EModuleTyp_ReConstruction;
 const char* const kLaserRequestGuid = "415AE51A-96CA-4137-B71E-3F375525C869";
 const char* const kLaserForAssistGuid = "0F4D2DBE-0552-48DD-AE07-0B9232B08E01";
 
@@ -55,8 +54,9 @@ protected:
                                             "laser_param_serialize_string", text);
     }
     void Walk(ControlDriver& driver) {
-        driver.Handle<LaserSetupToGlobalVekVisitor>(
-            [](LaserSetupToGlobalVekVisitor& visitor) { testing::WalkVisitor(visitor, kLaserWalkModules); });
+        driver.Handle<LaserSetupToGlobalVekVisitor>([](LaserSetupToGlobalVekVisitor& visitor) {
+            testing::WalkVisitor(visitor, testing::kCoreAndReconstruction);
+        });
         driver.Handle<SendLaserSetupVekResultToFrontend>([](SendLaserSetupVekResultToFrontend& visitor) {
             testing::WalkVisitor(visitor, EModuleTyp_Core);
         });

@@ -13,7 +13,6 @@ using testing::FakePeers;
 using testing::PeerBehaviour;
 using testing::SettingControlScope;
 
-constexpr std::uint32_t kSlotWalkModules = EModuleTyp_Core | EModuleTyp_ReConstruction;
 const char* const kSlotRequestGuid = "6EE49424-FE5C-4785-8649-44F67A221375";
 const char* const kSlotForAssistGuid = "8D463461-0BEE-47C2-8621-987F148E69A2";
 
@@ -77,7 +76,7 @@ protected:
     }
     void Walk(ControlDriver& driver) {
         driver.Handle<MultiExposureActiveIndexVekVisitor>([](MultiExposureActiveIndexVekVisitor& visitor) {
-            testing::WalkVisitor(visitor, kSlotWalkModules);
+            testing::WalkVisitor(visitor, testing::kCoreAndReconstruction);
         });
         driver.Handle<MultiExpoActiveIndexResultToFrontend>(
             [](MultiExpoActiveIndexResultToFrontend& visitor) {

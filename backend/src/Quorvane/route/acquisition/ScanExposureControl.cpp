@@ -4,15 +4,12 @@
 #include "Quorvane/camera/CameraCoreSettings.h"
 #include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/command/MasterCmds.h"
-#include "Quorvane/modules/LogicNotifies.h"
 #include "Quorvane/parameter/APPSettingManager.h"
-#include "Quorvane/project/AppProject.h"
 #include "Quorvane/project/FrontendProject.h"
 #include "Quorvane/project/Job.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
 #include "Quorvane/route/control/CommandText.h"
-#include "Quorvane/route/control/FPSUtlity.h"
 #include "Quorvane/route/control/FrontendReply.h"
 #include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/control/RunningModule.h"
@@ -24,11 +21,9 @@
 #include "common/utility/JsonText.h"
 
 #include <json/json.h>
-#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <limits>
 
 namespace Quorvane {
@@ -64,14 +59,13 @@ std::shared_ptr<job::Job> DefaultJob() {
 }  // namespace
 
 ScanExposureVekNotify::ScanExposureVekNotify(std::string name, std::string controlId)
-    : ControlStepNotify(std::move(name), std::move(controlId)) {}
+    : SettingStepNotify(std::move(name), std::move(controlId)) {}
 
 ScanExposureGlobalVekVisitor::ScanExposureGlobalVekVisitor(std::shared_ptr<command::ScanExposureCmd> request,
                                                            bool hasOtherDevices, std::string controlId)
-    : IModuleVisitor(EModuleTyp_Core),
+    : SettingWalkVisitor(std::move(controlId)),
       has_other_devices(hasOtherDevices),
-      request_(std::move(request)),
-      control_id_(std::move(controlId)) {}
+      request_(std::move(request)) {}
 
 ScanExposureGlobalVekVisitor::ExposureList ScanExposureGlobalVekVisitor::CollectExposures(
     setting::ExposureSettingRecord& record) {
@@ -103,43 +97,12 @@ ScanExposureGlobalVekVisitor::ExposureList ScanExposureGlobalVekVisitor::Collect
     return list;
 }
 
-void ScanExposureGlobalVekVisitor::PreUpdate() {
-    try {
-        if (cur_module_ == EModuleTyp_Core) {
-            ApplyInCore();
-        } else if (cur_module_ == EModuleTyp_ReConstruction) {
-            ApplyInReconstruction();
-        } else if (cur_module_ == EModuleTyp_PointCloudGen) {
-            ApplyInPointCloudGen();
-            Report();
-        }
-    } catch (const std::exception& error) {
-        if (failure_.empty()) {
-            failure_ = error.what();
-        }
-        if (cur_module_ == EModuleTyp_PointCloudGen) {
-            Report();
-        }
-    }
-}
-
-EModuleTyp ScanExposureGlobalVekVisitor::GetNexVekModule() {
-    switch (cur_module_) {
-        case EModuleTyp_Core:
-            return EModuleTyp_ReConstruction;
-        case EModuleTyp_ReConstruction:
-            return EModuleTyp_PointCloudGen;
-        default:
-            return EModuleTyp_None;
-    }
-}
-
-void ScanExposureGlobalVekVisitor::OnDropped() {
+std::string ScanExposureGlobalVekVisitor::DroppedText() const {
     // Past the reconstruction the exposure is applied; only the report is left.
-    if (cur_module_ != EModuleTyp_ReConstruction && failure_.empty()) {
-        failure_ = "the exposure did not reach the modules";
+    if (cur_module_ == EModuleTyp_ReConstruction) {
+        return {};
     }
-    Report();
+    return "the exposure did not reach the modules";
 }
 
 void ScanExposureGlobalVekVisitor::ApplyInCore() {
@@ -148,19 +111,19 @@ void ScanExposureGlobalVekVisitor::ApplyInCore() {
     auto* application = route::RunningModule<APPSettingManager>();
     const auto job = DefaultJob();
     if (settings == nullptr || scanParameters == nullptr || application == nullptr || !job) {
-        failure_ = "no current job to take the exposure";
+        StopWith("no current job to take the exposure");
         return;
     }
     const auto model = scanParameters->GetParameterModelByGuid(
         job->GetGuid(), scan::ScanCommonGuid::ScanExposeSettingGuid_, "");
     if (!model) {
-        failure_ = "the current job has no exposure model";
+        StopWith("the current job has no exposure model");
         return;
     }
     Json::Value json;
     if (!request_ || !utility::ParseJsonText(request_->param_serialize_string, json) ||
         !model->ConvertJsonToParameter(json)) {
-        failure_ = "the exposure setting cannot be read; nothing changed";
+        StopWith("the exposure setting cannot be read; nothing changed");
         return;
     }
     model->UpdateParameterToSetting();
@@ -208,20 +171,15 @@ void ScanExposureGlobalVekVisitor::ApplyInCore() {
             frontend->FlushProfileShowControlInfo();
         }
     }
-    if (auto* project = route::RunningModule<project::AppProject>()) {
-        project->is_save_job = false;
-    }
+    route::MarkProjectUnsaved();
 }
 
 void ScanExposureGlobalVekVisitor::ApplyInReconstruction() {
-    if (reconstruction_passes++ > 0 || !failure_.empty()) {
-        return;
-    }
     if (active_device_is_this_sensor) {
         auto* recon = route::RunningModule<ReConstructionLightLineModule>();
         auto* camera = route::RunningModule<CamearManager>();
         if (recon == nullptr || camera == nullptr) {
-            failure_ = "the camera does not run";
+            StopWith("the camera does not run");
             return;
         }
         if (!hdr.enable) {
@@ -237,34 +195,23 @@ void ScanExposureGlobalVekVisitor::ApplyInReconstruction() {
         recon->SetGain(gain);
     }
     // An unknown device's all-zero exposure gives an infinite rate, which no module takes.
-    if (const auto rate = route::WholeFrameRate(frame_rate)) {
-        FPSUtlity::NotifyModuleFpsWithFps(true, *rate);
-    } else {
-        spdlog::error("exposure: no frame rate follows ({}); the modules keep theirs", frame_rate);
-    }
+    route::NotifyWholeFrameRate(frame_rate, "exposure");
 }
 
 void ScanExposureGlobalVekVisitor::ApplyInPointCloudGen() {
-    // An exposure that never reached the settings leaves the generator alone.
-    if (!failure_.empty() || exposures.times.empty()) {
-        return;
-    }
     if (auto* generator = route::RunningModule<PointCloudGenModule>()) {
         generator->SetTriggerSrc(trigger_source);
         generator->exposure_count_ = static_cast<std::uint32_t>(exposures.times.size());
         generator->DirtyUpdate();
     }
+    Finish();
 }
 
-void ScanExposureGlobalVekVisitor::Report() {
-    if (reported_) {
-        return;
-    }
-    reported_ = true;
+std::shared_ptr<SettingStepNotify> ScanExposureGlobalVekVisitor::MakeReport() const {
     const std::string& name =
         has_other_devices ? route::ScanExposureControl::scan_exposure_need_master_and_assist_vek_notify_
                           : route::ScanExposureControl::scan_exposure_vek_finished_notify_;
-    auto notify = std::make_shared<ScanExposureVekNotify>(name, control_id_);
+    auto notify = std::make_shared<ScanExposureVekNotify>(name, ControlId());
     notify->active_device_id = active_device_id;
     notify->exposure_times = exposures.times;
     notify->multi_exposure = exposures.multi_exposure;
@@ -274,8 +221,7 @@ void ScanExposureGlobalVekVisitor::Report() {
     notify->gain = gain;
     notify->master_groups = master_groups;
     notify->frame_distance = frame_distance;
-    notify->failure = failure_;
-    route::NotifyHub(std::move(notify));
+    return notify;
 }
 
 SendScanExposureResultToFrontend::SendScanExposureResultToFrontend(
@@ -310,7 +256,7 @@ const std::string ScanExposureControl::scan_exposure_need_master_and_assist_vek_
     "DEC97524-62E3-4A03-91F9-037CD24B06C9";
 
 ScanExposureControl::ScanExposureControl(SensorLayoutInfoType layout)
-    : RunTimeControlBase(std::move(layout)) {}
+    : ForwardedSettingControl(std::move(layout)) {}
 
 void ScanExposureControl::VekControlLogic() {
     if (!is_main_sensor) {
@@ -328,39 +274,27 @@ void ScanExposureControl::VekControlLogic() {
 }
 
 void ScanExposureControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
-    const std::string& name = notify->GetNotifyName();
-    if (name == scan_exposure_vek_finished_notify_ ||
-        name == scan_exposure_need_master_and_assist_vek_notify_) {
-        const auto* applied = dynamic_cast<const ScanExposureVekNotify*>(notify.get());
-        if (applied == nullptr || applied->control_id != control_run_time_guid ||
-            forward_answers_.Running() || GetStage() != Stage::Working) {
-            return;
-        }
-        StopOwnWait();
-        if (!applied->failure.empty()) {
-            FailControl(applied->failure);
-        } else if (name == scan_exposure_need_master_and_assist_vek_notify_ && has_assist_sensors) {
-            Forward(*applied);
-        } else {
-            ToFinishControlLogic();
-        }
-    } else if (name == CommonNotifyName::backend_request_notify_) {
-        const auto answer = forward_answers_.Take(*notify);
-        if (answer && !answer->refusal.empty()) {
-            forward_answers_.Stop();
-            StopOwnWait();
-            FailControl((answer->device_id.empty() ? std::string("the master")
-                                                   : "assist sensor " + answer->device_id) +
-                        " did not take the exposure: " + answer->refusal);
-        } else if (answer && forward_answers_.Complete()) {
-            forward_answers_.Stop();
-            StopOwnWait();
-            ToFinishControlLogic();
-        }
-    }
+    // The visitor reports under the name that asks for the forward when this
+    // sensor has assist sensors.
+    HandleSettingNotify(notify, has_assist_sensors ? scan_exposure_need_master_and_assist_vek_notify_
+                                                   : scan_exposure_vek_finished_notify_);
 }
 
-void ScanExposureControl::Forward(const ScanExposureVekNotify& applied) {
+std::string ScanExposureControl::RefusalFailure(const ControlAnswer& answer) const {
+    if (answer.refusal.empty()) {
+        return {};
+    }
+    return (answer.device_id.empty() ? std::string("the master") : "assist sensor " + answer.device_id) +
+           " did not take the exposure: " + answer.refusal;
+}
+
+void ScanExposureControl::Forward(const SettingStepNotify& step) {
+    const auto* reported = dynamic_cast<const ScanExposureVekNotify*>(&step);
+    if (reported == nullptr) {
+        FailControl("the exposure report carries no exposure");
+        return;
+    }
+    const ScanExposureVekNotify& applied = *reported;
     if (applied.trigger_spacing > std::numeric_limits<std::uint32_t>::max()) {
         FailControl("the trigger spacing " + std::to_string(applied.trigger_spacing) +
                     " is beyond what the master takes; the other sensors were not changed");
@@ -401,18 +335,7 @@ void ScanExposureControl::Forward(const ScanExposureVekNotify& applied) {
         master->ConvertToJsonValue(value);
         masterCommands.append(value);
     }
-
-    forward_answers_.Begin(control_run_time_guid, layout, true, true);
-    SendToOtherBackends(CommandToText(*assist));
-    if (ControlAnswerCollector::LayoutHasMaster()) {
-        SendToOtherBackends(utility::JsonToStdString(masterCommands));
-    }
-    if (forward_answers_.Complete()) {
-        forward_answers_.Stop();
-        ToFinishControlLogic();
-        return;
-    }
-    StartOwnWait();
+    ForwardToAssistsAndMaster(CommandToText(*assist), utility::JsonToStdString(masterCommands));
 }
 
 std::string ScanExposureControl::DescribeOwnWait() const {

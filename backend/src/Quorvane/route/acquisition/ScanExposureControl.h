@@ -1,11 +1,10 @@
 #pragma once
 
 #include "Quorvane/command/ScanSettingCmds.h"
-#include "Quorvane/core/IModuleVisitor.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
-#include "Quorvane/route/control/ControlStepNotify.h"
-#include "Quorvane/route/control/IStateControlForFrontend.h"
+#include "Quorvane/route/control/ForwardedSettingControl.h"
 #include "Quorvane/route/control/SettingModelsReply.h"
+#include "Quorvane/route/control/SettingWalkVisitor.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,7 +19,7 @@ namespace Quorvane {
 // without assist sensors; under the name that asks the control to forward
 // it, filled with the values the master and the assist sensors take.
 // Carries the control's correlation GUID.
-class ScanExposureVekNotify : public ControlStepNotify {
+class ScanExposureVekNotify : public SettingStepNotify {
 public:
     ScanExposureVekNotify(std::string name, std::string controlId);
 
@@ -33,23 +32,15 @@ public:
     std::vector<std::pair<std::uint32_t, std::uint64_t>> master_groups;
     std::uint64_t frame_distance = 0;
     std::uint32_t gain = 0;
-    // Why the exposure could not be applied; empty when it was.
-    std::string failure;
 };
 
 // Applies a new exposure setting: core (the model, the core settings and the
 // values that follow), reconstruction (camera and light-line search),
 // point-cloud generation (trigger source and exposure count, then report).
-class ScanExposureGlobalVekVisitor : public IModuleVisitor {
+class ScanExposureGlobalVekVisitor : public route::SettingWalkVisitor {
 public:
     ScanExposureGlobalVekVisitor(std::shared_ptr<command::ScanExposureCmd> request, bool hasOtherDevices,
                                  std::string controlId);
-
-    void PreUpdate() override;
-    void FixedUpdate() override {}
-    void PostUpdate() override {}
-    EModuleTyp GetNexVekModule() override;
-    void OnDropped() override;
 
     // The exposure list of a device's exposure record; corrects the record's
     // selected slot (and enables slot 0 when no slot is). Exposed for tests.
@@ -61,7 +52,6 @@ public:
     static ExposureList CollectExposures(setting::ExposureSettingRecord& record);
 
     bool has_other_devices = false;
-    std::int32_t reconstruction_passes = 0;
     bool active_device_is_this_sensor = false;
     std::string active_device_id;
     ExposureList exposures;
@@ -74,16 +64,15 @@ public:
     std::uint64_t frame_distance = 0;
     setting::TriggerSourceSetting trigger_source;
 
-private:
-    void ApplyInCore();
-    void ApplyInReconstruction();
-    void ApplyInPointCloudGen();
-    void Report();
+protected:
+    void ApplyInCore() override;
+    void ApplyInReconstruction() override;
+    void ApplyInPointCloudGen() override;
+    std::shared_ptr<SettingStepNotify> MakeReport() const override;
+    std::string DroppedText() const override;
 
+private:
     std::shared_ptr<command::ScanExposureCmd> request_;
-    std::string control_id_;
-    std::string failure_;
-    bool reported_ = false;
 };
 
 // Answers the desktop program with the exposure, trigger-source and HDR
@@ -103,7 +92,7 @@ namespace route {
 // A change of exposure: applied in the modules of this sensor, then on a
 // main sensor with assist sensors forwarded to them and the trigger part to
 // the master, whose answers it waits for.
-class ScanExposureControl final : public RunTimeControlBase {
+class ScanExposureControl final : public ForwardedSettingControl {
 public:
     explicit ScanExposureControl(SensorLayoutInfoType layout);
 
@@ -115,13 +104,13 @@ public:
     static const std::string scan_exposure_need_master_and_assist_vek_notify_;
 
 protected:
+    void Forward(const SettingStepNotify& step) override;
+    // A sensor that refuses the exposure ends the request.
+    std::string RefusalFailure(const ControlAnswer& answer) const override;
     std::string DescribeOwnWait() const override;
 
 private:
-    void Forward(const ScanExposureVekNotify& applied);
-
     std::shared_ptr<command::ScanExposureCmd> request_;
-    ControlAnswerCollector forward_answers_;
 };
 
 }  // namespace route

@@ -1,18 +1,8 @@
 #include "Quorvane/route/acquisition/ScanExposureControl.h"
 
-#include "Quorvane/camera/CameraCoreSettings.h"
-#include "Quorvane/command/CommandFactory.h"
-#include "Quorvane/parameter/APPSettingManager.h"
-#include "Quorvane/project/JobFactory.h"
-#include "Quorvane/project/JobManager.h"
-#include "Quorvane/project/ProjectTestSupport.h"
-#include "Quorvane/route/states/RunTimeControls.h"
+#include "Quorvane/route/acquisition/SettingControlTestSupport.h"
 #include "Quorvane/route/testing/ControlRequestTestSupport.h"
-#include "Quorvane/route/testing/ControlTestSupport.h"
-#include "Quorvane/route/testing/RouteTestSupport.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
-#include "Quorvane/scan/ScanParameterManager.h"
-#include "Quorvane/scan/ScanParameterModel.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +14,6 @@ namespace {
 using testing::ControlDriver;
 using testing::FakePeers;
 using testing::PeerBehaviour;
-
-constexpr std::uint32_t kExposureModules =
-    EModuleTyp_Core | EModuleTyp_ReConstruction | EModuleTyp_PointCloudGen;
 
 TEST(ExposureList, SlotsAndSelectionFollowTheRecord) {
     struct Case {
@@ -86,48 +73,16 @@ class ScanExposureControlTest : public ::testing::Test {
 protected:
     explicit ScanExposureControlTest(std::initializer_list<const char*> assists = {},
                                      const char* ownId = "MAIN", bool mainSensor = true)
-        : layout_(testing::SensorLayout(mainSensor, ownId, assists)) {
-        setting::CameraCoreSettings::StartUp();
-        {
-            auto& camera = setting::CameraCoreSettings::Instance();
-            auto lock = camera.Lock();
-            camera.own_sensor_id_ = ownId;
-        }
-        {
-            auto& settings = setting::CoreSettingManager::Instance();
-            auto lock = settings.Lock();
-            settings.CurrentImageSizeTable[ownId] = {2048, 1024};
-        }
-        APPSettingManager::StartUp();
-        {
-            auto& settings = APPSettingManager::Instance();
-            auto lock = settings.Lock();
-            settings.device_id_ = ownId;
-            settings.sensor_layout_.master_existed = true;
-        }
-        command::CommandFactory::StartUp();
-        command::CmdUtility::RegisterAllCmd();
-        auto job = job::JobFactory::Instance().CreateJobFromType(job::Job::JobType::DefaultJob);
-        job::JobManager::Instance().AppendJob(job);
-        job::JobManager::Instance().SetDefaultJobIndex(1);
-        job_guid_ = job->GetGuid();
-        scan::ScanParameterManager::Instance().UpdateModelToSetting(job_guid_);
-        RegisterRunTimeControls();
+        : modules_(ownId, true), layout_(testing::SensorLayout(mainSensor, ownId, assists)) {
         for (const char* id : assists) {
             peers_.AddAssist(id);
         }
-    }
-    ~ScanExposureControlTest() override {
-        UnregisterRunTimeControls();
-        command::CommandFactory::ShutDown();
-        APPSettingManager::ShutDown();
-        setting::CameraCoreSettings::ShutDown();
     }
 
     // The request: the job's exposure model with a new single exposure time.
     std::string Request(std::int32_t exposureTime, const std::string& runTimeGuid = "REQ-1",
                         const std::string& commandGuid = "70189C4C-310C-4336-B97A-84F860D2CEA1") {
-        return testing::ExposureRequestText(job_guid_, exposureTime, runTimeGuid, commandGuid);
+        return testing::ExposureRequestText(modules_.JobGuid(), exposureTime, runTimeGuid, commandGuid);
     }
     std::int32_t StoredExposure() {
         auto& settings = setting::CoreSettingManager::Instance();
@@ -136,8 +91,9 @@ protected:
         return std::get<0>(settings.ExposureSettingTable[device].single);
     }
     void WalkExposure(ControlDriver& driver) {
-        driver.Handle<ScanExposureGlobalVekVisitor>(
-            [](ScanExposureGlobalVekVisitor& visitor) { testing::WalkVisitor(visitor, kExposureModules); });
+        driver.Handle<ScanExposureGlobalVekVisitor>([](ScanExposureGlobalVekVisitor& visitor) {
+            testing::WalkVisitor(visitor, testing::kSettingWalkModules);
+        });
         driver.Handle<SendScanExposureResultToFrontend>([](SendScanExposureResultToFrontend& visitor) {
             testing::WalkVisitor(visitor, EModuleTyp_Core);
         });
@@ -150,9 +106,8 @@ protected:
 
     testing::RouteTestHub hub_;
     testing::ManualControlClock clock_;
-    job::testing::JobModulesScope jobs_;
+    testing::SettingControlModules modules_;
     SensorLayoutInfoType layout_;
-    std::string job_guid_;
     FakePeers peers_;
 };
 

@@ -1,7 +1,6 @@
 #include "Quorvane/route/acquisition/ScanModelControl.h"
 
 #include "Quorvane/camera/CamearManager.h"
-#include "Quorvane/camera/CameraCoreSettings.h"
 #include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/camera/MultiSensorSyncModule.h"
 #include "Quorvane/modules/BatchCmdModule.h"
@@ -10,7 +9,6 @@
 #include "Quorvane/project/FrontendProject.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
 #include "Quorvane/route/control/CommandText.h"
-#include "Quorvane/route/control/FPSUtlity.h"
 #include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/route/control/SettingModelsReply.h"
@@ -22,7 +20,6 @@
 #include "common/utility/JsonText.h"
 
 #include <json/json.h>
-#include <spdlog/spdlog.h>
 
 #include <atomic>
 #include <cmath>
@@ -51,7 +48,10 @@ ScanModelVekNotify::ScanModelVekNotify(std::string name, std::string controlId)
 
 ScanModelGlobalVekVisitor::ScanModelGlobalVekVisitor(std::shared_ptr<std::string> parameter,
                                                      std::string controlId)
-    : IModuleVisitor(EModuleTyp_Core), parameter_(std::move(parameter)), control_id_(std::move(controlId)) {}
+    : SettingWalkVisitor(std::move(controlId),
+                         {EModuleTyp_Core, EModuleTyp_ReConstruction, EModuleTyp_MultiSensorSync,
+                          EModuleTyp_PointCloudGen, EModuleTyp_BatchCmd}),
+      parameter_(std::move(parameter)) {}
 
 std::int32_t ScanModelGlobalVekVisitor::SurfaceTriggerSource(const setting::SurfaceGenSetting& surface,
                                                              std::int32_t source) {
@@ -83,9 +83,9 @@ std::optional<ScanModeTriggerValues> ScanModelGlobalVekVisitor::Derive(
             values.door_control = record.encoder.gate;
             values.programs_trigger = true;
             if (record.encoder.traceMode == 2) {
-                const auto counts = route::TravelCounts(4.0f * record.encoder.reverseDistance.value, *step);
+                const auto counts =
+                    route::ReverseTravelCounts(4.0f * record.encoder.reverseDistance.value, *step, failure);
                 if (!counts) {
-                    failure = "the reverse distance is no usable number";
                     return std::nullopt;
                 }
                 values.reverse_distance = *counts;
@@ -98,65 +98,6 @@ std::optional<ScanModeTriggerValues> ScanModelGlobalVekVisitor::Derive(
     return values;
 }
 
-void ScanModelGlobalVekVisitor::PreUpdate() {
-    try {
-        switch (cur_module_) {
-            case EModuleTyp_Core:
-                ApplyInCore();
-                break;
-            case EModuleTyp_ReConstruction:
-                ApplyInReconstruction();
-                break;
-            case EModuleTyp_MultiSensorSync:
-                ApplyInSynchronisation();
-                break;
-            case EModuleTyp_PointCloudGen:
-                ApplyInPointCloudGeneration();
-                break;
-            case EModuleTyp_BatchCmd:
-                ApplyInBatch();
-                break;
-            default:
-                break;
-        }
-    } catch (const std::exception& error) {
-        StopWith(error.what());
-    }
-}
-
-EModuleTyp ScanModelGlobalVekVisitor::GetNexVekModule() {
-    if (stop_) {
-        return EModuleTyp_None;
-    }
-    switch (cur_module_) {
-        case EModuleTyp_Core:
-            return EModuleTyp_ReConstruction;
-        case EModuleTyp_ReConstruction:
-            return EModuleTyp_MultiSensorSync;
-        case EModuleTyp_MultiSensorSync:
-            return EModuleTyp_PointCloudGen;
-        case EModuleTyp_PointCloudGen:
-            return EModuleTyp_BatchCmd;
-        default:
-            return EModuleTyp_None;
-    }
-}
-
-void ScanModelGlobalVekVisitor::OnDropped() {
-    if (failure_.empty()) {
-        failure_ = "the scan mode did not reach every module";
-    }
-    Report();
-}
-
-void ScanModelGlobalVekVisitor::StopWith(std::string failure) {
-    if (failure_.empty()) {
-        failure_ = std::move(failure);
-    }
-    stop_ = true;
-    Report();
-}
-
 void ScanModelGlobalVekVisitor::ApplyInCore() {
     // Whatever happens below, the desktop program sees the job as changed.
     struct UnsavedOnExit {
@@ -167,10 +108,7 @@ void ScanModelGlobalVekVisitor::ApplyInCore() {
         StopWith("no current job to take the scan mode");
         return;
     }
-    if (auto* camera = route::RunningModule<setting::CameraCoreSettings>()) {
-        auto lock = camera->Lock();
-        master_trigger_ = camera->multi_sensor_master_;
-    }
+    master_trigger_ = route::TriggersMasterGroups();
     // The step is checked before anything changes: the reverse travel is divided by it.
     std::string failure;
     if (!route::UsableMotionStep(CameraUtility::GetCurUsedMotionCalibrationParam().resolution.value,
@@ -272,11 +210,7 @@ void ScanModelGlobalVekVisitor::ApplyInReconstruction() {
                                            0.0, 0, 0, advance_material_.spotWidthMin});
         }
     }
-    if (const auto rate = route::WholeFrameRate(module_fps_)) {
-        FPSUtlity::NotifyModuleFpsWithFps(true, *rate);
-    } else {
-        spdlog::error("scan mode: no frame rate follows ({}); the modules keep theirs", module_fps_);
-    }
+    route::NotifyWholeFrameRate(module_fps_, "scan mode");
 }
 
 void ScanModelGlobalVekVisitor::ApplyInSynchronisation() {
@@ -285,7 +219,7 @@ void ScanModelGlobalVekVisitor::ApplyInSynchronisation() {
     }
 }
 
-void ScanModelGlobalVekVisitor::ApplyInPointCloudGeneration() {
+void ScanModelGlobalVekVisitor::ApplyInPointCloudGen() {
     auto* generation = route::RunningModule<PointCloudGenModule>();
     if (generation == nullptr) {
         return;
@@ -297,17 +231,12 @@ void ScanModelGlobalVekVisitor::ApplyInPointCloudGeneration() {
 
 void ScanModelGlobalVekVisitor::ApplyInBatch() {
     route::SetBatchScanMode(new_scan_model_);
-    stop_ = true;
-    Report();
+    Finish();
 }
 
-void ScanModelGlobalVekVisitor::Report() {
-    if (reported_) {
-        return;
-    }
-    reported_ = true;
+std::shared_ptr<SettingStepNotify> ScanModelGlobalVekVisitor::MakeReport() const {
     auto notify =
-        std::make_shared<ScanModelVekNotify>(route::ScanModelControl::scan_model_notify_name_, control_id_);
+        std::make_shared<ScanModelVekNotify>(route::ScanModelControl::scan_model_notify_name_, ControlId());
     notify->trigger_space = trigger_space_;
     notify->scan_model = new_scan_model_;
     notify->trigger_source = trigger_record_.source.triggerSource;
@@ -322,8 +251,7 @@ void ScanModelGlobalVekVisitor::Report() {
     notify->spot_width_max = advance_material_.spotWidthMax;
     notify->spot_threshold = advance_material_.spotThreshold;
     notify->material_type = advance_material_.material;
-    notify->failure = failure_;
-    route::NotifyHub(std::move(notify));
+    return notify;
 }
 
 SendScanModelResultToFrontend::SendScanModelResultToFrontend(std::shared_ptr<command::ScanModelCmd> request,
@@ -437,13 +365,7 @@ void ScanModelControl::Forward(const SettingStepNotify& step) {
         FailControl("the scan mode cannot be forwarded");
         return;
     }
-
-    forward_answers_.Begin(control_run_time_guid, layout, true, true);
-    SendToOtherBackends(assistText);
-    if (ControlAnswerCollector::LayoutHasMaster()) {
-        SendToOtherBackends(*masterCommands);
-    }
-    AwaitForward();
+    ForwardToAssistsAndMaster(assistText, *masterCommands);
 }
 
 std::string ScanModelControl::DescribeOwnWait() const {

@@ -7,6 +7,7 @@
 #include "Quorvane/route/control/ForwardedSettingControl.h"
 #include "Quorvane/route/control/IStateControlForFrontend.h"
 #include "Quorvane/route/control/SettingModelsReply.h"
+#include "Quorvane/route/control/SettingWalkVisitor.h"
 
 #include <cstdint>
 #include <memory>
@@ -47,15 +48,9 @@ struct ScanModeTriggerValues {
 // Applies a new scan mode: core (model, settings, trigger corrections),
 // reconstruction (camera and line parsing), synchronisation, point-cloud
 // generation, batch (report).
-class ScanModelGlobalVekVisitor : public IModuleVisitor {
+class ScanModelGlobalVekVisitor : public route::SettingWalkVisitor {
 public:
     ScanModelGlobalVekVisitor(std::shared_ptr<std::string> parameter, std::string controlId);
-
-    void PreUpdate() override;
-    void FixedUpdate() override {}
-    void PostUpdate() override {}
-    EModuleTyp GetNexVekModule() override;
-    void OnDropped() override;
 
     // The door and reverse travel (counts) of a trigger record for a
     // motion-calibration step in mm per count (0 reads as 0.001); none with
@@ -66,15 +61,16 @@ public:
     // The trigger source surface mode keeps with the point-cloud generation.
     static std::int32_t SurfaceTriggerSource(const setting::SurfaceGenSetting& surface, std::int32_t source);
 
-private:
-    void ApplyInCore();
-    void ApplyInReconstruction();
-    void ApplyInSynchronisation();
-    void ApplyInPointCloudGeneration();
-    void ApplyInBatch();
-    void StopWith(std::string failure);
-    void Report();
+protected:
+    void ApplyInCore() override;
+    void ApplyInReconstruction() override;
+    void ApplyInSynchronisation() override;
+    void ApplyInPointCloudGen() override;
+    void ApplyInBatch() override;
+    std::shared_ptr<SettingStepNotify> MakeReport() const override;
+    std::string DroppedText() const override { return "the scan mode did not reach every module"; }
 
+private:
     std::int32_t previous_scan_model_ = -1;
     std::int32_t new_scan_model_ = 1;
     bool full_image_ = false;
@@ -87,10 +83,6 @@ private:
     bool surface_external_trigger_ = false;
     bool master_trigger_ = false;
     ScanModeTriggerValues applied_;
-    std::string control_id_;
-    bool stop_ = false;
-    bool reported_ = false;
-    std::string failure_;
 };
 
 // Answers the desktop program with the scan-mode model, the models that

@@ -1,19 +1,7 @@
 #include "Quorvane/route/acquisition/ScanModelControl.h"
 
-#include "Quorvane/camera/CameraCoreSettings.h"
-#include "Quorvane/camera/SeriesStrategyManager.h"
-#include "Quorvane/command/CommandFactory.h"
-#include "Quorvane/parameter/APPSettingManager.h"
-#include "Quorvane/project/JobFactory.h"
-#include "Quorvane/project/JobManager.h"
-#include "Quorvane/project/ProjectTestSupport.h"
 #include "Quorvane/route/acquisition/SettingControlTestSupport.h"
-#include "Quorvane/route/states/RunTimeControls.h"
-#include "Quorvane/route/testing/ControlTestSupport.h"
-#include "Quorvane/route/testing/RouteTestSupport.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
-#include "Quorvane/scan/ScanParameterManager.h"
-#include "Quorvane/scan/ScanParameterModel.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +11,7 @@ namespace Quorvane::route {
 namespace {
 
 using testing::ControlDriver;
+using testing::EditSettings;
 using testing::FakePeers;
 
 constexpr std::uint32_t kScanModelWalkModules = EModuleTyp_Core | EModuleTyp_ReConstruction |
@@ -151,38 +140,18 @@ TEST(ScanModeTriggerValues, SurfaceModeKeepsTheTriggerSourceItsCloudsCanTake) {
 class ScanModelControlTest : public ::testing::Test {
 protected:
     explicit ScanModelControlTest(std::initializer_list<const char*> assists = {"A", "B"})
-        : scope_("MAIN", assists), layout_(scope_.Layout()), job_guid_(scope_.JobGuid()) {}
+        : scope_("MAIN", assists), layout_(scope_.Layout()) {}
 
     // The request: the job's scan-mode model holding `mode`, or the text of
     // the model named; the settings are left as they were.
     std::string ScanModelRequest(std::int32_t mode,
                                  const std::string& modelGuid = scan::ScanCommonGuid::ScanModeGuid_) {
-        auto model = scan::ScanParameterManager::Instance().GetParameterModelByGuid(job_guid_, modelGuid, "");
-        auto& settings = setting::CoreSettingManager::Instance();
-        std::int32_t kept = 0;
-        {
-            auto lock = settings.Lock();
-            kept = settings.ScanModel;
-            settings.ScanModel = mode;
-        }
-        model->UpdateSettingToParameter();
-        Json::Value modelJson;
-        model->ConvertParameterToJson(modelJson);
-        {
-            auto lock = settings.Lock();
-            settings.ScanModel = kept;
-        }
-        model->UpdateSettingToParameter();
-        return RequestWithText(utility::JsonToStdString(modelJson));
+        return RequestWithText(scope_.ModelTextWith(modelGuid, &setting::CoreSettingManager::ScanModel,
+                                                    [mode](std::int32_t& scanMode) { scanMode = mode; }));
     }
     static std::string RequestWithText(const std::string& text) {
         return testing::SettingControlScope::Request(kScanModelRequestGuid, 12, "ScanModelCmd",
                                                      "scan_model_str", text, "REQ-M");
-    }
-    static void EditSettings(const std::function<void(setting::CoreSettingManager&)>& edit) {
-        auto& settings = setting::CoreSettingManager::Instance();
-        auto lock = settings.Lock();
-        edit(settings);
     }
     static std::int32_t StoredScanModel() {
         auto& settings = setting::CoreSettingManager::Instance();
@@ -207,37 +176,10 @@ protected:
     testing::ManualControlClock clock_;
     testing::SettingControlScope scope_;
     const SensorLayoutInfoType& layout_;
-    const std::string& job_guid_;
 };
 
 TEST_F(ScanModelControlTest, AssistsTakeTheModeAndTheMasterTheCommandsOfTheTriggerSource) {
-    struct Case {
-        const char* what;
-        std::function<void(setting::TriggerSourceSetting&)> edit;
-        std::vector<std::string> master;
-    };
-    const Case cases[] = {
-        {"time",
-         [](auto& r) { r.source.triggerSource = 0; },
-         {"MasterSetTrigModeCmd", "MasterSetDoorControlCmd", "MasterSetTriggerDistanceCmd"}},
-        {"encoder with reverse travel",
-         [](auto& r) {
-             r.source.triggerSource = 1;
-             r.encoder.traceMode = 2;
-         },
-         {"MasterSetTrigModeCmd", "MasterSetDoorControlCmd", "MasterSetTriggerDistanceCmd",
-          "MasterSetReverseModeCmd", "MasterSetReverseDistanceCmd"}},
-        {"encoder tracking only",
-         [](auto& r) {
-             r.source.triggerSource = 1;
-             r.encoder.traceMode = 1;
-         },
-         {"MasterSetTrigModeCmd", "MasterSetDoorControlCmd", "MasterSetTriggerDistanceCmd",
-          "MasterSetReverseModeCmd"}},
-        {"external input", [](auto& r) { r.source.triggerSource = 2; }, {"MasterSetTrigModeCmd"}},
-        {"software", [](auto& r) { r.source.triggerSource = 3; }, {"MasterSetTrigModeCmd"}},
-    };
-    for (const Case& c : cases) {
+    for (const testing::TriggerModeCase& c : testing::TriggerModeCases({"MasterSetTrigModeCmd"})) {
         SCOPED_TRACE(c.what);
         EditSettings([&](auto& s) {
             c.edit(s.TriggerSource);
@@ -310,21 +252,8 @@ TEST_F(ScanModelControlTest, TheReverseTravelSentToTheMasterIsInCounts) {
     EXPECT_FALSE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
 }
 
-// Surface mode takes its trigger limits from the head's series.
-struct ScanModelSeriesScope {
-    ScanModelSeriesScope() {
-        {
-            auto& application = APPSettingManager::Instance();
-            auto lock = application.Lock();
-            application.device_ser_num_ = "Q2410";
-        }
-        SeriesStrategyManager::StartUp();
-    }
-    ~ScanModelSeriesScope() { SeriesStrategyManager::ShutDown(); }
-};
-
 TEST_F(ScanModelControlTest, SurfaceModeStoresTheTriggerSourceItsCloudsTake) {
-    ScanModelSeriesScope series;
+    testing::SeriesScope series;
     struct Case {
         std::int32_t surfaceMode;
         std::int32_t startStop;

@@ -1,6 +1,5 @@
 #include "Quorvane/route/acquisition/ScanPartDetectionControl.h"
 
-#include "Quorvane/camera/CameraCoreSettings.h"
 #include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/command/MasterCmds.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
@@ -9,6 +8,7 @@
 #include "Quorvane/route/control/FPSUtlity.h"
 #include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/control/RunningModule.h"
+#include "Quorvane/route/control/TriggerForwarding.h"
 #include "Quorvane/scan/PointCloudGenModule.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 
@@ -57,10 +57,7 @@ void PartDetectionVekVisitor::ApplyInCore() {
         StopWith("no settings to take the part-detection setting");
         return;
     }
-    if (auto* camera = route::RunningModule<setting::CameraCoreSettings>()) {
-        auto lock = camera->Lock();
-        master_trigger_ = camera->multi_sensor_master_;
-    }
+    master_trigger_ = route::TriggersMasterGroups();
     std::string failure;
     if (!route::ApplyModelText(scan::ScanCommonGuid::PartDetectionGuid_, serialized_parameter_, failure)) {
         StopWith(failure);

@@ -12,8 +12,6 @@ namespace {
 using testing::ControlDriver;
 using testing::SettingControlScope;
 
-constexpr std::uint32_t kPartWalkModules =
-    EModuleTyp_Core | EModuleTyp_ReConstruction | EModuleTyp_PointCloudGen;
 const char* const kPartGuid = "FAC872FA-D6CC-4402-8DCA-AB7B1066F08F";
 
 TEST(PartDetectionEnable, FollowsUniformSpacingAndTheGenerationMode) {
@@ -70,8 +68,9 @@ protected:
         return settings.PartDetection;
     }
     void Walk(ControlDriver& driver) {
-        driver.Handle<PartDetectionVekVisitor>(
-            [](PartDetectionVekVisitor& visitor) { testing::WalkVisitor(visitor, kPartWalkModules); });
+        driver.Handle<PartDetectionVekVisitor>([](PartDetectionVekVisitor& visitor) {
+            testing::WalkVisitor(visitor, testing::kSettingWalkModules);
+        });
         driver.Handle<SendScanPartDetectionResultToFrontend>(
             [](SendScanPartDetectionResultToFrontend& visitor) {
                 testing::WalkVisitor(visitor, EModuleTyp_Core);

@@ -6,8 +6,6 @@
 #include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 
-#include <exception>
-
 namespace Quorvane {
 namespace {
 
@@ -17,45 +15,28 @@ const char* const kPartMatchingReplyGuid = "2692005D-7A49-4054-BB9A-028B9AD7B9B3
 
 ScanPartMatchingGlobalVekVisitor::ScanPartMatchingGlobalVekVisitor(
     std::shared_ptr<command::ScanPartMatchingCmd> request, std::string controlId)
-    : IModuleVisitor(EModuleTyp_Core), request_(std::move(request)), control_id_(std::move(controlId)) {}
+    : SettingWalkVisitor(std::move(controlId), EModuleTyp_Core), request_(std::move(request)) {}
 
-void ScanPartMatchingGlobalVekVisitor::PreUpdate() {
-    if (cur_module_ != EModuleTyp_Core || reported_) {
+void ScanPartMatchingGlobalVekVisitor::ApplyInCore() {
+    auto* settings = route::RunningModule<setting::CoreSettingManager>();
+    std::string failure;
+    if (settings == nullptr) {
+        StopWith("no settings to take the part-matching setting");
         return;
     }
-    try {
-        auto* settings = route::RunningModule<setting::CoreSettingManager>();
-        std::string failure;
-        if (settings == nullptr) {
-            Report("no settings to take the part-matching setting");
-            return;
-        }
-        if (!route::ApplyModelText(scan::ScanCommonGuid::PartMatchingSettingGuid_,
-                                   request_->param_serialize_string, failure)) {
-            Report(failure);
-            return;
-        }
-        settings->UpdateSettings(scan::ScanCommonGuid::PartMatchingSettingGuid_);
-        route::MarkProjectUnsaved();
-        Report("");
-    } catch (const std::exception& error) {
-        Report(error.what());
-    }
-}
-
-void ScanPartMatchingGlobalVekVisitor::OnDropped() {
-    Report("the part-matching setting did not reach the core module");
-}
-
-void ScanPartMatchingGlobalVekVisitor::Report(std::string failure) {
-    if (reported_) {
+    if (!route::ApplyModelText(scan::ScanCommonGuid::PartMatchingSettingGuid_,
+                               request_->param_serialize_string, failure)) {
+        StopWith(failure);
         return;
     }
-    reported_ = true;
-    auto notify = std::make_shared<SettingStepNotify>(
-        route::ScanPartMatchingControl::scan_part_matching_vek_finished_notify_, control_id_);
-    notify->failure = std::move(failure);
-    route::NotifyHub(std::move(notify));
+    settings->UpdateSettings(scan::ScanCommonGuid::PartMatchingSettingGuid_);
+    route::MarkProjectUnsaved();
+    Finish();
+}
+
+std::shared_ptr<SettingStepNotify> ScanPartMatchingGlobalVekVisitor::MakeReport() const {
+    return std::make_shared<SettingStepNotify>(
+        route::ScanPartMatchingControl::scan_part_matching_vek_finished_notify_, ControlId());
 }
 
 SendScanPartMatchingResultToFrontend::SendScanPartMatchingResultToFrontend(
@@ -92,19 +73,7 @@ void ScanPartMatchingControl::VekControlLogic() {
 }
 
 void ScanPartMatchingControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
-    if (notify->GetNotifyName() != scan_part_matching_vek_finished_notify_) {
-        return;
-    }
-    const auto* applied = dynamic_cast<const SettingStepNotify*>(notify.get());
-    if (applied == nullptr || applied->control_id != control_run_time_guid || GetStage() != Stage::Working) {
-        return;
-    }
-    StopOwnWait();
-    if (!applied->failure.empty()) {
-        FailControl(applied->failure);
-    } else {
-        ToFinishControlLogic();
-    }
+    EndOnOwnWorkReport(*notify, scan_part_matching_vek_finished_notify_);
 }
 
 void ScanPartMatchingControl::SendResultMsgToFrontend() {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Quorvane/command/ScanSettingCmds.h"
-#include "Quorvane/core/IModuleVisitor.h"
 #include "Quorvane/route/control/IStateControlForFrontend.h"
 #include "Quorvane/route/control/SettingModelsReply.h"
+#include "Quorvane/route/control/SettingWalkVisitor.h"
 
 #include <memory>
 #include <optional>
@@ -13,23 +13,20 @@ namespace Quorvane {
 
 // Stores a part-matching setting in the default job and the core settings
 // (core module only; the measurement side reads it from there), then reports.
-class ScanPartMatchingGlobalVekVisitor : public IModuleVisitor {
+class ScanPartMatchingGlobalVekVisitor : public route::SettingWalkVisitor {
 public:
     ScanPartMatchingGlobalVekVisitor(std::shared_ptr<command::ScanPartMatchingCmd> request,
                                      std::string controlId);
 
-    void PreUpdate() override;
-    void FixedUpdate() override {}
-    void PostUpdate() override {}
-    EModuleTyp GetNexVekModule() override { return EModuleTyp_None; }
-    void OnDropped() override;
+protected:
+    void ApplyInCore() override;
+    std::shared_ptr<SettingStepNotify> MakeReport() const override;
+    std::string DroppedText() const override {
+        return "the part-matching setting did not reach the core module";
+    }
 
 private:
-    void Report(std::string failure);
-
     std::shared_ptr<command::ScanPartMatchingCmd> request_;
-    std::string control_id_;
-    bool reported_ = false;
 };
 
 // Answers with the part-matching model alone.

@@ -1,6 +1,5 @@
 #include "Quorvane/route/acquisition/ScanPointCloudGenControl.h"
 
-#include "Quorvane/camera/CameraCoreSettings.h"
 #include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/command/MasterCmds.h"
 #include "Quorvane/parameter/GlobalParameterManager.h"
@@ -67,9 +66,9 @@ std::optional<PointCloudTriggerValues> PointCloudGenVekVisitor::Derive(
             if (!step) {
                 return std::nullopt;
             }
-            const auto counts = route::TravelCounts(record.encoder.reverseDistance.value * 4.0f, *step);
+            const auto counts =
+                route::ReverseTravelCounts(record.encoder.reverseDistance.value * 4.0f, *step, failure);
             if (!counts) {
-                failure = "the reverse distance is no usable number";
                 return std::nullopt;
             }
             values.reverse_distance = *counts;
@@ -98,10 +97,7 @@ void PointCloudGenVekVisitor::ApplyInCore() {
         StopWith("no settings to take the point-cloud setting");
         return;
     }
-    if (auto* camera = route::RunningModule<setting::CameraCoreSettings>()) {
-        auto lock = camera->Lock();
-        master_trigger_ = camera->multi_sensor_master_;
-    }
+    master_trigger_ = route::TriggersMasterGroups();
     setting::SurfaceGenSetting previous;
     {
         auto lock = settings->Lock();

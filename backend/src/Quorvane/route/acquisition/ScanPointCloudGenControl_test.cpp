@@ -16,8 +16,6 @@ namespace {
 using testing::ControlDriver;
 using testing::SettingControlScope;
 
-constexpr std::uint32_t kCloudWalkModules =
-    EModuleTyp_Core | EModuleTyp_ReConstruction | EModuleTyp_PointCloudGen;
 const char* const kCloudGuid = "BFE87D3A-88AA-4933-A520-724E62E09A0D";
 
 TEST(PointCloudTriggerValues, ReverseTravelAndDoorFollowTheRecord) {
@@ -126,8 +124,9 @@ protected:
         return read(settings);
     }
     void Walk(ControlDriver& driver) {
-        driver.Handle<PointCloudGenVekVisitor>(
-            [](PointCloudGenVekVisitor& visitor) { testing::WalkVisitor(visitor, kCloudWalkModules); });
+        driver.Handle<PointCloudGenVekVisitor>([](PointCloudGenVekVisitor& visitor) {
+            testing::WalkVisitor(visitor, testing::kSettingWalkModules);
+        });
         driver.Handle<SendScanPointCloudGenResultToFrontend>(
             [](SendScanPointCloudGenResultToFrontend& visitor) {
                 testing::WalkVisitor(visitor, EModuleTyp_Core);

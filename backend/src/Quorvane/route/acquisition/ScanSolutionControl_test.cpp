@@ -15,8 +15,6 @@ namespace {
 using testing::ControlDriver;
 using testing::SettingControlScope;
 
-constexpr std::uint32_t kSolutionWalkModules =
-    EModuleTyp_Core | EModuleTyp_ReConstruction | EModuleTyp_PointCloudGen;
 const char* const kSolutionGuid = "67D76724-9620-47F3-BC60-C6076DCDEFD9";
 
 TEST(ScanSolutionSpacing, OnlyPositiveFiniteSpacingsAreUsable) {
@@ -55,7 +53,7 @@ protected:
     }
     static void Walk(ControlDriver& driver) {
         driver.Handle<ScanSolutionGlobalVekVisitor>([](ScanSolutionGlobalVekVisitor& visitor) {
-            testing::WalkVisitor(visitor, kSolutionWalkModules);
+            testing::WalkVisitor(visitor, testing::kSettingWalkModules);
         });
         driver.Handle<SendScanSolutionResultToFrontend>([](SendScanSolutionResultToFrontend& visitor) {
             testing::WalkVisitor(visitor, EModuleTyp_Core);

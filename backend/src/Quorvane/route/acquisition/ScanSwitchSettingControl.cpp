@@ -1,90 +1,50 @@
 #include "Quorvane/route/acquisition/ScanSwitchSettingControl.h"
 
 #include "Quorvane/camera/CamearManager.h"
-#include "Quorvane/camera/CameraCoreSettings.h"
 #include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/command/MasterCmds.h"
-#include "Quorvane/modules/LogicNotifies.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
 #include "Quorvane/route/control/CommandText.h"
-#include "Quorvane/route/control/FPSUtlity.h"
 #include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/route/control/SettingModelsReply.h"
+#include "Quorvane/route/control/TriggerForwarding.h"
 #include "Quorvane/scan/PointCloudGenModule.h"
 
-#include <spdlog/spdlog.h>
-
 #include <cmath>
-#include <exception>
 #include <limits>
+#include <vector>
 
 namespace Quorvane {
+namespace {
+
+// A setting the series may refuse is tested in the logic module first.
+std::vector<EModuleTyp> SwitchWalk(EModuleTyp firstModule) {
+    std::vector<EModuleTyp> walk{EModuleTyp_Core, EModuleTyp_ReConstruction, EModuleTyp_PointCloudGen};
+    if (firstModule == EModuleTyp_Logic) {
+        walk.insert(walk.begin(), EModuleTyp_Logic);
+    }
+    return walk;
+}
+
+}  // namespace
 
 ScanSwitchVekVisitor::ScanSwitchVekVisitor(EModuleTyp firstModule, std::string notifyName, bool value,
                                            std::string controlId)
-    : IModuleVisitor(firstModule),
+    : SettingWalkVisitor(std::move(controlId), SwitchWalk(firstModule)),
       value_(value),
-      notify_name_(std::move(notifyName)),
-      control_id_(std::move(controlId)) {}
+      notify_name_(std::move(notifyName)) {}
 
-void ScanSwitchVekVisitor::PreUpdate() {
-    try {
-        switch (cur_module_) {
-            case EModuleTyp_Logic:
-                if (RefusedBySeries()) {
-                    refused_ = true;
-                    stop_ = true;
-                    Report();
-                }
-                break;
-            case EModuleTyp_Core:
-                ApplyInCore();
-                break;
-            case EModuleTyp_ReConstruction:
-                ApplyInReconstruction();
-                break;
-            case EModuleTyp_PointCloudGen:
-                ApplyInPointCloudGeneration();
-                break;
-            default:
-                break;
-        }
-    } catch (const std::exception& error) {
-        StopWith(error.what());
+void ScanSwitchVekVisitor::ApplyInLogic() {
+    if (RefusedBySeries()) {
+        refused_ = true;
+        Finish();
     }
 }
 
-EModuleTyp ScanSwitchVekVisitor::GetNexVekModule() {
-    if (stop_) {
-        return EModuleTyp_None;
-    }
-    switch (cur_module_) {
-        case EModuleTyp_Logic:
-            return EModuleTyp_Core;
-        case EModuleTyp_Core:
-            return EModuleTyp_ReConstruction;
-        case EModuleTyp_ReConstruction:
-            return EModuleTyp_PointCloudGen;
-        default:
-            return EModuleTyp_None;
-    }
-}
-
-void ScanSwitchVekVisitor::OnDropped() {
+std::string ScanSwitchVekVisitor::DroppedText() const {
     // A sensor without point-cloud generation ends after its camera.
-    if (!applied_in_core_ && failure_.empty()) {
-        failure_ = "the setting did not reach the modules";
-    }
-    Report();
-}
-
-void ScanSwitchVekVisitor::StopWith(std::string failure) {
-    if (failure_.empty()) {
-        failure_ = std::move(failure);
-    }
-    stop_ = true;
-    Report();
+    return applied_in_core_ ? std::string() : "the setting did not reach the modules";
 }
 
 void ScanSwitchVekVisitor::ApplyInCore() {
@@ -93,10 +53,7 @@ void ScanSwitchVekVisitor::ApplyInCore() {
         StopWith("no core settings to take the setting");
         return;
     }
-    if (auto* camera = route::RunningModule<setting::CameraCoreSettings>()) {
-        auto lock = camera->Lock();
-        master_trigger_ = camera->multi_sensor_master_;
-    }
+    master_trigger_ = route::TriggersMasterGroups();
     {
         auto lock = settings->Lock();
         WriteSetting(*settings);
@@ -121,14 +78,10 @@ void ScanSwitchVekVisitor::ApplyInReconstruction() {
             recon->SetTriggerSpace(trigger_space_);
         }
     }
-    if (const auto rate = route::WholeFrameRate(module_fps_)) {
-        FPSUtlity::NotifyModuleFpsWithFps(true, *rate);
-    } else {
-        spdlog::error("scan setting: no frame rate follows ({}); the modules keep theirs", module_fps_);
-    }
+    route::NotifyWholeFrameRate(module_fps_, "scan setting");
 }
 
-void ScanSwitchVekVisitor::ApplyInPointCloudGeneration() {
+void ScanSwitchVekVisitor::ApplyInPointCloudGen() {
     if (auto* generation = route::RunningModule<PointCloudGenModule>()) {
         bool& flag = GenerationFlag(*generation);
         if (flag != value_) {
@@ -140,58 +93,42 @@ void ScanSwitchVekVisitor::ApplyInPointCloudGeneration() {
         generation->SetTriggerSrc(trigger_record_);
         generation->DirtyUpdate();
     }
-    stop_ = true;
-    Report();
+    Finish();
 }
 
-void ScanSwitchVekVisitor::Report() {
-    if (reported_) {
-        return;
-    }
-    reported_ = true;
-    auto notify = std::make_shared<ScanSwitchVekNotify>(notify_name_, control_id_);
+std::shared_ptr<SettingStepNotify> ScanSwitchVekVisitor::MakeReport() const {
+    auto notify = std::make_shared<ScanSwitchVekNotify>(notify_name_, ControlId());
     notify->refused = refused_;
     notify->value = value_;
     notify->trigger_space = trigger_space_;
     notify->module_fps = module_fps_;
-    notify->failure = failure_;
-    route::NotifyHub(std::move(notify));
+    return notify;
 }
 
 namespace route {
 
 ScanSwitchSettingControl::ScanSwitchSettingControl(SensorLayoutInfoType layout)
-    : RunTimeControlBase(std::move(layout)) {}
+    : ForwardedSettingControl(std::move(layout)) {}
 
 void ScanSwitchSettingControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
-    const std::string& name = notify->GetNotifyName();
-    if (name == NotifyName()) {
-        const auto* applied = dynamic_cast<const ScanSwitchVekNotify*>(notify.get());
-        if (applied == nullptr || applied->control_id != control_run_time_guid ||
-            forward_answers_.Running() || GetStage() != Stage::Working) {
-            return;
-        }
-        StopOwnWait();
-        if (!applied->failure.empty()) {
-            FailControl(applied->failure);
-        } else if (applied->refused) {
-            FailControl("the sensor series does not allow this setting; nothing changed");
-        } else if (!is_main_sensor || !has_assist_sensors) {
-            ToFinishControlLogic();
-        } else {
-            Forward(*applied);
-        }
-    } else if (name == CommonNotifyName::backend_request_notify_) {
-        // Counted only while a forward waits for its answers.
-        if (forward_answers_.Running() && forward_answers_.Take(*notify) && forward_answers_.Complete()) {
-            forward_answers_.Stop();
-            StopOwnWait();
-            ToFinishControlLogic();
-        }
-    }
+    HandleSettingNotify(notify, NotifyName());
 }
 
-void ScanSwitchSettingControl::Forward(const ScanSwitchVekNotify& applied) {
+std::string ScanSwitchSettingControl::ReportedFailure(const SettingStepNotify& applied) const {
+    const auto* reported = dynamic_cast<const ScanSwitchVekNotify*>(&applied);
+    if (applied.failure.empty() && reported != nullptr && reported->refused) {
+        return "the sensor series does not allow this setting; nothing changed";
+    }
+    return applied.failure;
+}
+
+void ScanSwitchSettingControl::Forward(const SettingStepNotify& step) {
+    const auto* reported = dynamic_cast<const ScanSwitchVekNotify*>(&step);
+    if (reported == nullptr) {
+        FailControl("the setting report carries no setting value");
+        return;
+    }
+    const ScanSwitchVekNotify& applied = *reported;
     if (applied.trigger_space > std::numeric_limits<std::uint32_t>::max()) {
         FailControl(
             "the trigger distance is beyond what the master takes; the other sensors were not changed");
@@ -218,16 +155,7 @@ void ScanSwitchSettingControl::Forward(const ScanSwitchVekNotify& applied) {
         SendToOtherBackends(masterText);
     }
     SendToOtherBackends(assistText);
-    if (forward_answers_.Complete()) {
-        forward_answers_.Stop();
-        ToFinishControlLogic();
-        return;
-    }
-    StartOwnWait();
-}
-
-std::string ScanSwitchSettingControl::DescribeOwnWait() const {
-    return forward_answers_.Running() ? forward_answers_.Silent() : "the modules applying the setting";
+    AwaitForward();
 }
 
 }  // namespace route

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "Quorvane/core/IModuleVisitor.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
-#include "Quorvane/route/control/ControlAnswerCollector.h"
-#include "Quorvane/route/control/ControlStepNotify.h"
-#include "Quorvane/route/control/IStateControlForFrontend.h"
+#include "Quorvane/route/control/ForwardedSettingControl.h"
+#include "Quorvane/route/control/SettingModelsReply.h"
+#include "Quorvane/route/control/SettingWalkVisitor.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,33 +15,26 @@ namespace Quorvane {
 class ReConstructionLightLineModule;
 class PointCloudGenModule;
 
-// An on/off scan setting reached the modules; what follows from it, or why it
-// was not applied.
-class ScanSwitchVekNotify : public ControlStepNotify {
+// An on/off scan setting reached the modules: what follows from it, or why
+// it was not applied.
+class ScanSwitchVekNotify : public SettingStepNotify {
 public:
     ScanSwitchVekNotify(std::string name, std::string controlId)
-        : ControlStepNotify(std::move(name), std::move(controlId)) {}
+        : SettingStepNotify(std::move(name), std::move(controlId)) {}
 
     // The sensor series does not allow the setting; nothing changed.
     bool refused = false;
     bool value = false;
     std::uint64_t trigger_space = 0;
     double module_fps = 0.0;
-    std::string failure;
 };
 
 // Applies an on/off scan setting: core (settings and the trigger values that
 // follow), reconstruction (camera), point-cloud generation; a setting may
 // first be tested in the logic module. Reports to the control when done.
-class ScanSwitchVekVisitor : public IModuleVisitor {
+class ScanSwitchVekVisitor : public route::SettingWalkVisitor {
 public:
     ScanSwitchVekVisitor(EModuleTyp firstModule, std::string notifyName, bool value, std::string controlId);
-
-    void PreUpdate() override;
-    void FixedUpdate() override {}
-    void PostUpdate() override {}
-    EModuleTyp GetNexVekModule() override;
-    void OnDropped() override;
 
 protected:
     // Logic module: whether the sensor series refuses the setting.
@@ -63,22 +55,19 @@ protected:
     bool master_trigger_ = false;
 
 private:
-    void ApplyInCore();
-    void ApplyInReconstruction();
-    void ApplyInPointCloudGeneration();
-    void StopWith(std::string failure);
-    void Report();
+    void ApplyInLogic() override;
+    void ApplyInCore() override;
+    void ApplyInReconstruction() override;
+    void ApplyInPointCloudGen() override;
+    std::shared_ptr<SettingStepNotify> MakeReport() const override;
+    std::string DroppedText() const override;
 
     std::string notify_name_;
-    std::string control_id_;
     setting::TriggerSourceSetting trigger_record_;
     std::uint64_t trigger_space_ = 0;
     double module_fps_ = 0.0;
     bool refused_ = false;
     bool applied_in_core_ = false;
-    bool stop_ = false;
-    bool reported_ = false;
-    std::string failure_;
 };
 
 namespace route {
@@ -88,24 +77,22 @@ namespace route {
 // value to them and the trigger distance to the master under a fresh
 // correlation GUID and waits for all answers. A sensor that is no main sensor
 // ends after its own work.
-class ScanSwitchSettingControl : public RunTimeControlBase {
+class ScanSwitchSettingControl : public ForwardedSettingControl {
 public:
     explicit ScanSwitchSettingControl(SensorLayoutInfoType layout);
 
     void UpdateControlLogic(std::shared_ptr<IStateNotify> notify) override;
 
 protected:
-    std::string DescribeOwnWait() const override;
     // The name of the visitor's report.
     virtual const std::string& NotifyName() const = 0;
     // The forwarded assist command's text; empty when it cannot be written.
     virtual std::string AssistCommandText(bool value, double moduleFps,
                                           const std::string& correlationGuid) = 0;
+    std::string ReportedFailure(const SettingStepNotify& applied) const override;
 
 private:
-    void Forward(const ScanSwitchVekNotify& applied);
-
-    ControlAnswerCollector forward_answers_;
+    void Forward(const SettingStepNotify& step) override;
 };
 
 }  // namespace route

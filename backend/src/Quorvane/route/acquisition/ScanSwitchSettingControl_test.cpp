@@ -1,22 +1,13 @@
 #include "Quorvane/route/acquisition/ScanSwitchSettingControl.h"
 
-#include "Quorvane/camera/CameraCoreSettings.h"
 #include "Quorvane/camera/SeriesStrategy.h"
 #include "Quorvane/camera/SeriesStrategyManager.h"
-#include "Quorvane/command/CommandFactory.h"
-#include "Quorvane/parameter/APPSettingManager.h"
-#include "Quorvane/project/JobFactory.h"
-#include "Quorvane/project/JobManager.h"
-#include "Quorvane/project/ProjectTestSupport.h"
 #include "Quorvane/route/acquisition/ScanIntensityCollectControl.h"
 #include "Quorvane/route/acquisition/ScanUniformSourceControl.h"
+#include "Quorvane/route/acquisition/SettingControlTestSupport.h"
 #include "Quorvane/route/control/ToolReRunVisitor.h"
-#include "Quorvane/route/states/RunTimeControls.h"
-#include "Quorvane/route/testing/ControlTestSupport.h"
-#include "Quorvane/route/testing/RouteTestSupport.h"
 #include "Quorvane/scan/PointCloudGenModule.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
-#include "Quorvane/scan/ScanParameterManager.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +15,8 @@ namespace Quorvane::route {
 namespace {
 
 using testing::ControlDriver;
+using testing::EditSettings;
 using testing::FakePeers;
-
-constexpr std::uint32_t kSwitchWalkModules =
-    EModuleTyp_Logic | EModuleTyp_Core | EModuleTyp_ReConstruction | EModuleTyp_PointCloudGen;
 
 // What tells the two switches apart.
 struct SwitchKind {
@@ -71,44 +60,13 @@ class ScanSwitchControlTest : public ::testing::Test {
 protected:
     explicit ScanSwitchControlTest(bool mainSensor = true,
                                    std::initializer_list<const char*> assists = {"A", "B"})
-        : layout_(testing::SensorLayout(mainSensor, "MAIN", assists)) {
-        setting::CameraCoreSettings::StartUp();
-        {
-            auto& camera = setting::CameraCoreSettings::Instance();
-            auto lock = camera.Lock();
-            camera.own_sensor_id_ = "MAIN";
-        }
-        {
-            auto& settings = setting::CoreSettingManager::Instance();
-            auto lock = settings.Lock();
-            settings.CurrentImageSizeTable["MAIN"] = {2048, 1024};
-        }
-        APPSettingManager::StartUp();
-        {
-            auto& settings = APPSettingManager::Instance();
-            auto lock = settings.Lock();
-            settings.device_id_ = "MAIN";
-            settings.sensor_layout_.master_existed = true;
-        }
-        command::CommandFactory::StartUp();
-        command::CmdUtility::RegisterAllCmd();
-        auto job = job::JobFactory::Instance().CreateJobFromType(job::Job::JobType::DefaultJob);
-        job::JobManager::Instance().AppendJob(job);
-        job::JobManager::Instance().SetDefaultJobIndex(1);
-        scan::ScanParameterManager::Instance().UpdateModelToSetting(job->GetGuid());
+        : modules_("MAIN", true), layout_(testing::SensorLayout(mainSensor, "MAIN", assists)) {
         PointCloudGenModule::StartUp(layout_);
-        RegisterRunTimeControls();
         for (const char* id : assists) {
             peers_.AddAssist(id);
         }
     }
-    ~ScanSwitchControlTest() override {
-        UnregisterRunTimeControls();
-        PointCloudGenModule::ShutDown();
-        command::CommandFactory::ShutDown();
-        APPSettingManager::ShutDown();
-        setting::CameraCoreSettings::ShutDown();
-    }
+    ~ScanSwitchControlTest() override { PointCloudGenModule::ShutDown(); }
 
     static std::string SwitchRequest(const SwitchKind& kind, bool value) {
         Json::Value request = testing::DesktopRequest(kind.request_guid, kind.group, kind.name, "REQ-S");
@@ -116,10 +74,11 @@ protected:
         return utility::JsonToStdString(request);
     }
     static void WalkSwitch(ControlDriver& driver) {
-        driver.Handle<ScanUniformVekVisitor>(
-            [](ScanUniformVekVisitor& visitor) { testing::WalkVisitor(visitor, kSwitchWalkModules); });
+        driver.Handle<ScanUniformVekVisitor>([](ScanUniformVekVisitor& visitor) {
+            testing::WalkVisitor(visitor, testing::kSeriesAndSettingWalkModules);
+        });
         driver.Handle<ScanCollectIntensityVekVisitor>([](ScanCollectIntensityVekVisitor& visitor) {
-            testing::WalkVisitor(visitor, kSwitchWalkModules);
+            testing::WalkVisitor(visitor, testing::kSeriesAndSettingWalkModules);
         });
         driver.Handle<SendScanUniformResultToFrontend>(
             [](SendScanUniformResultToFrontend& visitor) { testing::WalkVisitor(visitor, EModuleTyp_Core); });
@@ -129,15 +88,10 @@ protected:
             });
         driver.Handle<ToolReRunVisitor>([](ToolReRunVisitor&) {});
     }
-    static void EditSettings(const std::function<void(setting::CoreSettingManager&)>& edit) {
-        auto& settings = setting::CoreSettingManager::Instance();
-        auto lock = settings.Lock();
-        edit(settings);
-    }
 
     testing::RouteTestHub hub_;
     testing::ManualControlClock clock_;
-    job::testing::JobModulesScope jobs_;
+    testing::SettingControlModules modules_;
     SensorLayoutInfoType layout_;
     FakePeers peers_;
 };
@@ -264,17 +218,10 @@ TEST_F(ScanSwitchControlTest, TheSameValueAgainRebuildsNoCloudBuffers) {
 }
 
 // Stands in for a series that screens intensity collection out.
-struct IntensityScreenedScope {
+struct IntensityScreenedScope : testing::SeriesScope {
     IntensityScreenedScope() {
-        {
-            auto& application = APPSettingManager::Instance();
-            auto lock = application.Lock();
-            application.device_ser_num_ = "Q2410";
-        }
-        SeriesStrategyManager::StartUp();
         SeriesStrategyManager::Instance().GetSeriesStrategy()->func_screen_table_[1] = true;
     }
-    ~IntensityScreenedScope() { SeriesStrategyManager::ShutDown(); }
 };
 
 TEST_F(ScanSwitchControlTest, ASeriesThatScreensIntensityOutChangesAndSendsNothing) {

@@ -3,12 +3,10 @@
 #include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/modules/BatchCmdModule.h"
 #include "Quorvane/modules/LogicNotifies.h"
-#include "Quorvane/project/AppProject.h"
 #include "Quorvane/project/Job.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
 #include "Quorvane/route/control/CommandText.h"
-#include "Quorvane/route/control/FPSUtlity.h"
 #include "Quorvane/route/control/FrontendReply.h"
 #include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/control/RunningModule.h"
@@ -19,11 +17,8 @@
 #include "common/utility/JsonText.h"
 
 #include <json/json.h>
-#include <spdlog/spdlog.h>
 
 #include <cmath>
-#include <exception>
-#include <limits>
 
 namespace Quorvane {
 namespace {
@@ -58,10 +53,10 @@ TriggerSourceVekNotify::TriggerSourceVekNotify(std::string name, std::string con
 
 ScanTriggerSourceStateToGlobalVekVisitor::ScanTriggerSourceStateToGlobalVekVisitor(
     std::string serializedParameter, bool hasAssistSensors, std::string controlId)
-    : IModuleVisitor(EModuleTyp_Core),
+    : SettingWalkVisitor(std::move(controlId), {EModuleTyp_Core, EModuleTyp_ReConstruction,
+                                                EModuleTyp_PointCloudGen, EModuleTyp_BatchCmd}),
       serialized_parameter_(std::move(serializedParameter)),
-      has_assist_sensors_(hasAssistSensors),
-      control_id_(std::move(controlId)) {}
+      has_assist_sensors_(hasAssistSensors) {}
 
 bool ScanTriggerSourceStateToGlobalVekVisitor::ModeAllowed(std::int32_t scanMode,
                                                            const setting::SurfaceGenSetting& surface,
@@ -97,9 +92,8 @@ std::optional<TriggerDerivedValues> ScanTriggerSourceStateToGlobalVekVisitor::De
                 const float product = record.encoder.autoReverseDistance
                                           ? 12.0f * record.encoder.spacing.value
                                           : 4.0f * record.encoder.reverseDistance.value;
-                const auto counts = route::TravelCounts(product, step);
+                const auto counts = route::ReverseTravelCounts(product, step, failure);
                 if (!counts) {
-                    failure = "the reverse distance is no usable number";
                     return std::nullopt;
                 }
                 values.reverse_distance = *counts;
@@ -131,74 +125,28 @@ std::optional<TriggerDerivedValues> ScanTriggerSourceStateToGlobalVekVisitor::De
     return values;
 }
 
-void ScanTriggerSourceStateToGlobalVekVisitor::PreUpdate() {
-    try {
-        if (cur_module_ == EModuleTyp_Core) {
-            ApplyInCore();
-        } else if (cur_module_ == EModuleTyp_ReConstruction) {
-            ApplyInReconstruction();
-        } else if (cur_module_ == EModuleTyp_BatchCmd) {
-            ApplyInBatch();
-        }
-    } catch (const std::exception& error) {
-        if (failure_.empty()) {
-            failure_ = error.what();
-        }
-        stop_ = true;
-        Report();
-    }
-}
-
-EModuleTyp ScanTriggerSourceStateToGlobalVekVisitor::GetNexVekModule() {
-    if (stop_) {
-        return EModuleTyp_None;
-    }
-    switch (cur_module_) {
-        case EModuleTyp_Core:
-            return EModuleTyp_ReConstruction;
-        case EModuleTyp_ReConstruction:
-            return EModuleTyp_PointCloudGen;
-        case EModuleTyp_PointCloudGen:
-            return EModuleTyp_BatchCmd;
-        default:
-            return EModuleTyp_None;
-    }
-}
-
-void ScanTriggerSourceStateToGlobalVekVisitor::OnDropped() {
-    if (failure_.empty()) {
-        failure_ = "the trigger setting did not reach the modules";
-    }
-    Report();
-}
-
 void ScanTriggerSourceStateToGlobalVekVisitor::ApplyInCore() {
     auto* settings = route::RunningModule<setting::CoreSettingManager>();
     auto* scanParameters = route::RunningModule<scan::ScanParameterManager>();
     const auto job = TriggerDefaultJob();
-    auto stopWith = [this](std::string failure) {
-        failure_ = std::move(failure);
-        stop_ = true;
-        Report();
-    };
     if (settings == nullptr || scanParameters == nullptr || !job) {
-        stopWith("no current job to take the trigger setting");
+        StopWith("no current job to take the trigger setting");
         return;
     }
     Json::Value json;
     if (!utility::ParseJsonText(serialized_parameter_, json) || !json.isObject()) {
-        stopWith("the trigger setting cannot be read; nothing changed");
+        StopWith("the trigger setting cannot be read; nothing changed");
         return;
     }
     const auto [found, modelGuid] = scan::ScanParameterManager::GetGuidByJson(json);
     // The request edits the trigger model and no other one.
     if (!found || modelGuid != scan::ScanCommonGuid::TriggleSourceGuid_) {
-        stopWith("the request names another model than the trigger source; nothing changed");
+        StopWith("the request names another model than the trigger source; nothing changed");
         return;
     }
     const auto model = scanParameters->GetParameterModelByGuid(job->GetGuid(), modelGuid, "");
     if (!model || !model->ConvertJsonToParameter(json)) {
-        stopWith("the trigger setting cannot be applied; nothing changed");
+        StopWith("the trigger setting cannot be applied; nothing changed");
         return;
     }
     setting::TriggerSourceSetting previous;
@@ -227,7 +175,7 @@ void ScanTriggerSourceStateToGlobalVekVisitor::ApplyInCore() {
     }
     if (refused) {
         model->UpdateSettingToParameter();
-        stopWith("the trigger mode is not allowed with the current point-cloud generation; nothing changed");
+        StopWith("the trigger mode is not allowed with the current point-cloud generation; nothing changed");
         return;
     }
     settings->UpdateSettings(modelGuid);
@@ -243,34 +191,25 @@ void ScanTriggerSourceStateToGlobalVekVisitor::ApplyInCore() {
     record_ = CameraUtility::GetTriSourceSettingInfo();
     calibration_step_ = CameraUtility::GetCurUsedMotionCalibrationParam().resolution.value;
     forced_door_ = scanMode == 2 && surface.mode == 2 && surface.startStopControl == 1;
-    if (auto* project = route::RunningModule<project::AppProject>()) {
-        project->is_save_job = false;
-    }
+    route::MarkProjectUnsaved();
     std::string failure;
     const auto derived = Derive(record_, calibration_step_, forced_door_, failure);
     if (!derived) {
-        stopWith(failure);
+        StopWith(failure);
         return;
     }
     derived_ = *derived;
 }
 
 void ScanTriggerSourceStateToGlobalVekVisitor::ApplyInReconstruction() {
-    if (!std::isfinite(frame_rate_) || frame_rate_ <= 0.0 ||
-        std::ceil(frame_rate_) > static_cast<double>(std::numeric_limits<std::uint32_t>::max())) {
-        spdlog::error("trigger source: no frame rate follows ({}); the modules keep theirs", frame_rate_);
-    } else {
-        FPSUtlity::NotifyModuleFpsWithFps(true, static_cast<std::uint32_t>(std::ceil(frame_rate_)));
-    }
+    route::NotifyWholeFrameRate(frame_rate_, "trigger source");
     if (has_assist_sensors_) {
         // The master takes the trigger values of a layout.
         return;
     }
     auto* recon = route::RunningModule<ReConstructionLightLineModule>();
     if (recon == nullptr) {
-        failure_ = "the camera does not run; the trigger setting was not applied to it";
-        stop_ = true;
-        Report();
+        StopWith("the camera does not run; the trigger setting was not applied to it");
         return;
     }
     const std::int32_t mode = record_.source.triggerSource;
@@ -299,17 +238,12 @@ void ScanTriggerSourceStateToGlobalVekVisitor::ApplyInBatch() {
     if (auto* batch = route::RunningModule<BatchCmdModule>()) {
         batch->ChangeDebugExternalSignalBatch(record_.signal.debug);
     }
-    stop_ = true;
-    Report();
+    Finish();
 }
 
-void ScanTriggerSourceStateToGlobalVekVisitor::Report() {
-    if (reported_) {
-        return;
-    }
-    reported_ = true;
+std::shared_ptr<SettingStepNotify> ScanTriggerSourceStateToGlobalVekVisitor::MakeReport() const {
     auto notify = std::make_shared<TriggerSourceVekNotify>(
-        route::ScanTriggerSourceControl::scan_trigger_source_state_notify_name_, control_id_);
+        route::ScanTriggerSourceControl::scan_trigger_source_state_notify_name_, ControlId());
     notify->derived = derived_;
     notify->delay_mode = record_.external.delayUnit;
     notify->reverse_mode = record_.encoder.traceMode;
@@ -317,8 +251,7 @@ void ScanTriggerSourceStateToGlobalVekVisitor::Report() {
     notify->trigger_mode = record_.source.triggerSource;
     notify->frame_rate = frame_rate_;
     notify->point_space = record_.encoder.spacing.value;
-    notify->failure = failure_;
-    route::NotifyHub(std::move(notify));
+    return notify;
 }
 
 SendScanTriggerSourceStateVekResultToFrontend::SendScanTriggerSourceStateVekResultToFrontend(
@@ -396,13 +329,7 @@ void ScanTriggerSourceControl::Forward(const SettingStepNotify& step) {
     assist->trigger_mode = static_cast<std::uint32_t>(applied.trigger_mode);
     assist->point_space = applied.point_space;
     assist->module_fps = applied.frame_rate;
-
-    forward_answers_.Begin(control_run_time_guid, layout, true, true);
-    SendToOtherBackends(CommandToText(*assist));
-    if (ControlAnswerCollector::LayoutHasMaster()) {
-        SendToOtherBackends(*masterCommands);
-    }
-    AwaitForward();
+    ForwardToAssistsAndMaster(CommandToText(*assist), *masterCommands);
 }
 
 std::string ScanTriggerSourceControl::DescribeOwnWait() const {

@@ -7,6 +7,7 @@
 #include "Quorvane/route/control/ForwardedSettingControl.h"
 #include "Quorvane/route/control/IStateControlForFrontend.h"
 #include "Quorvane/route/control/SettingModelsReply.h"
+#include "Quorvane/route/control/SettingWalkVisitor.h"
 
 #include <cstdint>
 #include <memory>
@@ -40,16 +41,10 @@ public:
 // Applies a new trigger setting: core (model, refusal, settings),
 // reconstruction (camera), point-cloud generation, batch (external-signal
 // debugging, report).
-class ScanTriggerSourceStateToGlobalVekVisitor : public IModuleVisitor {
+class ScanTriggerSourceStateToGlobalVekVisitor : public route::SettingWalkVisitor {
 public:
     ScanTriggerSourceStateToGlobalVekVisitor(std::string serializedParameter, bool hasAssistSensors,
                                              std::string controlId);
-
-    void PreUpdate() override;
-    void FixedUpdate() override {}
-    void PostUpdate() override {}
-    EModuleTyp GetNexVekModule() override;
-    void OnDropped() override;
 
     // The camera values of a trigger record, for a motion-calibration step in
     // mm per count (0 reads as 0.001); none with the reason in `failure` when
@@ -61,24 +56,22 @@ public:
     static bool ModeAllowed(std::int32_t scanMode, const setting::SurfaceGenSetting& surface,
                             std::int32_t triggerMode);
 
-private:
-    void ApplyInCore();
-    void ApplyInReconstruction();
-    void ApplyInBatch();
-    void Report();
+protected:
+    void ApplyInCore() override;
+    void ApplyInReconstruction() override;
+    void ApplyInBatch() override;
+    std::shared_ptr<SettingStepNotify> MakeReport() const override;
+    std::string DroppedText() const override { return "the trigger setting did not reach the modules"; }
 
+private:
     std::string serialized_parameter_;
     bool has_assist_sensors_ = false;
-    std::string control_id_;
     setting::TriggerSourceSetting record_;
     double calibration_step_ = 0.0;
     std::uint64_t scan_trigger_spacing_ = 0;
     double frame_rate_ = 0.0;
     bool forced_door_ = false;
     TriggerDerivedValues derived_;
-    bool stop_ = false;
-    bool reported_ = false;
-    std::string failure_;
 };
 
 // Answers the desktop program with the models related to the trigger model.

@@ -1,19 +1,7 @@
 #include "Quorvane/route/acquisition/ScanTriggerSourceControl.h"
 
-#include "Quorvane/camera/CameraCoreSettings.h"
-#include "Quorvane/camera/SeriesStrategyManager.h"
-#include "Quorvane/command/CommandFactory.h"
-#include "Quorvane/parameter/APPSettingManager.h"
-#include "Quorvane/project/JobFactory.h"
-#include "Quorvane/project/JobManager.h"
-#include "Quorvane/project/ProjectTestSupport.h"
 #include "Quorvane/route/acquisition/SettingControlTestSupport.h"
-#include "Quorvane/route/states/RunTimeControls.h"
-#include "Quorvane/route/testing/ControlTestSupport.h"
-#include "Quorvane/route/testing/RouteTestSupport.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
-#include "Quorvane/scan/ScanParameterManager.h"
-#include "Quorvane/scan/ScanParameterModel.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +17,26 @@ constexpr std::uint32_t kTriggerWalkModules =
     EModuleTyp_Core | EModuleTyp_ReConstruction | EModuleTyp_PointCloudGen | EModuleTyp_BatchCmd;
 const char* const kTriggerRequestGuid = "492BC3FC-9212-4772-B811-5313B8DD35A9";
 
+// An encoder record in bi-directional mode travelling back reverse mm as set,
+// not as the point spacing gives it.
+std::function<void(setting::TriggerSourceSetting&)> TriggerEncoderReverse(float reverse) {
+    return [reverse](setting::TriggerSourceSetting& r) {
+        r.source.triggerSource = 1;
+        r.encoder.traceMode = 2;
+        r.encoder.autoReverseDistance = false;
+        r.encoder.reverseDistance.value = reverse;
+    };
+}
+
+// An external-input record delaying by delay, in microseconds (unit 0) or mm.
+std::function<void(setting::TriggerSourceSetting&)> TriggerExternalDelay(std::int32_t unit, float delay) {
+    return [unit, delay](setting::TriggerSourceSetting& r) {
+        r.source.triggerSource = 2;
+        r.external.delayUnit = unit;
+        r.external.delay.value = delay;
+    };
+}
+
 TEST(TriggerDerivedValues, CameraValuesFollowTheRecordAndTheCalibrationStep) {
     struct Case {
         const char* what;
@@ -40,14 +48,7 @@ TEST(TriggerDerivedValues, CameraValuesFollowTheRecordAndTheCalibrationStep) {
         bool door;
     };
     const Case cases[] = {
-        {"encoder, reverse value 0.5",
-         [](auto& r) {
-             r.source.triggerSource = 1;
-             r.encoder.traceMode = 2;
-             r.encoder.autoReverseDistance = false;
-             r.encoder.reverseDistance.value = 0.5f;
-         },
-         0.001, false, 2000, 0, false},
+        {"encoder, reverse value 0.5", TriggerEncoderReverse(0.5f), 0.001, false, 2000, 0, false},
         {"encoder, reverse from point space 0.1",
          [](auto& r) {
              r.source.triggerSource = 1;
@@ -56,14 +57,7 @@ TEST(TriggerDerivedValues, CameraValuesFollowTheRecordAndTheCalibrationStep) {
              r.encoder.spacing.value = 0.1f;
          },
          0.001, false, 1200, 0, false},
-        {"a zero step reads as 0.001",
-         [](auto& r) {
-             r.source.triggerSource = 1;
-             r.encoder.traceMode = 2;
-             r.encoder.autoReverseDistance = false;
-             r.encoder.reverseDistance.value = 0.25f;
-         },
-         0.0, false, 1000, 0, false},
+        {"a zero step reads as 0.001", TriggerEncoderReverse(0.25f), 0.0, false, 1000, 0, false},
         {"encoder without reverse travel, forced door",
          [](auto& r) {
              r.source.triggerSource = 1;
@@ -71,28 +65,10 @@ TEST(TriggerDerivedValues, CameraValuesFollowTheRecordAndTheCalibrationStep) {
              r.encoder.reverseDistance.value = 0.5f;
          },
          0.001, true, 0, 0, true},
-        {"a reverse distance beyond 64 bits saturates",
-         [](auto& r) {
-             r.source.triggerSource = 1;
-             r.encoder.traceMode = 2;
-             r.encoder.autoReverseDistance = false;
-             r.encoder.reverseDistance.value = 196605.0f;
-         },
-         1e-15, false, std::numeric_limits<std::uint64_t>::max(), 0, false},
-        {"external input, delay in microseconds",
-         [](auto& r) {
-             r.source.triggerSource = 2;
-             r.external.delayUnit = 0;
-             r.external.delay.value = 250.7f;
-         },
-         0.01, true, 0, 250, false},
-        {"external input, delay in mm",
-         [](auto& r) {
-             r.source.triggerSource = 2;
-             r.external.delayUnit = 1;
-             r.external.delay.value = 250.7f;
-         },
-         0.01, false, 0, 100279, false},
+        {"a reverse distance beyond 64 bits saturates", TriggerEncoderReverse(196605.0f), 1e-15, false,
+         std::numeric_limits<std::uint64_t>::max(), 0, false},
+        {"external input, delay in microseconds", TriggerExternalDelay(0, 250.7f), 0.01, true, 0, 250, false},
+        {"external input, delay in mm", TriggerExternalDelay(1, 250.7f), 0.01, false, 0, 100279, false},
         {"time, gate closed but forced",
          [](auto& r) {
              r.source.triggerSource = 0;
@@ -180,34 +156,15 @@ TEST(TriggerModeRefusal, SurfaceGenerationDecidesWhichModesAreAllowed) {
 class ScanTriggerSourceControlTest : public ::testing::Test {
 protected:
     explicit ScanTriggerSourceControlTest(std::initializer_list<const char*> assists = {"A", "B"})
-        : scope_("MAIN", assists),
-          layout_(scope_.Layout()),
-          job_guid_(scope_.JobGuid()),
-          peers_(scope_.Peers()) {}
+        : scope_("MAIN", assists), layout_(scope_.Layout()), peers_(scope_.Peers()) {}
 
     // The request: the job's trigger model after `edit`; the settings are
     // left as they were.
     std::string TriggerRequest(const std::function<void(setting::TriggerSourceSetting&)>& edit,
                                const std::string& modelGuid = scan::ScanCommonGuid::TriggleSourceGuid_) {
-        auto model = scan::ScanParameterManager::Instance().GetParameterModelByGuid(job_guid_, modelGuid, "");
-        auto& settings = setting::CoreSettingManager::Instance();
-        setting::TriggerSourceSetting kept;
-        {
-            auto lock = settings.Lock();
-            kept = settings.TriggerSource;
-            edit(settings.TriggerSource);
-        }
-        model->UpdateSettingToParameter();
-        Json::Value modelJson;
-        model->ConvertParameterToJson(modelJson);
-        {
-            auto lock = settings.Lock();
-            settings.TriggerSource = kept;
-        }
-        model->UpdateSettingToParameter();
-        return testing::SettingControlScope::Request(kTriggerRequestGuid, 25, "ScanTriggerSourceCmd",
-                                                     "parameter_serialize_string",
-                                                     utility::JsonToStdString(modelJson), "REQ-T");
+        return testing::SettingControlScope::Request(
+            kTriggerRequestGuid, 25, "ScanTriggerSourceCmd", "parameter_serialize_string",
+            scope_.ModelTextWith(modelGuid, &setting::CoreSettingManager::TriggerSource, edit), "REQ-T");
     }
     static std::int32_t StoredTriggerMode() {
         auto& settings = setting::CoreSettingManager::Instance();
@@ -236,40 +193,12 @@ protected:
     testing::ManualControlClock clock_;
     testing::SettingControlScope scope_;
     const SensorLayoutInfoType& layout_;
-    const std::string& job_guid_;
     FakePeers& peers_;
 };
 
 TEST_F(ScanTriggerSourceControlTest, TheMasterTakesTheCommandsOfTheModeAndAllAnswersFinishTheRequest) {
-    struct Case {
-        const char* what;
-        std::function<void(setting::TriggerSourceSetting&)> edit;
-        std::vector<std::string> master;
-    };
-    const Case cases[] = {
-        {"time",
-         [](auto& r) { r.source.triggerSource = 0; },
-         {"MasterSetTrigModeCmd", "MasterSetDoorControlCmd", "MasterSetTriggerDistanceCmd"}},
-        {"encoder with reverse travel",
-         [](auto& r) {
-             r.source.triggerSource = 1;
-             r.encoder.traceMode = 2;
-         },
-         {"MasterSetTrigModeCmd", "MasterSetDoorControlCmd", "MasterSetTriggerDistanceCmd",
-          "MasterSetReverseModeCmd", "MasterSetReverseDistanceCmd"}},
-        {"encoder tracking only",
-         [](auto& r) {
-             r.source.triggerSource = 1;
-             r.encoder.traceMode = 1;
-         },
-         {"MasterSetTrigModeCmd", "MasterSetDoorControlCmd", "MasterSetTriggerDistanceCmd",
-          "MasterSetReverseModeCmd"}},
-        {"external input",
-         [](auto& r) { r.source.triggerSource = 2; },
-         {"MasterSetTrigModeCmd", "MasterSetExtTrigDelayModeCmd", "MasterSetExtTrigDelayCmd"}},
-        {"software", [](auto& r) { r.source.triggerSource = 3; }, {"MasterSetTrigModeCmd"}},
-    };
-    for (const Case& c : cases) {
+    for (const testing::TriggerModeCase& c : testing::TriggerModeCases(
+             {"MasterSetTrigModeCmd", "MasterSetExtTrigDelayModeCmd", "MasterSetExtTrigDelayCmd"})) {
         SCOPED_TRACE(c.what);
         FakePeers peers = scope_.FreshPeers();
         ControlDriver driver(hub_, layout_, peers);
@@ -352,21 +281,8 @@ TEST_F(ScanTriggerSourceControlTest, RefusedOrUnreadableRequestsChangeNothingAnd
     SetSurface(1, 1, 0);
 }
 
-// Surface mode takes its trigger limits from the head's series.
-struct TriggerSeriesScope {
-    TriggerSeriesScope() {
-        {
-            auto& application = APPSettingManager::Instance();
-            auto lock = application.Lock();
-            application.device_ser_num_ = "Q2410";
-        }
-        SeriesStrategyManager::StartUp();
-    }
-    ~TriggerSeriesScope() { SeriesStrategyManager::ShutDown(); }
-};
-
 TEST_F(ScanTriggerSourceControlTest, ExternalStartForcesTheDoorOfTheAcceptedMode) {
-    TriggerSeriesScope series;
+    testing::SeriesScope series;
     SetSurface(2, 2, 1);
     {
         auto& settings = setting::CoreSettingManager::Instance();

@@ -39,6 +39,13 @@
 
 namespace Quorvane::testing {
 
+// The fake modules the setting walks pass: core and reconstruction, with
+// point-cloud generation, and before those the logic module that asks the
+// sensor's series.
+constexpr std::uint32_t kCoreAndReconstruction = EModuleTyp_Core | EModuleTyp_ReConstruction;
+constexpr std::uint32_t kSettingWalkModules = kCoreAndReconstruction | EModuleTyp_PointCloudGen;
+constexpr std::uint32_t kSeriesAndSettingWalkModules = EModuleTyp_Logic | kSettingWalkModules;
+
 class RecordingHeadCamera : public NonCameraSDK {
 public:
     void SetSensingMode(ESensingMode mode) override { sensing_mode = static_cast<int>(mode); }
@@ -163,15 +170,14 @@ private:
     std::shared_ptr<RecordingHeadCamera> camera_;
 };
 
-// A main sensor (own id ownId) with the assist sensors, a master where asked,
-// the command factory and the run-time controls, and a current job whose
-// sensor groups are this sensor and the assists; the job's edited device is
-// this sensor.
-class SettingControlScope {
+// What a setting control's test runs on: the camera and application
+// settings of sensor ownId (whose layout has a master or not), the command
+// factory, a current job and the run-time controls. layoutSettings fills in
+// the core settings of the layout before the job takes them.
+class SettingControlModules {
 public:
-    SettingControlScope(const std::string& ownId, std::initializer_list<const char*> assists,
-                        bool master = true)
-        : layout_(SensorLayout(true, ownId, assists)), master_(master) {
+    SettingControlModules(const std::string& ownId, bool master,
+                          const std::function<void(setting::CoreSettingManager&)>& layoutSettings = {}) {
         setting::CameraCoreSettings::StartUp();
         {
             auto& camera = setting::CameraCoreSettings::Instance();
@@ -181,12 +187,9 @@ public:
         {
             auto& settings = setting::CoreSettingManager::Instance();
             auto lock = settings.Lock();
-            settings.MainEntry.device_id = ownId;
-            settings.MainEntry.enabled = true;
             settings.CurrentImageSizeTable[ownId] = {2048, 1024};
-            for (const char* id : assists) {
-                settings.DataSourceLayout[id].enabled = true;
-                settings.CurrentImageSizeTable[id] = {2048, 1024};
+            if (layoutSettings) {
+                layoutSettings(settings);
             }
         }
         APPSettingManager::StartUp();
@@ -204,16 +207,46 @@ public:
         job_guid_ = job->GetGuid();
         scan::ScanParameterManager::Instance().UpdateModelToSetting(job_guid_);
         route::RegisterRunTimeControls();
-        for (const char* id : assists) {
-            peers_.AddAssist(id);
-        }
-        peers_.SetMaster(master);
     }
-    ~SettingControlScope() {
+    ~SettingControlModules() {
         route::UnregisterRunTimeControls();
         command::CommandFactory::ShutDown();
         APPSettingManager::ShutDown();
         setting::CameraCoreSettings::ShutDown();
+    }
+    SettingControlModules(const SettingControlModules&) = delete;
+    SettingControlModules& operator=(const SettingControlModules&) = delete;
+
+    const std::string& JobGuid() const { return job_guid_; }
+
+private:
+    job::testing::JobModulesScope jobs_;
+    std::string job_guid_;
+};
+
+// A main sensor (own id ownId) with the assist sensors, a master where asked,
+// the command factory and the run-time controls, and a current job whose
+// sensor groups are this sensor and the assists; the job's edited device is
+// this sensor.
+class SettingControlScope {
+public:
+    SettingControlScope(const std::string& ownId, std::initializer_list<const char*> assists,
+                        bool master = true)
+        : modules_(ownId, master,
+                   [&](setting::CoreSettingManager& settings) {
+                       settings.MainEntry.device_id = ownId;
+                       settings.MainEntry.enabled = true;
+                       for (const char* id : assists) {
+                           settings.DataSourceLayout[id].enabled = true;
+                           settings.CurrentImageSizeTable[id] = {2048, 1024};
+                       }
+                   }),
+          layout_(SensorLayout(true, ownId, assists)),
+          master_(master) {
+        for (const char* id : assists) {
+            peers_.AddAssist(id);
+        }
+        peers_.SetMaster(master);
     }
     SettingControlScope(const SettingControlScope&) = delete;
     SettingControlScope& operator=(const SettingControlScope&) = delete;
@@ -228,7 +261,7 @@ public:
     // ran on the settings; the settings are put back afterwards.
     std::string ModelText(const std::string& guid,
                           const std::function<void(setting::CoreSettingManager&)>& edit) {
-        auto model = scan::ScanParameterManager::Instance().GetParameterModelByGuid(job_guid_, guid, "");
+        auto model = scan::ScanParameterManager::Instance().GetParameterModelByGuid(JobGuid(), guid, "");
         auto& settings = setting::CoreSettingManager::Instance();
         std::shared_ptr<scan::ScanParameterModel> kept =
             scan::ScanParameterManager::CreateParameterModel(guid, settings.ActiveDevice());
@@ -238,6 +271,29 @@ public:
         Json::Value modelJson;
         model->ConvertParameterToJson(modelJson);
         kept->UpdateParameterToSetting();
+        model->UpdateSettingToParameter();
+        return utility::JsonToStdString(modelJson);
+    }
+    // The text of the default job's model of guid while the settings' member
+    // field holds what edit makes of it; the field is put back afterwards.
+    template <class Field, class Edit>
+    std::string ModelTextWith(const std::string& guid, Field setting::CoreSettingManager::*field,
+                              const Edit& edit) const {
+        auto model = scan::ScanParameterManager::Instance().GetParameterModelByGuid(JobGuid(), guid, "");
+        auto& settings = setting::CoreSettingManager::Instance();
+        Field kept{};
+        {
+            auto lock = settings.Lock();
+            kept = settings.*field;
+            edit(settings.*field);
+        }
+        model->UpdateSettingToParameter();
+        Json::Value modelJson;
+        model->ConvertParameterToJson(modelJson);
+        {
+            auto lock = settings.Lock();
+            settings.*field = kept;
+        }
         model->UpdateSettingToParameter();
         return utility::JsonToStdString(modelJson);
     }
@@ -272,15 +328,72 @@ public:
         peers.SetMaster(master_);
         return peers;
     }
-    const std::string& JobGuid() const { return job_guid_; }
+    const std::string& JobGuid() const { return modules_.JobGuid(); }
 
 private:
-    job::testing::JobModulesScope jobs_;
+    SettingControlModules modules_;
     SensorLayoutInfoType layout_;
     bool master_;
-    std::string job_guid_;
     FakePeers peers_;
 };
+
+// Edits the core settings under their lock.
+inline void EditSettings(const std::function<void(setting::CoreSettingManager&)>& edit) {
+    auto& settings = setting::CoreSettingManager::Instance();
+    auto lock = settings.Lock();
+    edit(settings);
+}
+
+// The series of the head, Q2410 unless named, with its strategy running;
+// surface mode takes its trigger limits from it.
+class SeriesScope {
+public:
+    explicit SeriesScope(const char* serial = "Q2410") {
+        {
+            auto& application = APPSettingManager::Instance();
+            auto lock = application.Lock();
+            application.device_ser_num_ = serial;
+        }
+        SeriesStrategyManager::StartUp();
+    }
+    ~SeriesScope() { SeriesStrategyManager::ShutDown(); }
+    SeriesScope(const SeriesScope&) = delete;
+    SeriesScope& operator=(const SeriesScope&) = delete;
+};
+
+// A trigger mode as the trigger-setting tests set it: the edit of the
+// trigger record and the names of the master's commands that follow.
+struct TriggerModeCase {
+    const char* what;
+    std::function<void(setting::TriggerSourceSetting&)> edit;
+    std::vector<std::string> master;
+};
+
+// Time, encoder with reverse travel and tracking only, external input (whose
+// master commands the caller names, as they differ by setting) and software.
+inline std::vector<TriggerModeCase> TriggerModeCases(std::vector<std::string> externalInputMaster) {
+    return {
+        {"time",
+         [](auto& r) { r.source.triggerSource = 0; },
+         {"MasterSetTrigModeCmd", "MasterSetDoorControlCmd", "MasterSetTriggerDistanceCmd"}},
+        {"encoder with reverse travel",
+         [](auto& r) {
+             r.source.triggerSource = 1;
+             r.encoder.traceMode = 2;
+         },
+         {"MasterSetTrigModeCmd", "MasterSetDoorControlCmd", "MasterSetTriggerDistanceCmd",
+          "MasterSetReverseModeCmd", "MasterSetReverseDistanceCmd"}},
+        {"encoder tracking only",
+         [](auto& r) {
+             r.source.triggerSource = 1;
+             r.encoder.traceMode = 1;
+         },
+         {"MasterSetTrigModeCmd", "MasterSetDoorControlCmd", "MasterSetTriggerDistanceCmd",
+          "MasterSetReverseModeCmd"}},
+        {"external input", [](auto& r) { r.source.triggerSource = 2; }, std::move(externalInputMaster)},
+        {"software", [](auto& r) { r.source.triggerSource = 3; }, {"MasterSetTrigModeCmd"}},
+    };
+}
 
 // The steps a control published to the other backends, in order: "M" for a
 // master software trigger, the "action" of each command of forAssistGuid.

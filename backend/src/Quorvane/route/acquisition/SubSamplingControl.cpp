@@ -12,7 +12,6 @@
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
 #include "Quorvane/route/control/AssistAnswerKeys.h"
 #include "Quorvane/route/control/CommandText.h"
-#include "Quorvane/route/control/FPSUtlity.h"
 #include "Quorvane/route/control/GeometryVisitorSteps.h"
 #include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/control/RunningModule.h"
@@ -21,12 +20,10 @@
 #include "Quorvane/scan/ScanParameterManager.h"
 #include "Quorvane/scan/ScanParameterModel.h"
 
-#include <spdlog/spdlog.h>
-
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <limits>
+#include <stdexcept>
 
 namespace Quorvane {
 namespace {
@@ -134,10 +131,10 @@ SubSamplingStepNotify::SubSamplingStepNotify(std::string name, std::string contr
 
 SubSamplingGlobalVekVisitor::SubSamplingGlobalVekVisitor(bool hasOtherDevices, bool subSampling,
                                                          std::string controlId)
-    : IModuleVisitor(EModuleTyp_Logic),
+    : SettingWalkVisitor(std::move(controlId), {EModuleTyp_Logic, EModuleTyp_Core, EModuleTyp_ReConstruction,
+                                                EModuleTyp_PointCloudGen}),
       has_other_devices_(hasOtherDevices),
-      sub_sampling_(subSampling),
-      control_id_(std::move(controlId)) {}
+      sub_sampling_(subSampling) {}
 
 SubSamplingGlobalVekVisitor::SubSamplingGlobalVekVisitor(bool hasOtherDevices, bool subSampling,
                                                          std::string controlId,
@@ -157,68 +154,42 @@ void SubSamplingGlobalVekVisitor::BoundSpacing(setting::PointSpacingSetting& ent
     entry.spacing = std::isnan(entry.spacing) ? lower : std::max(std::min(entry.spacing, upper), lower);
 }
 
-void SubSamplingGlobalVekVisitor::PreUpdate() {
-    try {
-        if (cur_module_ == EModuleTyp_Logic) {
-            CheckSeries();
-        } else if (cur_module_ == EModuleTyp_Core) {
-            if (pass_counter_ == 0) {
-                ApplyStateInCore();
-            } else if (pass_counter_ == 1) {
-                CombineInCore();
-            }
-            route::MarkProjectUnsaved();
-        } else if (cur_module_ == EModuleTyp_ReConstruction) {
-            ApplyInReconstruction();
-        } else if (cur_module_ == EModuleTyp_PointCloudGen) {
-            ApplyInPointCloudGen();
-        }
-    } catch (const std::exception& error) {
-        Stop(error.what());
-    }
-}
-
 EModuleTyp SubSamplingGlobalVekVisitor::GetNexVekModule() {
-    if (stop_) {
-        return EModuleTyp_None;
+    // The first reconstruction step hands back to the core, which combines
+    // what the sensors measured; the second goes on to the generation.
+    if (!Stopped() && cur_module_ == EModuleTyp_ReConstruction && pass_counter_ != 2) {
+        return pass_counter_ == 1 ? EModuleTyp_Core : EModuleTyp_None;
     }
-    switch (cur_module_) {
-        case EModuleTyp_Logic:
-            return EModuleTyp_Core;
-        case EModuleTyp_Core:
-            return EModuleTyp_ReConstruction;
-        case EModuleTyp_ReConstruction:
-            return pass_counter_ == 1 ? EModuleTyp_Core
-                                      : (pass_counter_ == 2 ? EModuleTyp_PointCloudGen : EModuleTyp_None);
-        default:
-            return EModuleTyp_None;
-    }
+    return SettingWalkVisitor::GetNexVekModule();
 }
 
 void SubSamplingGlobalVekVisitor::OnDropped() {
     // Only the point-cloud step may be missing: the generator takes the
     // settings when it is rebuilt.
-    if (cur_module_ == EModuleTyp_ReConstruction && pass_counter_ == 2 && failure_.empty()) {
-        Report(has_other_devices_ ? CommonNotifyName::need_master_and_assist_adjust_fps_notify_
-                                  : route::SubSamplingControl::sub_sampling_vek_notify_name_);
-        return;
+    if (cur_module_ == EModuleTyp_ReConstruction && pass_counter_ == 2) {
+        walk_done_ = true;
     }
-    Stop("the sub-sampling setting did not reach the modules");
+    SettingWalkVisitor::OnDropped();
 }
 
-void SubSamplingGlobalVekVisitor::Stop(std::string failure) {
-    if (failure_.empty()) {
-        failure_ = std::move(failure);
-    }
-    stop_ = true;
-    Report(route::SubSamplingControl::sub_sampling_vek_notify_name_);
+std::string SubSamplingGlobalVekVisitor::DroppedText() const {
+    return walk_done_ ? std::string() : "the sub-sampling setting did not reach the modules";
 }
 
-void SubSamplingGlobalVekVisitor::CheckSeries() {
+void SubSamplingGlobalVekVisitor::ApplyInLogic() {
     // Switching off is always allowed.
     if (sub_sampling_ && SubSamplingScreenedOut()) {
-        Stop("this sensor's series offers no sub-sampling; nothing changed");
+        StopWith("this sensor's series offers no sub-sampling; nothing changed");
     }
+}
+
+void SubSamplingGlobalVekVisitor::ApplyInCore() {
+    if (pass_counter_ == 0) {
+        ApplyStateInCore();
+    } else if (pass_counter_ == 1) {
+        CombineInCore();
+    }
+    route::MarkProjectUnsaved();
 }
 
 void SubSamplingGlobalVekVisitor::ApplyStateInCore() {
@@ -262,7 +233,7 @@ void SubSamplingGlobalVekVisitor::ApplyInReconstruction() {
         const auto mode = sub_sampling_ ? ReConstructionLightLineModule::SubSampledImage
                                         : ReConstructionLightLineModule::RoiImage;
         if (!recon->SetCameraImageMode(mode, WindowOf(manager.GetFactoryMeasuringArea()))) {
-            Stop("the camera did not take the image mode");
+            StopWith("the camera did not take the image mode");
             return;
         }
         recon->SetFpgaParam();
@@ -273,11 +244,7 @@ void SubSamplingGlobalVekVisitor::ApplyInReconstruction() {
         if (!has_other_devices_) {
             recon->SetTriggerSpace(trigger_spacing_);
         }
-        if (const auto rate = route::WholeFrameRate(frame_rate_)) {
-            FPSUtlity::NotifyModuleFpsWithFps(true, *rate);
-        } else {
-            spdlog::error("sub-sampling: no frame rate follows ({}); the modules keep theirs", frame_rate_);
-        }
+        route::NotifyWholeFrameRate(frame_rate_, "sub-sampling");
     }
 }
 
@@ -306,13 +273,8 @@ void SubSamplingGlobalVekVisitor::CombineInCore() {
         }
     }
     if (has_other_devices_ && !second_pass_) {
-        auto notify = std::make_shared<SubSamplingStepNotify>(
-            route::SubSamplingControl::sub_sampling_need_assist_vek_notify_, control_id_);
-        notify->sub_sampling = sub_sampling_;
-        notify->point_spacing = point_spacing_;
-        reported_ = true;
-        stop_ = true;
-        route::NotifyHub(std::move(notify));
+        awaits_assists_ = true;
+        Finish();
         return;
     }
     bool inMatrix = false;
@@ -373,23 +335,24 @@ void SubSamplingGlobalVekVisitor::ApplyInPointCloudGen() {
         }
         generator->DirtyUpdate();
     }
-    stop_ = true;
-    Report(has_other_devices_ ? CommonNotifyName::need_master_and_assist_adjust_fps_notify_
-                              : route::SubSamplingControl::sub_sampling_vek_notify_name_);
+    walk_done_ = true;
+    Finish();
 }
 
-void SubSamplingGlobalVekVisitor::Report(const std::string& name) {
-    if (reported_) {
-        return;
+std::shared_ptr<SettingStepNotify> SubSamplingGlobalVekVisitor::MakeReport() const {
+    const std::string* name = &route::SubSamplingControl::sub_sampling_vek_notify_name_;
+    if (awaits_assists_) {
+        name = &route::SubSamplingControl::sub_sampling_need_assist_vek_notify_;
+    } else if (walk_done_ && has_other_devices_) {
+        // The master and the assists take the new scan speed next.
+        name = &CommonNotifyName::need_master_and_assist_adjust_fps_notify_;
     }
-    reported_ = true;
-    auto notify = std::make_shared<SubSamplingStepNotify>(name, control_id_);
+    auto notify = std::make_shared<SubSamplingStepNotify>(*name, ControlId());
     notify->sub_sampling = sub_sampling_;
     notify->point_spacing = point_spacing_;
     notify->trigger_spacing = trigger_spacing_;
     notify->frame_rate = frame_rate_;
-    notify->failure = failure_;
-    route::NotifyHub(std::move(notify));
+    return notify;
 }
 
 SendSubSamplingResultToFrontend::SendSubSamplingResultToFrontend(

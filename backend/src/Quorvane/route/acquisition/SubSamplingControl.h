@@ -6,6 +6,7 @@
 #include "Quorvane/route/control/ControlAnswerCollector.h"
 #include "Quorvane/route/control/IStateControlForFrontend.h"
 #include "Quorvane/route/control/SettingModelsReply.h"
+#include "Quorvane/route/control/SettingWalkVisitor.h"
 
 #include <json/value.h>
 
@@ -55,16 +56,13 @@ public:
 // main area and scan speed), reconstruction (scan speed), point-cloud
 // generation. The second-pass visitor carries the assists' results and starts
 // at the second core step.
-class SubSamplingGlobalVekVisitor : public IModuleVisitor {
+class SubSamplingGlobalVekVisitor : public route::SettingWalkVisitor {
 public:
     SubSamplingGlobalVekVisitor(bool hasOtherDevices, bool subSampling, std::string controlId);
     // The second pass, with the results of every sensor of the layout.
     SubSamplingGlobalVekVisitor(bool hasOtherDevices, bool subSampling, std::string controlId,
                                 SubSamplingDeviceTables tables);
 
-    void PreUpdate() override;
-    void FixedUpdate() override {}
-    void PostUpdate() override {}
     EModuleTyp GetNexVekModule() override;
     void OnDropped() override;
 
@@ -73,19 +71,25 @@ public:
     static void BoundSpacing(setting::PointSpacingSetting& entry, bool subSampled, double minimum,
                              double maximum);
 
+protected:
+    void ApplyInLogic() override;
+    void ApplyInCore() override;
+    void ApplyInReconstruction() override;
+    void ApplyInPointCloudGen() override;
+    std::shared_ptr<SettingStepNotify> MakeReport() const override;
+    std::string DroppedText() const override;
+
 private:
-    void CheckSeries();
     void ApplyStateInCore();
-    void ApplyInReconstruction();
     void CombineInCore();
-    void ApplyInPointCloudGen();
-    void Stop(std::string failure);
-    void Report(const std::string& name);
 
     bool has_other_devices_ = false;
     bool second_pass_ = false;
-    bool stop_ = false;
     std::uint32_t pass_counter_ = 0;
+    // The walk came to its end (the point-cloud step may be missing).
+    bool walk_done_ = false;
+    // The first pass stopped for the assist sensors' results.
+    bool awaits_assists_ = false;
     std::string own_device_id_;
     bool sub_sampling_ = false;
     double point_spacing_ = 0.05;
@@ -93,9 +97,6 @@ private:
     std::uint64_t trigger_spacing_ = 0;
     double frame_rate_ = 0.0;
     double own_y_offset_ = 0.0;
-    std::string control_id_;
-    bool reported_ = false;
-    std::string failure_;
 };
 
 // Answers with the sub-sampling model and the models linked to it.

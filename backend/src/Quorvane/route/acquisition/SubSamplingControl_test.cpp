@@ -16,8 +16,6 @@ using testing::FakePeers;
 using testing::PeerBehaviour;
 using testing::SettingControlScope;
 
-constexpr std::uint32_t kSubSamplingModules =
-    EModuleTyp_Logic | EModuleTyp_Core | EModuleTyp_ReConstruction | EModuleTyp_PointCloudGen;
 const char* const kSubSamplingRequestGuid = "6E78DA75-BDBA-473F-A8B2-7D94CA18AB8D";
 const char* const kSubSamplingForAssistGuid = "EE179B8D-07B9-4B09-8F04-DBA2FCCAA7AC";
 const setting::MeasurementAreaSetting kSubSamplingFullArea{-10, -5, 10, -5, -10, 5, 10, 5};
@@ -148,7 +146,7 @@ protected:
     }
     void Walk(ControlDriver& driver) {
         driver.Handle<SubSamplingGlobalVekVisitor>([this](SubSamplingGlobalVekVisitor& visitor) {
-            walks_.push_back(testing::WalkVisitor(visitor, kSubSamplingModules));
+            walks_.push_back(testing::WalkVisitor(visitor, testing::kSeriesAndSettingWalkModules));
         });
         driver.Handle<SendSubSamplingResultToFrontend>(
             [](SendSubSamplingResultToFrontend& visitor) { testing::WalkVisitor(visitor, EModuleTyp_Core); });

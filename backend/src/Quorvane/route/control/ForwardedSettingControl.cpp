@@ -1,6 +1,7 @@
 #include "Quorvane/route/control/ForwardedSettingControl.h"
 
 #include "Quorvane/modules/LogicNotifies.h"
+#include "Quorvane/route/control/RouteMessages.h"
 
 namespace Quorvane::route {
 
@@ -14,15 +15,25 @@ void ForwardedSettingControl::HandleSettingNotify(const std::shared_ptr<IStateNo
             return;
         }
         StopOwnWait();
-        if (!applied->failure.empty()) {
-            FailControl(applied->failure);
+        const std::string failure = ReportedFailure(*applied);
+        if (!failure.empty()) {
+            FailControl(failure);
         } else if (ForwardsSetting(*applied)) {
             Forward(*applied);
         } else {
             ToFinishControlLogic();
         }
     } else if (name == CommonNotifyName::backend_request_notify_) {
-        if (forward_answers_.Running() && forward_answers_.Take(*notify) && forward_answers_.Complete()) {
+        const std::optional<ControlAnswer> answer = forward_answers_.Take(*notify);
+        if (!answer) {
+            return;
+        }
+        const std::string refused = RefusalFailure(*answer);
+        if (!refused.empty()) {
+            forward_answers_.Stop();
+            StopOwnWait();
+            FailControl(refused);
+        } else if (forward_answers_.Complete()) {
             forward_answers_.Stop();
             StopOwnWait();
             ToFinishControlLogic();
@@ -37,6 +48,16 @@ void ForwardedSettingControl::AwaitForward() {
         return;
     }
     StartOwnWait();
+}
+
+void ForwardedSettingControl::ForwardToAssistsAndMaster(const std::string& assistText,
+                                                        const std::string& masterText) {
+    forward_answers_.Begin(control_run_time_guid, layout, true, true);
+    SendToOtherBackends(assistText);
+    if (ControlAnswerCollector::LayoutHasMaster()) {
+        SendToOtherBackends(masterText);
+    }
+    AwaitForward();
 }
 
 std::string ForwardedSettingControl::DescribeOwnWait() const {

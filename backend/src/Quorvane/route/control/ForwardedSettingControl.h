@@ -20,6 +20,9 @@ public:
 protected:
     // The control's own report (named reportName) and the other sensors' answers.
     void HandleSettingNotify(const std::shared_ptr<IStateNotify>& notify, const std::string& reportName);
+    // Why the control's own report ends the request with an error; empty when
+    // the setting was applied.
+    virtual std::string ReportedFailure(const SettingStepNotify& applied) const { return applied.failure; }
     // Hands the applied setting to the other sensors, starting forward_answers_
     // and then calling AwaitForward, or fails the request.
     virtual void Forward(const SettingStepNotify& applied) = 0;
@@ -29,6 +32,13 @@ protected:
     }
     // After a forward: finishes when nobody has to answer, else waits.
     void AwaitForward();
+    // Hands the assist sensors their command and, where the layout has a
+    // master, the master its commands, all under this run's GUID, then
+    // awaits every answer.
+    void ForwardToAssistsAndMaster(const std::string& assistText, const std::string& masterText);
+    // Why an answer that refuses the forwarded setting ends the request; empty
+    // when a refusal counts as an answer like any other.
+    virtual std::string RefusalFailure(const ControlAnswer& /*answer*/) const { return {}; }
     std::string DescribeOwnWait() const override;
 
     ControlAnswerCollector forward_answers_;

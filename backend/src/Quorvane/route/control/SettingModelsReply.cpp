@@ -5,6 +5,7 @@
 #include "Quorvane/project/AppProject.h"
 #include "Quorvane/project/Job.h"
 #include "Quorvane/project/JobManager.h"
+#include "Quorvane/route/control/FPSUtlity.h"
 #include "Quorvane/route/control/FrontendReply.h"
 #include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/control/RunningModule.h"
@@ -78,6 +79,14 @@ std::optional<std::uint32_t> WholeFrameRate(double rate) {
         return std::nullopt;
     }
     return static_cast<std::uint32_t>(rounded);
+}
+
+void NotifyWholeFrameRate(double rate, const char* settingName) {
+    if (const auto whole = WholeFrameRate(rate)) {
+        FPSUtlity::NotifyModuleFpsWithFps(true, *whole);
+    } else {
+        spdlog::error("{}: no frame rate follows ({}); the modules keep theirs", settingName, rate);
+    }
 }
 
 std::optional<std::string> ModelsReplyText(const std::string& settingGuid, bool related,

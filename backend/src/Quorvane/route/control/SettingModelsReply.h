@@ -16,13 +16,12 @@ namespace scan {
 class ScanParameterModel;
 }
 
-// A step report of a setting's work visitor: what went wrong, empty when the
-// step was carried out.
-class SettingStepNotify : public ControlStepNotify {
+// A step report of a setting's work visitor: a work report, whose failure
+// is empty when the step was carried out.
+class SettingStepNotify : public ControlWorkNotify {
 public:
     SettingStepNotify(std::string name, std::string controlId)
-        : ControlStepNotify(std::move(name), std::move(controlId)) {}
-    std::string failure;
+        : ControlWorkNotify(std::move(name), std::move(controlId)) {}
 };
 
 namespace route {
@@ -40,6 +39,10 @@ void MarkProjectUnsaved();
 // A frame rate rounded up to the whole number the modules take; none when it
 // is no positive finite rate within 32 bits.
 std::optional<std::uint32_t> WholeFrameRate(double rate);
+
+// Tells every module the whole frame rate of a setting's change; without one
+// the modules keep theirs and one error line names the setting.
+void NotifyWholeFrameRate(double rate, const char* settingName);
 
 // The reply text {"models": [...]}: the default job's model of settingGuid and,
 // when related is set, the models linked to it, each refreshed from the

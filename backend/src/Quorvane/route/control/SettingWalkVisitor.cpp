@@ -2,24 +2,59 @@
 
 #include "Quorvane/route/control/RouteMessages.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace Quorvane::route {
+namespace {
+
+std::vector<EModuleTyp> WalkUpTo(EModuleTyp lastModule) {
+    std::vector<EModuleTyp> walk;
+    for (const EModuleTyp module : {EModuleTyp_Core, EModuleTyp_ReConstruction, EModuleTyp_PointCloudGen}) {
+        walk.push_back(module);
+        if (module == lastModule) {
+            break;
+        }
+    }
+    return walk;
+}
+
+}  // namespace
 
 SettingWalkVisitor::SettingWalkVisitor(std::string controlId, EModuleTyp lastModule)
-    : IModuleVisitor(EModuleTyp_Core), control_id_(std::move(controlId)), last_module_(lastModule) {}
+    : IModuleVisitor(EModuleTyp_Core), control_id_(std::move(controlId)), walk_(WalkUpTo(lastModule)) {}
+
+SettingWalkVisitor::SettingWalkVisitor(std::string controlId, std::vector<EModuleTyp> walk)
+    : IModuleVisitor(walk.empty() ? EModuleTyp_None : walk.front()),
+      control_id_(std::move(controlId)),
+      walk_(std::move(walk)) {}
 
 void SettingWalkVisitor::PreUpdate() {
     if (stop_) {
         return;
     }
     try {
-        if (cur_module_ == EModuleTyp_Core) {
-            ApplyInCore();
-        } else if (cur_module_ == EModuleTyp_ReConstruction) {
-            ApplyInReconstruction();
-        } else if (cur_module_ == EModuleTyp_PointCloudGen) {
-            ApplyInPointCloudGen();
+        switch (cur_module_) {
+            case EModuleTyp_Logic:
+                ApplyInLogic();
+                break;
+            case EModuleTyp_Core:
+                ApplyInCore();
+                break;
+            case EModuleTyp_ReConstruction:
+                ApplyInReconstruction();
+                break;
+            case EModuleTyp_MultiSensorSync:
+                ApplyInSynchronisation();
+                break;
+            case EModuleTyp_PointCloudGen:
+                ApplyInPointCloudGen();
+                break;
+            case EModuleTyp_BatchCmd:
+                ApplyInBatch();
+                break;
+            default:
+                break;
         }
     } catch (const std::exception& error) {
         StopWith(error.what());
@@ -27,17 +62,14 @@ void SettingWalkVisitor::PreUpdate() {
 }
 
 EModuleTyp SettingWalkVisitor::GetNexVekModule() {
-    if (stop_ || cur_module_ == last_module_) {
+    if (stop_) {
         return EModuleTyp_None;
     }
-    switch (cur_module_) {
-        case EModuleTyp_Core:
-            return EModuleTyp_ReConstruction;
-        case EModuleTyp_ReConstruction:
-            return EModuleTyp_PointCloudGen;
-        default:
-            return EModuleTyp_None;
+    auto step = std::find(walk_.begin(), walk_.end(), cur_module_);
+    if (step == walk_.end() || ++step == walk_.end()) {
+        return EModuleTyp_None;
     }
+    return *step;
 }
 
 void SettingWalkVisitor::OnDropped() {

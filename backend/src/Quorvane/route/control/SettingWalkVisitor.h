@@ -5,16 +5,19 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Quorvane::route {
 
-// A setting's work visitor that walks the core, reconstruction and
-// point-cloud generation modules in that order, up to lastModule. The first
-// failure (or a throw, or being dropped) stops the walk; the report goes out
-// exactly once, with the failure or after the last step calls Finish.
+// A setting's work visitor that walks its modules in order: by default the
+// core, reconstruction and point-cloud generation modules up to lastModule.
+// The first failure (or a throw, or being dropped) stops the walk; the report
+// goes out exactly once, with the failure or after the last step calls Finish.
 class SettingWalkVisitor : public IModuleVisitor {
 public:
     explicit SettingWalkVisitor(std::string controlId, EModuleTyp lastModule = EModuleTyp_PointCloudGen);
+    // Walks the modules named, each once, in that order.
+    SettingWalkVisitor(std::string controlId, std::vector<EModuleTyp> walk);
 
     void PreUpdate() override;
     void FixedUpdate() override {}
@@ -23,9 +26,12 @@ public:
     void OnDropped() override;
 
 protected:
+    virtual void ApplyInLogic() {}
     virtual void ApplyInCore() = 0;
     virtual void ApplyInReconstruction() {}
+    virtual void ApplyInSynchronisation() {}
     virtual void ApplyInPointCloudGen() {}
+    virtual void ApplyInBatch() {}
     // The step report with the visitor's results; the base adds the failure.
     virtual std::shared_ptr<SettingStepNotify> MakeReport() const = 0;
     // What the report says when the walk was cut off; empty when what was
@@ -42,7 +48,7 @@ private:
     void ReportOnce();
 
     std::string control_id_;
-    EModuleTyp last_module_;
+    std::vector<EModuleTyp> walk_;
     bool stop_ = false;
     bool reported_ = false;
     std::string failure_;

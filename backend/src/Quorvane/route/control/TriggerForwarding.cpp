@@ -1,6 +1,8 @@
 #include "Quorvane/route/control/TriggerForwarding.h"
 
+#include "Quorvane/camera/CameraCoreSettings.h"
 #include "Quorvane/command/MasterCmds.h"
+#include "Quorvane/route/control/RunningModule.h"
 #include "common/utility/JsonText.h"
 
 #include <json/json.h>
@@ -33,6 +35,23 @@ std::optional<std::uint64_t> TravelCounts(float product, double step) {
         return std::numeric_limits<std::uint64_t>::max();
     }
     return static_cast<std::uint64_t>(counts);
+}
+
+std::optional<std::uint64_t> ReverseTravelCounts(float product, double step, std::string& failure) {
+    const auto counts = TravelCounts(product, step);
+    if (!counts) {
+        failure = "the reverse distance is no usable number";
+    }
+    return counts;
+}
+
+bool TriggersMasterGroups() {
+    auto* camera = RunningModule<setting::CameraCoreSettings>();
+    if (camera == nullptr) {
+        return false;
+    }
+    auto lock = camera->Lock();
+    return camera->multi_sensor_master_;
 }
 
 std::optional<std::string> MasterTriggerCommands(const MasterTriggerValues& values,

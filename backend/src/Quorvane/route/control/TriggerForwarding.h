@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-// What the trigger-setting controls share: travels in encoder counts and the
-// master's command array for a trigger setting.
+// What the trigger-setting controls share: travels in encoder counts, who
+// triggers the layout and the master's command array for a trigger setting.
 namespace Quorvane::route {
 
 // The motion-calibration step (mm per count) a travel is divided by: 0 reads
@@ -15,6 +15,14 @@ std::optional<double> UsableMotionStep(double step, std::string& failure);
 // A travel in counts: the single-precision product over the step, truncated;
 // huge values saturate, anything not a number or negative is refused.
 std::optional<std::uint64_t> TravelCounts(float product, double step);
+
+// The reverse travel in counts as TravelCounts gives it; none with the reason
+// when it is no usable number.
+std::optional<std::uint64_t> ReverseTravelCounts(float product, double step, std::string& failure);
+
+// Whether this sensor triggers the master groups of a multi-sensor layout, as
+// its camera settings say; not without them.
+bool TriggersMasterGroups();
 
 // The trigger values the master takes.
 struct MasterTriggerValues {
