@@ -282,9 +282,9 @@ bool ForwardCloudSetting(ControlAnswerCollector& answers, const SensorLayoutInfo
     }
     answers.Begin(guid, layout, true, withMaster);
     if (withMaster) {
-        SendToOtherBackends(master);
+        answers.Send(master);
     }
-    SendToOtherBackends(assistText);
+    answers.Send(assistText);
     return true;
 }
 

@@ -152,9 +152,9 @@ void ScanSwitchSettingControl::Forward(const SettingStepNotify& step) {
     }
     forward_answers_.Begin(correlation, layout, true, true);
     if (ControlAnswerCollector::LayoutHasMaster()) {
-        SendToOtherBackends(masterText);
+        forward_answers_.Send(masterText);
     }
-    SendToOtherBackends(assistText);
+    forward_answers_.Send(assistText);
     AwaitForward();
 }
 

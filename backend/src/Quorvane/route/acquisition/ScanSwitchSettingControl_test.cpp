@@ -262,11 +262,12 @@ TEST_F(ScanSwitchControlTest, AnAnswerUnderTheRequestsFirstGuidDoesNotCount) {
     ASSERT_TRUE(driver.RunUntil([&] { return peers_.Published().size() >= 2; }));
     driver.Settle();
     const std::string forwarded = peers_.Published()[1]["run_time_guid"].asString();
+    const std::string named = peers_.Published()[1]["guid"].asString();
     ASSERT_NE(forwarded, "CONTROL-1");
-    driver.Deliver(FakePeers::Text(FakePeers::AnswerText(FakePeers::kMaster, "CONTROL-1", "")));
+    driver.Deliver(FakePeers::Text(FakePeers::AnswerText(FakePeers::kMaster, "CONTROL-1", "", named)));
     driver.Settle();
     EXPECT_TRUE(driver.Replies().empty());
-    driver.Deliver(FakePeers::Text(FakePeers::AnswerText(FakePeers::kMaster, forwarded, "")));
+    driver.Deliver(FakePeers::Text(FakePeers::AnswerText(FakePeers::kMaster, forwarded, "", named)));
     ASSERT_TRUE(driver.RunUntilReplied());
     EXPECT_FALSE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
 }

@@ -451,7 +451,7 @@ void SubSamplingControl::ForwardState(const SubSamplingStepNotify& step) {
         return;
     }
     forward_answers_.Begin(control_run_time_guid, layout, true, false);
-    SendToOtherBackends(text);
+    forward_answers_.Send(text);
     if (forward_answers_.Complete()) {
         forward_answers_.Stop();
         OnAnswersComplete();
@@ -488,9 +488,9 @@ void SubSamplingControl::ForwardScanSpeed(const SubSamplingStepNotify& step) {
     assist_pass_pending_ = false;
     forward_answers_.Begin(control_run_time_guid, layout, true, true);
     if (master) {
-        SendToOtherBackends(distanceText);
+        forward_answers_.Send(distanceText);
     }
-    SendToOtherBackends(fpsText);
+    forward_answers_.Send(fpsText);
     if (forward_answers_.Complete()) {
         forward_answers_.Stop();
         OnAnswersComplete();

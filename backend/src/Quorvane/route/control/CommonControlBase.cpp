@@ -1,10 +1,12 @@
 #include "Quorvane/route/control/CommonControlBase.h"
 
 #include "Quorvane/command/Command.h"
+#include "Quorvane/command/MasterCmds.h"
 #include "Quorvane/core/UUID.h"
 #include "Quorvane/modules/LogicNotifies.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/route/control/ClearMultiSyncCacheBufferVisitor.h"
+#include "Quorvane/route/control/CommandText.h"
 #include "Quorvane/route/control/ControlStepNotify.h"
 #include "Quorvane/route/control/ControlVisitors.h"
 #include "Quorvane/route/control/RouteMessages.h"
@@ -20,7 +22,6 @@
 namespace Quorvane::route {
 namespace {
 
-const char* const kMasterSetMasterStateGuid = "48E6B20F-6407-4E9F-B322-C8E74AD9E41F";
 const char* const kClearAssistCacheBufferGuid = "A7519DBB-6EE0-4757-8975-C7B457CC39BC";
 
 std::atomic<std::int64_t>& WaitTimeoutMs() {
@@ -355,13 +356,10 @@ void CommonControlBase::StartMasterPause() {
 
 void CommonControlBase::StartAssistCacheClear() {
     answers.Begin(control_run_time_guid, layout, true, false);
-    command::DataCommand clear(kClearAssistCacheBufferGuid, "ClearAssistCacheBufferCmd",
-                               "ClearAssistCacheBufferCmd!", 10);
+    command::ClearAssistCacheBufferCmd clear(kClearAssistCacheBufferGuid);
     clear.run_time_guid = control_run_time_guid;
-    Json::Value value;
-    clear.ConvertToJsonValue(value);
-    value["master_time_stamp"] = Json::UInt64(master_time_stamp);
-    SendToOtherBackends(utility::JsonToStdString(value));
+    clear.master_time_stamp = master_time_stamp;
+    answers.Send(CommandToText(clear));
     if (answers.Complete()) {
         answers.Stop();
         StartSyncCacheClear();
@@ -393,13 +391,10 @@ void CommonControlBase::StartRestoring() {
 }
 
 void CommonControlBase::SendMasterState(std::uint32_t state) {
-    command::DataCommand master(kMasterSetMasterStateGuid, "MasterSetMasterStateCmd",
-                                "MasterSetMasterStateCmd", 4);
+    command::MasterSetMasterStateCmd master;
     master.run_time_guid = control_run_time_guid;
-    Json::Value value;
-    master.ConvertToJsonValue(value);
-    value["master_state"] = state;
-    SendToOtherBackends(utility::JsonToStdString(value));
+    master.master_state = state;
+    answers.Send(CommandToText(master));
 }
 
 void CommonControlBase::EnterWait(Stage stage) {

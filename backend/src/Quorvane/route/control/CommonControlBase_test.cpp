@@ -49,9 +49,11 @@ Json::Value Parse(const std::string& text) {
 }
 
 StateNotifySharePtr Acknowledgement(const std::string& guid, const std::string& runTimeGuid,
-                                    const std::string& deviceId, const std::string& extension = "") {
+                                    const std::string& deviceId, const std::string& extension = "",
+                                    const std::string& commandGuid = "") {
     Json::Value value;
     value["guid"] = guid;
+    value["feed_back_cmd_guid"] = commandGuid;
     value["feed_back_cmd_run_time_guid"] = runTimeGuid;
     value["device_id"] = deviceId;
     value["ext_str"] = extension;
@@ -59,6 +61,8 @@ StateNotifySharePtr Acknowledgement(const std::string& guid, const std::string& 
 }
 
 const std::string kMasterAck = "400C46D4-3876-4A1F-B532-A485BD47C60C";
+// The master names the command it acknowledges: here the run-state command.
+const std::string kMasterStateCmd = "48E6B20F-6407-4E9F-B322-C8E74AD9E41F";
 const std::string kAssistAck = "113E514A-2D14-4093-9941-A9DF9680CD4D";
 
 class ControlProtocolTest : public ::testing::Test {
@@ -158,10 +162,12 @@ TEST_F(ControlProtocolTest, APausedRunWaitsForTheMasterAndEveryEnabledAssistSens
     EXPECT_EQ(pause["run_time_guid"].asString(), guid);
 
     // Answers for an older control and other commands change nothing.
-    control->UpdateControl(Acknowledgement(kMasterAck, "OLDER-CONTROL", "", R"({"master_time_stamp":99})"));
+    control->UpdateControl(
+        Acknowledgement(kMasterAck, "OLDER-CONTROL", "", R"({"master_time_stamp":99})", kMasterStateCmd));
     control->UpdateControl(std::make_shared<BackendRequstNotify>(std::make_shared<std::string>("not json")));
     EXPECT_FALSE(hub.Has(HubMessage::ToOtherBackends));
-    control->UpdateControl(Acknowledgement(kMasterAck, guid, "", R"({"master_time_stamp":1234})"));
+    control->UpdateControl(
+        Acknowledgement(kMasterAck, guid, "", R"({"master_time_stamp":1234})", kMasterStateCmd));
     Json::Value clear = NextPublished();
     EXPECT_EQ(clear["guid"].asString(), "A7519DBB-6EE0-4757-8975-C7B457CC39BC");
     EXPECT_EQ(clear["master_time_stamp"].asUInt64(), 1234u);
@@ -184,7 +190,7 @@ TEST_F(ControlProtocolTest, APausedRunWaitsForTheMasterAndEveryEnabledAssistSens
     control->ToFinishControlLogic();
     EXPECT_EQ(NextPublished()["master_state"].asUInt(), 1u);
     EXPECT_FALSE(hub.Has(HubMessage::Visitor)) << "restoring waits for the master";
-    control->UpdateControl(Acknowledgement(kMasterAck, guid, ""));
+    control->UpdateControl(Acknowledgement(kMasterAck, guid, "", "", kMasterStateCmd));
     ASSERT_TRUE(NextVisitor<PostControlVisitor>());
 }
 

@@ -31,9 +31,12 @@ struct ControlAnswer {
 // Counts the answers of the master and the assist sensors to the commands a
 // control sent under its correlation GUID. A round waits for every enabled
 // assist sensor of the layout (a disabled one never answers) and for the
-// master only where the layout has one. Late, repeated and foreign answers
-// change nothing; malformed answer texts are passed over without a throw.
-// Used in the hub's handlers only.
+// master only where the layout has one. The master's answer counts only when
+// it names a command this round sent (a control sends several rounds under
+// one GUID, so a late answer to an earlier round must not finish a later
+// one); an assist's only when it comes from an awaited sensor. Late, repeated
+// and foreign answers change nothing; malformed answer texts are passed over
+// without a throw. Used in the hub's handlers only.
 class ControlAnswerCollector {
 public:
     // Starts a round; answers of any earlier round no longer count.
@@ -42,6 +45,9 @@ public:
     // Starts a round that awaits exactly these assist sensors, and the master
     // when asked.
     void BeginFor(const std::string& correlationGuid, const std::set<std::string>& assists, bool awaitMaster);
+    // Sends a command text (one command or an array) of this round to the
+    // other backends and the master.
+    void Send(const std::string& text);
     // No round runs.
     void Stop();
 
@@ -65,6 +71,7 @@ private:
     std::string correlation_guid_;
     bool master_awaited_ = false;
     bool master_answered_ = false;
+    std::set<std::string> sent_command_guids_;  // of this round, which the master echoes
     std::map<std::string, bool> assists_;  // device id -> answered
 };
 

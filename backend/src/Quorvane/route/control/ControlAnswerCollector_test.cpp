@@ -2,6 +2,7 @@
 
 #include "Quorvane/route/control/AssistControlBase.h"
 #include "Quorvane/route/testing/ControlTestSupport.h"
+#include "Quorvane/route/testing/RouteTestHub.h"
 #include "Quorvane/route/testing/RouteTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,10 @@ TEST(ControlAnswerCollector, CountsOnlyTheFirstAnswerOfEachAwaitedPeerOfItsRound
     // "C" is disabled: it never runs, so it is not awaited.
     const auto layout = testing::SensorLayout(true, "MAIN", {"A", "B"}, {"C"});
     testing::SyncModules modules(layout, true);
+    testing::RouteTestHub hub;
     ControlAnswerCollector answers;
     answers.Begin("ROUND-1", layout, true, true);
+    answers.Send(R"({"guid":"SETTING-CMD","run_time_guid":"ROUND-1"})");
     EXPECT_EQ(answers.Silent(), "the master, assist sensor A, assist sensor B");
 
     struct Case {
@@ -36,9 +39,13 @@ TEST(ControlAnswerCollector, CountsOnlyTheFirstAnswerOfEachAwaitedPeerOfItsRound
          false},
         {"assist A", FakePeers::AnswerText("A", "ROUND-1", R"({"y_offset":1.5})"), true},
         {"assist A again", FakePeers::AnswerText("A", "ROUND-1", ""), false},
+        {"the master naming no command", FakePeers::AnswerText("", "ROUND-1", ""), false},
+        {"the master naming a command the round did not send",
+         FakePeers::AnswerText("", "ROUND-1", "", "OTHER-CMD"), false},
         {"the master with a bad time stamp",
-         FakePeers::AnswerText("", "ROUND-1", R"({"master_time_stamp":-4})"), true},
-        {"the master again", FakePeers::AnswerText("", "ROUND-1", R"({"master_time_stamp":9})"), false},
+         FakePeers::AnswerText("", "ROUND-1", R"({"master_time_stamp":-4})", "SETTING-CMD"), true},
+        {"the master again",
+         FakePeers::AnswerText("", "ROUND-1", R"({"master_time_stamp":9})", "SETTING-CMD"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -58,10 +65,40 @@ TEST(ControlAnswerCollector, CountsOnlyTheFirstAnswerOfEachAwaitedPeerOfItsRound
 
     // A new round: the earlier answers no longer count.
     answers.Begin("ROUND-2", layout, false, true);
-    EXPECT_FALSE(answers.TakeText(FakePeers::AnswerText("", "ROUND-1", "")));
-    const auto master = answers.TakeText(FakePeers::AnswerText("", "ROUND-2", R"({"master_time_stamp":77})"));
+    answers.Send(
+        R"([{"guid":"FIRST-CMD","run_time_guid":"ROUND-2"},{"guid":"SECOND-CMD","run_time_guid":"ROUND-2"}])");
+    EXPECT_FALSE(answers.TakeText(FakePeers::AnswerText("", "ROUND-1", "", "SETTING-CMD")));
+    const auto master =
+        answers.TakeText(FakePeers::AnswerText("", "ROUND-2", R"({"master_time_stamp":77})", "SECOND-CMD"));
     ASSERT_TRUE(master);
     EXPECT_EQ(master->master_time_stamp, 77u);
+    EXPECT_TRUE(answers.Complete());
+}
+
+// A control runs several rounds under one correlation GUID (the master's
+// pause, then its settings): a late or repeated answer to the pause names
+// the pause command and must not finish the settings round.
+TEST(ControlAnswerCollector, AMasterAnswerToAnEarlierRoundUnderTheSameGuidDoesNotCount) {
+    const auto layout = testing::SensorLayout(true, "MAIN", {"A"});
+    testing::SyncModules modules(layout, true);
+    testing::RouteTestHub hub;
+    const std::string pause = R"({"guid":"48E6B20F-6407-4E9F-B322-C8E74AD9E41F","run_time_guid":"CONTROL"})";
+    const std::string pauseAnswer =
+        FakePeers::AnswerText("", "CONTROL", "", "48E6B20F-6407-4E9F-B322-C8E74AD9E41F");
+    ControlAnswerCollector answers;
+    answers.Begin("CONTROL", layout, false, true);
+    answers.Send(pause);
+    ASSERT_TRUE(answers.TakeText(pauseAnswer));
+    ASSERT_TRUE(answers.Complete());
+
+    answers.Begin("CONTROL", layout, true, true);
+    answers.Send(R"([{"guid":"MASTER-TRIGGER-MODE","run_time_guid":"CONTROL"}])");
+    answers.Send(R"({"guid":"ASSIST-SETTING","run_time_guid":"CONTROL"})");
+    ASSERT_TRUE(answers.TakeText(FakePeers::AnswerText("A", "CONTROL", "")));
+    EXPECT_FALSE(answers.TakeText(pauseAnswer));
+    EXPECT_FALSE(answers.Complete());
+    EXPECT_EQ(answers.Silent(), "the master");
+    EXPECT_TRUE(answers.TakeText(FakePeers::AnswerText("", "CONTROL", "", "MASTER-TRIGGER-MODE")));
     EXPECT_TRUE(answers.Complete());
 }
 

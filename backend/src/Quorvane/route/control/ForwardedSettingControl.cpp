@@ -53,9 +53,9 @@ void ForwardedSettingControl::AwaitForward() {
 void ForwardedSettingControl::ForwardToAssistsAndMaster(const std::string& assistText,
                                                         const std::string& masterText) {
     forward_answers_.Begin(control_run_time_guid, layout, true, true);
-    SendToOtherBackends(assistText);
+    forward_answers_.Send(assistText);
     if (ControlAnswerCollector::LayoutHasMaster()) {
-        SendToOtherBackends(masterText);
+        forward_answers_.Send(masterText);
     }
     AwaitForward();
 }

@@ -42,7 +42,7 @@ std::string JobSyncExchange::SendJob(const IStateNotify& generated, const std::s
     image_sizes_.clear();
     y_offsets_.clear();
     answers_.Begin(correlationGuid, layout, true, true);
-    SendToOtherBackends(text);
+    answers_.Send(text);
     return "";
 }
 
@@ -69,9 +69,9 @@ std::string JobSyncExchange::SendScanSpeed(const IStateNotify& adjust, const std
     }
     answers_.Begin(correlationGuid, layout, true, true);
     if (ControlAnswerCollector::LayoutHasMaster()) {
-        SendToOtherBackends(distanceText);
+        answers_.Send(distanceText);
     }
-    SendToOtherBackends(fpsText);
+    answers_.Send(fpsText);
     return "";
 }
 

@@ -421,9 +421,9 @@ void MotionCalibrationControl::Forward(const MotionCalibrationVekNotify& applied
     const bool masterNeeded = !masterCommands.empty() && ControlAnswerCollector::LayoutHasMaster();
     answers_.Begin(control_run_time_guid, layout, true, masterNeeded);
     if (masterNeeded) {
-        SendToOtherBackends(utility::JsonToStdString(masterCommands));
+        answers_.Send(utility::JsonToStdString(masterCommands));
     }
-    SendToOtherBackends(assistText);
+    answers_.Send(assistText);
     if (answers_.Complete()) {
         answers_.Stop();
         ToFinishControlLogic();

@@ -242,7 +242,7 @@ void ScanROIControl::StartRegionExchange(const RoiNeedAssistProcessNotify& need)
     }
     assist_results_.clear();
     answers_.Begin(control_run_time_guid, layout, true, false);
-    SendToOtherBackends(text);
+    answers_.Send(text);
     Await(Phase::RegionExchange, WaitTimeout());
     if (answers_.Complete()) {
         answers_.Stop();
@@ -329,9 +329,9 @@ void ScanROIControl::StartFrameRateExchange(const IStateNotify& notify) {
     }
     answers_.Begin(control_run_time_guid, layout, true, true);
     if (ControlAnswerCollector::LayoutHasMaster()) {
-        SendToOtherBackends(utility::JsonToStdString(masterCommands));
+        answers_.Send(utility::JsonToStdString(masterCommands));
     }
-    SendToOtherBackends(fpsText);
+    answers_.Send(fpsText);
     Await(Phase::FrameRateExchange, WaitTimeout());
     if (answers_.Complete()) {
         answers_.Stop();

@@ -435,7 +435,7 @@ void ScanTransformControl::OnNeedAssist(const ScanTransformNeedAssistVekNotify& 
         return;
     }
     exchange_.Begin(control_run_time_guid, layout, true, false);
-    SendToOtherBackends(text);
+    exchange_.Send(text);
     StartOwnWait(ModuleWaitTimeout());
     ProceedIfComplete();
 }
@@ -454,7 +454,7 @@ void ScanTransformControl::OnNeedMaster() {
     }
     exchange_.Begin(control_run_time_guid, layout, false, ControlAnswerCollector::LayoutHasMaster());
     if (ControlAnswerCollector::LayoutHasMaster()) {
-        SendToOtherBackends(text);
+        exchange_.Send(text);
     }
     StartOwnWait();
     ProceedIfComplete();

@@ -208,7 +208,7 @@ void HandShakeSystemLayoutControl::OnLayoutWritten(const HandShakeSystemLayoutCo
     }
     forward_answers_.BeginFor(own_run_time_guid_, awaited, wait_master_ack_);
     forwarding_ = true;
-    SendToOtherBackends(text);
+    forward_answers_.Send(text);
     StartOwnWait();
     // Sensors that are not connected are not waited for: the check runs now too.
     PostVisitor(std::make_shared<HandShakeConnectionsVekVisitor>(control_run_time_guid));

@@ -374,7 +374,7 @@ void PlayStateControl::DriveMaster(const command::Command& masterCommand) {
     Json::Value value;
     masterCommand.ConvertToJsonValue(value);
     value["run_time_guid"] = control_run_time_guid;
-    SendToOtherBackends(utility::JsonToStdString(value));
+    master_answer_.Send(utility::JsonToStdString(value));
     StartOwnWait();
 }
 

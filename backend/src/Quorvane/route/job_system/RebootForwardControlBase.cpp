@@ -23,7 +23,7 @@ void RebootForwardControlBase::ForwardReboot(ForwardGuid guid, const std::string
     forwarded->run_time_guid = control_run_time_guid;
     forward_answers_.Begin(control_run_time_guid, layout, true, true);
     reboot_forwarded_ = true;
-    SendToOtherBackends(CommandToText(*forwarded));
+    forward_answers_.Send(CommandToText(*forwarded));
     if (forward_answers_.Complete()) {
         forward_answers_.Stop();
         ToFinishControlLogic();

@@ -213,7 +213,7 @@ void SaveCurrentJobControl::ForwardReboot() {
     }
     reboot->run_time_guid = control_run_time_guid;
     reboot_answers_.Begin(control_run_time_guid, layout, true, true);
-    SendToOtherBackends(CommandToText(*reboot));
+    reboot_answers_.Send(CommandToText(*reboot));
     if (reboot_answers_.Complete()) {
         reboot_answers_.Stop();
         ToFinishControlLogic();

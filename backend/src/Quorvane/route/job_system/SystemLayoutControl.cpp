@@ -341,7 +341,7 @@ void SystemLayoutControl::ForwardLayout() {
         return;
     }
     forwarding_ = true;
-    SendToOtherBackends(text);
+    forward_answers_.Send(text);
     if (forward_answers_.Complete()) {
         forward_answers_.Stop();
         forwarding_ = false;

@@ -178,7 +178,7 @@ void UpgradeControl::ForwardToAssists(std::int32_t action) {
     forwarded->run_time_guid = control_run_time_guid;
     answers_succeeded_ = true;
     forward_answers_.Begin(control_run_time_guid, layout, true, true);
-    SendToOtherBackends(CommandToText(*forwarded));
+    forward_answers_.Send(CommandToText(*forwarded));
     StartOwnWait();
 }
 
@@ -194,7 +194,7 @@ void UpgradeControl::ForwardToMaster(std::int32_t action, bool masterNeedUpgrade
     forwarded->action_type = static_cast<std::uint8_t>(action);
     forwarded->is_master_need_upgrade = masterNeedUpgrade;
     forwarded->run_time_guid = control_run_time_guid;
-    SendToOtherBackends(CommandToText(*forwarded));
+    forward_answers_.Send(CommandToText(*forwarded));
 }
 
 void UpgradeControl::TakeAnswer(const IStateNotify& notify) {

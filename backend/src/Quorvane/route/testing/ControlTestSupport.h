@@ -140,10 +140,10 @@ public:
         const std::string runTimeGuid = first["run_time_guid"].asString();
         const bool masterCommand = first["group"].asInt() == 4;
         published_.push_back(value);
-        // The master answers every text it receives; the assist sensors act
-        // on everything but master commands.
+        // The master answers every text it receives, naming one of its
+        // commands; the assist sensors act on everything but master commands.
         if (master_) {
-            Reply(kMaster, runTimeGuid, answers);
+            Reply(kMaster, runTimeGuid, answers, first["guid"].asString());
         }
         if (masterCommand) {
             return answers;
@@ -173,12 +173,13 @@ public:
         return std::make_shared<BackendRequstNotify>(std::make_shared<std::string>(text));
     }
     static std::string AnswerText(const std::string& device, const std::string& runTimeGuid,
-                                  const std::string& extension) {
+                                  const std::string& extension, const std::string& commandGuid = {}) {
         Json::Value answer;
         answer["guid"] = device == kMaster ? "400C46D4-3876-4A1F-B532-A485BD47C60C"
                                            : "113E514A-2D14-4093-9941-A9DF9680CD4D";
         answer["group"] = 4;
         answer["device_id"] = device;
+        answer["feed_back_cmd_guid"] = commandGuid;
         answer["feed_back_cmd_run_time_guid"] = runTimeGuid;
         answer["ext_str"] = extension;
         return utility::JsonToStdString(answer);
@@ -186,13 +187,13 @@ public:
 
 private:
     void Reply(const std::string& device, const std::string& runTimeGuid,
-               std::vector<std::shared_ptr<IStateNotify>>& answers) {
+               std::vector<std::shared_ptr<IStateNotify>>& answers, const std::string& commandGuid = {}) {
         const auto scripted = behaviour_.find(device);
         const PeerBehaviour behaviour =
             scripted == behaviour_.end() ? PeerBehaviour::Answer : scripted->second;
         const std::string extension =
             device == kMaster ? master_extension_ : (assist_extension_ ? assist_extension_(device) : "");
-        const auto answer = Text(AnswerText(device, runTimeGuid, extension));
+        const auto answer = Text(AnswerText(device, runTimeGuid, extension, commandGuid));
         switch (behaviour) {
             case PeerBehaviour::Answer:
                 answers.push_back(answer);
@@ -207,11 +208,11 @@ private:
                 answers.push_back(answer);
                 break;
             case PeerBehaviour::ForeignGuid:
-                answers.push_back(Text(AnswerText(device, runTimeGuid + "-OTHER", extension)));
+                answers.push_back(Text(AnswerText(device, runTimeGuid + "-OTHER", extension, commandGuid)));
                 break;
             case PeerBehaviour::Refuse: {
                 Json::Value refused;
-                utility::ParseJsonText(AnswerText(device, runTimeGuid, extension), refused);
+                utility::ParseJsonText(AnswerText(device, runTimeGuid, extension, commandGuid), refused);
                 refused["error"]["error_level"] = 2;
                 refused["error"]["error_code"] = -1;
                 refused["error"]["error_msg"] = "refused by " + (device == kMaster ? "the master" : device);
