@@ -211,9 +211,14 @@ ScanTransformVekVisitor::AssistResults ScanTransformVekVisitor::ReadAssistAnswer
                 " did not measure its range under the new transform; its previous range is kept";
             continue;
         }
-        if (const auto area = route::ReadMeasure(value[route::AssistAnswerKeys::kCurrentMeasure])) {
-            results.measurement_area = *area;
+        const auto area = route::ReadMeasure(value[route::AssistAnswerKeys::kCurrentMeasure]);
+        if (!area) {
+            results.failure =
+                "assist sensor " + activeDeviceId +
+                " answered with a measuring range that cannot be read; its previous range is kept";
+            continue;
         }
+        results.measurement_area = *area;
         const Json::Value& offset = value[route::AssistAnswerKeys::kYOffset];
         if (offset.isNumeric() && std::isfinite(offset.asDouble())) {
             results.y_offset = offset.asDouble();
