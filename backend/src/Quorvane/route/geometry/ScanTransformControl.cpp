@@ -301,7 +301,7 @@ void ScanTransformVekVisitor::CoreSecondStep() {
         const auto combined = CameraUtility::CalMultiSensorMainCombinedMeasure();
         {
             auto lock = settings.Lock();
-            settings.MainMeasurementArea.second = combined;
+            settings.MainMeasurementArea = {true, combined};
         }
         settings.UpdateSettings(scan::ScanCommonGuid::MainMeasurementAreaGuid_);
         Stop(std::make_shared<ControlStepNotify>(
@@ -321,7 +321,7 @@ void ScanTransformVekVisitor::CoreSecondStep() {
         auto lock = settings.Lock();
         if (const auto own = settings.MeasurementAreaTable.find(own_device_id_);
             own != settings.MeasurementAreaTable.end()) {
-            settings.MainMeasurementArea.second = own->second;
+            settings.MainMeasurementArea = {true, own->second};
         }
     }
     settings.UpdateSettings(scan::ScanCommonGuid::MainMeasurementAreaGuid_);
