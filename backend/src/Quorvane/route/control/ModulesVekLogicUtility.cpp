@@ -360,8 +360,15 @@ void ModulesVekLogicUtility::VekInRecModule(std::uint8_t pass) {
 }
 
 void ModulesVekLogicUtility::ApplyCameraImage() {
+    // A device without a region of its own that reads at full resolution
+    // keeps the camera's window as it is: the whole image from start-up. The
+    // head's whole area as a camera window is not set here.
+    if (!camera_image_window_valid && !full_image) {
+        return;
+    }
     auto& recon = utility::Module<ReConstructionLightLineModule>::Instance();
     const auto& manager = utility::Module<scan::ReConstructionLightLineManager>::Instance();
+    // The sub-sampled full image reads no window.
     const std::array<double, 4> window =
         camera_image_window_valid
             ? camera_image_window

@@ -73,8 +73,8 @@ public:
     double motion_speed = 0.0;
     bool reversed = false;
     // The camera's window (x start, z start, x field of view, measurement
-    // range); without a region of its own the device reads the head's whole
-    // measuring area.
+    // range) of a region applied to the device; without one the device
+    // keeps the window its camera has.
     std::array<double, 4> camera_image_window{};
     bool camera_image_window_valid = false;
     // The camera reads its full image sub-sampled.
