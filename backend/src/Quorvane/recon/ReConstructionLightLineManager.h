@@ -99,6 +99,7 @@ public:
 
     std::int32_t GetSampleMethod() const { return sample_method_; }
     bool GetIsCollectIntensity() const { return collect_intensity_; }
+    std::int32_t GetMultiExeIntensitySelIndex() const { return multi_exposure_selection_index_; }
     std::int32_t GetScanStrategy() const { return scan_strategy_; }
     std::int32_t GetDistortionMethod() const { return distortion_method_; }
     const std::array<double, 6>& GetAlignmentParams() const { return alignment_params_; }

@@ -90,11 +90,12 @@ bool AnswerMarkedMeasured(const Json::Value& answer) {
 }
 
 std::optional<setting::MeasurementAreaSetting> ReadMeasure(const Json::Value& array) {
-    if (!array.isArray()) {
+    setting::MeasurementAreaSetting area{};
+    // Zeros in place of missing corners would stand as a measured range.
+    if (!array.isArray() || array.size() < area.size()) {
         return std::nullopt;
     }
-    setting::MeasurementAreaSetting area{};
-    for (Json::ArrayIndex i = 0; i < area.size() && i < array.size(); ++i) {
+    for (Json::ArrayIndex i = 0; i < area.size(); ++i) {
         if (!array[i].isNumeric() || !std::isfinite(array[i].asDouble())) {
             return std::nullopt;
         }

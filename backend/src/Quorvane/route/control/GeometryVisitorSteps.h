@@ -28,8 +28,8 @@ void HandTablesToPointCloudGenerator(
     const std::unordered_map<std::string, setting::MeasurementAreaSetting>& areas,
     const std::unordered_map<std::string, double>& yOffsets);
 
-// An assist's measurement area: the first eight numbers of the array
-// (missing ones 0); none when it is no array or holds a value that is not a
+// An assist's measurement area: the first eight numbers of the array; none
+// when it is no array, holds fewer than eight values or one of them is not a
 // finite number.
 std::optional<setting::MeasurementAreaSetting> ReadMeasure(const Json::Value& array);
 

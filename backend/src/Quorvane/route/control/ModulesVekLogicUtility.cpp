@@ -24,7 +24,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <tuple>
+#include <vector>
 
 namespace Quorvane {
 namespace {
@@ -62,6 +64,46 @@ typename Table::mapped_type EntryOrDefault(const Table& table, const std::string
         return typename Table::mapped_type{};
     }
     return entry->second;
+}
+
+// The camera window of a region: x start, z start, x field of view, range.
+std::array<double, 4> WindowOf(const setting::ActiveAreaSetting& region) {
+    using Triple = setting::ActiveAreaSetting::Triple;
+    const auto current = [&region](Triple triple) { return region.triples[triple][0].second; };
+    return {current(Triple::XStart), current(Triple::ZStart), current(Triple::XExtent),
+            current(Triple::ZRange)};
+}
+
+bool UsableWindow(const std::array<double, 4>& window) {
+    return std::all_of(window.begin(), window.end(), [](double value) { return std::isfinite(value); }) &&
+           window[2] > 0.0 && window[3] > 0.0;
+}
+
+// The enabled exposure slots in the order the camera takes their times:
+// ascending time, then slot.
+std::vector<std::int32_t> SlotsByTime(const setting::ExposureSettingRecord& record) {
+    const std::pair<bool, std::int32_t>* slots[] = {&record.exposure1, &record.exposure2, &record.exposure3,
+                                                    &record.exposure4, &record.exposure5};
+    std::vector<std::pair<std::int32_t, std::int32_t>> enabled;  // (time, slot)
+    for (std::int32_t slot = 0; slot < 5; ++slot) {
+        if (slots[slot]->first) {
+            enabled.emplace_back(slots[slot]->second, slot);
+        }
+    }
+    std::sort(enabled.begin(), enabled.end());
+    std::vector<std::int32_t> order;
+    for (const auto& [time, slot] : enabled) {
+        order.push_back(slot);
+    }
+    return order;
+}
+
+std::optional<std::int32_t> RankOf(const std::vector<std::int32_t>& order, std::int32_t slot) {
+    const auto found = std::find(order.begin(), order.end(), slot);
+    if (found == order.end()) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(found - order.begin());
 }
 
 }  // namespace
@@ -115,10 +157,15 @@ void ModulesVekLogicUtility::VekInCoreModule(std::uint8_t pass) {
     sample_method = settings.SampleMethod;
     collect_intensity = settings.CollectIntensity;
     trigger = settings.TriggerSource;
+    surface_gen = settings.SurfaceGen;
+    part_detection = settings.PartDetection;
+    point_cloud_external_trigger =
+        scan_model == 2 && surface_gen.mode == 2 && surface_gen.startStopControl == 1;
     const setting::MotionCalibrationSetting& motion = settings.UseGlobalMotionCalibration
                                                           ? settings.GlobalMotionCalibrationSetting
                                                           : settings.JobMotionCalibrationSetting;
     motion_resolution = motion.resolution.value;
+    motion_speed = motion.speed.value;
     RebuildDataSources(layout, matrix_member, settings.ProfileDisplay);
     lock.unlock();
     if (auto* sdk = route::RunningModule<SDKServerManager>()) {
@@ -136,32 +183,90 @@ void ModulesVekLogicUtility::ReadDeviceSettings(setting::CoreSettingManager& set
     reversed = member != settings.MatrixEditTable.end() && member->second.reversed;
     laser = EntryOrDefault(settings.LaserSettingTable, deviceId, "laser");
     hdr = EntryOrDefault(settings.HdrSettingTable, deviceId, "HDR");
+    advance_material = EntryOrDefault(settings.AdvanceMaterialSettingTable, deviceId, "advance material");
     alignment = EntryOrDefault(settings.SensorTransformationTable, deviceId, "alignment");
+    alignment_table = settings.SensorTransformationTable;
     const setting::PointSpacingSetting spacing =
         EntryOrDefault(settings.PointSpacingTable, deviceId, "point spacing");
     if (std::isfinite(spacing.spacing) && spacing.spacing > 0.0) {
         scan_solution = spacing.spacing;
     }
-    if (settings.ExposureSettingTable.count(deviceId) == 0) {
+    ReadCameraImage(settings, deviceId);
+    ReadExposures(settings, deviceId);
+}
+
+void ModulesVekLogicUtility::ReadCameraImage(const setting::CoreSettingManager& settings,
+                                             const std::string& deviceId) {
+    // The sub-sampled drive is the one that reads the full image; the job
+    // carries it as the device's sub-sampling flag.
+    const auto sampling = settings.SubSamplingTable.find(deviceId);
+    full_image = sampling != settings.SubSamplingTable.end() && sampling->second.enabled;
+    // Only a region the desktop program applied is the device's own window.
+    const auto region = settings.ActiveAreaTable.find(deviceId);
+    camera_image_window_valid = false;
+    if (region == settings.ActiveAreaTable.end() || !region->second.flags.first) {
+        return;
+    }
+    camera_image_window = WindowOf(region->second);
+    camera_image_window_valid = UsableWindow(camera_image_window);
+    if (!camera_image_window_valid) {
+        spdlog::error("job sync: the region of device {} gives no camera window, it reads the whole area",
+                      deviceId);
+    }
+}
+
+void ModulesVekLogicUtility::ReadExposures(setting::CoreSettingManager& settings,
+                                           const std::string& deviceId) {
+    intensity_index = 0;
+    const auto entry = settings.ExposureSettingTable.find(deviceId);
+    if (entry == settings.ExposureSettingTable.end()) {
         spdlog::error("job sync: no exposure entry for device {}, using the defaults", deviceId);
         return;
     }
     exposures = CameraUtility::GetExposureTimesAndMutltPickByCoreSettingStructor(deviceId);
+    std::sort(exposures.exposure_times.begin(), exposures.exposure_times.end());
+    if (!exposures.multiple) {
+        return;
+    }
+    setting::ExposureSettingRecord& record = entry->second;
+    const std::vector<std::int32_t> order = SlotsByTime(record);
+    if (const auto rank = RankOf(order, std::get<2>(record.multi))) {
+        exposures.pick_index = *rank;
+    }
+    if (const auto rank = RankOf(order, record.intensitySelection.second)) {
+        intensity_index = *rank;
+    } else {
+        // The intensity of an exposure the job no longer takes: the first one's.
+        record.intensitySelection.second = 0;
+    }
 }
 
 void ModulesVekLogicUtility::StoreReconstructionReport() {
     auto& settings = setting::CoreSettingManager::Instance();
+    const std::string& deviceId = std::get<1>(layout);
+    const bool ownReport = layout_known && matrix_member;
     {
         const auto lock = settings.Lock();
-        const std::string& deviceId = std::get<1>(layout);
-        if (layout_known && matrix_member) {
+        if (ownReport) {
             settings.CurrentImageSizeTable[deviceId] = camera_image_size;
             settings.MeasurementAreaTable[deviceId] = current_measure_area;
         }
+        current_measure_areas = settings.MeasurementAreaTable;
+        current_image_sizes = settings.CurrentImageSizeTable;
     }
-    if (route::RunningModule<setting::CameraCoreSettings>() == nullptr) {
-        spdlog::error("job sync: the camera settings do not run, the trigger settings stay as they are");
+    auto* camera = route::RunningModule<setting::CameraCoreSettings>();
+    if (camera == nullptr) {
+        spdlog::error(
+            "job sync: the camera settings do not run, the y offset and the trigger settings stay "
+            "as they are");
         return;
+    }
+    {
+        const auto lock = camera->Lock();
+        if (ownReport) {
+            camera->y_offset_table_[deviceId] = y_offset;
+        }
+        y_offsets = {camera->y_offset_table_.begin(), camera->y_offset_table_.end()};
     }
     const CameraUtility::MeasureArea mainArea =
         has_assist_sensors ? CameraUtility::CalMultiSensorMainCombinedMeasure() : current_measure_area;
@@ -216,6 +321,7 @@ void ModulesVekLogicUtility::VekInRecModule(std::uint8_t pass) {
     recon.SetSampleMethod(sample_method);
     recon.SetScanSolution(scan_solution);
     recon.SetCollectIntensity(collect_intensity);
+    recon.SetMultiExposureIndensitySelIndex(intensity_index);
     if (has_assist_sensors) {
         if (auto* camera = route::RunningModule<CamearManager>()) {
             camera->SetMasterGroupId(std::get<3>(std::get<2>(layout)));
@@ -226,10 +332,16 @@ void ModulesVekLogicUtility::VekInRecModule(std::uint8_t pass) {
     recon.SetExposureTime(exposures.exposure_times);
     recon.SetMultiExposureActiveIndex(exposures.multiple, exposures.pick_index);
     recon.SetReversed(reversed);
+    ApplyCameraImage();
     if (auto* manager = route::RunningModule<scan::ReConstructionLightLineManager>()) {
         manager->SetAlignmentParms(alignment);
     }
     ApplyTrigger();
+    recon.SetPointCloudExternalTrigger(point_cloud_external_trigger ? 1u : 0u);
+    recon.SetScanAdvanceMaterial(
+        {advance_material.material, advance_material.spotThreshold, advance_material.spotWidthMax,
+         advance_material.spotSelection, advance_material.analog, advance_material.digital,
+         advance_material.sensitivity, advance_material.threshold, advance_material.spotWidthMin});
     recon.SetFpgaParam();
     recon.UpdateFpgaAccProfileDataTemplate();
     if (auto* manager = route::RunningModule<scan::ReConstructionLightLineManager>()) {
@@ -244,6 +356,27 @@ void ModulesVekLogicUtility::VekInRecModule(std::uint8_t pass) {
         std::min<std::uint64_t>(trigger.signal.filter, std::numeric_limits<std::uint32_t>::max())));
     if (has_assist_sensors) {
         recon.EnableCameraGlobalControl();
+    }
+}
+
+void ModulesVekLogicUtility::ApplyCameraImage() {
+    // A device without a region of its own that reads at full resolution
+    // keeps the camera's window as it is: the whole image from start-up. The
+    // head's whole area as a camera window is not set here.
+    if (!camera_image_window_valid && !full_image) {
+        return;
+    }
+    auto& recon = utility::Module<ReConstructionLightLineModule>::Instance();
+    const auto& manager = utility::Module<scan::ReConstructionLightLineManager>::Instance();
+    // The sub-sampled full image reads no window.
+    const std::array<double, 4> window =
+        camera_image_window_valid
+            ? camera_image_window
+            : WindowOf(CameraUtility::GetROIValuesByMesausr(manager.GetFactoryMeasuringArea()));
+    const auto mode =
+        full_image ? ReConstructionLightLineModule::SubSampledImage : ReConstructionLightLineModule::RoiImage;
+    if (!recon.SetCameraImageMode(mode, {window[0], window[1], window[2], window[3]})) {
+        spdlog::error("job sync: the camera did not take the job's image mode and window");
     }
 }
 
@@ -274,7 +407,8 @@ void ModulesVekLogicUtility::ApplyTrigger() {
             std::uint64_t space =
                 std::isfinite(rate) && rate > 0.0 ? CameraUtility::GetTriggerSpaceByFps(rate) : 0;
             recon.SetTriggerSpace(image_model ? CameraUtility::FixImageModelTriggerSpace(space) : space);
-            recon.SetTriDoorControlEn(trigger.time.gate);
+            // The external input that starts and stops a point cloud acts through the door control.
+            recon.SetTriDoorControlEn(trigger.time.gate || point_cloud_external_trigger);
             break;
         }
         case 1:
@@ -283,7 +417,7 @@ void ModulesVekLogicUtility::ApplyTrigger() {
             if (trigger.encoder.traceMode == 2) {
                 recon.SetTraceReverseDistance(counts.reverse_distance);
             }
-            recon.SetTriDoorControlEn(trigger.encoder.gate);
+            recon.SetTriDoorControlEn(trigger.encoder.gate || point_cloud_external_trigger);
             break;
         case 2:
             recon.SetTriDelayStandard(trigger.external.delayUnit);
@@ -301,11 +435,29 @@ void ModulesVekLogicUtility::VekInPointCloudModule() {
     }
     auto& module = *running;
     module.UpdateSensorLayout(layout);
-    const bool generating = scan_model == 2;
-    if (generating != module.generation_enabled_) {
-        module.generation_enabled_ = generating;
-        module.SetFPSLimit(generating ? module.point_cloud_frame_rate_ : PointCloudGenModule::kIdleFrameRate);
+    module.image_size_table_ = current_image_sizes;
+    module.SwitchGeneration(scan_model == 2, module.point_cloud_frame_rate_);
+    module.collect_intensity_ = collect_intensity;
+    module.SetSurfaceGenType(surface_gen);
+    module.SetPartDetectionInfo(part_detection);
+    module.motion_speed_ = motion_speed;
+    module.motion_resolution_ = motion_resolution;
+    module.SetTriggerSrc(trigger);
+    module.measurement_area_table_ = current_measure_areas;
+    module.uniform_ = sample_method == 1;
+    if (matrix_member) {
+        // A device without its exposure entry keeps the count it had.
+        if (!exposures.exposure_times.empty()) {
+            module.exposure_count_ = static_cast<std::uint32_t>(std::min<std::size_t>(
+                exposures.exposure_times.size(), std::numeric_limits<std::uint32_t>::max()));
+        }
+        module.y_offset_table_ = y_offsets;
+        module.alignment_table_ = alignment_table;
+        module.x_spacing_ = scan_solution;
     }
+    // The cloud under way was begun with the old job's settings.
+    module.dirty_ = true;
+    module.DirtyUpdate();
 }
 
 void ModulesVekLogicUtility::VekInMultiSyncModule() {

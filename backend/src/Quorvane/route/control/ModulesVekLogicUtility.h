@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace Quorvane {
@@ -69,25 +70,49 @@ public:
     std::uint32_t gain = 0;
     std::string active_device_id;
     double motion_resolution = 0.0;
+    double motion_speed = 0.0;
     bool reversed = false;
+    // The camera's window (x start, z start, x field of view, measurement
+    // range) of a region applied to the device; without one the device
+    // keeps the window its camera has.
+    std::array<double, 4> camera_image_window{};
+    bool camera_image_window_valid = false;
+    // The camera reads its full image sub-sampled.
+    bool full_image = false;
+    setting::AdvanceMaterialSettingRecord advance_material;
     double scan_solution = 0.05;
     std::int32_t sample_method = 1;
     bool collect_intensity = false;
+    // Sorted by time; the active index and the intensity index are ranks in
+    // that order.
     CameraUtility::ExposurePick exposures;
+    std::int32_t intensity_index = 0;
     std::array<double, 6> alignment{};
+    std::unordered_map<std::string, setting::SensorTransformationSetting> alignment_table;
     setting::LaserSettingRecord laser;
     setting::HdrSettingRecord hdr;
     setting::TriggerSourceSetting trigger;
+    setting::SurfaceGenSetting surface_gen;
+    setting::PartDetectionSetting part_detection = setting::DefaultPartDetectionSetting();
+    // Point clouds of variable length started and stopped by the external input.
+    bool point_cloud_external_trigger = false;
     // Read back from the reconstruction.
     std::array<double, 8> current_measure_area{};
     double y_offset = 0.0;
     std::pair<std::int32_t, std::int32_t> camera_image_size{};
+    // The core settings' tables once this device's report is in them.
+    std::unordered_map<std::string, setting::MeasurementAreaSetting> current_measure_areas;
+    std::unordered_map<std::string, double> y_offsets;
+    std::unordered_map<std::string, std::pair<std::int32_t, std::int32_t>> current_image_sizes;
     std::uint64_t fixed_trigger_space = 0;
     double fixed_frame_rate = 0.0;
 
 private:
     void ReadDeviceSettings(setting::CoreSettingManager& settings, const std::string& deviceId);
+    void ReadCameraImage(const setting::CoreSettingManager& settings, const std::string& deviceId);
+    void ReadExposures(setting::CoreSettingManager& settings, const std::string& deviceId);
     void StoreReconstructionReport();
+    void ApplyCameraImage();
     void ApplyTrigger();
     void ApplyHdr();
 };

@@ -1,10 +1,16 @@
-#include "Quorvane/route/control/JobSyncVisitors.h"
 #include "Quorvane/route/control/ModulesVekLogicUtility.h"
+
+#include "Quorvane/recon/ReConstructionLightLineManager.h"
+#include "Quorvane/route/acquisition/SettingControlTestSupport.h"
+#include "Quorvane/route/control/JobSyncVisitors.h"
+#include "Quorvane/scan/PointCloudGenModule.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace Quorvane {
@@ -110,5 +116,401 @@ TEST(SyncJobInfoToAllModulesVekVisitor, VisitsCoreAndReconstructionTwiceInTheFix
     EXPECT_EQ(std::get<1>(visitor.utility->layout), "main");
 }
 
+// The head's camera, also recording what the job's trigger, region and
+// line-extraction settings make of it.
+class JobSyncCamera : public testing::RecordingHeadCamera {
+public:
+    void SetDoorControlEn(bool enable) override { door_control = enable ? 1 : 0; }
+    void SetExtTriggerState(std::uint32_t state) override {
+        external_trigger_state = static_cast<int>(state);
+    }
+    void SetTriSource(ETriggerSource source) override { trigger_source = static_cast<int>(source); }
+    void SetRisThresholdValue(std::uint32_t value) override { spot_threshold = static_cast<int>(value); }
+    void SetTriggerSpace(std::uint64_t space) override {
+        RecordingHeadCamera::SetTriggerSpace(space);
+        trigger_spaces.push_back(space);
+    }
+    bool SetROIValues(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) override {
+        roi = {x, y, width, height};
+        return NonCameraSDK::SetROIValues(x, y, width, height);
+    }
+
+    int door_control = -1;
+    int external_trigger_state = -1;
+    int trigger_source = -1;
+    int spot_threshold = -1;
+    std::vector<std::int32_t> roi;
+    std::vector<std::uint64_t> trigger_spaces;
+};
+
+// The settings in which two jobs differ; "Load" puts them where loading the
+// job puts them, the core settings.
+struct JobSettings {
+    std::string name;
+    std::int32_t scan_model = 1;
+    std::int32_t sample_method = 1;
+    bool collect_intensity = false;
+    std::int32_t trigger_source = 0;
+    float encoder_spacing = 1.0f;
+    setting::SurfaceGenSetting surface_gen;
+    setting::PartDetectionSetting part_detection = setting::DefaultPartDetectionSetting();
+    setting::AdvanceMaterialSettingRecord advance_material;
+    bool region_applied = false;  // else the head's whole area
+    bool sub_sampling = false;
+    setting::ExposureSettingRecord exposure;
+    bool global_motion = true;
+    setting::MotionCalibrationSetting motion;
+    setting::SensorTransformationSetting alignment{};
+    double point_spacing = 0.05;
+    // What the modules must take from it.
+    bool door_control = false;
+    bool external_trigger = false;
+    std::int32_t scan_strategy = 0;
+    std::vector<std::uint64_t> exposure_times;
+    std::int32_t active_index = 0;
+    std::int32_t intensity_index = 0;
+};
+
+setting::ExposureSettingRecord SingleExposure(std::int32_t time) {
+    setting::ExposureSettingRecord record;
+    record.mode = 0;
+    record.single = {time, 5, 300000};
+    return record;
+}
+
+// Slots 0, 1 and 2 at 500, 200 and 800 us; the camera takes them as 200, 500, 800.
+setting::ExposureSettingRecord ThreeExposures(std::int32_t activeSlot, std::int32_t intensitySlot) {
+    setting::ExposureSettingRecord record;
+    record.mode = 1;
+    record.multi = {5, 300000, activeSlot};
+    record.exposure1 = {true, 500};
+    record.exposure2 = {true, 200};
+    record.exposure3 = {true, 800};
+    record.exposure4 = {false, 100};
+    record.exposure5 = {false, 100};
+    record.intensitySelection = {true, intensitySlot};
+    return record;
+}
+
+class JobSettingsWalkTest : public ::testing::Test {
+protected:
+    JobSettingsWalkTest()
+        : scope_("MAIN", {}),
+          head_(scope_.Layout()),
+          generator_(scope_.Layout()),
+          camera_(std::make_shared<JobSyncCamera>()) {
+        CamearManager::Instance().UseCamera(camera_);
+        // Idle at first, as its loop starts.
+        PointCloudGenModule::Instance().BeginMainLoop();
+        PointCloudGenModule::Instance().point_cloud_frame_rate_ = 120;
+        auto& settings = setting::CoreSettingManager::Instance();
+        auto lock = settings.Lock();
+        settings.MatrixEditTable["MAIN"] = {true, 0, 0, false, 0};
+    }
+
+    // The region the desktop program applied: the middle of the head's area.
+    static setting::ActiveAreaSetting MiddleRegion() {
+        const auto& manager = scan::ReConstructionLightLineManager::Instance();
+        setting::ActiveAreaSetting region =
+            CameraUtility::GetROIValuesByMesausr(manager.GetFactoryMeasuringArea());
+        using Triple = setting::ActiveAreaSetting::Triple;
+        auto& xStart = region.triples[Triple::XStart][0].second;
+        auto& zStart = region.triples[Triple::ZStart][0].second;
+        auto& xExtent = region.triples[Triple::XExtent][0].second;
+        auto& zRange = region.triples[Triple::ZRange][0].second;
+        xStart += xExtent / 4;
+        zStart += zRange / 4;
+        xExtent /= 2;
+        zRange /= 2;
+        region.flags.first = true;
+        return region;
+    }
+
+    static void Load(const JobSettings& job) {
+        auto& settings = setting::CoreSettingManager::Instance();
+        auto lock = settings.Lock();
+        settings.ScanModel = job.scan_model;
+        settings.SampleMethod = job.sample_method;
+        settings.CollectIntensity = job.collect_intensity;
+        settings.TriggerSource = setting::TriggerSourceSetting{};
+        settings.TriggerSource.source.triggerSource = job.trigger_source;
+        settings.TriggerSource.encoder.spacing.value = job.encoder_spacing;
+        settings.SurfaceGen = job.surface_gen;
+        settings.PartDetection = job.part_detection;
+        settings.AdvanceMaterialSettingTable["MAIN"] = job.advance_material;
+        if (job.region_applied) {
+            settings.ActiveAreaTable["MAIN"] = MiddleRegion();
+        } else {
+            settings.ActiveAreaTable["MAIN"].flags.first = false;
+        }
+        settings.SubSamplingTable["MAIN"].enabled = job.sub_sampling;
+        settings.ExposureSettingTable["MAIN"] = job.exposure;
+        settings.UseGlobalMotionCalibration = job.global_motion;
+        (job.global_motion ? settings.GlobalMotionCalibrationSetting : settings.JobMotionCalibrationSetting) =
+            job.motion;
+        settings.SensorTransformationTable["MAIN"] = job.alignment;
+        settings.PointSpacingTable["MAIN"].spacing = job.point_spacing;
+    }
+
+    static std::vector<EModuleTyp> Synchronise(const SensorLayoutInfoType& layout) {
+        route::SyncJobInfoToAllModulesVekVisitor visitor(EModuleTyp_Logic);
+        visitor.SetSensorLayout(layout);
+        return Walk(visitor);
+    }
+
+    testing::RouteTestHub hub_;
+    testing::SettingControlScope scope_;
+    testing::SimulatedHead head_;
+    testing::PointCloudGenScope generator_;
+    std::shared_ptr<JobSyncCamera> camera_;
+};
+
+// Switching from a job to one that differs in every setting and back again
+// leaves nothing of the other job in any module.
+TEST_F(JobSettingsWalkTest, EveryModuleTakesEverySettingOfTheJob) {
+    JobSettings profileJob;
+    profileJob.name = "profiles on time, own region, one exposure";
+    profileJob.advance_material = {0, 10, 128, 0, 1, 1.0, 1, 1, 1};
+    profileJob.region_applied = true;
+    profileJob.exposure = SingleExposure(1000);
+    profileJob.motion = {{0.001, 0.00001, 1000.0}, 0, {50.0, 0.01, 10000.0}};
+    profileJob.exposure_times = {1000};
+
+    JobSettings cloudJob;
+    cloudJob.name = "clouds on the encoder, started by the input, sub-sampled, three exposures";
+    cloudJob.scan_model = 2;
+    cloudJob.sample_method = 0;
+    cloudJob.collect_intensity = true;
+    cloudJob.trigger_source = 1;
+    cloudJob.encoder_spacing = 0.5f;
+    cloudJob.surface_gen.mode = 2;
+    cloudJob.surface_gen.startStopControl = 1;
+    std::get<0>(cloudJob.part_detection) = true;
+    std::get<2>(cloudJob.part_detection) = 1.5f;
+    std::get<9>(cloudJob.part_detection) = 40.0f;
+    cloudJob.advance_material = {1, 20, 100, 2, 3, 2.0, 4, 5, 6};
+    cloudJob.sub_sampling = true;
+    cloudJob.exposure = ThreeExposures(2, 0);
+    cloudJob.global_motion = false;
+    cloudJob.motion = {{0.002, 0.00001, 1000.0}, 7, {80.0, 0.01, 10000.0}};
+    cloudJob.alignment = {0.5, 0.0, 0.25, 0.0, 0.0, 0.0};
+    cloudJob.point_spacing = 0.1;
+    cloudJob.door_control = true;  // the external input works through the door control
+    cloudJob.external_trigger = true;
+    cloudJob.scan_strategy = 2;
+    cloudJob.exposure_times = {200, 500, 800};
+    cloudJob.active_index = 2;
+    cloudJob.intensity_index = 1;
+
+    for (const JobSettings* job : {&profileJob, &cloudJob, &profileJob}) {
+        SCOPED_TRACE(job->name);
+        {
+            auto& cameraSettings = setting::CameraCoreSettings::Instance();
+            auto lock = cameraSettings.Lock();
+            cameraSettings.y_offset_table_["MAIN"] = -99.0;  // the previous job's
+        }
+        Load(*job);
+        const std::uint64_t rebuilds = PointCloudGenModule::Instance().RebuildCount();
+        ASSERT_EQ(Synchronise(scope_.Layout()).size(), 8u);
+
+        // The reconstruction and its camera.
+        const auto& manager = scan::ReConstructionLightLineManager::Instance();
+        auto& recon = head_.Reconstruction();
+        EXPECT_EQ(recon.GetScanMode(), job->scan_model);
+        EXPECT_EQ(manager.GetSampleMethod(), job->sample_method);
+        EXPECT_EQ(manager.GetIsCollectIntensity(), job->collect_intensity);
+        EXPECT_DOUBLE_EQ(manager.scan_solution_, job->point_spacing);
+        EXPECT_EQ(manager.GetScanStrategy(), job->scan_strategy);
+        const auto series = SeriesStrategyManager::Instance().GetSeriesStrategy();
+        ASSERT_TRUE(series);
+        EXPECT_EQ(camera_->spot_threshold,
+                  job->advance_material.material != 0
+                      ? job->advance_material.spotThreshold
+                      : static_cast<int>(series->GetDefaultLightSpotSetting().rising_threshold));
+        EXPECT_EQ(recon.GetMultiExposureActiveIndex(),
+                  std::make_pair(job->exposure.mode == 1, job->active_index));
+        EXPECT_EQ(manager.GetMultiExeIntensitySelIndex(), job->intensity_index);
+        std::vector<std::uint64_t> cameraTimes;  // the camera counts its exposures from 1
+        for (std::uint32_t index = 1; index <= job->exposure_times.size(); ++index) {
+            cameraTimes.push_back(camera_->exposure[index]);
+        }
+        EXPECT_EQ(cameraTimes, job->exposure_times);
+        EXPECT_EQ(manager.GetAlignmentParams(), job->alignment);
+        EXPECT_EQ(camera_->trigger_source, job->trigger_source);
+        EXPECT_EQ(camera_->door_control, job->door_control ? 1 : 0);
+        EXPECT_EQ(camera_->external_trigger_state, job->external_trigger ? 1 : 0);
+        // The region's window in full resolution, or the sub-sampled full image.
+        EXPECT_EQ(camera_->drive_mode, job->sub_sampling ? CameraSDK::SubSampled : CameraSDK::FullResolution);
+        const auto [roiActive, roi] = manager.GetImageROIValues(false, false);
+        EXPECT_EQ(roiActive, job->region_applied);
+        if (job->region_applied) {
+            ASSERT_EQ(camera_->roi.size(), 4u);
+            EXPECT_GT(camera_->roi[2], 0);
+            EXPECT_LT(camera_->roi[2], camera_->GetCmosMaxImageSize().first / 2 + 64)
+                << "half the area's width, not the whole image";
+            EXPECT_EQ(camera_->roi[2], static_cast<std::int32_t>(std::get<2>(roi)));
+        }
+
+        // The core settings keep what the reconstruction reports.
+        {
+            auto& settings = setting::CoreSettingManager::Instance();
+            auto lock = settings.Lock();
+            EXPECT_EQ(settings.MeasurementAreaTable.at("MAIN"), manager.current_measuring_area_);
+            EXPECT_EQ(settings.MainMeasurementArea, std::make_pair(true, manager.current_measuring_area_));
+            EXPECT_EQ(settings.ExposureSettingTable.at("MAIN").intensitySelection.second,
+                      job->exposure.intensitySelection.second);
+        }
+        std::map<std::string, double> yOffsets;
+        {
+            auto& cameraSettings = setting::CameraCoreSettings::Instance();
+            auto lock = cameraSettings.Lock();
+            yOffsets = cameraSettings.y_offset_table_;
+        }
+        EXPECT_DOUBLE_EQ(yOffsets.at("MAIN"), manager.alignment_y_extent_);
+
+        // The point-cloud generator.
+        const auto& generator = PointCloudGenModule::Instance();
+        EXPECT_EQ(generator.generation_enabled_, job->scan_model == 2);
+        EXPECT_DOUBLE_EQ(generator.GetFramePeriod(),
+                         1e6 / (job->scan_model == 2 ? 120 : PointCloudGenModule::kIdleFrameRate));
+        EXPECT_EQ(generator.collect_intensity_, job->collect_intensity);
+        EXPECT_EQ(generator.uniform_, job->sample_method == 1);
+        EXPECT_EQ(generator.GetSurfaceGenType().mode, job->surface_gen.mode);
+        EXPECT_EQ(generator.GetSurfaceGenType().startStopControl, job->surface_gen.startStopControl);
+        EXPECT_EQ(generator.GetPartDetectionInfo(), job->part_detection);
+        EXPECT_EQ(generator.GetTriggerSrc().source.triggerSource, job->trigger_source);
+        EXPECT_EQ(generator.GetTriggerSrc().encoder.spacing.value, job->encoder_spacing);
+        EXPECT_DOUBLE_EQ(generator.motion_speed_, job->motion.speed.value);
+        EXPECT_DOUBLE_EQ(generator.motion_resolution_, job->motion.resolution.value);
+        EXPECT_EQ(generator.exposure_count_, job->exposure_times.size());
+        EXPECT_DOUBLE_EQ(generator.x_spacing_, job->point_spacing);
+        EXPECT_EQ(generator.alignment_table_.at("MAIN"), job->alignment);
+        EXPECT_EQ(generator.measurement_area_table_.at("MAIN"), manager.current_measuring_area_);
+        const std::unordered_map<std::string, double> expectedOffsets(yOffsets.begin(), yOffsets.end());
+        EXPECT_EQ(generator.y_offset_table_, expectedOffsets);
+        EXPECT_EQ(generator.image_size_table_.at("MAIN"), recon.GetCameraImageSize());
+        EXPECT_EQ(generator.RebuildCount(), rebuilds + 1) << "the cloud under way is dropped once";
+        EXPECT_FALSE(generator.dirty_);
+    }
+}
+
+TEST_F(JobSettingsWalkTest, AnIntensityNoExposureOfTheJobCarriesIsResetToTheFirst) {
+    struct Case {
+        const char* what;
+        std::int32_t intensitySlot;
+        std::int32_t intensityIndex;  // rank in the order of time
+        std::int32_t storedSlot;
+    };
+    const Case cases[] = {
+        {"the 500 us exposure", 0, 1, 0}, {"the 200 us exposure", 1, 0, 1},
+        {"the 800 us exposure", 2, 2, 2}, {"a slot that is switched off", 3, 0, 0},
+        {"no slot at all", 9, 0, 0},      {"a negative slot", -1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            auto& settings = setting::CoreSettingManager::Instance();
+            auto lock = settings.Lock();
+            settings.ExposureSettingTable["MAIN"] = ThreeExposures(0, c.intensitySlot);
+        }
+        head_.Reconstruction().SetMultiExposureIndensitySelIndex(7);  // the previous job's
+        ModulesVekLogicUtility utility;
+        utility.VekInLogicModule(scope_.Layout());
+        utility.VekInCoreModule(1);
+        EXPECT_EQ(utility.intensity_index, c.intensityIndex);
+        EXPECT_EQ(utility.exposures.pick_index, 1) << "slot 0 is the second in time";
+        {
+            auto& settings = setting::CoreSettingManager::Instance();
+            auto lock = settings.Lock();
+            EXPECT_EQ(settings.ExposureSettingTable.at("MAIN").intensitySelection.second, c.storedSlot);
+        }
+        utility.VekInRecModule(1);
+        EXPECT_EQ(scan::ReConstructionLightLineManager::Instance().GetMultiExeIntensitySelIndex(),
+                  c.intensityIndex);
+    }
+}
+
+// The input that starts and stops variable-length clouds drives the door
+// control whichever source triggers the frames.
+TEST_F(JobSettingsWalkTest, TheDoorControlFollowsTheSourcesFlagOrTheCloudsExternalStart) {
+    struct Case {
+        const char* what;
+        std::int32_t source;
+        bool gate;
+        std::int32_t scanModel;
+        std::int32_t startStopControl;
+        int doorControl;
+        int externalTrigger;
+    };
+    const Case cases[] = {
+        {"time, gate off, profiles", 0, false, 1, 1, 0, 0},
+        {"time, gate on", 0, true, 1, 0, 1, 0},
+        {"time, clouds started by the input", 0, false, 2, 1, 1, 1},
+        {"time, clouds started by software", 0, false, 2, 0, 0, 0},
+        {"encoder, gate off", 1, false, 2, 0, 0, 0},
+        {"encoder, gate on", 1, true, 1, 0, 1, 0},
+        {"encoder, clouds started by the input", 1, false, 2, 1, 1, 1},
+        {"external input: no door control, the cloud's input still armed", 2, true, 2, 1, -1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            auto& settings = setting::CoreSettingManager::Instance();
+            auto lock = settings.Lock();
+            settings.ScanModel = c.scanModel;
+            settings.SurfaceGen.mode = 2;
+            settings.SurfaceGen.startStopControl = c.startStopControl;
+            settings.TriggerSource.source.triggerSource = c.source;
+            settings.TriggerSource.time.gate = c.source == 0 && c.gate;
+            settings.TriggerSource.encoder.gate = c.source == 1 && c.gate;
+        }
+        camera_->door_control = camera_->external_trigger_state = -1;
+        ASSERT_EQ(Synchronise(scope_.Layout()).size(), 8u);
+        EXPECT_EQ(camera_->door_control, c.doorControl);
+        EXPECT_EQ(camera_->external_trigger_state, c.externalTrigger);
+    }
+}
+
+TEST_F(JobSettingsWalkTest, AnEncoderWithoutResolutionCountsAsOneMicrometrePerStep) {
+    {
+        auto& settings = setting::CoreSettingManager::Instance();
+        auto lock = settings.Lock();
+        settings.ScanModel = 1;
+        settings.TriggerSource.source.triggerSource = 1;
+        settings.TriggerSource.encoder.spacing.value = 0.5f;
+        settings.UseGlobalMotionCalibration = true;
+        settings.GlobalMotionCalibrationSetting.resolution.value = 0.0;
+    }
+    camera_->trigger_spaces.clear();
+    ASSERT_EQ(Synchronise(scope_.Layout()).size(), 8u);
+    ASSERT_FALSE(camera_->trigger_spaces.empty());
+    EXPECT_EQ(camera_->trigger_spaces.front(), 2000u) << "0.5 mm x 4 / 0.001 mm";
+    EXPECT_EQ(camera_->trigger_spaces.back(), 2000u);
+}
+
+// Generation follows the scan mode through the generator's own switch: the
+// loop's pace changes and the buffers are rebuilt.
+TEST_F(JobSettingsWalkTest, TheScanModelSwitchesGenerationAndItsPace) {
+    struct Case {
+        std::int32_t scanModel;
+        bool generating;
+        std::uint32_t rate;
+    };
+    auto& generator = PointCloudGenModule::Instance();
+    for (const Case& c :
+         {Case{2, true, 120}, Case{1, false, PointCloudGenModule::kIdleFrameRate}, Case{2, true, 120}}) {
+        SCOPED_TRACE(c.scanModel);
+        {
+            auto& settings = setting::CoreSettingManager::Instance();
+            auto lock = settings.Lock();
+            settings.ScanModel = c.scanModel;
+        }
+        const std::uint64_t rebuilds = generator.RebuildCount();
+        ASSERT_EQ(Synchronise(scope_.Layout()).size(), 8u);
+        EXPECT_EQ(generator.generation_enabled_, c.generating);
+        EXPECT_DOUBLE_EQ(generator.GetFramePeriod(), 1e6 / c.rate);
+        EXPECT_EQ(generator.RebuildCount(), rebuilds + 1);
+    }
+}
 }  // namespace
 }  // namespace Quorvane

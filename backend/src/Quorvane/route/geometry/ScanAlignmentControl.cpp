@@ -613,9 +613,13 @@ ScanAlignmentVekVisitor::AssistReadings ScanAlignmentVekVisitor::ReadAssistAnswe
             }
             const Json::Value& id = value[route::AssistAnswerKeys::kCurDeviceId];
             const std::string key = id.isString() ? id.asString() : std::string();
-            if (const auto area = route::ReadMeasure(value[route::AssistAnswerKeys::kCurrentMeasure])) {
-                readings.measurement_areas[key] = *area;
+            const auto area = route::ReadMeasure(value[route::AssistAnswerKeys::kCurrentMeasure]);
+            if (!area) {
+                spdlog::warn("alignment: the measuring range of assist sensor {} is malformed and not used",
+                             device);
+                continue;
             }
+            readings.measurement_areas[key] = *area;
             const Json::Value& offset = value[route::AssistAnswerKeys::kSensorsYOffset];
             if (offset.isNumeric() && std::isfinite(offset.asDouble())) {
                 readings.y_offsets[key] = offset.asDouble();

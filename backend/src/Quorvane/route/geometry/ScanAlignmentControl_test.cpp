@@ -548,14 +548,27 @@ TEST(ScanAlignmentAssistAnswers, MeasuresAndOffsetsAndWhereReadingStops) {
     Json::Value applied;
     applied[AssistAnswerKeys::kActionType] = 3;
     applied[AssistAnswerKeys::kCurDeviceId] = "A";
-    applied[AssistAnswerKeys::kCurrentMeasure] = Codes({1, 2, 3});  // the rest reads as 0
+    applied[AssistAnswerKeys::kCurrentMeasure] = Codes({1, 2, 3, 4, 5, 6, 7, 8});
     applied[AssistAnswerKeys::kSensorsYOffset] = 0.25;
     const std::string text = utility::JsonToStdString(applied);
 
     auto readings = ScanAlignmentVekVisitor::ReadAssistAnswers({{"A", {true, text}}}, layout);
     EXPECT_EQ(readings.action, 3);
-    EXPECT_EQ(readings.measurement_areas.at("A"), (setting::MeasurementAreaSetting{1, 2, 3, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(readings.measurement_areas.at("A"), (setting::MeasurementAreaSetting{1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_DOUBLE_EQ(readings.y_offsets.at("A"), 0.25);
+
+    // A range that cannot be read makes the whole answer unusable: neither
+    // the range (once filled up with zeros) nor the offset is taken.
+    for (const Json::Value& measure : {Codes({1, 2, 3}), Json::Value("1,2,3,4,5,6,7,8"), Json::Value()}) {
+        SCOPED_TRACE(utility::JsonToStdString(measure));
+        Json::Value malformed = applied;
+        malformed[AssistAnswerKeys::kCurrentMeasure] = measure;
+        readings = ScanAlignmentVekVisitor::ReadAssistAnswers(
+            {{"A", {true, utility::JsonToStdString(malformed)}}}, layout);
+        EXPECT_EQ(readings.action, 3);
+        EXPECT_TRUE(readings.measurement_areas.empty());
+        EXPECT_TRUE(readings.y_offsets.empty());
+    }
 
     struct Case {
         const char* name;
@@ -592,7 +605,7 @@ TEST(ScanAlignmentAssistAnswers, ARangeMarkedAsNoMeasurementIsNotTaken) {
         Json::Value answer;
         answer[AssistAnswerKeys::kActionType] = 3;
         answer[AssistAnswerKeys::kCurDeviceId] = "A";
-        answer[AssistAnswerKeys::kCurrentMeasure] = Codes({0, 0, 0});
+        answer[AssistAnswerKeys::kCurrentMeasure] = Codes({0, 0, 0, 0, 0, 0, 0, 0});
         answer[AssistAnswerKeys::kSensorsYOffset] = 0.0;
         if (!c.vekResult.isNull()) {
             answer[AssistAnswerKeys::kVekResult] = c.vekResult;

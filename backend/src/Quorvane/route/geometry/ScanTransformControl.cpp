@@ -211,9 +211,14 @@ ScanTransformVekVisitor::AssistResults ScanTransformVekVisitor::ReadAssistAnswer
                 " did not measure its range under the new transform; its previous range is kept";
             continue;
         }
-        if (const auto area = route::ReadMeasure(value[route::AssistAnswerKeys::kCurrentMeasure])) {
-            results.measurement_area = *area;
+        const auto area = route::ReadMeasure(value[route::AssistAnswerKeys::kCurrentMeasure]);
+        if (!area) {
+            results.failure =
+                "assist sensor " + activeDeviceId +
+                " answered with a measuring range that cannot be read; its previous range is kept";
+            continue;
         }
+        results.measurement_area = *area;
         const Json::Value& offset = value[route::AssistAnswerKeys::kYOffset];
         if (offset.isNumeric() && std::isfinite(offset.asDouble())) {
             results.y_offset = offset.asDouble();
@@ -296,7 +301,7 @@ void ScanTransformVekVisitor::CoreSecondStep() {
         const auto combined = CameraUtility::CalMultiSensorMainCombinedMeasure();
         {
             auto lock = settings.Lock();
-            settings.MainMeasurementArea.second = combined;
+            settings.MainMeasurementArea = {true, combined};
         }
         settings.UpdateSettings(scan::ScanCommonGuid::MainMeasurementAreaGuid_);
         Stop(std::make_shared<ControlStepNotify>(
@@ -316,7 +321,7 @@ void ScanTransformVekVisitor::CoreSecondStep() {
         auto lock = settings.Lock();
         if (const auto own = settings.MeasurementAreaTable.find(own_device_id_);
             own != settings.MeasurementAreaTable.end()) {
-            settings.MainMeasurementArea.second = own->second;
+            settings.MainMeasurementArea = {true, own->second};
         }
     }
     settings.UpdateSettings(scan::ScanCommonGuid::MainMeasurementAreaGuid_);

@@ -64,6 +64,8 @@ protected:
         for (const auto& [device, transform] : settings.SensorTransformationTable) {
             settings.ActiveAreaTable[device];
         }
+        // Not in use until the transform writes it.
+        settings.MainMeasurementArea = {false, {}};
         auto& camera = setting::CameraCoreSettings::Instance();
         auto cameraLock = camera.Lock();
         camera.y_offset_table_ = {{"MAIN", 0.0}, {"A", 0.0}, {"B", 0.0}};
@@ -77,6 +79,11 @@ protected:
         auto& settings = setting::CoreSettingManager::Instance();
         auto lock = settings.Lock();
         return settings.SensorTransformationTable.at(device);
+    }
+    static setting::MainMeasurementAreaSetting MainArea() {
+        auto& settings = setting::CoreSettingManager::Instance();
+        auto lock = settings.Lock();
+        return settings.MainMeasurementArea;
     }
     // Assists A and B answer each step with its action and measures; the
     // unmeasured device's "vek_result" says it measured nothing.
@@ -139,6 +146,9 @@ TEST_F(ScanTransformControlTest, AssistsApplyThenTheMasterTriggersAndEverySensor
     // first eight numbers); this sensor's own entry is untouched.
     EXPECT_EQ(StoredTransform("A"), kRequested);
     EXPECT_EQ(StoredTransform("MAIN"), setting::SensorTransformationSetting{});
+    // The combined area of every sensor is the main area, and in use.
+    EXPECT_TRUE(MainArea().first);
+    EXPECT_EQ(MainArea().second, CameraUtility::CalMultiSensorMainCombinedMeasure());
     auto& settings = setting::CoreSettingManager::Instance();
     {
         auto lock = settings.Lock();
@@ -207,6 +217,8 @@ TEST_F(ScanTransformStandaloneTest, OwnTransformIsStoredAndAnotherDevicesIsRefus
             auto lock = settings.Lock();
             settings.SensorTransformationTable["MAIN"] = {};
             settings.SensorTransformationTable.erase("OTHER");
+            settings.MeasurementAreaTable["MAIN"] = {-5, 1, 5, 1, -5, 9, 5, 9};
+            settings.MainMeasurementArea = {false, {}};
         }
         SetActive(c.active);
         FakePeers peers;
@@ -219,6 +231,10 @@ TEST_F(ScanTransformStandaloneTest, OwnTransformIsStoredAndAnotherDevicesIsRefus
         ASSERT_EQ(driver.Replies().size(), 1u);
         EXPECT_EQ(testing::ReplyFailed(driver.Replies()[0]), !c.accepted) << driver.Replies()[0];
         EXPECT_EQ(StoredTransform("MAIN"), c.accepted ? kRequested : setting::SensorTransformationSetting{});
+        // The own area becomes the main area, in use; a refusal writes none.
+        EXPECT_EQ(MainArea().first, c.accepted);
+        const setting::MeasurementAreaSetting ownArea{-5, 1, 5, 1, -5, 9, 5, 9};
+        EXPECT_EQ(MainArea().second, c.accepted ? ownArea : setting::MeasurementAreaSetting{});
         auto& settings = setting::CoreSettingManager::Instance();
         auto lock = settings.Lock();
         EXPECT_EQ(settings.SensorTransformationTable.count("OTHER"), 0u);
@@ -247,6 +263,19 @@ TEST(ScanTransformAssistAnswers, OnlyTheActiveDevicesMeasuresOfAnApplyCount) {
          1,
          true},
         {"a measured flag that is no boolean", {{"A", {true, marked("true")}}}, 1, false, true},
+        // A short array of another sensor's bytes was once filled with zeros
+        // and taken as the measured range.
+        {"a short measuring area",
+         {{"A", {true, TransformAnswer(1, "A", Numbers({1, 2, 3}), 2.5)}}},
+         1,
+         false,
+         true},
+        {"a measuring area that is no numbers",
+         {{"A", {true, TransformAnswer(1, "A", Json::Value("1,2,3,4,5,6,7,8"), 2.5)}}},
+         1,
+         false,
+         true},
+        {"no measuring area", {{"A", {true, TransformAnswer(1, "A", Json::Value(), 2.5)}}}, 1, false, true},
         {"another device that did not measure",
          {{"B", {true, TransformAnswer(1, "B", Numbers({1}), 1.0, false)}}},
          1,
