@@ -334,6 +334,26 @@ TEST(SdkDataClientTest, DecodesTheStreamAndCountsWhatItCannotRead) {
     client.unit_client();
 }
 
+TEST(SdkDataClientTest, DestroyedWithoutStopClosesItsHeartbeatAndLetsGoOfItsCallback) {
+    DataSensor sensor;
+    auto collector = std::make_shared<FrameCollector>();
+    auto client = std::make_unique<SdkDataClient>(DataOptions(collector));
+    ASSERT_TRUE(client->init_client());
+    client->run_client();
+    ASSERT_TRUE(sensor.heartbeat.WaitForClients(1));
+    sensor.heartbeat.Send(test::Framed(std::string(8, '\0')));
+    ASSERT_TRUE(Eventually([&] {
+        sensor.Publish(test::ProfileMessage(1, {5, 6}));
+        std::this_thread::sleep_for(50ms);
+        return collector->ProfileCount() > 0;
+    })) << "the client receives";
+
+    client.reset();
+    // Only the test holds the callback now: no thread of the client is left to call it.
+    EXPECT_EQ(collector.use_count(), 1);
+    EXPECT_TRUE(sensor.heartbeat.WaitForNoClients()) << "the sensor sees the heartbeat closed";
+}
+
 TEST(SdkDataClientTest, HeartbeatIntervalNeverZero) {
     SdkDataClient client(SdkDataClient::DataClientOptions{});
     EXPECT_EQ(client.get_heartbeat_interval(), 1);
@@ -355,7 +375,10 @@ TEST(SdkDataClientTest, LostHeartbeatIsReportedAndNoFramesWithoutIt) {
         sensor.heartbeat.DropClients();
         EXPECT_TRUE(Eventually([&] { return client.state == 0; }));
     }
+    // The sensor is gone: the client waits to connect again.
+    EXPECT_TRUE(client.is_running());
     client.unit_client();
+    EXPECT_FALSE(client.is_running());
     EXPECT_EQ(collector->ProfileCount(), 0u);
 }
 
