@@ -197,6 +197,23 @@ TEST(SdkNotifyClientTest, ResultsArriveInOrderAndMalformedBodiesAreDroppedAndCou
     client.unit_client();
 }
 
+TEST(SdkNotifyClientTest, DestroyedWithoutStopClosesItsConnectionAndLetsGoOfItsCallback) {
+    test::TestTcpServer server(kNotifyPort);
+    ASSERT_TRUE(server.Bound());
+    auto collector = std::make_shared<ResultCollector>();
+    auto client = std::make_unique<SdkNotifyClient>(NotifyOptions(collector));
+    ASSERT_TRUE(client->init_client());
+    client->run_client();
+    ASSERT_TRUE(server.WaitForClients(1));
+    server.Send(test::Framed(test::TextPacket(test::NotifyBody("BEFORE", 0))));
+    ASSERT_TRUE(Eventually([&] { return collector->Count() == 1; })) << "the client receives";
+
+    client.reset();
+    // Only the test holds the callback now: no thread of the client is left to call it.
+    EXPECT_EQ(collector.use_count(), 1);
+    EXPECT_TRUE(server.WaitForNoClients()) << "the sensor sees the connection closed";
+}
+
 TEST(SdkNotifyClientTest, AnOversizedPacketDropsTheConnectionWhichIsMadeAgain) {
     test::TestTcpServer server(kNotifyPort);
     auto collector = std::make_shared<ResultCollector>();
@@ -211,7 +228,9 @@ TEST(SdkNotifyClientTest, AnOversizedPacketDropsTheConnectionWhichIsMadeAgain) {
         std::this_thread::sleep_for(100ms);
         return collector->Count() >= 1;
     }));
+    EXPECT_TRUE(client.is_running());
     client.unit_client();
+    EXPECT_FALSE(client.is_running());
 }
 
 // Sends one announcement datagram to the listener's port on loopback.
@@ -315,6 +334,26 @@ TEST(SdkDataClientTest, DecodesTheStreamAndCountsWhatItCannotRead) {
     client.unit_client();
 }
 
+TEST(SdkDataClientTest, DestroyedWithoutStopClosesItsHeartbeatAndLetsGoOfItsCallback) {
+    DataSensor sensor;
+    auto collector = std::make_shared<FrameCollector>();
+    auto client = std::make_unique<SdkDataClient>(DataOptions(collector));
+    ASSERT_TRUE(client->init_client());
+    client->run_client();
+    ASSERT_TRUE(sensor.heartbeat.WaitForClients(1));
+    sensor.heartbeat.Send(test::Framed(std::string(8, '\0')));
+    ASSERT_TRUE(Eventually([&] {
+        sensor.Publish(test::ProfileMessage(1, {5, 6}));
+        std::this_thread::sleep_for(50ms);
+        return collector->ProfileCount() > 0;
+    })) << "the client receives";
+
+    client.reset();
+    // Only the test holds the callback now: no thread of the client is left to call it.
+    EXPECT_EQ(collector.use_count(), 1);
+    EXPECT_TRUE(sensor.heartbeat.WaitForNoClients()) << "the sensor sees the heartbeat closed";
+}
+
 TEST(SdkDataClientTest, HeartbeatIntervalNeverZero) {
     SdkDataClient client(SdkDataClient::DataClientOptions{});
     EXPECT_EQ(client.get_heartbeat_interval(), 1);
@@ -336,7 +375,10 @@ TEST(SdkDataClientTest, LostHeartbeatIsReportedAndNoFramesWithoutIt) {
         sensor.heartbeat.DropClients();
         EXPECT_TRUE(Eventually([&] { return client.state == 0; }));
     }
+    // The sensor is gone: the client waits to connect again.
+    EXPECT_TRUE(client.is_running());
     client.unit_client();
+    EXPECT_FALSE(client.is_running());
     EXPECT_EQ(collector->ProfileCount(), 0u);
 }
 

@@ -258,7 +258,10 @@ SdkDataClient::SdkDataClient(DataClientOptions&& options) : d_(std::make_shared<
     d_->options = std::move(options);
 }
 
-SdkDataClient::~SdkDataClient() = default;
+SdkDataClient::~SdkDataClient() {
+    // The heartbeat thread's connection reports reach this object: it must end first.
+    unit_client();
+}
 
 bool SdkDataClient::init_client() {
     SharedTaskExecutor::Instance();
@@ -287,6 +290,10 @@ void SdkDataClient::unit_client() {
     d_->heartbeat_socket.reset();
     d_->heartbeat_connected = false;
     d_->connect_state_handler = nullptr;
+}
+
+bool SdkDataClient::is_running() const {
+    return d_->data_thread.joinable() || d_->heartbeat_thread.joinable();
 }
 
 void SdkDataClient::connect_state_notify(bool) {}

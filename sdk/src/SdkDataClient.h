@@ -27,7 +27,10 @@ protected:
 struct SdkDataClientImpPrivate;
 
 // The receiver of one sensor's data stream: a TCP heartbeat connection on
-// the data port and a ZeroMQ subscriber on the data port minus 3.
+// the data port and a ZeroMQ subscriber on the data port minus 3. Neither
+// copied nor moved: the heartbeat thread reports to this object. A class that
+// overrides connect_state_notify calls unit_client in its own destructor,
+// because its override is gone before this destructor stops the threads.
 class VELNOR_SDK_EXPORT SdkDataClient : public IClientConnectStateNotifyInterface {
 public:
     struct DataClientOptions {
@@ -40,13 +43,20 @@ public:
 
     explicit SdkDataClient(const DataClientOptions& options);
     explicit SdkDataClient(DataClientOptions&& options);
-    SdkDataClient(const SdkDataClient&) = default;
-    SdkDataClient& operator=(const SdkDataClient&) = default;
+    SdkDataClient(const SdkDataClient&) = delete;
+    SdkDataClient& operator=(const SdkDataClient&) = delete;
+    SdkDataClient(SdkDataClient&&) = delete;
+    SdkDataClient& operator=(SdkDataClient&&) = delete;
+    // Stops and joins the threads when unit_client has not.
     ~SdkDataClient() override;
 
     bool init_client();
     void run_client();
+    // Stops and joins the data and heartbeat threads; never call it on either.
+    // A second call does nothing more.
     void unit_client();
+    // True from run_client until both threads have been joined.
+    bool is_running() const;
     void connect_state_notify(bool connected) override;
 
     std::uint8_t get_heartbeat_interval() const;

@@ -153,7 +153,10 @@ SdkNotifyClient::SdkNotifyClient(const NotifyClientOptions& options)
     d_->options = options;
 }
 
-SdkNotifyClient::~SdkNotifyClient() = default;
+SdkNotifyClient::~SdkNotifyClient() {
+    // The thread's connection reports reach this object: it must end first.
+    unit_client();
+}
 
 bool SdkNotifyClient::init_client() {
     d_->connect_state_handler = [this](bool connected) { connect_state_notify(connected); };
@@ -173,6 +176,10 @@ void SdkNotifyClient::unit_client() {
     }
     d_->tcp_socket.reset();
     d_->connect_state_handler = nullptr;
+}
+
+bool SdkNotifyClient::is_running() const {
+    return d_->notify_thread.joinable();
 }
 
 void SdkNotifyClient::connect_state_notify(bool) {}

@@ -35,7 +35,10 @@ std::optional<ContorlRetInfo> DecodeControlResult(const std::string& body, const
 struct SdkNotifyClientPrivate;
 
 // The client end of one sensor's notify channel, and on request the
-// listener for the sensors' announcements.
+// listener for the sensors' announcements. Neither copied nor moved: the
+// notify thread reports to this object. A class that overrides
+// connect_state_notify calls unit_client in its own destructor, because its
+// override is gone before this destructor stops the thread.
 class VELNOR_SDK_EXPORT SdkNotifyClient : public IClientConnectStateNotifyInterface {
 public:
     struct NotifyClientOptions {
@@ -47,13 +50,20 @@ public:
     };
 
     explicit SdkNotifyClient(const NotifyClientOptions& options);
-    SdkNotifyClient(const SdkNotifyClient&) = default;
-    SdkNotifyClient& operator=(const SdkNotifyClient&) = default;
+    SdkNotifyClient(const SdkNotifyClient&) = delete;
+    SdkNotifyClient& operator=(const SdkNotifyClient&) = delete;
+    SdkNotifyClient(SdkNotifyClient&&) = delete;
+    SdkNotifyClient& operator=(SdkNotifyClient&&) = delete;
+    // Stops and joins the thread when unit_client has not.
     ~SdkNotifyClient() override;
 
     bool init_client();
     void run_client();
+    // Stops and joins the thread; never call it on the notify thread. A
+    // second call does nothing more.
     void unit_client();
+    // True from run_client until the notify thread has been joined.
+    bool is_running() const;
     void connect_state_notify(bool connected) override;
 
     // Notify bodies and announcements that were dropped as malformed.

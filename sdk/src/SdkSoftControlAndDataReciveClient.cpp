@@ -188,6 +188,8 @@ public:
     template <class Options>
     ConnectStateClient(Options options, std::shared_ptr<ConnectState> state, std::uint64_t bit)
         : Client(std::move(options)), state_(std::move(state)), bit_(bit) {}
+    // The override goes before the base's destructor would stop the thread.
+    ~ConnectStateClient() override { Client::unit_client(); }
 
     void connect_state_notify(bool connected) override {
         Client::connect_state_notify(connected);
