@@ -9,6 +9,7 @@
 #include "Quorvane/project/AppProject.h"
 #include "Quorvane/project/JobList.h"
 #include "Quorvane/project/JobManager.h"
+#include "Quorvane/project/ProfileShowControlInfo.h"
 #include "Quorvane/project/ProjectRecord.h"
 #include "Quorvane/scan/ScanParameterManager.h"
 #include "common/utility/JsonText.h"
@@ -18,13 +19,6 @@
 namespace Quorvane {
 
 namespace {
-
-// Set by the owner of the display settings at its start and stop, on the
-// core actor's thread.
-FrontendProject::ProfileShowControlAccess& ProfileShowControl() {
-    static FrontendProject::ProfileShowControlAccess access;
-    return access;
-}
 
 void WriteVekOrder(const std::unordered_map<std::string, std::uint32_t>& order, Json::Value& value) {
     for (const auto& [guid, position] : order) {
@@ -69,10 +63,6 @@ bool DeviceList::ConvertToJsonValue(Json::Value& value) const {
     return true;
 }
 
-void FrontendProject::SetProfileShowControlAccess(ProfileShowControlAccess access) {
-    ProfileShowControl() = std::move(access);
-}
-
 void FrontendProject::SetSensorLayout(SensorLayoutInfoType layout) {
     layout_ = std::move(layout);
     have_layout_ = true;
@@ -98,6 +88,7 @@ void FrontendProject::OnStartUp() {
     job_list_ = std::make_shared<JobList>();
     device_list_ = std::make_shared<DeviceList>();
     interactive_primitives_ = std::make_shared<ToolsInteractivePrimitives>();
+    profile_show_control_info_ = std::make_shared<ProfileShowControlInfo>();
 }
 
 void FrontendProject::OnShutDown() {
@@ -105,10 +96,11 @@ void FrontendProject::OnShutDown() {
     job_list_.reset();
     device_list_.reset();
     interactive_primitives_.reset();
+    profile_show_control_info_.reset();
 }
 
 bool FrontendProject::FlushProfileShowControlInfo() {
-    return ProfileShowControl().flush ? ProfileShowControl().flush() : true;
+    return profile_show_control_info_->FlushProfileShowControlInfo();
 }
 
 bool FrontendProject::FlushProject() {
@@ -170,7 +162,7 @@ bool FrontendProject::ConvertToJsonValue(Json::Value& value) const {
     }
     Json::Value& show = value["profile_show_control"];
     show = Json::Value(Json::objectValue);
-    if (ProfileShowControl().write && !ProfileShowControl().write(show)) {
+    if (!profile_show_control_info_->ConvertToJsonValue(show)) {
         return false;
     }
     auto& global = project::GlobalParameterManager::Instance();

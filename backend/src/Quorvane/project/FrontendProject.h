@@ -19,6 +19,7 @@ namespace Quorvane {
 class JobList;
 class ToolList;
 class ToolsInteractivePrimitives;
+class ProfileShowControlInfo;
 
 // One device of the layout as the desktop program lists it.
 class DeviceInfo : public utility::IJsonConvertible {
@@ -49,14 +50,6 @@ private:
 // modules by FlushProject; used on the core actor's thread only.
 class FrontendProject : public utility::Module<FrontendProject>, public utility::IJsonConvertible {
 public:
-    // The profile display settings belong to the SDK server area above this
-    // one, which hands in how to refresh and write them; without them the
-    // image carries an empty "profile_show_control".
-    struct ProfileShowControlAccess {
-        std::function<bool()> flush;
-        std::function<bool(Json::Value&)> write;
-    };
-    static void SetProfileShowControlAccess(ProfileShowControlAccess access);
     // The layout the core module works with; until one is handed in, the
     // application settings' own id and assist sensors.
     void SetSensorLayout(SensorLayoutInfoType layout);
@@ -67,7 +60,10 @@ public:
     bool ConvertFromJsonValue(const Json::Value&) override { return false; }
     // Empty without a current job.
     std::shared_ptr<std::string> MakeJobUpdateInfo();
+    // Refreshes the profile display settings the image carries from the
+    // core settings; every reply that shows them refreshes them first.
     bool FlushProfileShowControlInfo();
+    const ProfileShowControlInfo& GetProfileShowControlInfo() const { return *profile_show_control_info_; }
     void UpdateJobToolsVekOrder();
 
     const std::unordered_map<std::string, std::uint32_t>& GetToolsVekOrder() const { return tools_vek_order_; }
@@ -84,6 +80,7 @@ private:
     std::shared_ptr<JobList> job_list_;
     std::shared_ptr<DeviceList> device_list_;
     std::shared_ptr<ToolsInteractivePrimitives> interactive_primitives_;
+    std::shared_ptr<ProfileShowControlInfo> profile_show_control_info_;
     std::string version_;
     bool runing_start_up_ = false;
     bool enable_sdk_server_ = false;

@@ -1,6 +1,7 @@
 #include "Quorvane/project/FrontendProject.h"
 
 #include "Quorvane/Tools/framework/ToolTestSupport.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/project/AppProject.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/project/ProjectRecord.h"
@@ -32,7 +33,6 @@ protected:
         FrontendProject::StartUp();
     }
     void TearDown() override {
-        FrontendProject::SetProfileShowControlAccess({});
         FrontendProject::ShutDown();
         ProjectRecord::ShutDown();
     }
@@ -56,8 +56,12 @@ protected:
 };
 
 TEST_F(FrontendProjectTest, TheImageCarriesEveryPartOfTheProject) {
-    FrontendProject::SetProfileShowControlAccess(
-        {[] { return true; }, [](Json::Value& value) { value["top_show"] = true; return true; }});
+    {
+        auto& settings = setting::CoreSettingManager::Instance();
+        const auto lock = settings.Lock();
+        settings.ProfileDisplay.top_show = true;
+        settings.ProfileDisplay.sensors = {{"00000000", 0, 0, true}};
+    }
     project::AppProject::Instance().sdk_server_data_port = 20062;
     const auto job = job::JobManager::Instance().GetDefaultJob();
     const Json::Value image = FlushedImage();
@@ -69,7 +73,11 @@ TEST_F(FrontendProjectTest, TheImageCarriesEveryPartOfTheProject) {
     EXPECT_TRUE(image["cur_job"]["scan_setting"].isObject());
     EXPECT_EQ(image["jobs"]["job_list"].size(), 1U);
     EXPECT_EQ(image["tools"]["tool_list"].size(), 1U) << "the test tool kind";
-    EXPECT_TRUE(image["profile_show_control"]["top_show"].asBool());
+    // The image's own display settings, refreshed from the core settings.
+    const Json::Value& show = image["profile_show_control"];
+    EXPECT_TRUE(show["com_profile_show_control"]["top_show"].asBool());
+    ASSERT_EQ(show["all_sensor_profile_show_control"].size(), 1U);
+    EXPECT_EQ(show["all_sensor_profile_show_control"][0]["device_id"].asString(), "00000000");
     EXPECT_TRUE(image["project_setting"]["list"].isArray());
     EXPECT_FALSE(image.isMember("tools_vek_order")) << "an empty run sequence";
     EXPECT_TRUE(image.isMember("active_pro_record_index"));

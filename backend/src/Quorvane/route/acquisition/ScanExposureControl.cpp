@@ -11,13 +11,13 @@
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
 #include "Quorvane/route/control/CommandText.h"
 #include "Quorvane/route/control/FrontendReply.h"
+#include "Quorvane/route/control/ProfileShowReply.h"
 #include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/scan/PointCloudGenModule.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterManager.h"
 #include "Quorvane/scan/ScanParameterModel.h"
-#include "Quorvane/sdk_server/ProfileShowControlInfo.h"
 #include "common/utility/JsonText.h"
 
 #include <json/json.h>
@@ -235,9 +235,7 @@ std::optional<std::string> SendScanExposureResultToFrontend::ComposeResult(std::
     }
     Json::Value result;
     utility::ParseJsonText(*models, result);
-    ProfileShowControlInfo display;
-    display.FlushProfileShowControlInfo();
-    display.ConvertToJsonValue(result["profile_show_control"]);
+    route::WriteProfileShowControl(result["profile_show_control"]);
     return utility::JsonToStdString(result);
 }
 

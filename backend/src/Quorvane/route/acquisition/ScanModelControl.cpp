@@ -9,6 +9,7 @@
 #include "Quorvane/project/FrontendProject.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
 #include "Quorvane/route/control/CommandText.h"
+#include "Quorvane/route/control/ProfileShowReply.h"
 #include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/route/control/SettingModelsReply.h"
@@ -16,7 +17,6 @@
 #include "Quorvane/scan/PointCloudGenModule.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterModel.h"
-#include "Quorvane/sdk_server/ProfileShowControlInfo.h"
 #include "common/utility/JsonText.h"
 
 #include <json/json.h>
@@ -296,10 +296,8 @@ std::string ProfileShowSettingText() {
     if (RunningModule<FrontendProject>() == nullptr) {
         return {};
     }
-    ProfileShowControlInfo display;
-    display.FlushProfileShowControlInfo();
     Json::Value displayJson;
-    display.ConvertToJsonValue(displayJson);
+    WriteProfileShowControl(displayJson);
     return utility::JsonToStdString(displayJson);
 }
 

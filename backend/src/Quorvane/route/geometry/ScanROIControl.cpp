@@ -10,13 +10,13 @@
 #include "Quorvane/route/control/FrontendReply.h"
 #include "Quorvane/route/control/GeometryVisitorSteps.h"
 #include "Quorvane/route/control/JobSyncVisitors.h"
+#include "Quorvane/route/control/ProfileShowReply.h"
 #include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterManager.h"
 #include "Quorvane/scan/ScanParameterModel.h"
 #include "Quorvane/sdk_server/CommonSDKControlID.h"
-#include "Quorvane/sdk_server/ProfileShowControlInfo.h"
 #include "common/utility/JsonText.h"
 
 #include <json/json.h>
@@ -90,11 +90,7 @@ std::optional<std::string> SendScanROIResultToFrontend::ComposeResult(std::strin
         failure = "the region's models could not be written";
         return std::nullopt;
     }
-    ProfileShowControlInfo display;
-    display.FlushProfileShowControlInfo();
-    Json::Value displayJson;
-    display.ConvertToJsonValue(displayJson);
-    result["profile_show_control"] = displayJson;
+    route::WriteProfileShowControl(result["profile_show_control"]);
     return utility::JsonToStdString(result);
 }
 

@@ -6,10 +6,10 @@
 #include "Quorvane/project/FrontendProject.h"
 #include "Quorvane/route/control/CommandText.h"
 #include "Quorvane/route/control/FrontendReply.h"
+#include "Quorvane/route/control/ProfileShowReply.h"
 #include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/route/control/SettingModelsReply.h"
-#include "Quorvane/sdk_server/ProfileShowControlInfo.h"
 #include "common/utility/JsonText.h"
 
 #include <json/json.h>
@@ -121,10 +121,8 @@ void SendShowProfileStateVekResultToFrontend::PreUpdate() {
             Answer("the core settings do not run");
             return;
         }
-        ProfileShowControlInfo display;
-        display.FlushProfileShowControlInfo();
         Json::Value displayJson(Json::objectValue);
-        if (!display.ConvertToJsonValue(displayJson)) {
+        if (!route::WriteProfileShowControl(displayJson)) {
             Answer("the profile display cannot be written");
             return;
         }

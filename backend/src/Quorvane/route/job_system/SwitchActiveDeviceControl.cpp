@@ -7,12 +7,12 @@
 #include "Quorvane/project/Job.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/route/control/CommandText.h"
+#include "Quorvane/route/control/ProfileShowReply.h"
 #include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterManager.h"
 #include "Quorvane/scan/ScanParameterModel.h"
-#include "Quorvane/sdk_server/ProfileShowControlInfo.h"
 #include "common/utility/JsonText.h"
 
 #include <json/json.h>
@@ -127,9 +127,7 @@ std::optional<std::string> SwitchActiveDeviceResultToFrontend::ComposeResult(std
         result["models"].append(modelJson);
     }
     if (route::RunningModule<FrontendProject>() != nullptr) {
-        ProfileShowControlInfo display;
-        display.FlushProfileShowControlInfo();
-        display.ConvertToJsonValue(result["profile_show_control"]);
+        route::WriteProfileShowControl(result["profile_show_control"]);
     }
     return utility::JsonToStdString(result);
 }

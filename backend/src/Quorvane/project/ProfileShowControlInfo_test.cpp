@@ -1,4 +1,4 @@
-#include "Quorvane/sdk_server/ProfileShowControlInfo.h"
+#include "Quorvane/project/ProfileShowControlInfo.h"
 
 #include "Quorvane/parameter/CoreSettingManager.h"
 
