@@ -12,8 +12,14 @@ parallel=$3
 root_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 mapfile -t targets < <(find "$root_dir/fuzz/corpus" -mindepth 1 -maxdepth 1 -type d -printf '%f\n' | sort)
-work=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-fuzz-XXXXXX")
+# The targets' files (the store targets write and read theirs for every
+# input) go to a memory file system where the machine has one.
+scratch=${TMPDIR:-/tmp}
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then scratch=/dev/shm; fi
+work=$(mktemp -d "$scratch/quorvane-fuzz-XXXXXX")
 trap 'rm -rf "$work"' EXIT
+mkdir "$work/tmp"
+export TMPDIR=$work/tmp
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
