@@ -15,7 +15,10 @@ endif()
 # and never -ffast-math.
 add_compile_options(-ffp-contract=off)
 
-set(QUORVANE_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+# clang warns at typeid of a dereferenced smart pointer, which the tree uses
+# on purpose to name the dynamic type.
+set(QUORVANE_WARNINGS -Wall -Wextra -Wno-unused-parameter
+  $<$<CXX_COMPILER_ID:Clang>:-Wno-potentially-evaluated-expression>)
 
 # Sanitizer builds (scripts/sanitize.sh): "address" is AddressSanitizer with
 # UndefinedBehaviorSanitizer, where undefined behaviour stops the program;
