@@ -15,7 +15,10 @@ endif()
 # and never -ffast-math.
 add_compile_options(-ffp-contract=off)
 
-set(QUORVANE_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+# clang warns at typeid of a dereferenced smart pointer, which the tree uses
+# on purpose to name the dynamic type.
+set(QUORVANE_WARNINGS -Wall -Wextra -Wno-unused-parameter
+  $<$<CXX_COMPILER_ID:Clang>:-Wno-potentially-evaluated-expression>)
 
 # Sanitizer builds (scripts/sanitize.sh): "address" is AddressSanitizer with
 # UndefinedBehaviorSanitizer, where undefined behaviour stops the program;
@@ -149,6 +152,17 @@ function(quorvane_find_caf)
   set_target_properties(CAF::core PROPERTIES
     IMPORTED_LOCATION ${CAF_CORE_LIBRARY}
     INTERFACE_INCLUDE_DIRECTORIES ${CAF_INCLUDE_DIR})
+  # The packaged library is GCC's. For a static inside one of its inline
+  # functions (the option tables of make_config_option) GCC fills the function
+  # pointers at load time and only the rest on first use, clang all on first
+  # use. A clang-built program exports its copy and the library binds to it,
+  # so whichever runs first leaves the other's fields empty (a call through a
+  # null pointer while parsing the command line). Not exporting the program's
+  # copies lets each side keep its own.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set_property(TARGET CAF::core APPEND PROPERTY INTERFACE_LINK_OPTIONS
+      "$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:LINKER:--version-script=${PROJECT_SOURCE_DIR}/cmake/caf/ClangLocalStatics.map>")
+  endif()
 endfunction()
 
 # Build cost. A cold build spends most of its time in the optimiser and the
@@ -272,3 +286,21 @@ function(quorvane_share_precompiled_headers)
   endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL quorvane_share_precompiled_headers)
+
+# A shared library or module of a build with libFuzzer's coverage links the
+# hooks' hidden do-nothing forms (cmake/coverage/), itself uninstrumented:
+# such a library links with --no-undefined and may be loaded by a program
+# without any sanitizer runtime (the JVM of the SDK's Java tests).
+function(quorvane_link_coverage_stubs)
+  quorvane_collect_targets(${PROJECT_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+      if(NOT TARGET quorvane_coverage_stubs)
+        add_library(quorvane_coverage_stubs OBJECT ${PROJECT_SOURCE_DIR}/cmake/coverage/SanitizerCoverageStubs.c)
+        target_compile_options(quorvane_coverage_stubs PRIVATE -fno-sanitize=fuzzer-no-link)
+      endif()
+      target_sources(${target} PRIVATE $<TARGET_OBJECTS:quorvane_coverage_stubs>)
+    endif()
+  endforeach()
+endfunction()

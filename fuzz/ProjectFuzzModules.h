@@ -10,6 +10,7 @@
 
 #include "Quorvane/Tools/framework/ToolDefaultValueManager.h"
 #include "Quorvane/Tools/profile/ProfileToolKinds.h"
+#include "Quorvane/core/DevicePlatform.h"
 #include "Quorvane/core/EventManager.h"
 #include "Quorvane/core/FileSystem.h"
 #include "Quorvane/core/TestFolder.h"
@@ -32,6 +33,9 @@ public:
     ProjectFuzzModules() {
         using namespace Quorvane;
         std::filesystem::create_directories(folder_.Path() + "/Data/Vek");
+        // Identifiers come from the in-process generator: opening the kernel's
+        // source for each of the parameters an input makes took a fifth of the run.
+        platform::DevicePlatform::SetUuidSourcePath("");
         utility::filesystem::SetWorkingDirectory(folder_.Path());
         localization::StringTableManager::StartUp();
         event::EventManager::StartUp();

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache lld pkg-config git
+  build-essential cmake ninja-build ccache lld pkg-config git clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libcaf-dev libzmq3-dev cppzmq-dev libjsoncpp-dev libmsgpack-cxx-dev
   libconcurrentqueue-dev libspdlog-dev libfmt-dev libasio-dev libtbb-dev

@@ -142,7 +142,7 @@ TEST(SdkControlClientTest, StopsPromptlyWhileNoSensorAnswers) {
     EXPECT_FALSE(neverRun.is_running());
 }
 
-class ResultCollector : public ISdkNotifyInterface {
+class ResultCollector final : public ISdkNotifyInterface {
 public:
     void device_list_notify(const std::vector<std::pair<std::string, std::string>>&) override { ++lists; }
     void control_ret_notify(std::shared_ptr<ContorlRetInfo> result) override {
@@ -265,7 +265,7 @@ TEST(SdkNotifyClientTest, ListenerReportsMainSensorsThatFinishedTheirJobSynchron
     EXPECT_EQ(collector->Count(), 0u);
 }
 
-class FrameCollector : public IFrameCallbackInterface {
+class FrameCollector final : public IFrameCallbackInterface {
 public:
     void tools_block_data_notify(std::shared_ptr<ToolsBlockDataList>) override { ++blocks; }
     void image_notify(std::shared_ptr<FrameImage>) override { ++images; }

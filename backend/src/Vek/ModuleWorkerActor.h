@@ -77,7 +77,7 @@ protected:
 private:
     caf::message_handler CommonHandlers() {
         return {
-            [this](IModuleVisitorSharedPtr visitor) {
+            [](IModuleVisitorSharedPtr visitor) {
                 if (visitor) {
                     RunModule().EnqueueModuleVisitor(std::move(visitor));
                 }

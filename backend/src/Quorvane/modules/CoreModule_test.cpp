@@ -137,7 +137,6 @@ TEST_F(CoreModuleSetUp, AChangeFromAnotherThreadWaitsForTheCoreThread) {
 }
 
 TEST_F(CoreModuleSetUp, PointCloudModeShowsOnlyTheFirstSelectedCloud) {
-    using Sensors = std::vector<std::tuple<std::string, std::uint32_t, std::uint32_t, bool>>;
     struct Case {
         std::array<bool, 3> fixed;
         std::vector<bool> sensors;

@@ -218,7 +218,7 @@ TEST_F(JobTest, JsonWithoutToolsOrWithAToolThatCannotBeBuilt) {
     EXPECT_EQ(read.GetTools().size(), 2U) << "tools without a usable index get one";
 
     // Whole numbers past the signed 64-bit range made the reader throw.
-    for (const Json::Value type : {Json::Value(Json::UInt64(18446744073709551615ULL)), Json::Value(1.8223287632569420e19)}) {
+    for (const Json::Value& type : {Json::Value(Json::UInt64(18446744073709551615ULL)), Json::Value(1.8223287632569420e19)}) {
         Json::Value wide = stored;
         wide["type"] = type;
         EXPECT_EQ(JobFactory::Instance().CreateJobFromJson(wide), nullptr);

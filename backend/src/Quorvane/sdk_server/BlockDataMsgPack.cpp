@@ -1,7 +1,7 @@
 #include "Quorvane/sdk_server/BlockDataMsgPack.h"
 
 #include "Quorvane/Tools/framework/BlockData.h"
-#include "Quorvane/sdk_server/StreamSourceForMsgPack.h"
+#include "Quorvane/sdk_server/MsgPackBody.h"
 
 #include <limits>
 #include <utility>

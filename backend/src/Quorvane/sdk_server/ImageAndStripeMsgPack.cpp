@@ -1,6 +1,6 @@
 #include "Quorvane/sdk_server/ImageAndStripeMsgPack.h"
 
-#include "Quorvane/sdk_server/StreamSourceForMsgPack.h"
+#include "Quorvane/sdk_server/MsgPackBody.h"
 
 #include <opencv2/core/mat.hpp>
 

@@ -5,7 +5,7 @@
 #include "Quorvane/core/UUID.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/records/LightPoint.h"
-#include "Quorvane/sdk_server/StreamSourceForMsgPack.h"
+#include "Quorvane/sdk_server/MsgPackBody.h"
 
 #include <cmath>
 #include <limits>

@@ -2,7 +2,7 @@
 
 #include "Quorvane/camera/FrameMemoryManager.h"
 #include "Quorvane/parameter/APPSettingManager.h"
-#include "Quorvane/sdk_server/StreamSourceForMsgPack.h"
+#include "Quorvane/sdk_server/MsgPackBody.h"
 
 #include <spdlog/spdlog.h>
 

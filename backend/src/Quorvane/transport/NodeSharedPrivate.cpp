@@ -28,6 +28,14 @@ bool SameSecret(const std::string& a, const std::string& b) {
     return difference == 0;
 }
 
+// Both halves are compared whatever the first gives, for the same reason.
+bool SameCredentials(const std::string& user, const std::string& password, const std::string& expectedUser,
+                     const std::string& expectedPassword) {
+    const bool userMatches = SameSecret(user, expectedUser);
+    const bool passwordMatches = SameSecret(password, expectedPassword);
+    return userMatches && passwordMatches;
+}
+
 void SendFrames(zmq::socket_t& socket, const std::vector<std::string>& frames) {
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const auto flags = i + 1 < frames.size() ? zmq::send_flags::sndmore : zmq::send_flags::none;
@@ -122,7 +130,7 @@ void NodeSharedPrivate::AccessControlHandler(std::promise<bool> ready) {
                 refusal = "Invalid mechanism";
             } else if (frames[2] != kZapDomain) {
                 refusal = "Invalid domain";
-            } else if (!(SameSecret(frames[6], username) & SameSecret(frames[7], password))) {
+            } else if (!SameCredentials(frames[6], frames[7], username, password)) {
                 refusal = "Invalid username or password";
             }
             if (refusal == nullptr) {

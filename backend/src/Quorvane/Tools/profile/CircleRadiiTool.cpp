@@ -18,11 +18,6 @@ constexpr double kRadiiNone = std::numeric_limits<double>::quiet_NaN();
 constexpr const char* kRadiusTemplate = "Radius at {0}";
 constexpr const char* kDiameterTemplate = "Diameter at {0}";
 
-std::shared_ptr<parameter::GroupParameter> RadiiGroupOf(
-    const std::shared_ptr<parameter::Parameter>& parameter) {
-    return std::dynamic_pointer_cast<parameter::GroupParameter>(parameter);
-}
-
 bool FinitePoint(const BoundingBoxMath::Point& point) {
     return std::isfinite(point[0]) && std::isfinite(point[1]);
 }

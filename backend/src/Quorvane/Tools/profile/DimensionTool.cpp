@@ -111,9 +111,10 @@ std::int32_t DimensionTool::Vek(const ProfileGroup& top, const ProfileGroup& bot
     }
     Point p1{kNone, kNone};
     Point p2{kNone, kNone};
-    const bool both =
-        pickers_[0].Pick(modes_[0], profiles, p1[0], p1[1]) & pickers_[1].Pick(modes_[1], profiles, p2[0], p2[1]);
-    if (!both) {
+    // Both pickers run, so each keeps its own state for the frame.
+    const bool firstPicked = pickers_[0].Pick(modes_[0], profiles, p1[0], p1[1]);
+    const bool secondPicked = pickers_[1].Pick(modes_[1], profiles, p2[0], p2[1]);
+    if (!(firstPicked && secondPicked)) {
         return status;
     }
     last_p1_ = p1;

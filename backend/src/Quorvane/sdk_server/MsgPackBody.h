@@ -11,25 +11,26 @@
 
 namespace Quorvane {
 
-// The sink the packers write through: appends to one string.
-class StreamSourceForMsgPack {
-public:
-    explicit StreamSourceForMsgPack(std::string& out) : out_(out) {}
-    void write(const char* data, std::size_t size) { out_.append(data, size); }
-    std::string& Out() { return out_; }
-
-private:
-    std::string& out_;
-};
-
 // A body under construction. msgpack-c writes an integral double (or float)
 // as an integer; the readers of these bodies take float64 and float32 where
 // the layouts say so, so floating values are written here in those forms.
 class MsgPackBody {
 public:
+    // The sink the packer writes through: appends to the body. Nested, so
+    // its name and the packer's functions made for it are this class's own
+    // (route/ has a sink of the same plain name with another layout).
+    class Sink {
+    public:
+        explicit Sink(std::string& out) : out_(out) {}
+        void write(const char* data, std::size_t size) { out_.append(data, size); }
+
+    private:
+        std::string& out_;
+    };
+
     MsgPackBody() : sink_(body_), packer_(sink_) {}
 
-    msgpack::packer<StreamSourceForMsgPack>& Packer() { return packer_; }
+    msgpack::packer<Sink>& Packer() { return packer_; }
     void PackFloat64(double value) {
         std::uint64_t bits;
         std::memcpy(&bits, &value, sizeof(bits));
@@ -58,8 +59,8 @@ public:
 
 private:
     std::string body_;
-    StreamSourceForMsgPack sink_;
-    msgpack::packer<StreamSourceForMsgPack> packer_;
+    Sink sink_;
+    msgpack::packer<Sink> packer_;
 };
 
 }  // namespace Quorvane
