@@ -7,11 +7,11 @@
 # coverage, so the tests and the fuzz targets run the same objects; without it
 # the build is GCC's and the fuzz targets only replay their corpus.
 # QUORVANE_FUZZ_BUDGET is the fuzz step's total wall-clock time in seconds
-# (default 240): the targets run $JOBS at once and share it equally, at least
+# (default 600): the targets run $JOBS at once and share it equally, at least
 # 5 s each.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-budget=${QUORVANE_FUZZ_BUDGET:-240}
+budget=${QUORVANE_FUZZ_BUDGET:-600}
 
 timed "install" "$ROOT_DIR/scripts/install-deps.sh"
 compilers=()
