@@ -130,6 +130,21 @@ TEST_F(VekLayoutTest, TheMainReportsAnAssistWhoseHeartbeatStopped) {
     EXPECT_TRUE(layout.Assist(0).Running());
 }
 
+// Heartbeats flow both ways once the handshake is done: no sensor of a
+// healthy layout restarts itself. An assist whose main sensor's recognition
+// arrives before its logic module's first watched frame finds its watch's
+// clocks unset and restarts at once.
+// Enabled once an assist starts watching its main sensor's heartbeat when its handshake ends.
+TEST_F(VekLayoutTest, DISABLED_AHealthyLayoutRestartsNoSensor) {
+    layout.StartAll();
+    ASSERT_TRUE(layout.AllAtRunTime()) << layout.Logs();
+    // The main sensor's first status line comes seconds, several heartbeat periods, after run time began.
+    ASSERT_TRUE(layout.Main().WaitForLogLine("status: frames in")) << layout.Main().Log();
+    for (LayoutSensor* sensor : layout.Sensors()) {
+        EXPECT_EQ(sensor->LogLine("restarting the device"), "") << sensor->DeviceId();
+    }
+}
+
 // Requests of the desktop program and what their answers hold.
 constexpr const char* kSwitchDeviceGuid = "8D4CE154-E047-4535-975B-75C737A003E7";
 constexpr const char* kExposureGuid = "70189C4C-310C-4336-B97A-84F860D2CEA1";
