@@ -119,13 +119,13 @@ TEST_F(VekLayoutTest, AnAssistStarted20sLateStillJoins) {
 TEST_F(VekLayoutTest, TheMainReportsAnAssistWhoseHeartbeatStopped) {
     layout.StartAll();
     ASSERT_TRUE(layout.AllAtRunTime()) << layout.Logs();
-    ASSERT_EQ(layout.Main().LogLine("heartbeat was lost"), "") << layout.Main().Log();
+    ASSERT_EQ(layout.Main().LogLine("heartbeat was lost"), "") << layout.Logs();
 
     layout.Assist(1).Kill();
     ASSERT_TRUE(layout.Main().WaitForLogLine("restarting the device: a peer's heartbeat was lost"))
-        << layout.Main().Log();
+        << layout.Logs();
     EXPECT_TRUE(layout.Main().WaitForLogLine("system command \"reboot\" not run on this platform"))
-        << layout.Main().Log();
+        << layout.Logs();
     EXPECT_TRUE(layout.Main().Running());
     EXPECT_TRUE(layout.Assist(0).Running());
 }
