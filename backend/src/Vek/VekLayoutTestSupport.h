@@ -98,7 +98,7 @@ public:
     // The shipped data folder as sensor `place` of a layout whose main sensor
     // is `main` and whose assists are `assists`.
     static void Prepare(const std::string& root, const LayoutPlace& place, const LayoutPlace& main,
-                        const std::vector<LayoutPlace>& assists, double frameRate) {
+                        const std::vector<LayoutPlace>& assists, double frameRate, bool assistsInMatrix) {
         std::filesystem::copy(QUORVANE_DEFAULT_DATA_DIR, root, std::filesystem::copy_options::recursive);
         const std::string vek = root + "/Data/Vek/";
         Json::Value device = ReadJsonFile(vek + "DeviceInfo.json");
@@ -110,7 +110,7 @@ public:
         additional["sdk_notify_server_port"] = place.sdk_control_port + 2;
         WriteJsonFile(vek + "AdditionalInfo.json", additional);
         WriteLayout(vek + "Settings.json", place, main, assists);
-        WriteProject(vek + "Project.json", place, main, assists, frameRate);
+        WriteProject(vek + "Project.json", place, main, assists, frameRate, assistsInMatrix);
         const std::string exparam = vek + "exparam.txt";
         if (std::system((std::string(STRIPCAM_WRITE_EXPARAM) + " " + exparam + " > /dev/null").c_str()) !=
             0) {
@@ -146,10 +146,11 @@ private:
     }
 
     // The main sensor's job takes every sensor into its matrix (a sensor the
-    // matrix leaves out is switched off) and places each by its transform;
-    // every job runs at the test's frame rate.
+    // matrix leaves out is switched off), unless told otherwise, and places
+    // each by its transform; every job runs at the test's frame rate.
     static void WriteProject(const std::string& path, const LayoutPlace& place, const LayoutPlace& main,
-                             const std::vector<LayoutPlace>& assists, double frameRate) {
+                             const std::vector<LayoutPlace>& assists, double frameRate,
+                             bool assistsInMatrix) {
         Json::Value project = ReadJsonFile(path);
         project["sdk_server_setting"]["data_opt_setting"]["sdk_server_ctrl_port"] = place.sdk_control_port;
         project["sdk_server_setting"]["data_opt_setting"]["sdk_server_data_port"] =
@@ -174,7 +175,9 @@ private:
                 cell["index"] = cells.size();
                 GroupEntry(cell["value"], 0)["value"] = assist.device_id;
                 GroupEntry(GroupEntry(cell["value"], 1), 2)["value"] = assist.column;
-                cells.append(cell);
+                if (assistsInMatrix) {
+                    cells.append(cell);
+                }
                 Json::Value sensor = mainSensor;
                 sensor["device_id"] = assist.device_id;
                 sensor["show_name"] = assist.device_id;
@@ -277,14 +280,14 @@ public:
     static constexpr double kFrameRate = 25.0;
 
     // `sceneJson` is what every simulated head looks at.
-    explicit VekLayout(const std::string& sceneJson) {
+    explicit VekLayout(const std::string& sceneJson, bool assistsInMatrix = true) {
         const LayoutPlace main{kMainId, 0, 0.0, 10061};
         const std::vector<LayoutPlace> assists{{"00000001", 1, -100.0, 10161}, {"00000002", 2, 100.0, 10261}};
         const std::string scene = folder_ / "scene.json";
         std::ofstream(scene) << sceneJson;
         for (const LayoutPlace& place : {main, assists[0], assists[1]}) {
             const std::string root = folder_ / place.device_id;
-            LayoutFolders::Prepare(root, place, main, assists, kFrameRate);
+            LayoutFolders::Prepare(root, place, main, assists, kFrameRate, assistsInMatrix);
             sensors_.push_back(std::make_unique<LayoutSensor>(
                 place, root, std::vector<std::string>{"STRIPCAM_SCENE=" + scene}));
         }

@@ -145,6 +145,22 @@ TEST_F(VekLayoutTest, DISABLED_AHealthyLayoutRestartsNoSensor) {
     }
 }
 
+// A main sensor whose job leaves both assists out of its matrix hands them a
+// job without an entry of theirs: each switches its camera off and answers,
+// and the job synchronisation ends without waiting out its time-out. Today the
+// empty list of assists travels as null, and the assists refuse the whole
+// command without an answer.
+// Enabled once an empty list of assists travels as an empty list.
+TEST(VekLayoutOutOfMatrixTest, DISABLED_AssistsLeftOutOfTheMatrixAnswerTheJobSynchronisation) {
+    VekLayout layout(kLayoutScene, false);
+    layout.StartAll();
+    ASSERT_TRUE(layout.AllAtRunTime()) << layout.Logs();
+    EXPECT_EQ(layout.Main().LogLine(kWaitTimedOut), "") << layout.Logs();
+    for (std::size_t assist = 0; assist < 2; ++assist) {
+        EXPECT_EQ(layout.Assist(assist).LogLine("refused"), "") << layout.Assist(assist).Log();
+    }
+}
+
 // Requests of the desktop program and what their answers hold.
 constexpr const char* kSwitchDeviceGuid = "8D4CE154-E047-4535-975B-75C737A003E7";
 constexpr const char* kExposureGuid = "70189C4C-310C-4336-B97A-84F860D2CEA1";
