@@ -28,7 +28,9 @@ inline std::string ReadAll(const std::string& path) {
 
 class VekProcess {
 public:
-    VekProcess(const std::vector<std::string>& arguments, const std::string& stdoutPath) {
+    // `environment` ("NAME=value") is added to the test's own for this process only.
+    VekProcess(const std::vector<std::string>& arguments, const std::string& stdoutPath,
+               const std::vector<std::string>& environment = {}) {
         // Everything the child needs is made here: between fork and exec the
         // child of a threaded process may only make async-signal-safe calls.
         std::vector<std::string> copies{VEK_EXECUTABLE};
@@ -39,11 +41,16 @@ public:
         std::vector<char*> argv;
         for (auto& a : copies) argv.push_back(a.data());
         argv.push_back(nullptr);
+        std::vector<std::string> variables(environment);
+        for (char** inherited = environ; *inherited != nullptr; ++inherited) variables.emplace_back(*inherited);
+        std::vector<char*> envp;
+        for (auto& v : variables) envp.push_back(v.data());
+        envp.push_back(nullptr);
         const int out = ::open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         pid_ = ::fork();
         if (pid_ == 0) {
             if (out < 0 || ::dup2(out, STDOUT_FILENO) < 0) ::_exit(126);
-            ::execv(argv[0], argv.data());
+            ::execve(argv[0], argv.data(), envp.data());
             ::_exit(127);
         }
         if (out >= 0) ::close(out);
