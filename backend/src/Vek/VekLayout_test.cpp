@@ -391,14 +391,16 @@ std::string CurrentJobName(const Json::Value& answer) {
 // The job's settings go to both assists, whose answers the main sensor
 // waits for (a bounded wait that ends with an error naming the silent ones):
 // one answer without an error means both took them.
-// Enabled once the assist side of the job settings lands.
+// Enabled once the assists answer the forwarded job settings across processes (the assist control is
+// registered, yet the main sensor still hears no answer).
 TEST_F(VekLayoutAtRunTimeTest, DISABLED_AJobCreationReachesBothAssists) {
     const Json::Value created = Carry(JobRequest(0, "Line A", "job-create"));
     EXPECT_EQ(CurrentJobName(created), "Line A");
     ExpectOneAnswerEachAndNoAssistLeftOut();
 }
 
-// Enabled once the assist side of the job settings lands.
+// Enabled once the assists answer the forwarded job settings across processes (the assist control is
+// registered, yet the main sensor still hears no answer).
 TEST_F(VekLayoutAtRunTimeTest, DISABLED_AJobSwitchReachesBothAssists) {
     Carry(JobRequest(0, "Line A", "job-create"));
     const Json::Value switched = Carry(JobRequest(1, kShippedJobGuid, "job-switch"));
@@ -408,7 +410,8 @@ TEST_F(VekLayoutAtRunTimeTest, DISABLED_AJobSwitchReachesBothAssists) {
 
 // Assist 00000002 mounted the other way round: a matrix edit of the main
 // sensor's job.
-// Enabled once the assist side of the job settings lands.
+// Enabled once the assists answer the forwarded job settings across processes (the assist control is
+// registered, yet the main sensor still hears no answer).
 TEST_F(VekLayoutAtRunTimeTest, DISABLED_AMatrixEditReachesBothAssists) {
     Json::Value project = ReadJsonFile(layout.Main().Root() + "/Data/Vek/Project.json");
     Json::Value matrix =
