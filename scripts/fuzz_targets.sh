@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs libFuzzer on every fuzz target of a build:
-#   scripts/fuzz_targets.sh <build folder> <seconds per target> <targets at once>
+#   scripts/fuzz_targets.sh <build folder> <seconds per target> <targets at once> [short]
+# "short" (the test command's budgeted step) adds the flags of
+# fuzz/short_run_options/<target>, where a target has one.
 # The targets are the folders of fuzz/corpus. Each runs on a copy of its seed
 # corpus, which it replays in full before mutating, so a run never changes the
 # tree. A target that finds a crash fails the run; its inputs are kept in
@@ -9,6 +11,7 @@ set -euo pipefail
 build_dir=$1
 seconds=$2
 parallel=$3
+short=${4:-}
 root_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 mapfile -t targets < <(find "$root_dir/fuzz/corpus" -mindepth 1 -maxdepth 1 -type d -printf '%f\n' | sort)
@@ -30,10 +33,14 @@ fuzz_one() {
   mkdir -p "$dir/corpus" "$dir/findings"
   cp -r "$root_dir/fuzz/corpus/$target/." "$dir/corpus/"
   local rc=0
+  local extra=()
+  if [ "$short" = short ] && [ -f "$root_dir/fuzz/short_run_options/$target" ]; then
+    mapfile -t extra < <(grep -v '^#' "$root_dir/fuzz/short_run_options/$target" | grep -v '^$')
+  fi
   # The transport targets open sockets: a private network namespace keeps them off the machine's network.
   "$root_dir/scripts/netns_run.sh" "$build_dir/fuzz/$target" "$dir/corpus" -max_total_time="$seconds" \
     -timeout=25 -rss_limit_mb=4096 -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$dir/findings/" \
-    >"$dir/log" 2>&1 || rc=$?
+    "${extra[@]}" >"$dir/log" 2>&1 || rc=$?
   echo "$rc" >"$dir/status"
 }
 

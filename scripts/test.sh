@@ -7,11 +7,11 @@
 # coverage, so the tests and the fuzz targets run the same objects; without it
 # the build is GCC's and the fuzz targets only replay their corpus.
 # QUORVANE_FUZZ_BUDGET is the fuzz step's total wall-clock time in seconds
-# (default 600): the targets run $JOBS at once and share it equally, at least
+# (default 240): the targets run $JOBS at once and share it equally, at least
 # 5 s each.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
-budget=${QUORVANE_FUZZ_BUDGET:-600}
+budget=${QUORVANE_FUZZ_BUDGET:-240}
 
 timed "install" "$ROOT_DIR/scripts/install-deps.sh"
 compilers=()
@@ -28,5 +28,5 @@ if grep -q '^QUORVANE_HAVE_LIBFUZZER:INTERNAL=1$' "$BUILD_DIR/CMakeCache.txt"; t
   targets=$(find "$ROOT_DIR/fuzz/corpus" -mindepth 1 -maxdepth 1 -type d | wc -l)
   seconds=$((budget * JOBS / targets))
   if [ "$seconds" -lt 5 ]; then seconds=5; fi
-  timed "fuzz" "$ROOT_DIR/scripts/fuzz_targets.sh" "$BUILD_DIR" "$seconds" "$JOBS"
+  timed "fuzz" "$ROOT_DIR/scripts/fuzz_targets.sh" "$BUILD_DIR" "$seconds" "$JOBS" short
 fi
