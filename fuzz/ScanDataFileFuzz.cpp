@@ -1,14 +1,14 @@
 // A scan-data file's decoded bytes: a record kind, a frame count and the
 // frames as consecutive msgpack objects. Whatever the counts and sizes say,
 // the reader may only take what the bytes hold; the frames it hands out
-// must hold together (every grid cell present, every point decoded). The
+// must hold together (every grid cell present, every stored point decoded). The
 // first input byte chooses whether the rest is read as Base64 text first.
 
-#include "Quorvane/camera/ScanPointCloudMesh.h"
-#include "Quorvane/camera/ScanProPointCloud.h"
 #include "Quorvane/core/Base64.h"
 #include "Quorvane/modules/ScanDataFileReader.h"
 #include "Quorvane/records/ProfileData.h"
+#include "Quorvane/scan/ScanPointCloudMesh.h"
+#include "Quorvane/scan/ScanProPointCloud.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +36,12 @@ void CheckClouds(const std::shared_ptr<ScanDataFileReader::PointCloudFrame>& fra
     for (const auto& [sensor, entry] : std::get<1>(*frame)) {
         const auto& mesh = std::get<2>(entry);
         if (!mesh->heights16_.empty() && mesh->heights16_.size() != mesh->CellCount()) {
+            std::abort();
+        }
+    }
+    for (const auto& [sensor, entry] : std::get<2>(*frame)) {
+        const auto& cloud = std::get<2>(entry);
+        if (cloud->points64_.size() != cloud->points16_.size()) {
             std::abort();
         }
     }

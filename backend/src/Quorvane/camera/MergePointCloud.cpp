@@ -1,8 +1,8 @@
 #include "Quorvane/camera/MergePointCloud.h"
 
-#include "Quorvane/camera/ScanPointCloudMesh.h"
-#include "Quorvane/camera/ScanProPointCloud.h"
 #include "Quorvane/records/LightPoint.h"
+#include "Quorvane/scan/ScanPointCloudMesh.h"
+#include "Quorvane/scan/ScanProPointCloud.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,6 +111,7 @@ ProCloudPtr MergeProClouds(const std::vector<ProCloudPtr>& list, const MergeArea
     auto merged = std::make_shared<ScanProPointCloud>();
     merged->y_pitch_ = first.y_pitch_;
     merged->z_pitch_ = first.z_pitch_;
+    merged->offset_z_ = first.offset_z_;  // the height reference of its 16-bit form
     merged->y_min_ = first.y_min_;
     merged->y_max_ = first.y_max_;
     merged->y_count_ = first.y_count_;

@@ -1,7 +1,7 @@
 #include "Quorvane/camera/MergePointCloud.h"
 
-#include "Quorvane/camera/ScanPointCloudMesh.h"
-#include "Quorvane/camera/ScanProPointCloud.h"
+#include "Quorvane/scan/ScanPointCloudMesh.h"
+#include "Quorvane/scan/ScanProPointCloud.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,6 @@
 #include "Quorvane/camera/CameraCoreSettings.h"
 #include "Quorvane/camera/DataRecordManager.h"
 #include "Quorvane/camera/MultiDataMergerManager.h"
-#include "Quorvane/camera/ScanPointCloudMesh.h"
 #include "Quorvane/camera/SeriesStrategy24.h"
 #include "Quorvane/camera/SeriesStrategyManager.h"
 #include "Quorvane/camera/TrackStatisManager.h"
@@ -34,6 +33,7 @@
 #include "Quorvane/recon/ProfilePreProcessManager.h"
 #include "Quorvane/records/ProfileData.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
+#include "Quorvane/scan/ScanPointCloudMesh.h"
 #include "Quorvane/sdk_server/ImageAndStripeMsgPack.h"
 #include "Quorvane/sdk_server/PointCloudMsgPack.h"
 #include "Quorvane/sdk_server/SDKServerManager.h"
@@ -122,24 +122,6 @@ void DecodeProfile(scan::ProfileData& p) {
             p.profile_data_z32[i] = static_cast<float>(p.alignment_shift_z + z * p.resolution_z);
         }
     }
-}
-
-// 16-bit grid heights to float heights; the mesh type's own conversion.
-bool TransToPoints32(scan::ScanPointCloudMesh& mesh) {
-    if (!mesh.is_16bit_type_) {
-        return false;
-    }
-    if (mesh.heights16_.empty()) {
-        return !mesh.heights_.empty();
-    }
-    mesh.heights_.assign(mesh.heights16_.size(), static_cast<float>(scan::InvalidValue));
-    for (std::size_t i = 0; i < mesh.heights16_.size(); ++i) {
-        const std::int16_t raw = mesh.heights16_[i];
-        if (raw < scan::SInvalidValue16) {
-            mesh.heights_[i] = static_cast<float>(mesh.z_offset_ + raw * mesh.z_pitch_);
-        }
-    }
-    return true;
 }
 
 void ClearGroups(scan::ProfileGroups& groups) {
@@ -969,7 +951,7 @@ bool CoreModule::ProcessPointCloud() {
     auto& clouds = std::get<2>(*frame);
     for (auto& [sensor, entry] : meshes) {
         if (const auto& mesh = std::get<2>(entry))
-            TransToPoints32(*mesh);
+            mesh->TransToPoints32();
     }
     auto& merger = scan::MultiDataMergerManager::Instance();
     if (!meshes.empty()) {
@@ -1006,7 +988,7 @@ bool CoreModule::ProcessPointCloud() {
         if (changed) {
             for (const auto& mesh : {std::get<5>(*post).first, std::get<5>(*post).second}) {
                 if (mesh)
-                    TransToPoints32(*mesh);
+                    mesh->TransToPoints32();
             }
         }
     } else if (!clouds.empty()) {

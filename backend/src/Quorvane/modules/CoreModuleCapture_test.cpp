@@ -1,7 +1,7 @@
 #include "Quorvane/modules/CoreModuleTestSupport.h"
 
-#include "Quorvane/camera/ScanPointCloudMesh.h"
 #include "Quorvane/core/DevicePlatform.h"
+#include "Quorvane/scan/ScanPointCloudMesh.h"
 #include "Quorvane/sdk_server/SDKServerManager.h"
 
 #include <opencv2/core/mat.hpp>

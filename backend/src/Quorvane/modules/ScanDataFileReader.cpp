@@ -1,9 +1,9 @@
 #include "Quorvane/modules/ScanDataFileReader.h"
 
-#include "Quorvane/camera/ScanPointCloudMesh.h"
-#include "Quorvane/camera/ScanProPointCloud.h"
 #include "Quorvane/core/Base64.h"
 #include "Quorvane/records/ProfileData.h"
+#include "Quorvane/scan/ScanPointCloudMesh.h"
+#include "Quorvane/scan/ScanProPointCloud.h"
 
 #include <msgpack.hpp>
 
@@ -149,13 +149,12 @@ std::shared_ptr<scan::ScanPointCloudMesh> ReadMesh(ObjectCursor& in) {
     m.height_ = in.Read<std::int32_t>();
     m.width_ = in.Read<std::int32_t>();
     m.is_16bit_type_ = in.Read<bool>();
-    m.y_offset_ = in.Read<double>();
-    m.is_connected_ = in.Read<bool>();
-    double reserved = 0.0;
+    m.y_centre_ = in.Read<double>();
+    m.x_centred_ = in.Read<bool>();
     // Column axis, row axis, pitches, x and y range, z range and origin.
     in.Doubles<15>({&m.rotation_[0], &m.rotation_[1], &m.rotation_[2], &m.rotation_[3], &m.x_pitch_,
-                    &m.y_pitch_, &m.z_pitch_, &m.x_origin_, &m.x_end_, &m.y_origin_, &m.y_end_, &reserved,
-                    &m.z_min_, &m.z_max_, &m.z_offset_});
+                    &m.y_pitch_, &m.z_pitch_, &m.x_origin_, &m.x_end_, &m.y_origin_, &m.y_end_,
+                    &m.header_reserved_, &m.z_min_, &m.z_max_, &m.z_offset_});
     m.has_intensity_ = in.Read<bool>();
     const std::string block = in.Bytes();
     m.intensity_.assign(block.begin(), block.end());
@@ -174,30 +173,29 @@ std::shared_ptr<scan::ScanProPointCloud> ReadRawCloud(ObjectCursor& in) {
     c.y_count_ = in.Read<std::int32_t>();
     c.x_count_ = in.Read<std::int32_t>();
     c.is_grid_ = in.Read<bool>();
-    in.Read<bool>();  // no member of its own here
-    double reserved[2] = {0.0, 0.0};
+    c.x_centred_ = in.Read<bool>();
     in.Doubles<12>({&c.x_pitch_, &c.y_pitch_, &c.z_pitch_, &c.x_min_, &c.x_max_, &c.y_min_, &c.y_max_,
-                    &c.z_min_, &c.z_max_, &c.z_offset_, &reserved[0], &reserved[1]});
+                    &c.z_min_, &c.z_max_, &c.offset_z_, &c.max_distance_, &c.extra_distance_});
     c.has_intensity_ = in.Read<bool>();
     const std::string block = in.Bytes();
     c.intensity_.assign(block.begin(), block.end());
     const std::uint32_t count = in.Read<std::uint32_t>();
     // Each point needs at least four bytes, so the hint is held to what remains.
-    c.points64_.reserve(std::min<std::size_t>(count, in.Remaining() / 4));
+    c.points16_.reserve(std::min<std::size_t>(count, in.Remaining() / 4));
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::vector<std::int16_t> xyz = in.Int16Array();
         if (xyz.size() != 3) {
             throw std::runtime_error("a point is not three coordinates");
         }
-        scan::ScanPoint point;
-        if (xyz[2] < scan::SInvalidValue16) {
-            point.x_ = xyz[0] * c.x_pitch_;
-            point.y_ = xyz[1] * c.y_pitch_;
-            point.z_ = c.z_offset_ + xyz[2] * c.z_pitch_;
-        }
-        c.points64_.push_back(point);
+        c.points16_.push_back(scan::ScanPoint16Type{xyz[0], xyz[1], xyz[2]});
     }
-    if (c.has_intensity_ && !c.intensity_.empty() && c.intensity_.size() != c.points64_.size()) {
+    // The file holds every cloud as its point list, whatever its form; the
+    // points are kept as stored and decoded by the type.
+    const bool grid = c.is_grid_;
+    c.is_grid_ = false;
+    c.TransToPoints64();
+    c.is_grid_ = grid;
+    if (c.has_intensity_ && !c.intensity_.empty() && c.intensity_.size() != c.points16_.size()) {
         throw InconsistentFrame("cloud intensity and points differ");
     }
     return cloud;

@@ -1,11 +1,11 @@
 #include "Quorvane/modules/ScanDataFileReader.h"
 
-#include "Quorvane/camera/ScanPointCloudMesh.h"
-#include "Quorvane/camera/ScanProPointCloud.h"
 #include "Quorvane/core/Base64.h"
 #include "Quorvane/core/TestFolder.h"
 #include "Quorvane/modules/CoreModuleTestSupport.h"
 #include "Quorvane/records/ProfileData.h"
+#include "Quorvane/scan/ScanPointCloudMesh.h"
+#include "Quorvane/scan/ScanProPointCloud.h"
 
 #include <gtest/gtest.h>
 #include <msgpack.hpp>

@@ -1,6 +1,6 @@
 #include "Quorvane/recon/CalPointCloudModel.h"
 
-#include "Quorvane/camera/ScanPointCloudMesh.h"
+#include "Quorvane/scan/ScanPointCloudMesh.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -133,7 +133,7 @@ bool CalPointCloudModel::compute(const ScanPointCloudMesh& in, ScanPointCloudMes
     result.flag = false;
     result.shortSideInRange = false;
     result.longSideInRange = false;
-    if (!in.is_connected_) {
+    if (!in.connected_part_) {
         return false;
     }
     ModelSampleParam param;

@@ -1,6 +1,6 @@
 #include "Quorvane/recon/CalPointCloudModel.h"
 
-#include "Quorvane/camera/ScanPointCloudMesh.h"
+#include "Quorvane/scan/ScanPointCloudMesh.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ ScanPointCloudMesh Part(bool (*heavy)(int column)) {
     mesh.x_pitch_ = mesh.y_pitch_ = 1.0;
     mesh.z_pitch_ = 0.01;
     mesh.x_end_ = 12.0, mesh.y_end_ = 6.0;
-    mesh.is_connected_ = true;
+    mesh.connected_part_ = true;
     mesh.heights16_.assign(72, 32000);
     for (int r = 1; r < 5; ++r) {
         for (int c = 1; c < 11; ++c) {
@@ -93,7 +93,7 @@ TEST(CalPointCloudModel, BoundsAreExclusiveAndUnconnectedCloudsFail) {
     EXPECT_FALSE(result.shortSideInRange);
     EXPECT_TRUE(result.longSideInRange);
 
-    in.is_connected_ = false;
+    in.connected_part_ = false;
     result.longSideInRange = true;
     EXPECT_FALSE(model.compute(in, out, {}, result));
     EXPECT_FALSE(result.longSideInRange);

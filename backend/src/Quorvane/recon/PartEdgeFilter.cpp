@@ -1,8 +1,8 @@
 #include "Quorvane/recon/PartEdgeFilter.h"
 
-#include "Quorvane/camera/ScanPointCloudMesh.h"
 #include "Quorvane/recon/CalConvexHull.h"
 #include "Quorvane/recon/WindowCount.h"
+#include "Quorvane/scan/ScanPointCloudMesh.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "Quorvane/recon/PartEdgeFilter.h"
 
-#include "Quorvane/camera/ScanPointCloudMesh.h"
+#include "Quorvane/scan/ScanPointCloudMesh.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "Quorvane/recon/ProfilePreProcessManager.h"
 
 #include "Quorvane/camera/CameraCoreSettings.h"
-#include "Quorvane/camera/ScanPointCloudMesh.h"
 #include "Quorvane/core/UUID.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/records/ProfileData.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
+#include "Quorvane/scan/ScanPointCloudMesh.h"
 
 template class Quorvane::utility::Module<Quorvane::scan::ProfilePreProcessManager>;
 

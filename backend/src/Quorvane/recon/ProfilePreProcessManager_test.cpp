@@ -1,10 +1,10 @@
 #include "Quorvane/recon/ProfilePreProcessManager.h"
 
-#include "Quorvane/camera/ScanPointCloudMesh.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/records/LightPoint.h"
 #include "Quorvane/records/ProfileData.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
+#include "Quorvane/scan/ScanPointCloudMesh.h"
 
 #include <gtest/gtest.h>
 
@@ -184,7 +184,7 @@ TEST_F(ProfilePreProcessManagerTest, PartMatchingFillsTheModelResult) {
     Settings().UpdateSettings(ScanCommonGuid::PartMatchingSettingGuid_);
     auto cloud = Part();
     cloud->heights16_[0] = 32000;
-    cloud->is_connected_ = true;
+    cloud->connected_part_ = true;
     std::string outId;
     std::shared_ptr<ScanPointCloudMesh> out;
     EXPECT_EQ(Manager().Vek("ID", cloud, outId, out), (std::pair<bool, bool>{true, true}));

@@ -1,8 +1,8 @@
 // What the sensor writes on the SDK channels, read by the client library's
 // own decoders: both sides of every message must agree byte for byte.
 
-#include "Quorvane/camera/ScanPointCloudMesh.h"
 #include "Quorvane/records/ProfileData.h"
+#include "Quorvane/scan/ScanPointCloudMesh.h"
 #include "Quorvane/sdk_server/CommonSDKControlID.h"
 #include "Quorvane/sdk_server/DataChannelMessage.h"
 #include "Quorvane/sdk_server/ISDkControlInfo.h"

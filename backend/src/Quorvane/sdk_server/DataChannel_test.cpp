@@ -1,6 +1,6 @@
 #include "Quorvane/Tools/framework/BlockData.h"
-#include "Quorvane/camera/ScanPointCloudMesh.h"
 #include "Quorvane/records/ProfileData.h"
+#include "Quorvane/scan/ScanPointCloudMesh.h"
 #include "Quorvane/sdk_server/CommonSDKControlID.h"
 #include "Quorvane/sdk_server/ImageAndStripeMsgPack.h"
 #include "Quorvane/sdk_server/PointCloudMsgPack.h"

@@ -1,10 +1,10 @@
 #include "Quorvane/sdk_server/PointCloudMsgPack.h"
 
-#include "Quorvane/camera/ScanPointCloudMesh.h"
-#include "Quorvane/camera/ScanProPointCloud.h"
 #include "Quorvane/core/UUID.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/records/LightPoint.h"
+#include "Quorvane/scan/ScanPointCloudMesh.h"
+#include "Quorvane/scan/ScanProPointCloud.h"
 #include "Quorvane/sdk_server/MsgPackBody.h"
 
 #include <cmath>
@@ -65,7 +65,7 @@ bool GridHeights16(const scan::ScanPointCloudMesh& mesh, std::vector<std::int16_
 void PackGridDoubles(MsgPackBody& body, const scan::ScanPointCloudMesh& mesh) {
     for (double value :
          {mesh.x_pitch_, mesh.y_pitch_, mesh.z_pitch_, mesh.x_origin_, mesh.x_end_, mesh.y_origin_,
-          mesh.y_end_, mesh.y_offset_, mesh.z_min_, mesh.z_max_, mesh.z_offset_}) {
+          mesh.y_end_, mesh.y_centre_, mesh.z_min_, mesh.z_max_, mesh.z_offset_}) {
         body.PackFloat64(value);
     }
 }
@@ -101,26 +101,6 @@ void PackGridRecord(MsgPackBody& body, const scan::ScanPointCloudMesh* mesh) {
     }
 }
 
-// The 16-bit indices of a point, or false when it is empty or has none.
-bool PointIndices(const scan::ScanProPointCloud& cloud, const scan::ScanPoint& point,
-                  std::int16_t (&index)[3]) {
-    const double xCentre = (cloud.x_min_ + cloud.x_max_) / 2.0;
-    const double yCentre = (cloud.y_min_ + cloud.y_max_) / 2.0;
-    const double values[3] = {(point.x_ - xCentre) / cloud.x_pitch_, (point.y_ - yCentre) / cloud.y_pitch_,
-                              (point.z_ - cloud.z_offset_) / cloud.z_pitch_};
-    if (!(point.z_ < scan::InvalidValue)) {
-        return false;
-    }
-    for (int axis = 0; axis < 3; ++axis) {
-        const double code = std::round(values[axis]);
-        if (!std::isfinite(code) || std::fabs(code) > scan::CodeLimit16) {
-            return false;
-        }
-        index[axis] = static_cast<std::int16_t>(code);
-    }
-    return true;
-}
-
 void PackPointSetRecord(MsgPackBody& body, const scan::ScanProPointCloud* cloud) {
     static const scan::ScanProPointCloud kEmpty;
     const scan::ScanProPointCloud& source = cloud ? *cloud : kEmpty;
@@ -129,9 +109,11 @@ void PackPointSetRecord(MsgPackBody& body, const scan::ScanProPointCloud* cloud)
     std::vector<std::uint8_t> intensity;
     const bool withIntensity = source.has_intensity_ && source.intensity_.size() == source.points64_.size();
     for (std::size_t i = 0; pitched && i < source.points64_.size(); ++i) {
-        std::int16_t index[3];
-        if (PointIndices(source, source.points64_[i], index)) {
-            points.push_back({index[0], index[1], index[2]});
+        // Indices counted from the centres of the x and y ranges, as the type stores them.
+        const scan::ScanPoint16Type index = source.CentredPoint16(source.points64_[i]);
+        if (index.x_ < scan::SInvalidValue16 && index.y_ < scan::SInvalidValue16 &&
+            index.z_ < scan::SInvalidValue16) {
+            points.push_back({index.x_, index.y_, index.z_});
             if (withIntensity) {
                 intensity.push_back(source.intensity_[i]);
             }
@@ -141,7 +123,7 @@ void PackPointSetRecord(MsgPackBody& body, const scan::ScanProPointCloud* cloud)
     packer.pack_int32(cloud ? source.y_count_ : 0);
     packer.pack_int32(cloud ? source.x_count_ : 0);
     for (double value : {source.x_pitch_, source.y_pitch_, source.z_pitch_, source.x_min_, source.x_max_,
-                         source.y_min_, source.y_max_, source.z_min_, source.z_max_, source.z_offset_}) {
+                         source.y_min_, source.y_max_, source.z_min_, source.z_max_, source.offset_z_}) {
         body.PackFloat64(value);
     }
     packer.pack(withIntensity);

@@ -2,7 +2,6 @@
 
 #include "Quorvane/camera/DataRecordManager.h"
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
-#include "Quorvane/camera/ScanProPointCloud.h"
 #include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/core/Base64.h"
 #include "Quorvane/modules/ScanDataFileReader.h"
@@ -13,6 +12,7 @@
 #include "Quorvane/route/states/RunTimeControls.h"
 #include "Quorvane/route/testing/ControlTestSupport.h"
 #include "Quorvane/route/testing/RouteTestSupport.h"
+#include "Quorvane/scan/ScanProPointCloud.h"
 
 #include <gtest/gtest.h>
 

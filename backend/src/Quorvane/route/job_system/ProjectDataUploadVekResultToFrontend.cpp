@@ -1,8 +1,6 @@
 #include "Quorvane/route/job_system/ProjectDataUploadVekResultToFrontend.h"
 
 #include "Quorvane/camera/DataRecordManager.h"
-#include "Quorvane/camera/ScanPointCloudMesh.h"
-#include "Quorvane/camera/ScanProPointCloud.h"
 #include "Quorvane/command/JobCmds.h"
 #include "Quorvane/core/Base64.h"
 #include "Quorvane/core/StringUtility.h"
@@ -17,6 +15,8 @@
 #include "Quorvane/route/control/FrontendReply.h"
 #include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/control/RunningModule.h"
+#include "Quorvane/scan/ScanPointCloudMesh.h"
+#include "Quorvane/scan/ScanProPointCloud.h"
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
@@ -40,7 +40,6 @@ constexpr char kPointCloudMessageName[] = "ScanPointCloudTransmissionCmd";
 constexpr double kFloatEmptyHeight = scan::InvalidValue;
 constexpr std::int32_t kLowestStep = std::numeric_limits<std::int16_t>::min();
 constexpr std::int32_t kHighestValidStep = scan::SInvalidValue16 - 1;
-constexpr std::int32_t kHighestStep = std::numeric_limits<std::int16_t>::max();
 
 // Always the nine-byte float64 form; the packer would write integral values
 // as integers.
@@ -182,12 +181,12 @@ void PackMesh(Packer& packer, const scan::ScanPointCloudMesh& mesh) {
     packer.pack_int32(mesh.height_);
     packer.pack_int32(mesh.width_);
     packer.pack(heightsAre16Bit);
-    PackFloat64(packer, mesh.y_offset_);
-    packer.pack(mesh.is_connected_);
+    PackFloat64(packer, mesh.y_centre_);
+    packer.pack(mesh.x_centred_);
     for (const double value :
          {mesh.rotation_[0], mesh.rotation_[1], mesh.rotation_[2], mesh.rotation_[3], mesh.x_pitch_,
-          mesh.y_pitch_, heights.z_pitch, mesh.x_origin_, mesh.x_end_, mesh.y_origin_, mesh.y_end_, 0.0,
-          mesh.z_min_, mesh.z_max_, heights.z_origin}) {
+          mesh.y_pitch_, heights.z_pitch, mesh.x_origin_, mesh.x_end_, mesh.y_origin_, mesh.y_end_,
+          mesh.header_reserved_, mesh.z_min_, mesh.z_max_, heights.z_origin}) {
         PackFloat64(packer, value);
     }
     packer.pack(mesh.has_intensity_);
@@ -195,39 +194,40 @@ void PackMesh(Packer& packer, const scan::ScanPointCloudMesh& mesh) {
     PackInt16Array(packer, heights.values);
 }
 
-void PackRawCloud(Packer& packer, const scan::ScanProPointCloud& cloud) {
-    packer.pack_int32(cloud.y_count_);
-    packer.pack_int32(cloud.x_count_);
-    packer.pack(cloud.is_grid_);
-    packer.pack(false);
-    for (const double value :
-         {cloud.x_pitch_, cloud.y_pitch_, cloud.z_pitch_, cloud.x_min_, cloud.x_max_, cloud.y_min_,
-          cloud.y_max_, cloud.z_min_, cloud.z_max_, cloud.z_offset_, 0.0, 0.0}) {
+// A raw cloud travels as its 16-bit points, as they are; a cloud that holds
+// only double points is encoded by its own type first.
+void PackRawCloud(Packer& packer, const scan::ScanProPointCloud& source) {
+    scan::ScanProPointCloud encoded;
+    const scan::ScanProPointCloud* cloud = &source;
+    if (source.points16_.empty() && !source.points64_.empty()) {
+        encoded = source;
+        encoded.is_grid_ = false;  // the point list is encoded whatever the form
+        encoded.TransToPoint16();
+        encoded.is_grid_ = source.is_grid_;
+        cloud = &encoded;
+    }
+    packer.pack_int32(cloud->y_count_);
+    packer.pack_int32(cloud->x_count_);
+    packer.pack(cloud->is_grid_);
+    packer.pack(cloud->x_centred_);
+    for (const double value : {cloud->x_pitch_, cloud->y_pitch_, cloud->z_pitch_, cloud->x_min_,
+                               cloud->x_max_, cloud->y_min_, cloud->y_max_, cloud->z_min_, cloud->z_max_,
+                               cloud->offset_z_, cloud->max_distance_, cloud->extra_distance_}) {
         PackFloat64(packer, value);
     }
-    // The intensity field travels empty, so it is not announced.
-    packer.pack(false);
-    packer.pack_bin(0);
-    packer.pack_uint32(static_cast<std::uint32_t>(cloud.points64_.size()));
-    for (const scan::ScanPoint& point : cloud.points64_) {
-        std::optional<std::int16_t> x;
-        std::optional<std::int16_t> y;
-        std::optional<std::int16_t> z;
-        if (IsValidFloatHeight(point.z_)) {
-            x = Step16(point.x_, 0.0, cloud.x_pitch_, kLowestStep, kHighestStep);
-            y = Step16(point.y_, 0.0, cloud.y_pitch_, kLowestStep, kHighestStep);
-            z = Step16(point.z_, cloud.z_offset_, cloud.z_pitch_, kLowestStep, kHighestValidStep);
-        }
+    const bool withIntensity = cloud->has_intensity_ && cloud->intensity_.size() == cloud->points16_.size();
+    packer.pack(withIntensity);
+    if (withIntensity) {
+        PackBytes(packer, cloud->intensity_);
+    } else {
+        packer.pack_bin(0);
+    }
+    packer.pack_uint32(static_cast<std::uint32_t>(cloud->points16_.size()));
+    for (const scan::ScanPoint16Type& point : cloud->points16_) {
         packer.pack_array(3);
-        if (x && y && z) {
-            packer.pack_int16(*x);
-            packer.pack_int16(*y);
-            packer.pack_int16(*z);
-        } else {
-            packer.pack_int16(0);
-            packer.pack_int16(0);
-            packer.pack_int16(scan::SInvalidValue16);
-        }
+        packer.pack_int16(point.x_);
+        packer.pack_int16(point.y_);
+        packer.pack_int16(point.z_);
     }
 }
 

@@ -1,13 +1,13 @@
 #include "Quorvane/route/job_system/ProjectDataUploadVekResultToFrontend.h"
 
-#include "Quorvane/camera/ScanPointCloudMesh.h"
-#include "Quorvane/camera/ScanProPointCloud.h"
 #include "Quorvane/core/Base64.h"
 #include "Quorvane/core/LogLineCapture.h"
 #include "Quorvane/modules/ScanDataFileReader.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/records/LightPoint.h"
 #include "Quorvane/records/ProfileData.h"
+#include "Quorvane/scan/ScanPointCloudMesh.h"
+#include "Quorvane/scan/ScanProPointCloud.h"
 
 #include <gtest/gtest.h>
 #include <msgpack.hpp>
@@ -179,8 +179,8 @@ TEST(UploadScanData, RawCloudFrameHasTheGoldenBytes) {
     cloud->x_pitch_ = 0.5;
     cloud->y_pitch_ = 2.0;
     cloud->z_pitch_ = 0.25;
-    cloud->z_offset_ = 10.0;
-    cloud->has_intensity_ = true;  // what the cloud holds is not sent
+    cloud->offset_z_ = 10.0;
+    cloud->has_intensity_ = true;
     cloud->intensity_ = {1, 2};
     cloud->points64_ = {scan::ScanPoint{1.0, 4.0, 9.0, 0}, scan::ScanPoint{}};
     std::get<2>(*frame)["SENSOR-A"] = std::make_tuple(1u, 0u, cloud);
@@ -197,12 +197,63 @@ TEST(UploadScanData, RawCloudFrameHasTheGoldenBytes) {
     rest.Raw({0x04, 0x14, 0xcf, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xfb});  // key, encoder -5
     rest.Raw({0xa3}).Text("seq").Raw({0x03, 0x09, 0x0b});                          // sequence key and number
     rest.Raw({0xc2, 0x01, 0xa8}).Text("01234567").Raw({0x01, 0x00});               // raw clouds, one source
-    rest.Raw({0x01, 0x02, 0xc3, 0xc2});                                            // rows, columns, flags
+    rest.Raw({0x01, 0x02, 0xc3, 0xc3});  // rows, columns, grid, x counted from the centre
     rest.F64s({0.5, 2.0, 0.25, 0, 0, 0, 0, 0, 0, 10.0, 0, 0});
-    rest.Raw({0xc2, 0xc4, 0x00, 0x02});              // no intensity, empty field, two points
-    rest.Raw({0x93, 0x02, 0x02, 0xfc});              // (1, 4, 9) -> steps 2, 2, -4
-    rest.Raw({0x93, 0x00, 0x00, 0xcd, 0x7d, 0x00});  // no point: 32000
+    rest.Raw({0xc3, 0xc4, 0x02, 0x01, 0x02, 0x02});                          // intensity, two points
+    rest.Raw({0x93, 0x02, 0x02, 0xfc});                                      // (1, 4, 9) -> indices 2, 2, -4
+    rest.Raw({0x93, 0xcd, 0x7d, 0x00, 0xcd, 0x7d, 0x00, 0xcd, 0x7d, 0x00});  // no point: 32000 thrice
     EXPECT_EQ(bytes.substr(head.size() + 38), rest.Get());
+}
+
+// A recorded scattered cloud replays into its 16-bit points as stored, decodes
+// through the cloud type and uploads again byte for byte.
+TEST(UploadScanData, RecordedScatteredCloudReplaysAndUploadsByteForByte) {
+    const std::string head =
+        UploadBytes().Raw({0xd9, 0x24}).Text("41AF0E35-502E-4104-A845-503B05A00FE3").Get();
+    const std::string entryGuid =
+        UploadBytes().Raw({0xd9, 0x24}).Text("00000000-1111-2222-3333-444444444444").Get();
+    UploadBytes rest;
+    rest.Raw({0xbd}).Text("ScanPointCloudTransmissionCmd").Raw({0xbd}).Text("ScanPointCloudTransmissionCmd");
+    rest.Raw({0x04, 0x14, 0xcf, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xfb});
+    rest.Raw({0xa3}).Text("seq").Raw({0x03, 0x09, 0x0b});
+    rest.Raw({0xc2, 0x01, 0xa8}).Text("01234567").Raw({0x01, 0x00});
+    rest.Raw({0x02, 0x03, 0xc2, 0xc2});  // 2 x 3, scattered, x from offset_x_
+    rest.F64s({0.5, 2.0, 0.25, -1.5, 1.5, 10.0, 14.0, 0.0, 5.0, 10.0, 3.0, 0.75});
+    rest.Raw({0xc3, 0xc4, 0x06, 1, 2, 3, 4, 5, 6, 0x06});
+    rest.Raw({0x93, 0x01, 0x02, 0x03});                                      // (1, 2, 3)
+    rest.Raw({0x93, 0xfd, 0xff, 0x00});                                      // (-3, -1, 0)
+    rest.Raw({0x93, 0xcd, 0x7d, 0x00, 0xcd, 0x7d, 0x00, 0xcd, 0x7d, 0x00});  // empty slot
+    rest.Raw({0x93, 0x64, 0xd1, 0xff, 0x38, 0xcd, 0x7c, 0xff});              // (100, -200, 31999)
+    rest.Raw({0x93, 0x00, 0x00, 0x00});                                      // (0, 0, 0)
+    rest.Raw({0x93, 0x05, 0x05, 0xcd, 0x7d, 0x00});                          // no height: empty
+    const std::string file = UploadBytes().Raw({0x02, 0x01}).Get() + head + entryGuid + rest.Get();
+
+    std::vector<std::shared_ptr<UploadCloudFrame>> replayed;
+    const auto result = ScanDataFileReader::Read(
+        file, [](MatchedProfileTypePtr) {},
+        [&](std::shared_ptr<UploadCloudFrame> frame) { replayed.push_back(std::move(frame)); });
+    EXPECT_EQ(result.malformed_frames, 0u);
+    ASSERT_EQ(replayed.size(), 1u);
+    const auto& cloud = *std::get<2>(std::get<2>(*replayed[0]).at("01234567"));
+    ASSERT_EQ(cloud.points16_.size(), 6u);
+    EXPECT_EQ(cloud.points16_[3].y_, -200);
+    ASSERT_EQ(cloud.points64_.size(), 6u);
+    // x from offset_x_ (0), y from the centre of 10 .. 14, z from offset_z_.
+    EXPECT_DOUBLE_EQ(cloud.points64_[0].x_, 0.5);
+    EXPECT_DOUBLE_EQ(cloud.points64_[0].y_, 16.0);
+    EXPECT_DOUBLE_EQ(cloud.points64_[0].z_, 10.75);
+    EXPECT_DOUBLE_EQ(cloud.points64_[1].x_, -1.5);
+    EXPECT_DOUBLE_EQ(cloud.points64_[1].y_, 10.0);
+    for (const std::size_t empty : {2u, 5u}) {
+        EXPECT_EQ(cloud.points64_[empty].z_, scan::InvalidValue) << empty;
+    }
+
+    UploadVisitor visitor("REQ");
+    visitor.SetDeviceIdMap({{"01234567", "01234567"}});
+    const std::string bytes = UploadEncode(visitor, replayed[0]);
+    ASSERT_EQ(bytes.size(), head.size() + entryGuid.size() + rest.Get().size());
+    EXPECT_EQ(bytes.substr(0, head.size()), head);
+    EXPECT_EQ(bytes.substr(head.size() + entryGuid.size()), rest.Get());
 }
 
 TEST(UploadScanData, UnmappedSourcesGetOneFreshExportIdEach) {
