@@ -69,6 +69,21 @@ public:
     // flag is clear.
     bool TransToPoints32();
 
+    // Every valid cell as a point (no rotation); position gathers extremes and mean.
+    std::uint32_t SetRegion(Points& points, Position& position) const;
+    // The valid cells inside a region.
+    std::uint32_t SetRegion(Points& points, const RegionInform& region, Position& position) const;
+    // A grid aligned with the region, resampled from this mesh; the rows are
+    // spread over the task executor's workers when it runs.
+    void SetRegion(const RegionInform& region, ScanPointCloudMesh& out) const;
+    // The same with a given number of row blocks (1: on the caller's thread).
+    void SetRegion(const RegionInform& region, ScanPointCloudMesh& out, std::size_t threads) const;
+    // Profiles along parallel section lines across the region; returns their count.
+    std::int32_t SetRegion(const RegionInform& region, Profiles& profiles) const;
+    bool GenSection(const std::vector<SectionInformation>& sections, Profiles& profiles) const;
+    void GetRectIndex(const double& origin, const double& pitch, const std::int32_t& count, const double& low,
+                      const double& high, std::int32_t& first, std::int32_t& last) const;
+
     std::size_t CellCount() const {
         return width_ > 0 && height_ > 0
                    ? static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)
@@ -105,10 +120,17 @@ public:
     bool connected_part_ = false;
 
 private:
+    void ResampleRows(const RegionInform& region, ScanPointCloudMesh& out, std::int32_t firstRow,
+                      std::int32_t endRow, double xs, double ys) const;
     template <class Value, class Out>
     bool Interpolate(const std::vector<Value>& values, double x, double y, Out& out,
                      std::uint8_t* intensity) const;
     bool CellIndex(std::int64_t column, std::int64_t row, std::size_t& index) const;
 };
+
+// Index range [first, last] of the grid nodes origin + k pitch within
+// [low, high], held to 0 .. count - 1 (first may exceed last).
+void GetRectIndex(const double& origin, const double& pitch, const std::int32_t& count, const double& low,
+                  const double& high, std::int32_t& first, std::int32_t& last);
 
 }  // namespace Quorvane::scan
