@@ -1,0 +1,153 @@
+#include "Quorvane/core/TaskFlowManager.h"
+#include "Quorvane/records/ProfileData.h"
+#include "Quorvane/scan/RegionInform.h"
+#include "Quorvane/scan/ScanPointCloudMesh.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace Quorvane::scan {
+namespace {
+
+// z = 0.3 x - 0.2 y + 5 on 80 x 60 cells at 0.5 mm from (0, 0).
+double TiltedPlane(double x, double y) { return 0.3 * x - 0.2 * y + 5.0; }
+
+ScanPointCloudMesh TiltedMesh() {
+    ScanPointCloudMesh mesh;
+    mesh.width_ = 80, mesh.height_ = 60;
+    mesh.x_pitch_ = mesh.y_pitch_ = 0.5;
+    mesh.x_end_ = 40.0, mesh.y_end_ = 30.0;
+    for (int r = 0; r < mesh.height_; ++r) {
+        for (int c = 0; c < mesh.width_; ++c) {
+            mesh.heights_.push_back(static_cast<float>(TiltedPlane(c * 0.5, r * 0.5)));
+        }
+    }
+    return mesh;
+}
+
+RegionInform RegionBox(double angle, double zFrom = -100.0, double depth = 200.0) {
+    RegionInform region;
+    region.SetRegionInform(RegionInform::Rectangle{10.0, 8.0, zFrom, 12.0, 9.0, depth, angle});
+    return region;
+}
+
+// Runs with the task executor started and shuts it down again.
+class RegionResampling : public ::testing::Test {
+protected:
+    void SetUp() override { TaskFlowManager::StartUp(); }
+    void TearDown() override { TaskFlowManager::ShutDown(); }
+};
+
+TEST_F(RegionResampling, ATiltedPlaneComesBackAnalyticallyWithOneAndAllThreads) {
+    const ScanPointCloudMesh mesh = TiltedMesh();
+    for (const double angle : {0.0, 90.0, 30.0}) {
+        SCOPED_TRACE(angle);
+        const RegionInform region = RegionBox(angle);
+        ScanPointCloudMesh single, parallel;
+        mesh.SetRegion(region, single, 1);
+        mesh.SetRegion(region, parallel);
+        ASSERT_GT(single.CellCount(), 100u);
+        EXPECT_EQ(single.heights_, parallel.heights_);
+        EXPECT_EQ(single.angle_, angle);
+        const double xs = single.x_pitch_, ys = single.y_pitch_;
+        EXPECT_EQ(single.width_, static_cast<int>(std::floor(12.0 / xs)));
+        const auto& m = single.rotation_;
+        for (int r = 0; r < single.height_; ++r) {
+            for (int c = 0; c < single.width_; ++c) {
+                const double x = single.x_origin_ + c * xs * m[0] + r * ys * m[2];
+                const double y = single.y_origin_ + c * xs * m[1] + r * ys * m[3];
+                ASSERT_NEAR(single.heights_[c + r * single.width_], TiltedPlane(x, y), 1e-4) << c << "," << r;
+            }
+        }
+    }
+    ScanPointCloudMesh spaced;
+    mesh.SetRegion(RegionBox(30.0), spaced);
+    EXPECT_EQ(spaced.x_pitch_, 0.5);
+}
+
+TEST_F(RegionResampling, RegionsOutsideTheMeshOrItsWindowGiveNothing) {
+    const ScanPointCloudMesh mesh = TiltedMesh();
+    ScanPointCloudMesh out;
+    RegionInform far;
+    far.SetRegionInform(RegionInform::Rectangle{100.0, 0.0, 0.0, 5.0, 5.0, 1.0, 0.0});
+    mesh.SetRegion(far, out);
+    EXPECT_EQ(out.width_, 0);
+    EXPECT_EQ(out.height_, 0);
+    EXPECT_TRUE(out.heights_.empty());
+    mesh.SetRegion(RegionBox(0.0, 500.0, 10.0), out);
+    ASSERT_GT(out.CellCount(), 0u);
+    EXPECT_EQ(out.heights_, std::vector<float>(out.CellCount(), 1e9f));
+
+    RegionInform polygon;  // no window: every height counts; its size is its box
+    ASSERT_TRUE(polygon.SetRegionInform({{1, {10, 8}}, {2, {14, 8}}, {3, {12, 12}}}));
+    mesh.SetRegion(polygon, out);
+    EXPECT_EQ(out.width_, 8);
+    EXPECT_EQ(out.height_, 8);
+    EXPECT_NEAR(out.heights_[0], TiltedPlane(10, 8), 1e-4);
+
+    ScanPointCloudMesh flat = mesh;
+    flat.x_pitch_ = 0.0;
+    ScanPointCloudMesh untouched;
+    untouched.width_ = 3;
+    flat.SetRegion(RegionBox(0.0), untouched);
+    EXPECT_EQ(untouched.width_, 3);
+}
+
+TEST(RegionSections, SectionsOfAPlaneAreLinear) {
+    const ScanPointCloudMesh mesh = TiltedMesh();
+    ScanPointCloudMesh::Profiles profiles;
+    ASSERT_EQ(mesh.SetRegion(RegionBox(30.0), profiles), static_cast<int>(std::floor(9.0 / 0.5)) + 1);
+    ASSERT_EQ(profiles.size(), 19u);
+    for (const auto& profile : profiles) {
+        const auto& z = profile->profile_data_z32;
+        ASSERT_EQ(z.size(), 25u);  // 12 mm at 0.5 mm
+        EXPECT_EQ(profile->profile_data_x32[4], 2.0);
+        for (std::size_t t = 2; t < z.size(); ++t) {
+            ASSERT_LT(z[t], 1e9);
+            EXPECT_NEAR(z[t] - 2 * z[t - 1] + z[t - 2], 0.0, 1e-4) << t;
+        }
+    }
+    ScanPointCloudMesh::Profiles kept{profiles.front()};
+    EXPECT_FALSE(mesh.GenSection({}, kept));
+    EXPECT_EQ(kept.size(), 1u);
+}
+
+TEST(RegionPoints, CollectionsGatherTheValidCellsAndTheirExtremes) {
+    ScanPointCloudMesh mesh = TiltedMesh();
+    mesh.heights_[0] = 1e9f;
+    ScanPointCloudMesh::Points points;
+    ScanPointCloudMesh::Position all;
+    EXPECT_EQ(mesh.SetRegion(points, all), 80u * 60u - 1u);
+    EXPECT_EQ(points.size(), 80u * 60u - 1u);
+    EXPECT_TRUE(all.valid_);
+    EXPECT_DOUBLE_EQ(std::get<0>(all.x_max_point_), 39.5);
+    EXPECT_NEAR(std::get<2>(all.z_max_point_), TiltedPlane(39.5, 0), 1e-5);
+
+    ScanPointCloudMesh::Position inside;
+    const RegionInform region = RegionBox(0.0, 0.0, 100.0);
+    const std::uint32_t n = mesh.SetRegion(points, region, inside);
+    EXPECT_EQ(n, 25u * 19u);  // x 10 .. 22, y 8 .. 17 at 0.5 mm
+    EXPECT_NEAR(std::get<0>(inside.centre_), 16.0, 1e-9);
+    EXPECT_NEAR(std::get<1>(inside.centre_), 12.5, 1e-9);
+    RegionInform unset;
+    EXPECT_EQ(mesh.SetRegion(points, unset, inside), 0u);
+    EXPECT_TRUE(points.empty());
+}
+
+TEST(RegionPoints, RectIndicesAreHeldToTheGrid) {
+    struct Case {
+        double low, high, pitch;
+        std::int32_t first, last;
+    };
+    const Case cases[] = {{-3.5, 20.2, 1.0, 0, 9}, {2.2, 2.8, 1.0, 3, 2}, {2.0, 3.0, 1.0, 2, 3}, {1.0, 2.0, 0.0, 0, -1}};
+    for (const Case& c : cases) {
+        std::int32_t first = 0, last = 0;
+        GetRectIndex(0.0, c.pitch, 10, c.low, c.high, first, last);
+        EXPECT_EQ(first, c.first) << c.low << ".." << c.high;
+        EXPECT_EQ(last, c.last) << c.low << ".." << c.high;
+    }
+}
+
+}  // namespace
+}  // namespace Quorvane::scan
