@@ -1,5 +1,6 @@
 #include "Quorvane/recon/CalPointCloudModel.h"
 
+#include "Quorvane/scan/PointCloudSample.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,36 @@ TEST(CalPointCloudModel, BoundsAreExclusiveAndUnconnectedCloudsFail) {
     ScanPointCloudMesh empty = Part(Even);
     empty.heights16_.assign(72, 32000);
     EXPECT_FALSE(model.compute(empty, out, {}, result));
+}
+
+// The matcher measures the meshes that part sampling makes, never a whole buffer.
+TEST(CalPointCloudModel, RunsOnASampledPartAndNotOnAWholeBuffer) {
+    const ScanPointCloudMesh grid = Part(Even);
+    ScanProPointCloud cloud;
+    ASSERT_TRUE(cloud.InitialSet16Type(0.0, 12, 0.0, 6, 0.0, 600.0, 1.0, 1.0, false, 0, 0, 0, 0, 0, 0));
+    cloud.heights16_ = grid.heights16_;
+    PointCloudScanNew::ConnectInform part;
+    part.minColumn = 1, part.maxColumn = 10, part.minRow = 1, part.maxRow = 4;
+    for (int r = 1; r <= 4; ++r) {
+        part.runs.emplace_back(r, 1, 10);
+    }
+    PointCloudSampleAdapter sampler;
+    const PointCloudSampleAdapter::CloudMap clouds{
+        {"A", {0u, 0u, std::make_shared<ScanProPointCloud>(cloud)}}};
+    PointCloudSampleAdapter::MeshMap meshes;
+    CalPointCloudModel model;
+    CalPointCloudModel::ModelResult result;
+
+    ASSERT_TRUE(sampler.SamplePointCloud16(clouds, meshes, part));
+    const ScanPointCloudMesh& sampled = *std::get<2>(meshes.at("A"));
+    ScanPointCloudMesh out = sampled;
+    ASSERT_TRUE(model.compute(sampled, out, {}, result));
+    EXPECT_NEAR(result.longSide, 9.0, 1e-4);
+
+    ASSERT_TRUE(sampler.SamplePointCloud16(clouds, meshes, 6));
+    const ScanPointCloudMesh& whole = *std::get<2>(meshes.at("A"));
+    out = whole;
+    EXPECT_FALSE(model.compute(whole, out, {}, result));
 }
 
 }  // namespace

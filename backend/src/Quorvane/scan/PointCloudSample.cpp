@@ -20,7 +20,9 @@ void CopyHeader(const ScanProPointCloud& cloud, ScanPointCloudMesh& mesh) {
     mesh.has_intensity_ = cloud.has_intensity_;
 }
 
-bool RotatedCloud(const ScanProPointCloud& cloud) { return cloud.rotate_x_ != 0.0 || cloud.rotate_z_ != 0.0; }
+bool RotatedCloud(const ScanProPointCloud& cloud) {
+    return cloud.rotate_x_ != 0.0 || cloud.rotate_z_ != 0.0;
+}
 
 }  // namespace
 
@@ -49,9 +51,11 @@ bool PointCloudSample::SampleRows16(const ScanProPointCloud& cloud, ScanPointClo
     for (std::size_t r = 0; r < static_cast<std::size_t>(rows); ++r) {
         const std::size_t target = (mirrored ? static_cast<std::size_t>(rows) - 1 - r : r) * width;
         const auto from = static_cast<std::ptrdiff_t>(r * width);
-        std::copy_n(cloud.heights16_.begin() + from, width, mesh.heights16_.begin() + static_cast<std::ptrdiff_t>(target));
+        std::copy_n(cloud.heights16_.begin() + from, width,
+                    mesh.heights16_.begin() + static_cast<std::ptrdiff_t>(target));
         if (intensity) {
-            std::copy_n(cloud.intensity_.begin() + from, width, mesh.intensity_.begin() + static_cast<std::ptrdiff_t>(target));
+            std::copy_n(cloud.intensity_.begin() + from, width,
+                        mesh.intensity_.begin() + static_cast<std::ptrdiff_t>(target));
         }
     }
     return true;
@@ -91,8 +95,10 @@ bool PointCloudSample::SamplePointCloud16(const ScanProPointCloud& cloud, ScanPo
             if (row < r0 || row > r1 || column < c0 || column > c1) {
                 continue;
             }
-            const std::size_t from = static_cast<std::size_t>(row) * cloudWidth + static_cast<std::size_t>(column);
-            const std::size_t to = static_cast<std::size_t>(row - r0) * width + static_cast<std::size_t>(column - c0);
+            const std::size_t from =
+                static_cast<std::size_t>(row) * cloudWidth + static_cast<std::size_t>(column);
+            const std::size_t to =
+                static_cast<std::size_t>(row - r0) * width + static_cast<std::size_t>(column - c0);
             mesh.heights16_[to] = cloud.heights16_[from];
             if (intensity) {
                 mesh.intensity_[to] = cloud.intensity_[from];
@@ -104,7 +110,8 @@ bool PointCloudSample::SamplePointCloud16(const ScanProPointCloud& cloud, ScanPo
                 continue;
             }
             const std::int32_t meshRow = cloud.rows_reversed_ ? (r1 - r0 + 1) - (row - r0) : row - r0;
-            const std::size_t from = static_cast<std::size_t>(row) * cloudWidth + static_cast<std::size_t>(first);
+            const std::size_t from =
+                static_cast<std::size_t>(row) * cloudWidth + static_cast<std::size_t>(first);
             const std::size_t to =
                 static_cast<std::size_t>(meshRow) * width + static_cast<std::size_t>(first - c0);
             const auto count = static_cast<std::size_t>(last - first + 1);
@@ -124,7 +131,8 @@ PointCloudSampleAdapter::PointCloudSampleAdapter() : sample_(std::make_unique<Po
 
 PointCloudSampleAdapter::~PointCloudSampleAdapter() = default;
 
-bool PointCloudSampleAdapter::SamplePointCloud16(const CloudMap& clouds, MeshMap& meshes, const std::int32_t& rows) {
+bool PointCloudSampleAdapter::SamplePointCloud16(const CloudMap& clouds, MeshMap& meshes,
+                                                 const std::int32_t& rows) {
     bool result = !clouds.empty();
     for (const auto& [key, entry] : clouds) {
         auto mesh = std::make_shared<ScanPointCloudMesh>();

@@ -30,10 +30,12 @@ public:
 
 class PointCloudSampleAdapter {
 public:
-    using CloudMap = std::unordered_map<std::string,
-                                        std::tuple<std::uint32_t, std::uint32_t, std::shared_ptr<ScanProPointCloud>>>;
-    using MeshMap = std::unordered_map<std::string,
-                                       std::tuple<std::uint32_t, std::uint32_t, std::shared_ptr<ScanPointCloudMesh>>>;
+    using CloudMap =
+        std::unordered_map<std::string,
+                           std::tuple<std::uint32_t, std::uint32_t, std::shared_ptr<ScanProPointCloud>>>;
+    using MeshMap =
+        std::unordered_map<std::string,
+                           std::tuple<std::uint32_t, std::uint32_t, std::shared_ptr<ScanPointCloudMesh>>>;
 
     PointCloudSampleAdapter();
     ~PointCloudSampleAdapter();
@@ -44,7 +46,8 @@ public:
     // failed entry leaves an empty mesh. True only when the map is not
     // empty and every entry succeeded.
     bool SamplePointCloud16(const CloudMap& clouds, MeshMap& meshes, const std::int32_t& rows);
-    bool SamplePointCloud16(const CloudMap& clouds, MeshMap& meshes, const PointCloudScanNew::ConnectInform& part);
+    bool SamplePointCloud16(const CloudMap& clouds, MeshMap& meshes,
+                            const PointCloudScanNew::ConnectInform& part);
 
 private:
     std::unique_ptr<PointCloudSample> sample_;

@@ -46,7 +46,8 @@ TEST(GridSampling, WholeFramesTakeTheFirstRows) {
 
     std::get<2>(clouds.at("A"))->rows_reversed_ = true;
     ASSERT_TRUE(adapter.SamplePointCloud16(clouds, meshes, 2));
-    EXPECT_EQ(std::get<2>(meshes.at("A"))->heights16_, (std::vector<std::int16_t>{10, 11, 12, 13, 0, 1, 2, 3}));
+    EXPECT_EQ(std::get<2>(meshes.at("A"))->heights16_,
+              (std::vector<std::int16_t>{10, 11, 12, 13, 0, 1, 2, 3}));
 
     ASSERT_TRUE(adapter.SamplePointCloud16(clouds, meshes, 0));
     EXPECT_EQ(std::get<2>(meshes.at("A"))->width_, 4);
@@ -80,7 +81,8 @@ TEST(GridSampling, APartBecomesItsBoxWithOneMoreColumnAndRow) {
     EXPECT_DOUBLE_EQ(mesh.x_origin_, -3 * 0.5 / 2);
     EXPECT_DOUBLE_EQ(mesh.y_centre_, 100.0 + 2.0 + 3 * 2.0 / 2);
     // The part's first row lands in the last row; row 0 stays empty.
-    EXPECT_EQ(mesh.heights16_, (std::vector<std::int16_t>{32000, 32000, 32000, 21, 22, 32000, 11, 12, 32000}));
+    EXPECT_EQ(mesh.heights16_,
+              (std::vector<std::int16_t>{32000, 32000, 32000, 21, 22, 32000, 11, 12, 32000}));
     EXPECT_EQ(mesh.intensity_[6], 11);
 }
 
@@ -92,8 +94,8 @@ TEST(GridSampling, CellsOfOtherPartsInsideTheBoxStayEmpty) {
     part.runs = {{0, 0, 0}, {1, 1, 2}};
     ScanPointCloudMesh mesh;
     ASSERT_TRUE(sample.SamplePointCloud16(*cloud, mesh, part));
-    EXPECT_EQ(mesh.heights16_,
-              (std::vector<std::int16_t>{0, 32000, 32000, 32000, 32000, 11, 12, 32000, 32000, 32000, 32000, 32000}));
+    EXPECT_EQ(mesh.heights16_, (std::vector<std::int16_t>{0, 32000, 32000, 32000, 32000, 11, 12, 32000, 32000,
+                                                          32000, 32000, 32000}));
 
     cloud->rotate_z_ = 2.0;  // rotated clouds copy the part's cells
     part.cells = {{1, 2}};

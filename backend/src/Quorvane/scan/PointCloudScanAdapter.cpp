@@ -28,14 +28,16 @@ void CarryRows(const std::vector<T>& from, std::vector<T>& into, std::size_t col
     if (end > from.size() || end - begin > into.size() || begin > end) {
         return;
     }
-    std::copy(from.begin() + static_cast<std::ptrdiff_t>(begin), from.begin() + static_cast<std::ptrdiff_t>(end),
-              into.begin());
+    std::copy(from.begin() + static_cast<std::ptrdiff_t>(begin),
+              from.begin() + static_cast<std::ptrdiff_t>(end), into.begin());
 }
 
 }  // namespace
 
 PointCloudScanAdapter::PointCloudScanAdapter(SensorLayoutInfoType layout)
-    : layout_(std::move(layout)), own_key_(std::get<1>(layout_)), has_other_sensors_(!std::get<3>(layout_).empty()) {}
+    : layout_(std::move(layout)),
+      own_key_(std::get<1>(layout_)),
+      has_other_sensors_(!std::get<3>(layout_).empty()) {}
 
 void PointCloudScanAdapter::InitiatePcGenImpl() {
     scanners_[own_key_] = std::make_unique<PointCloudScanNew>();
@@ -72,7 +74,8 @@ void PointCloudScanAdapter::EncodeProfile(ProfileData& p) {
         }
         return;
     }
-    if (p.resolution_z == 0.0 || p.resolution_x == 0.0 || p.profile_data_z32.empty() || p.profile_data_x32.empty()) {
+    if (p.resolution_z == 0.0 || p.resolution_x == 0.0 || p.profile_data_z32.empty() ||
+        p.profile_data_x32.empty()) {
         return;
     }
     const std::size_t count = p.profile_data_z32.size();
@@ -89,7 +92,8 @@ void PointCloudScanAdapter::EncodeProfile(ProfileData& p) {
 }
 
 bool PointCloudScanAdapter::GenScanPointCloudNoEncode(const Frame& frame, const std::int32_t& rowIndex,
-                                                      const double& y, std::vector<std::int32_t>& finishedLabels) {
+                                                      const double& y,
+                                                      std::vector<std::int32_t>& finishedLabels) {
     if (detect_param_.enabled && has_other_sensors_) {
         return false;
     }
@@ -109,7 +113,8 @@ bool PointCloudScanAdapter::GenScanPointCloudNoEncode(const Frame& frame, const 
 }
 
 bool PointCloudScanAdapter::GenScanPointCloudNoEncode(const Frame& frame, const std::int32_t& rowIndex,
-                                                      const double& y, std::vector<std::int32_t>& finishedLabels,
+                                                      const double& y,
+                                                      std::vector<std::int32_t>& finishedLabels,
                                                       std::int32_t& openPartCount, std::int32_t& rowOffset,
                                                       PointCloudScanNew::CarryRange& carryRange) {
     if (frame.second.size() != 1) {
@@ -140,9 +145,10 @@ bool PointCloudScanAdapter::Compatible(const PointCloudScanNew& s, const ScanPro
         return false;
     }
     const ScanProPointCloud& old = *s.current_cloud_;
-    return n.is_grid_ == s.grid_mode_ && (!n.is_grid_ || n.x_pitch_ == s.x_pitch_) && n.y_count_ == old.y_count_ &&
-           n.x_count_ == old.x_count_ && n.rotate_x_ == old.rotate_x_ && n.rotate_y_ == old.rotate_y_ &&
-           n.rotate_z_ == old.rotate_z_ && n.offset_x_ == old.offset_x_ && n.has_intensity_ == old.has_intensity_;
+    return n.is_grid_ == s.grid_mode_ && (!n.is_grid_ || n.x_pitch_ == s.x_pitch_) &&
+           n.y_count_ == old.y_count_ && n.x_count_ == old.x_count_ && n.rotate_x_ == old.rotate_x_ &&
+           n.rotate_y_ == old.rotate_y_ && n.rotate_z_ == old.rotate_z_ && n.offset_x_ == old.offset_x_ &&
+           n.has_intensity_ == old.has_intensity_;
 }
 
 bool PointCloudScanAdapter::SetCurrentPointCloud(const CloudBuffer& buffer, const std::int32_t& lastRow) {
@@ -203,7 +209,8 @@ bool PointCloudScanAdapter::SetCurrentPointCloud(const CloudBuffer& buffer, cons
                 // Rotated rows write cells ahead of their row, so the grid is
                 // carried to its end, from the base rows when nothing is detected.
                 if (!detection) {
-                    first = static_cast<std::size_t>(std::clamp(std::min(fromRow, old.base_rows_), 0, fromRow));
+                    first =
+                        static_cast<std::size_t>(std::clamp(std::min(fromRow, old.base_rows_), 0, fromRow));
                 }
                 last = static_cast<std::size_t>(old.y_count_);
             }
@@ -255,7 +262,8 @@ void PointCloudScanAdapter::GetFinishedPart(const std::vector<std::int32_t>& lab
 
 std::int32_t PointCloudScanAdapter::GetNoFinishedPartLables(std::vector<std::int32_t>& labels) {
     PointCloudScanNew* first = FirstScanner();
-    return first == nullptr ? static_cast<std::int32_t>(labels.size()) : first->GetNoFinishedPartLables(labels);
+    return first == nullptr ? static_cast<std::int32_t>(labels.size())
+                            : first->GetNoFinishedPartLables(labels);
 }
 
 void PointCloudScanAdapter::ResetCurrentPointCloudPtr() {

@@ -22,7 +22,8 @@ class PointCloudScanAdapter {
 public:
     // Data-source key -> (two layout numbers, profile); the map of a keyed profile frame.
     using ProfileMap =
-        std::unordered_map<std::string, std::tuple<std::uint32_t, std::uint32_t, std::shared_ptr<ProfileData>>>;
+        std::unordered_map<std::string,
+                           std::tuple<std::uint32_t, std::uint32_t, std::shared_ptr<ProfileData>>>;
     using Frame = std::pair<bool, ProfileMap>;  // (continues the previous row, profiles)
     using CloudBuffer =
         std::unordered_map<std::string,
@@ -46,7 +47,8 @@ public:
     // Hand-over keeping rows 0 .. lastRow.
     bool SetCurrentPointCloud(const CloudBuffer& buffer, const std::int32_t& lastRow);
     // Hand-over moving rows fromRow .. toRow - 1 to row 0.
-    bool SetCurrentPointCloud(const CloudBuffer& buffer, const std::int32_t& fromRow, const std::int32_t& toRow);
+    bool SetCurrentPointCloud(const CloudBuffer& buffer, const std::int32_t& fromRow,
+                              const std::int32_t& toRow);
 
     void GetFinishedPart(const std::vector<std::int32_t>& labels, std::vector<ConnectInformPtr> records);
     std::int32_t GetNoFinishedPartLables(std::vector<std::int32_t>& labels);

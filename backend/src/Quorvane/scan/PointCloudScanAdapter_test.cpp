@@ -23,7 +23,8 @@ std::shared_ptr<ProfileData> AdapterProfile(std::vector<double> heights, double 
     return p;
 }
 
-PointCloudScanAdapter::Frame AdapterFrame(std::shared_ptr<ProfileData> profile, const std::string& key = "A") {
+PointCloudScanAdapter::Frame AdapterFrame(std::shared_ptr<ProfileData> profile,
+                                          const std::string& key = "A") {
     PointCloudScanAdapter::Frame frame{true, {}};
     frame.second[key] = std::make_tuple(0u, 0u, std::move(profile));
     return frame;
@@ -31,7 +32,8 @@ PointCloudScanAdapter::Frame AdapterFrame(std::shared_ptr<ProfileData> profile, 
 
 std::shared_ptr<ScanProPointCloud> AdapterGrid(double rotateZ = 0.0) {
     auto cloud = std::make_shared<ScanProPointCloud>();
-    EXPECT_TRUE(cloud->InitialSet16Type(0.0, 3, 0.0, 6, 0.0, 60.0, 1.0, 1.0, true, 0.0, 0.0, rotateZ, 0.0, 0.0, 0.0));
+    EXPECT_TRUE(
+        cloud->InitialSet16Type(0.0, 3, 0.0, 6, 0.0, 60.0, 1.0, 1.0, true, 0.0, 0.0, rotateZ, 0.0, 0.0, 0.0));
     return cloud;
 }
 
@@ -93,7 +95,8 @@ TEST(SegmentationAdapter, RowsReachOnlyTheScannersOfTheLayout) {
     EXPECT_FALSE(adapter.GenScanPointCloudNoEncode(PointCloudScanAdapter::Frame{true, {}}, 3, 3.0, finished));
 
     adapter.SetPartDetectParam(AdapterDetection());
-    EXPECT_FALSE(adapter.GenScanPointCloudNoEncode(AdapterFrame(AdapterProfile({1, 2, 3})), 3, 3.0, finished));
+    EXPECT_FALSE(
+        adapter.GenScanPointCloudNoEncode(AdapterFrame(AdapterProfile({1, 2, 3})), 3, 3.0, finished));
 }
 
 TEST(SegmentationAdapter, DetectionParametersReachTheScannersOnlyWhenTheyChange) {
@@ -127,7 +130,8 @@ void FillSixRows(PointCloudScanAdapter& adapter, double rotateZ) {
     std::vector<std::int32_t> finished;
     for (std::int32_t r = 0; r < 6; ++r) {
         const double h = 10.0 + r;
-        ASSERT_TRUE(adapter.GenScanPointCloudNoEncode(AdapterFrame(AdapterProfile({h, h, h}, rotateZ)), r, r, finished));
+        ASSERT_TRUE(adapter.GenScanPointCloudNoEncode(AdapterFrame(AdapterProfile({h, h, h}, rotateZ)), r, r,
+                                                      finished));
     }
 }
 
@@ -201,8 +205,9 @@ TEST(SegmentationAdapter, FinishedPartsAreCollectedUpToTheFirstOpenOne) {
     ASSERT_TRUE(adapter.GenScanPointCloudNoEncode(AdapterFrame(AdapterProfile({0, 0, 9})), 1, 1.0, finished));
     ASSERT_TRUE(adapter.GenScanPointCloudNoEncode(AdapterFrame(AdapterProfile({0, 0, 9})), 2, 2.0, finished));
     ASSERT_EQ(finished, std::vector<std::int32_t>{1});  // part 2 is still open
-    std::vector<PointCloudScanAdapter::ConnectInformPtr> records{std::make_shared<PointCloudScanNew::ConnectInform>(),
-                                                                 std::make_shared<PointCloudScanNew::ConnectInform>()};
+    std::vector<PointCloudScanAdapter::ConnectInformPtr> records{
+        std::make_shared<PointCloudScanNew::ConnectInform>(),
+        std::make_shared<PointCloudScanNew::ConnectInform>()};
     adapter.GetFinishedPart({1, 2}, records);
     EXPECT_EQ(records[0]->label, 1);
     EXPECT_TRUE(records[0]->finished);

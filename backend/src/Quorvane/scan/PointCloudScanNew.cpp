@@ -8,7 +8,9 @@ namespace {
 
 constexpr std::int16_t kLargestCode = 31998;  // a Z code is a point only up to this
 
-bool UsablePitch(double pitch) { return pitch > 0.0 && std::isfinite(pitch); }
+bool UsablePitch(double pitch) {
+    return pitch > 0.0 && std::isfinite(pitch);
+}
 
 // floor(distance / pitch) + 1 as a count of cells, held to the int range.
 std::int32_t GapCells(double distance, double pitch) {
@@ -23,7 +25,9 @@ std::int16_t ClampCode(double value) {
     return static_cast<std::int16_t>(std::clamp(value, -32768.0, 32767.0));
 }
 
-std::uint8_t ClampByte(double value) { return static_cast<std::uint8_t>(std::clamp(value, 0.0, 255.0)); }
+std::uint8_t ClampByte(double value) {
+    return static_cast<std::uint8_t>(std::clamp(value, 0.0, 255.0));
+}
 
 void GrowBox(PointCloudScanNew::ConnectInform& part, double x0, double y0, double x1, double y1) {
     part.boxXMin = std::min(part.boxXMin, x0);
@@ -35,9 +39,10 @@ void GrowBox(PointCloudScanNew::ConnectInform& part, double x0, double y0, doubl
 }  // namespace
 
 bool PointCloudScanNew::PartDetectParam::operator==(const PartDetectParam& o) const {
-    return enabled == o.enabled && keepAtOrAbove == o.keepAtOrAbove && partFrameOfReference == o.partFrameOfReference &&
-           heightThreshold == o.heightThreshold && gapWidth == o.gapWidth && gapLength == o.gapLength &&
-           minArea == o.minArea && maxPartLength == o.maxPartLength;
+    return enabled == o.enabled && keepAtOrAbove == o.keepAtOrAbove &&
+           partFrameOfReference == o.partFrameOfReference && heightThreshold == o.heightThreshold &&
+           gapWidth == o.gapWidth && gapLength == o.gapLength && minArea == o.minArea &&
+           maxPartLength == o.maxPartLength;
 }
 
 void PointCloudScanNew::SetCurrentPointCloud(std::shared_ptr<ScanProPointCloud> cloud) {
@@ -84,8 +89,8 @@ void PointCloudScanNew::SetCurrentPointCloud(std::shared_ptr<ScanProPointCloud> 
 }
 
 void PointCloudScanNew::ResetStorage(ScanProPointCloud& c) {
-    const std::size_t cells = static_cast<std::size_t>(std::max(c.x_count_, 0)) *
-                              static_cast<std::size_t>(std::max(c.y_count_, 0));
+    const std::size_t cells =
+        static_cast<std::size_t>(std::max(c.x_count_, 0)) * static_cast<std::size_t>(std::max(c.y_count_, 0));
     // A grid holds its heights in heights16_ whether its rows are rotated or not.
     if (c.is_grid_) {
         c.heights16_.assign(cells, SInvalidValue16);
@@ -159,8 +164,9 @@ std::vector<PointCloudScanNew::Run> PointCloudScanNew::BuildRuns(std::vector<std
     return runs;
 }
 
-void PointCloudScanNew::ReplaceSameLabel(std::map<std::int32_t, std::int32_t>& representative,
-                                         const std::vector<std::pair<std::int32_t, std::int32_t>>& sameLabels) {
+void PointCloudScanNew::ReplaceSameLabel(
+    std::map<std::int32_t, std::int32_t>& representative,
+    const std::vector<std::pair<std::int32_t, std::int32_t>>& sameLabels) {
     // Union-find over the pairs; the smallest label of each joined set wins.
     std::map<std::int32_t, std::int32_t> parent;
     const auto find = [&parent](std::int32_t label) {
@@ -238,7 +244,8 @@ void PointCloudScanNew::LabelRuns(std::vector<Run>& runs, bool rotated) {
         target.maxRow = std::max(target.maxRow, source.maxRow);
         target.maxColumn = std::max(target.maxColumn, source.maxColumn);
         if (target.lastRow == source.lastRow) {
-            target.lastRowRuns.insert(target.lastRowRuns.end(), source.lastRowRuns.begin(), source.lastRowRuns.end());
+            target.lastRowRuns.insert(target.lastRowRuns.end(), source.lastRowRuns.begin(),
+                                      source.lastRowRuns.end());
         } else if (target.lastRow < source.lastRow) {
             target.lastRow = source.lastRow;
             target.lastRowRuns = source.lastRowRuns;
@@ -416,7 +423,8 @@ double PointCloudScanNew::YPosition(double y) const {
     return max_distance_ + y_min_ + std::fabs(y);
 }
 
-bool PointCloudScanNew::GenScanPointCloudNoEncode(const Row& row, const std::int32_t& rowIndex, const double& y,
+bool PointCloudScanNew::GenScanPointCloudNoEncode(const Row& row, const std::int32_t& rowIndex,
+                                                  const double& y,
                                                   std::vector<std::int32_t>& finishedLabels) {
     const ProfileData& profile = row.second;
     if (!StorageFits()) {
@@ -468,8 +476,8 @@ bool PointCloudScanNew::GenScanPointCloudNoEncode(const Row& row, const std::int
     return true;
 }
 
-bool PointCloudScanNew::GenScanPointCloudNoEncode(const Row& row, const std::int32_t& rowIndex, const double& y,
-                                                  std::vector<std::int32_t>& finishedLabels,
+bool PointCloudScanNew::GenScanPointCloudNoEncode(const Row& row, const std::int32_t& rowIndex,
+                                                  const double& y, std::vector<std::int32_t>& finishedLabels,
                                                   std::int32_t& openPartCount, std::int32_t& rowOffset,
                                                   CarryRange& carryRange) {
     openPartCount = 0;
@@ -479,7 +487,8 @@ bool PointCloudScanNew::GenScanPointCloudNoEncode(const Row& row, const std::int
     if (!StorageFits() || !grid_mode_ || !y_pitch_set_ || y_pitch_ == 0.0 || !detect_param_.enabled ||
         !profile.uniform_sampling || !TransformMatches(profile, 0.0) ||
         !(std::fabs(x_min_ - profile.x_begin) <= 0.001) ||
-        profile.profile_data_z.size() != static_cast<std::size_t>(columns_) || !UsablePitch(profile.resolution_z)) {
+        profile.profile_data_z.size() != static_cast<std::size_t>(columns_) ||
+        !UsablePitch(profile.resolution_z)) {
         return false;
     }
     std::vector<std::int16_t> codes = profile.profile_data_z;
@@ -502,7 +511,7 @@ bool PointCloudScanNew::GenScanPointCloudNoEncode(const Row& row, const std::int
     }
     const double travelled = std::fabs(y - start_y_);
     const double ypos = Rotated() && current_cloud_->rows_reversed_ ? y_max_ - max_distance_ + travelled
-                                                                     : max_distance_ + y_min_ + travelled;
+                                                                    : max_distance_ + y_min_ + travelled;
     if (Rotated()) {
         RotatedRow(row, rowOffset, ypos);
     } else {
@@ -549,7 +558,8 @@ bool PointCloudScanNew::RotatedRow(const Row& row, std::int32_t storeRow, double
     std::vector<Run> runs;
     std::int32_t lastAccepted = 0;
     for (std::int32_t c = 0; c < columns_; ++c) {
-        const double x = static_cast<std::size_t>(c) < profile.profile_data_x32.size() ? profile.profile_data_x32[c] : 0.0;
+        const double x =
+            static_cast<std::size_t>(c) < profile.profile_data_x32.size() ? profile.profile_data_x32[c] : 0.0;
         const std::int16_t code = profile.profile_data_z[c];
         if (!(x < 999999999.0) || code > kLargestCode) {
             continue;
@@ -590,8 +600,9 @@ bool PointCloudScanNew::RotatedRow(const Row& row, std::int32_t storeRow, double
 }
 
 template <bool Labelled>
-void PointCloudScanNew::SampleColumn(const RotatePoint& a, const RotatePoint& b, std::int32_t column, double ypos,
-                                     double yStep, bool reversed, RotateRowConnectInform* contribution, bool& any) {
+void PointCloudScanNew::SampleColumn(const RotatePoint& a, const RotatePoint& b, std::int32_t column,
+                                     double ypos, double yStep, bool reversed,
+                                     RotateRowConnectInform* contribution, bool& any) {
     if (!(a.y < 999999999.0 && b.y < 999999999.0)) {
         return;
     }
@@ -627,7 +638,8 @@ void PointCloudScanNew::SampleColumn(const RotatePoint& a, const RotatePoint& b,
         const std::size_t index = static_cast<std::size_t>(r) * static_cast<std::size_t>(columns_) + column;
         cloud.heights16_[index] = ClampCode(std::trunc(start.z + (end.z - start.z) * u));
         if (cloud.has_intensity_) {
-            cloud.intensity_[index] = ClampByte(std::trunc(start.intensity + (end.intensity - start.intensity) * u));
+            cloud.intensity_[index] =
+                ClampByte(std::trunc(start.intensity + (end.intensity - start.intensity) * u));
         }
         if (contribution != nullptr) {
             if (contribution->cells.empty()) {
@@ -672,8 +684,8 @@ bool PointCloudScanNew::SampleYDirectNoEncode(const RotateRow& previous, const R
 }
 
 bool PointCloudScanNew::SampleYDirectNoEncode(const RotateRow& previous, const RotateRow& current,
-                                              const std::vector<Run>& runs, Contributions& out, const double& ypos,
-                                              const double& yStep, const bool& reversed) {
+                                              const std::vector<Run>& runs, Contributions& out,
+                                              const double& ypos, const double& yStep, const bool& reversed) {
     if (!current_cloud_ || !StorageFits() || !UsablePitch(y_pitch_)) {
         return true;
     }
@@ -684,7 +696,8 @@ bool PointCloudScanNew::SampleYDirectNoEncode(const RotateRow& previous, const R
         contribution.label = label;
         bool any = false;
         for (std::int32_t c = std::max(first, 0); c <= last && c < columns; ++c) {
-            SampleColumn<true>(previous.points[c], current.points[c], c, ypos, yStep, reversed, &contribution, any);
+            SampleColumn<true>(previous.points[c], current.points[c], c, ypos, yStep, reversed, &contribution,
+                               any);
         }
         if (any) {
             out.emplace_back(label, std::move(contribution));

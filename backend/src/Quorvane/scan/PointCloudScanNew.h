@@ -49,9 +49,9 @@ public:
         std::int32_t maxRow = 0;
         std::int32_t lastRow = 0;
         double lastRowY = 0.0;
-        std::vector<std::pair<std::int32_t, std::int32_t>> lastRowRuns;       // (first, last) column
+        std::vector<std::pair<std::int32_t, std::int32_t>> lastRowRuns;          // (first, last) column
         std::vector<std::tuple<std::int32_t, std::int32_t, std::int32_t>> runs;  // (row, first, last)
-        std::vector<std::pair<std::int32_t, std::int32_t>> cells;             // (row, column)
+        std::vector<std::pair<std::int32_t, std::int32_t>> cells;                // (row, column)
     };
 
     // One column of a rotated row.
@@ -101,8 +101,9 @@ public:
     // columns of each run.
     bool SampleYDirectNoEncode(const RotateRow& previous, const RotateRow& current, const double& ypos,
                                const double& yStep, const bool& reversed);
-    bool SampleYDirectNoEncode(const RotateRow& previous, const RotateRow& current, const std::vector<Run>& runs,
-                               Contributions& out, const double& ypos, const double& yStep, const bool& reversed);
+    bool SampleYDirectNoEncode(const RotateRow& previous, const RotateRow& current,
+                               const std::vector<Run>& runs, Contributions& out, const double& ypos,
+                               const double& yStep, const bool& reversed);
 
     const PartDetectParam& GetDetectParam() const { return detect_param_; }
     void SetDetectParam(const PartDetectParam& param) { detect_param_ = param; }
@@ -128,15 +129,16 @@ private:
     void AddContributions(const Contributions& contributions, std::int32_t row, double ypos);
     double PartArea(const ConnectInform& part) const;
     // Ends one part: finished (label reported) or removed; returns whether it stays.
-    bool EndPart(std::map<std::int32_t, ConnectInform>::iterator& it, std::vector<std::int32_t>& finishedLabels);
+    bool EndPart(std::map<std::int32_t, ConnectInform>::iterator& it,
+                 std::vector<std::int32_t>& finishedLabels);
     void CompletionPass(std::int32_t rowIndex, std::vector<std::int32_t>& finishedLabels);
     void WriteRow(const std::vector<std::int16_t>& codes, const ProfileData& profile, std::int32_t row);
     void WriteScatteredRow(const ProfileData& profile, std::int32_t row, double ypos);
     bool RotatedRow(const Row& row, std::int32_t storeRow, double ypos);
     double YPosition(double y) const;
     template <bool Labelled>
-    void SampleColumn(const RotatePoint& a, const RotatePoint& b, std::int32_t column, double ypos, double yStep,
-                      bool reversed, RotateRowConnectInform* contribution, bool& any);
+    void SampleColumn(const RotatePoint& a, const RotatePoint& b, std::int32_t column, double ypos,
+                      double yStep, bool reversed, RotateRowConnectInform* contribution, bool& any);
 
     std::shared_ptr<ScanProPointCloud> current_cloud_;
     PartDetectParam detect_param_;

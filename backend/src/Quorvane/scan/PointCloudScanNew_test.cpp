@@ -17,8 +17,8 @@ using Mask = std::vector<std::string>;  // '#' a part point, anything else below
 // A grid cloud of the mask's size at 1 mm pitches; codes are millimetres.
 std::shared_ptr<ScanProPointCloud> SegGrid(std::int32_t columns, std::int32_t rows, double rotateX = 0.0) {
     auto cloud = std::make_shared<ScanProPointCloud>();
-    EXPECT_TRUE(cloud->InitialSet16Type(0.0, columns, 0.0, rows, 0.0, 60.0, 1.0, 1.0, false, rotateX, 0.0, 0.0, 0.0,
-                                        0.0, 0.0));
+    EXPECT_TRUE(cloud->InitialSet16Type(0.0, columns, 0.0, rows, 0.0, 60.0, 1.0, 1.0, false, rotateX, 0.0,
+                                        0.0, 0.0, 0.0, 0.0));
     return cloud;
 }
 
@@ -55,7 +55,8 @@ struct Segmented {
 Segmented Segment(const Mask& mask, const PointCloudScanNew::PartDetectParam& param) {
     PointCloudScanNew scanner;
     scanner.SetDetectParam(param);
-    scanner.SetCurrentPointCloud(SegGrid(static_cast<std::int32_t>(mask[0].size()), static_cast<std::int32_t>(mask.size())));
+    scanner.SetCurrentPointCloud(
+        SegGrid(static_cast<std::int32_t>(mask[0].size()), static_cast<std::int32_t>(mask.size())));
     Segmented out;
     for (std::int32_t r = 0; r < static_cast<std::int32_t>(mask.size()); ++r) {
         EXPECT_TRUE(scanner.GenScanPointCloudNoEncode(SegRow(mask[r]), r, r * 1.0, out.reported)) << r;
@@ -262,7 +263,8 @@ TEST(RotatedRows, ALinearRampBetweenTwoRowsGivesExactCodes) {
         second.second.profile_data_z = {200};
         second.second.y_values = {4.0};
         ASSERT_TRUE(scanner.GenScanPointCloudNoEncode(first, 0, 2.0, finished));
-        EXPECT_EQ(cloud->heights16_, std::vector<std::int16_t>(10, SInvalidValue16));  // the first row writes nothing
+        EXPECT_EQ(cloud->heights16_,
+                  std::vector<std::int16_t>(10, SInvalidValue16));  // the first row writes nothing
         ASSERT_TRUE(scanner.GenScanPointCloudNoEncode(second, 1, 3.0, finished));
         // From y 2 (row 2) to y 7 (row 7): u = (r - 2) / 5.
         const std::vector<std::int16_t> expected{32000, 32000, 100, 120, 140, 160, 180, 200, 32000, 32000};

@@ -37,8 +37,9 @@ public:
     // Crossings of the outline with the lines y_origin + k y_pitch between
     // y_start and the smaller of y_end and y_limit, one sorted list per line
     // appended to out. A pitch that is not a positive number is refused.
-    static bool GetIntersectionPoints(double y_start, double y_end, double y_pitch, double y_origin, double y_limit,
-                                      const Polygon& polygon, std::vector<std::vector<Vertex>>& out);
+    static bool GetIntersectionPoints(double y_start, double y_end, double y_pitch, double y_origin,
+                                      double y_limit, const Polygon& polygon,
+                                      std::vector<std::vector<Vertex>>& out);
 
     // A free polygon rather than a rectangle: its size is its bounding box.
     bool IsFreePolygon() const { return has_polygon_ && !has_z_range_; }

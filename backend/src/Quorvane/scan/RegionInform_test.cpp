@@ -13,8 +13,8 @@ TEST(Region, PolygonTestsCountTheOutlineAsInside) {
         double x, y;
         bool inside;
     };
-    const Case cases[] = {{5, 5, true},       {10, 5, true},  {0, 0, true},   {10.0005, 5, true},
-                          {10.01, 5, false},  {5, 10, true},  {5, -0.1, false}, {-3, 5, false}};
+    const Case cases[] = {{5, 5, true},      {10, 5, true}, {0, 0, true},     {10.0005, 5, true},
+                          {10.01, 5, false}, {5, 10, true}, {5, -0.1, false}, {-3, 5, false}};
     for (const Case& c : cases) {
         EXPECT_EQ(RegionInform::IsInterPolygon(c.x, c.y, square), c.inside) << c.x << "," << c.y;
     }

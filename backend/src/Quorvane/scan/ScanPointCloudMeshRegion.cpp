@@ -13,7 +13,9 @@ namespace {
 // Output grids, section counts and sample counts are held to the count limit.
 constexpr double kCountLimit = 60000.0;
 
-bool UsablePitch(double pitch) { return pitch > 0.0 && std::isfinite(pitch); }
+bool UsablePitch(double pitch) {
+    return pitch > 0.0 && std::isfinite(pitch);
+}
 
 std::int32_t CappedCount(double value) {
     return value >= 0.0 ? static_cast<std::int32_t>(std::min(std::floor(value), kCountLimit)) : 0;
@@ -28,16 +30,22 @@ public:
         const ScanPointCloudMesh::Position::Point point{x, y, z};
         auto& p = position_;
         if (!p.valid_) {
-            p.x_max_point_ = p.x_min_point_ = p.y_max_point_ = p.y_min_point_ = p.z_max_point_ = p.z_min_point_ =
-                p.centre_ = point;
+            p.x_max_point_ = p.x_min_point_ = p.y_max_point_ = p.y_min_point_ = p.z_max_point_ =
+                p.z_min_point_ = p.centre_ = point;
             p.valid_ = true;
         } else {
-            if (x > std::get<0>(p.x_max_point_)) p.x_max_point_ = point;
-            if (x < std::get<0>(p.x_min_point_)) p.x_min_point_ = point;
-            if (y > std::get<1>(p.y_max_point_)) p.y_max_point_ = point;
-            if (y < std::get<1>(p.y_min_point_)) p.y_min_point_ = point;
-            if (z > std::get<2>(p.z_max_point_)) p.z_max_point_ = point;
-            if (z < std::get<2>(p.z_min_point_)) p.z_min_point_ = point;
+            if (x > std::get<0>(p.x_max_point_))
+                p.x_max_point_ = point;
+            if (x < std::get<0>(p.x_min_point_))
+                p.x_min_point_ = point;
+            if (y > std::get<1>(p.y_max_point_))
+                p.y_max_point_ = point;
+            if (y < std::get<1>(p.y_min_point_))
+                p.y_min_point_ = point;
+            if (z > std::get<2>(p.z_max_point_))
+                p.z_max_point_ = point;
+            if (z < std::get<2>(p.z_min_point_))
+                p.z_min_point_ = point;
         }
         sx_ += x, sy_ += y, sz_ += z;
         ++count_;
@@ -110,7 +118,8 @@ std::uint32_t ScanPointCloudMesh::SetRegion(Points& points, Position& position) 
     return static_cast<std::uint32_t>(n);
 }
 
-std::uint32_t ScanPointCloudMesh::SetRegion(Points& points, const RegionInform& region, Position& position) const {
+std::uint32_t ScanPointCloudMesh::SetRegion(Points& points, const RegionInform& region,
+                                            Position& position) const {
     const std::size_t cells = CellCount();
     if (!region.valid_ || heights_.size() != cells) {
         points.clear();
@@ -126,7 +135,8 @@ std::uint32_t ScanPointCloudMesh::SetRegion(Points& points, const RegionInform& 
         for (std::int32_t r = r0; r <= r1; ++r) {
             const double z = heights_[static_cast<std::size_t>(c) + static_cast<std::size_t>(r) * width_];
             const double x = x_origin_ + c * x_pitch_, y = y_origin_ + r * y_pitch_;
-            if (z == InvalidValue || (region.has_polygon_ && !RegionInform::IsInterPolygon(x, y, region.polygon_)) ||
+            if (z == InvalidValue ||
+                (region.has_polygon_ && !RegionInform::IsInterPolygon(x, y, region.polygon_)) ||
                 (region.has_z_range_ && !(region.z_min_ <= z && z <= region.z_max_))) {
                 continue;
             }
@@ -139,8 +149,9 @@ std::uint32_t ScanPointCloudMesh::SetRegion(Points& points, const RegionInform& 
     return static_cast<std::uint32_t>(n);
 }
 
-void ScanPointCloudMesh::ResampleRows(const RegionInform& region, ScanPointCloudMesh& out, std::int32_t firstRow,
-                                      std::int32_t endRow, double xs, double ys) const {
+void ScanPointCloudMesh::ResampleRows(const RegionInform& region, ScanPointCloudMesh& out,
+                                      std::int32_t firstRow, std::int32_t endRow, double xs,
+                                      double ys) const {
     const auto& m = out.rotation_;
     const bool intensity = out.has_intensity_;
     for (std::int32_t r = firstRow; r < endRow; ++r) {
@@ -171,7 +182,8 @@ void ScanPointCloudMesh::SetRegion(const RegionInform& region, ScanPointCloudMes
     SetRegion(region, out, threads);
 }
 
-void ScanPointCloudMesh::SetRegion(const RegionInform& region, ScanPointCloudMesh& out, std::size_t threads) const {
+void ScanPointCloudMesh::SetRegion(const RegionInform& region, ScanPointCloudMesh& out,
+                                   std::size_t threads) const {
     if (&out == this || !(y_pitch_ >= 0.00001) || !(x_pitch_ > 0.00001) || !std::isfinite(x_pitch_) ||
         !std::isfinite(y_pitch_)) {
         return;
@@ -187,7 +199,8 @@ void ScanPointCloudMesh::SetRegion(const RegionInform& region, ScanPointCloudMes
     out.x_pitch_ = xs;
     out.y_pitch_ = ys;
     out.heights16_.clear();
-    if (region.x_max_ < x_origin_ || region.x_min_ > x_end_ || region.y_min_ > y_end_ || region.y_max_ < y_origin_) {
+    if (region.x_max_ < x_origin_ || region.x_min_ > x_end_ || region.y_min_ > y_end_ ||
+        region.y_max_ < y_origin_) {
         out.width_ = out.height_ = 0;
         out.heights_.clear();
         out.intensity_.clear();
@@ -225,9 +238,8 @@ void ScanPointCloudMesh::SetRegion(const RegionInform& region, ScanPointCloudMes
     for (std::size_t b = 0; b < blocks; ++b) {
         const auto first = static_cast<std::int32_t>(rows * b / blocks);
         const auto end = static_cast<std::int32_t>(rows * (b + 1) / blocks);
-        pending.push_back(executor.Async([this, &region, &out, first, end, xs, ys] {
-            ResampleRows(region, out, first, end, xs, ys);
-        }));
+        pending.push_back(executor.Async(
+            [this, &region, &out, first, end, xs, ys] { ResampleRows(region, out, first, end, xs, ys); }));
     }
     for (auto& task : pending) {
         task.get();
@@ -259,7 +271,8 @@ std::int32_t ScanPointCloudMesh::SetRegion(const RegionInform& region, Profiles&
     return n;
 }
 
-bool ScanPointCloudMesh::GenSection(const std::vector<SectionInformation>& sections, Profiles& profiles) const {
+bool ScanPointCloudMesh::GenSection(const std::vector<SectionInformation>& sections,
+                                    Profiles& profiles) const {
     if (sections.empty() || !UsablePitch(x_pitch_)) {
         return false;
     }
@@ -267,7 +280,8 @@ bool ScanPointCloudMesh::GenSection(const std::vector<SectionInformation>& secti
     profiles.resize(sections.size());
     for (std::size_t i = 0; i < sections.size(); ++i) {
         const SectionInformation& section = sections[i];
-        const double length = std::hypot(section.end_x_ - section.start_x_, section.end_y_ - section.start_y_);
+        const double length =
+            std::hypot(section.end_x_ - section.start_x_, section.end_y_ - section.start_y_);
         const std::int32_t n = CappedCount(length / x_pitch_ + 1.0);
         auto profile = std::make_shared<ProfileData>();
         profile->order_ = true;

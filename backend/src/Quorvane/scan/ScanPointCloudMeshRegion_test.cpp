@@ -11,7 +11,9 @@ namespace Quorvane::scan {
 namespace {
 
 // z = 0.3 x - 0.2 y + 5 on 80 x 60 cells at 0.5 mm from (0, 0).
-double TiltedPlane(double x, double y) { return 0.3 * x - 0.2 * y + 5.0; }
+double TiltedPlane(double x, double y) {
+    return 0.3 * x - 0.2 * y + 5.0;
+}
 
 ScanPointCloudMesh TiltedMesh() {
     ScanPointCloudMesh mesh;
@@ -140,7 +142,8 @@ TEST(RegionPoints, RectIndicesAreHeldToTheGrid) {
         double low, high, pitch;
         std::int32_t first, last;
     };
-    const Case cases[] = {{-3.5, 20.2, 1.0, 0, 9}, {2.2, 2.8, 1.0, 3, 2}, {2.0, 3.0, 1.0, 2, 3}, {1.0, 2.0, 0.0, 0, -1}};
+    const Case cases[] = {
+        {-3.5, 20.2, 1.0, 0, 9}, {2.2, 2.8, 1.0, 3, 2}, {2.0, 3.0, 1.0, 2, 3}, {1.0, 2.0, 0.0, 0, -1}};
     for (const Case& c : cases) {
         std::int32_t first = 0, last = 0;
         GetRectIndex(0.0, c.pitch, 10, c.low, c.high, first, last);
