@@ -2,6 +2,7 @@
 
 #include "Quorvane/recon/CalConvexHull.h"
 #include "Quorvane/recon/WindowCount.h"
+#include "Quorvane/scan/RegionInform.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
 
 #include <algorithm>
@@ -130,30 +131,7 @@ void PartEdgeFilter::ConvexHull(Outline& points, std::vector<std::size_t>& indic
 }
 
 bool PartEdgeFilter::IsInterPolygon(double x, double y, const Outline& polygon) {
-    if (polygon.empty()) {
-        return false;
-    }
-    bool inside = false;
-    for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
-        const auto [xi, yi] = polygon[i];
-        const auto [xj, yj] = polygon[j];
-        if ((x == xi && y == yi) || (x == xj && y == yj)) {
-            return true;
-        }
-        if (xi == xj && xi == x && std::min(yi, yj) < y && y < std::max(yi, yj)) {
-            return true;
-        }
-        if (yi == yj && yi == y && std::min(xi, xj) < x && x < std::max(xi, xj)) {
-            return true;
-        }
-        if (yi != yj && std::min(yi, yj) <= y && y < std::max(yi, yj)) {
-            const double xc = (xj - xi) * (y - yi) / (yj - yi) + xi;
-            if (x < xc || std::fabs(x - xc) < 0.001) {
-                inside = !inside;
-            }
-        }
-    }
-    return inside;
+    return RegionInform::IsInterPolygon(x, y, polygon);
 }
 
 }  // namespace Quorvane::scan

@@ -331,6 +331,10 @@ void PointCloudScanNew::AddContributions(const Contributions& contributions, std
     }
 }
 
+double PointCloudScanNew::PartLength(const ConnectInform& part) const {
+    return std::abs(part.maxRow - part.minRow + 1) * y_pitch_;
+}
+
 double PointCloudScanNew::PartArea(const ConnectInform& part) const {
     if (part.gridGeometry) {
         return (std::abs(part.maxColumn - part.minColumn) + 1.0) * x_pitch_ *
@@ -358,7 +362,7 @@ void PointCloudScanNew::CompletionPass(std::int32_t rowIndex, std::vector<std::i
             ++it;
             continue;
         }
-        const double length = std::abs(part.maxRow - part.minRow + 1) * y_pitch_;
+        const double length = PartLength(part);
         const double limit = detect_param_.maxPartLength;
         const bool ends = (limit != 0.0 && limit < length) || rowIndex - part.lastRow > gap_rows_;
         if (ends) {
@@ -525,7 +529,7 @@ bool PointCloudScanNew::GenScanPointCloudNoEncode(const Row& row, const std::int
             ++it;
             continue;
         }
-        const double length = std::abs(part.maxRow - part.minRow + 1) * y_pitch_;
+        const double length = PartLength(part);
         const double limit = detect_param_.maxPartLength;
         if (limit != 0.0 && length >= limit - 0.001) {
             it = parts_.erase(it);  // over-long parts of a continuous scan are dropped

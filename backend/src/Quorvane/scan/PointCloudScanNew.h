@@ -127,6 +127,7 @@ private:
     void LabelRuns(std::vector<Run>& runs, bool rotated);
     void UpdateParts(const std::vector<Run>& runs, std::int32_t row, double ypos);
     void AddContributions(const Contributions& contributions, std::int32_t row, double ypos);
+    double PartLength(const ConnectInform& part) const;
     double PartArea(const ConnectInform& part) const;
     // Ends one part: finished (label reported) or removed; returns whether it stays.
     bool EndPart(std::map<std::int32_t, ConnectInform>::iterator& it,

@@ -12,6 +12,17 @@ constexpr std::size_t kMaxLines = 60000;
 
 }  // namespace
 
+void RegionInform::BoundPolygon() {
+    x_min_ = x_max_ = polygon_[0].first;
+    y_min_ = y_max_ = polygon_[0].second;
+    for (const auto& [x, y] : polygon_) {
+        x_min_ = std::min(x_min_, x);
+        x_max_ = std::max(x_max_, x);
+        y_min_ = std::min(y_min_, y);
+        y_max_ = std::max(y_max_, y);
+    }
+}
+
 bool RegionInform::SetRegionInform(Rectangle r) {
     valid_ = true;
     has_z_range_ = true;
@@ -36,14 +47,7 @@ bool RegionInform::SetRegionInform(Rectangle r) {
     for (const auto& [x, y] : corners) {
         polygon_.emplace_back(cx + c * (x - cx) - s * (y - cy), cy + s * (x - cx) + c * (y - cy));
     }
-    x_min_ = x_max_ = polygon_[0].first;
-    y_min_ = y_max_ = polygon_[0].second;
-    for (const auto& [x, y] : polygon_) {
-        x_min_ = std::min(x_min_, x);
-        x_max_ = std::max(x_max_, x);
-        y_min_ = std::min(y_min_, y);
-        y_max_ = std::max(y_max_, y);
-    }
+    BoundPolygon();
     rotation_ = {c, s, -s, c};
     return true;
 }
@@ -65,14 +69,7 @@ bool RegionInform::SetRegionInform(const std::map<std::int32_t, Vertex>& vertice
         }
         polygon_.push_back(found->second);
     }
-    x_min_ = x_max_ = polygon_[0].first;
-    y_min_ = y_max_ = polygon_[0].second;
-    for (const auto& [x, y] : polygon_) {
-        x_min_ = std::min(x_min_, x);
-        x_max_ = std::max(x_max_, x);
-        y_min_ = std::min(y_min_, y);
-        y_max_ = std::max(y_max_, y);
-    }
+    BoundPolygon();
     return true;
 }
 

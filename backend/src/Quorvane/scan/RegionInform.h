@@ -60,6 +60,10 @@ public:
     bool has_z_range_ = false;
     double z_min_ = 0.0;
     double z_max_ = 0.0;
+
+private:
+    // The bounding box from the polygon's vertices.
+    void BoundPolygon();
 };
 
 }  // namespace Quorvane::scan

@@ -37,6 +37,22 @@ void ScanProPointCloud::Clear(bool grid, bool with_intensity) {
     has_intensity_ = with_intensity;
 }
 
+void ScanProPointCloud::StoreFrame(const std::array<double, 6>& ranges,
+                                   const std::array<double, 6>& transform) {
+    x_min_ = ranges[0];
+    x_max_ = ranges[1];
+    y_min_ = ranges[2];
+    y_max_ = ranges[3];
+    z_min_ = ranges[4];
+    z_max_ = ranges[5];
+    rotate_x_ = transform[0];
+    rotate_y_ = transform[1];
+    rotate_z_ = transform[2];
+    offset_x_ = transform[3];
+    offset_y_ = transform[4];
+    offset_z_ = transform[5];
+}
+
 bool ScanProPointCloud::InitialSet16Type(const double& x_min, const double& x_max,
                                          const std::int32_t& x_count, const double& y_min,
                                          const double& y_max, const std::int32_t& y_count,
@@ -53,18 +69,8 @@ bool ScanProPointCloud::InitialSet16Type(const double& x_min, const double& x_ma
     y_pitch_ = std::max((y_max - y_min) / max_y_count_, min_y_pitch_);
     x_count_ = x_count;
     y_count_ = y_count;
-    x_min_ = x_min;
-    x_max_ = x_max;
-    y_min_ = y_min;
-    y_max_ = y_max;
-    z_min_ = z_min;
-    z_max_ = z_max;
-    rotate_x_ = rotate_x;
-    rotate_y_ = rotate_y;
-    rotate_z_ = rotate_z;
-    offset_x_ = offset_x;
-    offset_y_ = offset_y;
-    offset_z_ = offset_z;
+    StoreFrame({x_min, x_max, y_min, y_max, z_min, z_max},
+               {rotate_x, rotate_y, rotate_z, offset_x, offset_y, offset_z});
     const std::size_t slots = static_cast<std::size_t>(x_count) * static_cast<std::size_t>(y_count);
     points16_.assign(slots, ScanPoint16Type{});
     if (with_intensity) {
@@ -107,18 +113,8 @@ bool ScanProPointCloud::InitialSet16Type(const double& x_start, const std::int32
     z_pitch_ = std::max(step, min_z_pitch_);
     x_count_ = x_count;
     y_count_ = y_count;
-    x_min_ = x_start;
-    x_max_ = x_start + x_count * x_pitch;
-    y_min_ = y_start;
-    y_max_ = y_start + y_count * y_pitch;
-    z_min_ = z_min;
-    z_max_ = z_max;
-    rotate_x_ = rotate_x;
-    rotate_y_ = rotate_y;
-    rotate_z_ = rotate_z;
-    offset_x_ = offset_x;
-    offset_y_ = offset_y;
-    offset_z_ = offset_z;
+    StoreFrame({x_start, x_start + x_count * x_pitch, y_start, y_start + y_count * y_pitch, z_min, z_max},
+               {rotate_x, rotate_y, rotate_z, offset_x, offset_y, offset_z});
     const std::size_t cells = static_cast<std::size_t>(x_count) * static_cast<std::size_t>(y_count);
     if (rotate_x != 0.0 || rotate_z != 0.0) {
         points64_.assign(cells, ScanPoint{});

@@ -5,6 +5,7 @@
 
 #include "Quorvane/records/LightPoint.h"
 
+#include <array>
 #include <cstdint>
 #include <tuple>
 #include <vector>
@@ -110,6 +111,8 @@ public:
 
 private:
     void Clear(bool grid, bool with_intensity);
+    // x, y and z ranges; the three angles and three offsets.
+    void StoreFrame(const std::array<double, 6>& ranges, const std::array<double, 6>& transform);
 };
 
 }  // namespace Quorvane::scan
