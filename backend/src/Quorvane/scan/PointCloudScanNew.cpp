@@ -565,11 +565,12 @@ bool PointCloudScanNew::RotatedRow(const Row& row, std::int32_t storeRow, double
         const double x =
             static_cast<std::size_t>(c) < profile.profile_data_x32.size() ? profile.profile_data_x32[c] : 0.0;
         const std::int16_t code = profile.profile_data_z[c];
-        if (!(x < 999999999.0) || code > kLargestCode) {
+        const double height = encoding_ ? profile.profile_data_z32[c] : code;
+        if (!(x < 999999999.0) || (encoding_ ? !(height < 999999999.0) : code > kLargestCode)) {
             continue;
         }
         if (detect_param_.enabled) {
-            if (Rejected(code, threshold)) {
+            if (encoding_ ? RejectedHeight(height) : Rejected(code, threshold)) {
                 continue;
             }
             if (runs.empty() || c - lastAccepted > gap_columns_) {
@@ -580,7 +581,7 @@ bool PointCloudScanNew::RotatedRow(const Row& row, std::int32_t storeRow, double
         }
         RotatePoint& point = current_row_.points[c];
         point.y = static_cast<std::size_t>(c) < profile.y_values.size() ? profile.y_values[c] : 0.0;
-        point.z = code;
+        point.z = height;
         if (withIntensity && static_cast<std::size_t>(c) < profile.intensity.size()) {
             point.intensity = profile.intensity[c];
         }
@@ -640,7 +641,8 @@ void PointCloudScanNew::SampleColumn(const RotatePoint& a, const RotatePoint& b,
     const double t = (end.y - start.y) / y_pitch_;
     const auto write = [&](std::int32_t r, double u) {
         const std::size_t index = static_cast<std::size_t>(r) * static_cast<std::size_t>(columns_) + column;
-        cloud.heights16_[index] = ClampCode(std::trunc(start.z + (end.z - start.z) * u));
+        const double z = start.z + (end.z - start.z) * u;
+        cloud.heights16_[index] = encoding_ ? cloud.Trans2Point16(z) : ClampCode(std::trunc(z));
         if (cloud.has_intensity_) {
             cloud.intensity_[index] =
                 ClampByte(std::trunc(start.intensity + (end.intensity - start.intensity) * u));
@@ -707,6 +709,104 @@ bool PointCloudScanNew::SampleYDirectNoEncode(const RotateRow& previous, const R
             out.emplace_back(label, std::move(contribution));
         }
     }
+    return true;
+}
+
+bool PointCloudScanNew::RejectedHeight(double z) const {
+    return detect_param_.keepAtOrAbove ? z < detect_param_.heightThreshold
+                                       : z > detect_param_.heightThreshold;
+}
+
+bool PointCloudScanNew::EncodeRow(Row& row) const {
+    ProfileData& p = row.second;
+    if (!current_cloud_ || !TransformMatches(p, 0.0)) {
+        return false;
+    }
+    // The cloud's encoding once its height step follows the profile's.
+    ScanProPointCloud encoder;
+    encoder.offset_z_ = offset_z_;
+    encoder.z_pitch_ = p.resolution_z;
+    p.profile_data_z.assign(p.profile_data_z32.size(), SInvalidValue16);
+    for (std::size_t c = 0; c < p.profile_data_z32.size(); ++c) {
+        const double x = c < p.profile_data_x32.size() ? p.profile_data_x32[c] : 0.0;
+        const double z = p.profile_data_z32[c];
+        if (x < 999999999.0 && z < 999999999.0 && !(detect_param_.enabled && RejectedHeight(z))) {
+            p.profile_data_z[c] = encoder.Trans2Point16(z);
+        }
+    }
+    return true;
+}
+
+bool PointCloudScanNew::GenScanPointCloud(const Row& row, const std::int32_t& rowIndex, const double& y,
+                                          std::vector<std::int32_t>& finishedLabels) {
+    Row coded = row;
+    if (!EncodeRow(coded)) {
+        return false;
+    }
+    if (!grid_mode_) {
+        // Scattered points take the three-value encoding of the cloud.
+        const ProfileData& p = row.second;
+        if (detect_param_.enabled || p.uniform_sampling || !StorageFits() || rowIndex < 0 ||
+            rowIndex >= rows_ || p.profile_data_z32.size() > static_cast<std::size_t>(columns_) ||
+            p.profile_data_x32.size() != p.profile_data_z32.size()) {
+            return false;
+        }
+        ScanProPointCloud& c = *current_cloud_;
+        c.z_pitch_ = p.resolution_z;
+        c.x_pitch_ = p.resolution_x;
+        const double ypos = YPosition(y);
+        const std::size_t base = static_cast<std::size_t>(rowIndex) * static_cast<std::size_t>(columns_);
+        for (std::size_t i = 0; i < p.profile_data_z32.size(); ++i) {
+            const double x = p.profile_data_x32[i], z = p.profile_data_z32[i];
+            if (x < 999999999.0 && z < 999999999.0) {
+                const double offset = i < p.y_values.size() ? p.y_values[i] : 0.0;
+                c.points16_[base + i] = c.Trans2Point16(x, ypos + offset, z);
+            }
+        }
+        if (c.has_intensity_ && p.has_intensity && !p.intensity.empty()) {
+            const std::size_t n = std::min(p.intensity.size(), static_cast<std::size_t>(columns_));
+            std::copy_n(p.intensity.begin(), n, c.intensity_.begin() + static_cast<std::ptrdiff_t>(base));
+        }
+        return true;
+    }
+    encoding_ = true;
+    const bool result = GenScanPointCloudNoEncode(coded, rowIndex, y, finishedLabels);
+    encoding_ = false;
+    return result;
+}
+
+bool PointCloudScanNew::GenScanPointCloud(const Row& row, const std::int32_t& rowIndex, const double& y,
+                                          std::vector<std::int32_t>& finishedLabels,
+                                          std::int32_t& openPartCount, std::int32_t& rowOffset,
+                                          CarryRange& carryRange) {
+    Row coded = row;
+    if (!EncodeRow(coded)) {
+        openPartCount = 0;
+        rowOffset = -1;
+        carryRange.first = false;
+        return false;
+    }
+    encoding_ = true;
+    const bool result =
+        GenScanPointCloudNoEncode(coded, rowIndex, y, finishedLabels, openPartCount, rowOffset, carryRange);
+    encoding_ = false;
+    return result;
+}
+
+bool PointCloudScanNew::SampleYDirect(const RotateRow& previous, const RotateRow& current, const double& ypos,
+                                      const double& yStep, const bool& reversed) {
+    encoding_ = true;
+    SampleYDirectNoEncode(previous, current, ypos, yStep, reversed);
+    encoding_ = false;
+    return true;
+}
+
+bool PointCloudScanNew::SampleYDirect(const RotateRow& previous, const RotateRow& current,
+                                      const std::vector<Run>& runs, Contributions& out, const double& ypos,
+                                      const double& yStep, const bool& reversed) {
+    encoding_ = true;
+    SampleYDirectNoEncode(previous, current, runs, out, ypos, yStep, reversed);
+    encoding_ = false;
     return true;
 }
 

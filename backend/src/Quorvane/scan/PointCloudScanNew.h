@@ -90,6 +90,14 @@ public:
                                    std::vector<std::int32_t>& finishedLabels, std::int32_t& openPartCount,
                                    std::int32_t& rowOffset, CarryRange& carryRange);
 
+    // The same two forms on the profile's millimetre values, encoded with the
+    // cloud's own encoding.
+    bool GenScanPointCloud(const Row& row, const std::int32_t& rowIndex, const double& y,
+                           std::vector<std::int32_t>& finishedLabels);
+    bool GenScanPointCloud(const Row& row, const std::int32_t& rowIndex, const double& y,
+                           std::vector<std::int32_t>& finishedLabels, std::int32_t& openPartCount,
+                           std::int32_t& rowOffset, CarryRange& carryRange);
+
     // Ends every open part; returns the size of labels.
     std::int32_t GetNoFinishedPartLables(std::vector<std::int32_t>& labels);
 
@@ -104,6 +112,12 @@ public:
     bool SampleYDirectNoEncode(const RotateRow& previous, const RotateRow& current,
                                const std::vector<Run>& runs, Contributions& out, const double& ypos,
                                const double& yStep, const bool& reversed);
+
+    // The samplers on millimetre heights, each written as the cloud's 16-bit code.
+    bool SampleYDirect(const RotateRow& previous, const RotateRow& current, const double& ypos,
+                       const double& yStep, const bool& reversed);
+    bool SampleYDirect(const RotateRow& previous, const RotateRow& current, const std::vector<Run>& runs,
+                       Contributions& out, const double& ypos, const double& yStep, const bool& reversed);
 
     const PartDetectParam& GetDetectParam() const { return detect_param_; }
     void SetDetectParam(const PartDetectParam& param) { detect_param_ = param; }
@@ -135,6 +149,9 @@ private:
     void CompletionPass(std::int32_t rowIndex, std::vector<std::int32_t>& finishedLabels);
     void WriteRow(const std::vector<std::int16_t>& codes, const ProfileData& profile, std::int32_t row);
     void WriteScatteredRow(const ProfileData& profile, std::int32_t row, double ypos);
+    // The row's millimetre heights as codes of the cloud, missing and rejected points 32000.
+    bool EncodeRow(Row& row) const;
+    bool RejectedHeight(double z) const;
     bool RotatedRow(const Row& row, std::int32_t storeRow, double ypos);
     double YPosition(double y) const;
     template <bool Labelled>
@@ -167,6 +184,7 @@ private:
     double offset_x_ = 0.0;
     double offset_y_ = 0.0;
     double offset_z_ = 0.0;
+    bool encoding_ = false;  // rotated rows and samplers work on millimetres
     RotateRow previous_row_;
     RotateRow current_row_;
 };

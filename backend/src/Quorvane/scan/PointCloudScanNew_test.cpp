@@ -315,5 +315,69 @@ TEST(RotatedRows, TheSamplersRoundTheFirstRowDifferently) {
     EXPECT_EQ(out[0].second.minRow, 5);
 }
 
+TEST(EncodingRows, MillimetreRowsTakeTheCloudsEncodingAndTheThresholdInMillimetres) {
+    PointCloudScanNew scanner;
+    PointCloudScanNew::PartDetectParam param = SegParam();
+    param.heightThreshold = 0.5;
+    scanner.SetDetectParam(param);
+    auto cloud = SegGrid(4, 2);
+    scanner.SetCurrentPointCloud(cloud);
+    PointCloudScanNew::Row row = SegRow("....");
+    row.second.resolution_z = 0.01;
+    row.second.profile_data_z.clear();
+    row.second.profile_data_z32 = {1.269, 1e9, 0.499, 320.0};
+    std::vector<std::int32_t> finished;
+    ASSERT_TRUE(scanner.GenScanPointCloud(row, 1, 1.0, finished));
+    // Truncated codes; no value, below the threshold and beyond 16 bits stay empty.
+    EXPECT_EQ(std::vector<std::int16_t>(cloud->heights16_.begin() + 4, cloud->heights16_.end()),
+              (std::vector<std::int16_t>{126, 32000, 32000, 32000}));
+    ASSERT_EQ(scanner.GetParts().size(), 1u);
+    EXPECT_EQ(cloud->z_pitch_, 0.01);
+    row.second.alignment_shift_z = 1e-6;  // the encoding forms want the transform exactly
+    EXPECT_FALSE(scanner.GenScanPointCloud(row, 0, 0.0, finished));
+}
+
+TEST(EncodingRows, RotatedMillimetreRowsInterpolateBeforeEncoding) {
+    PointCloudScanNew scanner;
+    auto cloud = SegGrid(1, 10, 10.0);
+    scanner.SetCurrentPointCloud(cloud);
+    std::vector<std::int32_t> finished;
+    PointCloudScanNew::Row first = SegRow("#", 10.0), second = SegRow("#", 10.0);
+    for (auto* row : {&first, &second}) {
+        row->second.resolution_z = 0.01;
+        row->second.profile_data_z.clear();
+    }
+    first.second.profile_data_z32 = {1.0};
+    second.second.profile_data_z32 = {2.0};
+    second.second.y_values = {4.0};
+    ASSERT_TRUE(scanner.GenScanPointCloud(first, 0, 2.0, finished));
+    ASSERT_TRUE(scanner.GenScanPointCloud(second, 1, 3.0, finished));
+    const std::vector<std::int16_t> expected{32000, 32000, 100, 120, 140, 160, 180, 200, 32000, 32000};
+    for (std::size_t r = 0; r < expected.size(); ++r) {
+        EXPECT_NEAR(cloud->heights16_[r], expected[r], r >= 2 && r <= 7 ? 1 : 0) << r;
+    }
+}
+
+TEST(EncodingRows, ScatteredMillimetreRowsTakeThePointEncoding) {
+    PointCloudScanNew scanner;
+    auto cloud = std::make_shared<ScanProPointCloud>();
+    ASSERT_TRUE(cloud->InitialSet16Type(0.0, 60.0, 3, -6.0, 6.0, 2, 0.0, 60.0, false, 0, 0, 0, 0, 0, 0));
+    scanner.SetCurrentPointCloud(cloud);
+    PointCloudScanNew::Row row{true, ProfileData{}};
+    row.second.resolution_z = 0.001;
+    row.second.resolution_x = 0.001;
+    row.second.profile_data_x32 = {1.0, 1e9, 2.0};
+    row.second.profile_data_z32 = {3.0, 3.0, 1e9};
+    std::vector<std::int32_t> finished;
+    // The row lies at y_min_ + |y| = 1, above the centre of the y range.
+    ASSERT_TRUE(scanner.GenScanPointCloud(row, 1, 7.0, finished));
+    const ScanPoint16Type& got = cloud->points16_[3];
+    EXPECT_EQ(got.x_, 1000);
+    EXPECT_EQ(got.y_, 5000);
+    EXPECT_EQ(got.z_, 3000);
+    EXPECT_EQ(cloud->points16_[4].x_, SInvalidValue16);
+    EXPECT_EQ(cloud->points16_[5].x_, SInvalidValue16);
+}
+
 }  // namespace
 }  // namespace Quorvane::scan
