@@ -101,6 +101,7 @@ ProCloudPtr Cloud(std::int32_t width, std::int32_t rows, double x, bool withInva
     cloud->y_count_ = rows;
     cloud->x_pitch_ = 0.5;
     cloud->y_pitch_ = 0.25;
+    cloud->offset_z_ = x;
     cloud->has_intensity_ = true;
     for (std::int32_t i = 0; i < width * rows; ++i) {
         cloud->points64_.push_back(ScanPoint{x, i * 1.0, withInvalid && i == 0 ? 1e9 : 1.0, 0});
@@ -126,6 +127,7 @@ TEST_F(MergePointCloudTest, ProcessedCloudsAppendFromTheLastOne) {
     EXPECT_EQ(merged.points64_.back().x_, 1.0);
     EXPECT_EQ(merged.intensity_.size(), merged.points64_.size());
     EXPECT_FALSE(merged.is_grid_);
+    EXPECT_EQ(merged.offset_z_, 1.0);  // the first cloud's height reference travels with the merge
 }
 
 TEST_F(MergePointCloudTest, ProcessedCloudsShorterThanTheirGridAreBounded) {

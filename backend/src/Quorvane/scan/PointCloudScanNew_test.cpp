@@ -315,6 +315,29 @@ TEST(RotatedRows, TheSamplersRoundTheFirstRowDifferently) {
     EXPECT_EQ(out[0].second.minRow, 5);
 }
 
+TEST(RotatedRows, ColumnCasesOfTheUnlabelledSampler) {
+    struct Case {
+        const char* what;
+        PointCloudScanNew::RotatePoint previous, current;
+        std::vector<std::int16_t> expected;  // rows 0 .. 5
+    };
+    const std::int16_t e = SInvalidValue16;
+    const Case cases[] = {
+        {"one pitch apart from a whole row", {0.0, 100, 0}, {0.0, 200, 0}, {e, e, 100, 200, e, e}},
+        {"one pitch apart between rows", {0.5, 100, 0}, {0.5, 200, 0}, {e, e, e, 150, e, e}},
+        {"the same position: the midpoint", {1.0, 100, 0}, {0.0, 200, 0}, {e, e, e, 150, e, e}},
+        {"no previous point", {}, {0.0, 200, 0}, {e, e, e, e, e, e}},
+        {"backwards", {2.0, 100, 0}, {0.0, 200, 0}, {e, e, e, e, e, e}},
+    };
+    for (const Case& c : cases) {
+        PointCloudScanNew scanner;
+        auto cloud = SegGrid(1, 6, 10.0);
+        scanner.SetCurrentPointCloud(cloud);
+        ASSERT_TRUE(scanner.SampleYDirectNoEncode({1, {c.previous}}, {1, {c.current}}, 3.0, 1.0, false));
+        EXPECT_EQ(cloud->heights16_, c.expected) << c.what;
+    }
+}
+
 TEST(EncodingRows, MillimetreRowsTakeTheCloudsEncodingAndTheThresholdInMillimetres) {
     PointCloudScanNew scanner;
     PointCloudScanNew::PartDetectParam param = SegParam();
