@@ -245,7 +245,7 @@ bool UpgradeTargetFolder::FinishFile(std::string* why) {
         CloseDescriptor(folder_descriptor_);
         return false;
     }
-    ::fsync(folder_descriptor_);
+    // The renames reach storage with the "sync" before the reboot.
     CloseDescriptor(folder_descriptor_);
     return true;
 }
