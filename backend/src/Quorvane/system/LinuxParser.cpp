@@ -216,7 +216,9 @@ long IdleJiffies() {
 }
 
 long Jiffies() {
-    return ActiveJiffies() + IdleJiffies();
+    const long active = ActiveJiffies();
+    const long idle = IdleJiffies();
+    return active > LONG_MAX - idle ? LONG_MAX : active + idle;
 }
 
 long ActiveJiffies(int pid) {

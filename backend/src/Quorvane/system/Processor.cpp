@@ -5,9 +5,9 @@
 namespace Quorvane {
 
 float Processor::Utilization() const {
-    const long active = LinuxParser::ActiveJiffies();
-    const long total = active + LinuxParser::IdleJiffies();
-    return total > 0 ? static_cast<float>(active) / static_cast<float>(total) : 0.0f;
+    const double active = static_cast<double>(LinuxParser::ActiveJiffies());
+    const double total = active + static_cast<double>(LinuxParser::IdleJiffies());
+    return total > 0.0 ? static_cast<float>(active / total) : 0.0f;
 }
 
 }  // namespace Quorvane
