@@ -100,6 +100,10 @@ bool FileTransferServer::Init(const std::string& runningFolder, DeviceType devic
         UpgradeSay("post process ptr is null!");
         return false;
     }
+    if (worker_.joinable()) {
+        UpgradeSay("upgrade server is running: stop it before it is initialised again");
+        return false;
+    }
     const std::string app1 = Normalised(platform::DevicePlatform::DevicePath("/app1"));
     const std::string app2 = Normalised(platform::DevicePlatform::DevicePath("/app2"));
     const std::string running = Normalised(runningFolder);
@@ -319,6 +323,7 @@ void FileTransferServer::Stop() {
 }
 
 void FileTransferServer::UnInit() {
+    Stop();  // the worker uses the session
     session_.reset();
     hook_.reset();
     initialised_ = false;

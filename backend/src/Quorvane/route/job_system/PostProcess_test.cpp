@@ -18,19 +18,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Put(const std::string& path, const std::string& content) {
+void PutInstallFile(const std::string& path, const std::string& content) {
     fs::create_directories(fs::path(path).parent_path());
     ASSERT_TRUE(utility::filesystem::WriteFileAtomically(path, content));
 }
 
-std::string Got(const std::string& path) {
+std::string InstallFileText(const std::string& path) {
     std::string content;
     return utility::filesystem::ReadTextFile(path, content) ? content : "<none>";
 }
 
-Json::Value JsonIn(const std::string& path) {
+Json::Value InstallFileJson(const std::string& path) {
     Json::Value value;
-    EXPECT_TRUE(utility::ParseJsonText(Got(path), value)) << path;
+    EXPECT_TRUE(utility::ParseJsonText(InstallFileText(path), value)) << path;
     return value;
 }
 
@@ -75,16 +75,16 @@ public:
 
     void LayOut() {
         for (const char* file : {"exparam.txt", "DeviceInfo.json", "Settings.json", "HistoryVersion.json"}) {
-            Put(Running(file), std::string("sensor's ") + file);
+            PutInstallFile(Running(file), std::string("sensor's ") + file);
         }
-        Put(Running("Project.json"), "{\"sensor\": \"project\"}");
-        Put(Running("Project_1.json"), "{\"sensor\": 1}");
-        Put(Running("Project_3.json"), "{\"sensor\": 3}");
-        Put(Running("AdditionalInfo.json"), "{\"a\": 1, \"b\": 2}");
-        Put(Running("Tools/TemplateMatch/TemplateMatch_1.json"), "sensor's master 1");
-        Put(Running("Tools/TemplateMatch/TemplateMatch_2.json"), "sensor's master 2");
-        Put(Target("AdditionalInfo.json"), "{\"b\": 5, \"c\": 6}");
-        Put(Target("Vek.bin"), "new program");
+        PutInstallFile(Running("Project.json"), "{\"sensor\": \"project\"}");
+        PutInstallFile(Running("Project_1.json"), "{\"sensor\": 1}");
+        PutInstallFile(Running("Project_3.json"), "{\"sensor\": 3}");
+        PutInstallFile(Running("AdditionalInfo.json"), "{\"a\": 1, \"b\": 2}");
+        PutInstallFile(Running("Tools/TemplateMatch/TemplateMatch_1.json"), "sensor's master 1");
+        PutInstallFile(Running("Tools/TemplateMatch/TemplateMatch_2.json"), "sensor's master 2");
+        PutInstallFile(Target("AdditionalInfo.json"), "{\"b\": 5, \"c\": 6}");
+        PutInstallFile(Target("Vek.bin"), "new program");
     }
 
     bool Run(const std::string& version) {
@@ -115,54 +115,54 @@ TEST_F(PostProcessTest, CarriesTheSensorsFilesOverAndMergesItsAdditionalInformat
              for (const char* file :
                   {"exparam.txt", "DeviceInfo.json", "Settings.json", "HistoryVersion.json", "Project.json",
                    "Project_1.json", "Project_3.json"}) {
-                 EXPECT_EQ(Got(t.Target(file)), Got(t.Running(file))) << file;
+                 EXPECT_EQ(InstallFileText(t.Target(file)), InstallFileText(t.Running(file))) << file;
              }
              Json::Value merged(Json::objectValue);
              merged["b"] = 2;
              merged["c"] = 6;
-             EXPECT_EQ(JsonIn(t.Target("AdditionalInfo.json")), merged);
-             EXPECT_EQ(Got(t.Target("Tools/TemplateMatch/TemplateMatch_2.json")), "sensor's master 2");
-             EXPECT_EQ(Got(t.Target("Vek.bin")), "new program");
+             EXPECT_EQ(InstallFileJson(t.Target("AdditionalInfo.json")), merged);
+             EXPECT_EQ(InstallFileText(t.Target("Tools/TemplateMatch/TemplateMatch_2.json")), "sensor's master 2");
+             EXPECT_EQ(InstallFileText(t.Target("Vek.bin")), "new program");
              EXPECT_EQ(t.commands_, std::vector<std::string>{"sync"});
          }},
         {"a package of the running version keeps its own project", "2.6.0.1", [](PostProcessTest&) {}, true,
          [](PostProcessTest& t) {
              EXPECT_FALSE(fs::exists(t.Target("Project.json")));
              EXPECT_FALSE(fs::exists(t.Target("Project_1.json")));
-             EXPECT_EQ(Got(t.Target("Settings.json")), "sensor's Settings.json");
+             EXPECT_EQ(InstallFileText(t.Target("Settings.json")), "sensor's Settings.json");
          }},
         {"the sensor's project replaces the package's", "2.10.0.0",
          [](PostProcessTest& t) {
-             Put(t.Target("Project.json"), "{\"package\": \"project\"}");
-             Put(t.Target("Project_7.json"), "{\"package\": 7}");
+             PutInstallFile(t.Target("Project.json"), "{\"package\": \"project\"}");
+             PutInstallFile(t.Target("Project_7.json"), "{\"package\": 7}");
          },
          true,
          [](PostProcessTest& t) {
-             EXPECT_EQ(Got(t.Target("Project.json")), Got(t.Running("Project.json")));
+             EXPECT_EQ(InstallFileText(t.Target("Project.json")), InstallFileText(t.Running("Project.json")));
              EXPECT_FALSE(fs::exists(t.Target("Project_7.json")));
-             EXPECT_EQ(Got(t.Target("Project_3.json")), Got(t.Running("Project_3.json")));
+             EXPECT_EQ(InstallFileText(t.Target("Project_3.json")), InstallFileText(t.Running("Project_3.json")));
          }},
         {"a sensor without a project leaves the package's", "2.10.0.0",
          [](PostProcessTest& t) {
              fs::remove(t.Running("Project.json"));
-             Put(t.Target("Project.json"), "{\"package\": \"project\"}");
+             PutInstallFile(t.Target("Project.json"), "{\"package\": \"project\"}");
          },
          true,
-         [](PostProcessTest& t) { EXPECT_EQ(Got(t.Target("Project.json")), "{\"package\": \"project\"}"); }},
+         [](PostProcessTest& t) { EXPECT_EQ(InstallFileText(t.Target("Project.json")), "{\"package\": \"project\"}"); }},
         {"no version history is no failure", "2.10.0.0", removeRunning("HistoryVersion.json"), true,
          [](PostProcessTest& t) { EXPECT_FALSE(fs::exists(t.Target("HistoryVersion.json"))); }},
         {"the package's own masters stay", "2.10.0.0",
          [](PostProcessTest& t) {
-             Put(t.Target("Tools/TemplateMatch/TemplateMatch_1.json"), "package's master");
+             PutInstallFile(t.Target("Tools/TemplateMatch/TemplateMatch_1.json"), "package's master");
          },
          true,
          [](PostProcessTest& t) {
-             EXPECT_EQ(Got(t.Target("Tools/TemplateMatch/TemplateMatch_1.json")), "package's master");
-             EXPECT_EQ(Got(t.Target("Tools/TemplateMatch/TemplateMatch_2.json")), "sensor's master 2");
+             EXPECT_EQ(InstallFileText(t.Target("Tools/TemplateMatch/TemplateMatch_1.json")), "package's master");
+             EXPECT_EQ(InstallFileText(t.Target("Tools/TemplateMatch/TemplateMatch_2.json")), "sensor's master 2");
          }},
         {"no settings on the sensor", "2.10.0.0", removeRunning("Settings.json"), false,
          [](PostProcessTest& t) {
-             EXPECT_EQ(Got(t.Target("AdditionalInfo.json")), "{\"b\": 5, \"c\": 6}") << "untouched";
+             EXPECT_EQ(InstallFileText(t.Target("AdditionalInfo.json")), "{\"b\": 5, \"c\": 6}") << "untouched";
              EXPECT_TRUE(t.commands_.empty()) << "no sync after a failure";
          }},
         {"no device data on the sensor", "2.10.0.0", removeRunning("DeviceInfo.json"), false,
@@ -170,8 +170,8 @@ TEST_F(PostProcessTest, CarriesTheSensorsFilesOverAndMergesItsAdditionalInformat
         {"no reconstruction parameters on the sensor", "2.10.0.0", removeRunning("exparam.txt"), false,
          [](PostProcessTest&) {}},
         {"a package bringing its own settings", "2.10.0.0",
-         [](PostProcessTest& t) { Put(t.Target("Settings.json"), "package's settings"); }, false,
-         [](PostProcessTest& t) { EXPECT_EQ(Got(t.Target("Settings.json")), "package's settings"); }},
+         [](PostProcessTest& t) { PutInstallFile(t.Target("Settings.json"), "package's settings"); }, false,
+         [](PostProcessTest& t) { EXPECT_EQ(InstallFileText(t.Target("Settings.json")), "package's settings"); }},
         {"a package without a data folder", "2.10.0.0",
          [](PostProcessTest& t) { fs::remove_all(t.folder_.Path() + "/app2/Data"); }, false,
          [](PostProcessTest&) {}},
@@ -179,10 +179,10 @@ TEST_F(PostProcessTest, CarriesTheSensorsFilesOverAndMergesItsAdditionalInformat
          [](PostProcessTest& t) { fs::remove(t.Target("AdditionalInfo.json")); }, false,
          [](PostProcessTest&) {}},
         {"additional information that is no JSON", "2.10.0.0",
-         [](PostProcessTest& t) { Put(t.Running("AdditionalInfo.json"), "{\"a\": "); }, false,
+         [](PostProcessTest& t) { PutInstallFile(t.Running("AdditionalInfo.json"), "{\"a\": "); }, false,
          [](PostProcessTest&) {}},
         {"additional information nested beyond the reader's limit", "2.10.0.0",
-         [](PostProcessTest& t) { Put(t.Target("AdditionalInfo.json"), std::string(100000, '[')); }, false,
+         [](PostProcessTest& t) { PutInstallFile(t.Target("AdditionalInfo.json"), std::string(100000, '[')); }, false,
          [](PostProcessTest&) {}},
     };
     for (const Case& c : cases) {
@@ -199,7 +199,7 @@ TEST_F(PostProcessTest, CarriesTheSensorsFilesOverAndMergesItsAdditionalInformat
 
 TEST_F(PostProcessTest, ACopyThatWouldOverwriteNamesBothPaths) {
     LayOut();
-    Put(Target("Settings.json"), "package's settings");
+    PutInstallFile(Target("Settings.json"), "package's settings");
     ::testing::internal::CaptureStdout();
     EXPECT_FALSE(Run("2.10.0.0"));
     const std::string said = ::testing::internal::GetCapturedStdout();
