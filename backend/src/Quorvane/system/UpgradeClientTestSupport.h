@@ -162,21 +162,12 @@ public:
     bool ClosedByServer(std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
         const auto until = std::chrono::steady_clock::now() + timeout;
         std::uint8_t sink[256];
-        for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                until - std::chrono::steady_clock::now());
-            if (left.count() <= 0) {
-                return false;
-            }
-            pollfd wait{descriptor_, POLLIN, 0};
-            if (::poll(&wait, 1, static_cast<int>(left.count())) <= 0) {
-                continue;
-            }
-            const ssize_t n = ::recv(descriptor_, sink, sizeof sink, 0);
-            if (n <= 0) {
+        while (WaitReadable(until)) {
+            if (::recv(descriptor_, sink, sizeof sink, 0) <= 0) {
                 return true;
             }
         }
+        return false;
     }
 
 private:
@@ -184,14 +175,8 @@ private:
         const auto until = std::chrono::steady_clock::now() + timeout;
         std::size_t at = 0;
         while (at < count) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                until - std::chrono::steady_clock::now());
-            if (left.count() <= 0) {
+            if (!WaitReadable(until)) {
                 return false;
-            }
-            pollfd wait{descriptor_, POLLIN, 0};
-            if (::poll(&wait, 1, static_cast<int>(left.count())) <= 0) {
-                continue;
             }
             const ssize_t n = ::recv(descriptor_, bytes + at, count - at, 0);
             if (n <= 0) {
@@ -200,6 +185,21 @@ private:
             at += static_cast<std::size_t>(n);
         }
         return true;
+    }
+
+    // Whether the socket has something to read (or was closed) before the time.
+    bool WaitReadable(std::chrono::steady_clock::time_point until) {
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                return false;
+            }
+            pollfd wait{descriptor_, POLLIN, 0};
+            if (::poll(&wait, 1, static_cast<int>(left.count())) > 0) {
+                return true;
+            }
+        }
     }
 
     int descriptor_;
