@@ -309,6 +309,8 @@ TEST_F(FileTransferServerTest, APackageLandsByteExactIsMarkedAndRebootsOnlyAfter
     EXPECT_EQ(ReadAll(App("/app1/updateInfo")), "version=2.6.1.0");
     EXPECT_EQ(ReadAll(App("/app1/md5Check")), MD5Calculator::ComputeStringMd5("version=2.6.1.0"));
     EXPECT_EQ(ReadAll(App("/app1/md5Check")), "31734ed5a6e949a27d54a1e0ab47555b");
+    EXPECT_EQ(Mode(App("/app1/md5Check")), 0644);
+    EXPECT_EQ(Mode(App("/app1/updateInfo")), 0644);
     EXPECT_EQ(FilesBelow(App("/app1")).size(), package.size() + 2) << "no temporary or stale file";
     EXPECT_EQ(FilesBelow(App("/app2")), std::vector<std::string>{"/Vek"})
         << "the running folder loses only its markers";
@@ -403,6 +405,10 @@ TEST_F(FileTransferServerTest, HostileConnectionsWriteNothingOutsideTheTargetAnd
         {"a name through a planted link", named("/link/x"), {S::FirstServerInfo}, true},
         {"a name with no size first",
          join({start(), testing::FileNamePacket("/x")}),
+         {S::FirstServerInfo},
+         true},
+        {"a size beyond the free space",
+         join({start(), testing::FileSizePacket(1ull << 62), testing::FileNamePacket("/big")}),
          {S::FirstServerInfo},
          true},
         {"a second name while a file is open",
