@@ -5,8 +5,8 @@
 
 namespace Quorvane::upgrade_core {
 
-// The upgrade server reports on standard output, apart from the backend's
-// log, so its lines survive a backend whose logger is being reconfigured.
+// The upgrade server and its installation step report in plain lines on
+// standard output, apart from the backend's log.
 inline void UpgradeSay(const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
