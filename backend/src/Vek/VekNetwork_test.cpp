@@ -5,6 +5,7 @@
 #include "Quorvane/core/IpAddress.h"
 #include "Quorvane/core/TestFolder.h"
 #include "Quorvane/core/UdpListen.h"
+#include "Quorvane/system/UpgradeClientTestSupport.h"
 #include "Quorvane/transport/Node.h"
 #include "Vek/VekTestProcess.h"
 #include "common/utility/JsonText.h"
@@ -313,6 +314,74 @@ TEST(VekNetwork, OnlyTheConnectedDesktopProgramRestartsTheSensor) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_TRUE(restartOrdered()) << ReadAll(root / "stdout.txt");
+}
+
+std::string UpgradeRequest(int action, const std::string& runTimeGuid) {
+    return R"({"guid":"717A09BE-F503-4404-B99B-E58C79147277","group":1,"name":"UpgradeCmd",)"
+           R"("description":"UpgradeCmd","is_master_need_upgrade":false,"action_type":)" +
+           std::to_string(action) + R"(,"run_time_guid":")" + runTimeGuid + R"("})";
+}
+
+// A backend running from its first install folder opens its upgrade server
+// at the connected desktop program's request, for that program's address
+// only: a peer from another address is closed unread, the program's own
+// connection is answered. Closing frees the port again.
+TEST(VekNetwork, TheConnectedDesktopProgramsUpgradeRequestOpensTheServerForItsAddress) {
+    TestFolder root;
+    const std::string running = root / "app1";
+    PrepareMainSensorFolder(running);
+    VekProcess vek({"--root_dir", running}, root / "stdout.txt");
+    std::shared_ptr<Json::Value> announcement;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        announcement = ReceiveAnnouncement(6005, std::chrono::seconds(10));
+        if (announcement && (*announcement)["job_sync_finish"].asBool())
+            break;
+    }
+    ASSERT_TRUE(announcement && (*announcement)["job_sync_finish"].asBool()) << ReadAll(root / "stdout.txt");
+
+    Transport::v1::NodeOptions options;
+    ASSERT_TRUE(options.SetPartition((*announcement)["group_id"].asString()));
+    DesktopAnswers answers;  // outlives the node that writes it
+    Transport::v1::Node desktop(options);
+    ASSERT_TRUE(desktop.Advertise("/Quorvane/frontend/json_frontend_response_to_backend",
+                                  std::function<bool(const std::string&, std::string&)>(
+                                      [&answers](const std::string& text, std::string& reply) {
+                                          answers.Add(text);
+                                          reply = "Success";
+                                          return true;
+                                      })));
+    const std::string service = "/Quorvane/frontend/json_req_rep";
+    EXPECT_NE(Request(desktop, service, UpgradeRequest(1, "up-open")).find("SUCCESS"), std::string::npos);
+    const auto opened = answers.Wait("up-open", std::chrono::seconds(60));
+    ASSERT_TRUE(opened) << ReadAll(root / "stdout.txt");
+    ASSERT_TRUE((*opened)["vek_result"].asBool()) << ReadAll(root / "stdout.txt");
+
+    constexpr int kUpgradePort = 8989;
+    {
+        UpgradeTestClient stranger(kUpgradePort, "127.0.0.2");
+        ASSERT_TRUE(stranger.Connected());
+        stranger.Send(ClientMsgPacket(Quorvane::upgrade_core::ClientMsgType::StartSendData, 0));
+        EXPECT_TRUE(stranger.ClosedByServer()) << ReadAll(root / "stdout.txt");
+    }
+    EXPECT_NE(ReadAll(root / "stdout.txt").find("refuses the connection from 127.0.0.2"), std::string::npos)
+        << ReadAll(root / "stdout.txt");
+    {
+        UpgradeTestClient program(kUpgradePort, "127.0.0.1");
+        ASSERT_TRUE(program.Connected());
+        ASSERT_TRUE(program.Send(ClientMsgPacket(Quorvane::upgrade_core::ClientMsgType::StartSendData, 0)));
+        const auto first = program.Read();
+        ASSERT_TRUE(first) << ReadAll(root / "stdout.txt");
+        EXPECT_EQ(first->message, Quorvane::upgrade_core::ServerMsg::FirstServerInfo);
+        EXPECT_EQ(first->sensor_type, 1);
+        EXPECT_EQ(first->identifier, "00000000");
+    }
+
+    EXPECT_NE(Request(desktop, service, UpgradeRequest(2, "up-close")).find("SUCCESS"), std::string::npos);
+    const auto closed = answers.Wait("up-close", std::chrono::seconds(60));
+    ASSERT_TRUE(closed) << ReadAll(root / "stdout.txt");
+    EXPECT_TRUE((*closed)["vek_result"].asBool());
+    EXPECT_FALSE(UpgradeTestClient(kUpgradePort).Connected());
 }
 
 }  // namespace

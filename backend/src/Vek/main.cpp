@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -80,9 +81,16 @@ void caf_main(caf::actor_system& system, const Quorvane::ActorSystemConfig& cons
     utility::Sleep(2000);
 
     // On a PC the device's absolute paths ("/data/logs/...") live below the
-    // data folder, never in the machine's own /data.
+    // data folder, never in the machine's own /data. A data folder named as
+    // an install folder ("app1", "app2") stands where a sensor keeps it, so
+    // the device root is its parent and an upgrade lands beside it.
     if (!platform::DevicePlatform::IsSensor()) {
-        platform::DevicePlatform::SetDeviceRoot(config.root_dir.empty() ? "." : config.root_dir);
+        const std::filesystem::path data =
+            std::filesystem::path(config.root_dir.empty() ? "." : config.root_dir).lexically_normal();
+        const std::filesystem::path folder = data.filename().empty() ? data.parent_path() : data;
+        const bool installFolder = folder.filename() == "app1" || folder.filename() == "app2";
+        platform::DevicePlatform::SetDeviceRoot(installFolder ? folder.parent_path().string()
+                                                              : data.string());
     }
     SetUpBackendLogging(platform::DevicePlatform::DevicePath("/data/logs/rotating.txt"));
     spdlog::info("log initialize successfully!");

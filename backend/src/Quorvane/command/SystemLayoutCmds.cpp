@@ -199,7 +199,11 @@ UpgradeForAssistCmd::UpgradeForAssistCmd(const std::string& guid)
     : DataCommand(guid, "UpgradeForAssistCmd", "UpgradeForAssistCmd!", 1) {}
 
 bool UpgradeForAssistCmd::ConvertToJsonValue(Json::Value& value) const {
-    return reader::WriteEnvelopeAnd(*this, value, "action_type", action_type);
+    if (!reader::WriteEnvelopeAnd(*this, value, "action_type", action_type)) {
+        return false;
+    }
+    value["upgrade_client_ip"] = upgrade_client_ip;
+    return true;
 }
 
 bool UpgradeForAssistCmd::ConvertFromJsonValue(const Json::Value& value) {
@@ -207,6 +211,7 @@ bool UpgradeForAssistCmd::ConvertFromJsonValue(const Json::Value& value) {
         return false;
     }
     ReadIfCarried(value, "action_type", action_type);
+    ReadIfCarried(value, "upgrade_client_ip", upgrade_client_ip);
     return true;
 }
 

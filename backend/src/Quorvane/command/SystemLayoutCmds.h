@@ -100,6 +100,9 @@ public:
     bool ConvertFromJsonValue(const Json::Value& value) override;
 
     std::uint8_t action_type = 0;
+    // The address of the desktop program that may upgrade the assist
+    // ("upgrade_client_ip"); empty when the main sensor knows none.
+    std::string upgrade_client_ip;
 };
 
 // The envelope alone.

@@ -8,6 +8,7 @@
 #include "Quorvane/core/TaskFlowManager.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/sdk_server/SDKServerManager.h"
+#include "Quorvane/system/System.h"
 
 #include <json/value.h>
 #include <spdlog/spdlog.h>
@@ -138,17 +139,28 @@ void CpuAndMemorUsageCmd::VekInLogicMoule() {
     if (!logic_work_pending) {
         return;
     }
-    cpu_usage = SystemFigures::CpuUtilization();
-    memory_usage = SystemFigures::MemoryUtilization();
+    System system;
+    cpu_usage = system.Cpu().Utilization();
+    memory_usage = system.MemoryUtilization();
     if (with_sysytem_info) {
-        operation_system = SystemFigures::OperatingSystem();
-        running_processes = SystemFigures::RunningProcesses();
-        kernel = SystemFigures::Kernel();
-        const std::int64_t seconds = SystemFigures::UpTime();
-        up_time = seconds > 0xffffffffLL ? 0xffffffffu : static_cast<std::uint32_t>(seconds);
+        operation_system = system.OperatingSystem();
+        running_processes = system.RunningProcesses();
+        kernel = system.Kernel();
+        const long seconds = system.UpTime();
+        up_time = seconds < 0 ? 0 : seconds > 0xffffffffL ? 0xffffffffu : static_cast<std::uint32_t>(seconds);
     }
     if (with_process_info) {
-        processes = SystemFigures::Processes();
+        processes.clear();
+        for (const Process& process : system.Processes()) {
+            ProcessFigures entry;
+            entry.pid = process.Pid();
+            entry.user = process.User();
+            entry.command = process.Command();
+            entry.ram = process.Ram();
+            entry.up_time = process.UpTime();
+            entry.cpu_utilization = process.CpuUtilization();
+            processes.push_back(std::move(entry));
+        }
     }
 }
 
@@ -170,7 +182,7 @@ void ScanSystemStatusCmd::VekInLogicMoule() {
         const auto lock = settings.Lock();
         accelerator = settings.is_accelerator_;
     }
-    figures = accelerator ? RemoteSystemInfo() : SystemFigures::LocalSystemInfo();
+    figures = accelerator ? RemoteSystemInfo() : LocalSystemInfoCollect().GetSensorSystemInfo();
     main_program_version = GetVersion();
 }
 
@@ -188,26 +200,26 @@ bool ScanSystemStatusCmd::ConvertToJsonValue(Json::Value& value) const {
         return false;
     }
     value["sensor_temperature"] = board_temperature_.load();
-    value["cpu_usage"] = figures.cpu;
-    value["memory_usage"] = figures.memory;
-    value["up_time"] = static_cast<Json::UInt64>(figures.up_time < 0 ? 0 : figures.up_time);
+    value["cpu_usage"] = figures.cpuUsage;
+    value["memory_usage"] = figures.memoryUtilization;
+    value["up_time"] = static_cast<Json::UInt64>(figures.upTime);
     value["sensor_debug_temperature"] = static_cast<Json::UInt64>(sensor_debug_temperature);
     value["camera_sdk_version"] = camera_sdk_version;
     value["main_program_version"] = main_program_version;
-    value["storage_used"] = figures.storage_used;
-    value["storage_all"] = figures.storage_total;
-    value["net_up_current"] = figures.send_now / kKiB;
-    value["net_up_avg"] = figures.send_average / kKiB;
-    value["net_up_max_speed"] = figures.send_max / kKiB;
-    value["net_up_total"] = figures.send_total / kMiB;
-    value["net_up_error_total"] = static_cast<Json::UInt64>(figures.send_errors);
-    value["net_up_drop_total"] = static_cast<Json::UInt64>(figures.send_drops);
-    value["net_dowm_current"] = figures.receive_now / kKiB;
-    value["net_dowm_avg"] = figures.receive_average / kKiB;
-    value["net_dowm_max_speed"] = figures.receive_max / kKiB;
-    value["net_dowm_total"] = figures.receive_total / kMiB;
-    value["net_down_error_total"] = static_cast<Json::UInt64>(figures.receive_errors);
-    value["net_down_drop_total"] = static_cast<Json::UInt64>(figures.receive_drops);
+    value["storage_used"] = figures.storageUsed;
+    value["storage_all"] = figures.storageTotal;
+    value["net_up_current"] = figures.dataOutPerSecond / kKiB;
+    value["net_up_avg"] = figures.dataOutAverage / kKiB;
+    value["net_up_max_speed"] = figures.dataOutMax / kKiB;
+    value["net_up_total"] = figures.dataOutTotal / kMiB;
+    value["net_up_error_total"] = static_cast<Json::UInt64>(figures.errorsOutTotal);
+    value["net_up_drop_total"] = static_cast<Json::UInt64>(figures.dropsOutTotal);
+    value["net_dowm_current"] = figures.dataInPerSecond / kKiB;
+    value["net_dowm_avg"] = figures.dataInAverage / kKiB;
+    value["net_dowm_max_speed"] = figures.dataInMax / kKiB;
+    value["net_dowm_total"] = figures.dataInTotal / kMiB;
+    value["net_down_error_total"] = static_cast<Json::UInt64>(figures.errorsInTotal);
+    value["net_down_drop_total"] = static_cast<Json::UInt64>(figures.dropsInTotal);
     return true;
 }
 

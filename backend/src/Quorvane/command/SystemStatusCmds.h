@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Quorvane/command/Command.h"
-#include "Quorvane/command/SystemFigures.h"
+#include "Quorvane/system/SensorSystemInfo.h"
 
 #include <atomic>
 #include <chrono>
@@ -17,6 +17,16 @@
 // periodic status line, the pipeline counters, the connected SDK clients,
 // the external-signal changes, and the SDK server switches.
 namespace Quorvane::command {
+
+// One process as the CPU-and-memory reply lists it.
+struct ProcessFigures {
+    std::int32_t pid = 0;
+    std::string user;
+    std::string command;
+    std::string ram;  // kB of virtual memory / 1000, as decimal text
+    std::int64_t up_time = 0;
+    float cpu_utilization = 0.0f;
+};
 
 class CpuAndMemorUsageCmd : public VekCommand {
 public:

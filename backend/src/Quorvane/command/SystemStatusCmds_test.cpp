@@ -1,11 +1,12 @@
 // The status figures come from the platform's proc and sys files (a fixture
 // root here); the accelerator's remote figures never hold the loop.
 
+#include "Quorvane/command/SystemStatusCmds.h"
 #include "Quorvane/camera/CameraTestSupport.h"
 #include "Quorvane/command/CommandTestSupport.h"
-#include "Quorvane/command/SystemStatusCmds.h"
 #include "Quorvane/core/DevicePlatform.h"
 #include "Quorvane/core/TestFolder.h"
+#include "Quorvane/system/SystemInfoCollect.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>
@@ -27,10 +28,12 @@ protected:
         previous_device_ = platform::DevicePlatform::GetNetworkInterfaceName();
         platform::DevicePlatform::SetDeviceRoot(root_.Path());
         platform::DevicePlatform::SetNetworkInterfaceName("eth9");
+        SystemInfoCollect::ResetSamplers();
         Put("/proc/meminfo", "MemTotal:       1000 kB\nMemFree:         250 kB\n");
         Put("/proc/uptime", "12345.67 100.0\n");
-        Put("/proc/stat", "cpu  30 0 10 50 10 0 0 0 0 0\ncpu0 1 2 3\nprocs_running 3\n");
-        Put("/proc/sys/kernel/osrelease", "6.1.0-test\n");
+        // Clock ticks: 40 s busy, 60 s idle at any tick rate dividing 1000.
+        Put("/proc/stat", "cpu  3000 0 1000 5000 1000 0 0 0 0 0\ncpu0 1 2 3\nprocs_running 3\n");
+        Put("/proc/version", "Linux version 6.1.0-test (builder@host) #1 SMP\n");
         Put("/etc/os-release", "NAME=x\nPRETTY_NAME=\"Test Linux 1\"\n");
         const std::string net = "/sys/class/net/eth9/statistics/";
         Put(net + "tx_bytes", "3145728\n");
@@ -42,6 +45,7 @@ protected:
         platform::DevicePlatform::SetDeviceRoot(previous_root_);
         platform::DevicePlatform::SetNetworkInterfaceName(previous_device_);
         ScanSystemStatusCmd::SetRemoteCollect(nullptr);
+        SystemInfoCollect::ResetSamplers();
         RegisteredCommands::TearDown();
     }
     void Put(const std::string& absolutePath, const std::string& text) {
@@ -112,7 +116,7 @@ TEST_F(StatusFixtureRoot, CpuAndMemoryWithWhatWasAskedFor) {
     EXPECT_TRUE(all["process"].isArray());
 
     full->logic_work_pending = false;
-    Put("/proc/sys/kernel/osrelease", "changed\n");
+    Put("/proc/version", "Linux version changed\n");
     full->VekInLogicMoule();
     EXPECT_EQ(full->kernel, "6.1.0-test") << "nothing runs once the logic work is done";
 }

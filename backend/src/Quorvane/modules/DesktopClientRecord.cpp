@@ -15,6 +15,11 @@ std::string& RecordedNode() {
     return node;
 }
 
+std::string& RecordedAddress() {
+    static std::string address;
+    return address;
+}
+
 }  // namespace
 
 std::string DesktopClientRecord::Current() {
@@ -22,9 +27,15 @@ std::string DesktopClientRecord::Current() {
     return RecordedNode();
 }
 
-void DesktopClientRecord::Set(const std::string& node) {
+void DesktopClientRecord::Set(const std::string& node, const std::string& address) {
     std::lock_guard<std::mutex> lock(RecordMutex());
     RecordedNode() = node;
+    RecordedAddress() = node.empty() ? std::string() : address;
+}
+
+std::string DesktopClientRecord::Address() {
+    std::lock_guard<std::mutex> lock(RecordMutex());
+    return RecordedAddress();
 }
 
 bool DesktopClientRecord::IsClient(const std::string& senderNode) {

@@ -13,8 +13,11 @@ class DesktopClientRecord {
 public:
     // Empty while no desktop program is connected.
     static std::string Current();
-    // An empty node clears the record.
-    static void Set(const std::string& node);
+    // An empty node clears the record. The address is the program's IPv4
+    // address as the transport knows it, empty when unknown.
+    static void Set(const std::string& node, const std::string& address = {});
+    // Where the recorded program connects from; empty while none is known.
+    static std::string Address();
     // True only for a known sender that is the recorded desktop program.
     static bool IsClient(const std::string& senderNode);
 };

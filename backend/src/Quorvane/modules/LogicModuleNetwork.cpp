@@ -32,6 +32,17 @@ ActorManagerModule& Hub() { return utility::Module<ActorManagerModule>::Instance
 
 void IgnoreReply(const std::string&, bool) {}
 
+// The host of a transport endpoint "tcp://<host>:<port>"; empty for any other form.
+std::string EndpointHost(const std::string& endpoint) {
+    const std::string scheme = "tcp://";
+    const std::size_t colon = endpoint.rfind(':');
+    if (endpoint.compare(0, scheme.size(), scheme) != 0 || colon == std::string::npos ||
+        colon <= scheme.size()) {
+        return {};
+    }
+    return endpoint.substr(scheme.size(), colon - scheme.size());
+}
+
 }  // namespace
 
 std::string LogicModule::AcceleratorSuffix() const {
@@ -64,10 +75,16 @@ void LogicModule::RefreshDesktopClient(Transport::v1::Node& node, const std::str
     const std::string chosen = offers(sender)            ? sender
                                : publishers.empty() ? std::string()
                                                     : publishers.front().NUuid();
+    std::string address;
+    for (const auto& publisher : publishers) {
+        if (!chosen.empty() && publisher.NUuid() == chosen) {
+            address = EndpointHost(publisher.Addr());
+        }
+    }
     if (chosen != recorded) {
         spdlog::info("desktop program {}", chosen.empty() ? std::string("gone") : "connected from node " + chosen);
     }
-    DesktopClientRecord::Set(chosen);
+    DesktopClientRecord::Set(chosen, address);
 }
 
 std::string LogicModule::FrontendResponseServiceName() const {

@@ -26,11 +26,12 @@ UpgradeAssistVekNotify::UpgradeAssistVekNotify(std::string controlId, bool value
       result(value) {}
 
 UpgradeAssistVekVisitor::UpgradeAssistVekVisitor(std::string ownDeviceId, std::int32_t action,
-                                                 std::string controlId)
+                                                 std::string controlId, std::string clientAddress)
     : IModuleVisitor(EModuleTyp_Logic),
       own_device_id_(std::move(ownDeviceId)),
       action_(action),
-      control_id_(std::move(controlId)) {}
+      control_id_(std::move(controlId)),
+      client_address_(std::move(clientAddress)) {}
 
 void UpgradeAssistVekVisitor::PreUpdate() {
     if (cur_module_ != EModuleTyp_Logic || reported_) {
@@ -40,7 +41,7 @@ void UpgradeAssistVekVisitor::PreUpdate() {
     try {
         if (action_ == kOpen) {
             result = route::OpenUpgradeService(upgrade_core::SensorType::Assist, own_device_id_,
-                                               route::UpgradeControl::UpgradePort());
+                                               route::UpgradeControl::UpgradePort(), client_address_);
         } else if (action_ == kClose) {
             result = route::CloseUpgradeService();
         }
@@ -89,7 +90,8 @@ std::string UpgradeControlUsedInAssist::StartWork() {
                                           " is neither 1 (open) nor 2 (close)");
         return {};
     }
-    PostVisitor(std::make_shared<UpgradeAssistVekVisitor>(own_device_id, action, ControlIdentity()));
+    PostVisitor(std::make_shared<UpgradeAssistVekVisitor>(own_device_id, action, ControlIdentity(),
+                                                          upgrade->upgrade_client_ip));
     return {};
 }
 

@@ -20,7 +20,9 @@ public:
 // module, introducing the server as an assist sensor with this sensor's id.
 class UpgradeAssistVekVisitor : public IModuleVisitor {
 public:
-    UpgradeAssistVekVisitor(std::string ownDeviceId, std::int32_t action, std::string controlId);
+    // The client address is the desktop program's that the main sensor forwarded.
+    UpgradeAssistVekVisitor(std::string ownDeviceId, std::int32_t action, std::string controlId,
+                            std::string clientAddress = {});
 
     void PreUpdate() override;
     void FixedUpdate() override {}
@@ -34,6 +36,7 @@ private:
     std::string own_device_id_;
     std::int32_t action_;
     std::string control_id_;
+    std::string client_address_;
     bool reported_ = false;
 };
 

@@ -40,10 +40,14 @@ protected:
     ~AssistUpgradeTest() override { UnregisterRunTimeControls(); }
 
     // The main sensor forwards an upgrade action; this sensor's answer.
-    Json::Value Forward(const Json::Value& action, const std::string& runTimeGuid) {
+    Json::Value Forward(const Json::Value& action, const std::string& runTimeGuid,
+                        const std::string& clientAddress = {}) {
         Json::Value cmd =
             testing::DesktopRequest(kForwardedUpgradeGuid, 1, "UpgradeForAssistCmd", runTimeGuid);
         cmd["action_type"] = action;
+        if (!clientAddress.empty()) {
+            cmd["upgrade_client_ip"] = clientAddress;
+        }
         const std::size_t before = driver_.MainAnswers().size();
         driver_.Deliver(testing::PublishedOf(utility::JsonToStdString(cmd)));
         EXPECT_TRUE(driver_.RunUntil([&] { return driver_.MainAnswers().size() > before; }));
@@ -59,11 +63,13 @@ protected:
 };
 
 TEST_F(AssistUpgradeTest, ForwardedCommandsOpenAndCloseThisSensorsOwnServer) {
-    const Json::Value opened = Forward(1, "MAIN-RUN-1");
+    const Json::Value opened = Forward(1, "MAIN-RUN-1", "127.0.0.1");
     EXPECT_FALSE(testing::ReplyFailed(opened)) << opened;
     EXPECT_EQ(AnsweredResult(opened), Json::Value(true)) << opened;
     auto* server = upgrade_core::FileTransferServer::InstancePtr();
     ASSERT_NE(server, nullptr);
+    // It serves the desktop program its main sensor named.
+    EXPECT_EQ(server->GetClientAddress(), "127.0.0.1");
     // The desktop program meets this server as an assist sensor with its own id.
     EXPECT_EQ(server->GetSensorType(), upgrade_core::SensorType::Assist);
     EXPECT_EQ(server->GetDeviceId(), "A");
@@ -172,6 +178,11 @@ TEST(AssistUpgradeInOneProcess, TheMainSensorForwardsCollectsAndAnswers) {
         const Json::Value& forwarded = sensors.Forwarded()[0];
         EXPECT_EQ(forwarded["guid"].asString(), kForwardedUpgradeGuid);
         EXPECT_EQ(forwarded["action_type"].asInt(), 1);
+        // The assists serve the desktop program the main sensor serves.
+        EXPECT_EQ(forwarded["upgrade_client_ip"].asString(), testing::kTestDesktopAddress);
+        ASSERT_NE(upgrade_core::FileTransferServer::InstancePtr(), nullptr);
+        EXPECT_EQ(upgrade_core::FileTransferServer::InstancePtr()->GetClientAddress(),
+                  testing::kTestDesktopAddress);
         ASSERT_EQ(sensors.Acknowledgements().size(), 1u);
         const Json::Value& acknowledged = sensors.Acknowledgements()[0];
         EXPECT_FALSE(testing::ReplyFailed(acknowledged)) << acknowledged;

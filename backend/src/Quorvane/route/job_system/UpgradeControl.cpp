@@ -1,6 +1,7 @@
 #include "Quorvane/route/job_system/UpgradeControl.h"
 
 #include "Quorvane/command/SystemLayoutCmds.h"
+#include "Quorvane/modules/DesktopClientRecord.h"
 #include "Quorvane/route/control/CommandText.h"
 #include "Quorvane/route/control/FrontendReply.h"
 #include "Quorvane/route/control/RouteMessages.h"
@@ -70,7 +71,7 @@ void UpgradeGlobalVekVisitor::PreUpdate() {
 
 bool UpgradeGlobalVekVisitor::Open() {
     return route::OpenUpgradeService(upgrade_core::SensorType::Main, device_id_,
-                                     route::UpgradeControl::UpgradePort());
+                                     route::UpgradeControl::UpgradePort(), DesktopClientRecord::Address());
 }
 
 bool UpgradeGlobalVekVisitor::Close() {
@@ -175,6 +176,8 @@ void UpgradeControl::ForwardToAssists(std::int32_t action) {
         return;
     }
     forwarded->action_type = static_cast<std::uint8_t>(action);
+    // Each assist serves the same desktop program as this sensor.
+    forwarded->upgrade_client_ip = DesktopClientRecord::Address();
     forwarded->run_time_guid = control_run_time_guid;
     answers_succeeded_ = true;
     forward_answers_.Begin(control_run_time_guid, layout, true, true);

@@ -69,6 +69,8 @@ TEST_F(UpgradeControlTest, OpenListensUntilCloseOnASingleSensor) {
     ASSERT_NE(server, nullptr);
     EXPECT_EQ(server->GetSensorType(), upgrade_core::SensorType::Main);
     EXPECT_EQ(server->GetDeviceId(), "MAIN");
+    EXPECT_EQ(server->GetClientAddress(), testing::kTestDesktopAddress)
+        << "only the connected desktop program";
     const int port = testing::UpgradeServerPort();
     ASSERT_GT(port, 0);
     EXPECT_TRUE(testing::UpgradePortAccepts(port));

@@ -19,7 +19,8 @@ void SetUpgrading(bool upgrading) {
 
 }  // namespace
 
-bool OpenUpgradeService(upgrade_core::SensorType sensorType, const std::string& deviceId, int port) {
+bool OpenUpgradeService(upgrade_core::SensorType sensorType, const std::string& deviceId, int port,
+                        const std::string& clientAddress) {
     using upgrade_core::FileTransferServer;
     if (FileTransferServer::IsStartUp()) {
         return true;
@@ -29,7 +30,7 @@ bool OpenUpgradeService(upgrade_core::SensorType sensorType, const std::string& 
     const bool started =
         server != nullptr &&
         server->Init(utility::filesystem::GetWorkingDirectory(), upgrade_core::DeviceType::Sensor, sensorType,
-                     deviceId, std::make_unique<PostProcess>(), port) &&
+                     deviceId, std::make_unique<PostProcess>(), port, clientAddress) &&
         server->Start();
     if (!started) {
         // No half-open service: the next open request tries again from the start.
