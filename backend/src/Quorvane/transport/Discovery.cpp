@@ -103,10 +103,12 @@ std::mutex& Discovery<T>::ClassMutex() {
 }
 
 template <class T>
-Discovery<T>::Discovery(const std::string& pUuid, int port, bool verbose)
-    : port_(port), hostAddr_(DetermineHost()), pUuid_(pUuid), verbose_(verbose) {
+Discovery<T>::Discovery(const std::string& pUuid, int port, bool verbose, const std::string& bindAddress)
+    : port_(port), hostAddr_(bindAddress.empty() ? DetermineHost() : bindAddress), pUuid_(pUuid), verbose_(verbose) {
     std::string forcedIp;
-    if (Env("TRANSPORT_IP", forcedIp) && !forcedIp.empty()) {
+    if (!bindAddress.empty()) {
+        hostInterfaces_ = {bindAddress};
+    } else if (Env("TRANSPORT_IP", forcedIp) && !forcedIp.empty()) {
         hostInterfaces_ = {forcedIp};
     } else {
         hostInterfaces_ = DetermineInterfaces();

@@ -40,7 +40,9 @@ public:
 
     static constexpr std::size_t kMaxTextLength = 65533;
 
-    Discovery(const std::string& pUuid, int port, bool verbose = false);
+    // A non-empty bindAddress stands for the host address and the only
+    // interface, as TRANSPORT_IP does for the whole process.
+    Discovery(const std::string& pUuid, int port, bool verbose = false, const std::string& bindAddress = "");
     virtual ~Discovery();
 
     Discovery(const Discovery&) = delete;
