@@ -6,6 +6,7 @@
 #include "command/CommandFactory.h"
 #include "command/CommandManager.h"
 #include "command/VekCommand.h"
+#include "common/desktop/TextUtility.h"
 #include "shell/UISignalsAndSlots.h"
 
 #include <json/value.h>
