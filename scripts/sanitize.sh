@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the tree with a sanitizer and runs the tests under it:
 #   scripts/sanitize.sh address   AddressSanitizer and UndefinedBehaviorSanitizer, every test
-#   scripts/sanitize.sh thread    ThreadSanitizer, the transport, actor and camera-library tests
+#   scripts/sanitize.sh thread    ThreadSanitizer, the transport, actor, camera-library and desktop logic tests
 # QUORVANE_BUILD_DIR names the build folder (default build-<sanitizer>).
 set -euo pipefail
 kind=${1:-}
