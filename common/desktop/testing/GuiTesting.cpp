@@ -69,32 +69,35 @@ QColor ColourAt(const QImage& image, const QPoint& point) {
     return image.pixelColor(point);
 }
 
-std::vector<int> RowsOfColour(const QImage& image, const QColor& colour, int tolerance, int minimumCount) {
-    std::vector<int> rows;
-    for (int y = 0; y < image.height(); ++y) {
+namespace {
+
+// Lines (rows, or columns when transposed) with at least minimumCount pixels of the colour.
+std::vector<int> LinesOfColour(const QImage& image, const QColor& colour, int tolerance, int minimumCount,
+                               bool columns) {
+    const int lines = columns ? image.width() : image.height();
+    const int length = columns ? image.height() : image.width();
+    std::vector<int> found;
+    for (int line = 0; line < lines; ++line) {
         int count = 0;
-        for (int x = 0; x < image.width(); ++x) {
-            count += ColourNear(image.pixelColor(x, y), colour, tolerance) ? 1 : 0;
+        for (int along = 0; along < length; ++along) {
+            const QColor pixel = columns ? image.pixelColor(line, along) : image.pixelColor(along, line);
+            count += ColourNear(pixel, colour, tolerance) ? 1 : 0;
         }
         if (count >= minimumCount) {
-            rows.push_back(y);
+            found.push_back(line);
         }
     }
-    return rows;
+    return found;
+}
+
+}  // namespace
+
+std::vector<int> RowsOfColour(const QImage& image, const QColor& colour, int tolerance, int minimumCount) {
+    return LinesOfColour(image, colour, tolerance, minimumCount, false);
 }
 
 std::vector<int> ColumnsOfColour(const QImage& image, const QColor& colour, int tolerance, int minimumCount) {
-    std::vector<int> columns;
-    for (int x = 0; x < image.width(); ++x) {
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y) {
-            count += ColourNear(image.pixelColor(x, y), colour, tolerance) ? 1 : 0;
-        }
-        if (count >= minimumCount) {
-            columns.push_back(x);
-        }
-    }
-    return columns;
+    return LinesOfColour(image, colour, tolerance, minimumCount, true);
 }
 
 }  // namespace Quorvane::testing

@@ -34,6 +34,15 @@ public:
         SetNetType(netType);
     }
 
+    bool ConvertToJsonValue(Json::Value& value) const override {
+        if (!VekCommand::ConvertToJsonValue(value)) {
+            return false;
+        }
+        for (const std::string& key : extra_keys.getMemberNames()) {
+            value[key] = extra_keys[key];
+        }
+        return true;
+    }
     void RunLogic() override {
         if (throw_in_logic) {
             throw std::runtime_error("logic step of a test command");
@@ -56,6 +65,8 @@ public:
         SetNeedRunLogic(logic);
     }
 
+    // Request keys beside the envelope.
+    Json::Value extra_keys{Json::objectValue};
     std::string project_info;
     std::atomic<int> ui_runs{0};
     bool throw_in_logic = false;

@@ -149,6 +149,8 @@ void LogicModule::SetConnectionProperties(const std::string& model, const std::s
 
 std::size_t LogicModule::GetQueuedPublications() const { return queues_->messages.size_approx(); }
 
+std::size_t LogicModule::GetQueuedRequests() const { return queues_->requests.size_approx(); }
+
 void LogicModule::EnqueueAnswer(MsgFromSocketType kind, std::string text) {
     // A backend that floods the response service cannot grow the queue without end.
     while (queues_->answers.size_approx() >= kMaxQueuedPublications) {

@@ -76,6 +76,7 @@ public:
     // Entries dropped because they could not be handled (including thrown errors).
     std::uint64_t GetDroppedEntries() const { return dropped_entries_.load(); }
     std::size_t GetQueuedPublications() const;
+    std::size_t GetQueuedRequests() const;
 
     // Transport side, public for the arrival fuzz target and the tests: what
     // the node's handlers do with one arrival (enqueue only).

@@ -325,6 +325,17 @@ TEST_F(LogicFrameTest, ABadEntryInABatchOfFiveTakesNoOtherAlong) {
     EXPECT_EQ(module_.GetDroppedEntries(), 1u);
 }
 
+TEST_F(LogicFrameTest, SixRequestsAreKeptAndFiveGoPerFrame) {
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_TRUE(module_.SendRequestJson("r" + std::to_string(i), "{}"));
+    }
+    EXPECT_EQ(module_.GetQueuedRequests(), 6u);
+    module_.RunOneFrame();
+    EXPECT_EQ(module_.GetQueuedRequests(), 1u);
+    module_.RunOneFrame();
+    EXPECT_EQ(module_.GetQueuedRequests(), 0u);
+}
+
 TEST_F(LogicFrameTest, UnusablePacksAreDroppedWithoutEndingTheFrame) {
     const std::vector<std::string> bad{
         Pack({msgpack::object(5), msgpack::object(6)}),

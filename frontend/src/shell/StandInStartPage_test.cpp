@@ -73,16 +73,20 @@ TEST_F(StandInWithVek, ConnectsRunsAProjectRequestReceivesBatchesAndSeesTheBacke
     auto command = std::dynamic_pointer_cast<testing::TestRequestCommand>(
         command::CommandFactory::Instance().CreateCommandByGuid(testing::kProjectGetGuid));
     ASSERT_NE(command, nullptr);
+    command->extra_keys["language_info"] = 38;
     command::CommandManager::Instance().SendCommand(command, command::CommandManager::kLogicRoute);
     // The page's router timer runs the GUI step.
     ASSERT_TRUE(testing::WaitFor([&] { return command->GetLastStep() == FINISHED; }, 60s)) << vek_.Log();
+    // The two answers in either order; when both arrive in one frame the
+    // logic step runs once for them (its second turn finds no logic work).
     const Steps steps = command->GetSteps();
-    ASSERT_EQ(steps.size(), 8u);
-    EXPECT_EQ(Steps(steps.begin(), steps.begin() + 3), (Steps{CREATED, LOGIC_FINISH, NET_REQUEST}));
-    const Steps answers(steps.begin() + 3, steps.begin() + 6);
-    EXPECT_TRUE(answers == (Steps{NET_STATUS_REPLY, LOGIC_FINISH, NET_RESULT_REPLY}) ||
-                answers == (Steps{NET_RESULT_REPLY, LOGIC_FINISH, NET_STATUS_REPLY}));
-    EXPECT_EQ(Steps(steps.begin() + 6, steps.end()), (Steps{LOGIC_FINISH, FINISHED}));
+    const std::vector<Steps> expected{
+        {CREATED, LOGIC_FINISH, NET_REQUEST, NET_STATUS_REPLY, LOGIC_FINISH, NET_RESULT_REPLY, LOGIC_FINISH, FINISHED},
+        {CREATED, LOGIC_FINISH, NET_REQUEST, NET_RESULT_REPLY, LOGIC_FINISH, NET_STATUS_REPLY, LOGIC_FINISH, FINISHED},
+        {CREATED, LOGIC_FINISH, NET_REQUEST, NET_STATUS_REPLY, NET_RESULT_REPLY, LOGIC_FINISH, FINISHED},
+        {CREATED, LOGIC_FINISH, NET_REQUEST, NET_RESULT_REPLY, NET_STATUS_REPLY, LOGIC_FINISH, FINISHED}};
+    EXPECT_NE(std::find(expected.begin(), expected.end(), steps), expected.end())
+        << "steps of " << steps.size();
     EXPECT_FALSE(command->IsFailed()) << command->GetFailureText();
     ASSERT_NE(command->GetReplyText(), nullptr);
     EXPECT_NE(command->GetReplyText()->find("\"project_info\""), std::string::npos);
