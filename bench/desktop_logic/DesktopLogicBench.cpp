@@ -75,9 +75,27 @@ void DesktopPublications(benchmark::State& state) {
     desc->device_id = desc->partition_id;
     logic::LogicModule::StartUp(std::shared_ptr<logic::StartUpDesc>(desc));
     ui::UICmdRouter::StartUp();
+    // The logic thread's first frame waits for its transport node: measure from the first delivery on.
+    const auto publish = [](std::int64_t index) {
+        Json::Value value;
+        value["guid"] = kGuid;
+        value["run_time_guid"] = std::to_string(index);
+        value["sent_ns"] = static_cast<Json::Int64>(NowNs());
+        logic::LogicModule::Instance().EnqueuePublication(logic::kJsonPublication, utility::JsonToStdString(value));
+    };
     {
         std::lock_guard<std::mutex> lock(latencies_mutex);
         latencies_ms.clear();
+    }
+    publish(-1);
+    for (int wait = 0; wait < 600; ++wait) {
+        ui::UICmdRouter::Instance().ProcessCommands();
+        std::lock_guard<std::mutex> lock(latencies_mutex);
+        if (!latencies_ms.empty()) {
+            latencies_ms.clear();
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     std::size_t longestPublications = 0;
     std::size_t longestRouter = 0;
@@ -89,12 +107,7 @@ void DesktopPublications(benchmark::State& state) {
             auto next = Clock::now();
             const auto end = next + std::chrono::seconds(3);
             while (Clock::now() < end) {
-                Json::Value value;
-                value["guid"] = kGuid;
-                value["run_time_guid"] = std::to_string(sent);
-                value["sent_ns"] = static_cast<Json::Int64>(NowNs());
-                logic::LogicModule::Instance().EnqueuePublication(logic::kJsonPublication,
-                                                                  utility::JsonToStdString(value));
+                publish(sent);
                 ++sent;
                 next += period;
                 std::this_thread::sleep_until(next);
