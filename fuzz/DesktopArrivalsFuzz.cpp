@@ -31,10 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto& manager = command::CommandManager::Instance();
     // Two pending commands the answers can name.
     for (const char* runTimeGuid : {"r1", "r2"}) {
-        auto pending = std::make_shared<testing::TestRequestCommand>(testing::kProjectGetGuid,
-                                                                    runTimeGuid[1] == '1'
-                                                                        ? command::CommandObjectType::NET_WRITE
-                                                                        : command::CommandObjectType::NET_READ);
+        auto pending = std::make_shared<testing::TestRequestCommand>(
+            testing::kProjectGetGuid, runTimeGuid[1] == '1' ? command::CommandObjectType::NET_WRITE
+                                                            : command::CommandObjectType::NET_READ);
         pending->SetRunTimeGuid(runTimeGuid);
         pending->AppendStep(command::CommandObjectType::LOGIC_FINISH);
         manager.SendCommand(pending, 9);
@@ -42,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t offset = 0;
     while (offset + 3 <= size) {
         const std::uint8_t kind = data[offset] % 4;
-        const std::size_t length = std::min<std::size_t>(data[offset + 1] | (data[offset + 2] << 8), size - offset - 3);
+        const std::size_t length =
+            std::min<std::size_t>(data[offset + 1] | (data[offset + 2] << 8), size - offset - 3);
         std::string bytes(reinterpret_cast<const char*>(data) + offset + 3, length);
         offset += 3 + length;
         if (kind <= logic::kResultRequest) {

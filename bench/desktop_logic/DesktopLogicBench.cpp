@@ -14,13 +14,13 @@
 #include <benchmark/benchmark.h>
 #include <json/value.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -81,7 +81,8 @@ void DesktopPublications(benchmark::State& state) {
         value["guid"] = kGuid;
         value["run_time_guid"] = std::to_string(index);
         value["sent_ns"] = static_cast<Json::Int64>(NowNs());
-        logic::LogicModule::Instance().EnqueuePublication(logic::kJsonPublication, utility::JsonToStdString(value));
+        logic::LogicModule::Instance().EnqueuePublication(logic::kJsonPublication,
+                                                          utility::JsonToStdString(value));
     };
     {
         std::lock_guard<std::mutex> lock(latencies_mutex);
@@ -117,7 +118,8 @@ void DesktopPublications(benchmark::State& state) {
         // The GUI thread's timer: every 50 ms, at most 20 GUI steps.
         const auto drainEnd = Clock::now() + std::chrono::seconds(6);
         while (Clock::now() < drainEnd) {
-            longestPublications = std::max(longestPublications, logic::LogicModule::Instance().GetQueuedPublications());
+            longestPublications =
+                std::max(longestPublications, logic::LogicModule::Instance().GetQueuedPublications());
             longestRouter = std::max(longestRouter, ui::UICmdRouter::Instance().GetQueueSize());
             ui::UICmdRouter::Instance().ProcessCommands();
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -139,7 +141,9 @@ void DesktopPublications(benchmark::State& state) {
     }
     std::sort(sorted.begin(), sorted.end());
     const auto at = [&sorted](double fraction) {
-        return sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(fraction * sorted.size()))];
+        return sorted.empty()
+                   ? 0.0
+                   : sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(fraction * sorted.size()))];
     };
     state.counters["sent"] = static_cast<double>(sent);
     state.counters["delivered"] = static_cast<double>(sorted.size());

@@ -11,11 +11,12 @@ void SettingManager::OnStartUp() {
     versions_[kProgramVersion] = "2.6.0.1";
     versions_[kBuildNumber] = "41915";
     versions_[kVersionDate] = "20250827";
-    versions_[kFullVersion] = utility::JoinWithDots(versions_[kProgramVersion], versions_[kBuildNumber],
-                                                    versions_[kVersionDate]);
+    versions_[kFullVersion] =
+        utility::JoinWithDots(versions_[kProgramVersion], versions_[kBuildNumber], versions_[kVersionDate]);
     versions_[kCompatVersion] = "0.9.0.1";
     versions_[kCompatBuildNumber] = "10001";
-    versions_[kFullCompatVersion] = utility::JoinWithDots(versions_[kCompatVersion], versions_[kCompatBuildNumber], "");
+    versions_[kFullCompatVersion] =
+        utility::JoinWithDots(versions_[kCompatVersion], versions_[kCompatBuildNumber], "");
 }
 
 const std::string& SettingManager::GetVersionText(VersionKey key) const {

@@ -2,11 +2,11 @@
 
 #include "Quorvane/core/UUID.h"
 
+#include <json/value.h>
+#include <json/writer.h>
 #include <Eigen/Core>
 #include <QString>
 #include <QStringList>
-#include <json/value.h>
-#include <json/writer.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -68,7 +68,9 @@ CommandGuids GetCommandGuidsFromJson(const Json::Value& value) {
     return {MemberText(value, "guid"), MemberText(value, "run_time_guid")};
 }
 
-std::string CreateGuidString() { return UUID::GenerateUUID(); }
+std::string CreateGuidString() {
+    return UUID::GenerateUUID();
+}
 
 bool IsVersionNotLower(const std::string& a, const std::string& b) {
     const std::vector<std::string> left = SplitDots(a);

@@ -1,9 +1,9 @@
 #include "common/desktop/TextUtility.h"
 
-#include <Eigen/Core>
-#include <QString>
 #include <gtest/gtest.h>
 #include <json/value.h>
+#include <Eigen/Core>
+#include <QString>
 
 #include <set>
 
@@ -16,11 +16,11 @@ TEST(DesktopTextUtility, VersionComparisonCountsOnlyTheCommonParts) {
         const char* b;
         bool notLower;
     };
-    for (const Case& c : {Case{"2.6.0.1", "2.6.0.1", true}, Case{"2.6", "2.6.0.9", true},
-                          Case{"2.5.9", "2.6", false}, Case{"", "1", false}, Case{"1", "", false},
-                          Case{"..", "1", false}, Case{"2..7.", ".2.6", true}, Case{"2.10", "2.9", true},
-                          Case{"2.x", "2.0", true}, Case{"2.x", "2.1", false},
-                          Case{"2.6.0.1.20250827", "2.6.0.1.20250828", false}}) {
+    for (const Case& c :
+         {Case{"2.6.0.1", "2.6.0.1", true}, Case{"2.6", "2.6.0.9", true}, Case{"2.5.9", "2.6", false},
+          Case{"", "1", false}, Case{"1", "", false}, Case{"..", "1", false}, Case{"2..7.", ".2.6", true},
+          Case{"2.10", "2.9", true}, Case{"2.x", "2.0", true}, Case{"2.x", "2.1", false},
+          Case{"2.6.0.1.20250827", "2.6.0.1.20250828", false}}) {
         EXPECT_EQ(IsVersionNotLower(c.a, c.b), c.notLower) << c.a << " against " << c.b;
     }
 }
@@ -32,8 +32,8 @@ TEST(DesktopTextUtility, JoinWithDotsLeavesOutAnEmptyThirdPart) {
 }
 
 TEST(DesktopTextUtility, SubnetMasks) {
-    for (const char* good : {"255.255.255.0", "255.255.128.0", "128.0.0.0", "255.0.0.0", "255.255.255.254",
-                             "255.255.255.0.7"}) {
+    for (const char* good :
+         {"255.255.255.0", "255.255.128.0", "128.0.0.0", "255.0.0.0", "255.255.255.254", "255.255.255.0.7"}) {
         EXPECT_TRUE(IsValidSubnetMask(good)) << good;
     }
     for (const char* bad : {"255.255.255.255", "0.0.0.0", "255.0.255.0", "255.128.128.0", "255.255.255",
@@ -47,9 +47,10 @@ TEST(DesktopTextUtility, Ipv4ToUInt32ReadsFourOctetsOfZeroTo255) {
         const char* text;
         std::uint32_t value;
     };
-    for (const Case& c : {Case{"192.168.1.10", 0xC0A8010Au}, Case{"0.0.0.0", 0u}, Case{"255.255.255.255", 0xFFFFFFFFu},
-                          Case{"1.2.3", 0u}, Case{"300.1.1.1", 0u}, Case{"1.2.3.256", 0u}, Case{"-1.2.3.4", 0u},
-                          Case{"a.b.c.d", 0u}, Case{"", 0u}, Case{"10.0.0.1x", 0x0A000001u}}) {
+    for (const Case& c :
+         {Case{"192.168.1.10", 0xC0A8010Au}, Case{"0.0.0.0", 0u}, Case{"255.255.255.255", 0xFFFFFFFFu},
+          Case{"1.2.3", 0u}, Case{"300.1.1.1", 0u}, Case{"1.2.3.256", 0u}, Case{"-1.2.3.4", 0u},
+          Case{"a.b.c.d", 0u}, Case{"", 0u}, Case{"10.0.0.1x", 0x0A000001u}}) {
         EXPECT_EQ(Ipv4ToUInt32(c.text), c.value) << c.text;
     }
 }

@@ -2,10 +2,10 @@
 // program a private HOME and runtime folder, so settings, logs and sockets a
 // test makes land in its own temporary folder.
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -30,8 +30,8 @@ int main(int argc, char** argv) {
     const std::string homePath = home.path().toStdString();
     const std::string runtimePath = homePath + "/runtime";
     QDir().mkpath(QString::fromStdString(runtimePath));
-    QFile::setPermissions(QString::fromStdString(runtimePath), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                                   QFileDevice::ExeOwner);
+    QFile::setPermissions(QString::fromStdString(runtimePath),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     ::setenv("HOME", homePath.c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", runtimePath.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (homePath + "/.config").c_str(), 1);

@@ -1,5 +1,6 @@
 #include "common/desktop/testing/GuiTesting.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -8,7 +9,6 @@
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
-#include <gtest/gtest.h>
 
 namespace Quorvane::testing {
 
@@ -43,8 +43,8 @@ QImage GrabWidget(QWidget* widget) {
 
 QString SaveScreenshot(QWidget* widget, const QString& name) {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const QString test = info == nullptr ? QString("none")
-                                         : QString("%1.%2").arg(info->test_suite_name(), info->name());
+    const QString test =
+        info == nullptr ? QString("none") : QString("%1.%2").arg(info->test_suite_name(), info->name());
     const QString folder = QString(QUORVANE_SCREENSHOT_DIR) + "/" + test;
     if (!QDir().mkpath(folder)) {
         return {};

@@ -34,6 +34,7 @@ bool ColourNear(const QColor& a, const QColor& b, int tolerance);
 QColor ColourAt(const QImage& image, const QPoint& point);
 // Rows (or columns) in which at least minimumCount pixels match the colour.
 std::vector<int> RowsOfColour(const QImage& image, const QColor& colour, int tolerance, int minimumCount = 1);
-std::vector<int> ColumnsOfColour(const QImage& image, const QColor& colour, int tolerance, int minimumCount = 1);
+std::vector<int> ColumnsOfColour(const QImage& image, const QColor& colour, int tolerance,
+                                 int minimumCount = 1);
 
 }  // namespace Quorvane::testing

@@ -1,12 +1,12 @@
 #include "common/desktop/testing/GuiTesting.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 
@@ -47,7 +47,8 @@ TEST(GuiTesting, WaitForRunsTheEventLoopAndScreenshotsLandBelowTheBuild) {
     widget.show();
     const QString path = SaveScreenshot(&widget, "green");
     ASSERT_FALSE(path.isEmpty());
-    EXPECT_TRUE(path.endsWith("/screenshots/GuiTesting.WaitForRunsTheEventLoopAndScreenshotsLandBelowTheBuild/green.png"));
+    EXPECT_TRUE(path.endsWith(
+        "/screenshots/GuiTesting.WaitForRunsTheEventLoopAndScreenshotsLandBelowTheBuild/green.png"));
     const QImage saved(path);
     ASSERT_FALSE(saved.isNull());
     EXPECT_TRUE(ColourNear(ColourAt(saved, {32, 24}), QColor(0, 200, 0), 16));

@@ -25,7 +25,9 @@ void CommandFactory::OnStartUp() {
     }
 }
 
-void CommandFactory::OnShutDown() { creators_.clear(); }
+void CommandFactory::OnShutDown() {
+    creators_.clear();
+}
 
 bool CommandFactory::RegisterCmd(const std::string& guid, Creator creator) {
     if (!creator) {

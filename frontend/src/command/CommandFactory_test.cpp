@@ -20,7 +20,8 @@ protected:
 };
 
 TEST_F(CommandFactoryTest, CreatesByExactGuidWithFreshRunTimeGuids) {
-    ASSERT_TRUE(Factory().RegisterCmd(kFirstGuid, CommandFactory::MakeCreator<testing::TestRequestCommand>(kFirstGuid)));
+    ASSERT_TRUE(Factory().RegisterCmd(kFirstGuid,
+                                      CommandFactory::MakeCreator<testing::TestRequestCommand>(kFirstGuid)));
     const auto first = Factory().CreateCommandByGuid(kFirstGuid);
     const auto second = Factory().CreateCommandByGuid(kFirstGuid);
     ASSERT_TRUE(first && second);
@@ -42,12 +43,14 @@ TEST_F(CommandFactoryTest, OneClassUnderTwoGuidsKeepsEachGuid) {
 }
 
 TEST_F(CommandFactoryTest, TheFirstRegistrationStays) {
-    ASSERT_TRUE(Factory().RegisterCmd(kFirstGuid, CommandFactory::MakeCreator<testing::TestRequestCommand>(kFirstGuid)));
-    EXPECT_FALSE(
-        Factory().RegisterCmd(kFirstGuid, CommandFactory::MakeCreator<testing::TestPublicationCommand>(kFirstGuid)));
+    ASSERT_TRUE(Factory().RegisterCmd(kFirstGuid,
+                                      CommandFactory::MakeCreator<testing::TestRequestCommand>(kFirstGuid)));
+    EXPECT_FALSE(Factory().RegisterCmd(
+        kFirstGuid, CommandFactory::MakeCreator<testing::TestPublicationCommand>(kFirstGuid)));
     EXPECT_FALSE(Factory().RegisterCmd(kSecondGuid, CommandFactory::Creator()));
-    EXPECT_NE(std::dynamic_pointer_cast<testing::TestRequestCommand>(Factory().CreateCommandByGuid(kFirstGuid)),
-              nullptr);
+    EXPECT_NE(
+        std::dynamic_pointer_cast<testing::TestRequestCommand>(Factory().CreateCommandByGuid(kFirstGuid)),
+        nullptr);
     EXPECT_EQ(Factory().CreateCommandByGuid(kSecondGuid), nullptr);
 }
 

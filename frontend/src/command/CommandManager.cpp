@@ -15,14 +15,17 @@ using namespace CommandObjectType;
 
 namespace {
 
-bool HubAlive() { return ui::UISignalsAndSlots::IsStartedUp() && !ui::UISignalsAndSlots::IsDestroyed(); }
+bool HubAlive() {
+    return ui::UISignalsAndSlots::IsStartedUp() && !ui::UISignalsAndSlots::IsDestroyed();
+}
 
 constexpr error::ErrorObject::ErrorLevel kTrafficLevel = 1;
 constexpr error::ErrorObject::ErrorLevel kFailureLevel = 2;
 
 void EmitSync(CommandSyncInfo info, const char* text) {
     if (HubAlive()) {
-        emit ui::UISignalsAndSlots::Instance().UpdateSyncInfo(info, QCoreApplication::translate("CommandManager", text));
+        emit ui::UISignalsAndSlots::Instance().UpdateSyncInfo(
+            info, QCoreApplication::translate("CommandManager", text));
     }
 }
 
@@ -118,7 +121,8 @@ bool CommandManager::CheckChannelIdle(std::uint8_t netType, bool consume, const 
     std::vector<std::string> allowed;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        const bool idle = netType == INTERNAL || netType == NET_READ || (netType == NET_WRITE && !exclusive_command_);
+        const bool idle =
+            netType == INTERNAL || netType == NET_READ || (netType == NET_WRITE && !exclusive_command_);
         if (!idle) {
             return false;
         }
@@ -204,7 +208,8 @@ void CommandManager::OnCommandFinished(std::uint8_t netType, const std::string& 
     EmitLog(kTrafficLevel, text);
     if (failed) {
         EmitLog(kFailureLevel, "name:" + command->GetName() + "\nguid:" + command->GetGuid() +
-                                   "\nrun_time_guid:" + runTimeGuid + "\nfailed:" + command->GetFailureText());
+                                   "\nrun_time_guid:" + runTimeGuid +
+                                   "\nfailed:" + command->GetFailureText());
     }
 }
 

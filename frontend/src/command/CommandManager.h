@@ -33,13 +33,15 @@ public:
     // The exclusive command that is never announced as synchronising.
     static constexpr const char* kResetCommandStateGuid = "D46E584C-B3BF-4A40-808F-D5F326D4BCE3";
 
-    bool SendCommand(const std::shared_ptr<VekCommand>& command, std::uint8_t route, BusyHandler handler = {});
+    bool SendCommand(const std::shared_ptr<VekCommand>& command, std::uint8_t route,
+                     BusyHandler handler = {});
     // The exclusive command first, then the parallel, then the internal ones.
     std::shared_ptr<VekCommand> FindCommandByRunTimeGuid(const std::string& runTimeGuid) const;
     bool SetBusyHandler(BusyHandler handler, std::vector<std::string> allowedGuids);
     bool CheckChannelIdle(std::uint8_t netType, bool consume, const std::string& guid);
     // The completion callback's body, after every step of a sent command.
-    void OnCommandFinished(std::uint8_t netType, const std::string& runTimeGuid, VekCommand::ResultInfo result);
+    void OnCommandFinished(std::uint8_t netType, const std::string& runTimeGuid,
+                           VekCommand::ResultInfo result);
 
     // Forgets every pending command, the busy handler and the allowed GUIDs
     // (the hub's DestoryAllCmdInCmdManager and module shut-down).

@@ -22,7 +22,8 @@ protected:
     }
     CommandManager& Manager() { return CommandManager::Instance(); }
     // Sent on a route that queues nowhere: the test plays both threads.
-    std::shared_ptr<TestRequestCommand> Send(const std::string& guid, CmdNetType type, std::int32_t group = 2) {
+    std::shared_ptr<TestRequestCommand> Send(const std::string& guid, CmdNetType type,
+                                             std::int32_t group = 2) {
         auto command = std::make_shared<TestRequestCommand>(guid, type, group);
         command->SetRunTimeGuid(utility::CreateGuidString());
         Manager().SendCommand(command, 9);
@@ -49,8 +50,8 @@ TEST_F(CommandManagerTest, TrafficLogLineOfAnExclusiveCommandThatFinishedNormall
     auto command = std::make_shared<TestRequestCommand>(kDeleteJobGuid);
     command->SetRunTimeGuid("4bd2a6f1-6d2b-4f0a-9b8e-0c1d2e3f4a5b");
     Manager().SendCommand(command, 9);
-    for (const CommandState state : {LOGIC_FINISH, NET_REQUEST, NET_STATUS_REPLY, LOGIC_FINISH, NET_RESULT_REPLY,
-                                     LOGIC_FINISH, FINISHED}) {
+    for (const CommandState state : {LOGIC_FINISH, NET_REQUEST, NET_STATUS_REPLY, LOGIC_FINISH,
+                                     NET_RESULT_REPLY, LOGIC_FINISH, FINISHED}) {
         Step(command, state);
     }
     const auto lines = recorder_->LogLines();
@@ -59,11 +60,12 @@ TEST_F(CommandManagerTest, TrafficLogLineOfAnExclusiveCommandThatFinishedNormall
               "Msg Type:\tNET_WRITE\nname:TestRequestCmd\nguid:FB943FFE-484E-44D3-9300-0B94B06072C6\n"
               "run_time_guid:4bd2a6f1-6d2b-4f0a-9b8e-0c1d2e3f4a5b\nCREATED");
     EXPECT_EQ(lines.back().first, 1);
-    EXPECT_EQ(lines.back().second.toStdString(),
-              "Msg Type:\tNET_WRITE\nname:TestRequestCmd\nguid:FB943FFE-484E-44D3-9300-0B94B06072C6\n"
-              "run_time_guid:4bd2a6f1-6d2b-4f0a-9b8e-0c1d2e3f4a5b\n"
-              "CREATED===>LOGIC_FINISH===>NET_REQUEST===>NET_STATUS_REPLY===>LOGIC_FINISH===>NET_RESULT_REPLY===>"
-              "LOGIC_FINISH===>FINISHED");
+    EXPECT_EQ(
+        lines.back().second.toStdString(),
+        "Msg Type:\tNET_WRITE\nname:TestRequestCmd\nguid:FB943FFE-484E-44D3-9300-0B94B06072C6\n"
+        "run_time_guid:4bd2a6f1-6d2b-4f0a-9b8e-0c1d2e3f4a5b\n"
+        "CREATED===>LOGIC_FINISH===>NET_REQUEST===>NET_STATUS_REPLY===>LOGIC_FINISH===>NET_RESULT_REPLY===>"
+        "LOGIC_FINISH===>FINISHED");
     const auto syncs = recorder_->Syncs();
     ASSERT_EQ(syncs.size(), 2u);
     EXPECT_EQ(syncs[0].text, "Synchronizing...");
@@ -112,7 +114,8 @@ TEST_F(CommandManagerTest, FindsTheExclusiveThenTheParallelThenTheInternalComman
     EXPECT_EQ(Manager().FindCommandByRunTimeGuid(internal->GetRunTimeGuid()), internal);
     EXPECT_EQ(Manager().FindCommandByRunTimeGuid("unknown"), nullptr);
     auto other = Send("D", static_cast<CmdNetType>(9));
-    EXPECT_EQ(Manager().FindCommandByRunTimeGuid(other->GetRunTimeGuid()), nullptr) << "an unknown channel is not kept";
+    EXPECT_EQ(Manager().FindCommandByRunTimeGuid(other->GetRunTimeGuid()), nullptr)
+        << "an unknown channel is not kept";
     Manager().OnShutDown();
     EXPECT_EQ(Manager().GetPendingCount(), 0u);
     const std::size_t lines = recorder_->LogLines().size();
@@ -209,7 +212,8 @@ TEST_F(CommandManagerTest, SilentCommandsEndAsFailedAndFreeTheExclusiveChannel) 
     EXPECT_EQ(recorder_->Syncs().back().text, "Synchronous...Failed");
     const auto lines = recorder_->LogLines();
     EXPECT_EQ(lines.back().first, 2);
-    EXPECT_TRUE(lines.back().second.contains("failed:no status answer within 200 ms")) << lines.back().second.toStdString();
+    EXPECT_TRUE(lines.back().second.contains("failed:no status answer within 200 ms"))
+        << lines.back().second.toStdString();
 
     // Progress restarts the result's time-out.
     Step(waitingForResult, NET_STATUS_REPLY);

@@ -26,9 +26,10 @@ namespace Quorvane::testing {
 // A request command: sends its envelope, keeps the result's "project_info".
 class TestRequestCommand : public command::VekCommand {
 public:
-    explicit TestRequestCommand(const std::string& guid,
-                                command::CommandObjectType::CmdNetType netType = command::CommandObjectType::NET_WRITE,
-                                std::int32_t group = 2)
+    explicit TestRequestCommand(
+        const std::string& guid,
+        command::CommandObjectType::CmdNetType netType = command::CommandObjectType::NET_WRITE,
+        std::int32_t group = 2)
         : VekCommand(guid, group, "TestRequestCmd", "TestRequestCmd") {
         SetNeedRunLogic(true);
         SetNetType(netType);
@@ -133,9 +134,10 @@ inline const std::string kTestPublicationGuid = "87D80DA7-170C-4C45-A385-2DF1608
 inline const std::string kProjectGetGuid = "08AC8F2C-C128-4DB7-B152-A86993B4CCC5";
 
 inline void RegisterTestFamilies(command::CommandFactory& factory) {
-    factory.RegisterCmd(kTestPublicationGuid, command::CommandFactory::MakeCreator<TestPublicationCommand>(
-                                                  kTestPublicationGuid));
-    factory.RegisterCmd(kProjectGetGuid, command::CommandFactory::MakeCreator<TestRequestCommand>(kProjectGetGuid));
+    factory.RegisterCmd(kTestPublicationGuid,
+                        command::CommandFactory::MakeCreator<TestPublicationCommand>(kTestPublicationGuid));
+    factory.RegisterCmd(kProjectGetGuid,
+                        command::CommandFactory::MakeCreator<TestRequestCommand>(kProjectGetGuid));
 }
 
 // Records the hub's connection, log and sync signals (direct connections:

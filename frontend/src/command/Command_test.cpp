@@ -14,8 +14,8 @@ TEST(DesktopCommandEnvelope, WritesItsFiveKeysAndNoError) {
     envelope.SetRunTimeGuid("rtg");
     Json::Value value;
     ASSERT_TRUE(envelope.ConvertToJsonValue(value));
-    EXPECT_EQ(value.getMemberNames(), (std::vector<std::string>{"description", "group", "guid", "name",
-                                                                "run_time_guid"}));
+    EXPECT_EQ(value.getMemberNames(),
+              (std::vector<std::string>{"description", "group", "guid", "name", "run_time_guid"}));
     EXPECT_EQ(value["group"].asInt(), 7);
     EXPECT_EQ(value["guid"].asString(), "GUID-A");
     EXPECT_EQ(value["run_time_guid"].asString(), "rtg");
@@ -85,10 +85,11 @@ TEST(DesktopVekCommand, StepTextsOfTheTrafficLog) {
         CommandState state;
         const char* text;
     };
-    for (const Case& c : {Case{CREATED, "CREATED"}, Case{NET_REQUEST, "NET_REQUEST"},
-                          Case{NET_STATUS_REPLY, "NET_STATUS_REPLY"}, Case{NET_RESULT_REPLY, "NET_RESULT_REPLY"},
-                          Case{NET_SUB, "NET_SUB"}, Case{NET_SUB_PACK, ""}, Case{LOGIC_FINISH, "LOGIC_FINISH"},
-                          Case{static_cast<CommandState>(7), ""}, Case{FINISHED, "FINISHED"}}) {
+    for (const Case& c :
+         {Case{CREATED, "CREATED"}, Case{NET_REQUEST, "NET_REQUEST"},
+          Case{NET_STATUS_REPLY, "NET_STATUS_REPLY"}, Case{NET_RESULT_REPLY, "NET_RESULT_REPLY"},
+          Case{NET_SUB, "NET_SUB"}, Case{NET_SUB_PACK, ""}, Case{LOGIC_FINISH, "LOGIC_FINISH"},
+          Case{static_cast<CommandState>(7), ""}, Case{FINISHED, "FINISHED"}}) {
         EXPECT_STREQ(CommandStateText(c.state), c.text) << int(c.state);
     }
 }

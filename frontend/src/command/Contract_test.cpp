@@ -3,10 +3,10 @@
 
 #include "command/CommandTestSupport.h"
 
-#include <QDir>
-#include <QFile>
 #include <gtest/gtest.h>
 #include <json/value.h>
+#include <QDir>
+#include <QFile>
 
 namespace Quorvane::command {
 namespace {

@@ -133,7 +133,8 @@ TEST_F(StepMachineTest, AnErrorCodeInTheStatusAnswerEndsTheCommandAsFailed) {
     EXPECT_TRUE(CommandManager::Instance().CheckChannelIdle(NET_WRITE, false, ""));
     const auto lines = recorder_->LogLines();
     ASSERT_FALSE(lines.empty());
-    EXPECT_TRUE(lines.back().second.contains("err_code 2: request has no \"guid\"")) << lines.back().second.toStdString();
+    EXPECT_TRUE(lines.back().second.contains("err_code 2: request has no \"guid\""))
+        << lines.back().second.toStdString();
     EXPECT_EQ(recorder_->Syncs().back().type, SYNC_FAILED);
     // A late result finds no command.
     Answer(logic::kResultRequest, Result(command));
@@ -149,7 +150,8 @@ TEST_F(StepMachineTest, AResultWithAnErrorIsNoSuccess) {
     EXPECT_EQ(command->ui_runs.load(), 1) << "the GUI step still runs and may show the error";
     EXPECT_TRUE(command->IsFailed());
     EXPECT_EQ(command->GetError().error_code, 17);
-    ASSERT_TRUE(WaitFor([&] { return !recorder_->Syncs().empty() && recorder_->Syncs().back().type != SYNCHRONIZING; }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return !recorder_->Syncs().empty() && recorder_->Syncs().back().type != SYNCHRONIZING; }));
     EXPECT_EQ(recorder_->Syncs().back().type, SYNC_FAILED);
     EXPECT_TRUE(recorder_->LogLines().back().second.contains("failed:job store refused"));
 }
@@ -177,7 +179,8 @@ TEST_F(StepMachineTest, AnswersForUnknownCommandsAreDropped) {
     Answer(logic::kResultRequest, R"({"guid":"G"})");
     Answer(logic::kStatusAnswer, Status(command, 0, "SUCCESS"));
     ASSERT_TRUE(WaitForSteps(command, 5));
-    EXPECT_EQ(command->GetSteps(), (Steps{CREATED, LOGIC_FINISH, NET_REQUEST, NET_STATUS_REPLY, LOGIC_FINISH}));
+    EXPECT_EQ(command->GetSteps(),
+              (Steps{CREATED, LOGIC_FINISH, NET_REQUEST, NET_STATUS_REPLY, LOGIC_FINISH}));
 }
 
 }  // namespace

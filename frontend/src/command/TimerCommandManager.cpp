@@ -17,9 +17,8 @@ TimerCommandManager::~TimerCommandManager() {
     }
 }
 
-void TimerCommandManager::OnConnectionStatusChanged(uint order,
-                                                    Quorvane::port::CommuStatusObject::ConnectState connect_state,
-                                                    QString /*log_msg*/) {
+void TimerCommandManager::OnConnectionStatusChanged(
+    uint order, Quorvane::port::CommuStatusObject::ConnectState connect_state, QString /*log_msg*/) {
     if (order <= last_order_) {
         return;
     }

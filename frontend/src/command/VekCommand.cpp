@@ -21,17 +21,29 @@ void VekCommand::UpdateUI() {}
 
 void VekCommand::RunLogic() {}
 
-bool VekCommand::IsNeedUpdateUI() const { return need_update_ui_.load(); }
+bool VekCommand::IsNeedUpdateUI() const {
+    return need_update_ui_.load();
+}
 
-void VekCommand::SetNeedUpdateUI(bool need) { need_update_ui_ = need; }
+void VekCommand::SetNeedUpdateUI(bool need) {
+    need_update_ui_ = need;
+}
 
-void VekCommand::FinishUpdateUI() { need_update_ui_ = false; }
+void VekCommand::FinishUpdateUI() {
+    need_update_ui_ = false;
+}
 
-bool VekCommand::IsNeedRunLogic() const { return need_run_logic_.load(); }
+bool VekCommand::IsNeedRunLogic() const {
+    return need_run_logic_.load();
+}
 
-void VekCommand::SetNeedRunLogic(bool need) { need_run_logic_ = need; }
+void VekCommand::SetNeedRunLogic(bool need) {
+    need_run_logic_ = need;
+}
 
-void VekCommand::FinishRunLogic() { need_run_logic_ = false; }
+void VekCommand::FinishRunLogic() {
+    need_run_logic_ = false;
+}
 
 void VekCommand::AppendStep(CommandState state) {
     std::lock_guard<std::mutex> lock(reply_mutex_);
@@ -141,8 +153,10 @@ VekCommand::Clock::time_point VekCommand::GetLastProgress() const {
 void VekCommand::RunRequestLogic(const std::function<void(const Json::Value& result)>& readResult) {
     if (GetLastStep() == CREATED) {
         Json::Value request(Json::objectValue);
-        if (ConvertToJsonValue(request) && logic::LogicModule::IsStartedUp() && !logic::LogicModule::IsDestroyed()) {
-            logic::LogicModule::Instance().SendRequestJson(GetRunTimeGuid(), utility::desktop::JsonToStdString(request));
+        if (ConvertToJsonValue(request) && logic::LogicModule::IsStartedUp() &&
+            !logic::LogicModule::IsDestroyed()) {
+            logic::LogicModule::Instance().SendRequestJson(GetRunTimeGuid(),
+                                                           utility::desktop::JsonToStdString(request));
         }
     } else if (HasStep(NET_STATUS_REPLY) && HasStep(NET_RESULT_REPLY)) {
         const std::shared_ptr<std::string> reply = GetReplyText();
@@ -151,7 +165,8 @@ void VekCommand::RunRequestLogic(const std::function<void(const Json::Value& res
             if (parsed && value->isObject()) {
                 const Json::Value& error = (*value)["error"];
                 // A result that reports an error is no success, whatever else it holds.
-                if (error.isObject() && error["error_level"].isIntegral() && error["error_level"].asInt64() != 0) {
+                if (error.isObject() && error["error_level"].isIntegral() &&
+                    error["error_level"].asInt64() != 0) {
                     error_.ConvertFromJsonValue(error);
                     MarkFailed(error["error_msg"].isString() ? error["error_msg"].asString()
                                                              : std::string("error without a text"));
@@ -167,7 +182,8 @@ void VekCommand::RunRequestLogic(const std::function<void(const Json::Value& res
     AppendStep(LOGIC_FINISH);
 }
 
-void VekCommand::RunPublicationLogic(const std::function<void(const std::string& publication)>& readPublication) {
+void VekCommand::RunPublicationLogic(
+    const std::function<void(const std::string& publication)>& readPublication) {
     if (HasStep(NET_SUB) || HasStep(NET_SUB_PACK)) {
         const std::shared_ptr<std::string> reply = GetReplyText();
         if (reply && readPublication) {

@@ -33,10 +33,13 @@ struct VekCmdTraits : moodycamel::ConcurrentQueueDefaultTraits {
     static const size_t BLOCK_SIZE = 32;
 };
 
-bool HubAlive() { return ui::UISignalsAndSlots::IsStartedUp() && !ui::UISignalsAndSlots::IsDestroyed(); }
+bool HubAlive() {
+    return ui::UISignalsAndSlots::IsStartedUp() && !ui::UISignalsAndSlots::IsDestroyed();
+}
 
 bool EndsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 }  // namespace
@@ -54,7 +57,8 @@ LogicModule::LogicModule(const std::shared_ptr<StartUpDesc>& desc)
     : PersistentRunModule(desc), queues_(std::make_unique<Queues>()) {
     // Made here rather than at start-up, so that a module object that is
     // never started (the fuzz target, the benchmark) can run frames too.
-    queues_->commands = std::make_unique<moodycamel::ConcurrentQueue<std::shared_ptr<VekCommand>, VekCmdTraits>>(128);
+    queues_->commands =
+        std::make_unique<moodycamel::ConcurrentQueue<std::shared_ptr<VekCommand>, VekCmdTraits>>(128);
     queues_->requeue_token = std::make_unique<moodycamel::ProducerToken>(*queues_->commands);
     if (const auto* logic = dynamic_cast<const LogicSatrtUpDesc*>(desc.get())) {
         desc_ = *logic;
@@ -119,7 +123,8 @@ std::string LogicModule::RequestServiceName() const {
 std::vector<std::string> LogicModule::ResponseServiceNames() const {
     const bool sameIds = desc_.partition_id == desc_.device_id;
     if (desc_.is_accelerator) {
-        std::vector<std::string> names{std::string(kPrefix) + "accelerator/json_frontend_response_to_backend"};
+        std::vector<std::string> names{std::string(kPrefix) +
+                                       "accelerator/json_frontend_response_to_backend"};
         if (sameIds) {
             names.push_back(std::string(kPrefix) + "json_frontend_response_to_backend");
         }
@@ -139,17 +144,21 @@ std::vector<std::string> LogicModule::SubscribedTopics() const {
     return {std::string(kPrefix) + "json", std::string(kPrefix) + "msg_pack"};
 }
 
-void LogicModule::SetConnectionProperties(const std::string& model, const std::string& info, bool announcementFlag,
-                                          bool readOnly) {
+void LogicModule::SetConnectionProperties(const std::string& model, const std::string& info,
+                                          bool announcementFlag, bool readOnly) {
     sensor_model_ = model;
     sensor_info_ = info;
     announcement_flag_ = announcementFlag;
     read_only_ = readOnly;
 }
 
-std::size_t LogicModule::GetQueuedPublications() const { return queues_->messages.size_approx(); }
+std::size_t LogicModule::GetQueuedPublications() const {
+    return queues_->messages.size_approx();
+}
 
-std::size_t LogicModule::GetQueuedRequests() const { return queues_->requests.size_approx(); }
+std::size_t LogicModule::GetQueuedRequests() const {
+    return queues_->requests.size_approx();
+}
 
 void LogicModule::EnqueueAnswer(MsgFromSocketType kind, std::string text) {
     // A backend that floods the response service cannot grow the queue without end.
@@ -206,7 +215,9 @@ void LogicModule::BeginMainLoop() {
     }
 }
 
-void LogicModule::EndMainLoop() { node_.reset(); }
+void LogicModule::EndMainLoop() {
+    node_.reset();
+}
 
 void LogicModule::OnRequestReply(const std::string& reply, bool /*result*/) {
     try {
@@ -229,7 +240,8 @@ void LogicModule::NoteDrop(const std::string& reason) {
 void LogicModule::PreUpdate() {
     std::array<std::pair<std::string, std::string>, kBatch> requests;
     const std::size_t count = queues_->requests.try_dequeue_bulk(requests.begin(), kBatch);
-    const bool managerAlive = command::CommandManager::IsStartedUp() && !command::CommandManager::IsDestroyed();
+    const bool managerAlive =
+        command::CommandManager::IsStartedUp() && !command::CommandManager::IsDestroyed();
     for (std::size_t i = 0; i < count && node_; ++i) {
         try {
             node_->Request<LogicModule, std::string, std::string>(RequestServiceName(), requests[i].second,
@@ -237,7 +249,8 @@ void LogicModule::PreUpdate() {
             if (!managerAlive) {
                 continue;
             }
-            const auto found = command::CommandManager::Instance().FindCommandByRunTimeGuid(requests[i].first);
+            const auto found =
+                command::CommandManager::Instance().FindCommandByRunTimeGuid(requests[i].first);
             if (found) {
                 found->SetSendStatus(true);
                 found->AppendStep(NET_REQUEST);

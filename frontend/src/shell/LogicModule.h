@@ -24,10 +24,10 @@ namespace Quorvane::logic {
 
 // Kind of a text that arrived from the transport.
 enum MsgFromSocketType : std::uint8_t {
-    kStatusAnswer = 0,    // the request service's answer to a request of ours
-    kResultRequest = 1,   // the backend's result, sent to our response service
-    kJsonPublication = 2, // pushed on a subscribed JSON topic
-    kPackPublication = 3, // pushed on a subscribed message-pack topic
+    kStatusAnswer = 0,     // the request service's answer to a request of ours
+    kResultRequest = 1,    // the backend's result, sent to our response service
+    kJsonPublication = 2,  // pushed on a subscribed JSON topic
+    kPackPublication = 3,  // pushed on a subscribed message-pack topic
 };
 
 // The desktop program's only link to a backend: one transport node and the

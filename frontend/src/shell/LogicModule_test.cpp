@@ -25,7 +25,9 @@ using namespace std::chrono_literals;
 using command::VekCommand;
 using namespace command::CommandObjectType;
 
-std::string OwnPartition() { return "logic" + std::to_string(::getpid()); }
+std::string OwnPartition() {
+    return "logic" + std::to_string(::getpid());
+}
 
 std::string Pack(const std::vector<msgpack::object>& objects) {
     msgpack::sbuffer buffer;
@@ -51,8 +53,9 @@ std::string JsonPublication(const std::string& guid, const std::string& runTimeG
 // and then sends the result to the desktop's response service.
 class FakeBackend {
 public:
-    explicit FakeBackend(const std::string& requestService = "/Quorvane/frontend/json_req_rep",
-                         const std::string& responseService = "/Quorvane/frontend/json_frontend_response_to_backend")
+    explicit FakeBackend(
+        const std::string& requestService = "/Quorvane/frontend/json_req_rep",
+        const std::string& responseService = "/Quorvane/frontend/json_frontend_response_to_backend")
         : response_service_(responseService) {
         Transport::v1::NodeOptions options;
         options.SetPartition(OwnPartition());
@@ -171,18 +174,26 @@ TEST(LogicModuleNames, ServicesAndTopicsByModeAndIds) {
         std::vector<std::string> topics;
     };
     const std::vector<Case> cases{
-        {"direct, one id", Desc("S1", true, false, "S1"), "/Quorvane/frontend/json_req_rep",
+        {"direct, one id",
+         Desc("S1", true, false, "S1"),
+         "/Quorvane/frontend/json_req_rep",
          {"/Quorvane/frontend/json_frontend_response_to_backend"},
          {"/Quorvane/frontend/json", "/Quorvane/frontend/msg_pack"}},
-        {"direct, two ids", Desc("S2", false, false, "G1"), "/Quorvane/frontend/S2/json_req_rep",
+        {"direct, two ids",
+         Desc("S2", false, false, "G1"),
+         "/Quorvane/frontend/S2/json_req_rep",
          {"/Quorvane/frontend/S2/json_frontend_response_to_backend"},
          {"/Quorvane/frontend/json", "/Quorvane/frontend/msg_pack"}},
-        {"accelerator, one id", Desc("S1", true, true, "S1"), "/Quorvane/frontend/accelerator/json_req_rep",
+        {"accelerator, one id",
+         Desc("S1", true, true, "S1"),
+         "/Quorvane/frontend/accelerator/json_req_rep",
          {"/Quorvane/frontend/accelerator/json_frontend_response_to_backend",
           "/Quorvane/frontend/json_frontend_response_to_backend"},
          {"/Quorvane/frontend/accelerator/json", "/Quorvane/frontend/accelerator/msg_pack",
           "/Quorvane/frontend/msg_pack"}},
-        {"accelerator, two ids", Desc("S2", true, true, "G1"), "/Quorvane/frontend/accelerator/json_req_rep",
+        {"accelerator, two ids",
+         Desc("S2", true, true, "G1"),
+         "/Quorvane/frontend/accelerator/json_req_rep",
          {"/Quorvane/frontend/accelerator/json_frontend_response_to_backend"},
          {"/Quorvane/frontend/accelerator/json", "/Quorvane/frontend/accelerator/msg_pack",
           "/Quorvane/frontend/msg_pack"}},
@@ -244,8 +255,9 @@ TEST_F(LogicModuleTest, ARequestIsAnsweredAndItsResultArrivesThroughTheResponseS
             return command->GetLastStep() == FINISHED;
         },
         30s));
-    EXPECT_EQ(command->GetSteps(), (std::vector<CommandState>{CREATED, LOGIC_FINISH, NET_REQUEST, NET_STATUS_REPLY,
-                                                              LOGIC_FINISH, NET_RESULT_REPLY, LOGIC_FINISH, FINISHED}));
+    EXPECT_EQ(command->GetSteps(),
+              (std::vector<CommandState>{CREATED, LOGIC_FINISH, NET_REQUEST, NET_STATUS_REPLY, LOGIC_FINISH,
+                                         NET_RESULT_REPLY, LOGIC_FINISH, FINISHED}));
     EXPECT_EQ(command->project_info, "{}");
     const auto requests = backend.Requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -260,7 +272,8 @@ TEST_F(LogicModuleTest, PublicationsBecomeNewCommandsOfTheirGuid) {
     backend.AdvertiseTopics();
     StartLogic(Desc(OwnPartition(), true));
     const std::string json = JsonPublication(testing::kTestPublicationGuid, "rtg-json");
-    ASSERT_TRUE(backend.PublishUntil(true, json, [] { return !testing::PublicationLog::Instance().Commands().empty(); }));
+    ASSERT_TRUE(backend.PublishUntil(true, json,
+                                     [] { return !testing::PublicationLog::Instance().Commands().empty(); }));
     const std::string pack = PackPublication(testing::kTestPublicationGuid, "rtg-pack", 42);
     ASSERT_TRUE(backend.PublishUntil(false, pack, [] {
         for (const auto& command : testing::PublicationLog::Instance().Commands()) {
@@ -317,7 +330,8 @@ TEST_F(LogicFrameTest, ABadEntryInABatchOfFiveTakesNoOtherAlong) {
     module_.EnqueuePublication(kPackPublication, PackPublication(testing::kTestPublicationGuid, "c", 1));
     module_.EnqueuePublication(kPackPublication, PackPublication(testing::kTestPublicationGuid, "d", 2));
     module_.EnqueuePublication(kJsonPublication, JsonPublication(testing::kTestPublicationGuid, "e"));
-    module_.EnqueuePublication(kJsonPublication, JsonPublication(testing::kTestPublicationGuid, "next frame"));
+    module_.EnqueuePublication(kJsonPublication,
+                               JsonPublication(testing::kTestPublicationGuid, "next frame"));
     module_.RunOneFrame();
     EXPECT_EQ(module_.GetQueuedPublications(), 1u) << "five entries per frame";
     module_.RunOneFrame();
@@ -391,10 +405,12 @@ TEST_F(LogicFrameTest, AThrowingLogicStepEndsOnlyItsCommand) {
 
 TEST_F(LogicModuleTest, APackStartingWithAnIntegerLeavesTheLogicThreadRunning) {
     StartLogic(Desc(OwnPartition(), true));
-    LogicModule::Instance().EnqueuePublication(kPackPublication, Pack({msgpack::object(7), msgpack::object(8)}));
+    LogicModule::Instance().EnqueuePublication(kPackPublication,
+                                               Pack({msgpack::object(7), msgpack::object(8)}));
     LogicModule::Instance().EnqueuePublication(kPackPublication,
                                                PackPublication(testing::kTestPublicationGuid, "after", 3));
-    ASSERT_TRUE(testing::WaitFor([] { return !testing::PublicationLog::Instance().Commands().empty(); }, 20s));
+    ASSERT_TRUE(
+        testing::WaitFor([] { return !testing::PublicationLog::Instance().Commands().empty(); }, 20s));
     EXPECT_EQ(LogicModule::Instance().GetDroppedEntries(), 1u);
 }
 

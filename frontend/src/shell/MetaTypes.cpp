@@ -29,21 +29,22 @@ void RegisterWithAlias(const char* qualified, const char* alias) {
 }  // namespace
 
 void RegisterHubMetaTypes() {
-    RegisterWithAlias<port::CommuStatusObject::ConnectState>("Quorvane::port::CommuStatusObject::ConnectState",
-                                                             "port::CommuStatusObject::ConnectState");
-    RegisterWithAlias<command::CommandObjectType::CmdNetType>("Quorvane::command::CommandObjectType::CmdNetType",
-                                                              "command::CommandObjectType::CmdNetType");
+    RegisterWithAlias<port::CommuStatusObject::ConnectState>(
+        "Quorvane::port::CommuStatusObject::ConnectState", "port::CommuStatusObject::ConnectState");
+    RegisterWithAlias<command::CommandObjectType::CmdNetType>(
+        "Quorvane::command::CommandObjectType::CmdNetType", "command::CommandObjectType::CmdNetType");
     RegisterWithAlias<command::CommandObjectType::ToolInfo>("Quorvane::command::CommandObjectType::ToolInfo",
                                                             "command::CommandObjectType::ToolInfo");
     RegisterWithAlias<command::CommandObjectType::CommandState>(
         "Quorvane::command::CommandObjectType::CommandState", "command::CommandObjectType::CommandState");
     RegisterWithAlias<command::CommandObjectType::CommandSyncInfo>(
-        "Quorvane::command::CommandObjectType::CommandSyncInfo", "command::CommandObjectType::CommandSyncInfo");
+        "Quorvane::command::CommandObjectType::CommandSyncInfo",
+        "command::CommandObjectType::CommandSyncInfo");
     RegisterWithAlias<error::ErrorObject>("Quorvane::error::ErrorObject", "error::ErrorObject");
     // Sequential containers also get Qt's converter to QSequentialIterable here.
     qRegisterMetaType<std::vector<QString>>("std::vector<QString>");
-    RegisterWithAlias<std::vector<std::uint64_t>>(QMetaType::typeName(qMetaTypeId<std::vector<std::uint64_t>>()),
-                                                  "std::vector<uint64_t>");
+    RegisterWithAlias<std::vector<std::uint64_t>>(
+        QMetaType::typeName(qMetaTypeId<std::vector<std::uint64_t>>()), "std::vector<uint64_t>");
     qRegisterMetaType<size_t>("size_t");
     qRegisterMetaType<std::uint64_t>("uint64_t");
 }

@@ -16,7 +16,8 @@ void PersistentRunModule::SetFPSLimit(std::int32_t framesPerSecond) {
 void PersistentRunModule::RunLoop() {
     clock_start_ = std::chrono::steady_clock::now();
     const auto elapsedMs = [this] {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clock_start_)
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                     clock_start_)
             .count();
     };
     BeginMainLoop();

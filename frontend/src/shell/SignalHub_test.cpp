@@ -5,9 +5,9 @@
 #include "shell/ModelGuids.h"
 #include "shell/UISignalsAndSlots.h"
 
+#include <gtest/gtest.h>
 #include <QSequentialIterable>
 #include <QVariant>
-#include <gtest/gtest.h>
 
 #include <thread>
 
@@ -46,7 +46,8 @@ TEST_F(SignalHubTest, ConnectionChangesEmittedOnAnotherThreadArriveQueued) {
     QObject receiver;
     QObject::connect(&Hub(), &UISignalsAndSlots::ConnectionStatusChanged, &receiver,
                      [&](uint order, port::CommuStatusObject::ConnectState state, const QString& text) {
-                         received.emplace_back(order, text + (state == port::CommuStatusObject::Connected ? "+" : "-"));
+                         received.emplace_back(
+                             order, text + (state == port::CommuStatusObject::Connected ? "+" : "-"));
                      });
     std::thread([this] {
         emit Hub().ConnectionStatusChanged(1, port::CommuStatusObject::Connected, "Net state:\tconnected");
@@ -79,7 +80,8 @@ TEST_F(SignalHubTest, ShortNamesAreAliasesOfTheQualifiedOnes) {
              {"Quorvane::port::CommuStatusObject::ConnectState", "port::CommuStatusObject::ConnectState"},
              {"Quorvane::command::CommandObjectType::CmdNetType", "command::CommandObjectType::CmdNetType"},
              {"Quorvane::command::CommandObjectType::ToolInfo", "command::CommandObjectType::ToolInfo"},
-             {"Quorvane::command::CommandObjectType::CommandState", "command::CommandObjectType::CommandState"},
+             {"Quorvane::command::CommandObjectType::CommandState",
+              "command::CommandObjectType::CommandState"},
              {"Quorvane::error::ErrorObject", "error::ErrorObject"}}) {
         const int id = QMetaType::type(qualified);
         EXPECT_NE(id, QMetaType::UnknownType) << qualified;
@@ -91,8 +93,10 @@ TEST_F(SignalHubTest, ShortNamesAreAliasesOfTheQualifiedOnes) {
 
 TEST_F(SignalHubTest, LateConnectionNotificationsChangeNothing) {
     std::vector<std::string> cleared;
-    QObject::connect(&Hub(), &UISignalsAndSlots::ClearProfileData, &Hub(), [&] { cleared.push_back("profile"); });
-    QObject::connect(&Hub(), &UISignalsAndSlots::ClearToolPrimitives, &Hub(), [&] { cleared.push_back("tools"); });
+    QObject::connect(&Hub(), &UISignalsAndSlots::ClearProfileData, &Hub(),
+                     [&] { cleared.push_back("profile"); });
+    QObject::connect(&Hub(), &UISignalsAndSlots::ClearToolPrimitives, &Hub(),
+                     [&] { cleared.push_back("tools"); });
     command::TimerCommandManager watcher;
     emit Hub().ConnectionStatusChanged(2, port::CommuStatusObject::Connected, "");
     EXPECT_TRUE(watcher.IsTimerActive());
@@ -108,10 +112,11 @@ TEST_F(SignalHubTest, LateConnectionNotificationsChangeNothing) {
 }
 
 TEST(ModelIdentifiers, TheDesktopNamesTheBackendsModels) {
-    using scan::ScanCommonGuid;
     using project::GlobalParameterModelCommonGuid;
+    using scan::ScanCommonGuid;
     const std::vector<std::pair<std::string, const char*>> table{
-        {GlobalParameterModelCommonGuid::GlobalMotionCalibrationGuid_, "D5F81306-2F3A-4E5B-805C-8E4000A8D99B"},
+        {GlobalParameterModelCommonGuid::GlobalMotionCalibrationGuid_,
+         "D5F81306-2F3A-4E5B-805C-8E4000A8D99B"},
         {GlobalParameterModelCommonGuid::PlayStateModelGuid_, "BE69CBCC-76D9-45E8-95DD-923DFA1F7731"},
         {ScanCommonGuid::ActiveAreaGuid_, "F93A89C5-05E5-448A-A42B-CA4B2DEED39B"},
         {ScanCommonGuid::FilterDecimationXGuid_, "118E6103-D55D-43A1-9717-A37D763A0E9E"},

@@ -25,7 +25,9 @@ void ShutDownIfAlive() {
     }
 }
 
-void PrintLine(const QString& text) { std::cout << text.toStdString() << std::endl; }
+void PrintLine(const QString& text) {
+    std::cout << text.toStdString() << std::endl;
+}
 
 QString ListText(const SensorAnnouncement& sensor) {
     return QString("%1  %2  %3  %4.%5")
@@ -68,7 +70,7 @@ StandInStartPage::StandInStartPage(const QString& preset, QWidget* parent, std::
                 last_order_ = order;
                 connect_state_ = state;
                 state_label_->setText(state == port::CommuStatusObject::Connected ? tr("Connected")
-                                                                                   : tr("Disconnected"));
+                                                                                  : tr("Disconnected"));
                 PrintLine(text);
             });
 
@@ -131,8 +133,8 @@ void StandInStartPage::DiscoveryLoop(std::uint16_t port) {
 
 void StandInStartPage::RefreshList() {
     const std::vector<SensorAnnouncement> sensors = GetSensors();
-    const QString selected = sensor_list_->currentItem() ? sensor_list_->currentItem()->data(Qt::UserRole).toString()
-                                                         : QString();
+    const QString selected =
+        sensor_list_->currentItem() ? sensor_list_->currentItem()->data(Qt::UserRole).toString() : QString();
     sensor_list_->clear();
     for (const SensorAnnouncement& sensor : sensors) {
         auto* item = new QListWidgetItem(ListText(sensor), sensor_list_);

@@ -10,11 +10,11 @@
 #include "shell/LogicModule.h"
 #include "shell/MetaTypes.h"
 
+#include <gtest/gtest.h>
 #include <QLabel>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
 #include <signal.h>
 
@@ -81,8 +81,10 @@ TEST_F(StandInWithVek, ConnectsRunsAProjectRequestReceivesBatchesAndSeesTheBacke
     // logic step runs once for them (its second turn finds no logic work).
     const Steps steps = command->GetSteps();
     const std::vector<Steps> expected{
-        {CREATED, LOGIC_FINISH, NET_REQUEST, NET_STATUS_REPLY, LOGIC_FINISH, NET_RESULT_REPLY, LOGIC_FINISH, FINISHED},
-        {CREATED, LOGIC_FINISH, NET_REQUEST, NET_RESULT_REPLY, LOGIC_FINISH, NET_STATUS_REPLY, LOGIC_FINISH, FINISHED},
+        {CREATED, LOGIC_FINISH, NET_REQUEST, NET_STATUS_REPLY, LOGIC_FINISH, NET_RESULT_REPLY, LOGIC_FINISH,
+         FINISHED},
+        {CREATED, LOGIC_FINISH, NET_REQUEST, NET_RESULT_REPLY, LOGIC_FINISH, NET_STATUS_REPLY, LOGIC_FINISH,
+         FINISHED},
         {CREATED, LOGIC_FINISH, NET_REQUEST, NET_STATUS_REPLY, NET_RESULT_REPLY, LOGIC_FINISH, FINISHED},
         {CREATED, LOGIC_FINISH, NET_REQUEST, NET_RESULT_REPLY, NET_STATUS_REPLY, LOGIC_FINISH, FINISHED}};
     EXPECT_NE(std::find(expected.begin(), expected.end(), steps), expected.end())
@@ -110,7 +112,9 @@ TEST_F(StandInWithVek, ConnectsRunsAProjectRequestReceivesBatchesAndSeesTheBacke
     EXPECT_EQ(changes[1].order, 2u);
     EXPECT_EQ(changes[1].text, "Net state:\tDisconnected");
     std::cout << "disconnected "
-              << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stopped).count()
+              << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                       stopped)
+                     .count()
               << " ms after the stop began" << std::endl;
 }
 

@@ -24,7 +24,9 @@ void UICmdRouter::PushCommand(const std::shared_ptr<command::VekCommand>& comman
     }
 }
 
-std::size_t UICmdRouter::GetQueueSize() const { return queue_->commands.size_approx(); }
+std::size_t UICmdRouter::GetQueueSize() const {
+    return queue_->commands.size_approx();
+}
 
 std::size_t UICmdRouter::ProcessCommands() {
     std::size_t handled = 0;
@@ -47,7 +49,8 @@ std::size_t UICmdRouter::ProcessCommands() {
                                                               .arg(error.what()));
             }
         }
-        if (command->IsNeedRunLogic() && logic::LogicModule::IsStartedUp() && !logic::LogicModule::IsDestroyed()) {
+        if (command->IsNeedRunLogic() && logic::LogicModule::IsStartedUp() &&
+            !logic::LogicModule::IsDestroyed()) {
             logic::LogicModule::Instance().PushCommand(command);
         }
         command.reset();

@@ -66,7 +66,8 @@ TEST_F(RouterTest, ALogicOnlyCommandGoesBackToTheLogicThreadWithoutItsGuiStep) {
     UICmdRouter::Instance().ProcessCommands();
     EXPECT_EQ(command->ui_runs.load(), 0);
     // The logic thread runs its logic step: the request goes out.
-    EXPECT_TRUE(testing::WaitFor([&] { return command->HasStep(command::CommandObjectType::LOGIC_FINISH); }, 20s));
+    EXPECT_TRUE(
+        testing::WaitFor([&] { return command->HasStep(command::CommandObjectType::LOGIC_FINISH); }, 20s));
     EXPECT_GE(callbacks, 1) << "the logic thread calls the callback, the router did not";
 }
 

@@ -148,7 +148,8 @@ signals:
     void SwitchDeviceByID(QString device_id);
     void UpdataStartupRuningState(bool state);
     void RequestMainSensorChangeToAssist(
-        std::string group_id, std::vector<std::tuple<std::string, bool, std::tuple<size_t, size_t, size_t> > > assist_sensors,
+        std::string group_id,
+        std::vector<std::tuple<std::string, bool, std::tuple<size_t, size_t, size_t> > > assist_sensors,
         size_t to_process_index);
     void SystemLayoutChangeNotify(QString notify);
     void ApplyLayoutRequestNotify(bool succeed);
@@ -156,7 +157,8 @@ signals:
     void MasterIpModifyRequestNotify(bool succeed);
     void SdkServerEnableStateNotify(std::pair<bool, std::tuple<bool, bool> > state,
                                     std::tuple<uint32_t, uint32_t, uint32_t> port);
-    void SdkServiceConnClients(std::set<std::string> control_conn_clients, std::set<std::string> data_conn_clients,
+    void SdkServiceConnClients(std::set<std::string> control_conn_clients,
+                               std::set<std::string> data_conn_clients,
                                std::set<std::string> notify_conn_clients);
     void UpdateModbusOutputProtocol();
     void UpdateSerialAsciiOutputProtocol();

@@ -11,7 +11,9 @@ static_assert(UdpBroadcastSocket::kBufferSize == UdpListen::kReceiveBufferSize);
 
 UdpBroadcastSocket::UdpBroadcastSocket() = default;
 
-UdpBroadcastSocket::~UdpBroadcastSocket() { CloseSocket(); }
+UdpBroadcastSocket::~UdpBroadcastSocket() {
+    CloseSocket();
+}
 
 bool UdpBroadcastSocket::BindBroadcastPort(std::uint16_t port) {
     auto socket = std::make_unique<UdpListen>();
@@ -40,8 +42,12 @@ const char* UdpBroadcastSocket::ReceiveDatagram(std::size_t& length, SenderRecor
     return data;
 }
 
-void UdpBroadcastSocket::CloseSocket() { socket_.reset(); }
+void UdpBroadcastSocket::CloseSocket() {
+    socket_.reset();
+}
 
-bool UdpBroadcastSocket::IsOpen() const { return socket_ != nullptr; }
+bool UdpBroadcastSocket::IsOpen() const {
+    return socket_ != nullptr;
+}
 
 }  // namespace Quorvane::ui

@@ -31,7 +31,8 @@ void SendDatagram(const std::string& bytes, std::uint16_t port = kPort) {
 }
 
 // Polls until a datagram arrives (each poll waits at most 10 ms).
-const char* Receive(UdpBroadcastSocket& socket, std::size_t& length, UdpBroadcastSocket::SenderRecord& sender) {
+const char* Receive(UdpBroadcastSocket& socket, std::size_t& length,
+                    UdpBroadcastSocket::SenderRecord& sender) {
     for (int attempt = 0; attempt < 500; ++attempt) {
         if (const char* data = socket.ReceiveDatagram(length, sender)) {
             return data;
@@ -99,9 +100,13 @@ TEST(SensorAnnouncementTest, ReadsWhatTheStartPageShows) {
                              R"("version_date":"20250827"})";
     const std::vector<Case> cases{
         {"main sensor", main, true, {"00000000", "00000000", "10.0.0.5", true, "2.6.0.1", "20250827"}},
-        {"assist, sender address", R"({"device_id":"11","identify":"other"})", true,
+        {"assist, sender address",
+         R"({"device_id":"11","identify":"other"})",
+         true,
          {"11", "", "127.0.0.1", false, "", ""}},
-        {"wrong types read empty", R"({"device_id":"12","group_id":5,"version":[1],"host_ip_address":{}})", true,
+        {"wrong types read empty",
+         R"({"device_id":"12","group_id":5,"version":[1],"host_ip_address":{}})",
+         true,
          {"12", "", "127.0.0.1", false, "", ""}},
         {"no device id", R"({"group_id":"1"})", false, {}},
         {"device id not a text", R"({"device_id":7})", false, {}},

@@ -104,7 +104,10 @@ std::mutex& Discovery<T>::ClassMutex() {
 
 template <class T>
 Discovery<T>::Discovery(const std::string& pUuid, int port, bool verbose, const std::string& bindAddress)
-    : port_(port), hostAddr_(bindAddress.empty() ? DetermineHost() : bindAddress), pUuid_(pUuid), verbose_(verbose) {
+    : port_(port),
+      hostAddr_(bindAddress.empty() ? DetermineHost() : bindAddress),
+      pUuid_(pUuid),
+      verbose_(verbose) {
     std::string forcedIp;
     if (!bindAddress.empty()) {
         hostInterfaces_ = {bindAddress};

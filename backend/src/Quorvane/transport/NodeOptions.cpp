@@ -100,7 +100,9 @@ bool NodeOptions::AddTopicRemap(const std::string& fromTopic, const std::string&
     return true;
 }
 
-const std::string& NodeOptions::BindAddress() const { return dataPtr->bindAddress; }
+const std::string& NodeOptions::BindAddress() const {
+    return dataPtr->bindAddress;
+}
 
 bool NodeOptions::SetBindAddress(const std::string& address) {
     in_addr parsed{};

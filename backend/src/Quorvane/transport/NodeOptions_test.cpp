@@ -97,7 +97,8 @@ TEST_F(NodeOptionsTest, BindAddressIsEmptyOrDottedIpv4AndTravelsWithCopies) {
     for (const char* bad : {"localhost", "300.1.1.1", "1.2.3", "::1"}) {
         testing::internal::CaptureStderr();
         EXPECT_FALSE(options.SetBindAddress(bad)) << bad;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("Invalid bind address [") + bad + "]\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string("Invalid bind address [") + bad + "]\n");
     }
     EXPECT_EQ(options.BindAddress(), "127.0.0.1");
     const NodeOptions copy(options);

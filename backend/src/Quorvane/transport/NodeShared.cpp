@@ -286,8 +286,10 @@ NodeShared::NodeShared(const std::string& bindAddress) : impl(std::make_unique<N
     std::string verbose;
     verbose_output = Env("TRANSPORT_VERBOSE", verbose) && verbose == "1";
     process_uuid = Uuid().ToString();
-    impl->message_discovery = std::make_unique<Discovery<MessagePublisher>>(process_uuid, 10317, false, bindAddress);
-    impl->service_discovery = std::make_unique<Discovery<ServicePublisher>>(process_uuid, 10318, false, bindAddress);
+    impl->message_discovery =
+        std::make_unique<Discovery<MessagePublisher>>(process_uuid, 10317, false, bindAddress);
+    impl->service_discovery =
+        std::make_unique<Discovery<ServicePublisher>>(process_uuid, 10318, false, bindAddress);
     if (!InitializeSockets()) {
         std::cerr << "The transport could not set up its sockets on [" << host_address
                   << "]; no message will be sent or received." << std::endl;

@@ -62,7 +62,8 @@ TEST(NodeTest, NodesWithOneBindAddressShareOneInstance) {
     EXPECT_EQ(first.Shared(), second.Shared());
     EXPECT_NE(first.Shared(), unbound.Shared());
     EXPECT_EQ(first.Shared()->host_address, "127.0.0.1");
-    EXPECT_EQ(first.Shared()->data_endpoint.rfind("tcp://127.0.0.1:", 0), 0u) << first.Shared()->data_endpoint;
+    EXPECT_EQ(first.Shared()->data_endpoint.rfind("tcp://127.0.0.1:", 0), 0u)
+        << first.Shared()->data_endpoint;
 
     // The two instances find each other like two processes.
     Inbox<std::string> inbox;
