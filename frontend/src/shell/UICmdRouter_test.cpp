@@ -60,7 +60,8 @@ TEST_F(RouterTest, ALogicOnlyCommandGoesBackToTheLogicThreadWithoutItsGuiStep) {
     desc->partition_id = "router" + std::to_string(::getpid());
     logic.Start<logic::LogicModule>(std::shared_ptr<logic::StartUpDesc>(desc));
     auto command = Command(false, true);
-    int callbacks = 0;
+    // Called on the logic thread.
+    std::atomic<int> callbacks{0};
     command->SetFinishCallback([&callbacks](command::VekCommand::ResultInfo) { ++callbacks; });
     UICmdRouter::Instance().PushCommand(command);
     UICmdRouter::Instance().ProcessCommands();
@@ -68,7 +69,7 @@ TEST_F(RouterTest, ALogicOnlyCommandGoesBackToTheLogicThreadWithoutItsGuiStep) {
     // The logic thread runs its logic step: the request goes out.
     EXPECT_TRUE(
         testing::WaitFor([&] { return command->HasStep(command::CommandObjectType::LOGIC_FINISH); }, 20s));
-    EXPECT_GE(callbacks, 1) << "the logic thread calls the callback, the router did not";
+    EXPECT_GE(callbacks.load(), 1) << "the logic thread calls the callback, the router did not";
 }
 
 TEST_F(RouterTest, AThrowingGuiStepEndsOnlyItsOwnCommand) {
