@@ -60,6 +60,8 @@ if(QUORVANE_SANITIZE)
   endif()
 endif()
 
+include(QuorvaneDesktop)
+
 # quorvane_area(<target> [SHARED] [DEPS <targets...>] [EXCLUDE <files...>])
 # One library per folder: the folder's .cpp files (not *_test.cpp) form the
 # library, the folder's *_test.cpp files form <target>_tests.

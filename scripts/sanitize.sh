@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the tree with a sanitizer and runs the tests under it:
 #   scripts/sanitize.sh address   AddressSanitizer and UndefinedBehaviorSanitizer, every test
-#   scripts/sanitize.sh thread    ThreadSanitizer, the transport, actor and camera-library tests
+#   scripts/sanitize.sh thread    ThreadSanitizer, the transport, actor, camera-library and desktop logic tests
 # QUORVANE_BUILD_DIR names the build folder (default build-<sanitizer>).
 set -euo pipefail
 kind=${1:-}
@@ -9,7 +9,7 @@ case "$kind" in
   address) tests=() ;;
   # The areas whose threads meet: the transport, the actors (the backend
   # program, core, modules, route) and the camera library's threads.
-  thread) tests=(-L '^(transport|Vek|core|modules|route|stripcam)$') ;;
+  thread) tests=(-L '^(transport|Vek|core|modules|route|stripcam|desktop_logic)$') ;;
   *) echo "usage: $0 address|thread" >&2; exit 2 ;;
 esac
 QUORVANE_BUILD_DIR=${QUORVANE_BUILD_DIR:-build-$kind}

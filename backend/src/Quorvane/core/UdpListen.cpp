@@ -17,14 +17,16 @@ UdpListen::~UdpListen() {
     Close();
 }
 
-bool UdpListen::Listen(std::uint16_t port) {
+bool UdpListen::Listen(std::uint16_t port, bool exclusive) {
     Close();
     descriptor_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (descriptor_ < 0) {
         descriptor_ = -1;
         return false;
     }
-    socket_detail::SetFlagOption(descriptor_, SOL_SOCKET, SO_REUSEADDR);
+    if (!exclusive) {
+        socket_detail::SetFlagOption(descriptor_, SOL_SOCKET, SO_REUSEADDR);
+    }
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_port = htons(port);

@@ -20,7 +20,10 @@ public:
     UdpListen& operator=(const UdpListen&) = delete;
 
     // Binds the any-address on the port; several listeners may share it.
-    bool Listen(std::uint16_t port);
+    // Exclusive: no address reuse, so the bind fails while another socket
+    // holds the port and no later one can share it.
+    bool Listen(std::uint16_t port, bool exclusive = false);
+    bool IsOpen() const { return descriptor_ >= 0; }
     // Waits up to 10 ms for one datagram. Returns its bytes (valid until the
     // next Read on this object) with their count and sender, or none when
     // nothing arrived, the receive failed or the datagram did not fit.

@@ -92,21 +92,15 @@ bool PollSockets(const std::vector<int>& sockets, int timeoutMs) {
 }
 
 template <class T>
-typename Discovery<T>::Callback Discovery<T>::registration_cb_;
-template <class T>
-typename Discovery<T>::Callback Discovery<T>::unregistration_cb_;
-
-template <class T>
-std::mutex& Discovery<T>::ClassMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-template <class T>
-Discovery<T>::Discovery(const std::string& pUuid, int port, bool verbose)
-    : port_(port), hostAddr_(DetermineHost()), pUuid_(pUuid), verbose_(verbose) {
+Discovery<T>::Discovery(const std::string& pUuid, int port, bool verbose, const std::string& bindAddress)
+    : port_(port),
+      hostAddr_(bindAddress.empty() ? DetermineHost() : bindAddress),
+      pUuid_(pUuid),
+      verbose_(verbose) {
     std::string forcedIp;
-    if (Env("TRANSPORT_IP", forcedIp) && !forcedIp.empty()) {
+    if (!bindAddress.empty()) {
+        hostInterfaces_ = {bindAddress};
+    } else if (Env("TRANSPORT_IP", forcedIp) && !forcedIp.empty()) {
         hostInterfaces_ = {forcedIp};
     } else {
         hostInterfaces_ = DetermineInterfaces();
@@ -323,13 +317,13 @@ void Discovery<T>::SetDisconnectionCallback(const Callback& cb) {
 
 template <class T>
 void Discovery<T>::SetRegistrationCallback(const Callback& cb) {
-    std::lock_guard<std::mutex> lock(ClassMutex());
+    std::lock_guard<std::mutex> lock(mutex_);
     registration_cb_ = cb;
 }
 
 template <class T>
 void Discovery<T>::SetUnregistrationCallback(const Callback& cb) {
-    std::lock_guard<std::mutex> lock(ClassMutex());
+    std::lock_guard<std::mutex> lock(mutex_);
     unregistration_cb_ = cb;
 }
 
@@ -516,9 +510,6 @@ void Discovery<T>::DispatchRecord(const std::string& fromIp, const DiscoveryMsg&
         activity_[msg.process_uuid] = Clock::now();
         connectionCb = connectionCb_;
         disconnectionCb = disconnectionCb_;
-    }
-    {
-        std::lock_guard<std::mutex> lock(ClassMutex());
         registrationCb = registration_cb_;
         unregistrationCb = unregistration_cb_;
     }

@@ -40,7 +40,9 @@ public:
 
     static constexpr std::size_t kMaxTextLength = 65533;
 
-    Discovery(const std::string& pUuid, int port, bool verbose = false);
+    // A non-empty bindAddress stands for the host address and the only
+    // interface, as TRANSPORT_IP does for the whole process.
+    Discovery(const std::string& pUuid, int port, bool verbose = false, const std::string& bindAddress = "");
     virtual ~Discovery();
 
     Discovery(const Discovery&) = delete;
@@ -136,10 +138,10 @@ private:
 
     std::atomic<std::uint64_t> dropped_{0};
 
-    // Class-wide, guarded by the topic instance's mutex_ when set.
-    static Callback registration_cb_;
-    static Callback unregistration_cb_;
-    static std::mutex& ClassMutex();
+    // Per instance, guarded by mutex_: each shared node of a process (one per
+    // bind address) learns of the subscribers to its own topics.
+    Callback registration_cb_;
+    Callback unregistration_cb_;
 };
 
 }  // namespace Transport::v1

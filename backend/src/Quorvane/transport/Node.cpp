@@ -57,14 +57,18 @@ public:
     // Guarded by the shared node's node_lock.
     std::unordered_set<std::string> topicsSubscribed;
     std::unordered_set<std::string> srvsAdvertised;
+    explicit NodePrivate(const NodeOptions& nodeOptions)
+        : shared(NodeShared::SharedInstance(nodeOptions.BindAddress())), options(nodeOptions) {}
+
     std::string nUuid = Uuid().ToString();
-    std::shared_ptr<NodeShared> shared = NodeShared::SharedInstance();
+    std::shared_ptr<NodeShared> shared;
     NodeOptions options;
 };
 
 class Node::PublisherPrivate {
 public:
-    explicit PublisherPrivate(const MessagePublisher& record) : publisher(record) {
+    PublisherPrivate(const MessagePublisher& record, std::shared_ptr<NodeShared> owner)
+        : shared(owner ? std::move(owner) : NodeShared::SharedInstance()), publisher(record) {
         if (publisher.Options().Throttled()) {
             periodNs = 1e9 / static_cast<double>(publisher.Options().MsgsPerSec());
         }
@@ -101,7 +105,7 @@ public:
         return true;
     }
 
-    std::shared_ptr<NodeShared> shared = NodeShared::SharedInstance();
+    std::shared_ptr<NodeShared> shared;
     MessagePublisher publisher;
     mutable std::mutex throttleMutex;
     // Guarded by throttleMutex.
@@ -111,10 +115,13 @@ public:
 
 // ---------------------------------------------------------------- publisher
 
-Node::Publisher::Publisher() : dataPtr(std::make_shared<PublisherPrivate>(MessagePublisher())) {}
+Node::Publisher::Publisher() : dataPtr(std::make_shared<PublisherPrivate>(MessagePublisher(), nullptr)) {}
 
 Node::Publisher::Publisher(const MessagePublisher& publisher)
-    : dataPtr(std::make_shared<PublisherPrivate>(publisher)) {}
+    : dataPtr(std::make_shared<PublisherPrivate>(publisher, nullptr)) {}
+
+Node::Publisher::Publisher(const MessagePublisher& publisher, const std::shared_ptr<NodeShared>& shared)
+    : dataPtr(std::make_shared<PublisherPrivate>(publisher, shared)) {}
 
 Node::Publisher::~Publisher() = default;
 
@@ -235,7 +242,7 @@ bool Node::Publisher::Publish(const IMsgInterface& msg) {
 
 // ---------------------------------------------------------------- node
 
-Node::Node(const NodeOptions& options) : dataPtr(std::make_unique<NodePrivate>()) { dataPtr->options = options; }
+Node::Node(const NodeOptions& options) : dataPtr(std::make_unique<NodePrivate>(options)) {}
 
 Node::~Node() {
     for (const std::string& topic : SubscribedTopics()) {
@@ -282,7 +289,7 @@ Node::Publisher Node::Advertise(const std::string& topic, const std::string& msg
     const MessagePublisher record(fqTopic, shared.data_endpoint, "unused", shared.process_uuid, dataPtr->nUuid,
                                   msgTypeName, options);
     if (shared.MessageDiscovery().AnnouncePublisher(record)) {
-        return Publisher(record);
+        return Publisher(record, dataPtr->shared);
     }
     std::cerr << "Node::Advertise(): Error advertising topic [" << remapped
               << "]. Did you forget to start the discovery service?" << std::endl;

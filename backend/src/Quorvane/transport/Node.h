@@ -35,6 +35,8 @@ public:
     public:
         Publisher();
         explicit Publisher(const MessagePublisher& publisher);
+        // A publisher of a node bound to its own shared instance.
+        Publisher(const MessagePublisher& publisher, const std::shared_ptr<NodeShared>& shared);
         virtual ~Publisher();
 
         bool Valid() const;

@@ -4,6 +4,8 @@
 #include "Quorvane/transport/NetUtils.h"
 #include "Quorvane/transport/TopicUtils.h"
 
+#include <arpa/inet.h>
+
 #include <iostream>
 #include <map>
 
@@ -16,6 +18,7 @@ public:
     std::string ns;
     std::string partition = HostName() + ":" + UserName();
     std::map<std::string, std::string> topicsRemap;
+    std::string bindAddress;
 };
 
 NodeOptions::NodeOptions(DefaultsOnly) : dataPtr(std::make_unique<NodeOptionsPrivate>()) {}
@@ -42,6 +45,7 @@ NodeOptions& NodeOptions::operator=(const NodeOptions& other) {
     }
     if (this != &other) {
         dataPtr->topicsRemap = other.dataPtr->topicsRemap;
+        dataPtr->bindAddress = other.dataPtr->bindAddress;
     }
     return *this;
 }
@@ -93,6 +97,20 @@ bool NodeOptions::AddTopicRemap(const std::string& fromTopic, const std::string&
         return false;
     }
     dataPtr->topicsRemap.emplace(fromTopic, toTopic);
+    return true;
+}
+
+const std::string& NodeOptions::BindAddress() const {
+    return dataPtr->bindAddress;
+}
+
+bool NodeOptions::SetBindAddress(const std::string& address) {
+    in_addr parsed{};
+    if (!address.empty() && ::inet_pton(AF_INET, address.c_str(), &parsed) != 1) {
+        std::cerr << "Invalid bind address [" << address << "]" << std::endl;
+        return false;
+    }
+    dataPtr->bindAddress = address;
     return true;
 }
 

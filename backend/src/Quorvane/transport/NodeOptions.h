@@ -25,6 +25,13 @@ public:
     bool TopicRemap(const std::string& fromTopic, std::string& toTopic) const;
     bool AddTopicRemap(const std::string& fromTopic, const std::string& toTopic);
 
+    // Local IPv4 address the node's shared sockets and discovery bind to.
+    // Empty (the default) keeps the host address the transport chooses;
+    // nodes of a process with the same address share one set of sockets.
+    // Anything but empty or a dotted IPv4 address is refused.
+    const std::string& BindAddress() const;
+    bool SetBindAddress(const std::string& address);
+
 private:
     struct DefaultsOnly {};
     explicit NodeOptions(DefaultsOnly);

@@ -90,5 +90,22 @@ TEST_F(NodeOptionsTest, CopiesOwnTheirRemapTable) {
     EXPECT_FALSE(original.TopicRemap("/c", out));
 }
 
+TEST_F(NodeOptionsTest, BindAddressIsEmptyOrDottedIpv4AndTravelsWithCopies) {
+    NodeOptions options;
+    EXPECT_EQ(options.BindAddress(), "");
+    EXPECT_TRUE(options.SetBindAddress("127.0.0.1"));
+    for (const char* bad : {"localhost", "300.1.1.1", "1.2.3", "::1"}) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(options.SetBindAddress(bad)) << bad;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string("Invalid bind address [") + bad + "]\n");
+    }
+    EXPECT_EQ(options.BindAddress(), "127.0.0.1");
+    const NodeOptions copy(options);
+    EXPECT_EQ(copy.BindAddress(), "127.0.0.1");
+    EXPECT_TRUE(options.SetBindAddress(""));
+    EXPECT_EQ(options.BindAddress(), "");
+}
+
 }  // namespace
 }  // namespace Transport::v1

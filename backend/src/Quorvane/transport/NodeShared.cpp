@@ -42,22 +42,25 @@ std::shared_mutex& InstanceMutex() {
     return mutex;
 }
 
-std::map<pid_t, std::shared_ptr<NodeShared>>& NodeSharedMap() {
-    static std::map<pid_t, std::shared_ptr<NodeShared>> map;
+// Keyed by process (a forked child makes its own) and bind address.
+std::map<std::pair<pid_t, std::string>, std::shared_ptr<NodeShared>>& NodeSharedMap() {
+    static std::map<std::pair<pid_t, std::string>, std::shared_ptr<NodeShared>> map;
     return map;
 }
 
 // Threads must not run while the process's static objects are destroyed.
 void StopAtExit() {
-    std::shared_ptr<NodeShared> node;
+    std::vector<std::shared_ptr<NodeShared>> nodes;
     {
         std::shared_lock<std::shared_mutex> lock(InstanceMutex());
-        const auto found = NodeSharedMap().find(GetProcessId());
-        if (found != NodeSharedMap().end()) {
-            node = found->second;
+        const pid_t pid = GetProcessId();
+        for (const auto& [key, node] : NodeSharedMap()) {
+            if (key.first == pid) {
+                nodes.push_back(node);
+            }
         }
     }
-    if (node) {
+    for (const auto& node : nodes) {
         node->Stop();
     }
 }
@@ -250,8 +253,8 @@ bool NodeShared::HandlerWrapper::RemoveHandlersForNode(const std::string& topic,
 
 // ---------------------------------------------------------------- life cycle
 
-std::shared_ptr<NodeShared> NodeShared::SharedInstance() {
-    const pid_t pid = GetProcessId();
+std::shared_ptr<NodeShared> NodeShared::SharedInstance(const std::string& bindAddress) {
+    const auto pid = std::make_pair(GetProcessId(), bindAddress);
     {
         std::shared_lock<std::shared_mutex> lock(InstanceMutex());
         const auto found = NodeSharedMap().find(pid);
@@ -268,7 +271,7 @@ std::shared_ptr<NodeShared> NodeShared::SharedInstance() {
     if (!MsgFactory::IsStartedUp() && !MsgFactory::IsDestroyed()) {
         MsgFactory::StartUp();
     }
-    std::shared_ptr<NodeShared> node(new NodeShared());
+    std::shared_ptr<NodeShared> node(new NodeShared(bindAddress));
     NodeSharedMap()[pid] = node;
     static bool exitHookInstalled = false;
     if (!exitHookInstalled) {
@@ -279,12 +282,14 @@ std::shared_ptr<NodeShared> NodeShared::SharedInstance() {
 
 NodeShared* NodeShared::Instance() { return SharedInstance().get(); }
 
-NodeShared::NodeShared() : impl(std::make_unique<NodeSharedPrivate>()) {
+NodeShared::NodeShared(const std::string& bindAddress) : impl(std::make_unique<NodeSharedPrivate>()) {
     std::string verbose;
     verbose_output = Env("TRANSPORT_VERBOSE", verbose) && verbose == "1";
     process_uuid = Uuid().ToString();
-    impl->message_discovery = std::make_unique<Discovery<MessagePublisher>>(process_uuid, 10317, false);
-    impl->service_discovery = std::make_unique<Discovery<ServicePublisher>>(process_uuid, 10318, false);
+    impl->message_discovery =
+        std::make_unique<Discovery<MessagePublisher>>(process_uuid, 10317, false, bindAddress);
+    impl->service_discovery =
+        std::make_unique<Discovery<ServicePublisher>>(process_uuid, 10318, false, bindAddress);
     if (!InitializeSockets()) {
         std::cerr << "The transport could not set up its sockets on [" << host_address
                   << "]; no message will be sent or received." << std::endl;

@@ -66,7 +66,8 @@ public:
     // The shared node of the calling process, created on first use.
     static NodeShared* Instance();
     // Shared ownership for nodes and publishers, so none outlives it at exit.
-    static std::shared_ptr<NodeShared> SharedInstance();
+    // One instance per bind address; the empty address is the default one.
+    static std::shared_ptr<NodeShared> SharedInstance(const std::string& bindAddress = "");
 
     virtual ~NodeShared();
     NodeShared(const NodeShared&) = delete;
@@ -154,7 +155,7 @@ public:
     std::unique_ptr<NodeSharedPrivate> impl;
 
 private:
-    NodeShared();
+    explicit NodeShared(const std::string& bindAddress);
 
     bool InitializeSockets();
     void RunReceptionTask();

@@ -51,6 +51,34 @@ TEST(NodeTest, RawTopicBetweenProcesses) {
     EXPECT_EQ(peer.Join(), 0);
 }
 
+// Nodes with one bind address share one set of sockets, bound to that
+// address; another address (or none) gets its own.
+TEST(NodeTest, NodesWithOneBindAddressShareOneInstance) {
+    NodeOptions bound = InPartition(OwnPartition());
+    ASSERT_TRUE(bound.SetBindAddress("127.0.0.1"));
+    Node first(bound);
+    Node second(bound);
+    Node unbound(InPartition(OwnPartition()));
+    EXPECT_EQ(first.Shared(), second.Shared());
+    EXPECT_NE(first.Shared(), unbound.Shared());
+    EXPECT_EQ(first.Shared()->host_address, "127.0.0.1");
+    EXPECT_EQ(first.Shared()->data_endpoint.rfind("tcp://127.0.0.1:", 0), 0u)
+        << first.Shared()->data_endpoint;
+
+    // The two instances find each other like two processes.
+    Inbox<std::string> inbox;
+    ASSERT_TRUE(unbound.SubscribeRaw("/bound", [&](const char* data, std::uint32_t size, const MessageInfo&) {
+        inbox.Add(std::string(data, size));
+    }));
+    auto publisher = first.Advertise("/bound");
+    ASSERT_TRUE(publisher);
+    ASSERT_TRUE(Eventually([&] {
+        publisher.PublishRaw("hello", kGenericMessageType);
+        return inbox.Size() >= 1;
+    }));
+    EXPECT_EQ(inbox.Items()[0], "hello");
+}
+
 TEST(NodeTest, TypedTopicBetweenProcesses) {
     PeerProcess peer({"publish-time", OwnPartition()});
     ASSERT_TRUE(peer.WaitFor());

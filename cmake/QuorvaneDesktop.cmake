@@ -1,0 +1,90 @@
+# Helpers of the desktop programs' areas (Qt 5 Widgets).
+
+# Qt's code generators for one target: moc for Q_OBJECT classes (a header is
+# found beside the .cpp of the same name), rcc for .qrc files, uic for .ui.
+function(quorvane_qt_target target)
+  set_target_properties(${target} PROPERTIES AUTOMOC ON AUTORCC ON AUTOUIC ON)
+endfunction()
+
+# quorvane_add_gui_test(<name> SOURCES <files...> DEPS <targets...> [XVFB] [NETNS] [LABEL <label>])
+# A desktop test program: its main (common/desktop/testing) owns the
+# QApplication and gives the run a private HOME and runtime folder. Widgets
+# run on the offscreen platform (an 800 x 600 screen); XVFB runs the program
+# on a private Xvfb of 2560 x 1440 with Mesa's software OpenGL instead, for
+# real windows, OpenGL views and screen grabs. NETNS runs it in a private
+# network namespace as quorvane_add_test does. LABEL replaces the area label
+# "desktop" (the thread-sanitizer run picks tests by label).
+function(quorvane_add_gui_test name)
+  cmake_parse_arguments(ARG "XVFB;NETNS" "LABEL" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  quorvane_qt_target(${name})
+  if(QUORVANE_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+  target_compile_options(${name} PRIVATE ${QUORVANE_WARNINGS} $<$<CONFIG:RelWithDebInfo>:-O1>)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} quorvane_desktop_testing GTest::gtest GTest::gmock)
+  set(emulator)
+  if(ARG_NETNS)
+    list(APPEND emulator ${PROJECT_SOURCE_DIR}/scripts/netns_run.sh)
+  endif()
+  if(ARG_XVFB)
+    list(APPEND emulator ${PROJECT_SOURCE_DIR}/scripts/xvfb_run.sh)
+  endif()
+  if(emulator)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${emulator}")
+  endif()
+  set(label desktop)
+  if(ARG_LABEL)
+    set(label ${ARG_LABEL})
+  endif()
+  set(environment)
+  if(NOT ARG_XVFB)
+    set(environment ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS ${label} ${environment})
+  if(QUORVANE_SANITIZER_TEST_ENVIRONMENT)
+    set(environment_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_sanitizer_environment.cmake)
+    set(variables ${QUORVANE_SANITIZER_TEST_ENVIRONMENT})
+    if(NOT ARG_XVFB)
+      list(APPEND variables QT_QPA_PLATFORM=offscreen)
+    endif()
+    file(WRITE ${environment_file}
+      "if(${name}_TESTS)\n"
+      "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${variables}]==])\n"
+      "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment_file})
+  endif()
+endfunction()
+
+# A desktop test that starts the real backend (common/desktop/testing/DesktopVek.h).
+function(quorvane_gui_test_runs_vek target)
+  add_dependencies(${target} Vek stripcam)
+  target_link_libraries(${target} PRIVATE quorvane_core)
+  target_compile_definitions(${target} PRIVATE VEK_EXECUTABLE="$<TARGET_FILE:Vek>"
+    QUORVANE_DEFAULT_DATA_DIR="${PROJECT_SOURCE_DIR}/backend/data"
+    STRIPCAM_LIBRARY_DIR="$<TARGET_FILE_DIR:stripcam>")
+endfunction()
+
+# The desktop programs keep the spec's class names where a backend class has
+# the same one (command::CommandFactory, ...): a target must never link both.
+# Checked once every area is added.
+set_property(GLOBAL PROPERTY QUORVANE_DESKTOP_SEPARATION)
+function(quorvane_desktop_keeps_apart target)
+  set_property(GLOBAL APPEND PROPERTY QUORVANE_DESKTOP_SEPARATION ${target})
+endfunction()
+
+function(quorvane_check_desktop_separation)
+  get_property(targets GLOBAL PROPERTY QUORVANE_DESKTOP_SEPARATION)
+  foreach(target IN LISTS targets)
+    foreach(backend quorvane_command quorvane_project quorvane_modules quorvane_route quorvane_vek)
+      if(NOT TARGET ${backend})
+        continue()
+      endif()
+      quorvane_links_to(${target} ${backend} linked)
+      if(linked)
+        message(FATAL_ERROR "${target} links ${backend}: the desktop classes share names with the backend's")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL quorvane_check_desktop_separation)

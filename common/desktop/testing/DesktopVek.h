@@ -1,0 +1,67 @@
+#pragma once
+
+// The real backend on the simulated head for desktop tests that talk to a
+// sensor. The test target needs quorvane_gui_test_runs_vek() in CMake.
+
+#include "Quorvane/core/IpAddress.h"
+#include "Quorvane/core/TestFolder.h"
+#include "Quorvane/core/UdpListen.h"
+#include "Vek/VekTestProcess.h"
+#include "common/utility/JsonText.h"
+
+#include <json/value.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace Quorvane::testing {
+
+// Starts Vek on a stand-alone main sensor's data folder (device "00000000").
+class DesktopVek {
+public:
+    DesktopVek() : process_(std::make_unique<VekProcess>(Arguments(), folder_ / "stdout.txt")) {}
+
+    // Waits for the backend's first announcement on port 6005 (with
+    // job_sync_finish when asked); the announcement, or none.
+    std::optional<Json::Value> WaitForAnnouncement(std::chrono::seconds limit, bool runTime = false) {
+        UdpListen listen;
+        if (!listen.Listen(6005)) {
+            return std::nullopt;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline && process_ && process_->Running()) {
+            std::size_t length = 0;
+            IpAddress sender;
+            if (const char* data = listen.Read(length, sender)) {
+                Json::Value value;
+                if (utility::ParseJsonText(std::string(data, length), value) && value.isObject() &&
+                    (!runTime || value["job_sync_finish"].asBool())) {
+                    return value;
+                }
+            }
+        }
+        return std::nullopt;
+    }
+
+    bool Running() const { return process_ && process_->Running(); }
+    void Stop(int signalNumber) {
+        if (process_) {
+            process_->Signal(signalNumber);
+            process_->WaitForExit(std::chrono::seconds(60));
+        }
+    }
+    std::string Log() const { return ReadAll(folder_ / "stdout.txt"); }
+
+private:
+    std::vector<std::string> Arguments() {
+        PrepareMainSensorFolder(folder_.Path());
+        return {"--root_dir", folder_.Path()};
+    }
+
+    TestFolder folder_;
+    std::unique_ptr<VekProcess> process_;
+};
+
+}  // namespace Quorvane::testing

@@ -1,0 +1,40 @@
+#pragma once
+
+// Support of the desktop programs' tests: waiting on events while the Qt
+// event loop runs, screenshots and pixel probes (checked by meaning, never
+// against stored images).
+
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace Quorvane::testing {
+
+// Runs the event loop until the condition holds or the limit passes; the
+// condition's last answer.
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit);
+
+// Grabs what the screen shows of the widget (OpenGL views included) and
+// writes <build>/screenshots/<test>/<name>.png; the path written, empty on
+// failure. The test is the running GoogleTest case.
+QString SaveScreenshot(QWidget* widget, const QString& name);
+// The widget's pixels as the screen shows them.
+QImage GrabWidget(QWidget* widget);
+
+// Colour probes. Two colours match when each channel differs by at most tolerance.
+bool ColourNear(const QColor& a, const QColor& b, int tolerance);
+QColor ColourAt(const QImage& image, const QPoint& point);
+// Rows (or columns) in which at least minimumCount pixels match the colour.
+std::vector<int> RowsOfColour(const QImage& image, const QColor& colour, int tolerance, int minimumCount = 1);
+std::vector<int> ColumnsOfColour(const QImage& image, const QColor& colour, int tolerance,
+                                 int minimumCount = 1);
+
+}  // namespace Quorvane::testing

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "common/utility/Module.h"
+#include "shell/LogicStartUpDesc.h"
+#include "shell/PersistentRunModule.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Transport::v1 {
+class Node;
+}
+
+namespace Quorvane::command {
+class VekCommand;
+}
+
+namespace Quorvane::logic {
+
+// Kind of a text that arrived from the transport.
+enum MsgFromSocketType : std::uint8_t {
+    kStatusAnswer = 0,     // the request service's answer to a request of ours
+    kResultRequest = 1,    // the backend's result, sent to our response service
+    kJsonPublication = 2,  // pushed on a subscribed JSON topic
+    kPackPublication = 3,  // pushed on a subscribed message-pack topic
+};
+
+// The desktop program's only link to a backend: one transport node and the
+// logic thread, which runs 100 frames a second. Each frame sends the queued
+// requests, runs the logic steps of queued commands, hands what arrived to
+// its command and watches whether the backend is still there. Nothing that
+// arrives or that a command does on this thread ends the thread: an entry
+// that throws is dropped with a log line and the rest of its batch goes on.
+class LogicModule : public PersistentRunModule, public utility::Module<LogicModule> {
+public:
+    // Most publications waiting for the logic thread; beyond it the oldest go.
+    static constexpr std::size_t kMaxQueuedPublications = 4096;
+    // Entries of each kind taken per frame.
+    static constexpr std::size_t kBatch = 5;
+
+    explicit LogicModule(const std::shared_ptr<StartUpDesc>& desc = nullptr);
+    ~LogicModule() override;
+
+    // GUI thread (and the logic thread when it re-queues): a command for the logic thread.
+    bool PushCommand(const std::shared_ptr<command::VekCommand>& command);
+    // Logic thread (a command's RunLogic): a request for the backend.
+    bool SendRequestJson(const std::string& runTimeGuid, const std::string& requestJson);
+
+    std::string GetSensorAddress() const { return desc_.sensor_address; }
+    const LogicSatrtUpDesc& GetStartUpDesc() const { return desc_; }
+    bool IsAccelerator() const { return desc_.is_accelerator; }
+
+    // Transport names of this module's mode and ids.
+    std::string RequestServiceName() const;
+    std::vector<std::string> ResponseServiceNames() const;
+    std::vector<std::string> SubscribedTopics() const;
+
+    // Connection properties the start page stores for the panels (GUI thread).
+    void SetConnectionProperties(const std::string& model, const std::string& info, bool announcementFlag,
+                                 bool readOnly);
+    std::string GetSensorModel() const { return sensor_model_; }
+    std::string GetSensorInfo() const { return sensor_info_; }
+    bool GetAnnouncementFlag() const { return announcement_flag_; }
+    bool IsReadOnly() const { return read_only_; }
+
+    // 0 disconnected, 1 connected; the number of changes so far.
+    int GetConnectState() const { return connect_state_.load(); }
+    std::uint64_t GetChangeCount() const { return change_count_.load(); }
+    // Publications dropped because the queue was full.
+    std::uint64_t GetDroppedPublications() const { return dropped_publications_.load(); }
+    // Entries dropped because they could not be handled (including thrown errors).
+    std::uint64_t GetDroppedEntries() const { return dropped_entries_.load(); }
+    std::size_t GetQueuedPublications() const;
+    std::size_t GetQueuedRequests() const;
+
+    // Transport side, public for the arrival fuzz target and the tests: what
+    // the node's handlers do with one arrival (enqueue only).
+    void EnqueueAnswer(MsgFromSocketType kind, std::string text);
+    void EnqueuePublication(MsgFromSocketType kind, std::string bytes);
+    // One frame as the logic thread runs it, for an object that is not
+    // started as the module (no thread, no node): the fuzz target and the benchmark.
+    void RunOneFrame();
+
+protected:
+    void PostUpdate() override;
+    void OnStartUp() override;
+    void OnShutDown() override;
+
+    void BeginMainLoop() override;
+    void EndMainLoop() override;
+    void PreUpdate() override;
+    void FixedUpdate() override;
+
+private:
+    struct Queues;
+
+    void CheckConnection();
+    void HandleAnswer(MsgFromSocketType kind, const std::string& text);
+    // False when the entry cannot be handled.
+    bool HandlePublication(MsgFromSocketType kind, const std::shared_ptr<std::string>& bytes);
+    void OnRequestReply(const std::string& reply, bool result);
+    void Log(const std::string& text);
+    // Counts an entry dropped on the logic thread; the per-second report names the last reason.
+    void NoteDrop(const std::string& reason);
+
+    LogicSatrtUpDesc desc_;
+    std::unique_ptr<Queues> queues_;
+    std::thread worker_;
+    std::shared_ptr<Transport::v1::Node> node_;
+
+    std::atomic<int> connect_state_{0};
+    std::chrono::steady_clock::time_point last_check_;
+    std::atomic<std::uint64_t> change_count_{0};
+    std::atomic<std::uint64_t> dropped_publications_{0};
+    std::atomic<std::uint64_t> dropped_entries_{0};
+    std::uint64_t reported_drops_ = 0;
+    std::string last_drop_reason_;
+    std::chrono::steady_clock::time_point last_drop_report_;
+    std::chrono::steady_clock::time_point last_expiry_check_;
+
+    std::string sensor_model_;
+    std::string sensor_info_;
+    bool announcement_flag_ = false;
+    bool read_only_ = false;
+};
+
+}  // namespace Quorvane::logic

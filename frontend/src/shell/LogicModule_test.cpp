@@ -1,0 +1,418 @@
+// The logic module against a backend played by a transport node of this
+// process, bound to its own address so that the two meet like two programs.
+// Runs in a private network namespace.
+
+#include "shell/LogicModule.h"
+
+#include "Quorvane/transport/Node.h"
+#include "command/CommandTestSupport.h"
+#include "common/desktop/testing/GuiTesting.h"
+#include "shell/UICmdRouter.h"
+
+#include <gtest/gtest.h>
+#include <json/value.h>
+#include <msgpack.hpp>
+
+#include <unistd.h>
+
+#include <future>
+#include <thread>
+
+namespace Quorvane::logic {
+namespace {
+
+using namespace std::chrono_literals;
+using command::VekCommand;
+using namespace command::CommandObjectType;
+
+std::string OwnPartition() {
+    return "logic" + std::to_string(::getpid());
+}
+
+std::string Pack(const std::vector<msgpack::object>& objects) {
+    msgpack::sbuffer buffer;
+    for (const auto& object : objects) {
+        msgpack::pack(buffer, object);
+    }
+    return std::string(buffer.data(), buffer.size());
+}
+
+std::string PackPublication(const std::string& guid, const std::string& runTimeGuid, int data) {
+    msgpack::sbuffer buffer;
+    msgpack::pack(buffer, guid);
+    msgpack::pack(buffer, runTimeGuid);
+    msgpack::pack(buffer, data);
+    return std::string(buffer.data(), buffer.size());
+}
+
+std::string JsonPublication(const std::string& guid, const std::string& runTimeGuid) {
+    return R"({"guid":")" + guid + R"(","run_time_guid":")" + runTimeGuid + R"("})";
+}
+
+// The backend's side of the desktop link: its request service answers at once
+// and then sends the result to the desktop's response service.
+class FakeBackend {
+public:
+    explicit FakeBackend(
+        const std::string& requestService = "/Quorvane/frontend/json_req_rep",
+        const std::string& responseService = "/Quorvane/frontend/json_frontend_response_to_backend")
+        : response_service_(responseService) {
+        Transport::v1::NodeOptions options;
+        options.SetPartition(OwnPartition());
+        options.SetBindAddress("127.0.0.1");
+        node_ = std::make_unique<Transport::v1::Node>(options);
+        node_->Advertise(requestService, std::function<bool(const std::string&, std::string&)>(
+                                             [this](const std::string& request, std::string& reply) {
+                                                 return Answer(request, reply);
+                                             }));
+    }
+    ~FakeBackend() {
+        node_.reset();
+        for (auto& sender : senders_) {
+            sender.join();
+        }
+    }
+
+    void AdvertiseTopics() {
+        json_ = node_->Advertise("/Quorvane/frontend/json");
+        pack_ = node_->Advertise("/Quorvane/frontend/msg_pack");
+    }
+    // Publishes until the condition holds (subscriptions take a moment to meet).
+    bool PublishUntil(bool json, const std::string& bytes, const std::function<bool()>& condition) {
+        return testing::WaitFor(
+            [&] {
+                (json ? json_ : pack_).PublishRaw(bytes, Transport::v1::kGenericMessageType);
+                return condition();
+            },
+            20s);
+    }
+    void Vanish() { node_.reset(); }
+    std::vector<Json::Value> Requests() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return requests_;
+    }
+
+private:
+    bool Answer(const std::string& request, std::string& reply) {
+        Json::Value value;
+        utility::ParseJsonText(request, value);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            requests_.push_back(value);
+        }
+        Json::Value status;
+        status["guid"] = value["guid"];
+        status["run_time_guid"] = value["run_time_guid"];
+        status["err_code"] = 0;
+        status["err_msg"] = "SUCCESS";
+        reply = utility::JsonToStdString(status);
+        Json::Value result;
+        result["guid"] = value["guid"];
+        result["run_time_guid"] = value["run_time_guid"];
+        result["project_info"] = "{}";
+        std::lock_guard<std::mutex> lock(mutex_);
+        senders_.emplace_back([this, text = utility::JsonToStdString(result)] {
+            std::this_thread::sleep_for(50ms);
+            node_->Request<std::string, std::string>(response_service_, text,
+                                                     [](const std::string&, bool) {});
+        });
+        return true;
+    }
+
+    std::string response_service_;
+    std::unique_ptr<Transport::v1::Node> node_;
+    Transport::v1::Node::Publisher json_;
+    Transport::v1::Node::Publisher pack_;
+    std::mutex mutex_;
+    std::vector<Json::Value> requests_;
+    std::vector<std::thread> senders_;
+};
+
+std::shared_ptr<LogicSatrtUpDesc> Desc(const std::string& deviceId, bool master, bool accelerator = false,
+                                       const std::string& partition = OwnPartition()) {
+    auto desc = std::make_shared<LogicSatrtUpDesc>();
+    desc->partition_id = partition;
+    desc->device_id = deviceId;
+    desc->is_master = master;
+    desc->is_accelerator = accelerator;
+    desc->sensor_address = "127.0.0.1";
+    return desc;
+}
+
+class LogicModuleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::PublicationLog::Instance().Clear();
+        command::CommandFactory::SetTestFamilies(testing::RegisterTestFamilies);
+        scope_->Start<ui::UISignalsAndSlots>();
+        recorder_ = std::make_unique<testing::HubRecorder>();
+    }
+    void TearDown() override {
+        recorder_.reset();
+        scope_.reset();
+        command::CommandFactory::SetTestFamilies(nullptr);
+        testing::PublicationLog::Instance().Clear();
+    }
+    void StartLogic(const std::shared_ptr<LogicSatrtUpDesc>& desc) {
+        scope_->Start<LogicModule>(std::shared_ptr<StartUpDesc>(desc));
+        scope_->Start<ui::UICmdRouter>();
+    }
+    bool WaitForChanges(std::size_t count, std::chrono::milliseconds limit = 20s) {
+        return testing::WaitFor([&] { return recorder_->ConnectionChanges().size() >= count; }, limit);
+    }
+
+    std::unique_ptr<testing::ModuleScope> scope_ = std::make_unique<testing::ModuleScope>();
+    std::unique_ptr<testing::HubRecorder> recorder_;
+};
+
+TEST(LogicModuleNames, ServicesAndTopicsByModeAndIds) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<LogicSatrtUpDesc> desc;
+        std::string request;
+        std::vector<std::string> responses;
+        std::vector<std::string> topics;
+    };
+    const std::vector<Case> cases{
+        {"direct, one id",
+         Desc("S1", true, false, "S1"),
+         "/Quorvane/frontend/json_req_rep",
+         {"/Quorvane/frontend/json_frontend_response_to_backend"},
+         {"/Quorvane/frontend/json", "/Quorvane/frontend/msg_pack"}},
+        {"direct, two ids",
+         Desc("S2", false, false, "G1"),
+         "/Quorvane/frontend/S2/json_req_rep",
+         {"/Quorvane/frontend/S2/json_frontend_response_to_backend"},
+         {"/Quorvane/frontend/json", "/Quorvane/frontend/msg_pack"}},
+        {"accelerator, one id",
+         Desc("S1", true, true, "S1"),
+         "/Quorvane/frontend/accelerator/json_req_rep",
+         {"/Quorvane/frontend/accelerator/json_frontend_response_to_backend",
+          "/Quorvane/frontend/json_frontend_response_to_backend"},
+         {"/Quorvane/frontend/accelerator/json", "/Quorvane/frontend/accelerator/msg_pack",
+          "/Quorvane/frontend/msg_pack"}},
+        {"accelerator, two ids",
+         Desc("S2", true, true, "G1"),
+         "/Quorvane/frontend/accelerator/json_req_rep",
+         {"/Quorvane/frontend/accelerator/json_frontend_response_to_backend"},
+         {"/Quorvane/frontend/accelerator/json", "/Quorvane/frontend/accelerator/msg_pack",
+          "/Quorvane/frontend/msg_pack"}},
+    };
+    for (const Case& c : cases) {
+        const LogicModule module(c.desc);
+        EXPECT_EQ(module.RequestServiceName(), c.request) << c.name;
+        EXPECT_EQ(module.ResponseServiceNames(), c.responses) << c.name;
+        EXPECT_EQ(module.SubscribedTopics(), c.topics) << c.name;
+    }
+    const LogicModule defaults;
+    EXPECT_EQ(defaults.GetSensorAddress(), "");
+    EXPECT_FALSE(defaults.IsAccelerator());
+}
+
+TEST_F(LogicModuleTest, AMainSensorIsConnectedWhileItsRequestServiceIsKnown) {
+    auto backend = std::make_unique<FakeBackend>();
+    StartLogic(Desc(OwnPartition(), true));
+    ASSERT_TRUE(WaitForChanges(1));
+    auto changes = recorder_->ConnectionChanges();
+    EXPECT_EQ(changes[0].order, 1u);
+    EXPECT_EQ(changes[0].state, 1);
+    EXPECT_EQ(changes[0].text, "Net state:\tconnected");
+    backend->Vanish();
+    ASSERT_TRUE(WaitForChanges(2));
+    changes = recorder_->ConnectionChanges();
+    EXPECT_EQ(changes[1].order, 2u);
+    EXPECT_EQ(changes[1].state, 0);
+    EXPECT_EQ(changes[1].text, "Net state:\tDisconnected");
+    EXPECT_EQ(LogicModule::Instance().GetChangeCount(), 2u);
+}
+
+TEST_F(LogicModuleTest, AnotherSensorNeedsTheJsonTopicAsWell) {
+    FakeBackend backend;
+    StartLogic(Desc(OwnPartition(), false));
+    EXPECT_FALSE(WaitForChanges(1, 2s)) << "the request service alone is not enough";
+    backend.AdvertiseTopics();
+    ASSERT_TRUE(WaitForChanges(1));
+    EXPECT_EQ(recorder_->ConnectionChanges()[0].state, 1);
+}
+
+TEST_F(LogicModuleTest, AnAcceleratorWithTwoIdsIsConnectedAtTheFirstCheck) {
+    StartLogic(Desc("other-device", false, true));
+    ASSERT_TRUE(WaitForChanges(1));
+    EXPECT_EQ(recorder_->ConnectionChanges()[0].state, 1);
+    EXPECT_EQ(recorder_->ConnectionChanges()[0].order, 1u);
+}
+
+TEST_F(LogicModuleTest, ARequestIsAnsweredAndItsResultArrivesThroughTheResponseService) {
+    FakeBackend backend;
+    StartLogic(Desc(OwnPartition(), true));
+    ASSERT_TRUE(WaitForChanges(1));
+    auto command = std::make_shared<testing::TestRequestCommand>(testing::kProjectGetGuid);
+    command->SetRunTimeGuid(utility::CreateGuidString());
+    command::CommandManager::Instance().SendCommand(command, command::CommandManager::kLogicRoute);
+    ASSERT_TRUE(testing::WaitFor(
+        [&] {
+            ui::UICmdRouter::Instance().ProcessCommands();
+            return command->GetLastStep() == FINISHED;
+        },
+        30s));
+    EXPECT_EQ(command->GetSteps(),
+              (std::vector<CommandState>{CREATED, LOGIC_FINISH, NET_REQUEST, NET_STATUS_REPLY, LOGIC_FINISH,
+                                         NET_RESULT_REPLY, LOGIC_FINISH, FINISHED}));
+    EXPECT_EQ(command->project_info, "{}");
+    const auto requests = backend.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0]["guid"].asString(), testing::kProjectGetGuid);
+    EXPECT_EQ(requests[0]["run_time_guid"].asString(), command->GetRunTimeGuid());
+    EXPECT_EQ(requests[0]["name"].asString(), "TestRequestCmd");
+    EXPECT_EQ(requests[0]["group"].asInt(), 2);
+}
+
+TEST_F(LogicModuleTest, PublicationsBecomeNewCommandsOfTheirGuid) {
+    FakeBackend backend;
+    backend.AdvertiseTopics();
+    StartLogic(Desc(OwnPartition(), true));
+    const std::string json = JsonPublication(testing::kTestPublicationGuid, "rtg-json");
+    ASSERT_TRUE(backend.PublishUntil(true, json,
+                                     [] { return !testing::PublicationLog::Instance().Commands().empty(); }));
+    const std::string pack = PackPublication(testing::kTestPublicationGuid, "rtg-pack", 42);
+    ASSERT_TRUE(backend.PublishUntil(false, pack, [] {
+        for (const auto& command : testing::PublicationLog::Instance().Commands()) {
+            if (command->HasStep(NET_SUB_PACK)) {
+                return true;
+            }
+        }
+        return false;
+    }));
+    std::shared_ptr<VekCommand> fromJson;
+    std::shared_ptr<VekCommand> fromPack;
+    for (const auto& command : testing::PublicationLog::Instance().Commands()) {
+        (command->HasStep(NET_SUB) ? fromJson : fromPack) = command;
+    }
+    ASSERT_TRUE(fromJson && fromPack);
+    EXPECT_EQ(fromJson->GetSteps(), (std::vector<CommandState>{CREATED, NET_SUB, LOGIC_FINISH}));
+    EXPECT_EQ(*fromJson->GetReplyText(), json);
+    EXPECT_NE(fromJson->GetRunTimeGuid(), "rtg-json") << "a publication's command gets its own identity";
+    EXPECT_EQ(fromPack->GetSteps(), (std::vector<CommandState>{CREATED, NET_SUB_PACK, LOGIC_FINISH}));
+    EXPECT_EQ(*fromPack->GetReplyText(), pack);
+    EXPECT_FALSE(fromPack->HasFinishCallback());
+    ASSERT_TRUE(testing::WaitFor(
+        [&] {
+            ui::UICmdRouter::Instance().ProcessCommands();
+            return fromPack->GetLastStep() == FINISHED;
+        },
+        20s));
+}
+
+// Frames run by hand on a module object that is not started: no thread, no node.
+class LogicFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::PublicationLog::Instance().Clear();
+        command::CommandFactory::SetTestFamilies(testing::RegisterTestFamilies);
+        scope_.Start<ui::UISignalsAndSlots>();
+        scope_.Start<command::CommandFactory>();
+        scope_.Start<command::CommandManager>();
+        recorder_ = std::make_unique<testing::HubRecorder>();
+    }
+    void TearDown() override {
+        command::CommandFactory::SetTestFamilies(nullptr);
+        testing::PublicationLog::Instance().Clear();
+    }
+
+    testing::ModuleScope scope_;
+    std::unique_ptr<testing::HubRecorder> recorder_;
+    LogicModule module_{Desc(OwnPartition(), true)};
+};
+
+TEST_F(LogicFrameTest, ABadEntryInABatchOfFiveTakesNoOtherAlong) {
+    module_.EnqueuePublication(kJsonPublication, JsonPublication(testing::kTestPublicationGuid, "a"));
+    module_.EnqueuePublication(kJsonPublication, "{not json");
+    module_.EnqueuePublication(kPackPublication, PackPublication(testing::kTestPublicationGuid, "c", 1));
+    module_.EnqueuePublication(kPackPublication, PackPublication(testing::kTestPublicationGuid, "d", 2));
+    module_.EnqueuePublication(kJsonPublication, JsonPublication(testing::kTestPublicationGuid, "e"));
+    module_.EnqueuePublication(kJsonPublication,
+                               JsonPublication(testing::kTestPublicationGuid, "next frame"));
+    module_.RunOneFrame();
+    EXPECT_EQ(module_.GetQueuedPublications(), 1u) << "five entries per frame";
+    module_.RunOneFrame();
+    EXPECT_EQ(testing::PublicationLog::Instance().Commands().size(), 4u);
+    EXPECT_EQ(module_.GetDroppedEntries(), 1u);
+}
+
+TEST_F(LogicFrameTest, SixRequestsAreKeptAndFiveGoPerFrame) {
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_TRUE(module_.SendRequestJson("r" + std::to_string(i), "{}"));
+    }
+    EXPECT_EQ(module_.GetQueuedRequests(), 6u);
+    module_.RunOneFrame();
+    EXPECT_EQ(module_.GetQueuedRequests(), 1u);
+    module_.RunOneFrame();
+    EXPECT_EQ(module_.GetQueuedRequests(), 0u);
+}
+
+TEST_F(LogicFrameTest, UnusablePacksAreDroppedWithoutEndingTheFrame) {
+    const std::vector<std::string> bad{
+        Pack({msgpack::object(5), msgpack::object(6)}),
+        std::string("\xd9\x24") + "truncated",
+        std::string("\xdb\xff\xff\xff\xff", 5),
+        std::string("\xdd\xff\xff\xff\xff", 5),
+        PackPublication(testing::kTestPublicationGuid, "", 1),
+        std::string(),
+    };
+    for (const std::string& bytes : bad) {
+        module_.EnqueuePublication(kPackPublication, bytes);
+    }
+    module_.EnqueuePublication(kPackPublication, PackPublication(testing::kTestPublicationGuid, "good", 1));
+    // A GUID without a class in this build is dropped without counting as unusable.
+    module_.EnqueuePublication(kJsonPublication, JsonPublication("UNKNOWN-GUID", "x"));
+    for (int frame = 0; frame < 4; ++frame) {
+        module_.RunOneFrame();
+    }
+    ASSERT_EQ(testing::PublicationLog::Instance().Commands().size(), 1u);
+    EXPECT_EQ(module_.GetDroppedEntries(), bad.size());
+}
+
+TEST_F(LogicFrameTest, AFullPublicationQueueDropsTheOldestAndSaysSoOnceASecond) {
+    for (int i = 0; i < 5000; ++i) {
+        module_.EnqueuePublication(kJsonPublication, JsonPublication("UNKNOWN-GUID", std::to_string(i)));
+    }
+    EXPECT_LE(module_.GetQueuedPublications(), LogicModule::kMaxQueuedPublications);
+    EXPECT_GE(module_.GetDroppedPublications(), 5000u - LogicModule::kMaxQueuedPublications);
+    std::this_thread::sleep_for(1100ms);
+    module_.RunOneFrame();
+    module_.RunOneFrame();
+    const auto messages = recorder_->Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].contains("arrivals dropped on a full queue")) << messages[0].toStdString();
+}
+
+TEST_F(LogicFrameTest, AThrowingLogicStepEndsOnlyItsCommand) {
+    auto bad = std::make_shared<testing::TestRequestCommand>("G", NET_READ);
+    bad->throw_in_logic = true;
+    bad->SetRunTimeGuid("bad");
+    auto good = std::make_shared<testing::TestRequestCommand>("G", NET_READ);
+    good->SetRunTimeGuid("good");
+    command::CommandManager::Instance().SendCommand(bad, 9);
+    command::CommandManager::Instance().SendCommand(good, 9);
+    module_.PushCommand(bad);
+    module_.PushCommand(good);
+    module_.RunOneFrame();
+    EXPECT_TRUE(bad->IsFailed());
+    EXPECT_EQ(bad->GetLastStep(), FINISHED);
+    EXPECT_TRUE(good->HasStep(LOGIC_FINISH));
+    EXPECT_EQ(command::CommandManager::Instance().FindCommandByRunTimeGuid("bad"), nullptr);
+}
+
+TEST_F(LogicModuleTest, APackStartingWithAnIntegerLeavesTheLogicThreadRunning) {
+    StartLogic(Desc(OwnPartition(), true));
+    LogicModule::Instance().EnqueuePublication(kPackPublication,
+                                               Pack({msgpack::object(7), msgpack::object(8)}));
+    LogicModule::Instance().EnqueuePublication(kPackPublication,
+                                               PackPublication(testing::kTestPublicationGuid, "after", 3));
+    ASSERT_TRUE(
+        testing::WaitFor([] { return !testing::PublicationLog::Instance().Commands().empty(); }, 20s));
+    EXPECT_EQ(LogicModule::Instance().GetDroppedEntries(), 1u);
+}
+
+}  // namespace
+}  // namespace Quorvane::logic

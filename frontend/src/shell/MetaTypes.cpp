@@ -1,0 +1,52 @@
+#include "shell/MetaTypes.h"
+
+#include "command/CommandObjectType.h"
+#include "common/desktop/ErrorObject.h"
+#include "shell/ConnectState.h"
+
+#include <QMetaType>
+#include <QString>
+#include <QVector>
+
+#include <cstdint>
+#include <vector>
+
+Q_DECLARE_METATYPE(Quorvane::command::CommandObjectType::CmdNetType)
+Q_DECLARE_METATYPE(Quorvane::command::CommandObjectType::ToolInfo)
+Q_DECLARE_METATYPE(Quorvane::command::CommandObjectType::CommandState)
+Q_DECLARE_METATYPE(Quorvane::command::CommandObjectType::CommandSyncInfo)
+
+namespace Quorvane::ui {
+
+namespace {
+
+template <class T>
+void RegisterWithAlias(const char* qualified, const char* alias) {
+    const int id = qRegisterMetaType<T>(qualified);
+    QMetaType::registerTypedef(alias, id);
+}
+
+}  // namespace
+
+void RegisterHubMetaTypes() {
+    RegisterWithAlias<port::CommuStatusObject::ConnectState>(
+        "Quorvane::port::CommuStatusObject::ConnectState", "port::CommuStatusObject::ConnectState");
+    RegisterWithAlias<command::CommandObjectType::CmdNetType>(
+        "Quorvane::command::CommandObjectType::CmdNetType", "command::CommandObjectType::CmdNetType");
+    RegisterWithAlias<command::CommandObjectType::ToolInfo>("Quorvane::command::CommandObjectType::ToolInfo",
+                                                            "command::CommandObjectType::ToolInfo");
+    RegisterWithAlias<command::CommandObjectType::CommandState>(
+        "Quorvane::command::CommandObjectType::CommandState", "command::CommandObjectType::CommandState");
+    RegisterWithAlias<command::CommandObjectType::CommandSyncInfo>(
+        "Quorvane::command::CommandObjectType::CommandSyncInfo",
+        "command::CommandObjectType::CommandSyncInfo");
+    RegisterWithAlias<error::ErrorObject>("Quorvane::error::ErrorObject", "error::ErrorObject");
+    // Sequential containers also get Qt's converter to QSequentialIterable here.
+    qRegisterMetaType<std::vector<QString>>("std::vector<QString>");
+    RegisterWithAlias<std::vector<std::uint64_t>>(
+        QMetaType::typeName(qMetaTypeId<std::vector<std::uint64_t>>()), "std::vector<uint64_t>");
+    qRegisterMetaType<size_t>("size_t");
+    qRegisterMetaType<std::uint64_t>("uint64_t");
+}
+
+}  // namespace Quorvane::ui

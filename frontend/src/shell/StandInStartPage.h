@@ -1,0 +1,75 @@
+#pragma once
+
+// Stand-in for the start page until sensor discovery, adapters, connecting
+// and the system pages are built: lists the sensors that announce
+// themselves, connects to the chosen one (or to the preset address as soon
+// as it announces itself) and shows the connection state. Log lines of the
+// hub also go to standard output.
+
+#include "shell/SensorAnnouncement.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTimer;
+
+namespace Quorvane::ui {
+
+class StandInStartPage : public QWidget {
+    Q_OBJECT
+
+public:
+    // Starts the signal hub. An empty preset waits for the user's choice.
+    explicit StandInStartPage(const QString& preset, QWidget* parent = nullptr,
+                              std::uint16_t announcementPort = kAnnouncementPort);
+    // Shuts the connection's modules and the hub down.
+    ~StandInStartPage() override;
+
+    static constexpr std::uint16_t kAnnouncementPort = 6005;
+
+    // The sensors announced so far, by device id.
+    std::vector<SensorAnnouncement> GetSensors() const;
+    int GetConnectState() const { return connect_state_; }
+    std::uint32_t GetLastOrder() const { return last_order_; }
+    bool IsDiscoveryBound() const { return discovery_bound_.load(); }
+
+public slots:
+    // Connects to the sensor chosen in the list.
+    void SlotConnectSelected();
+    void ConnectTo(const Quorvane::ui::SensorAnnouncement& sensor);
+
+private:
+    void DiscoveryLoop(std::uint16_t port);
+    void RefreshList();
+    void ShutDownConnection();
+
+    QListWidget* sensor_list_ = nullptr;
+    QPushButton* connect_button_ = nullptr;
+    QLabel* state_label_ = nullptr;
+    QTimer* list_timer_ = nullptr;
+    QTimer* router_timer_ = nullptr;
+    QString preset_;
+    bool preset_used_ = false;
+
+    mutable std::mutex sensors_mutex_;
+    std::map<std::string, SensorAnnouncement> sensors_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> discovery_bound_{false};
+    std::thread discovery_;
+
+    int connect_state_ = 0;
+    std::uint32_t last_order_ = 0;
+};
+
+}  // namespace Quorvane::ui

@@ -1,0 +1,134 @@
+#include "shell/UdpBroadcastSocket.h"
+
+#include "Quorvane/core/UdpListen.h"
+#include "shell/SensorAnnouncement.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace Quorvane::ui {
+namespace {
+
+// Runs in a private network namespace: the port is this test program's own.
+constexpr std::uint16_t kPort = 6005;
+
+void SendDatagram(const std::string& bytes, std::uint16_t port = kPort) {
+    const int sender = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(sender, 0);
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(port);
+    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::sendto(sender, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&target),
+                       sizeof(target)),
+              static_cast<ssize_t>(bytes.size()));
+    ::close(sender);
+}
+
+// Polls until a datagram arrives (each poll waits at most 10 ms).
+const char* Receive(UdpBroadcastSocket& socket, std::size_t& length,
+                    UdpBroadcastSocket::SenderRecord& sender) {
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        if (const char* data = socket.ReceiveDatagram(length, sender)) {
+            return data;
+        }
+    }
+    return nullptr;
+}
+
+TEST(UdpBroadcastSocketTest, BindsExclusivelyAndNamesTheSender) {
+    UdpBroadcastSocket socket;
+    ASSERT_TRUE(socket.BindBroadcastPort(kPort));
+    std::size_t length = 99;
+    UdpBroadcastSocket::SenderRecord sender;
+    EXPECT_EQ(socket.ReceiveDatagram(length, sender), nullptr) << "nothing sent yet";
+    EXPECT_EQ(length, 0u);
+
+    SendDatagram("hello");
+    const char* data = Receive(socket, length, sender);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::string(data, length), "hello");
+    EXPECT_STREQ(sender.text, "127.0.0.1");
+    EXPECT_EQ(sender.address, htonl(INADDR_LOOPBACK)) << "network byte order";
+
+    // A datagram longer than the buffer is refused, the next one is read.
+    SendDatagram(std::string(3000, 'x'));
+    SendDatagram("after");
+    data = Receive(socket, length, sender);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::string(data, length), "after");
+    socket.CloseSocket();
+    socket.CloseSocket();
+    EXPECT_FALSE(socket.IsOpen());
+    EXPECT_EQ(socket.ReceiveDatagram(length, sender), nullptr);
+}
+
+TEST(UdpBroadcastSocketTest, APortHeldByAnotherSocketIsRefusedEitherWay) {
+    {
+        // Another client listening for the same announcements.
+        UdpListen other;
+        ASSERT_TRUE(other.Listen(kPort));
+        UdpBroadcastSocket socket;
+        EXPECT_FALSE(socket.BindBroadcastPort(kPort));
+        EXPECT_FALSE(socket.IsOpen());
+    }
+    UdpBroadcastSocket first;
+    ASSERT_TRUE(first.BindBroadcastPort(kPort));
+    UdpListen later;
+    EXPECT_FALSE(later.Listen(kPort)) << "no one shares an exclusively bound port";
+    UdpBroadcastSocket second;
+    EXPECT_FALSE(second.BindBroadcastPort(kPort));
+    // A failed bind keeps the socket held before.
+    EXPECT_FALSE(first.BindBroadcastPort(kPort));
+    EXPECT_TRUE(first.IsOpen());
+}
+
+TEST(SensorAnnouncementTest, ReadsWhatTheStartPageShows) {
+    struct Case {
+        const char* name;
+        std::string datagram;
+        bool read;
+        SensorAnnouncement expected;
+    };
+    const std::string main = R"({"device_id":"00000000","group_id":"00000000","host_ip_address":"10.0.0.5",)"
+                             R"("identify":"8CF9F080-3961-47EC-89E1-0D3AA9B8B67C","version":"2.6.0.1",)"
+                             R"("version_date":"20250827"})";
+    const std::vector<Case> cases{
+        {"main sensor", main, true, {"00000000", "00000000", "10.0.0.5", true, "2.6.0.1", "20250827"}},
+        {"assist, sender address",
+         R"({"device_id":"11","identify":"other"})",
+         true,
+         {"11", "", "127.0.0.1", false, "", ""}},
+        {"wrong types read empty",
+         R"({"device_id":"12","group_id":5,"version":[1],"host_ip_address":{}})",
+         true,
+         {"12", "", "127.0.0.1", false, "", ""}},
+        {"no device id", R"({"group_id":"1"})", false, {}},
+        {"device id not a text", R"({"device_id":7})", false, {}},
+        {"not an object", "[1,2]", false, {}},
+        {"not JSON", "\x01\x02", false, {}},
+        {"nested too deep", std::string(2000, '['), false, {}},
+        {"device id too long", "{\"device_id\":\"" + std::string(500, 'a') + "\"}", false, {}},
+    };
+    for (const Case& c : cases) {
+        const auto read = ReadSensorAnnouncement(c.datagram.data(), c.datagram.size(), "127.0.0.1");
+        ASSERT_EQ(read.has_value(), c.read) << c.name;
+        if (!read) {
+            continue;
+        }
+        EXPECT_EQ(read->device_id, c.expected.device_id) << c.name;
+        EXPECT_EQ(read->group_id, c.expected.group_id) << c.name;
+        EXPECT_EQ(read->address, c.expected.address) << c.name;
+        EXPECT_EQ(read->is_main, c.expected.is_main) << c.name;
+        EXPECT_EQ(read->version, c.expected.version) << c.name;
+        EXPECT_EQ(read->version_date, c.expected.version_date) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace Quorvane::ui

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Runs a desktop test program on a private X server: Xvfb with a 2560 x 1440
+# screen and Mesa's software OpenGL (llvmpipe), so real windows, OpenGL views
+# and screen grabs work without a display. Listing the tests needs no server.
+set -u
+for argument in "$@"; do
+  case "$argument" in
+    --gtest_list_tests*) exec env QT_QPA_PLATFORM=offscreen "$@" ;;
+  esac
+done
+if ! command -v Xvfb >/dev/null 2>&1; then
+  echo "xvfb_run.sh: Xvfb is not installed (scripts/install-deps.sh installs it)" >&2
+  exit 1
+fi
+folder=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-xvfb-XXXXXX")
+# Xvfb picks a free display number and writes it to descriptor 3.
+Xvfb -displayfd 3 -screen 0 2560x1440x24 -nolisten tcp +extension GLX -noreset \
+  3>"$folder/display" >"$folder/xvfb.log" 2>&1 &
+server=$!
+for _ in $(seq 1 300); do
+  [ -s "$folder/display" ] && break
+  kill -0 "$server" 2>/dev/null || break
+  sleep 0.1
+done
+display=$(head -n1 "$folder/display" 2>/dev/null)
+if [ -z "$display" ]; then
+  echo "xvfb_run.sh: Xvfb did not start" >&2
+  cat "$folder/xvfb.log" >&2
+  kill "$server" 2>/dev/null
+  rm -rf "$folder"
+  exit 1
+fi
+DISPLAY=":$display" QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe "$@"
+status=$?
+kill "$server" 2>/dev/null
+wait "$server" 2>/dev/null
+rm -rf "$folder"
+exit $status
