@@ -74,7 +74,7 @@ protected:
 
 TEST_F(ProtocolRequests, ARequestOwnsTheSensorUntilItsControlEnds) {
     auto name = std::make_shared<ProtocolPnetSetNameControlInfo>(kPnetNameGuid);
-    name->station_name_ = "line-4";
+    name->station_name = "line-4";
     mixture.ProcessStateNotify(ProtocolRequest(name));
     EXPECT_EQ(mixture.Owner(), 3);
     EXPECT_TRUE(Flagged());
