@@ -17,6 +17,17 @@ namespace Quorvane {
 
 const char* const PlayTriggerVisitor::kAssistFollowGuid = "4EE18DCF-739D-4F8D-82BB-61E40173E242";
 
+std::string PlayTriggerVisitor::MasterStateText(const std::string& runTimeGuid, bool play) {
+    command::MasterSetMasterStateCmd state;
+    state.run_time_guid = runTimeGuid;
+    state.master_state = play ? 1 : 0;
+    Json::Value command;
+    state.ConvertToJsonValue(command);
+    Json::Value commands(Json::arrayValue);
+    commands.append(std::move(command));
+    return utility::JsonToStdString(commands);
+}
+
 PlayTriggerVisitor::PlayTriggerVisitor(std::uint32_t requestedState, bool fromProtocolClient)
     : SdkVisitor(EModuleTyp_Core, CommonNotifyName::play_trigger_vistor_vek_finish_notify_),
       requested_state_(requestedState),
@@ -122,16 +133,9 @@ void PlayTriggerVisitor::FollowInReconstruction(bool start) {
         if (from_protocol_client_) {
             Post(0, std::make_shared<ProtocalPlayStateVekNotify>(start));
         }
-        command::MasterSetMasterStateCmd follow;
-        follow.run_time_guid = kAssistFollowGuid;
-        follow.master_state = start ? 1 : 0;
-        Json::Value command;
-        follow.ConvertToJsonValue(command);
-        Json::Value commands(Json::arrayValue);
-        commands.append(std::move(command));
         if (auto* hub = RunningOrNull<ActorManagerModule>()) {
             hub->RouteMsg(main_backend_to_other_backend_json_v,
-                          std::make_shared<std::string>(utility::JsonToStdString(commands)));
+                          std::make_shared<std::string>(MasterStateText(kAssistFollowGuid, start)));
         }
         return;
     }
@@ -156,14 +160,7 @@ void PlayTriggerVisitor::FollowInReconstruction(bool start) {
 }
 
 EModuleTyp PlayTriggerVisitor::NextModule(EModuleTyp module) const {
-    switch (module) {
-        case EModuleTyp_Core:
-            return EModuleTyp_ReConstruction;
-        case EModuleTyp_ReConstruction:
-            return EModuleTyp_PointCloudGen;
-        default:
-            return EModuleTyp_None;
-    }
+    return NextOnCoreReconstructionPointCloudRoute(module);
 }
 
 FullImageModelVekVisitor::FullImageModelVekVisitor(bool fullImage)

@@ -3,6 +3,7 @@
 #include "Quorvane/sdk_server/SdkVisitor.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Quorvane {
 
@@ -25,6 +26,9 @@ public:
 class PlayTriggerVisitor : public SdkVisitor {
 public:
     static const char* const kAssistFollowGuid;
+    // The command by which the other sensors follow a play change, as the
+    // one-element array they take.
+    static std::string MasterStateText(const std::string& runTimeGuid, bool play);
 
     explicit PlayTriggerVisitor(std::uint32_t requestedState, bool fromProtocolClient = false);
 

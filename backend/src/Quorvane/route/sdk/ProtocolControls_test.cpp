@@ -145,6 +145,21 @@ protected:
         }
         return false;
     }
+    // A switch of job `index` on a main sensor up to the job sent to the
+    // assists; the control's run-time GUID the answers must carry.
+    std::string SwitchUpToTheExchange(MixtureSupportState& mixture, std::uint32_t index, std::uint16_t switched) {
+        auto info = std::make_shared<ProtocolSwitchJobControlInfo>();
+        info->job_index = index;
+        Request(mixture, info);
+        Prepared(mixture);
+        auto switching = Next<JobIndexSwitchVisitor>();
+        EXPECT_TRUE(switching && switching->job_index_ == index && switching->from_protocol_client_);
+        mixture.ProcessStateNotify(
+            std::make_shared<SdkVisitorFinishNotify>(CommonNotifyName::switch_job_vek_finish_notify_, switched));
+        EXPECT_TRUE(Next<GenAssistAndMasterInfoVisitor>());
+        mixture.ProcessStateNotify(std::make_shared<GenAssistAndMasterInfoFinishedNotify>("{\"p\":1}"));
+        return NextCommand()["run_time_guid"].asString();
+    }
     void SetMaster(bool exists) {
         auto& settings = APPSettingManager::Instance();
         const auto lock = settings.Lock();
@@ -211,23 +226,11 @@ TEST_F(ProtocolClientControls, ASilentMasterEndsThePlayRequestInATimeOutAndFrees
 
 TEST_F(ProtocolClientControls, AJobSwitchOnAMainSensorWithTwoAssistsCompletes) {
     MixtureSupportState mixture{MainWith({"A1", "A2"})};
-    auto info = std::make_shared<ProtocolSwitchJobControlInfo>();
-    info->job_index = 3;
-    Request(mixture, info);
-    Prepared(mixture);
-    auto switching = Next<JobIndexSwitchVisitor>();
-    ASSERT_TRUE(switching);
-    EXPECT_EQ(switching->job_index_, 3u);
-    EXPECT_TRUE(switching->from_protocol_client_);
     // A switch to a job no index names is followed like any other.
-    mixture.ProcessStateNotify(std::make_shared<SdkVisitorFinishNotify>(CommonNotifyName::switch_job_vek_finish_notify_,
-                                                                         SdkVisitor::kRefused));
-    ASSERT_TRUE(Next<GenAssistAndMasterInfoVisitor>());
-    mixture.ProcessStateNotify(std::make_shared<GenAssistAndMasterInfoFinishedNotify>("{\"p\":1}"));
-    const std::string own = NextCommand()["run_time_guid"].asString();
+    const std::string own = SwitchUpToTheExchange(mixture, 3, SdkVisitor::kRefused);
     ASSERT_FALSE(own.empty());
     mixture.ProcessStateNotify(PeerAnswer(kAssistAnswerGuid, own, "A1"));
-    EXPECT_FALSE(Next<SyncAllAssistCurInfoVekVisitor>()) << "A2 has not answered";
+    EXPECT_FALSE(hub.Has(HubMessage::Visitor)) << "A2 has not answered";
     mixture.ProcessStateNotify(PeerAnswer(kAssistAnswerGuid, own, "A2"));
     ASSERT_TRUE(Next<SyncAllAssistCurInfoVekVisitor>());
     mixture.ProcessStateNotify(
@@ -244,16 +247,7 @@ TEST_F(ProtocolClientControls, AJobSwitchOnAMainSensorWithTwoAssistsCompletes) {
 
 TEST_F(ProtocolClientControls, ASilentAssistEndsTheJobSwitchInATimeOutAndFreesTheSensor) {
     MixtureSupportState mixture{MainWith({"A1", "A2"})};
-    auto info = std::make_shared<ProtocolSwitchJobControlInfo>();
-    info->job_index = 1;
-    Request(mixture, info);
-    Prepared(mixture);
-    ASSERT_TRUE(Next<JobIndexSwitchVisitor>());
-    mixture.ProcessStateNotify(std::make_shared<SdkVisitorFinishNotify>(CommonNotifyName::switch_job_vek_finish_notify_,
-                                                                         SdkVisitor::kDone));
-    ASSERT_TRUE(Next<GenAssistAndMasterInfoVisitor>());
-    mixture.ProcessStateNotify(std::make_shared<GenAssistAndMasterInfoFinishedNotify>("{\"p\":1}"));
-    const std::string own = NextCommand()["run_time_guid"].asString();
+    const std::string own = SwitchUpToTheExchange(mixture, 1, SdkVisitor::kDone);
     mixture.ProcessStateNotify(PeerAnswer(kAssistAnswerGuid, own, "A1"));
     EXPECT_TRUE(EndsInATimeOut(mixture, true));
 }

@@ -1,12 +1,9 @@
 #include "Quorvane/route/sdk/ProtocolPlayStateControl.h"
 
 #include "CommonLib/protocol/ProtocolControlInfo.h"
-#include "Quorvane/command/MasterCmds.h"
 #include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/sdk_server/PlayTriggerVisitor.h"
-#include "common/utility/JsonText.h"
 
-#include <json/json.h>
 #include <spdlog/spdlog.h>
 
 namespace Quorvane::route {
@@ -57,14 +54,7 @@ void ProtocolPlayStateControl::DriveMaster(bool play) {
         return;
     }
     answers.Begin(control_run_time_guid, layout, false, true);
-    command::MasterSetMasterStateCmd state;
-    state.run_time_guid = control_run_time_guid;
-    state.master_state = play ? 1 : 0;
-    Json::Value command;
-    state.ConvertToJsonValue(command);
-    Json::Value commands(Json::arrayValue);
-    commands.append(std::move(command));
-    answers.Send(utility::JsonToStdString(commands));
+    answers.Send(PlayTriggerVisitor::MasterStateText(control_run_time_guid, play));
     StartOwnWait();
 }
 
