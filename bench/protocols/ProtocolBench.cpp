@@ -114,7 +114,8 @@ void ServerFedAndPolled(benchmark::State& state) {
             if (!queue.try_enqueue(std::move(entry))) {
                 ++dropped;
             }
-            produceNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin).count();
+            produceNs +=
+                std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin).count();
             ++produced;
             next += period;
             std::this_thread::sleep_until(next);

@@ -33,9 +33,26 @@ private:
     void Packet(const std::vector<std::uint8_t>& payload, bool fromClient) {
         std::vector<std::uint8_t> packet;
         const auto total = static_cast<std::uint16_t>(40 + payload.size());
-        const std::uint8_t ip[20] = {0x45, 0, static_cast<std::uint8_t>(total >> 8), static_cast<std::uint8_t>(total),
-                                     0, 0, 0x40, 0, 64, 6, 0, 0, 127, 0, 0, static_cast<std::uint8_t>(fromClient ? 2 : 1),
-                                     127, 0, 0, static_cast<std::uint8_t>(fromClient ? 1 : 2)};
+        const std::uint8_t ip[20] = {0x45,
+                                     0,
+                                     static_cast<std::uint8_t>(total >> 8),
+                                     static_cast<std::uint8_t>(total),
+                                     0,
+                                     0,
+                                     0x40,
+                                     0,
+                                     64,
+                                     6,
+                                     0,
+                                     0,
+                                     127,
+                                     0,
+                                     0,
+                                     static_cast<std::uint8_t>(fromClient ? 2 : 1),
+                                     127,
+                                     0,
+                                     0,
+                                     static_cast<std::uint8_t>(fromClient ? 1 : 2)};
         packet.assign(ip, ip + 20);
         std::uint32_t sum = 0;
         for (int i = 0; i < 20; i += 2) {
@@ -50,16 +67,26 @@ private:
         const std::uint16_t target = fromClient ? server_port_ : client_port_;
         std::uint32_t& seq = fromClient ? client_seq_ : server_seq_;
         const std::uint32_t ack = fromClient ? server_seq_ : client_seq_;
-        const std::uint8_t tcp[20] = {static_cast<std::uint8_t>(source >> 8), static_cast<std::uint8_t>(source),
-                                      static_cast<std::uint8_t>(target >> 8), static_cast<std::uint8_t>(target),
-                                      static_cast<std::uint8_t>(seq >> 24),    static_cast<std::uint8_t>(seq >> 16),
-                                      static_cast<std::uint8_t>(seq >> 8),     static_cast<std::uint8_t>(seq),
-                                      static_cast<std::uint8_t>(ack >> 24),    static_cast<std::uint8_t>(ack >> 16),
-                                      static_cast<std::uint8_t>(ack >> 8),     static_cast<std::uint8_t>(ack),
-                                      0x50,                                    0x18,
-                                      0xFF,                                    0xFF,
-                                      0,                                       0,
-                                      0,                                       0};
+        const std::uint8_t tcp[20] = {static_cast<std::uint8_t>(source >> 8),
+                                      static_cast<std::uint8_t>(source),
+                                      static_cast<std::uint8_t>(target >> 8),
+                                      static_cast<std::uint8_t>(target),
+                                      static_cast<std::uint8_t>(seq >> 24),
+                                      static_cast<std::uint8_t>(seq >> 16),
+                                      static_cast<std::uint8_t>(seq >> 8),
+                                      static_cast<std::uint8_t>(seq),
+                                      static_cast<std::uint8_t>(ack >> 24),
+                                      static_cast<std::uint8_t>(ack >> 16),
+                                      static_cast<std::uint8_t>(ack >> 8),
+                                      static_cast<std::uint8_t>(ack),
+                                      0x50,
+                                      0x18,
+                                      0xFF,
+                                      0xFF,
+                                      0,
+                                      0,
+                                      0,
+                                      0};
         packet.insert(packet.end(), tcp, tcp + 20);
         packet.insert(packet.end(), payload.begin(), payload.end());
         seq += static_cast<std::uint32_t>(payload.size());

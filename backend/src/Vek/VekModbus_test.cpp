@@ -46,7 +46,8 @@ constexpr const char* kPlateScene = R"({"speed_mm_per_s": 200, "noise_px": 0, "p
 // A position tool measuring in the region (left X, bottom Z, width, height);
 // each output with a ratio and offset of its filter, so what the PLC reads
 // does not depend on the measurement, only on its success.
-Json::Value PositionToolJson(const std::array<double, 4>& region, const std::array<std::array<float, 2>, 2>& filters) {
+Json::Value PositionToolJson(const std::array<double, 4>& region,
+                             const std::array<std::array<float, 2>, 2>& filters) {
     tools::PositionTool tool(kPositionKind, utility::UUID::GenerateUUID());
     tool.InitTool();
     auto group = std::dynamic_pointer_cast<parameter::GroupParameter>(
@@ -110,7 +111,8 @@ void WriteModbusProject(const std::string& root) {
 
     outpro::ProtocolManager::StartUp();
     auto& protocols = outpro::ProtocolManager::Instance();
-    const std::pair<std::string, bool> settings[] = {{jobs[0]["guid"].asString(), false}, {kSecondJobGuid, true}};
+    const std::pair<std::string, bool> settings[] = {{jobs[0]["guid"].asString(), false},
+                                                     {kSecondJobGuid, true}};
     for (const auto& [guid, second] : settings) {
         protocols.SetCurrentKey(guid);
         protocols.InitProtocols();
@@ -131,7 +133,9 @@ void WriteModbusProject(const std::string& root) {
 
 class Plc {
 public:
-    Plc() : context_(modbus_new_tcp("127.0.0.1", kModbusPort)) { modbus_set_response_timeout(context_, 10, 0); }
+    Plc() : context_(modbus_new_tcp("127.0.0.1", kModbusPort)) {
+        modbus_set_response_timeout(context_, 10, 0);
+    }
     ~Plc() {
         modbus_close(context_);
         modbus_free(context_);
@@ -207,26 +211,36 @@ protected:
         const std::string scene = root_ / "scene.json";
         std::ofstream(scene) << kPlateScene;
         const std::string exparam = root_ / "Data/Vek/exparam.txt";
-        ASSERT_EQ(std::system((std::string(STRIPCAM_WRITE_EXPARAM) + " " + exparam + " > /dev/null").c_str()), 0);
-        vek_ = std::make_unique<VekProcess>(std::vector<std::string>{"--root_dir", root_.Path()}, root_ / "stdout.txt",
+        ASSERT_EQ(std::system((std::string(STRIPCAM_WRITE_EXPARAM) + " " + exparam + " > /dev/null").c_str()),
+                  0);
+        vek_ = std::make_unique<VekProcess>(std::vector<std::string>{"--root_dir", root_.Path()},
+                                            root_ / "stdout.txt",
                                             std::vector<std::string>{"STRIPCAM_SCENE=" + scene});
-        ASSERT_TRUE(WaitFor(*vek_, [&] { return plc_.Connect(); }, 90s)) << Log();
+        ASSERT_TRUE(WaitFor(
+            *vek_, [&] { return plc_.Connect(); }, 90s))
+            << Log();
     }
     std::string Log() { return ReadAll(root_ / "stdout.txt") + ReadAll(root_ / "data/logs/rotating.txt"); }
     // Polls the state words until the condition holds on them.
     bool StateUntil(const std::function<bool(const std::vector<std::uint16_t>&)>& condition) {
-        return WaitFor(*vek_, [&] {
-            const auto state = plc_.Input(100, 15);
-            return state.size() == 15 && condition(state);
-        }, 90s);
+        return WaitFor(
+            *vek_,
+            [&] {
+                const auto state = plc_.Input(100, 15);
+                return state.size() == 15 && condition(state);
+            },
+            90s);
     }
     // Polls the results until the first output reads as expected.
     std::vector<std::uint16_t> ResultsWhen(std::uint16_t word, std::uint16_t value) {
         std::vector<std::uint16_t> results;
-        WaitFor(*vek_, [&] {
-            results = plc_.Input(300, 15);
-            return results.size() == 15 && results[word] == value;
-        }, 90s);
+        WaitFor(
+            *vek_,
+            [&] {
+                results = plc_.Input(300, 15);
+                return results.size() == 15 && results[word] == value;
+            },
+            90s);
         return results;
     }
 
@@ -241,7 +255,7 @@ TEST_F(VekModbus, APlcReadsResultsAndStartsStopsAndSwitchesJobs) {
     auto results = ResultsWhen(1, 1234);
     ASSERT_EQ(results.size(), 15u) << Log();
     const std::vector<std::uint16_t> highFirst = {0, 1234, 0xFFFF, 0xFFFF, 0x7FFF, 0xFFFF, 0, 0};
-    const std::vector<std::uint16_t> seen = {results[0], results[1], results[3], results[4],
+    const std::vector<std::uint16_t> seen = {results[0], results[1], results[3],  results[4],
                                              results[6], results[7], results[12], results[13]};
     EXPECT_EQ(seen, highFirst);
     EXPECT_LE(results[2], 1) << "a valid output's decision";
@@ -296,12 +310,12 @@ TEST_F(VekModbus, TheExchangedBytesDecodeAsModbusTcpOffline) {
     {
         PcapWriter pcap(capture, 40000, kModbusPort);
         const std::vector<std::vector<std::uint8_t>> requests = {
-            {0, 1, 0, 0, 0, 6, 1, 4, 0, 100, 0, 15},             // state
-            {0, 2, 0, 0, 0, 6, 1, 4, 1, 44, 0, 15},              // results
-            {0, 3, 0, 0, 0, 6, 1, 3, 0, 0, 0, 2},                // holding registers
-            {0, 4, 0, 0, 0, 6, 1, 6, 0, 5, 0, 9},                // a stored word
+            {0, 1, 0, 0, 0, 6, 1, 4, 0, 100, 0, 15},                // state
+            {0, 2, 0, 0, 0, 6, 1, 4, 1, 44, 0, 15},                 // results
+            {0, 3, 0, 0, 0, 6, 1, 3, 0, 0, 0, 2},                   // holding registers
+            {0, 4, 0, 0, 0, 6, 1, 6, 0, 5, 0, 9},                   // a stored word
             {0, 5, 0, 0, 0, 11, 1, 16, 0, 5, 0, 2, 4, 0, 1, 0, 2},  // two stored words
-            {0, 6, 0, 0, 0, 6, 1, 4, 7, 0, 0, 1},                // beyond the table: exception
+            {0, 6, 0, 0, 0, 6, 1, 4, 7, 0, 0, 1},                   // beyond the table: exception
         };
         for (const auto& request : requests) {
             const auto answer = Exchange(fd, request);

@@ -40,7 +40,8 @@ enum EMapGroupType : std::uint8_t {
 // owns no socket, line or thread itself.
 class IProtocol : public utility::IJsonConvertible {
 public:
-    IProtocol(EProtocolType type, EThernetSubType subType) : protocol_type(type), protocol_sub_type(subType) {}
+    IProtocol(EProtocolType type, EThernetSubType subType)
+        : protocol_type(type), protocol_sub_type(subType) {}
     ~IProtocol() override = default;
 
     // The four base keys; subclasses write theirs after them.

@@ -64,8 +64,12 @@ void Notify(const std::string& name) {
 
 }  // namespace
 
-void ProtocolFrameKey::Set(const FrameKey& key) { CurrentKey() = key; }
-FrameKey ProtocolFrameKey::Get() { return CurrentKey(); }
+void ProtocolFrameKey::Set(const FrameKey& key) {
+    CurrentKey() = key;
+}
+FrameKey ProtocolFrameKey::Get() {
+    return CurrentKey();
+}
 
 FrameKey ModbusControlVisitor::EntryKey(const FrameKey& raw, double resolution, bool littleEndian) {
     std::uint64_t frame = std::get<0>(raw);
@@ -110,11 +114,12 @@ void ModbusControlVisitor::PreUpdate() {
     }
     std::shared_ptr<outpro::ModbusProtocol> modbus;
     try {
-        modbus = std::dynamic_pointer_cast<outpro::ModbusProtocol>(
-            outpro::ProtocolManager::Instance().GetProtocol(outpro::EProtocolType_Ethernet,
-                                                            outpro::EThernetSubType_Modbus));
+        modbus =
+            std::dynamic_pointer_cast<outpro::ModbusProtocol>(outpro::ProtocolManager::Instance().GetProtocol(
+                outpro::EProtocolType_Ethernet, outpro::EThernetSubType_Modbus));
     } catch (const std::exception& error) {
-        spdlog::error("Modbus settings not applied: the current job has no output protocols ({})", error.what());
+        spdlog::error("Modbus settings not applied: the current job has no output protocols ({})",
+                      error.what());
     }
     const auto port = static_cast<std::uint16_t>(server_port);
     if (modbus) {
@@ -156,6 +161,8 @@ void ModbusControlVisitor::PreUpdate() {
     }
 }
 
-void StopModbusWorker() { g_modbus_imp_.reset(); }
+void StopModbusWorker() {
+    g_modbus_imp_.reset();
+}
 
 }  // namespace Quorvane

@@ -19,9 +19,12 @@
 namespace Quorvane::outpro {
 namespace {
 
-std::string Text(const char* key) { return localization::HString(key, 0).GetValue(); }
+std::string Text(const char* key) {
+    return localization::HString(key, 0).GetValue();
+}
 
-ModbusProtocol::MapEntity Entity(const char* name, std::uint32_t address, std::uint8_t type, const char* typeKey) {
+ModbusProtocol::MapEntity Entity(const char* name, std::uint32_t address, std::uint8_t type,
+                                 const char* typeKey) {
     return ModbusProtocol::MapEntity{Text(name), address, type, Text(typeKey)};
 }
 
@@ -86,10 +89,11 @@ bool ModbusProtocol::ConvertFromJsonValue(const Json::Value& value) {
                 continue;
             }
             for (const Json::Value& entry : element["group_values"]) {
-                group.second.push_back(MapEntity{json::ReadString(entry, "show_name"),
-                                                 static_cast<std::uint32_t>(json::ReadUInt(entry, "register_index")),
-                                                 static_cast<std::uint8_t>(json::ReadUInt(entry, "value_type") & 0xFF),
-                                                 json::ReadString(entry, "value_type_show")});
+                group.second.push_back(
+                    MapEntity{json::ReadString(entry, "show_name"),
+                              static_cast<std::uint32_t>(json::ReadUInt(entry, "register_index")),
+                              static_cast<std::uint8_t>(json::ReadUInt(entry, "value_type") & 0xFF),
+                              json::ReadString(entry, "value_type_show")});
             }
         }
     }
@@ -113,13 +117,15 @@ void ModbusProtocol::UpdateControlMapEntity() {
 void ModbusProtocol::UpdateStateMapEntity() {
     auto found = map_groups_.find(EMapGroupType_State);
     if (found == map_groups_.end()) {
-        found = map_groups_.emplace(EMapGroupType_State, std::make_pair(Text("State"), std::vector<MapEntity>()))
-                    .first;
+        found =
+            map_groups_.emplace(EMapGroupType_State, std::make_pair(Text("State"), std::vector<MapEntity>()))
+                .first;
     }
     const std::uint32_t base = state_base_address;
-    found->second.second = {Entity("Finished", base, 1, "16-bit"),      Entity("Play State", base + 1, 1, "16-bit"),
-                            Entity("JobIndex", base + 2, 1, "16-bit"),  Entity("FrameID", base + 3, 3, "64-bit"),
-                            Entity("TimeStamp", base + 7, 3, "64-bit"), Entity("EncoderStamp", base + 11, 3, "64-bit")};
+    found->second.second = {
+        Entity("Finished", base, 1, "16-bit"),      Entity("Play State", base + 1, 1, "16-bit"),
+        Entity("JobIndex", base + 2, 1, "16-bit"),  Entity("FrameID", base + 3, 3, "64-bit"),
+        Entity("TimeStamp", base + 7, 3, "64-bit"), Entity("EncoderStamp", base + 11, 3, "64-bit")};
 }
 
 void ModbusProtocol::UpdateMeasureResultMapEntity() {
@@ -127,7 +133,8 @@ void ModbusProtocol::UpdateMeasureResultMapEntity() {
     if (found == map_groups_.end()) {
         found = map_groups_
                     .emplace(EMapGroupType_MeasureResult,
-                             std::make_pair(Text("Measurement [V]alues and [D]ecisions"), std::vector<MapEntity>()))
+                             std::make_pair(Text("Measurement [V]alues and [D]ecisions"),
+                                            std::vector<MapEntity>()))
                     .first;
     }
     std::vector<MapEntity>& entries = found->second.second;
@@ -165,7 +172,8 @@ void ModbusProtocol::UpdateMeasureResultMapEntity() {
         }
     }
     if (skipped != 0) {
-        spdlog::warn("Modbus map: {} active outputs beyond the first {} are not mapped", skipped, max_result_count);
+        spdlog::warn("Modbus map: {} active outputs beyond the first {} are not mapped", skipped,
+                     max_result_count);
     }
 }
 
@@ -193,8 +201,8 @@ std::uint16_t ModbusProtocol::DecisionCode(std::uint8_t validity, bool decision,
     return decision ? 1 : 0;
 }
 
-bool ModbusProtocol::WriteSlot(Image& image, std::size_t i, double value, std::uint8_t validity, bool decision,
-                               bool littleEndian) {
+bool ModbusProtocol::WriteSlot(Image& image, std::size_t i, double value, std::uint8_t validity,
+                               bool decision, bool littleEndian) {
     if (i + 2 >= image.size()) {
         return false;
     }
@@ -221,8 +229,8 @@ void ModbusProtocol::CollectResult() const {
             break;
         }
         const double value = std::get<1>(std::get<2>(slot.value->Value()));
-        WriteSlot(*image, static_cast<std::size_t>(result_image_index) + slot.offset, value, slot.value->GetValid(),
-                  slot.value->IsQualified(), little_endian);
+        WriteSlot(*image, static_cast<std::size_t>(result_image_index) + slot.offset, value,
+                  slot.value->GetValid(), slot.value->IsQualified(), little_endian);
         ++written;
     }
     const double resolution = resolution_source ? resolution_source() : 0.0;

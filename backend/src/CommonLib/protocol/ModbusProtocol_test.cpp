@@ -28,7 +28,8 @@ public:
         : CommonProfileTool("FF2B4261-4CD2-453F-A197-DD67AD1935AF", utility::UUID::GenerateUUID(), 1) {
         SetName(name);
         for (std::uint32_t k = 0; k < outputs; ++k) {
-            GetOutputParameters()[k] = tools::ParameterUtility::MakeOutputParameter("out" + std::to_string(k));
+            GetOutputParameters()[k] =
+                tools::ParameterUtility::MakeOutputParameter("out" + std::to_string(k));
             Value(k)->SetActive(true);
         }
     }
@@ -150,7 +151,8 @@ TEST_F(ModbusMap, ValuesAndDecisionsAreEncodedInBothWordOrders) {
             const auto& image = collected.Last();
             const std::uint16_t* expected = littleEndian ? c.little : c.big;
             for (int i = 0; i < 3; ++i) {
-                EXPECT_EQ(image[200 + i], expected[i]) << c.value << " little endian " << littleEndian << " i " << i;
+                EXPECT_EQ(image[200 + i], expected[i])
+                    << c.value << " little endian " << littleEndian << " i " << i;
             }
             EXPECT_EQ(image[203], 0);
             EXPECT_EQ(std::get<0>(*collected.results.back()), littleEndian);
@@ -263,7 +265,9 @@ TEST(ModbusHandOver, TheEntryKeyIsScaledAndOrderedAsThePlcReadsIt) {
         {{0, 0, 3}, 8.0, true, {0, 0, 1}},
         {{0, 0, 5}, 0.0, true, {0, 0, 0}},
         {{0, 0, 5}, std::nan(""), true, {0, 0, 0}},
-        {{0, 0, std::numeric_limits<std::int64_t>::max() / 4}, 1e-9, true,
+        {{0, 0, std::numeric_limits<std::int64_t>::max() / 4},
+         1e-9,
+         true,
          {0, 0, std::numeric_limits<std::int64_t>::max()}},
         {{0x1111222233334444ULL, 0, 0}, 1.0, false, {0x4444333322221111ULL, 0, 0}},
     };

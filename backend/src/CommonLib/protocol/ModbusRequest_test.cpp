@@ -38,11 +38,12 @@ TEST(ModbusRequestClassification, EachRequestIsReadOnlyAsFarAsItsBytesReach) {
         {"single write", Request({6, 0, 0, 0, 1}), Kind::ControlWrite, 1, std::nullopt, false},
         {"single write elsewhere", Request({6, 0, 1, 0, 1}), Kind::Answer, 0, std::nullopt, false},
         {"multiple write", Request({16, 0, 0, 0, 2, 4, 0, 2, 0, 7}), Kind::ControlWrite, 2, 7, false},
-        {"multiple write of one", Request({16, 0, 0, 0, 1, 2, 0, 2}), Kind::ControlWrite, 2, std::nullopt, false},
-        {"byte count beyond the bytes", Request({16, 0, 0, 0, 2, 200, 0, 2}), Kind::ControlWrite, 2, std::nullopt,
+        {"multiple write of one", Request({16, 0, 0, 0, 1, 2, 0, 2}), Kind::ControlWrite, 2, std::nullopt,
          false},
-        {"byte count too small", Request({16, 0, 0, 0, 2, 2, 0, 2, 0, 7}), Kind::ControlWrite, 2, std::nullopt,
-         false},
+        {"byte count beyond the bytes", Request({16, 0, 0, 0, 2, 200, 0, 2}), Kind::ControlWrite, 2,
+         std::nullopt, false},
+        {"byte count too small", Request({16, 0, 0, 0, 2, 2, 0, 2, 0, 7}), Kind::ControlWrite, 2,
+         std::nullopt, false},
         {"multiple write without values", Request({16, 0, 0, 0, 2}), Kind::Answer, 0, std::nullopt, false},
         {"unknown function", Request({43, 14, 1, 0, 0}), Kind::Answer, 0, std::nullopt, false},
     };
@@ -72,11 +73,16 @@ TEST(ModbusRequestClassification, ControlDecisionsFollowTheSensorsState) {
         D expected;
     };
     const Case cases[] = {
-        {write(1), false, 0, false, D::Play},     {write(1), true, 0, false, D::None},
-        {write(0), true, 0, false, D::Stop},      {write(0), false, 0, false, D::None},
-        {write(1), false, 0, true, D::None},      {write(2, 3), false, 0, false, D::SwitchJob},
-        {write(2, 3), false, 3, false, D::None},  {write(2), false, 0, false, D::None},
-        {write(2, 3), false, 0, true, D::None},   {write(5, 3), false, 0, false, D::None},
+        {write(1), false, 0, false, D::Play},
+        {write(1), true, 0, false, D::None},
+        {write(0), true, 0, false, D::Stop},
+        {write(0), false, 0, false, D::None},
+        {write(1), false, 0, true, D::None},
+        {write(2, 3), false, 0, false, D::SwitchJob},
+        {write(2, 3), false, 3, false, D::None},
+        {write(2), false, 0, false, D::None},
+        {write(2, 3), false, 0, true, D::None},
+        {write(5, 3), false, 0, false, D::None},
         {ModbusRequestAction{}, false, 0, false, D::None},
     };
     for (const Case& c : cases) {

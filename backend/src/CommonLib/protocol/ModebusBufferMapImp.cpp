@@ -64,7 +64,9 @@ ModebusBufferMapImp::Hooks ModebusBufferMapImp::Hooks::Backend() {
         return shared != nullptr ? shared->GetResultCount() : 0;
     };
     hooks.request_play = [](bool play) { ProtocolUtility::MakeProtocolPlayStateControlInfo(play); };
-    hooks.request_switch_job = [](std::uint32_t index) { ProtocolUtility::MakeProtocolSwitchJobControlInfo(index); };
+    hooks.request_switch_job = [](std::uint32_t index) {
+        ProtocolUtility::MakeProtocolSwitchJobControlInfo(index);
+    };
     return hooks;
 }
 
@@ -98,8 +100,10 @@ void ModebusBufferMapImp::RefreshState(std::uint16_t* inputRegisters, bool ackno
     }
 }
 
-bool ModebusBufferMapImp::HandleRequest(const std::uint8_t* request, int length, std::uint16_t* inputRegisters) {
-    const auto action = outpro::ClassifyModbusRequest(request, length < 0 ? 0 : static_cast<std::size_t>(length));
+bool ModebusBufferMapImp::HandleRequest(const std::uint8_t* request, int length,
+                                        std::uint16_t* inputRegisters) {
+    const auto action =
+        outpro::ClassifyModbusRequest(request, length < 0 ? 0 : static_cast<std::size_t>(length));
     using Kind = outpro::ModbusRequestAction::Kind;
     switch (action.kind) {
         case Kind::Drop:

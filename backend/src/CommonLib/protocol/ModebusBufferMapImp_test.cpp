@@ -150,7 +150,8 @@ TEST_F(ModbusServer, ReadsFromThreeHundredTakeQueuedEntriesInOrderAndKeepTheLast
     EXPECT_EQ(key[8], 0xFFFE);
     EXPECT_EQ(key[11], 0xFFFF);
     EXPECT_EQ(plc_.ReadInput(300, 1), std::vector<std::uint16_t>{22});
-    EXPECT_EQ(plc_.ReadInput(300, 1), std::vector<std::uint16_t>{22}) << "an empty queue shows the last entry again";
+    EXPECT_EQ(plc_.ReadInput(300, 1), std::vector<std::uint16_t>{22})
+        << "an empty queue shows the last entry again";
 }
 
 TEST_F(ModbusServer, FinishedIsAcknowledgedByAReadAtOneHundred) {
@@ -173,11 +174,11 @@ TEST_F(ModbusServer, ControlWritesPostOnlyRequestsThatChangeSomething) {
         std::vector<std::uint32_t> switches;
     };
     const Case cases[] = {
-        {false, 0, false, {1}, {true}, {}},      {true, 0, false, {1}, {}, {}},
-        {true, 0, false, {0}, {false}, {}},      {false, 0, false, {0}, {}, {}},
-        {false, 0, true, {1}, {}, {}},           {false, 0, false, {2}, {}, {}},
-        {false, 0, false, {2, 4}, {}, {4}},      {false, 4, false, {2, 4}, {}, {}},
-        {false, 0, true, {2, 4}, {}, {}},        {false, 0, false, {1, 9}, {true}, {}},
+        {false, 0, false, {1}, {true}, {}}, {true, 0, false, {1}, {}, {}},
+        {true, 0, false, {0}, {false}, {}}, {false, 0, false, {0}, {}, {}},
+        {false, 0, true, {1}, {}, {}},      {false, 0, false, {2}, {}, {}},
+        {false, 0, false, {2, 4}, {}, {4}}, {false, 4, false, {2, 4}, {}, {}},
+        {false, 0, true, {2, 4}, {}, {}},   {false, 0, false, {1, 9}, {true}, {}},
         {false, 0, false, {7, 1}, {}, {}},
     };
     for (const Case& c : cases) {

@@ -36,8 +36,8 @@ void ProtocolManager::FillProtoclos(ProtocolSet& set) {
     set[EProtocolType_SerialPort];
     set[EProtocolType_Digital];
     Place<ModbusProtocol>(set, EProtocolType_Ethernet, EThernetSubType_Modbus);
-    Place<KeptSettingsProtocol>(set, EProtocolType_Ethernet, EThernetSubType_EthernetAscii, EProtocolType_Ethernet,
-                                EThernetSubType_EthernetAscii);
+    Place<KeptSettingsProtocol>(set, EProtocolType_Ethernet, EThernetSubType_EthernetAscii,
+                                EProtocolType_Ethernet, EThernetSubType_EthernetAscii);
     Place<KeptSettingsProtocol>(set, EProtocolType_SerialPort, EThernetSubType_SerialPortAscii,
                                 EProtocolType_SerialPort, EThernetSubType_SerialPortAscii);
     Place<KeptSettingsProtocol>(set, EProtocolType_Digital, EThernetSubType_Digital3, EProtocolType_Digital,
@@ -48,8 +48,8 @@ void ProtocolManager::FillProtoclos(ProtocolSet& set) {
                                 EThernetSubType_Analog);
     Place<KeptSettingsProtocol>(set, EProtocolType_Ethernet, EThernetSubType_Profinet, EProtocolType_Ethernet,
                                 EThernetSubType_Profinet);
-    Place<KeptSettingsProtocol>(set, EProtocolType_Ethernet, EThernetSubType_EthernetIp, EProtocolType_Ethernet,
-                                EThernetSubType_EthernetIp);
+    Place<KeptSettingsProtocol>(set, EProtocolType_Ethernet, EThernetSubType_EthernetIp,
+                                EProtocolType_Ethernet, EThernetSubType_EthernetIp);
 }
 
 void ProtocolManager::OnShutDown() {

@@ -79,8 +79,8 @@ TEST_F(ManagerFixture, LookupsFollowTheCurrentJobAndAMissingSetThrows) {
 TEST_F(ManagerFixture, OnlyEnabledProtocolsCollect) {
     Manager().SetCurrentKey("job");
     Manager().InitProtocols();
-    auto modbus =
-        std::dynamic_pointer_cast<ModbusProtocol>(Manager().GetProtocol(EProtocolType_Ethernet, EThernetSubType_Modbus));
+    auto modbus = std::dynamic_pointer_cast<ModbusProtocol>(
+        Manager().GetProtocol(EProtocolType_Ethernet, EThernetSubType_Modbus));
     int collected = 0;
     modbus->image_source = [] { return std::make_shared<ModbusProtocol::Image>(); };
     modbus->image_sink = [&](std::shared_ptr<ModbusProtocol::ResultTuple>) { ++collected; };
@@ -94,8 +94,8 @@ TEST_F(ManagerFixture, OnlyEnabledProtocolsCollect) {
 TEST_F(ManagerFixture, ExportAndImportRoundTripAndRefusedImportsChangeNothing) {
     Manager().SetCurrentKey("source");
     Manager().InitProtocols();
-    auto modbus =
-        std::dynamic_pointer_cast<ModbusProtocol>(Manager().GetProtocol(EProtocolType_Ethernet, EThernetSubType_Modbus));
+    auto modbus = std::dynamic_pointer_cast<ModbusProtocol>(
+        Manager().GetProtocol(EProtocolType_Ethernet, EThernetSubType_Modbus));
     modbus->protocol_enable = true;
     modbus->server_port = 1502;
     modbus->little_endian = true;
@@ -117,14 +117,15 @@ TEST_F(ManagerFixture, ExportAndImportRoundTripAndRefusedImportsChangeNothing) {
         {"empty array", Json::Value(Json::arrayValue), false},
         {"not an array", Json::Value("x"), false},
         {"empty list first", Parse(R"([{"protocol_type":0,"list":[]}])"), false},
-        {"pair outside the set", Parse(R"([{"protocol_type":0,"list":[{"protocol_sub_type":1,"protocol":{}}]}])"),
-         false},
-        {"type outside the set", Parse(R"([{"protocol_type":9,"list":[{"protocol_sub_type":0,"protocol":{}}]}])"),
-         false},
-        {"protocol not an object", Parse(R"([{"protocol_type":0,"list":[{"protocol_sub_type":0,"protocol":3}]}])"),
-         false},
+        {"pair outside the set",
+         Parse(R"([{"protocol_type":0,"list":[{"protocol_sub_type":1,"protocol":{}}]}])"), false},
+        {"type outside the set",
+         Parse(R"([{"protocol_type":9,"list":[{"protocol_sub_type":0,"protocol":{}}]}])"), false},
+        {"protocol not an object",
+         Parse(R"([{"protocol_type":0,"list":[{"protocol_sub_type":0,"protocol":3}]}])"), false},
         {"wrongly typed keys read as defaults",
-         Parse(R"([{"protocol_type":0,"list":[{"protocol_sub_type":0,"protocol":{"server_port":"x"}}]}])"), true},
+         Parse(R"([{"protocol_type":0,"list":[{"protocol_sub_type":0,"protocol":{"server_port":"x"}}]}])"),
+         true},
     };
     for (const Case& c : cases) {
         Manager().RemoveProtocols("target");
@@ -137,7 +138,8 @@ TEST_F(ManagerFixture, ExportAndImportRoundTripAndRefusedImportsChangeNothing) {
         } else if (c.accepted && c.array == withAscii) {
             EXPECT_EQ(Export("target"), withAscii) << c.name;
         } else if (!c.accepted) {
-            EXPECT_EQ(Manager().GetProtocol(EProtocolType_Analog, EThernetSubType_Analog)->protocol_name, "before")
+            EXPECT_EQ(Manager().GetProtocol(EProtocolType_Analog, EThernetSubType_Analog)->protocol_name,
+                      "before")
                 << c.name << ": a refused import leaves the set alone";
         }
     }
@@ -171,7 +173,8 @@ TEST_F(ManagerFixture, TheStoredArrayLoadsWholeOrNotAtAll) {
     for (const Case& c : cases) {
         EXPECT_EQ(Manager().ConvertFromJsonValue(c.value), c.accepted) << c.name;
         for (const char* key : {"a", "b"}) {
-            const bool expected = std::find(c.keys_after.begin(), c.keys_after.end(), key) != c.keys_after.end();
+            const bool expected =
+                std::find(c.keys_after.begin(), c.keys_after.end(), key) != c.keys_after.end();
             EXPECT_EQ(Manager().HasProtocols(key), expected) << c.name << " " << key;
         }
     }

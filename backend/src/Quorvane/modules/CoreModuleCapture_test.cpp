@@ -53,8 +53,9 @@ TEST_F(CaptureLoop, LiveProfilesAreWorkedOffFiveHundredAtATime) {
 }
 
 TEST_F(CaptureLoop, EveryMeasuredFrameIsCollectedOnceByTheEnabledProtocolsUnderItsKey) {
-    auto modbus = std::dynamic_pointer_cast<outpro::ModbusProtocol>(outpro::ProtocolManager::Instance().GetProtocol(
-        outpro::EProtocolType_Ethernet, outpro::EThernetSubType_Modbus));
+    auto modbus =
+        std::dynamic_pointer_cast<outpro::ModbusProtocol>(outpro::ProtocolManager::Instance().GetProtocol(
+            outpro::EProtocolType_Ethernet, outpro::EThernetSubType_Modbus));
     ASSERT_TRUE(modbus) << "the new project's job has its set";
     std::vector<std::uint64_t> collected;
     modbus->image_source = [] { return std::make_shared<outpro::ModbusProtocol::Image>(); };
@@ -84,8 +85,9 @@ TEST_F(CaptureLoop, TheToolEditHooksLiveAsLongAsTheLoop) {
     ASSERT_TRUE(hooks.update_protocols);
     ASSERT_TRUE(hooks.update_block_data_collect);
     hooks.update_protocols();  // the current job's maps are rebuilt
-    auto modbus = std::dynamic_pointer_cast<outpro::ModbusProtocol>(outpro::ProtocolManager::Instance().GetProtocol(
-        outpro::EProtocolType_Ethernet, outpro::EThernetSubType_Modbus));
+    auto modbus =
+        std::dynamic_pointer_cast<outpro::ModbusProtocol>(outpro::ProtocolManager::Instance().GetProtocol(
+            outpro::EProtocolType_Ethernet, outpro::EThernetSubType_Modbus));
     ASSERT_TRUE(modbus);
     EXPECT_EQ(modbus->GetMapGroups().size(), 3u);
     hooks.update_block_data_collect();

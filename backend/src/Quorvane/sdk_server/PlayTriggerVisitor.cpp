@@ -37,8 +37,9 @@ namespace {
 
 template <class M>
 M* RunningOrNull() {
-    return utility::Module<M>::IsStartedUp() && !utility::Module<M>::IsDestroyed() ? &utility::Module<M>::Instance()
-                                                                                   : nullptr;
+    return utility::Module<M>::IsStartedUp() && !utility::Module<M>::IsDestroyed()
+               ? &utility::Module<M>::Instance()
+               : nullptr;
 }
 
 bool LivePlay() {

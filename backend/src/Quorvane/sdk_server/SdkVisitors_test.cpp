@@ -432,8 +432,8 @@ TEST_F(SdkVisitorsWithModules, PlayStartsAndStopsTheCameraAndARepeatChangesNothi
         sdk_->calls.clear();
         Captured<PlayTriggerVisitor> visitor(c.state);
         // Point-cloud generation restarts after every play request.
-        EXPECT_EQ(Walk(visitor),
-                  (std::vector<EModuleTyp>{EModuleTyp_Core, EModuleTyp_ReConstruction, EModuleTyp_PointCloudGen}));
+        EXPECT_EQ(Walk(visitor), (std::vector<EModuleTyp>{EModuleTyp_Core, EModuleTyp_ReConstruction,
+                                                          EModuleTyp_PointCloudGen}));
         EXPECT_EQ(OnlyCode(visitor), SdkVisitor::kDone) << c.state;
         EXPECT_EQ(sdk_->running, c.state == 1);
         const bool touched = std::any_of(sdk_->calls.begin(), sdk_->calls.end(), [](const std::string& call) {

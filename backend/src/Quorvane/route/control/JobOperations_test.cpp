@@ -49,8 +49,9 @@ protected:
             // Each set told apart by a protocol's name.
             Protocols().SetCurrentKey(job->GetGuid());
             Protocols().InitProtocols();
-            Protocols().GetProtocol(outpro::EProtocolType_Analog, outpro::EThernetSubType_Analog)->protocol_name =
-                "protocol of job " + std::to_string(n);
+            Protocols()
+                .GetProtocol(outpro::EProtocolType_Analog, outpro::EThernetSubType_Analog)
+                ->protocol_name = "protocol of job " + std::to_string(n);
         }
         Jobs().SetDefaultJobIndex(Jobs().GetJobIndex(guids_[1]).second);
         Protocols().SetCurrentKey(guids_[1]);

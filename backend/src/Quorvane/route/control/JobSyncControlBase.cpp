@@ -140,7 +140,8 @@ void JobSyncControl<Base>::StartAssistExchange(const IStateNotify& notify) {
 
 template <class Base>
 void JobSyncControl<Base>::StartFrameRateExchange(const IStateNotify& notify) {
-    if (const std::string failure = exchange_.SendScanSpeed(notify, this->control_run_time_guid, this->layout);
+    if (const std::string failure =
+            exchange_.SendScanSpeed(notify, this->control_run_time_guid, this->layout);
         !failure.empty()) {
         this->FailControl(failure);
         return;

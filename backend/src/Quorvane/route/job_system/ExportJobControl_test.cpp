@@ -131,7 +131,8 @@ TEST_F(ExportJobControlTest, TheReplyCarriesTheCurrentJobAsAJobFileOfThisSensor)
         auto& protocols = outpro::ProtocolManager::Instance();
         protocols.SetCurrentKey(guid);
         protocols.InitProtocols();
-        protocols.GetProtocol(outpro::EProtocolType_Analog, outpro::EThernetSubType_Analog)->protocol_name = "line";
+        protocols.GetProtocol(outpro::EProtocolType_Analog, outpro::EThernetSubType_Analog)->protocol_name =
+            "line";
         Json::Value set(Json::arrayValue);
         ASSERT_TRUE(protocols.ExportProtoclos(guid, set));
         const Json::Value reply = Export();

@@ -35,15 +35,16 @@ SensorLayoutInfoType MainWith(std::initializer_list<const char*> assists) {
     return layout;
 }
 
-std::shared_ptr<IStateNotify> PeerAnswer(const char* guid, const std::string& runTimeGuid, const std::string& device,
-                                         const std::string& answered = "") {
+std::shared_ptr<IStateNotify> PeerAnswer(const char* guid, const std::string& runTimeGuid,
+                                         const std::string& device, const std::string& answered = "") {
     Json::Value value;
     value["guid"] = guid;
     value["feed_back_cmd_run_time_guid"] = runTimeGuid;
     value["feed_back_cmd_guid"] = answered;
     value["device_id"] = device;
     value["ext_str"] = "";
-    return std::make_shared<BackendRequstNotify>(std::make_shared<std::string>(utility::JsonToStdString(value)));
+    return std::make_shared<BackendRequstNotify>(
+        std::make_shared<std::string>(utility::JsonToStdString(value)));
 }
 
 // The hub's run-time request state with the protocol controls registered,
@@ -115,7 +116,8 @@ protected:
         Hand(mixture, ControlNotifyName::post_control_vek_finish_notify_);
     }
     bool HasNotify(const std::string& name) {
-        return hub.Has(HubMessage::Notify, [&](const HubMessage& m) { return m.notify && m.notify->GetNotifyName() == name; });
+        return hub.Has(HubMessage::Notify,
+                       [&](const HubMessage& m) { return m.notify && m.notify->GetNotifyName() == name; });
     }
     // Hands over the control's wait time-outs as they come (stale ones are
     // passed over) until the control gives up: true when it then frees the
@@ -126,36 +128,41 @@ protected:
                 if (auto restore = hub.Next(HubMessage::Visitor, {}, std::chrono::seconds(1))) {
                     restore->visitor->OnDropped();
                     auto second = hub.Next(HubMessage::Visitor);
-                    if (!second) return false;
+                    if (!second)
+                        return false;
                     second->visitor->OnDropped();
                     Hand(mixture, ControlNotifyName::post_control_vek_finish_notify_);
                     return Released(mixture);
                 }
             }
             auto next = hub.Next(HubMessage::Notify, [](const HubMessage& m) {
-                return m.notify && (m.notify->GetNotifyName() == ControlNotifyName::control_wait_timeout_notify_ ||
-                                    m.notify->GetNotifyName() == CommonNotifyName::reset_state_control_ptr_);
+                return m.notify &&
+                       (m.notify->GetNotifyName() == ControlNotifyName::control_wait_timeout_notify_ ||
+                        m.notify->GetNotifyName() == CommonNotifyName::reset_state_control_ptr_);
             });
-            if (!next) return false;
+            if (!next)
+                return false;
             mixture.ProcessStateNotify(next->notify);
             if (next->notify->GetNotifyName() == CommonNotifyName::reset_state_control_ptr_) {
                 Hand(mixture, InteractionStateToModulesNotify::end_notify_interaction_state_to_modules_);
-                return mixture.Owner() == 0 && !InteractiveStateManager::Instance().request_in_progress.load();
+                return mixture.Owner() == 0 &&
+                       !InteractiveStateManager::Instance().request_in_progress.load();
             }
         }
         return false;
     }
     // A switch of job `index` on a main sensor up to the job sent to the
     // assists; the control's run-time GUID the answers must carry.
-    std::string SwitchUpToTheExchange(MixtureSupportState& mixture, std::uint32_t index, std::uint16_t switched) {
+    std::string SwitchUpToTheExchange(MixtureSupportState& mixture, std::uint32_t index,
+                                      std::uint16_t switched) {
         auto info = std::make_shared<ProtocolSwitchJobControlInfo>();
         info->job_index = index;
         Request(mixture, info);
         Prepared(mixture);
         auto switching = Next<JobIndexSwitchVisitor>();
         EXPECT_TRUE(switching && switching->job_index_ == index && switching->from_protocol_client_);
-        mixture.ProcessStateNotify(
-            std::make_shared<SdkVisitorFinishNotify>(CommonNotifyName::switch_job_vek_finish_notify_, switched));
+        mixture.ProcessStateNotify(std::make_shared<SdkVisitorFinishNotify>(
+            CommonNotifyName::switch_job_vek_finish_notify_, switched));
         EXPECT_TRUE(Next<GenAssistAndMasterInfoVisitor>());
         mixture.ProcessStateNotify(std::make_shared<GenAssistAndMasterInfoFinishedNotify>("{\"p\":1}"));
         return NextCommand()["run_time_guid"].asString();
@@ -204,7 +211,8 @@ TEST_F(ProtocolClientControls, OnAMainSensorOnlyTheMastersAnswerToThisControlEnd
     EXPECT_FALSE(own.empty());
     EXPECT_NE(own, PlayTriggerVisitor::kAssistFollowGuid);
     // The answer to the visitor's own command (the run-time state's) does not end it.
-    mixture.ProcessStateNotify(PeerAnswer(kMasterAnswerGuid, PlayTriggerVisitor::kAssistFollowGuid, "", kMasterStateGuid));
+    mixture.ProcessStateNotify(
+        PeerAnswer(kMasterAnswerGuid, PlayTriggerVisitor::kAssistFollowGuid, "", kMasterStateGuid));
     EXPECT_FALSE(HasNotify(CommonNotifyName::reset_state_control_ptr_));
     mixture.ProcessStateNotify(PeerAnswer(kMasterAnswerGuid, own, "", kMasterStateGuid));
     EXPECT_TRUE(Released(mixture));
@@ -257,8 +265,8 @@ TEST_F(ProtocolClientControls, OnOneSensorTheJobSwitchEndsAfterTheModulesFollow)
     Request(mixture, std::make_shared<ProtocolSwitchJobControlInfo>());
     Prepared(mixture);
     ASSERT_TRUE(Next<JobIndexSwitchVisitor>());
-    mixture.ProcessStateNotify(std::make_shared<SdkVisitorFinishNotify>(CommonNotifyName::switch_job_vek_finish_notify_,
-                                                                         SdkVisitor::kDone));
+    mixture.ProcessStateNotify(std::make_shared<SdkVisitorFinishNotify>(
+        CommonNotifyName::switch_job_vek_finish_notify_, SdkVisitor::kDone));
     ASSERT_TRUE(Next<SyncJobInfoToAllModulesVekVisitor>());
     mixture.ProcessStateNotify(
         std::make_shared<IStateNotify>(CommonNotifyName::sync_job_info_to_all_modules_finished_notify_));

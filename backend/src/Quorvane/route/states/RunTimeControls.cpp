@@ -1,5 +1,6 @@
 #include "Quorvane/route/states/RunTimeControls.h"
 
+#include "CommonLib/protocol/ProtocolControlInfo.h"
 #include "Quorvane/route/acquisition/HDRControl.h"
 #include "Quorvane/route/acquisition/LaserSetupControl.h"
 #include "Quorvane/route/acquisition/MultiExposureActiveIndexControl.h"
@@ -58,7 +59,6 @@
 #include "Quorvane/route/sdk/ProtocolPlayStateControl.h"
 #include "Quorvane/route/sdk/ProtocolSwitchJobControl.h"
 #include "Quorvane/route/states/ProtocolSupportState.h"
-#include "CommonLib/protocol/ProtocolControlInfo.h"
 
 #include <memory>
 
