@@ -1,5 +1,8 @@
 #include "CommonLib/protocol/ModebusBufferMapImp.h"
 
+#include "CommonLib/protocol/ModbusControlVisitor.h"
+#include "CommonLib/protocol/ProtocolManager.h"
+
 #include <gtest/gtest.h>
 #include <modbus.h>
 #include <netinet/in.h>
@@ -244,6 +247,52 @@ TEST(ModbusServerStart, APortInUseLeavesTheWorkerNotListeningAndItStillStops) {
     std::this_thread::sleep_for(200ms);
     EXPECT_FALSE(second->Listening());
     second.reset();
+}
+
+// The visitor in the core module: switching on starts the one worker on the
+// job's port, the same port keeps it, a new port restarts it, switching off
+// stops it and takes the callbacks away.
+TEST(ModbusControlVisitorWorker, TheWorkerFollowsTheSwitchAndThePort) {
+    outpro::ProtocolManager::StartUp();
+    auto& protocols = outpro::ProtocolManager::Instance();
+    protocols.SetCurrentKey("job");
+    protocols.InitProtocols();
+    auto modbus = std::dynamic_pointer_cast<outpro::ModbusProtocol>(
+        protocols.GetProtocol(outpro::EProtocolType_Ethernet, outpro::EThernetSubType_Modbus));
+    const auto apply = [](bool enable, std::int32_t port) {
+        ModbusControlVisitor visitor;
+        visitor.enable = enable;
+        visitor.server_port = port;
+        visitor.little_endian = true;
+        visitor.EntranceModule(EModuleTyp_Core);
+        visitor.PreUpdate();
+    };
+    apply(true, kServerPort + 3);
+    ASSERT_TRUE(g_modbus_imp_);
+    EXPECT_TRUE(modbus->protocol_enable);
+    EXPECT_TRUE(modbus->little_endian);
+    EXPECT_EQ(modbus->server_port, kServerPort + 3u);
+    EXPECT_TRUE(modbus->image_source && modbus->image_sink);
+    const ModebusBufferMapImp* first = g_modbus_imp_.get();
+    apply(true, kServerPort + 3);
+    EXPECT_EQ(g_modbus_imp_.get(), first) << "the same port keeps the worker";
+    apply(true, kServerPort + 4);
+    ASSERT_TRUE(g_modbus_imp_);
+    EXPECT_EQ(g_modbus_imp_->Port(), kServerPort + 4);
+    EXPECT_TRUE(WaitFor([] { return g_modbus_imp_->Listening(); }));
+    Plc plc(kServerPort + 4);
+    EXPECT_TRUE(plc.Connect());
+    apply(false, kServerPort + 4);
+    EXPECT_FALSE(g_modbus_imp_);
+    EXPECT_FALSE(modbus->protocol_enable);
+    EXPECT_FALSE(modbus->image_source || modbus->image_sink);
+    // Outside the core module nothing changes.
+    ModbusControlVisitor elsewhere;
+    elsewhere.enable = true;
+    elsewhere.EntranceModule(EModuleTyp_ReConstruction);
+    elsewhere.PreUpdate();
+    EXPECT_FALSE(g_modbus_imp_);
+    outpro::ProtocolManager::ShutDown();
 }
 
 }  // namespace
