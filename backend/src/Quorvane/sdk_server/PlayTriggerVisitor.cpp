@@ -5,6 +5,8 @@
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/BackendMessages.h"
 #include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/parameter/GlobalParameterManager.h"
+#include "Quorvane/parameter/GlobalParameterModel.h"
 #include "Quorvane/scan/PointCloudGenModule.h"
 #include "common/utility/JsonText.h"
 
@@ -91,6 +93,16 @@ void SwitchLivePlay(bool start) {
     play.play_command = data.play_command;
 }
 
+// The play-state parameters the desktop program reads follow the settings.
+void RefreshPlayStateModel() {
+    if (auto* models = RunningOrNull<project::GlobalParameterManager>()) {
+        if (auto model =
+                models->GetParameterModelByGuid(project::GlobalParameterModelCommonGuid::PlayStateModelGuid_)) {
+            model->UpdateSettingToParameter();
+        }
+    }
+}
+
 }  // namespace
 
 void PlayTriggerVisitor::Step(EModuleTyp module) {
@@ -99,6 +111,9 @@ void PlayTriggerVisitor::Step(EModuleTyp module) {
         current_state_ = LivePlay() ? 1 : 0;
         SwitchLivePlay(start);
         now_playing_ = LivePlay();
+        if (now_playing_ != (current_state_ == 1)) {
+            RefreshPlayStateModel();
+        }
         if (now_playing_ && current_state_ == 0) {
             if (auto* track = RunningOrNull<TrackStatisManager>()) {
                 track->ResetAll();
