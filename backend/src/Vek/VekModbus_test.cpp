@@ -14,6 +14,7 @@
 #include "Quorvane/core/UUID.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
+#include "Vek/DesktopTestSupport.h"
 #include "Vek/PcapTestSupport.h"
 #include "Vek/VekTestProcess.h"
 #include "common/utility/JsonText.h"
@@ -287,6 +288,43 @@ TEST_F(VekModbus, APlcReadsResultsAndStartsStopsAndSwitchesJobs) {
     ASSERT_TRUE(plc_.Write({2, 0}));
     ASSERT_TRUE(StateUntil([](const auto& s) { return s[2] == 0; })) << Log();
     EXPECT_TRUE(vek_->Running());
+}
+
+// A tool the desktop program adds reaches the PLC at the next free result
+// registers, with no restart.
+TEST_F(VekModbus, AToolAddedByTheDesktopProgramReachesThePlc) {
+    ASSERT_TRUE(StateUntil([](const auto& s) { return s[1] == 1 && s[2] == 0; })) << Log();
+    ASSERT_EQ(ResultsWhen(1, 1234).size(), 15u) << Log();
+    EXPECT_EQ(plc_.Input(318, 3), (std::vector<std::uint16_t>{0, 0, 0})) << "six outputs mapped";
+    std::shared_ptr<Json::Value> announcement;
+    ASSERT_TRUE(WaitFor(*vek_, [&] {
+        announcement = ReceiveAnnouncement(6005, std::chrono::seconds(5));
+        return announcement && (*announcement)["job_sync_finish"].asBool();
+    }, 90s)) << Log();
+    Transport::v1::NodeOptions options;
+    ASSERT_TRUE(options.SetPartition((*announcement)["group_id"].asString()));
+    DesktopAnswers answers;  // outlives the node that writes it
+    Transport::v1::Node desktop(options);
+    ASSERT_TRUE(desktop.Advertise("/Quorvane/frontend/json_frontend_response_to_backend",
+                                  std::function<bool(const std::string&, std::string&)>(
+                                      [&answers](const std::string& text, std::string& reply) {
+                                          answers.Add(text);
+                                          reply = "Success";
+                                          return true;
+                                      })));
+    const std::string add = std::string(R"({"guid":"6124235B-1777-46D0-8B3C-7158A8E48926","group":7,)") +
+                            R"("name":"AddToolCmd","description":"AddToolCmd","run_time_guid":"ADD",)" +
+                            R"("add_tool_guid":")" + kPositionKind + R"("})";
+    EXPECT_NE(Request(desktop, "/Quorvane/frontend/json_req_rep", add).find("SUCCESS"), std::string::npos);
+    const auto answered = answers.Wait("ADD", std::chrono::seconds(60));
+    ASSERT_TRUE(answered) << Log();
+    EXPECT_EQ((*answered)["error"]["error_code"].asInt(), 0) << (*answered)["error"]["error_msg"].asString();
+    // Its first output's value and decision: a measured value or a decision
+    // code, never the zeros of an unmapped slot.
+    EXPECT_TRUE(WaitFor(*vek_, [&] {
+        const auto words = plc_.Input(318, 3);
+        return words.size() == 3 && (words[0] != 0 || words[1] != 0 || words[2] != 0);
+    }, 60s)) << Log();
 }
 
 TEST_F(VekModbus, AClientSendingGarbageIsDroppedWhileThePlcReadsOn) {
