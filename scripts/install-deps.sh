@@ -12,7 +12,7 @@ packages=(
   liblua5.4-dev libmodbus-dev libsfml-dev zlib1g-dev
   qtbase5-dev libvtk9-qt-dev libpcl-dev libimgui-dev libtiff-dev libfreetype-dev
   libpoco-dev libflatbuffers-dev libglew-dev libpugixml-dev libexpat1-dev
-  libsingleapplication-dev default-jdk-headless xvfb libgl1-mesa-dri iproute2 util-linux libssl-dev
+  libsingleapplication-dev default-jdk-headless xvfb libgl1-mesa-dri iproute2 util-linux libssl-dev tshark
 )
 
 missing=()

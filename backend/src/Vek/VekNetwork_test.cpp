@@ -7,6 +7,7 @@
 #include "Quorvane/core/UdpListen.h"
 #include "Quorvane/system/UpgradeClientTestSupport.h"
 #include "Quorvane/transport/Node.h"
+#include "Vek/DesktopTestSupport.h"
 #include "Vek/VekTestProcess.h"
 #include "common/utility/JsonText.h"
 
@@ -23,46 +24,6 @@
 namespace {
 
 using namespace Quorvane::testing;
-
-// Waits for one announcement datagram on the port; null when none came.
-std::shared_ptr<Json::Value> ReceiveAnnouncement(std::uint16_t port, std::chrono::seconds limit) {
-    Quorvane::UdpListen listen;
-    if (!listen.Listen(port)) {
-        ADD_FAILURE() << "cannot listen on " << port;
-        return nullptr;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::size_t length = 0;
-        Quorvane::IpAddress sender;
-        if (const char* data = listen.Read(length, sender)) {
-            auto [ok, value] = Quorvane::utility::StdStringToJson(std::string(data, length));
-            if (ok) {
-                return value;
-            }
-        }
-    }
-    return nullptr;
-}
-
-std::string Request(Transport::v1::Node& node, const std::string& service, const std::string& text) {
-    auto reply = std::make_shared<std::promise<std::string>>();
-    std::function<void(const std::string&, bool)> callback = [reply](const std::string& rep, bool result) {
-        reply->set_value(result ? rep : std::string("<no reply>"));
-    };
-    // Discovery may need a moment to find the responder: ask again until it answers.
-    for (int attempt = 0; attempt < 30; ++attempt) {
-        if (node.Request<std::string, std::string>(service, text, callback)) {
-            auto future = reply->get_future();
-            if (future.wait_for(std::chrono::seconds(15)) == std::future_status::ready) {
-                return future.get();
-            }
-            return "<time-out>";
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return "<not sent>";
-}
 
 TEST(VekNetwork, AnnouncesItselfAndAnswersDesktopRequestsAtOnce) {
     TestFolder root;
@@ -227,37 +188,6 @@ TEST(VekNetwork, ScanModeAndUniformSpacingRequestsAreCarriedOutAtRunTime) {
     }
     EXPECT_TRUE(desktop.Running());
 }
-
-// Texts a desktop program's response service received, waited on by their
-// run-time GUID.
-class DesktopAnswers {
-public:
-    void Add(const std::string& text) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        texts_.push_back(text);
-        arrived_.notify_all();
-    }
-    std::optional<Json::Value> Wait(const std::string& runTimeGuid, std::chrono::seconds limit) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        std::optional<Json::Value> found;
-        arrived_.wait_for(lock, limit, [&] {
-            for (const std::string& text : texts_) {
-                auto [ok, value] = Quorvane::utility::StdStringToJson(text);
-                if (ok && (*value)["run_time_guid"].asString() == runTimeGuid) {
-                    found = *value;
-                    return true;
-                }
-            }
-            return false;
-        });
-        return found;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable arrived_;
-    std::vector<std::string> texts_;
-};
 
 std::string RebootRequest(const std::string& runTimeGuid) {
     return R"({"guid":"7D4B8F02-6C7D-4C8E-A3AF-FFBD4B5A39EE","group":1,"name":"RebootCmd",)"

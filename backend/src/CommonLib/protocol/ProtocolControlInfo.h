@@ -8,43 +8,50 @@
 
 namespace Quorvane {
 
-// A request of a machine controller through an output protocol; the first
-// member names the control that carries it out.
+// A request of a machine controller through an output protocol; control_id
+// names the control that carries it out (the SDK's control identifiers).
 class IProtocolControlInfo {
 public:
-    explicit IProtocolControlInfo(std::string controlGuid) : control_guid_(std::move(controlGuid)) {}
+    static const char* const kPlayStateControlId;
+    static const char* const kPnetSetNameControlId;
+    static const char* const kSwitchJobControlId;
+
+    explicit IProtocolControlInfo(std::string controlId) : control_id(std::move(controlId)) {}
     virtual ~IProtocolControlInfo() = default;
 
-    std::string control_guid_;
+    std::string control_id;
 };
 
 class ProtocolPlayStateControlInfo : public IProtocolControlInfo {
 public:
-    using IProtocolControlInfo::IProtocolControlInfo;
-    bool play_state_ = false;
+    explicit ProtocolPlayStateControlInfo(std::string controlId = kPlayStateControlId)
+        : IProtocolControlInfo(std::move(controlId)) {}
+    bool play = false;
 };
 
 class ProtocolPnetSetNameControlInfo : public IProtocolControlInfo {
 public:
-    using IProtocolControlInfo::IProtocolControlInfo;
-    std::string station_name_;
+    explicit ProtocolPnetSetNameControlInfo(std::string controlId = kPnetSetNameControlId)
+        : IProtocolControlInfo(std::move(controlId)) {}
+    std::string station_name;
 };
 
 class ProtocolSwitchJobControlInfo : public IProtocolControlInfo {
 public:
-    using IProtocolControlInfo::IProtocolControlInfo;
-    std::uint32_t job_index_ = 0;
+    explicit ProtocolSwitchJobControlInfo(std::string controlId = kSwitchJobControlId)
+        : IProtocolControlInfo(std::move(controlId)) {}
+    std::uint32_t job_index = 0;
 };
 
 // What a protocol worker sends the hub: the request, which always takes the
 // sensor over for the time it runs.
 class ProtocolClientRequstNotify : public IStateNotify {
 public:
-    explicit ProtocolClientRequstNotify(std::shared_ptr<IProtocolControlInfo> info)
-        : IStateNotify(CommonNotifyName::protocol_client_request_notify_), control_info_(std::move(info)) {}
+    explicit ProtocolClientRequstNotify(std::shared_ptr<IProtocolControlInfo> info = nullptr)
+        : IStateNotify(CommonNotifyName::protocol_client_request_notify_), control_info(std::move(info)) {}
 
-    std::shared_ptr<IProtocolControlInfo> control_info_;
-    bool interaction_ = true;
+    std::shared_ptr<IProtocolControlInfo> control_info;
+    bool interactive = true;
 };
 
 }  // namespace Quorvane

@@ -1,4 +1,6 @@
 #include "Quorvane/modules/CoreModule.h"
+#include "CommonLib/protocol/ModbusControlVisitor.h"
+#include "CommonLib/protocol/ProtocolManager.h"
 
 #include "Quorvane/command/store/ProjectJobCommandStore.h"
 
@@ -29,6 +31,7 @@
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/project/ProjectRecord.h"
 #include "Quorvane/project/StatusStaticsManager.h"
+#include "Quorvane/project/ToolEditCmds.h"
 #include "Quorvane/recon/InteractiveStateManager.h"
 #include "Quorvane/recon/ProfilePreProcessManager.h"
 #include "Quorvane/records/ProfileData.h"
@@ -248,6 +251,18 @@ void CoreModule::BeginMainLoop() {
         AssistantProject::StartUp();
     }
     RegisterSettingCallbacks();
+    job::ToolEditHooks hooks;
+    hooks.update_protocols = [] {
+        if (Running<outpro::ProtocolManager>()) {
+            outpro::ProtocolManager::Instance().UpdateProtocl();
+        }
+    };
+    hooks.update_block_data_collect = [] {
+        if (Running<SDKServerManager>()) {
+            SDKServerManager::Instance().UpdateBlockDataCollect();
+        }
+    };
+    job::ToolEditHooks::Set(std::move(hooks));
 
     auto& project = project::AppProject::Instance();
     const bool opened = project.OpenProjectWithDefaultPath();
@@ -317,6 +332,9 @@ void CoreModule::StartCameraCoreSettings() {
 }
 
 void CoreModule::EndMainLoop() {
+    // The workers go before the modules they read.
+    StopModbusWorker();
+    job::ToolEditHooks::Clear();
     command::JobCommandStoreAccess::Clear();
     UnregisterSettingCallbacks();
     if (mesh_serializer_handle_ != 0 && Running<event::EventManager>()) {
@@ -1052,10 +1070,32 @@ bool CoreModule::ProcessImage() {
 
 void CoreModule::CollectResults() {
     staticstics::StatusStaticsManager::Instance().VekStatusStatics();
-    // The output protocols take the tool results here once they run; the
-    // protocol manager keeps their settings only.
+    CollectProtocolResults();
     if (output_pending_flag) {
         OutputToSdk();
+    }
+}
+
+void CoreModule::CollectProtocolResults() {
+    if (!Running<outpro::ProtocolManager>()) {
+        return;
+    }
+    FrameKey key{0, 0, 0};
+    if (scan_model_ == 1) {
+        key = run_time_mat_.processed_frame.first;
+    } else if (scan_model_ == 2 && run_time_mat_.point_cloud_frame) {
+        key = std::get<4>(*run_time_mat_.point_cloud_frame);
+    }
+    ProtocolFrameKey::Set(key);
+    try {
+        outpro::ProtocolManager::Instance().CollectResult();
+    } catch (const std::exception& error) {
+        // A job without its protocol set collects nothing; said once per job.
+        const std::string job = outpro::ProtocolManager::Instance().GetCurrentKey();
+        if (job != uncollected_job_) {
+            uncollected_job_ = job;
+            spdlog::error("output protocols collect nothing for job {}: {}", job, error.what());
+        }
     }
 }
 

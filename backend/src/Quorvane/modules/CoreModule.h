@@ -153,6 +153,8 @@ private:
     bool ProcessPointCloud();
     bool ProcessImage();
     void CollectResults();
+    // The output protocols take this frame's results, keyed by scan mode.
+    void CollectProtocolResults();
     void OutputToSdk();
     std::string FreshFrameGuid();
     // The frame state the commands read, once per loop frame.
@@ -161,6 +163,8 @@ private:
 
     std::string scan_data_path_ = "/Data/Vek/ScanData.txt";
     RunTimeMat run_time_mat_;
+    // The job whose missing protocol set was last reported.
+    std::string uncollected_job_;
     SensorLayoutInfoType sensor_layout_;
     bool owns_camera_core_settings_ = false;
     std::string last_frame_guid_;

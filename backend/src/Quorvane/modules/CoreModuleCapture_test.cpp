@@ -1,5 +1,8 @@
 #include "Quorvane/modules/CoreModuleTestSupport.h"
 
+#include "CommonLib/protocol/ModbusControlVisitor.h"
+#include "CommonLib/protocol/ProtocolManager.h"
+#include "Quorvane/project/ToolEditCmds.h"
 #include "Quorvane/core/DevicePlatform.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
 #include "Quorvane/sdk_server/SDKServerManager.h"
@@ -46,6 +49,51 @@ TEST_F(CaptureLoop, LiveProfilesAreWorkedOffFiveHundredAtATime) {
     EXPECT_EQ(Queued(), 0u);
     EXPECT_EQ(std::get<0>(Core().GetRunTimeMat().processed_frame.first), 600u) << "the newest frame is kept";
     EXPECT_EQ(ProcessedTop().profile_data_z32.size(), 2u);
+}
+
+TEST_F(CaptureLoop, EveryMeasuredFrameIsCollectedOnceByTheEnabledProtocolsUnderItsKey) {
+    auto modbus =
+        std::dynamic_pointer_cast<outpro::ModbusProtocol>(outpro::ProtocolManager::Instance().GetProtocol(
+            outpro::EProtocolType_Ethernet, outpro::EThernetSubType_Modbus));
+    ASSERT_TRUE(modbus) << "the new project's job has its set";
+    std::vector<std::uint64_t> collected;
+    modbus->image_source = [] { return std::make_shared<outpro::ModbusProtocol::Image>(); };
+    modbus->image_sink = [&](std::shared_ptr<outpro::ModbusProtocol::ResultTuple>) {
+        collected.push_back(std::get<0>(ProtocolFrameKey::Get()));
+    };
+    StartLive();
+    ASSERT_TRUE(Enqueue(Frame(1)));
+    Core().FixedUpdate();
+    EXPECT_TRUE(collected.empty()) << "a disabled protocol collects nothing";
+    modbus->protocol_enable = true;
+    for (std::uint64_t n = 2; n <= 600; ++n)
+        ASSERT_TRUE(Enqueue(Frame(n)));
+    Core().FixedUpdate();
+    Core().FixedUpdate();
+    ASSERT_EQ(Measured(), 600u);
+    ASSERT_EQ(collected.size(), 599u);
+    for (std::size_t i = 0; i < collected.size(); ++i) {
+        ASSERT_EQ(collected[i], i + 2) << "each frame once, in order, under its own key";
+    }
+    modbus->image_source = nullptr;
+    modbus->image_sink = nullptr;
+}
+
+TEST_F(CaptureLoop, TheToolEditHooksLiveAsLongAsTheLoop) {
+    const job::ToolEditHooks& hooks = job::ToolEditHooks::Current();
+    ASSERT_TRUE(hooks.update_protocols);
+    ASSERT_TRUE(hooks.update_block_data_collect);
+    hooks.update_protocols();  // the current job's maps are rebuilt
+    auto modbus =
+        std::dynamic_pointer_cast<outpro::ModbusProtocol>(outpro::ProtocolManager::Instance().GetProtocol(
+            outpro::EProtocolType_Ethernet, outpro::EThernetSubType_Modbus));
+    ASSERT_TRUE(modbus);
+    EXPECT_EQ(modbus->GetMapGroups().size(), 3u);
+    hooks.update_block_data_collect();
+    Core().EndMainLoop();
+    CoreModule::ShutDown();
+    EXPECT_FALSE(job::ToolEditHooks::Current().update_protocols);
+    EXPECT_FALSE(job::ToolEditHooks::Current().update_block_data_collect);
 }
 
 TEST_F(CaptureLoop, OneFrameRequestTakesOneLiveFrameAndTellsTheBatchModule) {

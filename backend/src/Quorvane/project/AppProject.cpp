@@ -217,6 +217,7 @@ bool AppProject::UpdateProject() {
     }
     auto& protocols = outpro::ProtocolManager::Instance();
     protocols.SetCurrentKey(job->GetGuid());
+    protocols.EnsureProtocols();
     job->UpdateJob(true);
     job->UpdateToolsConfluence();
     job->UpdateToolVekOrder();

@@ -246,13 +246,24 @@ TEST_F(AppProjectTest, AFileWithoutJobsKeepsTheJobsInMemoryAndProtocolsComeBackA
     file.removeMember("job");
     Json::Value set(Json::objectValue);
     set["run_time_guid"] = jobs.begin()->first;
-    set["protoclos"].append(R"({"protocol_type": 1})");
+    Json::Value serial;
+    ASSERT_TRUE(utility::ParseJsonText(R"({"protocol_type":1,"list":[{"protocol_sub_type":1,"protocol":)"
+                                       R"({"protocol_type":1,"protocol_sub_type":1,"protocol_enable":true,)"
+                                       R"("protocol_name":"line","baud_rate":9600}}]})",
+                                       serial));
+    set["protoclos"].append(serial);
+    file["out_pro"] = Json::Value(Json::arrayValue);
     file["out_pro"].append(set);
     PutFile(ProjectPath(), utility::JsonToStdString(file));
     ASSERT_TRUE(Project().OpenProjectWithDefaultPath());
     EXPECT_EQ(JobAndToolGuids(), jobs);
     ASSERT_TRUE(Project().SaveProjectWithDefaultPath());
-    EXPECT_EQ(ParsedFile(ProjectPath())["out_pro"], file["out_pro"]);
+    // The job's whole set is stored, the protocol read keeping its settings.
+    const Json::Value stored = ParsedFile(ProjectPath())["out_pro"];
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]["run_time_guid"], set["run_time_guid"]);
+    ASSERT_EQ(stored[0]["protoclos"].size(), 4u);
+    EXPECT_EQ(stored[0]["protoclos"][1]["list"][0], serial["list"][0]);
 }
 
 TEST_F(AppProjectTest, TheDataExportReplacesEveryDeviceIdByItsOwnCode) {

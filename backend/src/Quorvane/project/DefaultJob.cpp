@@ -1,5 +1,7 @@
 #include "Quorvane/project/DefaultJob.h"
 
+#include "CommonLib/protocol/ProtocolManager.h"
+
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/framework/ToolFeatureShareManager.h"
 #include "Quorvane/Tools/framework/ToolParameterShareManager.h"
@@ -50,6 +52,11 @@ void DefaultJob::InitJob() {
     settings.ProcessParamsWithoutModel();
     for (const auto& entry : GetTools()) {
         entry.second.second->InitTool();
+    }
+    // The job made current starts with the default protocols.
+    using Protocols = utility::Module<outpro::ProtocolManager>;
+    if (Protocols::IsStartedUp() && !Protocols::IsDestroyed()) {
+        Protocols::Instance().InitProtocols();
     }
 }
 

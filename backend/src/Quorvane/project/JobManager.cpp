@@ -36,6 +36,23 @@ void JobManager::OnStartUp() {
         }
         return found;
     };
+    jobs.default_job_tools_by_index = [this] {
+        std::vector<std::pair<std::uint32_t, std::shared_ptr<tools::Tool>>> indexed;
+        if (const auto job = FindDefaultJob()) {
+            for (const auto& entry : job->GetTools()) {
+                if (entry.second.second) {
+                    indexed.emplace_back(entry.second.first, entry.second.second);
+                }
+            }
+        }
+        std::stable_sort(indexed.begin(), indexed.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::shared_ptr<tools::Tool>> found;
+        for (auto& entry : indexed) {
+            found.push_back(std::move(entry.second));
+        }
+        return found;
+    };
     jobs.default_job_tool = [this](const std::string& runTimeGuid) -> std::shared_ptr<tools::Tool> {
         const auto job = FindDefaultJob();
         return job ? job->GetToolByRunTimeGuid(runTimeGuid) : nullptr;

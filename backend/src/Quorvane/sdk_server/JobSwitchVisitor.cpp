@@ -4,22 +4,27 @@
 
 namespace Quorvane {
 
-JobSwitchVisitor::JobSwitchVisitor(std::uint32_t jobIndex)
-    : SdkVisitor(EModuleTyp_Core, CommonNotifyName::switch_job_vek_finish_notify_), job_index_(jobIndex) {}
+JobSwitchVisitor::JobSwitchVisitor(std::uint32_t jobIndex, bool fromProtocolClient)
+    : SdkVisitor(EModuleTyp_Core, CommonNotifyName::switch_job_vek_finish_notify_),
+      job_index_(jobIndex),
+      from_protocol_client_(fromProtocolClient) {}
 
 void JobSwitchVisitor::Step(EModuleTyp module) {
     if (module != EModuleTyp_Core) {
         return;
     }
+    Finish(SwitchTo(job_index_) ? kDone : kRefused);
+}
+
+bool JobSwitchVisitor::SwitchTo(std::uint32_t jobIndex) {
     auto& jobs = job::JobManager::Instance();
     for (const auto& [guid, entry] : jobs.GetJobs()) {
-        if (entry.first == job_index_ && entry.second) {
-            jobs.SetDefaultJobIndex(job_index_);
-            Finish(kDone);
-            return;
+        if (entry.first == jobIndex && entry.second) {
+            jobs.SetDefaultJobIndex(jobIndex);
+            return true;
         }
     }
-    Finish(kRefused);
+    return false;
 }
 
 EModuleTyp JobSwitchVisitor::NextModule(EModuleTyp module) const {

@@ -50,6 +50,19 @@ protected:
     // The module after this one while not finished.
     virtual EModuleTyp NextModule(EModuleTyp module) const = 0;
     void Finish(std::uint16_t code);
+    // The route core, reconstruction, point-cloud generation: the module after this one.
+    static EModuleTyp NextOnCoreReconstructionPointCloudRoute(EModuleTyp module) {
+        switch (module) {
+            case EModuleTyp_Core:
+                return EModuleTyp_ReConstruction;
+            case EModuleTyp_ReConstruction:
+                return EModuleTyp_PointCloudGen;
+            default:
+                return EModuleTyp_None;
+        }
+    }
+    // Ends the route without a notification: another party reports the end.
+    void EndWithoutNotice() { finished_ = true; }
     // Hands the notification to the hub; nothing is sent while there is none.
     virtual void Post(std::uint32_t mask, const std::shared_ptr<IStateNotify>& notify);
     // The frame-rate limit of the core, logic, reconstruction, synchronisation

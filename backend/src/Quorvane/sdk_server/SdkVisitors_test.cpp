@@ -431,7 +431,9 @@ TEST_F(SdkVisitorsWithModules, PlayStartsAndStopsTheCameraAndARepeatChangesNothi
     for (const Case c : {Case{1, true}, Case{1, false}, Case{0, true}, Case{0, false}}) {
         sdk_->calls.clear();
         Captured<PlayTriggerVisitor> visitor(c.state);
-        EXPECT_EQ(Walk(visitor), (std::vector<EModuleTyp>{EModuleTyp_Core, EModuleTyp_ReConstruction}));
+        // Point-cloud generation restarts after every play request.
+        EXPECT_EQ(Walk(visitor), (std::vector<EModuleTyp>{EModuleTyp_Core, EModuleTyp_ReConstruction,
+                                                          EModuleTyp_PointCloudGen}));
         EXPECT_EQ(OnlyCode(visitor), SdkVisitor::kDone) << c.state;
         EXPECT_EQ(sdk_->running, c.state == 1);
         const bool touched = std::any_of(sdk_->calls.begin(), sdk_->calls.end(), [](const std::string& call) {

@@ -63,6 +63,12 @@ std::vector<std::shared_ptr<Tool>> ToolJobAccess::GetDefaultJobTools() {
     return jobs ? jobs->default_job_tools() : std::vector<std::shared_ptr<Tool>>();
 }
 
+std::vector<std::shared_ptr<Tool>> ToolJobAccess::GetDefaultJobToolsByIndex() {
+    const auto jobs = Current<Jobs>(&Registrations::jobs);
+    return jobs && jobs->default_job_tools_by_index ? jobs->default_job_tools_by_index()
+                                                    : std::vector<std::shared_ptr<Tool>>();
+}
+
 std::shared_ptr<Tool> ToolJobAccess::GetDefaultJobTool(const std::string& runTimeGuid) {
     const auto jobs = Current<Jobs>(&Registrations::jobs);
     return jobs ? jobs->default_job_tool(runTimeGuid) : nullptr;

@@ -27,6 +27,9 @@ public:
         // Adds the run-time GUIDs of that job's tools; false when no job has the GUID.
         std::function<bool(const std::string& jobGuid, std::unordered_set<std::string>& guids)>
             job_tool_guids;
+        // The tools of the running job by ascending index in the job; may be
+        // left empty, which reads as no tools.
+        std::function<std::vector<std::shared_ptr<Tool>>()> default_job_tools_by_index;
     };
     // True when the stored data of tools of that kind (classify, tool type)
     // changed between the version that wrote the project and this one.
@@ -41,6 +44,8 @@ public:
     // Empty when no jobs are registered.
     static std::vector<std::shared_ptr<Tool>> GetDefaultJobTools();
     static std::shared_ptr<Tool> GetDefaultJobTool(const std::string& runTimeGuid);
+    // Empty when no jobs are registered.
+    static std::vector<std::shared_ptr<Tool>> GetDefaultJobToolsByIndex();
     // False, guids unchanged, when no jobs are registered or no job has the GUID.
     static bool CollectJobToolGuids(const std::string& jobGuid, std::unordered_set<std::string>& guids);
     // False when no tool-data history is registered.

@@ -8,7 +8,7 @@ namespace Quorvane::route {
 
 void IStateControlForProtocol::SendErrorToTarget(const std::string& reason) {
     spdlog::error("output-protocol request {} failed: {}",
-                  protocol_control_info ? protocol_control_info->control_guid_ : std::string("-"), reason);
+                  protocol_control_info ? protocol_control_info->control_id : std::string("-"), reason);
 }
 
 }  // namespace Quorvane::route

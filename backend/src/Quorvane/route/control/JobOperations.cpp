@@ -93,6 +93,7 @@ void JobOperations::ReleaseCurrentTools() {
 void JobOperations::MakeCurrent(std::uint32_t index, const std::string& guid) {
     Jobs().SetDefaultJobIndex(index);
     Protocols().SetCurrentKey(guid);
+    Protocols().EnsureProtocols();
 }
 
 std::string JobOperations::AppendNewJob(const std::string* name, const std::string& showName) {
@@ -140,6 +141,16 @@ std::string JobOperations::Switch(const std::string& guid) {
         project->SaveProjectWithDefaultPath();
     }
     return {};
+}
+
+std::string JobOperations::SwitchIndex(std::uint32_t index) {
+    for (const auto& [guid, entry] : Jobs().GetJobs()) {
+        if (entry.first == index && entry.second) {
+            const std::string key = guid;
+            return Switch(key);
+        }
+    }
+    return kJobOperationFailure;
 }
 
 std::string JobOperations::Remove(const std::string& guid) {

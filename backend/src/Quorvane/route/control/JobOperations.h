@@ -24,6 +24,8 @@ public:
 
     std::string Create(const std::string& showName);
     std::string Switch(const std::string& guid);
+    // The same switch for the job with that index (an SDK or protocol client's).
+    std::string SwitchIndex(std::uint32_t index);
     // Drops the job and its protocol set; the current job stays current
     // unless it was the one removed.
     std::string Remove(const std::string& guid);

@@ -46,9 +46,12 @@ protected:
             job->SetShowNameIdentify("Job " + std::to_string(n));
             Jobs().AppendJob(job);
             guids_.push_back(job->GetGuid());
-            Json::Value set(Json::arrayValue);
-            set.append("protocol of job " + std::to_string(n));
-            Protocols().ImportProtoclos(job->GetGuid(), set);
+            // Each set told apart by a protocol's name.
+            Protocols().SetCurrentKey(job->GetGuid());
+            Protocols().InitProtocols();
+            Protocols()
+                .GetProtocol(outpro::EProtocolType_Analog, outpro::EThernetSubType_Analog)
+                ->protocol_name = "protocol of job " + std::to_string(n);
         }
         Jobs().SetDefaultJobIndex(Jobs().GetJobIndex(guids_[1]).second);
         Protocols().SetCurrentKey(guids_[1]);
@@ -216,8 +219,8 @@ TEST_F(JobOperationsTest, AnImportOfThisSensorsOwnJobBecomesCurrentWithItsProtoc
     EXPECT_NE(CurrentGuid(), guids_[0]);
     Json::Value imported(Json::arrayValue);
     Protocols().ExportProtoclos(CurrentGuid(), imported);
-    ASSERT_EQ(imported.size(), 1u);
-    EXPECT_EQ(imported[0].asString(), "protocol of job 0");
+    ASSERT_EQ(imported.size(), 4u);
+    EXPECT_EQ(imported[3]["list"][0]["protocol"]["protocol_name"].asString(), "protocol of job 0");
     EXPECT_EQ(Protocols().GetCurrentKey(), CurrentGuid());
     EXPECT_FALSE(Project().is_save_job);
 }
@@ -260,7 +263,7 @@ TEST_F(JobOperationsTest, AnImportThatFailsLeavesStoreProtocolsAndMatrixEditAsTh
         EXPECT_EQ(Jobs().GetJobs().size(), 3u);
         EXPECT_EQ(CurrentGuid(), guids_[1]);
         EXPECT_EQ(Protocols().GetCurrentKey(), guids_[1]);
-        Json::Value all;
+        Json::Value all(Json::arrayValue);
         Protocols().ConvertToJsonValue(all);
         EXPECT_EQ(all.size(), 3u);
         EXPECT_EQ(MatrixRows(), rowsBefore);

@@ -27,14 +27,16 @@ private:
 
 }  // namespace
 
-void JobSyncControlBase::StopScanThenChangeJob() {
-    LeaveMasterStopped();
-    PostVisitor(std::make_shared<JobStopScanVisitor>(control_run_time_guid));
+template <class Base>
+void JobSyncControl<Base>::StopScanThenChangeJob() {
+    this->LeaveMasterStopped();
+    PostVisitor(std::make_shared<JobStopScanVisitor>(this->control_run_time_guid));
     Await(Step::StoppingScan);
 }
 
-void JobSyncControlBase::SyncJob() {
-    if (has_assist_sensors) {
+template <class Base>
+void JobSyncControl<Base>::SyncJob() {
+    if (this->has_assist_sensors) {
         PostVisitor(std::make_shared<GenAssistAndMasterInfoVisitor>());
         Await(Step::AssistProject);
     } else {
@@ -42,7 +44,8 @@ void JobSyncControlBase::SyncJob() {
     }
 }
 
-bool JobSyncControlBase::TakeJobSyncNotify(const IStateNotify& notify) {
+template <class Base>
+bool JobSyncControl<Base>::TakeJobSyncNotify(const IStateNotify& notify) {
     const std::string& name = notify.GetNotifyName();
     if (name == CommonNotifyName::play_trigger_vistor_vek_finish_notify_) {
         if (step_ == Step::StoppingScan) {
@@ -74,7 +77,8 @@ bool JobSyncControlBase::TakeJobSyncNotify(const IStateNotify& notify) {
     return true;
 }
 
-std::string JobSyncControlBase::DescribeJobSyncWait() const {
+template <class Base>
+std::string JobSyncControl<Base>::DescribeJobSyncWait() const {
     switch (step_) {
         case Step::Idle:
             return "";
@@ -88,39 +92,44 @@ std::string JobSyncControlBase::DescribeJobSyncWait() const {
     }
 }
 
-void JobSyncControlBase::FinishJobSync() {
+template <class Base>
+void JobSyncControl<Base>::FinishJobSync() {
     step_ = Step::Idle;
-    StopOwnWait();
-    ToFinishControlLogic();
+    this->StopOwnWait();
+    this->ToFinishControlLogic();
 }
 
-void JobSyncControlBase::Await(Step step) {
+template <class Base>
+void JobSyncControl<Base>::Await(Step step) {
     step_ = step;
     const bool othersAnswer = step == Step::AssistExchange || step == Step::FrameRateExchange;
-    StartOwnWait(othersAnswer ? WaitTimeout() : ModuleWaitTimeout());
+    this->StartOwnWait(othersAnswer ? Base::WaitTimeout() : Base::ModuleWaitTimeout());
 }
 
-void JobSyncControlBase::OnScanStopped(const IStateNotify& notify) {
+template <class Base>
+void JobSyncControl<Base>::OnScanStopped(const IStateNotify& notify) {
     const auto* step = dynamic_cast<const ControlStepNotify*>(&notify);
-    if (step == nullptr || step->control_id != control_run_time_guid) {
+    if (step == nullptr || step->control_id != this->control_run_time_guid) {
         return;
     }
     step_ = Step::Idle;
     ChangeJob();
 }
 
-void JobSyncControlBase::SyncModules(bool withAssists) {
+template <class Base>
+void JobSyncControl<Base>::SyncModules(bool withAssists) {
     auto visitor = std::make_shared<SyncJobInfoToAllModulesVekVisitor>(EModuleTyp_Logic);
     visitor->has_assist_sensors = withAssists;
-    visitor->SetSensorLayout(layout);
+    visitor->SetSensorLayout(this->layout);
     PostVisitor(std::move(visitor));
     Await(Step::SyncingModules);
 }
 
-void JobSyncControlBase::StartAssistExchange(const IStateNotify& notify) {
-    if (const std::string failure = exchange_.SendJob(notify, control_run_time_guid, layout);
+template <class Base>
+void JobSyncControl<Base>::StartAssistExchange(const IStateNotify& notify) {
+    if (const std::string failure = exchange_.SendJob(notify, this->control_run_time_guid, this->layout);
         !failure.empty()) {
-        FailControl(failure);
+        this->FailControl(failure);
         return;
     }
     Await(Step::AssistExchange);
@@ -129,10 +138,12 @@ void JobSyncControlBase::StartAssistExchange(const IStateNotify& notify) {
     }
 }
 
-void JobSyncControlBase::StartFrameRateExchange(const IStateNotify& notify) {
-    if (const std::string failure = exchange_.SendScanSpeed(notify, control_run_time_guid, layout);
+template <class Base>
+void JobSyncControl<Base>::StartFrameRateExchange(const IStateNotify& notify) {
+    if (const std::string failure =
+            exchange_.SendScanSpeed(notify, this->control_run_time_guid, this->layout);
         !failure.empty()) {
-        FailControl(failure);
+        this->FailControl(failure);
         return;
     }
     Await(Step::FrameRateExchange);
@@ -141,7 +152,8 @@ void JobSyncControlBase::StartFrameRateExchange(const IStateNotify& notify) {
     }
 }
 
-void JobSyncControlBase::OnExchangeComplete() {
+template <class Base>
+void JobSyncControl<Base>::OnExchangeComplete() {
     if (step_ == Step::AssistExchange) {
         PostVisitor(exchange_.StoreAssistData());
         Await(Step::StoringAssistData);
@@ -149,5 +161,8 @@ void JobSyncControlBase::OnExchangeComplete() {
         FinishJobSync();
     }
 }
+
+template class JobSyncControl<RunTimeControlBase>;
+template class JobSyncControl<IStateControlForProtocol>;
 
 }  // namespace Quorvane::route

@@ -2,6 +2,7 @@
 
 #include "Quorvane/core/IStateNotify.h"
 #include "Quorvane/route/control/IStateControlForFrontend.h"
+#include "Quorvane/route/control/IStateControlForProtocol.h"
 #include "Quorvane/route/control/JobSyncExchange.h"
 
 #include <string>
@@ -13,10 +14,12 @@ namespace Quorvane::route {
 // their job settings go out and their range, image size and y offset come
 // back and are stored, every module takes the job over and, where the frame
 // rates must follow, the master and the assists take the scan speed; then
-// the control finishes.
-class JobSyncControlBase : public RunTimeControlBase {
+// the control finishes. The follow-up is the same for the desktop
+// program's controls and a protocol client's job switch (the two bases).
+template <class Base>
+class JobSyncControl : public Base {
 protected:
-    using RunTimeControlBase::RunTimeControlBase;
+    using Base::Base;
 
     // Stops scanning (it stays stopped after the change); ChangeJob follows
     // once the modules report the stop under this control's correlation GUID,
@@ -54,5 +57,9 @@ private:
     Step step_ = Step::Idle;
     JobSyncExchange exchange_;
 };
+
+extern template class JobSyncControl<RunTimeControlBase>;
+extern template class JobSyncControl<IStateControlForProtocol>;
+using JobSyncControlBase = JobSyncControl<RunTimeControlBase>;
 
 }  // namespace Quorvane::route

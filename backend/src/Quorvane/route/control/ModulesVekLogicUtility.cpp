@@ -1,4 +1,6 @@
 #include "Quorvane/route/control/ModulesVekLogicUtility.h"
+#include "CommonLib/protocol/ModbusControlVisitor.h"
+#include "CommonLib/protocol/ProtocolManager.h"
 
 #include "Quorvane/camera/CamearManager.h"
 #include "Quorvane/camera/CameraCoreSettings.h"
@@ -174,6 +176,29 @@ void ModulesVekLogicUtility::VekInCoreModule(std::uint8_t pass) {
     // The frame of the old job is not shown with the new one.
     if (auto* core = route::RunningModule<CoreModule>()) {
         core->ResetCurrentFrame();
+    }
+    PostProtocolVisitors();
+}
+
+void ModulesVekLogicUtility::PostProtocolVisitors() {
+    auto* protocols = route::RunningModule<outpro::ProtocolManager>();
+    if (protocols == nullptr || route::RunningModule<ActorManagerModule>() == nullptr) {
+        return;
+    }
+    try {
+        // The workers follow the job's stored settings: enabled ones start, the others stop.
+        if (const auto modbus = std::dynamic_pointer_cast<outpro::ModbusProtocol>(
+                protocols->GetProtocol(outpro::EProtocolType_Ethernet, outpro::EThernetSubType_Modbus))) {
+            auto visitor = std::make_shared<ModbusControlVisitor>();
+            visitor->enable = modbus->protocol_enable;
+            visitor->enable_cache = modbus->enable_cache;
+            visitor->server_port = static_cast<std::int32_t>(modbus->server_port);
+            visitor->little_endian = modbus->little_endian;
+            visitor->notify_config_finished = false;
+            route::PostVisitor(std::move(visitor));
+        }
+    } catch (const std::exception& error) {
+        spdlog::error("job sync: the output protocols are not applied: {}", error.what());
     }
 }
 

@@ -108,6 +108,9 @@ public:
     double fixed_frame_rate = 0.0;
 
 private:
+    // Each output protocol's control visitor with the current job's stored
+    // settings, in set order.
+    void PostProtocolVisitors();
     void ReadDeviceSettings(setting::CoreSettingManager& settings, const std::string& deviceId);
     void ReadCameraImage(const setting::CoreSettingManager& settings, const std::string& deviceId);
     void ReadExposures(setting::CoreSettingManager& settings, const std::string& deviceId);

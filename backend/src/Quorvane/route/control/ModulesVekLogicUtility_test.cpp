@@ -1,5 +1,8 @@
 #include "Quorvane/route/control/ModulesVekLogicUtility.h"
 
+#include "CommonLib/protocol/ModbusControlVisitor.h"
+#include "CommonLib/protocol/ProtocolManager.h"
+
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/route/acquisition/SettingControlTestSupport.h"
 #include "Quorvane/route/control/JobSyncVisitors.h"
@@ -391,6 +394,50 @@ TEST_F(JobSettingsWalkTest, EveryModuleTakesEverySettingOfTheJob) {
         EXPECT_EQ(generator.image_size_table_.at("MAIN"), recon.GetCameraImageSize());
         EXPECT_EQ(generator.RebuildCount(), rebuilds + 1) << "the cloud under way is dropped once";
         EXPECT_FALSE(generator.dirty_);
+    }
+}
+
+// The output protocols' workers follow the job made current: its stored
+// Modbus settings go to the Modbus visitor, without a reply to anyone.
+TEST_F(JobSettingsWalkTest, TheCoreStepHandsEachJobsStoredModbusSettingsToItsVisitor) {
+    const bool ownManager = !utility::Module<outpro::ProtocolManager>::IsStartedUp();
+    if (ownManager) {
+        outpro::ProtocolManager::StartUp();
+    }
+    auto& protocols = outpro::ProtocolManager::Instance();
+    struct Case {
+        const char* job;
+        bool enabled;
+        std::uint32_t port;
+        bool little_endian;
+        bool cache;
+    };
+    const Case cases[] = {{"J1", true, 15031, true, false}, {"J2", false, 10051, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.job);
+        protocols.SetCurrentKey(c.job);
+        protocols.InitProtocols();
+        auto modbus = std::dynamic_pointer_cast<outpro::ModbusProtocol>(
+            protocols.GetProtocol(outpro::EProtocolType_Ethernet, outpro::EThernetSubType_Modbus));
+        modbus->protocol_enable = c.enabled;
+        modbus->server_port = c.port;
+        modbus->little_endian = c.little_endian;
+        modbus->enable_cache = c.cache;
+        ModulesVekLogicUtility utility;
+        utility.VekInLogicModule(scope_.Layout());
+        utility.VekInCoreModule(1);
+        auto posted = hub_.Next(testing::HubMessage::Visitor);
+        ASSERT_TRUE(posted);
+        auto visitor = std::dynamic_pointer_cast<ModbusControlVisitor>(posted->visitor);
+        ASSERT_TRUE(visitor);
+        EXPECT_EQ(visitor->enable, c.enabled);
+        EXPECT_EQ(visitor->server_port, static_cast<std::int32_t>(c.port));
+        EXPECT_EQ(visitor->little_endian, c.little_endian);
+        EXPECT_EQ(visitor->enable_cache, c.cache);
+        EXPECT_FALSE(visitor->notify_config_finished);
+    }
+    if (ownManager) {
+        outpro::ProtocolManager::ShutDown();
     }
 }
 

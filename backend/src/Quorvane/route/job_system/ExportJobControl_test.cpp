@@ -127,9 +127,14 @@ TEST_F(ExportJobControlTest, TheReplyCarriesTheCurrentJobAsAJobFileOfThisSensor)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string guid = UseLayout(c.layout);
+        // The job's own set, told apart by a protocol's name.
+        auto& protocols = outpro::ProtocolManager::Instance();
+        protocols.SetCurrentKey(guid);
+        protocols.InitProtocols();
+        protocols.GetProtocol(outpro::EProtocolType_Analog, outpro::EThernetSubType_Analog)->protocol_name =
+            "line";
         Json::Value set(Json::arrayValue);
-        set.append("protocol");
-        outpro::ProtocolManager::Instance().ImportProtoclos(guid, set);
+        ASSERT_TRUE(protocols.ExportProtoclos(guid, set));
         const Json::Value reply = Export();
         EXPECT_FALSE(testing::ReplyFailed(reply)) << reply;
         EXPECT_EQ(reply["group"].asInt(), 5);
@@ -145,7 +150,7 @@ TEST_F(ExportJobControlTest, TheReplyCarriesTheCurrentJobAsAJobFileOfThisSensor)
         }
         EXPECT_EQ(listed, c.listed_assists);
         EXPECT_EQ(file["independent_job"]["guid"].asString(), guid);
-        EXPECT_EQ(file["out_protocol"], set);
+        EXPECT_EQ(utility::JsonToStdString(file["out_protocol"]), utility::JsonToStdString(set));
         const auto groups = GroupIds(file);
         EXPECT_NE(std::find(groups.begin(), groups.end(), "M1"), groups.end());
     }

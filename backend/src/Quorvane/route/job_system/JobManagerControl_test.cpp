@@ -84,6 +84,7 @@ protected:
         exported["job_version"]["ser_num"] = APPSettingManager::Instance().device_ser_num_;
         exported["job_version"]["main_sensor_id"] = "MAIN";
         exported["out_protocol"] = Json::Value(Json::arrayValue);
+        outpro::ProtocolManager::Instance().ExportProtoclos(guid, exported["out_protocol"]);
         Jobs().GetJobByGuid(guid)->ConvertToJsonValue(exported["independent_job"]);
         scan::ScanParameterManager::Instance().ConvertSettingParameterToJson(
             guid, exported["independent_scan_setting"]);

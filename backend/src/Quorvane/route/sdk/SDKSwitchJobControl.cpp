@@ -4,11 +4,11 @@
 #include "Quorvane/command/ScanGeometryCmds.h"
 #include "Quorvane/modules/LogicNotifies.h"
 #include "Quorvane/route/control/ControlStepNotify.h"
+#include "Quorvane/route/control/JobIndexSwitchVisitor.h"
 #include "Quorvane/route/control/JobSyncVisitors.h"
 #include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/control/SettingModelsReply.h"
 #include "Quorvane/sdk_server/ISDkControlInfo.h"
-#include "Quorvane/sdk_server/JobSwitchVisitor.h"
 #include "Quorvane/sdk_server/SDKControlVekResultPack.h"
 #include "common/utility/JsonText.h"
 
@@ -61,7 +61,7 @@ void SDKSwitchJobControl::VekControlLogic() {
         return;
     }
     result_guid = request->control_guid_;
-    PostVisitor(std::make_shared<JobSwitchVisitor>(request->job_index_));
+    PostVisitor(std::make_shared<JobIndexSwitchVisitor>(request->job_index_));
     ArmWaitTimeout();
 }
 

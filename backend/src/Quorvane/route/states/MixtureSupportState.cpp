@@ -4,6 +4,7 @@
 #include "Quorvane/camera/MultiSensorSyncModule.h"
 #include "Quorvane/modules/CoreModule.h"
 #include "Quorvane/modules/LogicNotifies.h"
+#include "Quorvane/recon/InteractiveStateManager.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
 #include "Quorvane/route/control/ControlStepNotify.h"
 #include "Quorvane/route/control/FrontendReply.h"
@@ -58,6 +59,13 @@ bool IsEarlyEndRequest(const IStateNotify& notify) {
 }
 
 }  // namespace
+
+// Read by the output protocols' workers: while set they post no request.
+static void MarkRequestInProgress(bool inProgress) {
+    if (auto* state = RunningModule<InteractiveStateManager>()) {
+        state->request_in_progress.store(inProgress);
+    }
+}
 
 void SetInteractionState(bool begin, bool earlyEnd) {
     FlagInteraction<ReConstructionLightLineModule>(begin);
@@ -149,6 +157,7 @@ void MixtureSupportState::OnFrontendRequest(std::shared_ptr<IStateNotify> notify
     if (owner_ == kNoOwner) {
         pending_request_ = std::move(notify);
         owner_ = kFrontendOwner;
+        MarkRequestInProgress(true);
         SetInteractionState(true, false);
         return;
     }
@@ -227,6 +236,7 @@ void MixtureSupportState::OnInteractionEnded(const InteractionStateToModulesNoti
 
 void MixtureSupportState::EndRequest() {
     owner_ = kNoOwner;
+    MarkRequestInProgress(false);
     external_interaction_ = false;
     pending_request_.reset();
     begun_ = false;
@@ -264,21 +274,22 @@ void MixtureSupportState::OnSdkRequest(std::shared_ptr<IStateNotify> notify) {
 
 void MixtureSupportState::OnProtocolRequest(std::shared_ptr<IStateNotify> notify) {
     const auto* request = dynamic_cast<const ProtocolClientRequstNotify*>(notify.get());
-    if (request == nullptr || !request->control_info_) {
+    if (request == nullptr || !request->control_info) {
         return;
     }
     if (owner_ != kNoOwner || ending_) {
         // A protocol client sees the sensor's state, not an answer.
         spdlog::warn("run time: output-protocol request {} dropped, another request is in progress",
-                     request->control_info_->control_guid_);
+                     request->control_info->control_id);
         return;
     }
-    TakeExternalRequest(kProtocolOwner, request->interaction_, std::move(notify));
+    TakeExternalRequest(kProtocolOwner, request->interactive, std::move(notify));
 }
 
 void MixtureSupportState::TakeExternalRequest(std::uint8_t owner, bool interaction,
                                               std::shared_ptr<IStateNotify> notify) {
     owner_ = owner;
+    MarkRequestInProgress(true);
     external_interaction_ = interaction;
     if (external_interaction_) {
         pending_request_ = std::move(notify);

@@ -66,19 +66,19 @@ void ProtocolSupportState::ProcessStateNotify(std::shared_ptr<IStateNotify> noti
     }
     if (name == CommonNotifyName::protocol_client_request_notify_) {
         const auto* request = dynamic_cast<const ProtocolClientRequstNotify*>(notify.get());
-        if (request == nullptr || !request->control_info_) {
+        if (request == nullptr || !request->control_info) {
             return;
         }
         const ProtocolControlRegistry::Maker make =
-            ProtocolControlRegistry::Find(request->control_info_->control_guid_);
+            ProtocolControlRegistry::Find(request->control_info->control_id);
         if (!make) {
             spdlog::warn("output-protocol request {} is not served by this backend",
-                         request->control_info_->control_guid_);
+                         request->control_info->control_id);
             return;
         }
         current_control_ = make(layout_);
         if (current_control_) {
-            current_control_->SetControlInfo(request->control_info_);
+            current_control_->SetControlInfo(request->control_info);
             current_control_->VekControl();
         }
         return;

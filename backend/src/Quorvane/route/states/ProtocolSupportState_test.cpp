@@ -1,6 +1,7 @@
 #include "Quorvane/route/states/ProtocolSupportState.h"
 #include "CommonLib/protocol/ProtocolControlInfo.h"
 #include "Quorvane/camera/MultiSensorSyncModule.h"
+#include "Quorvane/recon/InteractiveStateManager.h"
 #include "Quorvane/route/control/IStateControlForProtocol.h"
 #include "Quorvane/route/states/MixtureSupportState.h"
 #include "Quorvane/route/states/RunTimeState.h"
@@ -49,10 +50,12 @@ protected:
             }));
         }
         MultiSensorSyncModule::StartUp(testing::SensorLayout(true, "M", {}));
+        InteractiveStateManager::StartUp();
         mixture.InitState();
         mixture.VekState();
     }
     void TearDown() override {
+        InteractiveStateManager::ShutDown();
         MultiSensorSyncModule::ShutDown();
         ProtocolControlRegistry::Unregister(kPlayStateGuid);
         ProtocolControlRegistry::Unregister(kPnetNameGuid);
@@ -66,6 +69,8 @@ protected:
         return dynamic_cast<ProbeProtocolControl*>(mixture.ProtocolState()->CurrentControl().get());
     }
     static bool Flagged() { return MultiSensorSyncModule::Instance().interaction_flag; }
+    // What the protocol workers read before they post a request.
+    static bool InProgress() { return InteractiveStateManager::Instance().request_in_progress.load(); }
 
     testing::SdkModules sdkModules;
     testing::RouteTestHub hub;
@@ -74,10 +79,12 @@ protected:
 
 TEST_F(ProtocolRequests, ARequestOwnsTheSensorUntilItsControlEnds) {
     auto name = std::make_shared<ProtocolPnetSetNameControlInfo>(kPnetNameGuid);
-    name->station_name_ = "line-4";
+    name->station_name = "line-4";
+    EXPECT_FALSE(InProgress());
     mixture.ProcessStateNotify(ProtocolRequest(name));
     EXPECT_EQ(mixture.Owner(), 3);
     EXPECT_TRUE(Flagged());
+    EXPECT_TRUE(InProgress());
     Return(InteractionStateToModulesNotify::begin_notify_interaction_state_to_modules_);
     // Held here: the state lets it go at the end.
     const auto held = std::dynamic_pointer_cast<ProbeProtocolControl>(mixture.ProtocolState()->CurrentControl());
@@ -106,6 +113,7 @@ TEST_F(ProtocolRequests, ARequestOwnsTheSensorUntilItsControlEnds) {
     EXPECT_EQ(control->answered, 1);
     EXPECT_EQ(mixture.ProtocolState()->CurrentControl(), nullptr);
     EXPECT_EQ(mixture.Owner(), 0);
+    EXPECT_FALSE(InProgress()) << "the next request may go";
 }
 
 TEST_F(ProtocolRequests, ARequestNoControlServesGivesTheSensorBackAtOnce) {
@@ -113,11 +121,13 @@ TEST_F(ProtocolRequests, ARequestNoControlServesGivesTheSensorBackAtOnce) {
     // GUID is none of the protocols'.
     for (const char* guid : {kSwitchJobGuid, "4C2B5E49-D179-4F3A-9502-50BA5BBE2CD6"}) {
         mixture.ProcessStateNotify(ProtocolRequest(std::make_shared<ProtocolSwitchJobControlInfo>(guid)));
+        EXPECT_TRUE(InProgress());
         Return(InteractionStateToModulesNotify::begin_notify_interaction_state_to_modules_);
         EXPECT_EQ(mixture.ProtocolState()->CurrentControl(), nullptr) << guid;
         EXPECT_FALSE(Flagged());
         Return(InteractionStateToModulesNotify::end_notify_interaction_state_to_modules_);
         EXPECT_EQ(mixture.Owner(), 0);
+        EXPECT_FALSE(InProgress()) << "a request without a control clears the flag: " << guid;
     }
 }
 

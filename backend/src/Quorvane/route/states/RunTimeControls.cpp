@@ -1,5 +1,6 @@
 #include "Quorvane/route/states/RunTimeControls.h"
 
+#include "CommonLib/protocol/ProtocolControlInfo.h"
 #include "Quorvane/route/acquisition/HDRControl.h"
 #include "Quorvane/route/acquisition/LaserSetupControl.h"
 #include "Quorvane/route/acquisition/MultiExposureActiveIndexControl.h"
@@ -55,6 +56,9 @@
 #include "Quorvane/route/job_system/SystemLayoutControl.h"
 #include "Quorvane/route/job_system/ToolModifyControl.h"
 #include "Quorvane/route/job_system/UpgradeControl.h"
+#include "Quorvane/route/sdk/ProtocolPlayStateControl.h"
+#include "Quorvane/route/sdk/ProtocolSwitchJobControl.h"
+#include "Quorvane/route/states/ProtocolSupportState.h"
 
 #include <memory>
 
@@ -166,6 +170,16 @@ const AssistControlEntry kAssistControls[] = {
     {"ScanAllParamsControlUsedInAssist", &AssistMakerOf<ScanAllParamsControlUsedInAssist>},
 };
 
+template <class Control>
+std::shared_ptr<IStateControlForProtocol> MakeProtocolControl(const SensorLayoutInfoType& layout) {
+    return std::make_shared<Control>(layout);
+}
+
+const std::pair<const char*, ProtocolControlRegistry::Maker> kProtocolControls[] = {
+    {IProtocolControlInfo::kPlayStateControlId, &MakeProtocolControl<ProtocolPlayStateControl>},
+    {IProtocolControlInfo::kSwitchJobControlId, &MakeProtocolControl<ProtocolSwitchJobControl>},
+};
+
 }  // namespace
 
 void RegisterRunTimeControls() {
@@ -175,6 +189,9 @@ void RegisterRunTimeControls() {
     for (const AssistControlEntry& entry : kAssistControls) {
         AssistControlRegistry::Register(entry.control_class, entry.maker());
     }
+    for (const auto& [guid, maker] : kProtocolControls) {
+        ProtocolControlRegistry::Register(guid, maker);
+    }
 }
 
 void UnregisterRunTimeControls() {
@@ -183,6 +200,9 @@ void UnregisterRunTimeControls() {
     }
     for (const AssistControlEntry& entry : kAssistControls) {
         AssistControlRegistry::Unregister(entry.control_class);
+    }
+    for (const auto& [guid, maker] : kProtocolControls) {
+        ProtocolControlRegistry::Unregister(guid);
     }
 }
 

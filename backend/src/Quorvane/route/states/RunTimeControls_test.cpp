@@ -23,9 +23,7 @@ const std::set<std::string> kDesktopControlsNotBuilt = {
 };
 const std::set<std::string> kAssistControlsNotBuilt = {};
 const std::set<std::string> kProtocolControlsNotBuilt = {
-    "8D28F952-B56D-41D1-8940-EAFB8973E2A4",  // play state
     "5D37B788-2E48-4B82-906F-1CD34384F8DA",  // PROFINET station name
-    "C3B80598-D401-43CD-8623-E94D8FD324DF",  // job switch
 };
 
 struct RoutingTable {

@@ -1,0 +1,168 @@
+#include "CommonLib/protocol/ModbusControlVisitor.h"
+
+#include "CommonLib/protocol/ModebusBufferMapImp.h"
+#include "CommonLib/protocol/ProtocolManager.h"
+#include "Quorvane/camera/FrameMemoryManager.h"
+#include "Quorvane/camera/TrackStatisManager.h"
+#include "Quorvane/core/ActorManagerModule.h"
+#include "Quorvane/core/BackendMessages.h"
+#include "Quorvane/core/IStateNotify.h"
+#include "Quorvane/parameter/APPSettingManager.h"
+
+#include <spdlog/spdlog.h>
+
+#include <cmath>
+#include <exception>
+#include <limits>
+
+namespace Quorvane {
+namespace {
+
+FrameKey& CurrentKey() {
+    static FrameKey key{0, 0, 0};
+    return key;
+}
+
+template <class ModuleT>
+ModuleT* Running() {
+    using M = utility::Module<ModuleT>;
+    return M::IsStartedUp() && !M::IsDestroyed() ? &M::Instance() : nullptr;
+}
+
+std::uint64_t ReverseWords(std::uint64_t value) {
+    std::uint64_t reversed = 0;
+    for (int i = 0; i < 4; ++i) {
+        reversed = (reversed << 16) | ((value >> (16 * i)) & 0xFFFF);
+    }
+    return reversed;
+}
+
+std::int64_t Position(std::int64_t encoder, double resolution) {
+    if (resolution == 0.0 || !std::isfinite(resolution)) {
+        return 0;
+    }
+    // Encoder x 4 wraps like the 64-bit product it is.
+    const auto scaled = static_cast<std::int64_t>(static_cast<std::uint64_t>(encoder) * 4U);
+    const double position = std::trunc(static_cast<double>(scaled) / resolution);
+    if (std::isnan(position)) {
+        return 0;
+    }
+    if (position >= 9.223372036854775807e18) {
+        return std::numeric_limits<std::int64_t>::max();
+    }
+    if (position <= -9.223372036854775808e18) {
+        return std::numeric_limits<std::int64_t>::min();
+    }
+    return static_cast<std::int64_t>(position);
+}
+
+void Notify(const std::string& name) {
+    if (auto* hub = Running<ActorManagerModule>()) {
+        hub->RouteMsg(StateNotifySharePtr(std::make_shared<IStateNotify>(name)));
+    }
+}
+
+}  // namespace
+
+void ProtocolFrameKey::Set(const FrameKey& key) {
+    CurrentKey() = key;
+}
+FrameKey ProtocolFrameKey::Get() {
+    return CurrentKey();
+}
+
+FrameKey ModbusControlVisitor::EntryKey(const FrameKey& raw, double resolution, bool littleEndian) {
+    std::uint64_t frame = std::get<0>(raw);
+    std::uint64_t time = std::get<1>(raw) * 20U;
+    auto position = static_cast<std::uint64_t>(Position(std::get<2>(raw), resolution));
+    if (!littleEndian) {
+        frame = ReverseWords(frame);
+        time = ReverseWords(time);
+        position = ReverseWords(position);
+    }
+    return FrameKey{frame, time, static_cast<std::int64_t>(position)};
+}
+
+void ModbusControlVisitor::HandOver(const std::shared_ptr<outpro::ModbusProtocol::ResultTuple>& result) {
+    if (!result || !g_modbus_imp_ || !g_modbus_imp_->HasClient()) {
+        return;
+    }
+    auto* memory = Running<FrameMemoryManager>();
+    if (memory == nullptr || !memory->modbus_queue_) {
+        return;
+    }
+    const auto& [littleEndian, resolution, image, enableCache] = *result;
+    auto entry = std::make_shared<FrameMemoryManager::ModbusRecord>(
+        image, EntryKey(ProtocolFrameKey::Get(), resolution, littleEndian));
+    auto& queue = *memory->modbus_queue_;
+    if (!enableCache) {
+        std::shared_ptr<FrameMemoryManager::ModbusRecord> stale[64];
+        while (queue.try_dequeue_bulk(stale, 64) != 0) {
+        }
+    }
+    const bool queued = queue.try_enqueue(std::move(entry));
+    if (auto* track = Running<TrackStatisManager>()) {
+        (queued ? track->ethernet_protocol_output_result_input_queue
+                : track->ethernet_protocol_output_result_drop_input_queue)
+            .fetch_add(1);
+    }
+}
+
+void ModbusControlVisitor::PreUpdate() {
+    if (cur_module_ != EModuleTyp_Core) {
+        return;
+    }
+    std::shared_ptr<outpro::ModbusProtocol> modbus;
+    try {
+        modbus =
+            std::dynamic_pointer_cast<outpro::ModbusProtocol>(outpro::ProtocolManager::Instance().GetProtocol(
+                outpro::EProtocolType_Ethernet, outpro::EThernetSubType_Modbus));
+    } catch (const std::exception& error) {
+        spdlog::error("Modbus settings not applied: the current job has no output protocols ({})",
+                      error.what());
+    }
+    const auto port = static_cast<std::uint16_t>(server_port);
+    if (modbus) {
+        modbus->little_endian = little_endian;
+        modbus->server_port = static_cast<std::uint32_t>(server_port);
+        modbus->enable_cache = enable_cache;
+        if (auto* settings = Running<APPSettingManager>()) {
+            const auto lock = settings->Lock();
+            settings->protocol_modbus_server_port_ = static_cast<std::uint32_t>(server_port);
+        }
+    }
+    if (modbus && enable) {
+        modbus->protocol_enable = true;
+        if (g_modbus_imp_ && g_modbus_imp_->Port() != port) {
+            g_modbus_imp_.reset();  // a changed port restarts the server
+        }
+        if (!g_modbus_imp_) {
+            g_modbus_imp_ = std::make_unique<ModebusBufferMapImp>(std::string(), port);
+        }
+        modbus->image_source = [] { return std::make_shared<outpro::ModbusProtocol::Image>(); };
+        modbus->image_sink = &ModbusControlVisitor::HandOver;
+    } else {
+        g_modbus_imp_.reset();
+        if (modbus) {
+            modbus->protocol_enable = false;
+            modbus->image_source = nullptr;
+            modbus->image_sink = nullptr;
+        }
+        if (auto* memory = Running<FrameMemoryManager>()) {
+            memory->ClearEthernetCacheBuffer();
+        }
+    }
+    if (notify_config_finished) {
+        Notify(CommonNotifyName::output_protocol_config_finish_notify_);
+    }
+    if (notify_all_stopped) {
+        Notify(CommonNotifyName::all_output_protocol_stop_notify_);
+        notify_all_stopped = false;
+    }
+}
+
+void StopModbusWorker() {
+    g_modbus_imp_.reset();
+}
+
+}  // namespace Quorvane

@@ -1,0 +1,45 @@
+#include "CommonLib/protocol/ProtocolUtility.h"
+
+#include "CommonLib/protocol/ProtocolControlInfo.h"
+#include "Quorvane/core/ActorManagerModule.h"
+#include "Quorvane/core/BackendMessages.h"
+
+namespace Quorvane {
+
+const char* const IProtocolControlInfo::kPlayStateControlId = "8D28F952-B56D-41D1-8940-EAFB8973E2A4";
+const char* const IProtocolControlInfo::kPnetSetNameControlId = "5D37B788-2E48-4B82-906F-1CD34384F8DA";
+const char* const IProtocolControlInfo::kSwitchJobControlId = "C3B80598-D401-43CD-8623-E94D8FD324DF";
+
+namespace {
+
+std::shared_ptr<IProtocolControlInfo> Route(std::shared_ptr<IProtocolControlInfo> info) {
+    auto notify = std::make_shared<ProtocolClientRequstNotify>();
+    notify->control_info = info;
+    utility::Module<ActorManagerModule>::Instance().RouteMsg(StateNotifySharePtr(std::move(notify)));
+    return info;
+}
+
+}  // namespace
+
+namespace ProtocolUtility {
+
+std::shared_ptr<IProtocolControlInfo> MakeProtocolPlayStateControlInfo(bool play) {
+    auto info = std::make_shared<ProtocolPlayStateControlInfo>();
+    info->play = play;
+    return Route(std::move(info));
+}
+
+std::shared_ptr<IProtocolControlInfo> MakeProtocolSwitchJobControlInfo(unsigned int jobIndex) {
+    auto info = std::make_shared<ProtocolSwitchJobControlInfo>();
+    info->job_index = jobIndex;
+    return Route(std::move(info));
+}
+
+std::shared_ptr<IProtocolControlInfo> MakeProtocolPnetSetNameControlInfo(std::string stationName) {
+    auto info = std::make_shared<ProtocolPnetSetNameControlInfo>();
+    info->station_name = std::move(stationName);
+    return Route(std::move(info));
+}
+
+}  // namespace ProtocolUtility
+}  // namespace Quorvane

@@ -1,0 +1,279 @@
+#include "CommonLib/protocol/ProtocolControlInfo.h"
+#include "Quorvane/command/CommandFactory.h"
+#include "Quorvane/modules/LogicNotifies.h"
+#include "Quorvane/recon/InteractiveStateManager.h"
+#include "Quorvane/route/control/ControlStepNotify.h"
+#include "Quorvane/route/control/JobIndexSwitchVisitor.h"
+#include "Quorvane/route/control/JobSyncVisitors.h"
+#include "Quorvane/route/sdk/ProtocolPlayStateControl.h"
+#include "Quorvane/route/sdk/ProtocolSwitchJobControl.h"
+#include "Quorvane/route/states/MixtureSupportState.h"
+#include "Quorvane/route/states/ProtocolSupportState.h"
+#include "Quorvane/route/testing/RouteTestHub.h"
+#include "Quorvane/sdk_server/PlayTriggerVisitor.h"
+#include "Quorvane/sdk_server/SdkTestSupport.h"
+#include "common/utility/JsonText.h"
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+namespace Quorvane::route {
+namespace {
+
+using testing::HubMessage;
+
+constexpr const char* kMasterAnswerGuid = "400C46D4-3876-4A1F-B532-A485BD47C60C";
+constexpr const char* kAssistAnswerGuid = "113E514A-2D14-4093-9941-A9DF9680CD4D";
+constexpr const char* kMasterStateGuid = "48E6B20F-6407-4E9F-B322-C8E74AD9E41F";
+
+SensorLayoutInfoType MainWith(std::initializer_list<const char*> assists) {
+    SensorLayoutInfoType layout;
+    std::get<0>(layout) = true;
+    for (const char* id : assists) {
+        std::get<0>(std::get<3>(layout)[id]) = true;
+    }
+    return layout;
+}
+
+std::shared_ptr<IStateNotify> PeerAnswer(const char* guid, const std::string& runTimeGuid,
+                                         const std::string& device, const std::string& answered = "") {
+    Json::Value value;
+    value["guid"] = guid;
+    value["feed_back_cmd_run_time_guid"] = runTimeGuid;
+    value["feed_back_cmd_guid"] = answered;
+    value["device_id"] = device;
+    value["ext_str"] = "";
+    return std::make_shared<BackendRequstNotify>(
+        std::make_shared<std::string>(utility::JsonToStdString(value)));
+}
+
+// The hub's run-time request state with the protocol controls registered,
+// as a PLC's requests reach it.
+class ProtocolClientControls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CommonControlBase::SetWaitTimeout(std::chrono::milliseconds(50));
+        command::CommandFactory::StartUp();  // the commands to the other sensors
+        command::CmdUtility::RegisterAllCmd();
+        InteractiveStateManager::StartUp();
+        ProtocolControlRegistry::Register(IProtocolControlInfo::kPlayStateControlId,
+                                          [](const SensorLayoutInfoType& layout) {
+                                              return std::make_shared<ProtocolPlayStateControl>(layout);
+                                          });
+        ProtocolControlRegistry::Register(IProtocolControlInfo::kSwitchJobControlId,
+                                          [](const SensorLayoutInfoType& layout) {
+                                              return std::make_shared<ProtocolSwitchJobControl>(layout);
+                                          });
+    }
+    void TearDown() override {
+        ProtocolControlRegistry::Unregister(IProtocolControlInfo::kPlayStateControlId);
+        ProtocolControlRegistry::Unregister(IProtocolControlInfo::kSwitchJobControlId);
+        InteractiveStateManager::ShutDown();
+        command::CommandFactory::ShutDown();
+        CommonControlBase::SetWaitTimeout(CommonControlBase::kDefaultWaitTimeout);
+    }
+
+    void Request(MixtureSupportState& mixture, std::shared_ptr<IProtocolControlInfo> info) {
+        mixture.InitState();
+        mixture.ProcessStateNotify(std::make_shared<ProtocolClientRequstNotify>(std::move(info)));
+        Hand(mixture, InteractionStateToModulesNotify::begin_notify_interaction_state_to_modules_);
+    }
+    void Hand(MixtureSupportState& mixture, const std::string& name) {
+        auto notify = hub.NextNotify(name);
+        ASSERT_TRUE(notify) << name;
+        mixture.ProcessStateNotify(notify);
+    }
+    template <class Visitor>
+    std::shared_ptr<Visitor> Next() {
+        auto message = hub.Next(HubMessage::Visitor);
+        return message ? std::dynamic_pointer_cast<Visitor>(message->visitor) : nullptr;
+    }
+    Json::Value NextCommand() {
+        auto sent = hub.Next(HubMessage::ToOtherBackends);
+        Json::Value value;
+        EXPECT_TRUE(sent && utility::ParseJsonText(sent->text, value));
+        return value.isArray() && value.size() == 1 ? value[0] : value;
+    }
+    // The release and the interaction's end; true when the sensor is free again.
+    bool Released(MixtureSupportState& mixture) {
+        Hand(mixture, CommonNotifyName::reset_state_control_ptr_);
+        Hand(mixture, InteractionStateToModulesNotify::end_notify_interaction_state_to_modules_);
+        return mixture.Owner() == 0 && !InteractiveStateManager::Instance().request_in_progress.load();
+    }
+    // The switch control's preparing step, reported as on a device without modules.
+    void Prepared(MixtureSupportState& mixture) {
+        auto prepare = hub.Next(HubMessage::Visitor);
+        ASSERT_TRUE(prepare);
+        prepare->visitor->OnDropped();
+        Hand(mixture, ControlNotifyName::pre_control_vek_finish_notify_);
+    }
+    void Restored(MixtureSupportState& mixture) {
+        for (int step = 0; step < 2; ++step) {
+            auto restore = hub.Next(HubMessage::Visitor);
+            ASSERT_TRUE(restore);
+            restore->visitor->OnDropped();
+        }
+        Hand(mixture, ControlNotifyName::post_control_vek_finish_notify_);
+    }
+    bool HasNotify(const std::string& name) {
+        return hub.Has(HubMessage::Notify,
+                       [&](const HubMessage& m) { return m.notify && m.notify->GetNotifyName() == name; });
+    }
+    // Hands over the control's wait time-outs as they come (stale ones are
+    // passed over) until the control gives up: true when it then frees the
+    // sensor. A direct control ends at once; the switch restores first.
+    bool EndsInATimeOut(MixtureSupportState& mixture, bool restores) {
+        for (int i = 0; i < 8; ++i) {
+            if (restores) {
+                if (auto restore = hub.Next(HubMessage::Visitor, {}, std::chrono::seconds(1))) {
+                    restore->visitor->OnDropped();
+                    auto second = hub.Next(HubMessage::Visitor);
+                    if (!second)
+                        return false;
+                    second->visitor->OnDropped();
+                    Hand(mixture, ControlNotifyName::post_control_vek_finish_notify_);
+                    return Released(mixture);
+                }
+            }
+            auto next = hub.Next(HubMessage::Notify, [](const HubMessage& m) {
+                return m.notify &&
+                       (m.notify->GetNotifyName() == ControlNotifyName::control_wait_timeout_notify_ ||
+                        m.notify->GetNotifyName() == CommonNotifyName::reset_state_control_ptr_);
+            });
+            if (!next)
+                return false;
+            mixture.ProcessStateNotify(next->notify);
+            if (next->notify->GetNotifyName() == CommonNotifyName::reset_state_control_ptr_) {
+                Hand(mixture, InteractionStateToModulesNotify::end_notify_interaction_state_to_modules_);
+                return mixture.Owner() == 0 &&
+                       !InteractiveStateManager::Instance().request_in_progress.load();
+            }
+        }
+        return false;
+    }
+    // A switch of job `index` on a main sensor up to the job sent to the
+    // assists; the control's run-time GUID the answers must carry.
+    std::string SwitchUpToTheExchange(MixtureSupportState& mixture, std::uint32_t index,
+                                      std::uint16_t switched) {
+        auto info = std::make_shared<ProtocolSwitchJobControlInfo>();
+        info->job_index = index;
+        Request(mixture, info);
+        Prepared(mixture);
+        auto switching = Next<JobIndexSwitchVisitor>();
+        EXPECT_TRUE(switching && switching->job_index_ == index && switching->from_protocol_client_);
+        mixture.ProcessStateNotify(std::make_shared<SdkVisitorFinishNotify>(
+            CommonNotifyName::switch_job_vek_finish_notify_, switched));
+        EXPECT_TRUE(Next<GenAssistAndMasterInfoVisitor>());
+        mixture.ProcessStateNotify(std::make_shared<GenAssistAndMasterInfoFinishedNotify>("{\"p\":1}"));
+        return NextCommand()["run_time_guid"].asString();
+    }
+    void SetMaster(bool exists) {
+        auto& settings = APPSettingManager::Instance();
+        const auto lock = settings.Lock();
+        settings.sensor_layout_.master_existed = exists;
+    }
+
+    testing::SdkModules modules;
+    testing::RouteTestHub hub;
+};
+
+TEST_F(ProtocolClientControls, APlayRequestOnOneSensorEndsWithThePlayVisitor) {
+    for (const bool play : {true, false}) {
+        MixtureSupportState mixture{MainWith({})};
+        auto info = std::make_shared<ProtocolPlayStateControlInfo>();
+        info->play = play;
+        Request(mixture, info);
+        EXPECT_TRUE(InteractiveStateManager::Instance().request_in_progress.load());
+        auto visitor = Next<PlayTriggerVisitor>();
+        ASSERT_TRUE(visitor);
+        EXPECT_EQ(visitor->requested_state_, play ? 1u : 0u);
+        EXPECT_TRUE(visitor->from_protocol_client_);
+        mixture.ProcessStateNotify(std::make_shared<SdkVisitorFinishNotify>(
+            CommonNotifyName::play_trigger_vistor_vek_finish_notify_, SdkVisitor::kDone));
+        EXPECT_TRUE(Released(mixture));
+        EXPECT_FALSE(hub.Has(HubMessage::ToOtherBackends));
+        hub.Clear();
+    }
+}
+
+TEST_F(ProtocolClientControls, OnAMainSensorOnlyTheMastersAnswerToThisControlEndsThePlayRequest) {
+    SetMaster(true);
+    MixtureSupportState mixture{MainWith({"A1", "A2"})};
+    auto info = std::make_shared<ProtocolPlayStateControlInfo>();
+    info->play = true;
+    Request(mixture, info);
+    ASSERT_TRUE(Next<PlayTriggerVisitor>());
+    mixture.ProcessStateNotify(std::make_shared<ProtocalPlayStateVekNotify>(true));
+    const Json::Value command = NextCommand();
+    EXPECT_EQ(command["guid"].asString(), kMasterStateGuid);
+    EXPECT_EQ(command["master_state"].asUInt(), 1u);
+    const std::string own = command["run_time_guid"].asString();
+    EXPECT_FALSE(own.empty());
+    EXPECT_NE(own, PlayTriggerVisitor::kAssistFollowGuid);
+    // The answer to the visitor's own command (the run-time state's) does not end it.
+    mixture.ProcessStateNotify(
+        PeerAnswer(kMasterAnswerGuid, PlayTriggerVisitor::kAssistFollowGuid, "", kMasterStateGuid));
+    EXPECT_FALSE(HasNotify(CommonNotifyName::reset_state_control_ptr_));
+    mixture.ProcessStateNotify(PeerAnswer(kMasterAnswerGuid, own, "", kMasterStateGuid));
+    EXPECT_TRUE(Released(mixture));
+    SetMaster(false);
+}
+
+TEST_F(ProtocolClientControls, ASilentMasterEndsThePlayRequestInATimeOutAndFreesTheSensor) {
+    SetMaster(true);
+    MixtureSupportState mixture{MainWith({"A1"})};
+    auto info = std::make_shared<ProtocolPlayStateControlInfo>();
+    info->play = false;
+    Request(mixture, info);
+    ASSERT_TRUE(Next<PlayTriggerVisitor>());
+    mixture.ProcessStateNotify(std::make_shared<ProtocalPlayStateVekNotify>(false));
+    NextCommand();
+    EXPECT_TRUE(EndsInATimeOut(mixture, false));
+    SetMaster(false);
+}
+
+TEST_F(ProtocolClientControls, AJobSwitchOnAMainSensorWithTwoAssistsCompletes) {
+    MixtureSupportState mixture{MainWith({"A1", "A2"})};
+    // A switch to a job no index names is followed like any other.
+    const std::string own = SwitchUpToTheExchange(mixture, 3, SdkVisitor::kRefused);
+    ASSERT_FALSE(own.empty());
+    mixture.ProcessStateNotify(PeerAnswer(kAssistAnswerGuid, own, "A1"));
+    EXPECT_FALSE(hub.Has(HubMessage::Visitor)) << "A2 has not answered";
+    mixture.ProcessStateNotify(PeerAnswer(kAssistAnswerGuid, own, "A2"));
+    ASSERT_TRUE(Next<SyncAllAssistCurInfoVekVisitor>());
+    mixture.ProcessStateNotify(
+        std::make_shared<IStateNotify>(CommonNotifyName::sync_all_assist_cur_info_vek_finished_notify_));
+    ASSERT_TRUE(Next<SyncJobInfoToAllModulesVekVisitor>());
+    mixture.ProcessStateNotify(std::make_shared<MultiSensorNeedAdjustFpsNotify>(120, 24.2));
+    EXPECT_EQ(NextCommand()["fps"].asUInt64(), 25u);
+    for (const char* device : {"A2", "A1"}) {
+        mixture.ProcessStateNotify(PeerAnswer(kAssistAnswerGuid, own, device));
+    }
+    Restored(mixture);
+    EXPECT_TRUE(Released(mixture));
+}
+
+TEST_F(ProtocolClientControls, ASilentAssistEndsTheJobSwitchInATimeOutAndFreesTheSensor) {
+    MixtureSupportState mixture{MainWith({"A1", "A2"})};
+    const std::string own = SwitchUpToTheExchange(mixture, 1, SdkVisitor::kDone);
+    mixture.ProcessStateNotify(PeerAnswer(kAssistAnswerGuid, own, "A1"));
+    EXPECT_TRUE(EndsInATimeOut(mixture, true));
+}
+
+TEST_F(ProtocolClientControls, OnOneSensorTheJobSwitchEndsAfterTheModulesFollow) {
+    MixtureSupportState mixture{MainWith({})};
+    Request(mixture, std::make_shared<ProtocolSwitchJobControlInfo>());
+    Prepared(mixture);
+    ASSERT_TRUE(Next<JobIndexSwitchVisitor>());
+    mixture.ProcessStateNotify(std::make_shared<SdkVisitorFinishNotify>(
+        CommonNotifyName::switch_job_vek_finish_notify_, SdkVisitor::kDone));
+    ASSERT_TRUE(Next<SyncJobInfoToAllModulesVekVisitor>());
+    mixture.ProcessStateNotify(
+        std::make_shared<IStateNotify>(CommonNotifyName::sync_job_info_to_all_modules_finished_notify_));
+    Restored(mixture);
+    EXPECT_TRUE(Released(mixture));
+    EXPECT_FALSE(hub.Has(HubMessage::ToOtherBackends));
+}
+
+}  // namespace
+}  // namespace Quorvane::route
