@@ -1,14 +1,17 @@
 // Starts the real backend program on a private data folder.
 
+#include "Quorvane/core/RefusedFileTestSupport.h"
 #include "Quorvane/core/TestFolder.h"
 #include "Vek/VekTestProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -95,6 +98,57 @@ TEST_P(VekStop, StopsItsWorkersInOrderAndEndsWithStatusZero) {
         EXPECT_LT(text.find("hub: core worker stopped"), logic) << "the logic worker, with camera and transport, last";
     }
 }
+
+// Something other than a readable settings file at the settings and
+// localisation paths: the backend names each path it refused, runs with the
+// defaults as for a missing file and still stops on SIGINT. The settings are
+// read one after another and a refused file ends that chain, so each group
+// holds paths that are all reached.
+using RefusedGroup = std::vector<std::string>;
+
+class VekRefusedSettings : public ::testing::TestWithParam<std::tuple<RefusedFile, RefusedGroup>> {};
+
+TEST_P(VekRefusedSettings, StartsWithTheDefaultsAndStopsOnSigint) {
+    const auto& [kind, group] = GetParam();
+    Quorvane::testing::TestFolder root;
+    PrepareMainSensorFolder(root.Path());
+    for (const std::string& path : group) {
+        ASSERT_TRUE(PlantRefusedFile(root / path, kind)) << path;
+    }
+    const std::string out = root / "stdout.txt";
+    const std::string log = root / "data/logs/rotating.txt";
+    VekProcess vek({"--root_dir", root.Path()}, out);
+    ASSERT_TRUE(WaitFor(
+        vek, [&] { return ReadAll(log).find("hub: entering the run time phase") != std::string::npos; },
+        std::chrono::seconds(90)))
+        << ReadAll(out) << ReadAll(log);
+    const std::string text = ReadAll(log);
+    for (const std::string& path : group) {
+        EXPECT_NE(text.find(root / path), std::string::npos) << path << " is named in the log\n" << text;
+    }
+    vek.Signal(SIGINT);
+    const std::optional<int> status = vek.WaitForExit(std::chrono::seconds(30));
+    ASSERT_TRUE(status.has_value()) << "still running\n" << ReadAll(out);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status << "\n" << ReadAll(log);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, VekRefusedSettings,
+    ::testing::Combine(::testing::Values(RefusedFile::Directory, RefusedFile::Fifo, RefusedFile::Oversized,
+                                         RefusedFile::SymlinkLoop),
+                       ::testing::Values(RefusedGroup{"Data/Vek/Settings.json", "Data/Vek/description",
+                                                      "Data/Localization/Localization.json"},
+                                         RefusedGroup{"Data/Vek/AdditionalInfo.json"},
+                                         RefusedGroup{"Data/Vek/DeviceInfo.json"})),
+    [](const ::testing::TestParamInfo<std::tuple<RefusedFile, RefusedGroup>>& info) {
+        std::string name = RefusedFileName(std::get<0>(info.param));
+        name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+        const std::string first = std::get<1>(info.param).front();
+        for (char c : first.substr(first.rfind('/') + 1)) {
+            if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+        }
+        return name;
+    });
 
 INSTANTIATE_TEST_SUITE_P(Signals, VekStop,
                          ::testing::Values(StopCase{SIGINT, "SIGINT", true}, StopCase{SIGTERM, "SIGTERM", true},

@@ -195,7 +195,51 @@ bool AppProject::SaveProject(const std::string& path) {
         spdlog::error("project {} not saved: its content could not be written", path);
         return false;
     }
-    return StoreFiles::Write(path, utility::JsonToStdString(value));
+    std::string text = utility::JsonToStdString(value);
+    if (text.size() > MaxProjectBytes()) {
+        // The next start would refuse it: the previous file is the better one.
+        spdlog::error("project {} not saved: {} bytes, more than the {} a start opens; the previous file is kept",
+                      path, text.size(), MaxProjectBytes());
+        return false;
+    }
+    return StoreFiles::Write(path, text);
+}
+
+std::size_t AppProject::MaxProjectBytes() { return utility::kMaxJsonTextBytes; }
+
+std::string AppProject::RoomForJob(const Json::Value& job, const Json::Value& scanSettings) const {
+    // The job's entry carries its index and the key of its scan settings too.
+    constexpr std::size_t kEntryOverhead = 64;
+    Json::Value value(Json::objectValue);
+    if (!ConvertToJsonValue(value)) {
+        return "the project cannot be written";
+    }
+    const std::size_t now = utility::JsonToStdString(value).size();
+    const std::size_t added =
+        utility::JsonToStdString(job).size() + utility::JsonToStdString(scanSettings).size() + kEntryOverhead;
+    if (now + added > MaxProjectBytes()) {
+        return "the project would grow to about " + std::to_string(now + added) + " bytes, more than the " +
+               std::to_string(MaxProjectBytes()) + " a start opens";
+    }
+    return {};
+}
+
+std::string ProjectRoomForJob(const job::Job& job, const Json::Value* scanSettings) {
+    if (!AppProject::IsStartedUp() || AppProject::IsDestroyed()) {
+        return {};
+    }
+    Json::Value stored(Json::objectValue);
+    if (!job.ConvertToJsonValue(stored)) {
+        return "the job cannot be written";
+    }
+    Json::Value settings;
+    if (scanSettings != nullptr) {
+        settings = *scanSettings;
+    } else if (const auto current = job::JobManager::Instance().GetDefaultJob();
+               current && scan::ScanParameterManager::IsStartedUp()) {
+        scan::ScanParameterManager::Instance().ConvertSettingParameterToJson(current->GetGuid(), settings);
+    }
+    return AppProject::Instance().RoomForJob(stored, settings);
 }
 
 bool AppProject::InitProject() {

@@ -119,12 +119,25 @@ std::string JobOperations::Create(const std::string& showName) {
     if (showName.empty()) {
         return kJobOperationFailure;
     }
+    if (const std::string room = RoomForNewJob(showName); !room.empty()) {
+        spdlog::warn("job creation refused: {}", room);
+        return room;
+    }
     ReleaseCurrentTools();
     const std::string failure = AppendNewJob(nullptr, showName);
     if (failure.empty()) {
         SwitchSteps(true);
     }
     return failure;
+}
+
+std::string JobOperations::RoomForNewJob(const std::string& showName) {
+    auto job = job::JobFactory::Instance().CreateJobFromType(job::Job::JobType::DefaultJob);
+    if (!job) {
+        return kJobOperationFailure;
+    }
+    job->SetShowNameIdentify(showName);
+    return project::ProjectRoomForJob(*job);
 }
 
 std::string JobOperations::Switch(const std::string& guid) {
@@ -268,6 +281,11 @@ std::string JobOperations::Import(const std::string& fileText, const std::string
     }
     if (!importName.empty()) {
         job->SetShowNameIdentify(importName);
+    }
+    if (const std::string room = project::ProjectRoomForJob(*job, &file["independent_scan_setting"]);
+        !room.empty()) {
+        spdlog::warn("job import refused: {}", room);
+        return room;
     }
 
     auto& settings = setting::CoreSettingManager::Instance();

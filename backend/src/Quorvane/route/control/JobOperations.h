@@ -44,6 +44,8 @@ public:
     static const char* const kJobOperationFailure;
 
 private:
+    // Empty when the saved project has room for one more new job.
+    static std::string RoomForNewJob(const std::string& showName);
     void ReleaseCurrentTools();
     void MakeCurrent(std::uint32_t index, const std::string& guid);
     // The name stays the kind's own when none is given.
