@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
@@ -101,15 +102,18 @@ TEST_P(VekStop, StopsItsWorkersInOrderAndEndsWithStatusZero) {
 
 // Something other than a readable settings file at the settings and
 // localisation paths: the backend names each path it refused, runs with the
-// defaults as for a missing file and still stops on SIGINT. The settings are
-// read one after another and a refused file ends that chain, so each group
-// holds paths that are all reached.
+// defaults as for a missing file (without its layout it waits as an assist
+// sensor in the handshake) and still stops on SIGINT. The settings are read
+// one after another and a refused file ends that chain, and the localisation
+// is read once a main sensor starts measuring, so each group holds paths
+// that are all reached.
 using RefusedGroup = std::vector<std::string>;
 
 class VekRefusedSettings : public ::testing::TestWithParam<std::tuple<RefusedFile, RefusedGroup>> {};
 
 TEST_P(VekRefusedSettings, StartsWithTheDefaultsAndStopsOnSigint) {
-    const auto& [kind, group] = GetParam();
+    const RefusedFile kind = std::get<0>(GetParam());
+    const RefusedGroup& group = std::get<1>(GetParam());
     Quorvane::testing::TestFolder root;
     PrepareMainSensorFolder(root.Path());
     for (const std::string& path : group) {
@@ -119,13 +123,18 @@ TEST_P(VekRefusedSettings, StartsWithTheDefaultsAndStopsOnSigint) {
     const std::string log = root / "data/logs/rotating.txt";
     VekProcess vek({"--root_dir", root.Path()}, out);
     ASSERT_TRUE(WaitFor(
-        vek, [&] { return ReadAll(log).find("hub: entering the run time phase") != std::string::npos; },
+        vek,
+        [&] {
+            const std::string text = ReadAll(log);
+            return text.find("hub: entering the handshake phase") != std::string::npos &&
+                   std::all_of(group.begin(), group.end(),
+                               [&](const std::string& path) { return text.find(root / path) != std::string::npos; });
+        },
         std::chrono::seconds(90)))
+        << "every refused path is named in the log\n"
         << ReadAll(out) << ReadAll(log);
-    const std::string text = ReadAll(log);
-    for (const std::string& path : group) {
-        EXPECT_NE(text.find(root / path), std::string::npos) << path << " is named in the log\n" << text;
-    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(vek.Running()) << ReadAll(log);
     vek.Signal(SIGINT);
     const std::optional<int> status = vek.WaitForExit(std::chrono::seconds(30));
     ASSERT_TRUE(status.has_value()) << "still running\n" << ReadAll(out);
@@ -136,10 +145,10 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, VekRefusedSettings,
     ::testing::Combine(::testing::Values(RefusedFile::Directory, RefusedFile::Fifo, RefusedFile::Oversized,
                                          RefusedFile::SymlinkLoop),
-                       ::testing::Values(RefusedGroup{"Data/Vek/Settings.json", "Data/Vek/description",
-                                                      "Data/Localization/Localization.json"},
+                       ::testing::Values(RefusedGroup{"Data/Vek/Settings.json", "Data/Vek/description"},
                                          RefusedGroup{"Data/Vek/AdditionalInfo.json"},
-                                         RefusedGroup{"Data/Vek/DeviceInfo.json"})),
+                                         RefusedGroup{"Data/Vek/DeviceInfo.json"},
+                                         RefusedGroup{"Data/Localization/Localization.json"})),
     [](const ::testing::TestParamInfo<std::tuple<RefusedFile, RefusedGroup>>& info) {
         std::string name = RefusedFileName(std::get<0>(info.param));
         name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -120,7 +121,8 @@ TEST(FileSystemFiles, ReadToBufferRefusesWhatIsNoRegularFileWithinTheLimit) {
         std::string text = "x";
         EXPECT_FALSE(ReadTextFile(path, text, &error, 1u << 20));
     }
-    std::ofstream(path, std::ios::trunc) << "12345";
+    std::filesystem::remove(path);
+    std::ofstream(path) << "12345";
     std::vector<std::uint8_t> bytes;
     std::string error;
     EXPECT_TRUE(FReadToBuffer(path, bytes, &error, 5)) << "a file of exactly the limit is read";

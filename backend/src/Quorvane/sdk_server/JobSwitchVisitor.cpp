@@ -14,6 +14,12 @@ void JobSwitchVisitor::Step(EModuleTyp module) {
     auto& jobs = job::JobManager::Instance();
     for (const auto& [guid, entry] : jobs.GetJobs()) {
         if (entry.first == job_index_ && entry.second) {
+            if (switcher_) {
+                // The switcher may change the job list: the GUID is kept first.
+                const std::string jobGuid = guid;
+                Finish(switcher_(jobGuid) ? kDone : kRefused);
+                return;
+            }
             jobs.SetDefaultJobIndex(job_index_);
             Finish(kDone);
             return;

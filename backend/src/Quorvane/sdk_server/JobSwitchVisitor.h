@@ -3,6 +3,8 @@
 #include "Quorvane/sdk_server/SdkVisitor.h"
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 namespace Quorvane {
 
@@ -10,9 +12,15 @@ namespace Quorvane {
 // (code 1, nothing changed) when no job carries that index.
 class JobSwitchVisitor : public SdkVisitor {
 public:
+    // Carries out the switch to the job of this GUID on the core module's
+    // thread; false when it failed.
+    using Switcher = std::function<bool(const std::string& jobGuid)>;
+
     explicit JobSwitchVisitor(std::uint32_t jobIndex);
 
     std::uint32_t job_index_ = 0;
+    // Without one only the current job's index changes.
+    Switcher switcher_;
 
 protected:
     void Step(EModuleTyp module) override;

@@ -140,14 +140,14 @@ std::string JobOperations::RoomForNewJob(const std::string& showName) {
     return project::ProjectRoomForJob(*job);
 }
 
-std::string JobOperations::Switch(const std::string& guid) {
+std::string JobOperations::Switch(const std::string& guid, PlayBack playBack) {
     const auto [found, index] = guid.empty() ? std::make_pair(false, 0U) : Jobs().GetJobIndex(guid);
     if (!found) {
         return kJobOperationFailure;
     }
     ReleaseCurrentTools();
     MakeCurrent(index, guid);
-    SwitchSteps(false);
+    SwitchSteps(false, playBack);
     // A saved project keeps being saved: it now holds the new current job.
     if (auto* project = RunningModule<project::AppProject>(); project != nullptr && project->is_save_job) {
         project->SaveProjectWithDefaultPath();
@@ -321,7 +321,7 @@ std::string JobOperations::Import(const std::string& fileText, const std::string
     return {};
 }
 
-void JobOperations::SwitchSteps(bool newJob) {
+void JobOperations::SwitchSteps(bool newJob, PlayBack playBack) {
     if (const auto current = Jobs().GetDefaultJob()) {
         current->UpdateJob(true);
         current->UpdateToolsConfluence();
@@ -345,9 +345,11 @@ void JobOperations::SwitchSteps(bool newJob) {
     if (auto* records = RunningModule<DataRecordManager>()) {
         records->ClearRecordData();
     }
-    if (auto* playBack = RunningModule<RecordPlayBackStateManager>()) {
-        playBack->ClearRecordPlayData();
-        playBack->ResetToInitState();
+    if (auto* manager = RunningModule<RecordPlayBackStateManager>()) {
+        manager->ClearRecordPlayData();
+        if (playBack == PlayBack::Reset) {
+            manager->ResetToInitState();
+        }
         CopyPlayStateFromPlayBack();
     }
 }

@@ -22,8 +22,13 @@ class JobOperations {
 public:
     explicit JobOperations(ImportingSensor sensor) : sensor_(std::move(sensor)) {}
 
+    // Whether a switch puts the play-back machine back to its first state
+    // (the desktop program starts playing again itself) or keeps it, so that
+    // a sensor measuring live goes on measuring (a client's switch).
+    enum class PlayBack { Reset, Keep };
+
     std::string Create(const std::string& showName);
-    std::string Switch(const std::string& guid);
+    std::string Switch(const std::string& guid, PlayBack playBack = PlayBack::Reset);
     // Drops the job and its protocol set; the current job stays current
     // unless it was the one removed.
     std::string Remove(const std::string& guid);
@@ -50,7 +55,7 @@ private:
     void MakeCurrent(std::uint32_t index, const std::string& guid);
     // The name stays the kind's own when none is given.
     std::string AppendNewJob(const std::string* name, const std::string& showName);
-    void SwitchSteps(bool newJob);
+    void SwitchSteps(bool newJob, PlayBack playBack = PlayBack::Reset);
 
     ImportingSensor sensor_;
 };

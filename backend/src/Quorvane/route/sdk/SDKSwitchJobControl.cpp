@@ -4,6 +4,7 @@
 #include "Quorvane/command/ScanGeometryCmds.h"
 #include "Quorvane/modules/LogicNotifies.h"
 #include "Quorvane/route/control/ControlStepNotify.h"
+#include "Quorvane/route/control/JobOperations.h"
 #include "Quorvane/route/control/JobSyncVisitors.h"
 #include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/control/SettingModelsReply.h"
@@ -61,7 +62,14 @@ void SDKSwitchJobControl::VekControlLogic() {
         return;
     }
     result_guid = request->control_guid_;
-    PostVisitor(std::make_shared<JobSwitchVisitor>(request->job_index_));
+    auto visitor = std::make_shared<JobSwitchVisitor>(request->job_index_);
+    // The new job's tools are set up to measure and the statistics, protocols
+    // and records follow, as in the desktop program's switch; a sensor that
+    // measures live goes on measuring.
+    visitor->switcher_ = [](const std::string& jobGuid) {
+        return JobOperations(ImportingSensor{}).Switch(jobGuid, JobOperations::PlayBack::Keep).empty();
+    };
+    PostVisitor(std::move(visitor));
     ArmWaitTimeout();
 }
 
@@ -77,7 +85,7 @@ void SDKSwitchJobControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notif
         if (has_assist_sensors) {
             PostVisitor(std::make_shared<GenAssistAndMasterInfoVisitor>());
         } else {
-            PostVisitor(std::make_shared<SyncJobInfoToAllModulesVekVisitor>(EModuleTyp_Logic));
+            SyncModules();
         }
         ArmWaitTimeout();
     } else if (name == CommonNotifyName::gen_assist_and_master_info_finished_notify_) {
@@ -87,7 +95,7 @@ void SDKSwitchJobControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notif
     } else if (name == CommonNotifyName::need_master_and_assist_adjust_fps_notify_) {
         OnFrameRateAdjustment(*notify);
     } else if (name == CommonNotifyName::sync_all_assist_cur_info_vek_finished_notify_) {
-        PostVisitor(std::make_shared<SyncJobInfoToAllModulesVekVisitor>(EModuleTyp_Logic));
+        SyncModules();
         ArmWaitTimeout();
     } else if (name == CommonNotifyName::sync_job_info_to_all_modules_finished_notify_) {
         Finish(result_code);
@@ -95,6 +103,16 @@ void SDKSwitchJobControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notif
         spdlog::error("SDK job switch: no answer in time{}", waiting_ ? " from the other sensors" : "");
         Finish(SdkResultCode::kTimedOut);
     }
+}
+
+void SDKSwitchJobControl::SyncModules() {
+    // Without the layout the modules would take an empty one: the
+    // reconstruction would then hand its profiles to an absent main sensor
+    // and the capture loop would take no frame again.
+    auto visitor = std::make_shared<SyncJobInfoToAllModulesVekVisitor>(EModuleTyp_Logic);
+    visitor->has_assist_sensors = has_assist_sensors;
+    visitor->SetSensorLayout(layout);
+    PostVisitor(std::move(visitor));
 }
 
 void SDKSwitchJobControl::OnParameterText(const IStateNotify& notify) {
