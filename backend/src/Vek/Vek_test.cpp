@@ -103,7 +103,8 @@ TEST_P(VekStop, StopsItsWorkersInOrderAndEndsWithStatusZero) {
 // Something other than a readable settings file at the settings and
 // localisation paths: the backend names each path it refused, runs with the
 // defaults as for a missing file (without its layout it waits as an assist
-// sensor in the handshake) and still stops on SIGINT. The settings are read
+// sensor in the handshake, without its device record it stays unreachable)
+// and still stops on SIGINT. The settings are read
 // one after another and a refused file ends that chain, and the localisation
 // is read once a main sensor starts measuring, so each group holds paths
 // that are all reached.
@@ -126,8 +127,7 @@ TEST_P(VekRefusedSettings, StartsWithTheDefaultsAndStopsOnSigint) {
         vek,
         [&] {
             const std::string text = ReadAll(log);
-            return text.find("hub: entering the handshake phase") != std::string::npos &&
-                   std::all_of(group.begin(), group.end(),
+            return std::all_of(group.begin(), group.end(),
                                [&](const std::string& path) { return text.find(root / path) != std::string::npos; });
         },
         std::chrono::seconds(90)))

@@ -232,14 +232,21 @@ std::string ProjectRoomForJob(const job::Job& job, const Json::Value* scanSettin
     if (!job.ConvertToJsonValue(stored)) {
         return "the job cannot be written";
     }
-    Json::Value settings;
     if (scanSettings != nullptr) {
-        settings = *scanSettings;
-    } else if (const auto current = job::JobManager::Instance().GetDefaultJob();
-               current && scan::ScanParameterManager::IsStartedUp()) {
+        return AppProject::Instance().RoomForJob(stored, *scanSettings);
+    }
+    // A new job's settings are made only when it is added; they have the
+    // current job's form, give or take the entries a new job starts with:
+    // twice the current job's and a margin stand for them.
+    constexpr std::size_t kNewJobSettingsMargin = 64 * 1024;
+    Json::Value settings;
+    if (const auto current = job::JobManager::Instance().GetDefaultJob();
+        current && scan::ScanParameterManager::IsStartedUp()) {
         scan::ScanParameterManager::Instance().ConvertSettingParameterToJson(current->GetGuid(), settings);
     }
-    return AppProject::Instance().RoomForJob(stored, settings);
+    const std::string text = utility::JsonToStdString(settings);
+    Json::Value placeholder(std::string(2 * text.size() + kNewJobSettingsMargin, ' '));
+    return AppProject::Instance().RoomForJob(stored, placeholder);
 }
 
 bool AppProject::InitProject() {

@@ -147,14 +147,21 @@ TEST_F(ClosedAreaToolTest, AnchorWithoutValueGivesStatusFourAndNoArea) {
     ASSERT_TRUE(xAnchors->ActiveListItemByKey(anchor->OutputValue()->GetRunTimeGuid()));
     job_.Edited(*tool_);
 
-    anchor->SetFixedValue(0.0);
-    anchor->Vek({}, {});
-    EXPECT_EQ(Run(RingAround()), kStatusOk);
+    // As the job runs a frame: the anchor first, then the anchored tool.
+    const auto frame = [&](double anchorValue) {
+        anchor->SetFixedValue(anchorValue);
+        anchor->PreVek();
+        anchor->Vek({}, {});
+        anchor->PostVek();
+        tool_->PreVek();
+        const std::int32_t status = Run(RingAround());
+        tool_->PostVek();
+        return status;
+    };
+    EXPECT_EQ(frame(0.0), kStatusOk);
     ASSERT_EQ(Valid(), 0) << "anchored at 0 the ring is still measured";
 
-    anchor->SetFixedValue(std::nan(""));
-    anchor->Vek({}, {});
-    EXPECT_EQ(Run(RingAround()), kStatusAnchoringFailed);
+    EXPECT_EQ(frame(std::nan("")), kStatusAnchoringFailed);
     EXPECT_EQ(Valid(), 1);
     EXPECT_TRUE(std::isnan(Value()));
 }
