@@ -180,7 +180,9 @@ std::size_t UpperBoundBytes(const FrameProfile& frame) {
     return bytes;
 }
 
-std::size_t UpperBoundBytes(const FrameImage& frame) { return Add(kTableBytes, frame.image_data.size(), 1); }
+std::size_t UpperBoundBytes(const FrameImage& frame) {
+    return Add(kTableBytes, frame.image_data.size(), 1);
+}
 
 std::size_t UpperBoundBytes(const FramePointCloud& cloud) {
     std::size_t bytes = Add(2 * kTableBytes, cloud.sequence_name.size(), 1);

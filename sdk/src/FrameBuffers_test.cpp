@@ -39,8 +39,8 @@ TEST(FrameBuffers, UpperBoundsAreNeverBelowTheBuiltSize) {
         const std::vector<std::shared_ptr<FrameProfile>> profiles{ProfileOf(points), ProfileOf(points + 3)};
         flatbuffers::FlatBufferBuilder profileBuilder;
         FrameBuffers::BuildProfileList(profiles, profileBuilder);
-        EXPECT_LE(profileBuilder.GetSize(),
-                  FrameBuffers::UpperBoundBytes(*profiles[0]) + FrameBuffers::UpperBoundBytes(*profiles[1]) + 64);
+        EXPECT_LE(profileBuilder.GetSize(), FrameBuffers::UpperBoundBytes(*profiles[0]) +
+                                                FrameBuffers::UpperBoundBytes(*profiles[1]) + 64);
 
         const std::vector<std::shared_ptr<FramePointCloud>> clouds{GridCloudOf(points)};
         flatbuffers::FlatBufferBuilder cloudBuilder;

@@ -15,11 +15,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <thread>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -290,15 +290,18 @@ TEST_F(SdkAgainstBackend, CustomerProgramInJavaDrivesTheBackend) {
 std::string ProjectWithTwoJobs(const std::string& shipped) {
     const std::string firstJob = "{\"guid\":\"833ce077-76c9-4c0f-a7dd-24b030380334\",\"index\":0,";
     const std::size_t start = shipped.find(firstJob);
-    if (start == std::string::npos) return {};
+    if (start == std::string::npos)
+        return {};
     std::size_t end = start;
     int depth = 0;
     bool inText = false;
     for (; end < shipped.size(); ++end) {
         const char c = shipped[end];
         if (inText) {
-            if (c == '\\') ++end;
-            else if (c == '"') inText = false;
+            if (c == '\\')
+                ++end;
+            else if (c == '"')
+                inText = false;
         } else if (c == '"') {
             inText = true;
         } else if (c == '{') {
@@ -316,7 +319,8 @@ std::string ProjectWithTwoJobs(const std::string& shipped) {
 std::pair<long, long> CaptureCounts(const std::string& log) {
     const std::string text = ReadAll(log);
     const std::size_t at = text.rfind("frames taken ");
-    if (at == std::string::npos) return {-1, -1};
+    if (at == std::string::npos)
+        return {-1, -1};
     long taken = -1;
     long measured = -1;
     std::sscanf(text.c_str() + at, "frames taken %ld, frames measured %ld", &taken, &measured);
@@ -331,8 +335,10 @@ TEST(SdkJobSwitchAgainstBackend, TheCaptureLoopKeepsMeasuringAfterEverySwitch) {
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     const std::string root = pattern;
     Quorvane::testing::PrepareMainSensorFolder(root);
-    ASSERT_EQ(std::system((std::string(STRIPCAM_WRITE_EXPARAM) + " " + root + "/Data/Vek/exparam.txt > /dev/null").c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(
+            (std::string(STRIPCAM_WRITE_EXPARAM) + " " + root + "/Data/Vek/exparam.txt > /dev/null").c_str()),
+        0);
     const std::string projectPath = root + "/Data/Vek/Project.json";
     const std::string project = ProjectWithTwoJobs(ReadAll(projectPath));
     ASSERT_FALSE(project.empty());
@@ -353,7 +359,8 @@ TEST(SdkJobSwitchAgainstBackend, TheCaptureLoopKeepsMeasuringAfterEverySwitch) {
         const Step steps[] = {{1, 0}, {0, 0}, {0, 0}, {7, 1}};
         for (const Step& step : steps) {
             SCOPED_TRACE(::testing::Message() << "switch to job " << int(step.job));
-            session.Send(ControlRequest(switchJob, [&](velnor::com::MsgPackWriter& w) { w.PackUnsigned(step.job); }));
+            session.Send(
+                ControlRequest(switchJob, [&](velnor::com::MsgPackWriter& w) { w.PackUnsigned(step.job); }));
             EXPECT_EQ(session.NextBody(), ResultBody(switchJob, step.code));
             // Frames the loop had taken before the switch was carried out may
             // still show in the next status line: the count must go well past it.
@@ -367,7 +374,8 @@ TEST(SdkJobSwitchAgainstBackend, TheCaptureLoopKeepsMeasuringAfterEverySwitch) {
                     return now.first > taken + 100 && now.second > measured + 100;
                 },
                 std::chrono::seconds(60)))
-                << "taken " << taken << ", measured " << measured << "\n" << ReadAll(log);
+                << "taken " << taken << ", measured " << measured << "\n"
+                << ReadAll(log);
         }
         EXPECT_TRUE(vek.Running());
     }

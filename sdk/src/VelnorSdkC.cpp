@@ -204,10 +204,12 @@ int DataCall(void** buffer, std::size_t* length, Take take, Build build) {
     if (!taken.first) {
         return VELNOR_SDK_SUCCESS;
     }
-    const std::size_t fitting = velnor::FrameBuffers::FramesThatFit(taken.second, velnor::FrameBuffers::kMaxBytes);
+    const std::size_t fitting =
+        velnor::FrameBuffers::FramesThatFit(taken.second, velnor::FrameBuffers::kMaxBytes);
     const bool dropped = fitting < taken.second.size();
     if (dropped) {
-        std::cerr << "velnor: " << taken.second.size() - fitting << " frames dropped, too large for one buffer\n";
+        std::cerr << "velnor: " << taken.second.size() - fitting
+                  << " frames dropped, too large for one buffer\n";
         taken.second.resize(fitting);
         if (fitting == 0) {
             return VELNOR_SDK_DATA_TOO_LARGE;

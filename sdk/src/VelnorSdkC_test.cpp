@@ -11,9 +11,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <type_traits>
 #include <future>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -114,7 +114,8 @@ TEST_F(VelnorSdkCTest, MalformedAddressesAreRefusedWithTheirCode) {
             EXPECT_EQ(remove_client(id), VELNOR_SDK_SUCCESS);
         } else {
             EXPECT_EQ(id, VELNOR_SDK_INVALID_ADDRESS);
-            EXPECT_EQ(init_soft_control_and_data_rec_client(c.address.c_str(), 0), VELNOR_SDK_INVALID_ADDRESS);
+            EXPECT_EQ(init_soft_control_and_data_rec_client(c.address.c_str(), 0),
+                      VELNOR_SDK_INVALID_ADDRESS);
         }
     }
 }
@@ -128,25 +129,32 @@ static_assert(SameNumber(VELNOR_CMD_PLAY_STATE, velnor::SdkSoftControlAndDataRec
 static_assert(SameNumber(VELNOR_CMD_FRAME_PERIOD, velnor::SdkSoftControlAndDataReciveClient::FramePeriod));
 static_assert(SameNumber(VELNOR_CMD_SOFT_TRIGGER, velnor::SdkSoftControlAndDataReciveClient::SoftTrigger));
 static_assert(SameNumber(VELNOR_CMD_SWITCH_JOB, velnor::SdkSoftControlAndDataReciveClient::SwitchJob));
-static_assert(SameNumber(VELNOR_CMD_CAMERA_EXPOSURE, velnor::SdkSoftControlAndDataReciveClient::CameraExpose));
+static_assert(SameNumber(VELNOR_CMD_CAMERA_EXPOSURE,
+                         velnor::SdkSoftControlAndDataReciveClient::CameraExpose));
 static_assert(SameNumber(VELNOR_CMD_LASER_STATE, velnor::SdkSoftControlAndDataReciveClient::LaserState));
-static_assert(SameNumber(VELNOR_CMD_IO_LEVEL_SIGNAL, velnor::SdkSoftControlAndDataReciveClient::IOLevelSignal));
-static_assert(SameNumber(VELNOR_CMD_POINT_CLOUD_LENGTH, velnor::SdkSoftControlAndDataReciveClient::PointCloudLength));
+static_assert(SameNumber(VELNOR_CMD_IO_LEVEL_SIGNAL,
+                         velnor::SdkSoftControlAndDataReciveClient::IOLevelSignal));
+static_assert(SameNumber(VELNOR_CMD_POINT_CLOUD_LENGTH,
+                         velnor::SdkSoftControlAndDataReciveClient::PointCloudLength));
 static_assert(SameNumber(VELNOR_CMD_EXT_TRIGGER, velnor::SdkSoftControlAndDataReciveClient::ExtTrigger));
 static_assert(SameNumber(VELNOR_CMD_SCAN_MODE, velnor::SdkSoftControlAndDataReciveClient::ScanMode));
 static_assert(SameNumber(VELNOR_CMD_SCAN_FPS, velnor::SdkSoftControlAndDataReciveClient::ScanFPS));
-static_assert(SameNumber(VELNOR_CMD_TRIGGER_SOURCE, velnor::SdkSoftControlAndDataReciveClient::TriggerSource));
+static_assert(SameNumber(VELNOR_CMD_TRIGGER_SOURCE,
+                         velnor::SdkSoftControlAndDataReciveClient::TriggerSource));
 static_assert(SameNumber(VELNOR_CMD_SCAN_ROI, velnor::SdkSoftControlAndDataReciveClient::ScanRoi));
 static_assert(SameNumber(VELNOR_POINT_CLOUD_AS_SENT, velnor::EPointCloudConfigOpt::None));
-static_assert(SameNumber(VELNOR_POINT_CLOUD_CONVERT_TO_PHYSICAL, velnor::EPointCloudConfigOpt::ConvertToPhysical));
+static_assert(SameNumber(VELNOR_POINT_CLOUD_CONVERT_TO_PHYSICAL,
+                         velnor::EPointCloudConfigOpt::ConvertToPhysical));
 static_assert(SameNumber(VELNOR_POINT_CLOUD_BUILD_MESH, velnor::EPointCloudConfigOpt::BuildMesh));
-static_assert(SameNumber(VELNOR_POINT_CLOUD_BUILD_GRID_POINTS, velnor::EPointCloudConfigOpt::BuildGridPoints));
+static_assert(SameNumber(VELNOR_POINT_CLOUD_BUILD_GRID_POINTS,
+                         velnor::EPointCloudConfigOpt::BuildGridPoints));
 
 // The time-outs have the declared widths a binding written from them passes.
 static_assert(std::is_same_v<decltype(&try_get_profile_data), int (*)(int, void**, size_t*)>);
 static_assert(std::is_same_v<decltype(&try_get_tools_block_data), int (*)(uint32_t, void**, size_t*)>);
 static_assert(std::is_same_v<decltype(&try_get_image_data_by_id), int (*)(int, int, void**, size_t*)>);
-static_assert(std::is_same_v<decltype(&try_get_tools_block_data_by_id), int (*)(int, uint32_t, void**, size_t*)>);
+static_assert(
+    std::is_same_v<decltype(&try_get_tools_block_data_by_id), int (*)(int, uint32_t, void**, size_t*)>);
 
 // Preprocessed for a Windows target, the header imports the functions into a
 // customer's program and exports them from the library's own build.
@@ -161,15 +169,16 @@ TEST(VelnorSdkHeader, ExportsUnderWindowsWhereTheLibraryIsBuiltAndImportsElsewhe
     const Case cases[] = {{"", "__declspec(dllimport) int add_client("},
                           {"-DVELNOR_SDK_BUILDING", "__declspec(dllexport) int add_client("}};
     for (const Case& c : cases) {
-        const std::string command = std::string(VELNOR_CLANG) +
-                                    " -target x86_64-pc-windows-msvc -ffreestanding -fms-extensions -E -P -x c " +
-                                    c.defines + " -I" + VELNOR_HEADER_DIR + " " + VELNOR_HEADER_DIR +
-                                    "/velnor_sdk.h 2>&1";
+        const std::string command =
+            std::string(VELNOR_CLANG) +
+            " -target x86_64-pc-windows-msvc -ffreestanding -fms-extensions -E -P -x c " + c.defines + " -I" +
+            VELNOR_HEADER_DIR + " " + VELNOR_HEADER_DIR + "/velnor_sdk.h 2>&1";
         FILE* pipe = ::popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         std::string text;
         char chunk[4096];
-        while (const std::size_t got = std::fread(chunk, 1, sizeof(chunk), pipe)) text.append(chunk, got);
+        while (const std::size_t got = std::fread(chunk, 1, sizeof(chunk), pipe))
+            text.append(chunk, got);
         EXPECT_EQ(::pclose(pipe), 0) << text;
         EXPECT_NE(text.find(c.expected), std::string::npos) << c.defines << "\n" << text;
     }

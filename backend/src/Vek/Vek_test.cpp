@@ -127,8 +127,9 @@ TEST_P(VekRefusedSettings, StartsWithTheDefaultsAndStopsOnSigint) {
         vek,
         [&] {
             const std::string text = ReadAll(log);
-            return std::all_of(group.begin(), group.end(),
-                               [&](const std::string& path) { return text.find(root / path) != std::string::npos; });
+            return std::all_of(group.begin(), group.end(), [&](const std::string& path) {
+                return text.find(root / path) != std::string::npos;
+            });
         },
         std::chrono::seconds(90)))
         << "every refused path is named in the log\n"
@@ -138,7 +139,8 @@ TEST_P(VekRefusedSettings, StartsWithTheDefaultsAndStopsOnSigint) {
     vek.Signal(SIGINT);
     const std::optional<int> status = vek.WaitForExit(std::chrono::seconds(30));
     ASSERT_TRUE(status.has_value()) << "still running\n" << ReadAll(out);
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status << "\n" << ReadAll(log);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status << "\n"
+                                                                 << ReadAll(log);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -154,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
         name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
         const std::string first = std::get<1>(info.param).front();
         for (char c : first.substr(first.rfind('/') + 1)) {
-            if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+            if (std::isalnum(static_cast<unsigned char>(c)))
+                name += c;
         }
         return name;
     });

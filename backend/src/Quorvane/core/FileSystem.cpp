@@ -194,7 +194,8 @@ bool FReadToBuffer(const std::string& path, std::vector<std::uint8_t>& bytes, st
                     continue;
                 }
                 return fail(fd, extra < 0 ? GetIOErrorString(errno)
-                                          : "more than the " + std::to_string(maxBytes) + " bytes this file may have");
+                                          : "more than the " + std::to_string(maxBytes) +
+                                                " bytes this file may have");
             }
             bytes.resize(std::min<std::size_t>(maxBytes, bytes.size() + 4096));
         }

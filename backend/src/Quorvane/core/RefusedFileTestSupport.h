@@ -17,10 +17,14 @@ enum class RefusedFile { Directory, Fifo, Oversized, SymlinkLoop };
 
 inline const char* RefusedFileName(RefusedFile kind) {
     switch (kind) {
-        case RefusedFile::Directory: return "directory";
-        case RefusedFile::Fifo: return "FIFO";
-        case RefusedFile::Oversized: return "oversized";
-        case RefusedFile::SymlinkLoop: return "unreadable";
+        case RefusedFile::Directory:
+            return "directory";
+        case RefusedFile::Fifo:
+            return "FIFO";
+        case RefusedFile::Oversized:
+            return "oversized";
+        case RefusedFile::SymlinkLoop:
+            return "unreadable";
     }
     return "?";
 }
@@ -41,7 +45,8 @@ inline bool PlantRefusedFile(const std::string& path, RefusedFile kind) {
         case RefusedFile::Oversized: {
             const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
             const bool sized = fd >= 0 && ::ftruncate(fd, kOversizedFileBytes) == 0;
-            if (fd >= 0) ::close(fd);
+            if (fd >= 0)
+                ::close(fd);
             return sized;
         }
         case RefusedFile::SymlinkLoop:

@@ -10,7 +10,6 @@
 #include <json/value.h>
 #include <spdlog/spdlog.h>
 
-
 namespace Quorvane {
 namespace {
 

@@ -198,14 +198,17 @@ bool AppProject::SaveProject(const std::string& path) {
     std::string text = utility::JsonToStdString(value);
     if (text.size() > MaxProjectBytes()) {
         // The next start would refuse it: the previous file is the better one.
-        spdlog::error("project {} not saved: {} bytes, more than the {} a start opens; the previous file is kept",
-                      path, text.size(), MaxProjectBytes());
+        spdlog::error(
+            "project {} not saved: {} bytes, more than the {} a start opens; the previous file is kept", path,
+            text.size(), MaxProjectBytes());
         return false;
     }
     return StoreFiles::Write(path, text);
 }
 
-std::size_t AppProject::MaxProjectBytes() { return utility::kMaxJsonTextBytes; }
+std::size_t AppProject::MaxProjectBytes() {
+    return utility::kMaxJsonTextBytes;
+}
 
 std::string AppProject::RoomForJob(const Json::Value& job, const Json::Value& scanSettings) const {
     // The job's entry carries its index and the key of its scan settings too.

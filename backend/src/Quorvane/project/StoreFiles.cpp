@@ -37,7 +37,9 @@ std::set<std::string>& ClosedPaths() {
     return paths;
 }
 
-std::string AsideName(const std::string& path) { return path + ".aside"; }
+std::string AsideName(const std::string& path) {
+    return path + ".aside";
+}
 
 }  // namespace
 

@@ -31,18 +31,20 @@ bool Even(int) { return false; }
 bool RightHeavy(int column) { return column >= 8; }
 bool LeftHeavy(int column) { return column <= 3; }
 
-// Row of the resampled grid that holds the largest sum of heights.
-int HeaviestRow(const ScanPointCloudMesh& mesh) {
+// Row (or column) of the resampled grid that holds the largest sum of heights.
+int HeaviestLine(const ScanPointCloudMesh& mesh, bool rows) {
+    const int lines = rows ? mesh.height_ : mesh.width_;
+    const int across = rows ? mesh.width_ : mesh.height_;
     int best = -1;
     long largest = -1;
-    for (int r = 0; r < mesh.height_; ++r) {
+    for (int line = 0; line < lines; ++line) {
         long sum = 0;
-        for (int c = 0; c < mesh.width_; ++c) {
-            const std::int16_t v = mesh.heights16_[r * mesh.width_ + c];
+        for (int k = 0; k < across; ++k) {
+            const std::int16_t v = mesh.heights16_[rows ? line * mesh.width_ + k : k * mesh.width_ + line];
             sum += v < 32000 ? v : 0;
         }
         if (sum > largest) {
-            largest = sum, best = r;
+            largest = sum, best = line;
         }
     }
     return best;
@@ -75,7 +77,7 @@ TEST(CalPointCloudModel, TheHeavierEndDecidesTheHalfTurn) {
         ScanPointCloudMesh out = in;
         CalPointCloudModel::ModelResult result;
         ASSERT_TRUE(model.compute(in, out, {}, result));
-        heaviest[i++] = HeaviestRow(out);
+        heaviest[i++] = HeaviestLine(out, true);
     }
     EXPECT_EQ(heaviest[0], heaviest[1]);
 }
@@ -113,8 +115,12 @@ TEST(CalPointCloudModel, CornersStartAlongTheLongSide) {
     }
 }
 
-bool TopHeavy(int row) { return row <= 2; }
-bool BottomHeavy(int row) { return row >= 3; }
+bool TopHeavy(int row) {
+    return row <= 2;
+}
+bool BottomHeavy(int row) {
+    return row >= 3;
+}
 
 // The part of Part() with the rows `heavy` accepts ten times higher.
 ScanPointCloudMesh PartHeavyInRows(bool (*heavy)(int row)) {
@@ -125,23 +131,6 @@ ScanPointCloudMesh PartHeavyInRows(bool (*heavy)(int row)) {
         }
     }
     return mesh;
-}
-
-// Column of the resampled grid that holds the largest sum of heights.
-int HeaviestColumn(const ScanPointCloudMesh& mesh) {
-    int best = -1;
-    long largest = -1;
-    for (int c = 0; c < mesh.width_; ++c) {
-        long sum = 0;
-        for (int r = 0; r < mesh.height_; ++r) {
-            const std::int16_t v = mesh.heights16_[r * mesh.width_ + c];
-            sum += v < 32000 ? v : 0;
-        }
-        if (sum > largest) {
-            largest = sum, best = c;
-        }
-    }
-    return best;
 }
 
 // Side test 1 splits along the long axis: of a part heavy on one long side,
@@ -169,7 +158,7 @@ TEST(CalPointCloudModel, SideTestAlongTheLongAxisAndTheAngleItsFlipGives) {
             ScanPointCloudMesh out = in;
             CalPointCloudModel::ModelResult result;
             ASSERT_TRUE(model.compute(in, out, {}, result));
-            heaviest[i] = HeaviestColumn(out);
+            heaviest[i] = HeaviestLine(out, false);
             angles[i++] = result.angle;
         }
         EXPECT_EQ(heaviest[0] == heaviest[1], c.same_heavy_column) << heaviest[0] << " " << heaviest[1];

@@ -263,8 +263,9 @@ void TemplateMatchingTool::UpdateParams() {
             selected_slot_ = *slot;
             save_pending_ = true;
         } else {
-            spdlog::error("template matching tool {}: no master slot can be written, the master is not taught",
-                          GetGuid());
+            spdlog::error(
+                "template matching tool {}: no master slot can be written, the master is not taught",
+                GetGuid());
         }
     } else if (operation_ == Delete && selected_slot_ >= 0) {
         if (TemplateMasterStore::Remove(selected_slot_)) {

@@ -117,9 +117,12 @@ scan::ProfileData FlatBottomGroove(int b1, int b2, double depth1, double depth2)
     constexpr int kRight = 240;
     return testing::UniformProfile(0.0, kGroovePitch, 401, [=](double x) {
         const int i = static_cast<int>(std::lround(x / kGroovePitch));
-        if (i <= kLeft || i >= kRight) return 0.0;
-        if (i < b1) return -depth1 * (i - kLeft) / double(b1 - kLeft);
-        if (i > b2) return -depth2 * (kRight - i) / double(kRight - b2);
+        if (i <= kLeft || i >= kRight)
+            return 0.0;
+        if (i < b1)
+            return -depth1 * (i - kLeft) / double(b1 - kLeft);
+        if (i > b2)
+            return -depth2 * (kRight - i) / double(kRight - b2);
         return -(depth1 + (depth2 - depth1) * (i - b1) / double(b2 - b1));
     });
 }
