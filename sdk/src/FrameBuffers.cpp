@@ -2,6 +2,8 @@
 
 #include "velnor_sdk_generated.h"
 
+#include <limits>
+
 namespace velnor::FrameBuffers {
 namespace {
 
@@ -145,7 +147,72 @@ std::vector<Offset<Table>> Tables(FlatBufferBuilder& builder,
     return tables;
 }
 
+// Upper bounds per element: a table of up to three doubles and two shorts
+// with its offset in the vector and padding, a table of shorts, and the
+// fixed part of a frame or line table with its vectors' length words.
+constexpr std::size_t kDoubleTableBytes = 64;
+constexpr std::size_t kShortTableBytes = 32;
+constexpr std::size_t kTableBytes = 256;
+
+// total + count * each, saturating instead of wrapping.
+std::size_t Add(std::size_t total, std::size_t count, std::size_t each) {
+    const std::size_t limit = std::numeric_limits<std::size_t>::max();
+    if (each != 0 && count > (limit - total) / each) {
+        return limit;
+    }
+    return total + count * each;
+}
+
+std::size_t LineBytes(const velnor::ProfileLine& line) {
+    std::size_t bytes = Add(kTableBytes, line.points.size(), kDoubleTableBytes);
+    return Add(bytes, line.intensity.size(), 1);
+}
+
 }  // namespace
+
+std::size_t UpperBoundBytes(const FrameProfile& frame) {
+    std::size_t bytes = kTableBytes;
+    for (const auto* lines : {&frame.top_profiles, &frame.bottom_profiles}) {
+        for (const auto& line : *lines) {
+            bytes = Add(bytes, 1, LineBytes(line));
+        }
+    }
+    return bytes;
+}
+
+std::size_t UpperBoundBytes(const FrameImage& frame) {
+    return Add(kTableBytes, frame.image_data.size(), 1);
+}
+
+std::size_t UpperBoundBytes(const FramePointCloud& cloud) {
+    std::size_t bytes = Add(2 * kTableBytes, cloud.sequence_name.size(), 1);
+    bytes = Add(bytes, cloud.raw_points.size(), kShortTableBytes);
+    bytes = Add(bytes, cloud.points.size(), kDoubleTableBytes);
+    bytes = Add(bytes, cloud.raw_heights.size(), sizeof(std::int16_t));
+    bytes = Add(bytes, cloud.heights.size(), sizeof(double));
+    bytes = Add(bytes, cloud.intensity.size(), 1);
+    bytes = Add(bytes, cloud.mesh_vertices.size(), kDoubleTableBytes);
+    bytes = Add(bytes, cloud.grid_points.size(), kDoubleTableBytes);
+    bytes = Add(bytes, cloud.triangles.size(), kShortTableBytes);
+    return Add(bytes, cloud.vertex_intensity.size(), 1);
+}
+
+std::size_t UpperBoundBytes(const ToolsBlockDataList& list) {
+    std::size_t bytes = kTableBytes;
+    for (const auto& [key, blocks] : list.blocks) {
+        bytes = Add(bytes, 1, kTableBytes);
+        for (const auto& block : blocks) {
+            if (!block) {
+                continue;
+            }
+            bytes = Add(bytes, 1, Add(kTableBytes, block->name.size(), 1));
+            if (const auto* pointSet = dynamic_cast<const Point3DBlockData*>(block.get())) {
+                bytes = Add(bytes, pointSet->points.size(), kDoubleTableBytes);
+            }
+        }
+    }
+    return bytes;
+}
 
 void BuildProfileList(const std::vector<std::shared_ptr<FrameProfile>>& frames, FlatBufferBuilder& builder) {
     const auto tables = Tables<FrameProfile, fb::ProfileFrame>(builder, frames, Profile);

@@ -354,6 +354,44 @@ TEST(SdkDataClientTest, DestroyedWithoutStopClosesItsHeartbeatAndLetsGoOfItsCall
     EXPECT_TRUE(sensor.heartbeat.WaitForNoClients()) << "the sensor sees the heartbeat closed";
 }
 
+// A customer's callback that stops its own client: the data thread cannot
+// join itself, so the call is refused and the thread ends once asked.
+class StoppingCollector final : public IFrameCallbackInterface {
+public:
+    void tools_block_data_notify(std::shared_ptr<ToolsBlockDataList>) override {}
+    void image_notify(std::shared_ptr<FrameImage>) override {}
+    void point_cloud_notify(std::shared_ptr<FramePointCloud>) override {}
+    void profile_notify(std::shared_ptr<FrameProfile>) override {
+        if (client != nullptr && answers.empty()) {
+            answers.push_back(client->unit_client() ? 1 : 0);
+        }
+        ++profiles;
+    }
+    SdkDataClient* client = nullptr;
+    std::vector<int> answers;  // written on the data thread, read after it ended
+    std::atomic<int> profiles{0};
+};
+
+TEST(SdkDataClientTest, StoppingFromItsOwnCallbackIsRefusedAndTheThreadEnds) {
+    DataSensor sensor;
+    auto collector = std::make_shared<StoppingCollector>();
+    SdkDataClient client(DataOptions(collector));
+    collector->client = &client;
+    ASSERT_TRUE(client.init_client());
+    client.run_client();
+    ASSERT_TRUE(sensor.heartbeat.WaitForClients(1));
+    sensor.heartbeat.Send(test::Framed(std::string(8, '\0')));
+    ASSERT_TRUE(Eventually([&] {
+        sensor.Publish(test::ProfileMessage(1, {5, 6}));
+        std::this_thread::sleep_for(50ms);
+        return collector->profiles > 0;
+    }));
+    EXPECT_TRUE(client.unit_client()) << "from another thread it stops and joins";
+    EXPECT_FALSE(client.is_running());
+    EXPECT_EQ(collector->answers, std::vector<int>{0});
+    EXPECT_EQ(collector->profiles, 1) << "the refused call still asked the thread to stop";
+}
+
 TEST(SdkDataClientTest, HeartbeatIntervalNeverZero) {
     SdkDataClient client(SdkDataClient::DataClientOptions{});
     EXPECT_EQ(client.get_heartbeat_interval(), 1);

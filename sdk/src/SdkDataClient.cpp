@@ -260,7 +260,23 @@ SdkDataClient::SdkDataClient(DataClientOptions&& options) : d_(std::make_shared<
 
 SdkDataClient::~SdkDataClient() {
     // The heartbeat thread's connection reports reach this object: it must end first.
-    unit_client();
+    if (!unit_client()) {
+        // Destroyed on one of its own threads (a callback dropped the last
+        // owner): the other thread, which reports to this object, is joined;
+        // the calling one ends on its own after the callback, holding its own
+        // share of the state.
+        const auto self = std::this_thread::get_id();
+        for (std::thread* thread : {&d_->data_thread, &d_->heartbeat_thread}) {
+            if (!thread->joinable()) {
+                continue;
+            }
+            if (thread->get_id() == self) {
+                thread->detach();
+            } else {
+                thread->join();
+            }
+        }
+    }
 }
 
 bool SdkDataClient::init_client() {
@@ -278,7 +294,13 @@ void SdkDataClient::run_client() {
     d_->heartbeat_thread = StartClientThread("data heartbeat", [d] { HeartbeatLoop(*d); });
 }
 
-void SdkDataClient::unit_client() {
+bool SdkDataClient::unit_client() {
+    // From inside a callback the thread would join itself.
+    const auto self = std::this_thread::get_id();
+    if (self == d_->data_thread.get_id() || self == d_->heartbeat_thread.get_id()) {
+        d_->stop_requested.Request();
+        return false;
+    }
     d_->subscriber_connected = false;
     d_->stop_requested.Request();
     if (d_->data_thread.joinable()) {
@@ -290,6 +312,7 @@ void SdkDataClient::unit_client() {
     d_->heartbeat_socket.reset();
     d_->heartbeat_connected = false;
     d_->connect_state_handler = nullptr;
+    return true;
 }
 
 bool SdkDataClient::is_running() const {

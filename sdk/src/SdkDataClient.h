@@ -52,9 +52,10 @@ public:
 
     bool init_client();
     void run_client();
-    // Stops and joins the data and heartbeat threads; never call it on either.
-    // A second call does nothing more.
-    void unit_client();
+    // Stops and joins the data and heartbeat threads; a second call does
+    // nothing more. Called on either thread (from a frame callback, say), it
+    // only asks them to stop and returns false: a thread cannot join itself.
+    bool unit_client();
     // True from run_client until both threads have been joined.
     bool is_running() const;
     void connect_state_notify(bool connected) override;

@@ -13,12 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <thread>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -282,6 +283,104 @@ TEST_F(SdkAgainstBackend, CustomerProgramInJavaDrivesTheBackend) {
     const std::string java = std::string(VELNOR_JAVA) + " -Djava.library.path=" + VELNOR_LIBRARY_DIR + " -cp " +
                              VELNOR_JAVA_CLASSES + " velnor.sdk.VelnorSdkExample";
     EXPECT_EQ(std::system((java + Arguments()).c_str()), 0) << ReadAll(*root_ + "/data/logs/rotating.txt");
+}
+
+// The shipped project with a second job, a copy of the first under its own
+// GUID and index 1.
+std::string ProjectWithTwoJobs(const std::string& shipped) {
+    const std::string firstJob = "{\"guid\":\"833ce077-76c9-4c0f-a7dd-24b030380334\",\"index\":0,";
+    const std::size_t start = shipped.find(firstJob);
+    if (start == std::string::npos)
+        return {};
+    std::size_t end = start;
+    int depth = 0;
+    bool inText = false;
+    for (; end < shipped.size(); ++end) {
+        const char c = shipped[end];
+        if (inText) {
+            if (c == '\\')
+                ++end;
+            else if (c == '"')
+                inText = false;
+        } else if (c == '"') {
+            inText = true;
+        } else if (c == '{') {
+            ++depth;
+        } else if (c == '}' && --depth == 0) {
+            break;
+        }
+    }
+    std::string second = shipped.substr(start, end + 1 - start);
+    second.replace(0, firstJob.size(), "{\"guid\":\"7a1d3c55-0f3e-4f7b-9d64-2a8e5b1c9e01\",\"index\":1,");
+    return shipped.substr(0, end + 1) + "," + second + shipped.substr(end + 1);
+}
+
+// The latest status line's frames taken and measured by the capture loop.
+std::pair<long, long> CaptureCounts(const std::string& log) {
+    const std::string text = ReadAll(log);
+    const std::size_t at = text.rfind("frames taken ");
+    if (at == std::string::npos)
+        return {-1, -1};
+    long taken = -1;
+    long measured = -1;
+    std::sscanf(text.c_str() + at, "frames taken %ld, frames measured %ld", &taken, &measured);
+    return {taken, measured};
+}
+
+// A client's job switch, to another job and back, to the current one and to
+// one that does not exist: the capture loop goes on taking and measuring
+// frames in live mode with whichever job is current.
+TEST(SdkJobSwitchAgainstBackend, TheCaptureLoopKeepsMeasuringAfterEverySwitch) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "velnor-switch-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::string root = pattern;
+    Quorvane::testing::PrepareMainSensorFolder(root);
+    ASSERT_EQ(
+        std::system(
+            (std::string(STRIPCAM_WRITE_EXPARAM) + " " + root + "/Data/Vek/exparam.txt > /dev/null").c_str()),
+        0);
+    const std::string projectPath = root + "/Data/Vek/Project.json";
+    const std::string project = ProjectWithTwoJobs(ReadAll(projectPath));
+    ASSERT_FALSE(project.empty());
+    std::ofstream(projectPath, std::ios::trunc) << project;
+    const std::string log = root + "/data/logs/rotating.txt";
+    {
+        VekProcess vek({"--root_dir", root}, root + "/stdout.txt");
+        ASSERT_TRUE(Quorvane::testing::WaitFor(
+            vek, [&] { return CaptureCounts(log).second > 0; }, std::chrono::seconds(90)))
+            << ReadAll(log);
+        BackendSession session;
+        ASSERT_TRUE(session.Ready()) << ReadAll(log);
+        const std::string switchJob = "C3B80598-D401-43CD-8623-E94D8FD324DF";
+        struct Step {
+            std::uint8_t job;
+            std::uint8_t code;
+        };
+        const Step steps[] = {{1, 0}, {0, 0}, {0, 0}, {7, 1}};
+        for (const Step& step : steps) {
+            SCOPED_TRACE(::testing::Message() << "switch to job " << int(step.job));
+            session.Send(
+                ControlRequest(switchJob, [&](velnor::com::MsgPackWriter& w) { w.PackUnsigned(step.job); }));
+            EXPECT_EQ(session.NextBody(), ResultBody(switchJob, step.code));
+            // Frames the loop had taken before the switch was carried out may
+            // still show in the next status line: the count must go well past it.
+            const std::pair<long, long> before = CaptureCounts(log);
+            const long taken = before.first;
+            const long measured = before.second;
+            EXPECT_TRUE(Quorvane::testing::WaitFor(
+                vek,
+                [&] {
+                    const auto now = CaptureCounts(log);
+                    return now.first > taken + 100 && now.second > measured + 100;
+                },
+                std::chrono::seconds(60)))
+                << "taken " << taken << ", measured " << measured << "\n"
+                << ReadAll(log);
+        }
+        EXPECT_TRUE(vek.Running());
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
 }
 
 }  // namespace

@@ -11,6 +11,11 @@
 
 #include <flatbuffers/flatbuffers.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -35,12 +40,18 @@ public:
 
     int Add(const char* ip, int option, std::uint16_t control, std::uint16_t data, std::uint16_t notify) {
         std::lock_guard<std::mutex> lock(mutex_);
-        const int id = clients_.empty() ? 1 : clients_.rbegin()->first + 1;
+        // An id is never handed out twice: a thread that still holds the id
+        // of a removed client must not reach another sensor with it.
+        if (last_id_ == std::numeric_limits<int>::max()) {
+            return VELNOR_SDK_FAILURE;
+        }
+        const int id = last_id_ + 1;
         auto facade = std::make_shared<Facade>(ip, static_cast<velnor::EPointCloudConfigOpt>(option), control,
                                                data, notify);
         if (!facade->init_client()) {
             return -1;
         }
+        last_id_ = id;
         clients_[id] = std::move(facade);
         return id;
     }
@@ -71,8 +82,9 @@ public:
     }
 
 private:
-    std::mutex mutex_;  // guards clients_
+    std::mutex mutex_;  // guards clients_ and last_id_
     std::map<int, FacadePtr> clients_;
+    int last_id_ = 0;
 };
 
 class SingleClient {
@@ -109,6 +121,40 @@ private:
     std::mutex mutex_;  // guards facade_
     FacadePtr facade_;
 };
+
+// A dotted IPv4 address or a host name: labels of letters, digits and
+// hyphens, none longer than 63, 253 characters in all. A name of digits and
+// dots only must be an IPv4 address ("999.1.1.1" is not).
+bool UsableAddress(const char* ip) {
+    constexpr std::size_t kMaxName = 253;
+    constexpr std::size_t kMaxLabel = 63;
+    const std::size_t size = ::strnlen(ip, kMaxName + 1);
+    if (size == 0 || size > kMaxName) {
+        return false;
+    }
+    const std::string text(ip, size);
+    if (text.find_first_not_of("0123456789.") == std::string::npos) {
+        in_addr address{};
+        return ::inet_pton(AF_INET, text.c_str(), &address) == 1;
+    }
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(text.find('.', start), text.size());
+        const std::string label = text.substr(start, end - start);
+        if (label.empty() || label.size() > kMaxLabel || label.front() == '-' || label.back() == '-') {
+            return false;
+        }
+        for (char c : label) {
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') {
+                return false;
+            }
+        }
+        if (end == text.size()) {
+            return true;
+        }
+        start = end + 1;
+    }
+}
 
 ClientRegistry& Registry() {
     static ClientRegistry registry;
@@ -150,13 +196,24 @@ int OnClient(int id, Call call) {
 }
 
 // Takes frames and hands them out as one finished buffer the caller owns.
+// Only frames that fit one buffer are built: a builder that outgrew its
+// 2 GiB would abort the caller's process.
 template <class Take, class Build>
 int DataCall(void** buffer, std::size_t* length, Take take, Build build) {
-    const auto taken = take();
-    *buffer = nullptr;
-    *length = 0;
+    auto taken = take();
     if (!taken.first) {
         return VELNOR_SDK_SUCCESS;
+    }
+    const std::size_t fitting =
+        velnor::FrameBuffers::FramesThatFit(taken.second, velnor::FrameBuffers::kMaxBytes);
+    const bool dropped = fitting < taken.second.size();
+    if (dropped) {
+        std::cerr << "velnor: " << taken.second.size() - fitting
+                  << " frames dropped, too large for one buffer\n";
+        taken.second.resize(fitting);
+        if (fitting == 0) {
+            return VELNOR_SDK_DATA_TOO_LARGE;
+        }
     }
     flatbuffers::FlatBufferBuilder builder(1024);
     build(taken.second, builder);
@@ -167,7 +224,7 @@ int DataCall(void** buffer, std::size_t* length, Take take, Build build) {
     std::memcpy(copy, builder.GetBufferPointer(), builder.GetSize());
     *buffer = copy;
     *length = builder.GetSize();
-    return VELNOR_SDK_SUCCESS;
+    return dropped ? VELNOR_SDK_DATA_TOO_LARGE : VELNOR_SDK_SUCCESS;
 }
 
 int Wait(Facade& facade, bool* success, int kind, std::int64_t timeout) {
@@ -197,6 +254,8 @@ int DataFunction(Find find, std::int64_t timeout, void** buffer, std::size_t* le
     if (buffer == nullptr || length == nullptr) {
         return VELNOR_SDK_NULL_POINTER;
     }
+    *buffer = nullptr;
+    *length = 0;
     return find([&](Facade& facade) {
         return DataCall(
             buffer, length, [&] { return (facade.*take)(timeout); }, build);
@@ -216,6 +275,9 @@ extern "C" {
 int init_soft_control_and_data_rec_client(const char* ip, int point_cloud_option) {
     if (ip == nullptr) {
         return VELNOR_SDK_NULL_POINTER;
+    }
+    if (!UsableAddress(ip)) {
+        return VELNOR_SDK_INVALID_ADDRESS;
     }
     return Guarded([&] { return Status(Single().Start(ip, point_cloud_option)); });
 }
@@ -293,17 +355,17 @@ int try_get_cmd_vek_notify_state(int kind, bool* success, int64_t timeout) {
     return OnSingle([&](Facade& f) { return Wait(f, success, kind, timeout); });
 }
 
-int try_get_profile_data(int64_t timeout, void** buffer, size_t* length) {
+int try_get_profile_data(int timeout, void** buffer, size_t* length) {
     return DataFunction(kSingle, timeout, buffer, length, &Facade::try_get_prifile,
                         velnor::FrameBuffers::BuildProfileList);
 }
 
-int try_get_point_cloud_data(int64_t timeout, void** buffer, size_t* length) {
+int try_get_point_cloud_data(int timeout, void** buffer, size_t* length) {
     return DataFunction(kSingle, timeout, buffer, length, &Facade::try_get_point_cloud,
                         velnor::FrameBuffers::BuildPointCloudList);
 }
 
-int try_get_tools_block_data(int64_t timeout, void** buffer, size_t* length) {
+int try_get_tools_block_data(uint32_t timeout, void** buffer, size_t* length) {
     return DataFunction(kSingle, timeout, buffer, length, &Facade::try_get_tools_block_data,
                         velnor::FrameBuffers::BuildToolsBlockDataList);
 }
@@ -313,6 +375,9 @@ int add_client(const char* ip, int point_cloud_option, uint16_t control_port, ui
     if (ip == nullptr) {
         return -1;
     }
+    if (!UsableAddress(ip)) {
+        return VELNOR_SDK_INVALID_ADDRESS;
+    }
     try {
         return Registry().Add(ip, point_cloud_option, control_port, data_port, notify_port);
     } catch (const std::exception& error) {
@@ -320,7 +385,7 @@ int add_client(const char* ip, int point_cloud_option, uint16_t control_port, ui
     } catch (...) {
         std::cout << "Unknown exception" << std::endl;
     }
-    return 0;
+    return VELNOR_SDK_FAILURE;
 }
 
 int remove_client(int id) {
@@ -425,22 +490,22 @@ int try_get_cmd_vek_notify_state_by_id(int id, int kind, bool* success, int64_t 
     return OnClient(id, [&](Facade& f) { return Wait(f, success, kind, timeout); });
 }
 
-int try_get_image_data_by_id(int id, int64_t timeout, void** buffer, size_t* length) {
+int try_get_image_data_by_id(int id, int timeout, void** buffer, size_t* length) {
     return DataFunction(ClientOf(id), timeout, buffer, length, &Facade::try_get_image,
                         velnor::FrameBuffers::BuildImageList);
 }
 
-int try_get_profile_data_by_id(int id, int64_t timeout, void** buffer, size_t* length) {
+int try_get_profile_data_by_id(int id, int timeout, void** buffer, size_t* length) {
     return DataFunction(ClientOf(id), timeout, buffer, length, &Facade::try_get_prifile,
                         velnor::FrameBuffers::BuildProfileList);
 }
 
-int try_get_point_cloud_data_by_id(int id, int64_t timeout, void** buffer, size_t* length) {
+int try_get_point_cloud_data_by_id(int id, int timeout, void** buffer, size_t* length) {
     return DataFunction(ClientOf(id), timeout, buffer, length, &Facade::try_get_point_cloud,
                         velnor::FrameBuffers::BuildPointCloudList);
 }
 
-int try_get_tools_block_data_by_id(int id, int64_t timeout, void** buffer, size_t* length) {
+int try_get_tools_block_data_by_id(int id, uint32_t timeout, void** buffer, size_t* length) {
     return DataFunction(ClientOf(id), timeout, buffer, length, &Facade::try_get_tools_block_data,
                         velnor::FrameBuffers::BuildToolsBlockDataList);
 }

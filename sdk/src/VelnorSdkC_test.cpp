@@ -3,13 +3,17 @@
 #include "MsgPack.h"
 #include "SdkTestServers.h"
 
+#include "FrameDecoding.h"
+#include "SdkSoftControlAndDataReciveClient.h"
 #include "velnor_sdk_generated.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -59,17 +63,126 @@ TEST_F(VelnorSdkCTest, InvalidValueMarkers) {
     EXPECT_EQ(is_invalid_uint16_t_value_in_point_cloud(32000, nullptr), VELNOR_SDK_SUCCESS);
 }
 
-TEST_F(VelnorSdkCTest, ClientIdsFollowTheLargestPresent) {
-    EXPECT_EQ(Add(), 1);
-    EXPECT_EQ(Add(), 2);
-    EXPECT_EQ(Add(), 3);
-    EXPECT_EQ(remove_client(2), VELNOR_SDK_SUCCESS);
-    EXPECT_EQ(remove_client(2), VELNOR_SDK_UNKNOWN_CLIENT);
-    EXPECT_EQ(Add(), 4);
-    EXPECT_EQ(remove_client(4), VELNOR_SDK_SUCCESS);
-    EXPECT_EQ(remove_client(3), VELNOR_SDK_SUCCESS);
-    EXPECT_EQ(Add(), 2);
+// A thread that still holds the id of a removed client must never reach
+// another sensor with it: ids are not handed out twice, not even once the
+// registry was emptied.
+TEST_F(VelnorSdkCTest, ClientIdsAreNeverReused) {
+    const int first = Add();
+    ASSERT_GT(first, 0);
+    const int second = Add();
+    const int third = Add();
+    EXPECT_EQ(second, first + 1);
+    EXPECT_EQ(third, second + 1);
+    EXPECT_EQ(remove_client(second), VELNOR_SDK_SUCCESS);
+    EXPECT_EQ(remove_client(second), VELNOR_SDK_UNKNOWN_CLIENT);
+    const int fourth = Add();
+    EXPECT_EQ(fourth, third + 1);
+    EXPECT_EQ(clear_clients(), VELNOR_SDK_SUCCESS);
+    const int afterClear = Add();
+    EXPECT_EQ(afterClear, fourth + 1);
+    for (int old : {first, second, third, fourth}) {
+        EXPECT_EQ(start_scan_by_id(old), VELNOR_SDK_UNKNOWN_CLIENT) << old;
+    }
     EXPECT_EQ(add_client(nullptr, 0, 1, 2, 3), -1);
+}
+
+TEST_F(VelnorSdkCTest, MalformedAddressesAreRefusedWithTheirCode) {
+    struct Case {
+        std::string address;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", true},
+        {"localhost", true},
+        {"999.1.1.1", false},
+        {"999.1.1.1:x", false},
+        {"127.0.0.1:10061", false},
+        {"1.2.3", false},
+        {"", false},
+        {"-sensor", false},
+        {"a..b", false},
+        {"tcp://127.0.0.1", false},
+        {"host name", false},
+        {std::string(64, 'a') + ".b", false},
+        {std::string(100000, 'a'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address.substr(0, 40));
+        const int id = add_client(c.address.c_str(), 0, kControlPort, kDataPort, kNotifyPort);
+        if (c.usable) {
+            EXPECT_GT(id, 0);
+            EXPECT_EQ(remove_client(id), VELNOR_SDK_SUCCESS);
+        } else {
+            EXPECT_EQ(id, VELNOR_SDK_INVALID_ADDRESS);
+            EXPECT_EQ(init_soft_control_and_data_rec_client(c.address.c_str(), 0),
+                      VELNOR_SDK_INVALID_ADDRESS);
+        }
+    }
+}
+
+// The C enums carry the numbers the library's own types use.
+template <class C, class Cpp>
+constexpr bool SameNumber(C c, Cpp cpp) {
+    return static_cast<int>(c) == static_cast<int>(cpp);
+}
+static_assert(SameNumber(VELNOR_CMD_PLAY_STATE, velnor::SdkSoftControlAndDataReciveClient::PlayState));
+static_assert(SameNumber(VELNOR_CMD_FRAME_PERIOD, velnor::SdkSoftControlAndDataReciveClient::FramePeriod));
+static_assert(SameNumber(VELNOR_CMD_SOFT_TRIGGER, velnor::SdkSoftControlAndDataReciveClient::SoftTrigger));
+static_assert(SameNumber(VELNOR_CMD_SWITCH_JOB, velnor::SdkSoftControlAndDataReciveClient::SwitchJob));
+static_assert(SameNumber(VELNOR_CMD_CAMERA_EXPOSURE,
+                         velnor::SdkSoftControlAndDataReciveClient::CameraExpose));
+static_assert(SameNumber(VELNOR_CMD_LASER_STATE, velnor::SdkSoftControlAndDataReciveClient::LaserState));
+static_assert(SameNumber(VELNOR_CMD_IO_LEVEL_SIGNAL,
+                         velnor::SdkSoftControlAndDataReciveClient::IOLevelSignal));
+static_assert(SameNumber(VELNOR_CMD_POINT_CLOUD_LENGTH,
+                         velnor::SdkSoftControlAndDataReciveClient::PointCloudLength));
+static_assert(SameNumber(VELNOR_CMD_EXT_TRIGGER, velnor::SdkSoftControlAndDataReciveClient::ExtTrigger));
+static_assert(SameNumber(VELNOR_CMD_SCAN_MODE, velnor::SdkSoftControlAndDataReciveClient::ScanMode));
+static_assert(SameNumber(VELNOR_CMD_SCAN_FPS, velnor::SdkSoftControlAndDataReciveClient::ScanFPS));
+static_assert(SameNumber(VELNOR_CMD_TRIGGER_SOURCE,
+                         velnor::SdkSoftControlAndDataReciveClient::TriggerSource));
+static_assert(SameNumber(VELNOR_CMD_SCAN_ROI, velnor::SdkSoftControlAndDataReciveClient::ScanRoi));
+static_assert(SameNumber(VELNOR_POINT_CLOUD_AS_SENT, velnor::EPointCloudConfigOpt::None));
+static_assert(SameNumber(VELNOR_POINT_CLOUD_CONVERT_TO_PHYSICAL,
+                         velnor::EPointCloudConfigOpt::ConvertToPhysical));
+static_assert(SameNumber(VELNOR_POINT_CLOUD_BUILD_MESH, velnor::EPointCloudConfigOpt::BuildMesh));
+static_assert(SameNumber(VELNOR_POINT_CLOUD_BUILD_GRID_POINTS,
+                         velnor::EPointCloudConfigOpt::BuildGridPoints));
+
+// The time-outs have the declared widths a binding written from them passes.
+static_assert(std::is_same_v<decltype(&try_get_profile_data), int (*)(int, void**, size_t*)>);
+static_assert(std::is_same_v<decltype(&try_get_tools_block_data), int (*)(uint32_t, void**, size_t*)>);
+static_assert(std::is_same_v<decltype(&try_get_image_data_by_id), int (*)(int, int, void**, size_t*)>);
+static_assert(
+    std::is_same_v<decltype(&try_get_tools_block_data_by_id), int (*)(int, uint32_t, void**, size_t*)>);
+
+// Preprocessed for a Windows target, the header imports the functions into a
+// customer's program and exports them from the library's own build.
+TEST(VelnorSdkHeader, ExportsUnderWindowsWhereTheLibraryIsBuiltAndImportsElsewhere) {
+#ifndef VELNOR_CLANG
+    GTEST_SKIP() << "needs clang to preprocess for a Windows target";
+#else
+    struct Case {
+        const char* defines;
+        const char* expected;
+    };
+    const Case cases[] = {{"", "__declspec(dllimport) int add_client("},
+                          {"-DVELNOR_SDK_BUILDING", "__declspec(dllexport) int add_client("}};
+    for (const Case& c : cases) {
+        const std::string command =
+            std::string(VELNOR_CLANG) +
+            " -target x86_64-pc-windows-msvc -ffreestanding -fms-extensions -E -P -x c " + c.defines + " -I" +
+            VELNOR_HEADER_DIR + " " + VELNOR_HEADER_DIR + "/velnor_sdk.h 2>&1";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string text;
+        char chunk[4096];
+        while (const std::size_t got = std::fread(chunk, 1, sizeof(chunk), pipe))
+            text.append(chunk, got);
+        EXPECT_EQ(::pclose(pipe), 0) << text;
+        EXPECT_NE(text.find(c.expected), std::string::npos) << c.defines << "\n" << text;
+    }
+#endif
 }
 
 TEST_F(VelnorSdkCTest, ArgumentChecksAndUnknownIds) {

@@ -36,7 +36,7 @@ template <class Function>
 jbyteArray DataCall(JNIEnv* env, jint id, jint timeout, jintArray status, Function function) {
     void* buffer = nullptr;
     std::size_t length = 0;
-    const int result = function(id, static_cast<std::int64_t>(timeout), &buffer, &length);
+    const int result = function(id, static_cast<int>(timeout), &buffer, &length);
     StoreInt(env, status, result);
     return ToJava(env, result, buffer, length);
 }

@@ -1,14 +1,18 @@
 // Starts the real backend program on a private data folder.
 
+#include "Quorvane/core/RefusedFileTestSupport.h"
 #include "Quorvane/core/TestFolder.h"
 #include "Vek/VekTestProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -95,6 +99,68 @@ TEST_P(VekStop, StopsItsWorkersInOrderAndEndsWithStatusZero) {
         EXPECT_LT(text.find("hub: core worker stopped"), logic) << "the logic worker, with camera and transport, last";
     }
 }
+
+// Something other than a readable settings file at the settings and
+// localisation paths: the backend names each path it refused, runs with the
+// defaults as for a missing file (without its layout it waits as an assist
+// sensor in the handshake, without its device record it stays unreachable)
+// and still stops on SIGINT. The settings are read
+// one after another and a refused file ends that chain, and the localisation
+// is read once a main sensor starts measuring, so each group holds paths
+// that are all reached.
+using RefusedGroup = std::vector<std::string>;
+
+class VekRefusedSettings : public ::testing::TestWithParam<std::tuple<RefusedFile, RefusedGroup>> {};
+
+TEST_P(VekRefusedSettings, StartsWithTheDefaultsAndStopsOnSigint) {
+    const RefusedFile kind = std::get<0>(GetParam());
+    const RefusedGroup& group = std::get<1>(GetParam());
+    Quorvane::testing::TestFolder root;
+    PrepareMainSensorFolder(root.Path());
+    for (const std::string& path : group) {
+        ASSERT_TRUE(PlantRefusedFile(root / path, kind)) << path;
+    }
+    const std::string out = root / "stdout.txt";
+    const std::string log = root / "data/logs/rotating.txt";
+    VekProcess vek({"--root_dir", root.Path()}, out);
+    ASSERT_TRUE(WaitFor(
+        vek,
+        [&] {
+            const std::string text = ReadAll(log);
+            return std::all_of(group.begin(), group.end(), [&](const std::string& path) {
+                return text.find(root / path) != std::string::npos;
+            });
+        },
+        std::chrono::seconds(90)))
+        << "every refused path is named in the log\n"
+        << ReadAll(out) << ReadAll(log);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(vek.Running()) << ReadAll(log);
+    vek.Signal(SIGINT);
+    const std::optional<int> status = vek.WaitForExit(std::chrono::seconds(30));
+    ASSERT_TRUE(status.has_value()) << "still running\n" << ReadAll(out);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status << "\n"
+                                                                 << ReadAll(log);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, VekRefusedSettings,
+    ::testing::Combine(::testing::Values(RefusedFile::Directory, RefusedFile::Fifo, RefusedFile::Oversized,
+                                         RefusedFile::SymlinkLoop),
+                       ::testing::Values(RefusedGroup{"Data/Vek/Settings.json", "Data/Vek/description"},
+                                         RefusedGroup{"Data/Vek/AdditionalInfo.json"},
+                                         RefusedGroup{"Data/Vek/DeviceInfo.json"},
+                                         RefusedGroup{"Data/Localization/Localization.json"})),
+    [](const ::testing::TestParamInfo<std::tuple<RefusedFile, RefusedGroup>>& info) {
+        std::string name = RefusedFileName(std::get<0>(info.param));
+        name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+        const std::string first = std::get<1>(info.param).front();
+        for (char c : first.substr(first.rfind('/') + 1)) {
+            if (std::isalnum(static_cast<unsigned char>(c)))
+                name += c;
+        }
+        return name;
+    });
 
 INSTANTIATE_TEST_SUITE_P(Signals, VekStop,
                          ::testing::Values(StopCase{SIGINT, "SIGINT", true}, StopCase{SIGTERM, "SIGTERM", true},

@@ -20,8 +20,9 @@ static int expect(int status, const char* what) {
     return 1;
 }
 
-/* Waits for the sensor's result of one command kind. */
-static int confirmed(int id, int kind, const char* what) {
+/* A command function's 0 only says the command was queued: this waits for
+ * the sensor's result of its kind. */
+static int confirmed(int id, velnor_cmd_kind kind, const char* what) {
     bool success = false;
     const int status = try_get_cmd_vek_notify_state_by_id(id, kind, &success, 20000000);
     if (status != VELNOR_SDK_SUCCESS || !success) {
@@ -37,17 +38,22 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: %s address control-port data-port notify-port [controls-only]\n", argv[0]);
         return 2;
     }
-    const int id = add_client(argv[1], 0, (uint16_t)atoi(argv[2]), (uint16_t)atoi(argv[3]), (uint16_t)atoi(argv[4]));
+    const int id = add_client(argv[1], VELNOR_POINT_CLOUD_AS_SENT, (uint16_t)atoi(argv[2]),
+                              (uint16_t)atoi(argv[3]), (uint16_t)atoi(argv[4]));
     if (id <= 0) {
         fprintf(stderr, "add_client failed: %d\n", id);
         return 1;
     }
     bool connected = false;
     int ok = expect(wait_connected(id, 20, &connected), "wait_connected") && connected;
-    ok = ok && expect(start_scan_by_id(id), "start_scan") && confirmed(id, 0, "start_scan");
-    ok = ok && expect(set_scan_mode_by_id(id, 1), "set_scan_mode") && confirmed(id, 9, "set_scan_mode");
-    ok = ok && expect(set_trigger_source_by_id(id, 3), "set_trigger_source") && confirmed(id, 11, "set_trigger_source");
-    ok = ok && expect(vek_soft_trigger_by_id(id), "vek_soft_trigger") && confirmed(id, 2, "vek_soft_trigger");
+    ok = ok && expect(start_scan_by_id(id), "start_scan") &&
+         confirmed(id, VELNOR_CMD_PLAY_STATE, "start_scan");
+    ok = ok && expect(set_scan_mode_by_id(id, 1), "set_scan_mode") &&
+         confirmed(id, VELNOR_CMD_SCAN_MODE, "set_scan_mode");
+    ok = ok && expect(set_trigger_source_by_id(id, 3), "set_trigger_source") &&
+         confirmed(id, VELNOR_CMD_TRIGGER_SOURCE, "set_trigger_source");
+    ok = ok && expect(vek_soft_trigger_by_id(id), "vek_soft_trigger") &&
+         confirmed(id, VELNOR_CMD_SOFT_TRIGGER, "vek_soft_trigger");
 
     size_t frames = 0;
     for (int attempt = 0; ok && !controlsOnly && frames == 0 && attempt < 20; ++attempt) {

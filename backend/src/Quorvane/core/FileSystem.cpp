@@ -143,39 +143,76 @@ bool RemoveFile(const std::string& path) { return std::remove(path.c_str()) == 0
 
 std::FILE* FOpen(const std::string& path, const std::string& mode) { return std::fopen(path.c_str(), mode.c_str()); }
 
-bool FReadToBuffer(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* error) {
+bool FReadToBuffer(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* error,
+                   std::size_t maxBytes) {
     bytes.clear();
     if (error != nullptr) {
         error->clear();
     }
-    auto fail = [&](std::FILE* file) {
+    auto fail = [&](int fd, const std::string& why) {
         if (error != nullptr) {
-            *error = GetIOErrorString(errno);
+            *error = why;
         }
-        if (file != nullptr) {
-            std::fclose(file);
+        if (fd >= 0) {
+            ::close(fd);
         }
+        bytes.clear();
         return false;
     };
-    errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return fail(nullptr);
+    // Without blocking, so that a FIFO planted at the path cannot hold the
+    // caller; the descriptor, not the path, is checked, so nothing can be
+    // swapped in between.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return fail(-1, GetIOErrorString(errno));
     }
-    if (std::fseek(file, 0, SEEK_END) != 0 && errno != 0 && errno != EAGAIN) {
-        return fail(file);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        return fail(fd, GetIOErrorString(errno));
     }
-    const long size = std::ftell(file);
-    if (size < 0) {
-        return fail(file);
+    if (!S_ISREG(status.st_mode)) {
+        return fail(fd, "not a regular file");
     }
-    std::rewind(file);
-    bytes.resize(static_cast<std::size_t>(size));
-    if (size > 0 && std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
-        bytes.clear();
-        return fail(file);
+    const auto announced = static_cast<std::uint64_t>(status.st_size < 0 ? 0 : status.st_size);
+    if (announced > maxBytes) {
+        return fail(fd, std::to_string(announced) + " bytes, more than the " + std::to_string(maxBytes) +
+                            " this file may have");
     }
-    std::fclose(file);
+    bytes.resize(static_cast<std::size_t>(announced));
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            // The file may have grown since fstat: read on in small steps,
+            // still within the limit.
+            if (bytes.size() >= maxBytes) {
+                char probe = 0;
+                const ssize_t extra = ::read(fd, &probe, 1);
+                if (extra == 0) {
+                    break;
+                }
+                if (extra < 0 && errno == EINTR) {
+                    continue;
+                }
+                return fail(fd, extra < 0 ? GetIOErrorString(errno)
+                                          : "more than the " + std::to_string(maxBytes) +
+                                                " bytes this file may have");
+            }
+            bytes.resize(std::min<std::size_t>(maxBytes, bytes.size() + 4096));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return fail(fd, GetIOErrorString(errno));
+        }
+        if (n == 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(n);
+    }
+    bytes.resize(filled);
+    ::close(fd);
     return true;
 }
 
@@ -251,9 +288,9 @@ bool WriteFileAtomically(const std::string& path, const std::string& content, st
     return true;
 }
 
-bool ReadTextFile(const std::string& path, std::string& content, std::string* error) {
+bool ReadTextFile(const std::string& path, std::string& content, std::string* error, std::size_t maxBytes) {
     std::vector<std::uint8_t> bytes;
-    if (!FReadToBuffer(path, bytes, error)) {
+    if (!FReadToBuffer(path, bytes, error, maxBytes)) {
         return false;
     }
     content.assign(bytes.begin(), bytes.end());

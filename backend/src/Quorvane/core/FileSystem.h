@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -31,14 +32,19 @@ bool DeleteDirectory(const std::string& path);
 bool FileExists(const std::string& path);
 bool RemoveFile(const std::string& path);
 std::FILE* FOpen(const std::string& path, const std::string& mode);
-bool FReadToBuffer(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* error = nullptr);
+// Reads a whole regular file of at most maxBytes; a directory, FIFO, device
+// or longer file is refused with the reason in error, before anything larger
+// is allocated, and a FIFO never blocks the caller.
+bool FReadToBuffer(const std::string& path, std::vector<std::uint8_t>& bytes, std::string* error = nullptr,
+                   std::size_t maxBytes = SIZE_MAX);
 std::string GetIOErrorString(int number);
 
 // Whole-file save that never leaves a torn file: the content goes to a
 // temporary file beside the target, is flushed and synced, then renamed over
 // it. On failure the old file is intact and the error text says why.
 bool WriteFileAtomically(const std::string& path, const std::string& content, std::string* error = nullptr);
-bool ReadTextFile(const std::string& path, std::string& content, std::string* error = nullptr);
+bool ReadTextFile(const std::string& path, std::string& content, std::string* error = nullptr,
+                  std::size_t maxBytes = SIZE_MAX);
 
 bool ListDirectory(const std::string& directory, std::vector<std::string>& subdirectories,
                    std::vector<std::string>& files);

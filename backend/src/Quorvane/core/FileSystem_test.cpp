@@ -1,8 +1,10 @@
 #include "Quorvane/core/FileSystem.h"
+#include "Quorvane/core/RefusedFileTestSupport.h"
 #include "Quorvane/core/TestFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -99,6 +101,34 @@ TEST(FileSystemFiles, ReadToBuffer) {
     std::ofstream(folder / "empty");
     ASSERT_TRUE(FReadToBuffer(folder / "empty", bytes));
     EXPECT_TRUE(bytes.empty());
+}
+
+// Whatever stands at the path, the read returns at once with a reason and
+// allocates nothing beyond the limit.
+TEST(FileSystemFiles, ReadToBufferRefusesWhatIsNoRegularFileWithinTheLimit) {
+    using Quorvane::testing::RefusedFile;
+    TestFolder folder;
+    const std::string path = folder / "Settings.json";
+    for (RefusedFile kind :
+         {RefusedFile::Directory, RefusedFile::Fifo, RefusedFile::Oversized, RefusedFile::SymlinkLoop}) {
+        SCOPED_TRACE(Quorvane::testing::RefusedFileName(kind));
+        ASSERT_TRUE(Quorvane::testing::PlantRefusedFile(path, kind));
+        std::vector<std::uint8_t> bytes{1};
+        std::string error;
+        EXPECT_FALSE(FReadToBuffer(path, bytes, &error, 1u << 20));
+        EXPECT_TRUE(bytes.empty());
+        EXPECT_FALSE(error.empty());
+        std::string text = "x";
+        EXPECT_FALSE(ReadTextFile(path, text, &error, 1u << 20));
+    }
+    std::filesystem::remove(path);
+    std::ofstream(path) << "12345";
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(FReadToBuffer(path, bytes, &error, 5)) << "a file of exactly the limit is read";
+    EXPECT_EQ(bytes.size(), 5u);
+    EXPECT_FALSE(FReadToBuffer(path, bytes, &error, 4));
+    EXPECT_NE(error.find("5 bytes"), std::string::npos) << error;
 }
 
 TEST(FileSystemFiles, ErrorStrings) {

@@ -10,8 +10,6 @@
 #include <json/value.h>
 #include <spdlog/spdlog.h>
 
-#include <fstream>
-
 namespace Quorvane {
 namespace {
 
@@ -42,6 +40,9 @@ bool ReadOrReport(const std::string& path, Json::Value& document) {
     }
     return false;
 }
+
+// The upgrade's description is one short line.
+constexpr std::size_t kMaxUpdateDescriptionBytes = 64 * 1024;
 
 void ReportMalformed(const std::string& path, const Json::Exception& exception) {
     spdlog::error("APPSettingManager: {} is malformed: {}", path, exception.what());
@@ -233,13 +234,13 @@ bool APPSettingManager::LoadUpdateInfo() {
         spdlog::info("APPSettingManager: no update description at {}", path);
         return true;
     }
-    std::ifstream file(path);
-    if (!file.is_open()) {
-        spdlog::error("LoadUpdateInfo: Failed to open file {}", path);
+    std::string text;
+    std::string error;
+    if (!utility::filesystem::ReadTextFile(path, text, &error, kMaxUpdateDescriptionBytes)) {
+        spdlog::error("LoadUpdateInfo: cannot read {}: {}", path, error);
         return false;
     }
-    std::string line;
-    std::getline(file, line);
+    const std::string line = text.substr(0, text.find('\n'));
     const std::size_t start = line.find("info=");
     if (start == std::string::npos) {
         spdlog::error("LoadUpdateInfo: 'info=' not found in file content");

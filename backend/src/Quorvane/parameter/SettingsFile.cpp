@@ -15,7 +15,9 @@ SettingsFileStatus ReadSettingsFile(const std::string& path, Json::Value& value,
         return SettingsFileStatus::Missing;
     }
     std::string text;
-    if (!filesystem::ReadTextFile(path, text, &error)) {
+    // Only a regular file within the JSON text limit is read: a directory, a
+    // FIFO or a huge sparse file at the path is refused like an unreadable one.
+    if (!filesystem::ReadTextFile(path, text, &error, utility::kMaxJsonTextBytes)) {
         return SettingsFileStatus::Unreadable;
     }
     if (!utility::ParseJsonFileText(text, value, &error)) {

@@ -195,7 +195,61 @@ bool AppProject::SaveProject(const std::string& path) {
         spdlog::error("project {} not saved: its content could not be written", path);
         return false;
     }
-    return StoreFiles::Write(path, utility::JsonToStdString(value));
+    std::string text = utility::JsonToStdString(value);
+    if (text.size() > MaxProjectBytes()) {
+        // The next start would refuse it: the previous file is the better one.
+        spdlog::error(
+            "project {} not saved: {} bytes, more than the {} a start opens; the previous file is kept", path,
+            text.size(), MaxProjectBytes());
+        return false;
+    }
+    return StoreFiles::Write(path, text);
+}
+
+std::size_t AppProject::MaxProjectBytes() {
+    return utility::kMaxJsonTextBytes;
+}
+
+std::string AppProject::RoomForJob(const Json::Value& job, const Json::Value& scanSettings) const {
+    // The job's entry carries its index and the key of its scan settings too.
+    constexpr std::size_t kEntryOverhead = 64;
+    Json::Value value(Json::objectValue);
+    if (!ConvertToJsonValue(value)) {
+        return "the project cannot be written";
+    }
+    const std::size_t now = utility::JsonToStdString(value).size();
+    const std::size_t added =
+        utility::JsonToStdString(job).size() + utility::JsonToStdString(scanSettings).size() + kEntryOverhead;
+    if (now + added > MaxProjectBytes()) {
+        return "the project would grow to about " + std::to_string(now + added) + " bytes, more than the " +
+               std::to_string(MaxProjectBytes()) + " a start opens";
+    }
+    return {};
+}
+
+std::string ProjectRoomForJob(const job::Job& job, const Json::Value* scanSettings) {
+    if (!AppProject::IsStartedUp() || AppProject::IsDestroyed()) {
+        return {};
+    }
+    Json::Value stored(Json::objectValue);
+    if (!job.ConvertToJsonValue(stored)) {
+        return "the job cannot be written";
+    }
+    if (scanSettings != nullptr) {
+        return AppProject::Instance().RoomForJob(stored, *scanSettings);
+    }
+    // A new job's settings are made only when it is added; they have the
+    // current job's form, give or take the entries a new job starts with:
+    // twice the current job's and a margin stand for them.
+    constexpr std::size_t kNewJobSettingsMargin = 64 * 1024;
+    Json::Value settings;
+    if (const auto current = job::JobManager::Instance().GetDefaultJob();
+        current && scan::ScanParameterManager::IsStartedUp()) {
+        scan::ScanParameterManager::Instance().ConvertSettingParameterToJson(current->GetGuid(), settings);
+    }
+    const std::string text = utility::JsonToStdString(settings);
+    Json::Value placeholder(std::string(2 * text.size() + kNewJobSettingsMargin, ' '));
+    return AppProject::Instance().RoomForJob(stored, placeholder);
 }
 
 bool AppProject::InitProject() {

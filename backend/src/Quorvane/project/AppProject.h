@@ -3,10 +3,15 @@
 #include "Quorvane/project/Project.h"
 #include "common/utility/Module.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
+
+namespace Quorvane::job {
+class Job;
+}
 
 namespace Quorvane::project {
 
@@ -32,6 +37,14 @@ public:
     // The whole text is built before the file is touched; a failed save
     // leaves the previous file as it was.
     bool SaveProject(const std::string& path) override;
+    // Empty when the project with one more job of this stored form and scan
+    // settings still fits what OpenProject reads at the next start, else why
+    // not. Asked before a job is added: a project that has outgrown that
+    // would be saved and then refused at the next start.
+    std::string RoomForJob(const Json::Value& job, const Json::Value& scanSettings) const;
+    // The most a project file may hold: what a start opens.
+    static std::size_t MaxProjectBytes();
+
     bool InitProject() override;
     bool UpdateProject() override;
     bool UnInitProject() override { return false; }
@@ -68,5 +81,10 @@ private:
     bool ApplyState(const Json::Value& value);
     bool GuardedApplyState(const Json::Value& value);
 };
+
+// AppProject::RoomForJob of the running project for this job, with these
+// scan settings or, without them, settings as large as the current job's.
+// Empty when no project runs.
+std::string ProjectRoomForJob(const job::Job& job, const Json::Value* scanSettings = nullptr);
 
 }  // namespace Quorvane::project

@@ -4,6 +4,7 @@
 #include "Quorvane/Tools/framework/ToolTestSupport.h"
 #include "Quorvane/camera/MultiDataMergerManager.h"
 #include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/project/JobFactory.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/project/ModificationManager.h"
 #include "Quorvane/project/ProjectTestSupport.h"
@@ -146,6 +147,47 @@ TEST_F(AppProjectTest, ASaveInterruptedByAFailingWriterLeavesTheOldFileByteIdent
     EXPECT_TRUE(Project().SaveProjectWithDefaultPath());
     EXPECT_TRUE(Project().is_save_job);
     EXPECT_NE(FileText(ProjectPath()), before);
+}
+
+// A new job with a show name of this many bytes.
+std::shared_ptr<job::Job> JobNamed(std::size_t bytes) {
+    auto job = job::JobFactory::Instance().CreateJobFromType(job::Job::JobType::DefaultJob);
+    job->SetShowNameIdentify(std::string(bytes, 'j'));
+    return job;
+}
+
+// What a save writes, a start opens: the largest job the project still has
+// room for is saved and opened again whole; one byte more is refused before
+// it is added, and a project that outgrew the limit anyway is not saved.
+TEST_F(AppProjectTest, TheProjectNeverGrowsPastWhatTheNextStartOpens) {
+    SaveJobWithTools();
+    std::size_t fits = 0;
+    std::size_t refused = AppProject::MaxProjectBytes();
+    ASSERT_FALSE(ProjectRoomForJob(*JobNamed(refused)).empty());
+    while (refused - fits > 1) {
+        const std::size_t middle = fits + (refused - fits) / 2;
+        (ProjectRoomForJob(*JobNamed(middle)).empty() ? fits : refused) = middle;
+    }
+    // The job file holds the show name twice.
+    ASSERT_GT(fits, AppProject::MaxProjectBytes() / 3);
+    EXPECT_NE(ProjectRoomForJob(*JobNamed(fits + 1)).find("a start opens"), std::string::npos);
+
+    job::JobInitOptions options;
+    options.matrix_edit_init = true;
+    ASSERT_TRUE(job::JobManager::Instance().AppendJob(JobNamed(fits), options).first);
+    ASSERT_TRUE(Project().SaveProjectWithDefaultPath());
+    const auto saved = JobAndToolGuids();
+    EXPECT_LE(std::filesystem::file_size(ProjectPath()), AppProject::MaxProjectBytes());
+    scope_.Restart();
+    ASSERT_TRUE(Project().OpenProjectWithDefaultPath()) << "the next start opens what was saved";
+    EXPECT_EQ(JobAndToolGuids(), saved);
+
+    // Past the check (as an older program could): the save refuses and the
+    // file the next start opens stays.
+    const std::string before = FileText(ProjectPath());
+    ASSERT_TRUE(job::JobManager::Instance().AppendJob(JobNamed(fits), options).first);
+    EXPECT_FALSE(Project().SaveProjectWithDefaultPath());
+    EXPECT_EQ(FileText(ProjectPath()), before);
 }
 
 TEST_F(AppProjectTest, ARefusedFileIsKeptAsideAndNothingOfItIsTakenOver) {

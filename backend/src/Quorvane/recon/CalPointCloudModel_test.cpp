@@ -32,18 +32,20 @@ bool Even(int) { return false; }
 bool RightHeavy(int column) { return column >= 8; }
 bool LeftHeavy(int column) { return column <= 3; }
 
-// Row of the resampled grid that holds the largest sum of heights.
-int HeaviestRow(const ScanPointCloudMesh& mesh) {
+// Row (or column) of the resampled grid that holds the largest sum of heights.
+int HeaviestLine(const ScanPointCloudMesh& mesh, bool rows) {
+    const int lines = rows ? mesh.height_ : mesh.width_;
+    const int across = rows ? mesh.width_ : mesh.height_;
     int best = -1;
     long largest = -1;
-    for (int r = 0; r < mesh.height_; ++r) {
+    for (int line = 0; line < lines; ++line) {
         long sum = 0;
-        for (int c = 0; c < mesh.width_; ++c) {
-            const std::int16_t v = mesh.heights16_[r * mesh.width_ + c];
+        for (int k = 0; k < across; ++k) {
+            const std::int16_t v = mesh.heights16_[rows ? line * mesh.width_ + k : k * mesh.width_ + line];
             sum += v < 32000 ? v : 0;
         }
         if (sum > largest) {
-            largest = sum, best = r;
+            largest = sum, best = line;
         }
     }
     return best;
@@ -76,9 +78,95 @@ TEST(CalPointCloudModel, TheHeavierEndDecidesTheHalfTurn) {
         ScanPointCloudMesh out = in;
         CalPointCloudModel::ModelResult result;
         ASSERT_TRUE(model.compute(in, out, {}, result));
-        heaviest[i++] = HeaviestRow(out);
+        heaviest[i++] = HeaviestLine(out, true);
     }
     EXPECT_EQ(heaviest[0], heaviest[1]);
+}
+
+// The part of Part() turned by a quarter: 4 x 10 cells on a 6 x 12 grid.
+ScanPointCloudMesh UprightPart() {
+    ScanPointCloudMesh mesh = Part(Even);
+    mesh.width_ = 6, mesh.height_ = 12;
+    mesh.x_end_ = 6.0, mesh.y_end_ = 12.0;
+    mesh.heights16_.assign(72, 32000);
+    for (int r = 1; r < 11; ++r) {
+        for (int c = 1; c < 5; ++c) {
+            mesh.heights16_[r * 6 + c] = 100;
+        }
+    }
+    return mesh;
+}
+
+// Whichever way the outline's rectangle starts, the corner list starts
+// along the long side: the first two corners are a long side apart.
+TEST(CalPointCloudModel, CornersStartAlongTheLongSide) {
+    for (const ScanPointCloudMesh& in : {Part(Even), UprightPart()}) {
+        CalPointCloudModel model;
+        ScanPointCloudMesh out = in;
+        CalPointCloudModel::ModelResult result;
+        ASSERT_TRUE(model.compute(in, out, {}, result));
+        ASSERT_EQ(result.corners.size(), 4u);
+        const auto distance = [&](int a, int b) {
+            return std::hypot(result.corners[a].first - result.corners[b].first,
+                              result.corners[a].second - result.corners[b].second);
+        };
+        EXPECT_NEAR(distance(0, 1), result.longSide, 1e-3) << in.width_;
+        EXPECT_NEAR(distance(1, 2), result.shortSide, 1e-3) << in.width_;
+        EXPECT_NEAR(distance(2, 3), result.longSide, 1e-3) << in.width_;
+    }
+}
+
+bool TopHeavy(int row) {
+    return row <= 2;
+}
+bool BottomHeavy(int row) {
+    return row >= 3;
+}
+
+// The part of Part() with the rows `heavy` accepts ten times higher.
+ScanPointCloudMesh PartHeavyInRows(bool (*heavy)(int row)) {
+    ScanPointCloudMesh mesh = Part(Even);
+    for (int r = 1; r < 5; ++r) {
+        for (int c = 1; c < 11; ++c) {
+            mesh.heights16_[r * 12 + c] = heavy(r) ? 1000 : 100;
+        }
+    }
+    return mesh;
+}
+
+// Side test 1 splits along the long axis: of a part heavy on one long side,
+// the heavier side decides the half turn, so the part turned by 180 degrees
+// ends up the same way round. The reported angle then differs by the half
+// turn: its sign follows the flip. Without the side test nothing is flipped.
+TEST(CalPointCloudModel, SideTestAlongTheLongAxisAndTheAngleItsFlipGives) {
+    struct Case {
+        std::int32_t side_test_mode;
+        bool same_heavy_column;
+        bool opposite_angles;
+    };
+    const Case cases[] = {{1, true, true}, {0, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side_test_mode);
+        CalPointCloudModel model;
+        CalPointCloudModel::Parameter parameter;
+        parameter.side_test_mode = c.side_test_mode;
+        model.SetParameter(parameter);
+        int heaviest[2];
+        double angles[2];
+        int i = 0;
+        for (auto heavy : {TopHeavy, BottomHeavy}) {
+            const ScanPointCloudMesh in = PartHeavyInRows(heavy);
+            ScanPointCloudMesh out = in;
+            CalPointCloudModel::ModelResult result;
+            ASSERT_TRUE(model.compute(in, out, {}, result));
+            heaviest[i] = HeaviestLine(out, false);
+            angles[i++] = result.angle;
+        }
+        EXPECT_EQ(heaviest[0] == heaviest[1], c.same_heavy_column) << heaviest[0] << " " << heaviest[1];
+        EXPECT_NEAR(std::fabs(angles[0]), 90.0, 1e-3);
+        EXPECT_EQ(angles[0] == -angles[1], c.opposite_angles) << angles[0] << " " << angles[1];
+        EXPECT_EQ(angles[0] == angles[1], !c.opposite_angles) << angles[0] << " " << angles[1];
+    }
 }
 
 TEST(CalPointCloudModel, BoundsAreExclusiveAndUnconnectedCloudsFail) {

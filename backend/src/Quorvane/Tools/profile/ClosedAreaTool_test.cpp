@@ -1,5 +1,6 @@
 #include "Quorvane/Tools/profile/ClosedAreaTool.h"
 
+#include "Quorvane/Tools/framework/ToolTestSupport.h"
 #include "Quorvane/Tools/primitive/Primitives2D.h"
 #include "Quorvane/Tools/profile/AreaToolTestSupport.h"
 #include "Quorvane/Tools/profile/BoundingboxTool.h"
@@ -130,6 +131,39 @@ TEST_F(ClosedAreaToolTest, UnusableFramesGiveNoArea) {
         EXPECT_TRUE(std::isnan(Value()));
         EXPECT_TRUE(testing::AllPrimitivesFinite(*tool_));
     }
+}
+
+// Anchored in X to a tool without a value: status 4, and the area is NaN,
+// not the one of the frame before.
+TEST_F(ClosedAreaToolTest, AnchorWithoutValueGivesStatusFourAndNoArea) {
+    auto anchor = Quorvane::tools::testing::MakeTestTool();
+    anchor->OutputValue()->SetTag(1);
+    job_.job.AppendTool(anchor);
+    const auto references =
+        std::dynamic_pointer_cast<parameter::GroupParameter>(tool_->GetReferenceParameters().at(0));
+    const auto xAnchors =
+        std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(references->GetParameter(0));
+    job_.Edited(*tool_);
+    ASSERT_TRUE(xAnchors->ActiveListItemByKey(anchor->OutputValue()->GetRunTimeGuid()));
+    job_.Edited(*tool_);
+
+    // As the job runs a frame: the anchor first, then the anchored tool.
+    const auto frame = [&](double anchorValue) {
+        anchor->SetFixedValue(anchorValue);
+        anchor->PreVek();
+        anchor->Vek({}, {});
+        anchor->PostVek();
+        tool_->PreVek();
+        const std::int32_t status = Run(RingAround());
+        tool_->PostVek();
+        return status;
+    };
+    EXPECT_EQ(frame(0.0), kStatusOk);
+    ASSERT_EQ(Valid(), 0) << "anchored at 0 the ring is still measured";
+
+    EXPECT_EQ(frame(std::nan("")), kStatusAnchoringFailed);
+    EXPECT_EQ(Valid(), 1);
+    EXPECT_TRUE(std::isnan(Value()));
 }
 
 }  // namespace

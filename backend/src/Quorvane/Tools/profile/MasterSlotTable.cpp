@@ -5,10 +5,9 @@
 #include "common/utility/JsonText.h"
 
 #include <json/value.h>
+#include <spdlog/spdlog.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -37,18 +36,9 @@ bool ReadNumbers(const Json::Value& list, std::vector<double>& out) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& text) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return false;
-    }
-    file.seekg(0, std::ios::end);
-    const auto size = file.tellg();
-    if (size < 0 || static_cast<std::size_t>(size) > utility::kMaxJsonTextBytes) {
-        return false;
-    }
-    file.seekg(0);
-    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return static_cast<bool>(file) || file.eof();
+    // Only a regular file within the JSON text limit; nothing planted at the
+    // path can block or exhaust the reader.
+    return utility::filesystem::ReadTextFile(path, text, nullptr, utility::kMaxJsonTextBytes);
 }
 
 }  // namespace
@@ -109,6 +99,13 @@ void MasterSlotTable::Scan() {
 std::optional<int> MasterSlotTable::Reserve() {
     for (int slot = 0; slot < kSlotCount; ++slot) {
         auto& entry = slots_[static_cast<std::size_t>(slot)];
+        if (entry.name.empty() && utility::filesystem::FileExists(Folder() + FileNameOfSlot(slot))) {
+            // Something that is no master file (a directory, say) holds the
+            // slot's name: it could never be written.
+            spdlog::warn("master slot {} skipped: {} is taken by something else", slot,
+                         Folder() + FileNameOfSlot(slot));
+            continue;
+        }
         if (entry.name.empty()) {
             entry.name = FileNameOfSlot(slot);
             entry.profile.reset();
@@ -118,19 +115,27 @@ std::optional<int> MasterSlotTable::Reserve() {
     return std::nullopt;
 }
 
-bool MasterSlotTable::Write(int slot, const scan::ProfileData& profile) {
-    if (!IsSlot(slot)) {
+bool MasterSlotTable::Write(int slot, const scan::ProfileData& profile, std::string* error) {
+    std::string reason;
+    const auto fail = [&](std::string why) {
+        spdlog::error("master slot {} of {} not written: {}", slot, Folder(), why);
+        if (error != nullptr) {
+            *error = std::move(why);
+        }
         return false;
+    };
+    if (!IsSlot(slot)) {
+        return fail("no such slot");
     }
     auto& entry = slots_[static_cast<std::size_t>(slot)];
     if (entry.name.empty()) {
-        return false;
+        return fail("the slot is not reserved");
     }
     utility::filesystem::MakeDirectoryHierarchy(Folder());
-    if (!utility::filesystem::WriteFileAtomically(Folder() + entry.name, MasterText(profile))) {
+    if (!utility::filesystem::WriteFileAtomically(Folder() + entry.name, MasterText(profile), &reason)) {
         // Nothing on disk: the slot is free again.
         entry = Slot{};
-        return false;
+        return fail(reason);
     }
     entry.profile = std::make_shared<scan::ProfileData>(profile);
     return true;

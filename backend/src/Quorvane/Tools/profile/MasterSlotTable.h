@@ -34,11 +34,12 @@ public:
     // Fills the table from the folder the first time it is called (or after
     // Forget); creates the folder when it is missing.
     void Scan();
-    // Names the lowest free slot; none when all are named.
+    // Names the lowest free slot whose file name nothing else on disk holds;
+    // none when there is no such slot.
     std::optional<int> Reserve();
     // Writes the profile as the slot's master (replacing the file whole);
-    // a failed write frees the slot again.
-    bool Write(int slot, const scan::ProfileData& profile);
+    // a failed write frees the slot again, is logged and says why in error.
+    bool Write(int slot, const scan::ProfileData& profile, std::string* error = nullptr);
     // Reads the slot's file unless it is loaded; true when the slot holds a
     // profile afterwards.
     bool Load(int slot);
@@ -87,8 +88,8 @@ public:
     static std::string Folder() { return Kind::Table().Folder(); }
     static void Scan() { Kind::Table().Scan(); }
     static std::optional<int> Reserve() { return Kind::Table().Reserve(); }
-    static bool Write(int slot, const scan::ProfileData& profile) {
-        return Kind::Table().Write(slot, profile);
+    static bool Write(int slot, const scan::ProfileData& profile, std::string* error = nullptr) {
+        return Kind::Table().Write(slot, profile, error);
     }
     static bool Load(int slot) { return Kind::Table().Load(slot); }
     static bool Remove(int slot) { return Kind::Table().Remove(slot); }

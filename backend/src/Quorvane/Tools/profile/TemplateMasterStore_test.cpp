@@ -103,9 +103,23 @@ TEST_F(TemplateMasterStoreTest, FailedWriteReleasesTheSlot) {
     // The master folder replaced by a file: nothing can be written below it.
     std::filesystem::remove_all(Store::Folder());
     std::ofstream(root_.Path() + "/Data/Vek/Tools/TemplateMatch") << "x";
-    EXPECT_FALSE(Store::Write(0, Profile()));
+    std::string error;
+    EXPECT_FALSE(Store::Write(0, Profile(), &error));
+    EXPECT_FALSE(error.empty()) << "the failure says why";
     EXPECT_TRUE(Store::Get(0)->name.empty());
     EXPECT_EQ(Store::Reserve(), 0);
+}
+
+// Something planted under a slot's file name is no master and cannot be
+// written over: the slot is never handed out.
+TEST_F(TemplateMasterStoreTest, ReserveSkipsASlotWhoseNameSomethingElseHolds) {
+    std::filesystem::create_directories(Store::Folder() + "TemplateMatch_0.pdat/inside");
+    std::filesystem::create_directories(Store::Folder() + "TemplateMatch_2.pdat");
+    Store::Scan();
+    EXPECT_FALSE(Store::Load(0));
+    ASSERT_EQ(Store::Reserve(), 1);
+    ASSERT_TRUE(Store::Write(1, Profile()));
+    EXPECT_EQ(Store::Reserve(), 3);
 }
 
 TEST_F(TemplateMasterStoreTest, UnreadableMastersLoadNothing) {

@@ -11,6 +11,8 @@
 #include "Quorvane/parameter/HString.h"
 #include "Quorvane/parameter/ValueParameter.h"
 
+#include <spdlog/spdlog.h>
+
 #include <cmath>
 #include <limits>
 
@@ -260,6 +262,10 @@ void TemplateMatchingTool::UpdateParams() {
         if (const auto slot = TemplateMasterStore::Reserve()) {
             selected_slot_ = *slot;
             save_pending_ = true;
+        } else {
+            spdlog::error(
+                "template matching tool {}: no master slot can be written, the master is not taught",
+                GetGuid());
         }
     } else if (operation_ == Delete && selected_slot_ >= 0) {
         if (TemplateMasterStore::Remove(selected_slot_)) {
@@ -349,11 +355,15 @@ std::int32_t TemplateMatchingTool::Vek(const ProfileGroup& top, const ProfileGro
     input_valid_ = true;
     if (save_pending_) {
         save_pending_ = false;
-        if (TemplateMasterStore::Write(selected_slot_, profile)) {
+        std::string error;
+        if (TemplateMasterStore::Write(selected_slot_, profile, &error)) {
             match_->master = profile;
             match_->master.uniform_sampling = true;
             match_->master_valid = true;
             RefreshWindowMaster();
+        } else {
+            // The master in use stays; the teach is reported, not dropped in silence.
+            spdlog::error("template matching tool {}: the master was not taught: {}", GetGuid(), error);
         }
     }
     auto result = std::make_shared<TemplateMatch::TemplateMatchResult>();

@@ -4,6 +4,7 @@
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
 #include "Quorvane/core/UUID.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
+#include "Quorvane/project/AppProject.h"
 #include "Quorvane/project/JobFactory.h"
 #include "Quorvane/project/JobList.h"
 #include "Quorvane/project/JobManager.h"
@@ -55,6 +56,10 @@ std::pair<bool, std::uint32_t> ProjectJobCommandStore::AppendNewDefaultJob() {
     }
     job->SetName("New job");
     job->SetShowNameIdentify("New job");
+    if (const std::string room = project::ProjectRoomForJob(*job); !room.empty()) {
+        spdlog::warn("new job refused: {}", room);
+        return {false, 0};
+    }
     return job::JobManager::Instance().AppendJob(job, AddOptions());
 }
 
@@ -69,6 +74,10 @@ std::pair<bool, std::string> ProjectJobCommandStore::ImportJob(const Json::Value
     renamed["guid"] = guid;
     auto job = job::JobFactory::Instance().CreateJobFromJson(renamed);
     if (!job || job->GetGuid() != guid) {
+        return {false, {}};
+    }
+    if (const std::string room = project::ProjectRoomForJob(*job, &scanSettings); !room.empty()) {
+        spdlog::warn("job import refused: {}", room);
         return {false, {}};
     }
     auto& jobs = job::JobManager::Instance();

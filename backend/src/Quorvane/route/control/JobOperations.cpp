@@ -120,6 +120,10 @@ std::string JobOperations::Create(const std::string& showName) {
     if (showName.empty()) {
         return kJobOperationFailure;
     }
+    if (const std::string room = RoomForNewJob(showName); !room.empty()) {
+        spdlog::warn("job creation refused: {}", room);
+        return room;
+    }
     ReleaseCurrentTools();
     const std::string failure = AppendNewJob(nullptr, showName);
     if (failure.empty()) {
@@ -128,14 +132,23 @@ std::string JobOperations::Create(const std::string& showName) {
     return failure;
 }
 
-std::string JobOperations::Switch(const std::string& guid) {
+std::string JobOperations::RoomForNewJob(const std::string& showName) {
+    auto job = job::JobFactory::Instance().CreateJobFromType(job::Job::JobType::DefaultJob);
+    if (!job) {
+        return kJobOperationFailure;
+    }
+    job->SetShowNameIdentify(showName);
+    return project::ProjectRoomForJob(*job);
+}
+
+std::string JobOperations::Switch(const std::string& guid, PlayBack playBack) {
     const auto [found, index] = guid.empty() ? std::make_pair(false, 0U) : Jobs().GetJobIndex(guid);
     if (!found) {
         return kJobOperationFailure;
     }
     ReleaseCurrentTools();
     MakeCurrent(index, guid);
-    SwitchSteps(false);
+    SwitchSteps(false, playBack);
     // A saved project keeps being saved: it now holds the new current job.
     if (auto* project = RunningModule<project::AppProject>(); project != nullptr && project->is_save_job) {
         project->SaveProjectWithDefaultPath();
@@ -147,7 +160,7 @@ std::string JobOperations::SwitchIndex(std::uint32_t index) {
     for (const auto& [guid, entry] : Jobs().GetJobs()) {
         if (entry.first == index && entry.second) {
             const std::string key = guid;
-            return Switch(key);
+            return Switch(key, PlayBack::Keep);
         }
     }
     return kJobOperationFailure;
@@ -280,6 +293,11 @@ std::string JobOperations::Import(const std::string& fileText, const std::string
     if (!importName.empty()) {
         job->SetShowNameIdentify(importName);
     }
+    if (const std::string room = project::ProjectRoomForJob(*job, &file["independent_scan_setting"]);
+        !room.empty()) {
+        spdlog::warn("job import refused: {}", room);
+        return room;
+    }
 
     auto& settings = setting::CoreSettingManager::Instance();
     MatrixEditSnapshot matrixBefore(settings);
@@ -314,7 +332,7 @@ std::string JobOperations::Import(const std::string& fileText, const std::string
     return {};
 }
 
-void JobOperations::SwitchSteps(bool newJob) {
+void JobOperations::SwitchSteps(bool newJob, PlayBack playBack) {
     if (const auto current = Jobs().GetDefaultJob()) {
         current->UpdateJob(true);
         current->UpdateToolsConfluence();
@@ -338,9 +356,11 @@ void JobOperations::SwitchSteps(bool newJob) {
     if (auto* records = RunningModule<DataRecordManager>()) {
         records->ClearRecordData();
     }
-    if (auto* playBack = RunningModule<RecordPlayBackStateManager>()) {
-        playBack->ClearRecordPlayData();
-        playBack->ResetToInitState();
+    if (auto* manager = RunningModule<RecordPlayBackStateManager>()) {
+        manager->ClearRecordPlayData();
+        if (playBack == PlayBack::Reset) {
+            manager->ResetToInitState();
+        }
         CopyPlayStateFromPlayBack();
     }
 }

@@ -22,9 +22,15 @@ class JobOperations {
 public:
     explicit JobOperations(ImportingSensor sensor) : sensor_(std::move(sensor)) {}
 
+    // Whether a switch puts the play-back machine back to its first state
+    // (the desktop program starts playing again itself) or keeps it, so that
+    // a sensor measuring live goes on measuring (a client's switch).
+    enum class PlayBack { Reset, Keep };
+
     std::string Create(const std::string& showName);
-    std::string Switch(const std::string& guid);
-    // The same switch for the job with that index (an SDK or protocol client's).
+    std::string Switch(const std::string& guid, PlayBack playBack = PlayBack::Reset);
+    // The same switch for the job with that index, a client's (SDK or output
+    // protocol): the play-back state is kept.
     std::string SwitchIndex(std::uint32_t index);
     // Drops the job and its protocol set; the current job stays current
     // unless it was the one removed.
@@ -46,11 +52,13 @@ public:
     static const char* const kJobOperationFailure;
 
 private:
+    // Empty when the saved project has room for one more new job.
+    static std::string RoomForNewJob(const std::string& showName);
     void ReleaseCurrentTools();
     void MakeCurrent(std::uint32_t index, const std::string& guid);
     // The name stays the kind's own when none is given.
     std::string AppendNewJob(const std::string* name, const std::string& showName);
-    void SwitchSteps(bool newJob);
+    void SwitchSteps(bool newJob, PlayBack playBack = PlayBack::Reset);
 
     ImportingSensor sensor_;
 };

@@ -198,6 +198,24 @@ TEST_F(JobOperationsTest, EachOperationLeavesStoreProtocolSetsAndSavedFlagAsItSh
     }
 }
 
+// A job that would take the project past what the next start opens is
+// refused with the reason, before anything changes; the file stays as saved.
+TEST_F(JobOperationsTest, AJobThatWouldOutgrowTheProjectIsRefusedBeforeAnythingChanges) {
+    ASSERT_TRUE(Project().SaveProjectWithDefaultPath());
+    const std::string saved = job::testing::FileText(Project().default_project_path);
+    const std::string huge(project::AppProject::MaxProjectBytes(), 'n');
+
+    const std::string created = Run(0, huge);
+    EXPECT_NE(created.find("a start opens"), std::string::npos) << created.substr(0, 200);
+    const std::string imported = Run(4, utility::JsonToStdString(JobFile(guids_[0])), huge);
+    EXPECT_NE(imported.find("a start opens"), std::string::npos) << imported.substr(0, 200);
+
+    EXPECT_EQ(Jobs().GetJobs().size(), 3u);
+    EXPECT_EQ(CurrentGuid(), guids_[1]);
+    EXPECT_EQ(job::testing::FileText(Project().default_project_path), saved);
+    EXPECT_EQ(Run(0, "Line B"), "") << "a job of ordinary size is still taken";
+}
+
 TEST_F(JobOperationsTest, RemovingTheLastJobLeavesANewJobCurrent) {
     for (const std::string& guid : guids_) {
         EXPECT_EQ(Run(2, guid), "");

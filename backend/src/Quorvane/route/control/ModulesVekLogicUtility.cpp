@@ -335,7 +335,11 @@ void ModulesVekLogicUtility::VekInRecModule(std::uint8_t pass) {
     if (pass != 1) {
         return;
     }
-    recon.UpdateSensorLayout(layout);
+    // A visitor sent without the layout leaves the module's own: an empty one
+    // would make this sensor hand its profiles to an absent main sensor.
+    if (layout_known) {
+        recon.UpdateSensorLayout(layout);
+    }
     if (!matrix_member) {
         recon.DisableCameraGlobalControl();
         return;
@@ -459,7 +463,9 @@ void ModulesVekLogicUtility::VekInPointCloudModule() {
         return;
     }
     auto& module = *running;
-    module.UpdateSensorLayout(layout);
+    if (layout_known) {
+        module.UpdateSensorLayout(layout);
+    }
     module.image_size_table_ = current_image_sizes;
     module.SwitchGeneration(scan_model == 2, module.point_cloud_frame_rate_);
     module.collect_intensity_ = collect_intensity;
@@ -491,7 +497,9 @@ void ModulesVekLogicUtility::VekInMultiSyncModule() {
         return;
     }
     auto& module = *running;
-    module.UpdateSensorLayoutInfo(matrix_member, layout);
+    if (layout_known) {
+        module.UpdateSensorLayoutInfo(matrix_member, layout);
+    }
     module.SetScanMode(scan_model);
 }
 

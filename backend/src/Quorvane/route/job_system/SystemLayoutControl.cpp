@@ -4,6 +4,7 @@
 #include "Quorvane/core/FileSystem.h"
 #include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/project/StoreFiles.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
 #include "Quorvane/route/control/CommandText.h"
 #include "Quorvane/route/control/FrontendReply.h"
@@ -97,18 +98,25 @@ std::string SystemLayoutVekVisitor::ApplyLayout(std::vector<command::AssistEntry
     }
     entries = Entries(currentAssists, layout.master_device_id);
 
-    // The old project cannot describe the new layout: it goes before anything changes.
+    // The old project cannot describe the new layout. It is kept aside, closed
+    // to every save, until the new settings are written: a failed write puts
+    // it back.
     const std::string project = utility::filesystem::GetWorkingDirectory() + kProjectFile;
-    if (utility::filesystem::FileExists(project) && !utility::filesystem::RemoveFile(project)) {
-        spdlog::error("[Quorvane ERROR] the project file {} cannot be deleted", project);
+    std::string error;
+    if (!project::StoreFiles::SetAside(project, &error)) {
+        spdlog::error("[Quorvane ERROR] the project file {} cannot be set aside: {}", project, error);
         return "the project file cannot be deleted; the layout is unchanged";
     }
     const APPSettingManager::SensorLayout previous = layout;
     WriteLayout(layout, entries);
     if (!settings->SaveAppSetting()) {
         layout = previous;
+        if (!project::StoreFiles::RestoreAside(project)) {
+            return "the settings file cannot be written and the project could not be put back";
+        }
         return "the settings file cannot be written; the layout is unchanged";
     }
+    project::StoreFiles::DropAside(project);
     written_->store(true);
     if (platform::DevicePlatform::RunSystemCommand("sync", "the new system layout is saved") != 0) {
         spdlog::error("[Quorvane ERROR] {}", "sync after the layout change failed");

@@ -2,6 +2,7 @@
 
 #include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/project/StoreFiles.h"
 #include "Quorvane/route/assist/AssistSystemLayoutControl.h"
 #include "Quorvane/route/job_system/SystemControlTestSupport.h"
 #include "Quorvane/route/states/RunTimeControls.h"
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace Quorvane::route {
@@ -184,6 +187,10 @@ TEST_F(SystemLayoutControlTest, ThreeIdsAreSavedAnsweredAndTheSensorReboots) {
     EXPECT_EQ(saved["master_info"]["device_id"].asString(), "M7") << saved;
     EXPECT_EQ(saved["assist_sensor"].size(), 3u) << saved;
     EXPECT_FALSE(std::filesystem::exists(ProjectPath()));
+    EXPECT_FALSE(std::filesystem::exists(ProjectPath() + ".aside"));
+    EXPECT_FALSE(project::StoreFiles::Write(ProjectPath(), "{}"))
+        << "a job switch's save after the change would bring the old layout's project back";
+    EXPECT_FALSE(std::filesystem::exists(ProjectPath()));
     EXPECT_FALSE(Announcing());
     EXPECT_TRUE(peers_.Published().empty()) << "a sensor without assist sensors forwards nothing";
     EXPECT_EQ(device_.Steps(), (std::vector<std::string>{"sync", "reply", "wait 4000", "sync", "reboot"}));
@@ -210,6 +217,25 @@ TEST_F(SystemLayoutControlTest, ARefusedLayoutChangesNothing) {
         EXPECT_TRUE(Announcing()) << c.name;
         EXPECT_TRUE(device_.Steps().empty()) << c.name;
     }
+}
+
+// The settings file cannot be written: the reply says the layout is
+// unchanged, and so is the project on disk, open to saves again.
+TEST_F(SystemLayoutControlTest, ASettingsWriteFailureKeepsTheProject) {
+    const std::string settingsPath = folder_.Path() + "/Data/Vek/Settings.json";
+    std::filesystem::create_directories(settingsPath + "/held");
+    Request("REQ-S", {"A"}, false, "");
+    ASSERT_TRUE(driver_.RunUntil([&] { return !driver_.Replies().empty(); }));
+    driver_.Settle();
+    ASSERT_EQ(driver_.Replies().size(), 1u);
+    EXPECT_TRUE(testing::ReplyFailed(driver_.Replies().back())) << driver_.Replies().back();
+    EXPECT_TRUE(SettingsAssists().empty());
+    std::ifstream project(ProjectPath());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(project), {}), "{}");
+    EXPECT_FALSE(std::filesystem::exists(ProjectPath() + ".aside"));
+    EXPECT_TRUE(project::StoreFiles::Write(ProjectPath(), "{\"saved\":1}"));
+    EXPECT_TRUE(Announcing());
+    EXPECT_TRUE(device_.Steps().empty());
 }
 
 class SystemLayoutWithAssistsTest : public SystemLayoutControlTest {

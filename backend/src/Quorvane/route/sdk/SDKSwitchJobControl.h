@@ -28,6 +28,8 @@ public:
     void UpdateControlLogic(std::shared_ptr<IStateNotify> notify) override;
 
 private:
+    // Every module takes the new job, with this sensor's layout.
+    void SyncModules();
     void OnParameterText(const IStateNotify& notify);
     void OnOtherBackendAnswer(const IStateNotify& notify);
     void OnFrameRateAdjustment(const IStateNotify& notify);

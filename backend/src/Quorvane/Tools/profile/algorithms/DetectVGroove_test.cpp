@@ -110,6 +110,60 @@ TEST(DetectVGroove, LimitsRejectGroovesAtTheirBounds) {
     }
 }
 
+// A groove with corners at 8 and 12 whose bottom runs flat (or tilted) from
+// index b1 to b2: the flanks are straight lines to the bottom's ends.
+scan::ProfileData FlatBottomGroove(int b1, int b2, double depth1, double depth2) {
+    constexpr int kLeft = 160;
+    constexpr int kRight = 240;
+    return testing::UniformProfile(0.0, kGroovePitch, 401, [=](double x) {
+        const int i = static_cast<int>(std::lround(x / kGroovePitch));
+        if (i <= kLeft || i >= kRight)
+            return 0.0;
+        if (i < b1)
+            return -depth1 * (i - kLeft) / double(b1 - kLeft);
+        if (i > b2)
+            return -depth2 * (kRight - i) / double(kRight - b2);
+        return -(depth1 + (depth2 - depth1) * (i - b1) / double(b2 - b1));
+    });
+}
+
+// With two bottom change points the bottom is the flanks' intersection when
+// the first bottom point is at least 75 % as deep as it, else the deeper of
+// the two points, the first on a tie; the share is always the first point's.
+TEST(DetectVGroove, FlatBottomTakesTheIntersectionOnlyWhenTheFirstBottomIsDeepEnough) {
+    struct Case {
+        const char* name;
+        int b1, b2;
+        double depth1, depth2;
+        double bottom_x, bottom_z;
+    };
+    // Flanks from the corners (depth 0) to the bottom's ends meet below it:
+    // at 10 and -2 * 40 / 36 for the narrow bottom, -2 * 40 / 20 for the wide one.
+    const Case cases[] = {
+        {"narrow: 90 %, the intersection", 196, 204, 2.0, 2.0, 10.0, -2.0 * 40.0 / 36.0},
+        {"wide: 50 %, equal depths, the first point", 180, 220, 2.0, 2.0, 9.0, -2.0},
+        // Flanks of slope -1 and 1 meet at 10, depth 2: the first point has
+        // 60 %, the second 85 %; the first decides, the deeper point is taken.
+        {"tilted: the first's share decides", 184, 206, 1.2, 1.7, 10.3, -1.7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto profile = FlatBottomGroove(c.b1, c.b2, c.depth1, c.depth2);
+        DetectVGroove detector;
+        std::vector<double> filled;
+        int first = 0;
+        int last = 0;
+        ASSERT_TRUE(detector.LinearInterpolation(profile, filled, first, last));
+        const auto integral = DetectVGroove::MakeIntegralData(filled, first, last, profile.resolution);
+        DetectVGroove::VGrooveResult result;
+        ASSERT_TRUE(detector.FindVGroove(integral, result, profile, filled, {0, 160, c.b1, c.b2, 240, 400}));
+        EXPECT_NEAR(result.left_x, 8.0, 1e-9);
+        EXPECT_NEAR(result.right_x, 12.0, 1e-9);
+        EXPECT_NEAR(result.bottom_x, c.bottom_x, 1e-6);
+        EXPECT_NEAR(result.bottom_z, c.bottom_z, 1e-6);
+    }
+}
+
 TEST(DetectVGroove, InterpolationClosesOnlyGapsBetweenValidPoints) {
     auto profile = testing::UniformProfile(0.0, 1.0, 20, [](double x) { return x; });
     for (int i : {0, 1, 5, 6, 7, 17, 18}) {
