@@ -226,7 +226,8 @@ protected:
             return Json::Value();
         }
         EXPECT_EQ((*answer)["error"]["error_code"].asInt(), 0)
-            << request["name"].asString() << ": " << (*answer)["error"]["error_msg"].asString();
+            << request["name"].asString() << ": " << (*answer)["error"]["error_msg"].asString() << "\n"
+            << layout.Logs();
         carried.push_back(request["run_time_guid"].asString());
         return *answer;
     }
@@ -385,23 +386,19 @@ Json::Value JobRequest(int jobType, const std::string& jobInfo, const std::strin
 // The current job's name in a job answer's project.
 std::string CurrentJobName(const Json::Value& answer) {
     auto [ok, project] = Quorvane::utility::StdStringToJson(answer["project_info"].asString());
-    return ok && project ? (*project)["cur_job"]["job"]["name"].asString() : std::string();
+    return ok && project ? (*project)["cur_job"]["job"]["show_name"].asString() : std::string();
 }
 
 // The job's settings go to both assists, whose answers the main sensor
 // waits for (a bounded wait that ends with an error naming the silent ones):
 // one answer without an error means both took them.
-// Enabled once the assists answer the forwarded job settings across processes (the assist control is
-// registered, yet the main sensor still hears no answer).
-TEST_F(VekLayoutAtRunTimeTest, DISABLED_AJobCreationReachesBothAssists) {
+TEST_F(VekLayoutAtRunTimeTest, AJobCreationReachesBothAssists) {
     const Json::Value created = Carry(JobRequest(0, "Line A", "job-create"));
     EXPECT_EQ(CurrentJobName(created), "Line A");
     ExpectOneAnswerEachAndNoAssistLeftOut();
 }
 
-// Enabled once the assists answer the forwarded job settings across processes (the assist control is
-// registered, yet the main sensor still hears no answer).
-TEST_F(VekLayoutAtRunTimeTest, DISABLED_AJobSwitchReachesBothAssists) {
+TEST_F(VekLayoutAtRunTimeTest, AJobSwitchReachesBothAssists) {
     Carry(JobRequest(0, "Line A", "job-create"));
     const Json::Value switched = Carry(JobRequest(1, kShippedJobGuid, "job-switch"));
     EXPECT_EQ(CurrentJobName(switched), "New job");
@@ -410,9 +407,7 @@ TEST_F(VekLayoutAtRunTimeTest, DISABLED_AJobSwitchReachesBothAssists) {
 
 // Assist 00000002 mounted the other way round: a matrix edit of the main
 // sensor's job.
-// Enabled once the assists answer the forwarded job settings across processes (the assist control is
-// registered, yet the main sensor still hears no answer).
-TEST_F(VekLayoutAtRunTimeTest, DISABLED_AMatrixEditReachesBothAssists) {
+TEST_F(VekLayoutAtRunTimeTest, AMatrixEditReachesBothAssists) {
     Json::Value project = ReadJsonFile(layout.Main().Root() + "/Data/Vek/Project.json");
     Json::Value matrix =
         StoredModel(project["job"]["jobs"][0]["scan_setting"]["list"], LayoutFolders::kMatrixEditGuid);

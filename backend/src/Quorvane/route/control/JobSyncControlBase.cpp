@@ -96,8 +96,9 @@ void JobSyncControlBase::FinishJobSync() {
 
 void JobSyncControlBase::Await(Step step) {
     step_ = step;
-    const bool othersAnswer = step == Step::AssistExchange || step == Step::FrameRateExchange;
-    StartOwnWait(othersAnswer ? WaitTimeout() : ModuleWaitTimeout());
+    // The assists answer the job's settings only once their cameras took
+    // them and restarted: a wait for modules, theirs.
+    StartOwnWait(step == Step::FrameRateExchange ? WaitTimeout() : ModuleWaitTimeout());
 }
 
 void JobSyncControlBase::OnScanStopped(const IStateNotify& notify) {
