@@ -147,11 +147,8 @@ TEST_F(VekLayoutTest, DISABLED_AHealthyLayoutRestartsNoSensor) {
 
 // A main sensor whose job leaves both assists out of its matrix hands them a
 // job without an entry of theirs: each switches its camera off and answers,
-// and the job synchronisation ends without waiting out its time-out. Today the
-// empty list of assists travels as null, and the assists refuse the whole
-// command without an answer.
-// Enabled once an empty list of assists travels as an empty list.
-TEST(VekLayoutOutOfMatrixTest, DISABLED_AssistsLeftOutOfTheMatrixAnswerTheJobSynchronisation) {
+// and the job synchronisation ends without waiting out its time-out.
+TEST(VekLayoutOutOfMatrixTest, AssistsLeftOutOfTheMatrixAnswerTheJobSynchronisation) {
     VekLayout layout(kLayoutScene, false);
     layout.StartAll();
     ASSERT_TRUE(layout.AllAtRunTime()) << layout.Logs();
