@@ -131,11 +131,8 @@ TEST_F(VekLayoutTest, TheMainReportsAnAssistWhoseHeartbeatStopped) {
 }
 
 // Heartbeats flow both ways once the handshake is done: no sensor of a
-// healthy layout restarts itself. An assist whose main sensor's recognition
-// arrives before its logic module's first watched frame finds its watch's
-// clocks unset and restarts at once.
-// Enabled once an assist starts watching its main sensor's heartbeat when its handshake ends.
-TEST_F(VekLayoutTest, DISABLED_AHealthyLayoutRestartsNoSensor) {
+// healthy layout restarts itself, whenever its logic module's frames run.
+TEST_F(VekLayoutTest, AHealthyLayoutRestartsNoSensor) {
     layout.StartAll();
     ASSERT_TRUE(layout.AllAtRunTime()) << layout.Logs();
     // The main sensor's first status line comes seconds, several heartbeat periods, after run time began.

@@ -169,6 +169,9 @@ private:
     std::map<std::string, bool> peer_heartbeat_;
     std::map<std::string, Clock::time_point> peer_heartbeat_time_;
     Clock::time_point master_heartbeat_time_{};
+    bool master_beat_seen_ = false;  // since the handshake with the main sensor ended
+    // How many time-outs the main sensor's first beat may take after the handshake.
+    static constexpr std::uint64_t kFirstBeatGraceTimeouts = 3;
 };
 
 // Builds the device broadcast record (the announcement text).

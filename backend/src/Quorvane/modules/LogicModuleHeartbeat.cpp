@@ -153,7 +153,11 @@ bool LogicModule::GetHeartbeatState() {
     if (!master_heartbeat_alive_) {
         return false;
     }
-    if (ElapsedMs(master_heartbeat_time_) > heartbeat_timeout_ms_) {
+    // The main sensor begins to beat only once its side of the handshake is
+    // done: its first beat gets a longer allowance than the ones after it.
+    const std::uint64_t allowed =
+        master_beat_seen_ ? heartbeat_timeout_ms_ : heartbeat_timeout_ms_ * kFirstBeatGraceTimeouts;
+    if (ElapsedMs(master_heartbeat_time_) > allowed) {
         master_heartbeat_alive_ = false;
         return false;
     }
@@ -205,6 +209,7 @@ void LogicModule::BackendSubsrciptHeartbeatCallback(const char* data, std::uint3
         std::lock_guard<std::mutex> lock(heartbeat_mutex_);
         master_heartbeat_time_ = Clock::now();
         master_heartbeat_alive_ = true;
+        master_beat_seen_ = true;
     }
 }
 
@@ -227,7 +232,17 @@ bool LogicModule::BackendRequestHeartbeat(const std::string& text) {
         std::function<void(const std::string&, bool)>([](const std::string&, bool) {}));
 }
 
-void LogicModule::UpdateMainHandShakeState(const std::string&, bool state) { main_hand_shake_finished_ = state; }
+void LogicModule::UpdateMainHandShakeState(const std::string&, bool state) {
+    std::lock_guard<std::mutex> lock(heartbeat_mutex_);
+    if (state && !main_hand_shake_finished_) {
+        // The watch starts with the handshake's end, whether or not this
+        // module's frame has run since.
+        master_heartbeat_time_ = Clock::now();
+        master_heartbeat_alive_ = true;
+        master_beat_seen_ = false;
+    }
+    main_hand_shake_finished_ = state;
+}
 
 void LogicModule::UpdateAssistHandShakeState(const std::string& sensorId, bool state) {
     std::lock_guard<std::mutex> lock(heartbeat_mutex_);

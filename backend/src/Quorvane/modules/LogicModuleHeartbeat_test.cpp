@@ -1,6 +1,7 @@
 // When the logic module's heartbeat watch starts, and whom it watches.
 
 #include "Quorvane/modules/LogicModuleTestSupport.h"
+#include "Quorvane/transport/MessageInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,57 @@ TEST_F(HeartbeatWatch, APeerSilentAfterItsHandshakeRestartsTheDevice) {
     RunPastTheTimeout();
     ASSERT_FALSE(commands.empty());
     EXPECT_EQ(commands.front(), "reboot") << "through the platform hook, never the machine";
+}
+
+// An assist sensor of main sensor M1, no network.
+class AssistHeartbeatWatch : public Quorvane::testing::LogicModuleFixture {
+protected:
+    void SetUp() override {
+        Start(R"({"main_sensor":false,"main_sensor_id":"M1","row_index":0,"column_index":1,"master_id":0,)"
+              R"("accelerator":{"is_accelerator_joined":false,"accelerator_ip":"","sensor_ip":""},)"
+              R"("master_info":{"existed":false,"device_id":""}})");
+        ASSERT_FALSE(Logic().is_main_sensor_);
+        ASSERT_TRUE(Logic().heartbeat_enabled_);
+        Logic().heartbeat_period_ms_ = 0;
+    }
+    void MainBeats() {
+        const std::string beat = LogicModuleFixture::Heartbeat(0, "M1");
+        Logic().BackendSubsrciptHeartbeatCallback(beat.data(), static_cast<std::uint32_t>(beat.size()),
+                                                  Transport::v1::MessageInfo());
+    }
+};
+
+// The main sensor's recognition may come before the module's first frame.
+TEST_F(AssistHeartbeatWatch, AHandshakeEndedBeforeTheFirstFrameRestartsNothing) {
+    Logic().heartbeat_timeout_ms_ = kTimeoutMs;
+    Logic().UpdateMainHandShakeState("M1", true);
+    Logic().FixedUpdate();
+    EXPECT_TRUE(commands.empty());
+    EXPECT_TRUE(Logic().GetHeartbeatState());
+}
+
+// The main sensor starts beating once its own side of the handshake is done,
+// which may be later than one time-out.
+TEST_F(AssistHeartbeatWatch, TheFirstBeatMayComeLaterThanOneTimeOut) {
+    constexpr std::uint64_t kLongTimeoutMs = 2000;  // the first beat's allowance is three times that
+    Logic().heartbeat_timeout_ms_ = kLongTimeoutMs;
+    Logic().UpdateMainHandShakeState("M1", true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(kLongTimeoutMs + 500));
+    Logic().FixedUpdate();
+    EXPECT_TRUE(commands.empty()) << "past one time-out, within the first beat's allowance";
+    MainBeats();
+    Logic().FixedUpdate();
+    EXPECT_TRUE(commands.empty());
+}
+
+TEST_F(AssistHeartbeatWatch, AMainSensorThatNeverBeatsIsMissed) {
+    Logic().heartbeat_timeout_ms_ = kTimeoutMs;
+    Logic().UpdateMainHandShakeState("M1", true);
+    Logic().FixedUpdate();
+    std::this_thread::sleep_for(kPastTheTimeout * 2);  // past the first beat's allowance
+    Logic().FixedUpdate();
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.front(), "reboot");
 }
 
 }  // namespace
