@@ -76,9 +76,11 @@ void LogicModule::HandShakeMsgCommunication() {
             command->device_type = is_main_sensor_ ? 0 : 1;
             command->device_id = DeviceId();
             if (auto mutual = std::dynamic_pointer_cast<command::MutualRecognitionHandShakeCmd>(command)) {
+                // The address this sensor's channels listen on, which its
+                // peers connect to: on a PC the named interface may not exist.
+                mutual->ip_address = GetHostIp();
                 auto& settings = Settings();
                 auto lock = settings.Lock();
-                mutual->ip_address = settings.interface_address_;
                 mutual->device_ser_num = settings.device_ser_num_;
                 mutual->version = GetVersion();
                 mutual->hardware_sdk_version = command::HandShakeIdentity::Get().camera_sdk_version;
