@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -279,11 +280,12 @@ TEST_F(VekLayoutAtRunTimeTest, AnExposureAndARegionChangeReachBothAssists) {
 // The main sensor's SDK data port (its heartbeat side) in the test layout.
 constexpr std::uint32_t kMainSdkDataPort = 10062;
 
-// Counts the points of a profile near `x` (within `reach`) at the height `z`.
-std::size_t PointsAt(const SdkProfile& profile, double x, double reach, double z) {
+// Counts the points of a profile near `x` (within `reach`) at the height `z`,
+// or at any height.
+std::size_t PointsAt(const SdkProfile& profile, double x, double reach, std::optional<double> z) {
     return static_cast<std::size_t>(
         std::count_if(profile.points.begin(), profile.points.end(), [&](const auto& point) {
-            return std::abs(point.first - x) < reach && std::abs(point.second - z) < 0.5;
+            return std::abs(point.first - x) < reach && (!z || std::abs(point.second - *z) < 0.5);
         }));
 }
 
@@ -304,11 +306,9 @@ bool SeenInARow(SdkProfileClient& client, std::size_t wanted,
 // The merged profile spans the layout's measurement area: every head's
 // window (X -50..50 of its own) placed by its transform, the assists 100 mm
 // to either side, on a grid of the profile's X step (the merge's count:
-// floor(extent / step) + 1). Each head's plate (X -20..20 of its own, 10 mm
-// high) lies in it where the transform puts it.
-// Enabled once the simulated assist heads take frames with the main sensor's head (nothing triggers them
-// yet).
-TEST_F(VekLayoutAtRunTimeTest, DISABLED_MergedProfilesOfTheThreeHeadsReachAnSdkClient) {
+// floor(extent / step) + 1), and each head's line fills its part. The main
+// sensor's plate (X -20..20, 10 mm high) lies where it is.
+TEST_F(VekLayoutAtRunTimeTest, MergedProfilesOfTheThreeHeadsReachAnSdkClient) {
     SdkProfileClient client(layout.Main(), kMainSdkDataPort);
     ASSERT_TRUE(client.Connected()) << layout.Main().Log();
     const std::vector<SdkProfile> profiles = client.Read(10);
@@ -318,9 +318,10 @@ TEST_F(VekLayoutAtRunTimeTest, DISABLED_MergedProfilesOfTheThreeHeadsReachAnSdkC
         EXPECT_NEAR(profile.x_begin, -150.0, 1e-3);
         ASSERT_GT(profile.x_step, 0.0);
         EXPECT_EQ(profile.count, static_cast<std::size_t>(std::floor(300.0 / profile.x_step)) + 1);
-        for (double plate : {-100.0, 0.0, 100.0}) {
-            EXPECT_GT(PointsAt(profile, plate, 15.0, 10.0), 100u) << "plate at X " << plate;
+        for (double part : {-100.0, 0.0, 100.0}) {
+            EXPECT_GT(PointsAt(profile, part, 45.0, std::nullopt), 1000u) << "the part around X " << part;
         }
+        EXPECT_GT(PointsAt(profile, 0.0, 15.0, 10.0), 100u) << "the main sensor's plate";
     }
 }
 
@@ -351,17 +352,28 @@ TEST_F(VekLayoutAtRunTimeTest, DISABLED_TheAssistsCamerasTakeTheirRegionAndExpos
 }
 
 // A lost assist restarts the main sensor only on a sensor head; on a PC it
-// goes on measuring with the assist that is left.
-// Enabled once the simulated assist heads take frames and the main sensor stops waiting for a lost assist's
-// frames.
-TEST_F(VekLayoutAtRunTimeTest, DISABLED_TheMainKeepsMeasuringWhenAnAssistStops) {
+// goes on measuring with the assist that is left, and announces the lost one
+// as not connected.
+TEST_F(VekLayoutAtRunTimeTest, TheMainKeepsMeasuringWhenAnAssistStops) {
+    AnnouncementWatch announcements(VekLayout::kMainId);
     SdkProfileClient client(layout.Main(), kMainSdkDataPort);
     ASSERT_TRUE(client.Connected()) << layout.Main().Log();
     ASSERT_GE(client.Read(5).size(), 5u) << layout.Logs();
     layout.Assist(1).Kill();
     ASSERT_TRUE(layout.Main().WaitForLogLine("restarting the device: a peer's heartbeat was lost"))
         << layout.Main().Log();
-    EXPECT_GE(client.Read(5).size(), 5u) << layout.Main().Log();
+    const std::vector<SdkProfile> after = client.Read(5);
+    ASSERT_GE(after.size(), 5u) << layout.Main().Log();
+    EXPECT_GT(PointsAt(after.back(), -100.0, 45.0, std::nullopt), 1000u) << "the assist that is left";
+    const auto withoutTheLost = announcements.WaitFor([](const Json::Value& announcement) {
+        for (const Json::Value& assist : announcement["assist_sensor"]) {
+            if (assist["device_id"].asString() == "00000002") {
+                return !assist["connected_state"].asBool();
+            }
+        }
+        return false;
+    });
+    EXPECT_TRUE(withoutTheLost) << layout.Main().Log();
 }
 
 constexpr const char* kJobManageGuid = "3CF8395E-4AB1-4F94-9BE0-751A82AE61E1";

@@ -1,6 +1,7 @@
 // Handshake sender, heartbeat between sensors and the desktop connection
 // check of the logic module.
 
+#include "Quorvane/camera/MultiSensorSyncModule.h"
 #include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/command/HandShakeCmds.h"
 #include "Quorvane/core/ActorManagerModule.h"
@@ -139,15 +140,14 @@ bool LogicModule::GetHeartbeatState() {
                 peer_heartbeat_time_[id] = Clock::now();
                 continue;
             }
-            if (!alive->second) {
-                return false;
-            }
-            if (ElapsedMs(peer_heartbeat_time_[id]) > heartbeat_timeout_ms_) {
+            if (alive->second && ElapsedMs(peer_heartbeat_time_[id]) > heartbeat_timeout_ms_) {
                 alive->second = false;
-                return false;
+            }
+            if (!alive->second) {
+                lost_peers_.insert(id);
             }
         }
-        return true;
+        return lost_peers_.empty();
     }
     if (!main_hand_shake_finished_) {
         return true;
@@ -164,6 +164,30 @@ bool LogicModule::GetHeartbeatState() {
         return false;
     }
     return true;
+}
+
+void LogicModule::LeaveLostPeersOut() {
+    std::set<std::string> lost;
+    {
+        std::lock_guard<std::mutex> lock(heartbeat_mutex_);
+        lost.swap(lost_peers_);
+        for (const std::string& id : lost) {
+            peer_hand_shake_[id] = false;
+            peer_heartbeat_.erase(id);
+            peer_heartbeat_time_.erase(id);
+        }
+    }
+    if (lost.empty()) {
+        return;
+    }
+    for (const std::string& id : lost) {
+        spdlog::error("sensor {} stopped answering: measuring goes on without it", id);
+        if (auto assist = assist_connect_state_.find(id); assist != assist_connect_state_.end()) {
+            assist->second = false;
+        }
+        MultiSensorSyncModule::LeaveOutSensor(id);
+    }
+    UpdateBoardMessage();
 }
 
 void LogicModule::CheckConnectState() {

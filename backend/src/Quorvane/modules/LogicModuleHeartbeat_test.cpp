@@ -2,11 +2,13 @@
 
 #include "Quorvane/modules/LogicModuleTestSupport.h"
 #include "Quorvane/transport/MessageInfo.h"
+#include "common/utility/JsonText.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -67,6 +69,30 @@ TEST_F(HeartbeatWatch, APeerSilentAfterItsHandshakeRestartsTheDevice) {
     RunPastTheTimeout();
     ASSERT_FALSE(commands.empty());
     EXPECT_EQ(commands.front(), "reboot") << "through the platform hook, never the machine";
+}
+
+// A lost assist is restarted for once (on a PC only logged), announced as not
+// connected and watched no longer; the one that beats stays connected.
+TEST_F(HeartbeatWatch, ALostAssistIsAnnouncedAsNotConnectedAndLeftOut) {
+    for (const char* id : {"A1", "A2"}) {
+        Logic().UpdateAssistHandShakeState(id, true);
+        Logic().UpdateAssistConnectState(id, true);
+    }
+    std::string reply;
+    const auto a2Beats = [&] { ASSERT_TRUE(Logic().BackendHeartbeatResponseFunc(Heartbeat("A2"), reply)); };
+    RunPastTheTimeout(a2Beats);
+    EXPECT_EQ(commands, (std::vector<std::string>{"reboot"}));
+    RunPastTheTimeout(a2Beats);
+    EXPECT_EQ(commands.size(), 1u) << "A1 is no longer watched";
+
+    Logic().UpdateBoardMessage();
+    Json::Value record;
+    ASSERT_TRUE(utility::ParseJsonText(Logic().GetBoardMessage(), record));
+    std::map<std::string, bool> connected;
+    for (const Json::Value& assist : record["assist_sensor"]) {
+        connected[assist["device_id"].asString()] = assist["connected_state"].asBool();
+    }
+    EXPECT_EQ(connected, (std::map<std::string, bool>{{"A1", false}, {"A2", true}}));
 }
 
 // An assist sensor of main sensor M1, no network.
