@@ -85,6 +85,29 @@ SensorLayoutInfoType MainLayout() {
     return layout;
 }
 
+// This sensor as an assist sensor of "MAIN".
+SensorLayoutInfoType AssistLayout() {
+    SensorLayoutInfoType layout = MainLayout();
+    std::get<0>(layout) = false;
+    std::get<0>(std::get<2>(layout)) = "MAIN";
+    return layout;
+}
+
+Json::Value ForwardedCommand(const std::string& guid) {
+    Json::Value command;
+    command["guid"] = guid;
+    command["name"] = "TestCmd";
+    command["description"] = "";
+    command["run_time_guid"] = "MAIN-RUN";
+    return command;
+}
+
+// Commands as "MAIN" publishes them.
+StateNotifySharePtr FromMain(const Json::Value& commands) {
+    return std::make_shared<BackendPublicNotify>(
+        std::make_shared<std::string>(command::StampMainSensorId(utility::JsonToStdString(commands), "MAIN")));
+}
+
 class RequestStateTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -278,21 +301,11 @@ TEST_F(RequestStateTest, TheMastersAnswerToThePlayStartMarksSynchronisationOnlyW
 TEST_F(RequestStateTest, ForwardedCommandsBecomeAssistControlsInOrder) {
     Json::Value commands(Json::arrayValue);
     for (const std::string& guid : {kExposureForAssist, std::string("UNKNOWN"), kTriggerForAssist}) {
-        Json::Value command;
-        command["guid"] = guid;
-        command["name"] = "TestCmd";
-        command["description"] = "";
-        command["run_time_guid"] = "MAIN-RUN";
-        commands.append(command);
+        commands.append(ForwardedCommand(guid));
     }
-    // This sensor as an assist sensor of "MAIN", which sent the commands.
-    SensorLayoutInfoType assistLayout = MainLayout();
-    std::get<0>(assistLayout) = false;
-    std::get<0>(std::get<2>(assistLayout)) = "MAIN";
-    RunTimeState assist(assistLayout);
+    RunTimeState assist(AssistLayout());
     assist.InitState();
-    assist.ProcessStateNotify(std::make_shared<BackendPublicNotify>(
-        std::make_shared<std::string>(command::StampMainSensorId(utility::JsonToStdString(commands), "MAIN"))));
+    assist.ProcessStateNotify(FromMain(commands));
     EXPECT_EQ(Journal(), (std::vector<std::string>{"ScanExposureControlUsedInAssist on ASSIST-7",
                                                    "ScanTriggerSourceControlUsedInAssist on ASSIST-7"}));
     ASSERT_TRUE(std::dynamic_pointer_cast<ProbeAssistControl>(assist.CurrentControl()));
@@ -304,18 +317,9 @@ TEST_F(RequestStateTest, ForwardedCommandsBecomeAssistControlsInOrder) {
 // The main sensor waits for every assist's answer: one without the control
 // answers with the reason at once.
 TEST_F(RequestStateTest, AForwardedCommandWithoutItsControlIsAnsweredWithAnError) {
-    Json::Value command;
-    command["guid"] = kAllParamsForAssist;
-    command["name"] = "TestCmd";
-    command["description"] = "";
-    command["run_time_guid"] = "MAIN-RUN";
-    SensorLayoutInfoType assistLayout = MainLayout();
-    std::get<0>(assistLayout) = false;
-    std::get<0>(std::get<2>(assistLayout)) = "MAIN";
-    RunTimeState assist(assistLayout);
+    RunTimeState assist(AssistLayout());
     assist.InitState();
-    assist.ProcessStateNotify(std::make_shared<BackendPublicNotify>(
-        std::make_shared<std::string>(command::StampMainSensorId(utility::JsonToStdString(command), "MAIN"))));
+    assist.ProcessStateNotify(FromMain(ForwardedCommand(kAllParamsForAssist)));
 
     EXPECT_TRUE(Journal().empty());
     EXPECT_FALSE(assist.CurrentControl());
