@@ -288,7 +288,8 @@ std::optional<Clock::time_point> SimulatedAcquisition::MakeDueFrames(const Setti
     if (grouped && mode == 0 && spacing != 0) {
         group_trigger_.Announce({settings.group, spacing});
     } else if (grouped && mode == 3) {
-        if (const std::optional<uint32_t> group_spacing = group_trigger_.Spacing(settings.group, kGroupTriggerFresh)) {
+        if (const std::optional<uint32_t> group_spacing =
+                group_trigger_.Spacing(settings.group, kGroupTriggerFresh)) {
             timed = true;
             spacing = *group_spacing;
         }

@@ -174,7 +174,7 @@ private:
     std::map<std::string, Clock::time_point> peer_heartbeat_time_;
     Clock::time_point master_heartbeat_time_{};
     std::set<std::string> lost_peers_;  // found silent, not yet left out
-    bool master_beat_seen_ = false;  // since the handshake with the main sensor ended
+    bool master_beat_seen_ = false;     // since the handshake with the main sensor ended
     // How many time-outs the main sensor's first beat may take after the handshake.
     static constexpr std::uint64_t kFirstBeatGraceTimeouts = 3;
 };

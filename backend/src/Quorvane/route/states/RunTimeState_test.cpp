@@ -104,8 +104,8 @@ Json::Value ForwardedCommand(const std::string& guid) {
 
 // Commands as "MAIN" publishes them.
 StateNotifySharePtr FromMain(const Json::Value& commands) {
-    return std::make_shared<BackendPublicNotify>(
-        std::make_shared<std::string>(command::StampMainSensorId(utility::JsonToStdString(commands), "MAIN")));
+    return std::make_shared<BackendPublicNotify>(std::make_shared<std::string>(
+        command::StampMainSensorId(utility::JsonToStdString(commands), "MAIN")));
 }
 
 class RequestStateTest : public ::testing::Test {
@@ -116,9 +116,9 @@ protected:
         command::CommandFactory::StartUp();
         auto& factory = command::CommandFactory::Instance();
         const std::pair<std::string, int> commands[] = {
-            {kTestCmd, 20},      {kAlignCmd, 26},          {kFollowUpCmd, 26},     {kTransformCmd, 27},
-            {kResetCmd, 42},     {kSystemCmd, 1},          {kExposureForAssist, 0}, {kTriggerForAssist, 0},
-            {kAllParamsForAssist, 0},
+            {kTestCmd, 20},          {kAlignCmd, 26},        {kFollowUpCmd, 26},
+            {kTransformCmd, 27},     {kResetCmd, 42},        {kSystemCmd, 1},
+            {kExposureForAssist, 0}, {kTriggerForAssist, 0}, {kAllParamsForAssist, 0},
         };
         for (const auto& [guid, group] : commands) {
             factory.RegisterCmd(guid, [guid = guid, group = group] {
@@ -331,7 +331,8 @@ TEST_F(RequestStateTest, AForwardedCommandWithoutItsControlIsAnsweredWithAnError
     EXPECT_EQ(value["feed_back_cmd_guid"].asString(), kAllParamsForAssist);
     EXPECT_EQ(value["feed_back_cmd_run_time_guid"].asString(), "MAIN-RUN");
     EXPECT_NE(value["error"]["error_code"].asInt(), 0);
-    EXPECT_NE(value["error"]["error_msg"].asString().find("ScanAllParamsControlUsedInAssist"), std::string::npos)
+    EXPECT_NE(value["error"]["error_msg"].asString().find("ScanAllParamsControlUsedInAssist"),
+              std::string::npos)
         << value;
 }
 
