@@ -329,8 +329,8 @@ TEST_F(VekLayoutAtRunTimeTest, MergedProfilesOfTheThreeHeadsReachAnSdkClient) {
 // assist 00000001's part (X -150..-50) empty outside -120..-80, and an
 // exposure too short for its line to reach the head's threshold empties
 // assist 00000002's part (X 50..150), while the main sensor's part stays.
-// Enabled once the simulated assist heads take frames with the main sensor's head (nothing triggers them
-// yet).
+// Enabled once the assists' parts of the merged profile show their plates at the heights and places the
+// transforms give (today the belt comes out near -21 mm and the plate about 12 mm high, a few mm off in X).
 TEST_F(VekLayoutAtRunTimeTest, DISABLED_TheAssistsCamerasTakeTheirRegionAndExposure) {
     SdkProfileClient client(layout.Main(), kMainSdkDataPort);
     ASSERT_TRUE(client.Connected()) << layout.Main().Log();
