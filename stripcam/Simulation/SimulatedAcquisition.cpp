@@ -23,6 +23,8 @@ constexpr auto kIdlePoll = std::chrono::milliseconds(100);
 constexpr uint16_t kNoLine = 0xFFFF;  // above 999 rows of 64ths
 constexpr uint16_t kImx252Address = 0x10;
 constexpr uint16_t kImx273Address = 0x36;
+// A group trigger not heard again for this long has stopped.
+constexpr std::chrono::milliseconds kGroupTriggerFresh{1000};
 
 uint16_t RowCode(float row, uint32_t fraction_bits, uint32_t limit) {
     const double code = std::round(static_cast<double>(row) * (1u << fraction_bits));
@@ -200,6 +202,7 @@ SimulatedAcquisition::Settings SimulatedAcquisition::ReadSettings() const {
     settings.acquiring = (control & (1u << 6)) != 0;
     settings.trigger_mode = control & 3u;
     settings.spacing = fpga_.Peek(image + FpgaRegister::kTriggerOffset, 2);
+    settings.group = fpga_.Peek(image + FpgaRegister::kTriggerOffset, 10) & 0xFu;
     settings.collect_mode = fpga_.Peek(rebuild + FpgaRegister::kImageFilterOffset, 0);
     settings.write_mem_mode = fpga_.Peek(rebuild + FpgaRegister::kStripMemoryOffset, 16);
     settings.intensity_code = fpga_.Peek(rebuild + FpgaRegister::kStripMemoryOffset, 18);
@@ -277,12 +280,31 @@ std::optional<Clock::time_point> SimulatedAcquisition::MakeDueFrames(const Setti
         return std::nullopt;
     }
     const uint32_t mode = settings.trigger_mode;
-    const uint32_t spacing = settings.spacing;
-    if (!scheduled_ || mode != scheduled_mode_ || spacing != scheduled_spacing_) {
+    uint32_t spacing = settings.spacing;
+    // In a synchronised group the head on its own timer triggers the group;
+    // a head waiting for software triggers takes the group's instead.
+    bool timed = mode == 0;
+    const bool grouped = fpga_.OnGroupClock();
+    if (grouped && mode == 0 && spacing != 0) {
+        group_trigger_.Announce({settings.group, spacing});
+    } else if (grouped && mode == 3) {
+        if (const std::optional<uint32_t> group_spacing =
+                group_trigger_.Spacing(settings.group, kGroupTriggerFresh)) {
+            timed = true;
+            spacing = *group_spacing;
+        }
+    }
+    const uint32_t schedule = timed ? 0 : mode;
+    if (!scheduled_ || schedule != scheduled_mode_ || spacing != scheduled_spacing_) {
         scheduled_ = true;
-        scheduled_mode_ = mode;
+        scheduled_mode_ = schedule;
         scheduled_spacing_ = spacing;
         next_ticks_ = now + spacing;
+        if (timed && spacing != 0 && grouped) {
+            // The group's heads trigger together: on the shared timer's grid
+            // of the spacing, so heads at one frame rate stamp equal times.
+            next_ticks_ = (now / spacing + 1) * spacing;
+        }
         next_count_ = fpga_.EncoderCountAt(now) + spacing;
     }
     for (const Trigger& trigger : events) {
@@ -295,7 +317,7 @@ std::optional<Clock::time_point> SimulatedAcquisition::MakeDueFrames(const Setti
         return std::nullopt;
     }
     int made = 0;
-    if (mode == 0) {
+    if (timed) {
         if (now > next_ticks_ + kMaxBacklogTicks) {
             // Too far behind: those triggers are lost, the later ones stay on the timer's grid.
             next_ticks_ += (now - next_ticks_) / spacing * spacing;

@@ -14,6 +14,7 @@
 #include "stripcam/Simulation/SceneRenderer.h"
 #include "stripcam/Simulation/SensorGeometry.h"
 #include "stripcam/Simulation/SimGpio.h"
+#include "stripcam/Simulation/SimGroupTrigger.h"
 #include "stripcam/Simulation/SimHeadProfile.h"
 #include "stripcam/Simulation/SimI2cBus.h"
 #include "stripcam/Simulation/SimScene.h"
@@ -25,7 +26,8 @@ namespace QuorvaneSDK::Simulation {
 // The simulated FPGA's acquisition: while global control is on it makes
 // frames as the trigger mode says (0 every trigger spacing of the timer,
 // 1 every trigger spacing of encoder counts, 2 on a rising external edge,
-// 3 on a software trigger), renders the scene's laser line for the belt
+// 3 on a software trigger; in a synchronised group, on the group's trigger
+// as well, which the head on its own timer gives), renders the scene's laser line for the belt
 // position the encoder gives, and writes it out: line records packed into
 // the strip device's buffers (a buffer goes to the reader when the next
 // record would not fit, or a short time after its first record), and, in
@@ -77,6 +79,7 @@ private:
         bool acquiring = false;
         uint32_t trigger_mode = 0;
         uint32_t spacing = 0;
+        uint32_t group = 0;  // master group id
         uint32_t collect_mode = 1;
         uint32_t write_mem_mode = 0;
         uint32_t intensity_code = 0;
@@ -145,6 +148,7 @@ private:
     // frame-number reset restarts the open buffer between frames.
     std::mutex writer_mutex_;
     // The acquisition thread's own state.
+    SimGroupTrigger group_trigger_;
     bool scheduled_ = false;
     uint32_t scheduled_mode_ = 0;
     uint32_t scheduled_spacing_ = 0;

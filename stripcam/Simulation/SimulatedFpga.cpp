@@ -11,6 +11,7 @@ namespace {
 constexpr uint32_t kBlockMask = 0xFFFF0000u;
 constexpr uint32_t kFpgaSeriesAndVersion = 0x00220001u;
 constexpr int64_t kNanosecondsPerTick = 20;
+constexpr uint32_t kMasterStateBit = 1u << 4;  // of the trigger block's word 10
 
 bool Rose(uint32_t old_value, uint32_t value, uint32_t bit) {
     return (old_value & bit) == 0 && (value & bit) != 0;
@@ -67,11 +68,37 @@ SimulatedFpga::SimulatedFpga(SimJournal& journal) : journal_(journal) {
     }
 }
 
+std::chrono::steady_clock::time_point SimulatedFpga::TimerOriginLocked() const {
+    return group_clock_ ? std::chrono::steady_clock::time_point{} : start_;
+}
+
+bool SimulatedFpga::OnGroupClock() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return group_clock_;
+}
+
+void SimulatedFpga::SwitchGroupClock(bool on) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (on == group_clock_) {
+        return;
+    }
+    const int64_t count = EncoderCountAtLocked(TimerTicksLocked());
+    group_clock_ = on;
+    if (on) {
+        // The belt too is the group's: its position follows the shared clock.
+        encoder_base_count_ = 0;
+        encoder_base_ticks_ = 0;
+    } else {
+        encoder_base_count_ = count;
+        encoder_base_ticks_ = TimerTicksLocked();
+    }
+}
+
 uint64_t SimulatedFpga::TimerTicksLocked() const {
     if (frozen_timer_) {
         return *frozen_timer_;
     }
-    const auto elapsed = std::chrono::steady_clock::now() - start_;
+    const auto elapsed = std::chrono::steady_clock::now() - TimerOriginLocked();
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() /
                                  kNanosecondsPerTick);
 }
@@ -118,7 +145,7 @@ std::optional<std::chrono::steady_clock::time_point> SimulatedFpga::TimeOfTicks(
     if (frozen_timer_) {
         return std::nullopt;
     }
-    return start_ + std::chrono::nanoseconds(static_cast<int64_t>(ticks) * kNanosecondsPerTick);
+    return TimerOriginLocked() + std::chrono::nanoseconds(static_cast<int64_t>(ticks) * kNanosecondsPerTick);
 }
 
 std::optional<uint32_t> SimulatedFpga::LiveValue(Block kind, uint32_t index) const {
@@ -199,6 +226,8 @@ void SimulatedFpga::React(Block kind, uint32_t block, uint32_t index, uint32_t o
                 if ((value & (1u << 6)) != 0) {
                     Tell(Event::kSoftwareTrigger);
                 }
+            } else if (index == 10 && ((old_value ^ value) & kMasterStateBit) != 0) {
+                SwitchGroupClock((value & kMasterStateBit) != 0);
             }
             break;
         case Block::Output:

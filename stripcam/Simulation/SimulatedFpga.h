@@ -88,11 +88,19 @@ public:
     std::optional<uint64_t> TicksAtEncoderCount(int64_t count) const;
     // When the timer shows `ticks`; empty while the timer is frozen.
     std::optional<std::chrono::steady_clock::time_point> TimeOfTicks(uint64_t ticks) const;
+    // A head in a synchronised group (the master state on) runs on the
+    // group's time base: the machine's monotonic clock, which every simulated
+    // head on this machine reads alike, so the timers, stamps and belt
+    // positions of a layout's heads agree. Otherwise the timer counts from
+    // the head's own start.
+    bool OnGroupClock() const;
 
 private:
     using Words = std::array<uint32_t, fpga::kWordsPerBlock>;
     std::optional<uint32_t> LiveValue(Block kind, uint32_t index) const;
     uint64_t TimerTicksLocked() const;
+    std::chrono::steady_clock::time_point TimerOriginLocked() const;
+    void SwitchGroupClock(bool on);
     int64_t EncoderCountAtLocked(uint64_t ticks) const;
     void Tell(Event event);
     void React(Block kind, uint32_t block, uint32_t index, uint32_t old_value, uint32_t value);
@@ -104,6 +112,7 @@ private:
     std::optional<std::pair<uint32_t, uint32_t>> failing_word_;  // guarded by mutex_
     std::function<void(uint32_t, uint32_t)> read_hook_;          // guarded by mutex_
     std::optional<uint64_t> frozen_timer_;                       // guarded by mutex_
+    bool group_clock_ = false;                                   // guarded by mutex_
     int64_t conveyor_speed_ = 1000;                              // guarded by mutex_
     int64_t encoder_base_count_ = 0;                             // guarded by mutex_
     uint64_t encoder_base_ticks_ = 0;                            // guarded by mutex_

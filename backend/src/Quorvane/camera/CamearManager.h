@@ -220,8 +220,9 @@ public:
     std::int32_t hardware_init_result_ = 0;
     std::atomic<bool> image_collect_{false};
     // Frame number of the last line record; read and written by the one
-    // consuming parse thread, reset here while acquisition is stopped.
-    std::uint64_t last_frame_id_ = 0;
+    // consuming parse thread, reset here when a setting ends, while that
+    // thread may still be taking the records of before.
+    std::atomic<std::uint64_t> last_frame_id_{0};
     std::uint32_t laser_mode_ = 0;
     bool laser_enabled_ = true;
 

@@ -139,6 +139,7 @@ void LogicModule::FixedUpdate() {
         }
     }
     if (!nobodyToWatch && HeartbeatCommunication() && !GetHeartbeatState()) {
+        LeaveLostPeersOut();
         RestartDevice("a peer's heartbeat was lost for more than " + std::to_string(heartbeat_timeout_ms_) + " ms");
     }
 }

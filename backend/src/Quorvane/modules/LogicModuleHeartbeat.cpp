@@ -1,6 +1,7 @@
 // Handshake sender, heartbeat between sensors and the desktop connection
 // check of the logic module.
 
+#include "Quorvane/camera/MultiSensorSyncModule.h"
 #include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/command/HandShakeCmds.h"
 #include "Quorvane/core/ActorManagerModule.h"
@@ -76,9 +77,11 @@ void LogicModule::HandShakeMsgCommunication() {
             command->device_type = is_main_sensor_ ? 0 : 1;
             command->device_id = DeviceId();
             if (auto mutual = std::dynamic_pointer_cast<command::MutualRecognitionHandShakeCmd>(command)) {
+                // The address this sensor's channels listen on, which its
+                // peers connect to: on a PC the named interface may not exist.
+                mutual->ip_address = GetHostIp();
                 auto& settings = Settings();
                 auto lock = settings.Lock();
-                mutual->ip_address = settings.interface_address_;
                 mutual->device_ser_num = settings.device_ser_num_;
                 mutual->version = GetVersion();
                 mutual->hardware_sdk_version = command::HandShakeIdentity::Get().camera_sdk_version;
@@ -137,15 +140,14 @@ bool LogicModule::GetHeartbeatState() {
                 peer_heartbeat_time_[id] = Clock::now();
                 continue;
             }
-            if (!alive->second) {
-                return false;
-            }
-            if (ElapsedMs(peer_heartbeat_time_[id]) > heartbeat_timeout_ms_) {
+            if (alive->second && ElapsedMs(peer_heartbeat_time_[id]) > heartbeat_timeout_ms_) {
                 alive->second = false;
-                return false;
+            }
+            if (!alive->second) {
+                lost_peers_.insert(id);
             }
         }
-        return true;
+        return lost_peers_.empty();
     }
     if (!main_hand_shake_finished_) {
         return true;
@@ -153,11 +155,39 @@ bool LogicModule::GetHeartbeatState() {
     if (!master_heartbeat_alive_) {
         return false;
     }
-    if (ElapsedMs(master_heartbeat_time_) > heartbeat_timeout_ms_) {
+    // The main sensor begins to beat only once its side of the handshake is
+    // done: its first beat gets a longer allowance than the ones after it.
+    const std::uint64_t allowed =
+        master_beat_seen_ ? heartbeat_timeout_ms_ : heartbeat_timeout_ms_ * kFirstBeatGraceTimeouts;
+    if (ElapsedMs(master_heartbeat_time_) > allowed) {
         master_heartbeat_alive_ = false;
         return false;
     }
     return true;
+}
+
+void LogicModule::LeaveLostPeersOut() {
+    std::set<std::string> lost;
+    {
+        std::lock_guard<std::mutex> lock(heartbeat_mutex_);
+        lost.swap(lost_peers_);
+        for (const std::string& id : lost) {
+            peer_hand_shake_[id] = false;
+            peer_heartbeat_.erase(id);
+            peer_heartbeat_time_.erase(id);
+        }
+    }
+    if (lost.empty()) {
+        return;
+    }
+    for (const std::string& id : lost) {
+        spdlog::error("sensor {} stopped answering: measuring goes on without it", id);
+        if (auto assist = assist_connect_state_.find(id); assist != assist_connect_state_.end()) {
+            assist->second = false;
+        }
+        MultiSensorSyncModule::LeaveOutSensor(id);
+    }
+    UpdateBoardMessage();
 }
 
 void LogicModule::CheckConnectState() {
@@ -205,6 +235,7 @@ void LogicModule::BackendSubsrciptHeartbeatCallback(const char* data, std::uint3
         std::lock_guard<std::mutex> lock(heartbeat_mutex_);
         master_heartbeat_time_ = Clock::now();
         master_heartbeat_alive_ = true;
+        master_beat_seen_ = true;
     }
 }
 
@@ -227,7 +258,17 @@ bool LogicModule::BackendRequestHeartbeat(const std::string& text) {
         std::function<void(const std::string&, bool)>([](const std::string&, bool) {}));
 }
 
-void LogicModule::UpdateMainHandShakeState(const std::string&, bool state) { main_hand_shake_finished_ = state; }
+void LogicModule::UpdateMainHandShakeState(const std::string&, bool state) {
+    std::lock_guard<std::mutex> lock(heartbeat_mutex_);
+    if (state && !main_hand_shake_finished_) {
+        // The watch starts with the handshake's end, whether or not this
+        // module's frame has run since.
+        master_heartbeat_time_ = Clock::now();
+        master_heartbeat_alive_ = true;
+        master_beat_seen_ = false;
+    }
+    main_hand_shake_finished_ = state;
+}
 
 void LogicModule::UpdateAssistHandShakeState(const std::string& sensorId, bool state) {
     std::lock_guard<std::mutex> lock(heartbeat_mutex_);

@@ -193,6 +193,18 @@ TEST_F(LogicNetworkTest, MainSensorPublishesItsHandshakeStepAsOftenAsCounted) {
     EXPECT_TRUE(Logic().hand_shake_sending_) << "a main sensor keeps offering its handshake";
 }
 
+// The recognition names the address the sensor's frame channel listens on
+// (the transport's host), which its peers connect to, on a PC as well.
+TEST_F(LogicNetworkTest, TheRecognitionNamesTheAddressTheChannelsUse) {
+    Start(kOneAssist);
+    auto listener = Peer();
+    ASSERT_TRUE(HandShakeHeard(*listener, 1));
+    const std::string text = published.Items().back();
+    ASSERT_EQ(Field(text, "guid"), kMutualRecognitionGuid) << text;
+    EXPECT_FALSE(Logic().GetHostIp().empty());
+    EXPECT_EQ(Field(text, "ip_address"), Logic().GetHostIp()) << text;
+}
+
 TEST_F(LogicNetworkTest, HandshakeStepsOutsideOneToFourSendNothing) {
     Start(kOneAssist);
     auto listener = Peer();

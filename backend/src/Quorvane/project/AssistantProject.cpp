@@ -267,7 +267,8 @@ bool AssistantProject::ConvertToJsonValue(Json::Value& value) const {
     }
     scan::ScanParameterManager::Instance().UpdateSettingToParameter(job->GetGuid());
     Json::Value& devices = value["devices"];
-    devices["assist_sensor"] = Json::Value();
+    // An empty list, never null: assists read a missing list as a broken command.
+    devices["assist_sensor"] = Json::Value(Json::arrayValue);
     if (!master_->ConvertToJsonValue(devices["master"])) {
         return false;
     }

@@ -51,7 +51,8 @@ TEST_F(AssistantProjectTest, WithoutEnabledAssistSensorsOnlyTheMasterIsDescribed
     EXPECT_TRUE(devices["master"]["group_info"].isObject());
     EXPECT_TRUE(devices["master"]["trigger_info"].isObject());
     EXPECT_TRUE(devices.isMember("assist_sensor"));
-    EXPECT_TRUE(devices["assist_sensor"].isNull());
+    EXPECT_TRUE(devices["assist_sensor"].isArray());
+    EXPECT_TRUE(devices["assist_sensor"].empty());
 }
 
 TEST_F(AssistantProjectTest, TriggerDistancesAreCountedInQuarterEncoderSteps) {

@@ -63,8 +63,10 @@ std::vector<std::uint64_t> AssistAllScanParamsVistor::ExposureList(
 
 void AssistAllScanParamsVistor::ApplyInReconstruction() {
     auto& recon = utility::Module<ReConstructionLightLineModule>::Instance();
+    // The camera goes off first: while it runs, every setting below would
+    // stop and restart it on its own, each waiting for the frames in flight.
+    recon.DisableCameraGlobalControl();
     if (!command->own_entry_found) {
-        recon.DisableCameraGlobalControl();
         return;
     }
     const command::AssistSensorScanSettings& settings = command->settings;

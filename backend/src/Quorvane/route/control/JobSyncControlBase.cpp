@@ -102,8 +102,9 @@ void JobSyncControl<Base>::FinishJobSync() {
 template <class Base>
 void JobSyncControl<Base>::Await(Step step) {
     step_ = step;
-    const bool othersAnswer = step == Step::AssistExchange || step == Step::FrameRateExchange;
-    this->StartOwnWait(othersAnswer ? Base::WaitTimeout() : Base::ModuleWaitTimeout());
+    // The assists answer the job's settings only once their cameras took
+    // them and restarted: a wait for modules, theirs.
+    this->StartOwnWait(step == Step::FrameRateExchange ? Base::WaitTimeout() : Base::ModuleWaitTimeout());
 }
 
 template <class Base>

@@ -199,8 +199,9 @@ void RunTimeState::AssistSensorParseCommand(std::shared_ptr<command::Command> cm
     const AssistControlMaker make = AssistControlRegistry::Find(*controlClass);
     auto control = std::dynamic_pointer_cast<IStateControlUsedInAssist>(make ? make(device_id) : nullptr);
     if (!data || !control) {
-        // The main sensor's wait for this sensor ends by its time-out.
-        spdlog::error("forwarded {} not carried out: {} is not available on this sensor", cmd->name, *controlClass);
+        // Answered at once, so the main sensor need not wait out its time-out.
+        AssistControlBase::RefuseForwarded(device_id, cmd->guid, cmd->run_time_guid,
+                                           *controlClass + " is not available on this sensor");
         return;
     }
     InstallControl(control);

@@ -60,6 +60,8 @@ const std::string kResetCmd = "7A1B2C3D-0000-4000-8000-000000000042";     // 42
 const std::string kSystemCmd = "7A1B2C3D-0000-4000-8000-0000000000A1";    // 1
 const std::string kExposureForAssist = "A6C4661A-4F28-4A43-BC34-949833C5B9FD";
 const std::string kTriggerForAssist = "068303BD-08DE-4F8E-AC7C-20637922A1C8";
+// Routed to an assist control that no test registers.
+const std::string kAllParamsForAssist = "7F86D48C-EA48-4CF7-8994-62E08AB0AB12";
 const char* const kRegistered[] = {"ScanExposureControl", "ScanAlignmentControl", "InternalCmdControl"};
 
 std::string Request(const std::string& guid, int group, const std::string& runTimeGuid) {
@@ -83,6 +85,29 @@ SensorLayoutInfoType MainLayout() {
     return layout;
 }
 
+// This sensor as an assist sensor of "MAIN".
+SensorLayoutInfoType AssistLayout() {
+    SensorLayoutInfoType layout = MainLayout();
+    std::get<0>(layout) = false;
+    std::get<0>(std::get<2>(layout)) = "MAIN";
+    return layout;
+}
+
+Json::Value ForwardedCommand(const std::string& guid) {
+    Json::Value command;
+    command["guid"] = guid;
+    command["name"] = "TestCmd";
+    command["description"] = "";
+    command["run_time_guid"] = "MAIN-RUN";
+    return command;
+}
+
+// Commands as "MAIN" publishes them.
+StateNotifySharePtr FromMain(const Json::Value& commands) {
+    return std::make_shared<BackendPublicNotify>(std::make_shared<std::string>(
+        command::StampMainSensorId(utility::JsonToStdString(commands), "MAIN")));
+}
+
 class RequestStateTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -91,8 +116,9 @@ protected:
         command::CommandFactory::StartUp();
         auto& factory = command::CommandFactory::Instance();
         const std::pair<std::string, int> commands[] = {
-            {kTestCmd, 20},      {kAlignCmd, 26},          {kFollowUpCmd, 26},     {kTransformCmd, 27},
-            {kResetCmd, 42},     {kSystemCmd, 1},          {kExposureForAssist, 0}, {kTriggerForAssist, 0},
+            {kTestCmd, 20},          {kAlignCmd, 26},        {kFollowUpCmd, 26},
+            {kTransformCmd, 27},     {kResetCmd, 42},        {kSystemCmd, 1},
+            {kExposureForAssist, 0}, {kTriggerForAssist, 0}, {kAllParamsForAssist, 0},
         };
         for (const auto& [guid, group] : commands) {
             factory.RegisterCmd(guid, [guid = guid, group = group] {
@@ -275,27 +301,39 @@ TEST_F(RequestStateTest, TheMastersAnswerToThePlayStartMarksSynchronisationOnlyW
 TEST_F(RequestStateTest, ForwardedCommandsBecomeAssistControlsInOrder) {
     Json::Value commands(Json::arrayValue);
     for (const std::string& guid : {kExposureForAssist, std::string("UNKNOWN"), kTriggerForAssist}) {
-        Json::Value command;
-        command["guid"] = guid;
-        command["name"] = "TestCmd";
-        command["description"] = "";
-        command["run_time_guid"] = "MAIN-RUN";
-        commands.append(command);
+        commands.append(ForwardedCommand(guid));
     }
-    // This sensor as an assist sensor of "MAIN", which sent the commands.
-    SensorLayoutInfoType assistLayout = MainLayout();
-    std::get<0>(assistLayout) = false;
-    std::get<0>(std::get<2>(assistLayout)) = "MAIN";
-    RunTimeState assist(assistLayout);
+    RunTimeState assist(AssistLayout());
     assist.InitState();
-    assist.ProcessStateNotify(std::make_shared<BackendPublicNotify>(
-        std::make_shared<std::string>(command::StampMainSensorId(utility::JsonToStdString(commands), "MAIN"))));
+    assist.ProcessStateNotify(FromMain(commands));
     EXPECT_EQ(Journal(), (std::vector<std::string>{"ScanExposureControlUsedInAssist on ASSIST-7",
                                                    "ScanTriggerSourceControlUsedInAssist on ASSIST-7"}));
     ASSERT_TRUE(std::dynamic_pointer_cast<ProbeAssistControl>(assist.CurrentControl()));
     // Text that is no command changes nothing.
     assist.ProcessStateNotify(std::make_shared<BackendPublicNotify>(std::make_shared<std::string>("[1, 2")));
     EXPECT_EQ(Journal().size(), 2u);
+}
+
+// The main sensor waits for every assist's answer: one without the control
+// answers with the reason at once.
+TEST_F(RequestStateTest, AForwardedCommandWithoutItsControlIsAnsweredWithAnError) {
+    RunTimeState assist(AssistLayout());
+    assist.InitState();
+    assist.ProcessStateNotify(FromMain(ForwardedCommand(kAllParamsForAssist)));
+
+    EXPECT_TRUE(Journal().empty());
+    EXPECT_FALSE(assist.CurrentControl());
+    const auto answer = hub.Next(HubMessage::ToMainBackend);
+    ASSERT_TRUE(answer);
+    Json::Value value;
+    ASSERT_TRUE(utility::ParseJsonText(answer->text, value)) << answer->text;
+    EXPECT_EQ(value["device_id"].asString(), "ASSIST-7");
+    EXPECT_EQ(value["feed_back_cmd_guid"].asString(), kAllParamsForAssist);
+    EXPECT_EQ(value["feed_back_cmd_run_time_guid"].asString(), "MAIN-RUN");
+    EXPECT_NE(value["error"]["error_code"].asInt(), 0);
+    EXPECT_NE(value["error"]["error_msg"].asString().find("ScanAllParamsControlUsedInAssist"),
+              std::string::npos)
+        << value;
 }
 
 TEST_F(RequestStateTest, OnlyThePlayStateRequestLeavesTheModulesTheirOwnWork) {
