@@ -1,6 +1,7 @@
 #include "Quorvane/modules/LogicModule.h"
 
 #include "Quorvane/Tools/framework/ToolDefaultValueManager.h"
+#include "Quorvane/accelerator/LogicRpcHandle.h"
 #include "Quorvane/accelerator/RpcHandleManager.h"
 #include "Quorvane/camera/CamearManager.h"
 #include "Quorvane/camera/CameraUtility.h"
