@@ -2,14 +2,17 @@
 // 20-byte header and a MessagePack body, one after another. Each header is
 // judged as the server judges it (a bad magic or an oversized length ends
 // the connection, a zero length is a keep-alive) and each body is routed to
-// the head's procedures, whose arguments decode with their bounds. The
-// procedure is picked by the function id when it names one, else by the id
-// modulo the table, so mutations reach every argument list. The same bytes
-// are then read as a reply body, as the client decodes it.
+// the head's logic and camera procedures (a camera without hardware), whose
+// arguments decode with their bounds. The procedure is picked by the
+// function id when it names one, else by the id modulo the table, so
+// mutations reach every argument list. The same bytes are then read as a
+// reply body, as the client decodes it.
 
+#include "Quorvane/accelerator/CameraRpcHandle.h"
 #include "Quorvane/accelerator/LogicRpcHandle.h"
 #include "Quorvane/accelerator/RpcArgs.h"
 #include "Quorvane/accelerator/RpcServer.h"
+#include "Quorvane/camera/NonCameraSDK.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +41,8 @@ struct Head {
         logic = std::make_shared<LogicRpcHandle>(true, "/nonexistent-quorvane-fuzz-data");
         logic->SetHeartbeatSink([] {});
         logic->RegisterRpcServerHandle(server);
+        camera = std::make_shared<CameraRpcHandle>(std::make_shared<NonCameraSDK>());
+        camera->RegisterRpcServerHandle(server);
         server->SetCallFilter([](const std::string&, const std::string& name) {
             for (const auto& refused : Refused()) {
                 if (name == refused) {
@@ -50,9 +55,13 @@ struct Head {
                                  "AcceleratorHeartbeat", "TryHandShake", "Reboot", "SensorWorkMode"}) {
             ids.push_back(rpc::FunctionId(name));
         }
+        for (const auto& name : CameraRpcHandle::ProcedureNames()) {
+            ids.push_back(rpc::FunctionId(name));
+        }
     }
     std::shared_ptr<rpc::RpcServer> server;
     std::shared_ptr<LogicRpcHandle> logic;
+    std::shared_ptr<CameraRpcHandle> camera;
     std::vector<std::uint32_t> ids;
 };
 
