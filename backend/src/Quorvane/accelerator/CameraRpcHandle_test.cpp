@@ -54,7 +54,7 @@ TEST_F(CameraProcedures, EveryOperationReachesTheHeadsCameraWithItsArgumentsAndR
         {"GetLibVersion(SN-1)", "-1234", [&] { return Text(camera.GetLibVersion(std::string("SN-1"))); }},
         {"SetReverseMode(2)", "",
          [&] {
-             camera.SetReverseMode(258);
+             camera.SetReverseMode(2);
              return std::string();
          }},
         {"GetCmosMaxImageSize()", "1280,1024", [&] { return Text(camera.GetCmosMaxImageSize()); }},
