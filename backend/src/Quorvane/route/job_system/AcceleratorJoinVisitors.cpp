@@ -1,7 +1,9 @@
 #include "Quorvane/route/job_system/AcceleratorJoinVisitors.h"
 
+#include "Quorvane/accelerator/LogicRpcHandle.h"
 #include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/route/control/RouteMessages.h"
 
 #include <spdlog/spdlog.h>
 
@@ -97,6 +99,30 @@ void IsAcceleratorJoinVistor::PreUpdate() {
     logic.UpdateBoardMessage();
     result_ = true;
     Report();
+}
+
+namespace {
+
+AcceleratorJoinRequests::Wait Post(const std::shared_ptr<AcceleratorJoinVisitorBase>& visitor) {
+    auto waiter = std::make_shared<AcceleratorJoinWaiter>();
+    visitor->SetWaiter(waiter);
+    route::PostVisitor(visitor);
+    return [waiter](std::chrono::milliseconds timeout) { return waiter->WaitForResult(timeout); };
+}
+
+}  // namespace
+
+void InstallAcceleratorJoinRequests() {
+    AcceleratorJoinRequests requests;
+    requests.try_hand_shake = [](const std::string& deviceId, const std::string& address,
+                                 const AcceleratorJoinRequests::Ports& ports) {
+        return Post(std::make_shared<AcceleratorTryHandShakeVistor>(deviceId, address, ports, EModuleTyp_Logic));
+    };
+    requests.modify_joined = [](bool joined, const std::string& deviceId, const std::string& address,
+                                const AcceleratorJoinRequests::Ports& ports) {
+        return Post(std::make_shared<IsAcceleratorJoinVistor>(joined, deviceId, address, ports, EModuleTyp_Logic));
+    };
+    LogicRpcHandle::SetJoinRequests(std::move(requests));
 }
 
 }  // namespace Quorvane

@@ -79,4 +79,9 @@ private:
     bool joined_;
 };
 
+// Lets a sensor head's logic procedures ("TryHandShake",
+// "ModifyAcceleratorJoined") post these visitors to the logic module and wait
+// for their answer; the program installs it once.
+void InstallAcceleratorJoinRequests();
+
 }  // namespace Quorvane
