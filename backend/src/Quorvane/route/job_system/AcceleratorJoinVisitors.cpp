@@ -103,24 +103,30 @@ void IsAcceleratorJoinVistor::PreUpdate() {
 
 namespace {
 
-AcceleratorJoinRequests::Wait Post(const std::shared_ptr<AcceleratorJoinVisitorBase>& visitor) {
+AcceleratorJoinRequests::Wait Post(const JoinVisitorPost& post, std::shared_ptr<AcceleratorJoinVisitorBase> visitor) {
     auto waiter = std::make_shared<AcceleratorJoinWaiter>();
     visitor->SetWaiter(waiter);
-    route::PostVisitor(visitor);
+    if (post) {
+        post(std::move(visitor));
+    } else {
+        route::PostVisitor(std::move(visitor));
+    }
     return [waiter](std::chrono::milliseconds timeout) { return waiter->WaitForResult(timeout); };
 }
 
 }  // namespace
 
-void InstallAcceleratorJoinRequests() {
+void InstallAcceleratorJoinRequests(JoinVisitorPost post) {
     AcceleratorJoinRequests requests;
-    requests.try_hand_shake = [](const std::string& deviceId, const std::string& address,
-                                 const AcceleratorJoinRequests::Ports& ports) {
-        return Post(std::make_shared<AcceleratorTryHandShakeVistor>(deviceId, address, ports, EModuleTyp_Logic));
+    requests.try_hand_shake = [post](const std::string& deviceId, const std::string& address,
+                                     const AcceleratorJoinRequests::Ports& ports) {
+        return Post(post,
+                    std::make_shared<AcceleratorTryHandShakeVistor>(deviceId, address, ports, EModuleTyp_Logic));
     };
-    requests.modify_joined = [](bool joined, const std::string& deviceId, const std::string& address,
-                                const AcceleratorJoinRequests::Ports& ports) {
-        return Post(std::make_shared<IsAcceleratorJoinVistor>(joined, deviceId, address, ports, EModuleTyp_Logic));
+    requests.modify_joined = [post](bool joined, const std::string& deviceId, const std::string& address,
+                                    const AcceleratorJoinRequests::Ports& ports) {
+        return Post(post,
+                    std::make_shared<IsAcceleratorJoinVistor>(joined, deviceId, address, ports, EModuleTyp_Logic));
     };
     LogicRpcHandle::SetJoinRequests(std::move(requests));
 }
