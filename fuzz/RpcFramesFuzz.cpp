@@ -27,8 +27,8 @@ using namespace Quorvane;
 // Procedures that would write, reboot or wait are refused like a foreign
 // peer's calls; their decoding is still reached through the others' types.
 const std::vector<std::string>& Refused() {
-    static const std::vector<std::string> names{"UploadFile", "RemovePath", "Reboot", "ModifyAcceleratorJoined",
-                                                "TryHandShake"};
+    static const std::vector<std::string> names{"UploadFile", "RemovePath", "Reboot",
+                                                "ModifyAcceleratorJoined", "TryHandShake"};
     return names;
 }
 
@@ -51,8 +51,9 @@ struct Head {
             }
             return true;
         });
-        for (const char* name : {"ModifyAcceleratorJoined", "DownloadDataDir", "Ping", "UploadFile", "RemovePath",
-                                 "AcceleratorHeartbeat", "TryHandShake", "Reboot", "SensorWorkMode"}) {
+        for (const char* name :
+             {"ModifyAcceleratorJoined", "DownloadDataDir", "Ping", "UploadFile", "RemovePath",
+              "AcceleratorHeartbeat", "TryHandShake", "Reboot", "SensorWorkMode"}) {
             ids.push_back(rpc::FunctionId(name));
         }
         for (const auto& name : CameraRpcHandle::ProcedureNames()) {

@@ -64,10 +64,11 @@ void BM_ImageStream1280x1024(benchmark::State& state) {
     std::atomic<std::uint64_t> received{0};
     CameraDataChannelOptions acceleratorOptions;
     acceleratorOptions.sink.has_image_space = [] { return true; };
-    acceleratorOptions.sink.push_image = [&received](const std::shared_ptr<ICameraDataChannel::ImagePacket>&) {
-        ++received;
-        return true;
-    };
+    acceleratorOptions.sink.push_image =
+        [&received](const std::shared_ptr<ICameraDataChannel::ImagePacket>&) {
+            ++received;
+            return true;
+        };
     CameraDataChannel accelerator("127.0.0.1", ports, acceleratorOptions);
     CameraDataChannelOptions headOptions;
     headOptions.profile_capacity = 1024;
@@ -82,7 +83,8 @@ void BM_ImageStream1280x1024(benchmark::State& state) {
         const auto end = std::chrono::steady_clock::now() + 10s;
         while (std::chrono::steady_clock::now() < end) {
             // As the image callback does: one copy per image into a record.
-            head.EnqueueCameraImage(std::make_shared<ICameraDataChannel::ImagePacket>(kWidth, kHeight, pixels));
+            head.EnqueueCameraImage(
+                std::make_shared<ICameraDataChannel::ImagePacket>(kWidth, kHeight, pixels));
             ++offered;
             std::this_thread::sleep_for(1ms);
         }
@@ -91,7 +93,8 @@ void BM_ImageStream1280x1024(benchmark::State& state) {
     state.counters["offered_per_s"] = static_cast<double>(offered) / 10.0;
     state.counters["received_per_s"] = static_cast<double>(received.load()) / 10.0;
     state.counters["dropped_on_head"] = static_cast<double>(head.Dropped(CameraDataChannel::Image));
-    state.counters["dropped_on_accelerator"] = static_cast<double>(accelerator.Dropped(CameraDataChannel::Image));
+    state.counters["dropped_on_accelerator"] =
+        static_cast<double>(accelerator.Dropped(CameraDataChannel::Image));
 }
 
 BENCHMARK(BM_GetImageWidthRoundTrip)->UseRealTime();
@@ -106,7 +109,8 @@ void EnterPrivateNetwork(int argc, char** argv) {
     std::vector<char*> args;
     std::string script = QUORVANE_NETNS_RUN;
     args.push_back(script.data());
-    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+    for (int i = 0; i < argc; ++i)
+        args.push_back(argv[i]);
     args.push_back(nullptr);
     ::execv(script.c_str(), args.data());
 }

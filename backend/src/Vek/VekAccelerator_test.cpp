@@ -45,7 +45,9 @@ void WriteJson(const std::string& path, const Json::Value& value) {
 void PrepareFolder(const std::string& root, bool accelerator) {
     std::filesystem::copy(QUORVANE_DEFAULT_DATA_DIR, root, std::filesystem::copy_options::recursive);
     const std::string vek = root + "/Data/Vek/";
-    ASSERT_EQ(std::system((std::string(STRIPCAM_WRITE_EXPARAM) + " " + vek + "exparam.txt > /dev/null").c_str()), 0);
+    ASSERT_EQ(
+        std::system((std::string(STRIPCAM_WRITE_EXPARAM) + " " + vek + "exparam.txt > /dev/null").c_str()),
+        0);
     Json::Value settings = ReadJson(vek + "Settings.json");
     Json::Value& link = settings["global_setting"]["list"][0]["sensor_layout"]["accelerator"];
     link["is_accelerator_joined"] = true;
@@ -70,8 +72,10 @@ void PrepareFolder(const std::string& root, bool accelerator) {
     additional["protocol_ascii_server_port"] = 3000;
     WriteJson(vek + "AdditionalInfo.json", additional);
     std::string project = ReadAll(vek + "Project.json");
-    project = std::regex_replace(project, std::regex("\"sdk_server_ctrl_port\":10061"), "\"sdk_server_ctrl_port\":11061");
-    project = std::regex_replace(project, std::regex("\"sdk_server_data_port\":10062"), "\"sdk_server_data_port\":11062");
+    project = std::regex_replace(project, std::regex("\"sdk_server_ctrl_port\":10061"),
+                                 "\"sdk_server_ctrl_port\":11061");
+    project = std::regex_replace(project, std::regex("\"sdk_server_data_port\":10062"),
+                                 "\"sdk_server_data_port\":11062");
     project = std::regex_replace(project, std::regex("\"sdk_server_notify_port\":10063"),
                                  "\"sdk_server_notify_port\":11063");
     std::ofstream(vek + "Project.json") << project;
@@ -84,13 +88,16 @@ protected:
         PrepareFolder(accelerator_root.Path(), true);
     }
     std::unique_ptr<VekProcess> StartHead() {
-        return std::make_unique<VekProcess>(std::vector<std::string>{"--root_dir", head_root.Path()}, head_out);
+        return std::make_unique<VekProcess>(std::vector<std::string>{"--root_dir", head_root.Path()},
+                                            head_out);
     }
     std::unique_ptr<VekProcess> StartAccelerator() {
         return std::make_unique<VekProcess>(std::vector<std::string>{"--root_dir", accelerator_root.Path()},
                                             accelerator_out);
     }
-    std::string Logs() { return "head:\n" + ReadAll(head_out) + "\naccelerator:\n" + ReadAll(accelerator_out); }
+    std::string Logs() {
+        return "head:\n" + ReadAll(head_out) + "\naccelerator:\n" + ReadAll(accelerator_out);
+    }
     static bool Logged(const std::string& path, const std::string& line) {
         return ReadAll(path).find(line) != std::string::npos;
     }
@@ -144,8 +151,8 @@ TEST_F(VekAccelerator, TheAcceleratorServesTheHeadsProfilesAndEachSideSeesTheOth
     Quorvane::rpc::RpcClient link;
     ASSERT_TRUE(link.Connect("127.0.0.1", 18990, 20s));
     EXPECT_EQ(link.Call<std::string>("Reboot", 20s), "");
-    EXPECT_TRUE(WaitFor(*head, [&] { return Logged(head_out, "system command \"reboot\" not run on this platform"); },
-                        30s))
+    EXPECT_TRUE(WaitFor(
+        *head, [&] { return Logged(head_out, "system command \"reboot\" not run on this platform"); }, 30s))
         << Logs();
 
     // Without the accelerator's heartbeat the joined head restarts itself.

@@ -5,9 +5,9 @@
 #include "Quorvane/camera/SeriesStrategyManager.h"
 #include "Quorvane/camera/TrackStatisManager.h"
 
-#include <asio/ip/address.hpp>
 #include <concurrentqueue/blockingconcurrentqueue.h>
 #include <spdlog/spdlog.h>
+#include <asio/ip/address.hpp>
 #include <zmq.hpp>
 #include <zmq_addon.hpp>
 
@@ -18,8 +18,9 @@
 namespace Quorvane {
 namespace {
 
-using Item = std::variant<std::shared_ptr<ICameraDataChannel::ImagePacket>, std::shared_ptr<std::vector<char>>,
-                          std::shared_ptr<std::uint8_t>, std::shared_ptr<bool>>;
+using Item =
+    std::variant<std::shared_ptr<ICameraDataChannel::ImagePacket>, std::shared_ptr<std::vector<char>>,
+                 std::shared_ptr<std::uint8_t>, std::shared_ptr<bool>>;
 
 // Room pre-allocated per queue in items (blocks of 32); an enqueue never
 // takes more.
@@ -138,9 +139,15 @@ CameraDataChannel::~CameraDataChannel() {
     }
 }
 
-const std::string& CameraDataChannel::Url(Kind kind) const { return pipes_[kind]->url; }
-std::uint64_t CameraDataChannel::Passed(Kind kind) const { return pipes_[kind]->passed.load(); }
-std::uint64_t CameraDataChannel::Dropped(Kind kind) const { return pipes_[kind]->dropped.load(); }
+const std::string& CameraDataChannel::Url(Kind kind) const {
+    return pipes_[kind]->url;
+}
+std::uint64_t CameraDataChannel::Passed(Kind kind) const {
+    return pipes_[kind]->passed.load();
+}
+std::uint64_t CameraDataChannel::Dropped(Kind kind) const {
+    return pipes_[kind]->dropped.load();
+}
 
 bool CameraDataChannel::InitCameraDataClientChannel() {
     std::uint32_t profileRoom = 0;
@@ -161,8 +168,8 @@ bool CameraDataChannel::InitCameraDataClientChannel() {
         pipes_[kind]->thread = std::thread([this, kind] { Sender(static_cast<Kind>(kind)); });
     }
     spdlog::info("CameraDataChannel::InitCameraDataClientChannel() succeffully!");
-    spdlog::info("image_url_={}, profile_url_={}, da_url_={}, pulse_url_={}", Url(Image), Url(Profile), Url(Da),
-                 Url(Pulse));
+    spdlog::info("image_url_={}, profile_url_={}, da_url_={}, pulse_url_={}", Url(Image), Url(Profile),
+                 Url(Da), Url(Pulse));
     return true;
 }
 
@@ -194,8 +201,8 @@ bool CameraDataChannel::InitCameraDataServerChannel() {
         pipes_[kind]->thread = std::thread([this, kind] { Receiver(static_cast<Kind>(kind)); });
     }
     spdlog::info("CameraDataChannel::InitCameraDataServerChannel() succeffully!");
-    spdlog::info("image_url_={}, profile_url_={}, da_url_={}, pulse_url_={}", Url(Image), Url(Profile), Url(Da),
-                 Url(Pulse));
+    spdlog::info("image_url_={}, profile_url_={}, da_url_={}, pulse_url_={}", Url(Image), Url(Profile),
+                 Url(Da), Url(Pulse));
     return true;
 }
 
@@ -223,10 +230,13 @@ void ServeAddressChecks(std::unique_ptr<zmq::socket_t> handler, const std::strin
         if (!accepted) {
             spdlog::warn("camera data channel: a pipe from {} refused", address);
         }
-        std::array<zmq::const_buffer, 6> reply{zmq::str_buffer("1.0"), zmq::buffer(request[1].data(), request[1].size()),
-                                               accepted ? zmq::str_buffer("200") : zmq::str_buffer("400"),
-                                               accepted ? zmq::str_buffer("OK") : zmq::str_buffer("address refused"),
-                                               zmq::str_buffer(""), zmq::str_buffer("")};
+        std::array<zmq::const_buffer, 6> reply{
+            zmq::str_buffer("1.0"),
+            zmq::buffer(request[1].data(), request[1].size()),
+            accepted ? zmq::str_buffer("200") : zmq::str_buffer("400"),
+            accepted ? zmq::str_buffer("OK") : zmq::str_buffer("address refused"),
+            zmq::str_buffer(""),
+            zmq::str_buffer("")};
         try {
             zmq::send_multipart(*handler, reply);
         } catch (const zmq::error_t&) {
@@ -239,8 +249,8 @@ void ServeAddressChecks(std::unique_ptr<zmq::socket_t> handler, const std::strin
 }  // namespace
 
 bool CameraDataChannel::InitNetServer() {
-    const std::string allowed = options_.allowed_sender.empty() ? std::string()
-                                                                : NormalisedAddress(options_.allowed_sender);
+    const std::string allowed =
+        options_.allowed_sender.empty() ? std::string() : NormalisedAddress(options_.allowed_sender);
     try {
         for (std::size_t kind = 0; kind < kKinds; ++kind) {
             Pipe& pipe = *pipes_[kind];
@@ -423,10 +433,18 @@ void CameraDataChannel::EnqueueCameraPulse(std::shared_ptr<bool> level) {
     }
 }
 
-void CameraDataChannel::ClearCameraImageQueue() { Drain(pipes_[Image]->queue.get()); }
-void CameraDataChannel::ClearCameraProfileQueue() { Drain(pipes_[Profile]->queue.get()); }
-void CameraDataChannel::ClearCameraDaQueue() { Drain(pipes_[Da]->queue.get()); }
-void CameraDataChannel::ClearCameraPulseQueue() { Drain(pipes_[Pulse]->queue.get()); }
+void CameraDataChannel::ClearCameraImageQueue() {
+    Drain(pipes_[Image]->queue.get());
+}
+void CameraDataChannel::ClearCameraProfileQueue() {
+    Drain(pipes_[Profile]->queue.get());
+}
+void CameraDataChannel::ClearCameraDaQueue() {
+    Drain(pipes_[Da]->queue.get());
+}
+void CameraDataChannel::ClearCameraPulseQueue() {
+    Drain(pipes_[Pulse]->queue.get());
+}
 
 void CameraDataChannel::ClearAllQueue() {
     if (!queues_made_) {

@@ -66,7 +66,8 @@ bool WaitForChannel(const std::function<bool()>& condition, std::chrono::seconds
     return true;
 }
 
-std::shared_ptr<ICameraDataChannel::ImagePacket> CameraImage(std::uint32_t width, std::uint32_t height, char fill) {
+std::shared_ptr<ICameraDataChannel::ImagePacket> CameraImage(std::uint32_t width, std::uint32_t height,
+                                                             char fill) {
     return std::make_shared<ICameraDataChannel::ImagePacket>(
         width, height, std::vector<char>(std::size_t{width} * height + 24, fill));
 }
@@ -127,10 +128,15 @@ TEST(CameraDataChannel, ReceiversDropAndCountWhatTheyCannotUse) {
     const struct {
         Channel::Kind kind;
         std::string bytes;
-    } refused[] = {{Channel::Image, "\xc1"},           {Channel::Image, ""},      {Channel::Image, "\xc0"},
-                   {Channel::Image, shortImage},       {Channel::Profile, "1234567"},
-                   {Channel::Da, std::string("\xcd\x01\x00", 3)}, {Channel::Da, ""},
-                   {Channel::Pulse, "\x01"},           {Channel::Pulse, "\xc0"}};
+    } refused[] = {{Channel::Image, "\xc1"},
+                   {Channel::Image, ""},
+                   {Channel::Image, "\xc0"},
+                   {Channel::Image, shortImage},
+                   {Channel::Profile, "1234567"},
+                   {Channel::Da, std::string("\xcd\x01\x00", 3)},
+                   {Channel::Da, ""},
+                   {Channel::Pulse, "\x01"},
+                   {Channel::Pulse, "\xc0"}};
     for (const auto& message : refused) {
         send(message.kind, message.bytes);
     }
@@ -156,7 +162,8 @@ TEST(CameraDataChannel, WithTheAcceleratorGoneTheHeadHoldsOnlyAFewImages) {
     for (int i = 0; i < kImages; ++i) {
         head.EnqueueCameraImage(CameraImage(64, 64, 'c'));
     }
-    ASSERT_TRUE(WaitForChannel([&] { return head.Passed(Channel::Image) + head.Dropped(Channel::Image) == kImages; }));
+    ASSERT_TRUE(WaitForChannel(
+        [&] { return head.Passed(Channel::Image) + head.Dropped(Channel::Image) == kImages; }));
     EXPECT_LE(head.Passed(Channel::Image), 16u) << "the pipe keeps a few images, not a thousand";
     EXPECT_GE(head.Dropped(Channel::Image), static_cast<std::uint64_t>(kImages) - 16u);
 
@@ -186,8 +193,9 @@ TEST(CameraDataChannel, APipeFromAnotherAddressIsNotTaken) {
     ASSERT_TRUE(head.InitCameraDataClientChannel());
     head.EnqueueCameraPulse(std::make_shared<bool>(false));
     ASSERT_TRUE(WaitForChannel([&] { return delivered.Count() == 1; }));
-    ASSERT_TRUE(WaitForChannel(
-        [&] { return log.Text().find("camera data channel: a pipe from 127.0.0.3 refused") != std::string::npos; }));
+    ASSERT_TRUE(WaitForChannel([&] {
+        return log.Text().find("camera data channel: a pipe from 127.0.0.3 refused") != std::string::npos;
+    }));
     std::lock_guard<std::mutex> lock(delivered.mutex);
     EXPECT_EQ(delivered.pulses, std::vector<bool>{false}) << "only the head's level";
 }

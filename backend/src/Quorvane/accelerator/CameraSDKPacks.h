@@ -19,8 +19,10 @@ namespace Quorvane {
 // msgpack's error for anything else it cannot read.
 class CameraSDKImagePack {
 public:
-    static std::shared_ptr<std::string> FastSerialization(const std::shared_ptr<ICameraDataChannel::ImagePacket>& image);
-    static std::shared_ptr<ICameraDataChannel::ImagePacket> FastDeserialization(const char* data, unsigned size);
+    static std::shared_ptr<std::string> FastSerialization(
+        const std::shared_ptr<ICameraDataChannel::ImagePacket>& image);
+    static std::shared_ptr<ICameraDataChannel::ImagePacket> FastDeserialization(const char* data,
+                                                                                unsigned size);
 };
 
 // One DA event: its value as a MessagePack unsigned integer up to 255.

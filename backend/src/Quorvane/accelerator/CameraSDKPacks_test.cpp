@@ -48,7 +48,8 @@ TEST(CameraSDKPacks, ImagePacksMatchTheWorkedExamplesAndReadBack) {
         EXPECT_EQ(msgpack::unpack(pack->data(), pack->size(), offset)->as<std::uint32_t>(), example.width);
         EXPECT_EQ(msgpack::unpack(pack->data(), pack->size(), offset)->as<std::uint32_t>(), example.height);
         EXPECT_EQ(msgpack::unpack(pack->data(), pack->size(), offset)->via.bin.size, example.bytes);
-        const auto back = CameraSDKImagePack::FastDeserialization(pack->data(), static_cast<unsigned>(pack->size()));
+        const auto back =
+            CameraSDKImagePack::FastDeserialization(pack->data(), static_cast<unsigned>(pack->size()));
         ASSERT_TRUE(back);
         EXPECT_EQ(*back, *image);
     }
@@ -66,7 +67,8 @@ TEST(CameraSDKPacks, ImageReadingTakesAnyUnsignedFormAndStrAndRefusesTheRest) {
     EXPECT_FALSE(read("\xc0"));
     EXPECT_FALSE(read("\x02\xc0"));
     EXPECT_FALSE(read("\x02\x03\xc0"));
-    EXPECT_THROW(read(std::string("\xcf\x00\x00\x00\x01\x00\x00\x00\x00\x02\xc4\x00", 12)), msgpack::type_error);
+    EXPECT_THROW(read(std::string("\xcf\x00\x00\x00\x01\x00\x00\x00\x00\x02\xc4\x00", 12)),
+                 msgpack::type_error);
     EXPECT_THROW(read("\xff\x02\xc4\x00"), msgpack::type_error) << "negative width";
     EXPECT_THROW(read("\x02\x03\xc4\x05xy"), msgpack::insufficient_bytes) << "cut inside the bytes";
     EXPECT_THROW(read(std::string("\x02\x03\xc6\xff\xff\xff\xff", 7)), std::exception) << "a claimed 4 GiB";

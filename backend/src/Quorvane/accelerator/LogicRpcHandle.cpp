@@ -72,7 +72,8 @@ void LogicRpcHandle::SetJoinRequests(AcceleratorJoinRequests requests) {
 
 void LogicRpcHandle::RegisterRpcServerHandle(std::shared_ptr<rpc::RpcServer> server) {
     using rpc::ExecMode;
-    server->Register("ModifyAcceleratorJoined", this, &LogicRpcHandle::ModifyAcceleratorJoined, ExecMode::Async);
+    server->Register("ModifyAcceleratorJoined", this, &LogicRpcHandle::ModifyAcceleratorJoined,
+                     ExecMode::Async);
     server->Register("DownloadDataDir", this, &LogicRpcHandle::DownloadDataDir);
     server->Register("Ping", this, &LogicRpcHandle::Ping);
     server->Register("UploadFile", this, &LogicRpcHandle::UploadFile);
@@ -160,7 +161,9 @@ std::vector<LogicRpcHandle::PathAndContent> LogicRpcHandle::DownloadDataDir(Conn
     return files;
 }
 
-bool LogicRpcHandle::Ping(Connection) { return true; }
+bool LogicRpcHandle::Ping(Connection) {
+    return true;
+}
 
 bool LogicRpcHandle::UploadFile(Connection, PathAndContent file) {
     const std::optional<std::string> target = ResolveDataPath(file.first);
@@ -251,6 +254,8 @@ void LogicRpcHandle::Reboot(Connection connection) {
     RunSystemCommand("reboot", "the accelerator asked for it");
 }
 
-std::uint32_t LogicRpcHandle::SensorWorkMode(Connection) { return work_mode_; }
+std::uint32_t LogicRpcHandle::SensorWorkMode(Connection) {
+    return work_mode_;
+}
 
 }  // namespace Quorvane

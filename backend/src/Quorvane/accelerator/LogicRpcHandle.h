@@ -25,8 +25,10 @@ class RpcConnection;
 struct AcceleratorJoinRequests {
     using Wait = std::function<std::optional<bool>(std::chrono::milliseconds timeout)>;
     using Ports = std::vector<std::string>;
-    std::function<Wait(const std::string& deviceId, const std::string& address, const Ports& ports)> try_hand_shake;
-    std::function<Wait(bool joined, const std::string& deviceId, const std::string& address, const Ports& ports)>
+    std::function<Wait(const std::string& deviceId, const std::string& address, const Ports& ports)>
+        try_hand_shake;
+    std::function<Wait(bool joined, const std::string& deviceId, const std::string& address,
+                       const Ports& ports)>
         modify_joined;
 };
 
@@ -49,8 +51,8 @@ public:
 
     void RegisterRpcServerHandle(std::shared_ptr<rpc::RpcServer> server) override;
 
-    void ModifyAcceleratorJoined(Connection connection, bool joined, std::string deviceId, std::string address,
-                                 std::vector<std::string> ports);
+    void ModifyAcceleratorJoined(Connection connection, bool joined, std::string deviceId,
+                                 std::string address, std::vector<std::string> ports);
     std::vector<PathAndContent> DownloadDataDir(Connection connection);
     bool Ping(Connection connection);
     bool UploadFile(Connection connection, PathAndContent file);

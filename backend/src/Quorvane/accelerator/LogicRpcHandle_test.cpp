@@ -24,11 +24,12 @@ class LogicProcedures : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::create_directories(folder / "Data");
-        platform::DevicePlatform::SetSystemCommandHandler([this](const std::string& command, const std::string&) {
-            std::lock_guard<std::mutex> lock(commands_mutex);
-            commands.push_back(command);
-            return 0;
-        });
+        platform::DevicePlatform::SetSystemCommandHandler(
+            [this](const std::string& command, const std::string&) {
+                std::lock_guard<std::mutex> lock(commands_mutex);
+                commands.push_back(command);
+                return 0;
+            });
         rpc::RpcServerOptions options;
         options.bind_address = "127.0.0.1";
         options.port = 0;
@@ -68,7 +69,8 @@ TEST_F(LogicProcedures, UploadDownloadAndRemoveRoundTripInTheDataFolder) {
     EXPECT_EQ(client.Call<Pairs>("DownloadDataDir", 20s), Pairs{});
 
     ASSERT_TRUE(Upload("a/b.txt", std::string("\x01\x00\xff", 3)));
-    EXPECT_EQ(client.Call<Pairs>("DownloadDataDir", 20s), (Pairs{{"a/b.txt", std::string("\x01\x00\xff", 3)}}));
+    EXPECT_EQ(client.Call<Pairs>("DownloadDataDir", 20s),
+              (Pairs{{"a/b.txt", std::string("\x01\x00\xff", 3)}}));
     EXPECT_EQ(Commands(), std::vector<std::string>{"sync"});
 
     // A folder where the file goes is replaced by the file.
@@ -80,18 +82,21 @@ TEST_F(LogicProcedures, UploadDownloadAndRemoveRoundTripInTheDataFolder) {
                                   std::make_tuple(std::string("bin.dat"), std::vector<char>{'x', 'y'})));
     Pairs all = client.Call<Pairs>("DownloadDataDir", 20s);
     std::sort(all.begin(), all.end());
-    EXPECT_EQ(all, (Pairs{{"a/b.txt", std::string("\x01\x00\xff", 3)}, {"bin.dat", "xy"}, {"c", "file now"}}));
+    EXPECT_EQ(all,
+              (Pairs{{"a/b.txt", std::string("\x01\x00\xff", 3)}, {"bin.dat", "xy"}, {"c", "file now"}}));
 
     EXPECT_TRUE(client.Call<bool>("RemovePath", 20s, std::string("a")));
     EXPECT_FALSE(fs::exists(folder / "Data/a"));
-    EXPECT_TRUE(client.Call<bool>("RemovePath", 20s, std::string("never/was"))) << "a missing path is no error";
+    EXPECT_TRUE(client.Call<bool>("RemovePath", 20s, std::string("never/was")))
+        << "a missing path is no error";
 }
 
 TEST_F(LogicProcedures, HostilePathsAreRefusedAndTouchNothing) {
     std::ofstream(folder / "outside.txt") << "keep";
     fs::create_directory_symlink(folder.Path(), folder / "Data/escape");
-    const char* hostile[] = {"", ".", "./", "..", "../outside.txt", "a/../../outside.txt", "/etc/passwd",
-                             "escape/outside.txt", "a/.."};
+    const char* hostile[] = {
+        "",    ".", "./", "..", "../outside.txt", "a/../../outside.txt", "/etc/passwd", "escape/outside.txt",
+        "a/.."};
     for (const char* path : hostile) {
         EXPECT_FALSE(Upload(path, "x")) << '"' << path << '"';
         EXPECT_FALSE(client.Call<bool>("RemovePath", 20s, std::string(path))) << '"' << path << '"';
@@ -110,11 +115,12 @@ TEST_F(LogicProcedures, HeartbeatCountersMayRunAtMostFiveAhead) {
     const struct {
         std::uint64_t counter;
         bool accepted;
-    } steps[] = {{0, true}, {1, true}, {2, true}, {7, true}, {13, false}, {12, true},
-                 {12, true}, {11, false}, {18, false}, {17, true}};
+    } steps[] = {{0, true},  {1, true},  {2, true},   {7, true},   {13, false},
+                 {12, true}, {12, true}, {11, false}, {18, false}, {17, true}};
     int accepted = 0;
     for (const auto& step : steps) {
-        EXPECT_EQ(client.Call<bool>("AcceleratorHeartbeat", 20s, step.counter), step.accepted) << step.counter;
+        EXPECT_EQ(client.Call<bool>("AcceleratorHeartbeat", 20s, step.counter), step.accepted)
+            << step.counter;
         accepted += step.accepted ? 1 : 0;
     }
     EXPECT_EQ(heartbeats.load(), accepted);
@@ -133,7 +139,8 @@ TEST_F(LogicProcedures, HandshakeAndJoinFollowTheLogicModulesAnswer) {
         return answer;
     };
     AcceleratorJoinRequests requests;
-    requests.try_hand_shake = [&decide](const std::string&, const std::string&, const AcceleratorJoinRequests::Ports&) {
+    requests.try_hand_shake = [&decide](const std::string&, const std::string&,
+                                        const AcceleratorJoinRequests::Ports&) {
         return AcceleratorJoinRequests::Wait(decide);
     };
     requests.modify_joined = [&decide](bool, const std::string&, const std::string&,
@@ -155,17 +162,21 @@ TEST_F(LogicProcedures, HandshakeAndJoinFollowTheLogicModulesAnswer) {
     EXPECT_FALSE(handshake()) << "a failure clears the state";
 
     testing::SpdlogCapture log;
-    EXPECT_THROW(client.Call<bool>("TryHandShake", 5s, std::string("D1"), std::string("x"), ports), rpc::RpcCallError)
+    EXPECT_THROW(client.Call<bool>("TryHandShake", 5s, std::string("D1"), std::string("x"), ports),
+                 rpc::RpcCallError)
         << "no answer in time: the call is left unanswered";
     EXPECT_NE(log.Text().find("LogicRpcHandle::TryHandShake timeout"), std::string::npos);
 
     answers = {false};
-    EXPECT_FALSE(client.Call<bool>("ModifyAcceleratorJoined", 20s, true, std::string("other"), std::string("a"), ports));
+    EXPECT_FALSE(client.Call<bool>("ModifyAcceleratorJoined", 20s, true, std::string("other"),
+                                   std::string("a"), ports));
     EXPECT_EQ(Commands().size(), 1u);
     answers = {true};
-    EXPECT_TRUE(client.Call<bool>("ModifyAcceleratorJoined", 20s, true, std::string("D1"), std::string("a"), ports));
+    EXPECT_TRUE(
+        client.Call<bool>("ModifyAcceleratorJoined", 20s, true, std::string("D1"), std::string("a"), ports));
     EXPECT_EQ(Commands(), (std::vector<std::string>{"reboot", "reboot"}));
-    EXPECT_FALSE(client.Call<bool>("ModifyAcceleratorJoined", 20s, true, std::string("D1"), std::string("a"), ports))
+    EXPECT_FALSE(
+        client.Call<bool>("ModifyAcceleratorJoined", 20s, true, std::string("D1"), std::string("a"), ports))
         << "no answer in time still answers, with false";
     EXPECT_NE(log.Text().find("LogicRpcHandle::ModifyAcceleratorJoined timeout"), std::string::npos);
 }

@@ -79,7 +79,8 @@ void RpcClient::Impl::StartConnect() {
     if (!options.local_address.empty()) {
         socket->open(target->protocol(), error);
         if (!error) {
-            socket->bind(asio::ip::tcp::endpoint(asio::ip::make_address(options.local_address, error), 0), error);
+            socket->bind(asio::ip::tcp::endpoint(asio::ip::make_address(options.local_address, error), 0),
+                         error);
         }
         if (error) {
             socket.reset();
@@ -264,7 +265,9 @@ RpcClient::RpcClient(RpcClientOptions options) : impl_(std::make_shared<Impl>(st
     impl_->thread = std::thread([impl = impl_.get()] { impl->io.run(); });
 }
 
-RpcClient::~RpcClient() { Close(); }
+RpcClient::~RpcClient() {
+    Close();
+}
 
 bool RpcClient::Connect(const std::string& host, std::uint16_t port, std::chrono::milliseconds timeout) {
     asio::error_code error;
@@ -281,7 +284,9 @@ bool RpcClient::Connect(const std::string& host, std::uint16_t port, std::chrono
     return impl_->connected_changed.wait_for(lock, timeout, [this] { return impl_->connected.load(); });
 }
 
-bool RpcClient::IsConnected() const { return impl_->connected.load(); }
+bool RpcClient::IsConnected() const {
+    return impl_->connected.load();
+}
 
 void RpcClient::Close() {
     if (impl_->closed.exchange(true)) {

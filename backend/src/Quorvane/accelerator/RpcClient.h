@@ -67,7 +67,8 @@ public:
     }
 
     // Sends a packed argument array and returns the reply body.
-    std::string CallRaw(const std::string& name, const std::string& argsBody, std::chrono::milliseconds timeout);
+    std::string CallRaw(const std::string& name, const std::string& argsBody,
+                        std::chrono::milliseconds timeout);
 
 private:
     // The reply's code checked: the server's text thrown on failure.

@@ -4,8 +4,8 @@
 #include "Quorvane/accelerator/RpcServer.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 
-#include <asio/ip/address.hpp>
 #include <spdlog/spdlog.h>
+#include <asio/ip/address.hpp>
 
 #include <algorithm>
 #include <stdexcept>
@@ -53,28 +53,35 @@ void LogCallFailure(const std::exception* error, const char* procedure) {
 }  // namespace
 
 const std::vector<std::string>& RpcHandleManager::JoiningProcedures() {
-    static const std::vector<std::string> names{"Ping", "SensorWorkMode", "TryHandShake", "ModifyAcceleratorJoined",
-                                                "GetSensorSystemInfo"};
+    static const std::vector<std::string> names{"Ping", "SensorWorkMode", "TryHandShake",
+                                                "ModifyAcceleratorJoined", "GetSensorSystemInfo"};
     return names;
 }
 
 RpcHandleManager::RpcHandleManager(std::uint16_t port, std::uint32_t acceleratorTimeoutMs)
     : RpcHandleManager(port, acceleratorTimeoutMs, RpcManagerOptions{}) {}
 
-RpcHandleManager::RpcHandleManager(std::uint16_t port, std::uint32_t acceleratorTimeoutMs, RpcManagerOptions options)
+RpcHandleManager::RpcHandleManager(std::uint16_t port, std::uint32_t acceleratorTimeoutMs,
+                                   RpcManagerOptions options)
     : port_(port), acc_conn_timeout_ms_(acceleratorTimeoutMs), options_(std::move(options)) {
     last_heartbeat_ = options_.now();
 }
 
-RpcHandleManager::~RpcHandleManager() { StopHeartbeat(); }
+RpcHandleManager::~RpcHandleManager() {
+    StopHeartbeat();
+}
 
 void RpcHandleManager::SetBackendStop(std::function<void(const std::string& reason)> stop) {
     std::lock_guard<std::mutex> lock(BackendStopMutex());
     BackendStop() = std::move(stop);
 }
 
-void RpcHandleManager::AbortStartUp() { g_start_up_aborted = true; }
-void RpcHandleManager::ClearStartUpAbort() { g_start_up_aborted = false; }
+void RpcHandleManager::AbortStartUp() {
+    g_start_up_aborted = true;
+}
+void RpcHandleManager::ClearStartUpAbort() {
+    g_start_up_aborted = false;
+}
 
 void RpcHandleManager::OnStartUp() {
     {
@@ -224,7 +231,9 @@ void RpcHandleManager::AsyncRunRpcServer() {
     spdlog::info("rpc_server run succeffully!");
 }
 
-std::uint16_t RpcHandleManager::ServerPort() const { return server_ ? server_->Port() : port_; }
+std::uint16_t RpcHandleManager::ServerPort() const {
+    return server_ ? server_->Port() : port_;
+}
 
 void RpcHandleManager::ActiveAccConnStatus() {
     {

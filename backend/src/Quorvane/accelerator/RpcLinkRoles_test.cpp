@@ -147,7 +147,9 @@ TEST(RpcLinkRoles, HeartbeatEndsTheAcceleratorOnARefusalOrTheSixthFailureInARow)
     } cases[] = {
         {"one refusal", {A::Accept, A::Refuse}, true},
         {"six failures", {A::Fail, A::Fail, A::Fail, A::Fail, A::Fail, A::Fail}, true},
-        {"five failures then success", {A::Fail, A::Fail, A::Fail, A::Fail, A::Fail, A::Accept, A::Fail}, false},
+        {"five failures then success",
+         {A::Fail, A::Fail, A::Fail, A::Fail, A::Fail, A::Accept, A::Fail},
+         false},
     };
     for (const auto& entry : cases) {
         ScriptedHead head(entry.script);
@@ -197,7 +199,8 @@ TEST(RpcLinkRoles, AcceleratorStartUpWaitsForTheHeadAndCanBeAbandoned) {
     head.Run();
     std::promise<std::string> ended;
     ManagerRun accelerator(head.Port(), AcceleratorOptions(&ended));
-    EXPECT_NE(log.Text().find("RpcHandleManager::OnStartUp() rpc_client connect succeffully!"), std::string::npos);
+    EXPECT_NE(log.Text().find("RpcHandleManager::OnStartUp() rpc_client connect succeffully!"),
+              std::string::npos);
     ASSERT_NE((*accelerator).GetClient(), nullptr);
     auto handle = std::make_shared<LogicRpcHandle>(true);
     (*accelerator).AddRpcServerHandle(handle);

@@ -87,7 +87,8 @@ TEST_F(RpcLoopback, RepliesCarryResultsFailuresAndTheirTexts) {
         {"Nothing", rpc::PackArgs(), "0"},
         {"Throw", rpc::PackArgs(), "1 \"it broke\""},
         {"AnswerLater", rpc::PackArgs(21), "0 42"},
-        {"Missing", rpc::PackArgs(), "1 \"unknown function: " + std::to_string(rpc::FunctionId("Missing")) + "\""},
+        {"Missing", rpc::PackArgs(),
+         "1 \"unknown function: " + std::to_string(rpc::FunctionId("Missing")) + "\""},
         {"Big", rpc::PackArgs(), "1 \"the response result is out of range: more than 10M Big\""},
     };
     std::uint64_t id = 100;
@@ -177,7 +178,8 @@ TEST_F(RpcLoopback, ClientCallsDecodeResultsAndReportEveryFailure) {
     // Several threads at once, each waiting for its own reply.
     std::vector<std::future<int>> results;
     for (int i = 0; i < 8; ++i) {
-        results.push_back(std::async(std::launch::async, [&client, i] { return client.Call<int>("Add", 20s, i, 100); }));
+        results.push_back(
+            std::async(std::launch::async, [&client, i] { return client.Call<int>("Add", 20s, i, 100); }));
     }
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(results[static_cast<std::size_t>(i)].get(), i + 100);

@@ -128,10 +128,9 @@ private:
         }
         ArmIdleTimer();
         asio::async_read(socket_, asio::buffer(header_bytes_),
-                         asio::bind_executor(strand_, [self = shared_from_this()](const asio::error_code& error,
-                                                                                   std::size_t) {
-                             self->OnHeader(error);
-                         }));
+                         asio::bind_executor(
+                             strand_, [self = shared_from_this()](const asio::error_code& error,
+                                                                  std::size_t) { self->OnHeader(error); }));
     }
 
     void OnHeader(const asio::error_code& error) {
@@ -141,10 +140,17 @@ private:
         }
         const FrameHeader header = DecodeHeader(header_bytes_.data());
         switch (CheckCallHeader(header)) {
-            case HeaderVerdict::BadMagic: CloseNow(); return;
-            case HeaderVerdict::BadLength: Fail(kInvalidBodyLength); return;
-            case HeaderVerdict::KeepAlive: ReadHeader(); return;
-            case HeaderVerdict::Body: break;
+            case HeaderVerdict::BadMagic:
+                CloseNow();
+                return;
+            case HeaderVerdict::BadLength:
+                Fail(kInvalidBodyLength);
+                return;
+            case HeaderVerdict::KeepAlive:
+                ReadHeader();
+                return;
+            case HeaderVerdict::Body:
+                break;
         }
         body_.resize(header.body_length);
         asio::async_read(socket_, asio::buffer(body_),
@@ -176,8 +182,8 @@ private:
 
     void WriteNext() {
         asio::async_write(socket_, asio::buffer(outgoing_.front()),
-                          asio::bind_executor(strand_, [self = shared_from_this()](const asio::error_code& error,
-                                                                                    std::size_t) {
+                          asio::bind_executor(strand_, [self = shared_from_this()](
+                                                           const asio::error_code& error, std::size_t) {
                               if (error) {
                                   self->outgoing_.clear();
                                   self->Fail(error.message());
@@ -206,33 +212,35 @@ private:
 }  // namespace
 
 void RpcServer::Impl::Accept() {
-    acceptor.async_accept([self = shared_from_this()](const asio::error_code& error, asio::ip::tcp::socket socket) {
-        if (error == asio::error::operation_aborted || !self->acceptor.is_open()) {
-            return;
-        }
-        if (!error) {
-            asio::error_code ignored;
-            const auto endpoint = socket.remote_endpoint(ignored);
-            const std::string peer = ignored ? std::string() : endpoint.address().to_string();
-            bool admitted = !self->peer_filter || self->peer_filter(peer);
-            std::shared_ptr<ServerConnection> connection;
-            if (admitted) {
-                std::lock_guard<std::mutex> lock(self->connections_mutex);
-                self->connections.remove_if([](const auto& held) { return held->IsClosed(); });
-                if (self->connections.size() < self->options.max_connections) {
-                    connection = std::make_shared<ServerConnection>(std::move(socket), self, self->options.idle_timeout);
-                    self->connections.push_back(connection);
+    acceptor.async_accept(
+        [self = shared_from_this()](const asio::error_code& error, asio::ip::tcp::socket socket) {
+            if (error == asio::error::operation_aborted || !self->acceptor.is_open()) {
+                return;
+            }
+            if (!error) {
+                asio::error_code ignored;
+                const auto endpoint = socket.remote_endpoint(ignored);
+                const std::string peer = ignored ? std::string() : endpoint.address().to_string();
+                bool admitted = !self->peer_filter || self->peer_filter(peer);
+                std::shared_ptr<ServerConnection> connection;
+                if (admitted) {
+                    std::lock_guard<std::mutex> lock(self->connections_mutex);
+                    self->connections.remove_if([](const auto& held) { return held->IsClosed(); });
+                    if (self->connections.size() < self->options.max_connections) {
+                        connection = std::make_shared<ServerConnection>(std::move(socket), self,
+                                                                        self->options.idle_timeout);
+                        self->connections.push_back(connection);
+                    }
+                }
+                if (connection) {
+                    connection->Start();
+                } else {
+                    self->ReportError(peer, admitted ? "too many connections" : "peer not admitted");
+                    socket.close(ignored);
                 }
             }
-            if (connection) {
-                connection->Start();
-            } else {
-                self->ReportError(peer, admitted ? "too many connections" : "peer not admitted");
-                socket.close(ignored);
-            }
-        }
-        self->Accept();
-    });
+            self->Accept();
+        });
 }
 
 void RpcServer::Impl::ScheduleCleanup() {
@@ -258,8 +266,9 @@ void RpcServer::Impl::Route(const std::shared_ptr<ServerConnection>& connection,
     }
 }
 
-std::optional<std::string> RpcServer::Impl::RouteBody(const ConnectionRef& connection, const std::string& peer,
-                                                      std::uint32_t functionId, const std::string& body) const {
+std::optional<std::string> RpcServer::Impl::RouteBody(const ConnectionRef& connection,
+                                                      const std::string& peer, std::uint32_t functionId,
+                                                      const std::string& body) const {
     const auto found = procedures.find(functionId);
     if (found == procedures.end()) {
         return PackFailure(kUnknownFunction + std::to_string(functionId));
@@ -301,11 +310,19 @@ RpcServer::RpcServer(const RpcServerOptions& options) : impl_(std::make_shared<I
     impl_->acceptor.listen();
 }
 
-RpcServer::~RpcServer() { Stop(); }
+RpcServer::~RpcServer() {
+    Stop();
+}
 
-void RpcServer::SetNetworkErrorCallback(NetworkErrorCallback callback) { impl_->network_error = std::move(callback); }
-void RpcServer::SetPeerFilter(PeerFilter filter) { impl_->peer_filter = std::move(filter); }
-void RpcServer::SetCallFilter(CallFilter filter) { impl_->call_filter = std::move(filter); }
+void RpcServer::SetNetworkErrorCallback(NetworkErrorCallback callback) {
+    impl_->network_error = std::move(callback);
+}
+void RpcServer::SetPeerFilter(PeerFilter filter) {
+    impl_->peer_filter = std::move(filter);
+}
+void RpcServer::SetCallFilter(CallFilter filter) {
+    impl_->call_filter = std::move(filter);
+}
 
 void RpcServer::RegisterInvoker(const std::string& name, Invoker invoker) {
     impl_->procedures[FunctionId(name)] = Impl::Procedure{name, std::move(invoker)};
@@ -322,7 +339,9 @@ void RpcServer::AsyncRun() {
     }
 }
 
-bool RpcServer::IsRunning() const { return impl_->running.load(); }
+bool RpcServer::IsRunning() const {
+    return impl_->running.load();
+}
 
 void RpcServer::Stop() {
     impl_->io.stop();

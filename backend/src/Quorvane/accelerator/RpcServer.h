@@ -51,7 +51,8 @@ struct RpcServerOptions {
 class RpcServer {
 public:
     // The packed reply body, or none when the handler answers by itself.
-    using Invoker = std::function<std::optional<std::string>(const ConnectionRef&, const msgpack::object& args)>;
+    using Invoker =
+        std::function<std::optional<std::string>(const ConnectionRef&, const msgpack::object& args)>;
     using NetworkErrorCallback = std::function<void(const std::string& peer, const std::string& reason)>;
     // Whether a peer address may hold a connection at all.
     using PeerFilter = std::function<bool(const std::string& address)>;
@@ -72,26 +73,29 @@ public:
 
     // A member function whose first parameter is the calling connection.
     template <class Object, class Result, class... Params>
-    void Register(const std::string& name, Object* object, Result (Object::*function)(ConnectionRef, Params...),
-                  ExecMode mode = ExecMode::Sync) {
-        RegisterInvoker(name, [object, function, mode](const ConnectionRef& connection,
-                                                       const msgpack::object& args) -> std::optional<std::string> {
-            auto values = DecodeArgs<std::decay_t<Params>...>(args);
-            auto call = [&](auto&... value) { return (object->*function)(connection, value...); };
-            if constexpr (std::is_void_v<Result>) {
-                std::apply(call, values);
-                if (mode == ExecMode::Async) {
-                    return std::nullopt;
-                }
-                return PackSuccess();
-            } else {
-                Result result = std::apply(call, values);
-                if (mode == ExecMode::Async) {
-                    return std::nullopt;
-                }
-                return PackSuccess(result);
-            }
-        });
+    void Register(const std::string& name, Object* object,
+                  Result (Object::*function)(ConnectionRef, Params...), ExecMode mode = ExecMode::Sync) {
+        RegisterInvoker(name,
+                        [object, function, mode](const ConnectionRef& connection,
+                                                 const msgpack::object& args) -> std::optional<std::string> {
+                            auto values = DecodeArgs<std::decay_t<Params>...>(args);
+                            auto call = [&](auto&... value) {
+                                return (object->*function)(connection, value...);
+                            };
+                            if constexpr (std::is_void_v<Result>) {
+                                std::apply(call, values);
+                                if (mode == ExecMode::Async) {
+                                    return std::nullopt;
+                                }
+                                return PackSuccess();
+                            } else {
+                                Result result = std::apply(call, values);
+                                if (mode == ExecMode::Async) {
+                                    return std::nullopt;
+                                }
+                                return PackSuccess(result);
+                            }
+                        });
     }
 
     // One call body routed as the I/O threads route it: the packed reply, or

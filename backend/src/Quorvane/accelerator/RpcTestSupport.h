@@ -44,7 +44,8 @@ public:
     }
 
     // Exactly n bytes, or none when the time runs out or the peer closes.
-    std::optional<std::string> Read(std::size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    std::optional<std::string> Read(std::size_t n,
+                                    std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
         std::string bytes;
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (bytes.size() < n) {
@@ -71,7 +72,8 @@ public:
         if (!header) {
             return std::nullopt;
         }
-        const rpc::FrameHeader decoded = rpc::DecodeHeader(reinterpret_cast<const unsigned char*>(header->data()));
+        const rpc::FrameHeader decoded =
+            rpc::DecodeHeader(reinterpret_cast<const unsigned char*>(header->data()));
         if (requestId != nullptr) {
             *requestId = decoded.request_id;
         }

@@ -59,7 +59,9 @@ HeaderVerdict CheckCallHeader(const FrameHeader& header) {
     return HeaderVerdict::Body;
 }
 
-bool IsUsableReplyLength(std::uint32_t bodyLength) { return bodyLength != 0 && bodyLength < kBodyLimit; }
+bool IsUsableReplyLength(std::uint32_t bodyLength) {
+    return bodyLength != 0 && bodyLength < kBodyLimit;
+}
 
 std::uint32_t FunctionId(const std::string& name) {
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
@@ -70,8 +72,8 @@ std::uint32_t FunctionId(const std::string& name) {
         EVP_DigestFinal_ex(context.get(), digest, &length) != 1 || length < 4) {
         throw std::runtime_error("MD5 digest unavailable");
     }
-    return (std::uint32_t{digest[0]} << 24) | (std::uint32_t{digest[1]} << 16) | (std::uint32_t{digest[2]} << 8) |
-           std::uint32_t{digest[3]};
+    return (std::uint32_t{digest[0]} << 24) | (std::uint32_t{digest[1]} << 16) |
+           (std::uint32_t{digest[2]} << 8) | std::uint32_t{digest[3]};
 }
 
 std::string MakeFrame(std::uint64_t requestId, std::uint32_t functionId, const std::string& body) {
@@ -85,6 +87,8 @@ std::string MakeFrame(std::uint64_t requestId, std::uint32_t functionId, const s
     return frame;
 }
 
-std::string MakeKeepAliveFrame() { return MakeFrame(0, 0, std::string()); }
+std::string MakeKeepAliveFrame() {
+    return MakeFrame(0, 0, std::string());
+}
 
 }  // namespace Quorvane::rpc

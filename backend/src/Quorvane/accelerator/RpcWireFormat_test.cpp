@@ -1,5 +1,5 @@
-#include "Quorvane/accelerator/RpcArgs.h"
 #include "Quorvane/accelerator/RpcWireFormat.h"
+#include "Quorvane/accelerator/RpcArgs.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +112,10 @@ TEST(RpcWireFormat, HostileBodiesFailBeforeAllocating) {
     const std::string deep(1000, '\x91');
     EXPECT_ANY_THROW(UnpackBounded(deep.data(), deep.size()));
     // A string claiming more bytes than follow.
-    const std::string cut("\xdb\x00\x00\x10\x00" "ab", 7);
+    const std::string cut(
+        "\xdb\x00\x00\x10\x00"
+        "ab",
+        7);
     EXPECT_ANY_THROW(UnpackBounded(cut.data(), cut.size()));
 }
 

@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
 #include <filesystem>
 #include <opencv2/core.hpp>
+#include <thread>
 
 #include <string>
 #include <vector>

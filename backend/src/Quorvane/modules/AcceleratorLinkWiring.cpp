@@ -10,10 +10,10 @@
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 
-#include <caf/system_messages.hpp>
+#include <spdlog/spdlog.h>
 #include <caf/message_id.hpp>
 #include <caf/sec.hpp>
-#include <spdlog/spdlog.h>
+#include <caf/system_messages.hpp>
 
 #include <stdexcept>
 
@@ -84,8 +84,8 @@ void WireAcceleratorLink() {
         }
         if (const caf::actor& hub = ActorManagerModule::Instance().RouteManager()) {
             caf::error why = caf::make_error(caf::sec::runtime_error, "the sensor head is lost: " + reason);
-            hub->enqueue(nullptr, caf::make_message_id(), caf::make_message(caf::exit_msg{hub->address(), why}),
-                         nullptr);
+            hub->enqueue(nullptr, caf::make_message_id(),
+                         caf::make_message(caf::exit_msg{hub->address(), why}), nullptr);
         }
     });
 }

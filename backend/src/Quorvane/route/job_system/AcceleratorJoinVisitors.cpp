@@ -103,7 +103,8 @@ void IsAcceleratorJoinVistor::PreUpdate() {
 
 namespace {
 
-AcceleratorJoinRequests::Wait Post(const JoinVisitorPost& post, std::shared_ptr<AcceleratorJoinVisitorBase> visitor) {
+AcceleratorJoinRequests::Wait Post(const JoinVisitorPost& post,
+                                   std::shared_ptr<AcceleratorJoinVisitorBase> visitor) {
     auto waiter = std::make_shared<AcceleratorJoinWaiter>();
     visitor->SetWaiter(waiter);
     if (post) {
@@ -120,13 +121,13 @@ void InstallAcceleratorJoinRequests(JoinVisitorPost post) {
     AcceleratorJoinRequests requests;
     requests.try_hand_shake = [post](const std::string& deviceId, const std::string& address,
                                      const AcceleratorJoinRequests::Ports& ports) {
-        return Post(post,
-                    std::make_shared<AcceleratorTryHandShakeVistor>(deviceId, address, ports, EModuleTyp_Logic));
+        return Post(post, std::make_shared<AcceleratorTryHandShakeVistor>(deviceId, address, ports,
+                                                                          EModuleTyp_Logic));
     };
     requests.modify_joined = [post](bool joined, const std::string& deviceId, const std::string& address,
                                     const AcceleratorJoinRequests::Ports& ports) {
-        return Post(post,
-                    std::make_shared<IsAcceleratorJoinVistor>(joined, deviceId, address, ports, EModuleTyp_Logic));
+        return Post(post, std::make_shared<IsAcceleratorJoinVistor>(joined, deviceId, address, ports,
+                                                                    EModuleTyp_Logic));
     };
     LogicRpcHandle::SetJoinRequests(std::move(requests));
 }

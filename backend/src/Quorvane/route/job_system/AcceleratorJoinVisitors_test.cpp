@@ -1,10 +1,10 @@
+#include "Quorvane/route/job_system/AcceleratorJoinVisitors.h"
 #include "Quorvane/accelerator/LogicRpcHandle.h"
 #include "Quorvane/accelerator/RpcClient.h"
 #include "Quorvane/accelerator/RpcServer.h"
 #include "Quorvane/core/DevicePlatform.h"
 #include "Quorvane/modules/LogicModuleTestSupport.h"
 #include "Quorvane/parameter/APPSettingManager.h"
-#include "Quorvane/route/job_system/AcceleratorJoinVisitors.h"
 #include "common/utility/JsonText.h"
 
 #include <gtest/gtest.h>
@@ -145,8 +145,8 @@ TEST_F(AcceleratorJoinTest, TheLogicProceduresRunTheVisitorsInTheLogicModule) {
     };
     const std::vector<std::string> ports{"18991", "18992"};
     EXPECT_TRUE(answer(std::async(std::launch::async, [&] {
-        return client.Call<bool>("TryHandShake", std::chrono::seconds(30), std::string("D1"), std::string("10.0.0.2"),
-                                 ports);
+        return client.Call<bool>("TryHandShake", std::chrono::seconds(30), std::string("D1"),
+                                 std::string("10.0.0.2"), ports);
     })));
     EXPECT_TRUE(answer(std::async(std::launch::async, [&] {
         return client.Call<bool>("ModifyAcceleratorJoined", std::chrono::seconds(30), true, std::string("D1"),
@@ -162,8 +162,8 @@ TEST_F(AcceleratorJoinTest, TheLogicProceduresRunTheVisitorsInTheLogicModule) {
         std::lock_guard<std::mutex> lock(postedMutex);
         dropVisitors = true;
     }
-    EXPECT_FALSE(client.Call<bool>("ModifyAcceleratorJoined", std::chrono::seconds(30), true, std::string("D1"),
-                                   std::string("10.0.0.6"), ports));
+    EXPECT_FALSE(client.Call<bool>("ModifyAcceleratorJoined", std::chrono::seconds(30), true,
+                                   std::string("D1"), std::string("10.0.0.6"), ports));
     EXPECT_EQ(SavedAccelerator()["accelerator_ip"].asString(), "10.0.0.5") << "nothing changed";
     server->Stop();
     LogicRpcHandle::SetJoinRequests({});
