@@ -77,6 +77,7 @@ TEST_F(LogicProcedures, UploadDownloadAndRemoveRoundTripInTheDataFolder) {
     fs::create_directories(folder / "Data/c/inner");
     ASSERT_TRUE(Upload("c", "file now"));
     EXPECT_TRUE(fs::is_regular_file(folder / "Data/c"));
+    EXPECT_FALSE(Upload("c/under_a_file.txt", "x")) << "a write that fails answers false";
     // The content may also come as bin.
     ASSERT_TRUE(client.Call<bool>("UploadFile", 20s,
                                   std::make_tuple(std::string("bin.dat"), std::vector<char>{'x', 'y'})));

@@ -145,6 +145,27 @@ TEST_F(RpcLoopback, HostileFramesCloseTheirConnectionOrFailWhileOthersAreServed)
     EXPECT_NE(std::find(seen.begin(), seen.end(), "invalid body len"), seen.end());
 }
 
+TEST_F(RpcLoopback, ConnectionsBeyondTheCapAreClosed) {
+    std::vector<std::unique_ptr<RawRpcPeer>> peers;
+    for (std::size_t i = 0; i < rpc::RpcServerOptions{}.max_connections; ++i) {
+        peers.push_back(std::make_unique<RawRpcPeer>(server->Port()));
+        peers.back()->Send(CallFrame("Add", rpc::PackArgs(1, 1)));
+        ASSERT_TRUE(peers.back()->ReadReply().has_value()) << "peer " << i;
+    }
+    RawRpcPeer extra(server->Port());
+    EXPECT_TRUE(extra.WaitClosed());
+    peers.pop_back();  // room again once one goes
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    std::optional<std::string> reply;
+    while (!reply && std::chrono::steady_clock::now() < deadline) {
+        RawRpcPeer again(server->Port());
+        again.Send(CallFrame("Add", rpc::PackArgs(2, 2)));
+        reply = again.ReadReply(nullptr, 500ms);
+    }
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(ReplyText(*reply), "0 4");
+}
+
 TEST_F(RpcLoopback, KeepAliveGetsNoReplyAndTheNextCallIsAnswered) {
     RawRpcPeer peer(server->Port());
     peer.Send(rpc::MakeKeepAliveFrame());
