@@ -4,6 +4,7 @@
 // data channel to an accelerator's for 10 s, offered as fast as the head's
 // queue takes them (frames per second received, images dropped on the way).
 
+#include "../PrivateNetwork.h"
 #include "Quorvane/accelerator/CameraDataChannel.h"
 #include "Quorvane/accelerator/CameraRpcHandle.h"
 #include "Quorvane/accelerator/RemoteCameraSDK.h"
@@ -100,25 +101,11 @@ void BM_ImageStream1280x1024(benchmark::State& state) {
 BENCHMARK(BM_GetImageWidthRoundTrip)->UseRealTime();
 BENCHMARK(BM_ImageStream1280x1024)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
-// Runs the program again inside a private network namespace, once.
-void EnterPrivateNetwork(int argc, char** argv) {
-    if (std::getenv("QUORVANE_BENCH_REEXEC") != nullptr) {
-        return;
-    }
-    setenv("QUORVANE_BENCH_REEXEC", "1", 1);
-    std::vector<char*> args;
-    std::string script = QUORVANE_NETNS_RUN;
-    args.push_back(script.data());
-    for (int i = 0; i < argc; ++i)
-        args.push_back(argv[i]);
-    args.push_back(nullptr);
-    ::execv(script.c_str(), args.data());
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    EnterPrivateNetwork(argc, argv);
+    quorvane_bench::EnterPrivateNetwork(argc, argv, QUORVANE_NETNS_RUN);
     spdlog::set_level(spdlog::level::warn);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

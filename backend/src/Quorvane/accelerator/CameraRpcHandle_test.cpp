@@ -3,6 +3,7 @@
 #include "Quorvane/accelerator/RemoteCameraSDK.h"
 #include "Quorvane/accelerator/RpcClient.h"
 #include "Quorvane/accelerator/RpcServer.h"
+#include "Quorvane/accelerator/RpcTestSupport.h"
 #include "Quorvane/core/LogLineCapture.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +24,7 @@ using testing::Text;
 class CameraProcedures : public ::testing::Test {
 protected:
     void SetUp() override {
-        rpc::RpcServerOptions options;
-        options.bind_address = "127.0.0.1";
-        options.port = 0;
-        options.io_threads = 2;
+        const rpc::RpcServerOptions options = testing::LoopbackServerOptions(2);
         server = std::make_shared<rpc::RpcServer>(options);
         handle->RegisterRpcServerHandle(server);
         server->AsyncRun();
@@ -397,9 +395,7 @@ public:
 TEST(RemoteCamera, FailuresAreLoggedWithTheProcedureAndGiveTheFamilysValue) {
     testing::SpdlogCapture log;
     OddHead odd;
-    rpc::RpcServerOptions options;
-    options.bind_address = "127.0.0.1";
-    options.port = 0;
+    const rpc::RpcServerOptions options = testing::LoopbackServerOptions();
     rpc::RpcServer head(options);
     head.Register("GetCpuTemperature", &odd, &OddHead::Temperature);
     head.Register("GetImageWidth", &odd, &OddHead::Width);

@@ -26,6 +26,21 @@ AcceleratorJoinRequests& JoinRequests() {
     return requests;
 }
 
+// Posts a join request to the logic module and waits for its answer; none
+// when nobody answered in time (or nothing can post it).
+template <class Request, class... Args>
+std::optional<bool> AskLogicModule(Request AcceleratorJoinRequests::*request, std::chrono::milliseconds wait,
+                                   const Args&... args) {
+    AcceleratorJoinRequests::Wait answer;
+    {
+        std::lock_guard<std::mutex> lock(JoinRequestsMutex());
+        if (JoinRequests().*request) {
+            answer = (JoinRequests().*request)(args...);
+        }
+    }
+    return answer ? answer(wait) : std::nullopt;
+}
+
 // A heartbeat counter may run ahead of the last accepted one by this much.
 constexpr std::uint64_t kHeartbeatCounterStep = 5;
 
@@ -125,14 +140,8 @@ void LogicRpcHandle::ModifyAcceleratorJoined(Connection connection, bool joined,
         return;
     }
     const std::uint64_t requestId = caller->CurrentRequestId();
-    AcceleratorJoinRequests::Wait wait;
-    {
-        std::lock_guard<std::mutex> lock(JoinRequestsMutex());
-        if (JoinRequests().modify_joined) {
-            wait = JoinRequests().modify_joined(joined, deviceId, address, ports);
-        }
-    }
-    std::optional<bool> result = wait ? wait(join_wait_) : std::nullopt;
+    const std::optional<bool> result = AskLogicModule(&AcceleratorJoinRequests::modify_joined, join_wait_, joined,
+                                                      deviceId, address, ports);
     if (!result) {
         spdlog::error("LogicRpcHandle::ModifyAcceleratorJoined timeout");
     }
@@ -215,14 +224,8 @@ void LogicRpcHandle::TryHandShake(Connection connection, std::string deviceId, s
         return;
     }
     const std::uint64_t requestId = caller->CurrentRequestId();
-    AcceleratorJoinRequests::Wait wait;
-    {
-        std::lock_guard<std::mutex> lock(JoinRequestsMutex());
-        if (JoinRequests().try_hand_shake) {
-            wait = JoinRequests().try_hand_shake(deviceId, address, ports);
-        }
-    }
-    const std::optional<bool> result = wait ? wait(join_wait_) : std::nullopt;
+    const std::optional<bool> result =
+        AskLogicModule(&AcceleratorJoinRequests::try_hand_shake, join_wait_, deviceId, address, ports);
     bool answer = false;
     bool reboot = false;
     {

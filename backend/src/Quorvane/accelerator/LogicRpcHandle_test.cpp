@@ -1,6 +1,7 @@
 #include "Quorvane/accelerator/LogicRpcHandle.h"
 #include "Quorvane/accelerator/RpcClient.h"
 #include "Quorvane/accelerator/RpcServer.h"
+#include "Quorvane/accelerator/RpcTestSupport.h"
 #include "Quorvane/core/DevicePlatform.h"
 #include "Quorvane/core/LogLineCapture.h"
 #include "Quorvane/core/TestFolder.h"
@@ -30,10 +31,7 @@ protected:
                 commands.push_back(command);
                 return 0;
             });
-        rpc::RpcServerOptions options;
-        options.bind_address = "127.0.0.1";
-        options.port = 0;
-        options.io_threads = 2;
+        const rpc::RpcServerOptions options = testing::LoopbackServerOptions(2);
         server = std::make_shared<rpc::RpcServer>(options);
         handle = std::make_shared<LogicRpcHandle>(true, folder / "Data");
         handle->SetHeartbeatSink([this] { ++heartbeats; });

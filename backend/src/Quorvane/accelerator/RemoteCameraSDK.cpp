@@ -8,18 +8,6 @@
 #include <algorithm>
 
 namespace Quorvane {
-namespace {
-
-void LogFailure(const std::exception* error, const char* name) {
-    if (error != nullptr && error->what()[0] != '\0') {
-        spdlog::error("{} [{}]", error->what(), name);
-    } else {
-        spdlog::error("Rethrowing unknown exception in remotesdk");
-    }
-}
-
-}  // namespace
-
 RemoteCameraSDK::RemoteCameraSDK(rpc::RpcClient& client) : client_(client) {}
 
 template <class Result, class... Args>
@@ -27,9 +15,9 @@ Result RemoteCameraSDK::Call(const char* name, const Args&... args) {
     try {
         return client_.Call<Result>(name, RpcHandleManager::kCallTimeout, args...);
     } catch (const std::exception& error) {
-        LogFailure(&error, name);
+        rpc::LogCallFailure(&error, name);
     } catch (...) {
-        LogFailure(nullptr, name);
+        rpc::LogCallFailure(nullptr, name);
     }
     return Result{};
 }
@@ -39,9 +27,9 @@ void RemoteCameraSDK::CallVoid(const char* name, const Args&... args) {
     try {
         client_.CallVoid(name, RpcHandleManager::kCallTimeout, args...);
     } catch (const std::exception& error) {
-        LogFailure(&error, name);
+        rpc::LogCallFailure(&error, name);
     } catch (...) {
-        LogFailure(nullptr, name);
+        rpc::LogCallFailure(nullptr, name);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Quorvane/accelerator/RpcClient.h"
 
 #include <asio.hpp>
+#include <spdlog/spdlog.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -258,6 +259,14 @@ void RpcClient::Impl::FailAll(const std::string& error) {
             call->error = error.empty() ? std::string("connection lost") : error;
         }
         call->done_changed.notify_all();
+    }
+}
+
+void LogCallFailure(const std::exception* error, const char* procedure) {
+    if (error != nullptr && error->what()[0] != '\0') {
+        spdlog::error("{} [{}]", error->what(), procedure);
+    } else {
+        spdlog::error("Rethrowing unknown exception in remotesdk");
     }
 }
 

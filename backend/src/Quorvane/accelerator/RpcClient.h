@@ -17,6 +17,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The link's one failure line: "{} [{}]" with the failure's text and the
+// procedure, or the fixed line for a failure without text.
+void LogCallFailure(const std::exception* error, const char* procedure);
+
 struct RpcClientOptions {
     // Further attempts after a failed connection, each after the interval.
     std::int64_t reconnect_attempts = 2147483647;

@@ -42,14 +42,6 @@ std::string NormalisedAddress(const std::string& text) {
     return error ? text : address.to_string();
 }
 
-void LogCallFailure(const std::exception* error, const char* procedure) {
-    if (error != nullptr && error->what()[0] != '\0') {
-        spdlog::error("{} [{}]", error->what(), procedure);
-    } else {
-        spdlog::error("Rethrowing unknown exception in remotesdk");
-    }
-}
-
 }  // namespace
 
 const std::vector<std::string>& RpcHandleManager::JoiningProcedures() {
@@ -147,7 +139,7 @@ void RpcHandleManager::ConnectToHead() {
                     return;
                 }
             } catch (const std::exception& error) {
-                LogCallFailure(&error, "OnStartUp");
+                rpc::LogCallFailure(&error, "OnStartUp");
             }
         } else {
             spdlog::warn("rpc_client connected failed:{}", attempt);
@@ -174,7 +166,7 @@ void RpcHandleManager::HeartbeatLoop() {
             }
             failures = 0;
         } catch (const std::exception& error) {
-            LogCallFailure(&error, "AcceleratorHeartbeat");
+            rpc::LogCallFailure(&error, "AcceleratorHeartbeat");
             if (++failures >= kHeartbeatFailureLimit) {
                 EndBackend(std::to_string(failures) + " heartbeats in a row failed");
                 return;

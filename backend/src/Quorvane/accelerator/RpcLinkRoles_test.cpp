@@ -5,6 +5,7 @@
 #include "Quorvane/accelerator/RpcClient.h"
 #include "Quorvane/accelerator/RpcHandleManager.h"
 #include "Quorvane/accelerator/RpcServer.h"
+#include "Quorvane/accelerator/RpcTestSupport.h"
 #include "Quorvane/core/LogLineCapture.h"
 
 #include <gtest/gtest.h>
@@ -92,10 +93,7 @@ public:
     enum class Answer { Accept, Refuse, Fail };
 
     explicit ScriptedHead(std::deque<Answer> script) : script_(std::move(script)) {
-        rpc::RpcServerOptions options;
-        options.bind_address = "127.0.0.1";
-        options.port = 0;
-        options.io_threads = 1;
+        const rpc::RpcServerOptions options = testing::LoopbackServerOptions(1);
         server_ = std::make_unique<rpc::RpcServer>(options);
         server_->Register("Ping", this, &ScriptedHead::Ping);
         server_->Register("AcceleratorHeartbeat", this, &ScriptedHead::Heartbeat);

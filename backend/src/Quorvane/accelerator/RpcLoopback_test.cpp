@@ -41,10 +41,7 @@ public:
 class RpcLoopback : public ::testing::Test {
 protected:
     void SetUp() override {
-        rpc::RpcServerOptions options;
-        options.bind_address = "127.0.0.1";
-        options.port = 0;
-        options.io_threads = 2;
+        const rpc::RpcServerOptions options = testing::LoopbackServerOptions(2);
         server = std::make_unique<rpc::RpcServer>(options);
         server->SetNetworkErrorCallback([this](const std::string&, const std::string& reason) {
             std::lock_guard<std::mutex> lock(errors_mutex);

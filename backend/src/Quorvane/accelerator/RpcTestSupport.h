@@ -4,6 +4,7 @@
 // replies with a time-out.
 
 #include "Quorvane/accelerator/RpcArgs.h"
+#include "Quorvane/accelerator/RpcServer.h"
 #include "Quorvane/accelerator/RpcWireFormat.h"
 
 #include <arpa/inet.h>
@@ -18,6 +19,15 @@
 #include <string>
 
 namespace Quorvane::testing {
+
+// A server on loopback at a port the system picks.
+inline rpc::RpcServerOptions LoopbackServerOptions(std::size_t ioThreads = 2) {
+    rpc::RpcServerOptions options;
+    options.bind_address = "127.0.0.1";
+    options.port = 0;
+    options.io_threads = ioThreads;
+    return options;
+}
 
 class RawRpcPeer {
 public:
