@@ -64,9 +64,10 @@ protected:
     }
 
     Procedures procedures;
-    std::unique_ptr<rpc::RpcServer> server;
     std::mutex errors_mutex;
     std::vector<std::string> errors;
+    // Declared last: it stops, with the threads that report errors, first.
+    std::unique_ptr<rpc::RpcServer> server;
 };
 
 TEST_F(RpcLoopback, RepliesCarryResultsFailuresAndTheirTexts) {
