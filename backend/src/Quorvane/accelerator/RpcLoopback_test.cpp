@@ -240,6 +240,27 @@ TEST_F(RpcLoopback, ADroppedConnectionFailsTheWaitingCallAtOnceAndTheClientComes
     EXPECT_EQ(client.Call<int>("Add", 20s, 5, 5), 10);
 }
 
+TEST(RpcIdleConnections, ASilentConnectionIsClosedAndKeepAlivesHoldOneOpen) {
+    rpc::RpcServerOptions options = testing::LoopbackServerOptions(1);
+    options.idle_timeout = 1500ms;
+    Procedures procedures;
+    rpc::RpcServer server(options);
+    server.Register("Add", &procedures, &Procedures::Add);
+    server.AsyncRun();
+
+    RawRpcPeer silent(server.Port());
+    EXPECT_TRUE(silent.WaitClosed()) << "nothing sent within the idle time-out";
+
+    rpc::RpcClientOptions clientOptions;
+    clientOptions.keep_alive_period = 50ms;
+    clientOptions.reconnect_attempts = 0;
+    rpc::RpcClient client(clientOptions);
+    ASSERT_TRUE(client.Connect("127.0.0.1", server.Port(), 20s));
+    std::this_thread::sleep_for(4s);
+    EXPECT_TRUE(client.IsConnected()) << "keep-alives restart the idle timer";
+    EXPECT_EQ(client.Call<int>("Add", 20s, 3, 4), 7);
+}
+
 TEST(RpcClientAlone, ACallWithoutConnectionWaitsOutItsTime) {
     rpc::RpcClient client;
     EXPECT_FALSE(client.Connect("127.0.0.1", 1, 100ms));
