@@ -101,7 +101,6 @@ void BM_ImageStream1280x1024(benchmark::State& state) {
 BENCHMARK(BM_GetImageWidthRoundTrip)->UseRealTime();
 BENCHMARK(BM_ImageStream1280x1024)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
-
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -248,7 +248,6 @@ BENCHMARK(BM_BareZmqPubSub)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -321,7 +321,6 @@ BENCHMARK(BM_ZmqRoundTrip)->Arg(kSmall)->Arg(kLarge)->UseRealTime();
 BENCHMARK(BM_TransportMessages)->Arg(kSmall)->Arg(kLarge)->UseRealTime();
 BENCHMARK(BM_ZmqMessages)->Arg(kSmall)->Arg(kLarge)->UseRealTime();
 
-
 // Runs every benchmark twice, each time in a process of its own (a node
 // reads its queue limits once, when its process makes it): with the
 // transport's own default limits (100 messages) and with the 1000 messages a

@@ -222,17 +222,18 @@ void ServeAddressChecks(std::unique_ptr<zmq::socket_t> handler, const std::strin
         } catch (const zmq::error_t&) {
             break;
         }
-        if (request.size() < 6) {
-            continue;
-        }
-        const std::string address = request[3].to_string();
-        const bool accepted = address == allowed;
+        // A request always gets its answer (the reply socket expects one);
+        // one that is not well formed is refused.
+        const std::string address = request.size() >= 6 ? request[3].to_string() : std::string();
+        const bool accepted = request.size() >= 6 && address == allowed;
         if (!accepted) {
             spdlog::warn("camera data channel: a pipe from {} refused", address);
         }
+        const zmq::const_buffer requestId =
+            request.size() >= 2 ? zmq::buffer(request[1].data(), request[1].size()) : zmq::str_buffer("");
         std::array<zmq::const_buffer, 6> reply{
             zmq::str_buffer("1.0"),
-            zmq::buffer(request[1].data(), request[1].size()),
+            requestId,
             accepted ? zmq::str_buffer("200") : zmq::str_buffer("400"),
             accepted ? zmq::str_buffer("OK") : zmq::str_buffer("address refused"),
             zmq::str_buffer(""),

@@ -1,5 +1,6 @@
 #include "Quorvane/accelerator/CameraDataChannel.h"
 #include "Quorvane/accelerator/CameraSDKPacks.h"
+#include "Quorvane/camera/CameraTestSupport.h"
 #include "Quorvane/core/LogLineCapture.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,42 @@ TEST(CameraDataChannel, DeliversEveryKindFromHeadToAccelerator) {
     EXPECT_EQ(delivered.profiles, (std::vector<RawLineBuffer>{{300, 0, {'x', 'y', 'z'}}, {7, 0, {}}}));
     EXPECT_EQ(delivered.da_events, 1);
     EXPECT_EQ(delivered.pulses, (std::vector<bool>{true, false}));
+}
+
+TEST(CameraDataChannel, TheAcceleratorsCameraManagerTakesWhatArrives) {
+    testing::CameraModules modules("Q2205-tx48-arm_rebuild");
+    CamearManager& manager = modules.Camera();
+    manager.image_collect_ = true;  // profiles wait in the ring, not for the parse thread
+    std::mutex levelsMutex;
+    std::vector<bool> levels;
+    manager.RegisterExtTriggerStateCallback("test", [&](const bool& level) {
+        std::lock_guard<std::mutex> lock(levelsMutex);
+        levels.push_back(level);
+    });
+    Channel accelerator("127.0.0.1", kPorts);  // the camera manager's intake
+    ASSERT_TRUE(accelerator.InitCameraDataServerChannel());
+    Channel head("127.0.0.1", kPorts, ChannelHeadOptions());
+    ASSERT_TRUE(head.InitCameraDataClientChannel());
+
+    auto image = std::make_shared<ICameraDataChannel::ImagePacket>(4, 3, std::vector<char>(12, 9));
+    testing::AppendLittleEndian(std::get<2>(*image), 41, 8);  // frame number
+    testing::AppendLittleEndian(std::get<2>(*image), 500, 8);
+    testing::AppendLittleEndian(std::get<2>(*image), 7, 8);
+    head.EnqueueCameraImage(image);
+    head.EnqueueCameraProfile(std::make_shared<std::vector<char>>(MakeProfileMessage(1, "abcd", 4)));
+    head.EnqueueCameraDa(std::make_shared<std::uint8_t>(0));
+    head.EnqueueCameraPulse(std::make_shared<bool>(true));
+    ASSERT_TRUE(WaitForChannel([&] {
+        std::lock_guard<std::mutex> lock(levelsMutex);
+        return !manager.image_buffer_.isEmpty() && !manager.profile_buffer_.isEmpty() &&
+               modules.Statistics().analog_output_ready.load() == 1 && !levels.empty();
+    }));
+    std::uint64_t frame = 0;
+    std::shared_ptr<cv::Mat> taken;
+    manager.PopImage(frame, taken);
+    EXPECT_EQ(frame, 41u);
+    EXPECT_EQ(levels, std::vector<bool>{true});
+    manager.UnregisterExtTriggerStateCallback("test");
 }
 
 TEST(CameraDataChannel, ReceiversDropAndCountWhatTheyCannotUse) {

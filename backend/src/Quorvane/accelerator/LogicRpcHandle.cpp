@@ -140,8 +140,8 @@ void LogicRpcHandle::ModifyAcceleratorJoined(Connection connection, bool joined,
         return;
     }
     const std::uint64_t requestId = caller->CurrentRequestId();
-    const std::optional<bool> result = AskLogicModule(&AcceleratorJoinRequests::modify_joined, join_wait_, joined,
-                                                      deviceId, address, ports);
+    const std::optional<bool> result =
+        AskLogicModule(&AcceleratorJoinRequests::modify_joined, join_wait_, joined, deviceId, address, ports);
     if (!result) {
         spdlog::error("LogicRpcHandle::ModifyAcceleratorJoined timeout");
     }

@@ -1,7 +1,7 @@
 #include "Quorvane/accelerator/RpcClient.h"
 
-#include <asio.hpp>
 #include <spdlog/spdlog.h>
+#include <asio.hpp>
 
 #include <atomic>
 #include <condition_variable>

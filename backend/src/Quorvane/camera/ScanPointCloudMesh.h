@@ -20,7 +20,9 @@ public:
     bool GetPoint16(double x, double y, std::int16_t& z16, std::uint8_t& intensity) const;
 
     std::size_t CellCount() const {
-        return width_ > 0 && height_ > 0 ? static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) : 0;
+        return width_ > 0 && height_ > 0
+                   ? static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)
+                   : 0;
     }
 
     std::int32_t width_ = 0;   // columns

@@ -30,7 +30,7 @@ public:
     double y_max_ = 0.0;
     double z_min_ = 0.0;
     double z_max_ = 0.0;
-    double z_offset_ = 0.0;  // Z of height index 0 on the wire
+    double z_offset_ = 0.0;     // Z of height index 0 on the wire
     std::int32_t x_count_ = 0;  // width
     std::int32_t y_count_ = 0;  // rows
     bool is_grid_ = true;

@@ -7,10 +7,10 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <dirent.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <dirent.h>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -167,7 +167,8 @@ std::vector<ProcessFigures> SystemFigures::Processes() {
     const double systemUp = static_cast<double>(UpTime());
     while (const dirent* entry = readdir(folder)) {
         const std::string name = entry->d_name;
-        if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+        if (name.empty() ||
+            !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
             name.size() > 9) {
             continue;
         }
@@ -212,8 +213,9 @@ std::vector<ProcessFigures> SystemFigures::Processes() {
         processes.push_back(std::move(process));
     }
     closedir(folder);
-    std::sort(processes.begin(), processes.end(),
-              [](const ProcessFigures& a, const ProcessFigures& b) { return a.cpu_utilization > b.cpu_utilization; });
+    std::sort(processes.begin(), processes.end(), [](const ProcessFigures& a, const ProcessFigures& b) {
+        return a.cpu_utilization > b.cpu_utilization;
+    });
     return processes;
 }
 
@@ -233,7 +235,8 @@ SensorSystemInfo SystemFigures::LocalSystemInfo() {
             state.cpu_time = now;
             state.cpu_snapshot = cpu;
         } else if (now - state.cpu_time >= std::chrono::seconds(2)) {
-            const std::uint64_t active = cpu.first >= state.cpu_snapshot.first ? cpu.first - state.cpu_snapshot.first : 0;
+            const std::uint64_t active =
+                cpu.first >= state.cpu_snapshot.first ? cpu.first - state.cpu_snapshot.first : 0;
             const std::uint64_t idle =
                 cpu.second >= state.cpu_snapshot.second ? cpu.second - state.cpu_snapshot.second : 0;
             state.cpu = Fraction(active, active + idle);
@@ -244,7 +247,8 @@ SensorSystemInfo SystemFigures::LocalSystemInfo() {
         const double seconds = std::chrono::duration<double>(now - state.net_time).count();
         const bool first = !state.net_taken;
         Rates(state.send, sent, seconds, first, info.send_now, info.send_average, info.send_max);
-        Rates(state.receive, received, seconds, first, info.receive_now, info.receive_average, info.receive_max);
+        Rates(state.receive, received, seconds, first, info.receive_now, info.receive_average,
+              info.receive_max);
         state.net_taken = true;
         state.net_time = now;
     }

@@ -1,9 +1,9 @@
 // The status figures come from the platform's proc and sys files (a fixture
 // root here); the accelerator's remote figures never hold the loop.
 
+#include "Quorvane/command/SystemStatusCmds.h"
 #include "Quorvane/camera/CameraTestSupport.h"
 #include "Quorvane/command/CommandTestSupport.h"
-#include "Quorvane/command/SystemStatusCmds.h"
 #include "Quorvane/core/DevicePlatform.h"
 #include "Quorvane/core/TestFolder.h"
 

@@ -235,7 +235,9 @@ bool Node::Publisher::Publish(const IMsgInterface& msg) {
 
 // ---------------------------------------------------------------- node
 
-Node::Node(const NodeOptions& options) : dataPtr(std::make_unique<NodePrivate>()) { dataPtr->options = options; }
+Node::Node(const NodeOptions& options) : dataPtr(std::make_unique<NodePrivate>()) {
+    dataPtr->options = options;
+}
 
 Node::~Node() {
     for (const std::string& topic : SubscribedTopics()) {
