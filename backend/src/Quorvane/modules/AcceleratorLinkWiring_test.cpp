@@ -36,6 +36,10 @@ TEST(AcceleratorLinkWiring, AnAcceleratorsRebootReachesItsHead) {
     head->AsyncRun();
 
     WireAcceleratorLink();
+    // A logic module test of this process may have left the head's manager.
+    if (RpcHandleManager::IsStartedUp()) {
+        RpcHandleManager::ShutDown();
+    }
     RpcManagerOptions options;
     options.settings = RpcLinkSettings{true, true, "127.0.0.1", "127.0.0.1"};
     options.end_backend = [](const std::string&) {};
