@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache lld pkg-config git clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libcaf-dev libzmq3-dev cppzmq-dev libjsoncpp-dev libmsgpack-cxx-dev
-  libconcurrentqueue-dev libspdlog-dev libfmt-dev libasio-dev libtbb-dev
+  libconcurrentqueue-dev libspdlog-dev libfmt-dev libasio-dev libssl-dev libtbb-dev
   libopencv-dev libeigen3-dev libboost-math-dev libboost-system-dev
   liblua5.4-dev libmodbus-dev libsfml-dev zlib1g-dev
   qtbase5-dev libvtk9-qt-dev libpcl-dev libimgui-dev libtiff-dev libfreetype-dev

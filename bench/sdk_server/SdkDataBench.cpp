@@ -4,6 +4,7 @@
 // but never received, refused by the server included) and the p50 and p99
 // latency from offering to receiving.
 
+#include "../PrivateNetwork.h"
 #include "Quorvane/records/ProfileData.h"
 #include "Quorvane/sdk_server/SDKServerManager.h"
 #include "Quorvane/sdk_server/SdkTestSupport.h"
@@ -247,25 +248,10 @@ BENCHMARK(BM_BareZmqPubSub)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-// Runs the program again inside a private network namespace, once.
-void EnterPrivateNetwork(int argc, char** argv) {
-    if (std::getenv("QUORVANE_BENCH_REEXEC") != nullptr) {
-        return;
-    }
-    setenv("QUORVANE_BENCH_REEXEC", "1", 1);
-    std::vector<char*> args;
-    std::string script = QUORVANE_NETNS_RUN;
-    args.push_back(script.data());
-    for (int i = 0; i < argc; ++i)
-        args.push_back(argv[i]);
-    args.push_back(nullptr);
-    ::execv(script.c_str(), args.data());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    EnterPrivateNetwork(argc, argv);
+    quorvane_bench::EnterPrivateNetwork(argc, argv, QUORVANE_NETNS_RUN);
     if (std::getenv("TRANSPORT_IP") == nullptr) {
         setenv("TRANSPORT_IP", "127.0.0.1", 1);
     }

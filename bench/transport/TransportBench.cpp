@@ -3,6 +3,7 @@
 // PUB/SUB pair. A forked echo process answers both. Each benchmark runs with
 // the transport's default queue limits and again with raised ones.
 
+#include "../PrivateNetwork.h"
 #include "Quorvane/transport/Node.h"
 
 #include <benchmark/benchmark.h>
@@ -320,20 +321,6 @@ BENCHMARK(BM_ZmqRoundTrip)->Arg(kSmall)->Arg(kLarge)->UseRealTime();
 BENCHMARK(BM_TransportMessages)->Arg(kSmall)->Arg(kLarge)->UseRealTime();
 BENCHMARK(BM_ZmqMessages)->Arg(kSmall)->Arg(kLarge)->UseRealTime();
 
-// Runs the program again inside a private network namespace, once.
-void EnterPrivateNetwork(int argc, char** argv) {
-    if (std::getenv("QUORVANE_BENCH_REEXEC") != nullptr) {
-        return;
-    }
-    setenv("QUORVANE_BENCH_REEXEC", "1", 1);
-    std::vector<char*> args;
-    std::string script = QUORVANE_NETNS_RUN;
-    args.push_back(script.data());
-    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
-    args.push_back(nullptr);
-    ::execv(script.c_str(), args.data());
-}
-
 // Runs every benchmark twice, each time in a process of its own (a node
 // reads its queue limits once, when its process makes it): with the
 // transport's own default limits (100 messages) and with the 1000 messages a
@@ -360,7 +347,7 @@ int RunBothQueueLimits(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    EnterPrivateNetwork(argc, argv);
+    quorvane_bench::EnterPrivateNetwork(argc, argv, QUORVANE_NETNS_RUN);
     const char* queue = std::getenv("QUORVANE_BENCH_QUEUE");
     if (queue == nullptr) {
         return RunBothQueueLimits(argv);

@@ -2,6 +2,7 @@
 // folder and the module that owns the hub, then runs until SIGINT, SIGTERM or
 // the hub's end and stops the hub and its workers in order.
 
+#include "Quorvane/accelerator/RpcHandleManager.h"
 #include "Quorvane/camera/CamearManager.h"
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/ActorSystemConfig.h"
@@ -10,6 +11,7 @@
 #include "Quorvane/core/DevicePlatform.h"
 #include "Quorvane/core/FileSystem.h"
 #include "Quorvane/core/StringUtility.h"
+#include "Quorvane/route/job_system/AcceleratorJoinVisitors.h"
 #include "Quorvane/route/states/RunTimeControls.h"
 #include "Vek/HubWiring.h"
 #include "Vek/StopSignals.h"
@@ -65,6 +67,9 @@ std::string RunUntilStopped(const caf::actor& hub) {
         return cause.reason;
     }
     spdlog::info("stopping ({})", cause.reason);
+    // An accelerator still waiting for its sensor head gives up, so that its
+    // logic worker can stop.
+    Quorvane::RpcHandleManager::AbortStartUp();
     caf::anon_send_exit(hub, caf::exit_reason::user_shutdown);
     while (Quorvane::WaitForStopCause().signalled) {
         // A repeated signal changes nothing; the deadline bounds the wait.
@@ -134,6 +139,7 @@ int main(int argc, char** argv) {
     }
     Quorvane::AddProgramToolKinds();
     Quorvane::route::RegisterRunTimeControls();
+    Quorvane::InstallAcceleratorJoinRequests();
     std::vector<std::string> arguments = JoinOptionValues(argc, argv);
     std::vector<char*> pointers;
     for (auto& argument : arguments) {

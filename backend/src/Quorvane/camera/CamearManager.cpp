@@ -227,14 +227,14 @@ bool CamearManager::InitCamearManager() {
             return false;
     }
     camera_sdk_ = std::move(camera);
-    camera_data_channel_ = std::move(channel);
+    ReplaceChannel(std::move(channel));
     return true;
 }
 
 void CamearManager::UseCamera(std::shared_ptr<CameraSDK> camera,
                               std::shared_ptr<ICameraDataChannel> channel) {
     camera_sdk_ = std::move(camera);
-    camera_data_channel_ = std::move(channel);
+    ReplaceChannel(std::move(channel));
 }
 
 bool CamearManager::InitGeneralSetting(const char* serialNumber, const float&, const bool& master,
@@ -282,13 +282,13 @@ bool CamearManager::InitGeneralSetting(const char* serialNumber, const float&, c
 void CamearManager::SetAcceleratorJoined(bool joined) {
     accelerator_joined_ = joined;
     if (!joined) {
-        camera_data_channel_.reset();
+        ReplaceChannel(nullptr);
         return;
     }
     const AcceleratorCameraLink link = AcceleratorLink();
     if (link.create_data_channel == nullptr) {
         spdlog::error("CamearManager: no accelerator link to hand the camera data to");
-        camera_data_channel_.reset();
+        ReplaceChannel(nullptr);
         return;
     }
     std::string address;
@@ -299,7 +299,9 @@ void CamearManager::SetAcceleratorJoined(bool joined) {
         address = settings.sensor_layout_.accelerator_ip;
         ports = settings.sensor_layout_.accelerator_data_ports;
     }
-    camera_data_channel_ = link.create_data_channel(address, ports, false);
+    // Camera threads may be forwarding right now: they keep the old channel
+    // alive until their enqueue returns.
+    ReplaceChannel(link.create_data_channel(address, ports, false));
 }
 
 void CamearManager::OnShutDown() {
@@ -469,7 +471,9 @@ void CamearManager::UnregisterExtTriggerStateCallback(const std::string& name) {
 void CamearManager::ExecuteExtTriggerStateCallback(const bool& level) {
     std::lock_guard<std::mutex> lock(ext_trigger_callbacks_mutex_);
     for (auto& [name, callback] : ext_trigger_state_callbacks_) {
-        callback(level);
+        if (callback) {
+            callback(level);
+        }
     }
 }
 
@@ -643,8 +647,8 @@ bool CamearManager::Vek(std::uint64_t& frameNumber, std::shared_ptr<cv::Mat>& im
 void CamearManager::ClearCacheBuffer() {
     profile_buffer_.discardAll();
     image_buffer_.discardAll();
-    if (camera_data_channel_) {
-        camera_data_channel_->ClearAllQueue();
+    if (auto channel = std::atomic_load(&camera_data_channel_)) {
+        channel->ClearAllQueue();
     }
     FrameMemoryManager::Instance().ClearCacheBuffer();
 }
@@ -652,20 +656,22 @@ void CamearManager::ClearCacheBuffer() {
 // Forwarding to an accelerator.
 
 bool CamearManager::PushCameraImageToAcc(std::uint32_t width, std::uint32_t height, const void* data) {
-    if (!Forwarding()) {
+    const auto channel = ForwardingChannel();
+    if (!channel) {
         return false;
     }
     const std::size_t size = std::size_t{width} * height + kImageTrailerBytes;
     const char* bytes = static_cast<const char*>(data);
     auto packet = std::make_shared<ICameraDataChannel::ImagePacket>(
         width, height, data != nullptr ? std::vector<char>(bytes, bytes + size) : std::vector<char>());
-    camera_data_channel_->EnqueueCameraImage(std::move(packet));
+    channel->EnqueueCameraImage(std::move(packet));
     return true;
 }
 
 bool CamearManager::PushCameraProfileToAcc(std::uint32_t recordCount, std::uint32_t length,
                                            const void* data) {
-    if (!Forwarding()) {
+    const auto channel = ForwardingChannel();
+    if (!channel) {
         return false;
     }
     auto message = std::make_shared<std::vector<char>>(std::size_t{length} + 8, '\0');
@@ -675,23 +681,25 @@ bool CamearManager::PushCameraProfileToAcc(std::uint32_t recordCount, std::uint3
     for (int i = 0; i < 4; ++i) {
         (*message)[std::size_t{length} + i] = static_cast<char>((recordCount >> (8 * i)) & 0xFFu);
     }
-    camera_data_channel_->EnqueueCameraProfile(std::move(message));
+    channel->EnqueueCameraProfile(std::move(message));
     return true;
 }
 
 bool CamearManager::PushCameraDaToAcc() {
-    if (!Forwarding()) {
+    const auto channel = ForwardingChannel();
+    if (!channel) {
         return false;
     }
-    camera_data_channel_->EnqueueCameraDa(std::make_shared<std::uint8_t>(0));
+    channel->EnqueueCameraDa(std::make_shared<std::uint8_t>(0));
     return true;
 }
 
 bool CamearManager::PushCameraPulseToAcc(std::uint32_t level) {
-    if (!Forwarding()) {
+    const auto channel = ForwardingChannel();
+    if (!channel) {
         return false;
     }
-    camera_data_channel_->EnqueueCameraPulse(std::make_shared<bool>(level != 0));
+    channel->EnqueueCameraPulse(std::make_shared<bool>(level != 0));
     return true;
 }
 

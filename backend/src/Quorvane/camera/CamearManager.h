@@ -198,7 +198,8 @@ public:
     std::shared_ptr<CameraSDK> camera_sdk_;
     // Answers in place of a camera until one is bound.
     std::unique_ptr<CameraSDK> unbound_camera_;
-    // Read by the capture callbacks; set during start-up only.
+    // Read by the capture callbacks while SetAcceleratorJoined may replace
+    // it: only through std::atomic_load and std::atomic_store.
     std::shared_ptr<ICameraDataChannel> camera_data_channel_;
     bool is_accelerator_ = false;
     bool accelerator_joined_ = false;
@@ -241,8 +242,13 @@ private:
     // Runs a bracketed setter: stop before and restart after, unless a batch is open.
     template <class Setter>
     void Bracketed(Setter setter);
-    bool Forwarding() const {
-        return accelerator_joined_ && !is_accelerator_ && camera_data_channel_ != nullptr;
+    // The channel a sensor head hands its camera data to; null when it
+    // processes them itself (not joined, or an accelerator).
+    std::shared_ptr<ICameraDataChannel> ForwardingChannel() const {
+        return is_accelerator_ ? nullptr : std::atomic_load(&camera_data_channel_);
+    }
+    void ReplaceChannel(std::shared_ptr<ICameraDataChannel> channel) {
+        std::atomic_store(&camera_data_channel_, std::move(channel));
     }
     void CountMalformed(std::uint64_t records);
 

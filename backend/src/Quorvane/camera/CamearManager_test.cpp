@@ -10,6 +10,7 @@
 #include <atomic>
 #include <filesystem>
 #include <opencv2/core.hpp>
+#include <thread>
 
 #include <string>
 #include <vector>
@@ -364,6 +365,38 @@ TEST_F(CamearManagerTest, SensorHeadForwardsEverythingToTheAccelerator) {
 
     Manager().ClearCacheBuffer();
     EXPECT_EQ(channel->clears, 1);
+}
+
+// Counts the levels it is handed, from any thread.
+class CountingChannel : public ICameraDataChannel {
+public:
+    std::atomic<int> pulses{0};
+    void EnqueueCameraImage(std::shared_ptr<ImagePacket>) override {}
+    void EnqueueCameraProfile(std::shared_ptr<std::vector<char>>) override {}
+    void EnqueueCameraDa(std::shared_ptr<std::uint8_t>) override {}
+    void EnqueueCameraPulse(std::shared_ptr<bool>) override { ++pulses; }
+    void ClearAllQueue() override {}
+};
+
+TEST_F(CamearManagerTest, TheChannelIsReplacedWhileACameraThreadForwards) {
+    std::atomic<bool> stop{false};
+    std::thread pulseThread([&] {
+        while (!stop) {
+            Manager().PushCameraPulseToAcc(1);
+        }
+    });
+    for (int i = 0; i < 500; ++i) {
+        Manager().UseCamera(camera_, i % 2 == 0 ? std::make_shared<CountingChannel>() : nullptr);
+    }
+    stop = true;
+    pulseThread.join();
+    auto last = std::make_shared<CountingChannel>();
+    Manager().UseCamera(camera_, last);
+    EXPECT_TRUE(Manager().PushCameraPulseToAcc(1));
+    EXPECT_EQ(last->pulses.load(), 1);
+    Manager().UseCamera(camera_, nullptr);
+    EXPECT_FALSE(Manager().PushCameraPulseToAcc(1)) << "without a channel the head keeps its data";
+    EXPECT_EQ(last.use_count(), 1) << "the replaced channel is released";
 }
 
 TEST_F(CamearManagerTest, ExternalTriggerLevelsReachCallbacksAndRing) {

@@ -1,6 +1,7 @@
 #include "Quorvane/modules/LogicModule.h"
 
 #include "Quorvane/Tools/framework/ToolDefaultValueManager.h"
+#include "Quorvane/accelerator/LogicRpcHandle.h"
 #include "Quorvane/accelerator/RpcHandleManager.h"
 #include "Quorvane/camera/CamearManager.h"
 #include "Quorvane/camera/CameraUtility.h"
@@ -13,6 +14,7 @@
 #include "Quorvane/core/FileSystem.h"
 #include "Quorvane/core/Logger.h"
 #include "Quorvane/core/NotificationCenter.h"
+#include "Quorvane/modules/AcceleratorLinkWiring.h"
 #include "Quorvane/modules/LogicEndpoint.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/project/ToolEditCmds.h"
@@ -197,6 +199,7 @@ bool LogicModule::InitSettingDependents() {
     CameraUtility::InitCameraUtilityImpl();
 
     // The accelerator link's manager lives for the rest of the process.
+    WireAcceleratorLink();
     if (!utility::Module<RpcHandleManager>::IsStartedUp()) {
         utility::Module<RpcHandleManager>::StartUp(std::uint16_t{18990}, std::uint32_t{10000});
     }

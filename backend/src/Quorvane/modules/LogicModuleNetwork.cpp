@@ -72,7 +72,7 @@ void LogicModule::RefreshDesktopClient(Transport::v1::Node& node, const std::str
     if (offers(recorded)) {
         return;
     }
-    const std::string chosen = offers(sender)            ? sender
+    const std::string chosen = offers(sender)       ? sender
                                : publishers.empty() ? std::string()
                                                     : publishers.front().NUuid();
     std::string address;

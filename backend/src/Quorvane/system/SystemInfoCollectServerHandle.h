@@ -1,11 +1,15 @@
 #pragma once
 
-#include "Quorvane/accelerator/RpcHandleManager.h"
+#include "Quorvane/accelerator/RpcServerHandle.h"
 
 namespace Quorvane {
 
-// The remote procedures that report this sensor's system information; they
-// join with the system-information services.
-class SystemInfoCollectServerHandle : public RpcServerHandle {};
+// The remote procedures that report this sensor's system information
+// ("GetSensorSystemInfo"); they come with the system-information services
+// and register nothing until then.
+class SystemInfoCollectServerHandle : public RpcServerHandle {
+public:
+    void RegisterRpcServerHandle(std::shared_ptr<rpc::RpcServer>) override {}
+};
 
 }  // namespace Quorvane

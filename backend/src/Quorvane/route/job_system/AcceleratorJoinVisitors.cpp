@@ -1,7 +1,9 @@
 #include "Quorvane/route/job_system/AcceleratorJoinVisitors.h"
 
+#include "Quorvane/accelerator/LogicRpcHandle.h"
 #include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/route/control/RouteMessages.h"
 
 #include <spdlog/spdlog.h>
 
@@ -97,6 +99,37 @@ void IsAcceleratorJoinVistor::PreUpdate() {
     logic.UpdateBoardMessage();
     result_ = true;
     Report();
+}
+
+namespace {
+
+AcceleratorJoinRequests::Wait Post(const JoinVisitorPost& post,
+                                   std::shared_ptr<AcceleratorJoinVisitorBase> visitor) {
+    auto waiter = std::make_shared<AcceleratorJoinWaiter>();
+    visitor->SetWaiter(waiter);
+    if (post) {
+        post(std::move(visitor));
+    } else {
+        route::PostVisitor(std::move(visitor));
+    }
+    return [waiter](std::chrono::milliseconds timeout) { return waiter->WaitForResult(timeout); };
+}
+
+}  // namespace
+
+void InstallAcceleratorJoinRequests(JoinVisitorPost post) {
+    AcceleratorJoinRequests requests;
+    requests.try_hand_shake = [post](const std::string& deviceId, const std::string& address,
+                                     const AcceleratorJoinRequests::Ports& ports) {
+        return Post(post, std::make_shared<AcceleratorTryHandShakeVistor>(deviceId, address, ports,
+                                                                          EModuleTyp_Logic));
+    };
+    requests.modify_joined = [post](bool joined, const std::string& deviceId, const std::string& address,
+                                    const AcceleratorJoinRequests::Ports& ports) {
+        return Post(post, std::make_shared<IsAcceleratorJoinVistor>(joined, deviceId, address, ports,
+                                                                    EModuleTyp_Logic));
+    };
+    LogicRpcHandle::SetJoinRequests(std::move(requests));
 }
 
 }  // namespace Quorvane

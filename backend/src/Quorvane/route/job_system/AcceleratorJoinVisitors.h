@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -78,5 +79,12 @@ public:
 private:
     bool joined_;
 };
+
+// Lets a sensor head's logic procedures ("TryHandShake",
+// "ModifyAcceleratorJoined") post these visitors to the logic module and wait
+// for their answer; the program installs it once. The visitors go through the
+// hub unless a test hands them on itself.
+using JoinVisitorPost = std::function<void(std::shared_ptr<IModuleVisitor>)>;
+void InstallAcceleratorJoinRequests(JoinVisitorPost post = JoinVisitorPost());
 
 }  // namespace Quorvane

@@ -1,12 +1,18 @@
+#include "Quorvane/route/job_system/AcceleratorJoinVisitors.h"
+#include "Quorvane/accelerator/LogicRpcHandle.h"
+#include "Quorvane/accelerator/RpcClient.h"
+#include "Quorvane/accelerator/RpcServer.h"
+#include "Quorvane/core/DevicePlatform.h"
 #include "Quorvane/modules/LogicModuleTestSupport.h"
 #include "Quorvane/parameter/APPSettingManager.h"
-#include "Quorvane/route/job_system/AcceleratorJoinVisitors.h"
 #include "common/utility/JsonText.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>
 
 #include <fstream>
+#include <future>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -90,6 +96,78 @@ TEST_F(AcceleratorJoinTest, LeavingStoresTheFlagSavesAndClosesTheNetwork) {
     EXPECT_FALSE(saved["is_accelerator_joined"].asBool());
     EXPECT_EQ(saved["accelerator_ip"].asString(), "10.0.0.7");
     EXPECT_EQ(saved["accelerator_data_port"].size(), 3u);
+}
+
+// The logic procedures of a head reach these visitors in its logic module,
+// as the program wires them, and answer with what they decided.
+TEST_F(AcceleratorJoinTest, TheLogicProceduresRunTheVisitorsInTheLogicModule) {
+    std::mutex commandsMutex;
+    std::vector<std::string> commands;
+    platform::DevicePlatform::SetSystemCommandHandler([&](const std::string& command, const std::string&) {
+        std::lock_guard<std::mutex> lock(commandsMutex);
+        commands.push_back(command);
+        return 0;
+    });
+    // Posted visitors wait here for the logic module's turn; a dropped one
+    // never runs.
+    std::mutex postedMutex;
+    std::vector<std::shared_ptr<IModuleVisitor>> posted;
+    bool dropVisitors = false;
+    InstallAcceleratorJoinRequests([&](std::shared_ptr<IModuleVisitor> visitor) {
+        std::lock_guard<std::mutex> lock(postedMutex);
+        if (!dropVisitors) {
+            posted.push_back(std::move(visitor));
+        }
+    });
+    rpc::RpcServerOptions options;
+    options.bind_address = "127.0.0.1";
+    options.port = 0;
+    auto server = std::make_shared<rpc::RpcServer>(options);
+    auto handle = std::make_shared<LogicRpcHandle>(true, folder / "Data");
+    handle->RegisterRpcServerHandle(server);
+    server->AsyncRun();
+    rpc::RpcClient client;
+    ASSERT_TRUE(client.Connect("127.0.0.1", server->Port(), std::chrono::seconds(20)));
+    // The logic module's turns run here while the call waits.
+    auto answer = [&](std::future<bool> call) {
+        while (call.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+            std::vector<std::shared_ptr<IModuleVisitor>> due;
+            {
+                std::lock_guard<std::mutex> lock(postedMutex);
+                due.swap(posted);
+            }
+            for (auto& visitor : due) {
+                visitor->EntranceModule(EModuleTyp_Logic);
+                visitor->PreUpdate();
+            }
+        }
+        return call.get();
+    };
+    const std::vector<std::string> ports{"18991", "18992"};
+    EXPECT_TRUE(answer(std::async(std::launch::async, [&] {
+        return client.Call<bool>("TryHandShake", std::chrono::seconds(30), std::string("D1"),
+                                 std::string("10.0.0.2"), ports);
+    })));
+    EXPECT_TRUE(answer(std::async(std::launch::async, [&] {
+        return client.Call<bool>("ModifyAcceleratorJoined", std::chrono::seconds(30), true, std::string("D1"),
+                                 std::string("10.0.0.5"), std::vector<std::string>{"1", "2", "3", "4"});
+    })));
+    EXPECT_EQ(SavedAccelerator()["accelerator_ip"].asString(), "10.0.0.5");
+    EXPECT_EQ(SavedAccelerator()["accelerator_data_port"].size(), 4u);
+    {
+        std::lock_guard<std::mutex> lock(commandsMutex);
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), "reboot"), 1);
+    }
+    {
+        std::lock_guard<std::mutex> lock(postedMutex);
+        dropVisitors = true;
+    }
+    EXPECT_FALSE(client.Call<bool>("ModifyAcceleratorJoined", std::chrono::seconds(30), true,
+                                   std::string("D1"), std::string("10.0.0.6"), ports));
+    EXPECT_EQ(SavedAccelerator()["accelerator_ip"].asString(), "10.0.0.5") << "nothing changed";
+    server->Stop();
+    LogicRpcHandle::SetJoinRequests({});
+    platform::DevicePlatform::ResetSystemCommandHandler();
 }
 
 TEST(AcceleratorJoinWaiter, NoDecisionIsLostAndNoWaiterIsLeftHanging) {

@@ -1,5 +1,7 @@
 #include "Quorvane/route/states/RunTimeState.h"
 
+#include "Quorvane/accelerator/RpcHandleManager.h"
+
 #include "Quorvane/command/Command.h"
 #include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/modules/LogicNotifies.h"
@@ -65,7 +67,14 @@ RunTimeState::RunTimeState(SensorLayoutInfoType layoutRecord)
 // The control goes without any call: nothing it started can be answered now.
 RunTimeState::~RunTimeState() = default;
 
-void RunTimeState::InitState() { device_id = std::get<1>(layout); }
+void RunTimeState::InitState() {
+    device_id = std::get<1>(layout);
+    // A sensor head answers its accelerator only in run time, once every
+    // procedure set is registered.
+    if (RpcHandleManager::IsStartedUp() && !RpcHandleManager::IsDestroyed()) {
+        RpcHandleManager::Instance().AsyncRunRpcServer();
+    }
+}
 
 void RunTimeState::ProcessStateNotify(std::shared_ptr<IStateNotify> notify) {
     if (!notify) {

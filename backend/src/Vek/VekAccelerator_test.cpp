@@ -1,0 +1,192 @@
+// A sensor head joined to an accelerator, two backend programs in one private
+// network namespace: the accelerator drives the head's simulated camera over
+// the remote calls, receives its camera data over the data channel and
+// serves the profiles to an SDK client; each side notices when the other
+// goes.
+
+#include "Quorvane/accelerator/RpcClient.h"
+#include "Quorvane/core/TestFolder.h"
+#include "Quorvane/modules/CoreModuleTestSupport.h"
+#include "Quorvane/sdk_server/SdkSocketTestSupport.h"
+#include "Vek/VekTestProcess.h"
+
+#include <gtest/gtest.h>
+#include <json/json.h>
+#include <zmq.hpp>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+
+namespace {
+
+using namespace Quorvane::testing;
+using namespace std::chrono_literals;
+
+constexpr const char* kDataPorts[] = {"28991", "28992", "28993", "28994"};
+// The accelerator's own SDK ports, apart from the head's.
+constexpr std::uint32_t kAcceleratorSdkDataPort = 11062;
+
+Json::Value ReadJson(const std::string& path) {
+    Json::Value value;
+    std::ifstream in(path);
+    in >> value;
+    return value;
+}
+
+void WriteJson(const std::string& path, const Json::Value& value) {
+    std::ofstream(path) << Json::FastWriter().write(value);
+}
+
+// The shipped data folder, joined to an accelerator on this machine.
+void PrepareFolder(const std::string& root, bool accelerator) {
+    std::filesystem::copy(QUORVANE_DEFAULT_DATA_DIR, root, std::filesystem::copy_options::recursive);
+    const std::string vek = root + "/Data/Vek/";
+    ASSERT_EQ(
+        std::system((std::string(STRIPCAM_WRITE_EXPARAM) + " " + vek + "exparam.txt > /dev/null").c_str()),
+        0);
+    Json::Value settings = ReadJson(vek + "Settings.json");
+    Json::Value& link = settings["global_setting"]["list"][0]["sensor_layout"]["accelerator"];
+    link["is_accelerator_joined"] = true;
+    link["accelerator_ip"] = "127.0.0.1";
+    link["sensor_ip"] = "127.0.0.1";
+    link["accelerator_data_port"] = Json::Value(Json::arrayValue);
+    for (const char* port : kDataPorts) {
+        link["accelerator_data_port"].append(port);
+    }
+    WriteJson(vek + "Settings.json", settings);
+    if (!accelerator) {
+        return;
+    }
+    Json::Value device = ReadJson(vek + "DeviceInfo.json");
+    device["device_type"] = "accelerator";
+    WriteJson(vek + "DeviceInfo.json", device);
+    Json::Value additional = ReadJson(vek + "AdditionalInfo.json");
+    additional["sdk_control_server_port"] = 11061;
+    additional["sdk_data_server_port"] = kAcceleratorSdkDataPort;
+    additional["sdk_notify_server_port"] = 11063;
+    additional["protocol_modbus_server_port"] = 11051;
+    additional["protocol_ascii_server_port"] = 3000;
+    WriteJson(vek + "AdditionalInfo.json", additional);
+    std::string project = ReadAll(vek + "Project.json");
+    project = std::regex_replace(project, std::regex("\"sdk_server_ctrl_port\":10061"),
+                                 "\"sdk_server_ctrl_port\":11061");
+    project = std::regex_replace(project, std::regex("\"sdk_server_data_port\":10062"),
+                                 "\"sdk_server_data_port\":11062");
+    project = std::regex_replace(project, std::regex("\"sdk_server_notify_port\":10063"),
+                                 "\"sdk_server_notify_port\":11063");
+    std::ofstream(vek + "Project.json") << project;
+}
+
+class VekAccelerator : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PrepareFolder(head_root.Path(), false);
+        PrepareFolder(accelerator_root.Path(), true);
+    }
+    std::unique_ptr<VekProcess> StartHead() {
+        return std::make_unique<VekProcess>(std::vector<std::string>{"--root_dir", head_root.Path()},
+                                            head_out);
+    }
+    std::unique_ptr<VekProcess> StartAccelerator() {
+        return std::make_unique<VekProcess>(std::vector<std::string>{"--root_dir", accelerator_root.Path()},
+                                            accelerator_out);
+    }
+    std::string Logs() {
+        return "head:\n" + ReadAll(head_out) + "\naccelerator:\n" + ReadAll(accelerator_out);
+    }
+    static bool Logged(const std::string& path, const std::string& line) {
+        return ReadAll(path).find(line) != std::string::npos;
+    }
+
+    TestFolder head_root;
+    TestFolder accelerator_root;
+    TestFolder outputs;
+    std::string head_out = outputs / "head.txt";
+    std::string accelerator_out = outputs / "accelerator.txt";
+};
+
+TEST_F(VekAccelerator, TheAcceleratorServesTheHeadsProfilesAndEachSideSeesTheOtherGo) {
+    auto head = StartHead();
+    auto accelerator = StartAccelerator();
+    ASSERT_TRUE(WaitFor(
+        *accelerator, [&] { return Logged(accelerator_out, "hub: entering the run time phase"); }, 120s))
+        << Logs();
+    EXPECT_TRUE(Logged(accelerator_out, "RpcHandleManager::OnStartUp() rpc_client connect succeffully!"));
+    EXPECT_TRUE(Logged(head_out, "rpc_server run succeffully!"));
+
+    // The head's frames, reconstructed on the accelerator, reach an SDK
+    // client of the accelerator.
+    std::unique_ptr<HeartbeatClient> client;
+    ASSERT_TRUE(WaitFor(
+        *accelerator,
+        [&] {
+            client = std::make_unique<HeartbeatClient>("127.0.0.1", kAcceleratorSdkDataPort);
+            return client->Connected();
+        },
+        60s))
+        << Logs();
+    zmq::context_t context;
+    zmq::socket_t subscriber(context, zmq::socket_type::sub);
+    subscriber.set(zmq::sockopt::subscribe, "");
+    subscriber.set(zmq::sockopt::rcvtimeo, 200);
+    subscriber.connect("tcp://127.0.0.1:" + std::to_string(kAcceleratorSdkDataPort - 3));
+    std::size_t profiles = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (profiles < 20 && std::chrono::steady_clock::now() < deadline && accelerator->Running()) {
+        zmq::message_t message;
+        if (subscriber.recv(message)) {
+            for (const ClientProfile& profile : ReadClientProfiles(message.to_string())) {
+                profiles += profile.points.size() >= 100 ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GE(profiles, 20u) << Logs();
+
+    // "Reboot" from the accelerator's address is answered, then the head
+    // restarts (on a PC the restart is only logged).
+    Quorvane::rpc::RpcClient link;
+    ASSERT_TRUE(link.Connect("127.0.0.1", 18990, 20s));
+    EXPECT_EQ(link.Call<std::string>("Reboot", 20s), "");
+    EXPECT_TRUE(WaitFor(
+        *head, [&] { return Logged(head_out, "system command \"reboot\" not run on this platform"); }, 30s))
+        << Logs();
+
+    // Without the accelerator's heartbeat the joined head restarts itself.
+    accelerator.reset();
+    EXPECT_TRUE(WaitFor(
+        *head, [&] { return Logged(head_out, "restarting the device: the accelerator link was lost"); }, 60s))
+        << Logs();
+    EXPECT_TRUE(head->Running());
+}
+
+TEST_F(VekAccelerator, TheAcceleratorEndsWithAFailureWhenItsHeadIsGone) {
+    auto head = StartHead();
+    auto accelerator = StartAccelerator();
+    ASSERT_TRUE(WaitFor(
+        *accelerator, [&] { return Logged(accelerator_out, "hub: entering the run time phase"); }, 120s))
+        << Logs();
+    head.reset();
+    const auto status = accelerator->WaitForExit(120s);
+    ASSERT_TRUE(status.has_value()) << Logs();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << Logs();
+    EXPECT_TRUE(Logged(accelerator_out, "the sensor head is lost")) << Logs();
+    EXPECT_TRUE(Logged(accelerator_out, "hub: logic worker stopped")) << "stopped in order\n" << Logs();
+}
+
+TEST_F(VekAccelerator, AnAcceleratorWaitingForItsHeadStopsOnSigterm) {
+    auto accelerator = StartAccelerator();
+    ASSERT_TRUE(WaitFor(
+        *accelerator, [&] { return Logged(accelerator_out, "rpc_client connected failed:1"); }, 60s))
+        << Logs();
+    accelerator->Signal(SIGTERM);
+    const auto status = accelerator->WaitForExit(60s);
+    ASSERT_TRUE(status.has_value()) << Logs();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << Logs();
+    EXPECT_TRUE(Logged(accelerator_out, "shut down (SIGTERM)")) << Logs();
+}
+
+}  // namespace
