@@ -94,7 +94,7 @@ void ChooseAnchor(StringListOneActiveValueParameter* list, std::uint64_t tag, co
             const std::string& guid = shared->GetRunTimeGuid();
             const auto value = TypedAs<DoubleValueParameter>(shared);
             if (!matched && !remembered.empty() && remembered == guid && value) {
-                anchor.Bind(value);
+                anchor.Bind(value, ToolJobAccess::GetDefaultJobTool(owner));
                 selected.emplace_back(tag, owner, guid);
                 matched = true;
             }
@@ -523,6 +523,13 @@ void CommonPointCloudTool::PostConfluenceProcess() {
     RestoreDraggers();
     for (auto& entry : draggers_) {
         entry.second->DirtyUpdate();
+    }
+    // The regions are now based on these values: a later confluence before
+    // the next run must not take them for a move.
+    for (auto& anchor : anchors_) {
+        if (anchor.IsUsable() && !std::isnan(anchor.SourceValue())) {
+            anchor.value = anchor.SourceValue();
+        }
     }
 }
 

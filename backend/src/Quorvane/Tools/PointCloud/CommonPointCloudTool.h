@@ -89,7 +89,11 @@ public:
     std::int32_t Vek(const ProfileGroup& top, const ProfileGroup& bottom) override { return kPointCloudStatusNoInput; }
     // The anchoring step: kPointCloudStatusOk or kPointCloudStatusAnchoringFailed.
     std::int32_t Vek(const MeshGroup& top, const MeshGroup& bottom) override;
-    std::int32_t Vek(const RawCloudMap& clouds) override { return kPointCloudStatusNoInput; }
+    // A frame of keyed part clouds: the gridded run with no meshes.
+    std::int32_t Vek(const RawCloudMap& clouds) override {
+        const MeshGroup none(false, {});
+        return Vek(none, none);
+    }
     void PostVek() override;
     std::vector<std::shared_ptr<scan::ProfileData>> GetVekProfileData(const ProfileGroup& top,
                                                                      const ProfileGroup& bottom) override {

@@ -156,6 +156,11 @@ bool PointSetMeasure::RowAverages::Average(std::int32_t column, std::int32_t row
     return true;
 }
 
+std::int32_t PointSetMeasure::InnerMargin(std::int32_t cells, float regionSize, float pointSize) {
+    const float shrink = regionSize < pointSize ? 1.0F - regionSize / pointSize : 0.0F;
+    return static_cast<std::int32_t>(cells * 0.5 * shrink);
+}
+
 bool PointSetMeasure::FitPlane(const FitSums& sums, FittedPlane& plane) {
     if (sums.n < 3.0) {
         return false;

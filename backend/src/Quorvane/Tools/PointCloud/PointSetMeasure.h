@@ -92,6 +92,10 @@ public:
         std::vector<std::int32_t> counts_;
     };
 
+    // Cells left out at each end of a window side of `cells` cells, so that
+    // a region smaller than the point keeps the window's middle part.
+    static std::int32_t InnerMargin(std::int32_t cells, float regionSize, float pointSize);
+
     // The least-squares plane of the sums, fitted on centred sums; a
     // direction the points do not span gets slope 0. False for fewer than
     // three points or sums that are not finite.

@@ -487,12 +487,11 @@ bool PointSetToPlane::MeasureLocalFit(const scan::ScanPointCloudMesh& mesh, cons
     }
 
     // The inner part of the window that the region size keeps.
-    const float regionSize = region_sizes_[index];
-    const float shrink = regionSize < settings.point_size ? 1.0F - regionSize / settings.point_size : 0.0F;
     const std::int32_t rows = window.rows.Size();
     const std::int32_t columns = window.columns.Size();
-    const auto marginRows = static_cast<std::int32_t>(rows * 0.5 * shrink);
-    const auto marginColumns = static_cast<std::int32_t>(columns * 0.5 * shrink);
+    const std::int32_t marginRows = PointSetMeasure::InnerMargin(rows, region_sizes_[index], settings.point_size);
+    const std::int32_t marginColumns =
+        PointSetMeasure::InnerMargin(columns, region_sizes_[index], settings.point_size);
     if (marginRows >= rows - marginRows) {
         return false;
     }
