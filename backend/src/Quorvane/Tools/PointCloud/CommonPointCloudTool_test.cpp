@@ -299,8 +299,14 @@ TEST_F(CommonPointCloudToolTest, SavingLoadingAndCopyingKeepAnchoring) {
     EXPECT_EQ(saved["z_angle_anchoring"]["last_value"].asDouble(), 5.0);
     ASSERT_TRUE(saved["cube_dragger"].isArray());
 
-    const auto check = [&](RegionCloudTool& restored) {
-        restored.PostConfluenceProcess();
+    // In the job, the restored lists bind their sources before the regions
+    // take their stored state.
+    const auto check = [&](const std::shared_ptr<RegionCloudTool>& stored) {
+        RegionCloudTool& restored = *stored;
+        job_.AppendTool(stored);
+        restored.UpdateParams();
+        RunConfluence(job_);
+        EXPECT_TRUE(restored.GetAnchor(CommonPointCloudTool::AxisX).IsBound());
         for (std::size_t axis : {0u, 3u}) {
             EXPECT_TRUE(restored.GetCubeDragger(0)->IsAnchoring(axis));
             EXPECT_EQ(restored.GetCubeDragger(0)->GetOffset(axis), tool->GetCubeDragger(0)->GetOffset(axis));
@@ -308,17 +314,22 @@ TEST_F(CommonPointCloudToolTest, SavingLoadingAndCopyingKeepAnchoring) {
         EXPECT_EQ(restored.GetAnchor(CommonPointCloudTool::AxisX).value, 100.0);
         EXPECT_EQ(restored.GetAnchor(CommonPointCloudTool::AxisZAngle).value, 5.0);
     };
+    // The loaded tool takes the stored run-time GUID: it replaces the tool.
+    job_.RemoveTool(tool);
+    tool->PreToolDestory();
     auto loaded = std::make_shared<RegionCloudTool>();
     loaded->InitTool();
     ASSERT_TRUE(loaded->ConvertFromJsonValue(saved));
     loaded->CacheParamers();
-    check(*loaded);
+    check(loaded);
 
     auto copy = std::make_shared<RegionCloudTool>();
     copy->InitTool();
     copy->CacheParamers();
     tool->CopyTo(copy);
-    check(*copy);
+    // The copied parameters are new objects: the regions bind to them.
+    copy->CacheParamers();
+    check(copy);
 
     // Without an anchoring object, or with a region state that is not an
     // array, the tool is refused and unchanged.
@@ -342,6 +353,9 @@ TEST_F(CommonPointCloudToolTest, RegionStateNamingAMissingRegionIsKept) {
     ASSERT_TRUE(tool->ConvertToJsonValue(saved));
     saved["cube_dragger"][0]["index"] = 7;
     saved["cube_dragger"][0]["value"]["x_anchoring"]["anchoring"] = true;
+    // The loaded tool takes the stored run-time GUID: it replaces the tool.
+    job_.RemoveTool(tool);
+    tool->PreToolDestory();
     auto loaded = std::make_shared<RegionCloudTool>();
     loaded->InitTool();
     ASSERT_TRUE(loaded->ConvertFromJsonValue(saved));
@@ -442,12 +456,15 @@ TEST_F(CommonPointCloudToolTest, RegeneratedCloudsAreConvertedInACopy) {
 // the text pointer and a pointer to the result pointer.
 class StreamSourceTool : public TestTool {
 public:
+    void InitTool() override {
+        TestTool::InitTool();
+        stream_ = parameter::ParameterFactory::CreateParameterFromTypeT<parameter::StringValueParameter>();
+        stream_->SetTag(0x10000);
+        stream_->SetActive(true);
+    }
     void UpdateToolsConfluence() override {
-        auto value = parameter::ParameterFactory::CreateParameterFromTypeT<parameter::StringValueParameter>();
-        value->SetTag(0x10000);
-        stream_ = value;
         ToolParameterShareManager::Instance().RegisterParameter(
-            GetRunTimeGuid(), GetShowName(), value, [this](void* text, void* result) {
+            GetRunTimeGuid(), GetShowName(), stream_, [this](void* text, void* result) {
                 auto* out = *static_cast<PointCloudStreamResult**>(result);
                 if (offered) {
                     out->cloud = offered;
@@ -523,7 +540,7 @@ TEST_F(CommonPointCloudToolTest, NonUniformToolsUseTheirOwnTagsAndRuns) {
     const auto mesh = MakeFlatMesh(1, 1, 1.0, 1.0, 0.0, 0.0, 0.0F);
     EXPECT_EQ(raw->Vek(Tool::MeshGroup(true, {mesh}), Tool::MeshGroup()), 2) << "the gridded run is not its";
     EXPECT_TRUE(raw->GetVekPointCloudData(Tool::MeshGroup(true, {mesh}), Tool::MeshGroup()).empty());
-    rawX->OutputValue()->SetValid(1);
+    RawValueOf(*rawX->OutputValue()) = kNaN;
     EXPECT_EQ(raw->Vek(Tool::RawCloudMap()), 4) << "anchoring runs in the keyed-map run";
     EXPECT_EQ(grid->Vek(Tool::RawCloudMap()), 0) << "the others run with no meshes";
 }

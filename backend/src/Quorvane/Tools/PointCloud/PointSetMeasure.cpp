@@ -23,7 +23,16 @@ double Micrometres(double millimetres) { return std::round(millimetres * kMicrom
 
 }  // namespace
 
-void PointSetMeasure::FitSums::Add(double px, double py, double pz, double weight) {
+void PointSetMeasure::FitSums::Add(double pointX, double pointY, double pointZ, double weight) {
+    if (!has_origin) {
+        origin_x = pointX;
+        origin_y = pointY;
+        origin_z = pointZ;
+        has_origin = true;
+    }
+    const double px = pointX - origin_x;
+    const double py = pointY - origin_y;
+    const double pz = pointZ - origin_z;
     n += weight;
     x += weight * px;
     y += weight * py;
@@ -189,7 +198,8 @@ bool PointSetMeasure::FitPlane(const FitSums& sums, FittedPlane& plane) {
     const Eigen::Vector2d slopes = eigenvectors * projected;
     plane.a = slopes(0);
     plane.b = slopes(1);
-    plane.c = meanZ - plane.a * meanX - plane.b * meanY;
+    // Back from the sums' origin to the cloud's coordinates.
+    plane.c = sums.origin_z + meanZ - plane.a * (sums.origin_x + meanX) - plane.b * (sums.origin_y + meanY);
     return std::isfinite(plane.a) && std::isfinite(plane.b) && std::isfinite(plane.c);
 }
 

@@ -36,8 +36,13 @@ public:
         CellRange columns;
         CellRange rows;
     };
-    // Sums of the points of a plane fit.
+    // Sums of the points of a plane fit, taken relative to the first point
+    // added, so that clouds far from the origin keep their precision.
     struct FitSums {
+        double origin_x = 0.0;
+        double origin_y = 0.0;
+        double origin_z = 0.0;
+        bool has_origin = false;
         double n = 0.0;
         double x = 0.0;
         double y = 0.0;
@@ -47,7 +52,9 @@ public:
         double xy = 0.0;
         double xz = 0.0;
         double yz = 0.0;
+        // Weight -1 takes a point added before out again.
         void Add(double px, double py, double pz, double weight = 1.0);
+        double MeanZ() const { return origin_z + z / n; }
     };
     // z = a x + b y + c.
     struct FittedPlane {

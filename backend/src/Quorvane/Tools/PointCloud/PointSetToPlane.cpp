@@ -483,7 +483,7 @@ bool PointSetToPlane::MeasureLocalFit(const scan::ScanPointCloudMesh& mesh, cons
         return false;
     }
     if (!patch) {
-        reference = sums.z / sums.n;
+        reference = sums.MeanZ();
     }
 
     // The inner part of the window that the region size keeps.
