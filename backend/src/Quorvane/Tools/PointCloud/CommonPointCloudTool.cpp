@@ -1,6 +1,6 @@
 #include "Quorvane/Tools/PointCloud/CommonPointCloudTool.h"
 
-#include "Quorvane/Tools/framework/ToolJobAccess.h"
+#include "Quorvane/Tools/framework/ToolReferenceChoice.h"
 #include "Quorvane/Tools/primitive/InteractivePrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives3D.h"
@@ -42,71 +42,8 @@ constexpr std::int16_t kEmpty16 = 32000;
 constexpr double kLargest16Code = 30000.0;
 
 template <class T>
-std::shared_ptr<T> MakeNamed(const std::string& name) {
-    auto parameter = ParameterFactory::CreateParameterFromTypeT<T>();
-    parameter->SetName(name);
-    parameter->SetShowNameIdentify(name);
-    return parameter;
-}
-
-std::shared_ptr<StringListOneActiveValueParameter> MakeChoiceList(const std::string& name, const std::string& first,
-                                                                  const std::string& description) {
-    auto list = MakeNamed<StringListOneActiveValueParameter>(name);
-    list->AddListValue("", first, description);
-    list->ActiveListItemByKey("");
-    return list;
-}
-
-template <class T>
 std::shared_ptr<T> TypedAs(const std::shared_ptr<Parameter>& parameter) {
-    return parameter && parameter->GetType() == T::kValueType ? std::dynamic_pointer_cast<T>(parameter) : nullptr;
-}
-
-std::shared_ptr<Parameter> At(const Tool::ParameterMap& map, std::uint32_t index) {
-    const auto found = map.find(index);
-    return found == map.end() ? nullptr : found->second;
-}
-
-std::string RememberedKey(const StringListOneActiveValueParameter& list) {
-    const auto [has, key] = list.GetActiveItemKey();
-    return has ? key : std::string();
-}
-
-// Rebuilds one anchor list from the candidates of its tag, keeping the
-// chosen value while it is still offered; binds or unbinds the anchor.
-void ChooseAnchor(StringListOneActiveValueParameter* list, std::uint64_t tag, const char* text,
-                  const ReferenceRuleUtility::ParameterCandidates& candidates, ProfileAnchor& anchor,
-                  std::vector<ReferenceRuleUtility::Selection>& selected) {
-    if (list == nullptr) {
-        anchor.Unbind();
-        return;
-    }
-    const std::string remembered = RememberedKey(*list);
-    list->RemoveAllItems();
-    list->AddListValue("", "forbidden", text);
-    bool matched = false;
-    const auto found = candidates.find(tag);
-    if (found != candidates.end()) {
-        for (const auto& [owner, displayName, shared, callback] : found->second) {
-            if (!shared) {
-                continue;
-            }
-            const std::string& guid = shared->GetRunTimeGuid();
-            const auto value = TypedAs<DoubleValueParameter>(shared);
-            if (!matched && !remembered.empty() && remembered == guid && value) {
-                anchor.Bind(value, ToolJobAccess::GetDefaultJobTool(owner));
-                selected.emplace_back(tag, owner, guid);
-                matched = true;
-            }
-            list->AddListValue(guid, displayName, text);
-        }
-    }
-    if (matched) {
-        list->ActiveListItemByKey(remembered);
-    } else {
-        list->ActiveListItemByKey("");
-        anchor.Unbind();
-    }
+    return ToolReferenceChoice::TypedAs<T>(parameter);
 }
 
 // A bound anchor without a usable value: gone, of a nonzero state.
@@ -140,40 +77,25 @@ CommonPointCloudTool::CommonPointCloudTool(const std::string& typeGuid, const st
 
 void CommonPointCloudTool::InitTool() {
     InitDeviceContextValues();
-    GetInputParameters()[0] = MakeNamed<Int32ListOneActiveValueParameter>("DataSourcePloud");
-    AddDataSourceItems();
+    auto source = ToolReferenceChoice::MakeNamed<Int32ListOneActiveValueParameter>("DataSourcePloud");
+    GetInputParameters()[0] = source;
+    ToolReferenceChoice::AddDataSourceItems(*source, allowed_data_sources_);
 
-    auto anchoring = MakeNamed<GroupParameter>("Anchoring Parameter");
+    auto anchoring = ToolReferenceChoice::MakeNamed<GroupParameter>("Anchoring Parameter");
     anchoring->SetCollapsed(false);
     anchoring->SetCheckable(false);
     anchoring->SetChecked(false);
     for (std::uint32_t axis = 0; axis < kAnchorNames.size(); ++axis) {
-        anchoring->AddParameter(MakeChoiceList(kAnchorNames[axis], "forbidden", kAnchorTexts[axis]), axis);
+        anchoring->AddParameter(ToolReferenceChoice::MakeChoiceList(kAnchorNames[axis], "forbidden", kAnchorTexts[axis]),
+                                axis);
     }
     GetReferenceParameters()[0] = anchoring;
-    GetReferenceParameters()[1] = MakeChoiceList("Stream", kStreamDefault, kStreamDefault);
-}
-
-void CommonPointCloudTool::AddDataSourceItems() {
-    auto& settings = setting::CoreSettingManager::Instance();
-    const bool top = settings.HasTopDataSource(false);
-    const bool bottom = settings.HasBottomDataSource(false);
-    const auto source = TypedAs<Int32ListOneActiveValueParameter>(At(GetInputParameters(), 0));
-    if (top && allowed_data_sources_[DataSourceTop]) {
-        source->AddListValue(DataSourceTop, "Top", "Data source on top");
-    }
-    if (bottom && allowed_data_sources_[DataSourceBottom]) {
-        source->AddListValue(DataSourceBottom, "Bottom", "Data source on bottom");
-    }
-    if (top && bottom && allowed_data_sources_[DataSourceTopAndBottom]) {
-        source->AddListValue(DataSourceTopAndBottom, "TopAndBottom", "Data source of top and bottom");
-    }
-    source->ActiveListItemByKey(top ? DataSourceTop : DataSourceBottom);
+    GetReferenceParameters()[1] = ToolReferenceChoice::MakeChoiceList("Stream", kStreamDefault, kStreamDefault);
 }
 
 void CommonPointCloudTool::CacheParamers() {
     data_source_ = -1;
-    if (const auto source = TypedAs<Int32ListOneActiveValueParameter>(At(GetInputParameters(), 0))) {
+    if (const auto source = TypedAs<Int32ListOneActiveValueParameter>(ToolReferenceChoice::At(GetInputParameters(), 0))) {
         const auto [has, key] = source->GetActiveItemKey();
         if (has) {
             data_source_ = key;
@@ -198,10 +120,11 @@ void CommonPointCloudTool::PreToolDestory() { UnregisterParameterShareObserver(*
 std::vector<ReferenceRuleUtility::Selection> CommonPointCloudTool::ChooseReferences(
     const ReferenceRuleUtility::ParameterCandidates& candidates) {
     std::vector<ReferenceRuleUtility::Selection> selected;
-    const auto group = TypedAs<GroupParameter>(At(GetReferenceParameters(), 0));
+    const auto group = TypedAs<GroupParameter>(ToolReferenceChoice::At(GetReferenceParameters(), 0));
     for (std::uint32_t axis = 0; axis < anchors_.size(); ++axis) {
         const auto list = group ? TypedAs<StringListOneActiveValueParameter>(group->GetParameter(axis)) : nullptr;
-        ChooseAnchor(list.get(), Tags().anchors[axis], kAnchorTexts[axis], candidates, anchors_[axis], selected);
+        ToolReferenceChoice::ChooseAnchor(list.get(), {Tags().anchors[axis]}, kAnchorTexts[axis], candidates,
+                                          anchors_[axis], selected, true);
     }
     ChooseStream(candidates, selected);
     return selected;
@@ -209,49 +132,16 @@ std::vector<ReferenceRuleUtility::Selection> CommonPointCloudTool::ChooseReferen
 
 void CommonPointCloudTool::ChooseStream(const ReferenceRuleUtility::ParameterCandidates& candidates,
                                         std::vector<ReferenceRuleUtility::Selection>& selected) {
-    stream_fetch_ = nullptr;
-    stream_parameter_.reset();
-    stream_owner_.reset();
-    const auto list = TypedAs<StringListOneActiveValueParameter>(At(GetReferenceParameters(), 1));
-    if (!list) {
-        return;
-    }
-    const std::string remembered = RememberedKey(*list);
-    list->RemoveAllItems();
-    list->AddListValue("", kStreamDefault, kStreamDefault);
-    bool matched = false;
-    const auto found = candidates.find(Tags().stream);
-    if (found != candidates.end()) {
-        for (const auto& [owner, displayName, shared, callback] : found->second) {
-            if (!shared) {
-                continue;
-            }
-            const std::string& guid = shared->GetRunTimeGuid();
-            list->AddListValue(guid, displayName, kStreamText);
-            if (matched || remembered.empty() || remembered != guid || !callback) {
-                continue;
-            }
-            // The fetch belongs to the offering tool: called only while that
-            // tool and its parameter live.
-            const auto ownerTool = ToolJobAccess::GetDefaultJobTool(owner);
-            if (!ownerTool) {
-                continue;
-            }
-            stream_fetch_ = callback;
-            stream_parameter_ = shared;
-            stream_owner_ = ownerTool;
-            selected.emplace_back(Tags().stream_recorded, owner, guid);
-            matched = true;
-        }
-    }
-    list->ActiveListItemByKey(matched ? remembered : std::string());
+    const auto list = TypedAs<StringListOneActiveValueParameter>(ToolReferenceChoice::At(GetReferenceParameters(), 1));
+    ToolReferenceChoice::ChooseOfferedSource(list.get(), Tags().stream, Tags().stream_recorded, kStreamDefault,
+                                             kStreamText, candidates, selected, stream_);
 }
 
 PointCloudStreamResult CommonPointCloudTool::FetchStream() const {
     PointCloudStreamResult result;
-    const auto parameter = stream_parameter_.lock();
-    const auto owner = stream_owner_.lock();
-    if (!stream_fetch_ || !parameter || !owner) {
+    const auto parameter = stream_.parameter.lock();
+    const auto owner = stream_.owner.lock();
+    if (!stream_.provider || !parameter || !owner) {
         return result;
     }
     std::string* text = nullptr;
@@ -259,7 +149,7 @@ PointCloudStreamResult CommonPointCloudTool::FetchStream() const {
         text = &value->Value();
     }
     PointCloudStreamResult* out = &result;
-    stream_fetch_(&text, &out);
+    stream_.provider(&text, &out);
     return result;
 }
 
@@ -388,11 +278,16 @@ void CommonPointCloudTool::AddOrUpdateCubeDraggerPrimitive(
     const std::shared_ptr<Parameter>& d, const std::shared_ptr<Parameter>& h,
     const std::shared_ptr<Parameter>& zAngle) {
     auto& dragger = draggers_[index];
-    if (!dragger) {
+    const bool created = !dragger;
+    if (created) {
         dragger = std::make_shared<CubeDraggerLogic>(anchors_);
     }
-    dragger->UpdateParams(x, y, z, w, d, h, zAngle);
     dragger->SetName(name);
+    // A region whose parameters are not double values (a damaged stored
+    // job) is never made: no run reads a region without parameters.
+    if (!dragger->UpdateParams(x, y, z, w, d, h, zAngle) && created) {
+        draggers_.erase(index);
+    }
 }
 
 void CommonPointCloudTool::EnableCubeDragger(std::uint32_t index, bool enable) {

@@ -4,6 +4,7 @@
 #include "Quorvane/Tools/framework/OutputProcessSet.h"
 #include "Quorvane/Tools/framework/ProfileAnchor.h"
 #include "Quorvane/Tools/framework/Tool.h"
+#include "Quorvane/Tools/framework/ToolReferenceChoice.h"
 
 #include <array>
 #include <cstdint>
@@ -103,7 +104,7 @@ public:
     // of the chosen data source, top before bottom.
     std::vector<std::shared_ptr<scan::ScanPointCloudMesh>> GetVekPointCloudData(const MeshGroup& top,
                                                                                const MeshGroup& bottom) override;
-    bool IsReferenceDataSource() const override { return static_cast<bool>(stream_fetch_); }
+    bool IsReferenceDataSource() const override { return static_cast<bool>(stream_.provider); }
     // Applies the saved region state once the regions exist, then re-bases.
     void PostConfluenceProcess() override;
     void ClearRealTimeResource() override { regenerated_.clear(); }
@@ -125,7 +126,8 @@ public:
         return regenerated_;
     }
 
-    // Box regions, by index.
+    // Box regions, by index. A new region whose parameters are not double
+    // values is not made; an existing one stays as it was.
     void AddOrUpdateCubeDraggerPrimitive(std::uint32_t index, const std::string& name,
                                          const std::shared_ptr<parameter::Parameter>& x,
                                          const std::shared_ptr<parameter::Parameter>& y,
@@ -160,13 +162,12 @@ private:
         const ReferenceRuleUtility::ParameterCandidates& candidates);
     void ChooseStream(const ReferenceRuleUtility::ParameterCandidates& candidates,
                       std::vector<ReferenceRuleUtility::Selection>& selected);
-    void AddDataSourceItems();
     bool RestoreDraggers();
     PointCloudStreamResult FetchStream() const;
     Json::Value DraggerState() const;
 
     std::int32_t data_source_ = DataSourceTop;
-    std::unordered_map<DataSourceType, bool> allowed_data_sources_{
+    std::unordered_map<std::uint8_t, bool> allowed_data_sources_{
         {DataSourceTop, true}, {DataSourceBottom, true}, {DataSourceTopAndBottom, true}};
     OutputProcessSet output_processes_;
     // x, y, z and z angle; declared before the regions that refer to them.
@@ -176,11 +177,9 @@ private:
     // "cube_dragger" as read or copied, applied at the next confluence.
     std::shared_ptr<Json::Value> pending_dragger_state_;
     std::unordered_map<std::string, std::shared_ptr<SReGenPointCloudInfo>> regenerated_;
-    // The offered stream: the offering tool's callable, with its text
-    // parameter and tool held weakly and checked before each call.
-    std::function<void(void*, void*)> stream_fetch_;
-    std::weak_ptr<parameter::Parameter> stream_parameter_;
-    std::weak_ptr<Tool> stream_owner_;
+    // The offered stream: the offering tool's callable, called with the
+    // text value of the offered parameter and where to put the cloud.
+    ToolReferenceChoice::OfferedSource stream_;
 };
 
 }  // namespace Quorvane::tools

@@ -1,6 +1,7 @@
 #include "Quorvane/Tools/PointCloud/PointSetToPlane.h"
 
 #include "Quorvane/Tools/framework/ParameterUtility.h"
+#include "Quorvane/Tools/framework/ToolReferenceChoice.h"
 #include "Quorvane/Tools/framework/ToolRuntimeDataShareManager.h"
 #include "Quorvane/Tools/PointCloud/PointCloudParameterUtility.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
@@ -48,15 +49,12 @@ constexpr std::uint32_t kOutputsPerPoint = 3;
 
 template <class T>
 std::shared_ptr<T> TypedAs(const std::shared_ptr<Parameter>& parameter) {
-    return parameter && parameter->GetType() == T::kValueType ? std::dynamic_pointer_cast<T>(parameter) : nullptr;
+    return ToolReferenceChoice::TypedAs<T>(parameter);
 }
 
 template <class T>
 std::shared_ptr<T> MakeNamed(const std::string& name) {
-    auto parameter = ParameterFactory::CreateParameterFromTypeT<T>();
-    parameter->SetName(name);
-    parameter->SetShowNameIdentify(name);
-    return parameter;
+    return ToolReferenceChoice::MakeNamed<T>(name);
 }
 
 float& FloatOf(FloatValueParameter& parameter) { return std::get<1>(parameter.Value().first); }

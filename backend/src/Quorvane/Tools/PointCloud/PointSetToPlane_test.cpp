@@ -288,5 +288,25 @@ TEST_F(PointSetToPlaneTest, FailedRunsLeaveNoEarlierValue) {
     EXPECT_TRUE(tool_->GetMeasuredPoints().empty());
 }
 
+TEST_F(PointSetToPlaneTest, StoredRegionsOfAnotherClassAreLeftOut) {
+    Json::Value stored;
+    ASSERT_TRUE(tool_->ConvertToJsonValue(stored));
+    // Region0's "X" stored as a float value.
+    Json::Value& x = stored["input_parameters"][5]["value"]["group"][0]["value"]["group"][0]["value"];
+    ASSERT_EQ(x["name"].asString(), "X");
+    x["type"] = 4;
+    auto loaded = std::make_shared<PointSetToPlane>(kPointSetGuid, utility::UUID::GenerateUUID());
+    loaded->InitTool();
+    loaded->ConvertFromJsonValue(stored);
+    loaded->CacheParamers();
+    loaded->UpdateParams();
+    loaded->CacheParamers();
+    loaded->PostConfluenceProcess();
+    EXPECT_FALSE(loaded->IsCubeDraggerExisted(0));
+    Publish({{5.05F, 5.05F, 0.5F}});
+    const auto mesh = MakeFlatMesh(100, 100, 0.1, 0.1, 0.0, 0.0, 1.0F);
+    EXPECT_NO_THROW(loaded->Vek(MeshesOf(mesh), Tool::MeshGroup()));
+}
+
 }  // namespace
 }  // namespace Quorvane::tools
