@@ -87,7 +87,8 @@ void RunPointSet(benchmark::State& state, bool referenced) {
         tools::testing::RunConfluence(job);
         const auto list = std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(
             tool->GetInputParameters().at(tools::PointSetToPlane::PlaneInput));
-        Require(list->ActiveListItemByKey(source->GetOutputFeatures().at(0)->GetRunTimeGuid()), "plane offered");
+        Require(list->ActiveListItemByKey(source->GetOutputFeatures().at(0)->GetRunTimeGuid()),
+                "plane offered");
         tools::testing::RunConfluence(job);
         Require(tool->IsPlaneBound(), "plane bound");
     }
@@ -99,14 +100,18 @@ void RunPointSet(benchmark::State& state, bool referenced) {
         benchmark::DoNotOptimize(tool->Vek(top, tools::Tool::MeshGroup()));
         tool->PostVek();
     }
-    state.counters["per_point"] = benchmark::Counter(static_cast<double>(kPoints),
-                                                     benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+    state.counters["per_point"] =
+        benchmark::Counter(static_cast<double>(kPoints),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.SetLabel(referenced ? "referenced plane" : "local fit");
 }
 
-void BM_PointSetToPlaneReferenced(benchmark::State& state) { RunPointSet(state, true); }
-void BM_PointSetToPlaneLocalFit(benchmark::State& state) { RunPointSet(state, false); }
+void BM_PointSetToPlaneReferenced(benchmark::State& state) {
+    RunPointSet(state, true);
+}
+void BM_PointSetToPlaneLocalFit(benchmark::State& state) {
+    RunPointSet(state, false);
+}
 
 BENCHMARK(BM_PointSetToPlaneReferenced)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PointSetToPlaneLocalFit)->Unit(benchmark::kMicrosecond);

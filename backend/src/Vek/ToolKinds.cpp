@@ -2,10 +2,10 @@
 
 #include "Quorvane/Tools/PointCloud/CommonPointCloudTool.h"
 #include "Quorvane/Tools/PointCloud/PointCloudToolKinds.h"
-#include "Quorvane/command/PointCloudCmds.h"
 #include "Quorvane/Tools/profile/ProfileToolKinds.h"
 #include "Quorvane/Tools/script/ScriptToolKinds.h"
 #include "Quorvane/Tools/surface/SurfaceToolKinds.h"
+#include "Quorvane/command/PointCloudCmds.h"
 
 namespace Quorvane {
 

@@ -31,10 +31,11 @@ TEST(ProgramToolKinds, EveryCatalogueKindCanBeMadeInTheProgram) {
 // through the reader the program sets; other tools keep none.
 TEST(ProgramToolKinds, RegeneratedCloudsReachTheTransmissionTable) {
     AddProgramToolKinds();
-    tools::CommonPointCloudTool tool("FF2B4261-4CD2-453F-A197-DD67AD1935AF", "5F0E2C1A-6B7D-4E8F-9A0B-1C2D3E4F5A6B", 66);
+    tools::CommonPointCloudTool tool("FF2B4261-4CD2-453F-A197-DD67AD1935AF",
+                                     "5F0E2C1A-6B7D-4E8F-9A0B-1C2D3E4F5A6B", 66);
     const auto packed = std::make_shared<std::string>("packed");
-    tool.AddReGenPointCloud(tools::ReGenBindToTool, "ignored", std::make_shared<scan::ScanPointCloudMesh>(), "label",
-                            1.0F, 2.0F, 3.0F, packed);
+    tool.AddReGenPointCloud(tools::ReGenBindToTool, "ignored", std::make_shared<scan::ScanPointCloudMesh>(),
+                            "label", 1.0F, 2.0F, 3.0F, packed);
     command::ReGenPointCloudTable table;
     const bool read = command::ReGenPointCloudAccess::Read(tool, table);
     command::ReGenPointCloudAccess::Set(nullptr);

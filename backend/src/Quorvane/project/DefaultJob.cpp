@@ -110,7 +110,8 @@ bool DefaultJob::Vek(const tools::Tool::RawCloudMap& clouds) {
     // Each tool's keyed-map slot decides: the non-uniform point-cloud tools
     // measure the map, the other point-cloud tools run with no meshes.
     return RunFrame(
-        GetRunSequence(), [](const tools::Tool&) { return true; }, [&](tools::Tool& tool) { tool.Vek(clouds); });
+        GetRunSequence(), [](const tools::Tool&) { return true; },
+        [&](tools::Tool& tool) { tool.Vek(clouds); });
 }
 
 void DefaultJob::AssertVekResult(const VekContextInfo& context) {

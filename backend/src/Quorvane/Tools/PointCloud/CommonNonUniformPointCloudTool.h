@@ -15,15 +15,19 @@ public:
     CommonNonUniformPointCloudTool(const std::string& typeGuid, const std::string& runTimeGuid, ToolType type)
         : CommonPointCloudTool(typeGuid, runTimeGuid, type) {}
 
-    std::int32_t Vek(const ProfileGroup& top, const ProfileGroup& bottom) override { return kPointCloudStatusNoInput; }
-    std::int32_t Vek(const MeshGroup& top, const MeshGroup& bottom) override { return kPointCloudStatusNoInput; }
+    std::int32_t Vek(const ProfileGroup& top, const ProfileGroup& bottom) override {
+        return kPointCloudStatusNoInput;
+    }
+    std::int32_t Vek(const MeshGroup& top, const MeshGroup& bottom) override {
+        return kPointCloudStatusNoInput;
+    }
     // The anchoring step: kPointCloudStatusOk or kPointCloudStatusAnchoringFailed.
     std::int32_t Vek(const RawCloudMap& clouds) override {
         SetResult(AnchoringVek());
         return GetResult();
     }
-    std::vector<std::shared_ptr<scan::ScanPointCloudMesh>> GetVekPointCloudData(const MeshGroup& top,
-                                                                               const MeshGroup& bottom) override {
+    std::vector<std::shared_ptr<scan::ScanPointCloudMesh>> GetVekPointCloudData(
+        const MeshGroup& top, const MeshGroup& bottom) override {
         return {};
     }
 

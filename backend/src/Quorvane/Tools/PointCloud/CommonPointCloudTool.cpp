@@ -13,6 +13,8 @@
 #include "Quorvane/parameter/ValueParameter.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
 
+#include "Quorvane/Tools/framework/RegionStateJson.h"
+
 #include <json/value.h>
 #include <spdlog/spdlog.h>
 
@@ -30,10 +32,11 @@ using parameter::StringListOneActiveValueParameter;
 namespace {
 
 constexpr const char* kDraggerKey = "cube_dragger";
-constexpr std::array<const char*, 4> kAnchorKeys{"x_anchoring", "y_anchoring", "z_anchoring", "z_angle_anchoring"};
+constexpr std::array<const char*, 4> kAnchorKeys{"x_anchoring", "y_anchoring", "z_anchoring",
+                                                 "z_angle_anchoring"};
 constexpr std::array<const char*, 4> kAnchorNames{"x", "y", "z", "z angle"};
 constexpr std::array<const char*, 4> kAnchorTexts{"x anchoring", "y anchoring", "z anchoring",
-                                                   "z angle anchoring"};
+                                                  "z angle anchoring"};
 constexpr const char* kStreamDefault = "PointCloud/Surface";
 constexpr const char* kStreamText = "point cloud stream";
 // Heights above this are the empty marker of float heights.
@@ -47,7 +50,9 @@ std::shared_ptr<T> TypedAs(const std::shared_ptr<Parameter>& parameter) {
 }
 
 // A bound anchor without a usable value: gone, of a nonzero state.
-bool HasFailed(const ProfileAnchor& anchor) { return anchor.IsBound() && !anchor.IsUsable(); }
+bool HasFailed(const ProfileAnchor& anchor) {
+    return anchor.IsBound() && !anchor.IsUsable();
+}
 
 // The 16-bit heights of a float-height cloud, as the desktop program
 // takes regenerated clouds.
@@ -86,16 +91,18 @@ void CommonPointCloudTool::InitTool() {
     anchoring->SetCheckable(false);
     anchoring->SetChecked(false);
     for (std::uint32_t axis = 0; axis < kAnchorNames.size(); ++axis) {
-        anchoring->AddParameter(ToolReferenceChoice::MakeChoiceList(kAnchorNames[axis], "forbidden", kAnchorTexts[axis]),
-                                axis);
+        anchoring->AddParameter(
+            ToolReferenceChoice::MakeChoiceList(kAnchorNames[axis], "forbidden", kAnchorTexts[axis]), axis);
     }
     GetReferenceParameters()[0] = anchoring;
-    GetReferenceParameters()[1] = ToolReferenceChoice::MakeChoiceList("Stream", kStreamDefault, kStreamDefault);
+    GetReferenceParameters()[1] =
+        ToolReferenceChoice::MakeChoiceList("Stream", kStreamDefault, kStreamDefault);
 }
 
 void CommonPointCloudTool::CacheParamers() {
     data_source_ = -1;
-    if (const auto source = TypedAs<Int32ListOneActiveValueParameter>(ToolReferenceChoice::At(GetInputParameters(), 0))) {
+    if (const auto source =
+            TypedAs<Int32ListOneActiveValueParameter>(ToolReferenceChoice::At(GetInputParameters(), 0))) {
         const auto [has, key] = source->GetActiveItemKey();
         if (has) {
             data_source_ = key;
@@ -110,19 +117,22 @@ void CommonPointCloudTool::UpdateParams() {
 }
 
 void CommonPointCloudTool::ObserveParameterShares() {
-    RegisterParameterShareObserver(*this, Tags().mask, [this](const ReferenceRuleUtility::ParameterCandidates& c) {
-        return ChooseReferences(c);
-    });
+    RegisterParameterShareObserver(
+        *this, Tags().mask,
+        [this](const ReferenceRuleUtility::ParameterCandidates& c) { return ChooseReferences(c); });
 }
 
-void CommonPointCloudTool::PreToolDestory() { UnregisterParameterShareObserver(*this); }
+void CommonPointCloudTool::PreToolDestory() {
+    UnregisterParameterShareObserver(*this);
+}
 
 std::vector<ReferenceRuleUtility::Selection> CommonPointCloudTool::ChooseReferences(
     const ReferenceRuleUtility::ParameterCandidates& candidates) {
     std::vector<ReferenceRuleUtility::Selection> selected;
     const auto group = TypedAs<GroupParameter>(ToolReferenceChoice::At(GetReferenceParameters(), 0));
     for (std::uint32_t axis = 0; axis < anchors_.size(); ++axis) {
-        const auto list = group ? TypedAs<StringListOneActiveValueParameter>(group->GetParameter(axis)) : nullptr;
+        const auto list =
+            group ? TypedAs<StringListOneActiveValueParameter>(group->GetParameter(axis)) : nullptr;
         ToolReferenceChoice::ChooseAnchor(list.get(), {Tags().anchors[axis]}, kAnchorTexts[axis], candidates,
                                           anchors_[axis], selected, true);
     }
@@ -132,9 +142,10 @@ std::vector<ReferenceRuleUtility::Selection> CommonPointCloudTool::ChooseReferen
 
 void CommonPointCloudTool::ChooseStream(const ReferenceRuleUtility::ParameterCandidates& candidates,
                                         std::vector<ReferenceRuleUtility::Selection>& selected) {
-    const auto list = TypedAs<StringListOneActiveValueParameter>(ToolReferenceChoice::At(GetReferenceParameters(), 1));
-    ToolReferenceChoice::ChooseOfferedSource(list.get(), Tags().stream, Tags().stream_recorded, kStreamDefault,
-                                             kStreamText, candidates, selected, stream_);
+    const auto list =
+        TypedAs<StringListOneActiveValueParameter>(ToolReferenceChoice::At(GetReferenceParameters(), 1));
+    ToolReferenceChoice::ChooseOfferedSource(list.get(), Tags().stream, Tags().stream_recorded,
+                                             kStreamDefault, kStreamText, candidates, selected, stream_);
 }
 
 PointCloudStreamResult CommonPointCloudTool::FetchStream() const {
@@ -153,7 +164,9 @@ PointCloudStreamResult CommonPointCloudTool::FetchStream() const {
     return result;
 }
 
-std::shared_ptr<std::string> CommonPointCloudTool::GetPointCloudStreamData() { return FetchStream().packed; }
+std::shared_ptr<std::string> CommonPointCloudTool::GetPointCloudStreamData() {
+    return FetchStream().packed;
+}
 
 std::vector<std::shared_ptr<scan::ScanPointCloudMesh>> CommonPointCloudTool::GetVekPointCloudData(
     const MeshGroup& top, const MeshGroup& bottom) {
@@ -268,15 +281,16 @@ bool CommonPointCloudTool::UpdatePrimitiveBatch(const std::shared_ptr<primitive:
     addAxis(std::common_type<primitive::XAxis3DPrimitive>{}, primitive::Primitive::XAxis3D, AxisX);
     addAxis(std::common_type<primitive::YAxis3DPrimitive>{}, primitive::Primitive::YAxis3D, AxisY);
     addAxis(std::common_type<primitive::ZAxis3DPrimitive>{}, primitive::Primitive::ZAxis3D, AxisZ);
-    addAxis(std::common_type<primitive::ZAngleAxis3DPrimitive>{}, primitive::Primitive::ZAngleAxis3D, AxisZAngle);
+    addAxis(std::common_type<primitive::ZAngleAxis3DPrimitive>{}, primitive::Primitive::ZAngleAxis3D,
+            AxisZAngle);
     return true;
 }
 
 void CommonPointCloudTool::AddOrUpdateCubeDraggerPrimitive(
     std::uint32_t index, const std::string& name, const std::shared_ptr<Parameter>& x,
-    const std::shared_ptr<Parameter>& y, const std::shared_ptr<Parameter>& z, const std::shared_ptr<Parameter>& w,
-    const std::shared_ptr<Parameter>& d, const std::shared_ptr<Parameter>& h,
-    const std::shared_ptr<Parameter>& zAngle) {
+    const std::shared_ptr<Parameter>& y, const std::shared_ptr<Parameter>& z,
+    const std::shared_ptr<Parameter>& w, const std::shared_ptr<Parameter>& d,
+    const std::shared_ptr<Parameter>& h, const std::shared_ptr<Parameter>& zAngle) {
     auto& dragger = draggers_[index];
     const bool created = !dragger;
     if (created) {
@@ -333,14 +347,7 @@ void CommonPointCloudTool::MakeInteractivePrimitiveBatch(
 }
 
 Json::Value CommonPointCloudTool::DraggerState() const {
-    Json::Value state(Json::arrayValue);
-    for (const auto& [index, dragger] : draggers_) {
-        Json::Value element;
-        element["index"] = Json::UInt(index);
-        dragger->ConvertToJsonValue(element["value"]);
-        state.append(std::move(element));
-    }
-    return state;
+    return RegionStateJson(draggers_);
 }
 
 bool CommonPointCloudTool::ConvertToJsonValue(Json::Value& value) const {
@@ -362,8 +369,9 @@ bool CommonPointCloudTool::ConvertFromJsonValue(const Json::Value& value) {
         wellFormed = wellFormed && value[key].isObject() && value[key]["last_value"].isNumeric();
     }
     if (!wellFormed) {
-        spdlog::error("point-cloud tool {}: JSON without its anchoring or with a key of the wrong type refused",
-                      GetRunTimeGuid());
+        spdlog::error(
+            "point-cloud tool {}: JSON without its anchoring or with a key of the wrong type refused",
+            GetRunTimeGuid());
         return false;
     }
     if (!Tool::ConvertFromJsonValue(value)) {
@@ -393,19 +401,9 @@ void CommonPointCloudTool::CopyTo(const std::shared_ptr<Tool>& target) const {
 }
 
 bool CommonPointCloudTool::RestoreDraggers() {
-    if (!pending_dragger_state_ || draggers_.empty()) {
+    if (!pending_dragger_state_ || draggers_.empty() ||
+        !ApplyRegionStateJson(*pending_dragger_state_, draggers_)) {
         return false;
-    }
-    for (const auto& element : *pending_dragger_state_) {
-        const Json::Value& index = element.isObject() ? element["index"] : Json::Value::nullSingleton();
-        if (!index.isIntegral() || !index.isUInt64() || index.asUInt64() > 0xFFFFFFFFULL) {
-            return false;
-        }
-        const auto found = draggers_.find(static_cast<std::uint32_t>(index.asUInt64()));
-        if (found == draggers_.end()) {
-            return false;
-        }
-        found->second->ConvertFromJsonValue(element["value"]);
     }
     pending_dragger_state_.reset();
     for (auto& entry : draggers_) {

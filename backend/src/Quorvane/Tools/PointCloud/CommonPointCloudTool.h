@@ -82,12 +82,15 @@ public:
     bool UpdatePinPrimitiveBatch(const std::shared_ptr<primitive::PrimitiveBatch>& batch) override {
         return NeedPrimitiveDraw();
     }
-    void MakeInteractivePrimitiveBatch(const std::shared_ptr<primitive::InteractivePrimitiveBatch>& batch) override;
+    void MakeInteractivePrimitiveBatch(
+        const std::shared_ptr<primitive::InteractivePrimitiveBatch>& batch) override;
     scan::ProfileData* GetCrossProfileData() override { return nullptr; }
     std::shared_ptr<std::string> GetPointCloudStreamData() override;
     void PreVek() override { Tool::PreVek(); }
     // Point-cloud tools do not run on profiles.
-    std::int32_t Vek(const ProfileGroup& top, const ProfileGroup& bottom) override { return kPointCloudStatusNoInput; }
+    std::int32_t Vek(const ProfileGroup& top, const ProfileGroup& bottom) override {
+        return kPointCloudStatusNoInput;
+    }
     // The anchoring step: kPointCloudStatusOk or kPointCloudStatusAnchoringFailed.
     std::int32_t Vek(const MeshGroup& top, const MeshGroup& bottom) override;
     // A frame of keyed part clouds: the gridded run with no meshes.
@@ -122,23 +125,23 @@ public:
     void AddReGenPointCloud(EReGenPointCloudBindTarget target, const std::string& name,
                             const std::shared_ptr<scan::ScanPointCloudMesh>& cloud, const std::string& label,
                             float a, float b, float c, const std::shared_ptr<std::string>& packed);
-    const std::unordered_map<std::string, std::shared_ptr<SReGenPointCloudInfo>>& GetReGenPointClouds() const {
+    const std::unordered_map<std::string, std::shared_ptr<SReGenPointCloudInfo>>& GetReGenPointClouds()
+        const {
         return regenerated_;
     }
 
     // Box regions, by index. A new region whose parameters are not double
     // values is not made; an existing one stays as it was.
-    void AddOrUpdateCubeDraggerPrimitive(std::uint32_t index, const std::string& name,
-                                         const std::shared_ptr<parameter::Parameter>& x,
-                                         const std::shared_ptr<parameter::Parameter>& y,
-                                         const std::shared_ptr<parameter::Parameter>& z,
-                                         const std::shared_ptr<parameter::Parameter>& w,
-                                         const std::shared_ptr<parameter::Parameter>& d,
-                                         const std::shared_ptr<parameter::Parameter>& h,
-                                         const std::shared_ptr<parameter::Parameter>& zAngle);
+    void AddOrUpdateCubeDraggerPrimitive(
+        std::uint32_t index, const std::string& name, const std::shared_ptr<parameter::Parameter>& x,
+        const std::shared_ptr<parameter::Parameter>& y, const std::shared_ptr<parameter::Parameter>& z,
+        const std::shared_ptr<parameter::Parameter>& w, const std::shared_ptr<parameter::Parameter>& d,
+        const std::shared_ptr<parameter::Parameter>& h, const std::shared_ptr<parameter::Parameter>& zAngle);
     // Nothing for an index without region.
     void EnableCubeDragger(std::uint32_t index, bool enable);
-    void SetCubeDraggerColor(std::uint32_t index, double r, double g, double b) { colours_[index] = {r, g, b}; }
+    void SetCubeDraggerColor(std::uint32_t index, double r, double g, double b) {
+        colours_[index] = {r, g, b};
+    }
     void RemoveCubeDraggerPrimitive(std::uint32_t index);
     bool IsCubeDraggerExisted(std::uint32_t index) const { return draggers_.count(index) != 0; }
     // std::out_of_range for an index without region.

@@ -99,8 +99,8 @@ TEST_F(CommonPointCloudToolTest, DataSourceOffersAndTheCloudsTheyGive) {
         std::shared_ptr<RegionCloudTool> tool =
             c.withholdBoth ? std::make_shared<CloudToolWithoutBoth>() : std::make_shared<RegionCloudTool>();
         tool->InitTool();
-        const auto list =
-            std::dynamic_pointer_cast<parameter::Int32ListOneActiveValueParameter>(tool->GetInputParameters().at(0));
+        const auto list = std::dynamic_pointer_cast<parameter::Int32ListOneActiveValueParameter>(
+            tool->GetInputParameters().at(0));
         std::vector<int> keys;
         for (const auto& item : list->Value().second) {
             keys.push_back(std::get<0>(item));
@@ -115,7 +115,8 @@ TEST_F(CommonPointCloudToolTest, DataSourceOffersAndTheCloudsTheyGive) {
         // Both sources: top before bottom.
         list->ActiveListItemByKey(2);
         tool->CacheParamers();
-        EXPECT_EQ(tool->GetVekPointCloudData({true, {top}}, {true, {bottom}}).size(), c.keys.size() == 3 ? 2u : 1u);
+        EXPECT_EQ(tool->GetVekPointCloudData({true, {top}}, {true, {bottom}}).size(),
+                  c.keys.size() == 3 ? 2u : 1u);
         // An emptied list chooses nothing.
         list->RemoveAllItems();
         tool->CacheParamers();
@@ -399,9 +400,9 @@ TEST_F(CommonPointCloudToolTest, RegionOperationsAndHandles) {
 
     // A parameter of another class leaves the region as it was.
     const auto region = tool->Region();
-    tool->AddOrUpdateCubeDraggerPrimitive(0, "Region", region, region->GetParameter(1), region->GetParameter(2),
-                                          region->GetParameter(3), region->GetParameter(4),
-                                          region->GetParameter(5), nullptr);
+    tool->AddOrUpdateCubeDraggerPrimitive(0, "Region", region, region->GetParameter(1),
+                                          region->GetParameter(2), region->GetParameter(3),
+                                          region->GetParameter(4), region->GetParameter(5), nullptr);
     EXPECT_EQ(tool->GetCubeDraggerValidRect(0)[0], 10.0);
     tool->RemoveCubeDraggerPrimitive(0);
     EXPECT_FALSE(tool->IsCubeDraggerExisted(0));
@@ -436,8 +437,8 @@ TEST_F(CommonPointCloudToolTest, RegeneratedCloudsAreConvertedInACopy) {
     EXPECT_EQ(*info.packed, "packed");
 
     // A packed form given, or a cloud without height step: no event.
-    tool->AddReGenPointCloud(static_cast<EReGenPointCloudBindTarget>(1), "named", cloud, "given", 0.0F, 0.0F, 0.0F,
-                             std::make_shared<std::string>("mine"));
+    tool->AddReGenPointCloud(static_cast<EReGenPointCloudBindTarget>(1), "named", cloud, "given", 0.0F, 0.0F,
+                             0.0F, std::make_shared<std::string>("mine"));
     auto flat = MakeFlatMesh(1, 1, 1.0, 1.0, 0.0, 0.0, 0.0F);
     flat->z_pitch_ = 0.0;
     tool->AddReGenPointCloud(ReGenBindToTool, "", flat, "flat", 0.0F, 0.0F, 0.0F, nullptr);
@@ -510,10 +511,13 @@ TEST_F(CommonPointCloudToolTest, StreamCloudIsTakenWhenDeliveredElseTheSources) 
 // A non-uniform tool with one region, counting its keyed-map runs.
 class NonUniformTool : public CommonNonUniformPointCloudTool {
 public:
-    NonUniformTool() : CommonNonUniformPointCloudTool(RegionCloudTool::kGuid, utility::UUID::GenerateUUID(), 201) {}
+    NonUniformTool()
+        : CommonNonUniformPointCloudTool(RegionCloudTool::kGuid, utility::UUID::GenerateUUID(), 201) {}
     std::shared_ptr<parameter::StringListOneActiveValueParameter> XList() const {
-        const auto group = std::dynamic_pointer_cast<parameter::GroupParameter>(GetReferenceParameters().at(0));
-        return std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(group->GetParameter(0));
+        const auto group =
+            std::dynamic_pointer_cast<parameter::GroupParameter>(GetReferenceParameters().at(0));
+        return std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(
+            group->GetParameter(0));
     }
 };
 

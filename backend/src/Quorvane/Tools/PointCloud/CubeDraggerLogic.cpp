@@ -15,7 +15,8 @@ namespace {
 
 // Anchor and parameter moves below this are taken as no move.
 constexpr double kTolerance = 1e-4;
-constexpr std::array<const char*, 4> kRecordKeys{"x_anchoring", "y_anchoring", "z_anchoring", "z_angle_anchoring"};
+constexpr std::array<const char*, 4> kRecordKeys{"x_anchoring", "y_anchoring", "z_anchoring",
+                                                 "z_angle_anchoring"};
 
 bool IsAnchoringRecord(const Json::Value& record) {
     return record.isObject() && record["anchoring"].isBool() && record["offset"].isNumeric();
@@ -38,7 +39,9 @@ CubeDraggerLogic::CubeDraggerLogic(Anchors& anchors)
     : records_{Record(anchors[0], 0), Record(anchors[1], 1), Record(anchors[2], 2),
                Record(anchors[3], kZAngleIndex)} {}
 
-double& CubeDraggerLogic::ValueOf(DoubleValueParameter& parameter) { return std::get<1>(DoubleRecordOf(parameter)); }
+double& CubeDraggerLogic::ValueOf(DoubleValueParameter& parameter) {
+    return std::get<1>(DoubleRecordOf(parameter));
+}
 
 bool CubeDraggerLogic::UpdateParams(const std::shared_ptr<parameter::Parameter>& x,
                                     const std::shared_ptr<parameter::Parameter>& y,
@@ -48,7 +51,7 @@ bool CubeDraggerLogic::UpdateParams(const std::shared_ptr<parameter::Parameter>&
                                     const std::shared_ptr<parameter::Parameter>& h,
                                     const std::shared_ptr<parameter::Parameter>& zAngle) {
     std::array<std::shared_ptr<DoubleValueParameter>, 6> box{AsDouble(x), AsDouble(y), AsDouble(z),
-                                                            AsDouble(w), AsDouble(d), AsDouble(h)};
+                                                             AsDouble(w), AsDouble(d), AsDouble(h)};
     auto angle = AsDouble(zAngle);
     for (const auto& parameter : box) {
         if (!parameter) {
@@ -173,9 +176,9 @@ void CubeDraggerLogic::MakeInteractivePrimitiveBatch(
     cube->SetName(name_);
     const auto fill = [](const Record& record, primitive::InteractiveAnchor& anchor) {
         anchor.enable = record.anchor.IsBound();
-        anchor.value = !anchor.enable                ? 0.0
-                       : record.anchor.IsUsable()    ? record.anchor.SourceValue()
-                                                     : record.anchor.value;
+        anchor.value = !anchor.enable             ? 0.0
+                       : record.anchor.IsUsable() ? record.anchor.SourceValue()
+                                                  : record.anchor.value;
     };
     fill(records_[0], cube->init_anch_x);
     fill(records_[1], cube->init_anch_y);

@@ -35,9 +35,12 @@ public:
     // Takes the parameters (the z angle may be empty) and their values as
     // the valid area. A parameter that is not a double value leaves the
     // region unchanged and answers false.
-    bool UpdateParams(const std::shared_ptr<parameter::Parameter>& x, const std::shared_ptr<parameter::Parameter>& y,
-                      const std::shared_ptr<parameter::Parameter>& z, const std::shared_ptr<parameter::Parameter>& w,
-                      const std::shared_ptr<parameter::Parameter>& d, const std::shared_ptr<parameter::Parameter>& h,
+    bool UpdateParams(const std::shared_ptr<parameter::Parameter>& x,
+                      const std::shared_ptr<parameter::Parameter>& y,
+                      const std::shared_ptr<parameter::Parameter>& z,
+                      const std::shared_ptr<parameter::Parameter>& w,
+                      const std::shared_ptr<parameter::Parameter>& d,
+                      const std::shared_ptr<parameter::Parameter>& h,
                       const std::shared_ptr<parameter::Parameter>& zAngle);
     // Places the region for this run; false when a bound x, y or z anchor
     // has no usable value.

@@ -10,7 +10,9 @@ constexpr double kDegreesToRadians = 0.017453292519943295;
 constexpr double kRadiansToDegrees = 57.29577951308232;
 constexpr double kRightAngle = 90.0;
 
-bool IsUsableAngle(double degrees) { return std::isfinite(degrees) && std::fabs(degrees) < kRightAngle; }
+bool IsUsableAngle(double degrees) {
+    return std::isfinite(degrees) && std::fabs(degrees) < kRightAngle;
+}
 
 }  // namespace
 
@@ -33,7 +35,8 @@ bool PlaneGeometry::FromSlopes(const Slopes& slopes, Angles& plane) {
     }
     const double xAngle = std::atan(slopes.y_slope);
     const double yAngle = std::atan(slopes.x_slope * std::cos(xAngle));
-    const double tiltLength = std::sqrt(1.0 + slopes.x_slope * slopes.x_slope + slopes.y_slope * slopes.y_slope);
+    const double tiltLength =
+        std::sqrt(1.0 + slopes.x_slope * slopes.x_slope + slopes.y_slope * slopes.y_slope);
     plane.x_angle = xAngle * kRadiansToDegrees;
     plane.y_angle = yAngle * kRadiansToDegrees;
     plane.distance = slopes.height / tiltLength;

@@ -45,7 +45,8 @@ TEST(PlaneGeometry, FittedPlanesAndTheirFeaturesAreInverse) {
         for (const auto& [x, y] : {std::pair{0.0, 0.0}, std::pair{3.0, -2.0}, std::pair{-7.5, 11.0}}) {
             const double z = c.slopes.x_slope * x + c.slopes.y_slope * y + c.slopes.height;
             EXPECT_NEAR(PlaneGeometry::SignedDistance(normal, c.angles.distance, {x, y, z}), 0.0, 1e-12);
-            EXPECT_NEAR(PlaneGeometry::SignedDistance(normal, c.angles.distance, {x, y, z + 1.0}), normal[2], 1e-12);
+            EXPECT_NEAR(PlaneGeometry::SignedDistance(normal, c.angles.distance, {x, y, z + 1.0}), normal[2],
+                        1e-12);
         }
     }
 }

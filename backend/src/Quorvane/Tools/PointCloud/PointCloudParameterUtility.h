@@ -34,22 +34,18 @@ public:
         double height = 0.0;
     };
 
-    static std::shared_ptr<AreaHandle> CreateAreaParameter(bool checkable, bool checked, bool expanded, double x,
-                                                           double y, double z, double width, double length,
-                                                           double height);
-    static std::shared_ptr<AreaHandle> CreateAreaParameter(bool checkable, bool checked, bool expanded, double x,
-                                                           double y, double z, double width, double length,
-                                                           double height, double zAngle);
-    static std::shared_ptr<parameter::GroupParameter> CreateInteractionAreaParameter(bool checkable, bool checked,
-                                                                                     bool expanded, double x,
-                                                                                     double y, double z,
-                                                                                     double width, double length,
-                                                                                     double height);
-    static std::shared_ptr<parameter::GroupParameter> CreateInteractionAreaParameter(bool checkable, bool checked,
-                                                                                     bool expanded, double x,
-                                                                                     double y, double z,
-                                                                                     double width, double length,
-                                                                                     double height, double zAngle);
+    static std::shared_ptr<AreaHandle> CreateAreaParameter(bool checkable, bool checked, bool expanded,
+                                                           double x, double y, double z, double width,
+                                                           double length, double height);
+    static std::shared_ptr<AreaHandle> CreateAreaParameter(bool checkable, bool checked, bool expanded,
+                                                           double x, double y, double z, double width,
+                                                           double length, double height, double zAngle);
+    static std::shared_ptr<parameter::GroupParameter> CreateInteractionAreaParameter(
+        bool checkable, bool checked, bool expanded, double x, double y, double z, double width,
+        double length, double height);
+    static std::shared_ptr<parameter::GroupParameter> CreateInteractionAreaParameter(
+        bool checkable, bool checked, bool expanded, double x, double y, double z, double width,
+        double length, double height, double zAngle);
 
 private:
     static std::shared_ptr<AreaHandle> BuildArea(bool checkable, bool checked, bool expanded, const Box& box,

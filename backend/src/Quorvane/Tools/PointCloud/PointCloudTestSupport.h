@@ -42,18 +42,19 @@ public:
 
     void InitTool() override {
         CommonPointCloudTool::InitTool();
-        GetInputParameters()[1] =
-            with_z_angle_ ? PointCloudParameterUtility::CreateInteractionAreaParameter(false, false, true, 10.0, 20.0,
-                                                                                       1.0, 4.0, 5.0, 6.0, 30.0)
-                          : PointCloudParameterUtility::CreateInteractionAreaParameter(false, false, true, 10.0, 20.0,
-                                                                                       1.0, 4.0, 5.0, 6.0);
+        GetInputParameters()[1] = with_z_angle_
+                                      ? PointCloudParameterUtility::CreateInteractionAreaParameter(
+                                            false, false, true, 10.0, 20.0, 1.0, 4.0, 5.0, 6.0, 30.0)
+                                      : PointCloudParameterUtility::CreateInteractionAreaParameter(
+                                            false, false, true, 10.0, 20.0, 1.0, 4.0, 5.0, 6.0);
     }
     void CacheParamers() override {
         CommonPointCloudTool::CacheParamers();
         const auto region = Region();
         AddOrUpdateCubeDraggerPrimitive(0, "Region", region->GetParameter(0), region->GetParameter(1),
-                                        region->GetParameter(2), region->GetParameter(3), region->GetParameter(4),
-                                        region->GetParameter(5), region->GetParameter(6));
+                                        region->GetParameter(2), region->GetParameter(3),
+                                        region->GetParameter(4), region->GetParameter(5),
+                                        region->GetParameter(6));
     }
     std::shared_ptr<parameter::GroupParameter> Region() const {
         return std::dynamic_pointer_cast<parameter::GroupParameter>(GetInputParameters().at(1));
@@ -61,8 +62,10 @@ public:
     double& RegionValue(std::uint32_t child) const { return RawValueOf(*Region()->GetParameter(child)); }
     // The anchor list of an axis (child of reference 0).
     std::shared_ptr<parameter::StringListOneActiveValueParameter> AnchorList(std::uint32_t axis) const {
-        const auto group = std::dynamic_pointer_cast<parameter::GroupParameter>(GetReferenceParameters().at(0));
-        return std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(group->GetParameter(axis));
+        const auto group =
+            std::dynamic_pointer_cast<parameter::GroupParameter>(GetReferenceParameters().at(0));
+        return std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(
+            group->GetParameter(axis));
     }
     std::shared_ptr<parameter::StringListOneActiveValueParameter> StreamList() const {
         return std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(
@@ -84,8 +87,9 @@ inline std::shared_ptr<TestTool> MakeSharedValueTool(std::uint64_t tag, double v
 
 // A flat mesh of float heights, every cell at `height`, cell (c, r) at
 // (x0 + c dx, y0 + r dy).
-inline std::shared_ptr<scan::ScanPointCloudMesh> MakeFlatMesh(std::int32_t columns, std::int32_t rows, double dx,
-                                                              double dy, double x0, double y0, float height) {
+inline std::shared_ptr<scan::ScanPointCloudMesh> MakeFlatMesh(std::int32_t columns, std::int32_t rows,
+                                                              double dx, double dy, double x0, double y0,
+                                                              float height) {
     auto mesh = std::make_shared<scan::ScanPointCloudMesh>();
     mesh->width_ = columns;
     mesh->height_ = rows;

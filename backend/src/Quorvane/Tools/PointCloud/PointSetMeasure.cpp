@@ -19,7 +19,9 @@ constexpr double kSmallestEigenvalue = 1e-5;
 constexpr double kMicrometresPerMillimetre = 1000.0;
 
 // Rounded half away from zero to whole micrometres.
-double Micrometres(double millimetres) { return std::round(millimetres * kMicrometresPerMillimetre); }
+double Micrometres(double millimetres) {
+    return std::round(millimetres * kMicrometresPerMillimetre);
+}
 
 }  // namespace
 
@@ -98,8 +100,8 @@ PointSetMeasure::CellRange PointSetMeasure::Cells(double low, double high, doubl
     return range;
 }
 
-PointSetMeasure::Window PointSetMeasure::MeasuringWindow(const scan::ScanPointCloudMesh& mesh, double px, double py,
-                                                         double size, bool thousandths) {
+PointSetMeasure::Window PointSetMeasure::MeasuringWindow(const scan::ScanPointCloudMesh& mesh, double px,
+                                                         double py, double size, bool thousandths) {
     const double half = 0.5 * size;
     Window window;
     window.columns = Cells(px - half, px + half, mesh.x_origin_, mesh.x_pitch_, mesh.width_, thousandths);
@@ -113,8 +115,8 @@ bool PointSetMeasure::HeightAt(const scan::ScanPointCloudMesh& mesh, std::int32_
         mesh.heights_.size() != mesh.CellCount()) {
         return false;
     }
-    const std::size_t index =
-        static_cast<std::size_t>(row) * static_cast<std::size_t>(mesh.width_) + static_cast<std::size_t>(column);
+    const std::size_t index = static_cast<std::size_t>(row) * static_cast<std::size_t>(mesh.width_) +
+                              static_cast<std::size_t>(column);
     z = mesh.heights_[index];
     return z <= kLargestHeight;
 }
@@ -136,7 +138,8 @@ PointSetMeasure::RowAverages::RowAverages(const scan::ScanPointCloudMesh& mesh, 
         std::int32_t count = 0;
         for (std::int32_t column = 0; column < columns; ++column) {
             double z = 0.0;
-            if (HeightAt(mesh, window.columns.first + column, window.rows.first + row, z) && zFrom < z && z < zTo) {
+            if (HeightAt(mesh, window.columns.first + column, window.rows.first + row, z) && zFrom < z &&
+                z < zTo) {
                 sum += z;
                 ++count;
             }

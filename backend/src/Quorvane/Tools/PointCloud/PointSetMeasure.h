@@ -79,15 +79,16 @@ public:
                                   bool thousandths);
 
     // The height of a cell when the mesh holds one there.
-    static bool HeightAt(const scan::ScanPointCloudMesh& mesh, std::int32_t column, std::int32_t row, double& z);
+    static bool HeightAt(const scan::ScanPointCloudMesh& mesh, std::int32_t column, std::int32_t row,
+                         double& z);
 
     // Per window row, running sums of the heights within (zFrom, zTo), so
     // that the mean of columns col - filter .. col + filter inside the
     // window is one difference.
     class RowAverages {
     public:
-        RowAverages(const scan::ScanPointCloudMesh& mesh, const Window& window, std::int32_t filter, double zFrom,
-                    double zTo);
+        RowAverages(const scan::ScanPointCloudMesh& mesh, const Window& window, std::int32_t filter,
+                    double zFrom, double zTo);
         // Mean at window cell (column, row), both counted from the window's
         // first cell; false where no height counts.
         bool Average(std::int32_t column, std::int32_t row, double& mean) const;

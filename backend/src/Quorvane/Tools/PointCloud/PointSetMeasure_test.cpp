@@ -2,8 +2,8 @@
 
 #include "Quorvane/Tools/PointCloud/PointCloudTestSupport.h"
 
-#include <Eigen/Dense>
 #include <gtest/gtest.h>
+#include <Eigen/Dense>
 
 #include <cmath>
 
@@ -75,7 +75,8 @@ TEST(PointSetMeasure, InnerWindowKeepsTheMiddleOfTheWindow) {
     };
     const Case cases[] = {{20, 0.5F, 2.0F, 7}, {20, 2.0F, 2.0F, 0}, {20, 3.0F, 2.0F, 0}, {21, 1.0F, 2.0F, 5}};
     for (const auto& c : cases) {
-        EXPECT_EQ(PointSetMeasure::InnerMargin(c.cells, c.region, c.point), c.margin) << c.cells << " " << c.region;
+        EXPECT_EQ(PointSetMeasure::InnerMargin(c.cells, c.region, c.point), c.margin)
+            << c.cells << " " << c.region;
     }
 }
 

@@ -1,9 +1,9 @@
 #include "Quorvane/Tools/PointCloud/PointSetToPlane.h"
 
+#include "Quorvane/Tools/PointCloud/PointCloudParameterUtility.h"
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
 #include "Quorvane/Tools/framework/ToolRuntimeDataShareManager.h"
-#include "Quorvane/Tools/PointCloud/PointCloudParameterUtility.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives3D.h"
 #include "Quorvane/core/StringUtility.h"
@@ -57,7 +57,9 @@ std::shared_ptr<T> MakeNamed(const std::string& name) {
     return ToolReferenceChoice::MakeNamed<T>(name);
 }
 
-float& FloatOf(FloatValueParameter& parameter) { return std::get<1>(parameter.Value().first); }
+float& FloatOf(FloatValueParameter& parameter) {
+    return std::get<1>(parameter.Value().first);
+}
 
 std::shared_ptr<FloatValueParameter> MakeSize(float value) {
     auto size = MakeNamed<FloatValueParameter>("Size");
@@ -137,7 +139,8 @@ bool PatchHeight(const scan::ScanPointCloudMesh& mesh, const PointSetMeasure::Wi
     const auto centreRow = static_cast<std::int32_t>((area.rows.first + area.rows.end) * 0.5);
     const auto centreColumn = static_cast<std::int32_t>((area.columns.first + area.columns.end) * 0.5);
     PointSetMeasure::Window patch;
-    patch.rows = {std::max(area.rows.first, centreRow - halfRows), std::min(area.rows.end, centreRow + halfRows)};
+    patch.rows = {std::max(area.rows.first, centreRow - halfRows),
+                  std::min(area.rows.end, centreRow + halfRows)};
     patch.columns = {std::max(area.columns.first, centreColumn - halfColumns),
                      std::min(area.columns.end, centreColumn + halfColumns)};
     double sum = 0.0;
@@ -228,7 +231,8 @@ void PointSetToPlane::UpdateParams() {
 }
 
 void PointSetToPlane::UpdateRegionChildren(std::uint32_t input, const std::string& prefix,
-                                           std::uint32_t draggerBase, const std::array<Record, kMaxPoints>& records,
+                                           std::uint32_t draggerBase,
+                                           const std::array<Record, kMaxPoints>& records,
                                            const std::array<float, kMaxPoints>& sizes) {
     const auto group = GroupAt(GetInputParameters(), input);
     if (!group) {
@@ -238,15 +242,16 @@ void PointSetToPlane::UpdateRegionChildren(std::uint32_t input, const std::strin
         if (!group->IsParameterIndexExisted(2 * point)) {
             const Record& record = records[point];
             auto region = PointCloudParameterUtility::CreateInteractionAreaParameter(
-                false, false, false, record[0], record[1], record[2], record[3], record[4], record[5], record[6]);
+                false, false, false, record[0], record[1], record[2], record[3], record[4], record[5],
+                record[6]);
             const std::string name = prefix + utility::Convert::ConvertIntToString(point);
             region->SetName(name);
             region->SetShowNameIdentify(name);
             group->AddParameter(region, 2 * point);
-            AddOrUpdateCubeDraggerPrimitive(draggerBase + point, region->GetShowName(), region->GetParameter(0),
-                                            region->GetParameter(1), region->GetParameter(2),
-                                            region->GetParameter(3), region->GetParameter(4),
-                                            region->GetParameter(5), region->GetParameter(6));
+            AddOrUpdateCubeDraggerPrimitive(
+                draggerBase + point, region->GetShowName(), region->GetParameter(0), region->GetParameter(1),
+                region->GetParameter(2), region->GetParameter(3), region->GetParameter(4),
+                region->GetParameter(5), region->GetParameter(6));
             EnableCubeDragger(draggerBase + point, true);
         }
         if (!group->IsParameterIndexExisted(2 * point + 1)) {
@@ -291,7 +296,8 @@ void PointSetToPlane::CacheParamers() {
     }
     if (const auto count = TypedAs<Int32ValueParameter>(at(PointCountInput))) {
         // A stored job may hold any number: held to the records there are.
-        point_count_ = static_cast<std::uint32_t>(std::clamp(count->GetInt32Value(), 1, static_cast<int>(kMaxPoints)));
+        point_count_ =
+            static_cast<std::uint32_t>(std::clamp(count->GetInt32Value(), 1, static_cast<int>(kMaxPoints)));
     }
     CacheRegions(RegionInput, 0, regions_, region_sizes_);
     const auto fit = GroupAt(inputs, FitRegionInput);
@@ -303,17 +309,18 @@ void PointSetToPlane::CacheParamers() {
 }
 
 void PointSetToPlane::CacheRegions(std::uint32_t input, std::uint32_t draggerBase,
-                                   std::array<Record, kMaxPoints>& records, std::array<float, kMaxPoints>& sizes) {
+                                   std::array<Record, kMaxPoints>& records,
+                                   std::array<float, kMaxPoints>& sizes) {
     const auto group = GroupAt(GetInputParameters(), input);
     if (!group) {
         return;
     }
     for (std::uint32_t point = 0; point < point_count_; ++point) {
         if (const auto region = TypedAs<GroupParameter>(group->GetParameter(2 * point))) {
-            AddOrUpdateCubeDraggerPrimitive(draggerBase + point, region->GetShowName(), region->GetParameter(0),
-                                            region->GetParameter(1), region->GetParameter(2),
-                                            region->GetParameter(3), region->GetParameter(4),
-                                            region->GetParameter(5), region->GetParameter(6));
+            AddOrUpdateCubeDraggerPrimitive(
+                draggerBase + point, region->GetShowName(), region->GetParameter(0), region->GetParameter(1),
+                region->GetParameter(2), region->GetParameter(3), region->GetParameter(4),
+                region->GetParameter(5), region->GetParameter(6));
             if (IsCubeDraggerExisted(draggerBase + point)) {
                 records[point] = GetCubeDraggerValidRect(draggerBase + point);
                 EnableCubeDragger(draggerBase + point, true);
@@ -411,15 +418,16 @@ void PointSetToPlane::WritePoint(std::uint32_t point, const RegionResult& result
     }
 }
 
-bool PointSetToPlane::MeasureReferenced(const scan::ScanPointCloudMesh& mesh, const PointSetMeasure::Point& point,
-                                        const Settings& settings, const ReferencePlane& plane,
-                                        RegionResult& result) const {
+bool PointSetToPlane::MeasureReferenced(const scan::ScanPointCloudMesh& mesh,
+                                        const PointSetMeasure::Point& point, const Settings& settings,
+                                        const ReferencePlane& plane, RegionResult& result) const {
     const PointSetMeasure::Window window =
         PointSetMeasure::MeasuringWindow(mesh, point[0], point[1], settings.point_size, true);
     if (window.columns.Empty() || window.rows.Empty()) {
         return false;
     }
-    const PointSetMeasure::RowAverages averages(mesh, window, settings.filter, settings.z_from, settings.z_to);
+    const PointSetMeasure::RowAverages averages(mesh, window, settings.filter, settings.z_from,
+                                                settings.z_to);
     DistanceTally tally;
     for (std::int32_t row = 0; row < window.rows.Size(); ++row) {
         for (std::int32_t column = 0; column < window.columns.Size(); ++column) {
@@ -428,7 +436,8 @@ bool PointSetToPlane::MeasureReferenced(const scan::ScanPointCloudMesh& mesh, co
                 continue;
             }
             const PlaneGeometry::Vector cell{mesh.x_origin_ + (window.columns.first + column) * mesh.x_pitch_,
-                                             mesh.y_origin_ + (window.rows.first + row) * mesh.y_pitch_, height};
+                                             mesh.y_origin_ + (window.rows.first + row) * mesh.y_pitch_,
+                                             height};
             const double distance = PlaneGeometry::SignedDistance(plane.normal, plane.distance, cell);
             tally.Add(distance, height, distance);
         }
@@ -442,8 +451,9 @@ bool PointSetToPlane::MeasureReferenced(const scan::ScanPointCloudMesh& mesh, co
     return true;
 }
 
-bool PointSetToPlane::MeasureLocalFit(const scan::ScanPointCloudMesh& mesh, const PointSetMeasure::Point& point,
-                                      std::uint32_t index, const Settings& settings, RegionResult& result) const {
+bool PointSetToPlane::MeasureLocalFit(const scan::ScanPointCloudMesh& mesh,
+                                      const PointSetMeasure::Point& point, std::uint32_t index,
+                                      const Settings& settings, RegionResult& result) const {
     const double px = point[0];
     const double py = point[1];
     const double size = settings.point_size;
@@ -451,17 +461,22 @@ bool PointSetToPlane::MeasureLocalFit(const scan::ScanPointCloudMesh& mesh, cons
     if (window.columns.Empty() || window.rows.Empty()) {
         return false;
     }
-    const PointSetMeasure::RowAverages averages(mesh, window, settings.filter, settings.z_from, settings.z_to);
+    const PointSetMeasure::RowAverages averages(mesh, window, settings.filter, settings.z_from,
+                                                settings.z_to);
 
     // The area the plane is fitted in.
     PointSetMeasure::Window area;
     if (fit_regions_on_) {
         const Record& fit = fits_[index];
-        area.columns = PointSetMeasure::Cells(fit[0], fit[0] + fit[3], mesh.x_origin_, mesh.x_pitch_, mesh.width_, false);
-        area.rows = PointSetMeasure::Cells(fit[1], fit[1] + fit[4], mesh.y_origin_, mesh.y_pitch_, mesh.height_, false);
+        area.columns = PointSetMeasure::Cells(fit[0], fit[0] + fit[3], mesh.x_origin_, mesh.x_pitch_,
+                                              mesh.width_, false);
+        area.rows = PointSetMeasure::Cells(fit[1], fit[1] + fit[4], mesh.y_origin_, mesh.y_pitch_,
+                                           mesh.height_, false);
     } else {
-        area.columns = PointSetMeasure::Cells(px - size, px + size, mesh.x_origin_, mesh.x_pitch_, mesh.width_, false);
-        area.rows = PointSetMeasure::Cells(py - size, py + size, mesh.y_origin_, mesh.y_pitch_, mesh.height_, false);
+        area.columns =
+            PointSetMeasure::Cells(px - size, px + size, mesh.x_origin_, mesh.x_pitch_, mesh.width_, false);
+        area.rows =
+            PointSetMeasure::Cells(py - size, py + size, mesh.y_origin_, mesh.y_pitch_, mesh.height_, false);
     }
     if (area.rows.Empty()) {
         return false;
@@ -487,7 +502,8 @@ bool PointSetToPlane::MeasureLocalFit(const scan::ScanPointCloudMesh& mesh, cons
     // The inner part of the window that the region size keeps.
     const std::int32_t rows = window.rows.Size();
     const std::int32_t columns = window.columns.Size();
-    const std::int32_t marginRows = PointSetMeasure::InnerMargin(rows, region_sizes_[index], settings.point_size);
+    const std::int32_t marginRows =
+        PointSetMeasure::InnerMargin(rows, region_sizes_[index], settings.point_size);
     const std::int32_t marginColumns =
         PointSetMeasure::InnerMargin(columns, region_sizes_[index], settings.point_size);
     if (marginRows >= rows - marginRows) {
@@ -564,8 +580,9 @@ std::int32_t PointSetToPlane::Vek(const MeshGroup& top, const MeshGroup& bottom)
         }
         PointSetMeasure::Point point = points[static_cast<std::size_t>(chosen)];
         RegionResult result;
-        const bool measured = referenced ? planeUsable && MeasureReferenced(mesh, point, settings, reference, result)
-                                         : MeasureLocalFit(mesh, point, index, settings, result);
+        const bool measured = referenced
+                                  ? planeUsable && MeasureReferenced(mesh, point, settings, reference, result)
+                                  : MeasureLocalFit(mesh, point, index, settings, result);
         if (measured) {
             WritePoint(index, result, point[2]);
             point[2] = static_cast<float>(result.greatest_height);
@@ -581,7 +598,8 @@ bool PointSetToPlane::UpdatePrimitiveBatch(const std::shared_ptr<primitive::Prim
     }
     for (std::size_t entry = 0; entry < measured_.size(); ++entry) {
         const std::size_t first = kOutputsPerPoint * entry + 1;
-        if (outputs_.size() < first + kOutputsPerPoint || !outputs_[first] || outputs_[first]->GetValid() != 0) {
+        if (outputs_.size() < first + kOutputsPerPoint || !outputs_[first] ||
+            outputs_[first]->GetValid() != 0) {
             continue;
         }
         const MeasuredPoint& point = measured_[entry];

@@ -72,7 +72,8 @@ private:
 
     void BindPlane(Feature* feature);
     void UpdateRegionChildren(std::uint32_t input, const std::string& prefix, std::uint32_t draggerBase,
-                              const std::array<Record, kMaxPoints>& records, const std::array<float, kMaxPoints>& sizes);
+                              const std::array<Record, kMaxPoints>& records,
+                              const std::array<float, kMaxPoints>& sizes);
     void CacheRegions(std::uint32_t input, std::uint32_t draggerBase, std::array<Record, kMaxPoints>& records,
                       std::array<float, kMaxPoints>& sizes);
     void RemoveDraggersFrom(std::uint32_t first, std::uint32_t draggerBase);

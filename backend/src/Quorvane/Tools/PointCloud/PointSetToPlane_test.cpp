@@ -56,7 +56,8 @@ protected:
         return dynamic_cast<parameter::GroupParameter&>(*tool_->GetInputParameters().at(input));
     }
     void SetInt(std::uint32_t input, int value) const {
-        std::get<0>(dynamic_cast<parameter::Int32ValueParameter&>(*tool_->GetInputParameters().at(input)).Value()) =
+        std::get<0>(
+            dynamic_cast<parameter::Int32ValueParameter&>(*tool_->GetInputParameters().at(input)).Value()) =
             value;
     }
     void SetFloat(parameter::Parameter& parameter, float value) const {
@@ -69,7 +70,8 @@ protected:
     }
     // Places region `point` (its "Region" group) as a box.
     void PlaceRegion(std::uint32_t point, double x, double y, double z, double w, double d, double h) const {
-        auto& region = dynamic_cast<parameter::GroupParameter&>(*Group(PointSetToPlane::RegionInput).GetParameter(2 * point));
+        auto& region = dynamic_cast<parameter::GroupParameter&>(
+            *Group(PointSetToPlane::RegionInput).GetParameter(2 * point));
         const double values[] = {x, y, z, w, d, h};
         for (std::uint32_t child = 0; child < 6; ++child) {
             RawValueOf(*region.GetParameter(child)) = values[child];
@@ -275,9 +277,11 @@ TEST_F(PointSetToPlaneTest, FailedRunsLeaveNoEarlierValue) {
     job_.AppendTool(anchor);
     tool_->UpdateParams();
     RunConfluence(job_);
-    const auto group = std::dynamic_pointer_cast<parameter::GroupParameter>(tool_->GetReferenceParameters().at(0));
-    ASSERT_TRUE(std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(group->GetParameter(0))
-                    ->ActiveListItemByKey(anchor->OutputValue()->GetRunTimeGuid()));
+    const auto group =
+        std::dynamic_pointer_cast<parameter::GroupParameter>(tool_->GetReferenceParameters().at(0));
+    ASSERT_TRUE(
+        std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(group->GetParameter(0))
+            ->ActiveListItemByKey(anchor->OutputValue()->GetRunTimeGuid()));
     RunConfluence(job_);
     ASSERT_EQ(Run(mesh), 0);
     EXPECT_EQ(Output(0).GetValid(), 0);

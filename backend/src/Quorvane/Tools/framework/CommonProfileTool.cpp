@@ -13,6 +13,8 @@
 #include "Quorvane/parameter/ValueParameter.h"
 #include "Quorvane/records/ProfileData.h"
 
+#include "Quorvane/Tools/framework/RegionStateJson.h"
+
 #include <json/value.h>
 #include <spdlog/spdlog.h>
 
@@ -64,11 +66,13 @@ void CommonProfileTool::InitTool() {
     anchoring->AddParameter(ToolReferenceChoice::MakeChoiceList("x", "forbidden", "x anchoring"), 0);
     anchoring->AddParameter(ToolReferenceChoice::MakeChoiceList("z", "forbidden", "z anchoring"), 1);
     GetReferenceParameters()[0] = anchoring;
-    GetReferenceParameters()[1] = ToolReferenceChoice::MakeChoiceList("cross profile", "Profile/Megred", "Profile/Megred");
+    GetReferenceParameters()[1] =
+        ToolReferenceChoice::MakeChoiceList("cross profile", "Profile/Megred", "Profile/Megred");
 }
 
 void CommonProfileTool::CacheParamers() {
-    if (const auto source = TypedAs<Int32ListOneActiveValueParameter>(ToolReferenceChoice::At(GetInputParameters(), 0))) {
+    if (const auto source =
+            TypedAs<Int32ListOneActiveValueParameter>(ToolReferenceChoice::At(GetInputParameters(), 0))) {
         const auto [has, key] = source->GetActiveItemKey();
         if (has && key >= DataSourceTop && key <= DataSourceTopAndBottom) {
             data_source_ = static_cast<DataSourceType>(key);
@@ -95,8 +99,10 @@ std::vector<ReferenceRuleUtility::Selection> CommonProfileTool::ChooseReferences
     } else {
         const auto xList = TypedAs<StringListOneActiveValueParameter>(ChildOf(GetReferenceParameters(), 0, 0));
         const auto zList = TypedAs<StringListOneActiveValueParameter>(ChildOf(GetReferenceParameters(), 0, 1));
-        ToolReferenceChoice::ChooseAnchor(xList.get(), kXTags, "x anchoring", candidates, x_anchor_, selected, false);
-        ToolReferenceChoice::ChooseAnchor(zList.get(), kZTags, "z anchoring", candidates, z_anchor_, selected, false);
+        ToolReferenceChoice::ChooseAnchor(xList.get(), kXTags, "x anchoring", candidates, x_anchor_, selected,
+                                          false);
+        ToolReferenceChoice::ChooseAnchor(zList.get(), kZTags, "z anchoring", candidates, z_anchor_, selected,
+                                          false);
     }
     ChooseCrossProfile(candidates, selected);
     return selected;
@@ -104,12 +110,15 @@ std::vector<ReferenceRuleUtility::Selection> CommonProfileTool::ChooseReferences
 
 void CommonProfileTool::ChooseCrossProfile(const ReferenceRuleUtility::ParameterCandidates& candidates,
                                            std::vector<ReferenceRuleUtility::Selection>& selected) {
-    const auto list = TypedAs<StringListOneActiveValueParameter>(ToolReferenceChoice::At(GetReferenceParameters(), 1));
+    const auto list =
+        TypedAs<StringListOneActiveValueParameter>(ToolReferenceChoice::At(GetReferenceParameters(), 1));
     ToolReferenceChoice::ChooseOfferedSource(list.get(), kCrossProfileTag, kCrossProfileTag, "Profile/Megred",
                                              "cross profile", candidates, selected, cross_profile_);
 }
 
-bool CommonProfileTool::IsReferenceDataSource() const { return static_cast<bool>(cross_profile_.provider); }
+bool CommonProfileTool::IsReferenceDataSource() const {
+    return static_cast<bool>(cross_profile_.provider);
+}
 
 scan::ProfileData* CommonProfileTool::GetCrossProfileData() {
     if (!cross_profile_.provider) {
@@ -246,14 +255,7 @@ void CommonProfileTool::MakeInteractivePrimitiveBatch(
 }
 
 Json::Value CommonProfileTool::RegionState() const {
-    Json::Value state(Json::arrayValue);
-    for (const auto& [index, region] : regions_) {
-        Json::Value element;
-        element["index"] = Json::UInt(index);
-        region->ConvertToJsonValue(element["value"]);
-        state.append(std::move(element));
-    }
-    return state;
+    return RegionStateJson(regions_);
 }
 
 bool CommonProfileTool::ConvertToJsonValue(Json::Value& value) const {
@@ -303,19 +305,9 @@ void CommonProfileTool::CopyTo(const std::shared_ptr<Tool>& target) const {
 }
 
 bool CommonProfileTool::RestoreRegions() {
-    if (!pending_region_state_ || regions_.empty()) {
+    if (!pending_region_state_ || regions_.empty() ||
+        !ApplyRegionStateJson(*pending_region_state_, regions_)) {
         return false;
-    }
-    for (const auto& element : *pending_region_state_) {
-        const Json::Value& index = element.isObject() ? element["index"] : Json::Value::nullSingleton();
-        if (!index.isIntegral() || !index.isUInt64() || index.asUInt64() > 0xFFFFFFFFULL) {
-            return false;
-        }
-        const auto found = regions_.find(static_cast<std::uint32_t>(index.asUInt64()));
-        if (found == regions_.end()) {
-            return false;
-        }
-        found->second->ConvertFromJsonValue(element["value"]);
     }
     pending_region_state_.reset();
     for (auto& entry : regions_) {

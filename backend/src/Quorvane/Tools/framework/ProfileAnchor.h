@@ -36,7 +36,9 @@ public:
     }
     bool IsBound() const { return bound_; }
     // The source's value record, or null when unbound or gone.
-    DoubleValueRecord* Record() const { return bound_ && !(owned_ && owner_.expired()) ? source_.Get() : nullptr; }
+    DoubleValueRecord* Record() const {
+        return bound_ && !(owned_ && owner_.expired()) ? source_.Get() : nullptr;
+    }
     // Bound, present and of state 0 (its value may still be NaN).
     bool IsUsable() const {
         const auto* record = Record();

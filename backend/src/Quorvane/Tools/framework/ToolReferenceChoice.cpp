@@ -28,16 +28,16 @@ bool Allows(const std::unordered_map<std::uint8_t, bool>& allowed, std::uint8_t 
 
 }  // namespace
 
-std::shared_ptr<StringListOneActiveValueParameter> ToolReferenceChoice::MakeChoiceList(const std::string& name,
-                                                                                       const std::string& first,
-                                                                                       const std::string& description) {
+std::shared_ptr<StringListOneActiveValueParameter> ToolReferenceChoice::MakeChoiceList(
+    const std::string& name, const std::string& first, const std::string& description) {
     auto list = MakeNamed<StringListOneActiveValueParameter>(name);
     list->AddListValue("", first, description);
     list->ActiveListItemByKey("");
     return list;
 }
 
-std::shared_ptr<parameter::Parameter> ToolReferenceChoice::At(const Tool::ParameterMap& map, std::uint32_t index) {
+std::shared_ptr<parameter::Parameter> ToolReferenceChoice::At(const Tool::ParameterMap& map,
+                                                              std::uint32_t index) {
     const auto found = map.find(index);
     return found == map.end() ? nullptr : found->second;
 }
@@ -59,8 +59,9 @@ void ToolReferenceChoice::AddDataSourceItems(parameter::Int32ListOneActiveValueP
     list.ActiveListItemByKey(top ? kTop : kBottom);
 }
 
-void ToolReferenceChoice::ChooseAnchor(StringListOneActiveValueParameter* list, const std::vector<std::uint64_t>& tags,
-                                       const char* text, const ReferenceRuleUtility::ParameterCandidates& candidates,
+void ToolReferenceChoice::ChooseAnchor(StringListOneActiveValueParameter* list,
+                                       const std::vector<std::uint64_t>& tags, const char* text,
+                                       const ReferenceRuleUtility::ParameterCandidates& candidates,
                                        ProfileAnchor& anchor, Selections& selected, bool bindOwner) {
     if (list == nullptr) {
         anchor.Unbind();

@@ -60,8 +60,8 @@ public:
     // With bindOwner, the anchor also fails once the offering tool is gone.
     static void ChooseAnchor(parameter::StringListOneActiveValueParameter* list,
                              const std::vector<std::uint64_t>& tags, const char* text,
-                             const ReferenceRuleUtility::ParameterCandidates& candidates, ProfileAnchor& anchor,
-                             Selections& selected, bool bindOwner);
+                             const ReferenceRuleUtility::ParameterCandidates& candidates,
+                             ProfileAnchor& anchor, Selections& selected, bool bindOwner);
     // Rebuilds the list of offered data of one tag, keeping the chosen
     // offer while it is still there; the choice is recorded under
     // recordedTag.
