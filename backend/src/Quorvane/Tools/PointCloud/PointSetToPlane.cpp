@@ -167,8 +167,10 @@ PointSetToPlane::PointSetToPlane(const std::string& typeGuid, const std::string&
     : FeaturePointCloudTool(typeGuid, runTimeGuid, kToolType) {
     SetName("Point Set To Plane");
     SetShowNameIdentify("Point Set To Plane");
+    // The catalogue makes every kind without the settings running: the
+    // regions then start at the origin.
     setting::PointCloudMeasureAreaSetting area{};
-    {
+    if (setting::CoreSettingManager::IsStartedUp()) {
         auto& settings = setting::CoreSettingManager::Instance();
         const auto lock = settings.Lock();
         area = settings.PointCloudMeasureArea;
