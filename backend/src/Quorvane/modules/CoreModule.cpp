@@ -497,6 +497,7 @@ void CoreModule::ReducePointCloudDisplaySelection() {
 void CoreModule::ApplyActiveToolChange() {
     const bool was = reference_cloud_flag_;
     reference_cloud_flag_ = false;
+    reference_cloud_tool_guid_.clear();
     bool checked = false;
     std::int32_t jobState = 0;
     {
@@ -511,6 +512,9 @@ void CoreModule::ApplyActiveToolChange() {
             const auto tool = job->GetToolByRunTimeGuid(active);
             if (tool && tool->GetToolClassify() == tools::Tool::ClassifyPointCloud) {
                 reference_cloud_flag_ = tool->IsReferenceDataSource();
+                if (reference_cloud_flag_) {
+                    reference_cloud_tool_guid_ = active;
+                }
             }
         }
     }
@@ -1164,6 +1168,7 @@ void CoreModule::PublishFrameState() {
     }
     state->active_point_cloud_show_id = run_time_mat_.active_show_guid;
     state->data_source_is_point_cloud_tool = reference_cloud_flag_;
+    state->data_source_tool_run_time_guid = reference_cloud_tool_guid_;
     command::CoreFrameAccess::PublishCoreFrame(std::move(state));
 }
 

@@ -171,6 +171,8 @@ private:
     std::string last_generated_guid_;
     std::uint32_t scan_model_ = 1;
     bool reference_cloud_flag_ = false;
+    // The active point-cloud tool whose stream the desktop program shows.
+    std::string reference_cloud_tool_guid_;
     FrameVekState frame_state_{};
 
     std::thread::id core_thread_;

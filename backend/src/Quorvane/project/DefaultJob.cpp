@@ -114,11 +114,11 @@ bool DefaultJob::Vek(const tools::Tool::MeshGroup& top, const tools::Tool::MeshG
 }
 
 bool DefaultJob::Vek(const tools::Tool::RawCloudMap& clouds) {
-    // No tool of this build takes the named clouds themselves: every tool
-    // gets its mesh run with no meshes.
-    const tools::Tool::MeshGroup none(false, {});
+    // Each tool's keyed-map slot decides: the non-uniform point-cloud tools
+    // measure the map, the other point-cloud tools run with no meshes.
     return RunFrame(
-        GetRunSequence(), [](const tools::Tool&) { return true; }, [&](tools::Tool& tool) { tool.Vek(none, none); });
+        GetRunSequence(), [](const tools::Tool&) { return true; },
+        [&](tools::Tool& tool) { tool.Vek(clouds); });
 }
 
 void DefaultJob::AssertVekResult(const VekContextInfo& context) {

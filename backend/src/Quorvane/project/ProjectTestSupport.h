@@ -145,6 +145,10 @@ public:
         log_->push_back(GetRunTimeGuid());
         return 0;
     }
+    std::int32_t Vek(const RawCloudMap& clouds) override {
+        log_->push_back(GetRunTimeGuid());
+        return 0;
+    }
     void SetClassify(EToolClassify classify) { SetToolClassify(classify); }
 
 private:

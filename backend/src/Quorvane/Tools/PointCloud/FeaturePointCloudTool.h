@@ -32,6 +32,9 @@ public:
                              const AcceptedKinds& accepted, BindingCallback callback) {
         slots_.Add(index, choices, accepted, std::move(callback));
     }
+    void RemoveFeatureReference(std::uint32_t index) { slots_.Remove(index); }
+    // The feature bound to the slot, or empty (none, or gone since).
+    std::shared_ptr<Feature> GetBoundFeature(std::uint32_t index) const { return slots_.GetBound(index); }
 
 private:
     FeatureReferenceSlots slots_;

@@ -2,6 +2,7 @@
 
 #include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/framework/ToolJobAccess.h"
+#include "Quorvane/Tools/framework/ToolReferenceChoice.h"
 #include "Quorvane/Tools/primitive/InteractivePrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives2D.h"
@@ -11,6 +12,8 @@
 #include "Quorvane/parameter/ParameterFactory.h"
 #include "Quorvane/parameter/ValueParameter.h"
 #include "Quorvane/records/ProfileData.h"
+
+#include "Quorvane/Tools/framework/RegionStateJson.h"
 
 #include <json/value.h>
 #include <spdlog/spdlog.h>
@@ -28,85 +31,18 @@ using parameter::StringListOneActiveValueParameter;
 
 namespace {
 
-constexpr std::uint64_t kXTags[] = {0x1, 0x2, 0x4, 0x8, 0x10};
-constexpr std::uint64_t kZTags[] = {0x40, 0x80, 0x100, 0x200, 0x400};
+const std::vector<std::uint64_t> kXTags{0x1, 0x2, 0x4, 0x8, 0x10};
+const std::vector<std::uint64_t> kZTags{0x40, 0x80, 0x100, 0x200, 0x400};
 constexpr const char* kRegionKey = "rect_dragger";
 
 template <class T>
-std::shared_ptr<T> MakeNamed(const std::string& name) {
-    auto parameter = ParameterFactory::CreateParameterFromTypeT<T>();
-    parameter->SetName(name);
-    parameter->SetShowNameIdentify(name);
-    return parameter;
-}
-
-std::shared_ptr<StringListOneActiveValueParameter> MakeChoiceList(const std::string& name, const std::string& first,
-                                                                  const std::string& description) {
-    auto list = MakeNamed<StringListOneActiveValueParameter>(name);
-    list->AddListValue("", first, description);
-    list->ActiveListItemByKey("");
-    return list;
-}
-
-template <class T>
 std::shared_ptr<T> TypedAs(const std::shared_ptr<Parameter>& parameter) {
-    return parameter && parameter->GetType() == T::kValueType ? std::dynamic_pointer_cast<T>(parameter) : nullptr;
+    return ToolReferenceChoice::TypedAs<T>(parameter);
 }
 
 std::shared_ptr<Parameter> ChildOf(const Tool::ParameterMap& map, std::uint32_t index, std::uint32_t child) {
-    const auto found = map.find(index);
-    const auto group = found == map.end() ? nullptr : TypedAs<GroupParameter>(found->second);
+    const auto group = TypedAs<GroupParameter>(ToolReferenceChoice::At(map, index));
     return group ? group->GetParameter(child) : nullptr;
-}
-
-std::shared_ptr<Parameter> At(const Tool::ParameterMap& map, std::uint32_t index) {
-    const auto found = map.find(index);
-    return found == map.end() ? nullptr : found->second;
-}
-
-std::string RememberedKey(const StringListOneActiveValueParameter& list) {
-    const auto [has, key] = list.GetActiveItemKey();
-    return has ? key : std::string();
-}
-
-// Rebuilds one anchor list from the candidates of its tags, keeping the
-// chosen value while it is still offered; binds or unbinds the anchor.
-void ChooseAnchor(StringListOneActiveValueParameter* list, const std::uint64_t (&tags)[5], const char* description,
-                  const ReferenceRuleUtility::ParameterCandidates& candidates, ProfileAnchor& anchor,
-                  std::vector<ReferenceRuleUtility::Selection>& selected) {
-    if (list == nullptr) {
-        anchor.Unbind();
-        return;
-    }
-    const std::string remembered = RememberedKey(*list);
-    list->RemoveAllItems();
-    list->AddListValue("", "forbidden", description);
-    bool matched = false;
-    for (const std::uint64_t tag : tags) {
-        const auto found = candidates.find(tag);
-        if (found == candidates.end()) {
-            continue;
-        }
-        for (const auto& [owner, displayName, shared, callback] : found->second) {
-            if (!shared) {
-                continue;
-            }
-            const std::string& guid = shared->GetRunTimeGuid();
-            const auto value = TypedAs<DoubleValueParameter>(shared);
-            if (!matched && !remembered.empty() && remembered == guid && value) {
-                anchor.Bind(value);
-                selected.emplace_back(tag, owner, guid);
-                matched = true;
-            }
-            list->AddListValue(guid, displayName, description);
-        }
-    }
-    if (matched) {
-        list->ActiveListItemByKey(remembered);
-    } else {
-        list->ActiveListItemByKey("");
-        anchor.Unbind();
-    }
 }
 
 }  // namespace
@@ -119,39 +55,24 @@ CommonProfileTool::CommonProfileTool(const std::string& typeGuid, const std::str
 
 void CommonProfileTool::InitTool() {
     InitDeviceContextValues();
-    auto source = MakeNamed<Int32ListOneActiveValueParameter>("DataSourceProfile");
+    auto source = ToolReferenceChoice::MakeNamed<Int32ListOneActiveValueParameter>("DataSourceProfile");
     GetInputParameters()[0] = source;
-    AddDataSourceItems();
+    ToolReferenceChoice::AddDataSourceItems(*source, allowed_data_sources_);
 
-    auto anchoring = MakeNamed<GroupParameter>("Anchoring Parameter");
+    auto anchoring = ToolReferenceChoice::MakeNamed<GroupParameter>("Anchoring Parameter");
     anchoring->SetCollapsed(false);
     anchoring->SetCheckable(false);
     anchoring->SetChecked(false);
-    anchoring->AddParameter(MakeChoiceList("x", "forbidden", "x anchoring"), 0);
-    anchoring->AddParameter(MakeChoiceList("z", "forbidden", "z anchoring"), 1);
+    anchoring->AddParameter(ToolReferenceChoice::MakeChoiceList("x", "forbidden", "x anchoring"), 0);
+    anchoring->AddParameter(ToolReferenceChoice::MakeChoiceList("z", "forbidden", "z anchoring"), 1);
     GetReferenceParameters()[0] = anchoring;
-    GetReferenceParameters()[1] = MakeChoiceList("cross profile", "Profile/Megred", "Profile/Megred");
-}
-
-void CommonProfileTool::AddDataSourceItems() {
-    auto& settings = setting::CoreSettingManager::Instance();
-    const bool top = settings.HasTopDataSource(false);
-    const bool bottom = settings.HasBottomDataSource(false);
-    const auto source = TypedAs<Int32ListOneActiveValueParameter>(At(GetInputParameters(), 0));
-    if (top && allowed_data_sources_[DataSourceTop]) {
-        source->AddListValue(DataSourceTop, "Top", "Data source on top");
-    }
-    if (bottom && allowed_data_sources_[DataSourceBottom]) {
-        source->AddListValue(DataSourceBottom, "Bottom", "Data source on bottom");
-    }
-    if (top && bottom && allowed_data_sources_[DataSourceTopAndBottom]) {
-        source->AddListValue(DataSourceTopAndBottom, "TopAndBottom", "Data source of top and bottom");
-    }
-    source->ActiveListItemByKey(top ? DataSourceTop : DataSourceBottom);
+    GetReferenceParameters()[1] =
+        ToolReferenceChoice::MakeChoiceList("cross profile", "Profile/Megred", "Profile/Megred");
 }
 
 void CommonProfileTool::CacheParamers() {
-    if (const auto source = TypedAs<Int32ListOneActiveValueParameter>(At(GetInputParameters(), 0))) {
+    if (const auto source =
+            TypedAs<Int32ListOneActiveValueParameter>(ToolReferenceChoice::At(GetInputParameters(), 0))) {
         const auto [has, key] = source->GetActiveItemKey();
         if (has && key >= DataSourceTop && key <= DataSourceTopAndBottom) {
             data_source_ = static_cast<DataSourceType>(key);
@@ -172,14 +93,16 @@ void CommonProfileTool::PreToolDestory() { UnregisterParameterShareObserver(*thi
 std::vector<ReferenceRuleUtility::Selection> CommonProfileTool::ChooseReferences(
     const ReferenceRuleUtility::ParameterCandidates& candidates) {
     std::vector<ReferenceRuleUtility::Selection> selected;
-    if (!TypedAs<GroupParameter>(At(GetReferenceParameters(), 0))) {
+    if (!TypedAs<GroupParameter>(ToolReferenceChoice::At(GetReferenceParameters(), 0))) {
         x_anchor_.Unbind();
         z_anchor_.Unbind();
     } else {
         const auto xList = TypedAs<StringListOneActiveValueParameter>(ChildOf(GetReferenceParameters(), 0, 0));
         const auto zList = TypedAs<StringListOneActiveValueParameter>(ChildOf(GetReferenceParameters(), 0, 1));
-        ChooseAnchor(xList.get(), kXTags, "x anchoring", candidates, x_anchor_, selected);
-        ChooseAnchor(zList.get(), kZTags, "z anchoring", candidates, z_anchor_, selected);
+        ToolReferenceChoice::ChooseAnchor(xList.get(), kXTags, "x anchoring", candidates, x_anchor_, selected,
+                                          false);
+        ToolReferenceChoice::ChooseAnchor(zList.get(), kZTags, "z anchoring", candidates, z_anchor_, selected,
+                                          false);
     }
     ChooseCrossProfile(candidates, selected);
     return selected;
@@ -187,52 +110,22 @@ std::vector<ReferenceRuleUtility::Selection> CommonProfileTool::ChooseReferences
 
 void CommonProfileTool::ChooseCrossProfile(const ReferenceRuleUtility::ParameterCandidates& candidates,
                                            std::vector<ReferenceRuleUtility::Selection>& selected) {
-    cross_profile_provider_ = nullptr;
-    cross_profile_parameter_.reset();
-    cross_profile_owner_.reset();
-    const auto list = TypedAs<StringListOneActiveValueParameter>(At(GetReferenceParameters(), 1));
-    if (!list) {
-        return;
-    }
-    const std::string remembered = RememberedKey(*list);
-    list->RemoveAllItems();
-    list->AddListValue("", "Profile/Megred", "Profile/Megred");
-    bool matched = false;
-    const auto found = candidates.find(kCrossProfileTag);
-    if (found != candidates.end()) {
-        for (const auto& [owner, displayName, shared, callback] : found->second) {
-            if (!shared) {
-                continue;
-            }
-            const std::string& guid = shared->GetRunTimeGuid();
-            list->AddListValue(guid, displayName, "cross profile");
-            if (matched || remembered.empty() || remembered != guid || !callback) {
-                continue;
-            }
-            // The provider belongs to the offering tool: called only while
-            // that tool and its parameter live.
-            const auto ownerTool = ToolJobAccess::GetDefaultJobTool(owner);
-            if (!ownerTool) {
-                continue;
-            }
-            cross_profile_provider_ = callback;
-            cross_profile_parameter_ = shared;
-            cross_profile_owner_ = ownerTool;
-            selected.emplace_back(kCrossProfileTag, owner, guid);
-            matched = true;
-        }
-    }
-    list->ActiveListItemByKey(matched ? remembered : std::string());
+    const auto list =
+        TypedAs<StringListOneActiveValueParameter>(ToolReferenceChoice::At(GetReferenceParameters(), 1));
+    ToolReferenceChoice::ChooseOfferedSource(list.get(), kCrossProfileTag, kCrossProfileTag, "Profile/Megred",
+                                             "cross profile", candidates, selected, cross_profile_);
 }
 
-bool CommonProfileTool::IsReferenceDataSource() const { return static_cast<bool>(cross_profile_provider_); }
+bool CommonProfileTool::IsReferenceDataSource() const {
+    return static_cast<bool>(cross_profile_.provider);
+}
 
 scan::ProfileData* CommonProfileTool::GetCrossProfileData() {
-    if (!cross_profile_provider_) {
+    if (!cross_profile_.provider) {
         return nullptr;
     }
-    const auto parameter = cross_profile_parameter_.lock();
-    const auto owner = cross_profile_owner_.lock();
+    const auto parameter = cross_profile_.parameter.lock();
+    const auto owner = cross_profile_.owner.lock();
     if (!parameter || !owner) {
         return nullptr;
     }
@@ -241,7 +134,7 @@ scan::ProfileData* CommonProfileTool::GetCrossProfileData() {
         argument = &text->Value();
     }
     scan::ProfileData* profile = nullptr;
-    cross_profile_provider_(argument, &profile);
+    cross_profile_.provider(argument, &profile);
     return profile;
 }
 
@@ -362,14 +255,7 @@ void CommonProfileTool::MakeInteractivePrimitiveBatch(
 }
 
 Json::Value CommonProfileTool::RegionState() const {
-    Json::Value state(Json::arrayValue);
-    for (const auto& [index, region] : regions_) {
-        Json::Value element;
-        element["index"] = Json::UInt(index);
-        region->ConvertToJsonValue(element["value"]);
-        state.append(std::move(element));
-    }
-    return state;
+    return RegionStateJson(regions_);
 }
 
 bool CommonProfileTool::ConvertToJsonValue(Json::Value& value) const {
@@ -419,19 +305,9 @@ void CommonProfileTool::CopyTo(const std::shared_ptr<Tool>& target) const {
 }
 
 bool CommonProfileTool::RestoreRegions() {
-    if (!pending_region_state_ || regions_.empty()) {
+    if (!pending_region_state_ || regions_.empty() ||
+        !ApplyRegionStateJson(*pending_region_state_, regions_)) {
         return false;
-    }
-    for (const auto& element : *pending_region_state_) {
-        const Json::Value& index = element.isObject() ? element["index"] : Json::Value::nullSingleton();
-        if (!index.isIntegral() || !index.isUInt64() || index.asUInt64() > 0xFFFFFFFFULL) {
-            return false;
-        }
-        const auto found = regions_.find(static_cast<std::uint32_t>(index.asUInt64()));
-        if (found == regions_.end()) {
-            return false;
-        }
-        found->second->ConvertFromJsonValue(element["value"]);
     }
     pending_region_state_.reset();
     for (auto& entry : regions_) {

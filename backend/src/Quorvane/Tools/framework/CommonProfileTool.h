@@ -5,6 +5,7 @@
 #include "Quorvane/Tools/framework/ProfileToolStatusCodes.h"
 #include "Quorvane/Tools/framework/RectDraggerLogic.h"
 #include "Quorvane/Tools/framework/Tool.h"
+#include "Quorvane/Tools/framework/ToolReferenceChoice.h"
 
 #include <cstdint>
 #include <functional>
@@ -113,23 +114,19 @@ private:
         const ReferenceRuleUtility::ParameterCandidates& candidates);
     void ChooseCrossProfile(const ReferenceRuleUtility::ParameterCandidates& candidates,
                             std::vector<ReferenceRuleUtility::Selection>& selected);
-    void AddDataSourceItems();
     bool RestoreRegions();
     void AddAnchorAxis(primitive::PrimitiveBatch& batch, const ProfileAnchor& anchor, bool xAxis) const;
     Json::Value RegionState() const;
 
     DataSourceType data_source_ = DataSourceTop;
-    std::unordered_map<DataSourceType, bool> allowed_data_sources_{
+    std::unordered_map<std::uint8_t, bool> allowed_data_sources_{
         {DataSourceTop, true}, {DataSourceBottom, true}, {DataSourceTopAndBottom, true}};
     ProfileAnchor x_anchor_;
     ProfileAnchor z_anchor_;
     OutputProcessSet output_processes_;
     // The offered profile: the offering tool's callable, called with the
-    // text value of the offered parameter and where to put the profile. The
-    // parameter and its tool are held weakly and checked before each call.
-    std::function<void(void*, void*)> cross_profile_provider_;
-    std::weak_ptr<parameter::Parameter> cross_profile_parameter_;
-    std::weak_ptr<Tool> cross_profile_owner_;
+    // text value of the offered parameter and where to put the profile.
+    ToolReferenceChoice::OfferedSource cross_profile_;
     // Declared after the anchors they refer to.
     std::unordered_map<std::uint32_t, std::shared_ptr<RectDraggerLogic>> regions_;
     // "rect_dragger" as read or copied, applied at the next confluence.

@@ -9,6 +9,8 @@
 
 namespace Quorvane::tools {
 
+class Tool;
+
 // One axis (x or z) of a profile tool's anchoring: the shared value of
 // another tool that the tool's regions follow, and the last good value
 // taken from it. The source is held as a checked handle: a source whose
@@ -16,17 +18,27 @@ namespace Quorvane::tools {
 // confluence binds it again.
 class ProfileAnchor {
 public:
-    void Bind(const std::shared_ptr<parameter::DoubleValueParameter>& parameter) {
+    // With an owner, the source also counts as gone once that tool is
+    // (the share manager may still hold the parameter until the next
+    // confluence).
+    void Bind(const std::shared_ptr<parameter::DoubleValueParameter>& parameter,
+              const std::shared_ptr<const Tool>& owner = nullptr) {
         source_ = DoubleValueHandle(parameter);
+        owner_ = owner;
+        owned_ = owner != nullptr;
         bound_ = true;
     }
     void Unbind() {
         source_ = DoubleValueHandle();
+        owner_.reset();
+        owned_ = false;
         bound_ = false;
     }
     bool IsBound() const { return bound_; }
     // The source's value record, or null when unbound or gone.
-    DoubleValueRecord* Record() const { return bound_ ? source_.Get() : nullptr; }
+    DoubleValueRecord* Record() const {
+        return bound_ && !(owned_ && owner_.expired()) ? source_.Get() : nullptr;
+    }
     // Bound, present and of state 0 (its value may still be NaN).
     bool IsUsable() const {
         const auto* record = Record();
@@ -43,6 +55,8 @@ public:
 
 private:
     DoubleValueHandle source_;
+    std::weak_ptr<const Tool> owner_;
+    bool owned_ = false;
     bool bound_ = false;
 };
 
