@@ -4,19 +4,16 @@
 
 #include "Quorvane/core/TaskFlowManager.h"
 #include "common/desktop/ApplicationLook.h"
-#include "common/desktop/LocalizedDock.h"
 #include "common/desktop/SingleInstanceGuard.h"
-#include "common/desktop/WidgetFrame.h"
 #include "common/desktop/SettingManager.h"
 #include "shell/DesktopProgram.h"
 #include "shell/FrontendResources.h"
 #include "shell/MetaTypes.h"
 #include "shell/QuorvaApplication.h"
-#include "shell/QuorvaMeterApp.h"
-#include "shell/UISignalsAndSlots.h"
 
 #include <QCoreApplication>
 #include <QIcon>
+#include <QStyle>
 #include <QTranslator>
 
 #include <memory>
@@ -53,14 +50,7 @@ int main(int argc, char** argv) {
     ui::RegisterHubMetaTypes();
     TaskFlowManager::StartUp();
 
-    // The frames' close button goes through the hub; the docks' help
-    // popups belong to the running main window.
-    WidgetFrame::DefaultOptions().close_action = [](WidgetFrame&) {
-        if (ui::UISignalsAndSlots::IsStartedUp() && !ui::UISignalsAndSlots::IsDestroyed()) {
-            emit ui::UISignalsAndSlots::Instance().CloseAppWindow();
-        }
-    };
-    ui::DockOptions().help_parent = []() -> QWidget* { return &ui::QuorvaMeterApp::Instance(); };
+    ui::DesktopProgram::InstallShellOptions();
 
     const QString title =
         QCoreApplication::translate("main", "Dravel Sensor Configuration Tool") + " V" +

@@ -87,7 +87,9 @@ void CoreGUIRibbonBuilder::Build(QMainWindow* window) {
         }
     }
     addPanelButton(":/app/app/large/output.png", tr("Output"), "action_panelctrl_Output");
-    app->GetViewStack()->insertWidget(1, new OutputPanel());
+    if (QStackedWidget* stack = app->GetViewStack()) {
+        stack->insertWidget(1, new OutputPanel());
+    }
     for (const auto& [name, dock] : docks) {
         if (name == "TOOL_STAT_PANEL") {
             addPanelButton(":/app/app/large/statistics.png", tr("Statistics"), "action_panelctrl_stats");

@@ -1,10 +1,12 @@
 #include "shell/DesktopProgram.h"
 
 #include "Quorvane/core/TaskFlowManager.h"
+#include "common/desktop/LocalizedDock.h"
 #include "common/desktop/SingleInstanceGuard.h"
 #include "common/desktop/WidgetFrame.h"
 #include "shell/QuorvaMeterApp.h"
 #include "shell/StandInStartPage.h"
+#include "shell/UISignalsAndSlots.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -40,6 +42,15 @@ int SensorLanguageForLocale(const QString& localeName) {
 
 QString StartLanguageName() {
     return QuorvaMeterApp::ReadStoredLanguage().value_or(QLocale::system().name());
+}
+
+void DesktopProgram::InstallShellOptions() {
+    WidgetFrame::DefaultOptions().close_action = [](WidgetFrame&) {
+        if (UISignalsAndSlots::IsStartedUp() && !UISignalsAndSlots::IsDestroyed()) {
+            emit UISignalsAndSlots::Instance().CloseAppWindow();
+        }
+    };
+    DockOptions().help_parent = []() -> QWidget* { return &QuorvaMeterApp::Instance(); };
 }
 
 DesktopProgram::DesktopProgram(ProgramArguments arguments, QString title, QString localeName)

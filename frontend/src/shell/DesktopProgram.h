@@ -35,6 +35,10 @@ class DesktopProgram {
 public:
     DesktopProgram(ProgramArguments arguments, QString title, QString localeName);
 
+    // The frames' close button goes through the hub; the docks' help popups
+    // belong to the running main window.
+    static void InstallShellOptions();
+
     // The start page in its modal frame; true when it connected.
     bool RunStartPage();
     // The main window's event loop; its exit code.
