@@ -27,6 +27,7 @@ QLCDNumber* MakeUsageDisplay(QWidget* parent, const char* name, const QString& t
     display->setMode(QLCDNumber::Dec);
     display->setDigitCount(5);
     display->setStyleSheet("border:0px;color:lightgreen;");
+    display->setMinimumWidth(60);
     return display;
 }
 

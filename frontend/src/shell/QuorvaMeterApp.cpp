@@ -82,6 +82,8 @@ QuorvaMeterApp::QuorvaMeterApp(QWidget* parent) : QMainWindow(parent) {
     ribbon_->setFixedHeight(70);
     holderLayout->addWidget(ribbon_, 0);
     inner_main_ = new QMainWindow(holder);
+    // A main window with a parent is still its own window: keep it inside.
+    inner_main_->setWindowFlags(Qt::Widget);
     inner_main_->setObjectName("INTERNAL_MAIN");
     inner_main_->setContentsMargins(0, 0, 0, 0);
     inner_main_->setContextMenuPolicy(Qt::NoContextMenu);
@@ -290,7 +292,15 @@ std::optional<QString> QuorvaMeterApp::ReadStoredLanguage() {
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         return std::nullopt;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(file.read(4096));
+    // The file holds one short object; more is not ours.
+    return ParseStoredLanguage(file.read(4096));
+}
+
+std::optional<QString> QuorvaMeterApp::ParseStoredLanguage(const QByteArray& content) {
+    const QJsonDocument document = QJsonDocument::fromJson(content);
+    if (!document.isObject()) {
+        return std::nullopt;
+    }
     const QString language = document.object().value("language").toString();
     if (language == "en_us" || language == "zh_CN") {
         return language;

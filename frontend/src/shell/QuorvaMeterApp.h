@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class QByteArray;
 class QDockWidget;
 class QNetworkConfiguration;
 class QNetworkConfigurationManager;
@@ -73,6 +74,8 @@ public:
     static QString LanguageFilePath();
     // The language stored there when it is "en_us" or "zh_CN".
     static std::optional<QString> ReadStoredLanguage();
+    // The same from the file's bytes.
+    static std::optional<QString> ParseStoredLanguage(const QByteArray& content);
 
     void UpdateVisualViewByScanMode();
 

@@ -100,6 +100,8 @@ TEST_F(MainWindow, SkeletonAndTheFiveDocksInTheirAreasHiddenWithHeaders) {
     EXPECT_EQ(window.GetRibbon()->height(), 70);
     QMainWindow* inner = window.GetInnerWindow();
     EXPECT_EQ(inner->objectName(), "INTERNAL_MAIN");
+    EXPECT_FALSE(inner->isWindow()) << "the inner main window sits inside the holder";
+    EXPECT_EQ(inner->parentWidget(), holder);
     EXPECT_EQ(inner->dockOptions(), QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
     EXPECT_EQ(inner->contextMenuPolicy(), Qt::NoContextMenu);
     EXPECT_EQ(inner->centralWidget(), window.GetViewStack());
@@ -313,6 +315,10 @@ struct LanguageCase {
     const char* stored;
 };
 
+void PrintTo(const LanguageCase& c, std::ostream* out) {
+    *out << c.button;
+}
+
 class LanguageChoice : public MainWindow, public ::testing::WithParamInterface<LanguageCase> {};
 
 TEST_P(LanguageChoice, WritesTheFileAndEndsWithRestart) {
@@ -420,6 +426,12 @@ TEST_F(MainWindow, MaximisedWindowWithTheRibbonAndAnOpenDockLooksDark) {
     // The title bar's grey and the dark window colour fill whole rows.
     EXPECT_FALSE(testing::RowsOfColour(image, QColor(0x61, 0x65, 0x6A), 6, image.width() / 2).empty());
     EXPECT_FALSE(testing::RowsOfColour(image, QColor(59, 64, 69), 6, image.width() / 3).empty());
+    // The ribbon sits on top, the opened dock and the view page below it.
+    auto* dock = Window().GetDocks().at("SCAN_PANEL");
+    EXPECT_TRUE(dock->isVisible());
+    EXPECT_GT(dock->mapTo(frame, QPoint(0, 0)).y(), Window().GetRibbon()->mapTo(frame, QPoint(0, 0)).y());
+    EXPECT_LT(Window().GetRibbon()->mapTo(frame, QPoint(0, 0)).y(), 120);
+    EXPECT_TRUE(Window().GetViewStack()->isVisible());
     // The window reparents into the frame; take it out before the frame goes.
     QuorvaMeterApp::ShutDown();
     delete frame;
