@@ -70,7 +70,8 @@ bool LocalizedDock::eventFilter(QObject* watched, QEvent* event) {
     return QDockWidget::eventFilter(watched, event);
 }
 
-LocalizedDockHeader::LocalizedDockHeader(const QString& title, LocalizedDock* dock) : QWidget(dock), dock_(dock) {
+LocalizedDockHeader::LocalizedDockHeader(const QString& title, LocalizedDock* dock)
+    : QWidget(dock), dock_(dock) {
     const bool full = DockOptions().help_and_undock;
     auto* bar = new QWidget(this);
     bar->setObjectName("dock_header_bar");
@@ -128,8 +129,8 @@ LocalizedDockHeader::LocalizedDockHeader(const QString& title, LocalizedDock* do
 }
 
 QString LocalizedDockHeader::HelpFilePath(const QString& objectName) {
-    const QString pattern =
-        LocaleName() == "zh_CN" ? QString("Help/Docks/Chinese/%1.html") : QString("Help/Docks/English/%1.html");
+    const QString pattern = LocaleName() == "zh_CN" ? QString("Help/Docks/Chinese/%1.html")
+                                                    : QString("Help/Docks/English/%1.html");
     return QDir(HelpRoot()).filePath(pattern.arg(objectName));
 }
 

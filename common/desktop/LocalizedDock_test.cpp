@@ -47,6 +47,16 @@ protected:
     }
     void TearDown() override { DockOptions() = saved_; }
 
+    // A dock with a panel in the shown window.
+    LocalizedDock* ShowDock(const char* name, const char* title, Qt::DockWidgetArea area) {
+        window_.resize(800, 500);
+        auto* dock = new LocalizedDock(name, title, "");
+        dock->setWidget(new QLabel("panel"));
+        window_.addDockWidget(area, dock);
+        window_.show();
+        return dock;
+    }
+
     LocalizedDockOptions saved_;
     QTemporaryDir root_;
     QString locale_ = "en_US";
@@ -97,21 +107,15 @@ TEST_F(DockFixture, HelpFilesResolveAgainstTheProgramsFolder) {
 }
 
 TEST_F(DockFixture, HelpButtonOpensThePopup) {
-    window_.resize(800, 500);
-    auto* dock = new LocalizedDock("SCAN_PANEL", " Scan", "");
-    window_.addDockWidget(Qt::RightDockWidgetArea, dock);
-    window_.show();
+    LocalizedDock* dock = ShowDock("SCAN_PANEL", " Scan", Qt::RightDockWidgetArea);
     dock->GetHeader()->GetHelpButton()->click();
-    EXPECT_TRUE(Quorvane::testing::WaitFor([&] { return dock->GetHeader()->GetHelpPopup()->isVisible(); }, 10s));
+    EXPECT_TRUE(
+        Quorvane::testing::WaitFor([&] { return dock->GetHeader()->GetHelpPopup()->isVisible(); }, 10s));
     dock->GetHeader()->GetHelpPopup()->hide();
 }
 
 TEST_F(DockFixture, DraggingOrDoubleClickingTheHeaderLeavesTheDockInPlace) {
-    window_.resize(800, 500);
-    auto* dock = new LocalizedDock("SCAN_PANEL", " Scan", "");
-    dock->setWidget(new QLabel("panel"));
-    window_.addDockWidget(Qt::RightDockWidgetArea, dock);
-    window_.show();
+    LocalizedDock* dock = ShowDock("SCAN_PANEL", " Scan", Qt::RightDockWidgetArea);
     ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return dock->isVisible(); }, 10s));
     const QRect before = dock->geometry();
     QWidget* header = dock->GetHeader();
@@ -129,8 +133,8 @@ TEST_F(DockFixture, DraggingOrDoubleClickingTheHeaderLeavesTheDockInPlace) {
     QMouseEvent release(QEvent::MouseButtonRelease, at, header->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(header, &release);
-    QMouseEvent twice(QEvent::MouseButtonDblClick, at, header->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, at, header->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(header, &twice);
     QApplication::processEvents();
     EXPECT_FALSE(dock->isFloating());
@@ -139,11 +143,7 @@ TEST_F(DockFixture, DraggingOrDoubleClickingTheHeaderLeavesTheDockInPlace) {
 }
 
 TEST_F(DockFixture, UndockThenRedockGivesMinimumHeightAndTheHeaderBack) {
-    window_.resize(800, 500);
-    auto* dock = new LocalizedDock("LOG_PANEL", " Log", "");
-    dock->setWidget(new QLabel("log"));
-    window_.addDockWidget(Qt::BottomDockWidgetArea, dock);
-    window_.show();
+    LocalizedDock* dock = ShowDock("LOG_PANEL", " Log", Qt::BottomDockWidgetArea);
     LocalizedDockHeader* header = dock->GetHeader();
     header->ToggleFloating();
     EXPECT_TRUE(dock->isFloating());

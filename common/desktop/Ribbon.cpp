@@ -53,8 +53,8 @@ void RibbonPage::AddSection(RibbonSection* section, Qt::Alignment alignment) {
     layout_->insertWidget(std::max(stretchIndex, 0), section, 0, alignment);
 }
 
-RibbonButton::RibbonButton(const QString& iconPath, const QString& text, const QString& toolTip, bool checkable,
-                           Qt::ToolButtonStyle style, QWidget* parent)
+RibbonButton::RibbonButton(const QString& iconPath, const QString& text, const QString& toolTip,
+                           bool checkable, Qt::ToolButtonStyle style, QWidget* parent)
     : QToolButton(parent) {
     setIcon(QIcon(iconPath));
     setText(text);
@@ -67,7 +67,8 @@ RibbonButton::RibbonButton(const QString& iconPath, const QString& text, const Q
 void RibbonButton::SetLargeStyle() {
     const int icon = static_cast<int>(utility::ToScreenPixels(32));
     setIconSize(QSize(icon, icon));
-    setMinimumSize(static_cast<int>(utility::ToScreenPixels(64)), static_cast<int>(utility::ToScreenPixels(60)));
+    setMinimumSize(static_cast<int>(utility::ToScreenPixels(64)),
+                   static_cast<int>(utility::ToScreenPixels(60)));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     setStyleSheet(
         "QToolButton{border:0px;padding:2px;}QToolButton:hover{background:#4b5157;}"

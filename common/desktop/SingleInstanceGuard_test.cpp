@@ -18,8 +18,8 @@ TEST(SingleInstanceGuardLock, OneHolderAtATimeAndReleasedOnRequestOrEnd) {
         SingleInstanceGuard first(key);
         ASSERT_TRUE(first.IsHeld());
         EXPECT_EQ(first.GetPath(),
-                  QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation).toStdString() + "/" + key +
-                      ".lock");
+                  QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation).toStdString() + "/" +
+                      key + ".lock");
         QFile file(QString::fromStdString(first.GetPath()));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll().trimmed().toLongLong(), ::getpid());

@@ -49,7 +49,8 @@ WidgetFrameOptions& WidgetFrame::DefaultOptions() {
     return options;
 }
 
-WidgetFrame::WidgetFrame(QWidget* parent, WidgetFrameOptions options) : QDialog(parent), options_(std::move(options)) {
+WidgetFrame::WidgetFrame(QWidget* parent, WidgetFrameOptions options)
+    : QDialog(parent), options_(std::move(options)) {
     BuildTree();
     setProperty("form", true);
     setProperty("WidgetFrame", true);

@@ -77,8 +77,8 @@ TEST(WidgetFrameTree, ObjectNamesClassesSizesAndStyles) {
     }
     EXPECT_EQ(frame.objectName(), "WidgetFrame");
     EXPECT_EQ(frame.findChild<QWidget*>("TitleTextWidget"), nullptr) << "renamed to \"title\"";
-    for (const char* layout : {"verticalLayout", "verticalLayout_2", "horizontalLayout", "horizontalLayout_3",
-                               "TitleBar"}) {
+    for (const char* layout :
+         {"verticalLayout", "verticalLayout_2", "horizontalLayout", "horizontalLayout_3", "TitleBar"}) {
         EXPECT_NE(frame.findChild<QLayout*>(layout), nullptr) << layout;
     }
     EXPECT_TRUE(frame.property("form").toBool());
@@ -225,7 +225,8 @@ TEST(ScrollAreaWidgetLook, FixedWidthResizableContentAndScrollBarStyle) {
     EXPECT_NE(area.widget()->layout(), nullptr);
     EXPECT_EQ(area.widget()->layout()->contentsMargins(), QMargins());
     EXPECT_EQ(area.verticalScrollBar()->contextMenuPolicy(), Qt::NoContextMenu);
-    EXPECT_TRUE(area.verticalScrollBar()->styleSheet().contains("border-image:url(:/app/app/small/bottom.png)"));
+    EXPECT_TRUE(
+        area.verticalScrollBar()->styleSheet().contains("border-image:url(:/app/app/small/bottom.png)"));
 }
 
 TEST(ScreenPixelsConversion, TruncatesOrFollowsTheDisplayScaling) {

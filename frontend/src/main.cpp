@@ -4,8 +4,8 @@
 
 #include "Quorvane/core/TaskFlowManager.h"
 #include "common/desktop/ApplicationLook.h"
-#include "common/desktop/SingleInstanceGuard.h"
 #include "common/desktop/SettingManager.h"
+#include "common/desktop/SingleInstanceGuard.h"
 #include "shell/DesktopProgram.h"
 #include "shell/FrontendResources.h"
 #include "shell/MetaTypes.h"
@@ -52,10 +52,9 @@ int main(int argc, char** argv) {
 
     ui::DesktopProgram::InstallShellOptions();
 
-    const QString title =
-        QCoreApplication::translate("main", "Dravel Sensor Configuration Tool") + " V" +
-        QString::fromStdString(settings::SettingManager::Instance().GetVersionText(
-            settings::SettingManager::kFullVersion));
+    const QString title = QCoreApplication::translate("main", "Dravel Sensor Configuration Tool") + " V" +
+                          QString::fromStdString(settings::SettingManager::Instance().GetVersionText(
+                              settings::SettingManager::kFullVersion));
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     ui::DesktopProgram program(ui::ParseProgramArguments(arguments), title, localeName);

@@ -105,8 +105,9 @@ void CoreGUIRibbonBuilder::Build(QMainWindow* window) {
         const char* name;
         QString tip;
     };
-    for (const Row& row : {Row{":/app/app/medium/cpu.png", "action_sensor_cpu", tr("sensor cpu usage")},
-                           Row{":/app/app/medium/memory.png", "action_sensor_memory", tr("sensor memory usage")}}) {
+    for (const Row& row :
+         {Row{":/app/app/medium/cpu.png", "action_sensor_cpu", tr("sensor cpu usage")},
+          Row{":/app/app/medium/memory.png", "action_sensor_memory", tr("sensor memory usage")}}) {
         auto* line = new QHBoxLayout();
         line->addWidget(MakeIconLabel(usage, row.icon));
         line->addWidget(MakeUsageDisplay(usage, row.name, row.tip));

@@ -38,7 +38,10 @@ TEST(ProgramArgumentsTable, PresetEmulatorAndGeometry) {
         {{"127.0.0.1", "emulator", "x"}, "127.0.0.1", false, std::nullopt},
         {{"", "emulator"}, "", true, std::nullopt},
         {{"192.168.1.5", "0", "0", "800", "600"}, "192.168.1.5", false, QRect(0, 0, 800, 600)},
-        {{"192.168.1.5", "10", "-20", "1024", "768", "more"}, "192.168.1.5", false, QRect(10, -20, 1024, 768)},
+        {{"192.168.1.5", "10", "-20", "1024", "768", "more"},
+         "192.168.1.5",
+         false,
+         QRect(10, -20, 1024, 768)},
         {{"", "0", "0", "800", "600"}, "", false, std::nullopt},
         {{"192.168.1.5", "0", "0", "800"}, "192.168.1.5", false, std::nullopt},
         {{"192.168.1.5", "0"}, "192.168.1.5", false, std::nullopt},
@@ -64,10 +67,11 @@ TEST(ProgramEnd, OnlyRestartRelaunchesWithoutArgumentsAfterTheGuardIsFree) {
     const std::string key = "program_end_test";
     for (const int result : {0, 1, -1}) {
         int launches = 0;
-        EXPECT_EQ(DesktopProgram::FinishRun(result, nullptr, [&](const QString&, const QStringList&) {
-                      ++launches;
-                      return true;
-                  }),
+        EXPECT_EQ(DesktopProgram::FinishRun(result, nullptr,
+                                            [&](const QString&, const QStringList&) {
+                                                ++launches;
+                                                return true;
+                                            }),
                   result);
         EXPECT_EQ(launches, 0);
     }
@@ -154,7 +158,8 @@ TEST_F(ProgramRun, GeometryFixesTheFrameAndHidesTheRibbonElseTheFrameIsMaximised
                 if (c.fixed) {
                     EXPECT_EQ(frame->minimumSize(), QSize(800, 600));
                     EXPECT_EQ(frame->maximumSize(), QSize(800, 600));
-                    EXPECT_TRUE(testing::WaitFor([&] { return frame->geometry() == QRect(30, 40, 800, 600); }, 30s))
+                    EXPECT_TRUE(
+                        testing::WaitFor([&] { return frame->geometry() == QRect(30, 40, 800, 600); }, 30s))
                         << frame->geometry().x() << "," << frame->geometry().y();
                     EXPECT_TRUE(frame->findChild<QPushButton*>("btnMenu_Max")->isHidden());
                 }

@@ -85,7 +85,8 @@ TEST_F(ProgramProcess, ASecondInstanceEndsWithMinusOneAndAKilledOneLeavesTheLock
     QProcess first;
     started_.push_back(&first);
     Start(first, {});
-    ASSERT_TRUE(testing::WaitFor([&] { return LockHolder() == first.processId(); }, 60s)) << first.readAll().data();
+    ASSERT_TRUE(testing::WaitFor([&] { return LockHolder() == first.processId(); }, 60s))
+        << first.readAll().data();
 
     QProcess second;
     started_.push_back(&second);

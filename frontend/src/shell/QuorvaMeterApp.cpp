@@ -55,8 +55,6 @@ std::function<std::optional<std::string>()>& CustomInfoSource() {
     return source;
 }
 
-
-
 }  // namespace
 
 void QuorvaMeterApp::SetScanModeSource(std::function<std::optional<std::uint32_t>()> source) {
@@ -171,8 +169,8 @@ void QuorvaMeterApp::InitWindow() {
 
     if (IsAlive<UISignalsAndSlots>()) {
         UISignalsAndSlots& hub = UISignalsAndSlots::Instance();
-        connect(&hub, &UISignalsAndSlots::ConnectionStatusChanged, this, &QuorvaMeterApp::SlotUpdateConnectionStatus,
-                Qt::QueuedConnection);
+        connect(&hub, &UISignalsAndSlots::ConnectionStatusChanged, this,
+                &QuorvaMeterApp::SlotUpdateConnectionStatus, Qt::QueuedConnection);
         connect(&hub, &UISignalsAndSlots::UpdateScanSetting, this, &QuorvaMeterApp::SlotScanSettingUpdate);
         connect(&hub, &UISignalsAndSlots::UpdateJobInfoToUI, this, &QuorvaMeterApp::SlotUpdateJobInfoToUI);
     }
@@ -189,7 +187,8 @@ void QuorvaMeterApp::InitWindow() {
     }
 }
 
-QDockWidget* QuorvaMeterApp::CreateDock(const QString& objectName, const QString& title, const QString& iconPath) {
+QDockWidget* QuorvaMeterApp::CreateDock(const QString& objectName, const QString& title,
+                                        const QString& iconPath) {
     const auto found = docks_.find(objectName);
     if (found != docks_.end()) {
         return found->second;
@@ -253,7 +252,8 @@ void QuorvaMeterApp::SlotUpdateJobInfoToUI() {
     }
 }
 
-void QuorvaMeterApp::SlotUpdateConnectionStatus(uint order, port::CommuStatusObject::ConnectState connect_state,
+void QuorvaMeterApp::SlotUpdateConnectionStatus(uint order,
+                                                port::CommuStatusObject::ConnectState connect_state,
                                                 QString) {
     if (order <= last_order_) {
         return;
@@ -266,7 +266,8 @@ void QuorvaMeterApp::SlotUpdateConnectionStatus(uint order, port::CommuStatusObj
         command::CommandManager::Instance().OnShutDown();
     }
     if (IsAlive<UISignalsAndSlots>()) {
-        emit UISignalsAndSlots::Instance().ShowLogMessage(error::ErrorObject(4, "Sensor system is disconnected!"));
+        emit UISignalsAndSlots::Instance().ShowLogMessage(
+            error::ErrorObject(4, "Sensor system is disconnected!"));
     }
     QApplication::exit(kRestartCode);
 }

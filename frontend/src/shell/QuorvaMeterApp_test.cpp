@@ -24,9 +24,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QDir>
 #include <QDockWidget>
 #include <QEventLoop>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -114,7 +114,8 @@ TEST_F(MainWindow, SkeletonAndTheFiveDocksInTheirAreasHiddenWithHeaders) {
         Qt::DockWidgetArea area;
     };
     const std::vector<Row> rows{
-        {"TEMPLATE_PANEL", " Template", "TEMPLATE_CONTROL", "Quorvane::ui::TemplatePanel", Qt::RightDockWidgetArea},
+        {"TEMPLATE_PANEL", " Template", "TEMPLATE_CONTROL", "Quorvane::ui::TemplatePanel",
+         Qt::RightDockWidgetArea},
         {"SCAN_PANEL", " Scan", "SCAN_CONTROL", "Quorvane::ui::ScanSettingPanel", Qt::RightDockWidgetArea},
         {"LOG_PANEL", " Log", "LOG_CONTROL", "Quorvane::ui::LogPanel", Qt::BottomDockWidgetArea},
         {"TOOL_PANEL", " Measure", "TOOL_CONTROL", "Quorvane::ui::ToolPanel", Qt::RightDockWidgetArea},
@@ -140,7 +141,8 @@ TEST_F(MainWindow, SkeletonAndTheFiveDocksInTheirAreasHiddenWithHeaders) {
     EXPECT_EQ(window.GetDocks().at("SCAN_3D_PANEL"), window.GetViewStack()->widget(0));
 
     // A name already used gives the first dock; its title stays.
-    EXPECT_EQ(window.CreateDock("LOG_PANEL", "Other", ":/app/app/large/scan.png"), window.GetDocks().at("LOG_PANEL"));
+    EXPECT_EQ(window.CreateDock("LOG_PANEL", "Other", ":/app/app/large/scan.png"),
+              window.GetDocks().at("LOG_PANEL"));
     EXPECT_EQ(qobject_cast<LocalizedDock*>(window.GetDocks().at("LOG_PANEL"))->GetTitle(), " Log");
 }
 
@@ -193,7 +195,8 @@ TEST_F(MainWindow, RibbonButtonsInOrderOneCheckedPanelTwoPagesAndTheUsageDisplay
     EXPECT_EQ(group->id(manage), -1) << "Manage is outside the group";
     EXPECT_FALSE(manage->isCheckable());
     bool manageShown = false;
-    QObject::connect(&Hub(), &UISignalsAndSlots::ManageDlgShow, &window, [&](bool shown) { manageShown = shown; });
+    QObject::connect(&Hub(), &UISignalsAndSlots::ManageDlgShow, &window,
+                     [&](bool shown) { manageShown = shown; });
     manage->click();
     EXPECT_TRUE(manageShown);
     EXPECT_TRUE(stats->isChecked());
@@ -233,8 +236,9 @@ TEST_F(MainWindow, WithoutAScanDockTheRibbonHasNoScanButton) {
 
 TEST_F(MainWindow, ConnectionOrdersAreKeptAndOnlyALossRestarts) {
     std::vector<std::pair<int, QString>> logs;
-    QObject::connect(&Hub(), &UISignalsAndSlots::ShowLogMessage, &Window(),
-                     [&](const error::ErrorObject& record) { logs.emplace_back(record.GetLevel(), record.GetText()); });
+    QObject::connect(
+        &Hub(), &UISignalsAndSlots::ShowLogMessage, &Window(),
+        [&](const error::ErrorObject& record) { logs.emplace_back(record.GetLevel(), record.GetText()); });
     const int quiet = RunUntilExit(
         [&] {
             emit Hub().ConnectionStatusChanged(3, CommuStatusObject::Connected, "Net state:\tconnected");
@@ -248,7 +252,10 @@ TEST_F(MainWindow, ConnectionOrdersAreKeptAndOnlyALossRestarts) {
     EXPECT_TRUE(logs.empty());
 
     const int lost = RunUntilExit(
-        [&] { emit Hub().ConnectionStatusChanged(5, CommuStatusObject::Disconnected, "Net state:\tDisconnected"); },
+        [&] {
+            emit Hub().ConnectionStatusChanged(5, CommuStatusObject::Disconnected,
+                                               "Net state:\tDisconnected");
+        },
         30s);
     EXPECT_EQ(lost, QuorvaMeterApp::kRestartCode);
     ASSERT_EQ(logs.size(), 1u);
@@ -271,8 +278,8 @@ TEST_F(MainWindow, ScanModesPickTheViewAndBackFromThreeDGivesAFreshProfileView) 
         bool profile;
         int display;
     };
-    for (const Step& step : {Step{0, true, 2}, Step{1, true, 1}, Step{2, false, 0}, Step{7, false, 0},
-                             Step{1, true, 1}}) {
+    for (const Step& step :
+         {Step{0, true, 2}, Step{1, true, 1}, Step{2, false, 0}, Step{7, false, 0}, Step{1, true, 1}}) {
         SCOPED_TRACE(step.mode);
         mode = step.mode;
         emit Hub().UpdateScanSetting(scanMode);

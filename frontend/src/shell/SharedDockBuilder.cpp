@@ -21,11 +21,12 @@ void SharedDockBuilder::Build(QMainWindow* window) {
          Qt::RightDockWidgetArea},
         {"SCAN_PANEL", tr(" Scan"), [app] { return new ScanSettingPanel(app); }, "SCAN_CONTROL",
          Qt::RightDockWidgetArea},
-        {"LOG_PANEL", tr(" Log"), [app] { return new LogPanel(app); }, "LOG_CONTROL", Qt::BottomDockWidgetArea},
+        {"LOG_PANEL", tr(" Log"), [app] { return new LogPanel(app); }, "LOG_CONTROL",
+         Qt::BottomDockWidgetArea},
         {"TOOL_PANEL", tr(" Measure"), [app] { return new ToolPanel(app); }, "TOOL_CONTROL",
          Qt::RightDockWidgetArea},
-        {"TOOL_STAT_PANEL", tr(" Statistics"), [app] { return new InstrumentPanel(app); }, "INSTRUMENT_CONTROL",
-         Qt::RightDockWidgetArea},
+        {"TOOL_STAT_PANEL", tr(" Statistics"), [app] { return new InstrumentPanel(app); },
+         "INSTRUMENT_CONTROL", Qt::RightDockWidgetArea},
     };
     for (const Row& row : rows) {
         QDockWidget* dock = app->CreateDock(row.dock, row.title, QString());

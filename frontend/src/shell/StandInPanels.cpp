@@ -23,7 +23,9 @@ StandInPanel::StandInPanel(const QString& text, QWidget* parent) : QWidget(paren
 LogPanel::LogPanel(QWidget* parent) : StandInPanel(tr("Log"), parent) {
     if (UISignalsAndSlots::IsStartedUp() && !UISignalsAndSlots::IsDestroyed()) {
         connect(&UISignalsAndSlots::Instance(), &UISignalsAndSlots::ShowLogMessage, this,
-                [](const error::ErrorObject& record) { std::cout << record.GetText().toStdString() << std::endl; });
+                [](const error::ErrorObject& record) {
+                    std::cout << record.GetText().toStdString() << std::endl;
+                });
     }
 }
 
@@ -65,7 +67,8 @@ StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
         auto* button = new QToolButton(this);
         button->setObjectName(QString("language_%1").arg(language));
         button->setText(language);
-        connect(button, &QToolButton::clicked, this, [this, language] { emit SignalLanguageChanged(language); });
+        connect(button, &QToolButton::clicked, this,
+                [this, language] { emit SignalLanguageChanged(language); });
         layout->addWidget(button);
     }
     auto* back = new QToolButton(this);
