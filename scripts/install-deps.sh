@@ -10,7 +10,7 @@ packages=(
   libconcurrentqueue-dev libspdlog-dev libfmt-dev libasio-dev libssl-dev libtbb-dev
   libopencv-dev libeigen3-dev libboost-math-dev libboost-system-dev
   liblua5.4-dev libmodbus-dev libsfml-dev zlib1g-dev
-  qtbase5-dev libvtk9-qt-dev libpcl-dev libimgui-dev libtiff-dev libfreetype-dev
+  qtbase5-dev qttools5-dev qttools5-dev-tools libvtk9-qt-dev libpcl-dev libimgui-dev libtiff-dev libfreetype-dev
   libpoco-dev libflatbuffers-dev libglew-dev libpugixml-dev libexpat1-dev
   libsingleapplication-dev default-jdk-headless xvfb libgl1-mesa-dri iproute2 util-linux libssl-dev tshark
 )

@@ -1,37 +1,69 @@
-// The desktop program: its stand-in start page lists the sensors that
-// announce themselves and connects to the chosen one, or to the address
-// given as the first argument as soon as it announces itself.
+// The desktop program: one instance per user; the start page (a stand-in
+// until the real one is built) in its frame, then the main window for the
+// connected sensor; exit code 773 starts the program again.
 
 #include "Quorvane/core/TaskFlowManager.h"
+#include "common/desktop/ApplicationLook.h"
 #include "common/desktop/SettingManager.h"
+#include "common/desktop/SingleInstanceGuard.h"
+#include "shell/DesktopProgram.h"
+#include "shell/FrontendResources.h"
 #include "shell/MetaTypes.h"
-#include "shell/StandInStartPage.h"
+#include "shell/QuorvaApplication.h"
 
-#include <QApplication>
 #include <QCoreApplication>
+#include <QIcon>
+#include <QStyle>
+#include <QTranslator>
+
+#include <memory>
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName("QuorvaMeter");
-    QApplication::setApplicationVersion("0.1");
-    Quorvane::settings::SettingManager::StartUp();
-    Quorvane::ui::RegisterHubMetaTypes();
-    Quorvane::TaskFlowManager::StartUp();
+    using namespace Quorvane;
+    ui::InitFrontendResources();
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+    auto application = std::make_unique<ui::QuorvaApplication>(argc, argv);
+    settings::SettingManager::StartUp();
+    QApplication::setWindowIcon(QIcon(":/Icon/app.ico"));
 
-    const QString title =
-        QCoreApplication::translate("main", "Dravel Sensor Configuration Tool") + " V" +
-        QString::fromStdString(Quorvane::settings::SettingManager::Instance().GetVersionText(
-            Quorvane::settings::SettingManager::kFullVersion));
-    const QStringList arguments = QCoreApplication::arguments();
-    int result = 0;
-    {
-        Quorvane::ui::StandInStartPage page(arguments.size() > 1 ? arguments[1] : QString());
-        page.setWindowTitle(title);
-        page.resize(520, 520);
-        page.show();
-        result = QApplication::exec();
+    ui::SingleInstanceGuard guard("quorvane_frontend");
+    if (!guard.IsHeld()) {
+        QCoreApplication::quit();
+        application.reset();
+        return -1;
     }
-    Quorvane::TaskFlowManager::ShutDown();
-    Quorvane::settings::SettingManager::ShutDown();
-    return result;
+
+    if (QStyle* style = ui::CreateThemeStyle()) {
+        QApplication::setStyle(style);
+    }
+    QApplication::setPalette(ui::CreateThemePalette());
+    QApplication::setFont(ui::CreateApplicationFont());
+
+    const QString localeName = ui::StartLanguageName();
+    auto* translator = new QTranslator(application.get());
+    if (translator->load(":/Language/quorvane_frontend_" + localeName)) {
+        QApplication::installTranslator(translator);
+    }
+
+    ui::RegisterHubMetaTypes();
+    TaskFlowManager::StartUp();
+
+    ui::DesktopProgram::InstallShellOptions();
+
+    const QString title = QCoreApplication::translate("main", "Dravel Sensor Configuration Tool") + " V" +
+                          QString::fromStdString(settings::SettingManager::Instance().GetVersionText(
+                              settings::SettingManager::kFullVersion));
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    ui::DesktopProgram program(ui::ParseProgramArguments(arguments), title, localeName);
+    if (!program.RunStartPage()) {
+        TaskFlowManager::ShutDown();
+        settings::SettingManager::ShutDown();
+        return 0;
+    }
+    const int result = program.RunMainWindow();
+    settings::SettingManager::ShutDown();
+    return ui::DesktopProgram::FinishRun(result, &guard, ui::DesktopProgram::DetachedRelauncher());
 }

@@ -72,7 +72,16 @@ StandInStartPage::StandInStartPage(const QString& preset, QWidget* parent, std::
                 state_label_->setText(state == port::CommuStatusObject::Connected ? tr("Connected")
                                                                                   : tr("Disconnected"));
                 PrintLine(text);
+                if (state == port::CommuStatusObject::Connected) {
+                    emit SignalCloseWnd();
+                }
             });
+    // The frame's close button: leave without connecting.
+    connect(&hub, &UISignalsAndSlots::CloseAppWindow, this, [this] {
+        if (QWidget* frame = window(); frame != this) {
+            frame->close();
+        }
+    });
 
     list_timer_ = new QTimer(this);
     connect(list_timer_, &QTimer::timeout, this, &StandInStartPage::RefreshList);
@@ -85,8 +94,18 @@ StandInStartPage::~StandInStartPage() {
     if (discovery_.joinable()) {
         discovery_.join();
     }
+    if (released_) {
+        return;
+    }
     ShutDownConnection();
     ShutDownIfAlive<UISignalsAndSlots>();
+}
+
+void StandInStartPage::ReleaseConnection() {
+    if (router_timer_ != nullptr) {
+        router_timer_->stop();
+    }
+    released_ = true;
 }
 
 void StandInStartPage::ShutDownConnection() {

@@ -44,6 +44,20 @@ public:
     std::uint32_t GetLastOrder() const { return last_order_; }
     bool IsDiscoveryBound() const { return discovery_bound_.load(); }
 
+    void SetEmulatorMode(bool emulator) { emulator_ = emulator; }
+    bool IsEmulatorMode() const { return emulator_; }
+    // The sensor language identifier ("active_language") for the upgrade dialog.
+    void SetSensorLanguage(int language) { sensor_language_ = language; }
+    int GetSensorLanguage() const { return sensor_language_; }
+    QString GetPreset() const { return preset_; }
+    // Hands the connection's modules on (to the main window): the page no
+    // longer shuts them down.
+    void ReleaseConnection();
+
+signals:
+    // The sensor is connected: the start page's frame may close.
+    void SignalCloseWnd();
+
 public slots:
     // Connects to the sensor chosen in the list.
     void SlotConnectSelected();
@@ -70,6 +84,9 @@ private:
 
     int connect_state_ = 0;
     std::uint32_t last_order_ = 0;
+    bool emulator_ = false;
+    int sensor_language_ = 183;
+    bool released_ = false;
 };
 
 }  // namespace Quorvane::ui

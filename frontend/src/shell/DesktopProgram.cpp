@@ -1,0 +1,137 @@
+#include "shell/DesktopProgram.h"
+
+#include "Quorvane/core/TaskFlowManager.h"
+#include "common/desktop/LocalizedDock.h"
+#include "common/desktop/SingleInstanceGuard.h"
+#include "common/desktop/WidgetFrame.h"
+#include "shell/QuorvaMeterApp.h"
+#include "shell/StandInStartPage.h"
+#include "shell/UISignalsAndSlots.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QLocale>
+#include <QProcess>
+
+#include <exception>
+
+namespace Quorvane::ui {
+
+ProgramArguments ParseProgramArguments(const QStringList& arguments) {
+    ProgramArguments parsed;
+    if (!arguments.isEmpty()) {
+        parsed.preset = arguments[0];
+    }
+    parsed.emulator = arguments.size() == 2 && arguments[1] == "emulator";
+    if (!parsed.preset.isEmpty() && arguments.size() >= 5) {
+        int numbers[4] = {};
+        bool all = true;
+        for (int i = 0; i < 4 && all; ++i) {
+            numbers[i] = arguments[i + 1].toInt(&all, 10);
+        }
+        if (all) {
+            parsed.geometry = QRect(numbers[0], numbers[1], numbers[2], numbers[3]);
+        }
+    }
+    return parsed;
+}
+
+int SensorLanguageForLocale(const QString& localeName) {
+    return localeName == "zh_CN" ? 183 : 38;
+}
+
+QString StartLanguageName() {
+    return QuorvaMeterApp::ReadStoredLanguage().value_or(QLocale::system().name());
+}
+
+void DesktopProgram::InstallShellOptions() {
+    WidgetFrame::DefaultOptions().close_action = [](WidgetFrame&) {
+        if (UISignalsAndSlots::IsStartedUp() && !UISignalsAndSlots::IsDestroyed()) {
+            emit UISignalsAndSlots::Instance().CloseAppWindow();
+        }
+    };
+    DockOptions().help_parent = []() -> QWidget* { return &QuorvaMeterApp::Instance(); };
+}
+
+DesktopProgram::DesktopProgram(ProgramArguments arguments, QString title, QString localeName)
+    : arguments_(std::move(arguments)), title_(std::move(title)), locale_name_(std::move(localeName)) {}
+
+bool DesktopProgram::RunStartPage() {
+    auto* frame = new WidgetFrame();
+    frame->setFixedSize(520, 520);
+    frame->HideMaxButton();
+    auto* page = new StandInStartPage(arguments_.preset);
+    page->SetEmulatorMode(arguments_.emulator);
+    page->SetSensorLanguage(SensorLanguageForLocale(locale_name_));
+    frame->SetContentWidget(page);
+    frame->SetTitle(title_);
+    QObject::connect(page, &StandInStartPage::SignalCloseWnd, frame, &QDialog::accept);
+    int result = QDialog::Accepted;
+    try {
+        result = frame->exec();
+    } catch (const std::exception& error) {
+        qDebug() << "Caught exception:" << error.what();
+    } catch (...) {
+        qDebug() << "Caught unknown exception";
+    }
+    if (result != QDialog::Accepted) {
+        delete frame;
+        return false;
+    }
+    // The connection's modules now belong to the main window.
+    page->disconnect();
+    page->ReleaseConnection();
+    delete page;
+    delete frame;
+    return true;
+}
+
+int DesktopProgram::RunMainWindow() {
+    auto* frame = new WidgetFrame();
+    QuorvaMeterApp::StartUp();
+    QuorvaMeterApp& window = QuorvaMeterApp::Instance();
+    if (frame->GetContentWidget() == nullptr) {
+        frame->SetContentWidget(&window);
+        frame->SetTitle(title_);
+    }
+    window.InitWindow();
+    QObject::connect(&window, &QuorvaMeterApp::SetTitleInfo, frame, &WidgetFrame::SetTitle);
+    if (arguments_.geometry) {
+        const QRect& g = *arguments_.geometry;
+        frame->HideMaxButton();
+        frame->SetFixedGeometry(g.x(), g.y(), g.width(), g.height());
+        frame->RestoreNormal();
+        window.SetRibbonVisible(false);
+    } else {
+        frame->Maximize();
+    }
+    const int result = QApplication::exec();
+    QuorvaMeterApp::ShutDown();
+    delete frame;
+    return result;
+}
+
+int DesktopProgram::FinishRun(int result, SingleInstanceGuard* guard, const Relauncher& relaunch) {
+    if (result != QuorvaMeterApp::kRestartCode) {
+        return result;
+    }
+    if (TaskFlowManager::IsStartedUp() && !TaskFlowManager::IsDestroyed()) {
+        TaskFlowManager::ShutDown();
+    }
+    // The new instance must find the guard free.
+    if (guard != nullptr) {
+        guard->Release();
+    }
+    if (relaunch) {
+        relaunch(QCoreApplication::applicationFilePath(), QStringList());
+    }
+    return 0;
+}
+
+Relauncher DesktopProgram::DetachedRelauncher() {
+    return [](const QString& program, const QStringList& arguments) {
+        return QProcess::startDetached(program, arguments);
+    };
+}
+
+}  // namespace Quorvane::ui

@@ -1,0 +1,179 @@
+// The program's run in-process: its arguments, the start page's frame, the
+// main window's placement and the end of a run that asks for a restart.
+
+#include "shell/DesktopProgram.h"
+
+#include "Quorvane/core/TaskFlowManager.h"
+#include "common/desktop/SingleInstanceGuard.h"
+#include "common/desktop/WidgetFrame.h"
+#include "common/desktop/testing/GuiTesting.h"
+#include "shell/FrontendResources.h"
+#include "shell/MetaTypes.h"
+#include "shell/QuorvaMeterApp.h"
+#include "shell/StandInStartPage.h"
+#include "shell/UISignalsAndSlots.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+namespace Quorvane::ui {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(ProgramArgumentsTable, PresetEmulatorAndGeometry) {
+    struct Case {
+        QStringList arguments;
+        QString preset;
+        bool emulator;
+        std::optional<QRect> geometry;
+    };
+    const std::vector<Case> cases{
+        {{}, "", false, std::nullopt},
+        {{"127.0.0.1"}, "127.0.0.1", false, std::nullopt},
+        {{"127.0.0.1", "emulator"}, "127.0.0.1", true, std::nullopt},
+        {{"127.0.0.1", "emulator", "x"}, "127.0.0.1", false, std::nullopt},
+        {{"", "emulator"}, "", true, std::nullopt},
+        {{"192.168.1.5", "0", "0", "800", "600"}, "192.168.1.5", false, QRect(0, 0, 800, 600)},
+        {{"192.168.1.5", "10", "-20", "1024", "768", "more"},
+         "192.168.1.5",
+         false,
+         QRect(10, -20, 1024, 768)},
+        {{"", "0", "0", "800", "600"}, "", false, std::nullopt},
+        {{"192.168.1.5", "0", "0", "800"}, "192.168.1.5", false, std::nullopt},
+        {{"192.168.1.5", "0"}, "192.168.1.5", false, std::nullopt},
+        {{"192.168.1.5", "0", "zero", "800", "600"}, "192.168.1.5", false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(" ").toStdString());
+        const ProgramArguments parsed = ParseProgramArguments(c.arguments);
+        EXPECT_EQ(parsed.preset, c.preset);
+        EXPECT_EQ(parsed.emulator, c.emulator);
+        EXPECT_EQ(parsed.geometry, c.geometry);
+    }
+}
+
+TEST(ProgramArgumentsTable, SensorLanguageFollowsTheLocale) {
+    EXPECT_EQ(SensorLanguageForLocale("zh_CN"), 183);
+    for (const char* other : {"en_US", "en_us", "zh_TW", "de_DE", ""}) {
+        EXPECT_EQ(SensorLanguageForLocale(other), 38) << other;
+    }
+}
+
+TEST(ProgramEnd, OnlyRestartRelaunchesWithoutArgumentsAfterTheGuardIsFree) {
+    const std::string key = "program_end_test";
+    for (const int result : {0, 1, -1}) {
+        int launches = 0;
+        EXPECT_EQ(DesktopProgram::FinishRun(result, nullptr,
+                                            [&](const QString&, const QStringList&) {
+                                                ++launches;
+                                                return true;
+                                            }),
+                  result);
+        EXPECT_EQ(launches, 0);
+    }
+    TaskFlowManager::StartUp();
+    SingleInstanceGuard guard(key);
+    ASSERT_TRUE(guard.IsHeld());
+    QString program;
+    std::optional<QStringList> arguments;
+    bool guardFree = false;
+    EXPECT_EQ(DesktopProgram::FinishRun(QuorvaMeterApp::kRestartCode, &guard,
+                                        [&](const QString& path, const QStringList& given) {
+                                            program = path;
+                                            arguments = given;
+                                            guardFree = SingleInstanceGuard(key).IsHeld();
+                                            return true;
+                                        }),
+              0);
+    EXPECT_EQ(program, QCoreApplication::applicationFilePath());
+    ASSERT_TRUE(arguments.has_value());
+    EXPECT_TRUE(arguments->isEmpty());
+    EXPECT_TRUE(guardFree) << "the new instance must find the guard free";
+    EXPECT_TRUE(TaskFlowManager::IsDestroyed());
+}
+
+WidgetFrame* ShownFrame() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* frame = qobject_cast<WidgetFrame*>(widget); frame != nullptr && frame->isVisible()) {
+            return frame;
+        }
+    }
+    return nullptr;
+}
+
+class ProgramRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitFrontendResources();
+        RegisterHubMetaTypes();
+        DesktopProgram::InstallShellOptions();
+    }
+};
+
+TEST_F(ProgramRun, ClosingTheStartPageEndsTheRunWithoutAConnection) {
+    DesktopProgram program(ParseProgramArguments({"10.0.0.9", "emulator"}), "Tool V1", "zh_CN");
+    bool checked = false;
+    QTimer::singleShot(0, qApp, [&] {
+        ASSERT_TRUE(testing::WaitFor([] { return ShownFrame() != nullptr; }, 30s));
+        WidgetFrame* frame = ShownFrame();
+        EXPECT_EQ(frame->size(), QSize(520, 520));
+        EXPECT_TRUE(frame->findChild<QPushButton*>("btnMenu_Max")->isHidden());
+        EXPECT_EQ(frame->windowTitle(), "Tool V1");
+        auto* page = frame->findChild<StandInStartPage*>();
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->GetPreset(), "10.0.0.9");
+        EXPECT_TRUE(page->IsEmulatorMode());
+        EXPECT_EQ(page->GetSensorLanguage(), 183);
+        // Escape does not close it; the close button does.
+        checked = true;
+        frame->findChild<QPushButton*>("btnMenu_Close")->click();
+    });
+    EXPECT_FALSE(program.RunStartPage());
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(UISignalsAndSlots::IsDestroyed()) << "the page ends the hub it started";
+}
+
+TEST_F(ProgramRun, GeometryFixesTheFrameAndHidesTheRibbonElseTheFrameIsMaximised) {
+    struct Case {
+        QStringList arguments;
+        bool fixed;
+    };
+    for (const Case& c : {Case{{"127.0.0.1", "30", "40", "800", "600"}, true}, Case{{"127.0.0.1"}, false}}) {
+        SCOPED_TRACE(c.fixed);
+        UISignalsAndSlots::StartUp();
+        DesktopProgram program(ParseProgramArguments(c.arguments), "Tool V1", "en_US");
+        QTimer::singleShot(0, qApp, [&] {
+            EXPECT_TRUE(testing::WaitFor([] { return ShownFrame() != nullptr; }, 30s));
+            WidgetFrame* frame = ShownFrame();
+            if (frame != nullptr) {
+                QuorvaMeterApp& window = QuorvaMeterApp::Instance();
+                EXPECT_EQ(frame->GetContentWidget(), &window);
+                EXPECT_EQ(frame->windowTitle(), "Tool V1");
+                EXPECT_EQ(window.GetRibbon()->isVisible(), !c.fixed);
+                EXPECT_EQ(frame->IsMaximized(), !c.fixed);
+                if (c.fixed) {
+                    EXPECT_EQ(frame->minimumSize(), QSize(800, 600));
+                    EXPECT_EQ(frame->maximumSize(), QSize(800, 600));
+                    EXPECT_TRUE(
+                        testing::WaitFor([&] { return frame->geometry() == QRect(30, 40, 800, 600); }, 30s))
+                        << frame->geometry().x() << "," << frame->geometry().y();
+                    EXPECT_TRUE(frame->findChild<QPushButton*>("btnMenu_Max")->isHidden());
+                }
+                emit window.SetTitleInfo("custom");
+                EXPECT_EQ(frame->windowTitle(), "Tool V1-custom");
+            }
+            QApplication::exit(QuorvaMeterApp::kRestartCode);
+        });
+        EXPECT_EQ(program.RunMainWindow(), QuorvaMeterApp::kRestartCode);
+        EXPECT_TRUE(QuorvaMeterApp::IsDestroyed());
+        EXPECT_TRUE(UISignalsAndSlots::IsDestroyed()) << "the window ends the connection's modules";
+        EXPECT_EQ(ShownFrame(), nullptr);
+    }
+}
+
+}  // namespace
+}  // namespace Quorvane::ui

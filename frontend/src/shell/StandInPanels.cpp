@@ -1,0 +1,85 @@
+#include "shell/StandInPanels.h"
+
+#include "shell/UISignalsAndSlots.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <iostream>
+
+namespace Quorvane::ui {
+
+StandInPanel::StandInPanel(const QString& text, QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    auto* label = new QLabel(text, this);
+    label->setObjectName("stand_in_label");
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+}
+
+LogPanel::LogPanel(QWidget* parent) : StandInPanel(tr("Log"), parent) {
+    if (UISignalsAndSlots::IsStartedUp() && !UISignalsAndSlots::IsDestroyed()) {
+        connect(&UISignalsAndSlots::Instance(), &UISignalsAndSlots::ShowLogMessage, this,
+                [](const error::ErrorObject& record) {
+                    std::cout << record.GetText().toStdString() << std::endl;
+                });
+    }
+}
+
+ScanSettingPanel::ScanSettingPanel(QWidget* parent) : ScrollAreaWidget(parent) {
+    if (UISignalsAndSlots::IsStartedUp() && !UISignalsAndSlots::IsDestroyed()) {
+        connect(&UISignalsAndSlots::Instance(), &UISignalsAndSlots::CloseAppWindow, this,
+                [] { QApplication::exit(0); });
+    }
+    auto* label = new QLabel(tr("Scan settings"), widget());
+    label->setObjectName("stand_in_label");
+    label->setAlignment(Qt::AlignCenter);
+    content_layout_->addWidget(label);
+    content_layout_->addStretch(1);
+}
+
+Wnd3dToolBar::Wnd3dToolBar() {
+    setObjectName("Wnd3dToolBar");
+    setFixedHeight(32);
+    setAutoFillBackground(true);
+}
+
+ProfilerVisualView::ProfilerVisualView() : StandInPanel(tr("Profile"), nullptr) {
+    setObjectName("ProfilerVisualView");
+}
+
+void ProfilerVisualView::SetDisplayMode(int mode) {
+    display_mode_ = mode;
+    if (auto* label = findChild<QLabel*>("stand_in_label")) {
+        label->setText(mode == 2 ? tr("Camera image") : tr("Profile"));
+    }
+}
+
+StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
+    setObjectName("StatusBar");
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 0, 4, 0);
+    layout->addStretch(1);
+    for (const char* language : {"English", "Chinese"}) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(QString("language_%1").arg(language));
+        button->setText(language);
+        connect(button, &QToolButton::clicked, this,
+                [this, language] { emit SignalLanguageChanged(language); });
+        layout->addWidget(button);
+    }
+    auto* back = new QToolButton(this);
+    back->setObjectName("return_button");
+    back->setText(tr("Return"));
+    connect(back, &QToolButton::clicked, this, &StatusBar::SlotReturn);
+    layout->addWidget(back);
+}
+
+void StatusBar::SlotReturn() {
+    QApplication::exit(773);
+}
+
+}  // namespace Quorvane::ui

@@ -1,0 +1,99 @@
+#pragma once
+
+// Stand-ins for the panels, views and bars the main window holds until they
+// are built: each has its class and object names and shows what it is.
+
+#include "common/desktop/ScrollAreaWidget.h"
+
+#include <QString>
+#include <QWidget>
+
+namespace Quorvane::ui {
+
+// A plain panel that names itself.
+class StandInPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    StandInPanel(const QString& text, QWidget* parent);
+};
+
+class TemplatePanel : public StandInPanel {
+    Q_OBJECT
+public:
+    explicit TemplatePanel(QWidget* parent) : StandInPanel(tr("Templates"), parent) {}
+};
+
+class LogPanel : public StandInPanel {
+    Q_OBJECT
+public:
+    // Log records also go to standard output.
+    explicit LogPanel(QWidget* parent);
+};
+
+class ToolPanel : public StandInPanel {
+    Q_OBJECT
+public:
+    explicit ToolPanel(QWidget* parent) : StandInPanel(tr("Measurement tools"), parent) {}
+};
+
+class InstrumentPanel : public StandInPanel {
+    Q_OBJECT
+public:
+    explicit InstrumentPanel(QWidget* parent) : StandInPanel(tr("Statistics"), parent) {}
+};
+
+class OutputPanel : public StandInPanel {
+    Q_OBJECT
+public:
+    OutputPanel() : StandInPanel(tr("Output protocols"), nullptr) {}
+};
+
+// Leaves the program when the frame's close button is pressed.
+class ScanSettingPanel : public ScrollAreaWidget {
+    Q_OBJECT
+public:
+    explicit ScanSettingPanel(QWidget* parent);
+};
+
+// The tool bar above the views.
+class Wnd3dToolBar : public QWidget {
+    Q_OBJECT
+public:
+    Wnd3dToolBar();
+};
+
+// The 2-D view: 1 profile plot, 2 camera image.
+class ProfilerVisualView : public StandInPanel {
+    Q_OBJECT
+public:
+    ProfilerVisualView();
+    void SetDisplayMode(int mode);
+    int GetDisplayMode() const { return display_mode_; }
+
+private:
+    int display_mode_ = 1;
+};
+
+// The 3-D point-cloud page.
+class PointCloundRenderVisualViewWarp : public StandInPanel {
+    Q_OBJECT
+public:
+    PointCloundRenderVisualViewWarp() : StandInPanel(tr("Point cloud"), nullptr) {}
+};
+
+// The status bar: language choice and the return to the start page.
+class StatusBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit StatusBar(QWidget* parent);
+
+signals:
+    void SignalLanguageChanged(QString language);
+
+public slots:
+    // Back to the start page: ends the main window's run with 773.
+    void SlotReturn();
+};
+
+}  // namespace Quorvane::ui
