@@ -16,6 +16,7 @@
 #include "Quorvane/records/ProfileData.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -197,21 +198,38 @@ DIRECT_ROAD_INLINE void GridPosition(Doubles& g, const double* xAt, const double
 }
 
 // The loops of a block get a second build for processors with 256-bit
-// vectors, picked when the program loads. Both do the same arithmetic (no
-// contraction either way), so both give the same bits.
-// Not in sanitizer builds: the loader runs the resolver that picks the build
-// before the sanitizer's runtime is up, and the instrumented resolver crashes.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define DIRECT_ROAD_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define DIRECT_ROAD_SANITIZED 1
+// vectors, chosen per call by a plain test of the processor (no
+// loader-resolved function, so sanitizer builds take it too), unless the
+// portable build is asked for. Both do the same arithmetic (no contraction
+// either way), so both give the same bits.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define DIRECT_ROAD_WIDE 1
 #endif
-#endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(DIRECT_ROAD_SANITIZED)
-#define DIRECT_ROAD_CLONES __attribute__((target_clones("avx2", "default")))
+
+std::atomic<bool> portable_road{false};
+
+[[maybe_unused]] bool WideRoad() {
+#ifdef DIRECT_ROAD_WIDE
+    static const bool wide = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return wide && !portable_road.load(std::memory_order_relaxed);
 #else
-#define DIRECT_ROAD_CLONES
+    return false;
+#endif
+}
+
+// `Name` with its two builds of `Body` (an expression of the parameters):
+// the portable one, the one for 256-bit vectors, and the choice between them.
+#ifdef DIRECT_ROAD_WIDE
+#define DIRECT_ROAD_CLONES(Return, Name, Params, Args, Body)         \
+    Return Name##Portable Params { return Body; }                     \
+    [[gnu::target("avx2")]] Return Name##Wide Params { return Body; } \
+    Return Name Params { return WideRoad() ? Name##Wide Args : Name##Portable Args; }
+#else
+#define DIRECT_ROAD_CLONES(Return, Name, Params, Args, Body) \
+    Return Name Params { return Body; }
 #endif
 
 }  // namespace
@@ -317,6 +335,39 @@ DIRECT_ROAD_INLINE void AffineStep(const AffineCell* cells, const WideInts& cell
     z = z0 * column + z1 * row + z2;
 }
 
+// The grid positions of points [0, size) of a block from their millimetres:
+// the first grid index a pair starting at the point reaches (rounded up)
+// and the last one a pair ending there reaches (rounded down), each with
+// the 0.001 tolerance. The divisions run three groups ahead of the rest
+// (into the block's spare room past the end), so several are in flight
+// while the group they are ahead of is finished.
+DIRECT_ROAD_INLINE void PositionsBody(const Frame& f, Block& b, std::size_t size) {
+    static_assert(DirectLineSampler::kBlockPoints % kLanes == 0 &&
+                  DirectLineSampler::kBlockPoints + 4 * kLanes <= Block::kSlots);
+    const double shiftX = f.shift_x, xMin = f.x_min, step = f.step;
+    const Doubles one = {1.0, 1.0, 1.0, 1.0}, none{}, refused = {-1.0, -1.0, -1.0, -1.0};
+    const double* __restrict xs = b.x;
+    const double* __restrict zs = b.z;
+    std::int32_t* __restrict firsts = b.first;
+    std::int32_t* __restrict lasts = b.last;
+    Doubles g0, g1, g2;
+    GridPosition(g0, xs, zs, shiftX, xMin, step);
+    GridPosition(g1, xs + kLanes, zs + kLanes, shiftX, xMin, step);
+    GridPosition(g2, xs + 2 * kLanes, zs + 2 * kLanes, shiftX, xMin, step);
+    for (std::size_t i = 0; i < size; i += kLanes) {
+        const Doubles g = g0;
+        g0 = g1, g1 = g2;
+        GridPosition(g2, xs + i + 3 * kLanes, zs + i + 3 * kLanes, shiftX, xMin, step);
+        // A position within 1e9; a refused point sits at -1, whose first and
+        // last index are -1.
+        const Doubles at = Magnitude(g) < 1e9 ? g : refused;
+        const Doubles whole = Widen(__builtin_convertvector(at, Ints));
+        const Doubles part = at - whole;
+        Store(firsts + i, __builtin_convertvector(whole + (part > kTolerance ? one : none), Ints));
+        Store(lasts + i, __builtin_convertvector(whole - (part < -kTolerance ? one : none), Ints));
+    }
+}
+
 // Points [from, to) of a block: their pixels on the full sensor, affine
 // cells, stored image coordinates, millimetres and grid positions. A point
 // off the cell grid (far, or not a number) is worked through cell 0 with a
@@ -324,22 +375,18 @@ DIRECT_ROAD_INLINE void AffineStep(const AffineCell* cells, const WideInts& cell
 // refused. Grid positions: the first grid index a pair starting at the point
 // reaches (rounded up) and the last one a pair ending there reaches (rounded
 // down), each with the 0.001 tolerance.
-template <bool Roi, bool Half>
+template <bool Roi, bool Half, bool Positions>
 DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict columns,
                                     const float* __restrict rows, Block& b, std::size_t size) {
     const WideFloats notANumber = WideSplat(std::numeric_limits<float>::quiet_NaN());
     const WideFloats roiLeft = WideSplat(f.roi_left), roiTop = WideSplat(f.roi_top);
     const WideFloats columnLimit = WideSplat(f.column_limit), rowLimit = WideSplat(f.row_limit);
     const WideInts gridColumns = WideSplat(f.grid_columns);
-    const double shiftX = f.shift_x, xMin = f.x_min, step = f.step;
-    const Doubles one = {1.0, 1.0, 1.0, 1.0}, none{}, refused = {-1.0, -1.0, -1.0, -1.0};
     const AffineCell* cells = f.cells;
     std::int32_t* __restrict imageColumns = b.image_column;
     std::int32_t* __restrict imageRows = b.image_row;
     double* __restrict xs = b.x;
     double* __restrict zs = b.z;
-    std::int32_t* __restrict firsts = b.first;
-    std::int32_t* __restrict lasts = b.last;
     std::int32_t* __restrict cellOf = b.cell;
     float* __restrict affineColumns = b.affine_column;
     for (std::size_t i = 0; i < size; i += kWideLanes) {
@@ -402,45 +449,34 @@ DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict colu
     }
     // A loop of its own: with the affine step in the same loop, the chain
     // from the pixels to the division is too long for the processor to
-    // work on several groups at once. The divisions run three groups ahead
-    // of the rest (into the block's spare room past the end), so several
-    // are in flight while the group they are ahead of is finished.
-    static_assert(DirectLineSampler::kBlockPoints % kLanes == 0 &&
-                  DirectLineSampler::kBlockPoints + 4 * kLanes <= Block::kSlots);
-    Doubles g0, g1, g2;
-    GridPosition(g0, xs, zs, shiftX, xMin, step);
-    GridPosition(g1, xs + kLanes, zs + kLanes, shiftX, xMin, step);
-    GridPosition(g2, xs + 2 * kLanes, zs + 2 * kLanes, shiftX, xMin, step);
-    for (std::size_t i = 0; i < size; i += kLanes) {
-        const Doubles g = g0;
-        g0 = g1, g1 = g2;
-        GridPosition(g2, xs + i + 3 * kLanes, zs + i + 3 * kLanes, shiftX, xMin, step);
-        // A position within 1e9; a refused point sits at -1, whose first and
-        // last index are -1.
-        const Doubles at = Magnitude(g) < 1e9 ? g : refused;
-        const Doubles whole = Widen(__builtin_convertvector(at, Ints));
-        const Doubles part = at - whole;
-        Store(firsts + i, __builtin_convertvector(whole + (part > kTolerance ? one : none), Ints));
-        Store(lasts + i, __builtin_convertvector(whole - (part < -kTolerance ? one : none), Ints));
+    // work on several groups at once.
+    if constexpr (Positions) {
+        PositionsBody(f, b, size);
     }
 }
 
-DIRECT_ROAD_CLONES void ConvertPlain(const Frame& f, const float* columns, const float* rows, Block& b,
-                                     std::size_t size) {
-    ConvertBody<false, false>(f, columns, rows, b, size);
-}
-DIRECT_ROAD_CLONES void ConvertRoi(const Frame& f, const float* columns, const float* rows, Block& b,
-                                   std::size_t size) {
-    ConvertBody<true, false>(f, columns, rows, b, size);
-}
-DIRECT_ROAD_CLONES void ConvertHalf(const Frame& f, const float* columns, const float* rows, Block& b,
+// ConvertBody for the frame's settings; with `Positions` the grid positions too.
+template <bool Positions>
+DIRECT_ROAD_INLINE void ConvertWith(const Frame& f, const float* columns, const float* rows, Block& b,
                                     std::size_t size) {
-    ConvertBody<false, true>(f, columns, rows, b, size);
+    if (f.half) {
+        f.roi ? ConvertBody<true, true, Positions>(f, columns, rows, b, size)
+              : ConvertBody<false, true, Positions>(f, columns, rows, b, size);
+    } else {
+        f.roi ? ConvertBody<true, false, Positions>(f, columns, rows, b, size)
+              : ConvertBody<false, false, Positions>(f, columns, rows, b, size);
+    }
 }
-DIRECT_ROAD_CLONES void ConvertRoiHalf(const Frame& f, const float* columns, const float* rows, Block& b,
-                                       std::size_t size) {
-    ConvertBody<true, true>(f, columns, rows, b, size);
-}
+
+DIRECT_ROAD_CLONES(void, Convert,
+                   (const Frame& f, const float* columns, const float* rows, Block& b, std::size_t size,
+                    bool positions),
+                   (f, columns, rows, b, size, positions),
+                   positions ? ConvertWith<true>(f, columns, rows, b, size)
+                             : ConvertWith<false>(f, columns, rows, b, size))
+
+DIRECT_ROAD_CLONES(void, Positions, (const Frame& f, Block& b, std::size_t size), (f, b, size),
+                   PositionsBody(f, b, size))
 
 // The lanes set in each eight-lane mask, in lane order, four bits each
 // from the lowest (the rest of the word is never read), and how many: one
@@ -694,8 +730,8 @@ DIRECT_ROAD_INLINE void OfferBody(const Frame& f, Block& b, std::size_t pairs) {
 // and every pair is worked in full, nothing placed.
 constexpr std::size_t kEveryPair = ~std::size_t{0};
 
-DIRECT_ROAD_CLONES std::size_t OfferSplit(const Frame& f, Block& b, std::size_t pairs,
-                                          double* __restrict work) {
+DIRECT_ROAD_INLINE std::size_t OfferSplitBody(const Frame& f, Block& b, std::size_t pairs,
+                                             double* __restrict work) {
     std::size_t listed = ReachBody<true>(f, b, pairs);
     if (2 * listed > pairs) {
         OfferEvery<false>(f, b, pairs);
@@ -767,12 +803,14 @@ DIRECT_ROAD_CLONES std::size_t OfferSplit(const Frame& f, Block& b, std::size_t 
     return listed;
 }
 
-DIRECT_ROAD_CLONES void OfferPairsWithPlaces(const Frame& f, Block& b, std::size_t pairs) {
-    OfferBody<true>(f, b, pairs);
-}
+DIRECT_ROAD_CLONES(std::size_t, OfferSplit, (const Frame& f, Block& b, std::size_t pairs, double* work),
+                   (f, b, pairs, work), OfferSplitBody(f, b, pairs, work))
+
+DIRECT_ROAD_CLONES(void, OfferPairsWithPlaces, (const Frame& f, Block& b, std::size_t pairs), (f, b, pairs),
+                   OfferBody<true>(f, b, pairs))
 
 // The same value in every slot.
-DIRECT_ROAD_CLONES void Fill(double* __restrict values, std::size_t n, double value) {
+DIRECT_ROAD_INLINE void FillBody(double* __restrict values, std::size_t n, double value) {
     const Doubles lanes = {value, value, value, value};
     std::size_t i = 0;
     for (; i + kLanes <= n; i += kLanes) {
@@ -782,6 +820,9 @@ DIRECT_ROAD_CLONES void Fill(double* __restrict values, std::size_t n, double va
         values[i] = value;
     }
 }
+
+DIRECT_ROAD_CLONES(void, Fill, (double* values, std::size_t n, double value), (values, n, value),
+                   FillBody(values, n, value))
 
 // Rounding half away from zero with one truncation: the double just below
 // one half is added with the value's sign. Below 2^52, a fraction under one
@@ -874,14 +915,14 @@ DIRECT_ROAD_INLINE bool HeightsBody(double* __restrict work, double* __restrict 
     return ((yBits[0] | yBits[1] | yBits[2] | yBits[3]) == 0) & (yRest == 0);
 }
 
-DIRECT_ROAD_CLONES bool Heights(double* work, double* z32, const double* y, std::size_t n) {
-    return HeightsBody<false>(work, z32, nullptr, y, n, 0.0, 0.0);
-}
+DIRECT_ROAD_CLONES(bool, Heights, (double* work, double* z32, const double* y, std::size_t n),
+                   (work, z32, y, n), HeightsBody<false>(work, z32, nullptr, y, n, 0.0, 0.0))
 
-DIRECT_ROAD_CLONES bool HeightsAndCodes(double* work, double* z32, std::int16_t* codes, const double* y,
-                                        std::size_t n, double shift, double perCode) {
-    return HeightsBody<true>(work, z32, codes, y, n, shift, perCode);
-}
+DIRECT_ROAD_CLONES(bool, HeightsAndCodes,
+                   (double* work, double* z32, std::int16_t* codes, const double* y, std::size_t n, double shift,
+                    double perCode),
+                   (work, z32, codes, y, n, shift, perCode),
+                   HeightsBody<true>(work, z32, codes, y, n, shift, perCode))
 
 // The heights of `work` into the profile (sized for them, Y values too)
 // and, with a Z resolution, their codes; Y values are set to 0 unless all
@@ -1059,18 +1100,25 @@ private:
     WideFloats previous_ = WideSplat(-std::numeric_limits<float>::infinity());
 };
 
-DIRECT_ROAD_CLONES bool GatherForward(const ImgLightPointList& points, float* columns, float* rows,
-                                      std::int32_t* brightness, std::size_t& size) {
-    // No brightness asked for: a frame without intensity.
-    return brightness ? PointGatherer<true>(points, columns, rows, brightness).Run<false>(size)
-                      : PointGatherer<false>(points, columns, rows, brightness).Run<false>(size);
+// No brightness asked for: a frame without intensity.
+template <bool Reversed>
+DIRECT_ROAD_INLINE bool GatherBody(const ImgLightPointList& points, float* columns, float* rows,
+                                   std::int32_t* brightness, std::size_t& size) {
+    return brightness ? PointGatherer<true>(points, columns, rows, brightness).Run<Reversed>(size)
+                      : PointGatherer<false>(points, columns, rows, brightness).Run<Reversed>(size);
 }
 
-DIRECT_ROAD_CLONES bool GatherReversed(const ImgLightPointList& points, float* columns, float* rows,
-                                       std::int32_t* brightness, std::size_t& size) {
-    return brightness ? PointGatherer<true>(points, columns, rows, brightness).Run<true>(size)
-                      : PointGatherer<false>(points, columns, rows, brightness).Run<true>(size);
-}
+DIRECT_ROAD_CLONES(bool, GatherForward,
+                   (const ImgLightPointList& points, float* columns, float* rows, std::int32_t* brightness,
+                    std::size_t& size),
+                   (points, columns, rows, brightness, size),
+                   GatherBody<false>(points, columns, rows, brightness, size))
+
+DIRECT_ROAD_CLONES(bool, GatherReversed,
+                   (const ImgLightPointList& points, float* columns, float* rows, std::int32_t* brightness,
+                    std::size_t& size),
+                   (points, columns, rows, brightness, size),
+                   GatherBody<true>(points, columns, rows, brightness, size))
 
 // Pair k, which takes the slow road (wider than one grid step, or a jump),
 // onto the grid.
@@ -1172,6 +1220,10 @@ void PlaceSplit(const Frame& f, const Block& b, const std::int32_t* __restrict b
 
 DirectLineSampler::DirectLineSampler() : block_(std::make_unique<Block>()) {}
 
+bool DirectLineSampler::UsePortableRoad(bool portable) {
+    return portable_road.exchange(portable);
+}
+
 DirectLineSampler::~DirectLineSampler() = default;
 
 std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r, const ImgLightPointList& points,
@@ -1181,13 +1233,16 @@ std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r, cons
     // Heights beyond kLastValid would count as empty grid points there. A
     // grid of no point is left to the other road: every pair places its
     // offers on a grid point and the one after it.
-    if (sampleMethod != 1 || r.IsRotating() || strategy == 3 || strategy == 8 ||
+    if (sampleMethod != 1 || r.IsRotating() ||
         !ReconstructionImgLightLine::UniformGridCount(step, r.x_resolution_, r.measuring_area_[0],
                                                       r.measuring_area_[1], count) ||
-        count < 1 || !(r.rotated_bounds_[3] + r.shift_z_ < kLastValid) ||
-        !Gather(points, r.NeedsReversedOrder(), collect)) {
+        count < 1 || !(r.rotated_bounds_[3] + r.shift_z_ < kLastValid)) {
         return kNotServed;
     }
+    // A continuity strategy, several candidates in a column or a list out
+    // of column order: the points are chosen first.
+    const bool choose = strategy == 3 || strategy == 8;
+    const bool walk = !choose && Gather(points, r.NeedsReversedOrder(), collect);
     p.alignment_angle_x = r.angle_x_;
     p.alignment_angle_y = r.angle_y_;
     p.alignment_angle_z = r.angle_z_;
@@ -1222,15 +1277,20 @@ std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r, cons
     frame.z_bottom = p.z_bottom;
     frame.z_top = p.z_top;
     frame.z_jump = 10.0 * step;
+    const LightPointFPGA* line = nullptr;
+    std::size_t total = size_;
+    if (!walk) {
+        line = Pick(frame, points, choose ? strategy : 0, r.NeedsReversedOrder(), total);
+    }
     // Neighbouring blocks share a point, so the pair across them is not lost.
-    for (std::size_t start = 0; start < size_; start += kBlockPoints) {
-        const std::size_t size = std::min(kBlockPoints + 1, size_ - start);
+    for (std::size_t start = 0; start < total; start += kBlockPoints) {
+        const std::size_t size = std::min(kBlockPoints + 1, total - start);
         if (collect) {
-            RunBlock<true>(frame, start, size, p);
+            RunBlock<true>(frame, line, start, size, p);
         } else {
-            RunBlock<false>(frame, start, size, p);
+            RunBlock<false>(frame, line, start, size, p);
         }
-        if (start + size == size_) {
+        if (start + size == total) {
             break;
         }
     }
@@ -1309,6 +1369,87 @@ void DirectLineSampler::Layout(const ReconstructionImgLightLine& r, ProfileData&
     }
 }
 
+namespace {
+
+// Stable order by XBAscendFF. A list whose columns never fall (as a camera
+// hands candidates over) only needs the candidates within each column
+// ordered, which moving each back past its brighter-ranked neighbours does
+// without the buffer of a general stable sort.
+void SortByColumn(std::vector<LightPointFPGA>& points) {
+    const auto before = ReconstructionImgLightLine::XBAscendFF;
+    bool rising = true;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        rising &= points[i].column >= points[i - 1].column;
+    }
+    if (!rising) {
+        std::stable_sort(points.begin(), points.end(), before);
+        return;
+    }
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        if (!before(points[i], points[i - 1])) {
+            continue;
+        }
+        const LightPointFPGA moved = points[i];
+        std::size_t j = i;
+        for (; j > 0 && before(moved, points[j - 1]); --j) {
+            points[j] = points[j - 1];
+        }
+        points[j] = moved;
+    }
+}
+
+}  // namespace
+
+const LightPointFPGA* DirectLineSampler::Pick(const Frame& f, const ImgLightPointList& points,
+                                              std::int32_t strategy, bool reversed, std::size_t& total) {
+    const std::size_t room = points.size() + kWideLanes;
+    if (column_.size() < room) {
+        column_.resize(room);
+        row_.resize(room);
+        brightness_.resize(room);
+    }
+    // Every entry with a point, in list order, with its brightness, which
+    // the choice reads.
+    std::size_t size = 0;
+    GatherForward(points, column_.data(), row_.data(), brightness_.data(), size);
+    // Worked out a block at a time. A point off the cell grid is no
+    // candidate of a choice; without one it stays as a point with no
+    // millimetres, which breaks the line where it lies.
+    const bool choose = strategy == 3 || strategy == 8;
+    picked_.resize(size);
+    Block& b = *block_;
+    std::size_t n = 0;
+    for (std::size_t start = 0; start < size; start += kBlockPoints) {
+        const std::size_t block = std::min(kBlockPoints, size - start);
+        Convert(f, column_.data() + start, row_.data() + start, b, block, false);
+        for (std::size_t i = 0; i < block; ++i) {
+            LightPointFPGA& q = picked_[n];
+            q.x = static_cast<float>(b.x[i]), q.z = static_cast<float>(b.z[i]);
+            q.column = static_cast<std::uint16_t>(b.image_column[i]);
+            q.row = static_cast<std::uint16_t>(b.image_row[i]);
+            q.brightness = static_cast<std::uint8_t>(brightness_[start + i]);
+            const float column = b.affine_column[i];
+            const bool inside = column == column;
+            if (!inside) {
+                q = LightPointFPGA{};
+            }
+            n += inside || !choose ? 1 : 0;
+        }
+    }
+    picked_.resize(n);
+    std::vector<LightPointFPGA>* line = &picked_;
+    if (choose && n > 0) {
+        SortByColumn(picked_);
+        ReconstructionImgLightLine::ChooseByContinuity(picked_, chosen_, backward_, strategy == 8);
+        line = &chosen_;
+    }
+    if (reversed) {
+        std::reverse(line->begin(), line->end());
+    }
+    total = line->size();
+    return line->data();
+}
+
 // Linear resampling of consecutive point pairs onto the uniform grid. A
 // pair that breaks the line (gap, row jump, refused point) adds nothing; a
 // pair wider than four grid points or with a height jump of ten steps or
@@ -1317,14 +1458,21 @@ void DirectLineSampler::Layout(const ReconstructionImgLightLine& r, ProfileData&
 // The larger height wins a grid point that two pairs reach; its brightness
 // is the last one kept there.
 template <bool Collect>
-void DirectLineSampler::RunBlock(const Frame& f, std::size_t start, std::size_t size, ProfileData& p) {
+void DirectLineSampler::RunBlock(const Frame& f, const LightPointFPGA* line, std::size_t start, std::size_t size,
+                                 ProfileData& p) {
     Block& b = *block_;
-    const float* columns = columns_at_ + start;
-    const float* rows = rows_at_ + start;
-    if (f.half) {
-        f.roi ? ConvertRoiHalf(f, columns, rows, b, size) : ConvertHalf(f, columns, rows, b, size);
+    if (line == nullptr) {
+        Convert(f, columns_at_ + start, rows_at_ + start, b, size, true);
     } else {
-        f.roi ? ConvertRoi(f, columns, rows, b, size) : ConvertPlain(f, columns, rows, b, size);
+        // The chosen points come worked out already.
+        std::int32_t* const brightness = brightness_.data() + start;
+        for (std::size_t i = 0; i < size; ++i) {
+            const LightPointFPGA& q = line[start + i];
+            b.x[i] = q.x, b.z[i] = q.z;
+            b.image_column[i] = q.column, b.image_row[i] = q.row;
+            brightness[i] = q.brightness;
+        }
+        Positions(f, b, size);
     }
     if (size < 2) {
         return;

@@ -17,10 +17,12 @@ class ReconstructionImgLightLine;
 // pair, the placing on the grid and the encoding, a block of points at a
 // time over plain arrays that stay in the first-level cache. It gives the
 // same profile as building the per-point list, sampling it and encoding the
-// result, and serves only the frames that road would sample flat onto a
-// uniform grid; Sample answers kNotServed for the rest (rotation, continuity
-// strategies, placement by column, a step with no grid, a grid of no point,
-// several candidates in a column), which keep the per-point road.
+// result, and serves the frames that road samples flat onto a uniform grid;
+// Sample answers kNotServed for the rest (rotation, placement by column, a
+// step with no grid, a grid of no point), which keep the per-point road.
+// Frames with continuity strategies, several candidates in a column or
+// columns out of order have their points worked out in blocks first, then
+// chosen one point at a time by the same rules, then sampled in blocks.
 class DirectLineSampler {
 public:
     static constexpr std::int32_t kNotServed = -1;
@@ -41,6 +43,12 @@ public:
     // 0 and, with a Z resolution, its codes, as a frame's encoding writes them.
     static void EncodeHeights(std::vector<double> heights, ProfileData& profile);
 
+    // Every sampler of the process from now on takes the portable build of
+    // its loops (true) or, on a processor with 256-bit vectors, their build
+    // for those (false, the default); answers what held before. For
+    // benchmarks and tests: both builds give the same bits.
+    static bool UsePortableRoad(bool portable);
+
     // Points per block.
     static constexpr std::size_t kBlockPoints = 256;
     // The working arrays of one block, and what holds for a whole frame.
@@ -59,8 +67,15 @@ private:
                 bool collect);
     // The gathered points from `start` on, one block: their coordinates and
     // grid positions, their pairs onto the grid.
+    // From the chosen points of `line` instead, where it is given.
     template <bool Collect>
-    void RunBlock(const Frame& frame, std::size_t start, std::size_t size, ProfileData& p);
+    void RunBlock(const Frame& frame, const LightPointFPGA* line, std::size_t start, std::size_t size,
+                  ProfileData& p);
+    // Every point of the list worked out, those off the cell grid left out,
+    // then with strategy 3 or 8 one chosen per column, in walk order: the
+    // line to sample, of `total` points.
+    const LightPointFPGA* Pick(const Frame& frame, const ImgLightPointList& points, std::int32_t strategy,
+                               bool reversed, std::size_t& total);
     // The heights and codes of the profile; empties the grid points again.
     void Encode(ProfileData& p);
 
@@ -81,6 +96,9 @@ private:
     std::vector<double> work_;
     // Every grid point of work_ empty, as the last encoding left them.
     bool work_empty_ = false;
+    // The points of a frame that are chosen from, the chosen ones, and the
+    // backward choice of the advanced strategy.
+    std::vector<LightPointFPGA> picked_, chosen_, backward_;
 };
 
 }  // namespace Quorvane::scan

@@ -347,7 +347,7 @@ TEST(DirectLineSampler, GivesThePerPointRoadsProfileFromParsedLists) {
 
 // Settings the direct road does not serve keep the per-point road, and the
 // profile still comes with its codes.
-TEST(DirectLineSampler, LeavesRotationAndContinuityToThePerPointRoad) {
+TEST(DirectLineSampler, LeavesRotationAndPlacementByColumnToThePerPointRoad) {
     geometry::SensorGeometry::Layout layout;
     layout.usable_height = 998;
     const Head head = MakeHead(layout);
@@ -359,7 +359,7 @@ TEST(DirectLineSampler, LeavesRotationAndContinuityToThePerPointRoad) {
     ProfileData profile;
     EXPECT_EQ(sampler.Sample(r, points, profile, 0.05, 1, 1, false), 1);
     EXPECT_FALSE(profile.profile_data_z.empty());
-    for (const auto& [method, strategy] : {std::pair{0, 1}, {1, 3}, {1, 8}, {2, 1}}) {
+    for (const auto& [method, strategy] : {std::pair{0, 1}, {0, 3}, {2, 1}}) {
         ProfileData untouched;
         EXPECT_EQ(sampler.Sample(r, points, untouched, 0.05, method, strategy, false),
                   DirectLineSampler::kNotServed);
@@ -367,9 +367,14 @@ TEST(DirectLineSampler, LeavesRotationAndContinuityToThePerPointRoad) {
     }
     ProfileData untouched;
     EXPECT_EQ(sampler.Sample(r, points, untouched, 0.0001, 1, 1, false), DirectLineSampler::kNotServed);
+    // Continuity strategies and several candidates in a column are its own.
     Points twoInAColumn = points;
     twoInAColumn.insert(twoInAColumn.begin() + 100, twoInAColumn[100]);
-    EXPECT_EQ(sampler.Sample(r, twoInAColumn, untouched, 0.05, 1, 1, false), DirectLineSampler::kNotServed);
+    for (const std::int32_t strategy : {1, 3, 8}) {
+        ProfileData chosen;
+        EXPECT_EQ(sampler.Sample(r, twoInAColumn, chosen, 0.05, 1, strategy, false), 1) << strategy;
+        EXPECT_FALSE(chosen.profile_data_z.empty()) << strategy;
+    }
     ASSERT_TRUE(manager->SetAlignmentParms({0.0, 0.0, 0.0, 1.0, 0.0, 0.0}));
     EXPECT_EQ(sampler.Sample(r, points, untouched, 0.05, 1, 1, false), DirectLineSampler::kNotServed);
     auto tilted = std::make_shared<ProfileData>();

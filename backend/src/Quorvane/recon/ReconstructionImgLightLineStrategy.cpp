@@ -160,7 +160,9 @@ void ReconcileRuns(std::vector<LightPointFPGA>& forward, const std::vector<Light
         const int d = static_cast<int>(forward[k].row) - static_cast<int>(backward[k].row);
         return d > 2 ? 1 : (d < -2 ? -1 : 0);
     };
-    std::vector<Run> runs;
+    // Kept from frame to frame: no allocation per frame.
+    thread_local std::vector<Run> runs;
+    runs.clear();
     for (std::size_t k = 0; k < n;) {
         const int mark = markAt(k);
         std::size_t end = k + 1;
@@ -212,6 +214,29 @@ bool ReconstructionImgLightLine::NeedsReversedOrder() const {
     return (reversed_ && angle < 90.0) || (!reversed_ && angle > 90.0);
 }
 
+void ReconstructionImgLightLine::ChooseByContinuity(const std::vector<LightPointFPGA>& sorted,
+                                                    std::vector<LightPointFPGA>& out,
+                                                    std::vector<LightPointFPGA>& backward, bool advanced) {
+    if (!advanced) {
+        out.resize(ContinuityPass(sorted.cbegin(), sorted.cend(), out, kContinuity));
+        return;
+    }
+    out.resize(ContinuityPass(sorted.cbegin(), sorted.cend(), out, kAdvancedContinuity));
+    backward.resize(ContinuityPass(sorted.crbegin(), sorted.crend(), backward, kAdvancedContinuity, &out));
+    std::reverse(backward.begin(), backward.end());
+    // Both passes choose one point in each column that has candidates, so the
+    // lists match position by position; anything else is left unreconciled.
+    if (backward.size() != out.size()) {
+        return;
+    }
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        if (out[k].column != backward[k].column) {
+            return;
+        }
+    }
+    ReconcileRuns(out, backward);
+}
+
 bool ReconstructionImgLightLine::LightLineStrategyFPGA(const std::vector<LightPointFPGA>& points,
                                                        std::vector<LightPointFPGA>& out, std::uint32_t,
                                                        std::int32_t) {
@@ -221,7 +246,7 @@ bool ReconstructionImgLightLine::LightLineStrategyFPGA(const std::vector<LightPo
     }
     sorted_points_ = points;
     std::stable_sort(sorted_points_.begin(), sorted_points_.end(), XBAscendFF);
-    out.resize(ContinuityPass(sorted_points_.cbegin(), sorted_points_.cend(), out, kContinuity));
+    ChooseByContinuity(sorted_points_, out, backward_points_, false);
     return true;
 }
 
@@ -234,21 +259,7 @@ bool ReconstructionImgLightLine::AdvanceContinuityLightLineStrategyFPGA(const st
     }
     sorted_points_ = points;
     std::stable_sort(sorted_points_.begin(), sorted_points_.end(), XBAscendFF);
-    out.resize(ContinuityPass(sorted_points_.cbegin(), sorted_points_.cend(), out, kAdvancedContinuity));
-    backward_points_.resize(ContinuityPass(sorted_points_.crbegin(), sorted_points_.crend(), backward_points_,
-                                           kAdvancedContinuity, &out));
-    std::reverse(backward_points_.begin(), backward_points_.end());
-    // Both passes choose one point in each column that has candidates, so the
-    // lists match position by position; anything else is left unreconciled.
-    if (backward_points_.size() != out.size()) {
-        return true;
-    }
-    for (std::size_t k = 0; k < out.size(); ++k) {
-        if (out[k].column != backward_points_[k].column) {
-            return true;
-        }
-    }
-    ReconcileRuns(out, backward_points_);
+    ChooseByContinuity(sorted_points_, out, backward_points_, true);
     return true;
 }
 
