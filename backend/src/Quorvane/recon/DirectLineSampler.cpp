@@ -288,16 +288,41 @@ using Frame = DirectLineSampler::Frame;
 using Block = DirectLineSampler::Block;
 using AffineCell = ReconstructionImgLightLine::AffineCell;
 
-// The lanes of a group that spans three cells or more, one at a time. Out
-// of line: the vectors then go through memory only on this rare road, not
-// on every group.
-[[gnu::noinline]] void AffineLanes(const AffineCell* cells, const WideInts& cell, const WideFloats& column,
-                                   const WideFloats& row, WideFloats& x, WideFloats& z) {
-    for (std::size_t lane = 0; lane < kWideLanes; ++lane) {
-        const AffineCell& c = cells[cell[lane]];
-        x[lane] = c[0] * column[lane] + c[1] * row[lane] + c[2];
-        z[lane] = c[3] * column[lane] + c[4] * row[lane] + c[5];
-    }
+// The lanes of a mask (each all ones or none) as the bits of a whole
+// number (lane 0 the lowest).
+DIRECT_ROAD_INLINE unsigned LaneBits(const WideInts& mask) {
+#if defined(__SSE2__)
+    // The processor's own sign-bit gather, one per half.
+    const __m128 low = BitCast<__m128>(Ints{__builtin_shufflevector(mask, mask, 0, 1, 2, 3)});
+    const __m128 high = BitCast<__m128>(Ints{__builtin_shufflevector(mask, mask, 4, 5, 6, 7)});
+    return static_cast<unsigned>(_mm_movemask_ps(low)) | static_cast<unsigned>(_mm_movemask_ps(high)) << 4;
+#else
+    const WideInts bits = mask & WideInts{1, 2, 4, 8, 16, 32, 64, 128};
+    Ints four =
+        __builtin_shufflevector(bits, bits, 0, 1, 2, 3) | __builtin_shufflevector(bits, bits, 4, 5, 6, 7);
+    four |= __builtin_shufflevector(four, four, 2, 3, 0, 1);
+    four |= __builtin_shufflevector(four, four, 1, 0, 3, 2);
+    return static_cast<unsigned>(four[0]);
+#endif
+}
+
+// The lanes of a group that spans three cells or more (the candidates of a
+// noisy line, rows apart, do): a round per cell, each worked on every lane
+// and kept in the lanes of that cell. Every lane takes the same float
+// arithmetic as with one cell for all.
+DIRECT_ROAD_INLINE void AffineLanes(const AffineCell* cells, const WideInts& cell, const WideFloats& column,
+                                    const WideFloats& row, WideFloats& x, WideFloats& z) {
+    unsigned remaining = (1U << kWideLanes) - 1;
+    do {
+        const std::int32_t c = cell[__builtin_ctz(remaining)];
+        const WideInts in = cell == c;
+        const float* t = cells[c].data();
+        const WideFloats xc = SplatFrom(t) * column + SplatFrom(t + 1) * row + SplatFrom(t + 2);
+        const WideFloats zc = SplatFrom(t + 3) * column + SplatFrom(t + 4) * row + SplatFrom(t + 5);
+        x = in ? xc : x;
+        z = in ? zc : z;
+        remaining &= ~LaneBits(in);
+    } while (remaining != 0);
 }
 
 // The affine step of eight points in single precision: the eight lie in one
@@ -317,10 +342,7 @@ DIRECT_ROAD_INLINE void AffineStep(const AffineCell* cells, const WideInts& cell
     }
     const std::int32_t b = cell[kWideLanes - 1];
     if (!AllLanes(inA | (cell == b))) [[unlikely]] {
-        // Copies: the group's own vectors then stay in registers.
-        const WideInts cellCopy = cell;
-        const WideFloats columnCopy = column, rowCopy = row;
-        AffineLanes(cells, cellCopy, columnCopy, rowCopy, x, z);
+        AffineLanes(cells, cell, column, row, x, z);
         return;
     }
     const float* ta = cells[a].data();
@@ -502,23 +524,6 @@ constexpr LaneLists MakeLaneLists() {
 
 constexpr LaneLists kLaneLists = MakeLaneLists();
 
-// The lanes of a mask (each all ones or none) as the bits of a whole
-// number (lane 0 the lowest).
-DIRECT_ROAD_INLINE unsigned LaneBits(const WideInts& mask) {
-#if defined(__SSE2__)
-    // The processor's own sign-bit gather, one per half.
-    const __m128 low = BitCast<__m128>(Ints{__builtin_shufflevector(mask, mask, 0, 1, 2, 3)});
-    const __m128 high = BitCast<__m128>(Ints{__builtin_shufflevector(mask, mask, 4, 5, 6, 7)});
-    return static_cast<unsigned>(_mm_movemask_ps(low)) | static_cast<unsigned>(_mm_movemask_ps(high)) << 4;
-#else
-    const WideInts bits = mask & WideInts{1, 2, 4, 8, 16, 32, 64, 128};
-    Ints four =
-        __builtin_shufflevector(bits, bits, 0, 1, 2, 3) | __builtin_shufflevector(bits, bits, 4, 5, 6, 7);
-    four |= __builtin_shufflevector(four, four, 2, 3, 0, 1);
-    four |= __builtin_shufflevector(four, four, 1, 0, 3, 2);
-    return static_cast<unsigned>(four[0]);
-#endif
-}
 
 // The grid points of each pair, eight at a time: whole numbers only. With
 // List, the pairs that reach two grid points or more are also listed in
