@@ -12,6 +12,7 @@
 
 #include "Quorvane/recon/DirectLineSampler.h"
 
+#include "Quorvane/recon/LineChoice.h"
 #include "Quorvane/recon/ReconstructionImgLightLine.h"
 #include "Quorvane/records/ProfileData.h"
 
@@ -1282,7 +1283,7 @@ std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r, cons
     frame.z_bottom = p.z_bottom;
     frame.z_top = p.z_top;
     frame.z_jump = 10.0 * step;
-    const LightPointFPGA* line = nullptr;
+    const LineCandidate* line = nullptr;
     std::size_t total = size_;
     if (!walk) {
         line = Pick(frame, points, choose ? strategy : 0, r.NeedsReversedOrder(), total);
@@ -1376,42 +1377,49 @@ void DirectLineSampler::Layout(const ReconstructionImgLightLine& r, ProfileData&
 
 namespace {
 
-// Stable order by XBAscendFF. A list whose columns never fall (as a camera
-// hands candidates over) only needs the candidates within each column
-// ordered, which moving each back past its brighter-ranked neighbours does
-// without the buffer of a general stable sort.
-void SortByColumn(std::vector<LightPointFPGA>& points) {
-    const auto before = ReconstructionImgLightLine::XBAscendFF;
+// Stable order by column, brighter first within one (as XBAscendFF). A
+// list whose columns never fall (as a camera hands candidates over) only
+// needs the candidates within each column ordered, which moving each back
+// past the ones it goes before does without the buffer of a general
+// stable sort.
+void SortByColumn(std::vector<LineCandidate>& candidates) {
+    const auto before = [](const LineCandidate& a, const LineCandidate& b) {
+        return a.column < b.column || (a.column == b.column && a.brightness > b.brightness);
+    };
     bool rising = true;
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        rising &= points[i].column >= points[i - 1].column;
+    for (std::size_t i = 1; i < candidates.size(); ++i) {
+        rising &= candidates[i].column >= candidates[i - 1].column;
     }
     if (!rising) {
-        std::stable_sort(points.begin(), points.end(), before);
+        std::stable_sort(candidates.begin(), candidates.end(), before);
         return;
     }
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        if (!before(points[i], points[i - 1])) {
+    for (std::size_t i = 1; i < candidates.size(); ++i) {
+        if (!before(candidates[i], candidates[i - 1])) {
             continue;
         }
-        const LightPointFPGA moved = points[i];
+        const LineCandidate moved = candidates[i];
         std::size_t j = i;
-        for (; j > 0 && before(moved, points[j - 1]); --j) {
-            points[j] = points[j - 1];
+        for (; j > 0 && before(moved, candidates[j - 1]); --j) {
+            candidates[j] = candidates[j - 1];
         }
-        points[j] = moved;
+        candidates[j] = moved;
     }
 }
 
 }  // namespace
 
-const LightPointFPGA* DirectLineSampler::Pick(const Frame& f, const ImgLightPointList& points,
-                                              std::int32_t strategy, bool reversed, std::size_t& total) {
+const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPointList& points,
+                                             std::int32_t strategy, bool reversed, std::size_t& total) {
     const std::size_t room = points.size() + kWideLanes;
     if (column_.size() < room) {
         column_.resize(room);
         row_.resize(room);
         brightness_.resize(room);
+    }
+    if (pick_x_.size() < room) {
+        pick_x_.resize(room);
+        pick_z_.resize(room);
     }
     // Every entry with a point, in list order, with its brightness, which
     // the choice reads.
@@ -1421,31 +1429,28 @@ const LightPointFPGA* DirectLineSampler::Pick(const Frame& f, const ImgLightPoin
     // candidate of a choice; without one it stays as a point with no
     // millimetres, which breaks the line where it lies.
     const bool choose = strategy == 3 || strategy == 8;
-    picked_.resize(size);
+    candidates_.resize(size);
     Block& b = *block_;
     std::size_t n = 0;
     for (std::size_t start = 0; start < size; start += kBlockPoints) {
         const std::size_t block = std::min(kBlockPoints, size - start);
         Convert(f, column_.data() + start, row_.data() + start, b, block, false);
         for (std::size_t i = 0; i < block; ++i) {
-            LightPointFPGA& q = picked_[n];
-            q.x = static_cast<float>(b.x[i]), q.z = static_cast<float>(b.z[i]);
-            q.column = static_cast<std::uint16_t>(b.image_column[i]);
-            q.row = static_cast<std::uint16_t>(b.image_row[i]);
-            q.brightness = static_cast<std::uint8_t>(brightness_[start + i]);
             const float column = b.affine_column[i];
             const bool inside = column == column;
-            if (!inside) {
-                q = LightPointFPGA{};
-            }
+            candidates_[n] = inside ? LineCandidate{b.image_column[i], b.image_row[i], brightness_[start + i],
+                                                    static_cast<std::uint32_t>(n)}
+                                    : LineCandidate{0, 0, 0, static_cast<std::uint32_t>(n)};
+            pick_x_[n] = inside ? static_cast<float>(b.x[i]) : kNoPoint;
+            pick_z_[n] = inside ? static_cast<float>(b.z[i]) : kNoPoint;
             n += inside || !choose ? 1 : 0;
         }
     }
-    picked_.resize(n);
-    std::vector<LightPointFPGA>* line = &picked_;
+    candidates_.resize(n);
+    std::vector<LineCandidate>* line = &candidates_;
     if (choose && n > 0) {
-        SortByColumn(picked_);
-        ReconstructionImgLightLine::ChooseByContinuity(picked_, chosen_, backward_, strategy == 8);
+        SortByColumn(candidates_);
+        choice_.Choose(candidates_, strategy == 8, chosen_);
         line = &chosen_;
     }
     if (reversed) {
@@ -1463,7 +1468,7 @@ const LightPointFPGA* DirectLineSampler::Pick(const Frame& f, const ImgLightPoin
 // The larger height wins a grid point that two pairs reach; its brightness
 // is the last one kept there.
 template <bool Collect>
-void DirectLineSampler::RunBlock(const Frame& f, const LightPointFPGA* line, std::size_t start, std::size_t size,
+void DirectLineSampler::RunBlock(const Frame& f, const LineCandidate* line, std::size_t start, std::size_t size,
                                  ProfileData& p) {
     Block& b = *block_;
     if (line == nullptr) {
@@ -1471,9 +1476,11 @@ void DirectLineSampler::RunBlock(const Frame& f, const LightPointFPGA* line, std
     } else {
         // The chosen points come worked out already.
         std::int32_t* const brightness = brightness_.data() + start;
+        const float* xs = pick_x_.data();
+        const float* zs = pick_z_.data();
         for (std::size_t i = 0; i < size; ++i) {
-            const LightPointFPGA& q = line[start + i];
-            b.x[i] = q.x, b.z[i] = q.z;
+            const LineCandidate& q = line[start + i];
+            b.x[i] = xs[q.source], b.z[i] = zs[q.source];
             b.image_column[i] = q.column, b.image_row[i] = q.row;
             brightness[i] = q.brightness;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quorvane/recon/LineChoice.h"
 #include "Quorvane/records/LightPoint.h"
 
 #include <array>
@@ -69,12 +70,12 @@ private:
     // grid positions, their pairs onto the grid.
     // From the chosen points of `line` instead, where it is given.
     template <bool Collect>
-    void RunBlock(const Frame& frame, const LightPointFPGA* line, std::size_t start, std::size_t size,
+    void RunBlock(const Frame& frame, const LineCandidate* line, std::size_t start, std::size_t size,
                   ProfileData& p);
     // Every point of the list worked out, those off the cell grid left out,
     // then with strategy 3 or 8 one chosen per column, in walk order: the
     // line to sample, of `total` points.
-    const LightPointFPGA* Pick(const Frame& frame, const ImgLightPointList& points, std::int32_t strategy,
+    const LineCandidate* Pick(const Frame& frame, const ImgLightPointList& points, std::int32_t strategy,
                                bool reversed, std::size_t& total);
     // The heights and codes of the profile; empties the grid points again.
     void Encode(ProfileData& p);
@@ -96,9 +97,11 @@ private:
     std::vector<double> work_;
     // Every grid point of work_ empty, as the last encoding left them.
     bool work_empty_ = false;
-    // The points of a frame that are chosen from, the chosen ones, and the
-    // backward choice of the advanced strategy.
-    std::vector<LightPointFPGA> picked_, chosen_, backward_;
+    // The candidates of a frame that is chosen from, their millimetres (by
+    // `source`), the chosen ones, and the choice.
+    std::vector<LineCandidate> candidates_, chosen_;
+    std::vector<float> pick_x_, pick_z_;
+    LineChoice choice_;
 };
 
 }  // namespace Quorvane::scan
