@@ -1382,19 +1382,19 @@ namespace {
 // needs the candidates within each column ordered, which moving each back
 // past the ones it goes before does without the buffer of a general
 // stable sort.
-void SortByColumn(std::vector<LineCandidate>& candidates) {
+void SortByColumn(LineCandidate* candidates, std::size_t n) {
     const auto before = [](const LineCandidate& a, const LineCandidate& b) {
         return a.column < b.column || (a.column == b.column && a.brightness > b.brightness);
     };
     bool rising = true;
-    for (std::size_t i = 1; i < candidates.size(); ++i) {
+    for (std::size_t i = 1; i < n; ++i) {
         rising &= candidates[i].column >= candidates[i - 1].column;
     }
     if (!rising) {
-        std::stable_sort(candidates.begin(), candidates.end(), before);
+        std::stable_sort(candidates, candidates + n, before);
         return;
     }
-    for (std::size_t i = 1; i < candidates.size(); ++i) {
+    for (std::size_t i = 1; i < n; ++i) {
         if (!before(candidates[i], candidates[i - 1])) {
             continue;
         }
@@ -1429,7 +1429,9 @@ const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPoint
     // candidate of a choice; without one it stays as a point with no
     // millimetres, which breaks the line where it lies.
     const bool choose = strategy == 3 || strategy == 8;
-    candidates_.resize(size);
+    if (candidates_.size() < size) {
+        candidates_.resize(size);
+    }
     Block& b = *block_;
     std::size_t n = 0;
     for (std::size_t start = 0; start < size; start += kBlockPoints) {
@@ -1446,18 +1448,17 @@ const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPoint
             n += inside || !choose ? 1 : 0;
         }
     }
-    candidates_.resize(n);
-    std::vector<LineCandidate>* line = &candidates_;
+    LineCandidate* line = candidates_.data();
     if (choose && n > 0) {
-        SortByColumn(candidates_);
-        choice_.Choose(candidates_, strategy == 8, chosen_);
-        line = &chosen_;
+        SortByColumn(line, n);
+        n = choice_.Choose(line, n, strategy == 8, chosen_);
+        line = chosen_.data();
     }
     if (reversed) {
-        std::reverse(line->begin(), line->end());
+        std::reverse(line, line + n);
     }
-    total = line->size();
-    return line->data();
+    total = n;
+    return line;
 }
 
 // Linear resampling of consecutive point pairs onto the uniform grid. A

@@ -121,29 +121,33 @@ std::size_t Pass(const LineCandidate* candidates, std::size_t n, LineCandidate* 
 
 }  // namespace
 
-void LineChoice::Choose(const std::vector<LineCandidate>& sorted, bool advanced,
-                        std::vector<LineCandidate>& out) {
-    const std::size_t n = sorted.size();
-    out.resize(n);
-    if (!advanced) {
-        out.resize(Pass<false, false>(sorted.data(), n, out.data(), nullptr, 0));
-        return;
+std::size_t LineChoice::Choose(const LineCandidate* sorted, std::size_t n, bool advanced,
+                               std::vector<LineCandidate>& out) {
+    // Grown only: a resize down and up again would clear the room each frame.
+    if (out.size() < n) {
+        out.resize(n);
     }
-    out.resize(Pass<true, false>(sorted.data(), n, out.data(), nullptr, 0));
-    backward_.resize(n);
-    backward_.resize(Pass<true, true>(sorted.data(), n, backward_.data(), out.data(), out.size()));
-    std::reverse(backward_.begin(), backward_.end());
+    if (!advanced) {
+        return Pass<false, false>(sorted, n, out.data(), nullptr, 0);
+    }
+    const std::size_t chosen = Pass<true, false>(sorted, n, out.data(), nullptr, 0);
+    if (backward_.size() < n) {
+        backward_.resize(n);
+    }
+    const std::size_t back = Pass<true, true>(sorted, n, backward_.data(), out.data(), chosen);
+    std::reverse(backward_.begin(), backward_.begin() + static_cast<std::ptrdiff_t>(back));
     // Both passes choose one candidate in each column that has any, so the
     // lists match position by position; anything else is left unreconciled.
-    if (backward_.size() != out.size()) {
-        return;
+    if (back != chosen) {
+        return chosen;
     }
-    for (std::size_t k = 0; k < out.size(); ++k) {
+    for (std::size_t k = 0; k < chosen; ++k) {
         if (out[k].column != backward_[k].column) {
-            return;
+            return chosen;
         }
     }
-    ReconcileChoices(out, backward_);
+    ReconcileChoices(out.data(), backward_.data(), chosen);
+    return chosen;
 }
 
 }  // namespace Quorvane::scan

@@ -22,9 +22,10 @@ struct LineCandidate {
 // registers rather than copied whole from point to point.
 class LineChoice {
 public:
-    // `sorted`: by column, brighter first within one, in list order among
-    // equals; not empty. The chosen candidates into `out`.
-    void Choose(const std::vector<LineCandidate>& sorted, bool advanced, std::vector<LineCandidate>& out);
+    // `sorted`: n candidates by column, brighter first within one, in list
+    // order among equals; n > 0. The chosen candidates into the front of
+    // `out` (grown to n when shorter, never shrunk); answers how many.
+    std::size_t Choose(const LineCandidate* sorted, std::size_t n, bool advanced, std::vector<LineCandidate>& out);
 
 private:
     std::vector<LineCandidate> backward_;
@@ -34,8 +35,7 @@ private:
 // strategy: over a run where they disagree, the backward rows win when they
 // lie nearer the rows on which both passes agree next to the run.
 template <class Point>
-void ReconcileChoices(std::vector<Point>& forward, const std::vector<Point>& backward) {
-    const std::size_t n = forward.size();
+void ReconcileChoices(Point* forward, const Point* backward, std::size_t n) {
     struct Run {
         std::size_t begin, end;
         int mark;
@@ -84,9 +84,7 @@ void ReconcileChoices(std::vector<Point>& forward, const std::vector<Point>& bac
             compared = true;
         }
         if (compared && backwardDistance < forwardDistance) {
-            std::copy(backward.begin() + static_cast<std::ptrdiff_t>(run.begin),
-                      backward.begin() + static_cast<std::ptrdiff_t>(run.end),
-                      forward.begin() + static_cast<std::ptrdiff_t>(run.begin));
+            std::copy(backward + run.begin, backward + run.end, forward + run.begin);
         }
     }
 }

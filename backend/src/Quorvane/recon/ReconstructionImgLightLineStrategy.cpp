@@ -175,7 +175,7 @@ void ReconstructionImgLightLine::ChooseByContinuity(const std::vector<LightPoint
             return;
         }
     }
-    ReconcileChoices(out, backward);
+    ReconcileChoices(out.data(), backward.data(), out.size());
 }
 
 bool ReconstructionImgLightLine::LightLineStrategyFPGA(const std::vector<LightPointFPGA>& points,
