@@ -247,6 +247,19 @@ std::vector<Points> SyntheticFrames(const Head& head) {
         }
         result.push_back(std::move(points));
     }
+    // Lone spikes: one point per column, every few columns one far off the
+    // line, now and then two side by side, and a gap of one column.
+    Points spikes = base;
+    for (std::size_t i = 3; i + 2 < spikes.size(); i += 5 + i % 7) {
+        spikes[i].y += (i % 2 == 0 ? 1.0f : -1.0f) * (12.0f + static_cast<float>(i % 9));
+        if (i % 3 == 0) {
+            spikes[i + 1].y = spikes[i].y + 1.0f;
+        }
+        if (i % 4 == 0) {
+            spikes.erase(spikes.begin() + static_cast<std::ptrdiff_t>(i + 2));
+        }
+    }
+    result.push_back(std::move(spikes));
     result.push_back({});
     result.push_back({base.front()});
     result.push_back({{1e9f, 10.0f, 0, 0}, base.front(), {5.0f, 1e9f, 0, 0}, base.back()});
