@@ -280,6 +280,11 @@ struct DirectLineSampler::Block {
     alignas(32) std::int32_t reaching[kSlots];
     alignas(32) std::int32_t reaching_at[kSlots];
     alignas(32) double reaching_offers[2 * kSlots];
+    // Without brightness: each grid point a pair of the slow road reaches
+    // (one no wider than four grid steps, without a jump), and the pair.
+    static constexpr std::size_t kWideSlots = 5 * kSlots + kLanes;
+    alignas(32) std::int32_t wide_pair[kWideSlots];
+    alignas(32) std::int32_t wide_grid[kWideSlots];
     bool reaching_slow;
 };
 
@@ -1157,11 +1162,66 @@ DIRECT_ROAD_INLINE void PlaceSlowPair(const Frame& f, const Block& b,
     }
 }
 
+// Without brightness, where the order of the offers does not matter: pair
+// k of the slow road keeps its two ends at once, or has the grid points it
+// reaches listed (five written, as many as it reaches kept) for PlaceWide.
+DIRECT_ROAD_INLINE void ListSlowPair(const Frame& f, Block& b, const std::int32_t* __restrict brightness,
+                                     std::size_t k, double* __restrict work, std::size_t& listed) {
+    if (b.span[k] > 4 || std::fabs(b.z[k + 1] - b.z[k]) >= f.z_jump) {
+        PlaceSlowPair<false>(f, b, brightness, k, work, nullptr);
+        return;
+    }
+    const std::int32_t lo = b.low[k];
+    for (std::int32_t i = 0; i < 5; ++i) {
+        b.wide_pair[listed + static_cast<std::size_t>(i)] = static_cast<std::int32_t>(k);
+        b.wide_grid[listed + static_cast<std::size_t>(i)] = lo + i;
+    }
+    listed += static_cast<std::size_t>(b.span[k]) + 1;
+}
+
+// The listed grid points of the slow road, four at a time: what PlaceSlowPair
+// works out for each, with one division for the four. The last group
+// repeats the last grid point, which changes nothing.
+DIRECT_ROAD_INLINE void PlaceWideBody(const Frame& f, Block& b, std::size_t listed, double* __restrict work) {
+    for (std::size_t j = listed; j % kLanes != 0; ++j) {
+        b.wide_pair[j] = b.wide_pair[listed - 1];
+        b.wide_grid[j] = b.wide_grid[listed - 1];
+    }
+    const double xMin = f.x_min, step = f.step, shiftX = f.shift_x;
+    const double zBottom = f.z_bottom, zTop = f.z_top, shiftZ = f.shift_z;
+    const Doubles half = {0.5, 0.5, 0.5, 0.5};
+    const Doubles empty = {kEmpty, kEmpty, kEmpty, kEmpty};
+    for (std::size_t j = 0; j < listed; j += kLanes) {
+        const std::int32_t* k = b.wide_pair + j;
+        Doubles x0, x1, z0, z1;
+        LoadNeighbours(b.x, k[0], k[1], k[2], k[3], x0, x1);
+        LoadNeighbours(b.z, k[0], k[1], k[2], k[3], z0, z1);
+        const Ints grid = Load<Ints>(b.wide_grid + j);
+        const Doubles gridX = (xMin + Widen(grid) * step) - shiftX;
+        const Doubles xSpan = x1 - x0;
+        const DoubleMasks apart = xSpan != 0.0;
+        const Doubles t = apart ? (gridX - x0) / xSpan : half;
+        const Doubles height = z0 + (z1 - z0) * t;
+        const DoubleMasks kept =
+            (t >= -kTolerance) & (t <= 1.0 + kTolerance) & ~((height < zBottom) | (height > zTop));
+        const Doubles offer = kept ? height + shiftZ : empty;
+#pragma GCC unroll 4
+        for (std::size_t lane = 0; lane < kLanes; ++lane) {
+            double& at = work[grid[lane]];
+            at = at < offer[lane] ? offer[lane] : at;
+        }
+    }
+}
+
+DIRECT_ROAD_CLONES(void, PlaceWide, (const Frame& f, Block& b, std::size_t listed, double* work),
+                   (f, b, listed, work), PlaceWideBody(f, b, listed, work))
+
 // The pairs' heights onto the grid, in order: neighbouring pairs share
 // grid points. A wide pair or a jump takes the slow road.
 template <bool Collect>
-void Place(const Frame& f, const Block& b, const std::int32_t* __restrict brightness, std::size_t pairs,
+void Place(const Frame& f, Block& b, const std::int32_t* __restrict brightness, std::size_t pairs,
            double* __restrict work, std::uint8_t* __restrict intensity) {
+    std::size_t wide = 0;
     const std::int32_t* __restrict lows = b.low;
     const double* __restrict zLows = b.z_low;
     const double* __restrict zNexts = b.z_next;
@@ -1169,7 +1229,11 @@ void Place(const Frame& f, const Block& b, const std::int32_t* __restrict bright
         const std::int32_t lo = lows[k];
         const double zLow = zLows[k], zNext = zNexts[k];
         if (zNext != zNext) [[unlikely]] {  // not a number: the slow road
-            PlaceSlowPair<Collect>(f, b, brightness, k, work, intensity);
+            if constexpr (Collect) {
+                PlaceSlowPair<true>(f, b, brightness, k, work, intensity);
+            } else {
+                ListSlowPair(f, b, brightness, k, work, wide);
+            }
             continue;
         }
         // Written as the processor's own maximum takes it (an offer that is
@@ -1189,11 +1253,14 @@ void Place(const Frame& f, const Block& b, const std::int32_t* __restrict bright
             }
         }
     }
+    if (wide > 0) {
+        PlaceWide(f, b, wide, work);
+    }
 }
 
 // The listed pairs' two offers of OfferSplit onto the grid (it placed the
 // means itself).
-void PlaceSplit(const Frame& f, const Block& b, const std::int32_t* __restrict brightness, std::size_t listed,
+void PlaceSplit(const Frame& f, Block& b, const std::int32_t* __restrict brightness, std::size_t listed,
                 double* __restrict work) {
     using Two = double __attribute__((vector_size(16)));
     const std::int32_t* __restrict lows = b.reaching_at;
@@ -1212,13 +1279,17 @@ void PlaceSplit(const Frame& f, const Block& b, const std::int32_t* __restrict b
         }
         return;
     }
+    std::size_t wide = 0;
     for (std::size_t j = 0; j < listed; ++j) {
         const double zNext = offers[2 * j + 1];
         if (zNext != zNext) [[unlikely]] {
-            PlaceSlowPair<false>(f, b, brightness, static_cast<std::size_t>(b.reaching[j]), work, nullptr);
+            ListSlowPair(f, b, brightness, static_cast<std::size_t>(b.reaching[j]), work, wide);
             continue;
         }
         place(j);
+    }
+    if (wide > 0) {
+        PlaceWide(f, b, wide, work);
     }
 }
 
@@ -1245,10 +1316,11 @@ std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r, cons
         count < 1 || !(r.rotated_bounds_[3] + r.shift_z_ < kLastValid)) {
         return kNotServed;
     }
-    // A continuity strategy, several candidates in a column or a list out
-    // of column order: the points are chosen first.
+    // With a continuity strategy the points are chosen first.
     const bool choose = strategy == 3 || strategy == 8;
-    const bool walk = !choose && Gather(points, r.NeedsReversedOrder(), collect);
+    if (!choose) {
+        Gather(points, r.NeedsReversedOrder(), collect);
+    }
     p.alignment_angle_x = r.angle_x_;
     p.alignment_angle_y = r.angle_y_;
     p.alignment_angle_z = r.angle_z_;
@@ -1285,8 +1357,8 @@ std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r, cons
     frame.z_jump = 10.0 * step;
     const LineCandidate* line = nullptr;
     std::size_t total = size_;
-    if (!walk) {
-        line = Pick(frame, points, choose ? strategy : 0, r.NeedsReversedOrder(), total);
+    if (choose) {
+        line = Pick(frame, points, strategy, r.NeedsReversedOrder(), total);
     }
     // Neighbouring blocks share a point, so the pair across them is not lost.
     for (std::size_t start = 0; start < total; start += kBlockPoints) {
@@ -1304,7 +1376,7 @@ std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r, cons
     return 1;
 }
 
-bool DirectLineSampler::Gather(const ImgLightPointList& points, bool reversed, bool levels) {
+void DirectLineSampler::Gather(const ImgLightPointList& points, bool reversed, bool levels) {
     // Room for the vector loops to run past the last point; it never
     // shrinks, so a run allocates only while its frames grow. The
     // brightness is sized even when unread: the slow pairs load it.
@@ -1321,17 +1393,16 @@ bool DirectLineSampler::Gather(const ImgLightPointList& points, bool reversed, b
         columns_at_ = points.columns();
         rows_at_ = points.rows();
         size_ = points.size();
-        return true;
+        return;
     }
     columns_at_ = column_.data();
     rows_at_ = row_.data();
     std::int32_t* const brightness = levels ? brightness_.data() : nullptr;
-    const bool ordered = reversed ? GatherReversed(points, column_.data(), row_.data(), brightness, size_)
-                                  : GatherForward(points, column_.data(), row_.data(), brightness, size_);
-    if (!ordered) {
-        size_ = 0;
-    }
-    return ordered;
+    // Several candidates in a column, or columns out of order, sample as
+    // they come: their pairs mostly break, which the blocks take in their
+    // stride.
+    reversed ? GatherReversed(points, column_.data(), row_.data(), brightness, size_)
+             : GatherForward(points, column_.data(), row_.data(), brightness, size_);
 }
 
 void DirectLineSampler::Layout(const ReconstructionImgLightLine& r, ProfileData& p, std::int32_t count,
@@ -1425,10 +1496,8 @@ const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPoint
     // the choice reads.
     std::size_t size = 0;
     GatherForward(points, column_.data(), row_.data(), brightness_.data(), size);
-    // Worked out a block at a time. A point off the cell grid is no
-    // candidate of a choice; without one it stays as a point with no
-    // millimetres, which breaks the line where it lies.
-    const bool choose = strategy == 3 || strategy == 8;
+    // Worked out a block at a time; a point off the cell grid is no
+    // candidate (written, then overwritten by the next one).
     if (candidates_.size() < size) {
         candidates_.resize(size);
     }
@@ -1439,17 +1508,15 @@ const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPoint
         Convert(f, column_.data() + start, row_.data() + start, b, block, false);
         for (std::size_t i = 0; i < block; ++i) {
             const float column = b.affine_column[i];
-            const bool inside = column == column;
-            candidates_[n] = inside ? LineCandidate{b.image_column[i], b.image_row[i], brightness_[start + i],
-                                                    static_cast<std::uint32_t>(n)}
-                                    : LineCandidate{0, 0, 0, static_cast<std::uint32_t>(n)};
-            pick_x_[n] = inside ? static_cast<float>(b.x[i]) : kNoPoint;
-            pick_z_[n] = inside ? static_cast<float>(b.z[i]) : kNoPoint;
-            n += inside || !choose ? 1 : 0;
+            candidates_[n] = {b.image_column[i], b.image_row[i], brightness_[start + i],
+                              static_cast<std::uint32_t>(n)};
+            pick_x_[n] = static_cast<float>(b.x[i]);
+            pick_z_[n] = static_cast<float>(b.z[i]);
+            n += column == column ? 1 : 0;
         }
     }
     LineCandidate* line = candidates_.data();
-    if (choose && n > 0) {
+    if (n > 0) {
         SortByColumn(line, n);
         n = choice_.Choose(line, n, strategy == 8, chosen_);
         line = chosen_.data();

@@ -59,10 +59,9 @@ public:
 private:
     // The image columns, rows and (with `levels`) brightness of the points,
     // in walk order (against the list when it runs against X), without the
-    // entries that carry no point; false, with nothing kept, when the list
-    // has two candidates in a column or runs out of column order. A column
-    // walk taken forward without brightness is read where it is.
-    bool Gather(const ImgLightPointList& points, bool reversed, bool levels);
+    // entries that carry no point. A column walk taken forward without
+    // brightness is read where it is.
+    void Gather(const ImgLightPointList& points, bool reversed, bool levels);
     // Fits the profile to the grid (kept when it already fits) and empties it.
     void Layout(const ReconstructionImgLightLine& r, ProfileData& p, std::int32_t count, double step,
                 bool collect);
@@ -73,8 +72,8 @@ private:
     void RunBlock(const Frame& frame, const LineCandidate* line, std::size_t start, std::size_t size,
                   ProfileData& p);
     // Every point of the list worked out, those off the cell grid left out,
-    // then with strategy 3 or 8 one chosen per column, in walk order: the
-    // line to sample, of `total` points.
+    // then one chosen per column by strategy 3 or 8, in walk order: the line
+    // to sample, of `total` points.
     const LineCandidate* Pick(const Frame& frame, const ImgLightPointList& points, std::int32_t strategy,
                                bool reversed, std::size_t& total);
     // The heights and codes of the profile; empties the grid points again.
