@@ -224,13 +224,21 @@ std::atomic<bool> portable_road{false};
 // `Name` with its two builds of `Body` (an expression of the parameters):
 // the portable one, the one for 256-bit vectors, and the choice between them.
 #ifdef DIRECT_ROAD_WIDE
-#define DIRECT_ROAD_CLONES(Return, Name, Params, Args, Body)         \
-    Return Name##Portable Params { return Body; }                     \
-    [[gnu::target("avx2")]] Return Name##Wide Params { return Body; } \
-    Return Name Params { return WideRoad() ? Name##Wide Args : Name##Portable Args; }
+#define DIRECT_ROAD_CLONES(Return, Name, Params, Args, Body)       \
+    Return Name##Portable Params {                                 \
+        return Body;                                               \
+    }                                                              \
+    [[gnu::target("avx2")]] Return Name##Wide Params {             \
+        return Body;                                               \
+    }                                                              \
+    Return Name Params {                                           \
+        return WideRoad() ? Name##Wide Args : Name##Portable Args; \
+    }
 #else
 #define DIRECT_ROAD_CLONES(Return, Name, Params, Args, Body) \
-    Return Name Params { return Body; }
+    Return Name Params {                                     \
+        return Body;                                         \
+    }
 #endif
 
 }  // namespace
@@ -530,7 +538,6 @@ constexpr LaneLists MakeLaneLists() {
 
 constexpr LaneLists kLaneLists = MakeLaneLists();
 
-
 // The grid points of each pair, eight at a time: whole numbers only. With
 // List, the pairs that reach two grid points or more are also listed in
 // `reaching` (each group stores eight entries, so the list runs up to eight
@@ -742,7 +749,7 @@ DIRECT_ROAD_INLINE void OfferBody(const Frame& f, Block& b, std::size_t pairs) {
 constexpr std::size_t kEveryPair = ~std::size_t{0};
 
 DIRECT_ROAD_INLINE std::size_t OfferSplitBody(const Frame& f, Block& b, std::size_t pairs,
-                                             double* __restrict work) {
+                                              double* __restrict work) {
     std::size_t listed = ReachBody<true>(f, b, pairs);
     if (2 * listed > pairs) {
         OfferEvery<false>(f, b, pairs);
@@ -930,8 +937,8 @@ DIRECT_ROAD_CLONES(bool, Heights, (double* work, double* z32, const double* y, s
                    (work, z32, y, n), HeightsBody<false>(work, z32, nullptr, y, n, 0.0, 0.0))
 
 DIRECT_ROAD_CLONES(bool, HeightsAndCodes,
-                   (double* work, double* z32, std::int16_t* codes, const double* y, std::size_t n, double shift,
-                    double perCode),
+                   (double* work, double* z32, std::int16_t* codes, const double* y, std::size_t n,
+                    double shift, double perCode),
                    (work, z32, codes, y, n, shift, perCode),
                    HeightsBody<true>(work, z32, codes, y, n, shift, perCode))
 
@@ -1536,8 +1543,8 @@ const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPoint
 // The larger height wins a grid point that two pairs reach; its brightness
 // is the last one kept there.
 template <bool Collect>
-void DirectLineSampler::RunBlock(const Frame& f, const LineCandidate* line, std::size_t start, std::size_t size,
-                                 ProfileData& p) {
+void DirectLineSampler::RunBlock(const Frame& f, const LineCandidate* line, std::size_t start,
+                                 std::size_t size, ProfileData& p) {
     Block& b = *block_;
     if (line == nullptr) {
         Convert(f, columns_at_ + start, rows_at_ + start, b, size, true);

@@ -75,7 +75,7 @@ private:
     // then one chosen per column by strategy 3 or 8, in walk order: the line
     // to sample, of `total` points.
     const LineCandidate* Pick(const Frame& frame, const ImgLightPointList& points, std::int32_t strategy,
-                               bool reversed, std::size_t& total);
+                              bool reversed, std::size_t& total);
     // The heights and codes of the profile; empties the grid points again.
     void Encode(ProfileData& p);
 

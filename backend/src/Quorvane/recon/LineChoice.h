@@ -25,7 +25,8 @@ public:
     // `sorted`: n candidates by column, brighter first within one, in list
     // order among equals; n > 0. The chosen candidates into the front of
     // `out` (grown to n when shorter, never shrunk); answers how many.
-    std::size_t Choose(const LineCandidate* sorted, std::size_t n, bool advanced, std::vector<LineCandidate>& out);
+    std::size_t Choose(const LineCandidate* sorted, std::size_t n, bool advanced,
+                       std::vector<LineCandidate>& out);
 
 private:
     std::vector<LineCandidate> backward_;

@@ -121,8 +121,9 @@ public:
     // along the line (strategy 3), or by the advanced rules (strategy 8) in
     // both directions, `backward` holding the backward pass. `sorted` is
     // not empty.
-    static void ChooseByContinuity(const std::vector<LightPointFPGA>& sorted, std::vector<LightPointFPGA>& out,
-                                   std::vector<LightPointFPGA>& backward, bool advanced);
+    static void ChooseByContinuity(const std::vector<LightPointFPGA>& sorted,
+                                   std::vector<LightPointFPGA>& out, std::vector<LightPointFPGA>& backward,
+                                   bool advanced);
     // Whether per-column lists run mirrored for the current flag and y angle.
     bool NeedsReversedOrder() const;
 
