@@ -1510,15 +1510,20 @@ const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPoint
     }
     Block& b = *block_;
     std::size_t n = 0;
+    // Plain pointers: the stores would otherwise reload the vectors' own.
+    LineCandidate* __restrict candidates = candidates_.data();
+    float* __restrict xs = pick_x_.data();
+    float* __restrict zs = pick_z_.data();
+    const std::int32_t* __restrict brightness = brightness_.data();
     for (std::size_t start = 0; start < size; start += kBlockPoints) {
         const std::size_t block = std::min(kBlockPoints, size - start);
         Convert(f, column_.data() + start, row_.data() + start, b, block, false);
         for (std::size_t i = 0; i < block; ++i) {
             const float column = b.affine_column[i];
-            candidates_[n] = {b.image_column[i], b.image_row[i], brightness_[start + i],
-                              static_cast<std::uint32_t>(n)};
-            pick_x_[n] = static_cast<float>(b.x[i]);
-            pick_z_[n] = static_cast<float>(b.z[i]);
+            candidates[n] = {b.image_column[i], b.image_row[i], brightness[start + i],
+                             static_cast<std::uint32_t>(n)};
+            xs[n] = static_cast<float>(b.x[i]);
+            zs[n] = static_cast<float>(b.z[i]);
             n += column == column ? 1 : 0;
         }
     }
