@@ -964,12 +964,10 @@ std::uint32_t Bits(float value) {
 }
 const std::uint32_t kNoPointBits = Bits(kNoPoint);
 
-// The points of the list into plain arrays in walk order; whether the list
-// has one point per column in rising column order (the pairs of a list with
-// several candidates in a column mostly break, and the per-point road, which
-// looks at the columns of a pair before anything else, is the quicker one
-// there). An entry with no point is not even a break in the line: it is
-// written and then overwritten by the next one. Eight entries at a time,
+// The points of the list into plain arrays in walk order, in whatever
+// column order and with however many candidates per column the list holds.
+// An entry with no point is not even a break in the line: it is written and
+// then overwritten by the next one. Eight entries at a time,
 // checked a few groups together: every entry carries a point nearly always.
 // The brightness only where Levels asks for it: without intensity nothing
 // reads it.
@@ -986,7 +984,7 @@ public:
           brightness_(brightness) {}
 
     template <bool Reversed>
-    DIRECT_ROAD_INLINE bool Run(std::size_t& size) {
+    DIRECT_ROAD_INLINE void Run(std::size_t& size) {
         const std::size_t groups = n_ / kWideLanes, rest = n_ % kWideLanes;
         if constexpr (Reversed) {
             for (std::size_t g = groups; g > 0;) {
@@ -1006,16 +1004,12 @@ public:
             }
         }
         size = kept_;
-        return ordered_ & AllLanes(rising_);
     }
 
 private:
-    // Entry i of the list; its column is checked against the entry before it in the list.
+    // Entry i of the list.
     DIRECT_ROAD_INLINE void One(std::size_t i) {
         const float column = from_columns_[i], row = from_rows_[i];
-        if (i > 0) {
-            ordered_ &= column > from_columns_[i - 1];
-        }
         columns_[kept_] = column;
         rows_[kept_] = row;
         if constexpr (Levels) {
@@ -1069,20 +1063,6 @@ private:
                        rowBits = Load<WideInts>(from_rows_ + at);
         const WideInts missing = (columnBits == static_cast<std::int32_t>(kNoPointBits)) |
                                  (rowBits == static_cast<std::int32_t>(kNoPointBits));
-        const WideFloats columns = BitCast<WideFloats>(columnBits);
-        // The column of each entry against the entry before it in the list
-        // (the first entry against minus infinity: a list that starts there
-        // merely takes the per-point road). Walking forward, the entry
-        // before a group is the last one of the group before it, still in
-        // a register.
-        if constexpr (Reversed) {
-            const WideFloats before = at > 0 ? SplatFrom(from_columns_ + at - 1)
-                                             : WideSplat(-std::numeric_limits<float>::infinity());
-            rising_ &= columns > __builtin_shufflevector(columns, before, 8, 0, 1, 2, 3, 4, 5, 6);
-        } else {
-            rising_ &= columns > __builtin_shufflevector(columns, previous_, 15, 0, 1, 2, 3, 4, 5, 6);
-            previous_ = columns;
-        }
         WideInts level{};
         if constexpr (Levels) {
             level = __builtin_convertvector(Load<EightBytes>(from_brightness_ + at), WideInts);
@@ -1112,27 +1092,23 @@ private:
     float* rows_;
     std::int32_t* brightness_;
     std::size_t kept_ = 0;
-    bool ordered_ = true;
-    WideInts rising_ = WideSplat(-1);
-    // The columns of the last group walked forward.
-    WideFloats previous_ = WideSplat(-std::numeric_limits<float>::infinity());
 };
 
 // No brightness asked for: a frame without intensity.
 template <bool Reversed>
-DIRECT_ROAD_INLINE bool GatherBody(const ImgLightPointList& points, float* columns, float* rows,
+DIRECT_ROAD_INLINE void GatherBody(const ImgLightPointList& points, float* columns, float* rows,
                                    std::int32_t* brightness, std::size_t& size) {
-    return brightness ? PointGatherer<true>(points, columns, rows, brightness).Run<Reversed>(size)
-                      : PointGatherer<false>(points, columns, rows, brightness).Run<Reversed>(size);
+    brightness ? PointGatherer<true>(points, columns, rows, brightness).Run<Reversed>(size)
+               : PointGatherer<false>(points, columns, rows, brightness).Run<Reversed>(size);
 }
 
-DIRECT_ROAD_CLONES(bool, GatherForward,
+DIRECT_ROAD_CLONES(void, GatherForward,
                    (const ImgLightPointList& points, float* columns, float* rows, std::int32_t* brightness,
                     std::size_t& size),
                    (points, columns, rows, brightness, size),
                    GatherBody<false>(points, columns, rows, brightness, size))
 
-DIRECT_ROAD_CLONES(bool, GatherReversed,
+DIRECT_ROAD_CLONES(void, GatherReversed,
                    (const ImgLightPointList& points, float* columns, float* rows, std::int32_t* brightness,
                     std::size_t& size),
                    (points, columns, rows, brightness, size),
