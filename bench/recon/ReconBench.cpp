@@ -2,9 +2,13 @@
 // record of one row per column, convert through the affine grid, sample onto
 // the uniform grid and encode the codes, as the parse thread and the
 // reconstruction thread do per frame, by the per-point road and the direct
-// road side by side. And the static calibration time.
+// road side by side, and the direct road once more in the portable build
+// of its vector loops (and of the row parse), the one a processor without
+// 256-bit vectors runs. And the static calibration time.
 
 #include "Quorvane/camera/CameraTestSupport.h"
+#include "Quorvane/camera/CameraUtilityImpl.h"
+#include "Quorvane/recon/DirectLineSampler.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/recon/ReconTestSupport.h"
 #include "Quorvane/recon/ReconstructionImgLightLine.h"
@@ -80,8 +84,26 @@ private:
 };
 
 // The per-point road with its encoding, as the reconstruction thread ran it
-// before, or the direct road it runs now.
-enum class Way { PerPoint, Direct };
+// before, the direct road it runs now, or the direct road in the portable
+// build of its loops.
+enum class Way { PerPoint, Direct, Portable };
+
+// The portable builds for the life of one benchmark.
+class PortableBuilds {
+public:
+    explicit PortableBuilds(bool portable)
+        : road_(scan::DirectLineSampler::UsePortableRoad(portable)),
+          parse_(CameraUtilityImpl::UseNarrowRowBlocks(portable)) {}
+    ~PortableBuilds() {
+        scan::DirectLineSampler::UsePortableRoad(road_);
+        CameraUtilityImpl::UseNarrowRowBlocks(parse_);
+    }
+    PortableBuilds(const PortableBuilds&) = delete;
+    PortableBuilds& operator=(const PortableBuilds&) = delete;
+
+private:
+    bool road_, parse_;
+};
 
 template <Way way>
 void Reconstruct(scan::ReConstructionLightLineManager& manager, const scan::ImgLightPointList& points,
@@ -111,6 +133,7 @@ void Report(benchmark::State& state, std::uint32_t columns, std::size_t points) 
 // frame. Arguments: columns, continuity strategy.
 template <Way way>
 void BufferToProfile(benchmark::State& state, const HeadLayout& head) {
+    const PortableBuilds builds(way == Way::Portable);
     Road road(head);
     const auto strategy = static_cast<std::int32_t>(state.range(1));
     road.manager().SetAdvanceMaterialSetting(1, 10, 128, strategy);
@@ -145,6 +168,7 @@ void BM_DefaultHeadLine(benchmark::State& state) {
 template <Way way>
 void BM_NoisyCandidates(benchmark::State& state) {
     const HeadLayout head = FullWidthHead(static_cast<std::uint32_t>(state.range(0)));
+    const PortableBuilds builds(way == Way::Portable);
     Road road(head);
     road.manager().SetAdvanceMaterialSetting(1, 10, 128, static_cast<std::int32_t>(state.range(1)));
     const auto line = testing::LinePoints(
@@ -186,6 +210,7 @@ void LineArguments(benchmark::internal::Benchmark* b, std::vector<std::int64_t> 
 
 BENCHMARK_TEMPLATE(BM_FullWidthLine, Way::PerPoint)->Apply([](auto* b) { LineArguments(b, {2048, 4096}); });
 BENCHMARK_TEMPLATE(BM_FullWidthLine, Way::Direct)->Apply([](auto* b) { LineArguments(b, {2048, 4096}); });
+BENCHMARK_TEMPLATE(BM_FullWidthLine, Way::Portable)->Apply([](auto* b) { LineArguments(b, {2048, 4096}); });
 BENCHMARK_TEMPLATE(BM_DefaultHeadLine, Way::PerPoint)
     ->Args({2064, 1})
     ->Args({4096, 1})
@@ -196,8 +221,14 @@ BENCHMARK_TEMPLATE(BM_DefaultHeadLine, Way::Direct)
     ->Args({4096, 1})
     ->ArgNames({"columns", "strategy"})
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_DefaultHeadLine, Way::Portable)
+    ->Args({2064, 1})
+    ->Args({4096, 1})
+    ->ArgNames({"columns", "strategy"})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_NoisyCandidates, Way::PerPoint)->Apply([](auto* b) { LineArguments(b, {4096}); });
 BENCHMARK_TEMPLATE(BM_NoisyCandidates, Way::Direct)->Apply([](auto* b) { LineArguments(b, {4096}); });
+BENCHMARK_TEMPLATE(BM_NoisyCandidates, Way::Portable)->Apply([](auto* b) { LineArguments(b, {4096}); });
 
 // Every alignment change rebuilds the per-pixel map and the affine grid.
 void BM_StaticCalibration(benchmark::State& state) {

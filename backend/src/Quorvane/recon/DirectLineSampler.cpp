@@ -12,10 +12,12 @@
 
 #include "Quorvane/recon/DirectLineSampler.h"
 
+#include "Quorvane/recon/LineChoice.h"
 #include "Quorvane/recon/ReconstructionImgLightLine.h"
 #include "Quorvane/records/ProfileData.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -197,21 +199,46 @@ DIRECT_ROAD_INLINE void GridPosition(Doubles& g, const double* xAt, const double
 }
 
 // The loops of a block get a second build for processors with 256-bit
-// vectors, picked when the program loads. Both do the same arithmetic (no
-// contraction either way), so both give the same bits.
-// Not in sanitizer builds: the loader runs the resolver that picks the build
-// before the sanitizer's runtime is up, and the instrumented resolver crashes.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define DIRECT_ROAD_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define DIRECT_ROAD_SANITIZED 1
+// vectors, chosen per call by a plain test of the processor (no
+// loader-resolved function, so sanitizer builds take it too), unless the
+// portable build is asked for. Both do the same arithmetic (no contraction
+// either way), so both give the same bits.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define DIRECT_ROAD_WIDE 1
 #endif
-#endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(DIRECT_ROAD_SANITIZED)
-#define DIRECT_ROAD_CLONES __attribute__((target_clones("avx2", "default")))
+
+std::atomic<bool> portable_road{false};
+
+[[maybe_unused]] bool WideRoad() {
+#ifdef DIRECT_ROAD_WIDE
+    static const bool wide = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return wide && !portable_road.load(std::memory_order_relaxed);
 #else
-#define DIRECT_ROAD_CLONES
+    return false;
+#endif
+}
+
+// `Name` with its two builds of `Body` (an expression of the parameters):
+// the portable one, the one for 256-bit vectors, and the choice between them.
+#ifdef DIRECT_ROAD_WIDE
+#define DIRECT_ROAD_CLONES(Return, Name, Params, Args, Body)       \
+    Return Name##Portable Params {                                 \
+        return Body;                                               \
+    }                                                              \
+    [[gnu::target("avx2")]] Return Name##Wide Params {             \
+        return Body;                                               \
+    }                                                              \
+    Return Name Params {                                           \
+        return WideRoad() ? Name##Wide Args : Name##Portable Args; \
+    }
+#else
+#define DIRECT_ROAD_CLONES(Return, Name, Params, Args, Body) \
+    Return Name Params {                                     \
+        return Body;                                         \
+    }
 #endif
 
 }  // namespace
@@ -261,6 +288,11 @@ struct DirectLineSampler::Block {
     alignas(32) std::int32_t reaching[kSlots];
     alignas(32) std::int32_t reaching_at[kSlots];
     alignas(32) double reaching_offers[2 * kSlots];
+    // Without brightness: each grid point a pair of the slow road reaches
+    // (one no wider than four grid steps, without a jump), and the pair.
+    static constexpr std::size_t kWideSlots = 5 * kSlots + kLanes;
+    alignas(32) std::int32_t wide_pair[kWideSlots];
+    alignas(32) std::int32_t wide_grid[kWideSlots];
     bool reaching_slow;
 };
 
@@ -270,16 +302,41 @@ using Frame = DirectLineSampler::Frame;
 using Block = DirectLineSampler::Block;
 using AffineCell = ReconstructionImgLightLine::AffineCell;
 
-// The lanes of a group that spans three cells or more, one at a time. Out
-// of line: the vectors then go through memory only on this rare road, not
-// on every group.
-[[gnu::noinline]] void AffineLanes(const AffineCell* cells, const WideInts& cell, const WideFloats& column,
-                                   const WideFloats& row, WideFloats& x, WideFloats& z) {
-    for (std::size_t lane = 0; lane < kWideLanes; ++lane) {
-        const AffineCell& c = cells[cell[lane]];
-        x[lane] = c[0] * column[lane] + c[1] * row[lane] + c[2];
-        z[lane] = c[3] * column[lane] + c[4] * row[lane] + c[5];
-    }
+// The lanes of a mask (each all ones or none) as the bits of a whole
+// number (lane 0 the lowest).
+DIRECT_ROAD_INLINE unsigned LaneBits(const WideInts& mask) {
+#if defined(__SSE2__)
+    // The processor's own sign-bit gather, one per half.
+    const __m128 low = BitCast<__m128>(Ints{__builtin_shufflevector(mask, mask, 0, 1, 2, 3)});
+    const __m128 high = BitCast<__m128>(Ints{__builtin_shufflevector(mask, mask, 4, 5, 6, 7)});
+    return static_cast<unsigned>(_mm_movemask_ps(low)) | static_cast<unsigned>(_mm_movemask_ps(high)) << 4;
+#else
+    const WideInts bits = mask & WideInts{1, 2, 4, 8, 16, 32, 64, 128};
+    Ints four =
+        __builtin_shufflevector(bits, bits, 0, 1, 2, 3) | __builtin_shufflevector(bits, bits, 4, 5, 6, 7);
+    four |= __builtin_shufflevector(four, four, 2, 3, 0, 1);
+    four |= __builtin_shufflevector(four, four, 1, 0, 3, 2);
+    return static_cast<unsigned>(four[0]);
+#endif
+}
+
+// The lanes of a group that spans three cells or more (the candidates of a
+// noisy line, rows apart, do): a round per cell, each worked on every lane
+// and kept in the lanes of that cell. Every lane takes the same float
+// arithmetic as with one cell for all.
+DIRECT_ROAD_INLINE void AffineLanes(const AffineCell* cells, const WideInts& cell, const WideFloats& column,
+                                    const WideFloats& row, WideFloats& x, WideFloats& z) {
+    unsigned remaining = (1U << kWideLanes) - 1;
+    do {
+        const std::int32_t c = cell[__builtin_ctz(remaining)];
+        const WideInts in = cell == c;
+        const float* t = cells[c].data();
+        const WideFloats xc = SplatFrom(t) * column + SplatFrom(t + 1) * row + SplatFrom(t + 2);
+        const WideFloats zc = SplatFrom(t + 3) * column + SplatFrom(t + 4) * row + SplatFrom(t + 5);
+        x = in ? xc : x;
+        z = in ? zc : z;
+        remaining &= ~LaneBits(in);
+    } while (remaining != 0);
 }
 
 // The affine step of eight points in single precision: the eight lie in one
@@ -299,10 +356,7 @@ DIRECT_ROAD_INLINE void AffineStep(const AffineCell* cells, const WideInts& cell
     }
     const std::int32_t b = cell[kWideLanes - 1];
     if (!AllLanes(inA | (cell == b))) [[unlikely]] {
-        // Copies: the group's own vectors then stay in registers.
-        const WideInts cellCopy = cell;
-        const WideFloats columnCopy = column, rowCopy = row;
-        AffineLanes(cells, cellCopy, columnCopy, rowCopy, x, z);
+        AffineLanes(cells, cell, column, row, x, z);
         return;
     }
     const float* ta = cells[a].data();
@@ -317,6 +371,39 @@ DIRECT_ROAD_INLINE void AffineStep(const AffineCell* cells, const WideInts& cell
     z = z0 * column + z1 * row + z2;
 }
 
+// The grid positions of points [0, size) of a block from their millimetres:
+// the first grid index a pair starting at the point reaches (rounded up)
+// and the last one a pair ending there reaches (rounded down), each with
+// the 0.001 tolerance. The divisions run three groups ahead of the rest
+// (into the block's spare room past the end), so several are in flight
+// while the group they are ahead of is finished.
+DIRECT_ROAD_INLINE void PositionsBody(const Frame& f, Block& b, std::size_t size) {
+    static_assert(DirectLineSampler::kBlockPoints % kLanes == 0 &&
+                  DirectLineSampler::kBlockPoints + 4 * kLanes <= Block::kSlots);
+    const double shiftX = f.shift_x, xMin = f.x_min, step = f.step;
+    const Doubles one = {1.0, 1.0, 1.0, 1.0}, none{}, refused = {-1.0, -1.0, -1.0, -1.0};
+    const double* __restrict xs = b.x;
+    const double* __restrict zs = b.z;
+    std::int32_t* __restrict firsts = b.first;
+    std::int32_t* __restrict lasts = b.last;
+    Doubles g0, g1, g2;
+    GridPosition(g0, xs, zs, shiftX, xMin, step);
+    GridPosition(g1, xs + kLanes, zs + kLanes, shiftX, xMin, step);
+    GridPosition(g2, xs + 2 * kLanes, zs + 2 * kLanes, shiftX, xMin, step);
+    for (std::size_t i = 0; i < size; i += kLanes) {
+        const Doubles g = g0;
+        g0 = g1, g1 = g2;
+        GridPosition(g2, xs + i + 3 * kLanes, zs + i + 3 * kLanes, shiftX, xMin, step);
+        // A position within 1e9; a refused point sits at -1, whose first and
+        // last index are -1.
+        const Doubles at = Magnitude(g) < 1e9 ? g : refused;
+        const Doubles whole = Widen(__builtin_convertvector(at, Ints));
+        const Doubles part = at - whole;
+        Store(firsts + i, __builtin_convertvector(whole + (part > kTolerance ? one : none), Ints));
+        Store(lasts + i, __builtin_convertvector(whole - (part < -kTolerance ? one : none), Ints));
+    }
+}
+
 // Points [from, to) of a block: their pixels on the full sensor, affine
 // cells, stored image coordinates, millimetres and grid positions. A point
 // off the cell grid (far, or not a number) is worked through cell 0 with a
@@ -324,22 +411,18 @@ DIRECT_ROAD_INLINE void AffineStep(const AffineCell* cells, const WideInts& cell
 // refused. Grid positions: the first grid index a pair starting at the point
 // reaches (rounded up) and the last one a pair ending there reaches (rounded
 // down), each with the 0.001 tolerance.
-template <bool Roi, bool Half>
+template <bool Roi, bool Half, bool Positions>
 DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict columns,
                                     const float* __restrict rows, Block& b, std::size_t size) {
     const WideFloats notANumber = WideSplat(std::numeric_limits<float>::quiet_NaN());
     const WideFloats roiLeft = WideSplat(f.roi_left), roiTop = WideSplat(f.roi_top);
     const WideFloats columnLimit = WideSplat(f.column_limit), rowLimit = WideSplat(f.row_limit);
     const WideInts gridColumns = WideSplat(f.grid_columns);
-    const double shiftX = f.shift_x, xMin = f.x_min, step = f.step;
-    const Doubles one = {1.0, 1.0, 1.0, 1.0}, none{}, refused = {-1.0, -1.0, -1.0, -1.0};
     const AffineCell* cells = f.cells;
     std::int32_t* __restrict imageColumns = b.image_column;
     std::int32_t* __restrict imageRows = b.image_row;
     double* __restrict xs = b.x;
     double* __restrict zs = b.z;
-    std::int32_t* __restrict firsts = b.first;
-    std::int32_t* __restrict lasts = b.last;
     std::int32_t* __restrict cellOf = b.cell;
     float* __restrict affineColumns = b.affine_column;
     for (std::size_t i = 0; i < size; i += kWideLanes) {
@@ -402,45 +485,34 @@ DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict colu
     }
     // A loop of its own: with the affine step in the same loop, the chain
     // from the pixels to the division is too long for the processor to
-    // work on several groups at once. The divisions run three groups ahead
-    // of the rest (into the block's spare room past the end), so several
-    // are in flight while the group they are ahead of is finished.
-    static_assert(DirectLineSampler::kBlockPoints % kLanes == 0 &&
-                  DirectLineSampler::kBlockPoints + 4 * kLanes <= Block::kSlots);
-    Doubles g0, g1, g2;
-    GridPosition(g0, xs, zs, shiftX, xMin, step);
-    GridPosition(g1, xs + kLanes, zs + kLanes, shiftX, xMin, step);
-    GridPosition(g2, xs + 2 * kLanes, zs + 2 * kLanes, shiftX, xMin, step);
-    for (std::size_t i = 0; i < size; i += kLanes) {
-        const Doubles g = g0;
-        g0 = g1, g1 = g2;
-        GridPosition(g2, xs + i + 3 * kLanes, zs + i + 3 * kLanes, shiftX, xMin, step);
-        // A position within 1e9; a refused point sits at -1, whose first and
-        // last index are -1.
-        const Doubles at = Magnitude(g) < 1e9 ? g : refused;
-        const Doubles whole = Widen(__builtin_convertvector(at, Ints));
-        const Doubles part = at - whole;
-        Store(firsts + i, __builtin_convertvector(whole + (part > kTolerance ? one : none), Ints));
-        Store(lasts + i, __builtin_convertvector(whole - (part < -kTolerance ? one : none), Ints));
+    // work on several groups at once.
+    if constexpr (Positions) {
+        PositionsBody(f, b, size);
     }
 }
 
-DIRECT_ROAD_CLONES void ConvertPlain(const Frame& f, const float* columns, const float* rows, Block& b,
-                                     std::size_t size) {
-    ConvertBody<false, false>(f, columns, rows, b, size);
-}
-DIRECT_ROAD_CLONES void ConvertRoi(const Frame& f, const float* columns, const float* rows, Block& b,
-                                   std::size_t size) {
-    ConvertBody<true, false>(f, columns, rows, b, size);
-}
-DIRECT_ROAD_CLONES void ConvertHalf(const Frame& f, const float* columns, const float* rows, Block& b,
+// ConvertBody for the frame's settings; with `Positions` the grid positions too.
+template <bool Positions>
+DIRECT_ROAD_INLINE void ConvertWith(const Frame& f, const float* columns, const float* rows, Block& b,
                                     std::size_t size) {
-    ConvertBody<false, true>(f, columns, rows, b, size);
+    if (f.half) {
+        f.roi ? ConvertBody<true, true, Positions>(f, columns, rows, b, size)
+              : ConvertBody<false, true, Positions>(f, columns, rows, b, size);
+    } else {
+        f.roi ? ConvertBody<true, false, Positions>(f, columns, rows, b, size)
+              : ConvertBody<false, false, Positions>(f, columns, rows, b, size);
+    }
 }
-DIRECT_ROAD_CLONES void ConvertRoiHalf(const Frame& f, const float* columns, const float* rows, Block& b,
-                                       std::size_t size) {
-    ConvertBody<true, true>(f, columns, rows, b, size);
-}
+
+DIRECT_ROAD_CLONES(void, Convert,
+                   (const Frame& f, const float* columns, const float* rows, Block& b, std::size_t size,
+                    bool positions),
+                   (f, columns, rows, b, size, positions),
+                   positions ? ConvertWith<true>(f, columns, rows, b, size)
+                             : ConvertWith<false>(f, columns, rows, b, size))
+
+DIRECT_ROAD_CLONES(void, Positions, (const Frame& f, Block& b, std::size_t size), (f, b, size),
+                   PositionsBody(f, b, size))
 
 // The lanes set in each eight-lane mask, in lane order, four bits each
 // from the lowest (the rest of the word is never read), and how many: one
@@ -465,24 +537,6 @@ constexpr LaneLists MakeLaneLists() {
 }
 
 constexpr LaneLists kLaneLists = MakeLaneLists();
-
-// The lanes of a mask (each all ones or none) as the bits of a whole
-// number (lane 0 the lowest).
-DIRECT_ROAD_INLINE unsigned LaneBits(const WideInts& mask) {
-#if defined(__SSE2__)
-    // The processor's own sign-bit gather, one per half.
-    const __m128 low = BitCast<__m128>(Ints{__builtin_shufflevector(mask, mask, 0, 1, 2, 3)});
-    const __m128 high = BitCast<__m128>(Ints{__builtin_shufflevector(mask, mask, 4, 5, 6, 7)});
-    return static_cast<unsigned>(_mm_movemask_ps(low)) | static_cast<unsigned>(_mm_movemask_ps(high)) << 4;
-#else
-    const WideInts bits = mask & WideInts{1, 2, 4, 8, 16, 32, 64, 128};
-    Ints four =
-        __builtin_shufflevector(bits, bits, 0, 1, 2, 3) | __builtin_shufflevector(bits, bits, 4, 5, 6, 7);
-    four |= __builtin_shufflevector(four, four, 2, 3, 0, 1);
-    four |= __builtin_shufflevector(four, four, 1, 0, 3, 2);
-    return static_cast<unsigned>(four[0]);
-#endif
-}
 
 // The grid points of each pair, eight at a time: whole numbers only. With
 // List, the pairs that reach two grid points or more are also listed in
@@ -694,8 +748,8 @@ DIRECT_ROAD_INLINE void OfferBody(const Frame& f, Block& b, std::size_t pairs) {
 // and every pair is worked in full, nothing placed.
 constexpr std::size_t kEveryPair = ~std::size_t{0};
 
-DIRECT_ROAD_CLONES std::size_t OfferSplit(const Frame& f, Block& b, std::size_t pairs,
-                                          double* __restrict work) {
+DIRECT_ROAD_INLINE std::size_t OfferSplitBody(const Frame& f, Block& b, std::size_t pairs,
+                                              double* __restrict work) {
     std::size_t listed = ReachBody<true>(f, b, pairs);
     if (2 * listed > pairs) {
         OfferEvery<false>(f, b, pairs);
@@ -767,12 +821,14 @@ DIRECT_ROAD_CLONES std::size_t OfferSplit(const Frame& f, Block& b, std::size_t 
     return listed;
 }
 
-DIRECT_ROAD_CLONES void OfferPairsWithPlaces(const Frame& f, Block& b, std::size_t pairs) {
-    OfferBody<true>(f, b, pairs);
-}
+DIRECT_ROAD_CLONES(std::size_t, OfferSplit, (const Frame& f, Block& b, std::size_t pairs, double* work),
+                   (f, b, pairs, work), OfferSplitBody(f, b, pairs, work))
+
+DIRECT_ROAD_CLONES(void, OfferPairsWithPlaces, (const Frame& f, Block& b, std::size_t pairs), (f, b, pairs),
+                   OfferBody<true>(f, b, pairs))
 
 // The same value in every slot.
-DIRECT_ROAD_CLONES void Fill(double* __restrict values, std::size_t n, double value) {
+DIRECT_ROAD_INLINE void FillBody(double* __restrict values, std::size_t n, double value) {
     const Doubles lanes = {value, value, value, value};
     std::size_t i = 0;
     for (; i + kLanes <= n; i += kLanes) {
@@ -782,6 +838,9 @@ DIRECT_ROAD_CLONES void Fill(double* __restrict values, std::size_t n, double va
         values[i] = value;
     }
 }
+
+DIRECT_ROAD_CLONES(void, Fill, (double* values, std::size_t n, double value), (values, n, value),
+                   FillBody(values, n, value))
 
 // Rounding half away from zero with one truncation: the double just below
 // one half is added with the value's sign. Below 2^52, a fraction under one
@@ -874,14 +933,14 @@ DIRECT_ROAD_INLINE bool HeightsBody(double* __restrict work, double* __restrict 
     return ((yBits[0] | yBits[1] | yBits[2] | yBits[3]) == 0) & (yRest == 0);
 }
 
-DIRECT_ROAD_CLONES bool Heights(double* work, double* z32, const double* y, std::size_t n) {
-    return HeightsBody<false>(work, z32, nullptr, y, n, 0.0, 0.0);
-}
+DIRECT_ROAD_CLONES(bool, Heights, (double* work, double* z32, const double* y, std::size_t n),
+                   (work, z32, y, n), HeightsBody<false>(work, z32, nullptr, y, n, 0.0, 0.0))
 
-DIRECT_ROAD_CLONES bool HeightsAndCodes(double* work, double* z32, std::int16_t* codes, const double* y,
-                                        std::size_t n, double shift, double perCode) {
-    return HeightsBody<true>(work, z32, codes, y, n, shift, perCode);
-}
+DIRECT_ROAD_CLONES(bool, HeightsAndCodes,
+                   (double* work, double* z32, std::int16_t* codes, const double* y, std::size_t n,
+                    double shift, double perCode),
+                   (work, z32, codes, y, n, shift, perCode),
+                   HeightsBody<true>(work, z32, codes, y, n, shift, perCode))
 
 // The heights of `work` into the profile (sized for them, Y values too)
 // and, with a Z resolution, their codes; Y values are set to 0 unless all
@@ -905,12 +964,10 @@ std::uint32_t Bits(float value) {
 }
 const std::uint32_t kNoPointBits = Bits(kNoPoint);
 
-// The points of the list into plain arrays in walk order; whether the list
-// has one point per column in rising column order (the pairs of a list with
-// several candidates in a column mostly break, and the per-point road, which
-// looks at the columns of a pair before anything else, is the quicker one
-// there). An entry with no point is not even a break in the line: it is
-// written and then overwritten by the next one. Eight entries at a time,
+// The points of the list into plain arrays in walk order, in whatever
+// column order and with however many candidates per column the list holds.
+// An entry with no point is not even a break in the line: it is written and
+// then overwritten by the next one. Eight entries at a time,
 // checked a few groups together: every entry carries a point nearly always.
 // The brightness only where Levels asks for it: without intensity nothing
 // reads it.
@@ -927,7 +984,7 @@ public:
           brightness_(brightness) {}
 
     template <bool Reversed>
-    DIRECT_ROAD_INLINE bool Run(std::size_t& size) {
+    DIRECT_ROAD_INLINE void Run(std::size_t& size) {
         const std::size_t groups = n_ / kWideLanes, rest = n_ % kWideLanes;
         if constexpr (Reversed) {
             for (std::size_t g = groups; g > 0;) {
@@ -947,16 +1004,12 @@ public:
             }
         }
         size = kept_;
-        return ordered_ & AllLanes(rising_);
     }
 
 private:
-    // Entry i of the list; its column is checked against the entry before it in the list.
+    // Entry i of the list.
     DIRECT_ROAD_INLINE void One(std::size_t i) {
         const float column = from_columns_[i], row = from_rows_[i];
-        if (i > 0) {
-            ordered_ &= column > from_columns_[i - 1];
-        }
         columns_[kept_] = column;
         rows_[kept_] = row;
         if constexpr (Levels) {
@@ -1010,20 +1063,6 @@ private:
                        rowBits = Load<WideInts>(from_rows_ + at);
         const WideInts missing = (columnBits == static_cast<std::int32_t>(kNoPointBits)) |
                                  (rowBits == static_cast<std::int32_t>(kNoPointBits));
-        const WideFloats columns = BitCast<WideFloats>(columnBits);
-        // The column of each entry against the entry before it in the list
-        // (the first entry against minus infinity: a list that starts there
-        // merely takes the per-point road). Walking forward, the entry
-        // before a group is the last one of the group before it, still in
-        // a register.
-        if constexpr (Reversed) {
-            const WideFloats before = at > 0 ? SplatFrom(from_columns_ + at - 1)
-                                             : WideSplat(-std::numeric_limits<float>::infinity());
-            rising_ &= columns > __builtin_shufflevector(columns, before, 8, 0, 1, 2, 3, 4, 5, 6);
-        } else {
-            rising_ &= columns > __builtin_shufflevector(columns, previous_, 15, 0, 1, 2, 3, 4, 5, 6);
-            previous_ = columns;
-        }
         WideInts level{};
         if constexpr (Levels) {
             level = __builtin_convertvector(Load<EightBytes>(from_brightness_ + at), WideInts);
@@ -1053,24 +1092,27 @@ private:
     float* rows_;
     std::int32_t* brightness_;
     std::size_t kept_ = 0;
-    bool ordered_ = true;
-    WideInts rising_ = WideSplat(-1);
-    // The columns of the last group walked forward.
-    WideFloats previous_ = WideSplat(-std::numeric_limits<float>::infinity());
 };
 
-DIRECT_ROAD_CLONES bool GatherForward(const ImgLightPointList& points, float* columns, float* rows,
-                                      std::int32_t* brightness, std::size_t& size) {
-    // No brightness asked for: a frame without intensity.
-    return brightness ? PointGatherer<true>(points, columns, rows, brightness).Run<false>(size)
-                      : PointGatherer<false>(points, columns, rows, brightness).Run<false>(size);
+// No brightness asked for: a frame without intensity.
+template <bool Reversed>
+DIRECT_ROAD_INLINE void GatherBody(const ImgLightPointList& points, float* columns, float* rows,
+                                   std::int32_t* brightness, std::size_t& size) {
+    brightness ? PointGatherer<true>(points, columns, rows, brightness).Run<Reversed>(size)
+               : PointGatherer<false>(points, columns, rows, brightness).Run<Reversed>(size);
 }
 
-DIRECT_ROAD_CLONES bool GatherReversed(const ImgLightPointList& points, float* columns, float* rows,
-                                       std::int32_t* brightness, std::size_t& size) {
-    return brightness ? PointGatherer<true>(points, columns, rows, brightness).Run<true>(size)
-                      : PointGatherer<false>(points, columns, rows, brightness).Run<true>(size);
-}
+DIRECT_ROAD_CLONES(void, GatherForward,
+                   (const ImgLightPointList& points, float* columns, float* rows, std::int32_t* brightness,
+                    std::size_t& size),
+                   (points, columns, rows, brightness, size),
+                   GatherBody<false>(points, columns, rows, brightness, size))
+
+DIRECT_ROAD_CLONES(void, GatherReversed,
+                   (const ImgLightPointList& points, float* columns, float* rows, std::int32_t* brightness,
+                    std::size_t& size),
+                   (points, columns, rows, brightness, size),
+                   GatherBody<true>(points, columns, rows, brightness, size))
 
 // Pair k, which takes the slow road (wider than one grid step, or a jump),
 // onto the grid.
@@ -1103,11 +1145,66 @@ DIRECT_ROAD_INLINE void PlaceSlowPair(const Frame& f, const Block& b,
     }
 }
 
+// Without brightness, where the order of the offers does not matter: pair
+// k of the slow road keeps its two ends at once, or has the grid points it
+// reaches listed (five written, as many as it reaches kept) for PlaceWide.
+DIRECT_ROAD_INLINE void ListSlowPair(const Frame& f, Block& b, const std::int32_t* __restrict brightness,
+                                     std::size_t k, double* __restrict work, std::size_t& listed) {
+    if (b.span[k] > 4 || std::fabs(b.z[k + 1] - b.z[k]) >= f.z_jump) {
+        PlaceSlowPair<false>(f, b, brightness, k, work, nullptr);
+        return;
+    }
+    const std::int32_t lo = b.low[k];
+    for (std::int32_t i = 0; i < 5; ++i) {
+        b.wide_pair[listed + static_cast<std::size_t>(i)] = static_cast<std::int32_t>(k);
+        b.wide_grid[listed + static_cast<std::size_t>(i)] = lo + i;
+    }
+    listed += static_cast<std::size_t>(b.span[k]) + 1;
+}
+
+// The listed grid points of the slow road, four at a time: what PlaceSlowPair
+// works out for each, with one division for the four. The last group
+// repeats the last grid point, which changes nothing.
+DIRECT_ROAD_INLINE void PlaceWideBody(const Frame& f, Block& b, std::size_t listed, double* __restrict work) {
+    for (std::size_t j = listed; j % kLanes != 0; ++j) {
+        b.wide_pair[j] = b.wide_pair[listed - 1];
+        b.wide_grid[j] = b.wide_grid[listed - 1];
+    }
+    const double xMin = f.x_min, step = f.step, shiftX = f.shift_x;
+    const double zBottom = f.z_bottom, zTop = f.z_top, shiftZ = f.shift_z;
+    const Doubles half = {0.5, 0.5, 0.5, 0.5};
+    const Doubles empty = {kEmpty, kEmpty, kEmpty, kEmpty};
+    for (std::size_t j = 0; j < listed; j += kLanes) {
+        const std::int32_t* k = b.wide_pair + j;
+        Doubles x0, x1, z0, z1;
+        LoadNeighbours(b.x, k[0], k[1], k[2], k[3], x0, x1);
+        LoadNeighbours(b.z, k[0], k[1], k[2], k[3], z0, z1);
+        const Ints grid = Load<Ints>(b.wide_grid + j);
+        const Doubles gridX = (xMin + Widen(grid) * step) - shiftX;
+        const Doubles xSpan = x1 - x0;
+        const DoubleMasks apart = xSpan != 0.0;
+        const Doubles t = apart ? (gridX - x0) / xSpan : half;
+        const Doubles height = z0 + (z1 - z0) * t;
+        const DoubleMasks kept =
+            (t >= -kTolerance) & (t <= 1.0 + kTolerance) & ~((height < zBottom) | (height > zTop));
+        const Doubles offer = kept ? height + shiftZ : empty;
+#pragma GCC unroll 4
+        for (std::size_t lane = 0; lane < kLanes; ++lane) {
+            double& at = work[grid[lane]];
+            at = at < offer[lane] ? offer[lane] : at;
+        }
+    }
+}
+
+DIRECT_ROAD_CLONES(void, PlaceWide, (const Frame& f, Block& b, std::size_t listed, double* work),
+                   (f, b, listed, work), PlaceWideBody(f, b, listed, work))
+
 // The pairs' heights onto the grid, in order: neighbouring pairs share
 // grid points. A wide pair or a jump takes the slow road.
 template <bool Collect>
-void Place(const Frame& f, const Block& b, const std::int32_t* __restrict brightness, std::size_t pairs,
+void Place(const Frame& f, Block& b, const std::int32_t* __restrict brightness, std::size_t pairs,
            double* __restrict work, std::uint8_t* __restrict intensity) {
+    std::size_t wide = 0;
     const std::int32_t* __restrict lows = b.low;
     const double* __restrict zLows = b.z_low;
     const double* __restrict zNexts = b.z_next;
@@ -1115,7 +1212,11 @@ void Place(const Frame& f, const Block& b, const std::int32_t* __restrict bright
         const std::int32_t lo = lows[k];
         const double zLow = zLows[k], zNext = zNexts[k];
         if (zNext != zNext) [[unlikely]] {  // not a number: the slow road
-            PlaceSlowPair<Collect>(f, b, brightness, k, work, intensity);
+            if constexpr (Collect) {
+                PlaceSlowPair<true>(f, b, brightness, k, work, intensity);
+            } else {
+                ListSlowPair(f, b, brightness, k, work, wide);
+            }
             continue;
         }
         // Written as the processor's own maximum takes it (an offer that is
@@ -1135,11 +1236,14 @@ void Place(const Frame& f, const Block& b, const std::int32_t* __restrict bright
             }
         }
     }
+    if (wide > 0) {
+        PlaceWide(f, b, wide, work);
+    }
 }
 
 // The listed pairs' two offers of OfferSplit onto the grid (it placed the
 // means itself).
-void PlaceSplit(const Frame& f, const Block& b, const std::int32_t* __restrict brightness, std::size_t listed,
+void PlaceSplit(const Frame& f, Block& b, const std::int32_t* __restrict brightness, std::size_t listed,
                 double* __restrict work) {
     using Two = double __attribute__((vector_size(16)));
     const std::int32_t* __restrict lows = b.reaching_at;
@@ -1158,19 +1262,27 @@ void PlaceSplit(const Frame& f, const Block& b, const std::int32_t* __restrict b
         }
         return;
     }
+    std::size_t wide = 0;
     for (std::size_t j = 0; j < listed; ++j) {
         const double zNext = offers[2 * j + 1];
         if (zNext != zNext) [[unlikely]] {
-            PlaceSlowPair<false>(f, b, brightness, static_cast<std::size_t>(b.reaching[j]), work, nullptr);
+            ListSlowPair(f, b, brightness, static_cast<std::size_t>(b.reaching[j]), work, wide);
             continue;
         }
         place(j);
+    }
+    if (wide > 0) {
+        PlaceWide(f, b, wide, work);
     }
 }
 
 }  // namespace
 
 DirectLineSampler::DirectLineSampler() : block_(std::make_unique<Block>()) {}
+
+bool DirectLineSampler::UsePortableRoad(bool portable) {
+    return portable_road.exchange(portable);
+}
 
 DirectLineSampler::~DirectLineSampler() = default;
 
@@ -1181,12 +1293,16 @@ std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r, cons
     // Heights beyond kLastValid would count as empty grid points there. A
     // grid of no point is left to the other road: every pair places its
     // offers on a grid point and the one after it.
-    if (sampleMethod != 1 || r.IsRotating() || strategy == 3 || strategy == 8 ||
+    if (sampleMethod != 1 || r.IsRotating() ||
         !ReconstructionImgLightLine::UniformGridCount(step, r.x_resolution_, r.measuring_area_[0],
                                                       r.measuring_area_[1], count) ||
-        count < 1 || !(r.rotated_bounds_[3] + r.shift_z_ < kLastValid) ||
-        !Gather(points, r.NeedsReversedOrder(), collect)) {
+        count < 1 || !(r.rotated_bounds_[3] + r.shift_z_ < kLastValid)) {
         return kNotServed;
+    }
+    // With a continuity strategy the points are chosen first.
+    const bool choose = strategy == 3 || strategy == 8;
+    if (!choose) {
+        Gather(points, r.NeedsReversedOrder(), collect);
     }
     p.alignment_angle_x = r.angle_x_;
     p.alignment_angle_y = r.angle_y_;
@@ -1222,15 +1338,20 @@ std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r, cons
     frame.z_bottom = p.z_bottom;
     frame.z_top = p.z_top;
     frame.z_jump = 10.0 * step;
+    const LineCandidate* line = nullptr;
+    std::size_t total = size_;
+    if (choose) {
+        line = Pick(frame, points, strategy, r.NeedsReversedOrder(), total);
+    }
     // Neighbouring blocks share a point, so the pair across them is not lost.
-    for (std::size_t start = 0; start < size_; start += kBlockPoints) {
-        const std::size_t size = std::min(kBlockPoints + 1, size_ - start);
+    for (std::size_t start = 0; start < total; start += kBlockPoints) {
+        const std::size_t size = std::min(kBlockPoints + 1, total - start);
         if (collect) {
-            RunBlock<true>(frame, start, size, p);
+            RunBlock<true>(frame, line, start, size, p);
         } else {
-            RunBlock<false>(frame, start, size, p);
+            RunBlock<false>(frame, line, start, size, p);
         }
-        if (start + size == size_) {
+        if (start + size == total) {
             break;
         }
     }
@@ -1238,7 +1359,7 @@ std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r, cons
     return 1;
 }
 
-bool DirectLineSampler::Gather(const ImgLightPointList& points, bool reversed, bool levels) {
+void DirectLineSampler::Gather(const ImgLightPointList& points, bool reversed, bool levels) {
     // Room for the vector loops to run past the last point; it never
     // shrinks, so a run allocates only while its frames grow. The
     // brightness is sized even when unread: the slow pairs load it.
@@ -1255,17 +1376,16 @@ bool DirectLineSampler::Gather(const ImgLightPointList& points, bool reversed, b
         columns_at_ = points.columns();
         rows_at_ = points.rows();
         size_ = points.size();
-        return true;
+        return;
     }
     columns_at_ = column_.data();
     rows_at_ = row_.data();
     std::int32_t* const brightness = levels ? brightness_.data() : nullptr;
-    const bool ordered = reversed ? GatherReversed(points, column_.data(), row_.data(), brightness, size_)
-                                  : GatherForward(points, column_.data(), row_.data(), brightness, size_);
-    if (!ordered) {
-        size_ = 0;
-    }
-    return ordered;
+    // Several candidates in a column, or columns out of order, sample as
+    // they come: their pairs mostly break, which the blocks take in their
+    // stride.
+    reversed ? GatherReversed(points, column_.data(), row_.data(), brightness, size_)
+             : GatherForward(points, column_.data(), row_.data(), brightness, size_);
 }
 
 void DirectLineSampler::Layout(const ReconstructionImgLightLine& r, ProfileData& p, std::int32_t count,
@@ -1309,6 +1429,93 @@ void DirectLineSampler::Layout(const ReconstructionImgLightLine& r, ProfileData&
     }
 }
 
+namespace {
+
+// Stable order by column, brighter first within one (as XBAscendFF). A
+// list whose columns never fall (as a camera hands candidates over) only
+// needs the candidates within each column ordered, which moving each back
+// past the ones it goes before does without the buffer of a general
+// stable sort.
+void SortByColumn(LineCandidate* candidates, std::size_t n) {
+    const auto before = [](const LineCandidate& a, const LineCandidate& b) {
+        return a.column < b.column || (a.column == b.column && a.brightness > b.brightness);
+    };
+    bool rising = true;
+    for (std::size_t i = 1; i < n; ++i) {
+        rising &= candidates[i].column >= candidates[i - 1].column;
+    }
+    if (!rising) {
+        std::stable_sort(candidates, candidates + n, before);
+        return;
+    }
+    for (std::size_t i = 1; i < n; ++i) {
+        if (!before(candidates[i], candidates[i - 1])) {
+            continue;
+        }
+        const LineCandidate moved = candidates[i];
+        std::size_t j = i;
+        for (; j > 0 && before(moved, candidates[j - 1]); --j) {
+            candidates[j] = candidates[j - 1];
+        }
+        candidates[j] = moved;
+    }
+}
+
+}  // namespace
+
+const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPointList& points,
+                                             std::int32_t strategy, bool reversed, std::size_t& total) {
+    const std::size_t room = points.size() + kWideLanes;
+    if (column_.size() < room) {
+        column_.resize(room);
+        row_.resize(room);
+        brightness_.resize(room);
+    }
+    if (pick_x_.size() < room) {
+        pick_x_.resize(room);
+        pick_z_.resize(room);
+    }
+    // Every entry with a point, in list order, with its brightness, which
+    // the choice reads.
+    std::size_t size = 0;
+    GatherForward(points, column_.data(), row_.data(), brightness_.data(), size);
+    // Worked out a block at a time; a point off the cell grid is no
+    // candidate (written, then overwritten by the next one).
+    if (candidates_.size() < size) {
+        candidates_.resize(size);
+    }
+    Block& b = *block_;
+    std::size_t n = 0;
+    // Plain pointers: the stores would otherwise reload the vectors' own.
+    LineCandidate* __restrict candidates = candidates_.data();
+    float* __restrict xs = pick_x_.data();
+    float* __restrict zs = pick_z_.data();
+    const std::int32_t* __restrict brightness = brightness_.data();
+    for (std::size_t start = 0; start < size; start += kBlockPoints) {
+        const std::size_t block = std::min(kBlockPoints, size - start);
+        Convert(f, column_.data() + start, row_.data() + start, b, block, false);
+        for (std::size_t i = 0; i < block; ++i) {
+            const float column = b.affine_column[i];
+            candidates[n] = {b.image_column[i], b.image_row[i], brightness[start + i],
+                             static_cast<std::uint32_t>(n)};
+            xs[n] = static_cast<float>(b.x[i]);
+            zs[n] = static_cast<float>(b.z[i]);
+            n += column == column ? 1 : 0;
+        }
+    }
+    LineCandidate* line = candidates_.data();
+    if (n > 0) {
+        SortByColumn(line, n);
+        n = choice_.Choose(line, n, strategy == 8, chosen_);
+        line = chosen_.data();
+    }
+    if (reversed) {
+        std::reverse(line, line + n);
+    }
+    total = n;
+    return line;
+}
+
 // Linear resampling of consecutive point pairs onto the uniform grid. A
 // pair that breaks the line (gap, row jump, refused point) adds nothing; a
 // pair wider than four grid points or with a height jump of ten steps or
@@ -1317,14 +1524,23 @@ void DirectLineSampler::Layout(const ReconstructionImgLightLine& r, ProfileData&
 // The larger height wins a grid point that two pairs reach; its brightness
 // is the last one kept there.
 template <bool Collect>
-void DirectLineSampler::RunBlock(const Frame& f, std::size_t start, std::size_t size, ProfileData& p) {
+void DirectLineSampler::RunBlock(const Frame& f, const LineCandidate* line, std::size_t start,
+                                 std::size_t size, ProfileData& p) {
     Block& b = *block_;
-    const float* columns = columns_at_ + start;
-    const float* rows = rows_at_ + start;
-    if (f.half) {
-        f.roi ? ConvertRoiHalf(f, columns, rows, b, size) : ConvertHalf(f, columns, rows, b, size);
+    if (line == nullptr) {
+        Convert(f, columns_at_ + start, rows_at_ + start, b, size, true);
     } else {
-        f.roi ? ConvertRoi(f, columns, rows, b, size) : ConvertPlain(f, columns, rows, b, size);
+        // The chosen points come worked out already.
+        std::int32_t* const brightness = brightness_.data() + start;
+        const float* xs = pick_x_.data();
+        const float* zs = pick_z_.data();
+        for (std::size_t i = 0; i < size; ++i) {
+            const LineCandidate& q = line[start + i];
+            b.x[i] = xs[q.source], b.z[i] = zs[q.source];
+            b.image_column[i] = q.column, b.image_row[i] = q.row;
+            brightness[i] = q.brightness;
+        }
+        Positions(f, b, size);
     }
     if (size < 2) {
         return;

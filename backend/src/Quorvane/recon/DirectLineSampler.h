@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quorvane/recon/LineChoice.h"
 #include "Quorvane/records/LightPoint.h"
 
 #include <array>
@@ -17,10 +18,12 @@ class ReconstructionImgLightLine;
 // pair, the placing on the grid and the encoding, a block of points at a
 // time over plain arrays that stay in the first-level cache. It gives the
 // same profile as building the per-point list, sampling it and encoding the
-// result, and serves only the frames that road would sample flat onto a
-// uniform grid; Sample answers kNotServed for the rest (rotation, continuity
-// strategies, placement by column, a step with no grid, a grid of no point,
-// several candidates in a column), which keep the per-point road.
+// result, and serves the frames that road samples flat onto a uniform grid;
+// Sample answers kNotServed for the rest (rotation, placement by column, a
+// step with no grid, a grid of no point), which keep the per-point road.
+// Frames with continuity strategies, several candidates in a column or
+// columns out of order have their points worked out in blocks first, then
+// chosen one point at a time by the same rules, then sampled in blocks.
 class DirectLineSampler {
 public:
     static constexpr std::int32_t kNotServed = -1;
@@ -41,6 +44,12 @@ public:
     // 0 and, with a Z resolution, its codes, as a frame's encoding writes them.
     static void EncodeHeights(std::vector<double> heights, ProfileData& profile);
 
+    // Every sampler of the process from now on takes the portable build of
+    // its loops (true) or, on a processor with 256-bit vectors, their build
+    // for those (false, the default); answers what held before. For
+    // benchmarks and tests: both builds give the same bits.
+    static bool UsePortableRoad(bool portable);
+
     // Points per block.
     static constexpr std::size_t kBlockPoints = 256;
     // The working arrays of one block, and what holds for a whole frame.
@@ -50,17 +59,23 @@ public:
 private:
     // The image columns, rows and (with `levels`) brightness of the points,
     // in walk order (against the list when it runs against X), without the
-    // entries that carry no point; false, with nothing kept, when the list
-    // has two candidates in a column or runs out of column order. A column
-    // walk taken forward without brightness is read where it is.
-    bool Gather(const ImgLightPointList& points, bool reversed, bool levels);
+    // entries that carry no point. A column walk taken forward without
+    // brightness is read where it is.
+    void Gather(const ImgLightPointList& points, bool reversed, bool levels);
     // Fits the profile to the grid (kept when it already fits) and empties it.
     void Layout(const ReconstructionImgLightLine& r, ProfileData& p, std::int32_t count, double step,
                 bool collect);
     // The gathered points from `start` on, one block: their coordinates and
     // grid positions, their pairs onto the grid.
+    // From the chosen points of `line` instead, where it is given.
     template <bool Collect>
-    void RunBlock(const Frame& frame, std::size_t start, std::size_t size, ProfileData& p);
+    void RunBlock(const Frame& frame, const LineCandidate* line, std::size_t start, std::size_t size,
+                  ProfileData& p);
+    // Every point of the list worked out, those off the cell grid left out,
+    // then one chosen per column by strategy 3 or 8, in walk order: the line
+    // to sample, of `total` points.
+    const LineCandidate* Pick(const Frame& frame, const ImgLightPointList& points, std::int32_t strategy,
+                              bool reversed, std::size_t& total);
     // The heights and codes of the profile; empties the grid points again.
     void Encode(ProfileData& p);
 
@@ -81,6 +96,11 @@ private:
     std::vector<double> work_;
     // Every grid point of work_ empty, as the last encoding left them.
     bool work_empty_ = false;
+    // The candidates of a frame that is chosen from, their millimetres (by
+    // `source`), the chosen ones, and the choice.
+    std::vector<LineCandidate> candidates_, chosen_;
+    std::vector<float> pick_x_, pick_z_;
+    LineChoice choice_;
 };
 
 }  // namespace Quorvane::scan

@@ -221,6 +221,45 @@ std::vector<Points> SyntheticFrames(const Head& head) {
         }
         result.push_back(std::move(points));
     }
+    // Noisy frames as a shiny part gives them: two or three candidates in
+    // most columns, rows apart and of any brightness, the line's own point
+    // first or last among them, and gaps.
+    for (int variant = 0; variant < 4; ++variant) {
+        Points points;
+        for (ImgLightPoint point : base) {
+            const float draw = unit(random);
+            if (draw < 0.05f) {
+                continue;
+            }
+            point.y += (unit(random) - 0.5f) * 0.5f;
+            point.brightness = static_cast<std::uint8_t>(100.0f + unit(random) * 155.0f);
+            Points column{point};
+            for (int extra = draw < 0.6f ? 1 : 2; extra > 0; --extra) {
+                ImgLightPoint ghost = point;
+                ghost.y += (unit(random) - 0.5f) * (variant % 2 == 0 ? 60.0f : 16.0f);
+                ghost.brightness = static_cast<std::uint8_t>(unit(random) * 200.0f);
+                column.push_back(ghost);
+            }
+            if (variant >= 2) {
+                std::reverse(column.begin(), column.end());
+            }
+            points.insert(points.end(), column.begin(), column.end());
+        }
+        result.push_back(std::move(points));
+    }
+    // Lone spikes: one point per column, every few columns one far off the
+    // line, now and then two side by side, and a gap of one column.
+    Points spikes = base;
+    for (std::size_t i = 3; i + 2 < spikes.size(); i += 5 + i % 7) {
+        spikes[i].y += (i % 2 == 0 ? 1.0f : -1.0f) * (12.0f + static_cast<float>(i % 9));
+        if (i % 3 == 0) {
+            spikes[i + 1].y = spikes[i].y + 1.0f;
+        }
+        if (i % 4 == 0) {
+            spikes.erase(spikes.begin() + static_cast<std::ptrdiff_t>(i + 2));
+        }
+    }
+    result.push_back(std::move(spikes));
     result.push_back({});
     result.push_back({base.front()});
     result.push_back({{1e9f, 10.0f, 0, 0}, base.front(), {5.0f, 1e9f, 0, 0}, base.back()});
@@ -323,9 +362,9 @@ TEST(DirectLineSampler, GivesThePerPointRoadsProfileOnHeadAndMadeUpFrames) {
 }
 
 // The widest head, whose line crosses every one of its 4096 columns.
-Head FullWidthHead() {
+Head FullWidthHead(std::uint32_t columns = 4096) {
     geometry::SensorGeometry::Layout layout;
-    layout.image_width = 4096;
+    layout.image_width = columns;
     layout.image_height = 1544;
     layout.usable_height = 998;
     layout.area = {-120.0, 120.0, -10.0, 20.0};
@@ -334,6 +373,62 @@ Head FullWidthHead() {
 
 TEST(DirectLineSampler, GivesThePerPointRoadsProfileAcrossAFullWidthHead) {
     CompareOnHead(FullWidthHead(), 20);
+    // Half the columns: each pair of neighbours reaches two grid points or more.
+    CompareOnHead(FullWidthHead(2048), 10);
+}
+
+// The portable build of the loops, which a processor without 256-bit
+// vectors runs, gives the same profiles too.
+class PortableRoad {
+public:
+    PortableRoad() : was_(DirectLineSampler::UsePortableRoad(true)) {}
+    ~PortableRoad() { DirectLineSampler::UsePortableRoad(was_); }
+    PortableRoad(const PortableRoad&) = delete;
+    PortableRoad& operator=(const PortableRoad&) = delete;
+
+private:
+    bool was_;
+};
+
+TEST(DirectLineSampler, GivesThePerPointRoadsProfileInItsPortableBuild) {
+    const PortableRoad portable;
+    geometry::SensorGeometry::Layout layout;
+    layout.usable_height = 998;
+    CompareOnHead(MakeHead(layout), 20);
+    CompareOnHead(FullWidthHead(), 5, true);
+    CompareOnHead(FullWidthHead(2048), 5);
+}
+
+// Points off the cell grid take no part in the continuity choice: a frame
+// with them gives the profile of the frame without them, on either road.
+TEST(DirectLineSampler, LeavesPointsOffTheGridOutOfTheContinuityChoice) {
+    geometry::SensorGeometry::Layout layout;
+    layout.usable_height = 998;
+    const Head head = MakeHead(layout);
+    const Points line = testing::LinePoints(
+        head.geometry, [](double x) { return 12.0 + 0.1 * x; }, static_cast<int>(head.width), 1.0 / 64.0);
+    ASSERT_GT(line.size(), 100u);
+    // Off the grid before the line's first column, within it and after it.
+    Points withStrays = line;
+    withStrays.insert(withStrays.begin(), {line.front().x, -40.0f, 250, 4});
+    withStrays.insert(withStrays.begin() + 50, {line[49].x, static_cast<float>(head.height) * 4.0f, 250, 4});
+    withStrays.push_back({line.back().x, std::nanf(""), 250, 4});
+    for (const std::int32_t strategy : {3, 8}) {
+        StartedManager manager(head);
+        manager->SetAdvanceMaterialSetting(1, 10, 128, strategy);
+        manager->SetIsCollectIntensity(true);
+        auto clean = std::make_shared<ProfileData>();
+        ASSERT_EQ(ReferenceRoad(*manager.operator->(), line, clean), 1);
+        for (const bool direct : {false, true}) {
+            auto strays = std::make_shared<ProfileData>();
+            ASSERT_EQ(direct ? manager->Vek(withStrays, strays)
+                             : ReferenceRoad(*manager.operator->(), withStrays, strays),
+                      1);
+            const std::string context =
+                "strategy " + std::to_string(strategy) + (direct ? ", direct road" : ", per-point road");
+            ExpectSameProfile(*strays, *clean, context);
+        }
+    }
 }
 
 // A column walk forward without intensity is read straight from the list's
@@ -347,7 +442,7 @@ TEST(DirectLineSampler, GivesThePerPointRoadsProfileFromParsedLists) {
 
 // Settings the direct road does not serve keep the per-point road, and the
 // profile still comes with its codes.
-TEST(DirectLineSampler, LeavesRotationAndContinuityToThePerPointRoad) {
+TEST(DirectLineSampler, LeavesRotationAndPlacementByColumnToThePerPointRoad) {
     geometry::SensorGeometry::Layout layout;
     layout.usable_height = 998;
     const Head head = MakeHead(layout);
@@ -359,7 +454,7 @@ TEST(DirectLineSampler, LeavesRotationAndContinuityToThePerPointRoad) {
     ProfileData profile;
     EXPECT_EQ(sampler.Sample(r, points, profile, 0.05, 1, 1, false), 1);
     EXPECT_FALSE(profile.profile_data_z.empty());
-    for (const auto& [method, strategy] : {std::pair{0, 1}, {1, 3}, {1, 8}, {2, 1}}) {
+    for (const auto& [method, strategy] : {std::pair{0, 1}, {0, 3}, {2, 1}}) {
         ProfileData untouched;
         EXPECT_EQ(sampler.Sample(r, points, untouched, 0.05, method, strategy, false),
                   DirectLineSampler::kNotServed);
@@ -367,9 +462,14 @@ TEST(DirectLineSampler, LeavesRotationAndContinuityToThePerPointRoad) {
     }
     ProfileData untouched;
     EXPECT_EQ(sampler.Sample(r, points, untouched, 0.0001, 1, 1, false), DirectLineSampler::kNotServed);
+    // Continuity strategies and several candidates in a column are its own.
     Points twoInAColumn = points;
     twoInAColumn.insert(twoInAColumn.begin() + 100, twoInAColumn[100]);
-    EXPECT_EQ(sampler.Sample(r, twoInAColumn, untouched, 0.05, 1, 1, false), DirectLineSampler::kNotServed);
+    for (const std::int32_t strategy : {1, 3, 8}) {
+        ProfileData chosen;
+        EXPECT_EQ(sampler.Sample(r, twoInAColumn, chosen, 0.05, 1, strategy, false), 1) << strategy;
+        EXPECT_FALSE(chosen.profile_data_z.empty()) << strategy;
+    }
     ASSERT_TRUE(manager->SetAlignmentParms({0.0, 0.0, 0.0, 1.0, 0.0, 0.0}));
     EXPECT_EQ(sampler.Sample(r, points, untouched, 0.05, 1, 1, false), DirectLineSampler::kNotServed);
     auto tilted = std::make_shared<ProfileData>();

@@ -255,6 +255,7 @@ std::int32_t ReConstructionLightLineManager::VekViaPointList(const ImgLightPoint
     const float* const columns = points.columns();
     const float* const rows = points.rows();
     const std::uint8_t* const brightness = points.brightness();
+    const bool choose = scan_strategy_ == 3 || scan_strategy_ == 8;
     for (std::size_t i = 0; i < points.size(); ++i) {
         if (columns[i] == 1e9f || rows[i] == 1e9f) {
             continue;
@@ -270,6 +271,7 @@ std::int32_t ReConstructionLightLineManager::VekViaPointList(const ImgLightPoint
         // Off the cell grid (or not a number): bounded before it is converted.
         if (!(column >= 0.0f) || !(row >= 0.0f) || !(column < static_cast<float>(gridColumns * 16)) ||
             !(row < static_cast<float>(gridRows * 16))) {
+            next -= choose ? 1 : 0;
             continue;
         }
         const std::size_t cellRow = static_cast<std::size_t>(row) / 16, cellColumn = static_cast<std::size_t>(column) / 16;
@@ -286,6 +288,10 @@ std::int32_t ReConstructionLightLineManager::VekViaPointList(const ImgLightPoint
         out.column = StoredImageIndex(imageColumn);
         out.row = StoredImageIndex(imageRow);
     }
+    // The entries with no point are left out; a point off the grid stays as
+    // an empty point that breaks the line, except where points are chosen
+    // by continuity: there it would stand as a candidate in column 0, row 0.
+    frame_points_.resize(next);
     return r.GenProfileStrategyFPGA(frame_points_, profile, current_image_width_, scan_solution_, sample_method_,
                                     scan_strategy_, collect_intensity_);
 }

@@ -117,6 +117,13 @@ public:
     static bool XBAscendFF(const LightPointFPGA& a, const LightPointFPGA& b) {
         return a.column < b.column || (a.column == b.column && a.brightness > b.brightness);
     }
+    // One point per column of points sorted by XBAscendFF, by continuity
+    // along the line (strategy 3), or by the advanced rules (strategy 8) in
+    // both directions, `backward` holding the backward pass. `sorted` is
+    // not empty.
+    static void ChooseByContinuity(const std::vector<LightPointFPGA>& sorted,
+                                   std::vector<LightPointFPGA>& out, std::vector<LightPointFPGA>& backward,
+                                   bool advanced);
     // Whether per-column lists run mirrored for the current flag and y angle.
     bool NeedsReversedOrder() const;
 

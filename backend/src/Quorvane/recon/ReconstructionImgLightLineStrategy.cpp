@@ -1,6 +1,7 @@
 // One point per column from line points with several candidates, the merge
 // of several exposures, and the grid with which the FPGA samples profiles.
 
+#include "Quorvane/recon/LineChoice.h"
 #include "Quorvane/recon/ReconstructionImgLightLine.h"
 #include "Quorvane/records/ProfileData.h"
 
@@ -147,69 +148,34 @@ std::size_t ContinuityPass(Iterator first, Iterator last, std::vector<LightPoint
     return j;
 }
 
-// Reconciliation of the forward and backward choices of the advanced
-// strategy: over a run where they disagree, the backward rows win when they
-// lie nearer the rows on which both passes agree next to the run.
-void ReconcileRuns(std::vector<LightPointFPGA>& forward, const std::vector<LightPointFPGA>& backward) {
-    const std::size_t n = forward.size();
-    struct Run {
-        std::size_t begin, end;
-        int mark;
-    };
-    auto markAt = [&](std::size_t k) {
-        const int d = static_cast<int>(forward[k].row) - static_cast<int>(backward[k].row);
-        return d > 2 ? 1 : (d < -2 ? -1 : 0);
-    };
-    std::vector<Run> runs;
-    for (std::size_t k = 0; k < n;) {
-        const int mark = markAt(k);
-        std::size_t end = k + 1;
-        while (end < n && markAt(end) == mark) {
-            ++end;
-        }
-        // Short runs are noise; the last run is always kept.
-        if (end - k > 3 || end == n) {
-            if (!runs.empty() && runs.back().mark == mark) {
-                runs.back().end = end;
-            } else {
-                runs.push_back({k, end, mark});
-            }
-        }
-        k = end;
-    }
-    auto mean = [&](std::size_t k) { return (forward[k].row + backward[k].row) / 2.0; };
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        const Run& run = runs[i];
-        if (run.mark == 0) {
-            continue;
-        }
-        double forwardDistance = 0.0, backwardDistance = 0.0;
-        bool compared = false;
-        if (i > 0 && runs[i - 1].mark == 0) {
-            const double reference = mean(runs[i - 1].end - 1);
-            forwardDistance += std::fabs(forward[run.begin].row - reference);
-            backwardDistance += std::fabs(backward[run.begin].row - reference);
-            compared = true;
-        }
-        if (i + 1 < runs.size() && runs[i + 1].mark == 0) {
-            const double reference = mean(runs[i + 1].begin);
-            forwardDistance += std::fabs(forward[run.end - 1].row - reference);
-            backwardDistance += std::fabs(backward[run.end - 1].row - reference);
-            compared = true;
-        }
-        if (compared && backwardDistance < forwardDistance) {
-            std::copy(backward.begin() + static_cast<std::ptrdiff_t>(run.begin),
-                      backward.begin() + static_cast<std::ptrdiff_t>(run.end),
-                      forward.begin() + static_cast<std::ptrdiff_t>(run.begin));
-        }
-    }
-}
-
 }  // namespace
 
 bool ReconstructionImgLightLine::NeedsReversedOrder() const {
     const double angle = std::fabs(angle_y_);
     return (reversed_ && angle < 90.0) || (!reversed_ && angle > 90.0);
+}
+
+void ReconstructionImgLightLine::ChooseByContinuity(const std::vector<LightPointFPGA>& sorted,
+                                                    std::vector<LightPointFPGA>& out,
+                                                    std::vector<LightPointFPGA>& backward, bool advanced) {
+    if (!advanced) {
+        out.resize(ContinuityPass(sorted.cbegin(), sorted.cend(), out, kContinuity));
+        return;
+    }
+    out.resize(ContinuityPass(sorted.cbegin(), sorted.cend(), out, kAdvancedContinuity));
+    backward.resize(ContinuityPass(sorted.crbegin(), sorted.crend(), backward, kAdvancedContinuity, &out));
+    std::reverse(backward.begin(), backward.end());
+    // Both passes choose one point in each column that has candidates, so the
+    // lists match position by position; anything else is left unreconciled.
+    if (backward.size() != out.size()) {
+        return;
+    }
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        if (out[k].column != backward[k].column) {
+            return;
+        }
+    }
+    ReconcileChoices(out.data(), backward.data(), out.size());
 }
 
 bool ReconstructionImgLightLine::LightLineStrategyFPGA(const std::vector<LightPointFPGA>& points,
@@ -221,7 +187,7 @@ bool ReconstructionImgLightLine::LightLineStrategyFPGA(const std::vector<LightPo
     }
     sorted_points_ = points;
     std::stable_sort(sorted_points_.begin(), sorted_points_.end(), XBAscendFF);
-    out.resize(ContinuityPass(sorted_points_.cbegin(), sorted_points_.cend(), out, kContinuity));
+    ChooseByContinuity(sorted_points_, out, backward_points_, false);
     return true;
 }
 
@@ -234,21 +200,7 @@ bool ReconstructionImgLightLine::AdvanceContinuityLightLineStrategyFPGA(const st
     }
     sorted_points_ = points;
     std::stable_sort(sorted_points_.begin(), sorted_points_.end(), XBAscendFF);
-    out.resize(ContinuityPass(sorted_points_.cbegin(), sorted_points_.cend(), out, kAdvancedContinuity));
-    backward_points_.resize(ContinuityPass(sorted_points_.crbegin(), sorted_points_.crend(), backward_points_,
-                                           kAdvancedContinuity, &out));
-    std::reverse(backward_points_.begin(), backward_points_.end());
-    // Both passes choose one point in each column that has candidates, so the
-    // lists match position by position; anything else is left unreconciled.
-    if (backward_points_.size() != out.size()) {
-        return true;
-    }
-    for (std::size_t k = 0; k < out.size(); ++k) {
-        if (out[k].column != backward_points_[k].column) {
-            return true;
-        }
-    }
-    ReconcileRuns(out, backward_points_);
+    ChooseByContinuity(sorted_points_, out, backward_points_, true);
     return true;
 }
 

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace Quorvane::scan {
+
+// One candidate of a column for the continuity choice of the direct road:
+// its stored image column and row, its brightness, and which point's
+// millimetres it carries (a midpoint keeps those of the choice it replaces).
+struct LineCandidate {
+    std::int32_t column, row, brightness;
+    std::uint32_t source;
+};
+
+// One candidate per column, by continuity along the line (strategy 3) or by
+// the advanced rules in both directions (strategy 8): the choice the
+// per-point road makes, rule for rule, with the current candidate held in
+// registers rather than copied whole from point to point.
+class LineChoice {
+public:
+    // `sorted`: n candidates by column, brighter first within one, in list
+    // order among equals; n > 0. The chosen candidates into the front of
+    // `out` (grown to n when shorter, never shrunk); answers how many.
+    std::size_t Choose(const LineCandidate* sorted, std::size_t n, bool advanced,
+                       std::vector<LineCandidate>& out);
+
+private:
+    std::vector<LineCandidate> backward_;
+};
+
+// Reconciliation of the forward and backward choices of the advanced
+// strategy: over a run where they disagree, the backward rows win when they
+// lie nearer the rows on which both passes agree next to the run.
+template <class Point>
+void ReconcileChoices(Point* forward, const Point* backward, std::size_t n) {
+    struct Run {
+        std::size_t begin, end;
+        int mark;
+    };
+    auto markAt = [&](std::size_t k) {
+        const int d = static_cast<int>(forward[k].row) - static_cast<int>(backward[k].row);
+        return d > 2 ? 1 : (d < -2 ? -1 : 0);
+    };
+    // Kept from frame to frame: no allocation per frame.
+    thread_local std::vector<Run> runs;
+    runs.clear();
+    for (std::size_t k = 0; k < n;) {
+        const int mark = markAt(k);
+        std::size_t end = k + 1;
+        while (end < n && markAt(end) == mark) {
+            ++end;
+        }
+        // Short runs are noise; the last run is always kept.
+        if (end - k > 3 || end == n) {
+            if (!runs.empty() && runs.back().mark == mark) {
+                runs.back().end = end;
+            } else {
+                runs.push_back({k, end, mark});
+            }
+        }
+        k = end;
+    }
+    auto mean = [&](std::size_t k) { return (forward[k].row + backward[k].row) / 2.0; };
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const Run& run = runs[i];
+        if (run.mark == 0) {
+            continue;
+        }
+        double forwardDistance = 0.0, backwardDistance = 0.0;
+        bool compared = false;
+        if (i > 0 && runs[i - 1].mark == 0) {
+            const double reference = mean(runs[i - 1].end - 1);
+            forwardDistance += std::fabs(forward[run.begin].row - reference);
+            backwardDistance += std::fabs(backward[run.begin].row - reference);
+            compared = true;
+        }
+        if (i + 1 < runs.size() && runs[i + 1].mark == 0) {
+            const double reference = mean(runs[i + 1].begin);
+            forwardDistance += std::fabs(forward[run.end - 1].row - reference);
+            backwardDistance += std::fabs(backward[run.end - 1].row - reference);
+            compared = true;
+        }
+        if (compared && backwardDistance < forwardDistance) {
+            std::copy(backward + run.begin, backward + run.end, forward + run.begin);
+        }
+    }
+}
+
+}  // namespace Quorvane::scan
