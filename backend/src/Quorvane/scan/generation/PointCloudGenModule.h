@@ -3,6 +3,7 @@
 #include "Quorvane/core/PersistentRunModule.h"
 #include "Quorvane/core/SensorLayoutInfoType.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
+#include "Quorvane/scan/generation/FramePeriodInfo.h"
 #include "Quorvane/scan/generation/PointCloudGenTypes.h"
 #include "common/utility/Module.h"
 
@@ -18,17 +19,6 @@
 #include <vector>
 
 namespace Quorvane {
-
-// Scan progress as the desktop program polls it.
-struct FramePeriodInfo {
-    std::uint64_t frame_time = 0;
-    std::int32_t sample_count = 0;
-    std::int32_t droped_profile = 0;
-    double max_len = 0.0;
-    double cur_len = 0.0;
-    std::int32_t max_row = 0;
-    std::int32_t cur_row = 0;
-};
 
 // Group identity of consecutive clouds of one scan; an empty id, type 0 and
 // counter 0 mean no open group.
@@ -228,6 +218,7 @@ private:
     std::mutex pool_mutex_;
     std::condition_variable pool_condition_;
     std::vector<std::int32_t> labels_;
+    scan::PointCloudScanAdapter::Frame scratch_frame_;
     scan::PointCloudScanNew::CarryRange carry_range_{};
     std::int32_t open_parts_ = 0;
     std::int32_t row_offset_ = -1;

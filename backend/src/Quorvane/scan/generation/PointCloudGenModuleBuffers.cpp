@@ -240,7 +240,10 @@ void PointCloudGenModule::InsertProfile(const MatchedProfileTypePtr& frame) {
         y = -y;
     }
     labels_.clear();
-    const scan::PointCloudScanAdapter::Frame row{continuous, frame->second};
+    // Assigned into a kept frame, so the map's nodes are reused from profile to profile.
+    scan::PointCloudScanAdapter::Frame& row = scratch_frame_;
+    row.first = continuous;
+    row.second = frame->second;
     bool answered = false;
     const std::int32_t type = surface_gen_.mode;
     if (type == 0) {
@@ -252,6 +255,9 @@ void PointCloudGenModule::InsertProfile(const MatchedProfileTypePtr& frame) {
         }
     } else if (type >= 1 && type <= 3) {
         answered = adapter_->GenScanPointCloudNoEncode(row, cur_row_, y, labels_);
+    }
+    for (auto& [key, entry] : row.second) {
+        std::get<2>(entry).reset();  // the profile goes back to its producer
     }
     if (answered && !labels_.empty()) {
         spdlog::debug("PointCloudGenModule: parts finished at frame {}", std::get<0>(frame->first));
