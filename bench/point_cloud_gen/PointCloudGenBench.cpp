@@ -8,6 +8,8 @@
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
 #include "Quorvane/scan/generation/PointCloudResampleThread.h"
 
+#include "bench/CountingAllocator.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -15,26 +17,6 @@
 #include <new>
 #include <thread>
 #include <vector>
-
-namespace {
-
-std::atomic<std::size_t> g_allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(size == 0 ? 1 : size)) {
-        return block;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* block) noexcept {
-    std::free(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-    std::free(block);
-}
 
 namespace {
 
@@ -103,11 +85,11 @@ void GenerateClouds(benchmark::State& state) {
             frame->first = FrameKey{number++, 0, 0};
             memory.point_cloud_frame_queue_->enqueue(frame);
         }
-        const std::size_t before = g_allocations.load();
+        const std::size_t before = quorvane_bench::Allocations();
         while (memory.point_cloud_frame_queue_->size_approx() != 0) {
             module.FixedUpdate();
         }
-        allocations += g_allocations.load() - before;
+        allocations += quorvane_bench::Allocations() - before;
         dropped += module.GetCurFramePeriodInfo().droped_profile;
     }
     draining.store(false);

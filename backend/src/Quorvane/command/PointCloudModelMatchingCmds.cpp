@@ -108,6 +108,15 @@ bool BatchText(const PrimitiveBatch& batch, std::string& text) {
     return true;
 }
 
+// The envelope with the answer text under its key.
+bool WriteAnswer(const command::Command& command, Json::Value& value, const char* key, const std::string& text) {
+    if (!command.command::Command::ConvertToJsonValue(value)) {
+        return false;
+    }
+    value[key] = text;
+    return true;
+}
+
 }  // namespace
 
 PointCloudModelMatchingCmd::PointCloudModelMatchingCmd(const std::string& guid)
@@ -115,11 +124,7 @@ PointCloudModelMatchingCmd::PointCloudModelMatchingCmd(const std::string& guid)
                  true) {}
 
 bool PointCloudModelMatchingCmd::ConvertToJsonValue(Json::Value& value) const {
-    if (!Command::ConvertToJsonValue(value)) {
-        return false;
-    }
-    value["primitive_batch"] = batch_text_;
-    return true;
+    return WriteAnswer(*this, value, "primitive_batch", batch_text_);
 }
 
 bool PointCloudModelMatchingCmd::ConvertFromJsonValue(const Json::Value&) { return false; }
@@ -198,11 +203,7 @@ PointCloudModelMatchingResultCmd::PointCloudModelMatchingResultCmd(const std::st
                  false, false, false) {}
 
 bool PointCloudModelMatchingResultCmd::ConvertToJsonValue(Json::Value& value) const {
-    if (!Command::ConvertToJsonValue(value)) {
-        return false;
-    }
-    value["output_result_batch"] = batch_text_;
-    return true;
+    return WriteAnswer(*this, value, "output_result_batch", batch_text_);
 }
 
 bool PointCloudModelMatchingResultCmd::ConvertFromJsonValue(const Json::Value&) { return false; }

@@ -87,14 +87,7 @@ void PointCloudLengthVisitor::Step(EModuleTyp module) {
 }
 
 EModuleTyp PointCloudLengthVisitor::NextModule(EModuleTyp module) const {
-    switch (module) {
-        case EModuleTyp_Core:
-            return EModuleTyp_ReConstruction;
-        case EModuleTyp_ReConstruction:
-            return EModuleTyp_PointCloudGen;
-        default:
-            return EModuleTyp_None;
-    }
+    return sdk_visitor::CoreToPointCloudNext(module);
 }
 
 }  // namespace Quorvane

@@ -118,5 +118,16 @@ void RefreshSettings(const std::string& modelGuid) {
     }
 }
 
+EModuleTyp CoreToPointCloudNext(EModuleTyp module) {
+    switch (module) {
+        case EModuleTyp_Core:
+            return EModuleTyp_ReConstruction;
+        case EModuleTyp_ReConstruction:
+            return EModuleTyp_PointCloudGen;
+        default:
+            return EModuleTyp_None;
+    }
+}
+
 }  // namespace sdk_visitor
 }  // namespace Quorvane

@@ -71,5 +71,9 @@ namespace sdk_visitor {
 // run and the project is marked. Runs in the core module.
 void RefreshSettings(const std::string& modelGuid);
 
+// The module after this one on the road core, reconstruction, point-cloud
+// generation; none after the last.
+EModuleTyp CoreToPointCloudNext(EModuleTyp module);
+
 }  // namespace sdk_visitor
 }  // namespace Quorvane

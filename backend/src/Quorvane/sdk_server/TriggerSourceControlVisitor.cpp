@@ -43,14 +43,7 @@ void TriggerSourceControlVisitor::Step(EModuleTyp module) {
 }
 
 EModuleTyp TriggerSourceControlVisitor::NextModule(EModuleTyp module) const {
-    switch (module) {
-        case EModuleTyp_Core:
-            return EModuleTyp_ReConstruction;
-        case EModuleTyp_ReConstruction:
-            return EModuleTyp_PointCloudGen;
-        default:
-            return EModuleTyp_None;
-    }
+    return sdk_visitor::CoreToPointCloudNext(module);
 }
 
 }  // namespace Quorvane

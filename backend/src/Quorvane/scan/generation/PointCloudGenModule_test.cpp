@@ -1,6 +1,7 @@
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
 
 #include "Quorvane/camera/CameraTestSupport.h"
+#include "Quorvane/scan/generation/GenerationTestSupport.h"
 #include "Quorvane/records/ProfileData.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
 #include "Quorvane/scan/ScanProPointCloud.h"
@@ -8,23 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 
 namespace Quorvane {
 namespace {
-
-template <class Predicate>
-bool EventuallyTrue(Predicate predicate) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!predicate()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 SensorLayoutInfoType GenLayout() {
     return SensorLayoutInfoType{false, "A", MainSensorEntry{"A", 5, 6, 0}, {}, {false, false}};
@@ -80,7 +67,7 @@ protected:
     FrameMemoryManager& Memory() { return modules.Memory(); }
     // One profile through the loop, after the resample thread has caught up.
     void Feed(const MatchedProfileTypePtr& frame) {
-        ASSERT_TRUE(EventuallyTrue([] { return PointCloudResampleThread::GetIns()->GetListSize() == 0; }));
+        ASSERT_TRUE(testing::EventuallyTrue([] { return PointCloudResampleThread::GetIns()->GetListSize() == 0; }));
         Memory().point_cloud_frame_queue_->enqueue(frame);
         module->FixedUpdate();
     }
@@ -158,7 +145,7 @@ TEST_F(GenModuleTest, FixedLengthWithoutDetectionGivesWholeBuffersOfTheConfigure
     for (std::uint64_t n = 0; n <= 200; ++n) {
         Feed(GenProfile(n, 5.0));
     }
-    ASSERT_TRUE(EventuallyTrue(
+    ASSERT_TRUE(testing::EventuallyTrue(
         [&] { return PointCloudResampleThread::GetIns()->GetListSize() == 0 && module->PoolCount() == 1; }));
     const auto frames = Drain();
     ASSERT_EQ(frames.size(), 2u);

@@ -1,28 +1,17 @@
 #include "Quorvane/scan/generation/PointCloudResampleThread.h"
 
 #include "Quorvane/camera/CameraTestSupport.h"
+#include "Quorvane/scan/generation/GenerationTestSupport.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
 #include "Quorvane/scan/ScanProPointCloud.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
+#include <mutex>
+
 
 namespace Quorvane {
 namespace {
-
-template <class Predicate>
-bool WaitUntil(Predicate predicate) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!predicate()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 std::shared_ptr<scan::ScanProPointCloud> ResampleGrid(std::int16_t code) {
     auto cloud = std::make_shared<scan::ScanProPointCloud>();
@@ -56,7 +45,7 @@ protected:
     }
     std::shared_ptr<FrameMemoryManager::PointCloudFrame> NextFrame() {
         std::shared_ptr<FrameMemoryManager::PointCloudFrame> frame;
-        WaitUntil([&] { return modules.Memory().sampled_point_cloud_queue_->try_dequeue(frame); });
+        testing::EventuallyTrue([&] { return modules.Memory().sampled_point_cloud_queue_->try_dequeue(frame); });
         return frame;
     }
 
@@ -81,7 +70,7 @@ TEST_F(ResampleThreadTest, AWholeBufferBecomesAMeshRecordAndItsBufferComesBack) 
     ASSERT_TRUE(mesh);
     EXPECT_EQ(mesh->height_, 3);
     EXPECT_EQ(mesh->width_, 4);
-    EXPECT_TRUE(WaitUntil([&] { return HandedCount() == 1; }));
+    EXPECT_TRUE(testing::EventuallyTrue([&] { return HandedCount() == 1; }));
     EXPECT_EQ(resample().GetListSize(), 0);
     EXPECT_EQ(modules.Statistics().point_cloud_enq_job_trigger.load(), 1u);
 }
@@ -92,7 +81,7 @@ TEST_F(ResampleThreadTest, ABackloggedConsumerShedsTheRecordButTheBufferStillCom
     queue.enqueue(std::make_shared<FrameMemoryManager::PointCloudFrame>());
     resample().StartUp();
     resample().EnqueuePartList(WholeBuffer(buffer, true, 3));
-    EXPECT_TRUE(WaitUntil([&] { return HandedCount() == 1; }));
+    EXPECT_TRUE(testing::EventuallyTrue([&] { return HandedCount() == 1; }));
     EXPECT_EQ(resample().GetListSize(), 0);
     EXPECT_EQ(queue.size_approx(), 2u);
     EXPECT_EQ(modules.Statistics().point_cloud_enq_job_trigger.load(), 0u);
@@ -108,7 +97,7 @@ TEST_F(ResampleThreadTest, BuffersComeBackOnceAfterTheLastPartOfAFrame) {
     CloudBuffer other{{"A", std::make_tuple(0u, 0u, ResampleGrid(1))}};
     EXPECT_EQ(resample().GetMaxPartRowIndex(other), -1);
     resample().StartUp();
-    EXPECT_TRUE(WaitUntil([&] { return resample().GetListSize() == 0 && HandedCount() == 1; }));
+    EXPECT_TRUE(testing::EventuallyTrue([&] { return resample().GetListSize() == 0 && HandedCount() == 1; }));
     // Nobody drains the queue: the third record finds two waiting and is shed.
     auto& queue = *modules.Memory().sampled_point_cloud_queue_;
     EXPECT_EQ(queue.size_approx(), 2u);
