@@ -148,7 +148,7 @@ protected:
 
 TEST_F(ScanPointCloudGenControlTest, TheSettingReachesCameraAndGeneratorAndTheReplyShowsTheLinkedModels) {
     testing::SimulatedHead head(scope_.Layout());
-    testing::PointCloudGenScope generator(scope_.Layout());
+    testing::PointCloudGenScope generator(scope_.Layout(), true);
     testing::FakePeers peers;
     ControlDriver driver(hub_, scope_.Layout(), peers);
     Walk(driver);

@@ -177,6 +177,50 @@ TEST_F(GenModuleTest, FixedLengthWithoutDetectionGivesWholeBuffersOfTheConfigure
     EXPECT_EQ(module->GetCurFramePeriodInfo().cur_row, 0);
 }
 
+TEST_F(GenModuleTest, AVariableLengthScanKeepsOneGroupUntilItsSoftwareStop) {
+    setting::SurfaceGenSetting variable;
+    variable.mode = 2;
+    variable.maximumLength = 20.0;  // 20 rows a buffer
+    variable.softwareStartStop = true;
+    module->SetSurfaceGenType(variable);
+    Activate();
+    ASSERT_EQ(module->TotalRows(), 20);
+    std::vector<std::shared_ptr<FrameMemoryManager::PointCloudFrame>> frames;
+    for (std::uint64_t n = 0; n < 50; ++n) {
+        Feed(GenProfile(n, 3.0));
+        for (auto& frame : Drain()) {  // a consumer keeping up
+            frames.push_back(frame);
+        }
+    }
+    module->SetSoftCtrlStatusInVariableLengthMode(false);
+    module->restart_requested_ = true;  // as every finished control request does
+    module->DirtyUpdate();
+    module->FixedUpdate();
+    ASSERT_TRUE(testing::EventuallyTrue([&] {
+        for (auto& frame : Drain()) {
+            frames.push_back(frame);
+        }
+        return frames.size() >= 3;
+    }));
+    ASSERT_EQ(frames.size(), 3u);
+    const std::int32_t types[] = {1, 4, 48};
+    const std::int32_t rows[] = {20, 20, 10};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const auto& [id, type, counter] = std::get<0>(*frames[i]).first;
+        EXPECT_EQ(id, std::get<0>(std::get<0>(*frames[0]).first));
+        EXPECT_EQ(type, types[i]);
+        EXPECT_EQ(counter, i + 1);
+        const auto& mesh = std::get<2>(std::get<1>(*frames[i]).at("A"));
+        ASSERT_TRUE(mesh);
+        EXPECT_EQ(mesh->height_, rows[i]);
+    }
+    // Stopped: the next profile is not inserted and the progress shows row 0.
+    Feed(GenProfile(50, 3.0));
+    EXPECT_EQ(module->CurrentRow(), -1);
+    EXPECT_EQ(module->GetCurFramePeriodInfo().cur_row, 0);
+}
+
 TEST_F(GenModuleTest, BuffersUsedByQueuedPartsStayInThePool) {
     Activate();
     auto* resample = PointCloudResampleThread::GetIns();
