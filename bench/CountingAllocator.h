@@ -13,7 +13,9 @@ namespace quorvane_bench {
 
 inline std::atomic<std::size_t> g_allocations{0};
 
-inline std::size_t Allocations() { return g_allocations.load(std::memory_order_relaxed); }
+inline std::size_t Allocations() {
+    return g_allocations.load(std::memory_order_relaxed);
+}
 
 }  // namespace quorvane_bench
 

@@ -56,8 +56,8 @@ std::shared_ptr<scan::PartMatchingParameterModel> MatchingModel() {
         return nullptr;
     }
     return std::dynamic_pointer_cast<scan::PartMatchingParameterModel>(
-        scan::ScanParameterManager::Instance().GetParameterModelByGuid(job, scan::ScanCommonGuid::PartMatchingSettingGuid_,
-                                                                     ""));
+        scan::ScanParameterManager::Instance().GetParameterModelByGuid(
+            job, scan::ScanCommonGuid::PartMatchingSettingGuid_, ""));
 }
 
 Point3f Mid(const Point3f& a, const Point3f& b) {
@@ -85,8 +85,8 @@ void AddDimension(PrimitiveBatch& batch, const Point3f& a, const Point3f& b, con
         line->start_arrow_visible = true;
         line->end_arrow_visible = true;
     }
-    if (auto text = batch.AddPrimitive<primitive::FloatValueTextWithChecked3D>(Primitive::FloatValueWithChecked3D,
-                                                                                 kToOutput)) {
+    if (auto text = batch.AddPrimitive<primitive::FloatValueTextWithChecked3D>(
+            Primitive::FloatValueWithChecked3D, kToOutput)) {
         text->SetTargetRunTimeGuid(guid);
         text->value_tag = label;
         text->float_value = value;
@@ -109,7 +109,8 @@ bool BatchText(const PrimitiveBatch& batch, std::string& text) {
 }
 
 // The envelope with the answer text under its key.
-bool WriteAnswer(const command::Command& command, Json::Value& value, const char* key, const std::string& text) {
+bool WriteAnswer(const command::Command& command, Json::Value& value, const char* key,
+                 const std::string& text) {
     if (!command.command::Command::ConvertToJsonValue(value)) {
         return false;
     }
@@ -120,14 +121,16 @@ bool WriteAnswer(const command::Command& command, Json::Value& value, const char
 }  // namespace
 
 PointCloudModelMatchingCmd::PointCloudModelMatchingCmd(const std::string& guid)
-    : VekCommand(guid, "PointCloudModelMatchingCmd", "PointCloudModelMatchingCmd!", 6, true, false, false, false,
-                 true) {}
+    : VekCommand(guid, "PointCloudModelMatchingCmd", "PointCloudModelMatchingCmd!", 6, true, false, false,
+                 false, true) {}
 
 bool PointCloudModelMatchingCmd::ConvertToJsonValue(Json::Value& value) const {
     return WriteAnswer(*this, value, "primitive_batch", batch_text_);
 }
 
-bool PointCloudModelMatchingCmd::ConvertFromJsonValue(const Json::Value&) { return false; }
+bool PointCloudModelMatchingCmd::ConvertFromJsonValue(const Json::Value&) {
+    return false;
+}
 
 void PointCloudModelMatchingCmd::VekInCoreModulePost() {
     SetNeedToSend(false);
@@ -155,7 +158,8 @@ void PointCloudModelMatchingCmd::VekInCoreModulePost() {
     SetNeedToSend(true);
 }
 
-bool PointCloudModelMatchingCmd::UpdateBoundingBoxPrimitiveBatch(const std::shared_ptr<PrimitiveBatch>& batch) {
+bool PointCloudModelMatchingCmd::UpdateBoundingBoxPrimitiveBatch(
+    const std::shared_ptr<PrimitiveBatch>& batch) {
     const auto model = MatchingModel();
     if (!model || !batch) {
         return false;
@@ -172,15 +176,17 @@ bool PointCloudModelMatchingCmd::UpdateBoundingBoxPrimitiveBatch(const std::shar
     }
     Point3f p[4];
     for (int i = 0; i < 4; ++i) {
-        p[i] = {static_cast<float>(result.corners[i].first), static_cast<float>(result.corners[i].second), 0.0f};
+        p[i] = {static_cast<float>(result.corners[i].first), static_cast<float>(result.corners[i].second),
+                0.0f};
     }
     const std::string& group = model->GetBoundingBoxGroupGuid();
-    if (auto angle = batch->AddPrimitive<primitive::FixedAngleIndicatorPrimitive>(Primitive::FixedAngleIndicator,
-                                                                                  kToResultGroup)) {
+    if (auto angle = batch->AddPrimitive<primitive::FixedAngleIndicatorPrimitive>(
+            Primitive::FixedAngleIndicator, kToResultGroup)) {
         angle->SetTargetRunTimeGuid(group);
         angle->z_angle_value = result.angle;
     }
-    if (auto outline = batch->AddPrimitive<primitive::Polygon3DPrimitive>(Primitive::Polygon3D, kToResultGroup)) {
+    if (auto outline =
+            batch->AddPrimitive<primitive::Polygon3DPrimitive>(Primitive::Polygon3D, kToResultGroup)) {
         outline->SetTargetRunTimeGuid(group);
         outline->line_color = {1.0f, 0.0f, 0.0f, 1.0f};
         outline->points = {p[0], p[1], p[2], p[3]};
@@ -199,14 +205,16 @@ bool PointCloudModelMatchingCmd::UpdateEllipsePrimitiveBatch(const std::shared_p
 }
 
 PointCloudModelMatchingResultCmd::PointCloudModelMatchingResultCmd(const std::string& guid)
-    : VekCommand(guid, "PointCloudModelMatchingResultCmd", "PointCloudModelMatchingResultCmd!", 6, true, false,
-                 false, false, false) {}
+    : VekCommand(guid, "PointCloudModelMatchingResultCmd", "PointCloudModelMatchingResultCmd!", 6, true,
+                 false, false, false, false) {}
 
 bool PointCloudModelMatchingResultCmd::ConvertToJsonValue(Json::Value& value) const {
     return WriteAnswer(*this, value, "output_result_batch", batch_text_);
 }
 
-bool PointCloudModelMatchingResultCmd::ConvertFromJsonValue(const Json::Value&) { return false; }
+bool PointCloudModelMatchingResultCmd::ConvertFromJsonValue(const Json::Value&) {
+    return false;
+}
 
 void PointCloudModelMatchingResultCmd::VekInCoreModulePost() {
     if (!core_work_pending) {

@@ -68,8 +68,9 @@ protected:
         command::CoreFrameAccess::PublishCoreFrame(state);
     }
     static scan::PartMatchingParameterModel& Model() {
-        return dynamic_cast<scan::PartMatchingParameterModel&>(*testing::ScanModules::Manager().GetParameterModelByGuid(
-            kMatchingJob, scan::ScanCommonGuid::PartMatchingSettingGuid_, ""));
+        return dynamic_cast<scan::PartMatchingParameterModel&>(
+            *testing::ScanModules::Manager().GetParameterModelByGuid(
+                kMatchingJob, scan::ScanCommonGuid::PartMatchingSettingGuid_, ""));
     }
     static Json::Value Batch(const PointCloudModelMatchingCmd& command) {
         Json::Value batch;
@@ -98,8 +99,8 @@ TEST_F(ModelMatchingCmdTest, TheBoxIsDrawnWithItsAngleOutlineAndCheckedSides) {
         std::vector<double> at;  // position, first point or text centre
     };
     const Expected expected[] = {
-        {31, 4, {}},         {6, 4, {0, 0, 0}},    {13, 2, {0, 2, 0}}, {13, 2, {10, 2, 0}}, {2, 2, {0, 2, 0}},
-        {29, 2, {5, 2, 0}},  {13, 2, {5, 0, 0}},   {13, 2, {5, 4, 0}}, {2, 2, {5, 0, 0}},   {29, 2, {5, 2, 0}},
+        {31, 4, {}},        {6, 4, {0, 0, 0}},  {13, 2, {0, 2, 0}}, {13, 2, {10, 2, 0}}, {2, 2, {0, 2, 0}},
+        {29, 2, {5, 2, 0}}, {13, 2, {5, 0, 0}}, {13, 2, {5, 4, 0}}, {2, 2, {5, 0, 0}},   {29, 2, {5, 2, 0}},
     };
     const auto& guids = Model().GetResultParameterGuids();
     for (Json::ArrayIndex i = 0; i < primitives.size(); ++i) {

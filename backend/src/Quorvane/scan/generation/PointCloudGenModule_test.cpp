@@ -1,14 +1,13 @@
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
 
 #include "Quorvane/camera/CameraTestSupport.h"
-#include "Quorvane/scan/generation/GenerationTestSupport.h"
 #include "Quorvane/records/ProfileData.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
 #include "Quorvane/scan/ScanProPointCloud.h"
+#include "Quorvane/scan/generation/GenerationTestSupport.h"
 #include "Quorvane/scan/generation/PointCloudResampleThread.h"
 
 #include <gtest/gtest.h>
-
 
 namespace Quorvane {
 namespace {
@@ -67,7 +66,8 @@ protected:
     FrameMemoryManager& Memory() { return modules.Memory(); }
     // One profile through the loop, after the resample thread has caught up.
     void Feed(const MatchedProfileTypePtr& frame) {
-        ASSERT_TRUE(testing::EventuallyTrue([] { return PointCloudResampleThread::GetIns()->GetListSize() == 0; }));
+        ASSERT_TRUE(
+            testing::EventuallyTrue([] { return PointCloudResampleThread::GetIns()->GetListSize() == 0; }));
         Memory().point_cloud_frame_queue_->enqueue(frame);
         module->FixedUpdate();
     }

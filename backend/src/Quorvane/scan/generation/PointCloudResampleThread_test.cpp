@@ -1,14 +1,13 @@
 #include "Quorvane/scan/generation/PointCloudResampleThread.h"
 
 #include "Quorvane/camera/CameraTestSupport.h"
-#include "Quorvane/scan/generation/GenerationTestSupport.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
 #include "Quorvane/scan/ScanProPointCloud.h"
+#include "Quorvane/scan/generation/GenerationTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <mutex>
-
 
 namespace Quorvane {
 namespace {
@@ -45,7 +44,8 @@ protected:
     }
     std::shared_ptr<FrameMemoryManager::PointCloudFrame> NextFrame() {
         std::shared_ptr<FrameMemoryManager::PointCloudFrame> frame;
-        testing::EventuallyTrue([&] { return modules.Memory().sampled_point_cloud_queue_->try_dequeue(frame); });
+        testing::EventuallyTrue(
+            [&] { return modules.Memory().sampled_point_cloud_queue_->try_dequeue(frame); });
         return frame;
     }
 
