@@ -39,9 +39,11 @@ PointCloudGenModule::PointCloudGenModule(SensorLayoutInfoType layout)
 }
 
 PointCloudGenModule::~PointCloudGenModule() {
-    // A resample thread still running would hand buffers back to a module that is gone.
+    // A resample thread still running would hand buffers back to a module
+    // that is gone: it is stopped before the pool goes.
     if (auto* resample = PointCloudResampleThread::GetIns()) {
         resample->SetHandBack({});
+        resample->ShutDown();
     }
     utility::LogInfo("PointCloudGenModule::~PointCloudGenModule");
 }
