@@ -108,6 +108,12 @@ bool BatchText(const PrimitiveBatch& batch, std::string& text) {
     return true;
 }
 
+// The current job's model when its result is available (a measured cloud
+// with its packed form, matching on), with the matching settings.
+std::shared_ptr<scan::PartMatchingParameterModel> AvailableModel(setting::PartMatchingSetting& matching) {
+    return ModelResultAvailable(matching) ? MatchingModel() : nullptr;
+}
+
 // The envelope with the answer text under its key.
 bool WriteAnswer(const command::Command& command, Json::Value& value, const char* key,
                  const std::string& text) {
@@ -135,12 +141,9 @@ bool PointCloudModelMatchingCmd::ConvertFromJsonValue(const Json::Value&) {
 void PointCloudModelMatchingCmd::VekInCoreModulePost() {
     SetNeedToSend(false);
     setting::PartMatchingSetting matching;
-    if (!ModelResultAvailable(matching)) {
-        return;
-    }
-    const auto model = MatchingModel();
+    const auto model = AvailableModel(matching);
     if (!model) {
-        return;  // a job without its model has nothing to show
+        return;  // also a job without its model: nothing to show
     }
     if (matching.algorithm == 0 || matching.algorithm == 1) {
         const bool box = matching.algorithm == 0;
@@ -222,10 +225,7 @@ void PointCloudModelMatchingResultCmd::VekInCoreModulePost() {
     }
     SetNeedToSend(false);
     setting::PartMatchingSetting matching;
-    if (!ModelResultAvailable(matching)) {
-        return;
-    }
-    const auto model = MatchingModel();
+    const auto model = AvailableModel(matching);
     if (!model) {
         return;
     }

@@ -167,6 +167,8 @@ private:
                     std::int32_t rowValue);
     void InitCloud(const std::string& key, scan::ScanProPointCloud& cloud);
     bool RowsReversed() const;
+    // The pool's first buffer, or an empty one; under the pool mutex.
+    CloudBuffer PopPoolFront();
     FrameKey KeyOf(const MatchedProfileType& frame) const { return frame.first; }
 
     SensorLayoutInfoType sensor_layout_;

@@ -157,11 +157,7 @@ void PointCloudGenModule::EnqueuePreAllocatedBufferList(CloudBuffer buffer) {
     }
 }
 
-CloudBuffer PointCloudGenModule::DequeuePreAllocatedBufferList() {
-    std::unique_lock<std::mutex> lock(pool_mutex_);
-    if (pool_.empty()) {
-        pool_condition_.wait(lock);
-    }
+CloudBuffer PointCloudGenModule::PopPoolFront() {
     if (pool_.empty()) {
         return {};
     }
@@ -171,15 +167,17 @@ CloudBuffer PointCloudGenModule::DequeuePreAllocatedBufferList() {
     return buffer;
 }
 
+CloudBuffer PointCloudGenModule::DequeuePreAllocatedBufferList() {
+    std::unique_lock<std::mutex> lock(pool_mutex_);
+    if (pool_.empty()) {
+        pool_condition_.wait(lock);
+    }
+    return PopPoolFront();
+}
+
 CloudBuffer PointCloudGenModule::DequeuePreAllocatedBufferListNoBlock() {
     std::lock_guard<std::mutex> lock(pool_mutex_);
-    if (pool_.empty()) {
-        return {};
-    }
-    CloudBuffer buffer = std::move(pool_.front());
-    pool_.pop_front();
-    --pool_count_;
-    return buffer;
+    return PopPoolFront();
 }
 
 void PointCloudGenModule::PushAndResetCurBuffer() {
