@@ -8,8 +8,9 @@ kind=${1:-}
 case "$kind" in
   address) tests=() ;;
   # The areas whose threads meet: the transport, the actors (the backend
-  # program, core, modules, route) and the camera library's threads.
-  thread) tests=(-L '^(transport|Vek|core|modules|route|stripcam|desktop_logic)$') ;;
+  # program, core, modules, route), the point-cloud generation with its
+  # resample thread, the desktop logic and the camera library's threads.
+  thread) tests=(-L '^(transport|Vek|core|modules|route|stripcam|desktop_logic|generation)$') ;;
   *) echo "usage: $0 address|thread" >&2; exit 2 ;;
 esac
 QUORVANE_BUILD_DIR=${QUORVANE_BUILD_DIR:-build-$kind}

@@ -14,6 +14,8 @@
 #include "Quorvane/core/TestFolder.h"
 #include "Quorvane/parameter/GroupParameter.h"
 
+#include "bench/CountingAllocator.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -21,27 +23,6 @@
 #include <cstdlib>
 #include <iostream>
 #include <new>
-
-namespace {
-
-// Every heap allocation of the program, counted.
-std::atomic<std::size_t> g_allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(size == 0 ? 1 : size)) {
-        return block;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* block) noexcept {
-    std::free(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-    std::free(block);
-}
 
 namespace {
 
@@ -140,13 +121,13 @@ void BM_AdvancedHeightFrameAndDrawing(benchmark::State& state) {
                     tools::testing::OutputValue(*tool, Height::Height1 + 15).GetValid() == 0,
                 "the bench frame measured no correction or no sixteenth height");
         for (auto _ : state) {
-            const std::size_t before = g_allocations.load(std::memory_order_relaxed);
+            const std::size_t before = quorvane_bench::Allocations();
             job.Frame(profile);
             auto batch = std::make_shared<primitive::PrimitiveBatch>(tool->GetRunTimeGuid());
             tool->BeginPrimitiveBatch();
             benchmark::DoNotOptimize(tool->UpdatePrimitiveBatch(batch));
             tool->EndPrimitiveBatch();
-            allocations = g_allocations.load(std::memory_order_relaxed) - before;
+            allocations = quorvane_bench::Allocations() - before;
         }
     }
     tools::AdvancedHeightMasters::Forget();

@@ -6,7 +6,7 @@
 #include "Quorvane/modules/CoreModule.h"
 #include "Quorvane/modules/LogicModule.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
-#include "Quorvane/scan/PointCloudGenModule.h"
+#include "Quorvane/scan/generation/PointCloudGenModule.h"
 #include "Vek/ModuleWorkerActor.h"
 
 namespace Quorvane {

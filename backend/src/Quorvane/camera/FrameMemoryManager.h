@@ -34,8 +34,15 @@ class FrameMemoryManager : public utility::Module<FrameMemoryManager> {
     };
 
 public:
-    // Values assigned by the point-cloud generation.
-    enum PointCloudSequenceType : std::int32_t {};
+    // Place of a cloud in its group: the first, a later one, a group of one,
+    // the closing one after only the first, the closing one after two or more.
+    enum PointCloudSequenceType : std::int32_t {
+        kSequenceFirst = 1,
+        kSequenceMiddle = 4,
+        kSequenceSingle = 16,
+        kSequenceLastAfterFirst = 32,
+        kSequenceLast = 48,
+    };
 
     struct CacheProfileSerTraits : QueueTraits<32> {};
     struct CacheFrameTraits : QueueTraits<32> {};

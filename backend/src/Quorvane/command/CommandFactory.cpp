@@ -5,6 +5,7 @@
 #include "Quorvane/command/JobCmds.h"
 #include "Quorvane/command/PlayStateCmds.h"
 #include "Quorvane/command/PointCloudCmds.h"
+#include "Quorvane/command/PointCloudModelMatchingCmds.h"
 #include "Quorvane/command/ProtocolCmds.h"
 #include "Quorvane/command/ScanDataCmds.h"
 #include "Quorvane/command/SystemLayoutCmds.h"
@@ -121,8 +122,8 @@ namespace CmdUtility {
 void RegisterAllCmd() {
     auto& factory = utility::Module<CommandFactory>::Instance();
     // In the order of the backend's command table. The tool-editing and
-    // status-statistics commands belong to the project store and the model
-    // matching ones to point-cloud generation, which register their own.
+    // status-statistics commands belong to the project store, which
+    // registers its own.
     Register<CpuAndMemorUsageCmd>(factory, "6F082588-2D4E-4BDB-A327-8C1E97D7BE30");
     Register<ProjectGetCmd>(factory, "08AC8F2C-C128-4DB7-B152-A86993B4CCC5");
     Register<CurrentJobGetCmd>(factory, "F97B35F2-A95E-43EC-A880-3D0B210EDE1C");
@@ -214,6 +215,8 @@ void RegisterAllCmd() {
     Register<ScanCollectIntensityCmdForAssistCmd>(factory, "0A4896F0-BCDE-4E1E-9A17-B822CD0E4A52");
     Register<ResetCommandStateCmd>(factory, "D46E584C-B3BF-4A40-808F-D5F326D4BCE3");
     Register<ScanPointCloudProgressCmd>(factory, "79E0F769-5B28-402C-9331-2ACBBC2274C6");
+    Register<PointCloudModelMatchingCmd>(factory, "DDC185D0-B107-41A6-956D-D9C7B4BB6947");
+    Register<PointCloudModelMatchingResultCmd>(factory, "2498B304-50DC-4E34-AE6F-3B5983A1659E");
     Register<SdkServerStatisCmd>(factory, "6B032D72-1DDD-40B1-84DB-112B83684A40");
     Register<ScanReGenPointCloundTransmissionCmd>(factory, "3063955D-EDF9-4BE1-A09A-8DCDD01E327D");
     Register<LaserSetupCmd>(factory, "415AE51A-96CA-4137-B71E-3F375525C869");

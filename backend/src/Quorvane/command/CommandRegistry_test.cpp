@@ -7,6 +7,7 @@
 #include "Quorvane/command/JobCmds.h"
 #include "Quorvane/command/PlayStateCmds.h"
 #include "Quorvane/command/PointCloudCmds.h"
+#include "Quorvane/command/PointCloudModelMatchingCmds.h"
 #include "Quorvane/command/ProtocolCmds.h"
 #include "Quorvane/command/ScanDataCmds.h"
 #include "Quorvane/command/SystemLayoutCmds.h"
@@ -311,6 +312,10 @@ const std::vector<ExecutableRow>& ExecutableRows() {
          {true, false, false, true, true}},
         {"79E0F769-5B28-402C-9331-2ACBBC2274C6", Class<ScanPointCloudProgressCmd>(), "ScanPointCloudProgressCmd",
          "ScanPointCloudProgressCmd!", 6, {false, false, true, false, true}},
+        {"DDC185D0-B107-41A6-956D-D9C7B4BB6947", Class<PointCloudModelMatchingCmd>(), "PointCloudModelMatchingCmd",
+         "PointCloudModelMatchingCmd!", 6, {true, false, false, false, true}},
+        {"2498B304-50DC-4E34-AE6F-3B5983A1659E", Class<PointCloudModelMatchingResultCmd>(),
+         "PointCloudModelMatchingResultCmd", "PointCloudModelMatchingResultCmd!", 6, {true, false, false, false, false}},
     };
     return rows;
 }

@@ -24,6 +24,8 @@ public:
     // (found, index) of the job with that GUID.
     virtual std::pair<bool, std::uint32_t> GetJobIndex(const std::string& guid) = 0;
     virtual std::uint32_t GetDefaultJobIndex() = 0;
+    // The current job's GUID; empty when there is none.
+    virtual std::string GetDefaultJobGuid() { return {}; }
     virtual void SetDefaultJobIndex(std::uint32_t index) = 0;
     // Indexes of every job, in no particular order.
     virtual std::vector<std::uint32_t> GetJobIndexes() = 0;

@@ -7,8 +7,11 @@
 #include "Quorvane/command/CoreFrameAccess.h"
 #include "Quorvane/command/MsgPackStream.h"
 #include "Quorvane/core/UUID.h"
+#include "Quorvane/scan/generation/PointCloudGenModule.h"
 
 #include <json/value.h>
+
+#include <algorithm>
 
 #include <mutex>
 
@@ -32,11 +35,6 @@ std::string& LastIndex() {
 ReGenPointCloudAccess::Reader& ReGenReader() {
     static ReGenPointCloudAccess::Reader reader;
     return reader;
-}
-
-FramePeriodInfo& Period() {
-    static FramePeriodInfo info;
-    return info;
 }
 
 // The camera manager once a camera is bound to it; its counters reach the
@@ -147,16 +145,6 @@ void ScanReGenPointCloundTransmissionCmd::VekInCoreModulePost() {
     need_to_send = true;
 }
 
-void FramePeriodAccess::Publish(const FramePeriodInfo& info) {
-    std::lock_guard<std::mutex> lock(StateMutex());
-    Period() = info;
-}
-
-FramePeriodInfo FramePeriodAccess::Current() {
-    std::lock_guard<std::mutex> lock(StateMutex());
-    return Period();
-}
-
 ScanPointCloudProgressCmd::ScanPointCloudProgressCmd(const std::string& guid)
     : VekCommand(guid, "ScanPointCloudProgressCmd", "ScanPointCloudProgressCmd!", 6, false, false, true, false, true) {}
 
@@ -166,20 +154,25 @@ void ScanPointCloudProgressCmd::VekInReconstructionModulePre() {
     }
 }
 
-void ScanPointCloudProgressCmd::VekInPointGenModulePost() { period = FramePeriodAccess::Current(); }
+// Runs on the point-cloud generation's thread, which owns the record.
+void ScanPointCloudProgressCmd::VekInPointGenModulePost() {
+    if (PointCloudGenModule::IsStartedUp() && !PointCloudGenModule::IsDestroyed()) {
+        period = PointCloudGenModule::Instance().GetCurFramePeriodInfo();
+    }
+}
 
 bool ScanPointCloudProgressCmd::ConvertToJsonValue(Json::Value& value) const {
     if (!Command::ConvertToJsonValue(value)) {
         return false;
     }
-    value["cur_row"] = static_cast<Json::UInt>(period.cur_row);
-    value["max_row"] = static_cast<Json::UInt>(period.max_row);
+    value["cur_row"] = static_cast<Json::UInt>(std::max(period.cur_row, 0));
+    value["max_row"] = static_cast<Json::UInt>(std::max(period.max_row, 0));
     value["cur_len"] = period.cur_len;
     value["max_len"] = period.max_len;
-    value["droped_profile"] = static_cast<Json::UInt>(period.dropped_profiles);
-    value["sample_count"] = static_cast<Json::UInt>(period.sample_count);
+    value["droped_profile"] = static_cast<Json::UInt>(std::max(period.droped_profile, 0));
+    value["sample_count"] = static_cast<Json::UInt>(std::max(period.sample_count, 0));
     value["trigger_drop"] = static_cast<Json::UInt64>(trigger_drop);
-    value["frame_time"] = period.frame_time;
+    value["frame_time"] = static_cast<Json::UInt64>(period.frame_time);
     return true;
 }
 

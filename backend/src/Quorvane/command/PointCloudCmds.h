@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Quorvane/command/Command.h"
+#include "Quorvane/scan/generation/FramePeriodInfo.h"
 
 #include <cstdint>
 #include <functional>
@@ -66,26 +67,6 @@ public:
     std::shared_ptr<std::string> buffer;
 };
 
-// Frame time, samples, dropped profiles, lengths and rows of the cloud the
-// point-cloud generation builds.
-struct FramePeriodInfo {
-    double frame_time = 0.0;
-    std::uint32_t sample_count = 0;
-    std::uint32_t dropped_profiles = 0;
-    double max_len = 0.0;
-    double cur_len = 0.0;
-    std::uint32_t max_row = 0;
-    std::uint32_t cur_row = 0;
-};
-
-// The point-cloud generation's current frame-period record, published from
-// its thread.
-class FramePeriodAccess {
-public:
-    static void Publish(const FramePeriodInfo& info);
-    static FramePeriodInfo Current();
-};
-
 class ScanPointCloudProgressCmd : public VekCommand {
 public:
     explicit ScanPointCloudProgressCmd(const std::string& guid);
@@ -95,7 +76,7 @@ public:
     void VekInReconstructionModulePre() override;
     void VekInPointGenModulePost() override;
 
-    FramePeriodInfo period;
+    Quorvane::FramePeriodInfo period;
     std::uint64_t trigger_drop = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "Quorvane/Tools/framework/ToolTestSupport.h"
 #include "Quorvane/command/CoreFrameAccess.h"
 #include "Quorvane/command/PointCloudCmds.h"
+#include "Quorvane/scan/generation/PointCloudGenModule.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>
@@ -111,21 +112,33 @@ TEST_F(CloudTransmission, RegeneratedCloudsAsOneBuffer) {
                                             std::string("\xc4\x02" "ab", 4));
 }
 
-TEST(CloudProgress, ARouteWithoutPointCloudGenerationReportsZeros) {
-    FramePeriodAccess::Publish({1.5, 3, 1, 10.0, 2.0, 7, 4});
+TEST(CloudProgress, TheProgressIsThePointCloudGenerationsRecord) {
     ScanPointCloudProgressCmd command("79E0F769-5B28-402C-9331-2ACBBC2274C6");
+    command.VekInPointGenModulePost();  // no generation: nothing to copy
     Json::Value written;
     ASSERT_TRUE(command.ConvertToJsonValue(written));
     for (const char* key : {"cur_row", "max_row", "cur_len", "max_len", "droped_profile", "sample_count",
                             "trigger_drop", "frame_time"}) {
         EXPECT_EQ(written[key].asDouble(), 0.0) << key;
     }
+    PointCloudGenModule::StartUp(SensorLayoutInfoType{false, "A", {"A", 0, 0, 0}, {}, {false, false}});
+    auto& generation = PointCloudGenModule::Instance();
+    setting::TriggerSourceSetting trigger;
+    trigger.source.triggerSource = 2;
+    trigger.external.ySpacing.value = 0.5f;
+    generation.SetTriggerSrc(trigger);
+    generation.SwitchGeneration(true, 100);
+    generation.DirtyUpdate();  // fixed length 10 mm: 20 rows
+    generation.RecordFrameRestartInfo(0, 0, 0, 4);
     command.VekInPointGenModulePost();
+    PointCloudGenModule::ShutDown();
     Json::Value passed;
     ASSERT_TRUE(command.ConvertToJsonValue(passed));
     EXPECT_EQ(passed["cur_row"].asUInt(), 4u);
-    EXPECT_EQ(passed["frame_time"].asDouble(), 1.5);
-    FramePeriodAccess::Publish({});
+    EXPECT_EQ(passed["max_row"].asUInt(), 20u);
+    EXPECT_DOUBLE_EQ(passed["cur_len"].asDouble(), 2.0);
+    EXPECT_DOUBLE_EQ(passed["max_len"].asDouble(), 10.0);
+    EXPECT_EQ(passed["frame_time"].asDouble(), 0.0);
 }
 
 }  // namespace

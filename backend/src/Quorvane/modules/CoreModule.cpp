@@ -151,8 +151,7 @@ void PointCloudToSerStr(const scan::ScanPointCloudMesh* mesh, std::shared_ptr<st
         return;
     }
     CoreModule& core = CoreModule::Instance();
-    PointCloudSequenceKey key{
-        {utility::UUID::GenerateUUID(), static_cast<FrameMemoryManager::PointCloudSequenceType>(16), 1}, 1};
+    PointCloudSequenceKey key{{utility::UUID::GenerateUUID(), FrameMemoryManager::kSequenceSingle, 1}, 1};
     if (const auto& post = core.GetRunTimeMat().post_processed_cloud) {
         key = std::get<0>(*post);
     }

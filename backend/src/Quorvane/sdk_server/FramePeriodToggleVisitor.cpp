@@ -1,6 +1,6 @@
 #include "Quorvane/sdk_server/FramePeriodToggleVisitor.h"
 
-#include "Quorvane/scan/PointCloudGenModule.h"
+#include "Quorvane/scan/generation/PointCloudGenModule.h"
 
 namespace Quorvane {
 

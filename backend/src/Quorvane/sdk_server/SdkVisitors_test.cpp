@@ -1,4 +1,5 @@
 #include "Quorvane/camera/CameraTestSupport.h"
+#include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/camera/FrameRateNotify.h"
 #include "Quorvane/camera/NonCameraSDK.h"
 #include "Quorvane/core/DevicePlatform.h"
@@ -7,8 +8,8 @@
 #include "Quorvane/project/ProjectTestSupport.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
 #include "Quorvane/recon/ReconTestSupport.h"
-#include "Quorvane/scan/PointCloudGenModule.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
+#include "Quorvane/scan/generation/PointCloudGenModule.h"
 #include "Quorvane/sdk_server/ChangeExposureVisitor.h"
 #include "Quorvane/sdk_server/ChangeLaserStateVisitor.h"
 #include "Quorvane/sdk_server/ExtTriggerControlVisitor.h"
@@ -16,6 +17,7 @@
 #include "Quorvane/sdk_server/IOLevelSignalTriggerVisitor.h"
 #include "Quorvane/sdk_server/JobSwitchVisitor.h"
 #include "Quorvane/sdk_server/PlayTriggerVisitor.h"
+#include "Quorvane/sdk_server/PointCloudLengthVisitor.h"
 #include "Quorvane/sdk_server/SDKServerManager.h"
 #include "Quorvane/sdk_server/ScanFpsControlVisitor.h"
 #include "Quorvane/sdk_server/ScanModelControlVisitor.h"
@@ -320,6 +322,7 @@ TEST_F(SdkVisitorsWithModules, ANewTriggerSourceReachesTheModulesWithItsFrameRat
         Settings().TriggerSource.time.frameRate.value = 123.4f;
         Settings().TriggerSource.encoder.spacing.value = 0.25f;
     }
+    PointCloudGenModule::Instance().SwitchGeneration(true, 100);
     struct Case {
         std::int32_t source;
     };
@@ -385,6 +388,61 @@ TEST_F(SdkVisitorsWithModules, AFramePeriodIsStartedAndEndedOnlyInVariableLength
         EXPECT_EQ(OnlyCode(visitor), c.code);
         EXPECT_EQ(generation.GetSurfaceGenType().softwareStartStop, c.software_start_after);
         EXPECT_EQ(generation.GetSurfaceGenType().mode, c.mode);
+    }
+}
+
+TEST_F(SdkVisitorsWithModules, ALengthChangesFixedOrVariableGenerationOnly) {
+    setting::CameraCoreSettings::Instance().own_sensor_id_ = "S1";
+    {
+        const auto lock = Settings().Lock();
+        Settings().ExposureSettingTable["S1"].single = {2000, 0, 0};
+        Settings().CurrentImageSizeTable["S1"] = {640, 100};
+        Settings().ScanModel = 2;
+        Settings().TriggerSource.source.triggerSource = 2;
+        Settings().TriggerSource.external.ySpacing.value = 0.5f;
+    }
+    auto& generation = PointCloudGenModule::Instance();
+    generation.SwitchGeneration(true, 100);
+    struct Case {
+        const char* what;
+        std::int32_t mode;
+        double length;
+        std::uint16_t code;
+        double fixed_after;
+        double maximum_after;
+        std::int32_t rows_after;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {"fixed length", 1, 150.0, SdkVisitor::kDone, 150.0, 20.0, 300},
+        {"variable length", 2, 40.0, SdkVisitor::kDone, 10.0, 40.0, 80},
+        {"continuous", 0, 150.0, SdkVisitor::kRefused, 10.0, 20.0, -1},
+        {"rotational", 3, 150.0, SdkVisitor::kRefused, 10.0, 20.0, -1},
+        {"no number", 1, nan, SdkVisitor::kRefused, 10.0, 20.0, -1},
+        {"negative", 1, -5.0, SdkVisitor::kRefused, 10.0, 20.0, -1},
+        {"more rows than a cloud holds", 1, 40000.0, SdkVisitor::kRefused, 10.0, 20.0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setting::SurfaceGenSetting surface;
+        surface.mode = c.mode;
+        {
+            const auto lock = Settings().Lock();
+            Settings().SurfaceGen = surface;
+        }
+        generation.SetSurfaceGenType(surface);
+        generation.SetTriggerSrc(CameraUtility::GetTriSourceSettingInfo());
+        generation.DirtyUpdate();
+        const std::int32_t rowsBefore = generation.TotalRows();
+        Captured<PointCloudLengthVisitor> visitor;
+        visitor.length_ = c.length;
+        Walk(visitor);
+        EXPECT_EQ(OnlyCode(visitor), c.code);
+        EXPECT_DOUBLE_EQ(Settings().SurfaceGen.fixedLength, c.fixed_after);
+        EXPECT_DOUBLE_EQ(Settings().SurfaceGen.maximumLength, c.maximum_after);
+        EXPECT_DOUBLE_EQ(generation.GetSurfaceGenType().fixedLength, c.fixed_after);
+        EXPECT_DOUBLE_EQ(generation.GetSurfaceGenType().maximumLength, c.maximum_after);
+        EXPECT_EQ(generation.TotalRows(), c.rows_after < 0 ? rowsBefore : c.rows_after);
     }
 }
 

@@ -35,6 +35,11 @@ std::pair<bool, std::uint32_t> ProjectJobCommandStore::GetJobIndex(const std::st
 
 std::uint32_t ProjectJobCommandStore::GetDefaultJobIndex() { return job::JobManager::Instance().GetDefaultJobIndex(); }
 
+std::string ProjectJobCommandStore::GetDefaultJobGuid() {
+    const auto current = job::JobManager::Instance().GetDefaultJob();
+    return current ? current->GetGuid() : std::string();
+}
+
 void ProjectJobCommandStore::SetDefaultJobIndex(std::uint32_t index) {
     job::JobManager::Instance().SetDefaultJobIndex(index);
 }

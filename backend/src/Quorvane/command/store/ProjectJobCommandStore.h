@@ -12,6 +12,7 @@ class ProjectJobCommandStore : public JobCommandStore {
 public:
     std::pair<bool, std::uint32_t> GetJobIndex(const std::string& guid) override;
     std::uint32_t GetDefaultJobIndex() override;
+    std::string GetDefaultJobGuid() override;
     void SetDefaultJobIndex(std::uint32_t index) override;
     std::vector<std::uint32_t> GetJobIndexes() override;
     bool RemoveJob(const std::string& guid) override;

@@ -1,8 +1,8 @@
 #include "Quorvane/route/acquisition/ScanPartDetectionControl.h"
 
 #include "Quorvane/route/acquisition/SettingControlTestSupport.h"
-#include "Quorvane/scan/PointCloudGenModule.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
+#include "Quorvane/scan/generation/PointCloudGenModule.h"
 
 #include <gtest/gtest.h>
 
@@ -174,7 +174,8 @@ TEST_F(ScanPartDetectionControlTest, AMasterDrivenTriggerOrAnUnreadableRequestLe
         ASSERT_EQ(driver.Replies().size(), 1u);
         EXPECT_EQ(testing::ReplyFailed(driver.Replies()[0]), !c.readable) << driver.Replies()[0];
         EXPECT_EQ(head.Camera().trigger_space_calls, 0);
-        EXPECT_EQ(PointCloudGenModule::Instance().RebuildCount(), c.readable ? 1u : 0u);
+        // Detection reaches the segmentation; the buffers stay as they are.
+        EXPECT_EQ(PointCloudGenModule::Instance().GetPartDetectParam().enabled, c.readable);
         EXPECT_EQ(driver.OpenBatches(), 0);
         clock_.Expire();
     }

@@ -3,8 +3,8 @@
 #include "Quorvane/parameter/GlobalParameterManager.h"
 #include "Quorvane/parameter/GlobalParameterModel.h"
 #include "Quorvane/route/acquisition/SettingControlTestSupport.h"
-#include "Quorvane/scan/PointCloudGenModule.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
+#include "Quorvane/scan/generation/PointCloudGenModule.h"
 
 #include <gtest/gtest.h>
 
@@ -78,15 +78,23 @@ struct CloudGlobalModelsScope {
     ~CloudGlobalModelsScope() { project::GlobalParameterManager::ShutDown(); }
 };
 
-// After every control the restoring step rebuilds the generator, whose
-// settings may have changed under the cloud being built.
-TEST(PointCloudRestoringStep, RebuildsTheGenerator) {
-    testing::PointCloudGenScope generator(SensorLayoutInfoType{});
+// After every control the restoring step begins a new scan period of the
+// generator; the buffers are rebuilt only when the geometry changed.
+TEST(PointCloudRestoringStep, RestartsTheScanPeriod) {
+    testing::PointCloudGenScope generator(SensorLayoutInfoType{}, true);
+    auto& module = PointCloudGenModule::Instance();
+    module.dirty_ = true;
+    module.DirtyUpdate();
+    const std::uint64_t rebuilds = module.RebuildCount();
+    const std::uint64_t restarts = module.RestartCount();
+    ASSERT_EQ(rebuilds, 1u);
     PostControlVisitor restoring("CONTROL-X", EModuleTyp_PointCloudGen);
     restoring.EntranceModule(EModuleTyp_PointCloudGen);
     restoring.PreUpdate();
-    EXPECT_EQ(PointCloudGenModule::Instance().RebuildCount(), 1u);
-    EXPECT_FALSE(PointCloudGenModule::Instance().dirty_);
+    EXPECT_EQ(module.RestartCount(), restarts + 1);
+    EXPECT_EQ(module.RebuildCount(), rebuilds);
+    EXPECT_FALSE(module.restart_requested_);
+    EXPECT_TRUE(module.RestartNeeded());
     EXPECT_EQ(restoring.GetNexVekModule(), EModuleTyp_ReConstruction);
 }
 
@@ -140,7 +148,7 @@ protected:
 
 TEST_F(ScanPointCloudGenControlTest, TheSettingReachesCameraAndGeneratorAndTheReplyShowsTheLinkedModels) {
     testing::SimulatedHead head(scope_.Layout());
-    testing::PointCloudGenScope generator(scope_.Layout());
+    testing::PointCloudGenScope generator(scope_.Layout(), true);
     testing::FakePeers peers;
     ControlDriver driver(hub_, scope_.Layout(), peers);
     Walk(driver);

@@ -2,8 +2,8 @@
 
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/route/acquisition/SettingControlTestSupport.h"
-#include "Quorvane/scan/PointCloudGenModule.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
+#include "Quorvane/scan/generation/PointCloudGenModule.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,7 @@ protected:
 
 TEST_F(ScanSolutionControlTest, EverySpacingReconstructionAndGeneratorTakeTheSolution) {
     testing::SimulatedHead head(scope_.Layout());
-    testing::PointCloudGenScope generator(scope_.Layout());
+    testing::PointCloudGenScope generator(scope_.Layout(), true);
     PointCloudGenModule::Instance().x_spacing_ = 0.05;
     // The same spacing twice: the second leaves the generator's geometry alone.
     for (int round = 0; round < 2; ++round) {

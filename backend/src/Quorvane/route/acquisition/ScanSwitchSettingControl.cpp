@@ -9,7 +9,7 @@
 #include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/route/control/SettingModelsReply.h"
 #include "Quorvane/route/control/TriggerForwarding.h"
-#include "Quorvane/scan/PointCloudGenModule.h"
+#include "Quorvane/scan/generation/PointCloudGenModule.h"
 
 #include <cmath>
 #include <limits>

@@ -1,13 +1,14 @@
 #include "Quorvane/route/acquisition/ScanSwitchSettingControl.h"
 
+#include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/camera/SeriesStrategy.h"
 #include "Quorvane/camera/SeriesStrategyManager.h"
 #include "Quorvane/route/acquisition/ScanIntensityCollectControl.h"
 #include "Quorvane/route/acquisition/ScanUniformSourceControl.h"
 #include "Quorvane/route/acquisition/SettingControlTestSupport.h"
 #include "Quorvane/route/control/ToolReRunVisitor.h"
-#include "Quorvane/scan/PointCloudGenModule.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
+#include "Quorvane/scan/generation/PointCloudGenModule.h"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,16 @@ TEST_F(ScanSwitchControlTest, TheSameValueAgainRebuildsNoCloudBuffers) {
     for (const SwitchKind* kind : {&kUniformSwitch, &kIntensitySwitch}) {
         SCOPED_TRACE(kind->name);
         PointCloudGenModule& generation = PointCloudGenModule::Instance();
+        // Buffers exist only while clouds are generated, for a row spacing they can hold.
+        {
+            auto& settings = setting::CoreSettingManager::Instance();
+            auto lock = settings.Lock();
+            settings.TriggerSource.source.triggerSource = 3;
+            settings.TriggerSource.software.ySpacing.value = 0.5f;
+        }
+        generation.generation_enabled_ = true;
+        generation.SetTriggerSrc(CameraUtility::GetTriSourceSettingInfo());
+        generation.DirtyUpdate();
         const auto send = [&](bool value) {
             FakePeers peers;
             peers.AddAssist("A");

@@ -14,6 +14,7 @@
 #include "Quorvane/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterManager.h"
 #include "Quorvane/scan/ScanParameterModel.h"
+#include "Quorvane/scan/generation/PointCloudGenModule.h"
 #include "common/utility/JsonText.h"
 
 #include <json/json.h>
@@ -189,6 +190,11 @@ void ScanTriggerSourceStateToGlobalVekVisitor::ApplyInCore() {
         }
     }
     record_ = CameraUtility::GetTriSourceSettingInfo();
+    {
+        auto lock = settings->Lock();
+        surface_ = settings->SurfaceGen;
+        part_detection_ = settings->PartDetection;
+    }
     calibration_step_ = CameraUtility::GetCurUsedMotionCalibrationParam().resolution.value;
     forced_door_ = scanMode == 2 && surface.mode == 2 && surface.startStopControl == 1;
     route::MarkProjectUnsaved();
@@ -231,6 +237,16 @@ void ScanTriggerSourceStateToGlobalVekVisitor::ApplyInReconstruction() {
     }
     if (record_.signal.debug) {
         recon->SetTriDoorControlEn(true);
+    }
+}
+
+void ScanTriggerSourceStateToGlobalVekVisitor::ApplyInPointCloudGen() {
+    // The rows of a cloud follow the trigger mode and its spacing.
+    if (auto* generator = route::RunningModule<PointCloudGenModule>()) {
+        generator->SetTriggerSrc(record_);
+        generator->SetSurfaceGenType(surface_);
+        generator->SetPartDetectionInfo(part_detection_);
+        generator->DirtyUpdate();
     }
 }
 

@@ -59,6 +59,7 @@ public:
 protected:
     void ApplyInCore() override;
     void ApplyInReconstruction() override;
+    void ApplyInPointCloudGen() override;
     void ApplyInBatch() override;
     std::shared_ptr<SettingStepNotify> MakeReport() const override;
     std::string DroppedText() const override { return "the trigger setting did not reach the modules"; }
@@ -67,6 +68,8 @@ private:
     std::string serialized_parameter_;
     bool has_assist_sensors_ = false;
     setting::TriggerSourceSetting record_;
+    setting::SurfaceGenSetting surface_;
+    setting::PartDetectionSetting part_detection_ = setting::DefaultPartDetectionSetting();
     double calibration_step_ = 0.0;
     std::uint64_t scan_trigger_spacing_ = 0;
     double frame_rate_ = 0.0;

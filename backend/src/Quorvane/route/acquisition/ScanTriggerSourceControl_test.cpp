@@ -200,6 +200,7 @@ TEST_F(ScanTriggerSourceControlTest, TheMasterTakesTheCommandsOfTheModeAndAllAns
     for (const testing::TriggerModeCase& c : testing::TriggerModeCases(
              {"MasterSetTrigModeCmd", "MasterSetExtTrigDelayModeCmd", "MasterSetExtTrigDelayCmd"})) {
         SCOPED_TRACE(c.what);
+        testing::PointCloudGenScope generator(layout_, true);
         FakePeers peers = scope_.FreshPeers();
         ControlDriver driver(hub_, layout_, peers);
         WalkTrigger(driver);
@@ -218,6 +219,9 @@ TEST_F(ScanTriggerSourceControlTest, TheMasterTakesTheCommandsOfTheModeAndAllAns
         ASSERT_TRUE(utility::ParseJsonText(reply["ret_param_serialize_string"].asString(), result));
         EXPECT_TRUE(result["models"].isArray() && !result["models"].empty()) << result;
         EXPECT_EQ(StoredTriggerMode(), expected.source.triggerSource);
+        // The generator's rows follow the new mode.
+        EXPECT_EQ(PointCloudGenModule::Instance().GetTriggerSrc().source.triggerSource,
+                  expected.source.triggerSource);
 
         ASSERT_GE(peers.Published().size(), 2u);
         const Json::Value& assist = peers.Published()[0];

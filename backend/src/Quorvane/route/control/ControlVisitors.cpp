@@ -6,7 +6,7 @@
 #include "Quorvane/route/control/ControlStepNotify.h"
 #include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/control/RunningModule.h"
-#include "Quorvane/scan/PointCloudGenModule.h"
+#include "Quorvane/scan/generation/PointCloudGenModule.h"
 
 #include <memory>
 
@@ -55,9 +55,10 @@ void PostControlVisitor::PreUpdate() {
         utility::Module<ReConstructionLightLineModule>::Instance().EndCameraBatchSetting(true);
         Report();
     } else if (cur_module_ == EModuleTyp_PointCloudGen) {
-        // The settings changed under the cloud being built.
+        // The settings changed under the cloud being built: a new scan
+        // period; the geometry is rebuilt only when DirtyUpdate finds it changed.
         if (auto* generator = route::RunningModule<PointCloudGenModule>()) {
-            generator->dirty_ = true;
+            generator->restart_requested_ = true;
             generator->DirtyUpdate();
         }
     }

@@ -7,9 +7,9 @@
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
 #include "Quorvane/route/control/AssistAnswerKeys.h"
 #include "Quorvane/route/control/RunningModule.h"
-#include "Quorvane/scan/PointCloudGenModule.h"
 #include "Quorvane/scan/ScanParameterManager.h"
 #include "Quorvane/scan/ScanParameterModel.h"
+#include "Quorvane/scan/generation/PointCloudGenModule.h"
 
 #include <json/json.h>
 #include <spdlog/spdlog.h>

@@ -16,9 +16,9 @@
 #include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/route/control/SensorMatrixChangeNotify.h"
-#include "Quorvane/scan/PointCloudGenModule.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanParameterManager.h"
+#include "Quorvane/scan/generation/PointCloudGenModule.h"
 #include "Quorvane/sdk_server/SDKServerManager.h"
 
 #include <spdlog/spdlog.h>

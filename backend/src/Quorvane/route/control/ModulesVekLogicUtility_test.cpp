@@ -6,7 +6,7 @@
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/route/acquisition/SettingControlTestSupport.h"
 #include "Quorvane/route/control/JobSyncVisitors.h"
-#include "Quorvane/scan/PointCloudGenModule.h"
+#include "Quorvane/scan/generation/PointCloudGenModule.h"
 
 #include <gtest/gtest.h>
 
@@ -392,8 +392,11 @@ TEST_F(JobSettingsWalkTest, EveryModuleTakesEverySettingOfTheJob) {
         const std::unordered_map<std::string, double> expectedOffsets(yOffsets.begin(), yOffsets.end());
         EXPECT_EQ(generator.y_offset_table_, expectedOffsets);
         EXPECT_EQ(generator.image_size_table_.at("MAIN"), recon.GetCameraImageSize());
-        EXPECT_EQ(generator.RebuildCount(), rebuilds + 1) << "the cloud under way is dropped once";
-        EXPECT_FALSE(generator.dirty_);
+        // Buffers exist only while clouds are generated: the cloud under way is
+        // dropped once, and without generation they are rebuilt when it starts.
+        const bool generating = job->scan_model == 2;
+        EXPECT_EQ(generator.RebuildCount(), rebuilds + (generating ? 1 : 0));
+        EXPECT_EQ(generator.dirty_, !generating);
     }
 }
 
@@ -536,7 +539,8 @@ TEST_F(JobSettingsWalkTest, AnEncoderWithoutResolutionCountsAsOneMicrometrePerSt
 }
 
 // Generation follows the scan mode through the generator's own switch: the
-// loop's pace changes and the buffers are rebuilt.
+// loop's pace changes, and the buffers are rebuilt when it starts and let go
+// when it stops.
 TEST_F(JobSettingsWalkTest, TheScanModelSwitchesGenerationAndItsPace) {
     struct Case {
         std::int32_t scanModel;
@@ -556,7 +560,8 @@ TEST_F(JobSettingsWalkTest, TheScanModelSwitchesGenerationAndItsPace) {
         ASSERT_EQ(Synchronise(scope_.Layout()).size(), 8u);
         EXPECT_EQ(generator.generation_enabled_, c.generating);
         EXPECT_DOUBLE_EQ(generator.GetFramePeriod(), 1e6 / c.rate);
-        EXPECT_EQ(generator.RebuildCount(), rebuilds + 1);
+        EXPECT_EQ(generator.RebuildCount(), rebuilds + (c.generating ? 1 : 0));
+        EXPECT_EQ(generator.PoolCount(), c.generating ? 2 : 0);
     }
 }
 }  // namespace

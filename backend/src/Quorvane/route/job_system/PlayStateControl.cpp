@@ -11,7 +11,7 @@
 #include "Quorvane/route/control/FrontendReply.h"
 #include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/control/RunningModule.h"
-#include "Quorvane/scan/PointCloudGenModule.h"
+#include "Quorvane/scan/generation/PointCloudGenModule.h"
 #include "common/utility/JsonText.h"
 
 #include <json/json.h>

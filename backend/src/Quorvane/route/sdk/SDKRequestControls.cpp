@@ -15,6 +15,7 @@
 #include "Quorvane/sdk_server/IOLevelSignalTriggerVisitor.h"
 #include "Quorvane/sdk_server/ISDkControlInfo.h"
 #include "Quorvane/sdk_server/PlayTriggerVisitor.h"
+#include "Quorvane/sdk_server/PointCloudLengthVisitor.h"
 #include "Quorvane/sdk_server/SDKControlVekResultPack.h"
 #include "Quorvane/sdk_server/ScanFpsControlVisitor.h"
 #include "Quorvane/sdk_server/ScanModelControlVisitor.h"
@@ -55,14 +56,6 @@ SDKVisitorControl::VisitorMaker Maker(Fill fill) {
 template <class Control>
 std::shared_ptr<IStateControlForSDK> Create(const SensorLayoutInfoType& layout) {
     return std::make_shared<Control>(layout);
-}
-
-// Requests whose work lives in an area this backend does not have yet.
-SDKVisitorControl::VisitorMaker NotAvailable(const char* what) {
-    return [what](const ISDkControlInfo&) -> std::shared_ptr<IModuleVisitor> {
-        spdlog::warn("SDK request refused: {} is not available on this backend", what);
-        return nullptr;
-    };
 }
 
 }  // namespace
@@ -180,7 +173,8 @@ IOLevelSignalControl::IOLevelSignalControl(SensorLayoutInfoType layout)
 
 SDKPointCloudLenthControl::SDKPointCloudLenthControl(SensorLayoutInfoType layout)
     : SDKVisitorControl(std::move(layout), kDirect, CommonNotifyName::point_cloud_length_vek_finish_notify_,
-                        NotAvailable("point-cloud generation")) {}
+                        Maker<PointCloudLengthControlInfo, PointCloudLengthVisitor>(
+                            [](const auto& record, auto& visitor) { visitor.length_ = record.length_; })) {}
 
 SDKScanModelControl::SDKScanModelControl(SensorLayoutInfoType layout)
     : SDKVisitorControl(std::move(layout), kDirect, CommonNotifyName::sdk_scan_model_vek_finish_notify_,

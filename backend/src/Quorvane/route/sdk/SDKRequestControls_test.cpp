@@ -1,3 +1,5 @@
+#include "Quorvane/route/sdk/SDKRequestControls.h"
+
 #include "Quorvane/camera/MultiSensorSyncModule.h"
 #include "Quorvane/modules/BatchCmdModule.h"
 #include "Quorvane/modules/LogicNotifies.h"
@@ -5,13 +7,13 @@
 #include "Quorvane/route/control/ControlStepNotify.h"
 #include "Quorvane/route/control/IStateControlForSDK.h"
 #include "Quorvane/route/geometry/ScanRoiControlVisitor.h"
-#include "Quorvane/route/sdk/SDKRequestControls.h"
 #include "Quorvane/route/states/MixtureSupportState.h"
 #include "Quorvane/route/states/SDKSupportState.h"
 #include "Quorvane/route/testing/RouteTestHub.h"
-#include "Quorvane/scan/PointCloudGenModule.h"
+#include "Quorvane/scan/generation/PointCloudGenModule.h"
 #include "Quorvane/sdk_server/CommonSDKControlID.h"
 #include "Quorvane/sdk_server/ISDkControlInfo.h"
+#include "Quorvane/sdk_server/PointCloudLengthVisitor.h"
 #include "Quorvane/sdk_server/SDKControlVekResultPack.h"
 #include "Quorvane/sdk_server/ScanModelControlVisitor.h"
 #include "Quorvane/sdk_server/SdkTestSupport.h"
@@ -115,6 +117,21 @@ TEST_F(SdkRequestFlow, ARequestIsBracketedByAnInteractionAndAnsweredAfterItsEnd)
     EXPECT_EQ(mixture.SdkState()->CurrentControl(), nullptr);
 }
 
+TEST_F(SdkRequestFlow, ALengthRequestPostsTheLengthVisitorAndAnswersItsCode) {
+    auto request = SdkRequestOf<PointCloudLengthControlInfo>(Id::point_cloud_length_control_);
+    std::static_pointer_cast<PointCloudLengthControlInfo>(request->control_info_)->length_ = 150.0;
+    mixture.ProcessStateNotify(request);
+    Return(InteractionStateToModulesNotify::begin_notify_interaction_state_to_modules_);
+    auto visitor = std::dynamic_pointer_cast<PointCloudLengthVisitor>(NextVisitor());
+    ASSERT_TRUE(visitor);
+    EXPECT_DOUBLE_EQ(visitor->length_, 150.0);
+    Finish(CommonNotifyName::point_cloud_length_vek_finish_notify_, SdkResultCode::kApplied);
+    Return(CommonNotifyName::reset_state_control_ptr_);
+    Return(InteractionStateToModulesNotify::end_notify_interaction_state_to_modules_);
+    EXPECT_EQ(NextResult(), Result(Id::point_cloud_length_control_, SdkResultCode::kApplied));
+    EXPECT_EQ(mixture.Owner(), 0);
+}
+
 TEST_F(SdkRequestFlow, ARequestWhileAnotherIsInProgressGetsTheBusyCode) {
     mixture.ProcessStateNotify(SdkRequestOf<ScanModelControlInfo>(Id::scan_model_control_));
     mixture.ProcessStateNotify(SdkRequestOf<TriggerSourceControlInfo>(Id::trigger_source_control_));
@@ -144,7 +161,6 @@ TEST_F(SdkRequestFlow, RequestsThisBackendCannotCarryOutAreRefusedWithTheirReaso
     };
     const Case cases[] = {
         {SdkRequestOf<RebootSensorControlInfo>(Id::reboot_sensor_control_), true, SdkResultCode::kDisabled},
-        {SdkRequestOf<PointCloudLengthControlInfo>(Id::point_cloud_length_control_), false, SdkResultCode::kRefused},
     };
     for (const Case& c : cases) {
         const std::string guid = c.request->control_info_->control_guid_;

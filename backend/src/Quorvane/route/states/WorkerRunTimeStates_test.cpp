@@ -8,7 +8,7 @@
 #include "Quorvane/route/control/ModulesVekLogicUtility.h"
 #include "Quorvane/route/states/ReconActorStates.h"
 #include "Quorvane/route/states/WorkerStates.h"
-#include "Quorvane/scan/PointCloudGenModule.h"
+#include "Quorvane/scan/generation/PointCloudGenModule.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "Quorvane/project/ToolEditCmds.h"
 #include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/control/RunningModule.h"
-#include "Quorvane/scan/PointCloudGenModule.h"
+#include "Quorvane/scan/generation/PointCloudGenModule.h"
 #include "Quorvane/sdk_server/PlayTriggerVisitor.h"
 
 namespace Quorvane {

@@ -15,7 +15,7 @@
 #include "Quorvane/route/testing/DesktopClientTestSupport.h"
 #include "Quorvane/route/testing/RouteTestHub.h"
 #include "Quorvane/route/testing/RouteTestSupport.h"
-#include "Quorvane/scan/PointCloudGenModule.h"
+#include "Quorvane/scan/generation/PointCloudGenModule.h"
 #include "common/utility/JsonText.h"
 
 #include <json/json.h>
