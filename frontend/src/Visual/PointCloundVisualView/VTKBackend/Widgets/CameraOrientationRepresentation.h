@@ -23,8 +23,8 @@ public:
     // container actor's own visibility, which hovering switches on.
     void SetContainerVisibility(bool visible);
     bool GetContainerVisibility() const { return ContainerAllowed; }
-    void ContainerVisibilityOn() { SetContainerVisibility(true); }
-    void ContainerVisibilityOff() { SetContainerVisibility(false); }
+    void ContainerVisibilityOn() override { SetContainerVisibility(true); }
+    void ContainerVisibilityOff() override { SetContainerVisibility(false); }
 
     int RenderOpaqueGeometry(vtkViewport* viewport) override;
     int RenderTranslucentPolygonalGeometry(vtkViewport* viewport) override;
