@@ -2,6 +2,12 @@
 #include "QtVTKOpenGLNativeWidget.h"
 #include "VTKBackendTestSupport.h"
 #include "common/desktop/testing/GuiTesting.h"
+#include "Annotation/CubeAxesActor.h"
+#include "Widgets/AngleRepresentation3D.h"
+#include "Widgets/AngleWidget.h"
+#include "Widgets/BoxRepresentation.h"
+#include "Widgets/BoxWidget2.h"
+#include "Widgets/CameraOrientationWidget.h"
 #include "shell/UISignalsAndSlots.h"
 
 #include <Eigen/Geometry>
@@ -19,6 +25,7 @@
 #include <vtkProperty.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkSphereSource.h>
+#include <vtkTransform.h>
 
 #include <cmath>
 #include <tuple>
@@ -224,6 +231,105 @@ TEST_F(HoverPickTest, AnotherPickerSilencesTheReadOut) {
     view.Interactor()->SetPicker(other);
     view.Move({101, 100}, Qt::NoButton);
     EXPECT_EQ(notifications, 1);
+}
+
+// The pieces of the 3-D view together, as a user sees them: cube axes with
+// grid lines around a box, the gizmo, an angle annotation and a labelled box.
+TEST(VTKBackendScene, AxesGizmoAngleAndBoxShowTogether) {
+    ShownView view(900, 650);
+    vtkRenderer* renderer = view.Renderer();
+    renderer->SetBackground(0.1, 0.1, 0.12);
+    vtkNew<CubeAxesActor> axes;
+    axes->SetCamera(renderer->GetActiveCamera());
+    axes->SetBounds(0, 100, 0, 40, 0, 60);
+    axes->SetXUnits("mm");
+    axes->SetYUnits("mm");
+    axes->SetZUnits("mm");
+    axes->DrawXGridlinesOn();
+    axes->DrawYGridlinesOn();
+    axes->DrawZGridlinesOn();
+    axes->SetGridLineLocation(2);
+    axes->GetTextProperty(2)->SetColor(60 / 255.0, 120 / 255.0, 1.0);
+    // As the 3-D view configures them: no level-of-detail hiding of labels.
+    axes->SetEnableDistanceLOD(0);
+    axes->SetEnableViewAngleLOD(0);
+    for (vtkProperty* grid : {axes->GetXAxesGridlinesProperty(), axes->GetYAxesGridlinesProperty(),
+                              axes->GetZAxesGridlinesProperty()}) {
+        grid->SetColor(0.45, 0.45, 0.45);
+    }
+    renderer->AddActor(axes);
+
+    vtkNew<AngleRepresentation3D> angle;
+    vtkNew<AngleWidget> angleWidget;
+    angleWidget->SetInteractor(view.Interactor());
+    angleWidget->SetRepresentation(angle);
+    angleWidget->SetWidgetStateToManipulate();
+    angleWidget->KeyPressActivationOff();
+    double p1[3] = {80, 10, 30}, vertex[3] = {50, 10, 30}, p2[3] = {65, 35, 30};
+    angle->SetPoint1WorldPosition(p1);
+    angle->SetPoint2WorldPosition(p2);
+    angle->SetCenterWorldPosition(vertex);
+    angle->SetLabelFormat("%0.3f");
+    angle->GetRay1()->GetProperty()->SetColor(1, 0, 1);
+    angle->GetRay2()->GetProperty()->SetColor(1, 0, 1);
+    angle->GetArc()->GetProperty()->SetColor(1, 0, 1);
+    angle->Ray1VisibilityOn();
+    angle->Ray2VisibilityOn();
+    angle->ArcVisibilityOn();
+    angle->SetLabelVisibility(1);
+    angle->SetHandleVisibility(0);
+    angleWidget->ProcessEventsOff();
+    angleWidget->On();
+
+    vtkNew<BoxRepresentation> box;
+    vtkNew<BoxWidget2> boxWidget;
+    double bounds[6] = {-1, 1, -1, 1, -1, 1};
+    box->SetPlaceFactor(0.5);
+    box->PlaceWidget(bounds);
+    vtkNew<vtkTransform> pose;
+    pose->Translate(25, 20, 30);
+    pose->RotateY(-20);
+    pose->Scale(20, 15, 25);
+    box->SetTransform(pose);
+    box->SetHandleSize(2);
+    box->GetOutlineProperty()->SetAmbientColor(0, 1, 1);
+    box->GetOutlineProperty()->SetColor(0, 1, 1);
+    box->SetOutlineFaceWires(0);
+    box->SetOutlineCursorWires(1);
+    box->LabelText = "Region 1";
+    boxWidget->SetInteractor(view.Interactor());
+    boxWidget->SetCurrentRenderer(renderer);
+    boxWidget->SetRepresentation(box);
+    boxWidget->RotationEnabledOff();
+    boxWidget->KeyPressActivationOff();
+    boxWidget->On();
+
+    vtkNew<CameraOrientationWidget> gizmo;
+    gizmo->SetParentRenderer(renderer);
+    gizmo->KeyPressActivationOff();
+    gizmo->On();
+
+    vtkCamera* camera = renderer->GetActiveCamera();
+    camera->SetFocalPoint(50, 20, 30);
+    camera->SetPosition(170, 140, 230);
+    camera->SetViewUp(0, 1, 0);
+    renderer->ResetCamera(0, 100, 0, 40, 0, 60);
+    ASSERT_TRUE(view.RenderAndWait());
+    ASSERT_TRUE(view.RenderAndWait());
+    Quorvane::testing::WaitFor([] { return false; }, 300ms);
+    const QString path = Quorvane::testing::SaveScreenshot(&view.Widget(), "scene");
+    ASSERT_FALSE(path.isEmpty());
+    const QImage image = Quorvane::testing::GrabWidget(&view.Widget());
+    // Each piece shows its colour somewhere: gizmo red in the corner, the
+    // angle's magenta, the box outline's cyan, the grid's grey.
+    const QImage top = image.copy(0, 0, image.width(), 140);
+    const auto gizmoColumns = Quorvane::testing::ColumnsOfColour(top, QColor(222, 65, 48), 40, 2);
+    ASSERT_FALSE(gizmoColumns.empty());
+    EXPECT_GE(gizmoColumns.front(), 900 - 130);
+    EXPECT_FALSE(Quorvane::testing::RowsOfColour(image, QColor(255, 0, 255), 60, 2).empty());
+    EXPECT_FALSE(Quorvane::testing::RowsOfColour(image, QColor(0, 255, 255), 60, 2).empty());
+    EXPECT_FALSE(Quorvane::testing::RowsOfColour(image, QColor(115, 115, 115), 20, 20).empty());
+    EXPECT_STREQ(angle->GetLabelText(), "59.036");
 }
 
 }  // namespace

@@ -439,6 +439,9 @@ void CubeAxesActor::Build(vtkViewport* viewport) {
             axis->SetTitleScale(titleScale);
             axis->BuildAxis(viewport, true);
         }
+        for (int i = 0; i < 3; ++i) {
+            UpdateLabels(i);
+        }
     }
     ScaleToScreen(viewport);
     BuildTime.Modified();
@@ -584,7 +587,14 @@ void CubeAxesActor::BuildAxisLabels(int i) {
         labels->InsertNextValue(text);
     }
     axis->SetLabels(labels);
-    for (int j = 0; j < static_cast<int>(texts.size()) && j < axis->GetNumberOfLabelsBuilt(); ++j) {
+    UpdateLabels(i);
+}
+
+// The label actors exist only once the axis has built them: called again
+// after every forced axis build, or new labels keep the followers' defaults.
+void CubeAxesActor::UpdateLabels(int i) {
+    vtkAxisActor* axis = Axes[i];
+    for (int j = 0; j < axis->GetNumberOfLabelsBuilt(); ++j) {
         vtkAxisFollower* follower = axis->GetLabelActors()[j];
         follower->SetEnableDistanceLOD(EnableDistanceLOD);
         follower->SetDistanceLODThreshold(DistanceLODThreshold);
@@ -595,6 +605,12 @@ void CubeAxesActor::BuildAxisLabels(int i) {
         prop->SetDistanceLODThreshold(DistanceLODThreshold);
         prop->SetEnableViewAngleLOD(EnableViewAngleLOD);
         prop->SetViewAngleLODThreshold(ViewAngleLODThreshold);
+    }
+    for (vtkAxisFollower* title : {axis->GetTitleActor()}) {
+        title->SetEnableDistanceLOD(EnableDistanceLOD);
+        title->SetDistanceLODThreshold(DistanceLODThreshold);
+        title->SetEnableViewAngleLOD(EnableViewAngleLOD);
+        title->SetViewAngleLODThreshold(ViewAngleLODThreshold);
     }
 }
 

@@ -178,6 +178,7 @@ private:
     void AdjustRange(const double ranges[6]);
     bool ComputeTickSize(const double bounds[6], const double ranges[6]);
     void BuildAxisLabels(int axis);
+    void UpdateLabels(int axis);
     void ScaleToScreen(vtkViewport* viewport);
     const double* BoundsInUse() const { return UseOrientedBounds ? OrientedBounds : Bounds; }
 
