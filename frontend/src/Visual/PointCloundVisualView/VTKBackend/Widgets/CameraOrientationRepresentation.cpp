@@ -2,6 +2,10 @@
 
 #include <vtkActor.h>
 #include <vtkDoubleArray.h>
+#include <vtkImageData.h>
+#include <vtkRenderer.h>
+#include <vtkTextRenderer.h>
+#include <vtkWindow.h>
 #include <vtkObjectFactory.h>
 #include <vtkPolyData.h>
 #include <vtkTextProperty.h>
@@ -79,6 +83,36 @@ vtkTypeBool CameraOrientationRepresentation::HasTranslucentPolygonalGeometry() {
         Container->VisibilityOff();
     }
     return Superclass::HasTranslucentPolygonalGeometry();
+}
+
+void CameraOrientationRepresentation::HighlightHandle() {
+    if (Renderer == nullptr) {
+        return;
+    }
+    vtkWindow* window = Renderer->GetVTKWindow();
+    const int dpi = window != nullptr ? window->GetDPI() : 100;
+    vtkTextRenderer* rasteriser = vtkTextRenderer::GetInstance();
+    if (rasteriser == nullptr) {
+        return;
+    }
+    rasteriser->SetScaleToPowerOfTwo(false);
+    for (int axis = 0; axis < 3; ++axis) {
+        for (int direction = 0; direction < 2; ++direction) {
+            const bool selected = axis == PickedAxis && direction == PickedDir;
+            vtkTextProperty* text = AxisVectorTextProperties[axis][direction];
+            const double grey = selected ? 1.0 : 0.0;
+            text->SetColor(grey, grey, grey);
+            // Minus labels show only while their handle is the picked one.
+            text->SetOpacity(direction == 0 || selected ? 1.0 : 0.0);
+            const LabelLook look{AxisLabelsText[axis][direction], text->GetMTime(), dpi};
+            if (look == Rasterised[axis][direction]) {
+                continue;
+            }
+            rasteriser->RenderString(text, AxisLabelsText[axis][direction], LabelImages[axis][direction], nullptr,
+                                     dpi);
+            Rasterised[axis][direction] = look;
+        }
+    }
 }
 
 void CameraOrientationRepresentation::Rotate(double newEventPos[2]) {

@@ -33,14 +33,29 @@ public:
     int GetLastPickedAxis() const { return LastPickedAx; }
     int GetLastPickedDir() const { return LastPickedDir; }
     const char* GetLabel(int axis, int direction) const { return AxisLabelsText[axis][direction]; }
+    vtkImageData* GetLabelImage(int axis, int direction) { return LabelImages[axis][direction]; }
 
 protected:
     CameraOrientationRepresentation();
     ~CameraOrientationRepresentation() override = default;
 
     void Rotate(double newEventPos[2]) override;
+    // Rasterises a label again only when its look changed (text, colour,
+    // opacity, font, resolution): the same pixels without six text
+    // rasterisations in every opaque pass.
+    void HighlightHandle() override;
 
 private:
+    struct LabelLook {
+        const char* text = nullptr;
+        vtkMTimeType property = 0;
+        int dpi = 0;
+        bool operator==(const LabelLook& other) const {
+            return text == other.text && property == other.property && dpi == other.dpi;
+        }
+    };
+    LabelLook Rasterised[3][2];
+
     bool ContainerAllowed = true;
 
 public:

@@ -8,6 +8,7 @@
 #include <vtkActor.h>
 #include <vtkCamera.h>
 #include <vtkGenericOpenGLRenderWindow.h>
+#include <vtkImageData.h>
 #include <vtkPolyDataMapper.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkSphereSource.h>
@@ -188,6 +189,27 @@ TEST(CameraOrientationWidget, WithoutContainerADragLeavesTheCamera) {
     EXPECT_LT((Vector(camera->GetDirectionOfProjection()) - turned).norm(), 1e-9);
     EXPECT_EQ(shown.Representation()->GetAzimuth(), 0.0);
     EXPECT_EQ(shown.Representation()->GetElevation(), 0.0);
+}
+
+TEST(CameraOrientationWidget, LabelsAreRasterisedAgainOnlyWhenTheirLookChanges) {
+    GizmoView shown(500, 400);
+    CameraOrientationRepresentation* representation = shown.Representation();
+    vtkImageData* plusX = representation->GetLabelImage(0, 0);
+    vtkImageData* minusX = representation->GetLabelImage(0, 1);
+    ASSERT_GT(plusX->GetNumberOfPoints(), 0);
+    const vtkMTimeType plusBefore = plusX->GetMTime();
+    shown.view.RenderAndWait();
+    shown.view.RenderAndWait();
+    EXPECT_EQ(plusX->GetMTime(), plusBefore);
+    // Hovering the X handle highlights it: its label is drawn again (white).
+    const QPoint handle = shown.HandleAt(0, 0);
+    ASSERT_GE(handle.x(), 0);
+    shown.view.Move(handle, Qt::NoButton);
+    shown.view.RenderAndWait();
+    EXPECT_GT(plusX->GetMTime(), plusBefore);
+    const vtkMTimeType minusBefore = minusX->GetMTime();
+    shown.view.RenderAndWait();
+    EXPECT_EQ(minusX->GetMTime(), minusBefore);
 }
 
 TEST(CameraOrientationWidget, ClampedSetters) {
