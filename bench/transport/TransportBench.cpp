@@ -329,7 +329,8 @@ void EnterPrivateNetwork(int argc, char** argv) {
     std::vector<char*> args;
     std::string script = QUORVANE_NETNS_RUN;
     args.push_back(script.data());
-    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+    for (int i = 0; i < argc; ++i)
+        args.push_back(argv[i]);
     args.push_back(nullptr);
     ::execv(script.c_str(), args.data());
 }

@@ -5,8 +5,6 @@
 #include "Visual/PointCloundVisualView/VTKBackend/Widgets/CameraOrientationWidget.h"
 
 #include <benchmark/benchmark.h>
-#include <QApplication>
-#include <QElapsedTimer>
 #include <vtkActor.h>
 #include <vtkCamera.h>
 #include <vtkGenericOpenGLRenderWindow.h>
@@ -14,6 +12,8 @@
 #include <vtkRenderer.h>
 #include <vtkSphereSource.h>
 #include <vtkWidgetRepresentation.h>
+#include <QApplication>
+#include <QElapsedTimer>
 
 namespace {
 

@@ -2,13 +2,13 @@
 
 #include "common/desktop/testing/GuiTesting.h"
 
+#include <vtkCallbackCommand.h>
+#include <vtkGenericOpenGLRenderWindow.h>
+#include <vtkRenderWindowInteractor.h>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
-#include <vtkCallbackCommand.h>
-#include <vtkGenericOpenGLRenderWindow.h>
-#include <vtkRenderWindowInteractor.h>
 
 namespace Quorvane::visual::testing {
 
@@ -26,9 +26,13 @@ ShownView::ShownView(int width, int height) : widget_(std::make_unique<QtVTKOpen
     Quorvane::testing::WaitFor([this] { return renders_ > 0; }, 30s);
 }
 
-ShownView::~ShownView() { widget_->renderWindow()->RemoveObserver(observer_); }
+ShownView::~ShownView() {
+    widget_->renderWindow()->RemoveObserver(observer_);
+}
 
-vtkRenderWindowInteractor* ShownView::Interactor() { return widget_->renderWindow()->GetInteractor(); }
+vtkRenderWindowInteractor* ShownView::Interactor() {
+    return widget_->renderWindow()->GetInteractor();
+}
 
 bool ShownView::RenderAndWait() {
     const int before = renders_;
@@ -52,13 +56,14 @@ void ShownView::Move(QPoint to, Qt::MouseButtons held, Qt::KeyboardModifiers mod
 }
 
 void ShownView::Release(QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers) {
-    QMouseEvent event(QEvent::MouseButtonRelease, at, widget_->mapToGlobal(at), button, Qt::NoButton, modifiers);
+    QMouseEvent event(QEvent::MouseButtonRelease, at, widget_->mapToGlobal(at), button, Qt::NoButton,
+                      modifiers);
     QApplication::sendEvent(widget_.get(), &event);
 }
 
 void ShownView::Wheel(QPoint at, int steps) {
-    QWheelEvent event(at, widget_->mapToGlobal(at), QPoint(), QPoint(0, 120 * steps), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+    QWheelEvent event(at, widget_->mapToGlobal(at), QPoint(), QPoint(0, 120 * steps), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(widget_.get(), &event);
 }
 

@@ -1,31 +1,31 @@
+#include "Annotation/CubeAxesActor.h"
 #include "InteractorStyleTrackballCamera.h"
 #include "QtVTKOpenGLNativeWidget.h"
 #include "VTKBackendTestSupport.h"
-#include "common/desktop/testing/GuiTesting.h"
-#include "Annotation/CubeAxesActor.h"
 #include "Widgets/AngleRepresentation3D.h"
 #include "Widgets/AngleWidget.h"
 #include "Widgets/BoxRepresentation.h"
 #include "Widgets/BoxWidget2.h"
 #include "Widgets/CameraOrientationWidget.h"
+#include "common/desktop/testing/GuiTesting.h"
 #include "shell/UISignalsAndSlots.h"
 
-#include <Eigen/Geometry>
 #include <gtest/gtest.h>
-#include <QOpenGLContext>
 #include <vtkActor.h>
 #include <vtkCamera.h>
 #include <vtkCellArray.h>
 #include <vtkGenericOpenGLRenderWindow.h>
 #include <vtkPointPicker.h>
-#include <vtkPropPicker.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkPolyDataMapper.h>
+#include <vtkPropPicker.h>
 #include <vtkProperty.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkSphereSource.h>
 #include <vtkTransform.h>
+#include <Eigen/Geometry>
+#include <QOpenGLContext>
 
 #include <cmath>
 #include <tuple>
@@ -37,7 +37,9 @@ namespace {
 using namespace std::chrono_literals;
 using testing::ShownView;
 
-Eigen::Vector3d Vec(const double* v) { return {v[0], v[1], v[2]}; }
+Eigen::Vector3d Vec(const double* v) {
+    return {v[0], v[1], v[2]};
+}
 
 // A sphere at the origin so the camera has something to frame.
 void AddSphere(vtkRenderer* renderer) {
@@ -74,7 +76,8 @@ TEST(QtVTKOpenGLNativeWidget, HostsARenderWindowWithTheTrackballStyle) {
     ASSERT_TRUE(view.RenderAndWait());
     Quorvane::testing::WaitFor([] { return false; }, 200ms);
     const QImage image = Quorvane::testing::GrabWidget(&widget);
-    EXPECT_TRUE(Quorvane::testing::ColourNear(Quorvane::testing::ColourAt(image, {200, 150}), QColor(0, 0, 255), 8));
+    EXPECT_TRUE(
+        Quorvane::testing::ColourNear(Quorvane::testing::ColourAt(image, {200, 150}), QColor(0, 0, 255), 8));
 }
 
 TEST(QtVTKOpenGLNativeWidget, ASubclassMayReplaceTheStyle) {

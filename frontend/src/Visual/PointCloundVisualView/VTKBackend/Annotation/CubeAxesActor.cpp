@@ -22,7 +22,9 @@ namespace {
 
 constexpr double kUnset = 1.0e299;
 
-bool HasText(const char* text) { return text != nullptr && text[0] != '\0'; }
+bool HasText(const char* text) {
+    return text != nullptr && text[0] != '\0';
+}
 
 // Tick count of a range of `ratio` decades, as the spacing rule counts it.
 int TickCount(double ratio) {
@@ -154,9 +156,9 @@ CubeAxesActor::Ticks CubeAxesActor::ComputeTicks(double lo, double hi) {
     return ticks;
 }
 
-std::vector<std::string> CubeAxesActor::LabelTexts(double majorRangeStart, double r0, double r1, double length,
-                                                   double worldStep, const std::string& format, int exponent,
-                                                   bool scaled) {
+std::vector<std::string> CubeAxesActor::LabelTexts(double majorRangeStart, double r0, double r1,
+                                                   double length, double worldStep, const std::string& format,
+                                                   int exponent, bool scaled) {
     std::vector<std::string> texts;
     const double extent = r1 - r0;
     // No ticks to label: an empty range, or a range over an axis of no length.
@@ -180,7 +182,8 @@ std::vector<std::string> CubeAxesActor::LabelTexts(double majorRangeStart, doubl
         char buffer[64];
         std::snprintf(buffer, sizeof buffer, format.c_str(), scaled ? value * factor : value);
         std::string text(buffer);
-        if (nearZero && text.size() >= 2 && text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) {
+        if (nearZero && text.size() >= 2 && text[0] == '-' &&
+            text.find_first_not_of("-0.") == std::string::npos) {
             text.erase(0, 1);
         }
         texts.push_back(text);
@@ -217,7 +220,9 @@ void CubeAxesActor::SetBounds(const double bounds[6]) {
     Modified();
 }
 
-double* CubeAxesActor::GetBounds() { return Bounds; }
+double* CubeAxesActor::GetBounds() {
+    return Bounds;
+}
 
 void CubeAxesActor::GetRenderedBounds(double bounds[6]) {
     const double longest = std::max({Bounds[1] - Bounds[0], Bounds[3] - Bounds[2], Bounds[5] - Bounds[4]});
@@ -227,7 +232,9 @@ void CubeAxesActor::GetRenderedBounds(double bounds[6]) {
     }
 }
 
-void CubeAxesActor::SetCamera(vtkCamera* camera) { vtkSetObjectBodyMacro(Camera, vtkCamera, camera); }
+void CubeAxesActor::SetCamera(vtkCamera* camera) {
+    vtkSetObjectBodyMacro(Camera, vtkCamera, camera);
+}
 
 void CubeAxesActor::SetInertia(int inertia) {
     inertia = std::max(inertia, 1);
@@ -322,7 +329,8 @@ void CubeAxesActor::PassAttributes() {
     const vtkTypeBool visible[3] = {XAxisVisibility, YAxisVisibility, ZAxisVisibility};
     const vtkTypeBool labels[3] = {XAxisLabelVisibility, YAxisLabelVisibility, ZAxisLabelVisibility};
     const vtkTypeBool ticks[3] = {XAxisTickVisibility, YAxisTickVisibility, ZAxisTickVisibility};
-    const vtkTypeBool minor[3] = {XAxisMinorTickVisibility, YAxisMinorTickVisibility, ZAxisMinorTickVisibility};
+    const vtkTypeBool minor[3] = {XAxisMinorTickVisibility, YAxisMinorTickVisibility,
+                                  ZAxisMinorTickVisibility};
     const vtkTypeBool grid[3] = {DrawXGridlines, DrawYGridlines, DrawZGridlines};
     const vtkTypeBool inner[3] = {DrawXInnerGridlines, DrawYInnerGridlines, DrawZInnerGridlines};
     const vtkTypeBool polys[3] = {DrawXGridpolys, DrawYGridpolys, DrawZGridpolys};
@@ -361,7 +369,8 @@ void CubeAxesActor::Build(vtkViewport* viewport) {
     PassAttributes();
     if (UseOrientedBounds != LastUseOrientedBounds) {
         LastUseOrientedBounds = UseOrientedBounds;
-        XAxisRange[0] = XAxisRange[1] = YAxisRange[0] = YAxisRange[1] = ZAxisRange[0] = ZAxisRange[1] = kUnset;
+        XAxisRange[0] = XAxisRange[1] = YAxisRange[0] = YAxisRange[1] = ZAxisRange[0] = ZAxisRange[1] =
+            kUnset;
     }
     const double* b = BoundsInUse();
     double bases[3][3];
@@ -630,7 +639,8 @@ void CubeAxesActor::ScaleToScreen(vtkViewport* viewport) {
         if (parallel) {
             return 2.0 * ScreenSize * Camera->GetParallelScale() / height;
         }
-        const double f = 2.0 * ScreenSize * std::tan(Camera->GetViewAngle() / 2.0 * vtkMath::Pi() / 180.0) / height;
+        const double f =
+            2.0 * ScreenSize * std::tan(Camera->GetViewAngle() / 2.0 * vtkMath::Pi() / 180.0) / height;
         return f * std::sqrt(vtkMath::Distance2BetweenPoints(Camera->GetPosition(), position));
     };
     for (auto& axis : Axes) {

@@ -9,8 +9,8 @@
 #include <vtkActor.h>
 #include <vtkNew.h>
 #include <vtkProperty.h>
-#include <vtkTextProperty.h>
 #include <vtkSmartPointer.h>
+#include <vtkTextProperty.h>
 
 #include <string>
 #include <vector>
@@ -97,9 +97,9 @@ public:
     vtkSetClampMacro(ViewAngleLODThreshold, double, 0.0, 1.0);
     vtkGetMacro(ViewAngleLODThreshold, double);
 
-#define QUORVANE_CUBE_AXES_FLAG(name)  \
-    vtkSetMacro(name, vtkTypeBool);    \
-    vtkGetMacro(name, vtkTypeBool);    \
+#define QUORVANE_CUBE_AXES_FLAG(name) \
+    vtkSetMacro(name, vtkTypeBool);   \
+    vtkGetMacro(name, vtkTypeBool);   \
     vtkBooleanMacro(name, vtkTypeBool)
     QUORVANE_CUBE_AXES_FLAG(XAxisVisibility);
     QUORVANE_CUBE_AXES_FLAG(YAxisVisibility);
@@ -147,17 +147,33 @@ public:
     // Label text property of axis 0, 1 or 2; null otherwise.
     vtkTextProperty* GetTextProperty(int axis);
     vtkTextProperty* GetTitleTextProperty(int axis);
-    vtkProperty* GetXAxesLinesProperty() { return LinesProperty[0]; }
-    vtkProperty* GetYAxesLinesProperty() { return LinesProperty[1]; }
-    vtkProperty* GetZAxesLinesProperty() { return LinesProperty[2]; }
-    vtkProperty* GetXAxesGridlinesProperty() { return GridlinesProperty[0]; }
-    vtkProperty* GetYAxesGridlinesProperty() { return GridlinesProperty[1]; }
-    vtkProperty* GetZAxesGridlinesProperty() { return GridlinesProperty[2]; }
+    vtkProperty* GetXAxesLinesProperty() {
+        return LinesProperty[0];
+    }
+    vtkProperty* GetYAxesLinesProperty() {
+        return LinesProperty[1];
+    }
+    vtkProperty* GetZAxesLinesProperty() {
+        return LinesProperty[2];
+    }
+    vtkProperty* GetXAxesGridlinesProperty() {
+        return GridlinesProperty[0];
+    }
+    vtkProperty* GetYAxesGridlinesProperty() {
+        return GridlinesProperty[1];
+    }
+    vtkProperty* GetZAxesGridlinesProperty() {
+        return GridlinesProperty[2];
+    }
     // 0 vector-text followers, 1 3-D text actors, on all three axes.
     void SetUseTextActor3D(int mode);
-    vtkAxisActor* GetAxis(int axis) { return axis >= 0 && axis < 3 ? Axes[axis].Get() : nullptr; }
+    vtkAxisActor* GetAxis(int axis) {
+        return axis >= 0 && axis < 3 ? Axes[axis].Get() : nullptr;
+    }
     // The title text of axis 0..2 as last built (with power of ten and units).
-    std::string GetBuiltTitle(int axis) const { return axis >= 0 && axis < 3 ? BuiltTitle[axis] : std::string(); }
+    std::string GetBuiltTitle(int axis) const {
+        return axis >= 0 && axis < 3 ? BuiltTitle[axis] : std::string();
+    }
 
     int RenderOpaqueGeometry(vtkViewport* viewport) override;
     virtual int RenderTranslucentGeometry(vtkViewport* viewport);
@@ -180,7 +196,9 @@ private:
     void BuildAxisLabels(int axis);
     void UpdateLabels(int axis);
     void ScaleToScreen(vtkViewport* viewport);
-    const double* BoundsInUse() const { return UseOrientedBounds ? OrientedBounds : Bounds; }
+    const double* BoundsInUse() const {
+        return UseOrientedBounds ? OrientedBounds : Bounds;
+    }
 
     double Bounds[6] = {-1, 1, -1, 1, -1, 1};
     double RenderedBounds[6] = {};

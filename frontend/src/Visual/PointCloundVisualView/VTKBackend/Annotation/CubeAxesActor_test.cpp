@@ -31,7 +31,14 @@ struct RangeCase {
 TEST(CubeAxesActor, TicksTitlesAndLabelsFollowTheRange) {
     const RangeCase cases[] = {
         {0, 10, "mm", "X-Axis (mm)", "%.0f", 2, 0, {"0", "2", "4", "6", "8", "10"}},
-        {0, 3000, "mm", "X-Axis (x10^3 mm)", "%.1f", 500, 0, {"0.0", "0.5", "1.0", "1.5", "2.0", "2.5", "3.0"}},
+        {0,
+         3000,
+         "mm",
+         "X-Axis (x10^3 mm)",
+         "%.1f",
+         500,
+         0,
+         {"0.0", "0.5", "1.0", "1.5", "2.0", "2.5", "3.0"}},
         {0, 0.02, "mm", "X-Axis (x10^-3 mm)", "%.0f", 0.005, 0, {"0", "5", "10", "15", "20"}},
         {-0.5, 0.5, "", "X-Axis", "%.1f", 0.2, -0.4, {"-0.4", "-0.2", "0.0", "0.2", "0.4"}},
     };
@@ -52,9 +59,10 @@ TEST(CubeAxesActor, TicksTitlesAndLabelsFollowTheRange) {
         const int exponent = CubeAxesActor::LabelExponent(c.lo, c.hi);
         vtkAxisActor* x = axes->GetAxis(0);
         const double length = c.hi - c.lo;
-        EXPECT_EQ(CubeAxesActor::LabelTexts(x->GetMajorRangeStart(), x->GetRange()[0], x->GetRange()[1], length,
-                                            x->GetDeltaMajor(0), axes->GetXLabelFormat(), exponent, exponent != 0),
-                  c.labels)
+        EXPECT_EQ(
+            CubeAxesActor::LabelTexts(x->GetMajorRangeStart(), x->GetRange()[0], x->GetRange()[1], length,
+                                      x->GetDeltaMajor(0), axes->GetXLabelFormat(), exponent, exponent != 0),
+            c.labels)
             << c.hi;
         view.Renderer()->RemoveActor(axes);
     }
@@ -142,7 +150,7 @@ TEST(CubeAxesActor, AxisLinesLieWhereTheCameraProjectsTheBoxEdges) {
         QColor colour;
     };
     // Points along the three edges through the minimum corner.
-    const Edge edges[] = {{2.5, 0, 0, Qt::red}, {7.5, 0, 0, Qt::red}, {0, 2, 0, Qt::green},
+    const Edge edges[] = {{2.5, 0, 0, Qt::red}, {7.5, 0, 0, Qt::red},  {0, 2, 0, Qt::green},
                           {0, 6, 0, Qt::green}, {0, 0, 1.5, Qt::blue}, {0, 0, 4.5, Qt::blue}};
     for (const Edge& edge : edges) {
         view.Renderer()->SetWorldPoint(edge.x, edge.y, edge.z, 1.0);

@@ -33,18 +33,21 @@ void AngleRepresentation3D::PrintSelf(ostream& os, vtkIndent indent) {
     os << indent << "Handle Visibility: " << (HandleVisibility ? "On" : "Off") << "\n";
 }
 
-const char* AngleRepresentation3D::GetLabelText() const { return TextInput->GetText(); }
+const char* AngleRepresentation3D::GetLabelText() const {
+    return TextInput->GetText();
+}
 
 void AngleRepresentation3D::BuildRepresentation() {
-    if (Point1Representation == nullptr || CenterRepresentation == nullptr || Point2Representation == nullptr ||
-        ArcSource == nullptr) {
+    if (Point1Representation == nullptr || CenterRepresentation == nullptr ||
+        Point2Representation == nullptr || ArcSource == nullptr) {
         return;
     }
     const vtkMTimeType built = BuildTime.GetMTime();
-    const bool windowChanged =
-        Renderer != nullptr && Renderer->GetVTKWindow() != nullptr && Renderer->GetVTKWindow()->GetMTime() > built;
+    const bool windowChanged = Renderer != nullptr && Renderer->GetVTKWindow() != nullptr &&
+                               Renderer->GetVTKWindow()->GetMTime() > built;
     if (GetMTime() <= built && Point1Representation->GetMTime() <= built &&
-        CenterRepresentation->GetMTime() <= built && Point2Representation->GetMTime() <= built && !windowChanged) {
+        CenterRepresentation->GetMTime() <= built && Point2Representation->GetMTime() <= built &&
+        !windowChanged) {
         return;
     }
     vtkAngleRepresentation::BuildRepresentation();
@@ -98,7 +101,8 @@ void AngleRepresentation3D::BuildRepresentation() {
             arc->GetPoint(points / 2, TextPosition);
         }
         char text[512];
-        std::snprintf(text, sizeof text, LabelFormat ? LabelFormat : "%g", vtkMath::DegreesFromRadians(Angle));
+        std::snprintf(text, sizeof text, LabelFormat ? LabelFormat : "%g",
+                      vtkMath::DegreesFromRadians(Angle));
         TextInput->SetText(text);
         TextActor->SetCamera(Renderer->GetActiveCamera());
         TextActor->SetPosition(TextPosition);
@@ -113,7 +117,8 @@ int AngleRepresentation3D::RenderPass(vtkViewport* viewport, bool opaque) {
     BuildRepresentation();
     int count = 0;
     auto render = [&](vtkActor* actor) {
-        count += opaque ? actor->RenderOpaqueGeometry(viewport) : actor->RenderTranslucentPolygonalGeometry(viewport);
+        count += opaque ? actor->RenderOpaqueGeometry(viewport)
+                        : actor->RenderTranslucentPolygonalGeometry(viewport);
     };
     if (Ray1Visibility) {
         render(Ray1);
@@ -130,7 +135,9 @@ int AngleRepresentation3D::RenderPass(vtkViewport* viewport, bool opaque) {
     return count;
 }
 
-int AngleRepresentation3D::RenderOpaqueGeometry(vtkViewport* viewport) { return RenderPass(viewport, true); }
+int AngleRepresentation3D::RenderOpaqueGeometry(vtkViewport* viewport) {
+    return RenderPass(viewport, true);
+}
 
 int AngleRepresentation3D::RenderTranslucentPolygonalGeometry(vtkViewport* viewport) {
     return RenderPass(viewport, false);

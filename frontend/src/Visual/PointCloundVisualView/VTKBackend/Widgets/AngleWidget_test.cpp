@@ -1,5 +1,5 @@
-#include "AngleRepresentation3D.h"
 #include "AngleWidget.h"
+#include "AngleRepresentation3D.h"
 #include "Visual/PointCloundVisualView/VTKBackend/VTKBackendTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +8,8 @@
 #include <vtkFollower.h>
 #include <vtkGenericOpenGLRenderWindow.h>
 #include <vtkHandleRepresentation.h>
-#include <vtkPolyDataMapper.h>
 #include <vtkPolyData.h>
+#include <vtkPolyDataMapper.h>
 #include <vtkRenderWindowInteractor.h>
 
 #include <cmath>
@@ -22,7 +22,8 @@ using testing::ShownView;
 
 // An annotation as the 3-D view's scene manager sets one up.
 struct Annotation {
-    Annotation(ShownView& view, const double p1[3], const double c[3], const double p2[3], bool label, bool handles) {
+    Annotation(ShownView& view, const double p1[3], const double c[3], const double p2[3], bool label,
+               bool handles) {
         widget->SetInteractor(view.Interactor());
         widget->SetRepresentation(representation);
         widget->SetWidgetStateToManipulate();
@@ -43,7 +44,9 @@ struct Annotation {
     vtkNew<AngleWidget> widget;
 };
 
-double Degrees(AngleRepresentation3D* r) { return r->GetAngle() * 180.0 / M_PI; }
+double Degrees(AngleRepresentation3D* r) {
+    return r->GetAngle() * 180.0 / M_PI;
+}
 
 TEST(AngleWidget, AngleArcAndLabelOfAKnownTriangle) {
     ShownView view(300, 300);
@@ -54,8 +57,8 @@ TEST(AngleWidget, AngleArcAndLabelOfAKnownTriangle) {
     EXPECT_NEAR(Degrees(r), 63.435, 1e-3);
     EXPECT_STREQ(r->GetLabelText(), "63.435");
     EXPECT_NEAR(r->GetArcRadius(), 0.5, 1e-12);
-    vtkPolyData* arc = r->GetArc()->GetMapper() ? vtkPolyData::SafeDownCast(r->GetArc()->GetMapper()->GetInput())
-                                                : nullptr;
+    vtkPolyData* arc =
+        r->GetArc()->GetMapper() ? vtkPolyData::SafeDownCast(r->GetArc()->GetMapper()->GetInput()) : nullptr;
     ASSERT_NE(arc, nullptr);
     for (vtkIdType i = 0; i < arc->GetNumberOfPoints(); ++i) {
         double point[3];
@@ -80,10 +83,10 @@ TEST(AngleWidget, VerticalZeroAndStraightArms) {
         double degrees;
     };
     const Case cases[] = {
-        {{0, 1, 0}, {1, 0, 0}, 90.0},     // an arm with the vertex's X
-        {{0, 0, 2}, {0, 1, 0}, 90.0},     // both arms parallel to the Y-Z plane
-        {{1, 0, 0}, {-1, 0, 0}, 180.0},   // straight
-        {{1, 0, 0}, {2, 0, 0}, 0.0},      // null
+        {{0, 1, 0}, {1, 0, 0}, 90.0},    // an arm with the vertex's X
+        {{0, 0, 2}, {0, 1, 0}, 90.0},    // both arms parallel to the Y-Z plane
+        {{1, 0, 0}, {-1, 0, 0}, 180.0},  // straight
+        {{1, 0, 0}, {2, 0, 0}, 0.0},     // null
     };
     ShownView view(300, 300);
     for (const Case& c : cases) {

@@ -52,9 +52,13 @@ BoxRepresentation::~BoxRepresentation() {
     LabelSource->Delete();
 }
 
-vtkFollower* BoxRepresentation::GetLabelActor() { return LabelActor; }
+vtkFollower* BoxRepresentation::GetLabelActor() {
+    return LabelActor;
+}
 
-void BoxRepresentation::GetBoxPoint(int index, double point[3]) { Points->GetPoint(index, point); }
+void BoxRepresentation::GetBoxPoint(int index, double point[3]) {
+    Points->GetPoint(index, point);
+}
 
 double BoxRepresentation::GetCornerDistance(int a, int b) {
     double pa[3], pb[3];

@@ -15,13 +15,14 @@ vtkStandardNewMacro(BoxWidget2);
 BoxWidget2::BoxWidget2() {
     CallbackMapper->SetCallbackMethod(vtkCommand::LeftButtonPressEvent, vtkEvent::NoModifier, 0, 0, nullptr,
                                       vtkWidgetEvent::Select, this, BoxWidget2::GuardedSelectAction);
-    CallbackMapper->SetCallbackMethod(vtkCommand::MiddleButtonPressEvent, vtkEvent::AnyModifier, 0, 0, nullptr,
-                                      vtkWidgetEvent::Translate, this, BoxWidget2::GuardedTranslateAction);
+    CallbackMapper->SetCallbackMethod(vtkCommand::MiddleButtonPressEvent, vtkEvent::AnyModifier, 0, 0,
+                                      nullptr, vtkWidgetEvent::Translate, this,
+                                      BoxWidget2::GuardedTranslateAction);
     // The right button belongs to the camera.
     CallbackMapper->SetCallbackMethod(vtkCommand::RightButtonPressEvent, vtkEvent::AnyModifier, 0, 0, nullptr,
                                       vtkWidgetEvent::Scale, this, BoxWidget2::IgnoreAction);
-    CallbackMapper->SetCallbackMethod(vtkCommand::RightButtonReleaseEvent, vtkEvent::AnyModifier, 0, 0, nullptr,
-                                      vtkWidgetEvent::EndScale, this, BoxWidget2::IgnoreAction);
+    CallbackMapper->SetCallbackMethod(vtkCommand::RightButtonReleaseEvent, vtkEvent::AnyModifier, 0, 0,
+                                      nullptr, vtkWidgetEvent::EndScale, this, BoxWidget2::IgnoreAction);
 }
 
 void BoxWidget2::CreateDefaultRepresentation() {
@@ -36,7 +37,8 @@ void BoxWidget2::GuardedSelectAction(vtkAbstractWidget* widget) {
     auto* self = static_cast<BoxWidget2*>(widget);
     SelectAction(widget);
     if (self->WidgetState != Active && self->WidgetRep != nullptr) {
-        static_cast<vtkBoxRepresentation*>(self->WidgetRep)->SetInteractionState(vtkBoxRepresentation::Outside);
+        static_cast<vtkBoxRepresentation*>(self->WidgetRep)
+            ->SetInteractionState(vtkBoxRepresentation::Outside);
     }
 }
 
@@ -44,7 +46,8 @@ void BoxWidget2::GuardedTranslateAction(vtkAbstractWidget* widget) {
     auto* self = static_cast<BoxWidget2*>(widget);
     TranslateAction(widget);
     if (self->WidgetState != Active && self->WidgetRep != nullptr) {
-        static_cast<vtkBoxRepresentation*>(self->WidgetRep)->SetInteractionState(vtkBoxRepresentation::Outside);
+        static_cast<vtkBoxRepresentation*>(self->WidgetRep)
+            ->SetInteractionState(vtkBoxRepresentation::Outside);
     }
 }
 

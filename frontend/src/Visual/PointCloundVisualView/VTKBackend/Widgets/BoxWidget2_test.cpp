@@ -1,8 +1,7 @@
-#include "BoxRepresentation.h"
 #include "BoxWidget2.h"
+#include "BoxRepresentation.h"
 #include "Visual/PointCloundVisualView/VTKBackend/VTKBackendTestSupport.h"
 
-#include <Eigen/Geometry>
 #include <gtest/gtest.h>
 #include <vtkCamera.h>
 #include <vtkFollower.h>
@@ -10,6 +9,7 @@
 #include <vtkOutputWindow.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkTransform.h>
+#include <Eigen/Geometry>
 
 #include <cmath>
 
@@ -18,9 +18,10 @@ namespace {
 
 using testing::ShownView;
 
-Eigen::Affine3d PrimitivePose(const Eigen::Vector3d& centre, double angleDegrees, const Eigen::Vector3d& sides) {
-    return Eigen::Translation3d(centre) * Eigen::AngleAxisd(-angleDegrees * M_PI / 180.0, Eigen::Vector3d::UnitY()) *
-           Eigen::Scaling(sides);
+Eigen::Affine3d PrimitivePose(const Eigen::Vector3d& centre, double angleDegrees,
+                              const Eigen::Vector3d& sides) {
+    return Eigen::Translation3d(centre) *
+           Eigen::AngleAxisd(-angleDegrees * M_PI / 180.0, Eigen::Vector3d::UnitY()) * Eigen::Scaling(sides);
 }
 
 vtkNew<vtkTransform> ToVtk(const Eigen::Affine3d& pose) {
@@ -150,7 +151,8 @@ TEST(BoxWidget2, DraggingAFaceMovesOnlyThatFace) {
     box.representation->GetBoxPoint(0, after);
     EXPECT_NEAR(after[0], before[0], 1e-9);  // the -x face stays
     EXPECT_EQ(box.representation->GetInteractionState(), 0);
-    EXPECT_EQ(box.representation->GetLabelActor()->GetPosition()[0], box.representation->GetLabelPosition()[0]);
+    EXPECT_EQ(box.representation->GetLabelActor()->GetPosition()[0],
+              box.representation->GetLabelPosition()[0]);
 }
 
 TEST(BoxWidget2, AFaceDraggedThroughItsOppositeKeepsAMinimumExtent) {

@@ -3,12 +3,12 @@
 #include <vtkActor.h>
 #include <vtkDoubleArray.h>
 #include <vtkImageData.h>
-#include <vtkRenderer.h>
-#include <vtkTextRenderer.h>
-#include <vtkWindow.h>
 #include <vtkObjectFactory.h>
 #include <vtkPolyData.h>
+#include <vtkRenderer.h>
 #include <vtkTextProperty.h>
+#include <vtkTextRenderer.h>
+#include <vtkWindow.h>
 
 #include <algorithm>
 
@@ -60,7 +60,8 @@ void CameraOrientationRepresentation::SetContainerVisibility(bool visible) {
         return;
     }
     ContainerAllowed = visible;
-    Superclass::SetContainerVisibility(visible && GetInteractionStateAsEnum() != InteractionStateType::Outside);
+    Superclass::SetContainerVisibility(visible &&
+                                       GetInteractionStateAsEnum() != InteractionStateType::Outside);
     Modified();
 }
 
@@ -108,8 +109,8 @@ void CameraOrientationRepresentation::HighlightHandle() {
             if (look == Rasterised[axis][direction]) {
                 continue;
             }
-            rasteriser->RenderString(text, AxisLabelsText[axis][direction], LabelImages[axis][direction], nullptr,
-                                     dpi);
+            rasteriser->RenderString(text, AxisLabelsText[axis][direction], LabelImages[axis][direction],
+                                     nullptr, dpi);
             Rasterised[axis][direction] = look;
         }
     }

@@ -1,9 +1,8 @@
-#include "CameraOrientationRepresentation.h"
 #include "CameraOrientationWidget.h"
+#include "CameraOrientationRepresentation.h"
 #include "Visual/PointCloundVisualView/VTKBackend/VTKBackendTestSupport.h"
 #include "common/desktop/testing/GuiTesting.h"
 
-#include <Eigen/Geometry>
 #include <gtest/gtest.h>
 #include <vtkActor.h>
 #include <vtkCamera.h>
@@ -12,6 +11,7 @@
 #include <vtkPolyDataMapper.h>
 #include <vtkRenderWindowInteractor.h>
 #include <vtkSphereSource.h>
+#include <Eigen/Geometry>
 
 namespace Quorvane::visual {
 namespace {
@@ -19,7 +19,9 @@ namespace {
 using namespace std::chrono_literals;
 using testing::ShownView;
 
-Eigen::Vector3d Vector(const double* v) { return {v[0], v[1], v[2]}; }
+Eigen::Vector3d Vector(const double* v) {
+    return {v[0], v[1], v[2]};
+}
 
 // A view with a sphere and the gizmo attached to its renderer.
 struct GizmoView {
@@ -140,8 +142,9 @@ TEST(CameraOrientationWidget, BackAndUpPerHandle) {
         Eigen::Vector3d back, up;
     };
     const Case cases[] = {
-        {0, 0, "X", {-1, 0, 0}, {0, 0, 1}}, {1, 0, "Z", {0, -1, 0}, {0, 0, 1}}, {2, 0, "Y", {0, 0, -1}, {0, 1, 0}},
-        {0, 1, "-X", {1, 0, 0}, {0, 0, 1}}, {1, 1, "-Z", {0, 1, 0}, {0, 0, 1}}, {2, 1, "-Y", {0, 0, 1}, {0, 1, 0}},
+        {0, 0, "X", {-1, 0, 0}, {0, 0, 1}}, {1, 0, "Z", {0, -1, 0}, {0, 0, 1}},
+        {2, 0, "Y", {0, 0, -1}, {0, 1, 0}}, {0, 1, "-X", {1, 0, 0}, {0, 0, 1}},
+        {1, 1, "-Z", {0, 1, 0}, {0, 0, 1}}, {2, 1, "-Y", {0, 0, 1}, {0, 1, 0}},
     };
     GizmoView shown(500, 500);
     for (const Case& c : cases) {
