@@ -1,0 +1,198 @@
+#include "CubeAxesActor.h"
+#include "Visual/PointCloundVisualView/VTKBackend/VTKBackendTestSupport.h"
+#include "common/desktop/testing/GuiTesting.h"
+
+#include <gtest/gtest.h>
+#include <vtkAxisActor.h>
+#include <vtkAxisFollower.h>
+#include <vtkCamera.h>
+#include <vtkGenericOpenGLRenderWindow.h>
+#include <vtkOutputWindow.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace Quorvane::visual {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ShownView;
+
+struct RangeCase {
+    double lo, hi;
+    const char* units;
+    const char* title;
+    const char* format;
+    double majorStep, majorStart;
+    std::vector<std::string> labels;
+};
+
+TEST(CubeAxesActor, TicksTitlesAndLabelsFollowTheRange) {
+    const RangeCase cases[] = {
+        {0, 10, "mm", "X-Axis (mm)", "%.0f", 2, 0, {"0", "2", "4", "6", "8", "10"}},
+        {0,
+         3000,
+         "mm",
+         "X-Axis (x10^3 mm)",
+         "%.1f",
+         500,
+         0,
+         {"0.0", "0.5", "1.0", "1.5", "2.0", "2.5", "3.0"}},
+        {0, 0.02, "mm", "X-Axis (x10^-3 mm)", "%.0f", 0.005, 0, {"0", "5", "10", "15", "20"}},
+        {-0.5, 0.5, "", "X-Axis", "%.1f", 0.2, -0.4, {"-0.4", "-0.2", "0.0", "0.2", "0.4"}},
+    };
+    ShownView view(400, 300);
+    for (const RangeCase& c : cases) {
+        vtkNew<CubeAxesActor> axes;
+        axes->SetCamera(view.Renderer()->GetActiveCamera());
+        axes->SetXUnits(c.units);
+        axes->SetBounds(c.lo, c.hi, 0, 1, 0, 1);
+        view.Renderer()->AddActor(axes);
+        view.Renderer()->ResetCamera();
+        ASSERT_TRUE(view.RenderAndWait());
+        EXPECT_EQ(axes->GetBuiltTitle(0), c.title) << c.hi;
+        EXPECT_STREQ(axes->GetXLabelFormat(), c.format) << c.hi;
+        vtkAxisActor* axis = axes->GetAxis(0);
+        EXPECT_NEAR(axis->GetDeltaRangeMajor(), c.majorStep, 1e-9 * c.hi) << c.hi;
+        EXPECT_NEAR(axis->GetMajorRangeStart(), c.majorStart, 1e-9 * std::fabs(c.hi)) << c.hi;
+        const int exponent = CubeAxesActor::LabelExponent(c.lo, c.hi);
+        vtkAxisActor* x = axes->GetAxis(0);
+        const double length = c.hi - c.lo;
+        EXPECT_EQ(
+            CubeAxesActor::LabelTexts(x->GetMajorRangeStart(), x->GetRange()[0], x->GetRange()[1], length,
+                                      x->GetDeltaMajor(0), axes->GetXLabelFormat(), exponent, exponent != 0),
+            c.labels)
+            << c.hi;
+        view.Renderer()->RemoveActor(axes);
+    }
+}
+
+TEST(CubeAxesActor, TickSpacingAndDigits) {
+    const CubeAxesActor::Ticks ticks = CubeAxesActor::ComputeTicks(12.3, 47.9);
+    EXPECT_NEAR(ticks.majorStep, 5.0, 1e-12);
+    EXPECT_NEAR(ticks.majorStart, 15.0, 1e-12);
+    EXPECT_NEAR(ticks.minorStep, 0.5, 1e-12);
+    EXPECT_NEAR(ticks.minorStart, 12.5, 1e-12);
+    // The width of the range decides the decimals; no logarithm of a width that is not positive.
+    EXPECT_EQ(CubeAxesActor::Digits(0, 10), 0);
+    EXPECT_EQ(CubeAxesActor::Digits(0, 0.09), 3);
+    EXPECT_EQ(CubeAxesActor::Digits(0, 1e-9), 5);
+    EXPECT_EQ(CubeAxesActor::Digits(1, 1), 0);
+    EXPECT_EQ(CubeAxesActor::Digits(2, 1), 0);
+    EXPECT_EQ(CubeAxesActor::Digits(0, INFINITY), 0);
+    EXPECT_EQ(CubeAxesActor::LabelExponent(0, 3000), 3);
+    EXPECT_EQ(CubeAxesActor::LabelExponent(0, 0.02), -3);
+    EXPECT_EQ(CubeAxesActor::LabelExponent(5, 5), 0);
+    // Near-zero values never print with a minus sign.
+    EXPECT_EQ(CubeAxesActor::LabelTexts(-1e-9, -1.0, 1.0, 2.0, 1.0, "%.2f", 0, false),
+              (std::vector<std::string>{"0.00", "1.00"}));
+    // Reversed or empty spans give no labels rather than a negative count.
+    EXPECT_TRUE(CubeAxesActor::LabelTexts(5.0, 0.0, 1.0, 1.0, 0.1, "%.1f", 0, false).empty());
+    EXPECT_TRUE(CubeAxesActor::LabelTexts(0.0, 0.0, 1.0, 1.0, 0.0, "%.1f", 0, false).empty());
+    EXPECT_TRUE(CubeAxesActor::LabelTexts(0.0, 1.0, 1.0, 1.0, 0.5, "%.1f", 0, false).empty());
+}
+
+TEST(CubeAxesActor, BoundsAreCheckedAndClampsHold) {
+    vtkNew<CubeAxesActor> axes;
+    vtkOutputWindow::SetGlobalWarningDisplay(0);
+    axes->SetBounds(0, NAN, 0, 1, 0, 1);
+    vtkOutputWindow::SetGlobalWarningDisplay(1);
+    EXPECT_EQ(std::vector<double>(axes->GetBounds(), axes->GetBounds() + 6),
+              (std::vector<double>{-1, 1, -1, 1, -1, 1}));
+    axes->SetBounds(5, 1, 0, 2, 3, -3);
+    EXPECT_EQ(std::vector<double>(axes->GetBounds(), axes->GetBounds() + 6),
+              (std::vector<double>{1, 5, 0, 2, -3, 3}));
+    axes->SetBounds(-1, 1, -1, 1, -1, 1);
+    double rendered[6];
+    axes->GetRenderedBounds(rendered);
+    EXPECT_EQ(std::vector<double>(rendered, rendered + 6), (std::vector<double>{-3, 3, -3, 3, -3, 3}));
+    axes->SetFlyMode(7);
+    EXPECT_EQ(axes->GetFlyMode(), 4);
+    axes->SetFlyMode(-1);
+    EXPECT_EQ(axes->GetFlyMode(), 0);
+    axes->SetInertia(0);
+    EXPECT_EQ(axes->GetInertia(), 1);
+    axes->SetDistanceLODThreshold(1.5);
+    EXPECT_EQ(axes->GetDistanceLODThreshold(), 1.0);
+    EXPECT_EQ(axes->GetTextProperty(3), nullptr);
+    EXPECT_NE(axes->GetTextProperty(2), nullptr);
+}
+
+TEST(CubeAxesActor, AxisLinesLieWhereTheCameraProjectsTheBoxEdges) {
+    ShownView view(600, 450);
+    vtkNew<CubeAxesActor> axes;
+    axes->SetCamera(view.Renderer()->GetActiveCamera());
+    axes->SetBounds(0, 10, 0, 8, 0, 6);
+    axes->GetXAxesLinesProperty()->SetColor(1, 0, 0);
+    axes->GetYAxesLinesProperty()->SetColor(0, 1, 0);
+    axes->GetZAxesLinesProperty()->SetColor(0, 0, 1);
+    axes->DrawXGridlinesOn();
+    axes->SetGridLineLocation(2);
+    axes->GetXAxesGridlinesProperty()->SetColor(0.5, 0.5, 0.5);
+    axes->GetYAxesGridlinesProperty()->SetColor(0.5, 0.5, 0.5);
+    axes->GetZAxesGridlinesProperty()->SetColor(0.5, 0.5, 0.5);
+    view.Renderer()->SetBackground(0, 0, 0);
+    view.Renderer()->AddActor(axes);
+    vtkCamera* camera = view.Renderer()->GetActiveCamera();
+    camera->SetFocalPoint(5, 4, 3);
+    camera->SetPosition(30, 25, 35);
+    camera->SetViewUp(0, 1, 0);
+    view.Renderer()->ResetCameraClippingRange();
+    ASSERT_TRUE(view.RenderAndWait());
+    ASSERT_TRUE(view.RenderAndWait());
+    Quorvane::testing::WaitFor([] { return false; }, 300ms);
+    const QImage image = Quorvane::testing::GrabWidget(&view.Widget());
+    Quorvane::testing::SaveScreenshot(&view.Widget(), "cube_axes");
+
+    struct Edge {
+        double x, y, z;
+        QColor colour;
+    };
+    // Points along the three edges through the minimum corner.
+    const Edge edges[] = {{2.5, 0, 0, Qt::red}, {7.5, 0, 0, Qt::red},  {0, 2, 0, Qt::green},
+                          {0, 6, 0, Qt::green}, {0, 0, 1.5, Qt::blue}, {0, 0, 4.5, Qt::blue}};
+    for (const Edge& edge : edges) {
+        view.Renderer()->SetWorldPoint(edge.x, edge.y, edge.z, 1.0);
+        view.Renderer()->WorldToDisplay();
+        const double* display = view.Renderer()->GetDisplayPoint();
+        const QPoint at = view.ToQt(display[0], display[1]);
+        bool found = false;
+        for (int dy = -3; dy <= 3 && !found; ++dy) {
+            for (int dx = -3; dx <= 3 && !found; ++dx) {
+                found = Quorvane::testing::ColourNear(Quorvane::testing::ColourAt(image, at + QPoint(dx, dy)),
+                                                      edge.colour, 90);
+            }
+        }
+        EXPECT_TRUE(found) << edge.x << "," << edge.y << "," << edge.z << " at " << at.x() << "," << at.y();
+    }
+    // Titles are built with their texts.
+    EXPECT_EQ(axes->GetBuiltTitle(1), "Y-Axis");
+}
+
+TEST(CubeAxesActor, ParallelProjectionLabelsFollowTheParallelScale) {
+    ShownView view(400, 300);
+    vtkNew<CubeAxesActor> axes;
+    vtkCamera* camera = view.Renderer()->GetActiveCamera();
+    axes->SetCamera(camera);
+    axes->SetBounds(0, 10, 0, 10, 0, 10);
+    view.Renderer()->AddActor(axes);
+    camera->ParallelProjectionOn();
+    view.Renderer()->ResetCamera();
+    ASSERT_TRUE(view.RenderAndWait());
+    const double before = axes->GetAxis(0)->GetTitleActor()->GetScale()[0];
+    camera->SetParallelScale(camera->GetParallelScale() / 2.0);  // zoom in: labels keep their screen size
+    ASSERT_TRUE(view.RenderAndWait());
+    EXPECT_NEAR(axes->GetAxis(0)->GetTitleActor()->GetScale()[0], before / 2.0, 1e-9 * before);
+}
+
+TEST(CubeAxesActor, NoCameraDrawsNothing) {
+    ShownView view(200, 200);
+    vtkNew<CubeAxesActor> axes;
+    vtkOutputWindow::SetGlobalWarningDisplay(0);
+    EXPECT_EQ(axes->RenderOpaqueGeometry(view.Renderer()), 0);
+    vtkOutputWindow::SetGlobalWarningDisplay(1);
+}
+
+}  // namespace
+}  // namespace Quorvane::visual
