@@ -7,7 +7,7 @@
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/GlobalParameterManager.h"
 #include "Quorvane/parameter/GlobalParameterModel.h"
-#include "Quorvane/scan/PointCloudGenModule.h"
+#include "Quorvane/scan/generation/PointCloudGenModule.h"
 #include "common/utility/JsonText.h"
 
 #include <json/json.h>
