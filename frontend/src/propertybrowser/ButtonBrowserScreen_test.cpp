@@ -1,0 +1,3 @@
+#include "propertybrowser/QtPropertyManagers.h"
+
+#include <gtest/gtest.h>
