@@ -93,8 +93,8 @@ void BM_ButtonBrowserFillOpenCloseClear(benchmark::State& state) {
         QApplication::processEvents();
     }
     state.counters["per_property"] =
-        benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+        benchmark::Counter(static_cast<double>(count),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ButtonBrowserFillOpenCloseClear)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 

@@ -67,9 +67,12 @@ TEST(ButtonBrowserScreen, OpenAndClosedGroupsWithEditors) {
 
     window.resize(460, 320);
     window.show();
-    ASSERT_TRUE(testing::WaitFor([&] { return browser->findChild<QCheckBox*>() != nullptr &&
-                                              browser->findChild<QCheckBox*>()->isVisible(); },
-                                 10s));
+    ASSERT_TRUE(testing::WaitFor(
+        [&] {
+            return browser->findChild<QCheckBox*>() != nullptr &&
+                   browser->findChild<QCheckBox*>()->isVisible();
+        },
+        10s));
     testing::WaitFor([] { return false; }, 200ms);  // let the layout settle
 
     const QString path = testing::SaveScreenshot(&window, "button_browser");

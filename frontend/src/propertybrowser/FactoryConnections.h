@@ -12,7 +12,8 @@ namespace Quorvane::ui {
 
 using SignalSlotPair = std::pair<const char*, const char*>;
 
-inline void ConnectChecked(const QObject* sender, const char* signal, const QObject* receiver, const char* slot) {
+inline void ConnectChecked(const QObject* sender, const char* signal, const QObject* receiver,
+                           const char* slot) {
     const bool connected = static_cast<bool>(QObject::connect(sender, signal, receiver, slot));
     Q_ASSERT_X(connected, "ConnectChecked", signal);
     (void)connected;

@@ -17,10 +17,18 @@ QtBrowserItem::QtBrowserItem(QtAbstractPropertyBrowser* browser, QtProperty* pro
 
 QtBrowserItem::~QtBrowserItem() = default;
 
-QtProperty* QtBrowserItem::property() const { return d_->property; }
-QtBrowserItem* QtBrowserItem::parent() const { return d_->parent; }
-QList<QtBrowserItem*> QtBrowserItem::children() const { return d_->children; }
-QtAbstractPropertyBrowser* QtBrowserItem::browser() const { return d_->browser; }
+QtProperty* QtBrowserItem::property() const {
+    return d_->property;
+}
+QtBrowserItem* QtBrowserItem::parent() const {
+    return d_->parent;
+}
+QList<QtBrowserItem*> QtBrowserItem::children() const {
+    return d_->children;
+}
+QtAbstractPropertyBrowser* QtBrowserItem::browser() const {
+    return d_->browser;
+}
 
 // ---- factory registry ----
 
@@ -193,15 +201,21 @@ QtAbstractPropertyBrowser::~QtAbstractPropertyBrowser() {
     }
 }
 
-QList<QtProperty*> QtAbstractPropertyBrowser::properties() const { return d_->subItems; }
+QList<QtProperty*> QtAbstractPropertyBrowser::properties() const {
+    return d_->subItems;
+}
 QList<QtBrowserItem*> QtAbstractPropertyBrowser::items(QtProperty* property) const {
     return d_->propertyToIndexes.value(property);
 }
 QtBrowserItem* QtAbstractPropertyBrowser::topLevelItem(QtProperty* property) const {
     return d_->topLevelPropertyToIndex.value(property);
 }
-QList<QtBrowserItem*> QtAbstractPropertyBrowser::topLevelItems() const { return d_->topLevelIndexes; }
-QtBrowserItem* QtAbstractPropertyBrowser::currentItem() const { return d_->currentItem; }
+QList<QtBrowserItem*> QtAbstractPropertyBrowser::topLevelItems() const {
+    return d_->topLevelIndexes;
+}
+QtBrowserItem* QtAbstractPropertyBrowser::currentItem() const {
+    return d_->currentItem;
+}
 
 void QtAbstractPropertyBrowser::clear() {
     const QList<QtProperty*> subList = d_->subItems;
@@ -259,7 +273,8 @@ void QtAbstractPropertyBrowser::createBrowserItems(QtProperty* property, QtPrope
         }
         for (QtBrowserItem* item : *found) {
             QtBrowserItem* parentItem = item->parent();
-            if (parentItem != nullptr && parentProperty != nullptr && parentItem->property() == parentProperty) {
+            if (parentItem != nullptr && parentProperty != nullptr &&
+                parentItem->property() == parentProperty) {
                 parentToAfter[parentItem] = item;
             } else if (parentItem == nullptr && parentProperty == nullptr) {
                 parentToAfter[nullptr] = item;
@@ -306,7 +321,8 @@ void QtAbstractPropertyBrowser::connectManager(QtAbstractPropertyManager* manage
     const char* pairs[][2] = {
         {SIGNAL(propertyInserted(QtProperty*, QtProperty*, QtProperty*)),
          SLOT(slotPropertyInserted(QtProperty*, QtProperty*, QtProperty*))},
-        {SIGNAL(propertyRemoved(QtProperty*, QtProperty*)), SLOT(slotPropertyRemoved(QtProperty*, QtProperty*))},
+        {SIGNAL(propertyRemoved(QtProperty*, QtProperty*)),
+         SLOT(slotPropertyRemoved(QtProperty*, QtProperty*))},
         {SIGNAL(propertyDestroyed(QtProperty*)), SLOT(slotPropertyDestroyed(QtProperty*))},
         {SIGNAL(propertyChanged(QtProperty*)), SLOT(slotPropertyDataChanged(QtProperty*))},
     };
@@ -456,9 +472,12 @@ void QtAbstractPropertyBrowser::setCurrentItem(QtBrowserItem* item) {
     }
 }
 
-void QtAbstractPropertyBrowser::SetEmitFeatureIndex(bool emitIndex) { emitFeatureIndex_ = emitIndex; }
+void QtAbstractPropertyBrowser::SetEmitFeatureIndex(bool emitIndex) {
+    emitFeatureIndex_ = emitIndex;
+}
 
-bool QtAbstractPropertyBrowser::addFactory(QtAbstractPropertyManager* manager, QtAbstractEditorFactoryBase* factory) {
+bool QtAbstractPropertyBrowser::addFactory(QtAbstractPropertyManager* manager,
+                                           QtAbstractEditorFactoryBase* factory) {
     return FactoryRegistry::Get().Add(this, manager, factory);
 }
 
@@ -470,7 +489,8 @@ QWidget* QtAbstractPropertyBrowser::createEditor(QtProperty* property, QWidget* 
     if (property == nullptr) {
         return nullptr;
     }
-    QtAbstractEditorFactoryBase* factory = FactoryRegistry::Get().FactoryOf(this, property->propertyManager());
+    QtAbstractEditorFactoryBase* factory =
+        FactoryRegistry::Get().FactoryOf(this, property->propertyManager());
     return factory == nullptr ? nullptr : factory->createEditor(property, parent);
 }
 

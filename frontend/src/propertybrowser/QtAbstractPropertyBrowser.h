@@ -108,7 +108,8 @@ private slots:
 private:
     bool addFactory(QtAbstractPropertyManager* manager, QtAbstractEditorFactoryBase* factory);
     void createBrowserItems(QtProperty* property, QtProperty* parentProperty, QtProperty* afterProperty);
-    QtBrowserItem* createBrowserItem(QtProperty* property, QtBrowserItem* parentItem, QtBrowserItem* afterItem);
+    QtBrowserItem* createBrowserItem(QtProperty* property, QtBrowserItem* parentItem,
+                                     QtBrowserItem* afterItem);
     void insertSubTree(QtProperty* property, QtProperty* parentProperty);
     void removeSubTree(QtProperty* property, QtProperty* parentProperty);
     void removeBrowserItems(QtProperty* property, QtProperty* parentProperty);

@@ -18,7 +18,8 @@ QtBoolEdit::QtBoolEdit(QWidget* parent) : QWidget(parent), checkBox_(new QCheckB
     }
     layout->addWidget(checkBox_);
     setLayout(layout);
-    const bool connected = static_cast<bool>(connect(checkBox_, SIGNAL(toggled(bool)), this, SIGNAL(toggled(bool))));
+    const bool connected =
+        static_cast<bool>(connect(checkBox_, SIGNAL(toggled(bool)), this, SIGNAL(toggled(bool))));
     Q_ASSERT(connected);
     (void)connected;
     setFocusProxy(checkBox_);
@@ -26,7 +27,9 @@ QtBoolEdit::QtBoolEdit(QWidget* parent) : QWidget(parent), checkBox_(new QCheckB
     checkBox_->setStyleSheet(QStringLiteral("background:#1A1A1A;"));
 }
 
-bool QtBoolEdit::isChecked() const { return checkBox_->isChecked(); }
+bool QtBoolEdit::isChecked() const {
+    return checkBox_->isChecked();
+}
 
 void QtBoolEdit::setChecked(bool checked) {
     checkBox_->setChecked(checked);
@@ -35,7 +38,9 @@ void QtBoolEdit::setChecked(bool checked) {
     }
 }
 
-bool QtBoolEdit::blockCheckBoxSignals(bool block) { return checkBox_->blockSignals(block); }
+bool QtBoolEdit::blockCheckBoxSignals(bool block) {
+    return checkBox_->blockSignals(block);
+}
 
 void QtBoolEdit::mousePressEvent(QMouseEvent* event) {
     if (event->buttons() == Qt::LeftButton) {

@@ -80,7 +80,9 @@ struct QtButtonPropertyBrowserPrivate {
     QList<ButtonBrowserRow*> children;
     QList<ButtonBrowserRow*> recreateQueue;
 
-    static int RowSpan(const ButtonBrowserRow* row) { return row->container != nullptr && row->expanded ? 2 : 1; }
+    static int RowSpan(const ButtonBrowserRow* row) {
+        return row->container != nullptr && row->expanded ? 2 : 1;
+    }
 
     int RowIndex(const ButtonBrowserRow* row) const {
         const QList<ButtonBrowserRow*>& siblings = row->parent != nullptr ? row->parent->children : children;
@@ -101,7 +103,9 @@ struct QtButtonPropertyBrowserPrivate {
         return row->parent != nullptr ? static_cast<QWidget*>(row->parent->container) : q;
     }
 
-    static bool HasValueCell(const ButtonBrowserRow* row) { return row->widget != nullptr || row->valueLabel != nullptr; }
+    static bool HasValueCell(const ButtonBrowserRow* row) {
+        return row->widget != nullptr || row->valueLabel != nullptr;
+    }
 
     QLabel* MakeNameLabel(ButtonBrowserRow* row, int gridRow) {
         auto* label = new QLabel(ParentWidgetOf(row));
@@ -136,8 +140,9 @@ struct QtButtonPropertyBrowserPrivate {
         row->button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         row->button->setArrowType(Qt::DownArrow);
         row->button->setIconSize(QSize(4, 16));
-        row->button->setStyleSheet(QStringLiteral(
-            "QToolButton{background-color:rgb(109,109,109);}QToolButton::checked{background-color:rgb(109,109,109);}"));
+        row->button->setStyleSheet(
+            QStringLiteral("QToolButton{background-color:rgb(109,109,109);}QToolButton::checked{background-"
+                           "color:rgb(109,109,109);}"));
         buttonToItem[row->button] = row;
         ConnectChecked(row->button, SIGNAL(clicked(bool)), q, SLOT(slotToggled(bool)));
         delete row->label;

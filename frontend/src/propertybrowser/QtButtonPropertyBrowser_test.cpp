@@ -1,6 +1,6 @@
+#include "propertybrowser/QtButtonPropertyBrowser.h"
 #include "common/desktop/testing/GuiTesting.h"
 #include "propertybrowser/PropertyBrowserTestSupport.h"
-#include "propertybrowser/QtButtonPropertyBrowser.h"
 #include "propertybrowser/QtEditorFactories.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +83,9 @@ TEST_F(ButtonBrowserTest, ClickingAGroupOpensItWithSignalsInOrder) {
 
     QStringList order;
     auto record = [&](const char* name) {
-        return [&order, name](QtBrowserItem* item) { order << QString(name) + " " + item->property()->propertyName(); };
+        return [&order, name](QtBrowserItem* item) {
+            order << QString(name) + " " + item->property()->propertyName();
+        };
     };
     QObject::connect(&browser_, &QtButtonPropertyBrowser::preExpanded, &browser_, record("preExpanded"));
     QObject::connect(&browser_, &QtButtonPropertyBrowser::expanded, &browser_, record("expanded"));
@@ -91,7 +93,8 @@ TEST_F(ButtonBrowserTest, ClickingAGroupOpensItWithSignalsInOrder) {
     QObject::connect(&browser_, &QtButtonPropertyBrowser::preCollapsed, &browser_, record("preCollapsed"));
     QObject::connect(&browser_, &QtButtonPropertyBrowser::collapsed, &browser_, record("collapsed"));
     QObject::connect(&browser_, &QtButtonPropertyBrowser::postCollapsed, &browser_, record("postCollapsed"));
-    QObject::connect(group, &QtProperty::sigExpanded, &browser_, [&](bool open) { order << QString("sig %1").arg(open); });
+    QObject::connect(group, &QtProperty::sigExpanded, &browser_,
+                     [&](bool open) { order << QString("sig %1").arg(open); });
 
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(order, (QStringList{"preExpanded G", "expanded G", "postExpanded G", "sig 1"}));
@@ -176,8 +179,9 @@ TEST_F(ButtonBrowserTest, ExtraTextLabelAndValueLabels) {
     ASSERT_NE(extra, nullptr);
     EXPECT_FALSE(extra->isHidden());
     const QList<QLabel*> labels = browser_.findChildren<QLabel*>();
-    const int hiddenExtras = static_cast<int>(std::count_if(
-        labels.begin(), labels.end(), [](QLabel* label) { return label->text().isEmpty() && label->isHidden(); }));
+    const int hiddenExtras = static_cast<int>(std::count_if(labels.begin(), labels.end(), [](QLabel* label) {
+        return label->text().isEmpty() && label->isHidden();
+    }));
     EXPECT_EQ(hiddenExtras, 1);
     QLabel* value = Label("hello");
     ASSERT_NE(value, nullptr);

@@ -31,7 +31,8 @@ QWidget* Container(QWidget* parent, QWidget* editor, int stretch, bool trailingS
 
 // Hands an edit to the manager of the sending editor's property.
 template <class Factory, class Editor, class Value>
-void CommitEdit(Factory* factory, const EditorRegistry<Editor>& registry, const QObject* sender, const Value& value) {
+void CommitEdit(Factory* factory, const EditorRegistry<Editor>& registry, const QObject* sender,
+                const Value& value) {
     QtProperty* property = registry.PropertyOf(sender);
     if (property == nullptr) {
         return;
@@ -48,17 +49,22 @@ void CommitEdit(Factory* factory, const EditorRegistry<Editor>& registry, const 
 QtCheckBoxFactory::QtCheckBoxFactory(QObject* parent)
     : QtAbstractEditorFactory(parent), registry_(std::make_unique<EditorRegistry<QtBoolEdit>>()) {}
 
-QtCheckBoxFactory::~QtCheckBoxFactory() { registry_->DeleteAll(); }
+QtCheckBoxFactory::~QtCheckBoxFactory() {
+    registry_->DeleteAll();
+}
 
 void QtCheckBoxFactory::connectPropertyManager(QtBoolPropertyManager* manager) {
-    ConnectChecked(manager, SIGNAL(valueChanged(QtProperty*, bool)), this, SLOT(slotPropertyChanged(QtProperty*, bool)));
+    ConnectChecked(manager, SIGNAL(valueChanged(QtProperty*, bool)), this,
+                   SLOT(slotPropertyChanged(QtProperty*, bool)));
 }
 
 void QtCheckBoxFactory::disconnectPropertyManager(QtBoolPropertyManager* manager) {
-    disconnect(manager, SIGNAL(valueChanged(QtProperty*, bool)), this, SLOT(slotPropertyChanged(QtProperty*, bool)));
+    disconnect(manager, SIGNAL(valueChanged(QtProperty*, bool)), this,
+               SLOT(slotPropertyChanged(QtProperty*, bool)));
 }
 
-QWidget* QtCheckBoxFactory::createEditor(QtBoolPropertyManager* manager, QtProperty* property, QWidget* parent) {
+QWidget* QtCheckBoxFactory::createEditor(QtBoolPropertyManager* manager, QtProperty* property,
+                                         QWidget* parent) {
     auto* editor = new QtBoolEdit(parent);
     registry_->registerEditor(this, property, editor);
     editor->setChecked(manager->value(property));
@@ -75,15 +81,21 @@ void QtCheckBoxFactory::slotPropertyChanged(QtProperty* property, bool value) {
     }
 }
 
-void QtCheckBoxFactory::slotSetValue(bool value) { CommitEdit(this, *registry_, sender(), value); }
-void QtCheckBoxFactory::slotEditorDestroyed(QObject* object) { registry_->slotEditorDestroyed(object); }
+void QtCheckBoxFactory::slotSetValue(bool value) {
+    CommitEdit(this, *registry_, sender(), value);
+}
+void QtCheckBoxFactory::slotEditorDestroyed(QObject* object) {
+    registry_->slotEditorDestroyed(object);
+}
 
 // ---- spin box ----
 
 QtSpinBoxFactory::QtSpinBoxFactory(QObject* parent)
     : QtAbstractEditorFactory(parent), registry_(std::make_unique<EditorRegistry<QSpinBox>>()) {}
 
-QtSpinBoxFactory::~QtSpinBoxFactory() { registry_->DeleteAll(); }
+QtSpinBoxFactory::~QtSpinBoxFactory() {
+    registry_->DeleteAll();
+}
 
 void QtSpinBoxFactory::connectPropertyManager(QtIntPropertyManager* manager) {
     ConnectPairs(manager, this, kIntManagerPairs);
@@ -93,7 +105,8 @@ void QtSpinBoxFactory::disconnectPropertyManager(QtIntPropertyManager* manager) 
     DisconnectPairs(manager, this, kIntManagerPairs);
 }
 
-QWidget* QtSpinBoxFactory::createEditor(QtIntPropertyManager* manager, QtProperty* property, QWidget* parent) {
+QWidget* QtSpinBoxFactory::createEditor(QtIntPropertyManager* manager, QtProperty* property,
+                                        QWidget* parent) {
     QSpinBox* editor = ValueWidgetProvider::MakeSpinBox(parent);
     registry_->registerEditor(this, property, editor);
     editor->setSingleStep(manager->singleStep(property));
@@ -135,15 +148,21 @@ void QtSpinBoxFactory::slotSingleStepChanged(QtProperty* property, int step) {
     }
 }
 
-void QtSpinBoxFactory::slotSetValue(int value) { CommitEdit(this, *registry_, sender(), value); }
-void QtSpinBoxFactory::slotEditorDestroyed(QObject* object) { registry_->slotEditorDestroyed(object); }
+void QtSpinBoxFactory::slotSetValue(int value) {
+    CommitEdit(this, *registry_, sender(), value);
+}
+void QtSpinBoxFactory::slotEditorDestroyed(QObject* object) {
+    registry_->slotEditorDestroyed(object);
+}
 
 // ---- double spin box ----
 
 QtDoubleSpinBoxFactory::QtDoubleSpinBoxFactory(QObject* parent)
     : QtAbstractEditorFactory(parent), registry_(std::make_unique<EditorRegistry<QDoubleSpinBox>>()) {}
 
-QtDoubleSpinBoxFactory::~QtDoubleSpinBoxFactory() { registry_->DeleteAll(); }
+QtDoubleSpinBoxFactory::~QtDoubleSpinBoxFactory() {
+    registry_->DeleteAll();
+}
 
 void QtDoubleSpinBoxFactory::connectPropertyManager(QtDoublePropertyManager* manager) {
     ConnectPairs(manager, this, kDoubleManagerPairs);
@@ -212,19 +231,27 @@ void QtDoubleSpinBoxFactory::slotDecimalsChanged(QtProperty* property, int prec)
     }
 }
 
-void QtDoubleSpinBoxFactory::slotSetValue(double value) { CommitEdit(this, *registry_, sender(), value); }
-void QtDoubleSpinBoxFactory::slotEditorDestroyed(QObject* object) { registry_->slotEditorDestroyed(object); }
+void QtDoubleSpinBoxFactory::slotSetValue(double value) {
+    CommitEdit(this, *registry_, sender(), value);
+}
+void QtDoubleSpinBoxFactory::slotEditorDestroyed(QObject* object) {
+    registry_->slotEditorDestroyed(object);
+}
 
 // ---- line edit ----
 
 QtLineEditFactory::QtLineEditFactory(QObject* parent)
     : QtAbstractEditorFactory(parent), registry_(std::make_unique<EditorRegistry<QLineEdit>>()) {}
 
-QtLineEditFactory::~QtLineEditFactory() { registry_->DeleteAll(); }
+QtLineEditFactory::~QtLineEditFactory() {
+    registry_->DeleteAll();
+}
 
 const SignalSlotPair kStringManagerPairs[] = {
-    {SIGNAL(valueChanged(QtProperty*, const QString&)), SLOT(slotPropertyChanged(QtProperty*, const QString&))},
-    {SIGNAL(regExpChanged(QtProperty*, const QRegExp&)), SLOT(slotRegExpChanged(QtProperty*, const QRegExp&))},
+    {SIGNAL(valueChanged(QtProperty*, const QString&)),
+     SLOT(slotPropertyChanged(QtProperty*, const QString&))},
+    {SIGNAL(regExpChanged(QtProperty*, const QRegExp&)),
+     SLOT(slotRegExpChanged(QtProperty*, const QRegExp&))},
 };
 
 void QtLineEditFactory::connectPropertyManager(QtStringPropertyManager* manager) {
@@ -235,7 +262,8 @@ void QtLineEditFactory::disconnectPropertyManager(QtStringPropertyManager* manag
     DisconnectPairs(manager, this, kStringManagerPairs);
 }
 
-QWidget* QtLineEditFactory::createEditor(QtStringPropertyManager* manager, QtProperty* property, QWidget* parent) {
+QWidget* QtLineEditFactory::createEditor(QtStringPropertyManager* manager, QtProperty* property,
+                                         QWidget* parent) {
     auto* editor = new QLineEdit(parent);
     registry_->registerEditor(this, property, editor);
     const QRegExp regExp = manager->regExp(property);
@@ -268,15 +296,21 @@ void QtLineEditFactory::slotRegExpChanged(QtProperty* property, const QRegExp& r
     }
 }
 
-void QtLineEditFactory::slotSetValue(const QString& value) { CommitEdit(this, *registry_, sender(), value); }
-void QtLineEditFactory::slotEditorDestroyed(QObject* object) { registry_->slotEditorDestroyed(object); }
+void QtLineEditFactory::slotSetValue(const QString& value) {
+    CommitEdit(this, *registry_, sender(), value);
+}
+void QtLineEditFactory::slotEditorDestroyed(QObject* object) {
+    registry_->slotEditorDestroyed(object);
+}
 
 // ---- enum combo box ----
 
 QtEnumEditorFactory::QtEnumEditorFactory(QObject* parent)
     : QtAbstractEditorFactory(parent), registry_(std::make_unique<EditorRegistry<QComboBox>>()) {}
 
-QtEnumEditorFactory::~QtEnumEditorFactory() { registry_->DeleteAll(); }
+QtEnumEditorFactory::~QtEnumEditorFactory() {
+    registry_->DeleteAll();
+}
 
 const SignalSlotPair kEnumManagerPairs[] = {
     {SIGNAL(valueChanged(QtProperty*, int)), SLOT(slotPropertyChanged(QtProperty*, int))},
@@ -303,7 +337,8 @@ void FillCombo(QComboBox* editor, const QStringList& names, const QMap<int, QIco
 
 }  // namespace
 
-QWidget* QtEnumEditorFactory::createEditor(QtEnumPropertyManager* manager, QtProperty* property, QWidget* parent) {
+QWidget* QtEnumEditorFactory::createEditor(QtEnumPropertyManager* manager, QtProperty* property,
+                                           QWidget* parent) {
     QComboBox* editor = ValueWidgetProvider::MakeComboBox(parent);
     registry_->registerEditor(this, property, editor);
     editor->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -341,7 +376,11 @@ void QtEnumEditorFactory::slotEnumNamesChanged(QtProperty* property, const QStri
 
 void QtEnumEditorFactory::slotEnumIconsChanged(QtProperty*, const QMap<int, QIcon>&) {}
 
-void QtEnumEditorFactory::slotSetValue(int value) { CommitEdit(this, *registry_, sender(), value); }
-void QtEnumEditorFactory::slotEditorDestroyed(QObject* object) { registry_->slotEditorDestroyed(object); }
+void QtEnumEditorFactory::slotSetValue(int value) {
+    CommitEdit(this, *registry_, sender(), value);
+}
+void QtEnumEditorFactory::slotEditorDestroyed(QObject* object) {
+    registry_->slotEditorDestroyed(object);
+}
 
 }  // namespace Quorvane::ui

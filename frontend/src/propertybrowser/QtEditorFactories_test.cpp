@@ -1,6 +1,6 @@
+#include "propertybrowser/QtEditorFactories.h"
 #include "propertybrowser/PropertyBrowserTestSupport.h"
 #include "propertybrowser/QtBoolEdit.h"
-#include "propertybrowser/QtEditorFactories.h"
 #include "propertybrowser/QtSliderFactories.h"
 
 #include <gtest/gtest.h>

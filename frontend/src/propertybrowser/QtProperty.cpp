@@ -51,22 +51,52 @@ QtProperty::~QtProperty() {
     }
 }
 
-QList<QtProperty*> QtProperty::subProperties() const { return d_->subProperties; }
-QtAbstractPropertyManager* QtProperty::propertyManager() const { return d_->manager; }
-QString QtProperty::toolTip() const { return d_->toolTip; }
-QString QtProperty::statusTip() const { return d_->statusTip; }
-QString QtProperty::whatsThis() const { return d_->whatsThis; }
-QString QtProperty::propertyName() const { return d_->name; }
-QString QtProperty::extraText() const { return d_->extraText; }
-QString QtProperty::propertyId() const { return d_->id; }
-bool QtProperty::isEnabled() const { return d_->enabled; }
-bool QtProperty::isModified() const { return d_->modified; }
-bool QtProperty::isExpanded() const { return d_->expanded; }
-bool QtProperty::isVisible() const { return d_->visible; }
+QList<QtProperty*> QtProperty::subProperties() const {
+    return d_->subProperties;
+}
+QtAbstractPropertyManager* QtProperty::propertyManager() const {
+    return d_->manager;
+}
+QString QtProperty::toolTip() const {
+    return d_->toolTip;
+}
+QString QtProperty::statusTip() const {
+    return d_->statusTip;
+}
+QString QtProperty::whatsThis() const {
+    return d_->whatsThis;
+}
+QString QtProperty::propertyName() const {
+    return d_->name;
+}
+QString QtProperty::extraText() const {
+    return d_->extraText;
+}
+QString QtProperty::propertyId() const {
+    return d_->id;
+}
+bool QtProperty::isEnabled() const {
+    return d_->enabled;
+}
+bool QtProperty::isModified() const {
+    return d_->modified;
+}
+bool QtProperty::isExpanded() const {
+    return d_->expanded;
+}
+bool QtProperty::isVisible() const {
+    return d_->visible;
+}
 
-bool QtProperty::hasValue() const { return d_->manager->hasValue(this); }
-QIcon QtProperty::valueIcon() const { return d_->manager->valueIcon(this); }
-QString QtProperty::valueText() const { return d_->manager->valueText(this); }
+bool QtProperty::hasValue() const {
+    return d_->manager->hasValue(this);
+}
+QIcon QtProperty::valueIcon() const {
+    return d_->manager->valueIcon(this);
+}
+QString QtProperty::valueText() const {
+    return d_->manager->valueText(this);
+}
 
 namespace {
 
@@ -82,32 +112,44 @@ bool Assign(T& field, const T& value) {
 }  // namespace
 
 void QtProperty::setToolTip(const QString& text) {
-    if (Assign(d_->toolTip, text)) NotifyChanged();
+    if (Assign(d_->toolTip, text))
+        NotifyChanged();
 }
 void QtProperty::setStatusTip(const QString& text) {
-    if (Assign(d_->statusTip, text)) NotifyChanged();
+    if (Assign(d_->statusTip, text))
+        NotifyChanged();
 }
 void QtProperty::setWhatsThis(const QString& text) {
-    if (Assign(d_->whatsThis, text)) NotifyChanged();
+    if (Assign(d_->whatsThis, text))
+        NotifyChanged();
 }
 void QtProperty::setPropertyName(const QString& text) {
-    if (Assign(d_->name, text)) NotifyChanged();
+    if (Assign(d_->name, text))
+        NotifyChanged();
 }
 void QtProperty::setExtraText(const QString& text) {
-    if (Assign(d_->extraText, text)) NotifyChanged();
+    if (Assign(d_->extraText, text))
+        NotifyChanged();
 }
 void QtProperty::setEnabled(bool enable) {
-    if (Assign(d_->enabled, enable)) NotifyChanged();
+    if (Assign(d_->enabled, enable))
+        NotifyChanged();
 }
 void QtProperty::setExpanded(bool expand) {
-    if (Assign(d_->expanded, expand)) NotifyChanged();
+    if (Assign(d_->expanded, expand))
+        NotifyChanged();
 }
 void QtProperty::setVisible(bool visible) {
-    if (Assign(d_->visible, visible)) NotifyChanged();
+    if (Assign(d_->visible, visible))
+        NotifyChanged();
 }
-void QtProperty::setPropertyId(const QString& id) { Assign(d_->id, id); }
+void QtProperty::setPropertyId(const QString& id) {
+    Assign(d_->id, id);
+}
 
-void QtProperty::NotifyChanged() { emit d_->manager->propertyChanged(this); }
+void QtProperty::NotifyChanged() {
+    emit d_->manager->propertyChanged(this);
+}
 
 void QtProperty::addSubProperty(QtProperty* property) {
     QtProperty* after = d_->subProperties.isEmpty() ? nullptr : d_->subProperties.last();
@@ -168,9 +210,13 @@ bool QtProperty::compare(QtProperty* other) const {
 
 QtAbstractPropertyManager::QtAbstractPropertyManager(QObject* parent) : QObject(parent) {}
 
-QtAbstractPropertyManager::~QtAbstractPropertyManager() { clear(); }
+QtAbstractPropertyManager::~QtAbstractPropertyManager() {
+    clear();
+}
 
-QSet<QtProperty*> QtAbstractPropertyManager::properties() const { return properties_; }
+QSet<QtProperty*> QtAbstractPropertyManager::properties() const {
+    return properties_;
+}
 
 void QtAbstractPropertyManager::clear() const {
     while (!properties_.isEmpty()) {
@@ -190,10 +236,18 @@ QtProperty* QtAbstractPropertyManager::addProperty(const QString& name, const QS
     return property;
 }
 
-bool QtAbstractPropertyManager::hasValue(const QtProperty*) const { return true; }
-QIcon QtAbstractPropertyManager::valueIcon(const QtProperty*) const { return {}; }
-QString QtAbstractPropertyManager::valueText(const QtProperty*) const { return {}; }
+bool QtAbstractPropertyManager::hasValue(const QtProperty*) const {
+    return true;
+}
+QIcon QtAbstractPropertyManager::valueIcon(const QtProperty*) const {
+    return {};
+}
+QString QtAbstractPropertyManager::valueText(const QtProperty*) const {
+    return {};
+}
 void QtAbstractPropertyManager::uninitializeProperty(QtProperty*) {}
-QtProperty* QtAbstractPropertyManager::createProperty() { return new QtProperty(this); }
+QtProperty* QtAbstractPropertyManager::createProperty() {
+    return new QtProperty(this);
+}
 
 }  // namespace Quorvane::ui

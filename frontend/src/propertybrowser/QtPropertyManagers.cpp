@@ -44,17 +44,25 @@ const QIcon& CheckBoxIcon(bool checked) {
 // ---- group ----
 
 QtGroupPropertyManager::QtGroupPropertyManager(QObject* parent) : QtAbstractPropertyManager(parent) {}
-QtGroupPropertyManager::~QtGroupPropertyManager() { clear(); }
-bool QtGroupPropertyManager::hasValue(const QtProperty*) const { return false; }
+QtGroupPropertyManager::~QtGroupPropertyManager() {
+    clear();
+}
+bool QtGroupPropertyManager::hasValue(const QtProperty*) const {
+    return false;
+}
 void QtGroupPropertyManager::initializeProperty(QtProperty*) {}
 void QtGroupPropertyManager::uninitializeProperty(QtProperty*) {}
 
 // ---- bool ----
 
 QtBoolPropertyManager::QtBoolPropertyManager(QObject* parent) : QtAbstractPropertyManager(parent) {}
-QtBoolPropertyManager::~QtBoolPropertyManager() { clear(); }
+QtBoolPropertyManager::~QtBoolPropertyManager() {
+    clear();
+}
 
-bool QtBoolPropertyManager::value(const QtProperty* property) const { return values_.value(property, false); }
+bool QtBoolPropertyManager::value(const QtProperty* property) const {
+    return values_.value(property, false);
+}
 
 void QtBoolPropertyManager::setValue(QtProperty* property, bool val) {
     auto it = values_.find(property);
@@ -66,15 +74,21 @@ void QtBoolPropertyManager::setValue(QtProperty* property, bool val) {
     emit valueChanged(property, val);
 }
 
-QString QtBoolPropertyManager::valueText(const QtProperty*) const { return {}; }
+QString QtBoolPropertyManager::valueText(const QtProperty*) const {
+    return {};
+}
 
 QIcon QtBoolPropertyManager::valueIcon(const QtProperty* property) const {
     auto it = values_.constFind(property);
     return it == values_.constEnd() ? QIcon() : CheckBoxIcon(*it);
 }
 
-void QtBoolPropertyManager::initializeProperty(QtProperty* property) { values_[property] = false; }
-void QtBoolPropertyManager::uninitializeProperty(QtProperty* property) { values_.remove(property); }
+void QtBoolPropertyManager::initializeProperty(QtProperty* property) {
+    values_[property] = false;
+}
+void QtBoolPropertyManager::uninitializeProperty(QtProperty* property) {
+    values_.remove(property);
+}
 
 // ---- shared numeric rules ----
 
@@ -92,7 +106,9 @@ T Clamp(T val, T minVal, T maxVal) {
 // ---- int ----
 
 QtIntPropertyManager::QtIntPropertyManager(QObject* parent) : QtAbstractPropertyManager(parent) {}
-QtIntPropertyManager::~QtIntPropertyManager() { clear(); }
+QtIntPropertyManager::~QtIntPropertyManager() {
+    clear();
+}
 
 int QtIntPropertyManager::value(const QtProperty* property) const {
     return values_.contains(property) ? values_[property].val : 0;
@@ -182,13 +198,19 @@ QString QtIntPropertyManager::valueText(const QtProperty* property) const {
     return it == values_.constEnd() ? QString() : QString::number(it->val);
 }
 
-void QtIntPropertyManager::initializeProperty(QtProperty* property) { values_[property] = Data(); }
-void QtIntPropertyManager::uninitializeProperty(QtProperty* property) { values_.remove(property); }
+void QtIntPropertyManager::initializeProperty(QtProperty* property) {
+    values_[property] = Data();
+}
+void QtIntPropertyManager::uninitializeProperty(QtProperty* property) {
+    values_.remove(property);
+}
 
 // ---- double ----
 
 QtDoublePropertyManager::QtDoublePropertyManager(QObject* parent) : QtAbstractPropertyManager(parent) {}
-QtDoublePropertyManager::~QtDoublePropertyManager() { clear(); }
+QtDoublePropertyManager::~QtDoublePropertyManager() {
+    clear();
+}
 
 double QtDoublePropertyManager::value(const QtProperty* property) const {
     return values_.contains(property) ? values_[property].val : 0.0;
@@ -301,15 +323,23 @@ QString QtDoublePropertyManager::valueText(const QtProperty* property) const {
     return it == values_.constEnd() ? QString() : QString::number(it->val, 'f', it->decimals);
 }
 
-void QtDoublePropertyManager::initializeProperty(QtProperty* property) { values_[property] = Data(); }
-void QtDoublePropertyManager::uninitializeProperty(QtProperty* property) { values_.remove(property); }
+void QtDoublePropertyManager::initializeProperty(QtProperty* property) {
+    values_[property] = Data();
+}
+void QtDoublePropertyManager::uninitializeProperty(QtProperty* property) {
+    values_.remove(property);
+}
 
 // ---- string ----
 
 QtStringPropertyManager::QtStringPropertyManager(QObject* parent) : QtAbstractPropertyManager(parent) {}
-QtStringPropertyManager::~QtStringPropertyManager() { clear(); }
+QtStringPropertyManager::~QtStringPropertyManager() {
+    clear();
+}
 
-QString QtStringPropertyManager::value(const QtProperty* property) const { return values_.value(property).val; }
+QString QtStringPropertyManager::value(const QtProperty* property) const {
+    return values_.value(property).val;
+}
 QRegExp QtStringPropertyManager::regExp(const QtProperty* property) const {
     return values_.contains(property) ? values_[property].regExp : QRegExp();
 }
@@ -336,14 +366,22 @@ void QtStringPropertyManager::setRegExp(QtProperty* property, const QRegExp& reg
     emit regExpChanged(property, regExp);
 }
 
-QString QtStringPropertyManager::valueText(const QtProperty* property) const { return value(property); }
-void QtStringPropertyManager::initializeProperty(QtProperty* property) { values_[property] = Data(); }
-void QtStringPropertyManager::uninitializeProperty(QtProperty* property) { values_.remove(property); }
+QString QtStringPropertyManager::valueText(const QtProperty* property) const {
+    return value(property);
+}
+void QtStringPropertyManager::initializeProperty(QtProperty* property) {
+    values_[property] = Data();
+}
+void QtStringPropertyManager::uninitializeProperty(QtProperty* property) {
+    values_.remove(property);
+}
 
 // ---- enum ----
 
 QtEnumPropertyManager::QtEnumPropertyManager(QObject* parent) : QtAbstractPropertyManager(parent) {}
-QtEnumPropertyManager::~QtEnumPropertyManager() { clear(); }
+QtEnumPropertyManager::~QtEnumPropertyManager() {
+    clear();
+}
 
 int QtEnumPropertyManager::value(const QtProperty* property) const {
     return values_.contains(property) ? values_[property].val : -1;
@@ -410,7 +448,11 @@ QIcon QtEnumPropertyManager::valueIcon(const QtProperty* property) const {
     return it == values_.constEnd() ? QIcon() : it->enumIcons.value(it->val);
 }
 
-void QtEnumPropertyManager::initializeProperty(QtProperty* property) { values_[property] = Data(); }
-void QtEnumPropertyManager::uninitializeProperty(QtProperty* property) { values_.remove(property); }
+void QtEnumPropertyManager::initializeProperty(QtProperty* property) {
+    values_[property] = Data();
+}
+void QtEnumPropertyManager::uninitializeProperty(QtProperty* property) {
+    values_.remove(property);
+}
 
 }  // namespace Quorvane::ui

@@ -1,5 +1,5 @@
-#include "propertybrowser/PropertyBrowserTestSupport.h"
 #include "propertybrowser/QtPropertyManagers.h"
+#include "propertybrowser/PropertyBrowserTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <QImage>
@@ -24,8 +24,9 @@ struct SignalLog {
         Watch(static_cast<QtAbstractPropertyManager*>(manager));
         QObject::connect(manager, &QtIntPropertyManager::valueChanged, &context,
                          [this](QtProperty*, int v) { lines << QString("value %1").arg(v); });
-        QObject::connect(manager, &QtIntPropertyManager::rangeChanged, &context,
-                         [this](QtProperty*, int a, int b) { lines << QString("range %1 %2").arg(a).arg(b); });
+        QObject::connect(
+            manager, &QtIntPropertyManager::rangeChanged, &context,
+            [this](QtProperty*, int a, int b) { lines << QString("range %1 %2").arg(a).arg(b); });
         QObject::connect(manager, &QtIntPropertyManager::singleStepChanged, &context,
                          [this](QtProperty*, int s) { lines << QString("step %1").arg(s); });
     }
@@ -33,8 +34,9 @@ struct SignalLog {
         Watch(static_cast<QtAbstractPropertyManager*>(manager));
         QObject::connect(manager, &QtDoublePropertyManager::valueChanged, &context,
                          [this](QtProperty*, double v) { lines << QString("value %1").arg(v); });
-        QObject::connect(manager, &QtDoublePropertyManager::rangeChanged, &context,
-                         [this](QtProperty*, double a, double b) { lines << QString("range %1 %2").arg(a).arg(b); });
+        QObject::connect(
+            manager, &QtDoublePropertyManager::rangeChanged, &context,
+            [this](QtProperty*, double a, double b) { lines << QString("range %1 %2").arg(a).arg(b); });
         QObject::connect(manager, &QtDoublePropertyManager::singleStepChanged, &context,
                          [this](QtProperty*, double s) { lines << QString("step %1").arg(s); });
         QObject::connect(manager, &QtDoublePropertyManager::decimalsChanged, &context,
@@ -59,33 +61,70 @@ struct IntCase {
 
 TEST(PropertyManagersTest, IntClampsAndSignalsInOrder) {
     const IntCase cases[] = {
-        {"fresh takes 5 unclamped", {}, [](auto& m, auto* p) { m.setValue(p, 5); }, {"changed", "value 5"}, 5,
-         -2147483647, 2147483647},
+        {"fresh takes 5 unclamped",
+         {},
+         [](auto& m, auto* p) { m.setValue(p, 5); },
+         {"changed", "value 5"},
+         5,
+         -2147483647,
+         2147483647},
         {"swapped range around the value",
          [](auto& m, auto* p) { m.setValue(p, 5); },
          [](auto& m, auto* p) { m.setRange(p, 10, 0); },
-         {"range 0 10"}, 5, 0, 10},
+         {"range 0 10"},
+         5,
+         0,
+         10},
         {"range above the value moves it",
          [](auto& m, auto* p) { m.setValue(p, 5); },
          [](auto& m, auto* p) { m.setRange(p, 7, 9); },
-         {"range 7 9", "changed", "value 7"}, 7, 7, 9},
+         {"range 7 9", "changed", "value 7"},
+         7,
+         7,
+         9},
         {"minimum over the maximum",
-         [](auto& m, auto* p) { m.setRange(p, 0, 10); m.setValue(p, 5); },
+         [](auto& m, auto* p) {
+             m.setRange(p, 0, 10);
+             m.setValue(p, 5);
+         },
          [](auto& m, auto* p) { m.setMinimum(p, 20); },
-         {"range 20 20", "changed", "value 20"}, 20, 20, 20},
+         {"range 20 20", "changed", "value 20"},
+         20,
+         20,
+         20},
         {"maximum under the minimum",
-         [](auto& m, auto* p) { m.setRange(p, 0, 10); m.setValue(p, 5); },
+         [](auto& m, auto* p) {
+             m.setRange(p, 0, 10);
+             m.setValue(p, 5);
+         },
          [](auto& m, auto* p) { m.setMaximum(p, -3); },
-         {"range -3 -3", "changed", "value -3"}, -3, -3, -3},
+         {"range -3 -3", "changed", "value -3"},
+         -3,
+         -3,
+         -3},
         {"clamped onto the old value",
-         [](auto& m, auto* p) { m.setRange(p, 0, 10); m.setValue(p, 10); },
+         [](auto& m, auto* p) {
+             m.setRange(p, 0, 10);
+             m.setValue(p, 10);
+         },
          [](auto& m, auto* p) { m.setValue(p, 12); },
-         {}, 10, 0, 10},
+         {},
+         10,
+         0,
+         10},
         {"same range swapped",
          [](auto& m, auto* p) { m.setRange(p, 0, 10); },
          [](auto& m, auto* p) { m.setRange(p, 10, 0); },
-         {}, 0, 0, 10},
-        {"negative step", {}, [](auto& m, auto* p) { m.setSingleStep(p, -3); }, {"step 0"}, 0, -2147483647,
+         {},
+         0,
+         0,
+         10},
+        {"negative step",
+         {},
+         [](auto& m, auto* p) { m.setSingleStep(p, -3); },
+         {"step 0"},
+         0,
+         -2147483647,
          2147483647},
     };
     for (const IntCase& c : cases) {
@@ -116,13 +155,30 @@ TEST(PropertyManagersTest, DoubleNanDecimalsAndText) {
     };
     const Case cases[] = {
         {"NaN lands on the minimum",
-         [](auto& m, auto* p) { m.setRange(p, -1.5, 4); m.setValue(p, std::nan("")); },
-         {"range -1.5 4", "changed", "value -1.5"}, -1.5, 2, "-1.50"},
-        {"decimals 20 gives 13", [](auto& m, auto* p) { m.setDecimals(p, 20); }, {"decimals 13"}, 0, 13,
+         [](auto& m, auto* p) {
+             m.setRange(p, -1.5, 4);
+             m.setValue(p, std::nan(""));
+         },
+         {"range -1.5 4", "changed", "value -1.5"},
+         -1.5,
+         2,
+         "-1.50"},
+        {"decimals 20 gives 13",
+         [](auto& m, auto* p) { m.setDecimals(p, 20); },
+         {"decimals 13"},
+         0,
+         13,
          "0.0000000000000"},
         {"decimals -1 gives 0", [](auto& m, auto* p) { m.setDecimals(p, -1); }, {"decimals 0"}, 0, 0, "0"},
-        {"fixed point at 3", [](auto& m, auto* p) { m.setDecimals(p, 3); m.setValue(p, 1.5); },
-         {"decimals 3", "changed", "value 1.5"}, 1.5, 3, "1.500"},
+        {"fixed point at 3",
+         [](auto& m, auto* p) {
+             m.setDecimals(p, 3);
+             m.setValue(p, 1.5);
+         },
+         {"decimals 3", "changed", "value 1.5"},
+         1.5,
+         3,
+         "1.500"},
         {"negative step", [](auto& m, auto* p) { m.setSingleStep(p, -3); }, {"step 0"}, 0, 2, "0.00"},
     };
     for (const Case& c : cases) {

@@ -58,7 +58,9 @@ void SetSliderBlocked(QSlider* slider, int minVal, int maxVal, int position) {
 QtIntSliderSpinBoxFactory::QtIntSliderSpinBoxFactory(QObject* parent)
     : QtAbstractEditorFactory(parent), registry_(std::make_unique<EditorRegistry<QSpinBox>>()) {}
 
-QtIntSliderSpinBoxFactory::~QtIntSliderSpinBoxFactory() { registry_->DeleteAll(); }
+QtIntSliderSpinBoxFactory::~QtIntSliderSpinBoxFactory() {
+    registry_->DeleteAll();
+}
 
 void QtIntSliderSpinBoxFactory::connectPropertyManager(QtIntPropertyManager* manager) {
     ConnectPairs(manager, this, kIntManagerPairs);
@@ -178,14 +180,18 @@ void QtIntSliderSpinBoxFactory::slotSliderReleasedValue() {
     manager->setValue(property, position);
 }
 
-void QtIntSliderSpinBoxFactory::slotEditorDestroyed(QObject* object) { registry_->slotEditorDestroyed(object); }
+void QtIntSliderSpinBoxFactory::slotEditorDestroyed(QObject* object) {
+    registry_->slotEditorDestroyed(object);
+}
 
 // ---- real slider and spin box ----
 
 QtDoubleSliderSpinBoxFactory::QtDoubleSliderSpinBoxFactory(QObject* parent)
     : QtAbstractEditorFactory(parent), registry_(std::make_unique<EditorRegistry<QDoubleSpinBox>>()) {}
 
-QtDoubleSliderSpinBoxFactory::~QtDoubleSliderSpinBoxFactory() { registry_->DeleteAll(); }
+QtDoubleSliderSpinBoxFactory::~QtDoubleSliderSpinBoxFactory() {
+    registry_->DeleteAll();
+}
 
 int QtDoubleSliderSpinBoxFactory::SliderPosition(double value, int decimals) {
     return SaturateToInt(std::trunc(value * std::pow(10.0, decimals)));
@@ -335,7 +341,9 @@ void QtDoubleSliderSpinBoxFactory::slotSliderReleasedValue() {
     manager->setValue(property, value);
 }
 
-void QtDoubleSliderSpinBoxFactory::slotEditorDestroyed(QObject* object) { registry_->slotEditorDestroyed(object); }
+void QtDoubleSliderSpinBoxFactory::slotEditorDestroyed(QObject* object) {
+    registry_->slotEditorDestroyed(object);
+}
 
 // ---- slider and line edit ----
 
@@ -366,8 +374,8 @@ public:
         QValidator* validator = nullptr;
         if (thousandths_) {
             lineEdit->setText(QString::number(value / 1000.0, 'g', 6));
-            validator = new QDoubleValidator(manager->minimum(property) / 1000.0, manager->maximum(property) / 1000.0,
-                                             3, factory);
+            validator = new QDoubleValidator(manager->minimum(property) / 1000.0,
+                                             manager->maximum(property) / 1000.0, 3, factory);
         } else {
             lineEdit->setText(QString::number(value));
             validator = new QIntValidator(manager->minimum(property), manager->maximum(property), factory);
@@ -376,7 +384,8 @@ public:
         validators_[lineEdit] = validator;
         const bool thousandths = thousandths_;
         QObject::connect(slider, &QSlider::valueChanged, lineEdit, [lineEdit, thousandths](int position) {
-            lineEdit->setText(thousandths ? QString::number(position / 1000.0, 'f', 3) : QString::number(position));
+            lineEdit->setText(thousandths ? QString::number(position / 1000.0, 'f', 3)
+                                          : QString::number(position));
         });
         ConnectChecked(lineEdit, SIGNAL(returnPressed()), factory, SLOT(slotSetValue()));
         ConnectChecked(slider, SIGNAL(sliderReleased()), factory, SLOT(slotSetValue()));
@@ -424,7 +433,8 @@ public:
             return std::nullopt;
         }
         // Doubles keep every int exactly; thousandths are rounded, not cut.
-        const int value = thousandths_ ? SaturateToInt(std::round(number * 1000.0)) : SaturateToInt(std::trunc(number));
+        const int value =
+            thousandths_ ? SaturateToInt(std::round(number * 1000.0)) : SaturateToInt(std::trunc(number));
         QtProperty* property = registry.PropertyOf(slider);
         if (property == nullptr) {
             return std::nullopt;
@@ -466,40 +476,44 @@ private:
     QMap<QLineEdit*, QValidator*> validators_;
 };
 
-#define QUORVANE_SLIDER_LINE_EDIT_FACTORY(Factory, thousandths)                                                 \
-    Factory::Factory(QObject* parent)                                                                           \
-        : QtAbstractEditorFactory(parent), editors_(std::make_unique<SliderLineEditEditors>(thousandths)) {}    \
-    Factory::~Factory() { editors_->registry.DeleteAll(); }                                                     \
-    void Factory::connectPropertyManager(QtIntPropertyManager* manager) {                                       \
-        ConnectPairs(manager, this, kIntManagerPairs);                                                          \
-    }                                                                                                           \
-    void Factory::disconnectPropertyManager(QtIntPropertyManager* manager) {                                    \
-        DisconnectPairs(manager, this, kIntManagerPairs);                                                       \
-    }                                                                                                           \
-    QWidget* Factory::createEditor(QtIntPropertyManager* manager, QtProperty* property, QWidget* parent) {      \
-        return editors_->Create(this, manager, property, parent);                                               \
-    }                                                                                                           \
-    void Factory::slotPropertyChanged(QtProperty* property, int value) {                                        \
-        editors_->OnPropertyChanged(property, value);                                                           \
-    }                                                                                                           \
-    void Factory::slotRangeChanged(QtProperty* property, int minVal, int maxVal) {                              \
-        if (QtIntPropertyManager* manager = propertyManager(property)) {                                        \
-            editors_->OnRangeChanged(property, minVal, maxVal, manager->value(property));                       \
-        }                                                                                                       \
-    }                                                                                                           \
-    void Factory::slotSingleStepChanged(QtProperty* property, int step) {                                       \
-        editors_->OnSingleStepChanged(property, step);                                                          \
-    }                                                                                                           \
-    void Factory::slotSetValue() {                                                                              \
-        const auto commit = editors_->Commit(sender());                                                         \
-        if (!commit) {                                                                                          \
-            return;                                                                                             \
-        }                                                                                                       \
-        if (QtIntPropertyManager* manager = propertyManager(commit->first)) {                                   \
-            manager->setValue(commit->first, commit->second);                                                   \
-        }                                                                                                       \
-    }                                                                                                           \
-    void Factory::slotEditorDestroyed(QObject* object) { editors_->OnDestroyed(object); }
+#define QUORVANE_SLIDER_LINE_EDIT_FACTORY(Factory, thousandths)                                              \
+    Factory::Factory(QObject* parent)                                                                        \
+        : QtAbstractEditorFactory(parent), editors_(std::make_unique<SliderLineEditEditors>(thousandths)) {} \
+    Factory::~Factory() {                                                                                    \
+        editors_->registry.DeleteAll();                                                                      \
+    }                                                                                                        \
+    void Factory::connectPropertyManager(QtIntPropertyManager* manager) {                                    \
+        ConnectPairs(manager, this, kIntManagerPairs);                                                       \
+    }                                                                                                        \
+    void Factory::disconnectPropertyManager(QtIntPropertyManager* manager) {                                 \
+        DisconnectPairs(manager, this, kIntManagerPairs);                                                    \
+    }                                                                                                        \
+    QWidget* Factory::createEditor(QtIntPropertyManager* manager, QtProperty* property, QWidget* parent) {   \
+        return editors_->Create(this, manager, property, parent);                                            \
+    }                                                                                                        \
+    void Factory::slotPropertyChanged(QtProperty* property, int value) {                                     \
+        editors_->OnPropertyChanged(property, value);                                                        \
+    }                                                                                                        \
+    void Factory::slotRangeChanged(QtProperty* property, int minVal, int maxVal) {                           \
+        if (QtIntPropertyManager* manager = propertyManager(property)) {                                     \
+            editors_->OnRangeChanged(property, minVal, maxVal, manager->value(property));                    \
+        }                                                                                                    \
+    }                                                                                                        \
+    void Factory::slotSingleStepChanged(QtProperty* property, int step) {                                    \
+        editors_->OnSingleStepChanged(property, step);                                                       \
+    }                                                                                                        \
+    void Factory::slotSetValue() {                                                                           \
+        const auto commit = editors_->Commit(sender());                                                      \
+        if (!commit) {                                                                                       \
+            return;                                                                                          \
+        }                                                                                                    \
+        if (QtIntPropertyManager* manager = propertyManager(commit->first)) {                                \
+            manager->setValue(commit->first, commit->second);                                                \
+        }                                                                                                    \
+    }                                                                                                        \
+    void Factory::slotEditorDestroyed(QObject* object) {                                                     \
+        editors_->OnDestroyed(object);                                                                       \
+    }
 
 QUORVANE_SLIDER_LINE_EDIT_FACTORY(QtSliderFactory, false)
 QUORVANE_SLIDER_LINE_EDIT_FACTORY(QtDoubleSliderFactory, true)

@@ -1,5 +1,5 @@
-#include "propertybrowser/PropertyBrowserTestSupport.h"
 #include "propertybrowser/QtSliderFactories.h"
+#include "propertybrowser/PropertyBrowserTestSupport.h"
 #include "propertybrowser/ValueWidgetProvider.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +62,9 @@ QPoint HandleCentre(QSlider* slider) {
     option.maximum = slider->maximum();
     option.sliderPosition = slider->sliderPosition();
     option.sliderValue = slider->value();
-    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
+    return slider->style()
+        ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
+        .center();
 }
 
 TEST(SliderFactoriesTest, IntSliderDragShowsAndReleaseCommitsOnce) {

@@ -19,7 +19,9 @@ ValueWidgetProvider::SliderMaker& CurrentSliderMaker() {
 
 }  // namespace
 
-QSpinBox* ValueWidgetProvider::MakeSpinBox(QWidget* parent) { return new QSpinBox(parent); }
+QSpinBox* ValueWidgetProvider::MakeSpinBox(QWidget* parent) {
+    return new QSpinBox(parent);
+}
 
 QDoubleSpinBox* ValueWidgetProvider::MakeDoubleSpinBox(QWidget* parent) {
     auto* spinBox = new QDoubleSpinBox(parent);
@@ -45,6 +47,8 @@ QSlider* ValueWidgetProvider::MakeSlider(QWidget* parent) {
 ValueWidgetProvider::SliderOverride::SliderOverride(SliderMaker maker)
     : previous_(std::exchange(CurrentSliderMaker(), std::move(maker))) {}
 
-ValueWidgetProvider::SliderOverride::~SliderOverride() { CurrentSliderMaker() = std::move(previous_); }
+ValueWidgetProvider::SliderOverride::~SliderOverride() {
+    CurrentSliderMaker() = std::move(previous_);
+}
 
 }  // namespace Quorvane::ui
