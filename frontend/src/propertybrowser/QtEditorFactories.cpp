@@ -2,6 +2,7 @@
 
 #include "propertybrowser/FactoryConnections.h"
 #include "propertybrowser/QtBoolEdit.h"
+#include "propertybrowser/SpinBoxEditors.h"
 #include "propertybrowser/ValueWidgetProvider.h"
 
 #include <QAbstractItemView>
@@ -109,21 +110,13 @@ QWidget* QtSpinBoxFactory::createEditor(QtIntPropertyManager* manager, QtPropert
                                         QWidget* parent) {
     QSpinBox* editor = ValueWidgetProvider::MakeSpinBox(parent);
     registry_->registerEditor(this, property, editor);
-    editor->setSingleStep(manager->singleStep(property));
-    editor->setRange(manager->minimum(property), manager->maximum(property));
-    editor->setValue(manager->value(property));
-    editor->setKeyboardTracking(false);
+    spin_box_editors::SetUp(editor, manager, property);
     ConnectChecked(editor, SIGNAL(valueChanged(int)), this, SLOT(slotSetValue(int)));
     return Container(parent, editor, 1, false);
 }
 
 void QtSpinBoxFactory::slotPropertyChanged(QtProperty* property, int value) {
-    for (QSpinBox* editor : registry_->EditorsOf(property)) {
-        if (editor->value() != value) {
-            const QSignalBlocker blocker(editor);
-            editor->setValue(value);
-        }
-    }
+    spin_box_editors::ShowValue(registry_->EditorsOf(property), value);
 }
 
 void QtSpinBoxFactory::slotRangeChanged(QtProperty* property, int minVal, int maxVal) {
@@ -134,18 +127,11 @@ void QtSpinBoxFactory::slotRangeChanged(QtProperty* property, int minVal, int ma
     if (manager == nullptr) {
         return;
     }
-    for (QSpinBox* editor : registry_->EditorsOf(property)) {
-        const QSignalBlocker blocker(editor);
-        editor->setRange(minVal, maxVal);
-        editor->setValue(manager->value(property));
-    }
+    spin_box_editors::ShowRange(registry_->EditorsOf(property), minVal, maxVal, manager->value(property));
 }
 
 void QtSpinBoxFactory::slotSingleStepChanged(QtProperty* property, int step) {
-    for (QSpinBox* editor : registry_->EditorsOf(property)) {
-        const QSignalBlocker blocker(editor);
-        editor->setSingleStep(step);
-    }
+    spin_box_editors::ShowSingleStep(registry_->EditorsOf(property), step);
 }
 
 void QtSpinBoxFactory::slotSetValue(int value) {
@@ -176,22 +162,13 @@ QWidget* QtDoubleSpinBoxFactory::createEditor(QtDoublePropertyManager* manager, 
                                               QWidget* parent) {
     QDoubleSpinBox* editor = ValueWidgetProvider::MakeDoubleSpinBox(parent);
     registry_->registerEditor(this, property, editor);
-    editor->setSingleStep(manager->singleStep(property));
-    editor->setDecimals(manager->decimals(property));
-    editor->setRange(manager->minimum(property), manager->maximum(property));
-    editor->setValue(manager->value(property));
-    editor->setKeyboardTracking(false);
+    spin_box_editors::SetUp(editor, manager, property);
     ConnectChecked(editor, SIGNAL(valueChanged(double)), this, SLOT(slotSetValue(double)));
     return Container(parent, editor, 1, false);
 }
 
 void QtDoubleSpinBoxFactory::slotPropertyChanged(QtProperty* property, double value) {
-    for (QDoubleSpinBox* editor : registry_->EditorsOf(property)) {
-        if (!(editor->value() == value)) {
-            const QSignalBlocker blocker(editor);
-            editor->setValue(value);
-        }
-    }
+    spin_box_editors::ShowValue(registry_->EditorsOf(property), value);
 }
 
 void QtDoubleSpinBoxFactory::slotRangeChanged(QtProperty* property, double minVal, double maxVal) {
@@ -202,18 +179,11 @@ void QtDoubleSpinBoxFactory::slotRangeChanged(QtProperty* property, double minVa
     if (manager == nullptr) {
         return;
     }
-    for (QDoubleSpinBox* editor : registry_->EditorsOf(property)) {
-        const QSignalBlocker blocker(editor);
-        editor->setRange(minVal, maxVal);
-        editor->setValue(manager->value(property));
-    }
+    spin_box_editors::ShowRange(registry_->EditorsOf(property), minVal, maxVal, manager->value(property));
 }
 
 void QtDoubleSpinBoxFactory::slotSingleStepChanged(QtProperty* property, double step) {
-    for (QDoubleSpinBox* editor : registry_->EditorsOf(property)) {
-        const QSignalBlocker blocker(editor);
-        editor->setSingleStep(step);
-    }
+    spin_box_editors::ShowSingleStep(registry_->EditorsOf(property), step);
 }
 
 void QtDoubleSpinBoxFactory::slotDecimalsChanged(QtProperty* property, int prec) {
@@ -224,11 +194,7 @@ void QtDoubleSpinBoxFactory::slotDecimalsChanged(QtProperty* property, int prec)
     if (manager == nullptr) {
         return;
     }
-    for (QDoubleSpinBox* editor : registry_->EditorsOf(property)) {
-        const QSignalBlocker blocker(editor);
-        editor->setDecimals(prec);
-        editor->setValue(manager->value(property));
-    }
+    spin_box_editors::ShowDecimals(registry_->EditorsOf(property), prec, manager->value(property));
 }
 
 void QtDoubleSpinBoxFactory::slotSetValue(double value) {

@@ -8,6 +8,7 @@
 #include <QStyleOptionButton>
 
 #include <algorithm>
+#include <utility>
 
 namespace Quorvane::ui {
 
@@ -94,156 +95,34 @@ void QtBoolPropertyManager::uninitializeProperty(QtProperty* property) {
 
 namespace {
 
-// Clamp as the managers do: a NaN lands on the minimum.
+// The rules of the integer and real managers: clamp into the range (a NaN
+// lands on the minimum), compare exactly, and signal after the record holds
+// the new state.
 template <class T>
 T Clamp(T val, T minVal, T maxVal) {
     const T t = val > maxVal ? maxVal : val;
     return t > minVal ? t : minVal;
 }
 
-}  // namespace
-
-// ---- int ----
-
-QtIntPropertyManager::QtIntPropertyManager(QObject* parent) : QtAbstractPropertyManager(parent) {}
-QtIntPropertyManager::~QtIntPropertyManager() {
-    clear();
-}
-
-int QtIntPropertyManager::value(const QtProperty* property) const {
-    return values_.contains(property) ? values_[property].val : 0;
-}
-int QtIntPropertyManager::minimum(const QtProperty* property) const {
-    return values_.contains(property) ? values_[property].minVal : 0;
-}
-int QtIntPropertyManager::maximum(const QtProperty* property) const {
-    return values_.contains(property) ? values_[property].maxVal : 0;
-}
-int QtIntPropertyManager::singleStep(const QtProperty* property) const {
-    return values_.contains(property) ? values_[property].singleStep : 0;
-}
-
-void QtIntPropertyManager::setValue(QtProperty* property, int val) {
-    auto it = values_.find(property);
-    if (it == values_.end() || it->val == val) {
+template <class Manager, class Data, class T>
+void SetValueRule(Manager* manager, QMap<const QtProperty*, Data>& values, QtProperty* property, T val) {
+    auto it = values.find(property);
+    if (it == values.end() || it->val == val) {
         return;
     }
-    const int old = it->val;
+    const T old = it->val;
     it->val = Clamp(val, it->minVal, it->maxVal);
     if (it->val == old) {
         return;
     }
-    emit propertyChanged(property);
-    emit valueChanged(property, it->val);
+    const T stored = it->val;
+    emit manager->propertyChanged(property);
+    emit manager->valueChanged(property, stored);
 }
 
-void QtIntPropertyManager::SetBounds(QtProperty* property, Data& data, int minVal, int maxVal) {
-    const int old = data.val;
-    data.minVal = minVal;
-    data.maxVal = maxVal;
-    data.val = Clamp(data.val, minVal, maxVal);
-    const int val = data.val;
-    emit rangeChanged(property, minVal, maxVal);
-    if (val != old) {
-        emit propertyChanged(property);
-        emit valueChanged(property, val);
-    }
-}
-
-void QtIntPropertyManager::setMinimum(QtProperty* property, int minVal) {
-    auto it = values_.find(property);
-    if (it == values_.end() || it->minVal == minVal) {
-        return;
-    }
-    SetBounds(property, *it, minVal, std::max(it->maxVal, minVal));
-}
-
-void QtIntPropertyManager::setMaximum(QtProperty* property, int maxVal) {
-    auto it = values_.find(property);
-    if (it == values_.end() || it->maxVal == maxVal) {
-        return;
-    }
-    SetBounds(property, *it, std::min(it->minVal, maxVal), maxVal);
-}
-
-void QtIntPropertyManager::setRange(QtProperty* property, int minVal, int maxVal) {
-    auto it = values_.find(property);
-    if (it == values_.end()) {
-        return;
-    }
-    if (maxVal < minVal) {
-        std::swap(minVal, maxVal);
-    }
-    if (it->minVal == minVal && it->maxVal == maxVal) {
-        return;
-    }
-    SetBounds(property, *it, minVal, maxVal);
-}
-
-void QtIntPropertyManager::setSingleStep(QtProperty* property, int step) {
-    auto it = values_.find(property);
-    if (it == values_.end()) {
-        return;
-    }
-    step = std::max(step, 0);
-    if (it->singleStep == step) {
-        return;
-    }
-    it->singleStep = step;
-    emit singleStepChanged(property, step);
-}
-
-QString QtIntPropertyManager::valueText(const QtProperty* property) const {
-    auto it = values_.constFind(property);
-    return it == values_.constEnd() ? QString() : QString::number(it->val);
-}
-
-void QtIntPropertyManager::initializeProperty(QtProperty* property) {
-    values_[property] = Data();
-}
-void QtIntPropertyManager::uninitializeProperty(QtProperty* property) {
-    values_.remove(property);
-}
-
-// ---- double ----
-
-QtDoublePropertyManager::QtDoublePropertyManager(QObject* parent) : QtAbstractPropertyManager(parent) {}
-QtDoublePropertyManager::~QtDoublePropertyManager() {
-    clear();
-}
-
-double QtDoublePropertyManager::value(const QtProperty* property) const {
-    return values_.contains(property) ? values_[property].val : 0.0;
-}
-double QtDoublePropertyManager::minimum(const QtProperty* property) const {
-    return values_.contains(property) ? values_[property].minVal : 0.0;
-}
-double QtDoublePropertyManager::maximum(const QtProperty* property) const {
-    return values_.contains(property) ? values_[property].maxVal : 0.0;
-}
-double QtDoublePropertyManager::singleStep(const QtProperty* property) const {
-    return values_.contains(property) ? values_[property].singleStep : 0.0;
-}
-int QtDoublePropertyManager::decimals(const QtProperty* property) const {
-    return values_.contains(property) ? values_[property].decimals : 0;
-}
-
-void QtDoublePropertyManager::setValue(QtProperty* property, double val) {
-    auto it = values_.find(property);
-    if (it == values_.end() || it->val == val) {
-        return;
-    }
-    const double old = it->val;
-    it->val = Clamp(val, it->minVal, it->maxVal);
-    if (it->val == old) {
-        return;
-    }
-    emit propertyChanged(property);
-    emit valueChanged(property, it->val);
-}
-
-void QtDoublePropertyManager::SetBounds(QtProperty* property, Data& data, double minVal, double maxVal) {
-    const double old = data.val;
+template <class Manager, class Data, class T>
+void SetBoundsRule(Manager* manager, Data& data, QtProperty* property, T minVal, T maxVal) {
+    const T old = data.val;
     data.minVal = minVal;
     data.maxVal = maxVal;
     if (data.val < minVal) {
@@ -252,33 +131,37 @@ void QtDoublePropertyManager::SetBounds(QtProperty* property, Data& data, double
     if (data.val > maxVal) {
         data.val = maxVal;
     }
-    const double val = data.val;
-    emit rangeChanged(property, minVal, maxVal);
+    const T val = data.val;
+    emit manager->rangeChanged(property, minVal, maxVal);
     if (!(val == old)) {
-        emit propertyChanged(property);
-        emit valueChanged(property, val);
+        emit manager->propertyChanged(property);
+        emit manager->valueChanged(property, val);
     }
 }
 
-void QtDoublePropertyManager::setMinimum(QtProperty* property, double minVal) {
-    auto it = values_.find(property);
-    if (it == values_.end() || it->minVal == minVal) {
+template <class Manager, class Data, class T>
+void SetMinimumRule(Manager* manager, QMap<const QtProperty*, Data>& values, QtProperty* property, T minVal) {
+    auto it = values.find(property);
+    if (it == values.end() || it->minVal == minVal) {
         return;
     }
-    SetBounds(property, *it, minVal, it->maxVal < minVal ? minVal : it->maxVal);
+    SetBoundsRule(manager, *it, property, minVal, it->maxVal < minVal ? minVal : it->maxVal);
 }
 
-void QtDoublePropertyManager::setMaximum(QtProperty* property, double maxVal) {
-    auto it = values_.find(property);
-    if (it == values_.end() || it->maxVal == maxVal) {
+template <class Manager, class Data, class T>
+void SetMaximumRule(Manager* manager, QMap<const QtProperty*, Data>& values, QtProperty* property, T maxVal) {
+    auto it = values.find(property);
+    if (it == values.end() || it->maxVal == maxVal) {
         return;
     }
-    SetBounds(property, *it, it->minVal > maxVal ? maxVal : it->minVal, maxVal);
+    SetBoundsRule(manager, *it, property, it->minVal > maxVal ? maxVal : it->minVal, maxVal);
 }
 
-void QtDoublePropertyManager::setRange(QtProperty* property, double minVal, double maxVal) {
-    auto it = values_.find(property);
-    if (it == values_.end()) {
+template <class Manager, class Data, class T>
+void SetRangeRule(Manager* manager, QMap<const QtProperty*, Data>& values, QtProperty* property, T minVal,
+                  T maxVal) {
+    auto it = values.find(property);
+    if (it == values.end()) {
         return;
     }
     if (maxVal < minVal) {
@@ -287,12 +170,13 @@ void QtDoublePropertyManager::setRange(QtProperty* property, double minVal, doub
     if (it->minVal == minVal && it->maxVal == maxVal) {
         return;
     }
-    SetBounds(property, *it, minVal, maxVal);
+    SetBoundsRule(manager, *it, property, minVal, maxVal);
 }
 
-void QtDoublePropertyManager::setSingleStep(QtProperty* property, double step) {
-    auto it = values_.find(property);
-    if (it == values_.end()) {
+template <class Manager, class Data, class T>
+void SetSingleStepRule(Manager* manager, QMap<const QtProperty*, Data>& values, QtProperty* property, T step) {
+    auto it = values.find(property);
+    if (it == values.end()) {
         return;
     }
     if (step < 0) {
@@ -302,7 +186,92 @@ void QtDoublePropertyManager::setSingleStep(QtProperty* property, double step) {
         return;
     }
     it->singleStep = step;
-    emit singleStepChanged(property, step);
+    emit manager->singleStepChanged(property, step);
+}
+
+// A field of a property's record, or the neutral value for a foreign property.
+template <class Data, class Field>
+Field FieldOf(const QMap<const QtProperty*, Data>& values, const QtProperty* property, Field Data::*field,
+              Field neutral) {
+    auto it = values.constFind(property);
+    return it == values.constEnd() ? neutral : (*it).*field;
+}
+
+}  // namespace
+
+// ---- int ----
+
+QtIntPropertyManager::QtIntPropertyManager(QObject* parent) : QtAbstractPropertyManager(parent) {}
+QtIntPropertyManager::~QtIntPropertyManager() { clear(); }
+
+int QtIntPropertyManager::value(const QtProperty* property) const { return FieldOf(values_, property, &Data::val, 0); }
+int QtIntPropertyManager::minimum(const QtProperty* property) const {
+    return FieldOf(values_, property, &Data::minVal, 0);
+}
+int QtIntPropertyManager::maximum(const QtProperty* property) const {
+    return FieldOf(values_, property, &Data::maxVal, 0);
+}
+int QtIntPropertyManager::singleStep(const QtProperty* property) const {
+    return FieldOf(values_, property, &Data::singleStep, 0);
+}
+
+void QtIntPropertyManager::setValue(QtProperty* property, int val) { SetValueRule(this, values_, property, val); }
+void QtIntPropertyManager::setMinimum(QtProperty* property, int minVal) {
+    SetMinimumRule(this, values_, property, minVal);
+}
+void QtIntPropertyManager::setMaximum(QtProperty* property, int maxVal) {
+    SetMaximumRule(this, values_, property, maxVal);
+}
+void QtIntPropertyManager::setRange(QtProperty* property, int minVal, int maxVal) {
+    SetRangeRule(this, values_, property, minVal, maxVal);
+}
+void QtIntPropertyManager::setSingleStep(QtProperty* property, int step) {
+    SetSingleStepRule(this, values_, property, step);
+}
+
+QString QtIntPropertyManager::valueText(const QtProperty* property) const {
+    auto it = values_.constFind(property);
+    return it == values_.constEnd() ? QString() : QString::number(it->val);
+}
+
+void QtIntPropertyManager::initializeProperty(QtProperty* property) { values_[property] = Data(); }
+void QtIntPropertyManager::uninitializeProperty(QtProperty* property) { values_.remove(property); }
+
+// ---- double ----
+
+QtDoublePropertyManager::QtDoublePropertyManager(QObject* parent) : QtAbstractPropertyManager(parent) {}
+QtDoublePropertyManager::~QtDoublePropertyManager() { clear(); }
+
+double QtDoublePropertyManager::value(const QtProperty* property) const {
+    return FieldOf(values_, property, &Data::val, 0.0);
+}
+double QtDoublePropertyManager::minimum(const QtProperty* property) const {
+    return FieldOf(values_, property, &Data::minVal, 0.0);
+}
+double QtDoublePropertyManager::maximum(const QtProperty* property) const {
+    return FieldOf(values_, property, &Data::maxVal, 0.0);
+}
+double QtDoublePropertyManager::singleStep(const QtProperty* property) const {
+    return FieldOf(values_, property, &Data::singleStep, 0.0);
+}
+int QtDoublePropertyManager::decimals(const QtProperty* property) const {
+    return FieldOf(values_, property, &Data::decimals, 0);
+}
+
+void QtDoublePropertyManager::setValue(QtProperty* property, double val) {
+    SetValueRule(this, values_, property, val);
+}
+void QtDoublePropertyManager::setMinimum(QtProperty* property, double minVal) {
+    SetMinimumRule(this, values_, property, minVal);
+}
+void QtDoublePropertyManager::setMaximum(QtProperty* property, double maxVal) {
+    SetMaximumRule(this, values_, property, maxVal);
+}
+void QtDoublePropertyManager::setRange(QtProperty* property, double minVal, double maxVal) {
+    SetRangeRule(this, values_, property, minVal, maxVal);
+}
+void QtDoublePropertyManager::setSingleStep(QtProperty* property, double step) {
+    SetSingleStepRule(this, values_, property, step);
 }
 
 void QtDoublePropertyManager::setDecimals(QtProperty* property, int prec) {
@@ -323,12 +292,8 @@ QString QtDoublePropertyManager::valueText(const QtProperty* property) const {
     return it == values_.constEnd() ? QString() : QString::number(it->val, 'f', it->decimals);
 }
 
-void QtDoublePropertyManager::initializeProperty(QtProperty* property) {
-    values_[property] = Data();
-}
-void QtDoublePropertyManager::uninitializeProperty(QtProperty* property) {
-    values_.remove(property);
-}
+void QtDoublePropertyManager::initializeProperty(QtProperty* property) { values_[property] = Data(); }
+void QtDoublePropertyManager::uninitializeProperty(QtProperty* property) { values_.remove(property); }
 
 // ---- string ----
 

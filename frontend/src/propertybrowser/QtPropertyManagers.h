@@ -86,7 +86,6 @@ private:
         int maxVal = 2147483647;
         int singleStep = 1;
     };
-    void SetBounds(QtProperty* property, Data& data, int minVal, int maxVal);
     QMap<const QtProperty*, Data> values_;
 };
 
@@ -130,7 +129,6 @@ private:
         double singleStep = 1.0;
         int decimals = 2;
     };
-    void SetBounds(QtProperty* property, Data& data, double minVal, double maxVal);
     QMap<const QtProperty*, Data> values_;
 };
 

@@ -1,6 +1,7 @@
 #include "propertybrowser/QtSliderFactories.h"
 
 #include "propertybrowser/FactoryConnections.h"
+#include "propertybrowser/SpinBoxEditors.h"
 #include "propertybrowser/ValueWidgetProvider.h"
 
 #include <QDoubleSpinBox>
@@ -78,10 +79,7 @@ QWidget* QtIntSliderSpinBoxFactory::createEditor(QtIntPropertyManager* manager, 
     sliderToSpinBox_[slider] = spinBox;
     connect(slider, &QObject::destroyed, this, [this, slider] { sliderToSpinBox_.remove(slider); });
     QWidget* container = SliderContainer(parent, slider, spinBox, true);
-    spinBox->setSingleStep(manager->singleStep(property));
-    spinBox->setRange(manager->minimum(property), manager->maximum(property));
-    spinBox->setValue(manager->value(property));
-    spinBox->setKeyboardTracking(false);
+    spin_box_editors::SetUp(spinBox, manager, property);
     slider->setRange(manager->minimum(property), manager->maximum(property));
     slider->setValue(manager->value(property));
     ConnectChecked(slider, SIGNAL(valueChanged(int)), this, SLOT(slotSliderChangedValue(int)));
@@ -106,12 +104,7 @@ void QtIntSliderSpinBoxFactory::MoveSliders(QtProperty* property) {
 }
 
 void QtIntSliderSpinBoxFactory::slotPropertyChanged(QtProperty* property, int value) {
-    for (QSpinBox* editor : registry_->EditorsOf(property)) {
-        if (editor->value() != value) {
-            const QSignalBlocker blocker(editor);
-            editor->setValue(value);
-        }
-    }
+    spin_box_editors::ShowValue(registry_->EditorsOf(property), value);
     MoveSliders(property);
 }
 
@@ -123,11 +116,7 @@ void QtIntSliderSpinBoxFactory::slotRangeChanged(QtProperty* property, int minVa
     if (manager == nullptr) {
         return;
     }
-    for (QSpinBox* editor : registry_->EditorsOf(property)) {
-        const QSignalBlocker blocker(editor);
-        editor->setRange(minVal, maxVal);
-        editor->setValue(manager->value(property));
-    }
+    spin_box_editors::ShowRange(registry_->EditorsOf(property), minVal, maxVal, manager->value(property));
     MoveSliders(property);
 }
 
@@ -135,10 +124,7 @@ void QtIntSliderSpinBoxFactory::slotSingleStepChanged(QtProperty* property, int 
     if (propertyManager(property) == nullptr) {
         return;
     }
-    for (QSpinBox* editor : registry_->EditorsOf(property)) {
-        const QSignalBlocker blocker(editor);
-        editor->setSingleStep(step);
-    }
+    spin_box_editors::ShowSingleStep(registry_->EditorsOf(property), step);
 }
 
 void QtIntSliderSpinBoxFactory::slotSetValue(int value) {
@@ -216,11 +202,7 @@ QWidget* QtDoubleSliderSpinBoxFactory::createEditor(QtDoublePropertyManager* man
     connect(slider, &QObject::destroyed, this, [this, slider] { sliderToSpinBox_.remove(slider); });
     connect(spinBox, &QObject::destroyed, this, [this, spinBox] { spinBoxDecimals_.remove(spinBox); });
     QWidget* container = SliderContainer(parent, slider, spinBox, true);
-    spinBox->setSingleStep(manager->singleStep(property));
-    spinBox->setDecimals(decimals);
-    spinBox->setRange(manager->minimum(property), manager->maximum(property));
-    spinBox->setValue(manager->value(property));
-    spinBox->setKeyboardTracking(false);
+    spin_box_editors::SetUp(spinBox, manager, property);
     slider->setRange(SliderPosition(manager->minimum(property), decimals),
                      SliderPosition(manager->maximum(property), decimals));
     slider->setValue(SliderPosition(manager->value(property), decimals));
@@ -249,12 +231,7 @@ void QtDoubleSliderSpinBoxFactory::MoveSliders(QtProperty* property) {
 }
 
 void QtDoubleSliderSpinBoxFactory::slotPropertyChanged(QtProperty* property, double value) {
-    for (QDoubleSpinBox* editor : registry_->EditorsOf(property)) {
-        if (!(editor->value() == value)) {
-            const QSignalBlocker blocker(editor);
-            editor->setValue(value);
-        }
-    }
+    spin_box_editors::ShowValue(registry_->EditorsOf(property), value);
     MoveSliders(property);
 }
 
@@ -266,11 +243,7 @@ void QtDoubleSliderSpinBoxFactory::slotRangeChanged(QtProperty* property, double
     if (manager == nullptr) {
         return;
     }
-    for (QDoubleSpinBox* editor : registry_->EditorsOf(property)) {
-        const QSignalBlocker blocker(editor);
-        editor->setRange(minVal, maxVal);
-        editor->setValue(manager->value(property));
-    }
+    spin_box_editors::ShowRange(registry_->EditorsOf(property), minVal, maxVal, manager->value(property));
     MoveSliders(property);
 }
 
@@ -278,10 +251,7 @@ void QtDoubleSliderSpinBoxFactory::slotSingleStepChanged(QtProperty* property, d
     if (propertyManager(property) == nullptr) {
         return;
     }
-    for (QDoubleSpinBox* editor : registry_->EditorsOf(property)) {
-        const QSignalBlocker blocker(editor);
-        editor->setSingleStep(step);
-    }
+    spin_box_editors::ShowSingleStep(registry_->EditorsOf(property), step);
 }
 
 void QtDoubleSliderSpinBoxFactory::slotDecimalsChanged(QtProperty* property, int prec) {
@@ -292,11 +262,7 @@ void QtDoubleSliderSpinBoxFactory::slotDecimalsChanged(QtProperty* property, int
     if (manager == nullptr) {
         return;
     }
-    for (QDoubleSpinBox* editor : registry_->EditorsOf(property)) {
-        const QSignalBlocker blocker(editor);
-        editor->setDecimals(prec);
-        editor->setValue(manager->value(property));
-    }
+    spin_box_editors::ShowDecimals(registry_->EditorsOf(property), prec, manager->value(property));
     MoveSliders(property);
 }
 
