@@ -2,7 +2,7 @@
 
 // Test support: a browser that records what the core tells it.
 
-#include "propertybrowser/QtAbstractPropertyBrowser.h"
+#include "propertybrowser/QtAbstractEditorFactory.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,6 +31,27 @@ protected:
     }
     void itemRemoved(QtBrowserItem* item) override { events << "-" + item->property()->propertyName(); }
     void itemChanged(QtBrowserItem* item) override { events << "~" + item->property()->propertyName(); }
+};
+
+// One factory kind bound to its manager in a recording browser, with a host
+// widget for the editors.
+template <class Manager, class Factory>
+struct FactoryBench {
+    Manager manager;
+    Factory factory;
+    RecordingBrowser browser;
+    QWidget host;
+    QtProperty* property;
+
+    FactoryBench() : property(manager.addProperty("p")) {
+        browser.setFactoryForManager(&manager, &factory);
+        host.resize(400, 40);
+    }
+    QWidget* Editor() {
+        QWidget* editor = browser.createEditor(property, &host);
+        host.show();
+        return editor;
+    }
 };
 
 }  // namespace Quorvane::ui::testing

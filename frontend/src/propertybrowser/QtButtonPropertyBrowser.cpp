@@ -153,48 +153,45 @@ struct QtButtonPropertyBrowserPrivate {
         Refresh(row);
     }
 
+    static void SetUnderlined(QWidget* widget, bool underlined) {
+        QFont font = widget->font();
+        font.setUnderline(underlined);
+        widget->setFont(font);
+    }
+
+    // Name, tips and enabled state of a name label or group button.
+    template <class Widget>
+    static void ShowName(Widget* widget, const QtProperty* property) {
+        SetUnderlined(widget, property->isModified());
+        widget->setText(property->propertyName());
+        widget->setToolTip(property->toolTip());
+        widget->setStatusTip(property->statusTip());
+        widget->setWhatsThis(property->whatsThis());
+        widget->setEnabled(property->isEnabled());
+    }
+
     void Refresh(ButtonBrowserRow* row) {
         QtProperty* property = itemToIndex.at(row)->property();
         if (row->button != nullptr) {
-            QFont font = row->button->font();
-            font.setUnderline(property->isModified());
-            row->button->setFont(font);
-            row->button->setText(property->propertyName());
-            row->button->setToolTip(property->toolTip());
-            row->button->setStatusTip(property->statusTip());
-            row->button->setWhatsThis(property->whatsThis());
-            row->button->setEnabled(property->isEnabled());
+            ShowName(row->button, property);
             row->button->setVisible(property->isVisible());
         }
         if (row->label != nullptr) {
-            QFont font = row->label->font();
-            font.setUnderline(property->isModified());
-            row->label->setFont(font);
-            row->label->setText(property->propertyName());
-            row->label->setToolTip(property->toolTip());
-            row->label->setStatusTip(property->statusTip());
-            row->label->setWhatsThis(property->whatsThis());
-            row->label->setEnabled(property->isEnabled());
+            ShowName(row->label, property);
         }
         if (row->widgetLabel != nullptr) {
-            QFont font = row->widgetLabel->font();
-            font.setUnderline(property->isModified());
-            row->widgetLabel->setFont(font);
+            SetUnderlined(row->widgetLabel, property->isModified());
             row->widgetLabel->setText(property->extraText());
             row->widgetLabel->setVisible(!property->extraText().isEmpty());
         }
         if (row->valueLabel != nullptr) {
-            QFont font = row->valueLabel->font();
-            font.setUnderline(false);
-            row->valueLabel->setFont(font);
+            SetUnderlined(row->valueLabel, false);
             row->valueLabel->setText(property->valueText());
             row->valueLabel->setToolTip(property->valueText());
             row->valueLabel->setEnabled(property->isEnabled());
         }
         if (row->widget != nullptr) {
-            QFont font = row->widget->font();
-            font.setUnderline(false);
-            row->widget->setFont(font);
+            SetUnderlined(row->widget, false);
             row->widget->setEnabled(property->isEnabled());
             row->widget->setToolTip(property->valueText());
         }

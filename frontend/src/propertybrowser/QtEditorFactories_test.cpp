@@ -21,25 +21,8 @@ namespace {
 
 using testing::RecordingBrowser;
 
-// One factory kind bound to its manager in a browser, with a host widget.
 template <class Manager, class Factory>
-struct Bench {
-    Manager manager;
-    Factory factory;
-    RecordingBrowser browser;
-    QWidget host;
-    QtProperty* property;
-
-    Bench() : property(manager.addProperty("p")) {
-        browser.setFactoryForManager(&manager, &factory);
-        host.resize(300, 40);
-    }
-    QWidget* Editor() {
-        QWidget* editor = browser.createEditor(property, &host);
-        host.show();
-        return editor;
-    }
-};
+using Bench = testing::FactoryBench<Manager, Factory>;
 
 template <class W>
 W* Find(QWidget* editor) {

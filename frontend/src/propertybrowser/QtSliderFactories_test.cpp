@@ -21,6 +21,9 @@ namespace {
 
 using testing::RecordingBrowser;
 
+template <class Manager, class Factory>
+using SliderBench = testing::FactoryBench<Manager, Factory>;
+
 // As the desktop kit's slider does: a press runs the slider's own handling,
 // then sets back the value it had before the press; release still reports.
 class RestoringSlider : public QSlider {
@@ -32,25 +35,6 @@ protected:
         const int before = value();
         QSlider::mousePressEvent(event);
         setValue(before);
-    }
-};
-
-template <class Manager, class Factory>
-struct SliderBench {
-    Manager manager;
-    Factory factory;
-    RecordingBrowser browser;
-    QWidget host;
-    QtProperty* property;
-
-    SliderBench() : property(manager.addProperty("p")) {
-        browser.setFactoryForManager(&manager, &factory);
-        host.resize(400, 40);
-    }
-    QWidget* Editor() {
-        QWidget* editor = browser.createEditor(property, &host);
-        host.show();
-        return editor;
     }
 };
 
