@@ -24,13 +24,13 @@
 #include <utility>
 #include <vector>
 
-class QtBrowserItem;
-
 namespace Quorvane::parameter {
 class Parameter;
 }
 
 namespace Quorvane::ui {
+
+class QtBrowserItem;
 
 class UISignalsAndSlots : public QObject, public utility::Module<UISignalsAndSlots> {
     Q_OBJECT

@@ -1,0 +1,123 @@
+// Fills a button browser with properties in nested groups (8 sections of
+// sub-groups of 10 editors), opens every group, closes them and clears the
+// browser. Every row insertion or group opening moves the grid rows below
+// it, so the time per property grows with the size of the browser.
+
+#include "propertybrowser/QtButtonPropertyBrowser.h"
+#include "propertybrowser/QtEditorFactories.h"
+#include "propertybrowser/QtSliderFactories.h"
+
+#include <benchmark/benchmark.h>
+#include <QApplication>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using namespace Quorvane::ui;
+
+struct Panel {
+    QtGroupPropertyManager groups;
+    QtBoolPropertyManager bools;
+    QtIntPropertyManager ints;
+    QtDoublePropertyManager doubles;
+    QtEnumPropertyManager enums;
+    QtCheckBoxFactory checkBoxes;
+    QtSpinBoxFactory spinBoxes;
+    QtDoubleSliderSpinBoxFactory doubleSliders;
+    QtEnumEditorFactory combos;
+    QtButtonPropertyBrowser browser;
+
+    Panel() {
+        browser.setFactoryForManager(&bools, &checkBoxes);
+        browser.setFactoryForManager(&ints, &spinBoxes);
+        browser.setFactoryForManager(&doubles, &doubleSliders);
+        browser.setFactoryForManager(&enums, &combos);
+        browser.resize(480, 800);
+        browser.show();
+    }
+
+    QtProperty* Leaf(int index) {
+        switch (index % 4) {
+            case 0:
+                return bools.addProperty("flag");
+            case 1:
+                return ints.addProperty("count");
+            case 2:
+                return doubles.addProperty("length", "mm");
+            default: {
+                QtProperty* p = enums.addProperty("mode");
+                enums.setEnumNames(p, {"a", "b", "c"});
+                return p;
+            }
+        }
+    }
+};
+
+void BM_ButtonBrowserFillOpenCloseClear(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        Panel panel;
+        std::vector<QtProperty*> groups;
+        std::vector<QtProperty*> sections;
+        for (int s = 0; s < 8; ++s) {
+            sections.push_back(panel.groups.addProperty("section"));
+        }
+        int made = 0;
+        for (int g = 0; made < count; ++g) {
+            QtProperty* group = panel.groups.addProperty("group");
+            for (int i = 0; i < 10 && made < count; ++i, ++made) {
+                group->addSubProperty(panel.Leaf(i));
+            }
+            sections[g % sections.size()]->addSubProperty(group);
+            groups.push_back(group);
+        }
+        for (QtProperty* section : sections) {
+            panel.browser.addProperty(section);
+        }
+        for (QtProperty* section : sections) {
+            section->setExpanded(true);
+        }
+        for (QtProperty* group : groups) {
+            group->setExpanded(true);
+        }
+        QApplication::processEvents();
+        for (QtProperty* group : groups) {
+            group->setExpanded(false);
+        }
+        for (QtProperty* section : sections) {
+            section->setExpanded(false);
+        }
+        panel.browser.clear();
+        QApplication::processEvents();
+    }
+    state.counters["per_property"] =
+        benchmark::Counter(static_cast<double>(count),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ButtonBrowserFillOpenCloseClear)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+QtMessageHandler defaultHandler = nullptr;
+
+// The offscreen platform warns at every window's size hints; keep the report readable.
+void DropSizeHintWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.contains(QLatin1String("propagateSizeHints"))) {
+        return;
+    }
+    defaultHandler(type, context, message);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    defaultHandler = qInstallMessageHandler(DropSizeHintWarnings);
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

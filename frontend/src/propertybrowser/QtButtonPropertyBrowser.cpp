@@ -1,0 +1,402 @@
+#include "propertybrowser/QtButtonPropertyBrowser.h"
+
+#include "propertybrowser/FactoryConnections.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+namespace Quorvane::ui {
+
+namespace {
+
+struct ButtonBrowserRow {
+    QWidget* widget = nullptr;
+    QLabel* label = nullptr;
+    QLabel* widgetLabel = nullptr;
+    QLabel* valueLabel = nullptr;
+    QToolButton* button = nullptr;
+    QFrame* container = nullptr;
+    QGridLayout* layout = nullptr;
+    ButtonBrowserRow* parent = nullptr;
+    QList<ButtonBrowserRow*> children;
+    bool expanded = false;
+};
+
+// Moves every item of the grid at or below row one row down.
+void OpenGridRow(QGridLayout* layout, int row) {
+    struct Placed {
+        QLayoutItem* item;
+        int row, column, rowSpan, columnSpan;
+    };
+    std::vector<Placed> moved;
+    for (int i = layout->count() - 1; i >= 0; --i) {
+        int r = 0, c = 0, rs = 0, cs = 0;
+        layout->getItemPosition(i, &r, &c, &rs, &cs);
+        if (r >= row) {
+            moved.push_back({layout->takeAt(i), r + 1, c, rs, cs});
+        }
+    }
+    for (const Placed& placed : moved) {
+        layout->addItem(placed.item, placed.row, placed.column, placed.rowSpan, placed.columnSpan);
+    }
+}
+
+// Moves every item of the grid below row one row up.
+void CloseGridRow(QGridLayout* layout, int row) {
+    struct Placed {
+        QLayoutItem* item;
+        int row, column, rowSpan, columnSpan;
+    };
+    std::vector<Placed> moved;
+    for (int i = layout->count() - 1; i >= 0; --i) {
+        int r = 0, c = 0, rs = 0, cs = 0;
+        layout->getItemPosition(i, &r, &c, &rs, &cs);
+        if (r > row) {
+            moved.push_back({layout->takeAt(i), r - 1, c, rs, cs});
+        }
+    }
+    for (const Placed& placed : moved) {
+        layout->addItem(placed.item, placed.row, placed.column, placed.rowSpan, placed.columnSpan);
+    }
+}
+
+}  // namespace
+
+struct QtButtonPropertyBrowserPrivate {
+    QtButtonPropertyBrowser* q = nullptr;
+    std::map<QtBrowserItem*, ButtonBrowserRow*> indexToItem;
+    std::map<ButtonBrowserRow*, QtBrowserItem*> itemToIndex;
+    std::map<const QObject*, ButtonBrowserRow*> widgetToItem;
+    std::map<const QObject*, ButtonBrowserRow*> buttonToItem;
+    QGridLayout* mainLayout = nullptr;
+    QList<ButtonBrowserRow*> children;
+    QList<ButtonBrowserRow*> recreateQueue;
+
+    static int RowSpan(const ButtonBrowserRow* row) {
+        return row->container != nullptr && row->expanded ? 2 : 1;
+    }
+
+    int RowIndex(const ButtonBrowserRow* row) const {
+        const QList<ButtonBrowserRow*>& siblings = row->parent != nullptr ? row->parent->children : children;
+        int index = 0;
+        for (const ButtonBrowserRow* sibling : siblings) {
+            if (sibling == row) {
+                return index;
+            }
+            index += RowSpan(sibling);
+        }
+        return -1;
+    }
+
+    QGridLayout* GridOf(const ButtonBrowserRow* row) const {
+        return row->parent != nullptr ? row->parent->layout : mainLayout;
+    }
+    QWidget* ParentWidgetOf(const ButtonBrowserRow* row) const {
+        return row->parent != nullptr ? static_cast<QWidget*>(row->parent->container) : q;
+    }
+
+    static bool HasValueCell(const ButtonBrowserRow* row) {
+        return row->widget != nullptr || row->valueLabel != nullptr;
+    }
+
+    QLabel* MakeNameLabel(ButtonBrowserRow* row, int gridRow) {
+        auto* label = new QLabel(ParentWidgetOf(row));
+        label->setSizePolicy(QSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed));
+        GridOf(row)->addWidget(label, gridRow, 0, 1, HasValueCell(row) ? 1 : 2);
+        return label;
+    }
+
+    void AddExtraLabel(ButtonBrowserRow* row) {
+        if (row->widget == nullptr) {
+            return;
+        }
+        if (auto* box = qobject_cast<QBoxLayout*>(row->widget->layout())) {
+            row->widgetLabel = new QLabel(row->widget);
+            box->addWidget(row->widgetLabel, 0);
+        }
+    }
+
+    void MakeGroup(ButtonBrowserRow* row) {
+        recreateQueue.removeAll(row);
+        const int gridRow = RowIndex(row);
+        QGridLayout* grid = GridOf(row);
+        row->container = new QFrame(ParentWidgetOf(row));
+        row->container->setFrameShape(QFrame::Panel);
+        row->container->setFrameShadow(QFrame::Raised);
+        row->container->setObjectName(QStringLiteral("frame_con"));
+        row->container->hide();
+        row->layout = new QGridLayout(row->container);
+        row->button = new QToolButton(ParentWidgetOf(row));
+        row->button->setCheckable(true);
+        row->button->setSizePolicy(QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed));
+        row->button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        row->button->setArrowType(Qt::DownArrow);
+        row->button->setIconSize(QSize(4, 16));
+        row->button->setStyleSheet(
+            QStringLiteral("QToolButton{background-color:rgb(109,109,109);}QToolButton::checked{background-"
+                           "color:rgb(109,109,109);}"));
+        buttonToItem[row->button] = row;
+        ConnectChecked(row->button, SIGNAL(clicked(bool)), q, SLOT(slotToggled(bool)));
+        delete row->label;
+        row->label = nullptr;
+        delete row->widgetLabel;
+        row->widgetLabel = nullptr;
+        grid->addWidget(row->button, gridRow, 0, 1, HasValueCell(row) ? 1 : 2);
+        Refresh(row);
+    }
+
+    static void SetUnderlined(QWidget* widget, bool underlined) {
+        QFont font = widget->font();
+        font.setUnderline(underlined);
+        widget->setFont(font);
+    }
+
+    // Name, tips and enabled state of a name label or group button.
+    template <class Widget>
+    static void ShowName(Widget* widget, const QtProperty* property) {
+        SetUnderlined(widget, property->isModified());
+        widget->setText(property->propertyName());
+        widget->setToolTip(property->toolTip());
+        widget->setStatusTip(property->statusTip());
+        widget->setWhatsThis(property->whatsThis());
+        widget->setEnabled(property->isEnabled());
+    }
+
+    void Refresh(ButtonBrowserRow* row) {
+        QtProperty* property = itemToIndex.at(row)->property();
+        if (row->button != nullptr) {
+            ShowName(row->button, property);
+            row->button->setVisible(property->isVisible());
+        }
+        if (row->label != nullptr) {
+            ShowName(row->label, property);
+        }
+        if (row->widgetLabel != nullptr) {
+            SetUnderlined(row->widgetLabel, property->isModified());
+            row->widgetLabel->setText(property->extraText());
+            row->widgetLabel->setVisible(!property->extraText().isEmpty());
+        }
+        if (row->valueLabel != nullptr) {
+            SetUnderlined(row->valueLabel, false);
+            row->valueLabel->setText(property->valueText());
+            row->valueLabel->setToolTip(property->valueText());
+            row->valueLabel->setEnabled(property->isEnabled());
+        }
+        if (row->widget != nullptr) {
+            SetUnderlined(row->widget, false);
+            row->widget->setEnabled(property->isEnabled());
+            row->widget->setToolTip(property->valueText());
+        }
+        SetExpanded(row, property->isExpanded());
+    }
+
+    void SetExpanded(ButtonBrowserRow* row, bool expanded) {
+        if (row->expanded == expanded || row->container == nullptr) {
+            return;
+        }
+        row->expanded = expanded;
+        const int gridRow = RowIndex(row) + 1;
+        QGridLayout* grid = GridOf(row);
+        if (expanded) {
+            OpenGridRow(grid, gridRow);
+            grid->addWidget(row->container, gridRow, 0, 1, 2);
+            row->container->show();
+        } else {
+            grid->removeWidget(row->container);
+            row->container->hide();
+            CloseGridRow(grid, gridRow);
+        }
+        row->button->setChecked(expanded);
+        row->button->setArrowType(expanded ? Qt::UpArrow : Qt::DownArrow);
+    }
+};
+
+QtButtonPropertyBrowser::QtButtonPropertyBrowser(QWidget* parent)
+    : QtAbstractPropertyBrowser(parent), d_(std::make_unique<QtButtonPropertyBrowserPrivate>()) {
+    d_->q = this;
+    d_->mainLayout = new QGridLayout;
+    setLayout(d_->mainLayout);
+    d_->mainLayout->addItem(new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Expanding), 0, 0);
+}
+
+QtButtonPropertyBrowser::~QtButtonPropertyBrowser() {
+    // The editors go with the widget tree after this class is gone.
+    for (const auto& [widget, row] : d_->widgetToItem) {
+        disconnect(widget, nullptr, this, nullptr);
+    }
+    for (const auto& [row, item] : d_->itemToIndex) {
+        delete row;
+    }
+}
+
+void QtButtonPropertyBrowser::itemInserted(QtBrowserItem* item, QtBrowserItem* afterItem) {
+    QtButtonPropertyBrowserPrivate& d = *d_;
+    auto lookup = [&d](QtBrowserItem* key) -> ButtonBrowserRow* {
+        auto found = d.indexToItem.find(key);
+        return found == d.indexToItem.end() ? nullptr : found->second;
+    };
+    ButtonBrowserRow* afterRow = afterItem != nullptr ? lookup(afterItem) : nullptr;
+    ButtonBrowserRow* parentRow = item->parent() != nullptr ? lookup(item->parent()) : nullptr;
+    auto* row = new ButtonBrowserRow;
+    row->parent = parentRow;
+    QList<ButtonBrowserRow*>& siblings = parentRow != nullptr ? parentRow->children : d.children;
+    int gridRow = 0;
+    if (afterRow == nullptr) {
+        siblings.insert(0, row);
+    } else {
+        gridRow = d.RowIndex(afterRow) + QtButtonPropertyBrowserPrivate::RowSpan(afterRow);
+        siblings.insert(siblings.indexOf(afterRow) + 1, row);
+    }
+    if (parentRow != nullptr && parentRow->container == nullptr) {
+        d.MakeGroup(parentRow);
+    }
+    QGridLayout* grid = d.GridOf(row);
+    QWidget* parentWidget = d.ParentWidgetOf(row);
+
+    row->label = new QLabel(parentWidget);
+    row->label->setSizePolicy(QSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed));
+    row->widget = createEditor(item->property(), parentWidget);
+    if (row->widget != nullptr) {
+        ConnectChecked(row->widget, SIGNAL(destroyed()), this, SLOT(slotEditorDestroyed()));
+        d.widgetToItem[row->widget] = row;
+        d.AddExtraLabel(row);
+    } else if (item->property()->hasValue()) {
+        row->valueLabel = new QLabel(parentWidget);
+        row->valueLabel->setSizePolicy(QSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed));
+    }
+    OpenGridRow(grid, gridRow);
+    if (row->widget != nullptr) {
+        grid->addWidget(row->widget, gridRow, 1);
+    } else if (row->valueLabel != nullptr) {
+        grid->addWidget(row->valueLabel, gridRow, 1);
+    }
+    grid->addWidget(row->label, gridRow, 0, 1, QtButtonPropertyBrowserPrivate::HasValueCell(row) ? 1 : 2);
+    d.itemToIndex[row] = item;
+    d.indexToItem[item] = row;
+    d.Refresh(row);
+}
+
+void QtButtonPropertyBrowser::itemRemoved(QtBrowserItem* item) {
+    QtButtonPropertyBrowserPrivate& d = *d_;
+    auto found = d.indexToItem.find(item);
+    if (found == d.indexToItem.end()) {
+        return;
+    }
+    ButtonBrowserRow* row = found->second;
+    d.indexToItem.erase(found);
+    d.itemToIndex.erase(row);
+    const int gridRow = d.RowIndex(row);
+    ButtonBrowserRow* parentRow = row->parent;
+    QList<ButtonBrowserRow*>& siblings = parentRow != nullptr ? parentRow->children : d.children;
+    siblings.removeAll(row);
+    const int span = QtButtonPropertyBrowserPrivate::RowSpan(row);
+
+    d.buttonToItem.erase(row->button);
+    if (row->widget != nullptr) {
+        d.widgetToItem.erase(row->widget);
+    }
+    delete row->widget;
+    delete row->label;
+    delete row->valueLabel;
+    delete row->button;
+    delete row->container;
+
+    if (parentRow == nullptr) {
+        CloseGridRow(d.mainLayout, gridRow);
+        if (span > 1) {
+            CloseGridRow(d.mainLayout, gridRow);
+        }
+    } else if (!parentRow->children.isEmpty()) {
+        CloseGridRow(parentRow->layout, gridRow);
+        if (span > 1) {
+            CloseGridRow(parentRow->layout, gridRow);
+        }
+    } else {
+        // The parent lost its last sub-row: no group any more; its name label
+        // comes back from the event loop.
+        const int parentRowIndex = d.RowIndex(parentRow);
+        const int parentSpan = QtButtonPropertyBrowserPrivate::RowSpan(parentRow);
+        QGridLayout* parentGrid = d.GridOf(parentRow);
+        d.buttonToItem.erase(parentRow->button);
+        parentGrid->removeWidget(parentRow->button);
+        parentGrid->removeWidget(parentRow->container);
+        delete parentRow->button;
+        delete parentRow->container;
+        parentRow->button = nullptr;
+        parentRow->container = nullptr;
+        parentRow->layout = nullptr;
+        parentRow->expanded = false;
+        if (!d.recreateQueue.contains(parentRow)) {
+            d.recreateQueue.append(parentRow);
+        }
+        if (parentSpan > 1) {
+            CloseGridRow(parentGrid, parentRowIndex + 1);
+        }
+        QTimer::singleShot(0, this, &QtButtonPropertyBrowser::slotUpdate);
+    }
+    d.recreateQueue.removeAll(row);
+    delete row;
+}
+
+void QtButtonPropertyBrowser::itemChanged(QtBrowserItem* item) {
+    auto found = d_->indexToItem.find(item);
+    if (found != d_->indexToItem.end()) {
+        d_->Refresh(found->second);
+    }
+}
+
+void QtButtonPropertyBrowser::slotUpdate() {
+    QtButtonPropertyBrowserPrivate& d = *d_;
+    const QList<ButtonBrowserRow*> queue = d.recreateQueue;
+    d.recreateQueue.clear();
+    for (ButtonBrowserRow* row : queue) {
+        if (d.itemToIndex.count(row) == 0) {
+            continue;
+        }
+        row->label = d.MakeNameLabel(row, d.RowIndex(row));
+        d.AddExtraLabel(row);
+        d.Refresh(row);
+    }
+}
+
+void QtButtonPropertyBrowser::slotEditorDestroyed() {
+    // By identity: inside destroyed() the sender is no longer a widget.
+    auto found = d_->widgetToItem.find(sender());
+    if (found == d_->widgetToItem.end()) {
+        return;
+    }
+    found->second->widget = nullptr;
+    found->second->widgetLabel = nullptr;
+    d_->widgetToItem.erase(found);
+}
+
+void QtButtonPropertyBrowser::slotToggled(bool checked) {
+    auto found = d_->buttonToItem.find(sender());
+    if (found == d_->buttonToItem.end()) {
+        return;
+    }
+    ButtonBrowserRow* row = found->second;
+    QtBrowserItem* item = d_->itemToIndex.at(row);
+    if (checked) {
+        emit preExpanded(item);
+        d_->SetExpanded(row, true);
+        emit expanded(item);
+        emit postExpanded(item);
+    } else {
+        emit preCollapsed(item);
+        d_->SetExpanded(row, false);
+        emit collapsed(item);
+        emit postCollapsed(item);
+    }
+    emit item->property()->sigExpanded(checked);
+}
+
+}  // namespace Quorvane::ui

@@ -1,0 +1,219 @@
+#include "propertybrowser/QtButtonPropertyBrowser.h"
+#include "common/desktop/testing/GuiTesting.h"
+#include "propertybrowser/PropertyBrowserTestSupport.h"
+#include "propertybrowser/QtEditorFactories.h"
+
+#include <gtest/gtest.h>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+
+#include <algorithm>
+#include <chrono>
+
+namespace Quorvane::ui {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ButtonBrowserTest : public ::testing::Test {
+protected:
+    ButtonBrowserTest() {
+        browser_.setFactoryForManager(&ints_, &spinBoxes_);
+        browser_.resize(400, 300);
+        browser_.show();
+    }
+
+    QtProperty* GroupWithChildren(const QString& name, int count) {
+        QtProperty* group = groups_.addProperty(name);
+        for (int i = 0; i < count; ++i) {
+            group->addSubProperty(ints_.addProperty(QString("%1.%2").arg(name).arg(i)));
+        }
+        return group;
+    }
+
+    QToolButton* Button(const QString& text) {
+        for (QToolButton* button : browser_.findChildren<QToolButton*>()) {
+            if (button->text() == text) {
+                return button;
+            }
+        }
+        return nullptr;
+    }
+
+    QLabel* Label(const QString& text) {
+        for (QLabel* label : browser_.findChildren<QLabel*>()) {
+            if (label->text() == text) {
+                return label;
+            }
+        }
+        return nullptr;
+    }
+
+    // Row and column span of a widget in the main grid.
+    std::pair<int, int> Place(QWidget* widget) {
+        auto* grid = static_cast<QGridLayout*>(browser_.layout());
+        const int index = grid->indexOf(widget);
+        int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+        if (index >= 0) {
+            grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+        }
+        return {row, columnSpan};
+    }
+
+    QtGroupPropertyManager groups_;
+    QtIntPropertyManager ints_;
+    QtSpinBoxFactory spinBoxes_;
+    QtButtonPropertyBrowser browser_;
+};
+
+TEST_F(ButtonBrowserTest, ClickingAGroupOpensItWithSignalsInOrder) {
+    QtProperty* group = GroupWithChildren("G", 3);
+    browser_.addProperty(group);
+    QToolButton* button = Button("G");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(Place(button), std::make_pair(0, 2));
+    EXPECT_FALSE(button->isChecked());
+    auto* frame = browser_.findChild<QFrame*>("frame_con");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isHidden());
+
+    QStringList order;
+    auto record = [&](const char* name) {
+        return [&order, name](QtBrowserItem* item) {
+            order << QString(name) + " " + item->property()->propertyName();
+        };
+    };
+    QObject::connect(&browser_, &QtButtonPropertyBrowser::preExpanded, &browser_, record("preExpanded"));
+    QObject::connect(&browser_, &QtButtonPropertyBrowser::expanded, &browser_, record("expanded"));
+    QObject::connect(&browser_, &QtButtonPropertyBrowser::postExpanded, &browser_, record("postExpanded"));
+    QObject::connect(&browser_, &QtButtonPropertyBrowser::preCollapsed, &browser_, record("preCollapsed"));
+    QObject::connect(&browser_, &QtButtonPropertyBrowser::collapsed, &browser_, record("collapsed"));
+    QObject::connect(&browser_, &QtButtonPropertyBrowser::postCollapsed, &browser_, record("postCollapsed"));
+    QObject::connect(group, &QtProperty::sigExpanded, &browser_,
+                     [&](bool open) { order << QString("sig %1").arg(open); });
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(order, (QStringList{"preExpanded G", "expanded G", "postExpanded G", "sig 1"}));
+    EXPECT_FALSE(frame->isHidden());
+    EXPECT_EQ(Place(frame).first, 1);
+    EXPECT_EQ(frame->findChildren<QSpinBox*>().size(), 3);
+
+    order.clear();
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(order, (QStringList{"preCollapsed G", "collapsed G", "postCollapsed G", "sig 0"}));
+    EXPECT_TRUE(frame->isHidden());
+    EXPECT_EQ(Place(frame).first, -1);
+
+    // The expanded flag opens the group without any signal; a click then closes it.
+    order.clear();
+    group->setExpanded(true);
+    EXPECT_FALSE(frame->isHidden());
+    EXPECT_TRUE(button->isChecked());
+    EXPECT_TRUE(order.isEmpty());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(order.first(), "preCollapsed G");
+}
+
+TEST_F(ButtonBrowserTest, RowsBelowShiftWithOpenGroups) {
+    QtProperty* first = GroupWithChildren("A", 2);
+    QtProperty* plain = ints_.addProperty("plain");
+    browser_.addProperty(first);
+    browser_.addProperty(plain);
+    QLabel* plainLabel = Label("plain");
+    ASSERT_NE(plainLabel, nullptr);
+    EXPECT_EQ(Place(plainLabel), std::make_pair(1, 1));
+    first->setExpanded(true);
+    EXPECT_EQ(Place(plainLabel).first, 2);
+    first->setExpanded(false);
+    EXPECT_EQ(Place(plainLabel).first, 1);
+}
+
+TEST_F(ButtonBrowserTest, NameLabelComesBackAfterTheLastSubRowGoes) {
+    QtProperty* group = GroupWithChildren("G", 1);
+    QtProperty* below = ints_.addProperty("below");
+    browser_.addProperty(group);
+    browser_.addProperty(below);
+    group->setExpanded(true);
+    ASSERT_NE(Button("G"), nullptr);
+    group->ClearSubProperties();
+    EXPECT_EQ(Button("G"), nullptr);
+    EXPECT_EQ(browser_.findChild<QFrame*>("frame_con"), nullptr);
+    EXPECT_TRUE(Quorvane::testing::WaitFor([&] { return Label("G") != nullptr; }, 10s));
+    EXPECT_EQ(Place(Label("G")), std::make_pair(0, 2));
+    EXPECT_EQ(Place(Label("below")).first, 1);
+
+    // A group again later, closed since the flag was left set: it opens.
+    group->addSubProperty(ints_.addProperty("again"));
+    ASSERT_NE(Button("G"), nullptr);
+    EXPECT_FALSE(browser_.findChild<QFrame*>("frame_con")->isHidden());
+    EXPECT_EQ(Place(Label("below")).first, 2);
+}
+
+TEST_F(ButtonBrowserTest, VisibleFlagHidesOnlyGroupButtons) {
+    QtProperty* group = GroupWithChildren("G", 1);
+    QtProperty* plain = ints_.addProperty("plain");
+    browser_.addProperty(group);
+    browser_.addProperty(plain);
+    group->setVisible(false);
+    plain->setVisible(false);
+    // Children placed in a shown browser appear from the event loop.
+    EXPECT_TRUE(Quorvane::testing::WaitFor([&] { return Label("plain")->isVisible(); }, 10s));
+    EXPECT_FALSE(Button("G")->isVisible());
+}
+
+TEST_F(ButtonBrowserTest, ExtraTextLabelAndValueLabels) {
+    QtProperty* withText = ints_.addProperty("n", "mm");
+    QtProperty* withoutText = ints_.addProperty("m");
+    QtStringPropertyManager strings;  // no factory bound: a value label
+    QtProperty* text = strings.addProperty("s");
+    strings.setValue(text, "hello");
+    QtProperty* heading = groups_.addProperty("heading");  // no editor, no value
+    for (QtProperty* p : {withText, withoutText, text, heading}) {
+        browser_.addProperty(p);
+    }
+    QLabel* extra = Label("mm");
+    ASSERT_NE(extra, nullptr);
+    EXPECT_FALSE(extra->isHidden());
+    const QList<QLabel*> labels = browser_.findChildren<QLabel*>();
+    const int hiddenExtras = static_cast<int>(std::count_if(labels.begin(), labels.end(), [](QLabel* label) {
+        return label->text().isEmpty() && label->isHidden();
+    }));
+    EXPECT_EQ(hiddenExtras, 1);
+    QLabel* value = Label("hello");
+    ASSERT_NE(value, nullptr);
+    strings.setValue(text, "world");
+    EXPECT_EQ(value->text(), "world");
+    EXPECT_EQ(Place(Label("heading")), std::make_pair(3, 2));
+}
+
+TEST_F(ButtonBrowserTest, EditorDestroyedElsewhereLeavesTheRow) {
+    QtProperty* p = ints_.addProperty("n");
+    browser_.addProperty(p);
+    delete browser_.findChild<QSpinBox*>()->parentWidget();  // the container
+    p->setPropertyName("renamed");
+    p->setEnabled(false);
+    EXPECT_NE(Label("renamed"), nullptr);
+    browser_.removeProperty(p);
+    EXPECT_EQ(Label("renamed"), nullptr);
+}
+
+TEST_F(ButtonBrowserTest, NestedGroupsRemoveCleanly) {
+    QtProperty* outer = groups_.addProperty("outer");
+    QtProperty* inner = GroupWithChildren("inner", 2);
+    outer->addSubProperty(inner);
+    browser_.addProperty(outer);
+    outer->setExpanded(true);
+    inner->setExpanded(true);
+    EXPECT_EQ(browser_.findChildren<QFrame*>("frame_con").size(), 2);
+    browser_.clear();
+    EXPECT_TRUE(browser_.findChildren<QFrame*>("frame_con").isEmpty());
+    EXPECT_TRUE(browser_.findChildren<QSpinBox*>().isEmpty());
+    EXPECT_EQ(static_cast<QGridLayout*>(browser_.layout())->count(), 1);  // the spacer
+}
+
+}  // namespace
+}  // namespace Quorvane::ui
