@@ -2,6 +2,7 @@
 
 #include "Quorvane/command/CoreFrameAccess.h"
 #include "Quorvane/command/JobCommandStore.h"
+#include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/scan/PartMatchingParameterModel.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 #include "Quorvane/scan/ScanTestSupport.h"
