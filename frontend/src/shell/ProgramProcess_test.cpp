@@ -69,8 +69,14 @@ protected:
         process.start(QUORVANE_FRONTEND_EXECUTABLE, arguments);
         ASSERT_TRUE(process.waitForStarted(30000));
     }
+    // Owned here: an assertion that ends a test early must not leave the
+    // tear-down with processes of a finished scope.
+    QProcess& NewProcess() {
+        started_.push_back(std::make_unique<QProcess>());
+        return *started_.back();
+    }
     void TearDown() override {
-        for (QProcess* process : started_) {
+        for (const auto& process : started_) {
             if (process->state() != QProcess::NotRunning) {
                 process->kill();
                 process->waitForFinished(30000);
@@ -78,18 +84,16 @@ protected:
         }
         StopProcess(LockHolder());
     }
-    std::vector<QProcess*> started_;
+    std::vector<std::unique_ptr<QProcess>> started_;
 };
 
 TEST_F(ProgramProcess, ASecondInstanceEndsWithMinusOneAndAKilledOneLeavesTheLockFree) {
-    QProcess first;
-    started_.push_back(&first);
+    QProcess& first = NewProcess();
     Start(first, {});
     ASSERT_TRUE(testing::WaitFor([&] { return LockHolder() == first.processId(); }, 60s))
         << first.readAll().data();
 
-    QProcess second;
-    started_.push_back(&second);
+    QProcess& second = NewProcess();
     Start(second, {});
     ASSERT_TRUE(second.waitForFinished(60000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
@@ -98,8 +102,7 @@ TEST_F(ProgramProcess, ASecondInstanceEndsWithMinusOneAndAKilledOneLeavesTheLock
 
     ::kill(static_cast<pid_t>(first.processId()), SIGKILL);
     ASSERT_TRUE(first.waitForFinished(30000));
-    QProcess third;
-    started_.push_back(&third);
+    QProcess& third = NewProcess();
     Start(third, {});
     EXPECT_TRUE(testing::WaitFor([&] { return LockHolder() == third.processId(); }, 60s))
         << "a crashed instance never locks the program out";
@@ -127,8 +130,7 @@ TEST_F(ProgramProcess, ConnectsShowsTheMainWindowAndRestartsAtTheStartPageWhenVe
     testing::DesktopVek vek;
     ASSERT_TRUE(vek.WaitForAnnouncement(120s, true)) << vek.Log();
 
-    QProcess program;
-    started_.push_back(&program);
+    QProcess& program = NewProcess();
     Start(program, {"127.0.0.1"});
     QByteArray output;
     auto read = [&] {
