@@ -11,10 +11,23 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace Quorvane {
 
 constexpr std::uint32_t kSensorSystemInfoFields = 17;
+
+// A figure always as a 32-bit float: the packer's own float writes whole
+// values as integers, which is not the record's form. The body writer
+// appends the five bytes as they are.
+template <class Stream>
+void PackFloat32(msgpack::packer<Stream>& out, float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    const char bytes[5] = {static_cast<char>(0xca), static_cast<char>(bits >> 24), static_cast<char>(bits >> 16),
+                           static_cast<char>(bits >> 8), static_cast<char>(bits)};
+    out.pack_bin_body(bytes, sizeof bytes);
+}
 
 }  // namespace Quorvane
 
@@ -27,21 +40,21 @@ struct pack<Quorvane::SensorSystemInfo> {
     template <class Stream>
     packer<Stream>& operator()(packer<Stream>& out, const Quorvane::SensorSystemInfo& info) const {
         out.pack_array(Quorvane::kSensorSystemInfoFields);
-        out.pack_float(info.cpuUsage);
-        out.pack_float(info.memoryUtilization);
+        Quorvane::PackFloat32(out, info.cpuUsage);
+        Quorvane::PackFloat32(out, info.memoryUtilization);
         out.pack_uint64(info.upTime);
-        out.pack_float(info.storageUsed);
-        out.pack_float(info.storageTotal);
-        out.pack_float(info.dataOutPerSecond);
-        out.pack_float(info.dataOutAverage);
-        out.pack_float(info.dataOutMax);
-        out.pack_float(info.dataOutTotal);
+        Quorvane::PackFloat32(out, info.storageUsed);
+        Quorvane::PackFloat32(out, info.storageTotal);
+        Quorvane::PackFloat32(out, info.dataOutPerSecond);
+        Quorvane::PackFloat32(out, info.dataOutAverage);
+        Quorvane::PackFloat32(out, info.dataOutMax);
+        Quorvane::PackFloat32(out, info.dataOutTotal);
         out.pack_uint64(info.errorsOutTotal);
         out.pack_uint64(info.dropsOutTotal);
-        out.pack_float(info.dataInPerSecond);
-        out.pack_float(info.dataInAverage);
-        out.pack_float(info.dataInMax);
-        out.pack_float(info.dataInTotal);
+        Quorvane::PackFloat32(out, info.dataInPerSecond);
+        Quorvane::PackFloat32(out, info.dataInAverage);
+        Quorvane::PackFloat32(out, info.dataInMax);
+        Quorvane::PackFloat32(out, info.dataInTotal);
         out.pack_uint64(info.errorsInTotal);
         out.pack_uint64(info.dropsInTotal);
         return out;

@@ -94,7 +94,7 @@ TEST(SensorSystemInfoPack, EveryFieldSurvivesTheRoundTrip) {
 
 // Builds a 17-element array with one element replaced by the given bytes.
 std::string RecordWith(std::size_t index, const std::string& element) {
-    std::string body = "\xdc\x00\x11";
+    std::string body("\xdc\x00\x11", 3);
     for (std::size_t i = 0; i < kSensorSystemInfoFields; ++i) {
         body += i == index ? element : std::string(1, '\x00');
     }
