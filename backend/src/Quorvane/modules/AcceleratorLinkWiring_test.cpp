@@ -77,8 +77,11 @@ TEST_F(WiredStatusFigures, AnAcceleratorsStatusLineCarriesItsHeadsFigures) {
     // The head's handle reads this process's fixture root; the accelerator
     // side is the status command in the accelerator role.
     auto figures = std::make_shared<SystemInfoCollectServerHandle>();
+    auto logic = std::make_shared<LogicRpcHandle>(true, "/nonexistent-quorvane-data");
+    logic->SetHeartbeatSink([] {});
     auto head = std::make_shared<rpc::RpcServer>(testing::LoopbackServerOptions());
     figures->RegisterRpcServerHandle(head);
+    logic->RegisterRpcServerHandle(head);
     head->AsyncRun();
 
     APPSettingManager::StartUp();
@@ -96,7 +99,7 @@ TEST_F(WiredStatusFigures, AnAcceleratorsStatusLineCarriesItsHeadsFigures) {
         RpcHandleManager::ShutDown();
     }
     RpcManagerOptions options;
-    options.settings = RpcLinkSettings{true, false, "127.0.0.1", ""};
+    options.settings = RpcLinkSettings{true, true, "127.0.0.1", "127.0.0.1"};
     options.end_backend = [](const std::string&) {};
     RpcHandleManager::StartUp(head->Port(), std::uint32_t{10000}, options);
 

@@ -6,40 +6,21 @@
 #include "Quorvane/accelerator/RpcClient.h"
 #include "Quorvane/accelerator/RpcServer.h"
 #include "Quorvane/accelerator/RpcTestSupport.h"
+#include "Quorvane/core/LogCaptureTestSupport.h"
 #include "Quorvane/system/RemoteSystemInfoCollect.h"
 #include "Quorvane/system/SensorSystemInfoTestSupport.h"
 #include "Quorvane/system/SystemFiguresTestSupport.h"
 #include "Quorvane/system/SystemInfoCollectServerHandle.h"
 
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ostream_sink.h>
-#include <spdlog/spdlog.h>
 
 #include <optional>
-#include <sstream>
 
 namespace {
 
 using namespace Quorvane;
 using namespace std::chrono_literals;
 using Quorvane::testing::RecordFields;
-
-// The default logger writes into a string while the scope lives.
-class RemoteFiguresLog {
-public:
-    RemoteFiguresLog() : previous_(spdlog::default_logger()) {
-        spdlog::set_default_logger(std::make_shared<spdlog::logger>(
-            "remote figures test", std::make_shared<spdlog::sinks::ostream_sink_mt>(stream_)));
-    }
-    ~RemoteFiguresLog() { spdlog::set_default_logger(previous_); }
-    RemoteFiguresLog(const RemoteFiguresLog&) = delete;
-    RemoteFiguresLog& operator=(const RemoteFiguresLog&) = delete;
-    std::string Text() const { return stream_.str(); }
-
-private:
-    std::ostringstream stream_;
-    std::shared_ptr<spdlog::logger> previous_;
-};
 
 std::size_t CountOf(const std::string& text, const std::string& part) {
     std::size_t count = 0;
@@ -108,7 +89,7 @@ TEST_F(RemoteSystemInfo, ASilentHeadGivesTheZeroRecordAndOneErrorLine) {
     rpc::RpcClient client;
     ASSERT_TRUE(client.Connect("127.0.0.1", head->Port(), 20s));
 
-    RemoteFiguresLog log;
+    Quorvane::testing::LogCapture log;
     RemoteSystemInfoCollect remote(client, 300ms);
     EXPECT_EQ(RecordFields(remote.GetSensorSystemInfo()), RecordFields(SensorSystemInfo()));
     EXPECT_EQ(CountOf(log.Text(), "GetSensorSystemInfo"), 1u) << log.Text();
@@ -140,7 +121,7 @@ TEST_F(RemoteSystemInfo, AReplyThatIsNoRecordGivesTheZeroRecord) {
         head->AsyncRun();
         rpc::RpcClient client;
         ASSERT_TRUE(client.Connect("127.0.0.1", head->Port(), 20s)) << c.what;
-        RemoteFiguresLog log;
+        Quorvane::testing::LogCapture log;
         EXPECT_EQ(RecordFields(RemoteSystemInfoCollect(client, 20s).GetSensorSystemInfo()),
                   RecordFields(SensorSystemInfo()))
             << c.what;
