@@ -21,8 +21,8 @@ bool SameRecord(const SensorSystemInfo& a, const SensorSystemInfo& b) {
            a.dataOutMax == b.dataOutMax && a.dataOutTotal == b.dataOutTotal &&
            a.errorsOutTotal == b.errorsOutTotal && a.dropsOutTotal == b.dropsOutTotal &&
            a.dataInPerSecond == b.dataInPerSecond && a.dataInAverage == b.dataInAverage &&
-           a.dataInMax == b.dataInMax && a.dataInTotal == b.dataInTotal && a.errorsInTotal == b.errorsInTotal &&
-           a.dropsInTotal == b.dropsInTotal;
+           a.dataInMax == b.dataInMax && a.dataInTotal == b.dataInTotal &&
+           a.errorsInTotal == b.errorsInTotal && a.dropsInTotal == b.dropsInTotal;
 }
 
 void CheckRecord(const msgpack::object& object) {

@@ -15,8 +15,8 @@ namespace Quorvane::testing {
 class LogCapture {
 public:
     LogCapture() : previous_(spdlog::default_logger()) {
-        spdlog::set_default_logger(
-            std::make_shared<spdlog::logger>("test capture", std::make_shared<spdlog::sinks::ostream_sink_mt>(stream_)));
+        spdlog::set_default_logger(std::make_shared<spdlog::logger>(
+            "test capture", std::make_shared<spdlog::sinks::ostream_sink_mt>(stream_)));
     }
     ~LogCapture() { spdlog::set_default_logger(previous_); }
     LogCapture(const LogCapture&) = delete;

@@ -17,7 +17,8 @@ public:
     static constexpr const char* kProcedure = "GetSensorSystemInfo";
     static constexpr std::chrono::milliseconds kCallTimeout{5000};
 
-    explicit RemoteSystemInfoCollect(rpc::RpcClient& client, std::chrono::milliseconds timeout = kCallTimeout);
+    explicit RemoteSystemInfoCollect(rpc::RpcClient& client,
+                                     std::chrono::milliseconds timeout = kCallTimeout);
 
     // The head's record, or the all-zero record and one error line naming
     // the procedure when no whole record came in time.

@@ -3,11 +3,11 @@
 // record field for field; a silent head gives the all-zero record and one
 // error line naming the procedure.
 
+#include "Quorvane/system/RemoteSystemInfoCollect.h"
 #include "Quorvane/accelerator/RpcClient.h"
 #include "Quorvane/accelerator/RpcServer.h"
 #include "Quorvane/accelerator/RpcTestSupport.h"
 #include "Quorvane/core/LogCaptureTestSupport.h"
-#include "Quorvane/system/RemoteSystemInfoCollect.h"
 #include "Quorvane/system/SensorSystemInfoTestSupport.h"
 #include "Quorvane/system/SystemFiguresTestSupport.h"
 #include "Quorvane/system/SystemInfoCollectServerHandle.h"
@@ -106,7 +106,8 @@ TEST_F(RemoteSystemInfo, AReplyThatIsNoRecordGivesTheZeroRecord) {
         rpc::RpcServer::Invoker answer;
     };
     const std::vector<Case> cases{
-        {"a failure", [](const rpc::ConnectionRef&, const msgpack::object&) { return rpc::PackFailure("busy"); }},
+        {"a failure",
+         [](const rpc::ConnectionRef&, const msgpack::object&) { return rpc::PackFailure("busy"); }},
         {"a short record",
          [](const rpc::ConnectionRef&, const msgpack::object&) {
              return rpc::PackSuccess(std::vector<std::uint64_t>(16, 1));

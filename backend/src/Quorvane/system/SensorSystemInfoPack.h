@@ -24,8 +24,9 @@ template <class Stream>
 void PackFloat32(msgpack::packer<Stream>& out, float value) {
     std::uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
-    const char bytes[5] = {static_cast<char>(0xca), static_cast<char>(bits >> 24), static_cast<char>(bits >> 16),
-                           static_cast<char>(bits >> 8), static_cast<char>(bits)};
+    const char bytes[5] = {static_cast<char>(0xca), static_cast<char>(bits >> 24),
+                           static_cast<char>(bits >> 16), static_cast<char>(bits >> 8),
+                           static_cast<char>(bits)};
     out.pack_bin_body(bytes, sizeof bytes);
 }
 
@@ -66,8 +67,10 @@ struct pack<Quorvane::SensorSystemInfo> {
 // and leaves the target untouched, so a caller never sees half a record.
 template <>
 struct convert<Quorvane::SensorSystemInfo> {
-    const msgpack::object& operator()(const msgpack::object& object, Quorvane::SensorSystemInfo& info) const {
-        if (object.type != msgpack::type::ARRAY || object.via.array.size != Quorvane::kSensorSystemInfoFields) {
+    const msgpack::object& operator()(const msgpack::object& object,
+                                      Quorvane::SensorSystemInfo& info) const {
+        if (object.type != msgpack::type::ARRAY ||
+            object.via.array.size != Quorvane::kSensorSystemInfoFields) {
             throw msgpack::type_error();
         }
         const msgpack::object* field = object.via.array.ptr;

@@ -1,8 +1,8 @@
 // The record's wire form: the exact bytes a head sends, the round trip with
 // counters above 32 bits, and the replies that are no whole record.
 
-#include "Quorvane/accelerator/RpcArgs.h"
 #include "Quorvane/system/SensorSystemInfoPack.h"
+#include "Quorvane/accelerator/RpcArgs.h"
 #include "Quorvane/system/SensorSystemInfoTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -48,17 +48,18 @@ TEST(SensorSystemInfoPack, GoldenBytesFloatsAs32BitAndCountersInTheirShortestFor
     info.dropsOutTotal = 7;
     info.errorsInTotal = 200;
     const std::string zero = "ca00000000";
-    const std::string expected = "dc0011"           // array of 17
-                                 "ca3f000000"       // cpuUsage 0.5
-                                 + zero +           // memoryUtilization
-                                 "cd012c"           // upTime 300
-                                 "ca44400000"       // storageUsed 768
-                                 + zero + zero + zero + zero + zero +
-                                 "cf0000000100000005"  // errorsOutTotal
-                                 "07"                  // dropsOutTotal
-                                 + zero + zero + zero + zero +
-                                 "ccc8"  // errorsInTotal 200
-                                 "00";   // dropsInTotal
+    const std::string expected =
+        "dc0011"      // array of 17
+        "ca3f000000"  // cpuUsage 0.5
+        + zero +      // memoryUtilization
+        "cd012c"      // upTime 300
+        "ca44400000"  // storageUsed 768
+        + zero + zero + zero + zero + zero +
+        "cf0000000100000005"  // errorsOutTotal
+        "07"                  // dropsOutTotal
+        + zero + zero + zero + zero +
+        "ccc8"  // errorsInTotal 200
+        "00";   // dropsInTotal
     EXPECT_EQ(Hex(PackRecord(info)), expected);
 }
 

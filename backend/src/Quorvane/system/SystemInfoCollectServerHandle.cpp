@@ -7,8 +7,8 @@
 namespace Quorvane {
 
 void SystemInfoCollectServerHandle::RegisterRpcServerHandle(std::shared_ptr<rpc::RpcServer> server) {
-    server->Register(RemoteSystemInfoCollect::kProcedure, this, &SystemInfoCollectServerHandle::GetSensorSystemInfo,
-                     rpc::ExecMode::Sync);
+    server->Register(RemoteSystemInfoCollect::kProcedure, this,
+                     &SystemInfoCollectServerHandle::GetSensorSystemInfo, rpc::ExecMode::Sync);
 }
 
 SensorSystemInfo SystemInfoCollectServerHandle::GetSensorSystemInfo(std::weak_ptr<rpc::RpcConnection>) {

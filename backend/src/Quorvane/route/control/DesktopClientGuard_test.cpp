@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace Quorvane::route {
 namespace {
 
