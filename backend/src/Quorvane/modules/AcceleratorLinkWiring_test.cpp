@@ -26,6 +26,19 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// This process as an accelerator joined to the head on the port, wired.
+void WireJoinedAccelerator(std::uint16_t headPort) {
+    WireAcceleratorLink();
+    // A logic module test of this process may have left the head's manager.
+    if (RpcHandleManager::IsStartedUp()) {
+        RpcHandleManager::ShutDown();
+    }
+    RpcManagerOptions options;
+    options.settings = RpcLinkSettings{true, true, "127.0.0.1", "127.0.0.1"};
+    options.end_backend = [](const std::string&) {};
+    RpcHandleManager::StartUp(headPort, std::uint32_t{10000}, options);
+}
+
 TEST(AcceleratorLinkWiring, AnAcceleratorsRebootReachesItsHead) {
     std::mutex commandsMutex;
     std::vector<std::string> commands;
@@ -41,15 +54,7 @@ TEST(AcceleratorLinkWiring, AnAcceleratorsRebootReachesItsHead) {
     logic->RegisterRpcServerHandle(head);
     head->AsyncRun();
 
-    WireAcceleratorLink();
-    // A logic module test of this process may have left the head's manager.
-    if (RpcHandleManager::IsStartedUp()) {
-        RpcHandleManager::ShutDown();
-    }
-    RpcManagerOptions options;
-    options.settings = RpcLinkSettings{true, true, "127.0.0.1", "127.0.0.1"};
-    options.end_backend = [](const std::string&) {};
-    RpcHandleManager::StartUp(head->Port(), std::uint32_t{10000}, options);
+    WireJoinedAccelerator(head->Port());
 
     EXPECT_TRUE(command::SysCmdUtility(true).Reboot());
     // The head answers first, then reboots.
@@ -94,14 +99,7 @@ TEST_F(WiredStatusFigures, AnAcceleratorsStatusLineCarriesItsHeadsFigures) {
     if (ownExecutor) {
         TaskFlowManager::StartUp();
     }
-    WireAcceleratorLink();
-    if (RpcHandleManager::IsStartedUp()) {
-        RpcHandleManager::ShutDown();
-    }
-    RpcManagerOptions options;
-    options.settings = RpcLinkSettings{true, true, "127.0.0.1", "127.0.0.1"};
-    options.end_backend = [](const std::string&) {};
-    RpcHandleManager::StartUp(head->Port(), std::uint32_t{10000}, options);
+    WireJoinedAccelerator(head->Port());
 
     // Each status line starts the next fetch off the loop and reports the last answer.
     command::ScanSystemStatusCmd status("25CDE56B-D6E6-4E76-AB53-60A6C66D389B");
