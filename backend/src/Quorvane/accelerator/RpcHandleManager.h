@@ -85,6 +85,9 @@ public:
     bool IsJoined() const { return settings_.joined; }
     // Null on a sensor head.
     rpc::RpcClient* GetClient() const { return client_.get(); }
+    // The same client, kept alive by a caller on another thread while the
+    // manager shuts down.
+    std::shared_ptr<rpc::RpcClient> SharedClient() const { return client_; }
     const std::shared_ptr<rpc::RpcServer>& GetServer() const { return server_; }
     // The heartbeat thread has ended the backend.
     bool HeadLost() const { return head_lost_.load(); }

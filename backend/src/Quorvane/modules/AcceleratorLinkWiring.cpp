@@ -7,8 +7,10 @@
 #include "Quorvane/accelerator/RpcHandleManager.h"
 #include "Quorvane/camera/CamearManager.h"
 #include "Quorvane/command/SystemLayoutCmds.h"
+#include "Quorvane/command/SystemStatusCmds.h"
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/system/RemoteSystemInfoCollect.h"
 
 #include <spdlog/spdlog.h>
 #include <caf/message_id.hpp>
@@ -75,6 +77,19 @@ void WireAcceleratorLink() {
             throw std::runtime_error("no link to the sensor head");
         }
         client->CallVoid(procedure, timeout);
+    });
+    // An accelerator's status line reports its head's figures; the command
+    // asks only in the accelerator role and logs a failed call itself.
+    // The fetch runs on an executor thread, so it holds the client itself.
+    command::ScanSystemStatusCmd::SetRemoteCollect([](std::chrono::milliseconds timeout) {
+        std::shared_ptr<rpc::RpcClient> client;
+        if (RpcHandleManager::IsStartedUp() && !RpcHandleManager::IsDestroyed()) {
+            client = RpcHandleManager::Instance().SharedClient();
+        }
+        if (client == nullptr) {
+            throw std::runtime_error("no link to the sensor head");
+        }
+        return RemoteSystemInfoCollect(*client).Fetch(timeout);
     });
     // A lost head ends the backend as a failing worker does: the hub stops
     // its workers in order and the program exits with a failure status.

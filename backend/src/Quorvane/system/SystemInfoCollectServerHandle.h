@@ -1,15 +1,27 @@
 #pragma once
 
 #include "Quorvane/accelerator/RpcServerHandle.h"
+#include "Quorvane/system/SensorSystemInfo.h"
+
+#include <memory>
 
 namespace Quorvane {
 
-// The remote procedures that report this sensor's system information
-// ("GetSensorSystemInfo"); they come with the system-information services
-// and register nothing until then.
+namespace rpc {
+class RpcConnection;
+}
+
+// Answers a peer's "GetSensorSystemInfo" with this sensor's own figures.
 class SystemInfoCollectServerHandle : public RpcServerHandle {
 public:
-    void RegisterRpcServerHandle(std::shared_ptr<rpc::RpcServer>) override {}
+    SystemInfoCollectServerHandle() = default;
+    // Registers the procedure, answered on the server's thread.
+    void RegisterRpcServerHandle(std::shared_ptr<rpc::RpcServer> server) override;
+    // The calling connection is not read.
+    SensorSystemInfo GetSensorSystemInfo(std::weak_ptr<rpc::RpcConnection> connection);
+
+private:
+    LocalSystemInfoCollect local_;
 };
 
 }  // namespace Quorvane

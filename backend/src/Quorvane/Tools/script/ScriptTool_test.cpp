@@ -2,16 +2,14 @@
 
 #include "Quorvane/Tools/framework/ToolTestSupport.h"
 #include "Quorvane/Tools/script/ScriptLogLimiter.h"
+#include "Quorvane/core/LogCaptureTestSupport.h"
 #include "Quorvane/parameter/ValueParameter.h"
 #include "Quorvane/records/ProfileData.h"
 
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ostream_sink.h>
-#include <spdlog/spdlog.h>
 
 #include <cmath>
 #include <limits>
-#include <sstream>
 
 namespace Quorvane::tools {
 namespace {
@@ -63,21 +61,6 @@ std::shared_ptr<testing::TestTool> MakeSource(double value) {
     tool->SetFixedValue(value);
     return tool;
 }
-
-// The default logger writes into a string while the scope lives.
-class LogCapture {
-public:
-    LogCapture() : previous_(spdlog::default_logger()) {
-        auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(stream_);
-        spdlog::set_default_logger(std::make_shared<spdlog::logger>("script test", sink));
-    }
-    ~LogCapture() { spdlog::set_default_logger(previous_); }
-    std::string Text() const { return stream_.str(); }
-
-private:
-    std::ostringstream stream_;
-    std::shared_ptr<spdlog::logger> previous_;
-};
 
 class ScriptToolTest : public ::testing::Test {
 protected:
@@ -210,7 +193,7 @@ TEST_F(ScriptToolTest, AFailingScriptFailsItsFrameAndTheNextFrameRuns) {
     const auto script = MakeScriptTool();
     job_.AppendTool(script);
     for (const char* text : failing) {
-        LogCapture log;
+        Quorvane::testing::LogCapture log;
         SetScript(*script, text);
         ::testing::internal::CaptureStdout();
         testing::RunFrame(job_);
@@ -230,7 +213,7 @@ TEST_F(ScriptToolTest, AFailingScriptFailsItsFrameAndTheNextFrameRuns) {
 TEST_F(ScriptToolTest, ScriptFailuresAreLoggedOncePerInterval) {
     const auto script = MakeScriptTool("function CriptFN() error('gauge broken') end");
     job_.AppendTool(script);
-    LogCapture log;
+    Quorvane::testing::LogCapture log;
     for (int frame = 0; frame < 50; ++frame) {
         testing::RunFrame(job_);
     }

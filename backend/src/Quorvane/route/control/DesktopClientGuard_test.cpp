@@ -1,6 +1,7 @@
 #include "Quorvane/route/control/DesktopClientGuard.h"
 
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
+#include "Quorvane/core/LogCaptureTestSupport.h"
 #include "Quorvane/route/control/CommandText.h"
 #include "Quorvane/route/job_system/SystemControlTestSupport.h"
 #include "Quorvane/route/states/HandShakeState.h"
@@ -10,10 +11,6 @@
 #include "Quorvane/route/testing/RouteTestSupport.h"
 
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ostream_sink.h>
-#include <spdlog/spdlog.h>
-
-#include <sstream>
 
 namespace Quorvane::route {
 namespace {
@@ -110,23 +107,6 @@ TEST_F(DesktopClientGuardTest, OnlyTheConnectedDesktopProgramRestartsReaddresses
     }
 }
 
-// The default logger writes into a string while the scope lives.
-class GuardLogCapture {
-public:
-    GuardLogCapture() : previous_(spdlog::default_logger()) {
-        spdlog::set_default_logger(std::make_shared<spdlog::logger>(
-            "guard test", std::make_shared<spdlog::sinks::ostream_sink_mt>(stream_)));
-    }
-    ~GuardLogCapture() { spdlog::set_default_logger(previous_); }
-    GuardLogCapture(const GuardLogCapture&) = delete;
-    GuardLogCapture& operator=(const GuardLogCapture&) = delete;
-    std::string Text() const { return stream_.str(); }
-
-private:
-    std::ostringstream stream_;
-    std::shared_ptr<spdlog::logger> previous_;
-};
-
 // The sender's name comes from the network: a refusal logs only its
 // beginning, however long a name the request carried.
 TEST_F(DesktopClientGuardTest, ARefusalLogsOnlyTheBeginningOfTheSendersName) {
@@ -135,7 +115,7 @@ TEST_F(DesktopClientGuardTest, ARefusalLogsOnlyTheBeginningOfTheSendersName) {
     const std::string longName = "NODE-" + std::string(100000, 'x') + "-END";
     std::string log;
     {
-        GuardLogCapture capture;
+        Quorvane::testing::LogCapture capture;
         const std::string reboot = utility::JsonToStdString(GuardedRequests()[0].request);
         EXPECT_FALSE(AdmitDesktopRequest(
             FrontendRequstNotify(std::make_shared<std::string>(reboot), longName), reboot));
