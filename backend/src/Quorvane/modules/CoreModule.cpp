@@ -1,4 +1,5 @@
 #include "Quorvane/modules/CoreModule.h"
+#include "CommonLib/protocol/EthernetAsciiControlVisitor.h"
 #include "CommonLib/protocol/ModbusControlVisitor.h"
 #include "CommonLib/protocol/ProtocolManager.h"
 
@@ -334,6 +335,7 @@ void CoreModule::StartCameraCoreSettings() {
 void CoreModule::EndMainLoop() {
     // The workers go before the modules they read.
     StopModbusWorker();
+    StopEthernetAsciiWorker();
     job::ToolEditHooks::Clear();
     command::JobCommandStoreAccess::Clear();
     UnregisterSettingCallbacks();
