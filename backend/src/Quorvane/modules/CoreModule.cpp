@@ -2,6 +2,7 @@
 #include "CommonLib/protocol/EthernetAsciiControlVisitor.h"
 #include "CommonLib/protocol/ModbusControlVisitor.h"
 #include "CommonLib/protocol/ProtocolManager.h"
+#include "CommonLib/protocol/SerialPortAsciiControlVisitor.h"
 
 #include "Quorvane/command/store/ProjectJobCommandStore.h"
 
@@ -336,6 +337,7 @@ void CoreModule::EndMainLoop() {
     // The workers go before the modules they read.
     StopModbusWorker();
     StopEthernetAsciiWorker();
+    StopSerialPortAsciiWorker();
     job::ToolEditHooks::Clear();
     command::JobCommandStoreAccess::Clear();
     UnregisterSettingCallbacks();

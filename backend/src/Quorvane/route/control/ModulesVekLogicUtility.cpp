@@ -3,6 +3,8 @@
 #include "CommonLib/protocol/EthernetAsciiProtocol.h"
 #include "CommonLib/protocol/ModbusControlVisitor.h"
 #include "CommonLib/protocol/ProtocolManager.h"
+#include "CommonLib/protocol/SerialPortAsciiControlVisitor.h"
+#include "CommonLib/protocol/SerialPortAsciiProtocol.h"
 
 #include "Quorvane/camera/CamearManager.h"
 #include "Quorvane/camera/CameraCoreSettings.h"
@@ -208,6 +210,15 @@ void ModulesVekLogicUtility::PostProtocolVisitors() {
             visitor->health_port = ascii->health_port;
             visitor->data_port = ascii->data_port;
             visitor->control_port = ascii->control_port;
+            visitor->notify_config_finished = false;
+            route::PostVisitor(std::move(visitor));
+        }
+        if (const auto serial =
+                std::dynamic_pointer_cast<outpro::SerialPortAsciiProtocol>(protocols->GetProtocol(
+                    outpro::EProtocolType_SerialPort, outpro::EThernetSubType_SerialPortAscii))) {
+            auto visitor = std::make_shared<SerialPortAsciiControlVisitor>();
+            visitor->enable = serial->protocol_enable;
+            visitor->settings = serial->GetSettings();
             visitor->notify_config_finished = false;
             route::PostVisitor(std::move(visitor));
         }

@@ -1,0 +1,96 @@
+#include "CommonLib/protocol/SerialPortAsciiControlVisitor.h"
+
+#include "CommonLib/protocol/ModbusControlVisitor.h"
+#include "CommonLib/protocol/ProtocolManager.h"
+#include "CommonLib/protocol/SerialPortAsciiBufferMapImp.h"
+#include "CommonLib/protocol/SerialPortAsciiProtocol.h"
+#include "Quorvane/camera/TrackStatisManager.h"
+#include "Quorvane/core/ActorManagerModule.h"
+#include "Quorvane/core/BackendMessages.h"
+#include "Quorvane/core/IStateNotify.h"
+
+#include <spdlog/spdlog.h>
+
+namespace Quorvane {
+namespace {
+
+template <class ModuleT>
+ModuleT* Running() {
+    using M = utility::Module<ModuleT>;
+    return M::IsStartedUp() && !M::IsDestroyed() ? &M::Instance() : nullptr;
+}
+
+void Notify(const std::string& name) {
+    if (auto* hub = Running<ActorManagerModule>()) {
+        hub->RouteMsg(StateNotifySharePtr(std::make_shared<IStateNotify>(name)));
+    }
+}
+
+}  // namespace
+
+void SerialPortAsciiControlVisitor::HandOver(std::shared_ptr<std::string> text) {
+    if (!g_serial_ascii_imp_) {
+        return;
+    }
+    const bool queued = g_serial_ascii_imp_->Queue(std::move(text));
+    if (auto* track = Running<TrackStatisManager>()) {
+        (queued ? track->serialport_output_result_input_queue
+                : track->serialport_output_result_drop_input_queue)
+            .fetch_add(1);
+    }
+}
+
+void SerialPortAsciiControlVisitor::PreUpdate() {
+    if (cur_module_ != EModuleTyp_Core) {
+        return;
+    }
+    std::shared_ptr<outpro::SerialPortAsciiProtocol> serial;
+    try {
+        serial = std::dynamic_pointer_cast<outpro::SerialPortAsciiProtocol>(
+            outpro::ProtocolManager::Instance().GetProtocol(outpro::EProtocolType_SerialPort,
+                                                            outpro::EThernetSubType_SerialPortAscii));
+    } catch (const std::exception& error) {
+        spdlog::error("Serial ASCII settings not applied: the current job has no output protocols ({})",
+                      error.what());
+    }
+    if (serial) {
+        serial->SetSettings(settings);
+    }
+    const std::uint32_t baud = settings.operate_or_rate;
+    if (serial && enable) {
+        if (g_serial_ascii_imp_ && g_serial_ascii_imp_->Baud() != baud) {
+            g_serial_ascii_imp_.reset();  // a changed rate reopens the line
+        }
+        if (!g_serial_ascii_imp_) {
+            g_serial_ascii_imp_ = std::make_unique<SerialPortAsciiBufferMapImp>(baud);
+            if (!g_serial_ascii_imp_->WaitOpened()) {
+                g_serial_ascii_imp_.reset();
+            }
+        }
+    }
+    if (serial && enable && g_serial_ascii_imp_) {
+        serial->protocol_enable = true;
+        serial->frame_key_source = [] { return std::make_shared<FrameKey>(ProtocolFrameKey::Get()); };
+        serial->send_callback = &SerialPortAsciiControlVisitor::HandOver;
+    } else {
+        g_serial_ascii_imp_.reset();
+        if (serial) {
+            serial->protocol_enable = false;
+            serial->frame_key_source = nullptr;
+            serial->send_callback = nullptr;
+        }
+    }
+    if (notify_config_finished) {
+        Notify(CommonNotifyName::output_protocol_config_finish_notify_);
+    }
+    if (notify_all_stopped) {
+        Notify(CommonNotifyName::all_output_protocol_stop_notify_);
+        notify_all_stopped = false;
+    }
+}
+
+void StopSerialPortAsciiWorker() {
+    g_serial_ascii_imp_.reset();
+}
+
+}  // namespace Quorvane
