@@ -38,15 +38,20 @@ public:
     std::int32_t Vek(const ProfileGroup&, const ProfileGroup&) override { return 0; }
 };
 
-void CollectResult250(benchmark::State& state) {
-    localization::StringTableManager::StartUp();
-    std::vector<std::shared_ptr<tools::Tool>> tools = {std::make_shared<BenchTool>(250)};
+// The running job's tools, as the job manager would give them.
+void RegisterBenchJob(std::vector<std::shared_ptr<tools::Tool>>& tools) {
     tools::ToolJobAccess::Jobs jobs;
-    jobs.default_job_tools = [&] { return tools; };
-    jobs.default_job_tools_by_index = [&] { return tools; };
+    jobs.default_job_tools = [&tools] { return tools; };
+    jobs.default_job_tools_by_index = [&tools] { return tools; };
     jobs.default_job_tool = [](const std::string&) { return nullptr; };
     jobs.job_tool_guids = [](const std::string&, std::unordered_set<std::string>&) { return false; };
     tools::ToolJobAccess::RegisterJobs(std::move(jobs));
+}
+
+void CollectResult250(benchmark::State& state) {
+    localization::StringTableManager::StartUp();
+    std::vector<std::shared_ptr<tools::Tool>> tools = {std::make_shared<BenchTool>(250)};
+    RegisterBenchJob(tools);
     outpro::ModbusProtocol modbus;
     modbus.UpdateProtocol();
     modbus.image_source = [] { return std::make_shared<outpro::ModbusProtocol::Image>(); };
@@ -76,12 +81,7 @@ void AsciiCollectResult250(benchmark::State& state) {
         custom += ",%value[" + std::to_string(index + 1) + "],%decision[" + std::to_string(index + 1) + "]";
     }
     std::vector<std::shared_ptr<tools::Tool>> tools = {tool};
-    tools::ToolJobAccess::Jobs jobs;
-    jobs.default_job_tools = [&] { return tools; };
-    jobs.default_job_tools_by_index = [&] { return tools; };
-    jobs.default_job_tool = [](const std::string&) { return nullptr; };
-    jobs.job_tool_guids = [](const std::string&, std::unordered_set<std::string>&) { return false; };
-    tools::ToolJobAccess::RegisterJobs(std::move(jobs));
+    RegisterBenchJob(tools);
     outpro::EthernetAsciiProtocol ethernet;
     outpro::SerialPortAsciiProtocol serial;
     ethernet.resolution_source = [] { return 1.0; };

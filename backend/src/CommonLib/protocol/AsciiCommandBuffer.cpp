@@ -31,12 +31,17 @@ std::string AsciiCommandBuffer::HandleCommand(const std::string& command, const 
     if (hooks.request_in_progress && hooks.request_in_progress()) {
         return reply;
     }
-    if (request.action == CollectResultString::ReplyAction::SwitchJob) {
-        if (hooks.request_switch_job) {
-            hooks.request_switch_job(request.job);
+    // The client gets its reply even when the hub cannot take the request.
+    try {
+        if (request.action == CollectResultString::ReplyAction::SwitchJob) {
+            if (hooks.request_switch_job) {
+                hooks.request_switch_job(request.job);
+            }
+        } else if (hooks.request_play) {
+            hooks.request_play(request.action == CollectResultString::ReplyAction::Start);
         }
-    } else if (hooks.request_play) {
-        hooks.request_play(request.action == CollectResultString::ReplyAction::Start);
+    } catch (const std::exception& error) {
+        spdlog::warn("ASCII command request not posted: {}", error.what());
     }
     return reply;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,12 @@ TEST(AsciiCommandBufferTest, BusyHubAndMissingProtocolPostNothing) {
     const std::string stop = "stop\n";
     EXPECT_EQ(buffer.Receive(stop.data(), stop.size(), requests.Hooks()),
               (std::vector<std::string>{"Stop OK\n"}));
+
+    // A hub that cannot take the request still leaves the reply.
+    AsciiCommandHooks failing = requests.Hooks();
+    failing.request_in_progress = [] { return false; };
+    failing.request_play = [](bool) { throw std::runtime_error("hub gone"); };
+    EXPECT_EQ(buffer.Receive("start\n", 6, failing), (std::vector<std::string>{"Start OK\n"}));
 
     requests.protocol.reset();
     EXPECT_TRUE(buffer.Receive(start.data(), start.size(), requests.Hooks()).empty());

@@ -1,6 +1,7 @@
 #include "CommonLib/protocol/EthernetAsciiProtocol.h"
 #include "CommonLib/protocol/SerialPortAsciiProtocol.h"
 
+#include "CommonLib/protocol/ProtocolTestSupport.h"
 #include "Quorvane/Tools/framework/CommonProfileTool.h"
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/framework/ToolJobAccess.h"
@@ -45,19 +46,7 @@ public:
     }
 };
 
-class AsciiJob {
-public:
-    explicit AsciiJob(std::vector<std::shared_ptr<tools::Tool>> tools) : tools_(std::move(tools)) {
-        tools::ToolJobAccess::Jobs jobs;
-        jobs.default_job_tools = [this] { return tools_; };
-        jobs.default_job_tools_by_index = [this] { return tools_; };
-        jobs.default_job_tool = [](const std::string&) { return nullptr; };
-        jobs.job_tool_guids = [](const std::string&, std::unordered_set<std::string>&) { return false; };
-        tools::ToolJobAccess::RegisterJobs(std::move(jobs));
-    }
-    ~AsciiJob() { tools::ToolJobAccess::UnRegisterJobs(); }
-    std::vector<std::shared_ptr<tools::Tool>> tools_;
-};
+using AsciiJob = testing::ToolsInJob;
 
 // Strings handed to the worker, with the frame key it would give.
 struct AsciiSent {

@@ -1,5 +1,6 @@
 #include "CommonLib/protocol/CollectResultString.h"
 
+#include "CommonLib/protocol/ModbusProtocol.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 
 #include <algorithm>
@@ -260,17 +261,7 @@ std::string CollectResultString::FormatString(const std::string& text) {
 }
 
 std::int32_t CollectResultString::ValueText(double value) {
-    if (std::isnan(value)) {
-        return 0;
-    }
-    const double scaled = std::trunc(value * 1000.0);
-    if (scaled >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
-        return std::numeric_limits<std::int32_t>::max();
-    }
-    if (scaled <= static_cast<double>(std::numeric_limits<std::int32_t>::min())) {
-        return std::numeric_limits<std::int32_t>::min();
-    }
-    return static_cast<std::int32_t>(scaled);
+    return ModbusProtocol::ScaledValue(value);
 }
 
 int CollectResultString::DecisionCode(std::uint8_t status, bool decision) {

@@ -1,6 +1,8 @@
 #include "CommonLib/protocol/EthernetAsciiBufferMapImp.h"
 
+#include "CommonLib/protocol/EthernetAsciiControlVisitor.h"
 #include "CommonLib/protocol/EthernetAsciiProtocol.h"
+#include "CommonLib/protocol/ProtocolManager.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +185,64 @@ TEST(EthernetAsciiServer, TakenPortIsReported) {
     ASSERT_TRUE(first.WaitListening());
     EthernetAsciiBufferMapImp second(first.Port(), side.Hooks());
     EXPECT_FALSE(second.WaitListening());
+}
+
+// The visitor in the core module: switching on starts the server on the
+// control port and installs the callbacks into the current job's protocol; a
+// taken port leaves the output off; a new port restarts the server; after a
+// job switch only the new job's protocol collects.
+TEST(EthernetAsciiControlVisitorWorker, TheServerFollowsTheSwitchThePortAndTheJob) {
+    outpro::ProtocolManager::StartUp();
+    auto& protocols = outpro::ProtocolManager::Instance();
+    const auto current = [&protocols] {
+        return std::dynamic_pointer_cast<outpro::EthernetAsciiProtocol>(
+            protocols.GetProtocol(outpro::EProtocolType_Ethernet, outpro::EThernetSubType_EthernetAscii));
+    };
+    const auto apply = [](bool enable, std::uint32_t port) {
+        EthernetAsciiControlVisitor visitor;
+        visitor.enable = enable;
+        visitor.control_port = port;
+        visitor.settings.delimiter = ";";
+        visitor.EntranceModule(EModuleTyp_Core);
+        visitor.PreUpdate();
+    };
+    protocols.SetCurrentKey("first");
+    protocols.InitProtocols();
+    const auto first = current();
+    apply(true, 15711);
+    ASSERT_TRUE(g_eascii_imp_);
+    EXPECT_TRUE(first->protocol_enable);
+    EXPECT_EQ(first->control_port, 15711U);
+    EXPECT_EQ(first->GetSettings().delimiter, ";");
+    EXPECT_TRUE(first->send_callback && first->frame_key_source);
+    {
+        TextClient client(15711);
+        ASSERT_TRUE(client.Connected());
+        client.Send("start\r\n");
+        EXPECT_EQ(client.Read(10), "Start OK\r\n");
+    }
+
+    // A port someone else holds: no server, the output stays off.
+    EthernetAsciiBufferMapImp holder(15712, EthernetAsciiBufferMapImp::Hooks{});
+    ASSERT_TRUE(holder.WaitListening());
+    apply(true, 15712);
+    EXPECT_FALSE(g_eascii_imp_);
+    EXPECT_FALSE(first->protocol_enable);
+    EXPECT_FALSE(first->send_callback || first->frame_key_source);
+
+    // The next job: its own object gets the callbacks, the old one none.
+    apply(false, 15711);
+    protocols.SetCurrentKey("second");
+    protocols.InitProtocols();
+    const auto second = current();
+    apply(true, 15713);
+    ASSERT_TRUE(g_eascii_imp_);
+    EXPECT_TRUE(second->send_callback && second->frame_key_source);
+    EXPECT_FALSE(first->send_callback || first->frame_key_source);
+    apply(false, 15713);
+    EXPECT_FALSE(g_eascii_imp_);
+    EXPECT_FALSE(second->protocol_enable);
+    outpro::ProtocolManager::ShutDown();
 }
 
 }  // namespace

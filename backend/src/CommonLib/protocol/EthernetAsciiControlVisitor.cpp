@@ -4,11 +4,9 @@
 #include "CommonLib/protocol/EthernetAsciiProtocol.h"
 #include "CommonLib/protocol/ModbusControlVisitor.h"
 #include "CommonLib/protocol/ProtocolManager.h"
+#include "CommonLib/protocol/ProtocolUtility.h"
 #include "Quorvane/camera/FrameMemoryManager.h"
 #include "Quorvane/camera/TrackStatisManager.h"
-#include "Quorvane/core/ActorManagerModule.h"
-#include "Quorvane/core/BackendMessages.h"
-#include "Quorvane/core/IStateNotify.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 
 #include <spdlog/spdlog.h>
@@ -20,12 +18,6 @@ template <class ModuleT>
 ModuleT* Running() {
     using M = utility::Module<ModuleT>;
     return M::IsStartedUp() && !M::IsDestroyed() ? &M::Instance() : nullptr;
-}
-
-void Notify(const std::string& name) {
-    if (auto* hub = Running<ActorManagerModule>()) {
-        hub->RouteMsg(StateNotifySharePtr(std::make_shared<IStateNotify>(name)));
-    }
 }
 
 }  // namespace
@@ -98,13 +90,7 @@ void EthernetAsciiControlVisitor::PreUpdate() {
             memory->ClearEthernetCacheBuffer();
         }
     }
-    if (notify_config_finished) {
-        Notify(CommonNotifyName::output_protocol_config_finish_notify_);
-    }
-    if (notify_all_stopped) {
-        Notify(CommonNotifyName::all_output_protocol_stop_notify_);
-        notify_all_stopped = false;
-    }
+    ProtocolUtility::NotifyVisitorDone(notify_config_finished, notify_all_stopped);
 }
 
 void StopEthernetAsciiWorker() {

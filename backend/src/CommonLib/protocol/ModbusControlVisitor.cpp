@@ -2,12 +2,10 @@
 
 #include "CommonLib/protocol/ModebusBufferMapImp.h"
 #include "CommonLib/protocol/ProtocolManager.h"
+#include "CommonLib/protocol/ProtocolUtility.h"
 #include "CommonLib/protocol/ReportedFrameKey.h"
 #include "Quorvane/camera/FrameMemoryManager.h"
 #include "Quorvane/camera/TrackStatisManager.h"
-#include "Quorvane/core/ActorManagerModule.h"
-#include "Quorvane/core/BackendMessages.h"
-#include "Quorvane/core/IStateNotify.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 
 #include <spdlog/spdlog.h>
@@ -36,12 +34,6 @@ std::uint64_t ReverseWords(std::uint64_t value) {
         reversed = (reversed << 16) | ((value >> (16 * i)) & 0xFFFF);
     }
     return reversed;
-}
-
-void Notify(const std::string& name) {
-    if (auto* hub = Running<ActorManagerModule>()) {
-        hub->RouteMsg(StateNotifySharePtr(std::make_shared<IStateNotify>(name)));
-    }
 }
 
 }  // namespace
@@ -134,13 +126,7 @@ void ModbusControlVisitor::PreUpdate() {
             memory->ClearEthernetCacheBuffer();
         }
     }
-    if (notify_config_finished) {
-        Notify(CommonNotifyName::output_protocol_config_finish_notify_);
-    }
-    if (notify_all_stopped) {
-        Notify(CommonNotifyName::all_output_protocol_stop_notify_);
-        notify_all_stopped = false;
-    }
+    ProtocolUtility::NotifyVisitorDone(notify_config_finished, notify_all_stopped);
 }
 
 void StopModbusWorker() {

@@ -2,12 +2,10 @@
 
 #include "CommonLib/protocol/ModbusControlVisitor.h"
 #include "CommonLib/protocol/ProtocolManager.h"
+#include "CommonLib/protocol/ProtocolUtility.h"
 #include "CommonLib/protocol/SerialPortAsciiBufferMapImp.h"
 #include "CommonLib/protocol/SerialPortAsciiProtocol.h"
 #include "Quorvane/camera/TrackStatisManager.h"
-#include "Quorvane/core/ActorManagerModule.h"
-#include "Quorvane/core/BackendMessages.h"
-#include "Quorvane/core/IStateNotify.h"
 
 #include <spdlog/spdlog.h>
 
@@ -18,12 +16,6 @@ template <class ModuleT>
 ModuleT* Running() {
     using M = utility::Module<ModuleT>;
     return M::IsStartedUp() && !M::IsDestroyed() ? &M::Instance() : nullptr;
-}
-
-void Notify(const std::string& name) {
-    if (auto* hub = Running<ActorManagerModule>()) {
-        hub->RouteMsg(StateNotifySharePtr(std::make_shared<IStateNotify>(name)));
-    }
 }
 
 }  // namespace
@@ -80,13 +72,7 @@ void SerialPortAsciiControlVisitor::PreUpdate() {
             serial->send_callback = nullptr;
         }
     }
-    if (notify_config_finished) {
-        Notify(CommonNotifyName::output_protocol_config_finish_notify_);
-    }
-    if (notify_all_stopped) {
-        Notify(CommonNotifyName::all_output_protocol_stop_notify_);
-        notify_all_stopped = false;
-    }
+    ProtocolUtility::NotifyVisitorDone(notify_config_finished, notify_all_stopped);
 }
 
 void StopSerialPortAsciiWorker() {
