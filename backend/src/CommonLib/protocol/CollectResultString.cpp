@@ -30,6 +30,11 @@ const CompiledDelimiter& Compile(const std::string& delimiter) {
     }
     cached.pattern = delimiter;
     cached.regex.reset();
+    // Plain text matches itself: split it literally, far cheaper per frame.
+    if (delimiter.find_first_of("\\^$.|?*+()[]{}") == std::string::npos) {
+        cached.valid = true;
+        return cached;
+    }
     try {
         cached.regex.emplace(delimiter, std::regex::ECMAScript);
     } catch (const std::regex_error&) {
