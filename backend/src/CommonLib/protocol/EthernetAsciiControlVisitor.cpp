@@ -1,5 +1,6 @@
 #include "CommonLib/protocol/EthernetAsciiControlVisitor.h"
 
+#include "CommonLib/protocol/AsciiOutputSwitch.h"
 #include "CommonLib/protocol/EthernetAsciiBufferMapImp.h"
 #include "CommonLib/protocol/EthernetAsciiProtocol.h"
 #include "CommonLib/protocol/ModbusControlVisitor.h"
@@ -62,30 +63,15 @@ void EthernetAsciiControlVisitor::PreUpdate() {
             app->protocol_ascii_server_port_ = control_port;
         }
     }
-    if (ascii && enable) {
-        if (g_eascii_imp_ && g_eascii_imp_->ConfiguredPort() != port) {
-            g_eascii_imp_.reset();  // a changed port restarts the server
-        }
-        if (!g_eascii_imp_) {
-            g_eascii_imp_ = std::make_unique<EthernetAsciiBufferMapImp>(port);
-            if (!g_eascii_imp_->WaitListening()) {
-                g_eascii_imp_.reset();
-            }
-        }
-    }
-    if (ascii && enable && g_eascii_imp_) {
-        ascii->protocol_enable = true;
-        // Installed into the current job's object: after a job switch the
-        // old job's object answers and sends nothing.
-        ascii->frame_key_source = [] { return std::make_shared<FrameKey>(ProtocolFrameKey::Get()); };
-        ascii->send_callback = &EthernetAsciiControlVisitor::HandOver;
-    } else {
-        g_eascii_imp_.reset();
-        if (ascii) {
-            ascii->protocol_enable = false;
-            ascii->frame_key_source = nullptr;
-            ascii->send_callback = nullptr;
-        }
+    // Installed into the current job's object: after a job switch the old
+    // job's object answers and sends nothing.
+    const bool on = SwitchAsciiOutput(
+        ascii.get(), enable, g_eascii_imp_,
+        [port] { return std::make_unique<EthernetAsciiBufferMapImp>(port); },
+        [port](const EthernetAsciiBufferMapImp& server) { return server.ConfiguredPort() == port; },
+        [](EthernetAsciiBufferMapImp& server) { return server.WaitListening(); },
+        &EthernetAsciiControlVisitor::HandOver);
+    if (!on) {
         if (auto* memory = Running<FrameMemoryManager>()) {
             memory->ClearEthernetCacheBuffer();
         }

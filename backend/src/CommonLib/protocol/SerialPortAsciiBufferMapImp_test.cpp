@@ -1,7 +1,9 @@
 #include "CommonLib/protocol/SerialPortAsciiBufferMapImp.h"
 
+#include "CommonLib/protocol/ProtocolManager.h"
 #include "CommonLib/protocol/RS232.h"
 #include "CommonLib/protocol/SerialPort.h"
+#include "CommonLib/protocol/SerialPortAsciiControlVisitor.h"
 #include "CommonLib/protocol/SerialPortAsciiProtocol.h"
 #include "Quorvane/core/DevicePlatform.h"
 
@@ -166,6 +168,42 @@ TEST_F(PseudoLine, LockedPortLeavesTheWorkerClosed) {
     ASSERT_TRUE(holder.open(rawc::com::ttyPS0, 115200, "8N1"));
     SerialPortAsciiBufferMapImp worker(115200, outpro::AsciiCommandHooks{});
     EXPECT_FALSE(worker.WaitOpened());
+}
+
+// The visitor opens the line at the job's rate and installs the callbacks;
+// the worker writes what the protocol hands over; a line another process
+// holds leaves the output off without callbacks.
+TEST_F(PseudoLine, VisitorFollowsTheSwitchAndALockedLineLeavesTheOutputOff) {
+    outpro::ProtocolManager::StartUp();
+    auto& protocols = outpro::ProtocolManager::Instance();
+    protocols.SetCurrentKey("job");
+    protocols.InitProtocols();
+    auto serial = std::dynamic_pointer_cast<outpro::SerialPortAsciiProtocol>(
+        protocols.GetProtocol(outpro::EProtocolType_SerialPort, outpro::EThernetSubType_SerialPortAscii));
+    const auto apply = [](bool enable, std::uint32_t baud) {
+        SerialPortAsciiControlVisitor visitor;
+        visitor.enable = enable;
+        visitor.settings.operate_or_rate = baud;
+        visitor.EntranceModule(EModuleTyp_Core);
+        visitor.PreUpdate();
+    };
+    apply(true, 115200);
+    ASSERT_TRUE(g_serial_ascii_imp_);
+    EXPECT_TRUE(serial->protocol_enable);
+    ASSERT_TRUE(serial->send_callback && serial->frame_key_source);
+    serial->send_callback(std::make_shared<std::string>("T1\r\n"));
+    EXPECT_EQ(ReadMaster(4), "T1\r\n");
+    apply(false, 115200);
+    EXPECT_FALSE(g_serial_ascii_imp_);
+    EXPECT_FALSE(serial->protocol_enable);
+
+    rawc::com::SerialPort holder;
+    ASSERT_TRUE(holder.open(rawc::com::ttyPS0, 115200, "8N1"));
+    apply(true, 9600);
+    EXPECT_FALSE(g_serial_ascii_imp_);
+    EXPECT_FALSE(serial->protocol_enable);
+    EXPECT_FALSE(serial->send_callback || serial->frame_key_source);
+    outpro::ProtocolManager::ShutDown();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "CommonLib/protocol/SerialPortAsciiControlVisitor.h"
 
-#include "CommonLib/protocol/ModbusControlVisitor.h"
+#include "CommonLib/protocol/AsciiOutputSwitch.h"
 #include "CommonLib/protocol/ProtocolManager.h"
 #include "CommonLib/protocol/ProtocolUtility.h"
 #include "CommonLib/protocol/SerialPortAsciiBufferMapImp.h"
@@ -49,29 +49,12 @@ void SerialPortAsciiControlVisitor::PreUpdate() {
         serial->SetSettings(settings);
     }
     const std::uint32_t baud = settings.operate_or_rate;
-    if (serial && enable) {
-        if (g_serial_ascii_imp_ && g_serial_ascii_imp_->Baud() != baud) {
-            g_serial_ascii_imp_.reset();  // a changed rate reopens the line
-        }
-        if (!g_serial_ascii_imp_) {
-            g_serial_ascii_imp_ = std::make_unique<SerialPortAsciiBufferMapImp>(baud);
-            if (!g_serial_ascii_imp_->WaitOpened()) {
-                g_serial_ascii_imp_.reset();
-            }
-        }
-    }
-    if (serial && enable && g_serial_ascii_imp_) {
-        serial->protocol_enable = true;
-        serial->frame_key_source = [] { return std::make_shared<FrameKey>(ProtocolFrameKey::Get()); };
-        serial->send_callback = &SerialPortAsciiControlVisitor::HandOver;
-    } else {
-        g_serial_ascii_imp_.reset();
-        if (serial) {
-            serial->protocol_enable = false;
-            serial->frame_key_source = nullptr;
-            serial->send_callback = nullptr;
-        }
-    }
+    SwitchAsciiOutput(
+        serial.get(), enable, g_serial_ascii_imp_,
+        [baud] { return std::make_unique<SerialPortAsciiBufferMapImp>(baud); },
+        [baud](const SerialPortAsciiBufferMapImp& worker) { return worker.Baud() == baud; },
+        [](SerialPortAsciiBufferMapImp& worker) { return worker.WaitOpened(); },
+        &SerialPortAsciiControlVisitor::HandOver);
     ProtocolUtility::NotifyVisitorDone(notify_config_finished, notify_all_stopped);
 }
 
