@@ -1,7 +1,9 @@
 // The Modbus output's cost per frame: CollectResult over 250 mapped outputs,
 // and the server fed at a frame rate while a PLC polls the results.
 
+#include "CommonLib/protocol/EthernetAsciiProtocol.h"
 #include "CommonLib/protocol/ModbusProtocol.h"
+#include "CommonLib/protocol/SerialPortAsciiProtocol.h"
 #include "CommonLib/protocol/ModebusBufferMapImp.h"
 #include "Quorvane/Tools/framework/CommonProfileTool.h"
 #include "Quorvane/Tools/framework/ParameterUtility.h"
@@ -36,15 +38,20 @@ public:
     std::int32_t Vek(const ProfileGroup&, const ProfileGroup&) override { return 0; }
 };
 
-void CollectResult250(benchmark::State& state) {
-    localization::StringTableManager::StartUp();
-    std::vector<std::shared_ptr<tools::Tool>> tools = {std::make_shared<BenchTool>(250)};
+// The running job's tools, as the job manager would give them.
+void RegisterBenchJob(std::vector<std::shared_ptr<tools::Tool>>& tools) {
     tools::ToolJobAccess::Jobs jobs;
-    jobs.default_job_tools = [&] { return tools; };
-    jobs.default_job_tools_by_index = [&] { return tools; };
+    jobs.default_job_tools = [&tools] { return tools; };
+    jobs.default_job_tools_by_index = [&tools] { return tools; };
     jobs.default_job_tool = [](const std::string&) { return nullptr; };
     jobs.job_tool_guids = [](const std::string&, std::unordered_set<std::string>&) { return false; };
     tools::ToolJobAccess::RegisterJobs(std::move(jobs));
+}
+
+void CollectResult250(benchmark::State& state) {
+    localization::StringTableManager::StartUp();
+    std::vector<std::shared_ptr<tools::Tool>> tools = {std::make_shared<BenchTool>(250)};
+    RegisterBenchJob(tools);
     outpro::ModbusProtocol modbus;
     modbus.UpdateProtocol();
     modbus.image_source = [] { return std::make_shared<outpro::ModbusProtocol::Image>(); };
@@ -62,6 +69,43 @@ void CollectResult250(benchmark::State& state) {
     localization::StringTableManager::ShutDown();
 }
 BENCHMARK(CollectResult250);
+
+// Both ASCII outputs' string per frame over 250 outputs in a custom format
+// (one value and decision placeholder each, with the stamp): time per frame.
+void AsciiCollectResult250(benchmark::State& state) {
+    localization::StringTableManager::StartUp();
+    auto tool = std::make_shared<BenchTool>(250);
+    std::string custom = "F%frame,T%time,E%encoder";
+    for (auto& [index, output] : tool->GetOutputParameters()) {
+        output->SetId(index + 1);
+        custom += ",%value[" + std::to_string(index + 1) + "],%decision[" + std::to_string(index + 1) + "]";
+    }
+    std::vector<std::shared_ptr<tools::Tool>> tools = {tool};
+    RegisterBenchJob(tools);
+    outpro::EthernetAsciiProtocol ethernet;
+    outpro::SerialPortAsciiProtocol serial;
+    ethernet.resolution_source = [] { return 1.0; };
+    std::size_t bytes = 0;
+    for (outpro::AsciiOutputProtocol* protocol :
+         {static_cast<outpro::AsciiOutputProtocol*>(&ethernet), static_cast<outpro::AsciiOutputProtocol*>(&serial)}) {
+        protocol->UpdateProtocol();
+        outpro::AsciiOutputSettings settings = protocol->GetSettings();
+        settings.format = 2;
+        settings.format_strings[2] = custom;
+        protocol->SetSettings(settings);
+        protocol->frame_key_source = [] { return std::make_shared<FrameKey>(FrameKey{7, 1000, 4000}); };
+        protocol->send_callback = [&](std::shared_ptr<std::string> text) { bytes += text->size(); };
+    }
+    for (auto _ : state) {
+        ethernet.CollectResult();
+        serial.CollectResult();
+    }
+    benchmark::DoNotOptimize(bytes);
+    tools::ToolJobAccess::UnRegisterJobs();
+    tools.clear();
+    localization::StringTableManager::ShutDown();
+}
+BENCHMARK(AsciiCollectResult250)->Unit(benchmark::kMicrosecond);
 
 // A producer at the given rate fills a capped queue for one second while a
 // PLC reads the results as fast as the server answers.

@@ -32,6 +32,9 @@ enum EMapGroupType : std::uint8_t {
     EMapGroupType_Control = 0,
     EMapGroupType_State = 1,
     EMapGroupType_MeasureResult = 2,
+    EMapGroupType_MeasureValue = 3,
+    EMapGroupType_MeasureDecision = 4,
+    EMapGroupType_Stamp = 5,
 };
 
 // One way measurement results leave the sensor. It holds the settings stored

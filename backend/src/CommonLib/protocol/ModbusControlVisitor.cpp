@@ -2,11 +2,10 @@
 
 #include "CommonLib/protocol/ModebusBufferMapImp.h"
 #include "CommonLib/protocol/ProtocolManager.h"
+#include "CommonLib/protocol/ProtocolUtility.h"
+#include "CommonLib/protocol/ReportedFrameKey.h"
 #include "Quorvane/camera/FrameMemoryManager.h"
 #include "Quorvane/camera/TrackStatisManager.h"
-#include "Quorvane/core/ActorManagerModule.h"
-#include "Quorvane/core/BackendMessages.h"
-#include "Quorvane/core/IStateNotify.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 
 #include <spdlog/spdlog.h>
@@ -37,31 +36,6 @@ std::uint64_t ReverseWords(std::uint64_t value) {
     return reversed;
 }
 
-std::int64_t Position(std::int64_t encoder, double resolution) {
-    if (resolution == 0.0 || !std::isfinite(resolution)) {
-        return 0;
-    }
-    // Encoder x 4 wraps like the 64-bit product it is.
-    const auto scaled = static_cast<std::int64_t>(static_cast<std::uint64_t>(encoder) * 4U);
-    const double position = std::trunc(static_cast<double>(scaled) / resolution);
-    if (std::isnan(position)) {
-        return 0;
-    }
-    if (position >= 9.223372036854775807e18) {
-        return std::numeric_limits<std::int64_t>::max();
-    }
-    if (position <= -9.223372036854775808e18) {
-        return std::numeric_limits<std::int64_t>::min();
-    }
-    return static_cast<std::int64_t>(position);
-}
-
-void Notify(const std::string& name) {
-    if (auto* hub = Running<ActorManagerModule>()) {
-        hub->RouteMsg(StateNotifySharePtr(std::make_shared<IStateNotify>(name)));
-    }
-}
-
 }  // namespace
 
 void ProtocolFrameKey::Set(const FrameKey& key) {
@@ -74,7 +48,7 @@ FrameKey ProtocolFrameKey::Get() {
 FrameKey ModbusControlVisitor::EntryKey(const FrameKey& raw, double resolution, bool littleEndian) {
     std::uint64_t frame = std::get<0>(raw);
     std::uint64_t time = std::get<1>(raw) * 20U;
-    auto position = static_cast<std::uint64_t>(Position(std::get<2>(raw), resolution));
+    auto position = static_cast<std::uint64_t>(outpro::ReportedPosition(std::get<2>(raw), resolution));
     if (!littleEndian) {
         frame = ReverseWords(frame);
         time = ReverseWords(time);
@@ -152,13 +126,7 @@ void ModbusControlVisitor::PreUpdate() {
             memory->ClearEthernetCacheBuffer();
         }
     }
-    if (notify_config_finished) {
-        Notify(CommonNotifyName::output_protocol_config_finish_notify_);
-    }
-    if (notify_all_stopped) {
-        Notify(CommonNotifyName::all_output_protocol_stop_notify_);
-        notify_all_stopped = false;
-    }
+    ProtocolUtility::NotifyVisitorDone(notify_config_finished, notify_all_stopped);
 }
 
 void StopModbusWorker() {

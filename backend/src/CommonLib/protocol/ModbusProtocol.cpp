@@ -1,11 +1,10 @@
 #include "CommonLib/protocol/ModbusProtocol.h"
 
 #include "CommonLib/protocol/ProtocolJson.h"
+#include "CommonLib/protocol/ReportedFrameKey.h"
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/framework/Tool.h"
 #include "Quorvane/Tools/framework/ToolJobAccess.h"
-#include "Quorvane/camera/CameraUtility.h"
-#include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/HString.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 
@@ -26,13 +25,6 @@ std::string Text(const char* key) {
 ModbusProtocol::MapEntity Entity(const char* name, std::uint32_t address, std::uint8_t type,
                                  const char* typeKey) {
     return ModbusProtocol::MapEntity{Text(name), address, type, Text(typeKey)};
-}
-
-double ResolutionInUse() {
-    if (!setting::CoreSettingManager::IsStartedUp() || setting::CoreSettingManager::IsDestroyed()) {
-        return 0.0;
-    }
-    return CameraUtility::GetCurUsedMotionCalibrationParam().resolution.value;
 }
 
 }  // namespace

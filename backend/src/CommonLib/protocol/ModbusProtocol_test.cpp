@@ -1,6 +1,7 @@
 #include "CommonLib/protocol/ModbusProtocol.h"
 
 #include "CommonLib/protocol/ModbusControlVisitor.h"
+#include "CommonLib/protocol/ProtocolTestSupport.h"
 #include "Quorvane/Tools/framework/CommonProfileTool.h"
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/framework/ToolJobAccess.h"
@@ -48,19 +49,7 @@ public:
 };
 
 // The running job's tools as the job manager would give them.
-class ToolsInJob {
-public:
-    explicit ToolsInJob(std::vector<std::shared_ptr<tools::Tool>> tools) : tools_(std::move(tools)) {
-        tools::ToolJobAccess::Jobs jobs;
-        jobs.default_job_tools = [this] { return tools_; };
-        jobs.default_job_tools_by_index = [this] { return tools_; };
-        jobs.default_job_tool = [](const std::string&) { return nullptr; };
-        jobs.job_tool_guids = [](const std::string&, std::unordered_set<std::string>&) { return false; };
-        tools::ToolJobAccess::RegisterJobs(std::move(jobs));
-    }
-    ~ToolsInJob() { tools::ToolJobAccess::UnRegisterJobs(); }
-    std::vector<std::shared_ptr<tools::Tool>> tools_;
-};
+using ToolsInJob = testing::ToolsInJob;
 
 struct Collected {
     std::vector<std::shared_ptr<ModbusProtocol::ResultTuple>> results;

@@ -1,7 +1,9 @@
 #include "CommonLib/protocol/ProtocolManager.h"
 
+#include "CommonLib/protocol/EthernetAsciiProtocol.h"
 #include "CommonLib/protocol/KeptSettingsProtocol.h"
 #include "CommonLib/protocol/ModbusProtocol.h"
+#include "CommonLib/protocol/SerialPortAsciiProtocol.h"
 
 #include <stdexcept>
 
@@ -36,10 +38,8 @@ void ProtocolManager::FillProtoclos(ProtocolSet& set) {
     set[EProtocolType_SerialPort];
     set[EProtocolType_Digital];
     Place<ModbusProtocol>(set, EProtocolType_Ethernet, EThernetSubType_Modbus);
-    Place<KeptSettingsProtocol>(set, EProtocolType_Ethernet, EThernetSubType_EthernetAscii,
-                                EProtocolType_Ethernet, EThernetSubType_EthernetAscii);
-    Place<KeptSettingsProtocol>(set, EProtocolType_SerialPort, EThernetSubType_SerialPortAscii,
-                                EProtocolType_SerialPort, EThernetSubType_SerialPortAscii);
+    Place<EthernetAsciiProtocol>(set, EProtocolType_Ethernet, EThernetSubType_EthernetAscii);
+    Place<SerialPortAsciiProtocol>(set, EProtocolType_SerialPort, EThernetSubType_SerialPortAscii);
     Place<KeptSettingsProtocol>(set, EProtocolType_Digital, EThernetSubType_Digital3, EProtocolType_Digital,
                                 EThernetSubType_Digital3);
     Place<KeptSettingsProtocol>(set, EProtocolType_Digital, EThernetSubType_Digital4, EProtocolType_Digital,

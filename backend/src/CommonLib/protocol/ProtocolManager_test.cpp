@@ -104,7 +104,7 @@ TEST_F(ManagerFixture, ExportAndImportRoundTripAndRefusedImportsChangeNothing) {
     const Json::Value exported = Export("source");
     // Settings of a protocol whose worker is not built come back too.
     Json::Value withAscii = exported;
-    withAscii[0]["list"][1]["protocol"]["ascii_port"] = 2000;
+    withAscii[0]["list"][2]["protocol"]["station_port"] = 2000;
 
     struct Case {
         const char* name;

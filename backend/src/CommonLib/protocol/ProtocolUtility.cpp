@@ -3,6 +3,7 @@
 #include "CommonLib/protocol/ProtocolControlInfo.h"
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/BackendMessages.h"
+#include "Quorvane/core/IStateNotify.h"
 
 namespace Quorvane {
 
@@ -39,6 +40,23 @@ std::shared_ptr<IProtocolControlInfo> MakeProtocolPnetSetNameControlInfo(std::st
     auto info = std::make_shared<ProtocolPnetSetNameControlInfo>();
     info->station_name = std::move(stationName);
     return Route(std::move(info));
+}
+
+void NotifyVisitorDone(bool configFinished, bool& allStopped) {
+    using Hub = utility::Module<ActorManagerModule>;
+    const bool hub = Hub::IsStartedUp() && !Hub::IsDestroyed();
+    const auto notify = [hub](const std::string& name) {
+        if (hub) {
+            Hub::Instance().RouteMsg(StateNotifySharePtr(std::make_shared<IStateNotify>(name)));
+        }
+    };
+    if (configFinished) {
+        notify(CommonNotifyName::output_protocol_config_finish_notify_);
+    }
+    if (allStopped) {
+        notify(CommonNotifyName::all_output_protocol_stop_notify_);
+        allStopped = false;
+    }
 }
 
 }  // namespace ProtocolUtility

@@ -20,5 +20,10 @@ std::shared_ptr<IProtocolControlInfo> MakeProtocolPlayStateControlInfo(bool play
 std::shared_ptr<IProtocolControlInfo> MakeProtocolSwitchJobControlInfo(unsigned int jobIndex);
 std::shared_ptr<IProtocolControlInfo> MakeProtocolPnetSetNameControlInfo(std::string stationName);
 
+// The end of a protocol control visitor's work: posts the configuration-
+// finished and all-stopped notifications it was asked for (clearing the
+// latter); nothing while the hub is not running.
+void NotifyVisitorDone(bool configFinished, bool& allStopped);
+
 }  // namespace ProtocolUtility
 }  // namespace Quorvane

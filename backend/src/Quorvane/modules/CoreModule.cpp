@@ -1,6 +1,8 @@
 #include "Quorvane/modules/CoreModule.h"
+#include "CommonLib/protocol/EthernetAsciiControlVisitor.h"
 #include "CommonLib/protocol/ModbusControlVisitor.h"
 #include "CommonLib/protocol/ProtocolManager.h"
+#include "CommonLib/protocol/SerialPortAsciiControlVisitor.h"
 
 #include "Quorvane/command/store/ProjectJobCommandStore.h"
 
@@ -333,6 +335,8 @@ void CoreModule::StartCameraCoreSettings() {
 void CoreModule::EndMainLoop() {
     // The workers go before the modules they read.
     StopModbusWorker();
+    StopEthernetAsciiWorker();
+    StopSerialPortAsciiWorker();
     job::ToolEditHooks::Clear();
     command::JobCommandStoreAccess::Clear();
     UnregisterSettingCallbacks();

@@ -291,7 +291,7 @@ TEST_F(AppProjectTest, AFileWithoutJobsKeepsTheJobsInMemoryAndProtocolsComeBackA
     Json::Value serial;
     ASSERT_TRUE(utility::ParseJsonText(R"({"protocol_type":1,"list":[{"protocol_sub_type":1,"protocol":)"
                                        R"({"protocol_type":1,"protocol_sub_type":1,"protocol_enable":true,)"
-                                       R"("protocol_name":"line","baud_rate":9600}}]})",
+                                       R"("protocol_name":"line","rate":9600}}]})",
                                        serial));
     set["protoclos"].append(serial);
     file["out_pro"] = Json::Value(Json::arrayValue);
@@ -305,7 +305,10 @@ TEST_F(AppProjectTest, AFileWithoutJobsKeepsTheJobsInMemoryAndProtocolsComeBackA
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0]["run_time_guid"], set["run_time_guid"]);
     ASSERT_EQ(stored[0]["protoclos"].size(), 4u);
-    EXPECT_EQ(stored[0]["protoclos"][1]["list"][0], serial["list"][0]);
+    const Json::Value& line = stored[0]["protoclos"][1]["list"][0]["protocol"];
+    EXPECT_EQ(line["protocol_name"].asString(), "line");
+    EXPECT_TRUE(line["protocol_enable"].asBool());
+    EXPECT_EQ(line["rate"].asUInt(), 9600u);
 }
 
 TEST_F(AppProjectTest, TheDataExportReplacesEveryDeviceIdByItsOwnCode) {

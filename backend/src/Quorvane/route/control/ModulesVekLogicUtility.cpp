@@ -1,6 +1,10 @@
 #include "Quorvane/route/control/ModulesVekLogicUtility.h"
+#include "CommonLib/protocol/EthernetAsciiControlVisitor.h"
+#include "CommonLib/protocol/EthernetAsciiProtocol.h"
 #include "CommonLib/protocol/ModbusControlVisitor.h"
 #include "CommonLib/protocol/ProtocolManager.h"
+#include "CommonLib/protocol/SerialPortAsciiControlVisitor.h"
+#include "CommonLib/protocol/SerialPortAsciiProtocol.h"
 
 #include "Quorvane/camera/CamearManager.h"
 #include "Quorvane/camera/CameraCoreSettings.h"
@@ -194,6 +198,27 @@ void ModulesVekLogicUtility::PostProtocolVisitors() {
             visitor->enable_cache = modbus->enable_cache;
             visitor->server_port = static_cast<std::int32_t>(modbus->server_port);
             visitor->little_endian = modbus->little_endian;
+            visitor->notify_config_finished = false;
+            route::PostVisitor(std::move(visitor));
+        }
+        if (const auto ascii =
+                std::dynamic_pointer_cast<outpro::EthernetAsciiProtocol>(protocols->GetProtocol(
+                    outpro::EProtocolType_Ethernet, outpro::EThernetSubType_EthernetAscii))) {
+            auto visitor = std::make_shared<EthernetAsciiControlVisitor>();
+            visitor->enable = ascii->protocol_enable;
+            visitor->settings = ascii->GetSettings();
+            visitor->health_port = ascii->health_port;
+            visitor->data_port = ascii->data_port;
+            visitor->control_port = ascii->control_port;
+            visitor->notify_config_finished = false;
+            route::PostVisitor(std::move(visitor));
+        }
+        if (const auto serial =
+                std::dynamic_pointer_cast<outpro::SerialPortAsciiProtocol>(protocols->GetProtocol(
+                    outpro::EProtocolType_SerialPort, outpro::EThernetSubType_SerialPortAscii))) {
+            auto visitor = std::make_shared<SerialPortAsciiControlVisitor>();
+            visitor->enable = serial->protocol_enable;
+            visitor->settings = serial->GetSettings();
             visitor->notify_config_finished = false;
             route::PostVisitor(std::move(visitor));
         }

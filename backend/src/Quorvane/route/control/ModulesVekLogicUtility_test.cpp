@@ -1,6 +1,10 @@
 #include "Quorvane/route/control/ModulesVekLogicUtility.h"
 
+#include "CommonLib/protocol/EthernetAsciiControlVisitor.h"
+#include "CommonLib/protocol/EthernetAsciiProtocol.h"
 #include "CommonLib/protocol/ModbusControlVisitor.h"
+#include "CommonLib/protocol/SerialPortAsciiControlVisitor.h"
+#include "CommonLib/protocol/SerialPortAsciiProtocol.h"
 #include "CommonLib/protocol/ProtocolManager.h"
 
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
@@ -401,7 +405,7 @@ TEST_F(JobSettingsWalkTest, EveryModuleTakesEverySettingOfTheJob) {
 }
 
 // The output protocols' workers follow the job made current: its stored
-// Modbus settings go to the Modbus visitor, without a reply to anyone.
+// Modbus and ASCII settings go to their visitors, without a reply to anyone.
 TEST_F(JobSettingsWalkTest, TheCoreStepHandsEachJobsStoredModbusSettingsToItsVisitor) {
     const bool ownManager = !utility::Module<outpro::ProtocolManager>::IsStartedUp();
     if (ownManager) {
@@ -426,6 +430,15 @@ TEST_F(JobSettingsWalkTest, TheCoreStepHandsEachJobsStoredModbusSettingsToItsVis
         modbus->server_port = c.port;
         modbus->little_endian = c.little_endian;
         modbus->enable_cache = c.cache;
+        auto ethernetAscii = std::dynamic_pointer_cast<outpro::EthernetAsciiProtocol>(
+            protocols.GetProtocol(outpro::EProtocolType_Ethernet, outpro::EThernetSubType_EthernetAscii));
+        ethernetAscii->protocol_enable = c.enabled;
+        ethernetAscii->control_port = c.port + 1;
+        auto serialAscii = std::dynamic_pointer_cast<outpro::SerialPortAsciiProtocol>(
+            protocols.GetProtocol(outpro::EProtocolType_SerialPort, outpro::EThernetSubType_SerialPortAscii));
+        outpro::AsciiOutputSettings serialSettings = serialAscii->GetSettings();
+        serialSettings.operate_or_rate = c.little_endian ? 9600 : 115200;
+        serialAscii->SetSettings(serialSettings);
         ModulesVekLogicUtility utility;
         utility.VekInLogicModule(scope_.Layout());
         utility.VekInCoreModule(1);
@@ -438,6 +451,21 @@ TEST_F(JobSettingsWalkTest, TheCoreStepHandsEachJobsStoredModbusSettingsToItsVis
         EXPECT_EQ(visitor->little_endian, c.little_endian);
         EXPECT_EQ(visitor->enable_cache, c.cache);
         EXPECT_FALSE(visitor->notify_config_finished);
+
+        // Then the two ASCII outputs, with the job's own settings.
+        auto ethernetPosted = hub_.Next(testing::HubMessage::Visitor);
+        ASSERT_TRUE(ethernetPosted);
+        auto ethernet = std::dynamic_pointer_cast<EthernetAsciiControlVisitor>(ethernetPosted->visitor);
+        ASSERT_TRUE(ethernet);
+        EXPECT_EQ(ethernet->enable, c.enabled);
+        EXPECT_EQ(ethernet->control_port, c.port + 1);
+        EXPECT_FALSE(ethernet->notify_config_finished);
+        auto serialPosted = hub_.Next(testing::HubMessage::Visitor);
+        ASSERT_TRUE(serialPosted);
+        auto serial = std::dynamic_pointer_cast<SerialPortAsciiControlVisitor>(serialPosted->visitor);
+        ASSERT_TRUE(serial);
+        EXPECT_EQ(serial->settings.operate_or_rate, c.little_endian ? 9600U : 115200U);
+        EXPECT_FALSE(serial->notify_config_finished);
     }
     if (ownManager) {
         outpro::ProtocolManager::ShutDown();
