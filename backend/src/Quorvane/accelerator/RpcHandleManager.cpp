@@ -182,6 +182,10 @@ void RpcHandleManager::HeartbeatLoop() {
 void RpcHandleManager::EndBackend(const std::string& reason) {
     head_lost_ = true;
     spdlog::critical("accelerator: the sensor head is lost ({}); ending the backend", reason);
+    // The link is given up: workers still calling the head while they stop
+    // (camera brackets, setting visitors) fail at once instead of each
+    // waiting out its time-out, which held the ordered stop for minutes.
+    client_->Close();
     std::function<void(const std::string&)> stop = options_.end_backend;
     if (!stop) {
         std::lock_guard<std::mutex> lock(BackendStopMutex());

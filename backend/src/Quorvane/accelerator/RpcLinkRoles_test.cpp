@@ -158,6 +158,11 @@ TEST(RpcLinkRoles, HeartbeatEndsTheAcceleratorOnARefusalOrTheSixthFailureInARow)
         if (entry.ends) {
             ASSERT_EQ(reason.wait_for(60s), std::future_status::ready) << entry.name;
             EXPECT_TRUE((*accelerator).HeadLost());
+            // A lost head takes no more calls: they fail at once, so that
+            // workers calling it do not hold up the backend's stop.
+            EXPECT_EQ(CallFailure([&] { (*accelerator).GetClient()->CallVoid("Ping", 60s); }),
+                      "the client was closed")
+                << entry.name;
         } else {
             const auto deadline = std::chrono::steady_clock::now() + 60s;
             while (head.Beats() < entry.script.size() + 3 && std::chrono::steady_clock::now() < deadline) {
