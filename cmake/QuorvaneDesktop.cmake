@@ -65,7 +65,7 @@ function(quorvane_gui_test_runs_vek target)
     STRIPCAM_LIBRARY_DIR="$<TARGET_FILE_DIR:stripcam>")
 endfunction()
 
-# The desktop programs keep the spec's class names where a backend class has
+# The desktop programs share some class names with the backend
 # the same one (command::CommandFactory, ...): a target must never link both.
 # Checked once every area is added.
 set_property(GLOBAL PROPERTY QUORVANE_DESKTOP_SEPARATION)
