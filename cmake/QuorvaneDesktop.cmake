@@ -66,7 +66,7 @@ function(quorvane_gui_test_runs_vek target)
 endfunction()
 
 # The desktop programs share some class names with the backend
-# the same one (command::CommandFactory, ...): a target must never link both.
+# (command::CommandFactory, ...): a target must never link both.
 # Checked once every area is added.
 set_property(GLOBAL PROPERTY QUORVANE_DESKTOP_SEPARATION)
 function(quorvane_desktop_keeps_apart target)
