@@ -53,10 +53,16 @@ struct Folders {
     std::string root;
 };
 
+// A file of the link's own name may replace the link (the rename swaps the
+// entry, not its target); the link is then planted again for the next input.
 void CheckNothingEscaped(const Folders& folders) {
-    if (!fs::is_empty(folders.root + "/outside") || !fs::is_empty(folders.root + "/app1") ||
-        !fs::is_symlink(folders.root + "/app2/link")) {
+    if (!fs::is_empty(folders.root + "/outside") || !fs::is_empty(folders.root + "/app1")) {
         std::abort();
+    }
+    const std::string link = folders.root + "/app2/link";
+    if (!fs::is_symlink(link)) {
+        fs::remove_all(link);
+        fs::create_directory_symlink(folders.root + "/outside", link);
     }
 }
 

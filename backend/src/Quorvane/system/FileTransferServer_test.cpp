@@ -488,6 +488,15 @@ TEST_F(FileTransferServerTest, HostileConnectionsWriteNothingOutsideTheTargetAnd
     ASSERT_TRUE(after.Send(ClientMsgPacket(Msg::StartReboot)));
     EXPECT_TRUE(after.ClosedByServer());
     EXPECT_TRUE(fs::exists(App("/app1/keep")));
+
+    // A file of the link's own name replaces the link, never its target.
+    UpgradeTestClient replacing(port);
+    ASSERT_TRUE(replacing.Send(join({start(), testing::FilePackets({"/link", "data"}),
+                                     ClientMsgPacket(Msg::SendFileFinished)})));
+    EXPECT_EQ(replacing.ReadMessage(), ServerMsg::FirstServerInfo);
+    EXPECT_EQ(replacing.ReadMessage(), ServerMsg::RecvFileSucceed);
+    EXPECT_EQ(ReadAll(App("/app1/link")), "data");
+    EXPECT_TRUE(fs::is_empty(App("/outside")));
 }
 
 TEST_F(FileTransferServerTest, OnlyTheDesktopProgramsAddressIsServedWhenOneIsKnown) {
