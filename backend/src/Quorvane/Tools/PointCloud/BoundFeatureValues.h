@@ -1,0 +1,96 @@
+#pragma once
+
+#include "Quorvane/Tools/PointCloud/PlaneGeometry.h"
+#include "Quorvane/Tools/PointCloud/XYLine.h"
+#include "Quorvane/Tools/framework/ValueHandle.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace Quorvane::parameter {
+class DoubleValueParameter;
+}
+
+namespace Quorvane::tools {
+
+class Feature;
+class Tool;
+
+// The 3-D tools' hold on the values of a feature another tool publishes,
+// bound from the feature-reference callbacks and read every run. The holds
+// are weak: a feature dropped with its tool reads as unbound.
+
+// A plane feature: x angle, y angle and distance.
+class BoundPlane {
+public:
+    struct Reading {
+        PlaneGeometry::Vector normal{0.0, 0.0, 1.0};
+        double distance = 0.0;
+        // The three values as the tool used them (single precision).
+        std::array<float, 3> values{};
+    };
+    // Null (or another kind of feature) unbinds.
+    void Bind(const Feature* feature);
+    bool IsBound() const;
+    // The plane with its angles and distance rounded to single precision;
+    // none while unbound or for values the plane helper refuses.
+    std::optional<Reading> Read() const;
+
+private:
+    std::array<DoubleValueHandle, 3> values_{};
+};
+
+// A 3-D point feature: x, y, z.
+class BoundPoint3D {
+public:
+    void Bind(const Feature* feature);
+    bool IsBound() const;
+    // The three coordinates; none while unbound or when one is not finite.
+    std::optional<std::array<double, 3>> Read() const;
+    // x and y alone; none while unbound or when one is not finite.
+    std::optional<std::array<double, 2>> ReadXY() const;
+
+private:
+    std::array<DoubleValueHandle, 3> values_{};
+};
+
+// A line feature: "is exist k", k and b. A line counts only when the values
+// it uses are good (state 0) and finite: k and b for a sloped line, b (its
+// X) for a line without slope.
+class BoundLine {
+public:
+    void Bind(const Feature* feature);
+    bool IsBound() const;
+    std::optional<XYLine> Read() const;
+
+private:
+    BoolValueHandle exists_;
+    DoubleValueHandle k_;
+    DoubleValueHandle b_;
+};
+
+// The value records of a tool's outputs and features as its runs write them.
+class ResultValues {
+public:
+    // The value parameter of an output group, or null.
+    static std::shared_ptr<parameter::DoubleValueParameter> OutputValue(const Tool& tool, std::uint32_t key);
+    // The values of a tool's published feature while it is active; empty
+    // handles otherwise.
+    static std::vector<DoubleValueHandle> ActiveFeatureValues(const Tool& tool, std::uint32_t index,
+                                                              std::uint32_t count);
+    // A measured value: state 0, or state 1 with NaN when it is not finite.
+    static void Write(DoubleValueRecord& record, double value);
+    static void Write(parameter::DoubleValueParameter* parameter, double value);
+    static void Write(const DoubleValueHandle& handle, double value);
+    // No value: NaN with state 1.
+    static void Invalidate(DoubleValueRecord& record);
+    static void Invalidate(parameter::DoubleValueParameter* parameter);
+    static void Invalidate(const DoubleValueHandle& handle);
+    // A feature value standing for an output: its value, state and decision.
+    static void CopyOutput(const DoubleValueHandle& target, const parameter::DoubleValueParameter* output);
+};
+
+}  // namespace Quorvane::tools

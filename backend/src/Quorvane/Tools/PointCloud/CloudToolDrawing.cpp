@@ -1,0 +1,121 @@
+#include "Quorvane/Tools/PointCloud/CloudToolDrawing.h"
+
+#include "Quorvane/Tools/framework/Tool.h"
+#include "Quorvane/Tools/framework/ToolReferenceChoice.h"
+#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
+#include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
+#include "Quorvane/parameter/ListOneActiveValueParameter.h"
+#include "Quorvane/parameter/NumberValueParameter.h"
+
+#include <cmath>
+
+namespace Quorvane::tools {
+
+namespace {
+
+bool IsFinite(const CloudToolDrawing::Point& point) {
+    return std::isfinite(point[0]) && std::isfinite(point[1]) && std::isfinite(point[2]);
+}
+
+}  // namespace
+
+CloudToolDrawing::Point CloudToolDrawing::MeasureArea::Centre() const {
+    return {(static_cast<float>(x_from) + static_cast<float>(x_to)) * 0.5F,
+            (static_cast<float>(y_from) + static_cast<float>(y_to)) * 0.5F,
+            (static_cast<float>(z_from) + static_cast<float>(z_to)) * 0.5F};
+}
+
+CloudToolDrawing::MeasureArea CloudToolDrawing::ReadMeasureArea() {
+    auto& settings = setting::CoreSettingManager::Instance();
+    const auto lock = settings.Lock();
+    const auto& area = settings.PointCloudMeasureArea;
+    return {area[0], area[1], area[2], area[3], area[4], area[5]};
+}
+
+std::shared_ptr<parameter::StringListOneActiveValueParameter> CloudToolDrawing::ChoiceList(const Tool& tool,
+                                                                                         std::uint32_t input) {
+    return ToolReferenceChoice::TypedAs<parameter::StringListOneActiveValueParameter>(
+        ToolReferenceChoice::At(tool.GetInputParameters(), input));
+}
+
+void CloudToolDrawing::AddMarker(primitive::PrimitiveBatch& batch, const Point& position, std::int32_t target,
+                                 const std::string& targetGuid, const Colour& colour, bool pin) {
+    if (!IsFinite(position)) {
+        return;
+    }
+    if (auto marker =
+            batch.AddPrimitive<primitive::PointMarker3DPrimitive>(primitive::Primitive::PointMarker3D, 0)) {
+        marker->color = colour;
+        marker->position = position;
+        marker->SetTarget(static_cast<primitive::Primitive::PrimitiveBindToTarget>(target));
+        marker->SetTargetRunTimeGuid(targetGuid);
+        marker->SetPin(pin);
+    }
+}
+
+void CloudToolDrawing::AddLine(primitive::PrimitiveBatch& batch, const Point& start, const Point& end,
+                               std::int32_t width, std::int32_t target, const std::string& targetGuid) {
+    if (!IsFinite(start) || !IsFinite(end)) {
+        return;
+    }
+    if (auto line = batch.AddPrimitive<primitive::Line3DPrimitive>(primitive::Primitive::Line3D, 0)) {
+        line->color = kYellow;
+        line->start_point = start;
+        line->end_point = end;
+        line->line_width = width;
+        line->SetTarget(static_cast<primitive::Primitive::PrimitiveBindToTarget>(target));
+        line->SetTargetRunTimeGuid(targetGuid);
+    }
+}
+
+void CloudToolDrawing::AddValueText(primitive::PrimitiveBatch& batch, const parameter::DoubleValueParameter& output,
+                                    const std::string& tag, const Point& position, const std::string& targetGuid,
+                                    bool pin) {
+    if (!IsFinite(position)) {
+        return;
+    }
+    if (auto text = batch.AddPrimitive<primitive::FloatValueTextWithChecked3D>(
+            primitive::Primitive::FloatValueWithChecked3D, 0)) {
+        text->value_tag = tag;
+        text->float_value = std::get<1>(std::get<0>(output.Value()));
+        text->qualitifiled = output.GetValid() == 1 || output.GetValid() == 2
+                                 ? primitive::FloatValueTextWithChecked3D::InvalidValue
+                                 : static_cast<std::int32_t>(output.IsQualified());
+        text->text_center_position = position;
+        text->SetTarget(2);
+        text->SetTargetRunTimeGuid(targetGuid);
+        text->SetPin(pin);
+    }
+}
+
+void CloudToolDrawing::AddPlane(primitive::PrimitiveBatch& batch, const PlaneGeometry::Angles& plane,
+                                const MeasureArea& area, const std::string& toolGuid) {
+    PlaneGeometry::Slopes slopes;
+    if (!PlaneGeometry::ToSlopes(plane, slopes)) {
+        return;
+    }
+    const auto corner = [&slopes](double x, double y) {
+        const float fx = static_cast<float>(x);
+        const float fy = static_cast<float>(y);
+        return Point{fx, fy, static_cast<float>(slopes.x_slope * fx + slopes.y_slope * fy + slopes.height)};
+    };
+    const std::array<Point, 4> corners{corner(area.x_from, area.y_from), corner(area.x_to, area.y_from),
+                                       corner(area.x_to, area.y_to), corner(area.x_from, area.y_to)};
+    for (const Point& point : corners) {
+        if (!IsFinite(point)) {
+            return;
+        }
+    }
+    if (auto polygon = batch.AddPrimitive<primitive::Polygon3DPrimitive>(primitive::Primitive::Polygon3D, 0)) {
+        polygon->points.assign(corners.begin(), corners.end());
+        polygon->line_color = {1.0F, 0.0F, 0.0F, 1.0F};
+        polygon->line_width = 1;
+        polygon->is_filled = true;
+        polygon->filled_color = {1.0F, 1.0F, 0.0F, 0.3F};
+        polygon->SetTarget(0);
+        polygon->SetTargetRunTimeGuid(toolGuid);
+    }
+}
+
+}  // namespace Quorvane::tools

@@ -1,0 +1,191 @@
+#include "Quorvane/Tools/PointCloud/PointToPlane.h"
+
+#include "Quorvane/Tools/PointCloud/CloudToolDrawing.h"
+#include "Quorvane/Tools/framework/ToolReferenceChoice.h"
+#include "Quorvane/parameter/GroupParameter.h"
+#include "Quorvane/parameter/ListOneActiveValueParameter.h"
+#include "Quorvane/parameter/NumberValueParameter.h"
+#include "Quorvane/scan/ScanPointCloudMesh.h"
+
+namespace Quorvane::tools {
+
+namespace {
+
+constexpr double kLargestHeight = 999999999.0;
+
+std::shared_ptr<parameter::FloatValueParameter> MakePercentile(const std::string& name, float value) {
+    auto percentile = ToolReferenceChoice::MakeNamed<parameter::FloatValueParameter>(name);
+    std::get<1>(percentile->Value().first) = value;
+    percentile->Value().second = {true, 0.0F, 100.0F, false};
+    percentile->SetUnitFlag("%");
+    return percentile;
+}
+
+std::shared_ptr<parameter::GroupParameter> FilteringGroup(const Tool& tool) {
+    return ToolReferenceChoice::TypedAs<parameter::GroupParameter>(
+        ToolReferenceChoice::At(tool.GetInputParameters(), PointToPlane::FilteringInput));
+}
+
+}  // namespace
+
+PointToPlane::PointToPlane(const std::string& typeGuid, const std::string& runTimeGuid)
+    : FeaturePointCloudTool(typeGuid, runTimeGuid, kToolType) {
+    SetName("Point To Plane");
+    SetShowNameIdentify("Point To Plane");
+}
+
+void PointToPlane::InitTool() {
+    FeaturePointCloudTool::InitTool();
+    auto& inputs = GetInputParameters();
+    inputs[RegionInput] = PlaneDistanceRegion::MakeRegion();
+    auto filtering = ToolReferenceChoice::MakeNamed<parameter::GroupParameter>("Data Filtering");
+    filtering->SetCheckable(true);
+    filtering->SetChecked(false);
+    filtering->SetCollapsed(true);
+    inputs[FilteringInput] = filtering;
+    inputs[PlaneInput] = ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Plane");
+    PlaneDistanceRegion::MakeOutputs(*this);
+}
+
+void PointToPlane::CacheParamers() {
+    FeaturePointCloudTool::CacheParamers();
+    region_.Cache(*this);
+    const auto filtering = FilteringGroup(*this);
+    filtering_on_ = filtering && filtering->IsCheckable() && filtering->IsChecked();
+    if (filtering) {
+        const auto percent = [&filtering](std::uint32_t child, double& target) {
+            if (const auto value =
+                    ToolReferenceChoice::TypedAs<parameter::FloatValueParameter>(filtering->GetParameter(child))) {
+                target = std::get<1>(value->Value().first);
+            }
+        };
+        percent(0, high_percentile_);
+        percent(1, low_percentile_);
+    }
+    if (!IsFeatureReferenceExisted(1)) {
+        AddFeatureReference(1, CloudToolDrawing::ChoiceList(*this, PlaneInput), {{PlaneFeature::kFeatureType, 1}},
+                            [this](Feature* f) { region_.BindPlane(f); });
+    }
+}
+
+void PointToPlane::UpdateParams() {
+    FeaturePointCloudTool::UpdateParams();
+    const auto filtering = FilteringGroup(*this);
+    if (!filtering) {
+        return;
+    }
+    if (!filtering_on_) {
+        filtering->ClearAllParameters();
+        return;
+    }
+    filtering->SetCollapsed(false);
+    if (!filtering->IsParameterIndexExisted(0)) {
+        filtering->AddParameter(MakePercentile("High Percentile", 95.0F), 0);
+    }
+    if (!filtering->IsParameterIndexExisted(1)) {
+        filtering->AddParameter(MakePercentile("Low Percentile", 5.0F), 1);
+    }
+}
+
+PlaneDistanceRegion::Tally PointToPlane::MeasureRegion(const scan::ScanPointCloudMesh& mesh,
+                                                       const BoundPlane::Reading& plane, bool& measured) {
+    PlaneDistanceRegion::Tally tally;
+    measured = false;
+    const PointSetMeasure::Window cells = region_.Cells(mesh, false);
+    if (cells.columns.Empty() || cells.rows.Empty() || mesh.heights_.size() != mesh.CellCount()) {
+        return tally;
+    }
+    distances_.clear();
+    for (std::int32_t row = cells.rows.first; row < cells.rows.end; ++row) {
+        const float* heights = mesh.heights_.data() + static_cast<std::size_t>(row) * mesh.width_;
+        const double y = mesh.y_origin_ + row * mesh.y_pitch_;
+        for (std::int32_t column = cells.columns.first; column < cells.columns.end; ++column) {
+            const double height = heights[column];
+            if (!(height <= kLargestHeight) || !region_.InHeightRange(height)) {
+                continue;
+            }
+            const PlaneGeometry::Vector point{mesh.x_origin_ + column * mesh.x_pitch_, y, height};
+            const double distance = PlaneGeometry::SignedDistance(plane.normal, plane.distance, point);
+            tally.Add(distance, height);
+            if (filtering_on_) {
+                distances_.push_back(distance);
+            }
+        }
+    }
+    measured = true;
+    if (!filtering_on_ || tally.count == 0) {
+        return tally;
+    }
+    auto trimmed = PlaneDistanceRegion::TrimmedTally(distances_, low_percentile_, high_percentile_);
+    if (!trimmed) {
+        trimmed = PlaneDistanceRegion::Tally{};
+    }
+    trimmed->farthest_height = tally.farthest_height;
+    trimmed->has_farthest = tally.has_farthest;
+    return *trimmed;
+}
+
+std::int32_t PointToPlane::Vek(const MeshGroup& top, const MeshGroup& bottom) {
+    region_.InvalidateOutputs();
+    const auto clouds = GetVekPointCloudData(top, bottom);
+    if (clouds.empty() || !clouds.front()) {
+        SetResult(kPointCloudStatusNoInput);
+        return GetResult();
+    }
+    const std::int32_t status = CommonPointCloudTool::Vek(top, bottom);
+    if (status == kPointCloudStatusAnchoringFailed) {
+        return status;
+    }
+    region_.Refresh(*this);
+    const auto plane = region_.ReadPlane();
+    if (!plane) {
+        return status;
+    }
+    if (!region_.IsRegionOn()) {
+        region_.WriteTally(PlaneDistanceRegion::MeasureWhole(*clouds.front(), *plane));
+        return status;
+    }
+    bool measured = false;
+    const PlaneDistanceRegion::Tally tally = MeasureRegion(*clouds.front(), *plane, measured);
+    if (measured) {
+        region_.WriteTally(tally);
+    }
+    return status;
+}
+
+void PointToPlane::AddAverageText(primitive::PrimitiveBatch& batch) const {
+    const auto* average = region_.Output(PlaneDistanceRegion::AverageOutput);
+    if (average == nullptr || !average->IsActive()) {
+        return;
+    }
+    const auto& box = region_.Box();
+    const CloudToolDrawing::Point centre{static_cast<float>(box[0] + box[3] / 2.0),
+                                         static_cast<float>(box[1] + box[4] / 2.0),
+                                         static_cast<float>(box[2] + box[5] / 2.0)};
+    CloudToolDrawing::AddValueText(batch, *average, "X:", centre, average->GetRunTimeGuid(), average->IsPin());
+    const auto* max = region_.Output(PlaneDistanceRegion::MaxOutput);
+    if (max != nullptr && max->GetValid() == 0) {
+        CloudToolDrawing::AddMarker(batch, region_.Marker(), 2, average->GetRunTimeGuid(), {1.0F, 1.0F, 1.0F, 1.0F},
+                                    average->IsPin());
+    }
+}
+
+bool PointToPlane::UpdatePrimitiveBatch(const std::shared_ptr<primitive::PrimitiveBatch>& batch) {
+    if (!CommonPointCloudTool::UpdatePrimitiveBatch(batch)) {
+        return false;
+    }
+    CloudToolDrawing::AddMarker(*batch, region_.Marker(), 0, GetRunTimeGuid());
+    AddAverageText(*batch);
+    return true;
+}
+
+bool PointToPlane::UpdatePinPrimitiveBatch(const std::shared_ptr<primitive::PrimitiveBatch>& batch) {
+    const bool draw = CommonPointCloudTool::UpdatePinPrimitiveBatch(batch);
+    const auto* average = region_.Output(PlaneDistanceRegion::AverageOutput);
+    if (batch && average != nullptr && average->IsPin()) {
+        AddAverageText(*batch);
+    }
+    return draw;
+}
+
+}  // namespace Quorvane::tools
