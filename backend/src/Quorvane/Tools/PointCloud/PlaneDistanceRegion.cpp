@@ -126,10 +126,12 @@ std::optional<PlaneDistanceRegion::Tally> PlaneDistanceRegion::TrimmedTally(std:
     const auto first = distances.begin() + static_cast<std::ptrdiff_t>(low);
     const auto last = distances.begin() + static_cast<std::ptrdiff_t>(high - 1);
     std::nth_element(distances.begin(), first, distances.end());
+    // The second partition reorders from `first` on: take the smallest now.
+    const double smallest = *first;
     std::nth_element(first, last, distances.end());
     Tally tally;
     tally.count = static_cast<std::int64_t>(high - low);
-    tally.min = *first;
+    tally.min = smallest;
     tally.max = *last;
     tally.sum = std::accumulate(first, last, 0.0) + *last;
     return tally;

@@ -1,0 +1,258 @@
+#include "Quorvane/Tools/PointCloud/PointToPlane.h"
+
+#include "Quorvane/Tools/PointCloud/FeatureCreatePlane.h"
+#include "Quorvane/Tools/PointCloud/FeaturePointToPlane.h"
+#include "Quorvane/Tools/PointCloud/FeatureToolTestSupport.h"
+#include "Quorvane/Tools/PointCloud/PointToPlaneCustom.h"
+#include "Quorvane/Tools/primitive/Primitives3D.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <random>
+
+namespace Quorvane::tools {
+namespace {
+
+using testing::FeatureSourceTool;
+using testing::FeatureToolTest;
+using testing::MakeFlatMesh;
+using testing::RawValueOf;
+
+constexpr double kDegrees = M_PI / 180.0;
+
+class PointToPlaneTest : public FeatureToolTest {
+protected:
+    void SetUp() override {
+        FeatureToolTest::SetUp();
+        tool_ = AddTool<PointToPlane>();
+        plane_ = AddSource(PlaneFeature::kFeatureType);
+        Bind(*tool_, PointToPlane::PlaneInput, *plane_);
+    }
+    parameter::GroupParameter& Group(const Tool& tool, std::uint32_t input) const {
+        return dynamic_cast<parameter::GroupParameter&>(*tool.GetInputParameters().at(input));
+    }
+    void PlaceRegion(Tool& tool, double x, double y, double z, double w, double d, double h) const {
+        auto& region = Group(tool, 1);
+        const double values[] = {x, y, z, w, d, h};
+        for (std::uint32_t child = 0; child < 6; ++child) {
+            RawValueOf(*region.GetParameter(child)) = values[child];
+        }
+        Refresh(tool);
+    }
+    void SetFiltering(bool on, float low = 5.0F, float high = 95.0F) const {
+        auto& group = Group(*tool_, PointToPlane::FilteringInput);
+        group.SetChecked(on);
+        Refresh(*tool_);
+        if (on) {
+            std::get<1>(dynamic_cast<parameter::FloatValueParameter&>(*group.GetParameter(0)).Value().first) = high;
+            std::get<1>(dynamic_cast<parameter::FloatValueParameter&>(*group.GetParameter(1)).Value().first) = low;
+            Refresh(*tool_);
+        }
+    }
+    std::shared_ptr<PointToPlane> tool_;
+    std::shared_ptr<FeatureSourceTool> plane_;
+};
+
+// A mesh whose heights lie on the plane z = sx x + sy y + z0, plus lift.
+std::shared_ptr<scan::ScanPointCloudMesh> SlopedMesh(double sx, double sy, double z0, double lift) {
+    auto mesh = MakeFlatMesh(40, 40, 0.5, 0.5, -10.0, -10.0, 0.0F);
+    for (std::int32_t row = 0; row < mesh->height_; ++row) {
+        for (std::int32_t column = 0; column < mesh->width_; ++column) {
+            const double x = mesh->x_origin_ + column * mesh->x_pitch_;
+            const double y = mesh->y_origin_ + row * mesh->y_pitch_;
+            mesh->heights_[static_cast<std::size_t>(row) * mesh->width_ + column] =
+                static_cast<float>(sx * x + sy * y + z0 + lift);
+        }
+    }
+    return mesh;
+}
+
+TEST_F(PointToPlaneTest, TiltedPlaneGivesTheSameDistancesInTheThreeTools) {
+    // The plane of x angle 15, y angle 0 and distance 2 is
+    // z = tan(15) y + 2 / cos(15); a surface lifted by 0.6 over it stands
+    // 0.6 cos(15) away along its normal.
+    const double xAngle = 15.0;
+    const double distance = 2.0;
+    const double expected = 0.6 * std::cos(xAngle * kDegrees);
+    plane_->SetPlane(xAngle, 0.0, distance);
+    const auto mesh = SlopedMesh(0.0, std::tan(xAngle * kDegrees), distance / std::cos(xAngle * kDegrees), 0.6);
+
+    auto custom = AddTool<PointToPlaneCustom>();
+    Bind(*custom, PointToPlaneCustom::PlaneInput, *plane_);
+    auto point = AddTool<FeaturePointToPlane>();
+    auto surfacePoint = AddSource(Point3DFeature::kFeatureType);
+    Bind(*point, FeaturePointToPlane::PlaneInput, *plane_);
+    Bind(*point, FeaturePointToPlane::PointInput, *surfacePoint);
+    surfacePoint->SetPoint(3.0, 4.0,
+                           std::tan(xAngle * kDegrees) * 4.0 + distance / std::cos(xAngle * kDegrees) + 0.6);
+
+    for (Tool* measuring : {static_cast<Tool*>(tool_.get()), static_cast<Tool*>(custom.get())}) {
+        SCOPED_TRACE(measuring->GetName());
+        // Region off: every cell of the cloud.
+        Group(*measuring, 1).SetChecked(false);
+        Refresh(*measuring);
+        ASSERT_EQ(Run(*measuring, mesh), 0);
+        for (std::uint32_t key = 0; key < 3; ++key) {
+            ASSERT_EQ(State(*measuring, key), 0);
+            EXPECT_NEAR(Value(*measuring, key), expected, 2e-5);
+        }
+    }
+    ASSERT_EQ(Run(*point, mesh), 0);
+    EXPECT_NEAR(Value(*point, 0), expected, 2e-5);
+
+    // The custom tool in a region: the fitted surface is the cloud itself.
+    Group(*custom, 1).SetChecked(true);
+    PlaceRegion(*custom, -5.0, -5.0, -20.0, 10.0, 10.0, 60.0);
+    ASSERT_EQ(Run(*custom, mesh), 0);
+    ASSERT_EQ(State(*custom, 2), 0);
+    EXPECT_NEAR(Value(*custom, 2), expected, 2e-5);
+}
+
+TEST_F(PointToPlaneTest, RegionCellsHeightsAndMarker) {
+    plane_->SetPlane(0.0, 0.0, 1.0);
+    auto mesh = MakeFlatMesh(10, 10, 1.0, 1.0, 0.0, 0.0, 3.0F);
+    mesh->heights_[2 * 10 + 2] = 5.0F;   // farthest, inside
+    mesh->heights_[2 * 10 + 5] = 9.0F;   // column 5 is the region's end: left out
+    mesh->heights_[3 * 10 + 3] = 1e9F;   // empty
+    mesh->heights_[4 * 10 + 3] = 50.0F;  // above the box
+    PlaceRegion(*tool_, 1.5, 1.5, 0.0, 3.5, 3.5, 10.0);
+    ASSERT_EQ(Run(*tool_, mesh), 0);
+    ASSERT_EQ(State(*tool_, 0), 0);
+    EXPECT_DOUBLE_EQ(Value(*tool_, 0), 4.0);
+    EXPECT_DOUBLE_EQ(Value(*tool_, 1), 2.0);
+    // Columns and rows 2..4: nine cells, one empty, one too high.
+    EXPECT_DOUBLE_EQ(Value(*tool_, 2), (4.0 + 6 * 2.0) / 7.0);
+    EXPECT_FLOAT_EQ(tool_->Region().Marker()[0], 3.25F);
+    EXPECT_FLOAT_EQ(tool_->Region().Marker()[2], 5.0F);
+
+    struct Case {
+        const char* name;
+        double x, y, w, d;
+    };
+    const Case empty[] = {{"rows past the cloud", 0.0, 20.0, 5.0, 5.0},
+                          {"first and last row coincide", 0.0, 2.0, 5.0, 0.5},
+                          {"columns past the cloud", -30.0, 0.0, 5.0, 5.0}};
+    for (const auto& c : empty) {
+        SCOPED_TRACE(c.name);
+        PlaceRegion(*tool_, c.x, c.y, 0.0, c.w, c.d, 10.0);
+        ASSERT_EQ(Run(*tool_, mesh), 0);
+        EXPECT_EQ(State(*tool_, 0), 1);
+        EXPECT_TRUE(std::isnan(Value(*tool_, 2)));
+    }
+    // Past the right edge: clipped, the last column not visited.
+    PlaceRegion(*tool_, 6.5, 0.0, 0.0, 20.0, 1.5, 10.0);
+    mesh->heights_[9] = 7.0F;
+    ASSERT_EQ(Run(*tool_, mesh), 0);
+    EXPECT_DOUBLE_EQ(Value(*tool_, 0), 2.0);
+}
+
+TEST_F(PointToPlaneTest, PercentilesKeepTheMiddleOfTheSortedDistances) {
+    plane_->SetPlane(0.0, 0.0, 0.0);
+    auto mesh = MakeFlatMesh(20, 20, 1.0, 1.0, 0.0, 0.0, 0.0F);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> heights(-3.0F, 3.0F);
+    for (auto& height : mesh->heights_) {
+        height = heights(random);
+    }
+    PlaceRegion(*tool_, -0.5, -0.5, -5.0, 20.0, 20.0, 10.0);
+    struct Case {
+        float low, high;
+    };
+    const Case cases[] = {{5.0F, 95.0F}, {0.0F, 100.0F}, {12.5F, 60.0F}, {-20.0F, 140.0F}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.low << " .. " << c.high);
+        SetFiltering(true, c.low, c.high);
+        ASSERT_EQ(Run(*tool_, mesh), 0);
+        // The region visits rows and columns 0 .. 18.
+        std::vector<double> distances;
+        for (std::size_t row = 0; row < 19; ++row) {
+            for (std::size_t column = 0; column < 19; ++column) {
+                distances.push_back(mesh->heights_[row * 20 + column]);
+            }
+        }
+        const double n = static_cast<double>(distances.size());
+        const auto low = static_cast<std::size_t>(std::round(std::clamp(c.low, 0.0F, 100.0F) * 0.01 * n));
+        const auto high = static_cast<std::size_t>(std::round(std::clamp(c.high, 0.0F, 100.0F) * 0.01 * n));
+        std::nth_element(distances.begin(), distances.begin() + low, distances.end());
+        const double smallest = distances[low];
+        std::nth_element(distances.begin(), distances.begin() + high - 1, distances.end());
+        const double largest = distances[high - 1];
+        std::sort(distances.begin(), distances.end());
+        const double mean =
+            std::accumulate(distances.begin() + low, distances.begin() + high, 0.0) / static_cast<double>(high - low);
+        ASSERT_EQ(State(*tool_, 0), 0);
+        EXPECT_DOUBLE_EQ(Value(*tool_, 0), largest);
+        EXPECT_DOUBLE_EQ(Value(*tool_, 1), smallest);
+        EXPECT_NEAR(Value(*tool_, 2), mean, 1e-12);
+    }
+    SetFiltering(true, 60.0F, 40.0F);
+    ASSERT_EQ(Run(*tool_, mesh), 0);
+    EXPECT_EQ(State(*tool_, 0), 1) << "an empty percentile range";
+
+    // Switching filtering off and on again makes the defaults anew.
+    SetFiltering(false);
+    EXPECT_TRUE(Group(*tool_, PointToPlane::FilteringInput).GetParameters().empty());
+    Group(*tool_, PointToPlane::FilteringInput).SetChecked(true);
+    Refresh(*tool_);
+    EXPECT_FLOAT_EQ(std::get<1>(dynamic_cast<parameter::FloatValueParameter&>(
+                                    *Group(*tool_, PointToPlane::FilteringInput).GetParameter(0))
+                                    .Value()
+                                    .first),
+                    95.0F);
+}
+
+TEST_F(PointToPlaneTest, NoPlaneNoCloudOrFailedAnchoringLeaveNoValues) {
+    plane_->SetPlane(0.0, 0.0, 0.0);
+    const auto mesh = MakeFlatMesh(10, 10, 1.0, 1.0, 0.0, 0.0, 1.0F);
+    PlaceRegion(*tool_, -0.5, -0.5, -5.0, 20.0, 20.0, 10.0);
+    ASSERT_EQ(Run(*tool_, mesh), 0);
+    ASSERT_EQ(State(*tool_, 2), 0);
+    EXPECT_EQ(Run(*tool_, nullptr), 2);
+    EXPECT_EQ(State(*tool_, 2), 1);
+    plane_->SetPlane(0.0, std::nan(""), 0.0);
+    ASSERT_EQ(Run(*tool_, mesh), 0);
+    EXPECT_EQ(State(*tool_, 2), 1);
+    plane_->SetPlane(0.0, 0.0, 0.0);
+    FailAnchoring(*tool_);
+    EXPECT_EQ(Run(*tool_, mesh), 4);
+    EXPECT_EQ(State(*tool_, 2), 1);
+    EXPECT_TRUE(std::isnan(Value(*tool_, 2)));
+}
+
+TEST_F(PointToPlaneTest, TypedPlaneIsReadBackAsItsOffsetAlongTheNormal) {
+    auto typed = AddTool<FeatureCreatePlane>();
+    typed->GetOutputFeatures().at(0)->SetActive(true);
+    const std::array<float, 3> values{25.0F, -10.0F, 4.0F};
+    for (std::uint32_t slot = 0; slot < 3; ++slot) {
+        std::get<1>(dynamic_cast<parameter::FloatValueParameter&>(
+                        *typed->GetInputParameters().at(FeatureCreatePlane::XAngleInput + slot))
+                        .Value()
+                        .first) = values[slot];
+    }
+    Refresh(*typed);
+    RunConfluence(job_);
+    auto list = std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(
+        tool_->GetInputParameters().at(PointToPlane::PlaneInput));
+    ASSERT_TRUE(list->ActiveListItemByKey(typed->GetOutputFeatures().at(0)->GetRunTimeGuid()));
+    RunConfluence(job_);
+    ASSERT_EQ(Run(*typed, SmallMesh()), 0);
+    for (std::uint32_t key = 0; key < 3; ++key) {
+        EXPECT_EQ(State(*typed, key), 0);
+        EXPECT_FLOAT_EQ(static_cast<float>(Value(*typed, key)), values[key]);
+    }
+    // Cells on the typed plane are 0 away, cells 1 along its normal are 1.
+    PlaneGeometry::Slopes slopes;
+    ASSERT_TRUE(PlaneGeometry::ToSlopes({25.0, -10.0, 4.0}, slopes));
+    PlaneGeometry::Vector normal{};
+    ASSERT_TRUE(PlaneGeometry::Normal(25.0, -10.0, normal));
+    auto mesh = SlopedMesh(slopes.x_slope, slopes.y_slope, slopes.height, 1.0 / normal[2]);
+    Group(*tool_, 1).SetChecked(false);
+    Refresh(*tool_);
+    ASSERT_EQ(Run(*tool_, mesh), 0);
+    EXPECT_NEAR(Value(*tool_, 0), 1.0, 1e-5);
+    EXPECT_NEAR(Value(*tool_, 1), 1.0, 1e-5);
+}
+
+}  // namespace
+}  // namespace Quorvane::tools
