@@ -1,0 +1,134 @@
+#include "Quorvane/Tools/PointCloud/FeatureIntersec3D.h"
+
+#include "Quorvane/Tools/PointCloud/FeatureToolTestSupport.h"
+#include "Quorvane/Tools/primitive/Primitives3D.h"
+
+#include <cmath>
+
+namespace Quorvane::tools {
+namespace {
+
+using testing::FeatureSourceTool;
+using testing::FeatureToolTest;
+
+class FeatureIntersec3DTest : public FeatureToolTest {
+protected:
+    void SetUp() override {
+        FeatureToolTest::SetUp();
+        tool_ = AddTool<FeatureIntersec3D>();
+        tool_->GetOutputFeatures().at(0)->SetActive(true);
+        line_ = AddSource(LineFeature::kFeatureType);
+        reference_ = AddSource(LineFeature::kFeatureType);
+        plane_ = AddSource(PlaneFeature::kFeatureType);
+        Bind(*tool_, FeatureIntersec3D::LineInput, *line_);
+        Bind(*tool_, FeatureIntersec3D::ReferenceLineInput, *reference_);
+        Bind(*tool_, FeatureIntersec3D::PlaneInput, *plane_);
+        Refresh(*tool_);
+    }
+    double FeatureValue(std::uint32_t index) const {
+        return testing::RawValueOf(*tool_->GetOutputFeatures().at(0)->GetSpecialParmeterByIndex(index));
+    }
+    std::shared_ptr<FeatureIntersec3D> tool_;
+    std::shared_ptr<FeatureSourceTool> line_;
+    std::shared_ptr<FeatureSourceTool> reference_;
+    std::shared_ptr<FeatureSourceTool> plane_;
+};
+
+TEST_F(FeatureIntersec3DTest, CrossingLiftedOntoThePlane) {
+    const double tan20 = std::tan(20.0 * M_PI / 180.0);
+    struct Case {
+        const char* name;
+        bool slope1;
+        double k1, b1;
+        bool slope2;
+        double k2, b2;
+        double xAngle, distance;
+        double x, y, z, angle;
+    };
+    const Case cases[] = {
+        {"y = x and y = -x + 2 on a plane at 5", true, 1.0, 0.0, true, -1.0, 2.0, 0.0, 5.0, 1.0, 1.0, 5.0, 90.0},
+        {"y = 0.5 x + 1 and the line x = 4", true, 0.5, 1.0, false, 0.0, 4.0, 0.0, -2.0, 4.0, 3.0, -2.0, 63.434948822922},
+        {"the line x = -3 and y = 2", false, 0.0, -3.0, true, 0.0, 2.0, 0.0, 1.0, -3.0, 2.0, 1.0, 90.0},
+        // Z = d s + tan(ax) Y with s = 1 / cos(ax): the distance lies along the normal.
+        {"tilted plane", true, 1.0, 0.0, true, -1.0, 2.0, 20.0, 3.0, 1.0, 1.0,
+         3.0 / std::cos(20.0 * M_PI / 180.0) + tan20 * 1.0, 90.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        line_->SetLine(c.slope1, c.k1, c.b1);
+        reference_->SetLine(c.slope2, c.k2, c.b2);
+        plane_->SetPlane(c.xAngle, 0.0, c.distance);
+        ASSERT_EQ(Run(*tool_, SmallMesh()), 0);
+        const double expected[] = {c.x, c.y, c.z, c.angle};
+        for (std::uint32_t key = 0; key < 4; ++key) {
+            ASSERT_EQ(State(*tool_, key), 0) << key;
+            EXPECT_NEAR(Value(*tool_, key), expected[key], 1e-5) << key;
+        }
+        for (std::uint32_t axis = 0; axis < 3; ++axis) {
+            EXPECT_DOUBLE_EQ(FeatureValue(axis), Value(*tool_, axis));
+        }
+    }
+}
+
+TEST_F(FeatureIntersec3DTest, ParallelMissingOrBadLinesGiveNoPoint) {
+    plane_->SetPlane(0.0, 0.0, 5.0);
+    struct Case {
+        const char* name;
+        bool slope2;
+        double k2;
+        std::uint8_t kState2;
+        std::uint8_t bState2;
+    };
+    const Case cases[] = {
+        {"equal slopes", true, 1.0, 0, 0},
+        {"0.001 degrees apart is parallel", true, std::tan((45.0 + 0.001) * M_PI / 180.0), 0, 0},
+        {"k of the reference line failed", true, -1.0, 1, 0},
+        {"b of the reference line failed", true, -1.0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        line_->SetLine(true, 1.0, 0.0);
+        reference_->SetLine(c.slope2, c.k2, 2.0, c.kState2, c.bState2);
+        ASSERT_EQ(Run(*tool_, SmallMesh()), 0);
+        for (std::uint32_t key = 0; key < 4; ++key) {
+            EXPECT_EQ(State(*tool_, key), 1) << key;
+            EXPECT_TRUE(std::isnan(Value(*tool_, key))) << key;
+        }
+        EXPECT_TRUE(std::isnan(FeatureValue(0)));
+        tool_->BeginPrimitiveBatch();
+        auto batch = std::make_shared<primitive::PrimitiveBatch>(tool_->GetRunTimeGuid());
+        ASSERT_TRUE(tool_->UpdatePrimitiveBatch(batch));
+        EXPECT_TRUE(batch->GetPrimitives().empty());
+    }
+    // Two lines without slope never cross; a line without slope whose X
+    // failed is no line.
+    line_->SetLine(false, 0.0, 1.0);
+    reference_->SetLine(false, 0.0, 2.0);
+    ASSERT_EQ(Run(*tool_, SmallMesh()), 0);
+    EXPECT_EQ(State(*tool_, 0), 1);
+    reference_->SetLine(true, 0.0, 2.0);
+    line_->SetLine(false, 0.0, 1.0, 0, 1);
+    ASSERT_EQ(Run(*tool_, SmallMesh()), 0);
+    EXPECT_EQ(State(*tool_, 0), 1);
+}
+
+TEST_F(FeatureIntersec3DTest, DrawsThePointAndBothLinesAcrossTheArea) {
+    line_->SetLine(true, 3.0, 0.0);
+    reference_->SetLine(false, 0.0, 2.0);
+    plane_->SetPlane(0.0, 0.0, 1.0);
+    ASSERT_EQ(Run(*tool_, SmallMesh()), 0);
+    tool_->BeginPrimitiveBatch();
+    auto batch = std::make_shared<primitive::PrimitiveBatch>(tool_->GetRunTimeGuid());
+    ASSERT_TRUE(tool_->UpdatePrimitiveBatch(batch));
+    ASSERT_EQ(batch->GetPrimitives().size(), 3u);
+    const auto steep = std::dynamic_pointer_cast<primitive::Line3DPrimitive>(batch->GetPrimitives()[1]);
+    const auto vertical = std::dynamic_pointer_cast<primitive::Line3DPrimitive>(batch->GetPrimitives()[2]);
+    ASSERT_TRUE(steep && vertical);
+    EXPECT_FLOAT_EQ(steep->start_point[1], -20.0F) << "steep lines run between the y bounds";
+    EXPECT_FLOAT_EQ(steep->start_point[0], -20.0F / 3.0F);
+    EXPECT_FLOAT_EQ(vertical->start_point[0], 2.0F);
+    EXPECT_FLOAT_EQ(vertical->end_point[1], 20.0F);
+}
+
+}  // namespace
+}  // namespace Quorvane::tools
