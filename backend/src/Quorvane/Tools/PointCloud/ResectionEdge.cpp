@@ -75,10 +75,10 @@ std::vector<double> RowCrossings(const ResectionEdge::Corners& corners, double y
     for (std::size_t vertex = 0; vertex < corners.size(); ++vertex) {
         const auto& v = corners[vertex];
         const auto& u = corners[(vertex + corners.size() - 1) % corners.size()];
-        if (v[1] == y && u[1] == y) {
-            crossings.push_back(v[0]);
-            crossings.push_back(u[0]);
-        } else if (std::min(v[1], u[1]) <= y && y < std::max(v[1], u[1])) {
+        // Each edge holds its lower end and not its upper one, so a row
+        // meets a closed outline an even number of times; an edge along
+        // the row is met through its neighbours.
+        if (std::min(v[1], u[1]) <= y && y < std::max(v[1], u[1])) {
             crossings.push_back(v[0] + (u[0] - v[0]) * (y - v[1]) / (u[1] - v[1]));
         }
     }
