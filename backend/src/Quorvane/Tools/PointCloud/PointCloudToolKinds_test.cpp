@@ -1,0 +1,76 @@
+#include "Quorvane/Tools/PointCloud/PointCloudToolKinds.h"
+
+#include "Quorvane/Tools/PointCloud/FeatureToolTestSupport.h"
+#include "Quorvane/Tools/framework/ToolFactory.h"
+#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
+
+#include <json/value.h>
+
+#include <cmath>
+
+namespace Quorvane::tools {
+namespace {
+
+using testing::FeatureToolTest;
+
+// The 3-D feature tools by type.
+constexpr Tool::ToolType kFeatureToolTypes[] = {83, 56, 73, 52, 61, 60, 69, 78, 64, 77, 82};
+
+class PointCloudToolKindsTest : public FeatureToolTest {
+protected:
+    void SetUp() override {
+        FeatureToolTest::SetUp();
+        AddPointCloudToolKinds();
+        ToolFactory::StartUp();
+    }
+    void TearDown() override { ToolFactory::ShutDown(); }
+};
+
+TEST_F(PointCloudToolKindsTest, StoredToolsReadBackAndRunWithoutReferences) {
+    const auto mesh = testing::MakeFlatMesh(8, 8, 1.0, 1.0, -4.0, -4.0, 2.0F);
+    for (const Tool::ToolType type : kFeatureToolTypes) {
+        SCOPED_TRACE(static_cast<int>(type));
+        const auto made = ToolFactory::Instance().CreateToolFromType(type, Tool::ClassifyPointCloud);
+        ASSERT_TRUE(made);
+        made->InitTool();
+        Refresh(*made);
+        Json::Value stored;
+        ASSERT_TRUE(made->ConvertToJsonValue(stored));
+        const auto read = ToolFactory::Instance().CreateToolFromJson(stored);
+        ASSERT_TRUE(read);
+        Refresh(*read);
+        Json::Value again;
+        ASSERT_TRUE(read->ConvertToJsonValue(again));
+        EXPECT_EQ(again, stored);
+        job_.AppendTool(read);
+        testing::RunConfluence(job_);
+
+        // No feature chosen: every output without a value, nothing drawn
+        // at a position that is not finite.
+        read->PreVek();
+        const std::int32_t status = read->Vek(testing::MeshesOf(mesh), Tool::MeshGroup());
+        read->PostVek();
+        EXPECT_EQ(status, 0);
+        for (const auto& output : read->GetOutputParameters()) {
+            const auto value = ParameterUtility::GetOutputValueParameter(output.second);
+            ASSERT_TRUE(value);
+            if (type != 64) {
+                EXPECT_EQ(value->GetValid(), 1) << output.first;
+                EXPECT_TRUE(std::isnan(testing::RawValueOf(*value))) << output.first;
+            }
+        }
+        read->BeginPrimitiveBatch();
+        auto batch = std::make_shared<primitive::PrimitiveBatch>(read->GetRunTimeGuid());
+        EXPECT_TRUE(read->UpdatePrimitiveBatch(batch));
+        std::string text;
+        if (!batch->GetPrimitives().empty()) {
+            ASSERT_TRUE(batch->WriteJsonText(text));
+        }
+        EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+        job_.RemoveTool(read);
+        read->PreToolDestory();
+    }
+}
+
+}  // namespace
+}  // namespace Quorvane::tools
