@@ -43,12 +43,7 @@ void BlobEdgeFilter::InitTool() {
     for (std::uint32_t point = 0; point < kPointCount; ++point) {
         for (std::uint32_t axis = 0; axis < kAxes.size(); ++axis) {
             const std::uint32_t key = point * 3 + axis;
-            GetOutputParameters()[key] =
-                ParameterUtility::MakeOutputParameter(std::string(kOrdinals[point]) + kAxes[axis]);
-            if (const auto value = ResultValues::OutputValue(*this, key)) {
-                value->SetActive(key == 0);
-                value->SetValid(0);
-            }
+            ResultValues::AddOutput(*this, key, std::string(kOrdinals[point]) + kAxes[axis], key == 0);
         }
         auto feature = FeatureFactory::CreateFeatureFromType(Point3DFeature::kFeatureType);
         feature->SetName(kFeatureNames[point]);
@@ -61,7 +56,7 @@ void BlobEdgeFilter::CacheParamers() {
     FeaturePointCloudTool::CacheParamers();
     for (std::uint32_t slot = 0; slot < kLineCount; ++slot) {
         if (!IsFeatureReferenceExisted(slot)) {
-            AddFeatureReference(slot, CloudToolDrawing::ChoiceList(*this, slot + 1), {{LineFeature::kFeatureType, 1}},
+            AddFeatureReference(slot, FeatureChoice::List(*this, slot + 1), {{LineFeature::kFeatureType, 1}},
                                 [this, slot](Feature* f) { lines_[slot].Bind(f); });
         }
     }

@@ -4,6 +4,8 @@
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/framework/Tool.h"
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
+#include "Quorvane/parameter/GroupParameter.h"
+#include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 
 #include <cmath>
@@ -123,6 +125,23 @@ std::optional<XYLine> BoundLine::Read() const {
         return std::nullopt;
     }
     return XYLine::Sloped(*k, *b);
+}
+
+std::shared_ptr<parameter::StringListOneActiveValueParameter> FeatureChoice::List(const Tool& tool,
+                                                                                std::uint32_t input) {
+    return ToolReferenceChoice::TypedAs<parameter::StringListOneActiveValueParameter>(
+        ToolReferenceChoice::At(tool.GetInputParameters(), input));
+}
+
+std::shared_ptr<parameter::DoubleValueParameter> ResultValues::AddOutput(Tool& tool, std::uint32_t key,
+                                                                        const std::string& name, bool active) {
+    tool.GetOutputParameters()[key] = ParameterUtility::MakeOutputParameter(name);
+    auto value = OutputValue(tool, key);
+    if (value) {
+        value->SetActive(active);
+        value->SetValid(0);
+    }
+    return value;
 }
 
 std::shared_ptr<parameter::DoubleValueParameter> ResultValues::OutputValue(const Tool& tool, std::uint32_t key) {

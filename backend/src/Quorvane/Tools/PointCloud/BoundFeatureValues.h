@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace Quorvane::parameter {
 class DoubleValueParameter;
-}
+class StringListOneActiveValueParameter;
+}  // namespace Quorvane::parameter
 
 namespace Quorvane::tools {
 
@@ -72,9 +74,18 @@ private:
     DoubleValueHandle b_;
 };
 
+// A tool's feature choice list at an input index, or null.
+struct FeatureChoice {
+    static std::shared_ptr<parameter::StringListOneActiveValueParameter> List(const Tool& tool, std::uint32_t input);
+};
+
 // The value records of a tool's outputs and features as its runs write them.
 class ResultValues {
 public:
+    // A new output group under the key, its value active or not and in
+    // state 0; returns the value parameter.
+    static std::shared_ptr<parameter::DoubleValueParameter> AddOutput(Tool& tool, std::uint32_t key,
+                                                                      const std::string& name, bool active);
     // The value parameter of an output group, or null.
     static std::shared_ptr<parameter::DoubleValueParameter> OutputValue(const Tool& tool, std::uint32_t key);
     // The values of a tool's published feature while it is active; empty

@@ -1,11 +1,8 @@
 #include "Quorvane/Tools/PointCloud/CloudToolDrawing.h"
 
-#include "Quorvane/Tools/framework/Tool.h"
-#include "Quorvane/Tools/framework/ToolReferenceChoice.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives3D.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
-#include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 
 #include <cmath>
@@ -31,12 +28,6 @@ CloudToolDrawing::MeasureArea CloudToolDrawing::ReadMeasureArea() {
     const auto lock = settings.Lock();
     const auto& area = settings.PointCloudMeasureArea;
     return {area[0], area[1], area[2], area[3], area[4], area[5]};
-}
-
-std::shared_ptr<parameter::StringListOneActiveValueParameter> CloudToolDrawing::ChoiceList(const Tool& tool,
-                                                                                         std::uint32_t input) {
-    return ToolReferenceChoice::TypedAs<parameter::StringListOneActiveValueParameter>(
-        ToolReferenceChoice::At(tool.GetInputParameters(), input));
 }
 
 void CloudToolDrawing::AddMarker(primitive::PrimitiveBatch& batch, const Point& position, std::int32_t target,

@@ -9,8 +9,7 @@
 
 namespace Quorvane::parameter {
 class DoubleValueParameter;
-class StringListOneActiveValueParameter;
-}  // namespace Quorvane::parameter
+}
 namespace Quorvane::primitive {
 class PrimitiveBatch;
 }
@@ -40,10 +39,6 @@ public:
         Point Centre() const;
     };
     static MeasureArea ReadMeasureArea();
-
-    // The tool's choice list at an input index, or null.
-    static std::shared_ptr<parameter::StringListOneActiveValueParameter> ChoiceList(const Tool& tool,
-                                                                                  std::uint32_t input);
 
     static void AddMarker(primitive::PrimitiveBatch& batch, const Point& position, std::int32_t target,
                           const std::string& targetGuid, const Colour& colour = kYellow, bool pin = false);

@@ -35,11 +35,7 @@ void FeatureCreateLine3D::InitTool() {
     }
     const std::array<const char*, 2> outputs{"Z Angle", "Offset"};
     for (std::uint32_t key = 0; key < outputs.size(); ++key) {
-        GetOutputParameters()[key] = ParameterUtility::MakeOutputParameter(outputs[key]);
-        if (const auto value = ResultValues::OutputValue(*this, key)) {
-            value->SetActive(false);
-            value->SetValid(0);
-        }
+        ResultValues::AddOutput(*this, key, outputs[key], false);
     }
     auto feature = FeatureFactory::CreateFeatureFromType(LineFeature::kFeatureType);
     feature->SetName("Line");
@@ -51,7 +47,7 @@ void FeatureCreateLine3D::CacheParamers() {
     FeaturePointCloudTool::CacheParamers();
     for (std::uint32_t slot = 0; slot < kPointCount; ++slot) {
         if (!IsFeatureReferenceExisted(slot)) {
-            AddFeatureReference(slot, CloudToolDrawing::ChoiceList(*this, slot + 1),
+            AddFeatureReference(slot, FeatureChoice::List(*this, slot + 1),
                                 {{Point3DFeature::kFeatureType, 1}},
                                 [this, slot](Feature* f) { points_[slot].Bind(f); });
         }

@@ -63,11 +63,7 @@ void FeatureCreatePlane::InitTool() {
     inputs[YAngleInput] = MakeTyped("y角度", "deg", true);
     inputs[DistanceInput] = MakeTyped("距离", "mm", false);
     for (std::uint32_t key = 0; key < OutputCount; ++key) {
-        GetOutputParameters()[key] = ParameterUtility::MakeOutputParameter(kOutputNames[key]);
-        if (const auto value = ResultValues::OutputValue(*this, key)) {
-            value->SetActive(key == XAngleOutput);
-            value->SetValid(0);
-        }
+        ResultValues::AddOutput(*this, key, kOutputNames[key], key == XAngleOutput);
         if (key != DistanceOutput) {
             SetDecisionUnit(GetOutputParameters()[key], "°");
         }

@@ -52,10 +52,7 @@ void FeatureIntersec3D::InitTool() {
         ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Reference Line");
     inputs[PlaneInput] = ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Plane");
     for (std::uint32_t key = 0; key < OutputCount; ++key) {
-        GetOutputParameters()[key] = ParameterUtility::MakeOutputParameter(kOutputNames[key]);
-        if (const auto value = ResultValues::OutputValue(*this, key)) {
-            value->SetActive(true);
-            value->SetValid(0);
+        if (const auto value = ResultValues::AddOutput(*this, key, kOutputNames[key], true)) {
             value->SetTag(kOutputTags[key]);
         }
     }
@@ -69,15 +66,15 @@ void FeatureIntersec3D::CacheParamers() {
     FeaturePointCloudTool::CacheParamers();
     const AcceptedKinds lines{{LineFeature::kFeatureType, 1}};
     if (!IsFeatureReferenceExisted(0)) {
-        AddFeatureReference(0, CloudToolDrawing::ChoiceList(*this, LineInput), lines,
+        AddFeatureReference(0, FeatureChoice::List(*this, LineInput), lines,
                             [this](Feature* f) { line_.Bind(f); });
     }
     if (!IsFeatureReferenceExisted(1)) {
-        AddFeatureReference(1, CloudToolDrawing::ChoiceList(*this, ReferenceLineInput), lines,
+        AddFeatureReference(1, FeatureChoice::List(*this, ReferenceLineInput), lines,
                             [this](Feature* f) { reference_line_.Bind(f); });
     }
     if (!IsFeatureReferenceExisted(2)) {
-        AddFeatureReference(2, CloudToolDrawing::ChoiceList(*this, PlaneInput), {{PlaneFeature::kFeatureType, 1}},
+        AddFeatureReference(2, FeatureChoice::List(*this, PlaneInput), {{PlaneFeature::kFeatureType, 1}},
                             [this](Feature* f) { plane_.Bind(f); });
     }
     for (std::uint32_t key = 0; key < OutputCount; ++key) {

@@ -28,25 +28,19 @@ void FeaturePlaneIntersec::InitTool() {
     auto& inputs = GetInputParameters();
     inputs[FirstPlaneInput] = ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Plane");
     inputs[SecondPlaneInput] = ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Plane");
-    GetOutputParameters()[0] = ParameterUtility::MakeOutputParameter("Angle");
-    if (const auto value = ResultValues::OutputValue(*this, 0)) {
-        value->SetActive(true);
-        value->SetValid(0);
-    }
+    ResultValues::AddOutput(*this, 0, "Angle", true);
 }
 
 void FeaturePlaneIntersec::CacheParamers() {
     FeaturePointCloudTool::CacheParamers();
     const AcceptedKinds planes{{PlaneFeature::kFeatureType, 1}};
-    const auto list = [this](std::uint32_t input) {
-        return ToolReferenceChoice::TypedAs<parameter::StringListOneActiveValueParameter>(
-            ToolReferenceChoice::At(GetInputParameters(), input));
-    };
     if (!IsFeatureReferenceExisted(0)) {
-        AddFeatureReference(0, list(FirstPlaneInput), planes, [this](Feature* f) { first_.Bind(f); });
+        AddFeatureReference(0, FeatureChoice::List(*this, FirstPlaneInput), planes,
+                            [this](Feature* f) { first_.Bind(f); });
     }
     if (!IsFeatureReferenceExisted(1)) {
-        AddFeatureReference(1, list(SecondPlaneInput), planes, [this](Feature* f) { second_.Bind(f); });
+        AddFeatureReference(1, FeatureChoice::List(*this, SecondPlaneInput), planes,
+                            [this](Feature* f) { second_.Bind(f); });
     }
     angle_ = ResultValues::OutputValue(*this, 0);
 }

@@ -23,25 +23,21 @@ void FeaturePointToLine3D::InitTool() {
     inputs[PointInput] = ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Point");
     inputs[LineInput] = ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Line3D");
     inputs[PlaneInput] = ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Plane");
-    GetOutputParameters()[0] = ParameterUtility::MakeOutputParameter("Distance");
-    if (const auto value = ResultValues::OutputValue(*this, 0)) {
-        value->SetActive(true);
-        value->SetValid(0);
-    }
+    ResultValues::AddOutput(*this, 0, "Distance", true);
 }
 
 void FeaturePointToLine3D::CacheParamers() {
     FeaturePointCloudTool::CacheParamers();
     if (!IsFeatureReferenceExisted(0)) {
-        AddFeatureReference(0, CloudToolDrawing::ChoiceList(*this, PointInput), {{Point3DFeature::kFeatureType, 1}},
+        AddFeatureReference(0, FeatureChoice::List(*this, PointInput), {{Point3DFeature::kFeatureType, 1}},
                             [this](Feature* f) { point_.Bind(f); });
     }
     if (!IsFeatureReferenceExisted(1)) {
-        AddFeatureReference(1, CloudToolDrawing::ChoiceList(*this, LineInput), {{LineFeature::kFeatureType, 1}},
+        AddFeatureReference(1, FeatureChoice::List(*this, LineInput), {{LineFeature::kFeatureType, 1}},
                             [this](Feature* f) { line_.Bind(f); });
     }
     if (!IsFeatureReferenceExisted(2)) {
-        AddFeatureReference(2, CloudToolDrawing::ChoiceList(*this, PlaneInput), {{PlaneFeature::kFeatureType, 1}},
+        AddFeatureReference(2, FeatureChoice::List(*this, PlaneInput), {{PlaneFeature::kFeatureType, 1}},
                             [this](Feature* f) { plane_.Bind(f); });
     }
     output_ = ResultValues::OutputValue(*this, 0);

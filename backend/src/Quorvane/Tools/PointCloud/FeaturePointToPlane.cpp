@@ -20,21 +20,17 @@ void FeaturePointToPlane::InitTool() {
     auto& inputs = GetInputParameters();
     inputs[PointInput] = ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Point");
     inputs[PlaneInput] = ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Plane");
-    GetOutputParameters()[0] = ParameterUtility::MakeOutputParameter("Distance");
-    if (const auto value = ResultValues::OutputValue(*this, 0)) {
-        value->SetActive(true);
-        value->SetValid(0);
-    }
+    ResultValues::AddOutput(*this, 0, "Distance", true);
 }
 
 void FeaturePointToPlane::CacheParamers() {
     FeaturePointCloudTool::CacheParamers();
     if (!IsFeatureReferenceExisted(0)) {
-        AddFeatureReference(0, CloudToolDrawing::ChoiceList(*this, PointInput),
+        AddFeatureReference(0, FeatureChoice::List(*this, PointInput),
                             {{Point3DFeature::kFeatureType, 1}}, [this](Feature* f) { point_.Bind(f); });
     }
     if (!IsFeatureReferenceExisted(1)) {
-        AddFeatureReference(1, CloudToolDrawing::ChoiceList(*this, PlaneInput),
+        AddFeatureReference(1, FeatureChoice::List(*this, PlaneInput),
                             {{PlaneFeature::kFeatureType, 1}}, [this](Feature* f) { plane_.Bind(f); });
     }
     output_ = ResultValues::OutputValue(*this, 0);

@@ -40,11 +40,7 @@ std::shared_ptr<parameter::Parameter> PlaneDistanceRegion::MakeRegion() {
 
 void PlaneDistanceRegion::MakeOutputs(CommonPointCloudTool& tool) {
     for (std::uint32_t key = 0; key < OutputCount; ++key) {
-        tool.GetOutputParameters()[key] = ParameterUtility::MakeOutputParameter(kOutputNames[key]);
-        if (const auto value = ResultValues::OutputValue(tool, key)) {
-            value->SetActive(true);
-            value->SetValid(0);
-        }
+        ResultValues::AddOutput(tool, key, kOutputNames[key], true);
     }
 }
 
@@ -84,6 +80,35 @@ PointSetMeasure::Window PlaneDistanceRegion::Cells(const scan::ScanPointCloudMes
     window.rows =
         PointSetMeasure::Cells(box_[1], box_[1] + box_[4], mesh.y_origin_, mesh.y_pitch_, mesh.height_, false);
     return window;
+}
+
+std::shared_ptr<scan::ScanPointCloudMesh> PlaneDistanceRegion::StartRun(CommonPointCloudTool& tool,
+                                                                        const Tool::MeshGroup& top,
+                                                                        const Tool::MeshGroup& bottom,
+                                                                        std::int32_t& status,
+                                                                        BoundPlane::Reading& plane) {
+    InvalidateOutputs();
+    const auto clouds = tool.GetVekPointCloudData(top, bottom);
+    if (clouds.empty() || !clouds.front()) {
+        tool.SetResult(kPointCloudStatusNoInput);
+        status = kPointCloudStatusNoInput;
+        return nullptr;
+    }
+    status = tool.CommonPointCloudTool::Vek(top, bottom);
+    if (status == kPointCloudStatusAnchoringFailed) {
+        return nullptr;
+    }
+    Refresh(tool);
+    const auto reading = ReadPlane();
+    if (!reading) {
+        return nullptr;
+    }
+    plane = *reading;
+    if (!region_on_) {
+        WriteTally(MeasureWhole(*clouds.front(), plane));
+        return nullptr;
+    }
+    return clouds.front();
 }
 
 void PlaneDistanceRegion::InvalidateOutputs() {

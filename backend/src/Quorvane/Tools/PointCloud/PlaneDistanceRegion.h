@@ -3,6 +3,7 @@
 #include "Quorvane/Tools/PointCloud/BoundFeatureValues.h"
 #include "Quorvane/Tools/PointCloud/CubeDraggerLogic.h"
 #include "Quorvane/Tools/PointCloud/PointSetMeasure.h"
+#include "Quorvane/Tools/framework/Tool.h"
 
 #include <array>
 #include <cstdint>
@@ -67,6 +68,13 @@ public:
     PointSetMeasure::Window Cells(const scan::ScanPointCloudMesh& mesh, bool thousandthColumns) const;
     bool InHeightRange(double height) const { return box_[2] < height && height < box_[2] + box_[5]; }
 
+    // The start of a point to plane run: outputs without values, the input
+    // cloud, anchoring, the region's place and the plane; with the region
+    // off it measures the whole cloud. The cloud to measure in the region,
+    // or null when the run is over; status is the run's status.
+    std::shared_ptr<scan::ScanPointCloudMesh> StartRun(CommonPointCloudTool& tool, const Tool::MeshGroup& top,
+                                                       const Tool::MeshGroup& bottom, std::int32_t& status,
+                                                       BoundPlane::Reading& plane);
     void InvalidateOutputs();
     // Writes the tally (invalid when empty) and places the marker.
     void WriteTally(const Tally& tally);

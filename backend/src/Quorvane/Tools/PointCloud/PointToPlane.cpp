@@ -63,7 +63,7 @@ void PointToPlane::CacheParamers() {
         percent(1, low_percentile_);
     }
     if (!IsFeatureReferenceExisted(1)) {
-        AddFeatureReference(1, CloudToolDrawing::ChoiceList(*this, PlaneInput), {{PlaneFeature::kFeatureType, 1}},
+        AddFeatureReference(1, FeatureChoice::List(*this, PlaneInput), {{PlaneFeature::kFeatureType, 1}},
                             [this](Feature* f) { region_.BindPlane(f); });
     }
 }
@@ -126,27 +126,14 @@ PlaneDistanceRegion::Tally PointToPlane::MeasureRegion(const scan::ScanPointClou
 }
 
 std::int32_t PointToPlane::Vek(const MeshGroup& top, const MeshGroup& bottom) {
-    region_.InvalidateOutputs();
-    const auto clouds = GetVekPointCloudData(top, bottom);
-    if (clouds.empty() || !clouds.front()) {
-        SetResult(kPointCloudStatusNoInput);
-        return GetResult();
-    }
-    const std::int32_t status = CommonPointCloudTool::Vek(top, bottom);
-    if (status == kPointCloudStatusAnchoringFailed) {
-        return status;
-    }
-    region_.Refresh(*this);
-    const auto plane = region_.ReadPlane();
-    if (!plane) {
-        return status;
-    }
-    if (!region_.IsRegionOn()) {
-        region_.WriteTally(PlaneDistanceRegion::MeasureWhole(*clouds.front(), *plane));
+    std::int32_t status = kPointCloudStatusOk;
+    BoundPlane::Reading plane;
+    const auto mesh = region_.StartRun(*this, top, bottom, status, plane);
+    if (!mesh) {
         return status;
     }
     bool measured = false;
-    const PlaneDistanceRegion::Tally tally = MeasureRegion(*clouds.front(), *plane, measured);
+    const PlaneDistanceRegion::Tally tally = MeasureRegion(*mesh, plane, measured);
     if (measured) {
         region_.WriteTally(tally);
     }

@@ -54,7 +54,7 @@ void PointToPlaneCustom::CacheParamers() {
     FeaturePointCloudTool::CacheParamers();
     region_.Cache(*this);
     if (!IsFeatureReferenceExisted(1)) {
-        AddFeatureReference(1, CloudToolDrawing::ChoiceList(*this, PlaneInput), {{PlaneFeature::kFeatureType, 1}},
+        AddFeatureReference(1, FeatureChoice::List(*this, PlaneInput), {{PlaneFeature::kFeatureType, 1}},
                             [this](Feature* f) { region_.BindPlane(f); });
     }
     if (const auto threshold = ToolReferenceChoice::TypedAs<parameter::FloatValueParameter>(
@@ -107,26 +107,13 @@ std::optional<PlaneDistanceRegion::Tally> PointToPlaneCustom::MeasureRegion(
 }
 
 std::int32_t PointToPlaneCustom::Vek(const MeshGroup& top, const MeshGroup& bottom) {
-    region_.InvalidateOutputs();
-    const auto clouds = GetVekPointCloudData(top, bottom);
-    if (clouds.empty() || !clouds.front()) {
-        SetResult(kPointCloudStatusNoInput);
-        return GetResult();
-    }
-    const std::int32_t status = CommonPointCloudTool::Vek(top, bottom);
-    if (status == kPointCloudStatusAnchoringFailed) {
+    std::int32_t status = kPointCloudStatusOk;
+    BoundPlane::Reading plane;
+    const auto mesh = region_.StartRun(*this, top, bottom, status, plane);
+    if (!mesh) {
         return status;
     }
-    region_.Refresh(*this);
-    const auto plane = region_.ReadPlane();
-    if (!plane) {
-        return status;
-    }
-    if (!region_.IsRegionOn()) {
-        region_.WriteTally(PlaneDistanceRegion::MeasureWhole(*clouds.front(), *plane));
-        return status;
-    }
-    if (const auto tally = MeasureRegion(*clouds.front(), *plane)) {
+    if (const auto tally = MeasureRegion(*mesh, plane)) {
         region_.WriteTally(*tally);
     }
     return status;

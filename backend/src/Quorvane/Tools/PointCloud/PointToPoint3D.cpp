@@ -35,11 +35,7 @@ void PointToPoint3D::InitTool() {
     inputs[FirstPointInput] = ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Point1");
     inputs[SecondPointInput] = ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Point2");
     for (std::uint32_t key = 0; key < OutputCount; ++key) {
-        GetOutputParameters()[key] = ParameterUtility::MakeOutputParameter(kOutputNames[key]);
-        if (const auto value = ResultValues::OutputValue(*this, key)) {
-            value->SetActive(key == DistanceOutput);
-            value->SetValid(0);
-        }
+        ResultValues::AddOutput(*this, key, kOutputNames[key], key == DistanceOutput);
     }
     auto feature = FeatureFactory::CreateFeatureFromType(Point3DFeature::kFeatureType);
     feature->SetName("Point");
@@ -51,11 +47,11 @@ void PointToPoint3D::CacheParamers() {
     FeaturePointCloudTool::CacheParamers();
     const AcceptedKinds points{{Point3DFeature::kFeatureType, 1}};
     if (!IsFeatureReferenceExisted(0)) {
-        AddFeatureReference(0, CloudToolDrawing::ChoiceList(*this, FirstPointInput), points,
+        AddFeatureReference(0, FeatureChoice::List(*this, FirstPointInput), points,
                             [this](Feature* f) { first_.Bind(f); });
     }
     if (!IsFeatureReferenceExisted(1)) {
-        AddFeatureReference(1, CloudToolDrawing::ChoiceList(*this, SecondPointInput), points,
+        AddFeatureReference(1, FeatureChoice::List(*this, SecondPointInput), points,
                             [this](Feature* f) { second_.Bind(f); });
     }
     for (std::uint32_t key = 0; key < OutputCount; ++key) {

@@ -140,7 +140,7 @@ void ResectionEdge::CacheParamers() {
     FeaturePointCloudTool::CacheParamers();
     for (std::uint32_t slot = 0; slot < kLineCount; ++slot) {
         if (!IsFeatureReferenceExisted(slot)) {
-            AddFeatureReference(slot, CloudToolDrawing::ChoiceList(*this, slot + 1), {{LineFeature::kFeatureType, 1}},
+            AddFeatureReference(slot, FeatureChoice::List(*this, slot + 1), {{LineFeature::kFeatureType, 1}},
                                 [this, slot](Feature* f) { lines_[slot].Bind(f); });
         }
     }
