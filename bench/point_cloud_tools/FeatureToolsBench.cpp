@@ -74,16 +74,17 @@ std::shared_ptr<T> MakeTool(tools::testing::TestJobScope& job) {
     return tool;
 }
 
-std::shared_ptr<FeatureSource> BindSource(tools::testing::TestJobScope& job, tools::Tool& tool, std::uint32_t input,
-                                          tools::Feature::FeatureType type) {
+std::shared_ptr<FeatureSource> BindSource(tools::testing::TestJobScope& job, tools::Tool& tool,
+                                          std::uint32_t input, tools::Feature::FeatureType type) {
     auto source = std::make_shared<FeatureSource>(type);
     source->InitTool();
     source->CacheParamers();
     job.AppendTool(source);
     tools::testing::RunConfluence(job);
-    const auto list =
-        std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(tool.GetInputParameters().at(input));
-    Check(list && list->ActiveListItemByKey(source->GetOutputFeatures().at(0)->GetRunTimeGuid()), "feature offered");
+    const auto list = std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(
+        tool.GetInputParameters().at(input));
+    Check(list && list->ActiveListItemByKey(source->GetOutputFeatures().at(0)->GetRunTimeGuid()),
+          "feature offered");
     tools::testing::RunConfluence(job);
     return source;
 }
@@ -98,7 +99,8 @@ void CoverMesh(tools::Tool& tool) {
     tool.CacheParamers();
 }
 
-void RunFrames(benchmark::State& state, tools::Tool& tool, const std::shared_ptr<scan::ScanPointCloudMesh>& mesh) {
+void RunFrames(benchmark::State& state, tools::Tool& tool,
+               const std::shared_ptr<scan::ScanPointCloudMesh>& mesh) {
     const tools::Tool::MeshGroup top(true, {mesh});
     Check(tool.Vek(top, tools::Tool::MeshGroup()) == 0, "run succeeds");
     for (auto _ : state) {
@@ -118,7 +120,8 @@ void BM_PointToPlaneFiltered(benchmark::State& state) {
     auto plane = BindSource(job, *tool, tools::PointToPlane::PlaneInput, tools::PlaneFeature::kFeatureType);
     plane->Set(1, 0.5);
     CoverMesh(*tool);
-    dynamic_cast<parameter::GroupParameter&>(*tool->GetInputParameters().at(tools::PointToPlane::FilteringInput))
+    dynamic_cast<parameter::GroupParameter&>(
+        *tool->GetInputParameters().at(tools::PointToPlane::FilteringInput))
         .SetChecked(true);
     tool->CacheParamers();
     tool->UpdateParams();
@@ -158,7 +161,8 @@ void BM_ResectionCut(benchmark::State& state) {
     }
     for (std::uint32_t slot = 0; slot < 4; ++slot) {
         auto line = BindSource(job, *tool, slot + 1, tools::LineFeature::kFeatureType);
-        dynamic_cast<parameter::BooleanValueParameter&>(*line->GetOutputFeatures().at(0)->GetSpecialParmeterByIndex(0))
+        dynamic_cast<parameter::BooleanValueParameter&>(
+            *line->GetOutputFeatures().at(0)->GetSpecialParmeterByIndex(0))
             .Value() = true;
         line->Set(1, lines[slot][0]);
         line->Set(2, lines[slot][1]);

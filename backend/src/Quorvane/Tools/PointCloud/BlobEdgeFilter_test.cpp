@@ -60,13 +60,13 @@ TEST_F(BlobEdgeFilterTest, KeepsTheFirstThreeBlobsAwayFromTheEdgesWithTheCloudsH
     }
     SetSideLength(2.0F);
     // (x, y, radius): the third value is a blob radius, not a height.
-    Publish({{1.0F, 5.0F, 0.5F},     // 1 from x = 0: dropped
-             {5.0F, 5.0F, 0.7F},     // kept, on the low step
-             {12.0F, 2.0F, 0.9F},    // exactly 2 from y = 0: dropped
-             {15.0F, 4.5F, 1.1F},    // kept, on the high step
-             {19.5F, 5.0F, 1.3F},    // 0.5 from x = 20: dropped
-             {7.0F, 7.5F, 1.5F},     // kept
-             {8.0F, 6.0F, 1.7F}});   // a fourth: ignored
+    Publish({{1.0F, 5.0F, 0.5F},    // 1 from x = 0: dropped
+             {5.0F, 5.0F, 0.7F},    // kept, on the low step
+             {12.0F, 2.0F, 0.9F},   // exactly 2 from y = 0: dropped
+             {15.0F, 4.5F, 1.1F},   // kept, on the high step
+             {19.5F, 5.0F, 1.3F},   // 0.5 from x = 20: dropped
+             {7.0F, 7.5F, 1.5F},    // kept
+             {8.0F, 6.0F, 1.7F}});  // a fourth: ignored
     ASSERT_EQ(Run(*tool_, SteppedMesh()), 0);
     const double kept[3][3] = {{5.0, 5.0, 1.0}, {15.0, 4.5, 4.0}, {7.0, 7.5, 1.0}};
     for (std::uint32_t point = 0; point < 3; ++point) {

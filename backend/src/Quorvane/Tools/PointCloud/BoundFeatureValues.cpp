@@ -128,13 +128,14 @@ std::optional<XYLine> BoundLine::Read() const {
 }
 
 std::shared_ptr<parameter::StringListOneActiveValueParameter> FeatureChoice::List(const Tool& tool,
-                                                                                std::uint32_t input) {
+                                                                                  std::uint32_t input) {
     return ToolReferenceChoice::TypedAs<parameter::StringListOneActiveValueParameter>(
         ToolReferenceChoice::At(tool.GetInputParameters(), input));
 }
 
 std::shared_ptr<parameter::DoubleValueParameter> ResultValues::AddOutput(Tool& tool, std::uint32_t key,
-                                                                        const std::string& name, bool active) {
+                                                                         const std::string& name,
+                                                                         bool active) {
     tool.GetOutputParameters()[key] = ParameterUtility::MakeOutputParameter(name);
     auto value = OutputValue(tool, key);
     if (value) {
@@ -144,7 +145,8 @@ std::shared_ptr<parameter::DoubleValueParameter> ResultValues::AddOutput(Tool& t
     return value;
 }
 
-std::shared_ptr<parameter::DoubleValueParameter> ResultValues::OutputValue(const Tool& tool, std::uint32_t key) {
+std::shared_ptr<parameter::DoubleValueParameter> ResultValues::OutputValue(const Tool& tool,
+                                                                           std::uint32_t key) {
     const auto found = tool.GetOutputParameters().find(key);
     if (found == tool.GetOutputParameters().end()) {
         return nullptr;
@@ -205,7 +207,8 @@ void ResultValues::Invalidate(const DoubleValueHandle& handle) {
     }
 }
 
-void ResultValues::CopyOutput(const DoubleValueHandle& target, const parameter::DoubleValueParameter* output) {
+void ResultValues::CopyOutput(const DoubleValueHandle& target,
+                              const parameter::DoubleValueParameter* output) {
     auto* record = target.Get();
     if (record == nullptr) {
         return;

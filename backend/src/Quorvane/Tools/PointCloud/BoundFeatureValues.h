@@ -76,7 +76,8 @@ private:
 
 // A tool's feature choice list at an input index, or null.
 struct FeatureChoice {
-    static std::shared_ptr<parameter::StringListOneActiveValueParameter> List(const Tool& tool, std::uint32_t input);
+    static std::shared_ptr<parameter::StringListOneActiveValueParameter> List(const Tool& tool,
+                                                                              std::uint32_t input);
 };
 
 // The value records of a tool's outputs and features as its runs write them.

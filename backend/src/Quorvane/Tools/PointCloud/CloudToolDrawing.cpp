@@ -60,9 +60,9 @@ void CloudToolDrawing::AddLine(primitive::PrimitiveBatch& batch, const Point& st
     }
 }
 
-void CloudToolDrawing::AddValueText(primitive::PrimitiveBatch& batch, const parameter::DoubleValueParameter& output,
-                                    const std::string& tag, const Point& position, const std::string& targetGuid,
-                                    bool pin) {
+void CloudToolDrawing::AddValueText(primitive::PrimitiveBatch& batch,
+                                    const parameter::DoubleValueParameter& output, const std::string& tag,
+                                    const Point& position, const std::string& targetGuid, bool pin) {
     if (!IsFinite(position)) {
         return;
     }
@@ -98,7 +98,8 @@ void CloudToolDrawing::AddPlane(primitive::PrimitiveBatch& batch, const PlaneGeo
             return;
         }
     }
-    if (auto polygon = batch.AddPrimitive<primitive::Polygon3DPrimitive>(primitive::Primitive::Polygon3D, 0)) {
+    if (auto polygon =
+            batch.AddPrimitive<primitive::Polygon3DPrimitive>(primitive::Primitive::Polygon3D, 0)) {
         polygon->points.assign(corners.begin(), corners.end());
         polygon->line_color = {1.0F, 0.0F, 0.0F, 1.0F};
         polygon->line_width = 1;

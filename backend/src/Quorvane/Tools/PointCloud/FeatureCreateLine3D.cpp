@@ -52,7 +52,8 @@ void FeatureCreateLine3D::CacheParamers() {
                                 [this, slot](Feature* f) { points_[slot].Bind(f); });
         }
     }
-    outputs_ = {ResultValues::OutputValue(*this, ZAngleOutput), ResultValues::OutputValue(*this, OffsetOutput)};
+    outputs_ = {ResultValues::OutputValue(*this, ZAngleOutput),
+                ResultValues::OutputValue(*this, OffsetOutput)};
     feature_exists_ = {};
     feature_ = ResultValues::ActiveFeatureValues(*this, 0, 3);
     const auto found = GetOutputFeatures().find(0);

@@ -53,7 +53,8 @@ TEST_F(FeatureCreateLine3DTest, OrthogonalRegressionLikeTheLineFitOfOpenCV) {
         std::vector<cv::Point2f> cvPoints;
         for (std::uint32_t slot = 0; slot < 3; ++slot) {
             points_[slot]->SetPoint(c.points[slot][0], c.points[slot][1], c.points[slot][2]);
-            cvPoints.emplace_back(static_cast<float>(c.points[slot][0]), static_cast<float>(c.points[slot][1]));
+            cvPoints.emplace_back(static_cast<float>(c.points[slot][0]),
+                                  static_cast<float>(c.points[slot][1]));
         }
         cv::Vec4f fitted;
         cv::fitLine(cvPoints, fitted, cv::DIST_L2, 0, 0.01, 0.01);
@@ -80,13 +81,32 @@ TEST_F(FeatureCreateLine3DTest, LinesWithoutSlopeHorizontalAndNoLine) {
     };
     const double nan = std::nan("");
     const Case cases[] = {
-        {"equal x: the line x = 2", {{{2.0, 0.0, 0.0}, {2.0, 5.0, 1.0}, {2.0, -1.0, 2.0}}}, true, false, 90.0, 2.0},
+        {"equal x: the line x = 2",
+         {{{2.0, 0.0, 0.0}, {2.0, 5.0, 1.0}, {2.0, -1.0, 2.0}}},
+         true,
+         false,
+         90.0,
+         2.0},
         {"equal y", {{{-1.0, 3.0, 0.0}, {4.0, 3.0, 7.0}, {2.0, 3.0, -7.0}}}, true, true, 0.0, 3.0},
         {"coinciding points", {{{1.0, 1.0, 0.0}, {1.0, 1.0, 3.0}, {1.0, 1.0, 0.0}}}, false, false, 0.0, 0.0},
-        {"a failed point is left out", {{{0.0, 0.0, 0.0}, {nan, 1.0, 0.0}, {1.0, 1.0, 0.0}}}, true, true, 45.0, 0.0},
-        {"a point without z still counts", {{{0.0, 0.0, nan}, {9.0, 9.0, nan}, {nan, nan, 0.0}}}, true, true, 45.0,
+        {"a failed point is left out",
+         {{{0.0, 0.0, 0.0}, {nan, 1.0, 0.0}, {1.0, 1.0, 0.0}}},
+         true,
+         true,
+         45.0,
          0.0},
-        {"one point is no line", {{{0.0, 0.0, 0.0}, {nan, 1.0, 0.0}, {1.0, nan, 0.0}}}, false, false, 0.0, 0.0},
+        {"a point without z still counts",
+         {{{0.0, 0.0, nan}, {9.0, 9.0, nan}, {nan, nan, 0.0}}},
+         true,
+         true,
+         45.0,
+         0.0},
+        {"one point is no line",
+         {{{0.0, 0.0, 0.0}, {nan, 1.0, 0.0}, {1.0, nan, 0.0}}},
+         false,
+         false,
+         0.0,
+         0.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

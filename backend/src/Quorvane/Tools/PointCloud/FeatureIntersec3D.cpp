@@ -21,7 +21,8 @@ constexpr double kSmallestAngle = 0.001;
 
 // The line across the measure area: between the y bounds when it is at
 // least as steep as the area's diagonal, else between the x bounds.
-std::array<CloudToolDrawing::Point, 2> LineAcross(const XYLine& line, const CloudToolDrawing::MeasureArea& area) {
+std::array<CloudToolDrawing::Point, 2> LineAcross(const XYLine& line,
+                                                  const CloudToolDrawing::MeasureArea& area) {
     const double diagonal = (area.y_to - area.y_from) / (area.x_to - area.x_from);
     if (!line.has_slope || diagonal <= std::fabs(line.k)) {
         const auto at = [&line](double y) {
@@ -50,7 +51,8 @@ void FeatureIntersec3D::InitTool() {
     inputs[LineInput] = ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Line");
     inputs[ReferenceLineInput] =
         ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Reference Line");
-    inputs[PlaneInput] = ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Plane");
+    inputs[PlaneInput] =
+        ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Plane");
     for (std::uint32_t key = 0; key < OutputCount; ++key) {
         if (const auto value = ResultValues::AddOutput(*this, key, kOutputNames[key], true)) {
             value->SetTag(kOutputTags[key]);
@@ -147,7 +149,8 @@ bool FeatureIntersec3D::UpdatePrimitiveBatch(const std::shared_ptr<primitive::Pr
     const auto value = [this](std::uint32_t key) {
         return static_cast<float>(std::get<1>(std::get<0>(outputs_[key]->Value())));
     };
-    CloudToolDrawing::AddMarker(*batch, {value(XOutput), value(YOutput), value(ZOutput)}, 0, GetRunTimeGuid());
+    CloudToolDrawing::AddMarker(*batch, {value(XOutput), value(YOutput), value(ZOutput)}, 0,
+                                GetRunTimeGuid());
     const CloudToolDrawing::MeasureArea area = CloudToolDrawing::ReadMeasureArea();
     for (const XYLine& line : drawn_lines_) {
         const auto ends = LineAcross(line, area);

@@ -46,8 +46,10 @@ TEST_F(FeatureIntersec3DTest, CrossingLiftedOntoThePlane) {
         double x, y, z, angle;
     };
     const Case cases[] = {
-        {"y = x and y = -x + 2 on a plane at 5", true, 1.0, 0.0, true, -1.0, 2.0, 0.0, 5.0, 1.0, 1.0, 5.0, 90.0},
-        {"y = 0.5 x + 1 and the line x = 4", true, 0.5, 1.0, false, 0.0, 4.0, 0.0, -2.0, 4.0, 3.0, -2.0, 63.434948822922},
+        {"y = x and y = -x + 2 on a plane at 5", true, 1.0, 0.0, true, -1.0, 2.0, 0.0, 5.0, 1.0, 1.0, 5.0,
+         90.0},
+        {"y = 0.5 x + 1 and the line x = 4", true, 0.5, 1.0, false, 0.0, 4.0, 0.0, -2.0, 4.0, 3.0, -2.0,
+         63.434948822922},
         {"the line x = -3 and y = 2", false, 0.0, -3.0, true, 0.0, 2.0, 0.0, 1.0, -3.0, 2.0, 1.0, 90.0},
         // Z = d s + tan(ax) Y with s = 1 / cos(ax): the distance lies along the normal.
         {"tilted plane", true, 1.0, 0.0, true, -1.0, 2.0, 20.0, 3.0, 1.0, 1.0,

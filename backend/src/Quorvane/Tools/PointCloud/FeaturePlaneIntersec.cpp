@@ -26,8 +26,10 @@ FeaturePlaneIntersec::FeaturePlaneIntersec(const std::string& typeGuid, const st
 void FeaturePlaneIntersec::InitTool() {
     FeaturePointCloudTool::InitTool();
     auto& inputs = GetInputParameters();
-    inputs[FirstPlaneInput] = ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Plane");
-    inputs[SecondPlaneInput] = ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Plane");
+    inputs[FirstPlaneInput] =
+        ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Plane");
+    inputs[SecondPlaneInput] =
+        ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Plane");
     ResultValues::AddOutput(*this, 0, "Angle", true);
 }
 

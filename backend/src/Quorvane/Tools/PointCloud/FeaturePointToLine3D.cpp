@@ -20,9 +20,12 @@ FeaturePointToLine3D::FeaturePointToLine3D(const std::string& typeGuid, const st
 void FeaturePointToLine3D::InitTool() {
     FeaturePointCloudTool::InitTool();
     auto& inputs = GetInputParameters();
-    inputs[PointInput] = ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Point");
-    inputs[LineInput] = ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Line3D");
-    inputs[PlaneInput] = ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Plane");
+    inputs[PointInput] =
+        ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Point");
+    inputs[LineInput] =
+        ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Line3D");
+    inputs[PlaneInput] =
+        ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Plane");
     ResultValues::AddOutput(*this, 0, "Distance", true);
 }
 
@@ -43,13 +46,16 @@ void FeaturePointToLine3D::CacheParamers() {
     output_ = ResultValues::OutputValue(*this, 0);
 }
 
-std::optional<double> FeaturePointToLine3D::DistanceOnPlane(const std::array<double, 3>& point, const XYLine& line,
+std::optional<double> FeaturePointToLine3D::DistanceOnPlane(const std::array<double, 3>& point,
+                                                            const XYLine& line,
                                                             const PlaneGeometry::Angles& plane) {
     PlaneGeometry::Slopes slopes;
     if (!PlaneGeometry::ToSlopes(plane, slopes)) {
         return std::nullopt;
     }
-    const auto height = [&slopes](double x, double y) { return slopes.x_slope * x + slopes.y_slope * y + slopes.height; };
+    const auto height = [&slopes](double x, double y) {
+        return slopes.x_slope * x + slopes.y_slope * y + slopes.height;
+    };
     double x0 = 0.0;
     double y0 = 0.0;
     double dx = 0.0;
@@ -58,7 +64,8 @@ std::optional<double> FeaturePointToLine3D::DistanceOnPlane(const std::array<dou
     // The line on the plane runs from (x0, y0) along (dx, dy) and climbs
     // with the plane's slope in that direction.
     const std::array<double, 3> direction{dx, dy, slopes.x_slope * dx + slopes.y_slope * dy};
-    const std::array<double, 3> offset{point[0] - x0, point[1] - y0, height(point[0], point[1]) - height(x0, y0)};
+    const std::array<double, 3> offset{point[0] - x0, point[1] - y0,
+                                       height(point[0], point[1]) - height(x0, y0)};
     const std::array<double, 3> cross{offset[1] * direction[2] - offset[2] * direction[1],
                                       offset[2] * direction[0] - offset[0] * direction[2],
                                       offset[0] * direction[1] - offset[1] * direction[0]};

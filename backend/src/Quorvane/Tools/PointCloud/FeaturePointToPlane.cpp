@@ -18,20 +18,22 @@ FeaturePointToPlane::FeaturePointToPlane(const std::string& typeGuid, const std:
 void FeaturePointToPlane::InitTool() {
     FeaturePointCloudTool::InitTool();
     auto& inputs = GetInputParameters();
-    inputs[PointInput] = ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Point");
-    inputs[PlaneInput] = ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Plane");
+    inputs[PointInput] =
+        ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Point");
+    inputs[PlaneInput] =
+        ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Plane");
     ResultValues::AddOutput(*this, 0, "Distance", true);
 }
 
 void FeaturePointToPlane::CacheParamers() {
     FeaturePointCloudTool::CacheParamers();
     if (!IsFeatureReferenceExisted(0)) {
-        AddFeatureReference(0, FeatureChoice::List(*this, PointInput),
-                            {{Point3DFeature::kFeatureType, 1}}, [this](Feature* f) { point_.Bind(f); });
+        AddFeatureReference(0, FeatureChoice::List(*this, PointInput), {{Point3DFeature::kFeatureType, 1}},
+                            [this](Feature* f) { point_.Bind(f); });
     }
     if (!IsFeatureReferenceExisted(1)) {
-        AddFeatureReference(1, FeatureChoice::List(*this, PlaneInput),
-                            {{PlaneFeature::kFeatureType, 1}}, [this](Feature* f) { plane_.Bind(f); });
+        AddFeatureReference(1, FeatureChoice::List(*this, PlaneInput), {{PlaneFeature::kFeatureType, 1}},
+                            [this](Feature* f) { plane_.Bind(f); });
     }
     output_ = ResultValues::OutputValue(*this, 0);
 }

@@ -45,7 +45,8 @@ public:
     }
     // y = k x + b, or x = b without slope.
     void SetLine(bool hasSlope, double k, double b, std::uint8_t kState = 0, std::uint8_t bState = 0) {
-        dynamic_cast<parameter::BooleanValueParameter&>(*GetOutputFeatures().at(0)->GetSpecialParmeterByIndex(0))
+        dynamic_cast<parameter::BooleanValueParameter&>(
+            *GetOutputFeatures().at(0)->GetSpecialParmeterByIndex(0))
             .Value() = hasSlope;
         SetValue(1, k, kState);
         SetValue(2, b, bState);
@@ -60,12 +61,14 @@ private:
 class FeatureToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setting::CoreSettingManager::Instance().PointCloudMeasureArea = {-20.0, 20.0, -20.0, 20.0, -10.0, 30.0};
+        setting::CoreSettingManager::Instance().PointCloudMeasureArea = {-20.0, 20.0,  -20.0,
+                                                                         20.0,  -10.0, 30.0};
     }
 
     template <class T>
     std::shared_ptr<T> AddTool() {
-        auto tool = std::make_shared<T>("5B2C8E71-9D34-4F0A-8C61-2E7D9A0B3C4F", utility::UUID::GenerateUUID());
+        auto tool =
+            std::make_shared<T>("5B2C8E71-9D34-4F0A-8C61-2E7D9A0B3C4F", utility::UUID::GenerateUUID());
         tool->InitTool();
         Refresh(*tool);
         job_.AppendTool(tool);
@@ -117,7 +120,8 @@ protected:
         RunConfluence(job_);
         const auto group =
             std::dynamic_pointer_cast<parameter::GroupParameter>(tool.GetReferenceParameters().at(0));
-        auto list = std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(group->GetParameter(0));
+        auto list =
+            std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(group->GetParameter(0));
         ASSERT_TRUE(list->ActiveListItemByKey(anchor->OutputValue()->GetRunTimeGuid()));
         RunConfluence(job_);
     }

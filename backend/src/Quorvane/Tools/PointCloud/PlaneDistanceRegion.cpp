@@ -17,8 +17,8 @@ namespace Quorvane::tools {
 
 namespace {
 
-constexpr std::array<const char*, PlaneDistanceRegion::OutputCount> kOutputNames{"Max Distance", "Min Distance",
-                                                                                 "Average Distance"};
+constexpr std::array<const char*, PlaneDistanceRegion::OutputCount> kOutputNames{
+    "Max Distance", "Min Distance", "Average Distance"};
 // Heights above this are the empty marker of float heights.
 constexpr double kLargestHeight = 999999999.0;
 
@@ -31,7 +31,9 @@ std::shared_ptr<parameter::Parameter> PlaneDistanceRegion::MakeRegion() {
         const auto lock = settings.Lock();
         area = settings.PointCloudMeasureArea;
     }
-    const auto corner = [&area](std::size_t axis) { return 0.75 * area[2 * axis] + 0.25 * area[2 * axis + 1]; };
+    const auto corner = [&area](std::size_t axis) {
+        return 0.75 * area[2 * axis] + 0.25 * area[2 * axis + 1];
+    };
     const auto half = [&area](std::size_t axis) { return (area[2 * axis + 1] - area[2 * axis]) * 0.5; };
     return PointCloudParameterUtility::CreateAreaParameter(true, true, true, corner(0), corner(1), corner(2),
                                                            half(0), half(1), half(2), 0.0)
@@ -75,10 +77,10 @@ void PlaneDistanceRegion::Refresh(const CommonPointCloudTool& tool) {
 PointSetMeasure::Window PlaneDistanceRegion::Cells(const scan::ScanPointCloudMesh& mesh,
                                                    bool thousandthColumns) const {
     PointSetMeasure::Window window;
-    window.columns = PointSetMeasure::Cells(box_[0], box_[0] + box_[3], mesh.x_origin_, mesh.x_pitch_, mesh.width_,
-                                            thousandthColumns);
-    window.rows =
-        PointSetMeasure::Cells(box_[1], box_[1] + box_[4], mesh.y_origin_, mesh.y_pitch_, mesh.height_, false);
+    window.columns = PointSetMeasure::Cells(box_[0], box_[0] + box_[3], mesh.x_origin_, mesh.x_pitch_,
+                                            mesh.width_, thousandthColumns);
+    window.rows = PointSetMeasure::Cells(box_[1], box_[1] + box_[4], mesh.y_origin_, mesh.y_pitch_,
+                                         mesh.height_, false);
     return window;
 }
 
@@ -139,7 +141,9 @@ void PlaneDistanceRegion::WriteTally(const Tally& tally) {
 std::optional<PlaneDistanceRegion::Tally> PlaneDistanceRegion::TrimmedTally(std::vector<double>& distances,
                                                                             double lowPercentile,
                                                                             double highPercentile) {
-    const auto clampPercent = [](double percent) { return std::isfinite(percent) ? std::clamp(percent, 0.0, 100.0) : 0.0; };
+    const auto clampPercent = [](double percent) {
+        return std::isfinite(percent) ? std::clamp(percent, 0.0, 100.0) : 0.0;
+    };
     const double count = static_cast<double>(distances.size());
     const auto high = static_cast<std::size_t>(std::round(clampPercent(highPercentile) * 0.01 * count));
     const auto low = static_cast<std::size_t>(std::round(clampPercent(lowPercentile) * 0.01 * count));

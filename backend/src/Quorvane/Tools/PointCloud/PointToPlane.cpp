@@ -43,7 +43,8 @@ void PointToPlane::InitTool() {
     filtering->SetChecked(false);
     filtering->SetCollapsed(true);
     inputs[FilteringInput] = filtering;
-    inputs[PlaneInput] = ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Plane");
+    inputs[PlaneInput] =
+        ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Plane");
     PlaneDistanceRegion::MakeOutputs(*this);
 }
 
@@ -54,8 +55,8 @@ void PointToPlane::CacheParamers() {
     filtering_on_ = filtering && filtering->IsCheckable() && filtering->IsChecked();
     if (filtering) {
         const auto percent = [&filtering](std::uint32_t child, double& target) {
-            if (const auto value =
-                    ToolReferenceChoice::TypedAs<parameter::FloatValueParameter>(filtering->GetParameter(child))) {
+            if (const auto value = ToolReferenceChoice::TypedAs<parameter::FloatValueParameter>(
+                    filtering->GetParameter(child))) {
                 target = std::get<1>(value->Value().first);
             }
         };
@@ -149,11 +150,12 @@ void PointToPlane::AddAverageText(primitive::PrimitiveBatch& batch) const {
     const CloudToolDrawing::Point centre{static_cast<float>(box[0] + box[3] / 2.0),
                                          static_cast<float>(box[1] + box[4] / 2.0),
                                          static_cast<float>(box[2] + box[5] / 2.0)};
-    CloudToolDrawing::AddValueText(batch, *average, "X:", centre, average->GetRunTimeGuid(), average->IsPin());
+    CloudToolDrawing::AddValueText(batch, *average, "X:", centre, average->GetRunTimeGuid(),
+                                   average->IsPin());
     const auto* max = region_.Output(PlaneDistanceRegion::MaxOutput);
     if (max != nullptr && max->GetValid() == 0) {
-        CloudToolDrawing::AddMarker(batch, region_.Marker(), 2, average->GetRunTimeGuid(), {1.0F, 1.0F, 1.0F, 1.0F},
-                                    average->IsPin());
+        CloudToolDrawing::AddMarker(batch, region_.Marker(), 2, average->GetRunTimeGuid(),
+                                    {1.0F, 1.0F, 1.0F, 1.0F}, average->IsPin());
     }
 }
 

@@ -43,7 +43,8 @@ void PointToPlaneCustom::InitTool() {
     FeaturePointCloudTool::InitTool();
     auto& inputs = GetInputParameters();
     inputs[RegionInput] = PlaneDistanceRegion::MakeRegion();
-    inputs[PlaneInput] = ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Plane");
+    inputs[PlaneInput] =
+        ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Plane");
     auto threshold = ToolReferenceChoice::MakeNamed<parameter::FloatValueParameter>("Filter Threshold");
     std::get<1>(threshold->Value().first) = 0.2F;
     inputs[ThresholdInput] = threshold;

@@ -45,8 +45,10 @@ protected:
         group.SetChecked(on);
         Refresh(*tool_);
         if (on) {
-            std::get<1>(dynamic_cast<parameter::FloatValueParameter&>(*group.GetParameter(0)).Value().first) = high;
-            std::get<1>(dynamic_cast<parameter::FloatValueParameter&>(*group.GetParameter(1)).Value().first) = low;
+            std::get<1>(dynamic_cast<parameter::FloatValueParameter&>(*group.GetParameter(0)).Value().first) =
+                high;
+            std::get<1>(dynamic_cast<parameter::FloatValueParameter&>(*group.GetParameter(1)).Value().first) =
+                low;
             Refresh(*tool_);
         }
     }
@@ -76,7 +78,8 @@ TEST_F(PointToPlaneTest, TiltedPlaneGivesTheSameDistancesInTheThreeTools) {
     const double distance = 2.0;
     const double expected = 0.6 * std::cos(xAngle * kDegrees);
     plane_->SetPlane(xAngle, 0.0, distance);
-    const auto mesh = SlopedMesh(0.0, std::tan(xAngle * kDegrees), distance / std::cos(xAngle * kDegrees), 0.6);
+    const auto mesh =
+        SlopedMesh(0.0, std::tan(xAngle * kDegrees), distance / std::cos(xAngle * kDegrees), 0.6);
 
     auto custom = AddTool<PointToPlaneCustom>();
     Bind(*custom, PointToPlaneCustom::PlaneInput, *plane_);
@@ -179,8 +182,8 @@ TEST_F(PointToPlaneTest, PercentilesKeepTheMiddleOfTheSortedDistances) {
         std::nth_element(distances.begin(), distances.begin() + high - 1, distances.end());
         const double largest = distances[high - 1];
         std::sort(distances.begin(), distances.end());
-        const double mean =
-            std::accumulate(distances.begin() + low, distances.begin() + high, 0.0) / static_cast<double>(high - low);
+        const double mean = std::accumulate(distances.begin() + low, distances.begin() + high, 0.0) /
+                            static_cast<double>(high - low);
         ASSERT_EQ(State(*tool_, 0), 0);
         EXPECT_DOUBLE_EQ(Value(*tool_, 0), largest);
         EXPECT_DOUBLE_EQ(Value(*tool_, 1), smallest);

@@ -32,8 +32,10 @@ PointToPoint3D::PointToPoint3D(const std::string& typeGuid, const std::string& r
 void PointToPoint3D::InitTool() {
     FeaturePointCloudTool::InitTool();
     auto& inputs = GetInputParameters();
-    inputs[FirstPointInput] = ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Point1");
-    inputs[SecondPointInput] = ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Point2");
+    inputs[FirstPointInput] =
+        ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Point1");
+    inputs[SecondPointInput] =
+        ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Point2");
     for (std::uint32_t key = 0; key < OutputCount; ++key) {
         ResultValues::AddOutput(*this, key, kOutputNames[key], key == DistanceOutput);
     }

@@ -17,7 +17,13 @@ class PointToPoint3D : public FeaturePointCloudTool {
 public:
     static constexpr ToolType kToolType = 61;
     enum Input : std::uint32_t { FirstPointInput = 100, SecondPointInput = 101 };
-    enum Output : std::uint32_t { DistanceOutput = 0, CenterXOutput, CenterYOutput, CenterZOutput, OutputCount };
+    enum Output : std::uint32_t {
+        DistanceOutput = 0,
+        CenterXOutput,
+        CenterYOutput,
+        CenterZOutput,
+        OutputCount
+    };
 
     PointToPoint3D(const std::string& typeGuid, const std::string& runTimeGuid);
 

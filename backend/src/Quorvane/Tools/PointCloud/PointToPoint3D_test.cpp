@@ -53,8 +53,9 @@ TEST_F(PointToPoint3DTest, DistanceMidPointAndThePublishedPoint) {
         for (std::uint32_t axis = 0; axis < 3; ++axis) {
             const double centre = (c.p1[axis] + c.p2[axis]) / 2.0;
             EXPECT_DOUBLE_EQ(Value(*tool_, 1 + axis), centre);
-            EXPECT_DOUBLE_EQ(testing::RawValueOf(*tool_->GetOutputFeatures().at(0)->GetSpecialParmeterByIndex(axis)),
-                             centre);
+            EXPECT_DOUBLE_EQ(
+                testing::RawValueOf(*tool_->GetOutputFeatures().at(0)->GetSpecialParmeterByIndex(axis)),
+                centre);
         }
     }
     // Only "Distance" is active: two markers, the line and its text.

@@ -207,7 +207,8 @@ void ResectionEdge::Cut(const scan::ScanPointCloudMesh& source, const std::optio
     }
     const double firstRow = std::ceil((lowest - source.y_origin_) / source.y_pitch_);
     // Rows are counted, never summed up as y, so the scan ends on every cloud.
-    for (std::int32_t row = static_cast<std::int32_t>(std::clamp(firstRow, 0.0, static_cast<double>(source.height_)));
+    for (std::int32_t row =
+             static_cast<std::int32_t>(std::clamp(firstRow, 0.0, static_cast<double>(source.height_)));
          row < source.height_; ++row) {
         const double y = source.y_origin_ + row * source.y_pitch_;
         if (y > highest || y > source.y_end_) {

@@ -73,7 +73,8 @@ TEST_F(ResectionEdgeTest, CutAgreesWithAFilledPolygonInsideAndIsEmptyOutside) {
         const char* name;
         double degrees;
     };
-    const Case cases[] = {{"axis-aligned", 0.0}, {"tilted 20", 20.0}, {"tilted -35", -35.0}, {"tilted 84", 84.0}};
+    const Case cases[] = {
+        {"axis-aligned", 0.0}, {"tilted 20", 20.0}, {"tilted -35", -35.0}, {"tilted 84", 84.0}};
     const auto source = NumberedMesh();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,7 +143,8 @@ TEST_F(ResectionEdgeTest, NoCutWithoutEdgesSquareCornersOrAUsablePitch) {
     const auto source = NumberedMesh();
     const auto allEmpty = [this] {
         const auto cut = tool_->GetPublishedCloud();
-        return cut && std::all_of(cut->heights_.begin(), cut->heights_.end(), [](float h) { return h == kEmpty; });
+        return cut &&
+               std::all_of(cut->heights_.begin(), cut->heights_.end(), [](float h) { return h == kEmpty; });
     };
     // 80 degrees between edges is not a part's corner; 85 is.
     auto edges = RectangleEdges(15.0, 10.0, 8.0, 5.0, 0.0);
@@ -183,7 +185,8 @@ TEST_F(ResectionEdgeTest, AnnouncedWithEveryHeightInItsSixteenBitCopyAndOfferedA
     source->z_pitch_ = 0.01;
     source->heights_[5 * 20 + 5] = 510.0F;
     SetEdges(RectangleEdges(10.0, 10.0, 6.0, 6.0, 0.0));
-    dynamic_cast<parameter::BooleanValueParameter&>(*tool_->GetInputParameters().at(ResectionEdge::PublishInput))
+    dynamic_cast<parameter::BooleanValueParameter&>(
+        *tool_->GetInputParameters().at(ResectionEdge::PublishInput))
         .Value() = true;
     Refresh(*tool_);
 
@@ -226,7 +229,8 @@ TEST_F(ResectionEdgeTest, AnnouncedWithEveryHeightInItsSixteenBitCopyAndOfferedA
     EXPECT_EQ(tool_->GetPublishedCloud()->heights_[5 * 20 + 5], kEmpty);
 
     // Switched off, the stream is withdrawn.
-    dynamic_cast<parameter::BooleanValueParameter&>(*tool_->GetInputParameters().at(ResectionEdge::PublishInput))
+    dynamic_cast<parameter::BooleanValueParameter&>(
+        *tool_->GetInputParameters().at(ResectionEdge::PublishInput))
         .Value() = false;
     Refresh(*tool_);
     RunConfluence(job_);
