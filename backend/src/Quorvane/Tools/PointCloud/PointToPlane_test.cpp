@@ -259,3 +259,76 @@ TEST_F(PointToPlaneTest, TypedPlaneIsReadBackAsItsOffsetAlongTheNormal) {
 
 }  // namespace
 }  // namespace Quorvane::tools
+
+namespace Quorvane::tools {
+namespace {
+
+class PointToPlaneCustomTest : public PointToPlaneTest {
+protected:
+    void SetUp() override {
+        PointToPlaneTest::SetUp();
+        custom_ = AddTool<PointToPlaneCustom>();
+        Bind(*custom_, PointToPlaneCustom::PlaneInput, *plane_);
+        plane_->SetPlane(0.0, 0.0, 0.0);
+    }
+    void SetThreshold(float threshold) const {
+        std::get<1>(dynamic_cast<parameter::FloatValueParameter&>(
+                        *custom_->GetInputParameters().at(PointToPlaneCustom::ThresholdInput))
+                        .Value()
+                        .first) = threshold;
+        Refresh(*custom_);
+    }
+    std::shared_ptr<PointToPlaneCustom> custom_;
+};
+
+TEST_F(PointToPlaneCustomTest, MeasuresTheUpperSurfaceWithinTheBand) {
+    // Low half at 1, high half at 3 (columns 10 and up), one column at 3.1.
+    auto mesh = MakeFlatMesh(20, 20, 0.1, 0.1, 0.0, 0.0, 1.0F);
+    for (std::int32_t row = 0; row < 20; ++row) {
+        for (std::int32_t column = 10; column < 20; ++column) {
+            mesh->heights_[static_cast<std::size_t>(row) * 20 + column] = column == 12 ? 3.1F : 3.0F;
+        }
+    }
+    PlaceRegion(*custom_, -0.05, -0.05, 0.0, 1.9, 1.9, 10.0);
+    struct Case {
+        float threshold;
+        bool measured;
+    };
+    for (const Case c : {Case{0.2F, true}, Case{-0.2F, true}, Case{0.0F, false}}) {
+        SCOPED_TRACE(c.threshold);
+        SetThreshold(c.threshold);
+        ASSERT_EQ(Run(*custom_, mesh), 0);
+        if (!c.measured) {
+            EXPECT_EQ(State(*custom_, 0), 1) << "a band of 0 holds no point";
+            continue;
+        }
+        ASSERT_EQ(State(*custom_, 0), 0);
+        EXPECT_NEAR(Value(*custom_, 0), 3.1, 1e-6);
+        EXPECT_NEAR(Value(*custom_, 1), 3.0, 1e-6) << "the low half lies outside the band";
+    }
+    // A flat region: nothing lies above its mean, no plane is fitted.
+    SetThreshold(0.2F);
+    PlaceRegion(*custom_, -0.05, -0.05, 0.0, 0.8, 1.9, 10.0);
+    ASSERT_EQ(Run(*custom_, mesh), 0);
+    EXPECT_EQ(State(*custom_, 0), 1);
+}
+
+TEST_F(PointToPlaneCustomTest, ColumnEdgesInThousandthsUnlikePointToPlane) {
+    auto mesh = MakeFlatMesh(20, 20, 0.1, 0.1, 0.0, 0.0, 3.0F);
+    for (std::int32_t row = 0; row < 20; ++row) {
+        mesh->heights_[static_cast<std::size_t>(row) * 20 + 2] = 3.1F;
+    }
+    // x from 0.2004: column 2 (200 / 100 after rounding) for the custom
+    // tool, column 3 for point to plane.
+    PlaceRegion(*custom_, 0.2004, 0.0, 0.0, 0.5, 0.6, 10.0);
+    PlaceRegion(*tool_, 0.2004, 0.0, 0.0, 0.5, 0.6, 10.0);
+    ASSERT_EQ(Run(*custom_, mesh), 0);
+    ASSERT_EQ(Run(*tool_, mesh), 0);
+    ASSERT_EQ(State(*custom_, 0), 0);
+    EXPECT_NEAR(Value(*custom_, 0), 3.1, 1e-6);
+    ASSERT_EQ(State(*tool_, 0), 0);
+    EXPECT_NEAR(Value(*tool_, 0), 3.0, 1e-6);
+}
+
+}  // namespace
+}  // namespace Quorvane::tools
