@@ -157,7 +157,8 @@ TEST(FactoryModuleTest, UseOutsideTheModuleLifeIsRefused) {
     FactoryModule::StartUp();
     EXPECT_EQ(ModuleError([] { FactoryModule::StartUp(); }), "Trying to start an already started module.");
     FactoryModule::ShutDown();
-    EXPECT_EQ(ModuleError([] { FactoryModule::Instance(); }), "Trying to access a destroyed module.");
+    EXPECT_THROW(FactoryModule::Instance(), std::logic_error);
+    EXPECT_EQ(ModuleError([] { FactoryModule::ShutDown(); }), "Trying to shut down an already shut down module.");
 }
 
 }  // namespace

@@ -24,11 +24,7 @@ DataSubChannel::~DataSubChannel() {
 bool DataSubChannel::Initialize(Callback callback) {
     callback_ = std::move(callback);
     try {
-        socket_ = std::make_unique<zmq::socket_t>(*context_, zmq::socket_type::sub);
-        socket_->set(zmq::sockopt::rcvtimeo, static_cast<int>(settings_.receive_timeout.count()));
-        socket_->set(zmq::sockopt::maxmsgsize, kMaxMessageBytes);
-        ApplyPendingSubscriptions();
-        socket_->connect(endpoint_);
+        OpenSocket();
     } catch (const zmq::error_t& error) {
         std::printf("%s:%s\n", "Initialize", error.what());
         std::fflush(stdout);
@@ -43,22 +39,41 @@ void DataSubChannel::Subscribe(const std::string& topic) {
     pending_subscriptions_.push_back(topic);
 }
 
+void DataSubChannel::OpenSocket() {
+    socket_.reset();
+    socket_ = std::make_unique<zmq::socket_t>(*context_, zmq::socket_type::sub);
+    socket_->set(zmq::sockopt::rcvtimeo, static_cast<int>(settings_.receive_timeout.count()));
+    socket_->set(zmq::sockopt::linger, 0);
+    socket_->set(zmq::sockopt::maxmsgsize, kMaxMessageBytes);
+    for (const std::string& topic : subscriptions_) {
+        socket_->set(zmq::sockopt::subscribe, topic);
+    }
+    ApplyPendingSubscriptions();
+    socket_->connect(endpoint_);
+}
+
 void DataSubChannel::ApplyPendingSubscriptions() {
     std::vector<std::string> topics;
     {
         std::lock_guard<std::mutex> lock(subscriptions_mutex_);
         topics.swap(pending_subscriptions_);
     }
-    for (const std::string& topic : topics) {
+    for (std::string& topic : topics) {
         socket_->set(zmq::sockopt::subscribe, topic);
+        subscriptions_.push_back(std::move(topic));
     }
 }
 
 void DataSubChannel::ReceiveLoop() {
     try {
         std::vector<zmq::message_t> parts;
+        auto lastMessage = std::chrono::steady_clock::now();
         while (!stop_flag_) {
             ApplyPendingSubscriptions();
+            if (std::chrono::steady_clock::now() - lastMessage >= settings_.idle_reconnect) {
+                OpenSocket();
+                lastMessage = std::chrono::steady_clock::now();
+            }
             parts.clear();
             bool complete = false;
             while (!stop_flag_) {
@@ -66,6 +81,7 @@ void DataSubChannel::ReceiveLoop() {
                 if (!socket_->recv(part, zmq::recv_flags::none)) {
                     break;  // idle: the parts so far are dropped
                 }
+                lastMessage = std::chrono::steady_clock::now();
                 const bool more = part.more();
                 parts.push_back(std::move(part));
                 if (!more) {

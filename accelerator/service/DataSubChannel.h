@@ -21,6 +21,10 @@ struct DataSubChannelSettings {
     std::uint16_t port = 7002;
     // Also the longest a stop waits for the receive thread to notice it.
     std::chrono::milliseconds receive_timeout{300};
+    // A connection that brought nothing for this long is opened afresh: the
+    // transport closes a connection over an oversized message for good,
+    // and a silent service costs only a reconnect.
+    std::chrono::milliseconds idle_reconnect{10000};
 };
 
 // The manager's end of one accelerator's run-time feed: a SUB socket with a
@@ -52,7 +56,9 @@ public:
 
 private:
     void ReceiveLoop();
-    // On the thread that owns the socket at that moment.
+    // A new socket with the options and every subscription, connected. On
+    // the thread that owns the socket at that moment.
+    void OpenSocket();
     void ApplyPendingSubscriptions();
 
     const DataSubChannelSettings settings_;
@@ -64,6 +70,7 @@ private:
     Callback callback_;
     std::mutex subscriptions_mutex_;
     std::vector<std::string> pending_subscriptions_;  // guarded by subscriptions_mutex_
+    std::vector<std::string> subscriptions_;          // those set on the socket; its owner's only
 };
 
 }  // namespace Accelerator

@@ -73,6 +73,11 @@ void FakeAccSvc::Script(Reply reply) {
     script_.push_back(std::move(reply));
 }
 
+void FakeAccSvc::ScriptFor(const std::string& guid, Reply reply) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    scripts_by_guid_[guid].push_back(std::move(reply));
+}
+
 void FakeAccSvc::SetDefaultReply(Reply reply) {
     std::lock_guard<std::mutex> lock(mutex_);
     default_reply_ = std::move(reply);
@@ -91,6 +96,25 @@ std::size_t FakeAccSvc::RequestCount() const {
 bool FakeAccSvc::WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const {
     std::unique_lock<std::mutex> lock(mutex_);
     return arrived_.wait_for(lock, timeout, [&] { return requests_.size() >= count; });
+}
+
+std::size_t FakeAccSvc::CountOfLocked(const std::string& guid) const {
+    std::size_t count = 0;
+    for (const std::string& request : requests_) {
+        count += GuidOf(request) == guid ? 1 : 0;
+    }
+    return count;
+}
+
+std::size_t FakeAccSvc::RequestCountOf(const std::string& guid) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return CountOfLocked(guid);
+}
+
+bool FakeAccSvc::WaitForRequestsOf(const std::string& guid, std::size_t count,
+                                   std::chrono::milliseconds timeout) const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return arrived_.wait_for(lock, timeout, [&] { return CountOfLocked(guid) >= count; });
 }
 
 void FakeAccSvc::Publish(const std::vector<std::string>& parts) {
@@ -142,7 +166,11 @@ void FakeAccSvc::Answer(const std::string& identity, const std::string& request)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         requests_.push_back(request);
-        if (script_.empty()) {
+        const auto own = scripts_by_guid_.find(GuidOf(request));
+        if (own != scripts_by_guid_.end() && !own->second.empty()) {
+            reply = own->second.front();
+            own->second.pop_front();
+        } else if (script_.empty()) {
             reply = default_reply_;
         } else {
             reply = script_.front();

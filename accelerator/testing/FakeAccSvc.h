@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -45,6 +46,9 @@ public:
     // The next requests are answered in script order; once the script is
     // spent, every request gets the default reply (code 0 at first).
     void Script(Reply reply);
+    // As Script, for the requests of one command class only; these scripts
+    // are used before the general one.
+    void ScriptFor(const std::string& guid, Reply reply);
     void SetDefaultReply(Reply reply);
 
     // The requests received so far, as their bytes.
@@ -52,6 +56,9 @@ public:
     std::size_t RequestCount() const;
     // Waits until count requests arrived in all.
     bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
+    // The same for the requests of one command class.
+    std::size_t RequestCountOf(const std::string& guid) const;
+    bool WaitForRequestsOf(const std::string& guid, std::size_t count, std::chrono::milliseconds timeout) const;
 
     // Publishes one message of these parts on the run-time port.
     void Publish(const std::vector<std::string>& parts);
@@ -77,6 +84,7 @@ private:
     void Serve();
     void Answer(const std::string& identity, const std::string& request);
     void SendDue();
+    std::size_t CountOfLocked(const std::string& guid) const;
 
     const std::uint16_t runtime_port_;
     std::unique_ptr<zmq::context_t> context_;
@@ -86,6 +94,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable arrived_;
     std::deque<Reply> script_;        // guarded by mutex_
+    std::map<std::string, std::deque<Reply>> scripts_by_guid_;  // guarded by mutex_
     Reply default_reply_;             // guarded by mutex_
     std::vector<std::string> requests_;  // guarded by mutex_
     bool stop_ = false;                  // guarded by mutex_
