@@ -14,7 +14,9 @@ namespace Accelerator::testing {
 
 namespace {
 
-std::string LoopbackEndpoint(std::uint16_t port) { return "tcp://127.0.0.1:" + std::to_string(port); }
+std::string Endpoint(const std::string& address, std::uint16_t port) {
+    return "tcp://" + address + ":" + std::to_string(port);
+}
 
 std::string PackedReply(std::int32_t code) {
     RepCommand reply;
@@ -47,12 +49,13 @@ FakeAccSvc::Reply FakeAccSvc::Silence() {
     return reply;
 }
 
-FakeAccSvc::FakeAccSvc(std::uint16_t commandPort, std::uint16_t runtimePort)
-    : runtime_port_(runtimePort), context_(std::make_unique<zmq::context_t>()) {
+FakeAccSvc::FakeAccSvc(std::uint16_t commandPort, std::uint16_t runtimePort, std::string address)
+    : address_(std::move(address)),
+      runtime_port_(runtimePort), context_(std::make_unique<zmq::context_t>()) {
     router_ = std::make_unique<zmq::socket_t>(*context_, zmq::socket_type::router);
     router_->set(zmq::sockopt::linger, 0);
     router_->set(zmq::sockopt::rcvtimeo, 10);
-    router_->bind(LoopbackEndpoint(commandPort));
+    router_->bind(Endpoint(address_, commandPort));
     StartPublisher();
     serve_thread_ = std::thread([this] { Serve(); });
 }
@@ -129,7 +132,7 @@ void FakeAccSvc::StopPublisher() { publisher_.reset(); }
 void FakeAccSvc::StartPublisher() {
     publisher_ = std::make_unique<zmq::socket_t>(*context_, zmq::socket_type::pub);
     publisher_->set(zmq::sockopt::linger, 0);
-    publisher_->bind(LoopbackEndpoint(runtime_port_));
+    publisher_->bind(Endpoint(address_, runtime_port_));
 }
 
 void FakeAccSvc::Serve() {

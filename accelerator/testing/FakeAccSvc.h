@@ -38,7 +38,8 @@ public:
     // No reply at all.
     static Reply Silence();
 
-    FakeAccSvc(std::uint16_t commandPort = 7001, std::uint16_t runtimePort = 7002);
+    explicit FakeAccSvc(std::uint16_t commandPort = 7001, std::uint16_t runtimePort = 7002,
+                        std::string address = "127.0.0.1");
     ~FakeAccSvc();
     FakeAccSvc(const FakeAccSvc&) = delete;
     FakeAccSvc& operator=(const FakeAccSvc&) = delete;
@@ -86,6 +87,7 @@ private:
     void SendDue();
     std::size_t CountOfLocked(const std::string& guid) const;
 
+    const std::string address_;
     const std::uint16_t runtime_port_;
     std::unique_ptr<zmq::context_t> context_;
     std::unique_ptr<zmq::socket_t> router_;     // the serve thread's only
