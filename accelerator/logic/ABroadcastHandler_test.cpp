@@ -67,7 +67,8 @@ TEST(ABroadcastHandlerTest, ANulEndsTheText) {
     const std::string cut = FakeAccSvc::Announcement("cut", {}) + std::string("\0trailing garbage", 17);
     handler->ProcessAnnouncement(cut.data(), cut.size());
     ::testing::internal::CaptureStdout();
-    const std::string broken = std::string("{\"HostName\0", 11) + FakeAccSvc::Announcement("x", {}).substr(11);
+    const std::string broken =
+        std::string("{\"HostName\0", 11) + FakeAccSvc::Announcement("x", {}).substr(11);
     handler->ProcessAnnouncement(broken.data(), broken.size());
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(HostNames(handler->ReadOut()), (std::vector<std::string>{"cut"}));
@@ -92,7 +93,8 @@ protected:
 
     // Sends, then a marker; once the marker is listed everything before it
     // has been processed.
-    std::vector<std::string> ListAfter(AcceleratorDiscovery& discovery, const std::vector<std::string>& payloads) {
+    std::vector<std::string> ListAfter(AcceleratorDiscovery& discovery,
+                                       const std::vector<std::string>& payloads) {
         for (const std::string& payload : payloads) {
             FakeAccSvc::SendAnnouncement(payload, kPort);
         }
@@ -104,9 +106,10 @@ protected:
             auto names = HostNames(discovery.ReadOut());
             for (const std::string& name : names) {
                 if (name == "~marker" + std::to_string(markers_)) {
-                    names.erase(std::remove_if(names.begin(), names.end(),
-                                               [](const std::string& n) { return n.rfind("~marker", 0) == 0; }),
-                                names.end());
+                    names.erase(
+                        std::remove_if(names.begin(), names.end(),
+                                       [](const std::string& n) { return n.rfind("~marker", 0) == 0; }),
+                        names.end());
                     return names;
                 }
             }
@@ -125,9 +128,10 @@ TEST_F(DiscoveryListenerTest, DatagramsUpToTheLongestAnnouncementAreRead) {
     discovery.Start();
     EXPECT_TRUE(discovery.ReadOut().empty());
     ::testing::internal::CaptureStdout();
-    const auto names = ListAfter(discovery, {AnnouncementOfSize("fits", 1467), AnnouncementOfSize("over", 1468),
-                                             AnnouncementOfSize("far-over", 4000), std::string(),
-                                             FakeAccSvc::Announcement("with-nul", {}) + std::string("\0x", 2)});
+    const auto names =
+        ListAfter(discovery, {AnnouncementOfSize("fits", 1467), AnnouncementOfSize("over", 1468),
+                              AnnouncementOfSize("far-over", 4000), std::string(),
+                              FakeAccSvc::Announcement("with-nul", {}) + std::string("\0x", 2)});
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(names, (std::vector<std::string>{"fits", "with-nul"}));
 }
@@ -141,7 +145,8 @@ TEST_F(DiscoveryListenerTest, AStartOnAHeldPortRaisesAndASecondStartBeginsEmpty)
     }
     AcceleratorDiscovery discovery(kPort, milliseconds(60000));
     discovery.Start();
-    EXPECT_EQ(ListAfter(discovery, {FakeAccSvc::Announcement("first", {})}), std::vector<std::string>{"first"});
+    EXPECT_EQ(ListAfter(discovery, {FakeAccSvc::Announcement("first", {})}),
+              std::vector<std::string>{"first"});
     discovery.Start();
     EXPECT_TRUE(ListAfter(discovery, {}).empty()) << "a restart forgets the cache";
 }

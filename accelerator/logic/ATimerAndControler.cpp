@@ -18,7 +18,9 @@ ATimerAndControler::ATimerAndControler(ControllerSettings settings)
       acc_svc_(settings_.service),
       log_sink_(settings_.log_sink) {}
 
-ATimerAndControler::~ATimerAndControler() { Stop(); }
+ATimerAndControler::~ATimerAndControler() {
+    Stop();
+}
 
 void ATimerAndControler::SetLogSink(LogSink sink) {
     std::lock_guard<std::mutex> lock(sink_mutex_);
@@ -32,7 +34,9 @@ void ATimerAndControler::OnStartUp() {
     scan_started_ = std::async(std::launch::async, [this] { return StartScanning(); });
 }
 
-void ATimerAndControler::OnShutDown() { Stop(); }
+void ATimerAndControler::OnShutDown() {
+    Stop();
+}
 
 void ATimerAndControler::Stop() {
     {
@@ -61,7 +65,8 @@ bool ATimerAndControler::StartScanning() {
     while (!stopped_) {
         try {
             discovery_->Start();
-            scan_timer_->start(Poco::TimerCallback<ATimerAndControler>(*this, &ATimerAndControler::OnScanTimer));
+            scan_timer_->start(
+                Poco::TimerCallback<ATimerAndControler>(*this, &ATimerAndControler::OnScanTimer));
             result = true;
             break;
         } catch (const Poco::Exception& error) {
@@ -101,8 +106,9 @@ void ATimerAndControler::OnScanTimer(Poco::Timer&) {
 void ATimerAndControler::OnConnectAccelerator(QString a_ip) {
     const std::string address = a_ip.toLocal8Bit().toStdString();
     acc_svc_.DisConnect();
-    const bool ok = acc_svc_.Connect(
-        address, [this](const std::string& topic, const std::string& message) { OnRuntimeInfoReceived(topic, message); });
+    const bool ok = acc_svc_.Connect(address, [this](const std::string& topic, const std::string& message) {
+        OnRuntimeInfoReceived(topic, message);
+    });
     {
         std::lock_guard<std::mutex> lock(state_mutex_);
         connected_ = ok;
@@ -153,7 +159,8 @@ void ATimerAndControler::RunSwitchCommand(bool checked, const Accelerator::SIden
                                           Accelerator::ConnectionId issuedOn) {
     bool ok = false;
     try {
-        ok = checked ? acc_svc_.AddAccelerator(s_id, a_inf, issuedOn) : acc_svc_.RemoveAccelerator(s_id, issuedOn);
+        ok = checked ? acc_svc_.AddAccelerator(s_id, a_inf, issuedOn)
+                     : acc_svc_.RemoveAccelerator(s_id, issuedOn);
     } catch (const std::exception& error) {
         Log("ERROR", QString::fromLocal8Bit(error.what()).toHtmlEscaped(), "ERROR");
     }

@@ -37,7 +37,8 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return static_cast<std::size_t>(std::count(events_.begin(), events_.end(), event));
     }
-    bool WaitFor(const std::string& event, std::size_t count = 1, milliseconds timeout = milliseconds(20000)) {
+    bool WaitFor(const std::string& event, std::size_t count = 1,
+                 milliseconds timeout = milliseconds(20000)) {
         std::unique_lock<std::mutex> lock(mutex_);
         return changed_.wait_for(lock, timeout, [&] {
             return static_cast<std::size_t>(std::count(events_.begin(), events_.end(), event)) >= count;
@@ -85,8 +86,10 @@ protected:
                              }
                              record_.Add("list" + names);
                          });
-        QObject::connect(&controller, &ATimerAndControler::NetworkFaultNotify, [this] { record_.Add("fault"); });
-        QObject::connect(&controller, &ATimerAndControler::DisConnectNotify, [this] { record_.Add("disconnected"); });
+        QObject::connect(&controller, &ATimerAndControler::NetworkFaultNotify,
+                         [this] { record_.Add("fault"); });
+        QObject::connect(&controller, &ATimerAndControler::DisConnectNotify,
+                         [this] { record_.Add("disconnected"); });
         QObject::connect(&controller, &ATimerAndControler::ConnectResult,
                          [this](bool ok) { record_.Add(ok ? "connect true" : "connect false"); });
         QObject::connect(&controller, &ATimerAndControler::CommandResult,
@@ -99,7 +102,8 @@ protected:
     }
 
     // Announces until the controller lists the host.
-    void AnnounceUntilListed(const std::string& host, const std::vector<std::pair<std::string, std::string>>& ifs) {
+    void AnnounceUntilListed(const std::string& host,
+                             const std::vector<std::pair<std::string, std::string>>& ifs) {
         const std::string text = FakeAccSvc::Announcement(host, ifs);
         for (int attempt = 0; attempt < 400; ++attempt) {
             FakeAccSvc::SendAnnouncement(text);
@@ -136,7 +140,8 @@ TEST_F(ControllerTest, ASilentConnectedAcceleratorIsReportedOnceThenLeftOut) {
     EXPECT_EQ(record_.Count("connect true"), 1u);
     // Announced on its second interface: the connection holds.
     for (int i = 0; i < 10; ++i) {
-        FakeAccSvc::SendAnnouncement(FakeAccSvc::Announcement("acc", {{"eth0", "10.9.9.9"}, {"eth1", "127.0.0.1"}}));
+        FakeAccSvc::SendAnnouncement(
+            FakeAccSvc::Announcement("acc", {{"eth0", "10.9.9.9"}, {"eth1", "127.0.0.1"}}));
         std::this_thread::sleep_for(milliseconds(100));
     }
     EXPECT_EQ(record_.Count("fault"), 0u);
@@ -170,7 +175,8 @@ TEST_F(ControllerTest, ASecondConnectDropsTheFirstAndAFailedOneLeavesNothing) {
     EXPECT_EQ(record_.Count("connect false"), 1u);
     controller.OnStateChanged(true, Accelerator::SIdentification("S1"), {"127.0.0.2", "eth0"});
     ASSERT_TRUE(record_.WaitFor("command false"));
-    EXPECT_EQ(second.RequestCountOf(Accelerator::AddAcceleratorCommand::kGuid), 1u) << "nothing reached the old one";
+    EXPECT_EQ(second.RequestCountOf(Accelerator::AddAcceleratorCommand::kGuid), 1u)
+        << "nothing reached the old one";
 }
 
 TEST_F(ControllerTest, ADisconnectIsNotifiedEvenWithNothingConnected) {
@@ -221,7 +227,8 @@ TEST_F(ControllerTest, RuntimeTextsAreReadIntoAFreshModelEachTime) {
 }
 
 TEST_F(ControllerTest, AHeldPortIsRetriedWithOneErrorLinePerAttempt) {
-    auto holder = std::make_unique<Poco::Net::DatagramSocket>(Poco::Net::SocketAddress("0.0.0.0", 6007), false, false);
+    auto holder =
+        std::make_unique<Poco::Net::DatagramSocket>(Poco::Net::SocketAddress("0.0.0.0", 6007), false, false);
     Start(QuickSettings());
     ASSERT_TRUE(record_.WaitFor("log ERROR|ERROR", 3));
     EXPECT_EQ(record_.Count("log INFO|INFO"), 0u);
@@ -237,7 +244,8 @@ TEST_F(ControllerTest, AHeldPortIsRetriedWithOneErrorLinePerAttempt) {
 }
 
 TEST_F(ControllerTest, AShutDownBeforeScanningStartsStillWritesTheInfoLine) {
-    auto holder = std::make_unique<Poco::Net::DatagramSocket>(Poco::Net::SocketAddress("0.0.0.0", 6007), false, false);
+    auto holder =
+        std::make_unique<Poco::Net::DatagramSocket>(Poco::Net::SocketAddress("0.0.0.0", 6007), false, false);
     Start(QuickSettings());
     ASSERT_TRUE(record_.WaitFor("log ERROR|ERROR"));
     ControllerModule::ShutDown();

@@ -15,7 +15,8 @@ void AcceleratorDiscovery::Start() {
 }
 
 std::vector<Accelerator::DeviceIdentityInfoModel> AcceleratorDiscovery::ReadOut() {
-    return broadcast_handler_ ? broadcast_handler_->ReadOut() : std::vector<Accelerator::DeviceIdentityInfoModel>{};
+    return broadcast_handler_ ? broadcast_handler_->ReadOut()
+                              : std::vector<Accelerator::DeviceIdentityInfoModel>{};
 }
 
 }  // namespace Quorvane::ALogic

@@ -4,7 +4,8 @@
 
 namespace Accelerator {
 
-AccSvcInterface::AccSvcInterface(AccSvcSettings settings) : impl_(std::make_unique<AccSvcSdkImpl>(settings)) {}
+AccSvcInterface::AccSvcInterface(AccSvcSettings settings)
+    : impl_(std::make_unique<AccSvcSdkImpl>(settings)) {}
 
 AccSvcInterface::~AccSvcInterface() = default;
 
@@ -12,9 +13,13 @@ bool AccSvcInterface::Connect(const std::string& address, RuntimeCallback callba
     return impl_->Connect(address, std::move(callback));
 }
 
-bool AccSvcInterface::DisConnect() { return impl_->DisConnect(); }
+bool AccSvcInterface::DisConnect() {
+    return impl_->DisConnect();
+}
 
-ConnectionId AccSvcInterface::CurrentConnection() const { return impl_->CurrentConnection(); }
+ConnectionId AccSvcInterface::CurrentConnection() const {
+    return impl_->CurrentConnection();
+}
 
 bool AccSvcInterface::AddAccelerator(const SIdentification& s_id, const ANetworkInterface& a_inf,
                                      std::optional<ConnectionId> issuedOn) {

@@ -1,6 +1,7 @@
 #include "accelerator/service/AccSvcInterface.h"
 
 #include "accelerator/service/AcceleratorCommands.h"
+#include "accelerator/service/CommandTestBytes.h"
 #include "accelerator/testing/FakeAccSvc.h"
 
 #include <gtest/gtest.h>
@@ -70,8 +71,9 @@ TEST(AccSvcInterfaceTest, AFailedHeartbeatIsRepeatedWithoutThePause) {
 
 TEST(AccSvcInterfaceTest, GarbageRepliedToAHeartbeatLeavesItRunning) {
     FakeAccSvc service;
-    service.ScriptFor(kHeartbeat, FakeAccSvc::Bytes("\x05garbage"));
-    service.ScriptFor(kHeartbeat, FakeAccSvc::Bytes(std::string("\xd9\x24", 2) + RepCommand::kGuid + "\xa5"));
+    service.ScriptFor(kHeartbeat, FakeAccSvc::Bytes(test_bytes::FromHex("05") + "garbage"));
+    service.ScriptFor(kHeartbeat,
+                      FakeAccSvc::Bytes(test_bytes::GuidForm(RepCommand::kGuid) + test_bytes::FromHex("a5")));
     AccSvcInterface accSvc(Settings(milliseconds(100)));
     ::testing::internal::CaptureStdout();
     ASSERT_TRUE(accSvc.Connect("127.0.0.1", NoRuntime));
@@ -184,7 +186,8 @@ TEST(AccSvcInterfaceTest, ADisconnectWaitsForACommandInFlight) {
     service.ScriptFor(kAdd, FakeAccSvc::Code(0, milliseconds(1000)));
     AccSvcInterface accSvc(Settings(milliseconds(600000)));
     ASSERT_TRUE(accSvc.Connect("127.0.0.1", NoRuntime));
-    auto added = std::async(std::launch::async, [&] { return accSvc.AddAccelerator(SIdentification("S"), {}); });
+    auto added =
+        std::async(std::launch::async, [&] { return accSvc.AddAccelerator(SIdentification("S"), {}); });
     ASSERT_TRUE(service.WaitForRequestsOf(kAdd, 1, milliseconds(10000)));
     accSvc.DisConnect();
     EXPECT_TRUE(added.get()) << "the channel was kept until its answer came";

@@ -12,7 +12,9 @@ namespace Accelerator {
 
 namespace {
 
-CommandFactory& Factory() { return utility::Module<CommandFactory>::Instance(); }
+CommandFactory& Factory() {
+    return utility::Module<CommandFactory>::Instance();
+}
 
 template <class C>
 std::shared_ptr<C> CreateCommand() {

@@ -38,7 +38,8 @@ void RequireArray(const msgpack::object& object) {
 }
 
 // False for a nil object; missing entry texts keep their values.
-bool ReadEntries(const char* bytes, std::size_t count, std::size_t& offset, std::vector<FrontendEntry>& into) {
+bool ReadEntries(const char* bytes, std::size_t count, std::size_t& offset,
+                 std::vector<FrontendEntry>& into) {
     const msgpack::object_handle handle = codec::ReadObject(bytes, count, offset);
     const msgpack::object& list = handle.get();
     if (list.is_nil()) {
@@ -93,7 +94,9 @@ bool RemoveAcceleratorCommand::UnpackBody(const char* bytes, std::size_t count, 
     return codec::ReadText(bytes, count, offset, sn);
 }
 
-std::shared_ptr<std::string> RemoveAcceleratorCommand::PackBody() const { return PackTexts({&sn}); }
+std::shared_ptr<std::string> RemoveAcceleratorCommand::PackBody() const {
+    return PackTexts({&sn});
+}
 
 bool AcceleratorFrontendCommand::UnpackBody(const char* bytes, std::size_t count, std::size_t offset) {
     return ReadEntries(bytes, count, offset, first_list) && ReadEntries(bytes, count, offset, second_list) &&
@@ -109,15 +112,21 @@ std::shared_ptr<std::string> AcceleratorFrontendCommand::PackBody() const {
     return codec::ToBytes(buffer);
 }
 
-bool GetVersionCommand::UnpackBody(const char*, std::size_t, std::size_t) { return true; }
+bool GetVersionCommand::UnpackBody(const char*, std::size_t, std::size_t) {
+    return true;
+}
 
-std::shared_ptr<std::string> GetVersionCommand::PackBody() const { return nullptr; }
+std::shared_ptr<std::string> GetVersionCommand::PackBody() const {
+    return nullptr;
+}
 
 bool VersionInfoCommand::UnpackBody(const char* bytes, std::size_t count, std::size_t offset) {
     return codec::ReadText(bytes, count, offset, version);
 }
 
-std::shared_ptr<std::string> VersionInfoCommand::PackBody() const { return PackTexts({&version}); }
+std::shared_ptr<std::string> VersionInfoCommand::PackBody() const {
+    return PackTexts({&version});
+}
 
 bool RepCommand::UnpackBody(const char* bytes, std::size_t count, std::size_t offset) {
     {
@@ -133,7 +142,8 @@ bool RepCommand::UnpackBody(const char* bytes, std::size_t count, std::size_t of
     }
     payload.reset();
     if (read_payload && offset < count) {
-        payload = utility::Module<CommandFactory>::Instance().CreatePayloadFromBuffer(bytes + offset, count - offset);
+        payload = utility::Module<CommandFactory>::Instance().CreatePayloadFromBuffer(bytes + offset,
+                                                                                      count - offset);
     }
     return true;
 }
@@ -150,8 +160,12 @@ std::shared_ptr<std::string> RepCommand::PackBody() const {
     return codec::ToBytes(buffer);
 }
 
-bool HeartbeatCommand::UnpackBody(const char*, std::size_t, std::size_t) { return true; }
+bool HeartbeatCommand::UnpackBody(const char*, std::size_t, std::size_t) {
+    return true;
+}
 
-std::shared_ptr<std::string> HeartbeatCommand::PackBody() const { return nullptr; }
+std::shared_ptr<std::string> HeartbeatCommand::PackBody() const {
+    return nullptr;
+}
 
 }  // namespace Accelerator

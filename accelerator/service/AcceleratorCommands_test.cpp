@@ -1,6 +1,7 @@
 #include "accelerator/service/AcceleratorCommands.h"
 
 #include "accelerator/service/CommandFactory.h"
+#include "accelerator/service/CommandTestBytes.h"
 
 #include <gtest/gtest.h>
 #include <msgpack.hpp>
@@ -24,18 +25,9 @@ protected:
     }
 };
 
-std::string GuidForm(const std::string& guid) { return std::string("\xd9\x24", 2) + guid; }
-
-std::string Hex(const std::string& bytes) {
-    static const char* digits = "0123456789abcdef";
-    std::string text;
-    for (const unsigned char byte : bytes) {
-        text += digits[byte >> 4];
-        text += digits[byte & 15];
-        text += ' ';
-    }
-    return text;
-}
+using test_bytes::FromHex;
+using test_bytes::GuidForm;
+using test_bytes::Hex;
 
 TEST_F(CommandBytesTest, BodilessCommandsAreTheirGuidText) {
     EXPECT_EQ(*Make<HeartbeatCommand>()->Pack(), GuidForm(HeartbeatCommand::kGuid));
@@ -48,7 +40,7 @@ TEST_F(CommandBytesTest, RemoveCarriesTheSerialNumber) {
     remove->sn = "abc";
     const std::string bytes = *remove->Pack();
     EXPECT_EQ(bytes.size(), 42u);
-    EXPECT_EQ(bytes, GuidForm(RemoveAcceleratorCommand::kGuid) + "\xa3" "abc");
+    EXPECT_EQ(bytes, GuidForm(RemoveAcceleratorCommand::kGuid) + FromHex("a3 61 62 63"));
 }
 
 TEST_F(CommandBytesTest, AddCarriesNameBeforeAddressThenSerialNumber) {
@@ -56,14 +48,15 @@ TEST_F(CommandBytesTest, AddCarriesNameBeforeAddressThenSerialNumber) {
     add->a_inf.ip = "10.0.0.1";
     add->a_inf.name = "eth0";
     add->sn = "S9";
-    EXPECT_EQ(*add->Pack(), GuidForm(AddAcceleratorCommand::kGuid) + "\x92\xa4" "eth0" "\xa8" "10.0.0.1" "\xa2" "S9");
+    EXPECT_EQ(*add->Pack(), GuidForm(AddAcceleratorCommand::kGuid) + FromHex("92 a4") + "eth0" +
+                                FromHex("a8") + "10.0.0.1" + FromHex("a2") + "S9");
 }
 
 TEST_F(CommandBytesTest, FrontendEntriesTravelLastTextFirst) {
     auto frontend = Make<AcceleratorFrontendCommand>();
     frontend->second_list.push_back({"1", "2", "3"});
-    EXPECT_EQ(*frontend->Pack(), GuidForm(AcceleratorFrontendCommand::kGuid) +
-                                     std::string("\x90\x91\x93\xa1" "3" "\xa1" "2" "\xa1" "1" "\x90", 10));
+    EXPECT_EQ(Hex(*frontend->Pack()),
+              Hex(GuidForm(AcceleratorFrontendCommand::kGuid) + FromHex("90 91 93 a1 33 a1 32 a1 31 90")));
 }
 
 struct CodeCase {
@@ -76,29 +69,29 @@ class RepCodeBytes : public CommandBytesTest, public ::testing::WithParamInterfa
 TEST_P(RepCodeBytes, CodeTakesTheShortestForm) {
     auto reply = Make<RepCommand>();
     reply->code = GetParam().code;
-    const std::string expected = GuidForm(RepCommand::kGuid) + GetParam().bytes + "\xa0";
+    const std::string expected = GuidForm(RepCommand::kGuid) + FromHex(GetParam().bytes) + FromHex("a0");
     EXPECT_EQ(Hex(*reply->Pack()), Hex(expected));
-    const auto back = std::dynamic_pointer_cast<RepCommand>(Factory().CreateCommandFromBuffer(
-        reply->Pack()->data(), reply->Pack()->size()));
+    const auto back = std::dynamic_pointer_cast<RepCommand>(
+        Factory().CreateCommandFromBuffer(reply->Pack()->data(), reply->Pack()->size()));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->code, GetParam().code);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, RepCodeBytes,
-    ::testing::Values(CodeCase{0, std::string(1, '\0')}, CodeCase{127, "\x7f"}, CodeCase{128, "\xcc\x80"},
-                      CodeCase{200, "\xcc\xc8"}, CodeCase{255, "\xcc\xff"}, CodeCase{256, std::string("\xcd\x01\x00", 3)},
-                      CodeCase{65535, "\xcd\xff\xff"}, CodeCase{65536, std::string("\xce\x00\x01\x00\x00", 5)},
-                      CodeCase{-1, "\xff"}, CodeCase{-32, "\xe0"}, CodeCase{-33, "\xd0\xdf"},
-                      CodeCase{-128, "\xd0\x80"}, CodeCase{-129, "\xd1\xff\x7f"}, CodeCase{-32768, std::string("\xd1\x80\x00", 3)},
-                      CodeCase{-32769, "\xd2\xff\xff\x7f\xff"}));
+    ::testing::Values(CodeCase{0, "00"}, CodeCase{127, "7f"}, CodeCase{128, "cc 80"}, CodeCase{200, "cc c8"},
+                      CodeCase{255, "cc ff"}, CodeCase{256, "cd 01 00"}, CodeCase{65535, "cd ff ff"},
+                      CodeCase{65536, "ce 00 01 00 00"}, CodeCase{-1, "ff"}, CodeCase{-32, "e0"},
+                      CodeCase{-33, "d0 df"}, CodeCase{-128, "d0 80"}, CodeCase{-129, "d1 ff 7f"},
+                      CodeCase{-32768, "d1 80 00"}, CodeCase{-32769, "d2 ff ff 7f ff"},
+                      CodeCase{2147483647, "ce 7f ff ff ff"}, CodeCase{-2147483647 - 1, "d2 80 00 00 00"}));
 
 TEST_F(CommandBytesTest, ReplyOfCodeZeroIsFortyBytes) {
     auto reply = Make<RepCommand>();
     reply->code = 0;
     const std::string bytes = *reply->Pack();
     EXPECT_EQ(bytes.size(), 40u);
-    EXPECT_EQ(bytes.substr(38), std::string("\x00\xa0", 2));
+    EXPECT_EQ(Hex(bytes.substr(38)), "00 a0 ");
     EXPECT_EQ(Make<RepCommand>()->code, 1) << "a reply that says nothing is a failure";
 }
 
@@ -113,8 +106,9 @@ TEST_P(TextHeaderBytes, TextTakesTheShortestHeader) {
     auto version = Make<VersionInfoCommand>();
     version->version = std::string(GetParam().length, 'v');
     const std::string bytes = *version->Pack();
-    EXPECT_EQ(Hex(bytes.substr(38, GetParam().header.size())), Hex(GetParam().header));
-    EXPECT_EQ(bytes.size(), 38 + GetParam().header.size() + GetParam().length);
+    const std::string header = FromHex(GetParam().header);
+    EXPECT_EQ(Hex(bytes.substr(38, header.size())), Hex(header));
+    EXPECT_EQ(bytes.size(), 38 + header.size() + GetParam().length);
     const auto back = std::dynamic_pointer_cast<VersionInfoCommand>(
         Factory().CreateCommandFromBuffer(bytes.data(), bytes.size()));
     ASSERT_TRUE(back);
@@ -122,11 +116,10 @@ TEST_P(TextHeaderBytes, TextTakesTheShortestHeader) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, TextHeaderBytes,
-                         ::testing::Values(TextHeaderCase{0, "\xa0"}, TextHeaderCase{31, "\xbf"},
-                                           TextHeaderCase{32, "\xd9\x20"}, TextHeaderCase{255, "\xd9\xff"},
-                                           TextHeaderCase{256, std::string("\xda\x01\x00", 3)},
-                                           TextHeaderCase{65535, "\xda\xff\xff"},
-                                           TextHeaderCase{65536, std::string("\xdb\x00\x01\x00\x00", 5)}));
+                         ::testing::Values(TextHeaderCase{0, "a0"}, TextHeaderCase{31, "bf"},
+                                           TextHeaderCase{32, "d9 20"}, TextHeaderCase{255, "d9 ff"},
+                                           TextHeaderCase{256, "da 01 00"}, TextHeaderCase{65535, "da ff ff"},
+                                           TextHeaderCase{65536, "db 00 01 00 00"}));
 
 // Each class packed with fields set, read back through msgpack-c's own
 // unpacker object by object, and through the factory.
@@ -149,7 +142,8 @@ TEST_F(CommandBytesTest, EveryClassRoundTrips) {
     {
         const std::string bytes = *add->Pack();
         std::size_t offset = 0;
-        EXPECT_EQ(msgpack::unpack(bytes.data(), bytes.size(), offset)->as<std::string>(), AddAcceleratorCommand::kGuid);
+        EXPECT_EQ(msgpack::unpack(bytes.data(), bytes.size(), offset)->as<std::string>(),
+                  AddAcceleratorCommand::kGuid);
         const auto pair = msgpack::unpack(bytes.data(), bytes.size(), offset)->as<std::vector<std::string>>();
         EXPECT_EQ(pair, (std::vector<std::string>{"Ethernet 2", "192.168.3.4"}));
         EXPECT_EQ(msgpack::unpack(bytes.data(), bytes.size(), offset)->as<std::string>(), "SN-0001");
@@ -186,10 +180,11 @@ TEST_F(CommandBytesTest, EveryClassRoundTrips) {
         EXPECT_EQ(msgpack::unpack(bytes.data(), bytes.size(), offset)->as<std::string>(), RepCommand::kGuid);
         EXPECT_EQ(msgpack::unpack(bytes.data(), bytes.size(), offset)->as<int>(), -7);
         EXPECT_EQ(msgpack::unpack(bytes.data(), bytes.size(), offset)->as<std::string>(), "refused");
-        EXPECT_EQ(msgpack::unpack(bytes.data(), bytes.size(), offset)->as<std::string>(), VersionInfoCommand::kGuid);
+        EXPECT_EQ(msgpack::unpack(bytes.data(), bytes.size(), offset)->as<std::string>(),
+                  VersionInfoCommand::kGuid);
         EXPECT_EQ(msgpack::unpack(bytes.data(), bytes.size(), offset)->as<std::string>(), "3.1.4");
-        const auto back =
-            std::dynamic_pointer_cast<RepCommand>(Factory().CreateCommandFromBuffer(bytes.data(), bytes.size()));
+        const auto back = std::dynamic_pointer_cast<RepCommand>(
+            Factory().CreateCommandFromBuffer(bytes.data(), bytes.size()));
         ASSERT_TRUE(back);
         EXPECT_EQ(back->code, -7);
         EXPECT_EQ(back->message, "refused");
@@ -197,8 +192,8 @@ TEST_F(CommandBytesTest, EveryClassRoundTrips) {
         ASSERT_TRUE(carried);
         EXPECT_EQ(carried->version, "3.1.4");
     }
-    for (const std::shared_ptr<Command>& command :
-         std::vector<std::shared_ptr<Command>>{remove, version, Make<GetVersionCommand>(), Make<HeartbeatCommand>()}) {
+    for (const std::shared_ptr<Command>& command : std::vector<std::shared_ptr<Command>>{
+             remove, version, Make<GetVersionCommand>(), Make<HeartbeatCommand>()}) {
         const std::string bytes = *command->Pack();
         const auto back = Factory().CreateCommandFromBuffer(bytes.data(), bytes.size());
         ASSERT_TRUE(back) << command->guid;
@@ -239,9 +234,10 @@ TEST_F(CommandBytesTest, NestedRepliesAreDecodedOneLevelDeep) {
     // A long chain of nested replies is read without recursing through it.
     std::string chain;
     for (int i = 0; i < 100000; ++i) {
-        chain += GuidForm(RepCommand::kGuid) + std::string("\x00\xa0", 2);
+        chain += GuidForm(RepCommand::kGuid) + FromHex("00 a0");
     }
-    const auto head = std::dynamic_pointer_cast<RepCommand>(Factory().CreateCommandFromBuffer(chain.data(), chain.size()));
+    const auto head =
+        std::dynamic_pointer_cast<RepCommand>(Factory().CreateCommandFromBuffer(chain.data(), chain.size()));
     ASSERT_TRUE(head);
     ASSERT_TRUE(head->payload);
 }

@@ -2,6 +2,7 @@
 
 #include "accelerator/service/AcceleratorCommands.h"
 #include "accelerator/service/CommandFactory.h"
+#include "accelerator/service/CommandTestBytes.h"
 #include "accelerator/testing/FakeAccSvc.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,6 @@ protected:
         return settings;
     }
 };
-
 
 TEST_F(CmdReqChannelTest, EndpointKeepsTheAddressUnchanged) {
     EXPECT_EQ(CmdReqChannel("192.168.1.10").Endpoint(), "tcp://192.168.1.10:7001");
@@ -95,8 +95,8 @@ TEST_F(CmdReqChannelTest, AnyRegisteredClassIsReturnedAndTheRequestIsThePackedCo
 
 TEST_F(CmdReqChannelTest, AnUnregisteredReplyResetsTheSocketAndTheNextExchangeWorks) {
     FakeAccSvc service;
-    service.Script(FakeAccSvc::Bytes(std::string("\xa4" "ABCD", 5)));
-    service.Script(FakeAccSvc::Bytes(std::string(1, '\xc0')));
+    service.Script(FakeAccSvc::Bytes(test_bytes::FromHex("a4") + "ABCD"));
+    service.Script(FakeAccSvc::Bytes(test_bytes::FromHex("c0")));
     service.Script(FakeAccSvc::Code(17));
     CmdReqChannel channel("127.0.0.1", Patient());
     ASSERT_TRUE(channel.Initialize());
@@ -109,7 +109,7 @@ TEST_F(CmdReqChannelTest, AnUnregisteredReplyResetsTheSocketAndTheNextExchangeWo
 
 TEST_F(CmdReqChannelTest, AMalformedReplyRaisesAndLeavesTheSocketReady) {
     FakeAccSvc service;
-    service.Script(FakeAccSvc::Bytes("\x05garbage"));
+    service.Script(FakeAccSvc::Bytes(test_bytes::FromHex("05") + "garbage"));
     CmdReqChannel channel("127.0.0.1", Patient());
     ASSERT_TRUE(channel.Initialize());
     EXPECT_THROW(channel.Send(Heartbeat()), msgpack::type_error);

@@ -28,7 +28,9 @@ void CommandFactory::OnStartUp() {
     RegisterCommand(HeartbeatCommand::kGuid, CreatorOf<HeartbeatCommand>());
 }
 
-void CommandFactory::OnShutDown() { registry_.clear(); }
+void CommandFactory::OnShutDown() {
+    registry_.clear();
+}
 
 bool CommandFactory::RegisterCommand(const std::string& guid, Creator creator) {
     if (!creator || registry_.count(guid) != 0) {

@@ -1,6 +1,7 @@
 #include "accelerator/service/CommandFactory.h"
 
 #include "accelerator/service/AcceleratorCommands.h"
+#include "accelerator/service/CommandTestBytes.h"
 
 #include <gtest/gtest.h>
 #include <msgpack.hpp>
@@ -25,7 +26,12 @@ protected:
     }
 };
 
-std::string RepGuidBytes() { return std::string("\xd9\x24", 2) + RepCommand::kGuid; }
+using test_bytes::FromHex;
+using test_bytes::GuidForm;
+
+std::string RepGuidBytes() {
+    return GuidForm(RepCommand::kGuid);
+}
 
 TEST_F(FactoryTest, EveryGuidMakesItsClassWithDefaults) {
     const std::vector<std::pair<std::string, const std::type_info*>> classes = {
@@ -51,7 +57,8 @@ TEST_F(FactoryTest, EveryGuidMakesItsClassWithDefaults) {
 }
 
 TEST_F(FactoryTest, RegistrationKeepsTheFirstCreator) {
-    EXPECT_FALSE(Factory().RegisterCommand(HeartbeatCommand::kGuid, [] { return std::make_shared<RepCommand>(); }));
+    EXPECT_FALSE(
+        Factory().RegisterCommand(HeartbeatCommand::kGuid, [] { return std::make_shared<RepCommand>(); }));
     EXPECT_EQ(typeid(*Factory().CreateCommandByGuid(HeartbeatCommand::kGuid)), typeid(HeartbeatCommand));
     EXPECT_FALSE(Factory().RegisterCommand("NEW", nullptr));
     EXPECT_TRUE(Factory().RegisterCommand("NEW", [] { return std::make_shared<HeartbeatCommand>(); }));
@@ -67,9 +74,9 @@ TEST_F(FactoryTest, ShutDownEmptiesTheRegistry) {
 
 TEST_F(FactoryTest, BuffersWithoutAKnownGuidGiveNothing) {
     EXPECT_FALSE(Factory().CreateCommandFromBuffer("", 0));
-    EXPECT_FALSE(FromBytes(std::string(1, '\xc0'))) << "nil";
-    EXPECT_FALSE(FromBytes(std::string("\xa4" "ABCD" "\x00", 6))) << "unregistered";
-    EXPECT_FALSE(FromBytes(std::string("\xc4\x04" "ABCD", 6))) << "unregistered bin";
+    EXPECT_FALSE(FromBytes(FromHex("c0"))) << "nil";
+    EXPECT_FALSE(FromBytes(FromHex("a4") + "ABCD" + FromHex("00"))) << "unregistered";
+    EXPECT_FALSE(FromBytes(FromHex("c4 04") + "ABCD")) << "unregistered bin";
 }
 
 enum class Raised { BadCast, InsufficientBytes, ParseError };
@@ -99,47 +106,47 @@ TEST_P(MalformedBuffers, RaiseTheDecodingError) {
 INSTANTIATE_TEST_SUITE_P(
     Decoding, MalformedBuffers,
     ::testing::Values(
-        MalformedCase{"IntegerFirst", "\x05", Raised::BadCast},
-        MalformedCase{"CodeOnly", RepGuidBytes() + std::string(1, '\0'), Raised::InsufficientBytes},
+        MalformedCase{"IntegerFirst", FromHex("05"), Raised::BadCast},
+        MalformedCase{"CodeOnly", RepGuidBytes() + FromHex("00"), Raised::InsufficientBytes},
         MalformedCase{"GuidOnlyForABody", RepGuidBytes(), Raised::InsufficientBytes},
-        MalformedCase{"CodeBeyondSigned", RepGuidBytes() + "\xce\xff\xff\xff\xff\xa0", Raised::BadCast},
-        MalformedCase{"CodeAsText", RepGuidBytes() + "\xa1" "0" "\xa0", Raised::BadCast},
-        MalformedCase{"MessageAsInteger", RepGuidBytes() + std::string("\x00\x01", 2), Raised::BadCast},
-        MalformedCase{"TruncatedText", RepGuidBytes() + std::string("\x00\xa5" "ab", 4), Raised::InsufficientBytes},
-        MalformedCase{"NeverUsedByte", RepGuidBytes() + "\xc1", Raised::ParseError},
-        MalformedCase{"AddressPairNotArray",
-                      std::string("\xd9\x24", 2) + AddAcceleratorCommand::kGuid + "\xa1" "x", Raised::BadCast},
-        MalformedCase{"EntryNotArray",
-                      std::string("\xd9\x24", 2) + AcceleratorFrontendCommand::kGuid + "\x91\xa1" "x", Raised::BadCast}),
+        MalformedCase{"CodeBeyondSigned", RepGuidBytes() + FromHex("ce ff ff ff ff a0"), Raised::BadCast},
+        MalformedCase{"CodeAsText", RepGuidBytes() + FromHex("a1 30 a0"), Raised::BadCast},
+        MalformedCase{"MessageAsInteger", RepGuidBytes() + FromHex("00 01"), Raised::BadCast},
+        MalformedCase{"TruncatedText", RepGuidBytes() + FromHex("00 a5 61 62"), Raised::InsufficientBytes},
+        MalformedCase{"NeverUsedByte", RepGuidBytes() + FromHex("c1"), Raised::ParseError},
+        MalformedCase{"AddressPairNotArray", GuidForm(AddAcceleratorCommand::kGuid) + FromHex("a1 78"),
+                      Raised::BadCast},
+        MalformedCase{"EntryNotArray", GuidForm(AcceleratorFrontendCommand::kGuid) + FromHex("91 a1 78"),
+                      Raised::BadCast}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FactoryTest, ForgedCountsAreRefusedBeforeAllocation) {
     // An array claiming four billion entries in a few bytes.
-    const std::string forged =
-        std::string("\xd9\x24", 2) + AcceleratorFrontendCommand::kGuid + std::string("\xdd\xff\xff\xff\xff\x90", 6);
+    const std::string forged = GuidForm(AcceleratorFrontendCommand::kGuid) + FromHex("dd ff ff ff ff 90");
     EXPECT_THROW(FromBytes(forged), msgpack::unpack_error);
-    const std::string deep = std::string("\xd9\x24", 2) + AcceleratorFrontendCommand::kGuid + std::string(64, '\x91');
+    const std::string deep = GuidForm(AcceleratorFrontendCommand::kGuid) + std::string(64, '\x91');
     EXPECT_THROW(FromBytes(deep), msgpack::unpack_error);
 }
 
 TEST_F(FactoryTest, ABodyEndingEarlyKeepsTheDefaults) {
-    const auto nilCode = std::dynamic_pointer_cast<RepCommand>(FromBytes(RepGuidBytes() + "\xc0"));
+    const auto nilCode = std::dynamic_pointer_cast<RepCommand>(FromBytes(RepGuidBytes() + FromHex("c0")));
     ASSERT_TRUE(nilCode);
     EXPECT_EQ(nilCode->code, 1);
     EXPECT_EQ(nilCode->message, "");
-    const auto nilMessage = std::dynamic_pointer_cast<RepCommand>(FromBytes(RepGuidBytes() + "\x05\xc0"));
+    const auto nilMessage =
+        std::dynamic_pointer_cast<RepCommand>(FromBytes(RepGuidBytes() + FromHex("05 c0")));
     ASSERT_TRUE(nilMessage);
     EXPECT_EQ(nilMessage->code, 5);
     // Fewer than three entry texts leave the others as they were.
     const auto shortEntry = std::dynamic_pointer_cast<AcceleratorFrontendCommand>(
-        FromBytes(std::string("\xd9\x24", 2) + AcceleratorFrontendCommand::kGuid + "\x91\x91\xa1" "t" "\xc0"));
+        FromBytes(GuidForm(AcceleratorFrontendCommand::kGuid) + FromHex("91 91 a1 74 c0")));
     ASSERT_TRUE(shortEntry);
     ASSERT_EQ(shortEntry->first_list.size(), 1u);
     EXPECT_EQ(shortEntry->first_list[0].text_3, "t");
     EXPECT_EQ(shortEntry->first_list[0].text_1, "");
     EXPECT_TRUE(shortEntry->second_list.empty());
     // Bytes behind the last expected object are ignored.
-    const auto trailing = FromBytes(std::string("\xd9\x24", 2) + HeartbeatCommand::kGuid + "\xc1\xc1");
+    const auto trailing = FromBytes(GuidForm(HeartbeatCommand::kGuid) + FromHex("c1 c1"));
     EXPECT_TRUE(trailing);
 }
 
@@ -158,7 +165,8 @@ TEST(FactoryModuleTest, UseOutsideTheModuleLifeIsRefused) {
     EXPECT_EQ(ModuleError([] { FactoryModule::StartUp(); }), "Trying to start an already started module.");
     FactoryModule::ShutDown();
     EXPECT_THROW(FactoryModule::Instance(), std::logic_error);
-    EXPECT_EQ(ModuleError([] { FactoryModule::ShutDown(); }), "Trying to shut down an already shut down module.");
+    EXPECT_EQ(ModuleError([] { FactoryModule::ShutDown(); }),
+              "Trying to shut down an already shut down module.");
 }
 
 }  // namespace

@@ -48,18 +48,25 @@ TEST_P(AnnouncementCases, AcceptsOrRefuses) {
     EXPECT_EQ(model.interface_group.size(), GetParam().interfaces);
 }
 
-const std::string kHead = R"("AcceleratorSoftVersion":"1","SystemVersion":"s","Kernel":"k","Architecture":"a")";
+const std::string kHead =
+    R"("AcceleratorSoftVersion":"1","SystemVersion":"s","Kernel":"k","Architecture":"a")";
 
 INSTANTIATE_TEST_SUITE_P(
     Announcements, AnnouncementCases,
     ::testing::Values(
-        AnnouncementCase{"EmptyInterfaceGroup", R"({"HostName":"h",)" + kHead + R"(,"InterfaceGroup":[]})", true, 0},
-        AnnouncementCase{"NumberHostNameAsText", R"({"HostName":7,)" + kHead + R"(,"InterfaceGroup":[]})", true, 0},
+        AnnouncementCase{"EmptyInterfaceGroup", R"({"HostName":"h",)" + kHead + R"(,"InterfaceGroup":[]})",
+                         true, 0},
+        AnnouncementCase{"NumberHostNameAsText", R"({"HostName":7,)" + kHead + R"(,"InterfaceGroup":[]})",
+                         true, 0},
         AnnouncementCase{"NoHostName", "{" + kHead + R"(,"InterfaceGroup":[]})", false, 0},
-        AnnouncementCase{"NullHostName", R"({"HostName":null,)" + kHead + R"(,"InterfaceGroup":[]})", false, 0},
-        AnnouncementCase{"ObjectHostName", R"({"HostName":{},)" + kHead + R"(,"InterfaceGroup":[]})", false, 0},
-        AnnouncementCase{"GroupNotArray", R"({"HostName":"h",)" + kHead + R"(,"InterfaceGroup":{}})", false, 0},
-        AnnouncementCase{"ElementNotObject", R"({"HostName":"h",)" + kHead + R"(,"InterfaceGroup":[1]})", false, 0},
+        AnnouncementCase{"NullHostName", R"({"HostName":null,)" + kHead + R"(,"InterfaceGroup":[]})", false,
+                         0},
+        AnnouncementCase{"ObjectHostName", R"({"HostName":{},)" + kHead + R"(,"InterfaceGroup":[]})", false,
+                         0},
+        AnnouncementCase{"GroupNotArray", R"({"HostName":"h",)" + kHead + R"(,"InterfaceGroup":{}})", false,
+                         0},
+        AnnouncementCase{"ElementNotObject", R"({"HostName":"h",)" + kHead + R"(,"InterfaceGroup":[1]})",
+                         false, 0},
         AnnouncementCase{"SecondElementLacksIp",
                          R"({"HostName":"h",)" + kHead +
                              R"(,"InterfaceGroup":[{"InterfaceName":"a","IP":"1"},{"InterfaceName":"b"}]})",

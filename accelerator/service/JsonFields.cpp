@@ -10,8 +10,12 @@ namespace Accelerator::json {
 
 namespace {
 
-bool IsObject(const Poco::Dynamic::Var& value) { return value.type() == typeid(Poco::JSON::Object::Ptr); }
-bool IsArray(const Poco::Dynamic::Var& value) { return value.type() == typeid(Poco::JSON::Array::Ptr); }
+bool IsObject(const Poco::Dynamic::Var& value) {
+    return value.type() == typeid(Poco::JSON::Object::Ptr);
+}
+bool IsArray(const Poco::Dynamic::Var& value) {
+    return value.type() == typeid(Poco::JSON::Array::Ptr);
+}
 
 void RequirePresent(const Poco::Dynamic::Var& value, const std::string& key) {
     if (value.isEmpty()) {
@@ -48,7 +52,8 @@ Poco::JSON::Array::Ptr ArrayAt(const Poco::JSON::Object& object, const std::stri
     return value.extract<Poco::JSON::Array::Ptr>();
 }
 
-Poco::JSON::Object::Ptr ObjectIn(const Poco::JSON::Array& array, unsigned index, const std::string& arrayKey) {
+Poco::JSON::Object::Ptr ObjectIn(const Poco::JSON::Array& array, unsigned index,
+                                 const std::string& arrayKey) {
     const Poco::Dynamic::Var value = array.get(index);
     RequirePresent(value, arrayKey);
     if (!IsObject(value)) {

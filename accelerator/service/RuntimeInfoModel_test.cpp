@@ -15,9 +15,8 @@ std::string RuntimeText(std::map<std::string, std::string> overrides, const std:
         {"MemroyAvailable", "8192.5"},
         {"MemroyUtilisation", "0.5"},
         {"Visible", R"([{"SN":"S1","Series":"V7","Version":"2.6","IPAddr":"192.168.1.20"}])"},
-        {"Accelerated",
-         R"([{"SN":"S1","Series":"V7","Version":"2.6","IPAddr":"192.168.1.20",)"
-         R"("ANetworkInterfaceName":"eth0","ANetworkInterfaceIP":"192.168.1.10"}])"},
+        {"Accelerated", R"([{"SN":"S1","Series":"V7","Version":"2.6","IPAddr":"192.168.1.20",)"
+                        R"("ANetworkInterfaceName":"eth0","ANetworkInterfaceIP":"192.168.1.10"}])"},
         {"Exception", "[]"},
         {"CpuUtilisation", "[0.25, 0.5]"},
         {"CpuSpeed", "[3600, 2400]"},
@@ -145,12 +144,14 @@ INSTANTIATE_TEST_SUITE_P(
         RuntimeCase{"MemoryAsText", {{"MemroyTotal", R"("2048")"}}, "", true},
         RuntimeCase{"SnAsNumber", {{"Visible", VisibleWithSn("42")}}, "", true},
         RuntimeCase{"SnAsObject", {{"Visible", VisibleWithSn("{}")}}, "", false},
-        RuntimeCase{"NegativeCounter",
-                    {{"NetResource",
-                      R"([{"ANetworkInterfaceName":"e","ANetworkInterfaceIP":"i","CurrentBandWidth":1,)"
-                      R"("BytesReceivedPerSec":1,"BytesSentPerSec":1,"BytesTotalPerSec":1,"PacketOutboundDiscarded":0,)"
-                      R"("PacketOutboundErrors":0,"PacketReceivedDiscarded":0,"PacketReceivedErrors":-1}])"}},
-                    "", false},
+        RuntimeCase{
+            "NegativeCounter",
+            {{"NetResource",
+              R"([{"ANetworkInterfaceName":"e","ANetworkInterfaceIP":"i","CurrentBandWidth":1,)"
+              R"("BytesReceivedPerSec":1,"BytesSentPerSec":1,"BytesTotalPerSec":1,"PacketOutboundDiscarded":0,)"
+              R"("PacketOutboundErrors":0,"PacketReceivedDiscarded":0,"PacketReceivedErrors":-1}])"}},
+            "",
+            false},
         RuntimeCase{"VisibleNull", {{"Visible", "null"}}, "", false},
         RuntimeCase{"VisibleObject", {{"Visible", "{}"}}, "", false},
         RuntimeCase{"VisibleNullElement", {{"Visible", "[null]"}}, "", false},

@@ -50,8 +50,7 @@ FakeAccSvc::Reply FakeAccSvc::Silence() {
 }
 
 FakeAccSvc::FakeAccSvc(std::uint16_t commandPort, std::uint16_t runtimePort, std::string address)
-    : address_(std::move(address)),
-      runtime_port_(runtimePort), context_(std::make_unique<zmq::context_t>()) {
+    : address_(std::move(address)), runtime_port_(runtimePort), context_(std::make_unique<zmq::context_t>()) {
     router_ = std::make_unique<zmq::socket_t>(*context_, zmq::socket_type::router);
     router_->set(zmq::sockopt::linger, 0);
     router_->set(zmq::sockopt::rcvtimeo, 10);
@@ -127,7 +126,9 @@ void FakeAccSvc::Publish(const std::vector<std::string>& parts) {
     }
 }
 
-void FakeAccSvc::StopPublisher() { publisher_.reset(); }
+void FakeAccSvc::StopPublisher() {
+    publisher_.reset();
+}
 
 void FakeAccSvc::StartPublisher() {
     publisher_ = std::make_unique<zmq::socket_t>(*context_, zmq::socket_type::pub);

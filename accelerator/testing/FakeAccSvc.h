@@ -59,7 +59,8 @@ public:
     bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
     // The same for the requests of one command class.
     std::size_t RequestCountOf(const std::string& guid) const;
-    bool WaitForRequestsOf(const std::string& guid, std::size_t count, std::chrono::milliseconds timeout) const;
+    bool WaitForRequestsOf(const std::string& guid, std::size_t count,
+                           std::chrono::milliseconds timeout) const;
 
     // Publishes one message of these parts on the run-time port.
     void Publish(const std::vector<std::string>& parts);
@@ -95,11 +96,11 @@ private:
     std::vector<Pending> pending_;              // the serve thread's only
     mutable std::mutex mutex_;
     mutable std::condition_variable arrived_;
-    std::deque<Reply> script_;        // guarded by mutex_
+    std::deque<Reply> script_;                                  // guarded by mutex_
     std::map<std::string, std::deque<Reply>> scripts_by_guid_;  // guarded by mutex_
-    Reply default_reply_;             // guarded by mutex_
-    std::vector<std::string> requests_;  // guarded by mutex_
-    bool stop_ = false;                  // guarded by mutex_
+    Reply default_reply_;                                       // guarded by mutex_
+    std::vector<std::string> requests_;                         // guarded by mutex_
+    bool stop_ = false;                                         // guarded by mutex_
     std::thread serve_thread_;
 };
 

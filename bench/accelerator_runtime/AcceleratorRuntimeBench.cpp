@@ -11,8 +11,8 @@ namespace {
 
 std::string Device(int index) {
     const std::string n = std::to_string(index);
-    return R"("SN":"SN)" + n + R"(","Series":"V7","Version":"2.6.0.1","IPAddr":"192.168.)" + std::to_string(index / 250) +
-           "." + std::to_string(index % 250) + "\"";
+    return R"("SN":"SN)" + n + R"(","Series":"V7","Version":"2.6.0.1","IPAddr":"192.168.)" +
+           std::to_string(index / 250) + "." + std::to_string(index % 250) + "\"";
 }
 
 std::string RuntimeMessage(int sensors, int interfaces) {
@@ -27,15 +27,16 @@ std::string RuntimeMessage(int sensors, int interfaces) {
     std::string resources;
     std::string cpu;
     for (int i = 0; i < interfaces; ++i) {
-        resources += (i ? "," : "") + std::string(R"({"ANetworkInterfaceName":"eth)") + std::to_string(i) +
-                     R"(","ANetworkInterfaceIP":"10.0.)" + std::to_string(i) +
-                     R"(.1","CurrentBandWidth":1000000000,"BytesReceivedPerSec":123456.5,"BytesSentPerSec":2345.25,)"
-                     R"("BytesTotalPerSec":125801.75,"PacketOutboundDiscarded":0,"PacketOutboundErrors":1,)"
-                     R"("PacketReceivedDiscarded":2,"PacketReceivedErrors":3})";
+        resources +=
+            (i ? "," : "") + std::string(R"({"ANetworkInterfaceName":"eth)") + std::to_string(i) +
+            R"(","ANetworkInterfaceIP":"10.0.)" + std::to_string(i) +
+            R"(.1","CurrentBandWidth":1000000000,"BytesReceivedPerSec":123456.5,"BytesSentPerSec":2345.25,)"
+            R"("BytesTotalPerSec":125801.75,"PacketOutboundDiscarded":0,"PacketOutboundErrors":1,)"
+            R"("PacketReceivedDiscarded":2,"PacketReceivedErrors":3})";
         cpu += (i ? "," : "") + std::to_string(0.125 * i);
     }
-    return R"({"MemroyTotal":32768,"MemroyAvailable":20480.5,"MemroyUtilisation":0.375,"Visible":[)" + visible +
-           R"(],"Accelerated":[)" + accelerated + R"(],"Exception":[],"CpuUtilisation":[)" + cpu +
+    return R"({"MemroyTotal":32768,"MemroyAvailable":20480.5,"MemroyUtilisation":0.375,"Visible":[)" +
+           visible + R"(],"Accelerated":[)" + accelerated + R"(],"Exception":[],"CpuUtilisation":[)" + cpu +
            R"(],"CpuSpeed":[3600,3600,3600,3600],"NetResource":[)" + resources + "]}";
 }
 
