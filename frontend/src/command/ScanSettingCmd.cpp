@@ -80,12 +80,16 @@ void ScanSettingCmd::UpdateUI() {
     FinishUI();
 }
 
-void ScanSettingCmd::RegisterStandIns(CommandFactory& factory) {
+void ScanSettingCmd::RegisterStandIns(CommandFactory& factory,
+                                      std::function<void(const std::shared_ptr<ScanSettingCmd>&)> made) {
     for (const StandIn& standIn : kStandIns) {
-        const std::string guid = standIn.guid;
-        factory.RegisterCmd(guid, [standIn]() -> std::shared_ptr<VekCommand> {
-            return std::make_shared<ScanSettingCmd>(standIn.guid, standIn.group, standIn.name,
-                                                    standIn.description);
+        factory.RegisterCmd(standIn.guid, [standIn, made]() -> std::shared_ptr<VekCommand> {
+            auto command = std::make_shared<ScanSettingCmd>(standIn.guid, standIn.group, standIn.name,
+                                                            standIn.description);
+            if (made) {
+                made(command);
+            }
+            return command;
         });
     }
 }

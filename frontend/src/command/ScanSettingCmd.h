@@ -5,6 +5,8 @@
 #include <json/value.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace Quorvane::command {
@@ -30,8 +32,10 @@ public:
     // The reply's model text, read on the logic thread.
     std::string reply_models_text;
 
-    // The GUIDs of the scan models' commands, each with its group and names.
-    static void RegisterStandIns(CommandFactory& factory);
+    // The GUIDs of the scan models' commands, each with its group and names;
+    // made tells a test about every command created.
+    static void RegisterStandIns(CommandFactory& factory,
+                                 std::function<void(const std::shared_ptr<ScanSettingCmd>&)> made = {});
 };
 
 }  // namespace Quorvane::command

@@ -1,5 +1,6 @@
 #include "panels/scanmodels/ScanParameterManager.h"
 
+#include "Quorvane/parameter/StringTableManager.h"
 #include "common/utility/JsonText.h"
 #include "panels/scanmodels/ScanModelTable.h"
 #include "shell/UISignalsAndSlots.h"
@@ -216,6 +217,10 @@ std::string ScanParameterManager::GetCurrentJobGuid() const {
 }
 
 void ScanParameterManager::OnStartUp() {
+    if (!localization::StringTableManager::IsStartedUp() || localization::StringTableManager::IsDestroyed()) {
+        localization::StringTableManager::StartUp();
+        started_string_tables_ = true;
+    }
     command::ScanModelReplyReader::Install(this);
 }
 
@@ -223,6 +228,10 @@ void ScanParameterManager::OnShutDown() {
     command::ScanModelReplyReader::Uninstall(this);
     job_models.clear();
     sensors.clear();
+    if (started_string_tables_ && localization::StringTableManager::IsStartedUp() &&
+        !localization::StringTableManager::IsDestroyed()) {
+        localization::StringTableManager::ShutDown();
+    }
 }
 
 }  // namespace Quorvane::scan

@@ -57,6 +57,8 @@ public:
     std::string active_device;
 
 protected:
+    // Starts the localised string tables when they do not run: the JSON of
+    // a parameter writes its show names through them.
     void OnStartUp() override;
     void OnShutDown() override;
 
@@ -65,6 +67,7 @@ private:
     ScanParameterManager() = default;
 
     std::function<std::string()> job_guid_source_;
+    bool started_string_tables_ = false;
 };
 
 }  // namespace Quorvane::scan
