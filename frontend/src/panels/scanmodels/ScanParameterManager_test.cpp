@@ -1,6 +1,7 @@
 #include "panels/scanmodels/ScanParameterManager.h"
 
 #include "Quorvane/parameter/ParameterAccess.h"
+#include "Quorvane/parameter/SettingsFile.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 #include "panels/scanmodels/FilterParameterModel.h"
 #include "panels/scanmodels/MatrixEditParameterModel.h"
@@ -121,6 +122,34 @@ TEST_F(ScanParameterManagerTest, EveryModelWritesGuidAndValueAndReadsItBack) {
         EXPECT_TRUE(other->ConvertJsonToParameter(json)) << guid;
         EXPECT_EQ(JsonOf(*other)["value"]["type"], json["value"]["type"]) << guid;
     }
+}
+
+// The sensor's own trees: every model built here reads its entry of the
+// shipped project; the others are dropped by name.
+TEST_F(ScanParameterManagerTest, TheShippedProjectsScanSettingsLoad) {
+    Json::Value project;
+    std::string error;
+    ASSERT_EQ(setting::ReadSettingsFile(std::string(QUORVANE_DEFAULT_DATA_DIR) + "/Data/Vek/Project.json", project,
+                                        error),
+              setting::SettingsFileStatus::Loaded)
+        << error;
+    const Json::Value& scanSetting = project["job"]["jobs"][0]["scan_setting"];
+    ASSERT_TRUE(Manager().ConvertJsonToSettingParameter(scanSetting));
+    Manager().UpdateAllParameterToSetting();
+    for (const Json::Value& entry : scanSetting["list"]) {
+        const std::string guid = entry["guid"].asString();
+        EXPECT_EQ(Manager().job_models.count(guid) == 1, CreateModelByGuid(guid) != nullptr) << guid;
+        if (!CreateModelByGuid(guid)) {
+            EXPECT_TRUE(Logged(guid));
+        }
+    }
+    EXPECT_EQ(Manager().active_device, "00000000");
+    EXPECT_TRUE(Manager().GetParameterModelByGuid(G::SensorPointSpacing_, ""));
+    EXPECT_TRUE(Manager().GetParameterModelByGuid(G::SubSamplingGuid_, ""));
+    EXPECT_TRUE(Manager().GetParameterModelByGuid(G::TriggleSourceGuid_, ""));
+    const auto trigger = std::dynamic_pointer_cast<TriggerParameterModel>(
+        Manager().GetParameterModelByGuid(G::TriggleSourceGuid_, ""));
+    EXPECT_FALSE(trigger->source_keys.empty());
 }
 
 TEST_F(ScanParameterManagerTest, SensorModelsAreFoundThroughTheActiveDeviceOnly) {
