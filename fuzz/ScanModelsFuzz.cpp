@@ -2,7 +2,9 @@
 // read as a job's "scan_setting" object and as the model text of a
 // scan-setting reply, through the manager and through every model class
 // (read, both copies, written back). Replies land on the models of the
-// shipped project's job, loaded afresh for every input.
+// shipped project's job, loaded once; every input starts from those models
+// (the values earlier inputs wrote into them stay, as they do for the one
+// model of each class the input is read into).
 
 #include "Quorvane/parameter/SettingsFile.h"
 #include "common/utility/JsonText.h"
@@ -14,7 +16,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -39,10 +43,31 @@ struct Shipped {
         setting::ReadSettingsFile(std::string(QUORVANE_DEFAULT_DATA_DIR) + "/Data/Vek/Project.json", project, error);
         if (project.isObject() && project["job"].isObject() && project["job"]["jobs"].isArray() &&
             !project["job"]["jobs"].empty()) {
-            setting = project["job"]["jobs"][0]["scan_setting"];
+            scan::ScanParameterManager::Instance().ConvertJsonToSettingParameter(
+                project["job"]["jobs"][0]["scan_setting"]);
+        }
+        auto& manager = scan::ScanParameterManager::Instance();
+        manager.UpdateAllParameterToSetting();
+        job_models = manager.job_models;
+        sensors = manager.sensors;
+        active_device = manager.active_device;
+        // Made once: every parameter made draws a fresh run-time GUID, which costs.
+        for (const auto& [guid, creator] : scan::ScanModelTable()) {
+            if (creator) {
+                one_of_each.push_back(creator(guid));
+            }
         }
     }
-    Json::Value setting;
+    void Restore() const {
+        auto& manager = scan::ScanParameterManager::Instance();
+        manager.job_models = job_models;
+        manager.sensors = sensors;
+        manager.active_device = active_device;
+    }
+    scan::ScanParameterManager::ModelMap job_models;
+    decltype(scan::ScanParameterManager::sensors) sensors;
+    std::string active_device;
+    std::vector<std::shared_ptr<scan::ScanParameterModel>> one_of_each;
 };
 
 }  // namespace
@@ -52,8 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto& manager = scan::ScanParameterManager::Instance();
     const std::string text(reinterpret_cast<const char*>(data), size);
 
-    manager.ConvertJsonToSettingParameter(shipped.setting);
-    manager.UpdateAllParameterToSetting();
+    shipped.Restore();
     manager.ReadModelsReply(text);
 
     Json::Value value;
@@ -71,10 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)manager.GetActiveDeviceModelGuids();
         }
         // The input as one model object of every class.
-        for (const auto& [guid, creator] : scan::ScanModelTable()) {
-            if (creator) {
-                const auto model = creator(guid);
-                model->ConvertJsonToParameter(value);
+        // A refused read leaves the tree as it was, already written once.
+        for (const auto& model : shipped.one_of_each) {
+            if (model->ConvertJsonToParameter(value)) {
                 Exercise(*model);
             }
         }
