@@ -40,7 +40,8 @@ struct Shipped {
         scan::ScanParameterManager::StartUp();
         Json::Value project;
         std::string error;
-        setting::ReadSettingsFile(std::string(QUORVANE_DEFAULT_DATA_DIR) + "/Data/Vek/Project.json", project, error);
+        setting::ReadSettingsFile(std::string(QUORVANE_DEFAULT_DATA_DIR) + "/Data/Vek/Project.json", project,
+                                  error);
         if (project.isObject() && project["job"].isObject() && project["job"]["jobs"].isArray() &&
             !project["job"]["jobs"].empty()) {
             scan::ScanParameterManager::Instance().ConvertJsonToSettingParameter(

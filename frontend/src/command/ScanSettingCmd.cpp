@@ -39,7 +39,8 @@ std::string TextMember(const Json::Value& object, const char* key) {
 
 }  // namespace
 
-ScanSettingCmd::ScanSettingCmd(std::string guid, std::int32_t group, std::string name, std::string description)
+ScanSettingCmd::ScanSettingCmd(std::string guid, std::int32_t group, std::string name,
+                               std::string description)
     : VekCommand(std::move(guid), group, std::move(name), std::move(description)) {
     SetNeedRunLogic(true);
     SetNetType(CommandObjectType::NET_WRITE);

@@ -15,8 +15,8 @@
 namespace Quorvane::parameter::tree {
 namespace {
 
-bool MatchesShapeAt(const Parameter& reference, const Parameter& candidate, const std::vector<Path>& freeGroups,
-                    Path& path, std::string& reason) {
+bool MatchesShapeAt(const Parameter& reference, const Parameter& candidate,
+                    const std::vector<Path>& freeGroups, Path& path, std::string& reason) {
     if (reference.GetType() != candidate.GetType()) {
         reason = fmt::format("{} has type {} where type {} belongs", PathText(path),
                              static_cast<int>(candidate.GetType()), static_cast<int>(reference.GetType()));
@@ -77,7 +77,8 @@ bool MatchesShape(const Parameter& reference, const Parameter& candidate, const 
     return MatchesShapeAt(reference, candidate, freeGroups, path, reason);
 }
 
-bool EachChildMatchesShape(const Parameter& root, const Path& path, const Parameter& entry, std::string& reason) {
+bool EachChildMatchesShape(const Parameter& root, const Path& path, const Parameter& entry,
+                           std::string& reason) {
     const auto* group = dynamic_cast<const GroupParameter*>(FindAt(root, path));
     if (group == nullptr) {
         reason = fmt::format("{} is not a group", PathText(path));

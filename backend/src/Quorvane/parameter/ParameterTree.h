@@ -48,7 +48,8 @@ std::shared_ptr<T> At(const std::shared_ptr<Parameter>& root, const Path& path) 
 bool MatchesShape(const Parameter& reference, const Parameter& candidate, const std::vector<Path>& freeGroups,
                   std::string& reason);
 // True when every child of the group at path has the shape of entry.
-bool EachChildMatchesShape(const Parameter& root, const Path& path, const Parameter& entry, std::string& reason);
+bool EachChildMatchesShape(const Parameter& root, const Path& path, const Parameter& entry,
+                           std::string& reason);
 // True when the float array at path holds at least count values.
 bool HasArrayOfAtLeast(const Parameter& root, const Path& path, std::size_t count, std::string& reason);
 

@@ -12,21 +12,23 @@ constexpr std::uint32_t kEntries = 2;
 
 std::shared_ptr<GroupParameter> MakeEntry(const std::string& device,
                                           const MatrixEditParameterModel::MatrixCell& cell) {
-    return MakeGroup({MakeWith<StringValueParameter>(device),
-                      MakeGroup({MakeWith<BooleanValueParameter>(cell.placed), MakeWith<Int32ValueParameter>(cell.row),
-                                 MakeWith<Int32ValueParameter>(cell.column),
-                                 MakeWith<BooleanValueParameter>(cell.reversed),
-                                 MakeWith<Int32ValueParameter>(cell.bank)})});
+    return MakeGroup(
+        {MakeWith<StringValueParameter>(device),
+         MakeGroup({MakeWith<BooleanValueParameter>(cell.placed), MakeWith<Int32ValueParameter>(cell.row),
+                    MakeWith<Int32ValueParameter>(cell.column),
+                    MakeWith<BooleanValueParameter>(cell.reversed),
+                    MakeWith<Int32ValueParameter>(cell.bank)})});
 }
 
 }  // namespace
 
 MatrixEditParameterModel::MatrixEditParameterModel(const std::string& guid) : ScanParameterModel(guid) {
-    RootParameter_ = MakeGroup(
-        {MakeWith<Int32ValueParameter>(row_count), MakeWith<Int32ValueParameter>(column_count), MakeGroup({})});
+    RootParameter_ = MakeGroup({MakeWith<Int32ValueParameter>(row_count),
+                                MakeWith<Int32ValueParameter>(column_count), MakeGroup({})});
 }
 
-bool MatrixEditParameterModel::CheckReadTree(const parameter::Parameter& candidate, std::string& reason) const {
+bool MatrixEditParameterModel::CheckReadTree(const parameter::Parameter& candidate,
+                                             std::string& reason) const {
     return parameter::tree::MatchesShape(*RootParameter_, candidate, {{kEntries}}, reason) &&
            parameter::tree::EachChildMatchesShape(candidate, {kEntries}, *MakeEntry("", {}), reason);
 }
@@ -47,8 +49,8 @@ void MatrixEditParameterModel::UpdateParameterToSetting() {
             continue;
         }
         if (cell.column < 0 || cell.column > kMaxColumn) {
-            ReportScanModelProblem("matrix: device \"" + device + "\" in column " + std::to_string(cell.column) +
-                                   " dropped");
+            ReportScanModelProblem("matrix: device \"" + device + "\" in column " +
+                                   std::to_string(cell.column) + " dropped");
             continue;
         }
         if (matrix_table.size() >= kMaxDevices) {

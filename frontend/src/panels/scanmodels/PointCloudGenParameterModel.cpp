@@ -7,13 +7,12 @@ namespace Quorvane::scan {
 using namespace parameter::access;
 
 PointCloudGenParameterModel::PointCloudGenParameterModel(const std::string& guid) : ScanParameterModel(guid) {
-    RootParameter_ = MakeGroup({MakeWith<Int32ValueParameter>(generation_type),
-                                MakeGroup({MakeWith<Int32ValueParameter>(start_trigger),
-                                           MakeWith<DoubleValueParameter>(length)}),
-                                MakeGroup({MakeWith<DoubleValueParameter>(max_length),
-                                           MakeWith<Int32ValueParameter>(trigger),
-                                           MakeWith<BooleanValueParameter>(software_start)}),
-                                MakeWith<DoubleValueParameter>(encoder_resolution)});
+    RootParameter_ = MakeGroup(
+        {MakeWith<Int32ValueParameter>(generation_type),
+         MakeGroup({MakeWith<Int32ValueParameter>(start_trigger), MakeWith<DoubleValueParameter>(length)}),
+         MakeGroup({MakeWith<DoubleValueParameter>(max_length), MakeWith<Int32ValueParameter>(trigger),
+                    MakeWith<BooleanValueParameter>(software_start)}),
+         MakeWith<DoubleValueParameter>(encoder_resolution)});
 }
 
 void PointCloudGenParameterModel::UpdateParameterToSetting() {

@@ -12,7 +12,8 @@ using namespace parameter::access;
 namespace {
 
 bool SixFinite(const std::vector<float>& values) {
-    return values.size() >= 6 && std::all_of(values.begin(), values.begin() + 6, [](float v) { return std::isfinite(v); });
+    return values.size() >= 6 &&
+           std::all_of(values.begin(), values.begin() + 6, [](float v) { return std::isfinite(v); });
 }
 
 }  // namespace
@@ -23,11 +24,13 @@ PointCloudMeasureAreaModel::PointCloudMeasureAreaModel(const std::string& guid) 
     RootParameter_ = root;
 }
 
-bool PointCloudMeasureAreaModel::CheckReadTree(const parameter::Parameter& candidate, std::string& reason) const {
+bool PointCloudMeasureAreaModel::CheckReadTree(const parameter::Parameter& candidate,
+                                               std::string& reason) const {
     if (!ScanParameterModel::CheckReadTree(candidate, reason)) {
         return false;
     }
-    const auto* values = dynamic_cast<const FloatArrayValueParameter*>(parameter::tree::FindAt(candidate, {0}));
+    const auto* values =
+        dynamic_cast<const FloatArrayValueParameter*>(parameter::tree::FindAt(candidate, {0}));
     if (values == nullptr || !SixFinite(values->Value())) {
         reason = "the measure area needs six finite values";
         return false;

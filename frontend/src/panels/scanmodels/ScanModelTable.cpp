@@ -17,7 +17,9 @@ namespace {
 
 template <class T>
 ModelCreator Creator() {
-    return [](const std::string& guid) -> std::shared_ptr<ScanParameterModel> { return std::make_shared<T>(guid); };
+    return [](const std::string& guid) -> std::shared_ptr<ScanParameterModel> {
+        return std::make_shared<T>(guid);
+    };
 }
 
 using G = ScanCommonGuid;

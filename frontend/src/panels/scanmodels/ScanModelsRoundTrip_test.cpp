@@ -100,8 +100,8 @@ protected:
 
         Json::Value project;
         std::string error;
-        ASSERT_EQ(setting::ReadSettingsFile(std::string(QUORVANE_DEFAULT_DATA_DIR) + "/Data/Vek/Project.json", project,
-                                            error),
+        ASSERT_EQ(setting::ReadSettingsFile(std::string(QUORVANE_DEFAULT_DATA_DIR) + "/Data/Vek/Project.json",
+                                            project, error),
                   setting::SettingsFileStatus::Loaded)
             << error;
         const Json::Value* scanSetting = nullptr;
@@ -118,14 +118,16 @@ protected:
 
     template <class T>
     std::shared_ptr<T> Model(const std::string& guid) {
-        return std::dynamic_pointer_cast<T>(ScanParameterManager::Instance().GetParameterModelByGuid(guid, ""));
+        return std::dynamic_pointer_cast<T>(
+            ScanParameterManager::Instance().GetParameterModelByGuid(guid, ""));
     }
 
     // One edit the way a panel makes it: asks, writes, sends; then waits for
     // the answer to report the model on the GUI thread. An edit while the
     // command is pending is refused. scramble spoils the fields after the
     // send, so only the answer can put the sensor's values back.
-    void Edit(ScanParameterModel& model, const std::function<void()>& write, const std::function<void()>& scramble) {
+    void Edit(ScanParameterModel& model, const std::function<void()>& write,
+              const std::function<void()>& scramble) {
         ASSERT_TRUE(testing::WaitFor([&] { return model.CanSendToBackend(); }, 60s));
         updates_.clear();
         const std::size_t before = made_->size();
@@ -181,23 +183,27 @@ TEST_F(ScanModelsWithVek, EditsTravelToTheSensorAndItsAnswersRewriteTheModels) {
 
     auto median = Model<FilterParameterModel>(G::FilterMedianXGuid_);
     ASSERT_TRUE(median);
-    ASSERT_NO_FATAL_FAILURE(Edit(*median, [&] { median->enable = true; }, [&] { median->enable = false; }));
+    ASSERT_NO_FATAL_FAILURE(Edit(
+        *median, [&] { median->enable = true; }, [&] { median->enable = false; }));
     EXPECT_TRUE(median->enable);
 
     auto spacing = Model<PointSpacingParamModel>(G::SensorPointSpacing_);
     ASSERT_TRUE(spacing);
     const float chosen = spacing->value_min + (spacing->value_max - spacing->value_min) / 2.0f;
-    ASSERT_NO_FATAL_FAILURE(Edit(*spacing, [&] { spacing->value = chosen; }, [&] { spacing->value = -1.0f; }));
+    ASSERT_NO_FATAL_FAILURE(Edit(
+        *spacing, [&] { spacing->value = chosen; }, [&] { spacing->value = -1.0f; }));
     EXPECT_NEAR(spacing->value, chosen, 1e-4);
 
     auto uniform = Model<ScanUniformSpacingParameterModel>(G::ScanUniformSpacingGuid_);
     ASSERT_TRUE(uniform);
-    ASSERT_NO_FATAL_FAILURE(Edit(*uniform, [&] { uniform->enable = false; }, [&] { uniform->enable = true; }));
+    ASSERT_NO_FATAL_FAILURE(Edit(
+        *uniform, [&] { uniform->enable = false; }, [&] { uniform->enable = true; }));
     EXPECT_FALSE(uniform->enable);
 
     auto mode = Model<ScanModelParameterModel>(G::ScanModeGuid_);
     ASSERT_TRUE(mode);
-    ASSERT_NO_FATAL_FAILURE(Edit(*mode, [&] { mode->scan_mode = 0; }, [&] { mode->scan_mode = 2; }));
+    ASSERT_NO_FATAL_FAILURE(Edit(
+        *mode, [&] { mode->scan_mode = 0; }, [&] { mode->scan_mode = 2; }));
     EXPECT_EQ(mode->scan_mode, 0);
 }
 

@@ -31,7 +31,9 @@ class MadeCommands {
 public:
     void Add(const std::shared_ptr<command::ScanSettingCmd>& command) { commands_.push_back(command); }
     const std::vector<std::shared_ptr<command::ScanSettingCmd>>& All() const { return commands_; }
-    std::shared_ptr<command::ScanSettingCmd> Last() const { return commands_.empty() ? nullptr : commands_.back(); }
+    std::shared_ptr<command::ScanSettingCmd> Last() const {
+        return commands_.empty() ? nullptr : commands_.back();
+    }
 
     // The model text of the last command under key, parsed.
     Json::Value LastModelText(const char* key) const {
@@ -66,8 +68,9 @@ protected:
         auto& hub = ui::UISignalsAndSlots::Instance();
         QObject::connect(&hub, &ui::UISignalsAndSlots::UpdateScanSetting, &hub,
                          [this](const QString& guid) { updates_.push_back(guid.toStdString()); });
-        QObject::connect(&hub, &ui::UISignalsAndSlots::ShowLogMessage, &hub,
-                         [this](const error::ErrorObject& line) { log_.push_back(line.GetText().toStdString()); });
+        QObject::connect(
+            &hub, &ui::UISignalsAndSlots::ShowLogMessage, &hub,
+            [this](const error::ErrorObject& line) { log_.push_back(line.GetText().toStdString()); });
     }
     void SetUp() override { StartModules(); }
     // The factory again, knowing no command.

@@ -49,8 +49,8 @@ protected:
     }
     // Sends model and checks the command: its GUID, the model's GUID in the
     // text under textKey (when given), the job GUID only where it belongs.
-    std::shared_ptr<command::ScanSettingCmd> SendAndCheck(ScanParameterModel& model, const std::string& commandGuid,
-                                                          bool withJob) {
+    std::shared_ptr<command::ScanSettingCmd> SendAndCheck(ScanParameterModel& model,
+                                                          const std::string& commandGuid, bool withJob) {
         std::vector<bool> results;
         EXPECT_TRUE(model.SendModelToBackend([&results](bool sent) { results.push_back(sent); }));
         EXPECT_EQ(results, (std::vector<bool>{true}));
@@ -72,9 +72,10 @@ protected:
 // --- Profile filters ---
 
 TEST_F(ScanModelsTest, FiltersSendTheirJsonAsFilterDataNamedByTheirOwnGuid) {
-    for (const std::string& guid : {G::FilterGapFillingXGuid_, G::FilterGapFillingYGuid_, G::FilterMedianXGuid_,
-                                    G::FilterMedianYGuid_, G::FilterSmoothingXGuid_, G::FilterSmoothingYGuid_,
-                                    G::FilterDecimationXGuid_, G::FilterDecimationYGuid_}) {
+    for (const std::string& guid :
+         {G::FilterGapFillingXGuid_, G::FilterGapFillingYGuid_, G::FilterMedianXGuid_, G::FilterMedianYGuid_,
+          G::FilterSmoothingXGuid_, G::FilterSmoothingYGuid_, G::FilterDecimationXGuid_,
+          G::FilterDecimationYGuid_}) {
         SCOPED_TRACE(guid);
         command::CommandManager::Instance().OnShutDown();
         auto filter = Make<FilterParameterModel>(guid);
@@ -195,8 +196,7 @@ TEST_F(ScanModelsTest, TheTriggerReadsTheSensorsSourcesAndKeepsBoundsOfUnusedRan
     EXPECT_FLOAT_EQ(JsonAt(json, {2, 0})["value"].asFloat(), 60.0f);
     EXPECT_FLOAT_EQ(JsonAt(json, {3, 0})["range"]["max"].asFloat(), 90.0f);
     EXPECT_EQ(JsonAt(json, {0})["active_index"].asInt(), 1);
-    for (const std::vector<int>& path :
-         {std::vector<int>{3, 0}, {3, 3}, {4, 1}, {4, 2}, {5, 1}}) {
+    for (const std::vector<int>& path : {std::vector<int>{3, 0}, {3, 3}, {4, 1}, {4, 2}, {5, 1}}) {
         EXPECT_TRUE(JsonAt(json, path)["range"]["use"].asBool());
         EXPECT_FALSE(JsonAt(json, path)["range"]["slider"].asBool());
     }
@@ -258,7 +258,8 @@ TEST_F(ScanModelsTest, SwitchesSendTheirFlagEvenWhenTheTreeHoldsItAlready) {
         const char* member;
     } cases[] = {
         {G::ScanUniformSpacingGuid_, "Uniform Spacing", "80A48924-29CD-41D9-AD22-479E78280B33", "uniform"},
-        {G::ScanCollectIntensity_, "Collect intensity", "D948B2AB-58DD-4A7A-8BE0-B15459793DBC", "collect_intensity"},
+        {G::ScanCollectIntensity_, "Collect intensity", "D948B2AB-58DD-4A7A-8BE0-B15459793DBC",
+         "collect_intensity"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -438,9 +439,9 @@ TEST_F(ScanModelsTest, TheMeasureAreaKeepsItsOrderAndRefusesAreasThatAreNotSixFi
 
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    for (const std::vector<float>& bad : {std::vector<float>{1, 2, 3, 4, 5}, std::vector<float>{},
-                                          std::vector<float>{1, 2, nan, 4, 5, 6},
-                                          std::vector<float>{1, 2, 3, 4, 5, -inf}}) {
+    for (const std::vector<float>& bad :
+         {std::vector<float>{1, 2, 3, 4, 5}, std::vector<float>{}, std::vector<float>{1, 2, nan, 4, 5, 6},
+          std::vector<float>{1, 2, 3, 4, 5, -inf}}) {
         auto sensor = Make<PointCloudMeasureAreaModel>(G::PointCloudMeasureRange_);
         ValueOf(*At<FloatArrayValueParameter>(sensor->GetRootParameter(), {0})) = bad;
         EXPECT_FALSE(other->ConvertJsonToParameter(JsonOf(*sensor))) << bad.size();

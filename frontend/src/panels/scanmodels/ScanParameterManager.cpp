@@ -29,12 +29,14 @@ std::shared_ptr<ScanParameterModel> ReadEntry(const Json::Value& entry, const st
     }
     auto model = ScanParameterManager::CreateModelByGuid(guid);
     if (!model) {
-        ReportScanModelProblem("scan settings: model " + guid + " of " + where + " has no class here; dropped");
+        ReportScanModelProblem("scan settings: model " + guid + " of " + where +
+                               " has no class here; dropped");
         return nullptr;
     }
     try {
         if (!model->ConvertJsonToParameter(entry)) {
-            ReportScanModelProblem("scan settings: model " + guid + " of " + where + " cannot be read; dropped");
+            ReportScanModelProblem("scan settings: model " + guid + " of " + where +
+                                   " cannot be read; dropped");
             return nullptr;
         }
     } catch (const std::exception& error) {
@@ -96,9 +98,9 @@ bool ScanParameterManager::ConvertJsonToSettingParameter(const Json::Value& scan
     }
     std::unordered_map<std::string, std::shared_ptr<SensorGroupInfo>> newSensors;
     const Json::Value emptyGroup(Json::objectValue);
-    const Json::Value& group =
-        scanSetting.isMember("sensor_group") && scanSetting["sensor_group"].isObject() ? scanSetting["sensor_group"]
-                                                                                        : emptyGroup;
+    const Json::Value& group = scanSetting.isMember("sensor_group") && scanSetting["sensor_group"].isObject()
+                                   ? scanSetting["sensor_group"]
+                                   : emptyGroup;
     for (const Json::Value& sensor : ArrayMember(group, "sensors")) {
         if (!sensor.isObject()) {
             ReportScanModelProblem("scan settings: a sensor entry is no object; dropped");
@@ -138,8 +140,8 @@ void ScanParameterManager::UpdateAllParameterToSetting() {
     }
 }
 
-std::shared_ptr<ScanParameterModel> ScanParameterManager::GetParameterModelByGuid(const std::string& guid,
-                                                                                  std::string deviceId) const {
+std::shared_ptr<ScanParameterModel> ScanParameterManager::GetParameterModelByGuid(
+    const std::string& guid, std::string deviceId) const {
     if (const auto found = job_models.find(guid); found != job_models.end()) {
         return found->second;
     }
@@ -187,8 +189,8 @@ bool ScanParameterManager::ReadModelsReply(const std::string& modelsText) {
         const auto [hasGuid, guid] = ScanParameterModel::GetGuidByJson(entry);
         const auto model = hasGuid ? GetParameterModelByGuid(guid, "") : nullptr;
         if (!model) {
-            ReportScanModelProblem("scan settings reply: no model " + (hasGuid ? guid : std::string("without a guid")) +
-                                   " here; dropped");
+            ReportScanModelProblem("scan settings reply: no model " +
+                                   (hasGuid ? guid : std::string("without a guid")) + " here; dropped");
             continue;
         }
         try {

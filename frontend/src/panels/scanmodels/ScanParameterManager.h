@@ -20,7 +20,8 @@ namespace Quorvane::scan {
 // The current job's scan parameter models: the job-level ones and those of
 // each sensor, created by GUID from the project's "scan_setting" JSON and
 // rewritten by the sensor's replies. GUI thread only.
-class ScanParameterManager : public utility::Module<ScanParameterManager>, public command::ScanModelReplyReader {
+class ScanParameterManager : public utility::Module<ScanParameterManager>,
+                             public command::ScanModelReplyReader {
 public:
     using ModelMap = std::unordered_map<std::string, std::shared_ptr<ScanParameterModel>>;
 
@@ -40,7 +41,7 @@ public:
     void UpdateAllParameterToSetting();
     // Job-level models shadow the sensor's; an empty deviceId means the active device.
     std::shared_ptr<ScanParameterModel> GetParameterModelByGuid(const std::string& guid,
-                                                               std::string deviceId) const;
+                                                                std::string deviceId) const;
     // (device id, show name) per sensor, in the map's order.
     std::vector<std::pair<std::string, std::string>> GetSensorList() const;
     std::vector<std::string> GetActiveDeviceModelGuids() const;

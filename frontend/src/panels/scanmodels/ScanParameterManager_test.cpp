@@ -69,7 +69,9 @@ TEST_F(ScanParameterManagerTest, FactoryBindsEachGuidToItsClass) {
     using Check = std::function<bool(const std::shared_ptr<ScanParameterModel>&)>;
     auto is = [](auto* tag) -> Check {
         using T = std::remove_pointer_t<decltype(tag)>;
-        return [](const std::shared_ptr<ScanParameterModel>& m) { return std::dynamic_pointer_cast<T>(m) != nullptr; };
+        return [](const std::shared_ptr<ScanParameterModel>& m) {
+            return std::dynamic_pointer_cast<T>(m) != nullptr;
+        };
     };
     const std::vector<std::pair<std::string, Check>> built = {
         {G::ScanModeGuid_, is(static_cast<ScanModelParameterModel*>(nullptr))},
@@ -99,10 +101,11 @@ TEST_F(ScanParameterManagerTest, FactoryBindsEachGuidToItsClass) {
         EXPECT_NE(model, CreateModelByGuid(guid)) << "models are always new";
     }
     for (const std::string& guid :
-         {G::ScanExposeSettingGuid_, G::JobStateModeGuid_, G::PartMatchingSettingGuid_, G::MeasurementAreaGuid_,
-          G::MainMeasurementAreaGuid_, G::SensorTransformationGuid_, G::ActiveAreaGuid_, G::SensorAdvancedGuid_,
-          G::SensorAlignmentGuid_, G::PartDetectionGuid_, G::laserParamGuid_, G::HDRParameterGuid_,
-          std::string("BE69CBCC-76D9-45E8-95DD-923DFA1F7731"), std::string("not a guid"), std::string()}) {
+         {G::ScanExposeSettingGuid_, G::JobStateModeGuid_, G::PartMatchingSettingGuid_,
+          G::MeasurementAreaGuid_, G::MainMeasurementAreaGuid_, G::SensorTransformationGuid_,
+          G::ActiveAreaGuid_, G::SensorAdvancedGuid_, G::SensorAlignmentGuid_, G::PartDetectionGuid_,
+          G::laserParamGuid_, G::HDRParameterGuid_, std::string("BE69CBCC-76D9-45E8-95DD-923DFA1F7731"),
+          std::string("not a guid"), std::string()}) {
         EXPECT_FALSE(CreateModelByGuid(guid)) << guid;
     }
 }
@@ -129,8 +132,8 @@ TEST_F(ScanParameterManagerTest, EveryModelWritesGuidAndValueAndReadsItBack) {
 TEST_F(ScanParameterManagerTest, TheShippedProjectsScanSettingsLoad) {
     Json::Value project;
     std::string error;
-    ASSERT_EQ(setting::ReadSettingsFile(std::string(QUORVANE_DEFAULT_DATA_DIR) + "/Data/Vek/Project.json", project,
-                                        error),
+    ASSERT_EQ(setting::ReadSettingsFile(std::string(QUORVANE_DEFAULT_DATA_DIR) + "/Data/Vek/Project.json",
+                                        project, error),
               setting::SettingsFileStatus::Loaded)
         << error;
     const Json::Value& scanSetting = project["job"]["jobs"][0]["scan_setting"];
@@ -161,7 +164,8 @@ TEST_F(ScanParameterManagerTest, SensorModelsAreFoundThroughTheActiveDeviceOnly)
     EXPECT_TRUE(Manager().GetParameterModelByGuid(G::SensorPointSpacing_, ""));
     EXPECT_TRUE(Manager().GetParameterModelByGuid(G::TriggleSourceGuid_, ""));
     EXPECT_TRUE(Manager().GetParameterModelByGuid(G::TriggleSourceGuid_, "A1"));
-    EXPECT_EQ(Manager().GetSensorList(), (std::vector<std::pair<std::string, std::string>>{{"A1", "Sensor A1"}}));
+    EXPECT_EQ(Manager().GetSensorList(),
+              (std::vector<std::pair<std::string, std::string>>{{"A1", "Sensor A1"}}));
     auto guids = Manager().GetActiveDeviceModelGuids();
     std::sort(guids.begin(), guids.end());
     EXPECT_EQ(guids, (std::vector<std::string>{G::SensorPointSpacing_, G::TriggleSourceGuid_}));
@@ -191,9 +195,9 @@ TEST_F(ScanParameterManagerTest, NoModelAtAllIsFalseAndTheModelsStay) {
     const auto before = Manager().GetParameterModelByGuid(G::ScanModeGuid_, "");
     Json::Value textList;
     textList["list"] = "not an array";
-    for (const Json::Value& setting : {Setting({}, {}, "A1"), Json::Value(Json::objectValue), Json::Value(7),
-                                       Json::Value("text"), Json::Value(Json::nullValue), textList,
-                                       Setting({Json::Value(3)}, {Sensor("A1", {})}, "A1")}) {
+    for (const Json::Value& setting :
+         {Setting({}, {}, "A1"), Json::Value(Json::objectValue), Json::Value(7), Json::Value("text"),
+          Json::Value(Json::nullValue), textList, Setting({Json::Value(3)}, {Sensor("A1", {})}, "A1")}) {
         EXPECT_FALSE(Manager().ConvertJsonToSettingParameter(setting)) << setting.toStyledString();
         EXPECT_EQ(Manager().GetParameterModelByGuid(G::ScanModeGuid_, ""), before);
     }
@@ -259,7 +263,8 @@ TEST_F(ScanParameterManagerTest, UpdateAllCopiesEveryTreeIntoItsFields) {
     ASSERT_TRUE(Manager().ConvertJsonToSettingParameter(
         Setting({JsonOf(*mode)}, {Sensor("A1", {JsonOf(*spacing)})}, "A1")));
     Manager().UpdateAllParameterToSetting();
-    EXPECT_EQ(std::dynamic_pointer_cast<ScanModelParameterModel>(Manager().GetParameterModelByGuid(G::ScanModeGuid_, ""))
+    EXPECT_EQ(std::dynamic_pointer_cast<ScanModelParameterModel>(
+                  Manager().GetParameterModelByGuid(G::ScanModeGuid_, ""))
                   ->scan_mode,
               2);
     EXPECT_FLOAT_EQ(std::dynamic_pointer_cast<PointSpacingParamModel>(
@@ -303,11 +308,12 @@ TEST_F(ScanParameterManagerTest, RepliesRewriteTheirModelsAndReportThem) {
     reply["models"].append(Json::Value(5));
     EXPECT_TRUE(Manager().ReadModelsReply(utility::JsonToStdString(reply)));
     EXPECT_EQ(updates_, (std::vector<std::string>{G::ScanModeGuid_}));
-    EXPECT_EQ(std::dynamic_pointer_cast<ScanModelParameterModel>(Manager().GetParameterModelByGuid(G::ScanModeGuid_, ""))
+    EXPECT_EQ(std::dynamic_pointer_cast<ScanModelParameterModel>(
+                  Manager().GetParameterModelByGuid(G::ScanModeGuid_, ""))
                   ->scan_mode,
               0);
-    const auto spacing =
-        std::dynamic_pointer_cast<PointSpacingParamModel>(Manager().GetParameterModelByGuid(G::SensorPointSpacing_, ""));
+    const auto spacing = std::dynamic_pointer_cast<PointSpacingParamModel>(
+        Manager().GetParameterModelByGuid(G::SensorPointSpacing_, ""));
     EXPECT_FLOAT_EQ(spacing->value, 0.05f);
     spacing->UpdateParameterToSetting();
     EXPECT_FLOAT_EQ(spacing->value, 0.05f) << "a refused read leaves the tree as it was";
@@ -378,7 +384,8 @@ TEST_F(ScanParameterManagerTest, SendsWithoutTheirCommandFail) {
             guid == G::ScanModeGuid_ ? std::vector<bool>{false} : std::vector<bool>{};
         EXPECT_EQ(results, expected) << guid;
     }
-    EXPECT_TRUE(command::CommandManager::Instance().CheckChannelIdle(command::CommandObjectType::NET_WRITE, true, ""));
+    EXPECT_TRUE(command::CommandManager::Instance().CheckChannelIdle(command::CommandObjectType::NET_WRITE,
+                                                                     true, ""));
 }
 
 TEST_F(ScanParameterManagerTest, SendsNeedTheCommandModules) {

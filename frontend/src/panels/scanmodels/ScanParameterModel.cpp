@@ -68,7 +68,9 @@ bool ScanParameterModel::ConvertJsonToParameter(const Json::Value& json) {
     std::string reason;
     if (!parameter::tree::ReadTreeChecked(
             *RootParameter_, json["value"],
-            [this](const parameter::Parameter& candidate, std::string& why) { return CheckReadTree(candidate, why); },
+            [this](const parameter::Parameter& candidate, std::string& why) {
+                return CheckReadTree(candidate, why);
+            },
             reason)) {
         ReportScanModelProblem("scan model " + Guid_ + ": JSON refused, " + reason);
         return false;
@@ -77,7 +79,8 @@ bool ScanParameterModel::ConvertJsonToParameter(const Json::Value& json) {
 }
 
 bool ScanParameterModel::CanSendToBackend() {
-    return command::CommandManager::Instance().CheckChannelIdle(command::CommandObjectType::NET_WRITE, true, "");
+    return command::CommandManager::Instance().CheckChannelIdle(command::CommandObjectType::NET_WRITE, true,
+                                                                "");
 }
 
 bool ScanParameterModel::SendModelToBackend(Done done) {
@@ -111,8 +114,8 @@ bool ScanParameterModel::SendModelText(const std::string& commandGuid, const cha
     return Queue(command, withJobGuid, done);
 }
 
-bool ScanParameterModel::SendMembers(const std::string& commandGuid, const Json::Value& members, bool withJobGuid,
-                                     const Done& done) {
+bool ScanParameterModel::SendMembers(const std::string& commandGuid, const Json::Value& members,
+                                     bool withJobGuid, const Done& done) {
     const auto command = MakeCommand(commandGuid);
     if (!command) {
         return false;

@@ -65,7 +65,8 @@ protected:
     // The send of the models that carry their JSON text: the fields into the
     // tree, the model's JSON text into member textKey of the command made by
     // commandGuid, the current job's GUID when withJobGuid, then queued.
-    bool SendModelText(const std::string& commandGuid, const char* textKey, bool withJobGuid, const Done& done);
+    bool SendModelText(const std::string& commandGuid, const char* textKey, bool withJobGuid,
+                       const Done& done);
     // The send of the models that carry values: members into the command made
     // by commandGuid, the current job's GUID when withJobGuid, then queued.
     static bool SendMembers(const std::string& commandGuid, const Json::Value& members, bool withJobGuid,

@@ -21,17 +21,29 @@ struct RangedField {
 };
 
 const RangedField kRangedFields[] = {
-    {{2, 0}, &TriggerParameterModel::frame_rate, &TriggerParameterModel::frame_rate_min,
+    {{2, 0},
+     &TriggerParameterModel::frame_rate,
+     &TriggerParameterModel::frame_rate_min,
      &TriggerParameterModel::frame_rate_max},
-    {{3, 0}, &TriggerParameterModel::encoder_spacing, &TriggerParameterModel::encoder_spacing_min,
+    {{3, 0},
+     &TriggerParameterModel::encoder_spacing,
+     &TriggerParameterModel::encoder_spacing_min,
      &TriggerParameterModel::encoder_spacing_max},
-    {{3, 3}, &TriggerParameterModel::reverse_distance, &TriggerParameterModel::reverse_distance_min,
+    {{3, 3},
+     &TriggerParameterModel::reverse_distance,
+     &TriggerParameterModel::reverse_distance_min,
      &TriggerParameterModel::reverse_distance_max},
-    {{4, 1}, &TriggerParameterModel::trigger_delay, &TriggerParameterModel::trigger_delay_min,
+    {{4, 1},
+     &TriggerParameterModel::trigger_delay,
+     &TriggerParameterModel::trigger_delay_min,
      &TriggerParameterModel::trigger_delay_max},
-    {{4, 2}, &TriggerParameterModel::external_spacing, &TriggerParameterModel::external_spacing_min,
+    {{4, 2},
+     &TriggerParameterModel::external_spacing,
+     &TriggerParameterModel::external_spacing_min,
      &TriggerParameterModel::external_spacing_max},
-    {{5, 1}, &TriggerParameterModel::software_spacing, &TriggerParameterModel::software_spacing_min,
+    {{5, 1},
+     &TriggerParameterModel::software_spacing,
+     &TriggerParameterModel::software_spacing_min,
      &TriggerParameterModel::software_spacing_max},
 };
 
@@ -42,10 +54,8 @@ struct PlainField {
 };
 
 const PlainField<BooleanValueParameter, bool> kFlags[] = {
-    {{2, 1}, &TriggerParameterModel::time_gate},
-    {{3, 2}, &TriggerParameterModel::reverse_distance_auto},
-    {{3, 4}, &TriggerParameterModel::encoder_gate},
-    {{5, 0}, &TriggerParameterModel::software_gate},
+    {{2, 1}, &TriggerParameterModel::time_gate},    {{3, 2}, &TriggerParameterModel::reverse_distance_auto},
+    {{3, 4}, &TriggerParameterModel::encoder_gate}, {{5, 0}, &TriggerParameterModel::software_gate},
     {{6, 1}, &TriggerParameterModel::debug_enable},
 };
 
@@ -67,17 +77,21 @@ TriggerParameterModel::TriggerParameterModel(const std::string& guid) : ScanPara
         list,
         limit,
         MakeGroup({frameRate, MakeWith<BooleanValueParameter>(time_gate)}),
-        MakeGroup({MakeRanged<FloatValueParameter>(encoder_spacing, encoder_spacing_min, encoder_spacing_max),
-                   MakeWith<Int32ValueParameter>(encoder_behavior),
-                   MakeWith<BooleanValueParameter>(reverse_distance_auto),
-                   MakeRanged<FloatValueParameter>(reverse_distance, reverse_distance_min, reverse_distance_max),
-                   MakeWith<BooleanValueParameter>(encoder_gate)}),
-        MakeGroup({MakeWith<Int32ValueParameter>(delay_unit),
-                   MakeRanged<FloatValueParameter>(trigger_delay, trigger_delay_min, trigger_delay_max),
-                   MakeRanged<FloatValueParameter>(external_spacing, external_spacing_min, external_spacing_max)}),
-        MakeGroup({MakeWith<BooleanValueParameter>(software_gate),
-                   MakeRanged<FloatValueParameter>(software_spacing, software_spacing_min, software_spacing_max)}),
-        MakeGroup({MakeWith<UInt64ValueParameter>(filter_width), MakeWith<BooleanValueParameter>(debug_enable)}),
+        MakeGroup(
+            {MakeRanged<FloatValueParameter>(encoder_spacing, encoder_spacing_min, encoder_spacing_max),
+             MakeWith<Int32ValueParameter>(encoder_behavior),
+             MakeWith<BooleanValueParameter>(reverse_distance_auto),
+             MakeRanged<FloatValueParameter>(reverse_distance, reverse_distance_min, reverse_distance_max),
+             MakeWith<BooleanValueParameter>(encoder_gate)}),
+        MakeGroup(
+            {MakeWith<Int32ValueParameter>(delay_unit),
+             MakeRanged<FloatValueParameter>(trigger_delay, trigger_delay_min, trigger_delay_max),
+             MakeRanged<FloatValueParameter>(external_spacing, external_spacing_min, external_spacing_max)}),
+        MakeGroup(
+            {MakeWith<BooleanValueParameter>(software_gate),
+             MakeRanged<FloatValueParameter>(software_spacing, software_spacing_min, software_spacing_max)}),
+        MakeGroup(
+            {MakeWith<UInt64ValueParameter>(filter_width), MakeWith<BooleanValueParameter>(debug_enable)}),
     });
 }
 
