@@ -2,7 +2,6 @@
 // current job's scan settings from the sensor's project, then edits sent as
 // commands whose answers rewrite the models on the GUI thread.
 
-#include "Quorvane/parameter/SettingsFile.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 #include "command/CommandTestSupport.h"
 #include "command/ScanSettingCmd.h"
@@ -13,6 +12,7 @@
 #include "panels/scanmodels/PointCloudMeasureAreaModel.h"
 #include "panels/scanmodels/PointSpacingParamModel.h"
 #include "panels/scanmodels/ScanModelParameterModel.h"
+#include "panels/scanmodels/ScanModelsTestSupport.h"
 #include "panels/scanmodels/ScanParameterManager.h"
 #include "panels/scanmodels/ScanSwitchParameterModel.h"
 #include "panels/scanmodels/TriggerParameterModel.h"
@@ -98,21 +98,10 @@ protected:
         const std::string job = jobs["default_job_guid"].asString();
         ASSERT_FALSE(job.empty()) << request->project_info;
 
-        Json::Value project;
-        std::string error;
-        ASSERT_EQ(setting::ReadSettingsFile(std::string(QUORVANE_DEFAULT_DATA_DIR) + "/Data/Vek/Project.json",
-                                            project, error),
-                  setting::SettingsFileStatus::Loaded)
-            << error;
-        const Json::Value* scanSetting = nullptr;
-        for (const Json::Value& entry : project["job"]["jobs"]) {
-            if (entry["guid"].asString() == job) {
-                scanSetting = &entry["scan_setting"];
-            }
-        }
-        ASSERT_NE(scanSetting, nullptr) << "the sensor's current job is not in its project";
+        const Json::Value scanSetting = testing::ShippedScanSetting(job);
+        ASSERT_TRUE(scanSetting.isObject()) << "the sensor's current job is not in its project";
         ScanParameterManager::Instance().SetCurrentJobGuidSource([job] { return job; });
-        ASSERT_TRUE(ScanParameterManager::Instance().ConvertJsonToSettingParameter(*scanSetting));
+        ASSERT_TRUE(ScanParameterManager::Instance().ConvertJsonToSettingParameter(scanSetting));
         ScanParameterManager::Instance().UpdateAllParameterToSetting();
     }
 

@@ -4,6 +4,7 @@
 // stand-in commands with a record of every command made, and a recorder of
 // the hub's scan-setting and log signals.
 
+#include "Quorvane/parameter/SettingsFile.h"
 #include "command/CommandFactory.h"
 #include "command/CommandManager.h"
 #include "command/CommandTestSupport.h"
@@ -25,6 +26,23 @@
 namespace Quorvane::testing {
 
 inline const std::string kScanTestJobGuid = "5D1E7E0A-0000-4000-8000-00000000CAFE";
+
+// The "scan_setting" of the shipped project's job with the GUID (the first
+// job for an empty one); null when the file or the job is not there.
+inline Json::Value ShippedScanSetting(const std::string& jobGuid = {}) {
+    Json::Value project;
+    std::string error;
+    setting::ReadSettingsFile(std::string(QUORVANE_DEFAULT_DATA_DIR) + "/Data/Vek/Project.json", project, error);
+    if (!project.isObject() || !project["job"].isObject()) {
+        return {};
+    }
+    for (const Json::Value& job : project["job"]["jobs"]) {
+        if (jobGuid.empty() || job["guid"].asString() == jobGuid) {
+            return job["scan_setting"];
+        }
+    }
+    return {};
+}
 
 // The commands a model send builds, in order of creation.
 class MadeCommands {

@@ -1,7 +1,6 @@
 #include "panels/scanmodels/ScanParameterManager.h"
 
 #include "Quorvane/parameter/ParameterAccess.h"
-#include "Quorvane/parameter/SettingsFile.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 #include "panels/scanmodels/FilterParameterModel.h"
 #include "panels/scanmodels/MatrixEditParameterModel.h"
@@ -130,13 +129,8 @@ TEST_F(ScanParameterManagerTest, EveryModelWritesGuidAndValueAndReadsItBack) {
 // The sensor's own trees: every model built here reads its entry of the
 // shipped project; the others are dropped by name.
 TEST_F(ScanParameterManagerTest, TheShippedProjectsScanSettingsLoad) {
-    Json::Value project;
-    std::string error;
-    ASSERT_EQ(setting::ReadSettingsFile(std::string(QUORVANE_DEFAULT_DATA_DIR) + "/Data/Vek/Project.json",
-                                        project, error),
-              setting::SettingsFileStatus::Loaded)
-        << error;
-    const Json::Value& scanSetting = project["job"]["jobs"][0]["scan_setting"];
+    const Json::Value scanSetting = testing::ShippedScanSetting();
+    ASSERT_TRUE(scanSetting.isObject());
     ASSERT_TRUE(Manager().ConvertJsonToSettingParameter(scanSetting));
     Manager().UpdateAllParameterToSetting();
     for (const Json::Value& entry : scanSetting["list"]) {
