@@ -2,6 +2,7 @@
 
 #include "command/CommandFactory.h"
 #include "command/ScanModelReplyReader.h"
+#include "common/desktop/ErrorObject.h"
 #include "shell/UISignalsAndSlots.h"
 
 #include <exception>
@@ -66,17 +67,22 @@ void ScanSettingCmd::RunLogic() {
 }
 
 void ScanSettingCmd::UpdateUI() {
+    const bool hub = ui::UISignalsAndSlots::IsStartedUp() && !ui::UISignalsAndSlots::IsDestroyed();
     // A reader that throws must not take the router's loop down with it.
     try {
         if (!IsFailed() && !reply_models_text.empty()) {
             if (ScanModelReplyReader* reader = ScanModelReplyReader::Installed()) {
                 reader->ReadModelsReply(reply_models_text);
             }
-            if (ui::UISignalsAndSlots::IsStartedUp() && !ui::UISignalsAndSlots::IsDestroyed()) {
+            if (hub) {
                 emit ui::UISignalsAndSlots::Instance().SensorParamChanged();
             }
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        if (hub) {
+            emit ui::UISignalsAndSlots::Instance().ShowLogMessage(error::ErrorObject(
+                2, QString::fromStdString(GetName() + ": the reply's models were not read, " + error.what())));
+        }
     }
     FinishUI();
 }

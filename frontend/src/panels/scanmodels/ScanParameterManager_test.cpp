@@ -321,6 +321,39 @@ TEST_F(ScanParameterManagerTest, RepliesRewriteTheirModelsAndReportThem) {
     EXPECT_TRUE(updates_.empty());
 }
 
+// The command's GUI step hands the reply's model text to the manager; a
+// failed command's text is not read.
+TEST_F(ScanParameterManagerTest, AnsweredCommandsHandTheirModelsToTheManager) {
+    ASSERT_TRUE(Manager().ConvertJsonToSettingParameter(Setting({Entry(G::ScanModeGuid_)}, {}, "")));
+    auto sensorMode = Make<ScanModelParameterModel>(G::ScanModeGuid_);
+    sensorMode->scan_mode = 2;
+    sensorMode->UpdateSettingToParameter();
+    Json::Value reply;
+    reply["models"].append(JsonOf(*sensorMode));
+    for (bool failed : {true, false}) {
+        SCOPED_TRACE(failed);
+        auto command = std::dynamic_pointer_cast<command::ScanSettingCmd>(
+            command::CommandFactory::Instance().CreateCommandByGuid("3A88AEAC-1308-4C4B-8E8E-8BD25CA337E7"));
+        ASSERT_TRUE(command);
+        Json::Value request;
+        command->members["scan_model_str"] = "text";
+        ASSERT_TRUE(command->ConvertToJsonValue(request));
+        EXPECT_EQ(request["scan_model_str"].asString(), "text");
+        EXPECT_EQ(request["group"].asInt(), 12);
+        EXPECT_EQ(request["name"].asString(), "ScanModelCmd");
+        command->reply_models_text = utility::JsonToStdString(reply);
+        if (failed) {
+            command->EndAsFailed("refused");
+        }
+        command->UpdateUI();
+        EXPECT_EQ(command->GetLastStep(), command::CommandObjectType::FINISHED);
+        const auto mode =
+            std::dynamic_pointer_cast<ScanModelParameterModel>(Manager().GetParameterModelByGuid(G::ScanModeGuid_, ""));
+        EXPECT_EQ(mode->scan_mode, failed ? 1 : 2);
+        EXPECT_EQ(updates_, failed ? std::vector<std::string>{} : std::vector<std::string>{G::ScanModeGuid_});
+    }
+}
+
 // A model without a tree: no JSON, no send, no completion call.
 TEST_F(ScanParameterManagerTest, AModelWithoutATreeNeitherWritesNorSends) {
     class Bare : public ScanParameterModel {
