@@ -81,7 +81,8 @@ void ScanSettingCmd::UpdateUI() {
     } catch (const std::exception& error) {
         if (hub) {
             emit ui::UISignalsAndSlots::Instance().ShowLogMessage(error::ErrorObject(
-                2, QString::fromStdString(GetName() + ": the reply's models were not read, " + error.what())));
+                2,
+                QString::fromStdString(GetName() + ": the reply's models were not read, " + error.what())));
         }
     }
     FinishUI();

@@ -347,8 +347,8 @@ TEST_F(ScanParameterManagerTest, AnsweredCommandsHandTheirModelsToTheManager) {
         }
         command->UpdateUI();
         EXPECT_EQ(command->GetLastStep(), command::CommandObjectType::FINISHED);
-        const auto mode =
-            std::dynamic_pointer_cast<ScanModelParameterModel>(Manager().GetParameterModelByGuid(G::ScanModeGuid_, ""));
+        const auto mode = std::dynamic_pointer_cast<ScanModelParameterModel>(
+            Manager().GetParameterModelByGuid(G::ScanModeGuid_, ""));
         EXPECT_EQ(mode->scan_mode, failed ? 1 : 2);
         EXPECT_EQ(updates_, failed ? std::vector<std::string>{} : std::vector<std::string>{G::ScanModeGuid_});
     }
