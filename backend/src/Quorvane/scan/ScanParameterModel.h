@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Quorvane/parameter/Parameter.h"
+#include "Quorvane/parameter/ParameterTree.h"
 
 #include <cstdint>
 #include <memory>
@@ -28,7 +29,7 @@ namespace Quorvane::scan {
 // running the update operations throw its std::logic_error and change nothing.
 class ScanParameterModel {
 public:
-    using Path = std::vector<std::uint32_t>;
+    using Path = parameter::tree::Path;
 
     explicit ScanParameterModel(const std::string& guid);
     virtual ~ScanParameterModel();
@@ -87,7 +88,9 @@ protected:
     // The parameter at path below root as class T. Throws std::out_of_range
     // when there is none or it is of another class.
     template <class T>
-    static std::shared_ptr<T> At(const std::shared_ptr<parameter::Parameter>& root, const Path& path);
+    static std::shared_ptr<T> At(const std::shared_ptr<parameter::Parameter>& root, const Path& path) {
+        return parameter::tree::At<T>(root, path);
+    }
     template <class T>
     std::shared_ptr<T> Child(const Path& path) const {
         return At<T>(RootParameter_, path);
@@ -98,10 +101,6 @@ protected:
     bool IsDeviceModel_ = false;
 
 private:
-    static std::shared_ptr<parameter::Parameter> ChildOf(const std::shared_ptr<parameter::Parameter>& root,
-                                                         const Path& path);
-    [[noreturn]] static void ThrowNoChild(const Path& path, const char* expected);
-
     std::string Guid_;
     bool NeedSave_ = true;
 };
@@ -116,15 +115,5 @@ public:
 protected:
     std::string DeviceId_;
 };
-
-template <class T>
-std::shared_ptr<T> ScanParameterModel::At(const std::shared_ptr<parameter::Parameter>& root,
-                                          const Path& path) {
-    auto typed = std::dynamic_pointer_cast<T>(ChildOf(root, path));
-    if (!typed) {
-        ThrowNoChild(path, typeid(T).name());
-    }
-    return typed;
-}
 
 }  // namespace Quorvane::scan

@@ -1,6 +1,6 @@
-#include "Quorvane/scan/ScanParameterAccess.h"
+#include "Quorvane/parameter/ParameterAccess.h"
 
-namespace Quorvane::scan::access {
+namespace Quorvane::parameter::access {
 
 std::shared_ptr<Int32ListOneActiveValueParameter> MakeList(
     std::initializer_list<std::pair<int, const char*>> items, int activeKey) {
@@ -22,4 +22,4 @@ std::shared_ptr<GroupParameter> MakeGroup(
     return group;
 }
 
-}  // namespace Quorvane::scan::access
+}  // namespace Quorvane::parameter::access

@@ -1,0 +1,130 @@
+#include "Quorvane/parameter/ParameterTree.h"
+
+#include "Quorvane/parameter/GroupParameter.h"
+#include "Quorvane/parameter/ParameterFactory.h"
+#include "Quorvane/parameter/ValueParameter.h"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+#include <json/value.h>
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+namespace Quorvane::parameter::tree {
+namespace {
+
+bool MatchesShapeAt(const Parameter& reference, const Parameter& candidate,
+                    const std::vector<Path>& freeGroups, Path& path, std::string& reason) {
+    if (reference.GetType() != candidate.GetType()) {
+        reason = fmt::format("{} has type {} where type {} belongs", PathText(path),
+                             static_cast<int>(candidate.GetType()), static_cast<int>(reference.GetType()));
+        return false;
+    }
+    const auto* referenceGroup = dynamic_cast<const GroupParameter*>(&reference);
+    const auto* candidateGroup = dynamic_cast<const GroupParameter*>(&candidate);
+    if (referenceGroup == nullptr || candidateGroup == nullptr ||
+        std::find(freeGroups.begin(), freeGroups.end(), path) != freeGroups.end()) {
+        return true;
+    }
+    for (const auto& [index, child] : referenceGroup->GetParameters()) {
+        path.push_back(index);
+        const auto candidateChild = candidateGroup->GetParameter(index);
+        if (!candidateChild) {
+            reason = fmt::format("{} is missing", PathText(path));
+            return false;
+        }
+        if (!MatchesShapeAt(*child, *candidateChild, freeGroups, path, reason)) {
+            return false;
+        }
+        path.pop_back();
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string PathText(const Path& path) {
+    return path.empty() ? std::string("the root") : fmt::format("child {}", fmt::join(path, "."));
+}
+
+std::shared_ptr<Parameter> ChildOf(const std::shared_ptr<Parameter>& root, const Path& path) {
+    std::shared_ptr<Parameter> current = root;
+    for (const auto index : path) {
+        const auto group = std::dynamic_pointer_cast<GroupParameter>(current);
+        current = group ? group->GetParameter(index) : nullptr;
+    }
+    return current;
+}
+
+const Parameter* FindAt(const Parameter& root, const Path& path) {
+    const Parameter* current = &root;
+    for (const auto index : path) {
+        const auto* group = dynamic_cast<const GroupParameter*>(current);
+        current = group != nullptr ? group->GetParameter(index).get() : nullptr;
+    }
+    return current;
+}
+
+void ThrowNoChild(const Path& path, const char* expected) {
+    throw std::out_of_range(fmt::format("map::at: no {} at {}", expected, PathText(path)));
+}
+
+bool MatchesShape(const Parameter& reference, const Parameter& candidate, const std::vector<Path>& freeGroups,
+                  std::string& reason) {
+    Path path;
+    return MatchesShapeAt(reference, candidate, freeGroups, path, reason);
+}
+
+bool EachChildMatchesShape(const Parameter& root, const Path& path, const Parameter& entry,
+                           std::string& reason) {
+    const auto* group = dynamic_cast<const GroupParameter*>(FindAt(root, path));
+    if (group == nullptr) {
+        reason = fmt::format("{} is not a group", PathText(path));
+        return false;
+    }
+    for (const auto& [index, child] : group->GetParameters()) {
+        if (!MatchesShape(entry, *child, {}, reason)) {
+            reason = fmt::format("entry {} of {}: {}", index, PathText(path), reason);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool HasArrayOfAtLeast(const Parameter& root, const Path& path, std::size_t count, std::string& reason) {
+    const auto* array = dynamic_cast<const FloatArrayValueParameter*>(FindAt(root, path));
+    if (array != nullptr && array->Value().size() >= count) {
+        return true;
+    }
+    reason = fmt::format("{} must hold at least {} values", PathText(path), count);
+    return false;
+}
+
+bool ReadTree(Parameter& root, const Json::Value& json, std::string& reason) {
+    try {
+        if (root.ConvertFromJsonValue(json)) {
+            return true;
+        }
+        reason = "the parameter JSON was refused";
+    } catch (const std::exception& error) {
+        reason = error.what();
+    }
+    return false;
+}
+
+bool ReadTreeChecked(Parameter& root, const Json::Value& json,
+                     const std::function<bool(const Parameter& candidate, std::string& reason)>& check,
+                     std::string& reason) {
+    auto candidate = ParameterFactory::CreateParameterFromType(root.GetType());
+    if (!candidate) {
+        reason = "the tree's root has no class to copy into";
+        return false;
+    }
+    root.CopyTo(candidate);
+    return ReadTree(*candidate, json, reason) && (!check || check(*candidate, reason)) &&
+           ReadTree(root, json, reason);
+}
+
+}  // namespace Quorvane::parameter::tree

@@ -1,0 +1,52 @@
+#include "panels/scanmodels/PointCloudMeasureAreaModel.h"
+
+#include "Quorvane/parameter/ParameterAccess.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Quorvane::scan {
+
+using namespace parameter::access;
+
+namespace {
+
+bool SixFinite(const std::vector<float>& values) {
+    return values.size() >= 6 &&
+           std::all_of(values.begin(), values.begin() + 6, [](float v) { return std::isfinite(v); });
+}
+
+}  // namespace
+
+PointCloudMeasureAreaModel::PointCloudMeasureAreaModel(const std::string& guid) : ScanParameterModel(guid) {
+    auto root = MakeGroup({MakeWith<FloatArrayValueParameter>(std::vector<float>(area.begin(), area.end()))});
+    root->SetName("PointCloudMeasureAreaModel");
+    RootParameter_ = root;
+}
+
+bool PointCloudMeasureAreaModel::CheckReadTree(const parameter::Parameter& candidate,
+                                               std::string& reason) const {
+    if (!ScanParameterModel::CheckReadTree(candidate, reason)) {
+        return false;
+    }
+    const auto* values =
+        dynamic_cast<const FloatArrayValueParameter*>(parameter::tree::FindAt(candidate, {0}));
+    if (values == nullptr || !SixFinite(values->Value())) {
+        reason = "the measure area needs six finite values";
+        return false;
+    }
+    return true;
+}
+
+void PointCloudMeasureAreaModel::UpdateParameterToSetting() {
+    const auto& values = ValueOf(*Child<FloatArrayValueParameter>({0}));
+    if (SixFinite(values)) {
+        std::copy(values.begin(), values.begin() + 6, area.begin());
+    }
+}
+
+void PointCloudMeasureAreaModel::UpdateSettingToParameter() {
+    ValueOf(*Child<FloatArrayValueParameter>({0})).assign(area.begin(), area.end());
+}
+
+}  // namespace Quorvane::scan

@@ -1,0 +1,227 @@
+// The scan models against the real backend on the simulated head: the
+// current job's scan settings from the sensor's project, then edits sent as
+// commands whose answers rewrite the models on the GUI thread.
+
+#include "Quorvane/scan/ScanCommonGuid.h"
+#include "command/CommandTestSupport.h"
+#include "command/ScanSettingCmd.h"
+#include "common/desktop/testing/DesktopVek.h"
+#include "common/desktop/testing/GuiTesting.h"
+#include "common/utility/JsonText.h"
+#include "panels/scanmodels/FilterParameterModel.h"
+#include "panels/scanmodels/PointCloudMeasureAreaModel.h"
+#include "panels/scanmodels/PointSpacingParamModel.h"
+#include "panels/scanmodels/ScanModelParameterModel.h"
+#include "panels/scanmodels/ScanModelsTestSupport.h"
+#include "panels/scanmodels/ScanParameterManager.h"
+#include "panels/scanmodels/ScanSwitchParameterModel.h"
+#include "panels/scanmodels/TriggerParameterModel.h"
+#include "shell/LogicModule.h"
+#include "shell/LogicStartUpDesc.h"
+#include "shell/MetaTypes.h"
+#include "shell/UICmdRouter.h"
+#include "shell/UISignalsAndSlots.h"
+
+#include <gtest/gtest.h>
+#include <json/value.h>
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Quorvane::scan {
+namespace {
+
+using namespace std::chrono_literals;
+using G = ScanCommonGuid;
+using command::CommandObjectType::FINISHED;
+
+class ScanModelsWithVek : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::RegisterHubMetaTypes();
+        auto made = made_;
+        command::CommandFactory::SetTestFamilies([made](command::CommandFactory& factory) {
+            testing::RegisterTestFamilies(factory);
+            command::ScanSettingCmd::RegisterStandIns(
+                factory, [made](const std::shared_ptr<command::ScanSettingCmd>& c) { made->push_back(c); });
+        });
+        ASSERT_TRUE(vek_.WaitForAnnouncement(120s, true)) << vek_.Log();
+        modules_->Start<ui::UISignalsAndSlots>();
+        auto desc = std::make_shared<logic::LogicSatrtUpDesc>();
+        desc->partition_id = "00000000";
+        desc->sensor_address = "127.0.0.1";
+        desc->device_id = "00000000";
+        desc->is_master = true;
+        modules_->Start<logic::LogicModule>(std::shared_ptr<logic::StartUpDesc>(desc));
+        logic::LogicModule::Instance().SetConnectionProperties({}, {}, false, false);
+        modules_->Start<ui::UICmdRouter>();
+        modules_->Start<ScanParameterManager>();
+        router_timer_ = std::make_unique<QTimer>();
+        QObject::connect(router_timer_.get(), &QTimer::timeout, [] {
+            if (ui::UICmdRouter::IsStartedUp() && !ui::UICmdRouter::IsDestroyed()) {
+                ui::UICmdRouter::Instance().ProcessCommands();
+            }
+        });
+        router_timer_->start(10);
+        auto& hub = ui::UISignalsAndSlots::Instance();
+        QObject::connect(&hub, &ui::UISignalsAndSlots::UpdateScanSetting, &hub, [this](const QString& guid) {
+            updates_.push_back({guid.toStdString(), QThread::currentThread() == qApp->thread()});
+        });
+    }
+    void TearDown() override {
+        router_timer_.reset();
+        modules_.reset();
+        command::CommandFactory::SetTestFamilies(nullptr);
+    }
+
+    // Loads the current job's scan settings: the job the sensor names current
+    // in its answer to the project request, its scan settings from the
+    // project file the sensor started with.
+    void LoadProject() {
+        auto request = std::dynamic_pointer_cast<testing::TestRequestCommand>(
+            command::CommandFactory::Instance().CreateCommandByGuid(testing::kProjectGetGuid));
+        ASSERT_NE(request, nullptr);
+        request->extra_keys["language_info"] = 38;
+        command::CommandManager::Instance().SendCommand(request, command::CommandManager::kLogicRoute);
+        ASSERT_TRUE(testing::WaitFor([&] { return request->GetLastStep() == FINISHED; }, 60s)) << vek_.Log();
+        ASSERT_FALSE(request->IsFailed()) << request->GetFailureText();
+        Json::Value jobs;
+        ASSERT_TRUE(utility::ParseJsonText(request->project_info, jobs));
+        const std::string job = jobs["default_job_guid"].asString();
+        ASSERT_FALSE(job.empty()) << request->project_info;
+
+        const Json::Value scanSetting = testing::ShippedScanSetting(job);
+        ASSERT_TRUE(scanSetting.isObject()) << "the sensor's current job is not in its project";
+        ScanParameterManager::Instance().SetCurrentJobGuidSource([job] { return job; });
+        ASSERT_TRUE(ScanParameterManager::Instance().ConvertJsonToSettingParameter(scanSetting));
+        ScanParameterManager::Instance().UpdateAllParameterToSetting();
+    }
+
+    template <class T>
+    std::shared_ptr<T> Model(const std::string& guid) {
+        return std::dynamic_pointer_cast<T>(
+            ScanParameterManager::Instance().GetParameterModelByGuid(guid, ""));
+    }
+
+    // One edit the way a panel makes it: asks, writes, sends; then waits for
+    // the answer to report the model on the GUI thread. An edit while the
+    // command is pending is refused. scramble spoils the fields after the
+    // send, so only the answer can put the sensor's values back.
+    void Edit(ScanParameterModel& model, const std::function<void()>& write,
+              const std::function<void()>& scramble) {
+        ASSERT_TRUE(testing::WaitFor([&] { return model.CanSendToBackend(); }, 60s));
+        updates_.clear();
+        const std::size_t before = made_->size();
+        write();
+        ASSERT_TRUE(model.SendModelToBackend({}));
+        ASSERT_EQ(made_->size(), before + 1);
+        const auto command = made_->back();
+        EXPECT_FALSE(model.CanSendToBackend()) << "the edit's command is pending";
+        scramble();
+        ASSERT_TRUE(testing::WaitFor([&] { return command->GetLastStep() == FINISHED; }, 60s)) << vek_.Log();
+        EXPECT_FALSE(command->IsFailed()) << command->GetFailureText();
+        ASSERT_TRUE(testing::WaitFor(
+            [&] {
+                for (const auto& [guid, onGuiThread] : updates_) {
+                    if (guid == model.GetGuid()) {
+                        return true;
+                    }
+                }
+                return false;
+            },
+            30s))
+            << "no UpdateScanSetting for " << model.GetGuid();
+        for (const auto& [guid, onGuiThread] : updates_) {
+            EXPECT_TRUE(onGuiThread) << guid;
+        }
+    }
+
+    testing::DesktopVek vek_;
+    std::shared_ptr<std::vector<std::shared_ptr<command::ScanSettingCmd>>> made_ =
+        std::make_shared<std::vector<std::shared_ptr<command::ScanSettingCmd>>>();
+    std::vector<std::pair<std::string, bool>> updates_;
+    std::unique_ptr<testing::ModuleScope> modules_ = std::make_unique<testing::ModuleScope>();
+    std::unique_ptr<QTimer> router_timer_;
+};
+
+TEST_F(ScanModelsWithVek, EditsTravelToTheSensorAndItsAnswersRewriteTheModels) {
+    ASSERT_NO_FATAL_FAILURE(LoadProject());
+
+    auto trigger = Model<TriggerParameterModel>(G::TriggleSourceGuid_);
+    ASSERT_TRUE(trigger);
+    ASSERT_NO_FATAL_FAILURE(Edit(
+        *trigger,
+        [&] {
+            trigger->trigger_source = 0;
+            trigger->frame_rate = 50.0f;
+        },
+        [&] {
+            trigger->frame_rate = -1.0f;
+            trigger->trigger_source = 7;
+        }));
+    EXPECT_FLOAT_EQ(trigger->frame_rate, 50.0f);
+    EXPECT_EQ(trigger->trigger_source, 0);
+
+    auto median = Model<FilterParameterModel>(G::FilterMedianXGuid_);
+    ASSERT_TRUE(median);
+    ASSERT_NO_FATAL_FAILURE(Edit(
+        *median, [&] { median->enable = true; }, [&] { median->enable = false; }));
+    EXPECT_TRUE(median->enable);
+
+    auto spacing = Model<PointSpacingParamModel>(G::SensorPointSpacing_);
+    ASSERT_TRUE(spacing);
+    const float chosen = spacing->value_min + (spacing->value_max - spacing->value_min) / 2.0f;
+    ASSERT_NO_FATAL_FAILURE(Edit(
+        *spacing, [&] { spacing->value = chosen; }, [&] { spacing->value = -1.0f; }));
+    EXPECT_NEAR(spacing->value, chosen, 1e-4);
+
+    auto uniform = Model<ScanUniformSpacingParameterModel>(G::ScanUniformSpacingGuid_);
+    ASSERT_TRUE(uniform);
+    ASSERT_NO_FATAL_FAILURE(Edit(
+        *uniform, [&] { uniform->enable = false; }, [&] { uniform->enable = true; }));
+    EXPECT_FALSE(uniform->enable);
+
+    auto mode = Model<ScanModelParameterModel>(G::ScanModeGuid_);
+    ASSERT_TRUE(mode);
+    ASSERT_NO_FATAL_FAILURE(Edit(
+        *mode, [&] { mode->scan_mode = 0; }, [&] { mode->scan_mode = 2; }));
+    EXPECT_EQ(mode->scan_mode, 0);
+}
+
+// The base send's command is one no control of the sensor serves: its error
+// answer ends it as failed and reaches the log panel.
+TEST_F(ScanModelsWithVek, TheModifyScanSettingErrorAnswerReachesTheLog) {
+    ASSERT_NO_FATAL_FAILURE(LoadProject());
+    testing::HubRecorder recorder;
+    auto area = Model<PointCloudMeasureAreaModel>(G::PointCloudMeasureRange_);
+    ASSERT_TRUE(area);
+    ASSERT_TRUE(area->CanSendToBackend());
+    ASSERT_TRUE(area->SendModelToBackend({}));
+    const auto command = made_->back();
+    EXPECT_EQ(command->GetGuid(), "26C146DC-FF2D-46BC-B98D-89F2D42E5EF5");
+    ASSERT_TRUE(testing::WaitFor([&] { return command->GetLastStep() == FINISHED; }, 60s)) << vek_.Log();
+    EXPECT_TRUE(command->IsFailed());
+    EXPECT_TRUE(updates_.empty());
+    ASSERT_TRUE(testing::WaitFor(
+        [&] {
+            for (const auto& [level, text] : recorder.LogLines()) {
+                if (text.contains("26C146DC-FF2D-46BC-B98D-89F2D42E5EF5") && text.contains("failed:")) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        30s));
+    EXPECT_TRUE(area->CanSendToBackend()) << "the failed command frees the channel";
+}
+
+}  // namespace
+}  // namespace Quorvane::scan

@@ -1,0 +1,239 @@
+#include "panels/scanmodels/ScanParameterManager.h"
+
+#include "Quorvane/parameter/StringTableManager.h"
+#include "common/utility/JsonText.h"
+#include "panels/scanmodels/ScanModelTable.h"
+#include "shell/UISignalsAndSlots.h"
+
+#include <json/value.h>
+
+#include <exception>
+#include <tuple>
+
+namespace Quorvane::scan {
+namespace {
+
+// The model of one "list" or "models" entry, read; empty (after a log line
+// naming the entry) when it cannot be read.
+std::shared_ptr<ScanParameterModel> ReadEntry(const Json::Value& entry, const std::string& where,
+                                              std::string& guid) {
+    if (!entry.isObject()) {
+        ReportScanModelProblem("scan settings: an entry of " + where + " is no object; dropped");
+        return nullptr;
+    }
+    bool hasGuid = false;
+    std::tie(hasGuid, guid) = ScanParameterModel::GetGuidByJson(entry);
+    if (!hasGuid) {
+        ReportScanModelProblem("scan settings: an entry of " + where + " has no text \"guid\"; dropped");
+        return nullptr;
+    }
+    auto model = ScanParameterManager::CreateModelByGuid(guid);
+    if (!model) {
+        ReportScanModelProblem("scan settings: model " + guid + " of " + where +
+                               " has no class here; dropped");
+        return nullptr;
+    }
+    try {
+        if (!model->ConvertJsonToParameter(entry)) {
+            ReportScanModelProblem("scan settings: model " + guid + " of " + where +
+                                   " cannot be read; dropped");
+            return nullptr;
+        }
+    } catch (const std::exception& error) {
+        ReportScanModelProblem("scan settings: model " + guid + " of " + where + " failed: " + error.what());
+        return nullptr;
+    }
+    return model;
+}
+
+const Json::Value& ArrayMember(const Json::Value& object, const char* key) {
+    static const Json::Value empty(Json::arrayValue);
+    if (!object.isObject() || !object.isMember(key) || !object[key].isArray()) {
+        return empty;
+    }
+    return object[key];
+}
+
+std::string StringMember(const Json::Value& object, const char* key) {
+    if (!object.isObject() || !object.isMember(key) || !object[key].isString()) {
+        return {};
+    }
+    return object[key].asString();
+}
+
+bool HubAlive() {
+    return ui::UISignalsAndSlots::IsStartedUp() && !ui::UISignalsAndSlots::IsDestroyed();
+}
+
+}  // namespace
+
+std::shared_ptr<ScanParameterModel> ScanParameterManager::CreateModelByGuid(const std::string& guid) {
+    static const std::unordered_map<std::string, ModelCreator> table = [] {
+        std::unordered_map<std::string, ModelCreator> built;
+        for (const auto& [rowGuid, creator] : ScanModelTable()) {
+            built.emplace(rowGuid, creator);
+        }
+        return built;
+    }();
+    const auto found = table.find(guid);
+    if (found == table.end() || !found->second) {
+        return nullptr;
+    }
+    return found->second(guid);
+}
+
+bool ScanParameterManager::ConvertJsonToSettingParameter(const Json::Value& scanSetting) {
+    if (!scanSetting.isObject()) {
+        ReportScanModelProblem("scan settings: \"scan_setting\" is no object; the models stay as they were");
+        return false;
+    }
+    std::size_t read = 0;
+    ModelMap jobModels;
+    for (const Json::Value& entry : ArrayMember(scanSetting, "list")) {
+        std::string guid;
+        if (auto model = ReadEntry(entry, "the job's list", guid)) {
+            jobModels[guid] = std::move(model);
+            ++read;
+        }
+    }
+    std::unordered_map<std::string, std::shared_ptr<SensorGroupInfo>> newSensors;
+    const Json::Value emptyGroup(Json::objectValue);
+    const Json::Value& group = scanSetting.isMember("sensor_group") && scanSetting["sensor_group"].isObject()
+                                   ? scanSetting["sensor_group"]
+                                   : emptyGroup;
+    for (const Json::Value& sensor : ArrayMember(group, "sensors")) {
+        if (!sensor.isObject()) {
+            ReportScanModelProblem("scan settings: a sensor entry is no object; dropped");
+            continue;
+        }
+        auto info = std::make_shared<SensorGroupInfo>();
+        info->device_id = StringMember(sensor, "device_id");
+        info->show_name = StringMember(sensor, "show_name");
+        const std::string where = "sensor \"" + info->device_id + "\"";
+        for (const Json::Value& entry : ArrayMember(sensor, "models")) {
+            std::string guid;
+            if (auto model = ReadEntry(entry, where, guid)) {
+                info->models[guid] = std::move(model);
+                ++read;
+            }
+        }
+        newSensors[info->device_id] = info;
+    }
+    if (read == 0) {
+        ReportScanModelProblem("scan settings: no model could be read; the models stay as they were");
+        return false;
+    }
+    job_models = std::move(jobModels);
+    sensors = std::move(newSensors);
+    active_device = StringMember(group, "active_device");
+    return true;
+}
+
+void ScanParameterManager::UpdateAllParameterToSetting() {
+    for (const auto& [guid, model] : job_models) {
+        model->UpdateParameterToSetting();
+    }
+    for (const auto& [device, info] : sensors) {
+        for (const auto& [guid, model] : info->models) {
+            model->UpdateParameterToSetting();
+        }
+    }
+}
+
+std::shared_ptr<ScanParameterModel> ScanParameterManager::GetParameterModelByGuid(
+    const std::string& guid, std::string deviceId) const {
+    if (const auto found = job_models.find(guid); found != job_models.end()) {
+        return found->second;
+    }
+    const std::string& device = deviceId.empty() ? active_device : deviceId;
+    const auto sensor = sensors.find(device);
+    if (sensor == sensors.end()) {
+        return nullptr;
+    }
+    const auto found = sensor->second->models.find(guid);
+    return found == sensor->second->models.end() ? nullptr : found->second;
+}
+
+std::vector<std::pair<std::string, std::string>> ScanParameterManager::GetSensorList() const {
+    std::vector<std::pair<std::string, std::string>> list;
+    for (const auto& [device, info] : sensors) {
+        list.emplace_back(info->device_id, info->show_name);
+    }
+    return list;
+}
+
+std::vector<std::string> ScanParameterManager::GetActiveDeviceModelGuids() const {
+    std::vector<std::string> guids;
+    const auto sensor = sensors.find(active_device);
+    if (sensor != sensors.end()) {
+        for (const auto& [guid, model] : sensor->second->models) {
+            guids.push_back(guid);
+        }
+    }
+    return guids;
+}
+
+bool ScanParameterManager::ReadModelsReply(const std::string& modelsText) {
+    Json::Value reply;
+    std::string errors;
+    if (!utility::ParseJsonText(modelsText, reply, &errors) || !reply.isObject()) {
+        ReportScanModelProblem("scan settings reply: not a JSON object; no model changed");
+        return false;
+    }
+    bool any = false;
+    for (const Json::Value& entry : ArrayMember(reply, "models")) {
+        if (!entry.isObject()) {
+            ReportScanModelProblem("scan settings reply: an entry is no object; dropped");
+            continue;
+        }
+        const auto [hasGuid, guid] = ScanParameterModel::GetGuidByJson(entry);
+        const auto model = hasGuid ? GetParameterModelByGuid(guid, "") : nullptr;
+        if (!model) {
+            ReportScanModelProblem("scan settings reply: no model " +
+                                   (hasGuid ? guid : std::string("without a guid")) + " here; dropped");
+            continue;
+        }
+        try {
+            if (!model->ConvertJsonToParameter(entry)) {
+                continue;
+            }
+            model->UpdateParameterToSetting();
+        } catch (const std::exception& error) {
+            ReportScanModelProblem("scan settings reply: model " + guid + " failed: " + error.what());
+            continue;
+        }
+        any = true;
+        if (HubAlive()) {
+            emit ui::UISignalsAndSlots::Instance().UpdateScanSetting(QString::fromStdString(guid));
+        }
+    }
+    return any;
+}
+
+void ScanParameterManager::SetCurrentJobGuidSource(std::function<std::string()> source) {
+    job_guid_source_ = std::move(source);
+}
+
+std::string ScanParameterManager::GetCurrentJobGuid() const {
+    return job_guid_source_ ? job_guid_source_() : std::string();
+}
+
+void ScanParameterManager::OnStartUp() {
+    if (!localization::StringTableManager::IsStartedUp() || localization::StringTableManager::IsDestroyed()) {
+        localization::StringTableManager::StartUp();
+        started_string_tables_ = true;
+    }
+    command::ScanModelReplyReader::Install(this);
+}
+
+void ScanParameterManager::OnShutDown() {
+    command::ScanModelReplyReader::Uninstall(this);
+    job_models.clear();
+    sensors.clear();
+    if (started_string_tables_ && localization::StringTableManager::IsStartedUp() &&
+        !localization::StringTableManager::IsDestroyed()) {
+        localization::StringTableManager::ShutDown();
+    }
+}
+
+}  // namespace Quorvane::scan

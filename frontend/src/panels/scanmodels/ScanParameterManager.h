@@ -1,0 +1,74 @@
+#pragma once
+
+#include "command/ScanModelReplyReader.h"
+#include "common/utility/Module.h"
+#include "panels/scanmodels/ScanParameterModel.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace Json {
+class Value;
+}
+
+namespace Quorvane::scan {
+
+// The current job's scan parameter models: the job-level ones and those of
+// each sensor, created by GUID from the project's "scan_setting" JSON and
+// rewritten by the sensor's replies. GUI thread only.
+class ScanParameterManager : public utility::Module<ScanParameterManager>,
+                             public command::ScanModelReplyReader {
+public:
+    using ModelMap = std::unordered_map<std::string, std::shared_ptr<ScanParameterModel>>;
+
+    struct SensorGroupInfo {
+        std::string device_id;
+        std::string show_name;
+        ModelMap models;
+    };
+
+    // A new model of the class bound to guid; empty for a GUID without a built class.
+    static std::shared_ptr<ScanParameterModel> CreateModelByGuid(const std::string& guid);
+
+    // Replaces all models from a job's "scan_setting" object. An entry that
+    // cannot be read is dropped with a log line and reading goes on; false
+    // (the models stay as they were) when no model could be read.
+    bool ConvertJsonToSettingParameter(const Json::Value& scanSetting);
+    void UpdateAllParameterToSetting();
+    // Job-level models shadow the sensor's; an empty deviceId means the active device.
+    std::shared_ptr<ScanParameterModel> GetParameterModelByGuid(const std::string& guid,
+                                                                std::string deviceId) const;
+    // (device id, show name) per sensor, in the map's order.
+    std::vector<std::pair<std::string, std::string>> GetSensorList() const;
+    std::vector<std::string> GetActiveDeviceModelGuids() const;
+
+    bool ReadModelsReply(const std::string& modelsText) override;
+
+    // The current job's GUID that the sends carry; the project image installs
+    // its source (empty when none is installed).
+    void SetCurrentJobGuidSource(std::function<std::string()> source);
+    std::string GetCurrentJobGuid() const;
+
+    ModelMap job_models;
+    std::unordered_map<std::string, std::shared_ptr<SensorGroupInfo>> sensors;
+    std::string active_device;
+
+protected:
+    // Starts the localised string tables when they do not run: the JSON of
+    // a parameter writes its show names through them.
+    void OnStartUp() override;
+    void OnShutDown() override;
+
+private:
+    friend class utility::Module<ScanParameterManager>;
+    ScanParameterManager() = default;
+
+    std::function<std::string()> job_guid_source_;
+    bool started_string_tables_ = false;
+};
+
+}  // namespace Quorvane::scan
