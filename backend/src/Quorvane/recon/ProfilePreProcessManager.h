@@ -2,7 +2,7 @@
 
 #include "Quorvane/camera/MergeProfile.h"
 #include "Quorvane/recon/CalPointCloudModel.h"
-#include "Quorvane/recon/CloudFilter.h"
+#include "Quorvane/scan/CloudFilter.h"
 #include "Quorvane/recon/PartEdgeFilter.h"
 #include "Quorvane/recon/ProfileFilter.h"
 #include "common/utility/Module.h"
