@@ -416,7 +416,8 @@ void DecimateInto(const ScanPointCloudMesh& in, ScanPointCloudMesh& out, std::in
 void CloudFilter::SetFilterMethod(const FilterMethod& method, const double& xPitch, const double& yPitch) {
     method_ = method;
     const FilterMethod& m = method;
-    pitches_usable_ = UsablePitch(xPitch) && UsablePitch(yPitch);
+    x_pitch_usable_ = UsablePitch(xPitch);
+    y_pitch_usable_ = UsablePitch(yPitch);
     windows_ = {Cells(m.gap_x_on, m.gap_x_size, xPitch),
                 Cells(m.gap_y_on, m.gap_y_size, yPitch),
                 Cells(m.median_x_on, m.median_x_size, xPitch),
@@ -425,28 +426,22 @@ void CloudFilter::SetFilterMethod(const FilterMethod& method, const double& xPit
                 Cells(m.mean_y_on, m.mean_y_size, yPitch),
                 Cells(m.decimation_x_on, m.decimation_x_size, xPitch),
                 Cells(m.decimation_y_on, m.decimation_y_size, yPitch)};
-    if (!pitches_usable_) {
-        windows_.fill(0);
-    }
     method_.any_on = m.gap_x_on || m.gap_y_on || m.median_x_on || m.median_y_on || m.mean_x_on || m.mean_y_on ||
                      m.decimation_x_on || m.decimation_y_on;
 }
 
 bool CloudFilter::isValid(const double& xSpacing, const double& ySpacing) const {
-    if (!pitches_usable_) {
-        return false;
-    }
     const FilterMethod& m = method_;
-    const auto spans = [](bool on, double size, double spacing) { return on && size >= spacing; };
-    return spans(m.gap_x_on, m.gap_x_size, xSpacing) || spans(m.gap_y_on, m.gap_y_size, ySpacing) ||
-           spans(m.median_x_on, m.median_x_size, xSpacing) || spans(m.median_y_on, m.median_y_size, ySpacing) ||
-           spans(m.mean_x_on, m.mean_x_size, xSpacing) || spans(m.mean_y_on, m.mean_y_size, ySpacing) ||
-           spans(m.decimation_x_on, m.decimation_x_size, xSpacing) ||
-           spans(m.decimation_y_on, m.decimation_y_size, ySpacing);
+    // A direction whose pitch was unusable has no window.
+    const auto x = [&](bool on, double size) { return x_pitch_usable_ && on && size >= xSpacing; };
+    const auto y = [&](bool on, double size) { return y_pitch_usable_ && on && size >= ySpacing; };
+    return x(m.gap_x_on, m.gap_x_size) || y(m.gap_y_on, m.gap_y_size) || x(m.median_x_on, m.median_x_size) ||
+           y(m.median_y_on, m.median_y_size) || x(m.mean_x_on, m.mean_x_size) || y(m.mean_y_on, m.mean_y_size) ||
+           x(m.decimation_x_on, m.decimation_x_size) || y(m.decimation_y_on, m.decimation_y_size);
 }
 
 void CloudFilter::Filter(const ScanPointCloudMesh& in, ScanPointCloudMesh& out) const {
-    if (in.heights_.empty() || !pitches_usable_ || !Usable(in)) {
+    if (in.heights_.empty() || !Usable(in)) {
         return;
     }
     const FilterMethod& m = method_;

@@ -27,7 +27,7 @@ public:
     };
 
     // Window sizes are round(size / pitch) cells; a pitch that is no
-    // positive finite number switches every step off.
+    // positive finite number switches its direction off.
     void SetFilterMethod(const FilterMethod& method, const double& xPitch, const double& yPitch);
     const FilterMethod& GetFilterMethod() const { return method_; }
     // Window sizes in cells: gap X, gap Y, median X, median Y, mean X, mean Y, decimation X, decimation Y.
@@ -39,7 +39,8 @@ public:
     // The switched-on steps from in into out, which holds a copy of in. Only
     // the 16-bit heights, the shape and the intensities change: the caller
     // rebuilds the float heights. A grid without float heights, without one
-    // 16-bit height per cell, or with no usable pitch or z unit is left alone.
+    // 16-bit height per cell, or with a pitch or z unit that is no finite
+    // non-zero number (pitches positive) gets no step.
     void Filter(const ScanPointCloudMesh& in, ScanPointCloudMesh& out) const;
 
     // The steps. Copy forms read in and write out; in-place forms read a copy
@@ -70,7 +71,8 @@ public:
 private:
     FilterMethod method_;
     std::array<std::int32_t, 8> windows_{};
-    bool pitches_usable_ = false;
+    bool x_pitch_usable_ = false;
+    bool y_pitch_usable_ = false;
 };
 
 // Quick sort of values[low .. high]; partition takes values[low] as pivot and

@@ -298,10 +298,21 @@ TEST(CloudFilterSettings, WindowsValidityAndUnusableGrids) {
     const double unusable[] = {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(),
                                std::numeric_limits<double>::infinity()};
     for (const double pitch : unusable) {
+        // The direction of an unusable pitch is off, the other one stays.
         filter.SetFilterMethod(method, 0.5, pitch);
+        EXPECT_TRUE(filter.isValid(0.0, 0.0)) << pitch;
+        EXPECT_FALSE(filter.isValid(2.0, 0.0)) << pitch;
+        EXPECT_EQ(filter.WindowSizes(), (std::array<std::int32_t, 8>{3, 0, 0, 0, 0, 0, 0, 0})) << pitch;
+        filter.SetFilterMethod(method, pitch, pitch);
         EXPECT_FALSE(filter.isValid(0.0, 0.0)) << pitch;
         EXPECT_EQ(filter.WindowSizes(), (std::array<std::int32_t, 8>{})) << pitch;
     }
+    // A grid whose own pitch is unusable gets no step.
+    filter.SetFilterMethod(method, 1.0, 1.0);
+    ScanPointCloudMesh noPitch = CodeGrid({{100, E, 130}}, 0.0, 1.0);
+    ScanPointCloudMesh noPitchOut = noPitch;
+    filter.Filter(noPitch, noPitchOut);
+    EXPECT_EQ(noPitchOut.heights16_, noPitch.heights16_);
 
     // No float heights, or a z unit of 0: the output stays as it was.
     filter.SetFilterMethod(method, 1.0, 1.0);
