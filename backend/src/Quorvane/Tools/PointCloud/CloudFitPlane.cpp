@@ -12,6 +12,8 @@ namespace {
 constexpr double kSteepest = 0.001;
 constexpr double kSmallestEigenvalue = 1e-5;
 constexpr std::size_t kFewestPoints = 4;
+// Smallest to largest singular value of a solvable normal matrix.
+constexpr double kSingular = 1e-12;
 
 // Half away from zero, held to 0 .. n.
 std::int32_t BandIndex(double percent, std::size_t n) {
@@ -302,13 +304,20 @@ bool CloudFitPlane::getPlane1(const Points& points, const scan::ScanPointCloudMe
     for (std::size_t i = 0; i < count; ++i) {
         computePlaneParm(std::get<0>(points[i]), std::get<1>(points[i]), std::get<2>(points[i]), sums, unused);
     }
-    const cv::Matx33d a(sums.sumXX, sums.sumXY, sums.sumX, sums.sumXY, sums.sumYY, sums.sumY, sums.sumX, sums.sumY,
-                        static_cast<double>(sums.count));
-    const cv::Vec3d b(sums.sumXZ, sums.sumYZ, sums.sumZ);
-    cv::Vec3d abc;
-    // A singular system has no plane; it must not read as z = 0.
-    if (!cv::solve(a, b, abc, cv::DECOMP_LU) || !std::isfinite(abc[0]) || !std::isfinite(abc[1]) ||
-        !std::isfinite(abc[2])) {
+    const cv::Mat a = (cv::Mat_<double>(3, 3) << sums.sumXX, sums.sumXY, sums.sumX, sums.sumXY, sums.sumYY,
+                       sums.sumY, sums.sumX, sums.sumY, static_cast<double>(sums.count));
+    const cv::Mat b = (cv::Mat_<double>(3, 1) << sums.sumXZ, sums.sumYZ, sums.sumZ);
+    // A singular system (points on one line) has no plane; it must not read as z = 0.
+    const cv::SVD svd(a);
+    const double largest = svd.w.at<double>(0);
+    const double smallest = svd.w.at<double>(2);
+    if (!(largest > 0.0) || !(smallest > largest * kSingular)) {
+        return false;
+    }
+    cv::Mat solution;
+    svd.backSubst(b, solution);
+    const cv::Vec3d abc(solution.at<double>(0), solution.at<double>(1), solution.at<double>(2));
+    if (!std::isfinite(abc[0]) || !std::isfinite(abc[1]) || !std::isfinite(abc[2])) {
         return false;
     }
     SetPlaneFromCoefficients(abc[0], abc[1], abc[2], result);
