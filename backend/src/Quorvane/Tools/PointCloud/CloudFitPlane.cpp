@@ -183,7 +183,7 @@ bool CloudFitPlane::Sample(const scan::ScanPointCloudMesh& mesh, planePar& sums,
 
 bool CloudFitPlane::getPlane(const scan::ScanPointCloudMesh& mesh, CloudFitPlaneResult& result) {
     planePar sums;
-    if (!Sample(mesh, sums, result.points) || result.points.size() < kFewestPoints) {
+    if (!Sample(mesh, sums, result.points) || static_cast<std::size_t>(sums.count) < kFewestPoints) {
         return false;
     }
     if (!computePlane(sums, result) || !(result.normalZ >= kSteepest)) {
@@ -208,7 +208,7 @@ bool CloudFitPlane::getPlane(const scan::ScanPointCloudMesh& mesh, CloudFitPlane
 
 bool CloudFitPlane::getPlane2(const scan::ScanPointCloudMesh& mesh, CloudFitPlaneResult& result) {
     planePar sums;
-    if (!Sample(mesh, sums, result.points) || result.points.size() < kFewestPoints) {
+    if (!Sample(mesh, sums, result.points) || static_cast<std::size_t>(sums.count) < kFewestPoints) {
         return false;
     }
     const double n = static_cast<double>(sums.count);
