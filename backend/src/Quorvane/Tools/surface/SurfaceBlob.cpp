@@ -596,6 +596,7 @@ void SurfaceBlob::CacheParamers() {
     auto shared = Named<BooleanValueParameter>("Process Point Cloud ");
     shared->Value() = true;
     shared->SetTag(kStreamTag);
+    shared->SetActive(true);  // only active items are offered
     shared_parameter_ = shared;
 
     Settings& s = settings_;
