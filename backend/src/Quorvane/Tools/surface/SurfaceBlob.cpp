@@ -42,6 +42,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr std::uint64_t kXCenterTag = 0x1000;
 constexpr std::uint64_t kYCenterTag = 0x2000;
 constexpr std::uint64_t kStreamTag = 0x10000;
+constexpr int kLargestKernel = 99;
 constexpr float kEmptyHeight = static_cast<float>(scan::InvalidValue);
 constexpr std::array<const char*, 7> kBlobOutputNames{"X Center {0}", "Y Center {0}", "Width {0}", "Length {0}",
                                                        "Area {0}",     "Radius {0}",   "Height {0}"};
@@ -388,7 +389,10 @@ void SurfaceBlob::InitTool() {
     direction->ActiveListItemByKey(1);
     add(direction);
     for (const char* name : {"Open Kernel X", "Open Kernel Y", "Close Kernel X", "Close Kernel Y"}) {
-        add(MakeInt(name, 3, "pts"));
+        // 0 switches the step off; a kernel wider than this is no use on a blob.
+        auto kernel = MakeInt(name, 3, "pts");
+        SetRange(*kernel, 0, kLargestKernel);
+        add(kernel);
     }
     add(MakeCheckGroup("Use Area Filter", true));
     add(MakeCheckGroup("Use Aspect Filter", false));

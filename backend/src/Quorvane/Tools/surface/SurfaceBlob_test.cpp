@@ -31,7 +31,7 @@ using testing::RegionCloudTool;
 using testing::RunConfluence;
 using testing::TestJobScope;
 
-constexpr const char* kBlobGuid = "6B7A1E52-3C1D-4F53-9B5E-1C2D3E4F5A45";
+constexpr const char* kBlobGuid = "E931E626-83BB-4AC9-952F-E17875A382B5";  // the catalogue's
 constexpr float kNoCell = static_cast<float>(scan::InvalidValue);
 
 template <class T>
