@@ -98,25 +98,37 @@ void MedianLine(const typename Values::Value* src, typename Values::Value* dst, 
     }
 }
 
-// The k-th smallest (0-based) of the union of two sorted lists, one
-// instance of `skip` left out of the second.
+// The k-th smallest (0-based) of the union of two sorted lists, by a
+// binary search on how many come from the first: O(log) per cell.
+template <class T>
+T KthOfTwo(const std::vector<T>& a, const std::vector<T>& b, std::size_t k) {
+    std::size_t lo = k + 1 > b.size() ? k + 1 - b.size() : 0;
+    std::size_t hi = std::min(k + 1, a.size());
+    while (lo < hi) {
+        const std::size_t i = (lo + hi) / 2;
+        const std::size_t j = k + 1 - i;
+        if (j > 0 && a[i] < b[j - 1]) {
+            lo = i + 1;
+        } else {
+            hi = i;
+        }
+    }
+    const std::size_t j = k + 1 - lo;
+    if (lo == 0) {
+        return b[j - 1];
+    }
+    if (j == 0) {
+        return a[lo - 1];
+    }
+    return std::max(a[lo - 1], b[j - 1]);
+}
+
+// The same with one instance of `skip` (held by both lists) left out of the union.
 template <class T>
 T KthOfUnion(const std::vector<T>& a, const std::vector<T>& b, T skip, std::size_t k) {
-    std::size_t i = 0, j = 0;
-    bool skipped = false;
-    for (;;) {
-        if (!skipped && j < b.size() && b[j] == skip) {
-            skipped = true;
-            ++j;
-            continue;
-        }
-        const bool takeA = j >= b.size() || (i < a.size() && a[i] <= b[j]);
-        const T value = takeA ? a[i++] : b[j++];
-        if (k == 0) {
-            return value;
-        }
-        --k;
-    }
+    const std::size_t first = static_cast<std::size_t>(std::lower_bound(a.begin(), a.end(), skip) - a.begin()) +
+                              static_cast<std::size_t>(std::lower_bound(b.begin(), b.end(), skip) - b.begin());
+    return KthOfTwo(a, b, k < first ? k : k + 1);
 }
 
 // Median over a cross: the row segment c - hx .. c + hx and the column
