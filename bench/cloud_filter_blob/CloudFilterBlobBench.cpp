@@ -67,9 +67,9 @@ const scan::ScanPointCloudMesh& Cloud() {
 }
 
 void PerPoint(benchmark::State& state) {
-    state.counters["per_point"] = benchmark::Counter(static_cast<double>(kPoints),
-                                                     benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+    state.counters["per_point"] =
+        benchmark::Counter(static_cast<double>(kPoints),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // One step at a window of state.range(0) cells; range(1): 0 median, 1 mean, 2 gap fill.
@@ -143,9 +143,7 @@ void BM_BlobTool(benchmark::State& state) {
     state.SetLabel(std::to_string(static_cast<int>(std::get<1>(std::get<0>(count.Value())))) + " blobs");
 }
 
-BENCHMARK(BM_Filter)
-    ->ArgsProduct({{3, 15, 63}, {0, 1, 2}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Filter)->ArgsProduct({{3, 15, 63}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlaneFitWithBand)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlobTool)->Unit(benchmark::kMillisecond);
 

@@ -25,7 +25,9 @@ std::int32_t Cells(bool on, double size, double pitch) {
     return static_cast<std::int32_t>(count);
 }
 
-bool UsablePitch(double pitch) { return pitch > 0.0 && std::isfinite(pitch); }
+bool UsablePitch(double pitch) {
+    return pitch > 0.0 && std::isfinite(pitch);
+}
 
 // A grid the steps can work on: cells, one 16-bit height per cell, pitches
 // and a z unit.
@@ -39,7 +41,9 @@ bool Usable(const ScanPointCloudMesh& mesh) {
 struct CodeValues {
     using Value = Code;
     static bool Valid(Code v) { return v < SInvalidValue16; }
-    static Code Middle(Code a, Code b) { return static_cast<Code>((static_cast<int>(a) + static_cast<int>(b)) / 2); }
+    static Code Middle(Code a, Code b) {
+        return static_cast<Code>((static_cast<int>(a) + static_cast<int>(b)) / 2);
+    }
 };
 
 // Float heights: 1e9 (and anything not below it) is empty.
@@ -126,8 +130,9 @@ T KthOfTwo(const std::vector<T>& a, const std::vector<T>& b, std::size_t k) {
 // The same with one instance of `skip` (held by both lists) left out of the union.
 template <class T>
 T KthOfUnion(const std::vector<T>& a, const std::vector<T>& b, T skip, std::size_t k) {
-    const std::size_t first = static_cast<std::size_t>(std::lower_bound(a.begin(), a.end(), skip) - a.begin()) +
-                              static_cast<std::size_t>(std::lower_bound(b.begin(), b.end(), skip) - b.begin());
+    const std::size_t first =
+        static_cast<std::size_t>(std::lower_bound(a.begin(), a.end(), skip) - a.begin()) +
+        static_cast<std::size_t>(std::lower_bound(b.begin(), b.end(), skip) - b.begin());
     return KthOfTwo(a, b, k < first ? k : k + 1);
 }
 
@@ -139,7 +144,9 @@ void MedianCross(const typename Values::Value* src, typename Values::Value* dst,
                  std::int32_t rows, std::int32_t hx, std::int32_t hy) {
     using T = typename Values::Value;
     std::vector<std::vector<T>> arms(static_cast<std::size_t>(columns));
-    const auto at = [&](std::int32_t c, std::int32_t r) { return src[static_cast<std::size_t>(r) * columns + c]; };
+    const auto at = [&](std::int32_t c, std::int32_t r) {
+        return src[static_cast<std::size_t>(r) * columns + c];
+    };
     for (std::int32_t c = 0; c < columns; ++c) {
         auto& arm = arms[static_cast<std::size_t>(c)];
         for (std::int32_t r = 0; r < std::min(hy, rows); ++r) {
@@ -237,7 +244,9 @@ void MeanLine(const Code* src, Code* dst, std::ptrdiff_t stride, std::int32_t n,
 // Mean over a cross window, the centre counted once.
 void MeanCross(const Code* src, Code* dst, std::int32_t columns, std::int32_t rows, std::int32_t hx,
                std::int32_t hy) {
-    const auto at = [&](std::int32_t c, std::int32_t r) { return src[static_cast<std::size_t>(r) * columns + c]; };
+    const auto at = [&](std::int32_t c, std::int32_t r) {
+        return src[static_cast<std::size_t>(r) * columns + c];
+    };
     std::vector<std::int64_t> columnSum(static_cast<std::size_t>(columns), 0);
     std::vector<std::int64_t> columnCount(static_cast<std::size_t>(columns), 0);
     const auto addColumn = [&](std::int32_t c, std::int32_t r, int sign) {
@@ -392,7 +401,8 @@ void DecimateInto(const ScanPointCloudMesh& in, ScanPointCloudMesh& out, std::in
     std::vector<std::uint8_t> light(intensities ? cells : 0, 0);
     for (std::int32_t r = 0; r < rows; ++r) {
         for (std::int32_t c = 0; c < columns; ++c) {
-            const std::size_t from = static_cast<std::size_t>(r) * sy * in.width_ + static_cast<std::size_t>(c) * sx;
+            const std::size_t from =
+                static_cast<std::size_t>(r) * sy * in.width_ + static_cast<std::size_t>(c) * sx;
             const std::size_t to = static_cast<std::size_t>(r) * columns + c;
             codes[to] = in.heights16_[from];
             if (intensities) {
@@ -438,8 +448,8 @@ void CloudFilter::SetFilterMethod(const FilterMethod& method, const double& xPit
                 Cells(m.mean_y_on, m.mean_y_size, yPitch),
                 Cells(m.decimation_x_on, m.decimation_x_size, xPitch),
                 Cells(m.decimation_y_on, m.decimation_y_size, yPitch)};
-    method_.any_on = m.gap_x_on || m.gap_y_on || m.median_x_on || m.median_y_on || m.mean_x_on || m.mean_y_on ||
-                     m.decimation_x_on || m.decimation_y_on;
+    method_.any_on = m.gap_x_on || m.gap_y_on || m.median_x_on || m.median_y_on || m.mean_x_on ||
+                     m.mean_y_on || m.decimation_x_on || m.decimation_y_on;
 }
 
 bool CloudFilter::isValid(const double& xSpacing, const double& ySpacing) const {
@@ -448,8 +458,9 @@ bool CloudFilter::isValid(const double& xSpacing, const double& ySpacing) const 
     const auto x = [&](bool on, double size) { return x_pitch_usable_ && on && size >= xSpacing; };
     const auto y = [&](bool on, double size) { return y_pitch_usable_ && on && size >= ySpacing; };
     return x(m.gap_x_on, m.gap_x_size) || y(m.gap_y_on, m.gap_y_size) || x(m.median_x_on, m.median_x_size) ||
-           y(m.median_y_on, m.median_y_size) || x(m.mean_x_on, m.mean_x_size) || y(m.mean_y_on, m.mean_y_size) ||
-           x(m.decimation_x_on, m.decimation_x_size) || y(m.decimation_y_on, m.decimation_y_size);
+           y(m.median_y_on, m.median_y_size) || x(m.mean_x_on, m.mean_x_size) ||
+           y(m.mean_y_on, m.mean_y_size) || x(m.decimation_x_on, m.decimation_x_size) ||
+           y(m.decimation_y_on, m.decimation_y_size);
 }
 
 void CloudFilter::Filter(const ScanPointCloudMesh& in, ScanPointCloudMesh& out) const {
@@ -506,7 +517,8 @@ void CloudFilter::GapFull(const ScanPointCloudMesh& in, ScanPointCloudMesh& out,
         return;
     }
     if (&in != &out) {
-        out.heights16_.assign(in.heights16_.begin(), in.heights16_.begin() + static_cast<std::ptrdiff_t>(in.CellCount()));
+        out.heights16_.assign(in.heights16_.begin(),
+                              in.heights16_.begin() + static_cast<std::ptrdiff_t>(in.CellCount()));
     }
     Code* dst = out.heights16_.data();
     const Code* src = in.heights16_.data();
@@ -562,7 +574,8 @@ void CloudFilter::MedianFiler(const ScanPointCloudMesh& in, ScanPointCloudMesh& 
     out.heights16_.resize(in.heights16_.size());
     const std::int32_t hx = std::min(nx >> 1, in.width_ / 2);
     const std::int32_t hy = std::min(ny >> 1, in.height_ / 2);
-    MedianGrid<CodeValues>(in.heights16_.data(), out.heights16_.data(), in.width_, in.height_, nx, ny, hx, hy);
+    MedianGrid<CodeValues>(in.heights16_.data(), out.heights16_.data(), in.width_, in.height_, nx, ny, hx,
+                           hy);
 }
 
 void CloudFilter::MedianFiler(ScanPointCloudMesh& mesh, const std::int32_t& nx, const std::int32_t& ny) {
@@ -658,7 +671,8 @@ void CloudFilter::MedianFiler1(ScanPointCloudMesh& mesh, const std::int32_t& nx,
 }
 
 void CloudFilter::MedianFiler3(ScanPointCloudMesh& mesh, const std::int32_t& nx, const std::int32_t& ny) {
-    if (nx < 2 || ny > 1 || mesh.width_ <= 0 || mesh.heights_.size() < static_cast<std::size_t>(mesh.width_)) {
+    if (nx < 2 || ny > 1 || mesh.width_ <= 0 ||
+        mesh.heights_.size() < static_cast<std::size_t>(mesh.width_)) {
         return;
     }
     const std::int32_t h = nx >> 1;
@@ -671,12 +685,17 @@ void CloudFilter::MedianFiler3(ScanPointCloudMesh& mesh, const std::int32_t& nx,
     }
 }
 
-void CloudFilter::Sort0(ScanPointCloudMesh& mesh) { std::sort(mesh.heights_.begin(), mesh.heights_.end()); }
+void CloudFilter::Sort0(ScanPointCloudMesh& mesh) {
+    std::sort(mesh.heights_.begin(), mesh.heights_.end());
+}
 
-void CloudFilter::Sortq(ScanPointCloudMesh& mesh) { std::stable_sort(mesh.heights_.begin(), mesh.heights_.end()); }
+void CloudFilter::Sortq(ScanPointCloudMesh& mesh) {
+    std::stable_sort(mesh.heights_.begin(), mesh.heights_.end());
+}
 
 void CloudFilter::SortQuick(ScanPointCloudMesh& mesh) {
-    if (mesh.heights_.size() < 2 || mesh.heights_.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    if (mesh.heights_.size() < 2 ||
+        mesh.heights_.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
         return;
     }
     std::int32_t low = 0;

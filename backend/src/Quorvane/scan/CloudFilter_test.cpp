@@ -137,8 +137,8 @@ TEST(CloudFilterMedian, WindowsAndEvenCounts) {
 }
 
 // Naive windows for the comparison with the incremental filters.
-std::vector<std::int16_t> WindowValues(const ScanPointCloudMesh& m, std::int32_t c, std::int32_t r, std::int32_t nx,
-                                       std::int32_t ny) {
+std::vector<std::int16_t> WindowValues(const ScanPointCloudMesh& m, std::int32_t c, std::int32_t r,
+                                       std::int32_t nx, std::int32_t ny) {
     const std::int32_t hx = std::min(nx >> 1, m.width_ / 2);
     const std::int32_t hy = std::min(ny >> 1, m.height_ / 2);
     const auto at = [&](std::int32_t cc, std::int32_t rr) {
@@ -197,16 +197,21 @@ TEST(CloudFilterWindows, IncrementalMedianAndMeanMatchANaiveWindow) {
                     std::sort(values.begin(), values.end());
                     const std::size_t count = values.size();
                     const std::int16_t expectedMedian =
-                        count % 2 == 1 ? values[count / 2]
-                                       : static_cast<std::int16_t>((values[count / 2 - 1] + values[count / 2]) / 2);
-                    ASSERT_EQ(median.heights16_[k], expectedMedian) << nx << " x " << ny << " at " << c << ", " << r;
+                        count % 2 == 1
+                            ? values[count / 2]
+                            : static_cast<std::int16_t>((values[count / 2 - 1] + values[count / 2]) / 2);
+                    ASSERT_EQ(median.heights16_[k], expectedMedian)
+                        << nx << " x " << ny << " at " << c << ", " << r;
                     long long sum = 0;
                     for (const auto v : values) {
                         sum += v;
                     }
                     const std::int16_t expectedMean =
-                        nx >= 2 && ny >= 2 && count <= 1 ? centre : static_cast<std::int16_t>(sum / static_cast<long long>(count));
-                    ASSERT_EQ(mean.heights16_[k], expectedMean) << nx << " x " << ny << " at " << c << ", " << r;
+                        nx >= 2 && ny >= 2 && count <= 1
+                            ? centre
+                            : static_cast<std::int16_t>(sum / static_cast<long long>(count));
+                    ASSERT_EQ(mean.heights16_[k], expectedMean)
+                        << nx << " x " << ny << " at " << c << ", " << r;
                 }
             }
         }
@@ -285,7 +290,7 @@ TEST(CloudFilterSettings, WindowsValidityAndUnusableGrids) {
     CloudFilter filter;
     CloudFilter::FilterMethod method;
     method.gap_x_on = true;
-    method.gap_x_size = 1.5;   // 3 cells of 0.5 mm, below twice the pitch of 1
+    method.gap_x_size = 1.5;  // 3 cells of 0.5 mm, below twice the pitch of 1
     method.median_y_on = true;
     method.median_y_size = 1.0;  // 2 cells of 0.5 mm
     filter.SetFilterMethod(method, 0.5, 0.5);

@@ -16,10 +16,14 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kFourPi = 12.566370614359172;
 constexpr float kEmptyHeight = static_cast<float>(scan::InvalidValue);
 
-bool UsablePitch(double pitch) { return pitch > 0.0 && std::isfinite(pitch); }
+bool UsablePitch(double pitch) {
+    return pitch > 0.0 && std::isfinite(pitch);
+}
 
 // An inclusive filter bound test; a measure that is no number fails.
-bool Passes(double value, double low, double high) { return std::isfinite(value) && low <= value && value <= high; }
+bool Passes(double value, double low, double high) {
+    return std::isfinite(value) && low <= value && value <= high;
+}
 
 // Holds a metric index to the int range before the cast.
 std::int32_t IndexOf(double value) {
@@ -117,7 +121,8 @@ void CloudBlob::WholeImage(const scan::ScanPointCloudMesh& cloud, bool relative)
         for (std::int32_t column = 0; column < cloud.width_; ++column) {
             const bool kept = Keep(cloud, column, row, relative);
             pixels[column] = kept ? 255 : 0;
-            mesh->heights_[static_cast<std::size_t>(row) * cloud.width_ + column] = kept ? 0.0F : kEmptyHeight;
+            mesh->heights_[static_cast<std::size_t>(row) * cloud.width_ + column] =
+                kept ? 0.0F : kEmptyHeight;
         }
     }
     blobMesh = std::move(mesh);
@@ -212,10 +217,11 @@ std::int32_t CloudBlob::MeasureImage(const scan::ScanPointCloudMesh& cloud, Meas
     return 1;
 }
 
-bool CloudBlob::MakeOutline(const scan::ScanPointCloudMesh& cloud, Shape shape, bool measure, Outline& outline) {
+bool CloudBlob::MakeOutline(const scan::ScanPointCloudMesh& cloud, Shape shape, bool measure,
+                            Outline& outline) {
     outline.shape = shape;
-    const auto fromRectangle = [&outline](double x, double y, double z, double width, double length, double height,
-                                          double angle) {
+    const auto fromRectangle = [&outline](double x, double y, double z, double width, double length,
+                                          double height, double angle) {
         outline.corners = {{x, y}, {x, y + length}, {x + width, y + length}, {x + width, y}};
         outline.centre = {(4.0 * x + 2.0 * width) / 4.0, (4.0 * y + 2.0 * length) / 4.0};
         for (auto& corner : outline.corners) {
@@ -265,7 +271,8 @@ bool CloudBlob::MakeOutline(const scan::ScanPointCloudMesh& cloud, Shape shape, 
     outline.row = IndexOf(std::ceil((std::max(ys, yMin) - ys) / cloud.y_pitch_));
     const std::int32_t lastColumn =
         std::min(IndexOf(std::floor((std::min(right, xMax) - xs) / cloud.x_pitch_)), cloud.width_ - 1);
-    const std::int32_t lastRow = std::min(IndexOf(std::floor((std::min(top, yMax) - ys) / cloud.y_pitch_)), cloud.height_ - 1);
+    const std::int32_t lastRow =
+        std::min(IndexOf(std::floor((std::min(top, yMax) - ys) / cloud.y_pitch_)), cloud.height_ - 1);
     outline.column = std::max(outline.column, 0);
     outline.row = std::max(outline.row, 0);
     outline.width = lastColumn - outline.column + 1;
@@ -350,7 +357,8 @@ double CloudBlob::ReferenceValue(const scan::ScanPointCloudMesh& cloud, Shape sh
                 continue;
             }
             if (valid) {
-                sum += useIntensity ? cloud.intensity_[static_cast<std::size_t>(row) * cloud.width_ + column] : z;
+                sum += useIntensity ? cloud.intensity_[static_cast<std::size_t>(row) * cloud.width_ + column]
+                                    : z;
             } else {
                 sum += useIntensity ? static_cast<double>(nullFillIntensity) : nullFillValue;
             }
@@ -364,7 +372,9 @@ double CloudBlob::ReferenceValue(const scan::ScanPointCloudMesh& cloud, Shape sh
 std::int32_t CloudBlob::initRectangleMat(const scan::ScanPointCloudMesh& cloud) {
     return InitMask(cloud, Shape::Rectangle);
 }
-std::int32_t CloudBlob::initCircleMat(const scan::ScanPointCloudMesh& cloud) { return InitMask(cloud, Shape::Circle); }
+std::int32_t CloudBlob::initCircleMat(const scan::ScanPointCloudMesh& cloud) {
+    return InitMask(cloud, Shape::Circle);
+}
 std::int32_t CloudBlob::initEllipseMat(const scan::ScanPointCloudMesh& cloud) {
     return InitMask(cloud, Shape::Ellipse);
 }
@@ -391,14 +401,16 @@ void CloudBlob::seekContours() {
         return;
     }
     if (openKernelX >= 1 && openKernelY >= 1) {
-        const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(openKernelX, openKernelY));
-        cv::morphologyEx(blobImage, blobImage, cv::MORPH_OPEN, kernel, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
-                         cv::morphologyDefaultBorderValue());
+        const cv::Mat kernel =
+            cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(openKernelX, openKernelY));
+        cv::morphologyEx(blobImage, blobImage, cv::MORPH_OPEN, kernel, cv::Point(-1, -1), 1,
+                         cv::BORDER_CONSTANT, cv::morphologyDefaultBorderValue());
     }
     if (closeKernelX >= 1 && closeKernelY >= 1) {
-        const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(closeKernelX, closeKernelY));
-        cv::morphologyEx(blobImage, blobImage, cv::MORPH_CLOSE, kernel, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
-                         cv::morphologyDefaultBorderValue());
+        const cv::Mat kernel =
+            cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(closeKernelX, closeKernelY));
+        cv::morphologyEx(blobImage, blobImage, cv::MORPH_CLOSE, kernel, cv::Point(-1, -1), 1,
+                         cv::BORDER_CONSTANT, cv::morphologyDefaultBorderValue());
     }
     // Two levels: outer boundaries and their holes; islands inside a hole
     // are outer boundaries again. Only the outer ones are blobs.
@@ -448,41 +460,21 @@ std::int32_t CloudBlob::featuresAndFilter(Contour& contour, std::int32_t index, 
 }
 
 void CloudBlob::sortContours() {
-    // NaN keys go last, so the order stays a strict weak one.
-    const auto sortBy = [this](auto key, bool ascending) {
-        std::stable_sort(features.begin(), features.end(), [&](const contourFeature& a, const contourFeature& b) {
-            const double ka = key(a), kb = key(b);
-            if (std::isnan(ka) || std::isnan(kb)) {
-                return !std::isnan(ka) && std::isnan(kb);
-            }
-            return ascending ? ka < kb : ka > kb;
-        });
-    };
-    const auto x = [](const contourFeature& f) { return f.centerX; };
-    const auto y = [](const contourFeature& f) { return f.centerY; };
-    const auto area = [](const contourFeature& f) { return f.area; };
-    switch (ordering) {
-        case 0:
-            sortBy(x, true);
-            break;
-        case 1:
-            sortBy(x, false);
-            break;
-        case 2:
-            sortBy(y, true);
-            break;
-        case 3:
-            sortBy(y, false);
-            break;
-        case 4:
-            sortBy(area, false);
-            break;
-        case 5:
-            sortBy(area, true);
-            break;
-        default:
-            break;
+    // 0, 1: x up, down; 2, 3: y up, down; 4, 5: area down, up; others keep the order.
+    if (ordering < 0 || ordering > 5) {
+        return;
     }
+    const auto key = ordering <= 1 ? &contourFeature::centerX
+                                   : (ordering <= 3 ? &contourFeature::centerY : &contourFeature::area);
+    const bool ascending = ordering == 0 || ordering == 2 || ordering == 5;
+    // NaN keys go last, so the order stays a strict weak one.
+    std::stable_sort(features.begin(), features.end(), [&](const contourFeature& a, const contourFeature& b) {
+        const double ka = a.*key, kb = b.*key;
+        if (std::isnan(ka) || std::isnan(kb)) {
+            return !std::isnan(ka) && std::isnan(kb);
+        }
+        return ascending ? ka < kb : ka > kb;
+    });
 }
 
 std::vector<std::vector<cv::Point>> CloudBlob::fillContour(const std::vector<Contour>& blobs) const {
@@ -511,8 +503,9 @@ std::vector<std::vector<cv::Point>> CloudBlob::fillContour(const std::vector<Con
         } else {
             // No label image: the column spans of the contour points.
             std::vector<cv::Point> sorted = contour;
-            std::sort(sorted.begin(), sorted.end(),
-                      [](const cv::Point& a, const cv::Point& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+            std::sort(sorted.begin(), sorted.end(), [](const cv::Point& a, const cv::Point& b) {
+                return a.x != b.x ? a.x < b.x : a.y < b.y;
+            });
             for (std::size_t i = 0; i < sorted.size();) {
                 std::size_t j = i;
                 while (j + 1 < sorted.size() && sorted[j + 1].x == sorted[i].x) {

@@ -90,7 +90,8 @@ public:
     void contourRect(const Contour& contour, double& shortSide, double& longSide) const;
     void contourCenterAndSide(const Contour& contour, double& shortSide, double& longSide, double& x,
                               double& y) const;
-    void contourCenterAndBlob(const Contour& contour, cv::Mat& mask, cv::Point& origin, double& x, double& y) const;
+    void contourCenterAndBlob(const Contour& contour, cv::Mat& mask, cv::Point& origin, double& x,
+                              double& y) const;
     void contourCenterAndBlob2(const Contour& contour, double& x, double& y) const;
     void contourCenterAndBlob3(Contour contour, cv::Mat& mask, cv::Point& origin, double& x, double& y) const;
 
@@ -154,8 +155,10 @@ private:
     bool Readable(const scan::ScanPointCloudMesh& cloud) const;
     void CopyGeometry(const scan::ScanPointCloudMesh& cloud);
     void WholeImage(const scan::ScanPointCloudMesh& cloud, bool relative);
-    bool Keep(const scan::ScanPointCloudMesh& cloud, std::int32_t column, std::int32_t row, bool relative) const;
-    std::int32_t MeasureImage(const scan::ScanPointCloudMesh& cloud, MeasureRegionType measure, bool relative);
+    bool Keep(const scan::ScanPointCloudMesh& cloud, std::int32_t column, std::int32_t row,
+              bool relative) const;
+    std::int32_t MeasureImage(const scan::ScanPointCloudMesh& cloud, MeasureRegionType measure,
+                              bool relative);
     double ReferenceOf(const scan::ScanPointCloudMesh& cloud, ReferenceRegionType reference);
     bool MakeOutline(const scan::ScanPointCloudMesh& cloud, Shape shape, bool measure, Outline& outline);
     bool InShape(const Outline& outline, double x, double y, double z, bool valid, bool strictBottom) const;

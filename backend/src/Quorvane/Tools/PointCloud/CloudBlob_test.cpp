@@ -15,8 +15,8 @@ namespace {
 constexpr float kNoHeight = static_cast<float>(scan::InvalidValue);
 
 // A flat grid at height 0 with pitches px, py from (x0, y0).
-scan::ScanPointCloudMesh BlobGrid(std::int32_t columns, std::int32_t rows, double px, double py, double x0 = 0.0,
-                                  double y0 = 0.0) {
+scan::ScanPointCloudMesh BlobGrid(std::int32_t columns, std::int32_t rows, double px, double py,
+                                  double x0 = 0.0, double y0 = 0.0) {
     scan::ScanPointCloudMesh mesh;
     mesh.width_ = columns;
     mesh.height_ = rows;
@@ -141,7 +141,10 @@ TEST(CloudBlobContours, RingsUShapesAndIslands) {
     const ShapeCase cases[] = {
         {"a ring is one blob", {{2, 2, 9, 9}}, {{5, 5, 3, 3}}, 1},
         {"a U-shape", {{2, 2, 9, 9}}, {{5, 2, 3, 6}}, 1},
-        {"an island in a ring's hole", {{2, 2, 13, 13}, {7, 7, 3, 3}}, {{4, 4, 9, 3}, {4, 4, 3, 9}, {10, 4, 3, 9}, {4, 10, 9, 3}}, 2},
+        {"an island in a ring's hole",
+         {{2, 2, 13, 13}, {7, 7, 3, 3}},
+         {{4, 4, 9, 3}, {4, 4, 3, 9}, {10, 4, 3, 9}, {4, 10, 9, 3}},
+         2},
     };
     for (const auto& c : cases) {
         CloudBlob blob;
@@ -192,9 +195,9 @@ TEST(CloudBlobContours, FiltersExclusionAndOrdering) {
     // Blobs of areas 5, 9 and 7 mm² (pitch 1) in acceptance order.
     const auto search = [](std::int32_t ordering, CloudBlob::ExclusionBox box = {}) {
         auto mesh = BlobGrid(30, 10, 1.0, 1.0);
-        Raise(mesh, 1, 1, 2, 6);    // 1 x 5
-        Raise(mesh, 5, 1, 4, 4);    // 3 x 3
-        Raise(mesh, 12, 1, 8, 2);   // 7 x 1
+        Raise(mesh, 1, 1, 2, 6);   // 1 x 5
+        Raise(mesh, 5, 1, 4, 4);   // 3 x 3
+        Raise(mesh, 12, 1, 8, 2);  // 7 x 1
         CloudBlob blob;
         PlainSearch(blob);
         blob.ordering = ordering;
@@ -278,14 +281,16 @@ TEST(CloudBlobImage, ThresholdRuleAndNullPoints) {
     CloudBlob blob;
     blob.heightThreshold = 0.5;
     ASSERT_EQ(blob.meshToMat(mesh), 1);
-    EXPECT_EQ(cv::countNonZero(blob.blobImage != cv::Mat((cv::Mat_<std::uint8_t>(1, 4) << 255, 0, 0, 255))), 0);
+    EXPECT_EQ(cv::countNonZero(blob.blobImage != cv::Mat((cv::Mat_<std::uint8_t>(1, 4) << 255, 0, 0, 255))),
+              0);
     ASSERT_TRUE(blob.blobMesh);
     EXPECT_EQ(blob.blobMesh->heights_, (std::vector<float>{0.0F, kNoHeight, kNoHeight, 0.0F}));
     blob.thresholdAbove = false;
     blob.includeNullPoints = true;
     blob.nullFillValue = 0.0;
     blob.meshToMat(mesh);
-    EXPECT_EQ(cv::countNonZero(blob.blobImage != cv::Mat((cv::Mat_<std::uint8_t>(1, 4) << 255, 255, 255, 0))), 0)
+    EXPECT_EQ(cv::countNonZero(blob.blobImage != cv::Mat((cv::Mat_<std::uint8_t>(1, 4) << 255, 255, 255, 0))),
+              0)
         << "equality kept both ways; the empty cell takes the fill";
 
     // Intensity mode: the fill is compared by its low 8 bits.
@@ -296,7 +301,8 @@ TEST(CloudBlobImage, ThresholdRuleAndNullPoints) {
     blob.intensityThreshold = 40;
     blob.nullFillIntensity = 300;  // 44
     blob.meshToMat(mesh);
-    EXPECT_EQ(cv::countNonZero(blob.blobImage != cv::Mat((cv::Mat_<std::uint8_t>(1, 4) << 0, 255, 255, 0))), 0);
+    EXPECT_EQ(cv::countNonZero(blob.blobImage != cv::Mat((cv::Mat_<std::uint8_t>(1, 4) << 0, 255, 255, 0))),
+              0);
     // Without one intensity per cell no image is made.
     mesh.intensity_.pop_back();
     EXPECT_EQ(blob.meshToMat(mesh), 0);

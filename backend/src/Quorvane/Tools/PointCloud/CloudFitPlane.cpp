@@ -52,7 +52,8 @@ void ScatterAbout(const CloudFitPlane::Points& points, std::size_t n, double cx,
         std::fill(std::begin(row), std::end(row), 0.0);
     }
     for (std::size_t i = 0; i < n; ++i) {
-        const double d[3] = {std::get<0>(points[i]) - cx, std::get<1>(points[i]) - cy, std::get<2>(points[i]) - cz};
+        const double d[3] = {std::get<0>(points[i]) - cx, std::get<1>(points[i]) - cy,
+                             std::get<2>(points[i]) - cz};
         for (int a = 0; a < 3; ++a) {
             for (int b = 0; b < 3; ++b) {
                 s[a][b] += d[a] * d[b];
@@ -85,7 +86,9 @@ void CloudFitPlane::SetFitRegion(const std::pair<bool, std::vector<Box>>& region
     std::sort(fitRegions.begin(), fitRegions.end(), BeginXScend);
 }
 
-bool CloudFitPlane::BeginXScend(const Box& a, const Box& b) { return std::get<0>(a) < std::get<0>(b); }
+bool CloudFitPlane::BeginXScend(const Box& a, const Box& b) {
+    return std::get<0>(a) < std::get<0>(b);
+}
 
 void CloudFitPlane::SetFilter(const std::int32_t& mode, const double& upper, const double& lower) {
     filterMode = mode;
@@ -94,7 +97,8 @@ void CloudFitPlane::SetFilter(const std::int32_t& mode, const double& upper, con
 }
 
 void CloudFitPlane::GetRectIndex(const double& origin, const double& pitch, const std::int32_t& count,
-                                 const double& low, const double& high, std::int32_t& first, std::int32_t& last) {
+                                 const double& low, const double& high, std::int32_t& first,
+                                 std::int32_t& last) {
     scan::GetRectIndex(origin, pitch, count, low, high, first, last);
 }
 
@@ -113,7 +117,8 @@ std::int32_t CloudFitPlane::isinpolyrectangle(std::int32_t column, std::int32_t 
     return 0;
 }
 
-bool CloudFitPlane::CollectRegionWindows(const scan::ScanPointCloudMesh& mesh, std::vector<regionset>& windows) {
+bool CloudFitPlane::CollectRegionWindows(const scan::ScanPointCloudMesh& mesh,
+                                         std::vector<regionset>& windows) {
     heightRanges.clear();
     windows.clear();
     bool started = false;
@@ -140,7 +145,8 @@ bool CloudFitPlane::CollectRegionWindows(const scan::ScanPointCloudMesh& mesh, s
             firstRow = w.firstRow, lastRow = w.lastRow;
             started = true;
         } else {
-            firstColumn = std::min(firstColumn, w.firstColumn), lastColumn = std::max(lastColumn, w.lastColumn);
+            firstColumn = std::min(firstColumn, w.firstColumn),
+            lastColumn = std::max(lastColumn, w.lastColumn);
             firstRow = std::min(firstRow, w.firstRow), lastRow = std::max(lastRow, w.lastRow);
         }
         columnCount = lastColumn - firstColumn + 1;
@@ -296,13 +302,14 @@ bool CloudFitPlane::getPlanetest(const Points& points, const scan::ScanPointClou
     return true;
 }
 
-bool CloudFitPlane::getPlane1(const Points& points, const scan::ScanPointCloudMesh::Position&, std::uint32_t n,
-                              CloudFitPlaneResult& result) const {
+bool CloudFitPlane::getPlane1(const Points& points, const scan::ScanPointCloudMesh::Position&,
+                              std::uint32_t n, CloudFitPlaneResult& result) const {
     const std::size_t count = std::min<std::size_t>(n, points.size());
     planePar sums;
     Points unused;
     for (std::size_t i = 0; i < count; ++i) {
-        computePlaneParm(std::get<0>(points[i]), std::get<1>(points[i]), std::get<2>(points[i]), sums, unused);
+        computePlaneParm(std::get<0>(points[i]), std::get<1>(points[i]), std::get<2>(points[i]), sums,
+                         unused);
     }
     const cv::Mat a = (cv::Mat_<double>(3, 3) << sums.sumXX, sums.sumXY, sums.sumX, sums.sumXY, sums.sumYY,
                        sums.sumY, sums.sumX, sums.sumY, static_cast<double>(sums.count));
@@ -367,7 +374,8 @@ bool computePlane(const planePar& sums, CloudFitPlane::CloudFitPlaneResult& resu
 bool getDataFilter(std::int32_t low, std::int32_t high, CloudFitPlane::CloudFitPlaneResult& result,
                    CloudFitPlane::Points& kept) {
     const auto& points = result.points;
-    const std::int32_t n = static_cast<std::int32_t>(std::min<std::size_t>(points.size(), std::numeric_limits<std::int32_t>::max()));
+    const std::int32_t n = static_cast<std::int32_t>(
+        std::min<std::size_t>(points.size(), std::numeric_limits<std::int32_t>::max()));
     low = std::clamp(low, 0, n);
     high = std::clamp(high, 0, n);
     if (low >= high) {
@@ -379,13 +387,15 @@ bool getDataFilter(std::int32_t low, std::int32_t high, CloudFitPlane::CloudFitP
     ranked.reserve(static_cast<std::size_t>(n));
     for (std::int32_t i = 0; i < n; ++i) {
         const auto& [x, y, z] = points[static_cast<std::size_t>(i)];
-        const double d = (result.normalX * x + result.normalY * y + result.normalZ * z + result.offset) / length;
+        const double d =
+            (result.normalX * x + result.normalY * y + result.normalZ * z + result.offset) / length;
         ranked.emplace_back(d, i);
     }
     std::sort(ranked.begin(), ranked.end());
     planePar sums;
     for (std::int32_t rank = low; rank < high; ++rank) {
-        const auto& [x, y, z] = points[static_cast<std::size_t>(ranked[static_cast<std::size_t>(rank)].second)];
+        const auto& [x, y, z] =
+            points[static_cast<std::size_t>(ranked[static_cast<std::size_t>(rank)].second)];
         computePlaneParm(x, y, z, sums, kept);
     }
     return computePlane(sums, result);

@@ -79,8 +79,8 @@ public:
     // Fits of the first n points (n held to the list): total least squares
     // about the position's centroid, and least squares by the normal
     // equations; false for a singular problem.
-    bool getPlanetest(const Points& points, const scan::ScanPointCloudMesh::Position& position, std::uint32_t n,
-                      CloudFitPlaneResult& result) const;
+    bool getPlanetest(const Points& points, const scan::ScanPointCloudMesh::Position& position,
+                      std::uint32_t n, CloudFitPlaneResult& result) const;
     bool getPlane1(const Points& points, const scan::ScanPointCloudMesh::Position& position, std::uint32_t n,
                    CloudFitPlaneResult& result) const;
 

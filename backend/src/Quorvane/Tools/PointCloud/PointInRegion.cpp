@@ -32,7 +32,8 @@ RegionPoint rotation(const RegionPoint& point, const RegionPoint& centre, double
     const double t = angle * kDegree;
     const double dx = point.first - centre.first;
     const double dy = point.second - centre.second;
-    return {centre.first + dx * std::cos(t) - dy * std::sin(t), centre.second + dx * std::sin(t) + dy * std::cos(t)};
+    return {centre.first + dx * std::cos(t) - dy * std::sin(t),
+            centre.second + dx * std::sin(t) + dy * std::cos(t)};
 }
 
 bool isInPolygon(const RegionPoint& point, const RegionPolygon& polygon) {
@@ -77,8 +78,10 @@ bool isInCircle(const RegionPoint& point, const RegionPoint& centre, const Circl
 bool isInEllipse(const RegionPoint& point, const RegionPoint& centre, const EllipseRegion& region) {
     const RegionPoint local = Local(point, centre, region.angle);
     const auto square = [](double v) { return v * v; };
-    const double inner = square(2.0 * local.second / region.innerAxisY) + square(2.0 * local.first / region.innerAxisX);
-    const double outer = square(2.0 * local.second / region.outerAxisY) + square(2.0 * local.first / region.outerAxisX);
+    const double inner =
+        square(2.0 * local.second / region.innerAxisY) + square(2.0 * local.first / region.innerAxisX);
+    const double outer =
+        square(2.0 * local.second / region.outerAxisY) + square(2.0 * local.first / region.outerAxisX);
     if (!(outer <= 1.0) || inner < 1.0) {
         return false;
     }
@@ -87,7 +90,8 @@ bool isInEllipse(const RegionPoint& point, const RegionPoint& centre, const Elli
 
 }  // namespace Quorvane::tools
 
-bool onSegment(Quorvane::tools::RegionPoint p, Quorvane::tools::RegionPoint a, Quorvane::tools::RegionPoint b) {
+bool onSegment(Quorvane::tools::RegionPoint p, Quorvane::tools::RegionPoint a,
+               Quorvane::tools::RegionPoint b) {
     const double ux = a.first - p.first, uy = a.second - p.second;
     const double vx = b.first - p.first, vy = b.second - p.second;
     return ux * vy - uy * vx == 0.0 && ux * vx + uy * vy <= 0.0;

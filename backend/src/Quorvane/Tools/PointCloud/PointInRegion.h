@@ -45,4 +45,5 @@ bool isInSector(double direction, double start, double range);
 }  // namespace Quorvane::tools
 
 // p on the closed segment a-b (exactly collinear).
-bool onSegment(Quorvane::tools::RegionPoint p, Quorvane::tools::RegionPoint a, Quorvane::tools::RegionPoint b);
+bool onSegment(Quorvane::tools::RegionPoint p, Quorvane::tools::RegionPoint a,
+               Quorvane::tools::RegionPoint b);

@@ -15,9 +15,9 @@ struct PolygonCase {
 TEST(PointInRegion, PolygonEdgesAndVerticesAreInside) {
     const RegionPolygon square{{0, 0}, {2, 0}, {2, 2}, {0, 2}};
     const PolygonCase cases[] = {
-        {{1, 1}, true},   {{2, 1}, true},    {{3, 1}, false}, {{1, 2.5}, false}, {{0, 0}, true},
-        {{1, 0}, true},   {{1, 2}, true},    {{0, 1}, true},  {{-1, 0}, false},  {{3, 0}, false},
-        {{1, -0.5}, false}, {{1.999, 1.999}, true},
+        {{1, 1}, true},   {{2, 1}, true},  {{3, 1}, false},    {{1, 2.5}, false},
+        {{0, 0}, true},   {{1, 0}, true},  {{1, 2}, true},     {{0, 1}, true},
+        {{-1, 0}, false}, {{3, 0}, false}, {{1, -0.5}, false}, {{1.999, 1.999}, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(isInPolygon(c.point, square), c.inside) << c.point.first << ", " << c.point.second;

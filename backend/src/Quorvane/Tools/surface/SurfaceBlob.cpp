@@ -44,8 +44,8 @@ constexpr std::uint64_t kYCenterTag = 0x2000;
 constexpr std::uint64_t kStreamTag = 0x10000;
 constexpr int kLargestKernel = 99;
 constexpr float kEmptyHeight = static_cast<float>(scan::InvalidValue);
-constexpr std::array<const char*, 7> kBlobOutputNames{"X Center {0}", "Y Center {0}", "Width {0}", "Length {0}",
-                                                       "Area {0}",     "Radius {0}",   "Height {0}"};
+constexpr std::array<const char*, 7> kBlobOutputNames{
+    "X Center {0}", "Y Center {0}", "Width {0}", "Length {0}", "Area {0}", "Radius {0}", "Height {0}"};
 constexpr std::array<const char*, 4> kFilterNames{"Area", "Aspect", "Circularity", "Convexity"};
 constexpr std::array<const char*, 7> kBoxNames{"X", "Y", "Z", "Width", "Length", "Height", "Z angle"};
 constexpr std::array<const char*, 6> kOrderingNames{"Position - X increasing", "Position - X decreasing",
@@ -62,10 +62,15 @@ std::shared_ptr<T> Named(const std::string& name) {
     return ToolReferenceChoice::MakeNamed<T>(name);
 }
 
-double& DoubleOf(DoubleValueParameter& parameter) { return std::get<1>(std::get<0>(parameter.Value())); }
-int& IntOf(Int32ValueParameter& parameter) { return std::get<0>(parameter.Value()); }
+double& DoubleOf(DoubleValueParameter& parameter) {
+    return std::get<1>(std::get<0>(parameter.Value()));
+}
+int& IntOf(Int32ValueParameter& parameter) {
+    return std::get<0>(parameter.Value());
+}
 
-std::shared_ptr<DoubleValueParameter> MakeDouble(const std::string& name, double value, const std::string& unit) {
+std::shared_ptr<DoubleValueParameter> MakeDouble(const std::string& name, double value,
+                                                 const std::string& unit) {
     auto parameter = Named<DoubleValueParameter>(name);
     DoubleOf(*parameter) = value;
     parameter->SetUnitFlag(unit);
@@ -331,7 +336,8 @@ SurfaceBlob::SurfaceBlob(const std::string& typeGuid, const std::string& runTime
     const double qx = 0.75 * area[0] + 0.25 * area[1], qy = 0.75 * area[2] + 0.25 * area[3];
     const double qz = 0.75 * area[4] + 0.25 * area[5];
     const double mx = (area[0] + area[1]) / 2.0, my = (area[2] + area[3]) / 2.0;
-    const double hw = (area[1] - area[0]) / 2.0, hl = (area[3] - area[2]) / 2.0, hh = (area[5] - area[4]) / 2.0;
+    const double hw = (area[1] - area[0]) / 2.0, hl = (area[3] - area[2]) / 2.0,
+                 hh = (area[5] - area[4]) / 2.0;
     for (RegionSide* side : {&measure_, &reference_}) {
         side->rectangle = {qx, qy, qz, hw, hl, hh, 0.0};
         SetBox(side->circle, {qx, qy, qz, hw, hl, hh, 0.0});
@@ -364,8 +370,10 @@ bool SurfaceBlob::ConvertFromJsonValue(const Json::Value& value) {
         return false;
     }
     std::string why;
-    if (probe.GetState() != 0 && !probe.GetInputParameters().empty() && !TreeIsSound(probe.GetInputParameters(), why)) {
-        spdlog::error("surface blob tool {}: stored settings refused: {}", value["run_time_guid"].asString(), why);
+    if (probe.GetState() != 0 && !probe.GetInputParameters().empty() &&
+        !TreeIsSound(probe.GetInputParameters(), why)) {
+        spdlog::error("surface blob tool {}: stored settings refused: {}", value["run_time_guid"].asString(),
+                      why);
         return false;
     }
     return CommonPointCloudTool::ConvertFromJsonValue(value);
@@ -408,14 +416,16 @@ void SurfaceBlob::InitTool() {
     SetRange(*count, 1, kMaxBlobOutputs);
     add(count);
     const Box& e = exclusion_box_;
-    add(PointCloudParameterUtility::CreateAreaParameter(true, false, true, e[0], e[1], e[2], e[3], e[4], e[5])->group);
+    add(PointCloudParameterUtility::CreateAreaParameter(true, false, true, e[0], e[1], e[2], e[3], e[4], e[5])
+            ->group);
 
     auto& outputs = GetOutputParameters();
     outputs[0] = ParameterUtility::MakeOutputParameter("Count");
     const auto countValue = ParameterUtility::GetOutputValueParameter(outputs[0]);
     countValue->SetActive(true);
     countValue->SetValid(0);
-    const auto decision = As<GroupParameter>(Child(outputs[0], ParameterUtility::GetDecisionParameterIndex()));
+    const auto decision =
+        As<GroupParameter>(Child(outputs[0], ParameterUtility::GetDecisionParameterIndex()));
     for (std::uint32_t bound : {0u, 1u}) {
         if (const auto limit = Child(decision, bound)) {
             limit->SetUnitFlag(" ");
@@ -488,7 +498,8 @@ void SurfaceBlob::UpdateRegionGroup(std::uint32_t input, RegionSide& side, bool 
     }
     group->SetCollapsed(false);
     if (!group->IsParameterIndexExisted(0)) {
-        auto list = Named<Int32ListOneActiveValueParameter>(measure ? "Measure Region Type" : "Reference Region Type");
+        auto list = Named<Int32ListOneActiveValueParameter>(measure ? "Measure Region Type"
+                                                                    : "Reference Region Type");
         list->AddListValue(3, "Rectangle", measure ? " Rectangle" : "Rectangle");
         list->ActiveListItemByKey(side.type);
         group->AddParameter(list, 0);
@@ -564,7 +575,8 @@ void SurfaceBlob::BuildRegionChildren(GroupParameter& group, RegionSide& side, b
             auto points = Named<GroupParameter>(RegionName(measure, "Polygon"));
             auto list = Named<Int32ListOneActiveValueParameter>("Point");
             for (std::int32_t key = 1; key <= side.vertex_count; ++key) {
-                const std::string text = utility::Convert::ConvertIntToString(static_cast<std::uint32_t>(key));
+                const std::string text =
+                    utility::Convert::ConvertIntToString(static_cast<std::uint32_t>(key));
                 list->AddListValue(key, text, text);
             }
             side.selected_vertex = side.shown_vertex = 1;
@@ -649,8 +661,9 @@ void SurfaceBlob::CacheParamers() {
     exclusion_enabled_ = region && region->IsCheckable() && region->IsChecked();
     if (exclusion_enabled_) {
         AddOrUpdateCubeDraggerPrimitive(kExclusionDragger, region->GetShowName(), region->GetParameter(0),
-                                        region->GetParameter(1), region->GetParameter(2), region->GetParameter(3),
-                                        region->GetParameter(4), region->GetParameter(5), nullptr);
+                                        region->GetParameter(1), region->GetParameter(2),
+                                        region->GetParameter(3), region->GetParameter(4),
+                                        region->GetParameter(5), nullptr);
         if (IsCubeDraggerExisted(kExclusionDragger)) {
             exclusion_box_ = GetCubeDraggerValidRectWithoutAngle(kExclusionDragger);
         }
@@ -703,7 +716,8 @@ void SurfaceBlob::CacheRegion(std::uint32_t input, RegionSide& side, bool measur
                 side.vertex_count = std::clamp(count, 3, kMaxVertices);
             }
             const auto points = Child(group, 2);
-            if (const auto [isList, key] = ActiveKey(Child(points, 0)); isList && key >= 1 && key <= kMaxVertices) {
+            if (const auto [isList, key] = ActiveKey(Child(points, 0));
+                isList && key >= 1 && key <= kMaxVertices) {
                 side.selected_vertex = key;
             }
             if (side.selected_vertex == side.shown_vertex) {
@@ -776,12 +790,14 @@ void SurfaceBlob::CopyIntoBlob() {
         ellipse->outerAxisY = ellipse->length;
     }
     b.measurePolygon.assign(measure_.vertices.begin(), measure_.vertices.begin() + measure_.vertex_count);
-    b.referencePolygon.assign(reference_.vertices.begin(), reference_.vertices.begin() + reference_.vertex_count);
+    b.referencePolygon.assign(reference_.vertices.begin(),
+                              reference_.vertices.begin() + reference_.vertex_count);
 }
 
 void SurfaceBlob::CacheOutputs() {
     auto& outputs = GetOutputParameters();
-    const std::uint32_t present = outputs.empty() ? 0 : static_cast<std::uint32_t>((outputs.size() - 1) / kOutputsPerBlob);
+    const std::uint32_t present =
+        outputs.empty() ? 0 : static_cast<std::uint32_t>((outputs.size() - 1) / kOutputsPerBlob);
     for (std::uint32_t n = present + 1; n <= static_cast<std::uint32_t>(blob_count_); ++n) {
         const std::string number = utility::Convert::ConvertIntToString(n);
         for (std::uint32_t k = 0; k < kOutputsPerBlob; ++k) {
@@ -888,7 +904,8 @@ void SurfaceBlob::UpdateToolsConfluence() {
 }
 
 void SurfaceBlob::PreToolDestory() {
-    if (shared_parameter_ && ToolParameterShareManager::IsStartedUp() && !ToolParameterShareManager::IsDestroyed()) {
+    if (shared_parameter_ && ToolParameterShareManager::IsStartedUp() &&
+        !ToolParameterShareManager::IsDestroyed()) {
         ToolParameterShareManager::Instance().UnRegisterParameter(shared_parameter_->GetRunTimeGuid());
     }
     CommonPointCloudTool::PreToolDestory();
@@ -958,8 +975,8 @@ std::int32_t SurfaceBlob::Vek(const MeshGroup& top, const MeshGroup& bottom) {
         }
     }
     if (settings_.use_intensity) {
-        intensity_present_ = cloud.has_intensity_ && cloud.intensity_.size() >= cloud.CellCount() &&
-                             cloud.CellCount() != 0;
+        intensity_present_ =
+            cloud.has_intensity_ && cloud.intensity_.size() >= cloud.CellCount() && cloud.CellCount() != 0;
         if (!intensity_present_) {
             InvalidateAll();
             blob.contours.clear();
@@ -991,8 +1008,8 @@ std::int32_t SurfaceBlob::Vek(const MeshGroup& top, const MeshGroup& bottom) {
     }
     blob.seekContours();
     const CloudBlob::ExclusionBox box{exclusion_enabled_,
-                                      {exclusion_box_[0], exclusion_box_[1], exclusion_box_[2], exclusion_box_[3],
-                                       exclusion_box_[4], exclusion_box_[5]}};
+                                      {exclusion_box_[0], exclusion_box_[1], exclusion_box_[2],
+                                       exclusion_box_[3], exclusion_box_[4], exclusion_box_[5]}};
     for (std::size_t i = 0; i < blob.contours.size(); ++i) {
         blob.featuresAndFilter(blob.contours[i], static_cast<std::int32_t>(i), box);
     }
@@ -1024,7 +1041,8 @@ std::int32_t SurfaceBlob::Vek(const MeshGroup& top, const MeshGroup& bottom) {
                 if (column < 0 || row < 0 || column >= cloud.width_ || row >= cloud.height_) {
                     continue;
                 }
-                const std::size_t k = static_cast<std::size_t>(row) * cloud.width_ + static_cast<std::size_t>(column);
+                const std::size_t k =
+                    static_cast<std::size_t>(row) * cloud.width_ + static_cast<std::size_t>(column);
                 const float height = cloud.heights_[k];
                 out->heights_[k] = height;
                 if (height != kEmptyHeight) {
@@ -1106,10 +1124,12 @@ void SurfaceBlob::DrawRegion(const std::shared_ptr<primitive::PrimitiveBatch>& b
                              bool measure, const std::array<float, 4>& colour) const {
     const CloudBlob& blob = *cloud_blob_;
     const auto cube = [&](const std::array<double, 7>& b) {
-        if (auto primitive = batch->AddPrimitive<primitive::Cube3DPrimitive>(primitive::Primitive::Cube3D, 0)) {
+        if (auto primitive =
+                batch->AddPrimitive<primitive::Cube3DPrimitive>(primitive::Primitive::Cube3D, 0)) {
             primitive->base_point = {static_cast<float>(b[0] + b[3] / 2), static_cast<float>(b[1] + b[4] / 2),
                                      static_cast<float>(b[2] + b[5] / 2)};
-            primitive->cube_size = {static_cast<float>(b[3]), static_cast<float>(b[4]), static_cast<float>(b[5])};
+            primitive->cube_size = {static_cast<float>(b[3]), static_cast<float>(b[4]),
+                                    static_cast<float>(b[5])};
             primitive->z_angle = static_cast<float>(b[6]);
             primitive->color = colour;
             primitive->is_filled = false;
@@ -1121,9 +1141,10 @@ void SurfaceBlob::DrawRegion(const std::shared_ptr<primitive::PrimitiveBatch>& b
             const CircleRegion& c = measure ? blob.measureCircle : blob.referenceCircle;
             cube(BoxOf(c));
             for (const double radius : {c.width / 2, c.innerRadius}) {
-                if (auto circle =
-                        batch->AddPrimitive<primitive::Circle3DPrimitive>(primitive::Primitive::Circle3D, 0)) {
-                    circle->center = {static_cast<float>(c.x + c.width / 2), static_cast<float>(c.y + c.width / 2)};
+                if (auto circle = batch->AddPrimitive<primitive::Circle3DPrimitive>(
+                        primitive::Primitive::Circle3D, 0)) {
+                    circle->center = {static_cast<float>(c.x + c.width / 2),
+                                      static_cast<float>(c.y + c.width / 2)};
                     circle->radius = static_cast<float>(radius);
                     circle->plane_value = static_cast<float>(c.z + c.height / 2);
                     circle->color = colour;
@@ -1135,7 +1156,8 @@ void SurfaceBlob::DrawRegion(const std::shared_ptr<primitive::PrimitiveBatch>& b
             cube(BoxOf(measure ? blob.measureEllipse : blob.referenceEllipse));
             break;
         case 2:
-            if (auto polygon = batch->AddPrimitive<primitive::Polygon3DPrimitive>(primitive::Primitive::Polygon3D, 0)) {
+            if (auto polygon =
+                    batch->AddPrimitive<primitive::Polygon3DPrimitive>(primitive::Primitive::Polygon3D, 0)) {
                 polygon->line_color = colour;
                 for (const auto& [x, y] : measure ? blob.measurePolygon : blob.referencePolygon) {
                     polygon->points.push_back({static_cast<float>(x), static_cast<float>(y), 0.0F});
@@ -1177,7 +1199,8 @@ bool SurfaceBlob::UpdatePrimitiveBatch(const std::shared_ptr<primitive::Primitiv
         if (!features_[b].active) {
             continue;
         }
-        if (auto points = batch->AddPrimitive<primitive::Points3DPrimitive>(primitive::Primitive::Points3D, 2)) {
+        if (auto points =
+                batch->AddPrimitive<primitive::Points3DPrimitive>(primitive::Primitive::Points3D, 2)) {
             points->color = {1.0F, 0.0F, 0.0F, 0.0F};
             points->show_type = 1;
             points->point_size = 5.0F;
@@ -1204,7 +1227,8 @@ bool SurfaceBlob::UpdatePrimitiveBatch(const std::shared_ptr<primitive::Primitiv
             if (index >= output_active_.size() || !output_active_[index]) {
                 continue;
             }
-            if (auto points = batch->AddPrimitive<primitive::Points3DPrimitive>(primitive::Primitive::Points3D, 2)) {
+            if (auto points =
+                    batch->AddPrimitive<primitive::Points3DPrimitive>(primitive::Primitive::Points3D, 2)) {
                 points->color = {1.0F, 0.0F, 0.0F, 0.0F};
                 points->show_type = 1;
                 points->point_size = 4.0F;

@@ -82,7 +82,9 @@ public:
     const CloudBlob& GetCloudBlob() const { return *cloud_blob_; }
     // The blob cloud of the last run that found blobs; none after a run without.
     std::shared_ptr<scan::ScanPointCloudMesh> GetPublishedBlobCloud() const { return published_blob_cloud_; }
-    const PointSetBlockData3D::PointList& GetBlobPoints(std::uint32_t blob) const { return blob_points_.at(blob); }
+    const PointSetBlockData3D::PointList& GetBlobPoints(std::uint32_t blob) const {
+        return blob_points_.at(blob);
+    }
     std::int32_t GetBlobOutputCount() const { return blob_count_; }
     const Box& GetExclusionBox() const { return exclusion_box_; }
     bool IsExclusionEnabled() const { return exclusion_enabled_; }

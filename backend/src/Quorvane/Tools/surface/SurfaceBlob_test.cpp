@@ -54,7 +54,8 @@ protected:
     std::shared_ptr<SurfaceBlob> AddBlobTool() {
         auto tool = std::make_shared<SurfaceBlob>(kBlobGuid, utility::UUID::GenerateUUID());
         tool->InitTool();
-        for (std::uint32_t kernel = SurfaceBlob::OpenKernelXInput; kernel <= SurfaceBlob::CloseKernelYInput; ++kernel) {
+        for (std::uint32_t kernel = SurfaceBlob::OpenKernelXInput; kernel <= SurfaceBlob::CloseKernelYInput;
+             ++kernel) {
             std::get<0>(InputAs<Int32ValueParameter>(*tool, kernel)->Value()) = 0;
         }
         Refresh(*tool);
@@ -79,7 +80,8 @@ protected:
     }
     static std::int32_t Run(SurfaceBlob& tool, const std::shared_ptr<scan::ScanPointCloudMesh>& cloud) {
         tool.PreVek();
-        const std::int32_t status = tool.Vek(cloud ? MeshesOf(cloud) : Tool::MeshGroup(false, {}), Tool::MeshGroup(false, {}));
+        const std::int32_t status =
+            tool.Vek(cloud ? MeshesOf(cloud) : Tool::MeshGroup(false, {}), Tool::MeshGroup(false, {}));
         tool.PostVek();
         return status;
     }
@@ -154,7 +156,8 @@ TEST_F(SurfaceBlobTest, BlobOutputCountSizesOutputsFeaturesAndBlocks) {
 
 TEST_F(SurfaceBlobTest, IntensityModeSwapsFillAndThreshold) {
     auto tool = AddBlobTool();
-    std::get<1>(std::get<0>(InputAs<DoubleValueParameter>(*tool, SurfaceBlob::ThresholdInput)->Value())) = 0.8;
+    std::get<1>(std::get<0>(InputAs<DoubleValueParameter>(*tool, SurfaceBlob::ThresholdInput)->Value())) =
+        0.8;
     Refresh(*tool);
     Check(*tool, SurfaceBlob::UseIntensityInput, true);
     const auto threshold = InputAs<Int32ValueParameter>(*tool, SurfaceBlob::ThresholdInput);
@@ -207,7 +210,8 @@ TEST_F(SurfaceBlobTest, PolygonVerticesFollowTheVertexList) {
     EXPECT_TRUE(list->ActiveListItemByKey(6)) << "items 1 to 6";
     ASSERT_TRUE(list->ActiveListItemByKey(5));
     Refresh(*tool);
-    auto& x = std::get<1>(std::get<0>(std::dynamic_pointer_cast<DoubleValueParameter>(points->GetParameter(1))->Value()));
+    auto& x = std::get<1>(
+        std::get<0>(std::dynamic_pointer_cast<DoubleValueParameter>(points->GetParameter(1))->Value()));
     EXPECT_EQ(x, tool->GetMeasureVertices()[4].first) << "vertex 5 shown";
     x = 42.0;
     Refresh(*tool);
@@ -250,7 +254,8 @@ TEST_F(SurfaceBlobTest, ThreeBlobsReportTheLargestFirst) {
     EXPECT_DOUBLE_EQ(blobCloud->z_offset_, -2.0);
     ASSERT_EQ(blobCloud->heights16_.size(), blobCloud->heights_.size());
     EXPECT_EQ(blobCloud->heights16_[0], scan::SInvalidValue16);
-    EXPECT_NEAR(-2.0 + blobCloud->heights16_[7 * 60 + 7] * blobCloud->z_pitch_, cloud->heights_[7 * 60 + 7], 0.011);
+    EXPECT_NEAR(-2.0 + blobCloud->heights16_[7 * 60 + 7] * blobCloud->z_pitch_, cloud->heights_[7 * 60 + 7],
+                0.011);
     // The feature and the contour points.
     const auto* centre = dynamic_cast<const Point3DFeature*>(tool->GetOutputFeatures().at(0).get());
     ASSERT_TRUE(centre);
@@ -363,6 +368,56 @@ TEST_F(SurfaceBlobTest, ALaterToolMeasuresTheBlobCloud) {
     EXPECT_EQ(clouds.front(), blob->GetPublishedBlobCloud());
 }
 
+TEST_F(SurfaceBlobTest, DrawsTheBlobsCentresAndRegions) {
+    auto tool = AddBlobTool();
+    tool->GetOutputFeatures().at(0)->SetActive(true);
+    OutputOf(*tool, 5).SetActive(true);  // "Area 1"
+    Check(*tool, SurfaceBlob::UseMeasureRegionInput, true);
+    const auto group = InputAs<GroupParameter>(*tool, SurfaceBlob::UseMeasureRegionInput);
+    const auto type = std::dynamic_pointer_cast<Int32ListOneActiveValueParameter>(group->GetParameter(0));
+    type->AddListValue(0, "Circle", "Circle");  // as a restored job may offer it
+    type->ActiveListItemByKey(0);
+    Refresh(*tool);
+    // A circle round the whole cloud.
+    const auto box = std::dynamic_pointer_cast<GroupParameter>(group->GetParameter(1));
+    ASSERT_TRUE(box);
+    const std::array<double, 7> circle{-20.0, -5.0, -5.0, 50.0, 50.0, 20.0, 0.0};
+    for (std::uint32_t i = 0; i < circle.size(); ++i) {
+        testing::RawValueOf(*box->GetParameter(i)) = circle[i];
+    }
+    Refresh(*tool);
+    ASSERT_EQ(Run(*tool, ThreeBlocks()), 0);
+    ASSERT_EQ(ValueOf(*tool, 0), 3.0);
+    tool->BeginPrimitiveBatch();
+    auto batch = std::make_shared<primitive::PrimitiveBatch>(tool->GetRunTimeGuid());
+    ASSERT_TRUE(tool->UpdatePrimitiveBatch(batch));
+    std::size_t cubes = 0, circles = 0, toFeature = 0, toArea = 0, contours = 0;
+    for (const auto& p : batch->GetPrimitives()) {
+        cubes += p->GetType() == primitive::Primitive::Cube3D ? 1 : 0;
+        circles += p->GetType() == primitive::Primitive::Circle3D ? 1 : 0;
+        if (p->GetType() != primitive::Primitive::Points3D) {
+            continue;
+        }
+        if (p->GetTarget() == 2 &&
+            p->GetTargetRunTimeGuid() == tool->GetOutputFeatures().at(0)->GetRunTimeGuid()) {
+            ++toFeature;
+        } else if (p->GetTarget() == 2 && p->GetTargetRunTimeGuid() == OutputOf(*tool, 5).GetRunTimeGuid()) {
+            ++toArea;
+        } else if (p->GetTarget() == 0) {
+            ++contours;
+        }
+    }
+    EXPECT_EQ(cubes, 1u);
+    EXPECT_EQ(circles, 2u) << "outer and inner circle";
+    EXPECT_EQ(toFeature, 1u);
+    EXPECT_EQ(toArea, 1u);
+    EXPECT_EQ(contours, 1u);
+    EXPECT_EQ(tool->GetReGenPointClouds().size(), 1u);
+    tool->ClearRealTimeResource();
+    EXPECT_TRUE(tool->GetReGenPointClouds().empty());
+    EXPECT_TRUE(tool->GetCloudBlob().contours.empty());
+}
+
 TEST_F(SurfaceBlobTest, StoredToolsWithImpossibleCountsAreRefused) {
     auto tool = AddBlobTool();
     Check(*tool, SurfaceBlob::UseMeasureRegionInput, true);
@@ -386,14 +441,15 @@ TEST_F(SurfaceBlobTest, StoredToolsWithImpossibleCountsAreRefused) {
         {"blob count 500", damaged(17, [](Json::Value& e) { e["value"]["value"] = 500; })},
         {"blob count 0", damaged(17, [](Json::Value& e) { e["value"]["value"] = 0; })},
         {"no blob count", damaged(17, [](Json::Value& e) { e["index"] = 40; })},
-        {"a region type of 7", damaged(2, [](Json::Value& e) {
-             for (auto& child : e["value"]["group"]) {
-                 if (child["index"].asUInt() == 0) {
-                     child["value"]["active_index"] = 7;
-                     child["value"]["list"][0]["index"] = 7;
-                 }
-             }
-         })},
+        {"a region type of 7", damaged(2,
+                                       [](Json::Value& e) {
+                                           for (auto& child : e["value"]["group"]) {
+                                               if (child["index"].asUInt() == 0) {
+                                                   child["value"]["active_index"] = 7;
+                                                   child["value"]["list"][0]["index"] = 7;
+                                               }
+                                           }
+                                       })},
     };
     for (const auto& c : cases) {
         SurfaceBlob fresh(kBlobGuid, "fresh");
