@@ -309,16 +309,23 @@ bool CloudBlob::InShape(const Outline& outline, double x, double y, double z, bo
     return aboveBottom && z <= outline.z + outline.height;
 }
 
-std::int32_t CloudBlob::InitMask(const scan::ScanPointCloudMesh& cloud, Shape shape) {
-    Outline outline;
-    if (!Readable(cloud) || !MakeOutline(cloud, shape, true, outline)) {
-        return 0;
+bool CloudBlob::PlaceWindow(const scan::ScanPointCloudMesh& cloud, Shape shape, bool measure, Outline& outline) {
+    if (!Readable(cloud) || !MakeOutline(cloud, shape, measure, outline)) {
+        return false;
     }
     CopyGeometry(cloud);
     roiColumn = outline.column;
     roiRow = outline.row;
     roiWidth = outline.width;
     roiHeight = outline.rows;
+    return true;
+}
+
+std::int32_t CloudBlob::InitMask(const scan::ScanPointCloudMesh& cloud, Shape shape) {
+    Outline outline;
+    if (!PlaceWindow(cloud, shape, true, outline)) {
+        return 0;
+    }
     blobImage = cv::Mat::zeros(roiHeight, roiWidth, CV_8UC1);
     for (std::int32_t j = 0; j < roiHeight; ++j) {
         auto* pixels = blobImage.ptr<std::uint8_t>(j);
@@ -339,14 +346,9 @@ std::int32_t CloudBlob::InitMask(const scan::ScanPointCloudMesh& cloud, Shape sh
 
 double CloudBlob::ReferenceValue(const scan::ScanPointCloudMesh& cloud, Shape shape) {
     Outline outline;
-    if (!Readable(cloud) || !MakeOutline(cloud, shape, false, outline)) {
+    if (!PlaceWindow(cloud, shape, false, outline)) {
         return 0.0;
     }
-    CopyGeometry(cloud);
-    roiColumn = outline.column;
-    roiRow = outline.row;
-    roiWidth = outline.width;
-    roiHeight = outline.rows;
     double sum = 0.0;
     double count = 0.0;
     for (std::int32_t row = roiRow; row < roiRow + roiHeight; ++row) {
