@@ -295,4 +295,38 @@ TEST_F(CaptureLoop, CloudHeightsAreDecodedAndCountedByTheJobState) {
     }
 }
 
+TEST_F(CaptureLoop, GapFillOnFillsThePostProcessedCloud) {
+    {
+        const auto lock = Settings().Lock();
+        Settings().ScanModel = 2;
+        Settings().SampleMethod = 1;
+        Settings().PointSpacingTable["00000000"].spacing = 0.1;
+        Settings().FilterGapFillingX_.Enabled = true;
+        Settings().FilterGapFillingX_.Value = 0.3;  // three points
+    }
+    Settings().UpdateSettings(scan::ScanCommonGuid::ScanModeGuid_);
+    Settings().UpdateSettings(scan::ScanCommonGuid::FilterGapFillingXGuid_);
+    StartLive();
+    auto mesh = std::make_shared<scan::ScanPointCloudMesh>();
+    mesh->width_ = 5;
+    mesh->height_ = 1;
+    mesh->x_pitch_ = mesh->y_pitch_ = 0.1;
+    mesh->z_pitch_ = 0.5;  // heights the merge carries exactly
+    mesh->heights16_ = {100, 32000, 32000, 130, 32000};
+    auto frame = std::make_shared<CoreModule::PointCloudFrame>();
+    std::get<0>(*frame) = {{"sequence", FrameMemoryManager::PointCloudSequenceType{}, 1}, 1};
+    std::get<1>(*frame)["00000000"] = std::make_tuple(0u, 0u, mesh);
+    ASSERT_TRUE(FrameMemoryManager::Instance().sampled_point_cloud_queue_->try_enqueue(frame));
+    Core().FixedUpdate();
+    const auto& post = Core().GetRunTimeMat().post_processed_cloud;
+    ASSERT_TRUE(post);
+    const auto& filtered = std::get<5>(*post).first;
+    ASSERT_TRUE(filtered);
+    // A rise of 15 mm is a step: the gap takes the lower side.
+    EXPECT_EQ(filtered->heights16_, (std::vector<std::int16_t>{100, 100, 100, 130, 32000}));
+    ASSERT_EQ(filtered->heights_.size(), 5u);
+    EXPECT_FLOAT_EQ(filtered->heights_[1], 50.0F);
+    EXPECT_EQ(filtered->heights_[4], static_cast<float>(scan::InvalidValue));
+}
+
 }  // namespace

@@ -310,7 +310,11 @@ std::pair<bool, bool> ProfilePreProcessManager::Vek(const std::string& inId, con
         step([&](ScanPointCloudMesh& copy) { workers.part_edge_filter->Filter(*current, copy); });
     }
     if (workers.cloud_filter->isValid(2 * current->x_pitch_, 2 * current->y_pitch_)) {
-        step([&](ScanPointCloudMesh& copy) { workers.cloud_filter->Filter(*current, copy); });
+        step([&](ScanPointCloudMesh& copy) {
+            workers.cloud_filter->Filter(*current, copy);
+            // No reader may meet the old float heights under the filtered counts.
+            copy.TransToPoints32();
+        });
     }
     if (partMatching) {
         PartMatchingLookup lookup;

@@ -2,9 +2,9 @@
 
 #include "Quorvane/camera/MergeProfile.h"
 #include "Quorvane/recon/CalPointCloudModel.h"
-#include "Quorvane/recon/CloudFilter.h"
 #include "Quorvane/recon/PartEdgeFilter.h"
 #include "Quorvane/recon/ProfileFilter.h"
+#include "Quorvane/scan/CloudFilter.h"
 #include "common/utility/Module.h"
 
 #include <array>

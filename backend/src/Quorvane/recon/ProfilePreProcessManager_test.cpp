@@ -170,6 +170,33 @@ TEST_F(ProfilePreProcessManagerTest, CloudStepsMakeANewCloudWithANewIdentifier) 
               (std::pair<bool, bool>{false, false}));
 }
 
+TEST_F(ProfilePreProcessManagerTest, GapFillFillsTheCloudAndRebuildsItsHeights) {
+    auto cloud = Part();
+    cloud->z_pitch_ = 0.01;
+    cloud->heights16_[2 * 12 + 5] = 32000;  // a one-cell gap inside the part
+    cloud->heights16_[2 * 12 + 6] = 32000;
+    cloud->TransToPoints32();
+    {
+        const auto lock = Settings().Lock();
+        Settings().FilterGapFillingX_.Enabled = true;
+        Settings().FilterGapFillingX_.Value = 3.0;  // three points of 1 mm
+    }
+    Settings().UpdateSettings(ScanCommonGuid::FilterGapFillingXGuid_);
+    EXPECT_TRUE(Manager().HasValidPointCloudFilterSetting());
+    std::string outId;
+    std::shared_ptr<ScanPointCloudMesh> out;
+    EXPECT_EQ(Manager().Vek("ID", cloud, outId, out), (std::pair<bool, bool>{true, true}));
+    ASSERT_TRUE(out);
+    EXPECT_NE(out, cloud);
+    EXPECT_NE(outId, "ID");
+    EXPECT_EQ(out->heights16_[2 * 12 + 5], 100);
+    EXPECT_EQ(out->heights16_[2 * 12 + 6], 100);
+    ASSERT_EQ(out->heights_.size(), 72u);
+    EXPECT_FLOAT_EQ(out->heights_[2 * 12 + 5], 1.0F) << "the float heights follow the filtered codes";
+    EXPECT_EQ(out->heights16_[11], 32000) << "a line's end is never filled";
+    EXPECT_EQ(cloud->heights16_[2 * 12 + 5], 32000) << "the input stays";
+}
+
 TEST_F(ProfilePreProcessManagerTest, PartMatchingFillsTheModelResult) {
     PointCloudModelResult result;
     int updates = 0;

@@ -18,6 +18,13 @@ const std::string& BlockData::GetName() const {
     return name_->GetValue();
 }
 
+void BlockData::SetNameParameter(std::uint32_t slot, const std::string& text) {
+    if (!name_) {
+        name_ = std::make_shared<localization::HString>(name_identifier_);
+    }
+    name_->SetParameter(slot, text);
+}
+
 void BlockData::SetName(const std::string& text) {
     name_identifier_ = text;
     name_.reset();

@@ -28,6 +28,8 @@ public:
     // kind's or a key of the wrong JSON type: false, nothing changed.
     bool ConvertFromJsonValue(const Json::Value& value) override;
     virtual void SetName(const std::string& text);
+    // Fills placeholder "{slot}" of the name.
+    void SetNameParameter(std::uint32_t slot, const std::string& text);
     // Name and active flag only; the target keeps its identity and type.
     virtual void CopyTo(const std::shared_ptr<BlockData>& target) const;
 

@@ -23,6 +23,13 @@ const std::string& Feature::GetName() const {
     return name_->GetValue();
 }
 
+void Feature::SetNameParameter(std::uint32_t slot, const std::string& text) {
+    if (!name_) {
+        name_ = std::make_shared<localization::HString>(name_identifier_);
+    }
+    name_->SetParameter(slot, text);
+}
+
 void Feature::SetName(const std::string& text) {
     name_identifier_ = text;
     name_.reset();

@@ -36,6 +36,8 @@ public:
     // Fills the parameter table of the kind.
     virtual void InitFeature() = 0;
     virtual void SetName(const std::string& text);
+    // Fills placeholder "{slot}" of the name.
+    void SetNameParameter(std::uint32_t slot, const std::string& text);
     virtual void SetFeatureTag(std::uint64_t tag) { tag_ = tag; }
     virtual std::shared_ptr<parameter::Parameter> GetSpecialParmeterByIndex(std::uint32_t index) const;
     // Name, tag, active flag and fresh copies of the parameters; the target

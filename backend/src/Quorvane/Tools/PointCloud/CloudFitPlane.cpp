@@ -1,0 +1,404 @@
+#include "Quorvane/Tools/PointCloud/CloudFitPlane.h"
+
+#include <opencv2/core.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Quorvane::tools {
+namespace {
+
+constexpr double kSteepest = 0.001;
+constexpr double kSmallestEigenvalue = 1e-5;
+constexpr std::size_t kFewestPoints = 4;
+// Smallest to largest singular value of a solvable normal matrix.
+constexpr double kSingular = 1e-12;
+
+// Half away from zero, held to 0 .. n.
+std::int32_t BandIndex(double percent, std::size_t n) {
+    const double index = std::round(percent * 0.01 * static_cast<double>(n));
+    if (!(index > 0.0)) {
+        return 0;
+    }
+    return index >= static_cast<double>(n) ? static_cast<std::int32_t>(n) : static_cast<std::int32_t>(index);
+}
+
+// The unit normal of the smallest singular direction of a scatter matrix,
+// turned upward; false when it is not finite.
+bool LeastScatterNormal(const double (&s)[3][3], double& nx, double& ny, double& nz) {
+    const cv::Mat scatter = (cv::Mat_<double>(3, 3) << s[0][0], s[0][1], s[0][2], s[1][0], s[1][1], s[1][2],
+                             s[2][0], s[2][1], s[2][2]);
+    cv::Mat w, u, vt;
+    cv::SVD::compute(scatter, w, u, vt);
+    double vx = vt.at<double>(2, 0);
+    double vy = vt.at<double>(2, 1);
+    double vz = vt.at<double>(2, 2);
+    if (vz < 0.0) {
+        vx = -vx, vy = -vy, vz = -vz;
+    }
+    const double length = std::sqrt(vx * vx + vy * vy + vz * vz);
+    if (!(length > 0.0) || !std::isfinite(length)) {
+        return false;
+    }
+    nx = vx / length, ny = vy / length, nz = vz / length;
+    return true;
+}
+
+// The scatter matrix of points about a centre.
+void ScatterAbout(const CloudFitPlane::Points& points, std::size_t n, double cx, double cy, double cz,
+                  double (&s)[3][3]) {
+    for (auto& row : s) {
+        std::fill(std::begin(row), std::end(row), 0.0);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const double d[3] = {std::get<0>(points[i]) - cx, std::get<1>(points[i]) - cy,
+                             std::get<2>(points[i]) - cz};
+        for (int a = 0; a < 3; ++a) {
+            for (int b = 0; b < 3; ++b) {
+                s[a][b] += d[a] * d[b];
+            }
+        }
+    }
+}
+
+void SetPlaneFromCoefficients(double a, double b, double c, CloudFitPlane::CloudFitPlaneResult& result) {
+    const double s = std::sqrt(1.0 + a * a + b * b);
+    result.normalX = -a / s;
+    result.normalY = -b / s;
+    result.normalZ = 1.0 / s;
+    result.offset = -c / s;
+}
+
+}  // namespace
+
+void CloudFitPlane::SetFitRegion(const std::pair<bool, std::vector<Box>>& regions) {
+    useFitRegion = regions.first;
+    fitRegions.clear();
+    fitRegions.resize(regions.second.size());
+    if (!regions.first) {
+        return;
+    }
+    for (std::size_t i = 0; i < regions.second.size(); ++i) {
+        const auto& [x, y, z, sx, sy, sz] = regions.second[i];
+        fitRegions[i] = Box{x, x + sx, y, y + sy, z, z + sz};
+    }
+    std::sort(fitRegions.begin(), fitRegions.end(), BeginXScend);
+}
+
+bool CloudFitPlane::BeginXScend(const Box& a, const Box& b) {
+    return std::get<0>(a) < std::get<0>(b);
+}
+
+void CloudFitPlane::SetFilter(const std::int32_t& mode, const double& upper, const double& lower) {
+    filterMode = mode;
+    upperPercent = upper;
+    lowerPercent = lower;
+}
+
+void CloudFitPlane::GetRectIndex(const double& origin, const double& pitch, const std::int32_t& count,
+                                 const double& low, const double& high, std::int32_t& first,
+                                 std::int32_t& last) {
+    scan::GetRectIndex(origin, pitch, count, low, high, first, last);
+}
+
+std::int32_t CloudFitPlane::isinpolyrectangle(std::int32_t column, std::int32_t row, double z,
+                                              const std::vector<regionset>& windows) const {
+    for (std::size_t j = 0; j < windows.size() && j < heightRanges.size(); ++j) {
+        const regionset& w = windows[j];
+        if (w.columnCount <= 0 || w.rowCount <= 0) {
+            continue;
+        }
+        if (column >= w.firstColumn && column <= w.lastColumn && row >= w.firstRow && row <= w.lastRow &&
+            heightRanges[j].first <= z && z <= heightRanges[j].second) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+bool CloudFitPlane::CollectRegionWindows(const scan::ScanPointCloudMesh& mesh,
+                                         std::vector<regionset>& windows) {
+    heightRanges.clear();
+    windows.clear();
+    bool started = false;
+    for (const Box& box : fitRegions) {
+        const auto& [xMin, xMax, yMin, yMax, zMin, zMax] = box;
+        regionset w;
+        GetRectIndex(mesh.x_origin_, mesh.x_pitch_, mesh.width_, xMin, xMax, w.firstColumn, w.lastColumn);
+        if (w.firstColumn >= mesh.width_ || w.lastColumn < 0) {
+            continue;
+        }
+        GetRectIndex(mesh.y_origin_, mesh.y_pitch_, mesh.height_, yMin, yMax, w.firstRow, w.lastRow);
+        if (w.firstRow >= mesh.height_ || w.lastRow < 0) {
+            continue;
+        }
+        w.columnCount = w.lastColumn - w.firstColumn + 1;
+        w.rowCount = w.lastRow - w.firstRow + 1;
+        heightRanges.emplace_back(zMin, zMax);
+        windows.push_back(w);
+        if (w.columnCount <= 0 || w.rowCount <= 0) {
+            continue;
+        }
+        if (!started) {
+            firstColumn = w.firstColumn, lastColumn = w.lastColumn;
+            firstRow = w.firstRow, lastRow = w.lastRow;
+            started = true;
+        } else {
+            firstColumn = std::min(firstColumn, w.firstColumn),
+            lastColumn = std::max(lastColumn, w.lastColumn);
+            firstRow = std::min(firstRow, w.firstRow), lastRow = std::max(lastRow, w.lastRow);
+        }
+        columnCount = lastColumn - firstColumn + 1;
+        rowCount = lastRow - firstRow + 1;
+    }
+    return started;
+}
+
+bool CloudFitPlane::Sample(const scan::ScanPointCloudMesh& mesh, planePar& sums, Points& points) {
+    double x = 0.0, y = 0.0, z = 0.0;
+    if (useFitRegion) {
+        if (fitRegions.empty()) {
+            return false;
+        }
+        std::vector<regionset> windows;
+        if (!CollectRegionWindows(mesh, windows)) {
+            return false;
+        }
+        for (std::int32_t row = firstRow; row <= lastRow; ++row) {
+            for (std::int32_t column = firstColumn; column <= lastColumn; ++column) {
+                if (mesh.GetPoint(column, row, x, y, z) && std::isfinite(z) &&
+                    isinpolyrectangle(column, row, z, windows) != 0) {
+                    computePlaneParm(x, y, z, sums, points);
+                }
+            }
+        }
+        return true;
+    }
+    const std::size_t cells = mesh.CellCount();
+    if (cells > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        return false;
+    }
+    for (std::int32_t index = 0; index < static_cast<std::int32_t>(cells); ++index) {
+        if (mesh.GetPoint(index, x, y, z) && std::isfinite(z)) {
+            computePlaneParm(x, y, z, sums, points);
+        }
+    }
+    return true;
+}
+
+bool CloudFitPlane::getPlane(const scan::ScanPointCloudMesh& mesh, CloudFitPlaneResult& result) {
+    planePar sums;
+    if (!Sample(mesh, sums, result.points) || static_cast<std::size_t>(sums.count) < kFewestPoints) {
+        return false;
+    }
+    if (!computePlane(sums, result) || !(result.normalZ >= kSteepest)) {
+        return false;
+    }
+    if (filterMode != 0) {
+        return true;
+    }
+    const std::size_t n = result.points.size();
+    const std::int32_t high = BandIndex(upperPercent, n);
+    const std::int32_t low = BandIndex(lowerPercent, n);
+    if (high - low <= 2) {
+        return false;
+    }
+    Points kept;
+    if (!getDataFilter(low, high, result, kept)) {
+        return false;
+    }
+    result.points = std::move(kept);
+    return std::abs(result.normalZ) >= kSteepest;
+}
+
+bool CloudFitPlane::getPlane2(const scan::ScanPointCloudMesh& mesh, CloudFitPlaneResult& result) {
+    planePar sums;
+    if (!Sample(mesh, sums, result.points) || static_cast<std::size_t>(sums.count) < kFewestPoints) {
+        return false;
+    }
+    const double n = static_cast<double>(sums.count);
+    const double mx = sums.sumX / n, my = sums.sumY / n, mz = sums.sumZ / n;
+    result.centroid = {mx, my, mz};
+    const double sxx = sums.sumXX - mx * sums.sumX, sxy = sums.sumXY - my * sums.sumX;
+    const double sxz = sums.sumXZ - mz * sums.sumX, syy = sums.sumYY - my * sums.sumY;
+    const double syz = sums.sumYZ - mz * sums.sumY, szz = sums.sumZZ - mz * sums.sumZ;
+    const double s[3][3] = {{sxx, sxy, sxz}, {sxy, syy, syz}, {sxz, syz, szz}};
+    double nx = 0.0, ny = 0.0, nz = 0.0;
+    if (!LeastScatterNormal(s, nx, ny, nz)) {
+        return false;
+    }
+    result.normalX = nx, result.normalY = ny, result.normalZ = nz;
+    if (std::abs(nz) < kSteepest) {
+        return false;
+    }
+    result.offset = -(mx * nx + my * ny + mz * nz);
+    return true;
+}
+
+bool CloudFitPlane::getPlaneRegion(const scan::ScanPointCloudMesh& mesh, CloudFitPlaneResult& result) {
+    if (!useFitRegion || fitRegions.empty()) {
+        return false;
+    }
+    heightRanges.clear();
+    std::vector<regionset> windows;
+    for (const Box& box : fitRegions) {
+        const auto& [xMin, xMax, yMin, yMax, zMin, zMax] = box;
+        regionset w;
+        GetRectIndex(mesh.x_origin_, mesh.x_pitch_, mesh.width_, xMin, xMax, w.firstColumn, w.lastColumn);
+        GetRectIndex(mesh.y_origin_, mesh.y_pitch_, mesh.height_, yMin, yMax, w.firstRow, w.lastRow);
+        if (w.firstColumn >= mesh.width_ || w.lastColumn < 0 || w.firstRow >= mesh.height_ || w.lastRow < 0) {
+            return false;
+        }
+        w.columnCount = w.lastColumn - w.firstColumn + 1;
+        w.rowCount = w.lastRow - w.firstRow + 1;
+        windows.push_back(w);
+        heightRanges.emplace_back(zMin, zMax);
+    }
+    double sx = 0.0, sy = 0.0, sz = 0.0;
+    const std::size_t before = result.points.size();
+    double x = 0.0, y = 0.0, z = 0.0;
+    for (const regionset& w : windows) {
+        for (std::int32_t row = w.firstRow; row <= w.lastRow; ++row) {
+            for (std::int32_t column = w.firstColumn; column <= w.lastColumn; ++column) {
+                if (mesh.GetPoint(column, row, x, y, z) && std::isfinite(z) &&
+                    isinpolyrectangle(column, row, z, windows) != 0) {
+                    result.points.emplace_back(x, y, z);
+                    sx += x, sy += y, sz += z;
+                }
+            }
+        }
+    }
+    const std::size_t taken = result.points.size() - before;
+    if (taken < kFewestPoints) {
+        return false;
+    }
+    const double n = static_cast<double>(taken);
+    const double mx = sx / n, my = sy / n, mz = sz / n;
+    double s[3][3];
+    const Points mine(result.points.begin() + static_cast<std::ptrdiff_t>(before), result.points.end());
+    ScatterAbout(mine, mine.size(), mx, my, mz, s);
+    double nx = 0.0, ny = 0.0, nz = 0.0;
+    if (!LeastScatterNormal(s, nx, ny, nz)) {
+        return false;
+    }
+    result.normalX = nx, result.normalY = ny, result.normalZ = nz;
+    result.offset = -(mx * nx + my * ny + mz * nz);
+    return true;
+}
+
+bool CloudFitPlane::getPlanetest(const Points& points, const scan::ScanPointCloudMesh::Position& position,
+                                 std::uint32_t n, CloudFitPlaneResult& result) const {
+    const std::size_t count = std::min<std::size_t>(n, points.size());
+    const auto& [cx, cy, cz] = position.centre_;
+    double s[3][3];
+    ScatterAbout(points, count, cx, cy, cz, s);
+    double nx = 0.0, ny = 0.0, nz = 0.0;
+    if (count == 0 || !LeastScatterNormal(s, nx, ny, nz)) {
+        return false;
+    }
+    result.normalX = nx, result.normalY = ny, result.normalZ = nz;
+    result.offset = -(cx * nx + cy * ny + cz * nz);
+    return true;
+}
+
+bool CloudFitPlane::getPlane1(const Points& points, const scan::ScanPointCloudMesh::Position&,
+                              std::uint32_t n, CloudFitPlaneResult& result) const {
+    const std::size_t count = std::min<std::size_t>(n, points.size());
+    planePar sums;
+    Points unused;
+    for (std::size_t i = 0; i < count; ++i) {
+        computePlaneParm(std::get<0>(points[i]), std::get<1>(points[i]), std::get<2>(points[i]), sums,
+                         unused);
+    }
+    const cv::Mat a = (cv::Mat_<double>(3, 3) << sums.sumXX, sums.sumXY, sums.sumX, sums.sumXY, sums.sumYY,
+                       sums.sumY, sums.sumX, sums.sumY, static_cast<double>(sums.count));
+    const cv::Mat b = (cv::Mat_<double>(3, 1) << sums.sumXZ, sums.sumYZ, sums.sumZ);
+    // A singular system (points on one line) has no plane; it must not read as z = 0.
+    const cv::SVD svd(a);
+    const double largest = svd.w.at<double>(0);
+    const double smallest = svd.w.at<double>(2);
+    if (!(largest > 0.0) || !(smallest > largest * kSingular)) {
+        return false;
+    }
+    cv::Mat solution;
+    svd.backSubst(b, solution);
+    const cv::Vec3d abc(solution.at<double>(0), solution.at<double>(1), solution.at<double>(2));
+    if (!std::isfinite(abc[0]) || !std::isfinite(abc[1]) || !std::isfinite(abc[2])) {
+        return false;
+    }
+    SetPlaneFromCoefficients(abc[0], abc[1], abc[2], result);
+    return true;
+}
+
+void computePlaneParm(double x, double y, double z, planePar& sums, CloudFitPlane::Points& points) {
+    sums.sumXX += x * x;
+    sums.sumXY += x * y;
+    sums.sumYY += y * y;
+    sums.sumXZ += x * z;
+    sums.sumYZ += y * z;
+    sums.sumZZ += z * z;
+    sums.sumX += x;
+    sums.sumY += y;
+    sums.sumZ += z;
+    ++sums.count;
+    points.emplace_back(x, y, z);
+}
+
+bool computePlane(const planePar& sums, CloudFitPlane::CloudFitPlaneResult& result) {
+    const cv::Mat a = (cv::Mat_<double>(3, 3) << sums.sumXX, sums.sumXY, sums.sumX, sums.sumXY, sums.sumYY,
+                       sums.sumY, sums.sumX, sums.sumY, static_cast<double>(sums.count));
+    const cv::Vec3d b(sums.sumXZ, sums.sumYZ, sums.sumZ);
+    cv::Mat values, vectors;
+    if (!cv::eigen(a, values, vectors)) {
+        return false;
+    }
+    cv::Vec3d abc(0.0, 0.0, 0.0);
+    bool used = false;
+    for (int i = 0; i < 3; ++i) {
+        const double lambda = values.at<double>(i);
+        if (!(lambda > kSmallestEigenvalue)) {
+            continue;
+        }
+        const cv::Vec3d e(vectors.at<double>(i, 0), vectors.at<double>(i, 1), vectors.at<double>(i, 2));
+        abc += e * (e.dot(b) / lambda);
+        used = true;
+    }
+    if (!used || !std::isfinite(abc[0]) || !std::isfinite(abc[1]) || !std::isfinite(abc[2])) {
+        return false;
+    }
+    SetPlaneFromCoefficients(abc[0], abc[1], abc[2], result);
+    return true;
+}
+
+bool getDataFilter(std::int32_t low, std::int32_t high, CloudFitPlane::CloudFitPlaneResult& result,
+                   CloudFitPlane::Points& kept) {
+    const auto& points = result.points;
+    const std::int32_t n = static_cast<std::int32_t>(
+        std::min<std::size_t>(points.size(), std::numeric_limits<std::int32_t>::max()));
+    low = std::clamp(low, 0, n);
+    high = std::clamp(high, 0, n);
+    if (low >= high) {
+        return false;
+    }
+    const double length = std::sqrt(result.normalX * result.normalX + result.normalY * result.normalY +
+                                    result.normalZ * result.normalZ);
+    std::vector<std::pair<double, std::int32_t>> ranked;
+    ranked.reserve(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n; ++i) {
+        const auto& [x, y, z] = points[static_cast<std::size_t>(i)];
+        const double d =
+            (result.normalX * x + result.normalY * y + result.normalZ * z + result.offset) / length;
+        ranked.emplace_back(d, i);
+    }
+    std::sort(ranked.begin(), ranked.end());
+    planePar sums;
+    for (std::int32_t rank = low; rank < high; ++rank) {
+        const auto& [x, y, z] =
+            points[static_cast<std::size_t>(ranked[static_cast<std::size_t>(rank)].second)];
+        computePlaneParm(x, y, z, sums, kept);
+    }
+    return computePlane(sums, result);
+}
+
+}  // namespace Quorvane::tools

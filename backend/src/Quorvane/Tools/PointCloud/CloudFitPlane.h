@@ -1,0 +1,114 @@
+#pragma once
+
+// Plane fits over a gridded cloud: least squares of z = a x + b y + c with
+// an optional percentile band refit, and total least squares through the
+// centroid, over the whole cloud or over box-shaped fit regions.
+
+#include "Quorvane/scan/ScanPointCloudMesh.h"
+
+#include <cstdint>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace Quorvane::tools {
+
+// The grid window of one fit region; it takes part when both counts are positive.
+struct regionset {
+    std::int32_t firstColumn = 0;
+    std::int32_t firstRow = 0;
+    std::int32_t lastColumn = 0;
+    std::int32_t lastRow = 0;
+    std::int32_t columnCount = 0;
+    std::int32_t rowCount = 0;
+};
+
+// Running sums of a least-squares plane fit.
+struct planePar {
+    double sumXX = 0.0;
+    double sumXY = 0.0;
+    double sumYY = 0.0;
+    double sumXZ = 0.0;
+    double sumYZ = 0.0;
+    double sumZZ = 0.0;
+    double sumX = 0.0;
+    double sumY = 0.0;
+    double sumZ = 0.0;
+    std::int32_t count = 0;
+};
+
+class CloudFitPlane {
+public:
+    using Point = std::tuple<double, double, double>;
+    using Points = std::vector<Point>;
+    // x min, x max, y min, y max, z min, z max (stored); x, y, z, size x,
+    // size y, size z (as given to SetFitRegion).
+    using Box = std::tuple<double, double, double, double, double, double>;
+    using Plane = std::tuple<double, double, double, double>;
+
+    struct CloudFitPlaneResult {
+        double normalX = 0.0;
+        double normalY = 0.0;
+        double normalZ = 0.0;
+        double offset = 0.0;  // normal . p + offset = 0
+        Points points;
+        std::pair<bool, Points> allPoints;
+        std::vector<std::pair<bool, Points>> regionPoints;
+        Point centroid{};
+        std::vector<Plane> regionPlanes;
+        Plane plane{};
+    };
+
+    void SetFitRegion(const std::pair<bool, std::vector<Box>>& regions);
+    static bool BeginXScend(const Box& a, const Box& b);
+    void SetFilter(const std::int32_t& mode, const double& upper, const double& lower);
+
+    static void GetRectIndex(const double& origin, const double& pitch, const std::int32_t& count,
+                             const double& low, const double& high, std::int32_t& first, std::int32_t& last);
+    // 1 when one of the windows (with its height range) holds the cell.
+    std::int32_t isinpolyrectangle(std::int32_t column, std::int32_t row, double z,
+                                   const std::vector<regionset>& windows) const;
+
+    // Least squares over the fit regions or the whole cloud, with the band
+    // refit when filterMode is 0.
+    bool getPlane(const scan::ScanPointCloudMesh& mesh, CloudFitPlaneResult& result);
+    // Total least squares over the fit regions or the whole cloud.
+    bool getPlane2(const scan::ScanPointCloudMesh& mesh, CloudFitPlaneResult& result);
+    // Total least squares over the fit regions, region by region.
+    bool getPlaneRegion(const scan::ScanPointCloudMesh& mesh, CloudFitPlaneResult& result);
+    // Fits of the first n points (n held to the list): total least squares
+    // about the position's centroid, and least squares by the normal
+    // equations; false for a singular problem.
+    bool getPlanetest(const Points& points, const scan::ScanPointCloudMesh::Position& position,
+                      std::uint32_t n, CloudFitPlaneResult& result) const;
+    bool getPlane1(const Points& points, const scan::ScanPointCloudMesh::Position& position, std::uint32_t n,
+                   CloudFitPlaneResult& result) const;
+
+    std::int32_t firstColumn = 0;
+    std::int32_t firstRow = 0;
+    std::int32_t lastColumn = 0;
+    std::int32_t lastRow = 0;
+    std::int32_t columnCount = 0;
+    std::int32_t rowCount = 0;
+    bool useFitRegion = false;
+    std::vector<Box> fitRegions;
+    std::vector<std::pair<double, double>> heightRanges;
+    double lowerPercent = 0.0;
+    double upperPercent = 0.0;
+    std::int32_t filterMode = 0;
+
+private:
+    bool CollectRegionWindows(const scan::ScanPointCloudMesh& mesh, std::vector<regionset>& windows);
+    bool Sample(const scan::ScanPointCloudMesh& mesh, planePar& sums, Points& points);
+};
+
+void computePlaneParm(double x, double y, double z, planePar& sums, CloudFitPlane::Points& points);
+// The least-squares plane of the sums; false when no direction of the
+// normal matrix is usable (normal and offset then untouched).
+bool computePlane(const planePar& sums, CloudFitPlane::CloudFitPlaneResult& result);
+// Refits on the points of signed-distance ranks low .. high - 1 (held to
+// the point count) into kept; false when no point is in the band.
+bool getDataFilter(std::int32_t low, std::int32_t high, CloudFitPlane::CloudFitPlaneResult& result,
+                   CloudFitPlane::Points& kept);
+
+}  // namespace Quorvane::tools

@@ -1,0 +1,163 @@
+#include "Quorvane/Tools/PointCloud/CloudFitPlane.h"
+
+#include "Quorvane/records/LightPoint.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace Quorvane::tools {
+namespace {
+
+// A grid of columns x rows cells at pitch 1 from (0, 0), heights from f.
+scan::ScanPointCloudMesh PlaneMesh(std::int32_t columns, std::int32_t rows,
+                                   const std::function<double(std::int32_t, std::int32_t)>& f) {
+    scan::ScanPointCloudMesh mesh;
+    mesh.width_ = columns;
+    mesh.height_ = rows;
+    mesh.x_pitch_ = mesh.y_pitch_ = 1.0;
+    mesh.z_pitch_ = 0.001;
+    for (std::int32_t r = 0; r < rows; ++r) {
+        for (std::int32_t c = 0; c < columns; ++c) {
+            mesh.heights_.push_back(static_cast<float>(f(c, r)));
+        }
+    }
+    return mesh;
+}
+
+void ExpectPlaneOfSlope2(const CloudFitPlane::CloudFitPlaneResult& r, const char* what) {
+    const double s = std::sqrt(5.0);
+    EXPECT_NEAR(r.normalX, -2.0 / s, 1e-9) << what;
+    EXPECT_NEAR(r.normalY, 0.0, 1e-9) << what;
+    EXPECT_NEAR(r.normalZ, 1.0 / s, 1e-9) << what;
+    EXPECT_NEAR(r.offset, -3.0 / s, 1e-6) << what;
+}
+
+TEST(CloudFitPlane, PointsOnAPlaneGiveItByLeastSquaresAndByTotalLeastSquares) {
+    const auto mesh = PlaneMesh(5, 4, [](std::int32_t c, std::int32_t) { return 2.0 * c + 3.0; });
+    CloudFitPlane fit;
+    fit.SetFilter(1, 100.0, 0.0);
+    CloudFitPlane::CloudFitPlaneResult ls;
+    ASSERT_TRUE(fit.getPlane(mesh, ls));
+    ExpectPlaneOfSlope2(ls, "least squares");
+    EXPECT_EQ(ls.points.size(), 20u);
+    CloudFitPlane::CloudFitPlaneResult tls;
+    ASSERT_TRUE(fit.getPlane2(mesh, tls));
+    ExpectPlaneOfSlope2(tls, "total least squares");
+    EXPECT_NEAR(std::get<0>(tls.centroid), 2.0, 1e-9);
+
+    // The first n points of a list, n held to the list.
+    scan::ScanPointCloudMesh::Position position;
+    position.centre_ = tls.centroid;
+    CloudFitPlane::CloudFitPlaneResult first;
+    ASSERT_TRUE(fit.getPlane1(ls.points, position, 1000, first));
+    ExpectPlaneOfSlope2(first, "normal equations");
+    CloudFitPlane::CloudFitPlaneResult test;
+    ASSERT_TRUE(fit.getPlanetest(ls.points, position, 1000, test));
+    ExpectPlaneOfSlope2(test, "about the centroid");
+}
+
+TEST(CloudFitPlane, DegenerateInputFails) {
+    CloudFitPlane fit;
+    fit.SetFilter(1, 100.0, 0.0);
+    auto three = PlaneMesh(2, 2, [](std::int32_t, std::int32_t) { return 1.0; });
+    three.heights_[3] = static_cast<float>(scan::InvalidValue);
+    CloudFitPlane::CloudFitPlaneResult r;
+    EXPECT_FALSE(fit.getPlane(three, r));
+    EXPECT_FALSE(fit.getPlane2(three, r));
+
+    // Points in the vertical plane x = 0: the normal is written, the fit fails.
+    const auto wall = PlaneMesh(1, 4, [](std::int32_t, std::int32_t r) { return r * r; });
+    CloudFitPlane::CloudFitPlaneResult vertical;
+    EXPECT_FALSE(fit.getPlane2(wall, vertical));
+    EXPECT_NEAR(std::abs(vertical.normalX), 1.0, 1e-9);
+
+    // One line in x and y: the normal equations are singular.
+    CloudFitPlane::Points line{{0, 0, 1}, {1, 1, 2}, {2, 2, 3}, {3, 3, 5}};
+    CloudFitPlane::CloudFitPlaneResult singular;
+    singular.normalZ = 7.0;
+    EXPECT_FALSE(fit.getPlane1(line, {}, 4, singular));
+    EXPECT_EQ(singular.normalZ, 7.0) << "no plane z = 0 written";
+
+    // Regions asked for but none given.
+    fit.SetFitRegion({true, {}});
+    CloudFitPlane::CloudFitPlaneResult none;
+    EXPECT_FALSE(fit.getPlane(PlaneMesh(4, 4, [](std::int32_t, std::int32_t) { return 0.0; }), none));
+    EXPECT_TRUE(none.points.empty());
+}
+
+TEST(CloudFitPlane, FitRegionsTakeCellsOnceOrPerRegion) {
+    const auto mesh = PlaneMesh(10, 10, [](std::int32_t c, std::int32_t) { return 2.0 * c + 3.0; });
+    CloudFitPlane fit;
+    fit.SetFilter(1, 0.0, 0.0);
+    // Columns 2-5 and 4-7 of rows 0-3, heights held by each box's band.
+    fit.SetFitRegion({true, {{4.0, 0.0, 0.0, 3.0, 3.0, 100.0}, {2.0, 0.0, 0.0, 3.0, 3.0, 100.0}}});
+    EXPECT_DOUBLE_EQ(std::get<0>(fit.fitRegions.front()), 2.0) << "sorted by x min";
+    CloudFitPlane::CloudFitPlaneResult once;
+    ASSERT_TRUE(fit.getPlane(mesh, once));
+    EXPECT_EQ(once.points.size(), 6u * 4u);
+    ExpectPlaneOfSlope2(once, "regions");
+    CloudFitPlane::CloudFitPlaneResult twice;
+    ASSERT_TRUE(fit.getPlaneRegion(mesh, twice));
+    EXPECT_EQ(twice.points.size(), 8u * 4u);
+
+    // A height equal to a band's end is inside; one above is not.
+    fit.SetFitRegion({true, {{0.0, 0.0, 3.0, 1.0, 9.0, 2.0}}});  // columns 0-1, z 3 .. 5
+    CloudFitPlane::CloudFitPlaneResult band;
+    fit.getPlane(mesh, band);
+    EXPECT_EQ(band.points.size(), 20u);
+
+    // A box narrower than a pitch covers no column: the fit fails.
+    fit.SetFitRegion({true, {{2.2, 0.0, 0.0, 0.5, 9.0, 100.0}}});
+    CloudFitPlane::CloudFitPlaneResult narrow;
+    EXPECT_FALSE(fit.getPlane(mesh, narrow));
+    EXPECT_FALSE(fit.getPlane2(mesh, narrow));
+}
+
+struct BandCase {
+    const char* name;
+    std::int32_t side;  // side x side points
+    double upper;
+    double lower;
+    bool fits;
+    std::size_t kept;
+};
+
+TEST(CloudFitPlane, PercentileBandRefit) {
+    const BandCase cases[] = {
+        {"5 to 95 of 100 points", 10, 95.0, 5.0, true, 90},
+        {"a band of two points", 10, 3.0, 1.0, false, 0},
+        {"no filter set", 10, 0.0, 0.0, false, 0},
+        {"a band rounding to one point", 0, 3.0, 1.0, false, 0},
+        {"the upper end past 100", 10, 250.0, 5.0, true, 95},
+    };
+    for (const auto& c : cases) {
+        // Five deep and five high outliers on z = 2x + 3; 40 points when side is 0.
+        const std::int32_t columns = c.side == 0 ? 8 : c.side;
+        const std::int32_t rows = c.side == 0 ? 5 : c.side;
+        const auto mesh = PlaneMesh(columns, rows, [&](std::int32_t col, std::int32_t row) {
+            const double z = 2.0 * col + 3.0;
+            if (row == 1 && col < 5) {
+                return z - 50.0 - col;
+            }
+            if (row == 3 && col < 5) {
+                return z + 50.0 + col;
+            }
+            return z;
+        });
+        CloudFitPlane fit;
+        fit.SetFilter(0, c.upper, c.lower);
+        CloudFitPlane::CloudFitPlaneResult r;
+        EXPECT_EQ(fit.getPlane(mesh, r), c.fits) << c.name;
+        if (c.fits) {
+            EXPECT_EQ(r.points.size(), c.kept) << c.name;
+            if (c.kept == 90) {
+                ExpectPlaneOfSlope2(r, c.name);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Quorvane::tools
