@@ -105,9 +105,9 @@ bool PointCloudScanAdapter::GenScanPointCloudNoEncode(const Frame& frame, const 
             result = false;  // a source outside the layout is not written anywhere
             continue;
         }
-        PointCloudScanNew::Row row{frame.first, *profile};
-        EncodeProfile(row.second);
-        result = scanner->GenScanPointCloudNoEncode(row, rowIndex, y, finishedLabels) && result;
+        // Encoded where it lies: the scanner reads the profile, nothing copies it.
+        EncodeProfile(*profile);
+        result = scanner->GenScanPointCloudNoEncode(frame.first, *profile, rowIndex, y, finishedLabels) && result;
     }
     return result;
 }
@@ -126,10 +126,9 @@ bool PointCloudScanAdapter::GenScanPointCloudNoEncode(const Frame& frame, const 
     if (scanner == nullptr || scanner != FirstScanner() || !profile) {
         return false;
     }
-    PointCloudScanNew::Row row{frame.first, *profile};
-    EncodeProfile(row.second);
-    return scanner->GenScanPointCloudNoEncode(row, rowIndex, y, finishedLabels, openPartCount, rowOffset,
-                                              carryRange);
+    EncodeProfile(*profile);
+    return scanner->GenScanPointCloudNoEncode(frame.first, *profile, rowIndex, y, finishedLabels, openPartCount,
+                                              rowOffset, carryRange);
 }
 
 void PointCloudScanAdapter::SetCurrentPointCloud(const CloudBuffer& buffer) {
