@@ -4,11 +4,12 @@
 // point-cloud scan: the head's profiles (SimulatedHeadProfiles) one row of
 // belt travel apart, software-triggered, through the generation module and
 // its resample thread into gridded meshes, which get their float heights as
-// the core module gives them before the job runs.
+// the core module gives them before the job runs. Clouds are made while no
+// other module set of the process lives (a job's modules come afterwards).
 
 #include "Quorvane/Tools/job_tests/SimulatedHeadProfiles.h"
+#include "Quorvane/camera/CameraTestSupport.h"
 #include "Quorvane/camera/FrameMemoryManager.h"
-#include "Quorvane/camera/TrackStatisManager.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
 #include "Quorvane/scan/generation/PointCloudResampleThread.h"
@@ -78,39 +79,24 @@ public:
     const simulation::SimScene& Scene() const { return scene_; }
 
 private:
-    // The frame memory and statistics the module and its resample thread
-    // reach, started here when nobody else has.
-    class GenerationModules {
+    // The module's main loop, ended however the scan ends.
+    class MainLoop {
     public:
-        GenerationModules()
-            : memory_(!FrameMemoryManager::IsStartedUp()), statistics_(!TrackStatisManager::IsStartedUp()) {
-            if (memory_) {
-                FrameMemoryManager::StartUp();
-            }
-            if (statistics_) {
-                TrackStatisManager::StartUp();
-            }
-        }
-        ~GenerationModules() {
-            if (statistics_) {
-                TrackStatisManager::ShutDown();
-            }
-            if (memory_) {
-                FrameMemoryManager::ShutDown();
-            }
-        }
-        GenerationModules(const GenerationModules&) = delete;
-        GenerationModules& operator=(const GenerationModules&) = delete;
+        explicit MainLoop(PointCloudGenModule& module) : module_(module) { module_.BeginMainLoop(); }
+        ~MainLoop() { module_.EndMainLoop(); }
+        MainLoop(const MainLoop&) = delete;
+        MainLoop& operator=(const MainLoop&) = delete;
 
     private:
-        bool memory_;
-        bool statistics_;
+        PointCloudGenModule& module_;
     };
 
     using ProfileAt = std::function<std::shared_ptr<scan::ProfileData>(double)>;
 
     std::vector<SimulatedCloud> Generate(const CloudScan& scan, const ProfileAt& profileAt) {
-        GenerationModules modules;
+        // The frame memory, its series strategy and the statistics the
+        // module and its resample thread reach.
+        CameraModules modules{std::string(series::kDefaultSimulatedModel)};
         const auto first = profileAt(scan.belt_from);
         if (!first || !first->uniform_sampling || first->profile_data_z.empty()) {
             throw std::runtime_error("the head gives no uniform profile to build clouds of");
@@ -118,7 +104,7 @@ private:
         const auto& area = head_.Geometry().GetMeasuringArea();
         const auto points = static_cast<std::int32_t>(first->profile_data_z.size());
         PointCloudGenModule module(SensorLayoutInfoType{false, kSourceKey, {kSourceKey, 0, 0, 0}, {}, {false, false}});
-        module.BeginMainLoop();
+        const MainLoop loop(module);
         // The columns follow from the X range and spacing; half a column
         // short of the profile's end keeps the rounding on its point count.
         module.measurement_area_table_[kSourceKey] = {
@@ -161,7 +147,6 @@ private:
         module.DirtyUpdate();
         const auto columns = module.ColumnTable().find(kSourceKey);
         if (module.PoolCount() == 0 || columns == module.ColumnTable().end() || columns->second != points) {
-            module.EndMainLoop();
             throw std::runtime_error("the generation module cannot hold the head's profiles");
         }
 
@@ -209,7 +194,6 @@ private:
             module.FixedUpdate();
             ok = caughtUp();
         }
-        module.EndMainLoop();
         if (!ok) {
             throw std::runtime_error("the resample thread did not catch up");
         }
