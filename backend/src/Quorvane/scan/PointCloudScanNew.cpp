@@ -146,13 +146,17 @@ void PointCloudScanNew::BuildRuns(std::vector<std::int16_t>& codes, const Profil
                                   std::vector<Run>& runs) const {
     runs.clear();
     const std::int16_t threshold = ThresholdCode(profile);
+    const bool keepAbove = detect_param_.keepAtOrAbove;
+    const auto count = static_cast<std::int32_t>(codes.size());
+    std::int16_t* const z = codes.data();
     std::int32_t lastAccepted = 0;
-    for (std::int32_t c = 0; c < static_cast<std::int32_t>(codes.size()); ++c) {
-        if (codes[c] > kLargestCode) {
+    for (std::int32_t c = 0; c < count; ++c) {
+        const std::int16_t code = z[c];
+        if (code > kLargestCode) {
             continue;
         }
-        if (Rejected(codes[c], threshold)) {
-            codes[c] = SInvalidValue16;
+        if (keepAbove ? code < threshold : code > threshold) {
+            z[c] = SInvalidValue16;
             continue;
         }
         if (runs.empty() || c - lastAccepted > gap_columns_) {
@@ -191,23 +195,32 @@ void PointCloudScanNew::ReplaceSameLabel(
 }
 
 void PointCloudScanNew::LabelRuns(std::vector<Run>& runs, bool rotated) {
-    std::vector<std::pair<std::int32_t, std::int32_t>> same;
+    // The open parts' last-row runs, widened by the gap, in one flat list
+    // grouped by part in label order: each run walks it instead of the map.
+    open_runs_.clear();
+    for (const auto& [partLabel, part] : parts_) {
+        if (part.finished) {
+            continue;
+        }
+        for (const auto& [a, b] : part.lastRowRuns) {
+            open_runs_.emplace_back(partLabel, a - gap_columns_, b + gap_columns_);
+        }
+    }
+    std::vector<std::pair<std::int32_t, std::int32_t>>& same = same_labels_;
+    same.clear();
     for (Run& run : runs) {
         auto& [label, first, last] = run;
-        for (const auto& [partLabel, part] : parts_) {
-            if (part.finished || partLabel == label) {
+        std::int32_t joined = 0;  // a part counts once per run
+        for (const auto& [partLabel, from, to] : open_runs_) {
+            if (partLabel == joined || partLabel == label || first > to || last < from) {
                 continue;
             }
-            for (const auto& [a, b] : part.lastRowRuns) {
-                if (first <= b + gap_columns_ && last >= a - gap_columns_) {
-                    if (label == 0) {
-                        label = partLabel;
-                    } else {
-                        same.emplace_back(label, partLabel);
-                    }
-                    break;
-                }
+            if (label == 0) {
+                label = partLabel;
+            } else {
+                same.emplace_back(label, partLabel);
             }
+            joined = partLabel;
         }
     }
     if (same.empty()) {

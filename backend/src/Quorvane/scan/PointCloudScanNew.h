@@ -199,9 +199,12 @@ private:
     bool encoding_ = false;  // rotated rows and samplers work on millimetres
     RotateRow previous_row_;
     RotateRow current_row_;
-    // One row's codes and runs, kept so a row allocates nothing.
+    // One row's codes, runs, open parts' last runs (label, first, last
+    // widened by the gap) and joined labels, kept so a row allocates nothing.
     std::vector<std::int16_t> row_codes_;
     std::vector<Run> row_runs_;
+    std::vector<Run> open_runs_;
+    std::vector<std::pair<std::int32_t, std::int32_t>> same_labels_;
 };
 
 }  // namespace Quorvane::scan
