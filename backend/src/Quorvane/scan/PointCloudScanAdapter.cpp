@@ -117,7 +117,8 @@ bool PointCloudScanAdapter::GenScanPointCloudNoEncode(const Frame& frame, const 
         }
         // Encoded where it lies: the scanner reads the profile, nothing copies it.
         EncodeProfile(*profile);
-        result = scanner->GenScanPointCloudNoEncode(frame.first, *profile, rowIndex, y, finishedLabels) && result;
+        result =
+            scanner->GenScanPointCloudNoEncode(frame.first, *profile, rowIndex, y, finishedLabels) && result;
     }
     return result;
 }
@@ -137,8 +138,8 @@ bool PointCloudScanAdapter::GenScanPointCloudNoEncode(const Frame& frame, const 
         return false;
     }
     EncodeProfile(*profile);
-    return scanner->GenScanPointCloudNoEncode(frame.first, *profile, rowIndex, y, finishedLabels, openPartCount,
-                                              rowOffset, carryRange);
+    return scanner->GenScanPointCloudNoEncode(frame.first, *profile, rowIndex, y, finishedLabels,
+                                              openPartCount, rowOffset, carryRange);
 }
 
 void PointCloudScanAdapter::SetCurrentPointCloud(const CloudBuffer& buffer) {

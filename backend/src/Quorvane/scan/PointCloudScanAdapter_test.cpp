@@ -65,11 +65,10 @@ TEST(SegmentationAdapter, HeightsEncodeOnlyWithinTheCodeRange) {
     EXPECT_EQ(uniform.profile_data_z, (std::vector<std::int16_t>{30000, 32000, -30000, 3, -3, 32000}));
     // Halves away from zero right at the range's ends, just below a half, and
     // no number at all.
-    ProfileData edges = *AdapterProfile({30000.5, -30000.5, 30000.499, 0.49999999999999994, -0.5, -0.49,
-                                         std::nan(""), -1e300});
+    ProfileData edges = *AdapterProfile(
+        {30000.5, -30000.5, 30000.499, 0.49999999999999994, -0.5, -0.49, std::nan(""), -1e300});
     PointCloudScanAdapter::EncodeProfile(edges);
-    EXPECT_EQ(edges.profile_data_z,
-              (std::vector<std::int16_t>{32000, 32000, 30000, 0, -1, 0, 32000, 32000}));
+    EXPECT_EQ(edges.profile_data_z, (std::vector<std::int16_t>{32000, 32000, 30000, 0, -1, 0, 32000, 32000}));
 
     ProfileData sampled = *AdapterProfile({1.0, 2.0, 3.0});
     sampled.uniform_sampling = false;

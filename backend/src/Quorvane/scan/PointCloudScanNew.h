@@ -100,7 +100,8 @@ public:
                                    const double& y, std::vector<std::int32_t>& finishedLabels);
     bool GenScanPointCloudNoEncode(bool continues, const ProfileData& profile, const std::int32_t& rowIndex,
                                    const double& y, std::vector<std::int32_t>& finishedLabels,
-                                   std::int32_t& openPartCount, std::int32_t& rowOffset, CarryRange& carryRange);
+                                   std::int32_t& openPartCount, std::int32_t& rowOffset,
+                                   CarryRange& carryRange);
 
     // The same two forms on the profile's millimetre values, encoded with the
     // cloud's own encoding.
@@ -149,7 +150,8 @@ private:
     std::int16_t ThresholdCode(const ProfileData& profile) const;
     bool Rejected(std::int16_t code, std::int16_t threshold) const;
     // Runs of accepted points into runs; rejected codes become 32000 in codes.
-    void BuildRuns(std::vector<std::int16_t>& codes, const ProfileData& profile, std::vector<Run>& runs) const;
+    void BuildRuns(std::vector<std::int16_t>& codes, const ProfileData& profile,
+                   std::vector<Run>& runs) const;
     void LabelRuns(std::vector<Run>& runs, bool rotated);
     void UpdateParts(const std::vector<Run>& runs, std::int32_t row, double ypos);
     void AddContributions(const Contributions& contributions, std::int32_t row, double ypos);

@@ -106,7 +106,8 @@ protected:
             // range across and in height, the cloud's along the belt.
             auto& settings = setting::CoreSettingManager::Instance();
             const auto lock = settings.Lock();
-            settings.PointCloudMeasureArea = {area_.x_min, area_.x_max, -20.0, 20.0, area_.z_min, area_.z_max};
+            settings.PointCloudMeasureArea = {area_.x_min, area_.x_max, -20.0,
+                                              20.0,        area_.z_min, area_.z_max};
         }
         job_ = job::JobManager::Instance().GetDefaultJob();
         ASSERT_NE(job_, nullptr);
@@ -120,11 +121,13 @@ protected:
         tool_ = std::make_shared<PointSetToPlane>("7D6A9C3E-2B4F-4A51-8E6D-0F1C2B3A4D5E",
                                                   utility::UUID::GenerateUUID());
         Append(tool_);
-        std::get<0>(ParameterAs<parameter::Int32ValueParameter>(Input(PointSetToPlane::PointCountInput)).Value()) =
+        std::get<0>(
+            ParameterAs<parameter::Int32ValueParameter>(Input(PointSetToPlane::PointCountInput)).Value()) =
             points;
         Refresh();
-        ASSERT_TRUE(ParameterAs<parameter::StringListOneActiveValueParameter>(Input(PointSetToPlane::PlaneInput))
-                        .ActiveListItemByKey(source_->PlaneGuid()));
+        ASSERT_TRUE(
+            ParameterAs<parameter::StringListOneActiveValueParameter>(Input(PointSetToPlane::PlaneInput))
+                .ActiveListItemByKey(source_->PlaneGuid()));
         Rewire();
         ASSERT_TRUE(tool_->IsPlaneBound());
     }
@@ -164,7 +167,8 @@ protected:
         for (std::uint32_t child = 0; child < 6; ++child) {
             testing::RawValueOf(*region.GetParameter(child)) = box[child];
         }
-        std::get<1>(ParameterAs<parameter::FloatValueParameter>(regions.GetParameter(2 * point + 1)).Value().first) =
+        std::get<1>(
+            ParameterAs<parameter::FloatValueParameter>(regions.GetParameter(2 * point + 1)).Value().first) =
             2.0F;
         tool_->CacheParamers();
     }
@@ -192,7 +196,8 @@ protected:
 
 TEST_F(PointSetJob, MaxDistancesOfPlatePointsAboveTheBeltPlaneAreThePlateHeight) {
     // X -20 .. 10, 10 mm high.
-    ASSERT_NO_FATAL_FAILURE(MakeCloud(PlateScene({{ScenePart::Kind::kPlate, -20, 30, 0, 600, 10, 0, 0, 0, -1}})));
+    ASSERT_NO_FATAL_FAILURE(
+        MakeCloud(PlateScene({{ScenePart::Kind::kPlate, -20, 30, 0, 600, 10, 0, 0, 0, -1}})));
     ASSERT_NO_FATAL_FAILURE(MakeJob(3));
     // Three points on the plate's top, each in a box of its own.
     const std::array<std::array<float, 2>, 3> onPlate{{{-14.0F, -10.0F}, {-5.0F, 0.0F}, {4.0F, 12.0F}}};
@@ -209,11 +214,13 @@ TEST_F(PointSetJob, MaxDistancesOfPlatePointsAboveTheBeltPlaneAreThePlateHeight)
 
 TEST_F(PointSetJob, AnAnchoredRegionFollowsItsAnchorToTheOtherPlate) {
     // 10 mm over X -30 .. -10, 20 mm over X 5 .. 25.
-    ASSERT_NO_FATAL_FAILURE(MakeCloud(PlateScene({{ScenePart::Kind::kPlate, -30, 20, 0, 600, 10, 0, 0, 0, -1},
-                                                  {ScenePart::Kind::kPlate, 5, 20, 0, 600, 20, 0, 0, 0, -1}})));
+    ASSERT_NO_FATAL_FAILURE(
+        MakeCloud(PlateScene({{ScenePart::Kind::kPlate, -30, 20, 0, 600, 10, 0, 0, 0, -1},
+                              {ScenePart::Kind::kPlate, 5, 20, 0, 600, 20, 0, 0, 0, -1}})));
     ASSERT_NO_FATAL_FAILURE(MakeJob(1, true));
     PlaceRegion(0, -20.0, 0.0);
-    const auto anchors = ParameterAs<parameter::GroupParameter>(tool_->GetReferenceParameters().at(0)).GetParameter(0);
+    const auto anchors =
+        ParameterAs<parameter::GroupParameter>(tool_->GetReferenceParameters().at(0)).GetParameter(0);
     ASSERT_TRUE(ParameterAs<parameter::StringListOneActiveValueParameter>(anchors).ActiveListItemByKey(
         anchor_->OutputValue()->GetRunTimeGuid()));
     Rewire();

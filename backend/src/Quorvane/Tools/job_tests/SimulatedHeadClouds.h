@@ -70,9 +70,8 @@ public:
     // Clouds of a drawn surface z(x, belt position), without noise.
     std::vector<SimulatedCloud> OfSurface(const std::function<double(double, double)>& height,
                                           const CloudScan& scan) {
-        return Generate(scan, [&](double belt) {
-            return head_.OfSurface([&](double x) { return height(x, belt); });
-        });
+        return Generate(
+            scan, [&](double belt) { return head_.OfSurface([&](double x) { return height(x, belt); }); });
     }
 
     SimulatedHeadProfiles& Head() { return head_; }
@@ -103,13 +102,19 @@ private:
         }
         const auto& area = head_.Geometry().GetMeasuringArea();
         const auto points = static_cast<std::int32_t>(first->profile_data_z.size());
-        PointCloudGenModule module(SensorLayoutInfoType{false, kSourceKey, {kSourceKey, 0, 0, 0}, {}, {false, false}});
+        PointCloudGenModule module(
+            SensorLayoutInfoType{false, kSourceKey, {kSourceKey, 0, 0, 0}, {}, {false, false}});
         const MainLoop loop(module);
         // The columns follow from the X range and spacing; half a column
         // short of the profile's end keeps the rounding on its point count.
-        module.measurement_area_table_[kSourceKey] = {
-            first->x_begin, area.z_min, first->x_begin + (points - 0.5) * first->resolution, 0.0, 0.0,
-            area.z_max, 0.0, 0.0};
+        module.measurement_area_table_[kSourceKey] = {first->x_begin,
+                                                      area.z_min,
+                                                      first->x_begin + (points - 0.5) * first->resolution,
+                                                      0.0,
+                                                      0.0,
+                                                      area.z_max,
+                                                      0.0,
+                                                      0.0};
         module.image_size_table_[kSourceKey] = {points, 1};
         module.x_spacing_ = first->resolution;
         setting::TriggerSourceSetting trigger;

@@ -74,8 +74,8 @@ TEST(SimulatedHeadClouds, FixedLengthGivesWholeCloudsAtTheSceneHeights) {
         double x;
         double height;
     };
-    const Probe probes[] = {{"belt left", -30.0, 0.0}, {"plate", -10.0, 10.0}, {"plate", 5.0, 10.0},
-                            {"belt right", 20.0, 0.0}};
+    const Probe probes[] = {
+        {"belt left", -30.0, 0.0}, {"plate", -10.0, 10.0}, {"plate", 5.0, 10.0}, {"belt right", 20.0, 0.0}};
     for (const Probe& probe : probes) {
         for (double y : {-9.0, 0.0, 9.0}) {
             SCOPED_TRACE(::testing::Message() << probe.what << " at x " << probe.x << ", y " << y);
