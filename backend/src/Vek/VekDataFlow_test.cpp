@@ -44,6 +44,24 @@ double FlowSceneHeight(double x) {
     return 0.0;
 }
 
+// Points read against the flow scene: those away from its edges, how many
+// stand at the scene's height, and how many of those on a plate.
+struct FlowSceneTally {
+    void Add(double x, double z) {
+        const double expected = FlowSceneHeight(x);
+        if (std::isnan(expected))
+            return;
+        ++checked;
+        if (std::abs(z - expected) < 0.3) {
+            ++matching;
+            onPlates += expected > 0.0 ? 1 : 0;
+        }
+    }
+    std::size_t checked = 0;
+    std::size_t matching = 0;
+    std::size_t onPlates = 0;
+};
+
 // The shipped data folder with the flow scene and the head's calibration.
 void PrepareFlowFolder(const TestFolder& root) {
     std::filesystem::copy(QUORVANE_DEFAULT_DATA_DIR, root.Path(), std::filesystem::copy_options::recursive);
@@ -75,9 +93,7 @@ TEST(VekDataFlow, ProfilesOfTheSceneReachAnSdkClient) {
     subscriber.connect("tcp://127.0.0.1:10059");
 
     std::size_t profiles = 0;
-    std::size_t checked = 0;
-    std::size_t matching = 0;
-    std::size_t onPlates = 0;
+    FlowSceneTally tally;
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (profiles < 20 && std::chrono::steady_clock::now() < deadline && vek.Running()) {
         zmq::message_t message;
@@ -88,21 +104,14 @@ TEST(VekDataFlow, ProfilesOfTheSceneReachAnSdkClient) {
                 continue;
             ++profiles;
             for (const auto& [x, z] : profile.points) {
-                const double expected = FlowSceneHeight(x);
-                if (std::isnan(expected))
-                    continue;
-                ++checked;
-                if (std::abs(z - expected) < 0.3) {
-                    ++matching;
-                    onPlates += expected > 0.0 ? 1 : 0;
-                }
+                tally.Add(x, z);
             }
         }
     }
     ASSERT_GE(profiles, 20u) << "profiles received\n" << ReadAll(out);
-    EXPECT_GT(onPlates, profiles * 100) << "both plates are seen";
-    EXPECT_GE(static_cast<double>(matching), 0.98 * static_cast<double>(checked))
-        << matching << " of " << checked << " points at the scene's height";
+    EXPECT_GT(tally.onPlates, profiles * 100) << "both plates are seen";
+    EXPECT_GE(static_cast<double>(tally.matching), 0.98 * static_cast<double>(tally.checked))
+        << tally.matching << " of " << tally.checked << " points at the scene's height";
 
     // The log tells how far the frames got.
     const std::string log = root / "data/logs/rotating.txt";
@@ -141,9 +150,7 @@ TEST(VekDataFlow, PointCloudsOfTheSceneReachAnSdkClient) {
 
     std::size_t clouds = 0;
     std::size_t rows = 0;
-    std::size_t checked = 0;
-    std::size_t matching = 0;
-    std::size_t onPlates = 0;
+    FlowSceneTally tally;
     const auto deadline = std::chrono::steady_clock::now() + 90s;
     while (clouds < 3 && std::chrono::steady_clock::now() < deadline && vek.Running()) {
         const auto [got, frames] = client.try_get_point_cloud(500'000);
@@ -155,22 +162,15 @@ TEST(VekDataFlow, PointCloudsOfTheSceneReachAnSdkClient) {
             ++clouds;
             rows += cloud->rows;
             for (const velnor::GridPoint& point : cloud->grid_points) {
-                const double expected = FlowSceneHeight(point.x);
-                if (std::isnan(expected))
-                    continue;
-                ++checked;
-                if (std::abs(point.z - expected) < 0.3) {
-                    ++matching;
-                    onPlates += expected > 0.0 ? 1 : 0;
-                }
+                tally.Add(point.x, point.z);
             }
         }
     }
     client.unit_client();
     ASSERT_GE(clouds, 3u) << "point clouds received\n" << ReadAll(log);
-    EXPECT_GT(onPlates, rows * 100) << "both plates are seen in every row";
-    EXPECT_GE(static_cast<double>(matching), 0.98 * static_cast<double>(checked))
-        << matching << " of " << checked << " cells at the scene's height";
+    EXPECT_GT(tally.onPlates, rows * 100) << "both plates are seen in every row";
+    EXPECT_GE(static_cast<double>(tally.matching), 0.98 * static_cast<double>(tally.checked))
+        << tally.matching << " of " << tally.checked << " cells at the scene's height";
     EXPECT_TRUE(vek.Running());
 }
 
