@@ -82,12 +82,20 @@ private:
     class MainLoop {
     public:
         explicit MainLoop(PointCloudGenModule& module) : module_(module) { module_.BeginMainLoop(); }
-        ~MainLoop() { module_.EndMainLoop(); }
+        ~MainLoop() { End(); }
         MainLoop(const MainLoop&) = delete;
         MainLoop& operator=(const MainLoop&) = delete;
+        // Stops the resample thread once the record it works on is out.
+        void End() {
+            if (running_) {
+                running_ = false;
+                module_.EndMainLoop();
+            }
+        }
 
     private:
         PointCloudGenModule& module_;
+        bool running_ = true;
     };
 
     using ProfileAt = std::function<std::shared_ptr<scan::ProfileData>(double)>;
@@ -104,7 +112,7 @@ private:
         const auto points = static_cast<std::int32_t>(first->profile_data_z.size());
         PointCloudGenModule module(
             SensorLayoutInfoType{false, kSourceKey, {kSourceKey, 0, 0, 0}, {}, {false, false}});
-        const MainLoop loop(module);
+        MainLoop loop(module);
         // The columns follow from the X range and spacing; half a column
         // short of the profile's end keeps the rounding on its point count.
         module.measurement_area_table_[kSourceKey] = {first->x_begin,
@@ -168,14 +176,17 @@ private:
                 }
             }
         };
-        // The resample thread sheds work while the core module lags: every
-        // cloud is taken before the next profile goes in.
+        // The resample thread sheds work while the core module lags: the
+        // clouds are taken while it works, and it has taken up every record
+        // before the next profile goes in (several records handed over at
+        // once may still be shed, as on the sensor).
         const auto caughtUp = [&] {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
             while (PointCloudResampleThread::GetIns()->GetListSize() != 0) {
                 if (std::chrono::steady_clock::now() > deadline) {
                     return false;
                 }
+                drain();
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             drain();
@@ -199,6 +210,10 @@ private:
             module.FixedUpdate();
             ok = caughtUp();
         }
+        // The last record leaves the list before its cloud is pushed: the
+        // thread is stopped first, then the rest taken.
+        loop.End();
+        drain();
         if (!ok) {
             throw std::runtime_error("the resample thread did not catch up");
         }
