@@ -1,7 +1,9 @@
 // Profiles through the point-cloud generation module and its resample
 // thread while a consumer drains the meshes: software trigger at 0.1 mm a
 // row, fixed length 100 mm (1000 rows a buffer), part detection off and on
-// (bars along the travel, so parts stay open until the buffer is full).
+// (bars along the travel, so parts stay open until the buffer is full), with
+// profiles in millimetres (encoded on the way) or, as the reconstruction
+// hands them over, already in 16-bit codes.
 
 #include "Quorvane/camera/CameraTestSupport.h"
 #include "Quorvane/records/ProfileData.h"
@@ -27,6 +29,7 @@ constexpr std::size_t kBatch = 1000;
 void GenerateClouds(benchmark::State& state) {
     const double width = static_cast<double>(state.range(0)) * 0.05;
     const bool detection = state.range(1) != 0;
+    const bool coded = state.range(2) != 0;
     testing::CameraModules modules("Q2105");
     PointCloudGenModule module(SensorLayoutInfoType{false, "A", {"A", 0, 0, 0}, {}, {false, false}});
     module.BeginMainLoop();
@@ -56,9 +59,13 @@ void GenerateClouds(benchmark::State& state) {
         profile->uniform_sampling = true;
         profile->resolution_x = 0.05;
         profile->resolution_z = 0.001;
-        profile->profile_data_z32.resize(columns);
         for (std::size_t c = 0; c < columns; ++c) {
-            profile->profile_data_z32[c] = (c / 64) % 2 == 0 ? 5.0 : 0.0;
+            const bool bar = (c / 64) % 2 == 0;
+            if (coded) {
+                profile->profile_data_z.push_back(static_cast<std::int16_t>(bar ? 5000 : 0));
+            } else {
+                profile->profile_data_z32.push_back(bar ? 5.0 : 0.0);
+            }
         }
         frame = std::make_shared<MatchedProfileType>();
         frame->second["A"] = std::make_tuple(0u, 0u, std::move(profile));
@@ -106,8 +113,8 @@ void GenerateClouds(benchmark::State& state) {
 }
 
 BENCHMARK(GenerateClouds)
-    ->ArgsProduct({{2048, 4096}, {0, 1}})
-    ->ArgNames({"points", "detection"})
+    ->ArgsProduct({{2048, 4096}, {0, 1}, {0, 1}})
+    ->ArgNames({"points", "detection", "coded"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

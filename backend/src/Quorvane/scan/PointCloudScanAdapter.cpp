@@ -7,12 +7,22 @@ namespace Quorvane::scan {
 namespace {
 
 // round((value - offset) / pitch), halves away from zero, when it fits the code range.
+// The rounded value fits exactly when |q| < limit + 0.5; within that range
+// the rounding is done on the truncated integer and the exact remainder,
+// which gives what std::round gives without a library call per point.
 bool Code(double value, double offset, double pitch, std::int16_t& code) {
-    const double rounded = std::round((value - offset) / pitch);
-    if (!(std::fabs(rounded) <= CodeLimit16)) {
+    const double q = (value - offset) / pitch;
+    if (!(std::fabs(q) < CodeLimit16 + 0.5)) {
         return false;
     }
-    code = static_cast<std::int16_t>(rounded);
+    auto whole = static_cast<std::int32_t>(q);
+    const double rest = q - whole;
+    if (rest >= 0.5) {
+        ++whole;
+    } else if (rest <= -0.5) {
+        --whole;
+    }
+    code = static_cast<std::int16_t>(whole);
     return true;
 }
 
@@ -105,9 +115,10 @@ bool PointCloudScanAdapter::GenScanPointCloudNoEncode(const Frame& frame, const 
             result = false;  // a source outside the layout is not written anywhere
             continue;
         }
-        PointCloudScanNew::Row row{frame.first, *profile};
-        EncodeProfile(row.second);
-        result = scanner->GenScanPointCloudNoEncode(row, rowIndex, y, finishedLabels) && result;
+        // Encoded where it lies: the scanner reads the profile, nothing copies it.
+        EncodeProfile(*profile);
+        result =
+            scanner->GenScanPointCloudNoEncode(frame.first, *profile, rowIndex, y, finishedLabels) && result;
     }
     return result;
 }
@@ -126,10 +137,9 @@ bool PointCloudScanAdapter::GenScanPointCloudNoEncode(const Frame& frame, const 
     if (scanner == nullptr || scanner != FirstScanner() || !profile) {
         return false;
     }
-    PointCloudScanNew::Row row{frame.first, *profile};
-    EncodeProfile(row.second);
-    return scanner->GenScanPointCloudNoEncode(row, rowIndex, y, finishedLabels, openPartCount, rowOffset,
-                                              carryRange);
+    EncodeProfile(*profile);
+    return scanner->GenScanPointCloudNoEncode(frame.first, *profile, rowIndex, y, finishedLabels,
+                                              openPartCount, rowOffset, carryRange);
 }
 
 void PointCloudScanAdapter::SetCurrentPointCloud(const CloudBuffer& buffer) {

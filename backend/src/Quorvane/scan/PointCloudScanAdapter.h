@@ -57,7 +57,9 @@ public:
     const PointCloudScanNew::PartDetectParam& GetDetectParam() const { return detect_param_; }
     // The scanner of a key, or null; a lookup never creates one.
     PointCloudScanNew* FindScanner(const std::string& key) const;
-    // Millimetres to 16-bit codes, in place.
+    // Millimetres to 16-bit codes, in place. The row calls encode the
+    // frame's own profiles: once a profile is queued for generation nothing
+    // else reads it, and its codes only come to agree with its millimetres.
     static void EncodeProfile(ProfileData& profile);
 
 private:

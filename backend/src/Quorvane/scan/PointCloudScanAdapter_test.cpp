@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -61,6 +63,12 @@ TEST(SegmentationAdapter, HeightsEncodeOnlyWithinTheCodeRange) {
     ProfileData uniform = *AdapterProfile({30000.0, 30001.0, -30000.4, 2.5, -2.5, 1e9});
     PointCloudScanAdapter::EncodeProfile(uniform);
     EXPECT_EQ(uniform.profile_data_z, (std::vector<std::int16_t>{30000, 32000, -30000, 3, -3, 32000}));
+    // Halves away from zero right at the range's ends, just below a half, and
+    // no number at all.
+    ProfileData edges = *AdapterProfile(
+        {30000.5, -30000.5, 30000.499, 0.49999999999999994, -0.5, -0.49, std::nan(""), -1e300});
+    PointCloudScanAdapter::EncodeProfile(edges);
+    EXPECT_EQ(edges.profile_data_z, (std::vector<std::int16_t>{32000, 32000, 30000, 0, -1, 0, 32000, 32000}));
 
     ProfileData sampled = *AdapterProfile({1.0, 2.0, 3.0});
     sampled.uniform_sampling = false;
@@ -97,6 +105,26 @@ TEST(SegmentationAdapter, RowsReachOnlyTheScannersOfTheLayout) {
     adapter.SetPartDetectParam(AdapterDetection());
     EXPECT_FALSE(
         adapter.GenScanPointCloudNoEncode(AdapterFrame(AdapterProfile({1, 2, 3})), 3, 3.0, finished));
+}
+
+// The scanner reads the frame's own profile: its millimetres stay, its codes
+// come to agree with them, and a profile that already holds codes (as the
+// reconstruction hands them over) is written as it is.
+TEST(SegmentationAdapter, TheFramesOwnProfileIsEncodedAndWritten) {
+    PointCloudScanAdapter adapter(AdapterLayout());
+    adapter.InitiatePcGenImpl();
+    auto cloud = AdapterGrid();
+    adapter.SetCurrentPointCloud(AdapterBuffer(cloud));
+    std::vector<std::int32_t> finished;
+    const auto millimetres = AdapterProfile({1.4, 2.6, 1e9});
+    EXPECT_TRUE(adapter.GenScanPointCloudNoEncode(AdapterFrame(millimetres), 0, 0.0, finished));
+    EXPECT_EQ(millimetres->profile_data_z32, (std::vector<double>{1.4, 2.6, 1e9}));
+    EXPECT_EQ(millimetres->profile_data_z, (std::vector<std::int16_t>{1, 3, 32000}));
+    const auto codes = AdapterProfile({});
+    codes->profile_data_z = {7, 32000, 9};
+    EXPECT_TRUE(adapter.GenScanPointCloudNoEncode(AdapterFrame(codes), 1, 1.0, finished));
+    EXPECT_EQ(std::vector<std::int16_t>(cloud->heights16_.begin(), cloud->heights16_.begin() + 6),
+              (std::vector<std::int16_t>{1, 3, 32000, 7, 32000, 9}));
 }
 
 TEST(SegmentationAdapter, DetectionParametersReachTheScannersOnlyWhenTheyChange) {

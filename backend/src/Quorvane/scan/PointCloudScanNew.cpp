@@ -142,17 +142,21 @@ bool PointCloudScanNew::Rejected(std::int16_t code, std::int16_t threshold) cons
     return detect_param_.keepAtOrAbove ? code < threshold : code > threshold;
 }
 
-std::vector<PointCloudScanNew::Run> PointCloudScanNew::BuildRuns(std::vector<std::int16_t>& codes,
-                                                                 const ProfileData& profile) const {
-    std::vector<Run> runs;
+void PointCloudScanNew::BuildRuns(std::vector<std::int16_t>& codes, const ProfileData& profile,
+                                  std::vector<Run>& runs) const {
+    runs.clear();
     const std::int16_t threshold = ThresholdCode(profile);
+    const bool keepAbove = detect_param_.keepAtOrAbove;
+    const auto count = static_cast<std::int32_t>(codes.size());
+    std::int16_t* const z = codes.data();
     std::int32_t lastAccepted = 0;
-    for (std::int32_t c = 0; c < static_cast<std::int32_t>(codes.size()); ++c) {
-        if (codes[c] > kLargestCode) {
+    for (std::int32_t c = 0; c < count; ++c) {
+        const std::int16_t code = z[c];
+        if (code > kLargestCode) {
             continue;
         }
-        if (Rejected(codes[c], threshold)) {
-            codes[c] = SInvalidValue16;
+        if (keepAbove ? code < threshold : code > threshold) {
+            z[c] = SInvalidValue16;
             continue;
         }
         if (runs.empty() || c - lastAccepted > gap_columns_) {
@@ -161,7 +165,6 @@ std::vector<PointCloudScanNew::Run> PointCloudScanNew::BuildRuns(std::vector<std
         std::get<2>(runs.back()) = c;
         lastAccepted = c;
     }
-    return runs;
 }
 
 void PointCloudScanNew::ReplaceSameLabel(
@@ -192,23 +195,32 @@ void PointCloudScanNew::ReplaceSameLabel(
 }
 
 void PointCloudScanNew::LabelRuns(std::vector<Run>& runs, bool rotated) {
-    std::vector<std::pair<std::int32_t, std::int32_t>> same;
+    // The open parts' last-row runs, widened by the gap, in one flat list
+    // grouped by part in label order: each run walks it instead of the map.
+    open_runs_.clear();
+    for (const auto& [partLabel, part] : parts_) {
+        if (part.finished) {
+            continue;
+        }
+        for (const auto& [a, b] : part.lastRowRuns) {
+            open_runs_.emplace_back(partLabel, a - gap_columns_, b + gap_columns_);
+        }
+    }
+    std::vector<std::pair<std::int32_t, std::int32_t>>& same = same_labels_;
+    same.clear();
     for (Run& run : runs) {
         auto& [label, first, last] = run;
-        for (const auto& [partLabel, part] : parts_) {
-            if (part.finished || partLabel == label) {
+        std::int32_t joined = 0;  // a part counts once per run
+        for (const auto& [partLabel, from, to] : open_runs_) {
+            if (partLabel == joined || partLabel == label || first > to || last < from) {
                 continue;
             }
-            for (const auto& [a, b] : part.lastRowRuns) {
-                if (first <= b + gap_columns_ && last >= a - gap_columns_) {
-                    if (label == 0) {
-                        label = partLabel;
-                    } else {
-                        same.emplace_back(label, partLabel);
-                    }
-                    break;
-                }
+            if (label == 0) {
+                label = partLabel;
+            } else {
+                same.emplace_back(label, partLabel);
             }
+            joined = partLabel;
         }
     }
     if (same.empty()) {
@@ -427,10 +439,9 @@ double PointCloudScanNew::YPosition(double y) const {
     return max_distance_ + y_min_ + std::fabs(y);
 }
 
-bool PointCloudScanNew::GenScanPointCloudNoEncode(const Row& row, const std::int32_t& rowIndex,
-                                                  const double& y,
+bool PointCloudScanNew::GenScanPointCloudNoEncode(bool continues, const ProfileData& profile,
+                                                  const std::int32_t& rowIndex, const double& y,
                                                   std::vector<std::int32_t>& finishedLabels) {
-    const ProfileData& profile = row.second;
     if (!StorageFits()) {
         return false;
     }
@@ -468,26 +479,26 @@ bool PointCloudScanNew::GenScanPointCloudNoEncode(const Row& row, const std::int
         CompletionPass(rowIndex, finishedLabels);
     }
     if (Rotated()) {
-        return RotatedRow(row, rowIndex, ypos);
+        return RotatedRow(continues, profile, rowIndex, ypos);
     }
-    std::vector<std::int16_t> codes = profile.profile_data_z;
+    row_codes_.assign(profile.profile_data_z.begin(), profile.profile_data_z.end());
     if (detect_param_.enabled) {
-        std::vector<Run> runs = BuildRuns(codes, profile);
-        LabelRuns(runs, false);
-        UpdateParts(runs, rowIndex, ypos);
+        BuildRuns(row_codes_, profile, row_runs_);
+        LabelRuns(row_runs_, false);
+        UpdateParts(row_runs_, rowIndex, ypos);
     }
-    WriteRow(codes, profile, rowIndex);
+    WriteRow(row_codes_, profile, rowIndex);
     return true;
 }
 
-bool PointCloudScanNew::GenScanPointCloudNoEncode(const Row& row, const std::int32_t& rowIndex,
-                                                  const double& y, std::vector<std::int32_t>& finishedLabels,
+bool PointCloudScanNew::GenScanPointCloudNoEncode(bool continues, const ProfileData& profile,
+                                                  const std::int32_t& rowIndex, const double& y,
+                                                  std::vector<std::int32_t>& finishedLabels,
                                                   std::int32_t& openPartCount, std::int32_t& rowOffset,
                                                   CarryRange& carryRange) {
     openPartCount = 0;
     rowOffset = -1;
     carryRange.first = false;
-    const ProfileData& profile = row.second;
     if (!StorageFits() || !grid_mode_ || !y_pitch_set_ || y_pitch_ == 0.0 || !detect_param_.enabled ||
         !profile.uniform_sampling || !TransformMatches(profile, 0.0) ||
         !(std::fabs(x_min_ - profile.x_begin) <= 0.001) ||
@@ -495,9 +506,9 @@ bool PointCloudScanNew::GenScanPointCloudNoEncode(const Row& row, const std::int
         !UsablePitch(profile.resolution_z)) {
         return false;
     }
-    std::vector<std::int16_t> codes = profile.profile_data_z;
-    std::vector<Run> runs = BuildRuns(codes, profile);
-    if (!part_started_ && runs.empty()) {
+    row_codes_.assign(profile.profile_data_z.begin(), profile.profile_data_z.end());
+    BuildRuns(row_codes_, profile, row_runs_);
+    if (!part_started_ && row_runs_.empty()) {
         return false;
     }
     const std::int32_t offset = part_started_ ? rowIndex - start_row_ : 0;
@@ -517,11 +528,11 @@ bool PointCloudScanNew::GenScanPointCloudNoEncode(const Row& row, const std::int
     const double ypos = Rotated() && current_cloud_->rows_reversed_ ? y_max_ - max_distance_ + travelled
                                                                     : max_distance_ + y_min_ + travelled;
     if (Rotated()) {
-        RotatedRow(row, rowOffset, ypos);
+        RotatedRow(continues, profile, rowOffset, ypos);
     } else {
-        LabelRuns(runs, false);
-        UpdateParts(runs, rowOffset, ypos);
-        WriteRow(codes, profile, rowOffset);
+        LabelRuns(row_runs_, false);
+        UpdateParts(row_runs_, rowOffset, ypos);
+        WriteRow(row_codes_, profile, rowOffset);
     }
     for (auto it = parts_.begin(); it != parts_.end();) {
         const ConnectInform& part = it->second;
@@ -552,8 +563,8 @@ bool PointCloudScanNew::GenScanPointCloudNoEncode(const Row& row, const std::int
     return true;
 }
 
-bool PointCloudScanNew::RotatedRow(const Row& row, std::int32_t storeRow, double ypos) {
-    const ProfileData& profile = row.second;
+bool PointCloudScanNew::RotatedRow(bool continues, const ProfileData& profile, std::int32_t storeRow,
+                                   double ypos) {
     const ScanProPointCloud& cloud = *current_cloud_;
     current_row_.count = 0;
     current_row_.points.assign(static_cast<std::size_t>(columns_), RotatePoint{});
@@ -590,7 +601,7 @@ bool PointCloudScanNew::RotatedRow(const Row& row, std::int32_t storeRow, double
     if (detect_param_.enabled) {
         LabelRuns(runs, true);
     }
-    if (row.first && previous_row_.count >= 1 && current_row_.count > 0) {
+    if (continues && previous_row_.count >= 1 && current_row_.count > 0) {
         const bool reversed = cloud.rows_reversed_;
         if (detect_param_.enabled) {
             Contributions contributions;

@@ -84,11 +84,24 @@ public:
 
     // One row at buffer row rowIndex; false when a gate refused it.
     bool GenScanPointCloudNoEncode(const Row& row, const std::int32_t& rowIndex, const double& y,
-                                   std::vector<std::int32_t>& finishedLabels);
+                                   std::vector<std::int32_t>& finishedLabels) {
+        return GenScanPointCloudNoEncode(row.first, row.second, rowIndex, y, finishedLabels);
+    }
     // The part-start form: the buffer begins at the first row holding a part point.
     bool GenScanPointCloudNoEncode(const Row& row, const std::int32_t& rowIndex, const double& y,
                                    std::vector<std::int32_t>& finishedLabels, std::int32_t& openPartCount,
-                                   std::int32_t& rowOffset, CarryRange& carryRange);
+                                   std::int32_t& rowOffset, CarryRange& carryRange) {
+        return GenScanPointCloudNoEncode(row.first, row.second, rowIndex, y, finishedLabels, openPartCount,
+                                         rowOffset, carryRange);
+    }
+    // The same two forms on a profile the caller keeps (continuity flag and
+    // profile apart), so no row is made of a copy.
+    bool GenScanPointCloudNoEncode(bool continues, const ProfileData& profile, const std::int32_t& rowIndex,
+                                   const double& y, std::vector<std::int32_t>& finishedLabels);
+    bool GenScanPointCloudNoEncode(bool continues, const ProfileData& profile, const std::int32_t& rowIndex,
+                                   const double& y, std::vector<std::int32_t>& finishedLabels,
+                                   std::int32_t& openPartCount, std::int32_t& rowOffset,
+                                   CarryRange& carryRange);
 
     // The same two forms on the profile's millimetre values, encoded with the
     // cloud's own encoding.
@@ -136,8 +149,9 @@ private:
     bool StorageFits() const;
     std::int16_t ThresholdCode(const ProfileData& profile) const;
     bool Rejected(std::int16_t code, std::int16_t threshold) const;
-    // Runs of accepted points; rejected codes become 32000 in codes.
-    std::vector<Run> BuildRuns(std::vector<std::int16_t>& codes, const ProfileData& profile) const;
+    // Runs of accepted points into runs; rejected codes become 32000 in codes.
+    void BuildRuns(std::vector<std::int16_t>& codes, const ProfileData& profile,
+                   std::vector<Run>& runs) const;
     void LabelRuns(std::vector<Run>& runs, bool rotated);
     void UpdateParts(const std::vector<Run>& runs, std::int32_t row, double ypos);
     void AddContributions(const Contributions& contributions, std::int32_t row, double ypos);
@@ -152,7 +166,7 @@ private:
     // The row's millimetre heights as codes of the cloud, missing and rejected points 32000.
     bool EncodeRow(Row& row) const;
     bool RejectedHeight(double z) const;
-    bool RotatedRow(const Row& row, std::int32_t storeRow, double ypos);
+    bool RotatedRow(bool continues, const ProfileData& profile, std::int32_t storeRow, double ypos);
     double YPosition(double y) const;
     template <bool Labelled>
     void SampleColumn(const RotatePoint& a, const RotatePoint& b, std::int32_t column, double ypos,
@@ -187,6 +201,12 @@ private:
     bool encoding_ = false;  // rotated rows and samplers work on millimetres
     RotateRow previous_row_;
     RotateRow current_row_;
+    // One row's codes, runs, open parts' last runs (label, first, last
+    // widened by the gap) and joined labels, kept so a row allocates nothing.
+    std::vector<std::int16_t> row_codes_;
+    std::vector<Run> row_runs_;
+    std::vector<Run> open_runs_;
+    std::vector<std::pair<std::int32_t, std::int32_t>> same_labels_;
 };
 
 }  // namespace Quorvane::scan
