@@ -123,19 +123,7 @@ TEST_F(FamilyContract, EveryFamilyClassWritesItsContractRequestAndReadsItsReply)
         }
     }
     // Every class of the families has its file.
-    for (const char* guid :
-         {ModifyScanSettingCmd::kGuid, FilterDataCmd::kGuid, ScanUniformCmd::kGuid, ScanCollectIntensityCmd::kGuid,
-          ScanExposureCmd::kGuid, ScanPartMatchingCmd::kGuid, ScanAdvanceCmd::kGuid, ScanSolutionCmd::kGuid,
-          SubSamplingCmd::kGuid, ScanTriggerSourceCmd::kGuid, ScanAlignmentCmd::kGuid, ScanTransformCmd::kGuid,
-          ScanROICmd::kGuid, MulitExposureActiveIndexCmd::kGuid, ScanPointCloudGenCmd::kGuid,
-          ScanPartDetectionCmd::kGuid, ScanHDRCmd::kGuid, PlayStateCmd::kGuid, RemovePlayRecordDataCmd::kGuid,
-          JobStateCmd::kGuid, ScanModelCmd::kGuid, MotionCalibrationCmd::kGuid, MatrixEditCmd::kGuid,
-          StartupRuningCmd::kGuid, SdkServerSettingCmd::kGuid, ShowProfileCmd::kGuid, StatisticsParamsPinCmd::kGuid,
-          ResetCommandStateCmd::kGuid, SystemLayoutCmd::kGuid, MainSensorToAssistCmd::kGuid,
-          SystemLayoutForAssistCmd::kGuid, ExceptionAcceleratedSensorRecoverCmd::kGuid, ModifyNetWorkAddress::kGuid,
-          UpgradeCmd::kGuid, LaserSetupCmd::kGuid, ModbusControlCmd::kGuid, ProfinetControlCmd::kGuid,
-          EthernetIpControlCmd::kGuid, SerialPortAsciiControlCmd::kGuid, EthernetAsciiControlCmd::kGuid,
-          DigitalControlCmd::kGuid, AnalogControlCmd::kGuid}) {
+    for (const char* guid : testing::FamilyCommandGuids()) {
         EXPECT_EQ(checked.count(guid), 1u) << guid << " has no contract file or is not registered";
     }
 }

@@ -6,6 +6,11 @@
 // command-reply fuzz target.
 
 #include "command/CommandModels.h"
+#include "command/OutputProtocolCommands.h"
+#include "command/PlayJobCommands.h"
+#include "command/ScanSettingCommands.h"
+#include "command/SystemLayoutCommands.h"
+#include "command/SystemSettingCommands.h"
 #include "command/VekCommand.h"
 #include "shell/UISignalsAndSlots.h"
 
@@ -150,9 +155,12 @@ public:
     void AddScanModel(const std::string& guid) { scan_models[guid] = std::make_shared<Model>(guid, trace); }
     void AddGlobalModel(const std::string& guid) { global_models[guid] = std::make_shared<Model>(guid, trace); }
 
-    std::shared_ptr<command::ICommandParameterModel> Find(
-        const std::map<std::string, std::shared_ptr<Model> >& models, const std::string& guid) {
+    std::shared_ptr<command::ICommandParameterModel> Find(std::map<std::string, std::shared_ptr<Model> >& models,
+                                                          const std::string& guid) {
         const auto found = models.find(guid);
+        if (found == models.end() && create_unknown) {
+            return models[guid] = std::make_shared<Model>(guid, trace);
+        }
         if (found == models.end()) {
             trace->Add("unknown " + guid);
             return nullptr;
@@ -163,6 +171,8 @@ public:
     std::shared_ptr<Trace> trace = std::make_shared<Trace>();
     std::map<std::string, std::shared_ptr<Model> > scan_models;
     std::map<std::string, std::shared_ptr<Model> > global_models;
+    // Every GUID names a model (made on first use), as in a running program.
+    bool create_unknown = false;
     std::int32_t job_state = 1;
     std::int32_t scan_mode = 1;
     std::int32_t roi_operation_type = 0;
@@ -356,6 +366,24 @@ private:
     std::shared_ptr<RecordingModels::Trace> trace_;
     std::vector<QMetaObject::Connection> connections_;
 };
+
+// The GUIDs of every class of the command families, in registration order.
+inline const std::vector<const char*>& FamilyCommandGuids() {
+    using namespace command;
+    static const std::vector<const char*> guids{ModifyScanSettingCmd::kGuid, FilterDataCmd::kGuid, ScanUniformCmd::kGuid, ScanCollectIntensityCmd::kGuid,
+          ScanExposureCmd::kGuid, ScanPartMatchingCmd::kGuid, ScanAdvanceCmd::kGuid, ScanSolutionCmd::kGuid,
+          SubSamplingCmd::kGuid, ScanTriggerSourceCmd::kGuid, ScanAlignmentCmd::kGuid, ScanTransformCmd::kGuid,
+          ScanROICmd::kGuid, MulitExposureActiveIndexCmd::kGuid, ScanPointCloudGenCmd::kGuid,
+          ScanPartDetectionCmd::kGuid, ScanHDRCmd::kGuid, PlayStateCmd::kGuid, RemovePlayRecordDataCmd::kGuid,
+          JobStateCmd::kGuid, ScanModelCmd::kGuid, MotionCalibrationCmd::kGuid, MatrixEditCmd::kGuid,
+          StartupRuningCmd::kGuid, SdkServerSettingCmd::kGuid, ShowProfileCmd::kGuid, StatisticsParamsPinCmd::kGuid,
+          ResetCommandStateCmd::kGuid, SystemLayoutCmd::kGuid, MainSensorToAssistCmd::kGuid,
+          SystemLayoutForAssistCmd::kGuid, ExceptionAcceleratedSensorRecoverCmd::kGuid, ModifyNetWorkAddress::kGuid,
+          UpgradeCmd::kGuid, LaserSetupCmd::kGuid, ModbusControlCmd::kGuid, ProfinetControlCmd::kGuid,
+          EthernetIpControlCmd::kGuid, SerialPortAsciiControlCmd::kGuid, EthernetAsciiControlCmd::kGuid,
+          DigitalControlCmd::kGuid, AnalogControlCmd::kGuid};
+    return guids;
+}
 
 // Runs a request command's two steps as the threads would: the request,
 // the status answer and the result (reply text), the logic step, then the

@@ -1,0 +1,232 @@
+// The command families against the real backend on the simulated head, in a
+// private network namespace: the logic module sends each request, the
+// router runs the GUI step, and recording models take what the sensor answered.
+
+#include "command/CommandTestSupport.h"
+#include "command/RecordingCommandModels.h"
+#include "common/desktop/TextUtility.h"
+#include "common/desktop/testing/DesktopVek.h"
+#include "common/desktop/testing/GuiTesting.h"
+#include "shell/LogicModule.h"
+#include "shell/MetaTypes.h"
+#include "shell/SensorAnnouncement.h"
+#include "shell/UICmdRouter.h"
+
+#include <gtest/gtest.h>
+#include <json/value.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace Quorvane::command {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace CommandObjectType;
+using Events = std::vector<std::string>;
+
+const std::string kExposureModel = "1CEE22EE-8554-4B2A-91E3-FD7D4F7581EF";
+const std::string kUniformModel = "8DE3972F-0246-4E1E-8900-34E89B51AB22";
+const std::string kSubSamplingModel = "C5D2B36F-8BB2-41AA-B2CC-DD9E618B23DA";
+const std::string kTriggerModel = "483FCF6A-4072-4717-9276-84635F68A332";
+
+// The first object with this "guid" anywhere below the value.
+const Json::Value* FindModel(const Json::Value& value, const std::string& guid) {
+    if (value.isObject()) {
+        if (value["guid"].isString() && value["guid"].asString() == guid && value.isMember("value")) {
+            return &value;
+        }
+        for (const std::string& key : value.getMemberNames()) {
+            if (const Json::Value* found = FindModel(value[key], guid)) {
+                return found;
+            }
+        }
+    } else if (value.isArray()) {
+        for (const Json::Value& element : value) {
+            if (const Json::Value* found = FindModel(element, guid)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+class FamiliesWithVek : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::RegisterHubMetaTypes();
+        CommandFactory::SetTestFamilies(testing::RegisterTestFamilies);
+        const auto announcement = vek_.WaitForAnnouncement(120s, true);
+        ASSERT_TRUE(announcement) << vek_.Log();
+        const std::string text = utility::JsonToStdString(*announcement);
+        const auto sensor = ui::ReadSensorAnnouncement(text.data(), text.size(), "127.0.0.1");
+        ASSERT_TRUE(sensor);
+        auto desc = std::make_shared<logic::LogicSatrtUpDesc>();
+        desc->partition_id = sensor->group_id.empty() ? sensor->device_id : sensor->group_id;
+        desc->sensor_address = sensor->address;
+        desc->device_id = sensor->device_id;
+        desc->is_master = sensor->is_main;
+        scope_ = std::make_unique<testing::CommandFamilyScope>();
+        scope_->models.create_unknown = true;
+        logic::LogicModule::StartUp(std::shared_ptr<logic::StartUpDesc>(desc));
+        ui::UICmdRouter::StartUp();
+        ASSERT_TRUE(testing::WaitFor([] { return logic::LogicModule::Instance().GetConnectState() == 1; }, 60s))
+            << vek_.Log();
+    }
+    void TearDown() override {
+        if (ui::UICmdRouter::IsStartedUp() && !ui::UICmdRouter::IsDestroyed()) {
+            ui::UICmdRouter::ShutDown();
+        }
+        if (logic::LogicModule::IsStartedUp() && !logic::LogicModule::IsDestroyed()) {
+            logic::LogicModule::ShutDown();
+        }
+        scope_.reset();
+        CommandFactory::SetTestFamilies(nullptr);
+    }
+
+    // Sends on the exclusive channel and runs the router until the command has finished.
+    bool Run(const std::shared_ptr<VekCommand>& command) {
+        if (!CommandManager::Instance().CheckChannelIdle(NET_WRITE, true, "")) {
+            ADD_FAILURE() << "the exclusive channel is busy before " << command->GetName();
+            return false;
+        }
+        CommandManager::Instance().SendCommand(command, CommandManager::kLogicRoute);
+        return testing::WaitFor(
+            [&] {
+                ui::UICmdRouter::Instance().ProcessCommands();
+                return command->GetLastStep() == FINISHED;
+            },
+            60s);
+    }
+    template <class T>
+    std::shared_ptr<T> Make(const char* guid) {
+        return std::dynamic_pointer_cast<T>(CommandFactory::Instance().CreateCommandByGuid(guid));
+    }
+    bool Has(const std::string& event) const {
+        const Events events = scope_->Events();
+        return std::find(events.begin(), events.end(), event) != events.end();
+    }
+    Json::Value Project() {
+        auto request = std::dynamic_pointer_cast<testing::TestRequestCommand>(
+            CommandFactory::Instance().CreateCommandByGuid(testing::kProjectGetGuid));
+        request->extra_keys["language_info"] = 38;
+        EXPECT_TRUE(Run(request)) << vek_.Log();
+        Json::Value project;
+        utility::ParseJsonText(request->project_info, project);
+        return project;
+    }
+
+    testing::DesktopVek vek_;
+    std::unique_ptr<testing::CommandFamilyScope> scope_;
+};
+
+TEST_F(FamiliesWithVek, ScanSettingChangesComeBackIntoTheModels) {
+    const Json::Value project = Project();
+    const Json::Value* exposure = FindModel(project, kExposureModel);
+    const Json::Value* trigger = FindModel(project, kTriggerModel);
+    ASSERT_NE(exposure, nullptr) << utility::JsonToStdString(project);
+    ASSERT_NE(trigger, nullptr);
+
+    // The single exposure time: the first child of the second group entry.
+    Json::Value changed = *exposure;
+    Json::Value& single = changed["value"]["group"][1]["value"]["group"][0]["value"]["value"];
+    ASSERT_TRUE(single.isInt()) << utility::JsonToStdString(changed);
+    const int newExposure = single.asInt() + 37;
+    single = newExposure;
+    const auto exposureCmd = Make<ScanExposureCmd>(ScanExposureCmd::kGuid);
+    exposureCmd->SetParameterText(utility::JsonToStdString(changed));
+    ASSERT_TRUE(Run(exposureCmd)) << vek_.Log();
+    EXPECT_FALSE(exposureCmd->IsFailed()) << exposureCmd->GetFailureText();
+    EXPECT_TRUE(Has("UpdateScanSetting " + kExposureModel));
+    ASSERT_TRUE(scope_->models.scan_models.count(kExposureModel));
+    EXPECT_EQ(scope_->models.scan_models[kExposureModel]->last["value"]["group"][1]["value"]["group"][0]["value"]
+                  ["value"],
+              newExposure);
+    EXPECT_FALSE(scope_->models.saved);
+
+    struct SettingCase {
+        const char* name;
+        std::function<std::shared_ptr<VekCommand>()> make;
+        std::string model;
+    };
+    const std::vector<SettingCase> cases{
+        {"uniform spacing",
+         [this] {
+             auto command = Make<ScanUniformCmd>(ScanUniformCmd::kGuid);
+             command->SetUniform(true);
+             return command;
+         },
+         kUniformModel},
+        {"sub-sampling",
+         [this] {
+             auto command = Make<SubSamplingCmd>(SubSamplingCmd::kGuid);
+             command->SetSubSampling(true);
+             return command;
+         },
+         kSubSamplingModel},
+        {"trigger",
+         [this, trigger] {
+             auto command = Make<ScanTriggerSourceCmd>(ScanTriggerSourceCmd::kGuid);
+             command->SetParameterText(utility::JsonToStdString(*trigger));
+             return command;
+         },
+         kTriggerModel},
+    };
+    for (const SettingCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        scope_->models.trace->Clear();
+        scope_->models.saved = true;
+        const auto command = row.make();
+        ASSERT_TRUE(Run(command)) << vek_.Log();
+        EXPECT_FALSE(command->IsFailed()) << command->GetFailureText();
+        EXPECT_TRUE(Has("UpdateScanSetting " + row.model)) << ::testing::PrintToString(scope_->Events());
+        EXPECT_TRUE(Has("SensorParamChanged"));
+        EXPECT_FALSE(scope_->models.saved);
+    }
+}
+
+TEST_F(FamiliesWithVek, SystemSettingsUpgradeAndLayoutRoundTrip) {
+    Project();
+    auto sdk = Make<SdkServerSettingCmd>(SdkServerSettingCmd::kGuid);
+    SdkServerSettingCmd::Settings settings;
+    settings.server_enable = true;
+    settings.scan_data_enable = true;
+    settings.control_port = 10161;
+    settings.data_port = 10162;
+    settings.notify_port = 10163;
+    sdk->SetSettings(settings);
+    ASSERT_TRUE(Run(sdk)) << vek_.Log();
+    EXPECT_TRUE(Has("SdkServerEnableStateNotify 1 1 0 10161 10162 10163")) << ::testing::PrintToString(scope_->Events());
+
+    for (const bool on : {true, false}) {
+        auto startup = Make<StartupRuningCmd>(StartupRuningCmd::kGuid);
+        startup->SetRuningStartUp(on);
+        ASSERT_TRUE(Run(startup)) << vek_.Log();
+        EXPECT_TRUE(Has(std::string("UpdataStartupRuningState ") + (on ? "true" : "false")));
+    }
+
+    for (const std::uint8_t action : {UpgradeCmd::kStartUpgrade, UpgradeCmd::kCancelUpgrade}) {
+        auto upgrade = Make<UpgradeCmd>(UpgradeCmd::kGuid);
+        upgrade->SetAction(action, false);
+        ASSERT_TRUE(Run(upgrade)) << vek_.Log();
+        EXPECT_TRUE(Has("UpgradeRequestNotify 1 " + std::to_string(action)))
+            << ::testing::PrintToString(scope_->Events());
+    }
+
+    auto layout = Make<SystemLayoutCmd>(SystemLayoutCmd::kGuid);
+    layout->SetLayout({}, false, "");
+    ASSERT_TRUE(Run(layout)) << vek_.Log();
+    EXPECT_TRUE(Has("ApplyLayoutRequestNotify true")) << ::testing::PrintToString(scope_->Events());
+
+    // No output-protocol control serves the desktop yet: the sensor's error
+    // answer is a failure, and nothing is taken.
+    scope_->models.trace->Clear();
+    auto modbus = Make<ModbusControlCmd>(ModbusControlCmd::kGuid);
+    modbus->SetSettings(true, false, 10051, false);
+    ASSERT_TRUE(Run(modbus)) << vek_.Log();
+    EXPECT_TRUE(modbus->IsFailed());
+    EXPECT_FALSE(Has("UpdateModbusOutputProtocol"));
+}
+
+}  // namespace
+}  // namespace Quorvane::command
