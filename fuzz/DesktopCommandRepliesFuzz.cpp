@@ -33,8 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Models the replies can name; the first byte decides which ones reject.
     const std::uint8_t rejects = size > 0 ? data[0] : 0;
     int index = 0;
-    for (const char* guid : {"1CEE22EE-8554-4B2A-91E3-FD7D4F7581EF", "AD2054D4-2B14-4EF2-8C46-11965964DAF7",
-                             "3576AAC7-1247-4BA6-A038-A80EBCE98714", "A862C6D8-3D8E-4CC3-BE63-8B532784698A"}) {
+    for (const char* guid :
+         {"1CEE22EE-8554-4B2A-91E3-FD7D4F7581EF", "AD2054D4-2B14-4EF2-8C46-11965964DAF7",
+          "3576AAC7-1247-4BA6-A038-A80EBCE98714", "A862C6D8-3D8E-4CC3-BE63-8B532784698A"}) {
         scope.models.AddScanModel(guid);
         scope.models.scan_models[guid]->accept = ((rejects >> index++) & 1) == 0;
     }

@@ -74,7 +74,8 @@ const std::map<std::string, Fill>& Fills() {
          }},
         {MatrixEditCmd::kGuid,
          [](VekCommand& command, const Json::Value& request) {
-             dynamic_cast<MatrixEditCmd&>(command).SetParameterText(request["parameter_serialize_string"].asString());
+             dynamic_cast<MatrixEditCmd&>(command).SetParameterText(
+                 request["parameter_serialize_string"].asString());
          }},
         {MainSensorToAssistCmd::kGuid,
          [](VekCommand& command, const Json::Value&) {

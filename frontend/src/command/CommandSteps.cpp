@@ -31,8 +31,8 @@ std::size_t WalkScanModels(const std::string& commandName, const Json::Value& mo
     }
     if (models.size() > kMaxWalkedModels) {
         LogCommandProblem(commandName, "reply holds " + std::to_string(models.size()) + " models; the " +
-                                           std::to_string(models.size() - kMaxWalkedModels) +
-                                           " beyond " + std::to_string(kMaxWalkedModels) + " are dropped");
+                                           std::to_string(models.size() - kMaxWalkedModels) + " beyond " +
+                                           std::to_string(kMaxWalkedModels) + " are dropped");
     }
     std::size_t applied = 0;
     const Json::ArrayIndex count = std::min<Json::ArrayIndex>(models.size(), kMaxWalkedModels);

@@ -70,7 +70,8 @@ protected:
         scope_->models.create_unknown = true;
         logic::LogicModule::StartUp(std::shared_ptr<logic::StartUpDesc>(desc));
         ui::UICmdRouter::StartUp();
-        ASSERT_TRUE(testing::WaitFor([] { return logic::LogicModule::Instance().GetConnectState() == 1; }, 60s))
+        ASSERT_TRUE(
+            testing::WaitFor([] { return logic::LogicModule::Instance().GetConnectState() == 1; }, 60s))
             << vek_.Log();
     }
     void TearDown() override {
@@ -139,8 +140,8 @@ TEST_F(FamiliesWithVek, ScanSettingChangesComeBackIntoTheModels) {
     EXPECT_FALSE(exposureCmd->IsFailed()) << exposureCmd->GetFailureText();
     EXPECT_TRUE(Has("UpdateScanSetting " + kExposureModel));
     ASSERT_TRUE(scope_->models.scan_models.count(kExposureModel));
-    EXPECT_EQ(scope_->models.scan_models[kExposureModel]->last["value"]["group"][1]["value"]["group"][0]["value"]
-                  ["value"],
+    EXPECT_EQ(scope_->models.scan_models[kExposureModel]
+                  ->last["value"]["group"][1]["value"]["group"][0]["value"]["value"],
               newExposure);
     EXPECT_FALSE(scope_->models.saved);
 
@@ -196,7 +197,8 @@ TEST_F(FamiliesWithVek, SystemSettingsUpgradeAndLayoutRoundTrip) {
     settings.notify_port = 10163;
     sdk->SetSettings(settings);
     ASSERT_TRUE(Run(sdk)) << vek_.Log();
-    EXPECT_TRUE(Has("SdkServerEnableStateNotify 1 1 0 10161 10162 10163")) << ::testing::PrintToString(scope_->Events());
+    EXPECT_TRUE(Has("SdkServerEnableStateNotify 1 1 0 10161 10162 10163"))
+        << ::testing::PrintToString(scope_->Events());
 
     for (const bool on : {true, false}) {
         auto startup = Make<StartupRuningCmd>(StartupRuningCmd::kGuid);

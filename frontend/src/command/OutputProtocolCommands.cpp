@@ -61,8 +61,8 @@ bool ReadInt16(ReplyReader& reader, const Json::Value& output, const char* key, 
         return false;
     }
     const std::int32_t lowest = unsignedForm ? 0 : std::numeric_limits<std::int16_t>::min();
-    const std::int32_t highest = unsignedForm ? std::numeric_limits<std::uint16_t>::max()
-                                              : std::numeric_limits<std::int16_t>::max();
+    const std::int32_t highest =
+        unsignedForm ? std::numeric_limits<std::uint16_t>::max() : std::numeric_limits<std::int16_t>::max();
     if (FindMember(output, key) != nullptr && (wide < lowest || wide > highest)) {
         reader.Fail(key);
         return false;
@@ -109,7 +109,8 @@ bool ReadEnvelopeAndEnable(VekCommand& command, const Json::Value& value, bool& 
 
 OutputProtocolCommand::OutputProtocolCommand(std::string guid, std::int32_t group, std::string name,
                                              std::string description, UpdateSignal signal)
-    : ResultReadingCommand(std::move(guid), group, std::move(name), std::move(description)), signal_(signal) {}
+    : ResultReadingCommand(std::move(guid), group, std::move(name), std::move(description)),
+      signal_(signal) {}
 
 void OutputProtocolCommand::UpdateUI() {
     const auto reply = GetReplyText();
@@ -196,7 +197,8 @@ void DigitalControlCmd::WriteRequestKeys(Json::Value& value) const {
 
 bool DigitalControlCmd::ConvertFromJsonValue(const Json::Value& value) {
     Json::Value output;
-    return VekCommand::ConvertFromJsonValue(value) && DecodeOutput(GetName(), value, output) && ReadOutput(output);
+    return VekCommand::ConvertFromJsonValue(value) && DecodeOutput(GetName(), value, output) &&
+           ReadOutput(output);
 }
 
 bool DigitalControlCmd::ReadOutput(const Json::Value& output) {
@@ -205,7 +207,8 @@ bool DigitalControlCmd::ReadOutput(const Json::Value& output) {
     std::uint32_t channel = 0;
     const bool ok = reader.OptBool("enable", read.enable) && reader.OptUInt32("channel", channel) &&
                     reader.OptUInt32("trigger_event", read.trigger_event) &&
-                    reader.OptUInt32("assert_on", read.assert_on) && reader.OptUInt32("signal", read.signal) &&
+                    reader.OptUInt32("assert_on", read.assert_on) &&
+                    reader.OptUInt32("signal", read.signal) &&
                     reader.OptUInt32("pulsed_width", read.pulsed_width) &&
                     reader.OptUInt32("pulsed_width_min", read.pulsed_width_min) &&
                     reader.OptUInt32("pulsed_width_max", read.pulsed_width_max) &&
@@ -258,28 +261,29 @@ void AnalogControlCmd::WriteRequestKeys(Json::Value& value) const {
 
 bool AnalogControlCmd::ConvertFromJsonValue(const Json::Value& value) {
     Json::Value output;
-    return VekCommand::ConvertFromJsonValue(value) && DecodeOutput(GetName(), value, output) && ReadOutput(output);
+    return VekCommand::ConvertFromJsonValue(value) && DecodeOutput(GetName(), value, output) &&
+           ReadOutput(output);
 }
 
 bool AnalogControlCmd::ReadOutput(const Json::Value& output) {
     ReplyReader reader(output, GetName());
     Output read;
-    const bool ok = reader.OptBool("enable", read.enable) && reader.OptUInt32("trigger_event", read.trigger_event) &&
-                    reader.OptInt32("data_scale_min", read.data_scale_min) &&
-                    reader.OptInt32("data_scale_max", read.data_scale_max) &&
-                    reader.OptFloat("current_range_min", read.current_range_min) &&
-                    reader.OptFloat("current_range_max", read.current_range_max) &&
-                    reader.OptBool("invalid", read.invalid) && reader.OptFloat("invalid_value", read.invalid_value) &&
-                    reader.OptBool("scheduled_enable", read.scheduled_enable) &&
-                    reader.OptUInt32("scheduled_type", read.scheduled_type) &&
-                    reader.OptUInt64("scheduled_time_value", read.scheduled_time_value) &&
-                    reader.OptUInt64("scheduled_encoder_value", read.scheduled_encoder_value) &&
-                    reader.OptBool("is_none", read.is_none) &&
-                    ReadParamEnableSend(reader, output, read.param_enable_send) &&
-                    ReadInt16(reader, output, "ad_min", read.ad_min, false) &&
-                    ReadInt16(reader, output, "ad_max", read.ad_max, false) &&
-                    reader.OptBool("enable_da", read.enable_da) &&
-                    ReadInt16(reader, output, "da_val", read.da_val, true);
+    const bool ok =
+        reader.OptBool("enable", read.enable) && reader.OptUInt32("trigger_event", read.trigger_event) &&
+        reader.OptInt32("data_scale_min", read.data_scale_min) &&
+        reader.OptInt32("data_scale_max", read.data_scale_max) &&
+        reader.OptFloat("current_range_min", read.current_range_min) &&
+        reader.OptFloat("current_range_max", read.current_range_max) &&
+        reader.OptBool("invalid", read.invalid) && reader.OptFloat("invalid_value", read.invalid_value) &&
+        reader.OptBool("scheduled_enable", read.scheduled_enable) &&
+        reader.OptUInt32("scheduled_type", read.scheduled_type) &&
+        reader.OptUInt64("scheduled_time_value", read.scheduled_time_value) &&
+        reader.OptUInt64("scheduled_encoder_value", read.scheduled_encoder_value) &&
+        reader.OptBool("is_none", read.is_none) &&
+        ReadParamEnableSend(reader, output, read.param_enable_send) &&
+        ReadInt16(reader, output, "ad_min", read.ad_min, false) &&
+        ReadInt16(reader, output, "ad_max", read.ad_max, false) &&
+        reader.OptBool("enable_da", read.enable_da) && ReadInt16(reader, output, "da_val", read.da_val, true);
     if (!ok) {
         reader.LogProblem();
         return false;
@@ -295,7 +299,8 @@ bool AnalogControlCmd::UpdateProtocolModel(const Json::Value& output) {
 ModbusControlCmd::ModbusControlCmd(const std::string& guid)
     : OutputProtocolCommand(guid, 34, "ModbusControlCmd", "ModbusControlCmd!", UpdateSignal::kModbus) {}
 
-void ModbusControlCmd::SetSettings(bool enable, bool littleEndian, std::uint32_t serverPort, bool enableCache) {
+void ModbusControlCmd::SetSettings(bool enable, bool littleEndian, std::uint32_t serverPort,
+                                   bool enableCache) {
     enable_ = enable;
     little_endian_ = littleEndian;
     server_port_ = serverPort;
@@ -336,7 +341,8 @@ bool ProfinetControlCmd::ConvertFromJsonValue(const Json::Value& value) {
 }
 
 EthernetIpControlCmd::EthernetIpControlCmd(const std::string& guid)
-    : OutputProtocolCommand(guid, 36, "EthernetIpControlCmd", "EthernetIpControlCmd", UpdateSignal::kEthernetIp) {}
+    : OutputProtocolCommand(guid, 36, "EthernetIpControlCmd", "EthernetIpControlCmd",
+                            UpdateSignal::kEthernetIp) {}
 
 void EthernetIpControlCmd::SetSettings(bool enable, std::uint64_t byteOrder) {
     enable_ = enable;
@@ -417,8 +423,9 @@ void RegisterOutputProtocolCommands(CommandFactory& factory) {
                         CommandFactory::MakeCreator<ProfinetControlCmd>(ProfinetControlCmd::kGuid));
     factory.RegisterCmd(EthernetIpControlCmd::kGuid,
                         CommandFactory::MakeCreator<EthernetIpControlCmd>(EthernetIpControlCmd::kGuid));
-    factory.RegisterCmd(SerialPortAsciiControlCmd::kGuid,
-                        CommandFactory::MakeCreator<SerialPortAsciiControlCmd>(SerialPortAsciiControlCmd::kGuid));
+    factory.RegisterCmd(
+        SerialPortAsciiControlCmd::kGuid,
+        CommandFactory::MakeCreator<SerialPortAsciiControlCmd>(SerialPortAsciiControlCmd::kGuid));
     factory.RegisterCmd(EthernetAsciiControlCmd::kGuid,
                         CommandFactory::MakeCreator<EthernetAsciiControlCmd>(EthernetAsciiControlCmd::kGuid));
     factory.RegisterCmd(DigitalControlCmd::kGuid,

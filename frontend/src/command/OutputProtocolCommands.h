@@ -23,7 +23,15 @@ public:
     void UpdateUI() override;
 
 protected:
-    enum class UpdateSignal { kModbus, kProfinet, kEthernetIp, kSerialAscii, kEthernetAscii, kDigital, kAnalog };
+    enum class UpdateSignal {
+        kModbus,
+        kProfinet,
+        kEthernetIp,
+        kSerialAscii,
+        kEthernetAscii,
+        kDigital,
+        kAnalog
+    };
     OutputProtocolCommand(std::string guid, std::int32_t group, std::string name, std::string description,
                           UpdateSignal signal);
     void EmitUpdate() const;

@@ -95,10 +95,12 @@ TEST_F(OutputProtocolSteps, ProtocolListAnswersUpdateTheModelsAndAnnounceIt) {
     };
     const std::vector<ListCase> cases{
         {"Modbus", [] { return std::make_shared<ModbusControlCmd>(); }, "UpdateModbusOutputProtocol"},
-        {"Profinet", [] { return std::make_shared<ProfinetControlCmd>(); }, "UpdateEthernetProfinetOutputProtocol"},
+        {"Profinet", [] { return std::make_shared<ProfinetControlCmd>(); },
+         "UpdateEthernetProfinetOutputProtocol"},
         {"EtherNet/IP", [] { return std::make_shared<EthernetIpControlCmd>(); },
          "UpdateEthernetEthernetIpOutputProtocol"},
-        {"serial", [] { return std::make_shared<SerialPortAsciiControlCmd>(); }, "UpdateSerialAsciiOutputProtocol"},
+        {"serial", [] { return std::make_shared<SerialPortAsciiControlCmd>(); },
+         "UpdateSerialAsciiOutputProtocol"},
         {"Ethernet ASCII", [] { return std::make_shared<EthernetAsciiControlCmd>(); },
          "UpdateEthernetAsciiOutputProtocol"},
     };
@@ -112,15 +114,17 @@ TEST_F(OutputProtocolSteps, ProtocolListAnswersUpdateTheModelsAndAnnounceIt) {
         EXPECT_EQ(scope_.Events(), (Events{"protocol list", row.signal, "unsaved", "SensorParamChanged"}));
 
         // No text, a text of another type, no JSON, or a list the models refuse: nothing.
-        for (const std::string& reply : {std::string("{}"), std::string("{\"protocol_serialize_string\": []}"),
-                                         std::string("{\"protocol_serialize_string\": \"[\"}"),
-                                         Answer(Json::Value(Json::objectValue))}) {
+        for (const std::string& reply :
+             {std::string("{}"), std::string("{\"protocol_serialize_string\": []}"),
+              std::string("{\"protocol_serialize_string\": \"[\"}"),
+              Answer(Json::Value(Json::objectValue))}) {
             scope_.models.trace->Clear();
             scope_.models.saved = true;
             const auto again = row.make();
             testing::AnswerCommand(*again, reply);
             for (const std::string& event : scope_.Events()) {
-                EXPECT_TRUE(event.rfind("LogMsg", 0) == 0 || event == "protocol list") << reply << ": " << event;
+                EXPECT_TRUE(event.rfind("LogMsg", 0) == 0 || event == "protocol list")
+                    << reply << ": " << event;
             }
             EXPECT_TRUE(scope_.models.saved) << reply;
             EXPECT_EQ(again->GetLastStep(), FINISHED);
@@ -196,7 +200,8 @@ TEST_F(OutputProtocolSteps, AnalogAnswersReadAbsentKeysAsZero) {
     sent.ad_min = 11;
     command.SetOutput(sent);
     testing::AnswerCommand(command, Answer(decoded));
-    EXPECT_EQ(scope_.Events(), (Events{"analog output", "UpdateAnalogOutputProtocol", "unsaved", "SensorParamChanged"}));
+    EXPECT_EQ(scope_.Events(),
+              (Events{"analog output", "UpdateAnalogOutputProtocol", "unsaved", "SensorParamChanged"}));
     EXPECT_EQ(command.GetOutput().ad_min, 0);
     EXPECT_EQ(command.GetOutput().ad_max, -300);
     EXPECT_EQ(command.GetOutput().da_val, static_cast<std::int16_t>(40000 - 65536));

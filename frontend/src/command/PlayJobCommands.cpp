@@ -100,7 +100,8 @@ void RemovePlayRecordDataCmd::RunLogic() {
     ResultReadingCommand::RunLogic();
 }
 
-JobStateCmd::JobStateCmd(const std::string& guid) : ResultReadingCommand(guid, 11, "JobStateCmd", "JobStateCmd") {}
+JobStateCmd::JobStateCmd(const std::string& guid)
+    : ResultReadingCommand(guid, 11, "JobStateCmd", "JobStateCmd") {}
 
 void JobStateCmd::WriteRequestKeys(Json::Value& value) const {
     value["job_state_str"] = job_state_;
@@ -249,7 +250,8 @@ bool MatrixEditCmd::ReadResult(const Json::Value& result) {
     std::string parameters = parameter_text_;
     bool removed = false;
     if (!reader.OptString("job_serialize_string", job) ||
-        !reader.OptString("parameter_serialize_string", parameters) || !reader.OptBool("is_remove_job", removed)) {
+        !reader.OptString("parameter_serialize_string", parameters) ||
+        !reader.OptBool("is_remove_job", removed)) {
         reader.LogProblem();
         return false;
     }
@@ -271,8 +273,9 @@ void MatrixEditCmd::UpdateUI() {
                 mapping->RefreshFromCurrentJob();
             }
             std::vector<ToolInfo> tools = project->GetToolList();
-            std::stable_sort(tools.begin(), tools.end(),
-                             [](const ToolInfo& a, const ToolInfo& b) { return a.show_index < b.show_index; });
+            std::stable_sort(tools.begin(), tools.end(), [](const ToolInfo& a, const ToolInfo& b) {
+                return a.show_index < b.show_index;
+            });
             if (hub) {
                 emit hub->ClearProfileData();
                 emit hub->ClearImageData();
@@ -307,7 +310,8 @@ void RegisterPlayJobCommands(CommandFactory& factory) {
     factory.RegisterCmd(ScanModelCmd::kGuid, CommandFactory::MakeCreator<ScanModelCmd>(ScanModelCmd::kGuid));
     factory.RegisterCmd(MotionCalibrationCmd::kGuid,
                         CommandFactory::MakeCreator<MotionCalibrationCmd>(MotionCalibrationCmd::kGuid));
-    factory.RegisterCmd(MatrixEditCmd::kGuid, CommandFactory::MakeCreator<MatrixEditCmd>(MatrixEditCmd::kGuid));
+    factory.RegisterCmd(MatrixEditCmd::kGuid,
+                        CommandFactory::MakeCreator<MatrixEditCmd>(MatrixEditCmd::kGuid));
 }
 
 }  // namespace Quorvane::command

@@ -51,12 +51,21 @@ TEST_F(PlayJobSteps, JobStateSignalsInOrderForStates4And3And1) {
     const std::string update = "UpdateProjectSetting " + kJobStateGuid;
     const std::string scan = "UpdateScanSetting " + kJobStateGuid;
     const std::vector<JobCase> cases{
-        {4, 1, {update, "NotifyActiveToolRuntimeGuid '' true", "ShowToolPrimitives true", scan, "SensorParamChanged"}},
-        {4, 0, {update, "NotifyActiveToolRuntimeGuid '' true", "ShowToolPrimitives false", scan, "SensorParamChanged"}},
+        {4,
+         1,
+         {update, "NotifyActiveToolRuntimeGuid '' true", "ShowToolPrimitives true", scan,
+          "SensorParamChanged"}},
+        {4,
+         0,
+         {update, "NotifyActiveToolRuntimeGuid '' true", "ShowToolPrimitives false", scan,
+          "SensorParamChanged"}},
         {3, 2, {update, "ShowToolPrimitives false", scan, "SensorParamChanged"}},
         {1, 2, {update, "ShowToolPrimitives true", scan, "SensorParamChanged"}},
         {5, 1, {update, "ShowToolPrimitives true", scan, "SensorParamChanged"}},
-        {0, 1, {update, "NotifyActiveToolRuntimeGuid '' true", "ShowToolPrimitives true", scan, "SensorParamChanged"}},
+        {0,
+         1,
+         {update, "NotifyActiveToolRuntimeGuid '' true", "ShowToolPrimitives true", scan,
+          "SensorParamChanged"}},
     };
     for (const JobCase& row : cases) {
         SCOPED_TRACE(row.state);
@@ -64,7 +73,8 @@ TEST_F(PlayJobSteps, JobStateSignalsInOrderForStates4And3And1) {
         scope_.models.scan_mode = row.scan_mode;
         JobStateCmd command;
         command.SetJobState("{\"value\": 0}");
-        testing::AnswerCommand(command, Object("job_state_str", "{\"value\": " + std::to_string(row.state) + "}"));
+        testing::AnswerCommand(command,
+                               Object("job_state_str", "{\"value\": " + std::to_string(row.state) + "}"));
         Events emitted;
         for (const std::string& event : scope_.Events()) {
             if (event.rfind("convert", 0) != 0 && event.rfind("update ", 0) != 0 && event != "unsaved") {
@@ -80,7 +90,8 @@ TEST_F(PlayJobSteps, JobStateSignalsInOrderForStates4And3And1) {
 }
 
 TEST_F(PlayJobSteps, JobStateReportsNothingWithoutAReadableReply) {
-    for (const std::string& reply : {std::string("not json"), std::string("{}"), Object("job_state_str", 3)}) {
+    for (const std::string& reply :
+         {std::string("not json"), std::string("{}"), Object("job_state_str", 3)}) {
         SCOPED_TRACE(reply);
         JobStateCmd command;
         command.SetJobState("{\"value\": 3}");
@@ -98,8 +109,8 @@ TEST_F(PlayJobSteps, PlayStateAppliesTheAnswerAndAPublishedStateButNeverTheSentT
     PlayStateCmd answered;
     answered.SetPlayState("{\"value\": \"sent\"}");
     testing::AnswerCommand(answered, Object("play_state_str", "{\"value\": \"sensor\"}"));
-    EXPECT_EQ(scope_.Events(), (Events{"convert " + kPlayGuid, "update " + kPlayGuid,
-                                       "UpdateProjectSetting " + kPlayGuid}));
+    EXPECT_EQ(scope_.Events(),
+              (Events{"convert " + kPlayGuid, "update " + kPlayGuid, "UpdateProjectSetting " + kPlayGuid}));
     EXPECT_EQ(scope_.models.global_models[kPlayGuid]->last["value"], "sensor");
 
     scope_.models.trace->Clear();
@@ -137,9 +148,10 @@ TEST_F(PlayJobSteps, ScanModeWalksItsModelsWithThePrimitiveRuleAndAppliesTheShow
             emitted.push_back(event);
         }
     }
-    EXPECT_EQ(emitted, (Events{"UpdateScanSetting " + kScanModeGuid, "ShowToolPrimitives true",
-                               "UpdateScanSetting " + kMatrixGuid, "ShowToolPrimitives true", "SensorParamChanged",
-                               "profile show control", "UpdateProfileShowControlInfo"}));
+    EXPECT_EQ(emitted,
+              (Events{"UpdateScanSetting " + kScanModeGuid, "ShowToolPrimitives true",
+                      "UpdateScanSetting " + kMatrixGuid, "ShowToolPrimitives true", "SensorParamChanged",
+                      "profile show control", "UpdateProfileShowControlInfo"}));
 
     // Without "models" the show setting still applies; rejected switches emit nothing.
     scope_.models.trace->Clear();
@@ -173,10 +185,12 @@ TEST_F(PlayJobSteps, MotionCalibrationDefaultsAndPulseCount) {
     withCount["pulse_count"] = Json::Int64(123456789012LL);
     const std::vector<PulseCase> cases{
         {"without pulse count", Object("param_ser_str", text), {"SensorParamChanged", "MotionPulseCount 0"}},
-        {"with pulse count", utility::JsonToStdString(withCount),
+        {"with pulse count",
+         utility::JsonToStdString(withCount),
          {"SensorParamChanged", "MotionPulseCount 123456789012"}},
-        {"without global model", Object("param_ser_str", "{\"models\": []}"), {"convert " + kMotionGuid,
-                                                                                "update " + kMotionGuid}},
+        {"without global model",
+         Object("param_ser_str", "{\"models\": []}"),
+         {"convert " + kMotionGuid, "update " + kMotionGuid}},
     };
     for (const PulseCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -185,7 +199,8 @@ TEST_F(PlayJobSteps, MotionCalibrationDefaultsAndPulseCount) {
         testing::AnswerCommand(command, row.reply);
         const Events events = scope_.Events();
         ASSERT_GE(events.size(), row.tail.size());
-        EXPECT_EQ(Events(events.end() - static_cast<std::ptrdiff_t>(row.tail.size()), events.end()), row.tail);
+        EXPECT_EQ(Events(events.end() - static_cast<std::ptrdiff_t>(row.tail.size()), events.end()),
+                  row.tail);
     }
 }
 
@@ -231,7 +246,8 @@ TEST_F(PlayJobSteps, MatrixEditRebuildsTheJobViewsInOrder) {
 }
 
 TEST(PlayJobWithoutModels, StepsFinishWithoutTheirModules) {
-    testing::CommandFamilyScope scope(testing::RecordingModelsScope::Parts{false, false, false, false, false});
+    testing::CommandFamilyScope scope(
+        testing::RecordingModelsScope::Parts{false, false, false, false, false});
     JobStateCmd job;
     testing::AnswerCommand(job, Object("job_state_str", "{\"value\": 3}"));
     MatrixEditCmd matrix;

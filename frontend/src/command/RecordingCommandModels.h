@@ -48,7 +48,8 @@ public:
 
     class Model : public command::ICommandParameterModel {
     public:
-        Model(std::string guid, std::shared_ptr<Trace> trace) : guid_(std::move(guid)), trace_(std::move(trace)) {}
+        Model(std::string guid, std::shared_ptr<Trace> trace)
+            : guid_(std::move(guid)), trace_(std::move(trace)) {}
         bool ConvertFromJsonValue(const Json::Value& value) override {
             trace_->Add("convert " + guid_);
             if (!accept) {
@@ -70,8 +71,8 @@ public:
     class ScanModels : public command::IScanParameterModels {
     public:
         explicit ScanModels(RecordingModels& owner) : owner_(owner) {}
-        std::shared_ptr<command::ICommandParameterModel> GetParameterModelByGuid(const std::string& guid,
-                                                                                const std::string&) override {
+        std::shared_ptr<command::ICommandParameterModel> GetParameterModelByGuid(
+            const std::string& guid, const std::string&) override {
             return owner_.Find(owner_.scan_models, guid);
         }
         std::int32_t GetJobState() override { return owner_.job_state; }
@@ -85,7 +86,8 @@ public:
     class GlobalModels : public command::IGlobalParameterModels {
     public:
         explicit GlobalModels(RecordingModels& owner) : owner_(owner) {}
-        std::shared_ptr<command::ICommandParameterModel> GetParameterModelByGuid(const std::string& guid) override {
+        std::shared_ptr<command::ICommandParameterModel> GetParameterModelByGuid(
+            const std::string& guid) override {
             return owner_.Find(owner_.global_models, guid);
         }
 
@@ -153,10 +155,12 @@ public:
 
     // Models of these GUIDs exist; others are unknown.
     void AddScanModel(const std::string& guid) { scan_models[guid] = std::make_shared<Model>(guid, trace); }
-    void AddGlobalModel(const std::string& guid) { global_models[guid] = std::make_shared<Model>(guid, trace); }
+    void AddGlobalModel(const std::string& guid) {
+        global_models[guid] = std::make_shared<Model>(guid, trace);
+    }
 
-    std::shared_ptr<command::ICommandParameterModel> Find(std::map<std::string, std::shared_ptr<Model> >& models,
-                                                          const std::string& guid) {
+    std::shared_ptr<command::ICommandParameterModel> Find(
+        std::map<std::string, std::shared_ptr<Model> >& models, const std::string& guid) {
         const auto found = models.find(guid);
         if (found == models.end() && create_unknown) {
             return models[guid] = std::make_shared<Model>(guid, trace);
@@ -238,27 +242,32 @@ public:
         auto& hub = ui::UISignalsAndSlots::Instance();
         using Hub = ui::UISignalsAndSlots;
         const auto text = [this](const char* name) {
-            return [this, name](const QString& value) { trace_->Add(std::string(name) + " " + value.toStdString()); };
+            return [this, name](const QString& value) {
+                trace_->Add(std::string(name) + " " + value.toStdString());
+            };
         };
         const auto flag = [this](const char* name) {
-            return [this, name](bool value) { trace_->Add(std::string(name) + (value ? " true" : " false")); };
+            return
+                [this, name](bool value) { trace_->Add(std::string(name) + (value ? " true" : " false")); };
         };
         const auto plain = [this](const char* name) { return [this, name]() { trace_->Add(name); }; };
-        Keep(QObject::connect(&hub, &Hub::UpdateScanSetting, &hub, text("UpdateScanSetting"), Qt::DirectConnection));
+        Keep(QObject::connect(&hub, &Hub::UpdateScanSetting, &hub, text("UpdateScanSetting"),
+                              Qt::DirectConnection));
         Keep(QObject::connect(&hub, &Hub::UpdataFilterDataSetting, &hub, text("UpdataFilterDataSetting"),
                               Qt::DirectConnection));
         Keep(QObject::connect(&hub, &Hub::UpdateProjectSetting, &hub, text("UpdateProjectSetting"),
                               Qt::DirectConnection));
         Keep(QObject::connect(&hub, &Hub::SensorParamChanged, &hub, plain("SensorParamChanged"),
                               Qt::DirectConnection));
-        Keep(QObject::connect(&hub, &Hub::UpdateProfileShowControlInfo, &hub, plain("UpdateProfileShowControlInfo"),
-                              Qt::DirectConnection));
+        Keep(QObject::connect(&hub, &Hub::UpdateProfileShowControlInfo, &hub,
+                              plain("UpdateProfileShowControlInfo"), Qt::DirectConnection));
         Keep(QObject::connect(&hub, &Hub::ShowToolPrimitives, &hub, flag("ShowToolPrimitives"),
                               Qt::DirectConnection));
         Keep(QObject::connect(
             &hub, &Hub::MovingAlignmentProgress, &hub,
             [this](int total, int current) {
-                trace_->Add("MovingAlignmentProgress " + std::to_string(total) + " " + std::to_string(current));
+                trace_->Add("MovingAlignmentProgress " + std::to_string(total) + " " +
+                            std::to_string(current));
             },
             Qt::DirectConnection));
         Keep(QObject::connect(
@@ -272,15 +281,18 @@ public:
         Keep(QObject::connect(
             &hub, &Hub::NotifyActiveToolRuntimeGuid, &hub,
             [this](const QString& guid, bool send) {
-                trace_->Add("NotifyActiveToolRuntimeGuid '" + guid.toStdString() + (send ? "' true" : "' false"));
+                trace_->Add("NotifyActiveToolRuntimeGuid '" + guid.toStdString() +
+                            (send ? "' true" : "' false"));
             },
             Qt::DirectConnection));
         Keep(QObject::connect(
             &hub, &Hub::MotionPulseCount, &hub,
             [this](uint64_t count) { trace_->Add("MotionPulseCount " + std::to_string(count)); },
             Qt::DirectConnection));
-        Keep(QObject::connect(&hub, &Hub::ClearProfileData, &hub, plain("ClearProfileData"), Qt::DirectConnection));
-        Keep(QObject::connect(&hub, &Hub::ClearImageData, &hub, plain("ClearImageData"), Qt::DirectConnection));
+        Keep(QObject::connect(&hub, &Hub::ClearProfileData, &hub, plain("ClearProfileData"),
+                              Qt::DirectConnection));
+        Keep(QObject::connect(&hub, &Hub::ClearImageData, &hub, plain("ClearImageData"),
+                              Qt::DirectConnection));
         Keep(QObject::connect(&hub, &Hub::ClearToolPrimitives, &hub, plain("ClearToolPrimitives"),
                               Qt::DirectConnection));
         Keep(QObject::connect(
@@ -295,17 +307,20 @@ public:
             Qt::DirectConnection));
         Keep(QObject::connect(&hub, &Hub::UpdateToolOutputInfo, &hub, plain("UpdateToolOutputInfo"),
                               Qt::DirectConnection));
-        Keep(QObject::connect(&hub, &Hub::SwitchDeviceByID, &hub, text("SwitchDeviceByID"), Qt::DirectConnection));
+        Keep(QObject::connect(&hub, &Hub::SwitchDeviceByID, &hub, text("SwitchDeviceByID"),
+                              Qt::DirectConnection));
         Keep(QObject::connect(&hub, &Hub::JobNotRemoved, &hub, plain("JobNotRemoved"), Qt::DirectConnection));
         Keep(QObject::connect(&hub, &Hub::UpdataStartupRuningState, &hub, flag("UpdataStartupRuningState"),
                               Qt::DirectConnection));
         Keep(QObject::connect(
             &hub, &Hub::SdkServerEnableStateNotify, &hub,
-            [this](std::pair<bool, std::tuple<bool, bool> > state, std::tuple<uint32_t, uint32_t, uint32_t> port) {
+            [this](std::pair<bool, std::tuple<bool, bool> > state,
+                   std::tuple<uint32_t, uint32_t, uint32_t> port) {
                 trace_->Add("SdkServerEnableStateNotify " + std::to_string(state.first) + " " +
                             std::to_string(std::get<0>(state.second)) + " " +
-                            std::to_string(std::get<1>(state.second)) + " " + std::to_string(std::get<0>(port)) +
-                            " " + std::to_string(std::get<1>(port)) + " " + std::to_string(std::get<2>(port)));
+                            std::to_string(std::get<1>(state.second)) + " " +
+                            std::to_string(std::get<0>(port)) + " " + std::to_string(std::get<1>(port)) +
+                            " " + std::to_string(std::get<2>(port)));
             },
             Qt::DirectConnection));
         Keep(QObject::connect(&hub, &Hub::SystemLayoutChangeNotify, &hub, text("SystemLayoutChangeNotify"),
@@ -326,8 +341,8 @@ public:
             Qt::DirectConnection));
         Keep(QObject::connect(&hub, &Hub::MasterIpModifyNotify, &hub, text("MasterIpModifyNotify"),
                               Qt::DirectConnection));
-        Keep(QObject::connect(&hub, &Hub::MasterIpModifyRequestNotify, &hub, flag("MasterIpModifyRequestNotify"),
-                              Qt::DirectConnection));
+        Keep(QObject::connect(&hub, &Hub::MasterIpModifyRequestNotify, &hub,
+                              flag("MasterIpModifyRequestNotify"), Qt::DirectConnection));
         Keep(QObject::connect(
             &hub, &Hub::UpgradeRequestNotify, &hub,
             [this](const command::UpgradeRequestResponse& response) {
@@ -335,8 +350,8 @@ public:
                             std::to_string(response.action_type));
             },
             Qt::DirectConnection));
-        Keep(QObject::connect(&hub, &Hub::UpdateModbusOutputProtocol, &hub, plain("UpdateModbusOutputProtocol"),
-                              Qt::DirectConnection));
+        Keep(QObject::connect(&hub, &Hub::UpdateModbusOutputProtocol, &hub,
+                              plain("UpdateModbusOutputProtocol"), Qt::DirectConnection));
         Keep(QObject::connect(&hub, &Hub::UpdateEthernetProfinetOutputProtocol, &hub,
                               plain("UpdateEthernetProfinetOutputProtocol"), Qt::DirectConnection));
         Keep(QObject::connect(&hub, &Hub::UpdateEthernetEthernetIpOutputProtocol, &hub,
@@ -347,10 +362,12 @@ public:
                               plain("UpdateEthernetAsciiOutputProtocol"), Qt::DirectConnection));
         Keep(QObject::connect(
             &hub, &Hub::UpdateDigitalOutputProtocol, &hub,
-            [this](uint8_t channel) { trace_->Add("UpdateDigitalOutputProtocol " + std::to_string(channel)); },
+            [this](uint8_t channel) {
+                trace_->Add("UpdateDigitalOutputProtocol " + std::to_string(channel));
+            },
             Qt::DirectConnection));
-        Keep(QObject::connect(&hub, &Hub::UpdateAnalogOutputProtocol, &hub, plain("UpdateAnalogOutputProtocol"),
-                              Qt::DirectConnection));
+        Keep(QObject::connect(&hub, &Hub::UpdateAnalogOutputProtocol, &hub,
+                              plain("UpdateAnalogOutputProtocol"), Qt::DirectConnection));
     }
     ~CommandSignalRecorder() {
         for (const auto& connection : connections_) {
@@ -370,18 +387,48 @@ private:
 // The GUIDs of every class of the command families, in registration order.
 inline const std::vector<const char*>& FamilyCommandGuids() {
     using namespace command;
-    static const std::vector<const char*> guids{ModifyScanSettingCmd::kGuid, FilterDataCmd::kGuid, ScanUniformCmd::kGuid, ScanCollectIntensityCmd::kGuid,
-          ScanExposureCmd::kGuid, ScanPartMatchingCmd::kGuid, ScanAdvanceCmd::kGuid, ScanSolutionCmd::kGuid,
-          SubSamplingCmd::kGuid, ScanTriggerSourceCmd::kGuid, ScanAlignmentCmd::kGuid, ScanTransformCmd::kGuid,
-          ScanROICmd::kGuid, MulitExposureActiveIndexCmd::kGuid, ScanPointCloudGenCmd::kGuid,
-          ScanPartDetectionCmd::kGuid, ScanHDRCmd::kGuid, PlayStateCmd::kGuid, RemovePlayRecordDataCmd::kGuid,
-          JobStateCmd::kGuid, ScanModelCmd::kGuid, MotionCalibrationCmd::kGuid, MatrixEditCmd::kGuid,
-          StartupRuningCmd::kGuid, SdkServerSettingCmd::kGuid, ShowProfileCmd::kGuid, StatisticsParamsPinCmd::kGuid,
-          ResetCommandStateCmd::kGuid, SystemLayoutCmd::kGuid, MainSensorToAssistCmd::kGuid,
-          SystemLayoutForAssistCmd::kGuid, ExceptionAcceleratedSensorRecoverCmd::kGuid, ModifyNetWorkAddress::kGuid,
-          UpgradeCmd::kGuid, LaserSetupCmd::kGuid, ModbusControlCmd::kGuid, ProfinetControlCmd::kGuid,
-          EthernetIpControlCmd::kGuid, SerialPortAsciiControlCmd::kGuid, EthernetAsciiControlCmd::kGuid,
-          DigitalControlCmd::kGuid, AnalogControlCmd::kGuid};
+    static const std::vector<const char*> guids{ModifyScanSettingCmd::kGuid,
+                                                FilterDataCmd::kGuid,
+                                                ScanUniformCmd::kGuid,
+                                                ScanCollectIntensityCmd::kGuid,
+                                                ScanExposureCmd::kGuid,
+                                                ScanPartMatchingCmd::kGuid,
+                                                ScanAdvanceCmd::kGuid,
+                                                ScanSolutionCmd::kGuid,
+                                                SubSamplingCmd::kGuid,
+                                                ScanTriggerSourceCmd::kGuid,
+                                                ScanAlignmentCmd::kGuid,
+                                                ScanTransformCmd::kGuid,
+                                                ScanROICmd::kGuid,
+                                                MulitExposureActiveIndexCmd::kGuid,
+                                                ScanPointCloudGenCmd::kGuid,
+                                                ScanPartDetectionCmd::kGuid,
+                                                ScanHDRCmd::kGuid,
+                                                PlayStateCmd::kGuid,
+                                                RemovePlayRecordDataCmd::kGuid,
+                                                JobStateCmd::kGuid,
+                                                ScanModelCmd::kGuid,
+                                                MotionCalibrationCmd::kGuid,
+                                                MatrixEditCmd::kGuid,
+                                                StartupRuningCmd::kGuid,
+                                                SdkServerSettingCmd::kGuid,
+                                                ShowProfileCmd::kGuid,
+                                                StatisticsParamsPinCmd::kGuid,
+                                                ResetCommandStateCmd::kGuid,
+                                                SystemLayoutCmd::kGuid,
+                                                MainSensorToAssistCmd::kGuid,
+                                                SystemLayoutForAssistCmd::kGuid,
+                                                ExceptionAcceleratedSensorRecoverCmd::kGuid,
+                                                ModifyNetWorkAddress::kGuid,
+                                                UpgradeCmd::kGuid,
+                                                LaserSetupCmd::kGuid,
+                                                ModbusControlCmd::kGuid,
+                                                ProfinetControlCmd::kGuid,
+                                                EthernetIpControlCmd::kGuid,
+                                                SerialPortAsciiControlCmd::kGuid,
+                                                EthernetAsciiControlCmd::kGuid,
+                                                DigitalControlCmd::kGuid,
+                                                AnalogControlCmd::kGuid};
     return guids;
 }
 

@@ -40,14 +40,15 @@ bool ReadMember(const Json::Value* member, T& out, Check check, Take take) {
 
 }  // namespace
 
-#define QUORVANE_REPLY_READ(Name, Type, check, take)                                              \
-    bool ReplyReader::Name(const char* key, Type& out) {                                          \
-        if (ReadMember(Member(key), out, [](const Json::Value& v) { return check; },              \
-                       [](const Json::Value& v) { return static_cast<Type>(take); })) {          \
-            return true;                                                                          \
-        }                                                                                         \
-        Fail(key);                                                                                \
-        return false;                                                                             \
+#define QUORVANE_REPLY_READ(Name, Type, check, take)                             \
+    bool ReplyReader::Name(const char* key, Type& out) {                         \
+        if (ReadMember(                                                          \
+                Member(key), out, [](const Json::Value& v) { return check; },    \
+                [](const Json::Value& v) { return static_cast<Type>(take); })) { \
+            return true;                                                         \
+        }                                                                        \
+        Fail(key);                                                               \
+        return false;                                                            \
     }
 
 QUORVANE_REPLY_READ(Bool, bool, v.isBool(), v.asBool())
@@ -86,8 +87,9 @@ bool ReplyReader::OptString(const char* key, std::string& out) {
 
 void ReplyReader::LogProblem() const {
     if (!Ok()) {
-        LogCommandProblem(command_name_, "reply member \"" + failed_key_ +
-                                             "\" is missing or of another type; nothing of the reply applied");
+        LogCommandProblem(command_name_,
+                          "reply member \"" + failed_key_ +
+                              "\" is missing or of another type; nothing of the reply applied");
     }
 }
 

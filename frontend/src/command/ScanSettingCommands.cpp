@@ -86,15 +86,16 @@ ScanSettingCommand::Form RetForm() {
 }  // namespace
 
 ModifyScanSettingCmd::ModifyScanSettingCmd(const std::string& guid)
-    : ParameterTextCommand(guid, 6, "ModifyScanSettingCmd", "ModifyScanSettingCmd", "parameter_serialize_string",
-                           {"ret_param_serialize_string", false, {}}) {}
+    : ParameterTextCommand(guid, 6, "ModifyScanSettingCmd", "ModifyScanSettingCmd",
+                           "parameter_serialize_string", {"ret_param_serialize_string", false, {}}) {}
 
 FilterDataCmd::FilterDataCmd(const std::string& guid)
     : ParameterTextCommand(guid, 14, "FilterDataCmd", "FilterDataCmd", "parameter_serialize_string",
                            {"parameter_serialize_string", true, {true, true, false}}) {}
 
 ScanUniformCmd::ScanUniformCmd(const std::string& guid)
-    : ScanSettingCommand(guid, 16, "ScanUniformCmd", "ScanUniformCmd", {"parameter_serialize_string", true, {}}) {}
+    : ScanSettingCommand(guid, 16, "ScanUniformCmd", "ScanUniformCmd",
+                         {"parameter_serialize_string", true, {}}) {}
 
 void ScanUniformCmd::WriteRequestKeys(Json::Value& value) const {
     value["uniform"] = uniform_;
@@ -156,8 +157,9 @@ bool ScanPartMatchingCmd::ConvertFromJsonValue(const Json::Value& value) {
 ScanAdvanceCmd::ScanAdvanceCmd(const std::string& guid)
     : ScanSettingCommand(guid, 22, "ScanAdvanceCmd", "ScanAdvanceCmd", RetForm()) {}
 
-void ScanAdvanceCmd::SetValues(std::int32_t materialType, std::int32_t spotThreshold, std::int32_t spotWidthMax,
-                               std::int32_t spotSelection, std::int32_t spotWidthMin) {
+void ScanAdvanceCmd::SetValues(std::int32_t materialType, std::int32_t spotThreshold,
+                               std::int32_t spotWidthMax, std::int32_t spotSelection,
+                               std::int32_t spotWidthMin) {
     material_type_ = materialType;
     spot_threshold_ = spotThreshold;
     spot_width_max_ = spotWidthMax;
@@ -174,8 +176,8 @@ void ScanAdvanceCmd::WriteRequestKeys(Json::Value& value) const {
 }
 
 ScanSolutionCmd::ScanSolutionCmd(const std::string& guid)
-    : ScanSettingCommand(guid, 23, "ScanSolutionCmd", "ScanSolutionCmd", {"parameter_serialize_string", true, {}}) {
-}
+    : ScanSettingCommand(guid, 23, "ScanSolutionCmd", "ScanSolutionCmd",
+                         {"parameter_serialize_string", true, {}}) {}
 
 void ScanSolutionCmd::WriteRequestKeys(Json::Value& value) const {
     value["solution"] = static_cast<double>(solution_);
@@ -189,8 +191,8 @@ void SubSamplingCmd::WriteRequestKeys(Json::Value& value) const {
 }
 
 ScanTriggerSourceCmd::ScanTriggerSourceCmd(const std::string& guid)
-    : ParameterTextCommand(guid, 25, "ScanTriggerSourceCmd", "ScanTriggerSourceCmd", "parameter_serialize_string",
-                           RetForm()) {}
+    : ParameterTextCommand(guid, 25, "ScanTriggerSourceCmd", "ScanTriggerSourceCmd",
+                           "parameter_serialize_string", RetForm()) {}
 
 ScanAlignmentCmd::ScanAlignmentCmd(const std::string& guid)
     : ParameterTextCommand(guid, 26, "ScanAlignmentCmd", "ScanAlignmentCmd", "parameter_serialize_string",
@@ -272,8 +274,8 @@ bool ScanAlignmentCmd::ApplyMessage(const Json::Value& message) {
     }
     if (models == nullptr || !models->isArray()) {
         if (auto* hub = Hub()) {
-            emit hub->ShowLogMessage(
-                error::ErrorObject(2, QStringLiteral("moving alignment ended without a readable model list")));
+            emit hub->ShowLogMessage(error::ErrorObject(
+                2, QStringLiteral("moving alignment ended without a readable model list")));
         }
         return true;
     }
@@ -302,7 +304,8 @@ void ScanAlignmentCmd::ShowNotice(const Json::Value& message) {
         return;
     }
     if (auto* hub = Hub()) {
-        emit hub->ShowLogMessage(error::ErrorObject(record.error_level, QString::fromStdString(record.error_msg)));
+        emit hub->ShowLogMessage(
+            error::ErrorObject(record.error_level, QString::fromStdString(record.error_msg)));
     }
 }
 
@@ -358,16 +361,16 @@ void MulitExposureActiveIndexCmd::WriteRequestKeys(Json::Value& value) const {
 }
 
 ScanPointCloudGenCmd::ScanPointCloudGenCmd(const std::string& guid)
-    : ParameterTextCommand(guid, 40, "ScanPointCloudGenCmd", "ScanPointCloudGenCmd!", "parameter_serialize_string",
-                           RetForm()) {}
+    : ParameterTextCommand(guid, 40, "ScanPointCloudGenCmd", "ScanPointCloudGenCmd!",
+                           "parameter_serialize_string", RetForm()) {}
 
 void ScanPointCloudGenCmd::BeforeWalk(const Json::Value& text) {
     const auto globalModels = CommandModels::GlobalModels();
     if (!globalModels) {
         return;
     }
-    const auto model =
-        globalModels->GetParameterModelByGuid(project::GlobalParameterModelCommonGuid::GlobalMotionCalibrationGuid_);
+    const auto model = globalModels->GetParameterModelByGuid(
+        project::GlobalParameterModelCommonGuid::GlobalMotionCalibrationGuid_);
     if (!model) {
         return;
     }
@@ -377,8 +380,8 @@ void ScanPointCloudGenCmd::BeforeWalk(const Json::Value& text) {
 }
 
 ScanPartDetectionCmd::ScanPartDetectionCmd(const std::string& guid)
-    : ParameterTextCommand(guid, 41, "ScanPartDetectionCmd", "ScanPartDetectionCmd!", "parameter_serialize_string",
-                           RetForm()) {}
+    : ParameterTextCommand(guid, 41, "ScanPartDetectionCmd", "ScanPartDetectionCmd!",
+                           "parameter_serialize_string", RetForm()) {}
 
 ScanHDRCmd::ScanHDRCmd(const std::string& guid)
     : ParameterTextCommand(guid, 50, "ScanHDRCmd", "ScanHDRCmd!", "hdr_param_serialize_string", RetForm()) {}
@@ -386,16 +389,22 @@ ScanHDRCmd::ScanHDRCmd(const std::string& guid)
 void RegisterScanSettingCommands(CommandFactory& factory) {
     factory.RegisterCmd(ModifyScanSettingCmd::kGuid,
                         CommandFactory::MakeCreator<ModifyScanSettingCmd>(ModifyScanSettingCmd::kGuid));
-    factory.RegisterCmd(FilterDataCmd::kGuid, CommandFactory::MakeCreator<FilterDataCmd>(FilterDataCmd::kGuid));
-    factory.RegisterCmd(ScanUniformCmd::kGuid, CommandFactory::MakeCreator<ScanUniformCmd>(ScanUniformCmd::kGuid));
+    factory.RegisterCmd(FilterDataCmd::kGuid,
+                        CommandFactory::MakeCreator<FilterDataCmd>(FilterDataCmd::kGuid));
+    factory.RegisterCmd(ScanUniformCmd::kGuid,
+                        CommandFactory::MakeCreator<ScanUniformCmd>(ScanUniformCmd::kGuid));
     factory.RegisterCmd(ScanCollectIntensityCmd::kGuid,
                         CommandFactory::MakeCreator<ScanCollectIntensityCmd>(ScanCollectIntensityCmd::kGuid));
-    factory.RegisterCmd(ScanExposureCmd::kGuid, CommandFactory::MakeCreator<ScanExposureCmd>(ScanExposureCmd::kGuid));
+    factory.RegisterCmd(ScanExposureCmd::kGuid,
+                        CommandFactory::MakeCreator<ScanExposureCmd>(ScanExposureCmd::kGuid));
     factory.RegisterCmd(ScanPartMatchingCmd::kGuid,
                         CommandFactory::MakeCreator<ScanPartMatchingCmd>(ScanPartMatchingCmd::kGuid));
-    factory.RegisterCmd(ScanAdvanceCmd::kGuid, CommandFactory::MakeCreator<ScanAdvanceCmd>(ScanAdvanceCmd::kGuid));
-    factory.RegisterCmd(ScanSolutionCmd::kGuid, CommandFactory::MakeCreator<ScanSolutionCmd>(ScanSolutionCmd::kGuid));
-    factory.RegisterCmd(SubSamplingCmd::kGuid, CommandFactory::MakeCreator<SubSamplingCmd>(SubSamplingCmd::kGuid));
+    factory.RegisterCmd(ScanAdvanceCmd::kGuid,
+                        CommandFactory::MakeCreator<ScanAdvanceCmd>(ScanAdvanceCmd::kGuid));
+    factory.RegisterCmd(ScanSolutionCmd::kGuid,
+                        CommandFactory::MakeCreator<ScanSolutionCmd>(ScanSolutionCmd::kGuid));
+    factory.RegisterCmd(SubSamplingCmd::kGuid,
+                        CommandFactory::MakeCreator<SubSamplingCmd>(SubSamplingCmd::kGuid));
     factory.RegisterCmd(ScanTriggerSourceCmd::kGuid,
                         CommandFactory::MakeCreator<ScanTriggerSourceCmd>(ScanTriggerSourceCmd::kGuid));
     factory.RegisterCmd(ScanAlignmentCmd::kGuid,
@@ -403,8 +412,9 @@ void RegisterScanSettingCommands(CommandFactory& factory) {
     factory.RegisterCmd(ScanTransformCmd::kGuid,
                         CommandFactory::MakeCreator<ScanTransformCmd>(ScanTransformCmd::kGuid));
     factory.RegisterCmd(ScanROICmd::kGuid, CommandFactory::MakeCreator<ScanROICmd>(ScanROICmd::kGuid));
-    factory.RegisterCmd(MulitExposureActiveIndexCmd::kGuid,
-                        CommandFactory::MakeCreator<MulitExposureActiveIndexCmd>(MulitExposureActiveIndexCmd::kGuid));
+    factory.RegisterCmd(
+        MulitExposureActiveIndexCmd::kGuid,
+        CommandFactory::MakeCreator<MulitExposureActiveIndexCmd>(MulitExposureActiveIndexCmd::kGuid));
     factory.RegisterCmd(ScanPointCloudGenCmd::kGuid,
                         CommandFactory::MakeCreator<ScanPointCloudGenCmd>(ScanPointCloudGenCmd::kGuid));
     factory.RegisterCmd(ScanPartDetectionCmd::kGuid,

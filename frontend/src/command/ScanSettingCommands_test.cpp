@@ -73,8 +73,8 @@ struct WalkCase {
 
 TEST_F(ScanSettingSteps, EachClassWalksItsReplyKeySkipsUnknownAndRejectedModelsAndSetsTheSavedFlag) {
     const std::vector<WalkCase> cases{
-        {"ModifyScanSetting", [] { return std::make_shared<ModifyScanSettingCmd>(); }, "ret_param_serialize_string",
-         false, "UpdateScanSetting"},
+        {"ModifyScanSetting", [] { return std::make_shared<ModifyScanSettingCmd>(); },
+         "ret_param_serialize_string", false, "UpdateScanSetting"},
         {"Exposure", [] { return std::make_shared<ScanExposureCmd>(); }, "ret_param_serialize_string", true,
          "UpdateScanSetting"},
         {"FilterData", [] { return std::make_shared<FilterDataCmd>(); }, "parameter_serialize_string", true,
@@ -85,18 +85,18 @@ TEST_F(ScanSettingSteps, EachClassWalksItsReplyKeySkipsUnknownAndRejectedModelsA
          "UpdateScanSetting"},
         {"SubSampling", [] { return std::make_shared<SubSamplingCmd>(); }, "ret_param_serialize_string", true,
          "UpdateScanSetting"},
-        {"Trigger", [] { return std::make_shared<ScanTriggerSourceCmd>(); }, "ret_param_serialize_string", true,
-         "UpdateScanSetting"},
+        {"Trigger", [] { return std::make_shared<ScanTriggerSourceCmd>(); }, "ret_param_serialize_string",
+         true, "UpdateScanSetting"},
         {"Advance", [] { return std::make_shared<ScanAdvanceCmd>(); }, "ret_param_serialize_string", true,
          "UpdateScanSetting"},
-        {"PartMatching", [] { return std::make_shared<ScanPartMatchingCmd>(); }, "ret_param_serialize_string", true,
-         "UpdateScanSetting"},
+        {"PartMatching", [] { return std::make_shared<ScanPartMatchingCmd>(); }, "ret_param_serialize_string",
+         true, "UpdateScanSetting"},
         {"Transform", [] { return std::make_shared<ScanTransformCmd>(); }, "ret_param_serialize_string", true,
          "UpdateScanSetting"},
         {"MultiExposure", [] { return std::make_shared<MulitExposureActiveIndexCmd>(); },
          "ret_param_serialize_string", true, "UpdateScanSetting"},
-        {"PartDetection", [] { return std::make_shared<ScanPartDetectionCmd>(); }, "ret_param_serialize_string", true,
-         "UpdateScanSetting"},
+        {"PartDetection", [] { return std::make_shared<ScanPartDetectionCmd>(); },
+         "ret_param_serialize_string", true, "UpdateScanSetting"},
         {"HDR", [] { return std::make_shared<ScanHDRCmd>(); }, "ret_param_serialize_string", true,
          "UpdateScanSetting"},
         {"Laser", [] { return std::make_shared<LaserSetupCmd>(); }, "ret_param_serialize_string", true,
@@ -113,8 +113,9 @@ TEST_F(ScanSettingSteps, EachClassWalksItsReplyKeySkipsUnknownAndRejectedModelsA
         EXPECT_FALSE(command->IsNeedUpdateUI());
         const Events events = scope_.Events();
         const std::string signal = row.signal;
-        Events expected{"unknown " + kUnknown, "convert " + kKnownA, "update " + kKnownA, signal + " " + kKnownA,
-                        "convert " + kRejecting, "convert " + kKnownB, "update " + kKnownB, signal + " " + kKnownB};
+        Events expected{"unknown " + kUnknown,  "convert " + kKnownA,    "update " + kKnownA,
+                        signal + " " + kKnownA, "convert " + kRejecting, "convert " + kKnownB,
+                        "update " + kKnownB,    signal + " " + kKnownB};
         if (row.clears_saved) {
             expected.insert(expected.end(), {"unsaved", "SensorParamChanged"});
         }
@@ -123,10 +124,12 @@ TEST_F(ScanSettingSteps, EachClassWalksItsReplyKeySkipsUnknownAndRejectedModelsA
 
         // The other reply key, a text that is no JSON and a reply that is no
         // JSON apply nothing, and the command still finishes.
-        const char* other = std::string(row.reply_key) == "parameter_serialize_string" ? "ret_param_serialize_string"
-                                                                                         : "parameter_serialize_string";
-        for (const std::string& reply : {Reply(other, ModelsText({kKnownA})), Reply(row.reply_key, "{not json"),
-                                         std::string("{not json"), Reply(row.reply_key, "{\"models\":{}}")}) {
+        const char* other = std::string(row.reply_key) == "parameter_serialize_string"
+                                ? "ret_param_serialize_string"
+                                : "parameter_serialize_string";
+        for (const std::string& reply :
+             {Reply(other, ModelsText({kKnownA})), Reply(row.reply_key, "{not json"),
+              std::string("{not json"), Reply(row.reply_key, "{\"models\":{}}")}) {
             scope_.models.trace->Clear();
             const auto again = row.make();
             testing::AnswerCommand(*again, reply);
@@ -154,8 +157,9 @@ TEST_F(ScanSettingSteps, OnlyTheFirst256ModelsOfAReplyApply) {
     testing::AnswerCommand(*command, Reply("ret_param_serialize_string", ModelsText(guids)));
     const Events events = scope_.Events();
     EXPECT_EQ(std::count(events.begin(), events.end(), "update " + kKnownA), 256);
-    EXPECT_TRUE(std::any_of(events.begin(), events.end(),
-                            [](const std::string& event) { return event.find("44 beyond 256") != std::string::npos; }));
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const std::string& event) {
+        return event.find("44 beyond 256") != std::string::npos;
+    }));
 }
 
 TEST_F(ScanSettingSteps, FilterDataAppliesNothingWithoutACurrentJob) {
@@ -298,7 +302,8 @@ protected:
 
 TEST_F(AlignmentMessages, ProgressKeepsItPendingAndTheFinalMessageFinishesIt) {
     for (int row = 1; row <= 3; ++row) {
-        ASSERT_TRUE(Deliver("{\"is_end\": false, \"total_rows\": 100, \"cur_row\": " + std::to_string(row) + "}"));
+        ASSERT_TRUE(
+            Deliver("{\"is_end\": false, \"total_rows\": 100, \"cur_row\": " + std::to_string(row) + "}"));
         EXPECT_NE(command_->GetLastStep(), FINISHED);
         EXPECT_TRUE(command_->IsNeedRunLogic()) << "the next message needs the logic step";
     }
@@ -310,9 +315,9 @@ TEST_F(AlignmentMessages, ProgressKeepsItPendingAndTheFinalMessageFinishesIt) {
     EXPECT_EQ(command_->GetLastStep(), FINISHED);
     EXPECT_FALSE(command_->IsNeedRunLogic());
     EXPECT_EQ(scope_.Events(),
-              (Events{"MovingAlignmentProgress 100 1", "MovingAlignmentProgress 100 2", "MovingAlignmentProgress 100 3",
-                      "convert " + kKnownA, "update " + kKnownA, "UpdateScanSetting " + kKnownA, "unsaved",
-                      "SensorParamChanged"}));
+              (Events{"MovingAlignmentProgress 100 1", "MovingAlignmentProgress 100 2",
+                      "MovingAlignmentProgress 100 3", "convert " + kKnownA, "update " + kKnownA,
+                      "UpdateScanSetting " + kKnownA, "unsaved", "SensorParamChanged"}));
 }
 
 TEST_F(AlignmentMessages, FinalMessagesAlwaysEndItShowingErrorsAndNotices) {
@@ -332,14 +337,22 @@ TEST_F(AlignmentMessages, FinalMessagesAlwaysEndItShowingErrorsAndNotices) {
     Json::Value unreadableError(Json::objectValue);
     unreadableError["error"] = "broken";
     const std::vector<FinalCase> cases{
-        {"error and notice", Final(ModelsText({kKnownA}), withError),
-         {"ShowLogMessage 2 bar not found", "ShowLogMessage 1 move slower"}, true},
-        {"unreadable error", Final(ModelsText({kKnownA}), unreadableError),
-         {"ShowLogMessage 2 moving alignment ended with an unreadable error"}, true},
-        {"no model list", Final("{\"models\": 3}"),
-         {"ShowLogMessage 2 moving alignment ended without a readable model list"}, false},
-        {"no text", "{\"is_end\": true}",
-         {"ShowLogMessage 2 moving alignment ended without a readable model list"}, false},
+        {"error and notice",
+         Final(ModelsText({kKnownA}), withError),
+         {"ShowLogMessage 2 bar not found", "ShowLogMessage 1 move slower"},
+         true},
+        {"unreadable error",
+         Final(ModelsText({kKnownA}), unreadableError),
+         {"ShowLogMessage 2 moving alignment ended with an unreadable error"},
+         true},
+        {"no model list",
+         Final("{\"models\": 3}"),
+         {"ShowLogMessage 2 moving alignment ended without a readable model list"},
+         false},
+        {"no text",
+         "{\"is_end\": true}",
+         {"ShowLogMessage 2 moving alignment ended without a readable model list"},
+         false},
     };
     for (const FinalCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -357,9 +370,9 @@ TEST_F(AlignmentMessages, FinalMessagesAlwaysEndItShowingErrorsAndNotices) {
 }
 
 TEST_F(AlignmentMessages, MessagesWithoutIsEndOrWithAMistypedOneChangeNothing) {
-    for (const std::string& message : {std::string("{}"), std::string("{\"is_end\": \"yes\"}"),
-                                       std::string("not json"), std::string("{\"is_end\": false}"),
-                                       std::string("{\"is_end\": false, \"total_rows\": 100}")}) {
+    for (const std::string& message :
+         {std::string("{}"), std::string("{\"is_end\": \"yes\"}"), std::string("not json"),
+          std::string("{\"is_end\": false}"), std::string("{\"is_end\": false, \"total_rows\": 100}")}) {
         SCOPED_TRACE(message);
         scope_.models.trace->Clear();
         Deliver(message);

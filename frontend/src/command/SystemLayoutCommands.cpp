@@ -61,8 +61,9 @@ bool ReadAssistEntry(const Json::Value& element, const char* flagKey, std::strin
     std::int32_t row = 0;
     std::int32_t col = 0;
     std::int32_t master = 0;
-    if (!reader.String("device_id", deviceId) || !reader.Bool(flagKey, flag) || !reader.Int32("row_index", row) ||
-        !reader.Int32("col_index", col) || !reader.Int32("master_index", master)) {
+    if (!reader.String("device_id", deviceId) || !reader.Bool(flagKey, flag) ||
+        !reader.Int32("row_index", row) || !reader.Int32("col_index", col) ||
+        !reader.Int32("master_index", master)) {
         owner.Fail("assist_info." + reader.FailedKey());
         return false;
     }
@@ -187,8 +188,8 @@ void SystemLayoutCmd::UpdateUI() {
 }
 
 MainSensorToAssistCmd::MainSensorToAssistCmd(const std::string& guid)
-    : NoticeCommand(guid, 1, "MainSensorToAssistCmd", "MainSensorToAssistCmd", NoticeSignal::kLayout, kLayoutSent,
-                    kLayoutAnswered) {}
+    : NoticeCommand(guid, 1, "MainSensorToAssistCmd", "MainSensorToAssistCmd", NoticeSignal::kLayout,
+                    kLayoutSent, kLayoutAnswered) {}
 
 void MainSensorToAssistCmd::SetChain(std::string groupId, AssistSensorEntries entries,
                                      std::uint64_t toProcessIndex) {
@@ -218,7 +219,8 @@ void MainSensorToAssistCmd::WriteRequestKeys(Json::Value& value) const {
 void MainSensorToAssistCmd::RunLogic() {
     if (to_process_index_ >= assist_sensors_.size()) {
         LogCommandProblem(GetName(), "entry " + std::to_string(to_process_index_) + " of " +
-                                         std::to_string(assist_sensors_.size()) + " does not exist; not sent");
+                                         std::to_string(assist_sensors_.size()) +
+                                         " does not exist; not sent");
         if (EndAsFailed("no assist entry at the index to process")) {
             EmitApplyLayout(false);
         }
@@ -304,8 +306,8 @@ bool SystemLayoutForAssistCmd::ConvertFromJsonValue(const Json::Value& value) {
         }
         for (const Json::Value& element : *assist) {
             AssistSensorEntry entry;
-            if (!ReadAssistEntry(element, "is_added", std::get<0>(entry), std::get<1>(entry), std::get<2>(entry),
-                                 reader)) {
+            if (!ReadAssistEntry(element, "is_added", std::get<0>(entry), std::get<1>(entry),
+                                 std::get<2>(entry), reader)) {
                 return false;
             }
             entries.push_back(std::move(entry));
@@ -356,8 +358,8 @@ ModifyNetWorkAddress::ModifyNetWorkAddress(const std::string& guid)
                     "Ip modify command created and wait sensor response...",
                     "sensor has recived Ip modify command and wait vek finsh...") {}
 
-void ModifyNetWorkAddress::SetAddress(std::string networkSetting, std::string ipAddress, std::string subNetMask,
-                                      std::string gateway) {
+void ModifyNetWorkAddress::SetAddress(std::string networkSetting, std::string ipAddress,
+                                      std::string subNetMask, std::string gateway) {
     network_setting_ = std::move(networkSetting);
     ip_address_ = std::move(ipAddress);
     sub_net_mask_ = std::move(subNetMask);
@@ -430,22 +432,25 @@ void UpgradeCmd::UpdateUI() {
 }
 
 LaserSetupCmd::LaserSetupCmd(const std::string& guid)
-    : ParameterTextCommand(guid, 46, "LaserSetupCmd", "LaserSetupCmd", "laser_param_serialize_string", Form{}) {}
+    : ParameterTextCommand(guid, 46, "LaserSetupCmd", "LaserSetupCmd", "laser_param_serialize_string",
+                           Form{}) {}
 
 void RegisterSystemLayoutCommands(CommandFactory& factory) {
     factory.RegisterCmd(SystemLayoutCmd::kGuid,
                         CommandFactory::MakeCreator<SystemLayoutCmd>(SystemLayoutCmd::kGuid));
     factory.RegisterCmd(MainSensorToAssistCmd::kGuid,
                         CommandFactory::MakeCreator<MainSensorToAssistCmd>(MainSensorToAssistCmd::kGuid));
-    factory.RegisterCmd(SystemLayoutForAssistCmd::kGuid,
-                        CommandFactory::MakeCreator<SystemLayoutForAssistCmd>(SystemLayoutForAssistCmd::kGuid));
+    factory.RegisterCmd(
+        SystemLayoutForAssistCmd::kGuid,
+        CommandFactory::MakeCreator<SystemLayoutForAssistCmd>(SystemLayoutForAssistCmd::kGuid));
     factory.RegisterCmd(ExceptionAcceleratedSensorRecoverCmd::kGuid,
                         CommandFactory::MakeCreator<ExceptionAcceleratedSensorRecoverCmd>(
                             ExceptionAcceleratedSensorRecoverCmd::kGuid));
     factory.RegisterCmd(ModifyNetWorkAddress::kGuid,
                         CommandFactory::MakeCreator<ModifyNetWorkAddress>(ModifyNetWorkAddress::kGuid));
     factory.RegisterCmd(UpgradeCmd::kGuid, CommandFactory::MakeCreator<UpgradeCmd>(UpgradeCmd::kGuid));
-    factory.RegisterCmd(LaserSetupCmd::kGuid, CommandFactory::MakeCreator<LaserSetupCmd>(LaserSetupCmd::kGuid));
+    factory.RegisterCmd(LaserSetupCmd::kGuid,
+                        CommandFactory::MakeCreator<LaserSetupCmd>(LaserSetupCmd::kGuid));
 }
 
 }  // namespace Quorvane::command

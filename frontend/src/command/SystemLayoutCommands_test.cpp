@@ -19,7 +19,8 @@ using Events = std::vector<std::string>;
 const std::string kFinished = "SystemLayoutChangeNotify sensor has finished system layout change!";
 const std::string kBegin = "SystemLayoutChangeNotify begin process added sensor...";
 const std::string kSent = "SystemLayoutChangeNotify update command created and wait sensor response...";
-const std::string kAnswered = "SystemLayoutChangeNotify sensor has recived update command and wait vek finsh...";
+const std::string kAnswered =
+    "SystemLayoutChangeNotify sensor has recived update command and wait vek finsh...";
 
 class LayoutSteps : public ::testing::Test {
 protected:
@@ -164,7 +165,8 @@ TEST_F(LayoutSteps, AChainOfTwoEntriesCarriesTheDevicePrefix) {
     testing::AnswerCommand(second, "{\"vek_result\": true}");
     const Events events = Signals();
     EXPECT_EQ(events.back(), "ApplyLayoutRequestNotify true");
-    EXPECT_EQ(events[events.size() - 2], "SystemLayoutChangeNotify [S2]sensor has finished system layout change!");
+    EXPECT_EQ(events[events.size() - 2],
+              "SystemLayoutChangeNotify [S2]sensor has finished system layout change!");
 
     scope_.models.trace->Clear();
     MainSensorToAssistCmd failing;
@@ -197,15 +199,16 @@ TEST_F(LayoutSteps, AssistLayoutRecoveryAndNetworkReportSuccessOnlyWithoutAnErro
         std::string reply;
         bool shown;
     };
-    for (const RecoverCase& row : std::vector<RecoverCase>{{"{}", true}, {errorReply, false}, {"x", false},
-                                                           {"{\"error\": 3}", false}}) {
+    for (const RecoverCase& row : std::vector<RecoverCase>{
+             {"{}", true}, {errorReply, false}, {"x", false}, {"{\"error\": 3}", false}}) {
         SCOPED_TRACE(row.reply);
         scope_.models.trace->Clear();
         ExceptionAcceleratedSensorRecoverCmd recover;
         testing::AnswerCommand(recover, row.reply);
         const Events events = Signals();
         EXPECT_EQ(events.back() == "SystemLayoutChangeNotify sensor has finished restore!", row.shown);
-        EXPECT_EQ(events.front(), "SystemLayoutChangeNotify Restore command created and wait sensor response...");
+        EXPECT_EQ(events.front(),
+                  "SystemLayoutChangeNotify Restore command created and wait sensor response...");
     }
 
     struct NetworkCase {
@@ -217,8 +220,9 @@ TEST_F(LayoutSteps, AssistLayoutRecoveryAndNetworkReportSuccessOnlyWithoutAnErro
          {"SensorParamChanged", "MasterIpModifyNotify sensor has finished system Ip change!",
           "MasterIpModifyRequestNotify true"}},
         {errorReply, {"SensorParamChanged", "MasterIpModifyRequestNotify false"}},
-        {"not json", {"MasterIpModifyNotify sensor has recived Ip modify command and wait vek finsh...",
-                      "SensorParamChanged"}},
+        {"not json",
+         {"MasterIpModifyNotify sensor has recived Ip modify command and wait vek finsh...",
+          "SensorParamChanged"}},
     };
     for (const NetworkCase& row : networkCases) {
         SCOPED_TRACE(row.reply);
@@ -229,7 +233,8 @@ TEST_F(LayoutSteps, AssistLayoutRecoveryAndNetworkReportSuccessOnlyWithoutAnErro
         testing::AnswerCommand(network, row.reply);
         const Events events = Signals();
         ASSERT_GE(events.size(), row.tail.size());
-        EXPECT_EQ(Events(events.end() - static_cast<std::ptrdiff_t>(row.tail.size()), events.end()), row.tail);
+        EXPECT_EQ(Events(events.end() - static_cast<std::ptrdiff_t>(row.tail.size()), events.end()),
+                  row.tail);
         EXPECT_FALSE(scope_.models.saved);
         EXPECT_EQ(network.GetLastStep(), FINISHED);
     }

@@ -138,7 +138,8 @@ bool StatisticsParamsPinCmd::ConvertFromJsonValue(const Json::Value& value) {
     }
     ReplyReader reader(value, GetName());
     return reader.String("tool_runtime_guid", tool_runtime_guid_) &&
-           reader.String("tool_param_runtime_guid", param_runtime_guid_) && reader.Bool("tool_param_pin", pin_);
+           reader.String("tool_param_runtime_guid", param_runtime_guid_) &&
+           reader.Bool("tool_param_pin", pin_);
 }
 
 bool StatisticsParamsPinCmd::ReadResult(const Json::Value& result) {
@@ -175,7 +176,8 @@ void RegisterSystemSettingCommands(CommandFactory& factory) {
                         CommandFactory::MakeCreator<StartupRuningCmd>(StartupRuningCmd::kGuid));
     factory.RegisterCmd(SdkServerSettingCmd::kGuid,
                         CommandFactory::MakeCreator<SdkServerSettingCmd>(SdkServerSettingCmd::kGuid));
-    factory.RegisterCmd(ShowProfileCmd::kGuid, CommandFactory::MakeCreator<ShowProfileCmd>(ShowProfileCmd::kGuid));
+    factory.RegisterCmd(ShowProfileCmd::kGuid,
+                        CommandFactory::MakeCreator<ShowProfileCmd>(ShowProfileCmd::kGuid));
     factory.RegisterCmd(StatisticsParamsPinCmd::kGuid,
                         CommandFactory::MakeCreator<StatisticsParamsPinCmd>(StatisticsParamsPinCmd::kGuid));
     factory.RegisterCmd(ResetCommandStateCmd::kGuid,

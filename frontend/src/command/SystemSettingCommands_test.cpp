@@ -52,7 +52,8 @@ TEST_F(SystemSettingSteps, SdkServerReportsTheAnsweredSettingsOnly) {
         Events expected;
     };
     const std::vector<SdkCase> cases{
-        {"answer", utility::JsonToStdString(SdkReply(true, true, false, 10061, 10062, 10063)),
+        {"answer",
+         utility::JsonToStdString(SdkReply(true, true, false, 10061, 10062, 10063)),
          {"SdkServerEnableStateNotify 1 1 0 10061 10062 10063", "unsaved", "SensorParamChanged"}},
         {"not json", "{", {}},
         {"negative port", utility::JsonToStdString(wrongPort), {"LogMsg"}},
@@ -109,7 +110,8 @@ TEST_F(SystemSettingSteps, ShowProfileAndPinApplyOnlyWhatTheSensorConfirmed) {
     for (const bool pinned : {false, true}) {
         scope_.models.trace->Clear();
         StatisticsParamsPinCmd pin;
-        testing::AnswerCommand(pin, std::string("{\"tool_param_pin_result\": ") + (pinned ? "true" : "false") + "}");
+        testing::AnswerCommand(
+            pin, std::string("{\"tool_param_pin_result\": ") + (pinned ? "true" : "false") + "}");
         EXPECT_EQ(scope_.Events(), (pinned ? Events{"unsaved", "SensorParamChanged"} : Events{}));
     }
 }
