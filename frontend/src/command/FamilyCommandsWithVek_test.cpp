@@ -29,6 +29,8 @@ const std::string kExposureModel = "1CEE22EE-8554-4B2A-91E3-FD7D4F7581EF";
 const std::string kUniformModel = "8DE3972F-0246-4E1E-8900-34E89B51AB22";
 const std::string kSubSamplingModel = "C5D2B36F-8BB2-41AA-B2CC-DD9E618B23DA";
 const std::string kTriggerModel = "483FCF6A-4072-4717-9276-84635F68A332";
+const std::string kScanModeModel = "3576AAC7-1247-4BA6-A038-A80EBCE98714";
+const std::string kJobStateModel = "AD2054D4-2B14-4EF2-8C46-11965964DAF7";
 
 // The first object with this "guid" anywhere below the value.
 const Json::Value* FindModel(const Json::Value& value, const std::string& guid) {
@@ -68,6 +70,18 @@ protected:
         desc->is_master = sensor->is_main;
         scope_ = std::make_unique<testing::CommandFamilyScope>();
         scope_->models.create_unknown = true;
+        // The scan-mode and job-state models hold one integer, as the program's do.
+        for (const auto& [guid, target] : {std::pair<std::string, std::int32_t*>{kScanModeModel,
+                                                                                 &scope_->models.scan_mode},
+                                           std::pair<std::string, std::int32_t*>{kJobStateModel,
+                                                                                 &scope_->models.job_state}}) {
+            scope_->models.AddScanModel(guid);
+            scope_->models.scan_models[guid]->on_apply = [target = target](const Json::Value& model) {
+                if (model["value"]["value"].isInt()) {
+                    *target = model["value"]["value"].asInt();
+                }
+            };
+        }
         logic::LogicModule::StartUp(std::shared_ptr<logic::StartUpDesc>(desc));
         ui::UICmdRouter::StartUp();
         ASSERT_TRUE(
@@ -184,6 +198,54 @@ TEST_F(FamiliesWithVek, ScanSettingChangesComeBackIntoTheModels) {
         EXPECT_TRUE(Has("SensorParamChanged"));
         EXPECT_FALSE(scope_->models.saved);
     }
+
+    // A stationary alignment on the flat belt (the job's alignment model as
+    // it stands) ends with its models and frees the exclusive channel.
+    const Json::Value* alignment = FindModel(project, "4A0014C8-EBF4-467C-9829-D57D6CE5940B");
+    ASSERT_NE(alignment, nullptr);
+    scope_->models.trace->Clear();
+    auto align = Make<ScanAlignmentCmd>(ScanAlignmentCmd::kGuid);
+    align->SetParameterText(utility::JsonToStdString(*alignment));
+    ASSERT_TRUE(Run(align)) << vek_.Log();
+    const Events events = scope_->Events();
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(),
+                            [](const std::string& event) { return event.rfind("UpdateScanSetting", 0) == 0; }))
+        << ::testing::PrintToString(events);
+    EXPECT_TRUE(CommandManager::Instance().CheckChannelIdle(NET_WRITE, false, ""));
+}
+
+TEST_F(FamiliesWithVek, ScanModeAndJobStateDecideTheToolPrimitives) {
+    const Json::Value project = Project();
+    const Json::Value* scanMode = FindModel(project, kScanModeModel);
+    const Json::Value* jobState = FindModel(project, kJobStateModel);
+    ASSERT_NE(scanMode, nullptr) << utility::JsonToStdString(project);
+    ASSERT_NE(jobState, nullptr);
+    ASSERT_TRUE((*scanMode)["value"]["value"].isInt()) << utility::JsonToStdString(*scanMode);
+
+    // Video (0) hides the tool primitives, Profile (1) shows them.
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        scope_->models.trace->Clear();
+        Json::Value changed = *scanMode;
+        changed["value"]["value"] = mode;
+        auto command = Make<ScanModelCmd>(ScanModelCmd::kGuid);
+        command->SetScanModel(utility::JsonToStdString(changed));
+        ASSERT_TRUE(Run(command)) << vek_.Log();
+        EXPECT_EQ(scope_->models.scan_mode, mode);
+        EXPECT_TRUE(Has(std::string("ShowToolPrimitives ") + (mode == 1 ? "true" : "false")))
+            << ::testing::PrintToString(scope_->Events());
+    }
+
+    // Job state 3 hides them whatever the scan mode.
+    scope_->models.trace->Clear();
+    Json::Value stopped = *jobState;
+    stopped["value"]["value"] = 3;
+    auto job = Make<JobStateCmd>(JobStateCmd::kGuid);
+    job->SetJobState(utility::JsonToStdString(stopped));
+    ASSERT_TRUE(Run(job)) << vek_.Log();
+    EXPECT_EQ(scope_->models.job_state, 3);
+    EXPECT_TRUE(Has("ShowToolPrimitives false")) << ::testing::PrintToString(scope_->Events());
+    EXPECT_FALSE(Has("NotifyActiveToolRuntimeGuid '' true"));
 }
 
 TEST_F(FamiliesWithVek, SystemSettingsUpgradeAndLayoutRoundTrip) {

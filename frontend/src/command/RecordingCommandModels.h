@@ -18,6 +18,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -56,12 +57,17 @@ public:
                 return false;
             }
             last = value;
+            if (on_apply) {
+                on_apply(value);
+            }
             return true;
         }
         void UpdateParameterToModel() override { trace_->Add("update " + guid_); }
 
         bool accept = true;
         Json::Value last;
+        // Reads what the model took (a scan mode, a job state) into the recording.
+        std::function<void(const Json::Value&)> on_apply;
 
     private:
         std::string guid_;
