@@ -77,6 +77,10 @@ const std::map<std::string, Fill>& Fills() {
              dynamic_cast<MatrixEditCmd&>(command).SetParameterText(
                  request["parameter_serialize_string"].asString());
          }},
+        {SystemLayoutCmd::kGuid,
+         [](VekCommand& command, const Json::Value&) {
+             dynamic_cast<SystemLayoutCmd&>(command).SetLayout({"00000000"}, false, "");
+         }},
         {MainSensorToAssistCmd::kGuid,
          [](VekCommand& command, const Json::Value&) {
              dynamic_cast<MainSensorToAssistCmd&>(command).SetChain("G", {{"S1", false, {0, 1, 0}}}, 0);

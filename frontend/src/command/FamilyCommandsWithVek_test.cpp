@@ -67,6 +67,7 @@ protected:
         desc->partition_id = sensor->group_id.empty() ? sensor->device_id : sensor->group_id;
         desc->sensor_address = sensor->address;
         desc->device_id = sensor->device_id;
+        device_id_ = sensor->device_id;
         desc->is_master = sensor->is_main;
         scope_ = std::make_unique<testing::CommandFamilyScope>();
         scope_->models.create_unknown = true;
@@ -132,6 +133,7 @@ protected:
     }
 
     testing::DesktopVek vek_;
+    std::string device_id_;
     std::unique_ptr<testing::CommandFamilyScope> scope_;
 };
 
@@ -246,6 +248,18 @@ TEST_F(FamiliesWithVek, ScanModeAndJobStateDecideTheToolPrimitives) {
     EXPECT_EQ(scope_->models.job_state, 3);
     EXPECT_TRUE(Has("ShowToolPrimitives false")) << ::testing::PrintToString(scope_->Events());
     EXPECT_FALSE(Has("NotifyActiveToolRuntimeGuid '' true"));
+
+    // The play state as it stands comes back into the play-state model.
+    const std::string playGuid = "BE69CBCC-76D9-45E8-95DD-923DFA1F7731";
+    const Json::Value* playState = FindModel(project, playGuid);
+    ASSERT_NE(playState, nullptr);
+    scope_->models.trace->Clear();
+    auto play = Make<PlayStateCmd>(PlayStateCmd::kGuid);
+    play->SetPlayState(utility::JsonToStdString(*playState));
+    ASSERT_TRUE(Run(play)) << vek_.Log();
+    EXPECT_TRUE(Has("UpdateProjectSetting " + playGuid)) << ::testing::PrintToString(scope_->Events());
+    ASSERT_TRUE(scope_->models.global_models.count(playGuid));
+    EXPECT_EQ(scope_->models.global_models[playGuid]->last["guid"], playGuid);
 }
 
 TEST_F(FamiliesWithVek, SystemSettingsUpgradeAndLayoutRoundTrip) {
@@ -278,7 +292,8 @@ TEST_F(FamiliesWithVek, SystemSettingsUpgradeAndLayoutRoundTrip) {
     }
 
     auto layout = Make<SystemLayoutCmd>(SystemLayoutCmd::kGuid);
-    layout->SetLayout({}, false, "");
+    // The sensor alone: no sensor is added, so nothing is converted.
+    layout->SetLayout({device_id_}, false, "");
     ASSERT_TRUE(Run(layout)) << vek_.Log();
     EXPECT_TRUE(Has("ApplyLayoutRequestNotify true")) << ::testing::PrintToString(scope_->Events());
 

@@ -1,5 +1,7 @@
 #include "command/ResultReadingCommand.h"
 
+#include "command/CommandSteps.h"
+
 #include <json/value.h>
 
 #include <utility>
@@ -25,6 +27,12 @@ bool ResultReadingCommand::ConvertToJsonValue(Json::Value& value) const {
 
 void ResultReadingCommand::RunLogic() {
     RunRequestLogic([this](const Json::Value& result) { ReadChecked(result); });
+}
+
+bool ResultReadingCommand::BeginResult(Json::Value& root) {
+    AppendStep(FINISHED);
+    const auto reply = GetReplyText();
+    return ParseReply(reply.get(), root);
 }
 
 bool ResultReadingCommand::ReadResult(const Json::Value& /*result*/) {

@@ -22,6 +22,9 @@ protected:
     // unreadable. Commands that read their reply in the GUI step keep this one.
     virtual bool ReadResult(const Json::Value& result);
     void ReadChecked(const Json::Value& result);
+    // A GUI step's start: the step is marked, then the reply parsed (false:
+    // none, or no JSON object).
+    bool BeginResult(Json::Value& root);
 
     bool reply_read_ = false;
 };

@@ -17,6 +17,25 @@ namespace Quorvane::command {
 
 using namespace CommandObjectType;
 
+namespace {
+
+// The reply's "profile_show_control", when there is one; the switches'
+// answer is not needed: the views redraw from what they hold.
+void ApplyProfileShowMember(const Json::Value& text) {
+    const Json::Value* show = FindMember(text, "profile_show_control");
+    if (show == nullptr) {
+        return;
+    }
+    if (const auto project = CommandModels::Project()) {
+        project->ApplyProfileShowControl(*show);
+    }
+    if (auto* hub = Hub()) {
+        emit hub->UpdateProfileShowControlInfo();
+    }
+}
+
+}  // namespace
+
 ScanSettingCommand::ScanSettingCommand(std::string guid, std::int32_t group, std::string name,
                                        std::string description, Form form)
     : VekCommand(std::move(guid), group, std::move(name), std::move(description)), form_(form) {
@@ -129,17 +148,7 @@ ScanExposureCmd::ScanExposureCmd(const std::string& guid)
                            RetForm()) {}
 
 void ScanExposureCmd::AfterWalk(const Json::Value& text) {
-    const Json::Value* show = FindMember(text, "profile_show_control");
-    if (show == nullptr) {
-        return;
-    }
-    // The switches' answer is not needed: the views redraw from what they hold.
-    if (const auto project = CommandModels::Project()) {
-        project->ApplyProfileShowControl(*show);
-    }
-    if (auto* hub = Hub()) {
-        emit hub->UpdateProfileShowControlInfo();
-    }
+    ApplyProfileShowMember(text);
 }
 
 ScanPartMatchingCmd::ScanPartMatchingCmd(const std::string& guid)
@@ -341,16 +350,7 @@ void ScanROICmd::AfterWalk(const Json::Value& text) {
     if (scanModels && scanModels->GetRoiOperationType() == 0) {
         MarkSensorParamChanged();
     }
-    const Json::Value* show = FindMember(text, "profile_show_control");
-    if (show == nullptr) {
-        return;
-    }
-    if (const auto project = CommandModels::Project()) {
-        project->ApplyProfileShowControl(*show);
-    }
-    if (auto* hub = Hub()) {
-        emit hub->UpdateProfileShowControlInfo();
-    }
+    ApplyProfileShowMember(text);
 }
 
 MulitExposureActiveIndexCmd::MulitExposureActiveIndexCmd(const std::string& guid)

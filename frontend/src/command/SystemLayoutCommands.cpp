@@ -131,10 +131,8 @@ void SystemLayoutCmd::WriteRequestKeys(Json::Value& value) const {
 }
 
 void SystemLayoutCmd::UpdateUI() {
-    AppendStep(FINISHED);
-    const auto reply = GetReplyText();
     Json::Value root;
-    if (ParseReply(reply.get(), root)) {
+    if (BeginResult(root)) {
         ReplyReader reader(root, GetName());
         bool succeeded = false;
         std::string groupId;
@@ -217,7 +215,8 @@ void MainSensorToAssistCmd::WriteRequestKeys(Json::Value& value) const {
 }
 
 void MainSensorToAssistCmd::RunLogic() {
-    if (to_process_index_ >= assist_sensors_.size()) {
+    // Checked before the request would go out; a published command of this GUID sends nothing.
+    if (GetLastStep() == CREATED && to_process_index_ >= assist_sensors_.size()) {
         LogCommandProblem(GetName(), "entry " + std::to_string(to_process_index_) + " of " +
                                          std::to_string(assist_sensors_.size()) +
                                          " does not exist; not sent");
@@ -230,10 +229,8 @@ void MainSensorToAssistCmd::RunLogic() {
 }
 
 void MainSensorToAssistCmd::UpdateUI() {
-    AppendStep(FINISHED);
-    const auto reply = GetReplyText();
     Json::Value root;
-    if (ParseReply(reply.get(), root)) {
+    if (BeginResult(root)) {
         ReplyReader reader(root, GetName());
         bool succeeded = false;
         if (!reader.Bool("vek_result", succeeded)) {
@@ -320,10 +317,8 @@ bool SystemLayoutForAssistCmd::ConvertFromJsonValue(const Json::Value& value) {
 }
 
 void SystemLayoutForAssistCmd::UpdateUI() {
-    AppendStep(FINISHED);
-    const auto reply = GetReplyText();
     Json::Value root;
-    if (ParseReply(reply.get(), root)) {
+    if (BeginResult(root)) {
         ReplyReader reader(root, GetName());
         bool succeeded = false;
         if (!reader.Bool("vek_result", succeeded)) {
@@ -409,10 +404,8 @@ void UpgradeCmd::WriteRequestKeys(Json::Value& value) const {
 }
 
 void UpgradeCmd::UpdateUI() {
-    AppendStep(FINISHED);
-    const auto reply = GetReplyText();
     Json::Value root;
-    if (ParseReply(reply.get(), root)) {
+    if (BeginResult(root)) {
         ReplyReader reader(root, GetName());
         bool succeeded = false;
         std::int32_t action = 0;
