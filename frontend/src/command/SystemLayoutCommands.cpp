@@ -119,7 +119,8 @@ void SystemLayoutCmd::SetLayout(std::vector<std::string> groupDeviceIds, bool ma
 }
 
 void SystemLayoutCmd::WriteRequestKeys(Json::Value& value) const {
-    Json::Value& ids = value["group_device_ids"];
+    // An empty list stays an array: the sensor refuses a layout whose list is null.
+    Json::Value& ids = value["group_device_ids"] = Json::Value(Json::arrayValue);
     for (const std::string& id : group_device_ids_) {
         Json::Value entry(Json::objectValue);
         entry["id"] = id;

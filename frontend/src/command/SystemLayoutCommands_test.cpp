@@ -51,8 +51,8 @@ TEST_F(LayoutSteps, LayoutRequestsWriteTheirKeys) {
     SystemLayoutCmd empty;
     Json::Value value(Json::objectValue);
     ASSERT_TRUE(empty.ConvertToJsonValue(value));
-    EXPECT_TRUE(value.isMember("group_device_ids"));
-    EXPECT_TRUE(value["group_device_ids"].isNull());
+    EXPECT_TRUE(value["group_device_ids"].isArray());
+    EXPECT_EQ(value["group_device_ids"].size(), 0u);
 
     SystemLayoutCmd filled;
     filled.SetLayout({"A", "B"}, true, "M");
