@@ -73,10 +73,9 @@ protected:
         scope_ = std::make_unique<testing::CommandFamilyScope>();
         scope_->models.create_unknown = true;
         // The scan-mode and job-state models hold one integer, as the program's do.
-        for (const auto& [guid, target] : {std::pair<std::string, std::int32_t*>{kScanModeModel,
-                                                                                 &scope_->models.scan_mode},
-                                           std::pair<std::string, std::int32_t*>{kJobStateModel,
-                                                                                 &scope_->models.job_state}}) {
+        for (const auto& [guid, target] :
+             {std::pair<std::string, std::int32_t*>{kScanModeModel, &scope_->models.scan_mode},
+              std::pair<std::string, std::int32_t*>{kJobStateModel, &scope_->models.job_state}}) {
             scope_->models.AddScanModel(guid);
             scope_->models.scan_models[guid]->on_apply = [target = target](const Json::Value& model) {
                 if (model["value"]["value"].isInt()) {
@@ -216,7 +215,8 @@ TEST_F(FamiliesWithVek, ScanSettingChangesComeBackIntoTheModels) {
     ASSERT_TRUE(Run(exposureCmd)) << vek_.Log();
     ExpectAnswerApplied(*exposureCmd, kExposureModel);
     if (!exposureCmd->IsFailed()) {
-        EXPECT_EQ(Taken(kExposureModel)["value"]["group"][1]["value"]["group"][0]["value"]["value"], newExposure);
+        EXPECT_EQ(Taken(kExposureModel)["value"]["group"][1]["value"]["group"][0]["value"]["value"],
+                  newExposure);
     }
 
     const Json::Value trigger = Taken(kTriggerModel);
@@ -237,9 +237,9 @@ TEST_F(FamiliesWithVek, ScanSettingChangesComeBackIntoTheModels) {
     align->SetParameterText(utility::JsonToStdString(alignment));
     ASSERT_TRUE(Run(align)) << vek_.Log();
     const Events events = scope_->Events();
-    EXPECT_TRUE(std::any_of(events.begin(), events.end(),
-                            [](const std::string& event) { return event.rfind("UpdateScanSetting", 0) == 0; }))
-        << Answer(*align);
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const std::string& event) {
+        return event.rfind("UpdateScanSetting", 0) == 0;
+    })) << Answer(*align);
     EXPECT_TRUE(CommandManager::Instance().CheckChannelIdle(NET_WRITE, false, ""));
 
     // Scan mode and job state: one integer each, written as the sensor writes
@@ -269,7 +269,8 @@ TEST_F(FamiliesWithVek, ScanSettingChangesComeBackIntoTheModels) {
             continue;
         }
         EXPECT_EQ(scope_->models.scan_mode, mode) << Answer(*command);
-        EXPECT_TRUE(Has(std::string("ShowToolPrimitives ") + (mode == 1 ? "true" : "false"))) << Answer(*command);
+        EXPECT_TRUE(Has(std::string("ShowToolPrimitives ") + (mode == 1 ? "true" : "false")))
+            << Answer(*command);
     }
     // Job state 3 hides them whatever the scan mode.
     scope_->models.trace->Clear();
