@@ -1,12 +1,21 @@
 #include "command/CommandFactory.h"
+#include "command/OutputProtocolCommands.h"
+#include "command/PlayJobCommands.h"
+#include "command/ScanSettingCommands.h"
+#include "command/SystemLayoutCommands.h"
+#include "command/SystemSettingCommands.h"
 
 namespace Quorvane::command {
 
 // The one table of the command classes this build registers, family by
-// family in the factory's order. No family is built yet: the factory knows
-// no GUID, and a publication of any GUID is dropped.
+// family in the factory's order; a publication of a GUID not listed here is
+// dropped.
 void RegisterCommandFamilies(CommandFactory& factory) {
-    (void)factory;
+    RegisterScanSettingCommands(factory);
+    RegisterPlayJobCommands(factory);
+    RegisterSystemSettingCommands(factory);
+    RegisterSystemLayoutCommands(factory);
+    RegisterOutputProtocolCommands(factory);
 }
 
 }  // namespace Quorvane::command

@@ -1,6 +1,7 @@
 #include "shell/MetaTypes.h"
 
 #include "command/CommandObjectType.h"
+#include "command/UpgradeRequestResponse.h"
 #include "common/desktop/ErrorObject.h"
 #include "shell/ConnectState.h"
 
@@ -41,6 +42,8 @@ void RegisterHubMetaTypes() {
         "Quorvane::command::CommandObjectType::CommandSyncInfo",
         "command::CommandObjectType::CommandSyncInfo");
     RegisterWithAlias<error::ErrorObject>("Quorvane::error::ErrorObject", "error::ErrorObject");
+    RegisterWithAlias<command::UpgradeRequestResponse>("Quorvane::command::UpgradeRequestResponse",
+                                                       "command::UpgradeRequestResponse");
     // Sequential containers also get Qt's converter to QSequentialIterable here.
     qRegisterMetaType<std::vector<QString>>("std::vector<QString>");
     RegisterWithAlias<std::vector<std::uint64_t>>(

@@ -6,6 +6,7 @@
 // type belongs to a command family joins the hub with that family.
 
 #include "command/CommandObjectType.h"
+#include "command/UpgradeRequestResponse.h"
 #include "common/desktop/ErrorObject.h"
 #include "common/utility/Module.h"
 #include "shell/ConnectState.h"
@@ -167,6 +168,7 @@ signals:
     void UpdateEthernetEthernetIpOutputProtocol();
     void UpdateDigitalOutputProtocol(uint8_t ch);
     void UpdateAnalogOutputProtocol();
+    void UpgradeRequestNotify(Quorvane::command::UpgradeRequestResponse notify);
 
 private:
     friend class utility::Module<UISignalsAndSlots>;

@@ -1,0 +1,106 @@
+#pragma once
+
+// What the commands' GUI steps need of the desktop program's models, the
+// project image, the mapping module and the protocol models. The model
+// libraries implement these interfaces and register their instances here
+// while their modules run; an interface that is not registered counts as a
+// module that is not alive, and the step leaves it alone.
+
+#include "command/CommandObjectType.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Json {
+class Value;
+}
+
+namespace Quorvane::command {
+
+// A scan or global parameter model as the GUI steps write a reply into it.
+class ICommandParameterModel {
+public:
+    virtual ~ICommandParameterModel() = default;
+    // False when the model rejects the serialised model.
+    virtual bool ConvertFromJsonValue(const Json::Value& value) = 0;
+    virtual void UpdateParameterToModel() = 0;
+};
+
+// The scan parameter manager.
+class IScanParameterModels {
+public:
+    virtual ~IScanParameterModels() = default;
+    // Empty for an unknown GUID; the commands pass an empty device id.
+    virtual std::shared_ptr<ICommandParameterModel> GetParameterModelByGuid(const std::string& guid,
+                                                                            const std::string& deviceId) = 0;
+    // The job-state model's value, the scan-mode model's value and the
+    // active-area model's ROI operation type.
+    virtual std::int32_t GetJobState() = 0;
+    virtual std::int32_t GetScanMode() = 0;
+    virtual std::int32_t GetRoiOperationType() = 0;
+};
+
+// The global parameter manager.
+class IGlobalParameterModels {
+public:
+    virtual ~IGlobalParameterModels() = default;
+    virtual std::shared_ptr<ICommandParameterModel> GetParameterModelByGuid(const std::string& guid) = 0;
+};
+
+// The frontend project image.
+class IProjectImage {
+public:
+    virtual ~IProjectImage() = default;
+    virtual void SetSaved(bool saved) = 0;
+    virtual bool HasCurrentJob() = 0;
+    // The per-sensor profile-display switches.
+    virtual bool ApplyProfileShowControl(const Json::Value& value) = 0;
+    // The whole project image; false leaves it unchanged.
+    virtual bool ConvertFromJsonValue(const Json::Value& value) = 0;
+    // One entry per tool of the project's tool list, in any order.
+    virtual std::vector<CommandObjectType::ToolInfo> GetToolList() = 0;
+    virtual std::string GetActiveDeviceId() = 0;
+    // Emits the hub's UpdateDeviceList with the project's device list.
+    virtual void NotifyDeviceList() = 0;
+};
+
+// The mapping module.
+class IMappingModule {
+public:
+    virtual ~IMappingModule() = default;
+    // RefreshFromJob with the project's current job.
+    virtual void RefreshFromCurrentJob() = 0;
+};
+
+// The frontend's output-protocol models.
+class IProtocolModels {
+public:
+    virtual ~IProtocolModels() = default;
+    // The protocol list: an array of {"protocol_type", "list": [{"protocol_sub_type", "protocol"}]}.
+    virtual bool UpdateFromJson(const Json::Value& value) = 0;
+    // One output's protocol object as the sensor now holds it.
+    virtual bool UpdateDigitalOutput(std::uint8_t channel, const Json::Value& protocol) = 0;
+    virtual bool UpdateAnalogOutput(const Json::Value& protocol) = 0;
+};
+
+// The registered instances (GUI thread: the steps read them there, the
+// modules register them from their start-up and shut-down there).
+class CommandModels {
+public:
+    static std::shared_ptr<IScanParameterModels> ScanModels();
+    static std::shared_ptr<IGlobalParameterModels> GlobalModels();
+    static std::shared_ptr<IProjectImage> Project();
+    static std::shared_ptr<IMappingModule> Mapping();
+    static std::shared_ptr<IProtocolModels> Protocols();
+
+    // An empty pointer withdraws the instance.
+    static void SetScanModels(std::shared_ptr<IScanParameterModels> models);
+    static void SetGlobalModels(std::shared_ptr<IGlobalParameterModels> models);
+    static void SetProject(std::shared_ptr<IProjectImage> project);
+    static void SetMapping(std::shared_ptr<IMappingModule> mapping);
+    static void SetProtocols(std::shared_ptr<IProtocolModels> protocols);
+};
+
+}  // namespace Quorvane::command

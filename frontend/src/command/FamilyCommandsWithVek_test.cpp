@@ -1,0 +1,333 @@
+// The command families against the real backend on the simulated head, in a
+// private network namespace: the logic module sends each request, the
+// router runs the GUI step, and recording models take what the sensor answered.
+
+#include "command/CommandTestSupport.h"
+#include "command/RecordingCommandModels.h"
+#include "common/desktop/TextUtility.h"
+#include "common/desktop/testing/DesktopVek.h"
+#include "common/desktop/testing/GuiTesting.h"
+#include "shell/LogicModule.h"
+#include "shell/MetaTypes.h"
+#include "shell/SensorAnnouncement.h"
+#include "shell/UICmdRouter.h"
+
+#include <gtest/gtest.h>
+#include <json/value.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace Quorvane::command {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace CommandObjectType;
+using Events = std::vector<std::string>;
+
+const std::string kExposureModel = "1CEE22EE-8554-4B2A-91E3-FD7D4F7581EF";
+const std::string kUniformModel = "8DE3972F-0246-4E1E-8900-34E89B51AB22";
+const std::string kSubSamplingModel = "C5D2B36F-8BB2-41AA-B2CC-DD9E618B23DA";
+const std::string kTriggerModel = "483FCF6A-4072-4717-9276-84635F68A332";
+const std::string kSwitchActiveDeviceGuid = "8D4CE154-E047-4535-975B-75C737A003E7";
+const std::string kScanModeModel = "3576AAC7-1247-4BA6-A038-A80EBCE98714";
+const std::string kJobStateModel = "AD2054D4-2B14-4EF2-8C46-11965964DAF7";
+
+// The first object with this "guid" anywhere below the value.
+const Json::Value* FindModel(const Json::Value& value, const std::string& guid) {
+    if (value.isObject()) {
+        if (value["guid"].isString() && value["guid"].asString() == guid && value.isMember("value")) {
+            return &value;
+        }
+        for (const std::string& key : value.getMemberNames()) {
+            if (const Json::Value* found = FindModel(value[key], guid)) {
+                return found;
+            }
+        }
+    } else if (value.isArray()) {
+        for (const Json::Value& element : value) {
+            if (const Json::Value* found = FindModel(element, guid)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+class FamiliesWithVek : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::RegisterHubMetaTypes();
+        CommandFactory::SetTestFamilies(testing::RegisterTestFamilies);
+        const auto announcement = vek_.WaitForAnnouncement(120s, true);
+        ASSERT_TRUE(announcement) << vek_.Log();
+        const std::string text = utility::JsonToStdString(*announcement);
+        const auto sensor = ui::ReadSensorAnnouncement(text.data(), text.size(), "127.0.0.1");
+        ASSERT_TRUE(sensor);
+        auto desc = std::make_shared<logic::LogicSatrtUpDesc>();
+        desc->partition_id = sensor->group_id.empty() ? sensor->device_id : sensor->group_id;
+        desc->sensor_address = sensor->address;
+        desc->device_id = sensor->device_id;
+        device_id_ = sensor->device_id;
+        desc->is_master = sensor->is_main;
+        scope_ = std::make_unique<testing::CommandFamilyScope>();
+        scope_->models.create_unknown = true;
+        // The scan-mode and job-state models hold one integer, as the program's do.
+        for (const auto& [guid, target] :
+             {std::pair<std::string, std::int32_t*>{kScanModeModel, &scope_->models.scan_mode},
+              std::pair<std::string, std::int32_t*>{kJobStateModel, &scope_->models.job_state}}) {
+            scope_->models.AddScanModel(guid);
+            scope_->models.scan_models[guid]->on_apply = [target = target](const Json::Value& model) {
+                if (model["value"]["value"].isInt()) {
+                    *target = model["value"]["value"].asInt();
+                }
+            };
+        }
+        logic::LogicModule::StartUp(std::shared_ptr<logic::StartUpDesc>(desc));
+        ui::UICmdRouter::StartUp();
+        ASSERT_TRUE(
+            testing::WaitFor([] { return logic::LogicModule::Instance().GetConnectState() == 1; }, 60s))
+            << vek_.Log();
+    }
+    void TearDown() override {
+        if (ui::UICmdRouter::IsStartedUp() && !ui::UICmdRouter::IsDestroyed()) {
+            ui::UICmdRouter::ShutDown();
+        }
+        if (logic::LogicModule::IsStartedUp() && !logic::LogicModule::IsDestroyed()) {
+            logic::LogicModule::ShutDown();
+        }
+        scope_.reset();
+        CommandFactory::SetTestFamilies(nullptr);
+    }
+
+    // Sends on the exclusive channel and runs the router until the command has finished.
+    bool Run(const std::shared_ptr<VekCommand>& command) {
+        if (!CommandManager::Instance().CheckChannelIdle(NET_WRITE, true, "")) {
+            ADD_FAILURE() << "the exclusive channel is busy before " << command->GetName();
+            return false;
+        }
+        CommandManager::Instance().SendCommand(command, CommandManager::kLogicRoute);
+        return testing::WaitFor(
+            [&] {
+                ui::UICmdRouter::Instance().ProcessCommands();
+                return command->GetLastStep() == FINISHED;
+            },
+            60s);
+    }
+    template <class T>
+    std::shared_ptr<T> Make(const char* guid) {
+        return std::dynamic_pointer_cast<T>(CommandFactory::Instance().CreateCommandByGuid(guid));
+    }
+    bool Has(const std::string& event) const {
+        const Events events = scope_->Events();
+        return std::find(events.begin(), events.end(), event) != events.end();
+    }
+    static std::string Answer(const VekCommand& command) {
+        const auto reply = command.GetReplyText();
+        return (reply ? *reply : std::string("no answer")) + " / " + command.GetFailureText();
+    }
+    Json::Value Project() {
+        auto request = std::dynamic_pointer_cast<testing::TestRequestCommand>(
+            CommandFactory::Instance().CreateCommandByGuid(testing::kProjectGetGuid));
+        request->extra_keys["language_info"] = 38;
+        EXPECT_TRUE(Run(request)) << vek_.Log();
+        Json::Value project;
+        utility::ParseJsonText(request->project_info, project);
+        return project;
+    }
+    // The sensor either took the change, and the models hold its answer, or
+    // refused it, and the refusal is a failure that changes nothing.
+    void ExpectAnswerApplied(const VekCommand& command, const std::string& model) {
+        SCOPED_TRACE(Answer(command));
+        if (command.IsFailed()) {
+            EXPECT_FALSE(command.GetFailureText().empty());
+            EXPECT_FALSE(Has("SensorParamChanged"));
+            EXPECT_TRUE(scope_->models.saved);
+            return;
+        }
+        EXPECT_TRUE(Has("UpdateScanSetting " + model));
+        EXPECT_TRUE(Has("SensorParamChanged"));
+        EXPECT_FALSE(scope_->models.saved);
+    }
+    // What the models took last, by GUID (null when none took anything).
+    Json::Value Taken(const std::string& guid) {
+        const auto found = scope_->models.scan_models.find(guid);
+        return found == scope_->models.scan_models.end() ? Json::Value() : found->second->last;
+    }
+    std::string TakenGuids() const {
+        std::string guids;
+        for (const auto& [guid, model] : scope_->models.scan_models) {
+            guids += guid + (model->last.isNull() ? " (none) " : " ");
+        }
+        return guids;
+    }
+
+    testing::DesktopVek vek_;
+    std::string device_id_;
+    std::unique_ptr<testing::CommandFamilyScope> scope_;
+};
+
+TEST_F(FamiliesWithVek, ScanSettingChangesComeBackIntoTheModels) {
+    Project();
+    struct SettingCase {
+        const char* name;
+        std::function<std::shared_ptr<VekCommand>()> make;
+        std::string model;
+    };
+    const std::vector<SettingCase> cases{
+        {"uniform spacing",
+         [this] {
+             auto command = Make<ScanUniformCmd>(ScanUniformCmd::kGuid);
+             command->SetUniform(true);
+             return command;
+         },
+         kUniformModel},
+        {"sub-sampling",
+         [this] {
+             auto command = Make<SubSamplingCmd>(SubSamplingCmd::kGuid);
+             command->SetSubSampling(true);
+             return command;
+         },
+         kSubSamplingModel},
+    };
+    for (const SettingCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        scope_->models.trace->Clear();
+        scope_->models.saved = true;
+        const auto command = row.make();
+        ASSERT_TRUE(Run(command)) << vek_.Log();
+        ExpectAnswerApplied(*command, row.model);
+    }
+
+    // The exposure and trigger models as the sensor handed them over, sent
+    // back with a new single exposure time and as they are.
+    const Json::Value exposure = Taken(kExposureModel);
+    ASSERT_FALSE(exposure.isNull()) << TakenGuids();
+    Json::Value changed = exposure;
+    Json::Value& single = changed["value"]["group"][1]["value"]["group"][0]["value"]["value"];
+    ASSERT_TRUE(single.isInt()) << utility::JsonToStdString(changed);
+    const int newExposure = single.asInt() + 37;
+    single = newExposure;
+    scope_->models.trace->Clear();
+    scope_->models.saved = true;
+    const auto exposureCmd = Make<ScanExposureCmd>(ScanExposureCmd::kGuid);
+    exposureCmd->SetParameterText(utility::JsonToStdString(changed));
+    ASSERT_TRUE(Run(exposureCmd)) << vek_.Log();
+    ExpectAnswerApplied(*exposureCmd, kExposureModel);
+    if (!exposureCmd->IsFailed()) {
+        EXPECT_EQ(Taken(kExposureModel)["value"]["group"][1]["value"]["group"][0]["value"]["value"],
+                  newExposure);
+    }
+
+    const Json::Value trigger = Taken(kTriggerModel);
+    ASSERT_FALSE(trigger.isNull()) << TakenGuids();
+    scope_->models.trace->Clear();
+    scope_->models.saved = true;
+    const auto triggerCmd = Make<ScanTriggerSourceCmd>(ScanTriggerSourceCmd::kGuid);
+    triggerCmd->SetParameterText(utility::JsonToStdString(trigger));
+    ASSERT_TRUE(Run(triggerCmd)) << vek_.Log();
+    ExpectAnswerApplied(*triggerCmd, kTriggerModel);
+
+    // A stationary alignment on the flat belt (the job's alignment model as
+    // the sensor handed it over) ends with its models and frees the channel.
+    const Json::Value alignment = Taken("4A0014C8-EBF4-467C-9829-D57D6CE5940B");
+    ASSERT_FALSE(alignment.isNull()) << TakenGuids();
+    scope_->models.trace->Clear();
+    auto align = Make<ScanAlignmentCmd>(ScanAlignmentCmd::kGuid);
+    align->SetParameterText(utility::JsonToStdString(alignment));
+    ASSERT_TRUE(Run(align)) << vek_.Log();
+    const Events events = scope_->Events();
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const std::string& event) {
+        return event.rfind("UpdateScanSetting", 0) == 0;
+    })) << Answer(*align);
+    EXPECT_TRUE(CommandManager::Instance().CheckChannelIdle(NET_WRITE, false, ""));
+
+    // Scan mode and job state: one integer each, written as the sensor writes
+    // an integer parameter (the exposure time's form, without its range).
+    Json::Value integer = Taken(kExposureModel)["value"]["group"][1]["value"]["group"][0]["value"];
+    ASSERT_TRUE(integer.isObject());
+    integer.removeMember("range");
+    const auto model = [&integer](const std::string& guid, int value) {
+        Json::Value text(Json::objectValue);
+        text["guid"] = guid;
+        text["value"] = integer;
+        text["value"]["value"] = value;
+        return utility::JsonToStdString(text);
+    };
+    // Video (0) hides the tool primitives, Profile (1) shows them.
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        scope_->models.trace->Clear();
+        auto command = Make<ScanModelCmd>(ScanModelCmd::kGuid);
+        command->SetScanModel(model(kScanModeModel, mode));
+        const int before = scope_->models.scan_mode;
+        ASSERT_TRUE(Run(command)) << vek_.Log();
+        if (command->IsFailed()) {
+            // A refusal applies nothing.
+            EXPECT_EQ(scope_->models.scan_mode, before) << Answer(*command);
+            EXPECT_FALSE(Has("ShowToolPrimitives true") || Has("ShowToolPrimitives false"));
+            continue;
+        }
+        EXPECT_EQ(scope_->models.scan_mode, mode) << Answer(*command);
+        EXPECT_TRUE(Has(std::string("ShowToolPrimitives ") + (mode == 1 ? "true" : "false")))
+            << Answer(*command);
+    }
+    // Job state 3 hides them whatever the scan mode.
+    scope_->models.trace->Clear();
+    auto job = Make<JobStateCmd>(JobStateCmd::kGuid);
+    job->SetJobState(model(kJobStateModel, 3));
+    ASSERT_TRUE(Run(job)) << vek_.Log();
+    EXPECT_EQ(scope_->models.job_state, 3) << Answer(*job);
+    EXPECT_TRUE(Has("ShowToolPrimitives false")) << Answer(*job);
+    EXPECT_FALSE(Has("NotifyActiveToolRuntimeGuid '' true"));
+}
+
+TEST_F(FamiliesWithVek, SystemSettingsUpgradeAndLayoutRoundTrip) {
+    Project();
+    auto sdk = Make<SdkServerSettingCmd>(SdkServerSettingCmd::kGuid);
+    SdkServerSettingCmd::Settings settings;
+    settings.server_enable = true;
+    settings.scan_data_enable = true;
+    settings.control_port = 10161;
+    settings.data_port = 10162;
+    settings.notify_port = 10163;
+    sdk->SetSettings(settings);
+    ASSERT_TRUE(Run(sdk)) << vek_.Log();
+    EXPECT_TRUE(Has("SdkServerEnableStateNotify 1 1 0 10161 10162 10163"))
+        << ::testing::PrintToString(scope_->Events());
+
+    for (const bool on : {true, false}) {
+        auto startup = Make<StartupRuningCmd>(StartupRuningCmd::kGuid);
+        startup->SetRuningStartUp(on);
+        ASSERT_TRUE(Run(startup)) << vek_.Log();
+        EXPECT_TRUE(Has(std::string("UpdataStartupRuningState ") + (on ? "true" : "false")));
+    }
+
+    for (const std::uint8_t action : {UpgradeCmd::kStartUpgrade, UpgradeCmd::kCancelUpgrade}) {
+        auto upgrade = Make<UpgradeCmd>(UpgradeCmd::kGuid);
+        upgrade->SetAction(action, false);
+        ASSERT_TRUE(Run(upgrade)) << vek_.Log();
+        // The simulated sensor may refuse to upgrade; the answer names the action either way.
+        EXPECT_TRUE(Has("UpgradeRequestNotify 1 " + std::to_string(action)) ||
+                    Has("UpgradeRequestNotify 0 " + std::to_string(action)))
+            << Answer(*upgrade);
+    }
+
+    auto layout = Make<SystemLayoutCmd>(SystemLayoutCmd::kGuid);
+    // The sensor alone: no sensor is added, so nothing is converted.
+    layout->SetLayout({}, false, "");
+    ASSERT_TRUE(Run(layout)) << vek_.Log();
+    EXPECT_TRUE(Has("ApplyLayoutRequestNotify true")) << Answer(*layout);
+
+    // No output-protocol control serves the desktop yet: the sensor's error
+    // answer is a failure, and nothing is taken.
+    scope_->models.trace->Clear();
+    auto modbus = Make<ModbusControlCmd>(ModbusControlCmd::kGuid);
+    modbus->SetSettings(true, false, 10051, false);
+    ASSERT_TRUE(Run(modbus)) << vek_.Log();
+    EXPECT_TRUE(modbus->IsFailed());
+    EXPECT_FALSE(Has("UpdateModbusOutputProtocol"));
+}
+
+}  // namespace
+}  // namespace Quorvane::command
