@@ -54,6 +54,14 @@ void TakeDaReport(TrackStatisManager::Counter& ready) {
 
 }  // namespace
 
+std::shared_ptr<AnalogControlVisitor> AnalogControlVisitor::FromProtocol(const outpro::AnalogProtocol& protocol) {
+    auto visitor = std::make_shared<AnalogControlVisitor>();
+    visitor->protocol_enable = protocol.protocol_enable;
+    visitor->settings = protocol.settings;
+    visitor->send_selection = protocol.send_selection;
+    return visitor;
+}
+
 double AnalogControlVisitor::Resolution() {
     return State().resolution.load();
 }

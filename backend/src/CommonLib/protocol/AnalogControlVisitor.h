@@ -30,6 +30,8 @@ public:
         return cur_module_ == EModuleTyp_Core ? EModuleTyp_ReConstruction : EModuleTyp_None;
     }
 
+    // The visitor that re-applies the protocol's stored settings.
+    static std::shared_ptr<AnalogControlVisitor> FromProtocol(const outpro::AnalogProtocol& protocol);
     // The output hook: queues the pair for the DA output callback, counted.
     static void HandOver(std::shared_ptr<outpro::AnalogProtocol::CodeAndPosition> code);
     // The DA output callback (reconstruction loop): without a schedule the

@@ -60,6 +60,15 @@ setting::DigitalOutputSetting CoreRecord(std::uint8_t channel, const outpro::Dig
 
 }  // namespace
 
+std::shared_ptr<DigitalControlVisitor> DigitalControlVisitor::FromProtocol(const outpro::DigitalProtocol& protocol) {
+    auto visitor = std::make_shared<DigitalControlVisitor>();
+    visitor->protocol_enable = protocol.protocol_enable;
+    visitor->channel = static_cast<std::uint8_t>(protocol.protocol_sub_type);
+    visitor->settings = protocol.settings;
+    visitor->send_selection = protocol.send_selection;
+    return visitor;
+}
+
 void DigitalControlVisitor::HandOver(std::uint8_t outputIndex,
                                      const std::shared_ptr<outpro::DigitalProtocol::Position>& position) {
     auto* memory = outpro::RunningModule<FrameMemoryManager>();

@@ -26,6 +26,8 @@ public:
         return cur_module_ == EModuleTyp_Core ? EModuleTyp_ReConstruction : EModuleTyp_None;
     }
 
+    // The visitor that re-applies the stored settings of the protocol's channel.
+    static std::shared_ptr<DigitalControlVisitor> FromProtocol(const outpro::DigitalProtocol& protocol);
     static std::uint8_t OutputIndexOf(std::uint8_t channel) { return channel == 3 ? 0 : 1; }
     // The output hook of a line: queues the position for its thread, counted.
     static void HandOver(std::uint8_t outputIndex, const std::shared_ptr<outpro::DigitalProtocol::Position>& position);

@@ -3,6 +3,8 @@
 #include "CommonLib/protocol/ModbusControlVisitor.h"
 #include "CommonLib/protocol/ProtocolManager.h"
 #include "CommonLib/protocol/SerialPortAsciiControlVisitor.h"
+#include "CommonLib/protocol/AnalogControlVisitor.h"
+#include "CommonLib/protocol/DigitalControlVisitor.h"
 
 #include "Quorvane/command/store/ProjectJobCommandStore.h"
 
@@ -337,6 +339,8 @@ void CoreModule::EndMainLoop() {
     StopModbusWorker();
     StopEthernetAsciiWorker();
     StopSerialPortAsciiWorker();
+    StopDigitalOutputs();
+    StopAnalogOutput();
     job::ToolEditHooks::Clear();
     command::JobCommandStoreAccess::Clear();
     UnregisterSettingCallbacks();
