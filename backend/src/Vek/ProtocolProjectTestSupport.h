@@ -11,6 +11,7 @@
 #include "Quorvane/core/UUID.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
+#include "Quorvane/core/TestFolder.h"
 #include "Vek/VekTestProcess.h"
 #include "common/utility/JsonText.h"
 
@@ -19,9 +20,12 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace Quorvane::testing {
 
@@ -115,6 +119,20 @@ inline void WriteProtocolProject(const std::string& root,
     ASSERT_TRUE(written);
     project["out_pro"] = stored;
     std::ofstream(path) << utility::JsonToStdString(project);
+}
+
+// The backend on the simulated head's plate scene, its data folder at root
+// with the project that writeProject leaves there.
+inline std::unique_ptr<VekProcess> StartOnPlate(const TestFolder& root,
+                                                const std::function<void(const std::string&)>& writeProject) {
+    PrepareMainSensorFolder(root.Path());
+    writeProject(root.Path());
+    const std::string scene = root / "scene.json";
+    std::ofstream(scene) << kPlateScene;
+    const std::string exparam = root / "Data/Vek/exparam.txt";
+    EXPECT_EQ(std::system((std::string(STRIPCAM_WRITE_EXPARAM) + " " + exparam + " > /dev/null").c_str()), 0);
+    return std::make_unique<VekProcess>(std::vector<std::string>{"--root_dir", root.Path()}, root / "stdout.txt",
+                                        std::vector<std::string>{"STRIPCAM_SCENE=" + scene});
 }
 
 }  // namespace Quorvane::testing

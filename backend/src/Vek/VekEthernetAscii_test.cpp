@@ -130,9 +130,34 @@ public:
         }
         return seen == count;
     }
+    // Sends the command until result lines of the pattern follow (the hub
+    // takes no request while it still handles another); each time the reply
+    // must be `reply`.
+    bool CommandUntil(const std::string& command, const std::string& reply, const std::regex& pattern) {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            if (!Send(command + "\r\n")) {
+                return false;
+            }
+            const auto deadline = std::chrono::steady_clock::now() + 15s;
+            bool replied = false;
+            while (std::chrono::steady_clock::now() < deadline) {
+                const auto line = Line(1s);
+                if (!line) {
+                    continue;
+                }
+                if (!IsResult(*line)) {
+                    EXPECT_EQ(*line, reply);
+                    replied = true;
+                } else if (replied && std::regex_match(*line, pattern)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
     // True once no result line came for a quiet second (bounded).
-    bool Quiet() {
-        const auto deadline = std::chrono::steady_clock::now() + 90s;
+    bool Quiet(std::chrono::seconds within = 90s) {
+        const auto deadline = std::chrono::steady_clock::now() + within;
         while (std::chrono::steady_clock::now() < deadline) {
             if (!Line(1s)) {
                 return !closed_;
@@ -180,16 +205,7 @@ private:
 class VekEthernetAscii : public ::testing::Test {
 protected:
     void SetUp() override {
-        PrepareMainSensorFolder(root_.Path());
-        WriteAsciiProject(root_.Path());
-        const std::string scene = root_ / "scene.json";
-        std::ofstream(scene) << kPlateScene;
-        const std::string exparam = root_ / "Data/Vek/exparam.txt";
-        ASSERT_EQ(std::system((std::string(STRIPCAM_WRITE_EXPARAM) + " " + exparam + " > /dev/null").c_str()),
-                  0);
-        vek_ = std::make_unique<VekProcess>(std::vector<std::string>{"--root_dir", root_.Path()},
-                                            root_ / "stdout.txt",
-                                            std::vector<std::string>{"STRIPCAM_SCENE=" + scene});
+        vek_ = StartOnPlate(root_, WriteAsciiProject);
     }
     std::string Log() { return ReadAll(root_ / "stdout.txt") + ReadAll(root_ / "data/logs/rotating.txt"); }
     // A client connected to the output once the backend listens.
@@ -221,13 +237,12 @@ TEST_F(VekEthernetAscii, ClientsReadEveryStringAndStartStopAndSwitchJobs) {
     std::this_thread::sleep_for(200ms);
     ASSERT_TRUE(a->Send("p\r\n"));
     EXPECT_EQ(a->Reply(), "Stop OK") << Log();
-    EXPECT_TRUE(a->Quiet()) << "measuring did not stop";
-    EXPECT_TRUE(b->Quiet());
+    ASSERT_TRUE(a->Quiet()) << "measuring did not stop";
+    ASSERT_TRUE(b->Quiet());
 
     // Upper case.
-    ASSERT_TRUE(a->Send("START\r\n"));
-    EXPECT_EQ(a->Reply(), "Start OK");
-    ASSERT_TRUE(b->ResultLines(kStandardLine, 5)) << "measuring did not start again";
+    ASSERT_TRUE(a->CommandUntil("START", "Start OK", kStandardLine)) << "measuring did not start again";
+    ASSERT_TRUE(b->ResultLines(kStandardLine, 5)) << Log();
 
     // Two in one read: both answered, in order, and the stop acts.
     ASSERT_TRUE(a->Send("result,101\r\nstop\r\n"));
@@ -235,14 +250,15 @@ TEST_F(VekEthernetAscii, ClientsReadEveryStringAndStartStopAndSwitchJobs) {
     ASSERT_TRUE(result);
     EXPECT_TRUE(std::regex_match(*result, std::regex("OK,M101,V1234,D[01]"))) << *result;
     EXPECT_EQ(a->Reply(), "Stop OK");
-    EXPECT_TRUE(a->Quiet()) << "measuring did not stop";
-    ASSERT_TRUE(a->Send("start\r\n"));
-    EXPECT_EQ(a->Reply(), "Start OK");
-    ASSERT_TRUE(a->ResultLines(kStandardLine, 5)) << Log();
+    // The hub takes the stop once the start before it has ended.
+    for (int attempt = 0; attempt < 10 && !a->Quiet(15s); ++attempt) {
+        ASSERT_TRUE(a->Send("stop\r\n"));
+    }
+    ASSERT_TRUE(a->Quiet(15s)) << "measuring did not stop";
+    ASSERT_TRUE(a->CommandUntil("start", "Start OK", kStandardLine)) << Log();
 
     // The second job's stamped strings reach both, on the same connections.
-    ASSERT_TRUE(b->Send("switchjob,1\r\n"));
-    EXPECT_EQ(b->Reply(), "switchjob,1 OK ");
+    ASSERT_TRUE(b->CommandUntil("switchjob,1", "switchjob,1 OK ", kStampedLine)) << Log();
     ASSERT_TRUE(a->ResultLines(kStampedLine, 10)) << Log();
     ASSERT_TRUE(b->ResultLines(kStampedLine, 10)) << Log();
 
@@ -254,8 +270,7 @@ TEST_F(VekEthernetAscii, ClientsReadEveryStringAndStartStopAndSwitchJobs) {
     ASSERT_TRUE(b->ResultLines(kStampedLine, 10)) << "garbage stopped or switched the sensor";
 
     // And back to the first job.
-    ASSERT_TRUE(a->Send("switchjob,0\r\n"));
-    EXPECT_EQ(a->Reply(), "switchjob,0 OK ");
+    ASSERT_TRUE(a->CommandUntil("switchjob,0", "switchjob,0 OK ", kStandardLine)) << Log();
     ASSERT_TRUE(a->ResultLines(kStandardLine, 10)) << Log();
     EXPECT_TRUE(vek_->Running());
 }

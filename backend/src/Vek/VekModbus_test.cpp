@@ -128,16 +128,7 @@ std::vector<std::uint8_t> Exchange(int fd, const std::vector<std::uint8_t>& requ
 class VekModbus : public ::testing::Test {
 protected:
     void SetUp() override {
-        PrepareMainSensorFolder(root_.Path());
-        WriteModbusProject(root_.Path());
-        const std::string scene = root_ / "scene.json";
-        std::ofstream(scene) << kPlateScene;
-        const std::string exparam = root_ / "Data/Vek/exparam.txt";
-        ASSERT_EQ(std::system((std::string(STRIPCAM_WRITE_EXPARAM) + " " + exparam + " > /dev/null").c_str()),
-                  0);
-        vek_ = std::make_unique<VekProcess>(std::vector<std::string>{"--root_dir", root_.Path()},
-                                            root_ / "stdout.txt",
-                                            std::vector<std::string>{"STRIPCAM_SCENE=" + scene});
+        vek_ = StartOnPlate(root_, WriteModbusProject);
         ASSERT_TRUE(WaitFor(
             *vek_, [&] { return plc_.Connect(); }, 90s))
             << Log();

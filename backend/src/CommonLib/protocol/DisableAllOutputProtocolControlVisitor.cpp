@@ -31,35 +31,29 @@ void NotifyAllStopped() {
     ProtocolUtility::NotifyVisitorDone(false, allStopped);
 }
 
+// The visitor re-applying the protocol's settings with the output off,
+// reporting all stopped instead of configuration finished.
+template <class Visitor>
+std::shared_ptr<IModuleVisitor> ReportingStopped(std::shared_ptr<Visitor> visitor) {
+    visitor->notify_config_finished = false;
+    visitor->notify_all_stopped = true;
+    return visitor;
+}
+
 // The visitor that switches the running protocol off and then reports all
 // stopped; empty for a protocol whose worker this build does not have.
 std::shared_ptr<IModuleVisitor> SwitchOffVisitor(const outpro::IProtocol& protocol) {
-    switch (protocol.protocol_sub_type) {
-        case outpro::EThernetSubType_Modbus: {
-            auto visitor = std::make_shared<ModbusControlVisitor>();
-            visitor->notify_config_finished = false;
-            visitor->notify_all_stopped = true;
-            return visitor;
-        }
-        case outpro::EThernetSubType_EthernetAscii:
-            if (const auto* ascii = dynamic_cast<const outpro::EthernetAsciiProtocol*>(&protocol)) {
-                auto visitor = EthernetAsciiControlVisitor::FromProtocol(*ascii, false);
-                visitor->notify_config_finished = false;
-                visitor->notify_all_stopped = true;
-                return visitor;
-            }
-            return nullptr;
-        case outpro::EThernetSubType_SerialPortAscii:
-            if (const auto* serial = dynamic_cast<const outpro::SerialPortAsciiProtocol*>(&protocol)) {
-                auto visitor = SerialPortAsciiControlVisitor::FromProtocol(*serial, false);
-                visitor->notify_config_finished = false;
-                visitor->notify_all_stopped = true;
-                return visitor;
-            }
-            return nullptr;
-        default:
-            return nullptr;
+    if (protocol.protocol_sub_type == outpro::EThernetSubType_Modbus) {
+        // Its defaults: the Modbus output goes back to port 10051.
+        return ReportingStopped(std::make_shared<ModbusControlVisitor>());
     }
+    if (const auto* ascii = dynamic_cast<const outpro::EthernetAsciiProtocol*>(&protocol)) {
+        return ReportingStopped(EthernetAsciiControlVisitor::FromProtocol(*ascii, false));
+    }
+    if (const auto* serial = dynamic_cast<const outpro::SerialPortAsciiProtocol*>(&protocol)) {
+        return ReportingStopped(SerialPortAsciiControlVisitor::FromProtocol(*serial, false));
+    }
+    return nullptr;
 }
 
 }  // namespace
