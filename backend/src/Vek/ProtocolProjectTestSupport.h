@@ -8,10 +8,10 @@
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/framework/ToolTestSupport.h"
 #include "Quorvane/Tools/profile/PositionTool.h"
+#include "Quorvane/core/TestFolder.h"
 #include "Quorvane/core/UUID.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
-#include "Quorvane/core/TestFolder.h"
 #include "Vek/VekTestProcess.h"
 #include "common/utility/JsonText.h"
 
@@ -41,7 +41,8 @@ constexpr const char* kPlateScene = R"({"speed_mm_per_s": 200, "noise_px": 0, "p
 // does not depend on the measurement, only on its success. Output k gets the
 // id firstId + k.
 inline Json::Value PositionToolJson(const std::array<double, 4>& region,
-                                    const std::array<std::array<float, 2>, 2>& filters, std::uint64_t firstId) {
+                                    const std::array<std::array<float, 2>, 2>& filters,
+                                    std::uint64_t firstId) {
     tools::PositionTool tool(kPositionKind, utility::UUID::GenerateUUID());
     tool.InitTool();
     auto group = std::dynamic_pointer_cast<parameter::GroupParameter>(
@@ -87,8 +88,8 @@ inline Json::Value ResultTools() {
 // The shipped project of the data folder with a second job; both with the
 // result tools, and each job's protocol set as `configure` leaves the
 // defaults (second: the second job).
-inline void WriteProtocolProject(const std::string& root,
-                                 const std::function<void(outpro::ProtocolManager&, bool second)>& configure) {
+inline void WriteProtocolProject(
+    const std::string& root, const std::function<void(outpro::ProtocolManager&, bool second)>& configure) {
     const std::string path = root + "/Data/Vek/Project.json";
     Json::Value project;
     ASSERT_TRUE(Json::Reader().parse(ReadAll(path), project));
@@ -131,7 +132,8 @@ inline std::unique_ptr<VekProcess> StartOnPlate(const TestFolder& root,
     std::ofstream(scene) << kPlateScene;
     const std::string exparam = root / "Data/Vek/exparam.txt";
     EXPECT_EQ(std::system((std::string(STRIPCAM_WRITE_EXPARAM) + " " + exparam + " > /dev/null").c_str()), 0);
-    return std::make_unique<VekProcess>(std::vector<std::string>{"--root_dir", root.Path()}, root / "stdout.txt",
+    return std::make_unique<VekProcess>(std::vector<std::string>{"--root_dir", root.Path()},
+                                        root / "stdout.txt",
                                         std::vector<std::string>{"STRIPCAM_SCENE=" + scene});
 }
 

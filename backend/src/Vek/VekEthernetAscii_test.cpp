@@ -22,9 +22,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
-#include <thread>
 #include <regex>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -204,9 +204,7 @@ private:
 
 class VekEthernetAscii : public ::testing::Test {
 protected:
-    void SetUp() override {
-        vek_ = StartOnPlate(root_, WriteAsciiProject);
-    }
+    void SetUp() override { vek_ = StartOnPlate(root_, WriteAsciiProject); }
     std::string Log() { return ReadAll(root_ / "stdout.txt") + ReadAll(root_ / "data/logs/rotating.txt"); }
     // A client connected to the output once the backend listens.
     std::unique_ptr<LineClient> Client(int receiveBuffer = 0) {

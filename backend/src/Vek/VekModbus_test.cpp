@@ -16,8 +16,8 @@
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Vek/DesktopTestSupport.h"
 #include "Vek/PcapTestSupport.h"
-#include "Vek/VekTestProcess.h"
 #include "Vek/ProtocolProjectTestSupport.h"
+#include "Vek/VekTestProcess.h"
 #include "common/utility/JsonText.h"
 
 #include <arpa/inet.h>

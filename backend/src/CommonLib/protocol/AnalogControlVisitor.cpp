@@ -54,7 +54,8 @@ void TakeDaReport(TrackStatisManager::Counter& ready) {
 
 }  // namespace
 
-std::shared_ptr<AnalogControlVisitor> AnalogControlVisitor::FromProtocol(const outpro::AnalogProtocol& protocol) {
+std::shared_ptr<AnalogControlVisitor> AnalogControlVisitor::FromProtocol(
+    const outpro::AnalogProtocol& protocol) {
     auto visitor = std::make_shared<AnalogControlVisitor>();
     visitor->protocol_enable = protocol.protocol_enable;
     visitor->settings = protocol.settings;
@@ -108,7 +109,8 @@ void AnalogControlVisitor::WriteNextCode() {
         if (delayOn) {
             const std::uint32_t domain = state.delay_domain.load();
             auto& camera = CamearManager::Instance();
-            const std::uint64_t now = domain == 0 ? camera.GetSensorTimeStamp() : camera.GetSensorEncoderStamp();
+            const std::uint64_t now =
+                domain == 0 ? camera.GetSensorTimeStamp() : camera.GetSensorEncoderStamp();
             const std::int64_t remaining = outpro::RemainingOutputDelay(
                 domain, state.total_delay.load(), state.resolution.load(), now, position, 0);
             recon->SetDAOutputDelay(static_cast<std::uint32_t>(
@@ -141,8 +143,8 @@ void AnalogControlVisitor::PreUpdate() {
 }
 
 void AnalogControlVisitor::CorePass() {
-    protocol_ = outpro::CurrentProtocolAs<outpro::AnalogProtocol>(outpro::EProtocolType_Analog,
-                                                                  outpro::EThernetSubType_Analog, "Analog output");
+    protocol_ = outpro::CurrentProtocolAs<outpro::AnalogProtocol>(
+        outpro::EProtocolType_Analog, outpro::EThernetSubType_Analog, "Analog output");
     auto& state = State();
     state.resolution.store(outpro::ResolutionInUse());
     if (!protocol_) {
@@ -159,8 +161,8 @@ void AnalogControlVisitor::CorePass() {
         return;
     }
     if (auto* events = outpro::RunningModule<event::EventManager>()) {
-        state.subscription =
-            events->resolution_callbacks.append([](const double& resolution) { State().resolution.store(resolution); });
+        state.subscription = events->resolution_callbacks.append(
+            [](const double& resolution) { State().resolution.store(resolution); });
     }
     protocol_->output_hook = &AnalogControlVisitor::HandOver;
     protocol_->frame_key_hook = [] { return std::make_shared<FrameKey>(ProtocolFrameKey::Get()); };
@@ -191,7 +193,8 @@ void AnalogControlVisitor::ReconstructionPass() {
         recon.DAWrite(0);
         recon.SetDADelayEnState(0);
         state.delay_on.store(false);
-        if (auto* memory = outpro::RunningModule<FrameMemoryManager>(); memory != nullptr && memory->analog_queue_) {
+        if (auto* memory = outpro::RunningModule<FrameMemoryManager>();
+            memory != nullptr && memory->analog_queue_) {
             std::shared_ptr<FrameMemoryManager::AnalogRecord> stale[10];
             while (memory->analog_queue_->try_dequeue_bulk(stale, 10) != 0) {
             }

@@ -53,7 +53,8 @@ bool AnalogProtocol::ConvertFromJsonValue(const Json::Value& value) {
     settings.scheduled_enable = json::ReadBool(value, "scheduled_enable");
     settings.scheduled_type = static_cast<std::uint32_t>(json::ReadUInt(value, "scheduled_type"));
     settings.scheduled_time_value = static_cast<std::uint32_t>(json::ReadUInt(value, "scheduled_time_value"));
-    settings.scheduled_encoder_value = static_cast<std::uint32_t>(json::ReadUInt(value, "scheduled_encoder_value"));
+    settings.scheduled_encoder_value =
+        static_cast<std::uint32_t>(json::ReadUInt(value, "scheduled_encoder_value"));
     settings.is_none = json::ReadBool(value, "is_none");
     settings.ad_min = static_cast<std::int16_t>(json::ReadInt(value, "ad_min"));
     settings.ad_max = static_cast<std::int16_t>(json::ReadInt(value, "ad_max"));
@@ -79,15 +80,18 @@ std::optional<std::uint32_t> AnalogProtocol::ValueCode(double value) const {
     const float lo = static_cast<float>(settings.data_scale_min);
     const float hi = static_cast<float>(settings.data_scale_max);
     const float slope = (settings.current_range_max - settings.current_range_min) / (hi - lo);
-    const float codesPerMilliamp = static_cast<float>(settings.ad_max - settings.ad_min) / (kSpanTop - kSpanBottom);
+    const float codesPerMilliamp =
+        static_cast<float>(settings.ad_max - settings.ad_min) / (kSpanTop - kSpanBottom);
     const float v = std::clamp(static_cast<float>(value), lo, hi);
     const float offset = (settings.current_range_min - kSpanBottom) + slope * (v - lo);
     return ClampedCode(static_cast<float>(settings.ad_min) + offset * codesPerMilliamp);
 }
 
 std::optional<std::uint32_t> AnalogProtocol::InvalidCode() const {
-    const float codesPerMilliamp = static_cast<float>(settings.ad_max - settings.ad_min) / (kSpanTop - kSpanBottom);
-    return ClampedCode(static_cast<float>(settings.ad_min) + codesPerMilliamp * (settings.invalid_value - kSpanBottom));
+    const float codesPerMilliamp =
+        static_cast<float>(settings.ad_max - settings.ad_min) / (kSpanTop - kSpanBottom);
+    return ClampedCode(static_cast<float>(settings.ad_min) +
+                       codesPerMilliamp * (settings.invalid_value - kSpanBottom));
 }
 
 void AnalogProtocol::CollectResult() const {

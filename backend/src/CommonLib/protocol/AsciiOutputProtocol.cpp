@@ -109,7 +109,8 @@ void AsciiOutputProtocol::UpdateProtocol() {
 void AsciiOutputProtocol::UpdateMeasureResultMapEntity() {
     auto& measurements = FindOrAddGroup(map_groups_, EMapGroupType_MeasureResult, "Measurements").second;
     auto& values = FindOrAddGroup(custom_groups_, EMapGroupType_MeasureValue, "Measurements Value").second;
-    auto& decisions = FindOrAddGroup(custom_groups_, EMapGroupType_MeasureDecision, "Measurements Decisions").second;
+    auto& decisions =
+        FindOrAddGroup(custom_groups_, EMapGroupType_MeasureDecision, "Measurements Decisions").second;
     measurements.clear();
     values.clear();
     decisions.clear();
@@ -137,8 +138,8 @@ void AsciiOutputProtocol::UpdateCustomMapEntity() {
     }
     custom_groups_[EMapGroupType_Stamp] = {
         LocalText("Stamp"),
-        {CustomPatterns{LocalText("Encoder Position"), "%encoder"}, CustomPatterns{LocalText("Time"), "%time"},
-         CustomPatterns{LocalText("Frame Index"), "%frame"}}};
+        {CustomPatterns{LocalText("Encoder Position"), "%encoder"},
+         CustomPatterns{LocalText("Time"), "%time"}, CustomPatterns{LocalText("Frame Index"), "%frame"}}};
 }
 
 void AsciiOutputProtocol::CollectResult() const {

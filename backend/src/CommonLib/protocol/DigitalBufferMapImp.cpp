@@ -41,7 +41,8 @@ DigitalBufferMapImp::Take DigitalBufferMapImp::CacheOf(std::uint8_t outputIndex)
     return [outputIndex](std::chrono::milliseconds wait) {
         auto* memory = outpro::RunningModule<FrameMemoryManager>();
         if (memory == nullptr) {
-            return TakeFrom<FrameMemoryManager::WaitingQueue<std::int64_t, FrameMemoryManager::CacheDigital1Traits>>(
+            return TakeFrom<
+                FrameMemoryManager::WaitingQueue<std::int64_t, FrameMemoryManager::CacheDigital1Traits>>(
                 nullptr, wait);
         }
         return outputIndex == 0 ? TakeFrom(memory->digital1_queue_.get(), wait)
@@ -67,9 +68,9 @@ void DigitalBufferMapImp::Fire(std::int64_t position) const {
     if (delay.delay_on.load()) {
         const std::uint64_t domain = delay.delay_domain.load();
         const std::uint64_t now = domain == 0 ? camera.GetSensorTimeStamp() : camera.GetSensorEncoderStamp();
-        const std::int64_t remaining = outpro::RemainingOutputDelay(
-            domain == 0 ? 0U : 1U, delay.total_delay.load(), delay.encoder_resolution.load(), now, position,
-            kLeastDigitalDelay);
+        const std::int64_t remaining =
+            outpro::RemainingOutputDelay(domain == 0 ? 0U : 1U, delay.total_delay.load(),
+                                         delay.encoder_resolution.load(), now, position, kLeastDigitalDelay);
         camera.SetOutDelay(output_index_, static_cast<std::uint64_t>(remaining));
     }
     camera.WRFifo(output_index_);

@@ -60,7 +60,8 @@ setting::DigitalOutputSetting CoreRecord(std::uint8_t channel, const outpro::Dig
 
 }  // namespace
 
-std::shared_ptr<DigitalControlVisitor> DigitalControlVisitor::FromProtocol(const outpro::DigitalProtocol& protocol) {
+std::shared_ptr<DigitalControlVisitor> DigitalControlVisitor::FromProtocol(
+    const outpro::DigitalProtocol& protocol) {
     auto visitor = std::make_shared<DigitalControlVisitor>();
     visitor->protocol_enable = protocol.protocol_enable;
     visitor->channel = static_cast<std::uint8_t>(protocol.protocol_sub_type);
@@ -144,8 +145,9 @@ void DigitalControlVisitor::CorePass() {
     DigitalOutputDelay::Of(index).encoder_resolution.store(0.0);
     WorkerOf(index) = std::make_unique<DigitalBufferMapImp>(index);
     if (auto* events = outpro::RunningModule<event::EventManager>()) {
-        SubscriptionOf(index) = events->resolution_callbacks.append(
-            [index](const double& resolution) { DigitalOutputDelay::Of(index).encoder_resolution.store(resolution); });
+        SubscriptionOf(index) = events->resolution_callbacks.append([index](const double& resolution) {
+            DigitalOutputDelay::Of(index).encoder_resolution.store(resolution);
+        });
         events->resolution_callbacks(outpro::ResolutionInUse());
     }
 }

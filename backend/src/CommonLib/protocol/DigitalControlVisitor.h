@@ -30,7 +30,8 @@ public:
     static std::shared_ptr<DigitalControlVisitor> FromProtocol(const outpro::DigitalProtocol& protocol);
     static std::uint8_t OutputIndexOf(std::uint8_t channel) { return channel == 3 ? 0 : 1; }
     // The output hook of a line: queues the position for its thread, counted.
-    static void HandOver(std::uint8_t outputIndex, const std::shared_ptr<outpro::DigitalProtocol::Position>& position);
+    static void HandOver(std::uint8_t outputIndex,
+                         const std::shared_ptr<outpro::DigitalProtocol::Position>& position);
 
     bool protocol_enable = false;
     bool notify_config_finished = true;

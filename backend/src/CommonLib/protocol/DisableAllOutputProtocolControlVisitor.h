@@ -14,7 +14,10 @@ class DisableAllOutputProtocolControlVisitor : public IModuleVisitor {
 public:
     DisableAllOutputProtocolControlVisitor(bool enableRequested, outpro::EProtocolType type,
                                            outpro::EThernetSubType subType)
-        : IModuleVisitor(EModuleTyp_Core), enable(enableRequested), protocol_type(type), protocol_sub_type(subType) {}
+        : IModuleVisitor(EModuleTyp_Core),
+          enable(enableRequested),
+          protocol_type(type),
+          protocol_sub_type(subType) {}
 
     void PreUpdate() override;
     void FixedUpdate() override {}

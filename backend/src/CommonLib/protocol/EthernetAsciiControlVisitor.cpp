@@ -39,7 +39,8 @@ void EthernetAsciiControlVisitor::PreUpdate() {
     // Installed into the current job's object: after a job switch the old
     // job's object answers and sends nothing.
     const bool on = Apply<outpro::EthernetAsciiProtocol>(
-        outpro::EProtocolType_Ethernet, outpro::EThernetSubType_EthernetAscii, "Ethernet ASCII", g_eascii_imp_,
+        outpro::EProtocolType_Ethernet, outpro::EThernetSubType_EthernetAscii, "Ethernet ASCII",
+        g_eascii_imp_,
         [this](outpro::EthernetAsciiProtocol& ascii) {
             ascii.health_port = health_port;
             ascii.data_port = data_port;

@@ -20,8 +20,8 @@ public:
     void PreUpdate() override;
 
     // The visitor that re-applies the protocol's stored settings with enable.
-    static std::shared_ptr<EthernetAsciiControlVisitor> FromProtocol(const outpro::EthernetAsciiProtocol& protocol,
-                                                                     bool enable);
+    static std::shared_ptr<EthernetAsciiControlVisitor> FromProtocol(
+        const outpro::EthernetAsciiProtocol& protocol, bool enable);
     // The result sink: queues the string while a client is connected.
     static void HandOver(std::shared_ptr<std::string> text);
 

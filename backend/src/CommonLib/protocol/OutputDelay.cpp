@@ -41,9 +41,10 @@ std::int64_t RemainingOutputDelay(std::uint32_t domain, std::uint64_t total, dou
     const std::uint64_t gap = now - static_cast<std::uint64_t>(position);
     // |now - position| as the signed difference it wraps to.
     const std::uint64_t distance = static_cast<std::int64_t>(gap) < 0 ? ~gap + 1U : gap;
-    const std::int64_t elapsed = distance > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
-                                     ? std::numeric_limits<std::int64_t>::max()
-                                     : static_cast<std::int64_t>(distance);
+    const std::int64_t elapsed =
+        distance > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
+            ? std::numeric_limits<std::int64_t>::max()
+            : static_cast<std::int64_t>(distance);
     return ClampedDifference(Saturated(counts), elapsed, floor);
 }
 

@@ -41,7 +41,8 @@ TEST(OutputDelays, RemainingDelayByDomain) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(RemainingOutputDelay(c.domain, c.total, c.resolution, c.now, c.position, c.floor), c.remaining);
+        EXPECT_EQ(RemainingOutputDelay(c.domain, c.total, c.resolution, c.now, c.position, c.floor),
+                  c.remaining);
     }
 }
 

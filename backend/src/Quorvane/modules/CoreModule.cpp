@@ -1,10 +1,10 @@
 #include "Quorvane/modules/CoreModule.h"
+#include "CommonLib/protocol/AnalogControlVisitor.h"
+#include "CommonLib/protocol/DigitalControlVisitor.h"
 #include "CommonLib/protocol/EthernetAsciiControlVisitor.h"
 #include "CommonLib/protocol/ModbusControlVisitor.h"
 #include "CommonLib/protocol/ProtocolManager.h"
 #include "CommonLib/protocol/SerialPortAsciiControlVisitor.h"
-#include "CommonLib/protocol/AnalogControlVisitor.h"
-#include "CommonLib/protocol/DigitalControlVisitor.h"
 
 #include "Quorvane/command/store/ProjectJobCommandStore.h"
 

@@ -1,6 +1,6 @@
+#include "Quorvane/route/geometry/ScanAlignmentControl.h"
 #include "CommonLib/protocol/DigitalControlVisitor.h"
 #include "CommonLib/protocol/ProtocolTestSupport.h"
-#include "Quorvane/route/geometry/ScanAlignmentControl.h"
 
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/records/LightPoint.h"

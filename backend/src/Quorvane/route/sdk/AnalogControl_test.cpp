@@ -31,7 +31,8 @@ protected:
         testing::WalkVisitor(visitor, EModuleTyp_Core | EModuleTyp_ReConstruction);
     }
     std::shared_ptr<outpro::AnalogProtocol> Analog() const {
-        return rig_.Protocol<outpro::AnalogProtocol>(outpro::EProtocolType_Analog, outpro::EThernetSubType_Analog);
+        return rig_.Protocol<outpro::AnalogProtocol>(outpro::EProtocolType_Analog,
+                                                     outpro::EThernetSubType_Analog);
     }
     // One frame measuring value at the frame key.
     void Frame(double value, const FrameKey& key = FrameKey{0, 0, 0}) {
@@ -139,8 +140,9 @@ TEST_F(AnalogOutputOnHead, DisablingWritesZeroDropsTheQueueAndStopsTheCallback) 
 
 TEST_F(AnalogOutputOnHead, TheRequestIsAppliedDirectlyAndAnsweredWithTheAnalogProtocol) {
     testing::ControlDriver driver(rig_.Hub(), rig_.Layout(), rig_.Peers());
-    driver.Handle<AnalogControlVisitor>(
-        [](AnalogControlVisitor& visitor) { testing::WalkVisitor(visitor, EModuleTyp_Core | EModuleTyp_ReConstruction); });
+    driver.Handle<AnalogControlVisitor>([](AnalogControlVisitor& visitor) {
+        testing::WalkVisitor(visitor, EModuleTyp_Core | EModuleTyp_ReConstruction);
+    });
     driver.Handle<SendAnalogControlResultToFrontend>(
         [](SendAnalogControlResultToFrontend& visitor) { testing::WalkVisitor(visitor, EModuleTyp_Core); });
     Json::Value request = testing::DesktopRequest(kAnalogCmdGuid, 48, "AnalogControlCmd", "REQ-A");

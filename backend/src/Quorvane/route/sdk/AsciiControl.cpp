@@ -12,7 +12,8 @@ std::unique_ptr<command::ProtocolControlCmd> SendAsciiControlResultToFrontend::N
 
 namespace route {
 
-outpro::AsciiOutputSettings AsciiSettingsOf(const command::AsciiControlCmd& request, std::uint32_t modeOrRate) {
+outpro::AsciiOutputSettings AsciiSettingsOf(const command::AsciiControlCmd& request,
+                                            std::uint32_t modeOrRate) {
     outpro::AsciiOutputSettings settings;
     settings.enable = request.enable_copy;
     settings.operate_or_rate = modeOrRate;

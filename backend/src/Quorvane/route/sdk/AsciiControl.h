@@ -25,7 +25,8 @@ namespace route {
 
 // An ASCII output's settings as a request gives them; modeOrRate is its
 // "operate" (Ethernet) or "rate" (serial).
-outpro::AsciiOutputSettings AsciiSettingsOf(const command::AsciiControlCmd& request, std::uint32_t modeOrRate);
+outpro::AsciiOutputSettings AsciiSettingsOf(const command::AsciiControlCmd& request,
+                                            std::uint32_t modeOrRate);
 
 // The desktop program switches and configures the serial ASCII output.
 class AsciiControl final : public ProtocolSettingControl {

@@ -43,7 +43,8 @@ std::shared_ptr<IModuleVisitor> DigitalControl::MakeProtocolVisitor() {
 }
 
 void DigitalControl::SendResultMsgToFrontend() {
-    PostVisitor(std::make_shared<SendDigitalControlResultToFrontend>(command, request_run_time_guid, channel));
+    PostVisitor(
+        std::make_shared<SendDigitalControlResultToFrontend>(command, request_run_time_guid, channel));
 }
 
 }  // namespace route

@@ -9,8 +9,8 @@ namespace Quorvane {
 // The reply to a digital output request: the JSON of that channel's protocol.
 class SendDigitalControlResultToFrontend : public route::ProtocolSettingReply {
 public:
-    SendDigitalControlResultToFrontend(std::shared_ptr<command::Command> request, std::string requestRunTimeGuid,
-                                       std::uint8_t outputChannel)
+    SendDigitalControlResultToFrontend(std::shared_ptr<command::Command> request,
+                                       std::string requestRunTimeGuid, std::uint8_t outputChannel)
         : ProtocolSettingReply(std::move(request), std::move(requestRunTimeGuid)), channel(outputChannel) {}
 
     std::uint8_t channel;

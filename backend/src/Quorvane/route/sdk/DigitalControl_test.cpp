@@ -52,8 +52,8 @@ TEST_F(DigitalOutputOnHead, BothChannelsFireIndependentlyOnTheirOwnDecisions) {
     for (const std::uint8_t channel : {3, 4}) {
         auto visitor = LineVisitor(channel, true, 0);
         visitor.send_selection = {{11, true}};
-        visitor.settings.assert_on = channel == 3 ? outpro::DigitalProtocol::kAllPass
-                                                  : outpro::DigitalProtocol::kAnyFailOrInvalid;
+        visitor.settings.assert_on =
+            channel == 3 ? outpro::DigitalProtocol::kAllPass : outpro::DigitalProtocol::kAnyFailOrInvalid;
         Apply(visitor);
         Line(channel)->UpdateProtocol();
     }
@@ -157,8 +157,9 @@ TEST_F(DigitalOutputOnHead, AChannelWithoutALineIsRefused) {
 
 TEST_F(DigitalOutputOnHead, TheRequestIsAppliedDirectlyAndAnsweredWithTheChannelsProtocol) {
     testing::ControlDriver driver(rig_.Hub(), rig_.Layout(), rig_.Peers());
-    driver.Handle<DigitalControlVisitor>(
-        [](DigitalControlVisitor& visitor) { testing::WalkVisitor(visitor, EModuleTyp_Core | EModuleTyp_ReConstruction); });
+    driver.Handle<DigitalControlVisitor>([](DigitalControlVisitor& visitor) {
+        testing::WalkVisitor(visitor, EModuleTyp_Core | EModuleTyp_ReConstruction);
+    });
     driver.Handle<SendDigitalControlResultToFrontend>(
         [](SendDigitalControlResultToFrontend& visitor) { testing::WalkVisitor(visitor, EModuleTyp_Core); });
     struct Case {

@@ -27,7 +27,8 @@ std::shared_ptr<IModuleVisitor> EthernetAsciiControl::MakeProtocolVisitor() {
     return visitor;
 }
 
-bool EthernetAsciiControl::ExclusivePair(outpro::EProtocolType& type, outpro::EThernetSubType& subType) const {
+bool EthernetAsciiControl::ExclusivePair(outpro::EProtocolType& type,
+                                         outpro::EThernetSubType& subType) const {
     type = outpro::EProtocolType_Ethernet;
     subType = outpro::EThernetSubType_EthernetAscii;
     return true;

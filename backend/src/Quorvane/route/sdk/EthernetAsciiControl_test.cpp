@@ -34,7 +34,8 @@ void RunAsciiVisitor(Visitor& visitor, outpro::EProtocolType type, outpro::ETher
         testing::WalkVisitor(visitor, EModuleTyp_Core);
         return;
     }
-    auto protocol = std::dynamic_pointer_cast<Protocol>(outpro::ProtocolManager::Instance().GetProtocol(type, subType));
+    auto protocol =
+        std::dynamic_pointer_cast<Protocol>(outpro::ProtocolManager::Instance().GetProtocol(type, subType));
     protocol->SetSettings(visitor.settings);
     protocol->protocol_enable = true;
     ProtocolUtility::NotifyVisitorDone(visitor.notify_config_finished, visitor.notify_all_stopped);
@@ -48,7 +49,8 @@ protected:
         testing::ControlDriver& driver_ = *made;
         driver_.Handle<DisableAllOutputProtocolControlVisitor>(
             [](DisableAllOutputProtocolControlVisitor& v) { testing::WalkVisitor(v, EModuleTyp_Core); });
-        driver_.Handle<ModbusControlVisitor>([](ModbusControlVisitor& v) { testing::WalkVisitor(v, EModuleTyp_Core); });
+        driver_.Handle<ModbusControlVisitor>(
+            [](ModbusControlVisitor& v) { testing::WalkVisitor(v, EModuleTyp_Core); });
         driver_.Handle<EthernetAsciiControlVisitor>([this](EthernetAsciiControlVisitor& v) {
             RunAsciiVisitor<EthernetAsciiControlVisitor, outpro::EthernetAsciiProtocol>(
                 v, outpro::EProtocolType_Ethernet, outpro::EThernetSubType_EthernetAscii, ethernet_);
@@ -82,7 +84,8 @@ protected:
         return utility::JsonToStdString(request);
     }
     static std::string SerialRequest(bool enable) {
-        Json::Value request = testing::DesktopRequest(kSerialAsciiCmdGuid, 43, "SerialPortAsciiControlCmd", "REQ-S");
+        Json::Value request =
+            testing::DesktopRequest(kSerialAsciiCmdGuid, 43, "SerialPortAsciiControlCmd", "REQ-S");
         request["enable"] = enable;
         request["rate"] = 9600;
         return utility::JsonToStdString(request);
@@ -101,9 +104,9 @@ protected:
                   &typeid(EthernetAsciiControlVisitor), &typeid(SerialPortAsciiControlVisitor)}) {
                 if (name == type->name()) {
                     names.push_back(type == &typeid(DisableAllOutputProtocolControlVisitor) ? "DisableAll"
-                                    : type == &typeid(ModbusControlVisitor)                ? "Modbus"
-                                    : type == &typeid(EthernetAsciiControlVisitor)         ? "EthernetAscii"
-                                                                                           : "SerialAscii");
+                                    : type == &typeid(ModbusControlVisitor)                 ? "Modbus"
+                                    : type == &typeid(EthernetAsciiControlVisitor)          ? "EthernetAscii"
+                                                                                            : "SerialAscii");
                 }
             }
         }
@@ -175,7 +178,11 @@ TEST_F(AsciiOutputControls, OnlyTheRequestersFamilyIsStoppedAndOnlyWhenSomething
     };
     const Case cases[] = {
         {"Ethernet ASCII on, nothing else runs", false, false, false, true, {"DisableAll", "EthernetAscii"}},
-        {"new settings for an Ethernet ASCII output already on", true, false, false, true,
+        {"new settings for an Ethernet ASCII output already on",
+         true,
+         false,
+         false,
+         true,
          {"DisableAll", "EthernetAscii"}},
         {"Ethernet ASCII off", true, true, false, false, {"EthernetAscii"}},
         {"serial on while Modbus runs", false, true, true, true, {"DisableAll", "SerialAscii"}},
@@ -185,7 +192,8 @@ TEST_F(AsciiOutputControls, OnlyTheRequestersFamilyIsStoppedAndOnlyWhenSomething
         SCOPED_TRACE(c.what);
         auto modbus = Protocol<outpro::ModbusProtocol>(outpro::EThernetSubType_Modbus);
         modbus->protocol_enable = c.modbus_on;
-        Protocol<outpro::EthernetAsciiProtocol>(outpro::EThernetSubType_EthernetAscii)->protocol_enable = c.ethernet_on;
+        Protocol<outpro::EthernetAsciiProtocol>(outpro::EThernetSubType_EthernetAscii)->protocol_enable =
+            c.ethernet_on;
         auto driver = Driver();
         driver->Request(c.serial_request ? SerialRequest(c.enable) : EthernetRequest(c.enable));
         Reply(*driver);

@@ -19,8 +19,7 @@ namespace Quorvane::testing {
 
 class OutputControlRig {
 public:
-    OutputControlRig()
-        : scope_("MAIN", {}, false), head_(scope_.Layout()), protocols_(scope_.JobGuid()) {}
+    OutputControlRig() : scope_("MAIN", {}, false), head_(scope_.Layout()), protocols_(scope_.JobGuid()) {}
     ~OutputControlRig() { ProtocolFrameKey::Set(FrameKey{0, 0, 0}); }
     OutputControlRig(const OutputControlRig&) = delete;
     OutputControlRig& operator=(const OutputControlRig&) = delete;

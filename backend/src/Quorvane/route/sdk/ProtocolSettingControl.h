@@ -64,7 +64,8 @@ protected:
     // Every protocol of the current job, exported.
     static std::string ExportCurrentJob(std::string& text);
     // The JSON text of the current job's protocol of the pair.
-    static std::string ProtocolText(outpro::EProtocolType type, outpro::EThernetSubType subType, std::string& text);
+    static std::string ProtocolText(outpro::EProtocolType type, outpro::EThernetSubType subType,
+                                    std::string& text);
 };
 
 }  // namespace route
