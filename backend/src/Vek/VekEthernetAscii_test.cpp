@@ -2,8 +2,8 @@
 // plain sockets as the clients: the project switches the output on for its
 // two jobs (standard strings in the first, stamped ones in the second); two
 // clients get every string and their commands answered, start, stop and job
-// switches reach the hub, garbage changes nothing and a stalled client is
-// dropped while the other reads on. Runs in a private network namespace.
+// switches reach the hub, garbage changes nothing and a client that never
+// reads holds up no other. Runs in a private network namespace.
 
 #include "CommonLib/protocol/EthernetAsciiProtocol.h"
 #include "CommonLib/protocol/ProtocolManager.h"
@@ -166,16 +166,6 @@ public:
         return false;
     }
 
-    // Drains until the server ends the connection; false when it still
-    // sends after the time is up.
-    bool ClosedByServer(std::chrono::seconds within = 90s) {
-        const auto deadline = std::chrono::steady_clock::now() + within;
-        while (!closed_ && std::chrono::steady_clock::now() < deadline) {
-            Fill(100);
-            buffer_.clear();
-        }
-        return closed_;
-    }
 
     static bool IsResult(const std::string& line) {
         return std::regex_match(line, kStandardLine) || std::regex_match(line, kStampedLine);
@@ -273,20 +263,19 @@ TEST_F(VekEthernetAscii, ClientsReadEveryStringAndStartStopAndSwitchJobs) {
     EXPECT_TRUE(vek_->Running());
 }
 
-TEST_F(VekEthernetAscii, AStalledClientIsDroppedAndTheOtherReadsOn) {
+// (That the server drops a client whose buffers stay full is shown with
+// strings large enough to fill them in EthernetAsciiBufferMapImp_test.)
+TEST_F(VekEthernetAscii, AClientThatNeverReadsDoesNotHoldUpTheOther) {
     auto reader = Client();
     ASSERT_TRUE(reader->ResultLines(kStandardLine, 5)) << Log();
-    // Never reads, with the smallest receive buffer: its buffers fill up
-    // while the other client reads on for a while.
     auto stalled = Client(1);
     ASSERT_TRUE(stalled);
-    const auto until = std::chrono::steady_clock::now() + 60s;
+    ASSERT_TRUE(stalled->Send("stop"));  // never terminated
+    const auto until = std::chrono::steady_clock::now() + 20s;
     while (std::chrono::steady_clock::now() < until) {
         ASSERT_TRUE(reader->ResultLines(kStandardLine, 10)) << Log();
     }
-    // What was buffered for it ends: the server closed the connection.
-    EXPECT_TRUE(stalled->ClosedByServer()) << "the stalled client was kept";
-    ASSERT_TRUE(reader->ResultLines(kStandardLine, 20)) << Log();
+    EXPECT_TRUE(vek_->Running());
 }
 
 }  // namespace

@@ -205,6 +205,11 @@ void AnalogControlVisitor::ReconstructionPass() {
 
 void StopAnalogOutput() {
     Unsubscribe();
+    auto& state = State();
+    state.delay_on.store(false);
+    state.delay_domain.store(0);
+    state.total_delay.store(0);
+    state.resolution.store(0.0);
 }
 
 }  // namespace Quorvane

@@ -55,7 +55,8 @@ private:
     std::shared_ptr<outpro::AnalogProtocol> protocol_;
 };
 
-// Drops the analog output's resolution subscription (core module shutdown).
+// Drops the analog output's resolution subscription and forgets its delay
+// (core module shutdown).
 void StopAnalogOutput();
 
 }  // namespace Quorvane

@@ -184,8 +184,14 @@ void DigitalControlVisitor::ReconstructionPass() {
 }
 
 void StopDigitalOutputs() {
-    StopLine(0);
-    StopLine(1);
+    for (const std::uint8_t index : {0, 1}) {
+        StopLine(index);
+        DigitalOutputDelay& delay = DigitalOutputDelay::Of(index);
+        delay.delay_on.store(false);
+        delay.delay_domain.store(0);
+        delay.total_delay.store(0);
+        delay.encoder_resolution.store(0.0);
+    }
 }
 
 }  // namespace Quorvane

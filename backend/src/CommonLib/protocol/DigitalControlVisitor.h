@@ -48,8 +48,8 @@ private:
     bool alignment_state_ = false;
 };
 
-// Stops both lines' threads and drops their subscriptions (core module
-// shutdown).
+// Stops both lines' threads, drops their subscriptions and forgets their
+// delays (core module shutdown).
 void StopDigitalOutputs();
 
 }  // namespace Quorvane
