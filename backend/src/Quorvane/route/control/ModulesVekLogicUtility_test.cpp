@@ -489,11 +489,11 @@ TEST_F(JobSettingsWalkTest, TheCoreStepHandsEachJobsStoredModbusSettingsToItsVis
         }
         auto analogPosted = hub_.Next(testing::HubMessage::Visitor);
         ASSERT_TRUE(analogPosted);
-        auto analog = std::dynamic_pointer_cast<AnalogControlVisitor>(analogPosted->visitor);
-        ASSERT_TRUE(analog);
-        EXPECT_EQ(analog->protocol_enable, c.enabled);
-        EXPECT_EQ(analog->settings.ad_max, static_cast<std::int16_t>(c.port % 4096));
-        EXPECT_FALSE(analog->notify_config_finished);
+        auto analogVisitor = std::dynamic_pointer_cast<AnalogControlVisitor>(analogPosted->visitor);
+        ASSERT_TRUE(analogVisitor);
+        EXPECT_EQ(analogVisitor->protocol_enable, c.enabled);
+        EXPECT_EQ(analogVisitor->settings.ad_max, static_cast<std::int16_t>(c.port % 4096));
+        EXPECT_FALSE(analogVisitor->notify_config_finished);
         auto serialPosted = hub_.Next(testing::HubMessage::Visitor);
         ASSERT_TRUE(serialPosted);
         auto serial = std::dynamic_pointer_cast<SerialPortAsciiControlVisitor>(serialPosted->visitor);
