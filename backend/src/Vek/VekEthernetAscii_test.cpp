@@ -250,8 +250,11 @@ TEST_F(VekEthernetAscii, ClientsReadEveryStringAndStartStopAndSwitchJobs) {
     ASSERT_TRUE(a->ResultLines(kStampedLine, 10)) << Log();
     ASSERT_TRUE(b->ResultLines(kStampedLine, 10)) << Log();
 
-    // Garbage is answered as an error and changes nothing.
+    // Garbage gets no answer, or the error answer when it holds a keyword,
+    // and changes nothing.
     ASSERT_TRUE(b->Send(std::string("\x01\xff xyz,,\r\n", 10)));
+    ASSERT_TRUE(b->ResultLines(kStampedLine, 10)) << "garbage was answered, stopped or switched the sensor";
+    ASSERT_TRUE(b->Send(std::string("\x01\xffstopx,,\r\n", 12)));
     const auto refused = b->Reply();
     ASSERT_TRUE(refused);
     EXPECT_NE(refused->find("Invalid command."), std::string::npos) << *refused;
