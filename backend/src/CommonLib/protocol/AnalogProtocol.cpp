@@ -6,8 +6,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Quorvane::outpro {
+namespace {
+
+// A stored current: a value a float cannot hold, or one not finite, reads
+// and writes as 0, so a saved project always opens again.
+double StoredCurrent(float current) {
+    return std::isfinite(current) ? static_cast<double>(current) : 0.0;
+}
+
+float ReadCurrent(const Json::Value& value, const char* key) {
+    const double read = json::ReadDouble(value, key);
+    return std::isfinite(read) && std::fabs(read) <= std::numeric_limits<float>::max() ? static_cast<float>(read)
+                                                                                       : 0.0F;
+}
+
+}  // namespace
 
 AnalogProtocol::AnalogProtocol() : IoOutputProtocol(EProtocolType_Analog, EThernetSubType_Analog) {}
 
@@ -19,10 +35,10 @@ bool AnalogProtocol::ConvertToJsonValue(Json::Value& value) const {
     value["trigger_event"] = settings.trigger_event;
     value["data_scale_min"] = settings.data_scale_min;
     value["data_scale_max"] = settings.data_scale_max;
-    value["current_range_min"] = static_cast<double>(settings.current_range_min);
-    value["current_range_max"] = static_cast<double>(settings.current_range_max);
+    value["current_range_min"] = StoredCurrent(settings.current_range_min);
+    value["current_range_max"] = StoredCurrent(settings.current_range_max);
     value["invalid"] = settings.invalid;
-    value["invalid_value"] = static_cast<double>(settings.invalid_value);
+    value["invalid_value"] = StoredCurrent(settings.invalid_value);
     value["scheduled_enable"] = settings.scheduled_enable;
     value["scheduled_type"] = settings.scheduled_type;
     value["scheduled_time_value"] = settings.scheduled_time_value;
@@ -46,10 +62,10 @@ bool AnalogProtocol::ConvertFromJsonValue(const Json::Value& value) {
     settings.trigger_event = static_cast<std::uint32_t>(json::ReadUInt(value, "trigger_event"));
     settings.data_scale_min = static_cast<std::int32_t>(json::ReadInt(value, "data_scale_min"));
     settings.data_scale_max = static_cast<std::int32_t>(json::ReadInt(value, "data_scale_max"));
-    settings.current_range_min = static_cast<float>(json::ReadDouble(value, "current_range_min"));
-    settings.current_range_max = static_cast<float>(json::ReadDouble(value, "current_range_max"));
+    settings.current_range_min = ReadCurrent(value, "current_range_min");
+    settings.current_range_max = ReadCurrent(value, "current_range_max");
     settings.invalid = json::ReadBool(value, "invalid");
-    settings.invalid_value = static_cast<float>(json::ReadDouble(value, "invalid_value"));
+    settings.invalid_value = ReadCurrent(value, "invalid_value");
     settings.scheduled_enable = json::ReadBool(value, "scheduled_enable");
     settings.scheduled_type = static_cast<std::uint32_t>(json::ReadUInt(value, "scheduled_type"));
     settings.scheduled_time_value = static_cast<std::uint32_t>(json::ReadUInt(value, "scheduled_time_value"));

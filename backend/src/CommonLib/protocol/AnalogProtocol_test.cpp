@@ -222,6 +222,20 @@ TEST_F(AnalogOutput, StoredSettingsReadBackAndIsNoneFollowsTheSelection) {
     EXPECT_EQ(oddRead.settings.ad_max, 0);
     EXPECT_FLOAT_EQ(oddRead.settings.invalid_value, 0.0F);
     EXPECT_TRUE(oddRead.send_selection.at(3));
+
+    // Currents a float cannot hold read as missing, and one that is not
+    // finite is never written: what is saved opens again.
+    odd["invalid_value"] = -1e300;
+    odd["current_range_min"] = 1e39;
+    ASSERT_TRUE(oddRead.ConvertFromJsonValue(odd));
+    EXPECT_FLOAT_EQ(oddRead.settings.invalid_value, 0.0F);
+    EXPECT_FLOAT_EQ(oddRead.settings.current_range_min, 0.0F);
+    oddRead.settings.current_range_max = std::numeric_limits<float>::infinity();
+    Json::Value written;
+    ASSERT_TRUE(oddRead.ConvertToJsonValue(written));
+    EXPECT_EQ(written["current_range_max"].asDouble(), 0.0);
+    Json::Value reread;
+    EXPECT_TRUE(Json::Reader().parse(Json::FastWriter().write(written), reread));
 }
 
 TEST_F(AnalogOutput, ARebuildKeepsChoicesAndListsNewOutputsUnselected) {
