@@ -166,7 +166,6 @@ public:
         return false;
     }
 
-
     static bool IsResult(const std::string& line) {
         return std::regex_match(line, kStandardLine) || std::regex_match(line, kStampedLine);
     }

@@ -19,8 +19,9 @@ double StoredCurrent(float current) {
 
 float ReadCurrent(const Json::Value& value, const char* key) {
     const double read = json::ReadDouble(value, key);
-    return std::isfinite(read) && std::fabs(read) <= std::numeric_limits<float>::max() ? static_cast<float>(read)
-                                                                                       : 0.0F;
+    return std::isfinite(read) && std::fabs(read) <= std::numeric_limits<float>::max()
+               ? static_cast<float>(read)
+               : 0.0F;
 }
 
 }  // namespace
