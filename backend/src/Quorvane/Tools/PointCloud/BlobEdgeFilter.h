@@ -9,8 +9,7 @@ class BlobEdgeFilter : public FeaturePointCloudTool {
 public:
     static constexpr ToolType kToolType = 77;
 
-    BlobEdgeFilter(const std::string& typeGuid, const std::string& runTimeGuid)
-        : FeaturePointCloudTool(typeGuid, runTimeGuid, kToolType) {
+    BlobEdgeFilter(const std::string& typeGuid, const std::string& runTimeGuid) : FeaturePointCloudTool(typeGuid, runTimeGuid, kToolType) {
         SetName("Blob Edge Filter");
         SetShowNameIdentify("Blob Edge Filter");
     }

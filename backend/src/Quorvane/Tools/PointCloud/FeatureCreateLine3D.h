@@ -9,8 +9,7 @@ class FeatureCreateLine3D : public FeaturePointCloudTool {
 public:
     static constexpr ToolType kToolType = 78;
 
-    FeatureCreateLine3D(const std::string& typeGuid, const std::string& runTimeGuid)
-        : FeaturePointCloudTool(typeGuid, runTimeGuid, kToolType) {
+    FeatureCreateLine3D(const std::string& typeGuid, const std::string& runTimeGuid) : FeaturePointCloudTool(typeGuid, runTimeGuid, kToolType) {
         SetName("Feature Create Line 3D");
         SetShowNameIdentify("Feature Create Line 3D");
     }

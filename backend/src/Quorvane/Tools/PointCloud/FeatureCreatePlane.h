@@ -9,8 +9,7 @@ class FeatureCreatePlane : public FeaturePointCloudTool {
 public:
     static constexpr ToolType kToolType = 64;
 
-    FeatureCreatePlane(const std::string& typeGuid, const std::string& runTimeGuid)
-        : FeaturePointCloudTool(typeGuid, runTimeGuid, kToolType) {
+    FeatureCreatePlane(const std::string& typeGuid, const std::string& runTimeGuid) : FeaturePointCloudTool(typeGuid, runTimeGuid, kToolType) {
         SetName("Feature CreatePlane");
         SetShowNameIdentify("Feature CreatePlane");
     }

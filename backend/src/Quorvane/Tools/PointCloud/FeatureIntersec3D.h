@@ -9,8 +9,7 @@ class FeatureIntersec3D : public FeaturePointCloudTool {
 public:
     static constexpr ToolType kToolType = 60;
 
-    FeatureIntersec3D(const std::string& typeGuid, const std::string& runTimeGuid)
-        : FeaturePointCloudTool(typeGuid, runTimeGuid, kToolType) {
+    FeatureIntersec3D(const std::string& typeGuid, const std::string& runTimeGuid) : FeaturePointCloudTool(typeGuid, runTimeGuid, kToolType) {
         SetName("Feature Intersec 3D");
         SetShowNameIdentify("Feature Intersec 3D");
     }

@@ -9,8 +9,7 @@ class FeaturePlaneIntersec : public FeaturePointCloudTool {
 public:
     static constexpr ToolType kToolType = 83;
 
-    FeaturePlaneIntersec(const std::string& typeGuid, const std::string& runTimeGuid)
-        : FeaturePointCloudTool(typeGuid, runTimeGuid, kToolType) {
+    FeaturePlaneIntersec(const std::string& typeGuid, const std::string& runTimeGuid) : FeaturePointCloudTool(typeGuid, runTimeGuid, kToolType) {
         SetName("Feature Plane Intersec");
         SetShowNameIdentify("Feature Plane Intersec");
     }

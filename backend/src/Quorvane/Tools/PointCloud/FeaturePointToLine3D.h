@@ -9,8 +9,7 @@ class FeaturePointToLine3D : public FeaturePointCloudTool {
 public:
     static constexpr ToolType kToolType = 69;
 
-    FeaturePointToLine3D(const std::string& typeGuid, const std::string& runTimeGuid)
-        : FeaturePointCloudTool(typeGuid, runTimeGuid, kToolType) {
+    FeaturePointToLine3D(const std::string& typeGuid, const std::string& runTimeGuid) : FeaturePointCloudTool(typeGuid, runTimeGuid, kToolType) {
         SetName("Feature PointToLine3D");
         SetShowNameIdentify("Feature PointToLine3D");
     }

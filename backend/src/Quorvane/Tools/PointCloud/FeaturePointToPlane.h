@@ -9,8 +9,7 @@ class FeaturePointToPlane : public FeaturePointCloudTool {
 public:
     static constexpr ToolType kToolType = 52;
 
-    FeaturePointToPlane(const std::string& typeGuid, const std::string& runTimeGuid)
-        : FeaturePointCloudTool(typeGuid, runTimeGuid, kToolType) {
+    FeaturePointToPlane(const std::string& typeGuid, const std::string& runTimeGuid) : FeaturePointCloudTool(typeGuid, runTimeGuid, kToolType) {
         SetName("Feature PointToPlane");
         SetShowNameIdentify("Feature PointToPlane");
     }

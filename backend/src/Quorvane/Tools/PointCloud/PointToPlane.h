@@ -9,8 +9,7 @@ class PointToPlane : public FeaturePointCloudTool {
 public:
     static constexpr ToolType kToolType = 56;
 
-    PointToPlane(const std::string& typeGuid, const std::string& runTimeGuid)
-        : FeaturePointCloudTool(typeGuid, runTimeGuid, kToolType) {
+    PointToPlane(const std::string& typeGuid, const std::string& runTimeGuid) : FeaturePointCloudTool(typeGuid, runTimeGuid, kToolType) {
         SetName("Point To Plane");
         SetShowNameIdentify("Point To Plane");
     }

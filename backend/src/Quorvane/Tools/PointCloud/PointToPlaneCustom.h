@@ -9,8 +9,7 @@ class PointToPlaneCustom : public FeaturePointCloudTool {
 public:
     static constexpr ToolType kToolType = 73;
 
-    PointToPlaneCustom(const std::string& typeGuid, const std::string& runTimeGuid)
-        : FeaturePointCloudTool(typeGuid, runTimeGuid, kToolType) {
+    PointToPlaneCustom(const std::string& typeGuid, const std::string& runTimeGuid) : FeaturePointCloudTool(typeGuid, runTimeGuid, kToolType) {
         SetName("Point To Plane Custom");
         SetShowNameIdentify("Point To Plane Custom");
     }

@@ -9,8 +9,7 @@ class PointToPoint3D : public FeaturePointCloudTool {
 public:
     static constexpr ToolType kToolType = 61;
 
-    PointToPoint3D(const std::string& typeGuid, const std::string& runTimeGuid)
-        : FeaturePointCloudTool(typeGuid, runTimeGuid, kToolType) {
+    PointToPoint3D(const std::string& typeGuid, const std::string& runTimeGuid) : FeaturePointCloudTool(typeGuid, runTimeGuid, kToolType) {
         SetName("Feature PointToPoint3D");
         SetShowNameIdentify("Feature PointToPoint3D");
     }

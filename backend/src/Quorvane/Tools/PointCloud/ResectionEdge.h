@@ -9,8 +9,7 @@ class ResectionEdge : public FeaturePointCloudTool {
 public:
     static constexpr ToolType kToolType = 82;
 
-    ResectionEdge(const std::string& typeGuid, const std::string& runTimeGuid)
-        : FeaturePointCloudTool(typeGuid, runTimeGuid, kToolType) {
+    ResectionEdge(const std::string& typeGuid, const std::string& runTimeGuid) : FeaturePointCloudTool(typeGuid, runTimeGuid, kToolType) {
         SetName("Resection Edge");
         SetShowNameIdentify("Resection Edge");
     }

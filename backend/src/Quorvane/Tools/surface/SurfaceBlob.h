@@ -9,8 +9,7 @@ class SurfaceBlob : public CommonPointCloudTool {
 public:
     static constexpr ToolType kToolType = 45;
 
-    SurfaceBlob(const std::string& typeGuid, const std::string& runTimeGuid)
-        : CommonPointCloudTool(typeGuid, runTimeGuid, kToolType) {
+    SurfaceBlob(const std::string& typeGuid, const std::string& runTimeGuid) : CommonPointCloudTool(typeGuid, runTimeGuid, kToolType) {
         SetName("Surface Blob tool");
         SetShowNameIdentify("Surface Blob tool");
     }
