@@ -16,6 +16,7 @@
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Vek/DesktopTestSupport.h"
 #include "Vek/PcapTestSupport.h"
+#include "Vek/ProtocolProjectTestSupport.h"
 #include "Vek/VekTestProcess.h"
 #include "common/utility/JsonText.h"
 
@@ -37,86 +38,11 @@ using namespace Quorvane::testing;
 using namespace std::chrono_literals;
 
 constexpr std::uint16_t kModbusPort = 15030;
-constexpr const char* kSecondJobGuid = "b1d7a6c2-5d2f-4a8e-9f3e-2c4b8a1e7d10";
-constexpr const char* kPositionKind = "FF2B4261-4CD2-453F-A197-DD67AD1935AF";
-
-// A plate 10 mm high over X -35 .. -5 along the whole run.
-constexpr const char* kPlateScene = R"({"speed_mm_per_s": 200, "noise_px": 0, "parts": [
-    {"type": "plate", "x": -35, "width": 30, "y": 0, "length": 100000, "height": 10}]})";
-
-// A position tool measuring in the region (left X, bottom Z, width, height);
-// each output with a ratio and offset of its filter, so what the PLC reads
-// does not depend on the measurement, only on its success.
-Json::Value PositionToolJson(const std::array<double, 4>& region,
-                             const std::array<std::array<float, 2>, 2>& filters) {
-    tools::PositionTool tool(kPositionKind, utility::UUID::GenerateUUID());
-    tool.InitTool();
-    auto group = std::dynamic_pointer_cast<parameter::GroupParameter>(
-        tool.GetInputParameterByIndex(tools::PositionTool::kRegionIndex));
-    for (std::uint32_t i = 0; i < 4; ++i) {
-        tools::testing::RawValueOf(*group->GetParameter(i)) = region[i];
-    }
-    for (std::uint32_t k = 0; k < 2; ++k) {
-        auto output = std::dynamic_pointer_cast<parameter::GroupParameter>(tool.GetOutputParameters().at(k));
-        auto filter = std::dynamic_pointer_cast<parameter::GroupParameter>(
-            output->GetParameter(tools::ParameterUtility::GetFilterDataParameterIndex()));
-        for (std::uint32_t f = 0; f < 2; ++f) {
-            auto number = std::dynamic_pointer_cast<parameter::FloatValueParameter>(filter->GetParameter(f));
-            std::get<1>(number->Value().first) = filters[k][f];
-        }
-        tools::ParameterUtility::GetOutputValueParameter(output)->SetActive(true);
-    }
-    Json::Value value;
-    tool.ConvertToJsonValue(value);
-    return value;
-}
-
-// Three position tools: two on the plate whose outputs read 1.2345,
-// -0.0015, 3e6 (overflowing) and the measured X; one where nothing is, whose
-// outputs have no value.
-Json::Value ResultTools() {
-    const std::array<double, 4> onPlate = {-30.0, -5.0, 20.0, 30.0};
-    const std::array<double, 4> nowhere = {400.0, 400.0, 5.0, 5.0};
-    Json::Value tools(Json::arrayValue);
-    const Json::Value made[] = {PositionToolJson(onPlate, {{{0.0F, 1.2345F}, {0.0F, -0.0015F}}}),
-                                PositionToolJson(onPlate, {{{0.0F, 3e6F}, {1.0F, 0.0F}}}),
-                                PositionToolJson(nowhere, {{{1.0F, 0.0F}, {1.0F, 0.0F}}})};
-    for (Json::ArrayIndex i = 0; i < 3; ++i) {
-        Json::Value entry(Json::objectValue);
-        entry["index"] = i;
-        entry["value"] = made[i];
-        tools.append(entry);
-    }
-    return tools;
-}
-
 // The shipped project with a second job; both with the result tools and
 // Modbus on, the first with the high word first and no cache, the second
 // with the low word first and the cache on.
 void WriteModbusProject(const std::string& root) {
-    const std::string path = root + "/Data/Vek/Project.json";
-    Json::Value project;
-    ASSERT_TRUE(Json::Reader().parse(ReadAll(path), project));
-    // What the tools and the maps need while they are made.
-    tools::testing::ToolModulesScope scope;
-    Json::Value& jobs = project["job"]["jobs"];
-    Json::Value second = jobs[0];
-    second["guid"] = kSecondJobGuid;
-    second["index"] = 1;
-    second["name"] = "Second";
-    second["show_name"] = "Second";
-    second["show_name_identify"] = "Second";
-    jobs[0]["tools"] = ResultTools();
-    second["tools"] = ResultTools();
-    jobs.append(second);
-
-    outpro::ProtocolManager::StartUp();
-    auto& protocols = outpro::ProtocolManager::Instance();
-    const std::pair<std::string, bool> settings[] = {{jobs[0]["guid"].asString(), false},
-                                                     {kSecondJobGuid, true}};
-    for (const auto& [guid, second] : settings) {
-        protocols.SetCurrentKey(guid);
-        protocols.InitProtocols();
+    WriteProtocolProject(root, [](outpro::ProtocolManager& protocols, bool second) {
         auto modbus = std::dynamic_pointer_cast<outpro::ModbusProtocol>(
             protocols.GetProtocol(outpro::EProtocolType_Ethernet, outpro::EThernetSubType_Modbus));
         modbus->protocol_enable = true;
@@ -124,12 +50,7 @@ void WriteModbusProject(const std::string& root) {
         modbus->server_port = kModbusPort;
         modbus->little_endian = second;
         modbus->enable_cache = second;
-    }
-    Json::Value stored(Json::arrayValue);
-    ASSERT_TRUE(protocols.ConvertToJsonValue(stored));
-    outpro::ProtocolManager::ShutDown();
-    project["out_pro"] = stored;
-    std::ofstream(path) << utility::JsonToStdString(project);
+    });
 }
 
 class Plc {
@@ -207,16 +128,7 @@ std::vector<std::uint8_t> Exchange(int fd, const std::vector<std::uint8_t>& requ
 class VekModbus : public ::testing::Test {
 protected:
     void SetUp() override {
-        PrepareMainSensorFolder(root_.Path());
-        WriteModbusProject(root_.Path());
-        const std::string scene = root_ / "scene.json";
-        std::ofstream(scene) << kPlateScene;
-        const std::string exparam = root_ / "Data/Vek/exparam.txt";
-        ASSERT_EQ(std::system((std::string(STRIPCAM_WRITE_EXPARAM) + " " + exparam + " > /dev/null").c_str()),
-                  0);
-        vek_ = std::make_unique<VekProcess>(std::vector<std::string>{"--root_dir", root_.Path()},
-                                            root_ / "stdout.txt",
-                                            std::vector<std::string>{"STRIPCAM_SCENE=" + scene});
+        vek_ = StartOnPlate(root_, WriteModbusProject);
         ASSERT_TRUE(WaitFor(
             *vek_, [&] { return plc_.Connect(); }, 90s))
             << Log();

@@ -1,75 +1,11 @@
 #include "CommonLib/protocol/AsciiOutputProtocol.h"
 
+#include "CommonLib/protocol/MeasureOutputs.h"
 #include "CommonLib/protocol/ProtocolJson.h"
-#include "Quorvane/Tools/framework/ParameterUtility.h"
-#include "Quorvane/Tools/framework/Tool.h"
-#include "Quorvane/Tools/framework/ToolJobAccess.h"
-#include "Quorvane/parameter/HString.h"
-#include "Quorvane/parameter/NumberValueParameter.h"
 
 #include <json/value.h>
 
 namespace Quorvane::outpro {
-namespace {
-
-std::string Text(const char* key) {
-    return localization::HString(key, 0).GetValue();
-}
-
-template <class Entries>
-std::pair<std::string, Entries>& Group(std::map<EMapGroupType, std::pair<std::string, Entries>>& groups,
-                                       EMapGroupType type, const char* name) {
-    auto found = groups.find(type);
-    if (found == groups.end()) {
-        found = groups.emplace(type, std::make_pair(Text(name), Entries())).first;
-    }
-    return found->second;
-}
-
-// Groups as {"group_type", "show_name", "group_values": [...]}, each value
-// written by `entry`.
-template <class Groups, class WriteEntry>
-void WriteGroups(Json::Value& value, const char* key, const Groups& groups, WriteEntry entry) {
-    if (groups.empty()) {
-        return;
-    }
-    Json::Value& array = value[key];
-    array = Json::Value(Json::arrayValue);
-    for (const auto& [type, group] : groups) {
-        Json::Value element(Json::objectValue);
-        element["group_type"] = static_cast<Json::Int>(type);
-        element["show_name"] = group.first;
-        Json::Value& values = element["group_values"];
-        values = Json::Value(Json::arrayValue);
-        for (const auto& item : group.second) {
-            values.append(entry(item));
-        }
-        array.append(std::move(element));
-    }
-}
-
-template <class Groups, class ReadEntry>
-void ReadGroups(const Json::Value& value, const char* key, Groups& groups, ReadEntry entry) {
-    groups.clear();
-    if (!value.isObject() || !value[key].isArray()) {
-        return;
-    }
-    for (const Json::Value& element : value[key]) {
-        const auto type = static_cast<EMapGroupType>(json::ReadUInt(element, "group_type") & 0xFF);
-        auto& group = groups[type];
-        group.first = json::ReadString(element, "show_name");
-        group.second.clear();
-        if (!element.isObject() || !element["group_values"].isArray()) {
-            continue;
-        }
-        for (const Json::Value& item : element["group_values"]) {
-            group.second.push_back(entry(item));
-        }
-    }
-}
-
-}  // namespace
-
 AsciiOutputProtocol::AsciiOutputProtocol(EProtocolType type, EThernetSubType subType,
                                          AsciiOutputSettings defaults)
     : IProtocol(type, subType),
@@ -118,22 +54,15 @@ bool AsciiOutputProtocol::ConvertToJsonValue(Json::Value& value) const {
     value["delimiter_string"] = settings->delimiter;
     value["termination_string"] = settings->termination;
     value["invalid_value_string"] = settings->invalid_value_string;
-    Json::Value& sends = value["param_enable_send"];
-    sends = Json::Value(Json::arrayValue);
-    for (const auto& [id, send] : settings->send_list) {
-        Json::Value element(Json::objectValue);
-        element["id"] = static_cast<Json::UInt64>(id);
-        element["enable_send"] = send;
-        sends.append(std::move(element));
-    }
+    json::WriteSendSelection(value, settings->send_list);
     WriteExtraKeys(value);
-    WriteGroups(value, "map_groups", map_groups_, [](const MapEntity& entity) {
+    json::WriteGroups(value, "map_groups", map_groups_, [](const MapEntity& entity) {
         Json::Value entry(Json::objectValue);
         entry["show_name"] = entity.show_name;
         entry["param_id"] = static_cast<Json::UInt64>(entity.param_id);
         return entry;
     });
-    WriteGroups(value, "custom_groups", custom_groups_, [](const CustomPatterns& pattern) {
+    json::WriteGroups(value, "custom_groups", custom_groups_, [](const CustomPatterns& pattern) {
         Json::Value entry(Json::objectValue);
         entry["show_name"] = pattern.show_name;
         entry["replace_pattern"] = pattern.replace_pattern;
@@ -146,10 +75,10 @@ bool AsciiOutputProtocol::ConvertFromJsonValue(const Json::Value& value) {
     if (!IProtocol::ConvertFromJsonValue(value)) {
         return false;
     }
-    ReadGroups(value, "map_groups", map_groups_, [](const Json::Value& entry) {
+    json::ReadGroups(value, "map_groups", map_groups_, [](const Json::Value& entry) {
         return MapEntity{json::ReadString(entry, "show_name"), json::ReadUInt(entry, "param_id")};
     });
-    ReadGroups(value, "custom_groups", custom_groups_, [](const Json::Value& entry) {
+    json::ReadGroups(value, "custom_groups", custom_groups_, [](const Json::Value& entry) {
         return CustomPatterns{json::ReadString(entry, "show_name"),
                               json::ReadString(entry, "replace_pattern")};
     });
@@ -166,12 +95,7 @@ bool AsciiOutputProtocol::ConvertFromJsonValue(const Json::Value& value) {
             settings.format_strings[key++] = json::ReadString(element, "string");
         }
     }
-    settings.send_list.clear();
-    if (value.isObject() && value["param_enable_send"].isArray()) {
-        for (const Json::Value& element : value["param_enable_send"]) {
-            settings.send_list[json::ReadUInt(element, "id")] = json::ReadBool(element, "enable_send");
-        }
-    }
+    settings.send_list = json::ReadSendSelection(value);
     SetSettings(std::move(settings));
     ReadExtraKeys(value);
     return true;
@@ -183,34 +107,24 @@ void AsciiOutputProtocol::UpdateProtocol() {
 }
 
 void AsciiOutputProtocol::UpdateMeasureResultMapEntity() {
-    auto& measurements = Group(map_groups_, EMapGroupType_MeasureResult, "Measurements").second;
-    auto& values = Group(custom_groups_, EMapGroupType_MeasureValue, "Measurements Value").second;
-    auto& decisions = Group(custom_groups_, EMapGroupType_MeasureDecision, "Measurements Decisions").second;
+    auto& measurements = FindOrAddGroup(map_groups_, EMapGroupType_MeasureResult, "Measurements").second;
+    auto& values = FindOrAddGroup(custom_groups_, EMapGroupType_MeasureValue, "Measurements Value").second;
+    auto& decisions =
+        FindOrAddGroup(custom_groups_, EMapGroupType_MeasureDecision, "Measurements Decisions").second;
     measurements.clear();
     values.clear();
     decisions.clear();
-    const std::string prefix = Text("[Value]");
+    const std::string prefix = LocalText("[Value]");
     auto refs = std::make_shared<ResultRefMap>();
     AsciiOutputSettings settings = GetSettings();
-    for (const auto& tool : tools::ToolJobAccess::GetDefaultJobToolsByIndex()) {
-        if (!tool) {
-            continue;
-        }
-        for (const auto& [index, output] : tool->GetOutputParameters()) {
-            auto value = std::dynamic_pointer_cast<parameter::DoubleValueParameter>(
-                tools::ParameterUtility::GetOutputValueParameter(output));
-            if (!output || !value || !value->IsActive()) {
-                continue;
-            }
-            const std::uint64_t id = output->GetId();
-            (*refs)[id] = ResultRef{value};
-            settings.send_list.emplace(id, false);
-            const std::string name = prefix + tool->GetShowName() + "/" + value->GetShowName();
-            const std::string idText = std::to_string(id);
-            measurements.push_back(MapEntity{name, id});
-            values.push_back(CustomPatterns{name, "%value[" + idText + "]"});
-            decisions.push_back(CustomPatterns{name, "%decision[" + idText + "]"});
-        }
+    for (const MeasureOutput& output : CurrentMeasureOutputs()) {
+        (*refs)[output.id] = ResultRef{output.value};
+        settings.send_list.emplace(output.id, false);
+        const std::string name = prefix + output.name;
+        const std::string idText = std::to_string(output.id);
+        measurements.push_back(MapEntity{name, output.id});
+        values.push_back(CustomPatterns{name, "%value[" + idText + "]"});
+        decisions.push_back(CustomPatterns{name, "%decision[" + idText + "]"});
     }
     auto nextSettings = std::make_shared<const AsciiOutputSettings>(std::move(settings));
     std::lock_guard<std::mutex> lock(snapshot_mutex_);
@@ -223,9 +137,9 @@ void AsciiOutputProtocol::UpdateCustomMapEntity() {
         return;
     }
     custom_groups_[EMapGroupType_Stamp] = {
-        Text("Stamp"),
-        {CustomPatterns{Text("Encoder Position"), "%encoder"}, CustomPatterns{Text("Time"), "%time"},
-         CustomPatterns{Text("Frame Index"), "%frame"}}};
+        LocalText("Stamp"),
+        {CustomPatterns{LocalText("Encoder Position"), "%encoder"},
+         CustomPatterns{LocalText("Time"), "%time"}, CustomPatterns{LocalText("Frame Index"), "%frame"}}};
 }
 
 void AsciiOutputProtocol::CollectResult() const {

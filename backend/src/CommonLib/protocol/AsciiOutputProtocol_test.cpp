@@ -20,32 +20,7 @@
 namespace Quorvane::outpro {
 namespace {
 
-// A tool whose numeric outputs carry the given IDs.
-class AsciiTool : public tools::CommonProfileTool {
-public:
-    AsciiTool(const std::string& name, const std::vector<std::uint64_t>& ids)
-        : CommonProfileTool("FF2B4261-4CD2-453F-A197-DD67AD1935AF", utility::UUID::GenerateUUID(), 1) {
-        SetName(name);
-        for (std::uint32_t k = 0; k < ids.size(); ++k) {
-            auto output = tools::ParameterUtility::MakeOutputParameter("out" + std::to_string(k));
-            output->SetId(ids[k]);
-            GetOutputParameters()[k] = output;
-            Value(k)->SetActive(true);
-        }
-    }
-    std::int32_t Vek(const ProfileGroup&, const ProfileGroup&) override { return 0; }
-
-    std::shared_ptr<parameter::DoubleValueParameter> Value(std::uint32_t k) const {
-        return std::dynamic_pointer_cast<parameter::DoubleValueParameter>(
-            tools::ParameterUtility::GetOutputValueParameter(GetOutputParameters().at(k)));
-    }
-    void Set(std::uint32_t k, double value, bool decision) {
-        std::get<1>(std::get<2>(Value(k)->Value())) = value;
-        Value(k)->SetValid(0);
-        Value(k)->SetQualified(decision);
-    }
-};
-
+using AsciiTool = testing::OutputsTool;
 using AsciiJob = testing::ToolsInJob;
 
 // Strings handed to the worker, with the frame key it would give.

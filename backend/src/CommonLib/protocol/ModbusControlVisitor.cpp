@@ -3,6 +3,7 @@
 #include "CommonLib/protocol/ModebusBufferMapImp.h"
 #include "CommonLib/protocol/ProtocolManager.h"
 #include "CommonLib/protocol/ProtocolUtility.h"
+#include "CommonLib/protocol/ProtocolVisitorSupport.h"
 #include "CommonLib/protocol/ReportedFrameKey.h"
 #include "Quorvane/camera/FrameMemoryManager.h"
 #include "Quorvane/camera/TrackStatisManager.h"
@@ -20,12 +21,6 @@ namespace {
 FrameKey& CurrentKey() {
     static FrameKey key{0, 0, 0};
     return key;
-}
-
-template <class ModuleT>
-ModuleT* Running() {
-    using M = utility::Module<ModuleT>;
-    return M::IsStartedUp() && !M::IsDestroyed() ? &M::Instance() : nullptr;
 }
 
 std::uint64_t ReverseWords(std::uint64_t value) {
@@ -61,7 +56,7 @@ void ModbusControlVisitor::HandOver(const std::shared_ptr<outpro::ModbusProtocol
     if (!result || !g_modbus_imp_ || !g_modbus_imp_->HasClient()) {
         return;
     }
-    auto* memory = Running<FrameMemoryManager>();
+    auto* memory = outpro::RunningModule<FrameMemoryManager>();
     if (memory == nullptr || !memory->modbus_queue_) {
         return;
     }
@@ -74,33 +69,23 @@ void ModbusControlVisitor::HandOver(const std::shared_ptr<outpro::ModbusProtocol
         while (queue.try_dequeue_bulk(stale, 64) != 0) {
         }
     }
-    const bool queued = queue.try_enqueue(std::move(entry));
-    if (auto* track = Running<TrackStatisManager>()) {
-        (queued ? track->ethernet_protocol_output_result_input_queue
-                : track->ethernet_protocol_output_result_drop_input_queue)
-            .fetch_add(1);
-    }
+    outpro::CountHandOver(queue.try_enqueue(std::move(entry)),
+                          &TrackStatisManager::ethernet_protocol_output_result_input_queue,
+                          &TrackStatisManager::ethernet_protocol_output_result_drop_input_queue);
 }
 
 void ModbusControlVisitor::PreUpdate() {
     if (cur_module_ != EModuleTyp_Core) {
         return;
     }
-    std::shared_ptr<outpro::ModbusProtocol> modbus;
-    try {
-        modbus =
-            std::dynamic_pointer_cast<outpro::ModbusProtocol>(outpro::ProtocolManager::Instance().GetProtocol(
-                outpro::EProtocolType_Ethernet, outpro::EThernetSubType_Modbus));
-    } catch (const std::exception& error) {
-        spdlog::error("Modbus settings not applied: the current job has no output protocols ({})",
-                      error.what());
-    }
+    const auto modbus = outpro::CurrentProtocolAs<outpro::ModbusProtocol>(
+        outpro::EProtocolType_Ethernet, outpro::EThernetSubType_Modbus, "Modbus");
     const auto port = static_cast<std::uint16_t>(server_port);
     if (modbus) {
         modbus->little_endian = little_endian;
         modbus->server_port = static_cast<std::uint32_t>(server_port);
         modbus->enable_cache = enable_cache;
-        if (auto* settings = Running<APPSettingManager>()) {
+        if (auto* settings = outpro::RunningModule<APPSettingManager>()) {
             const auto lock = settings->Lock();
             settings->protocol_modbus_server_port_ = static_cast<std::uint32_t>(server_port);
         }
@@ -122,7 +107,7 @@ void ModbusControlVisitor::PreUpdate() {
             modbus->image_source = nullptr;
             modbus->image_sink = nullptr;
         }
-        if (auto* memory = Running<FrameMemoryManager>()) {
+        if (auto* memory = outpro::RunningModule<FrameMemoryManager>()) {
             memory->ClearEthernetCacheBuffer();
         }
     }

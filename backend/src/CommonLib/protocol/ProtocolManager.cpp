@@ -1,5 +1,7 @@
 #include "CommonLib/protocol/ProtocolManager.h"
 
+#include "CommonLib/protocol/AnalogProtocol.h"
+#include "CommonLib/protocol/DigitalProtocol.h"
 #include "CommonLib/protocol/EthernetAsciiProtocol.h"
 #include "CommonLib/protocol/KeptSettingsProtocol.h"
 #include "CommonLib/protocol/ModbusProtocol.h"
@@ -40,12 +42,9 @@ void ProtocolManager::FillProtoclos(ProtocolSet& set) {
     Place<ModbusProtocol>(set, EProtocolType_Ethernet, EThernetSubType_Modbus);
     Place<EthernetAsciiProtocol>(set, EProtocolType_Ethernet, EThernetSubType_EthernetAscii);
     Place<SerialPortAsciiProtocol>(set, EProtocolType_SerialPort, EThernetSubType_SerialPortAscii);
-    Place<KeptSettingsProtocol>(set, EProtocolType_Digital, EThernetSubType_Digital3, EProtocolType_Digital,
-                                EThernetSubType_Digital3);
-    Place<KeptSettingsProtocol>(set, EProtocolType_Digital, EThernetSubType_Digital4, EProtocolType_Digital,
-                                EThernetSubType_Digital4);
-    Place<KeptSettingsProtocol>(set, EProtocolType_Analog, EThernetSubType_Analog, EProtocolType_Analog,
-                                EThernetSubType_Analog);
+    Place<DigitalProtocol>(set, EProtocolType_Digital, EThernetSubType_Digital3, EThernetSubType_Digital3);
+    Place<DigitalProtocol>(set, EProtocolType_Digital, EThernetSubType_Digital4, EThernetSubType_Digital4);
+    Place<AnalogProtocol>(set, EProtocolType_Analog, EThernetSubType_Analog);
     Place<KeptSettingsProtocol>(set, EProtocolType_Ethernet, EThernetSubType_Profinet, EProtocolType_Ethernet,
                                 EThernetSubType_Profinet);
     Place<KeptSettingsProtocol>(set, EProtocolType_Ethernet, EThernetSubType_EthernetIp,

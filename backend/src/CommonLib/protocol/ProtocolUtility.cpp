@@ -59,5 +59,12 @@ void NotifyVisitorDone(bool configFinished, bool& allStopped) {
     }
 }
 
+void PostVisitor(std::shared_ptr<IModuleVisitor> visitor) {
+    using Hub = utility::Module<ActorManagerModule>;
+    if (Hub::IsStartedUp() && !Hub::IsDestroyed()) {
+        Hub::Instance().RouteMsg(init_module_visitor_v, IModuleVisitorSharedPtr(std::move(visitor)));
+    }
+}
+
 }  // namespace ProtocolUtility
 }  // namespace Quorvane

@@ -7,6 +7,7 @@
 
 namespace Quorvane {
 
+class IModuleVisitor;
 class IProtocolControlInfo;
 class IStateNotify;
 
@@ -24,6 +25,9 @@ std::shared_ptr<IProtocolControlInfo> MakeProtocolPnetSetNameControlInfo(std::st
 // finished and all-stopped notifications it was asked for (clearing the
 // latter); nothing while the hub is not running.
 void NotifyVisitorDone(bool configFinished, bool& allStopped);
+// Posts a visitor to its first module through the hub; nothing while the hub
+// is not running.
+void PostVisitor(std::shared_ptr<IModuleVisitor> visitor);
 
 }  // namespace ProtocolUtility
 }  // namespace Quorvane

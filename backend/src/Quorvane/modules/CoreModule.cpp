@@ -1,4 +1,6 @@
 #include "Quorvane/modules/CoreModule.h"
+#include "CommonLib/protocol/AnalogControlVisitor.h"
+#include "CommonLib/protocol/DigitalControlVisitor.h"
 #include "CommonLib/protocol/EthernetAsciiControlVisitor.h"
 #include "CommonLib/protocol/ModbusControlVisitor.h"
 #include "CommonLib/protocol/ProtocolManager.h"
@@ -337,6 +339,8 @@ void CoreModule::EndMainLoop() {
     StopModbusWorker();
     StopEthernetAsciiWorker();
     StopSerialPortAsciiWorker();
+    StopDigitalOutputs();
+    StopAnalogOutput();
     job::ToolEditHooks::Clear();
     command::JobCommandStoreAccess::Clear();
     UnregisterSettingCallbacks();

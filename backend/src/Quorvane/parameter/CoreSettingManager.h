@@ -233,6 +233,19 @@ struct DigitalOutputSetting {
 
     bool enable = false;
     std::uint32_t trigger_event = 0;
+    std::uint8_t channel = 0;
+    std::uint32_t assert_on = 0;
+    std::uint32_t signal = 0;  // 0 pulse, 1 continuous level
+    std::uint32_t pulsed_width = 500;
+    std::uint32_t pulsed_width_min = 250;
+    std::uint32_t pulsed_width_max = 2097151;
+    bool scheduled_enable = false;
+    std::uint32_t scheduled_type = 0;  // 0 time, otherwise encoder
+    std::uint64_t scheduled_time_value = 100;
+    std::uint64_t scheduled_encoder_value = 200;
+    bool invert_output_signal = false;
+    // Output id -> whether its decision takes part.
+    std::map<std::uint64_t, bool> send_selection;
 };
 
 // A sensor that delivers data: row 0 top, row 1 bottom.

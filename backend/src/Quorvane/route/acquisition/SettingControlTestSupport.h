@@ -29,11 +29,13 @@
 
 #include <json/json.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -66,14 +68,61 @@ public:
         return true;
     }
     EImageMode GetDriveMode() override { return drive_mode; }
+    // The output lines are also driven from the digital outputs' threads.
     void SetOutEvent(std::uint32_t channel, std::uint32_t value) override {
+        std::lock_guard<std::mutex> lock(io_mutex_);
         outputs[channel].event = static_cast<int>(value);
     }
     void SetOutMode(std::uint32_t channel, std::uint32_t value) override {
+        std::lock_guard<std::mutex> lock(io_mutex_);
         outputs[channel].mode = static_cast<int>(value);
     }
-    void WRFifo(std::uint32_t channel) override { ++outputs[channel].fifo_writes; }
-    void SetOutputSWTrigger(std::uint32_t channel) override { ++outputs[channel].pulses; }
+    void WRFifo(std::uint32_t channel) override {
+        std::lock_guard<std::mutex> lock(io_mutex_);
+        ++outputs[channel].fifo_writes;
+    }
+    void SetOutputSWTrigger(std::uint32_t channel) override {
+        std::lock_guard<std::mutex> lock(io_mutex_);
+        ++outputs[channel].pulses;
+    }
+    void SetOutWidth(std::uint32_t channel, std::uint32_t value) override {
+        std::lock_guard<std::mutex> lock(io_mutex_);
+        outputs[channel].width = static_cast<int>(value);
+    }
+    void SetOutDelayEn(std::uint32_t channel, std::uint32_t value) override {
+        std::lock_guard<std::mutex> lock(io_mutex_);
+        outputs[channel].delay_enabled = static_cast<int>(value);
+    }
+    void SetOutDelay(std::uint32_t channel, std::uint64_t delay) override {
+        std::lock_guard<std::mutex> lock(io_mutex_);
+        outputs[channel].delays.push_back(delay);
+    }
+    void SetOutPolarity(std::uint32_t channel, std::uint32_t value) override {
+        std::lock_guard<std::mutex> lock(io_mutex_);
+        outputs[channel].polarity = static_cast<int>(value);
+    }
+    void SetExtTriDelayStandard(std::uint32_t channel, std::uint32_t value) override {
+        std::lock_guard<std::mutex> lock(io_mutex_);
+        outputs[channel].delay_standard = static_cast<int>(value);
+    }
+    void SetDigitalOutputEnState(std::uint32_t channel, std::uint32_t value) override {
+        std::lock_guard<std::mutex> lock(io_mutex_);
+        outputs[channel].enabled = static_cast<int>(value);
+    }
+    void SetDADelayEnState(std::uint32_t state) override {
+        std::lock_guard<std::mutex> lock(io_mutex_);
+        da.delay_enabled = static_cast<int>(state);
+    }
+    void SetDAOutputDelay(std::uint32_t delay) override {
+        std::lock_guard<std::mutex> lock(io_mutex_);
+        da.delays.push_back(delay);
+    }
+    void DAWrite(std::int32_t value) override {
+        std::lock_guard<std::mutex> lock(io_mutex_);
+        da.codes.push_back(value);
+    }
+    std::uint64_t GetSensorTimeStamp() override { return time_stamp.load(); }
+    std::uint64_t GetSensorEncoderStamp() override { return encoder_stamp.load(); }
 
     // What reached one digital output line; -1 where nothing was set.
     struct DigitalOutputState {
@@ -81,7 +130,27 @@ public:
         int mode = -1;
         int fifo_writes = 0;
         int pulses = 0;
+        int width = -1;
+        int delay_enabled = -1;
+        std::vector<std::uint64_t> delays;
+        int polarity = -1;
+        int delay_standard = -1;
+        int enabled = -1;
     };
+    // What reached the DA output.
+    struct AnalogOutputState {
+        int delay_enabled = -1;
+        std::vector<std::uint32_t> delays;
+        std::vector<std::int32_t> codes;
+    };
+    std::map<std::uint32_t, DigitalOutputState> Outputs() const {
+        std::lock_guard<std::mutex> lock(io_mutex_);
+        return outputs;
+    }
+    AnalogOutputState Analog() const {
+        std::lock_guard<std::mutex> lock(io_mutex_);
+        return da;
+    }
 
     // What the start-up of the modules set is forgotten.
     void Forget() {
@@ -91,7 +160,9 @@ public:
         trigger_space = 0;
         trigger_space_calls = 0;
         exposure.clear();
+        std::lock_guard<std::mutex> lock(io_mutex_);
         outputs.clear();
+        da = AnalogOutputState{};
     }
 
     int sensing_mode = -1;
@@ -105,6 +176,13 @@ public:
     std::map<std::uint32_t, std::uint32_t> exposure;
     EImageMode drive_mode = FullResolution;
     std::map<std::uint32_t, DigitalOutputState> outputs;
+    AnalogOutputState da;
+    // The sensor's time stamp and encoder count as the head reports them.
+    std::atomic<std::uint64_t> time_stamp{0};
+    std::atomic<std::uint64_t> encoder_stamp{0};
+
+private:
+    mutable std::mutex io_mutex_;
 };
 
 // The camera and reconstruction modules of the simulated head with the

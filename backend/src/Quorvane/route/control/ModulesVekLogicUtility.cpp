@@ -1,4 +1,6 @@
 #include "Quorvane/route/control/ModulesVekLogicUtility.h"
+#include "CommonLib/protocol/AnalogControlVisitor.h"
+#include "CommonLib/protocol/DigitalControlVisitor.h"
 #include "CommonLib/protocol/EthernetAsciiControlVisitor.h"
 #include "CommonLib/protocol/EthernetAsciiProtocol.h"
 #include "CommonLib/protocol/ModbusControlVisitor.h"
@@ -204,21 +206,28 @@ void ModulesVekLogicUtility::PostProtocolVisitors() {
         if (const auto ascii =
                 std::dynamic_pointer_cast<outpro::EthernetAsciiProtocol>(protocols->GetProtocol(
                     outpro::EProtocolType_Ethernet, outpro::EThernetSubType_EthernetAscii))) {
-            auto visitor = std::make_shared<EthernetAsciiControlVisitor>();
-            visitor->enable = ascii->protocol_enable;
-            visitor->settings = ascii->GetSettings();
-            visitor->health_port = ascii->health_port;
-            visitor->data_port = ascii->data_port;
-            visitor->control_port = ascii->control_port;
+            auto visitor = EthernetAsciiControlVisitor::FromProtocol(*ascii, ascii->protocol_enable);
+            visitor->notify_config_finished = false;
+            route::PostVisitor(std::move(visitor));
+        }
+        for (const auto channel : {outpro::EThernetSubType_Digital3, outpro::EThernetSubType_Digital4}) {
+            if (const auto digital = std::dynamic_pointer_cast<outpro::DigitalProtocol>(
+                    protocols->GetProtocol(outpro::EProtocolType_Digital, channel))) {
+                auto visitor = DigitalControlVisitor::FromProtocol(*digital);
+                visitor->notify_config_finished = false;
+                route::PostVisitor(std::move(visitor));
+            }
+        }
+        if (const auto analog = std::dynamic_pointer_cast<outpro::AnalogProtocol>(
+                protocols->GetProtocol(outpro::EProtocolType_Analog, outpro::EThernetSubType_Analog))) {
+            auto visitor = AnalogControlVisitor::FromProtocol(*analog);
             visitor->notify_config_finished = false;
             route::PostVisitor(std::move(visitor));
         }
         if (const auto serial =
                 std::dynamic_pointer_cast<outpro::SerialPortAsciiProtocol>(protocols->GetProtocol(
                     outpro::EProtocolType_SerialPort, outpro::EThernetSubType_SerialPortAscii))) {
-            auto visitor = std::make_shared<SerialPortAsciiControlVisitor>();
-            visitor->enable = serial->protocol_enable;
-            visitor->settings = serial->GetSettings();
+            auto visitor = SerialPortAsciiControlVisitor::FromProtocol(*serial, serial->protocol_enable);
             visitor->notify_config_finished = false;
             route::PostVisitor(std::move(visitor));
         }

@@ -1,11 +1,15 @@
 #include "Quorvane/route/control/ModulesVekLogicUtility.h"
 
+#include "CommonLib/protocol/AnalogControlVisitor.h"
+#include "CommonLib/protocol/AnalogProtocol.h"
+#include "CommonLib/protocol/DigitalControlVisitor.h"
+#include "CommonLib/protocol/DigitalProtocol.h"
 #include "CommonLib/protocol/EthernetAsciiControlVisitor.h"
 #include "CommonLib/protocol/EthernetAsciiProtocol.h"
 #include "CommonLib/protocol/ModbusControlVisitor.h"
+#include "CommonLib/protocol/ProtocolManager.h"
 #include "CommonLib/protocol/SerialPortAsciiControlVisitor.h"
 #include "CommonLib/protocol/SerialPortAsciiProtocol.h"
-#include "CommonLib/protocol/ProtocolManager.h"
 
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/route/acquisition/SettingControlTestSupport.h"
@@ -405,7 +409,7 @@ TEST_F(JobSettingsWalkTest, EveryModuleTakesEverySettingOfTheJob) {
 }
 
 // The output protocols' workers follow the job made current: its stored
-// Modbus and ASCII settings go to their visitors, without a reply to anyone.
+// Modbus, ASCII, digital and analog settings go to their visitors, without a reply to anyone.
 TEST_F(JobSettingsWalkTest, TheCoreStepHandsEachJobsStoredModbusSettingsToItsVisitor) {
     const bool ownManager = !utility::Module<outpro::ProtocolManager>::IsStartedUp();
     if (ownManager) {
@@ -439,6 +443,18 @@ TEST_F(JobSettingsWalkTest, TheCoreStepHandsEachJobsStoredModbusSettingsToItsVis
         outpro::AsciiOutputSettings serialSettings = serialAscii->GetSettings();
         serialSettings.operate_or_rate = c.little_endian ? 9600 : 115200;
         serialAscii->SetSettings(serialSettings);
+        // Each digital line and the analog output with settings of its own.
+        for (const auto channel : {outpro::EThernetSubType_Digital3, outpro::EThernetSubType_Digital4}) {
+            auto digital = std::dynamic_pointer_cast<outpro::DigitalProtocol>(
+                protocols.GetProtocol(outpro::EProtocolType_Digital, channel));
+            digital->protocol_enable = c.enabled && channel == outpro::EThernetSubType_Digital4;
+            digital->settings.trigger_event = channel;
+            digital->send_selection = {{c.port, true}};
+        }
+        auto analog = std::dynamic_pointer_cast<outpro::AnalogProtocol>(
+            protocols.GetProtocol(outpro::EProtocolType_Analog, outpro::EThernetSubType_Analog));
+        analog->protocol_enable = c.enabled;
+        analog->settings.ad_max = static_cast<std::int16_t>(c.port % 4096);
         ModulesVekLogicUtility utility;
         utility.VekInLogicModule(scope_.Layout());
         utility.VekInCoreModule(1);
@@ -460,6 +476,24 @@ TEST_F(JobSettingsWalkTest, TheCoreStepHandsEachJobsStoredModbusSettingsToItsVis
         EXPECT_EQ(ethernet->enable, c.enabled);
         EXPECT_EQ(ethernet->control_port, c.port + 1);
         EXPECT_FALSE(ethernet->notify_config_finished);
+        for (const std::uint8_t channel : {3, 4}) {
+            auto digitalPosted = hub_.Next(testing::HubMessage::Visitor);
+            ASSERT_TRUE(digitalPosted);
+            auto digital = std::dynamic_pointer_cast<DigitalControlVisitor>(digitalPosted->visitor);
+            ASSERT_TRUE(digital);
+            EXPECT_EQ(digital->channel, channel);
+            EXPECT_EQ(digital->protocol_enable, c.enabled && channel == 4);
+            EXPECT_EQ(digital->settings.trigger_event, channel);
+            EXPECT_EQ(digital->send_selection, (std::map<std::uint64_t, bool>{{c.port, true}}));
+            EXPECT_FALSE(digital->notify_config_finished);
+        }
+        auto analogPosted = hub_.Next(testing::HubMessage::Visitor);
+        ASSERT_TRUE(analogPosted);
+        auto analogVisitor = std::dynamic_pointer_cast<AnalogControlVisitor>(analogPosted->visitor);
+        ASSERT_TRUE(analogVisitor);
+        EXPECT_EQ(analogVisitor->protocol_enable, c.enabled);
+        EXPECT_EQ(analogVisitor->settings.ad_max, static_cast<std::int16_t>(c.port % 4096));
+        EXPECT_FALSE(analogVisitor->notify_config_finished);
         auto serialPosted = hub_.Next(testing::HubMessage::Visitor);
         ASSERT_TRUE(serialPosted);
         auto serial = std::dynamic_pointer_cast<SerialPortAsciiControlVisitor>(serialPosted->visitor);

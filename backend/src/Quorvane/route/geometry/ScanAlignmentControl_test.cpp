@@ -1,4 +1,6 @@
 #include "Quorvane/route/geometry/ScanAlignmentControl.h"
+#include "CommonLib/protocol/DigitalControlVisitor.h"
+#include "CommonLib/protocol/ProtocolTestSupport.h"
 
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/records/LightPoint.h"
@@ -441,6 +443,60 @@ TEST_F(ScanAlignmentReplyTest, SeveralOutputsAreSetFromTheFlagAsItStoodAtTheFirs
     EXPECT_EQ(reply.GetNexVekModule(), EModuleTyp_None);
     EXPECT_TRUE(hub_.Next(testing::HubMessage::ToFrontend, {}, std::chrono::seconds(60)));
     EXPECT_FALSE(hub_.Next(testing::HubMessage::ToFrontend, {}, std::chrono::seconds(1))) << "answered twice";
+}
+
+// The table the reply reads is the one the digital outputs' visitor fills.
+TEST_F(ScanAlignmentReplyTest, ADigitalChannelOnTheAlignmentEventDrivesItsOutputIndex) {
+    using State = testing::RecordingHeadCamera::DigitalOutputState;
+    struct Case {
+        const char* what;
+        std::uint8_t channel;
+        std::uint32_t trigger_event;
+        bool enable;
+        bool touched;
+    };
+    const Case cases[] = {
+        {"channel 3 on the alignment event", 3, 3, true, true},
+        {"channel 4 on the alignment event", 4, 3, true, true},
+        {"channel 3 switched off", 3, 3, false, false},
+        {"channel 3 on a measurement event", 3, 0, true, false},
+    };
+    const std::uint32_t kAlignmentEvent = setting::DigitalOutputSetting::kAlignmentStateEvent;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::SimulatedHead head(scope_.Layout());
+        outpro::testing::ProtocolSetScope protocols(job::JobManager::Instance().GetDefaultJob()->GetGuid());
+        SetOutputs({}, true);
+        DigitalControlVisitor digital;
+        digital.protocol_enable = c.enable;
+        digital.channel = c.channel;
+        digital.settings.enable = c.enable;
+        digital.settings.trigger_event = c.trigger_event;
+        digital.notify_config_finished = false;
+        testing::WalkVisitor(digital, EModuleTyp_Core | EModuleTyp_ReConstruction);
+        const std::uint8_t index = c.channel == 3 ? 0 : 1;
+        {
+            auto& settings = setting::CoreSettingManager::Instance();
+            auto lock = settings.Lock();
+            ASSERT_EQ(settings.DigitalOutputTable.count(index), 1u);
+            EXPECT_EQ(settings.DigitalOutputTable.at(index).enable, c.enable);
+            EXPECT_EQ(settings.DigitalOutputTable.at(index).trigger_event, c.trigger_event);
+            EXPECT_EQ(settings.DigitalOutputTable.at(index).channel, c.channel);
+        }
+        head.Camera().Forget();
+        std::vector<EModuleTyp> visited;
+        WalkReply(visited);
+        const auto outputs = head.Camera().Outputs();
+        if (!c.touched) {
+            EXPECT_TRUE(outputs.empty());
+            continue;
+        }
+        ASSERT_EQ(outputs.size(), 1u);
+        ASSERT_EQ(outputs.count(index), 1u);
+        const State& got = outputs.at(index);
+        EXPECT_EQ(std::tie(got.event, got.mode, got.pulses), std::make_tuple(0, 1, 1)) << "aligned";
+        EXPECT_EQ(kAlignmentEvent, c.trigger_event);
+    }
 }
 
 TEST_F(ScanAlignmentReplyTest, TheReplyRefreshesTheTransformModelOfEverySensorAndSendsTheEditedSensorsOnly) {

@@ -56,6 +56,10 @@
 #include "Quorvane/route/job_system/SystemLayoutControl.h"
 #include "Quorvane/route/job_system/ToolModifyControl.h"
 #include "Quorvane/route/job_system/UpgradeControl.h"
+#include "Quorvane/route/sdk/AnalogControl.h"
+#include "Quorvane/route/sdk/AsciiControl.h"
+#include "Quorvane/route/sdk/DigitalControl.h"
+#include "Quorvane/route/sdk/EthernetAsciiControl.h"
 #include "Quorvane/route/sdk/ProtocolPlayStateControl.h"
 #include "Quorvane/route/sdk/ProtocolSwitchJobControl.h"
 #include "Quorvane/route/states/ProtocolSupportState.h"
@@ -131,6 +135,10 @@ const RunTimeControlEntry kRunTimeControls[] = {
     {"SystemLayoutControl", &MakerOf<SystemLayoutControl>},
     {"MainSensorToAssistControl", &MakerOf<MainSensorToAssistControl>},
     {"SDKServerSettingControl", &MakerOf<SDKServerSettingControl>},
+    {"AsciiControl", &MakerOf<AsciiControl>},
+    {"EthernetAsciiControl", &MakerOf<EthernetAsciiControl>},
+    {"DigitalControl", &MakerOf<DigitalControl>},
+    {"AnalogControl", &MakerOf<AnalogControl>},
 };
 
 template <class ControlT>

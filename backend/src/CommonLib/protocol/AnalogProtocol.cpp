@@ -1,0 +1,136 @@
+#include "CommonLib/protocol/AnalogProtocol.h"
+
+#include "CommonLib/protocol/ProtocolJson.h"
+
+#include <json/value.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Quorvane::outpro {
+namespace {
+
+// A stored current: a value a float cannot hold, or one not finite, reads
+// and writes as 0, so a saved project always opens again.
+double StoredCurrent(float current) {
+    return std::isfinite(current) ? static_cast<double>(current) : 0.0;
+}
+
+float ReadCurrent(const Json::Value& value, const char* key) {
+    const double read = json::ReadDouble(value, key);
+    return std::isfinite(read) && std::fabs(read) <= std::numeric_limits<float>::max()
+               ? static_cast<float>(read)
+               : 0.0F;
+}
+
+}  // namespace
+
+AnalogProtocol::AnalogProtocol() : IoOutputProtocol(EProtocolType_Analog, EThernetSubType_Analog) {}
+
+bool AnalogProtocol::ConvertToJsonValue(Json::Value& value) const {
+    if (!IProtocol::ConvertToJsonValue(value)) {
+        return false;
+    }
+    value["enable"] = settings.enable;
+    value["trigger_event"] = settings.trigger_event;
+    value["data_scale_min"] = settings.data_scale_min;
+    value["data_scale_max"] = settings.data_scale_max;
+    value["current_range_min"] = StoredCurrent(settings.current_range_min);
+    value["current_range_max"] = StoredCurrent(settings.current_range_max);
+    value["invalid"] = settings.invalid;
+    value["invalid_value"] = StoredCurrent(settings.invalid_value);
+    value["scheduled_enable"] = settings.scheduled_enable;
+    value["scheduled_type"] = settings.scheduled_type;
+    value["scheduled_time_value"] = settings.scheduled_time_value;
+    value["scheduled_encoder_value"] = settings.scheduled_encoder_value;
+    value["ad_min"] = settings.ad_min;
+    value["ad_max"] = settings.ad_max;
+    value["enable_da"] = settings.enable_da;
+    value["da_val"] = settings.da_val;
+    // What the selection says, not the stored flag.
+    value["is_none"] = std::none_of(send_selection.begin(), send_selection.end(),
+                                    [](const auto& entry) { return entry.second; });
+    WriteSelectionAndGroups(value);
+    return true;
+}
+
+bool AnalogProtocol::ConvertFromJsonValue(const Json::Value& value) {
+    if (!IProtocol::ConvertFromJsonValue(value)) {
+        return false;
+    }
+    settings.enable = json::ReadBool(value, "enable");
+    settings.trigger_event = static_cast<std::uint32_t>(json::ReadUInt(value, "trigger_event"));
+    settings.data_scale_min = static_cast<std::int32_t>(json::ReadInt(value, "data_scale_min"));
+    settings.data_scale_max = static_cast<std::int32_t>(json::ReadInt(value, "data_scale_max"));
+    settings.current_range_min = ReadCurrent(value, "current_range_min");
+    settings.current_range_max = ReadCurrent(value, "current_range_max");
+    settings.invalid = json::ReadBool(value, "invalid");
+    settings.invalid_value = ReadCurrent(value, "invalid_value");
+    settings.scheduled_enable = json::ReadBool(value, "scheduled_enable");
+    settings.scheduled_type = static_cast<std::uint32_t>(json::ReadUInt(value, "scheduled_type"));
+    settings.scheduled_time_value = static_cast<std::uint32_t>(json::ReadUInt(value, "scheduled_time_value"));
+    settings.scheduled_encoder_value =
+        static_cast<std::uint32_t>(json::ReadUInt(value, "scheduled_encoder_value"));
+    settings.is_none = json::ReadBool(value, "is_none");
+    settings.ad_min = static_cast<std::int16_t>(json::ReadInt(value, "ad_min"));
+    settings.ad_max = static_cast<std::int16_t>(json::ReadInt(value, "ad_max"));
+    settings.enable_da = json::ReadBool(value, "enable_da");
+    settings.da_val = static_cast<std::uint16_t>(json::ReadUInt(value, "da_val"));
+    ReadSelectionAndGroups(value);
+    return true;
+}
+
+std::optional<std::uint32_t> AnalogProtocol::ClampedCode(float code) const {
+    const float low = static_cast<float>(std::max<std::int16_t>(settings.ad_min, 0));
+    const float high = static_cast<float>(settings.ad_max);
+    if (std::isnan(code) || high < low) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(std::trunc(std::clamp(code, low, high)));
+}
+
+std::optional<std::uint32_t> AnalogProtocol::ValueCode(double value) const {
+    if (settings.data_scale_max <= settings.data_scale_min || std::isnan(value)) {
+        return std::nullopt;
+    }
+    const float lo = static_cast<float>(settings.data_scale_min);
+    const float hi = static_cast<float>(settings.data_scale_max);
+    const float slope = (settings.current_range_max - settings.current_range_min) / (hi - lo);
+    const float codesPerMilliamp =
+        static_cast<float>(settings.ad_max - settings.ad_min) / (kSpanTop - kSpanBottom);
+    const float v = std::clamp(static_cast<float>(value), lo, hi);
+    const float offset = (settings.current_range_min - kSpanBottom) + slope * (v - lo);
+    return ClampedCode(static_cast<float>(settings.ad_min) + offset * codesPerMilliamp);
+}
+
+std::optional<std::uint32_t> AnalogProtocol::InvalidCode() const {
+    const float codesPerMilliamp =
+        static_cast<float>(settings.ad_max - settings.ad_min) / (kSpanTop - kSpanBottom);
+    return ClampedCode(static_cast<float>(settings.ad_min) +
+                       codesPerMilliamp * (settings.invalid_value - kSpanBottom));
+}
+
+void AnalogProtocol::CollectResult() const {
+    if (settings.trigger_event != 0 || settings.is_none || !output_hook || !frame_key_hook) {
+        return;
+    }
+    std::optional<std::uint32_t> code;
+    ForEachSelected([&](const Reading& reading) {
+        // A later selected output overrides an earlier one.
+        if (reading.validity == 1 || reading.validity == 2 || std::isnan(reading.value)) {
+            code = settings.invalid ? InvalidCode() : std::optional<std::uint32_t>(last_code_);
+        } else {
+            code = ValueCode(reading.value);
+        }
+        return true;
+    });
+    std::int64_t position = 0;
+    if (!code || !FramePosition(settings.scheduled_type, position)) {
+        return;
+    }
+    last_code_ = *code;
+    output_hook(std::make_shared<CodeAndPosition>(*code, position));
+}
+
+}  // namespace Quorvane::outpro
