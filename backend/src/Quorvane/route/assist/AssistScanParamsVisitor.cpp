@@ -7,6 +7,7 @@
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
 #include "Quorvane/route/control/AssistInfoText.h"
+#include "Quorvane/route/control/CameraWindow.h"
 #include "Quorvane/route/control/CommandText.h"
 #include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/control/RunningModule.h"
@@ -23,6 +24,18 @@ constexpr std::uint8_t kMultipleExposure = 1;
 
 std::uint32_t NonNegative(std::int32_t value) {
     return static_cast<std::uint32_t>(std::max(value, 0));
+}
+
+// A job without a region of this sensor's own carries placeholder numbers,
+// not a window: the sensor reads its head's whole area, as the main sensor
+// does without a region.
+CameraWindow JobCameraWindow(const command::AssistSensorScanSettings& settings) {
+    if (!settings.active_area_valid) {
+        return FullRangeCameraWindow();
+    }
+    // Active area: x start, z start, x extent, z range.
+    const auto& area = settings.active_area;
+    return {area[6], area[9], area[0], area[3]};
 }
 
 }  // namespace
@@ -80,11 +93,9 @@ void AssistAllScanParamsVistor::ApplyInReconstruction() {
     if (auto* camera = RunningModule<CamearManager>()) {
         camera->SetMasterGroupId(NonNegative(settings.matrix_bank));
     }
-    // Active area: x start, z start, x extent, z range.
-    const auto& area = settings.active_area;
     recon.SetCameraImageMode(settings.sub_sampling ? ReConstructionLightLineModule::SubSampledImage
                                                    : ReConstructionLightLineModule::RoiImage,
-                             {area[6], area[9], area[0], area[3]});
+                             JobCameraWindow(settings));
     recon.SetExposureTime(ExposureList(settings));
     recon.SetScanAdvanceMaterial({settings.material_type, settings.spot_threshold, settings.spot_width_max,
                                   settings.spot_selection, settings.camera_gain_analog,
