@@ -172,7 +172,8 @@ TEST(VekLayoutSanitizerTest, AReportOfAnyProcessFailsTheTest) {
     EXPECT_NONFATAL_FAILURE(
         {
             VekLayout layout(kLayoutScene);
-            std::ofstream(layout.Main().SanitizerLogPrefix() + ".17") << "ERROR: AddressSanitizer: heap-use-after-free\n";
+            std::ofstream(layout.Main().SanitizerLogPrefix() + ".17")
+                << "ERROR: AddressSanitizer: heap-use-after-free\n";
         },
         "00000000's process:\n==== sanitizer.17\nERROR: AddressSanitizer");
 }

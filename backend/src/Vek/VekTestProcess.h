@@ -46,7 +46,8 @@ public:
         // A variable given here replaces the inherited one of its name.
         std::vector<std::string> variables(environment);
         for (char** inherited = environ; *inherited != nullptr; ++inherited) {
-            if (!NamedIn(*inherited, environment)) variables.emplace_back(*inherited);
+            if (!NamedIn(*inherited, environment))
+                variables.emplace_back(*inherited);
         }
         std::vector<char*> envp;
         for (auto& v : variables) envp.push_back(v.data());
@@ -88,7 +89,8 @@ private:
     static bool NamedIn(const std::string& variable, const std::vector<std::string>& environment) {
         const std::string name = variable.substr(0, variable.find('=') + 1);
         for (const std::string& given : environment) {
-            if (given.compare(0, name.size(), name) == 0) return true;
+            if (given.compare(0, name.size(), name) == 0)
+                return true;
         }
         return false;
     }
@@ -106,7 +108,8 @@ inline std::vector<std::string> SanitizerLogEnvironment(const std::string& prefi
     for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS", "UBSAN_OPTIONS"}) {
         const char* inherited = std::getenv(name);
         std::string options = inherited != nullptr ? inherited : "";
-        if (!options.empty()) options += ':';
+        if (!options.empty())
+            options += ':';
         variables.push_back(std::string(name) + "=" + options + "log_path=" + prefix);
     }
     return variables;
@@ -120,13 +123,15 @@ inline std::string SanitizerReports(const std::string& prefix) {
     std::vector<std::filesystem::path> files;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), error)) {
-        if (entry.path().filename().string().rfind(stem, 0) == 0) files.push_back(entry.path());
+        if (entry.path().filename().string().rfind(stem, 0) == 0)
+            files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
     std::string reports;
     for (const auto& file : files) {
         const std::string text = ReadAll(file.string());
-        if (!text.empty()) reports += "==== " + file.filename().string() + "\n" + text;
+        if (!text.empty())
+            reports += "==== " + file.filename().string() + "\n" + text;
     }
     return reports;
 }

@@ -58,7 +58,9 @@ public:
     void SetBatchScanModel(std::uint32_t model) override { Batch().SetScanModel(model); }
     void SetBatchActiveDevice(const std::string& deviceId) override { Batch().SetImageSource(deviceId); }
     void BatchDirtyUpdate() override { Batch().DirtyUpdate(); }
-    Rectangle FullRangeWindow() override { return route::CameraWindowOf(Manager().GetFactoryMeasuringArea()); }
+    Rectangle FullRangeWindow() override {
+        return route::CameraWindowOf(Manager().GetFactoryMeasuringArea());
+    }
     bool SetCameraImageMode(ImageMode mode, const Rectangle& window) override {
         return Recon().SetCameraImageMode(mode, window);
     }

@@ -26,18 +26,6 @@ std::uint32_t NonNegative(std::int32_t value) {
     return static_cast<std::uint32_t>(std::max(value, 0));
 }
 
-// A job without a region of this sensor's own carries placeholder numbers,
-// not a window: the sensor reads its head's whole area, as the main sensor
-// does without a region.
-CameraWindow JobCameraWindow(const command::AssistSensorScanSettings& settings) {
-    if (!settings.active_area_valid) {
-        return FullRangeCameraWindow();
-    }
-    // Active area: x start, z start, x extent, z range.
-    const auto& area = settings.active_area;
-    return {area[6], area[9], area[0], area[3]};
-}
-
 }  // namespace
 
 AssistAllScanParamsVistor::AssistAllScanParamsVistor(
@@ -95,7 +83,7 @@ void AssistAllScanParamsVistor::ApplyInReconstruction() {
     }
     recon.SetCameraImageMode(settings.sub_sampling ? ReConstructionLightLineModule::SubSampledImage
                                                    : ReConstructionLightLineModule::RoiImage,
-                             JobCameraWindow(settings));
+                             CameraWindowFor(settings, FullRangeCameraWindow()));
     recon.SetExposureTime(ExposureList(settings));
     recon.SetScanAdvanceMaterial({settings.material_type, settings.spot_threshold, settings.spot_width_max,
                                   settings.spot_selection, settings.camera_gain_analog,
@@ -118,6 +106,18 @@ void AssistAllScanParamsVistor::ApplyInReconstruction() {
     recon.SetGain(NonNegative(settings.current_gain));
     recon.SetCollectIntensity(settings.is_brightness_collect);
     recon.EnableCameraGlobalControl();
+}
+
+AssistAllScanParamsVistor::Window AssistAllScanParamsVistor::CameraWindowFor(
+    const command::AssistSensorScanSettings& settings, const Window& fullRange) {
+    // Without a region the sensor reads its head's whole area, as the main
+    // sensor does.
+    if (!settings.active_area_valid) {
+        return fullRange;
+    }
+    // Active area: x extent, z range, x start, z start, each (current, minimum, maximum).
+    const auto& area = settings.active_area;
+    return {area[6], area[9], area[0], area[3]};
 }
 
 std::string AssistAllScanParamsVistor::AnswerText() const {

@@ -8,7 +8,8 @@ namespace Quorvane::route {
 CameraWindow CameraWindowOf(const setting::ActiveAreaSetting& region) {
     using Triple = setting::ActiveAreaSetting::Triple;
     const auto current = [&region](Triple triple) { return region.triples[triple][0].second; };
-    return {current(Triple::XStart), current(Triple::ZStart), current(Triple::XExtent), current(Triple::ZRange)};
+    return {current(Triple::XStart), current(Triple::ZStart), current(Triple::XExtent),
+            current(Triple::ZRange)};
 }
 
 CameraWindow CameraWindowOf(const setting::MeasurementAreaSetting& area) {

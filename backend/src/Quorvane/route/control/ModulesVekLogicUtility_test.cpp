@@ -613,7 +613,8 @@ TEST_F(JobSettingsWalkTest, AJobWithoutARegionReadsTheHeadsWholeArea) {
         ASSERT_EQ(camera_->roi.size(), 4u) << "the camera took no window";
         const double expectedWidth = job->region_applied ? std::get<2>(route::CameraWindowOf(MiddleRegion()))
                                                          : std::get<2>(route::FullRangeCameraWindow());
-        EXPECT_NEAR(manager.current_measuring_area_[2] - manager.current_measuring_area_[0], expectedWidth, 1e-3);
+        EXPECT_NEAR(manager.current_measuring_area_[2] - manager.current_measuring_area_[0], expectedWidth,
+                    1e-3);
         const std::int32_t halfImage = camera_->GetCmosMaxImageSize().first / 2;
         if (job->region_applied) {
             EXPECT_LT(camera_->roi[2], halfImage + 64);
