@@ -19,8 +19,8 @@ using namespace Quorvane::testing;
 using namespace std::chrono_literals;
 
 // One plate along the whole belt under every head: 10 mm over X -20..20 of
-// the head, the belt elsewhere. A dull scene: the job's exposure shows the
-// line well, the shortest one leaves it under the head's threshold.
+// the head, the belt elsewhere; both reflect 30 % of the light, so a short
+// exposure dims the line toward the head's threshold.
 constexpr const char* kLayoutScene = R"({"noise_px": 0.02, "reflectance": 0.3, "parts": [
     {"type": "plate", "x": -20, "width": 40, "y": 0, "length": 600, "height": 10}]})";
 
