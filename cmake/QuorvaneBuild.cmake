@@ -60,6 +60,14 @@ if(QUORVANE_SANITIZE)
   endif()
 endif()
 
+# Shared libraries link with --no-undefined, except in a clang sanitizer
+# build: clang links a sanitizer's runtime into programs only, and a library
+# takes the runtime's symbols from the program that loads it.
+set(QUORVANE_SHARED_NO_UNDEFINED -Wl,--no-undefined)
+if(QUORVANE_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(QUORVANE_SHARED_NO_UNDEFINED)
+endif()
+
 include(QuorvaneDesktop)
 
 # quorvane_area(<target> [SHARED] [DEPS <targets...>] [EXCLUDE <files...>])

@@ -110,6 +110,39 @@ TEST(QuorvaneApiOperations, SensorWindowAndTemperature) {
     });
 }
 
+// A sensor read out reversed delivers its array mirrored: the crop window the
+// backend sets for a reversed read-out (its place mirrored in the 2064 x 1544
+// array) shows the same part of the image as the plain window unreversed.
+TEST(QuorvaneApiOperations, AReversedReadoutShowsItsCropWindowMirrored) {
+    EXPECT_IN_FRESH_PROCESS([] {
+        FreshChecks checks;
+        if (!StartHead(kDefaultModel)) {
+            return 2;
+        }
+        struct Case {
+            unsigned direction;  // bit 0 rows, bit 1 columns reversed
+            unsigned left;
+            unsigned top;
+        };
+        // 1808 x 948 pixels at (112, 24) of the array, or at its mirrored place.
+        const Case cases[] = {{0, 112, 24}, {1, 112, 572}, {2, 144, 24}, {3, 144, 572}};
+        for (const Case& c : cases) {
+            FRESH_CHECK(checks, SetReverseMode(c.direction) == 0);
+            FRESH_CHECK(checks, SetROI1(c.left, c.top, 1808, 948) == 0);
+            const Simulation::RenderWindow window = Head().Acquisition().Window();
+            // A window the backend sets lies at its place in the array.
+            FRESH_CHECK(checks, window.width == 1808 && window.height == 948);
+            FRESH_CHECK(checks, window.left == 112.0 && window.top == 24.0);
+        }
+        // The start-up window, (8, 4) of the array and its own mirror image,
+        // is the frame the head's geometry is calibrated in.
+        FRESH_CHECK(checks, SetROI1(8, 4, 2048, 1536) == 0);
+        const Simulation::RenderWindow full = Head().Acquisition().Window();
+        FRESH_CHECK(checks, full.left == 0.0 && full.top == 0.0 && full.width == 2048);
+        return checks.Result();
+    });
+}
+
 TEST(QuorvaneApiOperations, E2vHeadTimesItsOwnExposureInHdrSensing) {
     EXPECT_IN_FRESH_PROCESS([] {
         FreshChecks checks;

@@ -23,6 +23,10 @@ constexpr auto kIdlePoll = std::chrono::milliseconds(100);
 constexpr uint16_t kNoLine = 0xFFFF;  // above 999 rows of 64ths
 constexpr uint16_t kImx252Address = 0x10;
 constexpr uint16_t kImx273Address = 0x36;
+// The Sony sensors' readout direction: bit 0 reverses the rows, bit 1 the columns.
+constexpr uint16_t kReadoutDirectionRegister = 0x300E;
+constexpr uint8_t kVerticalReverse = 1;
+constexpr uint8_t kHorizontalReverse = 2;
 // A group trigger not heard again for this long has stopped.
 constexpr std::chrono::milliseconds kGroupTriggerFresh{1000};
 
@@ -153,6 +157,11 @@ std::pair<uint32_t, uint32_t> SimulatedAcquisition::BlockBases() const {
     return {FpgaRegisterZynq::kImageBase, FpgaRegisterZynq::kRebuildBase};
 }
 
+RenderWindow SimulatedAcquisition::Window() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return CurrentWindow(BlockBases().second);
+}
+
 RenderWindow SimulatedAcquisition::CurrentWindow(uint32_t rebuild_base) const {
     const uint32_t strip_threshold = rebuild_base + FpgaRegister::kStripThresholdOffset;
     RenderWindow window;
@@ -169,20 +178,51 @@ RenderWindow SimulatedAcquisition::CurrentWindow(uint32_t rebuild_base) const {
     window.height = std::min(window.height, profile_.sensor_height);
     uint32_t left = profile_.window_left;
     uint32_t top = profile_.window_top;
+    uint32_t crop_width = window.width;
+    uint32_t crop_height = window.height;
+    uint8_t readout_direction = 0;
     if (profile_.sensor == SimHeadProfile::Sensor::kImx252) {
-        if (auto chip = sensor_bus_.Chip(kImx252Address); chip && CropValue(*chip, 0x3314, 0x1F) != 0) {
-            left = CropValue(*chip, 0x3310, 0x1F);
-            top = CropValue(*chip, 0x3312, 0x0F);
+        if (auto chip = sensor_bus_.Chip(kImx252Address)) {
+            if (CropValue(*chip, 0x3314, 0x1F) != 0) {
+                left = CropValue(*chip, 0x3310, 0x1F);
+                top = CropValue(*chip, 0x3312, 0x0F);
+                crop_width = CropValue(*chip, 0x3314, 0x1F);
+                crop_height = CropValue(*chip, 0x3316, 0x0F);
+            }
+            readout_direction = chip->Register(kReadoutDirectionRegister);
         }
     } else if (profile_.sensor == SimHeadProfile::Sensor::kImx273) {
         if (auto chip = sensor_bus_.Chip(kImx273Address)) {
             const uint8_t enabled = chip->Register(0x3300);
             left = (enabled & 1) ? CropValue(*chip, 0x3310, 0x1F) : 0;
             top = (enabled & 2) ? CropValue(*chip, 0x3312, 0x0F) : 0;
+            crop_width = (enabled & 1) ? CropValue(*chip, 0x3314, 0x1F) : window.width;
+            crop_height = (enabled & 2) ? CropValue(*chip, 0x3316, 0x0F) : window.height;
+            readout_direction = chip->Register(kReadoutDirectionRegister);
         }
     }
-    window.left = static_cast<double>(left) - profile_.window_left;
-    window.top = static_cast<double>(top) - profile_.window_top;
+    // A sensor read out reversed delivers its array mirrored while its crop
+    // window stays in the array's own order: the window's image lies at the
+    // mirrored place. Only a full-resolution read-out is simulated, where the
+    // crop is the frame.
+    const bool crop_is_frame = crop_width == window.width && crop_height == window.height;
+    if (crop_is_frame && (readout_direction & kHorizontalReverse) != 0 &&
+        left + window.width <= profile_.sensor_width) {
+        left = profile_.sensor_width - (left + window.width);
+    }
+    if (crop_is_frame && (readout_direction & kVerticalReverse) != 0 &&
+        top + window.height <= profile_.sensor_height) {
+        top = profile_.sensor_height - (top + window.height);
+    }
+    // The backend takes the start-up image as its calibration's frame, and a
+    // window it sets later in the coordinates of the sensor's whole array
+    // (its pixel tables span the array): the head shows each where the
+    // backend looks for it.
+    const bool start_up_window = left == profile_.window_left && top == profile_.window_top &&
+                                 window.width == profile_.window_width &&
+                                 window.height == profile_.window_height;
+    window.left = start_up_window ? 0.0 : static_cast<double>(left);
+    window.top = start_up_window ? 0.0 : static_cast<double>(top);
     return window;
 }
 

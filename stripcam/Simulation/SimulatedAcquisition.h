@@ -65,6 +65,9 @@ public:
         LineImage line;
     };
     std::optional<FrameRecord> LastFrame() const;
+    // The part of the geometry's image the next frame shows, as the sensor's
+    // registers set it now.
+    RenderWindow Window() const;
     uint64_t FramesMade() const;
     uint64_t FramesLost() const;
     // Returns once a pass of the acquisition thread that began after the call

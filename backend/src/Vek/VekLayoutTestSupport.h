@@ -16,6 +16,7 @@
 #include "Vek/VekTestProcess.h"
 #include "common/utility/JsonText.h"
 
+#include <gtest/gtest.h>
 #include <json/value.h>
 #include <signal.h>
 #include <zmq.hpp>
@@ -200,13 +201,20 @@ private:
 class LayoutSensor {
 public:
     LayoutSensor(LayoutPlace place, std::string root, std::vector<std::string> environment)
-        : place_(std::move(place)), root_(std::move(root)), environment_(std::move(environment)) {}
+        : place_(std::move(place)), root_(std::move(root)), environment_(std::move(environment)) {
+        for (std::string& variable : SanitizerLogEnvironment(SanitizerLogPrefix())) {
+            environment_.push_back(std::move(variable));
+        }
+    }
 
     const std::string& DeviceId() const { return place_.device_id; }
     const LayoutPlace& Place() const { return place_; }
     const std::string& Root() const { return root_; }
     std::string LogPath() const { return root_ + "/data/logs/rotating.txt"; }
     std::string Log() const { return ReadAll(LogPath()); }
+    // The process's sanitizer reports go to files beside its data.
+    std::string SanitizerLogPrefix() const { return root_ + "/sanitizer"; }
+    std::string SanitizerReports() const { return Quorvane::testing::SanitizerReports(SanitizerLogPrefix()); }
 
     void Start() {
         process_.reset();
@@ -292,9 +300,17 @@ public:
                 place, root, std::vector<std::string>{"STRIPCAM_SCENE=" + scene}));
         }
     }
+    // A sanitizer's report in any of the processes fails the test: the
+    // processes run on after one, and their output reaches no assertion.
     ~VekLayout() {
         for (auto& sensor : sensors_) {
             sensor->Kill();
+        }
+        for (auto& sensor : sensors_) {
+            const std::string reports = sensor->SanitizerReports();
+            if (!reports.empty()) {
+                ADD_FAILURE() << "sanitizer report of " << sensor->DeviceId() << "'s process:\n" << reports;
+            }
         }
     }
     VekLayout(const VekLayout&) = delete;

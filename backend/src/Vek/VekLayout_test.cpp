@@ -5,10 +5,12 @@
 
 #include "Vek/VekLayoutTestSupport.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <optional>
 
 namespace {
@@ -17,8 +19,9 @@ using namespace Quorvane::testing;
 using namespace std::chrono_literals;
 
 // One plate along the whole belt under every head: 10 mm over X -20..20 of
-// the head, the belt elsewhere.
-constexpr const char* kLayoutScene = R"({"noise_px": 0.02, "parts": [
+// the head, the belt elsewhere; both reflect 30 % of the light, so a short
+// exposure dims the line toward the head's threshold.
+constexpr const char* kLayoutScene = R"({"noise_px": 0.02, "reflectance": 0.3, "parts": [
     {"type": "plate", "x": -20, "width": 40, "y": 0, "length": 600, "height": 10}]})";
 
 // What one log says about the phases: the line of each, in the order written.
@@ -154,6 +157,25 @@ TEST(VekLayoutOutOfMatrixTest, AssistsLeftOutOfTheMatrixAnswerTheJobSynchronisat
     for (std::size_t assist = 0; assist < 2; ++assist) {
         EXPECT_EQ(layout.Assist(assist).LogLine("refused"), "") << layout.Assist(assist).Log();
     }
+}
+
+// A sanitizer's report in one of the layout's processes fails the test that
+// ran the layout, whichever process wrote it.
+TEST(VekLayoutSanitizerTest, AReportOfAnyProcessFailsTheTest) {
+    EXPECT_NONFATAL_FAILURE(
+        {
+            VekLayout layout(kLayoutScene);
+            std::ofstream(layout.Assist(1).SanitizerLogPrefix() + ".4242")
+                << "WARNING: ThreadSanitizer: data race (pid=4242)\n";
+        },
+        "00000002's process:\n==== sanitizer.4242\nWARNING: ThreadSanitizer: data race");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            VekLayout layout(kLayoutScene);
+            std::ofstream(layout.Main().SanitizerLogPrefix() + ".17")
+                << "ERROR: AddressSanitizer: heap-use-after-free\n";
+        },
+        "00000000's process:\n==== sanitizer.17\nERROR: AddressSanitizer");
 }
 
 // Requests of the desktop program and what their answers hold.
@@ -326,12 +348,9 @@ TEST_F(VekLayoutAtRunTimeTest, MergedProfilesOfTheThreeHeadsReachAnSdkClient) {
 }
 
 // The camera's own effect in the merged profile: a window of X -20..20 leaves
-// assist 00000001's part (X -150..-50) empty outside -120..-80, and an
-// exposure too short for its line to reach the head's threshold empties
-// assist 00000002's part (X 50..150), while the main sensor's part stays.
-// Enabled once the assists' parts of the merged profile show their plates at the heights and places the
-// transforms give (today the belt comes out near -21 mm and the plate about 12 mm high, a few mm off in X).
-TEST_F(VekLayoutAtRunTimeTest, DISABLED_TheAssistsCamerasTakeTheirRegionAndExposure) {
+// assist 00000001's part (X -150..-50) empty outside -120..-80, and its plate
+// stays at its height, as the camera's window and the reconstruction agree.
+TEST_F(VekLayoutAtRunTimeTest, TheAssistsCameraTakesItsRegion) {
     SdkProfileClient client(layout.Main(), kMainSdkDataPort);
     ASSERT_TRUE(client.Connected()) << layout.Main().Log();
 
@@ -341,6 +360,15 @@ TEST_F(VekLayoutAtRunTimeTest, DISABLED_TheAssistsCamerasTakeTheirRegionAndExpos
         return PointsAt(profile, -100.0, 15.0, 10.0) > 100 && PointsAt(profile, -135.0, 14.0, 0.0) == 0 &&
                PointsAt(profile, -65.0, 14.0, 0.0) == 0;
     })) << layout.Logs();
+    ExpectOneAnswerEachAndNoAssistLeftOut();
+}
+
+// An exposure too short for its line to reach the head's threshold empties
+// assist 00000002's part (X 50..150), while the main sensor's part stays.
+// Disabled: the assist's line still comes through after the 5 us exposure.
+TEST_F(VekLayoutAtRunTimeTest, DISABLED_TheAssistsCameraTakesItsExposure) {
+    SdkProfileClient client(layout.Main(), kMainSdkDataPort);
+    ASSERT_TRUE(client.Connected()) << layout.Main().Log();
 
     const Json::Value switched = Carry(SwitchDeviceRequest("00000002", "switch-2"));
     Carry(ExposureRequest(AnsweredModel(switched, kExposureModelGuid), 5, "exposure-2"));

@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -41,8 +43,12 @@ public:
         std::vector<char*> argv;
         for (auto& a : copies) argv.push_back(a.data());
         argv.push_back(nullptr);
+        // A variable given here replaces the inherited one of its name.
         std::vector<std::string> variables(environment);
-        for (char** inherited = environ; *inherited != nullptr; ++inherited) variables.emplace_back(*inherited);
+        for (char** inherited = environ; *inherited != nullptr; ++inherited) {
+            if (!NamedIn(*inherited, environment))
+                variables.emplace_back(*inherited);
+        }
         std::vector<char*> envp;
         for (auto& v : variables) envp.push_back(v.data());
         envp.push_back(nullptr);
@@ -80,10 +86,55 @@ public:
     }
 
 private:
+    static bool NamedIn(const std::string& variable, const std::vector<std::string>& environment) {
+        const std::string name = variable.substr(0, variable.find('=') + 1);
+        for (const std::string& given : environment) {
+            if (given.compare(0, name.size(), name) == 0)
+                return true;
+        }
+        return false;
+    }
+
     pid_t pid_ = -1;
     mutable bool ended_ = false;
     mutable int status_ = 0;
 };
+
+// The sanitizers' option variables of a child process that writes its
+// reports to files "<prefix>.<pid>" instead of the test's output, the
+// inherited options kept (a later option overrides an earlier one).
+inline std::vector<std::string> SanitizerLogEnvironment(const std::string& prefix) {
+    std::vector<std::string> variables;
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        const char* inherited = std::getenv(name);
+        std::string options = inherited != nullptr ? inherited : "";
+        if (!options.empty())
+            options += ':';
+        variables.push_back(std::string(name) + "=" + options + "log_path=" + prefix);
+    }
+    return variables;
+}
+
+// Every report written under `prefix` (see SanitizerLogEnvironment), each
+// headed by its file's name; empty when there is none.
+inline std::string SanitizerReports(const std::string& prefix) {
+    const std::filesystem::path path(prefix);
+    const std::string stem = path.filename().string() + ".";
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), error)) {
+        if (entry.path().filename().string().rfind(stem, 0) == 0)
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    std::string reports;
+    for (const auto& file : files) {
+        const std::string text = ReadAll(file.string());
+        if (!text.empty())
+            reports += "==== " + file.filename().string() + "\n" + text;
+    }
+    return reports;
+}
 
 inline bool WaitFor(const VekProcess& vek, const std::function<bool()>& condition, std::chrono::seconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;

@@ -11,6 +11,7 @@
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
 #include "Quorvane/route/control/AssistAnswerKeys.h"
+#include "Quorvane/route/control/CameraWindow.h"
 #include "Quorvane/route/control/CommandText.h"
 #include "Quorvane/route/control/GeometryVisitorSteps.h"
 #include "Quorvane/route/control/RouteMessages.h"
@@ -56,14 +57,6 @@ void WriteRegionValues(setting::ActiveAreaSetting& record, const setting::Active
             record.triples[triple][value].second = region.triples[triple][value].second;
         }
     }
-}
-
-// The camera window (x start, z start, x extent, z range) of an area.
-ReConstructionLightLineModule::Rectangle WindowOf(const setting::MeasurementAreaSetting& area) {
-    using Area = setting::ActiveAreaSetting;
-    const Area region = CameraUtility::GetROIValuesByMesausr(area);
-    return {region.triples[Area::XStart][0].second, region.triples[Area::ZStart][0].second,
-            region.triples[Area::XExtent][0].second, region.triples[Area::ZRange][0].second};
 }
 
 template <class Map>
@@ -232,7 +225,7 @@ void SubSamplingGlobalVekVisitor::ApplyInReconstruction() {
         recon->SetScanSolution(point_spacing_);
         const auto mode = sub_sampling_ ? ReConstructionLightLineModule::SubSampledImage
                                         : ReConstructionLightLineModule::RoiImage;
-        if (!recon->SetCameraImageMode(mode, WindowOf(manager.GetFactoryMeasuringArea()))) {
+        if (!recon->SetCameraImageMode(mode, route::CameraWindowOf(manager.GetFactoryMeasuringArea()))) {
             StopWith("the camera did not take the image mode");
             return;
         }

@@ -1,12 +1,12 @@
 #include "Quorvane/route/assist/AcquisitionAssistVisitors.h"
 
 #include "Quorvane/camera/CamearManager.h"
-#include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/modules/BatchCmdModule.h"
 #include "Quorvane/route/assist/AcquisitionAssistControls.h"
 #include "Quorvane/route/assist/RunningReconstructionCamera.h"
 #include "Quorvane/route/control/AssistAnswerKeys.h"
 #include "Quorvane/route/control/AssistControlBase.h"
+#include "Quorvane/route/control/CameraWindow.h"
 #include "Quorvane/route/control/FPSUtlity.h"
 #include "Quorvane/route/control/GeometryVisitorSteps.h"
 #include "Quorvane/route/control/RouteMessages.h"
@@ -59,10 +59,7 @@ public:
     void SetBatchActiveDevice(const std::string& deviceId) override { Batch().SetImageSource(deviceId); }
     void BatchDirtyUpdate() override { Batch().DirtyUpdate(); }
     Rectangle FullRangeWindow() override {
-        using Area = setting::ActiveAreaSetting;
-        const Area region = CameraUtility::GetROIValuesByMesausr(Manager().GetFactoryMeasuringArea());
-        return {region.triples[Area::XStart][0].second, region.triples[Area::ZStart][0].second,
-                region.triples[Area::XExtent][0].second, region.triples[Area::ZRange][0].second};
+        return route::CameraWindowOf(Manager().GetFactoryMeasuringArea());
     }
     bool SetCameraImageMode(ImageMode mode, const Rectangle& window) override {
         return Recon().SetCameraImageMode(mode, window);

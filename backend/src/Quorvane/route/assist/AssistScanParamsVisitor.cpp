@@ -7,6 +7,7 @@
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
 #include "Quorvane/route/control/AssistInfoText.h"
+#include "Quorvane/route/control/CameraWindow.h"
 #include "Quorvane/route/control/CommandText.h"
 #include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/control/RunningModule.h"
@@ -80,11 +81,9 @@ void AssistAllScanParamsVistor::ApplyInReconstruction() {
     if (auto* camera = RunningModule<CamearManager>()) {
         camera->SetMasterGroupId(NonNegative(settings.matrix_bank));
     }
-    // Active area: x start, z start, x extent, z range.
-    const auto& area = settings.active_area;
     recon.SetCameraImageMode(settings.sub_sampling ? ReConstructionLightLineModule::SubSampledImage
                                                    : ReConstructionLightLineModule::RoiImage,
-                             {area[6], area[9], area[0], area[3]});
+                             CameraWindowFor(settings, FullRangeCameraWindow()));
     recon.SetExposureTime(ExposureList(settings));
     recon.SetScanAdvanceMaterial({settings.material_type, settings.spot_threshold, settings.spot_width_max,
                                   settings.spot_selection, settings.camera_gain_analog,
@@ -107,6 +106,18 @@ void AssistAllScanParamsVistor::ApplyInReconstruction() {
     recon.SetGain(NonNegative(settings.current_gain));
     recon.SetCollectIntensity(settings.is_brightness_collect);
     recon.EnableCameraGlobalControl();
+}
+
+AssistAllScanParamsVistor::Window AssistAllScanParamsVistor::CameraWindowFor(
+    const command::AssistSensorScanSettings& settings, const Window& fullRange) {
+    // Without a region the sensor reads its head's whole area, as the main
+    // sensor does.
+    if (!settings.active_area_valid) {
+        return fullRange;
+    }
+    // Active area: x extent, z range, x start, z start, each (current, minimum, maximum).
+    const auto& area = settings.active_area;
+    return {area[6], area[9], area[0], area[3]};
 }
 
 std::string AssistAllScanParamsVistor::AnswerText() const {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace Quorvane {
@@ -35,6 +36,11 @@ public:
     static std::vector<std::uint64_t> ExposureList(const command::AssistSensorScanSettings& settings);
     // The answer's "ext_str".
     std::string AnswerText() const;
+    // The camera window (x start, z start, x extent, z range) the settings
+    // give: their active area, or `fullRange` when the job has no region of
+    // this sensor's own (its area then holds placeholder numbers).
+    using Window = std::tuple<double, double, double, double>;
+    static Window CameraWindowFor(const command::AssistSensorScanSettings& settings, const Window& fullRange);
 
     std::shared_ptr<command::ScanAllParamsSyncForAssistCmd> command;
     std::int32_t scan_model = 1;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -80,6 +81,29 @@ TEST_F(ScanAllParamsAssistTest, TheForwardedJobSettingsReachTheModulesAndTheCont
     EXPECT_EQ(driver.State().CurrentControl(), nullptr);
     // The visitor answers from the batch module; the control adds no answer of its own.
     EXPECT_TRUE(driver.MainAnswers().empty());
+}
+
+// The camera window of the forwarded settings: the sensor's own region, or
+// its head's whole area when the job has none (the area then holds the
+// model's placeholder numbers, X -50..50 and Z -54..54).
+TEST(AssistAllScanParamsWindow, ARegionGivesItsWindowAndNoRegionTheWholeArea) {
+    const AssistAllScanParamsVistor::Window wholeArea{-40.0, -10.0, 80.0, 100.0};
+    struct Case {
+        bool valid;
+        std::array<double, 12> area;  // x extent, z range, x start, z start: (current, minimum, maximum)
+        AssistAllScanParamsVistor::Window expected;
+    };
+    const Case cases[] = {
+        {true, {30, 0.2, 80, 40, 0.2, 100, -15, -15, -15, 0, 0, 0}, {-15.0, 0.0, 30.0, 40.0}},
+        {false, {100, 0, 100, 108, 0, 108, -50, -50, -50, -54, -54, -54}, wholeArea},
+        {false, {30, 0.2, 80, 40, 0.2, 100, -15, -15, -15, 0, 0, 0}, wholeArea},
+    };
+    for (const Case& c : cases) {
+        command::AssistSensorScanSettings settings;
+        settings.active_area_valid = c.valid;
+        settings.active_area = c.area;
+        EXPECT_EQ(AssistAllScanParamsVistor::CameraWindowFor(settings, wholeArea), c.expected) << c.valid;
+    }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "Quorvane/modules/CoreModule.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
+#include "Quorvane/route/control/CameraWindow.h"
 #include "Quorvane/route/control/FPSUtlity.h"
 #include "Quorvane/route/control/RouteMessages.h"
 #include "Quorvane/route/control/RunningModule.h"
@@ -72,14 +73,6 @@ typename Table::mapped_type EntryOrDefault(const Table& table, const std::string
         return typename Table::mapped_type{};
     }
     return entry->second;
-}
-
-// The camera window of a region: x start, z start, x field of view, range.
-std::array<double, 4> WindowOf(const setting::ActiveAreaSetting& region) {
-    using Triple = setting::ActiveAreaSetting::Triple;
-    const auto current = [&region](Triple triple) { return region.triples[triple][0].second; };
-    return {current(Triple::XStart), current(Triple::ZStart), current(Triple::XExtent),
-            current(Triple::ZRange)};
 }
 
 bool UsableWindow(const std::array<double, 4>& window) {
@@ -266,7 +259,8 @@ void ModulesVekLogicUtility::ReadCameraImage(const setting::CoreSettingManager& 
     if (region == settings.ActiveAreaTable.end() || !region->second.flags.first) {
         return;
     }
-    camera_image_window = WindowOf(region->second);
+    const auto [xStart, zStart, xExtent, zRange] = route::CameraWindowOf(region->second);
+    camera_image_window = {xStart, zStart, xExtent, zRange};
     camera_image_window_valid = UsableWindow(camera_image_window);
     if (!camera_image_window_valid) {
         spdlog::error("job sync: the region of device {} gives no camera window, it reads the whole area",
@@ -408,6 +402,7 @@ void ModulesVekLogicUtility::VekInRecModule(std::uint8_t pass) {
     recon.SetFpgaParam();
     recon.UpdateFpgaAccProfileDataTemplate();
     if (auto* manager = route::RunningModule<scan::ReConstructionLightLineManager>()) {
+        base_measure_area = manager->GetFactoryMeasuringArea();
         current_measure_area = manager->current_measuring_area_;
         y_offset = manager->alignment_y_extent_;
     }
@@ -423,22 +418,16 @@ void ModulesVekLogicUtility::VekInRecModule(std::uint8_t pass) {
 }
 
 void ModulesVekLogicUtility::ApplyCameraImage() {
-    // A device without a region of its own that reads at full resolution
-    // keeps the camera's window as it is: the whole image from start-up. The
-    // head's whole area as a camera window is not set here.
-    if (!camera_image_window_valid && !full_image) {
-        return;
-    }
+    // A device without a region of its own reads the head's whole measuring
+    // area: a window an earlier job set does not stay.
     auto& recon = utility::Module<ReConstructionLightLineModule>::Instance();
-    const auto& manager = utility::Module<scan::ReConstructionLightLineManager>::Instance();
-    // The sub-sampled full image reads no window.
-    const std::array<double, 4> window =
-        camera_image_window_valid
-            ? camera_image_window
-            : WindowOf(CameraUtility::GetROIValuesByMesausr(manager.GetFactoryMeasuringArea()));
+    const route::CameraWindow window =
+        camera_image_window_valid ? route::CameraWindow{camera_image_window[0], camera_image_window[1],
+                                                        camera_image_window[2], camera_image_window[3]}
+                                  : route::FullRangeCameraWindow();
     const auto mode =
         full_image ? ReConstructionLightLineModule::SubSampledImage : ReConstructionLightLineModule::RoiImage;
-    if (!recon.SetCameraImageMode(mode, {window[0], window[1], window[2], window[3]})) {
+    if (!recon.SetCameraImageMode(mode, window)) {
         spdlog::error("job sync: the camera did not take the job's image mode and window");
     }
 }
@@ -509,6 +498,7 @@ void ModulesVekLogicUtility::VekInPointCloudModule() {
     module.motion_resolution_ = motion_resolution;
     module.SetTriggerSrc(trigger);
     module.measurement_area_table_ = current_measure_areas;
+    module.measuring_area_ = base_measure_area;
     module.uniform_ = sample_method == 1;
     if (matrix_member) {
         // A device without its exposure entry keeps the count it had.

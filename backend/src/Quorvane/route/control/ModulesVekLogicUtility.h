@@ -74,7 +74,7 @@ public:
     bool reversed = false;
     // The camera's window (x start, z start, x field of view, measurement
     // range) of a region applied to the device; without one the device
-    // keeps the window its camera has.
+    // reads the head's whole measuring area.
     std::array<double, 4> camera_image_window{};
     bool camera_image_window_valid = false;
     // The camera reads its full image sub-sampled.
@@ -97,6 +97,7 @@ public:
     // Point clouds of variable length started and stopped by the external input.
     bool point_cloud_external_trigger = false;
     // Read back from the reconstruction.
+    std::array<double, 8> base_measure_area{};
     std::array<double, 8> current_measure_area{};
     double y_offset = 0.0;
     std::pair<std::int32_t, std::int32_t> camera_image_size{};

@@ -13,6 +13,7 @@
 
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/route/acquisition/SettingControlTestSupport.h"
+#include "Quorvane/route/control/CameraWindow.h"
 #include "Quorvane/route/control/JobSyncVisitors.h"
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
 
@@ -397,6 +398,7 @@ TEST_F(JobSettingsWalkTest, EveryModuleTakesEverySettingOfTheJob) {
         EXPECT_DOUBLE_EQ(generator.x_spacing_, job->point_spacing);
         EXPECT_EQ(generator.alignment_table_.at("MAIN"), job->alignment);
         EXPECT_EQ(generator.measurement_area_table_.at("MAIN"), manager.current_measuring_area_);
+        EXPECT_EQ(generator.measuring_area_, manager.GetFactoryMeasuringArea());
         const std::unordered_map<std::string, double> expectedOffsets(yOffsets.begin(), yOffsets.end());
         EXPECT_EQ(generator.y_offset_table_, expectedOffsets);
         EXPECT_EQ(generator.image_size_table_.at("MAIN"), recon.GetCameraImageSize());
@@ -624,6 +626,35 @@ TEST_F(JobSettingsWalkTest, TheScanModelSwitchesGenerationAndItsPace) {
         EXPECT_DOUBLE_EQ(generator.GetFramePeriod(), 1e6 / c.rate);
         EXPECT_EQ(generator.RebuildCount(), rebuilds + (c.generating ? 1 : 0));
         EXPECT_EQ(generator.PoolCount(), c.generating ? 2 : 0);
+    }
+}
+
+// A job without a region of its own after one with a region: the camera
+// reads the head's whole measuring area again, not the window the job
+// before set.
+TEST_F(JobSettingsWalkTest, AJobWithoutARegionReadsTheHeadsWholeArea) {
+    const auto& manager = scan::ReConstructionLightLineManager::Instance();
+    JobSettings withRegion;
+    withRegion.region_applied = true;
+    withRegion.exposure = SingleExposure(1000);
+    JobSettings withoutRegion;
+    withoutRegion.exposure = SingleExposure(1000);
+    for (const JobSettings* job : {&withRegion, &withoutRegion, &withRegion, &withoutRegion}) {
+        SCOPED_TRACE(job->region_applied ? "with a region" : "without a region");
+        Load(*job);
+        camera_->roi.clear();
+        ASSERT_EQ(Synchronise(scope_.Layout()).size(), 8u);
+        ASSERT_EQ(camera_->roi.size(), 4u) << "the camera took no window";
+        const double expectedWidth = job->region_applied ? std::get<2>(route::CameraWindowOf(MiddleRegion()))
+                                                         : std::get<2>(route::FullRangeCameraWindow());
+        EXPECT_NEAR(manager.current_measuring_area_[2] - manager.current_measuring_area_[0], expectedWidth,
+                    1e-3);
+        const std::int32_t halfImage = camera_->GetCmosMaxImageSize().first / 2;
+        if (job->region_applied) {
+            EXPECT_LT(camera_->roi[2], halfImage + 64);
+        } else {
+            EXPECT_GT(camera_->roi[2], halfImage + 64) << "the whole area's window";
+        }
     }
 }
 }  // namespace

@@ -1,11 +1,13 @@
 // A new region of interest on the simulated head: the visitor's walk narrows
 // the camera window and the reconstruction's measurement area, and the
-// profiles that come out afterwards lie inside the region. Runs in a process
-// of its own (the camera library stays loaded for the life of a process).
+// profiles that come out afterwards lie inside the region at the scene's
+// heights. Runs in a process of its own (the camera library stays loaded for
+// the life of a process).
 
 #include "Quorvane/camera/FrameMemoryManager.h"
 #include "Quorvane/core/OwnProcessTest.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
+#include "Quorvane/records/LightPoint.h"
 #include "Quorvane/route/geometry/ScanRoiControlVisitor.h"
 #include "Quorvane/route/testing/ControlTestSupport.h"
 #include "Quorvane/route/testing/HeadRigTestSupport.h"
@@ -70,7 +72,7 @@ TEST(ScanRoiOnHead, ANewRegionNarrowsTheCameraWindowAndTheProfilesLieInIt) {
 
     // Frames of the old window may still be on their way right after the switch.
     std::shared_ptr<MatchedProfileType> frame;
-    std::size_t profiles = 0, points = 0, inside = 0;
+    std::size_t profiles = 0, points = 0, inside = 0, onThePlate = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     int settling = 20;
     while (std::chrono::steady_clock::now() < deadline && profiles < 50) {
@@ -90,12 +92,14 @@ TEST(ScanRoiOnHead, ANewRegionNarrowsTheCameraWindowAndTheProfilesLieInIt) {
                      i < profile->profile_data_x32.size() && i < profile->profile_data_z32.size(); ++i) {
                     const double x = profile->profile_data_x32[i];
                     const double z = profile->profile_data_z32[i];
-                    if (!std::isfinite(x) || !std::isfinite(z)) {
+                    // A column without the line holds the no-point mark.
+                    if (!std::isfinite(x) || !std::isfinite(z) || std::abs(z) >= scan::InvalidValue) {
                         continue;
                     }
                     ++points;
                     inside += x >= -15.0 - kRoiEdge && x <= 15.0 + kRoiEdge && z >= -kRoiEdge &&
                               z <= 30.0 + kRoiEdge;
+                    onThePlate += std::abs(z - 10.0) < kRoiEdge;
                 }
             }
         }
@@ -105,6 +109,9 @@ TEST(ScanRoiOnHead, ANewRegionNarrowsTheCameraWindowAndTheProfilesLieInIt) {
     ASSERT_GE(profiles, 50u) << "no profiles came after the region changed";
     EXPECT_GT(points, 1000u) << "the plate was under the laser";
     EXPECT_EQ(inside, points) << inside << " of " << points << " points inside the region";
+    // The window the camera reads is the one the reconstruction takes the
+    // pixels of: the plate comes out at its height.
+    EXPECT_EQ(onThePlate, points) << onThePlate << " of " << points << " points at the plate's height";
 }
 
 }  // namespace

@@ -147,6 +147,8 @@ public:
     std::unordered_map<std::string, double> y_offset_table_;  // row margin of a rotated grid
     std::unordered_map<std::string, std::pair<std::int32_t, std::int32_t>> image_size_table_;
     setting::MeasurementAreaSetting combined_measure_{};
+    // This head's base measuring area (four corners x, z), as the job synchronisation hands it over.
+    setting::MeasurementAreaSetting measuring_area_{};
     double x_spacing_ = 0.05;  // scan solution: x pitch of uniform grids
     double motion_speed_ = 1.0;
     double motion_resolution_ = 0.0785;  // mm per encoder count
