@@ -136,9 +136,14 @@ protected:
         return project;
     }
     // The sensor either took the change, and the models hold its answer, or
-    // refused it, and the refusal is a failure that changes nothing.
-    void ExpectAnswerApplied(const VekCommand& command, const std::string& model) {
+    // (where a refusal is allowed) refused it, and the refusal is a failure
+    // that changes nothing.
+    void ExpectAnswerApplied(const VekCommand& command, const std::string& model,
+                             bool refusalAllowed = true) {
         SCOPED_TRACE(Answer(command));
+        if (!refusalAllowed) {
+            ASSERT_FALSE(command.IsFailed());
+        }
         if (command.IsFailed()) {
             EXPECT_FALSE(command.GetFailureText().empty());
             EXPECT_FALSE(Has("SensorParamChanged"));
@@ -213,11 +218,9 @@ TEST_F(FamiliesWithVek, ScanSettingChangesComeBackIntoTheModels) {
     const auto exposureCmd = Make<ScanExposureCmd>(ScanExposureCmd::kGuid);
     exposureCmd->SetParameterText(utility::JsonToStdString(changed));
     ASSERT_TRUE(Run(exposureCmd)) << vek_.Log();
-    ExpectAnswerApplied(*exposureCmd, kExposureModel);
-    if (!exposureCmd->IsFailed()) {
-        EXPECT_EQ(Taken(kExposureModel)["value"]["group"][1]["value"]["group"][0]["value"]["value"],
-                  newExposure);
-    }
+    // The simulated head's camera takes the exposure.
+    ExpectAnswerApplied(*exposureCmd, kExposureModel, false);
+    EXPECT_EQ(Taken(kExposureModel)["value"]["group"][1]["value"]["group"][0]["value"]["value"], newExposure);
 
     const Json::Value trigger = Taken(kTriggerModel);
     ASSERT_FALSE(trigger.isNull()) << TakenGuids();
@@ -260,14 +263,8 @@ TEST_F(FamiliesWithVek, ScanSettingChangesComeBackIntoTheModels) {
         scope_->models.trace->Clear();
         auto command = Make<ScanModelCmd>(ScanModelCmd::kGuid);
         command->SetScanModel(model(kScanModeModel, mode));
-        const int before = scope_->models.scan_mode;
         ASSERT_TRUE(Run(command)) << vek_.Log();
-        if (command->IsFailed()) {
-            // A refusal applies nothing.
-            EXPECT_EQ(scope_->models.scan_mode, before) << Answer(*command);
-            EXPECT_FALSE(Has("ShowToolPrimitives true") || Has("ShowToolPrimitives false"));
-            continue;
-        }
+        EXPECT_FALSE(command->IsFailed()) << Answer(*command);
         EXPECT_EQ(scope_->models.scan_mode, mode) << Answer(*command);
         EXPECT_TRUE(Has(std::string("ShowToolPrimitives ") + (mode == 1 ? "true" : "false")))
             << Answer(*command);

@@ -84,7 +84,9 @@ void HDRVekVisitor::ApplyInReconstruction() {
     }
     recon->SetExposureTime(exposure_times_);
     recon->SetMultiExposureActiveIndex(false, 0);
-    recon->SetMultiExposureIndensitySelIndex(0);
+    if (recon->IsReconstructionReady()) {
+        recon->SetMultiExposureIndensitySelIndex(0);
+    }
     if (!has_other_devices_) {
         recon->SetTriggerSpace(trigger_spacing_);
     }

@@ -83,14 +83,16 @@ TEST_F(HDRControlTest, TheCameraTakesTheSensingModeKneeRatiosAndOneExposure) {
         int kneePosition;
         int kneeValue;
         std::vector<double> ratios;
+        bool calibrated;  // without it the head builds no reconstruction
     };
     const Case cases[] = {
-        {"HDR on", true, 1, 2, 400, {0.5, 0.25, 0.25}},
-        {"HDR off: the linear mode only", false, 0, -1, -1, {}},
+        {"HDR on", true, 1, 2, 400, {0.5, 0.25, 0.25}, true},
+        {"HDR off: the linear mode only", false, 0, -1, -1, {}, true},
+        {"HDR on, head without calibration", true, 1, 2, 400, {0.5, 0.25, 0.25}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        testing::SimulatedHead head(scope_.Layout());
+        testing::SimulatedHead head(scope_.Layout(), "Q2205-tx48-arm_rebuild", c.calibrated);
         testing::PointCloudGenScope generator(scope_.Layout());
         PointCloudGenModule::Instance().exposure_count_ = 3;
         head.Reconstruction().SetMultiExposureActiveIndex(true, 3);

@@ -187,7 +187,11 @@ void ScanExposureGlobalVekVisitor::ApplyInReconstruction() {
         }
         recon->SetExposureTime(exposures.times);
         recon->SetMultiExposureActiveIndex(exposures.multi_exposure, exposures.active_index);
-        recon->SetMultiExposureIndensitySelIndex(intensity_index);
+        // The intensity pick belongs to the reconstruction, which a head
+        // without its calibration does not run; the camera still takes the rest.
+        if (recon->IsReconstructionReady()) {
+            recon->SetMultiExposureIndensitySelIndex(intensity_index);
+        }
         camera->SetHDRParam24(hdr.t1 * 0.01, hdr.t2 * 0.01, hdr.t3 * 0.01);
         if (!has_other_devices) {
             recon->SetTriggerSpace(trigger_spacing);

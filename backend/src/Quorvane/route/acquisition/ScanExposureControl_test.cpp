@@ -482,3 +482,50 @@ TEST_F(ControlBracketTest, ARequestReplacedWhileTheMasterPausesIsAnsweredAndPuts
 
 }  // namespace
 }  // namespace Quorvane::route
+
+namespace Quorvane::route {
+namespace {
+
+// A stand-alone sensor editing its own exposure, on a head with and without
+// its calibration file: without it the reconstruction is not built, and the
+// camera must still take the exposure and the desktop program its models.
+TEST(ScanExposureOnOwnHead, TheCameraTakesTheExposureWhetherOrNotTheReconstructionRuns) {
+    for (const bool calibrated : {true, false}) {
+        SCOPED_TRACE(calibrated ? "calibrated head" : "head without calibration");
+        testing::RouteTestHub hub;
+        testing::ManualControlClock clock;
+        testing::SettingControlScope scope("MAIN", {});
+        testing::SimulatedHead head(scope.Layout(), "Q2205-tx48-arm_rebuild", calibrated);
+        ASSERT_EQ(head.Reconstruction().IsReconstructionReady(), calibrated);
+        const std::string text =
+            scope.ModelText(scan::ScanCommonGuid::ScanExposeSettingGuid_, [](setting::CoreSettingManager& s) {
+                auto lock = s.Lock();
+                s.ExposureSettingTable["MAIN"].mode = 0;
+                std::get<0>(s.ExposureSettingTable["MAIN"].single) = 1234;
+            });
+        FakePeers peers = scope.FreshPeers();
+        ControlDriver driver(hub, scope.Layout(), peers);
+        driver.Handle<ScanExposureGlobalVekVisitor>([](ScanExposureGlobalVekVisitor& visitor) {
+            testing::WalkVisitor(visitor, testing::kSettingWalkModules);
+        });
+        driver.Handle<SendScanExposureResultToFrontend>([](SendScanExposureResultToFrontend& visitor) {
+            testing::WalkVisitor(visitor, EModuleTyp_Core);
+        });
+        driver.Request(testing::SettingControlScope::Request("70189C4C-310C-4336-B97A-84F860D2CEA1", 20,
+                                                             "ScanExposureCmd",
+                                                             "exposure_param_serialize_string", text));
+        ASSERT_TRUE(driver.RunUntilReplied());
+        driver.Settle();
+
+        ASSERT_EQ(driver.Replies().size(), 1u);
+        const Json::Value& reply = driver.Replies()[0];
+        EXPECT_FALSE(testing::ReplyFailed(reply)) << reply;
+        EXPECT_EQ(testing::SettingControlScope::ReplyModels(reply).front(),
+                  scan::ScanCommonGuid::ScanExposeSettingGuid_);
+        EXPECT_EQ(head.Camera().exposure, (std::map<std::uint32_t, std::uint32_t>{{1, 1234}}));
+        EXPECT_EQ(driver.OpenBatches(), 0) << "capture runs again";
+    }
+}
+
+}  // namespace
+}  // namespace Quorvane::route

@@ -196,8 +196,9 @@ void ScanModelGlobalVekVisitor::ApplyInReconstruction() {
         }
         recon->SetPointCloudExternalTrigger(surface_external_trigger_ ? 1u : 0u);
         if (!master_trigger_) {
-            // Leaving video mode gives the camera back its measuring window.
-            if (previous_scan_model_ == kVideo && !video) {
+            // Leaving video mode gives the camera back its measuring window;
+            // without a reconstruction there is none, and the camera keeps its own.
+            if (previous_scan_model_ == kVideo && !video && (full_image_ || recon->IsReconstructionReady())) {
                 recon->ResetCameraFullImageMode(full_image_);
             }
             recon->SetTriggerSpace(trigger_space_);

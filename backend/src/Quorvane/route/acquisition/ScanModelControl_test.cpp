@@ -374,5 +374,30 @@ TEST_F(ScanModelStandaloneTest, WithoutAssistSensorsNothingIsForwarded) {
     EXPECT_TRUE(peers.Published().empty());
 }
 
+// Leaving video mode on a head with and without its calibration file:
+// without it there is no reconstruction and no measuring window, the camera
+// keeps its own and the mode is taken all the same.
+TEST_F(ScanModelStandaloneTest, LeavingVideoModeWorksWhetherOrNotTheReconstructionRuns) {
+    for (const bool calibrated : {true, false}) {
+        SCOPED_TRACE(calibrated ? "calibrated head" : "head without calibration");
+        testing::SimulatedHead head(layout_, "Q2205-tx48-arm_rebuild", calibrated);
+        ASSERT_EQ(head.Reconstruction().IsReconstructionReady(), calibrated);
+        for (const std::int32_t mode : {0, 1}) {
+            SCOPED_TRACE(mode);
+            FakePeers peers = Peers();
+            ControlDriver driver(hub_, layout_, peers);
+            WalkScanModel(driver);
+            driver.Request(ScanModelRequest(mode));
+            ASSERT_TRUE(driver.RunUntilReplied());
+            driver.Settle();
+            ASSERT_EQ(driver.Replies().size(), 1u);
+            EXPECT_FALSE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
+            EXPECT_EQ(StoredScanModel(), mode);
+            EXPECT_EQ(head.Reconstruction().GetScanMode(), mode);
+            EXPECT_EQ(head.Reconstruction().GetImageMode(), mode == 0);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Quorvane::route

@@ -187,12 +187,13 @@ private:
 
 // The camera and reconstruction modules of the simulated head with the
 // recording camera library; only modules not already running are started,
-// and only those are shut down again.
+// and only those are shut down again. Without its calibration file the head
+// runs its camera but builds no reconstruction.
 class SimulatedHead {
 public:
     explicit SimulatedHead(const SensorLayoutInfoType& layout,
-                           const std::string& serial = "Q2205-tx48-arm_rebuild")
-        : folder_(DefaultHeadGeometry().ExparamText()) {
+                           const std::string& serial = "Q2205-tx48-arm_rebuild", bool calibrated = true)
+        : folder_(DefaultHeadGeometry().ExparamText(), calibrated) {
         {
             auto& application = APPSettingManager::Instance();
             auto lock = application.Lock();
