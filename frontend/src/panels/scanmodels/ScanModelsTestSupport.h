@@ -111,7 +111,7 @@ private:
 };
 
 // Registers, under the GUID of each command class the models send, a
-// creator that makes that class and records it; with AsOther a test command
+// creator that makes that class and records it; with asOther a test command
 // of another class instead, unrecorded.
 template <class C>
 void RegisterRecorded(command::CommandFactory& factory, const std::shared_ptr<MadeCommands>& made,
