@@ -126,8 +126,8 @@ void RegisterRecorded(command::CommandFactory& factory, const std::shared_ptr<Ma
     });
 }
 
-inline void RegisterScanModelCommands(command::CommandFactory& factory, const std::shared_ptr<MadeCommands>& made,
-                                      bool asOther = false) {
+inline void RegisterScanModelCommands(command::CommandFactory& factory,
+                                      const std::shared_ptr<MadeCommands>& made, bool asOther = false) {
     RegisterRecorded<command::ModifyScanSettingCmd>(factory, made, asOther);
     RegisterRecorded<command::FilterDataCmd>(factory, made, asOther);
     RegisterRecorded<command::ScanTriggerSourceCmd>(factory, made, asOther);
