@@ -62,13 +62,20 @@ std::string StringMember(const Json::Value& object, const char* key) {
     return object[key].asString();
 }
 
-// The manager as the commands' GUI steps see it. Built: neither the job-state
-// nor the active-area model, so those two values stay 0 (job not stopped,
-// region edit finished).
+bool ManagerAlive() {
+    return ScanParameterManager::IsStartedUp() && !ScanParameterManager::IsDestroyed();
+}
+
+// The manager as the commands' GUI steps see it. The job-state and
+// active-area models are not built, so those two values stay 0 (job not
+// stopped, region edit finished).
 class CommandFacingModels : public command::IScanParameterModels {
 public:
     std::shared_ptr<command::ICommandParameterModel> GetParameterModelByGuid(
         const std::string& guid, const std::string& deviceId) override {
+        if (!ManagerAlive()) {
+            return nullptr;
+        }
         auto model = ScanParameterManager::Instance().GetParameterModelByGuid(guid, deviceId);
         if (!model) {
             ReportScanModelProblem("scan settings reply: no model " + guid + " here; dropped");
@@ -77,6 +84,9 @@ public:
     }
     std::int32_t GetJobState() override { return 0; }
     std::int32_t GetScanMode() override {
+        if (!ManagerAlive()) {
+            return 0;
+        }
         const auto mode = std::dynamic_pointer_cast<ScanModelParameterModel>(
             ScanParameterManager::Instance().GetParameterModelByGuid(ScanCommonGuid::ScanModeGuid_, ""));
         return mode ? mode->scan_mode : 0;
