@@ -1,12 +1,13 @@
 // What reaches the desktop program's scan models from outside: each input is
 // read as a job's "scan_setting" object and as the model text of a
-// scan-setting reply, through the manager and through every model class
-// (read, both copies, written back). Replies land on the models of the
+// scan-setting command's answer, through the manager, the command's GUI step
+// and every model class (read, both copies, written back). Replies land on the models of the
 // shipped project's job, loaded once; every input starts from those models
 // (the values earlier inputs wrote into them stay, as they do for the one
 // model of each class the input is read into).
 
 #include "Quorvane/parameter/SettingsFile.h"
+#include "command/ScanSettingCommands.h"
 #include "common/utility/JsonText.h"
 #include "panels/scanmodels/ScanModelTable.h"
 #include "panels/scanmodels/ScanParameterManager.h"
@@ -79,7 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
 
     shipped.Restore();
-    manager.ReadModelsReply(text);
+    // The input as the model text of a scan-setting command's answer, walked
+    // into the registered models by the command's GUI step.
+    Json::Value reply(Json::objectValue);
+    reply["ret_param_serialize_string"] = text;
+    command::ModifyScanSettingCmd answered;
+    answered.SetReplyText(std::make_shared<std::string>(utility::JsonToStdString(reply)));
+    answered.UpdateUI();
 
     Json::Value value;
     if (utility::ParseJsonText(text, value)) {

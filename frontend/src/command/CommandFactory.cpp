@@ -19,10 +19,10 @@ void CommandFactory::SetTestFamilies(std::function<void(CommandFactory&)> famili
 }
 
 void CommandFactory::OnStartUp() {
-    RegisterCommandFamilies(*this);
     if (TestFamilies()) {
         TestFamilies()(*this);
     }
+    RegisterCommandFamilies(*this);
 }
 
 void CommandFactory::OnShutDown() {

@@ -29,9 +29,10 @@ public:
         return [guid]() -> std::shared_ptr<VekCommand> { return std::make_shared<T>(guid); };
     }
 
-    // Test seam: families registered after the built ones at every start-up
-    // (the registry must not change once the logic thread reads it). Set it
-    // while the factory is not running; an empty function removes it.
+    // Test seam: families registered before the built ones at every start-up,
+    // so a test may stand its own creator (a recording one) under a built
+    // GUID (the registry must not change once the logic thread reads it).
+    // Set it while the factory is not running; an empty function removes it.
     static void SetTestFamilies(std::function<void(CommandFactory&)> families);
 
 protected:

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace Quorvane::command {
 
@@ -20,6 +21,10 @@ public:
     bool ConvertToJsonValue(Json::Value& value) const override;
     void RunLogic() override;
     void UpdateUI() override;
+
+    // The current job's GUID the sender names; kept beside the request, not written into it.
+    void SetJobGuid(std::string guid) { job_guid_ = std::move(guid); }
+    const std::string& GetJobGuid() const { return job_guid_; }
 
     // How the GUI step reads the reply.
     struct Form {
@@ -41,6 +46,7 @@ protected:
     void ApplyModelsReply();
 
     Form form_;
+    std::string job_guid_;
 };
 
 // The commands that carry a scan model's JSON text under one request key.

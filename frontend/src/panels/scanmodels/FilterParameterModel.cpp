@@ -1,14 +1,11 @@
 #include "panels/scanmodels/FilterParameterModel.h"
 
 #include "Quorvane/parameter/ParameterAccess.h"
+#include "command/ScanSettingCommands.h"
 
 namespace Quorvane::scan {
 
 using namespace parameter::access;
-
-namespace {
-constexpr const char* kFilterDataCmdGuid = "F0E0FE73-E1D1-43BE-91EE-97F6B470E32D";
-}
 
 FilterParameterModel::FilterParameterModel(const std::string& guid) : ScanParameterModel(guid) {
     RootParameter_ = MakeGroup({Make<BooleanValueParameter>(), Make<FloatValueParameter>()});
@@ -30,7 +27,7 @@ void FilterParameterModel::UpdateSettingToParameter() {
 }
 
 bool FilterParameterModel::SendModelToBackend(Done done) {
-    return SendModelText(kFilterDataCmdGuid, "parameter_serialize_string", false, done);
+    return SendModelText<command::FilterDataCmd, false>(done);
 }
 
 }  // namespace Quorvane::scan

@@ -1,6 +1,7 @@
 #include "panels/scanmodels/MatrixEditParameterModel.h"
 
 #include "Quorvane/parameter/ParameterAccess.h"
+#include "command/PlayJobCommands.h"
 
 namespace Quorvane::scan {
 
@@ -74,7 +75,7 @@ void MatrixEditParameterModel::UpdateSettingToParameter() {
 }
 
 bool MatrixEditParameterModel::SendModelToBackend(Done done) {
-    return SendModelText("83FC654B-1719-4441-B0F4-611C1422C8C0", "parameter_serialize_string", false, done);
+    return SendModelText<command::MatrixEditCmd, false>(done);
 }
 
 }  // namespace Quorvane::scan

@@ -1,8 +1,7 @@
 #include "panels/scanmodels/MotionCalibrationModel.h"
 
 #include "Quorvane/parameter/ParameterAccess.h"
-
-#include <json/value.h>
+#include "command/PlayJobCommands.h"
 
 namespace Quorvane::scan {
 
@@ -42,17 +41,16 @@ void MotionCalibrationModel::UpdateSettingToParameter() {
 }
 
 bool MotionCalibrationModel::SendModelToBackend(Done done) {
-    Json::Value info(Json::objectValue);
-    info["modify_type"] = static_cast<std::int32_t>(modify_type);
-    info["global_setting"] = global_setting;
-    info["resolution"] = resolution;
-    info["speed"] = speed;
-    // The command's own values of the two pulse-count requests.
-    info["reset_pulse_count"] = false;
-    info["cal_pulse_count"] = false;
-    Json::Value members(Json::objectValue);
-    members["cmd_info"] = info;
-    return SendMembers("470D6737-2DD2-4064-B76D-D648BD766E58", members, false, done);
+    const auto command = MakeCommand<command::MotionCalibrationCmd>();
+    if (!command) {
+        return false;
+    }
+    command->SetModifyType(static_cast<std::int32_t>(modify_type));
+    command->SetGlobalSetting(global_setting);
+    command->SetResolution(resolution);
+    command->SetSpeed(speed);
+    // The two pulse-count requests keep the command's own values (off).
+    return Queue(command, done);
 }
 
 }  // namespace Quorvane::scan

@@ -1,6 +1,7 @@
 #include "panels/scanmodels/PointCloudGenParameterModel.h"
 
 #include "Quorvane/parameter/ParameterAccess.h"
+#include "command/ScanSettingCommands.h"
 
 namespace Quorvane::scan {
 
@@ -36,7 +37,7 @@ void PointCloudGenParameterModel::UpdateSettingToParameter() {
 }
 
 bool PointCloudGenParameterModel::SendModelToBackend(Done done) {
-    return SendModelText("BFE87D3A-88AA-4933-A520-724E62E09A0D", "parameter_serialize_string", false, done);
+    return SendModelText<command::ScanPointCloudGenCmd, false>(done);
 }
 
 }  // namespace Quorvane::scan

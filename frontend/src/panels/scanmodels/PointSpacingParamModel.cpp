@@ -1,16 +1,11 @@
 #include "panels/scanmodels/PointSpacingParamModel.h"
 
 #include "Quorvane/parameter/ParameterAccess.h"
-
-#include <json/value.h>
+#include "command/ScanSettingCommands.h"
 
 namespace Quorvane::scan {
 
 using namespace parameter::access;
-
-namespace {
-constexpr const char* kScanSolutionCmdGuid = "67D76724-9620-47F3-BC60-C6076DCDEFD9";
-}
 
 PointSpacingParamModel::PointSpacingParamModel(const std::string& guid) : ScanParameterModel(guid) {
     auto spacing = MakeWith<FloatValueParameter>(value);
@@ -40,9 +35,13 @@ void PointSpacingParamModel::UpdateSettingToParameter() {
 }
 
 bool PointSpacingParamModel::SendModelToBackend(Done done) {
-    Json::Value members(Json::objectValue);
-    members["solution"] = value;
-    return SendMembers(kScanSolutionCmdGuid, members, true, done);
+    const auto command = MakeCommand<command::ScanSolutionCmd>();
+    if (!command) {
+        return false;
+    }
+    command->SetSolution(value);
+    command->SetJobGuid(CurrentJobGuid());
+    return Queue(command, done);
 }
 
 }  // namespace Quorvane::scan

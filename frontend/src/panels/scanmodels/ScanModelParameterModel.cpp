@@ -1,6 +1,7 @@
 #include "panels/scanmodels/ScanModelParameterModel.h"
 
 #include "Quorvane/parameter/ParameterAccess.h"
+#include "command/PlayJobCommands.h"
 
 namespace Quorvane::scan {
 
@@ -22,12 +23,16 @@ void ScanModelParameterModel::UpdateSettingToParameter() {
 
 bool ScanModelParameterModel::SendModelToBackend(Done done) {
     bool sent = false;
-    const bool result = SendModelText("3A88AEAC-1308-4C4B-8E8E-8BD25CA337E7", "scan_model_str", false,
-                                      [&sent](bool queued) { sent = queued; });
-    if (done) {
-        done(result && sent);
+    const std::string text = TakeModelText();
+    const auto command = text.empty() ? nullptr : MakeCommand<command::ScanModelCmd>();
+    if (command) {
+        command->SetScanModel(text);
+        sent = Queue(command, {});
     }
-    return result && sent;
+    if (done) {
+        done(sent);
+    }
+    return sent;
 }
 
 }  // namespace Quorvane::scan

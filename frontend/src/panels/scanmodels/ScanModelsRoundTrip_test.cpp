@@ -3,8 +3,8 @@
 // commands whose answers rewrite the models on the GUI thread.
 
 #include "Quorvane/scan/ScanCommonGuid.h"
+#include "command/CommandModels.h"
 #include "command/CommandTestSupport.h"
-#include "command/ScanSettingCmd.h"
 #include "common/desktop/testing/DesktopVek.h"
 #include "common/desktop/testing/GuiTesting.h"
 #include "common/utility/JsonText.h"
@@ -43,6 +43,19 @@ using namespace std::chrono_literals;
 using G = ScanCommonGuid;
 using command::CommandObjectType::FINISHED;
 
+// The project image's part the filters' answers ask for: a current job
+// (the project image itself is not built here).
+class ProjectWithCurrentJob : public command::IProjectImage {
+public:
+    void SetSaved(bool /*saved*/) override {}
+    bool HasCurrentJob() override { return true; }
+    bool ApplyProfileShowControl(const Json::Value& /*value*/) override { return true; }
+    bool ConvertFromJsonValue(const Json::Value& /*value*/) override { return false; }
+    std::vector<command::CommandObjectType::ToolInfo> GetToolList() override { return {}; }
+    std::string GetActiveDeviceId() override { return {}; }
+    void NotifyDeviceList() override {}
+};
+
 class ScanModelsWithVek : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -50,8 +63,7 @@ protected:
         auto made = made_;
         command::CommandFactory::SetTestFamilies([made](command::CommandFactory& factory) {
             testing::RegisterTestFamilies(factory);
-            command::ScanSettingCmd::RegisterStandIns(
-                factory, [made](const std::shared_ptr<command::ScanSettingCmd>& c) { made->push_back(c); });
+            testing::RegisterScanModelCommands(factory, made);
         });
         ASSERT_TRUE(vek_.WaitForAnnouncement(120s, true)) << vek_.Log();
         modules_->Start<ui::UISignalsAndSlots>();
@@ -64,6 +76,7 @@ protected:
         logic::LogicModule::Instance().SetConnectionProperties({}, {}, false, false);
         modules_->Start<ui::UICmdRouter>();
         modules_->Start<ScanParameterManager>();
+        command::CommandModels::SetProject(std::make_shared<ProjectWithCurrentJob>());
         router_timer_ = std::make_unique<QTimer>();
         QObject::connect(router_timer_.get(), &QTimer::timeout, [] {
             if (ui::UICmdRouter::IsStartedUp() && !ui::UICmdRouter::IsDestroyed()) {
@@ -72,12 +85,16 @@ protected:
         });
         router_timer_->start(10);
         auto& hub = ui::UISignalsAndSlots::Instance();
-        QObject::connect(&hub, &ui::UISignalsAndSlots::UpdateScanSetting, &hub, [this](const QString& guid) {
+        // The filters' answers name them in the filter signal.
+        const auto record = [this](const QString& guid) {
             updates_.push_back({guid.toStdString(), QThread::currentThread() == qApp->thread()});
-        });
+        };
+        QObject::connect(&hub, &ui::UISignalsAndSlots::UpdateScanSetting, &hub, record);
+        QObject::connect(&hub, &ui::UISignalsAndSlots::UpdataFilterDataSetting, &hub, record);
     }
     void TearDown() override {
         router_timer_.reset();
+        command::CommandModels::SetProject(nullptr);
         modules_.reset();
         command::CommandFactory::SetTestFamilies(nullptr);
     }
@@ -119,11 +136,11 @@ protected:
               const std::function<void()>& scramble) {
         ASSERT_TRUE(testing::WaitFor([&] { return model.CanSendToBackend(); }, 60s));
         updates_.clear();
-        const std::size_t before = made_->size();
+        const std::size_t before = made_->Size();
         write();
         ASSERT_TRUE(model.SendModelToBackend({}));
-        ASSERT_EQ(made_->size(), before + 1);
-        const auto command = made_->back();
+        ASSERT_EQ(made_->Size(), before + 1);
+        const auto command = made_->All().back();
         EXPECT_FALSE(model.CanSendToBackend()) << "the edit's command is pending";
         scramble();
         ASSERT_TRUE(testing::WaitFor([&] { return command->GetLastStep() == FINISHED; }, 60s)) << vek_.Log();
@@ -138,15 +155,14 @@ protected:
                 return false;
             },
             30s))
-            << "no UpdateScanSetting for " << model.GetGuid();
+            << "no UpdateScanSetting (or UpdataFilterDataSetting) for " << model.GetGuid();
         for (const auto& [guid, onGuiThread] : updates_) {
             EXPECT_TRUE(onGuiThread) << guid;
         }
     }
 
     testing::DesktopVek vek_;
-    std::shared_ptr<std::vector<std::shared_ptr<command::ScanSettingCmd>>> made_ =
-        std::make_shared<std::vector<std::shared_ptr<command::ScanSettingCmd>>>();
+    std::shared_ptr<testing::MadeCommands> made_ = std::make_shared<testing::MadeCommands>();
     std::vector<std::pair<std::string, bool>> updates_;
     std::unique_ptr<testing::ModuleScope> modules_ = std::make_unique<testing::ModuleScope>();
     std::unique_ptr<QTimer> router_timer_;
@@ -205,7 +221,7 @@ TEST_F(ScanModelsWithVek, TheModifyScanSettingErrorAnswerReachesTheLog) {
     ASSERT_TRUE(area);
     ASSERT_TRUE(area->CanSendToBackend());
     ASSERT_TRUE(area->SendModelToBackend({}));
-    const auto command = made_->back();
+    const auto command = made_->All().back();
     EXPECT_EQ(command->GetGuid(), "26C146DC-FF2D-46BC-B98D-89F2D42E5EF5");
     ASSERT_TRUE(testing::WaitFor([&] { return command->GetLastStep() == FINISHED; }, 60s)) << vek_.Log();
     EXPECT_TRUE(command->IsFailed());

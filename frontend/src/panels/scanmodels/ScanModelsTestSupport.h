@@ -1,14 +1,15 @@
 #pragma once
 
 // Test support of the scan model tests: the modules a model needs, the
-// stand-in commands with a record of every command made, and a recorder of
-// the hub's scan-setting and log signals.
+// command classes the models send with a record of every command made, and
+// a recorder of the hub's scan-setting and log signals.
 
 #include "Quorvane/parameter/SettingsFile.h"
 #include "command/CommandFactory.h"
 #include "command/CommandManager.h"
 #include "command/CommandTestSupport.h"
-#include "command/ScanSettingCmd.h"
+#include "command/PlayJobCommands.h"
+#include "command/ScanSettingCommands.h"
 #include "common/utility/JsonText.h"
 #include "panels/scanmodels/ScanParameterManager.h"
 #include "panels/scanmodels/ScanParameterModel.h"
@@ -20,6 +21,7 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -44,13 +46,53 @@ inline Json::Value ShippedScanSetting(const std::string& jobGuid = {}) {
     return {};
 }
 
-// The commands a model send builds, in order of creation.
+// A command a model send built, as the sensor would see it.
+struct SentCommand {
+    std::shared_ptr<command::VekCommand> command;
+    // The request's members beside the envelope, and "job_guid" when the
+    // command names a job (kept beside the request, never written into it).
+    Json::Value members{Json::objectValue};
+
+    const std::string& GetGuid() const { return command->GetGuid(); }
+    std::int32_t GetGroup() const { return command->GetGroup(); }
+};
+
+inline std::shared_ptr<SentCommand> Sent(const std::shared_ptr<command::VekCommand>& command) {
+    auto sent = std::make_shared<SentCommand>();
+    sent->command = command;
+    Json::Value request;
+    Json::Value envelope;
+    EXPECT_TRUE(command->ConvertToJsonValue(request));
+    EXPECT_TRUE(command->cmd::Command::ConvertToJsonValue(envelope));
+    for (const std::string& key : request.getMemberNames()) {
+        if (!envelope.isMember(key)) {
+            sent->members[key] = request[key];
+        }
+    }
+    const auto named = std::dynamic_pointer_cast<command::ScanSettingCommand>(command);
+    if (named && !named->GetJobGuid().empty()) {
+        sent->members["job_guid"] = named->GetJobGuid();
+    }
+    return sent;
+}
+
+// The commands the factory made of the classes the models send, in order of
+// creation (the logic thread also makes them for publications).
 class MadeCommands {
 public:
-    void Add(const std::shared_ptr<command::ScanSettingCmd>& command) { commands_.push_back(command); }
-    const std::vector<std::shared_ptr<command::ScanSettingCmd>>& All() const { return commands_; }
-    std::shared_ptr<command::ScanSettingCmd> Last() const {
-        return commands_.empty() ? nullptr : commands_.back();
+    void Add(const std::shared_ptr<command::VekCommand>& command) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        commands_.push_back(command);
+    }
+    std::vector<std::shared_ptr<command::VekCommand>> All() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return commands_;
+    }
+    std::size_t Size() const { return All().size(); }
+    // The last command made, read now.
+    std::shared_ptr<SentCommand> Last() const {
+        const auto all = All();
+        return all.empty() ? nullptr : Sent(all.back());
     }
 
     // The model text of the last command under key, parsed.
@@ -64,20 +106,50 @@ public:
     }
 
 private:
-    std::vector<std::shared_ptr<command::ScanSettingCmd>> commands_;
+    mutable std::mutex mutex_;
+    std::vector<std::shared_ptr<command::VekCommand>> commands_;
 };
 
-// Hub, factory (with the stand-in scan commands),
+// Registers, under the GUID of each command class the models send, a
+// creator that makes that class and records it; with asOther a test command
+// of another class instead, unrecorded.
+template <class C>
+void RegisterRecorded(command::CommandFactory& factory, const std::shared_ptr<MadeCommands>& made,
+                      bool asOther) {
+    factory.RegisterCmd(C::kGuid, [made, asOther]() -> std::shared_ptr<command::VekCommand> {
+        if (asOther) {
+            return std::make_shared<TestRequestCommand>(C::kGuid);
+        }
+        auto command = std::make_shared<C>();
+        made->Add(command);
+        return command;
+    });
+}
+
+inline void RegisterScanModelCommands(command::CommandFactory& factory,
+                                      const std::shared_ptr<MadeCommands>& made, bool asOther = false) {
+    RegisterRecorded<command::ModifyScanSettingCmd>(factory, made, asOther);
+    RegisterRecorded<command::FilterDataCmd>(factory, made, asOther);
+    RegisterRecorded<command::ScanTriggerSourceCmd>(factory, made, asOther);
+    RegisterRecorded<command::ScanSolutionCmd>(factory, made, asOther);
+    RegisterRecorded<command::ScanUniformCmd>(factory, made, asOther);
+    RegisterRecorded<command::ScanCollectIntensityCmd>(factory, made, asOther);
+    RegisterRecorded<command::SubSamplingCmd>(factory, made, asOther);
+    RegisterRecorded<command::ScanModelCmd>(factory, made, asOther);
+    RegisterRecorded<command::MotionCalibrationCmd>(factory, made, asOther);
+    RegisterRecorded<command::MatrixEditCmd>(factory, made, asOther);
+    RegisterRecorded<command::ScanPointCloudGenCmd>(factory, made, asOther);
+}
+
+// Hub, factory (the models' command classes recorded),
 // command manager and scan parameter manager for one test; the current job
 // is kScanTestJobGuid. The hub's scan-setting reports and log lines are kept.
 class ScanModelFixture : public ::testing::Test {
 protected:
     void StartModules() {
         auto made = made_;
-        command::CommandFactory::SetTestFamilies([made](command::CommandFactory& factory) {
-            command::ScanSettingCmd::RegisterStandIns(
-                factory, [made](const std::shared_ptr<command::ScanSettingCmd>& c) { made->Add(c); });
-        });
+        command::CommandFactory::SetTestFamilies(
+            [made](command::CommandFactory& factory) { RegisterScanModelCommands(factory, made); });
         modules_->Start<ui::UISignalsAndSlots>();
         modules_->Start<command::CommandFactory>();
         modules_->Start<command::CommandManager>();
@@ -91,10 +163,12 @@ protected:
             [this](const error::ErrorObject& line) { log_.push_back(line.GetText().toStdString()); });
     }
     void SetUp() override { StartModules(); }
-    // The factory again, knowing no command.
+    // The factory again, making commands of another class under the models' GUIDs.
     void RestartFactoryWithoutCommands() {
         command::CommandFactory::ShutDown();
-        command::CommandFactory::SetTestFamilies({});
+        auto made = made_;
+        command::CommandFactory::SetTestFamilies(
+            [made](command::CommandFactory& factory) { RegisterScanModelCommands(factory, made, true); });
         command::CommandFactory::StartUp();
     }
     void TearDown() override {

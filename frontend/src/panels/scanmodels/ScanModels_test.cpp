@@ -49,8 +49,8 @@ protected:
     }
     // Sends model and checks the command: its GUID, the model's GUID in the
     // text under textKey (when given), the job GUID only where it belongs.
-    std::shared_ptr<command::ScanSettingCmd> SendAndCheck(ScanParameterModel& model,
-                                                          const std::string& commandGuid, bool withJob) {
+    std::shared_ptr<testing::SentCommand> SendAndCheck(ScanParameterModel& model,
+                                                       const std::string& commandGuid, bool withJob) {
         std::vector<bool> results;
         EXPECT_TRUE(model.SendModelToBackend([&results](bool sent) { results.push_back(sent); }));
         EXPECT_EQ(results, (std::vector<bool>{true}));

@@ -1,12 +1,13 @@
 #include "panels/scanmodels/ScanParameterManager.h"
 
 #include "Quorvane/parameter/StringTableManager.h"
-#include "common/utility/JsonText.h"
+#include "Quorvane/scan/ScanCommonGuid.h"
+#include "panels/scanmodels/ScanModelParameterModel.h"
 #include "panels/scanmodels/ScanModelTable.h"
-#include "shell/UISignalsAndSlots.h"
 
 #include <json/value.h>
 
+#include <cstdint>
 #include <exception>
 #include <tuple>
 
@@ -61,9 +62,37 @@ std::string StringMember(const Json::Value& object, const char* key) {
     return object[key].asString();
 }
 
-bool HubAlive() {
-    return ui::UISignalsAndSlots::IsStartedUp() && !ui::UISignalsAndSlots::IsDestroyed();
+bool ManagerAlive() {
+    return ScanParameterManager::IsStartedUp() && !ScanParameterManager::IsDestroyed();
 }
+
+// The manager as the commands' GUI steps see it. The job-state and
+// active-area models are not built, so those two values stay 0 (job not
+// stopped, region edit finished).
+class CommandFacingModels : public command::IScanParameterModels {
+public:
+    std::shared_ptr<command::ICommandParameterModel> GetParameterModelByGuid(
+        const std::string& guid, const std::string& deviceId) override {
+        if (!ManagerAlive()) {
+            return nullptr;
+        }
+        auto model = ScanParameterManager::Instance().GetParameterModelByGuid(guid, deviceId);
+        if (!model) {
+            ReportScanModelProblem("scan settings reply: no model " + guid + " here; dropped");
+        }
+        return model;
+    }
+    std::int32_t GetJobState() override { return 0; }
+    std::int32_t GetScanMode() override {
+        if (!ManagerAlive()) {
+            return 0;
+        }
+        const auto mode = std::dynamic_pointer_cast<ScanModelParameterModel>(
+            ScanParameterManager::Instance().GetParameterModelByGuid(ScanCommonGuid::ScanModeGuid_, ""));
+        return mode ? mode->scan_mode : 0;
+    }
+    std::int32_t GetRoiOperationType() override { return 0; }
+};
 
 }  // namespace
 
@@ -173,43 +202,6 @@ std::vector<std::string> ScanParameterManager::GetActiveDeviceModelGuids() const
     return guids;
 }
 
-bool ScanParameterManager::ReadModelsReply(const std::string& modelsText) {
-    Json::Value reply;
-    std::string errors;
-    if (!utility::ParseJsonText(modelsText, reply, &errors) || !reply.isObject()) {
-        ReportScanModelProblem("scan settings reply: not a JSON object; no model changed");
-        return false;
-    }
-    bool any = false;
-    for (const Json::Value& entry : ArrayMember(reply, "models")) {
-        if (!entry.isObject()) {
-            ReportScanModelProblem("scan settings reply: an entry is no object; dropped");
-            continue;
-        }
-        const auto [hasGuid, guid] = ScanParameterModel::GetGuidByJson(entry);
-        const auto model = hasGuid ? GetParameterModelByGuid(guid, "") : nullptr;
-        if (!model) {
-            ReportScanModelProblem("scan settings reply: no model " +
-                                   (hasGuid ? guid : std::string("without a guid")) + " here; dropped");
-            continue;
-        }
-        try {
-            if (!model->ConvertJsonToParameter(entry)) {
-                continue;
-            }
-            model->UpdateParameterToSetting();
-        } catch (const std::exception& error) {
-            ReportScanModelProblem("scan settings reply: model " + guid + " failed: " + error.what());
-            continue;
-        }
-        any = true;
-        if (HubAlive()) {
-            emit ui::UISignalsAndSlots::Instance().UpdateScanSetting(QString::fromStdString(guid));
-        }
-    }
-    return any;
-}
-
 void ScanParameterManager::SetCurrentJobGuidSource(std::function<std::string()> source) {
     job_guid_source_ = std::move(source);
 }
@@ -223,11 +215,16 @@ void ScanParameterManager::OnStartUp() {
         localization::StringTableManager::StartUp();
         started_string_tables_ = true;
     }
-    command::ScanModelReplyReader::Install(this);
+    registered_ = std::make_shared<CommandFacingModels>();
+    command::CommandModels::SetScanModels(registered_);
 }
 
 void ScanParameterManager::OnShutDown() {
-    command::ScanModelReplyReader::Uninstall(this);
+    // Withdrawn only while it is still this manager's.
+    if (command::CommandModels::ScanModels() == registered_) {
+        command::CommandModels::SetScanModels(nullptr);
+    }
+    registered_.reset();
     job_models.clear();
     sensors.clear();
     if (started_string_tables_ && localization::StringTableManager::IsStartedUp() &&

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "command/ScanModelReplyReader.h"
+#include "command/CommandModels.h"
 #include "common/utility/Module.h"
 #include "panels/scanmodels/ScanParameterModel.h"
 
@@ -19,9 +19,10 @@ namespace Quorvane::scan {
 
 // The current job's scan parameter models: the job-level ones and those of
 // each sensor, created by GUID from the project's "scan_setting" JSON and
-// rewritten by the sensor's replies. GUI thread only.
-class ScanParameterManager : public utility::Module<ScanParameterManager>,
-                             public command::ScanModelReplyReader {
+// rewritten by the sensor's replies, which the scan-setting commands' GUI
+// steps write in through the command::IScanParameterModels it registers
+// while it runs. GUI thread only.
+class ScanParameterManager : public utility::Module<ScanParameterManager> {
 public:
     using ModelMap = std::unordered_map<std::string, std::shared_ptr<ScanParameterModel>>;
 
@@ -46,8 +47,6 @@ public:
     std::vector<std::pair<std::string, std::string>> GetSensorList() const;
     std::vector<std::string> GetActiveDeviceModelGuids() const;
 
-    bool ReadModelsReply(const std::string& modelsText) override;
-
     // The current job's GUID that the sends carry; the project image installs
     // its source (empty when none is installed).
     void SetCurrentJobGuidSource(std::function<std::string()> source);
@@ -58,8 +57,9 @@ public:
     std::string active_device;
 
 protected:
-    // Starts the localised string tables when they do not run: the JSON of
-    // a parameter writes its show names through them.
+    // Starts the localised string tables when they do not run (the JSON of
+    // a parameter writes its show names through them) and registers the
+    // models with the command layer; shut-down withdraws them.
     void OnStartUp() override;
     void OnShutDown() override;
 
@@ -69,6 +69,7 @@ private:
 
     std::function<std::string()> job_guid_source_;
     bool started_string_tables_ = false;
+    std::shared_ptr<command::IScanParameterModels> registered_;
 };
 
 }  // namespace Quorvane::scan

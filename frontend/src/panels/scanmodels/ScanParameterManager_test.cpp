@@ -2,6 +2,7 @@
 
 #include "Quorvane/parameter/ParameterAccess.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
+#include "command/CommandModels.h"
 #include "panels/scanmodels/FilterParameterModel.h"
 #include "panels/scanmodels/MatrixEditParameterModel.h"
 #include "panels/scanmodels/MotionCalibrationModel.h"
@@ -272,12 +273,21 @@ TEST_F(ScanParameterManagerTest, ShutDownEmptiesTheMaps) {
         Setting({Entry(G::ScanModeGuid_)}, {Sensor("A1", {Entry(G::ScanModeGuid_)})}, "A1")));
     const auto kept = Manager().GetParameterModelByGuid(G::ScanModeGuid_, "");
     ScanParameterManager::ShutDown();
-    EXPECT_EQ(command::ScanModelReplyReader::Installed(), nullptr);
+    EXPECT_EQ(command::CommandModels::ScanModels(), nullptr);
     EXPECT_EQ(kept->GetGuid(), G::ScanModeGuid_) << "a model fetched before outlives the manager";
     ScanParameterManager::StartUp();
-    EXPECT_EQ(command::ScanModelReplyReader::Installed(), &Manager());
+    EXPECT_NE(command::CommandModels::ScanModels(), nullptr);
     EXPECT_TRUE(Manager().job_models.empty());
     EXPECT_TRUE(Manager().sensors.empty());
+}
+
+// The GUI step of a modify-scan-setting command whose reply carries modelsText.
+void AnswerWithModels(const std::string& modelsText) {
+    Json::Value reply(Json::objectValue);
+    reply["ret_param_serialize_string"] = modelsText;
+    command::ModifyScanSettingCmd answered;
+    answered.SetReplyText(std::make_shared<std::string>(utility::JsonToStdString(reply)));
+    answered.UpdateUI();
 }
 
 // A reply rewrites each model it names, reports it on the hub, and leaves
@@ -300,7 +310,7 @@ TEST_F(ScanParameterManagerTest, RepliesRewriteTheirModelsAndReportThem) {
     reply["models"].append(JsonOf(*Make<SubSamplingModel>(G::SubSamplingGuid_)));
     reply["models"].append(broken);
     reply["models"].append(Json::Value(5));
-    EXPECT_TRUE(Manager().ReadModelsReply(utility::JsonToStdString(reply)));
+    AnswerWithModels(utility::JsonToStdString(reply));
     EXPECT_EQ(updates_, (std::vector<std::string>{G::ScanModeGuid_}));
     EXPECT_EQ(std::dynamic_pointer_cast<ScanModelParameterModel>(
                   Manager().GetParameterModelByGuid(G::ScanModeGuid_, ""))
@@ -316,9 +326,22 @@ TEST_F(ScanParameterManagerTest, RepliesRewriteTheirModelsAndReportThem) {
     updates_.clear();
     for (const std::string& text : {std::string("{"), std::string("[]"), std::string("{\"models\":3}"),
                                     std::string(""), std::string("{\"models\":[{\"guid\":1}]}")}) {
-        EXPECT_FALSE(Manager().ReadModelsReply(text)) << text;
+        AnswerWithModels(text);
     }
     EXPECT_TRUE(updates_.empty());
+}
+
+// The scan-mode value the command steps read is the scan-mode model's.
+TEST_F(ScanParameterManagerTest, TheCommandStepsReadTheScanModeOfTheModels) {
+    const auto models = command::CommandModels::ScanModels();
+    ASSERT_TRUE(models);
+    EXPECT_EQ(models->GetScanMode(), 0) << "no scan-mode model yet";
+    ASSERT_TRUE(Manager().ConvertJsonToSettingParameter(Setting({Entry(G::ScanModeGuid_)}, {}, "")));
+    Manager().UpdateAllParameterToSetting();
+    EXPECT_EQ(models->GetScanMode(), 1);
+    EXPECT_EQ(models->GetParameterModelByGuid(G::ScanModeGuid_, ""),
+              Manager().GetParameterModelByGuid(G::ScanModeGuid_, ""));
+    EXPECT_EQ(models->GetParameterModelByGuid(G::SubSamplingGuid_, ""), nullptr);
 }
 
 // The command's GUI step hands the reply's model text to the manager; a
@@ -332,20 +355,34 @@ TEST_F(ScanParameterManagerTest, AnsweredCommandsHandTheirModelsToTheManager) {
     reply["models"].append(JsonOf(*sensorMode));
     for (bool failed : {true, false}) {
         SCOPED_TRACE(failed);
-        auto command = std::dynamic_pointer_cast<command::ScanSettingCmd>(
+        auto command = std::dynamic_pointer_cast<command::ScanModelCmd>(
             command::CommandFactory::Instance().CreateCommandByGuid("3A88AEAC-1308-4C4B-8E8E-8BD25CA337E7"));
         ASSERT_TRUE(command);
         Json::Value request;
-        command->members["scan_model_str"] = "text";
+        command->SetScanModel("text");
         ASSERT_TRUE(command->ConvertToJsonValue(request));
         EXPECT_EQ(request["scan_model_str"].asString(), "text");
         EXPECT_EQ(request["group"].asInt(), 12);
         EXPECT_EQ(request["name"].asString(), "ScanModelCmd");
-        command->reply_models_text = utility::JsonToStdString(reply);
+        Json::Value answer(Json::objectValue);
+        answer["parameter_serialize_string"] = utility::JsonToStdString(reply);
+        command->RunLogic();
         if (failed) {
+            // Refused or timed out: the manager forgets it, so a late answer finds no command.
             command->EndAsFailed("refused");
+        } else {
+            command->AppendStep(command::CommandObjectType::NET_STATUS_REPLY);
+            command->AppendStep(command::CommandObjectType::NET_RESULT_REPLY);
+            command->SetReplyText(std::make_shared<std::string>(utility::JsonToStdString(answer)));
         }
-        command->UpdateUI();
+        // Each thread takes the command up only while it still has work
+        // there, as the logic loop and the GUI router do.
+        if (command->IsNeedRunLogic()) {
+            command->RunLogic();
+        }
+        if (command->IsNeedUpdateUI()) {
+            command->UpdateUI();
+        }
         EXPECT_EQ(command->GetLastStep(), command::CommandObjectType::FINISHED);
         const auto mode = std::dynamic_pointer_cast<ScanModelParameterModel>(
             Manager().GetParameterModelByGuid(G::ScanModeGuid_, ""));

@@ -3,7 +3,7 @@
 #include "Quorvane/parameter/JsonMember.h"
 #include "command/CommandFactory.h"
 #include "command/CommandManager.h"
-#include "command/ScanSettingCmd.h"
+#include "command/ScanSettingCommands.h"
 #include "common/desktop/ErrorObject.h"
 #include "common/utility/JsonText.h"
 #include "panels/scanmodels/ScanParameterManager.h"
@@ -11,30 +11,12 @@
 
 #include <json/value.h>
 
+#include <exception>
+
 namespace Quorvane::scan {
 namespace {
 
-constexpr const char* kModifyScanSettingGuid = "26C146DC-FF2D-46BC-B98D-89F2D42E5EF5";
 constexpr error::ErrorObject::ErrorLevel kProblemLevel = 2;
-
-std::shared_ptr<command::ScanSettingCmd> MakeCommand(const std::string& commandGuid) {
-    return std::dynamic_pointer_cast<command::ScanSettingCmd>(
-        command::CommandFactory::Instance().CreateCommandByGuid(commandGuid));
-}
-
-bool Queue(const std::shared_ptr<command::ScanSettingCmd>& command, bool withJobGuid,
-           const ScanParameterModel::Done& done) {
-    if (withJobGuid) {
-        command->members["job_guid"] = ScanParameterManager::Instance().GetCurrentJobGuid();
-    }
-    // An empty busy handler also drops one installed before.
-    const bool result =
-        command::CommandManager::Instance().SendCommand(command, command::CommandManager::kLogicRoute, {});
-    if (done) {
-        done(result);
-    }
-    return result;
-}
 
 }  // namespace
 
@@ -78,13 +60,30 @@ bool ScanParameterModel::ConvertJsonToParameter(const Json::Value& json) {
     return true;
 }
 
+bool ScanParameterModel::ConvertFromJsonValue(const Json::Value& json) {
+    try {
+        return ConvertJsonToParameter(json);
+    } catch (const std::exception& error) {
+        ReportScanModelProblem("scan model " + Guid_ + ": reply not read, " + error.what());
+        return false;
+    }
+}
+
+void ScanParameterModel::UpdateParameterToModel() {
+    try {
+        UpdateParameterToSetting();
+    } catch (const std::exception& error) {
+        ReportScanModelProblem("scan model " + Guid_ + ": fields not updated, " + error.what());
+    }
+}
+
 bool ScanParameterModel::CanSendToBackend() {
     return command::CommandManager::Instance().CheckChannelIdle(command::CommandObjectType::NET_WRITE, true,
                                                                 "");
 }
 
 bool ScanParameterModel::SendModelToBackend(Done done) {
-    return SendModelText(kModifyScanSettingGuid, "parameter_serialize_string", true, done);
+    return SendModelText<command::ModifyScanSettingCmd, true>(done);
 }
 
 std::pair<bool, std::string> ScanParameterModel::GetGuidByJson(const Json::Value& json) {
@@ -95,35 +94,31 @@ bool ScanParameterModel::CheckReadTree(const parameter::Parameter& candidate, st
     return parameter::tree::MatchesShape(*RootParameter_, candidate, {}, reason);
 }
 
-bool ScanParameterModel::SendModelText(const std::string& commandGuid, const char* textKey, bool withJobGuid,
-                                       const Done& done) {
+std::string ScanParameterModel::TakeModelText() {
     UpdateSettingToParameter();
     Json::Value json;
     if (!ConvertParameterToJson(json)) {
-        return false;
+        return {};
     }
-    const auto command = MakeCommand(commandGuid);
-    if (!command) {
-        return false;
-    }
-    const std::string text = utility::JsonToStdString(json);
-    if (text.empty()) {
-        return false;
-    }
-    command->members[textKey] = text;
-    return Queue(command, withJobGuid, done);
+    return utility::JsonToStdString(json);
 }
 
-bool ScanParameterModel::SendMembers(const std::string& commandGuid, const Json::Value& members,
-                                     bool withJobGuid, const Done& done) {
-    const auto command = MakeCommand(commandGuid);
-    if (!command) {
-        return false;
+std::shared_ptr<command::VekCommand> ScanParameterModel::CreateCommand(const std::string& commandGuid) {
+    return command::CommandFactory::Instance().CreateCommandByGuid(commandGuid);
+}
+
+std::string ScanParameterModel::CurrentJobGuid() {
+    return ScanParameterManager::Instance().GetCurrentJobGuid();
+}
+
+bool ScanParameterModel::Queue(const std::shared_ptr<command::VekCommand>& command, const Done& done) {
+    // An empty busy handler also drops one installed before.
+    const bool result =
+        command::CommandManager::Instance().SendCommand(command, command::CommandManager::kLogicRoute, {});
+    if (done) {
+        done(result);
     }
-    for (const std::string& key : members.getMemberNames()) {
-        command->members[key] = members[key];
-    }
-    return Queue(command, withJobGuid, done);
+    return result;
 }
 
 }  // namespace Quorvane::scan

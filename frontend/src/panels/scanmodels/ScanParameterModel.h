@@ -2,6 +2,7 @@
 
 #include "Quorvane/parameter/Parameter.h"
 #include "Quorvane/parameter/ParameterTree.h"
+#include "command/CommandModels.h"
 
 #include <functional>
 #include <memory>
@@ -10,6 +11,10 @@
 
 namespace Json {
 class Value;
+}
+
+namespace Quorvane::command {
+class VekCommand;
 }
 
 namespace Quorvane::scan {
@@ -21,7 +26,10 @@ namespace Quorvane::scan {
 // A tree from outside is taken only when every child the model uses is there
 // with its class (CheckReadTree), so the copies between tree and fields never
 // meet a missing child.
-class ScanParameterModel {
+//
+// The command layer writes the sensor's replies into the model through
+// command::ICommandParameterModel: the tree read, then copied into the fields.
+class ScanParameterModel : public command::ICommandParameterModel {
 public:
     using Path = parameter::tree::Path;
     using Done = std::function<void(bool)>;
@@ -40,6 +48,10 @@ public:
     virtual bool ConvertJsonToParameter(const Json::Value& json);
     virtual void UpdateParameterToSetting() = 0;
     virtual void UpdateSettingToParameter() = 0;
+    // A reply's model: ConvertJsonToParameter and UpdateParameterToSetting;
+    // what they throw is logged and ends as a refused read.
+    bool ConvertFromJsonValue(const Json::Value& json) override;
+    void UpdateParameterToModel() override;
     // True when the exclusive command channel is free for a new setting change.
     virtual bool CanSendToBackend();
     // Sends the model as a modify-scan-setting command with the current job's
@@ -62,15 +74,37 @@ protected:
         return parameter::tree::At<T>(RootParameter_, path);
     }
 
-    // The send of the models that carry their JSON text: the fields into the
-    // tree, the model's JSON text into member textKey of the command made by
-    // commandGuid, the current job's GUID when withJobGuid, then queued.
-    bool SendModelText(const std::string& commandGuid, const char* textKey, bool withJobGuid,
-                       const Done& done);
-    // The send of the models that carry values: members into the command made
-    // by commandGuid, the current job's GUID when withJobGuid, then queued.
-    static bool SendMembers(const std::string& commandGuid, const Json::Value& members, bool withJobGuid,
-                            const Done& done);
+    // The fields into the tree, then the tree's JSON text; empty without a tree.
+    std::string TakeModelText();
+    // A new command of class C from the factory under C's GUID; empty when
+    // the factory makes none there, or one of another class.
+    template <class C>
+    static std::shared_ptr<C> MakeCommand() {
+        return std::dynamic_pointer_cast<C>(CreateCommand(C::kGuid));
+    }
+    static std::shared_ptr<command::VekCommand> CreateCommand(const std::string& commandGuid);
+    // The GUID of the current job, as the manager's source gives it.
+    static std::string CurrentJobGuid();
+    // Queues command towards the sensor; done (may be empty) gets the result.
+    static bool Queue(const std::shared_ptr<command::VekCommand>& command, const Done& done);
+    // The send of the models whose command carries their JSON text: the text
+    // into a command of class C, the current job's GUID when WithJob, queued.
+    template <class C, bool WithJob>
+    bool SendModelText(const Done& done) {
+        const std::string text = TakeModelText();
+        if (text.empty()) {
+            return false;
+        }
+        const auto command = MakeCommand<C>();
+        if (!command) {
+            return false;
+        }
+        command->SetParameterText(text);
+        if constexpr (WithJob) {
+            command->SetJobGuid(CurrentJobGuid());
+        }
+        return Queue(command, done);
+    }
 
     std::shared_ptr<parameter::Parameter> RootParameter_;
 

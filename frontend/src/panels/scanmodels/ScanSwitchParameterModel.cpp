@@ -1,16 +1,14 @@
 #include "panels/scanmodels/ScanSwitchParameterModel.h"
 
 #include "Quorvane/parameter/ParameterAccess.h"
-
-#include <json/value.h>
+#include "command/ScanSettingCommands.h"
 
 namespace Quorvane::scan {
 
 using namespace parameter::access;
 
-ScanSwitchParameterModel::ScanSwitchParameterModel(const std::string& guid, const char* name,
-                                                   const char* commandGuid, const char* member)
-    : ScanParameterModel(guid), command_guid_(commandGuid), member_(member) {
+ScanSwitchParameterModel::ScanSwitchParameterModel(const std::string& guid, const char* name)
+    : ScanParameterModel(guid) {
     auto flag = MakeWith<BooleanValueParameter>(enable);
     flag->SetName(name);
     RootParameter_ = flag;
@@ -25,16 +23,35 @@ void ScanSwitchParameterModel::UpdateSettingToParameter() {
 }
 
 bool ScanSwitchParameterModel::SendModelToBackend(Done done) {
-    Json::Value members(Json::objectValue);
-    members[member_] = enable;
-    return SendMembers(command_guid_, members, true, done);
+    const auto command = MakeSwitchCommand(enable);
+    if (!command) {
+        return false;
+    }
+    command->SetJobGuid(CurrentJobGuid());
+    return Queue(command, done);
 }
 
 ScanUniformSpacingParameterModel::ScanUniformSpacingParameterModel(const std::string& guid)
-    : ScanSwitchParameterModel(guid, "Uniform Spacing", "80A48924-29CD-41D9-AD22-479E78280B33", "uniform") {}
+    : ScanSwitchParameterModel(guid, "Uniform Spacing") {}
+
+std::shared_ptr<command::ScanSettingCommand> ScanUniformSpacingParameterModel::MakeSwitchCommand(
+    bool enable) const {
+    auto command = MakeCommand<command::ScanUniformCmd>();
+    if (command) {
+        command->SetUniform(enable);
+    }
+    return command;
+}
 
 ScanCollectIntensityModel::ScanCollectIntensityModel(const std::string& guid)
-    : ScanSwitchParameterModel(guid, "Collect intensity", "D948B2AB-58DD-4A7A-8BE0-B15459793DBC",
-                               "collect_intensity") {}
+    : ScanSwitchParameterModel(guid, "Collect intensity") {}
+
+std::shared_ptr<command::ScanSettingCommand> ScanCollectIntensityModel::MakeSwitchCommand(bool enable) const {
+    auto command = MakeCommand<command::ScanCollectIntensityCmd>();
+    if (command) {
+        command->SetCollectIntensity(enable);
+    }
+    return command;
+}
 
 }  // namespace Quorvane::scan

@@ -1,8 +1,7 @@
 #include "panels/scanmodels/SubSamplingModel.h"
 
 #include "Quorvane/parameter/ParameterAccess.h"
-
-#include <json/value.h>
+#include "command/ScanSettingCommands.h"
 
 namespace Quorvane::scan {
 
@@ -21,9 +20,12 @@ void SubSamplingModel::UpdateSettingToParameter() {
 }
 
 bool SubSamplingModel::SendModelToBackend(Done done) {
-    Json::Value members(Json::objectValue);
-    members["sub_sampling_state"] = sub_sampling_state;
-    return SendMembers("6E78DA75-BDBA-473F-A8B2-7D94CA18AB8D", members, false, done);
+    const auto command = MakeCommand<command::SubSamplingCmd>();
+    if (!command) {
+        return false;
+    }
+    command->SetSubSampling(sub_sampling_state);
+    return Queue(command, done);
 }
 
 }  // namespace Quorvane::scan

@@ -1,6 +1,7 @@
 #include "panels/scanmodels/TriggerParameterModel.h"
 
 #include "Quorvane/parameter/ParameterAccess.h"
+#include "command/ScanSettingCommands.h"
 
 #include <tuple>
 
@@ -9,8 +10,6 @@ namespace Quorvane::scan {
 using namespace parameter::access;
 
 namespace {
-
-constexpr const char* kScanTriggerSourceCmdGuid = "492BC3FC-9212-4772-B811-5313B8DD35A9";
 
 // A ranged float of the tree and the three fields it mirrors.
 struct RangedField {
@@ -150,7 +149,7 @@ void TriggerParameterModel::UpdateSettingToParameter() {
 }
 
 bool TriggerParameterModel::SendModelToBackend(Done done) {
-    return SendModelText(kScanTriggerSourceCmdGuid, "parameter_serialize_string", true, done);
+    return SendModelText<command::ScanTriggerSourceCmd, true>(done);
 }
 
 }  // namespace Quorvane::scan
