@@ -80,6 +80,16 @@ void PrepareFlowFolder(const TestFolder& root) {
     ASSERT_EQ(std::system((std::string(STRIPCAM_WRITE_EXPARAM) + " " + exparam + " > /dev/null").c_str()), 0);
 }
 
+// The SDK client connects and switches the backend to point-cloud scan.
+void SwitchToCloudScan(velnor::SdkSoftControlAndDataReciveClient& client, const std::string& log) {
+    ASSERT_TRUE(client.init_client());
+    ASSERT_TRUE(client.wait_cients_connect_to_server(60).first) << ReadAll(log);
+    ASSERT_TRUE(client.SetScanMode(2));
+    ASSERT_EQ(client.wait_cmd_vek_result(velnor::SdkSoftControlAndDataReciveClient::ScanMode, 30'000'000),
+              velnor::SdkSoftControlAndDataReciveClient::ECmdResult::Succeeded)
+        << ReadAll(log);
+}
+
 TEST(VekDataFlow, ProfilesOfTheSceneReachAnSdkClient) {
     TestFolder root;
     ASSERT_NO_FATAL_FAILURE(PrepareFlowFolder(root));
@@ -149,14 +159,7 @@ TEST(VekDataFlow, PointCloudsOfTheSceneReachAnSdkClient) {
         "127.0.0.1",
         static_cast<velnor::EPointCloudConfigOpt>(velnor::ConvertToPhysical | velnor::BuildGridPoints), 10061,
         10062, 10063);
-    ASSERT_TRUE(client.init_client());
-    ASSERT_TRUE(client.wait_cients_connect_to_server(60).first) << ReadAll(log);
-    using Result = velnor::SdkSoftControlAndDataReciveClient::ECmdResult;
-    constexpr std::int64_t kCommandWaitUs = 30'000'000;
-    ASSERT_TRUE(client.SetScanMode(2));
-    ASSERT_EQ(client.wait_cmd_vek_result(velnor::SdkSoftControlAndDataReciveClient::ScanMode, kCommandWaitUs),
-              Result::Succeeded)
-        << ReadAll(log);
+    ASSERT_NO_FATAL_FAILURE(SwitchToCloudScan(client, log));
 
     std::size_t clouds = 0;
     std::size_t rows = 0;
@@ -331,12 +334,7 @@ TEST(VekDataFlow, DesktopPackBatchesCarryTheCloudsAndTheirProgress) {
     ASSERT_TRUE(desktop.Join()) << ReadAll(out) << ReadAll(log);
 
     velnor::SdkSoftControlAndDataReciveClient client("127.0.0.1", velnor::ConvertToPhysical, 10061, 10062, 10063);
-    ASSERT_TRUE(client.init_client());
-    ASSERT_TRUE(client.wait_cients_connect_to_server(60).first) << ReadAll(log);
-    ASSERT_TRUE(client.SetScanMode(2));
-    ASSERT_EQ(client.wait_cmd_vek_result(velnor::SdkSoftControlAndDataReciveClient::ScanMode, 30'000'000),
-              velnor::SdkSoftControlAndDataReciveClient::ECmdResult::Succeeded)
-        << ReadAll(log);
+    ASSERT_NO_FATAL_FAILURE(SwitchToCloudScan(client, log));
     desktop.Count();
 
     PackBatchTally tally;
