@@ -38,6 +38,18 @@ if(QUORVANE_SANITIZE STREQUAL "address")
     "ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1"
     "LSAN_OPTIONS=suppressions=${QUORVANE_SANITIZER_DIR}/lsan.supp"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${QUORVANE_SANITIZER_DIR}/ubsan.supp")
+  # Mesa unloads its software driver when the X display closes, and the blocks
+  # the driver still holds then read as leaks from an unknown module that no
+  # suppression can name. Tests on the X server keep the driver loaded to the
+  # end (the preload puts it ahead of the sanitizer runtime, hence the order
+  # check off).
+  find_file(QUORVANE_MESA_SOFTWARE_DRIVER swrast_dri.so
+    PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/dri /usr/lib/dri NO_DEFAULT_PATH)
+  if(QUORVANE_MESA_SOFTWARE_DRIVER)
+    set(QUORVANE_SANITIZER_X_ENVIRONMENT
+      "ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:verify_asan_link_order=0"
+      "LD_PRELOAD=${QUORVANE_MESA_SOFTWARE_DRIVER}")
+  endif()
 elseif(QUORVANE_SANITIZE STREQUAL "thread")
   set(sanitizer_flags -fsanitize=thread -fno-omit-frame-pointer)
   # GCC warns at every fence inside the header-only frame queues that it

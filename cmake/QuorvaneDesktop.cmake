@@ -47,6 +47,9 @@ function(quorvane_add_gui_test name)
     set(variables ${QUORVANE_SANITIZER_TEST_ENVIRONMENT})
     if(NOT ARG_XVFB)
       list(APPEND variables QT_QPA_PLATFORM=offscreen)
+    elseif(QUORVANE_SANITIZER_X_ENVIRONMENT)
+      list(FILTER variables EXCLUDE REGEX "^ASAN_OPTIONS=")
+      list(APPEND variables ${QUORVANE_SANITIZER_X_ENVIRONMENT})
     endif()
     file(WRITE ${environment_file}
       "if(${name}_TESTS)\n"
