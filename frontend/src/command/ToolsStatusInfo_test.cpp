@@ -77,7 +77,9 @@ TEST(StatusStatisticsRecords, TheSensorsReportIsReadWhole) {
     EXPECT_EQ(value.parameter_guid, "9e4d2c1b-7a6f-4b3e-8d2c-1f0e9a8b7c61");
     EXPECT_EQ(value.invalid_count, 0u);
     EXPECT_EQ(value.overflow_count, 0u);
-    EXPECT_EQ(value.qualitified_count + value.unqualitified_count, 3u);
+    EXPECT_EQ(value.qualitified_count, 0u);
+    EXPECT_EQ(value.unqualitified_count, 3u);
+    EXPECT_FALSE(value.cur_value_qualitified);
     EXPECT_FALSE(value.parameter_pin);
     const ToolStatusInfo& width = *records.tools[1];
     EXPECT_EQ(width.tool_name, "Width");

@@ -55,7 +55,7 @@ std::shared_ptr<tools::testing::TestTool> FixedTool(const std::string& toolGuid,
 }
 
 TEST(DesktopModelContract, TheStatusStatisticsReportIsTheContracts) {
-    JobModulesScope modules;
+    testing::JobModulesScope modules;
     const auto job = JobManager::Instance().GetDefaultJob();
     ASSERT_NE(job, nullptr);
     const auto first = FixedTool("5b0c3a58-1f2e-4c7d-9a61-0d2e4f6a8b11", "9e4d2c1b-7a6f-4b3e-8d2c-1f0e9a8b7c61",
@@ -77,7 +77,7 @@ TEST(DesktopModelContract, TheStatusStatisticsReportIsTheContracts) {
     ASSERT_TRUE(utility::ParseJsonText(statistics.MakeStatusReport(), report));
     const Json::Value contract = ReadModelContract("status_statistics.json");
     // The run times are measured: the contract holds numbers of their form.
-    ASSERT_EQ(report["tools"].size(), contract["tools"].size());
+    ASSERT_EQ(report["tools"].size(), contract["tools"].size()) << utility::JsonToStdString(report);
     for (Json::ArrayIndex i = 0; i < report["tools"].size(); ++i) {
         for (const char* key :
              {"cur_time_performance", "min_time_performance", "max_time_performance", "mean_time_performance"}) {
@@ -85,7 +85,7 @@ TEST(DesktopModelContract, TheStatusStatisticsReportIsTheContracts) {
             report["tools"][i][key] = contract["tools"][i][key];
         }
     }
-    EXPECT_EQ(Normalised(report), Normalised(contract));
+    EXPECT_EQ(Normalised(report), Normalised(contract)) << utility::JsonToStdString(report);
 }
 
 TEST(DesktopModelContract, AJobsProtocolListIsWrittenAsTheContracts) {

@@ -13,7 +13,6 @@
 #include <json/value.h>
 
 #include <algorithm>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -190,7 +189,7 @@ TEST_F(ProtocolManagerTest, TheSensorsProtocolListIsReadWhole) {
     const auto serial = Get<AsciiProtocol>(1, 1);
     EXPECT_EQ(serial->rate, 115200u);
     EXPECT_EQ(serial->format, 1u);
-    EXPECT_EQ(serial->format_string, (std::map<std::uint32_t, std::string>{{0, "%v"}}));
+    EXPECT_EQ(serial->format_string, (std::map<std::uint32_t, std::string>{{0, "%v"}, {1, "%d"}, {2, "T%time"}}));
     EXPECT_EQ(serial->delimiter_string, ";");
     EXPECT_EQ(serial->termination_string, "\n");
     EXPECT_EQ(serial->invalid_value_string, "---");
@@ -251,10 +250,8 @@ std::string Reply(const Json::Value& decoded) {
 }
 
 TEST_F(ProtocolManagerTest, OutputCommandAnswersReachTheObjects) {
-    // The program's own protocol models answer the commands, not recording ones.
+    // Recording models for the rest; the manager answers for the protocols.
     Quorvane::testing::CommandFamilyScope scope({true, true, true, true, false});
-    ProtocolManager::ShutDown();
-    ProtocolManager::StartUp();
     const auto events = [&scope](const std::string& event) {
         const auto all = scope.Events();
         return std::count(all.begin(), all.end(), event);

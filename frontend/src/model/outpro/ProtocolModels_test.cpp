@@ -188,6 +188,14 @@ TEST(ProtocolKinds, ValueThatIsNoObjectChangesNothing) {
     EXPECT_EQ(log.Lines(), 3u);
 }
 
+Json::Value Array(std::initializer_list<Json::Value> items) {
+    Json::Value array(Json::arrayValue);
+    for (const Json::Value& item : items) {
+        array.append(item);
+    }
+    return array;
+}
+
 Json::Value Group(int type, const char* name, Json::Value values) {
     Json::Value group(Json::objectValue);
     group["group_type"] = type;
@@ -212,7 +220,7 @@ TEST(ProtocolKinds, MapGroupsAreReplacedWholeAndWrittenInTypeOrder) {
     Json::Value twice(Json::objectValue);
     Json::Value& groups = twice["map_groups"];
     groups.append(Group(1, "first", Json::Value(Json::arrayValue)));
-    groups.append(Group(1, "second", Json::Value(Json::arrayValue).append(entity)));
+    groups.append(Group(1, "second", Array({entity})));
     groups.append(Group(0, "empty", Json::Value(Json::arrayValue)));
     ASSERT_TRUE(modbus.ConvertFromJsonValue(twice));
     ASSERT_EQ(modbus.map_groups.size(), 2u);
@@ -229,7 +237,7 @@ TEST(ProtocolKinds, MapGroupsAreReplacedWholeAndWrittenInTypeOrder) {
     // out with a log line; the rest is read.
     Json::Value odd(Json::objectValue);
     odd["map_groups"].append(Group(300, "too wide", Json::Value(Json::arrayValue)));
-    odd["map_groups"].append(Group(2, "kept", Json::Value(Json::arrayValue).append(5).append(entity)));
+    odd["map_groups"].append(Group(2, "kept", Array({5, entity})));
     odd["map_groups"].append(7);
     const std::size_t before = log.Lines();
     ASSERT_TRUE(modbus.ConvertFromJsonValue(odd));
