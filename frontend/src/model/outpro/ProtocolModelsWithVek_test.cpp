@@ -1,7 +1,7 @@
 // The output-protocol models against the real backend on the simulated head,
 // in a private network namespace: the project's stored protocols reach the
-// manager through the project request, and the output commands' answers
-// update its objects in place.
+// manager through a job update, and the output commands' answers update its
+// objects in place.
 
 #include "command/CommandTestSupport.h"
 #include "command/OutputProtocolCommands.h"
@@ -65,6 +65,30 @@ void WriteProjectWithProtocols(const std::string& root) {
     std::ofstream(path) << utility::JsonToStdString(project);
 }
 
+// A job-changing request (a tool added to the current job): the sensor's
+// answer carries the job with its "output_protocol", as every job update does.
+constexpr const char* kAddToolGuid = "6124235B-1777-46D0-8B3C-7158A8E48926";
+constexpr const char* kPositionToolKind = "FF2B4261-4CD2-453F-A197-DD67AD1935AF";
+
+class JobUpdateRequest : public Quorvane::testing::TestRequestCommand {
+public:
+    explicit JobUpdateRequest(const std::string& guid)
+        : TestRequestCommand(guid, command::CommandObjectType::NET_WRITE, 7) {}
+    void RunLogic() override {
+        RunRequestLogic([this](const Json::Value& result) {
+            if (result["job_serialize_string"].isString()) {
+                job_update = result["job_serialize_string"].asString();
+            }
+        });
+    }
+    std::string job_update;
+};
+
+void RegisterWithJobUpdate(command::CommandFactory& factory) {
+    Quorvane::testing::RegisterTestFamilies(factory);
+    factory.RegisterCmd(kAddToolGuid, command::CommandFactory::MakeCreator<JobUpdateRequest>(kAddToolGuid));
+}
+
 template <class T>
 std::shared_ptr<T> Get(std::uint8_t type, std::uint8_t subType) {
     return std::dynamic_pointer_cast<T>(ProtocolManager::Instance().GetProtocol(type, subType));
@@ -74,7 +98,7 @@ class ProtocolModelsWithVek : public ::testing::Test {
 protected:
     void SetUp() override {
         ui::RegisterHubMetaTypes();
-        command::CommandFactory::SetTestFamilies(Quorvane::testing::RegisterTestFamilies);
+        command::CommandFactory::SetTestFamilies(RegisterWithJobUpdate);
         const auto announcement = vek_.WaitForAnnouncement(120s, true);
         ASSERT_TRUE(announcement) << vek_.Log();
         const std::string text = utility::JsonToStdString(*announcement);
@@ -108,15 +132,15 @@ protected:
             },
             60s);
     }
-    // The project as the sensor answers the desktop's request.
-    Json::Value Project() {
-        auto request = std::dynamic_pointer_cast<Quorvane::testing::TestRequestCommand>(
-            command::CommandFactory::Instance().CreateCommandByGuid(Quorvane::testing::kProjectGetGuid));
-        request->extra_keys["language_info"] = 38;
+    // The current job as the sensor answers a job-changing request.
+    Json::Value JobUpdate() {
+        auto request = std::dynamic_pointer_cast<JobUpdateRequest>(
+            command::CommandFactory::Instance().CreateCommandByGuid(kAddToolGuid));
+        request->extra_keys["add_tool_guid"] = kPositionToolKind;
         EXPECT_TRUE(Run(request)) << vek_.Log();
-        Json::Value project;
-        EXPECT_TRUE(utility::ParseJsonText(request->project_info, project)) << request->project_info;
-        return project;
+        Json::Value job;
+        EXPECT_TRUE(utility::ParseJsonText(request->job_update, job)) << request->job_update;
+        return job;
     }
     template <class T>
     std::shared_ptr<T> Make(const char* guid) {
@@ -128,11 +152,11 @@ protected:
     Quorvane::testing::ModuleScope modules_;
 };
 
-TEST_F(ProtocolModelsWithVek, TheProjectsProtocolsReachTheManager) {
+TEST_F(ProtocolModelsWithVek, TheJobsStoredProtocolsReachTheManager) {
     const auto modbus = Get<ModbusProtocol>(0, 0);
-    const Json::Value project = Project();
-    const Json::Value& list = project["cur_job"]["output_protocol"];
-    ASSERT_TRUE(list.isArray()) << Text(project["cur_job"]);
+    const Json::Value job = JobUpdate();
+    const Json::Value& list = job["output_protocol"];
+    ASSERT_TRUE(list.isArray()) << Text(job).substr(0, 3000);
     ASSERT_TRUE(ProtocolManager::Instance().UpdateFromJson(list));
 
     // The project's port and map groups, in the object a panel took before.
@@ -150,7 +174,8 @@ TEST_F(ProtocolModelsWithVek, TheProjectsProtocolsReachTheManager) {
     EXPECT_EQ(digital->scheduled_time_value, 5000000000u);
     EXPECT_FALSE(digital->enable);
 
-    // Every object now writes what the sensor sent for it.
+    // Every object now writes what the sensor sent for it (a key the sensor
+    // does not send keeps the object's default).
     for (const Json::Value& element : list) {
         for (const Json::Value& entry : element["list"]) {
             const auto object = ProtocolManager::Instance().GetProtocol(element["protocol_type"].asUInt(),
@@ -158,7 +183,7 @@ TEST_F(ProtocolModelsWithVek, TheProjectsProtocolsReachTheManager) {
             ASSERT_NE(object, nullptr);
             const Json::Value written = Written(*object);
             for (const std::string& key : written.getMemberNames()) {
-                if (!written[key].isArray() && !written[key].isNull()) {
+                if (!written[key].isArray() && !written[key].isNull() && entry["protocol"].isMember(key)) {
                     EXPECT_EQ(Text(written[key]), Text(entry["protocol"][key])) << object->KindName() << " " << key;
                 }
             }
@@ -194,7 +219,9 @@ TEST_F(ProtocolModelsWithVek, OutputAnswersUpdateTheObjectsInPlace) {
     ASSERT_FALSE(ascii->IsFailed()) << ascii->GetFailureText();
     EXPECT_EQ(serial->rate, 38400u);
     EXPECT_EQ(serial->delimiter_string, ";");
-    EXPECT_EQ(serial->format_string, (std::map<std::uint32_t, std::string>{{0, "%v"}, {1, "%d"}}));
+    // What the sensor holds: its later default texts stay beside the two sent.
+    EXPECT_EQ(serial->format_string.at(0), "%v");
+    EXPECT_EQ(serial->format_string.at(1), "%d");
     // The project's Modbus settings came along in the same list.
     EXPECT_EQ(Get<ModbusProtocol>(0, 0)->server_port, 10502u);
 }
