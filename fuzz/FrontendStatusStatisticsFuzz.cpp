@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Quorvane::staticstics::ToolsStatusInfo records;
     records.tools.push_back(std::make_shared<Quorvane::staticstics::ToolStatusInfo>());
     const bool read = records.ConvertFromJsonValue(value);
-    const std::size_t expected = read && value.isObject() && value["tools"].isArray() ? 1 + value["tools"].size() : 1;
+    const std::size_t expected =
+        read && value.isObject() && value["tools"].isArray() ? 1 + value["tools"].size() : 1;
     if (records.tools.size() != expected) {
         __builtin_trap();
     }

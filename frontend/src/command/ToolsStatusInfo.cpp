@@ -93,7 +93,8 @@ bool ToolsStatusInfo::ConvertToJsonValue(Json::Value&) const {
 
 bool ToolsStatusInfo::ConvertFromJsonValue(const Json::Value& value) {
     if (!value.isObject() || !value.isMember("tools")) {
-        ReportRecordProblem(std::string(kOwner) + ": the report has no \"tools\"; the panel keeps its records");
+        ReportRecordProblem(std::string(kOwner) +
+                            ": the report has no \"tools\"; the panel keeps its records");
         return false;
     }
     const Json::Value& list = value["tools"];

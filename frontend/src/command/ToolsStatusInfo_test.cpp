@@ -34,7 +34,8 @@ Json::Value Parsed(const char* text) {
 // The hub's log lines while it lives.
 class StatisticsLog {
 public:
-    StatisticsLog() : started_(!ui::UISignalsAndSlots::IsStartedUp() || ui::UISignalsAndSlots::IsDestroyed()) {
+    StatisticsLog()
+        : started_(!ui::UISignalsAndSlots::IsStartedUp() || ui::UISignalsAndSlots::IsDestroyed()) {
         if (started_) {
             ui::UISignalsAndSlots::StartUp();
         }
@@ -95,7 +96,8 @@ TEST(StatusStatisticsRecords, EmptyAndShortReportsAndElements) {
     EXPECT_TRUE(empty.tools.empty());
 
     ToolsStatusInfo bare;
-    ASSERT_TRUE(bare.ConvertFromJsonValue(Parsed(R"({"tools": [{"tool_name": "t"}, {"output_parameters": null}]})")));
+    ASSERT_TRUE(
+        bare.ConvertFromJsonValue(Parsed(R"({"tools": [{"tool_name": "t"}, {"output_parameters": null}]})")));
     ASSERT_EQ(bare.tools.size(), 2u);
     EXPECT_TRUE(bare.tools[0]->output_parameters.empty());
     EXPECT_EQ(bare.tools[0]->cur_time_performance, 0u);
@@ -103,7 +105,8 @@ TEST(StatusStatisticsRecords, EmptyAndShortReportsAndElements) {
 
     // A run time written as a whole double reads as its integer.
     ToolStatusInfo tool;
-    ASSERT_TRUE(tool.ConvertFromJsonValue(Parsed(R"({"cur_time_performance": 1500.0, "output_parameters": [{}]})")));
+    ASSERT_TRUE(
+        tool.ConvertFromJsonValue(Parsed(R"({"cur_time_performance": 1500.0, "output_parameters": [{}]})")));
     EXPECT_EQ(tool.cur_time_performance, 1500u);
     ASSERT_EQ(tool.output_parameters.size(), 1u);
     EXPECT_EQ(tool.output_parameters[0]->qualitified_count, 0u);
@@ -145,9 +148,9 @@ TEST(StatusStatisticsRecords, ValuesOutsideTheirFieldsAreRefusedWithOneLine) {
         const char* key;
         Json::Value value;
     } cases[] = {
-        {"cur_value_valid", 258},   {"cur_value_valid", true}, {"cur_value_valid", -1},
-        {"qualitified_count", -3},  {"invalid_count", 1.5},    {"cur_value", "1.0"},
-        {"cur_value_qualitified", 1}, {"parameter_name", 4},   {"parameter_pin", Json::Value()},
+        {"cur_value_valid", 258},     {"cur_value_valid", true}, {"cur_value_valid", -1},
+        {"qualitified_count", -3},    {"invalid_count", 1.5},    {"cur_value", "1.0"},
+        {"cur_value_qualitified", 1}, {"parameter_name", 4},     {"parameter_pin", Json::Value()},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(std::string(row.key) + " = " + utility::JsonToStdString(row.value));

@@ -39,8 +39,8 @@ std::string Normalised(const Json::Value& value) {
 }
 
 // A test tool under a fixed run-time GUID whose output has a fixed one too.
-std::shared_ptr<tools::testing::TestTool> FixedTool(const std::string& toolGuid, const std::string& outputGuid,
-                                                    const std::string& name) {
+std::shared_ptr<tools::testing::TestTool> FixedTool(const std::string& toolGuid,
+                                                    const std::string& outputGuid, const std::string& name) {
     auto tool = std::make_shared<tools::testing::TestTool>(toolGuid);
     tool->InitTool();
     tool->SetName(name);
@@ -58,10 +58,10 @@ TEST(DesktopModelContract, TheStatusStatisticsReportIsTheContracts) {
     testing::JobModulesScope modules;
     const auto job = JobManager::Instance().GetDefaultJob();
     ASSERT_NE(job, nullptr);
-    const auto first = FixedTool("5b0c3a58-1f2e-4c7d-9a61-0d2e4f6a8b11", "9e4d2c1b-7a6f-4b3e-8d2c-1f0e9a8b7c61",
-                                 "Height");
-    const auto second = FixedTool("a7e3f9d2-4c1b-4d8e-b2a6-3e5f7c9d1b22", "c2b8e4a6-9d3f-4e1c-a7b5-6d8f0e2a4c72",
-                                  "Width");
+    const auto first =
+        FixedTool("5b0c3a58-1f2e-4c7d-9a61-0d2e4f6a8b11", "9e4d2c1b-7a6f-4b3e-8d2c-1f0e9a8b7c61", "Height");
+    const auto second =
+        FixedTool("a7e3f9d2-4c1b-4d8e-b2a6-3e5f7c9d1b22", "c2b8e4a6-9d3f-4e1c-a7b5-6d8f0e2a4c72", "Width");
     ASSERT_TRUE(job->AppendTool(first));
     ASSERT_TRUE(job->AppendTool(second));
     auto& statistics = staticstics::StatusStaticsManager::Instance();
@@ -79,8 +79,8 @@ TEST(DesktopModelContract, TheStatusStatisticsReportIsTheContracts) {
     // The run times are measured: the contract holds numbers of their form.
     ASSERT_EQ(report["tools"].size(), contract["tools"].size()) << utility::JsonToStdString(report);
     for (Json::ArrayIndex i = 0; i < report["tools"].size(); ++i) {
-        for (const char* key :
-             {"cur_time_performance", "min_time_performance", "max_time_performance", "mean_time_performance"}) {
+        for (const char* key : {"cur_time_performance", "min_time_performance", "max_time_performance",
+                                "mean_time_performance"}) {
             EXPECT_TRUE(report["tools"][i][key].isUInt64()) << key;
             report["tools"][i][key] = contract["tools"][i][key];
         }

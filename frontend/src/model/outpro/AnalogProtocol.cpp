@@ -4,7 +4,8 @@
 
 namespace Quorvane::outpro {
 
-AnalogProtocol::AnalogProtocol() : IProtocol(EProtocolType_Analog, EThernetSubType_Analog, "AnalogProtocol") {}
+AnalogProtocol::AnalogProtocol()
+    : IProtocol(EProtocolType_Analog, EThernetSubType_Analog, "AnalogProtocol") {}
 
 void AnalogProtocol::ReadOwnKeys(const Json::Value& value, command::RecordFieldReader& reader) {
     reader.Bool("enable", enable);

@@ -137,8 +137,10 @@ void WriteMapGroups(const MapGroups<Entity>& groups, const char* key, Json::Valu
     }
 }
 
-template void ReadMapGroups(const Json::Value&, const char*, const std::string&, MapGroups<RegisterMapEntity>&);
-template void ReadMapGroups(const Json::Value&, const char*, const std::string&, MapGroups<ParameterMapEntity>&);
+template void ReadMapGroups(const Json::Value&, const char*, const std::string&,
+                            MapGroups<RegisterMapEntity>&);
+template void ReadMapGroups(const Json::Value&, const char*, const std::string&,
+                            MapGroups<ParameterMapEntity>&);
 template void ReadMapGroups(const Json::Value&, const char*, const std::string&, MapGroups<CustomPatterns>&);
 template void WriteMapGroups(const MapGroups<RegisterMapEntity>&, const char*, Json::Value&);
 template void WriteMapGroups(const MapGroups<ParameterMapEntity>&, const char*, Json::Value&);

@@ -4,7 +4,8 @@
 
 namespace Quorvane::outpro {
 
-ModbusProtocol::ModbusProtocol() : IProtocol(EProtocolType_Ethernet, EThernetSubType_Modbus, "ModbusProtocol") {}
+ModbusProtocol::ModbusProtocol()
+    : IProtocol(EProtocolType_Ethernet, EThernetSubType_Modbus, "ModbusProtocol") {}
 
 void ModbusProtocol::ReadOwnKeys(const Json::Value& value, command::RecordFieldReader& reader) {
     reader.Bool("little_endian", little_endian);

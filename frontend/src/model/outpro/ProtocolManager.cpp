@@ -70,7 +70,8 @@ void ProtocolManager::OnStartUp() {
     protocols_[EProtocolType_SerialPort];
     protocols_[EProtocolType_Digital];
     protocols_[EProtocolType_Ethernet][EThernetSubType_Modbus] = std::make_shared<ModbusProtocol>();
-    protocols_[EProtocolType_Ethernet][EThernetSubType_EthernetAscii] = std::make_shared<EthernetAsciiProtocol>();
+    protocols_[EProtocolType_Ethernet][EThernetSubType_EthernetAscii] =
+        std::make_shared<EthernetAsciiProtocol>();
     protocols_[EProtocolType_SerialPort][EThernetSubType_SerialPortAscii] = std::make_shared<AsciiProtocol>();
     protocols_[EProtocolType_Digital][EThernetSubType_Digital3] =
         std::make_shared<DigitalProtocol>(EThernetSubType_Digital3);

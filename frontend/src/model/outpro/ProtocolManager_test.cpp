@@ -124,7 +124,8 @@ TEST_F(ProtocolManagerTest, EntriesThatNameNoObjectAreSkippedAndTheRestApplies) 
     Json::Value noProtocol(Json::objectValue);
     noProtocol["protocol_sub_type"] = 2;
     Json::Value wideType = List(258, {Entry(3, digital)});
-    Json::Value mixed = List(0, {Entry(1, Port(1)), noProtocol, Entry(0, Port(503)), Entry(0, Json::Value(7))});
+    Json::Value mixed =
+        List(0, {Entry(1, Port(1)), noProtocol, Entry(0, Port(503)), Entry(0, Json::Value(7))});
     mixed.append(wideType[0]);
     mixed.append(Json::Value("no object"));
     const std::size_t before = log_.Lines();
@@ -189,7 +190,8 @@ TEST_F(ProtocolManagerTest, TheSensorsProtocolListIsReadWhole) {
     const auto serial = Get<AsciiProtocol>(1, 1);
     EXPECT_EQ(serial->rate, 115200u);
     EXPECT_EQ(serial->format, 1u);
-    EXPECT_EQ(serial->format_string, (std::map<std::uint32_t, std::string>{{0, "%v"}, {1, "%d"}, {2, "T%time"}}));
+    EXPECT_EQ(serial->format_string,
+              (std::map<std::uint32_t, std::string>{{0, "%v"}, {1, "%d"}, {2, "T%time"}}));
     EXPECT_EQ(serial->delimiter_string, ";");
     EXPECT_EQ(serial->termination_string, "\n");
     EXPECT_EQ(serial->invalid_value_string, "---");

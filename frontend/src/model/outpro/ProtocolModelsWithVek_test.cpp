@@ -50,8 +50,8 @@ void WriteProjectWithProtocols(const std::string& root) {
     Json::Value project;
     ASSERT_TRUE(utility::ParseJsonText(Quorvane::testing::ReadAll(path), project));
     Json::Value set(Json::arrayValue);
-    for (const auto& [type, subType] : {std::pair<int, std::uint8_t>{0, EThernetSubType_Modbus},
-                                        {2, EThernetSubType_Digital3}}) {
+    for (const auto& [type, subType] :
+         {std::pair<int, std::uint8_t>{0, EThernetSubType_Modbus}, {2, EThernetSubType_Digital3}}) {
         Json::Value element(Json::objectValue);
         element["protocol_type"] = type;
         element["list"].append(StoredEntry(subType));
@@ -184,7 +184,8 @@ TEST_F(ProtocolModelsWithVek, TheJobsStoredProtocolsReachTheManager) {
             const Json::Value written = Written(*object);
             for (const std::string& key : written.getMemberNames()) {
                 if (!written[key].isArray() && !written[key].isNull() && entry["protocol"].isMember(key)) {
-                    EXPECT_EQ(Text(written[key]), Text(entry["protocol"][key])) << object->KindName() << " " << key;
+                    EXPECT_EQ(Text(written[key]), Text(entry["protocol"][key]))
+                        << object->KindName() << " " << key;
                 }
             }
         }

@@ -333,7 +333,8 @@ TEST(ProtocolKinds, NumbersComeBackInTheirOwnWidth) {
     ASSERT_TRUE(digital.ConvertFromJsonValue(digitalValue));
     EXPECT_EQ(digital.scheduled_encoder_value, std::numeric_limits<std::uint64_t>::max());
     EXPECT_EQ(digital.scheduled_time_value, 1500u);
-    EXPECT_EQ(Written(digital)["scheduled_encoder_value"].asUInt64(), std::numeric_limits<std::uint64_t>::max());
+    EXPECT_EQ(Written(digital)["scheduled_encoder_value"].asUInt64(),
+              std::numeric_limits<std::uint64_t>::max());
 }
 
 }  // namespace

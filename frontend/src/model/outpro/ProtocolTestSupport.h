@@ -48,7 +48,8 @@ inline std::vector<ContractEntry> ContractProtocols() {
     for (const Json::Value& element : ReadContract("protocol_list.json")) {
         for (const Json::Value& entry : element["list"]) {
             entries.push_back({static_cast<std::uint8_t>(element["protocol_type"].asUInt()),
-                               static_cast<std::uint8_t>(entry["protocol_sub_type"].asUInt()), entry["protocol"]});
+                               static_cast<std::uint8_t>(entry["protocol_sub_type"].asUInt()),
+                               entry["protocol"]});
         }
     }
     return entries;
