@@ -5,13 +5,6 @@
 // object by each kind.
 
 #include "common/utility/JsonText.h"
-#include "model/outpro/AnalogProtocol.h"
-#include "model/outpro/AsciiProtocol.h"
-#include "model/outpro/DigitalProtocol.h"
-#include "model/outpro/EthernetAsciiProtocol.h"
-#include "model/outpro/EthernetIpProtocol.h"
-#include "model/outpro/ModbusProtocol.h"
-#include "model/outpro/ProfinetProtocol.h"
 #include "model/outpro/ProtocolManager.h"
 
 #include <json/value.h>
@@ -20,30 +13,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
 using namespace Quorvane::outpro;
-
-std::shared_ptr<IProtocol> NewOfKind(std::uint8_t subType) {
-    switch (subType) {
-        case EThernetSubType_Modbus:
-            return std::make_shared<ModbusProtocol>();
-        case EThernetSubType_SerialPortAscii:
-            return std::make_shared<AsciiProtocol>();
-        case EThernetSubType_EthernetAscii:
-            return std::make_shared<EthernetAsciiProtocol>();
-        case EThernetSubType_Analog:
-            return std::make_shared<AnalogProtocol>();
-        case EThernetSubType_Profinet:
-            return std::make_shared<ProfinetProtocol>();
-        case EThernetSubType_EthernetIp:
-            return std::make_shared<EthernetIpProtocol>();
-        default:
-            return std::make_shared<DigitalProtocol>(subType);
-    }
-}
 
 std::string Written(const IProtocol& protocol) {
     Json::Value value(Json::objectValue);
@@ -56,7 +29,7 @@ std::string Written(const IProtocol& protocol) {
 void ExpectFixedPoint(const IProtocol& protocol, std::uint8_t kind) {
     Json::Value written(Json::objectValue);
     protocol.ConvertToJsonValue(written);
-    const auto again = NewOfKind(kind);
+    const auto again = ProtocolManager::CreateProtocol(kind);
     if (!again->ConvertFromJsonValue(written) || Written(*again) != Written(protocol)) {
         __builtin_trap();
     }
@@ -82,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     for (std::uint8_t subType = 0; subType <= EThernetSubType_EthernetIp; ++subType) {
-        const auto protocol = NewOfKind(subType);
+        const auto protocol = ProtocolManager::CreateProtocol(subType);
         if (protocol->ConvertFromJsonValue(value)) {
             ExpectFixedPoint(*protocol, subType);
         }

@@ -20,6 +20,11 @@ bool IsNumber(const Json::Value& value) {
     return value.isNumeric() && !value.isBool();
 }
 
+// The reason a number does not fit its field.
+std::string Misfit(const Json::Value& number, const std::string& range) {
+    return std::trunc(number.asDouble()) == number.asDouble() ? "outside " + range : "not a whole number";
+}
+
 }  // namespace
 
 void ReportRecordProblem(const std::string& text) {
@@ -58,49 +63,37 @@ void RecordFieldReader::Refuse(const char* key, const std::string& why) {
     ReportRecordProblem(owner_ + ": \"" + key + "\" refused (" + why + "); the value held is kept");
 }
 
-void RecordFieldReader::Bool(const char* key, bool& field) {
+const Json::Value* RecordFieldReader::Typed(const char* key, bool (*isType)(const Json::Value&),
+                                           const char* typeName) {
     const Json::Value* member = Member(key);
-    if (member == nullptr) {
-        return;
+    if (member != nullptr && !isType(*member)) {
+        Refuse(key, std::string("not a ") + typeName);
+        return nullptr;
     }
-    if (!member->isBool()) {
-        Refuse(key, "not a bool");
-        return;
+    return member;
+}
+
+void RecordFieldReader::Bool(const char* key, bool& field) {
+    if (const Json::Value* member = Typed(key, [](const Json::Value& v) { return v.isBool(); }, "bool")) {
+        field = member->asBool();
     }
-    field = member->asBool();
 }
 
 void RecordFieldReader::String(const char* key, std::string& field) {
-    const Json::Value* member = Member(key);
-    if (member == nullptr) {
-        return;
+    if (const Json::Value* member = Typed(key, [](const Json::Value& v) { return v.isString(); }, "string")) {
+        field = member->asString();
     }
-    if (!member->isString()) {
-        Refuse(key, "not a string");
-        return;
-    }
-    field = member->asString();
 }
 
 void RecordFieldReader::Double(const char* key, double& field) {
-    const Json::Value* member = Member(key);
-    if (member == nullptr) {
-        return;
+    if (const Json::Value* member = Typed(key, IsNumber, "number")) {
+        field = member->asDouble();
     }
-    if (!IsNumber(*member)) {
-        Refuse(key, "not a number");
-        return;
-    }
-    field = member->asDouble();
 }
 
 void RecordFieldReader::Float(const char* key, float& field) {
-    const Json::Value* member = Member(key);
+    const Json::Value* member = Typed(key, IsNumber, "number");
     if (member == nullptr) {
-        return;
-    }
-    if (!IsNumber(*member)) {
-        Refuse(key, "not a number");
         return;
     }
     const double wide = member->asDouble();
@@ -112,18 +105,12 @@ void RecordFieldReader::Float(const char* key, float& field) {
 }
 
 bool RecordFieldReader::TakeUnsigned(const char* key, std::uint64_t highest, std::uint64_t& out) {
-    const Json::Value* member = Member(key);
+    const Json::Value* member = Typed(key, IsNumber, "number");
     if (member == nullptr) {
         return false;
     }
-    if (!IsNumber(*member)) {
-        Refuse(key, "not a number");
-        return false;
-    }
     if (!member->isUInt64() || member->asUInt64() > highest) {
-        Refuse(key, member->isIntegral() || std::trunc(member->asDouble()) == member->asDouble()
-                        ? "outside 0.." + std::to_string(highest)
-                        : "not a whole number");
+        Refuse(key, Misfit(*member, "0.." + std::to_string(highest)));
         return false;
     }
     out = member->asUInt64();
@@ -132,18 +119,12 @@ bool RecordFieldReader::TakeUnsigned(const char* key, std::uint64_t highest, std
 
 bool RecordFieldReader::TakeSigned(const char* key, std::int64_t lowest, std::int64_t highest,
                                    std::int64_t& out) {
-    const Json::Value* member = Member(key);
+    const Json::Value* member = Typed(key, IsNumber, "number");
     if (member == nullptr) {
         return false;
     }
-    if (!IsNumber(*member)) {
-        Refuse(key, "not a number");
-        return false;
-    }
     if (!member->isInt64() || member->asInt64() < lowest || member->asInt64() > highest) {
-        Refuse(key, member->isIntegral() || std::trunc(member->asDouble()) == member->asDouble()
-                        ? "outside " + std::to_string(lowest) + ".." + std::to_string(highest)
-                        : "not a whole number");
+        Refuse(key, Misfit(*member, std::to_string(lowest) + ".." + std::to_string(highest)));
         return false;
     }
     out = member->asInt64();

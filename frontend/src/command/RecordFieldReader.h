@@ -57,6 +57,8 @@ public:
 
 private:
     const Json::Value* Member(const char* key) const;
+    // The member when it has the type; null when absent, or refused when not.
+    const Json::Value* Typed(const char* key, bool (*isType)(const Json::Value&), const char* typeName);
     bool TakeUnsigned(const char* key, std::uint64_t highest, std::uint64_t& out);
     bool TakeSigned(const char* key, std::int64_t lowest, std::int64_t highest, std::int64_t& out);
 

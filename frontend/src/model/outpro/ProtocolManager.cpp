@@ -65,21 +65,41 @@ bool ReadKey(const Json::Value& element, const char* key, std::uint8_t& out) {
 
 }  // namespace
 
+std::shared_ptr<IProtocol> ProtocolManager::CreateProtocol(std::uint8_t subType) {
+    switch (subType) {
+        case EThernetSubType_Modbus:
+            return std::make_shared<ModbusProtocol>();
+        case EThernetSubType_SerialPortAscii:
+            return std::make_shared<AsciiProtocol>();
+        case EThernetSubType_EthernetAscii:
+            return std::make_shared<EthernetAsciiProtocol>();
+        case EThernetSubType_Digital3:
+        case EThernetSubType_Digital4:
+            return std::make_shared<DigitalProtocol>(subType);
+        case EThernetSubType_Analog:
+            return std::make_shared<AnalogProtocol>();
+        case EThernetSubType_Profinet:
+            return std::make_shared<ProfinetProtocol>();
+        case EThernetSubType_EthernetIp:
+            return std::make_shared<EthernetIpProtocol>();
+        default:
+            return nullptr;
+    }
+}
+
 void ProtocolManager::OnStartUp() {
     protocols_[EProtocolType_Ethernet];
     protocols_[EProtocolType_SerialPort];
     protocols_[EProtocolType_Digital];
-    protocols_[EProtocolType_Ethernet][EThernetSubType_Modbus] = std::make_shared<ModbusProtocol>();
-    protocols_[EProtocolType_Ethernet][EThernetSubType_EthernetAscii] =
-        std::make_shared<EthernetAsciiProtocol>();
-    protocols_[EProtocolType_SerialPort][EThernetSubType_SerialPortAscii] = std::make_shared<AsciiProtocol>();
-    protocols_[EProtocolType_Digital][EThernetSubType_Digital3] =
-        std::make_shared<DigitalProtocol>(EThernetSubType_Digital3);
-    protocols_[EProtocolType_Digital][EThernetSubType_Digital4] =
-        std::make_shared<DigitalProtocol>(EThernetSubType_Digital4);
-    protocols_[EProtocolType_Analog][EThernetSubType_Analog] = std::make_shared<AnalogProtocol>();
-    protocols_[EProtocolType_Ethernet][EThernetSubType_Profinet] = std::make_shared<ProfinetProtocol>();
-    protocols_[EProtocolType_Ethernet][EThernetSubType_EthernetIp] = std::make_shared<EthernetIpProtocol>();
+    const std::pair<EProtocolType, EThernetSubType> pairs[] = {
+        {EProtocolType_Ethernet, EThernetSubType_Modbus},        {EProtocolType_Ethernet, EThernetSubType_EthernetAscii},
+        {EProtocolType_SerialPort, EThernetSubType_SerialPortAscii}, {EProtocolType_Digital, EThernetSubType_Digital3},
+        {EProtocolType_Digital, EThernetSubType_Digital4},       {EProtocolType_Analog, EThernetSubType_Analog},
+        {EProtocolType_Ethernet, EThernetSubType_Profinet},      {EProtocolType_Ethernet, EThernetSubType_EthernetIp},
+    };
+    for (const auto& [type, subType] : pairs) {
+        protocols_[type][subType] = CreateProtocol(subType);
+    }
     registered_ = std::make_shared<CommandFacingProtocols>();
     command::CommandModels::SetProtocols(registered_);
 }

@@ -33,6 +33,9 @@ public:
     // no "protocol" object or cannot be read is skipped with a log line; the
     // others apply and the result is false.
     bool UpdateFromJson(const Json::Value& value);
+    // A new object of the kind numbered subType (sub-types number the kinds
+    // across all types), with its defaults; empty for a number no kind has.
+    static std::shared_ptr<IProtocol> CreateProtocol(std::uint8_t subType);
     // Empty for a pair the table does not hold.
     std::shared_ptr<IProtocol> GetProtocol(std::uint8_t type, std::uint8_t subType) const;
     const ProtocolTable& GetProtocols() const { return protocols_; }

@@ -93,6 +93,7 @@ TEST_F(ProtocolManagerTest, StartUpMakesTheEightObjectsAndRegistersThem) {
     EXPECT_NE(Get<ProfinetProtocol>(0, 6), nullptr);
     EXPECT_NE(Get<EthernetIpProtocol>(0, 7), nullptr);
     EXPECT_EQ(Snapshot().size(), 8u);
+    EXPECT_EQ(ProtocolManager::CreateProtocol(8), nullptr);
     EXPECT_NE(command::CommandModels::Protocols(), nullptr);
 
     // Shut down: withdrawn, and what a panel still holds stays usable.

@@ -13,6 +13,7 @@
 #include "model/outpro/EthernetIpProtocol.h"
 #include "model/outpro/ModbusProtocol.h"
 #include "model/outpro/ProfinetProtocol.h"
+#include "model/outpro/ProtocolManager.h"
 #include "shell/UISignalsAndSlots.h"
 
 #include <gtest/gtest.h>
@@ -57,26 +58,9 @@ inline std::vector<ContractEntry> ContractProtocols() {
 
 // A new object of the kind under the pair, as the manager makes them.
 inline std::shared_ptr<IProtocol> MakeProtocol(std::uint8_t type, std::uint8_t subType) {
-    switch (subType) {
-        case EThernetSubType_Modbus:
-            return std::make_shared<ModbusProtocol>();
-        case EThernetSubType_SerialPortAscii:
-            return std::make_shared<AsciiProtocol>();
-        case EThernetSubType_EthernetAscii:
-            return std::make_shared<EthernetAsciiProtocol>();
-        case EThernetSubType_Digital3:
-        case EThernetSubType_Digital4:
-            return std::make_shared<DigitalProtocol>(subType);
-        case EThernetSubType_Analog:
-            return std::make_shared<AnalogProtocol>();
-        case EThernetSubType_Profinet:
-            return std::make_shared<ProfinetProtocol>();
-        case EThernetSubType_EthernetIp:
-            return std::make_shared<EthernetIpProtocol>();
-        default:
-            ADD_FAILURE() << "no kind for " << int(type) << "/" << int(subType);
-            return nullptr;
-    }
+    auto protocol = ProtocolManager::CreateProtocol(subType);
+    EXPECT_TRUE(protocol && protocol->protocol_type == type) << int(type) << "/" << int(subType);
+    return protocol;
 }
 
 inline Json::Value Written(const IProtocol& protocol) {
