@@ -12,6 +12,7 @@
 #include <json/value.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,7 +22,9 @@ namespace Quorvane::testing {
 // Starts Vek on a stand-alone main sensor's data folder (device "00000000").
 class DesktopVek {
 public:
-    DesktopVek() : process_(std::make_unique<VekProcess>(Arguments(), folder_ / "stdout.txt")) {}
+    // prepare may change the data folder (its root given) before the backend starts.
+    explicit DesktopVek(const std::function<void(const std::string&)>& prepare = {})
+        : process_(std::make_unique<VekProcess>(Arguments(prepare), folder_ / "stdout.txt")) {}
 
     // Waits for the backend's first announcement on port 6005 (with
     // job_sync_finish when asked); the announcement, or none.
@@ -55,8 +58,11 @@ public:
     std::string Log() const { return ReadAll(folder_ / "stdout.txt"); }
 
 private:
-    std::vector<std::string> Arguments() {
+    std::vector<std::string> Arguments(const std::function<void(const std::string&)>& prepare) {
         PrepareMainSensorFolder(folder_.Path());
+        if (prepare) {
+            prepare(folder_.Path());
+        }
         return {"--root_dir", folder_.Path()};
     }
 

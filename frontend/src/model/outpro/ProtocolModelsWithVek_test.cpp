@@ -1,0 +1,231 @@
+// The output-protocol models against the real backend on the simulated head,
+// in a private network namespace: the project's stored protocols reach the
+// manager through a job update, and the output commands' answers update its
+// objects in place.
+
+#include "command/CommandTestSupport.h"
+#include "command/OutputProtocolCommands.h"
+#include "common/desktop/testing/DesktopVek.h"
+#include "common/desktop/testing/GuiTesting.h"
+#include "model/outpro/ProtocolManager.h"
+#include "model/outpro/ProtocolTestSupport.h"
+#include "shell/LogicModule.h"
+#include "shell/MetaTypes.h"
+#include "shell/SensorAnnouncement.h"
+#include "shell/UICmdRouter.h"
+
+#include <gtest/gtest.h>
+#include <json/value.h>
+
+#include <fstream>
+
+namespace Quorvane::outpro {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ContractProtocols;
+using testing::Text;
+using testing::Written;
+
+// The contract's Modbus and first digital output, switched off so the
+// sensor opens no server and drives no line.
+Json::Value StoredEntry(std::uint8_t subType) {
+    for (const auto& entry : ContractProtocols()) {
+        if (entry.sub_type == subType) {
+            Json::Value stored(Json::objectValue);
+            stored["protocol_sub_type"] = subType;
+            stored["protocol"] = entry.protocol;
+            stored["protocol"]["protocol_enable"] = false;
+            stored["protocol"]["enable"] = false;
+            return stored;
+        }
+    }
+    ADD_FAILURE() << "no contract entry " << int(subType);
+    return Json::Value();
+}
+
+// The shipped project with a Modbus and a digital-output set for its job.
+void WriteProjectWithProtocols(const std::string& root) {
+    const std::string path = root + "/Data/Vek/Project.json";
+    Json::Value project;
+    ASSERT_TRUE(utility::ParseJsonText(Quorvane::testing::ReadAll(path), project));
+    Json::Value set(Json::arrayValue);
+    for (const auto& [type, subType] :
+         {std::pair<int, std::uint8_t>{0, EThernetSubType_Modbus}, {2, EThernetSubType_Digital3}}) {
+        Json::Value element(Json::objectValue);
+        element["protocol_type"] = type;
+        element["list"].append(StoredEntry(subType));
+        set.append(element);
+    }
+    Json::Value stored(Json::objectValue);
+    stored["run_time_guid"] = project["job"]["jobs"][0]["guid"];
+    stored["protoclos"] = set;
+    project["out_pro"] = Json::Value(Json::arrayValue);
+    project["out_pro"].append(stored);
+    std::ofstream(path) << utility::JsonToStdString(project);
+}
+
+// A job-changing request (a tool added to the current job): the sensor's
+// answer carries the job with its "output_protocol", as every job update does.
+constexpr const char* kAddToolGuid = "6124235B-1777-46D0-8B3C-7158A8E48926";
+constexpr const char* kPositionToolKind = "FF2B4261-4CD2-453F-A197-DD67AD1935AF";
+
+class JobUpdateRequest : public Quorvane::testing::TestRequestCommand {
+public:
+    explicit JobUpdateRequest(const std::string& guid)
+        : TestRequestCommand(guid, command::CommandObjectType::NET_WRITE, 7) {}
+    void RunLogic() override {
+        RunRequestLogic([this](const Json::Value& result) {
+            if (result["job_serialize_string"].isString()) {
+                job_update = result["job_serialize_string"].asString();
+            }
+        });
+    }
+    std::string job_update;
+};
+
+void RegisterWithJobUpdate(command::CommandFactory& factory) {
+    Quorvane::testing::RegisterTestFamilies(factory);
+    factory.RegisterCmd(kAddToolGuid, command::CommandFactory::MakeCreator<JobUpdateRequest>(kAddToolGuid));
+}
+
+template <class T>
+std::shared_ptr<T> Get(std::uint8_t type, std::uint8_t subType) {
+    return std::dynamic_pointer_cast<T>(ProtocolManager::Instance().GetProtocol(type, subType));
+}
+
+class ProtocolModelsWithVek : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::RegisterHubMetaTypes();
+        command::CommandFactory::SetTestFamilies(RegisterWithJobUpdate);
+        const auto announcement = vek_.WaitForAnnouncement(120s, true);
+        ASSERT_TRUE(announcement) << vek_.Log();
+        const std::string text = utility::JsonToStdString(*announcement);
+        const auto sensor = ui::ReadSensorAnnouncement(text.data(), text.size(), "127.0.0.1");
+        ASSERT_TRUE(sensor);
+        auto desc = std::make_shared<logic::LogicSatrtUpDesc>();
+        desc->partition_id = sensor->group_id.empty() ? sensor->device_id : sensor->group_id;
+        desc->sensor_address = sensor->address;
+        desc->device_id = sensor->device_id;
+        desc->is_master = sensor->is_main;
+        modules_.Start<logic::LogicModule>(std::shared_ptr<logic::StartUpDesc>(desc));
+        modules_.Start<ui::UICmdRouter>();
+        modules_.Start<ProtocolManager>();
+        ASSERT_TRUE(Quorvane::testing::WaitFor(
+            [] { return logic::LogicModule::Instance().GetConnectState() == 1; }, 60s))
+            << vek_.Log();
+    }
+    void TearDown() override { command::CommandFactory::SetTestFamilies(nullptr); }
+
+    bool Run(const std::shared_ptr<command::VekCommand>& command) {
+        using namespace command::CommandObjectType;
+        if (!command::CommandManager::Instance().CheckChannelIdle(NET_WRITE, true, "")) {
+            ADD_FAILURE() << "the exclusive channel is busy before " << command->GetName();
+            return false;
+        }
+        command::CommandManager::Instance().SendCommand(command, command::CommandManager::kLogicRoute);
+        return Quorvane::testing::WaitFor(
+            [&] {
+                ui::UICmdRouter::Instance().ProcessCommands();
+                return command->GetLastStep() == FINISHED;
+            },
+            60s);
+    }
+    // The current job as the sensor answers a job-changing request.
+    Json::Value JobUpdate() {
+        auto request = std::dynamic_pointer_cast<JobUpdateRequest>(
+            command::CommandFactory::Instance().CreateCommandByGuid(kAddToolGuid));
+        request->extra_keys["add_tool_guid"] = kPositionToolKind;
+        EXPECT_TRUE(Run(request)) << vek_.Log();
+        Json::Value job;
+        EXPECT_TRUE(utility::ParseJsonText(request->job_update, job)) << request->job_update;
+        return job;
+    }
+    template <class T>
+    std::shared_ptr<T> Make(const char* guid) {
+        return std::dynamic_pointer_cast<T>(command::CommandFactory::Instance().CreateCommandByGuid(guid));
+    }
+
+    testing::HubLogScope log_;
+    Quorvane::testing::DesktopVek vek_{WriteProjectWithProtocols};
+    Quorvane::testing::ModuleScope modules_;
+};
+
+TEST_F(ProtocolModelsWithVek, TheJobsStoredProtocolsReachTheManager) {
+    const auto modbus = Get<ModbusProtocol>(0, 0);
+    const Json::Value job = JobUpdate();
+    const Json::Value& list = job["output_protocol"];
+    ASSERT_TRUE(list.isArray()) << Text(job).substr(0, 3000);
+    ASSERT_TRUE(ProtocolManager::Instance().UpdateFromJson(list));
+
+    // The project's port and map groups, in the object a panel took before.
+    EXPECT_EQ(modbus->server_port, 10502u);
+    EXPECT_TRUE(modbus->little_endian);
+    ASSERT_TRUE(modbus->map_groups.count(EMapGroupType_Control));
+    const auto& control = modbus->map_groups.at(EMapGroupType_Control);
+    EXPECT_EQ(control.first, "Control");
+    ASSERT_EQ(control.second.size(), 2u);
+    EXPECT_EQ(control.second[0].show_name, "Command");
+    EXPECT_EQ(control.second[1].value_type_show, "var");
+    const auto digital = Get<DigitalProtocol>(2, 3);
+    EXPECT_EQ(digital->protocol_name, "reject gate");
+    EXPECT_EQ(digital->pulsed_width, 500u);
+    EXPECT_EQ(digital->scheduled_time_value, 5000000000u);
+    EXPECT_FALSE(digital->enable);
+
+    // Every object now writes what the sensor sent for it (a key the sensor
+    // does not send keeps the object's default).
+    for (const Json::Value& element : list) {
+        for (const Json::Value& entry : element["list"]) {
+            const auto object = ProtocolManager::Instance().GetProtocol(element["protocol_type"].asUInt(),
+                                                                        entry["protocol_sub_type"].asUInt());
+            ASSERT_NE(object, nullptr);
+            const Json::Value written = Written(*object);
+            for (const std::string& key : written.getMemberNames()) {
+                if (!written[key].isArray() && !written[key].isNull() && entry["protocol"].isMember(key)) {
+                    EXPECT_EQ(Text(written[key]), Text(entry["protocol"][key]))
+                        << object->KindName() << " " << key;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(ProtocolModelsWithVek, OutputAnswersUpdateTheObjectsInPlace) {
+    const auto fourth = Get<DigitalProtocol>(2, 4);
+    auto digital = Make<command::DigitalControlCmd>(command::DigitalControlCmd::kGuid);
+    command::DigitalControlCmd::Output output;
+    output.channel = 4;
+    output.pulsed_width = 250;
+    output.pulsed_width_max = 1000;
+    output.scheduled_time_value = 123;
+    digital->SetOutput(output);
+    ASSERT_TRUE(Run(digital)) << vek_.Log();
+    ASSERT_FALSE(digital->IsFailed()) << digital->GetFailureText();
+    EXPECT_EQ(fourth->channel, 4);
+    EXPECT_EQ(fourth->pulsed_width, 250u);
+    EXPECT_EQ(fourth->scheduled_time_value, 123u);
+    EXPECT_EQ(Get<DigitalProtocol>(2, 3)->pulsed_width, 0u) << "the other line is not touched";
+
+    // The serial output answers with the whole list; its object takes its part.
+    const auto serial = Get<AsciiProtocol>(1, 1);
+    auto ascii = Make<command::SerialPortAsciiControlCmd>(command::SerialPortAsciiControlCmd::kGuid);
+    command::AsciiOutputSettings settings;
+    settings.format = 1;
+    settings.format_items = {{0, "%v"}, {1, "%d"}};
+    settings.delimiter = ";";
+    ascii->SetSettings(settings, 38400);
+    ASSERT_TRUE(Run(ascii)) << vek_.Log();
+    ASSERT_FALSE(ascii->IsFailed()) << ascii->GetFailureText();
+    EXPECT_EQ(serial->rate, 38400u);
+    EXPECT_EQ(serial->delimiter_string, ";");
+    // What the sensor holds: its later default texts stay beside the two sent.
+    EXPECT_EQ(serial->format_string.at(0), "%v");
+    EXPECT_EQ(serial->format_string.at(1), "%d");
+    // The project's Modbus settings came along in the same list.
+    EXPECT_EQ(Get<ModbusProtocol>(0, 0)->server_port, 10502u);
+}
+
+}  // namespace
+}  // namespace Quorvane::outpro
