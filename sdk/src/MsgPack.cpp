@@ -1,110 +1,84 @@
 #include "MsgPack.h"
 
+#include <msgpack.hpp>
+
 #include <cstring>
 #include <limits>
 
 namespace velnor::com {
 
-void MsgPackWriter::PutBigEndian(std::uint64_t value, int bytes) {
-    for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8) {
-        out_.push_back(static_cast<char>((value >> shift) & 0xFFu));
+namespace {
+
+// The sink msgpack-c's packer writes through: appends to the message.
+class StringSink {
+public:
+    explicit StringSink(std::string& out) : out_(out) {}
+    void write(const char* data, std::size_t size) { out_.append(data, size); }
+
+private:
+    std::string& out_;
+};
+
+// msgpack-c writes every value in its shortest form, as the channels expect.
+template <class Pack>
+void Write(std::string& out, Pack pack) {
+    StringSink sink(out);
+    msgpack::packer<StringSink> packer(sink);
+    pack(packer);
+}
+
+// msgpack-c writes an integral float or double as an integer; the readers of
+// these buffers take float32 and float64 where a value is floating, so those
+// two forms are written here.
+void WriteFloatingBits(std::string& out, std::uint8_t marker, std::uint64_t bits, int bytes) {
+    out.push_back(static_cast<char>(marker));
+    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) {
+        out.push_back(static_cast<char>((bits >> shift) & 0xFFu));
     }
 }
 
+}  // namespace
+
 void MsgPackWriter::PackString(const std::string& text) {
-    const std::size_t length = text.size();
-    if (length < 32) {
-        out_.push_back(static_cast<char>(0xa0 | length));
-    } else if (length < 256) {
-        out_.push_back('\xd9');
-        PutBigEndian(length, 1);
-    } else if (length < 65536) {
-        out_.push_back('\xda');
-        PutBigEndian(length, 2);
-    } else {
-        out_.push_back('\xdb');
-        PutBigEndian(length, 4);
-    }
-    out_.append(text);
+    Write(out_, [&](auto& packer) {
+        packer.pack_str(static_cast<std::uint32_t>(text.size()));
+        packer.pack_str_body(text.data(), static_cast<std::uint32_t>(text.size()));
+    });
 }
 
 void MsgPackWriter::PackBinary(const std::string& bytes) {
-    const std::size_t length = bytes.size();
-    if (length < 256) {
-        out_.push_back('\xc4');
-        PutBigEndian(length, 1);
-    } else if (length < 65536) {
-        out_.push_back('\xc5');
-        PutBigEndian(length, 2);
-    } else {
-        out_.push_back('\xc6');
-        PutBigEndian(length, 4);
-    }
-    out_.append(bytes);
+    Write(out_, [&](auto& packer) {
+        packer.pack_bin(static_cast<std::uint32_t>(bytes.size()));
+        packer.pack_bin_body(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    });
 }
 
 void MsgPackWriter::PackUnsigned(std::uint64_t value) {
-    if (value < 128) {
-        out_.push_back(static_cast<char>(value));
-    } else if (value < 256) {
-        out_.push_back('\xcc');
-        PutBigEndian(value, 1);
-    } else if (value < 65536) {
-        out_.push_back('\xcd');
-        PutBigEndian(value, 2);
-    } else if (value <= 0xFFFFFFFFull) {
-        out_.push_back('\xce');
-        PutBigEndian(value, 4);
-    } else {
-        out_.push_back('\xcf');
-        PutBigEndian(value, 8);
-    }
+    Write(out_, [&](auto& packer) { packer.pack_uint64(value); });
 }
 
 void MsgPackWriter::PackSigned(std::int64_t value) {
-    if (value >= 0) {
-        PackUnsigned(static_cast<std::uint64_t>(value));
-    } else if (value >= -32) {
-        out_.push_back(static_cast<char>(static_cast<std::int8_t>(value)));
-    } else if (value >= -128) {
-        out_.push_back('\xd0');
-        PutBigEndian(static_cast<std::uint64_t>(value), 1);
-    } else if (value >= -32768) {
-        out_.push_back('\xd1');
-        PutBigEndian(static_cast<std::uint64_t>(value), 2);
-    } else if (value >= std::numeric_limits<std::int32_t>::min()) {
-        out_.push_back('\xd2');
-        PutBigEndian(static_cast<std::uint64_t>(value), 4);
-    } else {
-        out_.push_back('\xd3');
-        PutBigEndian(static_cast<std::uint64_t>(value), 8);
-    }
+    Write(out_, [&](auto& packer) { packer.pack_int64(value); });
+}
+
+void MsgPackWriter::PackBool(bool value) {
+    Write(out_, [&](auto& packer) { value ? packer.pack_true() : packer.pack_false(); });
 }
 
 void MsgPackWriter::PackFloat(float value) {
     std::uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof(bits));
-    out_.push_back('\xca');
-    PutBigEndian(bits, 4);
+    WriteFloatingBits(out_, 0xca, bits, 4);
 }
 
 void MsgPackWriter::PackDouble(double value) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof(bits));
-    out_.push_back('\xcb');
-    PutBigEndian(bits, 8);
+    WriteFloatingBits(out_, 0xcb, bits, 8);
 }
 
 void MsgPackWriter::PackArrayHeader(std::uint32_t count) {
-    if (count < 16) {
-        out_.push_back(static_cast<char>(0x90 | count));
-    } else if (count < 65536) {
-        out_.push_back('\xdc');
-        PutBigEndian(count, 2);
-    } else {
-        out_.push_back('\xdd');
-        PutBigEndian(count, 4);
-    }
+    Write(out_, [&](auto& packer) { packer.pack_array(count); });
 }
 
 std::uint64_t MsgPackReader::BigEndianAt(std::size_t offset, int bytes) const {

@@ -6,7 +6,8 @@
 
 namespace velnor::com {
 
-// The MessagePack forms the SDK channels use, written in their shortest form.
+// The MessagePack forms the SDK channels use, written by msgpack-c's packer
+// in their shortest form.
 class MsgPackWriter {
 public:
     explicit MsgPackWriter(std::string& out) : out_(out) {}
@@ -14,15 +15,13 @@ public:
     void PackString(const std::string& text);
     void PackUnsigned(std::uint64_t value);
     void PackSigned(std::int64_t value);
-    void PackBool(bool value) { out_.push_back(value ? '\xc3' : '\xc2'); }
+    void PackBool(bool value);
     void PackFloat(float value);
     void PackDouble(double value);
     void PackArrayHeader(std::uint32_t count);
     void PackBinary(const std::string& bytes);
 
 private:
-    void PutBigEndian(std::uint64_t value, int bytes);
-
     std::string& out_;
 };
 

@@ -1,108 +1,79 @@
 #include "Quorvane/command/MsgPackStream.h"
 
+#include <msgpack.hpp>
+
 #include <cstring>
 
 namespace Quorvane::command {
 
-void MsgPackWriter::BigEndian(std::uint64_t value, int bytes) {
+namespace {
+
+// The sink msgpack-c's packer writes through: appends to the buffer.
+class StringSink {
+public:
+    explicit StringSink(std::string& out) : out_(out) {}
+    void write(const char* data, std::size_t size) { out_.append(data, size); }
+
+private:
+    std::string& out_;
+};
+
+// msgpack-c writes every value in its shortest form, as the readers expect.
+template <class Pack>
+void Write(std::string& out, Pack pack) {
+    StringSink sink(out);
+    msgpack::packer<StringSink> packer(sink);
+    pack(packer);
+}
+
+// msgpack-c writes an integral float or double as an integer; the readers of
+// these buffers take float32 and float64 where a value is floating, so those
+// two forms are written here.
+void WriteFloatingBits(std::string& out, std::uint8_t marker, std::uint64_t bits, int bytes) {
+    out.push_back(static_cast<char>(marker));
     for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) {
-        Byte(static_cast<std::uint8_t>(value >> shift));
+        out.push_back(static_cast<char>((bits >> shift) & 0xFFu));
     }
 }
 
+}  // namespace
+
 void MsgPackWriter::Str(const std::string& text) {
-    const std::size_t size = text.size();
-    if (size < 32) {
-        Byte(static_cast<std::uint8_t>(0xa0 | size));
-    } else if (size < 256) {
-        Byte(0xd9);
-        BigEndian(size, 1);
-    } else if (size < 65536) {
-        Byte(0xda);
-        BigEndian(size, 2);
-    } else {
-        Byte(0xdb);
-        BigEndian(size, 4);
-    }
-    out_.append(text);
+    Write(out_, [&](auto& packer) {
+        packer.pack_str(static_cast<std::uint32_t>(text.size()));
+        packer.pack_str_body(text.data(), static_cast<std::uint32_t>(text.size()));
+    });
 }
 
 void MsgPackWriter::Bin(const std::uint8_t* bytes, std::size_t size) {
-    if (size < 256) {
-        Byte(0xc4);
-        BigEndian(size, 1);
-    } else if (size < 65536) {
-        Byte(0xc5);
-        BigEndian(size, 2);
-    } else {
-        Byte(0xc6);
-        BigEndian(size, 4);
-    }
-    out_.append(reinterpret_cast<const char*>(bytes), size);
+    Write(out_, [&](auto& packer) {
+        packer.pack_bin(static_cast<std::uint32_t>(size));
+        packer.pack_bin_body(reinterpret_cast<const char*>(bytes), static_cast<std::uint32_t>(size));
+    });
 }
 
 void MsgPackWriter::UInt(std::uint64_t value) {
-    if (value < 128) {
-        Byte(static_cast<std::uint8_t>(value));
-    } else if (value < 256) {
-        Byte(0xcc);
-        BigEndian(value, 1);
-    } else if (value < 65536) {
-        Byte(0xcd);
-        BigEndian(value, 2);
-    } else if (value <= 0xffffffffull) {
-        Byte(0xce);
-        BigEndian(value, 4);
-    } else {
-        Byte(0xcf);
-        BigEndian(value, 8);
-    }
+    Write(out_, [&](auto& packer) { packer.pack_uint64(value); });
 }
 
 void MsgPackWriter::Int(std::int64_t value) {
-    if (value >= 0) {
-        UInt(static_cast<std::uint64_t>(value));
-    } else if (value >= -32) {
-        Byte(static_cast<std::uint8_t>(value));
-    } else if (value >= -128) {
-        Byte(0xd0);
-        BigEndian(static_cast<std::uint64_t>(value), 1);
-    } else if (value >= -32768) {
-        Byte(0xd1);
-        BigEndian(static_cast<std::uint64_t>(value), 2);
-    } else if (value >= -2147483648LL) {
-        Byte(0xd2);
-        BigEndian(static_cast<std::uint64_t>(value), 4);
-    } else {
-        Byte(0xd3);
-        BigEndian(static_cast<std::uint64_t>(value), 8);
-    }
+    Write(out_, [&](auto& packer) { packer.pack_int64(value); });
 }
 
 void MsgPackWriter::ArrayHeader(std::size_t count) {
-    if (count < 16) {
-        Byte(static_cast<std::uint8_t>(0x90 | count));
-    } else if (count < 65536) {
-        Byte(0xdc);
-        BigEndian(count, 2);
-    } else {
-        Byte(0xdd);
-        BigEndian(count, 4);
-    }
+    Write(out_, [&](auto& packer) { packer.pack_array(static_cast<std::uint32_t>(count)); });
 }
 
 void MsgPackWriter::Float32(float value) {
     std::uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    Byte(0xca);
-    BigEndian(bits, 4);
+    std::memcpy(&bits, &value, sizeof(bits));
+    WriteFloatingBits(out_, 0xca, bits, 4);
 }
 
 void MsgPackWriter::Float64(double value) {
     std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    Byte(0xcb);
-    BigEndian(bits, 8);
+    std::memcpy(&bits, &value, sizeof(bits));
+    WriteFloatingBits(out_, 0xcb, bits, 8);
 }
 
 bool MsgPackReader::Take(std::size_t count, const char*& at) {

@@ -5,7 +5,7 @@
 #include <string>
 
 // The backend's own msgpack buffers: consecutive objects with no enclosing
-// array, each in msgpack's shortest form. Byte bodies go as bin, so strict
+// array, each in msgpack's shortest form (msgpack-c's packer writes them). Byte bodies go as bin, so strict
 // decoders accept them.
 namespace Quorvane::command {
 
@@ -22,9 +22,6 @@ public:
     void Float64(double value);
 
 private:
-    void Byte(std::uint8_t value) { out_.push_back(static_cast<char>(value)); }
-    void BigEndian(std::uint64_t value, int bytes);
-
     std::string& out_;
 };
 
