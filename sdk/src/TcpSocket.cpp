@@ -14,20 +14,12 @@ constexpr std::size_t kSizeFieldBytes = 4;
 // this often until the time-out.
 constexpr std::chrono::milliseconds kSendRetry{1};
 
-std::uint32_t AnnouncedSize(const std::string& bytes) {
-    std::uint32_t size = 0;
-    for (std::size_t i = 0; i < kSizeFieldBytes; ++i) {
-        size = (size << 8) | static_cast<std::uint8_t>(bytes[i]);
-    }
-    return size;
-}
-
 }  // namespace
 
 void TcpSocket::Disconnect() {
     disconnect();
     open_ = false;
-    pending_.clear();
+    framing_.Clear();
 }
 
 SocketStatus TcpSocket::Connect(const std::string& host, std::uint16_t port,
@@ -79,28 +71,15 @@ SocketStatus TcpSocket::SendPacket(const Packet& packet, std::chrono::millisecon
     return SocketStatus::Done;
 }
 
-bool TcpSocket::TakePendingPacket(std::string& packet) {
-    if (pending_.size() < kSizeFieldBytes) {
-        return false;
-    }
-    const std::uint32_t size = AnnouncedSize(pending_);
-    if (pending_.size() - kSizeFieldBytes < size) {
-        return false;
-    }
-    packet.assign(pending_, kSizeFieldBytes, size);
-    pending_.erase(0, kSizeFieldBytes + static_cast<std::size_t>(size));
-    return true;
-}
-
 SocketStatus TcpSocket::ReceivePacket(std::string& packet) {
     if (!open_) {
         return SocketStatus::Disconnected;
     }
-    if (TakePendingPacket(packet)) {
+    if (framing_.TakePacket(packet)) {
         return SocketStatus::Done;
     }
     char buffer[4096];
-    for (;;) {
+    while (!framing_.Failed()) {
         std::size_t count = 0;
         const SocketStatus status = receive(buffer, sizeof(buffer), count);
         if (status == SocketStatus::NotReady) {
@@ -110,24 +89,25 @@ SocketStatus TcpSocket::ReceivePacket(std::string& packet) {
             Disconnect();
             return SocketStatus::Disconnected;
         }
-        pending_.append(buffer, count);
-        if (pending_.size() >= kSizeFieldBytes && AnnouncedSize(pending_) > kMaxPacketSize) {
-            Disconnect();
-            return SocketStatus::Error;
-        }
-        if (count < sizeof(buffer)) {
+        if (!framing_.Append(buffer, count) || count < sizeof(buffer)) {
             break;
         }
     }
-    return TakePendingPacket(packet) ? SocketStatus::Done
-                                     : (pending_.empty() ? SocketStatus::NotReady : SocketStatus::Partial);
+    if (framing_.TakePacket(packet)) {
+        return SocketStatus::Done;
+    }
+    if (framing_.Failed()) {
+        Disconnect();
+        return SocketStatus::Error;
+    }
+    return framing_.Empty() ? SocketStatus::NotReady : SocketStatus::Partial;
 }
 
 bool TcpSocket::WaitReadable(std::chrono::milliseconds timeout) {
     if (!open_) {
         return false;
     }
-    if (pending_.size() >= kSizeFieldBytes && pending_.size() - kSizeFieldBytes >= AnnouncedSize(pending_)) {
+    if (framing_.HasPacket()) {
         return true;  // a whole packet already waits in the buffer
     }
     sf::SocketSelector selector;

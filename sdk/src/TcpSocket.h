@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PacketFraming.h"
+
 #include <SFML/Network/Packet.hpp>
 #include <SFML/Network/TcpSocket.hpp>
 
@@ -16,15 +18,9 @@ using SocketStatus = sf::Socket::Status;
 using Packet = sf::Packet;
 
 // SFML's TCP socket, kept non-blocking once connected, with the SDK framing
-// (an unsigned 32-bit big-endian size, then the packet) and its bounds. One
-// thread uses a socket at a time.
+// and its bound (PacketFraming). One thread uses a socket at a time.
 class TcpSocket : public sf::TcpSocket {
 public:
-    // Nothing the sensor sends on these channels comes near this; a peer
-    // announcing more is dropped instead of being buffered. SFML's own
-    // packet receive would take any size, so the size is checked here.
-    static constexpr std::size_t kMaxPacketSize = 1u << 20;
-
     // Resolves host and connects within the time-out.
     SocketStatus Connect(const std::string& host, std::uint16_t port, std::chrono::milliseconds timeout);
     void Disconnect();
@@ -43,9 +39,8 @@ public:
     bool WaitReadable(std::chrono::milliseconds timeout);
 
 private:
-    bool TakePendingPacket(std::string& packet);
     bool open_ = false;
-    std::string pending_;
+    PacketFraming framing_;
 };
 
 }  // namespace velnor::com
