@@ -1,235 +1,248 @@
 #include "MsgPack.h"
 
+#include <msgpack.hpp>
+
 #include <cstring>
 #include <limits>
 
 namespace velnor::com {
 
-void MsgPackWriter::PutBigEndian(std::uint64_t value, int bytes) {
-    for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8) {
-        out_.push_back(static_cast<char>((value >> shift) & 0xFFu));
+namespace {
+
+// The sink msgpack-c's packer writes through: appends to the message.
+class StringSink {
+public:
+    explicit StringSink(std::string& out) : out_(out) {}
+    void write(const char* data, std::size_t size) { out_.append(data, size); }
+
+private:
+    std::string& out_;
+};
+
+// msgpack-c writes every value in its shortest form, as the channels expect.
+template <class Pack>
+void Write(std::string& out, Pack pack) {
+    StringSink sink(out);
+    msgpack::packer<StringSink> packer(sink);
+    pack(packer);
+}
+
+// msgpack-c writes an integral float or double as an integer; the readers of
+// these buffers take float32 and float64 where a value is floating, so those
+// two forms are written here.
+void WriteFloatingBits(std::string& out, std::uint8_t marker, std::uint64_t bits, int bytes) {
+    out.push_back(static_cast<char>(marker));
+    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) {
+        out.push_back(static_cast<char>((bits >> shift) & 0xFFu));
     }
 }
 
+}  // namespace
+
 void MsgPackWriter::PackString(const std::string& text) {
-    const std::size_t length = text.size();
-    if (length < 32) {
-        out_.push_back(static_cast<char>(0xa0 | length));
-    } else if (length < 256) {
-        out_.push_back('\xd9');
-        PutBigEndian(length, 1);
-    } else if (length < 65536) {
-        out_.push_back('\xda');
-        PutBigEndian(length, 2);
-    } else {
-        out_.push_back('\xdb');
-        PutBigEndian(length, 4);
-    }
-    out_.append(text);
+    Write(out_, [&](auto& packer) {
+        packer.pack_str(static_cast<std::uint32_t>(text.size()));
+        packer.pack_str_body(text.data(), static_cast<std::uint32_t>(text.size()));
+    });
 }
 
 void MsgPackWriter::PackBinary(const std::string& bytes) {
-    const std::size_t length = bytes.size();
-    if (length < 256) {
-        out_.push_back('\xc4');
-        PutBigEndian(length, 1);
-    } else if (length < 65536) {
-        out_.push_back('\xc5');
-        PutBigEndian(length, 2);
-    } else {
-        out_.push_back('\xc6');
-        PutBigEndian(length, 4);
-    }
-    out_.append(bytes);
+    Write(out_, [&](auto& packer) {
+        packer.pack_bin(static_cast<std::uint32_t>(bytes.size()));
+        packer.pack_bin_body(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    });
 }
 
 void MsgPackWriter::PackUnsigned(std::uint64_t value) {
-    if (value < 128) {
-        out_.push_back(static_cast<char>(value));
-    } else if (value < 256) {
-        out_.push_back('\xcc');
-        PutBigEndian(value, 1);
-    } else if (value < 65536) {
-        out_.push_back('\xcd');
-        PutBigEndian(value, 2);
-    } else if (value <= 0xFFFFFFFFull) {
-        out_.push_back('\xce');
-        PutBigEndian(value, 4);
-    } else {
-        out_.push_back('\xcf');
-        PutBigEndian(value, 8);
-    }
+    Write(out_, [&](auto& packer) { packer.pack_uint64(value); });
 }
 
 void MsgPackWriter::PackSigned(std::int64_t value) {
-    if (value >= 0) {
-        PackUnsigned(static_cast<std::uint64_t>(value));
-    } else if (value >= -32) {
-        out_.push_back(static_cast<char>(static_cast<std::int8_t>(value)));
-    } else if (value >= -128) {
-        out_.push_back('\xd0');
-        PutBigEndian(static_cast<std::uint64_t>(value), 1);
-    } else if (value >= -32768) {
-        out_.push_back('\xd1');
-        PutBigEndian(static_cast<std::uint64_t>(value), 2);
-    } else if (value >= std::numeric_limits<std::int32_t>::min()) {
-        out_.push_back('\xd2');
-        PutBigEndian(static_cast<std::uint64_t>(value), 4);
-    } else {
-        out_.push_back('\xd3');
-        PutBigEndian(static_cast<std::uint64_t>(value), 8);
-    }
+    Write(out_, [&](auto& packer) { packer.pack_int64(value); });
+}
+
+void MsgPackWriter::PackBool(bool value) {
+    Write(out_, [&](auto& packer) { value ? packer.pack_true() : packer.pack_false(); });
 }
 
 void MsgPackWriter::PackFloat(float value) {
     std::uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof(bits));
-    out_.push_back('\xca');
-    PutBigEndian(bits, 4);
+    WriteFloatingBits(out_, 0xca, bits, 4);
 }
 
 void MsgPackWriter::PackDouble(double value) {
     std::uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof(bits));
-    out_.push_back('\xcb');
-    PutBigEndian(bits, 8);
+    WriteFloatingBits(out_, 0xcb, bits, 8);
 }
 
 void MsgPackWriter::PackArrayHeader(std::uint32_t count) {
-    if (count < 16) {
-        out_.push_back(static_cast<char>(0x90 | count));
-    } else if (count < 65536) {
-        out_.push_back('\xdc');
-        PutBigEndian(count, 2);
-    } else {
-        out_.push_back('\xdd');
-        PutBigEndian(count, 4);
-    }
+    Write(out_, [&](auto& packer) { packer.pack_array(count); });
 }
 
-std::uint64_t MsgPackReader::BigEndianAt(std::size_t offset, int bytes) const {
-    std::uint64_t value = 0;
-    for (int i = 0; i < bytes; ++i) {
-        value = (value << 8) | data_[offset + i];
+struct MsgPackReader::Token {
+    Kind kind = Kind::Invalid;
+    bool negative = false;
+    std::uint64_t magnitude = 0;  // of an integer
+    double number = 0;            // of a float
+    bool boolean = false;
+    const char* bytes = nullptr;  // of a str or bin, in place
+    std::uint32_t size = 0;       // bytes of a str or bin, elements of an array
+};
+
+namespace {
+
+using Kind = MsgPackReader::Kind;
+
+// Reports the first value, or stops right after an array's or map's header,
+// so that the caller reads the elements one by one.
+class TokenVisitor : public msgpack::null_visitor {
+public:
+    void init() {}
+    void Reset(MsgPackReader::Token& token) { token_ = &token; }
+    bool visit_nil() { return Set(Kind::Nil); }
+    bool visit_boolean(bool value) {
+        token_->boolean = value;
+        return Set(Kind::Bool);
     }
-    return value;
+    bool visit_positive_integer(std::uint64_t value) {
+        token_->magnitude = value;
+        return Set(Kind::Integer);
+    }
+    bool visit_negative_integer(std::int64_t value) {
+        token_->negative = value < 0;
+        token_->magnitude = token_->negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+        return Set(Kind::Integer);
+    }
+    bool visit_float32(float value) {
+        token_->number = value;
+        return Set(Kind::Float);
+    }
+    bool visit_float64(double value) {
+        token_->number = value;
+        return Set(Kind::Float);
+    }
+    bool visit_str(const char* bytes, std::uint32_t size) { return SetBytes(bytes, size); }
+    bool visit_bin(const char* bytes, std::uint32_t size) { return SetBytes(bytes, size); }
+    bool visit_ext(const char*, std::uint32_t) { return Set(Kind::Extension); }
+    bool start_array(std::uint32_t count) {
+        token_->size = count;
+        Set(Kind::Array);
+        return false;
+    }
+    bool start_map(std::uint32_t count) {
+        token_->size = count;
+        Set(Kind::Map);
+        return false;
+    }
+    void parse_error(std::size_t, std::size_t) { token_->kind = Kind::Invalid; }
+    void insufficient_bytes(std::size_t, std::size_t) { token_->kind = Kind::Invalid; }
+
+private:
+    bool Set(Kind kind) {
+        token_->kind = kind;
+        return true;
+    }
+    bool SetBytes(const char* bytes, std::uint32_t size) {
+        token_->bytes = bytes;
+        token_->size = size;
+        return Set(Kind::Text);
+    }
+
+    MsgPackReader::Token* token_ = nullptr;
+};
+
+// msgpack-c's parser over bytes in place. msgpack::parse sets up a fresh
+// parser (and allocates its stack) for every object; the readers parse many
+// small objects, so each thread keeps one parser and resets it per object.
+template <class Visitor>
+class InPlaceParser : public msgpack::detail::context<InPlaceParser<Visitor>> {
+public:
+    Visitor& visitor() { return visitor_; }
+    // Parses one object from offset, or up to where the visitor stops;
+    // offset then points past what was parsed.
+    msgpack::parse_return Parse(const char* data, std::size_t size, std::size_t& offset) {
+        this->init();
+        return this->execute(data, size, offset);
+    }
+
+private:
+    Visitor visitor_;
+};
+
+class SkipVisitor : public msgpack::null_visitor {
+public:
+    void init() {}
+};
+
+}  // namespace
+
+bool MsgPackReader::Next(Token& token, std::size_t& next) const {
+    token = Token{};
+    if (failed_) {
+        return false;
+    }
+    if (offset_ >= size_) {
+        token.kind = Kind::End;
+        return false;
+    }
+    thread_local InPlaceParser<TokenVisitor> parser;
+    parser.visitor().Reset(token);
+    std::size_t parsed = offset_;
+    const msgpack::parse_return result = parser.Parse(data_, size_, parsed);
+    const bool header = token.kind == Kind::Array || token.kind == Kind::Map;
+    if (header ? result != msgpack::PARSE_STOP_VISITOR : result != msgpack::PARSE_SUCCESS) {
+        token.kind = Kind::Invalid;
+        return false;
+    }
+    // A parse stopped at a header leaves the offset on the header's last byte.
+    next = header ? parsed + 1 : parsed;
+    return true;
+}
+
+bool MsgPackReader::Take(Kind kind, Token& token) {
+    std::size_t next = 0;
+    if (!Next(token, next) || token.kind != kind) {
+        return Fail();
+    }
+    offset_ = next;
+    return true;
 }
 
 MsgPackReader::Kind MsgPackReader::Peek() const {
-    if (failed_) {
-        return Kind::Invalid;
-    }
-    if (offset_ >= size_) {
-        return Kind::End;
-    }
-    const std::uint8_t tag = data_[offset_];
-    if (tag <= 0x7f || tag >= 0xe0 || (tag >= 0xcc && tag <= 0xd3)) {
-        return Kind::Integer;
-    }
-    if ((tag & 0xe0) == 0xa0 || (tag >= 0xd9 && tag <= 0xdb) || (tag >= 0xc4 && tag <= 0xc6)) {
-        return Kind::Text;
-    }
-    if ((tag & 0xf0) == 0x90 || tag == 0xdc || tag == 0xdd) {
-        return Kind::Array;
-    }
-    if ((tag & 0xf0) == 0x80 || tag == 0xde || tag == 0xdf) {
-        return Kind::Map;
-    }
-    switch (tag) {
-        case 0xc0:
-            return Kind::Nil;
-        case 0xc2:
-        case 0xc3:
-            return Kind::Bool;
-        case 0xca:
-        case 0xcb:
-            return Kind::Float;
-        case 0xc7:
-        case 0xc8:
-        case 0xc9:
-        case 0xd4:
-        case 0xd5:
-        case 0xd6:
-        case 0xd7:
-        case 0xd8:
-            return Kind::Extension;
-        default:
-            return Kind::Invalid;
-    }
-}
-
-bool MsgPackReader::ReadInteger(bool& negative, std::uint64_t& magnitude) {
-    if (!Need(1)) {
-        return Fail();
-    }
-    const std::uint8_t tag = data_[offset_];
-    negative = false;
-    if (tag <= 0x7f) {
-        magnitude = tag;
-        offset_ += 1;
-        return true;
-    }
-    if (tag >= 0xe0) {
-        negative = true;
-        magnitude = static_cast<std::uint64_t>(-static_cast<std::int64_t>(static_cast<std::int8_t>(tag)));
-        offset_ += 1;
-        return true;
-    }
-    if (tag >= 0xcc && tag <= 0xcf) {
-        const int bytes = 1 << (tag - 0xcc);
-        if (!Need(1 + bytes)) {
-            return Fail();
-        }
-        magnitude = BigEndianAt(offset_ + 1, bytes);
-        offset_ += 1 + bytes;
-        return true;
-    }
-    if (tag >= 0xd0 && tag <= 0xd3) {
-        const int bytes = 1 << (tag - 0xd0);
-        if (!Need(1 + bytes)) {
-            return Fail();
-        }
-        const std::uint64_t raw = BigEndianAt(offset_ + 1, bytes);
-        const int shift = 64 - bytes * 8;
-        // Sign-extend the stored width to 64 bits.
-        const std::int64_t value =
-            shift == 0 ? static_cast<std::int64_t>(raw) : static_cast<std::int64_t>(raw << shift) >> shift;
-        offset_ += 1 + bytes;
-        negative = value < 0;
-        magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-        return true;
-    }
-    return Fail();
+    Token token;
+    std::size_t next = 0;
+    Next(token, next);
+    return token.kind;
 }
 
 bool MsgPackReader::ReadUnsigned(std::uint64_t max, std::uint64_t& value) {
-    bool negative = false;
-    std::uint64_t magnitude = 0;
-    if (!ReadInteger(negative, magnitude) || (negative && magnitude != 0) || magnitude > max) {
+    Token token;
+    if (!Take(Kind::Integer, token) || token.negative || token.magnitude > max) {
         return Fail();
     }
-    value = magnitude;
+    value = token.magnitude;
     return true;
 }
 
 bool MsgPackReader::ReadSigned(std::int64_t min, std::int64_t max, std::int64_t& value) {
-    bool negative = false;
-    std::uint64_t magnitude = 0;
-    if (!ReadInteger(negative, magnitude)) {
+    Token token;
+    if (!Take(Kind::Integer, token)) {
         return false;
     }
-    if (negative) {
-        if (magnitude > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1u) {
+    constexpr auto kLargest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    if (token.negative) {
+        if (token.magnitude > kLargest + 1u) {
             return Fail();
         }
-        value = magnitude == static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1u
-                    ? std::numeric_limits<std::int64_t>::min()
-                    : -static_cast<std::int64_t>(magnitude);
+        value = token.magnitude == kLargest + 1u ? std::numeric_limits<std::int64_t>::min()
+                                                 : -static_cast<std::int64_t>(token.magnitude);
     } else {
-        if (magnitude > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        if (token.magnitude > kLargest) {
             return Fail();
         }
-        value = static_cast<std::int64_t>(magnitude);
+        value = static_cast<std::int64_t>(token.magnitude);
     }
     if (value < min || value > max) {
         return Fail();
@@ -238,98 +251,44 @@ bool MsgPackReader::ReadSigned(std::int64_t min, std::int64_t max, std::int64_t&
 }
 
 bool MsgPackReader::ReadNumber(double& value) {
-    if (!Need(1)) {
+    Token token;
+    std::size_t next = 0;
+    if (!Next(token, next) || (token.kind != Kind::Float && token.kind != Kind::Integer)) {
         return Fail();
     }
-    const std::uint8_t tag = data_[offset_];
-    if (tag == 0xca) {
-        if (!Need(5)) {
-            return Fail();
-        }
-        const auto bits = static_cast<std::uint32_t>(BigEndianAt(offset_ + 1, 4));
-        float single = 0;
-        std::memcpy(&single, &bits, sizeof(single));
-        value = single;
-        offset_ += 5;
-        return true;
+    offset_ = next;
+    if (token.kind == Kind::Float) {
+        value = token.number;
+    } else {
+        value = token.negative ? -static_cast<double>(token.magnitude) : static_cast<double>(token.magnitude);
     }
-    if (tag == 0xcb) {
-        if (!Need(9)) {
-            return Fail();
-        }
-        const std::uint64_t bits = BigEndianAt(offset_ + 1, 8);
-        std::memcpy(&value, &bits, sizeof(value));
-        offset_ += 9;
-        return true;
-    }
-    bool negative = false;
-    std::uint64_t magnitude = 0;
-    if (!ReadInteger(negative, magnitude)) {
-        return false;
-    }
-    value = negative ? -static_cast<double>(magnitude) : static_cast<double>(magnitude);
     return true;
 }
 
 bool MsgPackReader::ReadBool(bool& value) {
-    if (!Need(1) || (data_[offset_] != 0xc2 && data_[offset_] != 0xc3)) {
-        return Fail();
+    Token token;
+    if (!Take(Kind::Bool, token)) {
+        return false;
     }
-    value = data_[offset_] == 0xc3;
-    offset_ += 1;
+    value = token.boolean;
     return true;
 }
 
 bool MsgPackReader::ReadBytes(std::string& value) {
-    if (!Need(1)) {
-        return Fail();
+    Token token;
+    if (!Take(Kind::Text, token)) {
+        return false;
     }
-    const std::uint8_t tag = data_[offset_];
-    std::size_t header = 1;
-    std::uint64_t length = 0;
-    if ((tag & 0xe0) == 0xa0) {
-        length = tag & 0x1f;
-    } else if (tag == 0xd9 || tag == 0xc4) {
-        header = 2;
-    } else if (tag == 0xda || tag == 0xc5) {
-        header = 3;
-    } else if (tag == 0xdb || tag == 0xc6) {
-        header = 5;
-    } else {
-        return Fail();
-    }
-    if (!Need(header)) {
-        return Fail();
-    }
-    if (header > 1) {
-        length = BigEndianAt(offset_ + 1, static_cast<int>(header - 1));
-    }
-    if (!Need(header + length)) {
-        return Fail();
-    }
-    value.assign(reinterpret_cast<const char*>(data_ + offset_ + header), length);
-    offset_ += header + length;
+    value.assign(token.bytes, token.size);
     return true;
 }
 
 bool MsgPackReader::ReadArrayHeader(std::uint32_t& count) {
-    if (!Need(1)) {
-        return Fail();
+    Token token;
+    if (!Take(Kind::Array, token)) {
+        return false;
     }
-    const std::uint8_t tag = data_[offset_];
-    std::size_t header = 1;
-    if ((tag & 0xf0) == 0x90) {
-        count = tag & 0x0f;
-    } else if (tag == 0xdc || tag == 0xdd) {
-        header = tag == 0xdc ? 3 : 5;
-        if (!Need(header)) {
-            return Fail();
-        }
-        count = static_cast<std::uint32_t>(BigEndianAt(offset_ + 1, static_cast<int>(header - 1)));
-    } else {
-        return Fail();
-    }
-    offset_ += header;
+    count = token.size;
     if (count > size_ - offset_) {
         return Fail();
     }
@@ -337,89 +296,15 @@ bool MsgPackReader::ReadArrayHeader(std::uint32_t& count) {
 }
 
 bool MsgPackReader::Skip() {
-    return SkipAtDepth(0);
-}
-
-bool MsgPackReader::SkipAtDepth(int depth) {
-    // Deeper nesting than any sensor message has is refused, not recursed into.
-    constexpr int kMaxDepth = 32;
-    if (depth > kMaxDepth) {
+    // The parser walks the whole object in place, nesting included, on its
+    // own stack (no recursion).
+    thread_local InPlaceParser<SkipVisitor> parser;
+    std::size_t parsed = offset_;
+    if (failed_ || offset_ >= size_ || parser.Parse(data_, size_, parsed) != msgpack::PARSE_SUCCESS) {
         return Fail();
     }
-    switch (Peek()) {
-        case Kind::Nil:
-        case Kind::Bool:
-            offset_ += 1;
-            return true;
-        case Kind::Integer: {
-            bool negative = false;
-            std::uint64_t magnitude = 0;
-            return ReadInteger(negative, magnitude);
-        }
-        case Kind::Float: {
-            double ignored = 0;
-            return ReadNumber(ignored);
-        }
-        case Kind::Text: {
-            std::string ignored;
-            return ReadBytes(ignored);
-        }
-        case Kind::Array: {
-            std::uint32_t count = 0;
-            if (!ReadArrayHeader(count)) {
-                return false;
-            }
-            for (std::uint32_t i = 0; i < count; ++i) {
-                if (!SkipAtDepth(depth + 1)) {
-                    return false;
-                }
-            }
-            return true;
-        }
-        case Kind::Map: {
-            const std::uint8_t tag = data_[offset_];
-            std::size_t header = 1;
-            std::uint64_t count = tag & 0x0f;
-            if (tag == 0xde || tag == 0xdf) {
-                header = tag == 0xde ? 3 : 5;
-                if (!Need(header)) {
-                    return Fail();
-                }
-                count = BigEndianAt(offset_ + 1, static_cast<int>(header - 1));
-            }
-            offset_ += header;
-            if (count > (size_ - offset_) / 2) {
-                return Fail();
-            }
-            for (std::uint64_t i = 0; i < 2 * count; ++i) {
-                if (!SkipAtDepth(depth + 1)) {
-                    return false;
-                }
-            }
-            return true;
-        }
-        case Kind::Extension: {
-            const std::uint8_t tag = data_[offset_];
-            std::size_t header = 2;
-            std::uint64_t length = 0;
-            if (tag >= 0xd4 && tag <= 0xd8) {
-                length = 1ull << (tag - 0xd4);
-            } else {
-                header = tag == 0xc7 ? 3 : tag == 0xc8 ? 4 : 6;
-                if (!Need(header)) {
-                    return Fail();
-                }
-                length = BigEndianAt(offset_ + 1, static_cast<int>(header - 2));
-            }
-            if (!Need(header + length)) {
-                return Fail();
-            }
-            offset_ += header + length;
-            return true;
-        }
-        default:
-            return Fail();
-    }
+    offset_ = parsed;
+    return true;
 }
 
 }  // namespace velnor::com

@@ -6,7 +6,8 @@
 
 namespace velnor::com {
 
-// The MessagePack forms the SDK channels use, written in their shortest form.
+// The MessagePack forms the SDK channels use, written by msgpack-c's packer
+// in their shortest form.
 class MsgPackWriter {
 public:
     explicit MsgPackWriter(std::string& out) : out_(out) {}
@@ -14,28 +15,28 @@ public:
     void PackString(const std::string& text);
     void PackUnsigned(std::uint64_t value);
     void PackSigned(std::int64_t value);
-    void PackBool(bool value) { out_.push_back(value ? '\xc3' : '\xc2'); }
+    void PackBool(bool value);
     void PackFloat(float value);
     void PackDouble(double value);
     void PackArrayHeader(std::uint32_t count);
     void PackBinary(const std::string& bytes);
 
 private:
-    void PutBigEndian(std::uint64_t value, int bytes);
-
     std::string& out_;
 };
 
-// Reads MessagePack objects one after the other. Each read checks the type
-// and the range it asks for and every length against the bytes that remain;
-// a read that fails leaves the reader failed, so a whole message is either
-// read as it stands or refused.
+// Reads MessagePack objects one after the other with msgpack-c's parser,
+// which works on the bytes in place and allocates nothing. Each read checks
+// the type and the range it asks for and every length against the bytes that
+// remain; a read that fails leaves the reader failed, so a whole message is
+// either read as it stands or refused.
 class MsgPackReader {
 public:
     enum class Kind { End, Nil, Bool, Integer, Float, Text, Array, Map, Extension, Invalid };
+    // One value, or an array's or map's header, as the parser reports it.
+    struct Token;
 
-    MsgPackReader(const void* data, std::size_t size)
-        : data_(static_cast<const std::uint8_t*>(data)), size_(size) {}
+    MsgPackReader(const void* data, std::size_t size) : data_(static_cast<const char*>(data)), size_(size) {}
 
     Kind Peek() const;
     bool ReadUnsigned(std::uint64_t max, std::uint64_t& value);
@@ -59,12 +60,13 @@ private:
         failed_ = true;
         return false;
     }
-    bool Need(std::size_t count) const { return !failed_ && count <= size_ - offset_; }
-    std::uint64_t BigEndianAt(std::size_t offset, int bytes) const;
-    bool ReadInteger(bool& negative, std::uint64_t& magnitude);
-    bool SkipAtDepth(int depth);
+    // Parses the next token; its end goes to next. False at the end or on
+    // malformed bytes.
+    bool Next(Token& token, std::size_t& next) const;
+    // Takes the next token when it is of the kind asked for.
+    bool Take(Kind kind, Token& token);
 
-    const std::uint8_t* data_;
+    const char* data_;
     std::size_t size_;
     std::size_t offset_ = 0;
     bool failed_ = false;

@@ -31,12 +31,8 @@ void SendOne(SdkControlClientImpPrivate& d, IControlInfoMakerInterface& maker, b
         return;
     }
     const std::string body = EncodeControlMessage(*control);
-    std::string packet;
-    const auto length = static_cast<std::uint32_t>(body.size());
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        packet.push_back(static_cast<char>((length >> shift) & 0xFFu));
-    }
-    packet.append(body);
+    com::Packet packet;
+    packet << body;
     const com::SocketStatus status = d.tcp_socket->SendPacket(packet, kConnectTimeout);
     if (status == com::SocketStatus::Disconnected) {
         d.connected = false;

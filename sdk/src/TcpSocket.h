@@ -1,38 +1,34 @@
 #pragma once
 
+#include "PacketFraming.h"
+
+#include <SFML/Network/Packet.hpp>
+#include <SFML/Network/TcpSocket.hpp>
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+// The SDK channels' sockets and packets: SFML's network module under the
+// library's own names.
 namespace velnor::com {
 
-enum class SocketStatus { Done, NotReady, Partial, Disconnected, Error };
+using SocketStatus = sf::Socket::Status;
+using Packet = sf::Packet;
 
-// A TCP connection of the SDK channels over POSIX sockets, carrying packets
-// framed by an unsigned 32-bit big-endian size. The descriptor stays
-// non-blocking; waits are bounded by explicit time-outs. One thread uses a
-// socket at a time.
-class TcpSocket {
+// SFML's TCP socket, kept non-blocking once connected, with the SDK framing
+// and its bound (PacketFraming). One thread uses a socket at a time.
+class TcpSocket : public sf::TcpSocket {
 public:
-    // Nothing the sensor sends on these channels comes near this; a peer
-    // announcing more is dropped instead of being buffered.
-    static constexpr std::size_t kMaxPacketSize = 1u << 20;
-
-    TcpSocket() = default;
-    ~TcpSocket();
-    TcpSocket(const TcpSocket&) = delete;
-    TcpSocket& operator=(const TcpSocket&) = delete;
-
-    // Resolves host to IPv4 and connects within the time-out.
+    // Resolves host and connects within the time-out.
     SocketStatus Connect(const std::string& host, std::uint16_t port, std::chrono::milliseconds timeout);
     void Disconnect();
-    bool IsOpen() const { return fd_ >= 0; }
 
-    // Sends the framed packet whole within the time-out. A send that cannot
-    // complete closes the connection (the peer could not tell where the next
-    // packet starts) and reports Disconnected.
-    SocketStatus SendPacket(const std::string& packet, std::chrono::milliseconds timeout);
+    // Sends the packet framed and whole within the time-out. A send that
+    // cannot complete closes the connection (the peer could not tell where
+    // the next packet starts) and reports Disconnected.
+    SocketStatus SendPacket(const Packet& packet, std::chrono::milliseconds timeout);
 
     // Reads what has arrived; Done with one whole packet, NotReady while it
     // is incomplete, Disconnected when the peer closed, Error for an
@@ -43,10 +39,8 @@ public:
     bool WaitReadable(std::chrono::milliseconds timeout);
 
 private:
-    bool TakePendingPacket(std::string& packet);
-
-    int fd_ = -1;
-    std::string pending_;
+    bool open_ = false;
+    PacketFraming framing_;
 };
 
 }  // namespace velnor::com

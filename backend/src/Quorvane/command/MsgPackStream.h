@@ -5,7 +5,7 @@
 #include <string>
 
 // The backend's own msgpack buffers: consecutive objects with no enclosing
-// array, each in msgpack's shortest form. Byte bodies go as bin, so strict
+// array, each in msgpack's shortest form (msgpack-c's packer writes them). Byte bodies go as bin, so strict
 // decoders accept them.
 namespace Quorvane::command {
 
@@ -22,18 +22,18 @@ public:
     void Float64(double value);
 
 private:
-    void Byte(std::uint8_t value) { out_.push_back(static_cast<char>(value)); }
-    void BigEndian(std::uint64_t value, int bytes);
-
     std::string& out_;
 };
 
-// Reads such a stream from bytes of outside origin: every length and count
-// is checked against the bytes that remain, and a value of another type
-// than asked for is refused. A refused read leaves the position where it
-// was; the caller stops there.
+// Reads such a stream from bytes of outside origin with msgpack-c's parser,
+// in place: every length and count is checked against the bytes that
+// remain, and a value of another type than asked for is refused. A refused
+// read leaves the position where it was; the caller stops there.
 class MsgPackReader {
 public:
+    // One value, or an array's header, as the parser reports it.
+    struct Token;
+
     MsgPackReader(const char* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
 
     bool Str(std::string& text);
@@ -47,9 +47,8 @@ public:
     std::size_t Remaining() const { return size_ - position_; }
 
 private:
-    bool Length(std::uint8_t marker, std::uint8_t fixBase, std::uint8_t fixMask, std::uint8_t one, std::size_t& length);
-    bool Take(std::size_t count, const char*& at);
-    std::uint64_t BigEndian(const char* at, int bytes) const;
+    // Parses the next token; on success the position moves past it.
+    bool Next(Token& token);
 
     const char* bytes_;
     std::size_t size_;

@@ -11,6 +11,14 @@ struct addrinfo;
 
 namespace Quorvane {
 
+// The backend's own thin socket wrappers over the operating system. The SDK
+// channels use SFML's network module instead (sdk_server/TcpSocket.h); these
+// stay for what SFML cannot do: the discovery and announcement sockets
+// (UdpListen, UdpBroadcast) share their port with other listeners on the
+// host, which takes SO_REUSEADDR, and SFML's sockets offer no way to set it
+// before they bind. Socket and ListenSocket complete the set for programs
+// that connect to the backend.
+
 // Buffered TCP client socket. One object is used by one thread at a time.
 // Time-outs are in milliseconds; sends never raise a broken-pipe signal.
 class Socket {

@@ -211,4 +211,27 @@ TEST_F(ControlChannel, ANotifyClientThatNeverReadsIsDroppedWithoutHoldingTheOthe
     EXPECT_EQ(SDKServerManager::Instance().GetNotifyServerConnectClients().size(), 1u);
 }
 
+TEST_F(ControlChannel, ServersStartedAgainRightAfterDroppingTheirClientsGetTheirPortsBack) {
+    auto notify = ConnectNotifyClient();
+    HeartbeatClient control(host_, ports_.control);
+    const auto listed = std::chrono::steady_clock::now() + 60s;
+    while (SDKServerManager::Instance().GetControlServerConnectClients().empty() &&
+           std::chrono::steady_clock::now() < listed) {
+        std::this_thread::sleep_for(10ms);
+    }
+    // The servers close first, so their ends of the connections are the ones
+    // that would linger.
+    SDKServerManager::ShutDown();
+    EXPECT_TRUE(notify->ClosedByPeer());
+    EXPECT_TRUE(control.ClosedByPeer());
+
+    SDKServerManager::StartUp(ServerOptions{});
+    auto again = ConnectNotifyClient();
+    ASSERT_EQ(SDKServerManager::Instance().GetNotifyServerConnectClients().size(), 1u);
+    HeartbeatClient sender(host_, ports_.control);
+    sender.Send(ControlFrame(Id::soft_trigger_control_, ""));
+    ASSERT_NE(hub_.Next(), nullptr);
+    EXPECT_EQ(again->ReadFrame(), NotifyFrame(Id::soft_trigger_control_, 0));
+}
+
 }  // namespace

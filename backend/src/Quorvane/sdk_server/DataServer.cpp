@@ -317,7 +317,10 @@ void DataServer::Heartbeat() {
         heartbeat_start_ = now;
     }
     if (now - heartbeat_start_ > kHeartbeatPeriod) {
-        BroadMessageImp(DataChannelMessage::HeartbeatPacket(heartbeat_counter_));
+        const std::string counter = DataChannelMessage::HeartbeatPacket(heartbeat_counter_);
+        rawc::com::Packet packet;
+        packet.append(counter.data(), counter.size());
+        BroadMessageImp(packet);
         ++heartbeat_counter_;
         heartbeat_armed_ = false;
     }

@@ -34,8 +34,8 @@ void NotifyServer::BoardMessage() {
         if (!body) {
             continue;
         }
-        std::string packet;
-        SdkPacketWriter(packet).WriteString(*body);
+        rawc::com::Packet packet;
+        packet << *body;
         BroadMessageImp(packet);
     }
 }

@@ -6,6 +6,7 @@
 #include "Quorvane/sdk_server/ISDkControlInfo.h"
 #include "Quorvane/sdk_server/SDKControlVekResultPack.h"
 
+#include <msgpack.hpp>
 #include <spdlog/spdlog.h>
 
 #include <atomic>
@@ -22,200 +23,152 @@ namespace {
 constexpr std::size_t kGuidLength = 36;
 constexpr std::uint32_t kMaxRoiValues = 4;
 
-// Reads the msgpack objects of one control body. Every read checks the type
-// it asks for, its range and its length against the bytes that remain; a
-// failed read leaves the offset where it was.
+// What one control body may hold: requests are under 200 bytes, with at
+// most one array of four numbers and no maps.
+const msgpack::unpack_limit kControlBodyLimits(/*array=*/16, /*map=*/16, /*str=*/4096, /*bin=*/4096,
+                                               /*ext=*/4096, /*depth=*/4);
+
+// Reads the msgpack objects of one control body, each unpacked by msgpack-c
+// within the limits above. Every read checks the type it asks for and its
+// range; a failed read leaves the offset where it was. An array's elements
+// are read one by one after its header.
 class ControlBodyReader {
 public:
     ControlBodyReader(const char* data, std::size_t size, std::size_t offset)
-        : data_(reinterpret_cast<const std::uint8_t*>(data)), size_(size), offset_(offset) {}
+        : data_(data), size_(size), offset_(offset) {}
 
     std::size_t Offset() const { return offset_; }
 
     // str or bin.
     bool ReadText(std::string& text) {
-        if (!Need(1)) {
+        return Read([&](const msgpack::object& object) {
+            if (object.type == msgpack::type::STR) {
+                text.assign(object.via.str.ptr, object.via.str.size);
+                return true;
+            }
+            if (object.type == msgpack::type::BIN) {
+                text.assign(object.via.bin.ptr, object.via.bin.size);
+                return true;
+            }
             return false;
-        }
-        const std::uint8_t tag = data_[offset_];
-        std::size_t headerBytes = 1;
-        std::uint64_t length = 0;
-        if ((tag & 0xE0u) == 0xA0u) {
-            length = tag & 0x1Fu;
-        } else if (tag == 0xD9 || tag == 0xC4) {
-            headerBytes = 2;
-        } else if (tag == 0xDA || tag == 0xC5) {
-            headerBytes = 3;
-        } else if (tag == 0xDB || tag == 0xC6) {
-            headerBytes = 5;
-        } else {
-            return false;
-        }
-        if (!Need(headerBytes)) {
-            return false;
-        }
-        if (headerBytes > 1) {
-            length = BigEndian(offset_ + 1, headerBytes - 1);
-        }
-        if (!Need(headerBytes + length)) {
-            return false;
-        }
-        text.assign(reinterpret_cast<const char*>(data_ + offset_ + headerBytes), static_cast<std::size_t>(length));
-        offset_ += headerBytes + static_cast<std::size_t>(length);
-        return true;
+        });
     }
 
     bool ReadBool(bool& value) {
-        if (!Need(1) || (data_[offset_] != 0xC2 && data_[offset_] != 0xC3)) {
-            return false;
-        }
-        value = data_[offset_++] == 0xC3;
-        return true;
-    }
-
-    // Any integer family holding a value in [min, max]; min is at most 0.
-    bool ReadInteger(std::int64_t min, std::uint64_t max, bool& negative, std::uint64_t& magnitude) {
-        std::size_t used = 0;
-        if (!PeekInteger(negative, magnitude, used)) {
-            return false;
-        }
-        const std::uint64_t minMagnitude = min < 0 ? static_cast<std::uint64_t>(-(min + 1)) + 1 : 0;
-        if ((negative && magnitude > minMagnitude) || (!negative && magnitude > max)) {
-            return false;
-        }
-        offset_ += used;
-        return true;
+        return Read([&](const msgpack::object& object) {
+            if (object.type != msgpack::type::BOOLEAN) {
+                return false;
+            }
+            value = object.via.boolean;
+            return true;
+        });
     }
 
     bool ReadUnsigned(std::uint64_t max, std::uint64_t& value) {
-        bool negative = false;
-        return ReadInteger(0, max, negative, value) && !negative;
+        return Read([&](const msgpack::object& object) {
+            if (object.type != msgpack::type::POSITIVE_INTEGER || object.via.u64 > max) {
+                return false;
+            }
+            value = object.via.u64;
+            return true;
+        });
     }
 
     bool ReadSigned32(std::int32_t& value) {
-        bool negative = false;
-        std::uint64_t magnitude = 0;
-        if (!ReadInteger(std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(),
-                         negative, magnitude)) {
-            return false;
-        }
-        value = negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude))
-                         : static_cast<std::int32_t>(magnitude);
-        return true;
+        return Read([&](const msgpack::object& object) {
+            std::int64_t wide = 0;
+            if (object.type == msgpack::type::POSITIVE_INTEGER &&
+                object.via.u64 <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+                wide = static_cast<std::int64_t>(object.via.u64);
+            } else if (object.type == msgpack::type::NEGATIVE_INTEGER &&
+                       object.via.i64 >= std::numeric_limits<std::int32_t>::min()) {
+                wide = object.via.i64;
+            } else {
+                return false;
+            }
+            value = static_cast<std::int32_t>(wide);
+            return true;
+        });
     }
 
     // float 32, float 64 or any integer.
     bool ReadNumber(double& value) {
-        if (!Need(1)) {
-            return false;
-        }
-        const std::uint8_t tag = data_[offset_];
-        if (tag == 0xCA && Need(5)) {
-            const auto bits = static_cast<std::uint32_t>(BigEndian(offset_ + 1, 4));
-            float single;
-            std::memcpy(&single, &bits, sizeof(single));
-            value = single;
-            offset_ += 5;
-            return true;
-        }
-        if (tag == 0xCB && Need(9)) {
-            const std::uint64_t bits = BigEndian(offset_ + 1, 8);
-            std::memcpy(&value, &bits, sizeof(value));
-            offset_ += 9;
-            return true;
-        }
-        bool negative = false;
-        std::uint64_t magnitude = 0;
-        std::size_t used = 0;
-        if (!PeekInteger(negative, magnitude, used)) {
-            return false;
-        }
-        value = negative ? -static_cast<double>(magnitude) : static_cast<double>(magnitude);
-        offset_ += used;
-        return true;
+        return Read([&](const msgpack::object& object) {
+            switch (object.type) {
+                case msgpack::type::FLOAT32:
+                case msgpack::type::FLOAT64:
+                    value = object.via.f64;
+                    return true;
+                case msgpack::type::POSITIVE_INTEGER:
+                    value = static_cast<double>(object.via.u64);
+                    return true;
+                case msgpack::type::NEGATIVE_INTEGER:
+                    value = static_cast<double>(object.via.i64);
+                    return true;
+                default:
+                    return false;
+            }
+        });
     }
 
     bool ReadArrayHeader(std::uint32_t& count) {
-        if (!Need(1)) {
+        if (InArray()) {
+            return false;  // no request nests arrays
+        }
+        std::size_t next = offset_;
+        msgpack::object_handle array;
+        if (!Unpack(next, array) || array.get().type != msgpack::type::ARRAY) {
             return false;
         }
-        const std::uint8_t tag = data_[offset_];
-        if ((tag & 0xF0u) == 0x90u) {
-            count = tag & 0x0Fu;
-            offset_ += 1;
-        } else if (tag == 0xDC && Need(3)) {
-            count = static_cast<std::uint32_t>(BigEndian(offset_ + 1, 2));
-            offset_ += 3;
-        } else if (tag == 0xDD && Need(5)) {
-            count = static_cast<std::uint32_t>(BigEndian(offset_ + 1, 4));
-            offset_ += 5;
-        } else {
-            return false;
-        }
+        array_ = std::move(array);
+        array_position_ = 0;
+        count = array_.get().via.array.size;
+        offset_ = next;
         return true;
     }
 
 private:
-    bool Need(std::uint64_t count) const { return offset_ <= size_ && count <= size_ - offset_; }
+    bool InArray() const { return array_.get().type == msgpack::type::ARRAY && array_position_ < array_.get().via.array.size; }
 
-    std::uint64_t BigEndian(std::size_t at, std::size_t bytes) const {
-        std::uint64_t value = 0;
-        for (std::size_t i = 0; i < bytes; ++i) {
-            value = (value << 8) | data_[at + i];
+    // False, with the exception kept inside, when the bytes at the offset do
+    // not hold one whole object within the limits.
+    bool Unpack(std::size_t& next, msgpack::object_handle& handle) const {
+        if (next >= size_) {
+            return false;
         }
-        return value;
+        try {
+            handle = msgpack::unpack(data_, size_, next, nullptr, nullptr, kControlBodyLimits);
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
     }
 
-    bool PeekInteger(bool& negative, std::uint64_t& magnitude, std::size_t& used) const {
-        if (!Need(1)) {
-            return false;
-        }
-        const std::uint8_t tag = data_[offset_];
-        negative = false;
-        if (tag <= 0x7F) {
-            magnitude = tag;
-            used = 1;
+    // Hands the next object (an element of the array being read, or the
+    // object at the offset) to accept; moves on only when it is accepted.
+    template <class Accept>
+    bool Read(Accept accept) {
+        if (InArray()) {
+            if (!accept(array_.get().via.array.ptr[array_position_])) {
+                return false;
+            }
+            ++array_position_;
             return true;
         }
-        if (tag >= 0xE0) {
-            negative = true;
-            magnitude = static_cast<std::uint64_t>(0x100 - tag);
-            used = 1;
-            return true;
-        }
-        std::size_t bytes = 0;
-        bool isSigned = false;
-        switch (tag) {
-            case 0xCC: bytes = 1; break;
-            case 0xCD: bytes = 2; break;
-            case 0xCE: bytes = 4; break;
-            case 0xCF: bytes = 8; break;
-            case 0xD0: bytes = 1; isSigned = true; break;
-            case 0xD1: bytes = 2; isSigned = true; break;
-            case 0xD2: bytes = 4; isSigned = true; break;
-            case 0xD3: bytes = 8; isSigned = true; break;
-            default: return false;
-        }
-        if (!Need(1 + bytes)) {
+        std::size_t next = offset_;
+        msgpack::object_handle handle;
+        if (!Unpack(next, handle) || !accept(handle.get())) {
             return false;
         }
-        const std::uint64_t raw = BigEndian(offset_ + 1, bytes);
-        used = 1 + bytes;
-        const std::uint64_t signBit = std::uint64_t{1} << (bytes * 8 - 1);
-        if (isSigned && (raw & signBit) != 0) {
-            negative = true;
-            // Two's complement magnitude within the field's width.
-            const std::uint64_t mask = bytes == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (bytes * 8)) - 1;
-            magnitude = ((~raw) & mask) + 1;
-        } else {
-            magnitude = raw;
-        }
+        offset_ = next;
         return true;
     }
 
-    const std::uint8_t* data_;
+    const char* data_;
     std::size_t size_;
     std::size_t offset_;
+    msgpack::object_handle array_;
+    std::uint32_t array_position_ = 0;
 };
 
 bool IsGuidText(const std::string& text) {

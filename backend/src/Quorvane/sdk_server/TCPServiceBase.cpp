@@ -1,15 +1,6 @@
 #include "Quorvane/sdk_server/TCPServiceBase.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#include <cerrno>
-
-#include <cstdio>
+#include <algorithm>
 #include <iostream>
 
 namespace Quorvane {
@@ -22,25 +13,16 @@ constexpr std::size_t kMaxPendingOutput = 256 * 1024;
 constexpr std::size_t kReceiveChunk = 4096;
 constexpr std::size_t kReceiveChunksPerPass = 16;
 constexpr int kClientSendBufferBytes = 64 * 1024;
-
-void MakeNonBlocking(int descriptor) {
-    const int flags = ::fcntl(descriptor, F_GETFL, 0);
-    if (flags >= 0) {
-        ::fcntl(descriptor, F_SETFL, flags | O_NONBLOCK);
-    }
-}
+// The selector reports only readable sockets: while an outbox waits, the
+// pass comes round this often to offer it again.
+constexpr std::chrono::milliseconds kOutputRetry{2};
 
 }  // namespace
 
 struct TCPServiceBase::Client {
-    Client(int socketDescriptor, std::size_t maxPacketSize) : descriptor(socketDescriptor), reader(maxPacketSize) {}
-    ~Client() {
-        if (descriptor >= 0) {
-            ::close(descriptor);
-        }
-    }
+    explicit Client(std::size_t maxPacketSize) : reader(maxPacketSize) {}
     std::size_t Pending() const { return outbox.size() - outbox_sent; }
-    int descriptor;
+    rawc::com::TcpSocket socket;
     SdkFrameReader reader;
     // Framed bytes queued for the client; the first outbox_sent are sent.
     std::string outbox;
@@ -55,7 +37,6 @@ TCPServiceBase::~TCPServiceBase() {
     if (service_thread_.joinable()) {
         TCPServiceBase::UnInitServer();
     }
-    CloseListener();
 }
 
 bool TCPServiceBase::InitServer() {
@@ -65,27 +46,21 @@ bool TCPServiceBase::InitServer() {
                   << "port " << port_ << std::endl;
         return false;
     }
-    CloseListener();
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port_));
-    if (::inet_pton(AF_INET, host_address_.c_str(), &address.sin_addr) != 1) {
+    const sf::IpAddress address(host_address_);
+    if (address == sf::IpAddress::None) {
         std::cout << "TCPServiceBase::InitServer:\t"
                   << "bad address " << host_address_ << std::endl;
         return false;
     }
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int yes = 1;
-    // A re-created server must get its port back while connections it closed
-    // still linger in TIME_WAIT.
-    if (listener_ < 0 || ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes)) != 0 ||
-        ::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
-        ::listen(listener_, 16) != 0) {
-        std::cout << "TCPServiceBase::InitServer:\t" << errno << std::endl;
-        CloseListener();
+    selector_.clear();
+    listener_.setBlocking(false);
+    const sf::Socket::Status status = listener_.listen(static_cast<unsigned short>(port_), address);
+    if (status != sf::Socket::Done) {
+        std::cout << "TCPServiceBase::InitServer:\t" << status << std::endl;
+        listener_.close();
         return false;
     }
-    MakeNonBlocking(listener_);
+    selector_.add(listener_);
     stop_request_ = false;
     init_result_ = true;
     service_thread_ = std::thread([this] { RunService(); });
@@ -97,20 +72,12 @@ void TCPServiceBase::UnInitServer() {
     if (service_thread_.joinable()) {
         service_thread_.join();
     }
-    clients_.clear();
-    {
-        std::lock_guard<std::mutex> lock(client_mutex_);
-        client_names_.clear();
+    std::vector<std::string> names;
+    for (const auto& entry : clients_) {
+        names.push_back(entry.first);
     }
-    service_available_ = false;
+    ProcessClientDisConnect(names);
     init_result_ = false;
-}
-
-void TCPServiceBase::CloseListener() {
-    if (listener_ >= 0) {
-        ::close(listener_);
-        listener_ = -1;
-    }
 }
 
 std::set<std::string> TCPServiceBase::GetConnectClientList() const {
@@ -124,32 +91,25 @@ void TCPServiceBase::RunService() {
         if (config_changed_.exchange(false)) {
             NetConfigChanged();
         }
-        std::vector<pollfd> watched;
-        std::vector<std::string> names;
-        watched.push_back({listener_, POLLIN, 0});
-        for (const auto& [name, client] : clients_) {
-            const short events = client->Pending() > 0 ? POLLIN | POLLOUT : POLLIN;
-            watched.push_back({client->descriptor, events, 0});
-            names.push_back(name);
+        std::vector<std::string> drops;
+        const bool outputWaits = FlushAll(drops);
+        if (!drops.empty()) {
+            ProcessClientDisConnect(drops);
+            drops.clear();
         }
-        const int ready = ::poll(watched.data(), watched.size(), static_cast<int>(SelectorWait().count()));
-        if (ready > 0) {
-            if (watched[0].revents & POLLIN) {
+        auto wait = std::chrono::duration_cast<std::chrono::microseconds>(SelectorWait());
+        if (outputWaits) {
+            wait = std::min<std::chrono::microseconds>(wait, kOutputRetry);
+        }
+        // SFML takes a zero wait as no limit at all.
+        const sf::Time limit = sf::microseconds(std::max<sf::Int64>(wait.count(), 1));
+        if (selector_.wait(limit)) {
+            if (selector_.isReady(listener_)) {
                 ProcessClientConnect();
             }
-            std::vector<std::string> drops;
-            for (std::size_t i = 1; i < watched.size(); ++i) {
-                if (watched[i].revents == 0) {
-                    continue;
-                }
-                const auto found = clients_.find(names[i - 1]);
-                if (found == clients_.end()) {
-                    continue;
-                }
-                const bool readable = (watched[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
-                const bool writable = (watched[i].revents & POLLOUT) != 0;
-                if ((readable && !ReceiveFrom(*found->second)) || (writable && !Flush(*found->second))) {
-                    drops.push_back(names[i - 1]);
+            for (auto& [name, client] : clients_) {
+                if (selector_.isReady(client->socket) && !ReceiveFrom(*client)) {
+                    drops.push_back(name);
                 }
             }
             if (!drops.empty()) {
@@ -166,21 +126,14 @@ void TCPServiceBase::RunService() {
 }
 
 void TCPServiceBase::ProcessClientConnect() {
-    sockaddr_in remote{};
-    socklen_t length = sizeof(remote);
-    const int descriptor =
-        ::accept4(listener_, reinterpret_cast<sockaddr*>(&remote), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (descriptor < 0) {
+    auto client = std::make_unique<Client>(MaxPacketSize());
+    if (listener_.accept(client->socket) != sf::Socket::Done) {
         return;
     }
-    const int yes = 1;
-    ::setsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
-    // What these channels send is small; a modest kernel buffer lets a
-    // client that stopped reading show in its outbox soon.
-    ::setsockopt(descriptor, SOL_SOCKET, SO_SNDBUF, &kClientSendBufferBytes, sizeof(kClientSendBufferBytes));
-    char text[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &remote.sin_addr, text, sizeof(text));
-    const std::string name = std::string(text) + ":" + std::to_string(ntohs(remote.sin_port));
+    client->socket.setBlocking(false);
+    client->socket.SetSendBufferSize(kClientSendBufferBytes);
+    const std::string name =
+        client->socket.getRemoteAddress().toString() + ":" + std::to_string(client->socket.getRemotePort());
     if (clients_.count(name) != 0) {
         ProcessClientDisConnect({name});
     }
@@ -188,7 +141,8 @@ void TCPServiceBase::ProcessClientConnect() {
         std::lock_guard<std::mutex> lock(client_mutex_);
         client_names_.insert(name);
     }
-    clients_[name] = std::make_unique<Client>(descriptor, MaxPacketSize());
+    selector_.add(client->socket);
+    clients_[name] = std::move(client);
     service_available_ = !clients_.empty();
 }
 
@@ -199,7 +153,15 @@ void TCPServiceBase::ProcessClientDisConnect(const std::vector<std::string>& nam
             std::lock_guard<std::mutex> lock(client_mutex_);
             client_names_.erase(name);
         }
-        clients_.erase(name);
+        const auto found = clients_.find(name);
+        if (found == clients_.end()) {
+            continue;
+        }
+        rawc::com::TcpSocket& socket = found->second->socket;
+        selector_.remove(socket);
+        socket.ResetOnDisconnect();
+        socket.disconnect();
+        clients_.erase(found);
     }
     service_available_ = !clients_.empty();
 }
@@ -207,20 +169,24 @@ void TCPServiceBase::ProcessClientDisConnect(const std::vector<std::string>& nam
 bool TCPServiceBase::ReceiveFrom(Client& client) {
     char buffer[kReceiveChunk];
     // A bounded share per pass, so one busy sender cannot starve the others.
+    // The bytes go through the frame reader, which refuses an oversized
+    // packet as soon as its size arrives; SFML's own packet receive would
+    // buffer whatever size a peer announces.
     for (std::size_t chunk = 0; chunk < kReceiveChunksPerPass; ++chunk) {
-        const ssize_t received = ::recv(client.descriptor, buffer, sizeof(buffer), 0);
-        if (received == 0) {
-            return false;  // the peer closed
+        std::size_t received = 0;
+        const sf::Socket::Status status = client.socket.receive(buffer, sizeof(buffer), received);
+        if (status == sf::Socket::NotReady) {
+            return true;
         }
-        if (received < 0) {
-            return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+        if (status != sf::Socket::Done) {
+            return false;  // the peer closed, or the connection failed
         }
-        const bool kept = client.reader.Feed(buffer, static_cast<std::size_t>(received),
+        const bool kept = client.reader.Feed(buffer, received,
                                              [this](const std::string& packet) { ProcessRecMsg(packet); });
         if (!kept) {
             return false;
         }
-        if (static_cast<std::size_t>(received) < sizeof(buffer)) {
+        if (received < sizeof(buffer)) {
             return true;
         }
     }
@@ -229,25 +195,37 @@ bool TCPServiceBase::ReceiveFrom(Client& client) {
 
 bool TCPServiceBase::Flush(Client& client) {
     while (client.Pending() > 0) {
-        const ssize_t result = ::send(client.descriptor, client.outbox.data() + client.outbox_sent, client.Pending(),
-                                      MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (result > 0) {
-            client.outbox_sent += static_cast<std::size_t>(result);
-            continue;
+        std::size_t sent = 0;
+        const sf::Socket::Status status =
+            client.socket.send(client.outbox.data() + client.outbox_sent, client.Pending(), sent);
+        client.outbox_sent += sent;
+        if (status == sf::Socket::NotReady || status == sf::Socket::Partial) {
+            break;  // the rest goes on a later pass
         }
-        if (result < 0 && errno == EINTR) {
-            continue;
+        if (status != sf::Socket::Done) {
+            return false;
         }
-        if (result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            break;  // the rest goes when the socket is writable again
-        }
-        return false;
     }
     if (client.Pending() == 0) {
         client.outbox.clear();
         client.outbox_sent = 0;
     }
     return true;
+}
+
+bool TCPServiceBase::FlushAll(std::vector<std::string>& drops) {
+    bool waits = false;
+    for (auto& [name, client] : clients_) {
+        if (client->Pending() == 0) {
+            continue;
+        }
+        if (!Flush(*client)) {
+            drops.push_back(name);
+        } else if (client->Pending() > 0) {
+            waits = true;
+        }
+    }
+    return waits;
 }
 
 bool TCPServiceBase::QueueFramed(Client& client, const std::string& frame) {
@@ -262,11 +240,15 @@ bool TCPServiceBase::QueueFramed(Client& client, const std::string& frame) {
     return Flush(client);
 }
 
-bool TCPServiceBase::BroadMessageImp(const std::string& packet) {
+bool TCPServiceBase::BroadMessageImp(const rawc::com::Packet& packet) {
     if (clients_.empty()) {
         return true;
     }
-    const std::string frame = FrameSdkPacket(packet);
+    std::string frame;
+    frame.reserve(packet.getDataSize() + 4);
+    SdkPacketWriter writer(frame);
+    writer.WriteU32(static_cast<std::uint32_t>(packet.getDataSize()));
+    writer.WriteBytes(packet.getData(), packet.getDataSize());
     bool all = true;
     std::vector<std::string> drops;
     for (auto& [name, client] : clients_) {

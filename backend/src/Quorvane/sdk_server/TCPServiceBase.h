@@ -2,6 +2,7 @@
 
 #include "Quorvane/sdk_server/IServiceServer.h"
 #include "Quorvane/sdk_server/SdkPacket.h"
+#include "Quorvane/sdk_server/TcpSocket.h"
 
 #include <chrono>
 #include <cstdint>
@@ -49,7 +50,7 @@ protected:
     // takes now; the rest follows as the sockets take it. A client whose send
     // fails or whose unsent bytes pile up is dropped. True when every client
     // took the packet. Service thread only.
-    bool BroadMessageImp(const std::string& packet);
+    bool BroadMessageImp(const rawc::com::Packet& packet);
     // Runs on each pass of the loop while no client is connected.
     virtual void NoClientPass() {}
     // The largest packet a client may announce; one announcing more is dropped.
@@ -68,12 +69,16 @@ private:
     bool QueueFramed(Client& client, const std::string& frame);
     // Sends what the client's socket takes now; false on a failed send.
     bool Flush(Client& client);
-    void CloseListener();
+    // Sends what every client's outbox holds now; the names of clients
+    // whose send failed go to drops. True when some output still waits.
+    bool FlushAll(std::vector<std::string>& drops);
 
     const int port_;
     std::string host_address_ = "127.0.0.1";
     const std::chrono::milliseconds wait_period_{100};
-    int listener_ = -1;
+    // Open from InitServer until destruction.
+    rawc::com::TcpListener listener_;
+    rawc::com::SocketSelector selector_;
     // The service thread only while it runs; UnInitServer after joining it.
     std::map<std::string, std::unique_ptr<Client>> clients_;
     mutable std::mutex client_mutex_;
