@@ -58,6 +58,8 @@ protected:
     virtual std::unique_ptr<command::ProtocolControlCmd> NewReply() const = 0;
     // The state text; the failure when there is none.
     virtual std::string ProtocolState(std::string& text) const = 0;
+    // The pair of a network output whose start can fail; false for others.
+    virtual bool StartedPair(outpro::EProtocolType& type, outpro::EThernetSubType& subType) const;
     std::string Answer() override;
     void AfterAnswer() override;
 

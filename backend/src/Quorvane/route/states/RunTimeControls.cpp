@@ -60,6 +60,9 @@
 #include "Quorvane/route/sdk/AsciiControl.h"
 #include "Quorvane/route/sdk/DigitalControl.h"
 #include "Quorvane/route/sdk/EthernetAsciiControl.h"
+#include "Quorvane/route/sdk/EthernetIpControl.h"
+#include "Quorvane/route/sdk/ModbusControl.h"
+#include "Quorvane/route/sdk/ProfinetControl.h"
 #include "Quorvane/route/sdk/ProtocolPlayStateControl.h"
 #include "Quorvane/route/sdk/ProtocolSwitchJobControl.h"
 #include "Quorvane/route/states/ProtocolSupportState.h"
@@ -139,6 +142,9 @@ const RunTimeControlEntry kRunTimeControls[] = {
     {"EthernetAsciiControl", &MakerOf<EthernetAsciiControl>},
     {"DigitalControl", &MakerOf<DigitalControl>},
     {"AnalogControl", &MakerOf<AnalogControl>},
+    {"ModbusControl", &MakerOf<ModbusControl>},
+    {"ProfinetControl", &MakerOf<ProfinetControl>},
+    {"EthernetIpControl", &MakerOf<EthernetIpControl>},
 };
 
 template <class ControlT>
