@@ -2,6 +2,7 @@
 
 #include "CommonLib/protocol/EthernetIpControlVisitor.h"
 #include "Quorvane/command/ProtocolCmds.h"
+#include "Quorvane/route/control/RouteMessages.h"
 
 namespace Quorvane {
 
