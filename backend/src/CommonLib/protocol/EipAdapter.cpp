@@ -43,6 +43,7 @@ constexpr std::uint16_t kExtDuplicateForwardOpen = 0x0100;
 constexpr std::uint16_t kExtOwnershipConflict = 0x0106;
 constexpr std::uint16_t kExtConnectionNotFound = 0x0107;
 constexpr std::uint16_t kExtInvalidSize = 0x0109;
+constexpr std::uint16_t kExtOutOfConnections = 0x0113;
 constexpr std::uint16_t kExtInvalidPoint = 0x0117;
 constexpr std::uint16_t kExtInvalidSegment = 0x0315;
 
@@ -438,6 +439,9 @@ std::vector<std::uint8_t> EipAdapter::ForwardOpen(const std::uint8_t* data, std:
         if (open.serial == serial && open.vendor == vendor && open.originator_serial == originatorSerial) {
             return ConnectionError(kForwardOpen, kExtDuplicateForwardOpen);
         }
+    }
+    if (connections_.size() >= kMaxConnections) {
+        return ConnectionError(kForwardOpen, kExtOutOfConnections);
     }
     const bool exclusive = assemblies_.at(consumed).size != 0;
     if (exclusive && std::any_of(connections_.begin(), connections_.end(),

@@ -50,6 +50,8 @@ public:
     static constexpr std::size_t kHeaderSize = 24;
     // Larger encapsulation frames are refused and close the session.
     static constexpr std::size_t kMaxFrame = 600;
+    // Open I/O connections at most; a scanner asking for more is refused.
+    static constexpr std::size_t kMaxConnections = 16;
 
     EipAdapter(Identity identity, Callbacks callbacks);
     ~EipAdapter();

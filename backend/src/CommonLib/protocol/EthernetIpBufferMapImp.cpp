@@ -1,9 +1,7 @@
 #include "CommonLib/protocol/EthernetIpBufferMapImp.h"
 
-#include "CommonLib/protocol/ProtocolUtility.h"
 #include "CommonLib/protocol/ProtocolVisitorSupport.h"
 #include "Quorvane/camera/FrameMemoryManager.h"
-#include "Quorvane/recon/InteractiveStateManager.h"
 
 #include <chrono>
 #include <cstring>
@@ -32,20 +30,7 @@ outpro::EipAdapter::Identity AdapterIdentity() {
 
 EipUtility::Hooks EipUtility::Hooks::Backend() {
     Hooks hooks;
-    hooks.playing = [] {
-        auto* state = outpro::RunningModule<InteractiveStateManager>();
-        return state != nullptr && state->live_acquisition.load() != 0;
-    };
-    hooks.job_index = []() -> std::uint32_t {
-        auto* state = outpro::RunningModule<InteractiveStateManager>();
-        return state != nullptr ? state->default_job_index.load() : 0;
-    };
-    hooks.request_in_progress = [] {
-        auto* state = outpro::RunningModule<InteractiveStateManager>();
-        return state != nullptr && state->request_in_progress.load();
-    };
-    hooks.request_play = [](bool play) { ProtocolUtility::MakeProtocolPlayStateControlInfo(play); };
-    hooks.request_switch_job = [](std::uint32_t index) { ProtocolUtility::MakeProtocolSwitchJobControlInfo(index); };
+    static_cast<outpro::PlcHooks&>(hooks) = outpro::PlcHooks::Backend();
     hooks.take_entry = []() -> std::shared_ptr<std::array<std::uint8_t, 420>> {
         auto* memory = outpro::RunningModule<FrameMemoryManager>();
         std::shared_ptr<FrameMemoryManager::EthernetIpRecord> entry;
@@ -93,31 +78,17 @@ void EipUtility::CheckIoConnectionEvent(std::uint32_t, std::uint32_t, outpro::Ei
 }
 
 void EipUtility::AfterAssemblyDataReceived(std::uint32_t instance) {
-    if (instance != kOutputInstance) {
-        return;
-    }
-    const std::uint8_t code = measurement_output_data_[0];
-    if (code == 0 || code == 1) {
-        EIPControlPlay(code);
-    } else if (code == 2) {
-        EIPControlSwitchJob(measurement_output_data_[1]);
+    if (instance == kOutputInstance) {
+        outpro::ApplyPlcControl(hooks_, measurement_output_data_[0], measurement_output_data_[1]);
     }
 }
 
 void EipUtility::EIPControlPlay(std::uint8_t state) {
-    const bool play = state == 1;
-    const bool playing = hooks_.playing && hooks_.playing();
-    if (playing != play && !(hooks_.request_in_progress && hooks_.request_in_progress()) && hooks_.request_play) {
-        hooks_.request_play(play);
-    }
+    outpro::ApplyPlcControl(hooks_, state == 1 ? 1 : 0, 0);
 }
 
 void EipUtility::EIPControlSwitchJob(std::uint8_t job) {
-    const std::uint32_t current = hooks_.job_index ? hooks_.job_index() : 0;
-    if (current != job && !(hooks_.request_in_progress && hooks_.request_in_progress()) &&
-        hooks_.request_switch_job) {
-        hooks_.request_switch_job(job);
-    }
+    outpro::ApplyPlcControl(hooks_, 2, job);
 }
 
 void EipUtility::BeforeAssemblyDataSend(std::uint32_t instance) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommonLib/protocol/EipAdapter.h"
+#include "CommonLib/protocol/PlcControl.h"
 
 #include <array>
 #include <atomic>
@@ -25,12 +26,7 @@ public:
 
     // What the adapter reads of the sensor and asks of the hub; the backend's
     // by default, replaced in tests.
-    struct Hooks {
-        std::function<bool()> playing;
-        std::function<std::uint32_t()> job_index;
-        std::function<bool()> request_in_progress;
-        std::function<void(bool)> request_play;
-        std::function<void(std::uint32_t)> request_switch_job;
+    struct Hooks : outpro::PlcHooks {
         // The newest queued entry, emptying the queue; empty when none.
         std::function<std::shared_ptr<std::array<std::uint8_t, 420>>()> take_entry;
         // Drops every queued entry.

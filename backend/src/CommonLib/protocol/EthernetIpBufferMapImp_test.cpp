@@ -1,6 +1,8 @@
 #include "CommonLib/protocol/EthernetIpBufferMapImp.h"
 
 #include "CommonLib/protocol/EipTestScanner.h"
+#include "CommonLib/protocol/EthernetIpControlVisitor.h"
+#include "CommonLib/protocol/ProtocolTestSupport.h"
 #include "Quorvane/core/TestFolder.h"
 #include "Vek/PcapTestSupport.h"
 
@@ -275,6 +277,61 @@ TEST_F(EipAdapterOnLoopback, TheSessionDecodesOfflineAsEtherNetIpAndCip) {
         EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out;
     }
     EXPECT_EQ(out.find("Malformed"), std::string::npos) << out;
+}
+
+void RunInCore(EthernetIpControlVisitor& visitor) {
+    visitor.EntranceModule(EModuleTyp_Logic);
+    visitor.PreUpdate();
+    ASSERT_EQ(visitor.GetNexVekModule(), EModuleTyp_Core);
+    visitor.EntranceModule(EModuleTyp_Core);
+    visitor.PreUpdate();
+    EXPECT_EQ(visitor.GetNexVekModule(), EModuleTyp_None);
+}
+
+// The visitor starts the adapter once, keeps it on a second enable, and
+// leaves the output off when the adapter's port is taken.
+TEST(EthernetIpControlVisitorOnLoopback, StartsKeepsAndStopsTheAdapter) {
+    outpro::testing::ProtocolSetScope protocols("EIP-JOB");
+    const auto eip = protocols.Get<outpro::EthernetIpProtocol>(outpro::EProtocolType_Ethernet,
+                                                               outpro::EThernetSubType_EthernetIp);
+    ASSERT_TRUE(eip);
+    EthernetIpControlVisitor on;
+    on.enable = true;
+    on.byte_order = 1;
+    on.protocol_enable_copy = true;
+    RunInCore(on);
+    ASSERT_TRUE(g_imp);
+    EXPECT_TRUE(g_imp->Running());
+    EXPECT_TRUE(eip->protocol_enable);
+    EXPECT_TRUE(eip->enable);
+    EXPECT_EQ(eip->byte_order, 1U);
+    EXPECT_TRUE(eip->image_source && eip->image_sink);
+    const EthernetIpBufferMapImp* first = g_imp.get();
+    RunInCore(on);
+    EXPECT_EQ(g_imp.get(), first);
+
+    EthernetIpControlVisitor off;
+    off.byte_order = 1;
+    RunInCore(off);
+    EXPECT_FALSE(g_imp);
+    EXPECT_FALSE(eip->protocol_enable);
+    EXPECT_FALSE(eip->image_source || eip->image_sink);
+    EXPECT_EQ(eip->byte_order, 1U);
+
+    // Another program holds the port.
+    const int holder = socket(AF_INET, SOCK_STREAM, 0);
+    const int reuse = 1;  // earlier tests' connections may linger on the port
+    setsockopt(holder, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(44818);
+    ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(listen(holder, 1), 0);
+    RunInCore(on);
+    EXPECT_FALSE(g_imp);
+    EXPECT_FALSE(eip->protocol_enable);
+    EXPECT_FALSE(eip->image_source || eip->image_sink);
+    close(holder);
 }
 
 }  // namespace

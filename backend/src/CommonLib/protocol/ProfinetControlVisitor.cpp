@@ -1,16 +1,41 @@
 #include "CommonLib/protocol/ProfinetControlVisitor.h"
 
+#include "CommonLib/protocol/ModbusControlVisitor.h"
+#include "CommonLib/protocol/ProfinetBufferMapImp.h"
 #include "CommonLib/protocol/ProfinetProtocol.h"
+#include "CommonLib/protocol/ReportedFrameKey.h"
 #include "CommonLib/protocol/ProtocolUtility.h"
 #include "CommonLib/protocol/ProtocolVisitorSupport.h"
 #include "Quorvane/camera/FrameMemoryManager.h"
+#include "Quorvane/core/ActorManagerModule.h"
+#include "Quorvane/core/BackendMessages.h"
+#include "Quorvane/core/IStateNotify.h"
 #include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/project/AppProject.h"
 
 #include <spdlog/spdlog.h>
 
 #include <charconv>
 
 namespace Quorvane {
+namespace {
+
+// The one PROFINET device of the process.
+std::unique_ptr<ProfinetBufferMapImp> g_imp;
+
+}  // namespace
+
+void ProfinetControlVisitor::HandOver(std::shared_ptr<std::array<std::uint8_t, 800>> image) {
+    auto* memory = outpro::RunningModule<FrameMemoryManager>();
+    if (!image || memory == nullptr || !memory->profinet_measurement_queue_) {
+        return;
+    }
+    ProfinetBufferMapImp::encoder_resolution_.store(outpro::ResolutionInUse());
+    auto entry = std::make_shared<FrameMemoryManager::ProfinetRecord>(*image, ProtocolFrameKey::Get());
+    outpro::CountHandOver(memory->profinet_measurement_queue_->try_enqueue(std::move(entry)),
+                          &TrackStatisManager::ethernet_protocol_output_result_input_queue,
+                          &TrackStatisManager::ethernet_protocol_output_result_drop_input_queue);
+}
 
 EModuleTyp ProfinetControlVisitor::GetNexVekModule() {
     return cur_module_ == EModuleTyp_Logic ? EModuleTyp_Core : EModuleTyp_None;
@@ -52,28 +77,50 @@ void ProfinetControlVisitor::PreUpdate() {
     }
     const auto pnet = outpro::CurrentProtocolAs<outpro::ProfinetProtocol>(
         outpro::EProtocolType_Ethernet, outpro::EThernetSubType_Profinet, "PROFINET");
-    bool started = false;
-    if (pnet && enable) {
-        std::array<std::uint8_t, 4> octets{};
-        if (!ParseAddress(ip_address, octets) || !ParseAddress(netmask, octets) || !ParseAddress(gateway, octets)) {
-            spdlog::error("PROFINET not started: address \"{}\", netmask \"{}\" or gateway \"{}\" is not four "
-                          "numbers 0-255",
-                          ip_address, netmask, gateway);
-        } else {
-            spdlog::error("PROFINET not started: this build has no PROFINET device stack");
+    if (pnet && enable && !g_imp) {
+        g_imp = std::make_unique<ProfinetBufferMapImp>();
+        if (!g_imp->InitProfinet({ip_address, netmask, gateway}, pnet->protocol_name)) {
+            g_imp.reset();
         }
     }
-    if (pnet) {
-        pnet->protocol_enable = started;
-        pnet->image_source = nullptr;
-        pnet->image_sink = nullptr;
-    }
-    if (!started) {
+    if (pnet && enable && g_imp) {
+        pnet->protocol_enable = true;
+        pnet->image_source = [] { return std::make_shared<outpro::ProfinetProtocol::Image>(); };
+        pnet->image_sink = &ProfinetControlVisitor::HandOver;
+        ProfinetBufferMapImp::encoder_resolution_.store(outpro::ResolutionInUse());
+    } else {
+        g_imp.reset();
+        if (pnet) {
+            pnet->protocol_enable = false;
+            pnet->image_source = nullptr;
+            pnet->image_sink = nullptr;
+        }
         if (auto* memory = outpro::RunningModule<FrameMemoryManager>()) {
             memory->ClearEthernetCacheBuffer();
         }
     }
     ProtocolUtility::NotifyVisitorDone(notify_config_finished, notify_all_stopped);
+}
+
+void PnetSetNameVisitor::PreUpdate() {
+    if (cur_module_ != EModuleTyp_Core) {
+        return;
+    }
+    if (const auto pnet = outpro::CurrentProtocolAs<outpro::ProfinetProtocol>(
+            outpro::EProtocolType_Ethernet, outpro::EThernetSubType_Profinet, "PROFINET station name")) {
+        pnet->protocol_name = station_name;
+    }
+    if (outpro::RunningModule<ActorManagerModule>() != nullptr) {
+        ActorManagerModule::Instance().RouteMsg(StateNotifySharePtr(
+            std::make_shared<IStateNotify>(CommonNotifyName::pnet_set_name_vistor_vek_finish_notify_)));
+    }
+    if (auto* project = outpro::RunningModule<project::AppProject>()) {
+        project->is_save_job = false;
+    }
+}
+
+void StopProfinetWorker() {
+    g_imp.reset();
 }
 
 }  // namespace Quorvane

@@ -3,6 +3,7 @@
 #include "CommonLib/protocol/DigitalControlVisitor.h"
 #include "CommonLib/protocol/EthernetAsciiControlVisitor.h"
 #include "CommonLib/protocol/EthernetIpControlVisitor.h"
+#include "CommonLib/protocol/ProfinetControlVisitor.h"
 #include "CommonLib/protocol/ModbusControlVisitor.h"
 #include "CommonLib/protocol/ProtocolManager.h"
 #include "CommonLib/protocol/SerialPortAsciiControlVisitor.h"
@@ -340,6 +341,7 @@ void CoreModule::EndMainLoop() {
     StopModbusWorker();
     StopEthernetAsciiWorker();
     StopEthernetIpWorker();
+    StopProfinetWorker();
     StopSerialPortAsciiWorker();
     StopDigitalOutputs();
     StopAnalogOutput();

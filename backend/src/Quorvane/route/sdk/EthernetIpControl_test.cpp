@@ -5,6 +5,8 @@
 #include "CommonLib/protocol/EthernetIpProtocol.h"
 #include "CommonLib/protocol/ModbusControlVisitor.h"
 #include "CommonLib/protocol/ModbusProtocol.h"
+#include "CommonLib/protocol/PnetTestController.h"
+#include "CommonLib/protocol/ProfinetBufferMapImp.h"
 #include "CommonLib/protocol/ProfinetControlVisitor.h"
 #include "CommonLib/protocol/ProtocolUtility.h"
 #include "Quorvane/route/sdk/ModbusControl.h"
@@ -26,6 +28,21 @@ constexpr const char* kEthernetIpCmdGuid = "FFBFBF12-E5A8-4224-B9C6-61339B73BF7C
 
 class NetworkOutputControls : public ::testing::Test {
 protected:
+    // PROFINET runs on an in-memory link here, or on none ("no link").
+    void SetUp() override {
+        saved_factory_ = ProfinetBufferMapImp::link_factory_;
+        ProfinetBufferMapImp::link_factory_ = [this]() -> std::shared_ptr<outpro::PnetFrameLink> {
+            if (pnet_without_link_) {
+                return nullptr;
+            }
+            return std::make_shared<testing::PnetTestController>();
+        };
+    }
+    void TearDown() override {
+        StopProfinetWorker();
+        ProfinetBufferMapImp::link_factory_ = saved_factory_;
+    }
+
     // The visitors as the modules run them; the EtherNet/IP one opens no
     // socket here: it applies its settings and starts unless the port is
     // taken.
@@ -86,6 +103,8 @@ protected:
     testing::OutputControlRig rig_;
     std::vector<EthernetIpControlVisitor> eip_seen_;
     bool port_taken_ = false;
+    bool pnet_without_link_ = false;
+    ProfinetBufferMapImp::LinkFactory saved_factory_;
 };
 
 struct RequestCase {
@@ -125,9 +144,13 @@ TEST_F(NetworkOutputControls, RequestsAreAnsweredWithTheStateReadBack) {
          {{7, false}}},
         {"EtherNet/IP off", kEthernetIpCmdGuid, 36, "ProfinetControlCmd", Keys(R"({"enable":false,"byte_order":1})"),
          false, true, false, {"EthernetIp"}, false, {{7, false}}},
-        {"PROFINET on: no device stack in this build", kProfinetCmdGuid, 35, "ProfinetControlCmd",
-         Keys(R"({"enable":true})"), false, true, false, {"DisableAll", "EthernetIp", "Profinet"}, true,
-         {{6, false}, {7, false}}},
+        {"PROFINET on while EtherNet/IP runs", kProfinetCmdGuid, 35, "ProfinetControlCmd",
+         Keys(R"({"enable":true})"), false, true, false, {"DisableAll", "EthernetIp", "Profinet"}, false,
+         {{6, true}, {7, false}}},
+        {"PROFINET on without a link: the stack does not start", kProfinetCmdGuid, 35, "ProfinetControlCmd",
+         Keys(R"({"enable":true})"), false, false, true, {"DisableAll", "Profinet"}, true, {{6, false}}},
+        {"PROFINET off", kProfinetCmdGuid, 35, "ProfinetControlCmd", Keys(R"({"enable":false})"), false, false,
+         false, {"Profinet"}, false, {{6, false}}},
     };
     for (const RequestCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -138,6 +161,9 @@ TEST_F(NetworkOutputControls, RequestsAreAnsweredWithTheStateReadBack) {
         eip->protocol_enable = c.eip_on;
         eip->byte_order = 1;
         port_taken_ = c.port_taken;
+        pnet_without_link_ = c.port_taken;
+        StopProfinetWorker();
+        Eip<outpro::IProtocol>(outpro::EThernetSubType_Profinet)->protocol_enable = false;
         eip_seen_.clear();
         Json::Value request = testing::DesktopRequest(c.guid, c.group, c.name, "REQ-N");
         for (const auto& key : c.keys.getMemberNames()) {
