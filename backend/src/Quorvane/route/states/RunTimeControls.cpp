@@ -63,6 +63,7 @@
 #include "Quorvane/route/sdk/EthernetIpControl.h"
 #include "Quorvane/route/sdk/ModbusControl.h"
 #include "Quorvane/route/sdk/ProfinetControl.h"
+#include "Quorvane/route/sdk/ProtocolPnetSetNameControl.h"
 #include "Quorvane/route/sdk/ProtocolPlayStateControl.h"
 #include "Quorvane/route/sdk/ProtocolSwitchJobControl.h"
 #include "Quorvane/route/states/ProtocolSupportState.h"
@@ -192,6 +193,7 @@ std::shared_ptr<IStateControlForProtocol> MakeProtocolControl(const SensorLayout
 const std::pair<const char*, ProtocolControlRegistry::Maker> kProtocolControls[] = {
     {IProtocolControlInfo::kPlayStateControlId, &MakeProtocolControl<ProtocolPlayStateControl>},
     {IProtocolControlInfo::kSwitchJobControlId, &MakeProtocolControl<ProtocolSwitchJobControl>},
+    {IProtocolControlInfo::kPnetSetNameControlId, &MakeProtocolControl<ProtocolPnetSetNameControl>},
 };
 
 }  // namespace
