@@ -11,9 +11,7 @@ std::unique_ptr<command::ProtocolControlCmd> SendModbusControlResultToFrontend::
 }
 
 bool SendModbusControlResultToFrontend::StartedPair(outpro::EProtocolType& type, outpro::EThernetSubType& subType) const {
-    type = outpro::EProtocolType_Ethernet;
-    subType = outpro::EThernetSubType_Modbus;
-    return true;
+    return Pair(type, subType, outpro::EProtocolType_Ethernet, outpro::EThernetSubType_Modbus);
 }
 
 namespace route {

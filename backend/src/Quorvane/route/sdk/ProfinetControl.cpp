@@ -11,9 +11,7 @@ std::unique_ptr<command::ProtocolControlCmd> SendProfinetControlResultToFrontend
 }
 
 bool SendProfinetControlResultToFrontend::StartedPair(outpro::EProtocolType& type, outpro::EThernetSubType& subType) const {
-    type = outpro::EProtocolType_Ethernet;
-    subType = outpro::EThernetSubType_Profinet;
-    return true;
+    return Pair(type, subType, outpro::EProtocolType_Ethernet, outpro::EThernetSubType_Profinet);
 }
 
 namespace route {
