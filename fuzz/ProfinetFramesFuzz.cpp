@@ -77,8 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         event.output_frame_id = 0x8001;
         event.input_frame_id = 0x8002;
         for (std::size_t at = 1; at + 8 <= size && event.expected.size() < 16; at += 8) {
-            event.expected.push_back({Read16(data, size, at), Read16(data, size, at + 2), Read16(data, size, at + 4),
-                                      Read16(data, size, at + 6)});
+            event.expected.push_back({Read16(data, size, at), Read16(data, size, at + 2),
+                                      Read16(data, size, at + 4), Read16(data, size, at + 6)});
         }
         event.slot = Read16(data, size, 1);
         event.subslot = Read16(data, size, 3);

@@ -1,16 +1,15 @@
 // The Modbus output's cost per frame: CollectResult over 250 mapped outputs,
 // and the server fed at a frame rate while a PLC polls the results.
 
-#include "bench/CountingAllocator.h"
 #include "CommonLib/protocol/AnalogProtocol.h"
 #include "CommonLib/protocol/DigitalProtocol.h"
 #include "CommonLib/protocol/EthernetAsciiProtocol.h"
 #include "CommonLib/protocol/EthernetIpProtocol.h"
+#include "CommonLib/protocol/ModbusProtocol.h"
+#include "CommonLib/protocol/ModebusBufferMapImp.h"
 #include "CommonLib/protocol/ProfinetProtocol.h"
 #include "CommonLib/protocol/ProtocolManager.h"
-#include "CommonLib/protocol/ModbusProtocol.h"
 #include "CommonLib/protocol/SerialPortAsciiProtocol.h"
-#include "CommonLib/protocol/ModebusBufferMapImp.h"
 #include "Quorvane/Tools/framework/CommonProfileTool.h"
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/framework/ToolJobAccess.h"
@@ -18,6 +17,7 @@
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/parameter/StringTableManager.h"
+#include "bench/CountingAllocator.h"
 
 #include <benchmark/benchmark.h>
 #include <concurrentqueue/concurrentqueue.h>
@@ -108,15 +108,16 @@ void AllProtocolsCollectResult250(benchmark::State& state) {
         get(outpro::EProtocolType_Ethernet, outpro::EThernetSubType_Profinet));
     pnet->image_source = [] { return std::make_shared<outpro::ProfinetProtocol::Image>(); };
     pnet->image_sink = [&](std::shared_ptr<outpro::ProfinetProtocol::Image>) { ++handed; };
-    for (const auto [type, subType] : {std::pair{outpro::EProtocolType_Ethernet, outpro::EThernetSubType_EthernetAscii},
-                                       std::pair{outpro::EProtocolType_SerialPort,
-                                                 outpro::EThernetSubType_SerialPortAscii}}) {
+    for (const auto [type, subType] :
+         {std::pair{outpro::EProtocolType_Ethernet, outpro::EThernetSubType_EthernetAscii},
+          std::pair{outpro::EProtocolType_SerialPort, outpro::EThernetSubType_SerialPortAscii}}) {
         auto ascii = std::dynamic_pointer_cast<outpro::AsciiOutputProtocol>(get(type, subType));
         ascii->frame_key_source = [] { return std::make_shared<FrameKey>(1, 2, 3); };
         ascii->send_callback = [&](std::shared_ptr<std::string>) { ++handed; };
     }
     for (const auto channel : {outpro::EThernetSubType_Digital3, outpro::EThernetSubType_Digital4}) {
-        auto digital = std::dynamic_pointer_cast<outpro::DigitalProtocol>(get(outpro::EProtocolType_Digital, channel));
+        auto digital =
+            std::dynamic_pointer_cast<outpro::DigitalProtocol>(get(outpro::EProtocolType_Digital, channel));
         digital->frame_key_hook = [] { return std::make_shared<FrameKey>(1, 2, 3); };
         digital->output_hook = [&](std::shared_ptr<outpro::DigitalProtocol::Position>) { ++handed; };
     }
@@ -130,7 +131,8 @@ void AllProtocolsCollectResult250(benchmark::State& state) {
     }
     const std::size_t allocations = quorvane_bench::Allocations() - allocationsBefore;
     state.counters["allocations_per_frame"] =
-        state.iterations() != 0 ? static_cast<double>(allocations) / static_cast<double>(state.iterations()) : 0.0;
+        state.iterations() != 0 ? static_cast<double>(allocations) / static_cast<double>(state.iterations())
+                                : 0.0;
     benchmark::DoNotOptimize(handed);
     outpro::ProtocolManager::ShutDown();
     tools::ToolJobAccess::UnRegisterJobs();

@@ -31,10 +31,14 @@ public:
     void Datagram(const std::vector<std::uint8_t>& payload, bool fromClient, std::uint16_t port) {
         std::vector<std::uint8_t> packet = IpHeader(payload.size() + 8, fromClient, 17);
         const auto length = static_cast<std::uint16_t>(payload.size() + 8);
-        const std::uint8_t udp[8] = {static_cast<std::uint8_t>(port >> 8),   static_cast<std::uint8_t>(port),
-                                     static_cast<std::uint8_t>(port >> 8),   static_cast<std::uint8_t>(port),
-                                     static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length),
-                                     0,                                      0};
+        const std::uint8_t udp[8] = {static_cast<std::uint8_t>(port >> 8),
+                                     static_cast<std::uint8_t>(port),
+                                     static_cast<std::uint8_t>(port >> 8),
+                                     static_cast<std::uint8_t>(port),
+                                     static_cast<std::uint8_t>(length >> 8),
+                                     static_cast<std::uint8_t>(length),
+                                     0,
+                                     0};
         packet.insert(packet.end(), udp, udp + 8);
         packet.insert(packet.end(), payload.begin(), payload.end());
         Record(packet);
@@ -42,7 +46,8 @@ public:
     bool Good() const { return out_.good(); }
 
 private:
-    static std::vector<std::uint8_t> IpHeader(std::size_t payloadSize, bool fromClient, std::uint8_t protocol) {
+    static std::vector<std::uint8_t> IpHeader(std::size_t payloadSize, bool fromClient,
+                                              std::uint8_t protocol) {
         std::vector<std::uint8_t> packet;
         const auto total = static_cast<std::uint16_t>(20 + payloadSize);
         const std::uint8_t ip[20] = {0x45,

@@ -225,7 +225,8 @@ TEST_F(VekEthernetIp, TheSevenSettingControlsAnswerWithTheStateReadBack) {
              EXPECT_TRUE(Find(s, 0, 0)["little_endian"].asBool());
          }},
         {"PROFINET on: no network link here",
-         Desktop("3EB21C58-18BD-471C-861E-334B08286850", 35, "ProfinetControlCmd", "c-3", R"({"enable":true})"),
+         Desktop("3EB21C58-18BD-471C-861E-334B08286850", 35, "ProfinetControlCmd", "c-3",
+                 R"({"enable":true})"),
          true, [](const Json::Value& s) { EXPECT_FALSE(Find(s, 0, 6)["protocol_enable"].asBool()); }},
         {"Ethernet ASCII on a taken port",
          Desktop("4E5CA6EA-0592-481C-8B74-B2CBED96BC9C", 44, "EthernetAsciiControlCmd", "c-4",
@@ -248,7 +249,8 @@ TEST_F(VekEthernetIp, TheSevenSettingControlsAnswerWithTheStateReadBack) {
              EXPECT_EQ(p["scheduled_encoder_value"].asUInt64(), 4294967296ULL);
          }},
         {"analog off",
-         Desktop("C4B72140-7F4C-428E-81AE-58C480591B97", 48, "AnalogControlCmd", "c-7", R"({"enable":false})"),
+         Desktop("C4B72140-7F4C-428E-81AE-58C480591B97", 48, "AnalogControlCmd", "c-7",
+                 R"({"enable":false})"),
          false,
          [](const Json::Value& p) {
              EXPECT_EQ(p["protocol_sub_type"].asUInt(), 5U);
@@ -263,7 +265,8 @@ TEST_F(VekEthernetIp, TheSevenSettingControlsAnswerWithTheStateReadBack) {
         EXPECT_EQ((*reply)["guid"], c.request["guid"]);
         EXPECT_EQ((*reply)["error"]["error_code"].asInt() != 0, c.error) << *reply;
         Json::Value state;
-        ASSERT_TRUE(utility::ParseJsonText((*reply)["protocol_serialize_string"].asString(), state)) << *reply;
+        ASSERT_TRUE(utility::ParseJsonText((*reply)["protocol_serialize_string"].asString(), state))
+            << *reply;
         c.check(state);
     }
     close(holder);

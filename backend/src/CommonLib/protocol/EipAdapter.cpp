@@ -115,45 +115,45 @@ bool PathNumbers(Reader path, std::vector<std::uint32_t>& numbers) {
     std::uint8_t segment = 0;
     while (path.Read(segment)) {
         switch (segment) {
-        case 0x20:  // 8-bit class: must be the assembly class
-        {
-            std::uint8_t cls = 0;
-            if (!path.Read(cls) || cls != 0x04) {
-                return false;
+            case 0x20:  // 8-bit class: must be the assembly class
+            {
+                std::uint8_t cls = 0;
+                if (!path.Read(cls) || cls != 0x04) {
+                    return false;
+                }
+                break;
             }
-            break;
-        }
-        case 0x24:  // 8-bit instance
-        case 0x2C:  // 8-bit connection point
-        {
-            std::uint8_t number = 0;
-            if (!path.Read(number)) {
-                return false;
+            case 0x24:  // 8-bit instance
+            case 0x2C:  // 8-bit connection point
+            {
+                std::uint8_t number = 0;
+                if (!path.Read(number)) {
+                    return false;
+                }
+                numbers.push_back(number);
+                break;
             }
-            numbers.push_back(number);
-            break;
-        }
-        case 0x25:  // 16-bit instance
-        case 0x2D:  // 16-bit connection point
-        {
-            std::uint8_t pad = 0;
-            std::uint16_t number = 0;
-            if (!path.Read(pad) || !path.Read(number)) {
-                return false;
+            case 0x25:  // 16-bit instance
+            case 0x2D:  // 16-bit connection point
+            {
+                std::uint8_t pad = 0;
+                std::uint16_t number = 0;
+                if (!path.Read(pad) || !path.Read(number)) {
+                    return false;
+                }
+                numbers.push_back(number);
+                break;
             }
-            numbers.push_back(number);
-            break;
-        }
-        case 0x80:  // simple data segment (configuration data): not interpreted
-        {
-            std::uint8_t words = 0;
-            if (!path.Read(words) || !path.Skip(std::size_t{words} * 2)) {
-                return false;
+            case 0x80:  // simple data segment (configuration data): not interpreted
+            {
+                std::uint8_t words = 0;
+                if (!path.Read(words) || !path.Skip(std::size_t{words} * 2)) {
+                    return false;
+                }
+                break;
             }
-            break;
-        }
-        default:
-            return false;
+            default:
+                return false;
         }
     }
     return true;
@@ -207,7 +207,8 @@ bool EipAdapter::Start(const Endpoints& endpoints) {
         return false;
     }
     address.sin_port = htons(endpoints.udp_port);
-    if (bind(udp_fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || !SetNonBlocking(udp_fd_)) {
+    if (bind(udp_fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        !SetNonBlocking(udp_fd_)) {
         Stop();
         return false;
     }
@@ -274,8 +275,9 @@ std::vector<std::uint8_t> EipAdapter::IdentityItem() const {
     return item;
 }
 
-std::vector<std::uint8_t> EipAdapter::HandleEncapsulation(std::uint32_t& sessionHandle, const std::uint8_t* data,
-                                                          std::size_t size, const sockaddr_in& peer, bool& close) {
+std::vector<std::uint8_t> EipAdapter::HandleEncapsulation(std::uint32_t& sessionHandle,
+                                                          const std::uint8_t* data, std::size_t size,
+                                                          const sockaddr_in& peer, bool& close) {
     close = false;
     Reader header(data, size);
     std::uint16_t command = 0;
@@ -297,79 +299,80 @@ std::vector<std::uint8_t> EipAdapter::HandleEncapsulation(std::uint32_t& session
     };
     Reader body(data + kHeaderSize, length);
     switch (command) {
-    case kListIdentity: {
-        Put<std::uint16_t>(reply, 1);
-        const std::vector<std::uint8_t> item = IdentityItem();
-        reply.insert(reply.end(), item.begin(), item.end());
-        return finish(0);
-    }
-    case kListServices: {
-        Put<std::uint16_t>(reply, 1);
-        Put<std::uint16_t>(reply, kItemServices);
-        Put<std::uint16_t>(reply, 20);
-        Put<std::uint16_t>(reply, 1);
-        Put<std::uint16_t>(reply, 0x0120);  // CIP over TCP, class-1 over UDP
-        const char name[16] = "Communications";
-        reply.insert(reply.end(), name, name + 16);
-        return finish(0);
-    }
-    case kRegisterSession: {
-        std::uint16_t version = 0;
-        std::uint16_t options = 0;
-        if (length != 4 || !body.Read(version) || !body.Read(options)) {
-            reply.resize(kHeaderSize);
-            return finish(kStatusIncorrectData);
+        case kListIdentity: {
+            Put<std::uint16_t>(reply, 1);
+            const std::vector<std::uint8_t> item = IdentityItem();
+            reply.insert(reply.end(), item.begin(), item.end());
+            return finish(0);
         }
-        reply.insert(reply.end(), data + kHeaderSize, data + kHeaderSize + 4);
-        if (version != 1 || options != 0) {
-            return finish(kStatusUnsupportedRevision);
+        case kListServices: {
+            Put<std::uint16_t>(reply, 1);
+            Put<std::uint16_t>(reply, kItemServices);
+            Put<std::uint16_t>(reply, 20);
+            Put<std::uint16_t>(reply, 1);
+            Put<std::uint16_t>(reply, 0x0120);  // CIP over TCP, class-1 over UDP
+            const char name[16] = "Communications";
+            reply.insert(reply.end(), name, name + 16);
+            return finish(0);
         }
-        if (sessionHandle == 0) {
-            sessionHandle = next_session_++;
-            if (next_session_ == 0) {
-                next_session_ = 1;
+        case kRegisterSession: {
+            std::uint16_t version = 0;
+            std::uint16_t options = 0;
+            if (length != 4 || !body.Read(version) || !body.Read(options)) {
+                reply.resize(kHeaderSize);
+                return finish(kStatusIncorrectData);
             }
+            reply.insert(reply.end(), data + kHeaderSize, data + kHeaderSize + 4);
+            if (version != 1 || options != 0) {
+                return finish(kStatusUnsupportedRevision);
+            }
+            if (sessionHandle == 0) {
+                sessionHandle = next_session_++;
+                if (next_session_ == 0) {
+                    next_session_ = 1;
+                }
+            }
+            PutAt<std::uint32_t>(reply, 4, sessionHandle);
+            return finish(0);
         }
-        PutAt<std::uint32_t>(reply, 4, sessionHandle);
-        return finish(0);
-    }
-    case kUnRegisterSession:
-        close = true;
-        return {};
-    case kSendRRData: {
-        if (sessionHandle == 0 || handle != sessionHandle) {
-            return finish(kStatusInvalidSession);
+        case kUnRegisterSession:
+            close = true;
+            return {};
+        case kSendRRData: {
+            if (sessionHandle == 0 || handle != sessionHandle) {
+                return finish(kStatusInvalidSession);
+            }
+            std::uint32_t interfaceHandle = 0;
+            std::uint16_t timeout = 0;
+            std::uint16_t count = 0;
+            std::uint16_t addressType = 0;
+            std::uint16_t addressLength = 0;
+            std::uint16_t dataType = 0;
+            std::uint16_t dataLength = 0;
+            if (!body.Read(interfaceHandle) || !body.Read(timeout) || !body.Read(count) || count < 2 ||
+                !body.Read(addressType) || !body.Read(addressLength) || addressType != kItemNull ||
+                !body.Skip(addressLength) || !body.Read(dataType) || !body.Read(dataLength) ||
+                dataType != kItemUnconnectedData || !body.Has(dataLength)) {
+                return finish(kStatusIncorrectData);
+            }
+            const std::vector<std::uint8_t> answer = HandleCip(body.Here(), dataLength, peer);
+            Put<std::uint32_t>(reply, 0);
+            Put<std::uint16_t>(reply, 0);
+            Put<std::uint16_t>(reply, 2);
+            Put<std::uint16_t>(reply, kItemNull);
+            Put<std::uint16_t>(reply, 0);
+            Put<std::uint16_t>(reply, kItemUnconnectedData);
+            Put<std::uint16_t>(reply, static_cast<std::uint16_t>(answer.size()));
+            reply.insert(reply.end(), answer.begin(), answer.end());
+            return finish(0);
         }
-        std::uint32_t interfaceHandle = 0;
-        std::uint16_t timeout = 0;
-        std::uint16_t count = 0;
-        std::uint16_t addressType = 0;
-        std::uint16_t addressLength = 0;
-        std::uint16_t dataType = 0;
-        std::uint16_t dataLength = 0;
-        if (!body.Read(interfaceHandle) || !body.Read(timeout) || !body.Read(count) || count < 2 ||
-            !body.Read(addressType) || !body.Read(addressLength) || addressType != kItemNull ||
-            !body.Skip(addressLength) || !body.Read(dataType) || !body.Read(dataLength) ||
-            dataType != kItemUnconnectedData || !body.Has(dataLength)) {
-            return finish(kStatusIncorrectData);
-        }
-        const std::vector<std::uint8_t> answer = HandleCip(body.Here(), dataLength, peer);
-        Put<std::uint32_t>(reply, 0);
-        Put<std::uint16_t>(reply, 0);
-        Put<std::uint16_t>(reply, 2);
-        Put<std::uint16_t>(reply, kItemNull);
-        Put<std::uint16_t>(reply, 0);
-        Put<std::uint16_t>(reply, kItemUnconnectedData);
-        Put<std::uint16_t>(reply, static_cast<std::uint16_t>(answer.size()));
-        reply.insert(reply.end(), answer.begin(), answer.end());
-        return finish(0);
-    }
-    default:
-        return finish(kStatusInvalidCommand);
+        default:
+            return finish(kStatusInvalidCommand);
     }
 }
 
-std::vector<std::uint8_t> EipAdapter::HandleCip(const std::uint8_t* data, std::size_t size, const sockaddr_in& peer) {
+std::vector<std::uint8_t> EipAdapter::HandleCip(const std::uint8_t* data, std::size_t size,
+                                                const sockaddr_in& peer) {
     Reader request(data, size);
     std::uint8_t service = 0;
     std::uint8_t pathWords = 0;
@@ -409,9 +412,9 @@ std::vector<std::uint8_t> EipAdapter::ForwardOpen(const std::uint8_t* data, std:
     std::uint8_t pathWords = 0;
     if (!request.Read(tick) || !request.Read(ticks) || !request.Read(oToT) || !request.Read(tToO) ||
         !request.Read(serial) || !request.Read(vendor) || !request.Read(originatorSerial) ||
-        !request.Read(multiplier) || !request.Skip(3) || !request.Read(oToTRpi) || !request.Read(oToTParams) ||
-        !request.Read(tToORpi) || !request.Read(tToOParams) || !request.Read(transport) ||
-        !request.Read(pathWords) || !request.Has(std::size_t{pathWords} * 2)) {
+        !request.Read(multiplier) || !request.Skip(3) || !request.Read(oToTRpi) ||
+        !request.Read(oToTParams) || !request.Read(tToORpi) || !request.Read(tToOParams) ||
+        !request.Read(transport) || !request.Read(pathWords) || !request.Has(std::size_t{pathWords} * 2)) {
         return ConnectionError(kForwardOpen, kExtInvalidSegment);
     }
     std::vector<std::uint32_t> numbers;
@@ -457,7 +460,8 @@ std::vector<std::uint8_t> EipAdapter::ForwardOpen(const std::uint8_t* data, std:
     connection.originator_serial = originatorSerial;
     connection.o_t_rpi = std::chrono::microseconds(oToTRpi);
     connection.t_o_rpi = std::chrono::microseconds(tToORpi);
-    connection.timeout = std::chrono::microseconds(std::uint64_t{oToTRpi} * (4ULL << std::min<std::uint8_t>(multiplier, 7)));
+    connection.timeout =
+        std::chrono::microseconds(std::uint64_t{oToTRpi} * (4ULL << std::min<std::uint8_t>(multiplier, 7)));
     connection.exclusive = exclusive;
     connection.target = peer;
     connection.target.sin_port = htons(udp_port_);
@@ -520,10 +524,11 @@ void EipAdapter::HandleIoDatagram(const std::uint8_t* data, std::size_t size, co
     std::uint32_t sequence = 0;
     std::uint16_t dataType = 0;
     std::uint16_t dataLength = 0;
-    if (!packet.Read(count) || count < 2 || !packet.Read(addressType) || addressType != kItemSequencedAddress ||
-        !packet.Read(addressLength) || addressLength != 8 || !packet.Read(connectionId) || !packet.Read(sequence) ||
-        !packet.Read(dataType) || dataType != kItemConnectedData || !packet.Read(dataLength) ||
-        dataLength != packet.Left() || dataLength < 2) {
+    if (!packet.Read(count) || count < 2 || !packet.Read(addressType) ||
+        addressType != kItemSequencedAddress || !packet.Read(addressLength) || addressLength != 8 ||
+        !packet.Read(connectionId) || !packet.Read(sequence) || !packet.Read(dataType) ||
+        dataType != kItemConnectedData || !packet.Read(dataLength) || dataLength != packet.Left() ||
+        dataLength < 2) {
         return;
     }
     const auto found = connections_.find(connectionId);
@@ -570,8 +575,8 @@ void EipAdapter::Produce(Connection& connection, Clock::time_point now) {
     Put<std::uint16_t>(packet, ++connection.cip_sequence);
     packet.insert(packet.end(), input.data, input.data + input.size);
     if (udp_fd_ >= 0) {
-        sendto(udp_fd_, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*>(&connection.target),
-               sizeof(connection.target));
+        sendto(udp_fd_, packet.data(), packet.size(), 0,
+               reinterpret_cast<const sockaddr*>(&connection.target), sizeof(connection.target));
     }
     connection.next_send = std::max(connection.next_send + connection.t_o_rpi, now);
 }
@@ -613,8 +618,10 @@ void EipAdapter::ReadSession(Session& session, bool& close) {
         }
         const std::vector<std::uint8_t> reply =
             HandleEncapsulation(session.handle, session.pending.data(), frame, session.peer, close);
-        session.pending.erase(session.pending.begin(), session.pending.begin() + static_cast<std::ptrdiff_t>(frame));
-        if (!reply.empty() && send(session.fd, reply.data(), reply.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(reply.size())) {
+        session.pending.erase(session.pending.begin(),
+                              session.pending.begin() + static_cast<std::ptrdiff_t>(frame));
+        if (!reply.empty() && send(session.fd, reply.data(), reply.size(), MSG_NOSIGNAL) !=
+                                  static_cast<ssize_t>(reply.size())) {
             close = true;
         }
     }

@@ -119,7 +119,8 @@ private:
     };
 
     std::vector<std::uint8_t> HandleCip(const std::uint8_t* data, std::size_t size, const sockaddr_in& peer);
-    std::vector<std::uint8_t> ForwardOpen(const std::uint8_t* data, std::size_t size, const sockaddr_in& peer);
+    std::vector<std::uint8_t> ForwardOpen(const std::uint8_t* data, std::size_t size,
+                                          const sockaddr_in& peer);
     std::vector<std::uint8_t> ForwardClose(const std::uint8_t* data, std::size_t size);
     std::vector<std::uint8_t> IdentityItem() const;
     void Produce(Connection& connection, std::chrono::steady_clock::time_point now);

@@ -35,7 +35,8 @@ public:
     static constexpr const char* kScannerAddress = "127.0.0.2";
     static constexpr const char* kAdapterAddress = "127.0.0.1";
 
-    explicit EipTestScanner(std::uint16_t tcpPort = 44818, std::uint16_t udpPort = 2222) : udp_port_(udpPort) {
+    explicit EipTestScanner(std::uint16_t tcpPort = 44818, std::uint16_t udpPort = 2222)
+        : udp_port_(udpPort) {
         tcp_ = socket(AF_INET, SOCK_STREAM, 0);
         udp_ = socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in own = Address(kScannerAddress, 0);
@@ -88,7 +89,8 @@ public:
     // adapter closed the session or did not answer in time.
     Bytes Exchange(const Bytes& request) {
         Record(request, true, false);
-        if (send(tcp_, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
+        if (send(tcp_, request.data(), request.size(), MSG_NOSIGNAL) !=
+            static_cast<ssize_t>(request.size())) {
             return {};
         }
         Bytes reply = ReadTcp(24);
@@ -141,9 +143,9 @@ public:
     }
 
     // Forward Open of (config, consumed, produced) with RPIs in microseconds.
-    Opened ForwardOpen(std::uint8_t config, std::uint8_t consumed, std::uint8_t produced, std::uint16_t oToTSize,
-                       std::uint16_t tToOSize, std::uint16_t serial, std::uint32_t rpi = 20000,
-                       std::uint8_t multiplier = 2) {
+    Opened ForwardOpen(std::uint8_t config, std::uint8_t consumed, std::uint8_t produced,
+                       std::uint16_t oToTSize, std::uint16_t tToOSize, std::uint16_t serial,
+                       std::uint32_t rpi = 20000, std::uint8_t multiplier = 2) {
         Bytes data{0x0A, 0x0E};
         Put<std::uint32_t>(data, 0);
         Put<std::uint32_t>(data, 0x4000 + serial);
@@ -200,7 +202,8 @@ public:
         Put<std::uint32_t>(packet, 1);
         packet.insert(packet.end(), output.begin(), output.end());
         const sockaddr_in adapter = Address(kAdapterAddress, udp_port_);
-        sendto(udp_, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*>(&adapter), sizeof(adapter));
+        sendto(udp_, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*>(&adapter),
+               sizeof(adapter));
         Record(packet, true, true);
     }
     // The assembly data of the next T->O datagram of the connection; empty
@@ -252,7 +255,9 @@ private:
         }
         return out;
     }
-    void Record(const Bytes& bytes, bool fromScanner, bool udp) { messages_.push_back({bytes, fromScanner, udp}); }
+    void Record(const Bytes& bytes, bool fromScanner, bool udp) {
+        messages_.push_back({bytes, fromScanner, udp});
+    }
 
     int tcp_ = -1;
     int udp_ = -1;

@@ -35,7 +35,8 @@ public:
     };
 
     static void ApplicationInitialization(outpro::EipAdapter& adapter);
-    static void CheckIoConnectionEvent(std::uint32_t output, std::uint32_t input, outpro::EipAdapter::IoEvent event);
+    static void CheckIoConnectionEvent(std::uint32_t output, std::uint32_t input,
+                                       outpro::EipAdapter::IoEvent event);
     static void AfterAssemblyDataReceived(std::uint32_t instance);
     static void BeforeAssemblyDataSend(std::uint32_t instance);
     static outpro::EipAdapter::Callbacks InitDefaultCfg();

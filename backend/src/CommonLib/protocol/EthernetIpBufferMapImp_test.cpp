@@ -101,8 +101,9 @@ protected:
     }
 
     // Opens the exclusive owner: O->T 32 bytes + run/idle, T->O 420 bytes.
-    static testing::EipTestScanner::Opened OpenOwner(testing::EipTestScanner& scanner, std::uint16_t serial = 1,
-                                                     std::uint32_t rpi = 20000, std::uint8_t multiplier = 2) {
+    static testing::EipTestScanner::Opened OpenOwner(testing::EipTestScanner& scanner,
+                                                     std::uint16_t serial = 1, std::uint32_t rpi = 20000,
+                                                     std::uint8_t multiplier = 2) {
         return scanner.ForwardOpen(151, 150, 100, 38, 422, serial, rpi, multiplier);
     }
 
@@ -118,7 +119,8 @@ TEST_F(EipAdapterOnLoopback, TheScannerReadsTheIdentityAndOpensTheThreeConnectio
     ASSERT_GT(identity.size(), 30U);
     const std::string text(identity.begin(), identity.end());
     EXPECT_NE(text.find("Sensor3d"), std::string::npos);
-    EXPECT_EQ(testing::EipTestScanner::Get<std::uint16_t>(identity, 24 + 2 + 4 + 2 + 16 + 2), 43);  // device type
+    EXPECT_EQ(testing::EipTestScanner::Get<std::uint16_t>(identity, 24 + 2 + 4 + 2 + 16 + 2),
+              43);  // device type
     ASSERT_TRUE(scanner.Register());
 
     const auto owner = OpenOwner(scanner);
@@ -187,8 +189,8 @@ TEST_F(EipAdapterOnLoopback, TheOutputAssemblyStartsStopsAndSwitchesJobs) {
         const char* expected;  // nullptr: no request
     };
     const Step steps[] = {
-        {1, 0, false, 0, false, "play"}, {1, 0, true, 0, false, nullptr}, {0, 0, true, 0, false, "stop"},
-        {1, 0, false, 0, true, nullptr}, {2, 3, false, 0, false, "job 3"}, {2, 3, false, 3, false, nullptr},
+        {1, 0, false, 0, false, "play"},  {1, 0, true, 0, false, nullptr},  {0, 0, true, 0, false, "stop"},
+        {1, 0, false, 0, true, nullptr},  {2, 3, false, 0, false, "job 3"}, {2, 3, false, 3, false, nullptr},
         {3, 0, false, 0, false, nullptr},
     };
     for (const Step& step : steps) {
@@ -272,8 +274,9 @@ TEST_F(EipAdapterOnLoopback, TheSessionDecodesOfflineAsEtherNetIpAndCip) {
     std::stringstream text;
     text << in.rdbuf();
     const std::string out = text.str();
-    for (const char* expected : {"EtherNet/IP (Industrial Protocol)", "Register Session", "List Identity",
-                                 "Forward Open", "Forward Close", "Common Industrial Protocol", "Common Industrial Protocol, I/O"}) {
+    for (const char* expected :
+         {"EtherNet/IP (Industrial Protocol)", "Register Session", "List Identity", "Forward Open",
+          "Forward Close", "Common Industrial Protocol", "Common Industrial Protocol, I/O"}) {
         EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out;
     }
     EXPECT_EQ(out.find("Malformed"), std::string::npos) << out;

@@ -33,7 +33,8 @@ std::shared_ptr<EthernetIpControlVisitor> EthernetIpControlVisitor::FromProtocol
     return visitor;
 }
 
-void EthernetIpControlVisitor::HandOver(const std::shared_ptr<outpro::EthernetIpProtocol::ResultTuple>& result) {
+void EthernetIpControlVisitor::HandOver(
+    const std::shared_ptr<outpro::EthernetIpProtocol::ResultTuple>& result) {
     if (!result || !EipUtility::client_connect_.load()) {
         return;
     }
@@ -46,8 +47,8 @@ void EthernetIpControlVisitor::HandOver(const std::shared_ptr<outpro::EthernetIp
     auto entry = std::make_shared<FrameMemoryManager::EthernetIpRecord>(image);
     PutValue(entry->data() + 2, std::get<0>(key), bigEndian);
     PutValue(entry->data() + 10, std::get<1>(key) * 20U, bigEndian);
-    PutValue(entry->data() + 18, static_cast<std::uint64_t>(outpro::ReportedPosition(std::get<2>(key), resolution)),
-             bigEndian);
+    PutValue(entry->data() + 18,
+             static_cast<std::uint64_t>(outpro::ReportedPosition(std::get<2>(key), resolution)), bigEndian);
     outpro::CountHandOver(memory->ethernet_ip_measurement_queue_->try_enqueue(std::move(entry)),
                           &TrackStatisManager::ethernet_protocol_output_result_input_queue,
                           &TrackStatisManager::ethernet_protocol_output_result_drop_input_queue);

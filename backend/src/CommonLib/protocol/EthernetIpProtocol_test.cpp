@@ -71,7 +71,7 @@ struct EncodingCase {
     std::uint8_t validity;
     bool decision;
     std::uint32_t byte_order;
-    std::vector<std::uint8_t> eip_bytes;  // 100-104
+    std::vector<std::uint8_t> eip_bytes;   // 100-104
     std::vector<std::uint8_t> pnet_bytes;  // 0-4, always big endian
 };
 
@@ -94,13 +94,16 @@ TEST_F(ByteImageMaps, ValuesAndDecisionsAreEncodedInTheChosenByteOrder) {
         eip.UpdateProtocol();
         std::shared_ptr<EthernetIpProtocol::ResultTuple> eipResult;
         eip.image_source = [] { return std::make_shared<EthernetIpProtocol::Image>(); };
-        eip.image_sink = [&](std::shared_ptr<EthernetIpProtocol::ResultTuple> r) { eipResult = std::move(r); };
+        eip.image_sink = [&](std::shared_ptr<EthernetIpProtocol::ResultTuple> r) {
+            eipResult = std::move(r);
+        };
         eip.CollectResult();
         ASSERT_TRUE(eipResult);
         EXPECT_EQ(std::get<0>(*eipResult), c.byte_order != 0);
         EXPECT_EQ(std::get<1>(*eipResult), 2.5);
         const auto& image = std::get<2>(*eipResult);
-        EXPECT_EQ(std::vector<std::uint8_t>(image.begin() + 100, image.begin() + 105), c.eip_bytes) << c.value;
+        EXPECT_EQ(std::vector<std::uint8_t>(image.begin() + 100, image.begin() + 105), c.eip_bytes)
+            << c.value;
         EXPECT_EQ(image[0], 0);  // state bytes stay for the worker
 
         ProfinetProtocol pnet;

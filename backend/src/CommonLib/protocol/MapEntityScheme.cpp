@@ -56,8 +56,9 @@ void EnsureControlGroup(MapGroups& groups, std::uint8_t commandType, const char*
 void SetStateGroup(MapGroups& groups, std::vector<MapEntity> entries) {
     auto found = groups.find(EMapGroupType_State);
     if (found == groups.end()) {
-        found = groups.emplace(EMapGroupType_State, std::make_pair(MapText("State"), std::vector<MapEntity>()))
-                    .first;
+        found =
+            groups.emplace(EMapGroupType_State, std::make_pair(MapText("State"), std::vector<MapEntity>()))
+                .first;
     }
     found->second.second = std::move(entries);
 }
@@ -73,7 +74,8 @@ void BuildResultMap(MapGroups& groups, std::vector<ResultSlot>& slots, const Res
     if (found == groups.end()) {
         found = groups
                     .emplace(EMapGroupType_MeasureResult,
-                             std::make_pair(MapText("Measurement [V]alues and [D]ecisions"), std::vector<MapEntity>()))
+                             std::make_pair(MapText("Measurement [V]alues and [D]ecisions"),
+                                            std::vector<MapEntity>()))
                     .first;
     }
     std::vector<MapEntity>& entries = found->second.second;

@@ -46,18 +46,19 @@ void ModbusProtocol::UpdateControlMapEntity() {
 
 void ModbusProtocol::UpdateStateMapEntity() {
     const std::uint32_t base = state_base_address;
-    SetStateGroup(map_groups_, {MakeMapEntity("Finished", base, 1, "16-bit"),
-                                MakeMapEntity("Play State", base + 1, 1, "16-bit"),
-                                MakeMapEntity("JobIndex", base + 2, 1, "16-bit"),
-                                MakeMapEntity("FrameID", base + 3, 3, "64-bit"),
-                                MakeMapEntity("TimeStamp", base + 7, 3, "64-bit"),
-                                MakeMapEntity("EncoderStamp", base + 11, 3, "64-bit")});
+    SetStateGroup(
+        map_groups_,
+        {MakeMapEntity("Finished", base, 1, "16-bit"), MakeMapEntity("Play State", base + 1, 1, "16-bit"),
+         MakeMapEntity("JobIndex", base + 2, 1, "16-bit"), MakeMapEntity("FrameID", base + 3, 3, "64-bit"),
+         MakeMapEntity("TimeStamp", base + 7, 3, "64-bit"),
+         MakeMapEntity("EncoderStamp", base + 11, 3, "64-bit")});
 }
 
 void ModbusProtocol::UpdateMeasureResultMapEntity() {
     // Within the image: register 1599 at most.
     BuildResultMap(map_groups_, result_slots_,
-                   ResultLayout{kFirstResultAddress, kFirstResultAddress, 3, 2, 1, "16-bit", max_result_count, "Modbus"});
+                   ResultLayout{kFirstResultAddress, kFirstResultAddress, 3, 2, 1, "16-bit", max_result_count,
+                                "Modbus"});
 }
 
 std::int32_t ModbusProtocol::ScaledValue(double value) {
@@ -99,8 +100,8 @@ void ModbusProtocol::CollectResult() const {
         std::uint8_t validity = 0;
         bool decision = false;
         ReadSlot(slot, value, validity, decision);
-        WriteSlot(*image, static_cast<std::size_t>(result_image_index) + slot.offset, value, validity, decision,
-                  little_endian);
+        WriteSlot(*image, static_cast<std::size_t>(result_image_index) + slot.offset, value, validity,
+                  decision, little_endian);
         ++written;
     }
     const double resolution = resolution_source ? resolution_source() : 0.0;

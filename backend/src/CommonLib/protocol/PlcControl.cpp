@@ -21,7 +21,9 @@ PlcHooks PlcHooks::Backend() {
         return state != nullptr && state->request_in_progress.load();
     };
     hooks.request_play = [](bool play) { ProtocolUtility::MakeProtocolPlayStateControlInfo(play); };
-    hooks.request_switch_job = [](std::uint32_t index) { ProtocolUtility::MakeProtocolSwitchJobControlInfo(index); };
+    hooks.request_switch_job = [](std::uint32_t index) {
+        ProtocolUtility::MakeProtocolSwitchJobControlInfo(index);
+    };
     return hooks;
 }
 

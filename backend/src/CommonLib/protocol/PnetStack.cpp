@@ -122,8 +122,8 @@ int PnetStack::PullSubmodule(std::uint32_t, std::uint16_t slot, std::uint16_t su
 int PnetStack::InputSetDataAndIops(std::uint16_t slot, std::uint16_t subslot, const std::uint8_t* data,
                                    std::uint16_t length, std::uint8_t iops) {
     const auto found = subslots_.find({slot, subslot});
-    if (found == subslots_.end() || found->second.direction == kOutput || length != found->second.input.size() ||
-        (length != 0 && data == nullptr)) {
+    if (found == subslots_.end() || found->second.direction == kOutput ||
+        length != found->second.input.size() || (length != 0 && data == nullptr)) {
         return -1;
     }
     if (length != 0) {
@@ -142,10 +142,11 @@ int PnetStack::InputGetIocs(std::uint16_t slot, std::uint16_t subslot, std::uint
     return 0;
 }
 
-int PnetStack::OutputGetDataAndIops(std::uint16_t slot, std::uint16_t subslot, bool& isNew, std::uint8_t* data,
-                                    std::uint16_t& length, std::uint8_t& iops) {
+int PnetStack::OutputGetDataAndIops(std::uint16_t slot, std::uint16_t subslot, bool& isNew,
+                                    std::uint8_t* data, std::uint16_t& length, std::uint8_t& iops) {
     const auto found = subslots_.find({slot, subslot});
-    if (found == subslots_.end() || found->second.direction != kOutput || length < found->second.output.size()) {
+    if (found == subslots_.end() || found->second.direction != kOutput ||
+        length < found->second.output.size()) {
         return -1;
     }
     Subslot& sub = found->second;
@@ -254,53 +255,54 @@ void PnetStack::HandleEvent(const PnetLinkEvent& event) {
         return;
     }
     switch (event.kind) {
-    case Kind::ParameterEnd:
-        if (callbacks_.state_ind) {
-            callbacks_.state_ind(arep_, kPrmEnd);
+        case Kind::ParameterEnd:
+            if (callbacks_.state_ind) {
+                callbacks_.state_ind(arep_, kPrmEnd);
+            }
+            break;
+        case Kind::Release:
+        case Kind::Abort: {
+            const std::uint32_t arep = arep_;
+            if (event.kind == Kind::Release && callbacks_.release_ind) {
+                callbacks_.release_ind(arep);
+            }
+            arep_ = 0;
+            provider_run_ = false;
+            if (callbacks_.state_ind) {
+                callbacks_.state_ind(arep, kAbort);
+            }
+            break;
         }
-        break;
-    case Kind::Release:
-    case Kind::Abort: {
-        const std::uint32_t arep = arep_;
-        if (event.kind == Kind::Release && callbacks_.release_ind) {
-            callbacks_.release_ind(arep);
+        case Kind::RecordRead: {
+            std::vector<std::uint8_t> buffer(std::min<std::size_t>(event.length, kMaxRecordLength));
+            auto length = static_cast<std::uint16_t>(buffer.size());
+            const int result = callbacks_.read_ind ? callbacks_.read_ind(arep_, event.slot, event.subslot,
+                                                                         event.index, buffer.data(), length)
+                                                   : -1;
+            if (result != 0 || length == 0 || length > buffer.size()) {
+                link_->RecordReadAnswer(arep_, event.sequence, kRecordReadError, {});
+            } else {
+                buffer.resize(length);
+                link_->RecordReadAnswer(arep_, event.sequence, 0, buffer);
+            }
+            break;
         }
-        arep_ = 0;
-        provider_run_ = false;
-        if (callbacks_.state_ind) {
-            callbacks_.state_ind(arep, kAbort);
+        case Kind::RecordWrite: {
+            const int result =
+                callbacks_.write_ind && event.data.size() <= kMaxRecordLength
+                    ? callbacks_.write_ind(arep_, event.slot, event.subslot, event.index, event.data.data(),
+                                           static_cast<std::uint16_t>(event.data.size()))
+                    : -1;
+            link_->RecordWriteAnswer(arep_, event.sequence, result == 0 ? 0 : kRecordWriteError);
+            break;
         }
-        break;
-    }
-    case Kind::RecordRead: {
-        std::vector<std::uint8_t> buffer(std::min<std::size_t>(event.length, kMaxRecordLength));
-        auto length = static_cast<std::uint16_t>(buffer.size());
-        const int result = callbacks_.read_ind ? callbacks_.read_ind(arep_, event.slot, event.subslot, event.index,
-                                                                     buffer.data(), length)
-                                               : -1;
-        if (result != 0 || length == 0 || length > buffer.size()) {
-            link_->RecordReadAnswer(arep_, event.sequence, kRecordReadError, {});
-        } else {
-            buffer.resize(length);
-            link_->RecordReadAnswer(arep_, event.sequence, 0, buffer);
-        }
-        break;
-    }
-    case Kind::RecordWrite: {
-        const int result = callbacks_.write_ind && event.data.size() <= kMaxRecordLength
-                               ? callbacks_.write_ind(arep_, event.slot, event.subslot, event.index,
-                                                      event.data.data(), static_cast<std::uint16_t>(event.data.size()))
-                               : -1;
-        link_->RecordWriteAnswer(arep_, event.sequence, result == 0 ? 0 : kRecordWriteError);
-        break;
-    }
-    case Kind::Alarm:
-        if (callbacks_.alarm_ind) {
-            callbacks_.alarm_ind(arep_, event.alarm_arg);
-        }
-        break;
-    case Kind::Connect:
-        break;
+        case Kind::Alarm:
+            if (callbacks_.alarm_ind) {
+                callbacks_.alarm_ind(arep_, event.alarm_arg);
+            }
+            break;
+        case Kind::Connect:
+            break;
     }
 }
 
@@ -343,10 +345,9 @@ std::vector<std::uint8_t> PnetStack::IdentityBlocks() const {
              config_.product_name.size());
     const std::vector<std::uint8_t> name = NameBlock();
     blocks.insert(blocks.end(), name.begin(), name.end());
-    const std::uint8_t id[4] = {static_cast<std::uint8_t>(config_.vendor_id >> 8),
-                                static_cast<std::uint8_t>(config_.vendor_id),
-                                static_cast<std::uint8_t>(config_.device_id >> 8),
-                                static_cast<std::uint8_t>(config_.device_id)};
+    const std::uint8_t id[4] = {
+        static_cast<std::uint8_t>(config_.vendor_id >> 8), static_cast<std::uint8_t>(config_.vendor_id),
+        static_cast<std::uint8_t>(config_.device_id >> 8), static_cast<std::uint8_t>(config_.device_id)};
     PutBlock(blocks, kOptionDevice, 3, 0, id, sizeof(id));
     const std::uint8_t role[2] = {0x01, 0x00};  // IO device
     PutBlock(blocks, kOptionDevice, 4, 0, role, sizeof(role));
@@ -377,7 +378,8 @@ void PnetStack::SendDcpResponse(const std::uint8_t* destination, std::uint8_t se
     link_->SendFrame(frame);
 }
 
-void PnetStack::HandleDcp(const std::uint8_t* frame, std::size_t size, std::uint16_t frameId, std::size_t at) {
+void PnetStack::HandleDcp(const std::uint8_t* frame, std::size_t size, std::uint16_t frameId,
+                          std::size_t at) {
     if (size < at + 10) {
         return;
     }
@@ -424,9 +426,9 @@ void PnetStack::HandleDcp(const std::uint8_t* frame, std::size_t size, std::uint
     if (frameId == kFrameIdIdentifyRequest && service == kServiceIdentify) {
         for (const Block& block : blocks) {
             const bool all = block.option == kOptionAll && block.suboption == kOptionAll;
-            const bool byName = block.option == kOptionDevice && block.suboption == 2 &&
-                                std::string(reinterpret_cast<const char*>(block.data), block.length) ==
-                                    config_.station_name;
+            const bool byName =
+                block.option == kOptionDevice && block.suboption == 2 &&
+                std::string(reinterpret_cast<const char*>(block.data), block.length) == config_.station_name;
             if (!all && !byName) {
                 return;
             }
@@ -531,7 +533,7 @@ void PnetStack::HandlePeriodic() {
     }
     PutBe16(out, cycle_);
     cycle_ = static_cast<std::uint16_t>(cycle_ + 32);  // in 31.25 us units: 1 ms per step of 32
-    out.push_back(0x35);  // data status: primary, valid, run, no problem
+    out.push_back(0x35);                               // data status: primary, valid, run, no problem
     out.push_back(0x00);
     link_->SendFrame(out);
 }

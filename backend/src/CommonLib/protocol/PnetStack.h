@@ -26,16 +26,16 @@ struct PnetLinkEvent {
     };
     Kind kind = Kind::Connect;
     std::uint32_t arep = 0;
-    std::vector<ExpectedSubmodule> expected;  // Connect
-    std::uint16_t output_frame_id = 0;        // Connect: controller to device
-    std::uint16_t input_frame_id = 0;         // Connect: device to controller
+    std::vector<ExpectedSubmodule> expected;       // Connect
+    std::uint16_t output_frame_id = 0;             // Connect: controller to device
+    std::uint16_t input_frame_id = 0;              // Connect: device to controller
     std::array<std::uint8_t, 6> controller_mac{};  // Connect
-    std::uint16_t slot = 0;                   // records
+    std::uint16_t slot = 0;                        // records
     std::uint16_t subslot = 0;
     std::uint16_t index = 0;
     std::uint32_t sequence = 0;
-    std::vector<std::uint8_t> data;      // RecordWrite: the data; Alarm: the alarm data
-    std::uint32_t length = 0;            // RecordRead: the length asked for
+    std::vector<std::uint8_t> data;  // RecordWrite: the data; Alarm: the alarm data
+    std::uint32_t length = 0;        // RecordRead: the length asked for
     std::array<std::uint32_t, 4> alarm_arg{};
 };
 
@@ -77,8 +77,8 @@ public:
         std::function<int(std::uint32_t arep)> connect_ind;
         std::function<int(std::uint32_t arep)> release_ind;
         std::function<int(std::uint32_t api, std::uint16_t slot, std::uint32_t moduleId)> exp_module_ind;
-        std::function<int(std::uint32_t api, std::uint16_t slot, std::uint16_t subslot, std::uint32_t moduleId,
-                          std::uint32_t submoduleId)>
+        std::function<int(std::uint32_t api, std::uint16_t slot, std::uint16_t subslot,
+                          std::uint32_t moduleId, std::uint32_t submoduleId)>
             exp_submodule_ind;
         std::function<int(std::uint32_t arep, std::uint16_t slot, std::uint16_t subslot, std::uint16_t index,
                           const std::uint8_t* data, std::uint16_t length)>

@@ -56,17 +56,22 @@ public:
         events_.pop_front();
         return true;
     }
-    void RecordReadAnswer(std::uint32_t, std::uint32_t sequence, std::uint32_t status, const Bytes& data) override {
+    void RecordReadAnswer(std::uint32_t, std::uint32_t sequence, std::uint32_t status,
+                          const Bytes& data) override {
         Locked([&] { reads_.push_back({sequence, status, data}); });
     }
     void RecordWriteAnswer(std::uint32_t, std::uint32_t sequence, std::uint32_t status) override {
         Locked([&] { writes_.push_back({sequence, status, {}}); });
     }
-    void ApplicationReady(std::uint32_t arep) override { Locked([&] { ready_.push_back(arep); }); }
+    void ApplicationReady(std::uint32_t arep) override {
+        Locked([&] { ready_.push_back(arep); });
+    }
     void AlarmAck(std::uint32_t arep, const std::array<std::uint32_t, 4>&) override {
         Locked([&] { acks_.push_back(arep); });
     }
-    void Aborted(std::uint32_t arep) override { Locked([&] { aborted_.push_back(arep); }); }
+    void Aborted(std::uint32_t arep) override {
+        Locked([&] { aborted_.push_back(arep); });
+    }
 
     // Controller side.
     void Send(const Bytes& frame) {
@@ -141,8 +146,12 @@ public:
     }
     static Bytes IdentifyAll(std::uint32_t xid) { return Dcp(0xFEFE, 5, xid, {0xFF, 0xFF, 0x00, 0x00}); }
     static Bytes SetName(std::uint32_t xid, const std::string& name) {
-        Bytes blocks{0x02, 0x02, static_cast<std::uint8_t>((name.size() + 2) >> 8),
-                     static_cast<std::uint8_t>(name.size() + 2), 0x00, 0x01};
+        Bytes blocks{0x02,
+                     0x02,
+                     static_cast<std::uint8_t>((name.size() + 2) >> 8),
+                     static_cast<std::uint8_t>(name.size() + 2),
+                     0x00,
+                     0x01};
         blocks.insert(blocks.end(), name.begin(), name.end());
         if (blocks.size() % 2 != 0) {
             blocks.push_back(0);
@@ -154,8 +163,8 @@ public:
     static Bytes Output(const std::array<std::uint8_t, 8>& control, std::uint16_t cycle) {
         Bytes frame = Header(kOutputFrameId, kDeviceMac);
         frame.insert(frame.end(), control.begin(), control.end());
-        frame.push_back(0x80);                // IOPS
-        frame.insert(frame.end(), 5, 0x80);   // IOCS of the others
+        frame.push_back(0x80);               // IOPS
+        frame.insert(frame.end(), 5, 0x80);  // IOCS of the others
         frame.resize(16 + 40, 0);
         frame.push_back(static_cast<std::uint8_t>(cycle >> 8));
         frame.push_back(static_cast<std::uint8_t>(cycle));

@@ -50,7 +50,8 @@ public:
     }
     // This least layer takes no connection requests from the network.
     bool PollEvent(outpro::PnetLinkEvent&) override { return false; }
-    void RecordReadAnswer(std::uint32_t, std::uint32_t, std::uint32_t, const std::vector<std::uint8_t>&) override {}
+    void RecordReadAnswer(std::uint32_t, std::uint32_t, std::uint32_t,
+                          const std::vector<std::uint8_t>&) override {}
     void RecordWriteAnswer(std::uint32_t, std::uint32_t, std::uint32_t) override {}
     void ApplicationReady(std::uint32_t) override {}
     void AlarmAck(std::uint32_t, const std::array<std::uint32_t, 4>&) override {}
@@ -98,7 +99,9 @@ std::shared_ptr<outpro::PnetFrameLink> OpenRawPnetLink(const std::string& interf
 }
 
 ProfinetBufferMapImp::Hooks ProfinetBufferMapImp::hooks_ = ProfinetBufferMapImp::Hooks::Backend();
-ProfinetBufferMapImp::LinkFactory ProfinetBufferMapImp::link_factory_ = [] { return OpenRawPnetLink("eth0"); };
+ProfinetBufferMapImp::LinkFactory ProfinetBufferMapImp::link_factory_ = [] {
+    return OpenRawPnetLink("eth0");
+};
 std::atomic<double> ProfinetBufferMapImp::encoder_resolution_{1.0};
 
 ProfinetBufferMapImp::Hooks ProfinetBufferMapImp::Hooks::Backend() {
@@ -143,9 +146,10 @@ bool ProfinetBufferMapImp::InitProfinet(const std::tuple<std::string, std::strin
     if (!ProfinetControlVisitor::ParseAddress(std::get<0>(network), cfg_.ip) ||
         !ProfinetControlVisitor::ParseAddress(std::get<1>(network), cfg_.netmask) ||
         !ProfinetControlVisitor::ParseAddress(std::get<2>(network), cfg_.gateway)) {
-        spdlog::error("PROFINET not started: address \"{}\", netmask \"{}\" or gateway \"{}\" is not four numbers "
-                      "0-255",
-                      std::get<0>(network), std::get<1>(network), std::get<2>(network));
+        spdlog::error(
+            "PROFINET not started: address \"{}\", netmask \"{}\" or gateway \"{}\" is not four numbers "
+            "0-255",
+            std::get<0>(network), std::get<1>(network), std::get<2>(network));
         return false;
     }
     cfg_.station_name = stationName.substr(0, outpro::PnetStack::kMaxStationName);
@@ -280,7 +284,8 @@ void ProfinetBufferMapImp::CyclicExchange() {
                 std::uint16_t length = static_cast<std::uint16_t>(data.size());
                 std::uint8_t iops = 0;
                 bool isNew = false;
-                if (app_->net->OutputGetDataAndIops(sub.slot, sub.subslot, isNew, data.data(), length, iops) != 0) {
+                if (app_->net->OutputGetDataAndIops(sub.slot, sub.subslot, isNew, data.data(), length,
+                                                    iops) != 0) {
                     continue;
                 }
                 if (length != sub.output_length) {

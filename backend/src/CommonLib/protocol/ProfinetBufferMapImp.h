@@ -22,7 +22,8 @@ namespace Quorvane {
 class ProfinetBufferMapImp {
 public:
     // 800 result bytes and the raw key (frame, time stamp, encoder value).
-    using Entry = std::tuple<std::array<std::uint8_t, 800>, std::tuple<std::uint64_t, std::uint64_t, std::int64_t>>;
+    using Entry =
+        std::tuple<std::array<std::uint8_t, 800>, std::tuple<std::uint64_t, std::uint64_t, std::int64_t>>;
     struct Hooks : outpro::PlcHooks {
         // The newest queued entry, emptying the queue; empty when none.
         std::function<std::shared_ptr<Entry>()> take_entry;

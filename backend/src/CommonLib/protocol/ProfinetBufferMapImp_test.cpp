@@ -140,7 +140,8 @@ protected:
     }
 
     PnetFakeSensor sensor_;
-    std::shared_ptr<testing::PnetTestController> controller_ = std::make_shared<testing::PnetTestController>();
+    std::shared_ptr<testing::PnetTestController> controller_ =
+        std::make_shared<testing::PnetTestController>();
     std::unique_ptr<ProfinetBufferMapImp> device_;
     ProfinetBufferMapImp::Hooks saved_hooks_;
     ProfinetBufferMapImp::LinkFactory saved_factory_;
@@ -275,7 +276,8 @@ TEST_F(PnetDevice, TheLinksFramesDecodeOfflineAsDcpAndRealTime) {
             const std::uint32_t record[] = {++second, 0, static_cast<std::uint32_t>(frame.size()),
                                             static_cast<std::uint32_t>(frame.size())};
             out.write(reinterpret_cast<const char*>(record), sizeof(record));
-            out.write(reinterpret_cast<const char*>(frame.data()), static_cast<std::streamsize>(frame.size()));
+            out.write(reinterpret_cast<const char*>(frame.data()),
+                      static_cast<std::streamsize>(frame.size()));
         }
         ASSERT_TRUE(out.good());
     }
@@ -285,7 +287,8 @@ TEST_F(PnetDevice, TheLinksFramesDecodeOfflineAsDcpAndRealTime) {
     std::stringstream text;
     text << in.rdbuf();
     const std::string out = text.str();
-    for (const char* expected : {"PROFINET DCP", "Identify", "NameOfStation: press-1", "PROFINET cyclic Real-Time"}) {
+    for (const char* expected :
+         {"PROFINET DCP", "Identify", "NameOfStation: press-1", "PROFINET cyclic Real-Time"}) {
         EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out.substr(0, 20000);
     }
     EXPECT_EQ(out.find("Malformed"), std::string::npos) << out;
@@ -332,9 +335,11 @@ TEST(PnetSetName, TheStationNameBecomesTheProtocolsName) {
     visitor.EntranceModule(EModuleTyp_Core);
     visitor.PreUpdate();
     EXPECT_EQ(visitor.GetNexVekModule(), EModuleTyp_None);
-    EXPECT_EQ(protocols.Get<outpro::ProfinetProtocol>(outpro::EProtocolType_Ethernet, outpro::EThernetSubType_Profinet)
-                  ->protocol_name,
-              "press-7");
+    EXPECT_EQ(
+        protocols
+            .Get<outpro::ProfinetProtocol>(outpro::EProtocolType_Ethernet, outpro::EThernetSubType_Profinet)
+            ->protocol_name,
+        "press-7");
 }
 
 }  // namespace

@@ -37,7 +37,8 @@ void ProfinetProtocol::UpdateStateMapEntity() {
 }
 
 void ProfinetProtocol::UpdateMeasureResultMapEntity() {
-    BuildResultMap(map_groups_, result_slots_, ResultLayout{0, 0, 5, 4, 0, "8-bit", max_result_count, "PROFINET"});
+    BuildResultMap(map_groups_, result_slots_,
+                   ResultLayout{0, 0, 5, 4, 0, "8-bit", max_result_count, "PROFINET"});
 }
 
 void ProfinetProtocol::CollectResult() const {

@@ -67,16 +67,16 @@ std::uint32_t PnetEventFlags::Wait(std::uint32_t mask, std::chrono::milliseconds
 
 const char* ProfinetUtility::ModuleName(std::uint32_t moduleId) {
     switch (moduleId) {
-    case 1:
-        return "DAP 1";
-    case 48:
-        return "Control";
-    case 49:
-        return "Measurements";
-    case 50:
-        return "STAMP";
-    default:
-        return "unknown";
+        case 1:
+            return "DAP 1";
+        case 48:
+            return "Control";
+        case 49:
+            return "Measurements";
+        case 50:
+            return "STAMP";
+        default:
+            return "unknown";
     }
 }
 
@@ -92,7 +92,8 @@ void ProfinetUtility::app_pnet_cfg_init_default(pnet_cfg& cfg) {
     cfg.interface_name = "eth0";
 }
 
-ProfinetUtility::app_data_t* ProfinetUtility::app_init(const pnet_cfg& cfg, std::shared_ptr<PnetFrameLink> link) {
+ProfinetUtility::app_data_t* ProfinetUtility::app_init(const pnet_cfg& cfg,
+                                                       std::shared_ptr<PnetFrameLink> link) {
     app_state = std::make_unique<app_data_t>();
     app_data_t& app = *app_state;
     app.alarm_allowed = true;
@@ -111,7 +112,9 @@ ProfinetUtility::app_data_t* ProfinetUtility::app_init(const pnet_cfg& cfg, std:
     config.netmask = cfg.netmask;
     config.gateway = cfg.gateway;
     PnetStack::Callbacks callbacks;
-    callbacks.state_ind = [&app](std::uint32_t arep, std::uint32_t event) { return app_state_ind(app, arep, event); };
+    callbacks.state_ind = [&app](std::uint32_t arep, std::uint32_t event) {
+        return app_state_ind(app, arep, event);
+    };
     callbacks.connect_ind = [](std::uint32_t) {
         Say("PLC connect indication.");
         return 0;
@@ -182,7 +185,8 @@ int ProfinetUtility::app_exp_module_ind(app_data_t& app, std::uint32_t api, std:
 }
 
 int ProfinetUtility::app_exp_submodule_ind(app_data_t& app, std::uint32_t api, std::uint16_t slot,
-                                           std::uint16_t subslot, std::uint32_t moduleId, std::uint32_t submoduleId) {
+                                           std::uint16_t subslot, std::uint32_t moduleId,
+                                           std::uint32_t submoduleId) {
     Say("Submodule plug indication.");
     const SubmoduleInfo* info = FindSubmodule(submoduleId);
     // The controller's slot number indexes our table.
@@ -194,8 +198,8 @@ int ProfinetUtility::app_exp_submodule_ind(app_data_t& app, std::uint32_t api, s
         std::printf("Plug submodule.API: %u Slot: %u Module ID: %u Subslot: %u Submodule ID: %u\n", api, slot,
                     moduleId, subslot, submoduleId);
     }
-    const int result =
-        app.net->PlugSubmodule(api, slot, subslot, moduleId, submoduleId, info->direction, info->input, info->output);
+    const int result = app.net->PlugSubmodule(api, slot, subslot, moduleId, submoduleId, info->direction,
+                                              info->input, info->output);
     if (result != 0) {
         return result;
     }
@@ -247,7 +251,8 @@ void ProfinetUtility::app_set_initial_data_and_ioxs(app_data_t& app) {
                     Say("pnet_input_set_data_and_iops");
                 }
             }
-            if (sub.output_length > 0 && app.net->OutputSetIocs(sub.slot, sub.subslot, PnetStack::kIoxsGood) != 0) {
+            if (sub.output_length > 0 &&
+                app.net->OutputSetIocs(sub.slot, sub.subslot, PnetStack::kIoxsGood) != 0) {
                 Say("pnet_output_set_iocs");
             }
         }
@@ -263,8 +268,8 @@ int ProfinetUtility::app_write_ind(app_data_t& app, std::uint16_t slot, std::uin
     return 0;
 }
 
-int ProfinetUtility::app_read_ind(app_data_t& app, std::uint16_t slot, std::uint16_t subslot, std::uint8_t* data,
-                                  std::uint16_t& length) {
+int ProfinetUtility::app_read_ind(app_data_t& app, std::uint16_t slot, std::uint16_t subslot,
+                                  std::uint8_t* data, std::uint16_t& length) {
     Say("Profinet: Enter 'app_read_ind'.");
     if (slot == 2 && subslot == 1 && length == app.measurement_input.size()) {
         std::memcpy(data, app.measurement_input.data(), length);
@@ -291,7 +296,8 @@ int ProfinetUtility::app_alarm_cnf(app_data_t& app) {
 void ProfinetUtility::app_handle_send_application_ready(app_data_t& app, std::uint32_t arep) {
     Say("Profinet: Enter 'app_handle_send_application_ready'.");
     if (app.net->ApplicationReady(arep) != 0) {
-        Say("Error returned when application telling that it is ready for data. Have you set IOCS or IOPS for all "
+        Say("Error returned when application telling that it is ready for data. Have you set IOCS or IOPS "
+            "for all "
             "subslots?");
     }
 }

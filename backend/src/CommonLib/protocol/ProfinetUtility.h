@@ -125,11 +125,13 @@ public:
     static void app_set_initial_data_and_ioxs(app_data_t& app);
 
     static int app_state_ind(app_data_t& app, std::uint32_t arep, std::uint32_t event);
-    static int app_exp_module_ind(app_data_t& app, std::uint32_t api, std::uint16_t slot, std::uint32_t moduleId);
-    static int app_exp_submodule_ind(app_data_t& app, std::uint32_t api, std::uint16_t slot, std::uint16_t subslot,
-                                     std::uint32_t moduleId, std::uint32_t submoduleId);
-    static int app_write_ind(app_data_t& app, std::uint16_t slot, std::uint16_t subslot, const std::uint8_t* data,
-                             std::uint16_t length);
+    static int app_exp_module_ind(app_data_t& app, std::uint32_t api, std::uint16_t slot,
+                                  std::uint32_t moduleId);
+    static int app_exp_submodule_ind(app_data_t& app, std::uint32_t api, std::uint16_t slot,
+                                     std::uint16_t subslot, std::uint32_t moduleId,
+                                     std::uint32_t submoduleId);
+    static int app_write_ind(app_data_t& app, std::uint16_t slot, std::uint16_t subslot,
+                             const std::uint8_t* data, std::uint16_t length);
     static int app_read_ind(app_data_t& app, std::uint16_t slot, std::uint16_t subslot, std::uint8_t* data,
                             std::uint16_t& length);
     static int app_alarm_ind(app_data_t& app, const std::array<std::uint32_t, 4>& arg);

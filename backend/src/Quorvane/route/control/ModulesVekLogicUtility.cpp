@@ -5,8 +5,8 @@
 #include "CommonLib/protocol/EthernetAsciiProtocol.h"
 #include "CommonLib/protocol/EthernetIpControlVisitor.h"
 #include "CommonLib/protocol/EthernetIpProtocol.h"
-#include "CommonLib/protocol/ProfinetControlVisitor.h"
 #include "CommonLib/protocol/ModbusControlVisitor.h"
+#include "CommonLib/protocol/ProfinetControlVisitor.h"
 #include "CommonLib/protocol/ProtocolManager.h"
 #include "CommonLib/protocol/SerialPortAsciiControlVisitor.h"
 #include "CommonLib/protocol/SerialPortAsciiProtocol.h"
@@ -227,7 +227,8 @@ void ModulesVekLogicUtility::PostProtocolVisitors() {
             visitor->notify_config_finished = false;
             route::PostVisitor(std::move(visitor));
         }
-        if (const auto pnet = protocols->GetProtocol(outpro::EProtocolType_Ethernet, outpro::EThernetSubType_Profinet)) {
+        if (const auto pnet =
+                protocols->GetProtocol(outpro::EProtocolType_Ethernet, outpro::EThernetSubType_Profinet)) {
             auto visitor = std::make_shared<ProfinetControlVisitor>();
             visitor->enable = pnet->protocol_enable;
             visitor->notify_config_finished = false;

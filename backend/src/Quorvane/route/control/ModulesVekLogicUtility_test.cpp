@@ -8,8 +8,8 @@
 #include "CommonLib/protocol/EthernetAsciiProtocol.h"
 #include "CommonLib/protocol/EthernetIpControlVisitor.h"
 #include "CommonLib/protocol/EthernetIpProtocol.h"
-#include "CommonLib/protocol/ProfinetControlVisitor.h"
 #include "CommonLib/protocol/ModbusControlVisitor.h"
+#include "CommonLib/protocol/ProfinetControlVisitor.h"
 #include "CommonLib/protocol/ProtocolManager.h"
 #include "CommonLib/protocol/SerialPortAsciiControlVisitor.h"
 #include "CommonLib/protocol/SerialPortAsciiProtocol.h"
@@ -461,8 +461,8 @@ TEST_F(JobSettingsWalkTest, TheCoreStepHandsEachJobsStoredModbusSettingsToItsVis
             protocols.GetProtocol(outpro::EProtocolType_Analog, outpro::EThernetSubType_Analog));
         analog->protocol_enable = c.enabled;
         analog->settings.ad_max = static_cast<std::int16_t>(c.port % 4096);
-        protocols.GetProtocol(outpro::EProtocolType_Ethernet, outpro::EThernetSubType_Profinet)->protocol_enable =
-            !c.enabled;
+        protocols.GetProtocol(outpro::EProtocolType_Ethernet, outpro::EThernetSubType_Profinet)
+            ->protocol_enable = !c.enabled;
         auto eip = std::dynamic_pointer_cast<outpro::EthernetIpProtocol>(
             protocols.GetProtocol(outpro::EProtocolType_Ethernet, outpro::EThernetSubType_EthernetIp));
         eip->protocol_enable = c.enabled;

@@ -63,8 +63,8 @@
 #include "Quorvane/route/sdk/EthernetIpControl.h"
 #include "Quorvane/route/sdk/ModbusControl.h"
 #include "Quorvane/route/sdk/ProfinetControl.h"
-#include "Quorvane/route/sdk/ProtocolPnetSetNameControl.h"
 #include "Quorvane/route/sdk/ProtocolPlayStateControl.h"
+#include "Quorvane/route/sdk/ProtocolPnetSetNameControl.h"
 #include "Quorvane/route/sdk/ProtocolSwitchJobControl.h"
 #include "Quorvane/route/states/ProtocolSupportState.h"
 
