@@ -57,19 +57,11 @@ void EthernetIpProtocol::CollectResult() const {
     if (!image) {
         return;
     }
-    std::uint32_t written = 0;
-    for (const ResultSlot& slot : result_slots_) {
-        if (written >= max_result_count) {
-            break;
-        }
-        double value = 0.0;
-        std::uint8_t validity = 0;
-        bool decision = false;
-        ReadSlot(slot, value, validity, decision);
-        WriteByteSlot(image->data(), image->size(), std::size_t{result_base} + slot.offset, value, validity,
-                      decision, byte_order != 0);
-        ++written;
-    }
+    ForEachSlot(result_slots_, max_result_count,
+                [&](const ResultSlot& slot, double value, std::uint8_t validity, bool decision) {
+                    WriteByteSlot(image->data(), image->size(), std::size_t{result_base} + slot.offset, value,
+                                  validity, decision, byte_order != 0);
+                });
     const double resolution = resolution_source ? resolution_source() : 0.0;
     image_sink(std::make_shared<ResultTuple>(byte_order != 0, resolution, *image));
 }

@@ -74,6 +74,21 @@ std::int32_t ScaledResultValue(double value);
 std::uint8_t ResultDecisionCode(std::uint8_t validity, bool decision, double value);
 // A slot's value, validity and decision.
 void ReadSlot(const ResultSlot& slot, double& value, std::uint8_t& validity, bool& decision);
+// write(slot, value, validity, decision) for the first `max` slots, in order.
+template <class Write>
+void ForEachSlot(const std::vector<ResultSlot>& slots, std::uint32_t max, Write write) {
+    std::uint32_t written = 0;
+    for (const ResultSlot& slot : slots) {
+        if (written++ >= max) {
+            break;
+        }
+        double value = 0.0;
+        std::uint8_t validity = 0;
+        bool decision = false;
+        ReadSlot(slot, value, validity, decision);
+        write(slot, value, validity, decision);
+    }
+}
 // Writes a 32-bit value and its decision byte at `at` of a byte image; false,
 // nothing written, when the five bytes would lie beyond `size`.
 bool WriteByteSlot(std::uint8_t* image, std::size_t size, std::size_t at, double value, std::uint8_t validity,

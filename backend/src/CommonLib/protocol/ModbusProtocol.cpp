@@ -91,19 +91,11 @@ void ModbusProtocol::CollectResult() const {
     if (!image) {
         return;
     }
-    std::uint32_t written = 0;
-    for (const ResultSlot& slot : result_slots_) {
-        if (written >= max_result_count) {
-            break;
-        }
-        double value = 0.0;
-        std::uint8_t validity = 0;
-        bool decision = false;
-        ReadSlot(slot, value, validity, decision);
-        WriteSlot(*image, static_cast<std::size_t>(result_image_index) + slot.offset, value, validity,
-                  decision, little_endian);
-        ++written;
-    }
+    ForEachSlot(result_slots_, max_result_count,
+                [&](const ResultSlot& slot, double value, std::uint8_t validity, bool decision) {
+                    WriteSlot(*image, static_cast<std::size_t>(result_image_index) + slot.offset, value, validity,
+                              decision, little_endian);
+                });
     const double resolution = resolution_source ? resolution_source() : 0.0;
     image_sink(std::make_shared<ResultTuple>(little_endian, resolution, *image, enable_cache));
 }

@@ -49,18 +49,10 @@ void ProfinetProtocol::CollectResult() const {
     if (!image) {
         return;
     }
-    std::uint32_t written = 0;
-    for (const ResultSlot& slot : result_slots_) {
-        if (written >= max_result_count) {
-            break;
-        }
-        double value = 0.0;
-        std::uint8_t validity = 0;
-        bool decision = false;
-        ReadSlot(slot, value, validity, decision);
-        WriteByteSlot(image->data(), image->size(), slot.offset, value, validity, decision, true);
-        ++written;
-    }
+    ForEachSlot(result_slots_, max_result_count,
+                [&](const ResultSlot& slot, double value, std::uint8_t validity, bool decision) {
+                    WriteByteSlot(image->data(), image->size(), slot.offset, value, validity, decision, true);
+                });
     image_sink(image);
 }
 
