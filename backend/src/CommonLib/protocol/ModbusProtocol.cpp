@@ -93,8 +93,8 @@ void ModbusProtocol::CollectResult() const {
     }
     ForEachSlot(result_slots_, max_result_count,
                 [&](const ResultSlot& slot, double value, std::uint8_t validity, bool decision) {
-                    WriteSlot(*image, static_cast<std::size_t>(result_image_index) + slot.offset, value, validity,
-                              decision, little_endian);
+                    WriteSlot(*image, static_cast<std::size_t>(result_image_index) + slot.offset, value,
+                              validity, decision, little_endian);
                 });
     const double resolution = resolution_source ? resolution_source() : 0.0;
     image_sink(std::make_shared<ResultTuple>(little_endian, resolution, *image, enable_cache));
