@@ -227,7 +227,6 @@ void ProfinetBufferMapImp::app_loop_forever() {
             app_->net->HandlePeriodic();
         } else if ((events & ProfinetUtility::kEventAbort) != 0) {
             app_->event_flags.Clear(ProfinetUtility::kEventAbort);
-            app_->main_arep = ProfinetUtility::kNoArep;
             app_->alarm_allowed = true;
             std::printf("Connection closed\n");
             std::printf("Waiting for PLC connect request\n\n");

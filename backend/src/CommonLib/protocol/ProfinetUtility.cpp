@@ -154,6 +154,11 @@ void ProfinetUtility::app_exit() {
 int ProfinetUtility::app_state_ind(app_data_t& app, std::uint32_t arep, std::uint32_t event) {
     Say("[INFO] Profinet: Enter 'app_state_ind'.");
     if (event == PnetStack::kAbort) {
+        // At once: a new connection noted in the same round of events is not
+        // undone when the worker gets to the abort.
+        if (arep == app.main_arep) {
+            app.main_arep = kNoArep;
+        }
         app.event_flags.Set(kEventAbort);
     } else if (event == PnetStack::kPrmEnd) {
         app.main_arep = arep;
