@@ -200,6 +200,8 @@ bool EipAdapter::Start(const Endpoints& endpoints) {
     }
     const int on = 1;
     setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    // A scanner on another address of this host may bind the I/O port too.
+    setsockopt(udp_fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
     address.sin_port = htons(endpoints.tcp_port);
     if (bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
         listen(listen_fd_, 8) != 0 || !SetNonBlocking(listen_fd_)) {

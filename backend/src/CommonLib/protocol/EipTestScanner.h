@@ -39,6 +39,8 @@ public:
         : udp_port_(udpPort) {
         tcp_ = socket(AF_INET, SOCK_STREAM, 0);
         udp_ = socket(AF_INET, SOCK_DGRAM, 0);
+        const int on = 1;  // beside an adapter bound to every address
+        setsockopt(udp_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
         sockaddr_in own = Address(kScannerAddress, 0);
         bind(tcp_, reinterpret_cast<sockaddr*>(&own), sizeof(own));
         own.sin_port = htons(udpPort);
