@@ -1,10 +1,15 @@
 // The Modbus output's cost per frame: CollectResult over 250 mapped outputs,
 // and the server fed at a frame rate while a PLC polls the results.
 
+#include "CommonLib/protocol/AnalogProtocol.h"
+#include "CommonLib/protocol/DigitalProtocol.h"
 #include "CommonLib/protocol/EthernetAsciiProtocol.h"
+#include "CommonLib/protocol/EthernetIpProtocol.h"
 #include "CommonLib/protocol/ModbusProtocol.h"
-#include "CommonLib/protocol/SerialPortAsciiProtocol.h"
 #include "CommonLib/protocol/ModebusBufferMapImp.h"
+#include "CommonLib/protocol/ProfinetProtocol.h"
+#include "CommonLib/protocol/ProtocolManager.h"
+#include "CommonLib/protocol/SerialPortAsciiProtocol.h"
 #include "Quorvane/Tools/framework/CommonProfileTool.h"
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/framework/ToolJobAccess.h"
@@ -12,6 +17,7 @@
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/parameter/StringTableManager.h"
+#include "bench/CountingAllocator.h"
 
 #include <benchmark/benchmark.h>
 #include <concurrentqueue/concurrentqueue.h>
@@ -69,6 +75,71 @@ void CollectResult250(benchmark::State& state) {
     localization::StringTableManager::ShutDown();
 }
 BENCHMARK(CollectResult250);
+
+// One frame's collection by all eight protocols of a job at once, each with
+// the sinks its worker installs (here counting only), over 250 outputs: time
+// and heap allocations per frame.
+void AllProtocolsCollectResult250(benchmark::State& state) {
+    localization::StringTableManager::StartUp();
+    std::vector<std::shared_ptr<tools::Tool>> tools = {std::make_shared<BenchTool>(250)};
+    RegisterBenchJob(tools);
+    outpro::ProtocolManager::StartUp();
+    auto& manager = outpro::ProtocolManager::Instance();
+    manager.SetCurrentKey("bench");
+    manager.InitProtocols();
+    manager.UpdateProtocl();
+    std::size_t handed = 0;
+    auto get = [&manager](outpro::EProtocolType type, outpro::EThernetSubType subType) {
+        auto protocol = manager.GetProtocol(type, subType);
+        protocol->protocol_enable = true;
+        return protocol;
+    };
+    auto modbus = std::dynamic_pointer_cast<outpro::ModbusProtocol>(
+        get(outpro::EProtocolType_Ethernet, outpro::EThernetSubType_Modbus));
+    modbus->image_source = [] { return std::make_shared<outpro::ModbusProtocol::Image>(); };
+    modbus->image_sink = [&](std::shared_ptr<outpro::ModbusProtocol::ResultTuple>) { ++handed; };
+    modbus->resolution_source = [] { return 1.0; };
+    auto eip = std::dynamic_pointer_cast<outpro::EthernetIpProtocol>(
+        get(outpro::EProtocolType_Ethernet, outpro::EThernetSubType_EthernetIp));
+    eip->image_source = [] { return std::make_shared<outpro::EthernetIpProtocol::Image>(); };
+    eip->image_sink = [&](std::shared_ptr<outpro::EthernetIpProtocol::ResultTuple>) { ++handed; };
+    eip->resolution_source = [] { return 1.0; };
+    auto pnet = std::dynamic_pointer_cast<outpro::ProfinetProtocol>(
+        get(outpro::EProtocolType_Ethernet, outpro::EThernetSubType_Profinet));
+    pnet->image_source = [] { return std::make_shared<outpro::ProfinetProtocol::Image>(); };
+    pnet->image_sink = [&](std::shared_ptr<outpro::ProfinetProtocol::Image>) { ++handed; };
+    for (const auto [type, subType] :
+         {std::pair{outpro::EProtocolType_Ethernet, outpro::EThernetSubType_EthernetAscii},
+          std::pair{outpro::EProtocolType_SerialPort, outpro::EThernetSubType_SerialPortAscii}}) {
+        auto ascii = std::dynamic_pointer_cast<outpro::AsciiOutputProtocol>(get(type, subType));
+        ascii->frame_key_source = [] { return std::make_shared<FrameKey>(1, 2, 3); };
+        ascii->send_callback = [&](std::shared_ptr<std::string>) { ++handed; };
+    }
+    for (const auto channel : {outpro::EThernetSubType_Digital3, outpro::EThernetSubType_Digital4}) {
+        auto digital =
+            std::dynamic_pointer_cast<outpro::DigitalProtocol>(get(outpro::EProtocolType_Digital, channel));
+        digital->frame_key_hook = [] { return std::make_shared<FrameKey>(1, 2, 3); };
+        digital->output_hook = [&](std::shared_ptr<outpro::DigitalProtocol::Position>) { ++handed; };
+    }
+    auto analog = std::dynamic_pointer_cast<outpro::AnalogProtocol>(
+        get(outpro::EProtocolType_Analog, outpro::EThernetSubType_Analog));
+    analog->frame_key_hook = [] { return std::make_shared<FrameKey>(1, 2, 3); };
+    analog->output_hook = [&](std::shared_ptr<outpro::AnalogProtocol::CodeAndPosition>) { ++handed; };
+    const std::size_t allocationsBefore = quorvane_bench::Allocations();
+    for (auto _ : state) {
+        manager.CollectResult();
+    }
+    const std::size_t allocations = quorvane_bench::Allocations() - allocationsBefore;
+    state.counters["allocations_per_frame"] =
+        state.iterations() != 0 ? static_cast<double>(allocations) / static_cast<double>(state.iterations())
+                                : 0.0;
+    benchmark::DoNotOptimize(handed);
+    outpro::ProtocolManager::ShutDown();
+    tools::ToolJobAccess::UnRegisterJobs();
+    tools.clear();
+    localization::StringTableManager::ShutDown();
+}
+BENCHMARK(AllProtocolsCollectResult250)->Unit(benchmark::kMicrosecond);
 
 // Both ASCII outputs' string per frame over 250 outputs in a custom format
 // (one value and decision placeholder each, with the stamp): time per frame.

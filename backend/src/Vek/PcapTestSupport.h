@@ -3,7 +3,7 @@
 // A small writer of the bytes a test exchanged over TCP as a capture file,
 // for tools that decode captures offline: each message becomes one IPv4/TCP
 // packet with fixed headers (no handshake; sequence numbers continue per
-// direction).
+// direction); UDP datagrams of the same two hosts go in beside them.
 
 #include <cstdint>
 #include <fstream>
@@ -27,12 +27,29 @@ public:
 
     void FromClient(const std::vector<std::uint8_t>& payload) { Packet(payload, true); }
     void FromServer(const std::vector<std::uint8_t>& payload) { Packet(payload, false); }
+    // A UDP datagram between the two hosts, on the given port at both ends.
+    void Datagram(const std::vector<std::uint8_t>& payload, bool fromClient, std::uint16_t port) {
+        std::vector<std::uint8_t> packet = IpHeader(payload.size() + 8, fromClient, 17);
+        const auto length = static_cast<std::uint16_t>(payload.size() + 8);
+        const std::uint8_t udp[8] = {static_cast<std::uint8_t>(port >> 8),
+                                     static_cast<std::uint8_t>(port),
+                                     static_cast<std::uint8_t>(port >> 8),
+                                     static_cast<std::uint8_t>(port),
+                                     static_cast<std::uint8_t>(length >> 8),
+                                     static_cast<std::uint8_t>(length),
+                                     0,
+                                     0};
+        packet.insert(packet.end(), udp, udp + 8);
+        packet.insert(packet.end(), payload.begin(), payload.end());
+        Record(packet);
+    }
     bool Good() const { return out_.good(); }
 
 private:
-    void Packet(const std::vector<std::uint8_t>& payload, bool fromClient) {
+    static std::vector<std::uint8_t> IpHeader(std::size_t payloadSize, bool fromClient,
+                                              std::uint8_t protocol) {
         std::vector<std::uint8_t> packet;
-        const auto total = static_cast<std::uint16_t>(40 + payload.size());
+        const auto total = static_cast<std::uint16_t>(20 + payloadSize);
         const std::uint8_t ip[20] = {0x45,
                                      0,
                                      static_cast<std::uint8_t>(total >> 8),
@@ -42,7 +59,7 @@ private:
                                      0x40,
                                      0,
                                      64,
-                                     6,
+                                     protocol,
                                      0,
                                      0,
                                      127,
@@ -63,6 +80,11 @@ private:
         }
         packet[10] = static_cast<std::uint8_t>(~sum >> 8);
         packet[11] = static_cast<std::uint8_t>(~sum);
+        return packet;
+    }
+
+    void Packet(const std::vector<std::uint8_t>& payload, bool fromClient) {
+        std::vector<std::uint8_t> packet = IpHeader(payload.size() + 20, fromClient, 6);
         const std::uint16_t source = fromClient ? client_port_ : server_port_;
         const std::uint16_t target = fromClient ? server_port_ : client_port_;
         std::uint32_t& seq = fromClient ? client_seq_ : server_seq_;
@@ -90,6 +112,10 @@ private:
         packet.insert(packet.end(), tcp, tcp + 20);
         packet.insert(packet.end(), payload.begin(), payload.end());
         seq += static_cast<std::uint32_t>(payload.size());
+        Record(packet);
+    }
+
+    void Record(const std::vector<std::uint8_t>& packet) {
         ++count_;
         Put32(count_);  // seconds: one packet per second
         Put32(0);

@@ -316,14 +316,14 @@ TEST_F(FamiliesWithVek, SystemSettingsUpgradeAndLayoutRoundTrip) {
     ASSERT_TRUE(Run(layout)) << vek_.Log();
     EXPECT_TRUE(Has("ApplyLayoutRequestNotify true")) << Answer(*layout);
 
-    // No output-protocol control serves the desktop yet: the sensor's error
-    // answer is a failure, and nothing is taken.
+    // The Modbus output switched on: the sensor answers with the protocols'
+    // state, which the desktop program takes.
     scope_->models.trace->Clear();
     auto modbus = Make<ModbusControlCmd>(ModbusControlCmd::kGuid);
     modbus->SetSettings(true, false, 10051, false);
     ASSERT_TRUE(Run(modbus)) << vek_.Log();
-    EXPECT_TRUE(modbus->IsFailed());
-    EXPECT_FALSE(Has("UpdateModbusOutputProtocol"));
+    EXPECT_FALSE(modbus->IsFailed()) << Answer(*modbus);
+    EXPECT_TRUE(Has("UpdateModbusOutputProtocol"));
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include "CommonLib/protocol/EthernetAsciiControlVisitor.h"
 #include "CommonLib/protocol/EthernetAsciiProtocol.h"
+#include "CommonLib/protocol/EthernetIpControlVisitor.h"
 #include "CommonLib/protocol/ModbusControlVisitor.h"
+#include "CommonLib/protocol/ProfinetControlVisitor.h"
 #include "CommonLib/protocol/ProtocolUtility.h"
 #include "CommonLib/protocol/ProtocolVisitorSupport.h"
 #include "CommonLib/protocol/SerialPortAsciiControlVisitor.h"
@@ -13,6 +15,7 @@
 #include <exception>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace Quorvane {
 namespace {
@@ -31,27 +34,43 @@ void NotifyAllStopped() {
     ProtocolUtility::NotifyVisitorDone(false, allStopped);
 }
 
-// The visitor re-applying the protocol's settings with the output off,
-// reporting all stopped instead of configuration finished.
+// The visitor re-applying the protocol's settings with the output off; it
+// runs in the core module at once, so the switch-offs end in posting order.
 template <class Visitor>
-std::shared_ptr<IModuleVisitor> ReportingStopped(std::shared_ptr<Visitor> visitor) {
+std::shared_ptr<Visitor> SwitchingOff(std::shared_ptr<Visitor> visitor) {
+    visitor->enable = false;
     visitor->notify_config_finished = false;
-    visitor->notify_all_stopped = true;
+    visitor->notify_all_stopped = false;
+    visitor->GetInitVekModule() = EModuleTyp_Core;
     return visitor;
 }
 
-// The visitor that switches the running protocol off and then reports all
-// stopped; empty for a protocol whose worker this build does not have.
-std::shared_ptr<IModuleVisitor> SwitchOffVisitor(const outpro::IProtocol& protocol) {
-    if (protocol.protocol_sub_type == outpro::EThernetSubType_Modbus) {
-        // Its defaults: the Modbus output goes back to port 10051.
-        return ReportingStopped(std::make_shared<ModbusControlVisitor>());
+// The visitor that switches the running protocol off, changing nothing but
+// its enable state; empty for a protocol of no known class.
+std::shared_ptr<IModuleVisitor> SwitchOffVisitor(const outpro::IProtocol& protocol, bool& allStopped) {
+    auto last = [&allStopped](auto visitor) -> std::shared_ptr<IModuleVisitor> {
+        visitor->notify_all_stopped = allStopped;
+        allStopped = false;
+        return visitor;
+    };
+    if (const auto* modbus = dynamic_cast<const outpro::ModbusProtocol*>(&protocol)) {
+        auto visitor = SwitchingOff(std::make_shared<ModbusControlVisitor>());
+        visitor->server_port = static_cast<std::int32_t>(modbus->server_port);
+        visitor->little_endian = modbus->little_endian;
+        visitor->enable_cache = modbus->enable_cache;
+        return last(visitor);
     }
     if (const auto* ascii = dynamic_cast<const outpro::EthernetAsciiProtocol*>(&protocol)) {
-        return ReportingStopped(EthernetAsciiControlVisitor::FromProtocol(*ascii, false));
+        return last(SwitchingOff(EthernetAsciiControlVisitor::FromProtocol(*ascii, false)));
     }
     if (const auto* serial = dynamic_cast<const outpro::SerialPortAsciiProtocol*>(&protocol)) {
-        return ReportingStopped(SerialPortAsciiControlVisitor::FromProtocol(*serial, false));
+        return last(SwitchingOff(SerialPortAsciiControlVisitor::FromProtocol(*serial, false)));
+    }
+    if (const auto* eip = dynamic_cast<const outpro::EthernetIpProtocol*>(&protocol)) {
+        return last(SwitchingOff(EthernetIpControlVisitor::FromProtocol(*eip)));
+    }
+    if (protocol.protocol_sub_type == outpro::EThernetSubType_Profinet) {
+        return last(SwitchingOff(std::make_shared<ProfinetControlVisitor>()));
     }
     return nullptr;
 }
@@ -69,29 +88,34 @@ void DisableAllOutputProtocolControlVisitor::PreUpdate() {
             NotifyAllStopped();
             return;
         }
-        bool seen = false;
+        std::vector<std::shared_ptr<const outpro::IProtocol>> running;
         for (const auto& [type, subType] : kExclusivePairs) {
             const auto protocol = manager.GetProtocol(type, subType);
-            if (!protocol || !protocol->protocol_enable || type != protocol_type) {
-                continue;
+            if (protocol && protocol->protocol_enable && type == protocol_type) {
+                running.push_back(protocol);
             }
-            auto visitor = SwitchOffVisitor(*protocol);
+        }
+        std::vector<std::shared_ptr<IModuleVisitor>> visitors;
+        for (auto at = running.rbegin(); at != running.rend(); ++at) {
+            // Built from the last: only the last one posted reports all stopped.
+            bool allStopped = visitors.empty();
+            auto visitor = SwitchOffVisitor(**at, allStopped);
             if (!visitor) {
-                // No worker of it runs in this build: it is only marked off.
-                protocol->protocol_enable = false;
                 continue;
             }
-            if (type == outpro::EProtocolType_Ethernet) {
+            if ((*at)->protocol_type == outpro::EProtocolType_Ethernet) {
                 if (auto* track = outpro::RunningModule<TrackStatisManager>()) {
                     track->ethernet_protocol_output_result_input_queue.store(0);
                     track->ethernet_protocol_output_result_drop_input_queue.store(0);
                 }
             }
-            seen = true;
-            ProtocolUtility::PostVisitor(std::move(visitor));
+            visitors.insert(visitors.begin(), std::move(visitor));
         }
-        if (!seen) {
+        if (visitors.empty()) {
             NotifyAllStopped();
+        }
+        for (auto& visitor : visitors) {
+            ProtocolUtility::PostVisitor(std::move(visitor));
         }
     } catch (const std::exception& error) {
         // The requesting control goes on with its own protocol.

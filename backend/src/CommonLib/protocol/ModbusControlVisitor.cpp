@@ -91,13 +91,18 @@ void ModbusControlVisitor::PreUpdate() {
         }
     }
     if (modbus && enable) {
-        modbus->protocol_enable = true;
         if (g_modbus_imp_ && g_modbus_imp_->Port() != port) {
             g_modbus_imp_.reset();  // a changed port restarts the server
         }
         if (!g_modbus_imp_) {
             g_modbus_imp_ = std::make_unique<ModebusBufferMapImp>(std::string(), port);
+            if (!g_modbus_imp_->WaitListening()) {
+                g_modbus_imp_.reset();  // the port is taken: the output stays off
+            }
         }
+    }
+    if (modbus && enable && g_modbus_imp_) {
+        modbus->protocol_enable = true;
         modbus->image_source = [] { return std::make_shared<outpro::ModbusProtocol::Image>(); };
         modbus->image_sink = &ModbusControlVisitor::HandOver;
     } else {

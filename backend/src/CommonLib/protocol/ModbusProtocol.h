@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommonLib/protocol/IProtocol.h"
+#include "CommonLib/protocol/MapEntityScheme.h"
 
 #include <array>
 #include <cstddef>
@@ -12,10 +13,6 @@
 #include <tuple>
 #include <utility>
 #include <vector>
-
-namespace Quorvane::parameter {
-class DoubleValueParameter;
-}
 
 namespace Quorvane::outpro {
 
@@ -37,20 +34,9 @@ public:
     using ImageSink = std::function<void(std::shared_ptr<ResultTuple>)>;
     using ResolutionSource = std::function<double()>;
 
-    struct MapEntity {
-        std::string show_name;
-        std::uint32_t register_index = 0;
-        std::uint8_t value_type = 0;
-        std::string value_type_show;
-    };
-    using MapGroups = std::map<EMapGroupType, std::pair<std::string, std::vector<MapEntity>>>;
-
-    // One mapped output. It shares the value parameter, so a tool removed
-    // before the next rebuild leaves nothing dangling.
-    struct ResultSlot {
-        std::shared_ptr<parameter::DoubleValueParameter> value;
-        std::uint32_t offset = 0;
-    };
+    using MapEntity = outpro::MapEntity;
+    using MapGroups = outpro::MapGroups;
+    using ResultSlot = outpro::ResultSlot;
 
     ModbusProtocol();
 

@@ -136,6 +136,13 @@ bool ModebusBufferMapImp::HandleRequest(const std::uint8_t* request, int length,
     return true;
 }
 
+bool ModebusBufferMapImp::WaitListening() const {
+    while (!started_.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return listening_.load();
+}
+
 void ModebusBufferMapImp::Run() {
     modbus_t* context = modbus_new_tcp(listen_address_.empty() ? nullptr : listen_address_.c_str(), port_);
     modbus_mapping_t* mapping =
@@ -152,6 +159,7 @@ void ModebusBufferMapImp::Run() {
         }
     }
     listening_.store(server >= 0);
+    started_.store(true);
     std::vector<int> clients;
     std::array<std::uint8_t, MODBUS_TCP_MAX_ADU_LENGTH> request{};
     const auto drop = [&](int socket) {

@@ -45,6 +45,8 @@ public:
     std::uint16_t Port() const { return port_; }
     // True once the server listens (false while starting, or when listening failed).
     bool Listening() const { return listening_.load(); }
+    // Waits until the server listens or could not: true when it listens.
+    bool WaitListening() const;
     // True while at least one client is connected.
     bool HasClient() const { return client_flag_.load(); }
 
@@ -66,6 +68,7 @@ private:
     Hooks hooks_;
     std::atomic<bool> exit_{false};
     std::atomic<bool> listening_{false};
+    std::atomic<bool> started_{false};  // listening_ holds the outcome
     std::atomic<bool> client_flag_{false};
     std::uint64_t acknowledged_runs_ = 0;  // the thread's own
     std::shared_ptr<Entry> current_;       // the thread's own

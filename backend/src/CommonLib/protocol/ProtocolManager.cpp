@@ -3,8 +3,9 @@
 #include "CommonLib/protocol/AnalogProtocol.h"
 #include "CommonLib/protocol/DigitalProtocol.h"
 #include "CommonLib/protocol/EthernetAsciiProtocol.h"
-#include "CommonLib/protocol/KeptSettingsProtocol.h"
+#include "CommonLib/protocol/EthernetIpProtocol.h"
 #include "CommonLib/protocol/ModbusProtocol.h"
+#include "CommonLib/protocol/ProfinetProtocol.h"
 #include "CommonLib/protocol/SerialPortAsciiProtocol.h"
 
 #include <stdexcept>
@@ -45,10 +46,8 @@ void ProtocolManager::FillProtoclos(ProtocolSet& set) {
     Place<DigitalProtocol>(set, EProtocolType_Digital, EThernetSubType_Digital3, EThernetSubType_Digital3);
     Place<DigitalProtocol>(set, EProtocolType_Digital, EThernetSubType_Digital4, EThernetSubType_Digital4);
     Place<AnalogProtocol>(set, EProtocolType_Analog, EThernetSubType_Analog);
-    Place<KeptSettingsProtocol>(set, EProtocolType_Ethernet, EThernetSubType_Profinet, EProtocolType_Ethernet,
-                                EThernetSubType_Profinet);
-    Place<KeptSettingsProtocol>(set, EProtocolType_Ethernet, EThernetSubType_EthernetIp,
-                                EProtocolType_Ethernet, EThernetSubType_EthernetIp);
+    Place<ProfinetProtocol>(set, EProtocolType_Ethernet, EThernetSubType_Profinet);
+    Place<EthernetIpProtocol>(set, EProtocolType_Ethernet, EThernetSubType_EthernetIp);
 }
 
 void ProtocolManager::OnShutDown() {

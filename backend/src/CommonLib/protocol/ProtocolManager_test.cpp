@@ -102,9 +102,11 @@ TEST_F(ManagerFixture, ExportAndImportRoundTripAndRefusedImportsChangeNothing) {
     modbus->enable_cache = true;
     modbus->UpdateProtocol();
     const Json::Value exported = Export("source");
-    // Settings of a protocol whose worker is not built come back too.
+    // EtherNet/IP's own settings come back too.
     Json::Value withAscii = exported;
-    withAscii[0]["list"][2]["protocol"]["station_port"] = 2000;
+    ASSERT_EQ(withAscii[0]["list"][3]["protocol_sub_type"].asUInt(), 7U);
+    withAscii[0]["list"][3]["protocol"]["byte_order"] = Json::UInt(1);
+    withAscii[0]["list"][3]["protocol"]["enable"] = true;
 
     struct Case {
         const char* name;
@@ -113,7 +115,7 @@ TEST_F(ManagerFixture, ExportAndImportRoundTripAndRefusedImportsChangeNothing) {
     };
     const Case cases[] = {
         {"round trip", exported, true},
-        {"kept settings", withAscii, true},
+        {"EtherNet/IP settings", withAscii, true},
         {"empty array", Json::Value(Json::arrayValue), false},
         {"not an array", Json::Value("x"), false},
         {"empty list first", Parse(R"([{"protocol_type":0,"list":[]}])"), false},

@@ -143,12 +143,8 @@ bool DigitalControlCmd::ConvertFromJsonValue(const Json::Value& value) {
     ReadIfCarried(value, "pulsed_width_max", pulsed_width_max);
     ReadIfCarried(value, "scheduled_enable", scheduled_enable);
     ReadIfCarried(value, "scheduled_type", scheduled_type);
-    std::uint32_t time = 0;
-    std::uint32_t encoder = 0;
-    ReadIfCarried(value, "scheduled_time_value", time);
-    ReadIfCarried(value, "scheduled_encoder_value", encoder);
-    scheduled_time_value = time;
-    scheduled_encoder_value = encoder;
+    ReadIfCarried(value, "scheduled_time_value", scheduled_time_value);
+    ReadIfCarried(value, "scheduled_encoder_value", scheduled_encoder_value);
     ReadIfCarried(value, "invert_output_signal", invert_output_signal);
     param_enable_send.clear();
     ReadEnableSend(value, param_enable_send);

@@ -2,7 +2,9 @@
 #include "CommonLib/protocol/AnalogControlVisitor.h"
 #include "CommonLib/protocol/DigitalControlVisitor.h"
 #include "CommonLib/protocol/EthernetAsciiControlVisitor.h"
+#include "CommonLib/protocol/EthernetIpControlVisitor.h"
 #include "CommonLib/protocol/ModbusControlVisitor.h"
+#include "CommonLib/protocol/ProfinetControlVisitor.h"
 #include "CommonLib/protocol/ProtocolManager.h"
 #include "CommonLib/protocol/SerialPortAsciiControlVisitor.h"
 
@@ -338,6 +340,8 @@ void CoreModule::EndMainLoop() {
     // The workers go before the modules they read.
     StopModbusWorker();
     StopEthernetAsciiWorker();
+    StopEthernetIpWorker();
+    StopProfinetWorker();
     StopSerialPortAsciiWorker();
     StopDigitalOutputs();
     StopAnalogOutput();

@@ -36,6 +36,7 @@ protected:
     virtual void AfterAnswer() {}
 
     const std::string& RequestRunTimeGuid() const { return request_run_time_guid_; }
+    const std::shared_ptr<command::Command>& Request() const { return request_; }
 
 private:
     void Fail(const std::string& reason);

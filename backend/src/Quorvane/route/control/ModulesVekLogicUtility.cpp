@@ -3,7 +3,10 @@
 #include "CommonLib/protocol/DigitalControlVisitor.h"
 #include "CommonLib/protocol/EthernetAsciiControlVisitor.h"
 #include "CommonLib/protocol/EthernetAsciiProtocol.h"
+#include "CommonLib/protocol/EthernetIpControlVisitor.h"
+#include "CommonLib/protocol/EthernetIpProtocol.h"
 #include "CommonLib/protocol/ModbusControlVisitor.h"
+#include "CommonLib/protocol/ProfinetControlVisitor.h"
 #include "CommonLib/protocol/ProtocolManager.h"
 #include "CommonLib/protocol/SerialPortAsciiControlVisitor.h"
 #include "CommonLib/protocol/SerialPortAsciiProtocol.h"
@@ -221,6 +224,19 @@ void ModulesVekLogicUtility::PostProtocolVisitors() {
                 std::dynamic_pointer_cast<outpro::SerialPortAsciiProtocol>(protocols->GetProtocol(
                     outpro::EProtocolType_SerialPort, outpro::EThernetSubType_SerialPortAscii))) {
             auto visitor = SerialPortAsciiControlVisitor::FromProtocol(*serial, serial->protocol_enable);
+            visitor->notify_config_finished = false;
+            route::PostVisitor(std::move(visitor));
+        }
+        if (const auto pnet =
+                protocols->GetProtocol(outpro::EProtocolType_Ethernet, outpro::EThernetSubType_Profinet)) {
+            auto visitor = std::make_shared<ProfinetControlVisitor>();
+            visitor->enable = pnet->protocol_enable;
+            visitor->notify_config_finished = false;
+            route::PostVisitor(std::move(visitor));
+        }
+        if (const auto eip = std::dynamic_pointer_cast<outpro::EthernetIpProtocol>(
+                protocols->GetProtocol(outpro::EProtocolType_Ethernet, outpro::EThernetSubType_EthernetIp))) {
+            auto visitor = EthernetIpControlVisitor::FromProtocol(*eip);
             visitor->notify_config_finished = false;
             route::PostVisitor(std::move(visitor));
         }

@@ -6,7 +6,10 @@
 #include "CommonLib/protocol/DigitalProtocol.h"
 #include "CommonLib/protocol/EthernetAsciiControlVisitor.h"
 #include "CommonLib/protocol/EthernetAsciiProtocol.h"
+#include "CommonLib/protocol/EthernetIpControlVisitor.h"
+#include "CommonLib/protocol/EthernetIpProtocol.h"
 #include "CommonLib/protocol/ModbusControlVisitor.h"
+#include "CommonLib/protocol/ProfinetControlVisitor.h"
 #include "CommonLib/protocol/ProtocolManager.h"
 #include "CommonLib/protocol/SerialPortAsciiControlVisitor.h"
 #include "CommonLib/protocol/SerialPortAsciiProtocol.h"
@@ -411,7 +414,8 @@ TEST_F(JobSettingsWalkTest, EveryModuleTakesEverySettingOfTheJob) {
 }
 
 // The output protocols' workers follow the job made current: its stored
-// Modbus, ASCII, digital and analog settings go to their visitors, without a reply to anyone.
+// settings of all eight protocols go to their visitors in order, without a
+// reply to anyone.
 TEST_F(JobSettingsWalkTest, TheCoreStepHandsEachJobsStoredModbusSettingsToItsVisitor) {
     const bool ownManager = !utility::Module<outpro::ProtocolManager>::IsStartedUp();
     if (ownManager) {
@@ -457,6 +461,13 @@ TEST_F(JobSettingsWalkTest, TheCoreStepHandsEachJobsStoredModbusSettingsToItsVis
             protocols.GetProtocol(outpro::EProtocolType_Analog, outpro::EThernetSubType_Analog));
         analog->protocol_enable = c.enabled;
         analog->settings.ad_max = static_cast<std::int16_t>(c.port % 4096);
+        protocols.GetProtocol(outpro::EProtocolType_Ethernet, outpro::EThernetSubType_Profinet)
+            ->protocol_enable = !c.enabled;
+        auto eip = std::dynamic_pointer_cast<outpro::EthernetIpProtocol>(
+            protocols.GetProtocol(outpro::EProtocolType_Ethernet, outpro::EThernetSubType_EthernetIp));
+        eip->protocol_enable = c.enabled;
+        eip->byte_order = c.little_endian ? 0 : 1;
+        eip->enable = c.cache;
         ModulesVekLogicUtility utility;
         utility.VekInLogicModule(scope_.Layout());
         utility.VekInCoreModule(1);
@@ -502,6 +513,23 @@ TEST_F(JobSettingsWalkTest, TheCoreStepHandsEachJobsStoredModbusSettingsToItsVis
         ASSERT_TRUE(serial);
         EXPECT_EQ(serial->settings.operate_or_rate, c.little_endian ? 9600U : 115200U);
         EXPECT_FALSE(serial->notify_config_finished);
+        // PROFINET and EtherNet/IP take the last two slots.
+        auto pnetPosted = hub_.Next(testing::HubMessage::Visitor);
+        ASSERT_TRUE(pnetPosted);
+        auto pnet = std::dynamic_pointer_cast<ProfinetControlVisitor>(pnetPosted->visitor);
+        ASSERT_TRUE(pnet);
+        EXPECT_EQ(pnet->enable, !c.enabled);
+        EXPECT_FALSE(pnet->notify_config_finished);
+        EXPECT_EQ(pnet->GetInitVekModule(), EModuleTyp_Logic);
+        auto eipPosted = hub_.Next(testing::HubMessage::Visitor);
+        ASSERT_TRUE(eipPosted);
+        auto eipVisitor = std::dynamic_pointer_cast<EthernetIpControlVisitor>(eipPosted->visitor);
+        ASSERT_TRUE(eipVisitor);
+        EXPECT_EQ(eipVisitor->enable, c.enabled);
+        EXPECT_EQ(eipVisitor->byte_order, c.little_endian ? 0 : 1);
+        EXPECT_EQ(eipVisitor->protocol_enable_copy, c.cache);
+        EXPECT_FALSE(eipVisitor->notify_config_finished);
+        EXPECT_EQ(eipVisitor->GetInitVekModule(), EModuleTyp_Logic);
     }
     if (ownManager) {
         outpro::ProtocolManager::ShutDown();

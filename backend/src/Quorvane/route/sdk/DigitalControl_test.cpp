@@ -176,7 +176,9 @@ TEST_F(DigitalOutputOnHead, TheRequestIsAppliedDirectlyAndAnsweredWithTheChannel
         request["pulsed_width"] = 777;
         request["param_enable_send"][0]["id"] = 11;
         request["param_enable_send"][0]["enable_send"] = true;
-        request["scheduled_time_value"] = 123;
+        // Beyond 32 bits: comes back unchanged.
+        request["scheduled_time_value"] = Json::UInt64(5000000000ULL);
+        request["scheduled_encoder_value"] = Json::UInt64(4294967296ULL);
         driver.Request(utility::JsonToStdString(request));
         ASSERT_TRUE(driver.RunUntilReplied());
         const Json::Value& reply = driver.Replies().back();
@@ -192,7 +194,8 @@ TEST_F(DigitalOutputOnHead, TheRequestIsAppliedDirectlyAndAnsweredWithTheChannel
         EXPECT_EQ(state["protocol_sub_type"].asUInt(), 4u);
         EXPECT_TRUE(state["protocol_enable"].asBool());
         EXPECT_EQ(state["pulsed_width"].asUInt(), 777u);
-        EXPECT_EQ(state["scheduled_time_value"].asUInt64(), 123u);
+        EXPECT_EQ(state["scheduled_time_value"].asUInt64(), 5000000000ULL);
+        EXPECT_EQ(state["scheduled_encoder_value"].asUInt64(), 4294967296ULL);
         EXPECT_TRUE(state["param_enable_send"][0]["enable_send"].asBool());
         EXPECT_EQ(rig_.Camera().Outputs().at(1).event, 2);
     }

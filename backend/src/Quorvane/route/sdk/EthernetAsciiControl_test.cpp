@@ -5,6 +5,7 @@
 #include "CommonLib/protocol/EthernetAsciiProtocol.h"
 #include "CommonLib/protocol/ModbusControlVisitor.h"
 #include "CommonLib/protocol/ModbusProtocol.h"
+#include "CommonLib/protocol/ProfinetControlVisitor.h"
 #include "CommonLib/protocol/SerialPortAsciiControlVisitor.h"
 #include "CommonLib/protocol/SerialPortAsciiProtocol.h"
 #include "Quorvane/camera/TrackStatisManager.h"
@@ -51,6 +52,8 @@ protected:
             [](DisableAllOutputProtocolControlVisitor& v) { testing::WalkVisitor(v, EModuleTyp_Core); });
         driver_.Handle<ModbusControlVisitor>(
             [](ModbusControlVisitor& v) { testing::WalkVisitor(v, EModuleTyp_Core); });
+        driver_.Handle<ProfinetControlVisitor>(
+            [](ProfinetControlVisitor& v) { testing::WalkVisitor(v, EModuleTyp_Core | EModuleTyp_Logic); });
         driver_.Handle<EthernetAsciiControlVisitor>([this](EthernetAsciiControlVisitor& v) {
             RunAsciiVisitor<EthernetAsciiControlVisitor, outpro::EthernetAsciiProtocol>(
                 v, outpro::EProtocolType_Ethernet, outpro::EThernetSubType_EthernetAscii, ethernet_);
@@ -129,7 +132,6 @@ TEST_F(AsciiOutputControls, SwitchingEthernetAsciiOnStopsModbusFirst) {
     modbus->protocol_enable = true;
     modbus->server_port = 15000;
     modbus->little_endian = true;
-    // PROFINET has no worker in this build: it is only marked off.
     Protocol<outpro::IProtocol>(outpro::EThernetSubType_Profinet)->protocol_enable = true;
     TrackStatisManager::Instance().ethernet_protocol_output_result_input_queue = 9;
     auto driver = Driver();
@@ -137,8 +139,9 @@ TEST_F(AsciiOutputControls, SwitchingEthernetAsciiOnStopsModbusFirst) {
     const Json::Value reply = Reply(*driver);
     EXPECT_EQ(Walked(*driver), (std::vector<std::string>{"DisableAll", "Modbus", "EthernetAscii"}));
     EXPECT_FALSE(modbus->protocol_enable);
-    EXPECT_EQ(modbus->server_port, 10051u);
-    EXPECT_FALSE(modbus->little_endian);
+    // Only the enable state changes.
+    EXPECT_EQ(modbus->server_port, 15000u);
+    EXPECT_TRUE(modbus->little_endian);
     EXPECT_FALSE(Protocol<outpro::IProtocol>(outpro::EThernetSubType_Profinet)->protocol_enable);
     EXPECT_EQ(TrackStatisManager::Instance().ethernet_protocol_output_result_input_queue.load(), 0u);
     ASSERT_EQ(ethernet_.size(), 1u) << "the output was configured more than once";

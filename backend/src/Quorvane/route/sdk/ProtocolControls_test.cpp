@@ -1,3 +1,4 @@
+#include "CommonLib/protocol/ProfinetControlVisitor.h"
 #include "CommonLib/protocol/ProtocolControlInfo.h"
 #include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/modules/LogicNotifies.h"
@@ -6,6 +7,7 @@
 #include "Quorvane/route/control/JobIndexSwitchVisitor.h"
 #include "Quorvane/route/control/JobSyncVisitors.h"
 #include "Quorvane/route/sdk/ProtocolPlayStateControl.h"
+#include "Quorvane/route/sdk/ProtocolPnetSetNameControl.h"
 #include "Quorvane/route/sdk/ProtocolSwitchJobControl.h"
 #include "Quorvane/route/states/MixtureSupportState.h"
 #include "Quorvane/route/states/ProtocolSupportState.h"
@@ -64,10 +66,15 @@ protected:
                                           [](const SensorLayoutInfoType& layout) {
                                               return std::make_shared<ProtocolSwitchJobControl>(layout);
                                           });
+        ProtocolControlRegistry::Register(IProtocolControlInfo::kPnetSetNameControlId,
+                                          [](const SensorLayoutInfoType& layout) {
+                                              return std::make_shared<ProtocolPnetSetNameControl>(layout);
+                                          });
     }
     void TearDown() override {
         ProtocolControlRegistry::Unregister(IProtocolControlInfo::kPlayStateControlId);
         ProtocolControlRegistry::Unregister(IProtocolControlInfo::kSwitchJobControlId);
+        ProtocolControlRegistry::Unregister(IProtocolControlInfo::kPnetSetNameControlId);
         InteractiveStateManager::ShutDown();
         command::CommandFactory::ShutDown();
         CommonControlBase::SetWaitTimeout(CommonControlBase::kDefaultWaitTimeout);
@@ -176,6 +183,24 @@ protected:
     testing::SdkModules modules;
     testing::RouteTestHub hub;
 };
+
+TEST_F(ProtocolClientControls, AStationNameEndsWhenTheCoreModuleTookIt) {
+    MixtureSupportState mixture{MainWith({})};
+    auto info = std::make_shared<ProtocolPnetSetNameControlInfo>();
+    info->station_name = "press-7";
+    Request(mixture, info);
+    auto visitor = Next<PnetSetNameVisitor>();
+    ASSERT_TRUE(visitor);
+    EXPECT_EQ(visitor->station_name, "press-7");
+    EXPECT_EQ(visitor->GetInitVekModule(), EModuleTyp_Core);
+    // Another notification changes nothing; the visitor's report ends it.
+    mixture.ProcessStateNotify(
+        std::make_shared<IStateNotify>(CommonNotifyName::play_trigger_vistor_vek_finish_notify_));
+    EXPECT_FALSE(HasNotify(CommonNotifyName::reset_state_control_ptr_));
+    mixture.ProcessStateNotify(
+        std::make_shared<IStateNotify>(CommonNotifyName::pnet_set_name_vistor_vek_finish_notify_));
+    EXPECT_TRUE(Released(mixture));
+}
 
 TEST_F(ProtocolClientControls, APlayRequestOnOneSensorEndsWithThePlayVisitor) {
     for (const bool play : {true, false}) {

@@ -60,7 +60,11 @@
 #include "Quorvane/route/sdk/AsciiControl.h"
 #include "Quorvane/route/sdk/DigitalControl.h"
 #include "Quorvane/route/sdk/EthernetAsciiControl.h"
+#include "Quorvane/route/sdk/EthernetIpControl.h"
+#include "Quorvane/route/sdk/ModbusControl.h"
+#include "Quorvane/route/sdk/ProfinetControl.h"
 #include "Quorvane/route/sdk/ProtocolPlayStateControl.h"
+#include "Quorvane/route/sdk/ProtocolPnetSetNameControl.h"
 #include "Quorvane/route/sdk/ProtocolSwitchJobControl.h"
 #include "Quorvane/route/states/ProtocolSupportState.h"
 
@@ -139,6 +143,9 @@ const RunTimeControlEntry kRunTimeControls[] = {
     {"EthernetAsciiControl", &MakerOf<EthernetAsciiControl>},
     {"DigitalControl", &MakerOf<DigitalControl>},
     {"AnalogControl", &MakerOf<AnalogControl>},
+    {"ModbusControl", &MakerOf<ModbusControl>},
+    {"ProfinetControl", &MakerOf<ProfinetControl>},
+    {"EthernetIpControl", &MakerOf<EthernetIpControl>},
 };
 
 template <class ControlT>
@@ -186,6 +193,7 @@ std::shared_ptr<IStateControlForProtocol> MakeProtocolControl(const SensorLayout
 const std::pair<const char*, ProtocolControlRegistry::Maker> kProtocolControls[] = {
     {IProtocolControlInfo::kPlayStateControlId, &MakeProtocolControl<ProtocolPlayStateControl>},
     {IProtocolControlInfo::kSwitchJobControlId, &MakeProtocolControl<ProtocolSwitchJobControl>},
+    {IProtocolControlInfo::kPnetSetNameControlId, &MakeProtocolControl<ProtocolPnetSetNameControl>},
 };
 
 }  // namespace

@@ -17,12 +17,9 @@ namespace {
 // The controls the request tables route to that this backend does not build
 // yet: a request for one gets an error reply naming it. The README lists the
 // same; an entry goes when its control is registered.
-const std::set<std::string> kDesktopControlsNotBuilt = {"ModbusControl", "ProfinetControl",
-                                                        "EthernetIpControl"};
+const std::set<std::string> kDesktopControlsNotBuilt = {};
 const std::set<std::string> kAssistControlsNotBuilt = {};
-const std::set<std::string> kProtocolControlsNotBuilt = {
-    "5D37B788-2E48-4B82-906F-1CD34384F8DA",  // PROFINET station name
-};
+const std::set<std::string> kProtocolControlsNotBuilt = {};
 
 struct RoutingTable {
     const char* name;

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "CommonLib/protocol/EipAdapter.h"
+#include "CommonLib/protocol/PlcControl.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace Quorvane {
+
+// The application side of the EtherNet/IP adapter: the assembly buffers
+// (kept across a stop and a restart) and the callbacks the adapter calls on
+// its thread.
+class EipUtility {
+public:
+    static constexpr std::uint32_t kInputInstance = 100;
+    static constexpr std::uint32_t kOutputInstance = 150;
+    static constexpr std::uint32_t kConfigInstance = 151;
+    static constexpr std::uint32_t kInputOnlyHeartbeat = 152;
+    static constexpr std::uint32_t kListenOnlyHeartbeat = 153;
+    static constexpr std::uint32_t kExplicitInstance = 154;
+
+    // What the adapter reads of the sensor and asks of the hub; the backend's
+    // by default, replaced in tests.
+    struct Hooks : outpro::PlcHooks {
+        // The newest queued entry, emptying the queue; empty when none.
+        std::function<std::shared_ptr<std::array<std::uint8_t, 420>>()> take_entry;
+        // Drops every queued entry.
+        std::function<void()> clear_entries;
+        static Hooks Backend();
+    };
+
+    static void ApplicationInitialization(outpro::EipAdapter& adapter);
+    static void CheckIoConnectionEvent(std::uint32_t output, std::uint32_t input,
+                                       outpro::EipAdapter::IoEvent event);
+    static void AfterAssemblyDataReceived(std::uint32_t instance);
+    static void BeforeAssemblyDataSend(std::uint32_t instance);
+    static outpro::EipAdapter::Callbacks InitDefaultCfg();
+    static void EIPControlPlay(std::uint8_t state);
+    static void EIPControlSwitchJob(std::uint8_t job);
+
+    static std::array<std::uint8_t, 420> measurement_input_data_;
+    static std::array<std::uint8_t, 32> measurement_output_data_;
+    static std::array<std::uint8_t, 10> measurement_data097;
+    static std::array<std::uint8_t, 32> measurement_data09A;
+    static std::atomic<bool> client_connect_;
+    static std::atomic<bool> exit_;
+    static Hooks hooks_;
+};
+
+// The running adapter with its thread; one per process (g_imp).
+class EthernetIpBufferMapImp {
+public:
+    // Starts the adapter on the endpoints; Running() tells whether it serves.
+    explicit EthernetIpBufferMapImp(const outpro::EipAdapter::Endpoints& endpoints = {});
+    ~EthernetIpBufferMapImp();
+    EthernetIpBufferMapImp(const EthernetIpBufferMapImp&) = delete;
+    EthernetIpBufferMapImp& operator=(const EthernetIpBufferMapImp&) = delete;
+
+    bool Running() const { return thread_.joinable(); }
+    std::uint16_t TcpPort() const { return adapter_.TcpPort(); }
+
+private:
+    void executeEventLoop();
+
+    outpro::EipAdapter adapter_;
+    std::thread thread_;
+};
+
+extern std::unique_ptr<EthernetIpBufferMapImp> g_imp;
+
+}  // namespace Quorvane

@@ -1,0 +1,341 @@
+#include "CommonLib/protocol/EthernetIpBufferMapImp.h"
+
+#include "CommonLib/protocol/EipTestScanner.h"
+#include "CommonLib/protocol/EthernetIpControlVisitor.h"
+#include "CommonLib/protocol/ProtocolTestSupport.h"
+#include "Quorvane/core/TestFolder.h"
+#include "Vek/PcapTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+namespace Quorvane {
+namespace {
+
+using Bytes = testing::EipTestScanner::Bytes;
+using Entry = std::array<std::uint8_t, 420>;
+
+// The sensor as the adapter sees it: a playing flag, a job index and the
+// requests the scanner made of the hub.
+struct EipFakeSensor {
+    std::atomic<bool> playing{false};
+    std::atomic<std::uint32_t> job{0};
+    std::atomic<bool> in_progress{false};
+    std::mutex mutex;
+    std::vector<std::string> requests;
+    std::deque<std::shared_ptr<Entry>> entries;
+
+    EipUtility::Hooks Hooks() {
+        EipUtility::Hooks hooks;
+        hooks.playing = [this] { return playing.load(); };
+        hooks.job_index = [this] { return job.load(); };
+        hooks.request_in_progress = [this] { return in_progress.load(); };
+        hooks.request_play = [this](bool play) {
+            std::lock_guard<std::mutex> lock(mutex);
+            requests.push_back(play ? "play" : "stop");
+        };
+        hooks.request_switch_job = [this](std::uint32_t index) {
+            std::lock_guard<std::mutex> lock(mutex);
+            requests.push_back("job " + std::to_string(index));
+        };
+        hooks.take_entry = [this]() -> std::shared_ptr<Entry> {
+            std::lock_guard<std::mutex> lock(mutex);
+            std::shared_ptr<Entry> newest;
+            if (!entries.empty()) {
+                newest = entries.back();
+                entries.clear();
+            }
+            return newest;
+        };
+        hooks.clear_entries = [this] {
+            std::lock_guard<std::mutex> lock(mutex);
+            entries.clear();
+        };
+        return hooks;
+    }
+    void Queue(std::uint8_t fill) {
+        auto entry = std::make_shared<Entry>();
+        entry->fill(fill);
+        std::lock_guard<std::mutex> lock(mutex);
+        entries.push_back(entry);
+    }
+    std::vector<std::string> Requests() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return requests;
+    }
+};
+
+bool EipEventually(const std::function<bool()>& done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+class EipAdapterOnLoopback : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = EipUtility::hooks_;
+        EipUtility::hooks_ = sensor_.Hooks();
+        EipUtility::measurement_input_data_.fill(0);
+        EipUtility::measurement_output_data_.fill(0);
+        adapter_ = std::make_unique<EthernetIpBufferMapImp>(
+            outpro::EipAdapter::Endpoints{testing::EipTestScanner::kAdapterAddress, 44818, 2222});
+        ASSERT_TRUE(adapter_->Running());
+    }
+    void TearDown() override {
+        adapter_.reset();
+        EipUtility::hooks_ = saved_;
+    }
+
+    // Opens the exclusive owner: O->T 32 bytes + run/idle, T->O 420 bytes.
+    static testing::EipTestScanner::Opened OpenOwner(testing::EipTestScanner& scanner,
+                                                     std::uint16_t serial = 1, std::uint32_t rpi = 20000,
+                                                     std::uint8_t multiplier = 2) {
+        return scanner.ForwardOpen(151, 150, 100, 38, 422, serial, rpi, multiplier);
+    }
+
+    EipFakeSensor sensor_;
+    EipUtility::Hooks saved_;
+    std::unique_ptr<EthernetIpBufferMapImp> adapter_;
+};
+
+TEST_F(EipAdapterOnLoopback, TheScannerReadsTheIdentityAndOpensTheThreeConnectionKinds) {
+    testing::EipTestScanner scanner;
+    ASSERT_TRUE(scanner.Ready());
+    const Bytes identity = scanner.Exchange(testing::EipTestScanner::Frame(0x63, 0, {}));
+    ASSERT_GT(identity.size(), 30U);
+    const std::string text(identity.begin(), identity.end());
+    EXPECT_NE(text.find("Sensor3d"), std::string::npos);
+    EXPECT_EQ(testing::EipTestScanner::Get<std::uint16_t>(identity, 24 + 2 + 4 + 2 + 16 + 2),
+              43);  // device type
+    ASSERT_TRUE(scanner.Register());
+
+    const auto owner = OpenOwner(scanner);
+    ASSERT_EQ(owner.status, 0);
+    const auto inputOnly = scanner.ForwardOpen(151, 152, 100, 2, 422, 2);
+    EXPECT_EQ(inputOnly.status, 0);
+    const auto listenOnly = scanner.ForwardOpen(151, 153, 100, 2, 422, 3);
+    EXPECT_EQ(listenOnly.status, 0);
+    EXPECT_TRUE(EipEventually([] { return EipUtility::client_connect_.load(); }));
+
+    struct Refused {
+        const char* what;
+        testing::EipTestScanner::Opened opened;
+        std::uint16_t extended;
+    };
+    const Refused refused[] = {
+        {"a second owner", OpenOwner(scanner, 4), 0x0106},
+        {"the same connection again", OpenOwner(scanner, 1), 0x0100},
+        {"a wrong output size", scanner.ForwardOpen(151, 150, 100, 20, 422, 5), 0x0109},
+        {"an unknown assembly", scanner.ForwardOpen(151, 99, 100, 38, 422, 6), 0x0117},
+    };
+    for (const Refused& r : refused) {
+        EXPECT_EQ(r.opened.status, 0x01) << r.what;
+        EXPECT_EQ(r.opened.extended, r.extended) << r.what;
+    }
+    EXPECT_EQ(scanner.ForwardClose(1), 0);
+    EXPECT_EQ(scanner.ForwardClose(1), 0x01);  // gone already
+}
+
+TEST_F(EipAdapterOnLoopback, AssemblyHundredCarriesTheStateAndTheNewestEntry) {
+    testing::EipTestScanner scanner;
+    ASSERT_TRUE(scanner.Ready() && scanner.Register());
+    sensor_.Queue(0x11);  // stale: queued before the connection
+    const auto owner = OpenOwner(scanner);
+    ASSERT_EQ(owner.status, 0);
+    sensor_.job = 5;
+    sensor_.playing = true;
+    sensor_.Queue(0x22);
+    sensor_.Queue(0x33);
+    Bytes data;
+    ASSERT_TRUE(EipEventually([&] {
+        data = scanner.ReceiveIo(owner.t_o_id);
+        return data.size() == 420 && data[0] == 5 && data[1] == 1 && data[2] == 0x33;
+    }));
+    EXPECT_EQ(data[419], 0x33);
+    // No newer entry: the state bytes follow the sensor, the rest repeats.
+    sensor_.playing = false;
+    ASSERT_TRUE(EipEventually([&] {
+        data = scanner.ReceiveIo(owner.t_o_id);
+        return data.size() == 420 && data[1] == 0;
+    }));
+    EXPECT_EQ(data[2], 0x33);
+}
+
+TEST_F(EipAdapterOnLoopback, TheOutputAssemblyStartsStopsAndSwitchesJobs) {
+    testing::EipTestScanner scanner;
+    ASSERT_TRUE(scanner.Ready() && scanner.Register());
+    const auto owner = OpenOwner(scanner);
+    ASSERT_EQ(owner.status, 0);
+    struct Step {
+        std::uint8_t code;
+        std::uint8_t job;
+        bool playing;
+        std::uint32_t current_job;
+        bool in_progress;
+        const char* expected;  // nullptr: no request
+    };
+    const Step steps[] = {
+        {1, 0, false, 0, false, "play"},  {1, 0, true, 0, false, nullptr},  {0, 0, true, 0, false, "stop"},
+        {1, 0, false, 0, true, nullptr},  {2, 3, false, 0, false, "job 3"}, {2, 3, false, 3, false, nullptr},
+        {3, 0, false, 0, false, nullptr},
+    };
+    for (const Step& step : steps) {
+        sensor_.playing = step.playing;
+        sensor_.job = step.current_job;
+        sensor_.in_progress = step.in_progress;
+        {
+            std::lock_guard<std::mutex> lock(sensor_.mutex);
+            sensor_.requests.clear();
+        }
+        Bytes output(32, 0);
+        output[0] = step.code;
+        output[1] = step.job;
+        scanner.SendIo(owner.o_t_id, output);
+        // The adapter answers every packet it consumed with its next production;
+        // a marker packet after it tells when this one was handled.
+        ASSERT_TRUE(EipEventually([&] { return EipUtility::measurement_output_data_[0] == step.code; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const auto requests = sensor_.Requests();
+        if (step.expected == nullptr) {
+            EXPECT_TRUE(requests.empty()) << int(step.code);
+        } else {
+            ASSERT_FALSE(requests.empty()) << step.expected;
+            EXPECT_EQ(requests.front(), step.expected);
+        }
+    }
+}
+
+TEST_F(EipAdapterOnLoopback, ASilentScannerTimesOutAndABadSessionIsClosedAlone) {
+    testing::EipTestScanner scanner;
+    ASSERT_TRUE(scanner.Ready() && scanner.Register());
+    const auto owner = OpenOwner(scanner, 1, 10000, 0);  // 40 ms without data ends it
+    ASSERT_EQ(owner.status, 0);
+    EXPECT_TRUE(EipEventually([] { return EipUtility::client_connect_.load(); }));
+    EXPECT_TRUE(EipEventually([] { return !EipUtility::client_connect_.load(); }));
+
+    testing::EipTestScanner bad(44818, 2223);
+    Bytes oversized = testing::EipTestScanner::Frame(0x6F, 0, {});
+    oversized[2] = 0xFF;
+    oversized[3] = 0x7F;
+    bad.Exchange(oversized);
+    EXPECT_TRUE(bad.Closed());
+    // The first session still answers and may open again.
+    EXPECT_EQ(OpenOwner(scanner, 7).status, 0);
+    // A request before registering is refused with the session status.
+    testing::EipTestScanner unregistered(44818, 2224);
+    const Bytes reply = unregistered.Exchange(testing::EipTestScanner::Frame(0x6F, 99, {}));
+    ASSERT_GE(reply.size(), 24U);
+    EXPECT_EQ(testing::EipTestScanner::Get<std::uint32_t>(reply, 8), 0x64U);
+}
+
+TEST_F(EipAdapterOnLoopback, TheSessionDecodesOfflineAsEtherNetIpAndCip) {
+    testing::TestFolder folder;
+    const std::string capture = folder.Path() + "/eip.pcap";
+    {
+        testing::EipTestScanner scanner;
+        ASSERT_TRUE(scanner.Ready() && scanner.Register());
+        scanner.Exchange(testing::EipTestScanner::Frame(0x63, 0, {}));
+        const auto owner = OpenOwner(scanner);
+        ASSERT_EQ(owner.status, 0);
+        scanner.SendIo(owner.o_t_id, Bytes(32, 0));
+        ASSERT_EQ(scanner.ReceiveIo(owner.t_o_id).size(), 420U);
+        ASSERT_EQ(scanner.ForwardClose(1), 0);
+        testing::PcapWriter pcap(capture, 40000, 44818);
+        for (const auto& message : scanner.Messages()) {
+            if (message.udp) {
+                pcap.Datagram(message.bytes, message.from_scanner, 2222);
+            } else if (message.from_scanner) {
+                pcap.FromClient(message.bytes);
+            } else {
+                pcap.FromServer(message.bytes);
+            }
+        }
+        ASSERT_TRUE(pcap.Good());
+    }
+    const std::string decoded = folder.Path() + "/decoded.txt";
+    const std::string command = "tshark -r " + capture + " -V > " + decoded + " 2>&1";
+    std::ifstream in;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    in.open(decoded);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string out = text.str();
+    for (const char* expected :
+         {"EtherNet/IP (Industrial Protocol)", "Register Session", "List Identity", "Forward Open",
+          "Forward Close", "Common Industrial Protocol", "Common Industrial Protocol, I/O"}) {
+        EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out;
+    }
+    EXPECT_EQ(out.find("Malformed"), std::string::npos) << out;
+}
+
+void RunInCore(EthernetIpControlVisitor& visitor) {
+    visitor.EntranceModule(EModuleTyp_Logic);
+    visitor.PreUpdate();
+    ASSERT_EQ(visitor.GetNexVekModule(), EModuleTyp_Core);
+    visitor.EntranceModule(EModuleTyp_Core);
+    visitor.PreUpdate();
+    EXPECT_EQ(visitor.GetNexVekModule(), EModuleTyp_None);
+}
+
+// The visitor starts the adapter once, keeps it on a second enable, and
+// leaves the output off when the adapter's port is taken.
+TEST(EthernetIpControlVisitorOnLoopback, StartsKeepsAndStopsTheAdapter) {
+    outpro::testing::ProtocolSetScope protocols("EIP-JOB");
+    const auto eip = protocols.Get<outpro::EthernetIpProtocol>(outpro::EProtocolType_Ethernet,
+                                                               outpro::EThernetSubType_EthernetIp);
+    ASSERT_TRUE(eip);
+    EthernetIpControlVisitor on;
+    on.enable = true;
+    on.byte_order = 1;
+    on.protocol_enable_copy = true;
+    RunInCore(on);
+    ASSERT_TRUE(g_imp);
+    EXPECT_TRUE(g_imp->Running());
+    EXPECT_TRUE(eip->protocol_enable);
+    EXPECT_TRUE(eip->enable);
+    EXPECT_EQ(eip->byte_order, 1U);
+    EXPECT_TRUE(eip->image_source && eip->image_sink);
+    const EthernetIpBufferMapImp* first = g_imp.get();
+    RunInCore(on);
+    EXPECT_EQ(g_imp.get(), first);
+
+    EthernetIpControlVisitor off;
+    off.byte_order = 1;
+    RunInCore(off);
+    EXPECT_FALSE(g_imp);
+    EXPECT_FALSE(eip->protocol_enable);
+    EXPECT_FALSE(eip->image_source || eip->image_sink);
+    EXPECT_EQ(eip->byte_order, 1U);
+
+    // Another program holds the port.
+    const int holder = socket(AF_INET, SOCK_STREAM, 0);
+    const int reuse = 1;  // earlier tests' connections may linger on the port
+    setsockopt(holder, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(44818);
+    ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(listen(holder, 1), 0);
+    RunInCore(on);
+    EXPECT_FALSE(g_imp);
+    EXPECT_FALSE(eip->protocol_enable);
+    EXPECT_FALSE(eip->image_source || eip->image_sink);
+    close(holder);
+}
+
+}  // namespace
+}  // namespace Quorvane

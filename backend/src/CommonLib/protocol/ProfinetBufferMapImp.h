@@ -1,0 +1,69 @@
+#pragma once
+
+#include "CommonLib/protocol/PlcControl.h"
+#include "CommonLib/protocol/PnetStack.h"
+#include "CommonLib/protocol/ProfinetUtility.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <tuple>
+
+namespace Quorvane {
+
+// The running PROFINET device: the stack on its frame link, driven by its
+// own thread on a 32 ms timer. Per tick it hands the newest measurement
+// entry and the stamp to the controller and acts on the controller's
+// 8-byte output; a DCP name change goes to the hub as a request.
+class ProfinetBufferMapImp {
+public:
+    // 800 result bytes and the raw key (frame, time stamp, encoder value).
+    using Entry =
+        std::tuple<std::array<std::uint8_t, 800>, std::tuple<std::uint64_t, std::uint64_t, std::int64_t>>;
+    struct Hooks : outpro::PlcHooks {
+        // The newest queued entry, emptying the queue; empty when none.
+        std::function<std::shared_ptr<Entry>()> take_entry;
+        std::function<void()> clear_entries;
+        std::function<void(const std::string&)> request_station_name;
+        static Hooks Backend();
+    };
+    using LinkFactory = std::function<std::shared_ptr<outpro::PnetFrameLink>()>;
+
+    ProfinetBufferMapImp();
+    ~ProfinetBufferMapImp();
+    ProfinetBufferMapImp(const ProfinetBufferMapImp&) = delete;
+    ProfinetBufferMapImp& operator=(const ProfinetBufferMapImp&) = delete;
+
+    // Starts the device with the address, netmask and gateway texts and the
+    // station name; false (no thread, the reason logged) when a text is not
+    // four numbers 0-255 or the stack does not start.
+    bool InitProfinet(const std::tuple<std::string, std::string, std::string>& network,
+                      const std::string& stationName);
+    bool Running() const { return stack_thread_.joinable(); }
+
+    static Hooks hooks_;
+    // The frame link a new device uses: a raw socket on "eth0" unless replaced.
+    static LinkFactory link_factory_;
+    static std::atomic<double> encoder_resolution_;
+
+private:
+    void app_loop_forever();
+    void CyclicExchange();
+    void Stamp(std::array<std::uint8_t, 45>& stamp) const;
+
+    outpro::ProfinetUtility::pnet_cfg cfg_;
+    outpro::ProfinetUtility::app_data_t* app_ = nullptr;
+    std::atomic<bool> exit_{false};
+    std::thread stack_thread_;
+    std::thread timer_thread_;
+    std::shared_ptr<Entry> current_;
+};
+
+// The raw-socket link on a network interface; empty when it cannot be opened.
+std::shared_ptr<outpro::PnetFrameLink> OpenRawPnetLink(const std::string& interfaceName);
+
+}  // namespace Quorvane

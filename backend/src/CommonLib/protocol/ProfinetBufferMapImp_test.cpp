@@ -1,0 +1,345 @@
+#include "CommonLib/protocol/ProfinetBufferMapImp.h"
+
+#include "CommonLib/protocol/PnetTestController.h"
+#include "CommonLib/protocol/ProfinetControlVisitor.h"
+#include "CommonLib/protocol/ProfinetProtocol.h"
+#include "CommonLib/protocol/ProtocolTestSupport.h"
+#include "Quorvane/core/TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+namespace Quorvane {
+namespace {
+
+using Bytes = testing::PnetTestController::Bytes;
+using PnetEvent = outpro::PnetLinkEvent;
+
+// Offsets in the device's cyclic frame of the standard plugging: three DAP
+// provider statuses, the 300 measurement bytes and theirs, the 45 stamp
+// bytes and theirs, then the consumer status of the control output.
+constexpr std::size_t kMeasurementAt = 16 + 3;
+constexpr std::size_t kStampAt = kMeasurementAt + 301;
+
+std::uint64_t ReadBe64(const Bytes& bytes, std::size_t at) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        value = value << 8 | bytes.at(at + i);
+    }
+    return value;
+}
+
+struct PnetFakeSensor {
+    std::mutex mutex;
+    std::vector<std::string> requests;
+    std::vector<std::shared_ptr<ProfinetBufferMapImp::Entry>> queued;
+    std::atomic<bool> playing{false};
+    std::atomic<std::uint32_t> job{0};
+
+    ProfinetBufferMapImp::Hooks Hooks() {
+        ProfinetBufferMapImp::Hooks hooks;
+        hooks.playing = [this] { return playing.load(); };
+        hooks.job_index = [this] { return job.load(); };
+        hooks.request_in_progress = [] { return false; };
+        hooks.request_play = [this](bool play) { Add(play ? "play" : "stop"); };
+        hooks.request_switch_job = [this](std::uint32_t index) { Add("job " + std::to_string(index)); };
+        hooks.request_station_name = [this](const std::string& name) { Add("name " + name); };
+        hooks.take_entry = [this]() -> std::shared_ptr<ProfinetBufferMapImp::Entry> {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (queued.empty()) {
+                return nullptr;
+            }
+            auto newest = queued.back();
+            queued.clear();
+            return newest;
+        };
+        hooks.clear_entries = [this] {
+            std::lock_guard<std::mutex> lock(mutex);
+            queued.clear();
+        };
+        return hooks;
+    }
+    void Add(const std::string& request) {
+        std::lock_guard<std::mutex> lock(mutex);
+        requests.push_back(request);
+    }
+    bool Has(const std::string& request) {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::find(requests.begin(), requests.end(), request) != requests.end();
+    }
+    void Queue(std::uint8_t fill, std::uint64_t frame, std::uint64_t time, std::int64_t encoder) {
+        auto entry = std::make_shared<ProfinetBufferMapImp::Entry>();
+        std::get<0>(*entry).fill(fill);
+        std::get<1>(*entry) = {frame, time, encoder};
+        std::lock_guard<std::mutex> lock(mutex);
+        queued.push_back(entry);
+    }
+};
+
+bool PnetEventually(const std::function<bool()>& done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > limit) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+PnetEvent Connect(std::uint32_t arep) {
+    PnetEvent event;
+    event.kind = PnetEvent::Kind::Connect;
+    event.arep = arep;
+    event.output_frame_id = testing::PnetTestController::kOutputFrameId;
+    event.input_frame_id = testing::PnetTestController::kInputFrameId;
+    event.controller_mac = testing::PnetTestController::kControllerMac;
+    event.expected = {{1, 1, 48, 0x130}, {2, 1, 49, 0x131}, {3, 1, 50, 0x132}};
+    return event;
+}
+
+PnetEvent Simple(PnetEvent::Kind kind, std::uint32_t arep) {
+    PnetEvent event;
+    event.kind = kind;
+    event.arep = arep;
+    return event;
+}
+
+class PnetDevice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_hooks_ = ProfinetBufferMapImp::hooks_;
+        saved_factory_ = ProfinetBufferMapImp::link_factory_;
+        ProfinetBufferMapImp::hooks_ = sensor_.Hooks();
+        ProfinetBufferMapImp::link_factory_ = [this] { return controller_; };
+        ProfinetBufferMapImp::encoder_resolution_ = 2.0;
+    }
+    void TearDown() override {
+        device_.reset();
+        ProfinetBufferMapImp::hooks_ = saved_hooks_;
+        ProfinetBufferMapImp::link_factory_ = saved_factory_;
+        ProfinetBufferMapImp::encoder_resolution_ = 1.0;
+    }
+    void Start(const std::string& name = "line-4") {
+        device_ = std::make_unique<ProfinetBufferMapImp>();
+        ASSERT_TRUE(device_->InitProfinet({"192.168.1.2", "255.255.255.0", "192.168.1.1"}, name));
+        ASSERT_TRUE(device_->Running());
+    }
+    // Connects the controller up to application ready.
+    void ConnectAndRun(std::uint32_t arep) {
+        controller_->Post(Connect(arep));
+        controller_->Post(Simple(PnetEvent::Kind::ParameterEnd, arep));
+        ASSERT_TRUE(controller_->WaitUntil([&] {
+            return std::find(controller_->ready_.begin(), controller_->ready_.end(), arep) !=
+                   controller_->ready_.end();
+        }));
+    }
+
+    PnetFakeSensor sensor_;
+    std::shared_ptr<testing::PnetTestController> controller_ =
+        std::make_shared<testing::PnetTestController>();
+    std::unique_ptr<ProfinetBufferMapImp> device_;
+    ProfinetBufferMapImp::Hooks saved_hooks_;
+    ProfinetBufferMapImp::LinkFactory saved_factory_;
+};
+
+TEST_F(PnetDevice, AddressTextsThatAreNotFourOctetsLeaveItStopped) {
+    const char* const bad[] = {"192.168.1", "192.168.1.256", "a.b.c.d", "1.2.3.4.5", "", "1..2.3"};
+    for (const char* text : bad) {
+        ProfinetBufferMapImp device;
+        EXPECT_FALSE(device.InitProfinet({text, "255.255.255.0", "192.168.1.1"}, "x")) << text;
+        EXPECT_FALSE(device.Running());
+    }
+    ProfinetBufferMapImp::link_factory_ = [] { return std::shared_ptr<outpro::PnetFrameLink>(); };
+    ProfinetBufferMapImp noLink;
+    EXPECT_FALSE(noLink.InitProfinet({"10.0.0.1", "255.0.0.0", "10.0.0.254"}, "x"));
+}
+
+TEST_F(PnetDevice, TheControllerReadsResultsAndStampAndDrivesTheSensor) {
+    Start();
+    sensor_.Queue(0x11, 1, 1, 1);  // stale: dropped when the controller connects
+    ConnectAndRun(7);
+    // Before any result: zeros with good status, the stamp's state bytes set.
+    sensor_.job = 3;
+    sensor_.playing = true;
+    Bytes frame = controller_->NextFrame(testing::PnetTestController::kInputFrameId);
+    ASSERT_GE(frame.size(), kStampAt + 47);
+    EXPECT_EQ(frame[kMeasurementAt], 0);
+    EXPECT_EQ(frame[kMeasurementAt + 300], 0x80);
+    EXPECT_TRUE(controller_->WaitUntil([&] {
+        frame = {};
+        while (!controller_->from_device_.empty()) {
+            frame = controller_->from_device_.back();
+            controller_->from_device_.clear();
+        }
+        return frame.size() > kStampAt + 1 && frame[kStampAt] == 3 && frame[kStampAt + 1] == 1;
+    }));
+    // The newest entry, its key big-endian with time x 20 and encoder x 4 / 2.
+    sensor_.Queue(0x22, 10, 20, 30);
+    sensor_.Queue(0x33, 11, 21, 31);
+    ASSERT_TRUE(controller_->WaitUntil([&] {
+        while (!controller_->from_device_.empty()) {
+            frame = controller_->from_device_.back();
+            controller_->from_device_.clear();
+        }
+        return frame.size() > kStampAt + 26 && frame[kMeasurementAt] == 0x33;
+    }));
+    EXPECT_EQ(frame[kMeasurementAt + 299], 0x33);
+    EXPECT_EQ(ReadBe64(frame, kStampAt + 2), 11U);
+    EXPECT_EQ(ReadBe64(frame, kStampAt + 10), 21U * 20U);
+    EXPECT_EQ(ReadBe64(frame, kStampAt + 18), 62U);
+
+    // The 8-byte output: stop (playing), then a job switch.
+    controller_->Send(testing::PnetTestController::Output({0, 0, 0, 0, 0, 0, 0, 0}, 1));
+    EXPECT_TRUE(PnetEventually([&] { return sensor_.Has("stop"); }));
+    controller_->Send(testing::PnetTestController::Output({2, 5, 0, 0, 0, 0, 0, 0}, 2));
+    EXPECT_TRUE(PnetEventually([&] { return sensor_.Has("job 5"); }));
+
+    // Records: the measurement read back, an unserved read answers an error.
+    PnetEvent read = Simple(PnetEvent::Kind::RecordRead, 7);
+    read.slot = 2;
+    read.subslot = 1;
+    read.length = 300;
+    read.sequence = 1;
+    controller_->Post(read);
+    read.length = 299;
+    read.sequence = 2;
+    controller_->Post(read);
+    ASSERT_TRUE(controller_->WaitUntil([&] { return controller_->reads_.size() == 2; }));
+    EXPECT_EQ(controller_->reads_[0].status, 0U);
+    EXPECT_EQ(controller_->reads_[0].data.size(), 300U);
+    EXPECT_NE(controller_->reads_[1].status, 0U);
+
+    // An alarm is acknowledged; an abort closes, and a new connection runs.
+    controller_->Post(Simple(PnetEvent::Kind::Alarm, 7));
+    EXPECT_TRUE(controller_->WaitUntil([&] { return controller_->acks_.size() == 1; }));
+    // Events come in order: the new connection follows the abort.
+    controller_->Post(Simple(PnetEvent::Kind::Abort, 7));
+    ConnectAndRun(8);
+    EXPECT_FALSE(controller_->NextFrame(testing::PnetTestController::kInputFrameId).empty());
+}
+
+TEST_F(PnetDevice, DcpAnswersIdentifyAndTakesAValidStationName) {
+    Start("line-4");
+    controller_->Send(testing::PnetTestController::IdentifyAll(0x1234));
+    const Bytes identity = controller_->NextFrame(0xFEFF);
+    ASSERT_FALSE(identity.empty());
+    const std::string text(identity.begin(), identity.end());
+    EXPECT_NE(text.find("line-4"), std::string::npos);
+    EXPECT_NE(text.find("Tarnel Technologies"), std::string::npos);
+
+    struct NameCase {
+        const char* name;
+        std::uint8_t error;
+    };
+    const NameCase cases[] = {{"cell-2.plant", 0}, {"Upper", 3}, {"-dash", 3}, {"a..b", 3}};
+    std::uint32_t xid = 100;
+    for (const NameCase& c : cases) {
+        controller_->Send(testing::PnetTestController::SetName(++xid, c.name));
+        const Bytes answer = controller_->NextFrame(0xFEFD);
+        ASSERT_GE(answer.size(), 33U) << c.name;
+        EXPECT_EQ(answer[26], 5);  // control block
+        EXPECT_EQ(answer[32], c.error) << c.name;
+        EXPECT_EQ(sensor_.Has(std::string("name ") + c.name), c.error == 0) << c.name;
+    }
+    // The name now answers by itself.
+    Bytes byName{0x02, 0x02, 0x00, 12};
+    const std::string name = "cell-2.plant";
+    byName.insert(byName.end(), name.begin(), name.end());
+    controller_->Send(testing::PnetTestController::Dcp(0xFEFE, 5, 7, byName));
+    EXPECT_FALSE(controller_->NextFrame(0xFEFF).empty());
+}
+
+TEST_F(PnetDevice, TheLinksFramesDecodeOfflineAsDcpAndRealTime) {
+    Start();
+    controller_->Send(testing::PnetTestController::IdentifyAll(1));
+    ASSERT_FALSE(controller_->NextFrame(0xFEFF).empty());
+    controller_->Send(testing::PnetTestController::SetName(2, "press-1"));
+    ASSERT_FALSE(controller_->NextFrame(0xFEFD).empty());
+    ConnectAndRun(3);
+    controller_->Send(testing::PnetTestController::Output({1, 0, 0, 0, 0, 0, 0, 0}, 32));
+    ASSERT_FALSE(controller_->NextFrame(testing::PnetTestController::kInputFrameId).empty());
+    device_.reset();
+    Quorvane::testing::TestFolder folder;
+    const std::string capture = folder.Path() + "/pnet.pcap";
+    {
+        std::ofstream out(capture, std::ios::binary);
+        const std::uint32_t header[] = {0xA1B2C3D4, 0x00040002, 0, 0, 65535, 1};  // Ethernet
+        out.write(reinterpret_cast<const char*>(header), sizeof(header));
+        std::uint32_t second = 0;
+        for (const Bytes& frame : controller_->Capture()) {
+            const std::uint32_t record[] = {++second, 0, static_cast<std::uint32_t>(frame.size()),
+                                            static_cast<std::uint32_t>(frame.size())};
+            out.write(reinterpret_cast<const char*>(record), sizeof(record));
+            out.write(reinterpret_cast<const char*>(frame.data()),
+                      static_cast<std::streamsize>(frame.size()));
+        }
+        ASSERT_TRUE(out.good());
+    }
+    const std::string decoded = folder.Path() + "/decoded.txt";
+    ASSERT_EQ(std::system(("tshark -r " + capture + " -V > " + decoded + " 2>&1").c_str()), 0);
+    std::ifstream in(decoded);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string out = text.str();
+    for (const char* expected :
+         {"PROFINET DCP", "Identify", "NameOfStation: press-1", "PROFINET cyclic Real-Time"}) {
+        EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out.substr(0, 20000);
+    }
+    EXPECT_EQ(out.find("Malformed"), std::string::npos) << out;
+}
+
+// The application callbacks on their own.
+TEST(PnetApplication, PlugsTheDapAndBoundsSlotsAndRecords) {
+    outpro::ProfinetUtility::pnet_cfg cfg;
+    outpro::ProfinetUtility::app_pnet_cfg_init_default(cfg);
+    EXPECT_EQ(cfg.tick_us, 32000U);
+    EXPECT_EQ(cfg.device_vendor, 0xFEED);
+    EXPECT_EQ(cfg.min_device_interval, 1024);
+    for (const std::uint16_t ports : {1, 4}) {
+        auto* app = outpro::ProfinetUtility::app_init(cfg, std::make_shared<testing::PnetTestController>());
+        ASSERT_NE(app, nullptr);
+        outpro::ProfinetUtility::app_plug_dap(*app, ports);
+        int used = 0;
+        for (const auto& sub : app->slots[0].subslots) {
+            used += sub.in_use ? 1 : 0;
+        }
+        EXPECT_EQ(used, 3);  // the table keeps three per slot, whatever the ports
+        using U = outpro::ProfinetUtility;
+        EXPECT_EQ(U::app_exp_module_ind(*app, 0, 5, 48), -1);
+        EXPECT_EQ(U::app_exp_module_ind(*app, 0, 4, 77), 0);
+        EXPECT_EQ(app->slots[4].name, "unknown");
+        EXPECT_EQ(U::app_exp_submodule_ind(*app, 0, 4, 1, 77, 0x9999), -1);
+        EXPECT_EQ(U::app_exp_submodule_ind(*app, 0, 9, 1, 77, 0x131), -1);
+        const std::uint8_t eight[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+        EXPECT_EQ(U::app_write_ind(*app, 1, 1, eight, 7), 0);
+        EXPECT_EQ(app->control_output[0], 0);
+        EXPECT_EQ(U::app_write_ind(*app, 1, 1, eight, 8), 0);
+        EXPECT_EQ(app->control_output[7], 8);
+        std::uint8_t buffer[300] = {};
+        std::uint16_t length = 299;
+        EXPECT_EQ(U::app_read_ind(*app, 2, 1, buffer, length), 0);
+        EXPECT_EQ(length, 0);
+        outpro::ProfinetUtility::app_exit();
+    }
+}
+
+TEST(PnetSetName, TheStationNameBecomesTheProtocolsName) {
+    outpro::testing::ProtocolSetScope protocols("PNET-JOB");
+    PnetSetNameVisitor visitor("press-7");
+    visitor.EntranceModule(EModuleTyp_Core);
+    visitor.PreUpdate();
+    EXPECT_EQ(visitor.GetNexVekModule(), EModuleTyp_None);
+    EXPECT_EQ(
+        protocols
+            .Get<outpro::ProfinetProtocol>(outpro::EProtocolType_Ethernet, outpro::EThernetSubType_Profinet)
+            ->protocol_name,
+        "press-7");
+}
+
+}  // namespace
+}  // namespace Quorvane

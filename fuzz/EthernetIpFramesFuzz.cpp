@@ -1,0 +1,77 @@
+// Bytes a scanner sends to the EtherNet/IP adapter: the first byte picks
+// encapsulation on TCP (sessions, identity, Forward Open and Close) or a
+// class-1 I/O datagram on UDP; the rest goes to the adapter's handling. The
+// adapter keeps its state between inputs, so sequences open and feed
+// connections.
+
+#include "CommonLib/protocol/EipAdapter.h"
+
+#include <arpa/inet.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+std::array<std::uint8_t, 420 + 2> g_input{};
+std::array<std::uint8_t, 32 + 2> g_output{};
+std::array<std::uint8_t, 10 + 2> g_config{};
+
+Quorvane::outpro::EipAdapter& Adapter() {
+    // Never started: no socket, only the handling of the bytes.
+    static Quorvane::outpro::EipAdapter adapter = [] {
+        return Quorvane::outpro::EipAdapter({0xFEED, 43, 1, 2, 3, 123456789U, "Sensor3d"}, {});
+    }();
+    static const bool made = [] {
+        // Guard bytes after each buffer catch a write past its end.
+        adapter.CreateAssembly(100, g_input.data(), 420);
+        adapter.CreateAssembly(150, g_output.data(), 32);
+        adapter.CreateAssembly(151, g_config.data(), 10);
+        adapter.CreateAssembly(152, nullptr, 0);
+        adapter.CreateAssembly(153, nullptr, 0);
+        adapter.AddConnectionPoint(150, 100, 151);
+        adapter.AddConnectionPoint(152, 100, 151);
+        adapter.AddConnectionPoint(153, 100, 151);
+        g_input[420] = g_input[421] = g_output[32] = g_output[33] = g_config[10] = g_config[11] = 0xA5;
+        return true;
+    }();
+    (void)made;
+    return adapter;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    auto& adapter = Adapter();
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_addr.s_addr = htonl(0x7F000002);
+    static std::uint32_t session = 0;
+    if (data[0] % 2 == 0) {
+        bool close = false;
+        const auto reply = adapter.HandleEncapsulation(session, data + 1, size - 1, peer, close);
+        if (!reply.empty() && reply.size() < Quorvane::outpro::EipAdapter::kHeaderSize) {
+            std::abort();
+        }
+        if (!reply.empty() && reply.size() != Quorvane::outpro::EipAdapter::kHeaderSize +
+                                                  static_cast<std::size_t>(reply[2] | (reply[3] << 8))) {
+            std::abort();
+        }
+        if (close) {
+            session = 0;
+        }
+    } else {
+        adapter.HandleIoDatagram(data + 1, size - 1, peer);
+    }
+    if (g_input[420] != 0xA5 || g_input[421] != 0xA5 || g_output[32] != 0xA5 || g_output[33] != 0xA5 ||
+        g_config[10] != 0xA5 || g_config[11] != 0xA5) {
+        std::abort();
+    }
+    return 0;
+}
