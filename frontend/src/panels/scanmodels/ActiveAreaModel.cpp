@@ -18,7 +18,7 @@ constexpr std::uint32_t kEditable = 14;
 
 }  // namespace
 
-ActiveAreaModel::BoundedValue ActiveAreaModel::* const ActiveAreaModel::kValues[kValueCount] = {
+ActiveAreaModel::BoundedValue ActiveAreaModel::*const ActiveAreaModel::kValues[kValueCount] = {
     &ActiveAreaModel::x_field_view_cur,      &ActiveAreaModel::x_field_view_min,
     &ActiveAreaModel::x_field_view_max,      &ActiveAreaModel::measurement_range_cur,
     &ActiveAreaModel::measurement_range_min, &ActiveAreaModel::measurement_range_max,
@@ -77,7 +77,8 @@ bool ActiveAreaModel::SendModelToBackend(Done done) {
     for (std::size_t i = 0; i < kValueCount; ++i) {
         values[i] = (this->*kValues[i]).value;
         if (!std::isfinite(values[i])) {
-            ReportScanModelProblem("active area: value " + std::to_string(i + 1) + " is not finite; not sent");
+            ReportScanModelProblem("active area: value " + std::to_string(i + 1) +
+                                   " is not finite; not sent");
             return false;
         }
     }

@@ -48,7 +48,7 @@ public:
     bool roi_editable = true;
 
     // The twelve in tree order (indexes 1 to 12).
-    static BoundedValue ActiveAreaModel::* const kValues[kValueCount];
+    static BoundedValue ActiveAreaModel::*const kValues[kValueCount];
 };
 
 }  // namespace Quorvane::scan

@@ -28,12 +28,12 @@ constexpr std::uint32_t kCalibration = 8;
 // The degrees of freedom a type offers.
 std::vector<std::pair<int, const char*>> DofItems(std::int32_t typeKey) {
     switch (typeKey) {
-    case 0:
-        return {{0, "X,Z,Y Angle"}};
-    case 1:
-        return {{0, "X,Z,Y Angle"}, {1, "X,Y,Z,Y Angle"}, {2, "X,Y,Z,Y Angle,Z Angle"}};
-    default:
-        return {};
+        case 0:
+            return {{0, "X,Z,Y Angle"}};
+        case 1:
+            return {{0, "X,Z,Y Angle"}, {1, "X,Y,Z,Y Angle"}, {2, "X,Y,Z,Y Angle,Z Angle"}};
+        default:
+            return {};
     }
 }
 
@@ -64,7 +64,8 @@ void Write(GroupParameter& group, std::uint32_t index, const ValueTypeOf<T>& val
 }
 
 template <class T>
-void Read(const std::shared_ptr<GroupParameter>& group, std::uint32_t index, ValueTypeOf<T>& value, bool& active) {
+void Read(const std::shared_ptr<GroupParameter>& group, std::uint32_t index, ValueTypeOf<T>& value,
+          bool& active) {
     const auto child = At<T>(group, {index});
     value = ValueOf(*child);
     active = child->IsActive();
@@ -106,7 +107,8 @@ AlignmentParameterModel::AlignmentParameterModel(const std::string& guid) : Scan
     });
 }
 
-bool AlignmentParameterModel::CheckReadTree(const parameter::Parameter& candidate, std::string& reason) const {
+bool AlignmentParameterModel::CheckReadTree(const parameter::Parameter& candidate,
+                                            std::string& reason) const {
     return parameter::tree::MatchesShape(*RootParameter_, candidate, {{kCorners}}, reason) &&
            parameter::tree::EachChildMatchesShape(candidate, {kCorners}, *MakeCorner({}), reason);
 }
@@ -179,9 +181,10 @@ void AlignmentParameterModel::UpdateParameterToSetting() {
 
 void AlignmentParameterModel::UpdateSettingToParameter() {
     ValueOf(*Child<Int32ValueParameter>({kAction})) = action;
-    Child<Int32ListOneActiveValueParameter>({kType})->ActiveListItemByKey(KeyAtPosition(type_positions, type));
-    Child<Int32ListOneActiveValueParameter>({kTarget})
-        ->ActiveListItemByKey(KeyAtPosition(target_positions, target));
+    Child<Int32ListOneActiveValueParameter>({kType})->ActiveListItemByKey(
+        KeyAtPosition(type_positions, type));
+    Child<Int32ListOneActiveValueParameter>({kTarget})->ActiveListItemByKey(
+        KeyAtPosition(target_positions, target));
     ValueOf(*Child<BooleanValueParameter>({kAligned})) = aligned;
     ValueOf(*Child<StringValueParameter>({kStatus})) = status_text;
 

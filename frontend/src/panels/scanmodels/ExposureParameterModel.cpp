@@ -25,7 +25,8 @@ ExposureParameterModel::ExposureParameterModel(const std::string& guid) : ScanPa
         one->SetActive(i == 0);
         multiple->AddParameter(one, i);
     }
-    multiple->AddParameter(Inactive(MakeWith<Int32ValueParameter>(intensity_exposure_index)), kIntensityIndex);
+    multiple->AddParameter(Inactive(MakeWith<Int32ValueParameter>(intensity_exposure_index)),
+                           kIntensityIndex);
     RootParameter_ = MakeGroup({
         mode,
         MakeGroup({MakeRanged<Int32ValueParameter>(exposure, exposure_min, exposure_max)}),

@@ -8,8 +8,9 @@ namespace Quorvane::scan {
 using namespace parameter::access;
 
 LaserParameterModel::LaserParameterModel(const std::string& guid) : ScanParameterModel(guid) {
-    RootParameter_ = MakeGroup({MakeWith<Int32ValueParameter>(laser_mode),
-                                MakeWith<Int32ValueParameter>(laser_enable), MakeWith<FloatValueParameter>(power)});
+    RootParameter_ =
+        MakeGroup({MakeWith<Int32ValueParameter>(laser_mode), MakeWith<Int32ValueParameter>(laser_enable),
+                   MakeWith<FloatValueParameter>(power)});
 }
 
 void LaserParameterModel::UpdateParameterToSetting() {

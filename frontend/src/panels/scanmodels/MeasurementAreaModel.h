@@ -10,7 +10,8 @@ namespace Quorvane::scan {
 // The four corners (x, z) of a measurement area, in the order (-x, -z),
 // (+x, -z), (-x, +z), (+x, +z).
 using AreaCorners = std::array<float, 8>;
-inline constexpr AreaCorners kInitialAreaCorners = {-19.2f, -12.5f, 19.2f, -12.5f, -19.2f, 12.5f, 19.2f, 12.5f};
+inline constexpr AreaCorners kInitialAreaCorners = {-19.2f, -12.5f, 19.2f, -12.5f,
+                                                    -19.2f, 12.5f,  19.2f, 12.5f};
 
 // A sensor's measurement area, which the 2-D view draws. A tree is taken
 // only with at least eight finite values; sent with the base's command.

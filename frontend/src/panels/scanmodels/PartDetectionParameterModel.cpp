@@ -28,10 +28,14 @@ const Place<std::int32_t> kIntegers[] = {
 };
 
 const Place<float> kFloats[] = {
-    {{2}, &Model::height_threshold},  {{4}, &Model::gap_width},
-    {{5}, &Model::gap_length},        {{6}, &Model::spare_value_6},
-    {{7}, &Model::spare_value_7},     {{8}, &Model::min_area},
-    {{9}, &Model::max_part_length},   {{10, 2}, &Model::edge_filtering_width},
+    {{2}, &Model::height_threshold},
+    {{4}, &Model::gap_width},
+    {{5}, &Model::gap_length},
+    {{6}, &Model::spare_value_6},
+    {{7}, &Model::spare_value_7},
+    {{8}, &Model::min_area},
+    {{9}, &Model::max_part_length},
+    {{10, 2}, &Model::edge_filtering_width},
     {{10, 3}, &Model::edge_filtering_length},
 };
 

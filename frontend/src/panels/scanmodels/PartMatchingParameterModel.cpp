@@ -30,7 +30,8 @@ void WriteResult(FloatValueParameter& parameter, const PartMatchingParameterMode
     parameter.SetValid(valid ? 1 : 0);
 }
 
-std::shared_ptr<FloatValueParameter> MakeResult(const PartMatchingParameterModel::Result& result, bool valid) {
+std::shared_ptr<FloatValueParameter> MakeResult(const PartMatchingParameterModel::Result& result,
+                                                bool valid) {
     auto parameter = Make<FloatValueParameter>();
     WriteResult(*parameter, result, valid);
     parameter->SetQualified(result.value > result.min && result.value < result.max);
@@ -44,7 +45,8 @@ PartMatchingParameterModel::Result ReadResult(FloatValueParameter& parameter) {
 
 std::shared_ptr<GroupParameter> MakeAlgorithm(const PartMatchingParameterModel::Algorithm& fields) {
     return MakeGroup({MakeRanged<FloatValueParameter>(fields.z_angle, -kAngleLimit, kAngleLimit),
-                      MakeWith<Int32ValueParameter>(fields.asymmetry), MakeResult(fields.first, fields.result_valid),
+                      MakeWith<Int32ValueParameter>(fields.asymmetry),
+                      MakeResult(fields.first, fields.result_valid),
                       MakeResult(fields.second, fields.result_valid)});
 }
 

@@ -21,7 +21,8 @@ protected:
         return Make<AlignmentParameterModel>(G::SensorAlignmentGuid_);
     }
     // Sets the active key of the list at index (its items replaced by keys when given).
-    static void SetList(AlignmentParameterModel& model, std::uint32_t index, std::vector<int> keys, int active) {
+    static void SetList(AlignmentParameterModel& model, std::uint32_t index, std::vector<int> keys,
+                        int active) {
         auto list = At<Int32ListOneActiveValueParameter>(model.GetRootParameter(), {index});
         if (!keys.empty()) {
             list->RemoveAllItems();
@@ -36,9 +37,10 @@ protected:
         auto sensor = Fresh();
         auto corners = At<GroupParameter>(sensor->GetRootParameter(), {7});
         for (std::uint32_t i = 0; i < n; ++i) {
-            corners->AddParameter(MakeGroup({MakeWith<StringValueParameter>("S" + std::to_string(i)),
-                                             MakeWith<DoubleValueParameter>(i), MakeWith<DoubleValueParameter>(-1.0 * i)}),
-                                  i);
+            corners->AddParameter(
+                MakeGroup({MakeWith<StringValueParameter>("S" + std::to_string(i)),
+                           MakeWith<DoubleValueParameter>(i), MakeWith<DoubleValueParameter>(-1.0 * i)}),
+                i);
         }
         return sensor;
     }
@@ -218,7 +220,8 @@ TEST_F(ScanAlignmentModelTest, TreesWithAnotherClassAtAChildOrAStrangeCornerAreR
     At<GroupParameter>(strangeCorner->GetRootParameter(), {7})
         ->AddParameter(MakeWith<Int32ValueParameter>(3), 1);
     auto otherDof = SensorWithCorners(1);
-    At<GroupParameter>(otherDof->GetRootParameter(), {5})->AddParameter(MakeWith<FloatValueParameter>(1.0f), 5);
+    At<GroupParameter>(otherDof->GetRootParameter(), {5})
+        ->AddParameter(MakeWith<FloatValueParameter>(1.0f), 5);
     for (const auto& sensor : {otherCalibration, strangeCorner, otherDof}) {
         EXPECT_FALSE(alignment->ConvertJsonToParameter(JsonOf(*sensor)));
         alignment->UpdateParameterToSetting();

@@ -65,7 +65,8 @@ TEST_F(ScanAreaModelsTest, MeasurementAreasKeepTheirCornerOrderAndSendExactlyEig
 TEST_F(ScanAreaModelsTest, AreasOfFewerThanEightFiniteValuesAreRefusedAndTheCornersStay) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    const std::vector<float> bad[] = {{1, 2, 3, 4, 5, 6, 7}, {}, {1, 2, 3, 4, nan, 6, 7, 8}, {1, 2, 3, 4, 5, 6, 7, -inf}};
+    const std::vector<float> bad[] = {
+        {1, 2, 3, 4, 5, 6, 7}, {}, {1, 2, 3, 4, nan, 6, 7, 8}, {1, 2, 3, 4, 5, 6, 7, -inf}};
     for (const auto& values : bad) {
         SCOPED_TRACE(values.size());
         auto area = Make<MeasurementAreaModel>(G::MeasurementAreaGuid_);
@@ -94,8 +95,8 @@ TEST_F(ScanAreaModelsTest, AFreshActiveAreaHoldsItsFifteenChildren) {
         int index;
         float value;
         bool active;
-    } expected[] = {{1, 30.0f, true},   {2, 0.0f, false},   {3, 30.0f, false},  {4, 25.0f, true},
-                    {5, 0.0f, false},   {6, 25.0f, false},  {7, -15.0f, true},  {8, -15.0f, false},
+    } expected[] = {{1, 30.0f, true},   {2, 0.0f, false},   {3, 30.0f, false},   {4, 25.0f, true},
+                    {5, 0.0f, false},   {6, 25.0f, false},  {7, -15.0f, true},   {8, -15.0f, false},
                     {9, -15.0f, false}, {10, -12.5f, true}, {11, -12.5f, false}, {12, -12.5f, false}};
     for (const auto& e : expected) {
         EXPECT_EQ(JsonAt(fresh, {e.index})["type"].asInt(), 4) << e.index;
@@ -129,7 +130,8 @@ TEST_F(ScanAreaModelsTest, TheActiveAreaSendsTwelveValuesWithoutTheirFlagsAndOnl
     active->z_start_cur.value = -40.0f;
     const auto command = SendAndCheck(*active, kRegionCommand, false);
     ASSERT_TRUE(command);
-    EXPECT_EQ(command->members.getMemberNames(), (std::vector<std::string>{"roi_operation_type", "roi_values"}));
+    EXPECT_EQ(command->members.getMemberNames(),
+              (std::vector<std::string>{"roi_operation_type", "roi_values"}));
     EXPECT_EQ(command->members["roi_operation_type"].asInt(), 3);
     const Json::Value values = command->members["roi_values"];
     ASSERT_EQ(values.size(), 12u);
@@ -175,7 +177,8 @@ TEST_F(ScanAreaModelsTest, TheRegionCommandsStepReadsTheActiveAreasOperation) {
     scanSetting["sensor_group"]["active_device"] = "D1";
     scanSetting["sensor_group"]["sensors"].append(sensor);
     ASSERT_TRUE(Manager().ConvertJsonToSettingParameter(scanSetting));
-    auto held = std::dynamic_pointer_cast<ActiveAreaModel>(Manager().GetParameterModelByGuid(G::ActiveAreaGuid_, ""));
+    auto held =
+        std::dynamic_pointer_cast<ActiveAreaModel>(Manager().GetParameterModelByGuid(G::ActiveAreaGuid_, ""));
     ASSERT_TRUE(held);
     held->roi_operation_type = 1;
     EXPECT_EQ(command::CommandModels::ScanModels()->GetRoiOperationType(), 1);

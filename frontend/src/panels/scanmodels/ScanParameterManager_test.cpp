@@ -121,9 +121,8 @@ TEST_F(ScanParameterManagerTest, FactoryBindsEachGuidToItsClass) {
         EXPECT_EQ(model->GetGuid(), guid);
         EXPECT_NE(model, CreateModelByGuid(guid)) << "models are always new";
     }
-    for (const std::string& guid :
-         {G::JobStateModeGuid_, std::string("BE69CBCC-76D9-45E8-95DD-923DFA1F7731"), std::string("not a guid"),
-          std::string()}) {
+    for (const std::string& guid : {G::JobStateModeGuid_, std::string("BE69CBCC-76D9-45E8-95DD-923DFA1F7731"),
+                                    std::string("not a guid"), std::string()}) {
         EXPECT_FALSE(CreateModelByGuid(guid)) << guid;
     }
 }

@@ -52,10 +52,12 @@ void ReadList(const Int32ListOneActiveValueParameter& list, std::int32_t& positi
 
 }  // namespace
 
-SensorAdvancedParameterModel::SensorAdvancedParameterModel(const std::string& guid) : ScanParameterModel(guid) {
+SensorAdvancedParameterModel::SensorAdvancedParameterModel(const std::string& guid)
+    : ScanParameterModel(guid) {
     auto materials = MakeList({{0, "Custom"}, {1, "Diffuse"}}, 0);
     materials->SetName("Material");
-    auto spots = MakeList({{0, "Best"}, {1, "Top"}, {2, "Bottom"}, {3, "Continuity"}, {4, "None"}}, spot_selection);
+    auto spots =
+        MakeList({{0, "Best"}, {1, "Top"}, {2, "Bottom"}, {3, "Continuity"}, {4, "None"}}, spot_selection);
     spots->SetName("Spot Selection");
     auto root = MakeGroup({});
     root->SetName("Advance material");
@@ -74,8 +76,8 @@ SensorAdvancedParameterModel::SensorAdvancedParameterModel(const std::string& gu
 void SensorAdvancedParameterModel::UpdateParameterToSetting() {
     ReadList(*Child<Int32ListOneActiveValueParameter>({kMaterial}), material, material_active, material_names,
              material_keys);
-    ReadList(*Child<Int32ListOneActiveValueParameter>({kSpotSelection}), spot_selection, spot_selection_active,
-             spot_selection_names, spot_selection_keys);
+    ReadList(*Child<Int32ListOneActiveValueParameter>({kSpotSelection}), spot_selection,
+             spot_selection_active, spot_selection_names, spot_selection_keys);
     for (const IntegerChild& child : kIntegers) {
         const auto number = Child<Int32ValueParameter>({child.index});
         this->*child.active = number->IsActive();
