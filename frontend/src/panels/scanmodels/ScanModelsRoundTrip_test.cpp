@@ -169,6 +169,21 @@ protected:
         }
     }
 
+    // True once the log panel shows the failure of a command of that GUID.
+    static bool LogsFailureOf(const testing::HubRecorder& recorder, const std::string& commandGuid) {
+        const QString guid = QString::fromStdString(commandGuid);
+        return testing::WaitFor(
+            [&] {
+                for (const auto& [level, text] : recorder.LogLines()) {
+                    if (text.contains(guid) && text.contains("failed:")) {
+                        return true;
+                    }
+                }
+                return false;
+            },
+            30s);
+    }
+
     // An edit the sensor refuses: its error answer reaches the log panel and
     // the tree holds the sensor's values (whether or not the answer carried
     // models), which the fields then show again.
@@ -180,17 +195,7 @@ protected:
         const auto command = made_->All().back();
         ASSERT_TRUE(testing::WaitFor([&] { return command->GetLastStep() == FINISHED; }, 60s)) << vek_.Log();
         EXPECT_TRUE(command->IsFailed());
-        const QString guid = QString::fromStdString(command->GetGuid());
-        EXPECT_TRUE(testing::WaitFor(
-            [&] {
-                for (const auto& [level, text] : recorder.LogLines()) {
-                    if (text.contains(guid) && text.contains("failed:")) {
-                        return true;
-                    }
-                }
-                return false;
-            },
-            30s));
+        EXPECT_TRUE(LogsFailureOf(recorder, command->GetGuid()));
         model.UpdateParameterToSetting();
         EXPECT_TRUE(model.CanSendToBackend()) << "the failed command frees the channel";
     }
@@ -267,16 +272,7 @@ TEST_F(ScanModelsWithVek, TheModifyScanSettingErrorAnswerReachesTheLog) {
         ASSERT_TRUE(testing::WaitFor([&] { return command->GetLastStep() == FINISHED; }, 60s)) << vek_.Log();
         EXPECT_TRUE(command->IsFailed());
         EXPECT_TRUE(updates_.empty());
-        ASSERT_TRUE(testing::WaitFor(
-            [&] {
-                for (const auto& [level, text] : recorder.LogLines()) {
-                    if (text.contains("26C146DC-FF2D-46BC-B98D-89F2D42E5EF5") && text.contains("failed:")) {
-                        return true;
-                    }
-                }
-                return false;
-            },
-            30s));
+        ASSERT_TRUE(LogsFailureOf(recorder, "26C146DC-FF2D-46BC-B98D-89F2D42E5EF5"));
         EXPECT_TRUE(area->CanSendToBackend()) << "the failed command frees the channel";
     }
 }
