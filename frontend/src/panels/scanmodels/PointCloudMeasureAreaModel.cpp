@@ -1,6 +1,7 @@
 #include "panels/scanmodels/PointCloudMeasureAreaModel.h"
 
 #include "Quorvane/parameter/ParameterAccess.h"
+#include "panels/scanmodels/ScanModelFields.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,13 +30,7 @@ bool PointCloudMeasureAreaModel::CheckReadTree(const parameter::Parameter& candi
     if (!ScanParameterModel::CheckReadTree(candidate, reason)) {
         return false;
     }
-    const auto* values =
-        dynamic_cast<const FloatArrayValueParameter*>(parameter::tree::FindAt(candidate, {0}));
-    if (values == nullptr || !SixFinite(values->Value())) {
-        reason = "the measure area needs six finite values";
-        return false;
-    }
-    return true;
+    return HasFiniteArray(candidate, {0}, area.size(), reason);
 }
 
 void PointCloudMeasureAreaModel::UpdateParameterToSetting() {

@@ -1,14 +1,24 @@
 #include "panels/scanmodels/ScanModelTable.h"
 
 #include "Quorvane/scan/ScanCommonGuid.h"
+#include "panels/scanmodels/ActiveAreaModel.h"
+#include "panels/scanmodels/AlignmentParameterModel.h"
+#include "panels/scanmodels/ExposureParameterModel.h"
 #include "panels/scanmodels/FilterParameterModel.h"
+#include "panels/scanmodels/HDRParameterModel.h"
+#include "panels/scanmodels/LaserParameterModel.h"
 #include "panels/scanmodels/MatrixEditParameterModel.h"
+#include "panels/scanmodels/MeasurementAreaModel.h"
 #include "panels/scanmodels/MotionCalibrationModel.h"
+#include "panels/scanmodels/PartDetectionParameterModel.h"
+#include "panels/scanmodels/PartMatchingParameterModel.h"
 #include "panels/scanmodels/PointCloudGenParameterModel.h"
 #include "panels/scanmodels/PointCloudMeasureAreaModel.h"
 #include "panels/scanmodels/PointSpacingParamModel.h"
 #include "panels/scanmodels/ScanModelParameterModel.h"
 #include "panels/scanmodels/ScanSwitchParameterModel.h"
+#include "panels/scanmodels/SensorAdvancedParameterModel.h"
+#include "panels/scanmodels/SensorTransformationParameterModel.h"
 #include "panels/scanmodels/SubSamplingModel.h"
 #include "panels/scanmodels/TriggerParameterModel.h"
 
@@ -27,26 +37,23 @@ using G = ScanCommonGuid;
 }  // namespace
 
 const std::vector<std::pair<std::string, ModelCreator>>& ScanModelTable() {
-    // Rows without a creator: ExposureParameterModel, JobStateParameterModel,
-    // PartMatchingParameterModel, MeasurementAreaModel, MainMeasurementAreaModel,
-    // SensorTransformationParameterModel, ActiveAreaModel, SensorAdvancedParameterModel,
-    // AlignmentParameterModel, PartDetectionParameterModel, LaserParameterModel, HDRParameterModel.
+    // The row without a creator: JobStateParameterModel.
     static const std::vector<std::pair<std::string, ModelCreator>> table = {
-        {G::ScanExposeSettingGuid_, nullptr},
+        {G::ScanExposeSettingGuid_, Creator<ExposureParameterModel>()},
         {G::JobStateModeGuid_, nullptr},
         {G::ScanModeGuid_, Creator<ScanModelParameterModel>()},
-        {G::PartMatchingSettingGuid_, nullptr},
-        {G::MeasurementAreaGuid_, nullptr},
-        {G::MainMeasurementAreaGuid_, nullptr},
+        {G::PartMatchingSettingGuid_, Creator<PartMatchingParameterModel>()},
+        {G::MeasurementAreaGuid_, Creator<MeasurementAreaModel>()},
+        {G::MainMeasurementAreaGuid_, Creator<MainMeasurementAreaModel>()},
         {G::SensorPointSpacing_, Creator<PointSpacingParamModel>()},
         {G::SubSamplingGuid_, Creator<SubSamplingModel>()},
         {G::ScanUniformSpacingGuid_, Creator<ScanUniformSpacingParameterModel>()},
         {G::ScanCollectIntensity_, Creator<ScanCollectIntensityModel>()},
-        {G::SensorTransformationGuid_, nullptr},
+        {G::SensorTransformationGuid_, Creator<SensorTransformationParameterModel>()},
         {G::TriggleSourceGuid_, Creator<TriggerParameterModel>()},
-        {G::ActiveAreaGuid_, nullptr},
-        {G::SensorAdvancedGuid_, nullptr},
-        {G::SensorAlignmentGuid_, nullptr},
+        {G::ActiveAreaGuid_, Creator<ActiveAreaModel>()},
+        {G::SensorAdvancedGuid_, Creator<SensorAdvancedParameterModel>()},
+        {G::SensorAlignmentGuid_, Creator<AlignmentParameterModel>()},
         {G::FilterGapFillingXGuid_, Creator<FilterGapFillingXParameterModel>()},
         {G::FilterGapFillingYGuid_, Creator<FilterGapFillingYParameterModel>()},
         {G::FilterMedianXGuid_, Creator<FilterMedianXParameterModel>()},
@@ -58,10 +65,10 @@ const std::vector<std::pair<std::string, ModelCreator>>& ScanModelTable() {
         {G::MotionCalibration_, Creator<MotionCalibrationModel>()},
         {G::MatrixEditGuid_, Creator<MatrixEditParameterModel>()},
         {G::PointCloudGenGuid_, Creator<PointCloudGenParameterModel>()},
-        {G::PartDetectionGuid_, nullptr},
+        {G::PartDetectionGuid_, Creator<PartDetectionParameterModel>()},
         {G::PointCloudMeasureRange_, Creator<PointCloudMeasureAreaModel>()},
-        {G::laserParamGuid_, nullptr},
-        {G::HDRParameterGuid_, nullptr},
+        {G::laserParamGuid_, Creator<LaserParameterModel>()},
+        {G::HDRParameterGuid_, Creator<HDRParameterModel>()},
     };
     return table;
 }

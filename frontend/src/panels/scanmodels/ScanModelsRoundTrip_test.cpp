@@ -8,13 +8,21 @@
 #include "common/desktop/testing/DesktopVek.h"
 #include "common/desktop/testing/GuiTesting.h"
 #include "common/utility/JsonText.h"
+#include "panels/scanmodels/ActiveAreaModel.h"
+#include "panels/scanmodels/AlignmentParameterModel.h"
+#include "panels/scanmodels/ExposureParameterModel.h"
 #include "panels/scanmodels/FilterParameterModel.h"
+#include "panels/scanmodels/HDRParameterModel.h"
+#include "panels/scanmodels/MeasurementAreaModel.h"
+#include "panels/scanmodels/PartDetectionParameterModel.h"
 #include "panels/scanmodels/PointCloudMeasureAreaModel.h"
 #include "panels/scanmodels/PointSpacingParamModel.h"
 #include "panels/scanmodels/ScanModelParameterModel.h"
 #include "panels/scanmodels/ScanModelsTestSupport.h"
 #include "panels/scanmodels/ScanParameterManager.h"
 #include "panels/scanmodels/ScanSwitchParameterModel.h"
+#include "panels/scanmodels/SensorAdvancedParameterModel.h"
+#include "panels/scanmodels/SensorTransformationParameterModel.h"
 #include "panels/scanmodels/TriggerParameterModel.h"
 #include "shell/LogicModule.h"
 #include "shell/LogicStartUpDesc.h"
@@ -144,7 +152,7 @@ protected:
         EXPECT_FALSE(model.CanSendToBackend()) << "the edit's command is pending";
         scramble();
         ASSERT_TRUE(testing::WaitFor([&] { return command->GetLastStep() == FINISHED; }, 60s)) << vek_.Log();
-        EXPECT_FALSE(command->IsFailed()) << command->GetFailureText();
+        EXPECT_FALSE(command->IsFailed()) << command->GetFailureText() << vek_.Log();
         ASSERT_TRUE(testing::WaitFor(
             [&] {
                 for (const auto& [guid, onGuiThread] : updates_) {
@@ -159,6 +167,37 @@ protected:
         for (const auto& [guid, onGuiThread] : updates_) {
             EXPECT_TRUE(onGuiThread) << guid;
         }
+    }
+
+    // True once the log panel shows the failure of a command of that GUID.
+    static bool LogsFailureOf(const testing::HubRecorder& recorder, const std::string& commandGuid) {
+        const QString guid = QString::fromStdString(commandGuid);
+        return testing::WaitFor(
+            [&] {
+                for (const auto& [level, text] : recorder.LogLines()) {
+                    if (text.contains(guid) && text.contains("failed:")) {
+                        return true;
+                    }
+                }
+                return false;
+            },
+            30s);
+    }
+
+    // An edit the sensor refuses: its error answer reaches the log panel and
+    // the tree holds the sensor's values (whether or not the answer carried
+    // models), which the fields then show again.
+    void EditRefused(ScanParameterModel& model, const std::function<void()>& write) {
+        ASSERT_TRUE(testing::WaitFor([&] { return model.CanSendToBackend(); }, 60s));
+        testing::HubRecorder recorder;
+        write();
+        ASSERT_TRUE(model.SendModelToBackend({}));
+        const auto command = made_->All().back();
+        ASSERT_TRUE(testing::WaitFor([&] { return command->GetLastStep() == FINISHED; }, 60s)) << vek_.Log();
+        EXPECT_TRUE(command->IsFailed());
+        EXPECT_TRUE(LogsFailureOf(recorder, command->GetGuid()));
+        model.UpdateParameterToSetting();
+        EXPECT_TRUE(model.CanSendToBackend()) << "the failed command frees the channel";
     }
 
     testing::DesktopVek vek_;
@@ -213,30 +252,103 @@ TEST_F(ScanModelsWithVek, EditsTravelToTheSensorAndItsAnswersRewriteTheModels) {
 }
 
 // The base send's command is one no control of the sensor serves: its error
-// answer ends it as failed and reaches the log panel.
+// answer ends it as failed and reaches the log panel, for each model that
+// sends with it.
 TEST_F(ScanModelsWithVek, TheModifyScanSettingErrorAnswerReachesTheLog) {
     ASSERT_NO_FATAL_FAILURE(LoadProject());
-    testing::HubRecorder recorder;
-    auto area = Model<PointCloudMeasureAreaModel>(G::PointCloudMeasureRange_);
-    ASSERT_TRUE(area);
-    ASSERT_TRUE(area->CanSendToBackend());
-    ASSERT_TRUE(area->SendModelToBackend({}));
-    const auto command = made_->All().back();
-    EXPECT_EQ(command->GetGuid(), "26C146DC-FF2D-46BC-B98D-89F2D42E5EF5");
-    ASSERT_TRUE(testing::WaitFor([&] { return command->GetLastStep() == FINISHED; }, 60s)) << vek_.Log();
-    EXPECT_TRUE(command->IsFailed());
-    EXPECT_TRUE(updates_.empty());
-    ASSERT_TRUE(testing::WaitFor(
+    std::vector<std::shared_ptr<ScanParameterModel>> models = {
+        Model<PointCloudMeasureAreaModel>(G::PointCloudMeasureRange_),
+        Model<MeasurementAreaModel>(G::MeasurementAreaGuid_),
+        Model<MainMeasurementAreaModel>(G::MainMeasurementAreaGuid_),
+    };
+    for (const auto& area : models) {
+        ASSERT_TRUE(area);
+        SCOPED_TRACE(area->GetGuid());
+        testing::HubRecorder recorder;
+        ASSERT_TRUE(testing::WaitFor([&] { return area->CanSendToBackend(); }, 60s));
+        ASSERT_TRUE(area->SendModelToBackend({}));
+        const auto command = made_->All().back();
+        EXPECT_EQ(command->GetGuid(), "26C146DC-FF2D-46BC-B98D-89F2D42E5EF5");
+        ASSERT_TRUE(testing::WaitFor([&] { return command->GetLastStep() == FINISHED; }, 60s)) << vek_.Log();
+        EXPECT_TRUE(command->IsFailed());
+        EXPECT_TRUE(updates_.empty());
+        ASSERT_TRUE(LogsFailureOf(recorder, "26C146DC-FF2D-46BC-B98D-89F2D42E5EF5"));
+        EXPECT_TRUE(area->CanSendToBackend()) << "the failed command frees the channel";
+    }
+}
+
+// Light, sensor, region, alignment, detection and HDR edits, each answered
+// by the sensor with its models.
+TEST_F(ScanModelsWithVek, SensorSettingEditsComeBackFromTheSensor) {
+    ASSERT_NO_FATAL_FAILURE(LoadProject());
+
+    auto exposure = Model<ExposureParameterModel>(G::ScanExposeSettingGuid_);
+    ASSERT_TRUE(exposure);
+    ASSERT_NO_FATAL_FAILURE(Edit(
+        *exposure, [&] { exposure->exposure = 2000; }, [&] { exposure->exposure = -1; }));
+    EXPECT_EQ(exposure->exposure, 2000);
+
+    auto advanced = Model<SensorAdvancedParameterModel>(G::SensorAdvancedGuid_);
+    ASSERT_TRUE(advanced);
+    // Only the custom material takes its own spot values.
+    std::int32_t custom = -1;
+    for (const auto& [position, key] : advanced->material_keys) {
+        if (advanced->material_names[key] == "Custom") {
+            custom = position;
+        }
+    }
+    ASSERT_GE(custom, 0);
+    const std::int32_t threshold = advanced->spot_threshold == 20 ? 21 : 20;
+    ASSERT_NO_FATAL_FAILURE(Edit(
+        *advanced,
         [&] {
-            for (const auto& [level, text] : recorder.LogLines()) {
-                if (text.contains("26C146DC-FF2D-46BC-B98D-89F2D42E5EF5") && text.contains("failed:")) {
-                    return true;
-                }
-            }
-            return false;
+            advanced->material = custom;
+            advanced->spot_threshold = threshold;
         },
-        30s));
-    EXPECT_TRUE(area->CanSendToBackend()) << "the failed command frees the channel";
+        [&] { advanced->spot_threshold = -1; }));
+    EXPECT_EQ(advanced->spot_threshold, threshold);
+    EXPECT_EQ(advanced->material, custom);
+
+    // The simulated head has no reconstruction, which the transform needs.
+    auto transform = Model<SensorTransformationParameterModel>(G::SensorTransformationGuid_);
+    ASSERT_TRUE(transform);
+    const float zOffset = transform->axes[2].value;
+    ASSERT_NO_FATAL_FAILURE(EditRefused(*transform, [&] { transform->axes[2].value = zOffset + 1.5f; }));
+    EXPECT_FLOAT_EQ(transform->axes[2].value, zOffset);
+
+    auto active = Model<ActiveAreaModel>(G::ActiveAreaGuid_);
+    ASSERT_TRUE(active);
+    // The selection is answered; its save needs the head's full measurement
+    // area, which the simulated head without reconstruction does not know.
+    ASSERT_NO_FATAL_FAILURE(Edit(
+        *active, [&] { active->roi_operation_type = 1; }, [&] { active->x_field_view_cur.value = -1.0f; }));
+    EXPECT_GE(active->x_field_view_cur.value, 0.0f) << "the sensor's region came back";
+    const float fieldOfView = active->x_field_view_cur.value;
+    ASSERT_NO_FATAL_FAILURE(EditRefused(*active, [&] {
+        active->roi_operation_type = 3;
+        active->x_field_view_cur.value = 20.0f;
+        active->measurement_range_cur.value = 20.0f;
+    }));
+    EXPECT_FLOAT_EQ(active->x_field_view_cur.value, fieldOfView);
+
+    auto alignment = Model<AlignmentParameterModel>(G::SensorAlignmentGuid_);
+    ASSERT_TRUE(alignment);
+    ASSERT_NO_FATAL_FAILURE(Edit(
+        *alignment, [&] { alignment->action = 2; }, [&] { alignment->aligned = true; }));
+    EXPECT_FALSE(alignment->aligned);
+
+    auto detection = Model<PartDetectionParameterModel>(G::PartDetectionGuid_);
+    ASSERT_TRUE(detection);
+    ASSERT_NO_FATAL_FAILURE(Edit(
+        *detection, [&] { detection->detection_enabled = true; },
+        [&] { detection->detection_enabled = false; }));
+    EXPECT_TRUE(detection->detection_enabled);
+
+    auto hdr = Model<HDRParameterModel>(G::HDRParameterGuid_);
+    ASSERT_TRUE(hdr);
+    ASSERT_NO_FATAL_FAILURE(Edit(
+        *hdr, [&] { hdr->hdr_enabled = true; }, [&] { hdr->hdr_enabled = false; }));
+    EXPECT_TRUE(hdr->hdr_enabled);
 }
 
 }  // namespace

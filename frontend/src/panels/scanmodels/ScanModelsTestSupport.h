@@ -10,6 +10,7 @@
 #include "command/CommandTestSupport.h"
 #include "command/PlayJobCommands.h"
 #include "command/ScanSettingCommands.h"
+#include "command/SystemLayoutCommands.h"
 #include "common/utility/JsonText.h"
 #include "panels/scanmodels/ScanParameterManager.h"
 #include "panels/scanmodels/ScanParameterModel.h"
@@ -139,6 +140,15 @@ inline void RegisterScanModelCommands(command::CommandFactory& factory,
     RegisterRecorded<command::MotionCalibrationCmd>(factory, made, asOther);
     RegisterRecorded<command::MatrixEditCmd>(factory, made, asOther);
     RegisterRecorded<command::ScanPointCloudGenCmd>(factory, made, asOther);
+    RegisterRecorded<command::LaserSetupCmd>(factory, made, asOther);
+    RegisterRecorded<command::ScanExposureCmd>(factory, made, asOther);
+    RegisterRecorded<command::ScanAdvanceCmd>(factory, made, asOther);
+    RegisterRecorded<command::ScanTransformCmd>(factory, made, asOther);
+    RegisterRecorded<command::ScanAlignmentCmd>(factory, made, asOther);
+    RegisterRecorded<command::ScanROICmd>(factory, made, asOther);
+    RegisterRecorded<command::ScanPartDetectionCmd>(factory, made, asOther);
+    RegisterRecorded<command::ScanPartMatchingCmd>(factory, made, asOther);
+    RegisterRecorded<command::ScanHDRCmd>(factory, made, asOther);
 }
 
 // Hub, factory (the models' command classes recorded),
@@ -198,6 +208,45 @@ protected:
         Json::Value json;
         model.ConvertParameterToJson(json);
         return json;
+    }
+    // Reads the sensor model's JSON into model and copies it into the fields.
+    static void ReadFrom(scan::ScanParameterModel& model, const scan::ScanParameterModel& sensor) {
+        ASSERT_TRUE(model.ConvertJsonToParameter(JsonOf(sensor)));
+        model.UpdateParameterToSetting();
+    }
+    // The child at path of a model's JSON "value" (index paths through "group").
+    static Json::Value JsonAt(const Json::Value& modelJson, const std::vector<int>& path) {
+        Json::Value current = modelJson["value"];
+        for (int index : path) {
+            Json::Value next;
+            for (const Json::Value& entry : current["group"]) {
+                if (entry["index"].asInt() == index) {
+                    next = entry["value"];
+                }
+            }
+            current = next;
+        }
+        return current;
+    }
+    // Sends model and checks the command: its GUID, the job GUID only where
+    // it belongs, done called once with true, the channel then busy.
+    std::shared_ptr<SentCommand> SendAndCheck(scan::ScanParameterModel& model, const std::string& commandGuid,
+                                              bool withJob) {
+        std::vector<bool> results;
+        EXPECT_TRUE(model.SendModelToBackend([&results](bool sent) { results.push_back(sent); }));
+        EXPECT_EQ(results, (std::vector<bool>{true}));
+        auto command = made_->Last();
+        if (!command) {
+            ADD_FAILURE() << "no command made";
+            return nullptr;
+        }
+        EXPECT_EQ(command->GetGuid(), commandGuid);
+        EXPECT_EQ(command->members.isMember("job_guid"), withJob);
+        if (withJob) {
+            EXPECT_EQ(command->members["job_guid"].asString(), kScanTestJobGuid);
+        }
+        EXPECT_FALSE(model.CanSendToBackend()) << "the command is pending on the exclusive channel";
+        return command;
     }
 
     std::shared_ptr<MadeCommands> made_ = std::make_shared<MadeCommands>();

@@ -24,50 +24,8 @@ namespace {
 using G = ScanCommonGuid;
 using namespace parameter::access;
 using parameter::tree::At;
-using testing::kScanTestJobGuid;
 
-class ScanModelsTest : public testing::ScanModelFixture {
-protected:
-    // Reads the sensor model's JSON into model and copies it into the fields.
-    static void ReadFrom(ScanParameterModel& model, const ScanParameterModel& sensor) {
-        ASSERT_TRUE(model.ConvertJsonToParameter(JsonOf(sensor)));
-        model.UpdateParameterToSetting();
-    }
-    // The child at path of a model's JSON "value" (index paths through "group").
-    static Json::Value JsonAt(const Json::Value& modelJson, const std::vector<int>& path) {
-        Json::Value current = modelJson["value"];
-        for (int index : path) {
-            Json::Value next;
-            for (const Json::Value& entry : current["group"]) {
-                if (entry["index"].asInt() == index) {
-                    next = entry["value"];
-                }
-            }
-            current = next;
-        }
-        return current;
-    }
-    // Sends model and checks the command: its GUID, the model's GUID in the
-    // text under textKey (when given), the job GUID only where it belongs.
-    std::shared_ptr<testing::SentCommand> SendAndCheck(ScanParameterModel& model,
-                                                       const std::string& commandGuid, bool withJob) {
-        std::vector<bool> results;
-        EXPECT_TRUE(model.SendModelToBackend([&results](bool sent) { results.push_back(sent); }));
-        EXPECT_EQ(results, (std::vector<bool>{true}));
-        auto command = made_->Last();
-        if (!command) {
-            ADD_FAILURE() << "no command made";
-            return nullptr;
-        }
-        EXPECT_EQ(command->GetGuid(), commandGuid);
-        EXPECT_EQ(command->members.isMember("job_guid"), withJob);
-        if (withJob) {
-            EXPECT_EQ(command->members["job_guid"].asString(), kScanTestJobGuid);
-        }
-        EXPECT_FALSE(model.CanSendToBackend()) << "the command is pending on the exclusive channel";
-        return command;
-    }
-};
+class ScanModelsTest : public testing::ScanModelFixture {};
 
 // --- Profile filters ---
 

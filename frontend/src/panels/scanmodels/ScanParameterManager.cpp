@@ -2,6 +2,7 @@
 
 #include "Quorvane/parameter/StringTableManager.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
+#include "panels/scanmodels/ActiveAreaModel.h"
 #include "panels/scanmodels/ScanModelParameterModel.h"
 #include "panels/scanmodels/ScanModelTable.h"
 
@@ -66,9 +67,8 @@ bool ManagerAlive() {
     return ScanParameterManager::IsStartedUp() && !ScanParameterManager::IsDestroyed();
 }
 
-// The manager as the commands' GUI steps see it. The job-state and
-// active-area models are not built, so those two values stay 0 (job not
-// stopped, region edit finished).
+// The manager as the commands' GUI steps see it. The job-state model is not
+// built, so the job state stays 0 (job not stopped).
 class CommandFacingModels : public command::IScanParameterModels {
 public:
     std::shared_ptr<command::ICommandParameterModel> GetParameterModelByGuid(
@@ -91,7 +91,14 @@ public:
             ScanParameterManager::Instance().GetParameterModelByGuid(ScanCommonGuid::ScanModeGuid_, ""));
         return mode ? mode->scan_mode : 0;
     }
-    std::int32_t GetRoiOperationType() override { return 0; }
+    std::int32_t GetRoiOperationType() override {
+        if (!ManagerAlive()) {
+            return 0;
+        }
+        const auto area = std::dynamic_pointer_cast<ActiveAreaModel>(
+            ScanParameterManager::Instance().GetParameterModelByGuid(ScanCommonGuid::ActiveAreaGuid_, ""));
+        return area ? area->roi_operation_type : 0;
+    }
 };
 
 }  // namespace

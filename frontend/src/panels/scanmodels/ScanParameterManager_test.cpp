@@ -3,9 +3,17 @@
 #include "Quorvane/parameter/ParameterAccess.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 #include "command/CommandModels.h"
+#include "panels/scanmodels/ActiveAreaModel.h"
+#include "panels/scanmodels/AlignmentParameterModel.h"
+#include "panels/scanmodels/ExposureParameterModel.h"
 #include "panels/scanmodels/FilterParameterModel.h"
+#include "panels/scanmodels/HDRParameterModel.h"
+#include "panels/scanmodels/LaserParameterModel.h"
 #include "panels/scanmodels/MatrixEditParameterModel.h"
+#include "panels/scanmodels/MeasurementAreaModel.h"
 #include "panels/scanmodels/MotionCalibrationModel.h"
+#include "panels/scanmodels/PartDetectionParameterModel.h"
+#include "panels/scanmodels/PartMatchingParameterModel.h"
 #include "panels/scanmodels/PointCloudGenParameterModel.h"
 #include "panels/scanmodels/PointCloudMeasureAreaModel.h"
 #include "panels/scanmodels/PointSpacingParamModel.h"
@@ -13,6 +21,8 @@
 #include "panels/scanmodels/ScanModelTable.h"
 #include "panels/scanmodels/ScanModelsTestSupport.h"
 #include "panels/scanmodels/ScanSwitchParameterModel.h"
+#include "panels/scanmodels/SensorAdvancedParameterModel.h"
+#include "panels/scanmodels/SensorTransformationParameterModel.h"
 #include "panels/scanmodels/SubSamplingModel.h"
 #include "panels/scanmodels/TriggerParameterModel.h"
 
@@ -92,6 +102,17 @@ TEST_F(ScanParameterManagerTest, FactoryBindsEachGuidToItsClass) {
         {G::MatrixEditGuid_, is(static_cast<MatrixEditParameterModel*>(nullptr))},
         {G::PointCloudGenGuid_, is(static_cast<PointCloudGenParameterModel*>(nullptr))},
         {G::PointCloudMeasureRange_, is(static_cast<PointCloudMeasureAreaModel*>(nullptr))},
+        {G::ScanExposeSettingGuid_, is(static_cast<ExposureParameterModel*>(nullptr))},
+        {G::PartMatchingSettingGuid_, is(static_cast<PartMatchingParameterModel*>(nullptr))},
+        {G::MeasurementAreaGuid_, is(static_cast<MeasurementAreaModel*>(nullptr))},
+        {G::MainMeasurementAreaGuid_, is(static_cast<MainMeasurementAreaModel*>(nullptr))},
+        {G::SensorTransformationGuid_, is(static_cast<SensorTransformationParameterModel*>(nullptr))},
+        {G::ActiveAreaGuid_, is(static_cast<ActiveAreaModel*>(nullptr))},
+        {G::SensorAdvancedGuid_, is(static_cast<SensorAdvancedParameterModel*>(nullptr))},
+        {G::SensorAlignmentGuid_, is(static_cast<AlignmentParameterModel*>(nullptr))},
+        {G::PartDetectionGuid_, is(static_cast<PartDetectionParameterModel*>(nullptr))},
+        {G::laserParamGuid_, is(static_cast<LaserParameterModel*>(nullptr))},
+        {G::HDRParameterGuid_, is(static_cast<HDRParameterModel*>(nullptr))},
     };
     for (const auto& [guid, check] : built) {
         const auto model = CreateModelByGuid(guid);
@@ -100,12 +121,8 @@ TEST_F(ScanParameterManagerTest, FactoryBindsEachGuidToItsClass) {
         EXPECT_EQ(model->GetGuid(), guid);
         EXPECT_NE(model, CreateModelByGuid(guid)) << "models are always new";
     }
-    for (const std::string& guid :
-         {G::ScanExposeSettingGuid_, G::JobStateModeGuid_, G::PartMatchingSettingGuid_,
-          G::MeasurementAreaGuid_, G::MainMeasurementAreaGuid_, G::SensorTransformationGuid_,
-          G::ActiveAreaGuid_, G::SensorAdvancedGuid_, G::SensorAlignmentGuid_, G::PartDetectionGuid_,
-          G::laserParamGuid_, G::HDRParameterGuid_, std::string("BE69CBCC-76D9-45E8-95DD-923DFA1F7731"),
-          std::string("not a guid"), std::string()}) {
+    for (const std::string& guid : {G::JobStateModeGuid_, std::string("BE69CBCC-76D9-45E8-95DD-923DFA1F7731"),
+                                    std::string("not a guid"), std::string()}) {
         EXPECT_FALSE(CreateModelByGuid(guid)) << guid;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "Quorvane/parameter/ParameterAccess.h"
 #include "command/ScanSettingCommands.h"
+#include "panels/scanmodels/ScanModelFields.h"
 
 #include <tuple>
 
@@ -99,15 +100,9 @@ void TriggerParameterModel::UpdateParameterToSetting() {
     if (const auto [found, key] = list->GetActiveItemKey(); found) {
         trigger_source = key;
     }
-    source_names.clear();
-    for (const auto& item : list->Value().second) {
-        source_names[std::get<0>(item)] = std::get<1>(item);
-    }
-    source_keys.clear();
-    int position = 0;
-    for (const auto& [key, name] : source_names) {
-        source_keys[position++] = key;
-    }
+    const ListChoices choices = ReadChoices(*list);
+    source_names = choices.names;
+    source_keys = choices.keys;
     frame_rate_limit = ValueOf(*Child<FloatValueParameter>({1}));
     for (const RangedField& ranged : kRangedFields) {
         auto number = Child<FloatValueParameter>(ranged.path);

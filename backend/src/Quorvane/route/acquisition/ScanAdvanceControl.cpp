@@ -83,9 +83,13 @@ void ScanAdvanceGlobalVekVisitor::ApplyInReconstruction() {
         StopWith("the camera does not run; the advance-material setting was not applied to it");
         return;
     }
-    const setting::AdvanceMaterialSettingRecord& r = record_;
-    recon->SetScanAdvanceMaterial({r.material, r.spotThreshold, r.spotWidthMax, r.spotSelection, r.analog,
-                                   r.digital, r.sensitivity, r.threshold, r.spotWidthMin});
+    // A head without its parameter file has no reconstruction to take the
+    // spot settings; they stay in the settings for the job sync.
+    if (recon->IsReconstructionReady()) {
+        const setting::AdvanceMaterialSettingRecord& r = record_;
+        recon->SetScanAdvanceMaterial({r.material, r.spotThreshold, r.spotWidthMax, r.spotSelection, r.analog,
+                                       r.digital, r.sensitivity, r.threshold, r.spotWidthMin});
+    }
     Finish();
 }
 

@@ -104,6 +104,23 @@ TEST_F(ScanAdvanceControlTest, ThisSensorsSettingReachesItsReconstructionAndIsNo
     EXPECT_TRUE(ToolsRanAgain(driver));
 }
 
+// Without its calibration file the head builds no reconstruction: the
+// setting is stored and answered all the same.
+TEST_F(ScanAdvanceControlTest, AHeadWithoutCalibrationStoresTheSettingAndAnswers) {
+    testing::SimulatedHead head(scope_.Layout(), "Q2205-tx48-arm_rebuild", false);
+    ASSERT_FALSE(head.Reconstruction().IsReconstructionReady());
+    SettingControlScope::SetEditedDevice("MAIN");
+    testing::FakePeers peers;
+    ControlDriver driver(hub_, scope_.Layout(), peers);
+    Walk(driver);
+    driver.Request(AdvanceRequest(1, 37));
+    ASSERT_TRUE(driver.RunUntilReplied());
+    driver.Settle();
+    ASSERT_EQ(driver.Replies().size(), 1u);
+    EXPECT_FALSE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
+    EXPECT_EQ(Stored("MAIN").spotThreshold, 37);
+}
+
 TEST_F(ScanAdvanceControlTest, AnAssistsSettingGoesToThatAssistAloneAndOnlyItsAnswerCounts) {
     testing::SimulatedHead head(scope_.Layout());
     SettingControlScope::SetEditedDevice("A");

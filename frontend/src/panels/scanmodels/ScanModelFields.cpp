@@ -1,0 +1,50 @@
+#include "panels/scanmodels/ScanModelFields.h"
+
+#include "Quorvane/parameter/ParameterAccess.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+namespace Quorvane::scan {
+
+int ListChoices::PositionOf(int key) const {
+    for (const auto& [position, itemKey] : keys) {
+        if (itemKey == key) {
+            return position;
+        }
+    }
+    return -1;
+}
+
+int KeyAtPosition(const std::map<int, int>& keys, int position) {
+    const auto found = keys.find(position);
+    return found == keys.end() ? position : found->second;
+}
+
+ListChoices ReadChoices(const parameter::Int32ListOneActiveValueParameter& list) {
+    ListChoices choices;
+    for (const auto& item : list.Value().second) {
+        choices.names.emplace(std::get<0>(item), std::get<1>(item));
+    }
+    int position = 0;
+    for (const auto& [key, name] : choices.names) {
+        choices.keys[position++] = key;
+    }
+    return choices;
+}
+
+bool HasFiniteArray(const parameter::Parameter& root, const parameter::tree::Path& path, std::size_t count,
+                    std::string& reason) {
+    const auto* array =
+        dynamic_cast<const parameter::FloatArrayValueParameter*>(parameter::tree::FindAt(root, path));
+    const bool good = array != nullptr && array->Value().size() >= count &&
+                      std::all_of(array->Value().begin(), array->Value().begin() + count,
+                                  [](float v) { return std::isfinite(v); });
+    if (!good) {
+        reason = parameter::tree::PathText(path) + " needs " + std::to_string(count) + " finite values";
+    }
+    return good;
+}
+
+}  // namespace Quorvane::scan
