@@ -84,6 +84,17 @@ public:
     bool getPlane1(const Points& points, const scan::ScanPointCloudMesh::Position& position, std::uint32_t n,
                    CloudFitPlaneResult& result) const;
 
+    // (circle, ring, inner radius): least squares over the circle inscribed
+    // in each fit box, or its ring outside the inner radius, with the band
+    // refit when filterMode is 0 (points keeps every point of the circles).
+    using CircleOptions = std::tuple<bool, bool, float>;
+    // The same plus (start angle, span) in whole degrees: a ring, the full
+    // circle (span 360) or the sector from start over span, counter-clockwise
+    // from +x; no band refit.
+    using SectorOptions = std::tuple<bool, bool, float, std::int32_t, std::int32_t>;
+    bool getPlane(const scan::ScanPointCloudMesh& mesh, CloudFitPlaneResult& result, const CircleOptions& options);
+    bool getPlane(const scan::ScanPointCloudMesh& mesh, CloudFitPlaneResult& result, const SectorOptions& options);
+
     std::int32_t firstColumn = 0;
     std::int32_t firstRow = 0;
     std::int32_t lastColumn = 0;
