@@ -448,12 +448,16 @@ bool CloudCircleEdge::MZC(const Points& points, Centre& centre, double& inner, d
         }
         for (const double x : xs) {
             for (const double y : ys) {
+                // Squared distances: the root is taken once per candidate.
                 double most = 0.0, least = std::numeric_limits<double>::infinity();
                 for (const auto& p : points) {
-                    const double d = std::hypot(p.x - x, p.y - y);
+                    const double dx = p.x - x, dy = p.y - y;
+                    const double d = dx * dx + dy * dy;
                     most = std::max(most, d);
                     least = std::min(least, d);
                 }
+                most = std::sqrt(most);
+                least = std::sqrt(least);
                 if (most - least < best) {
                     best = most - least, bestOuter = most, bestInner = least, bx = x, by = y;
                 }
