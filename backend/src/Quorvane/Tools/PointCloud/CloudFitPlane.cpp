@@ -194,6 +194,10 @@ bool CloudFitPlane::getPlane(const scan::ScanPointCloudMesh& mesh, CloudFitPlane
     if (!Sample(mesh, sums, result.points) || static_cast<std::size_t>(sums.count) < kFewestPoints) {
         return false;
     }
+    return SolveBanded(sums, result, false);
+}
+
+bool CloudFitPlane::SolveBanded(const planePar& sums, CloudFitPlaneResult& result, bool keepAllPoints) const {
     if (!computePlane(sums, result) || !(result.normalZ >= kSteepest)) {
         return false;
     }
@@ -210,7 +214,9 @@ bool CloudFitPlane::getPlane(const scan::ScanPointCloudMesh& mesh, CloudFitPlane
     if (!getDataFilter(low, high, result, kept)) {
         return false;
     }
-    result.points = std::move(kept);
+    if (!keepAllPoints) {
+        result.points = std::move(kept);
+    }
     return std::abs(result.normalZ) >= kSteepest;
 }
 
@@ -504,23 +510,8 @@ bool CloudFitPlane::getPlane(const scan::ScanPointCloudMesh& mesh, CloudFitPlane
     if (static_cast<std::size_t>(sums.count) < kFewestPoints) {
         return false;
     }
-    if (!computePlane(sums, result) || !(result.normalZ >= kSteepest)) {
-        return false;
-    }
-    if (filterMode != 0) {
-        return true;
-    }
-    const std::size_t n = result.points.size();
-    const std::int32_t high = BandIndex(upperPercent, n);
-    const std::int32_t low = BandIndex(lowerPercent, n);
-    if (high - low <= 2) {
-        return false;
-    }
-    Points kept;
-    if (!getDataFilter(low, high, result, kept)) {
-        return false;
-    }
-    return std::abs(result.normalZ) >= kSteepest;
+    // The band refits the plane; points keeps every point of the circles.
+    return SolveBanded(sums, result, true);
 }
 
 bool CloudFitPlane::getPlane(const scan::ScanPointCloudMesh& mesh, CloudFitPlaneResult& result,

@@ -111,6 +111,9 @@ public:
 private:
     bool CollectRegionWindows(const scan::ScanPointCloudMesh& mesh, std::vector<regionset>& windows);
     bool Sample(const scan::ScanPointCloudMesh& mesh, planePar& sums, Points& points);
+    // The least-squares plane of the sums with the band refit when filterMode
+    // is 0; points becomes the band's unless keepAllPoints.
+    bool SolveBanded(const planePar& sums, CloudFitPlaneResult& result, bool keepAllPoints) const;
 };
 
 void computePlaneParm(double x, double y, double z, planePar& sums, CloudFitPlane::Points& points);

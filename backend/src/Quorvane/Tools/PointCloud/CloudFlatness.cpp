@@ -218,6 +218,36 @@ void LayCells(const CloudFlatness::InputParm& input, std::int32_t rows, std::int
     }
 }
 
+// "All" puts every cell point into the overall plane, "average" each
+// cell's mean point; false when fewer than four went in.
+bool MeasureGrid(const scan::ScanPointCloudMesh& mesh, const CloudFlatness::InputParm& input, bool average,
+                 CloudFitPlane::CloudFitPlaneResult& fit, CloudFlatness::CloudFlatnessResult& result) {
+    std::int32_t rows = 0, columns = 0;
+    if (!UsableMesh(mesh) || !GridSize(mesh, input, rows, columns)) {
+        return false;
+    }
+    LayCells(input, rows, columns, result);
+    const std::size_t n = result.cellBoxes.size();
+    std::vector<planePar> sums;
+    Prepare(n, fit, result, sums);
+    planePar overall;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (!ScanCell(mesh, input, result, k, sums, fit.regionPoints, average ? nullptr : &overall,
+                      average ? nullptr : &fit.allPoints)) {
+            MarkOff(k, fit, result);
+            continue;
+        }
+        const planePar& s = sums[k];
+        if (average && s.count > 0) {
+            CloudFlatness::computePlaneParmAll(s.sumX / s.count, s.sumY / s.count, s.sumZ / s.count, overall,
+                                               fit.allPoints);
+        }
+    }
+    MeasureRegions(sums, input, average ? kFewestAverageCellPoints : kFewestPlanePoints, true, fit, result);
+    MeasureOverall(overall, input, fit, result);
+    return overall.count >= static_cast<std::int32_t>(kFewestPlanePoints);
+}
+
 }  // namespace
 
 bool CloudFlatness::GetFlatness(const scan::ScanPointCloudMesh& mesh, const InputParm& input,
@@ -319,50 +349,13 @@ bool CloudFlatness::getPlaneFlatnessAverage(const scan::ScanPointCloudMesh& mesh
 
 bool CloudFlatness::getPlaneFlatnessAllGrid(const scan::ScanPointCloudMesh& mesh, const InputParm& input,
                                             CloudFitPlane::CloudFitPlaneResult& fit, CloudFlatnessResult& result) {
-    std::int32_t rows = 0, columns = 0;
-    if (!UsableMesh(mesh) || !GridSize(mesh, input, rows, columns)) {
-        return false;
-    }
-    LayCells(input, rows, columns, result);
-    const std::size_t n = result.cellBoxes.size();
-    std::vector<planePar> sums;
-    Prepare(n, fit, result, sums);
-    planePar overall;
-    for (std::size_t k = 0; k < n; ++k) {
-        if (!ScanCell(mesh, input, result, k, sums, fit.regionPoints, &overall, &fit.allPoints)) {
-            MarkOff(k, fit, result);
-        }
-    }
-    MeasureRegions(sums, input, kFewestPlanePoints, true, fit, result);
-    MeasureOverall(overall, input, fit, result);
-    return overall.count >= static_cast<std::int32_t>(kFewestPlanePoints);
+    return MeasureGrid(mesh, input, false, fit, result);
 }
 
 bool CloudFlatness::getPlaneFlatnessAverageGrid(const scan::ScanPointCloudMesh& mesh, const InputParm& input,
                                                 CloudFitPlane::CloudFitPlaneResult& fit,
                                                 CloudFlatnessResult& result) {
-    std::int32_t rows = 0, columns = 0;
-    if (!UsableMesh(mesh) || !GridSize(mesh, input, rows, columns)) {
-        return false;
-    }
-    LayCells(input, rows, columns, result);
-    const std::size_t n = result.cellBoxes.size();
-    std::vector<planePar> sums;
-    Prepare(n, fit, result, sums);
-    planePar overall;
-    for (std::size_t k = 0; k < n; ++k) {
-        if (!ScanCell(mesh, input, result, k, sums, fit.regionPoints, nullptr, nullptr)) {
-            MarkOff(k, fit, result);
-            continue;
-        }
-        const planePar& s = sums[k];
-        if (s.count > 0) {
-            computePlaneParmAll(s.sumX / s.count, s.sumY / s.count, s.sumZ / s.count, overall, fit.allPoints);
-        }
-    }
-    MeasureRegions(sums, input, kFewestAverageCellPoints, true, fit, result);
-    MeasureOverall(overall, input, fit, result);
-    return overall.count >= static_cast<std::int32_t>(kFewestPlanePoints);
+    return MeasureGrid(mesh, input, true, fit, result);
 }
 
 void CloudFlatness::GetFlatnessResult(const PointList& points, const Plane& plane, CloudFlatnessResult& result) {
