@@ -155,7 +155,8 @@ void BM_CircleEdge36Calipers(benchmark::State& state) {
         tools::CloudCircleEdge::Deviation lowest{}, highest{};
         tools::CloudEdge::Points points;
         std::vector<tools::CloudCircleEdge::Rectangle> calipers;
-        circle.getCloudEdgeCircle(mesh, input, par, centre, radii, height, mask, lowest, highest, points, calipers);
+        circle.getCloudEdgeCircle(mesh, input, par, centre, radii, height, mask, lowest, highest, points,
+                                  calipers);
         Require(std::abs(std::get<0>(radii) - 20.0) < 0.2, "circle edge missed the bore");
     }
     PerPoint(state, kPoints);

@@ -27,8 +27,8 @@ bool Holds(double distance, double radius) {
     return distance <= radius * (1.0 + 1e-12) + 1e-12;
 }
 
-void CircleOn(const CloudEdge::CloudEdgePoint& a, const CloudEdge::CloudEdgePoint& b, CloudCircleEdge::Centre& centre,
-              double& radius) {
+void CircleOn(const CloudEdge::CloudEdgePoint& a, const CloudEdge::CloudEdgePoint& b,
+              CloudCircleEdge::Centre& centre, double& radius) {
     centre = {(a.x + b.x) / 2.0, (a.y + b.y) / 2.0};
     radius = std::hypot(a.x - b.x, a.y - b.y) / 2.0;
 }
@@ -77,12 +77,13 @@ void CloudCircleEdge::getCaliperArea(const Rectangle& bounds, CaliperPar& calipe
         const double theta =
             caliper.angle_start + (caliper.angle_span == 360.0 && odd ? i * step : (i + 0.5) * step);
         const double c = std::cos(theta * kRadiansPerDegree), s = std::sin(theta * kRadiansPerDegree);
-        calipers.push_back({caliper.center_x - r * c - length / 2.0, caliper.center_y - r * s - width / 2.0, bounds.z_,
-                            length, width, bounds.size_z_, theta});
+        calipers.push_back({caliper.center_x - r * c - length / 2.0, caliper.center_y - r * s - width / 2.0,
+                            bounds.z_, length, width, bounds.size_z_, theta});
     }
 }
 
-void CloudCircleEdge::getPlaneTransform(const Points& points, double angleX, double angleY, Points& out) const {
+void CloudCircleEdge::getPlaneTransform(const Points& points, double angleX, double angleY,
+                                        Points& out) const {
     const double a = angleX * kRadiansPerDegree, b = angleY * kRadiansPerDegree;
     const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b);
     out.resize(points.size());
@@ -117,8 +118,9 @@ bool CloudCircleEdge::comp_outlier(const std::tuple<std::int32_t, double, bool>&
     return std::abs(std::get<1>(a)) > std::abs(std::get<1>(b));
 }
 
-double CloudCircleEdge::getCloudEdgeCircle(const scan::ScanPointCloudMesh& mesh, const CloudEdge::MyStruct& input,
-                                           CaliperPar& caliper, Centre& centre, Radii& radii, double& height,
+double CloudCircleEdge::getCloudEdgeCircle(const scan::ScanPointCloudMesh& mesh,
+                                           const CloudEdge::MyStruct& input, CaliperPar& caliper,
+                                           Centre& centre, Radii& radii, double& height,
                                            std::vector<bool>& mask, Deviation& minimum, Deviation& maximum,
                                            Points& points, std::vector<Rectangle>& calipers) {
     if (input.regions.empty()) {
@@ -140,7 +142,8 @@ double CloudCircleEdge::getCloudEdgeCircle(const scan::ScanPointCloudMesh& mesh,
         }
         const double pitch = grid.y_pitch_;
         CloudEdge::Indices indices;
-        edge.getCloudKeyData(rectangle, {true, {std::max(input.path_spacing, pitch), pitch}}, indices, {0.0, 0.0});
+        edge.getCloudKeyData(rectangle, {true, {std::max(input.path_spacing, pitch), pitch}}, indices,
+                             {0.0, 0.0});
         CloudEdge::FilterPar filter;
         filter.pitch = pitch;
         filter.include_null = input.edge_par.null_fill;
@@ -157,7 +160,8 @@ double CloudCircleEdge::getCloudEdgeCircle(const scan::ScanPointCloudMesh& mesh,
             if (inward) {
                 column = input.circle_side == 1 ? std::min(columns - 1, hit.index + 1) : hit.index;
             } else {
-                column = input.circle_side == 1 ? columns - 1 - hit.index : std::max(0, columns - hit.index - 2);
+                column =
+                    input.circle_side == 1 ? columns - 1 - hit.index : std::max(0, columns - hit.index - 2);
             }
             if (grid.GetPoint(column, static_cast<std::int32_t>(hit.path), hit.x, hit.y)) {
                 collected.push_back(hit);
@@ -233,7 +237,8 @@ double CloudCircleEdge::getCloudEdgeCircle(const scan::ScanPointCloudMesh& mesh,
     radii = {radius, caliper.fit_type == 3 ? outer : radius};
     Plane plane{};
     if (fitplane(points, plane) && std::get<2>(plane) != 0.0) {
-        height = -(std::get<0>(plane) * cx + std::get<1>(plane) * cy + std::get<3>(plane)) / std::get<2>(plane);
+        height =
+            -(std::get<0>(plane) * cx + std::get<1>(plane) * cy + std::get<3>(plane)) / std::get<2>(plane);
     }
 
     const double reference = caliper.fit_type == 3 && caliper.zone_circle != 1 ? outer : radius;
@@ -242,7 +247,8 @@ double CloudCircleEdge::getCloudEdgeCircle(const scan::ScanPointCloudMesh& mesh,
         const double d = Distance(points[i], cx, cy) - reference;
         ranked.emplace_back(static_cast<std::int32_t>(i), d, d >= 0.0);
     }
-    const auto m = static_cast<std::size_t>(std::trunc(static_cast<double>(n) * 0.01 * input.outlier_fraction));
+    const auto m =
+        static_cast<std::size_t>(std::trunc(static_cast<double>(n) * 0.01 * input.outlier_fraction));
     if (m == 0 || input.outlier_fraction == 0.0) {
         if (!deviationsFromFit) {
             lowest = {0.0, std::get<1>(minimum), std::get<2>(minimum)};
@@ -339,7 +345,8 @@ void CloudCircleEdge::minCirclePoints3(const Points& points, Centre& centre, dou
         CircleOn(p0, p1, centre, radius);
     } else {
         const double d = 2.0 * (p0.x * (p1.y - p2.y) + p1.x * (p2.y - p0.y) + p2.x * (p0.y - p1.y));
-        const double s0 = p0.x * p0.x + p0.y * p0.y, s1 = p1.x * p1.x + p1.y * p1.y, s2 = p2.x * p2.x + p2.y * p2.y;
+        const double s0 = p0.x * p0.x + p0.y * p0.y, s1 = p1.x * p1.x + p1.y * p1.y,
+                     s2 = p2.x * p2.x + p2.y * p2.y;
         const double ux = (s0 * (p1.y - p2.y) + s1 * (p2.y - p0.y) + s2 * (p0.y - p1.y)) / d;
         const double uy = (s0 * (p2.x - p1.x) + s1 * (p0.x - p2.x) + s2 * (p1.x - p0.x)) / d;
         centre = {ux, uy};
@@ -357,7 +364,8 @@ bool CloudCircleEdge::MCC(const Points& points, Centre& centre, double& radius) 
         return false;
     }
     std::array<std::uint32_t, 3> support{0, 1, 2};
-    const auto circleOf = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c, Centre& centreOut, double& r) {
+    const auto circleOf = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c, Centre& centreOut,
+                              double& r) {
         minCirclePoints3({points[a], points[b], points[c]}, centreOut, r);
     };
     Centre current;
@@ -387,7 +395,8 @@ bool CloudCircleEdge::MCC(const Points& points, Centre& centre, double& radius) 
             Centre c;
             double cr = 0.0;
             circleOf(triples[t][0], triples[t][1], triples[t][2], c, cr);
-            candidates.emplace_back(std::make_tuple(triples[t][0], triples[t][1], triples[t][2]), c, cr, t + 1);
+            candidates.emplace_back(std::make_tuple(triples[t][0], triples[t][1], triples[t][2]), c, cr,
+                                    t + 1);
         }
         std::stable_sort(candidates.begin(), candidates.end(), comp);
         const Candidate* taken = &candidates.back();
@@ -420,7 +429,8 @@ bool CloudCircleEdge::MZC(const Points& points, Centre& centre, double& inner, d
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0, xy = 0, x3 = 0, y3 = 0, x2y = 0, xy2 = 0;
     for (const auto& p : points) {
         x1 += p.x * s, y1 += p.y * s, x2 += p.x * p.x * s, y2 += p.y * p.y * s, xy += p.x * p.y * s;
-        x3 += p.x * p.x * p.x * s, y3 += p.y * p.y * p.y * s, x2y += p.x * p.x * p.y * s, xy2 += p.x * p.y * p.y * s;
+        x3 += p.x * p.x * p.x * s, y3 += p.y * p.y * p.y * s, x2y += p.x * p.x * p.y * s,
+            xy2 += p.x * p.y * p.y * s;
     }
     const double e = static_cast<double>(n) * s;
     const double sxx = e * x2 - x1 * x1, syy = e * y2 - y1 * y1, sxy = e * xy - x1 * y1;
@@ -433,7 +443,8 @@ bool CloudCircleEdge::MZC(const Points& points, Centre& centre, double& inner, d
     const double b = (sxx * u - sxy * v) / (sxy * sxy - sxx * syy);
     const double a = (sxy * u - v * syy) / (sxx * syy - sxy * sxy);
     double cx = -a / 2.0, cy = -b / 2.0;
-    const double r0 = std::sqrt(a * a + b * b - (b * y1 + a * x1 + x2 + y2) * (-8000.0 / static_cast<double>(n))) / 2.0;
+    const double r0 =
+        std::sqrt(a * a + b * b - (b * y1 + a * x1 + x2 + y2) * (-8000.0 / static_cast<double>(n))) / 2.0;
     if (!std::isfinite(r0) || !std::isfinite(cx) || !std::isfinite(cy)) {
         return false;
     }

@@ -25,7 +25,8 @@ public:
     using Deviation = std::tuple<double, double, double>;  // (deviation, x, y)
     using Plane = std::tuple<double, double, double, double>;
     // (three point indices, centre, radius, candidate number).
-    using Candidate = std::tuple<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>, Centre, double, std::uint32_t>;
+    using Candidate =
+        std::tuple<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>, Centre, double, std::uint32_t>;
 
     struct CaliperPar {
         double caliper_count = 0.0;
@@ -38,7 +39,7 @@ public:
         double radius = 0.0;
         std::int64_t mask_count = 0;
         std::vector<Rectangle> masks;
-        std::int64_t fit_type = 1;  // 1 least squares, 2 circumscribed, 3 minimum zone, 4 inscribed
+        std::int64_t fit_type = 1;     // 1 least squares, 2 circumscribed, 3 minimum zone, 4 inscribed
         std::int64_t zone_circle = 1;  // 1 deviations from the inner circle
         std::int64_t edge_source = 0;  // 1 intensity
         double plane_angle_x = std::numeric_limits<double>::quiet_NaN();

@@ -50,7 +50,8 @@ TEST(CloudCircleEdge, CalipersSitOnTheCircleAndNeverOverlap) {
             EXPECT_NEAR(calipers[i].angle_, c.angles[i], 1e-9);
             EXPECT_DOUBLE_EQ(calipers[i].size_x_, static_cast<double>(1.8F) * 5.0);
             // The caliper's centre lies on the circle, opposite its angle.
-            const double mx = calipers[i].x_ + calipers[i].size_x_ / 2.0, my = calipers[i].y_ + calipers[i].size_y_ / 2.0;
+            const double mx = calipers[i].x_ + calipers[i].size_x_ / 2.0,
+                         my = calipers[i].y_ + calipers[i].size_y_ / 2.0;
             EXPECT_NEAR(mx, 10.0 - 5.0 * std::cos(c.angles[i] / kCircleDegrees), 1e-9);
             EXPECT_NEAR(my, 5.0 - 5.0 * std::sin(c.angles[i] / kCircleDegrees), 1e-9);
         }
@@ -81,8 +82,8 @@ TEST(CloudCircleEdge, SmallestCirclesOfThreePoints) {
         double cx, cy, r;
     };
     const ThreeCase cases[] = {
-        {{{0, 0}, {1, 0}, {3, 0}}, 1.5, 0.0, 1.5},         // collinear
-        {{{0, 0}, {4, 0}, {2, 0.5}}, 2.0, 0.0, 2.0},        // obtuse: on the longest side
+        {{{0, 0}, {1, 0}, {3, 0}}, 1.5, 0.0, 1.5},    // collinear
+        {{{0, 0}, {4, 0}, {2, 0.5}}, 2.0, 0.0, 2.0},  // obtuse: on the longest side
         {{{0, 0}, {2, 0}, {1, std::sqrt(3.0)}}, 1.0, 1.0 / std::sqrt(3.0), 2.0 / std::sqrt(3.0)},
     };
     for (const auto& c : cases) {
@@ -170,8 +171,8 @@ TEST(CloudCircleEdge, BoresAndBossesByEveryFitType) {
         const auto mesh = RoundFeature(bore);
         for (const std::int32_t direction : {1, 2}) {
             for (const std::int64_t type : {1, 2, 3, 4}) {
-                SCOPED_TRACE(::testing::Message() << (bore ? "bore" : "boss") << ", direction " << direction
-                                                  << ", type " << type);
+                SCOPED_TRACE(::testing::Message()
+                             << (bore ? "bore" : "boss") << ", direction " << direction << ", type " << type);
                 CloudCircleEdge circle;
                 CloudCircleEdge::CaliperPar par;
                 par.caliper_count = 36;
@@ -186,8 +187,8 @@ TEST(CloudCircleEdge, BoresAndBossesByEveryFitType) {
                 CloudCircleEdge::Deviation lowest{}, highest{};
                 CloudEdge::Points points;
                 std::vector<CloudCircleEdge::Rectangle> calipers;
-                circle.getCloudEdgeCircle(mesh, CircleSearch(direction), par, centre, radii, height, mask, lowest,
-                                          highest, points, calipers);
+                circle.getCloudEdgeCircle(mesh, CircleSearch(direction), par, centre, radii, height, mask,
+                                          lowest, highest, points, calipers);
                 EXPECT_EQ(calipers.size(), 36u);
                 EXPECT_GE(points.size(), 36u * 3u);
                 if (type == 4) {
@@ -226,13 +227,15 @@ TEST(CloudCircleEdge, MasksOutliersAndTheReferencePlane) {
     std::vector<CloudCircleEdge::Rectangle> calipers;
     auto input = CircleSearch(1);
     input.outlier_fraction = 10.0;
-    circle.getCloudEdgeCircle(mesh, input, par, centre, radii, height, mask, lowest, highest, points, calipers);
+    circle.getCloudEdgeCircle(mesh, input, par, centre, radii, height, mask, lowest, highest, points,
+                              calipers);
     scan::RegionInform turned;
     turned.SetRegionInform(par.masks[0]);
     std::size_t nearCorner = 0;
     for (const auto& p : points) {
         EXPECT_FALSE(scan::RegionInform::IsInterPolygon(p.x, p.y, turned.polygon_)) << p.x << ", " << p.y;
-        nearCorner += p.x > turned.x_min_ && p.x < turned.x_max_ && p.y > turned.y_min_ && p.y < turned.y_max_;
+        nearCorner +=
+            p.x > turned.x_min_ && p.x < turned.x_max_ && p.y > turned.y_min_ && p.y < turned.y_max_;
     }
     EXPECT_GT(nearCorner, 0u) << "points in the box's corners stay";
     ASSERT_EQ(mask.size(), points.size());

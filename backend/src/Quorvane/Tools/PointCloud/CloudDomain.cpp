@@ -21,8 +21,8 @@ CodeMedian::CodeMedian(const scan::ScanPointCloudMesh& mesh)
       codes_(static_cast<std::size_t>(kHighestCode - kLowestCode + 1), 0) {}
 
 void CodeMedian::Add(std::int32_t column, std::int32_t row) {
-    const std::size_t index =
-        static_cast<std::size_t>(column) + static_cast<std::size_t>(row) * static_cast<std::size_t>(mesh_.width_);
+    const std::size_t index = static_cast<std::size_t>(column) +
+                              static_cast<std::size_t>(row) * static_cast<std::size_t>(mesh_.width_);
     if (index >= mesh_.heights16_.size()) {
         return;
     }
@@ -58,8 +58,8 @@ bool CodeMedian::Get(std::int32_t& column, std::int32_t& row, double& z) const {
     return std::isfinite(z);
 }
 
-CloudDomain::CloudDomain(const scan::ScanPointCloudMesh& mesh, bool useRegion, const scan::RegionInform& region,
-                         RunWindow window)
+CloudDomain::CloudDomain(const scan::ScanPointCloudMesh& mesh, bool useRegion,
+                         const scan::RegionInform& region, RunWindow window)
     : mesh_(mesh), use_region_(useRegion), region_(region), window_(window) {}
 
 bool CloudDomain::Usable() const {
@@ -81,18 +81,18 @@ bool CloudDomain::Window(std::int32_t& firstColumn, std::int32_t& lastColumn, st
         return false;
     }
     if (window_ == RunWindow::kThousandths) {
-        const IndexWindow columns = ProfileIndexWindow(mesh_.x_origin_, mesh_.x_pitch_,
-                                                       static_cast<std::size_t>(mesh_.width_), region_.x_min_,
-                                                       region_.x_max_);
-        const IndexWindow rows = ProfileIndexWindow(mesh_.y_origin_, mesh_.y_pitch_,
-                                                    static_cast<std::size_t>(mesh_.height_), region_.y_min_,
-                                                    region_.y_max_);
+        const IndexWindow columns =
+            ProfileIndexWindow(mesh_.x_origin_, mesh_.x_pitch_, static_cast<std::size_t>(mesh_.width_),
+                               region_.x_min_, region_.x_max_);
+        const IndexWindow rows =
+            ProfileIndexWindow(mesh_.y_origin_, mesh_.y_pitch_, static_cast<std::size_t>(mesh_.height_),
+                               region_.y_min_, region_.y_max_);
         firstColumn = columns.first, lastColumn = columns.last, firstRow = rows.first, lastRow = rows.last;
     } else {
         scan::GetRectIndex(mesh_.x_origin_, mesh_.x_pitch_, mesh_.width_, region_.x_min_, region_.x_max_,
                            firstColumn, lastColumn);
-        scan::GetRectIndex(mesh_.y_origin_, mesh_.y_pitch_, mesh_.height_, region_.y_min_, region_.y_max_, firstRow,
-                           lastRow);
+        scan::GetRectIndex(mesh_.y_origin_, mesh_.y_pitch_, mesh_.height_, region_.y_min_, region_.y_max_,
+                           firstRow, lastRow);
     }
     return firstColumn < mesh_.width_ && lastColumn >= 0 && firstRow < mesh_.height_ && lastRow >= 0 &&
            firstColumn <= lastColumn;
@@ -108,9 +108,10 @@ bool CloudDomain::ForEach(const Visit& visit) const {
         for (std::size_t k = 0; k < cells; ++k) {
             const double z = mesh_.heights_[k];
             if (Counts(z)) {
-                const auto column = static_cast<std::int32_t>(k % width), row = static_cast<std::int32_t>(k / width);
-                visit(column, row, mesh_.x_origin_ + column * mesh_.x_pitch_, mesh_.y_origin_ + row * mesh_.y_pitch_,
-                      z);
+                const auto column = static_cast<std::int32_t>(k % width),
+                           row = static_cast<std::int32_t>(k / width);
+                visit(column, row, mesh_.x_origin_ + column * mesh_.x_pitch_,
+                      mesh_.y_origin_ + row * mesh_.y_pitch_, z);
             }
         }
         return true;
@@ -122,7 +123,8 @@ bool CloudDomain::ForEach(const Visit& visit) const {
         }
         for (std::int32_t column = c0; column <= c1; ++column) {
             for (std::int32_t row = r0; row <= r1; ++row) {
-                const double z = mesh_.heights_[static_cast<std::size_t>(column) + static_cast<std::size_t>(row) * width];
+                const double z =
+                    mesh_.heights_[static_cast<std::size_t>(column) + static_cast<std::size_t>(row) * width];
                 if (Counts(z)) {
                     visit(column, row, mesh_.x_origin_ + column * mesh_.x_pitch_,
                           mesh_.y_origin_ + row * mesh_.y_pitch_, z);
@@ -133,7 +135,8 @@ bool CloudDomain::ForEach(const Visit& visit) const {
     }
     for (const ScanRun& run : RowRuns(mesh_, region_.polygon_, region_.y_min_, region_.y_max_, window_)) {
         for (std::int32_t column = run.first; column <= run.last; ++column) {
-            const double z = mesh_.heights_[static_cast<std::size_t>(column) + static_cast<std::size_t>(run.line) * width];
+            const double z =
+                mesh_.heights_[static_cast<std::size_t>(column) + static_cast<std::size_t>(run.line) * width];
             if (Counts(z)) {
                 visit(column, run.line, mesh_.x_origin_ + column * mesh_.x_pitch_, run.position, z);
             }

@@ -102,24 +102,27 @@ void LeastSpreadNormal(double sxx, double sxy, double syy, double& nx, double& n
 
 // ---- paths ----
 
-void CloudEdge::RegionGrid(const scan::ScanPointCloudMesh& mesh, const scan::RegionInform::Rectangle& rectangle,
-                           scan::ScanPointCloudMesh& grid) {
+void CloudEdge::RegionGrid(const scan::ScanPointCloudMesh& mesh,
+                           const scan::RegionInform::Rectangle& rectangle, scan::ScanPointCloudMesh& grid) {
     scan::RegionInform region;
     region.SetRegionInform(rectangle);
     mesh.SetRegion(region, grid, 1);
 }
 
-CloudEdge::Profiles CloudEdge::PathsOf(const scan::ScanPointCloudMesh& grid, std::int32_t direction, bool intensity) {
+CloudEdge::Profiles CloudEdge::PathsOf(const scan::ScanPointCloudMesh& grid, std::int32_t direction,
+                                       bool intensity) {
     Profiles paths;
     const std::int32_t columns = grid.width_, rows = grid.height_;
-    if (columns <= 0 || rows <= 0 || grid.heights_.size() < grid.CellCount() || direction < 1 || direction > 4) {
+    if (columns <= 0 || rows <= 0 || grid.heights_.size() < grid.CellCount() || direction < 1 ||
+        direction > 4) {
         return paths;
     }
     const bool fromIntensity = intensity && grid.has_intensity_ && grid.intensity_.size() >= grid.CellCount();
     const auto at = [&](std::int32_t column, std::int32_t row) {
-        const std::size_t k =
-            static_cast<std::size_t>(column) + static_cast<std::size_t>(row) * static_cast<std::size_t>(columns);
-        return fromIntensity ? static_cast<double>(grid.intensity_[k]) : static_cast<double>(grid.heights_[k]);
+        const std::size_t k = static_cast<std::size_t>(column) +
+                              static_cast<std::size_t>(row) * static_cast<std::size_t>(columns);
+        return fromIntensity ? static_cast<double>(grid.intensity_[k])
+                             : static_cast<double>(grid.heights_[k]);
     };
     const bool alongRows = direction == 1 || direction == 3;
     const std::int32_t count = alongRows ? rows : columns;
@@ -167,8 +170,9 @@ bool CloudEdge::CellOf(const scan::ScanPointCloudMesh& grid, std::int32_t direct
     return true;
 }
 
-void CloudEdge::getRgeionData(const scan::ScanPointCloudMesh& mesh, const scan::RegionInform::Rectangle& rectangle,
-                              Profiles& profiles, double&, double&) const {
+void CloudEdge::getRgeionData(const scan::ScanPointCloudMesh& mesh,
+                              const scan::RegionInform::Rectangle& rectangle, Profiles& profiles, double&,
+                              double&) const {
     scan::RegionInform region;
     region.SetRegionInform(rectangle);
     mesh.SetRegion(region, profiles);
@@ -183,11 +187,13 @@ void CloudEdge::getCloudKeyData(const scan::RegionInform::Rectangle& rectangle, 
     if (!(spacing > 0.0) || !(pitch > 0.0)) {
         return;
     }
-    SelectPaths(std::trunc(length / spacing), std::trunc(length / pitch), spacing, pitch, offset, rowsAcross, indices);
+    SelectPaths(std::trunc(length / spacing), std::trunc(length / pitch), spacing, pitch, offset, rowsAcross,
+                indices);
 }
 
-void CloudEdge::getCloudKeyData_new(const std::pair<std::int32_t, std::int32_t>& counts, const KeyRequest& request,
-                                    Indices& indices, const Offsets& offsets) const {
+void CloudEdge::getCloudKeyData_new(const std::pair<std::int32_t, std::int32_t>& counts,
+                                    const KeyRequest& request, Indices& indices,
+                                    const Offsets& offsets) const {
     const bool rowsAcross = request.first;
     const double offset = rowsAcross ? std::get<1>(offsets) : std::get<0>(offsets);
     const double n = rowsAcross ? counts.second : counts.first;
@@ -216,7 +222,8 @@ std::int32_t CloudEdge::MeanFilter(Profiles& paths, std::uint32_t window, const 
             std::size_t valid = 0;
             for (std::int64_t k = lo; k <= hi; ++k) {
                 const auto& other = paths[static_cast<std::size_t>(k)];
-                if (other != nullptr && i < other->profile_data_z32.size() && IsMeasured(other->profile_data_z32[i])) {
+                if (other != nullptr && i < other->profile_data_z32.size() &&
+                    IsMeasured(other->profile_data_z32[i])) {
                     sum += other->profile_data_z32[i];
                     ++valid;
                 }
@@ -341,7 +348,8 @@ void CloudEdge::SearchGrid(const scan::ScanPointCloudMesh& grid, const MyStruct&
         getCloudKeyData(rectangle, request, indices, {0.0, 0.0});
     }
     if (input.path_width > pitch && pitch > 0.0) {
-        MeanFilter(paths, static_cast<std::uint32_t>(std::min(std::trunc(input.path_width / pitch), 1e6)), indices);
+        MeanFilter(paths, static_cast<std::uint32_t>(std::min(std::trunc(input.path_width / pitch), 1e6)),
+                   indices);
     }
     if (input.detection_mode == 1) {
         getCloudEdgePoints(paths, input.edge_par, hits, indices,
@@ -354,8 +362,8 @@ void CloudEdge::SearchGrid(const scan::ScanPointCloudMesh& grid, const MyStruct&
 // ---- lines ----
 
 bool CloudEdge::getCloudEdgeLine(const scan::ScanPointCloudMesh& mesh, const MyStruct& input,
-                                 StraightLine::StraightLineResult& result, Points& points, std::vector<bool>& mask,
-                                 Arrow& arrow) {
+                                 StraightLine::StraightLineResult& result, Points& points,
+                                 std::vector<bool>& mask, Arrow& arrow) {
     if (input.regions.empty()) {
         return false;
     }
@@ -416,7 +424,8 @@ bool CloudEdge::getCloudEdgeLine(const scan::ScanPointCloudMesh& mesh, const MyS
             const double d = -(a * points[i].x + b * points[i].y + c);
             ranked.emplace_back(static_cast<std::int32_t>(i), d, d >= 0.0);
         }
-        const auto m = static_cast<std::size_t>(std::trunc(static_cast<double>(n) * input.outlier_fraction * 0.01));
+        const auto m =
+            static_cast<std::size_t>(std::trunc(static_cast<double>(n) * input.outlier_fraction * 0.01));
         if (m == 0 || input.outlier_fraction == 0.0) {
             result.min_error = 0.0, result.max_error = 0.0;
             for (const auto& [i, d, positive] : ranked) {
@@ -451,7 +460,8 @@ bool CloudEdge::getCloudEdgeLine(const scan::ScanPointCloudMesh& mesh, const MyS
     }
     if (input.outlier_fraction != 0.0) {
         static constexpr double kStartNormal[] = {0.0, 90.0, 180.0, 270.0};
-        const double normal = input.direction >= 1 && input.direction <= 4 ? kStartNormal[input.direction - 1] : 0.0;
+        const double normal =
+            input.direction >= 1 && input.direction <= 4 ? kStartNormal[input.direction - 1] : 0.0;
         double a = 0.0, b = 0.0, c = 0.0;
         std::vector<bool> outliers;
         if (!FitLineOutlier::compute(points, a, b, c, outliers, input.outlier_fraction * 0.01, normal)) {
@@ -529,8 +539,9 @@ std::int32_t CloudEdge::getCloudEdgeDistance_new(const scan::ScanPointCloudMesh&
     const double zLow = std::min(r.z_, r.z_ + r.size_z_), zHigh = std::max(r.z_, r.z_ + r.size_z_);
     for (std::int32_t row = 0; row < block.height_; ++row) {
         for (std::int32_t column = 0; column < block.width_; ++column) {
-            const float z = mesh.heights_[static_cast<std::size_t>(column + c0) +
-                                          static_cast<std::size_t>(row + r0) * static_cast<std::size_t>(mesh.width_)];
+            const float z =
+                mesh.heights_[static_cast<std::size_t>(column + c0) +
+                              static_cast<std::size_t>(row + r0) * static_cast<std::size_t>(mesh.width_)];
             const bool inside = z != static_cast<float>(scan::InvalidValue) && zLow < z && z < zHigh;
             block.heights_[static_cast<std::size_t>(column) + static_cast<std::size_t>(row) * block.width_] =
                 inside ? z : static_cast<float>(scan::InvalidValue);
@@ -548,7 +559,8 @@ std::int32_t CloudEdge::getCloudEdgeDistance_new(const scan::ScanPointCloudMesh&
     return 1;
 }
 
-void CloudEdge::getCloudEdgeDistance(const scan::ScanPointCloudMesh& mesh, const MyStruct& input, Points& points) {
+void CloudEdge::getCloudEdgeDistance(const scan::ScanPointCloudMesh& mesh, const MyStruct& input,
+                                     Points& points) {
     for (const auto& rectangle : input.regions) {
         scan::ScanPointCloudMesh grid;
         RegionGrid(mesh, rectangle, grid);
@@ -582,7 +594,8 @@ std::int32_t CloudEdge::getFitLine(const Profiles& profiles, StraightLine::Strai
 }
 
 bool CloudEdge::getPlaneTransform(const Points& points, const Point3& direction,
-                                  const std::tuple<double, double, double, double>& plane, Points& out) const {
+                                  const std::tuple<double, double, double, double>& plane,
+                                  Points& out) const {
     const auto& [d0, d1, d2] = direction;
     const auto& [pa, pb, pc, pd] = plane;
     const cv::Vec3d d(d0, d1, d2), normal(pa, pb, pc);
@@ -633,7 +646,8 @@ void CloudEdge::getFit3DLine(const Points& points, std::pair<Point3, Point3>& li
     }
 }
 
-bool CloudEdge::comp(const std::tuple<std::int32_t, double, bool>& a, const std::tuple<std::int32_t, double, bool>& b) {
+bool CloudEdge::comp(const std::tuple<std::int32_t, double, bool>& a,
+                     const std::tuple<std::int32_t, double, bool>& b) {
     return std::get<1>(a) > std::get<1>(b);
 }
 
@@ -645,7 +659,8 @@ bool CloudEdge::FitLineOutlier::DisAscend(const std::pair<std::int32_t, double>&
 }
 
 double CloudEdge::FitLineOutlier::SumInlierDis(const Points& points, std::vector<std::int32_t>& indices,
-                                               std::int32_t k, double a, double b, double c, std::int32_t mode) {
+                                               std::int32_t k, double a, double b, double c,
+                                               std::int32_t mode) {
     indices.clear();
     const double length = std::hypot(a, b);
     std::vector<std::pair<std::int32_t, double>> values;
@@ -684,7 +699,8 @@ bool CloudEdge::FitLineOutlier::compute(const Points& points, double& a, double&
     kept = std::clamp(kept, 1.0, static_cast<double>(n));
     const auto k = static_cast<std::int32_t>(kept);
 
-    const double na = std::cos(normalAngle * kRadiansPerDegree), nb = std::sin(normalAngle * kRadiansPerDegree);
+    const double na = std::cos(normalAngle * kRadiansPerDegree),
+                 nb = std::sin(normalAngle * kRadiansPerDegree);
     double best = std::numeric_limits<double>::infinity();
     double ba = na, bb = nb, bc = 0.0;
     bool anchored = false;
@@ -703,9 +719,11 @@ bool CloudEdge::FitLineOutlier::compute(const Points& points, double& a, double&
         }
         const std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(k), m);
         if (take < m) {
-            std::nth_element(squares.begin(), squares.begin() + static_cast<std::ptrdiff_t>(take), squares.begin() + static_cast<std::ptrdiff_t>(m));
+            std::nth_element(squares.begin(), squares.begin() + static_cast<std::ptrdiff_t>(take),
+                             squares.begin() + static_cast<std::ptrdiff_t>(m));
         }
-        const double sum = std::accumulate(squares.begin(), squares.begin() + static_cast<std::ptrdiff_t>(take), 0.0);
+        const double sum =
+            std::accumulate(squares.begin(), squares.begin() + static_cast<std::ptrdiff_t>(take), 0.0);
         if (sum < best) {
             best = sum, bc = cj, anchored = true;
         }
@@ -732,7 +750,8 @@ bool CloudEdge::FitLineOutlier::compute(const Points& points, double& a, double&
         for (const std::int32_t i : listed) {
             const auto& p = points[static_cast<std::size_t>(i)];
             if (p.x < 999999999.0 && p.y < 999999999.0) {
-                sxx += (p.x - mx) * (p.x - mx), sxy += (p.x - mx) * (p.y - my), syy += (p.y - my) * (p.y - my);
+                sxx += (p.x - mx) * (p.x - mx), sxy += (p.x - mx) * (p.y - my),
+                    syy += (p.y - my) * (p.y - my);
             }
         }
         const double cm = static_cast<double>(m);

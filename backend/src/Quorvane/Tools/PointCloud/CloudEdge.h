@@ -88,16 +88,17 @@ public:
         // Sum of the k smallest distances (mode 1) or squared distances;
         // indices lists those k and the ties at the cut. Points whose
         // distance is not a number take no part.
-        static double SumInlierDis(const Points& points, std::vector<std::int32_t>& indices, std::int32_t k, double a,
-                                   double b, double c, std::int32_t mode);
-        static bool DisAscend(const std::pair<std::int32_t, double>& a, const std::pair<std::int32_t, double>& b);
+        static double SumInlierDis(const Points& points, std::vector<std::int32_t>& indices, std::int32_t k,
+                                   double a, double b, double c, std::int32_t mode);
+        static bool DisAscend(const std::pair<std::int32_t, double>& a,
+                              const std::pair<std::int32_t, double>& b);
     };
 
     // One profile per y pitch across the rectangle's grid, along its x side.
     void getRgeionData(const scan::ScanPointCloudMesh& mesh, const scan::RegionInform::Rectangle& rectangle,
                        Profiles& profiles, double& unusedA, double& unusedB) const;
-    void getCloudKeyData(const scan::RegionInform::Rectangle& rectangle, const KeyRequest& request, Indices& indices,
-                         const Offsets& offsets) const;
+    void getCloudKeyData(const scan::RegionInform::Rectangle& rectangle, const KeyRequest& request,
+                         Indices& indices, const Offsets& offsets) const;
     // The same over an upright block of (columns, rows) cells.
     void getCloudKeyData_new(const std::pair<std::int32_t, std::int32_t>& counts, const KeyRequest& request,
                              Indices& indices, const Offsets& offsets) const;
@@ -107,37 +108,41 @@ public:
 
     void getCloudEdgePoints(const Profiles& paths, const ToolEdge::edge& settings, Points& points,
                             const Indices& indices, const std::tuple<bool, double>& relative) const;
-    void getCloudCornerPoints(const Profiles& paths, corner_type corner, Points& points, const Indices& indices);
+    void getCloudCornerPoints(const Profiles& paths, corner_type corner, Points& points,
+                              const Indices& indices);
     // False when no region is given or no line could be made.
     bool getCloudEdgeLine(const scan::ScanPointCloudMesh& mesh, const MyStruct& input,
                           StraightLine::StraightLineResult& result, Points& points, std::vector<bool>& mask,
                           Arrow& arrow);
-    std::int32_t getCloudEdgeDistance_new(const scan::ScanPointCloudMesh& mesh, const MyStruct& input, Points& points);
+    std::int32_t getCloudEdgeDistance_new(const scan::ScanPointCloudMesh& mesh, const MyStruct& input,
+                                          Points& points);
     void getCloudEdgeDistance(const scan::ScanPointCloudMesh& mesh, const MyStruct& input, Points& points);
     // x = the points' x, z = their y.
     std::int32_t getProfileData(const Points& points, Profiles& profiles) const;
     std::int32_t getFitLine(const Profiles& profiles, StraightLine::StraightLineResult& result) const;
     // Points onto the plane A x + B y + C z = D, then into the frame of
     // (direction, direction x normal, normal); false for a singular frame.
-    bool getPlaneTransform(const Points& points, const Point3& direction, const std::tuple<double, double, double, double>& plane,
-                           Points& out) const;
+    bool getPlaneTransform(const Points& points, const Point3& direction,
+                           const std::tuple<double, double, double, double>& plane, Points& out) const;
     // (centroid, direction of largest spread); a NaN centroid without points.
     void getFit3DLine(const Points& points, std::pair<Point3, Point3>& line) const;
-    static bool comp(const std::tuple<std::int32_t, double, bool>& a, const std::tuple<std::int32_t, double, bool>& b);
+    static bool comp(const std::tuple<std::int32_t, double, bool>& a,
+                     const std::tuple<std::int32_t, double, bool>& b);
 
     // The region's own grid (columns along its x side) and its paths for a
     // direction; helpers shared with the circle edge.
-    static void RegionGrid(const scan::ScanPointCloudMesh& mesh, const scan::RegionInform::Rectangle& rectangle,
-                           scan::ScanPointCloudMesh& grid);
-    static Profiles PathsOf(const scan::ScanPointCloudMesh& grid, std::int32_t direction, bool intensity = false);
+    static void RegionGrid(const scan::ScanPointCloudMesh& mesh,
+                           const scan::RegionInform::Rectangle& rectangle, scan::ScanPointCloudMesh& grid);
+    static Profiles PathsOf(const scan::ScanPointCloudMesh& grid, std::int32_t direction,
+                            bool intensity = false);
     // The grid cell of path position index on path path; false off the grid.
     static bool CellOf(const scan::ScanPointCloudMesh& grid, std::int32_t direction, std::int32_t index,
                        std::uint32_t path, std::int32_t& column, std::int32_t& row);
 
 private:
     // Selects, averages and searches one grid's paths; hits in grid cells.
-    void SearchGrid(const scan::ScanPointCloudMesh& grid, const MyStruct& input, const scan::RegionInform::Rectangle& rectangle,
-                    bool byCounts, Points& hits);
+    void SearchGrid(const scan::ScanPointCloudMesh& grid, const MyStruct& input,
+                    const scan::RegionInform::Rectangle& rectangle, bool byCounts, Points& hits);
 
     std::shared_ptr<DetectCorner> detector_;
 };

@@ -13,7 +13,8 @@ bool CloudEdgeDimension::compare(const Run& a, const Run& b) {
     return a.count > b.count;
 }
 
-bool CloudEdgeDimension::compare1(const std::pair<double, std::int32_t>& a, const std::pair<double, std::int32_t>& b) {
+bool CloudEdgeDimension::compare1(const std::pair<double, std::int32_t>& a,
+                                  const std::pair<double, std::int32_t>& b) {
     return a.second < b.second;
 }
 
@@ -69,8 +70,8 @@ void CloudEdgeDimension::getEdgeDimension(const scan::ScanPointCloudMesh& mesh, 
     }
     const double rowPitch = grid.y_pitch_;
     CloudEdge::Indices indices;
-    CloudEdge().getCloudKeyData(input.region, {true, {std::max(rowPitch, input.path_spacing), rowPitch}}, indices,
-                                {0.0, 0.0});
+    CloudEdge().getCloudKeyData(input.region, {true, {std::max(rowPitch, input.path_spacing), rowPitch}},
+                                indices, {0.0, 0.0});
     const auto parts = static_cast<std::size_t>(input.part_count);
     for (const std::uint32_t row : indices) {
         if (row >= static_cast<std::uint32_t>(rows)) {

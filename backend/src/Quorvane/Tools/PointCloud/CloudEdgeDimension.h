@@ -38,7 +38,8 @@ public:
                           std::vector<CloudEdge::Points>& edges, std::vector<std::vector<double>>& heights,
                           std::vector<std::vector<double>>& widths) const;
     // Splits one path into runs of valid samples and the long gaps between them.
-    void process_data(const scan::ProfileData& profile, double bridgedGap, Gaps& gaps, std::vector<Run>& runs) const;
+    void process_data(const scan::ProfileData& profile, double bridgedGap, Gaps& gaps,
+                      std::vector<Run>& runs) const;
     static bool compare(const Run& a, const Run& b);
     static bool compare1(const std::pair<double, std::int32_t>& a, const std::pair<double, std::int32_t>& b);
 };

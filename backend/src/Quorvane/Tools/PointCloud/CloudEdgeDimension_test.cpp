@@ -30,9 +30,16 @@ TEST(CloudEdgeDimension, PathsSplitIntoRunsAtLongGapsOnly) {
         std::vector<double> means;
     };
     const SplitCase cases[] = {
-        {"three parts, then empty", {kGap, 1, 1, kGap, kGap, kGap, kGap, 2, 2, kGap, kGap, kGap, kGap, 3, kGap},
-         1.5, {{2, 7}, {8, 13}}, {1, 2, 3}},
-        {"a bridged hole keeps one part", {1, 1, kGap, 3, 3, kGap, kGap, kGap, kGap, 5}, 1.5, {{4, 9}}, {2, 5}},
+        {"three parts, then empty",
+         {kGap, 1, 1, kGap, kGap, kGap, kGap, 2, 2, kGap, kGap, kGap, kGap, 3, kGap},
+         1.5,
+         {{2, 7}, {8, 13}},
+         {1, 2, 3}},
+        {"a bridged hole keeps one part",
+         {1, 1, kGap, 3, 3, kGap, kGap, kGap, kGap, 5},
+         1.5,
+         {{4, 9}},
+         {2, 5}},
         {"the last part reaches the end", {1, kGap, kGap, kGap, kGap, 2, 2}, 1.5, {{0, 5}}, {1, 2}},
         {"nothing bridged under two samples", {1, kGap, 2}, 0.4, {}, {}},
     };
@@ -52,9 +59,12 @@ TEST(CloudEdgeDimension, PathsSplitIntoRunsAtLongGapsOnly) {
 TEST(CloudEdgeDimension, GapWidthsEdgesAndPartHeightsPerPath) {
     // Plateaus at 1, 2 and 3 mm over x 0 .. 4, 6 .. 10 and 13 .. 16; nothing elsewhere.
     const auto mesh = GridCloud(201, 41, 0.1, 0.1, 0.0, 0.0, [](double x, double) {
-        if (x <= 4.0 + 1e-9) return 1.0;
-        if (x >= 6.0 - 1e-9 && x <= 10.0 + 1e-9) return 2.0;
-        if (x >= 13.0 - 1e-9 && x <= 16.0 + 1e-9) return 3.0;
+        if (x <= 4.0 + 1e-9)
+            return 1.0;
+        if (x >= 6.0 - 1e-9 && x <= 10.0 + 1e-9)
+            return 2.0;
+        if (x >= 13.0 - 1e-9 && x <= 16.0 + 1e-9)
+            return 3.0;
         return std::nan("");
     });
     CloudEdgeDimension::parm input;

@@ -84,7 +84,8 @@ TEST(CloudEdge, PathsAreChosenAtTheSpacingAndSkippedWithoutAProfile) {
     for (const auto& c : cases) {
         CloudEdge::Indices rows, columns;
         edge.getCloudKeyData({0, 0, 0, 4.0, c.length, 1, 0}, {true, {c.spacing, c.pitch}}, rows, {0.0, 0.0});
-        edge.getCloudKeyData({0, 0, 0, c.length, 4.0, 1, 0}, {false, {c.spacing, c.pitch}}, columns, {0.0, 0.0});
+        edge.getCloudKeyData({0, 0, 0, c.length, 4.0, 1, 0}, {false, {c.spacing, c.pitch}}, columns,
+                             {0.0, 0.0});
         EXPECT_EQ(rows, c.expected) << c.spacing;
         EXPECT_EQ(columns, c.expected) << c.spacing;
     }

@@ -409,7 +409,6 @@ bool getDataFilter(std::int32_t low, std::int32_t high, CloudFitPlane::CloudFitP
     return computePlane(sums, result);
 }
 
-
 namespace {
 
 // Which part of a box's inscribed circle a circular fit scans.

@@ -92,8 +92,10 @@ public:
     // circle (span 360) or the sector from start over span, counter-clockwise
     // from +x; no band refit.
     using SectorOptions = std::tuple<bool, bool, float, std::int32_t, std::int32_t>;
-    bool getPlane(const scan::ScanPointCloudMesh& mesh, CloudFitPlaneResult& result, const CircleOptions& options);
-    bool getPlane(const scan::ScanPointCloudMesh& mesh, CloudFitPlaneResult& result, const SectorOptions& options);
+    bool getPlane(const scan::ScanPointCloudMesh& mesh, CloudFitPlaneResult& result,
+                  const CircleOptions& options);
+    bool getPlane(const scan::ScanPointCloudMesh& mesh, CloudFitPlaneResult& result,
+                  const SectorOptions& options);
 
     std::int32_t firstColumn = 0;
     std::int32_t firstRow = 0;

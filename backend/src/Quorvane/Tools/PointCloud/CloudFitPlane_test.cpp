@@ -170,8 +170,8 @@ struct CircleFitCase {
 };
 
 TEST(CloudFitPlane, CircularRingAndSectorFitsTakeTheInscribedCircle) {
-    const auto mesh = testing::GridCloud(25, 13, 0.5, 0.5, 0.0, 0.0,
-                                         [](double x, double y) { return 0.1 * x + 0.2 * y; });
+    const auto mesh =
+        testing::GridCloud(25, 13, 0.5, 0.5, 0.0, 0.0, [](double x, double y) { return 0.1 * x + 0.2 * y; });
     const CircleFitCase cases[] = {
         {"circle", false, 0, 360, [](double d) { return d <= 2.0 + 1e-9; }},
         {"ring", true, 0, 360, [](double d) { return d > 1.2 && d <= 2.0 + 1e-9; }},
@@ -221,7 +221,8 @@ TEST(CloudFitPlane, CircularFitsUseAnOpenHeightBandAndKeepEveryPointUnderTheBand
     EXPECT_TRUE(circled.points.empty());
 
     // With the band on, the plane comes from the band; points keeps them all.
-    const auto tilted = testing::GridCloud(25, 13, 0.5, 0.5, 0.0, 0.0, [](double x, double) { return 0.5 * x; });
+    const auto tilted =
+        testing::GridCloud(25, 13, 0.5, 0.5, 0.0, 0.0, [](double x, double) { return 0.5 * x; });
     fit.SetFitRegion({true, {{0.0, 0.0, -10.0, 10.0, 4.0, 20.0}}});
     fit.SetFilter(0, 90.0, 10.0);
     CloudFitPlane::CloudFitPlaneResult banded;

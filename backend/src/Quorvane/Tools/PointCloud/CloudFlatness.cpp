@@ -30,7 +30,8 @@ bool UsableMesh(const scan::ScanPointCloudMesh& mesh) {
            mesh.height_ > 0 && mesh.heights_.size() >= mesh.CellCount();
 }
 
-CloudFlatness::FlatnessValue Reported(const CloudFlatness::CloudFlatnessResult& result, std::int32_t unitMode) {
+CloudFlatness::FlatnessValue Reported(const CloudFlatness::CloudFlatnessResult& result,
+                                      std::int32_t unitMode) {
     const double scale = unitMode == 2 ? 1.0 : 1000.0;
     return {true, {result.maxDistance * scale, result.minDistance * scale, result.range * scale}};
 }
@@ -98,8 +99,8 @@ void MeasureRegions(std::vector<planePar>& sums, const CloudFlatness::InputParm&
     }
 }
 
-void Prepare(std::size_t n, CloudFitPlane::CloudFitPlaneResult& fit, CloudFlatness::CloudFlatnessResult& result,
-             std::vector<planePar>& sums) {
+void Prepare(std::size_t n, CloudFitPlane::CloudFitPlaneResult& fit,
+             CloudFlatness::CloudFlatnessResult& result, std::vector<planePar>& sums) {
     result.regionValues.resize(n);
     fit.regionPoints.resize(n);
     fit.regionPlanes.resize(n);
@@ -122,7 +123,8 @@ bool BoxWindow(const scan::ScanPointCloudMesh& mesh, double xMin, double xMax, d
     return true;
 }
 
-void MarkOff(std::size_t j, CloudFitPlane::CloudFitPlaneResult& fit, CloudFlatness::CloudFlatnessResult& result) {
+void MarkOff(std::size_t j, CloudFitPlane::CloudFitPlaneResult& fit,
+             CloudFlatness::CloudFlatnessResult& result) {
     result.regionValues[j].first = false;
     fit.regionPoints[j].first = false;
 }
@@ -132,8 +134,8 @@ void MarkOff(std::size_t j, CloudFitPlane::CloudFitPlaneResult& fit, CloudFlatne
 bool GridSize(const scan::ScanPointCloudMesh& mesh, const CloudFlatness::InputParm& input, std::int32_t& rows,
               std::int32_t& columns) {
     const auto& area = input.gridArea;
-    const double sizes[] = {input.cellWidth, input.cellLength, area.size_x_, area.size_y_, area.x_, area.y_,
-                            area.z_, area.size_z_, area.angle_};
+    const double sizes[] = {input.cellWidth, input.cellLength, area.size_x_, area.size_y_, area.x_,
+                            area.y_,         area.z_,          area.size_z_, area.angle_};
     if (!(input.cellWidth > 0.0) || !(input.cellLength > 0.0) ||
         !std::all_of(std::begin(sizes), std::end(sizes), [](double v) { return std::isfinite(v); })) {
         return false;
@@ -156,7 +158,8 @@ bool GridSize(const scan::ScanPointCloudMesh& mesh, const CloudFlatness::InputPa
 // the grid.
 bool ScanCell(const scan::ScanPointCloudMesh& mesh, const CloudFlatness::InputParm& input,
               const CloudFlatness::CloudFlatnessResult& result, std::size_t k, std::vector<planePar>& sums,
-              std::vector<CloudFlatness::PointList>& lists, planePar* allSums, CloudFlatness::PointList* all) {
+              std::vector<CloudFlatness::PointList>& lists, planePar* allSums,
+              CloudFlatness::PointList* all) {
     const double zLow = input.gridArea.z_, zHigh = input.gridArea.z_ + input.gridArea.size_z_;
     const auto take = [&](double x, double y, double z) {
         CloudFlatness::computePlaneParmSingle(x, y, z, static_cast<std::int32_t>(k), sums, lists);
@@ -183,8 +186,9 @@ bool ScanCell(const scan::ScanPointCloudMesh& mesh, const CloudFlatness::InputPa
     const auto runs = RowRuns(mesh, result.cellCorners[k], box.minY, box.maxY, RunWindow::kRaw);
     for (const ScanRun& run : runs) {
         for (std::int32_t column = run.first; column <= run.last; ++column) {
-            const double z = mesh.heights_[static_cast<std::size_t>(column) +
-                                           static_cast<std::size_t>(run.line) * static_cast<std::size_t>(mesh.width_)];
+            const double z =
+                mesh.heights_[static_cast<std::size_t>(column) +
+                              static_cast<std::size_t>(run.line) * static_cast<std::size_t>(mesh.width_)];
             if (z == scan::InvalidValue || !std::isfinite(z) || !(zLow <= z && z <= zHigh)) {
                 continue;
             }
@@ -207,8 +211,8 @@ void LayCells(const CloudFlatness::InputParm& input, std::int32_t rows, std::int
         const auto c = static_cast<std::int32_t>(k % static_cast<std::size_t>(columns));
         const double x0 = area.x_ + c * input.cellWidth, y0 = area.y_ + r * input.cellLength;
         if (result.gridRotated) {
-            scan::RegionInform::Rectangle cell{x0, y0, area.z_, input.cellWidth, input.cellLength, area.size_z_,
-                                               area.angle_};
+            scan::RegionInform::Rectangle cell{
+                x0, y0, area.z_, input.cellWidth, input.cellLength, area.size_z_, area.angle_};
             CloudFlatness::computeRotatePoints(cell, static_cast<std::int32_t>(k), cx, cy, {}, result);
         } else {
             const double x1 = x0 + input.cellWidth, y1 = y0 + input.cellLength;
@@ -261,7 +265,8 @@ bool CloudFlatness::GetFlatness(const scan::ScanPointCloudMesh& mesh, const Inpu
 }
 
 bool CloudFlatness::getPlaneFlatnessAll(const scan::ScanPointCloudMesh& mesh, const InputParm& input,
-                                        CloudFitPlane::CloudFitPlaneResult& fit, CloudFlatnessResult& result) {
+                                        CloudFitPlane::CloudFitPlaneResult& fit,
+                                        CloudFlatnessResult& result) {
     const std::size_t n = input.regions.size();
     std::vector<planePar> sums;
     Prepare(n, fit, result, sums);
@@ -285,10 +290,12 @@ bool CloudFlatness::getPlaneFlatnessAll(const scan::ScanPointCloudMesh& mesh, co
             continue;
         }
         if (!started) {
-            firstColumn = w.firstColumn, lastColumn = w.lastColumn, firstRow = w.firstRow, lastRow = w.lastRow;
+            firstColumn = w.firstColumn, lastColumn = w.lastColumn, firstRow = w.firstRow,
+            lastRow = w.lastRow;
             started = true;
         } else {
-            firstColumn = std::min(firstColumn, w.firstColumn), lastColumn = std::max(lastColumn, w.lastColumn);
+            firstColumn = std::min(firstColumn, w.firstColumn),
+            lastColumn = std::max(lastColumn, w.lastColumn);
             firstRow = std::min(firstRow, w.firstRow), lastRow = std::max(lastRow, w.lastRow);
         }
         columnCount = lastColumn - firstColumn + 1;
@@ -316,7 +323,8 @@ bool CloudFlatness::getPlaneFlatnessAll(const scan::ScanPointCloudMesh& mesh, co
 }
 
 bool CloudFlatness::getPlaneFlatnessAverage(const scan::ScanPointCloudMesh& mesh, const InputParm& input,
-                                            CloudFitPlane::CloudFitPlaneResult& fit, CloudFlatnessResult& result) {
+                                            CloudFitPlane::CloudFitPlaneResult& fit,
+                                            CloudFlatnessResult& result) {
     const std::size_t n = input.regions.size();
     std::vector<planePar> sums;
     Prepare(n, fit, result, sums);
@@ -332,7 +340,8 @@ bool CloudFlatness::getPlaneFlatnessAverage(const scan::ScanPointCloudMesh& mesh
         double x = 0.0, y = 0.0, z = 0.0;
         for (std::int32_t column = w.firstColumn; column <= w.lastColumn; ++column) {
             for (std::int32_t row = w.firstRow; row <= w.lastRow; ++row) {
-                if (mesh.GetPoint(column, row, x, y, z) && std::isfinite(z) && region.IsInterRegion(x, y, z)) {
+                if (mesh.GetPoint(column, row, x, y, z) && std::isfinite(z) &&
+                    region.IsInterRegion(x, y, z)) {
                     computePlaneParmSingle(x, y, z, static_cast<std::int32_t>(j), sums, fit.regionPoints);
                 }
             }
@@ -348,7 +357,8 @@ bool CloudFlatness::getPlaneFlatnessAverage(const scan::ScanPointCloudMesh& mesh
 }
 
 bool CloudFlatness::getPlaneFlatnessAllGrid(const scan::ScanPointCloudMesh& mesh, const InputParm& input,
-                                            CloudFitPlane::CloudFitPlaneResult& fit, CloudFlatnessResult& result) {
+                                            CloudFitPlane::CloudFitPlaneResult& fit,
+                                            CloudFlatnessResult& result) {
     return MeasureGrid(mesh, input, false, fit, result);
 }
 
@@ -358,7 +368,8 @@ bool CloudFlatness::getPlaneFlatnessAverageGrid(const scan::ScanPointCloudMesh& 
     return MeasureGrid(mesh, input, true, fit, result);
 }
 
-void CloudFlatness::GetFlatnessResult(const PointList& points, const Plane& plane, CloudFlatnessResult& result) {
+void CloudFlatness::GetFlatnessResult(const PointList& points, const Plane& plane,
+                                      CloudFlatnessResult& result) {
     const auto& [a, b, c, d] = plane;
     const double length = std::sqrt(a * a + b * b + c * c);
     double most = -1e9, least = 1e9;
@@ -382,15 +393,17 @@ void CloudFlatness::computePlaneParmSingle(double x, double y, double z, std::in
         static_cast<std::size_t>(index) >= lists.size()) {
         return;
     }
-    computePlaneParm(x, y, z, sums[static_cast<std::size_t>(index)], lists[static_cast<std::size_t>(index)].second);
+    computePlaneParm(x, y, z, sums[static_cast<std::size_t>(index)],
+                     lists[static_cast<std::size_t>(index)].second);
 }
 
 void CloudFlatness::computePlaneParmAll(double x, double y, double z, planePar& sums, PointList& list) {
     computePlaneParm(x, y, z, sums, list.second);
 }
 
-bool CloudFlatness::getDataFiltering(std::int32_t low, std::int32_t high, CloudFitPlane::CloudFitPlaneResult& fit,
-                                     const Points& points, PointList& kept) {
+bool CloudFlatness::getDataFiltering(std::int32_t low, std::int32_t high,
+                                     CloudFitPlane::CloudFitPlaneResult& fit, const Points& points,
+                                     PointList& kept) {
     CloudFitPlane::CloudFitPlaneResult working;
     working.normalX = fit.normalX, working.normalY = fit.normalY, working.normalZ = fit.normalZ;
     working.offset = fit.offset;
@@ -404,8 +417,8 @@ bool CloudFlatness::getDataFiltering(std::int32_t low, std::int32_t high, CloudF
 }
 
 std::int32_t CloudFlatness::computePlaneDataFiltering(const InputParm& input, const planePar& sums,
-                                                      CloudFitPlane::CloudFitPlaneResult& fit, const Points& points,
-                                                      PointList& kept) {
+                                                      CloudFitPlane::CloudFitPlaneResult& fit,
+                                                      const Points& points, PointList& kept) {
     const std::int32_t n = std::min<std::int32_t>(sums.count, static_cast<std::int32_t>(points.size()));
     const std::int32_t high = BandIndex(input.upperPercent, n);
     const std::int32_t low = BandIndex(input.lowerPercent, n);
@@ -419,10 +432,11 @@ std::int32_t CloudFlatness::computePlaneDataFiltering(const InputParm& input, co
     return kept.second.size() > 3 ? 1 : 0;
 }
 
-std::int32_t CloudFlatness::isinpolyrectangle(double x, double y, double z, std::int32_t column, std::int32_t row,
-                                              const std::vector<regionset>& windows,
-                                              const std::vector<std::pair<std::int32_t, scan::RegionInform>>& regions,
-                                              std::vector<planePar>& sums, std::vector<PointList>& lists) const {
+std::int32_t CloudFlatness::isinpolyrectangle(
+    double x, double y, double z, std::int32_t column, std::int32_t row,
+    const std::vector<regionset>& windows,
+    const std::vector<std::pair<std::int32_t, scan::RegionInform>>& regions, std::vector<planePar>& sums,
+    std::vector<PointList>& lists) const {
     std::int32_t held = 0;
     for (std::size_t k = 0; k < windows.size() && k < regions.size() && k < heightRanges.size(); ++k) {
         const regionset& w = windows[k];
@@ -434,7 +448,8 @@ std::int32_t CloudFlatness::isinpolyrectangle(double x, double y, double z, std:
         if (region.has_polygon_) {
             holds = region.IsInterRegion(x, y, z);
         } else {
-            holds = column >= w.firstColumn && column <= w.lastColumn && row >= w.firstRow && row <= w.lastRow &&
+            holds = column >= w.firstColumn && column <= w.lastColumn && row >= w.firstRow &&
+                    row <= w.lastRow &&
                     (!region.has_z_range_ || (heightRanges[k].first <= z && z <= heightRanges[k].second));
         }
         if (holds) {
@@ -446,7 +461,8 @@ std::int32_t CloudFlatness::isinpolyrectangle(double x, double y, double z, std:
 }
 
 void CloudFlatness::GetRectIndex(const double& origin, const double& pitch, const std::int32_t& count,
-                                 const double& low, const double& high, std::int32_t& first, std::int32_t& last) {
+                                 const double& low, const double& high, std::int32_t& first,
+                                 std::int32_t& last) {
     scan::GetRectIndex(origin, pitch, count, low, high, first, last);
 }
 
@@ -455,8 +471,8 @@ std::int32_t CloudFlatness::IsInterPolygonRegion(const double& x, const double& 
     return scan::RegionInform::IsInterPolygon(x, y, polygon) ? 1 : 0;
 }
 
-void CloudFlatness::computeRotatePoints(scan::RegionInform::Rectangle cell, std::int32_t index, double cx, double cy,
-                                        std::vector<Corner> scratch, CloudFlatnessResult& result) {
+void CloudFlatness::computeRotatePoints(scan::RegionInform::Rectangle cell, std::int32_t index, double cx,
+                                        double cy, std::vector<Corner> scratch, CloudFlatnessResult& result) {
     if (index < 0 || static_cast<std::size_t>(index) >= result.cellCorners.size() ||
         static_cast<std::size_t>(index) >= result.cellBoxes.size()) {
         return;

@@ -73,28 +73,28 @@ public:
     // Working values from the signed distances of the points from the plane.
     static void GetFlatnessResult(const PointList& points, const Plane& plane, CloudFlatnessResult& result);
     static bool computePlaneNormal(const planePar& sums, CloudFitPlane::CloudFitPlaneResult& fit);
-    static void computePlaneParmSingle(double x, double y, double z, std::int32_t index, std::vector<planePar>& sums,
-                                       std::vector<PointList>& lists);
+    static void computePlaneParmSingle(double x, double y, double z, std::int32_t index,
+                                       std::vector<planePar>& sums, std::vector<PointList>& lists);
     static void computePlaneParmAll(double x, double y, double z, planePar& sums, PointList& list);
     // Refits on the points of signed-distance ranks low .. high - 1 (held to
     // the list), appending them to kept; false when none is in the band.
     static bool getDataFiltering(std::int32_t low, std::int32_t high, CloudFitPlane::CloudFitPlaneResult& fit,
                                  const Points& points, PointList& kept);
     static std::int32_t computePlaneDataFiltering(const InputParm& input, const planePar& sums,
-                                                  CloudFitPlane::CloudFitPlaneResult& fit, const Points& points,
-                                                  PointList& kept);
+                                                  CloudFitPlane::CloudFitPlaneResult& fit,
+                                                  const Points& points, PointList& kept);
     // 1 when a listed region holds the point; every such region receives it.
     std::int32_t isinpolyrectangle(double x, double y, double z, std::int32_t column, std::int32_t row,
                                    const std::vector<regionset>& windows,
                                    const std::vector<std::pair<std::int32_t, scan::RegionInform>>& regions,
                                    std::vector<planePar>& sums, std::vector<PointList>& lists) const;
-    static void GetRectIndex(const double& origin, const double& pitch, const std::int32_t& count, const double& low,
-                             const double& high, std::int32_t& first, std::int32_t& last);
+    static void GetRectIndex(const double& origin, const double& pitch, const std::int32_t& count,
+                             const double& low, const double& high, std::int32_t& first, std::int32_t& last);
     static std::int32_t IsInterPolygonRegion(const double& x, const double& y,
                                              const scan::RegionInform::Polygon& polygon);
     // Corners of the cell turned by its angle about (cx, cy), and their box.
-    static void computeRotatePoints(scan::RegionInform::Rectangle cell, std::int32_t index, double cx, double cy,
-                                    std::vector<Corner> scratch, CloudFlatnessResult& result);
+    static void computeRotatePoints(scan::RegionInform::Rectangle cell, std::int32_t index, double cx,
+                                    double cy, std::vector<Corner> scratch, CloudFlatnessResult& result);
 
     std::int32_t firstColumn = 0;
     std::int32_t firstRow = 0;

@@ -37,8 +37,8 @@ struct MeasureCase {
 
 TEST(CloudFlatness, AnExactPlaneIsFlatInEveryMeasure) {
     const auto mesh = FlatnessCloud([](double x, double y) { return 0.1 * x - 0.05 * y + 2.0; });
-    const MeasureCase cases[] = {{"regions, all", 1, 1, 0.0},  {"regions, average", 1, 2, 0.0},
-                                 {"grid, all", 2, 1, 0.0},     {"grid, average", 2, 2, 0.0},
+    const MeasureCase cases[] = {{"regions, all", 1, 1, 0.0},      {"regions, average", 1, 2, 0.0},
+                                 {"grid, all", 2, 1, 0.0},         {"grid, average", 2, 2, 0.0},
                                  {"turned grid, all", 2, 1, 30.0}, {"turned grid, average", 2, 2, 30.0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,9 +167,9 @@ TEST(CloudFlatness, GridSizeAndCellGeometry) {
         std::size_t cells;
     };
     const SizeCase cases[] = {
-        {10, 10, 10, 10, true, 1},   {10, 10, 3, 3, true, 9},       {10, 9.9995, 10, 10, true, 1},
-        {10, 10, 0, 3, false, 0},    {10, 10, std::nan(""), 3, false, 0},
-        {10, 10, 1e-4, 1e-4, false, 0},  // more cells than the cloud has
+        {10, 10, 10, 10, true, 1},           {10, 10, 3, 3, true, 9},
+        {10, 9.9995, 10, 10, true, 1},       {10, 10, 0, 3, false, 0},
+        {10, 10, std::nan(""), 3, false, 0}, {10, 10, 1e-4, 1e-4, false, 0},  // more cells than the cloud has
     };
     for (const auto& c : cases) {
         CloudFlatness::InputParm input;
@@ -227,7 +227,8 @@ TEST(CloudFlatness, EmptyAndInvalidCloudsGiveNoValue) {
     input.regions = {Box(1, 1, 4, 4)};
     const scan::ScanPointCloudMesh empty;
     const auto invalid = FlatnessCloud([](double, double) { return std::nan(""); });
-    const auto collinear = FlatnessCloud([](double x, double y) { return std::abs(y - 2.0) < 0.01 ? x : std::nan(""); });
+    const auto collinear =
+        FlatnessCloud([](double x, double y) { return std::abs(y - 2.0) < 0.01 ? x : std::nan(""); });
     for (const auto* mesh : {&empty, &invalid, &collinear}) {
         for (const std::int32_t areaMode : {1, 2}) {
             input.areaMode = areaMode;

@@ -20,8 +20,8 @@ struct Window {
 
 // False when the rectangle's window misses the grid.
 bool WindowOf(const scan::ScanPointCloudMesh& mesh, const CloudHeight::Rectangle& r, Window& w) {
-    CloudHeight::GetRectIndex(mesh.x_origin_, mesh.x_pitch_, mesh.width_, r.x_, r.x_ + r.size_x_, w.firstColumn,
-                              w.lastColumn);
+    CloudHeight::GetRectIndex(mesh.x_origin_, mesh.x_pitch_, mesh.width_, r.x_, r.x_ + r.size_x_,
+                              w.firstColumn, w.lastColumn);
     CloudHeight::GetRectIndex(mesh.y_origin_, mesh.y_pitch_, mesh.height_, r.y_, r.y_ + r.size_y_, w.firstRow,
                               w.lastRow);
     return w.firstColumn < mesh.width_ && w.lastColumn >= 0 && w.firstRow < mesh.height_ && w.lastRow >= 0;
@@ -29,7 +29,8 @@ bool WindowOf(const scan::ScanPointCloudMesh& mesh, const CloudHeight::Rectangle
 
 // Calls take(x, y, z) for every valid point of the window in the z band.
 template <class Take>
-void ForBandPoints(const scan::ScanPointCloudMesh& mesh, const Window& w, double zLow, double zHigh, Take take) {
+void ForBandPoints(const scan::ScanPointCloudMesh& mesh, const Window& w, double zLow, double zHigh,
+                   Take take) {
     double x = 0.0, y = 0.0, z = 0.0;
     for (std::int32_t column = w.firstColumn; column <= w.lastColumn; ++column) {
         for (std::int32_t row = w.firstRow; row <= w.lastRow; ++row) {
@@ -96,8 +97,13 @@ std::int32_t CloudHeight::GetHeght(const scan::ScanPointCloudMesh& mesh, const I
                 if (r == 0) {
                     result.gridCells[static_cast<std::size_t>(i) * rows + j] = CornersOf(x, y, cw, cl);
                 }
-                Rectangle measure{x + (cw - square.side) / 2.0, y + square.topOffset / 2.0, 0.0, square.side,
-                                  square.side, 0.0, 0.0};
+                Rectangle measure{x + (cw - square.side) / 2.0,
+                                  y + square.topOffset / 2.0,
+                                  0.0,
+                                  square.side,
+                                  square.side,
+                                  0.0,
+                                  0.0};
                 result.measureRectangles[static_cast<std::size_t>(r)].push_back(measure);
                 measure.x_ += square.baseOffset;
                 result.baseRectangles[static_cast<std::size_t>(r)].push_back(measure);
@@ -145,7 +151,8 @@ std::int32_t CloudHeight::GetHeght(const scan::ScanPointCloudMesh& mesh, const I
         std::size_t flagged = 0;
         for (std::size_t k = 0; k < cells && k < measures.size(); ++k) {
             const Rectangle& measure = measures[k];
-            result.measureCells[r][k] = {false, CornersOf(measure.x_, measure.y_, measure.size_x_, measure.size_y_)};
+            result.measureCells[r][k] = {false,
+                                         CornersOf(measure.x_, measure.y_, measure.size_x_, measure.size_y_)};
             Window w;
             // A cell without a reference is not measured: a base of 0 would
             // read its heights as deviations.
@@ -197,15 +204,18 @@ std::int32_t CloudHeight::GetHeght(const scan::ScanPointCloudMesh& mesh, const I
             const std::size_t n = list.size();
             double v = 0.0;
             if (input.mode == 2) {
-                const std::int32_t hi = std::clamp(BandPosition(input.highPercent, n), 0, static_cast<std::int32_t>(n));
-                const std::int32_t lo = std::clamp(BandPosition(input.lowPercent, n), 0, static_cast<std::int32_t>(n));
+                const std::int32_t hi =
+                    std::clamp(BandPosition(input.highPercent, n), 0, static_cast<std::int32_t>(n));
+                const std::int32_t lo =
+                    std::clamp(BandPosition(input.lowPercent, n), 0, static_cast<std::int32_t>(n));
                 if (hi - lo < 1) {
                     return 0;
                 }
                 // The band is positions lo .. hi - 1; the maximum is read
                 // inside the list.
                 if (input.feature == 1) {
-                    v = list[static_cast<std::size_t>(std::min<std::int32_t>(hi, static_cast<std::int32_t>(n) - 1))];
+                    v = list[static_cast<std::size_t>(
+                        std::min<std::int32_t>(hi, static_cast<std::int32_t>(n) - 1))];
                 } else if (input.feature == 2) {
                     v = list[static_cast<std::size_t>(lo)];
                 } else {

@@ -73,9 +73,9 @@ TEST(CloudHeight, FeaturesAndBandsJudgeTheValueTheCellReports) {
         double outside;  // cells out of limits
     };
     const FeatureCase cases[] = {
-        {1, 1, 0, 100, 1.0, 1},   // the largest deviation, flagged
-        {1, 2, 0, 100, 0.2, 0},   // the smallest
-        {2, 1, 0, 100, 1.0, 1},   // the band's top stays inside the list
+        {1, 1, 0, 100, 1.0, 1},  // the largest deviation, flagged
+        {1, 2, 0, 100, 0.2, 0},  // the smallest
+        {2, 1, 0, 100, 1.0, 1},  // the band's top stays inside the list
         {2, 2, 0, 100, 0.2, 0},
     };
     for (const auto& c : cases) {
@@ -112,7 +112,8 @@ TEST(CloudHeight, LayoutsThatCannotBeMeasuredGiveNothing) {
     };
     const FailCase cases[] = {
         {"turned region", [](CloudHeight::InputParm& in) { in.region.angle_ = 5.0; }},
-        {"seven layouts", [](CloudHeight::InputParm& in) {
+        {"seven layouts",
+         [](CloudHeight::InputParm& in) {
              in.regionCount = 7;
              in.squares.resize(7, in.squares.front());
          }},

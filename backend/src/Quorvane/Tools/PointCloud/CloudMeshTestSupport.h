@@ -14,8 +14,9 @@ namespace Quorvane::tools::testing {
 // columns x rows cells from (x0, y0) at the given pitches; heights from
 // height(x, y) (NaN leaves a cell empty), with 16-bit codes of 1 µm
 // about zOffset beside them.
-inline scan::ScanPointCloudMesh GridCloud(std::int32_t columns, std::int32_t rows, double pitchX, double pitchY,
-                                          double x0, double y0, const std::function<double(double, double)>& height,
+inline scan::ScanPointCloudMesh GridCloud(std::int32_t columns, std::int32_t rows, double pitchX,
+                                          double pitchY, double x0, double y0,
+                                          const std::function<double(double, double)>& height,
                                           double zOffset = 0.0) {
     scan::ScanPointCloudMesh mesh;
     mesh.width_ = columns;

@@ -33,8 +33,9 @@ std::int32_t Extreme(const scan::ScanPointCloudMesh& mesh, const CloudPosition::
     std::int32_t c0 = 0, c1 = mesh.width_ - 1, r0 = 0, r1 = mesh.height_ - 1;
     if (domain.Turned()) {
         const auto& region = domain.Region();
-        const auto runs = alongX ? ColumnRuns(mesh, region.polygon_, region.x_min_, region.x_max_, RunWindow::kRaw)
-                                 : RowRuns(mesh, region.polygon_, region.y_min_, region.y_max_, RunWindow::kRaw);
+        const auto runs =
+            alongX ? ColumnRuns(mesh, region.polygon_, region.x_min_, region.x_max_, RunWindow::kRaw)
+                   : RowRuns(mesh, region.polygon_, region.y_min_, region.y_max_, RunWindow::kRaw);
         // Runs come line by line from the low side; a line's runs in order.
         std::size_t begin = 0;
         std::vector<std::pair<std::size_t, std::size_t>> lines;
@@ -74,7 +75,8 @@ std::int32_t Extreme(const scan::ScanPointCloudMesh& mesh, const CloudPosition::
             const std::int32_t row = alongX ? cell : line;
             const double z = heightAt(column, row);
             if (domain.Counts(z)) {
-                Store(result, mesh.x_origin_ + column * mesh.x_pitch_, mesh.y_origin_ + row * mesh.y_pitch_, z);
+                Store(result, mesh.x_origin_ + column * mesh.x_pitch_, mesh.y_origin_ + row * mesh.y_pitch_,
+                      z);
                 return 1;
             }
         }
@@ -82,16 +84,17 @@ std::int32_t Extreme(const scan::ScanPointCloudMesh& mesh, const CloudPosition::
     return 0;
 }
 
-std::int32_t ExtremeZ(const scan::ScanPointCloudMesh& mesh, const CloudPosition::InputParm& input, bool highest,
-                      CloudPosition::CloudPositionResult& result) {
+std::int32_t ExtremeZ(const scan::ScanPointCloudMesh& mesh, const CloudPosition::InputParm& input,
+                      bool highest, CloudPosition::CloudPositionResult& result) {
     double best = highest ? -1e9 : 1e9;
     bool found = false;
     double bx = 0.0, by = 0.0;
-    const bool visited = DomainOf(mesh, input).ForEach([&](std::int32_t, std::int32_t, double x, double y, double z) {
-        if (highest ? z > best : z < best) {
-            best = z, bx = x, by = y, found = true;
-        }
-    });
+    const bool visited =
+        DomainOf(mesh, input).ForEach([&](std::int32_t, std::int32_t, double x, double y, double z) {
+            if (highest ? z > best : z < best) {
+                best = z, bx = x, by = y, found = true;
+            }
+        });
     if (!visited || !found) {
         return 0;
     }
@@ -101,8 +104,8 @@ std::int32_t ExtremeZ(const scan::ScanPointCloudMesh& mesh, const CloudPosition:
 
 }  // namespace
 
-void GetRectIndex(double origin, double pitch, std::int32_t count, double low, double high, std::int32_t& first,
-                  std::int32_t& last) {
+void GetRectIndex(double origin, double pitch, std::int32_t count, double low, double high,
+                  std::int32_t& first, std::int32_t& last) {
     scan::GetRectIndex(origin, pitch, count, low, high, first, last);
 }
 
@@ -166,9 +169,10 @@ std::int32_t CloudPosition::getAverage(const scan::ScanPointCloudMesh& mesh, con
                                        CloudPositionResult& result) const {
     double sx = 0.0, sy = 0.0, sz = 0.0;
     std::size_t n = 0;
-    const bool visited = DomainOf(mesh, input).ForEach([&](std::int32_t, std::int32_t, double x, double y, double z) {
-        sx += x, sy += y, sz += z, ++n;
-    });
+    const bool visited =
+        DomainOf(mesh, input).ForEach([&](std::int32_t, std::int32_t, double x, double y, double z) {
+            sx += x, sy += y, sz += z, ++n;
+        });
     if (!visited || n == 0) {
         return 0;
     }
@@ -180,8 +184,9 @@ std::int32_t CloudPosition::getAverage(const scan::ScanPointCloudMesh& mesh, con
 std::int32_t CloudPosition::getMedian(const scan::ScanPointCloudMesh& mesh, const InputParm& input,
                                       CloudPositionResult& result) const {
     CodeMedian median(mesh);
-    if (!DomainOf(mesh, input).ForEach(
-            [&](std::int32_t column, std::int32_t row, double, double, double) { median.Add(column, row); })) {
+    if (!DomainOf(mesh, input).ForEach([&](std::int32_t column, std::int32_t row, double, double, double) {
+            median.Add(column, row);
+        })) {
         return 0;
     }
     std::int32_t column = 0, row = 0;
@@ -197,10 +202,11 @@ std::int32_t CloudPosition::getMedian(const scan::ScanPointCloudMesh& mesh, cons
 std::int32_t CloudPosition::getCentroid(const scan::ScanPointCloudMesh& mesh, const InputParm& input,
                                         CloudPositionResult& result) const {
     double sw = 0.0, swx = 0.0, swy = 0.0, swz = 0.0;
-    const bool visited = DomainOf(mesh, input).ForEach([&](std::int32_t, std::int32_t, double x, double y, double z) {
-        const double w = std::abs(z);
-        sw += w, swx += w * x, swy += w * y, swz += w * z;
-    });
+    const bool visited =
+        DomainOf(mesh, input).ForEach([&](std::int32_t, std::int32_t, double x, double y, double z) {
+            const double w = std::abs(z);
+            sw += w, swx += w * x, swy += w * y, swz += w * z;
+        });
     // Heights all at 0 weigh nothing: there is no centroid.
     if (!visited || !(sw > 0.0)) {
         return 0;

@@ -40,12 +40,18 @@ public:
     // Nonzero when a position was found; an unknown mode gives 0.
     std::int32_t getPosition(const scan::ScanPointCloudMesh& mesh, const InputParm& input,
                              CloudPositionResult& result) const;
-    std::int32_t getMaxX(const scan::ScanPointCloudMesh& mesh, const InputParm& input, CloudPositionResult& result) const;
-    std::int32_t getMinX(const scan::ScanPointCloudMesh& mesh, const InputParm& input, CloudPositionResult& result) const;
-    std::int32_t getMaxY(const scan::ScanPointCloudMesh& mesh, const InputParm& input, CloudPositionResult& result) const;
-    std::int32_t getMinY(const scan::ScanPointCloudMesh& mesh, const InputParm& input, CloudPositionResult& result) const;
-    std::int32_t getMaxZ(const scan::ScanPointCloudMesh& mesh, const InputParm& input, CloudPositionResult& result) const;
-    std::int32_t getMinZ(const scan::ScanPointCloudMesh& mesh, const InputParm& input, CloudPositionResult& result) const;
+    std::int32_t getMaxX(const scan::ScanPointCloudMesh& mesh, const InputParm& input,
+                         CloudPositionResult& result) const;
+    std::int32_t getMinX(const scan::ScanPointCloudMesh& mesh, const InputParm& input,
+                         CloudPositionResult& result) const;
+    std::int32_t getMaxY(const scan::ScanPointCloudMesh& mesh, const InputParm& input,
+                         CloudPositionResult& result) const;
+    std::int32_t getMinY(const scan::ScanPointCloudMesh& mesh, const InputParm& input,
+                         CloudPositionResult& result) const;
+    std::int32_t getMaxZ(const scan::ScanPointCloudMesh& mesh, const InputParm& input,
+                         CloudPositionResult& result) const;
+    std::int32_t getMinZ(const scan::ScanPointCloudMesh& mesh, const InputParm& input,
+                         CloudPositionResult& result) const;
     std::int32_t getAverage(const scan::ScanPointCloudMesh& mesh, const InputParm& input,
                             CloudPositionResult& result) const;
     // Median column, row and height through counting histograms of the
@@ -58,7 +64,7 @@ public:
 
 // Index window [first, last] of [low, high] on the raw coordinates, held to
 // 0 .. count - 1.
-void GetRectIndex(double origin, double pitch, std::int32_t count, double low, double high, std::int32_t& first,
-                  std::int32_t& last);
+void GetRectIndex(double origin, double pitch, std::int32_t count, double low, double high,
+                  std::int32_t& first, std::int32_t& last);
 
 }  // namespace Quorvane::tools

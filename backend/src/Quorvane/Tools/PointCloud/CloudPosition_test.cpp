@@ -1,5 +1,5 @@
-#include "Quorvane/Tools/PointCloud/CloudDimension.h"
 #include "Quorvane/Tools/PointCloud/CloudPosition.h"
+#include "Quorvane/Tools/PointCloud/CloudDimension.h"
 #include "Quorvane/Tools/PointCloud/CloudVolume.h"
 
 #include "Quorvane/Tools/PointCloud/CloudMeshTestSupport.h"
@@ -24,18 +24,22 @@ scan::RegionInform PositionBox(double x, double y, double w, double l, double an
 CloudPosition::CloudPositionResult PositionOf(const scan::ScanPointCloudMesh& mesh, std::uint32_t mode,
                                               const scan::RegionInform* region, std::int32_t& found) {
     CloudPosition::CloudPositionResult result;
-    found = CloudPosition().getPosition(mesh, {region != nullptr, region ? *region : scan::RegionInform{}, mode},
-                                        result);
+    found = CloudPosition().getPosition(
+        mesh, {region != nullptr, region ? *region : scan::RegionInform{}, mode}, result);
     return result;
 }
 
 TEST(CloudPosition, ExtremesMeansAndCentroidOfAFewPoints) {
     // 10 x 10 cells at 1 mm; points at (9, 2) 1.0, (9, 5) 3.0, (2, 7) 3.0, (4, 4) -2.0.
     const auto mesh = GridCloud(10, 10, 1.0, 1.0, 0.0, 0.0, [](double x, double y) {
-        if (x == 9 && y == 2) return 1.0;
-        if (x == 9 && y == 5) return 3.0;
-        if (x == 2 && y == 7) return 3.0;
-        if (x == 4 && y == 4) return -2.0;
+        if (x == 9 && y == 2)
+            return 1.0;
+        if (x == 9 && y == 5)
+            return 3.0;
+        if (x == 2 && y == 7)
+            return 3.0;
+        if (x == 4 && y == 4)
+            return -2.0;
         return kEmpty;
     });
     struct ModeCase {
@@ -43,11 +47,15 @@ TEST(CloudPosition, ExtremesMeansAndCentroidOfAFewPoints) {
         double x, y, z;
     };
     const ModeCase cases[] = {
-        {CloudPosition::kMaxX, 9, 2, 1},      // the lower row of the last column
-        {CloudPosition::kMinX, 2, 7, 3},      {CloudPosition::kMaxY, 2, 7, 3},
-        {CloudPosition::kMinY, 9, 2, 1},      {CloudPosition::kMaxZ, 9, 5, 3},  // first in storage order
-        {CloudPosition::kMinZ, 4, 4, -2},     {CloudPosition::kAverage, 6, 4.5, 1.25},
-        {CloudPosition::kCentroid, (9 + 27 + 6 + 8) / 9.0, (2 + 15 + 21 + 8) / 9.0, 0.5 * (1 + 9 + 9 - 4) / 9.0},
+        {CloudPosition::kMaxX, 9, 2, 1},  // the lower row of the last column
+        {CloudPosition::kMinX, 2, 7, 3},
+        {CloudPosition::kMaxY, 2, 7, 3},
+        {CloudPosition::kMinY, 9, 2, 1},
+        {CloudPosition::kMaxZ, 9, 5, 3},  // first in storage order
+        {CloudPosition::kMinZ, 4, 4, -2},
+        {CloudPosition::kAverage, 6, 4.5, 1.25},
+        {CloudPosition::kCentroid, (9 + 27 + 6 + 8) / 9.0, (2 + 15 + 21 + 8) / 9.0,
+         0.5 * (1 + 9 + 9 - 4) / 9.0},
     };
     for (const auto& c : cases) {
         std::int32_t found = 0;
@@ -69,7 +77,8 @@ TEST(CloudPosition, ExtremesMeansAndCentroidOfAFewPoints) {
 
 TEST(CloudPosition, TheMedianDecodesItsCodeWhateverTheZStartSays) {
     // Heights 5 + i / 100 about a z offset of 5: z start is left at 0.
-    auto mesh = GridCloud(9, 1, 1.0, 1.0, 0.0, 0.0, [](double x, double) { return 5.0 + x / 100.0; }, 5.0);
+    auto mesh = GridCloud(
+        9, 1, 1.0, 1.0, 0.0, 0.0, [](double x, double) { return 5.0 + x / 100.0; }, 5.0);
     mesh.z_min_ = 0.0;
     std::int32_t found = 0;
     const auto median = PositionOf(mesh, CloudPosition::kMedian, nullptr, found);
@@ -139,8 +148,10 @@ TEST(CloudVolume, AreaVolumeAndThicknessInMillimetresAndCentimetres) {
         double area, volume, thickness;
     };
     const VolumeCase cases[] = {
-        {2.0, false, 1, 1.0, 2.0, 2.0},     {2.0, true, 1, 1.2, 2.4, 2.0},
-        {2.0, true, 2, 0.012, 0.0024, 0.2}, {-2.0, false, 1, 1.0, 2.0, -2.0},
+        {2.0, false, 1, 1.0, 2.0, 2.0},
+        {2.0, true, 1, 1.2, 2.4, 2.0},
+        {2.0, true, 2, 0.012, 0.0024, 0.2},
+        {-2.0, false, 1, 1.0, 2.0, -2.0},
     };
     for (const auto& c : cases) {
         const auto mesh = GridCloud(10, 10, 0.1, 0.1, 0.0, 0.0, [&](double, double) { return c.height; });
@@ -166,8 +177,8 @@ TEST(CloudVolume, LocationsAndFailures) {
         double x, thickness;
     };
     const LocationCase cases[] = {
-        {CloudVolume::kMaxZ, 4.0, 4.0},      {CloudVolume::kMinZ, 0.0, 0.0},
-        {CloudVolume::kAverage, 2.0, 2.0},   {CloudVolume::kAreaCentre, 2.0, 2.0},
+        {CloudVolume::kMaxZ, 4.0, 4.0},           {CloudVolume::kMinZ, 0.0, 0.0},
+        {CloudVolume::kAverage, 2.0, 2.0},        {CloudVolume::kAreaCentre, 2.0, 2.0},
         {CloudVolume::kVolumeCentroid, 3.0, 3.0},  // sum x^2 / sum x = 30 / 10
     };
     for (const auto& c : cases) {
@@ -201,8 +212,10 @@ TEST(CloudVolume, LocationsAndFailures) {
 
 TEST(CloudDimension, DistancesBetweenTwoPositions) {
     const auto mesh = GridCloud(11, 11, 1.0, 1.0, 0.0, 0.0, [](double x, double y) {
-        if (x == 2 && y == 3) return 5.0;
-        if (x == 8 && y == 7) return -1.0;
+        if (x == 2 && y == 3)
+            return 5.0;
+        if (x == 8 && y == 7)
+            return -1.0;
         return 0.0;
     });
     CloudDimension::InputParm input;

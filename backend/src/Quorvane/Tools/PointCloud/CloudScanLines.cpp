@@ -43,7 +43,8 @@ std::vector<ScanRun> Runs(const scan::RegionInform::Polygon& polygon, double low
                 run.last = w.last;
             } else {
                 const double first = std::max(0.0, std::ceil((entry - origin2) / pitch2));
-                const double last = std::min(static_cast<double>(cellCount - 1), std::floor((exit - origin2) / pitch2));
+                const double last =
+                    std::min(static_cast<double>(cellCount - 1), std::floor((exit - origin2) / pitch2));
                 if (!(first <= last)) {
                     continue;
                 }
@@ -67,8 +68,9 @@ std::vector<ScanRun> RowRuns(const scan::ScanPointCloudMesh& mesh, const scan::R
                 mesh.x_pitch_, mesh.width_, window);
 }
 
-std::vector<ScanRun> ColumnRuns(const scan::ScanPointCloudMesh& mesh, const scan::RegionInform::Polygon& polygon,
-                                double xMin, double xMax, RunWindow window) {
+std::vector<ScanRun> ColumnRuns(const scan::ScanPointCloudMesh& mesh,
+                                const scan::RegionInform::Polygon& polygon, double xMin, double xMax,
+                                RunWindow window) {
     scan::RegionInform::Polygon swapped;
     swapped.reserve(polygon.size());
     for (const auto& [x, y] : polygon) {

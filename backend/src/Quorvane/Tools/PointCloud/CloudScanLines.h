@@ -31,7 +31,8 @@ std::vector<ScanRun> RowRuns(const scan::ScanPointCloudMesh& mesh, const scan::R
                              double yMin, double yMax, RunWindow window);
 
 // The same with the grid columns between xMin and xMax, runs in y order.
-std::vector<ScanRun> ColumnRuns(const scan::ScanPointCloudMesh& mesh, const scan::RegionInform::Polygon& polygon,
-                                double xMin, double xMax, RunWindow window);
+std::vector<ScanRun> ColumnRuns(const scan::ScanPointCloudMesh& mesh,
+                                const scan::RegionInform::Polygon& polygon, double xMin, double xMax,
+                                RunWindow window);
 
 }  // namespace Quorvane::tools

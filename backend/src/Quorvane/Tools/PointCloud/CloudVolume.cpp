@@ -20,33 +20,34 @@ std::int32_t CloudVolume::getVolume(const scan::ScanPointCloudMesh& mesh, const 
     double extreme = input.location == kMinZ ? 1e9 : -1e9;
     std::int32_t extremeColumn = 0, extremeRow = 0;
     CodeMedian median(mesh);
-    const bool visited = domain.ForEach([&](std::int32_t column, std::int32_t row, double x, double y, double z) {
-        ++n;
-        const double w = std::abs(z);
-        sumAbs += w;
-        switch (input.location) {
-            case kMaxZ:
-            case kMinZ:
-                if (input.location == kMaxZ ? z > extreme : z < extreme) {
-                    extreme = z, extremeColumn = column, extremeRow = row;
-                }
-                break;
-            case kAverage:
-                sumZ += z;
-                [[fallthrough]];
-            case kAreaCentre:
-                sumColumn += column, sumRow += row;
-                break;
-            case kMedian:
-                median.Add(column, row);
-                break;
-            case kVolumeCentroid:
-                sumWx += w * x, sumWy += w * y;
-                break;
-            default:
-                break;
-        }
-    });
+    const bool visited =
+        domain.ForEach([&](std::int32_t column, std::int32_t row, double x, double y, double z) {
+            ++n;
+            const double w = std::abs(z);
+            sumAbs += w;
+            switch (input.location) {
+                case kMaxZ:
+                case kMinZ:
+                    if (input.location == kMaxZ ? z > extreme : z < extreme) {
+                        extreme = z, extremeColumn = column, extremeRow = row;
+                    }
+                    break;
+                case kAverage:
+                    sumZ += z;
+                    [[fallthrough]];
+                case kAreaCentre:
+                    sumColumn += column, sumRow += row;
+                    break;
+                case kMedian:
+                    median.Add(column, row);
+                    break;
+                case kVolumeCentroid:
+                    sumWx += w * x, sumWy += w * y;
+                    break;
+                default:
+                    break;
+            }
+        });
     if (!visited || n == 0) {
         return 0;
     }
@@ -109,7 +110,8 @@ std::int32_t CloudVolume::getVolume(const scan::ScanPointCloudMesh& mesh, const 
     return 1;
 }
 
-bool CloudVolume::get2DXY(const scan::ScanPointCloudMesh& mesh, const InputParm& input, double& x, double& y) const {
+bool CloudVolume::get2DXY(const scan::ScanPointCloudMesh& mesh, const InputParm& input, double& x,
+                          double& y) const {
     const CloudDomain domain(mesh, true, input.region, RunWindow::kThousandths);
     std::int32_t c0 = 0, c1 = 0, r0 = 0, r1 = 0;
     if (!domain.Usable() || !domain.Window(c0, c1, r0, r1)) {

@@ -86,7 +86,7 @@ TEST(CloudEdgeOnHeadClouds, TheHolesRimIsTheCircleEdge) {
     ASSERT_NE(mesh, nullptr);
     const double yMiddle = (mesh->y_origin_ + mesh->y_end_) / 2.0;
     CloudEdge::MyStruct input;
-    input.direction = 2;  // outward from the hole's floor
+    input.direction = 2;                                                    // outward from the hole's floor
     input.regions = {{-11.0, yMiddle - 6.0, -1.0, 12.0, 12.0, 10.0, 0.0}};  // calipers over radius 4 .. 8
     input.edge_par = HeadStepSearch();
     input.path_spacing = 0.25;
@@ -108,7 +108,8 @@ TEST(CloudEdgeOnHeadClouds, TheHolesRimIsTheCircleEdge) {
         CloudCircleEdge::Deviation lowest{}, highest{};
         CloudEdge::Points points;
         std::vector<CloudCircleEdge::Rectangle> calipers;
-        circle.getCloudEdgeCircle(*mesh, input, par, centre, radii, height, mask, lowest, highest, points, calipers);
+        circle.getCloudEdgeCircle(*mesh, input, par, centre, radii, height, mask, lowest, highest, points,
+                                  calipers);
         ASSERT_GT(points.size(), 36u);
         EXPECT_NEAR(std::get<0>(centre), -5.0, kHeadEdgeTolerance);
         EXPECT_NEAR(std::get<1>(centre), yMiddle, kHeadEdgeTolerance);
