@@ -260,5 +260,36 @@ TEST(CloudCircleEdge, MasksOutliersAndTheReferencePlane) {
     EXPECT_NEAR(rotated[0].x, points[0].z, 1e-9);
 }
 
+TEST(CloudCircleEdge, NoEdgePointsLeaveTheCallersValues) {
+    const scan::ScanPointCloudMesh empty;
+    const auto invalid = GridCloud(50, 50, 0.2, 0.2, 0, 0, [](double, double) { return std::nan(""); });
+    const auto flat = GridCloud(50, 50, 0.2, 0.2, 0, 0, [](double, double) { return 1.0; });
+    for (const auto* mesh : {&empty, &invalid, &flat}) {
+        for (const std::int64_t type : {1, 2, 3, 4, 7}) {
+            CloudCircleEdge circle;
+            CloudCircleEdge::CaliperPar par;
+            par.caliper_count = 12;
+            par.caliper_length = 2.0;
+            par.caliper_width = 0.5;
+            par.fit_type = type;
+            const double nan = std::numeric_limits<double>::quiet_NaN();
+            CloudCircleEdge::Centre centre{nan, nan};
+            CloudCircleEdge::Radii radii{nan, nan};
+            double height = nan;
+            std::vector<bool> mask;
+            CloudCircleEdge::Deviation lowest{}, highest{};
+            CloudEdge::Points points;
+            std::vector<CloudCircleEdge::Rectangle> calipers;
+            auto input = CircleSearch(1);
+            input.regions = {{1.0, 1.0, -1.0, 8.0, 8.0, 6.0, 0.0}};
+            circle.getCloudEdgeCircle(*mesh, input, par, centre, radii, height, mask, lowest, highest, points,
+                                      calipers);
+            EXPECT_TRUE(points.empty());
+            EXPECT_TRUE(std::isnan(std::get<0>(centre)) && std::isnan(std::get<0>(radii)) && std::isnan(height))
+                << type;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Quorvane::tools

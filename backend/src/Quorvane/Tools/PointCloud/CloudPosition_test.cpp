@@ -1,5 +1,6 @@
 #include "Quorvane/Tools/PointCloud/CloudPosition.h"
 #include "Quorvane/Tools/PointCloud/CloudDimension.h"
+#include "Quorvane/Tools/PointCloud/CloudHeight.h"
 #include "Quorvane/Tools/PointCloud/CloudVolume.h"
 
 #include "Quorvane/Tools/PointCloud/CloudMeshTestSupport.h"
@@ -236,6 +237,27 @@ TEST(CloudDimension, DistancesBetweenTwoPositions) {
     untouched.width = 7.0;
     EXPECT_EQ(CloudDimension().getDimension(mesh, input, untouched), 0);
     EXPECT_EQ(untouched.width, 7.0);
+}
+
+TEST(CloudVolume, EmptyCloudsGiveNoVolumeOrHeight) {
+    const scan::ScanPointCloudMesh empty;
+    const auto invalid = GridCloud(10, 10, 0.5, 0.5, 0, 0, [](double, double) { return kEmpty; });
+    for (const auto* mesh : {&empty, &invalid}) {
+        for (std::uint32_t location = 0; location <= 5; ++location) {
+            CloudVolume::InputParm input;
+            input.location = location;
+            CloudVolume::CloudVolumeResult result;
+            EXPECT_EQ(CloudVolume().getVolume(*mesh, input, result), 0) << location;
+            EXPECT_EQ(result.volume, 0.0);
+        }
+    }
+    // Cell heights need their cells on a grid with points.
+    CloudHeight::InputParm cells;
+    cells.region = {0.0, 0.0, -5.0, 4.0, 4.0, 10.0, 0.0};
+    cells.squares = {{true, 1.0, 1.0, 1.0}};
+    CloudHeight::CloudHeightResult heights;
+    EXPECT_EQ(CloudHeight().GetHeght(empty, cells, heights), 0);
+    EXPECT_EQ(CloudHeight().GetHeght(invalid, cells, heights), 0);
 }
 
 }  // namespace
