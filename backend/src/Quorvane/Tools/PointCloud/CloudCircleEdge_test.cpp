@@ -166,6 +166,33 @@ CloudEdge::MyStruct CircleSearch(std::int32_t direction) {
     return input;
 }
 
+// One circle-edge run whose outputs start as NaN.
+struct CircleRun {
+    static constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    CloudCircleEdge::Centre centre{kNaN, kNaN};
+    CloudCircleEdge::Radii radii{kNaN, kNaN};
+    double height = kNaN;
+    std::vector<bool> mask;
+    CloudCircleEdge::Deviation lowest{}, highest{};
+    CloudEdge::Points points;
+    std::vector<CloudCircleEdge::Rectangle> calipers;
+
+    CircleRun(const scan::ScanPointCloudMesh& mesh, const CloudEdge::MyStruct& input,
+              CloudCircleEdge::CaliperPar par) {
+        CloudCircleEdge().getCloudEdgeCircle(mesh, input, par, centre, radii, height, mask, lowest, highest, points,
+                                             calipers);
+    }
+};
+
+CloudCircleEdge::CaliperPar Calipers(double count, double length, double width, std::int64_t type) {
+    CloudCircleEdge::CaliperPar par;
+    par.caliper_count = count;
+    par.caliper_length = length;
+    par.caliper_width = width;
+    par.fit_type = type;
+    return par;
+}
+
 TEST(CloudCircleEdge, BoresAndBossesByEveryFitType) {
     for (const bool bore : {true, false}) {
         const auto mesh = RoundFeature(bore);
@@ -173,22 +200,8 @@ TEST(CloudCircleEdge, BoresAndBossesByEveryFitType) {
             for (const std::int64_t type : {1, 2, 3, 4}) {
                 SCOPED_TRACE(::testing::Message()
                              << (bore ? "bore" : "boss") << ", direction " << direction << ", type " << type);
-                CloudCircleEdge circle;
-                CloudCircleEdge::CaliperPar par;
-                par.caliper_count = 36;
-                par.caliper_length = 4.0;
-                par.caliper_width = 0.5;
-                par.fit_type = type;
-                const double nan = std::numeric_limits<double>::quiet_NaN();
-                CloudCircleEdge::Centre centre{nan, nan};
-                CloudCircleEdge::Radii radii{nan, nan};
-                double height = nan;
-                std::vector<bool> mask;
-                CloudCircleEdge::Deviation lowest{}, highest{};
-                CloudEdge::Points points;
-                std::vector<CloudCircleEdge::Rectangle> calipers;
-                circle.getCloudEdgeCircle(mesh, CircleSearch(direction), par, centre, radii, height, mask,
-                                          lowest, highest, points, calipers);
+                const CircleRun run(mesh, CircleSearch(direction), Calipers(36, 4.0, 0.5, type));
+                const auto& [centre, radii, height, mask, lowest, highest, points, calipers] = run;
                 EXPECT_EQ(calipers.size(), 36u);
                 EXPECT_GE(points.size(), 36u * 3u);
                 if (type == 4) {
@@ -266,24 +279,10 @@ TEST(CloudCircleEdge, NoEdgePointsLeaveTheCallersValues) {
     const auto flat = GridCloud(50, 50, 0.2, 0.2, 0, 0, [](double, double) { return 1.0; });
     for (const auto* mesh : {&empty, &invalid, &flat}) {
         for (const std::int64_t type : {1, 2, 3, 4, 7}) {
-            CloudCircleEdge circle;
-            CloudCircleEdge::CaliperPar par;
-            par.caliper_count = 12;
-            par.caliper_length = 2.0;
-            par.caliper_width = 0.5;
-            par.fit_type = type;
-            const double nan = std::numeric_limits<double>::quiet_NaN();
-            CloudCircleEdge::Centre centre{nan, nan};
-            CloudCircleEdge::Radii radii{nan, nan};
-            double height = nan;
-            std::vector<bool> mask;
-            CloudCircleEdge::Deviation lowest{}, highest{};
-            CloudEdge::Points points;
-            std::vector<CloudCircleEdge::Rectangle> calipers;
             auto input = CircleSearch(1);
             input.regions = {{1.0, 1.0, -1.0, 8.0, 8.0, 6.0, 0.0}};
-            circle.getCloudEdgeCircle(*mesh, input, par, centre, radii, height, mask, lowest, highest, points,
-                                      calipers);
+            const CircleRun run(*mesh, input, Calipers(12, 2.0, 0.5, type));
+            const auto& [centre, radii, height, mask, lowest, highest, points, calipers] = run;
             EXPECT_TRUE(points.empty());
             EXPECT_TRUE(std::isnan(std::get<0>(centre)) && std::isnan(std::get<0>(radii)) && std::isnan(height))
                 << type;
