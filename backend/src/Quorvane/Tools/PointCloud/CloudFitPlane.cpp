@@ -1,5 +1,7 @@
 #include "Quorvane/Tools/PointCloud/CloudFitPlane.h"
 
+#include "Quorvane/Tools/profile/algorithms/ProfileIndexWindow.h"
+
 #include <opencv2/core.hpp>
 
 #include <algorithm>
@@ -192,6 +194,10 @@ bool CloudFitPlane::getPlane(const scan::ScanPointCloudMesh& mesh, CloudFitPlane
     if (!Sample(mesh, sums, result.points) || static_cast<std::size_t>(sums.count) < kFewestPoints) {
         return false;
     }
+    return SolveBanded(sums, result, false);
+}
+
+bool CloudFitPlane::SolveBanded(const planePar& sums, CloudFitPlaneResult& result, bool keepAllPoints) const {
     if (!computePlane(sums, result) || !(result.normalZ >= kSteepest)) {
         return false;
     }
@@ -208,7 +214,9 @@ bool CloudFitPlane::getPlane(const scan::ScanPointCloudMesh& mesh, CloudFitPlane
     if (!getDataFilter(low, high, result, kept)) {
         return false;
     }
-    result.points = std::move(kept);
+    if (!keepAllPoints) {
+        result.points = std::move(kept);
+    }
     return std::abs(result.normalZ) >= kSteepest;
 }
 
@@ -399,6 +407,133 @@ bool getDataFilter(std::int32_t low, std::int32_t high, CloudFitPlane::CloudFitP
         computePlaneParm(x, y, z, sums, kept);
     }
     return computePlane(sums, result);
+}
+
+namespace {
+
+// Which part of a box's inscribed circle a circular fit scans.
+struct CircleScan {
+    bool ring = false;
+    double innerSquared = 0.0;  // ring only
+    bool sector = false;
+    double start = 0.0;  // degrees, sector only
+    double span = 0.0;
+};
+
+// Polar angle of (dx, dy) from start, counter-clockwise, in [0, 360).
+double AngleFrom(double dx, double dy, double start) {
+    double a = std::atan2(dy, dx) * 57.29577951308232 - start;
+    a = std::fmod(a, 360.0);
+    return a < 0.0 ? a + 360.0 : a;
+}
+
+// Adds the valid points of one row's columns [first, last] inside the box's
+// open height band (and the sector, when one is asked for).
+void TakeRun(const scan::ScanPointCloudMesh& mesh, std::int32_t row, std::int32_t first, std::int32_t last,
+             const CloudFitPlane::Box& box, double cx, double cy, const CircleScan& scan, planePar& sums,
+             CloudFitPlane::Points& points) {
+    const double zMin = std::get<4>(box), zMax = std::get<5>(box);
+    double x = 0.0, y = 0.0, z = 0.0;
+    for (std::int32_t column = std::max(first, 0); column <= last && column < mesh.width_; ++column) {
+        if (!mesh.GetPoint(column, row, x, y, z) || !std::isfinite(z) || !(zMin < z && z < zMax)) {
+            continue;
+        }
+        if (scan.sector && AngleFrom(x - cx, y - cy, scan.start) > scan.span) {
+            continue;
+        }
+        computePlaneParm(x, y, z, sums, points);
+    }
+}
+
+// Scans the inscribed circle (or ring, or sector) of every fit box into sums.
+void ScanCircles(const scan::ScanPointCloudMesh& mesh, const std::vector<CloudFitPlane::Box>& boxes,
+                 const CircleScan& scan, planePar& sums, CloudFitPlane::Points& points) {
+    const double px = mesh.x_pitch_, py = mesh.y_pitch_;
+    if (!IsUsableGridPitch(px) || !IsUsableGridPitch(py) || mesh.width_ <= 0 || mesh.height_ <= 0 ||
+        mesh.heights_.size() < mesh.CellCount()) {
+        return;
+    }
+    const double x0 = mesh.x_origin_, y0 = mesh.y_origin_;
+    const std::int32_t columns = mesh.width_, rows = mesh.height_;
+    for (const auto& box : boxes) {
+        const auto& [xMin, xMax, yMin, yMax, zMin, zMax] = box;
+        const double cx = (xMin + xMax) * 0.5, cy = (yMin + yMax) * 0.5;
+        const double r = (yMax - yMin >= xMax - xMin ? xMax - xMin : yMax - yMin) * 0.5;
+        if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(r) || r < 0.0) {
+            continue;
+        }
+        std::int32_t firstColumn = 0, lastColumn = 0, firstRow = 0, lastRow = 0;
+        scan::GetRectIndex(x0, px, columns, cx - r, cx + r, firstColumn, lastColumn);
+        scan::GetRectIndex(y0, py, rows, cy - r, cy + r, firstRow, lastRow);
+        if (firstColumn >= columns || lastColumn < 0 || firstRow >= rows || lastRow < 0) {
+            continue;
+        }
+        for (std::int32_t row = firstRow; row <= lastRow; ++row) {
+            const double dy = y0 + row * py - cy;
+            // Rounding may push the outermost rows just past the circle.
+            const double h = std::sqrt(std::max(0.0, r * r - dy * dy));
+            std::int32_t c1 = 0, c2 = 0;
+            scan::GetRectIndex(x0, px, columns, cx - h, cx + h, c1, c2);
+            if (c1 >= columns || c2 < 0) {
+                continue;
+            }
+            const double q = scan.innerSquared - dy * dy;
+            if (scan.ring && q > 0.0) {
+                // The hole's columns, edges included, stay out; the two runs
+                // never share a column.
+                const double hi = std::sqrt(q);
+                const auto k1 = static_cast<std::int32_t>(std::ceil((cx - x0 - hi) / px));
+                const auto k2 = static_cast<std::int32_t>(std::floor((cx - x0 + hi) / px));
+                TakeRun(mesh, row, c1, std::min(c2, k1 - 1), box, cx, cy, scan, sums, points);
+                TakeRun(mesh, row, std::max(c1, k2 + 1), c2, box, cx, cy, scan, sums, points);
+            } else {
+                TakeRun(mesh, row, c1, c2, box, cx, cy, scan, sums, points);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+bool CloudFitPlane::getPlane(const scan::ScanPointCloudMesh& mesh, CloudFitPlaneResult& result,
+                             const CircleOptions& options) {
+    if (fitRegions.empty()) {
+        return false;
+    }
+    CircleScan scan;
+    scan.ring = std::get<1>(options);
+    const float inner = std::get<2>(options);
+    scan.innerSquared = static_cast<double>(inner * inner);
+    planePar sums;
+    ScanCircles(mesh, fitRegions, scan, sums, result.points);
+    if (static_cast<std::size_t>(sums.count) < kFewestPoints) {
+        return false;
+    }
+    // The band refits the plane; points keeps every point of the circles.
+    return SolveBanded(sums, result, true);
+}
+
+bool CloudFitPlane::getPlane(const scan::ScanPointCloudMesh& mesh, CloudFitPlaneResult& result,
+                             const SectorOptions& options) {
+    if (fitRegions.empty()) {
+        return false;
+    }
+    CircleScan scan;
+    scan.ring = std::get<1>(options);
+    const float inner = std::get<2>(options);
+    scan.innerSquared = static_cast<double>(inner * inner);
+    const std::int32_t span = std::get<4>(options);
+    if (!scan.ring && span != 360) {
+        scan.sector = true;
+        scan.start = static_cast<double>(std::get<3>(options));
+        scan.span = static_cast<double>(span);
+    }
+    planePar sums;
+    ScanCircles(mesh, fitRegions, scan, sums, result.points);
+    if (static_cast<std::size_t>(sums.count) < kFewestPoints) {
+        return false;
+    }
+    return computePlane(sums, result) && result.normalZ >= kSteepest;
 }
 
 }  // namespace Quorvane::tools

@@ -84,6 +84,19 @@ public:
     bool getPlane1(const Points& points, const scan::ScanPointCloudMesh::Position& position, std::uint32_t n,
                    CloudFitPlaneResult& result) const;
 
+    // (circle, ring, inner radius): least squares over the circle inscribed
+    // in each fit box, or its ring outside the inner radius, with the band
+    // refit when filterMode is 0 (points keeps every point of the circles).
+    using CircleOptions = std::tuple<bool, bool, float>;
+    // The same plus (start angle, span) in whole degrees: a ring, the full
+    // circle (span 360) or the sector from start over span, counter-clockwise
+    // from +x; no band refit.
+    using SectorOptions = std::tuple<bool, bool, float, std::int32_t, std::int32_t>;
+    bool getPlane(const scan::ScanPointCloudMesh& mesh, CloudFitPlaneResult& result,
+                  const CircleOptions& options);
+    bool getPlane(const scan::ScanPointCloudMesh& mesh, CloudFitPlaneResult& result,
+                  const SectorOptions& options);
+
     std::int32_t firstColumn = 0;
     std::int32_t firstRow = 0;
     std::int32_t lastColumn = 0;
@@ -100,6 +113,9 @@ public:
 private:
     bool CollectRegionWindows(const scan::ScanPointCloudMesh& mesh, std::vector<regionset>& windows);
     bool Sample(const scan::ScanPointCloudMesh& mesh, planePar& sums, Points& points);
+    // The least-squares plane of the sums with the band refit when filterMode
+    // is 0; points becomes the band's unless keepAllPoints.
+    bool SolveBanded(const planePar& sums, CloudFitPlaneResult& result, bool keepAllPoints) const;
 };
 
 void computePlaneParm(double x, double y, double z, planePar& sums, CloudFitPlane::Points& points);

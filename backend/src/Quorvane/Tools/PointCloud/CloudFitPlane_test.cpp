@@ -1,5 +1,6 @@
 #include "Quorvane/Tools/PointCloud/CloudFitPlane.h"
 
+#include "Quorvane/Tools/PointCloud/CloudMeshTestSupport.h"
 #include "Quorvane/records/LightPoint.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +158,85 @@ TEST(CloudFitPlane, PercentileBandRefit) {
             }
         }
     }
+}
+
+// A 10 x 4 box from the origin, heights in (-1, 2); a 0.5 mm grid over 0 .. 12 x 0 .. 6.
+struct CircleFitCase {
+    const char* name;
+    bool ring;
+    std::int32_t start;
+    std::int32_t span;
+    std::function<bool(double)> keeps;  // by the distance from the circle's centre
+};
+
+TEST(CloudFitPlane, CircularRingAndSectorFitsTakeTheInscribedCircle) {
+    const auto mesh =
+        testing::GridCloud(25, 13, 0.5, 0.5, 0.0, 0.0, [](double x, double y) { return 0.1 * x + 0.2 * y; });
+    const CircleFitCase cases[] = {
+        {"circle", false, 0, 360, [](double d) { return d <= 2.0 + 1e-9; }},
+        {"ring", true, 0, 360, [](double d) { return d > 1.2 && d <= 2.0 + 1e-9; }},
+        {"sector", false, 0, 90, [](double d) { return d <= 2.0 + 1e-9; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CloudFitPlane fit;
+        fit.SetFilter(1, 100.0, 0.0);
+        fit.SetFitRegion({true, {{0.0, 0.0, -1.0, 10.0, 4.0, 3.0}}});
+        CloudFitPlane::CloudFitPlaneResult result;
+        const CloudFitPlane::SectorOptions options{true, c.ring, 1.2F, c.start, c.span};
+        ASSERT_TRUE(fit.getPlane(mesh, result, options));
+        std::size_t expected = 0;
+        for (std::int32_t row = 0; row < mesh.height_; ++row) {
+            for (std::int32_t column = 0; column < mesh.width_; ++column) {
+                const double dx = column * 0.5 - 5.0, dy = row * 0.5 - 2.0;
+                const bool inSector = c.span == 360 || (dx >= 0.0 && dy >= 0.0);
+                expected += c.keeps(std::hypot(dx, dy)) && inSector ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(result.points.size(), expected);
+        for (const auto& [x, y, z] : result.points) {
+            EXPECT_TRUE(c.keeps(std::hypot(x - 5.0, y - 2.0))) << x << ", " << y;
+        }
+        const double s = std::sqrt(1.0 + 0.01 + 0.04);
+        EXPECT_NEAR(result.normalX, -0.1 / s, 1e-6);
+        EXPECT_NEAR(result.normalY, -0.2 / s, 1e-6);
+        if (!c.ring && c.span == 360) {
+            // The first form gives the same circle.
+            CloudFitPlane::CloudFitPlaneResult first;
+            ASSERT_TRUE(fit.getPlane(mesh, first, CloudFitPlane::CircleOptions{true, false, 0.0F}));
+            EXPECT_EQ(first.points.size(), expected);
+        }
+    }
+}
+
+TEST(CloudFitPlane, CircularFitsUseAnOpenHeightBandAndKeepEveryPointUnderTheBand) {
+    const auto flat = testing::GridCloud(25, 13, 0.5, 0.5, 0.0, 0.0, [](double, double) { return 1.0; });
+    CloudFitPlane fit;
+    fit.SetFilter(1, 100.0, 0.0);
+    fit.SetFitRegion({true, {{0.0, 0.0, 0.0, 10.0, 4.0, 1.0}}});
+    CloudFitPlane::CloudFitPlaneResult boxed;
+    EXPECT_TRUE(fit.getPlane(flat, boxed)) << "the box takes heights at its top";
+    CloudFitPlane::CloudFitPlaneResult circled;
+    EXPECT_FALSE(fit.getPlane(flat, circled, CloudFitPlane::CircleOptions{true, false, 0.0F}));
+    EXPECT_TRUE(circled.points.empty());
+
+    // With the band on, the plane comes from the band; points keeps them all.
+    const auto tilted =
+        testing::GridCloud(25, 13, 0.5, 0.5, 0.0, 0.0, [](double x, double) { return 0.5 * x; });
+    fit.SetFitRegion({true, {{0.0, 0.0, -10.0, 10.0, 4.0, 20.0}}});
+    fit.SetFilter(0, 90.0, 10.0);
+    CloudFitPlane::CloudFitPlaneResult banded;
+    ASSERT_TRUE(fit.getPlane(tilted, banded, CloudFitPlane::CircleOptions{true, false, 0.0F}));
+    CloudFitPlane::CloudFitPlaneResult all;
+    fit.SetFilter(1, 90.0, 10.0);
+    ASSERT_TRUE(fit.getPlane(tilted, all, CloudFitPlane::CircleOptions{true, false, 0.0F}));
+    EXPECT_EQ(banded.points.size(), all.points.size());
+    EXPECT_NEAR(banded.normalX, -0.5 / std::sqrt(1.25), 1e-6);
+
+    CloudFitPlane none;
+    CloudFitPlane::CloudFitPlaneResult empty;
+    EXPECT_FALSE(none.getPlane(tilted, empty, CloudFitPlane::CircleOptions{true, false, 0.0F}));
+    EXPECT_FALSE(none.getPlane(tilted, empty, CloudFitPlane::SectorOptions{true, false, 0.0F, 0, 360}));
 }
 
 }  // namespace

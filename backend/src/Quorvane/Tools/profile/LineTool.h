@@ -5,7 +5,7 @@
 #include "Quorvane/Tools/profile/BoundPointFeature.h"
 #include "Quorvane/Tools/profile/EdgeToolDrawing.h"
 #include "Quorvane/Tools/profile/LineFeatureLinks.h"
-#include "Quorvane/Tools/profile/StraightLine.h"
+#include "Quorvane/Tools/profile/algorithms/StraightLine.h"
 
 #include <array>
 #include <cstdint>

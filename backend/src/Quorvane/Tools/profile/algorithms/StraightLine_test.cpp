@@ -1,4 +1,4 @@
-#include "Quorvane/Tools/profile/StraightLine.h"
+#include "Quorvane/Tools/profile/algorithms/StraightLine.h"
 
 #include "Quorvane/Tools/profile/algorithms/ProfileAlgorithmsTestSupport.h"
 

@@ -1,0 +1,252 @@
+#include "Quorvane/Tools/PointCloud/CloudFlatness.h"
+
+#include "Quorvane/Tools/PointCloud/CloudMeshTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace Quorvane::tools {
+namespace {
+
+using testing::GridCloud;
+
+// 20 x 20 mm at 0.25 mm from the origin.
+scan::ScanPointCloudMesh FlatnessCloud(const std::function<double(double, double)>& height) {
+    return GridCloud(81, 81, 0.25, 0.25, 0.0, 0.0, height);
+}
+
+scan::RegionInform Box(double x, double y, double w, double l, double angle = 0.0, double z = -100.0,
+                       double h = 200.0) {
+    scan::RegionInform region;
+    region.SetRegionInform({x, y, z, w, l, h, angle});
+    return region;
+}
+
+double Flatness(const CloudFlatness::FlatnessValue& value) {
+    return std::get<2>(value.second);
+}
+
+struct MeasureCase {
+    const char* name;
+    std::int32_t areaMode;
+    std::int32_t planeMode;
+    double angle;
+};
+
+TEST(CloudFlatness, AnExactPlaneIsFlatInEveryMeasure) {
+    const auto mesh = FlatnessCloud([](double x, double y) { return 0.1 * x - 0.05 * y + 2.0; });
+    const MeasureCase cases[] = {{"regions, all", 1, 1, 0.0},      {"regions, average", 1, 2, 0.0},
+                                 {"grid, all", 2, 1, 0.0},         {"grid, average", 2, 2, 0.0},
+                                 {"turned grid, all", 2, 1, 30.0}, {"turned grid, average", 2, 2, 30.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CloudFlatness::InputParm input;
+        input.areaMode = c.areaMode;
+        input.planeMode = c.planeMode;
+        input.unitMode = 1;
+        input.regions = {Box(1, 1, 4, 4), Box(10, 1, 4, 4), Box(1, 10, 4, 4), Box(10, 10, 4, 4, 20.0)};
+        input.gridArea = {4.0, 4.0, -100.0, 12.0, 12.0, 200.0, c.angle};
+        input.cellWidth = 6.0;
+        input.cellLength = 6.0;
+        CloudFlatness flatness;
+        CloudFitPlane::CloudFitPlaneResult fit;
+        CloudFlatness::CloudFlatnessResult result;
+        ASSERT_TRUE(flatness.GetFlatness(mesh, input, fit, result));
+        ASSERT_TRUE(result.overall.first);
+        EXPECT_NEAR(Flatness(result.overall), 0.0, 0.01) << "µm";
+        ASSERT_EQ(result.regionValues.size(), 4u);
+        for (const auto& value : result.regionValues) {
+            ASSERT_TRUE(value.first);
+            EXPECT_NEAR(Flatness(value), 0.0, 0.01);
+        }
+        EXPECT_NEAR(std::get<0>(fit.plane) / std::get<2>(fit.plane), -0.1, 1e-6);
+    }
+}
+
+TEST(CloudFlatness, AStepBetweenRegionsIsTheOverallFlatnessInTheAskedUnit) {
+    // Four regions like a chequerboard, two of them 0.5 mm higher: the plane
+    // through all lies level half way.
+    const auto mesh = FlatnessCloud([](double x, double y) { return (x < 10.0) != (y < 10.0) ? 1.5 : 1.0; });
+    for (const std::int32_t unit : {1, 2}) {
+        CloudFlatness::InputParm input;
+        input.unitMode = unit;
+        input.regions = {Box(2, 2, 4, 4), Box(14, 2, 4, 4), Box(2, 14, 4, 4), Box(14, 14, 4, 4)};
+        CloudFlatness flatness;
+        CloudFitPlane::CloudFitPlaneResult fit;
+        CloudFlatness::CloudFlatnessResult result;
+        ASSERT_TRUE(flatness.GetFlatness(mesh, input, fit, result));
+        const double scale = unit == 2 ? 1.0 : 1000.0;
+        EXPECT_NEAR(Flatness(result.overall), 0.5 * scale, 1e-6 * scale) << unit;
+        EXPECT_NEAR(std::get<0>(result.overall.second), 0.25 * scale, 1e-6 * scale);
+        EXPECT_NEAR(Flatness(result.regionValues[0]), 0.0, 1e-3);
+        EXPECT_NEAR(Flatness(result.regionValues[1]), 0.0, 1e-3);
+    }
+}
+
+TEST(CloudFlatness, RegionsOffTheGridOrTooFewForAnAverageAreInvalid) {
+    const auto mesh = FlatnessCloud([](double x, double y) { return 0.01 * x * y; });
+    CloudFlatness flatness;
+    {
+        SCOPED_TRACE("a region beside the grid in \"all\"");
+        CloudFlatness::InputParm input;
+        input.regions = {Box(2, 2, 4, 4), Box(50, 50, 4, 4), Box(10, 10, 4, 4)};
+        CloudFitPlane::CloudFitPlaneResult fit;
+        CloudFlatness::CloudFlatnessResult result;
+        ASSERT_TRUE(flatness.GetFlatness(mesh, input, fit, result));
+        EXPECT_TRUE(result.regionValues[0].first);
+        EXPECT_FALSE(result.regionValues[1].first);
+        EXPECT_FALSE(fit.regionPoints[1].first);
+        EXPECT_TRUE(result.regionValues[2].first);
+    }
+    {
+        SCOPED_TRACE("three regions measured by \"average\"");
+        CloudFlatness::InputParm input;
+        input.planeMode = 2;
+        input.regions = {Box(2, 2, 4, 4), Box(8, 2, 4, 4), Box(10, 10, 4, 4)};
+        CloudFitPlane::CloudFitPlaneResult fit;
+        CloudFlatness::CloudFlatnessResult result;
+        EXPECT_TRUE(flatness.GetFlatness(mesh, input, fit, result));
+        EXPECT_FALSE(result.overall.first) << "the overall plane needs four region means";
+        for (const auto& value : result.regionValues) {
+            EXPECT_TRUE(value.first);
+        }
+    }
+    {
+        SCOPED_TRACE("no region on the grid");
+        CloudFlatness::InputParm input;
+        input.regions = {Box(50, 50, 4, 4)};
+        CloudFitPlane::CloudFitPlaneResult fit;
+        CloudFlatness::CloudFlatnessResult result;
+        EXPECT_FALSE(flatness.GetFlatness(mesh, input, fit, result));
+        EXPECT_FALSE(result.overall.first);
+    }
+}
+
+TEST(CloudFlatness, APointInTwoRegionsCountsOnceOverallAndInEach) {
+    const auto mesh = FlatnessCloud([](double, double) { return 1.0; });
+    CloudFlatness::InputParm input;
+    input.regions = {Box(2, 2, 2, 2), Box(3, 2, 2, 2)};  // 9 x 9 cells each, 5 columns shared
+    CloudFlatness flatness;
+    CloudFitPlane::CloudFitPlaneResult fit;
+    CloudFlatness::CloudFlatnessResult result;
+    ASSERT_TRUE(flatness.GetFlatness(mesh, input, fit, result));
+    EXPECT_EQ(fit.regionPoints[0].second.size(), 81u);
+    EXPECT_EQ(fit.regionPoints[1].second.size(), 81u);
+    EXPECT_EQ(fit.allPoints.second.size(), 13u * 9u);
+}
+
+TEST(CloudFlatness, TheBandNeedsFourPointsLeft) {
+    // A region holding exactly 2 x 2 cells.
+    const auto mesh = FlatnessCloud([](double x, double y) { return x + y; });
+    struct BandCase {
+        double lower, upper;
+        bool valid;
+    };
+    for (const BandCase& c : {BandCase{5, 95, true}, BandCase{10, 80, false}}) {
+        CloudFlatness::InputParm input;
+        input.filterMode = 2;
+        input.lowerPercent = c.lower;
+        input.upperPercent = c.upper;
+        input.regions = {Box(1.0, 1.0, 0.25, 0.25), Box(5, 5, 4, 4)};
+        CloudFlatness flatness;
+        CloudFitPlane::CloudFitPlaneResult fit;
+        CloudFlatness::CloudFlatnessResult result;
+        flatness.GetFlatness(mesh, input, fit, result);
+        ASSERT_EQ(fit.regionPoints[0].second.size(), 4u);
+        EXPECT_EQ(result.regionValues[0].first, c.valid) << c.lower << " .. " << c.upper;
+    }
+}
+
+TEST(CloudFlatness, GridSizeAndCellGeometry) {
+    const auto mesh = FlatnessCloud([](double, double) { return 1.0; });
+    struct SizeCase {
+        double width, length, cellWidth, cellLength;
+        bool measured;
+        std::size_t cells;
+    };
+    const SizeCase cases[] = {
+        {10, 10, 10, 10, true, 1},           {10, 10, 3, 3, true, 9},
+        {10, 9.9995, 10, 10, true, 1},       {10, 10, 0, 3, false, 0},
+        {10, 10, std::nan(""), 3, false, 0}, {10, 10, 1e-4, 1e-4, false, 0},  // more cells than the cloud has
+    };
+    for (const auto& c : cases) {
+        CloudFlatness::InputParm input;
+        input.areaMode = 2;
+        input.gridArea = {1.0, 1.0, -10.0, c.width, c.length, 20.0, 0.0};
+        input.cellWidth = c.cellWidth;
+        input.cellLength = c.cellLength;
+        CloudFlatness flatness;
+        CloudFitPlane::CloudFitPlaneResult fit;
+        CloudFlatness::CloudFlatnessResult result;
+        EXPECT_EQ(flatness.GetFlatness(mesh, input, fit, result), c.measured) << c.cellWidth;
+        EXPECT_EQ(result.cellBoxes.size(), c.cells);
+    }
+    // A quarter turn about the centre of a 20 x 10 area.
+    CloudFlatness::InputParm input;
+    input.areaMode = 2;
+    input.gridArea = {0.0, 5.0, -10.0, 20.0, 10.0, 20.0, 90.0};
+    input.cellWidth = 10.0;
+    input.cellLength = 10.0;
+    CloudFlatness flatness;
+    CloudFitPlane::CloudFitPlaneResult fit;
+    CloudFlatness::CloudFlatnessResult result;
+    flatness.GetFlatness(mesh, input, fit, result);
+    ASSERT_EQ(result.cellCorners.size(), 2u);
+    EXPECT_TRUE(result.gridRotated);
+    // Cell 0 (0..10, 5..15) turned about (10, 10): (0, 5) goes to (15, 0).
+    EXPECT_NEAR(result.cellCorners[0][0].first, 15.0, 1e-9);
+    EXPECT_NEAR(result.cellCorners[0][0].second, 0.0, 1e-9);
+    EXPECT_NEAR(result.cellBoxes[0].minX, 5.0, 1e-9);
+    EXPECT_NEAR(result.cellBoxes[0].maxY, 10.0, 1e-9);
+    EXPECT_NEAR(result.cellBoxes[1].minY, 10.0, 1e-9);
+}
+
+TEST(CloudFlatness, AnAverageGridCellNeedsFivePoints) {
+    // Cells of 0.25 x 0.25 mm hold 2 x 2 = 4 grid points.
+    const auto mesh = FlatnessCloud([](double x, double) { return x; });
+    for (const std::int32_t planeMode : {1, 2}) {
+        CloudFlatness::InputParm input;
+        input.areaMode = 2;
+        input.planeMode = planeMode;
+        input.gridArea = {1.0, 1.0, -10.0, 0.5, 0.5, 20.0, 0.0};
+        input.cellWidth = 0.25;
+        input.cellLength = 0.25;
+        CloudFlatness flatness;
+        CloudFitPlane::CloudFitPlaneResult fit;
+        CloudFlatness::CloudFlatnessResult result;
+        flatness.GetFlatness(mesh, input, fit, result);
+        ASSERT_EQ(fit.regionPoints[0].second.size(), 4u);
+        EXPECT_EQ(result.regionValues[0].first, planeMode == 1) << planeMode;
+    }
+}
+
+TEST(CloudFlatness, EmptyAndInvalidCloudsGiveNoValue) {
+    CloudFlatness::InputParm input;
+    input.regions = {Box(1, 1, 4, 4)};
+    const scan::ScanPointCloudMesh empty;
+    const auto invalid = FlatnessCloud([](double, double) { return std::nan(""); });
+    const auto collinear =
+        FlatnessCloud([](double x, double y) { return std::abs(y - 2.0) < 0.01 ? x : std::nan(""); });
+    for (const auto* mesh : {&empty, &invalid, &collinear}) {
+        for (const std::int32_t areaMode : {1, 2}) {
+            input.areaMode = areaMode;
+            input.gridArea = {0.0, 0.0, -10.0, 8.0, 8.0, 20.0, 0.0};
+            input.cellWidth = input.cellLength = 4.0;
+            CloudFlatness flatness;
+            CloudFitPlane::CloudFitPlaneResult fit;
+            CloudFlatness::CloudFlatnessResult result;
+            flatness.GetFlatness(*mesh, input, fit, result);
+            if (result.overall.first) {
+                EXPECT_TRUE(std::isfinite(Flatness(result.overall)));
+            }
+            for (const auto& value : result.regionValues) {
+                EXPECT_TRUE(!value.first || std::isfinite(Flatness(value)));
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Quorvane::tools
