@@ -239,6 +239,11 @@ void ScanTransformVekVisitor::Reconstruction() {
     if (recon == nullptr) {
         return;
     }
+    // Without calibration the reconstruction never starts: the stored
+    // transform applies when it does.
+    if (!recon->IsReconstructionReady()) {
+        return;
+    }
     auto& manager = scan::ReConstructionLightLineManager::Instance();
     if (!has_assist_sensors) {
         manager.SetAlignmentParms(alignment);
@@ -246,9 +251,6 @@ void ScanTransformVekVisitor::Reconstruction() {
         recon->SingleFrameVek();
         route::RunReconstructionSingleFrames(kSingleFrameTries);
         MeasureActive();
-        return;
-    }
-    if (!recon->IsReconstructionReady()) {
         return;
     }
     if (action_ == kApply && active_device_id_ == own_device_id_) {

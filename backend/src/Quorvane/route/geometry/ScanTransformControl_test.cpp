@@ -242,6 +242,23 @@ TEST_F(ScanTransformStandaloneTest, OwnTransformIsStoredAndAnotherDevicesIsRefus
     }
 }
 
+// Without its calibration file the head builds no reconstruction: the
+// transform is stored and answered, and applies once the reconstruction runs.
+TEST_F(ScanTransformStandaloneTest, AHeadWithoutCalibrationStoresTheTransformAndAnswers) {
+    testing::SimulatedHead head(layout_, "Q2205-tx48-arm_rebuild", false);
+    ASSERT_FALSE(head.Reconstruction().IsReconstructionReady());
+    SetActive("MAIN");
+    FakePeers peers;
+    ControlDriver driver(hub_, layout_, peers);
+    WalkTransform(driver);
+    driver.Request(TransformRequest("REQ-U"));
+    ASSERT_TRUE(driver.RunUntilReplied());
+    driver.Settle();
+    ASSERT_EQ(driver.Replies().size(), 1u);
+    EXPECT_FALSE(testing::ReplyFailed(driver.Replies()[0])) << driver.Replies()[0];
+    EXPECT_EQ(StoredTransform("MAIN"), kRequested);
+}
+
 TEST(ScanTransformAssistAnswers, OnlyTheActiveDevicesMeasuresOfAnApplyCount) {
     const std::map<std::string, AssistSensorEntry> assists{{"A", {true, 0, 1, 0}}, {"B", {true, 0, 2, 0}}};
     const std::string measured = TransformAnswer(1, "A", Numbers({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), 2.5);
