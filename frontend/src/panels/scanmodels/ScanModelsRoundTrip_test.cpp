@@ -309,11 +309,13 @@ TEST_F(ScanModelsWithVek, SensorSettingEditsComeBackFromTheSensor) {
     EXPECT_EQ(advanced->spot_threshold, threshold);
     EXPECT_EQ(advanced->material, custom);
 
-    // The simulated head has no reconstruction, which the transform needs.
+    // The simulated head has no reconstruction: the sensor stores the
+    // transform and answers it all the same.
     auto transform = Model<SensorTransformationParameterModel>(G::SensorTransformationGuid_);
     ASSERT_TRUE(transform);
-    const float zOffset = transform->axes[2].value;
-    ASSERT_NO_FATAL_FAILURE(EditRefused(*transform, [&] { transform->axes[2].value = zOffset + 1.5f; }));
+    const float zOffset = transform->axes[2].value + 1.5f;
+    ASSERT_NO_FATAL_FAILURE(Edit(
+        *transform, [&] { transform->axes[2].value = zOffset; }, [&] { transform->axes[2].value = -999.0f; }));
     EXPECT_FLOAT_EQ(transform->axes[2].value, zOffset);
 
     auto active = Model<ActiveAreaModel>(G::ActiveAreaGuid_);
