@@ -14,6 +14,21 @@ void CloudBoundingBox::setCloudRoi(const scan::RegionInform::Rectangle& roi) {
     yMax_ = roi.y_ + roi.size_y_;
     zMin_ = roi.z_;
     zMax_ = roi.z_ + roi.size_z_;
+    polygon_.clear();
+}
+
+void CloudBoundingBox::setTurnedCloudRoi(const scan::RegionInform::Rectangle& roi) {
+    setCloudRoi(roi);
+    if (roi.angle_ == 0.0 || roi.size_x_ < 0.0 || roi.size_y_ < 0.0) {
+        return;
+    }
+    scan::RegionInform region;
+    region.SetRegionInform(roi);
+    xMin_ = region.x_min_;
+    xMax_ = region.x_max_;
+    yMin_ = region.y_min_;
+    yMax_ = region.y_max_;
+    polygon_ = region.polygon_;
 }
 
 bool CloudBoundingBox::compute(const scan::ScanPointCloudMesh& mesh) {
@@ -36,7 +51,8 @@ bool CloudBoundingBox::compute(const scan::ScanPointCloudMesh& mesh) {
             double y = 0.0;
             double z = 1e9;
             mesh.GetPoint(column, row, x, y, z);
-            if (!(xMin_ < x && x < xMax_ && yMin_ < y && y < yMax_ && zMin_ < z && z < zMax_) || z == 1e9) {
+            if (!(xMin_ < x && x < xMax_ && yMin_ < y && y < yMax_ && zMin_ < z && z < zMax_) || z == 1e9 ||
+                (!polygon_.empty() && !scan::RegionInform::IsInterPolygon(x, y, polygon_))) {
                 continue;
             }
             points.emplace_back(static_cast<float>(x), static_cast<float>(y));

@@ -34,6 +34,9 @@ public:
 
     // The region's angle is not used; a negative size leaves an empty interval.
     void setCloudRoi(const scan::RegionInform::Rectangle& roi);
+    // The same box honouring its z angle: only points inside the turned
+    // rectangle count.
+    void setTurnedCloudRoi(const scan::RegionInform::Rectangle& roi);
     void setBoundingBoxType(BoundingBoxType type) { type_ = type; }
     void setVectorYOrientation(VectorZOrientation orientation) { orientation_ = orientation; }
     // True when a point was taken and the result written.
@@ -47,6 +50,7 @@ private:
     double yMax_ = 1e9;
     double zMin_ = -1e9;
     double zMax_ = 1e9;
+    scan::RegionInform::Polygon polygon_;  // empty: the box alone
     BoundingBoxType type_ = Regular;
     VectorZOrientation orientation_ = Up;
     BoundingBoxOutPut result_;
