@@ -164,6 +164,32 @@ void CloudCurvature::get_polynomial(double dx, double dy, std::vector<double>& t
     }
 }
 
+void CloudCurvature::TermTables(int n, std::vector<double>& columns, std::vector<double>& rows) const {
+    const auto stride = static_cast<std::size_t>(n + 1);
+    columns.assign(static_cast<std::size_t>(std::max(0, windowColumns)) * stride, 0.0);
+    rows.assign(static_cast<std::size_t>(std::max(0, windowRows)) * stride, 0.0);
+    for (std::int32_t k = 0; k < windowColumns; ++k) {
+        Chebyshev((k - centreColumn) * xScale_, n, columns.data() + static_cast<std::size_t>(k) * stride);
+    }
+    for (std::int32_t j = 0; j < windowRows; ++j) {
+        Chebyshev((j - centreRow) * yScale_, n, rows.data() + static_cast<std::size_t>(j) * stride);
+    }
+}
+
+void CloudCurvature::RowFactors(const std::vector<double>& c, const double* rowTerms, int n, double* factors) const {
+    for (int i = 0; i <= n; ++i) {
+        factors[i] = 0.0;
+    }
+    std::size_t t = 0;
+    for (int d = 0; d <= n; ++d) {
+        for (int k = 0; k <= d; ++k, ++t) {
+            if (t < c.size()) {
+                factors[d - k] += c[t] * rowTerms[k];
+            }
+        }
+    }
+}
+
 double CloudCurvature::FittedHeight(std::int32_t windowColumn, std::int32_t windowRow,
                                     const std::vector<double>& c) const {
     if (c.empty()) {
@@ -186,12 +212,28 @@ bool CloudCurvature::FitWindow(const scan::ScanPointCloudMesh& cloud, std::vecto
     const int terms = get_col_num(n);
     const int step = std::max(1, sampleStep);
     const auto start = Clock::now();
+    std::vector<double> columnTerms;
+    std::vector<double> rowTerms;
+    TermTables(n, columnTerms, rowTerms);
+    const auto stride = static_cast<std::size_t>(n + 1);
+    // Cells go in blocks, so the normal matrix grows by matrix products.
+    constexpr int kBlock = 256;
     Eigen::MatrixXd a = Eigen::MatrixXd::Zero(terms, terms);
     Eigen::VectorXd b = Eigen::VectorXd::Zero(terms);
-    Eigen::VectorXd t(terms);
-    std::vector<double> row(static_cast<std::size_t>(terms));
+    Eigen::MatrixXd block(terms, kBlock);
+    Eigen::VectorXd heights(kBlock);
+    int filled = 0;
+    const auto flush = [&] {
+        if (filled == 0) {
+            return;
+        }
+        a.selfadjointView<Eigen::Lower>().rankUpdate(block.leftCols(filled));
+        b.noalias() -= block.leftCols(filled) * heights.head(filled);
+        filled = 0;
+    };
     std::int64_t used = 0;
     for (std::int32_t j = 0; j < windowRows; j += step) {
+        const double* tv = rowTerms.data() + static_cast<std::size_t>(j) * stride;
         for (std::int32_t k = 0; k < windowColumns; k += step) {
             const std::size_t i = static_cast<std::size_t>(j) * static_cast<std::size_t>(windowColumns) +
                                   static_cast<std::size_t>(k);
@@ -202,15 +244,22 @@ bool CloudCurvature::FitWindow(const scan::ScanPointCloudMesh& cloud, std::vecto
             if (h == kEmpty) {
                 continue;
             }
-            get_polynomial(k - centreColumn, j - centreRow, row);
-            for (int p = 0; p < terms; ++p) {
-                t[p] = row[static_cast<std::size_t>(p)];
+            const double* tu = columnTerms.data() + static_cast<std::size_t>(k) * stride;
+            double* column = block.col(filled).data();
+            int p = 0;
+            for (int d = 0; d <= n; ++d) {
+                for (int q = 0; q <= d; ++q) {
+                    column[p++] = tu[d - q] * tv[q];
+                }
             }
-            a.selfadjointView<Eigen::Lower>().rankUpdate(t);
-            b -= static_cast<double>(h) * t;
+            heights[filled] = h;
             ++used;
+            if (++filled == kBlock) {
+                flush();
+            }
         }
     }
+    flush();
     if (used < 3) {
         return false;
     }
@@ -244,7 +293,14 @@ bool CloudCurvature::updata_mask(const scan::ScanPointCloudMesh& cloud) {
     std::vector<float> residual(cells, kEmpty);
     std::vector<float> positive;
     std::vector<float> negative;
+    const int n = std::clamp(order, 0, kMaxOrder);
+    const auto stride = static_cast<std::size_t>(n + 1);
+    std::vector<double> columnTerms;
+    std::vector<double> rowTerms;
+    TermTables(n, columnTerms, rowTerms);
+    double factors[kMaxOrder + 1];
     for (std::int32_t j = 0; j < windowRows; ++j) {
+        RowFactors(coefficients, rowTerms.data() + static_cast<std::size_t>(j) * stride, n, factors);
         for (std::int32_t k = 0; k < windowColumns; ++k) {
             const std::size_t i = static_cast<std::size_t>(j) * static_cast<std::size_t>(windowColumns) +
                                   static_cast<std::size_t>(k);
@@ -252,7 +308,12 @@ bool CloudCurvature::updata_mask(const scan::ScanPointCloudMesh& cloud) {
             if (h == kEmpty || fitMask[i] == 0) {
                 continue;
             }
-            const float r = h - static_cast<float>(FittedHeight(k, j, coefficients));
+            const double* tu = columnTerms.data() + static_cast<std::size_t>(k) * stride;
+            double f = 0.0;
+            for (int p = 0; p <= n; ++p) {
+                f -= factors[p] * tu[p];
+            }
+            const float r = h - static_cast<float>(f);
             residual[i] = r;
             if (r > 0.0F) {
                 positive.push_back(r);
@@ -359,7 +420,14 @@ void CloudCurvature::compute_z_fit_and_z_diff(const scan::ScanPointCloudMesh& cl
         out->z_max_ = -1e9;
     }
     if (HeightsUsable(cloud) && regionMask.size() == fittedCloud->CellCount()) {
+        const int n = std::clamp(order, 0, kMaxOrder);
+        const auto stride = static_cast<std::size_t>(n + 1);
+        std::vector<double> columnTerms;
+        std::vector<double> rowTerms;
+        TermTables(n, columnTerms, rowTerms);
+        double factors[kMaxOrder + 1];
         for (std::int32_t j = 0; j < windowRows; ++j) {
+            RowFactors(c, rowTerms.data() + static_cast<std::size_t>(j) * stride, n, factors);
             for (std::int32_t k = 0; k < windowColumns; ++k) {
                 const std::size_t i = static_cast<std::size_t>(j) * static_cast<std::size_t>(windowColumns) +
                                       static_cast<std::size_t>(k);
@@ -367,7 +435,11 @@ void CloudCurvature::compute_z_fit_and_z_diff(const scan::ScanPointCloudMesh& cl
                 if (h == kEmpty || regionMask[i] == 0) {
                     continue;
                 }
-                const double f = FittedHeight(k, j, c);
+                const double* tu = columnTerms.data() + static_cast<std::size_t>(k) * stride;
+                double f = 0.0;
+                for (int p = 0; p <= n; ++p) {
+                    f -= factors[p] * tu[p];
+                }
                 const double d = h - f;
                 fittedCloud->heights_[i] = static_cast<float>(f);
                 residualCloud->heights_[i] = static_cast<float>(d);

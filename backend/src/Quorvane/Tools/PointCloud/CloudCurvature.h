@@ -86,6 +86,10 @@ public:
     int rejectionSide = 0;
 
 private:
+    // Chebyshev values T_0 .. T_n of every window column and row.
+    void TermTables(int n, std::vector<double>& columns, std::vector<double>& rows) const;
+    // Per x-degree sums of one row, so a cell costs n + 1 products.
+    void RowFactors(const std::vector<double>& c, const double* rowTerms, int n, double* factors) const;
     bool FitWindow(const scan::ScanPointCloudMesh& cloud, std::vector<double>& coefficients);
     void SetWindow(std::int32_t c0, std::int32_t r0, std::int32_t c1, std::int32_t r1);
     double xScale_ = 1.0;
