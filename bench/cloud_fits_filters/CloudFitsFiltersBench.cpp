@@ -109,7 +109,8 @@ void BM_CylinderPlanes(benchmark::State& state) {
     static const auto cloud = Holed(Cylinder);
     for (auto _ : state) {
         cv::Mat rotation = cv::Mat::zeros(3, 3, CV_64F);
-        Require(tools::FitCylinder::fitPlanes(cloud, {false, {}}, {4, 4, 5}, rotation) != 0, "no cylinder axis");
+        Require(tools::FitCylinder::fitPlanes(cloud, {false, {}}, {4, 4, 5}, rotation) != 0,
+                "no cylinder axis");
         benchmark::DoNotOptimize(rotation.data);
     }
     PerPoint(state);

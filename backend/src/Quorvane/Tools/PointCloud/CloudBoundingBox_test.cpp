@@ -21,8 +21,7 @@ scan::ScanPointCloudMesh TurnedPlate(double degrees, double longSide = 20.0, dou
     return SurfaceGrid(301, 301, 0.2, 0.2, 0.0, 0.0, [=](double x, double y) {
         const double u = (x - 30.0) * c + (y - 20.0) * s;
         const double v = -(x - 30.0) * s + (y - 20.0) * c;
-        return std::fabs(u) <= longSide / 2 && std::fabs(v) <= shortSide / 2 ? 2.0 + 0.01 * x
-                                                                              : std::nan("");
+        return std::fabs(u) <= longSide / 2 && std::fabs(v) <= shortSide / 2 ? 2.0 + 0.01 * x : std::nan("");
     });
 }
 

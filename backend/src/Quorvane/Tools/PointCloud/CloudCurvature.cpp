@@ -73,8 +73,8 @@ void CloudCurvature::init_mask(const scan::ScanPointCloudMesh& cloud) {
     }
 }
 
-void CloudCurvature::regiontoregionint(const scan::ScanPointCloudMesh& cloud, const scan::RegionInform& region,
-                                       regionint& range) const {
+void CloudCurvature::regiontoregionint(const scan::ScanPointCloudMesh& cloud,
+                                       const scan::RegionInform& region, regionint& range) const {
     range = regionint{};
     const double x0 = cloud.x_origin_;
     const double x1 = cloud.x_end_;
@@ -90,8 +90,10 @@ void CloudCurvature::regiontoregionint(const scan::ScanPointCloudMesh& cloud, co
     const double yMax = std::min(region.y_max_, y1);
     range.firstColumn = static_cast<std::int32_t>(std::ceil((xMin - x0) / cloud.x_pitch_));
     range.firstRow = static_cast<std::int32_t>(std::ceil((yMin - y0) / cloud.y_pitch_));
-    range.lastColumn = std::min(cloud.width_ - 1, static_cast<std::int32_t>(std::floor((xMax - x0) / cloud.x_pitch_)));
-    range.lastRow = std::min(cloud.height_ - 1, static_cast<std::int32_t>(std::floor((yMax - y0) / cloud.y_pitch_)));
+    range.lastColumn =
+        std::min(cloud.width_ - 1, static_cast<std::int32_t>(std::floor((xMax - x0) / cloud.x_pitch_)));
+    range.lastRow =
+        std::min(cloud.height_ - 1, static_cast<std::int32_t>(std::floor((yMax - y0) / cloud.y_pitch_)));
     range.columnCount = std::max(0, range.lastColumn - range.firstColumn + 1);
     range.rowCount = std::max(0, range.lastRow - range.firstRow + 1);
     if (range.rowCount == 0) {
@@ -99,7 +101,8 @@ void CloudCurvature::regiontoregionint(const scan::ScanPointCloudMesh& cloud, co
     }
 }
 
-bool CloudCurvature::init_mask(const scan::ScanPointCloudMesh& cloud, const std::vector<scan::RegionInform>& list) {
+bool CloudCurvature::init_mask(const scan::ScanPointCloudMesh& cloud,
+                               const std::vector<scan::RegionInform>& list) {
     xPitch = cloud.x_pitch_;
     yPitch = cloud.y_pitch_;
     if (list.empty()) {
@@ -141,8 +144,9 @@ bool CloudCurvature::init_mask(const scan::ScanPointCloudMesh& cloud, const std:
                 taken = r.columnCount != 0 && r.firstColumn <= column && column <= r.lastColumn &&
                         r.firstRow <= row && row <= r.lastRow && band.first <= z && z <= band.second;
             }
-            const std::size_t i = static_cast<std::size_t>(row - r0) * static_cast<std::size_t>(windowColumns) +
-                                  static_cast<std::size_t>(column - c0);
+            const std::size_t i =
+                static_cast<std::size_t>(row - r0) * static_cast<std::size_t>(windowColumns) +
+                static_cast<std::size_t>(column - c0);
             fitMask[i] = regionMask[i] = taken ? 1 : 0;
         }
     }
@@ -176,7 +180,8 @@ void CloudCurvature::TermTables(int n, std::vector<double>& columns, std::vector
     }
 }
 
-void CloudCurvature::RowFactors(const std::vector<double>& c, const double* rowTerms, int n, double* factors) const {
+void CloudCurvature::RowFactors(const std::vector<double>& c, const double* rowTerms, int n,
+                                double* factors) const {
     for (int i = 0; i <= n; ++i) {
         factors[i] = 0.0;
     }
@@ -186,6 +191,38 @@ void CloudCurvature::RowFactors(const std::vector<double>& c, const double* rowT
             if (t < c.size()) {
                 factors[d - k] += c[t] * rowTerms[k];
             }
+        }
+    }
+}
+
+template <class Visit>
+void CloudCurvature::VisitFitted(const scan::ScanPointCloudMesh& cloud, const std::vector<double>& c,
+                                 const std::vector<std::uint8_t>& mask, Visit&& visit) const {
+    if (!HeightsUsable(cloud) || mask.size() != static_cast<std::size_t>(std::max(0, windowColumns)) *
+                                                    static_cast<std::size_t>(std::max(0, windowRows))) {
+        return;
+    }
+    const int n = std::clamp(order, 0, kMaxOrder);
+    const auto stride = static_cast<std::size_t>(n + 1);
+    std::vector<double> columnTerms;
+    std::vector<double> rowTerms;
+    TermTables(n, columnTerms, rowTerms);
+    double factors[kMaxOrder + 1];
+    for (std::int32_t j = 0; j < windowRows; ++j) {
+        RowFactors(c, rowTerms.data() + static_cast<std::size_t>(j) * stride, n, factors);
+        for (std::int32_t k = 0; k < windowColumns; ++k) {
+            const std::size_t i = static_cast<std::size_t>(j) * static_cast<std::size_t>(windowColumns) +
+                                  static_cast<std::size_t>(k);
+            const float h = HeightAt(cloud, firstColumn + k, firstRow + j);
+            if (h == kEmpty || mask[i] == 0) {
+                continue;
+            }
+            const double* tu = columnTerms.data() + static_cast<std::size_t>(k) * stride;
+            double f = 0.0;
+            for (int p = 0; p <= n; ++p) {
+                f -= factors[p] * tu[p];
+            }
+            visit(i, h, f);
         }
     }
 }
@@ -293,35 +330,15 @@ bool CloudCurvature::updata_mask(const scan::ScanPointCloudMesh& cloud) {
     std::vector<float> residual(cells, kEmpty);
     std::vector<float> positive;
     std::vector<float> negative;
-    const int n = std::clamp(order, 0, kMaxOrder);
-    const auto stride = static_cast<std::size_t>(n + 1);
-    std::vector<double> columnTerms;
-    std::vector<double> rowTerms;
-    TermTables(n, columnTerms, rowTerms);
-    double factors[kMaxOrder + 1];
-    for (std::int32_t j = 0; j < windowRows; ++j) {
-        RowFactors(coefficients, rowTerms.data() + static_cast<std::size_t>(j) * stride, n, factors);
-        for (std::int32_t k = 0; k < windowColumns; ++k) {
-            const std::size_t i = static_cast<std::size_t>(j) * static_cast<std::size_t>(windowColumns) +
-                                  static_cast<std::size_t>(k);
-            const float h = HeightAt(cloud, firstColumn + k, firstRow + j);
-            if (h == kEmpty || fitMask[i] == 0) {
-                continue;
-            }
-            const double* tu = columnTerms.data() + static_cast<std::size_t>(k) * stride;
-            double f = 0.0;
-            for (int p = 0; p <= n; ++p) {
-                f -= factors[p] * tu[p];
-            }
-            const float r = h - static_cast<float>(f);
-            residual[i] = r;
-            if (r > 0.0F) {
-                positive.push_back(r);
-            } else if (r < 0.0F) {
-                negative.push_back(r);
-            }
+    VisitFitted(cloud, coefficients, fitMask, [&](std::size_t i, float h, double f) {
+        const float r = h - static_cast<float>(f);
+        residual[i] = r;
+        if (r > 0.0F) {
+            positive.push_back(r);
+        } else if (r < 0.0F) {
+            negative.push_back(r);
         }
-    }
+    });
     if (positive.empty()) {
         return false;
     }
@@ -395,14 +412,15 @@ bool CloudCurvature::excute_fit(const scan::ScanPointCloudMesh& cloud, std::vect
 
 bool CloudCurvature::excute(const scan::ScanPointCloudMesh& cloud) {
     if (useRegions && regionCount > 0) {
-        std::vector<scan::RegionInform> used(regions.begin(),
-                                             regions.begin() + std::min<std::size_t>(regions.size(), regionCount));
+        std::vector<scan::RegionInform> used(
+            regions.begin(), regions.begin() + std::min<std::size_t>(regions.size(), regionCount));
         return excute_fit(cloud, coefficients, used);
     }
     return excute_fit(cloud, coefficients);
 }
 
-void CloudCurvature::compute_z_fit_and_z_diff(const scan::ScanPointCloudMesh& cloud, const std::vector<double>& c) {
+void CloudCurvature::compute_z_fit_and_z_diff(const scan::ScanPointCloudMesh& cloud,
+                                              const std::vector<double>& c) {
     fittedCloud = std::make_shared<scan::ScanPointCloudMesh>();
     residualCloud = std::make_shared<scan::ScanPointCloudMesh>();
     for (auto* out : {fittedCloud.get(), residualCloud.get()}) {
@@ -420,35 +438,15 @@ void CloudCurvature::compute_z_fit_and_z_diff(const scan::ScanPointCloudMesh& cl
         out->z_max_ = -1e9;
     }
     if (HeightsUsable(cloud) && regionMask.size() == fittedCloud->CellCount()) {
-        const int n = std::clamp(order, 0, kMaxOrder);
-        const auto stride = static_cast<std::size_t>(n + 1);
-        std::vector<double> columnTerms;
-        std::vector<double> rowTerms;
-        TermTables(n, columnTerms, rowTerms);
-        double factors[kMaxOrder + 1];
-        for (std::int32_t j = 0; j < windowRows; ++j) {
-            RowFactors(c, rowTerms.data() + static_cast<std::size_t>(j) * stride, n, factors);
-            for (std::int32_t k = 0; k < windowColumns; ++k) {
-                const std::size_t i = static_cast<std::size_t>(j) * static_cast<std::size_t>(windowColumns) +
-                                      static_cast<std::size_t>(k);
-                const float h = HeightAt(cloud, firstColumn + k, firstRow + j);
-                if (h == kEmpty || regionMask[i] == 0) {
-                    continue;
-                }
-                const double* tu = columnTerms.data() + static_cast<std::size_t>(k) * stride;
-                double f = 0.0;
-                for (int p = 0; p <= n; ++p) {
-                    f -= factors[p] * tu[p];
-                }
-                const double d = h - f;
-                fittedCloud->heights_[i] = static_cast<float>(f);
-                residualCloud->heights_[i] = static_cast<float>(d);
-                fittedCloud->z_min_ = std::min(fittedCloud->z_min_, f);
-                fittedCloud->z_max_ = std::max(fittedCloud->z_max_, f);
-                residualCloud->z_min_ = std::min(residualCloud->z_min_, d);
-                residualCloud->z_max_ = std::max(residualCloud->z_max_, d);
-            }
-        }
+        VisitFitted(cloud, c, regionMask, [&](std::size_t i, float h, double f) {
+            const double d = h - f;
+            fittedCloud->heights_[i] = static_cast<float>(f);
+            residualCloud->heights_[i] = static_cast<float>(d);
+            fittedCloud->z_min_ = std::min(fittedCloud->z_min_, f);
+            fittedCloud->z_max_ = std::max(fittedCloud->z_max_, f);
+            residualCloud->z_min_ = std::min(residualCloud->z_min_, d);
+            residualCloud->z_max_ = std::max(residualCloud->z_max_, d);
+        });
     }
     for (auto* out : {fittedCloud.get(), residualCloud.get()}) {
         out->z_min_ -= 10.0;

@@ -39,7 +39,8 @@ public:
     bool fit2(const scan::ScanPointCloudMesh& cloud, std::vector<double>& coefficients);
     // One rejection pass; true when another fit is worthwhile.
     bool updata_mask(const scan::ScanPointCloudMesh& cloud);
-    void compute_z_fit_and_z_diff(const scan::ScanPointCloudMesh& cloud, const std::vector<double>& coefficients);
+    void compute_z_fit_and_z_diff(const scan::ScanPointCloudMesh& cloud,
+                                  const std::vector<double>& coefficients);
     void regiontoregionint(const scan::ScanPointCloudMesh& cloud, const scan::RegionInform& region,
                            regionint& range) const;
     static int get_col_num(int order) { return (order * (order + 3) + 2) / 2; }
@@ -90,6 +91,11 @@ private:
     void TermTables(int n, std::vector<double>& columns, std::vector<double>& rows) const;
     // Per x-degree sums of one row, so a cell costs n + 1 products.
     void RowFactors(const std::vector<double>& c, const double* rowTerms, int n, double* factors) const;
+    // Calls visit(cell index, height, fitted height) for every valid window
+    // cell that the mask holds.
+    template <class Visit>
+    void VisitFitted(const scan::ScanPointCloudMesh& cloud, const std::vector<double>& c,
+                     const std::vector<std::uint8_t>& mask, Visit&& visit) const;
     bool FitWindow(const scan::ScanPointCloudMesh& cloud, std::vector<double>& coefficients);
     void SetWindow(std::int32_t c0, std::int32_t r0, std::int32_t c1, std::int32_t r1);
     double xScale_ = 1.0;

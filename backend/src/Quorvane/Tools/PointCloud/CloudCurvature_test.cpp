@@ -120,8 +120,9 @@ TEST(CloudCurvatureTest, RejectionPassesByShareAndByDistance) {
     };
     // Share 0.05 of the few positive residuals truncates to 0 on both sides.
     // Distance side 0 drops only the low spikes; side 2 drops both.
-    for (const Case& c : {Case{"share too small", 0, 0, 0.05F, 0.0}, Case{"negative side", 1, 0, 0.0F, 5.0 * 10 / 390},
-                          Case{"both sides", 1, 2, 0.0F, 0.0}}) {
+    for (const Case& c :
+         {Case{"share too small", 0, 0, 0.05F, 0.0}, Case{"negative side", 1, 0, 0.0F, 5.0 * 10 / 390},
+          Case{"both sides", 1, 2, 0.0F, 0.0}}) {
         SCOPED_TRACE(c.name);
         CloudCurvature fit;
         fit.rejectOutliers = true;
@@ -153,7 +154,9 @@ TEST(CloudCurvatureTest, RegionsTakeTheirBoxesAndEitherBand) {
     EXPECT_EQ(fit.lastColumn, 8);
     EXPECT_EQ(fit.lastRow, 6);
     // Cell (5, 3) lies in both boxes at height 3: only b's band takes it.
-    const auto at = [&fit](int c, int r) { return fit.regionMask[static_cast<std::size_t>(r * fit.windowColumns + c)]; };
+    const auto at = [&fit](int c, int r) {
+        return fit.regionMask[static_cast<std::size_t>(r * fit.windowColumns + c)];
+    };
     EXPECT_EQ(at(5, 3), 1);
     // Cell (5, 1) is only in a, whose band rejects 3.
     EXPECT_EQ(at(5, 1), 0);

@@ -1,7 +1,7 @@
 #include "Quorvane/Tools/PointCloud/CloudFilterTool.h"
 
 #include "Quorvane/Tools/PointCloud/CloudFitPlane.h"
-#include "Quorvane/Tools/PointCloud/CloudGridRange.h"
+#include "Quorvane/Tools/PointCloud/GridWindow.h"
 #include "Quorvane/scan/RegionInform.h"
 
 #include <algorithm>
@@ -55,7 +55,8 @@ void Allocate(scan::ScanPointCloudMesh& out, float fill) {
     out.intensity_.assign(out.CellCount(), 0);
 }
 
-void CopyCell(const scan::ScanPointCloudMesh& in, std::size_t from, scan::ScanPointCloudMesh& out, std::size_t to) {
+void CopyCell(const scan::ScanPointCloudMesh& in, std::size_t from, scan::ScanPointCloudMesh& out,
+              std::size_t to) {
     out.heights_[to] = in.heights_[from];
     if (in.has_intensity_ && from < in.intensity_.size()) {
         out.intensity_[to] = in.intensity_[from];
@@ -105,7 +106,8 @@ void SlidingExtreme(const float* in, std::size_t stride, int n, int h, bool maxi
     }
 }
 
-void Morphology(scan::ScanPointCloudMesh& grid, CloudFilterTool::Symmetry shape, std::uint8_t k, bool maximum) {
+void Morphology(scan::ScanPointCloudMesh& grid, CloudFilterTool::Symmetry shape, std::uint8_t k,
+                bool maximum) {
     if (k < 2 || shape > 2 || !Usable(grid)) {
         return;
     }
@@ -122,7 +124,8 @@ void Morphology(scan::ScanPointCloudMesh& grid, CloudFilterTool::Symmetry shape,
         rowHas.resize(source.size());
         for (int r = 0; r < rows; ++r) {
             const std::size_t base = static_cast<std::size_t>(r) * w;
-            SlidingExtreme(source.data() + base, 1, w, h, maximum, rowOut.data() + base, rowHas.data() + base);
+            SlidingExtreme(source.data() + base, 1, w, h, maximum, rowOut.data() + base,
+                           rowHas.data() + base);
         }
     }
     if (shape == 1 || shape == 2) {
@@ -149,7 +152,8 @@ void Morphology(scan::ScanPointCloudMesh& grid, CloudFilterTool::Symmetry shape,
                 grid.heights_[i] = columnOut[i];
             }
         } else if (rowHas[i] != 0 && columnHas[i] != 0) {
-            grid.heights_[i] = maximum ? std::max(rowOut[i], columnOut[i]) : std::min(rowOut[i], columnOut[i]);
+            grid.heights_[i] =
+                maximum ? std::max(rowOut[i], columnOut[i]) : std::min(rowOut[i], columnOut[i]);
         }
     }
 }
@@ -169,7 +173,8 @@ bool ValidRange(const scan::ScanPointCloudMesh& grid, double& low, double& high)
     return any;
 }
 
-bool RotatedCut(const scan::ScanPointCloudMesh& in, const CloudFilterTool::MyStruct& s, scan::ScanPointCloudMesh& out) {
+bool RotatedCut(const scan::ScanPointCloudMesh& in, const CloudFilterTool::MyStruct& s,
+                scan::ScanPointCloudMesh& out) {
     const auto& [x, y, z, width, length, height, angle] = s.region;
     const double cx = x + width / 2.0;
     const double cy = y + length / 2.0;
@@ -215,8 +220,8 @@ bool RotatedCut(const scan::ScanPointCloudMesh& in, const CloudFilterTool::MyStr
     scan::RegionInform region;
     region.SetRegionInform({x, y, z, width, length, height, angle});
     std::vector<std::vector<scan::RegionInform::Vertex>> lines;
-    scan::RegionInform::GetIntersectionPoints(region.y_min_, region.y_max_, in.y_pitch_, in.y_origin_, in.y_end_,
-                                              region.polygon_, lines);
+    scan::RegionInform::GetIntersectionPoints(region.y_min_, region.y_max_, in.y_pitch_, in.y_origin_,
+                                              in.y_end_, region.polygon_, lines);
     for (const auto& line : lines) {
         if (line.empty()) {
             continue;
@@ -228,7 +233,8 @@ bool RotatedCut(const scan::ScanPointCloudMesh& in, const CloudFilterTool::MyStr
         for (std::size_t p = 0; p + 1 < line.size(); p += 2) {
             int from = 0;
             int to = -1;
-            Position::GetRectIndex(in.x_origin_, in.x_pitch_, in.width_, line[p].first, line[p + 1].first, from, to);
+            Position::GetRectIndex(in.x_origin_, in.x_pitch_, in.width_, line[p].first, line[p + 1].first,
+                                   from, to);
             for (int col = std::max(from, c0); col <= to && col - c0 < out.width_; ++col) {
                 CopyCell(in, static_cast<std::size_t>(r) * in.width_ + col, out,
                          static_cast<std::size_t>(r - r0) * out.width_ + (col - c0));
@@ -243,11 +249,13 @@ bool RotatedCut(const scan::ScanPointCloudMesh& in, const CloudFilterTool::MyStr
 std::vector<unsigned> sort_indexes_e(const std::vector<float>& values) {
     std::vector<unsigned> order(values.size());
     std::iota(order.begin(), order.end(), 0U);
-    std::sort(order.begin(), order.end(), [&values](unsigned a, unsigned b) { return values[a] < values[b]; });
+    std::sort(order.begin(), order.end(),
+              [&values](unsigned a, unsigned b) { return values[a] < values[b]; });
     return order;
 }
 
-bool CloudFilterTool::useofregion(const scan::ScanPointCloudMesh& in, const MyStruct& s, scan::ScanPointCloudMesh& out) {
+bool CloudFilterTool::useofregion(const scan::ScanPointCloudMesh& in, const MyStruct& s,
+                                  scan::ScanPointCloudMesh& out) {
     if (!s.useRegion) {
         out = in;
         return true;
@@ -287,7 +295,8 @@ bool CloudFilterTool::useofregion(const scan::ScanPointCloudMesh& in, const MySt
     return true;
 }
 
-void CloudFilterTool::VekFilter(const scan::ScanPointCloudMesh& in, const MyStruct& s, scan::ScanPointCloudMesh& out) {
+void CloudFilterTool::VekFilter(const scan::ScanPointCloudMesh& in, const MyStruct& s,
+                                scan::ScanPointCloudMesh& out) {
     if (!useofregion(in, s, out)) {
         return;
     }
@@ -317,7 +326,8 @@ void CloudFilterTool::VekFilter(const scan::ScanPointCloudMesh& in, const MyStru
                 }
                 break;
             case Erode:
-                if (s.erodeSymmetry[i] <= 2 && KernelCells(s.erodeSize[i], shapePitch(s.erodeSymmetry[i]), cells, k)) {
+                if (s.erodeSymmetry[i] <= 2 &&
+                    KernelCells(s.erodeSize[i], shapePitch(s.erodeSymmetry[i]), cells, k)) {
                     ErodeFilter(out, s.erodeSymmetry[i], k);
                 }
                 break;
@@ -400,7 +410,8 @@ void CloudFilterTool::MeanFilter(scan::ScanPointCloudMesh& grid, std::uint8_t k)
             const int y0 = r;
             const int y1 = r + 2 * h + 1;
             const double s = sum[at(x1, y1)] - sum[at(x0, y1)] - sum[at(x1, y0)] + sum[at(x0, y0)];
-            const std::int32_t n = count[at(x1, y1)] - count[at(x0, y1)] - count[at(x1, y0)] + count[at(x0, y0)];
+            const std::int32_t n =
+                count[at(x1, y1)] - count[at(x0, y1)] - count[at(x1, y0)] + count[at(x0, y0)];
             v = static_cast<float>(v - s / n);
         }
     }
@@ -527,7 +538,8 @@ void CloudFilterTool::PercentileFolter(scan::ScanPointCloudMesh& grid, double hi
     }
     const double n = static_cast<double>(values.size());
     const auto lowCount = static_cast<std::size_t>(std::clamp(std::floor(low * n / 100.0), 0.0, n));
-    const auto highCount = static_cast<std::size_t>(std::clamp(std::floor((100.0 - high) * n / 100.0), 0.0, n));
+    const auto highCount =
+        static_cast<std::size_t>(std::clamp(std::floor((100.0 - high) * n / 100.0), 0.0, n));
     const std::vector<unsigned> order = sort_indexes_e(values);
     for (std::size_t k = 0; k < order.size(); ++k) {
         if (k < lowCount || k >= order.size() - highCount) {
@@ -536,7 +548,8 @@ void CloudFilterTool::PercentileFolter(scan::ScanPointCloudMesh& grid, double hi
     }
 }
 
-void CloudFilterTool::MarkInputFilter(const scan::ScanPointCloudMesh& reference, scan::ScanPointCloudMesh& grid) {
+void CloudFilterTool::MarkInputFilter(const scan::ScanPointCloudMesh& reference,
+                                      scan::ScanPointCloudMesh& grid) {
     const std::size_t n = std::min(reference.heights_.size(), grid.heights_.size());
     for (std::size_t i = 0; i < n; ++i) {
         if (!Valid(reference.heights_[i])) {
@@ -576,7 +589,8 @@ void CloudFilterTool::RelativeFilter(scan::ScanPointCloudMesh& grid, const Refer
             }
             const double x = grid.x_origin_ + c * grid.x_pitch_;
             const double y = grid.y_origin_ + r * grid.y_pitch_;
-            const double e = (fitted.normalX * x + fitted.normalY * y + fitted.normalZ * h + fitted.offset) / norm;
+            const double e =
+                (fitted.normalX * x + fitted.normalY * y + fitted.normalZ * h + fitted.offset) / norm;
             if (e > upper || e < lower) {
                 h = kEmpty;
             }

@@ -29,8 +29,9 @@ scan::ScanPointCloudMesh RandomGrid(int columns, int rows, unsigned seed, double
 TEST(CloudFilterToolTest, MeanOfFlatAndLinearSurfacesIsZero) {
     for (const bool linear : {false, true}) {
         SCOPED_TRACE(linear);
-        auto mesh = SurfaceGrid(30, 20, 0.5, 0.5, 0.0, 0.0,
-                                [linear](double x, double y) { return linear ? 2.0 * x - 3.0 * y + 1.0 : 4.0; });
+        auto mesh = SurfaceGrid(30, 20, 0.5, 0.5, 0.0, 0.0, [linear](double x, double y) {
+            return linear ? 2.0 * x - 3.0 * y + 1.0 : 4.0;
+        });
         CellOf(mesh, 0, 0) = kFilterEmpty;
         CloudFilterTool::MeanFilter(mesh, 5);
         EXPECT_EQ(CellOf(mesh, 0, 0), kFilterEmpty);
@@ -43,7 +44,8 @@ TEST(CloudFilterToolTest, MeanOfFlatAndLinearSurfacesIsZero) {
     }
     auto single = SurfaceGrid(4, 4, 1.0, 1.0, 0.0, 0.0, [](double x, double) { return x * x; });
     CloudFilterTool::MeanFilter(single, 1);
-    EXPECT_TRUE(std::all_of(single.heights_.begin(), single.heights_.end(), [](float h) { return h == 0.0F; }));
+    EXPECT_TRUE(
+        std::all_of(single.heights_.begin(), single.heights_.end(), [](float h) { return h == 0.0F; }));
 }
 
 TEST(CloudFilterToolTest, ErodeAndDilateMatchTheImageMorphologyOnValidGrids) {
@@ -86,14 +88,16 @@ TEST(CloudFilterToolTest, MorphologyEdgeCases) {
     CloudFilterTool::DilateFilter(row, 0, 4);
     EXPECT_EQ(row.heights_, (std::vector<float>{5, 5, 5, 5, 5, 0}));
     // An empty cell beside a valid one is filled.
-    auto gap = SurfaceGrid(3, 1, 1.0, 1.0, 0.0, 0.0, [](double x, double) { return x == 1.0 ? std::nan("") : x; });
+    auto gap =
+        SurfaceGrid(3, 1, 1.0, 1.0, 0.0, 0.0, [](double x, double) { return x == 1.0 ? std::nan("") : x; });
     CloudFilterTool::ErodeFilter(gap, 0, 2);
     EXPECT_EQ(gap.heights_[1], 0.0F);
     // Kernels below 2 and unknown shapes leave the grid alone.
     const auto source = RandomGrid(8, 8, 3, 0.2);
     for (const auto& [shape, k] : {std::pair<int, int>{0, 1}, {2, 0}, {3, 5}}) {
         auto mesh = source;
-        CloudFilterTool::DilateFilter(mesh, static_cast<CloudFilterTool::Symmetry>(shape), static_cast<std::uint8_t>(k));
+        CloudFilterTool::DilateFilter(mesh, static_cast<CloudFilterTool::Symmetry>(shape),
+                                      static_cast<std::uint8_t>(k));
         EXPECT_EQ(mesh.heights_, source.heights_);
     }
     auto flat = SurfaceGrid(6, 6, 1.0, 1.0, 0.0, 0.0, [](double, double) { return 2.0; });
@@ -140,7 +144,8 @@ TEST(CloudFilterToolTest, PercentileRemovesRanksOfValidCells) {
                 EXPECT_EQ(mesh.heights_[i], kFilterEmpty);
                 continue;
             }
-            const auto rank = static_cast<std::size_t>(std::lower_bound(valid.begin(), valid.end(), h) - valid.begin());
+            const auto rank =
+                static_cast<std::size_t>(std::lower_bound(valid.begin(), valid.end(), h) - valid.begin());
             const bool removed = rank < c.lowRemoved || rank >= valid.size() - c.highRemoved;
             EXPECT_EQ(mesh.heights_[i] == kFilterEmpty, removed) << i;
         }
@@ -180,7 +185,8 @@ TEST(CloudFilterToolTest, RelativeThresholdAgainstAReferencePlane) {
     EXPECT_EQ(CellOf(fitted, 11, 10), CellOf(mesh, 11, 10));
     auto failed = mesh;
     CloudFilterTool::RelativeFilter(failed, {true, {100.0, 100.0, 0.0, 1.0, 1.0, 1.0}}, 1.0, -1.0);
-    EXPECT_TRUE(std::all_of(failed.heights_.begin(), failed.heights_.end(), [](float h) { return h == kFilterEmpty; }));
+    EXPECT_TRUE(std::all_of(failed.heights_.begin(), failed.heights_.end(),
+                            [](float h) { return h == kFilterEmpty; }));
 }
 
 CloudFilterTool::MyStruct Steps(std::initializer_list<std::uint8_t> kinds) {
@@ -258,7 +264,8 @@ TEST(CloudFilterToolTest, StepDispatchAndKernelClamping) {
     const auto source = RandomGrid(12, 10, 9, 0.15);
     // Negative then mask: empty cells stay empty.
     scan::ScanPointCloudMesh out;
-    CloudFilterTool::VekFilter(source, Steps({CloudFilterTool::Negative, CloudFilterTool::MaskWithInput}), out);
+    CloudFilterTool::VekFilter(source, Steps({CloudFilterTool::Negative, CloudFilterTool::MaskWithInput}),
+                               out);
     for (std::size_t i = 0; i < source.heights_.size(); ++i) {
         EXPECT_EQ(out.heights_[i], source.heights_[i] == kFilterEmpty ? kFilterEmpty : -source.heights_[i]);
     }

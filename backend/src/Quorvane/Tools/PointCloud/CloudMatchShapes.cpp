@@ -1,6 +1,6 @@
 #include "Quorvane/Tools/PointCloud/CloudMatchShapes.h"
 
-#include "Quorvane/Tools/PointCloud/CloudGridRange.h"
+#include "Quorvane/Tools/PointCloud/GridWindow.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -28,7 +28,8 @@ void CloudMatchShapes::TakeGeometry(const scan::ScanPointCloudMesh& mesh) {
 }
 
 template <class Foreground>
-void CloudMatchShapes::WholeImage(const scan::ScanPointCloudMesh& mesh, double& mean, Foreground&& foreground) {
+void CloudMatchShapes::WholeImage(const scan::ScanPointCloudMesh& mesh, double& mean,
+                                  Foreground&& foreground) {
     TakeGeometry(mesh);
     offsetColumn = 0;
     offsetRow = 0;
@@ -91,12 +92,16 @@ int CloudMatchShapes::initRectangleMat(const scan::ScanPointCloudMesh& mesh, dou
         mesh.x_origin_ > xMax || top < yMin || mesh.y_origin_ > yMax) {
         return 0;
     }
-    offsetColumn = static_cast<int>(std::ceil((std::max(mesh.x_origin_, xMin) - mesh.x_origin_) / mesh.x_pitch_));
-    offsetRow = static_cast<int>(std::ceil((std::max(mesh.y_origin_, yMin) - mesh.y_origin_) / mesh.y_pitch_));
-    imageColumns = std::max(
-        0, static_cast<int>(std::floor((std::min(right, xMax) - mesh.x_origin_) / mesh.x_pitch_)) - offsetColumn + 1);
-    imageRows = std::max(
-        0, static_cast<int>(std::floor((std::min(top, yMax) - mesh.y_origin_) / mesh.y_pitch_)) - offsetRow + 1);
+    offsetColumn =
+        static_cast<int>(std::ceil((std::max(mesh.x_origin_, xMin) - mesh.x_origin_) / mesh.x_pitch_));
+    offsetRow =
+        static_cast<int>(std::ceil((std::max(mesh.y_origin_, yMin) - mesh.y_origin_) / mesh.y_pitch_));
+    imageColumns =
+        std::max(0, static_cast<int>(std::floor((std::min(right, xMax) - mesh.x_origin_) / mesh.x_pitch_)) -
+                        offsetColumn + 1);
+    imageRows =
+        std::max(0, static_cast<int>(std::floor((std::min(top, yMax) - mesh.y_origin_) / mesh.y_pitch_)) -
+                        offsetRow + 1);
     image = cv::Mat::zeros(imageRows, imageColumns, CV_8UC1);
     TakeGeometry(mesh);
     double sum = 0.0;
@@ -109,7 +114,8 @@ int CloudMatchShapes::initRectangleMat(const scan::ScanPointCloudMesh& mesh, dou
             const double z = mesh.heights_[static_cast<std::size_t>(gr) * mesh.width_ + gc];
             const double x = xOrigin + gc * xPitch;
             const double y = yOrigin + gr * yPitch;
-            if (isInPolygon({x, y}, corners) && rc.z_ < z && z <= rc.z_ + rc.size_z_ && lowerZ < z && z <= upperZ) {
+            if (isInPolygon({x, y}, corners) && rc.z_ < z && z <= rc.z_ + rc.size_z_ && lowerZ < z &&
+                z <= upperZ) {
                 line[col] = 255;
                 sum += z;
                 ++count;
@@ -181,7 +187,8 @@ void CloudMatchShapes::trancelation(const Contour& outline, std::vector<cv::Poin
     }
 }
 
-void CloudMatchShapes::trancelation(const Contours& list, std::vector<std::vector<cv::Point2d>>& points) const {
+void CloudMatchShapes::trancelation(const Contours& list,
+                                    std::vector<std::vector<cv::Point2d>>& points) const {
     for (const auto& outline : list) {
         points.emplace_back();
         trancelation(outline, points.back());

@@ -72,7 +72,9 @@ TEST(CloudMatchShapesTest, AShapeMatchesItselfAndItsTurnedCopies) {
     auto other = SliceFinder();
     double mean = 0.0;
     other.meshToMat(SurfaceGrid(201, 201, 0.2, 0.2, 0.0, 0.0,
-                                [](double x, double y) { return std::fabs(x - 20) < 8 && std::fabs(y - 20) < 3 ? 5.0 : 0.0; }),
+                                [](double x, double y) {
+                                    return std::fabs(x - 20) < 8 && std::fabs(y - 20) < 3 ? 5.0 : 0.0;
+                                }),
                     mean);
     other.seekContours();
     CloudMatchShapes::Contours kept;

@@ -1,6 +1,6 @@
 #include "Quorvane/Tools/PointCloud/FitCone.h"
 
-#include "Quorvane/Tools/PointCloud/CloudGridRange.h"
+#include "Quorvane/Tools/PointCloud/GridWindow.h"
 
 #include <opencv2/core.hpp>
 
@@ -46,8 +46,9 @@ double Shifted(const Moments& m, const Exponent& e, const cv::Vec3d& shift) {
     for (int p = 0; p <= e[0]; ++p) {
         for (int q = 0; q <= e[1]; ++q) {
             for (int r = 0; r <= e[2]; ++r) {
-                sum += Binomial(e[0], p) * Binomial(e[1], q) * Binomial(e[2], r) * std::pow(-shift[0], e[0] - p) *
-                       std::pow(-shift[1], e[1] - q) * std::pow(-shift[2], e[2] - r) * m.at(p, q, r);
+                sum += Binomial(e[0], p) * Binomial(e[1], q) * Binomial(e[2], r) *
+                       std::pow(-shift[0], e[0] - p) * std::pow(-shift[1], e[1] - q) *
+                       std::pow(-shift[2], e[2] - r) * m.at(p, q, r);
             }
         }
     }
@@ -84,8 +85,9 @@ bool FitCone::fitCone(const scan::ScanPointCloudMesh& mesh, const Region& region
     // The region's last row and column stay out, as the stored results expect.
     for (int row = g.firstRow; row < g.lastRow; ++row) {
         for (int column = g.firstColumn; column < g.lastColumn; ++column) {
-            const float h = mesh.heights_[static_cast<std::size_t>(row) * static_cast<std::size_t>(mesh.width_) +
-                                          static_cast<std::size_t>(column)];
+            const float h =
+                mesh.heights_[static_cast<std::size_t>(row) * static_cast<std::size_t>(mesh.width_) +
+                              static_cast<std::size_t>(column)];
             if (h == kEmpty || (banded && !(zLow < h && h < zHigh))) {
                 continue;
             }
@@ -131,7 +133,8 @@ bool FitCone::fitCone(const scan::ScanPointCloudMesh& mesh, const Region& region
     if (fourth == 0.0) {
         return false;
     }
-    const cv::Vec3d top(vt.at<double>(3, 0) / fourth, vt.at<double>(3, 1) / fourth, vt.at<double>(3, 2) / fourth);
+    const cv::Vec3d top(vt.at<double>(3, 0) / fourth, vt.at<double>(3, 1) / fourth,
+                        vt.at<double>(3, 2) / fourth);
     apex = {top[0], top[1], top[2]};
     // Quadric without linear terms about the apex.
     const Exponent u6[6] = {{2, 0, 0}, {0, 2, 0}, {0, 0, 2}, {1, 1, 0}, {1, 0, 1}, {0, 1, 1}};

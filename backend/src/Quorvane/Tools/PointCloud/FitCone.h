@@ -18,7 +18,8 @@ public:
 
     // True when a cone was recognised; apex is written once the quadric is
     // found singular, angle (degrees, full opening) only on success.
-    static bool fitCone(const scan::ScanPointCloudMesh& mesh, const Region& region, Apex& apex, double& angle);
+    static bool fitCone(const scan::ScanPointCloudMesh& mesh, const Region& region, Apex& apex,
+                        double& angle);
 };
 
 }  // namespace Quorvane::tools

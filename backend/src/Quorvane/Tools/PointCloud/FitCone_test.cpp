@@ -46,7 +46,8 @@ TEST(FitConeTest, DegenerateCloudsFail) {
         scan::ScanPointCloudMesh mesh;
         FitCone::Region region;
     };
-    const auto plane = SurfaceGrid(20, 20, 1.0, 1.0, 0.0, 0.0, [](double x, double) { return 2.0 + 0.5 * x; });
+    const auto plane =
+        SurfaceGrid(20, 20, 1.0, 1.0, 0.0, 0.0, [](double x, double) { return 2.0 + 0.5 * x; });
     const auto few = SurfaceGrid(3, 3, 1.0, 1.0, 0.0, 0.0, [](double x, double y) { return x * y; });
     for (const Case& c : {Case{"plane", plane, {false, {}}}, Case{"nine points", few, {false, {}}},
                           Case{"one row", plane, {true, {0.0, 3.0, -10.0, 10.0, 0.0, 20.0, 0.0}}}}) {

@@ -1,6 +1,6 @@
 #include "Quorvane/Tools/PointCloud/FitCylinder.h"
 
-#include "Quorvane/Tools/PointCloud/CloudGridRange.h"
+#include "Quorvane/Tools/PointCloud/GridWindow.h"
 
 #include <opencv2/core.hpp>
 
@@ -193,17 +193,17 @@ int FitCylinder::fitPlanes(const scan::ScanPointCloudMesh& mesh, const Region& r
     const double s = std::sin(theta);
     const double v = 1.0 - ct;
     const double kx = k[0], ky = k[1], kz = k[2];
-    const double m[9] = {ct + kx * kx * v,      kx * ky * v - s * kz, kx * kz * v + s * ky,
-                         kx * ky * v + s * kz,  ct + ky * ky * v,     ky * kz * v - s * kx,
-                         kx * kz * v - s * ky,  ky * kz * v + s * kx, ct + kz * kz * v};
+    const double m[9] = {ct + kx * kx * v,     kx * ky * v - s * kz, kx * kz * v + s * ky,
+                         kx * ky * v + s * kz, ct + ky * ky * v,     ky * kz * v - s * kx,
+                         kx * kz * v - s * ky, ky * kz * v + s * kx, ct + kz * kz * v};
     for (int i = 0; i < 9; ++i) {
         rotation.at<double>(i / 3, i % 3) = m[i];
     }
     return 1;
 }
 
-bool FitCylinder::fitCylinder(const scan::ScanPointCloudMesh& mesh, const Region& region, const cv::Mat& rotation,
-                              Circle& circle) {
+bool FitCylinder::fitCylinder(const scan::ScanPointCloudMesh& mesh, const Region& region,
+                              const cv::Mat& rotation, Circle& circle) {
     if (rotation.rows != 3 || rotation.cols != 3 || rotation.type() != CV_64F) {
         return false;
     }

@@ -26,8 +26,8 @@ public:
     static int fitPlanes(const scan::ScanPointCloudMesh& mesh, const Region& region, const Window& window,
                          cv::Mat& rotation);
     // Circle of the rotated points (rows 0 and 2 of the rotation).
-    static bool fitCylinder(const scan::ScanPointCloudMesh& mesh, const Region& region, const cv::Mat& rotation,
-                            Circle& circle);
+    static bool fitCylinder(const scan::ScanPointCloudMesh& mesh, const Region& region,
+                            const cv::Mat& rotation, Circle& circle);
     // Circle in the X-Z plane.
     static bool fitCylinder(const scan::ScanPointCloudMesh& mesh, const Region& region, Circle& circle);
 };

@@ -12,7 +12,8 @@ namespace {
 unsigned int Collect(const scan::ScanPointCloudMesh& mesh, const SphereFit::InputParm& input,
                      SphereFit::Points& points) {
     scan::ScanPointCloudMesh::Position position;
-    return input.useRegion ? mesh.SetRegion(points, input.region, position) : mesh.SetRegion(points, position);
+    return input.useRegion ? mesh.SetRegion(points, input.region, position)
+                           : mesh.SetRegion(points, position);
 }
 
 // A radius that is not a number is no sphere: the callers read 0 as failure.
@@ -27,7 +28,8 @@ void Finish(unsigned int count, const SphereFit::Points& points, SphereFit::Sphe
 
 }  // namespace
 
-void SphereFit::getSphere(const scan::ScanPointCloudMesh& mesh, const InputParm& input, SphereFitResult& result) {
+void SphereFit::getSphere(const scan::ScanPointCloudMesh& mesh, const InputParm& input,
+                          SphereFitResult& result) {
     Points points;
     const unsigned int count = Collect(mesh, input, points);
     double sx = 0, sy = 0, sz = 0, sxx = 0, syy = 0, szz = 0, sxy = 0, sxz = 0, syz = 0;
@@ -61,10 +63,12 @@ void SphereFit::getSphere(const scan::ScanPointCloudMesh& mesh, const InputParm&
     Finish(count, points, result);
 }
 
-void SphereFit::getSphere1(const scan::ScanPointCloudMesh& mesh, const InputParm& input, SphereFitResult& result) {
+void SphereFit::getSphere1(const scan::ScanPointCloudMesh& mesh, const InputParm& input,
+                           SphereFitResult& result) {
     Points points;
     const unsigned int count = Collect(mesh, input, points);
-    double mx = 0, my = 0, mz = 0, mxx = 0, myy = 0, mzz = 0, mxy = 0, mxz = 0, myz = 0, mxr = 0, myr = 0, mzr = 0;
+    double mx = 0, my = 0, mz = 0, mxx = 0, myy = 0, mzz = 0, mxy = 0, mxz = 0, myz = 0, mxr = 0, myr = 0,
+           mzr = 0;
     for (unsigned int i = 0; i < count && i < points.size(); ++i) {
         const auto& [x, y, z] = points[i];
         const double r2 = x * x + y * y + z * z;
@@ -85,15 +89,16 @@ void SphereFit::getSphere1(const scan::ScanPointCloudMesh& mesh, const InputParm
     for (double* m : {&mx, &my, &mz, &mxx, &myy, &mzz, &mxy, &mxz, &myz, &mxr, &myr, &mzr}) {
         *m *= k;
     }
-    const cv::Matx33d a(mxx - mx * mx, mxy - mx * my, mxz - mx * mz, mxy - mx * my, myy - my * my, myz - my * mz,
-                        mxz - mx * mz, myz - my * mz, mzz - mz * mz);
+    const cv::Matx33d a(mxx - mx * mx, mxy - mx * my, mxz - mx * mz, mxy - mx * my, myy - my * my,
+                        myz - my * mz, mxz - mx * mz, myz - my * mz, mzz - mz * mz);
     const double m2 = mxx + myy + mzz;
     const cv::Vec3d b((mxr - mx * m2) / 2.0, (myr - my * m2) / 2.0, (mzr - mz * m2) / 2.0);
     const cv::Vec3d c = a.inv(cv::DECOMP_LU) * b;
     result.centerX = c[0];
     result.centerY = c[1];
     result.centerZ = c[2];
-    result.radius = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2] + m2 - 2.0 * (c[0] * mx + c[1] * my + c[2] * mz));
+    result.radius =
+        std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2] + m2 - 2.0 * (c[0] * mx + c[1] * my + c[2] * mz));
     Finish(count, points, result);
 }
 

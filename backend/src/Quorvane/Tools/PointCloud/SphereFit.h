@@ -27,9 +27,11 @@ public:
     using Points = std::vector<std::tuple<double, double, double>>;
 
     // 4 x 4 system on raw sums.
-    static void getSphere(const scan::ScanPointCloudMesh& mesh, const InputParm& input, SphereFitResult& result);
+    static void getSphere(const scan::ScanPointCloudMesh& mesh, const InputParm& input,
+                          SphereFitResult& result);
     // 3 x 3 system on centred means; radius as the rms distance.
-    static void getSphere1(const scan::ScanPointCloudMesh& mesh, const InputParm& input, SphereFitResult& result);
+    static void getSphere1(const scan::ScanPointCloudMesh& mesh, const InputParm& input,
+                           SphereFitResult& result);
     static void GetResult(unsigned int count, const Points& points, SphereFitResult& result);
 };
 

@@ -1,13 +1,14 @@
 #include "Quorvane/Tools/PointCloud/SurfaceCut.h"
 
-#include "Quorvane/Tools/PointCloud/CloudGridRange.h"
+#include "Quorvane/Tools/PointCloud/GridWindow.h"
 
 #include <algorithm>
 
 namespace Quorvane::tools {
 
-void SurfaceCut::GetRectIndex(const double& origin, const double& pitch, const std::int32_t& count, const double& low,
-                              const double& high, std::int32_t& first, std::int32_t& last) {
+void SurfaceCut::GetRectIndex(const double& origin, const double& pitch, const std::int32_t& count,
+                              const double& low, const double& high, std::int32_t& first,
+                              std::int32_t& last) {
     Position::GetRectIndex(origin, pitch, count, low, high, first, last);
 }
 

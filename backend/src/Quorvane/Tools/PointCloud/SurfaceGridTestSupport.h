@@ -10,8 +10,9 @@ namespace Quorvane::tools::testing {
 
 // A columns x rows grid from (x0, y0) at the pitches; a height that is not
 // finite becomes the empty mark 1e9.
-inline scan::ScanPointCloudMesh SurfaceGrid(std::int32_t columns, std::int32_t rows, double pitchX, double pitchY,
-                                            double x0, double y0, const std::function<double(double, double)>& z) {
+inline scan::ScanPointCloudMesh SurfaceGrid(std::int32_t columns, std::int32_t rows, double pitchX,
+                                            double pitchY, double x0, double y0,
+                                            const std::function<double(double, double)>& z) {
     scan::ScanPointCloudMesh mesh;
     mesh.width_ = columns;
     mesh.height_ = rows;
@@ -26,7 +27,8 @@ inline scan::ScanPointCloudMesh SurfaceGrid(std::int32_t columns, std::int32_t r
     for (std::int32_t r = 0; r < rows; ++r) {
         for (std::int32_t c = 0; c < columns; ++c) {
             const double h = z(x0 + c * pitchX, y0 + r * pitchY);
-            mesh.heights_[static_cast<std::size_t>(r) * columns + c] = std::isfinite(h) ? static_cast<float>(h) : 1e9F;
+            mesh.heights_[static_cast<std::size_t>(r) * columns + c] =
+                std::isfinite(h) ? static_cast<float>(h) : 1e9F;
         }
     }
     return mesh;

@@ -56,7 +56,8 @@ protected:
         {
             auto& settings = setting::CoreSettingManager::Instance();
             const auto lock = settings.Lock();
-            settings.PointCloudMeasureArea = {area_.x_min, area_.x_max, -20.0, 20.0, area_.z_min, area_.z_max};
+            settings.PointCloudMeasureArea = {area_.x_min, area_.x_max, -20.0,
+                                              20.0,        area_.z_min, area_.z_max};
         }
         job_ = job::JobManager::Instance().GetDefaultJob();
         ASSERT_NE(job_, nullptr);
@@ -86,7 +87,8 @@ protected:
     }
     void RunFrame() { job_->Vek(Tool::MeshGroup{true, {cloud_}}, Tool::MeshGroup{}); }
     double Output(std::uint32_t key) const {
-        return testing::RawValueOf(*ParameterUtility::GetOutputValueParameter(tool_->GetOutputParameters().at(key)));
+        return testing::RawValueOf(
+            *ParameterUtility::GetOutputValueParameter(tool_->GetOutputParameters().at(key)));
     }
     static void SetValues(parameter::GroupParameter& group, const std::vector<double>& values) {
         for (std::uint32_t child = 0; child < values.size(); ++child) {
@@ -140,8 +142,9 @@ TEST_F(SurfaceToolJob, OrderTwoLeavesTheCylinderCrownAsNoise) {
     // Order 0 leaves the crown's sag (0.8 mm across); order 2 the noise.
     for (const Case& c : {Case{0, 0.2, 1.0}, Case{2, 0.0, 0.03}}) {
         SCOPED_TRACE(c.order);
-        ASSERT_TRUE(SurfaceParameterAs<parameter::Int32ListOneActiveValueParameter>(tool->GetInputParameters().at(1))
-                        .ActiveListItemByKey(c.order));
+        ASSERT_TRUE(
+            SurfaceParameterAs<parameter::Int32ListOneActiveValueParameter>(tool->GetInputParameters().at(1))
+                .ActiveListItemByKey(c.order));
         Refresh();
         RunFrame();
         ASSERT_TRUE(tool->IsLastFitOk());
@@ -164,7 +167,8 @@ TEST_F(SurfaceToolJob, BoundsMeasureThePlateAlsoThroughATurnedRegion) {
     ASSERT_NO_FATAL_FAILURE(MakeJob("878ABD1B-40ED-4C04-9EFE-B6F001C4C4C8", tool));
     auto& region = SurfaceParameterAs<parameter::GroupParameter>(tool->GetInputParameters().at(1));
     // The plate's top only.
-    SetValues(region, {-40.0, cloud_->y_origin_ - 1.0, 9.0, 80.0, cloud_->y_end_ - cloud_->y_origin_ + 2.0, 2.0, 0.0});
+    SetValues(region, {-40.0, cloud_->y_origin_ - 1.0, 9.0, 80.0, cloud_->y_end_ - cloud_->y_origin_ + 2.0,
+                       2.0, 0.0});
     Refresh();
     RunFrame();
     EXPECT_NEAR(Output(7), 30.0, 1.5);

@@ -6,12 +6,11 @@
 #include "Quorvane/Tools/PointCloud/PointCloudParameterUtility.h"
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
+#include "Quorvane/Tools/surface/SurfaceToolLoad.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
-
-#include <spdlog/spdlog.h>
 
 #include <cmath>
 #include <limits>
@@ -40,11 +39,14 @@ std::shared_ptr<Int32ListOneActiveValueParameter> MakeList(const std::string& na
 }
 
 std::shared_ptr<GroupParameter> RegionGroup(const Tool::ParameterMap& inputs) {
-    return ToolReferenceChoice::TypedAs<GroupParameter>(ToolReferenceChoice::At(inputs, SurfaceBounds::kRegionInput));
+    return ToolReferenceChoice::TypedAs<GroupParameter>(
+        ToolReferenceChoice::At(inputs, SurfaceBounds::kRegionInput));
 }
 
-std::shared_ptr<Int32ListOneActiveValueParameter> ListAt(const Tool::ParameterMap& inputs, std::uint32_t index) {
-    return ToolReferenceChoice::TypedAs<Int32ListOneActiveValueParameter>(ToolReferenceChoice::At(inputs, index));
+std::shared_ptr<Int32ListOneActiveValueParameter> ListAt(const Tool::ParameterMap& inputs,
+                                                         std::uint32_t index) {
+    return ToolReferenceChoice::TypedAs<Int32ListOneActiveValueParameter>(
+        ToolReferenceChoice::At(inputs, index));
 }
 
 // The region group with its seven values and both lists.
@@ -86,18 +88,7 @@ SurfaceBounds::SurfaceBounds(const std::string& typeGuid, const std::string& run
 SurfaceBounds::~SurfaceBounds() = default;
 
 bool SurfaceBounds::ConvertFromJsonValue(const Json::Value& value) {
-    // Read into a probe first, so a refused tree leaves this tool as it was.
-    SurfaceBounds probe(GetGuid(), GetRunTimeGuid());
-    if (!probe.CommonPointCloudTool::ConvertFromJsonValue(value)) {
-        return false;
-    }
-    std::string why;
-    if (probe.GetState() != 0 && !probe.GetInputParameters().empty() &&
-        !BoundsTreeIsSound(probe.GetInputParameters(), why)) {
-        spdlog::error("surface bounds tool {}: stored settings refused: {}", value["run_time_guid"].asString(), why);
-        return false;
-    }
-    return CommonPointCloudTool::ConvertFromJsonValue(value);
+    return ConvertSoundFromJsonValue(*this, value, "surface bounds tool", BoundsTreeIsSound);
 }
 
 void SurfaceBounds::InitTool() {
@@ -108,12 +99,13 @@ void SurfaceBounds::InitTool() {
     const double y = 0.75 * area.y_from + 0.25 * area.y_to;
     const double z = 0.75 * area.z_from + 0.25 * area.z_to;
     inputs[static_cast<std::uint32_t>(inputs.size())] =
-        PointCloudParameterUtility::CreateAreaParameter(true, true, true, x, y, z, (area.x_to - area.x_from) / 2.0,
-                                                        (area.y_to - area.y_from) / 2.0,
-                                                        (area.z_to - area.z_from) / 2.0, 0.0)
+        PointCloudParameterUtility::CreateAreaParameter(
+            true, true, true, x, y, z, (area.x_to - area.x_from) / 2.0, (area.y_to - area.y_from) / 2.0,
+            (area.z_to - area.z_from) / 2.0, 0.0)
             ->group;
     inputs[static_cast<std::uint32_t>(inputs.size())] = MakeList("Type", {"Regular", "Rotate"}, box_type_);
-    inputs[static_cast<std::uint32_t>(inputs.size())] = MakeList("Angle Direction", {"Up", "Down"}, angle_direction_);
+    inputs[static_cast<std::uint32_t>(inputs.size())] =
+        MakeList("Angle Direction", {"Up", "Down"}, angle_direction_);
     for (std::uint32_t key = 0; key < kOutputCount; ++key) {
         const auto value = ResultValues::AddOutput(*this, key, kBoundsOutputs[key], key == 0);
         if (value && key < kBoundsTags.size()) {
@@ -127,10 +119,11 @@ void SurfaceBounds::CacheParamers() {
     const auto group = RegionGroup(GetInputParameters());
     region_enabled_ = group && group->IsCheckable() && group->IsChecked();
     if (region_enabled_) {
-        const std::string name = group->GetShowNameIdentify().empty() ? group->GetName() : group->GetShowName();
-        AddOrUpdateCubeDraggerPrimitive(kRegionDragger, name, group->GetParameter(0), group->GetParameter(1),
-                                        group->GetParameter(2), group->GetParameter(3), group->GetParameter(4),
-                                        group->GetParameter(5), group->GetParameter(6));
+        const std::string name =
+            group->GetShowNameIdentify().empty() ? group->GetName() : group->GetShowName();
+        AddOrUpdateCubeDraggerPrimitive(
+            kRegionDragger, name, group->GetParameter(0), group->GetParameter(1), group->GetParameter(2),
+            group->GetParameter(3), group->GetParameter(4), group->GetParameter(5), group->GetParameter(6));
         // A region the loader let through but that makes no dragger measures
         // the whole cloud rather than throwing.
         if (IsCubeDraggerExisted(kRegionDragger)) {
@@ -202,7 +195,8 @@ std::int32_t SurfaceBounds::Vek(const MeshGroup& top, const MeshGroup& bottom) {
     }
     CloudBoundingBox box;
     if (region_enabled_) {
-        box.setTurnedCloudRoi({region_[0], region_[1], region_[2], region_[3], region_[4], region_[5], region_[6]});
+        box.setTurnedCloudRoi(
+            {region_[0], region_[1], region_[2], region_[3], region_[4], region_[5], region_[6]});
     }
     box.setBoundingBoxType(static_cast<CloudBoundingBox::BoundingBoxType>(box_type_));
     box.setVectorYOrientation(static_cast<CloudBoundingBox::VectorZOrientation>(angle_direction_));

@@ -40,14 +40,15 @@ double BoundsValue(const Tool& tool, std::uint32_t index) {
 std::shared_ptr<scan::ScanPointCloudMesh> PlateWithClutter(double degrees) {
     const double c = std::cos(degrees * kBoundsDegree);
     const double s = std::sin(degrees * kBoundsDegree);
-    return std::make_shared<scan::ScanPointCloudMesh>(SurfaceGrid(301, 301, 0.2, 0.2, 0.0, 0.0, [=](double x, double y) {
-        const double u = (x - 30.0) * c + (y - 20.0) * s;
-        const double v = -(x - 30.0) * s + (y - 20.0) * c;
-        if (std::fabs(u) <= 10.0 && std::fabs(v) <= 4.0) {
-            return 3.0;
-        }
-        return std::fabs(u) <= 11.0 && std::fabs(v) <= 5.0 ? std::nan("") : 4.0;
-    }));
+    return std::make_shared<scan::ScanPointCloudMesh>(
+        SurfaceGrid(301, 301, 0.2, 0.2, 0.0, 0.0, [=](double x, double y) {
+            const double u = (x - 30.0) * c + (y - 20.0) * s;
+            const double v = -(x - 30.0) * s + (y - 20.0) * c;
+            if (std::fabs(u) <= 10.0 && std::fabs(v) <= 4.0) {
+                return 3.0;
+            }
+            return std::fabs(u) <= 11.0 && std::fabs(v) <= 5.0 ? std::nan("") : 4.0;
+        }));
 }
 
 class SurfaceBoundsTest : public ::testing::Test {
@@ -64,7 +65,8 @@ protected:
         const auto group = std::dynamic_pointer_cast<GroupParameter>(tool.GetInputParameters().at(1));
         group->SetChecked(checked);
         for (std::uint32_t child = 0; child < 7; ++child) {
-            std::get<1>(std::get<0>(std::dynamic_pointer_cast<DoubleValueParameter>(group->GetParameter(child))->Value())) =
+            std::get<1>(std::get<0>(
+                std::dynamic_pointer_cast<DoubleValueParameter>(group->GetParameter(child))->Value())) =
                 values[child];
         }
         tool.UpdateParams();
@@ -77,7 +79,8 @@ protected:
     }
     static std::int32_t Run(SurfaceBounds& tool, const std::shared_ptr<scan::ScanPointCloudMesh>& cloud) {
         tool.PreVek();
-        const auto status = tool.Vek(cloud ? MeshesOf(cloud) : Tool::MeshGroup(false, {}), Tool::MeshGroup(false, {}));
+        const auto status =
+            tool.Vek(cloud ? MeshesOf(cloud) : Tool::MeshGroup(false, {}), Tool::MeshGroup(false, {}));
         tool.PostVek();
         return status;
     }
@@ -130,8 +133,8 @@ TEST_F(SurfaceBoundsTest, RegularBoxAndItsDrawing) {
     SetRegion(*tool, {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}, false);
     Choose(*tool, SurfaceBounds::kTypeInput, 0);
     Choose(*tool, SurfaceBounds::kDirectionInput, 1);
-    const auto strip =
-        std::make_shared<scan::ScanPointCloudMesh>(SurfaceGrid(3, 11, 1.0, 1.0, 0.0, 0.0, [](double, double) { return 1.0; }));
+    const auto strip = std::make_shared<scan::ScanPointCloudMesh>(
+        SurfaceGrid(3, 11, 1.0, 1.0, 0.0, 0.0, [](double, double) { return 1.0; }));
     ASSERT_EQ(Run(*tool, strip), 0);
     EXPECT_NEAR(BoundsValue(*tool, 9), 270.0, 1e-4);
     EXPECT_DOUBLE_EQ(BoundsValue(*tool, 7), 10.0);

@@ -4,13 +4,12 @@
 #include "Quorvane/Tools/PointCloud/CloudToolDrawing.h"
 #include "Quorvane/Tools/framework/ToolParameterShareManager.h"
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
+#include "Quorvane/Tools/surface/SurfaceToolLoad.h"
 #include "Quorvane/core/EventManager.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
-
-#include <spdlog/spdlog.h>
 
 #include <chrono>
 #include <cmath>
@@ -190,25 +189,14 @@ SurfaceCurvature::SurfaceCurvature(const std::string& typeGuid, const std::strin
 SurfaceCurvature::~SurfaceCurvature() = default;
 
 bool SurfaceCurvature::ConvertFromJsonValue(const Json::Value& value) {
-    // Read into a probe first, so a refused tree leaves this tool as it was.
-    SurfaceCurvature probe(GetGuid(), GetRunTimeGuid());
-    if (!probe.CommonPointCloudTool::ConvertFromJsonValue(value)) {
-        return false;
-    }
-    std::string why;
-    if (probe.GetState() != 0 && !probe.GetInputParameters().empty() &&
-        !CurvatureTreeIsSound(probe.GetInputParameters(), why)) {
-        spdlog::error("surface curvature tool {}: stored settings refused: {}", value["run_time_guid"].asString(),
-                      why);
-        return false;
-    }
-    return CommonPointCloudTool::ConvertFromJsonValue(value);
+    return ConvertSoundFromJsonValue(*this, value, "surface curvature tool", CurvatureTreeIsSound);
 }
 
 void SurfaceCurvature::InitTool() {
     CommonPointCloudTool::InitTool();
     auto& inputs = GetInputParameters();
-    inputs[static_cast<std::uint32_t>(inputs.size())] = NumberList("Polynomial Order", 0, 8, polynomial_order_);
+    inputs[static_cast<std::uint32_t>(inputs.size())] =
+        NumberList("Polynomial Order", 0, 8, polynomial_order_);
     inputs[static_cast<std::uint32_t>(inputs.size())] = MakeGroup("Show Advanced Parameters", true, false);
     auto diff = MakeGroup("Show Diff Point CLoud", true, false);
     diff->SetTag(kShowDiffTag);
@@ -259,7 +247,8 @@ void SurfaceCurvature::UpdateParams() {
 
 void SurfaceCurvature::UpdateExcludeFeatures(GroupParameter& exclude) {
     if (!exclude.IsParameterIndexExisted(0)) {
-        auto method = ToolReferenceChoice::MakeNamed<Int32ListOneActiveValueParameter>("Exclude Feature Method");
+        auto method =
+            ToolReferenceChoice::MakeNamed<Int32ListOneActiveValueParameter>("Exclude Feature Method");
         method->AddListValue(kAreaMethod, "area", "area");
         method->AddListValue(kDistanceMethod, "distance", "distance");
         method->ActiveListItemByKey(exclude_method_);
@@ -286,7 +275,8 @@ void SurfaceCurvature::UpdateExcludeFeatures(GroupParameter& exclude) {
     } else if (sideExists && area) {
         exclude.RemoveParameter(4);
     } else if (!area) {
-        auto side = ToolReferenceChoice::MakeNamed<Int32ListOneActiveValueParameter>("Use Negative Or Positive");
+        auto side =
+            ToolReferenceChoice::MakeNamed<Int32ListOneActiveValueParameter>("Use Negative Or Positive");
         side->AddListValue(0, "Negative", " Negative");
         side->AddListValue(1, "Position", " Position");
         side->AddListValue(2, "Both", " Both");
@@ -310,9 +300,9 @@ std::shared_ptr<GroupParameter> SurfaceCurvature::MakeRegionGroup(std::int32_t r
 }
 
 void SurfaceCurvature::RegisterRegion(std::int32_t region, const GroupParameter& group) {
-    AddOrUpdateCubeDraggerPrimitive(static_cast<std::uint32_t>(region), std::to_string(region), ChildOf(group, 0),
-                                    ChildOf(group, 1), ChildOf(group, 2), ChildOf(group, 3), ChildOf(group, 4),
-                                    ChildOf(group, 5), nullptr);
+    AddOrUpdateCubeDraggerPrimitive(static_cast<std::uint32_t>(region), std::to_string(region),
+                                    ChildOf(group, 0), ChildOf(group, 1), ChildOf(group, 2),
+                                    ChildOf(group, 3), ChildOf(group, 4), ChildOf(group, 5), nullptr);
 }
 
 void SurfaceCurvature::UpdateRegionSetting(GroupParameter& setting) {

@@ -44,8 +44,9 @@ void Activate(const std::shared_ptr<parameter::Parameter>& list, std::int32_t ke
 
 // A bowl: order 2 takes its form away entirely.
 std::shared_ptr<scan::ScanPointCloudMesh> Bowl() {
-    auto mesh = std::make_shared<scan::ScanPointCloudMesh>(SurfaceGrid(
-        60, 40, 0.5, 0.5, -15.0, -10.0, [](double x, double y) { return 0.02 * x * x + 0.01 * y * y - 0.1 * x + 2.0; }));
+    auto mesh = std::make_shared<scan::ScanPointCloudMesh>(
+        SurfaceGrid(60, 40, 0.5, 0.5, -15.0, -10.0,
+                    [](double x, double y) { return 0.02 * x * x + 0.01 * y * y - 0.1 * x + 2.0; }));
     return mesh;
 }
 
@@ -71,7 +72,8 @@ protected:
     }
     static std::int32_t Run(SurfaceCurvature& tool, const std::shared_ptr<scan::ScanPointCloudMesh>& cloud) {
         tool.PreVek();
-        const auto status = tool.Vek(cloud ? MeshesOf(cloud) : Tool::MeshGroup(false, {}), Tool::MeshGroup(false, {}));
+        const auto status =
+            tool.Vek(cloud ? MeshesOf(cloud) : Tool::MeshGroup(false, {}), Tool::MeshGroup(false, {}));
         tool.PostVek();
         return status;
     }
@@ -86,7 +88,9 @@ TEST_F(SurfaceCurvatureTest, ANewToolHasItsInputsAndOutputs) {
     EXPECT_EQ(tool->GetToolType(), 41);
     const auto& inputs = tool->GetInputParameters();
     EXPECT_EQ(inputs.at(1)->GetName(), "Polynomial Order");
-    EXPECT_EQ(std::dynamic_pointer_cast<Int32ListOneActiveValueParameter>(inputs.at(1))->GetActiveItemKey().second, 0);
+    EXPECT_EQ(
+        std::dynamic_pointer_cast<Int32ListOneActiveValueParameter>(inputs.at(1))->GetActiveItemKey().second,
+        0);
     EXPECT_EQ(inputs.at(2)->GetName(), "Show Advanced Parameters");
     EXPECT_TRUE(GroupAt(inputs.at(2))->GetParameters().empty());
     EXPECT_EQ(inputs.at(3)->GetName(), "Show Diff Point CLoud");
@@ -128,7 +132,9 @@ TEST_F(SurfaceCurvatureTest, AdvancedTreeFollowsTheMethodAndTheRegionCount) {
     EXPECT_EQ(tool->GetCurvature().regionCount, 3);
     // Region 2 moves; lowering the count to 1 removes it, raising it again
     // brings back its last place.
-    std::get<1>(std::get<0>(std::dynamic_pointer_cast<DoubleValueParameter>(GroupAt(setting->GetParameter(2))->GetParameter(0))->Value())) = 12.5;
+    std::get<1>(std::get<0>(
+        std::dynamic_pointer_cast<DoubleValueParameter>(GroupAt(setting->GetParameter(2))->GetParameter(0))
+            ->Value())) = 12.5;
     Refresh(*tool);
     Activate(setting->GetParameter(0), 1);
     Refresh(*tool);
@@ -138,7 +144,9 @@ TEST_F(SurfaceCurvatureTest, AdvancedTreeFollowsTheMethodAndTheRegionCount) {
     Refresh(*tool);
     const auto back = GroupAt(setting->GetParameter(2));
     ASSERT_TRUE(back);
-    EXPECT_DOUBLE_EQ(std::get<1>(std::get<0>(std::dynamic_pointer_cast<DoubleValueParameter>(back->GetParameter(0))->Value())), 12.5);
+    EXPECT_DOUBLE_EQ(std::get<1>(std::get<0>(
+                         std::dynamic_pointer_cast<DoubleValueParameter>(back->GetParameter(0))->Value())),
+                     12.5);
 
     // Unchecking the advanced group fits the whole grid again.
     advanced->SetChecked(false);
