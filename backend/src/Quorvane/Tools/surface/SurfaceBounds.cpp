@@ -7,6 +7,7 @@
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/surface/SurfaceToolLoad.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
@@ -75,6 +76,11 @@ SurfaceBounds::SurfaceBounds(const std::string& typeGuid, const std::string& run
     : CommonPointCloudTool(typeGuid, runTimeGuid, kToolType) {
     SetName("Surface Bounds 1 tool");
     SetShowNameIdentify("Surface Bounds 1 tool");
+    // The catalogue makes a tool of every kind before the settings may run;
+    // such a tool's region is set up by InitTool.
+    if (!setting::CoreSettingManager::IsStartedUp() || setting::CoreSettingManager::IsDestroyed()) {
+        return;
+    }
     const auto area = CloudToolDrawing::ReadMeasureArea();
     region_ = {0.75 * area.x_from + 0.25 * area.x_to,
                0.75 * area.y_from + 0.25 * area.y_to,

@@ -6,6 +6,7 @@
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
 #include "Quorvane/Tools/surface/SurfaceToolLoad.h"
 #include "Quorvane/core/EventManager.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
@@ -175,6 +176,15 @@ SurfaceCurvature::SurfaceCurvature(const std::string& typeGuid, const std::strin
     : CommonPointCloudTool(typeGuid, runTimeGuid, kToolType) {
     SetName("Surface Curvature tool");
     SetShowNameIdentify("Surface Curvature tool");
+    rectangles_.assign(kMaxRegions, scan::RegionInform::Rectangle{});
+    // The catalogue makes a tool of every kind before the settings may run;
+    // such a tool takes its regions when InitTool sets it up.
+    if (setting::CoreSettingManager::IsStartedUp() && !setting::CoreSettingManager::IsDestroyed()) {
+        ReadDefaultRegions();
+    }
+}
+
+void SurfaceCurvature::ReadDefaultRegions() {
     const auto area = CloudToolDrawing::ReadMeasureArea();
     const scan::RegionInform::Rectangle initial{0.75 * area.x_from + 0.25 * area.x_to,
                                                 0.75 * area.y_from + 0.25 * area.y_to,
@@ -184,6 +194,7 @@ SurfaceCurvature::SurfaceCurvature(const std::string& typeGuid, const std::strin
                                                 area.z_to - area.z_from,
                                                 0.0};
     rectangles_.assign(kMaxRegions, initial);
+    default_regions_read_ = true;
 }
 
 SurfaceCurvature::~SurfaceCurvature() = default;
@@ -194,6 +205,9 @@ bool SurfaceCurvature::ConvertFromJsonValue(const Json::Value& value) {
 
 void SurfaceCurvature::InitTool() {
     CommonPointCloudTool::InitTool();
+    if (!default_regions_read_) {
+        ReadDefaultRegions();
+    }
     auto& inputs = GetInputParameters();
     inputs[static_cast<std::uint32_t>(inputs.size())] =
         NumberList("Polynomial Order", 0, 8, polynomial_order_);

@@ -55,6 +55,7 @@ public:
     const std::vector<scan::RegionInform::Rectangle>& GetRegionRectangles() const { return rectangles_; }
 
 private:
+    void ReadDefaultRegions();
     void UpdateExcludeFeatures(parameter::GroupParameter& exclude);
     void UpdateRegionSetting(parameter::GroupParameter& setting);
     std::shared_ptr<parameter::GroupParameter> MakeRegionGroup(std::int32_t region);
@@ -65,6 +66,7 @@ private:
 
     CloudCurvature curvature_;
     std::vector<scan::RegionInform::Rectangle> rectangles_;
+    bool default_regions_read_ = false;
     std::int32_t negative_area_ = 5;
     std::int32_t positive_area_ = 5;
     std::int32_t sample_spacing_ = 1;
