@@ -15,6 +15,7 @@
 #include "Quorvane/Tools/surface/SurfaceToolKinds.h"
 #include "Quorvane/core/FileSystem.h"
 #include "Quorvane/core/TestFolder.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/StringTableManager.h"
 #include "common/utility/JsonText.h"
 
@@ -34,6 +35,8 @@ public:
     ToolModules() {
         utility::filesystem::SetWorkingDirectory(folder_.Path());
         localization::StringTableManager::StartUp();
+        // Surface tools place their default regions in the measuring range.
+        setting::CoreSettingManager::StartUp();
         tools::AddProfileToolKinds();
         tools::AddPointCloudToolKinds();
         tools::AddSurfaceToolKinds();

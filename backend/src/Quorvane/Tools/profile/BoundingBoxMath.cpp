@@ -1,6 +1,6 @@
 #include "Quorvane/Tools/profile/BoundingBoxMath.h"
 
-#include "Quorvane/Tools/profile/LegacyRotatedRect.h"
+#include "Quorvane/Tools/profile/algorithms/LegacyRotatedRect.h"
 #include "Quorvane/Tools/profile/algorithms/ProfileIndexWindow.h"
 #include "Quorvane/records/ProfileData.h"
 

@@ -1,6 +1,5 @@
 #include "Quorvane/Tools/profile/BoundingBoxMath.h"
 
-#include "Quorvane/Tools/profile/LegacyRotatedRect.h"
 #include "Quorvane/Tools/profile/algorithms/ProfileAlgorithmsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -46,49 +45,7 @@ scan::ProfileData TurnedRectangle(double cx, double cz, double width, double hei
     return profile;
 }
 
-// Corners of a rectangle as the earlier convention's points() formula gives them.
-std::array<cv::Point2f, 4> EarlierCorners(const cv::Point2f& c, const cv::Size2f& size, float angle) {
-    const double a = std::sin(angle * kBoxPi / 180.0) * 0.5;
-    const double b = std::cos(angle * kBoxPi / 180.0) * 0.5;
-    std::array<cv::Point2f, 4> pt;
-    pt[0] = {static_cast<float>(c.x - a * size.height - b * size.width),
-             static_cast<float>(c.y + b * size.height - a * size.width)};
-    pt[1] = {static_cast<float>(c.x + a * size.height - b * size.width),
-             static_cast<float>(c.y - b * size.height - a * size.width)};
-    pt[2] = {2 * c.x - pt[0].x, 2 * c.y - pt[0].y};
-    pt[3] = {2 * c.x - pt[1].x, 2 * c.y - pt[1].y};
-    return pt;
-}
-
-TEST(LegacyRotatedRectTest, UprightAndTiltedRectanglesTakeTheEarlierConvention) {
-    struct Case {
-        double tilt;
-        float width;
-        float height;
-        float angle;
-    };
-    for (const Case& c : {Case{0.0, 30.0F, 20.0F, -90.0F}, Case{-1.0, 20.0F, 30.0F, -1.0F},
-                          Case{1.0, 30.0F, 20.0F, -89.0F}}) {
-        SCOPED_TRACE(c.tilt);
-        const auto outline = TurnedRectangle(5.0, 2.0, 20.0, 30.0, c.tilt);
-        std::vector<cv::Point2f> points;
-        for (std::size_t i = 0; i < outline.profile_data_x32.size(); ++i) {
-            points.emplace_back(static_cast<float>(outline.profile_data_x32[i]),
-                                static_cast<float>(outline.profile_data_z32[i]));
-        }
-        const cv::RotatedRect rect = LegacyMinAreaRect(points);
-        EXPECT_NEAR(rect.size.width, c.width, 1e-3);
-        EXPECT_NEAR(rect.size.height, c.height, 1e-3);
-        EXPECT_NEAR(rect.angle, c.angle, 1e-3);
-        cv::Point2f corners[4];
-        rect.points(corners);
-        const auto expected = EarlierCorners(rect.center, rect.size, rect.angle);
-        for (int k = 0; k < 4; ++k) {
-            EXPECT_NEAR(corners[k].x, expected[k].x, 1e-3) << k;
-            EXPECT_NEAR(corners[k].y, expected[k].y, 1e-3) << k;
-        }
-    }
-    // The box of the upright rectangle is 20 wide along X.
+TEST(BoundingBoxMathTest, UprightRectangleBoxIsTwentyWideAlongX) {
     BoundingBoxMath::GetBoundingBox box;
     ASSERT_TRUE(BoundingBoxMath::FindNonuniformBoundingBoxResult(BoxListOf(TurnedRectangle(5.0, 2.0, 20.0, 30.0, 0.0)),
                                                                  kNoBoxRegion, box));

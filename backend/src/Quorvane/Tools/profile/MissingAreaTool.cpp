@@ -4,7 +4,7 @@
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/profile/EdgeToolDrawing.h"
 #include "Quorvane/Tools/profile/EdgeToolParameters.h"
-#include "Quorvane/Tools/profile/LegacyRotatedRect.h"
+#include "Quorvane/Tools/profile/algorithms/LegacyRotatedRect.h"
 #include "Quorvane/Tools/profile/algorithms/ProfileIndexWindow.h"
 #include "Quorvane/recon/CalConvexHull.h"
 #include "Quorvane/records/ProfileData.h"

@@ -11,6 +11,7 @@
 #include "Quorvane/Tools/framework/ToolRuntimeDataShareManager.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "Quorvane/Tools/surface/SurfaceToolLoad.h"
 #include "Quorvane/core/StringUtility.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/GroupParameter.h"
@@ -19,8 +20,6 @@
 #include "Quorvane/parameter/ValueParameter.h"
 #include "Quorvane/records/LightPoint.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
-
-#include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cmath>
@@ -364,19 +363,7 @@ SurfaceBlob::SurfaceBlob(const std::string& typeGuid, const std::string& runTime
 SurfaceBlob::~SurfaceBlob() = default;
 
 bool SurfaceBlob::ConvertFromJsonValue(const Json::Value& value) {
-    // Read into a probe first, so a refused tree leaves this tool as it was.
-    SurfaceBlob probe(GetGuid(), GetRunTimeGuid());
-    if (!probe.CommonPointCloudTool::ConvertFromJsonValue(value)) {
-        return false;
-    }
-    std::string why;
-    if (probe.GetState() != 0 && !probe.GetInputParameters().empty() &&
-        !TreeIsSound(probe.GetInputParameters(), why)) {
-        spdlog::error("surface blob tool {}: stored settings refused: {}", value["run_time_guid"].asString(),
-                      why);
-        return false;
-    }
-    return CommonPointCloudTool::ConvertFromJsonValue(value);
+    return ConvertSoundFromJsonValue(*this, value, "surface blob tool", TreeIsSound);
 }
 
 void SurfaceBlob::InitTool() {

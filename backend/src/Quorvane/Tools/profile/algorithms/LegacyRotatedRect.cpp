@@ -1,4 +1,4 @@
-#include "Quorvane/Tools/profile/LegacyRotatedRect.h"
+#include "Quorvane/Tools/profile/algorithms/LegacyRotatedRect.h"
 
 #include <opencv2/imgproc.hpp>
 

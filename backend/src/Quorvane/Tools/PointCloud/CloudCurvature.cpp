@@ -1,0 +1,457 @@
+#include "Quorvane/Tools/PointCloud/CloudCurvature.h"
+
+#include <Eigen/Dense>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace Quorvane::tools {
+
+namespace {
+
+constexpr float kEmpty = 1e9F;
+// Eigen values below this share of the largest carry no information.
+constexpr double kRelativeCut = 1e-12;
+
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+bool HeightsUsable(const scan::ScanPointCloudMesh& cloud) {
+    return cloud.CellCount() != 0 && cloud.heights_.size() == cloud.CellCount();
+}
+
+float HeightAt(const scan::ScanPointCloudMesh& cloud, std::int32_t column, std::int32_t row) {
+    return cloud.heights_[static_cast<std::size_t>(row) * static_cast<std::size_t>(cloud.width_) +
+                          static_cast<std::size_t>(column)];
+}
+
+// Chebyshev values T_0 .. T_n at u.
+void Chebyshev(double u, int n, double* out) {
+    out[0] = 1.0;
+    if (n >= 1) {
+        out[1] = u;
+    }
+    for (int k = 2; k <= n; ++k) {
+        out[k] = 2.0 * u * out[k - 1] - out[k - 2];
+    }
+}
+
+}  // namespace
+
+void CloudCurvature::SetWindow(std::int32_t c0, std::int32_t r0, std::int32_t c1, std::int32_t r1) {
+    firstColumn = c0;
+    firstRow = r0;
+    lastColumn = c1;
+    lastRow = r1;
+    windowColumns = c1 - c0 + 1;
+    windowRows = r1 - r0 + 1;
+    centreColumn = windowColumns / 2;
+    centreRow = windowRows / 2;
+    // The terms run over [-1, 1] across the window so that high orders keep
+    // their precision whatever the pitch and size.
+    xScale_ = 1.0 / std::max({1, centreColumn, windowColumns - 1 - centreColumn});
+    yScale_ = 1.0 / std::max({1, centreRow, windowRows - 1 - centreRow});
+    const auto cells = static_cast<std::size_t>(std::max(0, windowColumns)) *
+                       static_cast<std::size_t>(std::max(0, windowRows));
+    fitMask.assign(cells, 0);
+    regionMask.assign(cells, 0);
+}
+
+void CloudCurvature::init_mask(const scan::ScanPointCloudMesh& cloud) {
+    xPitch = cloud.x_pitch_;
+    yPitch = cloud.y_pitch_;
+    SetWindow(0, 0, cloud.width_ - 1, cloud.height_ - 1);
+    if (!HeightsUsable(cloud)) {
+        return;
+    }
+    for (std::size_t i = 0; i < fitMask.size(); ++i) {
+        fitMask[i] = regionMask[i] = cloud.heights_[i] != kEmpty ? 1 : 0;
+    }
+}
+
+void CloudCurvature::regiontoregionint(const scan::ScanPointCloudMesh& cloud,
+                                       const scan::RegionInform& region, regionint& range) const {
+    range = regionint{};
+    const double x0 = cloud.x_origin_;
+    const double x1 = cloud.x_end_;
+    const double y0 = cloud.y_origin_;
+    const double y1 = cloud.y_end_;
+    if (region.x_min_ > x1 || region.x_max_ < x0 || region.y_min_ > y1 || region.y_max_ < y0 ||
+        !(cloud.x_pitch_ > 0.0) || !(cloud.y_pitch_ > 0.0)) {
+        return;
+    }
+    const double xMin = std::max(region.x_min_, x0);
+    const double yMin = std::max(region.y_min_, y0);
+    const double xMax = std::min(region.x_max_, x1);
+    const double yMax = std::min(region.y_max_, y1);
+    range.firstColumn = static_cast<std::int32_t>(std::ceil((xMin - x0) / cloud.x_pitch_));
+    range.firstRow = static_cast<std::int32_t>(std::ceil((yMin - y0) / cloud.y_pitch_));
+    range.lastColumn =
+        std::min(cloud.width_ - 1, static_cast<std::int32_t>(std::floor((xMax - x0) / cloud.x_pitch_)));
+    range.lastRow =
+        std::min(cloud.height_ - 1, static_cast<std::int32_t>(std::floor((yMax - y0) / cloud.y_pitch_)));
+    range.columnCount = std::max(0, range.lastColumn - range.firstColumn + 1);
+    range.rowCount = std::max(0, range.lastRow - range.firstRow + 1);
+    if (range.rowCount == 0) {
+        range.columnCount = 0;
+    }
+}
+
+bool CloudCurvature::init_mask(const scan::ScanPointCloudMesh& cloud,
+                               const std::vector<scan::RegionInform>& list) {
+    xPitch = cloud.x_pitch_;
+    yPitch = cloud.y_pitch_;
+    if (list.empty()) {
+        return false;
+    }
+    std::vector<regionint> ranges(list.size());
+    bool any = false;
+    std::int32_t c0 = 0;
+    std::int32_t r0 = 0;
+    std::int32_t c1 = 0;
+    std::int32_t r1 = 0;
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        regiontoregionint(cloud, list[k], ranges[k]);
+        const regionint& r = ranges[k];
+        if (r.columnCount == 0) {
+            continue;
+        }
+        c0 = any ? std::min(c0, r.firstColumn) : r.firstColumn;
+        r0 = any ? std::min(r0, r.firstRow) : r.firstRow;
+        c1 = any ? std::max(c1, r.lastColumn) : r.lastColumn;
+        r1 = any ? std::max(r1, r.lastRow) : r.lastRow;
+        any = true;
+    }
+    if (!any || !HeightsUsable(cloud)) {
+        return false;
+    }
+    SetWindow(c0, r0, c1, r1);
+    for (std::int32_t row = r0; row <= r1; ++row) {
+        for (std::int32_t column = c0; column <= c1; ++column) {
+            const float h = HeightAt(cloud, column, row);
+            if (h == kEmpty) {
+                continue;
+            }
+            const double z = h;
+            bool taken = false;
+            for (std::size_t k = 0; k < ranges.size() && !taken; ++k) {
+                const regionint& r = ranges[k];
+                const auto band = k < zRanges.size() ? zRanges[k] : std::pair<double, double>{-1e300, 1e300};
+                taken = r.columnCount != 0 && r.firstColumn <= column && column <= r.lastColumn &&
+                        r.firstRow <= row && row <= r.lastRow && band.first <= z && z <= band.second;
+            }
+            const std::size_t i =
+                static_cast<std::size_t>(row - r0) * static_cast<std::size_t>(windowColumns) +
+                static_cast<std::size_t>(column - c0);
+            fitMask[i] = regionMask[i] = taken ? 1 : 0;
+        }
+    }
+    return true;
+}
+
+void CloudCurvature::get_polynomial(double dx, double dy, std::vector<double>& terms) const {
+    const int n = std::clamp(order, 0, kMaxOrder);
+    double tx[kMaxOrder + 1];
+    double ty[kMaxOrder + 1];
+    Chebyshev(dx * xScale_, n, tx);
+    Chebyshev(dy * yScale_, n, ty);
+    terms.resize(static_cast<std::size_t>(get_col_num(n)));
+    std::size_t t = 0;
+    for (int d = 0; d <= n; ++d) {
+        for (int k = 0; k <= d; ++k) {
+            terms[t++] = tx[d - k] * ty[k];
+        }
+    }
+}
+
+void CloudCurvature::TermTables(int n, std::vector<double>& columns, std::vector<double>& rows) const {
+    const auto stride = static_cast<std::size_t>(n + 1);
+    columns.assign(static_cast<std::size_t>(std::max(0, windowColumns)) * stride, 0.0);
+    rows.assign(static_cast<std::size_t>(std::max(0, windowRows)) * stride, 0.0);
+    for (std::int32_t k = 0; k < windowColumns; ++k) {
+        Chebyshev((k - centreColumn) * xScale_, n, columns.data() + static_cast<std::size_t>(k) * stride);
+    }
+    for (std::int32_t j = 0; j < windowRows; ++j) {
+        Chebyshev((j - centreRow) * yScale_, n, rows.data() + static_cast<std::size_t>(j) * stride);
+    }
+}
+
+void CloudCurvature::RowFactors(const std::vector<double>& c, const double* rowTerms, int n,
+                                double* factors) const {
+    for (int i = 0; i <= n; ++i) {
+        factors[i] = 0.0;
+    }
+    std::size_t t = 0;
+    for (int d = 0; d <= n; ++d) {
+        for (int k = 0; k <= d; ++k, ++t) {
+            if (t < c.size()) {
+                factors[d - k] += c[t] * rowTerms[k];
+            }
+        }
+    }
+}
+
+template <class Visit>
+void CloudCurvature::VisitFitted(const scan::ScanPointCloudMesh& cloud, const std::vector<double>& c,
+                                 const std::vector<std::uint8_t>& mask, Visit&& visit) const {
+    if (!HeightsUsable(cloud) || mask.size() != static_cast<std::size_t>(std::max(0, windowColumns)) *
+                                                    static_cast<std::size_t>(std::max(0, windowRows))) {
+        return;
+    }
+    const int n = std::clamp(order, 0, kMaxOrder);
+    const auto stride = static_cast<std::size_t>(n + 1);
+    std::vector<double> columnTerms;
+    std::vector<double> rowTerms;
+    TermTables(n, columnTerms, rowTerms);
+    double factors[kMaxOrder + 1];
+    for (std::int32_t j = 0; j < windowRows; ++j) {
+        RowFactors(c, rowTerms.data() + static_cast<std::size_t>(j) * stride, n, factors);
+        for (std::int32_t k = 0; k < windowColumns; ++k) {
+            const std::size_t i = static_cast<std::size_t>(j) * static_cast<std::size_t>(windowColumns) +
+                                  static_cast<std::size_t>(k);
+            const float h = HeightAt(cloud, firstColumn + k, firstRow + j);
+            if (h == kEmpty || mask[i] == 0) {
+                continue;
+            }
+            const double* tu = columnTerms.data() + static_cast<std::size_t>(k) * stride;
+            double f = 0.0;
+            for (int p = 0; p <= n; ++p) {
+                f -= factors[p] * tu[p];
+            }
+            visit(i, h, f);
+        }
+    }
+}
+
+double CloudCurvature::FittedHeight(std::int32_t windowColumn, std::int32_t windowRow,
+                                    const std::vector<double>& c) const {
+    if (c.empty()) {
+        return 0.0;
+    }
+    thread_local std::vector<double> terms;
+    get_polynomial(windowColumn - centreColumn, windowRow - centreRow, terms);
+    double f = 0.0;
+    for (std::size_t i = 0; i < terms.size() && i < c.size(); ++i) {
+        f += c[i] * terms[i];
+    }
+    return -f;
+}
+
+bool CloudCurvature::FitWindow(const scan::ScanPointCloudMesh& cloud, std::vector<double>& result) {
+    if (!HeightsUsable(cloud) || windowColumns <= 0 || windowRows <= 0) {
+        return false;
+    }
+    const int n = std::clamp(order, 0, kMaxOrder);
+    const int terms = get_col_num(n);
+    const int step = std::max(1, sampleStep);
+    const auto start = Clock::now();
+    std::vector<double> columnTerms;
+    std::vector<double> rowTerms;
+    TermTables(n, columnTerms, rowTerms);
+    const auto stride = static_cast<std::size_t>(n + 1);
+    // Cells go in blocks, so the normal matrix grows by matrix products.
+    constexpr int kBlock = 256;
+    Eigen::MatrixXd a = Eigen::MatrixXd::Zero(terms, terms);
+    Eigen::VectorXd b = Eigen::VectorXd::Zero(terms);
+    Eigen::MatrixXd block(terms, kBlock);
+    Eigen::VectorXd heights(kBlock);
+    int filled = 0;
+    const auto flush = [&] {
+        if (filled == 0) {
+            return;
+        }
+        a.selfadjointView<Eigen::Lower>().rankUpdate(block.leftCols(filled));
+        b.noalias() -= block.leftCols(filled) * heights.head(filled);
+        filled = 0;
+    };
+    std::int64_t used = 0;
+    for (std::int32_t j = 0; j < windowRows; j += step) {
+        const double* tv = rowTerms.data() + static_cast<std::size_t>(j) * stride;
+        for (std::int32_t k = 0; k < windowColumns; k += step) {
+            const std::size_t i = static_cast<std::size_t>(j) * static_cast<std::size_t>(windowColumns) +
+                                  static_cast<std::size_t>(k);
+            if (fitMask[i] == 0) {
+                continue;
+            }
+            const float h = HeightAt(cloud, firstColumn + k, firstRow + j);
+            if (h == kEmpty) {
+                continue;
+            }
+            const double* tu = columnTerms.data() + static_cast<std::size_t>(k) * stride;
+            double* column = block.col(filled).data();
+            int p = 0;
+            for (int d = 0; d <= n; ++d) {
+                for (int q = 0; q <= d; ++q) {
+                    column[p++] = tu[d - q] * tv[q];
+                }
+            }
+            heights[filled] = h;
+            ++used;
+            if (++filled == kBlock) {
+                flush();
+            }
+        }
+    }
+    flush();
+    if (used < 3) {
+        return false;
+    }
+    const auto accumulated = Clock::now();
+    accumulateMs = Milliseconds(start, accumulated);
+    // Minimum-norm solution: directions without support add nothing.
+    Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> solver(a.selfadjointView<Eigen::Lower>());
+    const Eigen::VectorXd& lambda = solver.eigenvalues();
+    const Eigen::MatrixXd& v = solver.eigenvectors();
+    const double largest = lambda.cwiseAbs().maxCoeff();
+    Eigen::VectorXd w = v.transpose() * b;
+    for (int k = 0; k < terms; ++k) {
+        w[k] = lambda[k] <= kRelativeCut * largest || lambda[k] <= 0.0 ? 0.0 : w[k] / lambda[k];
+    }
+    const Eigen::VectorXd c = v * w;
+    solveMs = Milliseconds(accumulated, Clock::now());
+    result.assign(c.data(), c.data() + terms);
+    return true;
+}
+
+bool CloudCurvature::fit(const scan::ScanPointCloudMesh& cloud, std::vector<double>& c) {
+    return FitWindow(cloud, c);
+}
+
+bool CloudCurvature::fit2(const scan::ScanPointCloudMesh& cloud, std::vector<double>& c) {
+    return FitWindow(cloud, c);
+}
+
+bool CloudCurvature::updata_mask(const scan::ScanPointCloudMesh& cloud) {
+    const std::size_t cells = fitMask.size();
+    std::vector<float> residual(cells, kEmpty);
+    std::vector<float> positive;
+    std::vector<float> negative;
+    VisitFitted(cloud, coefficients, fitMask, [&](std::size_t i, float h, double f) {
+        const float r = h - static_cast<float>(f);
+        residual[i] = r;
+        if (r > 0.0F) {
+            positive.push_back(r);
+        } else if (r < 0.0F) {
+            negative.push_back(r);
+        }
+    });
+    if (positive.empty()) {
+        return false;
+    }
+    bool cleared = false;
+    if (rejectionMode != 0) {
+        for (std::size_t i = 0; i < cells; ++i) {
+            const float r = residual[i];
+            if (r == kEmpty) {
+                continue;
+            }
+            if ((rejectionSide == 0 || rejectionSide == 2) && r <= -negativeDistance) {
+                fitMask[i] = 0;
+                cleared = true;
+            } else if ((rejectionSide == 1 || rejectionSide == 2) && r >= positiveDistance) {
+                fitMask[i] = 0;
+                cleared = true;
+            }
+        }
+        return cleared;
+    }
+    const auto kp = static_cast<std::size_t>(static_cast<float>(positive.size()) * positiveShare);
+    const auto kq = static_cast<std::size_t>(static_cast<float>(negative.size()) * negativeShare);
+    if (kp == 0 && kq == 0) {
+        return false;
+    }
+    std::sort(positive.begin(), positive.end());
+    std::sort(negative.begin(), negative.end());
+    const double lower = kq > 0 ? negative[std::min(kq, negative.size()) - 1] : -1e9;
+    const double upper = kp > 0 ? positive[positive.size() - std::min(kp, positive.size())] : 1e9;
+    for (std::size_t i = 0; i < cells; ++i) {
+        const float r = residual[i];
+        if (r != kEmpty && (r <= lower || r >= upper)) {
+            fitMask[i] = 0;
+        }
+    }
+    return true;
+}
+
+bool CloudCurvature::excute_fit(const scan::ScanPointCloudMesh& cloud, std::vector<double>& c) {
+    init_mask(cloud);
+    const bool ok = fit(cloud, c);
+    if (!ok || !rejectOutliers) {
+        return ok;
+    }
+    const int passes = rejectionMode != 0 ? distancePasses : sharePasses;
+    for (int pass = 0; pass < passes; ++pass) {
+        if (!updata_mask(cloud) || !fit(cloud, c)) {
+            break;
+        }
+    }
+    return ok;
+}
+
+bool CloudCurvature::excute_fit(const scan::ScanPointCloudMesh& cloud, std::vector<double>& c,
+                                const std::vector<scan::RegionInform>& list) {
+    if (!init_mask(cloud, list)) {
+        return false;
+    }
+    const bool ok = fit2(cloud, c);
+    if (!ok || !rejectOutliers) {
+        return ok;
+    }
+    const int passes = rejectionMode != 0 ? distancePasses : sharePasses;
+    for (int pass = 0; pass < passes; ++pass) {
+        if (!updata_mask(cloud) || !fit2(cloud, c)) {
+            break;
+        }
+    }
+    return ok;
+}
+
+bool CloudCurvature::excute(const scan::ScanPointCloudMesh& cloud) {
+    if (useRegions && regionCount > 0) {
+        std::vector<scan::RegionInform> used(
+            regions.begin(), regions.begin() + std::min<std::size_t>(regions.size(), regionCount));
+        return excute_fit(cloud, coefficients, used);
+    }
+    return excute_fit(cloud, coefficients);
+}
+
+void CloudCurvature::compute_z_fit_and_z_diff(const scan::ScanPointCloudMesh& cloud,
+                                              const std::vector<double>& c) {
+    fittedCloud = std::make_shared<scan::ScanPointCloudMesh>();
+    residualCloud = std::make_shared<scan::ScanPointCloudMesh>();
+    for (auto* out : {fittedCloud.get(), residualCloud.get()}) {
+        out->width_ = std::max(0, windowColumns);
+        out->height_ = std::max(0, windowRows);
+        out->y_pitch_ = cloud.y_pitch_;
+        out->x_pitch_ = cloud.x_pitch_;
+        out->z_pitch_ = cloud.z_pitch_;
+        out->x_origin_ = cloud.x_origin_ + firstColumn * cloud.x_pitch_;
+        out->x_end_ = cloud.x_origin_ + lastColumn * cloud.x_pitch_;
+        out->y_origin_ = cloud.y_origin_ + firstRow * cloud.y_pitch_;
+        out->y_end_ = cloud.y_origin_ + lastRow * cloud.y_pitch_;
+        out->heights_.assign(out->CellCount(), kEmpty);
+        out->z_min_ = 1e9;
+        out->z_max_ = -1e9;
+    }
+    if (HeightsUsable(cloud) && regionMask.size() == fittedCloud->CellCount()) {
+        VisitFitted(cloud, c, regionMask, [&](std::size_t i, float h, double f) {
+            const double d = h - f;
+            fittedCloud->heights_[i] = static_cast<float>(f);
+            residualCloud->heights_[i] = static_cast<float>(d);
+            fittedCloud->z_min_ = std::min(fittedCloud->z_min_, f);
+            fittedCloud->z_max_ = std::max(fittedCloud->z_max_, f);
+            residualCloud->z_min_ = std::min(residualCloud->z_min_, d);
+            residualCloud->z_max_ = std::max(residualCloud->z_max_, d);
+        });
+    }
+    for (auto* out : {fittedCloud.get(), residualCloud.get()}) {
+        out->z_min_ -= 10.0;
+        out->z_max_ += 10.0;
+    }
+}
+
+}  // namespace Quorvane::tools
