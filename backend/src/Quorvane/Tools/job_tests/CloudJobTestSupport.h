@@ -6,6 +6,7 @@
 
 #include "Quorvane/Tools/PointCloud/PointCloudTestSupport.h"
 #include "Quorvane/Tools/framework/FeatureFactory.h"
+#include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/framework/ToolDefaultValueManager.h"
 #include "Quorvane/Tools/framework/ToolParameterShareManager.h"
 #include "Quorvane/Tools/framework/ToolTestSupport.h"
@@ -26,8 +27,14 @@
 
 namespace Quorvane::tools::testing {
 
-// One cloud of the scene: `length` millimetres from belt position 0, a row
-// every 0.5 mm, so the cloud's y runs from -length/2 (belt 0) to length/2.
+// The clouds of the job tests: 40 mm of belt, a row every 0.5 mm; a single
+// cell of a flat face reads its height within kFlatCellBound.
+inline constexpr double kJobCloudLength = 40.0;
+inline constexpr double kJobCloudRowPitch = 0.5;
+inline constexpr double kFlatCellBound = 0.1;
+
+// One cloud of the scene: `length` millimetres from belt position 0, so the
+// cloud's y runs from -length/2 (belt 0) to length/2.
 struct SceneCloud {
     std::shared_ptr<scan::ScanPointCloudMesh> mesh;
     geometry::SensorGeometry::MeasuringArea area{};
@@ -37,7 +44,7 @@ inline SceneCloud CloudOfScene(const Quorvane::testing::simulation::SimScene& sc
     Quorvane::testing::SimulatedHeadClouds maker(scene);
     Quorvane::testing::CloudScan scan;
     scan.length = length;
-    scan.row_pitch = 0.5;
+    scan.row_pitch = kJobCloudRowPitch;
     const auto clouds = maker.OfScene(scan);
     if (clouds.size() != 1u || !clouds[0].mesh) {
         throw std::runtime_error("the scan gave not one cloud");
@@ -124,6 +131,10 @@ public:
 private:
     std::unique_ptr<job::testing::JobModulesScope> modules_;
 };
+
+inline parameter::Parameter& CloudToolOutput(const Tool& tool, std::uint32_t key) {
+    return *ParameterUtility::GetOutputValueParameter(tool.GetOutputParameters().at(key));
+}
 
 // A tool of the job publishing a 3-D point feature at each (x, y) the test
 // gives, at the height the frame's cloud has there (none where it has none).

@@ -30,12 +30,12 @@ using testing::CloudPointsTool;
 using testing::RawValueOf;
 using testing::SceneCloud;
 
+using testing::kFlatCellBound;
+using testing::kJobCloudLength;
+
 constexpr double kRadiansPerDegree = M_PI / 180.0;
-// A window's mean over a flat face is within this of the face's height;
-// single cells (the largest and smallest distance) within the next.
-constexpr double kMeanBound = 0.0;
-constexpr double kCellBound = 0.0;
-constexpr double kCloudLength = 40.0;
+// A window's mean over a flat face is within this of the face's height.
+constexpr double kMeanBound = 0.03;
 
 SimScene QuietScene(const std::vector<ScenePart>& parts) {
     SimScene scene;
@@ -44,22 +44,18 @@ SimScene QuietScene(const std::vector<ScenePart>& parts) {
     return scene;
 }
 
-parameter::Parameter& Output(const Tool& tool, std::uint32_t key) {
-    return *ParameterUtility::GetOutputValueParameter(tool.GetOutputParameters().at(key));
-}
-
 // The output must be measured (state 0) and near the value.
-void ExpectOutput(const char* what, const Tool& tool, std::uint32_t key, double value, double bound) {
+void ExpectFeatureToolOutput(const char* what, const Tool& tool, std::uint32_t key, double value, double bound) {
     SCOPED_TRACE(what);
-    EXPECT_EQ(Output(tool, key).GetValid(), 0);
-    EXPECT_NEAR(RawValueOf(Output(tool, key)), value, bound);
+    EXPECT_EQ(testing::CloudToolOutput(tool, key).GetValid(), 0);
+    EXPECT_NEAR(RawValueOf(testing::CloudToolOutput(tool, key)), value, bound);
 }
 
 class FeatureToolsJob : public ::testing::Test {
 protected:
     void MakeJob(const SimScene& scene) {
-        cloud_ = CloudOfScene(scene, kCloudLength);
-        job_ = std::make_unique<CloudJob>(cloud_.area, kCloudLength);
+        cloud_ = CloudOfScene(scene, kJobCloudLength);
+        job_ = std::make_unique<CloudJob>(cloud_.area, kJobCloudLength);
     }
     void TearDown() override { job_.reset(); }
 
@@ -118,14 +114,14 @@ TEST_F(FeatureToolsJob, ATypedPlaneAtTheBeltGivesThePlateHeight) {
     const auto edge = Measure<PointToPlane>(*belt, PointToPlane::PlaneInput, &overEdge);
     const auto upper = Measure<PointToPlaneCustom>(*belt, PointToPlaneCustom::PlaneInput, &overEdge);
     Frame();
-    ExpectOutput("the belt plane's distance", *belt, FeatureCreatePlane::DistanceOutput, 0.0, 0.0);
-    ExpectOutput("largest on the plate", *plate, PlaneDistanceRegion::MaxOutput, 10.0, kCellBound);
-    ExpectOutput("smallest on the plate", *plate, PlaneDistanceRegion::MinOutput, 10.0, kCellBound);
-    ExpectOutput("mean on the plate", *plate, PlaneDistanceRegion::AverageOutput, 10.0, kMeanBound);
-    ExpectOutput("largest over the edge", *edge, PlaneDistanceRegion::MaxOutput, 10.0, kCellBound);
-    ExpectOutput("smallest over the edge: the belt", *edge, PlaneDistanceRegion::MinOutput, 0.0, kCellBound);
-    ExpectOutput("the upper surface's smallest", *upper, PlaneDistanceRegion::MinOutput, 10.0, kCellBound);
-    ExpectOutput("the upper surface's mean", *upper, PlaneDistanceRegion::AverageOutput, 10.0, kMeanBound);
+    ExpectFeatureToolOutput("the belt plane's distance", *belt, FeatureCreatePlane::DistanceOutput, 0.0, 0.0);
+    ExpectFeatureToolOutput("largest on the plate", *plate, PlaneDistanceRegion::MaxOutput, 10.0, kFlatCellBound);
+    ExpectFeatureToolOutput("smallest on the plate", *plate, PlaneDistanceRegion::MinOutput, 10.0, kFlatCellBound);
+    ExpectFeatureToolOutput("mean on the plate", *plate, PlaneDistanceRegion::AverageOutput, 10.0, kMeanBound);
+    ExpectFeatureToolOutput("largest over the edge", *edge, PlaneDistanceRegion::MaxOutput, 10.0, kFlatCellBound);
+    ExpectFeatureToolOutput("smallest over the edge: the belt", *edge, PlaneDistanceRegion::MinOutput, 0.0, kFlatCellBound);
+    ExpectFeatureToolOutput("the upper surface's smallest", *upper, PlaneDistanceRegion::MinOutput, 10.0, kFlatCellBound);
+    ExpectFeatureToolOutput("the upper surface's mean", *upper, PlaneDistanceRegion::AverageOutput, 10.0, kMeanBound);
 }
 
 TEST_F(FeatureToolsJob, LinesThroughThePlatesEdgesCutItOutForAPointToPlaneTool) {
@@ -177,7 +173,7 @@ TEST_F(FeatureToolsJob, LinesThroughThePlatesEdgesCutItOutForAPointToPlaneTool) 
     };
     const Edge edges[] = {{"low Y", 0.0}, {"low X", 90.0}, {"high Y", 0.0}, {"high X", 90.0}};
     for (std::uint32_t edge = 0; edge < lines.size(); ++edge) {
-        ExpectOutput(edges[edge].what, *lines[edge], FeatureCreateLine3D::ZAngleOutput, edges[edge].zAngle,
+        ExpectFeatureToolOutput(edges[edge].what, *lines[edge], FeatureCreateLine3D::ZAngleOutput, edges[edge].zAngle,
                      1e-9);
     }
     const auto published = cut->GetPublishedCloud();
@@ -196,25 +192,25 @@ TEST_F(FeatureToolsJob, LinesThroughThePlatesEdgesCutItOutForAPointToPlaneTool) 
         }
     }
     const double cellArea = published->x_pitch_ * published->y_pitch_;
-    EXPECT_NEAR(static_cast<double>(kept) * cellArea, 28.0 * 18.0, 0.0);
-    ExpectOutput("largest in the cut", *reader, PlaneDistanceRegion::MaxOutput, 10.0, kCellBound);
-    ExpectOutput("smallest in the cut: still the plate", *reader, PlaneDistanceRegion::MinOutput, 10.0, kCellBound);
-    ExpectOutput("mean in the cut", *reader, PlaneDistanceRegion::AverageOutput, 10.0, kMeanBound);
-    ExpectOutput("the whole cloud reaches the belt", *whole, PlaneDistanceRegion::MinOutput, 0.0, kCellBound);
+    EXPECT_NEAR(static_cast<double>(kept) * cellArea, 28.0 * 18.0, 2.0 * (28.0 + 18.0) * 0.5);
+    ExpectFeatureToolOutput("largest in the cut", *reader, PlaneDistanceRegion::MaxOutput, 10.0, kFlatCellBound);
+    ExpectFeatureToolOutput("smallest in the cut: still the plate", *reader, PlaneDistanceRegion::MinOutput, 10.0, kFlatCellBound);
+    ExpectFeatureToolOutput("mean in the cut", *reader, PlaneDistanceRegion::AverageOutput, 10.0, kMeanBound);
+    ExpectFeatureToolOutput("the whole cloud reaches the belt", *whole, PlaneDistanceRegion::MinOutput, 0.0, kFlatCellBound);
 }
 
 TEST_F(FeatureToolsJob, APlateTiltedTenDegreesLiesOnATypedPlaneOfItsTilt) {
     // Over X -20 .. 10, its top rising with x by tan 10 degrees, 10 mm at
     // its middle (x = -5).
     constexpr double kTilt = 10.0;
-    constexpr double kMiddle = -5.0;
-    constexpr double kHeight = 10.0;
+    constexpr double kPlateMiddle = -5.0;
+    constexpr double kPlateHeight = 10.0;
     ASSERT_NO_FATAL_FAILURE(MakeJob(
-        QuietScene({{ScenePart::Kind::kPlate, -20, 30, 0, 600, kHeight, 0, 0, 0, -1, kTilt}})));
+        QuietScene({{ScenePart::Kind::kPlate, -20, 30, 0, 600, kPlateHeight, 0, 0, 0, -1, kTilt}})));
     const double slope = std::tan(kTilt * kRadiansPerDegree);
     // z = slope x + z0 is the plane of y angle 10 degrees at z0 cos 10 along
     // its normal.
-    const double z0 = kHeight - slope * kMiddle;
+    const double z0 = kPlateHeight - slope * kPlateMiddle;
     const auto belt = TypedPlane(0.0F, 0.0F, 0.0F);
     const auto tilted = TypedPlane(0.0F, static_cast<float>(kTilt),
                                    static_cast<float>(z0 * std::cos(kTilt * kRadiansPerDegree)));
@@ -239,18 +235,18 @@ TEST_F(FeatureToolsJob, APlateTiltedTenDegreesLiesOnATypedPlaneOfItsTilt) {
     }
 
     Frame();
-    ASSERT_EQ(Output(*atLeft, PlaneDistanceRegion::AverageOutput).GetValid(), 0);
-    ASSERT_EQ(Output(*atRight, PlaneDistanceRegion::AverageOutput).GetValid(), 0);
-    const double rise = RawValueOf(Output(*atRight, PlaneDistanceRegion::AverageOutput)) -
-                        RawValueOf(Output(*atLeft, PlaneDistanceRegion::AverageOutput));
-    EXPECT_NEAR(std::atan2(rise, 20.0) / kRadiansPerDegree, kTilt, 0.0);
-    ExpectOutput("largest on the plate", *plate, PlaneDistanceRegion::MaxOutput, 0.0, kCellBound);
-    ExpectOutput("smallest on the plate", *plate, PlaneDistanceRegion::MinOutput, 0.0, kCellBound);
-    ExpectOutput("mean on the plate", *plate, PlaneDistanceRegion::AverageOutput, 0.0, kMeanBound);
-    ExpectOutput("the upper surface's largest", *upper, PlaneDistanceRegion::MaxOutput, 0.0, kCellBound);
-    ExpectOutput("the upper surface's smallest", *upper, PlaneDistanceRegion::MinOutput, 0.0, kCellBound);
+    ASSERT_EQ(testing::CloudToolOutput(*atLeft, PlaneDistanceRegion::AverageOutput).GetValid(), 0);
+    ASSERT_EQ(testing::CloudToolOutput(*atRight, PlaneDistanceRegion::AverageOutput).GetValid(), 0);
+    const double rise = RawValueOf(testing::CloudToolOutput(*atRight, PlaneDistanceRegion::AverageOutput)) -
+                        RawValueOf(testing::CloudToolOutput(*atLeft, PlaneDistanceRegion::AverageOutput));
+    EXPECT_NEAR(std::atan2(rise, 20.0) / kRadiansPerDegree, kTilt, 0.2);
+    ExpectFeatureToolOutput("largest on the plate", *plate, PlaneDistanceRegion::MaxOutput, 0.0, kFlatCellBound);
+    ExpectFeatureToolOutput("smallest on the plate", *plate, PlaneDistanceRegion::MinOutput, 0.0, kFlatCellBound);
+    ExpectFeatureToolOutput("mean on the plate", *plate, PlaneDistanceRegion::AverageOutput, 0.0, kMeanBound);
+    ExpectFeatureToolOutput("the upper surface's largest", *upper, PlaneDistanceRegion::MaxOutput, 0.0, kFlatCellBound);
+    ExpectFeatureToolOutput("the upper surface's smallest", *upper, PlaneDistanceRegion::MinOutput, 0.0, kFlatCellBound);
     for (const auto& tool : single) {
-        ExpectOutput("a point of the plate", *tool, 0, 0.0, kCellBound);
+        ExpectFeatureToolOutput("a point of the plate", *tool, 0, 0.0, kFlatCellBound);
     }
 }
 

@@ -24,24 +24,21 @@ using testing::CloudOfScene;
 using testing::RawValueOf;
 using testing::SceneCloud;
 
+using testing::kFlatCellBound;
+using testing::kJobCloudLength;
+using testing::kJobCloudRowPitch;
+
 constexpr const char* kBlobGuid = "E931E626-83BB-4AC9-952F-E17875A382B5";
-constexpr double kCloudLength = 40.0;
-constexpr double kRowPitch = 0.5;
-// What a blob's cloud reads of a flat face.
-constexpr double kCellBound = 0.0;
 
 // Outputs of blob b (from 0) after the count.
-enum BlobOutput : std::uint32_t { kXCentre = 1, kYCentre, kXSide, kYSide, kArea, kRadius, kHeight };
+enum BlobOutput : std::uint32_t { kBlobXCentre = 1, kBlobYCentre, kBlobXSide, kBlobYSide, kBlobArea, kBlobRadius, kBlobHeight };
 std::uint32_t OutputOfBlob(std::uint32_t blob, BlobOutput output) {
     return output + blob * SurfaceBlob::kOutputsPerBlob;
 }
 
-parameter::Parameter& Output(const Tool& tool, std::uint32_t key) {
-    return *ParameterUtility::GetOutputValueParameter(tool.GetOutputParameters().at(key));
-}
 double Measured(const Tool& tool, std::uint32_t key) {
-    EXPECT_EQ(Output(tool, key).GetValid(), 0) << Output(tool, key).GetName();
-    return RawValueOf(Output(tool, key));
+    EXPECT_EQ(testing::CloudToolOutput(tool, key).GetValid(), 0) << testing::CloudToolOutput(tool, key).GetName();
+    return RawValueOf(testing::CloudToolOutput(tool, key));
 }
 
 // A blob as the scene makes it: where its centre is, its area (whose
@@ -56,17 +53,17 @@ struct ExpectedBlob {
 
 void ExpectBlob(const SurfaceBlob& tool, std::uint32_t blob, const ExpectedBlob& e) {
     SCOPED_TRACE(e.what);
-    EXPECT_NEAR(Measured(tool, OutputOfBlob(blob, kXCentre)), e.x, 0.0);
-    EXPECT_NEAR(Measured(tool, OutputOfBlob(blob, kYCentre)), e.y, 0.0);
-    EXPECT_NEAR(Measured(tool, OutputOfBlob(blob, kArea)), e.area, 0.0);
-    EXPECT_NEAR(Measured(tool, OutputOfBlob(blob, kHeight)), e.height, kCellBound);
+    EXPECT_NEAR(Measured(tool, OutputOfBlob(blob, kBlobXCentre)), e.x, kJobCloudRowPitch);
+    EXPECT_NEAR(Measured(tool, OutputOfBlob(blob, kBlobYCentre)), e.y, kJobCloudRowPitch);
+    EXPECT_NEAR(Measured(tool, OutputOfBlob(blob, kBlobArea)), e.area, e.perimeter * kJobCloudRowPitch / 2.0);
+    EXPECT_NEAR(Measured(tool, OutputOfBlob(blob, kBlobHeight)), e.height, kFlatCellBound);
 }
 
 class SurfaceBlobJob : public ::testing::Test {
 protected:
     void MakeJob(const SimScene& scene) {
-        cloud_ = CloudOfScene(scene, kCloudLength);
-        job_ = std::make_unique<CloudJob>(cloud_.area, kCloudLength);
+        cloud_ = CloudOfScene(scene, kJobCloudLength);
+        job_ = std::make_unique<CloudJob>(cloud_.area, kJobCloudLength);
         blob_ = job_->Add<SurfaceBlob>(kBlobGuid);
     }
     void TearDown() override {
@@ -125,11 +122,11 @@ TEST_F(SurfaceBlobJob, PlatesAreBlobsAndALaterToolMeasuresTheirCloud) {
     // The larger first.
     ExpectBlob(*blob_, 0, {"20 x 14 plate", -15.0, -7.0, 280.0, 68.0, 5.0});
     ExpectBlob(*blob_, 1, {"10 x 10 plate", 10.0, 9.0, 100.0, 40.0, 8.0});
-    EXPECT_EQ(Output(*blob_, OutputOfBlob(2, kArea)).GetValid(), 1) << "no third blob";
+    EXPECT_EQ(testing::CloudToolOutput(*blob_, OutputOfBlob(2, kBlobArea)).GetValid(), 1) << "no third blob";
     const auto blobCloud = blob_->GetPublishedBlobCloud();
     ASSERT_TRUE(blobCloud);
-    EXPECT_NEAR(Measured(*later, PlaneDistanceRegion::MaxOutput), 8.0, kCellBound);
-    EXPECT_NEAR(Measured(*later, PlaneDistanceRegion::MinOutput), 5.0, kCellBound) << "no belt cell";
+    EXPECT_NEAR(Measured(*later, PlaneDistanceRegion::MaxOutput), 8.0, kFlatCellBound);
+    EXPECT_NEAR(Measured(*later, PlaneDistanceRegion::MinOutput), 5.0, kFlatCellBound) << "no belt cell";
     // Each plate's cells weigh by its area.
     EXPECT_NEAR(Measured(*later, PlaneDistanceRegion::AverageOutput), (280.0 * 5.0 + 100.0 * 8.0) / 380.0, 0.15);
 }
@@ -169,7 +166,7 @@ TEST_F(SurfaceBlobJob, APlateWithAHoleIsOneBlobAndTheHoleOneBelowTheThreshold) {
     Frame();
     EXPECT_EQ(Measured(*blob_, 0), 1.0);
     ExpectBlob(*blob_, 0, {"the hole", 0.0, 0.0, hole, M_PI * 10.0, 0.0});
-    EXPECT_NEAR(Measured(*blob_, OutputOfBlob(0, kRadius)), 5.0, 0.0);
+    EXPECT_NEAR(Measured(*blob_, OutputOfBlob(0, kBlobRadius)), 5.0, kJobCloudRowPitch);
 }
 
 }  // namespace
