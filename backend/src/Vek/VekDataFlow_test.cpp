@@ -3,7 +3,8 @@
 // profiles whose heights are those of the scene under the laser; switched to
 // point-cloud scan by an SDK client, the same client receives and decodes
 // clouds at those heights, and a desktop program receives them in its
-// MessagePack batches with their progress. Runs in a private network
+// MessagePack batches with their progress and, with a tool in the job, the
+// tool's outputs after the measured clouds. Runs in a private network
 // namespace.
 
 #include "ByteReader.h"
@@ -11,6 +12,10 @@
 #include "Quorvane/core/TestFolder.h"
 #include "Quorvane/modules/BatchTestSupport.h"
 #include "Quorvane/modules/CoreModuleTestSupport.h"
+#include "Quorvane/Tools/framework/ToolTestSupport.h"
+#include "Quorvane/Tools/surface/SurfaceBlob.h"
+#include "Quorvane/parameter/GroupParameter.h"
+#include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/sdk_server/SdkSocketTestSupport.h"
 #include "SdkSoftControlAndDataReciveClient.h"
 #include "Vek/DesktopTestSupport.h"
@@ -20,6 +25,7 @@
 #include <gtest/gtest.h>
 #include <zmq.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -187,8 +193,9 @@ TEST(VekDataFlow, PointCloudsOfTheSceneReachAnSdkClient) {
     EXPECT_TRUE(vek.Running());
 }
 
-// The point-cloud progress report among a batch's commands.
+// The point-cloud progress report and the active tool's outputs among a batch's commands.
 constexpr const char* kProgressGuid = "79E0F769-5B28-402C-9331-2ACBBC2274C6";
+constexpr const char* kToolOutputsGuid = "9DD69F4A-A81D-4010-904A-359CCB0F25F9";
 
 // What a desktop program's MessagePack batches carried.
 struct PackBatchTally {
@@ -201,12 +208,18 @@ struct PackBatchTally {
     std::size_t progressBesideCloud = 0;
     std::size_t buffers = 0;
     FlowSceneTally scene;
+    // The active tool's outputs, and the values of the last batch that carried them.
+    std::size_t outputBatches = 0;
+    std::size_t outputsBesideCloud = 0;
+    Json::Value lastOutputs;
 
     // For failure messages.
     std::string Describe() const {
         return std::to_string(batches) + " batches, " + std::to_string(malformed) + " malformed, " +
                std::to_string(buffers) + " buffers, " + std::to_string(cloudBatches) + " with a cloud, " +
-               std::to_string(progressBesideCloud) + " of them with the progress";
+               std::to_string(progressBesideCloud) + " of them with the progress, " +
+               std::to_string(outputBatches) + " with the tool's outputs, " + std::to_string(outputsBesideCloud) +
+               " of them beside a cloud";
     }
 
     void Add(const std::string& bytes) {
@@ -255,6 +268,17 @@ struct PackBatchTally {
                 progressRows = std::max<std::size_t>(progressRows, value["max_row"].asUInt());
                 progressBesideCloud += cloudsHere > 0 ? 1 : 0;
             }
+            if (value["guid"].asString() == kToolOutputsGuid) {
+                Json::Value outputs;
+                if (!Quorvane::utility::ParseJsonText(value["output_parameter_batch"].asString(), outputs) ||
+                    !outputs.isArray()) {
+                    ++malformed;
+                    continue;
+                }
+                ++outputBatches;
+                outputsBesideCloud += cloudsHere > 0 ? 1 : 0;
+                lastOutputs = outputs;
+            }
         }
     }
 };
@@ -302,6 +326,13 @@ public:
         return served && subscribed && ack.find("SUCCESS") != std::string::npos &&
                answers_->Wait("desktop-project", std::chrono::seconds(60));
     }
+    // A request of the desktop program, answered without an error.
+    bool Ask(const std::string& text, const std::string& runTimeGuid) {
+        if (!node_ || Request(*node_, "/Quorvane/frontend/json_req_rep", text).find("SUCCESS") == std::string::npos)
+            return false;
+        const auto answer = answers_->Wait(runTimeGuid, std::chrono::seconds(60));
+        return answer && (*answer)["error"]["error_code"].asInt() == 0;
+    }
     // Batches from now on count.
     void Count() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -321,23 +352,22 @@ private:
     PackBatchTally tally_;
 };
 
-// A desktop program, switched to point-cloud scan by an SDK client, sees
-// each measured cloud with the scene's heights in its MessagePack batches,
-// beside the progress report that names the cloud's rows.
-TEST(VekDataFlow, DesktopPackBatchesCarryTheCloudsAndTheirProgress) {
-    TestFolder root;
-    ASSERT_NO_FATAL_FAILURE(PrepareFlowFolder(root));
+// The backend on the folder with a desktop program, which `prepare` may ask
+// first; an SDK client switches to point-cloud scan, and the batches are
+// tallied until three carried a cloud.
+void TallyCloudScanBatches(const TestFolder& root, const std::function<void(PackBatchDesktop&)>& prepare,
+                           PackBatchTally& tally) {
     const std::string out = root / "stdout.txt";
     const std::string log = root / "data/logs/rotating.txt";
     VekProcess vek({"--root_dir", root.Path()}, out, {"STRIPCAM_SCENE=" + (root / "scene.json")});
     PackBatchDesktop desktop;
     ASSERT_TRUE(desktop.Join()) << ReadAll(out) << ReadAll(log);
+    ASSERT_NO_FATAL_FAILURE(prepare(desktop)) << ReadAll(log);
 
     velnor::SdkSoftControlAndDataReciveClient client("127.0.0.1", velnor::ConvertToPhysical, 10061, 10062, 10063);
     ASSERT_NO_FATAL_FAILURE(SwitchToCloudScan(client, log));
     desktop.Count();
 
-    PackBatchTally tally;
     const auto deadline = std::chrono::steady_clock::now() + 90s;
     while (std::chrono::steady_clock::now() < deadline && vek.Running()) {
         tally = desktop.Tally();
@@ -347,15 +377,100 @@ TEST(VekDataFlow, DesktopPackBatchesCarryTheCloudsAndTheirProgress) {
     }
     desktop.Leave();
     client.unit_client();
-
     ASSERT_GE(tally.cloudBatches, 3u) << tally.Describe() << "\n" << ReadAll(log);
     EXPECT_EQ(tally.malformed, 0u) << tally.Describe();
+    EXPECT_TRUE(vek.Running());
+}
+
+// A desktop program, switched to point-cloud scan by an SDK client, sees
+// each measured cloud with the scene's heights in its MessagePack batches,
+// beside the progress report that names the cloud's rows.
+TEST(VekDataFlow, DesktopPackBatchesCarryTheCloudsAndTheirProgress) {
+    TestFolder root;
+    ASSERT_NO_FATAL_FAILURE(PrepareFlowFolder(root));
+    PackBatchTally tally;
+    ASSERT_NO_FATAL_FAILURE(TallyCloudScanBatches(root, [](PackBatchDesktop&) {}, tally));
     EXPECT_GT(tally.scene.onPlates, tally.rows * 100) << "both plates are seen in every row";
     EXPECT_GE(static_cast<double>(tally.scene.matching), 0.98 * static_cast<double>(tally.scene.checked))
         << tally.scene.matching << " of " << tally.scene.checked << " cells at the scene's height";
     EXPECT_EQ(tally.progressBesideCloud, tally.cloudBatches) << tally.Describe();
     EXPECT_EQ(tally.progressRows, tally.cloudRows) << "the progress names the rows a cloud is built of";
-    EXPECT_TRUE(vek.Running());
+    EXPECT_EQ(tally.outputBatches, 0u) << "the shipped job has no tool";
+}
+
+// The shipped job of the folder with one surface blob tool (two blob
+// outputs, no upper limit of area), whose run-time GUID is given.
+void AddBlobToolToTheJob(const TestFolder& root, const std::string& runTimeGuid) {
+    const std::string path = root / "Data/Vek/Project.json";
+    Json::Value project;
+    ASSERT_TRUE(Quorvane::utility::ParseJsonText(ReadAll(path), project));
+    Json::Value stored;
+    {
+        Quorvane::tools::testing::ToolModulesScope scope;
+        Quorvane::tools::SurfaceBlob blob("E931E626-83BB-4AC9-952F-E17875A382B5", runTimeGuid);
+        blob.InitTool();
+        const auto settle = [&blob] {
+            for (int round = 0; round < 2; ++round) {
+                blob.CacheParamers();
+                blob.UpdateParams();
+            }
+        };
+        settle();
+        auto count = std::dynamic_pointer_cast<Quorvane::parameter::Int32ValueParameter>(
+            blob.GetInputParameters().at(Quorvane::tools::SurfaceBlob::BlobCountInput));
+        ASSERT_TRUE(count);
+        std::get<0>(count->Value()) = 2;
+        auto area = std::dynamic_pointer_cast<Quorvane::parameter::GroupParameter>(
+            blob.GetInputParameters().at(Quorvane::tools::SurfaceBlob::AreaFilterInput));
+        ASSERT_TRUE(area && area->GetParameter(0));
+        Quorvane::tools::testing::RawValueOf(*area->GetParameter(0)) = 1e6;  // "Max Area"
+        settle();
+        ASSERT_TRUE(blob.ConvertToJsonValue(stored));
+    }
+    Json::Value entry(Json::objectValue);
+    entry["index"] = 0;
+    entry["value"] = stored;
+    project["job"]["jobs"][0]["tools"].append(entry);
+    std::ofstream(path) << Quorvane::utility::JsonToStdString(project);
+}
+
+// With a tool in the measuring job, the desktop program gets the tool's
+// outputs after the measured clouds: two blobs, the plates at 10 and 20 mm.
+TEST(VekDataFlow, DesktopPackBatchesCarryTheJobsResultsAfterTheMeasuredClouds) {
+    TestFolder root;
+    ASSERT_NO_FATAL_FAILURE(PrepareFlowFolder(root));
+    const std::string blob = "c5d1e1a4-6f0b-4b47-9d3e-0b1f3e5a7c21";
+    ASSERT_NO_FATAL_FAILURE(AddBlobToolToTheJob(root, blob));
+    PackBatchTally tally;
+    ASSERT_NO_FATAL_FAILURE(TallyCloudScanBatches(
+        root,
+        [&blob](PackBatchDesktop& desktop) {
+            // The desktop program shows the blob tool: its outputs are the batches'.
+            ASSERT_TRUE(desktop.Ask(R"({"guid":"7F52E98D-9CDF-4998-BF8A-2205D744BFC9","group":13,)"
+                                    R"("name":"NotifyJobActiveToolRunTimeGuidCmd",)"
+                                    R"("description":"NotifyJobActiveToolRunTimeGuidCmd","run_time_guid":"ACTIVE",)"
+                                    R"("active_tool_run_time_guid":")" +
+                                        blob + R"("})",
+                                    "ACTIVE"));
+        },
+        tally));
+    // Sent only once a cloud was measured: never more often than clouds came.
+    EXPECT_GE(tally.outputBatches, 2u) << tally.Describe();
+    EXPECT_LE(tally.outputBatches, tally.cloudBatches + 1) << tally.Describe();
+    const Json::Value& outputs = tally.lastOutputs;
+    const std::string shown = Quorvane::utility::JsonToStdString(outputs);
+    ASSERT_EQ(outputs.size(), 1u + 2u * Quorvane::tools::SurfaceBlob::kOutputsPerBlob) << shown;
+    EXPECT_EQ(outputs[0]["valid"].asInt(), 0) << shown;
+    EXPECT_EQ(outputs[0]["value"].asDouble(), 2.0) << shown;
+    std::vector<double> heights;
+    for (Json::ArrayIndex blob = 0; blob < 2; ++blob) {
+        const Json::Value& height = outputs[(blob + 1) * Quorvane::tools::SurfaceBlob::kOutputsPerBlob];
+        EXPECT_EQ(height["valid"].asInt(), 0) << shown;
+        heights.push_back(height["value"].asDouble());
+    }
+    std::sort(heights.begin(), heights.end());
+    EXPECT_NEAR(heights[0], 10.0, 0.3) << shown;
+    EXPECT_NEAR(heights[1], 20.0, 0.3) << shown;
 }
 
 }  // namespace

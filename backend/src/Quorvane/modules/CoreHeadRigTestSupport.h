@@ -25,14 +25,18 @@
 #include "Quorvane/recon/InteractiveStateManager.h"
 #include "Quorvane/recon/ReConstructionLightLineModule.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
+#include "Quorvane/scan/generation/GenerationTestSupport.h"
+#include "Quorvane/scan/generation/PointCloudGenModule.h"
 #include "common/series/SeriesModelTable.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace Quorvane::testing {
 
@@ -44,6 +48,9 @@ public:
         std::int32_t exposure_us = 100;
         // SDK data server with the scan data stream; false leaves it off.
         bool sdk_server = true;
+        // Point-cloud scan: the reconstruction hands its profiles to the
+        // point-cloud generation module (see StartPointClouds).
+        bool point_clouds = false;
     };
 
     explicit CoreHeadRig(const Options& options) {
@@ -75,7 +82,8 @@ public:
         event::EventManager::StartUp();
 
         // The core module first: it brings up the core settings and the project.
-        const SensorLayoutInfoType layout{true, "S1", {"S1", 0, 0, 0}, {}, {false, false}};
+        const SensorLayoutInfoType& layout = layout_;
+        trigger_space_us_ = options.trigger_space_us;
         CoreModule::StartUp(layout);
         Core().SetHubSink([](std::uint32_t, std::shared_ptr<IStateNotify>) {});
         Core().BeginMainLoop();
@@ -102,7 +110,7 @@ public:
         if (!recon.IsReconstructionReady()) {
             throw std::runtime_error("the reconstruction is not ready");
         }
-        recon.SetScanMode(1);
+        recon.SetScanMode(options.point_clouds ? 2 : 1);
         recon.ImgLightLineParseThreadControlLogic();
         recon.BeginCameraBatchSetting();
         recon.SetExposureTime({static_cast<std::uint64_t>(options.exposure_us)});
@@ -110,10 +118,25 @@ public:
         recon.SetTriggerSpace(options.trigger_space_us);
         recon.ChangeCameraCaptureModel();
         recon.EndCameraBatchSetting(true);
+        if (options.point_clouds) {
+            auto& settings = setting::CoreSettingManager::Instance();
+            {
+                const auto lock = settings.Lock();
+                settings.ScanModel = 2;
+            }
+            settings.UpdateSettings(scan::ScanCommonGuid::ScanModeGuid_);
+            PointCloudGenModule::StartUp(layout);
+        }
     }
 
     ~CoreHeadRig() {
         Stop();
+        if (PointCloudGenModule::IsStartedUp()) {
+            if (generating_) {
+                PointCloudGenModule::Instance().EndMainLoop();
+            }
+            PointCloudGenModule::ShutDown();
+        }
         Recon().EndMainLoop();
         ReConstructionLightLineModule::ShutDown();
         Core().EndMainLoop();
@@ -146,13 +169,62 @@ public:
         }
     }
 
+    // In point-cloud scan, after Start: the generation module takes the
+    // geometry of the first live profile and builds clouds of `length`
+    // millimetres in time trigger, a row per frame at the belt's speed, and
+    // its resample thread runs. False when no profile came in time or the
+    // module cannot hold the head's clouds.
+    bool StartPointClouds(double beltSpeed, double length) {
+        auto& memory = FrameMemoryManager::Instance();
+        std::shared_ptr<MatchedProfileType> frame;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!ProfileOf(frame) && std::chrono::steady_clock::now() < deadline) {
+            Recon().FixedUpdate();
+            if (!memory.point_cloud_frame_queue_->try_dequeue(frame)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        const scan::ProfileData* first = ProfileOf(frame);
+        if (first == nullptr) {
+            return false;
+        }
+        PointCloudGenModule& generation = PointCloudGenModule::Instance();
+        generation.BeginMainLoop();
+        generating_ = true;
+        const auto& area = setting::CoreSettingManager::Instance().MainMeasurementArea.second;
+        TakeProfileGeometry(generation, std::get<1>(layout_), *first, area[1], area[5]);
+        setting::TriggerSourceSetting trigger;
+        trigger.source.triggerSource = 0;
+        trigger.time.frameRate.value = static_cast<float>(1e6 / trigger_space_us_);
+        generation.motion_speed_ = beltSpeed;
+        generation.SetTriggerSrc(trigger);
+        setting::SurfaceGenSetting surface;
+        surface.mode = 1;
+        surface.fixedLength = length;
+        generation.SetSurfaceGenType(surface);
+        generation.SwitchGeneration(true, static_cast<std::uint32_t>(trigger.time.frameRate.value));
+        generation.DirtyUpdate();
+        return generation.PoolCount() > 0;
+    }
+
     static CoreModule& Core() { return CoreModule::Instance(); }
     static ReConstructionLightLineModule& Recon() { return ReConstructionLightLineModule::Instance(); }
     const TestFolder& Folder() const { return folder_; }
 
 private:
+    static const scan::ProfileData* ProfileOf(const std::shared_ptr<MatchedProfileType>& frame) {
+        if (!frame || frame->second.size() != 1) {
+            return nullptr;
+        }
+        const auto& profile = std::get<2>(frame->second.begin()->second);
+        return profile && profile->uniform_sampling && !profile->profile_data_z.empty() ? profile.get() : nullptr;
+    }
+
     TestFolder folder_;
+    const SensorLayoutInfoType layout_{true, "S1", {"S1", 0, 0, 0}, {}, {false, false}};
+    std::int32_t trigger_space_us_ = 4000;
     bool running_ = false;
+    bool generating_ = false;
 };
 
 }  // namespace Quorvane::testing

@@ -188,7 +188,13 @@ void FullImageModelVekVisitor::Step(EModuleTyp module) {
         return;
     }
     auto& recon = ReConstructionLightLineModule::Instance();
-    const bool done = full_image_ ? recon.SetCameraFullImageMode() : recon.ResetCameraFullImageMode(false);
+    if (full_image_) {
+        Finish(recon.SetCameraFullImageMode() ? kDone : kRefused);
+        return;
+    }
+    // The measuring window comes from the reconstruction, which a head
+    // without its calibration does not have: the camera keeps its own.
+    const bool done = !recon.IsReconstructionReady() || recon.ResetCameraFullImageMode(false);
     Finish(done ? kDone : kRefused);
 }
 

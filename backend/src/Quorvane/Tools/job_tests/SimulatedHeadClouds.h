@@ -11,6 +11,7 @@
 #include "Quorvane/camera/CameraTestSupport.h"
 #include "Quorvane/camera/FrameMemoryManager.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
+#include "Quorvane/scan/generation/GenerationTestSupport.h"
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
 #include "Quorvane/scan/generation/PointCloudResampleThread.h"
 
@@ -113,18 +114,7 @@ private:
         PointCloudGenModule module(
             SensorLayoutInfoType{false, kSourceKey, {kSourceKey, 0, 0, 0}, {}, {false, false}});
         MainLoop loop(module);
-        // The columns follow from the X range and spacing; half a column
-        // short of the profile's end keeps the rounding on its point count.
-        module.measurement_area_table_[kSourceKey] = {first->x_begin,
-                                                      area.z_min,
-                                                      first->x_begin + (points - 0.5) * first->resolution,
-                                                      0.0,
-                                                      0.0,
-                                                      area.z_max,
-                                                      0.0,
-                                                      0.0};
-        module.image_size_table_[kSourceKey] = {points, 1};
-        module.x_spacing_ = first->resolution;
+        TakeProfileGeometry(module, kSourceKey, *first, area.z_min, area.z_max);
         setting::TriggerSourceSetting trigger;
         switch (scan.trigger) {
             case CloudScan::Trigger::kSoftware:

@@ -13,6 +13,7 @@
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
 #include "Quorvane/sdk_server/CommonSDKControlID.h"
 #include "Quorvane/sdk_server/ISDkControlInfo.h"
+#include "Quorvane/sdk_server/PlayTriggerVisitor.h"
 #include "Quorvane/sdk_server/PointCloudLengthVisitor.h"
 #include "Quorvane/sdk_server/SDKControlVekResultPack.h"
 #include "Quorvane/sdk_server/ScanModelControlVisitor.h"
@@ -360,6 +361,38 @@ TEST(SdkScanModeWalk, TheModeReachesEveryModuleAndIsAnsweredOnceFromTheBatchModu
         EXPECT_FALSE(hub.Has(HubMessage::Notify, [](const HubMessage& m) {
             return m.notify->GetNotifyName() == CommonNotifyName::sdk_scan_model_vek_finish_notify_;
         })) << "one answer per request";
+    }
+}
+
+// The full-image request's visitor on a head with and without its
+// calibration file: setting the mode is the camera's own; clearing it gives
+// the camera the reconstruction's measuring window, and without a
+// reconstruction the camera keeps its own window and the request is done
+// all the same.
+TEST(SdkFullImageMode, SetAndClearedWhetherOrNotTheReconstructionRuns) {
+    testing::RouteTestHub hub;
+    testing::ManualControlClock clock;
+    testing::SettingControlScope scope("MAIN", {});
+    for (const bool calibrated : {true, false}) {
+        SCOPED_TRACE(calibrated ? "calibrated head" : "head without calibration");
+        testing::SimulatedHead head(scope.Layout(), "Q2205-tx48-arm_rebuild", calibrated);
+        ASSERT_EQ(head.Reconstruction().IsReconstructionReady(), calibrated);
+        for (const bool full : {true, false}) {
+            SCOPED_TRACE(full ? "full image" : "measuring window");
+            head.Camera().drive_mode = CameraSDK::SubSampled;
+            FullImageModelVekVisitor visitor(full);
+            EXPECT_EQ(testing::WalkVisitor(visitor, testing::kCoreAndReconstruction),
+                      std::vector<EModuleTyp>{EModuleTyp_ReConstruction});
+            auto finished = hub.NextNotify(CommonNotifyName::full_image_model_change_finish_notify_);
+            ASSERT_TRUE(finished);
+            const auto* code = dynamic_cast<const SdkVisitorFinishNotify*>(finished.get());
+            ASSERT_NE(code, nullptr);
+            EXPECT_EQ(code->result_code_, SdkResultCode::kApplied);
+            // Without a window to give back, the camera is left as it was.
+            const bool cameraTouched = full || calibrated;
+            EXPECT_EQ(head.Camera().drive_mode,
+                      cameraTouched ? CameraSDK::FullResolution : CameraSDK::SubSampled);
+        }
     }
 }
 

@@ -1,0 +1,173 @@
+// The surface blob tool in the project's default job on clouds of the
+// simulated head: plates are blobs at their centres with their areas and
+// heights, a later point to plane tool measures the blob tool's cloud, and
+// a plate with a hole is one blob whose cells leave the hole out, the hole
+// one of its own below the threshold.
+
+#include "Quorvane/Tools/PointCloud/FeatureCreatePlane.h"
+#include "Quorvane/Tools/PointCloud/PointToPlane.h"
+#include "Quorvane/Tools/job_tests/CloudJobTestSupport.h"
+#include "Quorvane/Tools/surface/SurfaceBlob.h"
+#include "Quorvane/parameter/NumberValueParameter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace Quorvane::tools {
+namespace {
+
+using Quorvane::testing::simulation::ScenePart;
+using Quorvane::testing::simulation::SimScene;
+using testing::CloudJob;
+using testing::CloudOfScene;
+using testing::RawValueOf;
+using testing::SceneCloud;
+
+using testing::kFlatCellBound;
+using testing::kJobCloudLength;
+using testing::kJobCloudRowPitch;
+
+constexpr const char* kBlobGuid = "E931E626-83BB-4AC9-952F-E17875A382B5";
+
+// Outputs of blob b (from 0) after the count.
+enum BlobOutput : std::uint32_t { kBlobXCentre = 1, kBlobYCentre, kBlobXSide, kBlobYSide, kBlobArea, kBlobRadius, kBlobHeight };
+std::uint32_t OutputOfBlob(std::uint32_t blob, BlobOutput output) {
+    return output + blob * SurfaceBlob::kOutputsPerBlob;
+}
+
+double Measured(const Tool& tool, std::uint32_t key) {
+    EXPECT_EQ(testing::CloudToolOutput(tool, key).GetValid(), 0) << testing::CloudToolOutput(tool, key).GetName();
+    return RawValueOf(testing::CloudToolOutput(tool, key));
+}
+
+// A blob as the scene makes it: where its centre is, its area (whose
+// outline the cloud knows within half a row along every side) and height.
+struct ExpectedBlob {
+    const char* what;
+    double x, y;
+    double area;
+    double perimeter;
+    double height;
+};
+
+void ExpectBlob(const SurfaceBlob& tool, std::uint32_t blob, const ExpectedBlob& e) {
+    SCOPED_TRACE(e.what);
+    EXPECT_NEAR(Measured(tool, OutputOfBlob(blob, kBlobXCentre)), e.x, kJobCloudRowPitch);
+    EXPECT_NEAR(Measured(tool, OutputOfBlob(blob, kBlobYCentre)), e.y, kJobCloudRowPitch);
+    EXPECT_NEAR(Measured(tool, OutputOfBlob(blob, kBlobArea)), e.area, e.perimeter * kJobCloudRowPitch / 2.0);
+    EXPECT_NEAR(Measured(tool, OutputOfBlob(blob, kBlobHeight)), e.height, kFlatCellBound);
+}
+
+class SurfaceBlobJob : public ::testing::Test {
+protected:
+    void MakeJob(const SimScene& scene) {
+        cloud_ = CloudOfScene(scene, kJobCloudLength);
+        job_ = std::make_unique<CloudJob>(cloud_.area, kJobCloudLength);
+        blob_ = job_->Add<SurfaceBlob>(kBlobGuid);
+    }
+    void TearDown() override {
+        blob_.reset();
+        job_.reset();
+    }
+    // An edit of the blob tool: it settles in two rounds.
+    void EditedBlob() {
+        job_->Edited(*blob_);
+        job_->Edited(*blob_);
+    }
+    template <class Kind>
+    Kind& BlobInput(std::uint32_t input) const {
+        return dynamic_cast<Kind&>(*blob_->GetInputParameters().at(input));
+    }
+    void Frame() { job_->Frame(cloud_.mesh); }
+
+    SceneCloud cloud_;
+    std::unique_ptr<CloudJob> job_;
+    std::shared_ptr<SurfaceBlob> blob_;
+};
+
+TEST_F(SurfaceBlobJob, PlatesAreBlobsAndALaterToolMeasuresTheirCloud) {
+    // 20 x 14 mm at 5 mm (the cloud's Y -14 .. 0) and 10 x 10 mm at 8 mm
+    // (Y 4 .. 14).
+    SimScene scene;
+    scene.noise = 0.0;
+    scene.parts = {{ScenePart::Kind::kPlate, -25, 20, 6, 14, 5, 0, 0, 0, -1},
+                   {ScenePart::Kind::kPlate, 5, 10, 24, 10, 8, 0, 0, 0, -1}};
+    ASSERT_NO_FATAL_FAILURE(MakeJob(scene));
+    std::get<0>(BlobInput<parameter::Int32ValueParameter>(SurfaceBlob::BlobCountInput).Value()) = 3;
+    EditedBlob();
+    // The blob tool's cloud, read by a point to plane tool against the belt.
+    auto belt = job_->Add<FeatureCreatePlane>();
+    belt->GetOutputFeatures().at(0)->SetActive(true);
+    for (std::uint32_t input = FeatureCreatePlane::XAngleInput; input <= FeatureCreatePlane::DistanceInput;
+         ++input) {
+        std::get<1>(dynamic_cast<parameter::FloatValueParameter&>(*belt->GetInputParameters().at(input))
+                        .Value()
+                        .first) = 0.0F;
+    }
+    job_->Edited(*belt);
+    auto later = job_->Add<PointToPlane>();
+    job_->Choose(later->GetInputParameters().at(PointToPlane::PlaneInput),
+                 belt->GetOutputFeatures().at(0)->GetRunTimeGuid());
+    dynamic_cast<parameter::GroupParameter&>(*later->GetInputParameters().at(PointToPlane::RegionInput))
+        .SetChecked(false);
+    job_->Edited(*later);
+    const std::string offered = CloudJob::OfferedCloud(*blob_, 0x10000);
+    ASSERT_FALSE(offered.empty()) << "the blob tool offers no cloud";
+    job_->Choose(later->GetReferenceParameters().at(1), offered);
+    ASSERT_TRUE(later->IsReferenceDataSource());
+
+    Frame();
+    EXPECT_EQ(Measured(*blob_, 0), 2.0);
+    // The larger first.
+    ExpectBlob(*blob_, 0, {"20 x 14 plate", -15.0, -7.0, 280.0, 68.0, 5.0});
+    ExpectBlob(*blob_, 1, {"10 x 10 plate", 10.0, 9.0, 100.0, 40.0, 8.0});
+    EXPECT_EQ(testing::CloudToolOutput(*blob_, OutputOfBlob(2, kBlobArea)).GetValid(), 1) << "no third blob";
+    const auto blobCloud = blob_->GetPublishedBlobCloud();
+    ASSERT_TRUE(blobCloud);
+    EXPECT_NEAR(Measured(*later, PlaneDistanceRegion::MaxOutput), 8.0, kFlatCellBound);
+    EXPECT_NEAR(Measured(*later, PlaneDistanceRegion::MinOutput), 5.0, kFlatCellBound) << "no belt cell";
+    // Each plate's cells weigh by its area.
+    EXPECT_NEAR(Measured(*later, PlaneDistanceRegion::AverageOutput), (280.0 * 5.0 + 100.0 * 8.0) / 380.0, 0.15);
+}
+
+TEST_F(SurfaceBlobJob, APlateWithAHoleIsOneBlobAndTheHoleOneBelowTheThreshold) {
+    // 30 x 24 mm at 4 mm (the cloud's X -15 .. 15, Y -12 .. 12), a hole of
+    // 10 mm at its middle; the camera sees the hole's bottom.
+    SimScene scene;
+    scene.noise = 0.0;
+    scene.occlusion = false;
+    ScenePart plate{ScenePart::Kind::kHole, -15, 30, 8, 24, 4, 0, 10, 0, -1};
+    scene.parts = {plate};
+    ASSERT_NO_FATAL_FAILURE(MakeJob(scene));
+    auto& threshold = BlobInput<parameter::DoubleValueParameter>(SurfaceBlob::ThresholdInput);
+    std::get<1>(std::get<0>(threshold.Value())) = 2.0;
+    EditedBlob();
+    const double hole = M_PI * 25.0;
+    Frame();
+    EXPECT_EQ(Measured(*blob_, 0), 1.0);
+    // Its area is its outline's; its height that of its cells, which leave
+    // the hole out.
+    ExpectBlob(*blob_, 0, {"the plate round its hole", 0.0, 0.0, 30.0 * 24.0, 108.0, 4.0});
+
+    // Below the threshold inside a square on the plate: the hole alone.
+    auto& direction = BlobInput<parameter::Int32ListOneActiveValueParameter>(SurfaceBlob::DirectionInput);
+    ASSERT_TRUE(direction.ActiveListItemByKey(0));
+    auto& measure = BlobInput<parameter::GroupParameter>(SurfaceBlob::UseMeasureRegionInput);
+    measure.SetChecked(true);
+    EditedBlob();
+    auto box = std::dynamic_pointer_cast<parameter::GroupParameter>(measure.GetParameter(1));
+    ASSERT_TRUE(box);
+    const double square[] = {-9.0, -9.0, -5.0, 18.0, 18.0, 20.0, 0.0};
+    for (std::uint32_t child = 0; child < 7; ++child) {
+        RawValueOf(*box->GetParameter(child)) = square[child];
+    }
+    EditedBlob();
+    Frame();
+    EXPECT_EQ(Measured(*blob_, 0), 1.0);
+    ExpectBlob(*blob_, 0, {"the hole", 0.0, 0.0, hole, M_PI * 10.0, 0.0});
+    EXPECT_NEAR(Measured(*blob_, OutputOfBlob(0, kBlobRadius)), 5.0, kJobCloudRowPitch);
+}
+
+}  // namespace
+}  // namespace Quorvane::tools
