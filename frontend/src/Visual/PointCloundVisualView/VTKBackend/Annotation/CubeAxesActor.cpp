@@ -363,6 +363,7 @@ void CubeAxesActor::PassAttributes() {
 
 void CubeAxesActor::Build(vtkViewport* viewport) {
     if (GetMTime() < BuildTime.GetMTime()) {
+        RebuildEndOnAxes(viewport);
         ScaleToScreen(viewport);
         return;
     }
@@ -452,8 +453,29 @@ void CubeAxesActor::Build(vtkViewport* viewport) {
             UpdateLabels(i);
         }
     }
+    RebuildEndOnAxes(viewport);
     ScaleToScreen(viewport);
     BuildTime.Modified();
+}
+
+// An axis built while the camera looks along it has no direction on screen:
+// its labels get a NaN screen offset and stay invisible through every later
+// camera move. Such an axis is built again until its offsets are finite.
+void CubeAxesActor::RebuildEndOnAxes(vtkViewport* viewport) {
+    for (int i = 0; i < 3; ++i) {
+        vtkAxisActor* axis = Axes[i];
+        bool endOn = false;
+        for (int j = 0; j < axis->GetNumberOfLabelsBuilt() && !endOn; ++j) {
+            const double* offset = axis->GetLabelActors()[j]->GetScreenOffsetVector();
+            endOn = !std::isfinite(offset[0]) || !std::isfinite(offset[1]);
+        }
+        const double* titleOffset = axis->GetTitleActor()->GetScreenOffsetVector();
+        endOn = endOn || !std::isfinite(titleOffset[0]) || !std::isfinite(titleOffset[1]);
+        if (endOn) {
+            axis->BuildAxis(viewport, true);
+            UpdateLabels(i);
+        }
+    }
 }
 
 void CubeAxesActor::AdjustValues(const double ranges[6]) {

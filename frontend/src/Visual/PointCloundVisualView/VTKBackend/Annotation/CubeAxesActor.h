@@ -196,6 +196,7 @@ private:
     void BuildAxisLabels(int axis);
     void UpdateLabels(int axis);
     void ScaleToScreen(vtkViewport* viewport);
+    void RebuildEndOnAxes(vtkViewport* viewport);
     const double* BoundsInUse() const {
         return UseOrientedBounds ? OrientedBounds : Bounds;
     }

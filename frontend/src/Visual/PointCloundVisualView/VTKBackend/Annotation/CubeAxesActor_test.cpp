@@ -170,6 +170,41 @@ TEST(CubeAxesActor, AxisLinesLieWhereTheCameraProjectsTheBoxEdges) {
     EXPECT_EQ(axes->GetBuiltTitle(1), "Y-Axis");
 }
 
+TEST(CubeAxesActor, LabelsBuiltWhileTheCameraLooksAlongAnAxisShowOnceItTurns) {
+    ShownView view(600, 450);
+    vtkNew<CubeAxesActor> axes;
+    vtkCamera* camera = view.Renderer()->GetActiveCamera();
+    axes->SetCamera(camera);
+    axes->SetBounds(0, 100, 0, 40, 0, 60);
+    axes->SetEnableDistanceLOD(0);
+    axes->SetEnableViewAngleLOD(0);
+    axes->GetTextProperty(2)->SetColor(0, 0, 1);
+    view.Renderer()->SetBackground(0, 0, 0);
+    view.Renderer()->AddActor(axes);
+    // First frame: the default camera looks straight down the Z axis.
+    view.Renderer()->ResetCamera(0, 100, 0, 40, 0, 60);
+    ASSERT_TRUE(view.RenderAndWait());
+    camera->SetFocalPoint(50, 20, 30);
+    camera->SetPosition(170, 140, 230);
+    camera->SetViewUp(0, 1, 0);
+    view.Renderer()->ResetCamera(0, 100, 0, 40, 0, 60);
+    ASSERT_TRUE(view.RenderAndWait());
+    ASSERT_TRUE(view.RenderAndWait());
+    Quorvane::testing::WaitFor([] { return false; }, 300ms);
+    const QImage image = Quorvane::testing::GrabWidget(&view.Widget());
+    Quorvane::testing::SaveScreenshot(&view.Widget(), "turned_from_z");
+
+    vtkAxisActor* z = axes->GetAxis(2);
+    ASSERT_EQ(z->GetNumberOfLabelsBuilt(), 7);
+    for (int j = 1; j < z->GetNumberOfLabelsBuilt(); ++j) {
+        const double* offset = z->GetLabelActors()[j]->GetScreenOffsetVector();
+        EXPECT_TRUE(std::isfinite(offset[0]) && std::isfinite(offset[1])) << j;
+        // Each label's blue text lies beside its tick.
+        const QPoint tick = view.Project(0, 0, 10.0 * j);
+        EXPECT_TRUE(testing::ColourWithin(image, tick, 40, QColor(0, 0, 255), 60)) << "label " << j;
+    }
+}
+
 TEST(CubeAxesActor, ParallelProjectionLabelsFollowTheParallelScale) {
     ShownView view(400, 300);
     vtkNew<CubeAxesActor> axes;
