@@ -360,6 +360,12 @@ TEST(CubeAxesActor, StickyAxesFollowTheCameraAndCornerOffsetPullsTheEndsIn) {
     EXPECT_NEAR(z->GetPoint2()[2], 57, 1e-9);
     // The first label stands at the first major tick inside the pulled-in axis.
     EXPECT_EQ(axes->GetBuiltLabels(0).front(), "10");
+    // A set range ten times the bounds moves by the same tenth (it does not
+    // collapse onto its middle).
+    axes->SetXAxisRange(0, 1000);
+    ASSERT_TRUE(view.RenderAndWait());
+    EXPECT_NEAR(x->GetRange()[0], 50, 1e-9);
+    EXPECT_NEAR(x->GetRange()[1], 950, 1e-9);
 }
 
 TEST(CubeAxesActor, ParallelProjectionLabelsFollowTheParallelScale) {
