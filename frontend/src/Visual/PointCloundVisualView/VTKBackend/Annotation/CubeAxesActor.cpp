@@ -370,6 +370,18 @@ int CubeAxesActor::RenderGeometry(vtkViewport* viewport, int (vtkAxisActor::*pas
         return 0;
     }
     Build(viewport);
+    // The first pass of each kind in the program builds all three axes fully.
+    static bool builtOfKind[3] = {false, false, false};
+    const int kind = pass == &vtkAxisActor::RenderOpaqueGeometry        ? 0
+                     : pass == &vtkAxisActor::RenderTranslucentGeometry ? 1
+                                                                        : 2;
+    if (!builtOfKind[kind]) {
+        builtOfKind[kind] = true;
+        for (int i = 0; i < 3; ++i) {
+            Axes[i]->BuildAxis(viewport, true);
+            UpdateLabels(i);
+        }
+    }
     if (GridLineLocation != 0 && (DrawXGridlines || DrawYGridlines || DrawZGridlines)) {
         for (auto& axis : Axes) {
             axis->SetDrawGridlines(0);
