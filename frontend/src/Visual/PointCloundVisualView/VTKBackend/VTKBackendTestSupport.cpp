@@ -30,6 +30,26 @@ ShownView::~ShownView() {
     widget_->renderWindow()->RemoveObserver(observer_);
 }
 
+QPoint ShownView::Project(double x, double y, double z) {
+    renderer_->SetWorldPoint(x, y, z, 1.0);
+    renderer_->WorldToDisplay();
+    const double* display = renderer_->GetDisplayPoint();
+    return ToQt(display[0], display[1]);
+}
+
+bool ColourWithin(const QImage& image, QPoint at, int radius, const QColor& colour, int tolerance) {
+    for (int dy = -radius; dy <= radius; ++dy) {
+        for (int dx = -radius; dx <= radius; ++dx) {
+            const QPoint p = at + QPoint(dx, dy);
+            if (image.rect().contains(p) &&
+                Quorvane::testing::ColourNear(Quorvane::testing::ColourAt(image, p), colour, tolerance)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 vtkRenderWindowInteractor* ShownView::Interactor() {
     return widget_->renderWindow()->GetInteractor();
 }

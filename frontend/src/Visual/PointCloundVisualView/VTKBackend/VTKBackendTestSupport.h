@@ -8,6 +8,7 @@
 #include <vtkNew.h>
 #include <vtkRenderer.h>
 
+#include <QImage>
 #include <Qt>
 
 #include <memory>
@@ -28,6 +29,8 @@ public:
 
     // Qt coordinates (origin top left) of a VTK display position (origin bottom left).
     QPoint ToQt(double x, double y) const;
+    // Qt coordinates of the pixel the renderer's camera projects a world point to.
+    QPoint Project(double x, double y, double z);
     void Press(QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void Move(QPoint to, Qt::MouseButtons held, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void Release(QPoint at, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
@@ -40,5 +43,8 @@ private:
     int renders_ = 0;
     unsigned long observer_ = 0;
 };
+
+// Whether a pixel within `radius` of `at` matches the colour.
+bool ColourWithin(const QImage& image, QPoint at, int radius, const QColor& colour, int tolerance);
 
 }  // namespace Quorvane::visual::testing

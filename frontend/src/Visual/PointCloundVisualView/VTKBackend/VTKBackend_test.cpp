@@ -333,6 +333,16 @@ TEST(VTKBackendScene, AxesGizmoAngleAndBoxShowTogether) {
     EXPECT_FALSE(Quorvane::testing::RowsOfColour(image, QColor(0, 255, 255), 60, 2).empty());
     EXPECT_FALSE(Quorvane::testing::RowsOfColour(image, QColor(115, 115, 115), 20, 20).empty());
     EXPECT_STREQ(angle->GetLabelText(), "59.036");
+
+    // The gizmo's handles carry their black letters on the axis colours.
+    const QImage corner = image.copy(image.width() - 140, 0, 140, 140);
+    EXPECT_GE(Quorvane::testing::ColumnsOfColour(corner, QColor(0, 0, 0), 12, 2).size(), 6u);
+    // Every Z label but the one at the corner (shared with X's 0) shows
+    // its blue beside its tick.
+    for (int j = 1; j <= 6; ++j) {
+        EXPECT_TRUE(testing::ColourWithin(image, view.Project(0, 0, 10.0 * j), 40, QColor(60, 120, 255), 50))
+            << "Z label " << j;
+    }
 }
 
 }  // namespace

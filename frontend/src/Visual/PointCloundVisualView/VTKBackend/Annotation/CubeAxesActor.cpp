@@ -130,7 +130,7 @@ int CubeAxesActor::Digits(double a, double b) {
     return std::min(k + 1, 5);
 }
 
-CubeAxesActor::Ticks CubeAxesActor::ComputeTicks(double lo, double hi) {
+CubeAxesActor::Ticks CubeAxesActor::ComputeTicks(double lo, double hi, int customLabels) {
     if (lo > hi) {
         std::swap(lo, hi);
     }
@@ -150,7 +150,15 @@ CubeAxesActor::Ticks CubeAxesActor::ComputeTicks(double lo, double hi) {
     const double decade = std::pow(10.0, std::trunc(p));
     const int count = decade == 0.0 ? 0 : TickCount(range / decade);
     ticks.majorStep = count <= 2 ? decade / 5.0 : count <= 4 ? decade / 2.0 : decade;
-    ticks.majorStart = (std::trunc(lo * (1.0 / ticks.majorStep)) + (lo > 0 ? 1 : 0)) * ticks.majorStep;
+    if (customLabels > 0) {
+        ticks.majorStart = lo;
+        // One text per tick at most; a single text has no spacing to share out.
+        if (customLabels > 1 && TickCount(range / ticks.majorStep) > customLabels) {
+            ticks.majorStep = range / (customLabels - 1);
+        }
+    } else {
+        ticks.majorStart = (std::trunc(lo * (1.0 / ticks.majorStep)) + (lo > 0 ? 1 : 0)) * ticks.majorStep;
+    }
     ticks.minorStep = ticks.majorStep / 10.0;
     ticks.minorStart = (std::trunc(lo / ticks.minorStep) + (lo > 0 ? 1 : 0)) * ticks.minorStep;
     return ticks;
@@ -158,7 +166,8 @@ CubeAxesActor::Ticks CubeAxesActor::ComputeTicks(double lo, double hi) {
 
 std::vector<std::string> CubeAxesActor::LabelTexts(double majorRangeStart, double r0, double r1,
                                                    double length, double worldStep, const std::string& format,
-                                                   int exponent, bool scaled) {
+                                                   int exponent, bool scaled,
+                                                   const std::vector<std::string>* custom) {
     std::vector<std::string> texts;
     const double extent = r1 - r0;
     // No ticks to label: an empty range, or a range over an axis of no length.
@@ -170,6 +179,13 @@ std::vector<std::string> CubeAxesActor::LabelTexts(double majorRangeStart, doubl
         return texts;
     }
     const int count = static_cast<int>(std::floor(w)) + 1;
+    if (custom != nullptr && !custom->empty()) {
+        const std::size_t k = custom->size() / static_cast<std::size_t>(count);
+        for (int i = 0; i < count; ++i) {
+            texts.push_back((*custom)[std::min(i * k, custom->size() - 1)]);
+        }
+        return texts;
+    }
     const double step = length == 0.0 ? extent : extent * worldStep / length;
     const double factor = exponent == 0 ? 1.0 : std::pow(10.0, -exponent);
     const double tolerance = std::fabs(extent) * 1e-6;
@@ -244,6 +260,94 @@ void CubeAxesActor::SetInertia(int inertia) {
     }
 }
 
+void CubeAxesActor::SetAxisLabels(int axis, vtkStringArray* labels) {
+    if (axis < 0 || axis > 2 || AxisLabels[axis] == labels) {
+        return;
+    }
+    AxisLabels[axis] = labels;
+    CustomLabels[axis].clear();
+    HasCustomLabels[axis] = labels != nullptr && labels->GetNumberOfValues() > 0;
+    if (HasCustomLabels[axis]) {
+        for (vtkIdType i = 0; i < labels->GetNumberOfValues(); ++i) {
+            CustomLabels[axis].push_back(labels->GetValue(i));
+        }
+    }
+    // New texts for the same ranges: the ticks are computed again.
+    LastRange[2 * axis] = LastRange[2 * axis + 1] = 1.0e38;
+    Modified();
+}
+
+vtkStringArray* CubeAxesActor::GetAxisLabels(int axis) {
+    return axis >= 0 && axis < 3 ? AxisLabels[axis].Get() : nullptr;
+}
+
+void CubeAxesActor::SetLabelScaling(bool autoscale, int upowX, int upowY, int upowZ) {
+    const int powers[3] = {upowX, upowY, upowZ};
+    if (autoscale == AutoLabelScaling && std::equal(powers, powers + 3, UserExponent)) {
+        return;
+    }
+    AutoLabelScaling = autoscale;
+    std::copy(powers, powers + 3, UserExponent);
+    Modified();
+}
+
+void CubeAxesActor::StickyBounds(const double bounds[6], vtkCamera* camera, double aspect, bool centre,
+                                 double out[6]) {
+    std::fill(out, out + 6, 0.0);
+    if (camera == nullptr) {
+        return;
+    }
+    double position[3], direction[3], up[3], right[3];
+    camera->GetPosition(position);
+    camera->GetDirectionOfProjection(direction);
+    camera->GetViewUp(up);
+    vtkMath::Cross(direction, up, right);
+    vtkMath::Normalize(right);
+    vtkMath::Cross(right, direction, up);
+    const double middle[3] = {(bounds[0] + bounds[1]) / 2.0, (bounds[2] + bounds[3]) / 2.0,
+                              (bounds[4] + bounds[5]) / 2.0};
+    double toMiddle[3];
+    vtkMath::Subtract(middle, position, toMiddle);
+    const double depth = vtkMath::Dot(toMiddle, direction);
+    const double halfHeight = camera->GetParallelProjection() != 0
+                                  ? camera->GetParallelScale()
+                                  : depth * std::tan(vtkMath::RadiansFromDegrees(camera->GetViewAngle() / 2.0));
+    const double halfWidth = halfHeight * (aspect > 0.0 ? aspect : 1.0);
+    const double radius = std::min(halfHeight, halfWidth);
+    if (!(radius > 0.0) || !std::isfinite(radius)) {
+        return;
+    }
+    double c[3];
+    for (int k = 0; k < 3; ++k) {
+        c[k] = position[k] + depth * direction[k];
+        if (!centre) {
+            c[k] -= (halfWidth - radius) * right[k] + (halfHeight - radius) * up[k];
+        }
+    }
+    const double half = radius * 0.5773502691896258;
+    double cut[6];
+    for (int k = 0; k < 3; ++k) {
+        cut[2 * k] = std::max(bounds[2 * k], c[k] - half);
+        cut[2 * k + 1] = std::min(bounds[2 * k + 1], c[k] + half);
+        if (cut[2 * k] > cut[2 * k + 1]) {
+            return;
+        }
+    }
+    std::copy(cut, cut + 6, out);
+}
+
+void CubeAxesActor::BoundsInUse(vtkViewport* viewport, double out[6]) const {
+    if (UseOrientedBounds) {
+        std::copy(OrientedBounds, OrientedBounds + 6, out);
+    } else if (StickyAxes) {
+        const int* size = viewport != nullptr ? viewport->GetSize() : nullptr;
+        const double aspect = size != nullptr && size[1] > 0 ? static_cast<double>(size[0]) / size[1] : 1.0;
+        StickyBounds(Bounds, Camera, aspect, CenterStickyAxes != 0, out);
+    } else {
+        std::copy(Bounds, Bounds + 6, out);
+    }
+}
+
 vtkTextProperty* CubeAxesActor::GetTextProperty(int axis) {
     return axis >= 0 && axis < 3 ? LabelTextProperty[axis].Get() : nullptr;
 }
@@ -266,6 +370,18 @@ int CubeAxesActor::RenderGeometry(vtkViewport* viewport, int (vtkAxisActor::*pas
         return 0;
     }
     Build(viewport);
+    // The first pass of each kind in the program builds all three axes fully.
+    static bool builtOfKind[3] = {false, false, false};
+    const int kind = pass == &vtkAxisActor::RenderOpaqueGeometry        ? 0
+                     : pass == &vtkAxisActor::RenderTranslucentGeometry ? 1
+                                                                        : 2;
+    if (!builtOfKind[kind]) {
+        builtOfKind[kind] = true;
+        for (int i = 0; i < 3; ++i) {
+            Axes[i]->BuildAxis(viewport, true);
+            UpdateLabels(i);
+        }
+    }
     if (GridLineLocation != 0 && (DrawXGridlines || DrawYGridlines || DrawZGridlines)) {
         for (auto& axis : Axes) {
             axis->SetDrawGridlines(0);
@@ -362,7 +478,8 @@ void CubeAxesActor::PassAttributes() {
 }
 
 void CubeAxesActor::Build(vtkViewport* viewport) {
-    if (GetMTime() < BuildTime.GetMTime()) {
+    if (GetMTime() < BuildTime.GetMTime() && !StickyAxes) {
+        RebuildEndOnAxes(viewport);
         ScaleToScreen(viewport);
         return;
     }
@@ -372,7 +489,8 @@ void CubeAxesActor::Build(vtkViewport* viewport) {
         XAxisRange[0] = XAxisRange[1] = YAxisRange[0] = YAxisRange[1] = ZAxisRange[0] = ZAxisRange[1] =
             kUnset;
     }
-    const double* b = BoundsInUse();
+    double b[6];
+    BoundsInUse(viewport, b);
     double bases[3][3];
     std::copy(AxisBaseForX, AxisBaseForX + 3, bases[0]);
     std::copy(AxisBaseForY, AxisBaseForY + 3, bases[1]);
@@ -398,15 +516,45 @@ void CubeAxesActor::Build(vtkViewport* viewport) {
 
     const double* set[3] = {XAxisRange, YAxisRange, ZAxisRange};
     double ranges[6];
+    const bool sticky = StickyAxes && !UseOrientedBounds;
+    // Ticks lie between the (pulled-in) axis ends.
+    double tickBounds[6];
+    std::copy(b, b + 6, tickBounds);
     for (int i = 0; i < 3; ++i) {
-        ranges[2 * i] = set[i][0] == kUnset ? b[2 * i] : set[i][0];
-        ranges[2 * i + 1] = set[i][1] == kUnset ? b[2 * i + 1] : set[i][1];
+        const double* source = sticky ? Bounds : b;
+        ranges[2 * i] = set[i][0] == kUnset ? source[2 * i] : set[i][0];
+        ranges[2 * i + 1] = set[i][1] == kUnset ? source[2 * i + 1] : set[i][1];
+        if (sticky) {
+            // The range shrinks with the box: each end maps from the full
+            // bounds onto the sticky ones (a flat side keeps its range).
+            const double full = Bounds[2 * i + 1] - Bounds[2 * i];
+            if (full != 0.0) {
+                const double r0 = ranges[2 * i];
+                const double span = ranges[2 * i + 1] - r0;
+                for (int e = 0; e < 2; ++e) {
+                    ranges[2 * i + e] = (b[2 * i + e] - Bounds[2 * i]) / full * span + r0;
+                }
+            }
+        }
         if (CornerOffset > 0.0) {
-            const double extent = b[2 * i + 1] - b[2 * i];
-            const double scale = extent == 0.0 ? 1.0 : (ranges[2 * i + 1] - ranges[2 * i]) / extent;
+            // Ends move by the same fraction as the axis end points, so a
+            // label still names the place it stands at.
             const double centre = (ranges[2 * i] + ranges[2 * i + 1]) / 2.0;
             for (int e = 0; e < 2; ++e) {
-                ranges[2 * i + e] -= (ranges[2 * i + e] - centre) * CornerOffset * scale;
+                ranges[2 * i + e] -= (ranges[2 * i + e] - centre) * CornerOffset;
+            }
+            double middle[3];
+            for (int k = 0; k < 3; ++k) {
+                middle[k] = (ends[i][0][k] + ends[i][1][k]) / 2.0;
+            }
+            for (auto& end : ends[i]) {
+                for (int k = 0; k < 3; ++k) {
+                    end[k] -= (end[k] - middle[k]) * CornerOffset;
+                }
+            }
+            const double boundsMiddle = (b[2 * i] + b[2 * i + 1]) / 2.0;
+            for (int e = 0; e < 2; ++e) {
+                tickBounds[2 * i + e] -= (tickBounds[2 * i + e] - boundsMiddle) * CornerOffset;
             }
         }
     }
@@ -419,7 +567,7 @@ void CubeAxesActor::Build(vtkViewport* viewport) {
         Axes[i]->SetRange(ranges[2 * i], ranges[2 * i + 1]);
         Axes[i]->SetTitle(BuiltTitle[i].c_str());
     }
-    const bool ticksRecomputed = ComputeTickSize(b, ranges);
+    const bool ticksRecomputed = ComputeTickSize(tickBounds, ranges);
     bool rebuilt = ticksRecomputed;
     if (!ticksRecomputed) {
         for (int i = 0; i < 3; ++i) {
@@ -452,15 +600,38 @@ void CubeAxesActor::Build(vtkViewport* viewport) {
             UpdateLabels(i);
         }
     }
+    RebuildEndOnAxes(viewport);
     ScaleToScreen(viewport);
     BuildTime.Modified();
+}
+
+// An axis built while the camera looks along it has no direction on screen:
+// its labels get a NaN screen offset and stay invisible through every later
+// camera move. Such an axis is built again until its offsets are finite.
+void CubeAxesActor::RebuildEndOnAxes(vtkViewport* viewport) {
+    for (int i = 0; i < 3; ++i) {
+        vtkAxisActor* axis = Axes[i];
+        bool endOn = false;
+        for (int j = 0; j < axis->GetNumberOfLabelsBuilt() && !endOn; ++j) {
+            const double* offset = axis->GetLabelActors()[j]->GetScreenOffsetVector();
+            endOn = !std::isfinite(offset[0]) || !std::isfinite(offset[1]);
+        }
+        const double* titleOffset = axis->GetTitleActor()->GetScreenOffsetVector();
+        endOn = endOn || !std::isfinite(titleOffset[0]) || !std::isfinite(titleOffset[1]);
+        if (endOn) {
+            axis->BuildAxis(viewport, true);
+            UpdateLabels(i);
+        }
+    }
 }
 
 void CubeAxesActor::AdjustValues(const double ranges[6]) {
     const char* titles[3] = {XTitle, YTitle, ZTitle};
     const char* units[3] = {XUnits, YUnits, ZUnits};
     for (int i = 0; i < 3; ++i) {
-        const int exponent = LabelExponent(ranges[2 * i], ranges[2 * i + 1]);
+        const int exponent = !AutoLabelScaling  ? UserExponent[i]
+                             : HasCustomLabels[i] ? 0
+                                                  : LabelExponent(ranges[2 * i], ranges[2 * i + 1]);
         const std::string title = titles[i] ? titles[i] : "";
         if (exponent != 0) {
             RebuildLabels[i] = !(ScaledLabels[i] && exponent == LastExponent[i]);
@@ -525,7 +696,7 @@ bool CubeAxesActor::ComputeTickSize(const double bounds[6], const double ranges[
         vtkAxisActor* axis = Axes[i];
         const double lo = std::min(ranges[2 * i], ranges[2 * i + 1]);
         const double hi = std::max(ranges[2 * i], ranges[2 * i + 1]);
-        const Ticks ticks = ComputeTicks(lo, hi);
+        const Ticks ticks = ComputeTicks(lo, hi, static_cast<int>(CustomLabels[i].size()));
         axis->SetMinorRangeStart(ticks.minorStart);
         axis->SetMajorRangeStart(ticks.majorStart);
         axis->SetDeltaRangeMinor(ticks.minorStep);
@@ -590,7 +761,9 @@ void CubeAxesActor::BuildAxisLabels(int i) {
     const char* formats[3] = {XLabelFormat, YLabelFormat, ZLabelFormat};
     const std::vector<std::string> texts =
         LabelTexts(axis->GetMajorRangeStart(), range[0], range[1], length, axis->GetDeltaMajor(i),
-                   formats[i] ? formats[i] : "%s", LastExponent[i], ScaledLabels[i]);
+                   formats[i] ? formats[i] : "%s", LastExponent[i], ScaledLabels[i],
+                   HasCustomLabels[i] ? &CustomLabels[i] : nullptr);
+    BuiltLabels[i] = texts;
     vtkNew<vtkStringArray> labels;
     for (const std::string& text : texts) {
         labels->InsertNextValue(text);

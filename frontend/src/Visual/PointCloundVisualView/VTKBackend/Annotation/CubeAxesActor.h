@@ -17,6 +17,7 @@
 
 class vtkAxisActor;
 class vtkCamera;
+class vtkStringArray;
 class vtkTextProperty;
 class vtkViewport;
 
@@ -36,13 +37,22 @@ public:
     struct Ticks {
         double majorStart = 0, majorStep = 1, minorStart = 0, minorStep = 1;
     };
-    // Major and minor ticks (in range units) of the range [lo, hi].
-    static Ticks ComputeTicks(double lo, double hi);
+    // Major and minor ticks (in range units) of the range [lo, hi]; with
+    // `customLabels` texts (0: none) the ticks start at lo and are at most
+    // that many.
+    static Ticks ComputeTicks(double lo, double hi, int customLabels = 0);
     // Label texts from the first major tick (range units) over an axis of
-    // length `length`, world major step `worldStep` and range [r0, r1].
+    // length `length`, world major step `worldStep` and range [r0, r1]; taken
+    // from `custom` when given.
     static std::vector<std::string> LabelTexts(double majorRangeStart, double r0, double r1, double length,
                                                double worldStep, const std::string& format, int exponent,
-                                               bool scaled);
+                                               bool scaled, const std::vector<std::string>* custom = nullptr);
+    // The part of `bounds` inside the cube of half side r/sqrt(3) around a
+    // sphere (c, r) that fits the camera's view at the depth of the box's
+    // centre; centred in the view, or pushed to its left (wide view) or
+    // bottom (tall view) side. All zero when they do not meet.
+    static void StickyBounds(const double bounds[6], vtkCamera* camera, double aspect, bool centre,
+                             double out[6]);
 
     // Refuses bounds that are not finite; reversed pairs are swapped.
     void SetBounds(double xmin, double xmax, double ymin, double ymax, double zmin, double zmax);
@@ -66,6 +76,8 @@ public:
     vtkGetMacro(FlyMode, int);
     void SetInertia(int inertia);
     vtkGetMacro(Inertia, int);
+    // Pulls the axis ends (and their range ends) towards the axis middles by
+    // this fraction of their distance from it.
     vtkSetMacro(CornerOffset, double);
     vtkGetMacro(CornerOffset, double);
 
@@ -124,6 +136,10 @@ public:
     QUORVANE_CUBE_AXES_FLAG(DrawZGridpolys);
     QUORVANE_CUBE_AXES_FLAG(UseOrientedBounds);
     QUORVANE_CUBE_AXES_FLAG(UseAxisOrigin);
+    // The box shrinks to the part of the bounds the camera shows (rebuilt
+    // every frame while on).
+    QUORVANE_CUBE_AXES_FLAG(StickyAxes);
+    QUORVANE_CUBE_AXES_FLAG(CenterStickyAxes);
 #undef QUORVANE_CUBE_AXES_FLAG
 
     vtkSetClampMacro(TickLocation, int, 0, 2);
@@ -143,6 +159,14 @@ public:
     vtkGetMacro(ScreenSize, double);
     vtkGetMacro(LabelOffset, double);
     vtkGetMacro(TitleOffset, double);
+
+    // Texts written as the labels of axis 0..2 instead of numbers; null
+    // clears them. The axis then starts its ticks at its range's low end and
+    // its title carries no power of ten.
+    void SetAxisLabels(int axis, vtkStringArray* labels);
+    vtkStringArray* GetAxisLabels(int axis);
+    // Without autoscale the labels are divided by the given powers of ten.
+    void SetLabelScaling(bool autoscale, int upowX, int upowY, int upowZ);
 
     // Label text property of axis 0, 1 or 2; null otherwise.
     vtkTextProperty* GetTextProperty(int axis);
@@ -175,6 +199,11 @@ public:
         return axis >= 0 && axis < 3 ? BuiltTitle[axis] : std::string();
     }
 
+    // The label texts of axis 0..2 as last built.
+    std::vector<std::string> GetBuiltLabels(int axis) const {
+        return axis >= 0 && axis < 3 ? BuiltLabels[axis] : std::vector<std::string>();
+    }
+
     int RenderOpaqueGeometry(vtkViewport* viewport) override;
     virtual int RenderTranslucentGeometry(vtkViewport* viewport);
     int RenderTranslucentPolygonalGeometry(vtkViewport* viewport) override;
@@ -196,9 +225,8 @@ private:
     void BuildAxisLabels(int axis);
     void UpdateLabels(int axis);
     void ScaleToScreen(vtkViewport* viewport);
-    const double* BoundsInUse() const {
-        return UseOrientedBounds ? OrientedBounds : Bounds;
-    }
+    void RebuildEndOnAxes(vtkViewport* viewport);
+    void BoundsInUse(vtkViewport* viewport, double out[6]) const;
 
     double Bounds[6] = {-1, 1, -1, 1, -1, 1};
     double RenderedBounds[6] = {};
@@ -231,6 +259,8 @@ private:
     vtkTypeBool DrawXGridpolys = 0, DrawYGridpolys = 0, DrawZGridpolys = 0;
     vtkTypeBool UseOrientedBounds = 0;
     vtkTypeBool UseAxisOrigin = 0;
+    vtkTypeBool StickyAxes = 0;
+    vtkTypeBool CenterStickyAxes = 1;
     int TickLocation = 0;
     int GridLineLocation = 0;
     double OrientedBounds[6] = {-1, 1, -1, 1, -1, 1};
@@ -256,9 +286,15 @@ private:
     int LastDigits[3] = {3, 3, 3};
     double LastRange[6] = {1.0e38, 1.0e38, 1.0e38, 1.0e38, 1.0e38, 1.0e38};
     double LastBounds[6] = {1.0e299, 1.0e299, 1.0e299, 1.0e299, 1.0e299, 1.0e299};
+    bool AutoLabelScaling = true;
+    int UserExponent[3] = {0, 0, 0};
+    std::vector<std::string> CustomLabels[3];
+    bool HasCustomLabels[3] = {false, false, false};
+    vtkSmartPointer<vtkStringArray> AxisLabels[3];
     bool ScaledLabels[3] = {false, false, false};
     bool RebuildLabels[3] = {false, false, false};
     std::string BuiltTitle[3];
+    std::vector<std::string> BuiltLabels[3];
     double MajorStart[3] = {0, 0, 0};
     double MajorStep[3] = {1, 1, 1};
 

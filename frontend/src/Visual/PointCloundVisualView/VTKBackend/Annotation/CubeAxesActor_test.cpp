@@ -8,6 +8,7 @@
 #include <vtkCamera.h>
 #include <vtkGenericOpenGLRenderWindow.h>
 #include <vtkOutputWindow.h>
+#include <vtkStringArray.h>
 
 #include <cmath>
 #include <string>
@@ -168,6 +169,203 @@ TEST(CubeAxesActor, AxisLinesLieWhereTheCameraProjectsTheBoxEdges) {
     }
     // Titles are built with their texts.
     EXPECT_EQ(axes->GetBuiltTitle(1), "Y-Axis");
+}
+
+TEST(CubeAxesActor, LabelsBuiltWhileTheCameraLooksAlongAnAxisShowOnceItTurns) {
+    ShownView view(600, 450);
+    vtkNew<CubeAxesActor> axes;
+    vtkCamera* camera = view.Renderer()->GetActiveCamera();
+    axes->SetCamera(camera);
+    axes->SetBounds(0, 100, 0, 40, 0, 60);
+    axes->SetEnableDistanceLOD(0);
+    axes->SetEnableViewAngleLOD(0);
+    axes->GetTextProperty(2)->SetColor(0, 0, 1);
+    view.Renderer()->SetBackground(0, 0, 0);
+    view.Renderer()->AddActor(axes);
+    // First frame: the default camera looks straight down the Z axis.
+    view.Renderer()->ResetCamera(0, 100, 0, 40, 0, 60);
+    ASSERT_TRUE(view.RenderAndWait());
+    camera->SetFocalPoint(50, 20, 30);
+    camera->SetPosition(170, 140, 230);
+    camera->SetViewUp(0, 1, 0);
+    view.Renderer()->ResetCamera(0, 100, 0, 40, 0, 60);
+    ASSERT_TRUE(view.RenderAndWait());
+    ASSERT_TRUE(view.RenderAndWait());
+    Quorvane::testing::WaitFor([] { return false; }, 300ms);
+    const QImage image = Quorvane::testing::GrabWidget(&view.Widget());
+    Quorvane::testing::SaveScreenshot(&view.Widget(), "turned_from_z");
+
+    vtkAxisActor* z = axes->GetAxis(2);
+    ASSERT_EQ(z->GetNumberOfLabelsBuilt(), 7);
+    for (int j = 1; j < z->GetNumberOfLabelsBuilt(); ++j) {
+        const double* offset = z->GetLabelActors()[j]->GetScreenOffsetVector();
+        EXPECT_TRUE(std::isfinite(offset[0]) && std::isfinite(offset[1])) << j;
+        // Each label's blue text lies beside its tick.
+        const QPoint tick = view.Project(0, 0, 10.0 * j);
+        EXPECT_TRUE(testing::ColourWithin(image, tick, 40, QColor(0, 0, 255), 60)) << "label " << j;
+    }
+}
+
+struct CustomTickCase {
+    double lo, hi;
+    int labels;
+    double majorStart, majorStep;
+};
+
+TEST(CubeAxesActor, CustomLabelsStartAtTheLowEndAndNeverOutnumberTheirTexts) {
+    const CustomTickCase cases[] = {
+        {0, 10, 4, 0, 10.0 / 3.0},   // six ticks of 2 for four texts: spread over the range
+        {0, 10, 8, 0, 2},            // six ticks fit eight texts
+        {12.3, 47.9, 3, 12.3, 17.8}, // the low end, not the first multiple of the step
+        {0, 10, 1, 0, 2},            // one text: no spacing to divide by zero
+    };
+    for (const CustomTickCase& c : cases) {
+        const CubeAxesActor::Ticks ticks = CubeAxesActor::ComputeTicks(c.lo, c.hi, c.labels);
+        EXPECT_NEAR(ticks.majorStart, c.majorStart, 1e-12) << c.labels;
+        EXPECT_NEAR(ticks.majorStep, c.majorStep, 1e-12) << c.labels;
+        EXPECT_NEAR(ticks.minorStep, c.majorStep / 10.0, 1e-12) << c.labels;
+    }
+    const std::vector<std::string> four{"a", "b", "c", "d"};
+    const std::vector<std::string> twelve{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"};
+    struct TextCase {
+        const std::vector<std::string>* custom;
+        double step;
+        std::vector<std::string> expected;
+    };
+    const TextCase texts[] = {
+        {&four, 10.0 / 3.0, {"a", "b", "c", "d"}},
+        {&twelve, 2, {"a", "c", "e", "g", "i", "k"}},  // six labels take every second text
+    };
+    for (const TextCase& c : texts) {
+        EXPECT_EQ(CubeAxesActor::LabelTexts(0, 0, 10, 10, c.step, "%.1f", 3, true, c.custom), c.expected);
+    }
+}
+
+TEST(CubeAxesActor, CustomLabelsAndUserExponentsOnARenderedAxis) {
+    ShownView view(400, 300);
+    vtkNew<CubeAxesActor> axes;
+    axes->SetCamera(view.Renderer()->GetActiveCamera());
+    axes->SetBounds(0, 3000, 0, 3000, 0, 1);
+    axes->SetXUnits("mm");
+    vtkNew<vtkStringArray> names;
+    for (const char* name : {"low", "mid", "high"}) {
+        names->InsertNextValue(name);
+    }
+    axes->SetAxisLabels(0, names);
+    EXPECT_EQ(axes->GetAxisLabels(0), names.Get());
+    EXPECT_EQ(axes->GetAxisLabels(3), nullptr);
+    view.Renderer()->AddActor(axes);
+    view.Renderer()->ResetCamera();
+    ASSERT_TRUE(view.RenderAndWait());
+    // Texts instead of numbers, and no power of ten in the title.
+    EXPECT_EQ(axes->GetBuiltLabels(0), (std::vector<std::string>{"low", "mid", "high"}));
+    EXPECT_EQ(axes->GetBuiltTitle(0), "X-Axis (mm)");
+    EXPECT_EQ(axes->GetBuiltTitle(1), "Y-Axis (x10^3)");
+
+    // Clearing the texts brings the numbers back.
+    axes->SetAxisLabels(0, nullptr);
+    ASSERT_TRUE(view.RenderAndWait());
+    EXPECT_EQ(axes->GetBuiltTitle(0), "X-Axis (x10^3 mm)");
+    EXPECT_EQ(axes->GetBuiltLabels(0).front(), "0.0");
+
+    // Without autoscale the user's powers of ten hold.
+    axes->SetLabelScaling(false, 0, 2, 0);
+    ASSERT_TRUE(view.RenderAndWait());
+    EXPECT_EQ(axes->GetBuiltTitle(0), "X-Axis (mm)");
+    EXPECT_EQ(axes->GetBuiltTitle(1), "Y-Axis (x10^2)");
+    EXPECT_EQ(axes->GetBuiltLabels(0).back(), "3000");
+}
+
+struct StickyCase {
+    const char* name;
+    bool parallel, centre;
+    double bounds[6];
+    double expected[6];
+};
+
+TEST(CubeAxesActor, StickyBoundsFitTheView) {
+    // Camera at (0, 0, 100) looking at the origin, 30 degrees, aspect 4:3:
+    // half height 100 tan 15 = 26.795, half width 35.727, r = 26.795,
+    // half side r / sqrt 3 = 15.470; off centre the sphere moves 8.932 left.
+    // In parallel projection with scale 10: r = 10, half side 5.774.
+    const double h = 100.0 * std::tan(15.0 * M_PI / 180.0) / std::sqrt(3.0);
+    const double shift = 100.0 * std::tan(15.0 * M_PI / 180.0) / 3.0;
+    const double p = 10.0 / std::sqrt(3.0);
+    const StickyCase cases[] = {
+        {"centred", false, true, {-100, 100, -100, 100, -100, 100}, {-h, h, -h, h, -h, h}},
+        {"left", false, false, {-100, 100, -100, 100, -100, 100}, {-h - shift, h - shift, -h, h, -h, h}},
+        {"inside", false, true, {-5, 5, -1, 2, -3, 3}, {-5, 5, -1, 2, -3, 3}},
+        {"parallel", true, true, {-100, 100, -100, 100, -100, 100}, {-p, p, -p, p, -p, p}},
+        {"disjoint", false, true, {50, 60, 50, 60, -100, 100}, {0, 0, 0, 0, 0, 0}},
+    };
+    for (const StickyCase& c : cases) {
+        vtkNew<vtkCamera> camera;
+        camera->SetPosition(0, 0, 100);
+        camera->SetFocalPoint(0, 0, 0);
+        camera->SetViewUp(0, 1, 0);
+        camera->SetViewAngle(30);
+        camera->SetParallelProjection(c.parallel);
+        camera->SetParallelScale(10);
+        double out[6];
+        CubeAxesActor::StickyBounds(c.bounds, camera, 4.0 / 3.0, c.centre, out);
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_NEAR(out[i], c.expected[i], 1e-9) << c.name << " " << i;
+        }
+    }
+}
+
+TEST(CubeAxesActor, StickyAxesFollowTheCameraAndCornerOffsetPullsTheEndsIn) {
+    ShownView view(400, 300);
+    vtkNew<CubeAxesActor> axes;
+    vtkCamera* camera = view.Renderer()->GetActiveCamera();
+    axes->SetCamera(camera);
+    axes->SetBounds(-100, 100, -100, 100, -100, 100);
+    axes->StickyAxesOn();
+    EXPECT_TRUE(axes->GetCenterStickyAxes());
+    view.Renderer()->AddActor(axes);
+    camera->SetPosition(0, 0, 100);
+    camera->SetFocalPoint(0, 0, 0);
+    camera->SetViewUp(0, 1, 0);
+    camera->SetViewAngle(30);
+    view.Renderer()->ResetCameraClippingRange(-100, 100, -100, 100, -100, 100);
+    ASSERT_TRUE(view.RenderAndWait());
+    const double h = 100.0 * std::tan(15.0 * M_PI / 180.0) / std::sqrt(3.0);
+    vtkAxisActor* x = axes->GetAxis(0);
+    EXPECT_NEAR(x->GetPoint1()[0], -h, 1e-9);
+    EXPECT_NEAR(x->GetPoint2()[0], h, 1e-9);
+    EXPECT_NEAR(x->GetRange()[0], -h, 1e-9);
+    EXPECT_NEAR(x->GetRange()[1], h, 1e-9);
+    // A camera move alone rebuilds a sticky box: twice the distance, twice the box.
+    camera->SetPosition(0, 0, 200);
+    ASSERT_TRUE(view.RenderAndWait());
+    EXPECT_NEAR(x->GetPoint2()[0], 2 * h, 1e-9);
+    // A set range shrinks with the box.
+    axes->SetXAxisRange(0, 1000);
+    ASSERT_TRUE(view.RenderAndWait());
+    EXPECT_NEAR(x->GetRange()[0], (100 - 2 * h) / 200 * 1000, 1e-6);
+    EXPECT_NEAR(x->GetRange()[1], (100 + 2 * h) / 200 * 1000, 1e-6);
+
+    axes->StickyAxesOff();
+    axes->SetXAxisRange(1.0e299, 1.0e299);
+    axes->SetBounds(0, 100, 0, 40, 0, 60);
+    axes->SetCornerOffset(0.1);
+    ASSERT_TRUE(view.RenderAndWait());
+    // Ends and range ends move a tenth of the way to the middle together.
+    EXPECT_NEAR(x->GetPoint1()[0], 5, 1e-9);
+    EXPECT_NEAR(x->GetPoint2()[0], 95, 1e-9);
+    EXPECT_NEAR(x->GetRange()[0], 5, 1e-9);
+    EXPECT_NEAR(x->GetRange()[1], 95, 1e-9);
+    vtkAxisActor* z = axes->GetAxis(2);
+    EXPECT_NEAR(z->GetPoint1()[2], 3, 1e-9);
+    EXPECT_NEAR(z->GetPoint2()[2], 57, 1e-9);
+    // The first label stands at the first major tick inside the pulled-in axis.
+    EXPECT_EQ(axes->GetBuiltLabels(0).front(), "10");
+    // A set range ten times the bounds moves by the same tenth (it does not
+    // collapse onto its middle).
+    axes->SetXAxisRange(0, 1000);
+    ASSERT_TRUE(view.RenderAndWait());
+    EXPECT_NEAR(x->GetRange()[0], 50, 1e-9);
+    EXPECT_NEAR(x->GetRange()[1], 950, 1e-9);
 }
 
 TEST(CubeAxesActor, ParallelProjectionLabelsFollowTheParallelScale) {

@@ -2,12 +2,14 @@
 
 #include <vtkActor.h>
 #include <vtkDoubleArray.h>
+#include <vtkEllipticalButtonSource.h>
 #include <vtkImageData.h>
 #include <vtkObjectFactory.h>
 #include <vtkPolyData.h>
 #include <vtkRenderer.h>
 #include <vtkTextProperty.h>
 #include <vtkTextRenderer.h>
+#include <vtkTexture.h>
 #include <vtkWindow.h>
 
 #include <algorithm>
@@ -112,6 +114,11 @@ void CameraOrientationRepresentation::HighlightHandle() {
             rasteriser->RenderString(text, AxisLabelsText[axis][direction], LabelImages[axis][direction],
                                      nullptr, dpi);
             Rasterised[axis][direction] = look;
+            // The handle shows its label only with the texture bound and its
+            // texture coordinates spanning the label image's pixels.
+            const int* size = LabelImages[axis][direction]->GetDimensions();
+            HandleSources[axis][direction]->SetTextureDimensions(size[0], size[1]);
+            Handles[axis][direction]->SetTexture(LabelTextures[axis][direction]);
         }
     }
 }

@@ -109,6 +109,7 @@ TEST(CameraOrientationWidget, ClickOnXLooksAlongMinusXWithZUpAndASecondClickFlip
     EXPECT_EQ(shown.Representation()->GetLastPickedAxis(), 0);
     EXPECT_EQ(shown.Representation()->GetLastPickedDir(), 0);
     shown.view.RenderAndWait();
+    Quorvane::testing::WaitFor([] { return false; }, 300ms);
     Quorvane::testing::SaveScreenshot(&shown.view.Widget(), "after_x_click");
 
     // The same handle again: the view from the other side.
