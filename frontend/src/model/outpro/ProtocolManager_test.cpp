@@ -185,7 +185,7 @@ TEST_F(ProtocolManagerTest, TheSensorsProtocolListIsReadWhole) {
     const auto ethernetIp = Get<EthernetIpProtocol>(0, 7);
     EXPECT_EQ(ethernetIp->protocol_name, "cell 2");
     EXPECT_TRUE(ethernetIp->enable);
-    EXPECT_EQ(ethernetIp->byte_order, -1);
+    EXPECT_EQ(ethernetIp->byte_order, 1);
     EXPECT_EQ(ethernetIp->map_groups.at(EMapGroupType_MeasureResult).second[1].register_index, 4u);
 
     const auto serial = Get<AsciiProtocol>(1, 1);
