@@ -1,6 +1,7 @@
 #include "command/CommandFactory.h"
 #include "command/OutputProtocolCommands.h"
 #include "command/PlayJobCommands.h"
+#include "command/ScanPublicationCommands.h"
 #include "command/ScanSettingCommands.h"
 #include "command/SystemLayoutCommands.h"
 #include "command/SystemSettingCommands.h"
@@ -16,6 +17,7 @@ void RegisterCommandFamilies(CommandFactory& factory) {
     RegisterSystemSettingCommands(factory);
     RegisterSystemLayoutCommands(factory);
     RegisterOutputProtocolCommands(factory);
+    RegisterScanPublicationCommands(factory);
 }
 
 }  // namespace Quorvane::command

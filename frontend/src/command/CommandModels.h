@@ -40,6 +40,10 @@ public:
     virtual std::int32_t GetJobState() = 0;
     virtual std::int32_t GetScanMode() = 0;
     virtual std::int32_t GetRoiOperationType() = 0;
+    // The active device: the sensor whose settings the panels edit and whose
+    // camera images are shown (empty until a device is chosen).
+    virtual std::string GetActiveDeviceId() { return std::string(); }
+    virtual void SetActiveDeviceId(const std::string& /*deviceId*/) {}
 };
 
 // The global parameter manager.

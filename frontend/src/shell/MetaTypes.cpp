@@ -1,6 +1,8 @@
 #include "shell/MetaTypes.h"
 
 #include "command/CommandObjectType.h"
+#include "command/FrameProfileDataInfo.h"
+#include "command/ImageBufferObject.h"
 #include "command/UpgradeRequestResponse.h"
 #include "common/desktop/ErrorObject.h"
 #include "shell/ConnectState.h"
@@ -44,6 +46,11 @@ void RegisterHubMetaTypes() {
     RegisterWithAlias<error::ErrorObject>("Quorvane::error::ErrorObject", "error::ErrorObject");
     RegisterWithAlias<command::UpgradeRequestResponse>("Quorvane::command::UpgradeRequestResponse",
                                                        "command::UpgradeRequestResponse");
+    RegisterWithAlias<std::shared_ptr<command::FrameProfileDataInfo>>(
+        "std::shared_ptr<Quorvane::command::FrameProfileDataInfo>",
+        "std::shared_ptr<command::FrameProfileDataInfo>");
+    RegisterWithAlias<command::ImageBufferObject>("Quorvane::command::ImageBufferObject",
+                                                  "command::ImageBufferObject");
     // Sequential containers also get Qt's converter to QSequentialIterable here.
     qRegisterMetaType<std::vector<QString>>("std::vector<QString>");
     RegisterWithAlias<std::vector<std::uint64_t>>(

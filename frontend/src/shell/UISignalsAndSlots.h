@@ -6,6 +6,7 @@
 // type belongs to a command family joins the hub with that family.
 
 #include "command/CommandObjectType.h"
+#include "command/ImageBufferObject.h"
 #include "command/UpgradeRequestResponse.h"
 #include "common/desktop/ErrorObject.h"
 #include "common/utility/Module.h"
@@ -27,6 +28,10 @@
 
 namespace Quorvane::parameter {
 class Parameter;
+}
+
+namespace Quorvane::command {
+class FrameProfileDataInfo;
 }
 
 namespace Quorvane::ui {
@@ -86,6 +91,8 @@ signals:
     void ClearImageData();
     void ClearProfileData();
     void ClearToolPrimitives();
+    void UpdateProfileData(std::shared_ptr<Quorvane::command::FrameProfileDataInfo> frame_profile_info_ptr);
+    void UpdateScanImage(Quorvane::command::ImageBufferObject image_object);
     void UpdateProfileShowControlInfo();
     void ShowImageValidPoint(bool show);
     void ShowImageInvalidPoint(bool show);
