@@ -8,8 +8,8 @@
 namespace Quorvane::command {
 namespace {
 
-const std::string kFirstGuid = "D325A6E1-F326-47E9-8228-F69C13A546D9";
-const std::string kSecondGuid = "3FA67F29-E5D5-45B0-AE78-69DC37854BAA";
+const std::string kFirstGuid = "5B0E9C1D-2A47-4E8B-9F13-6C2D7A4E0B51";
+const std::string kSecondGuid = "C84A1F63-0D2E-4B79-A5C8-3E9F1B6D2A07";
 
 class CommandFactoryTest : public ::testing::Test {
 protected:

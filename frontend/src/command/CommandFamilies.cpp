@@ -1,5 +1,7 @@
 #include "command/CommandFactory.h"
+#include "command/JobCommands.h"
 #include "command/OutputProtocolCommands.h"
+#include "command/ToolEditCommands.h"
 #include "command/PlayJobCommands.h"
 #include "command/ScanPublicationCommands.h"
 #include "command/ScanSettingCommands.h"
@@ -18,6 +20,8 @@ void RegisterCommandFamilies(CommandFactory& factory) {
     RegisterSystemLayoutCommands(factory);
     RegisterOutputProtocolCommands(factory);
     RegisterScanPublicationCommands(factory);
+    RegisterJobCommands(factory);
+    RegisterToolEditCommands(factory);
 }
 
 }  // namespace Quorvane::command

@@ -4,12 +4,14 @@
 
 #include "command/CommandFactory.h"
 #include "command/CommandTestSupport.h"
+#include "command/JobCommands.h"
 #include "command/OutputProtocolCommands.h"
 #include "command/PlayJobCommands.h"
 #include "command/RecordingCommandModels.h"
 #include "command/ScanSettingCommands.h"
 #include "command/SystemLayoutCommands.h"
 #include "command/SystemSettingCommands.h"
+#include "command/ToolEditCommands.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>
@@ -81,6 +83,54 @@ const std::map<std::string, Fill>& Fills() {
          [](VekCommand& command, const Json::Value&) {
              dynamic_cast<SystemLayoutCmd&>(command).SetLayout({"00000000"}, false, "");
          }},
+        {SwitchJobCmd::kGuid,
+         [](VekCommand& command, const Json::Value& request) {
+             dynamic_cast<SwitchJobCmd&>(command).SetJobInfo(request["job_info"].asString());
+         }},
+        {DeleteJobCmd::kGuid,
+         [](VekCommand& command, const Json::Value& request) {
+             dynamic_cast<DeleteJobCmd&>(command).SetJobInfo(request["job_info"].asString());
+         }},
+        {ImportJobCmd::kGuid,
+         [](VekCommand& command, const Json::Value& request) {
+             dynamic_cast<ImportJobCmd&>(command).SetJobString(request["job_string"].asString());
+         }},
+        {JobManageCmd::kGuid,
+         [](VekCommand& command, const Json::Value& request) {
+             auto& manage = dynamic_cast<JobManageCmd&>(command);
+             manage.SetJobInfo(request["job_info"].asString());
+             manage.SetJobType(request["job_type"].asUInt());
+         }},
+        {SaveCurrentJobCmd::kGuid,
+         [](VekCommand& command, const Json::Value& request) {
+             auto& save = dynamic_cast<SaveCurrentJobCmd&>(command);
+             save.SetSaveFlag(true);
+             save.SetTimestamp(request["timestamp"].asUInt64());
+         }},
+        {AddToolCmd::kGuid,
+         [](VekCommand& command, const Json::Value& request) {
+             dynamic_cast<AddToolCmd&>(command).SetToolKindGuid(request["add_tool_guid"].asString());
+         }},
+        {RenameToolCmd::kGuid,
+         [](VekCommand& command, const Json::Value& request) {
+             dynamic_cast<RenameToolCmd&>(command).SetNewName(request["tool_new_name"].asString());
+         }},
+        {UpdateToolParameter::kGuid,
+         [](VekCommand& command, const Json::Value& request) {
+             dynamic_cast<UpdateToolParameter&>(command).SetParameterText(
+                 request["parameter_serialize_string"].asString());
+         }},
+        {UpdateToolOutputFeature::kGuid,
+         [](VekCommand& command, const Json::Value& request) {
+             dynamic_cast<UpdateToolOutputFeature&>(command).SetFeatureRunTimeGuid(
+                 request["feature_run_time_guid"].asString());
+         }},
+        {UpdateToolOutputBlockData::kGuid,
+         [](VekCommand& command, const Json::Value& request) {
+             auto& block = dynamic_cast<UpdateToolOutputBlockData&>(command);
+             block.SetBlockDataRunTimeGuid(request["block_data_run_time_guid"].asString());
+             block.SetBlockDataName(request["block_data_name"].asString());
+         }},
         {MainSensorToAssistCmd::kGuid,
          [](VekCommand& command, const Json::Value&) {
              dynamic_cast<MainSensorToAssistCmd&>(command).SetChain("G", {{"S1", false, {0, 1, 0}}}, 0);
@@ -113,11 +163,16 @@ TEST_F(FamilyContract, EveryFamilyClassWritesItsContractRequestAndReadsItsReply)
         if (const auto fill = Fills().find(guid); fill != Fills().end()) {
             fill->second(*command, request);
         }
+        if (auto* tool = dynamic_cast<ToolEditCmd*>(command.get()); tool && request.isMember("tool_run_time_guid")) {
+            tool->SetToolRunTimeGuid(request["tool_run_time_guid"].asString());
+        }
         Json::Value written(Json::objectValue);
         ASSERT_TRUE(command->ConvertToJsonValue(written));
         // Compared as text: a number read from the file and one written unsigned differ only in type.
         EXPECT_EQ(utility::JsonToStdString(written), utility::JsonToStdString(request));
-        EXPECT_EQ(command->GetNetType(), NET_WRITE);
+        // Reading commands travel on the parallel channel.
+        const std::set<std::string> reading{CurrentJobGetCmd::kGuid, ExportJobCmd::kGuid, ToolListCmd::kGuid};
+        EXPECT_EQ(command->GetNetType(), reading.count(guid) != 0 ? NET_READ : NET_WRITE);
 
         testing::CommandFamilyScope scope;
         testing::AnswerCommand(*command, utility::JsonToStdString(contract["reply"]));

@@ -68,6 +68,10 @@ public:
     virtual std::string GetActiveDeviceId() = 0;
     // Emits the hub's UpdateDeviceList with the project's device list.
     virtual void NotifyDeviceList() = 0;
+    // Replaces the current job with the one of a job document ("job_info",
+    // then its primitives and output protocols); true only when the whole
+    // document applied.
+    virtual bool UpdateJobFromJson(const Json::Value& /*document*/) { return false; }
 };
 
 // The mapping module.
@@ -76,6 +80,10 @@ public:
     virtual ~IMappingModule() = default;
     // RefreshFromJob with the project's current job.
     virtual void RefreshFromCurrentJob() = 0;
+    // RefreshToolOutputFromJob with the project's current job: emits
+    // UpdateToolOutputInfo, re-creates the tools' primitives and emits
+    // FlushCurrentToolList.
+    virtual void RefreshToolOutputFromCurrentJob() {}
 };
 
 // The frontend's output-protocol models.
