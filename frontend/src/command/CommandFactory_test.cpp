@@ -57,12 +57,16 @@ TEST_F(CommandFactoryTest, TheFirstRegistrationStays) {
 TEST(CommandFactoryStartUp, TestFamiliesJoinEveryStartAndShutDownEmptiesTheRegistry) {
     CommandFactory::SetTestFamilies(testing::RegisterTestFamilies);
     CommandFactory::StartUp();
-    EXPECT_NE(CommandFactory::Instance().CreateCommandByGuid(testing::kProjectGetGuid), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<testing::TestRequestCommand>(
+                  CommandFactory::Instance().CreateCommandByGuid(testing::kProjectGetGuid)),
+              nullptr);
     CommandFactory::ShutDown();
     CommandFactory::SetTestFamilies(nullptr);
     CommandFactory::StartUp();
-    EXPECT_EQ(CommandFactory::Instance().CreateCommandByGuid(testing::kProjectGetGuid), nullptr)
-        << "this build registers no family of its own yet";
+    const auto built = CommandFactory::Instance().CreateCommandByGuid(testing::kProjectGetGuid);
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(std::dynamic_pointer_cast<testing::TestRequestCommand>(built), nullptr)
+        << "without the test families the built class stands under the GUID";
     CommandFactory::ShutDown();
 }
 

@@ -3,6 +3,7 @@
 #include "command/OutputProtocolCommands.h"
 #include "command/ToolEditCommands.h"
 #include "command/PlayJobCommands.h"
+#include "command/ProjectCommands.h"
 #include "command/ScanPublicationCommands.h"
 #include "command/ScanSettingCommands.h"
 #include "command/SystemLayoutCommands.h"
@@ -20,6 +21,7 @@ void RegisterCommandFamilies(CommandFactory& factory) {
     RegisterSystemLayoutCommands(factory);
     RegisterOutputProtocolCommands(factory);
     RegisterScanPublicationCommands(factory);
+    RegisterProjectCommands(factory);
     RegisterJobCommands(factory);
     RegisterToolEditCommands(factory);
 }

@@ -7,6 +7,7 @@
 #include "command/JobCommands.h"
 #include "command/OutputProtocolCommands.h"
 #include "command/PlayJobCommands.h"
+#include "command/ProjectCommands.h"
 #include "command/RecordingCommandModels.h"
 #include "command/ScanSettingCommands.h"
 #include "command/SystemLayoutCommands.h"
@@ -82,6 +83,15 @@ const std::map<std::string, Fill>& Fills() {
         {SystemLayoutCmd::kGuid,
          [](VekCommand& command, const Json::Value&) {
              dynamic_cast<SystemLayoutCmd&>(command).SetLayout({"00000000"}, false, "");
+         }},
+        {SwitchActiveDeviceCmd::kGuid,
+         [](VekCommand& command, const Json::Value& request) {
+             dynamic_cast<SwitchActiveDeviceCmd&>(command).SetDeviceId(request["device_id"].asString());
+         }},
+        {NotifyJobActiveToolRunTimeGuidCmd::kGuid,
+         [](VekCommand& command, const Json::Value& request) {
+             dynamic_cast<NotifyJobActiveToolRunTimeGuidCmd&>(command).SetActiveToolRunTimeGuid(
+                 request["active_tool_run_time_guid"].asString());
          }},
         {SwitchJobCmd::kGuid,
          [](VekCommand& command, const Json::Value& request) {
@@ -171,7 +181,7 @@ TEST_F(FamilyContract, EveryFamilyClassWritesItsContractRequestAndReadsItsReply)
         // Compared as text: a number read from the file and one written unsigned differ only in type.
         EXPECT_EQ(utility::JsonToStdString(written), utility::JsonToStdString(request));
         // Reading commands travel on the parallel channel.
-        const std::set<std::string> reading{CurrentJobGetCmd::kGuid, ExportJobCmd::kGuid, ToolListCmd::kGuid};
+        const std::set<std::string> reading{ProjectGetCmd::kGuid, CurrentJobGetCmd::kGuid, ExportJobCmd::kGuid, ToolListCmd::kGuid};
         EXPECT_EQ(command->GetNetType(), reading.count(guid) != 0 ? NET_READ : NET_WRITE);
 
         testing::CommandFamilyScope scope;

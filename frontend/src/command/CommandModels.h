@@ -44,6 +44,26 @@ public:
     // camera images are shown (empty until a device is chosen).
     virtual std::string GetActiveDeviceId() { return std::string(); }
     virtual void SetActiveDeviceId(const std::string& /*deviceId*/) {}
+    // The model GUIDs of the active device (empty when it has none).
+    virtual std::vector<std::string> GetActiveDeviceModelGuids() { return {}; }
+    // The active-area model: its ROI operation type set; its send, when the
+    // exclusive channel lets it (a ScanROICmd without a result callback).
+    virtual void SetRoiOperationType(std::int32_t /*type*/) {}
+    virtual void SendActiveAreaModel() {}
+};
+
+// The project's start-up, SDK service and network settings as the panels show them.
+struct ProjectServiceSettings {
+    bool run_at_startup = false;
+    bool sdk_server_enable = false;
+    bool scan_data_enable = false;
+    bool measure_data_enable = false;
+    std::uint32_t control_port = 0;
+    std::uint32_t data_port = 0;
+    std::uint32_t notify_port = 0;
+    std::string gateway;
+    std::string mask;
+    std::string ip;
 };
 
 // The global parameter manager.
@@ -72,6 +92,7 @@ public:
     // then its primitives and output protocols); true only when the whole
     // document applied.
     virtual bool UpdateJobFromJson(const Json::Value& /*document*/) { return false; }
+    virtual ProjectServiceSettings GetServiceSettings() { return {}; }
 };
 
 // The mapping module.

@@ -9,6 +9,7 @@
 #include "command/JobCommands.h"
 #include "command/OutputProtocolCommands.h"
 #include "command/PlayJobCommands.h"
+#include "command/ProjectCommands.h"
 #include "command/ScanSettingCommands.h"
 #include "command/SystemLayoutCommands.h"
 #include "command/SystemSettingCommands.h"
@@ -91,6 +92,12 @@ public:
             owner_.trace->Add("active device " + deviceId);
             owner_.scan_active_device_id = deviceId;
         }
+        std::vector<std::string> GetActiveDeviceModelGuids() override { return owner_.active_device_models; }
+        void SetRoiOperationType(std::int32_t type) override {
+            owner_.trace->Add("roi operation type " + std::to_string(type));
+            owner_.roi_operation_type = type;
+        }
+        void SendActiveAreaModel() override { owner_.trace->Add("send active area"); }
 
     private:
         RecordingModels& owner_;
@@ -129,6 +136,7 @@ public:
         std::vector<command::CommandObjectType::ToolInfo> GetToolList() override { return owner_.tools; }
         std::string GetActiveDeviceId() override { return owner_.active_device_id; }
         void NotifyDeviceList() override { owner_.trace->Add("UpdateDeviceList"); }
+        command::ProjectServiceSettings GetServiceSettings() override { return owner_.service_settings; }
         bool UpdateJobFromJson(const Json::Value& document) override {
             owner_.trace->Add("job document");
             owner_.job_document = document;
@@ -217,6 +225,8 @@ public:
     std::string active_device_id;
     bool accept_job_document = true;
     Json::Value job_document;
+    command::ProjectServiceSettings service_settings;
+    std::vector<std::string> active_device_models;
     // The scan parameter manager's active device.
     std::string scan_active_device_id;
 };
@@ -334,6 +344,22 @@ public:
             Keep(QObject::connect(&hub, signal, &hub, plain(name), Qt::DirectConnection));
         }
         Keep(QObject::connect(&hub, &Hub::ExportJob, &hub, text("ExportJob"), Qt::DirectConnection));
+        Keep(QObject::connect(&hub, &Hub::ExportScanDataInfo, &hub, text("ExportScanDataInfo"),
+                              Qt::DirectConnection));
+        Keep(QObject::connect(&hub, &Hub::CompressExportedFile, &hub, plain("CompressExportedFile"),
+                              Qt::DirectConnection));
+        Keep(QObject::connect(
+            &hub, &Hub::ExportBackendFile, &hub,
+            [this](const QString& dir, const QString& content) {
+                trace_->Add("ExportBackendFile " + dir.toStdString() + " " + content.toStdString());
+            },
+            Qt::DirectConnection));
+        Keep(QObject::connect(
+            &hub, &Hub::UpdateNetWorkSetting, &hub,
+            [this](const NetWork::NetWorkObject& network) {
+                trace_->Add("UpdateNetWorkSetting " + network.gateway + " " + network.mask + " " + network.ip);
+            },
+            Qt::DirectConnection));
         Keep(QObject::connect(&hub, &Hub::FlushSubRecMsg, &hub, text("FlushSubRecMsg"), Qt::DirectConnection));
         Keep(QObject::connect(
             &hub, &Hub::UpdateProjectListAndCurrentProject, &hub,
@@ -479,6 +505,10 @@ inline const std::vector<const char*>& FamilyCommandGuids() {
                                                 EthernetAsciiControlCmd::kGuid,
                                                 DigitalControlCmd::kGuid,
                                                 AnalogControlCmd::kGuid,
+                                                ProjectGetCmd::kGuid,
+                                                SwitchActiveDeviceCmd::kGuid,
+                                                NotifyJobActiveToolRunTimeGuidCmd::kGuid,
+                                                ProjectDataUploadCmd::kGuid,
                                                 CurrentJobGetCmd::kGuid,
                                                 DeleteJobCmd::kGuid,
                                                 SwitchJobCmd::kGuid,

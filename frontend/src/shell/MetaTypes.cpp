@@ -3,6 +3,7 @@
 #include "command/CommandObjectType.h"
 #include "command/FrameProfileDataInfo.h"
 #include "command/ImageBufferObject.h"
+#include "command/NetWorkObject.h"
 #include "command/UpgradeRequestResponse.h"
 #include "common/desktop/ErrorObject.h"
 #include "shell/ConnectState.h"
@@ -51,6 +52,7 @@ void RegisterHubMetaTypes() {
         "std::shared_ptr<command::FrameProfileDataInfo>");
     RegisterWithAlias<command::ImageBufferObject>("Quorvane::command::ImageBufferObject",
                                                   "command::ImageBufferObject");
+    RegisterWithAlias<NetWork::NetWorkObject>("Quorvane::NetWork::NetWorkObject", "NetWork::NetWorkObject");
     // Sequential containers also get Qt's converter to QSequentialIterable here.
     qRegisterMetaType<std::vector<QString>>("std::vector<QString>");
     RegisterWithAlias<std::vector<std::uint64_t>>(

@@ -7,6 +7,7 @@
 
 #include "command/CommandObjectType.h"
 #include "command/ImageBufferObject.h"
+#include "command/NetWorkObject.h"
 #include "command/UpgradeRequestResponse.h"
 #include "common/desktop/ErrorObject.h"
 #include "common/utility/Module.h"
@@ -161,6 +162,7 @@ signals:
         size_t to_process_index);
     void SystemLayoutChangeNotify(QString notify);
     void ApplyLayoutRequestNotify(bool succeed);
+    void UpdateNetWorkSetting(Quorvane::NetWork::NetWorkObject network);
     void MasterIpModifyNotify(QString notify);
     void MasterIpModifyRequestNotify(bool succeed);
     void SdkServerEnableStateNotify(std::pair<bool, std::tuple<bool, bool> > state,
