@@ -1,11 +1,14 @@
+#include "command/BatchCommands.h"
 #include "command/CommandFactory.h"
 #include "command/JobCommands.h"
 #include "command/OutputProtocolCommands.h"
 #include "command/ToolEditCommands.h"
+#include "command/ToolResultCommands.h"
 #include "command/PlayJobCommands.h"
 #include "command/ProjectCommands.h"
 #include "command/ScanPublicationCommands.h"
 #include "command/ScanSettingCommands.h"
+#include "command/StatusCommands.h"
 #include "command/SystemLayoutCommands.h"
 #include "command/SystemSettingCommands.h"
 
@@ -24,6 +27,9 @@ void RegisterCommandFamilies(CommandFactory& factory) {
     RegisterProjectCommands(factory);
     RegisterJobCommands(factory);
     RegisterToolEditCommands(factory);
+    RegisterToolResultCommands(factory);
+    RegisterBatchCommands(factory);
+    RegisterStatusCommands(factory);
 }
 
 }  // namespace Quorvane::command

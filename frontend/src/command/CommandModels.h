@@ -118,6 +118,24 @@ public:
     virtual bool UpdateAnalogOutput(const Json::Value& protocol) = 0;
 };
 
+// The feature mapping module: the current values of the active tool's features.
+class IFeatureMapping {
+public:
+    virtual ~IFeatureMapping() = default;
+    // UpdateRealFeatureValues with a published feature batch (JSON array text).
+    virtual void UpdateRealFeatureValues(const std::string& batch) = 0;
+};
+
+// The editors of the tools' real-time output parameters (category 0).
+class IRealTimeParameterEditors {
+public:
+    virtual ~IRealTimeParameterEditors() = default;
+    // The editor model of that parameter run-time GUID reads the serialised
+    // parameter; when it took it, model and editor are refreshed. False when
+    // there is no such editor or it refused the value.
+    virtual bool ApplyRealTimeParameter(const std::string& runTimeGuid, const Json::Value& parameter) = 0;
+};
+
 // The registered instances (GUI thread: the steps read them there, the
 // modules register them from their start-up and shut-down there).
 class CommandModels {
@@ -127,6 +145,8 @@ public:
     static std::shared_ptr<IProjectImage> Project();
     static std::shared_ptr<IMappingModule> Mapping();
     static std::shared_ptr<IProtocolModels> Protocols();
+    static std::shared_ptr<IFeatureMapping> FeatureMapping();
+    static std::shared_ptr<IRealTimeParameterEditors> ParameterEditors();
 
     // An empty pointer withdraws the instance.
     static void SetScanModels(std::shared_ptr<IScanParameterModels> models);
@@ -134,6 +154,14 @@ public:
     static void SetProject(std::shared_ptr<IProjectImage> project);
     static void SetMapping(std::shared_ptr<IMappingModule> mapping);
     static void SetProtocols(std::shared_ptr<IProtocolModels> protocols);
+    static void SetFeatureMapping(std::shared_ptr<IFeatureMapping> mapping);
+    static void SetParameterEditors(std::shared_ptr<IRealTimeParameterEditors> editors);
+
+    // Whether a project with a current job is loaded: set on the GUI thread
+    // whenever the project image changes, read by the logic thread (the
+    // batches), which must not touch the project itself.
+    static void SetCurrentJobLoaded(bool loaded);
+    static bool CurrentJobLoaded();
 };
 
 }  // namespace Quorvane::command

@@ -155,4 +155,9 @@ std::vector<CommandObjectType::ToolInfo> SortedToolList(IProjectImage& project, 
     return tools;
 }
 
+void NoteCurrentJob() {
+    const auto project = CommandModels::Project();
+    CommandModels::SetCurrentJobLoaded(project && project->HasCurrentJob());
+}
+
 }  // namespace Quorvane::command

@@ -70,6 +70,10 @@ bool ParseTextMember(const std::string& commandName, const Json::Value& reply, c
 // kept or cleared.
 std::vector<CommandObjectType::ToolInfo> SortedToolList(IProjectImage& project, bool keepState);
 
+// Notes on the GUI thread whether the project image now holds a current job
+// (the logic thread's batches read the note, never the project).
+void NoteCurrentJob();
+
 // The reply text parsed as an object; false when there is none or it does not parse.
 bool ParseReply(const std::string* text, Json::Value& parsed);
 

@@ -32,6 +32,7 @@ bool ApplyProjectText(const std::string& text, bool keepToolState, QVector<ToolI
         return false;
     }
     project->ConvertFromJsonValue(*parsed);
+    NoteCurrentJob();
     if (project->HasCurrentJob()) {
         if (const auto mapping = CommandModels::Mapping()) {
             mapping->RefreshFromCurrentJob();

@@ -71,6 +71,7 @@ void ProjectGetCmd::UpdateUI() {
         const auto [ok, parsed] = utility::StdStringToJson(project_text_);
         if (ok) {
             project->ConvertFromJsonValue(*parsed);
+            NoteCurrentJob();
             const std::vector<ToolInfo> tools = SortedToolList(*project, true);
             emit hub->UpdateAllToolList(QVector<ToolInfo>(tools.begin(), tools.end()));
             if (project->HasCurrentJob()) {

@@ -11,6 +11,7 @@
 #include "command/PlayJobCommands.h"
 #include "command/ProjectCommands.h"
 #include "command/ScanSettingCommands.h"
+#include "command/StatusCommands.h"
 #include "command/SystemLayoutCommands.h"
 #include "command/SystemSettingCommands.h"
 #include "command/ToolEditCommands.h"
@@ -524,7 +525,8 @@ inline const std::vector<const char*>& FamilyCommandGuids() {
                                                 UpdateToolParameter::kGuid,
                                                 UpdateToolOutputFeature::kGuid,
                                                 UpdateToolOutputBlockData::kGuid,
-                                                ToolListCmd::kGuid};
+                                                ToolListCmd::kGuid,
+                                                ResetParameterStatusStaticsCmd::kGuid};
     return guids;
 }
 

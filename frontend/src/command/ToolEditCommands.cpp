@@ -32,7 +32,9 @@ void ToolEditCmd::UpdateUI() {
         if (text != nullptr && text->isString()) {
             const auto [ok, document] = utility::StdStringToJson(text->asString());
             // A job document that did not apply whole leaves the views as they were.
-            if (ok && project->UpdateJobFromJson(*document)) {
+            const bool applied = ok && project->UpdateJobFromJson(*document);
+            NoteCurrentJob();
+            if (applied) {
                 if (const auto mapping = CommandModels::Mapping()) {
                     mapping->RefreshToolOutputFromCurrentJob();
                 }

@@ -4,6 +4,8 @@
 #include "command/FrameProfileDataInfo.h"
 #include "command/ImageBufferObject.h"
 #include "command/NetWorkObject.h"
+#include "command/SystemRealTimeInfo.h"
+#include "command/ToolsStatusInfo.h"
 #include "command/UpgradeRequestResponse.h"
 #include "common/desktop/ErrorObject.h"
 #include "shell/ConnectState.h"
@@ -53,6 +55,12 @@ void RegisterHubMetaTypes() {
     RegisterWithAlias<command::ImageBufferObject>("Quorvane::command::ImageBufferObject",
                                                   "command::ImageBufferObject");
     RegisterWithAlias<NetWork::NetWorkObject>("Quorvane::NetWork::NetWorkObject", "NetWork::NetWorkObject");
+    RegisterWithAlias<command::SystemRealTimeInfo>("Quorvane::command::SystemRealTimeInfo",
+                                                   "command::SystemRealTimeInfo");
+    RegisterWithAlias<staticstics::TrackStaticsObject>("Quorvane::staticstics::TrackStaticsObject",
+                                                       "staticstics::TrackStaticsObject");
+    RegisterWithAlias<staticstics::StatusStaticsObject>("Quorvane::staticstics::StatusStaticsObject",
+                                                        "staticstics::StatusStaticsObject");
     // Sequential containers also get Qt's converter to QSequentialIterable here.
     qRegisterMetaType<std::vector<QString>>("std::vector<QString>");
     RegisterWithAlias<std::vector<std::uint64_t>>(

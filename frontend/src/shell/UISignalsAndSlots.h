@@ -8,6 +8,8 @@
 #include "command/CommandObjectType.h"
 #include "command/ImageBufferObject.h"
 #include "command/NetWorkObject.h"
+#include "command/SystemRealTimeInfo.h"
+#include "command/ToolsStatusInfo.h"
 #include "command/UpgradeRequestResponse.h"
 #include "common/desktop/ErrorObject.h"
 #include "common/utility/Module.h"
@@ -87,6 +89,8 @@ signals:
     void UpdateTemplateMatchingOutputParameter(
         std::map<size_t, std::shared_ptr<Quorvane::parameter::Parameter> > params);
     void UpdateProjectListAndCurrentProject(std::vector<uint64_t> records, uint64_t current);
+    void UpdateTrackStatisRealTimeInfo(Quorvane::staticstics::TrackStaticsObject track_statis);
+    void UpdateStatusSatics(Quorvane::staticstics::StatusStaticsObject status_object);
 
     // Profiles, images and primitives.
     void ClearImageData();
@@ -155,6 +159,7 @@ signals:
 
     // System, devices, network and outputs.
     void SwitchDeviceByID(QString device_id);
+    void UpdateSystemRealTimeInfo(Quorvane::command::SystemRealTimeInfo system_info_object);
     void UpdataStartupRuningState(bool state);
     void RequestMainSensorChangeToAssist(
         std::string group_id,

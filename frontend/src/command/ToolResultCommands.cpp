@@ -1,0 +1,149 @@
+#include "command/ToolResultCommands.h"
+
+#include "command/CommandFactory.h"
+#include "command/CommandModels.h"
+#include "command/CommandSteps.h"
+#include "command/ReplyReader.h"
+#include "common/desktop/TextUtility.h"
+#include "shell/UISignalsAndSlots.h"
+
+#include <json/value.h>
+
+namespace Quorvane::command {
+
+using namespace CommandObjectType;
+
+ToolResultCmd::ToolResultCmd(const std::string& guid, const char* name) : VekCommand(guid, 7, name, name) {
+    SetNeedRunLogic(true);
+    SetNetType(NET_READ);
+}
+
+void ToolResultCmd::RunLogic() {
+    if (GetLastStep() == CREATED) {
+        RunRequestLogic(nullptr);
+        return;
+    }
+    if (!HasStep(NET_SUB)) {
+        AppendStep(LOGIC_FINISH);
+        return;
+    }
+    RunPublicationLogic([this](const std::string& text) {
+        Json::Value publication;
+        if (ParseReply(&text, publication)) {
+            ReadPublication(publication);
+        }
+    });
+}
+
+ToolRealOutputFeatureCmd::ToolRealOutputFeatureCmd(const std::string& guid)
+    : ToolResultCmd(guid, "ToolRealOutputFeatureCmd") {}
+
+bool ToolRealOutputFeatureCmd::ConvertToJsonValue(Json::Value& value) const {
+    if (!VekCommand::ConvertToJsonValue(value)) {
+        return false;
+    }
+    if (!active_tool_.empty()) {
+        value["active_tool_run_time_guid"] = active_tool_;
+    }
+    return true;
+}
+
+void ToolRealOutputFeatureCmd::ReadPublication(const Json::Value& publication) {
+    ReplyReader reader(publication, GetName());
+    if (!reader.OptString("output_feature_batch", batch_text_)) {
+        reader.LogProblem();
+    }
+}
+
+void ToolRealOutputFeatureCmd::UpdateUI() {
+    const auto mapping = CommandModels::FeatureMapping();
+    if (!batch_text_.empty() && mapping) {
+        mapping->UpdateRealFeatureValues(batch_text_);
+        if (auto* hub = Hub()) {
+            emit hub->UpdateToolFeatureRealInfo(true);
+        }
+    }
+    FinishUI();
+}
+
+ToolRealOutputParameterCmd::ToolRealOutputParameterCmd(const std::string& guid)
+    : ToolResultCmd(guid, "ToolPrimitivesCmd") {}
+
+bool ToolRealOutputParameterCmd::ConvertToJsonValue(Json::Value& value) const {
+    if (!VekCommand::ConvertToJsonValue(value)) {
+        return false;
+    }
+    if (!active_tool_.empty()) {
+        value["active_tool_run_time_guid"] = active_tool_;
+    }
+    return true;
+}
+
+void ToolRealOutputParameterCmd::ReadPublication(const Json::Value& publication) {
+    ReplyReader reader(publication, GetName());
+    if (!reader.OptString("output_parameter_batch", batch_text_)) {
+        reader.LogProblem();
+    }
+}
+
+void ToolRealOutputParameterCmd::UpdateUI() {
+    const auto editors = CommandModels::ParameterEditors();
+    if (!batch_text_.empty() && editors) {
+        const auto [ok, parsed] = utility::StdStringToJson(batch_text_);
+        if (ok && parsed->isArray()) {
+            for (const Json::Value& element : *parsed) {
+                const Json::Value* runTimeGuid = FindMember(element, "run_time_guid");
+                if (runTimeGuid != nullptr && runTimeGuid->isString()) {
+                    editors->ApplyRealTimeParameter(runTimeGuid->asString(), element);
+                }
+            }
+        }
+    }
+    FinishUI();
+}
+
+ToolsRealtimeVekResultState::ToolsRealtimeVekResultState(const std::string& guid)
+    : ToolResultCmd(guid, "ToolsRealtimeVekResultStateCmd") {}
+
+void ToolsRealtimeVekResultState::ReadPublication(const Json::Value& publication) {
+    const Json::Value* list = FindMember(publication, "vek_result_state");
+    if (list == nullptr) {
+        return;
+    }
+    if (!list->isArray()) {
+        LogCommandProblem(GetName(), "\"vek_result_state\" is no array; nothing read");
+        return;
+    }
+    for (const Json::Value& element : *list) {
+        const Json::Value* guid = FindMember(element, "run_time_guid");
+        const Json::Value* value = FindMember(element, "value");
+        if (guid == nullptr || value == nullptr || !guid->isString() || !value->isInt()) {
+            LogCommandProblem(GetName(), "a result state without a text \"run_time_guid\" and an integer "
+                                         "\"value\" is skipped");
+            continue;
+        }
+        // Widened with its sign: -1 reads as the largest count.
+        states_.emplace_back(guid->asString(),
+                             static_cast<std::size_t>(static_cast<std::int64_t>(value->asInt())));
+    }
+}
+
+void ToolsRealtimeVekResultState::UpdateUI() {
+    if (!states_.empty()) {
+        if (auto* hub = Hub()) {
+            emit hub->UpdateToolsResultState(states_);
+        }
+    }
+    FinishUI();
+}
+
+void RegisterToolResultCommands(CommandFactory& factory) {
+    factory.RegisterCmd(ToolRealOutputFeatureCmd::kGuid,
+                        CommandFactory::MakeCreator<ToolRealOutputFeatureCmd>(ToolRealOutputFeatureCmd::kGuid));
+    factory.RegisterCmd(ToolRealOutputParameterCmd::kGuid,
+                        CommandFactory::MakeCreator<ToolRealOutputParameterCmd>(ToolRealOutputParameterCmd::kGuid));
+    factory.RegisterCmd(ToolsRealtimeVekResultState::kGuid, CommandFactory::MakeCreator<ToolsRealtimeVekResultState>(
+                                                                ToolsRealtimeVekResultState::kGuid));
+}
+
+}  // namespace Quorvane::command

@@ -1,0 +1,74 @@
+#pragma once
+
+// Published tool results of the running job: feature values, real-time
+// output parameters and the result state of every tool.
+
+#include "command/VekCommand.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Quorvane::command {
+
+class CommandFactory;
+
+// The logic step of the published results: the message is read when it
+// arrived as a JSON publication; a command not made for one sends itself.
+class ToolResultCmd : public VekCommand {
+public:
+    void RunLogic() override;
+
+protected:
+    ToolResultCmd(const std::string& guid, const char* name);
+    virtual void ReadPublication(const Json::Value& publication) = 0;
+};
+
+class ToolRealOutputFeatureCmd : public ToolResultCmd {
+public:
+    static constexpr const char* kGuid = "2C900C03-4DA8-46A1-AFDE-0E316E97C7A9";
+    explicit ToolRealOutputFeatureCmd(const std::string& guid = kGuid);
+    bool ConvertToJsonValue(Json::Value& value) const override;
+    void UpdateUI() override;
+
+protected:
+    void ReadPublication(const Json::Value& publication) override;
+
+private:
+    std::string batch_text_;
+    std::string active_tool_;
+};
+
+class ToolRealOutputParameterCmd : public ToolResultCmd {
+public:
+    static constexpr const char* kGuid = "9DD69F4A-A81D-4010-904A-359CCB0F25F9";
+    explicit ToolRealOutputParameterCmd(const std::string& guid = kGuid);
+    bool ConvertToJsonValue(Json::Value& value) const override;
+    void UpdateUI() override;
+
+protected:
+    void ReadPublication(const Json::Value& publication) override;
+
+private:
+    std::string batch_text_;
+    std::string active_tool_;
+};
+
+class ToolsRealtimeVekResultState : public ToolResultCmd {
+public:
+    static constexpr const char* kGuid = "5A62E6B8-1341-4DBC-BAAA-D49A7200731D";
+    explicit ToolsRealtimeVekResultState(const std::string& guid = kGuid);
+    const std::vector<std::pair<std::string, std::size_t>>& GetStates() const { return states_; }
+    void UpdateUI() override;
+
+protected:
+    void ReadPublication(const Json::Value& publication) override;
+
+private:
+    std::vector<std::pair<std::string, std::size_t>> states_;
+};
+
+void RegisterToolResultCommands(CommandFactory& factory);
+
+}  // namespace Quorvane::command
