@@ -44,12 +44,18 @@ Make Maker() {
 // Every class made for publications in the command families.
 const std::vector<Make>& PublicationClasses() {
     static const std::vector<Make> classes{
-        Maker<command::GetScanProfileCmd>(),          Maker<command::CaptureOriginCmdRequest>(),
-        Maker<command::PlayStateParameterRealTimeCmd>(), Maker<command::ToolRealOutputFeatureCmd>(),
-        Maker<command::ToolRealOutputParameterCmd>(), Maker<command::ToolsRealtimeVekResultState>(),
-        Maker<command::BatchJsonCmd>(),               Maker<command::BatchPackCmd>(),
-        Maker<command::ScanSystemStatusCmd>(),        Maker<command::TrackStatisCmd>(),
-        Maker<command::SdkServerStatisCmd>(),         Maker<command::ParameterStatusStaticsCmd>(),
+        Maker<command::GetScanProfileCmd>(),
+        Maker<command::CaptureOriginCmdRequest>(),
+        Maker<command::PlayStateParameterRealTimeCmd>(),
+        Maker<command::ToolRealOutputFeatureCmd>(),
+        Maker<command::ToolRealOutputParameterCmd>(),
+        Maker<command::ToolsRealtimeVekResultState>(),
+        Maker<command::BatchJsonCmd>(),
+        Maker<command::BatchPackCmd>(),
+        Maker<command::ScanSystemStatusCmd>(),
+        Maker<command::TrackStatisCmd>(),
+        Maker<command::SdkServerStatisCmd>(),
+        Maker<command::ParameterStatusStaticsCmd>(),
     };
     return classes;
 }

@@ -93,7 +93,8 @@ void CameraImage(benchmark::State& state) {
     for (auto _ : state) {
         command::ImageMessage decoded;
         std::string problem;
-        benchmark::DoNotOptimize(command::DecodeImageMessage(message.data(), message.size(), decoded, problem));
+        benchmark::DoNotOptimize(
+            command::DecodeImageMessage(message.data(), message.size(), decoded, problem));
     }
     state.SetLabel("4096 x 2048 image, 4096 light points");
 }

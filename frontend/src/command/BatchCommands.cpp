@@ -22,7 +22,8 @@ namespace {
 // A bundle is a handful of publications; an image inside one is the largest.
 constexpr std::size_t kMaxPackBytes = std::size_t{1} << 30;
 const msgpack::unpack_limit kPackLimits(/*array*/ PublicationBatchCmd::kMaxSubCommands, /*map*/ 16,
-                                        /*str*/ kMaxPackBytes, /*bin*/ kMaxPackBytes, /*ext*/ 16, /*depth*/ 2);
+                                        /*str*/ kMaxPackBytes, /*bin*/ kMaxPackBytes, /*ext*/ 16,
+                                        /*depth*/ 2);
 
 // Texts and byte strings of the bundle point into it until copied.
 bool ReferenceBundle(msgpack::type::object_type, std::size_t, void*) {
@@ -112,8 +113,8 @@ void BatchJsonCmd::RunLogic() {
         const Json::Value* commands = FindMember(root, "cmds");
         if (commands != nullptr && commands->isArray() && commands->size() > kMaxSubCommands) {
             LogCommandProblem(GetName(), "a batch of " + std::to_string(commands->size()) +
-                                             " commands passes the bound of " + std::to_string(kMaxSubCommands) +
-                                             "; dropped");
+                                             " commands passes the bound of " +
+                                             std::to_string(kMaxSubCommands) + "; dropped");
         } else if (commands != nullptr && commands->isArray()) {
             for (const Json::Value& element : *commands) {
                 const Json::Value* guid = FindMember(element, "guid");
@@ -145,12 +146,14 @@ void BatchPackCmd::RunPack(const std::string& pack) {
         std::string guid;
         std::string runTimeGuid;
         if (!PackText(handles[0].get(), guid) || !PackText(handles[1].get(), runTimeGuid) ||
-            !PackTexts(handles[2].get(), jsonPublications) || !PackTexts(handles[3].get(), packPublications)) {
+            !PackTexts(handles[2].get(), jsonPublications) ||
+            !PackTexts(handles[3].get(), packPublications)) {
             LogCommandProblem(GetName(), "the bundle is not of the four-object form; dropped");
             return;
         }
     } catch (const std::exception& error) {
-        LogCommandProblem(GetName(), std::string("the bundle does not unpack: ") + error.what() + "; dropped");
+        LogCommandProblem(GetName(),
+                          std::string("the bundle does not unpack: ") + error.what() + "; dropped");
         return;
     }
     if (jsonPublications.size() + packPublications.size() > kMaxSubCommands) {

@@ -31,7 +31,8 @@ protected:
     PublicationBatchCmd(const std::string& guid, const char* name);
     // Creates the command of the GUID, hands it the publication with the
     // step, runs its logic step and keeps it; false for an unknown GUID.
-    bool RunSubCommand(const std::string& guid, std::string publication, CommandObjectType::CommandState step);
+    bool RunSubCommand(const std::string& guid, std::string publication,
+                       CommandObjectType::CommandState step);
 
     std::vector<std::shared_ptr<VekCommand>> sub_commands_;
 };

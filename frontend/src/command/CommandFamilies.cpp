@@ -2,8 +2,6 @@
 #include "command/CommandFactory.h"
 #include "command/JobCommands.h"
 #include "command/OutputProtocolCommands.h"
-#include "command/ToolEditCommands.h"
-#include "command/ToolResultCommands.h"
 #include "command/PlayJobCommands.h"
 #include "command/ProjectCommands.h"
 #include "command/ScanPublicationCommands.h"
@@ -11,6 +9,8 @@
 #include "command/StatusCommands.h"
 #include "command/SystemLayoutCommands.h"
 #include "command/SystemSettingCommands.h"
+#include "command/ToolEditCommands.h"
+#include "command/ToolResultCommands.h"
 
 namespace Quorvane::command {
 

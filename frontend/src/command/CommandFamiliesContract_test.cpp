@@ -173,7 +173,8 @@ TEST_F(FamilyContract, EveryFamilyClassWritesItsContractRequestAndReadsItsReply)
         if (const auto fill = Fills().find(guid); fill != Fills().end()) {
             fill->second(*command, request);
         }
-        if (auto* tool = dynamic_cast<ToolEditCmd*>(command.get()); tool && request.isMember("tool_run_time_guid")) {
+        if (auto* tool = dynamic_cast<ToolEditCmd*>(command.get());
+            tool && request.isMember("tool_run_time_guid")) {
             tool->SetToolRunTimeGuid(request["tool_run_time_guid"].asString());
         }
         Json::Value written(Json::objectValue);
@@ -181,7 +182,8 @@ TEST_F(FamilyContract, EveryFamilyClassWritesItsContractRequestAndReadsItsReply)
         // Compared as text: a number read from the file and one written unsigned differ only in type.
         EXPECT_EQ(utility::JsonToStdString(written), utility::JsonToStdString(request));
         // Reading commands travel on the parallel channel.
-        const std::set<std::string> reading{ProjectGetCmd::kGuid, CurrentJobGetCmd::kGuid, ExportJobCmd::kGuid, ToolListCmd::kGuid};
+        const std::set<std::string> reading{ProjectGetCmd::kGuid, CurrentJobGetCmd::kGuid,
+                                            ExportJobCmd::kGuid, ToolListCmd::kGuid};
         EXPECT_EQ(command->GetNetType(), reading.count(guid) != 0 ? NET_READ : NET_WRITE);
 
         testing::CommandFamilyScope scope;

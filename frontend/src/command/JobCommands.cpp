@@ -83,14 +83,17 @@ void ProjectAnswerJobCmd::UpdateUI() {
     FinishUI();
 }
 
-DeleteJobCmd::DeleteJobCmd(const std::string& guid) : ProjectAnswerJobCmd(guid, "DeleteJobCmd", "job_info", false) {}
+DeleteJobCmd::DeleteJobCmd(const std::string& guid)
+    : ProjectAnswerJobCmd(guid, "DeleteJobCmd", "job_info", false) {}
 
-SwitchJobCmd::SwitchJobCmd(const std::string& guid) : ProjectAnswerJobCmd(guid, "SwitchJobCmd", "job_info", true) {}
+SwitchJobCmd::SwitchJobCmd(const std::string& guid)
+    : ProjectAnswerJobCmd(guid, "SwitchJobCmd", "job_info", true) {}
 
 ImportJobCmd::ImportJobCmd(const std::string& guid)
     : ProjectAnswerJobCmd(guid, "ImportJobCmd", "job_string", false) {}
 
-ExportJobCmd::ExportJobCmd(const std::string& guid) : ResultReadingCommand(guid, 32, "ExportJobCmd", "ExportJobCmd") {
+ExportJobCmd::ExportJobCmd(const std::string& guid)
+    : ResultReadingCommand(guid, 32, "ExportJobCmd", "ExportJobCmd") {
     SetNetType(NET_READ);
 }
 
@@ -264,7 +267,8 @@ void PlayStateParameterRealTimeCmd::UpdateUI() {
     FinishUI();
 }
 
-LogMsgCmd::LogMsgCmd(std::uint8_t kind) : QObject(nullptr), VekCommand(kGuid, 0, "LogMsgCmd", "LogMsgCmd"), kind_(kind) {
+LogMsgCmd::LogMsgCmd(std::uint8_t kind)
+    : QObject(nullptr), VekCommand(kGuid, 0, "LogMsgCmd", "LogMsgCmd"), kind_(kind) {
     // No logic step: the logic module hands it straight to the GUI thread.
     SetNeedUpdateUI(true);
 }
@@ -282,7 +286,8 @@ void LogMsgCmd::UpdateUI() {
 }
 
 void RegisterJobCommands(CommandFactory& factory) {
-    factory.RegisterCmd(CurrentJobGetCmd::kGuid, CommandFactory::MakeCreator<CurrentJobGetCmd>(CurrentJobGetCmd::kGuid));
+    factory.RegisterCmd(CurrentJobGetCmd::kGuid,
+                        CommandFactory::MakeCreator<CurrentJobGetCmd>(CurrentJobGetCmd::kGuid));
     factory.RegisterCmd(DeleteJobCmd::kGuid, CommandFactory::MakeCreator<DeleteJobCmd>(DeleteJobCmd::kGuid));
     factory.RegisterCmd(SwitchJobCmd::kGuid, CommandFactory::MakeCreator<SwitchJobCmd>(SwitchJobCmd::kGuid));
     factory.RegisterCmd(ImportJobCmd::kGuid, CommandFactory::MakeCreator<ImportJobCmd>(ImportJobCmd::kGuid));
@@ -290,8 +295,9 @@ void RegisterJobCommands(CommandFactory& factory) {
     factory.RegisterCmd(JobManageCmd::kGuid, CommandFactory::MakeCreator<JobManageCmd>(JobManageCmd::kGuid));
     factory.RegisterCmd(SaveCurrentJobCmd::kGuid,
                         CommandFactory::MakeCreator<SaveCurrentJobCmd>(SaveCurrentJobCmd::kGuid));
-    factory.RegisterCmd(PlayStateParameterRealTimeCmd::kGuid,
-                        CommandFactory::MakeCreator<PlayStateParameterRealTimeCmd>(PlayStateParameterRealTimeCmd::kGuid));
+    factory.RegisterCmd(
+        PlayStateParameterRealTimeCmd::kGuid,
+        CommandFactory::MakeCreator<PlayStateParameterRealTimeCmd>(PlayStateParameterRealTimeCmd::kGuid));
 }
 
 }  // namespace Quorvane::command

@@ -37,7 +37,8 @@ public:
     void UpdateUI() override;
 
 protected:
-    ProjectAnswerJobCmd(const std::string& guid, const char* name, const char* requestKey, bool keepToolState);
+    ProjectAnswerJobCmd(const std::string& guid, const char* name, const char* requestKey,
+                        bool keepToolState);
     void WriteRequestKeys(Json::Value& value) const override;
     bool ReadResult(const Json::Value& result) override;
 

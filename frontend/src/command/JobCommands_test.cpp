@@ -48,7 +48,8 @@ JobEvents Signals(const JobEvents& events) {
 class JobSteps : public ::testing::Test {
 protected:
     void SetUp() override {
-        scope_.models.tools = {{"c", "", "G3", "x", 3, 1}, {"a", "", "G1", "", 1, 2}, {"b", "", "G2", "", 2, 0}};
+        scope_.models.tools = {
+            {"c", "", "G3", "x", 3, 1}, {"a", "", "G1", "", 1, 2}, {"b", "", "G2", "", 2, 0}};
         scope_.models.job_state = 1;
         scope_.models.scan_mode = 1;
     }
@@ -180,8 +181,7 @@ TEST_F(JobSteps, SaveMarksSavedOnlyWithoutAnError) {
         {WithError(records, 2, "disk full"), false, list},
         {WithError(records, 0, ""), true, list},
         {Json::Value(Json::objectValue), true, "UpdateProjectListAndCurrentProject @0"},
-        {unreadable,
-         false, "UpdateProjectListAndCurrentProject @0"},
+        {unreadable, false, "UpdateProjectListAndCurrentProject @0"},
     };
     for (const SaveCase& row : cases) {
         SCOPED_TRACE(JobReply(row.reply));

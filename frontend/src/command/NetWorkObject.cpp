@@ -8,7 +8,10 @@ NetWorkObject::NetWorkObject(QObject* parent) : QObject(parent) {}
 
 NetWorkObject::NetWorkObject(std::string gatewayAddress, std::string maskAddress, std::string ipAddress,
                              QObject* parent)
-    : QObject(parent), gateway(std::move(gatewayAddress)), mask(std::move(maskAddress)), ip(std::move(ipAddress)) {}
+    : QObject(parent),
+      gateway(std::move(gatewayAddress)),
+      mask(std::move(maskAddress)),
+      ip(std::move(ipAddress)) {}
 
 NetWorkObject::NetWorkObject(const NetWorkObject& other)
     : QObject(nullptr), gateway(other.gateway), mask(other.mask), ip(other.ip) {}

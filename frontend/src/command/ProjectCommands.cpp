@@ -89,7 +89,8 @@ void ProjectGetCmd::UpdateUI() {
             emit hub->SdkServerEnableStateNotify(
                 {settings.sdk_server_enable, {settings.scan_data_enable, settings.measure_data_enable}},
                 {settings.control_port, settings.data_port, settings.notify_port});
-            emit hub->UpdateNetWorkSetting(NetWork::NetWorkObject(settings.gateway, settings.mask, settings.ip));
+            emit hub->UpdateNetWorkSetting(
+                NetWork::NetWorkObject(settings.gateway, settings.mask, settings.ip));
         }
         emit hub->SensorParamChanged();
     }
@@ -124,7 +125,8 @@ void SwitchActiveDeviceCmd::UpdateUI() {
         ReplyReader reader(reply, GetName());
         std::string deviceId;
         std::string parameters;
-        if (reader.String("device_id", deviceId) && reader.OptString("ret_param_serialize_string", parameters)) {
+        if (reader.String("device_id", deviceId) &&
+            reader.OptString("ret_param_serialize_string", parameters)) {
             device_id_ = deviceId;
             scanModels->SetActiveDeviceId(deviceId);
             auto* hub = Hub();
@@ -134,8 +136,9 @@ void SwitchActiveDeviceCmd::UpdateUI() {
                     emit hub->UpdateScanSetting(QString::fromStdString(guid));
                 }
             }
-            const auto [ok, parsed] = parameters.empty() ? std::make_pair(false, std::shared_ptr<Json::Value>())
-                                                         : utility::StdStringToJson(parameters);
+            const auto [ok, parsed] = parameters.empty()
+                                          ? std::make_pair(false, std::shared_ptr<Json::Value>())
+                                          : utility::StdStringToJson(parameters);
             const Json::Value* models = ok ? FindMember(*parsed, "models") : nullptr;
             if (models != nullptr && models->isArray()) {
                 WalkScanModels(GetName(), *models);
@@ -152,7 +155,8 @@ void SwitchActiveDeviceCmd::UpdateUI() {
 }
 
 NotifyJobActiveToolRunTimeGuidCmd::NotifyJobActiveToolRunTimeGuidCmd(const std::string& guid)
-    : ResultReadingCommand(guid, 13, "NotifyJobActiveToolRunTimeGuidCmd", "NotifyJobActiveToolRunTimeGuidCmd") {}
+    : ResultReadingCommand(guid, 13, "NotifyJobActiveToolRunTimeGuidCmd",
+                           "NotifyJobActiveToolRunTimeGuidCmd") {}
 
 void NotifyJobActiveToolRunTimeGuidCmd::WriteRequestKeys(Json::Value& value) const {
     value["active_tool_run_time_guid"] = active_tool_;
@@ -186,18 +190,21 @@ void ProjectDataUploadCmd::UpdateUI() {
             for (const std::string& name : names) {
                 const Json::Value& content = files[name];
                 if (!content.isString()) {
-                    LogCommandProblem(GetName(), "the content of \"" + name + "\" is no text; nothing exported");
+                    LogCommandProblem(GetName(),
+                                      "the content of \"" + name + "\" is no text; nothing exported");
                     readable = false;
                     break;
                 }
                 // The export writes these names to disk below its folder.
                 if (!SafeExportName(name)) {
-                    LogCommandProblem(GetName(), "file name \"" + name + "\" leaves the export folder; dropped");
+                    LogCommandProblem(GetName(),
+                                      "file name \"" + name + "\" leaves the export folder; dropped");
                     continue;
                 }
                 total += name.size() + content.asString().size();
                 if (total > kUploadBudget) {
-                    LogCommandProblem(GetName(), "the data files pass the upload budget of 40 MiB; nothing exported");
+                    LogCommandProblem(GetName(),
+                                      "the data files pass the upload budget of 40 MiB; nothing exported");
                     readable = false;
                     break;
                 }
@@ -207,8 +214,9 @@ void ProjectDataUploadCmd::UpdateUI() {
                 file_list_text_ = std::move(fileList);
                 scan_data_text_ = std::move(scanData);
                 for (const auto& [name, content] : exports) {
-                    emit hub->ExportBackendFile(QString::fromUtf8(name.data(), static_cast<int>(name.size())),
-                                                QString::fromUtf8(content.data(), static_cast<int>(content.size())));
+                    emit hub->ExportBackendFile(
+                        QString::fromUtf8(name.data(), static_cast<int>(name.size())),
+                        QString::fromUtf8(content.data(), static_cast<int>(content.size())));
                 }
                 emit hub->ExportScanDataInfo(QString::fromStdString(scan_data_text_));
                 emit hub->CompressExportedFile();
@@ -219,12 +227,13 @@ void ProjectDataUploadCmd::UpdateUI() {
 }
 
 void RegisterProjectCommands(CommandFactory& factory) {
-    factory.RegisterCmd(ProjectGetCmd::kGuid, CommandFactory::MakeCreator<ProjectGetCmd>(ProjectGetCmd::kGuid));
+    factory.RegisterCmd(ProjectGetCmd::kGuid,
+                        CommandFactory::MakeCreator<ProjectGetCmd>(ProjectGetCmd::kGuid));
     factory.RegisterCmd(SwitchActiveDeviceCmd::kGuid,
                         CommandFactory::MakeCreator<SwitchActiveDeviceCmd>(SwitchActiveDeviceCmd::kGuid));
-    factory.RegisterCmd(
-        NotifyJobActiveToolRunTimeGuidCmd::kGuid,
-        CommandFactory::MakeCreator<NotifyJobActiveToolRunTimeGuidCmd>(NotifyJobActiveToolRunTimeGuidCmd::kGuid));
+    factory.RegisterCmd(NotifyJobActiveToolRunTimeGuidCmd::kGuid,
+                        CommandFactory::MakeCreator<NotifyJobActiveToolRunTimeGuidCmd>(
+                            NotifyJobActiveToolRunTimeGuidCmd::kGuid));
     factory.RegisterCmd(ProjectDataUploadCmd::kGuid,
                         CommandFactory::MakeCreator<ProjectDataUploadCmd>(ProjectDataUploadCmd::kGuid));
 }

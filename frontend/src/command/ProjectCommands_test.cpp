@@ -27,10 +27,12 @@ std::string ProjectReply(const std::string& key, const std::string& text) {
 class ProjectSteps : public ::testing::Test {
 protected:
     void SetUp() override {
-        scope_.models.tools = {{"c", "", "G3", "", 3, 1}, {"a", "", "G1", "", 1, 0}, {"b", "", "G2", "", 2, 0}};
+        scope_.models.tools = {
+            {"c", "", "G3", "", 3, 1}, {"a", "", "G1", "", 1, 0}, {"b", "", "G2", "", 2, 0}};
         scope_.models.active_device_id = "00000001";
         auto& settings = scope_.models.service_settings;
-        settings = {true, true, false, true, 5020, 5021, 5022, "192.168.1.1", "255.255.255.0", "192.168.1.10"};
+        settings = {true, true,          false,           true,          5020, 5021,
+                    5022, "192.168.1.1", "255.255.255.0", "192.168.1.10"};
     }
     testing::CommandFamilyScope scope_;
     testing::ModuleScope modules_;
@@ -39,12 +41,12 @@ protected:
 TEST_F(ProjectSteps, ProjectArrivesWithEverySignalInOrder) {
     ProjectGetCmd command;
     testing::AnswerCommand(command, ProjectReply("project_info", "{\"version\": \"2.6.0.1\"}"));
-    EXPECT_EQ(scope_.Events(), (ProjectEvents{"project image", "UpdateAllToolList a b c", "RefreshFromJob",
-                                              "UpdateDeviceList", "SwitchDeviceByID 00000001",
-                                              "UpdateProfileShowControlInfo", "UpdataStartupRuningState true",
-                                              "SdkServerEnableStateNotify 1 0 1 5020 5021 5022",
-                                              "UpdateNetWorkSetting 192.168.1.1 255.255.255.0 192.168.1.10",
-                                              "SensorParamChanged"}));
+    EXPECT_EQ(
+        scope_.Events(),
+        (ProjectEvents{"project image", "UpdateAllToolList a b c", "RefreshFromJob", "UpdateDeviceList",
+                       "SwitchDeviceByID 00000001", "UpdateProfileShowControlInfo",
+                       "UpdataStartupRuningState true", "SdkServerEnableStateNotify 1 0 1 5020 5021 5022",
+                       "UpdateNetWorkSetting 192.168.1.1 255.255.255.0 192.168.1.10", "SensorParamChanged"}));
     EXPECT_EQ(scope_.models.project_image["version"], "2.6.0.1");
     EXPECT_TRUE(scope_.models.saved);
 
@@ -110,9 +112,10 @@ TEST_F(ProjectSteps, SwitchingTheDeviceAnnouncesItsModelsBeforeTheWalk) {
     EXPECT_EQ(scope_.Events(), expected);
     EXPECT_EQ(scope_.models.scan_active_device_id, "00000002");
 
-    for (const std::string& bad : {std::string("{}"), ProjectReply("ret_param_serialize_string", "{}"),
-                                   std::string("{\"device_id\": 2}"),
-                                   std::string("{\"device_id\": \"9\", \"ret_param_serialize_string\": 1}")}) {
+    for (const std::string& bad :
+         {std::string("{}"), ProjectReply("ret_param_serialize_string", "{}"),
+          std::string("{\"device_id\": 2}"),
+          std::string("{\"device_id\": \"9\", \"ret_param_serialize_string\": 1}")}) {
         SCOPED_TRACE(bad);
         scope_.models.trace->Clear();
         SwitchActiveDeviceCmd refused;
@@ -144,8 +147,9 @@ TEST_F(ProjectSteps, UploadExportsSafeNamesInNameOrder) {
             shown.push_back(event);
         }
     }
-    EXPECT_EQ(shown, (ProjectEvents{"ExportBackendFile a.txt A", "ExportBackendFile b/data.json B",
-                                    "ExportBackendFile d..e D", "ExportScanDataInfo scan", "CompressExportedFile"}));
+    EXPECT_EQ(shown,
+              (ProjectEvents{"ExportBackendFile a.txt A", "ExportBackendFile b/data.json B",
+                             "ExportBackendFile d..e D", "ExportScanDataInfo scan", "CompressExportedFile"}));
     EXPECT_EQ(scope_.Events().size() - shown.size(), 4u);
 }
 
@@ -161,8 +165,9 @@ TEST_F(ProjectSteps, UnreadableOrOversizedUploadsExportNothing) {
         value["scan_data_src_str"] = scan;
         return utility::JsonToStdString(value);
     };
-    for (const std::string& text : {std::string("not json"), reply(large, "s"), reply(notText, "s"),
-                                    reply(Json::Value(Json::objectValue), 3), reply(Json::Value("[1]"), "s")}) {
+    for (const std::string& text :
+         {std::string("not json"), reply(large, "s"), reply(notText, "s"),
+          reply(Json::Value(Json::objectValue), 3), reply(Json::Value("[1]"), "s")}) {
         scope_.models.trace->Clear();
         ProjectDataUploadCmd command;
         testing::AnswerCommand(command, text);

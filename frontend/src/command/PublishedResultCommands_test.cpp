@@ -70,7 +70,9 @@ protected:
             Qt::DirectConnection));
         connections_.push_back(QObject::connect(
             &hub, &ui::UISignalsAndSlots::UpdateToolFeatureRealInfo, &hub,
-            [this](bool real) { scope_.models.trace->Add(real ? "UpdateToolFeatureRealInfo true" : "false"); },
+            [this](bool real) {
+                scope_.models.trace->Add(real ? "UpdateToolFeatureRealInfo true" : "false");
+            },
             Qt::DirectConnection));
         connections_.push_back(QObject::connect(
             &hub, &ui::UISignalsAndSlots::UpdateSystemRealTimeInfo, &hub,
@@ -273,9 +275,10 @@ TEST_F(PublishedSteps, PipelineCountersNeedTheEighteenRequiredKeys) {
         full[staticstics::TraceStatusInfo::kKeys[i]] = Json::UInt64(i + 1);
     }
     Json::Value optionalOut = full;
-    for (const char* key : {"camera_trigger_drop", "camera_profile_transport_drop", "profile_syn_success_trigger",
-                            "serialport_output_result_input_queue", "serialport_output_result_drop_input_queue",
-                            "analog_output_result_input_queue", "analog_output_result_drop_input_queue"}) {
+    for (const char* key :
+         {"camera_trigger_drop", "camera_profile_transport_drop", "profile_syn_success_trigger",
+          "serialport_output_result_input_queue", "serialport_output_result_drop_input_queue",
+          "analog_output_result_input_queue", "analog_output_result_drop_input_queue"}) {
         optionalOut.removeMember(key);
     }
     TrackStatisCmd command;

@@ -358,10 +358,12 @@ public:
         Keep(QObject::connect(
             &hub, &Hub::UpdateNetWorkSetting, &hub,
             [this](const NetWork::NetWorkObject& network) {
-                trace_->Add("UpdateNetWorkSetting " + network.gateway + " " + network.mask + " " + network.ip);
+                trace_->Add("UpdateNetWorkSetting " + network.gateway + " " + network.mask + " " +
+                            network.ip);
             },
             Qt::DirectConnection));
-        Keep(QObject::connect(&hub, &Hub::FlushSubRecMsg, &hub, text("FlushSubRecMsg"), Qt::DirectConnection));
+        Keep(
+            QObject::connect(&hub, &Hub::FlushSubRecMsg, &hub, text("FlushSubRecMsg"), Qt::DirectConnection));
         Keep(QObject::connect(
             &hub, &Hub::UpdateProjectListAndCurrentProject, &hub,
             [this](std::vector<uint64_t> records, uint64_t current) {

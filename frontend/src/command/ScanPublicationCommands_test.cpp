@@ -132,9 +132,9 @@ TEST(ProfileDecoding, UnreadableProfilesAreRefused) {
     }
     Profile largest;
     std::string problem;
-    EXPECT_TRUE(DecodeProfile(Parse(R"({"uniform_sampling": true, "profile_data_z": )" +
-                                    NumberList(kMaxProfilePoints) + "}"),
-                              largest, problem));
+    EXPECT_TRUE(DecodeProfile(
+        Parse(R"({"uniform_sampling": true, "profile_data_z": )" + NumberList(kMaxProfilePoints) + "}"),
+        largest, problem));
     EXPECT_EQ(largest.z_values.size(), kMaxProfilePoints);
 }
 
@@ -169,9 +169,9 @@ TEST(ProfileDecoding, FrameOfMoreThan64ProfilesOrWithABadPartIsDropped) {
         return text + "]";
     };
     std::string problem;
-    EXPECT_TRUE(DecodeProfileFrame(Parse(R"({"src_profiles": )" + list(32) + R"(, "top_profile": {"list": )" +
-                                         list(32) + "}}"),
-                                   problem));
+    EXPECT_TRUE(DecodeProfileFrame(
+        Parse(R"({"src_profiles": )" + list(32) + R"(, "top_profile": {"list": )" + list(32) + "}}"),
+        problem));
     for (const std::string& text :
          {R"({"src_profiles": )" + list(33) + R"(, "top_profile": {"list": )" + list(32) + "}}",
           R"({"cur_tool_data_source": )" + list(65) + "}", std::string(R"({"top_profile": []})"),
@@ -214,7 +214,8 @@ protected:
 };
 
 TEST_F(ProfilePublication, FrameFollowsTheClearingOfThePrimitives) {
-    Publish(R"({"top_profile": {"show_name": "t", "list": [{"uniform_sampling": true, "profile_data_z_real": [2]}]}})");
+    Publish(
+        R"({"top_profile": {"show_name": "t", "list": [{"uniform_sampling": true, "profile_data_z_real": [2]}]}})");
     EXPECT_EQ(scope_.Events(), (std::vector<std::string>{"ClearToolPrimitives", "UpdateProfileData"}));
     ASSERT_EQ(frames_.size(), 1u);
     EXPECT_EQ(frames_[0]->top_profile.profiles.at(0)->z_values, std::vector<float>{2});
@@ -249,7 +250,8 @@ struct ImageFields {
 std::string Pack(const ImageFields& fields) {
     msgpack::sbuffer buffer;
     msgpack::packer<msgpack::sbuffer> packer(buffer);
-    for (const char* text : {"D325A6E1-F326-47E9-8228-F69C13A546D9", "rt", "CaptureOriginCmdRequest", "desc"}) {
+    for (const char* text :
+         {"D325A6E1-F326-47E9-8228-F69C13A546D9", "rt", "CaptureOriginCmdRequest", "desc"}) {
         packer.pack(std::string(text));
     }
     packer.pack(fields.device);
@@ -333,7 +335,9 @@ TEST(ImageDecoding, BrokenLayoutsAndBoundsAreDropped) {
          }},
         {"value above 32 bits", [](ImageFields& f) { f.values[0] = 1ull << 32; }},
         {"byte value of 256",
-         [](ImageFields& f) { f.points = {{msgpack::object(1), msgpack::object(1), msgpack::object(256)}}; }},
+         [](ImageFields& f) {
+             f.points = {{msgpack::object(1), msgpack::object(1), msgpack::object(256)}};
+         }},
         {"negative byte value",
          [](ImageFields& f) {
              f.points = {{msgpack::object(1), msgpack::object(1), msgpack::object(1), msgpack::object(-1)}};

@@ -261,7 +261,8 @@ bool DecodeProfile(const Json::Value& object, ProfileDataInfo& profile, std::str
         problem = "a profile is no object";
         return false;
     }
-    if (!OptFloat(object, "start", profile.start, problem) || !OptFloat(object, "step", profile.step, problem)) {
+    if (!OptFloat(object, "start", profile.start, problem) ||
+        !OptFloat(object, "step", profile.step, problem)) {
         return false;
     }
     // Missing members read as false, like the numbers read as 0.

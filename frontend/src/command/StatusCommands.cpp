@@ -232,13 +232,16 @@ void ResetParameterStatusStaticsCmd::UpdateUI() {
 void RegisterStatusCommands(CommandFactory& factory) {
     factory.RegisterCmd(ScanSystemStatusCmd::kGuid,
                         CommandFactory::MakeCreator<ScanSystemStatusCmd>(ScanSystemStatusCmd::kGuid));
-    factory.RegisterCmd(TrackStatisCmd::kGuid, CommandFactory::MakeCreator<TrackStatisCmd>(TrackStatisCmd::kGuid));
+    factory.RegisterCmd(TrackStatisCmd::kGuid,
+                        CommandFactory::MakeCreator<TrackStatisCmd>(TrackStatisCmd::kGuid));
     factory.RegisterCmd(SdkServerStatisCmd::kGuid,
                         CommandFactory::MakeCreator<SdkServerStatisCmd>(SdkServerStatisCmd::kGuid));
-    factory.RegisterCmd(ParameterStatusStaticsCmd::kGuid,
-                        CommandFactory::MakeCreator<ParameterStatusStaticsCmd>(ParameterStatusStaticsCmd::kGuid));
-    factory.RegisterCmd(ResetParameterStatusStaticsCmd::kGuid, CommandFactory::MakeCreator<ResetParameterStatusStaticsCmd>(
-                                                                   ResetParameterStatusStaticsCmd::kGuid));
+    factory.RegisterCmd(
+        ParameterStatusStaticsCmd::kGuid,
+        CommandFactory::MakeCreator<ParameterStatusStaticsCmd>(ParameterStatusStaticsCmd::kGuid));
+    factory.RegisterCmd(
+        ResetParameterStatusStaticsCmd::kGuid,
+        CommandFactory::MakeCreator<ResetParameterStatusStaticsCmd>(ResetParameterStatusStaticsCmd::kGuid));
 }
 
 }  // namespace Quorvane::command

@@ -51,7 +51,8 @@ void AddToolCmd::WriteRequestKeys(Json::Value& value) const {
     value["add_tool_guid"] = tool_kind_guid_;
 }
 
-DuplicationToolCmd::DuplicationToolCmd(const std::string& guid) : ToolEditCmd(guid, 7, "DuplicationToolCmd") {}
+DuplicationToolCmd::DuplicationToolCmd(const std::string& guid)
+    : ToolEditCmd(guid, 7, "DuplicationToolCmd") {}
 
 RemoveToolCmd::RemoveToolCmd(const std::string& guid) : ToolEditCmd(guid, 39, "RemoveToolCmd") {}
 
@@ -77,7 +78,8 @@ void UpOrDownToolOrderCmd::WriteRequestKeys(Json::Value& value) const {
     value["tool_up_move"] = up_;
 }
 
-UpdateToolParameter::UpdateToolParameter(const std::string& guid) : ToolEditCmd(guid, 7, "UpdateToolParameter") {}
+UpdateToolParameter::UpdateToolParameter(const std::string& guid)
+    : ToolEditCmd(guid, 7, "UpdateToolParameter") {}
 
 void UpdateToolParameter::WriteRequestKeys(Json::Value& value) const {
     value["parameter_serialize_string"] = parameter_text_;
@@ -109,7 +111,8 @@ void UpdateToolOutputBlockData::WriteRequestKeys(Json::Value& value) const {
     ToolEditCmd::WriteRequestKeys(value);
 }
 
-ToolListCmd::ToolListCmd(const std::string& guid) : ResultReadingCommand(guid, 7, "ToolListCmd", "ToolListCmd") {
+ToolListCmd::ToolListCmd(const std::string& guid)
+    : ResultReadingCommand(guid, 7, "ToolListCmd", "ToolListCmd") {
     SetNetType(NET_READ);
 }
 
@@ -145,8 +148,10 @@ void ToolListCmd::UpdateUI() {
             tool.name = name->asString();
             const Json::Value* description = FindMember(element, "tool_description");
             const Json::Value* state = FindMember(element, "state");
-            if ((description != nullptr && !description->isString()) || (state != nullptr && !state->isInt())) {
-                LogCommandProblem(GetName(), "tool entry \"" + tool.name + "\" has members of another type; list cut");
+            if ((description != nullptr && !description->isString()) ||
+                (state != nullptr && !state->isInt())) {
+                LogCommandProblem(GetName(),
+                                  "tool entry \"" + tool.name + "\" has members of another type; list cut");
                 break;
             }
             tool.description = description != nullptr ? description->asString() : std::string();
@@ -162,16 +167,19 @@ void RegisterToolEditCommands(CommandFactory& factory) {
     factory.RegisterCmd(AddToolCmd::kGuid, CommandFactory::MakeCreator<AddToolCmd>(AddToolCmd::kGuid));
     factory.RegisterCmd(DuplicationToolCmd::kGuid,
                         CommandFactory::MakeCreator<DuplicationToolCmd>(DuplicationToolCmd::kGuid));
-    factory.RegisterCmd(RemoveToolCmd::kGuid, CommandFactory::MakeCreator<RemoveToolCmd>(RemoveToolCmd::kGuid));
-    factory.RegisterCmd(RenameToolCmd::kGuid, CommandFactory::MakeCreator<RenameToolCmd>(RenameToolCmd::kGuid));
+    factory.RegisterCmd(RemoveToolCmd::kGuid,
+                        CommandFactory::MakeCreator<RemoveToolCmd>(RemoveToolCmd::kGuid));
+    factory.RegisterCmd(RenameToolCmd::kGuid,
+                        CommandFactory::MakeCreator<RenameToolCmd>(RenameToolCmd::kGuid));
     factory.RegisterCmd(UpOrDownToolOrderCmd::kGuid,
                         CommandFactory::MakeCreator<UpOrDownToolOrderCmd>(UpOrDownToolOrderCmd::kGuid));
     factory.RegisterCmd(UpdateToolParameter::kGuid,
                         CommandFactory::MakeCreator<UpdateToolParameter>(UpdateToolParameter::kGuid));
     factory.RegisterCmd(UpdateToolOutputFeature::kGuid,
                         CommandFactory::MakeCreator<UpdateToolOutputFeature>(UpdateToolOutputFeature::kGuid));
-    factory.RegisterCmd(UpdateToolOutputBlockData::kGuid,
-                        CommandFactory::MakeCreator<UpdateToolOutputBlockData>(UpdateToolOutputBlockData::kGuid));
+    factory.RegisterCmd(
+        UpdateToolOutputBlockData::kGuid,
+        CommandFactory::MakeCreator<UpdateToolOutputBlockData>(UpdateToolOutputBlockData::kGuid));
     factory.RegisterCmd(ToolListCmd::kGuid, CommandFactory::MakeCreator<ToolListCmd>(ToolListCmd::kGuid));
 }
 

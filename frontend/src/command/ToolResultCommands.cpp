@@ -118,8 +118,9 @@ void ToolsRealtimeVekResultState::ReadPublication(const Json::Value& publication
         const Json::Value* guid = FindMember(element, "run_time_guid");
         const Json::Value* value = FindMember(element, "value");
         if (guid == nullptr || value == nullptr || !guid->isString() || !value->isInt()) {
-            LogCommandProblem(GetName(), "a result state without a text \"run_time_guid\" and an integer "
-                                         "\"value\" is skipped");
+            LogCommandProblem(GetName(),
+                              "a result state without a text \"run_time_guid\" and an integer "
+                              "\"value\" is skipped");
             continue;
         }
         // Widened with its sign: -1 reads as the largest count.
@@ -138,12 +139,15 @@ void ToolsRealtimeVekResultState::UpdateUI() {
 }
 
 void RegisterToolResultCommands(CommandFactory& factory) {
-    factory.RegisterCmd(ToolRealOutputFeatureCmd::kGuid,
-                        CommandFactory::MakeCreator<ToolRealOutputFeatureCmd>(ToolRealOutputFeatureCmd::kGuid));
-    factory.RegisterCmd(ToolRealOutputParameterCmd::kGuid,
-                        CommandFactory::MakeCreator<ToolRealOutputParameterCmd>(ToolRealOutputParameterCmd::kGuid));
-    factory.RegisterCmd(ToolsRealtimeVekResultState::kGuid, CommandFactory::MakeCreator<ToolsRealtimeVekResultState>(
-                                                                ToolsRealtimeVekResultState::kGuid));
+    factory.RegisterCmd(
+        ToolRealOutputFeatureCmd::kGuid,
+        CommandFactory::MakeCreator<ToolRealOutputFeatureCmd>(ToolRealOutputFeatureCmd::kGuid));
+    factory.RegisterCmd(
+        ToolRealOutputParameterCmd::kGuid,
+        CommandFactory::MakeCreator<ToolRealOutputParameterCmd>(ToolRealOutputParameterCmd::kGuid));
+    factory.RegisterCmd(
+        ToolsRealtimeVekResultState::kGuid,
+        CommandFactory::MakeCreator<ToolsRealtimeVekResultState>(ToolsRealtimeVekResultState::kGuid));
 }
 
 }  // namespace Quorvane::command

@@ -49,9 +49,10 @@ bool ReadOutput(const Json::Value& value, ToolsStatusInfo::OutputParameter& outp
     command::ReplyReader reader(value, "ParameterStatusStaticsCmd");
     return reader.OptInt32("cur_value_valid", output.cur_value_valid) &&
            reader.OptBool("cur_value_qualitified", output.cur_value_qualitified) &&
-           OptDouble(reader, "cur_value", output.cur_value) && OptDouble(reader, "min_value", output.min_value) &&
-           OptDouble(reader, "max_value", output.max_value) && OptDouble(reader, "mean_value", output.mean_value) &&
-           OptDouble(reader, "range", output.range) &&
+           OptDouble(reader, "cur_value", output.cur_value) &&
+           OptDouble(reader, "min_value", output.min_value) &&
+           OptDouble(reader, "max_value", output.max_value) &&
+           OptDouble(reader, "mean_value", output.mean_value) && OptDouble(reader, "range", output.range) &&
            OptDouble(reader, "standard_deviation", output.standard_deviation) &&
            reader.OptUInt64("qualitified_count", output.qualitified_count) &&
            reader.OptUInt64("unqualitified_count", output.unqualitified_count) &&
@@ -114,7 +115,8 @@ bool ToolsStatusInfo::ConvertFromJsonValue(const Json::Value& value) {
 TrackStaticsObject::TrackStaticsObject(QObject* parent) : QObject(parent) {}
 TrackStaticsObject::TrackStaticsObject(std::shared_ptr<TraceStatusInfo> record, QObject* parent)
     : QObject(parent), info(std::move(record)) {}
-TrackStaticsObject::TrackStaticsObject(const TrackStaticsObject& other) : QObject(nullptr), info(other.info) {}
+TrackStaticsObject::TrackStaticsObject(const TrackStaticsObject& other)
+    : QObject(nullptr), info(other.info) {}
 TrackStaticsObject& TrackStaticsObject::operator=(const TrackStaticsObject& other) {
     info = other.info;
     return *this;
@@ -124,7 +126,8 @@ TrackStaticsObject::~TrackStaticsObject() = default;
 StatusStaticsObject::StatusStaticsObject(QObject* parent) : QObject(parent) {}
 StatusStaticsObject::StatusStaticsObject(std::shared_ptr<ToolsStatusInfo> record, QObject* parent)
     : QObject(parent), info(std::move(record)) {}
-StatusStaticsObject::StatusStaticsObject(const StatusStaticsObject& other) : QObject(nullptr), info(other.info) {}
+StatusStaticsObject::StatusStaticsObject(const StatusStaticsObject& other)
+    : QObject(nullptr), info(other.info) {}
 StatusStaticsObject& StatusStaticsObject::operator=(const StatusStaticsObject& other) {
     info = other.info;
     return *this;
