@@ -78,6 +78,8 @@ protected:
         scope_ = std::make_unique<testing::CommandFamilyScope>();
         scope_->models.create_unknown = true;
         scope_->models.scan_active_device_id = device_id_;
+        // Bundles and batches run only with a loaded job, as after the program's project request.
+        CommandModels::SetCurrentJobLoaded(true);
         auto& hub = ui::UISignalsAndSlots::Instance();
         connections_.push_back(QObject::connect(
             &hub, &ui::UISignalsAndSlots::UpdateSystemRealTimeInfo, &hub,
@@ -253,7 +255,6 @@ TEST_F(ProjectJobsWithVek, ProjectJobsAndToolsRoundTrip) {
 }
 
 TEST_F(ProjectJobsWithVek, StatusAndCountersArriveAndGrow) {
-    CommandModels::SetCurrentJobLoaded(true);
     ASSERT_TRUE(Pump([this] { return system_infos_ > 0; })) << vek_.Log();
     ASSERT_TRUE(Pump([this] {
         std::lock_guard<std::mutex> lock(mutex_);
