@@ -48,7 +48,7 @@ const std::vector<Make>& PublicationClasses() {
         Maker<command::CaptureOriginCmdRequest>(),
         Maker<command::PlayStateParameterRealTimeCmd>(),
         Maker<command::ToolRealOutputFeatureCmd>(),
-        Maker<command::ToolRealOutputParameterCmd>(),
+        Maker<command::ToolRealOutputParameterCmd>(), Maker<command::ToolRealTimePrimitive>(),
         Maker<command::ToolsRealtimeVekResultState>(),
         Maker<command::BatchJsonCmd>(),
         Maker<command::BatchPackCmd>(),

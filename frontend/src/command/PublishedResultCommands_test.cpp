@@ -2,6 +2,7 @@
 // the hub, the bounds that drop a message and the current-job gate.
 
 #include "command/BatchCommands.h"
+#include "command/PrimitiveObject.h"
 #include "command/RecordingCommandModels.h"
 #include "command/StatusCommands.h"
 #include "command/ToolResultCommands.h"
@@ -162,6 +163,46 @@ TEST_F(PublishedSteps, FeaturesAndParametersReachTheirModules) {
     ToolRealOutputFeatureCmd empty;
     Deliver(empty, "{}");
     EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(PublishedSteps, PrimitivesShowOnlyForADecodedBatchOfANamedTool) {
+    std::vector<std::pair<QString, int>> shown;
+    auto& hub = ui::UISignalsAndSlots::Instance();
+    connections_.push_back(QObject::connect(
+        &hub, &ui::UISignalsAndSlots::UpdateToolPrimitivs, &hub,
+        [&shown](const primitive::PrimitiveObject& object) {
+            shown.emplace_back(object.id, object.primitives.size());
+        },
+        Qt::DirectConnection));
+    const std::string batch = R"({\"version\": \"1.0.0\", \"tool_run_time_guid\": \"t1\", \"primitives\": []})";
+    struct PrimitiveCase {
+        std::string publication;
+        bool drawn;
+    };
+    const std::vector<PrimitiveCase> cases{
+        {R"({"primitive_batch": ")" + batch + R"(", "tool_run_time_guid": "t1"})", true},
+        {R"({"primitive_batch": "null", "tool_run_time_guid": "t1"})", false},
+        {R"({"primitive_batch": ")" + batch + R"("})", false},
+        {R"({"primitive_batch": "{broken", "tool_run_time_guid": "t1"})", false},
+        {R"({"tool_run_time_guid": "t1"})", false},
+        {"not json", false},
+    };
+    for (const PrimitiveCase& row : cases) {
+        SCOPED_TRACE(row.publication);
+        scope_.models.trace->Clear();
+        shown.clear();
+        ToolRealTimePrimitive command;
+        Deliver(command, row.publication);
+        if (row.drawn) {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].first, "t1");
+            EXPECT_EQ(shown[0].second, 0);
+            EXPECT_TRUE(Shown().empty());
+        } else {
+            EXPECT_TRUE(shown.empty());
+            EXPECT_EQ(Shown(), Published{"ClearToolPrimitives"});
+        }
+    }
 }
 
 TEST_F(PublishedSteps, JsonBatchRunsItsCommandsInOrderWithFreshRunTimeGuids) {

@@ -3,9 +3,12 @@
 #include "command/CommandFactory.h"
 #include "command/CommandModels.h"
 #include "command/CommandSteps.h"
+#include "command/PrimitiveObject.h"
 #include "command/ReplyReader.h"
 #include "common/desktop/TextUtility.h"
 #include "shell/UISignalsAndSlots.h"
+
+#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 
 #include <json/value.h>
 
@@ -97,6 +100,56 @@ void ToolRealOutputParameterCmd::UpdateUI() {
                     editors->ApplyRealTimeParameter(runTimeGuid->asString(), element);
                 }
             }
+        }
+    }
+    FinishUI();
+}
+
+ToolRealTimePrimitive::ToolRealTimePrimitive(const std::string& guid)
+    : ToolResultCmd(guid, "ToolPrimitivesCmd") {}
+
+ToolRealTimePrimitive::~ToolRealTimePrimitive() = default;
+
+bool ToolRealTimePrimitive::ConvertToJsonValue(Json::Value& value) const {
+    if (!VekCommand::ConvertToJsonValue(value)) {
+        return false;
+    }
+    if (!tool_run_time_guid_.empty()) {
+        value["tool_guid"] = tool_run_time_guid_;
+    }
+    return true;
+}
+
+void ToolRealTimePrimitive::ReadPublication(const Json::Value& publication) {
+    ReplyReader reader(publication, GetName());
+    std::string toolGuid;
+    if (!reader.OptString("primitive_batch", batch_text_) || !reader.OptString("tool_run_time_guid", toolGuid)) {
+        reader.LogProblem();
+        return;
+    }
+    // "null": the tool drew nothing this frame.
+    if (batch_text_.empty() || batch_text_ == "null" || !publication.isMember("tool_run_time_guid")) {
+        return;
+    }
+    const auto [ok, parsed] = utility::StdStringToJson(batch_text_);
+    if (!ok) {
+        return;
+    }
+    tool_run_time_guid_ = toolGuid;
+    batch_ = std::make_shared<primitive::PrimitiveBatch>(tool_run_time_guid_);
+    batch_->ConvertFromJsonValue(*parsed);
+}
+
+void ToolRealTimePrimitive::UpdateUI() {
+    if (auto* hub = Hub()) {
+        if (batch_) {
+            primitive::PrimitiveObject object;
+            const auto& primitives = batch_->GetPrimitives();
+            object.primitives = QVector<std::shared_ptr<primitive::Primitive>>(primitives.begin(), primitives.end());
+            object.id = QString::fromStdString(tool_run_time_guid_);
+            emit hub->UpdateToolPrimitivs(object);
+        } else {
+            emit hub->ClearToolPrimitives();
         }
     }
     FinishUI();

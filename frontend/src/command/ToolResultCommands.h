@@ -6,9 +6,14 @@
 #include "command/VekCommand.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace Quorvane::primitive {
+class PrimitiveBatch;
+}
 
 namespace Quorvane::command {
 
@@ -53,6 +58,25 @@ protected:
 private:
     std::string batch_text_;
     std::string active_tool_;
+};
+
+// One tool's display primitives of the last frame, read on the logic thread.
+class ToolRealTimePrimitive : public ToolResultCmd {
+public:
+    static constexpr const char* kGuid = "2BF65434-264B-4BE7-BA9A-6730039A707B";
+    explicit ToolRealTimePrimitive(const std::string& guid = kGuid);
+    ~ToolRealTimePrimitive() override;
+    bool ConvertToJsonValue(Json::Value& value) const override;
+    void UpdateUI() override;
+    std::shared_ptr<primitive::PrimitiveBatch> GetBatch() const { return batch_; }
+
+protected:
+    void ReadPublication(const Json::Value& publication) override;
+
+private:
+    std::string batch_text_;
+    std::string tool_run_time_guid_;
+    std::shared_ptr<primitive::PrimitiveBatch> batch_;
 };
 
 class ToolsRealtimeVekResultState : public ToolResultCmd {

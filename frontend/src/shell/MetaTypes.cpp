@@ -4,6 +4,7 @@
 #include "command/FrameProfileDataInfo.h"
 #include "command/ImageBufferObject.h"
 #include "command/NetWorkObject.h"
+#include "command/PrimitiveObject.h"
 #include "command/SystemRealTimeInfo.h"
 #include "command/ToolsStatusInfo.h"
 #include "command/UpgradeRequestResponse.h"
@@ -61,6 +62,8 @@ void RegisterHubMetaTypes() {
                                                        "staticstics::TrackStaticsObject");
     RegisterWithAlias<staticstics::StatusStaticsObject>("Quorvane::staticstics::StatusStaticsObject",
                                                         "staticstics::StatusStaticsObject");
+    RegisterWithAlias<primitive::PrimitiveObject>("Quorvane::primitive::PrimitiveObject",
+                                                  "primitive::PrimitiveObject");
     // Sequential containers also get Qt's converter to QSequentialIterable here.
     qRegisterMetaType<std::vector<QString>>("std::vector<QString>");
     RegisterWithAlias<std::vector<std::uint64_t>>(

@@ -8,6 +8,7 @@
 #include "command/CommandObjectType.h"
 #include "command/ImageBufferObject.h"
 #include "command/NetWorkObject.h"
+#include "command/PrimitiveObject.h"
 #include "command/SystemRealTimeInfo.h"
 #include "command/ToolsStatusInfo.h"
 #include "command/UpgradeRequestResponse.h"
@@ -96,6 +97,7 @@ signals:
     void ClearImageData();
     void ClearProfileData();
     void ClearToolPrimitives();
+    void UpdateToolPrimitivs(Quorvane::primitive::PrimitiveObject primitive_object);
     void UpdateProfileData(std::shared_ptr<Quorvane::command::FrameProfileDataInfo> frame_profile_info_ptr);
     void UpdateScanImage(Quorvane::command::ImageBufferObject image_object);
     void UpdateProfileShowControlInfo();
