@@ -8,6 +8,7 @@
 #include "command/BatchCommands.h"
 #include "command/CommandTestSupport.h"
 #include "command/JobCommands.h"
+#include "command/PointCloudPublicationCommands.h"
 #include "command/RecordingCommandModels.h"
 #include "command/ScanPublicationCommands.h"
 #include "command/StatusCommands.h"

@@ -3,6 +3,7 @@
 #include "command/JobCommands.h"
 #include "command/OutputProtocolCommands.h"
 #include "command/PlayJobCommands.h"
+#include "command/PointCloudPublicationCommands.h"
 #include "command/ProjectCommands.h"
 #include "command/ScanPublicationCommands.h"
 #include "command/ScanSettingCommands.h"
@@ -30,6 +31,7 @@ void RegisterCommandFamilies(CommandFactory& factory) {
     RegisterToolResultCommands(factory);
     RegisterBatchCommands(factory);
     RegisterStatusCommands(factory);
+    RegisterPointCloudPublicationCommands(factory);
 }
 
 }  // namespace Quorvane::command

@@ -140,18 +140,24 @@ void ToolRealTimePrimitive::ReadPublication(const Json::Value& publication) {
     batch_->ConvertFromJsonValue(*parsed);
 }
 
-void ToolRealTimePrimitive::UpdateUI() {
-    if (auto* hub = Hub()) {
-        if (batch_) {
-            primitive::PrimitiveObject object;
-            const auto& primitives = batch_->GetPrimitives();
-            object.primitives = QVector<std::shared_ptr<primitive::Primitive>>(primitives.begin(), primitives.end());
-            object.id = QString::fromStdString(tool_run_time_guid_);
-            emit hub->UpdateToolPrimitivs(object);
-        } else {
-            emit hub->ClearToolPrimitives();
-        }
+void EmitToolPrimitives(const std::shared_ptr<primitive::PrimitiveBatch>& batch, const std::string& toolRunTimeGuid) {
+    auto* hub = Hub();
+    if (hub == nullptr) {
+        return;
     }
+    if (!batch) {
+        emit hub->ClearToolPrimitives();
+        return;
+    }
+    primitive::PrimitiveObject object;
+    const auto& primitives = batch->GetPrimitives();
+    object.primitives = QVector<std::shared_ptr<primitive::Primitive>>(primitives.begin(), primitives.end());
+    object.id = QString::fromStdString(toolRunTimeGuid);
+    emit hub->UpdateToolPrimitivs(object);
+}
+
+void ToolRealTimePrimitive::UpdateUI() {
+    EmitToolPrimitives(batch_, tool_run_time_guid_);
     FinishUI();
 }
 

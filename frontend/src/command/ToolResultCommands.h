@@ -93,6 +93,10 @@ private:
     std::vector<std::pair<std::string, std::size_t>> states_;
 };
 
+// UpdateToolPrimitivs with the batch's primitives under the tool's run-time
+// GUID; ClearToolPrimitives without a batch.
+void EmitToolPrimitives(const std::shared_ptr<primitive::PrimitiveBatch>& batch, const std::string& toolRunTimeGuid);
+
 void RegisterToolResultCommands(CommandFactory& factory);
 
 }  // namespace Quorvane::command

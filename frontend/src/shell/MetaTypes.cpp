@@ -1,6 +1,7 @@
 #include "shell/MetaTypes.h"
 
 #include "command/CommandObjectType.h"
+#include "command/FramePeriodInfo.h"
 #include "command/FrameProfileDataInfo.h"
 #include "command/ImageBufferObject.h"
 #include "command/NetWorkObject.h"
@@ -64,6 +65,11 @@ void RegisterHubMetaTypes() {
                                                         "staticstics::StatusStaticsObject");
     RegisterWithAlias<primitive::PrimitiveObject>("Quorvane::primitive::PrimitiveObject",
                                                   "primitive::PrimitiveObject");
+    RegisterWithAlias<std::shared_ptr<command::FramePeriodInfo>>("std::shared_ptr<Quorvane::command::FramePeriodInfo>",
+                                                                "std::shared_ptr<command::FramePeriodInfo>");
+    RegisterWithAlias<std::vector<command::DebugExternalSignalPulseTypePtr>>(
+        "std::vector<Quorvane::command::DebugExternalSignalPulseTypePtr>",
+        "std::vector<Quorvane::command::DebugExternalSignalPulseTypePtr>_");
     // Sequential containers also get Qt's converter to QSequentialIterable here.
     qRegisterMetaType<std::vector<QString>>("std::vector<QString>");
     RegisterWithAlias<std::vector<std::uint64_t>>(

@@ -6,6 +6,7 @@
 // type belongs to a command family joins the hub with that family.
 
 #include "command/CommandObjectType.h"
+#include "command/FramePeriodInfo.h"
 #include "command/ImageBufferObject.h"
 #include "command/NetWorkObject.h"
 #include "command/PrimitiveObject.h"
@@ -118,6 +119,8 @@ signals:
     void Reset3DView();
     void UpdatePcToolReGenPointCloudRawInfo(std::shared_ptr<std::string> raw_info);
     void UpdatePointCloudRawInfo(std::shared_ptr<std::string> raw_info);
+    void UpdatePointScanFramePeriodInfo(std::shared_ptr<Quorvane::command::FramePeriodInfo> info);
+    void DebugExternalSignal(std::vector<Quorvane::command::DebugExternalSignalPulseTypePtr> debug_ext_signals);
     void UpdatePointCloudProcessStage(int stage);
     void ResetPointCloudCameraTransform();
     void InitPopintCloudColorModel(int model);
