@@ -56,8 +56,8 @@ void ScanPointCloudTransmissionCmd::UpdateUI() {
 }
 
 ScanReGenPointCloundTransmissionCmd::ScanReGenPointCloundTransmissionCmd(const std::string& guid)
-    : PointCloudPublicationCmd(guid, "ScanReGenPointCloundTransmissionCmd", "ScanReGenPointCloundTransmissionCmd",
-                               NET_SUB_PACK) {}
+    : PointCloudPublicationCmd(guid, "ScanReGenPointCloundTransmissionCmd",
+                               "ScanReGenPointCloundTransmissionCmd", NET_SUB_PACK) {}
 
 void ScanReGenPointCloundTransmissionCmd::UpdateUI() {
     const auto reply = GetReplyText();
@@ -161,7 +161,8 @@ void PointCloudModelMatchingResultCmd::UpdateUI() {
                     try {
                         made = parameter::ParameterFactory::CreateParameterFromJson(element);
                     } catch (const std::exception& error) {
-                        LogCommandProblem(GetName(), std::string("an output parameter is skipped: ") + error.what());
+                        LogCommandProblem(GetName(),
+                                          std::string("an output parameter is skipped: ") + error.what());
                     }
                     if (made) {
                         outputs_[index++] = std::move(made);
@@ -197,8 +198,9 @@ void DebugExternalSignalCmd::UpdateUI() {
                 static_cast<std::uint64_t>(stamp->asInt64()), level->asBool()));
         }
         if (!readable) {
-            LogCommandProblem(GetName(), "a pulse without an integer \"timestamp\" and a bool \"signal\"; "
-                                         "nothing shown");
+            LogCommandProblem(GetName(),
+                              "a pulse without an integer \"timestamp\" and a bool \"signal\"; "
+                              "nothing shown");
         } else {
             pulses_ = std::move(pulses);
             if (auto* hub = Hub()) {
@@ -210,18 +212,21 @@ void DebugExternalSignalCmd::UpdateUI() {
 }
 
 void RegisterPointCloudPublicationCommands(CommandFactory& factory) {
-    factory.RegisterCmd(ScanPointCloudTransmissionCmd::kGuid, CommandFactory::MakeCreator<ScanPointCloudTransmissionCmd>(
-                                                                  ScanPointCloudTransmissionCmd::kGuid));
     factory.RegisterCmd(
-        ScanReGenPointCloundTransmissionCmd::kGuid,
-        CommandFactory::MakeCreator<ScanReGenPointCloundTransmissionCmd>(ScanReGenPointCloundTransmissionCmd::kGuid));
-    factory.RegisterCmd(ScanPointCloudProgressCmd::kGuid,
-                        CommandFactory::MakeCreator<ScanPointCloudProgressCmd>(ScanPointCloudProgressCmd::kGuid));
-    factory.RegisterCmd(PointCloudModelMatchingCmd::kGuid,
-                        CommandFactory::MakeCreator<PointCloudModelMatchingCmd>(PointCloudModelMatchingCmd::kGuid));
+        ScanPointCloudTransmissionCmd::kGuid,
+        CommandFactory::MakeCreator<ScanPointCloudTransmissionCmd>(ScanPointCloudTransmissionCmd::kGuid));
+    factory.RegisterCmd(ScanReGenPointCloundTransmissionCmd::kGuid,
+                        CommandFactory::MakeCreator<ScanReGenPointCloundTransmissionCmd>(
+                            ScanReGenPointCloundTransmissionCmd::kGuid));
     factory.RegisterCmd(
-        PointCloudModelMatchingResultCmd::kGuid,
-        CommandFactory::MakeCreator<PointCloudModelMatchingResultCmd>(PointCloudModelMatchingResultCmd::kGuid));
+        ScanPointCloudProgressCmd::kGuid,
+        CommandFactory::MakeCreator<ScanPointCloudProgressCmd>(ScanPointCloudProgressCmd::kGuid));
+    factory.RegisterCmd(
+        PointCloudModelMatchingCmd::kGuid,
+        CommandFactory::MakeCreator<PointCloudModelMatchingCmd>(PointCloudModelMatchingCmd::kGuid));
+    factory.RegisterCmd(PointCloudModelMatchingResultCmd::kGuid,
+                        CommandFactory::MakeCreator<PointCloudModelMatchingResultCmd>(
+                            PointCloudModelMatchingResultCmd::kGuid));
     factory.RegisterCmd(DebugExternalSignalCmd::kGuid,
                         CommandFactory::MakeCreator<DebugExternalSignalCmd>(DebugExternalSignalCmd::kGuid));
 }

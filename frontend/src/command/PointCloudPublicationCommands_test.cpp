@@ -44,14 +44,19 @@ protected:
             [this](std::shared_ptr<std::string> raw) { regenerated_.push_back(raw); }, Qt::DirectConnection));
         keep(QObject::connect(
             &hub, &ui::UISignalsAndSlots::UpdatePointScanFramePeriodInfo, &hub,
-            [this](std::shared_ptr<FramePeriodInfo> info) { periods_.push_back(info); }, Qt::DirectConnection));
+            [this](std::shared_ptr<FramePeriodInfo> info) { periods_.push_back(info); },
+            Qt::DirectConnection));
         keep(QObject::connect(
             &hub, &ui::UISignalsAndSlots::UpdateToolPrimitivs, &hub,
-            [this](const primitive::PrimitiveObject& object) { primitives_.push_back(object.id.toStdString()); },
+            [this](const primitive::PrimitiveObject& object) {
+                primitives_.push_back(object.id.toStdString());
+            },
             Qt::DirectConnection));
         keep(QObject::connect(
             &hub, &ui::UISignalsAndSlots::UpdateTemplateMatchingOutputParameter, &hub,
-            [this](std::map<size_t, std::shared_ptr<parameter::Parameter>> params) { outputs_.push_back(params); },
+            [this](std::map<size_t, std::shared_ptr<parameter::Parameter>> params) {
+                outputs_.push_back(params);
+            },
             Qt::DirectConnection));
         keep(QObject::connect(
             &hub, &ui::UISignalsAndSlots::DebugExternalSignal, &hub,
@@ -95,7 +100,8 @@ TEST_F(CloudSteps, PointCloudsTravelAsTheSharedMessage) {
 
 TEST_F(CloudSteps, ProgressIsReadExactly) {
     ScanPointCloudProgressCmd command;
-    Publish(command, R"({"max_row": 200, "cur_row": 50, "max_len": 100.0, "cur_len": 25.0, "droped_profile": 0,
+    Publish(command,
+            R"({"max_row": 200, "cur_row": 50, "max_len": 100.0, "cur_len": 25.0, "droped_profile": 0,
                          "trigger_drop": 3, "sample_count": 50, "frame_time": 12.5})");
     ASSERT_EQ(periods_.size(), 1u);
     const FramePeriodInfo& info = *periods_[0];
@@ -122,8 +128,9 @@ TEST_F(CloudSteps, ProgressIsReadExactly) {
 
 TEST_F(CloudSteps, MatchingPrimitivesOrAClearing) {
     PointCloudModelMatchingCmd drawn;
-    Publish(drawn,
-            R"({"primitive_batch": "{\"version\": \"1.0.0\", \"tool_run_time_guid\": \"m1\", \"primitives\": []}"})");
+    Publish(
+        drawn,
+        R"({"primitive_batch": "{\"version\": \"1.0.0\", \"tool_run_time_guid\": \"m1\", \"primitives\": []}"})");
     EXPECT_EQ(primitives_, std::vector<std::string>{"m1"});
     for (const char* text : {"{}", "not json", R"({"primitive_batch": 5})", R"({"primitive_batch": "{x"})"}) {
         scope_.models.trace->Clear();
@@ -172,14 +179,16 @@ TEST_F(CloudSteps, MatchingOutputsKeyedWithoutGaps) {
 
 TEST_F(CloudSteps, SignalPulsesInArrayOrder) {
     DebugExternalSignalCmd command;
-    Publish(command, R"({"signals": [{"timestamp": 100, "signal": true}, {"timestamp": -1, "signal": false}]})");
+    Publish(command,
+            R"({"signals": [{"timestamp": 100, "signal": true}, {"timestamp": -1, "signal": false}]})");
     ASSERT_EQ(pulses_.size(), 1u);
     ASSERT_EQ(pulses_[0].size(), 2u);
     EXPECT_EQ(pulses_[0][0]->first, 100u);
     EXPECT_TRUE(pulses_[0][0]->second);
     EXPECT_EQ(pulses_[0][1]->first, 18446744073709551615u);
     EXPECT_FALSE(pulses_[0][1]->second);
-    for (const char* text : {R"({"signals": {}})", "{}", "x", R"({"signals": [{"timestamp": "1", "signal": true}]})"}) {
+    for (const char* text :
+         {R"({"signals": {}})", "{}", "x", R"({"signals": [{"timestamp": "1", "signal": true}]})"}) {
         DebugExternalSignalCmd ignored;
         Publish(ignored, text);
     }

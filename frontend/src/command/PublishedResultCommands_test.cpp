@@ -174,7 +174,8 @@ TEST_F(PublishedSteps, PrimitivesShowOnlyForADecodedBatchOfANamedTool) {
             shown.emplace_back(object.id, object.primitives.size());
         },
         Qt::DirectConnection));
-    const std::string batch = R"({\"version\": \"1.0.0\", \"tool_run_time_guid\": \"t1\", \"primitives\": []})";
+    const std::string batch =
+        R"({\"version\": \"1.0.0\", \"tool_run_time_guid\": \"t1\", \"primitives\": []})";
     struct PrimitiveCase {
         std::string publication;
         bool drawn;

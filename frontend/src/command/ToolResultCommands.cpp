@@ -123,7 +123,8 @@ bool ToolRealTimePrimitive::ConvertToJsonValue(Json::Value& value) const {
 void ToolRealTimePrimitive::ReadPublication(const Json::Value& publication) {
     ReplyReader reader(publication, GetName());
     std::string toolGuid;
-    if (!reader.OptString("primitive_batch", batch_text_) || !reader.OptString("tool_run_time_guid", toolGuid)) {
+    if (!reader.OptString("primitive_batch", batch_text_) ||
+        !reader.OptString("tool_run_time_guid", toolGuid)) {
         reader.LogProblem();
         return;
     }
@@ -140,7 +141,8 @@ void ToolRealTimePrimitive::ReadPublication(const Json::Value& publication) {
     batch_->ConvertFromJsonValue(*parsed);
 }
 
-void EmitToolPrimitives(const std::shared_ptr<primitive::PrimitiveBatch>& batch, const std::string& toolRunTimeGuid) {
+void EmitToolPrimitives(const std::shared_ptr<primitive::PrimitiveBatch>& batch,
+                        const std::string& toolRunTimeGuid) {
     auto* hub = Hub();
     if (hub == nullptr) {
         return;

@@ -95,7 +95,8 @@ private:
 
 // UpdateToolPrimitivs with the batch's primitives under the tool's run-time
 // GUID; ClearToolPrimitives without a batch.
-void EmitToolPrimitives(const std::shared_ptr<primitive::PrimitiveBatch>& batch, const std::string& toolRunTimeGuid);
+void EmitToolPrimitives(const std::shared_ptr<primitive::PrimitiveBatch>& batch,
+                        const std::string& toolRunTimeGuid);
 
 void RegisterToolResultCommands(CommandFactory& factory);
 

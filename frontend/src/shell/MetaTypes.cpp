@@ -65,8 +65,8 @@ void RegisterHubMetaTypes() {
                                                         "staticstics::StatusStaticsObject");
     RegisterWithAlias<primitive::PrimitiveObject>("Quorvane::primitive::PrimitiveObject",
                                                   "primitive::PrimitiveObject");
-    RegisterWithAlias<std::shared_ptr<command::FramePeriodInfo>>("std::shared_ptr<Quorvane::command::FramePeriodInfo>",
-                                                                "std::shared_ptr<command::FramePeriodInfo>");
+    RegisterWithAlias<std::shared_ptr<command::FramePeriodInfo>>(
+        "std::shared_ptr<Quorvane::command::FramePeriodInfo>", "std::shared_ptr<command::FramePeriodInfo>");
     RegisterWithAlias<std::vector<command::DebugExternalSignalPulseTypePtr>>(
         "std::vector<Quorvane::command::DebugExternalSignalPulseTypePtr>",
         "std::vector<Quorvane::command::DebugExternalSignalPulseTypePtr>_");

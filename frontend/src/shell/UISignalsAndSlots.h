@@ -120,7 +120,8 @@ signals:
     void UpdatePcToolReGenPointCloudRawInfo(std::shared_ptr<std::string> raw_info);
     void UpdatePointCloudRawInfo(std::shared_ptr<std::string> raw_info);
     void UpdatePointScanFramePeriodInfo(std::shared_ptr<Quorvane::command::FramePeriodInfo> info);
-    void DebugExternalSignal(std::vector<Quorvane::command::DebugExternalSignalPulseTypePtr> debug_ext_signals);
+    void DebugExternalSignal(
+        std::vector<Quorvane::command::DebugExternalSignalPulseTypePtr> debug_ext_signals);
     void UpdatePointCloudProcessStage(int stage);
     void ResetPointCloudCameraTransform();
     void InitPopintCloudColorModel(int model);
