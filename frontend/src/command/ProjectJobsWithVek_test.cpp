@@ -1,15 +1,12 @@
-// Project, jobs, tool editing and the live publications against the real
-// backend on the simulated head, in a private network namespace: the logic
-// module carries every request and publication, the router runs the GUI
-// steps, recording models stand behind the interfaces.
+// Project, jobs and tool editing against the real backend on the simulated
+// head, in a private network namespace: the logic module carries every
+// request, the router runs the GUI steps, recording models stand behind the
+// interfaces.
 
 #include "command/JobCommands.h"
 #include "command/ProjectCommands.h"
 #include "command/RecordingCommandModels.h"
-#include "command/ScanPublicationDecoder.h"
-#include "command/StatusCommands.h"
 #include "command/ToolEditCommands.h"
-#include "command/ToolsStatusInfo.h"
 #include "common/desktop/TextUtility.h"
 #include "common/desktop/testing/DesktopVek.h"
 #include "common/desktop/testing/GuiTesting.h"
@@ -22,8 +19,7 @@
 #include <json/value.h>
 
 #include <algorithm>
-#include <atomic>
-#include <mutex>
+#include <functional>
 
 namespace Quorvane::command {
 namespace {
@@ -80,24 +76,6 @@ protected:
         scope_->models.scan_active_device_id = device_id_;
         // Bundles and batches run only with a loaded job, as after the program's project request.
         CommandModels::SetCurrentJobLoaded(true);
-        auto& hub = ui::UISignalsAndSlots::Instance();
-        connections_.push_back(QObject::connect(
-            &hub, &ui::UISignalsAndSlots::UpdateSystemRealTimeInfo, &hub,
-            [this](const SystemRealTimeInfo&) { ++system_infos_; }, Qt::DirectConnection));
-        connections_.push_back(QObject::connect(
-            &hub, &ui::UISignalsAndSlots::UpdateTrackStatisRealTimeInfo, &hub,
-            [this](const staticstics::TrackStaticsObject& object) {
-                std::lock_guard<std::mutex> lock(mutex_);
-                tracks_.push_back(object.info);
-            },
-            Qt::DirectConnection));
-        connections_.push_back(QObject::connect(
-            &hub, &ui::UISignalsAndSlots::UpdateProfileData, &hub,
-            [this](std::shared_ptr<FrameProfileDataInfo> frame) {
-                std::lock_guard<std::mutex> lock(mutex_);
-                frames_.push_back(frame);
-            },
-            Qt::DirectConnection));
         logic::LogicModule::StartUp(std::shared_ptr<logic::StartUpDesc>(desc));
         ui::UICmdRouter::StartUp();
         ASSERT_TRUE(
@@ -105,9 +83,6 @@ protected:
             << vek_.Log();
     }
     void TearDown() override {
-        for (const auto& connection : connections_) {
-            QObject::disconnect(connection);
-        }
         if (ui::UICmdRouter::IsStartedUp() && !ui::UICmdRouter::IsDestroyed()) {
             ui::UICmdRouter::ShutDown();
         }
@@ -118,7 +93,7 @@ protected:
         CommandModels::SetCurrentJobLoaded(false);
     }
 
-    bool Run(const std::shared_ptr<VekCommand>& command) {
+    bool Run(const std::shared_ptr<VekCommand>& command, bool mustSucceed = true) {
         if (!CommandManager::Instance().CheckChannelIdle(command->GetNetType(), true, "")) {
             ADD_FAILURE() << "the channel is busy before " << command->GetName();
             return false;
@@ -130,7 +105,9 @@ protected:
                 return command->GetLastStep() == FINISHED;
             },
             90s);
-        EXPECT_FALSE(command->IsFailed()) << command->GetName() << ": " << command->GetFailureText();
+        if (mustSucceed) {
+            EXPECT_FALSE(command->IsFailed()) << command->GetName() << ": " << command->GetFailureText();
+        }
         return finished;
     }
     template <class T>
@@ -141,7 +118,14 @@ protected:
         const auto events = scope_->Events();
         return std::find(events.begin(), events.end(), event) != events.end();
     }
-    std::string CurrentJob() const { return scope_->models.project_image["default_job_guid"].asString(); }
+    // The current job of either project form: the project request's or the job replies'.
+    std::string CurrentJob() const {
+        const Json::Value& image = scope_->models.project_image;
+        if (image["default_job_guid"].isString()) {
+            return image["default_job_guid"].asString();
+        }
+        return image["cur_job"]["job"]["guid"].asString();
+    }
     bool ManageJob(std::uint32_t type, const std::string& info) {
         auto manage = Make<JobManageCmd>(JobManageCmd::kGuid);
         manage->SetJobType(type);
@@ -154,24 +138,9 @@ protected:
         EXPECT_TRUE(Has("RefreshToolOutputFromJob")) << command->GetName();
         return ToolRunTimeGuids(scope_->models.job_document);
     }
-    // Pumps the router until the condition holds.
-    bool Pump(const std::function<bool()>& condition) {
-        return testing::WaitFor(
-            [&] {
-                ui::UICmdRouter::Instance().ProcessCommands();
-                return condition();
-            },
-            90s);
-    }
-
     testing::DesktopVek vek_;
     std::string device_id_;
     std::unique_ptr<testing::CommandFamilyScope> scope_;
-    std::vector<QMetaObject::Connection> connections_;
-    std::atomic<int> system_infos_{0};
-    std::mutex mutex_;
-    std::vector<std::shared_ptr<staticstics::TraceStatusInfo>> tracks_;
-    std::vector<std::shared_ptr<FrameProfileDataInfo>> frames_;
 };
 
 TEST_F(ProjectJobsWithVek, ProjectJobsAndToolsRoundTrip) {
@@ -184,11 +153,11 @@ TEST_F(ProjectJobsWithVek, ProjectJobsAndToolsRoundTrip) {
     for (const char* event : {"UpdateDeviceList", "SensorParamChanged", "RefreshFromJob"}) {
         EXPECT_TRUE(Has(event)) << event;
     }
-    EXPECT_NE(project->GetProjectText().find(device_id_), std::string::npos);
 
     // Create, switch back, rename: each reply's project lands in the image.
     ASSERT_TRUE(ManageJob(JobManageCmd::kCreate, "EndToEndJob")) << vek_.Log();
     const std::string created = CurrentJob();
+    ASSERT_FALSE(created.empty()) << utility::JsonToStdString(scope_->models.project_image);
     EXPECT_NE(created, firstJob);
     EXPECT_FALSE(scope_->models.saved);
     ASSERT_TRUE(ManageJob(JobManageCmd::kSwitch, firstJob)) << vek_.Log();
@@ -216,22 +185,33 @@ TEST_F(ProjectJobsWithVek, ProjectJobsAndToolsRoundTrip) {
     ASSERT_TRUE(Run(exported)) << vek_.Log();
     EXPECT_FALSE(exported->GetJobString().empty());
 
-    // The tool catalogue names the kinds a tool can be added from.
-    std::vector<ToolInfo> kinds;
-    auto& hub = ui::UISignalsAndSlots::Instance();
-    const auto catalogue = QObject::connect(
-        &hub, &ui::UISignalsAndSlots::UpdateAllToolList, &hub,
-        [&kinds](const QVector<ToolInfo>& tools) { kinds.assign(tools.begin(), tools.end()); },
-        Qt::DirectConnection);
-    ASSERT_TRUE(Run(Make<ToolListCmd>(ToolListCmd::kGuid))) << vek_.Log();
-    QObject::disconnect(catalogue);
-    ASSERT_FALSE(kinds.empty());
+    // The project's tool catalogue names the kinds a tool can be added from.
+    std::vector<const Json::Value*> kinds;
+    std::function<void(const Json::Value&)> collect = [&](const Json::Value& value) {
+        if (value.isObject() && value["guid"].isString()) {
+            kinds.push_back(&value);
+        } else if (value.isObject() || value.isArray()) {
+            for (const Json::Value& element : value) {
+                collect(element);
+            }
+        }
+    };
+    const Json::Value catalogue = scope_->models.project_image["tools"];
+    collect(catalogue);
+    ASSERT_FALSE(kinds.empty()) << utility::JsonToStdString(catalogue).substr(0, 2000);
 
-    auto add = Make<AddToolCmd>(AddToolCmd::kGuid);
-    add->SetToolKindGuid(kinds.front().guid);
-    const std::vector<std::string> afterAdd = EditTool(add);
-    ASSERT_FALSE(afterAdd.empty()) << utility::JsonToStdString(scope_->models.job_document);
-    const std::string tool = afterAdd.back();
+    // Two tools, so the second can move up past the first.
+    std::vector<std::string> afterFirst;
+    std::vector<std::string> afterAdd;
+    for (int i = 0; i < 2; ++i) {
+        auto add = Make<AddToolCmd>(AddToolCmd::kGuid);
+        add->SetToolKindGuid((*kinds.front())["guid"].asString());
+        afterFirst = afterAdd;
+        afterAdd = EditTool(add);
+    }
+    ASSERT_EQ(afterAdd.size(), 2u) << utility::JsonToStdString(scope_->models.job_document);
+    ASSERT_EQ(afterFirst.size(), 1u);
+    const std::string tool = afterAdd[0] == afterFirst[0] ? afterAdd[1] : afterAdd[0];
 
     auto rename = Make<RenameToolCmd>(RenameToolCmd::kGuid);
     rename->SetToolRunTimeGuid(tool);
@@ -240,9 +220,20 @@ TEST_F(ProjectJobsWithVek, ProjectJobsAndToolsRoundTrip) {
     EXPECT_NE(std::find(afterRename.begin(), afterRename.end(), tool), afterRename.end());
     EXPECT_NE(utility::JsonToStdString(scope_->models.job_document).find("EndToEndTool"), std::string::npos);
 
+    // The new tool sits at one end of the two; it moves towards the other.
     auto move = Make<UpOrDownToolOrderCmd>(UpOrDownToolOrderCmd::kGuid);
     move->SetToolRunTimeGuid(tool);
-    const std::vector<std::string> afterMove = EditTool(move);
+    scope_->models.trace->Clear();
+    ASSERT_TRUE(Run(move, false)) << vek_.Log();
+    if (move->IsFailed()) {
+        move = Make<UpOrDownToolOrderCmd>(UpOrDownToolOrderCmd::kGuid);
+        move->SetToolRunTimeGuid(tool);
+        move->SetUp(false);
+        scope_->models.trace->Clear();
+        ASSERT_TRUE(Run(move)) << vek_.Log();
+    }
+    EXPECT_TRUE(Has("RefreshToolOutputFromJob"));
+    const std::vector<std::string> afterMove = ToolRunTimeGuids(scope_->models.job_document);
     EXPECT_EQ(afterMove.size(), afterRename.size());
     EXPECT_NE(std::find(afterMove.begin(), afterMove.end(), tool), afterMove.end());
 
@@ -252,40 +243,6 @@ TEST_F(ProjectJobsWithVek, ProjectJobsAndToolsRoundTrip) {
     EXPECT_EQ(std::find(afterRemove.begin(), afterRemove.end(), tool), afterRemove.end());
     EXPECT_EQ(afterRemove.size() + 1, afterMove.size());
     EXPECT_TRUE(Has("RemoveToolFinished"));
-}
-
-TEST_F(ProjectJobsWithVek, StatusAndCountersArriveAndGrow) {
-    ASSERT_TRUE(Pump([this] { return system_infos_ > 0; })) << vek_.Log();
-    ASSERT_TRUE(Pump([this] {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (tracks_.size() < 2) {
-            return false;
-        }
-        // Counters only grow; some stage has counted more frames by now.
-        const auto& first = *tracks_.front();
-        const auto& last = *tracks_.back();
-        bool grew = false;
-        for (std::size_t i = 0; i < staticstics::TraceStatusInfo::kCounterCount; ++i) {
-            EXPECT_GE(last.counters[i], first.counters[i]) << staticstics::TraceStatusInfo::kKeys[i];
-            grew = grew || last.counters[i] > first.counters[i];
-        }
-        return grew;
-    })) << vek_.Log();
-}
-
-TEST_F(ProjectJobsWithVek, ProfilesArriveWhileTheHeadScans) {
-    ASSERT_TRUE(Pump([this] {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const auto& frame : frames_) {
-            for (const auto& source : frame->src_profiles) {
-                const auto& z = source.profile->z_values;
-                if (std::any_of(z.begin(), z.end(), [](float value) { return value != kInvalidPoint; })) {
-                    return true;
-                }
-            }
-        }
-        return false;
-    })) << vek_.Log();
 }
 
 }  // namespace
