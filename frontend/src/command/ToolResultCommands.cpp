@@ -38,10 +38,10 @@ void ToolResultCmd::RunLogic() {
     });
 }
 
-ToolRealOutputFeatureCmd::ToolRealOutputFeatureCmd(const std::string& guid)
-    : ToolResultCmd(guid, "ToolRealOutputFeatureCmd") {}
+ToolBatchTextCmd::ToolBatchTextCmd(const std::string& guid, const char* name, const char* batchKey)
+    : ToolResultCmd(guid, name), batch_key_(batchKey) {}
 
-bool ToolRealOutputFeatureCmd::ConvertToJsonValue(Json::Value& value) const {
+bool ToolBatchTextCmd::ConvertToJsonValue(Json::Value& value) const {
     if (!VekCommand::ConvertToJsonValue(value)) {
         return false;
     }
@@ -51,12 +51,15 @@ bool ToolRealOutputFeatureCmd::ConvertToJsonValue(Json::Value& value) const {
     return true;
 }
 
-void ToolRealOutputFeatureCmd::ReadPublication(const Json::Value& publication) {
+void ToolBatchTextCmd::ReadPublication(const Json::Value& publication) {
     ReplyReader reader(publication, GetName());
-    if (!reader.OptString("output_feature_batch", batch_text_)) {
+    if (!reader.OptString(batch_key_, batch_text_)) {
         reader.LogProblem();
     }
 }
+
+ToolRealOutputFeatureCmd::ToolRealOutputFeatureCmd(const std::string& guid)
+    : ToolBatchTextCmd(guid, "ToolRealOutputFeatureCmd", "output_feature_batch") {}
 
 void ToolRealOutputFeatureCmd::UpdateUI() {
     const auto mapping = CommandModels::FeatureMapping();
@@ -70,24 +73,7 @@ void ToolRealOutputFeatureCmd::UpdateUI() {
 }
 
 ToolRealOutputParameterCmd::ToolRealOutputParameterCmd(const std::string& guid)
-    : ToolResultCmd(guid, "ToolPrimitivesCmd") {}
-
-bool ToolRealOutputParameterCmd::ConvertToJsonValue(Json::Value& value) const {
-    if (!VekCommand::ConvertToJsonValue(value)) {
-        return false;
-    }
-    if (!active_tool_.empty()) {
-        value["active_tool_run_time_guid"] = active_tool_;
-    }
-    return true;
-}
-
-void ToolRealOutputParameterCmd::ReadPublication(const Json::Value& publication) {
-    ReplyReader reader(publication, GetName());
-    if (!reader.OptString("output_parameter_batch", batch_text_)) {
-        reader.LogProblem();
-    }
-}
+    : ToolBatchTextCmd(guid, "ToolPrimitivesCmd", "output_parameter_batch") {}
 
 void ToolRealOutputParameterCmd::UpdateUI() {
     const auto editors = CommandModels::ParameterEditors();

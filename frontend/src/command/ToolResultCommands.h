@@ -30,34 +30,34 @@ protected:
     virtual void ReadPublication(const Json::Value& publication) = 0;
 };
 
-class ToolRealOutputFeatureCmd : public ToolResultCmd {
+// A published batch held as text for the GUI step, under the active tool.
+class ToolBatchTextCmd : public ToolResultCmd {
+public:
+    bool ConvertToJsonValue(Json::Value& value) const override;
+
+protected:
+    ToolBatchTextCmd(const std::string& guid, const char* name, const char* batchKey);
+    void ReadPublication(const Json::Value& publication) override;
+
+    std::string batch_text_;
+    std::string active_tool_;
+
+private:
+    const char* batch_key_;
+};
+
+class ToolRealOutputFeatureCmd : public ToolBatchTextCmd {
 public:
     static constexpr const char* kGuid = "2C900C03-4DA8-46A1-AFDE-0E316E97C7A9";
     explicit ToolRealOutputFeatureCmd(const std::string& guid = kGuid);
-    bool ConvertToJsonValue(Json::Value& value) const override;
     void UpdateUI() override;
-
-protected:
-    void ReadPublication(const Json::Value& publication) override;
-
-private:
-    std::string batch_text_;
-    std::string active_tool_;
 };
 
-class ToolRealOutputParameterCmd : public ToolResultCmd {
+class ToolRealOutputParameterCmd : public ToolBatchTextCmd {
 public:
     static constexpr const char* kGuid = "9DD69F4A-A81D-4010-904A-359CCB0F25F9";
     explicit ToolRealOutputParameterCmd(const std::string& guid = kGuid);
-    bool ConvertToJsonValue(Json::Value& value) const override;
     void UpdateUI() override;
-
-protected:
-    void ReadPublication(const Json::Value& publication) override;
-
-private:
-    std::string batch_text_;
-    std::string active_tool_;
 };
 
 // One tool's display primitives of the last frame, read on the logic thread.
