@@ -41,7 +41,8 @@ inline std::shared_ptr<logic::LogicSatrtUpDesc> DescribeAnnouncedVek(DesktopVek&
 inline bool StartLogicWithVek(const std::shared_ptr<logic::LogicSatrtUpDesc>& desc) {
     logic::LogicModule::StartUp(std::shared_ptr<logic::StartUpDesc>(desc));
     ui::UICmdRouter::StartUp();
-    return WaitFor([] { return logic::LogicModule::Instance().GetConnectState() == 1; }, std::chrono::seconds(60));
+    return WaitFor([] { return logic::LogicModule::Instance().GetConnectState() == 1; },
+                   std::chrono::seconds(60));
 }
 
 // Shuts the router and the logic module down where they run.
