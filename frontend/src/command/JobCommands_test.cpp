@@ -122,6 +122,29 @@ TEST_F(JobSteps, ToolListKeepsStatesOnlyForSwitchAndManage) {
     QObject::disconnect(connection);
 }
 
+TEST_F(JobSteps, ProjectAnsweringRequestsCarryTheirJobText) {
+    DeleteJobCmd deleted;
+    deleted.SetJobInfo("J1");
+    SwitchJobCmd switched;
+    switched.SetJobInfo("J2");
+    ImportJobCmd imported;
+    imported.SetJobString("{}");
+    Json::Value written(Json::objectValue);
+    ASSERT_TRUE(deleted.ConvertToJsonValue(written));
+    EXPECT_EQ(written["job_info"], "J1");
+    ASSERT_TRUE(switched.ConvertToJsonValue(written));
+    EXPECT_EQ(written["job_info"], "J2");
+    Json::Value importWritten(Json::objectValue);
+    ASSERT_TRUE(imported.ConvertToJsonValue(importWritten));
+    EXPECT_EQ(importWritten["job_string"], "{}");
+    EXPECT_FALSE(importWritten.isMember("job_info"));
+    for (const VekCommand* command : {static_cast<const VekCommand*>(&deleted), static_cast<const VekCommand*>(&switched),
+                                      static_cast<const VekCommand*>(&imported)}) {
+        EXPECT_EQ(command->GetGroup(), 5);
+        EXPECT_EQ(command->GetNetType(), NET_WRITE);
+    }
+}
+
 TEST_F(JobSteps, NoCurrentJobSkipsTheMappingRefresh) {
     scope_.models.has_current_job = false;
     SwitchJobCmd command;

@@ -371,6 +371,19 @@ TEST_F(PublishedSteps, SdkClientsAsOrderedSets) {
     EXPECT_TRUE(clients_[1][2].empty());
 }
 
+TEST_F(PublishedSteps, StatisticsResetIsAnExclusiveEnvelopeOnly) {
+    ResetParameterStatusStaticsCmd command;
+    Json::Value written(Json::objectValue);
+    ASSERT_TRUE(command.ConvertToJsonValue(written));
+    EXPECT_EQ(written.getMemberNames(),
+              (std::vector<std::string>{"description", "group", "guid", "name", "run_time_guid"}));
+    EXPECT_EQ(written["group"], 19);
+    EXPECT_EQ(command.GetNetType(), NET_WRITE);
+    testing::AnswerCommand(command, "{}");
+    EXPECT_EQ(command.GetLastStep(), FINISHED);
+    EXPECT_TRUE(Shown().empty());
+}
+
 TEST_F(PublishedSteps, ToolStatisticsNeedTheirTools) {
     Json::Value status(Json::objectValue);
     Json::Value tool(Json::objectValue);

@@ -11,7 +11,6 @@
 #include "command/PlayJobCommands.h"
 #include "command/ProjectCommands.h"
 #include "command/ScanSettingCommands.h"
-#include "command/StatusCommands.h"
 #include "command/SystemLayoutCommands.h"
 #include "command/SystemSettingCommands.h"
 #include "command/ToolEditCommands.h"
@@ -513,22 +512,11 @@ inline const std::vector<const char*>& FamilyCommandGuids() {
                                                 NotifyJobActiveToolRunTimeGuidCmd::kGuid,
                                                 ProjectDataUploadCmd::kGuid,
                                                 CurrentJobGetCmd::kGuid,
-                                                DeleteJobCmd::kGuid,
-                                                SwitchJobCmd::kGuid,
                                                 ImportJobCmd::kGuid,
                                                 ExportJobCmd::kGuid,
                                                 JobManageCmd::kGuid,
                                                 SaveCurrentJobCmd::kGuid,
-                                                AddToolCmd::kGuid,
-                                                DuplicationToolCmd::kGuid,
-                                                RemoveToolCmd::kGuid,
-                                                RenameToolCmd::kGuid,
-                                                UpOrDownToolOrderCmd::kGuid,
-                                                UpdateToolParameter::kGuid,
-                                                UpdateToolOutputFeature::kGuid,
-                                                UpdateToolOutputBlockData::kGuid,
-                                                ToolListCmd::kGuid,
-                                                ResetParameterStatusStaticsCmd::kGuid};
+                                                ToolListCmd::kGuid};
     return guids;
 }
 

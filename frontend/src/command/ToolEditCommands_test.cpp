@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -82,6 +83,48 @@ TEST_F(ToolEditSteps, UnreadableResultsLeaveTheProjectAlone) {
         EXPECT_TRUE(scope_.Events().empty());
         EXPECT_EQ(command.GetLastStep(), FINISHED);
         EXPECT_FALSE(command.IsNeedUpdateUI());
+    }
+}
+
+TEST_F(ToolEditSteps, RequestsCarryTheirKeysInOrderOfTheEnvelope) {
+    struct RequestCase {
+        std::shared_ptr<ToolEditCmd> command;
+        std::int32_t group;
+        std::vector<std::string> keys;
+    };
+    auto add = std::make_shared<AddToolCmd>();
+    add->SetToolKindGuid("K");
+    auto rename = std::make_shared<RenameToolCmd>();
+    rename->SetNewName("Height 2");
+    auto parameter = std::make_shared<UpdateToolParameter>();
+    parameter->SetParameterText("{}");
+    const std::vector<std::string> envelope{"description", "group", "guid", "name", "run_time_guid"};
+    auto with = [&envelope](std::vector<std::string> keys) {
+        keys.insert(keys.end(), envelope.begin(), envelope.end());
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    };
+    const std::vector<RequestCase> cases{
+        {add, 7, with({"add_tool_guid"})},
+        {std::make_shared<DuplicationToolCmd>(), 7, with({"tool_run_time_guid"})},
+        {std::make_shared<RemoveToolCmd>(), 39, with({"tool_run_time_guid"})},
+        {rename, 7, with({"tool_new_name", "tool_run_time_guid"})},
+        {std::make_shared<UpOrDownToolOrderCmd>(), 7, with({"tool_run_time_guid", "tool_up_move"})},
+        {parameter, 7, with({"parameter_serialize_string", "tool_run_time_guid"})},
+        {std::make_shared<UpdateToolOutputFeature>(), 7,
+         with({"feature_active", "feature_run_time_guid", "tool_run_time_guid"})},
+        {std::make_shared<UpdateToolOutputBlockData>(), 7,
+         with({"block_data_active", "block_data_name", "block_data_run_time_guid", "tool_run_time_guid"})},
+    };
+    for (const RequestCase& row : cases) {
+        SCOPED_TRACE(row.command->GetName());
+        row.command->SetToolRunTimeGuid("r");
+        Json::Value written(Json::objectValue);
+        ASSERT_TRUE(row.command->ConvertToJsonValue(written));
+        EXPECT_EQ(written.getMemberNames(), row.keys);
+        EXPECT_EQ(written["group"], row.group);
+        EXPECT_EQ(written["name"], row.command->GetName());
+        EXPECT_EQ(row.command->GetNetType(), NET_WRITE);
     }
 }
 
