@@ -138,8 +138,9 @@ TEST_F(JobSteps, ProjectAnsweringRequestsCarryTheirJobText) {
     ASSERT_TRUE(imported.ConvertToJsonValue(importWritten));
     EXPECT_EQ(importWritten["job_string"], "{}");
     EXPECT_FALSE(importWritten.isMember("job_info"));
-    for (const VekCommand* command : {static_cast<const VekCommand*>(&deleted), static_cast<const VekCommand*>(&switched),
-                                      static_cast<const VekCommand*>(&imported)}) {
+    for (const VekCommand* command :
+         {static_cast<const VekCommand*>(&deleted), static_cast<const VekCommand*>(&switched),
+          static_cast<const VekCommand*>(&imported)}) {
         EXPECT_EQ(command->GetGroup(), 5);
         EXPECT_EQ(command->GetNetType(), NET_WRITE);
     }
