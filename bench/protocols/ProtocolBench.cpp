@@ -3,8 +3,8 @@
 
 #include "CommonLib/protocol/EthernetAsciiProtocol.h"
 #include "CommonLib/protocol/ModbusProtocol.h"
-#include "CommonLib/protocol/ModebusBufferMapImp.h"
 #include "CommonLib/protocol/SerialPortAsciiProtocol.h"
+#include "CommonLib/protocol/ModebusBufferMapImp.h"
 #include "Quorvane/Tools/framework/CommonProfileTool.h"
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/framework/ToolJobAccess.h"

@@ -150,8 +150,7 @@ bool MsgPackReader::Str(std::string& text) {
     const std::size_t start = position_;
     const char* at = nullptr;
     std::size_t length = 0;
-    if (!Take(1, at) || !Length(static_cast<std::uint8_t>(*at), 0xa0, 0x1f, 0xd9, length) ||
-        !Take(length, at)) {
+    if (!Take(1, at) || !Length(static_cast<std::uint8_t>(*at), 0xa0, 0x1f, 0xd9, length) || !Take(length, at)) {
         position_ = start;
         return false;
     }
@@ -214,34 +213,14 @@ bool MsgPackReader::Int(std::int64_t& value) {
     int bytes = 0;
     bool isSigned = false;
     switch (marker) {
-        case 0xcc:
-            bytes = 1;
-            break;
-        case 0xcd:
-            bytes = 2;
-            break;
-        case 0xce:
-            bytes = 4;
-            break;
-        case 0xd0:
-            bytes = 1;
-            isSigned = true;
-            break;
-        case 0xd1:
-            bytes = 2;
-            isSigned = true;
-            break;
-        case 0xd2:
-            bytes = 4;
-            isSigned = true;
-            break;
-        case 0xd3:
-            bytes = 8;
-            isSigned = true;
-            break;
-        default:
-            position_ = start;
-            return false;
+        case 0xcc: bytes = 1; break;
+        case 0xcd: bytes = 2; break;
+        case 0xce: bytes = 4; break;
+        case 0xd0: bytes = 1; isSigned = true; break;
+        case 0xd1: bytes = 2; isSigned = true; break;
+        case 0xd2: bytes = 4; isSigned = true; break;
+        case 0xd3: bytes = 8; isSigned = true; break;
+        default: position_ = start; return false;
     }
     if (!Take(static_cast<std::size_t>(bytes), at)) {
         position_ = start;

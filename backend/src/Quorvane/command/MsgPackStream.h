@@ -47,8 +47,7 @@ public:
     std::size_t Remaining() const { return size_ - position_; }
 
 private:
-    bool Length(std::uint8_t marker, std::uint8_t fixBase, std::uint8_t fixMask, std::uint8_t one,
-                std::size_t& length);
+    bool Length(std::uint8_t marker, std::uint8_t fixBase, std::uint8_t fixMask, std::uint8_t one, std::size_t& length);
     bool Take(std::size_t count, const char*& at);
     std::uint64_t BigEndian(const char* at, int bytes) const;
 

@@ -60,8 +60,7 @@ public:
         if (!Need(headerBytes + length)) {
             return false;
         }
-        text.assign(reinterpret_cast<const char*>(data_ + offset_ + headerBytes),
-                    static_cast<std::size_t>(length));
+        text.assign(reinterpret_cast<const char*>(data_ + offset_ + headerBytes), static_cast<std::size_t>(length));
         offset_ += headerBytes + static_cast<std::size_t>(length);
         return true;
     }
@@ -187,36 +186,15 @@ private:
         std::size_t bytes = 0;
         bool isSigned = false;
         switch (tag) {
-            case 0xCC:
-                bytes = 1;
-                break;
-            case 0xCD:
-                bytes = 2;
-                break;
-            case 0xCE:
-                bytes = 4;
-                break;
-            case 0xCF:
-                bytes = 8;
-                break;
-            case 0xD0:
-                bytes = 1;
-                isSigned = true;
-                break;
-            case 0xD1:
-                bytes = 2;
-                isSigned = true;
-                break;
-            case 0xD2:
-                bytes = 4;
-                isSigned = true;
-                break;
-            case 0xD3:
-                bytes = 8;
-                isSigned = true;
-                break;
-            default:
-                return false;
+            case 0xCC: bytes = 1; break;
+            case 0xCD: bytes = 2; break;
+            case 0xCE: bytes = 4; break;
+            case 0xCF: bytes = 8; break;
+            case 0xD0: bytes = 1; isSigned = true; break;
+            case 0xD1: bytes = 2; isSigned = true; break;
+            case 0xD2: bytes = 4; isSigned = true; break;
+            case 0xD3: bytes = 8; isSigned = true; break;
+            default: return false;
         }
         if (!Need(1 + bytes)) {
             return false;

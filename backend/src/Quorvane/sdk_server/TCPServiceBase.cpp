@@ -33,8 +33,7 @@ void MakeNonBlocking(int descriptor) {
 }  // namespace
 
 struct TCPServiceBase::Client {
-    Client(int socketDescriptor, std::size_t maxPacketSize)
-        : descriptor(socketDescriptor), reader(maxPacketSize) {}
+    Client(int socketDescriptor, std::size_t maxPacketSize) : descriptor(socketDescriptor), reader(maxPacketSize) {}
     ~Client() {
         if (descriptor >= 0) {
             ::close(descriptor);
@@ -230,8 +229,8 @@ bool TCPServiceBase::ReceiveFrom(Client& client) {
 
 bool TCPServiceBase::Flush(Client& client) {
     while (client.Pending() > 0) {
-        const ssize_t result = ::send(client.descriptor, client.outbox.data() + client.outbox_sent,
-                                      client.Pending(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t result = ::send(client.descriptor, client.outbox.data() + client.outbox_sent, client.Pending(),
+                                      MSG_NOSIGNAL | MSG_DONTWAIT);
         if (result > 0) {
             client.outbox_sent += static_cast<std::size_t>(result);
             continue;

@@ -11,8 +11,7 @@ cv::RotatedRect ToLegacyRotatedRect(const cv::RotatedRect& rect) {
     }
     if (rect.angle >= 0.0F) {
         // A quarter turn back: the sides change places.
-        return cv::RotatedRect(rect.center, cv::Size2f(rect.size.height, rect.size.width),
-                               rect.angle - 90.0F);
+        return cv::RotatedRect(rect.center, cv::Size2f(rect.size.height, rect.size.width), rect.angle - 90.0F);
     }
     return rect;
 }

@@ -9,8 +9,7 @@ class SurfaceBounds : public CommonPointCloudTool {
 public:
     static constexpr ToolType kToolType = 75;
 
-    SurfaceBounds(const std::string& typeGuid, const std::string& runTimeGuid)
-        : CommonPointCloudTool(typeGuid, runTimeGuid, kToolType) {
+    SurfaceBounds(const std::string& typeGuid, const std::string& runTimeGuid) : CommonPointCloudTool(typeGuid, runTimeGuid, kToolType) {
         SetName("Surface Bounds 1 tool");
         SetShowNameIdentify("Surface Bounds 1 tool");
     }

@@ -9,8 +9,7 @@ class SurfaceCurvature : public CommonPointCloudTool {
 public:
     static constexpr ToolType kToolType = 41;
 
-    SurfaceCurvature(const std::string& typeGuid, const std::string& runTimeGuid)
-        : CommonPointCloudTool(typeGuid, runTimeGuid, kToolType) {
+    SurfaceCurvature(const std::string& typeGuid, const std::string& runTimeGuid) : CommonPointCloudTool(typeGuid, runTimeGuid, kToolType) {
         SetName("Surface Curvature tool");
         SetShowNameIdentify("Surface Curvature tool");
     }
