@@ -2,14 +2,25 @@
 // input is a sequence of arrivals, [kind byte][length, 2 bytes][bytes], fed
 // as status answers, results, JSON and message-pack publications through the
 // logic module's arrival handling and the logic steps of the commands they
-// reach or create.
+// reach or create; then every publication again through both steps of each
+// publication class of the command families, against recording models.
 
+#include "command/BatchCommands.h"
 #include "command/CommandTestSupport.h"
+#include "command/JobCommands.h"
+#include "command/PointCloudPublicationCommands.h"
+#include "command/RecordingCommandModels.h"
+#include "command/ScanPublicationCommands.h"
+#include "command/StatusCommands.h"
+#include "command/ToolResultCommands.h"
 #include "shell/LogicModule.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -20,8 +31,48 @@ struct Modules {
         command::CommandFactory::SetTestFamilies(testing::RegisterTestFamilies);
         command::CommandFactory::StartUp();
         command::CommandManager::StartUp();
+        ui::UISignalsAndSlots::StartUp();
     }
 };
+
+using Make = std::function<std::shared_ptr<command::VekCommand>()>;
+
+template <class T>
+Make Maker() {
+    return [] { return std::make_shared<T>(); };
+}
+
+// Every class made for publications in the command families.
+const std::vector<Make>& PublicationClasses() {
+    static const std::vector<Make> classes{
+        Maker<command::GetScanProfileCmd>(),
+        Maker<command::CaptureOriginCmdRequest>(),
+        Maker<command::PlayStateParameterRealTimeCmd>(),
+        Maker<command::ToolRealOutputFeatureCmd>(),
+        Maker<command::ToolRealOutputParameterCmd>(),
+        Maker<command::ToolRealTimePrimitive>(),
+        Maker<command::ToolsRealtimeVekResultState>(),
+        Maker<command::BatchJsonCmd>(),
+        Maker<command::BatchPackCmd>(),
+        Maker<command::ScanSystemStatusCmd>(),
+        Maker<command::TrackStatisCmd>(),
+        Maker<command::SdkServerStatisCmd>(),
+        Maker<command::ParameterStatusStaticsCmd>(),
+    };
+    return classes;
+}
+
+void RunPublicationClasses(command::CommandObjectType::CommandState kind, const std::string& bytes) {
+    for (const Make& make : PublicationClasses()) {
+        const auto command = make();
+        command->AppendStep(kind);
+        command->SetReplyText(std::make_shared<std::string>(bytes));
+        command->RunLogic();
+        if (command->IsNeedUpdateUI()) {
+            command->UpdateUI();
+        }
+    }
+}
 
 }  // namespace
 
@@ -38,6 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         pending->AppendStep(command::CommandObjectType::LOGIC_FINISH);
         manager.SendCommand(pending, 9);
     }
+    std::vector<std::pair<std::uint8_t, std::string>> publications;
     std::size_t offset = 0;
     while (offset + 3 <= size) {
         const std::uint8_t kind = data[offset] % 4;
@@ -48,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (kind <= logic::kResultRequest) {
             module.EnqueueAnswer(static_cast<logic::MsgFromSocketType>(kind), std::move(bytes));
         } else {
+            publications.emplace_back(kind, bytes);
             module.EnqueuePublication(static_cast<logic::MsgFromSocketType>(kind), std::move(bytes));
         }
     }
@@ -57,5 +110,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     manager.OnShutDown();
     testing::PublicationLog::Instance().Clear();
+
+    testing::CommandFamilyScope scope;
+    scope.models.create_unknown = true;
+    scope.models.scan_active_device_id = "00000000";
+    command::CommandModels::SetCurrentJobLoaded(true);
+    for (const auto& [kind, bytes] : publications) {
+        RunPublicationClasses(kind == logic::kJsonPublication ? command::CommandObjectType::NET_SUB
+                                                              : command::CommandObjectType::NET_SUB_PACK,
+                              bytes);
+    }
+    command::CommandModels::SetCurrentJobLoaded(false);
     return 0;
 }

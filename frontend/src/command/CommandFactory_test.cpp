@@ -8,8 +8,8 @@
 namespace Quorvane::command {
 namespace {
 
-const std::string kFirstGuid = "D325A6E1-F326-47E9-8228-F69C13A546D9";
-const std::string kSecondGuid = "3FA67F29-E5D5-45B0-AE78-69DC37854BAA";
+const std::string kFirstGuid = "5B0E9C1D-2A47-4E8B-9F13-6C2D7A4E0B51";
+const std::string kSecondGuid = "C84A1F63-0D2E-4B79-A5C8-3E9F1B6D2A07";
 
 class CommandFactoryTest : public ::testing::Test {
 protected:
@@ -57,12 +57,16 @@ TEST_F(CommandFactoryTest, TheFirstRegistrationStays) {
 TEST(CommandFactoryStartUp, TestFamiliesJoinEveryStartAndShutDownEmptiesTheRegistry) {
     CommandFactory::SetTestFamilies(testing::RegisterTestFamilies);
     CommandFactory::StartUp();
-    EXPECT_NE(CommandFactory::Instance().CreateCommandByGuid(testing::kProjectGetGuid), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<testing::TestRequestCommand>(
+                  CommandFactory::Instance().CreateCommandByGuid(testing::kProjectGetGuid)),
+              nullptr);
     CommandFactory::ShutDown();
     CommandFactory::SetTestFamilies(nullptr);
     CommandFactory::StartUp();
-    EXPECT_EQ(CommandFactory::Instance().CreateCommandByGuid(testing::kProjectGetGuid), nullptr)
-        << "this build registers no family of its own yet";
+    const auto built = CommandFactory::Instance().CreateCommandByGuid(testing::kProjectGetGuid);
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(std::dynamic_pointer_cast<testing::TestRequestCommand>(built), nullptr)
+        << "without the test families the built class stands under the GUID";
     CommandFactory::ShutDown();
 }
 

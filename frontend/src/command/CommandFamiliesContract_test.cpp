@@ -4,12 +4,15 @@
 
 #include "command/CommandFactory.h"
 #include "command/CommandTestSupport.h"
+#include "command/JobCommands.h"
 #include "command/OutputProtocolCommands.h"
 #include "command/PlayJobCommands.h"
+#include "command/ProjectCommands.h"
 #include "command/RecordingCommandModels.h"
 #include "command/ScanSettingCommands.h"
 #include "command/SystemLayoutCommands.h"
 #include "command/SystemSettingCommands.h"
+#include "command/ToolEditCommands.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>
@@ -81,6 +84,31 @@ const std::map<std::string, Fill>& Fills() {
          [](VekCommand& command, const Json::Value&) {
              dynamic_cast<SystemLayoutCmd&>(command).SetLayout({"00000000"}, false, "");
          }},
+        {SwitchActiveDeviceCmd::kGuid,
+         [](VekCommand& command, const Json::Value& request) {
+             dynamic_cast<SwitchActiveDeviceCmd&>(command).SetDeviceId(request["device_id"].asString());
+         }},
+        {NotifyJobActiveToolRunTimeGuidCmd::kGuid,
+         [](VekCommand& command, const Json::Value& request) {
+             dynamic_cast<NotifyJobActiveToolRunTimeGuidCmd&>(command).SetActiveToolRunTimeGuid(
+                 request["active_tool_run_time_guid"].asString());
+         }},
+        {ImportJobCmd::kGuid,
+         [](VekCommand& command, const Json::Value& request) {
+             dynamic_cast<ImportJobCmd&>(command).SetJobString(request["job_string"].asString());
+         }},
+        {JobManageCmd::kGuid,
+         [](VekCommand& command, const Json::Value& request) {
+             auto& manage = dynamic_cast<JobManageCmd&>(command);
+             manage.SetJobInfo(request["job_info"].asString());
+             manage.SetJobType(request["job_type"].asUInt());
+         }},
+        {SaveCurrentJobCmd::kGuid,
+         [](VekCommand& command, const Json::Value& request) {
+             auto& save = dynamic_cast<SaveCurrentJobCmd&>(command);
+             save.SetSaveFlag(true);
+             save.SetTimestamp(request["timestamp"].asUInt64());
+         }},
         {MainSensorToAssistCmd::kGuid,
          [](VekCommand& command, const Json::Value&) {
              dynamic_cast<MainSensorToAssistCmd&>(command).SetChain("G", {{"S1", false, {0, 1, 0}}}, 0);
@@ -117,7 +145,10 @@ TEST_F(FamilyContract, EveryFamilyClassWritesItsContractRequestAndReadsItsReply)
         ASSERT_TRUE(command->ConvertToJsonValue(written));
         // Compared as text: a number read from the file and one written unsigned differ only in type.
         EXPECT_EQ(utility::JsonToStdString(written), utility::JsonToStdString(request));
-        EXPECT_EQ(command->GetNetType(), NET_WRITE);
+        // Reading commands travel on the parallel channel.
+        const std::set<std::string> reading{ProjectGetCmd::kGuid, CurrentJobGetCmd::kGuid,
+                                            ExportJobCmd::kGuid, ToolListCmd::kGuid};
+        EXPECT_EQ(command->GetNetType(), reading.count(guid) != 0 ? NET_READ : NET_WRITE);
 
         testing::CommandFamilyScope scope;
         testing::AnswerCommand(*command, utility::JsonToStdString(contract["reply"]));

@@ -1,5 +1,6 @@
 #include "command/CommandModels.h"
 
+#include <atomic>
 #include <mutex>
 #include <utility>
 
@@ -14,6 +15,9 @@ struct Registered {
     std::shared_ptr<IProjectImage> project;
     std::shared_ptr<IMappingModule> mapping;
     std::shared_ptr<IProtocolModels> protocols;
+    std::shared_ptr<IFeatureMapping> feature_mapping;
+    std::shared_ptr<IRealTimeParameterEditors> parameter_editors;
+    std::atomic<bool> current_job_loaded{false};
 };
 
 Registered& Slots() {
@@ -53,6 +57,13 @@ std::shared_ptr<IProtocolModels> CommandModels::Protocols() {
     return Get(&Registered::protocols);
 }
 
+std::shared_ptr<IFeatureMapping> CommandModels::FeatureMapping() {
+    return Get(&Registered::feature_mapping);
+}
+std::shared_ptr<IRealTimeParameterEditors> CommandModels::ParameterEditors() {
+    return Get(&Registered::parameter_editors);
+}
+
 void CommandModels::SetScanModels(std::shared_ptr<IScanParameterModels> models) {
     Set(&Registered::scan, std::move(models));
 }
@@ -60,13 +71,29 @@ void CommandModels::SetGlobalModels(std::shared_ptr<IGlobalParameterModels> mode
     Set(&Registered::global, std::move(models));
 }
 void CommandModels::SetProject(std::shared_ptr<IProjectImage> project) {
+    const bool withJob = project && project->HasCurrentJob();
     Set(&Registered::project, std::move(project));
+    SetCurrentJobLoaded(withJob);
 }
 void CommandModels::SetMapping(std::shared_ptr<IMappingModule> mapping) {
     Set(&Registered::mapping, std::move(mapping));
 }
 void CommandModels::SetProtocols(std::shared_ptr<IProtocolModels> protocols) {
     Set(&Registered::protocols, std::move(protocols));
+}
+
+void CommandModels::SetFeatureMapping(std::shared_ptr<IFeatureMapping> mapping) {
+    Set(&Registered::feature_mapping, std::move(mapping));
+}
+void CommandModels::SetParameterEditors(std::shared_ptr<IRealTimeParameterEditors> editors) {
+    Set(&Registered::parameter_editors, std::move(editors));
+}
+
+void CommandModels::SetCurrentJobLoaded(bool loaded) {
+    Slots().current_job_loaded.store(loaded);
+}
+bool CommandModels::CurrentJobLoaded() {
+    return Slots().current_job_loaded.load();
 }
 
 }  // namespace Quorvane::command

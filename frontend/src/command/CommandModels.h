@@ -40,6 +40,30 @@ public:
     virtual std::int32_t GetJobState() = 0;
     virtual std::int32_t GetScanMode() = 0;
     virtual std::int32_t GetRoiOperationType() = 0;
+    // The active device: the sensor whose settings the panels edit and whose
+    // camera images are shown (empty until a device is chosen).
+    virtual std::string GetActiveDeviceId() { return std::string(); }
+    virtual void SetActiveDeviceId(const std::string& /*deviceId*/) {}
+    // The model GUIDs of the active device (empty when it has none).
+    virtual std::vector<std::string> GetActiveDeviceModelGuids() { return {}; }
+    // The active-area model: its ROI operation type set; its send, when the
+    // exclusive channel lets it (a ScanROICmd without a result callback).
+    virtual void SetRoiOperationType(std::int32_t /*type*/) {}
+    virtual void SendActiveAreaModel() {}
+};
+
+// The project's start-up, SDK service and network settings as the panels show them.
+struct ProjectServiceSettings {
+    bool run_at_startup = false;
+    bool sdk_server_enable = false;
+    bool scan_data_enable = false;
+    bool measure_data_enable = false;
+    std::uint32_t control_port = 0;
+    std::uint32_t data_port = 0;
+    std::uint32_t notify_port = 0;
+    std::string gateway;
+    std::string mask;
+    std::string ip;
 };
 
 // The global parameter manager.
@@ -64,6 +88,11 @@ public:
     virtual std::string GetActiveDeviceId() = 0;
     // Emits the hub's UpdateDeviceList with the project's device list.
     virtual void NotifyDeviceList() = 0;
+    // Replaces the current job with the one of a job document ("job_info",
+    // then its primitives and output protocols); true only when the whole
+    // document applied.
+    virtual bool UpdateJobFromJson(const Json::Value& /*document*/) { return false; }
+    virtual ProjectServiceSettings GetServiceSettings() { return {}; }
 };
 
 // The mapping module.
@@ -72,6 +101,10 @@ public:
     virtual ~IMappingModule() = default;
     // RefreshFromJob with the project's current job.
     virtual void RefreshFromCurrentJob() = 0;
+    // RefreshToolOutputFromJob with the project's current job: emits
+    // UpdateToolOutputInfo, re-creates the tools' primitives and emits
+    // FlushCurrentToolList.
+    virtual void RefreshToolOutputFromCurrentJob() {}
 };
 
 // The frontend's output-protocol models.
@@ -85,6 +118,24 @@ public:
     virtual bool UpdateAnalogOutput(const Json::Value& protocol) = 0;
 };
 
+// The feature mapping module: the current values of the active tool's features.
+class IFeatureMapping {
+public:
+    virtual ~IFeatureMapping() = default;
+    // UpdateRealFeatureValues with a published feature batch (JSON array text).
+    virtual void UpdateRealFeatureValues(const std::string& batch) = 0;
+};
+
+// The editors of the tools' real-time output parameters (category 0).
+class IRealTimeParameterEditors {
+public:
+    virtual ~IRealTimeParameterEditors() = default;
+    // The editor model of that parameter run-time GUID reads the serialised
+    // parameter; when it took it, model and editor are refreshed. False when
+    // there is no such editor or it refused the value.
+    virtual bool ApplyRealTimeParameter(const std::string& runTimeGuid, const Json::Value& parameter) = 0;
+};
+
 // The registered instances (GUI thread: the steps read them there, the
 // modules register them from their start-up and shut-down there).
 class CommandModels {
@@ -94,6 +145,8 @@ public:
     static std::shared_ptr<IProjectImage> Project();
     static std::shared_ptr<IMappingModule> Mapping();
     static std::shared_ptr<IProtocolModels> Protocols();
+    static std::shared_ptr<IFeatureMapping> FeatureMapping();
+    static std::shared_ptr<IRealTimeParameterEditors> ParameterEditors();
 
     // An empty pointer withdraws the instance.
     static void SetScanModels(std::shared_ptr<IScanParameterModels> models);
@@ -101,6 +154,14 @@ public:
     static void SetProject(std::shared_ptr<IProjectImage> project);
     static void SetMapping(std::shared_ptr<IMappingModule> mapping);
     static void SetProtocols(std::shared_ptr<IProtocolModels> protocols);
+    static void SetFeatureMapping(std::shared_ptr<IFeatureMapping> mapping);
+    static void SetParameterEditors(std::shared_ptr<IRealTimeParameterEditors> editors);
+
+    // Whether a project with a current job is loaded: set on the GUI thread
+    // whenever the project image changes, read by the logic thread (the
+    // batches), which must not touch the project itself.
+    static void SetCurrentJobLoaded(bool loaded);
+    static bool CurrentJobLoaded();
 };
 
 }  // namespace Quorvane::command

@@ -7,6 +7,8 @@
 
 #include <json/value.h>
 
+#include <algorithm>
+
 namespace Quorvane::command {
 
 const Json::Value* FindMember(const Json::Value& value, const char* key) {
@@ -136,6 +138,26 @@ bool ParseReply(const std::string* text, Json::Value& parsed) {
     }
     parsed = std::move(*value);
     return true;
+}
+
+std::vector<CommandObjectType::ToolInfo> SortedToolList(IProjectImage& project, bool keepState) {
+    std::vector<CommandObjectType::ToolInfo> tools = project.GetToolList();
+    for (CommandObjectType::ToolInfo& tool : tools) {
+        tool.text.clear();
+        if (!keepState) {
+            tool.state = 0;
+        }
+    }
+    std::stable_sort(tools.begin(), tools.end(),
+                     [](const CommandObjectType::ToolInfo& a, const CommandObjectType::ToolInfo& b) {
+                         return a.show_index < b.show_index;
+                     });
+    return tools;
+}
+
+void NoteCurrentJob() {
+    const auto project = CommandModels::Project();
+    CommandModels::SetCurrentJobLoaded(project && project->HasCurrentJob());
 }
 
 }  // namespace Quorvane::command

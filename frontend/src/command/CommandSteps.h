@@ -3,8 +3,11 @@
 // Pieces the command families' GUI steps share: the hub, the walk of a
 // reply's "models" array and the rules they apply after it.
 
+#include "command/CommandObjectType.h"
+
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace Json {
 class Value;
@@ -15,6 +18,8 @@ class UISignalsAndSlots;
 }
 
 namespace Quorvane::command {
+
+class IProjectImage;
 
 // A member of an object; null when absent or when the value is no object.
 const Json::Value* FindMember(const Json::Value& value, const char* key);
@@ -59,6 +64,15 @@ bool ApplyProfileShowControl(const Json::Value& value);
 // parse or, when an object is asked for, is no JSON object.
 bool ParseTextMember(const std::string& commandName, const Json::Value& reply, const char* key,
                      Json::Value& parsed, bool objectOnly = true);
+
+// The project's tool list as the panels show it: sorted by show index
+// (equal indexes in no defined order), the fourth text empty, the state
+// kept or cleared.
+std::vector<CommandObjectType::ToolInfo> SortedToolList(IProjectImage& project, bool keepState);
+
+// Notes on the GUI thread whether the project image now holds a current job
+// (the logic thread's batches read the note, never the project).
+void NoteCurrentJob();
 
 // The reply text parsed as an object; false when there is none or it does not parse.
 bool ParseReply(const std::string* text, Json::Value& parsed);

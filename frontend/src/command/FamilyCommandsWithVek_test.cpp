@@ -4,6 +4,7 @@
 
 #include "command/CommandTestSupport.h"
 #include "command/RecordingCommandModels.h"
+#include "command/VekLogicTesting.h"
 #include "common/desktop/TextUtility.h"
 #include "common/desktop/testing/DesktopVek.h"
 #include "common/desktop/testing/GuiTesting.h"
@@ -59,17 +60,8 @@ protected:
     void SetUp() override {
         ui::RegisterHubMetaTypes();
         CommandFactory::SetTestFamilies(testing::RegisterTestFamilies);
-        const auto announcement = vek_.WaitForAnnouncement(120s, true);
-        ASSERT_TRUE(announcement) << vek_.Log();
-        const std::string text = utility::JsonToStdString(*announcement);
-        const auto sensor = ui::ReadSensorAnnouncement(text.data(), text.size(), "127.0.0.1");
-        ASSERT_TRUE(sensor);
-        auto desc = std::make_shared<logic::LogicSatrtUpDesc>();
-        desc->partition_id = sensor->group_id.empty() ? sensor->device_id : sensor->group_id;
-        desc->sensor_address = sensor->address;
-        desc->device_id = sensor->device_id;
-        device_id_ = sensor->device_id;
-        desc->is_master = sensor->is_main;
+        const auto desc = testing::DescribeAnnouncedVek(vek_, device_id_);
+        ASSERT_TRUE(desc) << vek_.Log();
         scope_ = std::make_unique<testing::CommandFamilyScope>();
         scope_->models.create_unknown = true;
         // The scan-mode and job-state models hold one integer, as the program's do.
@@ -83,19 +75,10 @@ protected:
                 }
             };
         }
-        logic::LogicModule::StartUp(std::shared_ptr<logic::StartUpDesc>(desc));
-        ui::UICmdRouter::StartUp();
-        ASSERT_TRUE(
-            testing::WaitFor([] { return logic::LogicModule::Instance().GetConnectState() == 1; }, 60s))
-            << vek_.Log();
+        ASSERT_TRUE(testing::StartLogicWithVek(desc)) << vek_.Log();
     }
     void TearDown() override {
-        if (ui::UICmdRouter::IsStartedUp() && !ui::UICmdRouter::IsDestroyed()) {
-            ui::UICmdRouter::ShutDown();
-        }
-        if (logic::LogicModule::IsStartedUp() && !logic::LogicModule::IsDestroyed()) {
-            logic::LogicModule::ShutDown();
-        }
+        testing::StopLogicWithVek();
         scope_.reset();
         CommandFactory::SetTestFamilies(nullptr);
     }

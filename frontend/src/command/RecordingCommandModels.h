@@ -6,11 +6,14 @@
 // command-reply fuzz target.
 
 #include "command/CommandModels.h"
+#include "command/JobCommands.h"
 #include "command/OutputProtocolCommands.h"
 #include "command/PlayJobCommands.h"
+#include "command/ProjectCommands.h"
 #include "command/ScanSettingCommands.h"
 #include "command/SystemLayoutCommands.h"
 #include "command/SystemSettingCommands.h"
+#include "command/ToolEditCommands.h"
 #include "command/VekCommand.h"
 #include "shell/UISignalsAndSlots.h"
 
@@ -84,6 +87,17 @@ public:
         std::int32_t GetJobState() override { return owner_.job_state; }
         std::int32_t GetScanMode() override { return owner_.scan_mode; }
         std::int32_t GetRoiOperationType() override { return owner_.roi_operation_type; }
+        std::string GetActiveDeviceId() override { return owner_.scan_active_device_id; }
+        void SetActiveDeviceId(const std::string& deviceId) override {
+            owner_.trace->Add("active device " + deviceId);
+            owner_.scan_active_device_id = deviceId;
+        }
+        std::vector<std::string> GetActiveDeviceModelGuids() override { return owner_.active_device_models; }
+        void SetRoiOperationType(std::int32_t type) override {
+            owner_.trace->Add("roi operation type " + std::to_string(type));
+            owner_.roi_operation_type = type;
+        }
+        void SendActiveAreaModel() override { owner_.trace->Add("send active area"); }
 
     private:
         RecordingModels& owner_;
@@ -122,6 +136,12 @@ public:
         std::vector<command::CommandObjectType::ToolInfo> GetToolList() override { return owner_.tools; }
         std::string GetActiveDeviceId() override { return owner_.active_device_id; }
         void NotifyDeviceList() override { owner_.trace->Add("UpdateDeviceList"); }
+        command::ProjectServiceSettings GetServiceSettings() override { return owner_.service_settings; }
+        bool UpdateJobFromJson(const Json::Value& document) override {
+            owner_.trace->Add("job document");
+            owner_.job_document = document;
+            return owner_.accept_job_document;
+        }
 
     private:
         RecordingModels& owner_;
@@ -131,6 +151,13 @@ public:
     public:
         explicit Mapping(RecordingModels& owner) : owner_(owner) {}
         void RefreshFromCurrentJob() override { owner_.trace->Add("RefreshFromJob"); }
+        // As the mapping module does: the output info goes out on the hub.
+        void RefreshToolOutputFromCurrentJob() override {
+            owner_.trace->Add("RefreshToolOutputFromJob");
+            if (ui::UISignalsAndSlots::IsStartedUp() && !ui::UISignalsAndSlots::IsDestroyed()) {
+                emit ui::UISignalsAndSlots::Instance().UpdateToolOutputInfo();
+            }
+        }
 
     private:
         RecordingModels& owner_;
@@ -196,6 +223,12 @@ public:
     Json::Value output_protocol;
     std::vector<command::CommandObjectType::ToolInfo> tools;
     std::string active_device_id;
+    bool accept_job_document = true;
+    Json::Value job_document;
+    command::ProjectServiceSettings service_settings;
+    std::vector<std::string> active_device_models;
+    // The scan parameter manager's active device.
+    std::string scan_active_device_id;
 };
 
 // Registers the recording models for one scope (those asked for) and
@@ -301,6 +334,45 @@ public:
                               Qt::DirectConnection));
         Keep(QObject::connect(&hub, &Hub::ClearToolPrimitives, &hub, plain("ClearToolPrimitives"),
                               Qt::DirectConnection));
+        const std::pair<void (Hub::*)(), const char*> plainSignals[] = {
+            {&Hub::ReRenderScene, "ReRenderScene"},
+            {&Hub::RemoveToolFinished, "RemoveToolFinished"},
+            {&Hub::UnSelectCurrentTool, "UnSelectCurrentTool"},
+            {&Hub::CurrentJobChanged, "CurrentJobChanged"},
+            {&Hub::ClearPointCloudData, "ClearPointCloudData"}};
+        for (const auto& [signal, name] : plainSignals) {
+            Keep(QObject::connect(&hub, signal, &hub, plain(name), Qt::DirectConnection));
+        }
+        Keep(QObject::connect(&hub, &Hub::ExportJob, &hub, text("ExportJob"), Qt::DirectConnection));
+        Keep(QObject::connect(&hub, &Hub::ExportScanDataInfo, &hub, text("ExportScanDataInfo"),
+                              Qt::DirectConnection));
+        Keep(QObject::connect(&hub, &Hub::CompressExportedFile, &hub, plain("CompressExportedFile"),
+                              Qt::DirectConnection));
+        Keep(QObject::connect(
+            &hub, &Hub::ExportBackendFile, &hub,
+            [this](const QString& dir, const QString& content) {
+                trace_->Add("ExportBackendFile " + dir.toStdString() + " " + content.toStdString());
+            },
+            Qt::DirectConnection));
+        Keep(QObject::connect(
+            &hub, &Hub::UpdateNetWorkSetting, &hub,
+            [this](const NetWork::NetWorkObject& network) {
+                trace_->Add("UpdateNetWorkSetting " + network.gateway + " " + network.mask + " " +
+                            network.ip);
+            },
+            Qt::DirectConnection));
+        Keep(
+            QObject::connect(&hub, &Hub::FlushSubRecMsg, &hub, text("FlushSubRecMsg"), Qt::DirectConnection));
+        Keep(QObject::connect(
+            &hub, &Hub::UpdateProjectListAndCurrentProject, &hub,
+            [this](std::vector<uint64_t> records, uint64_t current) {
+                std::string text = "UpdateProjectListAndCurrentProject";
+                for (uint64_t record : records) {
+                    text += " " + std::to_string(record);
+                }
+                trace_->Add(text + " @" + std::to_string(current));
+            },
+            Qt::DirectConnection));
         Keep(QObject::connect(
             &hub, &Hub::UpdateAllToolList, &hub,
             [this](const QVector<command::CommandObjectType::ToolInfo>& tools) {
@@ -434,7 +506,17 @@ inline const std::vector<const char*>& FamilyCommandGuids() {
                                                 SerialPortAsciiControlCmd::kGuid,
                                                 EthernetAsciiControlCmd::kGuid,
                                                 DigitalControlCmd::kGuid,
-                                                AnalogControlCmd::kGuid};
+                                                AnalogControlCmd::kGuid,
+                                                ProjectGetCmd::kGuid,
+                                                SwitchActiveDeviceCmd::kGuid,
+                                                NotifyJobActiveToolRunTimeGuidCmd::kGuid,
+                                                ProjectDataUploadCmd::kGuid,
+                                                CurrentJobGetCmd::kGuid,
+                                                ImportJobCmd::kGuid,
+                                                ExportJobCmd::kGuid,
+                                                JobManageCmd::kGuid,
+                                                SaveCurrentJobCmd::kGuid,
+                                                ToolListCmd::kGuid};
     return guids;
 }
 

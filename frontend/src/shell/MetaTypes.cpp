@@ -1,6 +1,13 @@
 #include "shell/MetaTypes.h"
 
 #include "command/CommandObjectType.h"
+#include "command/FramePeriodInfo.h"
+#include "command/FrameProfileDataInfo.h"
+#include "command/ImageBufferObject.h"
+#include "command/NetWorkObject.h"
+#include "command/PrimitiveObject.h"
+#include "command/SystemRealTimeInfo.h"
+#include "command/StatusStaticsObject.h"
 #include "command/UpgradeRequestResponse.h"
 #include "common/desktop/ErrorObject.h"
 #include "shell/ConnectState.h"
@@ -44,6 +51,25 @@ void RegisterHubMetaTypes() {
     RegisterWithAlias<error::ErrorObject>("Quorvane::error::ErrorObject", "error::ErrorObject");
     RegisterWithAlias<command::UpgradeRequestResponse>("Quorvane::command::UpgradeRequestResponse",
                                                        "command::UpgradeRequestResponse");
+    RegisterWithAlias<std::shared_ptr<command::FrameProfileDataInfo>>(
+        "std::shared_ptr<Quorvane::command::FrameProfileDataInfo>",
+        "std::shared_ptr<command::FrameProfileDataInfo>");
+    RegisterWithAlias<command::ImageBufferObject>("Quorvane::command::ImageBufferObject",
+                                                  "command::ImageBufferObject");
+    RegisterWithAlias<NetWork::NetWorkObject>("Quorvane::NetWork::NetWorkObject", "NetWork::NetWorkObject");
+    RegisterWithAlias<command::SystemRealTimeInfo>("Quorvane::command::SystemRealTimeInfo",
+                                                   "command::SystemRealTimeInfo");
+    RegisterWithAlias<staticstics::TrackStaticsObject>("Quorvane::staticstics::TrackStaticsObject",
+                                                       "staticstics::TrackStaticsObject");
+    RegisterWithAlias<staticstics::StatusStaticsObject>("Quorvane::staticstics::StatusStaticsObject",
+                                                        "staticstics::StatusStaticsObject");
+    RegisterWithAlias<primitive::PrimitiveObject>("Quorvane::primitive::PrimitiveObject",
+                                                  "primitive::PrimitiveObject");
+    RegisterWithAlias<std::shared_ptr<command::FramePeriodInfo>>(
+        "std::shared_ptr<Quorvane::command::FramePeriodInfo>", "std::shared_ptr<command::FramePeriodInfo>");
+    RegisterWithAlias<std::vector<command::DebugExternalSignalPulseTypePtr>>(
+        "std::vector<Quorvane::command::DebugExternalSignalPulseTypePtr>",
+        "std::vector<Quorvane::command::DebugExternalSignalPulseTypePtr>_");
     // Sequential containers also get Qt's converter to QSequentialIterable here.
     qRegisterMetaType<std::vector<QString>>("std::vector<QString>");
     RegisterWithAlias<std::vector<std::uint64_t>>(

@@ -6,6 +6,12 @@
 // type belongs to a command family joins the hub with that family.
 
 #include "command/CommandObjectType.h"
+#include "command/FramePeriodInfo.h"
+#include "command/ImageBufferObject.h"
+#include "command/NetWorkObject.h"
+#include "command/PrimitiveObject.h"
+#include "command/SystemRealTimeInfo.h"
+#include "command/StatusStaticsObject.h"
 #include "command/UpgradeRequestResponse.h"
 #include "common/desktop/ErrorObject.h"
 #include "common/utility/Module.h"
@@ -27,6 +33,10 @@
 
 namespace Quorvane::parameter {
 class Parameter;
+}
+
+namespace Quorvane::command {
+class FrameProfileDataInfo;
 }
 
 namespace Quorvane::ui {
@@ -81,11 +91,16 @@ signals:
     void UpdateTemplateMatchingOutputParameter(
         std::map<size_t, std::shared_ptr<Quorvane::parameter::Parameter> > params);
     void UpdateProjectListAndCurrentProject(std::vector<uint64_t> records, uint64_t current);
+    void UpdateTrackStatisRealTimeInfo(Quorvane::staticstics::TrackStaticsObject track_statis);
+    void UpdateStatusSatics(Quorvane::staticstics::StatusStaticsObject status_object);
 
     // Profiles, images and primitives.
     void ClearImageData();
     void ClearProfileData();
     void ClearToolPrimitives();
+    void UpdateToolPrimitivs(Quorvane::primitive::PrimitiveObject primitive_object);
+    void UpdateProfileData(std::shared_ptr<Quorvane::command::FrameProfileDataInfo> frame_profile_info_ptr);
+    void UpdateScanImage(Quorvane::command::ImageBufferObject image_object);
     void UpdateProfileShowControlInfo();
     void ShowImageValidPoint(bool show);
     void ShowImageInvalidPoint(bool show);
@@ -104,6 +119,9 @@ signals:
     void Reset3DView();
     void UpdatePcToolReGenPointCloudRawInfo(std::shared_ptr<std::string> raw_info);
     void UpdatePointCloudRawInfo(std::shared_ptr<std::string> raw_info);
+    void UpdatePointScanFramePeriodInfo(std::shared_ptr<Quorvane::command::FramePeriodInfo> info);
+    void DebugExternalSignal(
+        std::vector<Quorvane::command::DebugExternalSignalPulseTypePtr> debug_ext_signals);
     void UpdatePointCloudProcessStage(int stage);
     void ResetPointCloudCameraTransform();
     void InitPopintCloudColorModel(int model);
@@ -147,6 +165,7 @@ signals:
 
     // System, devices, network and outputs.
     void SwitchDeviceByID(QString device_id);
+    void UpdateSystemRealTimeInfo(Quorvane::command::SystemRealTimeInfo system_info_object);
     void UpdataStartupRuningState(bool state);
     void RequestMainSensorChangeToAssist(
         std::string group_id,
@@ -154,6 +173,7 @@ signals:
         size_t to_process_index);
     void SystemLayoutChangeNotify(QString notify);
     void ApplyLayoutRequestNotify(bool succeed);
+    void UpdateNetWorkSetting(Quorvane::NetWork::NetWorkObject network);
     void MasterIpModifyNotify(QString notify);
     void MasterIpModifyRequestNotify(bool succeed);
     void SdkServerEnableStateNotify(std::pair<bool, std::tuple<bool, bool> > state,
