@@ -362,16 +362,19 @@ TEST_F(FamiliesWithVek, SystemSettingsUpgradeLayoutAndOutputsRoundTrip) {
     ASSERT_TRUE(Run(layout)) << vek_.Log();
     EXPECT_TRUE(Has("ApplyLayoutRequestNotify true")) << Answer(*layout);
 
-    // The Modbus output switched on: the sensor answers with the protocols'
-    // state, which the desktop program takes.
+    // The Modbus output switched on at a port of its own: the sensor answers
+    // with the protocols' state, which holds the new port and reaches the
+    // desktop program's protocol models.
     scope_->models.trace->Clear();
     auto modbus = Make<ModbusControlCmd>(ModbusControlCmd::kGuid);
-    modbus->SetSettings(true, false, 10051, false);
+    modbus->SetSettings(true, false, 10152, false);
     ASSERT_TRUE(Run(modbus)) << vek_.Log();
-    EXPECT_FALSE(modbus->IsFailed()) << Answer(*modbus);
+    ASSERT_FALSE(modbus->IsFailed()) << Answer(*modbus);
+    EXPECT_TRUE(Has("protocol list")) << Answer(*modbus);
     EXPECT_TRUE(Has("UpdateModbusOutputProtocol")) << Answer(*modbus);
-    EXPECT_EQ(modbus->GetServerPort(), 10051u) << Answer(*modbus);
-    EXPECT_TRUE(scope_->models.protocol_list.isArray()) << Answer(*modbus);
+    ASSERT_TRUE(scope_->models.protocol_list.isArray()) << Answer(*modbus);
+    EXPECT_NE(utility::JsonToStdString(scope_->models.protocol_list).find("10152"), std::string::npos)
+        << utility::JsonToStdString(scope_->models.protocol_list);
 
     // A digital line switched on with a new pulse width: the sensor answers
     // with the line's protocol, which reaches the line's model and signal.
