@@ -285,8 +285,10 @@ TEST_F(FamiliesWithVek, ScanSettingsPlayAndJobStateComeBackIntoTheModels) {
     }
     // Play and stop: the play-state model as the sensor publishes it (a
     // request without a model changes nothing and is answered with it), then
-    // the play event twice. The answer is the play-back machine's published
-    // state, so the step button, which the request leaves alone, follows it.
+    // the play event twice, from whichever state the head is in (it may
+    // already run live after start-up). The answer is the play-back machine's
+    // published state, so the step button, which the request leaves alone,
+    // follows it.
     scope_->models.trace->Clear();
     auto current = Make<PlayStateCmd>(PlayStateCmd::kGuid);
     current->SetPlayState("{}");
@@ -294,8 +296,9 @@ TEST_F(FamiliesWithVek, ScanSettingsPlayAndJobStateComeBackIntoTheModels) {
     ASSERT_FALSE(current->IsFailed()) << Answer(*current);
     EXPECT_TRUE(Has("UpdateProjectSetting " + kPlayStateModel)) << Answer(*current);
     Json::Value playState = scope_->models.global_models[kPlayStateModel]->last;
-    ASSERT_EQ(PlayChild(playState, kRunningChild), 0) << utility::JsonToStdString(playState);
-    for (const int running : {1, 0}) {
+    const int runningAtStart = PlayChild(playState, kRunningChild);
+    ASSERT_TRUE(runningAtStart == 0 || runningAtStart == 1) << utility::JsonToStdString(playState);
+    for (const int running : {1 - runningAtStart, runningAtStart}) {
         SCOPED_TRACE(running == 1 ? "play" : "stop");
         Json::Value request = playState;
         request["value"]["group"][kPlayEventChild]["value"]["value"] = kPlayEvent;
