@@ -33,6 +33,14 @@ const std::string kTriggerModel = "483FCF6A-4072-4717-9276-84635F68A332";
 const std::string kSwitchActiveDeviceGuid = "8D4CE154-E047-4535-975B-75C737A003E7";
 const std::string kScanModeModel = "3576AAC7-1247-4BA6-A038-A80EBCE98714";
 const std::string kJobStateModel = "AD2054D4-2B14-4EF2-8C46-11965964DAF7";
+const std::string kPlayStateModel = "BE69CBCC-76D9-45E8-95DD-923DFA1F7731";
+// Children of the play-state model: the event code, the step button's flag and the run state.
+constexpr int kPlayEventChild = 0;
+constexpr int kStepEnabledChild = 5;
+constexpr int kRunningChild = 8;
+constexpr int kPlayEvent = 4;
+// The digital line the simulated head has.
+constexpr std::uint8_t kDigitalChannel = 4;
 
 // The first object with this "guid" anywhere below the value.
 const Json::Value* FindModel(const Json::Value& value, const std::string& guid) {
@@ -155,7 +163,13 @@ protected:
     std::unique_ptr<testing::CommandFamilyScope> scope_;
 };
 
-TEST_F(FamiliesWithVek, ScanSettingChangesComeBackIntoTheModels) {
+// Child `index` of the play-state model as an integer (flags read 0 or 1).
+int PlayChild(const Json::Value& model, int index) {
+    const Json::Value& value = model["value"]["group"][index]["value"]["value"];
+    return value.isBool() ? (value.asBool() ? 1 : 0) : value.isInt() ? value.asInt() : -1;
+}
+
+TEST_F(FamiliesWithVek, ScanSettingsPlayAndJobStateComeBackIntoTheModels) {
     Project();
     struct SettingCase {
         const char* name;
@@ -252,6 +266,41 @@ TEST_F(FamiliesWithVek, ScanSettingChangesComeBackIntoTheModels) {
         EXPECT_TRUE(Has(std::string("ShowToolPrimitives ") + (mode == 1 ? "true" : "false")))
             << Answer(*command);
     }
+    // Play and stop: the play-state model as the sensor publishes it (a
+    // request without a model changes nothing and is answered with it), then
+    // the play event twice, from whichever state the head is in (it may
+    // already run live after start-up). The answer is the play-back machine's
+    // published state, so the step button, which the request leaves alone,
+    // follows it.
+    scope_->models.trace->Clear();
+    auto current = Make<PlayStateCmd>(PlayStateCmd::kGuid);
+    current->SetPlayState("{}");
+    ASSERT_TRUE(Run(current)) << vek_.Log();
+    ASSERT_FALSE(current->IsFailed()) << Answer(*current);
+    EXPECT_TRUE(Has("UpdateProjectSetting " + kPlayStateModel)) << Answer(*current);
+    Json::Value playState = scope_->models.global_models[kPlayStateModel]->last;
+    const int runningAtStart = PlayChild(playState, kRunningChild);
+    ASSERT_TRUE(runningAtStart == 0 || runningAtStart == 1) << utility::JsonToStdString(playState);
+    for (const int running : {1 - runningAtStart, runningAtStart}) {
+        SCOPED_TRACE(running == 1 ? "play" : "stop");
+        Json::Value request = playState;
+        request["value"]["group"][kPlayEventChild]["value"]["value"] = kPlayEvent;
+        request["value"]["group"][kRunningChild]["value"]["value"] = running;
+        scope_->models.trace->Clear();
+        auto play = Make<PlayStateCmd>(PlayStateCmd::kGuid);
+        play->SetPlayState(utility::JsonToStdString(request));
+        ASSERT_TRUE(Run(play)) << vek_.Log();
+        ASSERT_FALSE(play->IsFailed()) << Answer(*play);
+        EXPECT_TRUE(Has("UpdateProjectSetting " + kPlayStateModel)) << Answer(*play);
+        playState = scope_->models.global_models[kPlayStateModel]->last;
+        EXPECT_EQ(PlayChild(playState, kRunningChild), running) << utility::JsonToStdString(playState);
+        EXPECT_EQ(PlayChild(playState, kPlayEventChild), kPlayEvent) << utility::JsonToStdString(playState);
+        // Running live, the machine takes the step button away; stopped, it gives it back.
+        EXPECT_EQ(PlayChild(playState, kStepEnabledChild), running == 1 ? 0 : 1)
+            << utility::JsonToStdString(playState);
+        EXPECT_TRUE(CommandManager::Instance().CheckChannelIdle(NET_WRITE, false, ""));
+    }
+
     // Job state 3 hides them whatever the scan mode.
     scope_->models.trace->Clear();
     auto job = Make<JobStateCmd>(JobStateCmd::kGuid);
@@ -262,7 +311,7 @@ TEST_F(FamiliesWithVek, ScanSettingChangesComeBackIntoTheModels) {
     EXPECT_FALSE(Has("NotifyActiveToolRuntimeGuid '' true"));
 }
 
-TEST_F(FamiliesWithVek, SystemSettingsUpgradeAndLayoutRoundTrip) {
+TEST_F(FamiliesWithVek, SystemSettingsUpgradeLayoutAndOutputsRoundTrip) {
     Project();
     auto sdk = Make<SdkServerSettingCmd>(SdkServerSettingCmd::kGuid);
     SdkServerSettingCmd::Settings settings;
@@ -299,14 +348,41 @@ TEST_F(FamiliesWithVek, SystemSettingsUpgradeAndLayoutRoundTrip) {
     ASSERT_TRUE(Run(layout)) << vek_.Log();
     EXPECT_TRUE(Has("ApplyLayoutRequestNotify true")) << Answer(*layout);
 
-    // The Modbus output switched on: the sensor answers with the protocols'
-    // state, which the desktop program takes.
+    // The Modbus output switched on at a port of its own: the sensor answers
+    // with the protocols' state, which holds the new port and reaches the
+    // desktop program's protocol models.
     scope_->models.trace->Clear();
     auto modbus = Make<ModbusControlCmd>(ModbusControlCmd::kGuid);
-    modbus->SetSettings(true, false, 10051, false);
+    modbus->SetSettings(true, false, 10152, false);
     ASSERT_TRUE(Run(modbus)) << vek_.Log();
-    EXPECT_FALSE(modbus->IsFailed()) << Answer(*modbus);
-    EXPECT_TRUE(Has("UpdateModbusOutputProtocol"));
+    ASSERT_FALSE(modbus->IsFailed()) << Answer(*modbus);
+    EXPECT_TRUE(Has("protocol list")) << Answer(*modbus);
+    EXPECT_TRUE(Has("UpdateModbusOutputProtocol")) << Answer(*modbus);
+    ASSERT_TRUE(scope_->models.protocol_list.isArray()) << Answer(*modbus);
+    EXPECT_NE(utility::JsonToStdString(scope_->models.protocol_list).find("10152"), std::string::npos)
+        << utility::JsonToStdString(scope_->models.protocol_list);
+
+    // A digital line switched on with a new pulse width: the sensor answers
+    // with the line's protocol, which reaches the line's model and signal.
+    scope_->models.trace->Clear();
+    auto digital = Make<DigitalControlCmd>(DigitalControlCmd::kGuid);
+    DigitalControlCmd::Output line;
+    line.channel = kDigitalChannel;
+    line.enable = true;
+    line.pulsed_width = 37;
+    line.pulsed_width_min = 1;
+    line.pulsed_width_max = 1000;
+    digital->SetOutput(line);
+    ASSERT_TRUE(Run(digital)) << vek_.Log();
+    ASSERT_FALSE(digital->IsFailed()) << Answer(*digital);
+    const std::string channel = std::to_string(kDigitalChannel);
+    for (const std::string& event : {"digital output " + channel, "UpdateDigitalOutputProtocol " + channel,
+                                     std::string("SensorParamChanged")}) {
+        EXPECT_TRUE(Has(event)) << event << ": " << Answer(*digital);
+    }
+    EXPECT_TRUE(digital->GetOutput().enable) << Answer(*digital);
+    EXPECT_EQ(digital->GetOutput().pulsed_width, 37u) << Answer(*digital);
+    EXPECT_FALSE(scope_->models.output_protocol.isNull()) << Answer(*digital);
 }
 
 }  // namespace
