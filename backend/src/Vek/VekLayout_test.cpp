@@ -365,8 +365,7 @@ TEST_F(VekLayoutAtRunTimeTest, TheAssistsCameraTakesItsRegion) {
 
 // An exposure too short for its line to reach the head's threshold empties
 // assist 00000002's part (X 50..150), while the main sensor's part stays.
-// Disabled: the assist's line still comes through after the 5 us exposure.
-TEST_F(VekLayoutAtRunTimeTest, DISABLED_TheAssistsCameraTakesItsExposure) {
+TEST_F(VekLayoutAtRunTimeTest, TheAssistsCameraTakesItsExposure) {
     SdkProfileClient client(layout.Main(), kMainSdkDataPort);
     ASSERT_TRUE(client.Connected()) << layout.Main().Log();
 

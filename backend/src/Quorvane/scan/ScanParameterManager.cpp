@@ -268,6 +268,17 @@ void ScanParameterManager::DeleteJobSetting(const std::string& job) {
     JobSettings_.erase(job);
 }
 
+void ScanParameterManager::MakeCurrent(const std::string& job) {
+    if (auto* setting = Find(JobSettings_, job); setting != nullptr && job != CurrentJob_) {
+        auto lock = LockActiveDevice();
+        if (auto* previous = Find(JobSettings_, CurrentJob_)) {
+            previous->active_device = ActiveDevice_;
+        }
+        CurrentJob_ = job;
+        ActiveDevice_ = setting->active_device;
+    }
+}
+
 std::string ScanParameterManager::GetActiveDevice(const std::string& job) const {
     if (job == CurrentJob_) {
         auto lock = LockActiveDevice();
@@ -325,18 +336,14 @@ void ScanParameterManager::UpdateSettingToParameter(const std::string& job) {
 }
 
 void ScanParameterManager::UpdateParameterToSetting(const std::string& job) {
+    // A project opened from its file starts its job here, not through the
+    // models: the job runs from now on.
+    MakeCurrent(job);
     ForEachModel(job, [](ScanParameterModel& model) { model.UpdateParameterToSetting(); });
 }
 
 void ScanParameterManager::UpdateModelToSetting(const std::string& job) {
-    if (auto* setting = Find(JobSettings_, job); setting != nullptr && job != CurrentJob_) {
-        auto lock = LockActiveDevice();
-        if (auto* previous = Find(JobSettings_, CurrentJob_)) {
-            previous->active_device = ActiveDevice_;
-        }
-        CurrentJob_ = job;
-        ActiveDevice_ = setting->active_device;
-    }
+    MakeCurrent(job);
     ForEachModel(job, [](ScanParameterModel& model) { model.UpdateModelToSetting(); });
 }
 

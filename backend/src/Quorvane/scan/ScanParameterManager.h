@@ -40,7 +40,7 @@ public:
     using SensorMap = std::unordered_map<std::string, std::shared_ptr<SensorGroupInfo>>;
 
     // The active sensor of the running job (the job last initialised with
-    // UpdateModelToSetting). The core settings' callbacks read and write it;
+    // UpdateModelToSetting or UpdateParameterToSetting). The core settings' callbacks read and write it;
     // guarded by the core settings' lock: other modules read it through
     // CoreSettingManager::ActiveDevice().
     std::string ActiveDevice_;
@@ -63,9 +63,9 @@ public:
 
     // Every model of the job, job-wide first; an unknown job does nothing.
     void UpdateSettingToParameter(const std::string& job);
-    void UpdateParameterToSetting(const std::string& job);
-    // Also makes the job the running one: its active sensor becomes
+    // Both also make the job the running one: its active sensor becomes
     // ActiveDevice_, and the previous job keeps the one it had.
+    void UpdateParameterToSetting(const std::string& job);
     void UpdateModelToSetting(const std::string& job);
 
     // {"list": [model objects to save], "sensor_group": {"active_device",
@@ -110,13 +110,15 @@ private:
 
     void FillJobSetting(JobSetting& setting, bool running);
     void SetActiveDevice(const std::string& job, JobSetting& setting, const std::string& device);
+    // Makes `job` the running one: its active sensor becomes the live one.
+    void MakeCurrent(const std::string& job);
     void ReadSensorGroups(const std::string& job, JobSetting& setting, const Json::Value& sensorGroup,
                           bool& result);
     template <class Operation>
     void ForEachModel(const std::string& job, Operation operation);
 
     std::unordered_map<std::string, JobSetting> JobSettings_;
-    // The job last initialised; empty before the first.
+    // The job last made the running one; empty before the first.
     std::string CurrentJob_;
 };
 

@@ -217,6 +217,25 @@ TEST_F(ScanManager, ActiveSensorIsKeptPerJob) {
     EXPECT_EQ(Manager().ActiveDevice_, "B");
 }
 
+// A project opened from its file starts its job through the settings walk,
+// not the models: the job then runs, with its stored active sensor live, and
+// a later switch of the live sensor is the job's, whose models follow it.
+TEST_F(ScanManager, AJobStartedFromItsStoredSettingsRuns) {
+    MainWithAssists();
+    Manager().NewJobSetting("stored");
+    Json::Value json = Saved("stored");
+    json["sensor_group"]["active_device"] = "B";
+    ASSERT_TRUE(Manager().ConvertJsonToSettingParameter("stored", json));
+
+    Manager().UpdateParameterToSetting("stored");
+    EXPECT_EQ(Manager().ActiveDevice_, "B");
+
+    Manager().ActiveDevice_ = "M";  // as the switch of the active device does
+    EXPECT_EQ(Manager().GetActiveDevice("stored"), "M");
+    EXPECT_EQ(Manager().GetParameterModelByGuid("stored", G::ScanExposeSettingGuid_, "")->GetDeviceId(), "M");
+    EXPECT_EQ(Saved("stored")["sensor_group"]["active_device"].asString(), "M");
+}
+
 // The measurement-area table is filled by the layout code; a sensor it
 // lacks does not stop the job's initialisation.
 TEST_F(ScanManager, JobInitialisationPushesEveryModel) {
