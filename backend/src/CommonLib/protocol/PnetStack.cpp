@@ -394,12 +394,13 @@ void PnetStack::HandleDcp(const std::uint8_t* frame, std::size_t size, std::uint
     const std::uint8_t* source = frame + 6;
     const std::size_t end = at + dataLength;
     if (frameId == kFrameIdGetSet && service == kServiceGet) {
-        // A get request lists (option, suboption) pairs.
+        // A get request lists (option, suboption) pairs. Each is answered
+        // once: a request naming one option many times must not grow the
+        // answer past an Ethernet frame.
         std::vector<std::uint8_t> answer;
         for (; end - at >= 2; at += 2) {
             if (frame[at] == kOptionDevice && frame[at + 1] == 2) {
-                const auto name = NameBlock();
-                answer.insert(answer.end(), name.begin(), name.end());
+                answer = NameBlock();
             }
         }
         if (!answer.empty()) {

@@ -252,6 +252,19 @@ TEST_F(PnetDevice, DcpAnswersIdentifyAndTakesAValidStationName) {
     byName.insert(byName.end(), name.begin(), name.end());
     controller_->Send(testing::PnetTestController::Dcp(0xFEFE, 5, 7, byName));
     EXPECT_FALSE(controller_->NextFrame(0xFEFF).empty());
+
+    // A get naming the station name 700 times is answered with it once, in
+    // one Ethernet frame.
+    Bytes manyGets;
+    for (int i = 0; i < 700; ++i) {
+        manyGets.insert(manyGets.end(), {0x02, 0x02});
+    }
+    controller_->Send(testing::PnetTestController::Dcp(0xFEFD, 3, 8, manyGets));
+    const Bytes got = controller_->NextFrame(0xFEFD);
+    ASSERT_FALSE(got.empty());
+    EXPECT_LE(got.size(), 1518U);
+    const std::string gotText(got.begin(), got.end());
+    EXPECT_EQ(gotText.find(name), gotText.rfind(name));
 }
 
 TEST_F(PnetDevice, TheLinksFramesDecodeOfflineAsDcpAndRealTime) {
