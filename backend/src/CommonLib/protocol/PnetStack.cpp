@@ -23,6 +23,7 @@ constexpr std::uint8_t kOptionAll = 0xFF;
 constexpr std::uint8_t kDcpErrorSuboptionNotSet = 3;
 constexpr std::uint8_t kDcpErrorOptionUnsupported = 1;
 constexpr std::size_t kMinCsdu = 40;
+constexpr std::size_t kMaxCsdu = 1440;
 constexpr std::uint32_t kRecordReadError = 0xDE80B000;   // read: invalid index
 constexpr std::uint32_t kRecordWriteError = 0xDF80B000;  // write: invalid index
 constexpr std::size_t kMaxRecordLength = 4096;
@@ -227,6 +228,17 @@ void PnetStack::HandleEvent(const PnetLinkEvent& event) {
                 link_->Aborted(event.arep);
                 return;
             }
+        }
+        // The cyclic input frame carries every input subslot's data and
+        // status plus one consumer status per output subslot: a plugging
+        // that cannot fit one Ethernet frame is refused.
+        std::size_t csdu = 0;
+        for (const auto& [key, sub] : subslots_) {
+            csdu += sub.direction == kOutput ? 1 : sub.input.size() + 1;
+        }
+        if (csdu > kMaxCsdu) {
+            link_->Aborted(event.arep);
+            return;
         }
         arep_ = event.arep;
         output_frame_id_ = event.output_frame_id;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -221,6 +222,20 @@ TEST_F(PnetDevice, TheControllerReadsResultsAndStampAndDrivesTheSensor) {
     controller_->Post(Simple(PnetEvent::Kind::Abort, 7));
     ConnectAndRun(8);
     EXPECT_FALSE(controller_->NextFrame(testing::PnetTestController::kInputFrameId).empty());
+}
+
+TEST_F(PnetDevice, AConnectionWhoseInputsCannotFitOneFrameIsRefused) {
+    Start();
+    PnetEvent tooMuch = Connect(9);
+    tooMuch.expected.clear();
+    for (std::uint16_t subslot = 1; subslot <= 6; ++subslot) {  // six 300-byte inputs
+        tooMuch.expected.push_back({1, subslot, 48, 0x131});
+    }
+    controller_->Post(tooMuch);
+    ASSERT_TRUE(controller_->WaitUntil([&] {
+        return std::find(controller_->aborted_.begin(), controller_->aborted_.end(), 9U) !=
+               controller_->aborted_.end();
+    }));
 }
 
 TEST_F(PnetDevice, DcpAnswersIdentifyAndTakesAValidStationName) {
