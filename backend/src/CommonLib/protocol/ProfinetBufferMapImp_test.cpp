@@ -236,6 +236,9 @@ TEST_F(PnetDevice, AConnectionWhoseInputsCannotFitOneFrameIsRefused) {
         return std::find(controller_->aborted_.begin(), controller_->aborted_.end(), 9U) !=
                controller_->aborted_.end();
     }));
+    // The next connection plugs its own modules and runs.
+    ConnectAndRun(10);
+    EXPECT_FALSE(controller_->NextFrame(testing::PnetTestController::kInputFrameId).empty());
 }
 
 TEST_F(PnetDevice, DcpAnswersIdentifyAndTakesAValidStationName) {
