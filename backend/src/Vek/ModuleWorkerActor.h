@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Quorvane/core/BackendMessages.h"
+#include "Quorvane/core/SanitizerHandOff.h"
 #include "Quorvane/route/states/IActorState.h"
 #include "common/utility/Module.h"
 
@@ -79,10 +80,12 @@ private:
         return {
             [](IModuleVisitorSharedPtr visitor) {
                 if (visitor) {
+                    MarkTakenOver(visitor);
                     RunModule().EnqueueModuleVisitor(std::move(visitor));
                 }
             },
             [this](StateNotifySharePtr notify) {
+                MarkTakenOver(notify);
                 if (current_state_ && notify) {
                     current_state_->ProcessStateNotify(std::move(notify));
                 }

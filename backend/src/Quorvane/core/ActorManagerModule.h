@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quorvane/core/SanitizerHandOff.h"
 #include "common/utility/Module.h"
 
 #include <caf/actor.hpp>
@@ -31,6 +32,7 @@ public:
     template <class... Args>
     void RouteMsg(Args&&... args) {
         if (route_manager_) {
+            (MarkArgumentHandedOver(args), ...);
             caf::send_as(route_manager_, route_manager_, std::forward<Args>(args)...);
         }
     }
