@@ -1,11 +1,11 @@
 #pragma once
 
-// CAF is not built with the thread sanitizer: while a mailbox is not empty it
-// hands a message to the receiving thread through its own atomics, which the
-// sanitizer cannot see. An object that one worker fills and the next reads
-// (a visitor walking its modules, a notification) would then be reported as
-// a race. These mark the hand-off on the object itself; they compile to
-// nothing in every other build.
+// CAF and the threading library are not built with the thread sanitizer:
+// they hand work to another thread through their own atomics (CAF while a
+// mailbox is not empty), which the sanitizer cannot see. An object that one
+// worker fills and the next reads (a visitor walking its modules, a
+// notification) would then be reported as a race. These mark the hand-off on
+// the object itself; they compile to nothing in every other build.
 
 #include <memory>
 

@@ -1,5 +1,7 @@
 #include "Quorvane/core/TaskFlowManager.h"
 
+#include "Quorvane/core/SanitizerHandOff.h"
+
 #include <oneapi/tbb/global_control.h>
 #include <oneapi/tbb/task_arena.h>
 #include <oneapi/tbb/task_group.h>
@@ -10,17 +12,6 @@
 #include <new>
 #include <stdexcept>
 #include <thread>
-
-#if defined(__SANITIZE_THREAD__)
-#define QUORVANE_TSAN_HANDOFF 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define QUORVANE_TSAN_HANDOFF 1
-#endif
-#endif
-#ifdef QUORVANE_TSAN_HANDOFF
-#include <sanitizer/tsan_interface.h>
-#endif
 
 namespace Quorvane {
 
@@ -42,22 +33,22 @@ namespace {
 
 // The threading library is not built with the thread sanitizer, so the
 // hand-off of a task to a worker and of its results back to WaitForAll is
-// invisible to it. These mark the two hand-offs; they compile to nothing in
-// every other build. Fixed addresses: a task reads them before it may read
-// anything of its own.
-#ifdef QUORVANE_TSAN_HANDOFF
+// invisible to it. These mark the two hand-offs. Fixed addresses: a task
+// reads them before it may read anything of its own.
 char g_task_submitted;
 char g_task_finished;
-void MarkTaskSubmitted() { __tsan_release(&g_task_submitted); }
-void MarkTaskStarted() { __tsan_acquire(&g_task_submitted); }
-void MarkTaskFinished() { __tsan_release(&g_task_finished); }
-void MarkTasksJoined() { __tsan_acquire(&g_task_finished); }
-#else
-void MarkTaskSubmitted() {}
-void MarkTaskStarted() {}
-void MarkTaskFinished() {}
-void MarkTasksJoined() {}
-#endif
+void MarkTaskSubmitted() {
+    MarkHandedOver(&g_task_submitted);
+}
+void MarkTaskStarted() {
+    MarkTakenOver(&g_task_submitted);
+}
+void MarkTaskFinished() {
+    MarkHandedOver(&g_task_finished);
+}
+void MarkTasksJoined() {
+    MarkTakenOver(&g_task_finished);
+}
 
 std::size_t CheckedWorkerCount(std::size_t workerCount) {
     if (workerCount == 0) {
