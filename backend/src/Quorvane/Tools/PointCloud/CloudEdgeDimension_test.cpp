@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Quorvane::tools {
@@ -95,6 +96,27 @@ TEST(CloudEdgeDimension, GapWidthsEdgesAndPartHeightsPerPath) {
     EXPECT_TRUE(edges.empty());
     ASSERT_FALSE(heights.empty());
     EXPECT_EQ(heights[0], (std::vector<double>{1.0, 2.0}));
+}
+
+TEST(CloudEdgeDimension, CloudsWithoutPointsGiveNoPaths) {
+    const scan::ScanPointCloudMesh empty;
+    const auto invalid = GridCloud(50, 20, 0.1, 0.1, 0.0, 0.0, [](double, double) { return std::nan(""); });
+    for (const auto* mesh : {&empty, &invalid}) {
+        CloudEdgeDimension::parm input;
+        input.region = {0.0, 0.0, -5.0, 5.0, 2.0, 10.0, 0.0};
+        input.path_spacing = 0.5;
+        input.bridged_gap = 0.5;
+        input.part_count = 1;
+        std::vector<CloudEdge::Points> edges;
+        std::vector<std::vector<double>> heights, widths;
+        CloudEdgeDimension().getEdgeDimension(*mesh, input, edges, heights, widths);
+        EXPECT_TRUE(heights.empty());
+        EXPECT_TRUE(widths.empty() ||
+                    std::all_of(widths.begin(), widths.end(), [](const auto& w) { return w.empty(); }));
+        for (const auto& path : edges) {
+            EXPECT_TRUE(path.empty());
+        }
+    }
 }
 
 }  // namespace
