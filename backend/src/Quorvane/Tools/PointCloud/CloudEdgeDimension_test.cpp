@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Quorvane::tools {
@@ -56,6 +57,24 @@ TEST(CloudEdgeDimension, PathsSplitIntoRunsAtLongGapsOnly) {
     }
 }
 
+struct PartsFound {
+    std::vector<CloudEdge::Points> edges;
+    std::vector<std::vector<double>> heights, widths;
+};
+
+// Gaps bridged up to 0.5 mm.
+PartsFound PartsAlongPaths(const scan::ScanPointCloudMesh& mesh, const scan::RegionInform::Rectangle& region,
+                           double spacing, std::int32_t parts) {
+    CloudEdgeDimension::parm input;
+    input.region = region;
+    input.path_spacing = spacing;
+    input.bridged_gap = 0.5;
+    input.part_count = parts;
+    PartsFound found;
+    CloudEdgeDimension().getEdgeDimension(mesh, input, found.edges, found.heights, found.widths);
+    return found;
+}
+
 TEST(CloudEdgeDimension, GapWidthsEdgesAndPartHeightsPerPath) {
     // Plateaus at 1, 2 and 3 mm over x 0 .. 4, 6 .. 10 and 13 .. 16; nothing elsewhere.
     const auto mesh = GridCloud(201, 41, 0.1, 0.1, 0.0, 0.0, [](double x, double) {
@@ -67,14 +86,8 @@ TEST(CloudEdgeDimension, GapWidthsEdgesAndPartHeightsPerPath) {
             return 3.0;
         return std::nan("");
     });
-    CloudEdgeDimension::parm input;
-    input.region = {0.0, 0.0, -5.0, 20.0, 4.0, 10.0, 0.0};
-    input.path_spacing = 1.0;
-    input.bridged_gap = 0.5;
-    input.part_count = 3;
-    std::vector<CloudEdge::Points> edges;
-    std::vector<std::vector<double>> heights, widths;
-    CloudEdgeDimension().getEdgeDimension(mesh, input, edges, heights, widths);
+    const auto [edges, heights, widths] =
+        PartsAlongPaths(mesh, {0.0, 0.0, -5.0, 20.0, 4.0, 10.0, 0.0}, 1.0, 3);
     ASSERT_EQ(edges.size(), 4u);
     ASSERT_EQ(heights.size(), 4u);
     for (std::size_t path = 0; path < edges.size(); ++path) {
@@ -89,12 +102,25 @@ TEST(CloudEdgeDimension, GapWidthsEdgesAndPartHeightsPerPath) {
         EXPECT_EQ(heights[path], (std::vector<double>{1.0, 2.0, 3.0}));
     }
     // Two parts asked for: the gaps do not fit, the two biggest parts give heights.
-    input.part_count = 2;
-    edges.clear(), heights.clear(), widths.clear();
-    CloudEdgeDimension().getEdgeDimension(mesh, input, edges, heights, widths);
-    EXPECT_TRUE(edges.empty());
-    ASSERT_FALSE(heights.empty());
-    EXPECT_EQ(heights[0], (std::vector<double>{1.0, 2.0}));
+    const auto two = PartsAlongPaths(mesh, {0.0, 0.0, -5.0, 20.0, 4.0, 10.0, 0.0}, 1.0, 2);
+    EXPECT_TRUE(two.edges.empty());
+    ASSERT_FALSE(two.heights.empty());
+    EXPECT_EQ(two.heights[0], (std::vector<double>{1.0, 2.0}));
+}
+
+TEST(CloudEdgeDimension, CloudsWithoutPointsGiveNoPaths) {
+    const scan::ScanPointCloudMesh empty;
+    const auto invalid = GridCloud(50, 20, 0.1, 0.1, 0.0, 0.0, [](double, double) { return std::nan(""); });
+    for (const auto* mesh : {&empty, &invalid}) {
+        const auto [edges, heights, widths] =
+            PartsAlongPaths(*mesh, {0.0, 0.0, -5.0, 5.0, 2.0, 10.0, 0.0}, 0.5, 1);
+        EXPECT_TRUE(heights.empty());
+        EXPECT_TRUE(widths.empty() ||
+                    std::all_of(widths.begin(), widths.end(), [](const auto& w) { return w.empty(); }));
+        for (const auto& path : edges) {
+            EXPECT_TRUE(path.empty());
+        }
+    }
 }
 
 }  // namespace

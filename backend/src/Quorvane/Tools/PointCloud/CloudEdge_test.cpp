@@ -94,14 +94,14 @@ TEST(CloudEdge, PathsAreChosenAtTheSpacingAndSkippedWithoutAProfile) {
     EXPECT_EQ(block, (CloudEdge::Indices{0, 2, 4, 6})) << "seven wanted paths over seven rows";
 }
 
-CloudEdge::Profiles PathsOfHeights(const std::vector<std::vector<double>>& heights) {
+CloudEdge::Profiles PathsOfHeights(const std::vector<std::vector<double>>& heights, double pitch = 0.1) {
     CloudEdge::Profiles paths;
     for (const auto& z : heights) {
         auto path = std::make_shared<scan::ProfileData>();
         path->uniform_sampling = true;
-        path->resolution = 0.1;
+        path->resolution = pitch;
         for (std::size_t i = 0; i < z.size(); ++i) {
-            path->profile_data_x32.push_back(0.1 * static_cast<double>(i));
+            path->profile_data_x32.push_back(pitch * static_cast<double>(i));
         }
         path->profile_data_z32 = z;
         paths.push_back(path);
@@ -133,6 +133,95 @@ TEST(CloudEdge, AveragingRunsOverTheNeighbouringPathsClipped) {
     EXPECT_EQ(hits[0].path, 0u);
     EXPECT_EQ(hits[1].path, 1u);
     EXPECT_EQ(hits[0].index, 9) << "the cell just before the step";
+}
+
+// Heights of one path at 1 mm: flat 0, up to 20 over x 14 .. 24, flat,
+// down again over x 34 .. 44 (bottom, top, top, bottom corners).
+std::vector<double> TrapezoidPath() {
+    std::vector<double> z(60);
+    for (std::size_t i = 0; i < z.size(); ++i) {
+        const double x = static_cast<double>(i);
+        z[i] = x <= 14.0   ? 0.0
+               : x <= 24.0 ? 2.0 * (x - 14.0)
+               : x <= 34.0 ? 20.0
+               : x <= 44.0 ? 20.0 - 2.0 * (x - 34.0)
+                           : 0.0;
+    }
+    return z;
+}
+
+TEST(CloudEdge, CornerHitsTakeTheCornerTheTypeAsksFor) {
+    std::vector<double> steep(60);
+    for (std::size_t i = 0; i < steep.size(); ++i) {
+        const double x = static_cast<double>(i);
+        steep[i] = x < 20.0 ? 0.0 : (x < 30.0 ? 3.0 * (x - 19.0) : 30.0);
+    }
+    const std::vector<double> tooShort(5, 1.0);
+    auto paths = PathsOfHeights({TrapezoidPath(), tooShort, steep}, 1.0);
+    paths.push_back(nullptr);
+    struct CornerCase {
+        CloudEdge::corner_type corner;
+        std::uint32_t path;
+        bool found;
+        double x, z;
+    };
+    const CornerCase cases[] = {
+        {6, 0, true, 24.0, 20.0}, {7, 0, true, 14.0, 0.0},  {8, 0, true, 34.0, 20.0},
+        {9, 0, true, 44.0, 0.0},  {1, 2, true, 29.0, 30.0},  // the head is the sharper corner of the step
+        {5, 0, false, 0, 0},      {0, 2, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.corner);
+        CloudEdge edge;
+        CloudEdge::Points hits(1);  // appended to, not cleared
+        // The short, missing and unknown paths add nothing.
+        edge.getCloudCornerPoints(paths, c.corner, hits, {c.path, 1, 3, 9});
+        ASSERT_EQ(hits.size(), c.found ? 2u : 1u);
+        if (c.found) {
+            EXPECT_EQ(hits[1].path, c.path);
+            EXPECT_NEAR(hits[1].x, c.x, 1e-9);
+            EXPECT_EQ(hits[1].index, static_cast<std::int32_t>(c.x));
+            EXPECT_NEAR(hits[1].z, c.z, 1e-9);
+            EXPECT_EQ(hits[1].step, 0.0) << "corners carry no step";
+        }
+    }
+}
+
+TEST(CloudEdge, TheEdgeLineOfCornerHitsFollowsTheRidge) {
+    // A roof whose ridge runs along y at x 10.
+    const auto mesh = GridCloud(161, 161, 0.125, 0.125, 0.0, 0.0,
+                                [](double x, double) { return 5.0 - 0.5 * std::abs(x - 10.0); });
+    CloudEdge::MyStruct input;
+    input.direction = 1;
+    input.regions = {{4.0, 4.0, -5.0, 12.0, 12.0, 20.0, 0.0}};
+    input.path_spacing = 0.5;
+    struct RidgeCase {
+        std::int32_t mode;
+        CloudEdge::corner_type corner;
+        bool found;
+    };
+    // An unknown corner type or detection mode searches nothing.
+    const RidgeCase cases[] = {{2, 1, true}, {2, 6, true}, {2, 8, true}, {2, 5, false}, {3, 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << ", corner " << c.corner);
+        input.detection_mode = c.mode;
+        input.corner = c.corner;
+        StraightLine::StraightLineResult line;
+        CloudEdge::Points points;
+        std::vector<bool> mask;
+        CloudEdge::Arrow arrow;
+        ASSERT_EQ(CloudEdge().getCloudEdgeLine(mesh, input, line, points, mask, arrow), c.found);
+        if (!c.found) {
+            EXPECT_TRUE(points.empty());
+            continue;
+        }
+        ASSERT_GT(points.size(), 20u);
+        EXPECT_NEAR(line.angle, 90.0, 0.1);
+        for (const auto& p : points) {
+            EXPECT_NEAR(p.x, 10.0, 0.13) << p.y;
+            EXPECT_NEAR(p.z, 5.0, 0.07) << p.y;
+        }
+    }
 }
 
 struct LineCase {
@@ -241,6 +330,31 @@ TEST(CloudEdge, AFixedAngleOf90IsAnUprightLine) {
     EXPECT_NEAR(level.offset, 2.0, 0.01);
     EXPECT_NEAR(level.min_error, -1.0, 0.01);
     EXPECT_NEAR(level.max_error, 1.0, 0.01);
+
+    // Ten paths, a level line and 20 % outliers: the two hits farthest below
+    // the line are marked; no kept hit lies below it, so the maximum error
+    // stays as it was.
+    const double edgeOf[] = {2.06, 2.06, 2.06, 1.06, 2.06, 3.06, 2.06, 1.56, 2.06, 2.06};
+    const auto tenPaths = GridCloud(10, 33, 1.0, 0.125, 0.0, 0.0, [&](double x, double y) {
+        return y > edgeOf[static_cast<std::size_t>(std::lround(x))] ? 1.0 : 0.0;
+    });
+    input.regions = {{0.0, 0.0, -5.0, 10.0, 4.0, 10.0, 0.0}};  // ten paths wanted
+    input.outlier_fraction = 20.0;
+    StraightLine::StraightLineResult trimmed;
+    trimmed.max_error = 77.0;
+    CloudEdge::Points tenHits;
+    std::vector<bool> marks;
+    ASSERT_TRUE(CloudEdge().getCloudEdgeLine(tenPaths, input, trimmed, tenHits, marks, arrow));
+    ASSERT_EQ(tenHits.size(), 10u);
+    ASSERT_EQ(marks.size(), 10u);
+    for (std::size_t i = 0; i < tenHits.size(); ++i) {
+        const bool low = std::abs(tenHits[i].x - 3.0) < 0.01 || std::abs(tenHits[i].x - 7.0) < 0.01;
+        EXPECT_EQ(marks[i], low) << tenHits[i].x;
+    }
+    EXPECT_NEAR(trimmed.offset, 1.95, 1e-9) << "the mean of every hit";
+    EXPECT_EQ(trimmed.max_error, 77.0);
+    EXPECT_NEAR(trimmed.min_error, -1.05, 1e-9);
+    EXPECT_NEAR(trimmed.min_error_x, 5.0, 1e-9);
 }
 
 TEST(CloudEdge, TheRobustFitTrimsTheFarthestPoints) {
