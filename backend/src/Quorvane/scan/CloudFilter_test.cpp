@@ -162,8 +162,10 @@ std::vector<std::int16_t> WindowValues(const ScanPointCloudMesh& m, std::int32_t
     return values;
 }
 
-ScanPointCloudMesh RandomHoledGrid(std::mt19937& random, std::int32_t columns, std::int32_t rows) {
-    std::uniform_int_distribution<int> value(-3000, 3000);
+// Values in -spread .. spread; a small spread gives many equal values.
+ScanPointCloudMesh RandomHoledGrid(std::mt19937& random, std::int32_t columns, std::int32_t rows,
+                                   int spread) {
+    std::uniform_int_distribution<int> value(-spread, spread);
     std::bernoulli_distribution hole(0.15);
     std::vector<std::vector<std::int16_t>> grid(static_cast<std::size_t>(rows));
     for (auto& row : grid) {
@@ -176,42 +178,45 @@ ScanPointCloudMesh RandomHoledGrid(std::mt19937& random, std::int32_t columns, s
 
 TEST(CloudFilterWindows, IncrementalMedianAndMeanMatchANaiveWindow) {
     std::mt19937 random(61);
-    const ScanPointCloudMesh grid = RandomHoledGrid(random, 37, 29);
-    for (std::int32_t n = 2; n <= 63; ++n) {
-        const std::pair<std::int32_t, std::int32_t> shapes[] = {{n, 0}, {0, n}, {n, n}, {n, 2 + n % 5}};
-        for (const auto& [nx, ny] : shapes) {
-            ScanPointCloudMesh median = grid;
-            CloudFilter::MedianFiler(median, nx, ny);
-            ScanPointCloudMesh mean = grid;
-            CloudFilter::MeanFilter(mean, nx, ny);
-            for (std::int32_t r = 0; r < grid.height_; ++r) {
-                for (std::int32_t c = 0; c < grid.width_; ++c) {
-                    const std::size_t k = static_cast<std::size_t>(r) * grid.width_ + c;
-                    const std::int16_t centre = grid.heights16_[k];
-                    if (centre >= E) {
-                        ASSERT_EQ(median.heights16_[k], centre);
-                        ASSERT_EQ(mean.heights16_[k], centre);
-                        continue;
+    for (const int spread : {3000, 3}) {
+        SCOPED_TRACE(spread);
+        const ScanPointCloudMesh grid = RandomHoledGrid(random, 37, 29, spread);
+        for (std::int32_t n = 2; n <= 63; ++n) {
+            const std::pair<std::int32_t, std::int32_t> shapes[] = {{n, 0}, {0, n}, {n, n}, {n, 2 + n % 5}};
+            for (const auto& [nx, ny] : shapes) {
+                ScanPointCloudMesh median = grid;
+                CloudFilter::MedianFiler(median, nx, ny);
+                ScanPointCloudMesh mean = grid;
+                CloudFilter::MeanFilter(mean, nx, ny);
+                for (std::int32_t r = 0; r < grid.height_; ++r) {
+                    for (std::int32_t c = 0; c < grid.width_; ++c) {
+                        const std::size_t k = static_cast<std::size_t>(r) * grid.width_ + c;
+                        const std::int16_t centre = grid.heights16_[k];
+                        if (centre >= E) {
+                            ASSERT_EQ(median.heights16_[k], centre);
+                            ASSERT_EQ(mean.heights16_[k], centre);
+                            continue;
+                        }
+                        std::vector<std::int16_t> values = WindowValues(grid, c, r, nx, ny);
+                        std::sort(values.begin(), values.end());
+                        const std::size_t count = values.size();
+                        const std::int16_t expectedMedian =
+                            count % 2 == 1
+                                ? values[count / 2]
+                                : static_cast<std::int16_t>((values[count / 2 - 1] + values[count / 2]) / 2);
+                        ASSERT_EQ(median.heights16_[k], expectedMedian)
+                            << nx << " x " << ny << " at " << c << ", " << r;
+                        long long sum = 0;
+                        for (const auto v : values) {
+                            sum += v;
+                        }
+                        const std::int16_t expectedMean =
+                            nx >= 2 && ny >= 2 && count <= 1
+                                ? centre
+                                : static_cast<std::int16_t>(sum / static_cast<long long>(count));
+                        ASSERT_EQ(mean.heights16_[k], expectedMean)
+                            << nx << " x " << ny << " at " << c << ", " << r;
                     }
-                    std::vector<std::int16_t> values = WindowValues(grid, c, r, nx, ny);
-                    std::sort(values.begin(), values.end());
-                    const std::size_t count = values.size();
-                    const std::int16_t expectedMedian =
-                        count % 2 == 1
-                            ? values[count / 2]
-                            : static_cast<std::int16_t>((values[count / 2 - 1] + values[count / 2]) / 2);
-                    ASSERT_EQ(median.heights16_[k], expectedMedian)
-                        << nx << " x " << ny << " at " << c << ", " << r;
-                    long long sum = 0;
-                    for (const auto v : values) {
-                        sum += v;
-                    }
-                    const std::int16_t expectedMean =
-                        nx >= 2 && ny >= 2 && count <= 1
-                            ? centre
-                            : static_cast<std::int16_t>(sum / static_cast<long long>(count));
-                    ASSERT_EQ(mean.heights16_[k], expectedMean)
-                        << nx << " x " << ny << " at " << c << ", " << r;
                 }
             }
         }
