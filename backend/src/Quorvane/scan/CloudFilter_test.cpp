@@ -351,6 +351,49 @@ TEST(CloudFilterFloat, FloatMediansAndSorts) {
     CloudFilter::MedianFiler1(mesh, 2, 0);
     EXPECT_EQ(mesh.heights_, (std::vector<float>{1.5F, 1.5F, 1e9F, 4.0F}));
 
+    // The cross on float heights, with half-windows past the grid's size.
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> level(0, 4);
+    std::bernoulli_distribution empty(0.2);
+    ScanPointCloudMesh grid;
+    grid.width_ = 9;
+    grid.height_ = 7;
+    for (std::int32_t k = 0; k < grid.width_ * grid.height_; ++k) {
+        grid.heights_.push_back(empty(random) ? 1e9F : 0.5F * static_cast<float>(level(random)));
+    }
+    const std::pair<std::int32_t, std::int32_t> crosses[] = {{2, 2}, {3, 6}, {7, 2}, {20, 30}};
+    for (const auto& [nx, ny] : crosses) {
+        ScanPointCloudMesh filtered = grid;
+        CloudFilter::MedianFiler1(filtered, nx, ny);
+        for (std::int32_t r = 0; r < grid.height_; ++r) {
+            for (std::int32_t c = 0; c < grid.width_; ++c) {
+                const auto at = [&](std::int32_t cc, std::int32_t rr) {
+                    return grid.heights_[static_cast<std::size_t>(rr) * grid.width_ + cc];
+                };
+                const float centre = at(c, r);
+                std::vector<float> values;
+                for (std::int32_t cc = std::max(0, c - nx / 2); cc <= std::min(grid.width_ - 1, c + nx / 2);
+                     ++cc) {
+                    values.push_back(at(cc, r));
+                }
+                for (std::int32_t rr = std::max(0, r - ny / 2); rr <= std::min(grid.height_ - 1, r + ny / 2);
+                     ++rr) {
+                    if (rr != r) {
+                        values.push_back(at(c, rr));
+                    }
+                }
+                values.erase(std::remove(values.begin(), values.end(), 1e9F), values.end());
+                std::sort(values.begin(), values.end());
+                const std::size_t n = values.size();
+                const float expected = centre == 1e9F ? 1e9F
+                                       : n % 2 == 1   ? values[n / 2]
+                                                      : (values[n / 2 - 1] + values[n / 2]) / 2.0F;
+                ASSERT_EQ(filtered.heights_[static_cast<std::size_t>(r) * grid.width_ + c], expected)
+                    << nx << " x " << ny << " at " << c << ", " << r;
+            }
+        }
+    }
+
     mesh.heights_ = {5.0F, 1.0F, 3.0F, 2.0F};
     CloudFilter::MedianFiler3(mesh, 2, 0);
     EXPECT_EQ(mesh.heights_, (std::vector<float>{3.0F, 3.0F, 2.0F, 2.5F}));
