@@ -4,9 +4,11 @@
 #include "Quorvane/scan/ScanPointCloudMesh.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <utility>
 
 namespace Quorvane::scan {
 namespace {
@@ -59,20 +61,56 @@ typename Values::Value MedianOf(const std::vector<typename Values::Value>& sorte
     return n % 2 == 1 ? sorted[n / 2] : Values::Middle(sorted[n / 2 - 1], sorted[n / 2]);
 }
 
+// Count of the values below v in a sorted run: a binary search without
+// branches, a few dependent loads however long the run.
+template <class T>
+std::size_t CountBelow(const T* sorted, std::size_t n, T v) {
+    if (n == 0) {
+        return 0;
+    }
+    const T* base = sorted;
+    while (n > 1) {
+        const std::size_t half = n / 2;
+        base = base[half] < v ? base + half : base;
+        n -= half;
+    }
+    return static_cast<std::size_t>(base - sorted) + (*base < v ? 1 : 0);
+}
+
+// A sorted run in a fixed slot: one insertion or removal moves only the
+// values after it.
+template <class T>
+void InsertInRun(T* run, std::int32_t& size, T value) {
+    const std::size_t at = CountBelow(run, static_cast<std::size_t>(size), value);
+    std::copy_backward(run + at, run + size, run + size + 1);
+    run[at] = value;
+    ++size;
+}
+
+template <class T>
+void EraseFromRun(T* run, std::int32_t& size, T value) {
+    const std::size_t at = CountBelow(run, static_cast<std::size_t>(size), value);
+    if (at < static_cast<std::size_t>(size) && run[at] == value) {
+        std::copy(run + at + 1, run + size, run + at);
+        --size;
+    }
+}
+
 template <class T>
 void InsertSorted(std::vector<T>& list, T value) {
     if (list.empty() || value > list.back()) {
         list.push_back(value);
     } else {
-        list.insert(std::lower_bound(list.begin(), list.end(), value), value);
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(CountBelow(list.data(), list.size(), value)),
+                    value);
     }
 }
 
 template <class T>
 void EraseSorted(std::vector<T>& list, T value) {
-    const auto found = std::lower_bound(list.begin(), list.end(), value);
-    if (found != list.end() && *found == value) {
-        list.erase(found);
+    const std::size_t at = CountBelow(list.data(), list.size(), value);
+    if (at < list.size() && list[at] == value) {
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
     }
 }
 
@@ -102,84 +140,84 @@ void MedianLine(const typename Values::Value* src, typename Values::Value* dst, 
     }
 }
 
-// The k-th smallest (0-based) of the union of two sorted lists, by a
-// binary search on how many come from the first: O(log) per cell.
+// The values at ranks k, k + 1 and k + 2 (0-based) of the union of two
+// sorted runs, by a binary search on how many of the first k + 1 come from
+// a: O(log) per cell, without branches in the search. A rank past the
+// union repeats the last value found.
 template <class T>
-T KthOfTwo(const std::vector<T>& a, const std::vector<T>& b, std::size_t k) {
-    std::size_t lo = k + 1 > b.size() ? k + 1 - b.size() : 0;
-    std::size_t hi = std::min(k + 1, a.size());
+std::array<T, 3> RanksOfTwo(const T* a, std::size_t na, const T* b, std::size_t nb, std::size_t k) {
+    std::size_t lo = k + 1 > nb ? k + 1 - nb : 0;
+    std::size_t hi = std::min(k + 1, na);
     while (lo < hi) {
         const std::size_t i = (lo + hi) / 2;
-        const std::size_t j = k + 1 - i;
-        if (j > 0 && a[i] < b[j - 1]) {
-            lo = i + 1;
+        // i <= k and i >= k + 1 - nb, so b[k - i] exists.
+        const bool fromA = a[i] < b[k - i];
+        lo = fromA ? i + 1 : lo;
+        hi = fromA ? hi : i;
+    }
+    std::size_t j = k + 1 - lo;
+    std::array<T, 3> ranks{};
+    ranks[0] = lo == 0 ? b[j - 1] : j == 0 ? a[lo - 1] : std::max(a[lo - 1], b[j - 1]);
+    for (std::size_t next = 1; next < 3; ++next) {
+        if (lo < na && (j == nb || a[lo] < b[j])) {
+            ranks[next] = a[lo++];
+        } else if (j < nb) {
+            ranks[next] = b[j++];
         } else {
-            hi = i;
+            ranks[next] = ranks[next - 1];
         }
     }
-    const std::size_t j = k + 1 - lo;
-    if (lo == 0) {
-        return b[j - 1];
-    }
-    if (j == 0) {
-        return a[lo - 1];
-    }
-    return std::max(a[lo - 1], b[j - 1]);
-}
-
-// The same with one instance of `skip` (held by both lists) left out of the union.
-template <class T>
-T KthOfUnion(const std::vector<T>& a, const std::vector<T>& b, T skip, std::size_t k) {
-    const std::size_t first =
-        static_cast<std::size_t>(std::lower_bound(a.begin(), a.end(), skip) - a.begin()) +
-        static_cast<std::size_t>(std::lower_bound(b.begin(), b.end(), skip) - b.begin());
-    return KthOfTwo(a, b, k < first ? k : k + 1);
+    return ranks;
 }
 
 // Median over a cross: the row segment c - hx .. c + hx and the column
 // segment r - hy .. r + hy, the centre once. Both arms are kept sorted
-// incrementally.
+// incrementally, the column arms side by side in one block.
 template <class Values>
 void MedianCross(const typename Values::Value* src, typename Values::Value* dst, std::int32_t columns,
                  std::int32_t rows, std::int32_t hx, std::int32_t hy) {
     using T = typename Values::Value;
-    std::vector<std::vector<T>> arms(static_cast<std::size_t>(columns));
+    const std::size_t armSlot = static_cast<std::size_t>(std::min(2 * hy + 1, rows));
+    std::vector<T> arms(armSlot * static_cast<std::size_t>(columns));
+    std::vector<std::int32_t> armSizes(static_cast<std::size_t>(columns), 0);
     const auto at = [&](std::int32_t c, std::int32_t r) {
         return src[static_cast<std::size_t>(r) * columns + c];
     };
     for (std::int32_t c = 0; c < columns; ++c) {
-        auto& arm = arms[static_cast<std::size_t>(c)];
+        T* arm = arms.data() + static_cast<std::size_t>(c) * armSlot;
+        std::int32_t& size = armSizes[static_cast<std::size_t>(c)];
         for (std::int32_t r = 0; r < std::min(hy, rows); ++r) {
             if (Values::Valid(at(c, r))) {
-                arm.push_back(at(c, r));
+                arm[size++] = at(c, r);
             }
         }
-        std::sort(arm.begin(), arm.end());
+        std::sort(arm, arm + size);
     }
-    std::vector<T> row;
+    std::vector<T> row(static_cast<std::size_t>(std::min(2 * hx + 1, columns)));
     for (std::int32_t r = 0; r < rows; ++r) {
         for (std::int32_t c = 0; c < columns; ++c) {
-            auto& arm = arms[static_cast<std::size_t>(c)];
+            T* arm = arms.data() + static_cast<std::size_t>(c) * armSlot;
+            std::int32_t& size = armSizes[static_cast<std::size_t>(c)];
             if (r - hy - 1 >= 0 && Values::Valid(at(c, r - hy - 1))) {
-                EraseSorted(arm, at(c, r - hy - 1));
+                EraseFromRun(arm, size, at(c, r - hy - 1));
             }
             if (r + hy < rows && Values::Valid(at(c, r + hy))) {
-                InsertSorted(arm, at(c, r + hy));
+                InsertInRun(arm, size, at(c, r + hy));
             }
         }
-        row.clear();
+        std::int32_t rowSize = 0;
         for (std::int32_t c = 0; c < std::min(hx, columns); ++c) {
             if (Values::Valid(at(c, r))) {
-                row.push_back(at(c, r));
+                row[static_cast<std::size_t>(rowSize++)] = at(c, r);
             }
         }
-        std::sort(row.begin(), row.end());
+        std::sort(row.begin(), row.begin() + rowSize);
         for (std::int32_t c = 0; c < columns; ++c) {
             if (c - hx - 1 >= 0 && Values::Valid(at(c - hx - 1, r))) {
-                EraseSorted(row, at(c - hx - 1, r));
+                EraseFromRun(row.data(), rowSize, at(c - hx - 1, r));
             }
             if (c + hx < columns && Values::Valid(at(c + hx, r))) {
-                InsertSorted(row, at(c + hx, r));
+                InsertInRun(row.data(), rowSize, at(c + hx, r));
             }
             const T centre = at(c, r);
             T& out = dst[static_cast<std::size_t>(r) * columns + c];
@@ -187,11 +225,24 @@ void MedianCross(const typename Values::Value* src, typename Values::Value* dst,
                 out = centre;
                 continue;
             }
-            const auto& arm = arms[static_cast<std::size_t>(c)];
-            const std::size_t n = row.size() + arm.size() - 1;
-            out = n % 2 == 1 ? KthOfUnion(row, arm, centre, n / 2)
-                             : Values::Middle(KthOfUnion(row, arm, centre, n / 2 - 1),
-                                              KthOfUnion(row, arm, centre, n / 2));
+            const T* arm = arms.data() + static_cast<std::size_t>(c) * armSlot;
+            const auto armSize = static_cast<std::size_t>(armSizes[static_cast<std::size_t>(c)]);
+            const auto rowCount = static_cast<std::size_t>(rowSize);
+            // Both runs hold the centre, and the cross holds it once: the
+            // union's ranks below the centre's first copy are the cross's,
+            // the later ones are one higher. Rank m + 1 of the cross is rank
+            // m + 1 of the union even where m is the last one below the
+            // centre, as the union's next two are both the centre.
+            const std::size_t n = rowCount + armSize - 1;
+            const std::size_t m = n % 2 == 1 ? n / 2 : n / 2 - 1;
+            const auto ranks = RanksOfTwo(row.data(), rowCount, arm, armSize, m);
+            const bool belowCentre = ranks[0] < centre;
+            const T value = belowCentre ? ranks[0] : ranks[1];
+            if (n % 2 == 1) {
+                out = value;
+            } else {
+                out = Values::Middle(value, belowCentre ? ranks[1] : ranks[2]);
+            }
         }
     }
 }

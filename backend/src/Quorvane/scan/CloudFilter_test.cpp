@@ -162,8 +162,10 @@ std::vector<std::int16_t> WindowValues(const ScanPointCloudMesh& m, std::int32_t
     return values;
 }
 
-ScanPointCloudMesh RandomHoledGrid(std::mt19937& random, std::int32_t columns, std::int32_t rows) {
-    std::uniform_int_distribution<int> value(-3000, 3000);
+// Values in -spread .. spread; a small spread gives many equal values.
+ScanPointCloudMesh RandomHoledGrid(std::mt19937& random, std::int32_t columns, std::int32_t rows,
+                                   int spread) {
+    std::uniform_int_distribution<int> value(-spread, spread);
     std::bernoulli_distribution hole(0.15);
     std::vector<std::vector<std::int16_t>> grid(static_cast<std::size_t>(rows));
     for (auto& row : grid) {
@@ -176,42 +178,45 @@ ScanPointCloudMesh RandomHoledGrid(std::mt19937& random, std::int32_t columns, s
 
 TEST(CloudFilterWindows, IncrementalMedianAndMeanMatchANaiveWindow) {
     std::mt19937 random(61);
-    const ScanPointCloudMesh grid = RandomHoledGrid(random, 37, 29);
-    for (std::int32_t n = 2; n <= 63; ++n) {
-        const std::pair<std::int32_t, std::int32_t> shapes[] = {{n, 0}, {0, n}, {n, n}, {n, 2 + n % 5}};
-        for (const auto& [nx, ny] : shapes) {
-            ScanPointCloudMesh median = grid;
-            CloudFilter::MedianFiler(median, nx, ny);
-            ScanPointCloudMesh mean = grid;
-            CloudFilter::MeanFilter(mean, nx, ny);
-            for (std::int32_t r = 0; r < grid.height_; ++r) {
-                for (std::int32_t c = 0; c < grid.width_; ++c) {
-                    const std::size_t k = static_cast<std::size_t>(r) * grid.width_ + c;
-                    const std::int16_t centre = grid.heights16_[k];
-                    if (centre >= E) {
-                        ASSERT_EQ(median.heights16_[k], centre);
-                        ASSERT_EQ(mean.heights16_[k], centre);
-                        continue;
+    for (const int spread : {3000, 3}) {
+        SCOPED_TRACE(spread);
+        const ScanPointCloudMesh grid = RandomHoledGrid(random, 37, 29, spread);
+        for (std::int32_t n = 2; n <= 63; ++n) {
+            const std::pair<std::int32_t, std::int32_t> shapes[] = {{n, 0}, {0, n}, {n, n}, {n, 2 + n % 5}};
+            for (const auto& [nx, ny] : shapes) {
+                ScanPointCloudMesh median = grid;
+                CloudFilter::MedianFiler(median, nx, ny);
+                ScanPointCloudMesh mean = grid;
+                CloudFilter::MeanFilter(mean, nx, ny);
+                for (std::int32_t r = 0; r < grid.height_; ++r) {
+                    for (std::int32_t c = 0; c < grid.width_; ++c) {
+                        const std::size_t k = static_cast<std::size_t>(r) * grid.width_ + c;
+                        const std::int16_t centre = grid.heights16_[k];
+                        if (centre >= E) {
+                            ASSERT_EQ(median.heights16_[k], centre);
+                            ASSERT_EQ(mean.heights16_[k], centre);
+                            continue;
+                        }
+                        std::vector<std::int16_t> values = WindowValues(grid, c, r, nx, ny);
+                        std::sort(values.begin(), values.end());
+                        const std::size_t count = values.size();
+                        const std::int16_t expectedMedian =
+                            count % 2 == 1
+                                ? values[count / 2]
+                                : static_cast<std::int16_t>((values[count / 2 - 1] + values[count / 2]) / 2);
+                        ASSERT_EQ(median.heights16_[k], expectedMedian)
+                            << nx << " x " << ny << " at " << c << ", " << r;
+                        long long sum = 0;
+                        for (const auto v : values) {
+                            sum += v;
+                        }
+                        const std::int16_t expectedMean =
+                            nx >= 2 && ny >= 2 && count <= 1
+                                ? centre
+                                : static_cast<std::int16_t>(sum / static_cast<long long>(count));
+                        ASSERT_EQ(mean.heights16_[k], expectedMean)
+                            << nx << " x " << ny << " at " << c << ", " << r;
                     }
-                    std::vector<std::int16_t> values = WindowValues(grid, c, r, nx, ny);
-                    std::sort(values.begin(), values.end());
-                    const std::size_t count = values.size();
-                    const std::int16_t expectedMedian =
-                        count % 2 == 1
-                            ? values[count / 2]
-                            : static_cast<std::int16_t>((values[count / 2 - 1] + values[count / 2]) / 2);
-                    ASSERT_EQ(median.heights16_[k], expectedMedian)
-                        << nx << " x " << ny << " at " << c << ", " << r;
-                    long long sum = 0;
-                    for (const auto v : values) {
-                        sum += v;
-                    }
-                    const std::int16_t expectedMean =
-                        nx >= 2 && ny >= 2 && count <= 1
-                            ? centre
-                            : static_cast<std::int16_t>(sum / static_cast<long long>(count));
-                    ASSERT_EQ(mean.heights16_[k], expectedMean)
-                        << nx << " x " << ny << " at " << c << ", " << r;
                 }
             }
         }
@@ -345,6 +350,49 @@ TEST(CloudFilterFloat, FloatMediansAndSorts) {
     mesh.heights_ = {1.0F, 2.0F, 1e9F, 4.0F};
     CloudFilter::MedianFiler1(mesh, 2, 0);
     EXPECT_EQ(mesh.heights_, (std::vector<float>{1.5F, 1.5F, 1e9F, 4.0F}));
+
+    // The cross on float heights, with half-windows past the grid's size.
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> level(0, 4);
+    std::bernoulli_distribution empty(0.2);
+    ScanPointCloudMesh grid;
+    grid.width_ = 9;
+    grid.height_ = 7;
+    for (std::int32_t k = 0; k < grid.width_ * grid.height_; ++k) {
+        grid.heights_.push_back(empty(random) ? 1e9F : 0.5F * static_cast<float>(level(random)));
+    }
+    const std::pair<std::int32_t, std::int32_t> crosses[] = {{2, 2}, {3, 6}, {7, 2}, {20, 30}};
+    for (const auto& [nx, ny] : crosses) {
+        ScanPointCloudMesh filtered = grid;
+        CloudFilter::MedianFiler1(filtered, nx, ny);
+        for (std::int32_t r = 0; r < grid.height_; ++r) {
+            for (std::int32_t c = 0; c < grid.width_; ++c) {
+                const auto at = [&](std::int32_t cc, std::int32_t rr) {
+                    return grid.heights_[static_cast<std::size_t>(rr) * grid.width_ + cc];
+                };
+                const float centre = at(c, r);
+                std::vector<float> values;
+                for (std::int32_t cc = std::max(0, c - nx / 2); cc <= std::min(grid.width_ - 1, c + nx / 2);
+                     ++cc) {
+                    values.push_back(at(cc, r));
+                }
+                for (std::int32_t rr = std::max(0, r - ny / 2); rr <= std::min(grid.height_ - 1, r + ny / 2);
+                     ++rr) {
+                    if (rr != r) {
+                        values.push_back(at(c, rr));
+                    }
+                }
+                values.erase(std::remove(values.begin(), values.end(), 1e9F), values.end());
+                std::sort(values.begin(), values.end());
+                const std::size_t n = values.size();
+                const float expected = centre == 1e9F ? 1e9F
+                                       : n % 2 == 1   ? values[n / 2]
+                                                      : (values[n / 2 - 1] + values[n / 2]) / 2.0F;
+                ASSERT_EQ(filtered.heights_[static_cast<std::size_t>(r) * grid.width_ + c], expected)
+                    << nx << " x " << ny << " at " << c << ", " << r;
+            }
+        }
+    }
 
     mesh.heights_ = {5.0F, 1.0F, 3.0F, 2.0F};
     CloudFilter::MedianFiler3(mesh, 2, 0);
