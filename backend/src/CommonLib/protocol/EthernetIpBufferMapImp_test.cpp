@@ -205,16 +205,14 @@ TEST_F(EipAdapterOnLoopback, TheOutputAssemblyStartsStopsAndSwitchesJobs) {
         output[0] = step.code;
         output[1] = step.job;
         scanner.SendIo(owner.o_t_id, output);
-        // The adapter answers every packet it consumed with its next production;
-        // a marker packet after it tells when this one was handled.
         ASSERT_TRUE(EipEventually([&] { return EipUtility::measurement_output_data_[0] == step.code; }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        const auto requests = sensor_.Requests();
         if (step.expected == nullptr) {
-            EXPECT_TRUE(requests.empty()) << int(step.code);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_TRUE(sensor_.Requests().empty()) << int(step.code);
         } else {
-            ASSERT_FALSE(requests.empty()) << step.expected;
-            EXPECT_EQ(requests.front(), step.expected);
+            // The request follows the copy of the data on the adapter's thread.
+            ASSERT_TRUE(EipEventually([&] { return !sensor_.Requests().empty(); })) << step.expected;
+            EXPECT_EQ(sensor_.Requests().front(), step.expected);
         }
     }
 }

@@ -1,6 +1,5 @@
 #include "Quorvane/core/SocketDescriptor.h"
 
-#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -29,10 +28,6 @@ WaitResult WaitReadable(int descriptor, int timeoutMilliseconds) {
     }
 }
 
-bool IsTransientError(int error) {
-    return error == EINTR || error == EAGAIN || error == EWOULDBLOCK;
-}
-
 int CloseDescriptor(int& descriptor) {
     if (descriptor < 0) {
         return -1;
@@ -40,15 +35,6 @@ int CloseDescriptor(int& descriptor) {
     const int result = ::close(descriptor);
     descriptor = -1;
     return result;
-}
-
-bool SetBlocking(int descriptor, bool blocking) {
-    const int flags = ::fcntl(descriptor, F_GETFL, 0);
-    if (flags < 0) {
-        return false;
-    }
-    const int wanted = blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK);
-    return ::fcntl(descriptor, F_SETFL, wanted) == 0;
 }
 
 bool SetFlagOption(int descriptor, int level, int option) {

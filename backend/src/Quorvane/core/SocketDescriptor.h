@@ -6,7 +6,12 @@
 
 struct addrinfo;
 
-// Small pieces the socket classes share; not for use outside them.
+// Small pieces the discovery and announcement sockets (UdpListen,
+// UdpBroadcast) share; not for use outside them. These two stay on the
+// operating system's sockets while every TCP channel uses SFML's network
+// module: they share their port with other listeners on the host, which
+// takes SO_REUSEADDR, and SFML's sockets offer no way to set it before they
+// bind.
 namespace Quorvane::socket_detail {
 
 enum class WaitResult { Ready, TimedOut, Failed };
@@ -15,14 +20,10 @@ enum class WaitResult { Ready, TimedOut, Failed };
 // failed connection, which the following receive then reports.
 WaitResult WaitReadable(int descriptor, int timeoutMilliseconds);
 
-// True for receive and send errors after which trying again makes sense.
-bool IsTransientError(int error);
-
 // Closes an open descriptor and marks it -1; returns the close result, or -1
 // when it was not open.
 int CloseDescriptor(int& descriptor);
 
-bool SetBlocking(int descriptor, bool blocking);
 bool SetFlagOption(int descriptor, int level, int option);
 
 struct AddressListDeleter {

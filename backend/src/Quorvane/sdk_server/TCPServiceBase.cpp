@@ -1,5 +1,7 @@
 #include "Quorvane/sdk_server/TCPServiceBase.h"
 
+#include <sys/prctl.h>
+
 #include <algorithm>
 #include <iostream>
 
@@ -63,7 +65,13 @@ bool TCPServiceBase::InitServer() {
     selector_.add(listener_);
     stop_request_ = false;
     init_result_ = true;
-    service_thread_ = std::thread([this] { RunService(); });
+    service_thread_ = std::thread([this] {
+        // SFML's selector takes a zero wait as no limit, so a pass that must
+        // not wait waits one microsecond; the kernel's default timer slack
+        // would stretch that to some 50 us on every pass of a data server.
+        ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+        RunService();
+    });
     return true;
 }
 

@@ -1,7 +1,11 @@
 #include "CommonLib/protocol/ProfinetControlVisitor.h"
+#include "CommonLib/protocol/ProfinetProtocol.h"
 #include "CommonLib/protocol/ProtocolControlInfo.h"
+#include "CommonLib/protocol/ProtocolTestSupport.h"
 #include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/modules/LogicNotifies.h"
+#include "Quorvane/project/AppProject.h"
+#include "Quorvane/project/ProjectTestSupport.h"
 #include "Quorvane/recon/InteractiveStateManager.h"
 #include "Quorvane/route/control/ControlStepNotify.h"
 #include "Quorvane/route/control/JobIndexSwitchVisitor.h"
@@ -200,6 +204,23 @@ TEST_F(ProtocolClientControls, AStationNameEndsWhenTheCoreModuleTookIt) {
     mixture.ProcessStateNotify(
         std::make_shared<IStateNotify>(CommonNotifyName::pnet_set_name_vistor_vek_finish_notify_));
     EXPECT_TRUE(Released(mixture));
+}
+
+// In the core module a new station name becomes the PROFINET protocol's
+// name, and the project shows as changed until it is saved.
+TEST(PnetSetNameInCore, TheNameBecomesTheProtocolsAndTheProjectShowsUnsaved) {
+    job::testing::ProjectScope project;
+    outpro::testing::ProtocolSetScope protocols("PNET-NAME-JOB");
+    project::AppProject::Instance().is_save_job = true;
+    PnetSetNameVisitor visitor("press-7");
+    visitor.EntranceModule(EModuleTyp_Core);
+    visitor.PreUpdate();
+    EXPECT_EQ(
+        protocols
+            .Get<outpro::ProfinetProtocol>(outpro::EProtocolType_Ethernet, outpro::EThernetSubType_Profinet)
+            ->protocol_name,
+        "press-7");
+    EXPECT_FALSE(project::AppProject::Instance().is_save_job);
 }
 
 TEST_F(ProtocolClientControls, APlayRequestOnOneSensorEndsWithThePlayVisitor) {
