@@ -469,6 +469,42 @@ TEST_F(ScanParameterManagerTest, SendsWithoutTheirCommandFail) {
                                                                      true, ""));
 }
 
+// The light, sensor, alignment, area, detection and HDR models refuse a
+// tree that lacks one of their root's children, or holds another class
+// there; the tree they had stays and so do the fields read from it.
+TEST_F(ScanParameterManagerTest, TreesOfAnotherShapeAreRefusedAndTheOldTreeStays) {
+    const std::string guids[] = {
+        G::laserParamGuid_,           G::ScanExposeSettingGuid_, G::SensorAdvancedGuid_,
+        G::SensorTransformationGuid_, G::SensorAlignmentGuid_,   G::MeasurementAreaGuid_,
+        G::MainMeasurementAreaGuid_,  G::ActiveAreaGuid_,        G::PartDetectionGuid_,
+        G::PartMatchingSettingGuid_,  G::HDRParameterGuid_};
+    Json::Value flag;
+    ASSERT_TRUE(parameter::BooleanValueParameter("").ConvertToJsonValue(flag));
+    Json::Value number;
+    ASSERT_TRUE(parameter::Int32ValueParameter("").ConvertToJsonValue(number));
+    for (const std::string& guid : guids) {
+        const auto model = CreateModelByGuid(guid);
+        ASSERT_TRUE(model) << guid;
+        const Json::Value fresh = JsonOf(*model);
+        const Json::Value& children = fresh["value"]["group"];
+        ASSERT_TRUE(children.isArray() && !children.empty()) << guid;
+        for (Json::ArrayIndex i = 0; i < children.size(); ++i) {
+            const std::string where = guid + " child " + children[i]["index"].toStyledString();
+            Json::Value lacking = fresh;
+            Json::Value removed;
+            lacking["value"]["group"].removeIndex(i, &removed);
+            Json::Value otherClass = fresh;
+            Json::Value& child = otherClass["value"]["group"][i]["value"];
+            child = child["type"].asInt() == flag["type"].asInt() ? number : flag;
+            for (const Json::Value* wrong : {&lacking, &otherClass}) {
+                EXPECT_FALSE(model->ConvertJsonToParameter(*wrong)) << where;
+                EXPECT_EQ(JsonOf(*model), fresh) << where;
+            }
+        }
+        EXPECT_TRUE(model->ConvertJsonToParameter(fresh)) << guid;
+    }
+}
+
 TEST_F(ScanParameterManagerTest, SendsNeedTheCommandModules) {
     auto filter = Make<FilterMedianXParameterModel>(G::FilterMedianXGuid_);
     command::CommandManager::ShutDown();
