@@ -88,6 +88,20 @@ std::shared_ptr<T> MakeRanged(ValueTypeOf<T> value, ValueTypeOf<T> min, ValueTyp
     return p;
 }
 
+// A ranged number parameter's value and bounds from fields, or into them.
+template <class P, class T>
+void WriteRanged(P& p, T value, T min, T max) {
+    ValueOf(p) = value;
+    std::get<1>(RangeOf(p)) = min;
+    std::get<2>(RangeOf(p)) = max;
+}
+template <class P, class T>
+void ReadRanged(P& p, T& value, T& min, T& max) {
+    value = ValueOf(p);
+    min = std::get<1>(RangeOf(p));
+    max = std::get<2>(RangeOf(p));
+}
+
 // The name and the identifier it is localised under, the same text.
 template <class T>
 std::shared_ptr<T> Named(std::shared_ptr<T> p, const std::string& name) {

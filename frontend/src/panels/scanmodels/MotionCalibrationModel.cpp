@@ -16,28 +16,16 @@ MotionCalibrationModel::MotionCalibrationModel(const std::string& guid) : ScanPa
 
 void MotionCalibrationModel::UpdateParameterToSetting() {
     global_setting = ValueOf(*Child<BooleanValueParameter>({0}));
-    const auto resolutionParameter = Child<DoubleValueParameter>({1});
-    resolution = ValueOf(*resolutionParameter);
-    resolution_min = std::get<1>(RangeOf(*resolutionParameter));
-    resolution_max = std::get<2>(RangeOf(*resolutionParameter));
+    ReadRanged(*Child<DoubleValueParameter>({1}), resolution, resolution_min, resolution_max);
     encoder_info = ValueOf(*Child<Int32ValueParameter>({2}));
-    const auto speedParameter = Child<DoubleValueParameter>({3});
-    speed = ValueOf(*speedParameter);
-    speed_min = std::get<1>(RangeOf(*speedParameter));
-    speed_max = std::get<2>(RangeOf(*speedParameter));
+    ReadRanged(*Child<DoubleValueParameter>({3}), speed, speed_min, speed_max);
 }
 
 void MotionCalibrationModel::UpdateSettingToParameter() {
     ValueOf(*Child<BooleanValueParameter>({0})) = global_setting;
-    const auto resolutionParameter = Child<DoubleValueParameter>({1});
-    ValueOf(*resolutionParameter) = resolution;
-    std::get<1>(RangeOf(*resolutionParameter)) = resolution_min;
-    std::get<2>(RangeOf(*resolutionParameter)) = resolution_max;
+    WriteRanged(*Child<DoubleValueParameter>({1}), resolution, resolution_min, resolution_max);
     ValueOf(*Child<Int32ValueParameter>({2})) = encoder_info;
-    const auto speedParameter = Child<DoubleValueParameter>({3});
-    ValueOf(*speedParameter) = speed;
-    std::get<1>(RangeOf(*speedParameter)) = speed_min;
-    std::get<2>(RangeOf(*speedParameter)) = speed_max;
+    WriteRanged(*Child<DoubleValueParameter>({3}), speed, speed_min, speed_max);
 }
 
 bool MotionCalibrationModel::SendModelToBackend(Done done) {

@@ -3,6 +3,7 @@
 #include "command/CommandModels.h"
 #include "panels/scanmodels/ActiveAreaModel.h"
 #include "panels/scanmodels/MeasurementAreaModel.h"
+#include "panels/scanmodels/ScanModelTable.h"
 #include "panels/scanmodels/ScanModelsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +167,18 @@ TEST_F(ScanAreaModelsTest, APendingRegionSelectionLetsOnlyTheActiveAreaThrough) 
     EXPECT_FALSE(area->CanSendToBackend());
     EXPECT_EQ(interrupted, 1);
     EXPECT_TRUE(area->CanSendToBackend()) << "the handler ran once and is gone";
+
+    // Every other model's check interrupts the selection too.
+    for (const auto& [guid, creator] : ScanModelTable()) {
+        if (!creator || guid == G::ActiveAreaGuid_) {
+            continue;
+        }
+        const auto model = creator(guid);
+        interrupted = 0;
+        ASSERT_TRUE(manager.SetBusyHandler([&interrupted] { ++interrupted; }, {kRegionCommand}));
+        EXPECT_FALSE(model->CanSendToBackend()) << guid;
+        EXPECT_EQ(interrupted, 1) << guid;
+    }
 }
 
 TEST_F(ScanAreaModelsTest, TheRegionCommandsStepReadsTheActiveAreasOperation) {

@@ -6,6 +6,7 @@
 #include "panels/scanmodels/ExposureParameterModel.h"
 #include "panels/scanmodels/FilterParameterModel.h"
 #include "panels/scanmodels/HDRParameterModel.h"
+#include "panels/scanmodels/JobStateParameterModel.h"
 #include "panels/scanmodels/LaserParameterModel.h"
 #include "panels/scanmodels/MatrixEditParameterModel.h"
 #include "panels/scanmodels/MeasurementAreaModel.h"
@@ -37,10 +38,9 @@ using G = ScanCommonGuid;
 }  // namespace
 
 const std::vector<std::pair<std::string, ModelCreator>>& ScanModelTable() {
-    // The row without a creator: JobStateParameterModel.
     static const std::vector<std::pair<std::string, ModelCreator>> table = {
         {G::ScanExposeSettingGuid_, Creator<ExposureParameterModel>()},
-        {G::JobStateModeGuid_, nullptr},
+        {G::JobStateModeGuid_, Creator<JobStateParameterModel>()},
         {G::ScanModeGuid_, Creator<ScanModelParameterModel>()},
         {G::PartMatchingSettingGuid_, Creator<PartMatchingParameterModel>()},
         {G::MeasurementAreaGuid_, Creator<MeasurementAreaModel>()},

@@ -149,6 +149,7 @@ inline void RegisterScanModelCommands(command::CommandFactory& factory,
     RegisterRecorded<command::ScanPartDetectionCmd>(factory, made, asOther);
     RegisterRecorded<command::ScanPartMatchingCmd>(factory, made, asOther);
     RegisterRecorded<command::ScanHDRCmd>(factory, made, asOther);
+    RegisterRecorded<command::JobStateCmd>(factory, made, asOther);
 }
 
 // Hub, factory (the models' command classes recorded),

@@ -1,6 +1,8 @@
 #include "Quorvane/parameter/ParameterAccess.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
+#include "command/CommandModels.h"
 #include "panels/scanmodels/FilterParameterModel.h"
+#include "panels/scanmodels/JobStateParameterModel.h"
 #include "panels/scanmodels/MatrixEditParameterModel.h"
 #include "panels/scanmodels/MotionCalibrationModel.h"
 #include "panels/scanmodels/PointCloudGenParameterModel.h"
@@ -406,6 +408,31 @@ TEST_F(ScanModelsTest, TheMeasureAreaKeepsItsOrderAndRefusesAreasThatAreNotSixFi
         other->UpdateParameterToSetting();
         EXPECT_EQ(other->area, area->area);
     }
+}
+
+// The job state: one integer named "Job State", 1 when made, sent as the
+// job-state text, and read by the command steps through the manager.
+TEST_F(ScanModelsTest, TheJobStateIsOneNamedIntegerSentAsItsText) {
+    auto state = Make<JobStateParameterModel>(G::JobStateModeGuid_);
+    ASSERT_TRUE(state);
+    const Json::Value fresh = JsonOf(*state);
+    EXPECT_EQ(fresh["value"]["type"].asInt(), 3);
+    EXPECT_EQ(fresh["value"]["name"].asString(), "Job State");
+    EXPECT_EQ(fresh["value"]["value"].asInt(), 1);
+    EXPECT_EQ(state->job_state, 1);
+
+    state->job_state = 3;
+    SendAndCheck(*state, "9E9865B5-3303-4B69-AD0D-22645655231D", false);
+    const Json::Value text = made_->LastModelText("job_state_str");
+    EXPECT_EQ(text["guid"].asString(), G::JobStateModeGuid_);
+    EXPECT_EQ(text["value"]["value"].asInt(), 3);
+
+    EXPECT_EQ(command::CommandModels::ScanModels()->GetJobState(), 0) << "no job-state model in the manager";
+    Json::Value setting;
+    setting["list"].append(text);
+    ASSERT_TRUE(Manager().ConvertJsonToSettingParameter(setting));
+    Manager().UpdateAllParameterToSetting();
+    EXPECT_EQ(command::CommandModels::ScanModels()->GetJobState(), 3);
 }
 
 }  // namespace

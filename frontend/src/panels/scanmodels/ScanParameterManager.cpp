@@ -3,6 +3,7 @@
 #include "Quorvane/parameter/StringTableManager.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
 #include "panels/scanmodels/ActiveAreaModel.h"
+#include "panels/scanmodels/JobStateParameterModel.h"
 #include "panels/scanmodels/ScanModelParameterModel.h"
 #include "panels/scanmodels/ScanModelTable.h"
 
@@ -67,8 +68,8 @@ bool ManagerAlive() {
     return ScanParameterManager::IsStartedUp() && !ScanParameterManager::IsDestroyed();
 }
 
-// The manager as the commands' GUI steps see it. The job-state model is not
-// built, so the job state stays 0 (job not stopped).
+// The manager as the commands' GUI steps see it; without a job-state model
+// the job state is 0.
 class CommandFacingModels : public command::IScanParameterModels {
 public:
     std::shared_ptr<command::ICommandParameterModel> GetParameterModelByGuid(
@@ -82,22 +83,29 @@ public:
         }
         return model;
     }
-    std::int32_t GetJobState() override { return 0; }
+    std::int32_t GetJobState() override {
+        return FieldOf<JobStateParameterModel>(ScanCommonGuid::JobStateModeGuid_,
+                                               &JobStateParameterModel::job_state);
+    }
     std::int32_t GetScanMode() override {
-        if (!ManagerAlive()) {
-            return 0;
-        }
-        const auto mode = std::dynamic_pointer_cast<ScanModelParameterModel>(
-            ScanParameterManager::Instance().GetParameterModelByGuid(ScanCommonGuid::ScanModeGuid_, ""));
-        return mode ? mode->scan_mode : 0;
+        return FieldOf<ScanModelParameterModel>(ScanCommonGuid::ScanModeGuid_,
+                                                &ScanModelParameterModel::scan_mode);
     }
     std::int32_t GetRoiOperationType() override {
+        return FieldOf<ActiveAreaModel>(ScanCommonGuid::ActiveAreaGuid_,
+                                        &ActiveAreaModel::roi_operation_type);
+    }
+
+private:
+    // A field of the active device's model of class M under guid; 0 without one.
+    template <class M>
+    static std::int32_t FieldOf(const std::string& guid, std::int32_t M::*field) {
         if (!ManagerAlive()) {
             return 0;
         }
-        const auto area = std::dynamic_pointer_cast<ActiveAreaModel>(
-            ScanParameterManager::Instance().GetParameterModelByGuid(ScanCommonGuid::ActiveAreaGuid_, ""));
-        return area ? area->roi_operation_type : 0;
+        const auto model =
+            std::dynamic_pointer_cast<M>(ScanParameterManager::Instance().GetParameterModelByGuid(guid, ""));
+        return model ? (*model).*field : 0;
     }
 };
 

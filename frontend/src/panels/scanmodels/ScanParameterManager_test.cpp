@@ -8,6 +8,7 @@
 #include "panels/scanmodels/ExposureParameterModel.h"
 #include "panels/scanmodels/FilterParameterModel.h"
 #include "panels/scanmodels/HDRParameterModel.h"
+#include "panels/scanmodels/JobStateParameterModel.h"
 #include "panels/scanmodels/LaserParameterModel.h"
 #include "panels/scanmodels/MatrixEditParameterModel.h"
 #include "panels/scanmodels/MeasurementAreaModel.h"
@@ -113,6 +114,7 @@ TEST_F(ScanParameterManagerTest, FactoryBindsEachGuidToItsClass) {
         {G::PartDetectionGuid_, is(static_cast<PartDetectionParameterModel*>(nullptr))},
         {G::laserParamGuid_, is(static_cast<LaserParameterModel*>(nullptr))},
         {G::HDRParameterGuid_, is(static_cast<HDRParameterModel*>(nullptr))},
+        {G::JobStateModeGuid_, is(static_cast<JobStateParameterModel*>(nullptr))},
     };
     for (const auto& [guid, check] : built) {
         const auto model = CreateModelByGuid(guid);
@@ -121,8 +123,8 @@ TEST_F(ScanParameterManagerTest, FactoryBindsEachGuidToItsClass) {
         EXPECT_EQ(model->GetGuid(), guid);
         EXPECT_NE(model, CreateModelByGuid(guid)) << "models are always new";
     }
-    for (const std::string& guid : {G::JobStateModeGuid_, std::string("BE69CBCC-76D9-45E8-95DD-923DFA1F7731"),
-                                    std::string("not a guid"), std::string()}) {
+    for (const std::string& guid :
+         {std::string("BE69CBCC-76D9-45E8-95DD-923DFA1F7731"), std::string("not a guid"), std::string()}) {
         EXPECT_FALSE(CreateModelByGuid(guid)) << guid;
     }
 }
@@ -451,7 +453,7 @@ TEST_F(ScanParameterManagerTest, BaseSendCarriesTheModelTextAndTheJob) {
 }
 
 // Without the command class every send fails before queuing and calls no
-// completion function; the scan mode's send still calls it, with false.
+// completion function; the scan mode's and job state's sends still call it, with false.
 TEST_F(ScanParameterManagerTest, SendsWithoutTheirCommandFail) {
     RestartFactoryWithoutCommands();
     for (const auto& [guid, creator] : ScanModelTable()) {
@@ -461,12 +463,49 @@ TEST_F(ScanParameterManagerTest, SendsWithoutTheirCommandFail) {
         const auto model = CreateModelByGuid(guid);
         std::vector<bool> results;
         EXPECT_FALSE(model->SendModelToBackend([&results](bool sent) { results.push_back(sent); })) << guid;
-        const std::vector<bool> expected =
-            guid == G::ScanModeGuid_ ? std::vector<bool>{false} : std::vector<bool>{};
+        const std::vector<bool> expected = guid == G::ScanModeGuid_ || guid == G::JobStateModeGuid_
+                                               ? std::vector<bool>{false}
+                                               : std::vector<bool>{};
         EXPECT_EQ(results, expected) << guid;
     }
     EXPECT_TRUE(command::CommandManager::Instance().CheckChannelIdle(command::CommandObjectType::NET_WRITE,
                                                                      true, ""));
+}
+
+// The light, sensor, alignment, area, detection and HDR models refuse a
+// tree that lacks one of their root's children, or holds another class
+// there; the tree they had stays and so do the fields read from it.
+TEST_F(ScanParameterManagerTest, TreesOfAnotherShapeAreRefusedAndTheOldTreeStays) {
+    const std::string guids[] = {
+        G::laserParamGuid_,           G::ScanExposeSettingGuid_, G::SensorAdvancedGuid_,
+        G::SensorTransformationGuid_, G::SensorAlignmentGuid_,   G::MeasurementAreaGuid_,
+        G::MainMeasurementAreaGuid_,  G::ActiveAreaGuid_,        G::PartDetectionGuid_,
+        G::PartMatchingSettingGuid_,  G::HDRParameterGuid_};
+    Json::Value flag;
+    ASSERT_TRUE(parameter::BooleanValueParameter("").ConvertToJsonValue(flag));
+    Json::Value number;
+    ASSERT_TRUE(parameter::Int32ValueParameter("").ConvertToJsonValue(number));
+    for (const std::string& guid : guids) {
+        const auto model = CreateModelByGuid(guid);
+        ASSERT_TRUE(model) << guid;
+        const Json::Value fresh = JsonOf(*model);
+        const Json::Value& children = fresh["value"]["group"];
+        ASSERT_TRUE(children.isArray() && !children.empty()) << guid;
+        for (Json::ArrayIndex i = 0; i < children.size(); ++i) {
+            const std::string where = guid + " child " + children[i]["index"].toStyledString();
+            Json::Value lacking = fresh;
+            Json::Value removed;
+            lacking["value"]["group"].removeIndex(i, &removed);
+            Json::Value otherClass = fresh;
+            Json::Value& child = otherClass["value"]["group"][i]["value"];
+            child = child["type"].asInt() == flag["type"].asInt() ? number : flag;
+            for (const Json::Value* wrong : {&lacking, &otherClass}) {
+                EXPECT_FALSE(model->ConvertJsonToParameter(*wrong)) << where;
+                EXPECT_EQ(JsonOf(*model), fresh) << where;
+            }
+        }
+        EXPECT_TRUE(model->ConvertJsonToParameter(fresh)) << guid;
+    }
 }
 
 TEST_F(ScanParameterManagerTest, SendsNeedTheCommandModules) {

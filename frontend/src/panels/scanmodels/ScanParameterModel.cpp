@@ -1,6 +1,7 @@
 #include "panels/scanmodels/ScanParameterModel.h"
 
 #include "Quorvane/parameter/JsonMember.h"
+#include "Quorvane/parameter/ParameterFactory.h"
 #include "command/CommandFactory.h"
 #include "command/CommandManager.h"
 #include "command/ScanSettingCommands.h"
@@ -47,7 +48,15 @@ bool ScanParameterModel::ConvertJsonToParameter(const Json::Value& json) {
         ReportScanModelProblem("scan model " + Guid_ + ": JSON without a \"value\" object refused");
         return false;
     }
+    // The tree as the JSON alone holds it: reading into a copy of this
+    // model's tree would fill a child the JSON lacks from the old one.
     std::string reason;
+    const auto sent = parameter::ParameterFactory::CreateParameterFromJson(json["value"]);
+    if (!sent || !CheckReadTree(*sent, reason)) {
+        ReportScanModelProblem("scan model " + Guid_ + ": JSON refused, " +
+                               (sent ? reason : std::string("its tree does not read")));
+        return false;
+    }
     if (!parameter::tree::ReadTreeChecked(
             *RootParameter_, json["value"],
             [this](const parameter::Parameter& candidate, std::string& why) {

@@ -12,6 +12,12 @@ void WriteAnchor(JsonValueSink& sink, const char* enableKey, const char* valueKe
     WriteDouble(sink, valueKey, anchor.value);
 }
 
+bool ReadAnchor(const Json::Value& value, const char* enableKey, const char* valueKey,
+                InteractiveAnchor& anchor) {
+    return json_read::Optional(value, enableKey, anchor.enable) &&
+           json_read::Optional(value, valueKey, anchor.value);
+}
+
 }  // namespace
 
 bool InteractivePrimitive::ConvertToJsonValue(Json::Value& value) const {
@@ -65,6 +71,39 @@ bool InteractiveCubePrimitive::ConvertToJsonValue(Json::Value& value) const {
     return true;
 }
 
+bool InteractiveRectPrimitive::ConvertFromJsonValue(const Json::Value& value) {
+    using json_read::Optional;
+    // The base keys are read only with the kind's, into a staged copy.
+    return ReadStaged(*this, [&value](InteractiveRectPrimitive& read) {
+        return read.InteractivePrimitive::ConvertFromJsonValue(value) &&
+               json_read::Required(value, "color", read.color) &&
+               Optional(value, "x_param_guid", read.x_param_guid) &&
+               Optional(value, "z_param_guid", read.z_param_guid) &&
+               Optional(value, "w_param_guid", read.w_param_guid) &&
+               Optional(value, "h_param_guid", read.h_param_guid) &&
+               ReadAnchor(value, "init_anch_x_enable", "init_anch_x_value", read.init_anch_x) &&
+               ReadAnchor(value, "init_anch_z_enable", "init_anch_z_value", read.init_anch_z);
+    });
+}
+
+bool InteractiveCubePrimitive::ConvertFromJsonValue(const Json::Value& value) {
+    using json_read::Optional;
+    return ReadStaged(*this, [&value](InteractiveCubePrimitive& read) {
+        return read.InteractivePrimitive::ConvertFromJsonValue(value) &&
+               json_read::Required(value, "color", read.color) &&
+               Optional(value, "x_param_guid", read.x_param_guid) &&
+               Optional(value, "y_param_guid", read.y_param_guid) &&
+               Optional(value, "z_param_guid", read.z_param_guid) &&
+               Optional(value, "w_param_guid", read.w_param_guid) &&
+               Optional(value, "d_param_guid", read.d_param_guid) &&
+               Optional(value, "h_param_guid", read.h_param_guid) &&
+               Optional(value, "z_angle_param_guid", read.z_angle_param_guid) &&
+               ReadAnchor(value, "init_anch_x_enable", "init_anch_x_value", read.init_anch_x) &&
+               ReadAnchor(value, "init_anch_y_enable", "init_anch_y_value", read.init_anch_y) &&
+               ReadAnchor(value, "init_anch_z_enable", "init_anch_z_value", read.init_anch_z);
+    });
+}
+
 std::shared_ptr<InteractivePrimitive> InteractivePrimitiveFactory::CreateParameterFromType(
     InteractivePrimitive::PrimitiveType type) {
     switch (type) {
@@ -82,8 +121,8 @@ std::shared_ptr<InteractivePrimitive> InteractivePrimitiveFactory::CreateParamet
         return nullptr;
     }
     auto primitive = CreateParameterFromType(static_cast<InteractivePrimitive::PrimitiveType>(value["type"].asInt()));
-    if (primitive) {
-        primitive->ConvertFromJsonValue(value);
+    if (primitive && !primitive->ConvertFromJsonValue(value)) {
+        return nullptr;
     }
     return primitive;
 }

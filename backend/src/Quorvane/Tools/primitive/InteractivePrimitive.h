@@ -10,7 +10,7 @@ namespace Quorvane::primitive {
 
 // A handle that the desktop program lets the user drag. It carries no
 // geometry: it names the tool parameters that hold the region and the
-// anchor values in force. The backend writes handles and never reads them.
+// anchor values in force. The backend writes handles, the desktop reads them.
 class InteractivePrimitive : public utility::IJsonConvertible {
 public:
     using PrimitiveType = std::uint8_t;
@@ -21,8 +21,9 @@ public:
 
     // The base keys ("type", "name", "run_time_guid"), then the kind's.
     bool ConvertToJsonValue(Json::Value& value) const override;
-    // The base keys only (of their JSON types, else false and nothing
-    // changed); the kinds read nothing and report false.
+    // The base keys (of their JSON types, else false and nothing changed);
+    // the kinds then need "color" and may leave out the parameter GUIDs
+    // and anchors, a key of the wrong type refusing the handle unchanged.
     bool ConvertFromJsonValue(const Json::Value& value) override;
 
     const std::string& GetRunTimeGuid() const { return run_time_guid_; }
@@ -50,7 +51,7 @@ public:
     explicit InteractiveRectPrimitive(const std::string& runTimeGuid) : InteractivePrimitive(runTimeGuid, Rect) {}
 
     bool ConvertToJsonValue(Json::Value& value) const override;
-    bool ConvertFromJsonValue(const Json::Value& value) override { return false; }
+    bool ConvertFromJsonValue(const Json::Value& value) override;
 
     Color4f color{1.0F, 1.0F, 0.0F, 1.0F};
     InteractiveAnchor init_anch_x;
@@ -69,7 +70,7 @@ public:
     explicit InteractiveCubePrimitive(const std::string& runTimeGuid) : InteractivePrimitive(runTimeGuid, Cube) {}
 
     bool ConvertToJsonValue(Json::Value& value) const override;
-    bool ConvertFromJsonValue(const Json::Value& value) override { return false; }
+    bool ConvertFromJsonValue(const Json::Value& value) override;
 
     Color4f color{1.0F, 0.0F, 1.0F, 1.0F};
     InteractiveAnchor init_anch_x;
@@ -88,7 +89,8 @@ public:
 class InteractivePrimitiveFactory {
 public:
     static std::shared_ptr<InteractivePrimitive> CreateParameterFromType(InteractivePrimitive::PrimitiveType type);
-    // "type" compared whole; empty when it names no class.
+    // "type" compared whole; empty when it names no class or the handle
+    // refuses the object.
     static std::shared_ptr<InteractivePrimitive> CreateParameterFromJson(const Json::Value& value);
 };
 

@@ -20,4 +20,10 @@ bool InteractivePrimitiveBatch::ConvertToJsonValue(Json::Value& value) const {
     return WritePrimitiveBatch(version_, tool_run_time_guid_, primitives_, value);
 }
 
+bool InteractivePrimitiveBatch::ConvertFromJsonValue(const Json::Value& value) {
+    return ReadPrimitiveBatch<InteractivePrimitiveFactory>(
+        value, "interactive primitive batch", [](const Json::Value& element) { return element.isObject(); },
+        version_, tool_run_time_guid_, primitives_);
+}
+
 }  // namespace Quorvane::primitive

@@ -22,7 +22,10 @@ public:
     // "version", "tool_run_time_guid" and "primitives"; false, without a
     // "primitives" key, when the batch holds no handle.
     bool ConvertToJsonValue(Json::Value& value) const override;
-    bool ConvertFromJsonValue(const Json::Value& value) override { return false; }
+    // Replaces the list; an element of a code without a class is skipped.
+    // Keys of the wrong JSON type or an element its kind refuses: false
+    // with one log line, the batch unchanged.
+    bool ConvertFromJsonValue(const Json::Value& value) override;
 
     const std::string& GetToolRunTimeGuid() const { return tool_run_time_guid_; }
     const std::string& GetVersion() const { return version_; }

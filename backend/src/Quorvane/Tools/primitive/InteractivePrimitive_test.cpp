@@ -1,5 +1,7 @@
 #include "Quorvane/Tools/primitive/InteractivePrimitiveBatch.h"
 
+#include "common/utility/JsonText.h"
+
 #include <gtest/gtest.h>
 #include <json/value.h>
 
@@ -47,14 +49,91 @@ TEST(InteractivePrimitiveTest, KindsWriteTheirKeysAndOtherCodesMakeNothing) {
     EXPECT_EQ(rectJson["x_param_guid"], "x-guid");
     EXPECT_FALSE(rectJson.isMember("y_param_guid"));
 
-    // Handles are never read back; the factory compares the code whole.
-    const auto read = InteractivePrimitiveFactory::CreateParameterFromJson(rectJson);
-    ASSERT_TRUE(read);
-    EXPECT_FALSE(read->ConvertFromJsonValue(rectJson));
+    // The desktop reads what was written; the factory compares the code whole.
+    InteractivePrimitiveBatch read("other");
+    ASSERT_TRUE(read.ConvertFromJsonValue(written));
+    EXPECT_EQ(read.GetToolRunTimeGuid(), "tool-1");
+    ASSERT_EQ(read.GetPrimitives().size(), 2U);
+    for (Json::ArrayIndex i = 0; i < 2; ++i) {
+        Json::Value rewritten;
+        read.GetPrimitives()[i]->ConvertToJsonValue(rewritten);
+        EXPECT_EQ(rewritten, written["primitives"][i]) << i;
+    }
     Json::Value other = rectJson;
     other["type"] = 257;
     EXPECT_FALSE(InteractivePrimitiveFactory::CreateParameterFromJson(other));
-    EXPECT_FALSE(batch.ConvertFromJsonValue(written));
+}
+
+Json::Value ParseHandle(const std::string& text) {
+    Json::Value value;
+    EXPECT_TRUE(utility::ParseJsonText(text, value)) << text;
+    return value;
+}
+
+TEST(InteractivePrimitiveTest, HandlesNeedTheirColourAndMayLeaveOutGuidsAndAnchors) {
+    const auto rect = std::dynamic_pointer_cast<InteractiveRectPrimitive>(
+        InteractivePrimitiveFactory::CreateParameterFromJson(ParseHandle(
+            R"({"type":1,"name":"roi","run_time_guid":"h1","color":[0,1,0,1],"x_param_guid":"px",)"
+            R"("w_param_guid":"pw","h_param_guid":"ph","init_anch_x_enable":true,"init_anch_x_value":12})")));
+    ASSERT_TRUE(rect);
+    EXPECT_EQ(rect->GetName(), "roi");
+    EXPECT_EQ(rect->z_param_guid, "") << "absent: empty, and the keys after it are still read";
+    EXPECT_EQ(rect->w_param_guid, "pw");
+    EXPECT_EQ(rect->h_param_guid, "ph");
+    EXPECT_TRUE(rect->init_anch_x.enable);
+    EXPECT_DOUBLE_EQ(rect->init_anch_x.value, 12.0);
+    EXPECT_FALSE(rect->init_anch_z.enable);
+
+    const auto cube = std::dynamic_pointer_cast<
+        InteractiveCubePrimitive>(InteractivePrimitiveFactory::CreateParameterFromJson(ParseHandle(
+        R"({"type":2,"color":[1,1,1,1],"d_param_guid":"pd","init_anch_y_enable":true,"init_anch_y_value":-3.5,)"
+        R"("init_anch_z_enable":true,"init_anch_z_value":2})")));
+    ASSERT_TRUE(cube);
+    EXPECT_EQ(cube->z_angle_param_guid, "");
+    EXPECT_EQ(cube->d_param_guid, "pd");
+    EXPECT_DOUBLE_EQ(cube->init_anch_y.value, -3.5);
+    EXPECT_TRUE(cube->init_anch_z.enable);
+    EXPECT_DOUBLE_EQ(cube->init_anch_z.value, 2.0);
+
+    // Refused whole, the handle as created: a colour of three numbers, a
+    // GUID that is no text, an anchor flag that is a number, a bad base key.
+    for (const char* text :
+         {R"({"type":2,"color":[1,1,1],"x_param_guid":"px","init_anch_x_enable":true})",
+          R"({"type":1,"x_param_guid":"px"})", R"({"type":1,"color":[1,1,1,1],"z_param_guid":7})",
+          R"({"type":2,"color":[1,1,1,1],"init_anch_x_enable":1})",
+          R"({"type":1,"color":[1,1,1,1],"name":["x"]})"}) {
+        SCOPED_TRACE(text);
+        const Json::Value value = ParseHandle(text);
+        EXPECT_FALSE(InteractivePrimitiveFactory::CreateParameterFromJson(value));
+        const auto handle = InteractivePrimitiveFactory::CreateParameterFromType(value["type"].asInt());
+        Json::Value before;
+        handle->ConvertToJsonValue(before);
+        EXPECT_FALSE(handle->ConvertFromJsonValue(value));
+        Json::Value after;
+        handle->ConvertToJsonValue(after);
+        EXPECT_EQ(after, before);
+    }
+}
+
+TEST(InteractivePrimitiveTest, TheBatchSkipsUnknownCodesAndARefusedHandleRefusesIt) {
+    InteractivePrimitiveBatch batch("tool");
+    ASSERT_TRUE(batch.ConvertFromJsonValue(ParseHandle(
+        R"({"version":"1.2.3","tool_run_time_guid":"t2","primitives":[{"type":3},{"type":1,"color":[1,1,1,1]}]})")));
+    ASSERT_EQ(batch.GetPrimitives().size(), 1U);
+    EXPECT_EQ(batch.GetVersion(), "1.2.3");
+    EXPECT_EQ(batch.GetToolRunTimeGuid(), "t2");
+    for (const char* text :
+         {R"({"primitives":[{"type":1,"color":[1,1,1,1]},{"type":2,"color":"red"}]})",
+          R"({"primitives":{"type":1}})", R"({"version":2})", R"({"primitives":[{"type":"1"}]})", R"([])"}) {
+        SCOPED_TRACE(text);
+        bool result = true;
+        ASSERT_NO_THROW(result = batch.ConvertFromJsonValue(ParseHandle(text)));
+        EXPECT_FALSE(result);
+        EXPECT_EQ(batch.GetPrimitives().size(), 1U) << "a refused batch changes nothing";
+        EXPECT_EQ(batch.GetToolRunTimeGuid(), "t2");
+    }
+    ASSERT_TRUE(batch.ConvertFromJsonValue(ParseHandle(R"({"tool_run_time_guid":"t2"})")));
+    EXPECT_TRUE(batch.GetPrimitives().empty());
 }
 
 }  // namespace

@@ -61,9 +61,9 @@ public:
     // The base keys, then the kind's keys; false at the first key that
     // cannot be written, keeping what was written.
     bool ConvertToJsonValue(Json::Value& value) const override;
-    // The base reader: "type" must be this kind's code (compared whole) and
-    // every key of the right JSON type, else false with nothing changed.
-    // Only four kinds read their own keys; the others report false.
+    // The base keys, then the kind's: "type" must be this kind's code
+    // (compared whole), every key of its JSON type and the kind's needed
+    // keys present, else false (the kind's fields unchanged).
     bool ConvertFromJsonValue(const Json::Value& value) override;
     // The same record as JSON text appended to the sink's buffer.
     bool WriteJsonText(JsonTextSink& sink) const;
@@ -85,9 +85,8 @@ public:
 protected:
     virtual bool WriteFields(JsonValueSink& sink) const = 0;
     virtual bool WriteFields(JsonTextSink& sink) const = 0;
-    // The kind's own reader, after the base part was read; false for the
-    // kinds the backend never reads back.
-    virtual bool ReadFields(const Json::Value& value) { return false; }
+    // The kind's own reader, after the base part was read.
+    virtual bool ReadFields(const Json::Value& value) = 0;
 
 private:
     template <class Sink>

@@ -4,8 +4,6 @@
 #include "Quorvane/Tools/primitive/PrimitiveJsonSink.h"
 #include "Quorvane/Tools/primitive/PrimitiveFactory.h"
 
-#include <spdlog/spdlog.h>
-
 namespace Quorvane::primitive {
 
 PrimitiveBatch::PrimitiveBatch(const std::string& toolRunTimeGuid) : tool_run_time_guid_(toolRunTimeGuid) {}
@@ -47,30 +45,10 @@ bool PrimitiveBatch::WriteJsonText(std::string& text) const {
 }
 
 bool PrimitiveBatch::ConvertFromJsonValue(const Json::Value& value) {
-    if (!value.isObject()) {
-        spdlog::error("primitive batch: JSON that is not an object refused");
-        return false;
-    }
-    const Json::Value& list = value["primitives"];
-    if (!value.get("version", "").isString() || !value.get("tool_run_time_guid", "").isString() ||
-        !(list.isNull() || list.isArray())) {
-        spdlog::error("primitive batch: JSON with a key of the wrong type refused");
-        return false;
-    }
-    PrimitiveList read;
-    for (const auto& element : list) {
-        if (!Primitive::HasWellTypedBase(element) || !element["type"].isIntegral()) {
-            spdlog::error("primitive batch: an element with a key of the wrong type refused the batch");
-            return false;
-        }
-        if (auto primitive = PrimitiveFactory::CreateParameterFromJson(element)) {
-            read.push_back(std::move(primitive));
-        }
-    }
-    version_ = value.get("version", version_).asString();
-    tool_run_time_guid_ = value.get("tool_run_time_guid", tool_run_time_guid_).asString();
-    primitives_.swap(read);
-    return true;
+    return ReadPrimitiveBatch<PrimitiveFactory>(
+        value, "primitive batch",
+        [](const Json::Value& element) { return Primitive::HasWellTypedBase(element); }, version_,
+        tool_run_time_guid_, primitives_);
 }
 
 }  // namespace Quorvane::primitive

@@ -32,8 +32,8 @@ public:
     // first primitive that cannot be written.
     bool ConvertToJsonValue(Json::Value& value) const override;
     // Replaces the list; an element of a type without a class is skipped.
-    // Keys of the wrong JSON type or a malformed element: false, the batch
-    // unchanged.
+    // Keys of the wrong JSON type or an element its kind refuses: false
+    // with one log line, the batch unchanged.
     bool ConvertFromJsonValue(const Json::Value& value) override;
     // The same record as compact JSON text in the buffer (cleared first,
     // its capacity kept, so a buffer kept across frames stops allocating);

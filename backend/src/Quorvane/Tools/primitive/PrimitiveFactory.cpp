@@ -60,8 +60,8 @@ std::shared_ptr<Primitive> PrimitiveFactory::CreateParameterFromJson(const Json:
         return nullptr;
     }
     auto primitive = CreateParameterFromType(static_cast<Primitive::PrimitiveType>(type.asInt64()));
-    if (primitive) {
-        primitive->ConvertFromJsonValue(value);
+    if (primitive && !primitive->ConvertFromJsonValue(value)) {
+        return nullptr;
     }
     return primitive;
 }

@@ -14,7 +14,7 @@ public:
     static std::shared_ptr<Primitive> CreateParameterFromType(Primitive::PrimitiveType type);
     // "type" must be an integer naming a class as a whole (257 names none)
     // and the base keys must have their JSON types, else empty; the kind
-    // then reads the object and is returned whatever its reader reported.
+    // then reads the object and is returned only when its reader took it.
     static std::shared_ptr<Primitive> CreateParameterFromJson(const Json::Value& value);
 };
 

@@ -280,16 +280,210 @@ TEST(PrimitiveTest, ReadersRefuseWrongArraysAndTypesWithoutThrowing) {
     EXPECT_EQ(line.GetName(), "");
 }
 
-TEST(PrimitiveTest, KindsWithoutReaderKeepTheirCreationValues) {
-    const auto circle = PrimitiveFactory::CreateParameterFromType(Primitive::Circle);
-    EXPECT_FALSE(circle->ConvertFromJsonValue(Parse(R"({"type":10,"radius":5,"num_segments":8})")));
-    Json::Value written;
-    circle->ConvertToJsonValue(written);
-    EXPECT_EQ(written["radius"], 1.0);
-    EXPECT_EQ(written["num_segments"], 36);
-    const auto points = std::make_shared<Points3DPrimitive>("g");
-    EXPECT_FALSE(points->ConvertFromJsonValue(Parse(R"({"type":18,"points":[[1,2,3]]})")));
-    EXPECT_TRUE(points->points.empty());
+// Every value of a kind's record changed: integers by 2, other numbers
+// doubled (exact for floats), flags flipped, texts replaced, and each list
+// given entries of its own shape.
+Json::Value Changed(Primitive::PrimitiveType code, const Json::Value& created) {
+    const auto change = [](const Json::Value& v) -> Json::Value {
+        if (v.isBool()) {
+            return !v.asBool();
+        }
+        if (v.isString()) {
+            return "changed";
+        }
+        const double d = v.asDouble();
+        return d == std::floor(d) ? Json::Value(d + 2.0) : Json::Value(d * 2.0);
+    };
+    Json::Value changed = created;
+    for (const std::string& key : created.getMemberNames()) {
+        Json::Value& member = changed[key];
+        if (member.isArray()) {
+            for (Json::Value& element : member) {
+                element = element.isObject() ? element : change(element);
+            }
+        } else if (!member.isNull()) {
+            member = change(member);
+        }
+    }
+    switch (code) {
+        case Primitive::Polygon3D:
+        case Primitive::Points3D:
+            changed["points"] = Parse("[[1,2,3],[4.5,-5,6],[0,0,-7]]");
+            break;
+        case Primitive::BezierCurve:
+            // Any order of the control points.
+            changed["positions"] = Parse(R"([{"index":2,"value":[5,6]},{"index":0,"value":[1,2]},)"
+                                         R"({"index":3,"value":[7,8]},{"index":1,"value":[3,4]}])");
+            break;
+        case Primitive::Points:
+            changed["x_points"] = Parse("[1,2.5,3]");
+            changed["z_points"] = Parse("[-1,-2,-3.25]");
+            break;
+        case Primitive::ConvexPolygon:
+            changed["points"] = Parse(R"([{"x":1,"z":2},{"x":3,"z":-4}])");
+            break;
+        case Primitive::RectCombinationArea:
+            changed["points"] = Parse(R"([{"x0":1,"z0":2,"x1":3,"z1":4},{"x0":-1,"z0":0,"x1":5,"z1":6.5}])");
+            break;
+        default:
+            break;
+    }
+    return changed;
+}
+
+// Every field of every kind is read: a record of changed values read into
+// a fresh primitive writes back the same record, from both written forms.
+TEST(PrimitiveTest, EveryKindReadsEveryFieldItWrites) {
+    for (const auto& c : Kinds()) {
+        SCOPED_TRACE("type " + std::to_string(c.code));
+        Json::Value record = Changed(c.code, Parse(c.created));
+        record["type"] = c.code;
+        record["target"] = 3;
+        record["name"] = "read";
+        record["run_time_guid"] = "guid-read";
+        record["target_run_time_guid"] = "tool-7";
+        record["pin"] = true;
+        // The curve writes its control points in index order.
+        Json::Value expected = record;
+        if (c.code == Primitive::BezierCurve) {
+            for (const Json::Value& element : record["positions"]) {
+                expected["positions"][element["index"].asUInt()] = element;
+            }
+        }
+        const auto read = PrimitiveFactory::CreateParameterFromJson(record);
+        ASSERT_TRUE(read);
+        const Primitive& kind = *read;
+        EXPECT_EQ(typeid(kind), c.kind);
+        EXPECT_EQ(read->GetRunTimeGuid(), "guid-read");
+        EXPECT_EQ(read->GetTargetRunTimeGuid(), "tool-7");
+        EXPECT_EQ(read->GetTarget(), 3);
+        EXPECT_TRUE(read->IsPin());
+        Json::Value rewritten;
+        ASSERT_TRUE(read->ConvertToJsonValue(rewritten));
+        EXPECT_TRUE(SameJson(rewritten, expected)) << rewritten.toStyledString() << expected.toStyledString();
+        std::string text;
+        JsonTextSink sink(text);
+        ASSERT_TRUE(read->WriteJsonText(sink));
+        const auto fromText = PrimitiveFactory::CreateParameterFromJson(Parse(text));
+        ASSERT_TRUE(fromText) << text;
+        Json::Value again;
+        fromText->ConvertToJsonValue(again);
+        EXPECT_TRUE(SameJson(again, expected)) << text;
+    }
+}
+
+// The kind's record after reading JSON into a fresh one, or null when refused;
+// a refused read leaves the kind as it was created.
+Json::Value ReadOwn(const std::string& text) {
+    const Json::Value value = Parse(text);
+    const auto kind = PrimitiveFactory::CreateParameterFromType(value["type"].asInt());
+    Json::Value before;
+    kind->ConvertToJsonValue(before);
+    const bool read = kind->ConvertFromJsonValue(value);
+    Json::Value after;
+    kind->ConvertToJsonValue(after);
+    if (!read) {
+        EXPECT_TRUE(SameJson(OwnKeys(after), OwnKeys(before))) << "a refused read changed the kind";
+        return Json::Value();
+    }
+    return OwnKeys(after);
+}
+
+TEST(PrimitiveTest, AbsentOptionalKeysKeepTheirDefaultsAndWrongOnesRefuseTheKind) {
+    struct Case {
+        const char* name;
+        const char* json;
+        const char* key;     // checked key of the record read, when read
+        const char* expect;  // its JSON value
+    };
+    const Case cases[] = {
+        {"circle without segments keeps its default",
+         R"({"type":10,"center":[1,2],"color":[1,0,0,1],"radius":3})", "num_segments", "36"},
+        {"circle without radius keeps 1", R"({"type":10,"center":[1,2],"color":[1,0,0,1]})", "radius", "1"},
+        {"circle whose centre is an object", R"({"type":10,"center":{"x":1},"color":[1,0,0,1]})", nullptr,
+         nullptr},
+        {"circle with a numeric dashed flag", R"({"type":10,"center":[1,2],"color":[1,0,0,1],"dashed":1})",
+         nullptr, nullptr},
+        {"marker size 7", R"({"type":12,"position":[0,1],"outline_color":[1,1,1,1],"marker_size":7})",
+         "marker_size", "7"},
+        {"marker size 7.5 is no integer",
+         R"({"type":12,"position":[0,1],"outline_color":[1,1,1,1],"marker_size":7.5})", nullptr, nullptr},
+        {"line without colour", R"({"type":1,"start_point":[1,2],"end_point":[3,4]})", nullptr, nullptr},
+        {"line without arrows keeps them off",
+         R"({"type":1,"start_point":[1,2],"end_point":[3,4],"color":[1,0,0,1]})", "end_arrow_visible",
+         "false"},
+        {"line 3-D arrow type 257 does not fit 8 bits",
+         R"({"type":2,"start_point":[0,0,0],"end_point":[1,1,1],"color":[1,1,1,1],"arrow_type":257})",
+         nullptr, nullptr},
+        {"line 3-D arrow type 255",
+         R"({"type":2,"start_point":[0,0,0],"end_point":[1,1,1],"color":[1,1,1,1],"arrow_type":255})",
+         "arrow_type", "255"},
+        {"value text without tag keeps \"Value\"",
+         R"({"type":28,"float_value":2.5,"text_center_position":[1,2],"invalid_color":[1,0,0,1],)"
+         R"("un_qualitifiled_color":[1,0,0,1],"qualitifiled_color":[0,0,1,1],"text_color":[1,1,1,1]})",
+         "value_tag", R"("Value")"},
+        {"value text whose 2-D position has three numbers",
+         R"({"type":28,"float_value":2.5,"value_tag":"W","text_center_position":[1,2,3],"invalid_color":[1,0,0,1],)"
+         R"("un_qualitifiled_color":[1,0,0,1],"qualitifiled_color":[0,0,1,1],"text_color":[1,1,1,1]})",
+         nullptr, nullptr},
+        {"x axis without visiable", R"({"type":20,"x_axis_value":5,"line_width":2,"color":[1,1,0,1]})",
+         nullptr, nullptr},
+        {"x axis without anchoring flag",
+         R"({"type":20,"x_axis_value":5,"line_width":2,"visiable":false,"color":[1,1,0,1]})",
+         "is_anchoring_value", "false"},
+        {"point set whose third point has two numbers",
+         R"({"type":18,"color":[1,1,1,1],"point_size":2,"show_type":1,"points":[[1,2,3],[4,5,6],[7,8]]})",
+         nullptr, nullptr},
+        {"point set with no points",
+         R"({"type":18,"color":[1,1,1,1],"point_size":2,"show_type":1,"points":[]})", "points", "null"},
+        {"points whose x and z lists differ in length",
+         R"({"type":17,"x_points":[1,2,3],"z_points":[1,2],"color":[1,1,1,1]})", nullptr, nullptr},
+        {"Bezier index 4", R"({"type":16,"positions":[{"index":4,"value":[1,2]}]})", nullptr, nullptr},
+        {"Bezier index -1", R"({"type":16,"positions":[{"index":-1,"value":[1,2]}]})", nullptr, nullptr},
+        {"Bezier element without value", R"({"type":16,"positions":[{"index":1}]})", nullptr, nullptr},
+        {"Bezier sets only the points it names", R"({"type":16,"positions":[{"index":2,"value":[5,6]}]})",
+         "positions",
+         R"([{"index":0,"value":[0,0]},{"index":1,"value":[0,0]},{"index":2,"value":[5,6]},)"
+         R"({"index":3,"value":[0,0]}])"},
+        {"convex polygon corner without z reads 0", R"({"type":19,"points":[{"x":2}],"color":[1,1,1,1]})",
+         "points", R"([{"x":2,"z":0}])"},
+        {"convex polygon corner that is a number", R"({"type":19,"points":[3],"color":[1,1,1,1]})", nullptr,
+         nullptr},
+        {"NaN written as null reads back", R"({"type":10,"center":[1,2],"color":[1,0,0,1],"radius":null})",
+         "radius", "null"},
+        {"angle without its marker flag",
+         R"({"type":30,"color":[1,1,1,1],"point0":[1,1,1],"point1":[0,0,0],"point2":[2,2,2],"show_label":true})",
+         nullptr, nullptr},
+        {"fixed angle indicator without its angle", R"({"type":31})", nullptr, nullptr},
+        {"ellipse centre of three numbers", R"({"type":32,"center":[1,2,3],"color":[1,1,1,1]})", nullptr,
+         nullptr},
+        {"ellipse without its radii keeps them", R"({"type":32,"center":[1,2],"color":[1,1,1,1]})",
+         "radius_a", "4"},
+        {"text without its text", R"({"type":8,"start_point":[1,2],"color":[1,1,1,1]})", nullptr, nullptr},
+        {"3-D text without its text reads none", R"({"type":9,"position":[1,2,3],"color":[1,1,1,1]})", "text",
+         R"("")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json::Value read;
+        ASSERT_NO_THROW(read = ReadOwn(c.json));
+        if (c.key == nullptr) {
+            EXPECT_TRUE(read.isNull()) << read.toStyledString();
+        } else {
+            ASSERT_FALSE(read.isNull()) << "refused";
+            EXPECT_TRUE(SameJson(read[c.key], Parse(c.expect))) << read[c.key].toStyledString();
+        }
+    }
+}
+
+TEST(PrimitiveTest, TheMarkerIsKnownByBothItsNames) {
+    const auto marker = PrimitiveFactory::CreateParameterFromJson(
+        Parse(R"({"type":12,"position":[3,4],"outline_color":[1,1,1,1],"marker_size":7,"fill_alpha":0.5})"));
+    const auto read = std::dynamic_pointer_cast<CircleMarkerPrimitive>(marker);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->marker_size, 7);
+    EXPECT_FLOAT_EQ(read->fill_alpha, 0.5F);
+    EXPECT_EQ(read->position, (Point2d{3.0, 4.0}));
 }
 
 TEST(PrimitiveBatchTest, AddsByCodeAndRefusesCodesWithoutClass) {
@@ -360,13 +554,39 @@ TEST(PrimitiveBatchTest, ReadsBackKnownKindsAndRefusesMalformedElements) {
     ASSERT_TRUE(dashed);
     EXPECT_EQ(dashed->start_point, (Point2d{4.0, 5.0}));
 
-    for (const char* text : {R"({"version":1})", R"({"primitives":{"type":1}})", R"({"primitives":[{"type":"1"}]})",
-                             R"({"primitives":[{"type":1,"run_time_guid":5}]})", R"("batch")"}) {
+    for (const char* text :
+         {R"({"version":1})", R"({"primitives":{"type":1}})", R"({"primitives":[{"type":"1"}]})",
+          R"({"primitives":[{"type":1,"run_time_guid":5}]})", R"("batch")",
+          R"({"primitives":[{"type":4,"start_point":[0,0],"end_point":[1,1],"color":[1,1,1,1]},)"
+          R"({"type":1,"start_point":[1,2],"end_point":[3,4]}]})",
+          R"({"primitives":[{"type":10,"center":[0,0],"color":[1,1,1,1],"dashed":"no"}]})"}) {
         bool result = true;
         ASSERT_NO_THROW(result = read.ConvertFromJsonValue(Parse(text))) << text;
         EXPECT_FALSE(result) << text;
         EXPECT_EQ(read.GetPrimitives().size(), 2U) << "a refused batch changes nothing";
     }
+}
+
+// Codes without a kind, a newer sensor's say, are skipped; the others keep
+// their order, and a second read replaces the first.
+TEST(PrimitiveBatchTest, SkipsCodesWithoutKindAndReadsInOrderOnce) {
+    const Json::Value batch =
+        Parse(R"({"version":"9.9.9","tool_run_time_guid":"tool-9","primitives":[)"
+              R"({"type":33},{"type":257,"start_point":"x"},{"type":31,"z_angle_value":45},{"type":22},)"
+              R"({"type":13,"position":[1,2,3],"color":[1,1,1,1],"show_cross_line":false}]})");
+    PrimitiveBatch read("other");
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(read.ConvertFromJsonValue(batch));
+        ASSERT_EQ(read.GetPrimitives().size(), 2U);
+        EXPECT_EQ(read.GetPrimitives()[0]->GetType(), Primitive::FixedAngleIndicator);
+        EXPECT_EQ(read.GetPrimitives()[1]->GetType(), Primitive::PointMarker3D);
+    }
+    EXPECT_EQ(read.GetVersion(), "9.9.9");
+    const auto marker = std::dynamic_pointer_cast<PointMarker3DPrimitive>(read.GetPrimitives()[1]);
+    ASSERT_TRUE(marker);
+    EXPECT_FALSE(marker->show_cross_line);
+    ASSERT_TRUE(read.ConvertFromJsonValue(Parse(R"({"primitives":[]})")));
+    EXPECT_TRUE(read.GetPrimitives().empty());
 }
 
 }  // namespace

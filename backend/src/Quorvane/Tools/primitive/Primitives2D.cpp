@@ -4,26 +4,6 @@
 
 namespace Quorvane::primitive {
 
-namespace {
-
-// The segment kinds read back their two points (or point and direction)
-// and colour first; a scalar is read only when every array was good.
-bool ReadSegment(const Json::Value& value, const char* secondKey, Point2d& first, Point2d& second, Color4f& color) {
-    Point2d readFirst = first;
-    Point2d readSecond = second;
-    Color4f readColor = color;
-    if (!json_read::Array(value, "start_point", readFirst) || !json_read::Array(value, secondKey, readSecond) ||
-        !json_read::Array(value, "color", readColor)) {
-        return false;
-    }
-    first = readFirst;
-    second = readSecond;
-    color = readColor;
-    return true;
-}
-
-}  // namespace
-
 template <class Sink>
 bool LinePrimitive::Write(Sink& sink) const {
     WriteArray(sink, "start_point", start_point);
@@ -37,16 +17,6 @@ bool LinePrimitive::Write(Sink& sink) const {
 }
 QUORVANE_DEFINE_PRIMITIVE_WRITERS(LinePrimitive)
 
-bool LinePrimitive::ReadFields(const Json::Value& value) {
-    // The arrow keys are the desktop program's to read.
-    if (!json_read::IntOrAbsent(value, "line_width") ||
-        !ReadSegment(value, "end_point", start_point, end_point, color)) {
-        return false;
-    }
-    json_read::AssignInt(value, "line_width", line_width);
-    return true;
-}
-
 template <class Sink>
 bool FixedPixLengthLinePrimitive::Write(Sink& sink) const {
     WriteArray(sink, "start_point", start_point);
@@ -57,16 +27,6 @@ bool FixedPixLengthLinePrimitive::Write(Sink& sink) const {
     return true;
 }
 QUORVANE_DEFINE_PRIMITIVE_WRITERS(FixedPixLengthLinePrimitive)
-
-bool FixedPixLengthLinePrimitive::ReadFields(const Json::Value& value) {
-    if (!json_read::IntOrAbsent(value, "line_width") || !json_read::NumberOrAbsent(value, "pix_length") ||
-        !ReadSegment(value, "direction", start_point, direction, color)) {
-        return false;
-    }
-    json_read::AssignNumber(value, "pix_length", pix_length);
-    json_read::AssignInt(value, "line_width", line_width);
-    return true;
-}
 
 template <class Sink>
 bool LineDashedPrimitive::Write(Sink& sink) const {
@@ -79,16 +39,6 @@ bool LineDashedPrimitive::Write(Sink& sink) const {
 }
 QUORVANE_DEFINE_PRIMITIVE_WRITERS(LineDashedPrimitive)
 
-bool LineDashedPrimitive::ReadFields(const Json::Value& value) {
-    if (!json_read::IntOrAbsent(value, "line_width") || !json_read::NumberOrAbsent(value, "line_density") ||
-        !ReadSegment(value, "end_point", start_point, end_point, color)) {
-        return false;
-    }
-    json_read::AssignInt(value, "line_width", line_width);
-    json_read::AssignNumber(value, "line_density", line_density);
-    return true;
-}
-
 template <class Sink>
 bool RectanglePrimitive::Write(Sink& sink) const {
     WriteArray(sink, "start_point", start_point);
@@ -99,16 +49,6 @@ bool RectanglePrimitive::Write(Sink& sink) const {
     return true;
 }
 QUORVANE_DEFINE_PRIMITIVE_WRITERS(RectanglePrimitive)
-
-bool RectanglePrimitive::ReadFields(const Json::Value& value) {
-    if (!json_read::IntOrAbsent(value, "line_width") || !json_read::BoolOrAbsent(value, "filled") ||
-        !ReadSegment(value, "end_point", start_point, end_point, color)) {
-        return false;
-    }
-    json_read::AssignInt(value, "line_width", line_width);
-    json_read::AssignBool(value, "filled", filled);
-    return true;
-}
 
 template <class Sink>
 bool TextPrimitive::Write(Sink& sink) const {
@@ -234,5 +174,204 @@ bool EllipsePrimitive::Write(Sink& sink) const {
     return true;
 }
 QUORVANE_DEFINE_PRIMITIVE_WRITERS(EllipsePrimitive)
+
+// The readers: keys the kind cannot do without are required, the others
+// keep their defaults when absent; any key of the wrong type refuses the
+// record and leaves the kind as it was.
+using json_read::Optional;
+using json_read::Required;
+
+bool LinePrimitive::ReadFields(const Json::Value& value) {
+    return ReadStaged(*this, [&value](LinePrimitive& read) {
+        return Required(value, "start_point", read.start_point) &&
+               Required(value, "end_point", read.end_point) && Required(value, "color", read.color) &&
+               Optional(value, "line_width", read.line_width) &&
+               Optional(value, "start_arrow_visible", read.start_arrow_visible) &&
+               Optional(value, "end_arrow_visible", read.end_arrow_visible) &&
+               Optional(value, "arrow_pix_size", read.arrow_pix_size);
+    });
+}
+
+bool FixedPixLengthLinePrimitive::ReadFields(const Json::Value& value) {
+    return ReadStaged(*this, [&value](FixedPixLengthLinePrimitive& read) {
+        return Required(value, "start_point", read.start_point) &&
+               Required(value, "direction", read.direction) && Required(value, "color", read.color) &&
+               Optional(value, "pix_length", read.pix_length) &&
+               Optional(value, "line_width", read.line_width);
+    });
+}
+
+bool LineDashedPrimitive::ReadFields(const Json::Value& value) {
+    return ReadStaged(*this, [&value](LineDashedPrimitive& read) {
+        return Required(value, "start_point", read.start_point) &&
+               Required(value, "end_point", read.end_point) && Required(value, "color", read.color) &&
+               Optional(value, "line_width", read.line_width) &&
+               Optional(value, "line_density", read.line_density);
+    });
+}
+
+bool RectanglePrimitive::ReadFields(const Json::Value& value) {
+    return ReadStaged(*this, [&value](RectanglePrimitive& read) {
+        return Required(value, "start_point", read.start_point) &&
+               Required(value, "end_point", read.end_point) && Required(value, "color", read.color) &&
+               Optional(value, "line_width", read.line_width) && Optional(value, "filled", read.filled);
+    });
+}
+
+bool TextPrimitive::ReadFields(const Json::Value& value) {
+    return ReadStaged(*this, [&value](TextPrimitive& read) {
+        return Required(value, "start_point", read.start_point) && Required(value, "color", read.color) &&
+               Required(value, "text", read.text);
+    });
+}
+
+bool CirclePrimitive::ReadFields(const Json::Value& value) {
+    return ReadStaged(*this, [&value](CirclePrimitive& read) {
+        return Required(value, "center", read.center) && Required(value, "color", read.color) &&
+               Optional(value, "line_width", read.line_width) &&
+               Optional(value, "num_segments", read.num_segments) && Optional(value, "radius", read.radius) &&
+               Optional(value, "dashed", read.dashed);
+    });
+}
+
+bool CircleMakerPrimitive::ReadFields(const Json::Value& value) {
+    return ReadStaged(*this, [&value](CircleMakerPrimitive& read) {
+        return Required(value, "position", read.position) &&
+               Required(value, "outline_color", read.outline_color) &&
+               Optional(value, "fill_alpha", read.fill_alpha) &&
+               Optional(value, "marker_size", read.marker_size);
+    });
+}
+
+bool ArcPrimitive::ReadFields(const Json::Value& value) {
+    return ReadStaged(*this, [&value](ArcPrimitive& read) {
+        return Required(value, "center", read.center) && Required(value, "color", read.color) &&
+               Required(value, "start_end_degree", read.start_end_degree) &&
+               Optional(value, "line_width", read.line_width) &&
+               Optional(value, "num_segments", read.num_segments) && Optional(value, "radius", read.radius) &&
+               Optional(value, "dashed", read.dashed) &&
+               Optional(value, "pix_uinit_raduis", read.pix_uinit_raduis);
+    });
+}
+
+bool BezierCurvePrimitive::ReadFields(const Json::Value& value) {
+    return ReadStaged(*this, [&value](BezierCurvePrimitive& read) {
+        const Json::Value& positions = value["positions"];
+        // An empty list is written as null.
+        if (!value.isMember("positions") || !(positions.isNull() || positions.isArray())) {
+            return false;
+        }
+        // Each element names the control point it sets; one beyond the
+        // four the curve has is refused rather than stored out of place.
+        for (const Json::Value& element : positions) {
+            std::int32_t index = -1;
+            Point2d point{};
+            if (!Required(element, "index", index) || index < 0 ||
+                index >= static_cast<std::int32_t>(read.positions.size()) ||
+                !Required(element, "value", point)) {
+                return false;
+            }
+            read.positions[static_cast<std::size_t>(index)] = point;
+        }
+        return Optional(value, "color", read.color) && Optional(value, "num_segments", read.num_segments) &&
+               Optional(value, "line_width", read.line_width);
+    });
+}
+
+bool PointsPrimitive::ReadFields(const Json::Value& value) {
+    return ReadStaged(*this, [&value](PointsPrimitive& read) {
+        // The i-th point pairs the i-th x with the i-th z: lists of other
+        // lengths describe no point set.
+        return Required(value, "x_points", read.x_points) && Required(value, "z_points", read.z_points) &&
+               read.x_points.size() == read.z_points.size() && Required(value, "color", read.color) &&
+               Optional(value, "point_pix_size", read.point_pix_size);
+    });
+}
+
+bool ConvexPolygonPrimitive::ReadFields(const Json::Value& value) {
+    return ReadStaged(*this, [&value](ConvexPolygonPrimitive& read) {
+        const Json::Value& points = value["points"];
+        // An empty list is written as null.
+        if (!value.isMember("points") || !(points.isNull() || points.isArray())) {
+            return false;
+        }
+        read.points.clear();
+        read.points.reserve(points.size());
+        for (const Json::Value& element : points) {
+            Point2d point{0.0, 0.0};
+            if (!element.isObject() || !Optional(element, "x", point[0]) ||
+                !Optional(element, "z", point[1])) {
+                return false;
+            }
+            read.points.push_back(point);
+        }
+        return Required(value, "color", read.color);
+    });
+}
+
+template <Primitive::PrimitiveType Code>
+bool AxisPrimitive<Code>::ReadAxis(const Json::Value& value, const char* valueKey) {
+    return Required(value, valueKey, axis_value) && Required(value, "line_width", line_width) &&
+           Optional(value, "is_anchoring_value", is_anchoring_value) &&
+           Required(value, "visiable", visiable) && Required(value, "color", color);
+}
+
+template <Primitive::PrimitiveType Code, class Position>
+bool FloatValueTextPrimitive<Code, Position>::ReadValueText(const Json::Value& value) {
+    return Optional(value, "float_value", float_value) && Optional(value, "value_tag", value_tag) &&
+           Optional(value, "qualitifiled", qualitifiled) &&
+           Required(value, "text_center_position", text_center_position) &&
+           Required(value, "invalid_color", invalid_color) &&
+           Required(value, "un_qualitifiled_color", un_qualitifiled_color) &&
+           Required(value, "qualitifiled_color", qualitifiled_color) &&
+           Required(value, "text_color", text_color);
+}
+// The 3-D value text reads the same keys with its 3-D position.
+template bool FloatValueTextPrimitive<Primitive::FloatValueWithChecked3D, Point3f>::ReadValueText(
+    const Json::Value& value);
+
+bool XAxisPrimitive::ReadFields(const Json::Value& value) {
+    return ReadStaged(*this, [&value](XAxisPrimitive& read) { return read.ReadAxis(value, "x_axis_value"); });
+}
+
+bool ZAxisPrimitive::ReadFields(const Json::Value& value) {
+    return ReadStaged(*this, [&value](ZAxisPrimitive& read) { return read.ReadAxis(value, "z_axis_value"); });
+}
+
+bool RectCombinationAreaPrimitive::ReadFields(const Json::Value& value) {
+    return ReadStaged(*this, [&value](RectCombinationAreaPrimitive& read) {
+        const Json::Value& rectangles = value["points"];
+        // An empty list is written as null.
+        if (!value.isMember("points") || !(rectangles.isNull() || rectangles.isArray())) {
+            return false;
+        }
+        read.points.clear();
+        read.points.reserve(rectangles.size());
+        for (const Json::Value& element : rectangles) {
+            std::array<double, 4> rectangle{0.0, 0.0, 0.0, 0.0};
+            if (!element.isObject() || !Optional(element, "x0", rectangle[0]) ||
+                !Optional(element, "z0", rectangle[1]) || !Optional(element, "x1", rectangle[2]) ||
+                !Optional(element, "z1", rectangle[3])) {
+                return false;
+            }
+            read.points.push_back(rectangle);
+        }
+        return Required(value, "color", read.color) &&
+               Optional(value, "sample_resolution", read.sample_resolution);
+    });
+}
+
+bool FloatValueTextWithChecked::ReadFields(const Json::Value& value) {
+    return ReadStaged(*this, [&value](FloatValueTextWithChecked& read) { return read.ReadValueText(value); });
+}
+
+bool EllipsePrimitive::ReadFields(const Json::Value& value) {
+    return ReadStaged(*this, [&value](EllipsePrimitive& read) {
+        return Optional(value, "line_width", read.line_width) && Optional(value, "radius_a", read.radius_a) &&
+               Optional(value, "radius_b", read.radius_b) &&
+               Optional(value, "rotate_x_angle", read.rotate_x_angle) &&
+               Required(value, "center", read.center) && Required(value, "color", read.color);
+    });
+}
 
 }  // namespace Quorvane::primitive

@@ -110,6 +110,7 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
+    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>
@@ -129,6 +130,7 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
+    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>
@@ -147,11 +149,15 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
+    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>
     bool Write(Sink& sink) const;
 };
+
+// The kind's name as the desktop program's views know it.
+using CircleMarkerPrimitive = CircleMakerPrimitive;
 
 class ArcPrimitive : public PrimitiveKind<Primitive::Arc> {
 public:
@@ -168,6 +174,7 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
+    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>
@@ -186,6 +193,7 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
+    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>
@@ -204,6 +212,7 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
+    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>
@@ -219,6 +228,7 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
+    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>
@@ -233,6 +243,9 @@ public:
     using PrimitiveKind<Code>::PrimitiveKind;
     template <class Sink>
     bool WriteAxis(Sink& sink, const char* valueKey) const;
+    // In place, for the kind's staged reader: the value key, "line_width"
+    // and "visiable" are needed, "is_anchoring_value" may be left out.
+    bool ReadAxis(const Json::Value& value, const char* valueKey);
 
     double axis_value = 0.0;
     float line_width = 1.0F;
@@ -251,6 +264,7 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
+    bool ReadFields(const Json::Value& value) override;
 };
 
 class ZAxisPrimitive : public AxisPrimitive<Primitive::ZAxis> {
@@ -263,6 +277,7 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
+    bool ReadFields(const Json::Value& value) override;
 };
 
 // An area made of rectangles, each given by two opposite corners.
@@ -276,6 +291,7 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
+    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>
@@ -302,6 +318,9 @@ public:
 protected:
     template <class Sink>
     bool Write(Sink& sink) const;
+    // In place, for the kind's staged reader: the position and the four
+    // colours are needed; value, tag and decision may be left out.
+    bool ReadValueText(const Json::Value& value);
 };
 
 class FloatValueTextWithChecked
@@ -311,6 +330,7 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
+    bool ReadFields(const Json::Value& value) override;
 };
 
 class EllipsePrimitive : public PrimitiveKind<Primitive::Ellipse> {
@@ -326,6 +346,7 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
+    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>

@@ -27,6 +27,7 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
+    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>
@@ -45,6 +46,7 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
+    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>
@@ -65,6 +67,7 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
+    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>
@@ -82,6 +85,7 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
+    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>
@@ -102,6 +106,7 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
+    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>
@@ -118,6 +123,7 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
+    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>
@@ -136,6 +142,7 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
+    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>
@@ -153,6 +160,7 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
+    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>
@@ -171,6 +179,8 @@ public:
     float line_width = 1.0F;
 
 protected:
+    // In place, for the kind's staged reader; every key is needed.
+    bool ReadAxis(const Json::Value& value, const char* valueKey);
     template <class Sink>
     bool WriteAxis(Sink& sink, const char* valueKey) const {
         WriteArray(sink, "color", color);
@@ -187,6 +197,7 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
+    bool ReadFields(const Json::Value& value) override;
 };
 
 class YAxis3DPrimitive : public Axis3DPrimitive<Primitive::YAxis3D> {
@@ -195,6 +206,7 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
+    bool ReadFields(const Json::Value& value) override;
 };
 
 class ZAxis3DPrimitive : public Axis3DPrimitive<Primitive::ZAxis3D> {
@@ -203,6 +215,7 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
+    bool ReadFields(const Json::Value& value) override;
 };
 
 class ZAngleAxis3DPrimitive : public Axis3DPrimitive<Primitive::ZAngleAxis3D> {
@@ -211,6 +224,7 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
+    bool ReadFields(const Json::Value& value) override;
 };
 
 class FloatValueTextWithChecked3D
@@ -220,6 +234,7 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
+    bool ReadFields(const Json::Value& value) override;
 };
 
 // An angle mark given by three points.
@@ -236,6 +251,7 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
+    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>
@@ -250,6 +266,7 @@ public:
 
 protected:
     QUORVANE_PRIMITIVE_WRITERS;
+    bool ReadFields(const Json::Value& value) override;
 
 private:
     template <class Sink>

@@ -139,20 +139,36 @@ TEST(BoxWidget2, TranslationAxisAndStateClamps) {
 }
 
 TEST(BoxWidget2, DraggingAFaceMovesOnlyThatFace) {
-    BoxView box;
-    double before[3];
-    box.representation->GetBoxPoint(0, before);
-    const double width = box.representation->GetCornerDistance(0, 1);
-    const QPoint face = box.PointOnScreen(9);  // +x face handle... seen edge-on from +Z
-    // +x handle is at the middle of the right edge; drag right by 40 pixels.
-    box.Drag(face, face + QPoint(40, 0));
-    EXPECT_GT(box.representation->GetCornerDistance(0, 1), width + 0.05);
-    double after[3];
-    box.representation->GetBoxPoint(0, after);
-    EXPECT_NEAR(after[0], before[0], 1e-9);  // the -x face stays
-    EXPECT_EQ(box.representation->GetInteractionState(), 0);
-    EXPECT_EQ(box.representation->GetLabelActor()->GetPosition()[0],
-              box.representation->GetLabelPosition()[0]);
+    // The faces seen from +Z, each dragged outwards by 40 pixels: its extent
+    // grows and the opposite face stays where it was.
+    struct Case {
+        int handle;     // face-centre handle
+        QPoint drag;    // on the screen
+        int low, high;  // corners spanning the extent
+        int fixed;      // a corner on the opposite face
+        int axis;       // 0 x, 1 y
+    } const cases[] = {
+        {8, {-40, 0}, 0, 1, 1, 0},
+        {9, {40, 0}, 0, 1, 0, 0},
+        {10, {0, 40}, 0, 3, 3, 1},
+        {11, {0, -40}, 0, 3, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.handle);
+        BoxView box;
+        double before[3];
+        box.representation->GetBoxPoint(c.fixed, before);
+        const double extent = box.representation->GetCornerDistance(c.low, c.high);
+        const QPoint face = box.PointOnScreen(c.handle);
+        box.Drag(face, face + c.drag);
+        EXPECT_GT(box.representation->GetCornerDistance(c.low, c.high), extent + 0.05);
+        double after[3];
+        box.representation->GetBoxPoint(c.fixed, after);
+        EXPECT_NEAR(after[c.axis], before[c.axis], 1e-9) << "the opposite face stays";
+        EXPECT_EQ(box.representation->GetInteractionState(), 0);
+        EXPECT_EQ(box.representation->GetLabelActor()->GetPosition()[0],
+                  box.representation->GetLabelPosition()[0]);
+    }
 }
 
 TEST(BoxWidget2, AFaceDraggedThroughItsOppositeKeepsAMinimumExtent) {

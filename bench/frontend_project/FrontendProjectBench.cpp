@@ -1,0 +1,89 @@
+#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
+#include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "common/utility/JsonText.h"
+
+#include <benchmark/benchmark.h>
+#include <json/value.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using namespace Quorvane::primitive;
+
+// A point-cloud tool's drawing: the cloud itself and, around it, lines,
+// boxes, value labels and anchoring axes, 300 primitives in all.
+std::string MakeBatchText(int cloudPoints) {
+    PrimitiveBatch batch("6a5b4c3d-2e1f-4071-8293-a4b5c6d7e8f9");
+    auto cloud = batch.AddPrimitive<Points3DPrimitive>(Primitive::Points3D, 0);
+    cloud->points.reserve(static_cast<std::size_t>(cloudPoints));
+    for (int i = 0; i < cloudPoints; ++i) {
+        cloud->points.push_back({-50.0F + 0.001F * static_cast<float>(i), 0.25F * static_cast<float>(i % 400),
+                                 3.0F + 0.0001F * static_cast<float>(i % 997)});
+    }
+    for (int i = 1; i < 300; ++i) {
+        switch (i % 4) {
+            case 0:
+                batch.AddPrimitive<Line3DPrimitive>(Primitive::Line3D, 0)->end_point = {1.0F * i, 2.0F, 3.0F};
+                break;
+            case 1:
+                batch.AddPrimitive<Cube3DPrimitive>(Primitive::Cube3D, 0)->z_angle = 0.5F * i;
+                break;
+            case 2:
+                batch.AddPrimitive<FloatValueTextWithChecked3D>(Primitive::FloatValueWithChecked3D, 2)
+                    ->float_value = 0.125 * i;
+                break;
+            default:
+                batch.AddPrimitive<ZAxis3DPrimitive>(Primitive::ZAxis3D, 0)->axis_value = 0.25 * i;
+                break;
+        }
+    }
+    std::string text;
+    if (!batch.WriteJsonText(text)) {
+        std::abort();
+    }
+    return text;
+}
+
+void BM_ReadDisplayBatch(benchmark::State& state) {
+    const std::string text = MakeBatchText(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        Json::Value value;
+        if (!Quorvane::utility::ParseJsonText(text, value)) {
+            state.SkipWithError("batch text does not parse");
+            return;
+        }
+        PrimitiveBatch batch("");
+        if (!batch.ConvertFromJsonValue(value) || batch.GetPrimitives().size() != 300) {
+            state.SkipWithError("batch not read whole");
+            return;
+        }
+        benchmark::DoNotOptimize(batch.GetPrimitives().data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_ReadDisplayBatch)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The read alone, from the parsed value.
+void BM_ReadParsedDisplayBatch(benchmark::State& state) {
+    Json::Value value;
+    if (!Quorvane::utility::ParseJsonText(MakeBatchText(static_cast<int>(state.range(0))), value)) {
+        state.SkipWithError("batch text does not parse");
+        return;
+    }
+    for (auto _ : state) {
+        PrimitiveBatch batch("");
+        if (!batch.ConvertFromJsonValue(value)) {
+            state.SkipWithError("batch not read whole");
+            return;
+        }
+        benchmark::DoNotOptimize(batch.GetPrimitives().data());
+    }
+}
+BENCHMARK(BM_ReadParsedDisplayBatch)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
