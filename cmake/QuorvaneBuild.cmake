@@ -55,8 +55,11 @@ elseif(QUORVANE_SANITIZE STREQUAL "thread")
   # GCC warns at every fence inside the header-only frame queues that it
   # cannot model them; tsan.supp names those reports and says why.
   add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-tsan>)
+  # The libraries not built with the sanitizer (oneTBB, ZeroMQ, CAF) free and
+  # copy their own blocks across their threads: the interceptors watch only
+  # calls from our instrumented code.
   set(QUORVANE_SANITIZER_TEST_ENVIRONMENT
-    "TSAN_OPTIONS=suppressions=${QUORVANE_SANITIZER_DIR}/tsan.supp:second_deadlock_stack=1")
+    "TSAN_OPTIONS=suppressions=${QUORVANE_SANITIZER_DIR}/tsan.supp:second_deadlock_stack=1:ignore_noninstrumented_modules=1")
 elseif(NOT QUORVANE_SANITIZE STREQUAL "")
   message(FATAL_ERROR "QUORVANE_SANITIZE is \"${QUORVANE_SANITIZE}\": use \"\", address or thread")
 endif()

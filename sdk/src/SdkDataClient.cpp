@@ -5,6 +5,7 @@
 #include "ControlInfo.h"
 #include "StopSignal.h"
 #include "TcpSocket.h"
+#include "common/utility/SanitizerHandOff.h"
 
 #include <tbb/task_arena.h>
 #include <tbb/task_group.h>
@@ -47,16 +48,28 @@ public:
     }
     ~SharedTaskExecutor() { Wait(); }
 
+    // The threading library is not built with the thread sanitizer, so the
+    // hand-off of a task to a worker and the end of the wait are marked.
     void Submit(std::function<void()> task) {
-        arena_.execute([&] { group_.run(std::move(task)); });
+        Quorvane::utility::MarkHandedOver(&submitted_);
+        arena_.execute([&] {
+            group_.run([this, task = std::move(task)] {
+                Quorvane::utility::MarkTakenOver(&submitted_);
+                task();
+                Quorvane::utility::MarkHandedOver(&finished_);
+            });
+        });
     }
     void Wait() {
         arena_.execute([&] { group_.wait(); });
+        Quorvane::utility::MarkTakenOver(&finished_);
     }
 
 private:
     tbb::task_arena arena_;
     tbb::task_group group_;
+    char submitted_ = 0;  // addresses of the sanitizer's hand-off marks only
+    char finished_ = 0;
 };
 
 enum class MessageType { Unknown, Profile, Image, PointCloud, BlockData };

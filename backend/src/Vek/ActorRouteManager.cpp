@@ -3,10 +3,10 @@
 #include "Quorvane/core/ActorSystemConfig.h"
 #include "Quorvane/core/BackendMessages.h"
 #include "Quorvane/core/DevicePlatform.h"
-#include "Quorvane/core/SanitizerHandOff.h"
 #include "Quorvane/core/WatchdogTimer.h"
 #include "Quorvane/route/control/SensorMatrixChangeNotify.h"
 #include "Quorvane/route/states/IActorState.h"
+#include "common/utility/SanitizerHandOff.h"
 
 #include <caf/actor_cast.hpp>
 #include <caf/mailbox_element.hpp>
@@ -262,7 +262,7 @@ void ActorRouteManager::InitBehaviros() {
         if (!notify) {
             return;
         }
-        MarkTakenOver(notify);
+        utility::MarkTakenOver(notify);
         if (notify->GetNotifyName() == CommonNotifyName::sensor_matrix_change_notify_) {
             if (auto change = std::dynamic_pointer_cast<SensorMatrixChangeNotify>(notify)) {
                 sensor_layout_ = change->sensor_layout;
@@ -273,28 +273,28 @@ void ActorRouteManager::InitBehaviros() {
         }
     };
     auto onMaskedNotify = [this](std::uint32_t mask, StateNotifySharePtr notify) {
-        MarkTakenOver(notify);
-        MarkHandedOver(notify);
+        utility::MarkTakenOver(notify);
+        utility::MarkHandedOver(notify);
         SendToWorkersInMask(mask, caf::make_message(std::move(notify)));
     };
     auto onInitVisitor = [this](init_module_visitor, IModuleVisitorSharedPtr visitor) {
         if (!visitor) {
             return;
         }
-        MarkTakenOver(visitor);
+        utility::MarkTakenOver(visitor);
         const EModuleTyp target = visitor->GetInitVekModule();
         if (target == EModuleTyp_None || registry_.count(target) == 0) {
             visitor->OnDropped();
             return;
         }
-        MarkHandedOver(visitor);
+        utility::MarkHandedOver(visitor);
         SendToWorker(target, caf::make_message(std::move(visitor)));
     };
     auto onContinueVisitor = [this](continue_module_visitor, IModuleVisitorSharedPtr visitor) {
         if (!visitor) {
             return;
         }
-        MarkTakenOver(visitor);
+        utility::MarkTakenOver(visitor);
         const EModuleTyp next = visitor->GetNexVekModule();
         if (next == EModuleTyp_None) {
             return;  // the route has ended
@@ -303,7 +303,7 @@ void ActorRouteManager::InitBehaviros() {
             visitor->OnDropped();
             return;
         }
-        MarkHandedOver(visitor);
+        utility::MarkHandedOver(visitor);
         SendToWorker(next, caf::make_message(std::move(visitor)));
     };
     auto toLogic = [this](auto tag) {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Quorvane/core/BackendMessages.h"
-#include "Quorvane/core/SanitizerHandOff.h"
 #include "Quorvane/route/states/IActorState.h"
 #include "common/utility/Module.h"
+#include "common/utility/SanitizerHandOff.h"
 
 #include <caf/after.hpp>
 #include <caf/behavior.hpp>
@@ -80,12 +80,12 @@ private:
         return {
             [](IModuleVisitorSharedPtr visitor) {
                 if (visitor) {
-                    MarkTakenOver(visitor);
+                    utility::MarkTakenOver(visitor);
                     RunModule().EnqueueModuleVisitor(std::move(visitor));
                 }
             },
             [this](StateNotifySharePtr notify) {
-                MarkTakenOver(notify);
+                utility::MarkTakenOver(notify);
                 if (current_state_ && notify) {
                     current_state_->ProcessStateNotify(std::move(notify));
                 }

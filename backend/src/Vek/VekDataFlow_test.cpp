@@ -422,8 +422,11 @@ void AddBlobToolToTheJob(const TestFolder& root, const std::string& runTimeGuid)
         std::get<0>(count->Value()) = 2;
         auto area = std::dynamic_pointer_cast<Quorvane::parameter::GroupParameter>(
             blob.GetInputParameters().at(Quorvane::tools::SurfaceBlob::AreaFilterInput));
-        ASSERT_TRUE(area && area->GetParameter(0));
+        ASSERT_TRUE(area && area->GetParameter(0) && area->GetParameter(1));
         Quorvane::tools::testing::RawValueOf(*area->GetParameter(0)) = 1e6;  // "Max Area"
+        // The plates are 100 mm²; a slow build (the thread sanitizer's) drops
+        // profiles and leaves specks at their edges, which are no parts.
+        Quorvane::tools::testing::RawValueOf(*area->GetParameter(1)) = 20.0;  // "Min Area"
         settle();
         ASSERT_TRUE(blob.ConvertToJsonValue(stored));
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Quorvane/core/SanitizerHandOff.h"
 #include "common/utility/Module.h"
+#include "common/utility/SanitizerHandOff.h"
 
 #include <caf/actor.hpp>
 #include <caf/send.hpp>
@@ -32,7 +32,7 @@ public:
     template <class... Args>
     void RouteMsg(Args&&... args) {
         if (route_manager_) {
-            (MarkArgumentHandedOver(args), ...);
+            (utility::MarkArgumentHandedOver(args), ...);
             caf::send_as(route_manager_, route_manager_, std::forward<Args>(args)...);
         }
     }

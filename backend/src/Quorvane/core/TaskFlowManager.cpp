@@ -1,6 +1,6 @@
 #include "Quorvane/core/TaskFlowManager.h"
 
-#include "Quorvane/core/SanitizerHandOff.h"
+#include "common/utility/SanitizerHandOff.h"
 
 #include <oneapi/tbb/global_control.h>
 #include <oneapi/tbb/task_arena.h>
@@ -38,16 +38,16 @@ namespace {
 char g_task_submitted;
 char g_task_finished;
 void MarkTaskSubmitted() {
-    MarkHandedOver(&g_task_submitted);
+    utility::MarkHandedOver(&g_task_submitted);
 }
 void MarkTaskStarted() {
-    MarkTakenOver(&g_task_submitted);
+    utility::MarkTakenOver(&g_task_submitted);
 }
 void MarkTaskFinished() {
-    MarkHandedOver(&g_task_finished);
+    utility::MarkHandedOver(&g_task_finished);
 }
 void MarkTasksJoined() {
-    MarkTakenOver(&g_task_finished);
+    utility::MarkTakenOver(&g_task_finished);
 }
 
 std::size_t CheckedWorkerCount(std::size_t workerCount) {

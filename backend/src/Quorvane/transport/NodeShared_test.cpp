@@ -17,6 +17,15 @@
 #include <cstdlib>
 #include <future>
 
+// GCC and clang say in different ways that a sanitizer is built in.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define NODE_SHARED_TEST_UNDER_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define NODE_SHARED_TEST_UNDER_SANITIZER 1
+#endif
+#endif
+
 namespace Transport::v1 {
 namespace {
 
@@ -413,7 +422,7 @@ TEST(NodeSharedTest, OneSharedNodePerProcess) {
     EXPECT_TRUE(first->Running());
     EXPECT_EQ(first->process_uuid.size(), 36u);
     const std::string parentUuid = first->process_uuid;
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef NODE_SHARED_TEST_UNDER_SANITIZER
     GTEST_SKIP() << "a forked copy of a process with threads is the case here, which the sanitizers do not support";
 #endif
     // A forked copy of this process, threads running, gets a shared node of its own.

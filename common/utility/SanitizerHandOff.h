@@ -20,7 +20,7 @@
 #include <sanitizer/tsan_interface.h>
 #endif
 
-namespace Quorvane {
+namespace Quorvane::utility {
 
 // The sender, after its last write and before the send.
 inline void MarkHandedOver(const void* object) {
@@ -63,4 +63,4 @@ void MarkArgumentHandedOver(const std::shared_ptr<T>& object) {
     MarkHandedOver(object);
 }
 
-}  // namespace Quorvane
+}  // namespace Quorvane::utility
