@@ -62,7 +62,8 @@ void Settle(tools::Tool& tool) {
     tool.CacheParamers();
 }
 
-void RunFrames(benchmark::State& state, tools::Tool& tool, const std::shared_ptr<scan::ScanPointCloudMesh>& mesh) {
+void RunFrames(benchmark::State& state, tools::Tool& tool,
+               const std::shared_ptr<scan::ScanPointCloudMesh>& mesh) {
     const tools::Tool::MeshGroup top(true, {mesh});
     Check(tool.Vek(top, tools::Tool::MeshGroup()) == 0, "run succeeds");
     for (auto _ : state) {
@@ -79,7 +80,8 @@ void BM_SurfacePlaneWithPlaneFilter(benchmark::State& state) {
     tools::testing::CloudToolModulesScope modules;
     tools::testing::TestJobScope job;
     auto tool = MakeTool<tools::SurfacePlane>(job, "1E57051B-6CAF-4D25-B916-43796255B10C");
-    dynamic_cast<parameter::GroupParameter&>(*tool->GetInputParameters().at(tools::SurfacePlane::PlaneFilterInput))
+    dynamic_cast<parameter::GroupParameter&>(
+        *tool->GetInputParameters().at(tools::SurfacePlane::PlaneFilterInput))
         .SetChecked(true);
     Settle(*tool);
     tool->UpdateToolsConfluence();

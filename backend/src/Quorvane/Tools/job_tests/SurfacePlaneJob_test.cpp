@@ -42,11 +42,13 @@ TEST(SurfacePlaneJob, ATiltedPlateAndTheBandALaterToolMeasures) {
     const auto cloud = CloudOfScene(scene, kJobCloudLength);
     CloudJob job(cloud.area, kJobCloudLength);
     auto plane = job.Add<SurfacePlane>(kPlaneGuid);
-    for (const std::uint32_t key : {SurfacePlane::StdOutput, SurfacePlane::DistanceOutput, SurfacePlane::YAngleOutput}) {
+    for (const std::uint32_t key :
+         {SurfacePlane::StdOutput, SurfacePlane::DistanceOutput, SurfacePlane::YAngleOutput}) {
         testing::CloudToolOutput(*plane, key).SetActive(true);
     }
     // One region on the plate's top, clear of its edges.
-    auto& region = dynamic_cast<parameter::GroupParameter&>(*plane->GetInputParameters().at(SurfacePlane::RegionInput));
+    auto& region =
+        dynamic_cast<parameter::GroupParameter&>(*plane->GetInputParameters().at(SurfacePlane::RegionInput));
     region.SetChecked(true);
     dynamic_cast<parameter::GroupParameter&>(*plane->GetInputParameters().at(SurfacePlane::PlaneFilterInput))
         .SetChecked(true);
@@ -74,7 +76,8 @@ TEST(SurfacePlaneJob, ATiltedPlateAndTheBandALaterToolMeasures) {
     EXPECT_NEAR(PlaneValue(*plane, SurfacePlane::XAngleOutput), 0.0, kTiltBound);
     EXPECT_NEAR(PlaneValue(*plane, SurfacePlane::YAngleOutput), kTilt, kTiltBound);
     EXPECT_NEAR(PlaneValue(*plane, SurfacePlane::ZOffsetOutput), kTopAtMiddle, kFlatCellBound);
-    EXPECT_NEAR(PlaneValue(*plane, SurfacePlane::DistanceOutput), kTopAtMiddle * std::cos(tilt), kFlatCellBound);
+    EXPECT_NEAR(PlaneValue(*plane, SurfacePlane::DistanceOutput), kTopAtMiddle * std::cos(tilt),
+                kFlatCellBound);
     EXPECT_LT(PlaneValue(*plane, SurfacePlane::StdOutput), kFlatCellBound);
 
     const auto band = plane->GetStreamCloud();
@@ -86,9 +89,10 @@ TEST(SurfacePlaneJob, ATiltedPlateAndTheBandALaterToolMeasures) {
     // The plate's top is in the band, the belt is not.
     EXPECT_GT(kept, band->CellCount() / 4);
     EXPECT_LT(kept, band->CellCount());
-    EXPECT_NEAR(PlaneValue(*later, SurfacePlane::YAngleOutput), PlaneValue(*plane, SurfacePlane::YAngleOutput), 0.1);
-    EXPECT_NEAR(PlaneValue(*later, SurfacePlane::ZOffsetOutput), PlaneValue(*plane, SurfacePlane::ZOffsetOutput),
-                kFlatCellBound);
+    EXPECT_NEAR(PlaneValue(*later, SurfacePlane::YAngleOutput),
+                PlaneValue(*plane, SurfacePlane::YAngleOutput), 0.1);
+    EXPECT_NEAR(PlaneValue(*later, SurfacePlane::ZOffsetOutput),
+                PlaneValue(*plane, SurfacePlane::ZOffsetOutput), kFlatCellBound);
 }
 
 }  // namespace

@@ -54,8 +54,8 @@ bool MeanCells(const scan::ScanPointCloudMesh& mesh, const SurfaceEasyFlatness::
     const double gw = input.gridWidth, gl = input.gridLength, dx = mesh.x_pitch_, dy = mesh.y_pitch_;
     const double values[] = {X, Y, Z, W, L, H, gw, gl, dx, dy, mesh.x_origin_, mesh.y_origin_};
     if (!std::all_of(std::begin(values), std::end(values), [](double v) { return std::isfinite(v); }) ||
-        !(gw > 0.0) || !(gl > 0.0) || !(dx > 0.0) || !(dy > 0.0) || mesh.heights_.size() != mesh.CellCount() ||
-        mesh.CellCount() == 0) {
+        !(gw > 0.0) || !(gl > 0.0) || !(dx > 0.0) || !(dy > 0.0) ||
+        mesh.heights_.size() != mesh.CellCount() || mesh.CellCount() == 0) {
         return false;
     }
     const double nY = std::fabs(L - gl) < kSameSize ? 1.0 : std::floor(L / gl);
@@ -82,7 +82,8 @@ bool MeanCells(const scan::ScanPointCloudMesh& mesh, const SurfaceEasyFlatness::
             const double yMin = Y + static_cast<double>(iy) * gl, xMin = X + static_cast<double>(ix) * gw;
             auto& cell = cells[j];
             cell.second = {xMin, xMin + gw, yMin, yMin + gl};
-            const double c = std::ceil((xMin - mesh.x_origin_) / dx), r = std::ceil((yMin - mesh.y_origin_) / dy);
+            const double c = std::ceil((xMin - mesh.x_origin_) / dx),
+                         r = std::ceil((yMin - mesh.y_origin_) / dy);
             const std::int32_t c0 = std::max(IndexOf(c, mesh.width_), colStart);
             const std::int32_t c1 = std::min(IndexOf(c + colsPerCell, mesh.width_), colEnd - 1);
             const std::int32_t r0 = std::max(IndexOf(r, mesh.height_), rowStart);
@@ -146,9 +147,12 @@ SurfaceEasyFlatness::~SurfaceEasyFlatness() = default;
 
 void SurfaceEasyFlatness::ReadDefaultRegion() {
     const auto area = CloudToolDrawing::ReadMeasureArea();
-    cached_region_ = {0.75 * area.x_from + 0.25 * area.x_to, 0.75 * area.y_from + 0.25 * area.y_to,
-                      0.75 * area.z_from + 0.25 * area.z_to, 0.5 * (area.x_to - area.x_from),
-                      0.5 * (area.y_to - area.y_from),       0.5 * (area.z_to - area.z_from),
+    cached_region_ = {0.75 * area.x_from + 0.25 * area.x_to,
+                      0.75 * area.y_from + 0.25 * area.y_to,
+                      0.75 * area.z_from + 0.25 * area.z_to,
+                      0.5 * (area.x_to - area.x_from),
+                      0.5 * (area.y_to - area.y_from),
+                      0.5 * (area.z_to - area.z_from),
                       0.0};
     input_parm_.region = cached_region_;
     default_region_read_ = true;
@@ -161,14 +165,15 @@ void SurfaceEasyFlatness::InitTool() {
     }
     auto& inputs = GetInputParameters();
     const auto& r = cached_region_;
-    inputs[RegionInput] =
-        PointCloudParameterUtility::CreateAreaParameter(false, false, true, r[0], r[1], r[2], r[3], r[4], r[5], 0.0)
-            ->group;
+    inputs[RegionInput] = PointCloudParameterUtility::CreateAreaParameter(false, false, true, r[0], r[1],
+                                                                          r[2], r[3], r[4], r[5], 0.0)
+                              ->group;
     inputs[GridWidthInput] = MakeFloat("Grid Width (X)", grid_width_, "mm");
     inputs[GridLengthInput] = MakeFloat("Grid Length (Y)", grid_length_, "mm");
     inputs[UpperLimitInput] = MakeFloat("Height Upper Limit", height_upper_limit_, "mm");
     inputs[LowerLimitInput] = MakeFloat("Height Lower Limit", height_lower_limit_, "mm");
-    inputs[PlaneInput] = ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Plane");
+    inputs[PlaneInput] =
+        ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Plane");
     auto& outputs = GetOutputParameters();
     for (std::uint32_t key = 0; key < kOutputCount; ++key) {
         outputs[key] = ParameterUtility::MakeOutputParameter(kOutputNames[key]);
@@ -182,9 +187,11 @@ void SurfaceEasyFlatness::CacheParamers() {
     FeaturePointCloudTool::CacheParamers();
     const auto& inputs = GetInputParameters();
     if (const auto region = As<GroupParameter>(ToolReferenceChoice::At(inputs, RegionInput))) {
-        const std::string label = region->GetShowNameIdentify().empty() ? region->GetName() : region->GetShowName();
-        AddOrUpdateCubeDraggerPrimitive(kRegionDragger, label, region->GetParameter(0), region->GetParameter(1),
-                                        region->GetParameter(2), region->GetParameter(3), region->GetParameter(4),
+        const std::string label =
+            region->GetShowNameIdentify().empty() ? region->GetName() : region->GetShowName();
+        AddOrUpdateCubeDraggerPrimitive(kRegionDragger, label, region->GetParameter(0),
+                                        region->GetParameter(1), region->GetParameter(2),
+                                        region->GetParameter(3), region->GetParameter(4),
                                         region->GetParameter(5), region->GetParameter(6));
     }
     if (IsCubeDraggerExisted(kRegionDragger)) {
@@ -195,7 +202,8 @@ void SurfaceEasyFlatness::CacheParamers() {
     ReadFloat(ToolReferenceChoice::At(inputs, GridLengthInput), grid_length_);
     ReadFloat(ToolReferenceChoice::At(inputs, UpperLimitInput), height_upper_limit_);
     ReadFloat(ToolReferenceChoice::At(inputs, LowerLimitInput), height_lower_limit_);
-    const auto plane = As<parameter::StringListOneActiveValueParameter>(ToolReferenceChoice::At(inputs, PlaneInput));
+    const auto plane =
+        As<parameter::StringListOneActiveValueParameter>(ToolReferenceChoice::At(inputs, PlaneInput));
     if (plane && !IsFeatureReferenceExisted(kPlaneReference)) {
         AddFeatureReference(kPlaneReference, plane, {{PlaneFeature::kFeatureType, 1}},
                             [this](Feature* feature) { plane_ref_.Bind(feature); });
@@ -204,9 +212,10 @@ void SurfaceEasyFlatness::CacheParamers() {
     const auto& outputs = GetOutputParameters();
     for (std::uint32_t key = 0; key < kOutputCount; ++key) {
         const auto found = outputs.find(key);
-        outputs_[key] = found == outputs.end()
-                            ? nullptr
-                            : As<DoubleValueParameter>(ParameterUtility::GetOutputValueParameter(found->second));
+        outputs_[key] =
+            found == outputs.end()
+                ? nullptr
+                : As<DoubleValueParameter>(ParameterUtility::GetOutputValueParameter(found->second));
         output_active_[key] = outputs_[key] && outputs_[key]->IsActive();
         output_pin_[key] = outputs_[key] && outputs_[key]->IsPin();
         output_guids_[key] = outputs_[key] ? outputs_[key]->GetRunTimeGuid() : std::string();
@@ -231,8 +240,9 @@ bool SurfaceEasyFlatness::getFlatnessAverageGrid(const scan::ScanPointCloudMesh&
     return true;
 }
 
-bool SurfaceEasyFlatness::getPlaneFlatnessAverageGrid(const scan::ScanPointCloudMesh& mesh, const InputParm& input,
-                                                      Result& result, std::vector<Cell>& cells, Plane& plane) {
+bool SurfaceEasyFlatness::getPlaneFlatnessAverageGrid(const scan::ScanPointCloudMesh& mesh,
+                                                      const InputParm& input, Result& result,
+                                                      std::vector<Cell>& cells, Plane& plane) {
     std::vector<CellMean> means;
     if (!MeanCells(mesh, input, cells, means) || means.size() < kFewestFitted) {
         return false;
@@ -291,8 +301,12 @@ std::int32_t SurfaceEasyFlatness::Vek(const MeshGroup& top, const MeshGroup& bot
         return status;
     }
     const auto& [maximum, minimum, flatness, high, low, ripple] = result;
-    const std::array<double, kOutputCount> values{maximum, minimum, flatness, static_cast<double>(high),
-                                                  static_cast<double>(low), static_cast<double>(ripple)};
+    const std::array<double, kOutputCount> values{maximum,
+                                                  minimum,
+                                                  flatness,
+                                                  static_cast<double>(high),
+                                                  static_cast<double>(low),
+                                                  static_cast<double>(ripple)};
     for (std::uint32_t key = 0; key < kOutputCount; ++key) {
         ResultValues::Write(outputs_[key].get(), values[key]);
     }
@@ -302,8 +316,8 @@ std::int32_t SurfaceEasyFlatness::Vek(const MeshGroup& top, const MeshGroup& bot
 
 void SurfaceEasyFlatness::DrawValue(primitive::PrimitiveBatch& batch, std::uint32_t output) const {
     if (outputs_[output] && outputs_[output]->GetValid() == 0) {
-        CloudToolDrawing::AddValueText(batch, *outputs_[output], "X:", {0.0F, 0.0F, 0.0F}, output_guids_[output],
-                                       output_pin_[output]);
+        CloudToolDrawing::AddValueText(batch, *outputs_[output], "X:", {0.0F, 0.0F, 0.0F},
+                                       output_guids_[output], output_pin_[output]);
     }
 }
 
@@ -320,7 +334,8 @@ bool SurfaceEasyFlatness::UpdatePrimitiveBatch(const std::shared_ptr<primitive::
         }
         const auto& [xMin, xMax, yMin, yMax] = cell.second;
         std::vector<primitive::Point3f> points;
-        for (const auto& [x, y] : std::array<std::array<double, 2>, 4>{{{xMin, yMin}, {xMax, yMin}, {xMax, yMax}, {xMin, yMax}}}) {
+        for (const auto& [x, y] :
+             std::array<std::array<double, 2>, 4>{{{xMin, yMin}, {xMax, yMin}, {xMax, yMax}, {xMin, yMax}}}) {
             const auto fx = static_cast<float>(x), fy = static_cast<float>(y);
             const auto z = static_cast<float>((e - a * fx - b * fy) / c);
             if (!std::isfinite(fx) || !std::isfinite(fy) || !std::isfinite(z)) {
@@ -331,7 +346,8 @@ bool SurfaceEasyFlatness::UpdatePrimitiveBatch(const std::shared_ptr<primitive::
         if (points.size() != 4) {
             continue;
         }
-        if (auto polygon = batch->AddPrimitive<primitive::Polygon3DPrimitive>(primitive::Primitive::Polygon3D, 0)) {
+        if (auto polygon =
+                batch->AddPrimitive<primitive::Polygon3DPrimitive>(primitive::Primitive::Polygon3D, 0)) {
             polygon->line_color = state == 2 ? primitive::Color4f{1.0F, 0.0F, 0.0F, 1.0F}
                                              : primitive::Color4f{0.0F, 0.0F, 1.0F, 1.0F};
             polygon->line_width = 5;

@@ -63,8 +63,8 @@ public:
     void PostConfluenceProcess() override;
 
     // Against the given plane: false with fewer than 2 valid cells.
-    static bool getFlatnessAverageGrid(const scan::ScanPointCloudMesh& mesh, const InputParm& input, Result& result,
-                                       std::vector<Cell>& cells, Plane plane);
+    static bool getFlatnessAverageGrid(const scan::ScanPointCloudMesh& mesh, const InputParm& input,
+                                       Result& result, std::vector<Cell>& cells, Plane plane);
     // Against the plane fitted to the cell means (returned): false with fewer than 5.
     static bool getPlaneFlatnessAverageGrid(const scan::ScanPointCloudMesh& mesh, const InputParm& input,
                                             Result& result, std::vector<Cell>& cells, Plane& plane);

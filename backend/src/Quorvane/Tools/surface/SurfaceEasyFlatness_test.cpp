@@ -21,9 +21,10 @@ using testing::SurfaceGrid;
 constexpr double kCheckerDelta = 0.01;
 
 // z = sx x + sy y + z0 with a +-delta checkerboard on a 0.5 mm grid from (0, 0), 16 x 10 mm.
-std::shared_ptr<scan::ScanPointCloudMesh> Surface(double sx, double sy, double z0, double delta = kCheckerDelta,
-                                                  double pitch = 0.5) {
-    const auto columns = static_cast<std::int32_t>(16.0 / pitch) + 1, rows = static_cast<std::int32_t>(10.0 / pitch) + 1;
+std::shared_ptr<scan::ScanPointCloudMesh> Surface(double sx, double sy, double z0,
+                                                  double delta = kCheckerDelta, double pitch = 0.5) {
+    const auto columns = static_cast<std::int32_t>(16.0 / pitch) + 1,
+               rows = static_cast<std::int32_t>(10.0 / pitch) + 1;
     return std::make_shared<scan::ScanPointCloudMesh>(
         SurfaceGrid(columns, rows, pitch, pitch, 0.0, 0.0, [=](double x, double y) {
             const auto k = std::lround(x / pitch) + std::lround(y / pitch);
@@ -40,7 +41,8 @@ protected:
         return tool;
     }
     static void SetRegion(Tool& tool, const std::vector<double>& values) {
-        auto& group = dynamic_cast<GroupParameter&>(*tool.GetInputParameters().at(SurfaceEasyFlatness::RegionInput));
+        auto& group =
+            dynamic_cast<GroupParameter&>(*tool.GetInputParameters().at(SurfaceEasyFlatness::RegionInput));
         for (std::uint32_t child = 0; child < values.size(); ++child) {
             testing::RawValueOf(*group.GetParameter(child)) = values[child];
         }
@@ -77,13 +79,15 @@ TEST_F(SurfaceEasyFlatnessTest, EitherToolsPlaneFeatureLeavesATiltedPlaneFlat) {
     plane->GetOutputFeatures().at(0)->SetActive(true);
     Refresh(*plane);
     auto flatness = AddTool<SurfaceFlatness>();
-    ASSERT_TRUE(dynamic_cast<parameter::Int32ListOneActiveValueParameter&>(*flatness->GetInputParameters().at(1))
-                    .ActiveListItemByKey(SurfaceFlatness::kGridPattern));
+    ASSERT_TRUE(
+        dynamic_cast<parameter::Int32ListOneActiveValueParameter&>(*flatness->GetInputParameters().at(1))
+            .ActiveListItemByKey(SurfaceFlatness::kGridPattern));
     for (int i = 0; i < 3; ++i) {
         Refresh(*flatness);
         flatness->UpdateParams();
     }
-    auto& area = dynamic_cast<GroupParameter&>(*flatness->GetInputParameters().at(SurfaceFlatness::GridAreaInput));
+    auto& area =
+        dynamic_cast<GroupParameter&>(*flatness->GetInputParameters().at(SurfaceFlatness::GridAreaInput));
     const std::vector<double> box{0.25, 0.25, -20.0, 15.0, 9.0, 60.0, 0.0};
     for (std::uint32_t child = 0; child < box.size(); ++child) {
         testing::RawValueOf(*area.GetParameter(child)) = box[child];
@@ -91,7 +95,8 @@ TEST_F(SurfaceEasyFlatnessTest, EitherToolsPlaneFeatureLeavesATiltedPlaneFlat) {
     flatness->GetOutputFeatures().at(0)->SetActive(true);
     Refresh(*flatness);
     auto easy = AddEasy();
-    for (const Tool* source : {static_cast<const Tool*>(plane.get()), static_cast<const Tool*>(flatness.get())}) {
+    for (const Tool* source :
+         {static_cast<const Tool*>(plane.get()), static_cast<const Tool*>(flatness.get())}) {
         SCOPED_TRACE(source->GetName());
         BindPlane(*easy, source->GetOutputFeatures().at(0)->GetRunTimeGuid());
         ASSERT_EQ(Run(*plane, mesh), 0);
@@ -114,7 +119,8 @@ TEST_F(SurfaceEasyFlatnessTest, RaisedAndSunkenCellsAreCountedAndDrawn) {
     // Level at 2, cells 1 and 6 (of 4 x 3) raised by 0.3, cell 10 sunk by 0.3.
     auto mesh = Surface(0.0, 0.0, 2.0, 0.0);
     const auto offset = [](double x, double y) {
-        const int ix = static_cast<int>(std::floor((x - 1.0) / 3.0)), iy = static_cast<int>(std::floor((y - 0.5) / 3.0));
+        const int ix = static_cast<int>(std::floor((x - 1.0) / 3.0)),
+                  iy = static_cast<int>(std::floor((y - 0.5) / 3.0));
         const int j = iy * 4 + ix;
         return x < 1.0 || y < 0.5 ? 0.0 : (j == 1 || j == 6 ? 0.3 : (j == 10 ? -0.3 : 0.0));
     };

@@ -30,7 +30,8 @@ struct Range {
 };
 
 // The work area of a rectangle, or of the whole grid; false when it holds no cell.
-bool WorkArea(const scan::ScanPointCloudMesh& grid, const SurfaceFitPlane::Rectangle& rectangle, Range& range) {
+bool WorkArea(const scan::ScanPointCloudMesh& grid, const SurfaceFitPlane::Rectangle& rectangle,
+              Range& range) {
     if (!rectangle.first) {
         range = {0, grid.width_ - 1, 0, grid.height_ - 1};
         return grid.width_ > 0 && grid.height_ > 0;
@@ -121,7 +122,8 @@ void Morph(cv::Mat& mask, std::pair<std::int32_t, std::int32_t> kernel, int oper
     if (kernel.first <= 0 || kernel.second <= 0) {
         return;
     }
-    const cv::Mat element = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(kernel.first, kernel.second));
+    const cv::Mat element =
+        cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(kernel.first, kernel.second));
     cv::morphologyEx(mask, mask, operation, element, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
                      cv::morphologyDefaultBorderValue());
 }
@@ -312,7 +314,9 @@ void SurfaceFitPlane::GetPlaneBlob(const scan::ScanPointCloudMesh& grid, const S
     }
     std::vector<Contour> kept;
     featuresAndFilter(contours, kept, {grid.x_pitch_, grid.y_pitch_}, blobFilters);
-    const auto xOf = [&](std::int32_t px) { return grid.x_origin_ + (range.firstColumn + px) * grid.x_pitch_; };
+    const auto xOf = [&](std::int32_t px) {
+        return grid.x_origin_ + (range.firstColumn + px) * grid.x_pitch_;
+    };
     const auto yOf = [&](std::int32_t py) { return grid.y_origin_ + (range.firstRow + py) * grid.y_pitch_; };
     for (const Contour& contour : kept) {
         Outline outline;
@@ -362,7 +366,8 @@ void SurfaceFitPlane::featuresAndFilter(const std::vector<Contour>& contours, st
         for (const Cell& c : contour) {
             points.emplace_back(c.x, c.y);
         }
-        const double area = points.empty() ? 0.0 : cv::contourArea(points, false) * pitches.first * pitches.second;
+        const double area =
+            points.empty() ? 0.0 : cv::contourArea(points, false) * pitches.first * pitches.second;
         if (areaOn && (area < areaMin || area > areaMax)) {
             continue;
         }
@@ -373,7 +378,8 @@ void SurfaceFitPlane::featuresAndFilter(const std::vector<Contour>& contours, st
             std::vector<cv::Point2f> scaled;
             scaled.reserve(points.size());
             for (const cv::Point& p : points) {
-                scaled.emplace_back(static_cast<float>(p.x * pitches.first), static_cast<float>(p.y * pitches.second));
+                scaled.emplace_back(static_cast<float>(p.x * pitches.first),
+                                    static_cast<float>(p.y * pitches.second));
             }
             cv::Point2f corners[4];
             cv::minAreaRect(scaled).points(corners);

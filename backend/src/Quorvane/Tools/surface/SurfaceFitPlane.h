@@ -84,8 +84,8 @@ public:
     // points or a distance that is not finite.
     void GetStdAndError(SurfacePlaneResult& result) const;
     // An all-empty grid over the rectangle's cells (or the whole grid's).
-    void GetPlaneCloud(const scan::ScanPointCloudMesh& grid, std::shared_ptr<scan::ScanPointCloudMesh>& output,
-                       const Rectangle& rectangle) const;
+    void GetPlaneCloud(const scan::ScanPointCloudMesh& grid,
+                       std::shared_ptr<scan::ScanPointCloudMesh>& output, const Rectangle& rectangle) const;
     // The cells whose signed distance from the fitted plane lies inside the band.
     void GetPlaneCloud(const scan::ScanPointCloudMesh& grid, const SurfacePlaneResult& result,
                        std::shared_ptr<scan::ScanPointCloudMesh>& output, const Rectangle& rectangle,
@@ -100,7 +100,8 @@ public:
     // reported by its peak (or mean) height's distance from the plane fitted
     // to the rest of the surface; kernels (width, height), none when either is 0.
     void GetPlaneBlob(const scan::ScanPointCloudMesh& grid, const SurfacePlaneResult& result,
-                      const Rectangle& rectangle, const Band& band, std::pair<std::int32_t, std::int32_t> openKernel,
+                      const Rectangle& rectangle, const Band& band,
+                      std::pair<std::int32_t, std::int32_t> openKernel,
                       std::pair<std::int32_t, std::int32_t> closeKernel, std::int32_t useMean,
                       const BlobFilters& blobFilters, BlobPlanes& blobPlanes,
                       std::vector<Outline>& blobContours) const;

@@ -42,8 +42,8 @@ scan::ScanPointCloudMesh PlaneGrid(const PlaneCase& c) {
 }
 
 const PlaneCase kPlanes[] = {
-    {0.0, 0.0, 5.0, 0.5},  {0.1, 0.0, 2.0, 0.5},    {0.0, -0.2, -3.0, 0.125},
-    {0.3, 0.2, 1.5, 0.5},  {-0.4, 0.25, 7.0, 0.125}, {0.17633, 0.0, 10.0, 0.5},
+    {0.0, 0.0, 5.0, 0.5}, {0.1, 0.0, 2.0, 0.5},     {0.0, -0.2, -3.0, 0.125},
+    {0.3, 0.2, 1.5, 0.5}, {-0.4, 0.25, 7.0, 0.125}, {0.17633, 0.0, 10.0, 0.5},
 };
 
 // A fitter without the percentile band (a tool sets its filter before measuring).
@@ -153,10 +153,8 @@ TEST(SurfaceFitPlane, EmptyPlaneGridOverRectangles) {
         double xOrigin;
     };
     const Case cases[] = {
-        {"columns 3 to 10", 1.4, 3.7, 8, 1.5},
-        {"between two columns", 1.6, 0.3, 0, 0.0},
-        {"right of the grid", 40.0, 5.0, 0, 0.0},
-        {"negative width", 5.0, -2.0, 0, 0.0},
+        {"columns 3 to 10", 1.4, 3.7, 8, 1.5},       {"between two columns", 1.6, 0.3, 0, 0.0},
+        {"right of the grid", 40.0, 5.0, 0, 0.0},    {"negative width", 5.0, -2.0, 0, 0.0},
         {"not a number", std::nan(""), 2.0, 0, 0.0},
     };
     SurfaceFitPlane fitter;
@@ -306,7 +304,8 @@ TEST(SurfaceFitPlane, AreaFilterLimitsAreInclusiveAtTheOutlinesArea) {
         std::size_t blobs;
     };
     for (const Case& c : {Case{static_cast<float>(area), static_cast<float>(area), 1},
-                          Case{static_cast<float>(area) + 0.01F, 100.0F, 0}, Case{0.0F, static_cast<float>(area) - 0.01F, 0}}) {
+                          Case{static_cast<float>(area) + 0.01F, 100.0F, 0},
+                          Case{0.0F, static_cast<float>(area) - 0.01F, 0}}) {
         SurfaceFitPlane::BlobPlanes planes;
         std::vector<SurfaceFitPlane::Outline> outlines;
         SurfaceFitPlane().GetPlaneBlob(grid, Level(1.0), {false, {}}, {0.5F, 1.0F}, {0, 0}, {0, 0}, 0,
@@ -356,13 +355,21 @@ TEST(SurfaceFitPlane, BlobCasesWithoutResults) {
     const Case cases[] = {
         {"no cell in the band", {{5, 5, 4, 4, 0.3}}, {false, {}}, {0.5F, 1.0F}, 0},
         {"band end exactly at the height", {{5, 5, 4, 4, 0.5}}, {false, {}}, {0.5F, 1.0F}, 0},
-        {"rectangle off the grid", {{5, 5, 4, 4, 0.8}}, {true, {100.0, 0.0, -10.0, 5.0, 5.0, 20.0, 0.0}}, {0.5F, 1.0F}, 0},
+        {"rectangle off the grid",
+         {{5, 5, 4, 4, 0.8}},
+         {true, {100.0, 0.0, -10.0, 5.0, 5.0, 20.0, 0.0}},
+         {0.5F, 1.0F},
+         0},
         {"rectangle narrower than a pitch",
          {{5, 5, 4, 4, 0.8}},
          {true, {-1.9, 0.0, -10.0, 0.2, 50.0, 20.0, 0.0}},
          {0.5F, 1.0F},
          0},
-        {"rectangle of negative width", {{5, 5, 4, 4, 0.8}}, {true, {10.0, 0.0, -10.0, -5.0, 50.0, 20.0, 0.0}}, {0.5F, 1.0F}, 0},
+        {"rectangle of negative width",
+         {{5, 5, 4, 4, 0.8}},
+         {true, {10.0, 0.0, -10.0, -5.0, 50.0, 20.0, 0.0}},
+         {0.5F, 1.0F},
+         0},
         // Every valid cell is in the band: nothing left for the base plane.
         {"no base plane", {}, {false, {}}, {-0.5F, 0.5F}, 1},
     };
@@ -371,8 +378,8 @@ TEST(SurfaceFitPlane, BlobCasesWithoutResults) {
         const auto grid = BlockGrid(c.blocks, 0.5);
         SurfaceFitPlane::BlobPlanes planes;
         std::vector<SurfaceFitPlane::Outline> outlines;
-        SurfaceFitPlane().GetPlaneBlob(grid, Level(1.0), c.rectangle, c.band, {0, 0}, {0, 0}, 0, kNoFilters, planes,
-                                       outlines);
+        SurfaceFitPlane().GetPlaneBlob(grid, Level(1.0), c.rectangle, c.band, {0, 0}, {0, 0}, 0, kNoFilters,
+                                       planes, outlines);
         EXPECT_TRUE(planes.empty());
         EXPECT_EQ(outlines.size(), c.outlines);
     }
@@ -384,8 +391,9 @@ TEST(SurfaceFitPlane, BlobsInARectangleReadTheirOwnCells) {
     CellOf(grid, 12, 8) = 2.5F;  // the peak, at mask column 2, row 3
     SurfaceFitPlane::BlobPlanes planes;
     std::vector<SurfaceFitPlane::Outline> outlines;
-    SurfaceFitPlane().GetPlaneBlob(grid, Level(1.0), {true, {-2.0 + 10.0, 1.0 + 5.0, 0.0, 20.0, 20.0, 5.0, 0.0}},
-                                   {0.5F, 2.0F}, {0, 0}, {0, 0}, 0, kNoFilters, planes, outlines);
+    SurfaceFitPlane().GetPlaneBlob(grid, Level(1.0),
+                                   {true, {-2.0 + 10.0, 1.0 + 5.0, 0.0, 20.0, 20.0, 5.0, 0.0}}, {0.5F, 2.0F},
+                                   {0, 0}, {0, 0}, 0, kNoFilters, planes, outlines);
     ASSERT_EQ(planes.size(), 1u);
     EXPECT_NEAR(std::get<0>(planes[0].second), -2.0 + 12.0, 1e-9);
     EXPECT_NEAR(std::get<1>(planes[0].second), 1.0 + 8.0, 1e-9);
@@ -399,8 +407,8 @@ TEST(SurfaceFitPlane, OpeningRemovesThinBlobsOnlyWithBothKernelSizes) {
                                         std::pair<std::pair<int, int>, std::size_t>{{5, 5}, 1}}) {
         SurfaceFitPlane::BlobPlanes planes;
         std::vector<SurfaceFitPlane::Outline> outlines;
-        SurfaceFitPlane().GetPlaneBlob(grid, Level(1.0), {false, {}}, {0.5F, 1.0F}, kernel, {0, 0}, 0, kNoFilters,
-                                       planes, outlines);
+        SurfaceFitPlane().GetPlaneBlob(grid, Level(1.0), {false, {}}, {0.5F, 1.0F}, kernel, {0, 0}, 0,
+                                       kNoFilters, planes, outlines);
         EXPECT_EQ(planes.size(), blobs) << kernel.first << "x" << kernel.second;
     }
 }

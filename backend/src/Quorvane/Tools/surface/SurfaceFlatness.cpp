@@ -32,7 +32,7 @@ constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr double kSteepestC = 0.001;
 constexpr std::uint32_t kLastLayoutKey = 17;
 constexpr std::array<const char*, 6> kFirstNames{"Global Max",  "Global Min",  "Global Flatness",
-                                                  "Local Max 1", "Local Min 1", "Local Flatness 1"};
+                                                 "Local Max 1", "Local Min 1", "Local Flatness 1"};
 constexpr std::array<const char*, 3> kLocalNames{"Local Max {0}", "Local Min {0}", "Local Flatness {0}"};
 
 std::vector<std::tuple<std::int32_t, std::string, std::string>> CountItems() {
@@ -59,14 +59,16 @@ void RegisterArea(CommonPointCloudTool& tool, std::uint32_t dragger, const std::
 }
 
 // A usable local or global plane: an upright enough normal and a spread.
-bool Usable(bool valid, const SurfaceFlatness::Plane& plane, const std::tuple<double, double, double>& values) {
+bool Usable(bool valid, const SurfaceFlatness::Plane& plane,
+            const std::tuple<double, double, double>& values) {
     const auto& [maximum, minimum, flatness] = values;
     return valid && std::fabs(std::get<2>(plane)) >= kSteepestC &&
            (maximum != 0.0 || minimum != 0.0 || flatness != 0.0);
 }
 
 void AddOutline(primitive::PrimitiveBatch& batch, const std::vector<CloudFlatness::Corner>& cell,
-                const CloudToolDrawing::Colour& colour, std::int32_t target, const std::string& guid, bool pin) {
+                const CloudToolDrawing::Colour& colour, std::int32_t target, const std::string& guid,
+                bool pin) {
     std::vector<primitive::Point3f> points;
     for (std::size_t i = 0; i < cell.size() && i < 4; ++i) {
         const auto x = static_cast<float>(cell[i].first), y = static_cast<float>(cell[i].second);
@@ -75,7 +77,8 @@ void AddOutline(primitive::PrimitiveBatch& batch, const std::vector<CloudFlatnes
         }
         points.push_back({x, y, 0.0F});
     }
-    if (auto polygon = batch.AddPrimitive<primitive::Polygon3DPrimitive>(primitive::Primitive::Polygon3D, 0)) {
+    if (auto polygon =
+            batch.AddPrimitive<primitive::Polygon3DPrimitive>(primitive::Primitive::Polygon3D, 0)) {
         polygon->line_color = colour;
         polygon->line_width = 1;
         polygon->is_filled = false;
@@ -107,9 +110,12 @@ SurfaceFlatness::~SurfaceFlatness() = default;
 
 void SurfaceFlatness::ReadDefaultRegions() {
     const auto area = CloudToolDrawing::ReadMeasureArea();
-    const Rectangle initial{0.75 * area.x_from + 0.25 * area.x_to, 0.75 * area.y_from + 0.25 * area.y_to,
-                            0.75 * area.z_from + 0.25 * area.z_to, (area.x_to - area.x_from) / 2.0,
-                            (area.y_to - area.y_from) / 2.0,       (area.z_to - area.z_from) / 2.0,
+    const Rectangle initial{0.75 * area.x_from + 0.25 * area.x_to,
+                            0.75 * area.y_from + 0.25 * area.y_to,
+                            0.75 * area.z_from + 0.25 * area.z_to,
+                            (area.x_to - area.x_from) / 2.0,
+                            (area.y_to - area.y_from) / 2.0,
+                            (area.z_to - area.z_from) / 2.0,
                             0.0};
     regions_.fill(initial);
     grid_area_ = initial;
@@ -145,9 +151,10 @@ void SurfaceFlatness::MakeRegionGroup(std::uint32_t key) {
     }
     if (!group->IsParameterIndexExisted(1)) {
         const Rectangle& r = regions_[region];
-        group->AddParameter(PointCloudParameterUtility::CreateInteractionAreaParameter(
-                                false, true, false, r.x_, r.y_, r.z_, r.size_x_, r.size_y_, r.size_z_, r.angle_),
-                            1);
+        group->AddParameter(
+            PointCloudParameterUtility::CreateInteractionAreaParameter(
+                false, true, false, r.x_, r.y_, r.z_, r.size_x_, r.size_y_, r.size_z_, r.angle_),
+            1);
     }
     if (const auto area = As<GroupParameter>(group->GetParameter(1))) {
         RegisterArea(*this, key, group->GetShowName(), *area);
@@ -169,22 +176,22 @@ void SurfaceFlatness::InitTool() {
         ReadDefaultRegions();
     }
     auto& inputs = GetInputParameters();
-    inputs[RegionModeInput] =
-        MakeList("Region Mode", {{kFlexible, "Flexible", " Flexible"}, {kGridPattern, "GridPattern", " GridPattern"}},
-                 region_mode_);
+    inputs[RegionModeInput] = MakeList(
+        "Region Mode", {{kFlexible, "Flexible", " Flexible"}, {kGridPattern, "GridPattern", " GridPattern"}},
+        region_mode_);
     inputs[RegionCountInput] = MakeList("Number of Regions", CountItems(), region_count_);
     auto region = MakeGroup("Region 1", false, false, false);
     region->AddParameter(RegionTypeList(region_types_[0]), 0);
     const Rectangle& r = regions_[0];
-    region->AddParameter(
-        PointCloudParameterUtility::CreateAreaParameter(false, true, false, r.x_, r.y_, r.z_, r.size_x_, r.size_y_,
-                                                        r.size_z_, 0.0)
-            ->group,
-        1);
+    region->AddParameter(PointCloudParameterUtility::CreateAreaParameter(false, true, false, r.x_, r.y_, r.z_,
+                                                                         r.size_x_, r.size_y_, r.size_z_, 0.0)
+                             ->group,
+                         1);
     inputs[FirstRegionInput] = region;
-    inputs[GlobalModeInput] = MakeList("Global Flatness Mode",
-                                       {{1, "AllPoints", "AllPoints"}, {2, "SingleAveragePoint", "SingleAveragePoint"}},
-                                       global_flatness_mode_);
+    inputs[GlobalModeInput] =
+        MakeList("Global Flatness Mode",
+                 {{1, "AllPoints", "AllPoints"}, {2, "SingleAveragePoint", "SingleAveragePoint"}},
+                 global_flatness_mode_);
     inputs[DataFilteringInput] = MakeGroup("Data Filtering", true, false, true);
     inputs[UnitInput] = MakeList("Unit", {{1, "um", "um"}, {2, "mm", "mm"}}, unit_);
     auto& outputs = GetOutputParameters();
@@ -211,17 +218,20 @@ void SurfaceFlatness::UpdateParams() {
     // a stored grid keeps its area and cell sizes.
     if (region_mode_ != kFlexible) {
         if (region_mode_changed_) {
-            const bool areaKept = As<GroupParameter>(ToolReferenceChoice::At(inputs, GridAreaInput)) != nullptr;
-            const bool widthKept = As<parameter::FloatValueParameter>(ToolReferenceChoice::At(inputs, GridWidthInput)) != nullptr;
-            const bool lengthKept = As<parameter::FloatValueParameter>(ToolReferenceChoice::At(inputs, GridLengthInput)) != nullptr;
+            const bool areaKept =
+                As<GroupParameter>(ToolReferenceChoice::At(inputs, GridAreaInput)) != nullptr;
+            const bool widthKept = As<parameter::FloatValueParameter>(
+                                       ToolReferenceChoice::At(inputs, GridWidthInput)) != nullptr;
+            const bool lengthKept = As<parameter::FloatValueParameter>(
+                                        ToolReferenceChoice::At(inputs, GridLengthInput)) != nullptr;
             EraseLayoutKeys(GridLengthInput + 1);
             if (!areaKept) {
                 EraseLayoutKeys(GridAreaInput);
                 const Rectangle& g = grid_area_;
-                inputs[GridAreaInput] = PointCloudParameterUtility::CreateAreaParameter(
-                                            false, true, false, g.x_, g.y_, g.z_, g.size_x_, g.size_y_, g.size_z_,
-                                            g.angle_)
-                                            ->group;
+                inputs[GridAreaInput] =
+                    PointCloudParameterUtility::CreateAreaParameter(false, true, false, g.x_, g.y_, g.z_,
+                                                                    g.size_x_, g.size_y_, g.size_z_, g.angle_)
+                        ->group;
             }
             if (const auto area = As<GroupParameter>(ToolReferenceChoice::At(inputs, GridAreaInput))) {
                 RegisterArea(*this, GridAreaInput, area->GetShowName(), *area);
@@ -236,9 +246,8 @@ void SurfaceFlatness::UpdateParams() {
         }
     } else {
         if (region_mode_changed_) {
-            const bool countKept =
-                As<parameter::Int32ListOneActiveValueParameter>(ToolReferenceChoice::At(inputs, RegionCountInput)) !=
-                nullptr;
+            const bool countKept = As<parameter::Int32ListOneActiveValueParameter>(
+                                       ToolReferenceChoice::At(inputs, RegionCountInput)) != nullptr;
             if (!countKept) {
                 EraseLayoutKeys(RegionCountInput);
                 inputs[RegionCountInput] = MakeList("Number of Regions", CountItems(), region_count_);
@@ -292,8 +301,8 @@ void SurfaceFlatness::CacheLayout() {
     ReadKey(ToolReferenceChoice::At(inputs, RegionCountInput), region_count_);
     // A stored job may hold any count: held to the regions there are.
     region_count_ = std::clamp(region_count_, 1, kMaxRegions);
-    for (std::uint32_t key = FirstRegionInput; key < FirstRegionInput + static_cast<std::uint32_t>(region_count_);
-         ++key) {
+    for (std::uint32_t key = FirstRegionInput;
+         key < FirstRegionInput + static_cast<std::uint32_t>(region_count_); ++key) {
         const auto group = ToolReferenceChoice::At(inputs, key);
         const std::size_t region = key - FirstRegionInput;
         std::int32_t type = region_types_[region];
@@ -351,7 +360,8 @@ void SurfaceFlatness::CacheOutputs() {
             }
             auto output = ParameterUtility::MakeOutputParameter(kLocalNames[slot]);
             const auto value = ParameterUtility::GetOutputValueParameter(output);
-            value->SetNameIdentifyParameter(0, utility::Convert::ConvertIntToString(static_cast<std::int32_t>(i)));
+            value->SetNameIdentifyParameter(
+                0, utility::Convert::ConvertIntToString(static_cast<std::int32_t>(i)));
             value->SetActive(false);
             value->SetValid(0);
             outputs[3 * i + slot] = output;
@@ -500,7 +510,8 @@ std::int32_t SurfaceFlatness::Vek(const MeshGroup& top, const MeshGroup& bottom)
     SetOutput(1, gMin, global);
     SetOutput(2, gFlat, global);
     const auto& [A, B, C, D] = fit.plane;
-    global_plane_ = global ? std::array<double, 4>{A, B, C, -D} : std::array<double, 4>{kNaN, kNaN, kNaN, kNaN};
+    global_plane_ =
+        global ? std::array<double, 4>{A, B, C, -D} : std::array<double, 4>{kNaN, kNaN, kNaN, kNaN};
     const std::size_t records = std::min(flatness.regionValues.size(), fit.regionPlanes.size());
     local_planes_.assign(records, {false, {kNaN, kNaN, kNaN, kNaN}});
     const std::size_t triples = (output_values_.size() - 3) / 3;
@@ -526,10 +537,12 @@ std::int32_t SurfaceFlatness::Vek(const MeshGroup& top, const MeshGroup& bottom)
 }
 
 bool SurfaceFlatness::Holds(std::size_t output) const {
-    return output < output_values_.size() && output_values_[output] && output_values_[output]->GetValid() == 0;
+    return output < output_values_.size() && output_values_[output] &&
+           output_values_[output]->GetValid() == 0;
 }
 
-void SurfaceFlatness::DrawValue(primitive::PrimitiveBatch& batch, std::size_t output, const std::string& tag) const {
+void SurfaceFlatness::DrawValue(primitive::PrimitiveBatch& batch, std::size_t output,
+                                const std::string& tag) const {
     if (output >= output_values_.size() || !output_values_[output]) {
         return;
     }
@@ -547,7 +560,8 @@ void SurfaceFlatness::DrawLocalPatches(primitive::PrimitiveBatch& batch, std::si
     const auto area = CloudToolDrawing::ReadMeasureArea();
     const auto& [a, b, c, d] = plane;
     for (std::size_t slot = 0; slot < 3; ++slot) {
-        SurfacePlanePatch::Add(batch, a, b, c, d, area, 2, output_guids_[3 * triple + slot], Pinned(3 * triple));
+        SurfacePlanePatch::Add(batch, a, b, c, d, area, 2, output_guids_[3 * triple + slot],
+                               Pinned(3 * triple));
     }
 }
 
@@ -578,7 +592,8 @@ bool SurfaceFlatness::UpdatePrimitiveBatch(const std::shared_ptr<primitive::Prim
     }
     if (grid_draw_on_) {
         for (std::size_t m = 0; m < grid_cells_.size(); ++m) {
-            AddOutline(*batch, grid_cells_[m], CloudToolDrawing::kYellow, 0, GetRunTimeGuid(), Pinned(3 * (m + 1)));
+            AddOutline(*batch, grid_cells_[m], CloudToolDrawing::kYellow, 0, GetRunTimeGuid(),
+                       Pinned(3 * (m + 1)));
         }
         for (std::size_t i = 1; i <= triples && i <= grid_cells_.size(); ++i) {
             for (std::size_t slot = 0; slot < 3; ++slot) {

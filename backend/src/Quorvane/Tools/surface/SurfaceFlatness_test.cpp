@@ -87,10 +87,11 @@ protected:
 // A plane through 2 with a checkerboard of +-delta on a 0.5 mm grid over
 // 0 .. 12 mm, off the cell borders: every 3 mm cell holds 6 x 6 points.
 std::shared_ptr<scan::ScanPointCloudMesh> Checkerboard(double delta, double sx = 0.0, double sy = 0.0) {
-    return std::make_shared<scan::ScanPointCloudMesh>(SurfaceGrid(24, 24, 0.5, 0.5, 0.25, 0.25, [=](double x, double y) {
-        const auto k = std::lround((x - 0.25) / 0.5) + std::lround((y - 0.25) / 0.5);
-        return 2.0 + sx * x + sy * y + (k % 2 == 0 ? delta : -delta);
-    }));
+    return std::make_shared<scan::ScanPointCloudMesh>(
+        SurfaceGrid(24, 24, 0.5, 0.5, 0.25, 0.25, [=](double x, double y) {
+            const auto k = std::lround((x - 0.25) / 0.5) + std::lround((y - 0.25) / 0.5);
+            return 2.0 + sx * x + sy * y + (k % 2 == 0 ? delta : -delta);
+        }));
 }
 
 TEST_F(SurfaceFlatnessTest, ANewToolHasItsInputsOutputsAndFeatures) {
@@ -192,7 +193,8 @@ TEST_F(SurfaceFlatnessTest, TiltedPlaneFeaturesAndNoResultCases) {
     for (std::uint32_t index : {0u, 1u, 4u}) {
         auto& feature = *tool->GetOutputFeatures().at(index);
         SCOPED_TRACE(index);
-        EXPECT_NEAR(testing::RawValueOf(*feature.GetSpecialParmeterByIndex(0)), angleX * kFlatnessDegrees, 1e-3);
+        EXPECT_NEAR(testing::RawValueOf(*feature.GetSpecialParmeterByIndex(0)), angleX * kFlatnessDegrees,
+                    1e-3);
         EXPECT_NEAR(testing::RawValueOf(*feature.GetSpecialParmeterByIndex(1)),
                     std::atan(kSx * std::cos(angleX)) * kFlatnessDegrees, 1e-3);
         EXPECT_NEAR(testing::RawValueOf(*feature.GetSpecialParmeterByIndex(2)), 2.0 / length, 1e-3);
@@ -224,8 +226,8 @@ TEST_F(SurfaceFlatnessTest, TiltedPlaneFeaturesAndNoResultCases) {
 TEST_F(SurfaceFlatnessTest, TwoHundredCellsDrawEveryOutlineWithinTheOutputs) {
     const auto tool = AddFlatness();
     MakeGrid(*tool, 100.0, 100.0, 3.0);
-    const auto mesh = std::make_shared<scan::ScanPointCloudMesh>(
-        SurfaceGrid(101, 101, 1.0, 1.0, 0.0, 0.0, [](double x, double y) { return 1.0 + 0.01 * std::sin(x + y); }));
+    const auto mesh = std::make_shared<scan::ScanPointCloudMesh>(SurfaceGrid(
+        101, 101, 1.0, 1.0, 0.0, 0.0, [](double x, double y) { return 1.0 + 0.01 * std::sin(x + y); }));
     ASSERT_EQ(Run(*tool, mesh), 0);
     EXPECT_EQ(tool->GetGridCells().size(), 1089u);
     std::size_t outlines = 0;

@@ -31,8 +31,8 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr std::array<const char*, SurfacePlane::OutputCount> kOutputNames{
-    "X Angle", "Y Angle", "Z Offset", "Standard Deviation", "Min Error",
-    "Max Error", "X Normal", "Y Normal", "Z Normal", "Distance"};
+    "X Angle",   "Y Angle",  "Z Offset", "Standard Deviation", "Min Error",
+    "Max Error", "X Normal", "Y Normal", "Z Normal",           "Distance"};
 constexpr std::array<const char*, SurfacePlane::OutputCount> kLabels{
     "X Angle:", "Y Angle:", "Z Offset:", "Std:", "Min Error:", "Max Error:", "X:", "Y:", "Z:", "Distance:"};
 constexpr std::uint32_t kLowThresholdChild = 1;
@@ -44,8 +44,11 @@ std::array<double, 19> ValuesOf(const SurfaceFitPlane::SurfacePlaneResult& r) {
     const auto& [mx, my, mz] = r.maxErrorPoint;
     const auto& [nx, ny, nz] = r.minErrorPoint;
     const auto& [cx, cy, cz] = r.centroid;
-    return {r.angleX,  r.angleY,  r.zOffset, r.standardDeviation, r.minError, r.maxError, r.normalX,
-            r.normalY, r.normalZ, r.distance, mx, my, mz, nx, ny, nz, cx, cy, cz};
+    return {r.angleX,   r.angleY,   r.zOffset, r.standardDeviation,
+            r.minError, r.maxError, r.normalX, r.normalY,
+            r.normalZ,  r.distance, mx,        my,
+            mz,         nx,         ny,        nz,
+            cx,         cy,         cz};
 }
 
 CloudToolDrawing::Point PointOf(double x, double y, double z) {
@@ -54,8 +57,8 @@ CloudToolDrawing::Point PointOf(double x, double y, double z) {
 
 void AddBoundLine(primitive::PrimitiveBatch& batch, const CloudToolDrawing::Point& from,
                   const CloudToolDrawing::Point& to, std::int32_t target, const std::string& guid, bool pin) {
-    if (!std::isfinite(from[0]) || !std::isfinite(from[1]) || !std::isfinite(from[2]) || !std::isfinite(to[0]) ||
-        !std::isfinite(to[1]) || !std::isfinite(to[2])) {
+    if (!std::isfinite(from[0]) || !std::isfinite(from[1]) || !std::isfinite(from[2]) ||
+        !std::isfinite(to[0]) || !std::isfinite(to[1]) || !std::isfinite(to[2])) {
         return;
     }
     if (auto line = batch.AddPrimitive<primitive::Line3DPrimitive>(primitive::Primitive::Line3D, 0)) {
@@ -88,9 +91,9 @@ SurfacePlane::~SurfacePlane() = default;
 
 void SurfacePlane::ReadDefaultRegion() {
     const auto area = CloudToolDrawing::ReadMeasureArea();
-    const Box box{0.75 * area.x_from + 0.25 * area.x_to,  0.75 * area.y_from + 0.25 * area.y_to,
-                  0.75 * area.z_from + 0.25 * area.z_to,  (area.x_to - area.x_from) * 0.5,
-                  (area.y_to - area.y_from) * 0.5,        (area.z_to - area.z_from) * 0.5};
+    const Box box{0.75 * area.x_from + 0.25 * area.x_to, 0.75 * area.y_from + 0.25 * area.y_to,
+                  0.75 * area.z_from + 0.25 * area.z_to, (area.x_to - area.x_from) * 0.5,
+                  (area.y_to - area.y_from) * 0.5,       (area.z_to - area.z_from) * 0.5};
     regions_.fill(box);
     filter_region_ = {box[0], box[1], box[2], box[3], box[4], box[5], 0.0};
     default_region_read_ = true;
@@ -163,8 +166,9 @@ void SurfacePlane::CacheRegions() {
             continue;
         }
         const auto dragger = static_cast<std::uint32_t>(k + 1);
-        AddOrUpdateCubeDraggerPrimitive(dragger, child->GetShowName(), child->GetParameter(0), child->GetParameter(1),
-                                        child->GetParameter(2), child->GetParameter(3), child->GetParameter(4),
+        AddOrUpdateCubeDraggerPrimitive(dragger, child->GetShowName(), child->GetParameter(0),
+                                        child->GetParameter(1), child->GetParameter(2),
+                                        child->GetParameter(3), child->GetParameter(4),
                                         child->GetParameter(5), nullptr);
         if (IsCubeDraggerExisted(dragger)) {
             regions_[static_cast<std::size_t>(k - 1)] = GetCubeDraggerValidRectWithoutAngle(dragger);
@@ -199,9 +203,10 @@ void SurfacePlane::CacheOutputs() {
     const auto& outputs = GetOutputParameters();
     for (std::uint32_t key = 0; key < OutputCount; ++key) {
         const auto found = outputs.find(key);
-        outputs_[key] = found == outputs.end()
-                            ? nullptr
-                            : As<DoubleValueParameter>(ParameterUtility::GetOutputValueParameter(found->second));
+        outputs_[key] =
+            found == outputs.end()
+                ? nullptr
+                : As<DoubleValueParameter>(ParameterUtility::GetOutputValueParameter(found->second));
         output_active_[key] = outputs_[key] && outputs_[key]->IsActive();
         output_pinned_[key] = outputs_[key] && outputs_[key]->IsPin();
         output_guids_[key] = outputs_[key] ? outputs_[key]->GetRunTimeGuid() : std::string();
@@ -211,7 +216,8 @@ void SurfacePlane::CacheOutputs() {
     feature_active_ = false;
     const auto features = GetOutputFeatures();
     const auto found = features.find(0);
-    const auto* plane = found == features.end() ? nullptr : dynamic_cast<const PlaneFeature*>(found->second.get());
+    const auto* plane =
+        found == features.end() ? nullptr : dynamic_cast<const PlaneFeature*>(found->second.get());
     if (plane == nullptr) {
         return;
     }
@@ -256,8 +262,8 @@ void SurfacePlane::UpdateRegionChildren() {
         const auto dragger = static_cast<std::uint32_t>(k + 1);
         if (region_used_ && !region->IsParameterIndexExisted(index)) {
             const Box& b = regions_[static_cast<std::size_t>(k - 1)];
-            auto area = PointCloudParameterUtility::CreateAreaParameter(false, false, false, b[0], b[1], b[2], b[3],
-                                                                        b[4], b[5]);
+            auto area = PointCloudParameterUtility::CreateAreaParameter(false, false, false, b[0], b[1], b[2],
+                                                                        b[3], b[4], b[5]);
             const std::string name = "Region " + std::to_string(k);
             area->group->SetName(name);
             area->group->SetShowNameIdentify(name);
@@ -297,9 +303,8 @@ void SurfacePlane::UpdatePlaneFilter() {
         }
     } else if (!filter->IsParameterIndexExisted(0)) {
         const auto& r = filter_region_;
-        auto made = PointCloudParameterUtility::CreateInteractionAreaParameter(true, false, false, r.x_, r.y_, r.z_,
-                                                                               r.size_x_, r.size_y_, r.size_z_,
-                                                                               r.angle_);
+        auto made = PointCloudParameterUtility::CreateInteractionAreaParameter(
+            true, false, false, r.x_, r.y_, r.z_, r.size_x_, r.size_y_, r.size_z_, r.angle_);
         made->SetName("Region");
         made->SetShowNameIdentify("Region");
         filter->AddParameter(made, 0);
@@ -321,7 +326,8 @@ void SurfacePlane::UpdateParams() {
         if (circle->IsChecked()) {
             circle->SetCollapsed(false);
             if (!circle->IsParameterIndexExisted(0)) {
-                auto inner = ToolReferenceChoice::MakeNamed<parameter::BooleanValueParameter>("Use Inner Circle");
+                auto inner =
+                    ToolReferenceChoice::MakeNamed<parameter::BooleanValueParameter>("Use Inner Circle");
                 inner->Value() = use_inner_circle_;
                 circle->AddParameter(inner, 0);
             }
@@ -376,7 +382,8 @@ void SurfacePlane::PublishStream() {
     StreamCloudHeights::Rebuild16Bit(*stream_cloud_.first);
     // A new string each time: a consumer holding the previous one keeps its bytes.
     stream_cloud_.second = std::make_shared<std::string>();
-    event::EventManager::Instance().mesh_serializer_callbacks(stream_cloud_.first.get(), stream_cloud_.second);
+    event::EventManager::Instance().mesh_serializer_callbacks(stream_cloud_.first.get(),
+                                                              stream_cloud_.second);
 }
 
 std::int32_t SurfacePlane::Vek(const MeshGroup& top, const MeshGroup& bottom) {
@@ -428,7 +435,8 @@ std::int32_t SurfacePlane::Vek(const MeshGroup& top, const MeshGroup& bottom) {
         result.maxErrorPoint = result.minErrorPoint = {kNaN, kNaN, kNaN};
     }
     if (plane_filter_used_) {
-        fit_plane_->GetPlaneCloud(cloud, result, filtered_cloud_, rectangle, {low_threshold_, high_threshold_});
+        fit_plane_->GetPlaneCloud(cloud, result, filtered_cloud_, rectangle,
+                                  {low_threshold_, high_threshold_});
         PublishStream();
     }
     last_result_ = ValuesOf(result);
@@ -530,9 +538,10 @@ bool SurfacePlane::UpdatePrimitiveBatch(const std::shared_ptr<primitive::Primiti
                 if (radius != std::min(b[3], b[4]) / 2.0 && !use_inner_circle_) {
                     continue;
                 }
-                if (auto circle =
-                        batch->AddPrimitive<primitive::Circle3DPrimitive>(primitive::Primitive::Circle3D, 0)) {
-                    circle->center = {static_cast<float>(b[0] + b[3] / 2), static_cast<float>(b[1] + b[4] / 2)};
+                if (auto circle = batch->AddPrimitive<primitive::Circle3DPrimitive>(
+                        primitive::Primitive::Circle3D, 0)) {
+                    circle->center = {static_cast<float>(b[0] + b[3] / 2),
+                                      static_cast<float>(b[1] + b[4] / 2)};
                     circle->radius = static_cast<float>(radius);
                     circle->plane_value = static_cast<float>(b[2] + b[5]);
                     circle->color = kMagenta;

@@ -26,7 +26,12 @@ namespace Quorvane::tools {
 class SurfacePlane : public CommonPointCloudTool {
 public:
     static constexpr ToolType kToolType = 42;
-    enum Input : std::uint32_t { RegionInput = 1, PlaneFilterInput = 2, CircleInput = 3, DataFilteringInput = 4 };
+    enum Input : std::uint32_t {
+        RegionInput = 1,
+        PlaneFilterInput = 2,
+        CircleInput = 3,
+        DataFilteringInput = 4
+    };
     enum Output : std::uint32_t {
         XAngleOutput = 0,
         YAngleOutput,

@@ -15,8 +15,8 @@ public:
     // The plane a x + b y + c z + d = 0 over the area's corners, red edged
     // and yellow filled; nothing for a corner that is not finite.
     static void Add(primitive::PrimitiveBatch& batch, double a, double b, double c, double d,
-                    const CloudToolDrawing::MeasureArea& area, std::int32_t target, const std::string& targetGuid,
-                    bool pin);
+                    const CloudToolDrawing::MeasureArea& area, std::int32_t target,
+                    const std::string& targetGuid, bool pin);
 };
 
 }  // namespace Quorvane::tools

@@ -136,7 +136,8 @@ TEST_F(SurfacePlaneTest, OutputsAndFeatureOfATiltedPlane) {
         const auto reading = bound.Read();
         ASSERT_TRUE(reading);
         PlaneGeometry::Slopes slopes;
-        ASSERT_TRUE(PlaneGeometry::ToSlopes({reading->values[0], reading->values[1], reading->values[2]}, slopes));
+        ASSERT_TRUE(
+            PlaneGeometry::ToSlopes({reading->values[0], reading->values[1], reading->values[2]}, slopes));
         EXPECT_NEAR(slopes.x_slope, c.sx, 1e-5);
         EXPECT_NEAR(slopes.y_slope, c.sy, 1e-5);
         EXPECT_NEAR(slopes.height, c.z0, 1e-4);
@@ -272,10 +273,11 @@ TEST_F(SurfacePlaneTest, PlaneFilterOffersTheBandAroundThePlane) {
     filter->SetChecked(true);
     Refresh(*tool);
     tool->UpdateToolsConfluence();
-    EXPECT_FLOAT_EQ(std::get<1>(std::dynamic_pointer_cast<parameter::FloatValueParameter>(filter->GetParameter(2))
-                                    ->Value()
-                                    .first),
-                    0.2F);
+    EXPECT_FLOAT_EQ(
+        std::get<1>(std::dynamic_pointer_cast<parameter::FloatValueParameter>(filter->GetParameter(2))
+                        ->Value()
+                        .first),
+        0.2F);
     // A tool that goes takes its stream with it.
     job_.RemoveTool(tool);
     tool->PreToolDestory();
@@ -289,8 +291,9 @@ TEST_F(SurfacePlaneTest, DataFilteringComesBackAtItsDefaults) {
     Refresh(*tool);
     Refresh(*tool);
     ASSERT_TRUE(filtering->IsParameterIndexExisted(0));
-    std::get<1>(std::dynamic_pointer_cast<parameter::FloatValueParameter>(filtering->GetParameter(0))->Value().first) =
-        80.0F;
+    std::get<1>(std::dynamic_pointer_cast<parameter::FloatValueParameter>(filtering->GetParameter(0))
+                    ->Value()
+                    .first) = 80.0F;
     Refresh(*tool);
     EXPECT_EQ(tool->GetFitPlane().cloudFitPlane->filterMode, 0);
     EXPECT_DOUBLE_EQ(tool->GetFitPlane().cloudFitPlane->upperPercent, 80.0);
@@ -303,7 +306,9 @@ TEST_F(SurfacePlaneTest, DataFilteringComesBackAtItsDefaults) {
     Refresh(*tool);
     Refresh(*tool);
     EXPECT_FLOAT_EQ(
-        std::get<1>(std::dynamic_pointer_cast<parameter::FloatValueParameter>(filtering->GetParameter(0))->Value().first),
+        std::get<1>(std::dynamic_pointer_cast<parameter::FloatValueParameter>(filtering->GetParameter(0))
+                        ->Value()
+                        .first),
         95.0F);
 }
 
