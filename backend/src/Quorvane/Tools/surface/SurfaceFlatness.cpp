@@ -263,17 +263,7 @@ void SurfaceFlatness::UpdateParams() {
     if (!filtering) {
         return;
     }
-    if (data_filtering_on_) {
-        filtering->SetCollapsed(false);
-        if (!filtering->IsParameterIndexExisted(0)) {
-            filtering->AddParameter(MakePercent("High Percentile", 95.0), 0);
-        }
-        if (!filtering->IsParameterIndexExisted(1)) {
-            filtering->AddParameter(MakePercent("Low Percentile", 5.0), 1);
-        }
-    } else {
-        filtering->ClearAllParameters();
-    }
+    UpdatePercentiles(*filtering, data_filtering_on_);
 }
 
 void SurfaceFlatness::CacheLayout() {

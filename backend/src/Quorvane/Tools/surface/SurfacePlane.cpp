@@ -339,17 +339,7 @@ void SurfacePlane::UpdateParams() {
         }
     }
     if (const auto filtering = As<GroupParameter>(ToolReferenceChoice::At(inputs, DataFilteringInput))) {
-        if (data_filtering_used_) {
-            filtering->SetCollapsed(false);
-            if (!filtering->IsParameterIndexExisted(0)) {
-                filtering->AddParameter(MakePercent("High Percentile", 95.0), 0);
-            }
-            if (!filtering->IsParameterIndexExisted(1)) {
-                filtering->AddParameter(MakePercent("Low Percentile", 5.0), 1);
-            }
-        } else {
-            filtering->ClearAllParameters();
-        }
+        UpdatePercentiles(*filtering, data_filtering_used_);
     }
 }
 
@@ -408,10 +398,6 @@ std::int32_t SurfacePlane::Vek(const MeshGroup& top, const MeshGroup& bottom) {
             }
         }
         SetFitRegions();
-    }
-    if (filter_region_used_ && IsAnchoringValid() && IsCubeDraggerExisted(kFilterDragger)) {
-        const auto& a = GetCubeDraggerValidRect(kFilterDragger);
-        filter_region_ = {a[0], a[1], a[2], a[3], a[4], a[5], a[6]};
     }
     SurfaceFitPlane::SurfacePlaneResult result;
     const SurfaceFitPlane::Rectangle rectangle{filter_region_used_, filter_region_};
@@ -534,8 +520,14 @@ bool SurfacePlane::UpdatePrimitiveBatch(const std::shared_ptr<primitive::Primiti
     if (use_circle_region_ && region_used_) {
         for (std::int32_t k = 0; k <= region_number_; ++k) {
             const Box& b = regions_[static_cast<std::size_t>(k)];
-            for (const double radius : {std::min(b[3], b[4]) / 2.0, static_cast<double>(radius_)}) {
-                if (radius != std::min(b[3], b[4]) / 2.0 && !use_inner_circle_) {
+            std::vector<double> radii{std::min(b[3], b[4]) / 2.0};
+            if (use_inner_circle_) {
+                radii.push_back(radius_);
+            }
+            for (const double radius : radii) {
+                const bool finite = std::isfinite(b[0] + b[3] / 2) && std::isfinite(b[1] + b[4] / 2) &&
+                                    std::isfinite(radius) && std::isfinite(b[2] + b[5]);
+                if (!finite) {
                     continue;
                 }
                 if (auto circle = batch->AddPrimitive<primitive::Circle3DPrimitive>(

@@ -312,5 +312,31 @@ TEST_F(SurfacePlaneTest, DataFilteringComesBackAtItsDefaults) {
         95.0F);
 }
 
+TEST_F(SurfacePlaneTest, CirclesAreDrawnOnlyForUsedRegions) {
+    const auto tool = AddPlaneTool();
+    const auto circle = Group(*tool, SurfacePlane::CircleInput);
+    circle->SetChecked(true);
+    Refresh(*tool);
+    Refresh(*tool);
+    const auto circles = [&] {
+        std::size_t n = 0;
+        for (const auto& p : Draw(*tool)) {
+            n += std::dynamic_pointer_cast<primitive::Circle3DPrimitive>(p) ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_EQ(circles(), 0u);
+    Group(*tool, SurfacePlane::RegionInput)->SetChecked(true);
+    Refresh(*tool);
+    Refresh(*tool);
+    EXPECT_EQ(circles(), 1u);
+    dynamic_cast<parameter::BooleanValueParameter&>(*circle->GetParameter(0)).Value() = true;
+    Refresh(*tool);
+    EXPECT_EQ(circles(), 2u);
+    // The fit over the circle of region 1 (the default region covers the cloud's middle).
+    ASSERT_EQ(Run(*tool, Tilted(0.1, 0.0, 2.0)), 0);
+    EXPECT_NEAR(Value(*tool, 2), 2.0, 1e-5);
+}
+
 }  // namespace
 }  // namespace Quorvane::tools

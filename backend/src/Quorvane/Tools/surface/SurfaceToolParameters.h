@@ -89,4 +89,20 @@ inline std::shared_ptr<parameter::GroupParameter> MakeGroup(const std::string& n
     return group;
 }
 
+// The "Data Filtering" group: while on, its "High Percentile" and "Low
+// Percentile" children (made at 95 and 5 when missing); while off, none.
+inline void UpdatePercentiles(parameter::GroupParameter& group, bool on) {
+    if (!on) {
+        group.ClearAllParameters();
+        return;
+    }
+    group.SetCollapsed(false);
+    if (!group.IsParameterIndexExisted(0)) {
+        group.AddParameter(MakePercent("High Percentile", 95.0), 0);
+    }
+    if (!group.IsParameterIndexExisted(1)) {
+        group.AddParameter(MakePercent("Low Percentile", 5.0), 1);
+    }
+}
+
 }  // namespace Quorvane::tools::surface_parameters
