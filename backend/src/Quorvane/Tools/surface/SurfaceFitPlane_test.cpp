@@ -99,6 +99,22 @@ TEST(SurfaceFitPlane, CheckerboardErrorsDeviationAndExtremePoints) {
     EXPECT_NEAR(r.standardDeviation, kDelta * std::sqrt(n / (n - 1.0)), 1e-6);
     EXPECT_NEAR(std::get<2>(r.maxErrorPoint), 3.0 + kDelta, 1e-6);
     EXPECT_NEAR(std::get<2>(r.minErrorPoint), 3.0 - kDelta, 1e-6);
+    // The band grid keeps the cells whose distance lies strictly inside the band.
+    struct Band {
+        float lower, upper;
+        std::size_t kept;
+    };
+    const float d = static_cast<float>(kDelta);
+    for (const Band& band : {Band{-2 * d, 2 * d, 320}, Band{0.0F, 2 * d, 160}, Band{-2 * d, 0.0F, 160},
+                             Band{-d / 2, d / 2, 0}}) {
+        std::shared_ptr<scan::ScanPointCloudMesh> out;
+        fitter.GetPlaneCloud(grid, r, out, {false, {}}, {band.lower, band.upper});
+        std::size_t kept = 0;
+        for (const float h : out->heights_) {
+            kept += h != 1e9F ? 1 : 0;
+        }
+        EXPECT_EQ(kept, band.kept) << band.lower << " .. " << band.upper;
+    }
 }
 
 TEST(SurfaceFitPlane, StatisticsOfFewOrBadPoints) {
