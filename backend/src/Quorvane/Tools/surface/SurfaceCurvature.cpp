@@ -4,6 +4,7 @@
 #include "Quorvane/Tools/PointCloud/CloudToolDrawing.h"
 #include "Quorvane/Tools/framework/ToolParameterShareManager.h"
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
+#include "Quorvane/Tools/surface/StreamCloudHeights.h"
 #include "Quorvane/Tools/surface/SurfaceToolLoad.h"
 #include "Quorvane/core/EventManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
@@ -150,24 +151,6 @@ bool CurvatureTreeIsSound(const Tool::ParameterMap& inputs, std::string& why) {
         }
     }
     return true;
-}
-
-// 16-bit heights of the float heights, as the receivers of the cloud event read them.
-void Rebuild16Bit(scan::ScanPointCloudMesh& cloud) {
-    if (!cloud.is_16bit_type_ || cloud.heights_.empty() || cloud.z_pitch_ == 0.0) {
-        return;
-    }
-    cloud.heights16_.assign(cloud.heights_.size(), 32000);
-    for (std::size_t i = 0; i < cloud.heights_.size(); ++i) {
-        const double h = cloud.heights_[i];
-        if (h > 999999999.0) {
-            continue;
-        }
-        const double v = (h - cloud.z_offset_) / cloud.z_pitch_;
-        if (v >= -30000.0 && v <= 30000.0) {
-            cloud.heights16_[i] = static_cast<std::int16_t>(v);
-        }
-    }
 }
 
 }  // namespace
@@ -500,7 +483,7 @@ void SurfaceCurvature::PublishResidual() {
     if (!shared_cloud_) {
         return;
     }
-    Rebuild16Bit(*shared_cloud_);
+    StreamCloudHeights::Rebuild16Bit(*shared_cloud_);
     event::EventManager::Instance().mesh_serializer_callbacks(shared_cloud_.get(), shared_text_);
 }
 

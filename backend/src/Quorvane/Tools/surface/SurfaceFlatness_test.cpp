@@ -1,0 +1,256 @@
+#include "Quorvane/Tools/surface/SurfaceFlatness.h"
+
+#include "Quorvane/Tools/PointCloud/FeatureToolTestSupport.h"
+#include "Quorvane/Tools/PointCloud/PointCloudParameterUtility.h"
+#include "Quorvane/Tools/PointCloud/SurfaceGridTestSupport.h"
+#include "Quorvane/Tools/primitive/Primitives3D.h"
+
+#include <gtest/gtest.h>
+#include <json/value.h>
+
+#include <cmath>
+
+namespace Quorvane::tools {
+namespace {
+
+using parameter::FloatValueParameter;
+using parameter::GroupParameter;
+using parameter::Int32ListOneActiveValueParameter;
+using testing::SurfaceGrid;
+
+constexpr double kFlatnessDegrees = 57.29577951308232;
+
+template <class Map>
+std::vector<std::uint32_t> Keys(const Map& map) {
+    std::vector<std::uint32_t> keys;
+    for (const auto& [key, item] : map) {
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+std::vector<std::uint32_t> Range(std::uint32_t from, std::uint32_t to) {
+    std::vector<std::uint32_t> keys;
+    for (std::uint32_t key = from; key <= to; ++key) {
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+class SurfaceFlatnessTest : public testing::FeatureToolTest {
+protected:
+    std::shared_ptr<SurfaceFlatness> AddFlatness() {
+        auto tool = AddTool<SurfaceFlatness>();
+        Settle(*tool);
+        return tool;
+    }
+    // An edit as the framework applies it, repeated until a mode change has settled.
+    static void Settle(Tool& tool) {
+        for (int i = 0; i < 3; ++i) {
+            tool.CacheParamers();
+            tool.UpdateParams();
+        }
+        tool.CacheParamers();
+    }
+    static void Choose(Tool& tool, std::uint32_t input, std::int32_t key) {
+        ASSERT_TRUE(dynamic_cast<Int32ListOneActiveValueParameter&>(*tool.GetInputParameters().at(input))
+                        .ActiveListItemByKey(key));
+        Settle(tool);
+    }
+    static void SetFloat(Tool& tool, std::uint32_t input, double value) {
+        std::get<1>(dynamic_cast<FloatValueParameter&>(*tool.GetInputParameters().at(input)).Value().first) =
+            static_cast<float>(value);
+        Settle(tool);
+    }
+    static void SetArea(Tool& tool, std::uint32_t input, const std::vector<double>& values) {
+        auto& group = dynamic_cast<GroupParameter&>(*tool.GetInputParameters().at(input));
+        for (std::uint32_t child = 0; child < values.size(); ++child) {
+            testing::RawValueOf(*group.GetParameter(child)) = values[child];
+        }
+        Settle(tool);
+    }
+    // The grid of w x l mm from (0, 0) in c x c mm cells.
+    static void MakeGrid(SurfaceFlatness& tool, double w, double l, double cell) {
+        Choose(tool, SurfaceFlatness::RegionModeInput, SurfaceFlatness::kGridPattern);
+        SetArea(tool, SurfaceFlatness::GridAreaInput, {0.0, 0.0, -5.0, w, l, 20.0, 0.0});
+        SetFloat(tool, SurfaceFlatness::GridWidthInput, cell);
+        SetFloat(tool, SurfaceFlatness::GridLengthInput, cell);
+    }
+    static std::vector<std::shared_ptr<primitive::Primitive>> Draw(Tool& tool) {
+        tool.BeginPrimitiveBatch();
+        auto batch = std::make_shared<primitive::PrimitiveBatch>(tool.GetRunTimeGuid());
+        tool.UpdatePrimitiveBatch(batch);
+        return {batch->GetPrimitives().begin(), batch->GetPrimitives().end()};
+    }
+};
+
+// A plane through 2 with a checkerboard of +-delta on a 0.5 mm grid over
+// 0 .. 12 mm, off the cell borders: every 3 mm cell holds 6 x 6 points.
+std::shared_ptr<scan::ScanPointCloudMesh> Checkerboard(double delta, double sx = 0.0, double sy = 0.0) {
+    return std::make_shared<scan::ScanPointCloudMesh>(
+        SurfaceGrid(24, 24, 0.5, 0.5, 0.25, 0.25, [=](double x, double y) {
+            const auto k = std::lround((x - 0.25) / 0.5) + std::lround((y - 0.25) / 0.5);
+            return 2.0 + sx * x + sy * y + (k % 2 == 0 ? delta : -delta);
+        }));
+}
+
+TEST_F(SurfaceFlatnessTest, ANewToolHasItsInputsOutputsAndFeatures) {
+    const auto tool = AddFlatness();
+    EXPECT_EQ(Keys(tool->GetInputParameters()), (std::vector<std::uint32_t>{0, 1, 2, 3, 18, 19, 20}));
+    EXPECT_EQ(Keys(tool->GetOutputParameters()), Range(0, 5));
+    EXPECT_EQ(Keys(tool->GetOutputFeatures()), Range(0, 1));
+    for (std::uint32_t key = 0; key < 6; ++key) {
+        EXPECT_EQ(Output(*tool, key).IsActive(), key == 0) << key;
+    }
+    EXPECT_EQ(tool->GetOutputFeatures().at(1)->GetName(), "Local Plane 1");
+}
+
+TEST_F(SurfaceFlatnessTest, RegionCountsAndGridsSizeTheOutputsAndFeatures) {
+    const auto tool = AddFlatness();
+    Choose(*tool, SurfaceFlatness::RegionCountInput, 15);
+    auto expected = Range(0, 20);
+    EXPECT_EQ(Keys(tool->GetInputParameters()), expected);
+    EXPECT_EQ(tool->GetOutputParameters().size(), 48u);
+    EXPECT_TRUE(tool->IsCubeDraggerExisted(17));
+    Choose(*tool, SurfaceFlatness::RegionCountInput, 2);
+    EXPECT_EQ(Keys(tool->GetInputParameters()), (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 18, 19, 20}));
+    EXPECT_EQ(tool->GetOutputParameters().size(), 9u);
+    EXPECT_EQ(tool->GetOutputFeatures().size(), 3u);
+    struct Case {
+        double width, length, cell;
+        std::size_t outputs;
+    };
+    const Case cases[] = {
+        {10.0, 6.0, 3.0, 21},      // 3 x 2 cells
+        {100.0, 100.0, 3.0, 603},  // 33 x 33, held to 200
+        {2.0, 2.0, 3.0, 3},        // a cell larger than the area
+        {10.0, 6.0, 0.0, 3},       // no cell size
+        {10.0, 6.0, -3.0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << " x " << c.length << " at " << c.cell);
+        MakeGrid(*tool, c.width, c.length, c.cell);
+        EXPECT_EQ(tool->GetOutputParameters().size(), c.outputs);
+        EXPECT_EQ(tool->GetOutputFeatures().size(), c.outputs / 3);
+        EXPECT_EQ(Keys(tool->GetInputParameters()), (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 18, 19, 20}));
+    }
+    // Back to Flexible: the remembered count and regions.
+    Choose(*tool, SurfaceFlatness::RegionModeInput, SurfaceFlatness::kFlexible);
+    EXPECT_EQ(tool->GetRegionCount(), 2);
+    EXPECT_EQ(Keys(tool->GetInputParameters()), (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 18, 19, 20}));
+    EXPECT_EQ(tool->GetOutputParameters().size(), 9u);
+    // A stored count past the fifteen regions.
+    auto& count = dynamic_cast<Int32ListOneActiveValueParameter&>(*tool->GetInputParameters().at(2));
+    count.AddListValue(40, "40", "40 Region");
+    Choose(*tool, SurfaceFlatness::RegionCountInput, 40);
+    EXPECT_EQ(tool->GetRegionCount(), 15);
+    EXPECT_EQ(tool->GetOutputParameters().size(), 48u);
+}
+
+TEST_F(SurfaceFlatnessTest, CheckerboardFlatnessInBothUnitsAndGridCells) {
+    constexpr double kDelta = 0.01;
+    const auto tool = AddFlatness();
+    MakeGrid(*tool, 12.0, 6.0, 3.0);
+    Output(*tool, 5).SetActive(true);
+    Settle(*tool);
+    for (const auto& [unit, scale] : {std::pair<int, double>{1, 1000.0}, std::pair<int, double>{2, 1.0}}) {
+        SCOPED_TRACE(unit);
+        Choose(*tool, SurfaceFlatness::UnitInput, unit);
+        ASSERT_EQ(Run(*tool, Checkerboard(kDelta)), 0);
+        EXPECT_NEAR(Value(*tool, 0), kDelta * scale, 1e-4 * scale);
+        EXPECT_NEAR(Value(*tool, 1), -kDelta * scale, 1e-4 * scale);
+        EXPECT_NEAR(Value(*tool, 2), 2 * kDelta * scale, 1e-4 * scale);
+        for (std::uint32_t key = 3; key < 27; key += 3) {
+            EXPECT_NEAR(Value(*tool, key + 2), 2 * kDelta * scale, 1e-4 * scale) << key;
+        }
+    }
+    EXPECT_EQ(tool->GetGridCells().size(), 8u);
+    EXPECT_TRUE(tool->IsGridDrawOn());
+    // Cell m's outline carries output 3 (m + 1)'s pin flag.
+    Output(*tool, 6).SetPin(true);
+    Settle(*tool);
+    std::vector<bool> pins;
+    for (const auto& p : Draw(*tool)) {
+        const auto polygon = std::dynamic_pointer_cast<primitive::Polygon3DPrimitive>(p);
+        if (polygon && !polygon->is_filled && polygon->GetTargetRunTimeGuid() == tool->GetRunTimeGuid()) {
+            pins.push_back(polygon->IsPin());
+        }
+    }
+    EXPECT_EQ(pins, (std::vector<bool>{false, true, false, false, false, false, false, false}));
+}
+
+TEST_F(SurfaceFlatnessTest, TiltedPlaneFeaturesAndNoResultCases) {
+    constexpr double kSx = 0.1, kSy = -0.05;
+    const auto tool = AddFlatness();
+    MakeGrid(*tool, 12.0, 6.0, 3.0);
+    for (const auto& [index, feature] : tool->GetOutputFeatures()) {
+        feature->SetActive(true);
+    }
+    Settle(*tool);
+    ASSERT_EQ(Run(*tool, Checkerboard(0.01, kSx, kSy)), 0);
+    const double angleX = std::atan(kSy);
+    const double length = std::sqrt(1.0 + kSx * kSx + kSy * kSy);
+    for (std::uint32_t index : {0u, 1u, 4u}) {
+        auto& feature = *tool->GetOutputFeatures().at(index);
+        SCOPED_TRACE(index);
+        EXPECT_NEAR(testing::RawValueOf(*feature.GetSpecialParmeterByIndex(0)), angleX * kFlatnessDegrees,
+                    1e-3);
+        EXPECT_NEAR(testing::RawValueOf(*feature.GetSpecialParmeterByIndex(1)),
+                    std::atan(kSx * std::cos(angleX)) * kFlatnessDegrees, 1e-3);
+        EXPECT_NEAR(testing::RawValueOf(*feature.GetSpecialParmeterByIndex(2)), 2.0 / length, 1e-3);
+    }
+    struct Case {
+        const char* name;
+        double delta;
+        double cell;
+    };
+    // A cell size of 0, below 0 or not a number gives no grid.
+    for (const Case& c : {Case{"no cell size", 0.01, 0.0}, Case{"negative cell size", 0.01, -3.0},
+                          Case{"cell size not a number", 0.01, std::nan("")}}) {
+        SCOPED_TRACE(c.name);
+        SetFloat(*tool, SurfaceFlatness::GridWidthInput, c.cell);
+        ASSERT_EQ(Run(*tool, Checkerboard(c.delta)), 0);
+        for (const auto& [key, output] : tool->GetOutputParameters()) {
+            EXPECT_EQ(State(*tool, key), 1) << key;
+        }
+        const auto& feature = *tool->GetOutputFeatures().at(0);
+        EXPECT_EQ(feature.GetSpecialParmeterByIndex(2)->GetValid(), 1);
+        EXPECT_TRUE(std::isnan(tool->GetGlobalPlane()[0]));
+        for (const auto& p : Draw(*tool)) {
+            const auto polygon = std::dynamic_pointer_cast<primitive::Polygon3DPrimitive>(p);
+            EXPECT_FALSE(polygon && polygon->is_filled);
+        }
+    }
+}
+
+TEST_F(SurfaceFlatnessTest, TwoHundredCellsDrawEveryOutlineWithinTheOutputs) {
+    const auto tool = AddFlatness();
+    MakeGrid(*tool, 100.0, 100.0, 3.0);
+    const auto mesh = std::make_shared<scan::ScanPointCloudMesh>(SurfaceGrid(
+        101, 101, 1.0, 1.0, 0.0, 0.0, [](double x, double y) { return 1.0 + 0.01 * std::sin(x + y); }));
+    ASSERT_EQ(Run(*tool, mesh), 0);
+    EXPECT_EQ(tool->GetGridCells().size(), 1089u);
+    std::size_t outlines = 0;
+    for (const auto& p : Draw(*tool)) {
+        const auto polygon = std::dynamic_pointer_cast<primitive::Polygon3DPrimitive>(p);
+        outlines += polygon && !polygon->is_filled ? 1 : 0;
+    }
+    EXPECT_EQ(outlines, 1089u);
+}
+
+TEST_F(SurfaceFlatnessTest, AStoredGridKeepsItsAreaAndCellSizes) {
+    const auto tool = AddFlatness();
+    MakeGrid(*tool, 12.0, 6.0, 2.0);
+    Json::Value stored;
+    ASSERT_TRUE(tool->ConvertToJsonValue(stored));
+    auto loaded = std::make_shared<SurfaceFlatness>(tool->GetGuid(), tool->GetRunTimeGuid());
+    ASSERT_TRUE(loaded->ConvertFromJsonValue(stored));
+    Settle(*loaded);
+    EXPECT_EQ(loaded->GetRegionMode(), SurfaceFlatness::kGridPattern);
+    EXPECT_DOUBLE_EQ(loaded->GetInputParm().gridArea.size_x_, 12.0);
+    EXPECT_DOUBLE_EQ(loaded->GetInputParm().cellWidth, 2.0);
+    EXPECT_EQ(loaded->LocalCount(), 18u);
+}
+
+}  // namespace
+}  // namespace Quorvane::tools
