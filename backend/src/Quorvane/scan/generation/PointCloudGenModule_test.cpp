@@ -1,5 +1,6 @@
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
 
+#include "Quorvane/camera/CamearManager.h"
 #include "Quorvane/camera/CameraTestSupport.h"
 #include "Quorvane/records/ProfileData.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
@@ -230,6 +231,52 @@ TEST_F(GenModuleTest, AVariableLengthScanKeepsOneGroupUntilItsSoftwareStop) {
     Feed(GenProfile(50, 3.0));
     EXPECT_EQ(module->CurrentRow(), -1);
     EXPECT_EQ(module->GetCurFramePeriodInfo().cur_row, 0);
+}
+
+// Started by the external input: nothing is inserted before the input
+// rises; from its rise the rows fill, and its fall hands them over as one
+// cloud.
+TEST_F(GenModuleTest, AnExternallyStartedScanRunsFromTheInputsRiseToItsFall) {
+    setting::SurfaceGenSetting variable;
+    variable.mode = 2;
+    variable.maximumLength = 20.0;
+    variable.startStopControl = 1;  // the external input
+    module->SetSurfaceGenType(variable);
+    Activate();
+    std::vector<std::shared_ptr<FrameMemoryManager::PointCloudFrame>> frames;
+    const auto feed = [&](std::uint64_t n) {
+        Feed(GenProfile(n, 3.0));
+        for (auto& frame : Drain()) {
+            frames.push_back(frame);
+        }
+    };
+    for (std::uint64_t n = 0; n < 5; ++n) {
+        ASSERT_NO_FATAL_FAILURE(feed(n));
+        EXPECT_EQ(module->CurrentRow(), -1) << "not started, profile " << n;
+    }
+    auto& camera = CamearManager::Instance();
+    ASSERT_TRUE(camera.PushExtTriggerState(true));
+    for (std::uint64_t n = 5; n <= 10; ++n) {
+        ASSERT_NO_FATAL_FAILURE(feed(n));
+        EXPECT_EQ(module->CurrentRow(), static_cast<std::int32_t>(n - 5));
+    }
+    EXPECT_TRUE(frames.empty());
+    ASSERT_TRUE(camera.PushExtTriggerState(false));
+    ASSERT_NO_FATAL_FAILURE(feed(11));
+    EXPECT_EQ(module->CurrentRow(), -1) << "stopped again";
+    ASSERT_TRUE(testing::EventuallyTrue([&] {
+        for (auto& frame : Drain()) {
+            frames.push_back(frame);
+        }
+        return !frames.empty();
+    }));
+    ASSERT_EQ(frames.size(), 1u);
+    const auto& [id, type, counter] = std::get<0>(*frames[0]).first;
+    EXPECT_EQ(type, FrameMemoryManager::kSequenceSingle);
+    EXPECT_EQ(counter, 1u);
+    const auto& mesh = std::get<2>(std::get<1>(*frames[0]).at("A"));
+    ASSERT_TRUE(mesh);
+    EXPECT_EQ(mesh->height_, 6) << "the six rows from the rise to the fall";
 }
 
 TEST_F(GenModuleTest, BuffersUsedByQueuedPartsStayInThePool) {
