@@ -4,8 +4,8 @@
 // point-cloud scan by an SDK client, the same client receives and decodes
 // clouds at those heights, and a desktop program receives them in its
 // MessagePack batches with their progress and, with a tool in the job, the
-// tool's outputs after the measured clouds. Runs in a private network
-// namespace.
+// tool's outputs after the measured clouds; with part matching on, the box
+// fitted to each measured part. Runs in a private network namespace.
 
 #include "ByteReader.h"
 #include "FrameDecoding.h"
@@ -32,6 +32,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -193,9 +194,12 @@ TEST(VekDataFlow, PointCloudsOfTheSceneReachAnSdkClient) {
     EXPECT_TRUE(vek.Running());
 }
 
-// The point-cloud progress report and the active tool's outputs among a batch's commands.
+// The point-cloud progress report, the active tool's outputs and the two
+// model-matching answers among a batch's commands.
 constexpr const char* kProgressGuid = "79E0F769-5B28-402C-9331-2ACBBC2274C6";
 constexpr const char* kToolOutputsGuid = "9DD69F4A-A81D-4010-904A-359CCB0F25F9";
+constexpr const char* kModelMatchingGuid = "DDC185D0-B107-41A6-956D-D9C7B4BB6947";
+constexpr const char* kModelMatchingResultGuid = "2498B304-50DC-4E34-AE6F-3B5983A1659E";
 
 // What a desktop program's MessagePack batches carried.
 struct PackBatchTally {
@@ -212,14 +216,21 @@ struct PackBatchTally {
     std::size_t outputBatches = 0;
     std::size_t outputsBesideCloud = 0;
     Json::Value lastOutputs;
+    // The model-matching drawings and results, and the last of each.
+    std::size_t drawingBatches = 0;
+    std::size_t matchingResultBatches = 0;
+    Json::Value lastDrawing;
+    Json::Value lastMatchingResult;
 
     // For failure messages.
     std::string Describe() const {
         return std::to_string(batches) + " batches, " + std::to_string(malformed) + " malformed, " +
                std::to_string(buffers) + " buffers, " + std::to_string(cloudBatches) + " with a cloud, " +
                std::to_string(progressBesideCloud) + " of them with the progress, " +
-               std::to_string(outputBatches) + " with the tool's outputs, " + std::to_string(outputsBesideCloud) +
-               " of them beside a cloud";
+               std::to_string(outputBatches) + " with the tool's outputs, " +
+               std::to_string(outputsBesideCloud) + " of them beside a cloud, " +
+               std::to_string(drawingBatches) + " with a model drawing, " +
+               std::to_string(matchingResultBatches) + " with a matching result";
     }
 
     void Add(const std::string& bytes) {
@@ -278,6 +289,22 @@ struct PackBatchTally {
                 ++outputBatches;
                 outputsBesideCloud += cloudsHere > 0 ? 1 : 0;
                 lastOutputs = outputs;
+            }
+            // Each answer carries its own JSON text under its key.
+            const auto answer = [&](const char* key, std::size_t& count, Json::Value& last) {
+                Json::Value inner;
+                if (!Quorvane::utility::ParseJsonText(value[key].asString(), inner)) {
+                    ++malformed;
+                    return;
+                }
+                ++count;
+                last = inner;
+            };
+            if (value["guid"].asString() == kModelMatchingGuid) {
+                answer("primitive_batch", drawingBatches, lastDrawing);
+            }
+            if (value["guid"].asString() == kModelMatchingResultGuid) {
+                answer("output_result_batch", matchingResultBatches, lastMatchingResult);
             }
         }
     }
@@ -354,9 +381,10 @@ private:
 
 // The backend on the folder with a desktop program, which `prepare` may ask
 // first; an SDK client switches to point-cloud scan, and the batches are
-// tallied until three carried a cloud.
+// tallied until three carried a cloud and `enough` holds.
 void TallyCloudScanBatches(const TestFolder& root, const std::function<void(PackBatchDesktop&)>& prepare,
-                           PackBatchTally& tally) {
+                           PackBatchTally& tally,
+                           const std::function<bool(const PackBatchTally&)>& enough = nullptr) {
     const std::string out = root / "stdout.txt";
     const std::string log = root / "data/logs/rotating.txt";
     VekProcess vek({"--root_dir", root.Path()}, out, {"STRIPCAM_SCENE=" + (root / "scene.json")});
@@ -371,7 +399,7 @@ void TallyCloudScanBatches(const TestFolder& root, const std::function<void(Pack
     const auto deadline = std::chrono::steady_clock::now() + 90s;
     while (std::chrono::steady_clock::now() < deadline && vek.Running()) {
         tally = desktop.Tally();
-        if (tally.cloudBatches >= 3)
+        if (tally.cloudBatches >= 3 && (!enough || enough(tally)))
             break;
         std::this_thread::sleep_for(100ms);
     }
@@ -474,6 +502,138 @@ TEST(VekDataFlow, DesktopPackBatchesCarryTheJobsResultsAfterTheMeasuredClouds) {
     std::sort(heights.begin(), heights.end());
     EXPECT_NEAR(heights[0], 10.0, 0.3) << shown;
     EXPECT_NEAR(heights[1], 20.0, 0.3) << shown;
+}
+
+// One plate 40 mm across and 60 mm along the belt, coming by every 200 mm.
+constexpr const char* kPartScene = R"({"noise_px": 0.02, "conveyor_length_mm": 200, "parts": [
+    {"type": "plate", "x": -20, "width": 40, "y": 60, "length": 60, "height": 10}]})";
+
+// A child of a stored parameter group, by its index.
+Json::Value& StoredChild(Json::Value& group, Json::ArrayIndex index) {
+    return group["group"][index]["value"];
+}
+
+// The shipped project stored with the scene's belt speed as the motion
+// calibration (so that rows lie as far apart as the belt moves), and its job
+// with part detection (2 mm above the belt), part matching by bounding box
+// (short side accepted within 30-50 mm, long side within 50-70 mm) and the
+// job state of the matching view, generating a cloud per part.
+void StorePartMatchingJob(const TestFolder& root) {
+    const std::string path = root / "Data/Vek/Project.json";
+    Json::Value project;
+    ASSERT_TRUE(Quorvane::utility::ParseJsonText(ReadAll(path), project));
+    std::size_t found = 0;
+    for (Json::Value& entry : project["global_setting"]["list"]) {
+        if (entry["guid"].asString() == "D5F81306-2F3A-4E5B-805C-8E4000A8D99B") {  // motion calibration
+            StoredChild(entry["value"], 3)["value"] = 100.0;                       // mm/s, the scene's
+            ++found;
+        }
+    }
+    for (Json::Value& entry : project["job"]["jobs"][0]["scan_setting"]["list"]) {
+        Json::Value& model = entry["value"];
+        const std::string guid = entry["guid"].asString();
+        if (guid == "0CDB3BA5-7B60-45D4-9732-23FA56829B62") {  // part detection
+            StoredChild(model, 0)["value"] = true;
+            StoredChild(model, 1)["value"] = 1;      // parts in their own frame, as matching needs
+            StoredChild(model, 2)["value"] = 2.0;    // height threshold
+            StoredChild(model, 4)["value"] = 1.0;    // gap width
+            StoredChild(model, 5)["value"] = 1.0;    // gap length
+            StoredChild(model, 8)["value"] = 20.0;   // minimum area
+            StoredChild(model, 9)["value"] = 100.0;  // maximum part length
+            ++found;
+        } else if (guid == "D1BCD5F4-5653-4C69-81A7-7871ACCB7E35") {  // generation
+            model["group"][0]["value"]["value"] = 0;                  // continuous: a cloud per part
+            ++found;
+        } else if (guid == "94C63999-0CC2-448C-91E7-1C7096E232B4") {  // part matching
+            StoredChild(model, 0)["value"] = true;
+            StoredChild(model, 1)["value"] = 0;
+            Json::Value& box = StoredChild(model, 2);
+            for (const auto& [side, min, max] : {std::tuple{2u, 30.0, 50.0}, std::tuple{3u, 50.0, 70.0}}) {
+                Json::Value& range = StoredChild(box, side)["range"];
+                range["use"] = true;
+                range["min"] = min;
+                range["max"] = max;
+            }
+            ++found;
+        } else if (guid == "AD2054D4-2B14-4EF2-8C46-11965964DAF7") {  // job state
+            model["value"] = 4;
+            ++found;
+        }
+    }
+    ASSERT_EQ(found, 5u) << "the shipped project holds the five models";
+    std::ofstream(path) << Quorvane::utility::JsonToStdString(project);
+}
+
+// The length of a 3-D segment's projection on the belt.
+double PlanarDistance(const Json::Value& a, const Json::Value& b) {
+    return std::hypot(a[0].asDouble() - b[0].asDouble(), a[1].asDouble() - b[1].asDouble());
+}
+
+// With part detection and bounding-box matching on and the job in its
+// matching state, the desktop program gets, after the measured parts, the
+// box drawn around the plate with its checked sides and the two side results.
+TEST(VekDataFlow, DesktopPackBatchesCarryTheModelMatchingAnswersAfterTheMeasuredParts) {
+    TestFolder root;
+    ASSERT_NO_FATAL_FAILURE(PrepareFlowFolder(root));
+    std::ofstream(root / "scene.json") << kPartScene;
+    ASSERT_NO_FATAL_FAILURE(StorePartMatchingJob(root));
+    PackBatchTally tally;
+    ASSERT_NO_FATAL_FAILURE(TallyCloudScanBatches(
+        root, [](PackBatchDesktop&) {}, tally,
+        [](const PackBatchTally& t) { return t.drawingBatches >= 2 && t.matchingResultBatches >= 2; }));
+    ASSERT_GE(tally.drawingBatches, 2u) << tally.Describe();
+    ASSERT_GE(tally.matchingResultBatches, 2u) << tally.Describe();
+    // Sent only once a part was measured: never more often than clouds came.
+    EXPECT_LE(tally.drawingBatches, tally.cloudBatches + 1) << tally.Describe();
+    EXPECT_LE(tally.matchingResultBatches, tally.cloudBatches + 1) << tally.Describe();
+
+    // A row a millimetre of belt and the points' spacing bound how exactly the sides are found.
+    constexpr double kSideTolerance = 1.5;
+    const std::string drawing = Quorvane::utility::JsonToStdString(tally.lastDrawing);
+    const Json::Value& primitives = tally.lastDrawing["primitives"];
+    ASSERT_EQ(primitives.size(), 10u) << drawing;
+    const int types[] = {31, 6, 13, 13, 2, 29, 13, 13, 2, 29};
+    for (Json::ArrayIndex i = 0; i < primitives.size(); ++i) {
+        EXPECT_EQ(primitives[i]["type"].asInt(), types[i]) << i << "\n" << drawing;
+    }
+    const Json::Value& corners = primitives[1]["points"];
+    ASSERT_EQ(corners.size(), 4u) << drawing;
+    double xMin = corners[0][0].asDouble(), xMax = xMin;
+    for (const Json::Value& corner : corners) {
+        xMin = std::min(xMin, corner[0].asDouble());
+        xMax = std::max(xMax, corner[0].asDouble());
+    }
+    EXPECT_NEAR(xMin, -20.0, kSideTolerance) << drawing;
+    EXPECT_NEAR(xMax, 20.0, kSideTolerance) << drawing;
+    EXPECT_NEAR(PlanarDistance(corners[0], corners[1]) * PlanarDistance(corners[1], corners[2]), 60.0 * 40.0,
+                60.0 * kSideTolerance + 40.0 * kSideTolerance)
+        << "the outline encloses the plate\n"
+        << drawing;
+    const struct {
+        Json::ArrayIndex text;
+        const char* label;
+        double side;
+    } dimensions[] = {{5, "Length:", 60.0}, {9, "Width:", 40.0}};
+    for (const auto& dimension : dimensions) {
+        const Json::Value& text = primitives[dimension.text];
+        EXPECT_EQ(text["value_tag"].asString(), dimension.label) << drawing;
+        EXPECT_NEAR(text["float_value"].asDouble(), dimension.side, kSideTolerance) << drawing;
+        EXPECT_EQ(text["qualitifiled"].asInt(), 1) << drawing;
+        // The dimension's line spans the side it names.
+        const Json::Value& line = primitives[dimension.text - 1];
+        EXPECT_NEAR(PlanarDistance(line["start_point"], line["end_point"]), dimension.side, kSideTolerance)
+            << drawing;
+    }
+
+    const std::string results = Quorvane::utility::JsonToStdString(tally.lastMatchingResult);
+    ASSERT_TRUE(tally.lastMatchingResult.isArray()) << results;
+    ASSERT_EQ(tally.lastMatchingResult.size(), 2u) << results;
+    const double sides[] = {40.0, 60.0};  // short, then long
+    for (Json::ArrayIndex i = 0; i < 2; ++i) {
+        const Json::Value& side = tally.lastMatchingResult[i];
+        EXPECT_EQ(side["valid"].asInt(), 1) << results;
+        EXPECT_NEAR(side["value"].asDouble(), sides[i], kSideTolerance) << results;
+    }
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <functional>
+
 namespace Quorvane {
 namespace {
 
@@ -19,9 +21,10 @@ constexpr const char* kMatchingJob = "JOB-MATCHING";
 // Only the current job's GUID is asked for.
 class MatchingJobStore : public command::JobCommandStore {
 public:
+    explicit MatchingJobStore(std::string job = kMatchingJob) : job_(std::move(job)) {}
     std::pair<bool, std::uint32_t> GetJobIndex(const std::string&) override { return {false, 0}; }
     std::uint32_t GetDefaultJobIndex() override { return 0; }
-    std::string GetDefaultJobGuid() override { return kMatchingJob; }
+    std::string GetDefaultJobGuid() override { return job_; }
     void SetDefaultJobIndex(std::uint32_t) override {}
     std::vector<std::uint32_t> GetJobIndexes() override { return {}; }
     bool RemoveJob(const std::string&) override { return false; }
@@ -32,6 +35,9 @@ public:
     void PlayBackAfterSwitch() override {}
     void PlayBackAfterDelete() override {}
     bool ProjectToJson(Json::Value&) override { return false; }
+
+private:
+    std::string job_;
 };
 
 class ModelMatchingCmdTest : public ::testing::Test {
@@ -172,6 +178,42 @@ TEST_F(ModelMatchingCmdTest, NothingIsAnsweredWithoutAMeasuredCloudOrMatching) {
         result.VekInCoreModulePost();
         // The result parameters are answered whatever the sides' validity.
         EXPECT_EQ(result.IsNeedToSend(), c.switchOn && c.packed);
+    }
+}
+
+// Without a measured cloud, or with a current job that holds no
+// part-matching model, neither command answers.
+TEST_F(ModelMatchingCmdTest, NothingIsAnsweredWithoutACloudRecordOrTheJobsModel) {
+    const struct {
+        const char* name;
+        std::function<void()> take;
+    } cases[] = {
+        {"no cloud record", [] { command::CoreFrameAccess::Clear(); }},
+        {"a record without a cloud",
+         [] {
+             auto state = std::make_shared<command::CoreFrameState>();
+             state->point_cloud = std::make_shared<command::PointCloudPackageView>();
+             state->point_cloud->packed = std::make_shared<std::string>("cloud");
+             command::CoreFrameAccess::PublishCoreFrame(state);
+         }},
+        {"a job without the model",
+         [] {
+             command::JobCommandStoreAccess::Set(std::make_shared<MatchingJobStore>("JOB-WITHOUT-SETTINGS"));
+         }},
+        {"no job store", [] { command::JobCommandStoreAccess::Clear(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        command::JobCommandStoreAccess::Set(std::make_shared<MatchingJobStore>());
+        PublishCloud(true);
+        c.take();
+        PointCloudModelMatchingCmd drawing("DDC185D0-B107-41A6-956D-D9C7B4BB6947");
+        drawing.VekInCoreModulePost();
+        EXPECT_FALSE(drawing.IsNeedToSend());
+        EXPECT_TRUE(drawing.batch_text_.empty());
+        PointCloudModelMatchingResultCmd result("2498B304-50DC-4E34-AE6F-3B5983A1659E");
+        result.VekInCoreModulePost();
+        EXPECT_FALSE(result.IsNeedToSend());
     }
 }
 

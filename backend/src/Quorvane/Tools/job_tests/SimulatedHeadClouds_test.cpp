@@ -86,6 +86,30 @@ TEST(SimulatedHeadClouds, FixedLengthGivesWholeCloudsAtTheSceneHeights) {
     }
 }
 
+// A drawn surface, rising across and along the belt: the cloud holds its
+// height wherever it is probed, the belt's start at the cloud's -length/2.
+TEST(SimulatedHeadClouds, ADrawnSurfaceGivesACloudOfItsHeights) {
+    const auto surface = [](double x, double belt) { return 5.0 + 0.1 * x + 0.1 * belt; };
+    simulation::SimScene scene;
+    scene.noise = 0.0;
+    SimulatedHeadClouds maker(scene);
+    CloudScan scan;
+    scan.length = 20.0;
+    scan.row_pitch = 0.5;
+    const std::vector<SimulatedCloud> clouds = maker.OfSurface(surface, scan);
+    ASSERT_EQ(clouds.size(), 1u);
+    const scan::ScanPointCloudMesh& mesh = *clouds[0].mesh;
+    EXPECT_EQ(mesh.height_, 40);
+    for (double x : {-20.0, 0.0, 15.0}) {
+        for (double y : {-9.0, 0.0, 9.0}) {
+            SCOPED_TRACE(::testing::Message() << "x " << x << ", y " << y);
+            double z = 0;
+            ASSERT_TRUE(mesh.GetPoint(x, y, z));
+            EXPECT_NEAR(z, surface(x, y + scan.length / 2.0), 0.1);
+        }
+    }
+}
+
 TEST(SimulatedHeadClouds, EachPartOfTheSceneBecomesOnePartWithItsDimensions) {
     const simulation::SimScene scene = QuietDefaultScene();
     SimulatedHeadClouds maker(scene);

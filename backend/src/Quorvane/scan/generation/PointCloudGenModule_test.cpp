@@ -1,5 +1,6 @@
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
 
+#include "Quorvane/camera/CamearManager.h"
 #include "Quorvane/camera/CameraTestSupport.h"
 #include "Quorvane/records/ProfileData.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
@@ -31,22 +32,37 @@ setting::SurfaceGenSetting FixedLength(double length) {
     return surface;
 }
 
-MatchedProfileTypePtr GenProfile(std::uint64_t frameNumber, double height, std::size_t points = 8) {
+MatchedProfileTypePtr GenProfileOf(std::uint64_t frameNumber, std::vector<double> heights) {
     auto profile = std::make_shared<scan::ProfileData>();
     profile->uniform_sampling = true;
     profile->resolution_x = 1.0;
     profile->resolution_z = 1.0;
-    profile->profile_data_z32.assign(points, height);
+    profile->profile_data_z32 = std::move(heights);
     auto frame = std::make_shared<MatchedProfileType>();
     frame->first = FrameKey{frameNumber, frameNumber * 50000, 0};
     frame->second["A"] = std::make_tuple(0u, 0u, std::move(profile));
     return frame;
 }
 
+MatchedProfileTypePtr GenProfile(std::uint64_t frameNumber, double height, std::size_t points = 8) {
+    return GenProfileOf(frameNumber, std::vector<double>(points, height));
+}
+
 class GenModuleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         PointCloudResampleThread::ClearPointCloudCountValue();
+        NewModule();
+    }
+    void TearDown() override {
+        module->EndMainLoop();
+        module.reset();
+    }
+    // A module in its first state, after the one before has ended.
+    void NewModule() {
+        if (module) {
+            TearDown();
+        }
         module = std::make_unique<PointCloudGenModule>(GenLayout());
         module->BeginMainLoop();
         module->measurement_area_table_["A"] = {0.0, 0.0, 8.0, 0.0, 0.0, 60.0, 0.0, 0.0};
@@ -54,10 +70,6 @@ protected:
         module->x_spacing_ = 1.0;
         module->SetTriggerSrc(ExternalRows());
         module->SetSurfaceGenType(FixedLength(100.0));
-    }
-    void TearDown() override {
-        module->EndMainLoop();
-        module.reset();
     }
     void Activate() {
         module->SwitchGeneration(true, 100);
@@ -221,6 +233,52 @@ TEST_F(GenModuleTest, AVariableLengthScanKeepsOneGroupUntilItsSoftwareStop) {
     EXPECT_EQ(module->GetCurFramePeriodInfo().cur_row, 0);
 }
 
+// Started by the external input: nothing is inserted before the input
+// rises; from its rise the rows fill, and its fall hands them over as one
+// cloud.
+TEST_F(GenModuleTest, AnExternallyStartedScanRunsFromTheInputsRiseToItsFall) {
+    setting::SurfaceGenSetting variable;
+    variable.mode = 2;
+    variable.maximumLength = 20.0;
+    variable.startStopControl = 1;  // the external input
+    module->SetSurfaceGenType(variable);
+    Activate();
+    std::vector<std::shared_ptr<FrameMemoryManager::PointCloudFrame>> frames;
+    const auto feed = [&](std::uint64_t n) {
+        Feed(GenProfile(n, 3.0));
+        for (auto& frame : Drain()) {
+            frames.push_back(frame);
+        }
+    };
+    for (std::uint64_t n = 0; n < 5; ++n) {
+        ASSERT_NO_FATAL_FAILURE(feed(n));
+        EXPECT_EQ(module->CurrentRow(), -1) << "not started, profile " << n;
+    }
+    auto& camera = CamearManager::Instance();
+    ASSERT_TRUE(camera.PushExtTriggerState(true));
+    for (std::uint64_t n = 5; n <= 10; ++n) {
+        ASSERT_NO_FATAL_FAILURE(feed(n));
+        EXPECT_EQ(module->CurrentRow(), static_cast<std::int32_t>(n - 5));
+    }
+    EXPECT_TRUE(frames.empty());
+    ASSERT_TRUE(camera.PushExtTriggerState(false));
+    ASSERT_NO_FATAL_FAILURE(feed(11));
+    EXPECT_EQ(module->CurrentRow(), -1) << "stopped again";
+    ASSERT_TRUE(testing::EventuallyTrue([&] {
+        for (auto& frame : Drain()) {
+            frames.push_back(frame);
+        }
+        return !frames.empty();
+    }));
+    ASSERT_EQ(frames.size(), 1u);
+    const auto& [id, type, counter] = std::get<0>(*frames[0]).first;
+    EXPECT_EQ(type, FrameMemoryManager::kSequenceSingle);
+    EXPECT_EQ(counter, 1u);
+    const auto& mesh = std::get<2>(std::get<1>(*frames[0]).at("A"));
+    ASSERT_TRUE(mesh);
+    EXPECT_EQ(mesh->height_, 6) << "the six rows from the rise to the fall";
+}
+
 TEST_F(GenModuleTest, BuffersUsedByQueuedPartsStayInThePool) {
     Activate();
     auto* resample = PointCloudResampleThread::GetIns();
@@ -289,6 +347,61 @@ TEST_F(GenModuleTest, RowsAdvanceByTriggerMode) {
     }
 }
 
+// Restarts an encoder scan asks for, by the encoder's behaviour: a reversal
+// of a bidirectional scan (3); under "ignore backward", moving back to the
+// buffer's first row (2) or onto rows a queued part still uses (1).
+TEST_F(GenModuleTest, EncoderMovesRaiseRestartsByBehaviour) {
+    struct Case {
+        const char* name;
+        std::int32_t encoderMode;
+        std::vector<std::int64_t> encoder;  // one frame each, four quarter counts a row
+        bool partUsesRows;                  // a queued part of the current buffer reaches row 3
+        std::int32_t row;
+        std::uint8_t reason;
+    };
+    const Case cases[] = {
+        {"bidirectional, forward", 2, {4, 8}, false, 2, 0},
+        {"bidirectional, reversed", 2, {4, 8, 4}, false, 2, 3},
+        {"tracking backward", 1, {4, 8, 0, -4}, false, -1, 0},
+        {"ignoring backward, back within the buffer", 0, {4, 8, 4}, false, 1, 0},
+        {"ignoring backward, back onto a queued part's rows", 0, {4, 8, 4}, true, 1, 1},
+        {"ignoring backward, back to the first row", 0, {4, 8, 0}, false, 0, 2},
+        {"ignoring backward, back beyond the first row", 0, {4, -4}, false, -1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewModule();
+        setting::TriggerSourceSetting trigger = ExternalRows();
+        trigger.source.triggerSource = 1;
+        trigger.encoder.traceMode = c.encoderMode;
+        trigger.encoder.spacing.value = 1.0f;
+        module->SetTriggerSrc(trigger);
+        module->motion_resolution_ = 1.0;
+        module->generation_enabled_ = true;
+        module->DirtyUpdate();
+        ASSERT_EQ(module->RowPeriod(), 4u);
+        auto* resample = PointCloudResampleThread::GetIns();
+        ASSERT_NE(resample, nullptr);
+        resample->ShutDown();  // queued records stay queued
+        ASSERT_TRUE(module->PopAndSetCurBuffer(-1, -1));
+        if (c.partUsesRows) {
+            resample->EnqueuePartList(std::make_shared<PartListEntry>(
+                module->CurrentBuffer(), true, false, nullptr, 3, FrameKey{}, PointCloudSequenceInfo{}));
+        }
+        module->RecordFrameRestartInfo(0, 0, 0, 0);
+        std::uint64_t frame = 0;
+        for (const std::int64_t encoder : c.encoder) {
+            ++frame;
+            module->CalcCurRowIndex(frame, 0, encoder);
+            module->ProcessEncoderTrigger();
+            module->RecordFrameRestartInfo(frame, 0, encoder, module->CurrentRow());
+        }
+        EXPECT_EQ(module->CurrentRow(), c.row);
+        EXPECT_EQ(module->RestartReason(), c.reason);
+        EXPECT_EQ(module->GetCurFramePeriodInfo().droped_profile, 0);
+    }
+}
+
 TEST_F(GenModuleTest, GroupsOpenAndCloseWithTheirSequenceTypes) {
     struct Case {
         const char* name;
@@ -314,6 +427,141 @@ TEST_F(GenModuleTest, GroupsOpenAndCloseWithTheirSequenceTypes) {
             EXPECT_EQ(module->GroupInfo().id, id);
         }
     }
+}
+
+// Part detection 2 mm above the belt, the narrowest gaps, parts of at least 1 mm^2.
+setting::PartDetectionSetting Detection(float maxPartLength) {
+    setting::PartDetectionSetting detection = setting::DefaultPartDetectionSetting();
+    std::get<0>(detection) = true;
+    std::get<2>(detection) = 2.0f;  // height threshold
+    std::get<4>(detection) = 0.0f;  // gap width
+    std::get<5>(detection) = 0.0f;  // gap length
+    std::get<8>(detection) = 1.0f;  // minimum area
+    std::get<9>(detection) = maxPartLength;
+    return detection;
+}
+
+// Sixteen points at the belt, with 5 mm bumps two columns wide from the given columns on.
+std::vector<double> BumpedHeights(const std::vector<std::int32_t>& bumps) {
+    std::vector<double> heights(16, 0.0);
+    for (const std::int32_t first : bumps) {
+        heights[first] = heights[first + 1] = 5.0;
+    }
+    return heights;
+}
+
+// With part detection, parts handed over together share one group: two
+// parts ending in the same profile open it and follow as first and middle;
+// three parts still open when the buffer fills make a whole group, the
+// buffer handed back with the last. Read as queued, before sampling.
+TEST_F(GenModuleTest, PartsHandedOverTogetherShareOneGroup) {
+    struct Case {
+        const char* name;
+        std::vector<std::int32_t> bumps;  // first columns of the bumps
+        std::uint64_t bumpRows;           // profiles that show them
+        std::uint64_t profiles;
+        std::vector<std::int32_t> types;
+        std::vector<bool> handBack;
+    };
+    const Case cases[] = {
+        {"two parts ending in one profile", {0, 8}, 5, 10, {1, 4}, {false, false}},
+        {"three parts open when the buffer fills", {0, 6, 12}, 21, 21, {1, 4, 48}, {false, false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewModule();
+        module->measurement_area_table_["A"] = {0.0, 0.0, 16.0, 0.0, 0.0, 60.0, 0.0, 0.0};
+        module->image_size_table_["A"] = {16, 1};
+        module->SetSurfaceGenType(FixedLength(20.0));
+        module->SetPartDetectionInfo(Detection(0.0f));
+        Activate();
+        ASSERT_EQ(module->TotalRows(), 20);
+        auto* resample = PointCloudResampleThread::GetIns();
+        resample->ShutDown();  // the records stay queued
+        for (std::uint64_t n = 0; n < c.profiles; ++n) {
+            Memory().point_cloud_frame_queue_->enqueue(
+                GenProfileOf(n, BumpedHeights(n < c.bumpRows ? c.bumps : std::vector<std::int32_t>{})));
+            module->FixedUpdate();
+        }
+        ASSERT_EQ(resample->GetListSize(), static_cast<std::int32_t>(c.types.size()));
+        std::string group;
+        for (std::size_t i = 0; i < c.types.size(); ++i) {
+            SCOPED_TRACE(i);
+            const PartListEntryPtr entry = resample->DequeuePartList();
+            ASSERT_TRUE(entry);
+            const auto& [id, type, counter] = std::get<6>(*entry);
+            if (i == 0) {
+                group = id;
+                EXPECT_FALSE(group.empty());
+            }
+            EXPECT_EQ(id, group);
+            EXPECT_EQ(type, c.types[i]);
+            EXPECT_EQ(counter, i + 1);
+            EXPECT_TRUE(std::get<1>(*entry)) << "a part";
+            EXPECT_EQ(std::get<2>(*entry), c.handBack[i]);
+            ASSERT_TRUE(std::get<3>(*entry));
+        }
+    }
+}
+
+// Continuous generation: until a part starts, the buffer's first row moves
+// with the scan, so a part can start at any row; from the part's first row
+// on it holds until the buffer is full, and the next buffer moves again.
+TEST_F(GenModuleTest, ContinuousGenerationMovesItsFirstRowWhileNoPartIsOpen) {
+    module->measurement_area_table_["A"] = {0.0, 0.0, 16.0, 0.0, 0.0, 60.0, 0.0, 0.0};
+    module->image_size_table_["A"] = {16, 1};
+    setting::SurfaceGenSetting continuous;
+    continuous.mode = 0;
+    module->SetSurfaceGenType(continuous);
+    module->SetPartDetectionInfo(Detection(30.0f));
+    Activate();
+    ASSERT_EQ(module->TotalRows(), 31);  // the longest part, the gap and a row
+    std::vector<std::shared_ptr<FrameMemoryManager::PointCloudFrame>> frames;
+    const auto feed = [&](std::uint64_t n, bool bump) {
+        Feed(GenProfileOf(n,
+                          BumpedHeights(bump ? std::vector<std::int32_t>{4} : std::vector<std::int32_t>{})));
+        for (auto& frame : Drain()) {
+            frames.push_back(frame);
+        }
+    };
+    // Far beyond one buffer's rows of belt: the buffer never fills.
+    for (std::uint64_t n = 0; n < 80; ++n) {
+        ASSERT_NO_FATAL_FAILURE(feed(n, false));
+        ASSERT_EQ(module->BaseRow(), module->CurrentRow()) << "profile " << n;
+    }
+    std::int32_t partStart = -1;
+    for (std::uint64_t n = 80; n < 85; ++n) {
+        ASSERT_NO_FATAL_FAILURE(feed(n, true));
+        if (partStart < 0) {
+            partStart = module->BaseRow();
+        }
+        EXPECT_EQ(module->BaseRow(), partStart) << "profile " << n;
+    }
+    EXPECT_EQ(partStart, 80);
+    // The part ends two rows later; its buffer runs to row 80 + 31.
+    for (std::uint64_t n = 85; n < 111; ++n) {
+        ASSERT_NO_FATAL_FAILURE(feed(n, false));
+        EXPECT_EQ(module->BaseRow(), partStart) << "profile " << n;
+    }
+    for (std::uint64_t n = 111; n < 140; ++n) {
+        ASSERT_NO_FATAL_FAILURE(feed(n, false));
+        ASSERT_EQ(module->BaseRow(), module->CurrentRow()) << "profile " << n;
+    }
+    ASSERT_TRUE(testing::EventuallyTrue([&] {
+        for (auto& frame : Drain()) {
+            frames.push_back(frame);
+        }
+        return !frames.empty();
+    }));
+    ASSERT_EQ(frames.size(), 1u);
+    ASSERT_EQ(std::get<1>(*frames[0]).count("A"), 1u);
+    const auto& mesh = std::get<2>(std::get<1>(*frames[0]).at("A"));
+    ASSERT_TRUE(mesh);
+    std::size_t high = 0;
+    for (const std::int16_t code : mesh->heights16_) {
+        high += code < scan::SInvalidValue16 && code * mesh->z_pitch_ + mesh->z_offset_ > 4.0 ? 1 : 0;
+    }
+    EXPECT_EQ(high, 10u) << "the bump's two columns in its five rows";
 }
 
 TEST_F(GenModuleTest, NoProfileIsTakenWhileGenerationIsOffOrARequestIsHandled) {
