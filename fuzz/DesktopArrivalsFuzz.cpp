@@ -58,6 +58,12 @@ const std::vector<Make>& PublicationClasses() {
         Maker<command::TrackStatisCmd>(),
         Maker<command::SdkServerStatisCmd>(),
         Maker<command::ParameterStatusStaticsCmd>(),
+        Maker<command::ScanPointCloudTransmissionCmd>(),
+        Maker<command::ScanReGenPointCloundTransmissionCmd>(),
+        Maker<command::ScanPointCloudProgressCmd>(),
+        Maker<command::PointCloudModelMatchingCmd>(),
+        Maker<command::PointCloudModelMatchingResultCmd>(),
+        Maker<command::DebugExternalSignalCmd>(),
     };
     return classes;
 }

@@ -4,6 +4,7 @@
 // the play state and through the classes' own readers.
 
 #include "command/CommandFactory.h"
+#include "command/JobCommands.h"
 #include "command/RecordingCommandModels.h"
 #include "common/desktop/TextUtility.h"
 
@@ -12,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -46,7 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     scope.models.roi_operation_type = (rejects >> 5) & 1;
 
     const auto [parsed, value] = utility::StdStringToJson(text);
-    for (const char* guid : testing::FamilyCommandGuids()) {
+    // The family classes, and the two job classes no sender uses (registered all the same).
+    std::vector<const char*> guids = testing::FamilyCommandGuids();
+    guids.push_back(command::SwitchJobCmd::kGuid);
+    guids.push_back(command::DeleteJobCmd::kGuid);
+    for (const char* guid : guids) {
         const auto command = command::CommandFactory::Instance().CreateCommandByGuid(guid);
         testing::AnswerCommand(*command, text);
         // A second message: the alignment's progress road, every other class's second turn.

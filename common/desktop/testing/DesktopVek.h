@@ -16,15 +16,18 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Quorvane::testing {
 
 // Starts Vek on a stand-alone main sensor's data folder (device "00000000").
 class DesktopVek {
 public:
-    // prepare may change the data folder (its root given) before the backend starts.
-    explicit DesktopVek(const std::function<void(const std::string&)>& prepare = {})
-        : process_(std::make_unique<VekProcess>(Arguments(prepare), folder_ / "stdout.txt")) {}
+    // prepare may change the data folder (its root given) before the backend
+    // starts; environment ("NAME=value") is the backend's alone.
+    explicit DesktopVek(const std::function<void(const std::string&)>& prepare = {},
+                        const std::vector<std::string>& environment = {})
+        : process_(std::make_unique<VekProcess>(Arguments(prepare), folder_ / "stdout.txt", environment)) {}
 
     // Waits for the backend's first announcement on port 6005 (with
     // job_sync_finish when asked); the announcement, or none.

@@ -109,6 +109,30 @@ const std::map<std::string, Fill>& Fills() {
              save.SetSaveFlag(true);
              save.SetTimestamp(request["timestamp"].asUInt64());
          }},
+        {AddToolCmd::kGuid,
+         [](VekCommand& command, const Json::Value& request) {
+             dynamic_cast<AddToolCmd&>(command).SetToolKindGuid(request["add_tool_guid"].asString());
+         }},
+        {RenameToolCmd::kGuid,
+         [](VekCommand& command, const Json::Value& request) {
+             dynamic_cast<RenameToolCmd&>(command).SetNewName(request["tool_new_name"].asString());
+         }},
+        {UpdateToolParameter::kGuid,
+         [](VekCommand& command, const Json::Value& request) {
+             dynamic_cast<UpdateToolParameter&>(command).SetParameterText(
+                 request["parameter_serialize_string"].asString());
+         }},
+        {UpdateToolOutputFeature::kGuid,
+         [](VekCommand& command, const Json::Value& request) {
+             dynamic_cast<UpdateToolOutputFeature&>(command).SetFeatureRunTimeGuid(
+                 request["feature_run_time_guid"].asString());
+         }},
+        {UpdateToolOutputBlockData::kGuid,
+         [](VekCommand& command, const Json::Value& request) {
+             auto& block = dynamic_cast<UpdateToolOutputBlockData&>(command);
+             block.SetBlockDataRunTimeGuid(request["block_data_run_time_guid"].asString());
+             block.SetBlockDataName(request["block_data_name"].asString());
+         }},
         {MainSensorToAssistCmd::kGuid,
          [](VekCommand& command, const Json::Value&) {
              dynamic_cast<MainSensorToAssistCmd&>(command).SetChain("G", {{"S1", false, {0, 1, 0}}}, 0);
@@ -140,6 +164,10 @@ TEST_F(FamilyContract, EveryFamilyClassWritesItsContractRequestAndReadsItsReply)
         command->SetRunTimeGuid(request["run_time_guid"].asString());
         if (const auto fill = Fills().find(guid); fill != Fills().end()) {
             fill->second(*command, request);
+        }
+        if (auto* tool = dynamic_cast<ToolEditCmd*>(command.get());
+            tool && request.isMember("tool_run_time_guid")) {
+            tool->SetToolRunTimeGuid(request["tool_run_time_guid"].asString());
         }
         Json::Value written(Json::objectValue);
         ASSERT_TRUE(command->ConvertToJsonValue(written));

@@ -42,27 +42,6 @@ constexpr int kPlayEvent = 4;
 // The digital line the simulated head has.
 constexpr std::uint8_t kDigitalChannel = 4;
 
-// The first object with this "guid" anywhere below the value.
-const Json::Value* FindModel(const Json::Value& value, const std::string& guid) {
-    if (value.isObject()) {
-        if (value["guid"].isString() && value["guid"].asString() == guid && value.isMember("value")) {
-            return &value;
-        }
-        for (const std::string& key : value.getMemberNames()) {
-            if (const Json::Value* found = FindModel(value[key], guid)) {
-                return found;
-            }
-        }
-    } else if (value.isArray()) {
-        for (const Json::Value& element : value) {
-            if (const Json::Value* found = FindModel(element, guid)) {
-                return found;
-            }
-        }
-    }
-    return nullptr;
-}
-
 class FamiliesWithVek : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -59,13 +59,8 @@ std::vector<std::string> ToolRunTimeGuids(const Json::Value& document) {
 class ProjectJobsWithVek : public ::testing::Test {
 protected:
     void SetUp() override {
-        ui::RegisterHubMetaTypes();
-        CommandFactory::SetTestFamilies(nullptr);
-        const auto desc = testing::DescribeAnnouncedVek(vek_, device_id_);
+        const auto desc = testing::PrepareFamiliesForVek(vek_, device_id_, scope_);
         ASSERT_TRUE(desc) << vek_.Log();
-        scope_ = std::make_unique<testing::CommandFamilyScope>();
-        scope_->models.create_unknown = true;
-        scope_->models.scan_active_device_id = device_id_;
         // Bundles and batches run only with a loaded job, as after the program's project request.
         CommandModels::SetCurrentJobLoaded(true);
         ASSERT_TRUE(testing::StartLogicWithVek(desc)) << vek_.Log();
@@ -136,13 +131,22 @@ TEST_F(ProjectJobsWithVek, ProjectJobsAndToolsRoundTrip) {
     for (const char* event : {"UpdateDeviceList", "SensorParamChanged", "RefreshFromJob"}) {
         EXPECT_TRUE(Has(event)) << event;
     }
-
     // Create, switch back, rename: each reply's project lands in the image.
     ASSERT_TRUE(ManageJob(JobManageCmd::kCreate, "EndToEndJob")) << vek_.Log();
     const std::string created = CurrentJob();
     ASSERT_FALSE(created.empty()) << utility::JsonToStdString(scope_->models.project_image);
     EXPECT_NE(created, firstJob);
     EXPECT_FALSE(scope_->models.saved);
+    // A job reply carries the whole project: jobs, tools, devices, the SDK
+    // service on its ports and the network record.
+    const Json::Value& image = scope_->models.project_image;
+    for (const char* key : {"jobs", "tools", "devices", "ip_address", "mask_address", "gateway_address"}) {
+        EXPECT_TRUE(image.isMember(key)) << key;
+    }
+    const Json::Value& ports = image["sdk_server_state"]["data_opt_setting"];
+    EXPECT_EQ(ports["sdk_server_ctrl_port"], 10061) << utility::JsonToStdString(image["sdk_server_state"]);
+    EXPECT_EQ(ports["sdk_server_data_port"], 10062);
+    EXPECT_EQ(ports["sdk_server_notify_port"], 10063);
     ASSERT_TRUE(ManageJob(JobManageCmd::kSwitch, firstJob)) << vek_.Log();
     EXPECT_EQ(CurrentJob(), firstJob);
     ASSERT_TRUE(ManageJob(JobManageCmd::kSwitch, created)) << vek_.Log();
@@ -169,18 +173,8 @@ TEST_F(ProjectJobsWithVek, ProjectJobsAndToolsRoundTrip) {
     EXPECT_FALSE(exported->GetJobString().empty());
 
     // The project's tool catalogue names the kinds a tool can be added from.
-    std::vector<const Json::Value*> kinds;
-    std::function<void(const Json::Value&)> collect = [&](const Json::Value& value) {
-        if (value.isObject() && value["guid"].isString()) {
-            kinds.push_back(&value);
-        } else if (value.isObject() || value.isArray()) {
-            for (const Json::Value& element : value) {
-                collect(element);
-            }
-        }
-    };
     const Json::Value catalogue = scope_->models.project_image["tools"];
-    collect(catalogue);
+    const std::vector<std::string> kinds = testing::ToolKindGuids(catalogue);
     ASSERT_FALSE(kinds.empty()) << utility::JsonToStdString(catalogue).substr(0, 2000);
 
     // Two tools, so the second can move up past the first.
@@ -188,7 +182,7 @@ TEST_F(ProjectJobsWithVek, ProjectJobsAndToolsRoundTrip) {
     std::vector<std::string> afterAdd;
     for (int i = 0; i < 2; ++i) {
         auto add = Make<AddToolCmd>(AddToolCmd::kGuid);
-        add->SetToolKindGuid((*kinds.front())["guid"].asString());
+        add->SetToolKindGuid(kinds.front());
         afterFirst = afterAdd;
         afterAdd = EditTool(add);
     }

@@ -371,12 +371,14 @@ TEST_F(PublishedSteps, SdkClientsAsOrderedSets) {
     EXPECT_TRUE(clients_[1][2].empty());
 }
 
-TEST_F(PublishedSteps, StatisticsResetIsAnExclusiveEnvelopeOnly) {
+TEST_F(PublishedSteps, StatisticsResetIsAnExclusiveEnvelopeWithAnEmptyParameterText) {
     ResetParameterStatusStaticsCmd command;
     Json::Value written(Json::objectValue);
     ASSERT_TRUE(command.ConvertToJsonValue(written));
     EXPECT_EQ(written.getMemberNames(),
-              (std::vector<std::string>{"description", "group", "guid", "name", "run_time_guid"}));
+              (std::vector<std::string>{"description", "group", "guid", "name", "parameter_serialize_string",
+                                        "run_time_guid"}));
+    EXPECT_EQ(written["parameter_serialize_string"], "");
     EXPECT_EQ(written["group"], 19);
     EXPECT_EQ(command.GetNetType(), NET_WRITE);
     testing::AnswerCommand(command, "{}");

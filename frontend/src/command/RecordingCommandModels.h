@@ -11,6 +11,7 @@
 #include "command/PlayJobCommands.h"
 #include "command/ProjectCommands.h"
 #include "command/ScanSettingCommands.h"
+#include "command/StatusCommands.h"
 #include "command/SystemLayoutCommands.h"
 #include "command/SystemSettingCommands.h"
 #include "command/ToolEditCommands.h"
@@ -516,7 +517,16 @@ inline const std::vector<const char*>& FamilyCommandGuids() {
                                                 ExportJobCmd::kGuid,
                                                 JobManageCmd::kGuid,
                                                 SaveCurrentJobCmd::kGuid,
-                                                ToolListCmd::kGuid};
+                                                AddToolCmd::kGuid,
+                                                DuplicationToolCmd::kGuid,
+                                                RemoveToolCmd::kGuid,
+                                                RenameToolCmd::kGuid,
+                                                UpOrDownToolOrderCmd::kGuid,
+                                                UpdateToolParameter::kGuid,
+                                                UpdateToolOutputFeature::kGuid,
+                                                UpdateToolOutputBlockData::kGuid,
+                                                ToolListCmd::kGuid,
+                                                ResetParameterStatusStaticsCmd::kGuid};
     return guids;
 }
 

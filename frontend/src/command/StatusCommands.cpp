@@ -223,7 +223,10 @@ void ParameterStatusStaticsCmd::UpdateUI() {
 ResetParameterStatusStaticsCmd::ResetParameterStatusStaticsCmd(const std::string& guid)
     : ResultReadingCommand(guid, 19, "ResetParameterStatusStaticsCmd", "ResetParameterStatusStaticsCmd") {}
 
-void ResetParameterStatusStaticsCmd::WriteRequestKeys(Json::Value& /*value*/) const {}
+// The sensor refuses a reset without this key (it answers with it empty).
+void ResetParameterStatusStaticsCmd::WriteRequestKeys(Json::Value& value) const {
+    value["parameter_serialize_string"] = "";
+}
 
 void ResetParameterStatusStaticsCmd::UpdateUI() {
     FinishUI();

@@ -3,16 +3,21 @@
 // Test support of the end-to-end command tests: the logic module and the
 // GUI command router bound to the backend that announced itself.
 
+#include "command/RecordingCommandModels.h"
 #include "common/desktop/TextUtility.h"
 #include "common/desktop/testing/DesktopVek.h"
 #include "common/desktop/testing/GuiTesting.h"
 #include "shell/LogicModule.h"
+#include "shell/MetaTypes.h"
 #include "shell/SensorAnnouncement.h"
 #include "shell/UICmdRouter.h"
+
+#include <json/value.h>
 
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Quorvane::testing {
 
@@ -37,12 +42,66 @@ inline std::shared_ptr<logic::LogicSatrtUpDesc> DescribeAnnouncedVek(DesktopVek&
     return desc;
 }
 
+// The program's command families and recording models for an end-to-end
+// test against the announced backend: unknown models are made on demand and
+// the backend's device is the active one. The start-up description, or
+// none when no backend announced itself.
+inline std::shared_ptr<logic::LogicSatrtUpDesc> PrepareFamiliesForVek(
+    DesktopVek& vek, std::string& deviceId, std::unique_ptr<CommandFamilyScope>& scope) {
+    ui::RegisterHubMetaTypes();
+    command::CommandFactory::SetTestFamilies(nullptr);
+    auto desc = DescribeAnnouncedVek(vek, deviceId);
+    if (desc) {
+        scope = std::make_unique<CommandFamilyScope>();
+        scope->models.create_unknown = true;
+        scope->models.scan_active_device_id = deviceId;
+    }
+    return desc;
+}
+
 // Starts the logic module and the router; true once the backend is connected.
 inline bool StartLogicWithVek(const std::shared_ptr<logic::LogicSatrtUpDesc>& desc) {
     logic::LogicModule::StartUp(std::shared_ptr<logic::StartUpDesc>(desc));
     ui::UICmdRouter::StartUp();
     return WaitFor([] { return logic::LogicModule::Instance().GetConnectState() == 1; },
                    std::chrono::seconds(60));
+}
+
+// The first object with this "guid" and a "value" anywhere below the value
+// (a parameter model as the sensor writes it); null when there is none.
+inline const Json::Value* FindModel(const Json::Value& value, const std::string& guid) {
+    if (value.isObject()) {
+        if (value["guid"].isString() && value["guid"].asString() == guid && value.isMember("value")) {
+            return &value;
+        }
+        for (const std::string& key : value.getMemberNames()) {
+            if (const Json::Value* found = FindModel(value[key], guid)) {
+                return found;
+            }
+        }
+    } else if (value.isArray()) {
+        for (const Json::Value& element : value) {
+            if (const Json::Value* found = FindModel(element, guid)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// The GUIDs of the tool kinds a project's tool catalogue names (every
+// object with a "guid" text), in the catalogue's order.
+inline std::vector<std::string> ToolKindGuids(const Json::Value& catalogue) {
+    std::vector<std::string> guids;
+    if (catalogue.isObject() && catalogue["guid"].isString()) {
+        guids.push_back(catalogue["guid"].asString());
+    } else if (catalogue.isObject() || catalogue.isArray()) {
+        for (const Json::Value& element : catalogue) {
+            const std::vector<std::string> below = ToolKindGuids(element);
+            guids.insert(guids.end(), below.begin(), below.end());
+        }
+    }
+    return guids;
 }
 
 // Shuts the router and the logic module down where they run.

@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace Quorvane::command::test {
@@ -53,5 +56,35 @@ protected:
     }
     CommandFactory& Factory() { return utility::Module<CommandFactory>::Instance(); }
 };
+
+// Reads each desktop request of the contract folder (frontend/src/command/
+// contract/) with the factory and expects it read whole; a GUID the factory
+// does not make is left out when skipUnknown. The number of requests read.
+inline std::size_t ExpectContractRequestsReadWhole(const CommandFactory& factory, const std::string& folder,
+                                                   bool skipUnknown) {
+    std::size_t read = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".json") {
+            continue;
+        }
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream file(entry.path());
+        std::stringstream text;
+        text << file.rdbuf();
+        Json::Value contract;
+        EXPECT_TRUE(utility::ParseJsonFileText(text.str(), contract));
+        if (skipUnknown && !factory.CreateCommandByGuid(entry.path().stem().string())) {
+            continue;
+        }
+        const CommandReading reading = factory.ReadCommandFromJson(contract["request"]);
+        EXPECT_EQ(reading.refusal, ECommandRefusal::None) << reading.reason;
+        EXPECT_NE(reading.command, nullptr);
+        if (reading.command) {
+            EXPECT_EQ(reading.command->guid, entry.path().stem().string());
+        }
+        ++read;
+    }
+    return read;
+}
 
 }  // namespace Quorvane::command::test

@@ -5,6 +5,7 @@
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/BackendMessages.h"
 #include "Quorvane/core/Logger.h"
+#include "Quorvane/core/UUID.h"
 #include "Quorvane/modules/BatchCmdVekPrivate.h"
 #include "Quorvane/modules/BatchInFlight.h"
 
@@ -262,6 +263,9 @@ void BatchCmdModule::StartCycle(Clock::time_point now) {
         }
         auto created = command::CommandFactory::Instance().CreateCommandByGuid(std::get<2>(entry));
         if (auto vek = std::dynamic_pointer_cast<command::VekCommand>(created)) {
+            // A byte-buffer publication names itself by its GUID and run-time
+            // GUID, and the desktop program drops one whose second is empty.
+            vek->run_time_guid = utility::UUID::GenerateUUID();
             commands.push_back(std::move(vek));
         }
     }

@@ -392,6 +392,28 @@ TEST_F(BatchModuleTest, APlayOnceRequestOnAnAssistSensorStaysWithoutEffect) {
     EXPECT_TRUE(Batch().PlayOnceRequest());
 }
 
+// Each command of a batch goes out under a run-time GUID of its own (a
+// byte-buffer publication without one is dropped by the desktop program).
+TEST_F(BatchModuleTest, EveryCommandOfABatchCarriesAFreshRunTimeGuid) {
+    ConnectedMainSensor(0, 1);
+    std::set<std::string> seen;
+    auto at = Start();
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        Batch().StartCycle(at += 1001ms);
+        hub.Settle();
+        auto message = hub.Next(RecordedHubMessage::Visitor, 0s);
+        ASSERT_TRUE(message);
+        auto visitor = std::dynamic_pointer_cast<BatchCmdVekPrivate>(message->visitor);
+        ASSERT_TRUE(visitor);
+        ASSERT_FALSE(visitor->Commands().empty());
+        for (const auto& command : visitor->Commands()) {
+            EXPECT_EQ(command->run_time_guid.size(), 36u) << command->guid;
+            EXPECT_TRUE(seen.insert(command->run_time_guid).second) << command->guid;
+        }
+        // Releasing the visitor ends the cycle.
+    }
+}
+
 TEST_F(BatchModuleTest, UnknownGuidsAndDataCommandsAreLeftOut) {
     StartModule(true, false);
     Batch().SetFrontendConnected(true);
