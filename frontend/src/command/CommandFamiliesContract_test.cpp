@@ -93,6 +93,14 @@ const std::map<std::string, Fill>& Fills() {
              dynamic_cast<NotifyJobActiveToolRunTimeGuidCmd&>(command).SetActiveToolRunTimeGuid(
                  request["active_tool_run_time_guid"].asString());
          }},
+        {DeleteJobCmd::kGuid,
+         [](VekCommand& command, const Json::Value& request) {
+             dynamic_cast<DeleteJobCmd&>(command).SetJobInfo(request["job_guid"].asString());
+         }},
+        {SwitchJobCmd::kGuid,
+         [](VekCommand& command, const Json::Value& request) {
+             dynamic_cast<SwitchJobCmd&>(command).SetJobInfo(request["job_guid"].asString());
+         }},
         {ImportJobCmd::kGuid,
          [](VekCommand& command, const Json::Value& request) {
              dynamic_cast<ImportJobCmd&>(command).SetJobString(request["job_string"].asString());

@@ -83,11 +83,12 @@ void ProjectAnswerJobCmd::UpdateUI() {
     FinishUI();
 }
 
+// The sensor takes the job to delete or switch to by its GUID in "job_guid".
 DeleteJobCmd::DeleteJobCmd(const std::string& guid)
-    : ProjectAnswerJobCmd(guid, "DeleteJobCmd", "job_info", false) {}
+    : ProjectAnswerJobCmd(guid, "DeleteJobCmd", "job_guid", false) {}
 
 SwitchJobCmd::SwitchJobCmd(const std::string& guid)
-    : ProjectAnswerJobCmd(guid, "SwitchJobCmd", "job_info", true) {}
+    : ProjectAnswerJobCmd(guid, "SwitchJobCmd", "job_guid", true) {}
 
 ImportJobCmd::ImportJobCmd(const std::string& guid)
     : ProjectAnswerJobCmd(guid, "ImportJobCmd", "job_string", false) {}

@@ -131,9 +131,9 @@ TEST_F(JobSteps, ProjectAnsweringRequestsCarryTheirJobText) {
     imported.SetJobString("{}");
     Json::Value written(Json::objectValue);
     ASSERT_TRUE(deleted.ConvertToJsonValue(written));
-    EXPECT_EQ(written["job_info"], "J1");
+    EXPECT_EQ(written["job_guid"], "J1");
     ASSERT_TRUE(switched.ConvertToJsonValue(written));
-    EXPECT_EQ(written["job_info"], "J2");
+    EXPECT_EQ(written["job_guid"], "J2");
     Json::Value importWritten(Json::objectValue);
     ASSERT_TRUE(imported.ConvertToJsonValue(importWritten));
     EXPECT_EQ(importWritten["job_string"], "{}");
