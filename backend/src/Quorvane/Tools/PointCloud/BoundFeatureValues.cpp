@@ -47,6 +47,16 @@ bool BoundPlane::IsBound() const {
     return values_[0].IsBound() && values_[1].IsBound() && values_[2].IsBound();
 }
 
+bool BoundPlane::IsGood() const {
+    for (const auto& value : values_) {
+        const auto* record = value.Get();
+        if (record == nullptr || *std::get<0>(*record) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::optional<BoundPlane::Reading> BoundPlane::Read() const {
     Reading reading;
     for (std::size_t index = 0; index < values_.size(); ++index) {

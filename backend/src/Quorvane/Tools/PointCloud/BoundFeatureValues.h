@@ -37,6 +37,8 @@ public:
     // Null (or another kind of feature) unbinds.
     void Bind(const Feature* feature);
     bool IsBound() const;
+    // Bound, with all three values in state 0.
+    bool IsGood() const;
     // The plane with its angles and distance rounded to single precision;
     // none while unbound or for values the plane helper refuses.
     std::optional<Reading> Read() const;
