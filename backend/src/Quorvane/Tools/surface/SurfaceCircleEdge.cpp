@@ -3,8 +3,6 @@
 #include "Quorvane/Tools/PointCloud/CloudToolDrawing.h"
 #include "Quorvane/Tools/PointCloud/PointCloudParameterUtility.h"
 #include "Quorvane/Tools/framework/FeatureFactory.h"
-#include "Quorvane/Tools/framework/ToolFeatureShareManager.h"
-#include "Quorvane/Tools/framework/ToolJobAccess.h"
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives3D.h"
@@ -540,7 +538,7 @@ bool SurfaceCircleEdge::ReadPlaneTilt() {
     // Bound again every run: a plane whose tool is gone gives no tilt.
     const auto feature = GetBoundFeature(kPlaneReference);
     plane_.Bind(feature.get());
-    if (feature && !plane_owner_.empty() && !ToolJobAccess::GetDefaultJobTool(plane_owner_)) {
+    if (feature && FeatureOwner::IsGone(plane_owner_)) {
         return false;
     }
     if (!feature) {
@@ -571,20 +569,7 @@ bool SurfaceCircleEdge::ReadPlaneTilt() {
 
 void SurfaceCircleEdge::BindPlane(Feature* feature) {
     plane_.Bind(feature);
-    plane_owner_.clear();
-    if (feature == nullptr || !ToolFeatureShareManager::IsStartedUp()) {
-        return;
-    }
-    // The job's share list keeps a removed tool's feature alive until the
-    // next confluence; the job, asked for its tool, tells whether it is there.
-    const auto& shared = ToolFeatureShareManager::Instance().GetSharedFeatures();
-    const auto found = shared.find(feature->GetRunTimeGuid());
-    if (found == shared.end()) {
-        return;
-    }
-    if (ToolJobAccess::GetDefaultJobTool(std::get<0>(found->second))) {
-        plane_owner_ = std::get<0>(found->second);
-    }
+    plane_owner_ = FeatureOwner::Of(feature);
 }
 
 void SurfaceCircleEdge::InvalidateOutputs() {
