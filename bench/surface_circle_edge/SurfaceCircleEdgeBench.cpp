@@ -1,10 +1,12 @@
 // A 2048 x 2048 cloud at 0.05 mm pitch, a plate with a bore of radius 30 mm
 // and 5 % empty cells: one run of the surface circle edge tool with 36
-// calipers and the minimum zone fit, through its parameters as a job sets
-// them. "per_point" is the time per cell of the cloud.
+// calipers and the minimum zone fit, and one of the surface edge distance
+// tool between the bore's left and right rims, each through its parameters
+// as a job sets them. "per_point" is the time per cell of the cloud.
 #include "Quorvane/Tools/PointCloud/PointCloudTestSupport.h"
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/surface/SurfaceCircleEdge.h"
+#include "Quorvane/Tools/surface/SurfaceEdgeDistance.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
@@ -109,7 +111,55 @@ void BM_CircleEdgeTool(benchmark::State& state) {
     state.SetLabel(std::to_string(tool->GetEdgePoints().size()) + " edge points");
 }
 
+void BM_EdgeDistanceTool(benchmark::State& state) {
+    tools::testing::CloudToolModulesScope modules;
+    tools::testing::TestJobScope job;
+    setting::CoreSettingManager::Instance().PointCloudMeasureArea = {0.0,           2.0 * kCentre, 0.0,
+                                                                     2.0 * kCentre, -10.0,         30.0};
+    auto tool = std::make_shared<tools::SurfaceEdgeDistance>("556DDDE5-24DD-4707-A5AA-F2DF4B7A812D",
+                                                             utility::UUID::GenerateUUID());
+    tool->InitTool();
+    Refresh(*tool);
+    auto& inputs = tool->GetInputParameters();
+    // The bore's rims where they run along Y, searched toward its middle.
+    const std::array<std::pair<std::uint32_t, std::array<double, 6>>, 2> regions{
+        {{tools::SurfaceEdgeDistance::kLeftRegionInput,
+          {kCentre - 34.0, kCentre - 10.0, -10.0, 8.0, 20.0, 40.0}},
+         {tools::SurfaceEdgeDistance::kRightRegionInput,
+          {kCentre + 26.0, kCentre - 10.0, -10.0, 8.0, 20.0, 40.0}}}};
+    for (const auto& [input, box] : regions) {
+        auto& group = dynamic_cast<parameter::GroupParameter&>(*inputs.at(input));
+        for (std::uint32_t child = 0; child < 6; ++child) {
+            tools::testing::RawValueOf(*group.GetParameter(child)) = box[child];
+        }
+    }
+    auto& detection =
+        dynamic_cast<parameter::GroupParameter&>(*inputs.at(tools::SurfaceEdgeDistance::kDetectionInput));
+    Require(dynamic_cast<parameter::Int32ListOneActiveValueParameter&>(*detection.GetParameter(2))
+                .ActiveListItemByKey(2),
+            "either step");
+    SetFloat(*detection.GetParameter(3), 1.0F);
+    Refresh(*tool);
+    job.AppendTool(tool);
+    const tools::Tool::MeshGroup top(true, {BoredCloud()});
+    Require(tool->Vek(top, tools::Tool::MeshGroup()) == 0, "run succeeds");
+    const auto& distance = *tools::ParameterUtility::GetOutputValueParameter(
+        tool->GetOutputParameters().at(tools::SurfaceEdgeDistance::Distance));
+    Require(distance.GetValid() == 0, "a distance is measured");
+    for (auto _ : state) {
+        tool->PreVek();
+        benchmark::DoNotOptimize(tool->Vek(top, tools::Tool::MeshGroup()));
+        tool->PostVek();
+    }
+    state.counters["per_point"] =
+        benchmark::Counter(static_cast<double>(kPoints),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetLabel(std::to_string(tool->GetLeftEdgePoints().size() + tool->GetRightEdgePoints().size()) +
+                   " edge points");
+}
+
 BENCHMARK(BM_CircleEdgeTool)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EdgeDistanceTool)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();
