@@ -6,6 +6,7 @@
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "Quorvane/Tools/surface/SurfaceParameters.h"
 #include "Quorvane/Tools/surface/SurfaceToolLoad.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/GroupParameter.h"
@@ -59,14 +60,6 @@ std::shared_ptr<Int32ValueParameter> MakeInt(const std::string& name, std::int32
     return number;
 }
 
-std::shared_ptr<FloatValueParameter> MakeFloat(const std::string& name, float value,
-                                               const std::string& unit) {
-    auto number = ToolReferenceChoice::MakeNamed<FloatValueParameter>(name);
-    std::get<1>(number->Value().first) = value;
-    number->SetUnitFlag(unit);
-    return number;
-}
-
 std::shared_ptr<GroupParameter> MakeGroup(const std::string& name, bool checkable, bool collapsed) {
     auto group = ToolReferenceChoice::MakeNamed<GroupParameter>(name);
     group->SetCheckable(checkable);
@@ -79,15 +72,6 @@ std::shared_ptr<GroupParameter> GroupAt(const std::shared_ptr<parameter::Paramet
     return ToolReferenceChoice::TypedAs<GroupParameter>(parameter);
 }
 
-std::optional<std::int32_t> ListKey(const std::shared_ptr<parameter::Parameter>& parameter) {
-    const auto list = ToolReferenceChoice::TypedAs<Int32ListOneActiveValueParameter>(parameter);
-    if (!list) {
-        return std::nullopt;
-    }
-    const auto [has, key] = list->GetActiveItemKey();
-    return has ? std::optional<std::int32_t>(key) : std::nullopt;
-}
-
 template <class Target>
 void ReadInt(const std::shared_ptr<parameter::Parameter>& parameter, Target& target) {
     if (const auto number = ToolReferenceChoice::TypedAs<Int32ValueParameter>(parameter)) {
@@ -95,39 +79,13 @@ void ReadInt(const std::shared_ptr<parameter::Parameter>& parameter, Target& tar
     }
 }
 
-void ReadFloat(const std::shared_ptr<parameter::Parameter>& parameter, float& target) {
-    if (const auto number = ToolReferenceChoice::TypedAs<FloatValueParameter>(parameter)) {
-        target = std::get<1>(number->Value().first);
-    }
-}
-
-template <class Target>
-void ReadKey(const std::shared_ptr<parameter::Parameter>& parameter, Target& target) {
-    if (const auto key = ListKey(parameter)) {
-        target = static_cast<Target>(*key);
-    }
-}
-
 bool Switched(const std::shared_ptr<GroupParameter>& group) {
     return group && group->IsCheckable() && group->IsChecked();
 }
 
-std::string ShownName(const parameter::Parameter& parameter) {
-    return parameter.GetShowNameIdentify().empty() ? parameter.GetName() : parameter.GetShowName();
-}
-
-bool HasRegionValues(const GroupParameter& group) {
-    for (std::uint32_t child = 0; child < 7; ++child) {
-        if (!ToolReferenceChoice::TypedAs<DoubleValueParameter>(group.GetParameter(child))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool CircleTreeIsSound(const Tool::ParameterMap& inputs, std::string& why) {
     const auto region = GroupAt(ToolReferenceChoice::At(inputs, SurfaceCircleEdge::kRegionInput));
-    if (!region || !HasRegionValues(*region)) {
+    if (!region || !SurfaceParameters::HasBoxValues(region, 7)) {
         why = "the region group or one of its values is missing";
         return false;
     }
@@ -135,7 +93,7 @@ bool CircleTreeIsSound(const Tool::ParameterMap& inputs, std::string& why) {
          {SurfaceCircleEdge::kEdgeSourceInput, SurfaceCircleEdge::kStepDirectionInput,
           SurfaceCircleEdge::kSearchDirectionInput, SurfaceCircleEdge::kSelectionInput,
           SurfaceCircleEdge::kMeasureTypeInput}) {
-        if (!ListKey(ToolReferenceChoice::At(inputs, list))) {
+        if (!SurfaceParameters::ListKey(ToolReferenceChoice::At(inputs, list))) {
             why = "list " + std::to_string(list) + " is missing";
             return false;
         }
@@ -185,13 +143,13 @@ void SurfaceCircleEdge::InitTool() {
             (area.y_to - area.y_from) / 2.0, area.z_to - area.z_from, 0.0)
             ->group);
     add(MakeInt("Caliper Count", 6, ""));
-    add(MakeFloat("Caliper Length", caliper_length_, "mm"));
-    add(MakeFloat("Caliper Width", caliper_width_, "mm"));
+    add(SurfaceParameters::MakeFloat("Caliper Length", caliper_length_, "mm"));
+    add(SurfaceParameters::MakeFloat("Caliper Width", caliper_width_, "mm"));
     add(MakeList("Edge Source", {{0, "Height"}, {1, "Intensity"}}, edge_source_));
     add(MakeList("Step Direction", {{1, "Falling"}, {0, "Rising"}, {2, "RisingOrFalling"}}, step_direction_));
     add(MakeList("Edge Search Direction", {{1, "InWard"}, {0, "OutWard"}}, search_direction_));
     add(MakeList("Selection Type", {{0, "Best"}, {1, "First"}, {2, "Last"}}, selection_));
-    add(MakeFloat("Outlier Fraction", 0.0F, "%"));
+    add(SurfaceParameters::MakeFloat("Outlier Fraction", 0.0F, "%"));
     auto advanced = MakeGroup("Show Advanced Parameters", true, true);
     add(advanced);
     add(MakeList("Circle Measure Type", {{1, "InCircle"}, {0, "OutCircle"}}, measure_type_));
@@ -248,9 +206,10 @@ void SurfaceCircleEdge::UpdateAdvanced(GroupParameter& advanced) {
     };
     addMissing(0, [this] { return MakeInt("Angle Start", angle_start_, "°"); });
     addMissing(1, [this] { return MakeInt("Angle Span", angle_span_, "°"); });
-    addMissing(2, [this] { return MakeFloat("Path Spacing", path_spacing_, "mm"); });
-    addMissing(3, [this] { return MakeFloat("Path Width", path_width_, "mm"); });
-    addMissing(4, [this] { return MakeFloat("Absolute Threshold", absolute_threshold_, "mm"); });
+    addMissing(2, [this] { return SurfaceParameters::MakeFloat("Path Spacing", path_spacing_, "mm"); });
+    addMissing(3, [this] { return SurfaceParameters::MakeFloat("Path Width", path_width_, "mm"); });
+    addMissing(
+        4, [this] { return SurfaceParameters::MakeFloat("Absolute Threshold", absolute_threshold_, "mm"); });
     // A ticked value group shows its value; unticked it holds nothing.
     const auto valueGroup = [&advanced](std::uint32_t index, const std::string& name, float value) {
         const auto group = GroupAt(advanced.GetParameter(index));
@@ -267,15 +226,15 @@ void SurfaceCircleEdge::UpdateAdvanced(GroupParameter& advanced) {
         }
         group->SetCollapsed(false);
         if (!group->IsParameterIndexExisted(0)) {
-            auto child = MakeFloat(name, value, "mm");
+            auto child = SurfaceParameters::MakeFloat(name, value, "mm");
             child->Value().second = {true, -1000.0F, 1000.0F, false};
             group->AddParameter(child, 0);
         }
     };
     valueGroup(kRelativeChild, "Relative Threshold", relative_threshold_);
-    addMissing(6, [this] { return MakeFloat("Step Smoothing", step_smoothing_, "mm"); });
-    addMissing(7, [this] { return MakeFloat("Step Width", step_width_, "mm"); });
-    addMissing(8, [this] { return MakeFloat("Max Gap", max_gap_, "mm"); });
+    addMissing(6, [this] { return SurfaceParameters::MakeFloat("Step Smoothing", step_smoothing_, "mm"); });
+    addMissing(7, [this] { return SurfaceParameters::MakeFloat("Step Width", step_width_, "mm"); });
+    addMissing(8, [this] { return SurfaceParameters::MakeFloat("Max Gap", max_gap_, "mm"); });
     valueGroup(kNullFillChild, "Null Fill Value", null_fill_value_);
 
     if (!advanced.IsParameterIndexExisted(kMaskChild)) {
@@ -328,9 +287,10 @@ void SurfaceCircleEdge::UpdateMasks(GroupParameter& masks) {
         group->SetName(name);
         group->SetShowNameIdentify(name);
         masks.AddParameter(group, j);
-        AddOrUpdateCubeDraggerPrimitive(
-            j + 1, ShownName(*group), group->GetParameter(0), group->GetParameter(1), group->GetParameter(2),
-            group->GetParameter(3), group->GetParameter(4), group->GetParameter(5), group->GetParameter(6));
+        AddOrUpdateCubeDraggerPrimitive(j + 1, SurfaceParameters::ShownName(*group), group->GetParameter(0),
+                                        group->GetParameter(1), group->GetParameter(2),
+                                        group->GetParameter(3), group->GetParameter(4),
+                                        group->GetParameter(5), group->GetParameter(6));
         EnableCubeDragger(j + 1, true);
     }
     for (std::uint32_t j = kMostMasks; j > mask_count_; --j) {
@@ -356,10 +316,10 @@ void SurfaceCircleEdge::CacheParamers() {
     FeaturePointCloudTool::CacheParamers();
     const auto& inputs = GetInputParameters();
     if (const auto region = GroupAt(ToolReferenceChoice::At(inputs, kRegionInput))) {
-        AddOrUpdateCubeDraggerPrimitive(kRingDragger, ShownName(*region), region->GetParameter(0),
-                                        region->GetParameter(1), region->GetParameter(2),
-                                        region->GetParameter(3), region->GetParameter(4),
-                                        region->GetParameter(5), region->GetParameter(6));
+        AddOrUpdateCubeDraggerPrimitive(
+            kRingDragger, SurfaceParameters::ShownName(*region), region->GetParameter(0),
+            region->GetParameter(1), region->GetParameter(2), region->GetParameter(3),
+            region->GetParameter(4), region->GetParameter(5), region->GetParameter(6));
     }
     if (IsCubeDraggerExisted(kRingDragger)) {
         ring_region_ = GetCubeDraggerValidRect(kRingDragger);
@@ -368,19 +328,19 @@ void SurfaceCircleEdge::CacheParamers() {
         spdlog::warn("surface circle edge tool {}: its region makes no box", GetRunTimeGuid());
     }
     ReadInt(ToolReferenceChoice::At(inputs, kCaliperCountInput), caliper_count_);
-    ReadFloat(ToolReferenceChoice::At(inputs, kCaliperLengthInput), caliper_length_);
-    ReadFloat(ToolReferenceChoice::At(inputs, kCaliperWidthInput), caliper_width_);
-    ReadKey(ToolReferenceChoice::At(inputs, kEdgeSourceInput), edge_source_);
-    ReadKey(ToolReferenceChoice::At(inputs, kStepDirectionInput), step_direction_);
-    ReadKey(ToolReferenceChoice::At(inputs, kSearchDirectionInput), search_direction_);
-    ReadKey(ToolReferenceChoice::At(inputs, kSelectionInput), selection_);
-    ReadFloat(ToolReferenceChoice::At(inputs, kOutlierInput), outlier_fraction_);
+    SurfaceParameters::ReadFloat(ToolReferenceChoice::At(inputs, kCaliperLengthInput), caliper_length_);
+    SurfaceParameters::ReadFloat(ToolReferenceChoice::At(inputs, kCaliperWidthInput), caliper_width_);
+    SurfaceParameters::ReadKey(ToolReferenceChoice::At(inputs, kEdgeSourceInput), edge_source_);
+    SurfaceParameters::ReadKey(ToolReferenceChoice::At(inputs, kStepDirectionInput), step_direction_);
+    SurfaceParameters::ReadKey(ToolReferenceChoice::At(inputs, kSearchDirectionInput), search_direction_);
+    SurfaceParameters::ReadKey(ToolReferenceChoice::At(inputs, kSelectionInput), selection_);
+    SurfaceParameters::ReadFloat(ToolReferenceChoice::At(inputs, kOutlierInput), outlier_fraction_);
     const auto advanced = GroupAt(ToolReferenceChoice::At(inputs, kAdvancedInput));
     show_advanced_ = Switched(advanced);
     if (advanced) {
         CacheAdvanced(*advanced);
     }
-    ReadKey(ToolReferenceChoice::At(inputs, kMeasureTypeInput), measure_type_);
+    SurfaceParameters::ReadKey(ToolReferenceChoice::At(inputs, kMeasureTypeInput), measure_type_);
     FillRecords();
     for (std::uint32_t key = 0; key < kOutputCount; ++key) {
         outputs_[key] = ResultValues::OutputValue(*this, key);
@@ -393,26 +353,26 @@ void SurfaceCircleEdge::CacheAdvanced(const GroupParameter& advanced) {
     // Missing children keep their settings: unticking the group keeps them.
     ReadInt(advanced.GetParameter(0), angle_start_);
     ReadInt(advanced.GetParameter(1), angle_span_);
-    ReadFloat(advanced.GetParameter(2), path_spacing_);
-    ReadFloat(advanced.GetParameter(3), path_width_);
-    ReadFloat(advanced.GetParameter(4), absolute_threshold_);
+    SurfaceParameters::ReadFloat(advanced.GetParameter(2), path_spacing_);
+    SurfaceParameters::ReadFloat(advanced.GetParameter(3), path_width_);
+    SurfaceParameters::ReadFloat(advanced.GetParameter(4), absolute_threshold_);
     if (const auto relative = GroupAt(advanced.GetParameter(kRelativeChild))) {
         relative_on_ = Switched(relative);
-        ReadFloat(relative->GetParameter(0), relative_threshold_);
+        SurfaceParameters::ReadFloat(relative->GetParameter(0), relative_threshold_);
     }
-    ReadFloat(advanced.GetParameter(6), step_smoothing_);
-    ReadFloat(advanced.GetParameter(7), step_width_);
-    ReadFloat(advanced.GetParameter(8), max_gap_);
+    SurfaceParameters::ReadFloat(advanced.GetParameter(6), step_smoothing_);
+    SurfaceParameters::ReadFloat(advanced.GetParameter(7), step_width_);
+    SurfaceParameters::ReadFloat(advanced.GetParameter(8), max_gap_);
     if (const auto nullFill = GroupAt(advanced.GetParameter(kNullFillChild))) {
         null_fill_on_ = Switched(nullFill);
-        ReadFloat(nullFill->GetParameter(0), null_fill_value_);
+        SurfaceParameters::ReadFloat(nullFill->GetParameter(0), null_fill_value_);
     }
     if (const auto masks = GroupAt(advanced.GetParameter(kMaskChild))) {
         CacheMasks(*masks);
     }
     if (const auto fit = GroupAt(advanced.GetParameter(kFitChild))) {
-        ReadKey(fit->GetParameter(0), fit_type_);
-        ReadKey(fit->GetParameter(1), zone_circle_);
+        SurfaceParameters::ReadKey(fit->GetParameter(0), fit_type_);
+        SurfaceParameters::ReadKey(fit->GetParameter(1), zone_circle_);
     }
     const auto list =
         ToolReferenceChoice::TypedAs<StringListOneActiveValueParameter>(advanced.GetParameter(kPlaneChild));
@@ -423,7 +383,7 @@ void SurfaceCircleEdge::CacheAdvanced(const GroupParameter& advanced) {
 }
 
 void SurfaceCircleEdge::CacheMasks(const GroupParameter& masks) {
-    if (const auto key = ListKey(masks.GetParameter(0))) {
+    if (const auto key = SurfaceParameters::ListKey(masks.GetParameter(0))) {
         // A stored count past the four boxes is taken as four.
         const std::int32_t count = std::clamp<std::int32_t>(*key, 0, static_cast<std::int32_t>(kMostMasks));
         mask_num_ = static_cast<std::uint8_t>(count);
@@ -434,13 +394,14 @@ void SurfaceCircleEdge::CacheMasks(const GroupParameter& masks) {
         if (!group) {
             continue;
         }
-        if (!HasRegionValues(*group)) {
+        if (!SurfaceParameters::HasBoxValues(group, 7)) {
             spdlog::warn("surface circle edge tool {}: mask region {} lacks a value", GetRunTimeGuid(), j);
             continue;
         }
-        AddOrUpdateCubeDraggerPrimitive(
-            j + 1, ShownName(*group), group->GetParameter(0), group->GetParameter(1), group->GetParameter(2),
-            group->GetParameter(3), group->GetParameter(4), group->GetParameter(5), group->GetParameter(6));
+        AddOrUpdateCubeDraggerPrimitive(j + 1, SurfaceParameters::ShownName(*group), group->GetParameter(0),
+                                        group->GetParameter(1), group->GetParameter(2),
+                                        group->GetParameter(3), group->GetParameter(4),
+                                        group->GetParameter(5), group->GetParameter(6));
         if (IsCubeDraggerExisted(j + 1)) {
             mask_regions_[j - 1] = GetCubeDraggerValidRect(j + 1);
             EnableCubeDragger(j + 1, true);

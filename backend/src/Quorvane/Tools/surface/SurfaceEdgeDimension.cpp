@@ -7,6 +7,7 @@
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "Quorvane/Tools/surface/SurfaceParameters.h"
 #include "Quorvane/Tools/surface/SurfaceToolLoad.h"
 #include "Quorvane/core/StringUtility.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
@@ -24,13 +25,6 @@ using parameter::DoubleValueParameter;
 using parameter::FloatValueParameter;
 using parameter::GroupParameter;
 using parameter::Int32ValueParameter;
-
-std::shared_ptr<FloatValueParameter> MakeMillimetres(const std::string& name, float value) {
-    auto number = ToolReferenceChoice::MakeNamed<FloatValueParameter>(name);
-    std::get<1>(number->Value().first) = value;
-    number->SetUnitFlag("mm");
-    return number;
-}
 
 std::shared_ptr<GroupParameter> RegionOf(const Tool::ParameterMap& inputs) {
     return ToolReferenceChoice::TypedAs<GroupParameter>(
@@ -88,10 +82,10 @@ void SurfaceEdgeDimension::InitTool() {
     add(PointCloudParameterUtility::CreateAreaParameter(false, false, true, middle[0], middle[1], middle[2],
                                                         middle[3], middle[4], box.z_to - box.z_from, 0.0)
             ->group);
-    add(MakeMillimetres("Path Width", path_width_));
-    add(MakeMillimetres("Max Gap", max_gap_));
-    add(MakeMillimetres("Height", edge_height_));
-    add(MakeMillimetres("Width", nominal_width_));
+    add(SurfaceParameters::MakeFloat("Path Width", path_width_, "mm"));
+    add(SurfaceParameters::MakeFloat("Max Gap", max_gap_, "mm"));
+    add(SurfaceParameters::MakeFloat("Height", edge_height_, "mm"));
+    add(SurfaceParameters::MakeFloat("Width", nominal_width_, "mm"));
     auto number = ToolReferenceChoice::MakeNamed<Int32ValueParameter>("Number");
     std::get<0>(number->Value()) = part_count_;
     add(number);

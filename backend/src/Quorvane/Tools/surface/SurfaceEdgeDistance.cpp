@@ -6,6 +6,7 @@
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "Quorvane/Tools/surface/SurfaceParameters.h"
 #include "Quorvane/Tools/surface/SurfaceToolLoad.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/GroupParameter.h"
@@ -37,14 +38,6 @@ constexpr std::array<const char*, 9> kCornerItems{"Best",    "First",      "Last
 constexpr std::uint32_t kRelativeGroup = 4;
 constexpr std::uint32_t kNullGroup = 8;
 
-std::shared_ptr<FloatValueParameter> MakeDistanceFloat(const std::string& name, float value,
-                                                       const std::string& unit) {
-    auto number = ToolReferenceChoice::MakeNamed<FloatValueParameter>(name);
-    std::get<1>(number->Value().first) = value;
-    number->SetUnitFlag(unit);
-    return number;
-}
-
 std::shared_ptr<Int32ListOneActiveValueParameter> MakeDistanceList(
     const std::string& name, const std::vector<std::pair<std::int32_t, std::string>>& items,
     std::int32_t active, bool blank) {
@@ -69,22 +62,10 @@ std::shared_ptr<GroupParameter> GroupOf(const std::shared_ptr<parameter::Paramet
     return ToolReferenceChoice::TypedAs<GroupParameter>(parameter);
 }
 
-bool HasSixValues(const std::shared_ptr<GroupParameter>& group) {
-    if (!group) {
-        return false;
-    }
-    for (std::uint32_t child = 0; child < 6; ++child) {
-        if (!ToolReferenceChoice::TypedAs<DoubleValueParameter>(group->GetParameter(child))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool DistanceTreeIsSound(const Tool::ParameterMap& inputs, std::string& why) {
     for (const std::uint32_t index :
          {SurfaceEdgeDistance::kLeftRegionInput, SurfaceEdgeDistance::kRightRegionInput}) {
-        if (!HasSixValues(GroupOf(ToolReferenceChoice::At(inputs, index)))) {
+        if (!SurfaceParameters::HasBoxValues(GroupOf(ToolReferenceChoice::At(inputs, index)), 6)) {
             why = "region " + std::to_string(index) + " or one of its values is missing";
             return false;
         }
@@ -96,22 +77,6 @@ bool DistanceTreeIsSound(const Tool::ParameterMap& inputs, std::string& why) {
         return false;
     }
     return true;
-}
-
-template <class Target>
-void ReadListKey(const std::shared_ptr<parameter::Parameter>& parameter, Target& target) {
-    if (const auto list = ToolReferenceChoice::TypedAs<Int32ListOneActiveValueParameter>(parameter)) {
-        const auto [has, key] = list->GetActiveItemKey();
-        if (has) {
-            target = static_cast<Target>(key);
-        }
-    }
-}
-
-void ReadFloatValue(const std::shared_ptr<parameter::Parameter>& parameter, float& target) {
-    if (const auto number = ToolReferenceChoice::TypedAs<FloatValueParameter>(parameter)) {
-        target = std::get<1>(number->Value().first);
-    }
 }
 
 std::optional<SurfaceEdgeDistance::NormalLine> FitNormal(const CloudEdge::Points& points,
@@ -226,9 +191,9 @@ void SurfaceEdgeDistance::InitTool() {
     }
     add(DirectionList("Search Direction Left", left_direction_));
     add(DirectionList("Search Direction Right", right_direction_));
-    add(MakeDistanceFloat("Path Spacing", 0.0F, "mm"));
-    add(MakeDistanceFloat("Path Width", 0.0F, "mm"));
-    add(MakeDistanceFloat("Outlier Fraction", 0.0F, "%"));
+    add(SurfaceParameters::MakeFloat("Path Spacing", 0.0F, "mm"));
+    add(SurfaceParameters::MakeFloat("Path Width", 0.0F, "mm"));
+    add(SurfaceParameters::MakeFloat("Outlier Fraction", 0.0F, "%"));
     auto detection = ToolReferenceChoice::MakeNamed<GroupParameter>("Detection Mode");
     detection->SetCollapsed(false);
     detection->AddParameter(
@@ -269,7 +234,7 @@ void SurfaceEdgeDistance::UpdateDetection(GroupParameter& detection) {
         }
         group->SetCollapsed(false);
         if (!group->IsParameterIndexExisted(0)) {
-            auto number = MakeDistanceFloat(child, value, "mm");
+            auto number = SurfaceParameters::MakeFloat(child, value, "mm");
             number->Value().second = {true, -1000.0F, 1000.0F, false};
             group->AddParameter(number, 0);
         }
@@ -293,11 +258,11 @@ void SurfaceEdgeDistance::UpdateDetection(GroupParameter& detection) {
             MakeDistanceList("Step Direction", {{1, "Falling"}, {0, "Rising"}, {2, "Rising or Falling"}},
                              step_direction_, false),
             2);
-        detection.AddParameter(MakeDistanceFloat("Absolute Threshold", 0.0F, "mm"), 3);
+        detection.AddParameter(SurfaceParameters::MakeFloat("Absolute Threshold", 0.0F, "mm"), 3);
         detection.AddParameter(switchGroup("Relative Threshold"), kRelativeGroup);
-        detection.AddParameter(MakeDistanceFloat("Step Smoothing", 0.0F, "mm"), 5);
-        detection.AddParameter(MakeDistanceFloat("Step Width", 0.0F, "mm"), 6);
-        detection.AddParameter(MakeDistanceFloat("Max Gap", 0.0F, "mm"), 7);
+        detection.AddParameter(SurfaceParameters::MakeFloat("Step Smoothing", 0.0F, "mm"), 5);
+        detection.AddParameter(SurfaceParameters::MakeFloat("Step Width", 0.0F, "mm"), 6);
+        detection.AddParameter(SurfaceParameters::MakeFloat("Max Gap", 0.0F, "mm"), 7);
         detection.AddParameter(switchGroup("Include Null Edges"), kNullGroup);
         built_detection_mode_ = 0;
     } else if (detection_mode_ == 1 && built_detection_mode_ == 0) {
@@ -320,7 +285,7 @@ void SurfaceEdgeDistance::CacheParamers() {
     const auto& inputs = GetInputParameters();
     const auto bind = [this, &inputs](std::uint32_t index, CubeDraggerLogic::Box& region) {
         const auto group = GroupOf(ToolReferenceChoice::At(inputs, index));
-        if (!HasSixValues(group)) {
+        if (!SurfaceParameters::HasBoxValues(group, 6)) {
             spdlog::warn("surface edge distance tool {}: region {} lacks a value", GetRunTimeGuid(), index);
             return;
         }
@@ -336,11 +301,11 @@ void SurfaceEdgeDistance::CacheParamers() {
     };
     bind(kLeftRegionInput, left_region_);
     bind(kRightRegionInput, right_region_);
-    ReadListKey(ToolReferenceChoice::At(inputs, kLeftDirectionInput), left_direction_);
-    ReadListKey(ToolReferenceChoice::At(inputs, kRightDirectionInput), right_direction_);
-    ReadFloatValue(ToolReferenceChoice::At(inputs, kPathSpacingInput), path_spacing_);
-    ReadFloatValue(ToolReferenceChoice::At(inputs, kPathWidthInput), path_width_);
-    ReadFloatValue(ToolReferenceChoice::At(inputs, kOutlierInput), outlier_fraction_);
+    SurfaceParameters::ReadKey(ToolReferenceChoice::At(inputs, kLeftDirectionInput), left_direction_);
+    SurfaceParameters::ReadKey(ToolReferenceChoice::At(inputs, kRightDirectionInput), right_direction_);
+    SurfaceParameters::ReadFloat(ToolReferenceChoice::At(inputs, kPathSpacingInput), path_spacing_);
+    SurfaceParameters::ReadFloat(ToolReferenceChoice::At(inputs, kPathWidthInput), path_width_);
+    SurfaceParameters::ReadFloat(ToolReferenceChoice::At(inputs, kOutlierInput), outlier_fraction_);
     if (const auto detection = GroupOf(ToolReferenceChoice::At(inputs, kDetectionInput))) {
         CacheDetection(*detection);
     }
@@ -357,27 +322,27 @@ void SurfaceEdgeDistance::CacheParamers() {
 }
 
 void SurfaceEdgeDistance::CacheDetection(const GroupParameter& detection) {
-    ReadListKey(detection.GetParameter(0), detection_mode_);
+    SurfaceParameters::ReadKey(detection.GetParameter(0), detection_mode_);
     if (detection_mode_ == 0) {
-        ReadListKey(detection.GetParameter(1), selection_type_);
+        SurfaceParameters::ReadKey(detection.GetParameter(1), selection_type_);
         if (detection.GetParameter(2)) {
-            ReadListKey(detection.GetParameter(2), step_direction_);
+            SurfaceParameters::ReadKey(detection.GetParameter(2), step_direction_);
             built_detection_mode_ = 0;
         }
-        ReadFloatValue(detection.GetParameter(3), absolute_threshold_);
+        SurfaceParameters::ReadFloat(detection.GetParameter(3), absolute_threshold_);
         if (const auto relative = GroupOf(detection.GetParameter(kRelativeGroup))) {
             relative_on_ = relative->IsCheckable() && relative->IsChecked();
-            ReadFloatValue(relative->GetParameter(0), relative_threshold_);
+            SurfaceParameters::ReadFloat(relative->GetParameter(0), relative_threshold_);
         }
-        ReadFloatValue(detection.GetParameter(5), step_smoothing_);
-        ReadFloatValue(detection.GetParameter(6), step_width_);
-        ReadFloatValue(detection.GetParameter(7), max_gap_);
+        SurfaceParameters::ReadFloat(detection.GetParameter(5), step_smoothing_);
+        SurfaceParameters::ReadFloat(detection.GetParameter(6), step_width_);
+        SurfaceParameters::ReadFloat(detection.GetParameter(7), max_gap_);
         if (const auto null = GroupOf(detection.GetParameter(kNullGroup))) {
             include_null_ = null->IsCheckable() && null->IsChecked();
-            ReadFloatValue(null->GetParameter(0), null_fill_value_);
+            SurfaceParameters::ReadFloat(null->GetParameter(0), null_fill_value_);
         }
     } else if (detection_mode_ == 1 && built_detection_mode_ == 1) {
-        ReadListKey(detection.GetParameter(1), corner_type_);
+        SurfaceParameters::ReadKey(detection.GetParameter(1), corner_type_);
     }
 }
 

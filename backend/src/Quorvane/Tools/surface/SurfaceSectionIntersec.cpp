@@ -5,6 +5,7 @@
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "Quorvane/Tools/surface/SurfaceParameters.h"
 #include "Quorvane/Tools/surface/SurfaceToolLoad.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
@@ -30,34 +31,14 @@ constexpr std::uint32_t kPointReference = 0;
 constexpr std::uint64_t kPointSubType = 1;
 constexpr double kParallelDegrees = 0.001;
 
-std::shared_ptr<FloatValueParameter> MakeSectionFloat(const std::string& name, float value,
-                                                      const std::string& unit) {
-    auto number = ToolReferenceChoice::MakeNamed<FloatValueParameter>(name);
-    std::get<1>(number->Value().first) = value;
-    number->SetUnitFlag(unit);
-    return number;
-}
-
 std::shared_ptr<GroupParameter> RegionAt(const Tool::ParameterMap& inputs, std::uint32_t index) {
     return ToolReferenceChoice::TypedAs<GroupParameter>(ToolReferenceChoice::At(inputs, index));
-}
-
-bool HasBoxValues(const std::shared_ptr<GroupParameter>& group) {
-    if (!group) {
-        return false;
-    }
-    for (std::uint32_t child = 0; child < 6; ++child) {
-        if (!ToolReferenceChoice::TypedAs<DoubleValueParameter>(group->GetParameter(child))) {
-            return false;
-        }
-    }
-    return true;
 }
 
 bool SectionTreeIsSound(const Tool::ParameterMap& inputs, std::string& why) {
     for (const std::uint32_t index :
          {SurfaceSectionIntersec::kLineRegionInput, SurfaceSectionIntersec::kSectionRegionInput}) {
-        if (!HasBoxValues(RegionAt(inputs, index))) {
+        if (!SurfaceParameters::HasBoxValues(RegionAt(inputs, index), 6)) {
             why = "region " + std::to_string(index) + " or one of its values is missing";
             return false;
         }
@@ -134,8 +115,8 @@ void SurfaceSectionIntersec::InitTool() {
         inputs[static_cast<std::uint32_t>(inputs.size())] = parameter;
     };
     add(ToolReferenceChoice::MakeNamed<parameter::StringListOneActiveValueParameter>("Point"));
-    add(MakeSectionFloat("Angle", section_angle_, "°"));
-    add(MakeSectionFloat("Length", section_length_, "mm"));
+    add(SurfaceParameters::MakeFloat("Angle", section_angle_, "°"));
+    add(SurfaceParameters::MakeFloat("Length", section_length_, "mm"));
     auto type = ToolReferenceChoice::MakeNamed<Int32ListOneActiveValueParameter>("Reference Type");
     type->AddListValue(XAxis, "X-Axis", " XAxis");
     type->AddListValue(ZAxis, "Z-Axis", " ZAxis");
@@ -187,7 +168,7 @@ void SurfaceSectionIntersec::CacheParamers() {
     }
     line_region_enabled_ = reference_type_ == Line;
     const auto bind = [this](std::uint32_t dragger, const std::shared_ptr<GroupParameter>& group) {
-        if (!HasBoxValues(group)) {
+        if (!SurfaceParameters::HasBoxValues(group, 6)) {
             spdlog::warn("surface section intersec tool {}: region {} lacks a value", GetRunTimeGuid(),
                          dragger);
             return;
