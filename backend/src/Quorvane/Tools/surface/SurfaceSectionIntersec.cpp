@@ -270,7 +270,11 @@ std::int32_t SurfaceSectionIntersec::Vek(const MeshGroup& top, const MeshGroup& 
              std::max(mesh.y_origin_, mesh.y_end_) + mesh.y_pitch_, first, last);
     std::vector<std::array<double, 2>> section, line;
     if (first <= last) {
-        const double from = std::ceil(first / pitch), to = std::floor(last / pitch);
+        const double from = std::ceil(first / pitch);
+        // Never more samples than a line across the grid has cells.
+        const double cells =
+            2.0 * (static_cast<double>(std::max(mesh.width_, 0)) + std::max(mesh.height_, 0)) + 4.0;
+        const double to = std::min(std::floor(last / pitch), from + cells);
         for (double j = from; j <= to; j += 1.0) {
             const double x = sx + c * pitch * j, y = sy + s * pitch * j;
             double z = 0.0;

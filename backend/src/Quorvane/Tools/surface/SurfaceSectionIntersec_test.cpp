@@ -191,6 +191,11 @@ TEST_F(SurfaceSectionIntersecTest, WithoutAGoodPointOrAUsableCloudNothingIsMeasu
     EXPECT_LE(tool->GetSampleCount(), 2u * 201u + 4u);
     EXPECT_EQ(State(*tool, Section::Z), 0);
     EXPECT_NEAR(Value(*tool, Section::Z), 1.0, 1e-3);
+    // A cloud whose end is far off: still no more samples than cells across it.
+    auto wide = SectionCloud([](double x, double) { return 0.5 * x + 1.0; });
+    wide->x_end_ = 1e12;
+    Run(*tool, wide);
+    EXPECT_LE(tool->GetSampleCount(), 2u * (201u + 201u) + 5u);
     SetFloat(*tool, Section::kLengthInput, 16.0F);
 
     // The display shows the section plane while there is a point.
