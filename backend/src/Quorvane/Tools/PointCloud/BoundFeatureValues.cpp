@@ -3,6 +3,8 @@
 #include "Quorvane/Tools/framework/Feature.h"
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/framework/Tool.h"
+#include "Quorvane/Tools/framework/ToolFeatureShareManager.h"
+#include "Quorvane/Tools/framework/ToolJobAccess.h"
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
@@ -34,7 +36,33 @@ std::optional<double> FiniteValue(const DoubleValueHandle& handle) {
     return std::get<1>(*record);
 }
 
+bool AllGood(const std::array<DoubleValueHandle, 3>& values) {
+    for (const auto& value : values) {
+        const auto* record = value.Get();
+        if (record == nullptr || *std::get<0>(*record) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
+
+std::string FeatureOwner::Of(const Feature* feature) {
+    if (feature == nullptr || !ToolFeatureShareManager::IsStartedUp()) {
+        return {};
+    }
+    const auto& shared = ToolFeatureShareManager::Instance().GetSharedFeatures();
+    const auto found = shared.find(feature->GetRunTimeGuid());
+    if (found == shared.end() || !ToolJobAccess::GetDefaultJobTool(std::get<0>(found->second))) {
+        return {};
+    }
+    return std::get<0>(found->second);
+}
+
+bool FeatureOwner::IsGone(const std::string& owner) {
+    return !owner.empty() && !ToolJobAccess::GetDefaultJobTool(owner);
+}
 
 void BoundPlane::Bind(const Feature* feature) {
     values_ = {};
@@ -45,6 +73,10 @@ void BoundPlane::Bind(const Feature* feature) {
 
 bool BoundPlane::IsBound() const {
     return values_[0].IsBound() && values_[1].IsBound() && values_[2].IsBound();
+}
+
+bool BoundPlane::IsGood() const {
+    return AllGood(values_);
 }
 
 std::optional<BoundPlane::Reading> BoundPlane::Read() const {
@@ -73,6 +105,10 @@ void BoundPoint3D::Bind(const Feature* feature) {
 
 bool BoundPoint3D::IsBound() const {
     return values_[0].IsBound() && values_[1].IsBound() && values_[2].IsBound();
+}
+
+bool BoundPoint3D::IsGood() const {
+    return AllGood(values_);
 }
 
 std::optional<std::array<double, 3>> BoundPoint3D::Read() const {

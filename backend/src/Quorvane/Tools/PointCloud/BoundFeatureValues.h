@@ -37,6 +37,8 @@ public:
     // Null (or another kind of feature) unbinds.
     void Bind(const Feature* feature);
     bool IsBound() const;
+    // Bound, with all three values in state 0.
+    bool IsGood() const;
     // The plane with its angles and distance rounded to single precision;
     // none while unbound or for values the plane helper refuses.
     std::optional<Reading> Read() const;
@@ -50,6 +52,8 @@ class BoundPoint3D {
 public:
     void Bind(const Feature* feature);
     bool IsBound() const;
+    // Bound, with all three values in state 0.
+    bool IsGood() const;
     // The three coordinates; none while unbound or when one is not finite.
     std::optional<std::array<double, 3>> Read() const;
     // x and y alone; none while unbound or when one is not finite.
@@ -57,6 +61,17 @@ public:
 
 private:
     std::array<DoubleValueHandle, 3> values_{};
+};
+
+// Whether the tool that published a feature is still in the job: the job's
+// share list keeps a removed tool's feature alive until the next
+// confluence, so a bound feature alone does not tell.
+class FeatureOwner {
+public:
+    // The publishing tool's run-time GUID when the default job knows it,
+    // else empty (nothing to check later).
+    static std::string Of(const Feature* feature);
+    static bool IsGone(const std::string& owner);
 };
 
 // A line feature: "is exist k", k and b. A line counts only when the values

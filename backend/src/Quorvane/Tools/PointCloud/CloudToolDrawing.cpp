@@ -23,6 +23,16 @@ CloudToolDrawing::Point CloudToolDrawing::MeasureArea::Centre() const {
             (static_cast<float>(z_from) + static_cast<float>(z_to)) * 0.5F};
 }
 
+std::array<double, 7> CloudToolDrawing::MeasureArea::MiddleHalf() const {
+    return {0.75 * x_from + 0.25 * x_to,
+            0.75 * y_from + 0.25 * y_to,
+            0.75 * z_from + 0.25 * z_to,
+            (x_to - x_from) / 2.0,
+            (y_to - y_from) / 2.0,
+            (z_to - z_from) / 2.0,
+            0.0};
+}
+
 CloudToolDrawing::MeasureArea CloudToolDrawing::ReadMeasureArea() {
     auto& settings = setting::CoreSettingManager::Instance();
     const auto lock = settings.Lock();

@@ -37,6 +37,9 @@ public:
         double z_from = 0.0;
         double z_to = 0.0;
         Point Centre() const;
+        // The default region box: the middle half of the area on each axis
+        // (corner, sizes, no turn).
+        std::array<double, 7> MiddleHalf() const;
     };
     static MeasureArea ReadMeasureArea();
 

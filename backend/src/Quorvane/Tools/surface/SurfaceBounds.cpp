@@ -81,14 +81,7 @@ SurfaceBounds::SurfaceBounds(const std::string& typeGuid, const std::string& run
     if (!setting::CoreSettingManager::IsStartedUp() || setting::CoreSettingManager::IsDestroyed()) {
         return;
     }
-    const auto area = CloudToolDrawing::ReadMeasureArea();
-    region_ = {0.75 * area.x_from + 0.25 * area.x_to,
-               0.75 * area.y_from + 0.25 * area.y_to,
-               0.75 * area.z_from + 0.25 * area.z_to,
-               (area.x_to - area.x_from) / 2.0,
-               (area.y_to - area.y_from) / 2.0,
-               (area.z_to - area.z_from) / 2.0,
-               0.0};
+    region_ = CloudToolDrawing::ReadMeasureArea().MiddleHalf();
 }
 
 SurfaceBounds::~SurfaceBounds() = default;

@@ -1,0 +1,619 @@
+#include "Quorvane/Tools/surface/SurfaceEdgeDistance.h"
+
+#include "Quorvane/Tools/PointCloud/CloudToolDrawing.h"
+#include "Quorvane/Tools/PointCloud/PointCloudParameterUtility.h"
+#include "Quorvane/Tools/framework/FeatureFactory.h"
+#include "Quorvane/Tools/framework/ToolReferenceChoice.h"
+#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
+#include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "Quorvane/Tools/surface/SurfaceParameters.h"
+#include "Quorvane/Tools/surface/SurfaceToolLoad.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
+#include "Quorvane/parameter/GroupParameter.h"
+#include "Quorvane/parameter/ListOneActiveValueParameter.h"
+#include "Quorvane/parameter/NumberValueParameter.h"
+#include "Quorvane/parameter/ValueParameter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+namespace Quorvane::tools {
+
+namespace {
+
+using parameter::DoubleValueParameter;
+using parameter::FloatValueParameter;
+using parameter::GroupParameter;
+using parameter::Int32ListOneActiveValueParameter;
+using parameter::StringListOneActiveValueParameter;
+
+constexpr double kDistanceDegreesPerRadian = 57.29577951308232;
+constexpr std::uint32_t kPlaneReference = 1;
+constexpr std::uint64_t kPlaneSubType = 1;
+constexpr std::array<const char*, 4> kDirectionItems{"0 degrees", "90 degrees", "180 degrees", "270 degrees"};
+constexpr std::array<const char*, 9> kCornerItems{"Best",    "First",      "Last",     "Top",        "Bottom",
+                                                  "Lefttop", "Leftbottom", "Righttop", "Rightbottom"};
+constexpr std::uint32_t kRelativeGroup = 4;
+constexpr std::uint32_t kNullGroup = 8;
+
+std::shared_ptr<Int32ListOneActiveValueParameter> MakeDistanceList(
+    const std::string& name, const std::vector<std::pair<std::int32_t, std::string>>& items,
+    std::int32_t active, bool blank) {
+    auto list = ToolReferenceChoice::MakeNamed<Int32ListOneActiveValueParameter>(name);
+    for (const auto& [key, text] : items) {
+        list->AddListValue(key, text, blank ? " " + text : text);
+    }
+    list->ActiveListItemByKey(active);
+    return list;
+}
+
+std::shared_ptr<Int32ListOneActiveValueParameter> DirectionList(const std::string& name,
+                                                                std::int32_t active) {
+    std::vector<std::pair<std::int32_t, std::string>> items;
+    for (std::int32_t key = 0; key < 4; ++key) {
+        items.emplace_back(key, kDirectionItems[key]);
+    }
+    return MakeDistanceList(name, items, active, false);
+}
+
+std::shared_ptr<GroupParameter> GroupOf(const std::shared_ptr<parameter::Parameter>& parameter) {
+    return ToolReferenceChoice::TypedAs<GroupParameter>(parameter);
+}
+
+bool DistanceTreeIsSound(const Tool::ParameterMap& inputs, std::string& why) {
+    for (const std::uint32_t index :
+         {SurfaceEdgeDistance::kLeftRegionInput, SurfaceEdgeDistance::kRightRegionInput}) {
+        if (!SurfaceParameters::HasBoxValues(GroupOf(ToolReferenceChoice::At(inputs, index)), 6)) {
+            why = "region " + std::to_string(index) + " or one of its values is missing";
+            return false;
+        }
+    }
+    const auto detection = GroupOf(ToolReferenceChoice::At(inputs, SurfaceEdgeDistance::kDetectionInput));
+    if (!detection ||
+        !ToolReferenceChoice::TypedAs<Int32ListOneActiveValueParameter>(detection->GetParameter(0))) {
+        why = "the detection mode is missing";
+        return false;
+    }
+    return true;
+}
+
+std::optional<SurfaceEdgeDistance::NormalLine> FitNormal(const CloudEdge::Points& points,
+                                                         const std::vector<std::size_t>& use) {
+    if (use.size() < 2) {
+        return std::nullopt;
+    }
+    double mx = 0.0, my = 0.0;
+    for (const std::size_t i : use) {
+        mx += points[i].x, my += points[i].y;
+    }
+    const double n = static_cast<double>(use.size());
+    mx /= n, my /= n;
+    double sxx = 0.0, syy = 0.0, sxy = 0.0;
+    for (const std::size_t i : use) {
+        const double dx = points[i].x - mx, dy = points[i].y - my;
+        sxx += dx * dx, syy += dy * dy, sxy += dx * dy;
+    }
+    // The direction of largest spread; the normal is across it.
+    const double theta = 0.5 * std::atan2(2.0 * sxy, sxx - syy);
+    if (!std::isfinite(theta) || (sxx == 0.0 && syy == 0.0)) {
+        return std::nullopt;
+    }
+    SurfaceEdgeDistance::NormalLine line{-std::sin(theta), std::cos(theta), 0.0};
+    // Oriented as k x - y + b: the side below the line is positive.
+    if (line.b > 0.0 || (line.b == 0.0 && line.a < 0.0)) {
+        line.a = -line.a, line.b = -line.b;
+    }
+    line.c = -(line.a * mx + line.b * my);
+    return line;
+}
+
+}  // namespace
+
+double SurfaceEdgeDistance::WrapDegrees(double degrees) {
+    double wrapped = std::fmod(degrees, 180.0);
+    if (wrapped > 90.0) {
+        wrapped -= 180.0;
+    } else if (wrapped <= -90.0) {
+        wrapped += 180.0;
+    }
+    return wrapped;
+}
+
+double SurfaceEdgeDistance::NormalLine::Degrees() const {
+    // Direction (-b, a) of a x + b y + c = 0.
+    return WrapDegrees(std::atan2(a, -b) * kDistanceDegreesPerRadian);
+}
+
+std::optional<SurfaceEdgeDistance::NormalLine> SurfaceEdgeDistance::getLine(const CloudEdge::Points& points,
+                                                                            double fraction) {
+    std::vector<std::size_t> use;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (std::isfinite(points[i].x) && std::isfinite(points[i].y)) {
+            use.push_back(i);
+        }
+    }
+    auto line = FitNormal(points, use);
+    if (!line) {
+        return std::nullopt;
+    }
+    const double cut = std::trunc(std::max(fraction, 0.0) * static_cast<double>(use.size()));
+    const auto drop = static_cast<std::size_t>(std::min(cut, static_cast<double>(use.size())));
+    if (drop == 0) {
+        return line;
+    }
+    // Nearest first, among equal distances the lower index first.
+    std::stable_sort(use.begin(), use.end(), [&](std::size_t p, std::size_t q) {
+        return std::abs(line->SignedDistance(points[p].x, points[p].y)) <
+               std::abs(line->SignedDistance(points[q].x, points[q].y));
+    });
+    use.resize(use.size() - drop);
+    return FitNormal(points, use);
+}
+
+SurfaceEdgeDistance::SurfaceEdgeDistance(const std::string& typeGuid, const std::string& runTimeGuid)
+    : FeaturePointCloudTool(typeGuid, runTimeGuid, kToolType) {
+    SetName("Surface Edge Distance tool");
+    SetShowNameIdentify("Surface Edge Distance tool");
+    auto& edge = edge_input_.edge_par;
+    edge.region_x = -8.0, edge.region_width = 16.0, edge.region_z = -6.25, edge.region_height = 12.5;
+    edge.region_enabled = edge.null_fill = edge.caller_flag = true;
+    edge.max_gap = 1.0;
+    edge.selection = 0;
+    edge.direction = 3;
+}
+
+SurfaceEdgeDistance::~SurfaceEdgeDistance() = default;
+
+bool SurfaceEdgeDistance::ConvertFromJsonValue(const Json::Value& value) {
+    return ConvertSoundFromJsonValue(*this, value, "surface edge distance tool", DistanceTreeIsSound);
+}
+
+void SurfaceEdgeDistance::InitTool() {
+    FeaturePointCloudTool::InitTool();
+    auto& inputs = GetInputParameters();
+    const auto add = [&inputs](const std::shared_ptr<parameter::Parameter>& parameter) {
+        inputs[static_cast<std::uint32_t>(inputs.size())] = parameter;
+    };
+    const auto area = CloudToolDrawing::ReadMeasureArea();
+    for (const char* name : {"Region Left", "Region Right"}) {
+        auto group =
+            PointCloudParameterUtility::CreateAreaParameter(
+                false, false, false, 0.75 * area.x_from + 0.25 * area.x_to,
+                0.75 * area.y_from + 0.25 * area.y_to, 0.5 * area.z_from, (area.x_to - area.x_from) * 0.5,
+                (area.y_to - area.y_from) * 0.5, (area.z_to - area.z_from) * 0.5)
+                ->group;
+        group->SetName(name);
+        group->SetShowNameIdentify(name);
+        group->SetUnitFlag("mm");
+        add(group);
+    }
+    add(DirectionList("Search Direction Left", left_direction_));
+    add(DirectionList("Search Direction Right", right_direction_));
+    add(SurfaceParameters::MakeFloat("Path Spacing", 0.0F, "mm"));
+    add(SurfaceParameters::MakeFloat("Path Width", 0.0F, "mm"));
+    add(SurfaceParameters::MakeFloat("Outlier Fraction", 0.0F, "%"));
+    auto detection = ToolReferenceChoice::MakeNamed<GroupParameter>("Detection Mode");
+    detection->SetCollapsed(false);
+    detection->AddParameter(
+        MakeDistanceList("Edge Detection Mode", {{0, "Step"}, {1, "Corner"}}, detection_mode_, false), 0);
+    add(detection);
+    add(ToolReferenceChoice::MakeNamed<StringListOneActiveValueParameter>("Plane"));
+    ResultValues::AddOutput(*this, Distance, "Distance", true);
+    ResultValues::AddOutput(*this, Angle, "Angle", false);
+    const std::array<std::pair<Feature::FeatureType, const char*>, 4> features{
+        {{LineFeature::kFeatureType, "Line 1"},
+         {LineFeature::kFeatureType, "Line 2"},
+         {Point3DFeature::kFeatureType, "Point 1"},
+         {Point3DFeature::kFeatureType, "Point 2"}}};
+    for (std::uint32_t key = 0; key < features.size(); ++key) {
+        auto feature = FeatureFactory::CreateFeatureFromType(features[key].first);
+        feature->SetName(features[key].second);
+        feature->InitFeature();
+        GetOutputFeatures()[key] = feature;
+    }
+}
+
+void SurfaceEdgeDistance::UpdateParams() {
+    FeaturePointCloudTool::UpdateParams();
+    if (const auto detection = GroupOf(ToolReferenceChoice::At(GetInputParameters(), kDetectionInput))) {
+        UpdateDetection(*detection);
+    }
+}
+
+void SurfaceEdgeDistance::UpdateDetection(GroupParameter& detection) {
+    const auto valueGroup = [&detection](std::uint32_t index, const std::string& child, float value) {
+        const auto group = GroupOf(detection.GetParameter(index));
+        if (!group) {
+            return;
+        }
+        if (!(group->IsCheckable() && group->IsChecked())) {
+            group->ClearAllParameters();
+            return;
+        }
+        group->SetCollapsed(false);
+        if (!group->IsParameterIndexExisted(0)) {
+            auto number = SurfaceParameters::MakeFloat(child, value, "mm");
+            number->Value().second = {true, -1000.0F, 1000.0F, false};
+            group->AddParameter(number, 0);
+        }
+    };
+    const auto switchGroup = [](const std::string& name) {
+        auto group = ToolReferenceChoice::MakeNamed<GroupParameter>(name);
+        group->SetCheckable(true);
+        group->SetChecked(false);
+        group->SetCollapsed(true);
+        return group;
+    };
+    if (detection_mode_ == 0 && built_detection_mode_ == 0) {
+        valueGroup(kRelativeGroup, "Relative Threshold Value", relative_threshold_);
+        valueGroup(kNullGroup, "Null Fill Value", null_fill_value_);
+    } else if (detection_mode_ == 0) {
+        detection.RemoveParameter(1);
+        detection.AddParameter(MakeDistanceList("Selection Type", {{0, "Best"}, {1, "First"}, {2, "Last"}},
+                                                selection_type_, true),
+                               1);
+        detection.AddParameter(
+            MakeDistanceList("Step Direction", {{1, "Falling"}, {0, "Rising"}, {2, "Rising or Falling"}},
+                             step_direction_, false),
+            2);
+        detection.AddParameter(SurfaceParameters::MakeFloat("Absolute Threshold", 0.0F, "mm"), 3);
+        detection.AddParameter(switchGroup("Relative Threshold"), kRelativeGroup);
+        detection.AddParameter(SurfaceParameters::MakeFloat("Step Smoothing", 0.0F, "mm"), 5);
+        detection.AddParameter(SurfaceParameters::MakeFloat("Step Width", 0.0F, "mm"), 6);
+        detection.AddParameter(SurfaceParameters::MakeFloat("Max Gap", 0.0F, "mm"), 7);
+        detection.AddParameter(switchGroup("Include Null Edges"), kNullGroup);
+        built_detection_mode_ = 0;
+    } else if (detection_mode_ == 1 && built_detection_mode_ == 0) {
+        for (std::uint32_t child = 1; child <= 8; ++child) {
+            if (detection.IsParameterIndexExisted(child)) {
+                detection.RemoveParameter(child);
+            }
+        }
+        std::vector<std::pair<std::int32_t, std::string>> items;
+        for (std::int32_t key = 1; key <= 9; ++key) {
+            items.emplace_back(key, kCornerItems[key - 1]);
+        }
+        detection.AddParameter(MakeDistanceList("Corner Type", items, corner_type_, true), 1);
+        built_detection_mode_ = 1;
+    }
+}
+
+void SurfaceEdgeDistance::CacheParamers() {
+    FeaturePointCloudTool::CacheParamers();
+    const auto& inputs = GetInputParameters();
+    const auto bind = [this, &inputs](std::uint32_t index, CubeDraggerLogic::Box& region) {
+        const auto group = GroupOf(ToolReferenceChoice::At(inputs, index));
+        if (!SurfaceParameters::HasBoxValues(group, 6)) {
+            spdlog::warn("surface edge distance tool {}: region {} lacks a value", GetRunTimeGuid(), index);
+            return;
+        }
+        const std::string name =
+            group->GetShowNameIdentify().empty() ? group->GetName() : group->GetShowName();
+        AddOrUpdateCubeDraggerPrimitive(index, name, group->GetParameter(0), group->GetParameter(1),
+                                        group->GetParameter(2), group->GetParameter(3),
+                                        group->GetParameter(4), group->GetParameter(5), nullptr);
+        if (IsCubeDraggerExisted(index)) {
+            region = GetCubeDraggerValidRectWithoutAngle(index);
+            EnableCubeDragger(index, true);
+        }
+    };
+    bind(kLeftRegionInput, left_region_);
+    bind(kRightRegionInput, right_region_);
+    SurfaceParameters::ReadKey(ToolReferenceChoice::At(inputs, kLeftDirectionInput), left_direction_);
+    SurfaceParameters::ReadKey(ToolReferenceChoice::At(inputs, kRightDirectionInput), right_direction_);
+    SurfaceParameters::ReadFloat(ToolReferenceChoice::At(inputs, kPathSpacingInput), path_spacing_);
+    SurfaceParameters::ReadFloat(ToolReferenceChoice::At(inputs, kPathWidthInput), path_width_);
+    SurfaceParameters::ReadFloat(ToolReferenceChoice::At(inputs, kOutlierInput), outlier_fraction_);
+    if (const auto detection = GroupOf(ToolReferenceChoice::At(inputs, kDetectionInput))) {
+        CacheDetection(*detection);
+    }
+    if (!IsFeatureReferenceExisted(kPlaneReference)) {
+        if (const auto list = FeatureChoice::List(*this, kPlaneInput)) {
+            AddFeatureReference(kPlaneReference, list, {{PlaneFeature::kFeatureType, kPlaneSubType}},
+                                [this](Feature* feature) { BindPlane(feature); });
+        }
+    }
+    FillEdgeInput();
+    for (std::uint32_t key = 0; key < OutputCount; ++key) {
+        outputs_[key] = ResultValues::OutputValue(*this, key);
+    }
+}
+
+void SurfaceEdgeDistance::CacheDetection(const GroupParameter& detection) {
+    SurfaceParameters::ReadKey(detection.GetParameter(0), detection_mode_);
+    if (detection_mode_ == 0) {
+        SurfaceParameters::ReadKey(detection.GetParameter(1), selection_type_);
+        if (detection.GetParameter(2)) {
+            SurfaceParameters::ReadKey(detection.GetParameter(2), step_direction_);
+            built_detection_mode_ = 0;
+        }
+        SurfaceParameters::ReadFloat(detection.GetParameter(3), absolute_threshold_);
+        if (const auto relative = GroupOf(detection.GetParameter(kRelativeGroup))) {
+            relative_on_ = relative->IsCheckable() && relative->IsChecked();
+            SurfaceParameters::ReadFloat(relative->GetParameter(0), relative_threshold_);
+        }
+        SurfaceParameters::ReadFloat(detection.GetParameter(5), step_smoothing_);
+        SurfaceParameters::ReadFloat(detection.GetParameter(6), step_width_);
+        SurfaceParameters::ReadFloat(detection.GetParameter(7), max_gap_);
+        if (const auto null = GroupOf(detection.GetParameter(kNullGroup))) {
+            include_null_ = null->IsCheckable() && null->IsChecked();
+            SurfaceParameters::ReadFloat(null->GetParameter(0), null_fill_value_);
+        }
+    } else if (detection_mode_ == 1 && built_detection_mode_ == 1) {
+        SurfaceParameters::ReadKey(detection.GetParameter(1), corner_type_);
+    }
+}
+
+void SurfaceEdgeDistance::FillEdgeInput() {
+    edge_input_.region_num = 1;
+    edge_input_.path_spacing = path_spacing_;
+    edge_input_.path_width = path_width_;
+    edge_input_.outlier_fraction = outlier_fraction_;
+    edge_input_.fixed_angle = false;
+    edge_input_.fixed_angle_value = 0.0F;
+    if (detection_mode_ == 0) {
+        edge_input_.detection_mode = 1;
+        auto& edge = edge_input_.edge_par;
+        if (selection_type_ <= 2) {
+            edge.selection = selection_type_;
+        }
+        if (step_direction_ <= 2) {
+            edge.direction = step_direction_ + 1;
+        }
+        edge.region_enabled = false;
+        edge.null_fill = include_null_;
+        edge.step_threshold = absolute_threshold_;
+        edge.step_smoothing = step_smoothing_;
+        edge.step_width = step_width_;
+        edge.max_gap = max_gap_;
+        edge.null_fill_value = null_fill_value_;
+        edge_input_.relative_threshold = relative_on_;
+        edge_input_.absolute_threshold = absolute_threshold_;
+        edge_input_.relative_threshold_value = relative_threshold_;
+    } else if (detection_mode_ == 1) {
+        edge_input_.detection_mode = 2;
+        // The chosen corner reaches the corner search.
+        edge_input_.corner = corner_type_;
+        edge_input_.corner_choice = corner_type_;
+    }
+}
+
+void SurfaceEdgeDistance::BindPlane(Feature* feature) {
+    plane_.Bind(feature);
+    plane_owner_ = FeatureOwner::Of(feature);
+}
+
+bool SurfaceEdgeDistance::ReadPlane(std::optional<BoundPlane::Reading>& plane) {
+    plane.reset();
+    const auto list = FeatureChoice::List(*this, kPlaneInput);
+    const auto [has, key] = list ? list->GetActiveItemKey() : std::make_pair(false, std::string());
+    if (!IsFeatureReferenceExisted(kPlaneReference) || !has || key.empty()) {
+        return true;
+    }
+    // Bound again every run: a plane whose tool is gone gives no frame.
+    const auto feature = GetBoundFeature(kPlaneReference);
+    plane_.Bind(feature.get());
+    if (!feature || FeatureOwner::IsGone(plane_owner_) || !plane_.IsGood()) {
+        return false;
+    }
+    plane = plane_.Read();
+    return plane.has_value();
+}
+
+CloudEdge::Points SurfaceEdgeDistance::Search(const scan::ScanPointCloudMesh& mesh,
+                                              const CubeDraggerLogic::Box& region, std::uint8_t direction,
+                                              double& angle) {
+    edge_input_.regions = {{region[0], region[1], region[2], region[3], region[4], region[5], 0.0}};
+    const std::uint8_t side = direction <= 3 ? direction : 0;
+    edge_input_.direction = side + 1;
+    angle = 90.0 * side;
+    CloudEdge::Points points;
+    CloudEdge().getCloudEdgeDistance_new(mesh, edge_input_, points);
+    return points;
+}
+
+void SurfaceEdgeDistance::InvalidateAll() {
+    lines_.reset();
+    for (const auto& output : outputs_) {
+        ResultValues::Invalidate(output.get());
+    }
+}
+
+std::int32_t SurfaceEdgeDistance::Vek(const MeshGroup& top, const MeshGroup& bottom) {
+    SetResult(kPointCloudStatusOk);
+    left_points_.clear();
+    right_points_.clear();
+    left_mask_.clear();
+    right_mask_.clear();
+    InvalidateAll();
+    const auto clouds = GetVekPointCloudData(top, bottom);
+    if (clouds.empty() || !clouds.front()) {
+        SetResult(kPointCloudStatusNoInput);
+        return kPointCloudStatusNoInput;
+    }
+    const std::int32_t status = CommonPointCloudTool::Vek(top, bottom);
+    if (status == kPointCloudStatusAnchoringFailed) {
+        return status;
+    }
+    // The regions follow anchoring and any edit since the last cache.
+    for (const auto& [index, region] : {std::make_pair(kLeftRegionInput, &left_region_),
+                                        std::make_pair(kRightRegionInput, &right_region_)}) {
+        if (IsCubeDraggerExisted(index)) {
+            *region = GetCubeDraggerValidRectWithoutAngle(index);
+        }
+    }
+    left_points_ = Search(*clouds.front(), left_region_, left_direction_, left_angle_);
+    right_points_ = Search(*clouds.front(), right_region_, right_direction_, right_angle_);
+    std::optional<BoundPlane::Reading> plane;
+    if (!ReadPlane(plane) || left_points_.size() <= 2 || right_points_.size() <= 2 || !Measure(plane)) {
+        InvalidateAll();
+    }
+    return status;
+}
+
+bool SurfaceEdgeDistance::Measure(const std::optional<BoundPlane::Reading>& plane) {
+    CloudEdge::Points left = left_points_, right = right_points_;
+    const double fraction = static_cast<double>(outlier_fraction_ * 0.01F);
+    if (plane) {
+        const auto& n = plane->normal;
+        const auto area = CloudToolDrawing::ReadMeasureArea();
+        // The plane's own x: along the cloud's x, toward the area's far end.
+        const double sense = area.x_to >= area.x_from ? 1.0 : -1.0;
+        const double dz = -n[0] / n[2];
+        const double length = std::sqrt(1.0 + dz * dz);
+        const CloudEdge::Point3 direction{sense / length, 0.0, sense * dz / length};
+        const std::tuple<double, double, double, double> form{n[0], n[1], n[2], plane->distance};
+        CloudEdge edge;
+        if (!edge.getPlaneTransform(left_points_, direction, form, left) ||
+            !edge.getPlaneTransform(right_points_, direction, form, right)) {
+            return false;
+        }
+    }
+    std::optional<NormalLine> leftLine, rightLine;
+    if (!plane && fraction >= 0.001) {
+        // The trimmed fit keeps its mask for the display.
+        const auto trimmed = [fraction](const CloudEdge::Points& points, std::vector<bool>& mask,
+                                        double angle) -> std::optional<NormalLine> {
+            double a = 0.0, b = 0.0, c = 0.0;
+            if (!CloudEdge::FitLineOutlier::compute(points, a, b, c, mask, fraction, angle) ||
+                mask.size() != points.size()) {
+                return std::nullopt;
+            }
+            // The line published is the fit of the points it keeps.
+            std::vector<std::size_t> kept;
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                if (!mask[i] && std::isfinite(points[i].x) && std::isfinite(points[i].y)) {
+                    kept.push_back(i);
+                }
+            }
+            return FitNormal(points, kept);
+        };
+        leftLine = trimmed(left, left_mask_, left_angle_);
+        rightLine = trimmed(right, right_mask_, right_angle_);
+    } else {
+        leftLine = getLine(left, fraction >= 0.001 ? fraction : 0.0);
+        rightLine = getLine(right, fraction >= 0.001 ? fraction : 0.0);
+    }
+    if (!leftLine || !rightLine) {
+        return false;
+    }
+    if (left_mask_.size() != left_points_.size()) {
+        left_mask_.clear();
+    }
+    if (right_mask_.size() != right_points_.size()) {
+        right_mask_.clear();
+    }
+    double sum = 0.0;
+    std::size_t kept = 0;
+    std::optional<std::size_t> first, last;
+    for (std::size_t i = 0; i < right.size(); ++i) {
+        if (!right_mask_.empty() && right_mask_[i]) {
+            continue;
+        }
+        sum += leftLine->SignedDistance(right[i].x, right[i].y);
+        ++kept;
+        first = first ? first : i;
+        last = i;
+    }
+    if (kept == 0) {
+        return false;
+    }
+    double distance = sum / static_cast<double>(kept);
+    // In the cloud's plan the distance has no side; in a plane it has.
+    if (!plane) {
+        distance = std::abs(distance);
+    }
+    const double angle = WrapDegrees(leftLine->Degrees() - rightLine->Degrees());
+    if (!std::isfinite(distance) || !std::isfinite(angle)) {
+        return false;
+    }
+    ResultValues::Write(outputs_[Distance].get(), distance);
+    ResultValues::Write(outputs_[Angle].get(), angle);
+    lines_ = std::array<NormalLine, 2>{*leftLine, *rightLine};
+    // Halfway between a right point and its foot on the left line.
+    const auto halfway = [&](std::size_t i) {
+        const double d = leftLine->SignedDistance(right[i].x, right[i].y);
+        return std::array<double, 2>{right[i].x - 0.5 * d * leftLine->a, right[i].y - 0.5 * d * leftLine->b};
+    };
+    points_ = {halfway(*first), halfway(*last)};
+    return true;
+}
+
+void SurfaceEdgeDistance::PostVek() {
+    FeaturePointCloudTool::PostVek();
+    WriteFeatures();
+}
+
+void SurfaceEdgeDistance::WriteFeatures() {
+    const auto* distance = outputs_[Distance].get();
+    const bool good = lines_ && distance != nullptr && distance->GetValid() == 0;
+    const bool qualified = distance != nullptr && distance->IsQualified();
+    const auto put = [&](const DoubleValueHandle& handle, double value) {
+        if (auto* record = handle.Get()) {
+            if (good && std::isfinite(value)) {
+                std::get<1>(*record) = value;
+                *std::get<0>(*record) = 0;
+                *std::get<2>(*record) = qualified;
+            } else {
+                ResultValues::Invalidate(*record);
+            }
+        }
+    };
+    for (std::uint32_t key = 0; key < 2; ++key) {
+        const auto found = GetOutputFeatures().find(key);
+        const auto* line = found == GetOutputFeatures().end()
+                               ? nullptr
+                               : dynamic_cast<const LineFeature*>(found->second.get());
+        if (line == nullptr || !line->IsActive()) {
+            continue;
+        }
+        NormalLine fitted;
+        if (good) {
+            fitted = (*lines_)[key];
+        }
+        // A line without slope is x = b, as the 3-D line tools read it.
+        const bool sloped = good && std::abs(fitted.b) > 1e-12;
+        if (auto* exists = line->GetIsExistK().Get()) {
+            *exists = sloped;
+        }
+        put(line->GetLineKValue(), sloped ? -fitted.a / fitted.b : 0.0);
+        put(line->GetLineBValue(), sloped ? -fitted.c / fitted.b : -fitted.c / fitted.a);
+    }
+    for (std::uint32_t key = 0; key < 2; ++key) {
+        const auto values = ResultValues::ActiveFeatureValues(*this, key + 2, 3);
+        put(values[0], points_[key][0]);
+        put(values[1], points_[key][1]);
+        put(values[2], 0.0);
+    }
+}
+
+bool SurfaceEdgeDistance::UpdatePrimitiveBatch(const std::shared_ptr<primitive::PrimitiveBatch>& batch) {
+    if (!CommonPointCloudTool::UpdatePrimitiveBatch(batch) || !batch) {
+        return false;
+    }
+    const auto draw = [&](const CloudEdge::Points& points, const std::vector<bool>& mask,
+                          const primitive::Color4f& colour) {
+        auto set = batch->AddPrimitive<primitive::Points3DPrimitive>(primitive::Primitive::Points3D, 0);
+        if (!set) {
+            return;
+        }
+        set->color = colour;
+        set->SetTargetRunTimeGuid(GetRunTimeGuid());
+        const bool masked = mask.size() == points.size();
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const auto& p = points[i];
+            if ((masked && mask[i]) || !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+                continue;
+            }
+            set->points.push_back(
+                {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
+        }
+    };
+    draw(left_points_, left_mask_, {0.0F, 1.0F, 1.0F, 1.0F});
+    draw(right_points_, right_mask_, {1.0F, 1.0F, 0.0F, 1.0F});
+    return true;
+}
+
+}  // namespace Quorvane::tools

@@ -1,0 +1,52 @@
+#include "Quorvane/Tools/surface/SurfaceParameters.h"
+
+#include "Quorvane/Tools/framework/ToolReferenceChoice.h"
+#include "Quorvane/parameter/GroupParameter.h"
+#include "Quorvane/parameter/ListOneActiveValueParameter.h"
+#include "Quorvane/parameter/NumberValueParameter.h"
+
+namespace Quorvane::tools {
+
+std::shared_ptr<parameter::FloatValueParameter> SurfaceParameters::MakeFloat(const std::string& name,
+                                                                             float value,
+                                                                             const std::string& unit) {
+    auto number = ToolReferenceChoice::MakeNamed<parameter::FloatValueParameter>(name);
+    std::get<1>(number->Value().first) = value;
+    number->SetUnitFlag(unit);
+    return number;
+}
+
+bool SurfaceParameters::HasBoxValues(const std::shared_ptr<parameter::GroupParameter>& group,
+                                     std::uint32_t count) {
+    if (!group) {
+        return false;
+    }
+    for (std::uint32_t child = 0; child < count; ++child) {
+        if (!ToolReferenceChoice::TypedAs<parameter::DoubleValueParameter>(group->GetParameter(child))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<std::int32_t> SurfaceParameters::ListKey(
+    const std::shared_ptr<parameter::Parameter>& parameter) {
+    const auto list = ToolReferenceChoice::TypedAs<parameter::Int32ListOneActiveValueParameter>(parameter);
+    if (!list) {
+        return std::nullopt;
+    }
+    const auto [has, key] = list->GetActiveItemKey();
+    return has ? std::optional<std::int32_t>(key) : std::nullopt;
+}
+
+void SurfaceParameters::ReadFloat(const std::shared_ptr<parameter::Parameter>& parameter, float& target) {
+    if (const auto number = ToolReferenceChoice::TypedAs<parameter::FloatValueParameter>(parameter)) {
+        target = std::get<1>(number->Value().first);
+    }
+}
+
+std::string SurfaceParameters::ShownName(const parameter::Parameter& parameter) {
+    return parameter.GetShowNameIdentify().empty() ? parameter.GetName() : parameter.GetShowName();
+}
+
+}  // namespace Quorvane::tools
