@@ -219,17 +219,28 @@ TEST_F(DataChannel, ABurstBeyondTheQueueLimitToASubscriberThatKeepsUpArrivesWhol
     const std::uint64_t sentBefore = server.GetSentCount();
     const std::uint64_t droppedBefore = server.GetDroppedCount();
 
+    constexpr std::uint64_t kOffered = 6000;  // three times the publisher's limit
     std::atomic<bool> offering{true};
     std::uint64_t received = 0;
     std::thread reader([&] {
         zmq::message_t message;
-        // Reads until the offers are over and the channel stays quiet.
-        while (subscriber_->recv(message) || offering) {
-            received += message.size() > 0 ? 1 : 0;
-            message.rebuild();
+        // Reads until every offer arrived, or the offers are over and the
+        // channel stayed quiet for long: on a busy machine the transport's
+        // own thread may hold the last messages back for a while.
+        auto lastArrival = std::chrono::steady_clock::now();
+        while (received < kOffered) {
+            if (subscriber_->recv(message)) {
+                received += message.size() > 0 ? 1 : 0;
+                message.rebuild();
+                lastArrival = std::chrono::steady_clock::now();
+            } else if (!offering && std::chrono::steady_clock::now() - lastArrival > 10s) {
+                break;
+            }
+        }
+        while (subscriber_->recv(message)) {  // nothing beyond the offers
+            ++received;
         }
     });
-    constexpr std::uint64_t kOffered = 6000;  // three times the publisher's limit
     for (std::uint64_t offered = 0; offered < kOffered; ++offered) {
         const auto deadline = std::chrono::steady_clock::now() + 60s;
         while (!Manager().EnqueData(KeyedProfileFrame{{offered, 0, 0}, {{false, {}}, {false, {}}}}) &&
