@@ -61,8 +61,8 @@ inline std::shared_ptr<logic::LogicSatrtUpDesc> PrepareFamiliesForVek(
 
 // Starts the logic module and the router; true once the backend is connected.
 inline bool StartLogicWithVek(const std::shared_ptr<logic::LogicSatrtUpDesc>& desc) {
-    logic::LogicModule::StartUp(std::shared_ptr<logic::StartUpDesc>(desc));
     ui::UICmdRouter::StartUp();
+    logic::LogicModule::StartUp(std::shared_ptr<logic::StartUpDesc>(desc));
     return WaitFor([] { return logic::LogicModule::Instance().GetConnectState() == 1; },
                    std::chrono::seconds(60));
 }
@@ -104,13 +104,14 @@ inline std::vector<std::string> ToolKindGuids(const Json::Value& catalogue) {
     return guids;
 }
 
-// Shuts the router and the logic module down where they run.
+// Shuts the logic module and then the router down where they run: the
+// logic thread hands its commands to the router until it has stopped.
 inline void StopLogicWithVek() {
-    if (ui::UICmdRouter::IsStartedUp() && !ui::UICmdRouter::IsDestroyed()) {
-        ui::UICmdRouter::ShutDown();
-    }
     if (logic::LogicModule::IsStartedUp() && !logic::LogicModule::IsDestroyed()) {
         logic::LogicModule::ShutDown();
+    }
+    if (ui::UICmdRouter::IsStartedUp() && !ui::UICmdRouter::IsDestroyed()) {
+        ui::UICmdRouter::ShutDown();
     }
 }
 

@@ -154,8 +154,9 @@ protected:
         testing::PublicationLog::Instance().Clear();
     }
     void StartLogic(const std::shared_ptr<LogicSatrtUpDesc>& desc) {
-        scope_->Start<LogicModule>(std::shared_ptr<StartUpDesc>(desc));
+        // The router outlives the logic thread that hands it commands.
         scope_->Start<ui::UICmdRouter>();
+        scope_->Start<LogicModule>(std::shared_ptr<StartUpDesc>(desc));
     }
     bool WaitForChanges(std::size_t count, std::chrono::milliseconds limit = 20s) {
         return testing::WaitFor([&] { return recorder_->ConnectionChanges().size() >= count; }, limit);

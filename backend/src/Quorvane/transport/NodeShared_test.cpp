@@ -346,10 +346,10 @@ TEST(NodeSharedTest, BurstsWithinTheQueueLimitArriveWhole) {
     const std::string partition = OwnPartition();
     PeerProcess peer({"count-bursts", partition});
     ASSERT_TRUE(peer.WaitFor());
+    Inbox<std::string> counts;  // outlives the node whose callback fills it
     Node node(InPartition(partition));
     Node::Publisher burst = node.Advertise("/burst");
     Node::Publisher end = node.Advertise("/burst-end");
-    Inbox<std::string> counts;
     ASSERT_TRUE(node.SubscribeRaw("/burst-count", [&](const char* d, std::uint32_t s, const MessageInfo&) {
         counts.Add(std::string(d, s));
     }));

@@ -54,6 +54,7 @@ TEST(NodeTest, RawTopicBetweenProcesses) {
 // Nodes with one bind address share one set of sockets, bound to that
 // address; another address (or none) gets its own.
 TEST(NodeTest, NodesWithOneBindAddressShareOneInstance) {
+    Inbox<std::string> inbox;  // outlives the node whose callback fills it
     NodeOptions bound = InPartition(OwnPartition());
     ASSERT_TRUE(bound.SetBindAddress("127.0.0.1"));
     Node first(bound);
@@ -66,7 +67,6 @@ TEST(NodeTest, NodesWithOneBindAddressShareOneInstance) {
         << first.Shared()->data_endpoint;
 
     // The two instances find each other like two processes.
-    Inbox<std::string> inbox;
     ASSERT_TRUE(unbound.SubscribeRaw("/bound", [&](const char* data, std::uint32_t size, const MessageInfo&) {
         inbox.Add(std::string(data, size));
     }));

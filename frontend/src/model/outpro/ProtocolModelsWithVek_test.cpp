@@ -109,8 +109,9 @@ protected:
         desc->sensor_address = sensor->address;
         desc->device_id = sensor->device_id;
         desc->is_master = sensor->is_main;
-        modules_.Start<logic::LogicModule>(std::shared_ptr<logic::StartUpDesc>(desc));
+        // The router outlives the logic thread that hands it commands.
         modules_.Start<ui::UICmdRouter>();
+        modules_.Start<logic::LogicModule>(std::shared_ptr<logic::StartUpDesc>(desc));
         modules_.Start<ProtocolManager>();
         ASSERT_TRUE(Quorvane::testing::WaitFor(
             [] { return logic::LogicModule::Instance().GetConnectState() == 1; }, 60s))

@@ -80,9 +80,10 @@ protected:
         desc->sensor_address = "127.0.0.1";
         desc->device_id = "00000000";
         desc->is_master = true;
+        // The router outlives the logic thread that hands it commands.
+        modules_->Start<ui::UICmdRouter>();
         modules_->Start<logic::LogicModule>(std::shared_ptr<logic::StartUpDesc>(desc));
         logic::LogicModule::Instance().SetConnectionProperties({}, {}, false, false);
-        modules_->Start<ui::UICmdRouter>();
         modules_->Start<ScanParameterManager>();
         command::CommandModels::SetProject(std::make_shared<ProjectWithCurrentJob>());
         router_timer_ = std::make_unique<QTimer>();
