@@ -3,6 +3,7 @@
 #include <msgpack.hpp>
 
 #include <exception>
+#include <limits>
 #include <vector>
 
 namespace Quorvane::utility {
@@ -97,6 +98,21 @@ struct MsgPackCursor::State {
         Settle();
     }
 };
+
+bool MsgPackCursor::Token::Signed(std::int64_t& value) const {
+    constexpr auto kLargest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    if (kind != Kind::Integer || magnitude > kLargest + (negative ? 1u : 0u)) {
+        return false;
+    }
+    if (!negative) {
+        value = static_cast<std::int64_t>(magnitude);
+    } else if (magnitude == kLargest + 1u) {
+        value = std::numeric_limits<std::int64_t>::min();
+    } else {
+        value = -static_cast<std::int64_t>(magnitude);
+    }
+    return true;
+}
 
 MsgPackCursor::MsgPackCursor(const char* data, std::size_t size, std::size_t maxDepth)
     : state_(std::make_unique<State>()) {

@@ -22,6 +22,9 @@ public:
         double number = 0;            // of a float
         const char* bytes = nullptr;  // of a str or bin, in place
         std::uint32_t size = 0;       // bytes of a str or bin, elements of an array or map
+
+        // An integer's value when it fits a signed 64-bit one.
+        bool Signed(std::int64_t& value) const;
     };
 
     // maxDepth bounds the nesting of arrays and maps.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,30 @@ TEST(MsgPackCursor, SkipStepsOverAWholeArray) {
     MsgPackCursor cursor(bytes.data(), bytes.size(), 8);
     EXPECT_TRUE(cursor.Skip());
     EXPECT_EQ(cursor.Peek().kind, Kind::Bool);
+}
+
+TEST(MsgPackCursor, SignedTakesEveryInt64AndNothingBeyond) {
+    struct Case {
+        std::string bytes;
+        bool fits;
+        std::int64_t value;
+    };
+    const std::vector<Case> cases{
+        {Bytes({0xff}), true, -1},
+        {Bytes({0xd3, 0x80, 0, 0, 0, 0, 0, 0, 0}), true, std::numeric_limits<std::int64_t>::min()},
+        {Bytes({0xcf, 0x7f, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}), true,
+         std::numeric_limits<std::int64_t>::max()},
+        {Bytes({0xcf, 0x80, 0, 0, 0, 0, 0, 0, 0}), false, 0},
+        {Bytes({0xc3}), false, 0},
+    };
+    for (const Case& c : cases) {
+        MsgPackCursor cursor(c.bytes.data(), c.bytes.size(), 8);
+        std::int64_t value = 0;
+        EXPECT_EQ(cursor.Peek().Signed(value), c.fits) << ::testing::PrintToString(c.bytes);
+        if (c.fits) {
+            EXPECT_EQ(value, c.value);
+        }
+    }
 }
 
 // Counts and lengths no bytes back, and nesting past the bound, are refused

@@ -5,7 +5,6 @@
 #include <msgpack.hpp>
 
 #include <cstring>
-#include <limits>
 
 namespace velnor::com {
 
@@ -163,20 +162,7 @@ bool MsgPackReader::ReadSigned(std::int64_t min, std::int64_t max, std::int64_t&
     if (!Take(Kind::Integer, token)) {
         return false;
     }
-    constexpr auto kLargest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-    if (token.negative) {
-        if (token.magnitude > kLargest + 1u) {
-            return Fail();
-        }
-        value = token.magnitude == kLargest + 1u ? std::numeric_limits<std::int64_t>::min()
-                                                 : -static_cast<std::int64_t>(token.magnitude);
-    } else {
-        if (token.magnitude > kLargest) {
-            return Fail();
-        }
-        value = static_cast<std::int64_t>(token.magnitude);
-    }
-    if (value < min || value > max) {
+    if (!token.Signed(value) || value < min || value > max) {
         return Fail();
     }
     return true;

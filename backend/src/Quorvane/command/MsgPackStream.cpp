@@ -2,8 +2,6 @@
 
 #include <msgpack.hpp>
 
-#include <limits>
-
 #include <cstring>
 
 namespace Quorvane::command {
@@ -120,17 +118,8 @@ bool MsgPackReader::UInt(std::uint64_t& value) {
 }
 
 bool MsgPackReader::Int(std::int64_t& value) {
-    const auto token = cursor_.Peek();
-    constexpr auto kLargest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-    if (token.kind != Kind::Integer || token.magnitude > kLargest + (token.negative ? 1u : 0u)) {
+    if (!cursor_.Peek().Signed(value)) {
         return false;
-    }
-    if (!token.negative) {
-        value = static_cast<std::int64_t>(token.magnitude);
-    } else if (token.magnitude == kLargest + 1u) {
-        value = std::numeric_limits<std::int64_t>::min();
-    } else {
-        value = -static_cast<std::int64_t>(token.magnitude);
     }
     cursor_.Take();
     return true;
