@@ -2,7 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+
+namespace Quorvane::utility {
+class MsgPackCursor;
+}  // namespace Quorvane::utility
 
 namespace velnor::com {
 
@@ -25,20 +30,20 @@ private:
     std::string& out_;
 };
 
-// Reads MessagePack objects one after the other with msgpack-c's parser,
-// which works on the bytes in place and allocates nothing. Each read checks
-// the type and the range it asks for and every length against the bytes that
-// remain; a read that fails leaves the reader failed, so a whole message is
-// either read as it stands or refused.
+// Reads MessagePack objects one after the other, each unpacked by msgpack-c
+// with limits drawn from the bytes that remain. Each read checks the type and
+// the range it asks for; a read that fails leaves the reader failed, so a
+// whole message is either read as it stands or refused.
 class MsgPackReader {
 public:
     enum class Kind { End, Nil, Bool, Integer, Float, Text, Array, Map, Extension, Invalid };
-    // One value, or an array's or map's header, as the parser reports it.
-    struct Token;
 
-    MsgPackReader(const void* data, std::size_t size) : data_(static_cast<const char*>(data)), size_(size) {}
+    MsgPackReader(const void* data, std::size_t size);
+    ~MsgPackReader();
+    MsgPackReader(const MsgPackReader&) = delete;
+    MsgPackReader& operator=(const MsgPackReader&) = delete;
 
-    Kind Peek() const;
+    Kind Peek();
     bool ReadUnsigned(std::uint64_t max, std::uint64_t& value);
     bool ReadSigned(std::int64_t min, std::int64_t max, std::int64_t& value);
     // Floats of 32 or 64 bits, or any integer.
@@ -46,13 +51,12 @@ public:
     bool ReadBool(bool& value);
     // A str or bin object.
     bool ReadBytes(std::string& value);
-    // An array header; the count is refused when the remaining bytes cannot
-    // hold that many objects (each takes at least one byte).
+    // An array header; its elements are the next values read.
     bool ReadArrayHeader(std::uint32_t& count);
     // Steps over one object of any kind.
     bool Skip();
 
-    std::size_t Remaining() const { return failed_ ? 0 : size_ - offset_; }
+    std::size_t Remaining() const;
     bool Ok() const { return !failed_; }
 
 private:
@@ -60,15 +64,11 @@ private:
         failed_ = true;
         return false;
     }
-    // Parses the next token; its end goes to next. False at the end or on
-    // malformed bytes.
-    bool Next(Token& token, std::size_t& next) const;
-    // Takes the next token when it is of the kind asked for.
-    bool Take(Kind kind, Token& token);
+    // Takes the next value when it is of the kind asked for.
+    template <class TokenType>
+    bool Take(Kind kind, TokenType& token);
 
-    const char* data_;
-    std::size_t size_;
-    std::size_t offset_ = 0;
+    std::unique_ptr<Quorvane::utility::MsgPackCursor> cursor_;
     bool failed_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "TcpSocket.h"
 
+#include "common/utility/BoundedPacketReceiver.h"
+
 #include <SFML/Network/IpAddress.hpp>
 #include <SFML/Network/SocketSelector.hpp>
 
@@ -9,17 +11,31 @@
 namespace velnor::com {
 namespace {
 
-constexpr std::size_t kSizeFieldBytes = 4;
 // SFML offers no wait for a writable socket: a full send buffer is retried
-// this often until the time-out.
-constexpr std::chrono::milliseconds kSendRetry{1};
+// this often until the time-out. A size field that arrived in part is
+// looked at again as often.
+constexpr std::chrono::milliseconds kRetry{1};
+
+sf::Time SfmlWait(std::chrono::milliseconds timeout) {
+    // SFML takes a zero wait as no limit at all.
+    return sf::milliseconds(static_cast<sf::Int32>(std::max<std::int64_t>(timeout.count(), 1)));
+}
 
 }  // namespace
+
+struct TcpSocket::Receiver : Quorvane::utility::BoundedPacketReceiver<sf::TcpSocket, Packet> {
+    Receiver() : BoundedPacketReceiver(kMaxPacketSize) {}
+};
+
+TcpSocket::TcpSocket() : receiver_(std::make_unique<Receiver>()) {}
+
+TcpSocket::~TcpSocket() = default;
 
 void TcpSocket::Disconnect() {
     disconnect();
     open_ = false;
-    framing_.Clear();
+    size_waits_ = false;
+    receiver_->Reset();
 }
 
 SocketStatus TcpSocket::Connect(const std::string& host, std::uint16_t port,
@@ -30,8 +46,7 @@ SocketStatus TcpSocket::Connect(const std::string& host, std::uint16_t port,
         return SocketStatus::Error;
     }
     setBlocking(true);
-    const SocketStatus status = connect(
-        address, port, sf::milliseconds(static_cast<sf::Int32>(std::max<std::int64_t>(timeout.count(), 1))));
+    const SocketStatus status = connect(address, port, SfmlWait(timeout));
     if (status != SocketStatus::Done) {
         Disconnect();
         return SocketStatus::Error;
@@ -45,76 +60,61 @@ SocketStatus TcpSocket::SendPacket(const Packet& packet, std::chrono::millisecon
     if (!open_) {
         return SocketStatus::Disconnected;
     }
-    std::string frame;
-    frame.reserve(packet.getDataSize() + kSizeFieldBytes);
-    const auto size = static_cast<std::uint32_t>(packet.getDataSize());
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        frame.push_back(static_cast<char>((size >> shift) & 0xFFu));
-    }
-    frame.append(static_cast<const char*>(packet.getData()), packet.getDataSize());
+    // SFML keeps in the packet how much of it is sent; a retry goes on from there.
+    Packet sending = packet;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    std::size_t offset = 0;
-    while (offset < frame.size()) {
-        std::size_t sent = 0;
-        const SocketStatus status = send(frame.data() + offset, frame.size() - offset, sent);
-        offset += sent;
+    for (;;) {
+        const SocketStatus status = send(sending);
         if (status == SocketStatus::Done) {
-            break;
+            return SocketStatus::Done;
         }
         const bool full = status == SocketStatus::NotReady || status == SocketStatus::Partial;
         if (!full || std::chrono::steady_clock::now() >= deadline) {
+            // The peer could not tell where the next packet starts.
             Disconnect();
             return SocketStatus::Disconnected;
         }
-        std::this_thread::sleep_for(kSendRetry);
+        std::this_thread::sleep_for(kRetry);
     }
-    return SocketStatus::Done;
 }
 
 SocketStatus TcpSocket::ReceivePacket(std::string& packet) {
     if (!open_) {
         return SocketStatus::Disconnected;
     }
-    if (framing_.TakePacket(packet)) {
-        return SocketStatus::Done;
-    }
-    char buffer[4096];
-    while (!framing_.Failed()) {
-        std::size_t count = 0;
-        const SocketStatus status = receive(buffer, sizeof(buffer), count);
-        if (status == SocketStatus::NotReady) {
-            break;
-        }
-        if (status != SocketStatus::Done) {
+    Packet received;
+    using Result = Receiver::Result;
+    const Result result = receiver_->Receive(*this, getHandle(), received);
+    size_waits_ = result == Result::SizeWaits;
+    switch (result) {
+        case Result::Received:
+            packet.assign(static_cast<const char*>(received.getData()), received.getDataSize());
+            return SocketStatus::Done;
+        case Result::Waiting:
+            return SocketStatus::NotReady;
+        case Result::SizeWaits:
+            return SocketStatus::Partial;
+        case Result::Oversized:
             Disconnect();
-            return SocketStatus::Disconnected;
-        }
-        if (!framing_.Append(buffer, count) || count < sizeof(buffer)) {
+            return SocketStatus::Error;
+        case Result::Closed:
             break;
-        }
     }
-    if (framing_.TakePacket(packet)) {
-        return SocketStatus::Done;
-    }
-    if (framing_.Failed()) {
-        Disconnect();
-        return SocketStatus::Error;
-    }
-    return framing_.Empty() ? SocketStatus::NotReady : SocketStatus::Partial;
+    Disconnect();
+    return SocketStatus::Disconnected;
 }
 
 bool TcpSocket::WaitReadable(std::chrono::milliseconds timeout) {
     if (!open_) {
         return false;
     }
-    if (framing_.HasPacket()) {
-        return true;  // a whole packet already waits in the buffer
+    if (size_waits_) {
+        std::this_thread::sleep_for(std::min(timeout, kRetry));
+        return true;
     }
     sf::SocketSelector selector;
     selector.add(*this);
-    // SFML takes a zero wait as no limit at all.
-    return selector.wait(
-        sf::milliseconds(static_cast<sf::Int32>(std::max<std::int64_t>(timeout.count(), 1))));
+    return selector.wait(SfmlWait(timeout));
 }
 
 }  // namespace velnor::com

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "PacketFraming.h"
-
 #include <SFML/Network/Packet.hpp>
 #include <SFML/Network/TcpSocket.hpp>
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // The SDK channels' sockets and packets: SFML's network module under the
@@ -17,15 +16,22 @@ namespace velnor::com {
 using SocketStatus = sf::Socket::Status;
 using Packet = sf::Packet;
 
-// SFML's TCP socket, kept non-blocking once connected, with the SDK framing
-// and its bound (PacketFraming). One thread uses a socket at a time.
+// SFML's TCP socket, kept non-blocking once connected, sending and receiving
+// SFML packets under a bound on the size a peer announces. One thread uses a
+// socket at a time.
 class TcpSocket : public sf::TcpSocket {
 public:
+    // Nothing the sensor sends on these channels comes near this.
+    static constexpr std::size_t kMaxPacketSize = 1u << 20;
+
+    TcpSocket();
+    ~TcpSocket() override;
+
     // Resolves host and connects within the time-out.
     SocketStatus Connect(const std::string& host, std::uint16_t port, std::chrono::milliseconds timeout);
     void Disconnect();
 
-    // Sends the packet framed and whole within the time-out. A send that
+    // Sends the packet whole within the time-out. A send that
     // cannot complete closes the connection (the peer could not tell where
     // the next packet starts) and reports Disconnected.
     SocketStatus SendPacket(const Packet& packet, std::chrono::milliseconds timeout);
@@ -39,8 +45,13 @@ public:
     bool WaitReadable(std::chrono::milliseconds timeout);
 
 private:
+    struct Receiver;
+
     bool open_ = false;
-    PacketFraming framing_;
+    // Part of a size field has arrived: the socket stays readable, so a
+    // wait polls instead.
+    bool size_waits_ = false;
+    std::unique_ptr<Receiver> receiver_;
 };
 
 }  // namespace velnor::com

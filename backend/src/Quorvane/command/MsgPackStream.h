@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/utility/MsgPackCursor.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,16 +27,13 @@ private:
     std::string& out_;
 };
 
-// Reads such a stream from bytes of outside origin with msgpack-c's parser,
-// in place: every length and count is checked against the bytes that
-// remain, and a value of another type than asked for is refused. A refused
-// read leaves the position where it was; the caller stops there.
+// Reads such a stream from bytes of outside origin, each object unpacked by
+// msgpack-c with limits drawn from the bytes that remain; a value of another
+// type than asked for is refused. A refused read leaves the position where it
+// was; the caller stops there.
 class MsgPackReader {
 public:
-    // One value, or an array's header, as the parser reports it.
-    struct Token;
-
-    MsgPackReader(const char* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
+    MsgPackReader(const char* bytes, std::size_t size);
 
     bool Str(std::string& text);
     bool Bin(std::string& bytes);
@@ -44,15 +43,10 @@ public:
     // minEntryBytes each fit in what remains.
     bool ArrayHeader(std::size_t& count, std::size_t minEntryBytes);
     bool Float64(double& value);
-    std::size_t Remaining() const { return size_ - position_; }
+    std::size_t Remaining() const { return cursor_.Remaining(); }
 
 private:
-    // Parses the next token; on success the position moves past it.
-    bool Next(Token& token);
-
-    const char* bytes_;
-    std::size_t size_;
-    std::size_t position_ = 0;
+    utility::MsgPackCursor cursor_;
 };
 
 }  // namespace Quorvane::command

@@ -10,6 +10,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -172,6 +173,31 @@ TEST_F(ControlChannel, AMalformedClientIsDroppedAndTheOthersAreStillServed) {
     ASSERT_TRUE(hub_.Next());
     EXPECT_EQ(notify->ReadFrame(), NotifyFrame(Id::soft_trigger_control_, 0));
     EXPECT_EQ(SDKServerManager::Instance().GetControlServerConnectClients().size(), 3u);
+}
+
+// A size field may arrive in parts: the request is served once it is whole,
+// and a client that closes behind part of a size leaves the list.
+TEST_F(ControlChannel, ASizeArrivingByteByByteIsServedAndAClientClosingBehindPartOfOneIsDropped) {
+    auto notify = ConnectNotifyClient();
+    HeartbeatClient slow(host_, ports_.control);
+    auto leaving = std::make_unique<HeartbeatClient>(host_, ports_.control);
+    ASSERT_TRUE(slow.Connected() && leaving->Connected());
+    leaving->Send(std::string("\x00\x00", 2));
+    const std::string frame = ControlFrame(Id::soft_trigger_control_, "");
+    for (std::size_t i = 0; i < 4; ++i) {
+        slow.Send(frame.substr(i, 1));
+        std::this_thread::sleep_for(20ms);
+    }
+    slow.Send(frame.substr(4));
+    ASSERT_TRUE(hub_.Next());
+    EXPECT_EQ(notify->ReadFrame(), NotifyFrame(Id::soft_trigger_control_, 0));
+    leaving.reset();
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (SDKServerManager::Instance().GetControlServerConnectClients().size() > 1 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(SDKServerManager::Instance().GetControlServerConnectClients().size(), 1u);
 }
 
 TEST_F(ControlChannel, ResultsQueuedWhileNoNotifyClientListensAreNotHandedToALaterOne) {

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <string>
 
 namespace Quorvane {
@@ -45,26 +44,5 @@ private:
 // The TCP framing of the SDK channels: an unsigned 32-bit big-endian size,
 // then the packet.
 std::string FrameSdkPacket(const std::string& packet);
-
-// Cuts the byte stream of one TCP client into packets. A size beyond the
-// bound ends the stream: nothing the sensor's clients send comes near it, and
-// a peer announcing more would hold memory for as long as it likes.
-class SdkFrameReader {
-public:
-    static constexpr std::size_t kMaxPacketSize = 64 * 1024;
-    using PacketFunction = std::function<void(const std::string& packet)>;
-
-    // A channel whose packets are all small takes a tighter bound.
-    explicit SdkFrameReader(std::size_t maxPacketSize = kMaxPacketSize) : max_packet_size_(maxPacketSize) {}
-
-    // Hands every packet completed by these bytes to onPacket, in order;
-    // false when the stream announced an oversized packet (drop the client).
-    bool Feed(const char* data, std::size_t size, const PacketFunction& onPacket);
-
-private:
-    std::string pending_;
-    std::size_t max_packet_size_;
-    bool failed_ = false;
-};
 
 }  // namespace Quorvane

@@ -1,8 +1,11 @@
 #include "Quorvane/sdk_server/TCPServiceBase.h"
 
+#include "common/utility/BoundedPacketReceiver.h"
+
 #include <sys/prctl.h>
 
 #include <algorithm>
+#include <deque>
 #include <iostream>
 
 namespace Quorvane {
@@ -12,8 +15,9 @@ namespace {
 // lets more than this pile up is dropped. Writes never wait, so one stalled
 // reader cannot hold the service thread and every other client.
 constexpr std::size_t kMaxPendingOutput = 256 * 1024;
-constexpr std::size_t kReceiveChunk = 4096;
-constexpr std::size_t kReceiveChunksPerPass = 16;
+constexpr std::size_t kReceivePacketsPerPass = 16;
+// The size field in front of every packet.
+constexpr std::size_t kSizeFieldBytes = 4;
 constexpr int kClientSendBufferBytes = 64 * 1024;
 // The selector reports only readable sockets: while an outbox waits, the
 // pass comes round this often to offer it again.
@@ -21,14 +25,18 @@ constexpr std::chrono::milliseconds kOutputRetry{2};
 
 }  // namespace
 
+using PacketReceiver = utility::BoundedPacketReceiver<rawc::com::TcpSocket, rawc::com::Packet>;
+
 struct TCPServiceBase::Client {
-    explicit Client(std::size_t maxPacketSize) : reader(maxPacketSize) {}
-    std::size_t Pending() const { return outbox.size() - outbox_sent; }
+    explicit Client(std::size_t maxPacketSize) : receiver(maxPacketSize) {}
+    // A packet SFML has begun to send counts whole until it is sent.
+    std::size_t Pending() const { return outbox_bytes; }
     rawc::com::TcpSocket socket;
-    SdkFrameReader reader;
-    // Framed bytes queued for the client; the first outbox_sent are sent.
-    std::string outbox;
-    std::size_t outbox_sent = 0;
+    PacketReceiver receiver;
+    bool size_waits = false;
+    // Packets queued for the client; SFML keeps how much of the first is sent.
+    std::deque<rawc::com::Packet> outbox;
+    std::size_t outbox_bytes = 0;
 };
 
 TCPServiceBase::TCPServiceBase(int port) : port_(port) {}
@@ -105,8 +113,19 @@ void TCPServiceBase::RunService() {
             ProcessClientDisConnect(drops);
             drops.clear();
         }
+        bool sizeWaits = false;
+        for (auto& [name, client] : clients_) {
+            if (client->size_waits && !ReceiveFrom(*client)) {
+                drops.push_back(name);
+            }
+            sizeWaits = sizeWaits || client->size_waits;
+        }
+        if (!drops.empty()) {
+            ProcessClientDisConnect(drops);
+            drops.clear();
+        }
         auto wait = std::chrono::duration_cast<std::chrono::microseconds>(SelectorWait());
-        if (outputWaits) {
+        if (outputWaits || sizeWaits) {
             wait = std::min<std::chrono::microseconds>(wait, kOutputRetry);
         }
         // SFML takes a zero wait as no limit at all.
@@ -166,7 +185,9 @@ void TCPServiceBase::ProcessClientDisConnect(const std::vector<std::string>& nam
             continue;
         }
         rawc::com::TcpSocket& socket = found->second->socket;
-        selector_.remove(socket);
+        if (!found->second->size_waits) {
+            selector_.remove(socket);
+        }
         socket.ResetOnDisconnect();
         socket.disconnect();
         clients_.erase(found);
@@ -174,49 +195,53 @@ void TCPServiceBase::ProcessClientDisConnect(const std::vector<std::string>& nam
     service_available_ = !clients_.empty();
 }
 
+void TCPServiceBase::SetSizeWaits(Client& client, bool waits) {
+    if (client.size_waits == waits) {
+        return;
+    }
+    client.size_waits = waits;
+    if (waits) {
+        selector_.remove(client.socket);
+    } else {
+        selector_.add(client.socket);
+    }
+}
+
 bool TCPServiceBase::ReceiveFrom(Client& client) {
-    char buffer[kReceiveChunk];
     // A bounded share per pass, so one busy sender cannot starve the others.
-    // The bytes go through the frame reader, which refuses an oversized
-    // packet as soon as its size arrives; SFML's own packet receive would
-    // buffer whatever size a peer announces.
-    for (std::size_t chunk = 0; chunk < kReceiveChunksPerPass; ++chunk) {
-        std::size_t received = 0;
-        const sf::Socket::Status status = client.socket.receive(buffer, sizeof(buffer), received);
-        if (status == sf::Socket::NotReady) {
-            return true;
-        }
-        if (status != sf::Socket::Done) {
-            return false;  // the peer closed, or the connection failed
-        }
-        const bool kept = client.reader.Feed(buffer, received,
-                                             [this](const std::string& packet) { ProcessRecMsg(packet); });
-        if (!kept) {
-            return false;
-        }
-        if (received < sizeof(buffer)) {
-            return true;
+    for (std::size_t count = 0; count < kReceivePacketsPerPass; ++count) {
+        rawc::com::Packet packet;
+        switch (client.receiver.Receive(client.socket, client.socket.getHandle(), packet)) {
+            case PacketReceiver::Result::Received:
+                SetSizeWaits(client, false);
+                ProcessRecMsg(std::string(static_cast<const char*>(packet.getData()), packet.getDataSize()));
+                break;
+            case PacketReceiver::Result::Waiting:
+                SetSizeWaits(client, false);
+                return true;
+            case PacketReceiver::Result::SizeWaits:
+                SetSizeWaits(client, true);
+                return true;
+            case PacketReceiver::Result::Oversized:
+            case PacketReceiver::Result::Closed:
+                return false;
         }
     }
     return true;
 }
 
 bool TCPServiceBase::Flush(Client& client) {
-    while (client.Pending() > 0) {
-        std::size_t sent = 0;
-        const sf::Socket::Status status =
-            client.socket.send(client.outbox.data() + client.outbox_sent, client.Pending(), sent);
-        client.outbox_sent += sent;
+    while (!client.outbox.empty()) {
+        rawc::com::Packet& packet = client.outbox.front();
+        const sf::Socket::Status status = client.socket.send(packet);
         if (status == sf::Socket::NotReady || status == sf::Socket::Partial) {
-            break;  // the rest goes on a later pass
+            break;  // SFML sends the rest of this packet on a later pass
         }
         if (status != sf::Socket::Done) {
             return false;
         }
-    }
-    if (client.Pending() == 0) {
-        client.outbox.clear();
-        client.outbox_sent = 0;
+        client.outbox_bytes -= packet.getDataSize() + kSizeFieldBytes;
+        client.outbox.pop_front();
     }
     return true;
 }
@@ -236,15 +261,13 @@ bool TCPServiceBase::FlushAll(std::vector<std::string>& drops) {
     return waits;
 }
 
-bool TCPServiceBase::QueueFramed(Client& client, const std::string& frame) {
-    if (client.Pending() + frame.size() > kMaxPendingOutput) {
+bool TCPServiceBase::Queue(Client& client, const rawc::com::Packet& packet) {
+    const std::size_t bytes = packet.getDataSize() + kSizeFieldBytes;
+    if (client.Pending() + bytes > kMaxPendingOutput) {
         return false;
     }
-    if (client.outbox_sent > 0) {
-        client.outbox.erase(0, client.outbox_sent);
-        client.outbox_sent = 0;
-    }
-    client.outbox.append(frame);
+    client.outbox.push_back(packet);
+    client.outbox_bytes += bytes;
     return Flush(client);
 }
 
@@ -252,15 +275,10 @@ bool TCPServiceBase::BroadMessageImp(const rawc::com::Packet& packet) {
     if (clients_.empty()) {
         return true;
     }
-    std::string frame;
-    frame.reserve(packet.getDataSize() + 4);
-    SdkPacketWriter writer(frame);
-    writer.WriteU32(static_cast<std::uint32_t>(packet.getDataSize()));
-    writer.WriteBytes(packet.getData(), packet.getDataSize());
     bool all = true;
     std::vector<std::string> drops;
     for (auto& [name, client] : clients_) {
-        if (!QueueFramed(*client, frame)) {
+        if (!Queue(*client, packet)) {
             drops.push_back(name);
             all = false;
         }

@@ -17,9 +17,8 @@
 namespace Quorvane {
 
 // A TCP service with one listening socket, any number of clients and one
-// service thread that accepts, receives and calls the hooks. Packets on the
-// wire carry the SDK framing (unsigned 32-bit big-endian size, then the
-// packet).
+// service thread that accepts, receives and calls the hooks. Packets go as
+// SFML packets (unsigned 32-bit big-endian size, then the packet).
 class TCPServiceBase : public IServiceServer {
 public:
     explicit TCPServiceBase(int port);
@@ -51,10 +50,13 @@ protected:
     // fails or whose unsent bytes pile up is dropped. True when every client
     // took the packet. Service thread only.
     bool BroadMessageImp(const rawc::com::Packet& packet);
+    // Nothing the sensor's clients send comes near this; a peer announcing
+    // more would hold memory for as long as it likes.
+    static constexpr std::size_t kMaxPacketSize = 64 * 1024;
     // Runs on each pass of the loop while no client is connected.
     virtual void NoClientPass() {}
     // The largest packet a client may announce; one announcing more is dropped.
-    virtual std::size_t MaxPacketSize() const { return SdkFrameReader::kMaxPacketSize; }
+    virtual std::size_t MaxPacketSize() const { return kMaxPacketSize; }
     // Longest wait of one pass for socket activity.
     virtual std::chrono::milliseconds SelectorWait() const { return wait_period_; }
     bool HasClients() const { return !clients_.empty(); }
@@ -66,7 +68,10 @@ private:
     void ProcessClientDisConnect(const std::vector<std::string>& names);
     // False when the client is to be dropped.
     bool ReceiveFrom(Client& client);
-    bool QueueFramed(Client& client, const std::string& frame);
+    bool Queue(Client& client, const rawc::com::Packet& packet);
+    // A client whose size field arrives in parts leaves the selector, which
+    // would report it readable on every pass, and is looked at each pass.
+    void SetSizeWaits(Client& client, bool waits);
     // Sends what the client's socket takes now; false on a failed send.
     bool Flush(Client& client);
     // Sends what every client's outbox holds now; the names of clients

@@ -18,6 +18,8 @@ using Packet = sf::Packet;
 // does not offer.
 class TcpSocket : public sf::TcpSocket {
 public:
+    // For looking at a packet's size before SFML reads it.
+    using sf::TcpSocket::getHandle;
     // A small kernel send buffer lets a client that stopped reading show in
     // the server's own outbox soon.
     void SetSendBufferSize(int bytes);
