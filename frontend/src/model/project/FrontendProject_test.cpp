@@ -4,6 +4,7 @@
 
 #include "model/project/FrontendProject.h"
 
+#include "Quorvane/Tools/primitive/InteractivePrimitiveBatch.h"
 #include "Quorvane/parameter/SettingsFile.h"
 #include "common/desktop/testing/GuiTesting.h"
 #include "model/global/GlobalParameterManager.h"
@@ -11,6 +12,7 @@
 #include "model/project/ProfileShowControlInfo.h"
 #include "model/project/ProjectLists.h"
 #include "model/project/ToolsInteractivePrimitives.h"
+#include "model/tools/Tool.h"
 #include "panels/scanmodels/ScanParameterManager.h"
 #include "shell/UISignalsAndSlots.h"
 
@@ -119,6 +121,14 @@ Json::Value JobUpdateJson(const std::string& jobGuid) {
     update["output_protocol"] = Json::Value();
     update["tools_vek_order"].append(VekOrder("R9", 0));
     return update;
+}
+
+Json::Value ReadModelContract(const std::string& name) {
+    Json::Value value;
+    std::string error;
+    setting::ReadSettingsFile(std::string(QUORVANE_DESKTOP_MODEL_CONTRACT_DIR) + "/" + name, value, error);
+    EXPECT_TRUE(value.isObject()) << name << ": " << error;
+    return value;
 }
 
 class FrontendProjectImage : public ::testing::Test {
@@ -368,6 +378,37 @@ TEST_F(FrontendProjectImage, AJobUpdateReplacesTheJobOnlyWhenItReadsWhole) {
         EXPECT_TRUE(Image().is_save_job) << name;
         EXPECT_EQ(changed.count(), 0) << name;
     }
+}
+
+// The sensor's own project image and job update (one tool with a handle) read whole.
+TEST_F(FrontendProjectImage, TheSensorsProjectAndJobUpdateReadWhole) {
+    const Json::Value project = ReadModelContract("project_image.json");
+    ASSERT_TRUE(Read(project));
+    FrontendProject& image = Image();
+    EXPECT_EQ(image.CurrentJob().GetGuid(), project["cur_job"]["job"]["guid"].asString());
+    ASSERT_EQ(image.CurrentJob().GetTools().size(), 1u);
+    const auto& [runTimeGuid, entry] = *image.CurrentJob().GetTools().begin();
+    EXPECT_EQ(image.tools_vek_order, (std::unordered_map<std::string, std::uint32_t>{{runTimeGuid, 0}}));
+    EXPECT_FALSE(entry.second->GetInputParameters().empty());
+    EXPECT_FALSE(image.GetToolList()->tools.empty());
+    EXPECT_EQ(image.GetJobList()->jobs.count(image.CurrentJob().GetGuid()), 1u);
+    EXPECT_EQ(image.GetActiveDeviceId(), "00000000");
+    EXPECT_EQ(image.sdk_server_ctrl_port, 10061u);
+    EXPECT_EQ(image.sdk_server_notify_port, 10063u);
+    ASSERT_EQ(image.GetInteractivePrimitives()->batches.count(runTimeGuid), 1u);
+    EXPECT_FALSE(image.GetInteractivePrimitives()->batches.at(runTimeGuid)->GetPrimitives().empty());
+    const auto switches = image.GetProfileShowControlInfo();
+    EXPECT_TRUE(switches->combined->top_enable);
+    EXPECT_EQ(switches->sensors.count("00000000"), 1u);
+    EXPECT_NE(scan::ScanParameterManager::Instance().GetParameterModelByGuid(
+                  project["cur_job"]["scan_setting"]["list"][0]["guid"].asString(), ""),
+              nullptr);
+
+    const Json::Value update = ReadModelContract("job_update.json");
+    ASSERT_TRUE(image.UpdateJobFromJson(update));
+    EXPECT_EQ(image.CurrentJob().GetGuid(), update["job_info"]["guid"].asString());
+    EXPECT_EQ(image.CurrentJob().GetTools().size(), 1u);
+    EXPECT_EQ(image.GetInteractivePrimitives()->batches.size(), 1u);
 }
 
 TEST_F(FrontendProjectImage, ShutDownStopsTheModulesItStarted) {
