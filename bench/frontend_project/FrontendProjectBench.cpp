@@ -1,11 +1,15 @@
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "Quorvane/parameter/SettingsFile.h"
 #include "common/utility/JsonText.h"
+#include "model/project/FrontendProject.h"
+#include "model/project/Job.h"
 
 #include <benchmark/benchmark.h>
 #include <json/value.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace {
@@ -83,6 +87,64 @@ void BM_ReadParsedDisplayBatch(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReadParsedDisplayBatch)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The sensor's project image with its one tool made 50 tools of 40 input
+// parameters each (copies under their own run-time GUIDs), as text.
+std::string MakeProjectText(int tools, int parameters) {
+    Json::Value project;
+    std::string error;
+    Quorvane::setting::ReadSettingsFile(
+        std::string(QUORVANE_DESKTOP_MODEL_CONTRACT_DIR) + "/project_image.json", project, error);
+    Json::Value& list = project["cur_job"]["job"]["tools"];
+    if (!list.isArray() || list.empty()) {
+        std::abort();
+    }
+    const Json::Value model = list[0];
+    const Json::Value& inputs = model["value"]["input_parameters"];
+    list = Json::Value(Json::arrayValue);
+    project["tools_vek_order"] = Json::Value(Json::arrayValue);
+    for (int t = 0; t < tools; ++t) {
+        Json::Value tool = model;
+        const std::string guid = "tool-" + std::to_string(t);
+        tool["index"] = t;
+        tool["value"]["run_time_guid"] = guid;
+        Json::Value& own = tool["value"]["input_parameters"];
+        own = Json::Value(Json::arrayValue);
+        for (int i = 0; i < parameters; ++i) {
+            Json::Value parameter = inputs[static_cast<Json::ArrayIndex>(i) % inputs.size()];
+            parameter["index"] = i;
+            parameter["value"]["run_time_guid"] = guid + "-parameter-" + std::to_string(i);
+            own.append(parameter);
+        }
+        list.append(tool);
+        Json::Value order(Json::objectValue);
+        order["run_time_guid"] = guid;
+        order["vek_order"] = t;
+        project["tools_vek_order"].append(order);
+    }
+    return Quorvane::utility::JsonToStdString(project);
+}
+
+// A project reply as the reply step takes it: parsed, then read into the image.
+void BM_ReadProjectReply(benchmark::State& state) {
+    Quorvane::FrontendProject::StartUp();
+    const std::string text =
+        MakeProjectText(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        Json::Value value;
+        auto& image = Quorvane::FrontendProject::Instance();
+        if (!Quorvane::utility::ParseJsonText(text, value) || !image.ConvertFromJsonValue(value) ||
+            image.CurrentJob().GetTools().size() != static_cast<std::size_t>(state.range(0))) {
+            state.SkipWithError("project not read whole");
+            break;
+        }
+        benchmark::DoNotOptimize(image.GetCurrentJob().get());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size()));
+    Quorvane::FrontendProject::ShutDown();
+}
+BENCHMARK(BM_ReadProjectReply)->Args({50, 40})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -113,9 +113,13 @@ bool ListOneActiveValueParameter<Key, Code>::ConvertFromJsonValue(const Json::Va
     auto& [active, items] = this->Value();
     KeyFromJson(value["active_index"], active);
     items.clear();
+    read_show_names_.clear();
     for (const Json::Value& element : value["list"]) {
         Item item;
         KeyFromJson(element["index"], std::get<0>(item));
+        if (element["show_name"].isString()) {
+            read_show_names_[static_cast<ShowNameKey>(std::get<0>(item))] = element["show_name"].asString();
+        }
         std::get<1>(item) = element["name"].asString();
         std::get<2>(item) = element["show_name_identify"].asString();
         std::get<3>(item) = element["description"].asString();
@@ -128,6 +132,7 @@ template <class Key, Parameter::ParameterValueType Code>
 void ListOneActiveValueParameter<Key, Code>::CopyTo(const std::shared_ptr<Parameter>& target) const {
     if (auto typed = this->template BeginCopyTo<ListOneActiveValueParameter>(target)) {
         typed->Value() = this->Value();
+        typed->read_show_names_ = read_show_names_;
     }
 }
 

@@ -3,8 +3,10 @@
 #include "Quorvane/parameter/ValueTypeParameter.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,8 @@ public:
     using Item = std::tuple<Key, std::string, std::string, std::string>;
     using Base = ValueTypeParameter<std::pair<Key, std::vector<Item>>>;
     static constexpr Parameter::ParameterValueType kValueType = Code;
+    // An integer entry's index widened with its sign, a text entry's as it is.
+    using ShowNameKey = std::conditional_t<std::is_same_v<Key, int>, std::uint64_t, std::string>;
 
     explicit ListOneActiveValueParameter(const std::string& runTimeGuid);
 
@@ -37,8 +41,15 @@ public:
     bool ConvertFromJsonValue(const Json::Value& value) override;
     void CopyTo(const std::shared_ptr<Parameter>& target) const override;
 
+    // Each entry's "show_name" as the last JSON read carried it, by index;
+    // never written back.
+    const std::map<ShowNameKey, std::string>& GetReadShowNames() const { return read_show_names_; }
+
 protected:
     static Key NoActiveKey();
+
+private:
+    std::map<ShowNameKey, std::string> read_show_names_;
 };
 
 class Int32ListOneActiveValueParameter

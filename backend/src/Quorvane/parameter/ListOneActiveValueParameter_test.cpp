@@ -73,3 +73,44 @@ TEST(ListOneActiveValueParameter, Json) {
 }
 
 }  // namespace
+
+namespace Quorvane::parameter {
+namespace {
+
+// The show names the sensor sent are kept by index; what is written stays the own localised text.
+TEST(ListOneActiveValueParameter, ReadShowNamesAreKeptByIndex) {
+    LocalizationScope localization;
+    Json::Value json;
+    auto list = MakeList();
+    list->AddListValue(1, "One", "first");
+    list->ActiveListItemByKey(1);
+    ASSERT_TRUE(list->ConvertToJsonValue(json));
+    json["show_name"] = "Shown list";
+    json["list"][0]["show_name"] = "Eins";
+    json["list"].append(json["list"][0]);
+    json["list"][1]["index"] = -1;
+    json["list"][1]["show_name"] = "Minus";
+    json["list"].append(json["list"][0]);
+    json["list"][2]["index"] = 7;
+    json["list"][2].removeMember("show_name");
+    ASSERT_TRUE(list->ConvertFromJsonValue(json));
+    const std::map<std::uint64_t, std::string> expected = {
+        {1u, "Eins"}, {static_cast<std::uint64_t>(std::int64_t{-1}), "Minus"}};
+    EXPECT_EQ(list->GetReadShowNames(), expected);
+    EXPECT_EQ(list->GetReadShowName(), "Shown list");
+    Json::Value written;
+    ASSERT_TRUE(list->ConvertToJsonValue(written));
+    EXPECT_EQ(written["list"][0]["show_name"].asString(), "One");
+    EXPECT_NE(written["show_name"].asString(), "Shown list");
+
+    auto strings = ParameterFactory::CreateParameterFromTypeT<StringListOneActiveValueParameter>();
+    strings->AddListValue("k", "K", "");
+    Json::Value stringJson;
+    ASSERT_TRUE(strings->ConvertToJsonValue(stringJson));
+    stringJson["list"][0]["show_name"] = "Kay";
+    ASSERT_TRUE(strings->ConvertFromJsonValue(stringJson));
+    EXPECT_EQ(strings->GetReadShowNames(), (std::map<std::string, std::string>{{"k", "Kay"}}));
+}
+
+}  // namespace
+}  // namespace Quorvane::parameter

@@ -81,6 +81,8 @@ bool Parameter::ConvertFromJsonValue(const Json::Value& value) {
     is_script_ = value["is_script"].asBool();
     unit_flag_ = value["unit_flag"].asString();
     SetShowNameIdentify(value["show_name_identify"].asString());
+    const Json::Value& shown = value["show_name"];
+    read_show_name_ = shown.isString() ? shown.asString() : std::string();
     return true;
 }
 
@@ -101,6 +103,7 @@ void Parameter::CopyBaseTo(Parameter& target) const {
     *target.qualified_ = *qualified_;
     target.unit_flag_ = unit_flag_;
     target.show_name_identify_ = show_name_identify_;
+    target.read_show_name_ = read_show_name_;
     target.show_name_ = show_name_;
     target.pin_ = pin_;
     target.is_script_ = is_script_;

@@ -88,6 +88,9 @@ public:
     const std::string& GetUnitFlag() const { return unit_flag_; }
     void SetUnitFlag(const std::string& unitFlag) { unit_flag_ = unitFlag; }
     const std::string& GetShowNameIdentify() const { return show_name_identify_; }
+    // The "show_name" the JSON read carried (the desktop program shows the
+    // sensor's localised text); never written back, empty until read.
+    const std::string& GetReadShowName() const { return read_show_name_; }
     // A new identifier drops the handle made for the old one.
     void SetShowNameIdentify(const std::string& identifier);
     std::uint64_t GetId() const { return id_; }
@@ -119,6 +122,7 @@ private:
     std::uint64_t tag_ = 0;
     std::string unit_flag_;
     std::string show_name_identify_;
+    std::string read_show_name_;
     // Made on the first JSON write (a const operation) and reused.
     mutable std::shared_ptr<localization::HString> show_name_;
     std::uint64_t id_ = std::numeric_limits<std::uint64_t>::max();

@@ -184,6 +184,17 @@ void ScanParameterManager::UpdateAllParameterToSetting() {
     }
 }
 
+void ScanParameterManager::UpdateParameterToModel() {
+    for (const auto& [guid, model] : job_models) {
+        model->UpdateParameterToModel();
+    }
+    for (const auto& [device, info] : sensors) {
+        for (const auto& [guid, model] : info->models) {
+            model->UpdateParameterToModel();
+        }
+    }
+}
+
 std::shared_ptr<ScanParameterModel> ScanParameterManager::GetParameterModelByGuid(
     const std::string& guid, std::string deviceId) const {
     if (const auto found = job_models.find(guid); found != job_models.end()) {

@@ -40,6 +40,8 @@ public:
     // (the models stay as they were) when no model could be read.
     bool ConvertJsonToSettingParameter(const Json::Value& scanSetting);
     void UpdateAllParameterToSetting();
+    // Every model, the job's and the sensors', refreshed from its parameter.
+    void UpdateParameterToModel();
     // Job-level models shadow the sensor's; an empty deviceId means the active device.
     std::shared_ptr<ScanParameterModel> GetParameterModelByGuid(const std::string& guid,
                                                                 std::string deviceId) const;

@@ -1,0 +1,426 @@
+// The project image read from the backend's project and job-update JSON:
+// what each step takes, what a failed step drops or keeps, and that nothing
+// a wrongly typed member holds leaves the image half changed.
+
+#include "model/project/FrontendProject.h"
+
+#include "Quorvane/Tools/primitive/InteractivePrimitiveBatch.h"
+#include "Quorvane/parameter/SettingsFile.h"
+#include "common/desktop/testing/GuiTesting.h"
+#include "model/global/GlobalParameterManager.h"
+#include "model/project/Job.h"
+#include "model/project/ProfileShowControlInfo.h"
+#include "model/project/ProjectLists.h"
+#include "model/project/ToolsInteractivePrimitives.h"
+#include "model/tools/Tool.h"
+#include "panels/scanmodels/ScanParameterManager.h"
+#include "shell/UISignalsAndSlots.h"
+
+#include <gtest/gtest.h>
+#include <json/value.h>
+
+#include <QSignalSpy>
+
+#include <functional>
+#include <string>
+
+namespace Quorvane {
+namespace {
+
+Json::Value ShippedScanSetting() {
+    Json::Value project;
+    std::string error;
+    setting::ReadSettingsFile(std::string(QUORVANE_DEFAULT_DATA_DIR) + "/Data/Vek/Project.json", project,
+                              error);
+    return project["job"]["jobs"][0]["scan_setting"];
+}
+
+Json::Value ToolInfoJson(const std::string& guid, const std::string& name, std::uint32_t showIndex) {
+    Json::Value tool(Json::objectValue);
+    tool["name"] = name;
+    tool["description"] = "";
+    tool["enable"] = true;
+    tool["guid"] = guid;
+    tool["show_index"] = showIndex;
+    tool["state"] = 0;
+    return tool;
+}
+
+Json::Value HandlesOf(const std::string& toolGuid) {
+    Json::Value element(Json::objectValue);
+    element["tool_run_time_guid"] = toolGuid;
+    element["primitives"]["version"] = "0.0.0";
+    element["primitives"]["tool_run_time_guid"] = toolGuid;
+    return element;
+}
+
+Json::Value JobJson(const std::string& guid) {
+    Json::Value job(Json::objectValue);
+    job["guid"] = guid;
+    job["show_name"] = "Job " + guid;
+    job["show_name_identify"] = "";
+    job["type"] = 0;
+    job["tools"] = Json::Value(Json::arrayValue);
+    return job;
+}
+
+Json::Value VekOrder(const std::string& guid, std::uint32_t order) {
+    Json::Value element(Json::objectValue);
+    element["run_time_guid"] = guid;
+    element["vek_order"] = order;
+    return element;
+}
+
+// A project as the backend writes it, with one job, two tools, one device.
+Json::Value ProjectJson() {
+    Json::Value project(Json::objectValue);
+    project["version"] = "1.2.0";
+    project["custom_info"] = "line 3";
+    Json::Value job = ToolInfoJson("J1", "Job 1", 0);
+    job.removeMember("show_index");
+    job.removeMember("state");
+    job["index"] = 0;
+    project["jobs"]["job_list"].append(job);
+    project["tools"]["tool_list"].append(ToolInfoJson("T1", "Height", 1));
+    project["tools"]["tool_list"].append(ToolInfoJson("T2", "Width", 0));
+    project["cur_job"]["job"] = JobJson("J1");
+    project["cur_job"]["scan_setting"] = ShippedScanSetting();
+    project["cur_job"]["interactive_primitive"] = Json::Value();
+    project["cur_job"]["output_protocol"] = Json::Value();
+    project["project_setting"] = Json::Value(Json::objectValue);
+    project["active_device_id"] = "00000000";
+    project["is_save_job"] = true;
+    project["project_record"].append(Json::Int64(1700000000));
+    project["project_record"].append(Json::Int64(1700000100));
+    project["runing_start_up"] = true;
+    project["active_pro_record_index"] = Json::Int64(1700000100);
+    project["ip_address"] = "192.168.1.10";
+    project["mask_address"] = "255.255.255.0";
+    project["gateway_address"] = "192.168.1.1";
+    project["profile_show_control"] = Json::Value(Json::objectValue);
+    Json::Value device(Json::objectValue);
+    device["device_id"] = "00000000";
+    device["is_main_sensor"] = true;
+    project["devices"]["device_list"].append(device);
+    Json::Value& sdk = project["sdk_server_state"];
+    sdk["enable_sdk_server"] = true;
+    sdk["data_opt_setting"]["enable_scan_data"] = true;
+    sdk["data_opt_setting"]["enable_measure_block_data"] = false;
+    sdk["data_opt_setting"]["sdk_server_ctrl_port"] = 10061;
+    sdk["data_opt_setting"]["sdk_server_data_port"] = 10062;
+    sdk["data_opt_setting"]["sdk_server_notify_port"] = 10063;
+    project["tools_vek_order"].append(VekOrder("R1", 0));
+    project["tools_vek_order"].append(VekOrder("R2", 1));
+    return project;
+}
+
+Json::Value JobUpdateJson(const std::string& jobGuid) {
+    Json::Value update(Json::objectValue);
+    update["job_info"] = JobJson(jobGuid);
+    update["interactinve_primitives"].append(HandlesOf("R9"));
+    update["output_protocol"] = Json::Value();
+    update["tools_vek_order"].append(VekOrder("R9", 0));
+    return update;
+}
+
+Json::Value ReadModelContract(const std::string& name) {
+    Json::Value value;
+    std::string error;
+    setting::ReadSettingsFile(std::string(QUORVANE_DESKTOP_MODEL_CONTRACT_DIR) + "/" + name, value, error);
+    EXPECT_TRUE(value.isObject()) << name << ": " << error;
+    return value;
+}
+
+class FrontendProjectImage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::UISignalsAndSlots::StartUp();
+        FrontendProject::StartUp();
+    }
+    void TearDown() override {
+        FrontendProject::ShutDown();
+        ui::UISignalsAndSlots::ShutDown();
+    }
+    FrontendProject& Image() { return FrontendProject::Instance(); }
+    bool Read(const Json::Value& project) { return Image().ConvertFromJsonValue(project); }
+};
+
+TEST_F(FrontendProjectImage, AProjectFillsEveryPart) {
+    ASSERT_TRUE(Read(ProjectJson()));
+    FrontendProject& image = Image();
+    EXPECT_EQ(image.CurrentJob().GetGuid(), "J1");
+    EXPECT_EQ(image.version, "1.2.0");
+    EXPECT_EQ(image.custom_info, "line 3");
+    EXPECT_EQ(image.GetActiveDeviceId(), "00000000");
+    EXPECT_FALSE(image.GetDeviceList()->is_multi_sensor);
+    ASSERT_EQ(image.GetToolList()->tools.size(), 2u);
+    EXPECT_EQ(image.GetToolList()->tools.at("T1")->name, "Height");
+    ASSERT_EQ(image.GetJobList()->jobs.size(), 1u);
+    EXPECT_TRUE(image.runing_start_up);
+    EXPECT_TRUE(image.enable_sdk_server);
+    EXPECT_TRUE(image.enable_scan_data);
+    EXPECT_FALSE(image.enable_measure_block_data);
+    EXPECT_EQ(image.sdk_server_ctrl_port, 10061u);
+    EXPECT_EQ(image.sdk_server_data_port, 10062u);
+    EXPECT_EQ(image.sdk_server_notify_port, 10063u);
+    EXPECT_EQ(image.ip_address, "192.168.1.10");
+    EXPECT_EQ(image.mask_address, "255.255.255.0");
+    EXPECT_EQ(image.gateway_address, "192.168.1.1");
+    EXPECT_EQ(image.project_record, (std::vector<std::int64_t>{1700000000, 1700000100}));
+    EXPECT_EQ(image.active_pro_record_index, 1700000100);
+    EXPECT_EQ(image.tools_vek_order, (std::unordered_map<std::string, std::uint32_t>{{"R1", 0}, {"R2", 1}}));
+    EXPECT_TRUE(image.GetInteractivePrimitives()->batches.empty());
+    EXPECT_TRUE(image.GetProfileShowControlInfo()->sensors.empty());
+}
+
+// A required member missing, or a setting of the wrong type: false, nothing changed.
+TEST_F(FrontendProjectImage, AnIncompleteOrMistypedProjectChangesNothing) {
+    ASSERT_TRUE(Read(ProjectJson()));
+    const std::vector<std::pair<std::string, std::function<void(Json::Value&)>>> cases = {
+        {"no profile_show_control", [](Json::Value& p) { p.removeMember("profile_show_control"); }},
+        {"no version", [](Json::Value& p) { p.removeMember("version"); }},
+        {"no jobs", [](Json::Value& p) { p.removeMember("jobs"); }},
+        {"no scan_setting", [](Json::Value& p) { p["cur_job"].removeMember("scan_setting"); }},
+        {"no gateway_address", [](Json::Value& p) { p.removeMember("gateway_address"); }},
+        {"cur_job no object", [](Json::Value& p) { p["cur_job"] = 3; }},
+        {"version a number", [](Json::Value& p) { p["version"] = 7; }},
+        {"ip address a number", [](Json::Value& p) { p["ip_address"] = 7; }},
+        {"a port beyond 32 bits",
+         [](Json::Value& p) {
+             p["sdk_server_state"]["data_opt_setting"]["sdk_server_data_port"] = Json::UInt64(1) << 33;
+         }},
+        {"a saved state no number", [](Json::Value& p) { p["project_record"][1] = "x"; }},
+        {"is_save_job a text", [](Json::Value& p) { p["is_save_job"] = "yes"; }},
+    };
+    for (const auto& [name, change] : cases) {
+        Json::Value project = ProjectJson();
+        change(project);
+        project["custom_info"] = "changed";
+        project["active_device_id"] = "11111111";
+        EXPECT_FALSE(Read(project)) << name;
+        EXPECT_EQ(Image().custom_info, "line 3") << name;
+        EXPECT_EQ(Image().active_device_id, "00000000") << name;
+        EXPECT_EQ(Image().version, "1.2.0") << name;
+        EXPECT_EQ(Image().sdk_server_data_port, 10062u) << name;
+        EXPECT_EQ(Image().CurrentJob().GetGuid(), "J1") << name;
+    }
+}
+
+TEST_F(FrontendProjectImage, OptionalMembersKeepOrEmptyAsTheyShould) {
+    ASSERT_TRUE(Read(ProjectJson()));
+    Json::Value project = ProjectJson();
+    project.removeMember("custom_info");
+    project.removeMember("project_record");
+    project["active_pro_record_index"] = Json::Int64(5);
+    project.removeMember("tools_vek_order");
+    // Ports placed directly in the SDK state are not seen.
+    Json::Value& sdk = project["sdk_server_state"];
+    sdk.removeMember("data_opt_setting");
+    sdk["sdk_server_ctrl_port"] = 10061;
+    ASSERT_TRUE(Read(project));
+    EXPECT_EQ(Image().custom_info, "line 3");
+    EXPECT_EQ(Image().project_record, (std::vector<std::int64_t>{1700000000, 1700000100}));
+    EXPECT_EQ(Image().active_pro_record_index, 5);
+    EXPECT_TRUE(Image().tools_vek_order.empty());
+    EXPECT_EQ(Image().sdk_server_ctrl_port, 0u);
+    EXPECT_EQ(Image().sdk_server_notify_port, 0u);
+    EXPECT_FALSE(Image().enable_scan_data);
+
+    project = ProjectJson();
+    project["project_record"] = "none";
+    project["active_pro_record_index"] = Json::Int64(6);
+    ASSERT_TRUE(Read(project));
+    EXPECT_EQ(Image().project_record, (std::vector<std::int64_t>{1700000000, 1700000100}));
+    EXPECT_EQ(Image().active_pro_record_index, 6);
+}
+
+TEST_F(FrontendProjectImage, ListsSkipBadEntriesAndKeepTheLaterTwin) {
+    Json::Value project = ProjectJson();
+    project["tools"]["tool_list"][0].removeMember("state");
+    project["tools"]["tool_list"].append(ToolInfoJson("T2", "Width again", 4));
+    project["tools"]["tool_list"].append(ToolInfoJson("T3", "Mistyped", 0));
+    project["tools"]["tool_list"][3]["show_index"] = -1;
+    ASSERT_TRUE(Read(project));
+    const auto& tools = Image().GetToolList()->tools;
+    ASSERT_EQ(tools.size(), 1u);
+    EXPECT_EQ(tools.at("T2")->name, "Width again");
+    EXPECT_EQ(tools.at("T2")->show_index, 4u);
+}
+
+TEST_F(FrontendProjectImage, DevicesWithoutAListHaveNoMainSensor) {
+    for (const Json::Value& devices : {Json::Value(Json::objectValue), [] {
+                                           Json::Value nullList(Json::objectValue);
+                                           nullList["device_list"] = Json::Value();
+                                           return nullList;
+                                       }()}) {
+        Json::Value project = ProjectJson();
+        project["devices"] = devices;
+        ASSERT_TRUE(Read(project));
+        ASSERT_NE(Image().GetDeviceList(), nullptr);
+        EXPECT_TRUE(Image().GetDeviceList()->devices.empty());
+        EXPECT_FALSE(Image().GetDeviceList()->is_multi_sensor);
+        EXPECT_EQ(Image().GetActiveDeviceId(), "");
+    }
+    Json::Value project = ProjectJson();
+    Json::Value assist(Json::objectValue);
+    assist["device_id"] = "00000001";
+    assist["is_main_sensor"] = false;
+    project["devices"]["device_list"].append(assist);
+    ASSERT_TRUE(Read(project));
+    EXPECT_TRUE(Image().GetDeviceList()->is_multi_sensor);
+    EXPECT_EQ(Image().GetActiveDeviceId(), "00000000");
+}
+
+TEST_F(FrontendProjectImage, AFailedListIsDroppedAndTheEarlierStepsStay) {
+    ASSERT_TRUE(Read(ProjectJson()));
+    Json::Value project = ProjectJson();
+    project["jobs"] = Json::Value(Json::objectValue);
+    project["ip_address"] = "10.0.0.5";
+    project["runing_start_up"] = false;
+    EXPECT_FALSE(Read(project));
+    EXPECT_EQ(Image().GetJobList(), nullptr);
+    EXPECT_EQ(Image().ip_address, "10.0.0.5");
+    EXPECT_FALSE(Image().runing_start_up);
+    EXPECT_EQ(Image().GetToolList()->tools.size(), 2u);
+
+    project = ProjectJson();
+    project["cur_job"]["job"]["type"] = "zero";
+    EXPECT_FALSE(Read(project));
+    EXPECT_EQ(Image().GetCurrentJob(), nullptr);
+    EXPECT_EQ(Image().CurrentJob().GetGuid(), "");
+    EXPECT_TRUE(Image().CurrentJob().GetTools().empty());
+}
+
+TEST_F(FrontendProjectImage, HandlesAreReplacedPerToolAndABadElementKeepsThem) {
+    Json::Value project = ProjectJson();
+    project["cur_job"]["interactive_primitive"].append(HandlesOf("A"));
+    project["cur_job"]["interactive_primitive"].append(HandlesOf("B"));
+    ASSERT_TRUE(Read(project));
+    EXPECT_EQ(Image().GetInteractivePrimitives()->batches.size(), 2u);
+    project["cur_job"]["interactive_primitive"] = Json::Value(Json::arrayValue);
+    project["cur_job"]["interactive_primitive"].append(HandlesOf("A"));
+    ASSERT_TRUE(Read(project));
+    ASSERT_EQ(Image().GetInteractivePrimitives()->batches.size(), 1u);
+    EXPECT_EQ(Image().GetInteractivePrimitives()->batches.count("A"), 1u);
+
+    project["cur_job"]["interactive_primitive"].append(HandlesOf("C"));
+    project["cur_job"]["interactive_primitive"][1]["primitives"]["primitives"] = "none";
+    EXPECT_FALSE(Read(project));
+    ASSERT_EQ(Image().GetInteractivePrimitives()->batches.size(), 1u);
+    EXPECT_EQ(Image().GetInteractivePrimitives()->batches.count("A"), 1u);
+}
+
+TEST_F(FrontendProjectImage, ProfileSwitchesReadWholeOrNotAtAll) {
+    Json::Value project = ProjectJson();
+    Json::Value& show = project["profile_show_control"];
+    show["com_profile_show_control"]["top_enable"] = true;
+    show["com_profile_show_control"]["top_and_bottom_show"] = true;
+    Json::Value sensor(Json::objectValue);
+    sensor["device_id"] = "00000000";
+    sensor["info"]["device_id"] = "00000000";
+    sensor["info"]["row_index"] = 1;
+    sensor["info"]["col_index"] = 2;
+    sensor["info"]["show_"] = true;
+    show["all_sensor_profile_show_control"].append(sensor);
+    ASSERT_TRUE(Read(project));
+    auto switches = Image().GetProfileShowControlInfo();
+    EXPECT_TRUE(switches->combined->top_enable);
+    EXPECT_TRUE(switches->combined->top_and_bottom_show);
+    EXPECT_FALSE(switches->combined->bottom_show);
+    ASSERT_EQ(switches->sensors.count("00000000"), 1u);
+    EXPECT_EQ(switches->sensors.at("00000000")->col_index, 2u);
+    EXPECT_TRUE(switches->sensors.at("00000000")->show);
+
+    // The command layer's later switches: a bad sensor entry keeps the record read before.
+    Json::Value later = show;
+    later["all_sensor_profile_show_control"][0]["info"]["row_index"] = "first";
+    EXPECT_FALSE(switches->ConvertFromJsonValue(later));
+    EXPECT_EQ(switches->sensors.at("00000000")->row_index, 1u);
+    later.removeMember("com_profile_show_control");
+    EXPECT_FALSE(switches->ConvertFromJsonValue(later));
+    later = show;
+    later["all_sensor_profile_show_control"] = Json::Value();
+    EXPECT_TRUE(switches->ConvertFromJsonValue(later));
+    EXPECT_TRUE(switches->sensors.empty());
+}
+
+TEST_F(FrontendProjectImage, AJobUpdateReplacesTheJobOnlyWhenItReadsWhole) {
+    ASSERT_TRUE(Read(ProjectJson()));
+    QSignalSpy changed(&ui::UISignalsAndSlots::Instance(), &ui::UISignalsAndSlots::SensorParamChanged);
+    ASSERT_TRUE(Image().UpdateJobFromJson(JobUpdateJson("J2")));
+    EXPECT_EQ(Image().CurrentJob().GetGuid(), "J2");
+    EXPECT_FALSE(Image().is_save_job);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(Image().GetInteractivePrimitives()->batches.count("R9"), 1u);
+    EXPECT_EQ(Image().tools_vek_order, (std::unordered_map<std::string, std::uint32_t>{{"R9", 0}}));
+    // The project's spelling of the handles is not the update's.
+    Json::Value projectSpelling = JobUpdateJson("J3");
+    projectSpelling["interactive_primitive"] = projectSpelling["interactinve_primitives"];
+    projectSpelling.removeMember("interactinve_primitives");
+    ASSERT_TRUE(Image().UpdateJobFromJson(projectSpelling));
+    EXPECT_TRUE(Image().GetInteractivePrimitives()->batches.empty());
+
+    const std::vector<std::pair<std::string, std::function<void(Json::Value&)>>> failures = {
+        {"no job", [](Json::Value& u) { u.removeMember("job_info"); }},
+        {"job guid a number", [](Json::Value& u) { u["job_info"]["guid"] = 4; }},
+        {"handles no array", [](Json::Value& u) { u["interactinve_primitives"] = "x"; }},
+        {"protocols no list", [](Json::Value& u) { u["output_protocol"] = 3; }},
+        {"order no array", [](Json::Value& u) { u["tools_vek_order"] = 3; }},
+        {"order without guid", [](Json::Value& u) { u["tools_vek_order"][0].removeMember("run_time_guid"); }},
+    };
+    for (const auto& [name, change] : failures) {
+        Json::Value update = JobUpdateJson("J4");
+        change(update);
+        changed.clear();
+        Image().is_save_job = true;
+        EXPECT_FALSE(Image().UpdateJobFromJson(update)) << name;
+        EXPECT_EQ(Image().CurrentJob().GetGuid(), "J3") << name;
+        EXPECT_TRUE(Image().is_save_job) << name;
+        EXPECT_EQ(changed.count(), 0) << name;
+    }
+}
+
+// The sensor's own project image and job update (one tool with a handle) read whole.
+TEST_F(FrontendProjectImage, TheSensorsProjectAndJobUpdateReadWhole) {
+    const Json::Value project = ReadModelContract("project_image.json");
+    ASSERT_TRUE(Read(project));
+    FrontendProject& image = Image();
+    EXPECT_EQ(image.CurrentJob().GetGuid(), project["cur_job"]["job"]["guid"].asString());
+    ASSERT_EQ(image.CurrentJob().GetTools().size(), 1u);
+    const auto& [runTimeGuid, entry] = *image.CurrentJob().GetTools().begin();
+    EXPECT_EQ(image.tools_vek_order, (std::unordered_map<std::string, std::uint32_t>{{runTimeGuid, 0}}));
+    EXPECT_FALSE(entry.second->GetInputParameters().empty());
+    EXPECT_FALSE(image.GetToolList()->tools.empty());
+    EXPECT_EQ(image.GetJobList()->jobs.count(image.CurrentJob().GetGuid()), 1u);
+    EXPECT_EQ(image.GetActiveDeviceId(), "00000000");
+    EXPECT_EQ(image.sdk_server_ctrl_port, 10061u);
+    EXPECT_EQ(image.sdk_server_notify_port, 10063u);
+    ASSERT_EQ(image.GetInteractivePrimitives()->batches.count(runTimeGuid), 1u);
+    EXPECT_FALSE(image.GetInteractivePrimitives()->batches.at(runTimeGuid)->GetPrimitives().empty());
+    const auto switches = image.GetProfileShowControlInfo();
+    EXPECT_TRUE(switches->combined->top_enable);
+    EXPECT_EQ(switches->sensors.count("00000000"), 1u);
+    EXPECT_NE(scan::ScanParameterManager::Instance().GetParameterModelByGuid(
+                  project["cur_job"]["scan_setting"]["list"][0]["guid"].asString(), ""),
+              nullptr);
+
+    const Json::Value update = ReadModelContract("job_update.json");
+    ASSERT_TRUE(image.UpdateJobFromJson(update));
+    EXPECT_EQ(image.CurrentJob().GetGuid(), update["job_info"]["guid"].asString());
+    EXPECT_EQ(image.CurrentJob().GetTools().size(), 1u);
+    EXPECT_EQ(image.GetInteractivePrimitives()->batches.size(), 1u);
+}
+
+TEST_F(FrontendProjectImage, ShutDownStopsTheModulesItStarted) {
+    FrontendProject::ShutDown();
+    EXPECT_FALSE(scan::ScanParameterManager::IsStartedUp());
+    EXPECT_FALSE(GlobalParameterManager::IsStartedUp());
+    FrontendProject::StartUp();
+    EXPECT_TRUE(scan::ScanParameterManager::IsStartedUp());
+    EXPECT_EQ(Image().GetCurrentJob(), nullptr);
+    EXPECT_TRUE(Image().is_save_job);
+    EXPECT_EQ(Image().sdk_server_ctrl_port, 60001u);
+}
+
+}  // namespace
+}  // namespace Quorvane
