@@ -114,6 +114,19 @@ bool ReadTree(Parameter& root, const Json::Value& json, std::string& reason) {
     return false;
 }
 
+std::shared_ptr<Parameter> TreeFromJson(const Json::Value& json, std::string& reason) {
+    try {
+        auto tree = ParameterFactory::CreateParameterFromJson(json);
+        if (!tree) {
+            reason = "its tree does not read";
+        }
+        return tree;
+    } catch (const std::exception& error) {
+        reason = error.what();
+    }
+    return nullptr;
+}
+
 bool ReadTreeChecked(Parameter& root, const Json::Value& json,
                      const std::function<bool(const Parameter& candidate, std::string& reason)>& check,
                      std::string& reason) {

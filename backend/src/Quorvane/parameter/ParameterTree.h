@@ -57,6 +57,10 @@ bool HasArrayOfAtLeast(const Parameter& root, const Path& path, std::size_t coun
 // kind and the parameter's own refusal both come back as false with a reason.
 bool ReadTree(Parameter& root, const Json::Value& json, std::string& reason);
 
+// The tree as the JSON alone holds it, or empty with a reason: the JSON
+// library's raise on a member of the wrong kind is caught here.
+std::shared_ptr<Parameter> TreeFromJson(const Json::Value& json, std::string& reason);
+
 // Reads json into a copy of root first and into root only when the copy
 // read and check accepts it, so a refused read leaves root as it was.
 bool ReadTreeChecked(Parameter& root, const Json::Value& json,

@@ -1,7 +1,6 @@
 #include "model/global/GlobalParameterModel.h"
 
 #include "Quorvane/parameter/Parameter.h"
-#include "Quorvane/parameter/ParameterFactory.h"
 #include "Quorvane/parameter/ParameterTree.h"
 #include "command/CommandFactory.h"
 #include "command/CommandManager.h"
@@ -40,11 +39,10 @@ bool GlobalParameterModel::ConvertJsonToParameter(const Json::Value& json) {
     }
     // The tree as the JSON alone holds it, so a member it lacks is seen.
     std::string reason;
-    const auto sent = parameter::ParameterFactory::CreateParameterFromJson(json["value"]);
+    const auto sent = parameter::tree::TreeFromJson(json["value"], reason);
     if (!sent || !parameter::tree::MatchesShape(*parameter_, *sent, {}, reason) ||
         !parameter::tree::ReadTreeChecked(*parameter_, json["value"], {}, reason)) {
-        ReportGlobalModelProblem("global model " + guid_ + ": JSON refused, " +
-                                 (sent ? reason : std::string("its tree does not read")));
+        ReportGlobalModelProblem("global model " + guid_ + ": JSON refused, " + reason);
         return false;
     }
     return true;

@@ -3,7 +3,7 @@
 #include "Quorvane/core/UUID.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/Parameter.h"
-#include "Quorvane/parameter/ParameterFactory.h"
+#include "Quorvane/parameter/ParameterTree.h"
 
 #include <json/value.h>
 #include <spdlog/spdlog.h>
@@ -97,8 +97,10 @@ private:
     const char* what_;
 };
 
+// A parameter that does not read refuses its tool's member, which is logged.
 std::shared_ptr<parameter::Parameter> MakeParameter(const Json::Value& value) {
-    return parameter::ParameterFactory::CreateParameterFromJson(value);
+    std::string reason;
+    return parameter::tree::TreeFromJson(value, reason);
 }
 
 // The first parameter of the map, in index order, holding guid.

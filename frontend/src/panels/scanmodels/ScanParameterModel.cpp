@@ -1,7 +1,6 @@
 #include "panels/scanmodels/ScanParameterModel.h"
 
 #include "Quorvane/parameter/JsonMember.h"
-#include "Quorvane/parameter/ParameterFactory.h"
 #include "command/CommandFactory.h"
 #include "command/CommandManager.h"
 #include "command/ScanSettingCommands.h"
@@ -51,10 +50,9 @@ bool ScanParameterModel::ConvertJsonToParameter(const Json::Value& json) {
     // The tree as the JSON alone holds it: reading into a copy of this
     // model's tree would fill a child the JSON lacks from the old one.
     std::string reason;
-    const auto sent = parameter::ParameterFactory::CreateParameterFromJson(json["value"]);
+    const auto sent = parameter::tree::TreeFromJson(json["value"], reason);
     if (!sent || !CheckReadTree(*sent, reason)) {
-        ReportScanModelProblem("scan model " + Guid_ + ": JSON refused, " +
-                               (sent ? reason : std::string("its tree does not read")));
+        ReportScanModelProblem("scan model " + Guid_ + ": JSON refused, " + reason);
         return false;
     }
     if (!parameter::tree::ReadTreeChecked(
