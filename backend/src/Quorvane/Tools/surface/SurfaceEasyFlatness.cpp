@@ -146,14 +146,7 @@ SurfaceEasyFlatness::SurfaceEasyFlatness(const std::string& typeGuid, const std:
 SurfaceEasyFlatness::~SurfaceEasyFlatness() = default;
 
 void SurfaceEasyFlatness::ReadDefaultRegion() {
-    const auto area = CloudToolDrawing::ReadMeasureArea();
-    cached_region_ = {0.75 * area.x_from + 0.25 * area.x_to,
-                      0.75 * area.y_from + 0.25 * area.y_to,
-                      0.75 * area.z_from + 0.25 * area.z_to,
-                      0.5 * (area.x_to - area.x_from),
-                      0.5 * (area.y_to - area.y_from),
-                      0.5 * (area.z_to - area.z_from),
-                      0.0};
+    cached_region_ = CloudToolDrawing::ReadMeasureArea().MiddleHalf();
     input_parm_.region = cached_region_;
     default_region_read_ = true;
 }
