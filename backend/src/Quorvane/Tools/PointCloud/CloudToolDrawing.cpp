@@ -56,7 +56,8 @@ void CloudToolDrawing::AddMarker(primitive::PrimitiveBatch& batch, const Point& 
 }
 
 void CloudToolDrawing::AddLine(primitive::PrimitiveBatch& batch, const Point& start, const Point& end,
-                               std::int32_t width, std::int32_t target, const std::string& targetGuid) {
+                               std::int32_t width, std::int32_t target, const std::string& targetGuid,
+                               bool pin) {
     if (!IsFinite(start) || !IsFinite(end)) {
         return;
     }
@@ -67,6 +68,7 @@ void CloudToolDrawing::AddLine(primitive::PrimitiveBatch& batch, const Point& st
         line->line_width = width;
         line->SetTarget(static_cast<primitive::Primitive::PrimitiveBindToTarget>(target));
         line->SetTargetRunTimeGuid(targetGuid);
+        line->SetPin(pin);
     }
 }
 

@@ -46,7 +46,8 @@ public:
     static void AddMarker(primitive::PrimitiveBatch& batch, const Point& position, std::int32_t target,
                           const std::string& targetGuid, const Colour& colour = kYellow, bool pin = false);
     static void AddLine(primitive::PrimitiveBatch& batch, const Point& start, const Point& end,
-                        std::int32_t width, std::int32_t target, const std::string& targetGuid);
+                        std::int32_t width, std::int32_t target, const std::string& targetGuid,
+                        bool pin = false);
     // The output's value with its decision ("qualitifiled" 2 without a
     // valid value), bound to the output.
     static void AddValueText(primitive::PrimitiveBatch& batch, const parameter::DoubleValueParameter& output,

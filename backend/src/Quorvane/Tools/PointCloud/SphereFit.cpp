@@ -26,6 +26,19 @@ void Finish(unsigned int count, const SphereFit::Points& points, SphereFit::Sphe
     SphereFit::GetResult(count, points, result);
 }
 
+// Points on a plane make the normal equations singular, and rounding can
+// leave a pivot that solves them into a sphere that is not there.
+template <int N>
+bool Solvable(const cv::Matx<double, N, N>& a) {
+    if (!cv::checkRange(cv::Mat(a))) {
+        return false;
+    }
+    cv::Mat singular;
+    cv::SVD::compute(cv::Mat(a), singular, cv::SVD::NO_UV);
+    const double largest = singular.at<double>(0);
+    return largest > 0.0 && singular.at<double>(N - 1) > largest * 1e-12;
+}
+
 }  // namespace
 
 void SphereFit::getSphere(const scan::ScanPointCloudMesh& mesh, const InputParm& input,
@@ -54,7 +67,7 @@ void SphereFit::getSphere(const scan::ScanPointCloudMesh& mesh, const InputParm&
     const cv::Matx44d a(sxx, sxy, sxz, -sx, sxy, syy, syz, -sy, sxz, syz, szz, -sz, -sx, -sy, -sz,
                         static_cast<double>(count));
     const cv::Vec4d b(sxr, syr, szr, -sr);
-    const cv::Vec4d s = a.inv(cv::DECOMP_LU) * b;
+    const cv::Vec4d s = Solvable(a) ? a.inv(cv::DECOMP_LU) * b : cv::Vec4d::all(0.0);
     result.centerX = s[0] / 2.0;
     result.centerY = s[1] / 2.0;
     result.centerZ = s[2] / 2.0;
@@ -93,6 +106,11 @@ void SphereFit::getSphere1(const scan::ScanPointCloudMesh& mesh, const InputParm
                         myz - my * mz, mxz - mx * mz, myz - my * mz, mzz - mz * mz);
     const double m2 = mxx + myy + mzz;
     const cv::Vec3d b((mxr - mx * m2) / 2.0, (myr - my * m2) / 2.0, (mzr - mz * m2) / 2.0);
+    if (!Solvable(a)) {
+        result = {};
+        Finish(count, points, result);
+        return;
+    }
     const cv::Vec3d c = a.inv(cv::DECOMP_LU) * b;
     result.centerX = c[0];
     result.centerY = c[1];

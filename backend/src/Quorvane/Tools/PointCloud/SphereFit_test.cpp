@@ -58,5 +58,24 @@ TEST(SphereFitTest, RegionAndEmptyClouds) {
     EXPECT_TRUE(std::isnan(result.deviation));
 }
 
+TEST(SphereFitTest, PointsOnAPlaneAreNoSphere) {
+    struct Case {
+        const char* name;
+        double slopeX;
+        double slopeY;
+    };
+    for (const Case& c : {Case{"level", 0.0, 0.0}, Case{"tilted", 0.3, -0.2}}) {
+        SCOPED_TRACE(c.name);
+        const auto plane = SurfaceGrid(20, 20, 0.5, 0.5, -5.0, -5.0,
+                                       [&](double x, double y) { return 2.0 + c.slopeX * x + c.slopeY * y; });
+        SphereFit::InputParm input;
+        SphereFit::SphereFitResult result;
+        SphereFit::getSphere(plane, input, result);
+        EXPECT_DOUBLE_EQ(result.radius, 0.0);
+        SphereFit::getSphere1(plane, input, result);
+        EXPECT_DOUBLE_EQ(result.radius, 0.0);
+    }
+}
+
 }  // namespace
 }  // namespace Quorvane::tools

@@ -1,0 +1,115 @@
+#include "Quorvane/Tools/surface/SurfaceCone.h"
+
+#include "Quorvane/Tools/PointCloud/BoundFeatureValues.h"
+#include "Quorvane/Tools/PointCloud/CloudToolDrawing.h"
+#include "Quorvane/Tools/PointCloud/FitCone.h"
+#include "Quorvane/Tools/surface/SurfaceToolLoad.h"
+#include "Quorvane/parameter/NumberValueParameter.h"
+#include "Quorvane/scan/ScanPointCloudMesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Quorvane::tools {
+
+namespace {
+
+constexpr std::array<const char*, SurfaceCone::kOutputCount> kConeOutputs{"X", "Y", "Z", "Angle"};
+
+}  // namespace
+
+SurfaceCone::SurfaceCone(const std::string& typeGuid, const std::string& runTimeGuid)
+    : CommonPointCloudTool(typeGuid, runTimeGuid, kToolType) {
+    SetName("Surface Cone tool");
+    SetShowNameIdentify("Surface Cone tool");
+    region_.ReadDefault();
+}
+
+SurfaceCone::~SurfaceCone() = default;
+
+bool SurfaceCone::ConvertFromJsonValue(const Json::Value& value) {
+    return ConvertSoundFromJsonValue(
+        *this, value, "surface cone tool",
+        [this](const ParameterMap& inputs, std::string& why) { return region_.IsSound(inputs, why); });
+}
+
+void SurfaceCone::InitTool() {
+    CommonPointCloudTool::InitTool();
+    region_.AddTo(*this);
+    for (std::uint32_t key = 0; key < kOutputCount; ++key) {
+        ResultValues::AddOutput(*this, key, kConeOutputs[key], key == X || key == Angle);
+    }
+}
+
+void SurfaceCone::CacheParamers() {
+    CommonPointCloudTool::CacheParamers();
+    region_.Cache(*this);
+    for (std::uint32_t key = 0; key < kOutputCount; ++key) {
+        outputs_[key] = ResultValues::OutputValue(*this, key);
+    }
+}
+
+void SurfaceCone::UpdateParams() {
+    CommonPointCloudTool::UpdateParams();
+    SurfaceToolRegion::Update(*this);
+}
+
+void SurfaceCone::PostConfluenceProcess() {
+    CommonPointCloudTool::PostConfluenceProcess();
+    region_.Follow(*this);
+}
+
+void SurfaceCone::Invalidate() {
+    for (const auto& output : outputs_) {
+        ResultValues::Invalidate(output.get());
+    }
+}
+
+std::int32_t SurfaceCone::Vek(const MeshGroup& top, const MeshGroup& bottom) {
+    SetResult(kPointCloudStatusOk);
+    const auto clouds = GetVekPointCloudData(top, bottom);
+    if (clouds.empty() || !clouds.front()) {
+        SetResult(kPointCloudStatusNoInput);
+        return kPointCloudStatusNoInput;
+    }
+    const std::int32_t status = CommonPointCloudTool::Vek(top, bottom);
+    if (status == kPointCloudStatusAnchoringFailed) {
+        Invalidate();
+        return status;
+    }
+    if (IsAnchoringValid()) {
+        region_.Follow(*this);
+    }
+    const auto& a = region_.GetArea();
+    const FitCone::Region region{region_.IsUsed(), {a[0], a[1], a[2], a[3], a[4], a[5], a[6]}};
+    FitCone::Apex apex{0.0, 0.0, 0.0};
+    double angle = 0.0;
+    const bool found = FitCone::fitCone(*clouds.front(), region, apex, angle);
+    const std::array<double, kOutputCount> values{std::get<0>(apex), std::get<1>(apex), std::get<2>(apex),
+                                                  angle};
+    if (!found || !std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); })) {
+        Invalidate();
+        return status;
+    }
+    for (std::uint32_t key = 0; key < kOutputCount; ++key) {
+        ResultValues::Write(outputs_[key].get(), values[key]);
+    }
+    return status;
+}
+
+bool SurfaceCone::UpdatePrimitiveBatch(const std::shared_ptr<primitive::PrimitiveBatch>& batch) {
+    if (!CommonPointCloudTool::UpdatePrimitiveBatch(batch) || !batch) {
+        return false;
+    }
+    // A failed fit leaves NaN outputs: no apex to mark (the marker skips them).
+    const auto coordinate = [this](Output key) {
+        const auto& output = outputs_[key];
+        return output ? static_cast<float>(std::get<1>(std::get<0>(output->Value())))
+                      : std::numeric_limits<float>::quiet_NaN();
+    };
+    CloudToolDrawing::AddMarker(*batch, {coordinate(X), coordinate(Y), coordinate(Z)}, 0, GetRunTimeGuid());
+    return true;
+}
+
+}  // namespace Quorvane::tools
