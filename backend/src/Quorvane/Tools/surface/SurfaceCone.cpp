@@ -67,35 +67,28 @@ void SurfaceCone::Invalidate() {
 }
 
 std::int32_t SurfaceCone::Vek(const MeshGroup& top, const MeshGroup& bottom) {
-    SetResult(kPointCloudStatusOk);
-    const auto clouds = GetVekPointCloudData(top, bottom);
-    if (clouds.empty() || !clouds.front()) {
-        SetResult(kPointCloudStatusNoInput);
-        return kPointCloudStatusNoInput;
-    }
-    const std::int32_t status = CommonPointCloudTool::Vek(top, bottom);
-    if (status == kPointCloudStatusAnchoringFailed) {
-        Invalidate();
-        return status;
-    }
-    if (IsAnchoringValid()) {
-        region_.Follow(*this);
+    const auto run = region_.Begin(*this, top, bottom);
+    if (!run.cloud) {
+        if (run.status == kPointCloudStatusAnchoringFailed) {
+            Invalidate();
+        }
+        return run.status;
     }
     const auto& a = region_.GetArea();
     const FitCone::Region region{region_.IsUsed(), {a[0], a[1], a[2], a[3], a[4], a[5], a[6]}};
     FitCone::Apex apex{0.0, 0.0, 0.0};
     double angle = 0.0;
-    const bool found = FitCone::fitCone(*clouds.front(), region, apex, angle);
+    const bool found = FitCone::fitCone(*run.cloud, region, apex, angle);
     const std::array<double, kOutputCount> values{std::get<0>(apex), std::get<1>(apex), std::get<2>(apex),
                                                   angle};
     if (!found || !std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); })) {
         Invalidate();
-        return status;
+        return run.status;
     }
     for (std::uint32_t key = 0; key < kOutputCount; ++key) {
         ResultValues::Write(outputs_[key].get(), values[key]);
     }
-    return status;
+    return run.status;
 }
 
 bool SurfaceCone::UpdatePrimitiveBatch(const std::shared_ptr<primitive::PrimitiveBatch>& batch) {

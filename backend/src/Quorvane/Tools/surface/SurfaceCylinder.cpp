@@ -116,23 +116,16 @@ double SurfaceCylinder::Measure(const scan::ScanPointCloudMesh& cloud) const {
 }
 
 std::int32_t SurfaceCylinder::Vek(const MeshGroup& top, const MeshGroup& bottom) {
-    SetResult(kPointCloudStatusOk);
-    const auto clouds = GetVekPointCloudData(top, bottom);
-    if (clouds.empty() || !clouds.front()) {
-        SetResult(kPointCloudStatusNoInput);
-        return kPointCloudStatusNoInput;
-    }
-    const std::int32_t status = CommonPointCloudTool::Vek(top, bottom);
-    if (status == kPointCloudStatusAnchoringFailed) {
-        ResultValues::Invalidate(radius_.get());
-        return status;
-    }
-    if (IsAnchoringValid()) {
-        region_.Follow(*this);
+    const auto run = region_.Begin(*this, top, bottom);
+    if (!run.cloud) {
+        if (run.status == kPointCloudStatusAnchoringFailed) {
+            ResultValues::Invalidate(radius_.get());
+        }
+        return run.status;
     }
     // Not finite reads as no radius (state 1).
-    ResultValues::Write(radius_.get(), Measure(*clouds.front()));
-    return status;
+    ResultValues::Write(radius_.get(), Measure(*run.cloud));
+    return run.status;
 }
 
 }  // namespace Quorvane::tools

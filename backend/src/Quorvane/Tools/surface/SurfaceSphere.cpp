@@ -111,25 +111,17 @@ void SurfaceSphere::Invalidate() {
 }
 
 std::int32_t SurfaceSphere::Vek(const MeshGroup& top, const MeshGroup& bottom) {
-    SetResult(kPointCloudStatusOk);
-    ran_ = false;
-    const auto clouds = GetVekPointCloudData(top, bottom);
-    if (clouds.empty() || !clouds.front()) {
-        SetResult(kPointCloudStatusNoInput);
-        return kPointCloudStatusNoInput;
+    const auto run = region_.Begin(*this, top, bottom);
+    ran_ = run.status != kPointCloudStatusNoInput;
+    if (!run.cloud) {
+        if (run.status == kPointCloudStatusAnchoringFailed) {
+            Invalidate();
+        }
+        return run.status;
     }
-    ran_ = true;
-    const std::int32_t status = CommonPointCloudTool::Vek(top, bottom);
-    if (status == kPointCloudStatusAnchoringFailed) {
-        Invalidate();
-        return status;
-    }
-    if (IsAnchoringValid()) {
-        region_.Follow(*this);
-        FillFitInput();
-    }
+    FillFitInput();
     SphereFit::SphereFitResult result;
-    SphereFit::getSphere(*clouds.front(), fit_input_, result);
+    SphereFit::getSphere(*run.cloud, fit_input_, result);
     const std::array<double, kOutputCount> values{result.centerX, result.centerY, result.centerZ,
                                                   result.radius, result.deviation};
     // A radius of 0 is the fit's own failure; a negative or non-finite one,
@@ -138,13 +130,13 @@ std::int32_t SurfaceSphere::Vek(const MeshGroup& top, const MeshGroup& bottom) {
                        std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
     if (!found) {
         Invalidate();
-        return status;
+        return run.status;
     }
     drawn_ = values;
     for (std::uint32_t key = 0; key < kOutputCount; ++key) {
         ResultValues::Write(outputs_[key].get(), values[key]);
     }
-    return status;
+    return run.status;
 }
 
 void SurfaceSphere::PostVek() {

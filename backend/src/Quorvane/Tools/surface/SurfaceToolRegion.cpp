@@ -81,6 +81,24 @@ void SurfaceToolRegion::Follow(const CommonPointCloudTool& tool) {
     }
 }
 
+SurfaceToolRegion::Run SurfaceToolRegion::Begin(CommonPointCloudTool& tool, const Tool::MeshGroup& top,
+                                                const Tool::MeshGroup& bottom) {
+    tool.SetResult(kPointCloudStatusOk);
+    const auto clouds = tool.GetVekPointCloudData(top, bottom);
+    if (clouds.empty() || !clouds.front()) {
+        tool.SetResult(kPointCloudStatusNoInput);
+        return {nullptr, kPointCloudStatusNoInput};
+    }
+    const std::int32_t status = tool.CommonPointCloudTool::Vek(top, bottom);
+    if (status == kPointCloudStatusAnchoringFailed) {
+        return {nullptr, status};
+    }
+    if (tool.IsAnchoringValid()) {
+        Follow(tool);
+    }
+    return {clouds.front(), status};
+}
+
 bool SurfaceToolRegion::IsSound(const Tool::ParameterMap& inputs, std::string& why) const {
     if (!SurfaceParameters::HasBoxValues(RegionGroup(inputs), turned_ ? 7U : 6U)) {
         why = "the region group or one of its values is missing";

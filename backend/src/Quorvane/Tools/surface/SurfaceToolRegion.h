@@ -4,6 +4,7 @@
 #include "Quorvane/Tools/framework/Tool.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Quorvane::tools {
@@ -32,6 +33,14 @@ public:
     static void Update(const Tool& tool);
     // The dragger's box of this run or after a confluence, while used.
     void Follow(const CommonPointCloudTool& tool);
+    // A run's first steps: the tool's cloud (none without one: status 2),
+    // then anchoring (failed: status 4, no cloud handed on), then the box
+    // follows the anchors.
+    struct Run {
+        std::shared_ptr<scan::ScanPointCloudMesh> cloud;
+        std::int32_t status = 0;
+    };
+    Run Begin(CommonPointCloudTool& tool, const Tool::MeshGroup& top, const Tool::MeshGroup& bottom);
     // The group holds its six (seven when turned) values.
     bool IsSound(const Tool::ParameterMap& inputs, std::string& why) const;
 
