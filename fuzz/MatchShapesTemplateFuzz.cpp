@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     Quorvane::MatchShapesPoints again;
-    if (!Quorvane::ParseMatchShapesTemplate(Quorvane::MatchShapesTemplateText(points), again) || again != points) {
+    if (!Quorvane::ParseMatchShapesTemplate(Quorvane::MatchShapesTemplateText(points), again) ||
+        again != points) {
         std::abort();  // what was read must write back readable
     }
     return 0;
