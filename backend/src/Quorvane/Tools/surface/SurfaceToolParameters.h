@@ -89,6 +89,20 @@ inline std::shared_ptr<parameter::GroupParameter> MakeGroup(const std::string& n
     return group;
 }
 
+// A checkable group shows its children only while it is checked: expanded
+// and active then, collapsed and inactive otherwise.
+inline void ShowWhileChecked(parameter::GroupParameter& group) {
+    if (!group.IsCheckable()) {
+        return;
+    }
+    group.SetCollapsed(!group.IsChecked());
+    for (const auto& [index, child] : group.GetParameters()) {
+        if (child) {
+            child->SetActive(group.IsChecked());
+        }
+    }
+}
+
 // The "Data Filtering" group: while on, its "High Percentile" and "Low
 // Percentile" children (made at 95 and 5 when missing); while off, none.
 inline void UpdatePercentiles(parameter::GroupParameter& group, bool on) {

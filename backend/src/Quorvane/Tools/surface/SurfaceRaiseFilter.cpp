@@ -1,0 +1,196 @@
+#include "Quorvane/Tools/surface/SurfaceRaiseFilter.h"
+
+#include "Quorvane/Tools/surface/StreamCloudOffer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Quorvane::tools {
+
+namespace {
+
+constexpr double kEmpty = 1e9;
+
+void FillGaps(std::vector<double>& line, const SurfaceRaiseFilter::Settings& s, std::int32_t gapLimit,
+              double interpolationLimit) {
+    const auto n = static_cast<std::int32_t>(line.size());
+    const double fill = s.nullFillValue;
+    if (gapLimit < 2) {
+        if (s.includeNullEdges) {
+            std::replace(line.begin(), line.end(), kEmpty, fill);
+        }
+        return;
+    }
+    std::int32_t last = -1;  // the last valid cell seen
+    for (std::int32_t i = 0; i < n; ++i) {
+        if (line[static_cast<std::size_t>(i)] == kEmpty) {
+            continue;
+        }
+        if (last < 0) {
+            if (s.includeNullEdges) {
+                std::fill(line.begin(), line.begin() + i, fill);
+            }
+        } else if (i - last > 1) {
+            const double a = line[static_cast<std::size_t>(last)];
+            const double b = line[static_cast<std::size_t>(i)];
+            const auto from = line.begin() + last + 1;
+            const auto to = line.begin() + i;
+            if (i - last <= gapLimit) {
+                if (std::fabs(b - a) < interpolationLimit) {
+                    for (std::int32_t k = 1; k < i - last; ++k) {
+                        line[static_cast<std::size_t>(last + k)] = a + k * (b - a) / (i - last);
+                    }
+                } else {
+                    std::fill(from, to, std::max(a, b));
+                }
+            } else if (s.includeNullEdges) {
+                std::fill(from, to, fill);
+            }
+        }
+        last = i;
+    }
+    if (s.includeNullEdges) {
+        std::fill(line.begin() + (last + 1), line.end(), fill);
+    }
+}
+
+}  // namespace
+
+std::int32_t SurfaceRaiseFilter::GapLimit(double gapLength, double pitch, std::int32_t length) {
+    if (!(pitch > 0.0) || !std::isfinite(pitch) || !std::isfinite(gapLength)) {
+        return 0;
+    }
+    const double cells = std::ceil(gapLength / pitch + 0.5);
+    // No gap is longer than its line.
+    return static_cast<std::int32_t>(std::clamp(cells, 0.0, static_cast<double>(std::max(length, 0))));
+}
+
+std::vector<SurfaceRaiseFilter::Segment> SurfaceRaiseFilter::LineSegments(std::vector<double> line,
+                                                                          const Settings& s,
+                                                                          std::int32_t gapLimit,
+                                                                          double interpolationLimit) {
+    FillGaps(line, s, gapLimit, interpolationLimit);
+    const auto n = static_cast<std::int32_t>(line.size());
+    const std::int32_t w = std::max(s.spaceWidth, 1);
+    std::vector<Segment> segments;
+    if (!(n - 2 * static_cast<std::int64_t>(w) > w)) {
+        return segments;
+    }
+    // Running sums of the valid cells: each window mean in constant time.
+    std::vector<double> sum(static_cast<std::size_t>(n) + 1, 0.0);
+    std::vector<std::int32_t> count(static_cast<std::size_t>(n) + 1, 0);
+    for (std::int32_t i = 0; i < n; ++i) {
+        const double v = line[static_cast<std::size_t>(i)];
+        const bool valid = v != kEmpty;
+        sum[static_cast<std::size_t>(i) + 1] = sum[static_cast<std::size_t>(i)] + (valid ? v : 0.0);
+        count[static_cast<std::size_t>(i) + 1] = count[static_cast<std::size_t>(i)] + (valid ? 1 : 0);
+    }
+    const auto mean = [&](std::int32_t first, std::int32_t last, double& m) {
+        const auto a = static_cast<std::size_t>(first), b = static_cast<std::size_t>(last) + 1;
+        const std::int32_t c = count[b] - count[a];
+        if (c == 0) {
+            return false;
+        }
+        m = (sum[b] - sum[a]) / c;
+        return true;
+    };
+    std::vector<std::int32_t> starts, ends;
+    const double low = s.heightMin, high = s.heightMax;
+    for (std::int32_t p = w; p <= n - 2 * w - 1; ++p) {
+        double left = 0.0, right = 0.0;
+        if (!mean(p - w + 1, p, left) || !mean(p + w, p + 2 * w - 1, right)) {
+            continue;
+        }
+        const double rise = right - left, fall = left - right;
+        const double toStart = s.direction == Up ? rise : fall;
+        const double toEnd = s.direction == Up ? fall : rise;
+        if (low < toStart && toStart < high) {
+            starts.push_back(p + 1);
+        }
+        if (low < toEnd && toEnd < high) {
+            ends.push_back(p + w - 1);
+        }
+    }
+    if (starts.empty() || ends.empty()) {
+        return segments;
+    }
+    std::vector<std::int32_t> tails;
+    for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
+        if (starts[i + 1] - starts[i] > w) {
+            tails.push_back(starts[i]);
+        }
+    }
+    tails.push_back(starts.back());
+    tails.push_back(n - 1);
+    std::vector<std::int32_t> heads{ends.front()};
+    for (std::size_t i = 1; i < ends.size(); ++i) {
+        if (ends[i] - ends[i - 1] > w) {
+            heads.push_back(ends[i]);
+        }
+    }
+    std::size_t cursor = 0;
+    for (const std::int32_t e : heads) {
+        for (std::size_t i = cursor; i + 1 < tails.size(); ++i) {
+            if (tails[i] < e && e < tails[i + 1]) {
+                segments.emplace_back(tails[i], e);
+                cursor = i + 1;
+                break;
+            }
+        }
+    }
+    return segments;
+}
+
+std::shared_ptr<scan::ScanPointCloudMesh> SurfaceRaiseFilter::Filter(const scan::ScanPointCloudMesh& input,
+                                                                     const Settings& settings) {
+    auto out = StreamCloudOffer::HeaderOf(input);
+    const std::size_t cells = input.CellCount();
+    out->heights_.assign(cells, static_cast<float>(kEmpty));
+    out->intensity_.assign(cells, 0);
+    if (cells == 0 || input.heights_.size() != cells) {
+        return out;
+    }
+    const std::int32_t columns = input.width_, rows = input.height_;
+    const std::int64_t twice = 2 * static_cast<std::int64_t>(settings.spaceWidth);
+    if (twice > columns || twice > rows) {
+        return out;
+    }
+    const bool intensity = input.has_intensity_ && input.intensity_.size() == cells;
+    const auto keep = [&](std::size_t index) {
+        out->heights_[index] = input.heights_[index];
+        if (intensity) {
+            out->intensity_[index] = input.intensity_[index];
+        }
+    };
+    // Bridged steps are told from jumps by three X pitches on both passes.
+    const double interpolationLimit = 3.0 * input.x_pitch_;
+    std::vector<double> line;
+    const std::int32_t rowGap = GapLimit(settings.gapLength, input.x_pitch_, columns);
+    line.resize(static_cast<std::size_t>(columns));
+    for (std::int32_t r = 0; r < rows; ++r) {
+        const std::size_t base = static_cast<std::size_t>(r) * columns;
+        for (std::int32_t c = 0; c < columns; ++c) {
+            line[static_cast<std::size_t>(c)] = input.heights_[base + c];
+        }
+        for (const auto& [a, b] : LineSegments(line, settings, rowGap, interpolationLimit)) {
+            for (std::int32_t c = a; c <= b; ++c) {
+                keep(base + c);
+            }
+        }
+    }
+    const std::int32_t columnGap = GapLimit(settings.gapLength, input.y_pitch_, rows);
+    line.resize(static_cast<std::size_t>(rows));
+    for (std::int32_t c = 0; c < columns; ++c) {
+        for (std::int32_t r = 0; r < rows; ++r) {
+            line[static_cast<std::size_t>(r)] = input.heights_[static_cast<std::size_t>(r) * columns + c];
+        }
+        for (const auto& [a, b] : LineSegments(line, settings, columnGap, interpolationLimit)) {
+            for (std::int32_t r = a; r <= b; ++r) {
+                keep(static_cast<std::size_t>(r) * columns + c);
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace Quorvane::tools
