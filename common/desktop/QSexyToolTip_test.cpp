@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -95,6 +96,14 @@ TEST_F(Balloon, TheArrowTipSitsOnTheAnchorAndTheBodyIsFilled) {
     const QImage image = balloon_->grab().toImage();
     const QColor body = Quorvane::testing::ColourAt(image, balloon_->GetBody().center());
     EXPECT_TRUE(Quorvane::testing::ColourNear(body, QColor("#3B4045"), 8)) << body.name().toStdString();
+    // The arrow is painted down to its tip: just inside it the balloon's
+    // colours, beside it nothing.
+    const QPoint inside = balloon_->GetArrow().at(0) + QPoint(0, 4);
+    const QColor nearTip = Quorvane::testing::ColourAt(image, inside);
+    EXPECT_TRUE(Quorvane::testing::ColourNear(nearTip, QColor("#3B4045"), 30) ||
+                Quorvane::testing::ColourNear(nearTip, QColor("#76797C"), 30))
+        << nearTip.name().toStdString();
+    EXPECT_LT(image.pixelColor(inside + QPoint(12, 0)).alpha(), 40);
     // Escape closes it without hidden().
     QSignalSpy hidden(balloon_, &QSexyToolTip::hidden);
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -133,6 +142,14 @@ TEST_F(Balloon, ASelfCloseDuringTheButtonPressSwallowsThatClick) {
     other->click();
     EXPECT_FALSE(loose.isVisible());
     EXPECT_EQ(hidden.count(), 1);
+}
+
+TEST_F(Balloon, AnAnchorPointOnNoScreenPlacesItOnTheAnchorsScreen) {
+    balloon_->auto_hide = false;
+    balloon_->popup(QPoint(-50000, -50000));
+    ASSERT_TRUE(balloon_->isVisible());
+    const QRect screen = window_.screen()->geometry();
+    EXPECT_TRUE(screen.contains(balloon_->geometry().topLeft())) << balloon_->x() << "," << balloon_->y();
 }
 
 TEST_F(Balloon, WithoutAutoHideItStaysOpen) {

@@ -18,6 +18,8 @@
 #include "model/global/GlobalParameterManager.h"
 #include "model/global/PlayStateParameterModel.h"
 #include "model/project/FrontendProject.h"
+#include "panels/scanmodels/ScanModelParameterModel.h"
+#include "panels/scanmodels/ScanParameterManager.h"
 #include "shell/CoreGUIRibbonBuilder.h"
 #include "shell/DesktopProgram.h"
 #include "shell/FrontendResources.h"
@@ -293,6 +295,22 @@ TEST_F(JobStrip, ReplayControlsFollowThePlayStateModel) {
         }
     }
     EXPECT_TRUE(Sent().empty());
+
+    // In surface mode the front button waits for playback.
+    const auto scanMode = std::dynamic_pointer_cast<scan::ScanModelParameterModel>(
+        scan::ScanParameterManager::Instance().GetParameterModelByGuid(JobAndRecordPanel::kScanModeModelGuid,
+                                                                       ""));
+    ASSERT_NE(scanMode, nullptr);
+    scanMode->scan_mode = 2;
+    model->front_enabled = true;
+    model->playback_enabled = true;
+    for (const std::uint8_t playback : {0, 1}) {
+        model->playback_state = playback;
+        model->UpdateModelToParameter();
+        Panel().UpdatePlayStateUI();
+        EXPECT_EQ(Panel().GetFrontButton()->isEnabled(), playback == 1);
+        EXPECT_EQ(Panel().GetPlaybackBox()->isChecked(), playback == 1);
+    }
 
     // Play sends the model with request 4; a busy channel leaves the playback box as it was.
     Panel().GetPlayButton()->click();

@@ -13,6 +13,12 @@
 
 namespace {
 
+// Marked for the translation tools; tr() takes them at run time.
+const char* kPassPiece = QT_TRANSLATE_NOOP("OutputListWidget", "<font color = #00FF00>%1</font>");
+const char* kFailPiece = QT_TRANSLATE_NOOP("OutputListWidget", "<font color = #FF0000>%1</font>");
+const char* kSecondPiece = QT_TRANSLATE_NOOP("OutputListWidget", "<font color = #CCCCCC>%1</font>");
+const char* kSeparatorPiece = QT_TRANSLATE_NOOP("OutputListWidget", "<font color = #FFBA02>%1</font>");
+
 const char* kValueStyle = "background:transparent;border-width:1;color:#F00000;";
 const char* kStatusValueStyle = "background:transparent;border-width:1;border-color:#FFFFFF;color:#F00000;";
 
@@ -169,8 +175,7 @@ void OutputListWidget::SetValue(double value, double secondValue, int type) {
             if (same) {
                 value_label_->setText(piece(decision, first));
             } else {
-                value_label_->setText(piece("<font color = #CCCCCC>%1</font>", second) +
-                                      piece("<font color = #FFBA02>%1</font>", " | ") +
+                value_label_->setText(piece(kSecondPiece, second) + piece(kSeparatorPiece, " | ") +
                                       piece(decision, first));
             }
             break;
