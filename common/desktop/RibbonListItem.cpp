@@ -112,7 +112,7 @@ void RibbonListItem::CommitIndex() {
     bool number = false;
     const qulonglong value = text.toULongLong(&number, 10);
     // Only a whole number an index can hold moves the job; anything else
-    // (the Part's "reads as 0" would move it to the front) shows the old one.
+    // shows the old index again (reading it as 0 would move the job to the front).
     if (!number || value > static_cast<qulonglong>(std::numeric_limits<std::int32_t>::max())) {
         index_editor_->setText(QString::number(index_));
         ShowIndexLabel();
