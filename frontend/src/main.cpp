@@ -6,6 +6,8 @@
 #include "common/desktop/ApplicationLook.h"
 #include "common/desktop/SettingManager.h"
 #include "common/desktop/SingleInstanceGuard.h"
+#include "panels/JobAndRecordPanel.h"
+#include "shell/CoreGUIRibbonBuilder.h"
 #include "shell/DesktopProgram.h"
 #include "shell/FrontendResources.h"
 #include "shell/MetaTypes.h"
@@ -51,6 +53,8 @@ int main(int argc, char** argv) {
     TaskFlowManager::StartUp();
 
     ui::DesktopProgram::InstallShellOptions();
+    ui::CoreGUIRibbonBuilder::SetSidePanelFactory(
+        [](QWidget* parent) -> QWidget* { return new ui::JobAndRecordPanel(parent); });
 
     const QString title = QCoreApplication::translate("main", "Dravel Sensor Configuration Tool") + " V" +
                           QString::fromStdString(settings::SettingManager::Instance().GetVersionText(

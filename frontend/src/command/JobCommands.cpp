@@ -139,6 +139,13 @@ void JobManageCmd::UpdateUI() {
     auto* hub = Hub();
     QVector<ToolInfo> tools;
     const bool applied = parsed && ApplyProjectText(projectInfo, true, tools);
+    // Any change but a switch leaves the project unsaved; marked before
+    // SensorParamChanged, on which the panels show the mark.
+    if (applied && job_type_ != kSwitch) {
+        if (const auto project = CommandModels::Project()) {
+            project->SetSaved(false);
+        }
+    }
     if (applied && hub) {
         if (job_type_ == kCreate || job_type_ == kSwitch || job_type_ == kDelete || job_type_ == kImport) {
             emit hub->UpdateAllToolList(tools);
@@ -163,12 +170,6 @@ void JobManageCmd::UpdateUI() {
     if (error != nullptr && error_.ConvertFromJsonValue(*error) && error_.error_level != 0 && hub) {
         emit hub->ShowLogMessage(
             error::ErrorObject(error_.error_level, QString::fromStdString(error_.error_msg)));
-    }
-    // Any change but a switch leaves the project unsaved.
-    if (applied && job_type_ != kSwitch) {
-        if (const auto project = CommandModels::Project()) {
-            project->SetSaved(false);
-        }
     }
     FinishUpdateUI();
 }

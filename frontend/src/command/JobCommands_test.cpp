@@ -75,13 +75,15 @@ TEST_F(JobSteps, JobManageSignalsByJobType) {
         JobEvents expected;
         bool saved_after;
     };
+    // The project is marked unsaved before anything is emitted: listeners
+    // of SensorParamChanged read the saved flag.
     const std::vector<TypeCase> cases{
-        {0, join(join(refresh, tail), {"unsaved"}), false},
+        {0, join({"unsaved"}, join(refresh, tail)), false},
         {1, join(refresh, tail), true},
-        {2, join(join(refresh, tail), {"unsaved"}), false},
-        {4, join(join(refresh, tail), {"unsaved"}), false},
-        {5, join(join({"UnSelectCurrentTool"}, tail), {"unsaved"}), false},
-        {6, {"SensorParamChanged", "unsaved"}, false},
+        {2, join({"unsaved"}, join(refresh, tail)), false},
+        {4, join({"unsaved"}, join(refresh, tail)), false},
+        {5, join({"unsaved"}, join({"UnSelectCurrentTool"}, tail)), false},
+        {6, {"unsaved", "SensorParamChanged"}, false},
     };
     for (const TypeCase& row : cases) {
         SCOPED_TRACE(row.type);
@@ -184,7 +186,7 @@ TEST_F(JobSteps, JobManageShowsErrorsAlsoWithoutAProject) {
     command.SetJobType(JobManageCmd::kMove);
     testing::AnswerCommand(command, JobReply(WithError(WithProject(), 3, "moved badly")));
     EXPECT_EQ(Signals(scope_.Events()),
-              (JobEvents{"SensorParamChanged", "ShowLogMessage 3 moved badly", "unsaved"}));
+              (JobEvents{"unsaved", "SensorParamChanged", "ShowLogMessage 3 moved badly"}));
 }
 
 TEST_F(JobSteps, SaveMarksSavedOnlyWithoutAnError) {

@@ -1,10 +1,6 @@
 #include "propertybrowser/ValueWidgetProvider.h"
 
-#include <QComboBox>
-#include <QDoubleSpinBox>
-#include <QListView>
-#include <QSlider>
-#include <QSpinBox>
+#include "common/desktop/RibbonInputs.h"
 
 #include <utility>
 
@@ -20,28 +16,23 @@ ValueWidgetProvider::SliderMaker& CurrentSliderMaker() {
 }  // namespace
 
 QSpinBox* ValueWidgetProvider::MakeSpinBox(QWidget* parent) {
-    return new QSpinBox(parent);
+    return new RibbonSpinBox(parent);
 }
 
 QDoubleSpinBox* ValueWidgetProvider::MakeDoubleSpinBox(QWidget* parent) {
-    auto* spinBox = new QDoubleSpinBox(parent);
-    spinBox->setDecimals(3);
-    return spinBox;
+    return new RibbonDoubleSpinBox(parent);
 }
 
 QComboBox* ValueWidgetProvider::MakeComboBox(QWidget* parent) {
-    auto* comboBox = new QComboBox(parent);
-    // A list view popup lets single rows be hidden.
-    comboBox->setView(new QListView(comboBox));
-    comboBox->setMaxVisibleItems(10);
-    return comboBox;
+    // Its list view popup lets single rows be hidden.
+    return new DisableScrollComboBox(parent);
 }
 
 QSlider* ValueWidgetProvider::MakeSlider(QWidget* parent) {
     if (const SliderMaker& maker = CurrentSliderMaker()) {
         return maker(parent);
     }
-    return new QSlider(Qt::Horizontal, parent);
+    return new DisableScrollSlider(Qt::Horizontal, parent);
 }
 
 ValueWidgetProvider::SliderOverride::SliderOverride(SliderMaker maker)

@@ -1,8 +1,8 @@
 #pragma once
 
-// Where the editor factories get their value widgets. Plain Qt widgets for
-// now; the desktop widget kit's styled ones take their place once it exists.
-// A test may put its own slider maker in place for the time of a scope.
+// Where the editor factories get their value widgets: the widget kit's
+// styled ones, whose combo box and slider ignore the wheel. A test may put
+// its own slider maker in place for the time of a scope.
 
 #include <functional>
 

@@ -37,13 +37,27 @@ QLabel* MakeIconLabel(QWidget* parent, const char* icon) {
     return label;
 }
 
+CoreGUIRibbonBuilder::SidePanelFactory& Factory() {
+    static CoreGUIRibbonBuilder::SidePanelFactory factory;
+    return factory;
+}
+
 }  // namespace
+
+void CoreGUIRibbonBuilder::SetSidePanelFactory(SidePanelFactory factory) {
+    Factory() = std::move(factory);
+}
 
 void CoreGUIRibbonBuilder::Build(QMainWindow* window) {
     auto* app = static_cast<QuorvaMeterApp*>(window);
     Ribbon* ribbon = app->GetRibbon();
+    if (Factory()) {
+        ribbon->SetSidePanel(Factory()(ribbon));
+    }
     ribbon->GetPageTabs()->tabBar()->hide();
-    ribbon->GetSecondTabs()->tabBar()->hide();
+    if (QTabWidget* side = ribbon->GetSecondTabs()) {
+        side->tabBar()->hide();
+    }
 
     auto* page = new RibbonPage(tr("Manage"));
     ribbon->AddPage(page);

@@ -6,6 +6,10 @@
 
 #include "common/desktop/GuiBuilder.h"
 
+#include <functional>
+
+class QWidget;
+
 namespace Quorvane::ui {
 
 class CoreGUIRibbonBuilder : public GuiBuilder {
@@ -14,6 +18,11 @@ class CoreGUIRibbonBuilder : public GuiBuilder {
 public:
     using GuiBuilder::GuiBuilder;
     void Build(QMainWindow* window) override;
+
+    // Makes the ribbon's right-hand panel (the program's job and record
+    // strip); none is set when unset.
+    using SidePanelFactory = std::function<QWidget*(QWidget* parent)>;
+    static void SetSidePanelFactory(SidePanelFactory factory);
 };
 
 }  // namespace Quorvane::ui

@@ -54,6 +54,7 @@ public:
     std::string GetSensorAddress() const { return desc_.sensor_address; }
     const LogicSatrtUpDesc& GetStartUpDesc() const { return desc_; }
     bool IsAccelerator() const { return desc_.is_accelerator; }
+    bool IsEmulator() const { return desc_.is_emulator; }
 
     // Transport names of this module's mode and ids.
     std::string RequestServiceName() const;

@@ -24,6 +24,8 @@ struct LogicSatrtUpDesc : StartUpDesc {
     bool is_accelerator_joined = false;
     // Talk to the backend through an accelerator.
     bool is_accelerator = false;
+    // The chosen device announced itself as the emulator; panels keep their editing off.
+    bool is_emulator = false;
 };
 
 }  // namespace Quorvane::logic

@@ -150,7 +150,8 @@ TEST_F(MainWindow, RibbonButtonsInOrderOneCheckedPanelTwoPagesAndTheUsageDisplay
     QuorvaMeterApp& window = Window();
     Ribbon* ribbon = window.GetRibbon();
     EXPECT_TRUE(ribbon->GetPageTabs()->tabBar()->isHidden());
-    EXPECT_TRUE(ribbon->GetSecondTabs()->tabBar()->isHidden());
+    // Without the program's side panel the ribbon has no side tabs.
+    EXPECT_EQ(ribbon->GetSecondTabs(), nullptr);
     ASSERT_EQ(ribbon->GetPages().size(), 1u);
     std::vector<QString> texts;
     for (auto* button : ribbon->GetPages()[0]->findChildren<RibbonButton*>()) {

@@ -1,0 +1,170 @@
+// The main window's job and record strip against the real backend on the
+// simulated head, in a private network namespace: the sensor's jobs are
+// listed, a typed name becomes a job, Save clears the not-saved mark and the
+// play button follows the sensor's play state.
+
+#include "command/CommandFactory.h"
+#include "command/CommandManager.h"
+#include "command/CommandModels.h"
+#include "command/JobCommands.h"
+#include "command/ProjectCommands.h"
+#include "command/VekLogicTesting.h"
+#include "common/desktop/Ribbon.h"
+#include "common/desktop/RibbonInputs.h"
+#include "model/project/FrontendProject.h"
+#include "model/project/Job.h"
+#include "model/project/ProjectLists.h"
+#include "panels/JobAndRecordPanel.h"
+#include "shell/CoreGUIRibbonBuilder.h"
+#include "shell/DesktopProgram.h"
+#include "shell/FrontendResources.h"
+#include "shell/MetaTypes.h"
+#include "shell/QuorvaMeterApp.h"
+#include "shell/UISignalsAndSlots.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace Quorvane::ui {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The binding layer's part here: a refreshed current job tells the panels.
+class RefreshingMapping : public command::IMappingModule {
+public:
+    void RefreshFromCurrentJob() override { emit UISignalsAndSlots::Instance().UpdateJobInfoToUI(); }
+};
+
+class JobStripWithVek : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitFrontendResources();
+        RegisterHubMetaTypes();
+        command::CommandFactory::SetTestFamilies(nullptr);
+        DesktopProgram::InstallShellOptions();
+        UISignalsAndSlots::StartUp();
+        FrontendProject::StartUp();
+        command::CommandModels::SetMapping(mapping_);
+        QObject::connect(
+            &UISignalsAndSlots::Instance(), &UISignalsAndSlots::ShowLogMessage,
+            [this](const error::ErrorObject& line) { log_ += line.GetText().toStdString() + "\n"; });
+        std::string deviceId;
+        const auto desc = testing::DescribeAnnouncedVek(vek_, deviceId);
+        ASSERT_TRUE(desc) << vek_.Log();
+        ASSERT_TRUE(testing::StartLogicWithVek(desc)) << vek_.Log();
+        CoreGUIRibbonBuilder::SetSidePanelFactory(
+            [](QWidget* parent) -> QWidget* { return new JobAndRecordPanel(parent); });
+        QuorvaMeterApp::StartUp();
+        QuorvaMeterApp::Instance().InitWindow();
+        QuorvaMeterApp::Instance().resize(1400, 600);
+        QuorvaMeterApp::Instance().show();
+        strip_ = qobject_cast<JobAndRecordPanel*>(QuorvaMeterApp::Instance().GetRibbon()->GetSidePanel());
+        ASSERT_NE(strip_, nullptr);
+    }
+    void TearDown() override {
+        FrontendProject::ShutDown();
+        command::CommandModels::SetMapping(nullptr);
+        // The window's end shuts the logic module, the router and the hub down.
+        if (QuorvaMeterApp::IsStartedUp() && !QuorvaMeterApp::IsDestroyed()) {
+            QuorvaMeterApp::ShutDown();
+        }
+        testing::StopLogicWithVek();
+        if (UISignalsAndSlots::IsStartedUp() && !UISignalsAndSlots::IsDestroyed()) {
+            UISignalsAndSlots::ShutDown();
+        }
+        CoreGUIRibbonBuilder::SetSidePanelFactory(nullptr);
+    }
+
+    static bool Idle() {
+        return command::CommandManager::Instance().CheckChannelIdle(command::CommandObjectType::NET_WRITE,
+                                                                    false, "");
+    }
+    // The main window's timer drives the router; this waits on the result.
+    static bool Until(const std::function<bool()>& condition) {
+        return testing::WaitFor([&] { return Idle() && condition(); }, 90s);
+    }
+    bool Run(const std::shared_ptr<command::VekCommand>& command) {
+        if (!command || !Idle()) {
+            return false;
+        }
+        command::CommandManager::Instance().SendCommand(command, command::CommandManager::kLogicRoute);
+        return Until([&] { return command->GetLastStep() == command::CommandObjectType::FINISHED; });
+    }
+    template <class T>
+    static std::shared_ptr<T> Make(const char* guid) {
+        return std::dynamic_pointer_cast<T>(command::CommandFactory::Instance().CreateCommandByGuid(guid));
+    }
+    QString BoxText() const { return strip_->GetJobBox()->currentText(); }
+    static bool Listed(const std::string& name) {
+        const auto list = FrontendProject::Instance().GetJobList();
+        if (!list) {
+            return false;
+        }
+        for (const auto& [guid, info] : list->jobs) {
+            if (info && info->name == name) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    testing::DesktopVek vek_;
+    std::string log_;
+    std::shared_ptr<RefreshingMapping> mapping_ = std::make_shared<RefreshingMapping>();
+    JobAndRecordPanel* strip_ = nullptr;
+};
+
+TEST_F(JobStripWithVek, JobsCreationSaveAndPlayThroughTheSensor) {
+    // The project reply and a rename of the current job fill the image.
+    ASSERT_TRUE(Run(Make<command::ProjectGetCmd>(command::ProjectGetCmd::kGuid))) << vek_.Log();
+    auto rename = Make<command::JobManageCmd>(command::JobManageCmd::kGuid);
+    rename->SetJobType(command::JobManageCmd::kRename);
+    rename->SetJobInfo("Line A");
+    ASSERT_TRUE(Run(rename)) << vek_.Log();
+    FrontendProject& image = FrontendProject::Instance();
+    ASSERT_NE(image.GetCurrentJob(), nullptr) << log_;
+    ASSERT_TRUE(Until([&] { return BoxText().startsWith("Line A"); })) << BoxText().toStdString() << log_;
+    EXPECT_EQ(static_cast<std::size_t>(strip_->GetJobBox()->count()), image.GetJobList()->jobs.size());
+    // The rename left the project unsaved.
+    EXPECT_FALSE(image.is_save_job);
+    EXPECT_EQ(BoxText(), "Line A" + strip_->GetNotSavedSuffix());
+
+    // A typed new name and Return: the sensor's answer lists and selects it.
+    QComboBox* box = strip_->GetJobBox();
+    box->setFocus();
+    QApplication::sendEvent(box, new QFocusEvent(QEvent::FocusIn));
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box, "Line B");
+    QTest::keyClick(box, Qt::Key_Return);
+    ASSERT_TRUE(Until([&] { return Listed("Line B") && image.CurrentJob().GetShowName() == "Line B"; }))
+        << log_ << vek_.Log();
+    box->clearFocus();
+    ASSERT_TRUE(Until([&] { return BoxText().startsWith("Line B"); })) << BoxText().toStdString();
+    EXPECT_GE(box->findText("Line A"), 0);
+    EXPECT_EQ(strip_->GuidAt(box->currentIndex()), image.CurrentJob().GetGuid());
+
+    // Save: once answered the mark goes.
+    ASSERT_TRUE(BoxText().endsWith(strip_->GetNotSavedSuffix()));
+    strip_->GetSaveButton()->click();
+    ASSERT_TRUE(Until([&] { return image.is_save_job && BoxText() == "Line B"; })) << BoxText().toStdString();
+    EXPECT_EQ(strip_->GetSaveIconPath(), ":/app/app/medium/save.png");
+
+    // Play comes back through the play-state model: a running sensor shows
+    // "Stop", a stopped one "Play"; each click turns it over.
+    ASSERT_TRUE(Until([&] { return strip_->GetPlayButton()->isEnabled(); })) << log_;
+    const bool running = strip_->GetPlayButton()->toolTip() == "Stop";
+    const std::vector<const char*> turns =
+        running ? std::vector<const char*>{"Play", "Stop"} : std::vector<const char*>{"Stop", "Play"};
+    for (const char* expected : turns) {
+        strip_->GetPlayButton()->click();
+        ASSERT_TRUE(Until([&] { return strip_->GetPlayButton()->toolTip() == expected; }))
+            << expected << " " << strip_->GetPlayButton()->toolTip().toStdString() << log_;
+    }
+    EXPECT_FALSE(testing::SaveScreenshot(&QuorvaMeterApp::Instance(), "main_window_against_vek").isEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvane::ui
