@@ -299,6 +299,22 @@ TEST_F(SurfaceEdgeTest, ARegionGroupWithoutItsValuesGivesNoRegion) {
     EXPECT_NO_THROW(copy->CacheParamers());
     EXPECT_NO_THROW(copy->PostConfluenceProcess());
     EXPECT_EQ(copy->GetEdgeInput().regions.size(), 1u);
+
+    // A stored count of nine regions is taken as four.
+    for (auto& entry : stored["input_parameters"]) {
+        if (entry["index"].asUInt() == SurfaceEdge::kRegionInput) {
+            auto& count = entry["value"]["group"][0]["value"];
+            Json::Value item = count["list"][0];
+            item["index"] = 9;
+            count["list"].append(item);
+            count["active_index"] = 9;
+        }
+    }
+    auto nine = std::make_shared<SurfaceEdge>("5B2C8E71-9D34-4F0A-8C61-2E7D9A0B3C4F", "nine");
+    ASSERT_TRUE(nine->ConvertFromJsonValue(stored));
+    EXPECT_NO_THROW(Refresh(*nine));
+    EXPECT_EQ(nine->GetEdgeInput().regions.size(), 4u);
+    EXPECT_EQ(Run(*nine, StepCloud(90.0)), kPointCloudStatusOk);
 }
 
 TEST_F(SurfaceEdgeTest, DrawsItsEdgeShownAndPinned) {

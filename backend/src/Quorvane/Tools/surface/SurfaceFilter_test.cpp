@@ -239,5 +239,25 @@ TEST_F(SurfaceFilterTest, AStoredTreeMissingGroupsAndBoxesStillRuns) {
     EXPECT_TRUE(copy->GetPublishedCloud());
 }
 
+TEST_F(SurfaceFilterTest, AStoredFilterCountPastSevenIsTakenAsSeven) {
+    auto tool = AddTool<SurfaceFilter>();
+    Json::Value stored;
+    ASSERT_TRUE(tool->ConvertToJsonValue(stored));
+    for (auto& entry : stored["input_parameters"]) {
+        if (entry["index"].asUInt() == SurfaceFilter::kFilterNumInput) {
+            Json::Value item = entry["value"]["list"][0];
+            item["index"] = 9;
+            entry["value"]["list"].append(item);
+            entry["value"]["active_index"] = 9;
+        }
+    }
+    auto copy = std::make_shared<SurfaceFilter>("5B2C8E71-9D34-4F0A-8C61-2E7D9A0B3C4F", "copy");
+    ASSERT_TRUE(copy->ConvertFromJsonValue(stored));
+    EXPECT_NO_THROW(Refresh(*copy));
+    EXPECT_EQ(copy->GetFilterInput().stepCount, 7);
+    EXPECT_EQ(copy->GetInputParameters().size(), 11u) << "seven filter groups";
+    EXPECT_EQ(Run(*copy, FilterGrid(20, 20, [](double, double) { return 5.0; })), kPointCloudStatusOk);
+}
+
 }  // namespace
 }  // namespace Quorvane::tools
