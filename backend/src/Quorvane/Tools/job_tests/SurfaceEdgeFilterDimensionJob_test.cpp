@@ -23,9 +23,9 @@ using Quorvane::testing::simulation::SimScene;
 using testing::CloudJob;
 using testing::RawValueOf;
 
-constexpr const char* kFilterGuid = "B4583EF5-DCC4-4237-93A2-DDEF8D7E7B20";
-constexpr const char* kEdgeGuid = "7AC8160F-0FB6-4A42-8A0C-9917D064CB7C";
-constexpr const char* kDimensionGuid = "821646D2-07F3-49C1-AF0E-43F4A2CAB648";
+constexpr const char* kStepFilterGuid = "B4583EF5-DCC4-4237-93A2-DDEF8D7E7B20";
+constexpr const char* kStepEdgeGuid = "7AC8160F-0FB6-4A42-8A0C-9917D064CB7C";
+constexpr const char* kStepDimensionGuid = "821646D2-07F3-49C1-AF0E-43F4A2CAB648";
 // An edge reads within a grid step or two of the head's X spacing and the
 // line noise; a face's mean within a cell's bound.
 constexpr double kStepEdgeTolerance = 0.35;
@@ -56,7 +56,7 @@ TEST(SurfaceEdgeFilterDimensionJob, TheFilteredStepsEdgeAndHeight) {
     const double yMiddle = (cloud.mesh->y_origin_ + cloud.mesh->y_end_) / 2.0;
 
     // An opening of 3 cells: what stands out of the faces goes, the step stays.
-    auto filter = job.Add<SurfaceFilter>(kFilterGuid);
+    auto filter = job.Add<SurfaceFilter>(kStepFilterGuid);
     auto& group = dynamic_cast<parameter::GroupParameter&>(
         *filter->GetInputParameters().at(SurfaceFilter::kFirstFilterInput));
     ChooseStepKey(*group.GetParameter(0), 2);
@@ -66,7 +66,7 @@ TEST(SurfaceEdgeFilterDimensionJob, TheFilteredStepsEdgeAndHeight) {
     const std::string offered = CloudJob::OfferedCloud(*filter, 0x10000);
     ASSERT_FALSE(offered.empty()) << "the filter tool offers no cloud";
 
-    auto edge = job.Add<SurfaceEdge>(kEdgeGuid);
+    auto edge = job.Add<SurfaceEdge>(kStepEdgeGuid);
     auto& edgeInputs = edge->GetInputParameters();
     auto& regions = dynamic_cast<parameter::GroupParameter&>(*edgeInputs.at(SurfaceEdge::kRegionInput));
     SetStepBox(*regions.GetParameter(1), {-12.0, yMiddle - 15.0, 1.0, 14.0, 30.0, 10.0, 0.0});
@@ -84,7 +84,7 @@ TEST(SurfaceEdgeFilterDimensionJob, TheFilteredStepsEdgeAndHeight) {
     ASSERT_TRUE(edge->IsReferenceDataSource());
 
     // The mean height of each face, 4 mm either side of the step.
-    auto dimension = job.Add<SurfaceDimension>(kDimensionGuid);
+    auto dimension = job.Add<SurfaceDimension>(kStepDimensionGuid);
     auto& dimensionInputs = dimension->GetInputParameters();
     for (const std::uint32_t input : {SurfaceDimension::kFeature1Input, SurfaceDimension::kFeature2Input}) {
         ChooseStepKey(*dimensionInputs.at(input), CloudPosition::kAverage);

@@ -20,7 +20,7 @@ using PositionDimension = SurfaceDimension;
 
 // A plate at height 1 over -10 .. 10 at 0.1 mm, a peak of 5 at (-8, 2) in
 // region 1, a peak of 3 at (7, -3) and a pit of 0.5 at (9, 4) in region 2.
-std::shared_ptr<scan::ScanPointCloudMesh> TwoFeatureCloud() {
+std::shared_ptr<scan::ScanPointCloudMesh> DimensionTwoFeatureCloud() {
     auto mesh = std::make_shared<scan::ScanPointCloudMesh>(
         testing::SurfaceGrid(201, 201, 0.1, 0.1, -10.0, -10.0, [](double, double) { return 1.0; }));
     testing::CellOf(*mesh, 20, 120) = 5.0F;
@@ -114,7 +114,7 @@ TEST_F(SurfaceDimensionTest, PositionsInTwoRegionsAndTheirSwap) {
         Kind(*tool, PositionDimension::kFeature1Input, c.kind1);
         Kind(*tool, PositionDimension::kFeature2Input, c.kind2);
         Refresh(*tool);
-        ASSERT_EQ(Run(*tool, TwoFeatureCloud()), kPointCloudStatusOk);
+        ASSERT_EQ(Run(*tool, DimensionTwoFeatureCloud()), kPointCloudStatusOk);
         for (std::uint32_t key = 0; key < PositionDimension::OutputCount; ++key) {
             ASSERT_EQ(State(*tool, key), 0) << key;
         }
@@ -139,7 +139,7 @@ TEST_F(SurfaceDimensionTest, AbsoluteJudgesTheMagnitude) {
     dynamic_cast<parameter::BooleanValueParameter&>(*width.GetParameter(1)).Value() = true;
     Refresh(*tool);
     Refresh(*tool);
-    ASSERT_EQ(Run(*tool, TwoFeatureCloud()), kPointCloudStatusOk);
+    ASSERT_EQ(Run(*tool, DimensionTwoFeatureCloud()), kPointCloudStatusOk);
     EXPECT_NEAR(Value(*tool, PositionDimension::Width), -15.0, 1e-9) << "the measured value keeps its sign";
     EXPECT_NEAR(Processed(*tool, PositionDimension::Width), 15.0, 1e-6);
     EXPECT_NEAR(Processed(*tool, PositionDimension::Length), 5.0, 1e-6) << "no Absolute ticked";
@@ -147,7 +147,7 @@ TEST_F(SurfaceDimensionTest, AbsoluteJudgesTheMagnitude) {
 
 TEST_F(SurfaceDimensionTest, NoPositionNoCloudAndFailedAnchoringLeaveNothingValid) {
     auto tool = AddTool<PositionDimension>();
-    const auto cloud = TwoFeatureCloud();
+    const auto cloud = DimensionTwoFeatureCloud();
     ASSERT_EQ(Run(*tool, cloud), kPointCloudStatusOk);
     ASSERT_EQ(State(*tool, PositionDimension::Width), 0);
     EXPECT_EQ(Run(*tool, nullptr), kPointCloudStatusNoInput);
@@ -177,7 +177,7 @@ TEST_F(SurfaceDimensionTest, ARegionWithoutItsValuesMeasuresNothing) {
     ASSERT_TRUE(copy->ConvertFromJsonValue(stored));
     Region(*copy, PositionDimension::kRegion2Input).RemoveParameter(4);
     EXPECT_NO_THROW(copy->CacheParamers());
-    EXPECT_EQ(Run(*copy, TwoFeatureCloud()), kPointCloudStatusOk);
+    EXPECT_EQ(Run(*copy, DimensionTwoFeatureCloud()), kPointCloudStatusOk);
     ExpectNoDimension(*copy);
 }
 
@@ -186,7 +186,7 @@ TEST_F(SurfaceDimensionTest, DrawsItsDimensionsShownAndPinned) {
     Output(*tool, PositionDimension::Height).SetPin(true);
     Output(*tool, PositionDimension::CenterZ).SetActive(true);
     Refresh(*tool);
-    ASSERT_EQ(Run(*tool, TwoFeatureCloud()), kPointCloudStatusOk);
+    ASSERT_EQ(Run(*tool, DimensionTwoFeatureCloud()), kPointCloudStatusOk);
     tool->BeginPrimitiveBatch();
     auto shown = std::make_shared<primitive::PrimitiveBatch>("shown");
     ASSERT_TRUE(tool->UpdatePrimitiveBatch(shown));

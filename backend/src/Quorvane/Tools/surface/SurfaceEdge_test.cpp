@@ -26,21 +26,21 @@ using parameter::FloatValueParameter;
 using parameter::GroupParameter;
 using parameter::Int32ListOneActiveValueParameter;
 
-constexpr double kStepDegree = 0.017453292519943295;
-constexpr double kStepHeight = 2.0;
+constexpr double kEdgeStepDegree = 0.017453292519943295;
+constexpr double kEdgeStepHeight = 2.0;
 
 // -10 .. 10 on both axes at 0.1 mm.
-std::shared_ptr<scan::ScanPointCloudMesh> EdgeCloud(const std::function<double(double, double)>& z) {
+std::shared_ptr<scan::ScanPointCloudMesh> SurfaceEdgeCloud(const std::function<double(double, double)>& z) {
     return std::make_shared<scan::ScanPointCloudMesh>(
         testing::SurfaceGrid(201, 201, 0.1, 0.1, -10.0, -10.0, z));
 }
 
-// A step of kStepHeight along the line through (1.05, 0.55), between the
+// A step of kEdgeStepHeight along the line through (1.05, 0.55), between the
 // cells, at the angle: high on the line's left.
-std::shared_ptr<scan::ScanPointCloudMesh> StepCloud(double degrees) {
-    const double s = std::sin(degrees * kStepDegree), c = std::cos(degrees * kStepDegree);
-    return EdgeCloud(
-        [=](double x, double y) { return -s * (x - 1.05) + c * (y - 0.55) > 0.0 ? kStepHeight : 0.0; });
+std::shared_ptr<scan::ScanPointCloudMesh> SurfaceEdgeStepCloud(double degrees) {
+    const double s = std::sin(degrees * kEdgeStepDegree), c = std::cos(degrees * kEdgeStepDegree);
+    return SurfaceEdgeCloud(
+        [=](double x, double y) { return -s * (x - 1.05) + c * (y - 0.55) > 0.0 ? kEdgeStepHeight : 0.0; });
 }
 
 class SurfaceEdgeTest : public testing::FeatureToolTest {
@@ -164,7 +164,7 @@ TEST_F(SurfaceEdgeTest, StepsAtThreeAnglesFromEveryCrossingDirection) {
         double x;  // on the line at the region's middle Y (0); the points' mean X along X
         bool sloped;
     };
-    const double thirty = 1.05 - 0.55 / std::tan(30.0 * kStepDegree);
+    const double thirty = 1.05 - 0.55 / std::tan(30.0 * kEdgeStepDegree);
     const StepCase cases[] = {
         {0.0, 1, -0.05, true},   {0.0, 3, -0.05, true},   {30.0, 0, thirty, true}, {30.0, 1, thirty, true},
         {30.0, 2, thirty, true}, {30.0, 3, thirty, true}, {90.0, 0, 1.05, false},  {90.0, 2, 1.05, false},
@@ -172,7 +172,7 @@ TEST_F(SurfaceEdgeTest, StepsAtThreeAnglesFromEveryCrossingDirection) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.degrees << " degrees, searched at " << 90 * c.direction);
         auto tool = MakeEdgeTool(c.direction);
-        ASSERT_EQ(Run(*tool, StepCloud(c.degrees)), kPointCloudStatusOk);
+        ASSERT_EQ(Run(*tool, SurfaceEdgeStepCloud(c.degrees)), kPointCloudStatusOk);
         for (std::uint32_t key = 0; key < SurfaceEdge::OutputCount; ++key) {
             ASSERT_EQ(State(*tool, key), 0) << key;
         }
@@ -180,9 +180,9 @@ TEST_F(SurfaceEdgeTest, StepsAtThreeAnglesFromEveryCrossingDirection) {
         // turned line, off the line.
         EXPECT_NEAR(Value(*tool, SurfaceEdge::X), c.x, 0.2);
         EXPECT_DOUBLE_EQ(Value(*tool, SurfaceEdge::Y), 0.0);
-        EXPECT_NEAR(Value(*tool, SurfaceEdge::Z), kStepHeight / 2.0, 0.05);
+        EXPECT_NEAR(Value(*tool, SurfaceEdge::Z), kEdgeStepHeight / 2.0, 0.05);
         EXPECT_NEAR(Value(*tool, SurfaceEdge::ZAngle), c.degrees, 0.1);
-        EXPECT_NEAR(std::abs(Value(*tool, SurfaceEdge::StepHeight)), kStepHeight, 1e-6);
+        EXPECT_NEAR(std::abs(Value(*tool, SurfaceEdge::StepHeight)), kEdgeStepHeight, 1e-6);
         EXPECT_EQ(Value(*tool, SurfaceEdge::PointCount), static_cast<double>(tool->GetEdgePoints().size()));
         EXPECT_GT(tool->GetEdgePoints().size(), 60u);
         EXPECT_LE(Value(*tool, SurfaceEdge::MinError), 1e-9);
@@ -194,7 +194,7 @@ TEST_F(SurfaceEdgeTest, StepsAtThreeAnglesFromEveryCrossingDirection) {
         EXPECT_EQ(LineHasSlope(*tool), c.sloped);
         EXPECT_EQ(FeatureState(*tool, 1, 2), 0);
         if (c.sloped) {
-            EXPECT_NEAR(Feature(*tool, 1, 1), std::tan(c.degrees * kStepDegree), 0.01);
+            EXPECT_NEAR(Feature(*tool, 1, 1), std::tan(c.degrees * kEdgeStepDegree), 0.01);
         } else {
             EXPECT_NEAR(Feature(*tool, 1, 2), Value(*tool, SurfaceEdge::X), 1e-9)
                 << "an upright line's X is b";
@@ -214,14 +214,14 @@ TEST_F(SurfaceEdgeTest, FixedAnglesOutliersAndCorners) {
         Refresh(*tool);
         SetFloat(*fixed.GetParameter(0), c.angle);
         Refresh(*tool);
-        ASSERT_EQ(Run(*tool, StepCloud(30.0)), kPointCloudStatusOk);
+        ASSERT_EQ(Run(*tool, SurfaceEdgeStepCloud(30.0)), kPointCloudStatusOk);
         ASSERT_EQ(State(*tool, SurfaceEdge::ZAngle), 0);
         EXPECT_NEAR(Value(*tool, SurfaceEdge::ZAngle), c.angle, 1e-4);
     }
 
     // Ten rows with the step 2 mm further on: trimmed away by a 10 % fraction.
-    const auto moved = EdgeCloud(
-        [](double x, double y) { return x < (y > 2.0 && y < 3.0 ? 3.05 : 1.05) ? kStepHeight : 0.0; });
+    const auto moved = SurfaceEdgeCloud(
+        [](double x, double y) { return x < (y > 2.0 && y < 3.0 ? 3.05 : 1.05) ? kEdgeStepHeight : 0.0; });
     struct OutlierCase {
         float fraction;
         double count;
@@ -240,7 +240,7 @@ TEST_F(SurfaceEdgeTest, FixedAnglesOutliersAndCorners) {
 
     // A roof with its ridge at X 1.05 and its feet at -0.95 and 3.05.
     const auto roof =
-        EdgeCloud([](double x, double) { return std::max(0.0, 4.0 - 2.0 * std::abs(x - 1.05)); });
+        SurfaceEdgeCloud([](double x, double) { return std::max(0.0, 4.0 - 2.0 * std::abs(x - 1.05)); });
     struct CornerCase {
         std::int32_t type;
         bool found;
@@ -271,13 +271,13 @@ TEST_F(SurfaceEdgeTest, FixedAnglesOutliersAndCorners) {
 
 TEST_F(SurfaceEdgeTest, NoCloudNoPointsAndFailedAnchoringLeaveNothingValid) {
     auto tool = MakeEdgeTool(0);
-    const auto step = StepCloud(90.0);
+    const auto step = SurfaceEdgeStepCloud(90.0);
     ASSERT_EQ(Run(*tool, step), kPointCloudStatusOk);
     ASSERT_EQ(State(*tool, SurfaceEdge::X), 0);
     EXPECT_EQ(Run(*tool, nullptr), kPointCloudStatusNoInput);
     ExpectNoResult(*tool);
     ASSERT_EQ(Run(*tool, step), kPointCloudStatusOk);
-    EXPECT_EQ(Run(*tool, EdgeCloud([](double, double) { return 1.0; })), kPointCloudStatusOk);
+    EXPECT_EQ(Run(*tool, SurfaceEdgeCloud([](double, double) { return 1.0; })), kPointCloudStatusOk);
     ExpectNoResult(*tool);
     ASSERT_EQ(Run(*tool, step), kPointCloudStatusOk);
     FailAnchoring(*tool);
@@ -314,14 +314,14 @@ TEST_F(SurfaceEdgeTest, ARegionGroupWithoutItsValuesGivesNoRegion) {
     ASSERT_TRUE(nine->ConvertFromJsonValue(stored));
     EXPECT_NO_THROW(Refresh(*nine));
     EXPECT_EQ(nine->GetEdgeInput().regions.size(), 4u);
-    EXPECT_EQ(Run(*nine, StepCloud(90.0)), kPointCloudStatusOk);
+    EXPECT_EQ(Run(*nine, SurfaceEdgeStepCloud(90.0)), kPointCloudStatusOk);
 }
 
 TEST_F(SurfaceEdgeTest, DrawsItsEdgeShownAndPinned) {
     auto tool = MakeEdgeTool(0);
     Output(*tool, SurfaceEdge::ZAngle).SetPin(true);
     Refresh(*tool);
-    ASSERT_EQ(Run(*tool, StepCloud(90.0)), kPointCloudStatusOk);
+    ASSERT_EQ(Run(*tool, SurfaceEdgeStepCloud(90.0)), kPointCloudStatusOk);
     tool->BeginPrimitiveBatch();
     auto batch = std::make_shared<primitive::PrimitiveBatch>("edge");
     ASSERT_TRUE(tool->UpdatePrimitiveBatch(batch));
@@ -339,7 +339,7 @@ TEST_F(SurfaceEdgeTest, DrawsItsEdgeShownAndPinned) {
     EXPECT_EQ(testing::DrawnBatch(*pinned), "2p label X:90 q0 (1,0,1)\n2p angle (1,0,1) (11,0,1) (1,10,1)\n");
 
     // No edge: the marker stays where the last was, nothing else is measured.
-    ASSERT_EQ(Run(*tool, EdgeCloud([](double, double) { return 1.0; })), kPointCloudStatusOk);
+    ASSERT_EQ(Run(*tool, SurfaceEdgeCloud([](double, double) { return 1.0; })), kPointCloudStatusOk);
     auto empty = std::make_shared<primitive::PrimitiveBatch>("empty");
     ASSERT_TRUE(tool->UpdatePrimitiveBatch(empty));
     EXPECT_EQ(testing::DrawnBatch(*empty), "0 marker (1,0,1)\n0 points c1 n0\n");

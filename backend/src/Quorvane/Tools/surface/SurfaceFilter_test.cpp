@@ -22,8 +22,8 @@ using parameter::GroupParameter;
 using parameter::Int32ListOneActiveValueParameter;
 
 // columns x rows at 0.1 mm from (0, 0) with 16-bit codes of 1 µm about 5.
-std::shared_ptr<scan::ScanPointCloudMesh> FilterGrid(std::int32_t columns, std::int32_t rows,
-                                                     const std::function<double(double, double)>& z) {
+std::shared_ptr<scan::ScanPointCloudMesh> SurfaceFilterGrid(std::int32_t columns, std::int32_t rows,
+                                                            const std::function<double(double, double)>& z) {
     auto mesh = std::make_shared<scan::ScanPointCloudMesh>(
         testing::SurfaceGrid(columns, rows, 0.1, 0.1, 0.0, 0.0, z));
     mesh->z_offset_ = 5.0;
@@ -122,7 +122,7 @@ TEST_F(SurfaceFilterTest, FiltersThePublishedCloud) {
     const auto ramp = [](double x, double y) { return 5.0 + 0.01 * x + 0.02 * y; };
     auto tool = AddTool<SurfaceFilter>();
     tool->UpdateToolsConfluence();
-    const auto input = FilterGrid(20, 20, ramp);
+    const auto input = SurfaceFilterGrid(20, 20, ramp);
     ASSERT_EQ(Run(*tool, input), kPointCloudStatusOk);
     const auto mean = tool->GetPublishedCloud();
     ASSERT_TRUE(mean);
@@ -144,7 +144,7 @@ TEST_F(SurfaceFilterTest, FiltersThePublishedCloud) {
     EXPECT_NE(tool->GetPublishedCloud(), mean) << "a new cloud every run";
 
     // Percentile 90 / 10 of 100 valid cells: the 10 lowest and the 10 highest go.
-    const auto distinct = FilterGrid(10, 10, [](double x, double y) { return 10.0 * x + y; });
+    const auto distinct = SurfaceFilterGrid(10, 10, [](double x, double y) { return 10.0 * x + y; });
     auto percentile = AddTool<SurfaceFilter>();
     SetFilter(*percentile, 1, 10);
     ASSERT_EQ(Run(*percentile, distinct), kPointCloudStatusOk);
@@ -154,7 +154,7 @@ TEST_F(SurfaceFilterTest, FiltersThePublishedCloud) {
     EXPECT_EQ(cut[99], 1e9F);
 
     // Negated, then masked with the input: its empty cell is empty again.
-    auto holed = FilterGrid(10, 10, [](double x, double y) { return 10.0 * x + y; });
+    auto holed = SurfaceFilterGrid(10, 10, [](double x, double y) { return 10.0 * x + y; });
     testing::CellOf(*holed, 3, 3) = 1e9F;
     auto masked = AddTool<SurfaceFilter>();
     SetCount(*masked, 2);
@@ -196,7 +196,7 @@ TEST_F(SurfaceFilterTest, ARunWithoutACloudWithdrawsTheOffer) {
     const auto& region = Input(*tool, SurfaceFilter::kUseRegionInput);
     EXPECT_TRUE(shares.IsParameterRegisted(region.GetRunTimeGuid()));
     EXPECT_EQ(region.GetName(), "Use Region");
-    const auto input = FilterGrid(20, 20, [](double, double) { return 5.0; });
+    const auto input = SurfaceFilterGrid(20, 20, [](double, double) { return 5.0; });
     ASSERT_EQ(Run(*tool, input), kPointCloudStatusOk);
     ASSERT_TRUE(tool->GetPublishedCloud());
     tool->ClearRealTimeResource();
@@ -235,7 +235,7 @@ TEST_F(SurfaceFilterTest, AStoredTreeMissingGroupsAndBoxesStillRuns) {
     EXPECT_NO_THROW(copy->PostConfluenceProcess());
     EXPECT_FALSE(copy->GetFilterInput().useRegion);
     EXPECT_FALSE(copy->GetFilterInput().referenceRegion[1].first);
-    EXPECT_EQ(Run(*copy, FilterGrid(20, 20, [](double, double) { return 5.0; })), kPointCloudStatusOk);
+    EXPECT_EQ(Run(*copy, SurfaceFilterGrid(20, 20, [](double, double) { return 5.0; })), kPointCloudStatusOk);
     EXPECT_TRUE(copy->GetPublishedCloud());
 }
 
@@ -256,7 +256,7 @@ TEST_F(SurfaceFilterTest, AStoredFilterCountPastSevenIsTakenAsSeven) {
     EXPECT_NO_THROW(Refresh(*copy));
     EXPECT_EQ(copy->GetFilterInput().stepCount, 7);
     EXPECT_EQ(copy->GetInputParameters().size(), 11u) << "seven filter groups";
-    EXPECT_EQ(Run(*copy, FilterGrid(20, 20, [](double, double) { return 5.0; })), kPointCloudStatusOk);
+    EXPECT_EQ(Run(*copy, SurfaceFilterGrid(20, 20, [](double, double) { return 5.0; })), kPointCloudStatusOk);
 }
 
 }  // namespace
