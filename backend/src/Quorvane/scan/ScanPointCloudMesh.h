@@ -78,6 +78,10 @@ public:
     void SetRegion(const RegionInform& region, ScanPointCloudMesh& out) const;
     // The same with a given number of row blocks (1: on the caller's thread).
     void SetRegion(const RegionInform& region, ScanPointCloudMesh& out, std::size_t threads) const;
+    // The same with a turned region resampled at turnedPitch on both axes
+    // (the coarser grid pitch when it is not positive).
+    void SetRegion(const RegionInform& region, ScanPointCloudMesh& out, std::size_t threads,
+                   double turnedPitch) const;
     // Profiles along parallel section lines across the region; returns their count.
     std::int32_t SetRegion(const RegionInform& region, Profiles& profiles) const;
     bool GenSection(const std::vector<SectionInformation>& sections, Profiles& profiles) const;

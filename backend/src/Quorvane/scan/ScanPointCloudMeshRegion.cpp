@@ -184,6 +184,11 @@ void ScanPointCloudMesh::SetRegion(const RegionInform& region, ScanPointCloudMes
 
 void ScanPointCloudMesh::SetRegion(const RegionInform& region, ScanPointCloudMesh& out,
                                    std::size_t threads) const {
+    SetRegion(region, out, threads, 0.0);
+}
+
+void ScanPointCloudMesh::SetRegion(const RegionInform& region, ScanPointCloudMesh& out, std::size_t threads,
+                                   double turnedPitch) const {
     if (&out == this || !(y_pitch_ >= 0.00001) || !(x_pitch_ > 0.00001) || !std::isfinite(x_pitch_) ||
         !std::isfinite(y_pitch_)) {
         return;
@@ -194,7 +199,7 @@ void ScanPointCloudMesh::SetRegion(const RegionInform& region, ScanPointCloudMes
     if (region.angle_ == 90.0 || region.angle_ == 270.0) {
         std::swap(xs, ys);
     } else if (region.angle_ != 0.0 && region.angle_ != 180.0) {
-        xs = ys = std::max(x_pitch_, y_pitch_);
+        xs = ys = UsablePitch(turnedPitch) ? turnedPitch : std::max(x_pitch_, y_pitch_);
     }
     out.x_pitch_ = xs;
     out.y_pitch_ = ys;

@@ -130,12 +130,16 @@ double CloudCircleEdge::getCloudEdgeCircle(const scan::ScanPointCloudMesh& mesh,
     CloudEdge edge;
     Points collected;
     const bool inward = input.direction == 1;
+    // Calipers lie off the grid's axes. Read at the coarser pitch, the cell
+    // taken beside a step lies up to that pitch off the rim, always on the
+    // same side, which biases the radius where rows are far apart.
+    const double caliperPitch = std::min(mesh.x_pitch_, mesh.y_pitch_);
     for (const Rectangle& rectangle : calipers) {
         if (input.direction != 1 && input.direction != 2) {
             break;
         }
         scan::ScanPointCloudMesh grid;
-        CloudEdge::RegionGrid(mesh, rectangle, grid);
+        CloudEdge::RegionGrid(mesh, rectangle, grid, caliperPitch);
         CloudEdge::Profiles paths = CloudEdge::PathsOf(grid, inward ? 1 : 3, caliper.edge_source == 1);
         if (paths.empty()) {
             continue;

@@ -147,9 +147,10 @@ TEST(CloudCircleEdge, MinimumZoneOfPointsOnACircle) {
 }
 
 // A plate at height 2 with a bore (to height 0) or a boss (height 4) of
-// radius 5 about (10, 10); 20 x 20 mm at 0.1 mm.
-scan::ScanPointCloudMesh RoundFeature(bool bore) {
-    return GridCloud(201, 201, 0.1, 0.1, 0.0, 0.0, [=](double x, double y) {
+// radius 5 about (10, 10); 20 x 20 mm at 0.1 mm across, rowPitch along.
+scan::ScanPointCloudMesh RoundFeature(bool bore, double rowPitch = 0.1) {
+    const auto rows = static_cast<std::int32_t>(std::lround(20.0 / rowPitch)) + 1;
+    return GridCloud(201, rows, 0.1, rowPitch, 0.0, 0.0, [=](double x, double y) {
         const bool inside = std::hypot(x - 10.0, y - 10.0) < 5.0;
         return inside ? (bore ? 0.0 : 4.0) : 2.0;
     });
@@ -194,12 +195,15 @@ CloudCircleEdge::CaliperPar Calipers(double count, double length, double width, 
 }
 
 TEST(CloudCircleEdge, BoresAndBossesByEveryFitType) {
-    for (const bool bore : {true, false}) {
-        const auto mesh = RoundFeature(bore);
+    // Rows five times as far apart as the columns read the rim as finely:
+    // the calipers, turned off the grid's axes, take the finer pitch.
+    for (const auto& [bore, rowPitch] :
+         {std::pair{true, 0.1}, std::pair{false, 0.1}, std::pair{true, 0.5}, std::pair{false, 0.5}}) {
+        const auto mesh = RoundFeature(bore, rowPitch);
         for (const std::int32_t direction : {1, 2}) {
             for (const std::int64_t type : {1, 2, 3, 4}) {
-                SCOPED_TRACE(::testing::Message()
-                             << (bore ? "bore" : "boss") << ", direction " << direction << ", type " << type);
+                SCOPED_TRACE(::testing::Message() << (bore ? "bore" : "boss") << ", rows " << rowPitch
+                                                  << ", direction " << direction << ", type " << type);
                 const CircleRun run(mesh, CircleSearch(direction), Calipers(36, 4.0, 0.5, type));
                 const auto& [centre, radii, height, mask, lowest, highest, points, calipers] = run;
                 EXPECT_EQ(calipers.size(), 36u);
@@ -210,8 +214,11 @@ TEST(CloudCircleEdge, BoresAndBossesByEveryFitType) {
                 }
                 EXPECT_NEAR(std::get<0>(centre), 10.0, 0.05);
                 EXPECT_NEAR(std::get<1>(centre), 10.0, 0.05);
-                EXPECT_NEAR(std::get<0>(radii), 5.0, 0.15);
-                EXPECT_NEAR(std::get<1>(radii), 5.0, 0.15);
+                // The circumscribed and zone circles answer to the farthest
+                // points, which coarse rows put up to half a row off the rim.
+                const double tolerance = type == 1 ? 0.15 : 0.15 + 0.5 * (rowPitch - 0.1);
+                EXPECT_NEAR(std::get<0>(radii), 5.0, tolerance);
+                EXPECT_NEAR(std::get<1>(radii), 5.0, tolerance);
                 EXPECT_TRUE(std::isfinite(height));
                 EXPECT_TRUE(std::isfinite(std::get<0>(lowest)) && std::isfinite(std::get<0>(highest)));
             }

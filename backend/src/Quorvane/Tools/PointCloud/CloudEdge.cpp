@@ -103,10 +103,11 @@ void LeastSpreadNormal(double sxx, double sxy, double syy, double& nx, double& n
 // ---- paths ----
 
 void CloudEdge::RegionGrid(const scan::ScanPointCloudMesh& mesh,
-                           const scan::RegionInform::Rectangle& rectangle, scan::ScanPointCloudMesh& grid) {
+                           const scan::RegionInform::Rectangle& rectangle, scan::ScanPointCloudMesh& grid,
+                           double turnedPitch) {
     scan::RegionInform region;
     region.SetRegionInform(rectangle);
-    mesh.SetRegion(region, grid, 1);
+    mesh.SetRegion(region, grid, 1, turnedPitch);
 }
 
 CloudEdge::Profiles CloudEdge::PathsOf(const scan::ScanPointCloudMesh& grid, std::int32_t direction,

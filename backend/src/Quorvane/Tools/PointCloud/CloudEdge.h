@@ -131,8 +131,10 @@ public:
 
     // The region's own grid (columns along its x side) and its paths for a
     // direction; helpers shared with the circle edge.
+    // A turned region is resampled at turnedPitch when it is positive.
     static void RegionGrid(const scan::ScanPointCloudMesh& mesh,
-                           const scan::RegionInform::Rectangle& rectangle, scan::ScanPointCloudMesh& grid);
+                           const scan::RegionInform::Rectangle& rectangle, scan::ScanPointCloudMesh& grid,
+                           double turnedPitch = 0.0);
     static Profiles PathsOf(const scan::ScanPointCloudMesh& grid, std::int32_t direction,
                             bool intensity = false);
     // The grid cell of path position index on path path; false off the grid.

@@ -164,15 +164,8 @@ void SurfaceEdgeDimension::RebuildOutputs() {
 
 void SurfaceEdgeDimension::UpdateParams() {
     CommonPointCloudTool::UpdateParams();
-    const auto region = RegionOf(GetInputParameters());
-    if (!region || !region->IsCheckable()) {
-        return;
-    }
-    region->SetCollapsed(!region->IsChecked());
-    for (const auto& [index, child] : region->GetParameters()) {
-        if (child) {
-            child->SetActive(region->IsChecked());
-        }
+    if (const auto region = RegionOf(GetInputParameters())) {
+        SurfaceParameters::FoldUnchecked(*region);
     }
 }
 

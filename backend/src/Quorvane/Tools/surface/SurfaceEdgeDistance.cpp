@@ -6,6 +6,7 @@
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "Quorvane/Tools/surface/SurfaceEdgeDetection.h"
 #include "Quorvane/Tools/surface/SurfaceParameters.h"
 #include "Quorvane/Tools/surface/SurfaceToolLoad.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
@@ -32,32 +33,6 @@ using parameter::StringListOneActiveValueParameter;
 constexpr double kDistanceDegreesPerRadian = 57.29577951308232;
 constexpr std::uint32_t kPlaneReference = 1;
 constexpr std::uint64_t kPlaneSubType = 1;
-constexpr std::array<const char*, 4> kDirectionItems{"0 degrees", "90 degrees", "180 degrees", "270 degrees"};
-constexpr std::array<const char*, 9> kCornerItems{"Best",    "First",      "Last",     "Top",        "Bottom",
-                                                  "Lefttop", "Leftbottom", "Righttop", "Rightbottom"};
-constexpr std::uint32_t kRelativeGroup = 4;
-constexpr std::uint32_t kNullGroup = 8;
-
-std::shared_ptr<Int32ListOneActiveValueParameter> MakeDistanceList(
-    const std::string& name, const std::vector<std::pair<std::int32_t, std::string>>& items,
-    std::int32_t active, bool blank) {
-    auto list = ToolReferenceChoice::MakeNamed<Int32ListOneActiveValueParameter>(name);
-    for (const auto& [key, text] : items) {
-        list->AddListValue(key, text, blank ? " " + text : text);
-    }
-    list->ActiveListItemByKey(active);
-    return list;
-}
-
-std::shared_ptr<Int32ListOneActiveValueParameter> DirectionList(const std::string& name,
-                                                                std::int32_t active) {
-    std::vector<std::pair<std::int32_t, std::string>> items;
-    for (std::int32_t key = 0; key < 4; ++key) {
-        items.emplace_back(key, kDirectionItems[key]);
-    }
-    return MakeDistanceList(name, items, active, false);
-}
-
 std::shared_ptr<GroupParameter> GroupOf(const std::shared_ptr<parameter::Parameter>& parameter) {
     return ToolReferenceChoice::TypedAs<GroupParameter>(parameter);
 }
@@ -156,12 +131,7 @@ SurfaceEdgeDistance::SurfaceEdgeDistance(const std::string& typeGuid, const std:
     : FeaturePointCloudTool(typeGuid, runTimeGuid, kToolType) {
     SetName("Surface Edge Distance tool");
     SetShowNameIdentify("Surface Edge Distance tool");
-    auto& edge = edge_input_.edge_par;
-    edge.region_x = -8.0, edge.region_width = 16.0, edge.region_z = -6.25, edge.region_height = 12.5;
-    edge.region_enabled = edge.null_fill = edge.caller_flag = true;
-    edge.max_gap = 1.0;
-    edge.selection = 0;
-    edge.direction = 3;
+    SurfaceEdgeDetection::SetStepDefaults(edge_input_.edge_par);
 }
 
 SurfaceEdgeDistance::~SurfaceEdgeDistance() = default;
@@ -189,16 +159,12 @@ void SurfaceEdgeDistance::InitTool() {
         group->SetUnitFlag("mm");
         add(group);
     }
-    add(DirectionList("Search Direction Left", left_direction_));
-    add(DirectionList("Search Direction Right", right_direction_));
+    add(SurfaceEdgeDetection::DirectionList("Search Direction Left", left_direction_));
+    add(SurfaceEdgeDetection::DirectionList("Search Direction Right", right_direction_));
     add(SurfaceParameters::MakeFloat("Path Spacing", 0.0F, "mm"));
     add(SurfaceParameters::MakeFloat("Path Width", 0.0F, "mm"));
     add(SurfaceParameters::MakeFloat("Outlier Fraction", 0.0F, "%"));
-    auto detection = ToolReferenceChoice::MakeNamed<GroupParameter>("Detection Mode");
-    detection->SetCollapsed(false);
-    detection->AddParameter(
-        MakeDistanceList("Edge Detection Mode", {{0, "Step"}, {1, "Corner"}}, detection_mode_, false), 0);
-    add(detection);
+    add(detection_.MakeGroup());
     add(ToolReferenceChoice::MakeNamed<StringListOneActiveValueParameter>("Plane"));
     ResultValues::AddOutput(*this, Distance, "Distance", true);
     ResultValues::AddOutput(*this, Angle, "Angle", false);
@@ -218,65 +184,7 @@ void SurfaceEdgeDistance::InitTool() {
 void SurfaceEdgeDistance::UpdateParams() {
     FeaturePointCloudTool::UpdateParams();
     if (const auto detection = GroupOf(ToolReferenceChoice::At(GetInputParameters(), kDetectionInput))) {
-        UpdateDetection(*detection);
-    }
-}
-
-void SurfaceEdgeDistance::UpdateDetection(GroupParameter& detection) {
-    const auto valueGroup = [&detection](std::uint32_t index, const std::string& child, float value) {
-        const auto group = GroupOf(detection.GetParameter(index));
-        if (!group) {
-            return;
-        }
-        if (!(group->IsCheckable() && group->IsChecked())) {
-            group->ClearAllParameters();
-            return;
-        }
-        group->SetCollapsed(false);
-        if (!group->IsParameterIndexExisted(0)) {
-            auto number = SurfaceParameters::MakeFloat(child, value, "mm");
-            number->Value().second = {true, -1000.0F, 1000.0F, false};
-            group->AddParameter(number, 0);
-        }
-    };
-    const auto switchGroup = [](const std::string& name) {
-        auto group = ToolReferenceChoice::MakeNamed<GroupParameter>(name);
-        group->SetCheckable(true);
-        group->SetChecked(false);
-        group->SetCollapsed(true);
-        return group;
-    };
-    if (detection_mode_ == 0 && built_detection_mode_ == 0) {
-        valueGroup(kRelativeGroup, "Relative Threshold Value", relative_threshold_);
-        valueGroup(kNullGroup, "Null Fill Value", null_fill_value_);
-    } else if (detection_mode_ == 0) {
-        detection.RemoveParameter(1);
-        detection.AddParameter(MakeDistanceList("Selection Type", {{0, "Best"}, {1, "First"}, {2, "Last"}},
-                                                selection_type_, true),
-                               1);
-        detection.AddParameter(
-            MakeDistanceList("Step Direction", {{1, "Falling"}, {0, "Rising"}, {2, "Rising or Falling"}},
-                             step_direction_, false),
-            2);
-        detection.AddParameter(SurfaceParameters::MakeFloat("Absolute Threshold", 0.0F, "mm"), 3);
-        detection.AddParameter(switchGroup("Relative Threshold"), kRelativeGroup);
-        detection.AddParameter(SurfaceParameters::MakeFloat("Step Smoothing", 0.0F, "mm"), 5);
-        detection.AddParameter(SurfaceParameters::MakeFloat("Step Width", 0.0F, "mm"), 6);
-        detection.AddParameter(SurfaceParameters::MakeFloat("Max Gap", 0.0F, "mm"), 7);
-        detection.AddParameter(switchGroup("Include Null Edges"), kNullGroup);
-        built_detection_mode_ = 0;
-    } else if (detection_mode_ == 1 && built_detection_mode_ == 0) {
-        for (std::uint32_t child = 1; child <= 8; ++child) {
-            if (detection.IsParameterIndexExisted(child)) {
-                detection.RemoveParameter(child);
-            }
-        }
-        std::vector<std::pair<std::int32_t, std::string>> items;
-        for (std::int32_t key = 1; key <= 9; ++key) {
-            items.emplace_back(key, kCornerItems[key - 1]);
-        }
-        detection.AddParameter(MakeDistanceList("Corner Type", items, corner_type_, true), 1);
-        built_detection_mode_ = 1;
+        detection_.Update(*detection);
     }
 }
 
@@ -307,7 +215,7 @@ void SurfaceEdgeDistance::CacheParamers() {
     SurfaceParameters::ReadFloat(ToolReferenceChoice::At(inputs, kPathWidthInput), path_width_);
     SurfaceParameters::ReadFloat(ToolReferenceChoice::At(inputs, kOutlierInput), outlier_fraction_);
     if (const auto detection = GroupOf(ToolReferenceChoice::At(inputs, kDetectionInput))) {
-        CacheDetection(*detection);
+        detection_.Cache(*detection);
     }
     if (!IsFeatureReferenceExisted(kPlaneReference)) {
         if (const auto list = FeatureChoice::List(*this, kPlaneInput)) {
@@ -321,31 +229,6 @@ void SurfaceEdgeDistance::CacheParamers() {
     }
 }
 
-void SurfaceEdgeDistance::CacheDetection(const GroupParameter& detection) {
-    SurfaceParameters::ReadKey(detection.GetParameter(0), detection_mode_);
-    if (detection_mode_ == 0) {
-        SurfaceParameters::ReadKey(detection.GetParameter(1), selection_type_);
-        if (detection.GetParameter(2)) {
-            SurfaceParameters::ReadKey(detection.GetParameter(2), step_direction_);
-            built_detection_mode_ = 0;
-        }
-        SurfaceParameters::ReadFloat(detection.GetParameter(3), absolute_threshold_);
-        if (const auto relative = GroupOf(detection.GetParameter(kRelativeGroup))) {
-            relative_on_ = relative->IsCheckable() && relative->IsChecked();
-            SurfaceParameters::ReadFloat(relative->GetParameter(0), relative_threshold_);
-        }
-        SurfaceParameters::ReadFloat(detection.GetParameter(5), step_smoothing_);
-        SurfaceParameters::ReadFloat(detection.GetParameter(6), step_width_);
-        SurfaceParameters::ReadFloat(detection.GetParameter(7), max_gap_);
-        if (const auto null = GroupOf(detection.GetParameter(kNullGroup))) {
-            include_null_ = null->IsCheckable() && null->IsChecked();
-            SurfaceParameters::ReadFloat(null->GetParameter(0), null_fill_value_);
-        }
-    } else if (detection_mode_ == 1 && built_detection_mode_ == 1) {
-        SurfaceParameters::ReadKey(detection.GetParameter(1), corner_type_);
-    }
-}
-
 void SurfaceEdgeDistance::FillEdgeInput() {
     edge_input_.region_num = 1;
     edge_input_.path_spacing = path_spacing_;
@@ -353,31 +236,7 @@ void SurfaceEdgeDistance::FillEdgeInput() {
     edge_input_.outlier_fraction = outlier_fraction_;
     edge_input_.fixed_angle = false;
     edge_input_.fixed_angle_value = 0.0F;
-    if (detection_mode_ == 0) {
-        edge_input_.detection_mode = 1;
-        auto& edge = edge_input_.edge_par;
-        if (selection_type_ <= 2) {
-            edge.selection = selection_type_;
-        }
-        if (step_direction_ <= 2) {
-            edge.direction = step_direction_ + 1;
-        }
-        edge.region_enabled = false;
-        edge.null_fill = include_null_;
-        edge.step_threshold = absolute_threshold_;
-        edge.step_smoothing = step_smoothing_;
-        edge.step_width = step_width_;
-        edge.max_gap = max_gap_;
-        edge.null_fill_value = null_fill_value_;
-        edge_input_.relative_threshold = relative_on_;
-        edge_input_.absolute_threshold = absolute_threshold_;
-        edge_input_.relative_threshold_value = relative_threshold_;
-    } else if (detection_mode_ == 1) {
-        edge_input_.detection_mode = 2;
-        // The chosen corner reaches the corner search.
-        edge_input_.corner = corner_type_;
-        edge_input_.corner_choice = corner_type_;
-    }
+    detection_.Fill(edge_input_);
 }
 
 void SurfaceEdgeDistance::BindPlane(Feature* feature) {

@@ -3,6 +3,7 @@
 #include "Quorvane/Tools/PointCloud/BoundFeatureValues.h"
 #include "Quorvane/Tools/PointCloud/CloudEdge.h"
 #include "Quorvane/Tools/PointCloud/FeaturePointCloudTool.h"
+#include "Quorvane/Tools/surface/SurfaceEdgeDetection.h"
 
 #include <array>
 #include <cstdint>
@@ -75,8 +76,6 @@ public:
     const CloudEdge::Points& GetRightEdgePoints() const { return right_points_; }
 
 private:
-    void UpdateDetection(parameter::GroupParameter& detection);
-    void CacheDetection(const parameter::GroupParameter& detection);
     void FillEdgeInput();
     void BindPlane(Feature* feature);
     // False when a chosen plane gives no frame this run (gone, not good).
@@ -95,19 +94,7 @@ private:
     float path_spacing_ = 0.0F;
     float path_width_ = 0.0F;
     float outlier_fraction_ = 0.0F;
-    std::uint8_t detection_mode_ = 0;
-    std::uint8_t built_detection_mode_ = 1;
-    std::uint8_t selection_type_ = 0;
-    std::uint8_t step_direction_ = 0;
-    float absolute_threshold_ = 0.0F;
-    bool relative_on_ = false;
-    float relative_threshold_ = 50.0F;
-    float step_smoothing_ = 0.0F;
-    float step_width_ = 0.0F;
-    float max_gap_ = 0.0F;
-    bool include_null_ = false;
-    float null_fill_value_ = 0.0F;
-    std::int32_t corner_type_ = 1;
+    SurfaceEdgeDetection detection_;
     CloudEdge::MyStruct edge_input_;
     BoundPlane plane_;
     std::string plane_owner_;

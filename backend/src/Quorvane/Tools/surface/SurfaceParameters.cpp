@@ -45,6 +45,18 @@ void SurfaceParameters::ReadFloat(const std::shared_ptr<parameter::Parameter>& p
     }
 }
 
+void SurfaceParameters::FoldUnchecked(parameter::GroupParameter& group) {
+    if (!group.IsCheckable()) {
+        return;
+    }
+    group.SetCollapsed(!group.IsChecked());
+    for (const auto& [index, child] : group.GetParameters()) {
+        if (child) {
+            child->SetActive(group.IsChecked());
+        }
+    }
+}
+
 std::string SurfaceParameters::ShownName(const parameter::Parameter& parameter) {
     return parameter.GetShowNameIdentify().empty() ? parameter.GetName() : parameter.GetShowName();
 }
