@@ -8,6 +8,8 @@
 #include "Quorvane/core/TestFolder.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 
+#include <opencv2/imgproc.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
