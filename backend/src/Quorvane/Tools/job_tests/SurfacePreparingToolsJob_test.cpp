@@ -8,6 +8,7 @@
 #include "Quorvane/Tools/job_tests/CloudJobTestSupport.h"
 #include "Quorvane/Tools/surface/SurfaceCircleRegion.h"
 #include "Quorvane/Tools/surface/SurfaceCustomBlob.h"
+#include "Quorvane/Tools/surface/SurfaceDimension.h"
 #include "Quorvane/Tools/surface/SurfaceFilterCut.h"
 #include "Quorvane/Tools/surface/SurfaceMatchShapes.h"
 #include "Quorvane/Tools/surface/SurfaceRaise.h"
@@ -37,6 +38,7 @@ constexpr const char* kRaiseGuid = "52BE11C8-D37D-44BC-89E0-5975559592CB";
 constexpr const char* kCustomBlobGuid = "1390AE3D-6B3D-420D-A23F-1CEF75379A85";
 constexpr const char* kMatchShapesGuid = "72C2FA5B-A8B8-4F1F-93A6-74504F4864B5";
 constexpr const char* kCircleRegionGuid = "7C22E819-9426-4D4C-A12C-0DBFE0F486DB";
+constexpr const char* kRingDimensionGuid = "2E5B7D0A-61C4-4F0B-9B7E-3A8C51D2F6E4";
 
 double Result(const Tool& tool, std::uint32_t key) {
     EXPECT_EQ(testing::CloudToolOutput(tool, key).GetValid(), 0)
@@ -249,6 +251,23 @@ TEST(SurfacePreparingToolsJob, ACircleRegionRoundTheHoleOffersOnlyTheRing) {
         .Value() = true;
     job.Edited(*region);
     const auto later = MeasureOffered(job, *region, SurfaceCircleRegion::kOutputCloudTag);
+    // A dimension tool over the whole ring: its lowest and highest points are
+    // both on the plate's top, so the hole's bottom would show as a height.
+    auto dimension = job.Add<SurfaceDimension>(kRingDimensionGuid);
+    auto& dimensionInputs = dimension->GetInputParameters();
+    ASSERT_TRUE(dynamic_cast<parameter::Int32ListOneActiveValueParameter&>(
+                    *dimensionInputs.at(SurfaceDimension::kFeature1Input))
+                    .ActiveListItemByKey(CloudPosition::kMinZ));
+    ASSERT_TRUE(dynamic_cast<parameter::Int32ListOneActiveValueParameter&>(
+                    *dimensionInputs.at(SurfaceDimension::kFeature2Input))
+                    .ActiveListItemByKey(CloudPosition::kMaxZ));
+    for (const std::uint32_t input : {SurfaceDimension::kRegion1Input, SurfaceDimension::kRegion2Input}) {
+        SetBox(dynamic_cast<parameter::GroupParameter&>(*dimensionInputs.at(input)),
+               {-10.0, -10.0, -5.0, 20.0, 20.0, 20.0, 0.0});
+    }
+    job.Edited(*dimension);
+    job.Choose(dimension->GetReferenceParameters().at(1),
+               CloudJob::OfferedCloud(*region, SurfaceCircleRegion::kOutputCloudTag));
     job.Frame(cloud.mesh);
     const auto ring = region->GetStreamCloud();
     ASSERT_TRUE(ring);
@@ -268,6 +287,8 @@ TEST(SurfacePreparingToolsJob, ACircleRegionRoundTheHoleOffersOnlyTheRing) {
     // The later tool sees the plate's top round the hole, not the hole's bottom.
     EXPECT_NEAR(Result(*later, PlaneDistanceRegion::MaxOutput), 4.0, kFlatCellBound);
     EXPECT_NEAR(Result(*later, PlaneDistanceRegion::MinOutput), 4.0, kFlatCellBound);
+    EXPECT_NEAR(Result(*dimension, SurfaceDimension::Height), 0.0, 2.0 * kFlatCellBound);
+    EXPECT_NEAR(dimension->GetLastResult()[10], 4.0, kFlatCellBound);  // Z of the lowest point
 }
 
 }  // namespace
