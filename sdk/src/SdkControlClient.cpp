@@ -5,6 +5,7 @@
 #include "TcpSocket.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 

@@ -11,8 +11,8 @@
 #include "common/utility/MsgPackSequence.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
-#include <limits>
 #include <thread>
 
 namespace velnor {

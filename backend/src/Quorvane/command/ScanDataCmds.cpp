@@ -16,7 +16,6 @@
 #include <opencv2/core/mat.hpp>
 
 #include <algorithm>
-#include <limits>
 
 namespace Quorvane::command {
 namespace {
