@@ -20,16 +20,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     velnor::com::TcpSocket client;
     sf::TcpSocket sender;
-    if (client.Connect("127.0.0.1", listener.getLocalPort(), std::chrono::seconds(5)) !=
-            velnor::com::SocketStatus::Done ||
+    if (!client.ConnectTo("127.0.0.1", listener.getLocalPort(), sf::seconds(5)) ||
         listener.accept(sender) != sf::Socket::Done) {
         return 0;
     }
     fuzzing::CheckLoopback(
         stream, piece, velnor::com::TcpSocket::kMaxPacketSize,
         [&](std::string& packet) {
-            switch (client.ReceivePacket(packet)) {
+            velnor::com::Packet received;
+            switch (client.ReceiveBounded(received)) {
                 case velnor::com::SocketStatus::Done:
+                    packet.assign(static_cast<const char*>(received.getData()), received.getDataSize());
                     return fuzzing::Outcome::Packet;
                 case velnor::com::SocketStatus::NotReady:
                     return fuzzing::Outcome::Waiting;

@@ -1,6 +1,6 @@
 #include "ControlInfo.h"
 
-#include "MsgPack.h"
+#include "common/utility/MsgPackBody.h"
 
 namespace velnor {
 
@@ -11,40 +11,40 @@ const std::string& get_version() {
 
 // Version text, GUID, then the arguments of the control's kind.
 std::string EncodeControlMessage(const IControlInfoBase& control) {
-    std::string body;
-    com::MsgPackWriter writer(body);
-    writer.PackString(get_version());
-    writer.PackString(control.GetGuid());
+    Quorvane::utility::MsgPackBody body;
+    auto& packer = body.Packer();
+    body.PackString(get_version());
+    body.PackString(control.GetGuid());
     if (auto* play = dynamic_cast<const PlayStateControl*>(&control)) {
-        writer.PackBool(play->play);
+        packer.pack(play->play);
     } else if (auto* period = dynamic_cast<const FramePeriodControl*>(&control)) {
-        writer.PackBool(period->start);
+        packer.pack(period->start);
     } else if (auto* job = dynamic_cast<const SwitchJobControl*>(&control)) {
-        writer.PackUnsigned(job->job_index);
+        packer.pack_uint64(job->job_index);
     } else if (auto* exposure = dynamic_cast<const CameraExposeControl*>(&control)) {
-        writer.PackUnsigned(exposure->exposure);
+        packer.pack_uint64(exposure->exposure);
     } else if (auto* laser = dynamic_cast<const LaserStateControl*>(&control)) {
-        writer.PackUnsigned(laser->laser_state);
+        packer.pack_uint64(laser->laser_state);
     } else if (auto* level = dynamic_cast<const IOLevelSignalControl*>(&control)) {
-        writer.PackUnsigned(level->level);
+        packer.pack_uint64(level->level);
     } else if (auto* length = dynamic_cast<const PointCloudLengthControl*>(&control)) {
-        writer.PackDouble(length->length);
+        body.PackFloat64(length->length);
     } else if (auto* trigger = dynamic_cast<const ExtTriggerControl*>(&control)) {
-        writer.PackBool(trigger->enable);
+        packer.pack(trigger->enable);
     } else if (auto* mode = dynamic_cast<const ScanModeControl*>(&control)) {
-        writer.PackSigned(mode->mode);
+        packer.pack_int64(mode->mode);
     } else if (auto* fps = dynamic_cast<const ScanFPSControl*>(&control)) {
-        writer.PackFloat(fps->fps);
+        body.PackFloat32(fps->fps);
     } else if (auto* source = dynamic_cast<const TriggerSourceControl*>(&control)) {
-        writer.PackSigned(source->source);
+        packer.pack_int64(source->source);
     } else if (auto* roi = dynamic_cast<const ScanRoiControl*>(&control)) {
-        writer.PackSigned(roi->selector);
-        writer.PackArrayHeader(4);
+        packer.pack_int64(roi->selector);
+        packer.pack_array(4);
         for (double value : roi->roi) {
-            writer.PackDouble(value);
+            body.PackFloat64(value);
         }
     }
-    return body;
+    return std::move(body.Text());
 }
 
 }  // namespace velnor

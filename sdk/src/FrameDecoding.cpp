@@ -1,7 +1,7 @@
 #include "FrameDecoding.h"
 
 #include "ByteReader.h"
-#include "MsgPack.h"
+#include "common/utility/MsgPackSequence.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -102,165 +102,114 @@ bool ReadBody(com::ByteReader& packet, std::string& body) {
     return packet.ReadText(body);
 }
 
-bool ReadU16(com::MsgPackReader& reader, std::uint16_t& value) {
-    std::uint64_t raw = 0;
-    if (!reader.ReadUnsigned(std::numeric_limits<std::uint16_t>::max(), raw)) {
-        return false;
+using Objects = Quorvane::utility::MsgPackSequence;
+
+// Nothing the sensor sends nests deeper than a list of points.
+constexpr std::size_t kMaxDepth = 16;
+
+// A count of objects to follow, each at least a byte.
+std::uint64_t ReadCount(Objects& objects) {
+    const auto count = objects.Read<std::uint64_t>();
+    if (count > objects.Remaining()) {
+        throw msgpack::type_error();
     }
-    value = static_cast<std::uint16_t>(raw);
-    return true;
+    return count;
 }
 
-bool ReadI16(com::MsgPackReader& reader, std::int16_t& value) {
-    std::int64_t raw = 0;
-    if (!reader.ReadSigned(std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max(),
-                           raw)) {
-        return false;
-    }
-    value = static_cast<std::int16_t>(raw);
-    return true;
+bool IsText(const msgpack::object& object) {
+    return object.type == msgpack::type::STR || object.type == msgpack::type::BIN;
 }
 
 // Rows and columns travel as signed 32-bit numbers; the client keeps 16 bits.
-bool ReadGridSize(com::MsgPackReader& reader, FramePointCloud& cloud) {
-    std::int64_t rows = 0;
-    std::int64_t columns = 0;
-    if (!reader.ReadSigned(0, std::numeric_limits<std::uint16_t>::max(), rows) ||
-        !reader.ReadSigned(0, std::numeric_limits<std::uint16_t>::max(), columns)) {
-        return false;
-    }
-    cloud.rows = static_cast<std::uint16_t>(rows);
-    cloud.columns = static_cast<std::uint16_t>(columns);
-    return true;
+void ReadGridSize(Objects& objects, FramePointCloud& cloud) {
+    cloud.rows = objects.Read<std::uint16_t>();
+    cloud.columns = objects.Read<std::uint16_t>();
 }
 
-bool ReadIntensity(com::MsgPackReader& reader, FramePointCloud& cloud) {
-    std::string bytes;
-    if (!reader.ReadBool(cloud.has_intensity) || !reader.ReadBytes(bytes)) {
-        return false;
-    }
+void ReadIntensity(Objects& objects, FramePointCloud& cloud) {
+    cloud.has_intensity = objects.Read<bool>();
+    const auto bytes = objects.Read<std::string>();
     cloud.intensity.assign(bytes.begin(), bytes.end());
-    return true;
 }
 
-bool ReadGridBody(com::MsgPackReader& reader, FramePointCloud& cloud) {
+bool ReadGridBody(Objects& objects, FramePointCloud& cloud) {
     double* const values[] = {&cloud.x_scale,  &cloud.y_scale,  &cloud.z_scale,      &cloud.x_offset,
                               &cloud.value_5,  &cloud.y_offset, &cloud.value_7,      &cloud.value_8,
                               &cloud.z_offset, &cloud.value_10, &cloud.grid_z_offset};
-    if (!ReadGridSize(reader, cloud)) {
-        return false;
-    }
+    ReadGridSize(objects, cloud);
     for (double* value : values) {
-        if (!reader.ReadNumber(*value)) {
-            return false;
-        }
+        *value = objects.Read<double>();
     }
-    std::uint32_t count = 0;
-    if (!ReadIntensity(reader, cloud) || !reader.ReadArrayHeader(count)) {
-        return false;
-    }
+    ReadIntensity(objects, cloud);
+    const msgpack::object_array& heights = Objects::Elements(objects.Next());
     // One height per cell, and one intensity byte per cell when flagged.
     const std::size_t cells = static_cast<std::size_t>(cloud.rows) * cloud.columns;
-    if (count != cells || (cloud.has_intensity && cloud.intensity.size() != cells)) {
+    if (heights.size != cells || (cloud.has_intensity && cloud.intensity.size() != cells)) {
         return false;
     }
-    cloud.raw_heights.resize(count);
-    for (auto& height : cloud.raw_heights) {
-        if (!ReadI16(reader, height)) {
-            return false;
-        }
+    cloud.raw_heights.resize(heights.size);
+    for (std::uint32_t i = 0; i < heights.size; ++i) {
+        cloud.raw_heights[i] = heights.ptr[i].as<std::int16_t>();
     }
     return true;
 }
 
-bool ReadRawPoint(com::MsgPackReader& reader, RawPoint& point) {
-    std::uint32_t elements = 0;
-    if (!reader.ReadArrayHeader(elements)) {
-        return false;
-    }
+void ReadRawPoint(Objects& objects, RawPoint& point) {
+    const msgpack::object_array& elements = Objects::Elements(objects.Next());
     std::int16_t* const axes[] = {&point.x, &point.y, &point.z};
-    for (std::uint32_t i = 0; i < elements; ++i) {
-        const bool read = i < 3 ? ReadI16(reader, *axes[i]) : reader.Skip();
-        if (!read) {
-            return false;
-        }
+    for (std::uint32_t i = 0; i < elements.size && i < 3; ++i) {
+        *axes[i] = elements.ptr[i].as<std::int16_t>();
     }
-    return true;
 }
 
-bool ReadPointListBody(com::MsgPackReader& reader, FramePointCloud& cloud) {
+bool ReadPointListBody(Objects& objects, FramePointCloud& cloud) {
     double* const values[] = {&cloud.x_scale,  &cloud.y_scale,      &cloud.z_scale, &cloud.x_offset,
                               &cloud.value_5,  &cloud.y_offset,     &cloud.value_7, &cloud.z_offset,
                               &cloud.value_10, &cloud.grid_z_offset};
-    if (!ReadGridSize(reader, cloud)) {
-        return false;
-    }
+    ReadGridSize(objects, cloud);
     for (double* value : values) {
-        if (!reader.ReadNumber(*value)) {
-            return false;
-        }
+        *value = objects.Read<double>();
     }
-    std::uint64_t count = 0;
-    if (!ReadIntensity(reader, cloud) || !reader.ReadUnsigned(reader.Remaining(), count)) {
-        return false;
-    }
+    ReadIntensity(objects, cloud);
+    const std::uint64_t count = ReadCount(objects);
     if (cloud.has_intensity && cloud.intensity.size() != count) {
         return false;
     }
     cloud.raw_points.resize(count);
     for (auto& point : cloud.raw_points) {
-        if (!ReadRawPoint(reader, point)) {
-            return false;
-        }
+        ReadRawPoint(objects, point);
     }
     return true;
 }
 
-bool ReadCloud(com::MsgPackReader& reader, const FramePointCloud& header, FrameMultiPointCloud& clouds) {
+bool ReadCloud(Objects& objects, const FramePointCloud& header, FrameMultiPointCloud& clouds) {
     auto cloud = std::make_shared<FramePointCloud>(header);
-    if (!(header.is_grid ? ReadGridBody(reader, *cloud) : ReadPointListBody(reader, *cloud))) {
+    if (!(header.is_grid ? ReadGridBody(objects, *cloud) : ReadPointListBody(objects, *cloud))) {
         return false;
     }
     clouds.push_back(std::move(cloud));
     return true;
 }
 
-bool ReadBlock(com::MsgPackReader& reader, std::vector<std::shared_ptr<BlockData>>& blocks) {
-    std::uint64_t type = 0;
-    std::string name;
-    if (!reader.ReadUnsigned(std::numeric_limits<std::uint8_t>::max(), type) || !reader.ReadBytes(name)) {
-        return false;
-    }
+void ReadBlock(Objects& objects, std::vector<std::shared_ptr<BlockData>>& blocks) {
+    const auto type = objects.Read<std::uint8_t>();
+    auto name = objects.Read<std::string>();
     if (type != 1) {
-        return true;
+        return;
     }
     auto block = std::make_shared<Point3DBlockData>();
     block->name = std::move(name);
-    std::uint64_t count = 0;
-    if (!reader.ReadUnsigned(reader.Remaining(), count)) {
-        return false;
-    }
-    block->points.resize(count);
+    block->points.resize(ReadCount(objects));
     for (auto& point : block->points) {
-        std::uint32_t elements = 0;
-        if (!reader.ReadArrayHeader(elements)) {
-            return false;
-        }
+        const msgpack::object_array& elements = Objects::Elements(objects.Next());
         double* const axes[] = {&point.x, &point.y, &point.z};
         point = CloudPoint{0, 0, 0};
-        for (std::uint32_t i = 0; i < elements; ++i) {
-            double value = 0;
-            if (!(i < 3 ? reader.ReadNumber(value) : reader.Skip())) {
-                return false;
-            }
-            if (i < 3) {
-                // The sensor sends 32-bit floats; keep exactly what they hold.
-                *axes[i] = static_cast<float>(value);
-            }
+        for (std::uint32_t i = 0; i < elements.size && i < 3; ++i) {
+            // The sensor sends 32-bit floats; keep exactly what they hold.
+            *axes[i] = static_cast<float>(elements.ptr[i].as<double>());
         }
     }
     blocks.push_back(std::move(block));
-    return true;
 }
 
 }  // namespace
@@ -280,25 +229,29 @@ std::shared_ptr<FrameProfile> DecodeProfile(com::ByteReader& packet) {
     return frame;
 }
 
+// msgpack-c throws for malformed bytes, a limit exceeded, a body cut short
+// and a value of another type or range than asked for: each decoder catches
+// at its entry and refuses the message.
 std::shared_ptr<FrameImage> DecodeImage(com::ByteReader& packet) {
     std::string body;
     if (!ReadBody(packet, body)) {
         return nullptr;
     }
-    com::MsgPackReader reader(body.data(), body.size());
     auto frame = std::make_shared<FrameImage>();
-    std::uint64_t channels = 0;
-    std::string pixels;
-    if (!reader.ReadUnsigned(std::numeric_limits<std::uint8_t>::max(), channels) ||
-        !ReadU16(reader, frame->width) || !ReadU16(reader, frame->height) || !reader.ReadBytes(pixels)) {
+    try {
+        Objects objects(body.data(), body.size(), kMaxDepth);
+        frame->channels = objects.Read<std::uint8_t>();
+        frame->width = objects.Read<std::uint16_t>();
+        frame->height = objects.Read<std::uint16_t>();
+        const auto pixels = objects.Read<std::string>();
+        // An image is only what its size says it is.
+        if (pixels.size() != static_cast<std::size_t>(frame->width) * frame->height * frame->channels) {
+            return nullptr;
+        }
+        frame->image_data.assign(pixels.begin(), pixels.end());
+    } catch (const std::exception&) {
         return nullptr;
     }
-    frame->channels = static_cast<std::uint8_t>(channels);
-    // An image is only what its size says it is.
-    if (pixels.size() != static_cast<std::size_t>(frame->width) * frame->height * frame->channels) {
-        return nullptr;
-    }
-    frame->image_data.assign(pixels.begin(), pixels.end());
     return frame;
 }
 
@@ -307,30 +260,60 @@ std::shared_ptr<ToolsBlockDataList> DecodeToolsBlockData(com::ByteReader& packet
     if (!ReadBody(packet, body)) {
         return nullptr;
     }
-    com::MsgPackReader reader(body.data(), body.size());
     auto list = std::make_shared<ToolsBlockDataList>();
-    std::uint64_t tools = 0;
-    if (!reader.ReadUnsigned(std::numeric_limits<std::uint64_t>::max(), list->frame_number) ||
-        !reader.ReadUnsigned(reader.Remaining(), tools)) {
-        return nullptr;
-    }
-    for (std::uint64_t tool = 0; tool < tools; ++tool) {
-        std::uint64_t key = 0;
-        std::uint64_t count = 0;
-        if (!reader.ReadUnsigned(std::numeric_limits<std::uint64_t>::max(), key) ||
-            !reader.ReadUnsigned(reader.Remaining(), count)) {
-            return nullptr;
-        }
-        auto& blocks = list->blocks[key];
-        blocks.clear();
-        for (std::uint64_t block = 0; block < count; ++block) {
-            if (!ReadBlock(reader, blocks)) {
-                return nullptr;
+    try {
+        Objects objects(body.data(), body.size(), kMaxDepth);
+        list->frame_number = objects.Read<std::uint64_t>();
+        const std::uint64_t tools = ReadCount(objects);
+        for (std::uint64_t tool = 0; tool < tools; ++tool) {
+            const auto key = objects.Read<std::uint64_t>();
+            const std::uint64_t count = ReadCount(objects);
+            auto& blocks = list->blocks[key];
+            blocks.clear();
+            for (std::uint64_t block = 0; block < count; ++block) {
+                ReadBlock(objects, blocks);
             }
         }
+    } catch (const std::exception&) {
+        return nullptr;
     }
     return list;
 }
+
+namespace {
+
+// The clouds after the point-cloud message's header.
+bool ReadClouds(Objects& objects, FrameMultiPointCloud& clouds) {
+    for (int i = 0; i < 4; ++i) {
+        objects.Read<std::string>();
+    }
+    FramePointCloud header;
+    header.sequence_name = objects.Read<std::string>();
+    header.sequence_type = objects.Read<std::uint8_t>();
+    header.sequence_id = objects.Read<std::uint64_t>();
+    header.cloud_id = objects.Read<std::uint64_t>();
+    header.is_grid = objects.Read<bool>();
+    const bool top = objects.Read<bool>();
+    const bool bottom = objects.Read<bool>();
+    const std::uint64_t extras = ReadCount(objects);
+    if ((top && !ReadCloud(objects, header, clouds)) || (bottom && !ReadCloud(objects, header, clouds))) {
+        return false;
+    }
+    for (std::uint64_t extra = 0; extra < extras; ++extra) {
+        objects.Read<std::string>();
+        // The sensor leaves a key's cloud out when it has none for the frame:
+        // the next key, or the end, follows at once.
+        if (objects.AtEnd() || IsText(objects.Peek())) {
+            continue;
+        }
+        if (!ReadCloud(objects, header, clouds)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 std::shared_ptr<FrameMultiPointCloud> DecodePointCloud(com::ByteReader& packet) {
     std::string body;
@@ -341,43 +324,13 @@ std::shared_ptr<FrameMultiPointCloud> DecodePointCloud(com::ByteReader& packet) 
     if (body.empty()) {
         return clouds;
     }
-    com::MsgPackReader reader(body.data(), body.size());
-    std::string ignored;
-    for (int i = 0; i < 4; ++i) {
-        if (!reader.ReadBytes(ignored)) {
+    try {
+        Objects objects(body.data(), body.size(), kMaxDepth);
+        if (!ReadClouds(objects, *clouds)) {
             return nullptr;
         }
-    }
-    FramePointCloud header;
-    std::uint64_t sequenceType = 0;
-    bool top = false;
-    bool bottom = false;
-    std::uint64_t extras = 0;
-    if (!reader.ReadBytes(header.sequence_name) ||
-        !reader.ReadUnsigned(std::numeric_limits<std::uint8_t>::max(), sequenceType) ||
-        !reader.ReadUnsigned(std::numeric_limits<std::uint64_t>::max(), header.sequence_id) ||
-        !reader.ReadUnsigned(std::numeric_limits<std::uint64_t>::max(), header.cloud_id) ||
-        !reader.ReadBool(header.is_grid) || !reader.ReadBool(top) || !reader.ReadBool(bottom) ||
-        !reader.ReadUnsigned(reader.Remaining(), extras)) {
+    } catch (const std::exception&) {
         return nullptr;
-    }
-    header.sequence_type = static_cast<std::uint8_t>(sequenceType);
-    if ((top && !ReadCloud(reader, header, *clouds)) || (bottom && !ReadCloud(reader, header, *clouds))) {
-        return nullptr;
-    }
-    for (std::uint64_t extra = 0; extra < extras; ++extra) {
-        if (!reader.ReadBytes(ignored)) {
-            return nullptr;
-        }
-        // The sensor leaves a key's cloud out when it has none for the frame:
-        // the next key, or the end, follows at once.
-        const auto next = reader.Peek();
-        if (next == com::MsgPackReader::Kind::Text || next == com::MsgPackReader::Kind::End) {
-            continue;
-        }
-        if (!ReadCloud(reader, header, *clouds)) {
-            return nullptr;
-        }
     }
     return clouds;
 }

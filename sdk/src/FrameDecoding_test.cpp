@@ -1,9 +1,9 @@
 #include "FrameDecoding.h"
 
 #include "ByteReader.h"
-#include "MsgPack.h"
 #include "SdkDataClient.h"
 #include "SdkTestMessages.h"
+#include "common/utility/MsgPackBody.h"
 
 #include <gtest/gtest.h>
 
@@ -139,28 +139,28 @@ std::shared_ptr<ToolsBlockDataList> Blocks(const std::string& body) {
 
 TEST(FrameDecodingTest, ToolBlocksKeepPointSetsAndTheLastOccurrenceOfAKey) {
     std::string body;
-    com::MsgPackWriter writer(body);
-    writer.PackUnsigned(42);
-    writer.PackUnsigned(2);
-    writer.PackUnsigned(5);  // key 5, read twice: the second wins
-    writer.PackUnsigned(1);
-    writer.PackUnsigned(1);
+    Quorvane::utility::MsgPackBody writer(body);
+    writer.Packer().pack_uint64(42);
+    writer.Packer().pack_uint64(2);
+    writer.Packer().pack_uint64(5);  // key 5, read twice: the second wins
+    writer.Packer().pack_uint64(1);
+    writer.Packer().pack_uint64(1);
     writer.PackString("old");
-    writer.PackUnsigned(0);
-    writer.PackUnsigned(5);
-    writer.PackUnsigned(2);
-    writer.PackUnsigned(2);  // a block of another type makes no block
+    writer.Packer().pack_uint64(0);
+    writer.Packer().pack_uint64(5);
+    writer.Packer().pack_uint64(2);
+    writer.Packer().pack_uint64(2);  // a block of another type makes no block
     writer.PackString("other");
-    writer.PackUnsigned(1);
+    writer.Packer().pack_uint64(1);
     writer.PackString("points");
-    writer.PackUnsigned(2);
-    writer.PackArrayHeader(3);
-    writer.PackFloat(1.5f);
-    writer.PackFloat(2.5f);
-    writer.PackFloat(3.5f);
-    writer.PackArrayHeader(2);
-    writer.PackFloat(4.0f);
-    writer.PackFloat(5.0f);
+    writer.Packer().pack_uint64(2);
+    writer.Packer().pack_array(3);
+    writer.PackFloat32(1.5f);
+    writer.PackFloat32(2.5f);
+    writer.PackFloat32(3.5f);
+    writer.Packer().pack_array(2);
+    writer.PackFloat32(4.0f);
+    writer.PackFloat32(5.0f);
     const auto list = Blocks(body);
     ASSERT_TRUE(list);
     EXPECT_EQ(list->frame_number, 42u);
@@ -175,9 +175,9 @@ TEST(FrameDecodingTest, ToolBlocksKeepPointSetsAndTheLastOccurrenceOfAKey) {
     EXPECT_DOUBLE_EQ(points[1].z, 0.0);
 
     std::string hugeCount;
-    com::MsgPackWriter hugeWriter(hugeCount);
-    hugeWriter.PackUnsigned(1);
-    hugeWriter.PackUnsigned(0xFFFFFFFFFFull);
+    Quorvane::utility::MsgPackBody hugeWriter(hugeCount);
+    hugeWriter.Packer().pack_uint64(1);
+    hugeWriter.Packer().pack_uint64(0xFFFFFFFFFFull);
     EXPECT_FALSE(Blocks(hugeCount));
     EXPECT_FALSE(Blocks(body.substr(0, body.size() - 2)));
 }
@@ -191,43 +191,43 @@ public:
               "ScanPointCloudTransmissionCmd", "sequence"}) {
             writer_.PackString(text);
         }
-        writer_.PackUnsigned(3);
-        writer_.PackUnsigned(11);
-        writer_.PackUnsigned(12);
-        writer_.PackBool(grid);
-        writer_.PackBool(top);
-        writer_.PackBool(bottom);
-        writer_.PackUnsigned(extras);
+        writer_.Packer().pack_uint64(3);
+        writer_.Packer().pack_uint64(11);
+        writer_.Packer().pack_uint64(12);
+        writer_.Packer().pack(grid);
+        writer_.Packer().pack(top);
+        writer_.Packer().pack(bottom);
+        writer_.Packer().pack_uint64(extras);
     }
     void Grid(int rows, int columns, const std::vector<std::int16_t>& heights,
               const std::string& intensity = "") {
-        writer_.PackSigned(rows);
-        writer_.PackSigned(columns);
+        writer_.Packer().pack_int64(rows);
+        writer_.Packer().pack_int64(columns);
         const double values[] = {1.0, 2.0, 0.5, 10.0, 0, 20.0, 0, 0, 0, 0, 100.0};
         for (double value : values) {
-            writer_.PackDouble(value);
+            writer_.PackFloat64(value);
         }
-        writer_.PackBool(!intensity.empty());
-        writer_.PackBinary(intensity);
-        writer_.PackArrayHeader(static_cast<std::uint32_t>(heights.size()));
+        writer_.Packer().pack(!intensity.empty());
+        writer_.PackBin(intensity.data(), intensity.size());
+        writer_.Packer().pack_array(static_cast<std::uint32_t>(heights.size()));
         for (auto height : heights) {
-            writer_.PackSigned(height);
+            writer_.Packer().pack_int64(height);
         }
     }
     void Points(const std::vector<std::array<std::int16_t, 3>>& points) {
-        writer_.PackSigned(1);
-        writer_.PackSigned(static_cast<std::int64_t>(points.size()));
+        writer_.Packer().pack_int64(1);
+        writer_.Packer().pack_int64(static_cast<std::int64_t>(points.size()));
         const double values[] = {1.0, 2.0, 0.5, 10.0, 0, 20.0, 0, 30.0, 0, 0};
         for (double value : values) {
-            writer_.PackDouble(value);
+            writer_.PackFloat64(value);
         }
-        writer_.PackBool(false);
-        writer_.PackBinary("");
-        writer_.PackUnsigned(points.size());
+        writer_.Packer().pack(false);
+        writer_.PackBin(nullptr, 0);
+        writer_.Packer().pack_uint64(points.size());
         for (const auto& point : points) {
-            writer_.PackArrayHeader(3);
+            writer_.Packer().pack_array(3);
             for (auto value : point) {
-                writer_.PackSigned(value);
+                writer_.Packer().pack_int64(value);
             }
         }
     }
@@ -243,7 +243,7 @@ public:
     std::string body;
 
 private:
-    com::MsgPackWriter writer_;
+    Quorvane::utility::MsgPackBody writer_;
 };
 
 TEST(FrameDecodingTest, PointCloudMessageYieldsTopBottomAndExtraClouds) {

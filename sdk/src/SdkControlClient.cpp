@@ -5,6 +5,7 @@
 #include "TcpSocket.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -23,6 +24,29 @@ namespace {
 
 constexpr std::chrono::milliseconds kConnectTimeout{1000};
 constexpr std::chrono::microseconds kPassPause{250};
+// SFML offers no wait for a writable socket: a full send buffer is retried
+// this often until the time-out.
+constexpr std::chrono::milliseconds kSendRetry{1};
+
+// Sends the packet whole within the time-out; SFML keeps in the packet how
+// much of it is sent, so a retry goes on from there. A send that cannot
+// complete closes the connection: the sensor could not tell where the next
+// packet starts.
+com::SocketStatus SendWithin(com::TcpSocket& socket, com::Packet& packet, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const com::SocketStatus status = socket.send(packet);
+        if (status == com::SocketStatus::Done) {
+            return status;
+        }
+        const bool full = status == com::SocketStatus::NotReady || status == com::SocketStatus::Partial;
+        if (!full || std::chrono::steady_clock::now() >= deadline) {
+            socket.Disconnect();
+            return com::SocketStatus::Disconnected;
+        }
+        std::this_thread::sleep_for(kSendRetry);
+    }
+}
 
 void SendOne(SdkControlClientImpPrivate& d, IControlInfoMakerInterface& maker, bool fresh) {
     std::unique_ptr<IControlInfoBase> control =
@@ -33,7 +57,7 @@ void SendOne(SdkControlClientImpPrivate& d, IControlInfoMakerInterface& maker, b
     const std::string body = EncodeControlMessage(*control);
     com::Packet packet;
     packet << body;
-    const com::SocketStatus status = d.tcp_socket->SendPacket(packet, kConnectTimeout);
+    const com::SocketStatus status = SendWithin(*d.tcp_socket, packet, kConnectTimeout);
     if (status == com::SocketStatus::Disconnected) {
         d.connected = false;
         if (d.connect_state_handler) {
@@ -47,8 +71,8 @@ void RunLoop(SdkControlClientImpPrivate& d) {
     while (!d.stop_requested.Requested()) {
         bool fresh = false;
         if (!d.connected) {
-            d.connected = d.tcp_socket->Connect(d.options.ip, d.options.port, kConnectTimeout) ==
-                          com::SocketStatus::Done;
+            d.connected = d.tcp_socket->ConnectTo(d.options.ip, d.options.port,
+                                                  sf::milliseconds(kConnectTimeout.count()));
             if (!d.connected) {
                 d.stop_requested.SleepFor(std::chrono::seconds(1));
                 continue;

@@ -137,16 +137,15 @@ void HeartbeatLoop(SdkDataClientImpPrivate& d) {
     while (!d.stop_requested.Requested()) {
         if (!d.heartbeat_connected) {
             d.heartbeat_connected =
-                d.heartbeat_socket->Connect(d.options.ip, d.options.port, std::chrono::seconds(1)) ==
-                com::SocketStatus::Done;
+                d.heartbeat_socket->ConnectTo(d.options.ip, d.options.port, sf::seconds(1));
             if (d.heartbeat_connected) {
                 Notify(d, true);
             }
             d.stop_requested.SleepFor(std::chrono::seconds(1));
             continue;
         }
-        std::string packet;
-        switch (d.heartbeat_socket->ReceivePacket(packet)) {
+        com::Packet packet;
+        switch (d.heartbeat_socket->ReceiveBounded(packet)) {
             case com::SocketStatus::Disconnected:
             case com::SocketStatus::Error:
                 d.heartbeat_connected = false;

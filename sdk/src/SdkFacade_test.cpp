@@ -1,8 +1,8 @@
 #include "SdkSoftControlAndDataReciveClient.h"
 
-#include "MsgPack.h"
 #include "SdkTestMessages.h"
 #include "SdkTestServers.h"
+#include "common/utility/MsgPackBody.h"
 
 #include <gtest/gtest.h>
 
@@ -70,14 +70,14 @@ TEST_F(SdkFacadeTest, BackToBackCommandsAreAllSentInOrderWithTheirOwnArguments) 
     EXPECT_EQ(ArgumentsOf(packets[0]), "\xc3");
     EXPECT_EQ(ArgumentsOf(packets[1]), "\xcd\x01\xf4");
     std::string rate;
-    com::MsgPackWriter(rate).PackFloat(99.9f);
+    Quorvane::utility::MsgPackBody(rate).PackFloat32(99.9f);
     EXPECT_EQ(ArgumentsOf(packets[2]), rate);
     std::string roi;
-    com::MsgPackWriter roiWriter(roi);
-    roiWriter.PackSigned(2);
-    roiWriter.PackArrayHeader(4);
+    Quorvane::utility::MsgPackBody roiWriter(roi);
+    roiWriter.Packer().pack_int64(2);
+    roiWriter.Packer().pack_array(4);
     for (double value : {1.0, 2.0, 3.0, 4.0}) {
-        roiWriter.PackDouble(value);
+        roiWriter.PackFloat64(value);
     }
     EXPECT_EQ(ArgumentsOf(packets[3]), roi);
     EXPECT_EQ(ArgumentsOf(packets[4]), "\xc2");
@@ -127,9 +127,9 @@ TEST_F(SdkFacadeTest, FramesAreTakenTenAtATimeFromTheirOwnQueues) {
         sensor.Publish(test::ProfileMessage(frame, {1, 2}));
     }
     std::string blocks;
-    com::MsgPackWriter writer(blocks);
-    writer.PackUnsigned(77);
-    writer.PackUnsigned(0);
+    Quorvane::utility::MsgPackBody writer(blocks);
+    writer.Packer().pack_uint64(77);
+    writer.Packer().pack_uint64(0);
     sensor.Publish(test::BodyMessage(test::kBlockDataType, blocks));
 
     std::vector<std::shared_ptr<FrameProfile>> profiles;

@@ -2,17 +2,17 @@
 
 #include "ClientThread.h"
 #include "ControlInfo.h"
-#include "MsgPack.h"
 #include "StopSignal.h"
 #include "TcpSocket.h"
 #include "UdpBroadCast/AnnouncedSensorList.h"
 #include "UdpBroadCast/UdpListen.h"
 
 #include "ByteReader.h"
+#include "common/utility/MsgPackSequence.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
-#include <limits>
 #include <thread>
 
 namespace velnor {
@@ -29,15 +29,19 @@ struct SdkNotifyClientPrivate {
 };
 
 std::optional<ContorlRetInfo> DecodeControlResult(const std::string& body, const std::string& version) {
-    com::MsgPackReader reader(body.data(), body.size());
-    std::string bodyVersion;
+    // A result is three flat objects.
+    constexpr std::size_t kMaxDepth = 1;
     ContorlRetInfo result;
-    std::uint64_t code = 0;
-    if (!reader.ReadBytes(bodyVersion) || bodyVersion != version || !reader.ReadBytes(result.control_guid) ||
-        !reader.ReadUnsigned(std::numeric_limits<std::uint16_t>::max(), code)) {
+    try {
+        Quorvane::utility::MsgPackSequence objects(body.data(), body.size(), kMaxDepth);
+        if (objects.Read<std::string>() != version) {
+            return std::nullopt;
+        }
+        result.control_guid = objects.Read<std::string>();
+        result.result_code = objects.Read<std::uint16_t>();
+    } catch (const std::exception&) {
         return std::nullopt;
     }
-    result.result_code = static_cast<std::uint16_t>(code);
     return result;
 }
 
@@ -46,6 +50,8 @@ namespace {
 constexpr std::chrono::milliseconds kConnectTimeout{1000};
 constexpr std::chrono::microseconds kPassPause{250};
 constexpr std::uint16_t kAnnouncementPort = 6005;
+constexpr std::chrono::milliseconds kReadableWait{10};
+constexpr std::chrono::milliseconds kSizeRetry{1};
 
 struct ListenerState {
     std::unique_ptr<UdpListen> listener;
@@ -81,11 +87,23 @@ void DeviceListen(SdkNotifyClientPrivate& d, ListenerState& state) {
     }
 }
 
+// Waits for bytes instead of spinning; a stop is seen within this wait.
+void WaitForBytes(com::TcpSocket& socket, com::SocketStatus status) {
+    if (status == com::SocketStatus::Partial) {
+        // Part of a size field keeps the socket readable: look again soon.
+        std::this_thread::sleep_for(kSizeRetry);
+        return;
+    }
+    com::SocketSelector selector;
+    selector.add(socket);
+    selector.wait(sf::milliseconds(kReadableWait.count()));
+}
+
 // One pass of the TCP side; false when the pass is to go on without its pause.
 bool ReceiveResult(SdkNotifyClientPrivate& d) {
     if (!d.connected) {
         d.connected =
-            d.tcp_socket->Connect(d.options.ip, d.options.port, kConnectTimeout) == com::SocketStatus::Done;
+            d.tcp_socket->ConnectTo(d.options.ip, d.options.port, sf::milliseconds(kConnectTimeout.count()));
         if (!d.connected) {
             d.stop_requested.SleepFor(std::chrono::seconds(1));
             return false;
@@ -94,10 +112,11 @@ bool ReceiveResult(SdkNotifyClientPrivate& d) {
             d.connect_state_handler(true);
         }
     }
-    std::string packet;
-    switch (d.tcp_socket->ReceivePacket(packet)) {
+    com::Packet packet;
+    const com::SocketStatus status = d.tcp_socket->ReceiveBounded(packet);
+    switch (status) {
         case com::SocketStatus::Done: {
-            com::ByteReader reader(packet.data(), packet.size());
+            com::ByteReader reader(packet.getData(), packet.getDataSize());
             std::string body;
             std::optional<ContorlRetInfo> result;
             if (reader.ReadText(body) && !body.empty()) {
@@ -122,8 +141,7 @@ bool ReceiveResult(SdkNotifyClientPrivate& d) {
             }
             return true;
         default:
-            // Wait for bytes instead of spinning; a stop is seen within this wait.
-            d.tcp_socket->WaitReadable(std::chrono::milliseconds(10));
+            WaitForBytes(*d.tcp_socket, status);
             return true;
     }
 }

@@ -3,7 +3,7 @@
 // Builders of the sensor's data and notify messages for the SDK's tests,
 // written from the channel layouts.
 
-#include "MsgPack.h"
+#include "common/utility/MsgPackBody.h"
 
 #include <cstdint>
 #include <cstring>
@@ -79,11 +79,11 @@ inline std::string BodyMessage(const char* type, const std::string& body) {
 inline std::string ImageBody(std::uint64_t channels, std::uint64_t width, std::uint64_t height,
                              const std::string& pixels) {
     std::string body;
-    com::MsgPackWriter writer(body);
-    writer.PackUnsigned(channels);
-    writer.PackUnsigned(width);
-    writer.PackUnsigned(height);
-    writer.PackBinary(pixels);
+    Quorvane::utility::MsgPackBody writer(body);
+    writer.Packer().pack_uint64(channels);
+    writer.Packer().pack_uint64(width);
+    writer.Packer().pack_uint64(height);
+    writer.PackBin(pixels.data(), pixels.size());
     return body;
 }
 
@@ -91,10 +91,10 @@ inline std::string ImageBody(std::uint64_t channels, std::uint64_t width, std::u
 inline std::string NotifyBody(const std::string& guid, std::uint64_t code,
                               const std::string& version = "2.6.0.1") {
     std::string body;
-    com::MsgPackWriter writer(body);
+    Quorvane::utility::MsgPackBody writer(body);
     writer.PackString(version);
     writer.PackString(guid);
-    writer.PackUnsigned(code);
+    writer.Packer().pack_uint64(code);
     return body;
 }
 

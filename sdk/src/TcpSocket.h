@@ -1,57 +1,78 @@
 #pragma once
 
+#include "common/utility/BoundedPacketReceiver.h"
+
+#include <SFML/Network/IpAddress.hpp>
 #include <SFML/Network/Packet.hpp>
+#include <SFML/Network/SocketSelector.hpp>
 #include <SFML/Network/TcpSocket.hpp>
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 
-// The SDK channels' sockets and packets: SFML's network module under the
-// library's own names.
+// The SDK channels' sockets, selector and packets: SFML's network module
+// under the library's own names.
 namespace velnor::com {
 
 using SocketStatus = sf::Socket::Status;
 using Packet = sf::Packet;
+using SocketSelector = sf::SocketSelector;
 
-// SFML's TCP socket, kept non-blocking once connected, sending and receiving
-// SFML packets under a bound on the size a peer announces. One thread uses a
-// socket at a time.
+// SFML's TCP socket with a bound on the packet size a sensor may announce:
+// SFML's own packet receive accepts any 32-bit size and reads on until it
+// has that many bytes. One thread uses a socket at a time.
 class TcpSocket : public sf::TcpSocket {
 public:
     // Nothing the sensor sends on these channels comes near this.
     static constexpr std::size_t kMaxPacketSize = 1u << 20;
 
-    TcpSocket();
-    ~TcpSocket() override;
+    // Connects blocking within the time-out, then turns non-blocking. SFML
+    // would take an address it cannot resolve for 0.0.0.0, this host.
+    bool ConnectTo(const std::string& host, std::uint16_t port, sf::Time timeout) {
+        Disconnect();
+        const sf::IpAddress address(host);
+        setBlocking(true);
+        if (host.empty() || address == sf::IpAddress::None || connect(address, port, timeout) != Done) {
+            Disconnect();
+            return false;
+        }
+        setBlocking(false);
+        return true;
+    }
 
-    // Resolves host and connects within the time-out.
-    SocketStatus Connect(const std::string& host, std::uint16_t port, std::chrono::milliseconds timeout);
-    void Disconnect();
+    void Disconnect() {
+        disconnect();
+        receiver_.Reset();
+    }
 
-    // Sends the packet whole within the time-out. A send that
-    // cannot complete closes the connection (the peer could not tell where
-    // the next packet starts) and reports Disconnected.
-    SocketStatus SendPacket(const Packet& packet, std::chrono::milliseconds timeout);
-
-    // Reads what has arrived; Done with one whole packet, NotReady while it
-    // is incomplete, Disconnected when the peer closed, Error for an
-    // oversized packet (the connection is closed).
-    SocketStatus ReceivePacket(std::string& packet);
-
-    // Waits up to the time-out for bytes to read; true when some are there.
-    bool WaitReadable(std::chrono::milliseconds timeout);
+    // SFML's packet receive under the bound: Done with a whole packet,
+    // NotReady while it is incomplete, Partial while part of a size field
+    // waits (the socket stays readable: look again later), Error for an
+    // oversized packet and Disconnected when the peer closed; both of these
+    // last close the connection.
+    SocketStatus ReceiveBounded(Packet& packet) {
+        using Result = Receiver::Result;
+        switch (receiver_.Receive(*this, getHandle(), packet)) {
+            case Result::Received:
+                return Done;
+            case Result::Waiting:
+                return NotReady;
+            case Result::SizeWaits:
+                return Partial;
+            case Result::Oversized:
+                Disconnect();
+                return Error;
+            case Result::Closed:
+                break;
+        }
+        Disconnect();
+        return Disconnected;
+    }
 
 private:
-    struct Receiver;
-
-    bool open_ = false;
-    // Part of a size field has arrived: the socket stays readable, so a
-    // wait polls instead.
-    bool size_waits_ = false;
-    std::unique_ptr<Receiver> receiver_;
+    using Receiver = Quorvane::utility::BoundedPacketReceiver<sf::TcpSocket, Packet>;
+    Receiver receiver_{kMaxPacketSize};
 };
 
 }  // namespace velnor::com

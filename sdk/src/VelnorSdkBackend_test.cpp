@@ -2,8 +2,8 @@
 // with the simulated sensor head in a temporary folder, in a private network
 // namespace, on the SDK's default ports.
 
-#include "MsgPack.h"
 #include "Vek/VekTestProcess.h"
+#include "common/utility/MsgPackBody.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -76,9 +76,10 @@ private:
 };
 
 // A control request framed as the client library sends it.
-std::string ControlRequest(const std::string& guid, const std::function<void(velnor::com::MsgPackWriter&)>& arguments) {
+std::string ControlRequest(const std::string& guid,
+                           const std::function<void(Quorvane::utility::MsgPackBody&)>& arguments) {
     std::string body;
-    velnor::com::MsgPackWriter writer(body);
+    Quorvane::utility::MsgPackBody writer(body);
     writer.PackString("2.6.0.1");
     writer.PackString(guid);
     if (arguments) arguments(writer);
@@ -90,10 +91,10 @@ std::string ControlRequest(const std::string& guid, const std::function<void(vel
 
 std::string ResultBody(const std::string& guid, std::uint8_t code) {
     std::string body;
-    velnor::com::MsgPackWriter writer(body);
+    Quorvane::utility::MsgPackBody writer(body);
     writer.PackString("2.6.0.1");
     writer.PackString(guid);
-    writer.PackUnsigned(code);
+    writer.Packer().pack_uint64(code);
     return body;
 }
 
@@ -185,7 +186,7 @@ bool SdkAgainstBackend::ready_ = false;
 TEST_F(SdkAgainstBackend, EachRawControlPacketIsAnsweredOnTheNotifyChannel) {
     BackendSession session;
     ASSERT_TRUE(session.Ready());
-    using Writer = velnor::com::MsgPackWriter;
+    using Writer = Quorvane::utility::MsgPackBody;
     // The code where it does not depend on what the modules can do today
     // (kEither: applied or refused by the modules).
     constexpr int kEither = -1;
@@ -195,26 +196,26 @@ TEST_F(SdkAgainstBackend, EachRawControlPacketIsAnsweredOnTheNotifyChannel) {
         int code;
     };
     const Case cases[] = {
-        {"8D28F952-B56D-41D1-8940-EAFB8973E2A4", [](Writer& w) { w.PackBool(true); }, 0},
+        {"8D28F952-B56D-41D1-8940-EAFB8973E2A4", [](Writer& w) { w.Packer().pack(true); }, 0},
         {"C69C166B-82DD-41E5-A260-CED99C4394C9", {}, kEither},
         {"4C2B5E49-D179-4F3A-9502-50BA5BBE2CD6", {}, 8},  // reboots are disabled in this folder
-        {"576C14F9-40E7-485D-9183-CFF1646F29D2", [](Writer& w) { w.PackBool(false); }, kEither},
-        {"E9E329F1-E49A-4570-B002-5530215184FA", [](Writer& w) { w.PackBool(true); }, kEither},
-        {"C3B80598-D401-43CD-8623-E94D8FD324DF", [](Writer& w) { w.PackUnsigned(0); }, kEither},
-        {"4E7853AD-DCB5-4798-A9AC-418BFFD799DD", [](Writer& w) { w.PackUnsigned(500); }, 0},
-        {"D027EB72-F1CB-482A-9BCE-A99F336F4BAD", [](Writer& w) { w.PackUnsigned(0); }, 0},
-        {"25D9BF2D-AE16-4605-8E6E-C0C569E719E7", [](Writer& w) { w.PackUnsigned(1); }, 0},
-        {"2D03142E-9DD8-DF11-7B86-187D8468775C", [](Writer& w) { w.PackDouble(20.0); }, kEither},
-        {"75589271-C2EA-4C55-A3C9-08789A0A1080", [](Writer& w) { w.PackSigned(1); }, kEither},
-        {"3FA21F0A-594D-410A-A346-CAD53CB514FF", [](Writer& w) { w.PackBool(false); }, kEither},
-        {"79E3B2E9-0B22-4579-B875-C64FE8EA5220", [](Writer& w) { w.PackFloat(200.0f); }, kEither},
-        {"CB1F9CDC-E24D-4953-A4FB-A0D0013BA08D", [](Writer& w) { w.PackSigned(3); }, kEither},
+        {"576C14F9-40E7-485D-9183-CFF1646F29D2", [](Writer& w) { w.Packer().pack(false); }, kEither},
+        {"E9E329F1-E49A-4570-B002-5530215184FA", [](Writer& w) { w.Packer().pack(true); }, kEither},
+        {"C3B80598-D401-43CD-8623-E94D8FD324DF", [](Writer& w) { w.Packer().pack_uint64(0); }, kEither},
+        {"4E7853AD-DCB5-4798-A9AC-418BFFD799DD", [](Writer& w) { w.Packer().pack_uint64(500); }, 0},
+        {"D027EB72-F1CB-482A-9BCE-A99F336F4BAD", [](Writer& w) { w.Packer().pack_uint64(0); }, 0},
+        {"25D9BF2D-AE16-4605-8E6E-C0C569E719E7", [](Writer& w) { w.Packer().pack_uint64(1); }, 0},
+        {"2D03142E-9DD8-DF11-7B86-187D8468775C", [](Writer& w) { w.PackFloat64(20.0); }, kEither},
+        {"75589271-C2EA-4C55-A3C9-08789A0A1080", [](Writer& w) { w.Packer().pack_int64(1); }, kEither},
+        {"3FA21F0A-594D-410A-A346-CAD53CB514FF", [](Writer& w) { w.Packer().pack(false); }, kEither},
+        {"79E3B2E9-0B22-4579-B875-C64FE8EA5220", [](Writer& w) { w.PackFloat32(200.0f); }, kEither},
+        {"CB1F9CDC-E24D-4953-A4FB-A0D0013BA08D", [](Writer& w) { w.Packer().pack_int64(3); }, kEither},
         {"842E7DAB-7427-413A-ABBA-885EB35D40D4",
          [](Writer& w) {
-             w.PackSigned(0);
-             w.PackArrayHeader(2);
-             w.PackDouble(1.0);
-             w.PackDouble(2.0);
+             w.Packer().pack_int64(0);
+             w.Packer().pack_array(2);
+             w.PackFloat64(1.0);
+             w.PackFloat64(2.0);
          },
          kEither},
     };
@@ -246,11 +247,11 @@ TEST_F(SdkAgainstBackend, RefusalsAndMalformedPeersLeaveTheServersServing) {
         std::string request;
         std::string result;
     };
-    std::string otherVersion = ControlRequest(scanMode, [](auto& w) { w.PackSigned(1); });
+    std::string otherVersion = ControlRequest(scanMode, [](auto& w) { w.Packer().pack_int64(1); });
     otherVersion[15] = '2';
     const Case cases[] = {
-        {ControlRequest(scanMode, [](auto& w) { w.PackSigned(3); }), ResultBody(scanMode, 1)},
-        {ControlRequest(ioLevel, [](auto& w) { w.PackUnsigned(256); }), ResultBody(ioLevel, 5)},
+        {ControlRequest(scanMode, [](auto& w) { w.Packer().pack_int64(3); }), ResultBody(scanMode, 1)},
+        {ControlRequest(ioLevel, [](auto& w) { w.Packer().pack_uint64(256); }), ResultBody(ioLevel, 5)},
         {ControlRequest(unknown, {}), ResultBody(unknown, 3)},
         {otherVersion, ResultBody(scanMode, 2)},
         {ControlRequest(reboot, {}), ResultBody(reboot, 8)},
@@ -265,7 +266,7 @@ TEST_F(SdkAgainstBackend, RefusalsAndMalformedPeersLeaveTheServersServing) {
         BackendChannel garbage(kBackendControlPort);
         garbage.Send(std::string("\x00\x00\x00\x05\x00\x00\x00\x01\xc1", 9));
     }
-    session.Send(ControlRequest(scanMode, [](auto& w) { w.PackSigned(-1); }));
+    session.Send(ControlRequest(scanMode, [](auto& w) { w.Packer().pack_int64(-1); }));
     EXPECT_EQ(session.NextBody(), ResultBody(scanMode, 1));
 }
 
@@ -359,8 +360,8 @@ TEST(SdkJobSwitchAgainstBackend, TheCaptureLoopKeepsMeasuringAfterEverySwitch) {
         const Step steps[] = {{1, 0}, {0, 0}, {0, 0}, {7, 1}};
         for (const Step& step : steps) {
             SCOPED_TRACE(::testing::Message() << "switch to job " << int(step.job));
-            session.Send(
-                ControlRequest(switchJob, [&](velnor::com::MsgPackWriter& w) { w.PackUnsigned(step.job); }));
+            session.Send(ControlRequest(
+                switchJob, [&](Quorvane::utility::MsgPackBody& w) { w.Packer().pack_uint64(step.job); }));
             EXPECT_EQ(session.NextBody(), ResultBody(switchJob, step.code));
             // Frames the loop had taken before the switch was carried out may
             // still show in the next status line: the count must go well past it.

@@ -1,7 +1,7 @@
 #include "velnor_sdk.h"
 
-#include "MsgPack.h"
 #include "SdkTestServers.h"
+#include "common/utility/MsgPackBody.h"
 
 #include "FrameDecoding.h"
 #include "SdkSoftControlAndDataReciveClient.h"
@@ -277,18 +277,18 @@ TEST_F(VelnorSdkCTest, ProfilesAndToolBlocksComeAsVerifiedBuffersFromTheirOwnQue
     free_data_memory(buffer);
 
     std::string blocks;
-    velnor::com::MsgPackWriter writer(blocks);
-    writer.PackUnsigned(31);
-    writer.PackUnsigned(1);
-    writer.PackUnsigned(6);
-    writer.PackUnsigned(1);
-    writer.PackUnsigned(1);
+    Quorvane::utility::MsgPackBody writer(blocks);
+    writer.Packer().pack_uint64(31);
+    writer.Packer().pack_uint64(1);
+    writer.Packer().pack_uint64(6);
+    writer.Packer().pack_uint64(1);
+    writer.Packer().pack_uint64(1);
     writer.PackString("edge");
-    writer.PackUnsigned(1);
-    writer.PackArrayHeader(3);
-    writer.PackFloat(1.0f);
-    writer.PackFloat(2.0f);
-    writer.PackFloat(3.0f);
+    writer.Packer().pack_uint64(1);
+    writer.Packer().pack_array(3);
+    writer.PackFloat32(1.0f);
+    writer.PackFloat32(2.0f);
+    writer.PackFloat32(3.0f);
     sensor.Publish(velnor::test::BodyMessage(velnor::test::kBlockDataType, blocks));
     ASSERT_EQ(try_get_tools_block_data_by_id(id, 20'000'000, &buffer, &length), VELNOR_SDK_SUCCESS);
     ASSERT_NE(buffer, nullptr);

@@ -5,9 +5,9 @@
 #include "Quorvane/camera/CamearManager.h"
 #include "Quorvane/command/CommandJsonReader.h"
 #include "Quorvane/command/CoreFrameAccess.h"
-#include "Quorvane/command/MsgPackStream.h"
 #include "Quorvane/core/UUID.h"
 #include "Quorvane/scan/generation/PointCloudGenModule.h"
+#include "common/utility/MsgPackBody.h"
 
 #include <json/value.h>
 
@@ -119,28 +119,29 @@ void ScanReGenPointCloundTransmissionCmd::VekInCoreModulePost() {
     if (!tool || !ReGenPointCloudAccess::Read(*tool, regenerated)) {
         return;
     }
-    auto written = std::make_shared<std::string>();
-    MsgPackWriter writer(*written);
-    writer.Str(kReGenGuid);
-    writer.Str(utility::UUID::GenerateUUID());
-    writer.Str(kReGenName);
-    writer.Str(kReGenName);
-    writer.UInt(regenerated.size());
+    utility::MsgPackBody body;
+    auto& packer = body.Packer();
+    body.PackString(kReGenGuid);
+    body.PackString(utility::UUID::GenerateUUID());
+    body.PackString(kReGenName);
+    body.PackString(kReGenName);
+    packer.pack_uint64(regenerated.size());
     for (const auto& [key, record] : regenerated) {
-        writer.Str(key);
-        writer.UInt(record.bind_target);
-        writer.Str(record.bind_guid);
-        writer.Str(record.name);
-        writer.ArrayHeader(3);
+        body.PackString(key);
+        packer.pack_uint64(record.bind_target);
+        body.PackString(record.bind_guid);
+        body.PackString(record.name);
+        packer.pack_array(3);
         for (const float value : record.values) {
-            writer.Float32(value);
+            body.PackFloat32(value);
         }
         // Bytes go as bin, so strict decoders take them; a cloud the packer
         // has not filled goes as an empty one.
         const std::string empty;
         const std::string& packed = record.packed ? *record.packed : empty;
-        writer.Bin(reinterpret_cast<const std::uint8_t*>(packed.data()), packed.size());
+        body.PackBin(packed.data(), packed.size());
     }
+    auto written = std::make_shared<std::string>(std::move(body.Text()));
     buffer = std::move(written);
     need_to_send = true;
 }

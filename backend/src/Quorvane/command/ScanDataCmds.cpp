@@ -4,25 +4,47 @@
 #include "Quorvane/Tools/framework/ToolJobAccess.h"
 #include "Quorvane/command/CommandJsonReader.h"
 #include "Quorvane/command/CoreFrameAccess.h"
-#include "Quorvane/command/MsgPackStream.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/HString.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
 #include "Quorvane/records/ProfileData.h"
+#include "common/utility/MsgPackBody.h"
+#include "common/utility/MsgPackSequence.h"
 
 #include <json/value.h>
 #include <opencv2/core/mat.hpp>
 
 #include <algorithm>
-#include <limits>
 
 namespace Quorvane::command {
 namespace {
 
-// Bytes of the smallest light point in a buffer: fixarray marker, two
-// float 64s and two fixints.
-constexpr std::size_t kMinLightPointBytes = 1 + 9 + 9 + 1 + 1;
+// The deepest the buffer nests: the list of light points, each an array.
+constexpr std::size_t kMaxBufferDepth = 8;
+
+// The strict forms the buffer's writer uses: str for texts, bin for the
+// image, float 64 for coordinates; anything else is refused.
+std::string StrOf(const msgpack::object& object) {
+    if (object.type != msgpack::type::STR) {
+        throw msgpack::type_error();
+    }
+    return std::string(object.via.str.ptr, object.via.str.size);
+}
+
+std::string BinOf(const msgpack::object& object) {
+    if (object.type != msgpack::type::BIN) {
+        throw msgpack::type_error();
+    }
+    return std::string(object.via.bin.ptr, object.via.bin.size);
+}
+
+double Float64Of(const msgpack::object& object) {
+    if (object.type != msgpack::type::FLOAT64) {
+        throw msgpack::type_error();
+    }
+    return object.via.f64;
+}
 
 std::string Localised(const char* key) { return localization::HString(key, 0).GetValue(); }
 
@@ -190,84 +212,63 @@ void CaptureOriginImageCmdReplyFillBufferInternal(CaptureOriginImageCmdReply& re
 }
 
 std::shared_ptr<std::string> CaptureOriginImageCmdReply::ConvertToBuffer() const {
-    auto buffer = std::make_shared<std::string>();
-    buffer->reserve(256 + bytes.size() + light_points.size() * 24);
-    MsgPackWriter writer(*buffer);
-    writer.Str(guid);
-    writer.Str(run_time_guid);
-    writer.Str(name);
-    writer.Str(description);
-    writer.Str(device_id);
+    utility::MsgPackBody body;
+    body.Text().reserve(256 + bytes.size() + light_points.size() * 24);
+    auto& packer = body.Packer();
+    for (const std::string* text : {&guid, &run_time_guid, &name, &description, &device_id}) {
+        body.PackString(*text);
+    }
     for (const std::int32_t value : material_setting) {
-        writer.Int(value);
+        packer.pack_int64(value);
     }
-    writer.UInt(channels);
-    writer.UInt(width);
-    writer.UInt(height);
-    writer.Bin(bytes.data(), bytes.size());
-    writer.ArrayHeader(light_points.size());
+    packer.pack_uint64(channels);
+    packer.pack_uint64(width);
+    packer.pack_uint64(height);
+    body.PackBin(bytes.data(), bytes.size());
+    packer.pack_array(static_cast<std::uint32_t>(light_points.size()));
     for (const auto& [x, y, a, b] : light_points) {
-        writer.ArrayHeader(4);
-        writer.Float64(x);
-        writer.Float64(y);
-        writer.Int(a);
-        writer.Int(b);
+        packer.pack_array(4);
+        body.PackFloat64(x);
+        body.PackFloat64(y);
+        packer.pack_int64(a);
+        packer.pack_int64(b);
     }
-    return buffer;
+    return std::make_shared<std::string>(std::move(body.Text()));
 }
 
 bool CaptureOriginImageCmdReply::ConvertFromBuffer(std::shared_ptr<std::string> buffer) {
     if (!buffer) {
         return false;
     }
-    MsgPackReader reader(buffer->data(), buffer->size());
-    const auto int32 = [&reader](std::int32_t& member) {
-        std::int64_t value = 0;
-        if (!reader.Int(value) || value < std::numeric_limits<std::int32_t>::min() ||
-            value > std::numeric_limits<std::int32_t>::max()) {
-            return false;
+    try {
+        utility::MsgPackSequence objects(buffer->data(), buffer->size(), kMaxBufferDepth);
+        for (std::string* text : {&guid, &run_time_guid, &name, &description, &device_id}) {
+            *text = StrOf(objects.Next());
         }
-        member = static_cast<std::int32_t>(value);
-        return true;
-    };
-    const auto uint32 = [&reader](std::uint32_t& member) {
-        std::uint64_t value = 0;
-        if (!reader.UInt(value) || value > std::numeric_limits<std::uint32_t>::max()) {
-            return false;
+        for (std::int32_t& value : material_setting) {
+            value = objects.Read<std::int32_t>();
         }
-        member = static_cast<std::uint32_t>(value);
-        return true;
-    };
-    if (!reader.Str(guid) || !reader.Str(run_time_guid) || !reader.Str(name) || !reader.Str(description) ||
-        !reader.Str(device_id)) {
+        for (std::uint32_t* size : {&channels, &width, &height}) {
+            *size = objects.Read<std::uint32_t>();
+        }
+        const std::string image = BinOf(objects.Next());
+        bytes.assign(image.begin(), image.end());
+        // The unpacker has taken the whole list, so its count is backed by bytes.
+        const msgpack::object_array& list = utility::MsgPackSequence::Elements(objects.Next());
+        std::vector<LightPoint> points;
+        points.reserve(list.size);
+        for (std::uint32_t n = 0; n < list.size; ++n) {
+            const msgpack::object_array& members = utility::MsgPackSequence::Elements(list.ptr[n]);
+            if (members.size != 4) {
+                return false;
+            }
+            points.emplace_back(Float64Of(members.ptr[0]), Float64Of(members.ptr[1]),
+                                members.ptr[2].as<std::int32_t>(), members.ptr[3].as<std::int32_t>());
+        }
+        light_points = std::move(points);
+    } catch (const std::exception&) {
         return false;
     }
-    for (std::int32_t& value : material_setting) {
-        if (!int32(value)) {
-            return false;
-        }
-    }
-    std::string image;
-    if (!uint32(channels) || !uint32(width) || !uint32(height) || !reader.Bin(image)) {
-        return false;
-    }
-    bytes.assign(image.begin(), image.end());
-    std::size_t count = 0;
-    if (!reader.ArrayHeader(count, kMinLightPointBytes)) {
-        return false;
-    }
-    std::vector<LightPoint> points;
-    points.reserve(count);
-    for (std::size_t n = 0; n < count; ++n) {
-        std::size_t members = 0;
-        LightPoint point;
-        if (!reader.ArrayHeader(members, 1) || members != 4 || !reader.Float64(std::get<0>(point)) ||
-            !reader.Float64(std::get<1>(point)) || !int32(std::get<2>(point)) || !int32(std::get<3>(point))) {
-            return false;
-        }
-        points.push_back(point);
-    }
-    light_points = std::move(points);
     return true;
 }
 

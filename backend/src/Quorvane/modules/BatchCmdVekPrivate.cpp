@@ -1,7 +1,6 @@
 #include "Quorvane/modules/BatchCmdVekPrivate.h"
 
 #include "Quorvane/command/Command.h"
-#include "Quorvane/command/MsgPackStream.h"
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/BackendMessages.h"
 #include "Quorvane/core/UUID.h"
@@ -9,6 +8,7 @@
 #include "Quorvane/modules/BatchInFlight.h"
 #include "Quorvane/modules/CoreModule.h"
 #include "common/utility/JsonText.h"
+#include "common/utility/MsgPackBody.h"
 
 #include <json/value.h>
 #include <spdlog/spdlog.h>
@@ -289,19 +289,16 @@ std::string BatchCmdVekPrivate::MakeJsonBatch(const std::string& runTimeGuid, co
 std::string BatchCmdVekPrivate::MakePackBatch(const std::string& runTimeGuid,
                                               const std::vector<std::string>& jsonTexts,
                                               const std::vector<std::string>& buffers) {
-    std::string out;
-    command::MsgPackWriter writer(out);
-    writer.Str(kPackBatchGuid);
-    writer.Str(runTimeGuid);
-    writer.ArrayHeader(jsonTexts.size());
-    for (const auto& text : jsonTexts) {
-        writer.Str(text);
+    utility::MsgPackBody body;
+    body.PackString(kPackBatchGuid);
+    body.PackString(runTimeGuid);
+    for (const auto* texts : {&jsonTexts, &buffers}) {
+        body.Packer().pack_array(static_cast<std::uint32_t>(texts->size()));
+        for (const auto& text : *texts) {
+            body.PackString(text);
+        }
     }
-    writer.ArrayHeader(buffers.size());
-    for (const auto& buffer : buffers) {
-        writer.Str(buffer);
-    }
-    return out;
+    return std::move(body.Text());
 }
 
 }  // namespace Quorvane

@@ -5,10 +5,10 @@
 // a walk that takes a visitor through its route on the test's thread.
 
 #include "Quorvane/command/Command.h"
-#include "Quorvane/command/MsgPackStream.h"
 #include "Quorvane/core/ActorManagerModule.h"
 #include "Quorvane/core/ActorSystemConfig.h"
 #include "Quorvane/core/BackendMessages.h"
+#include "common/utility/MsgPackSequence.h"
 
 #include <caf/all.hpp>
 
@@ -198,22 +198,29 @@ struct DecodedPackBatch {
 
 inline DecodedPackBatch DecodePackBatch(const std::string& bytes) {
     DecodedPackBatch batch;
-    command::MsgPackReader reader(bytes.data(), bytes.size());
-    auto readStrings = [&](std::vector<std::string>& out) {
-        std::size_t count = 0;
-        if (!reader.ArrayHeader(count, 1)) {
-            return false;
+    utility::MsgPackSequence objects(bytes.data(), bytes.size(), 8);
+    const auto str = [](const msgpack::object& object) {
+        if (object.type != msgpack::type::STR) {
+            throw msgpack::type_error();
         }
-        out.resize(count);
-        for (auto& text : out) {
-            if (!reader.Str(text)) {
-                return false;
-            }
-        }
-        return true;
+        return std::string(object.via.str.ptr, object.via.str.size);
     };
-    batch.whole = reader.Str(batch.guid) && reader.Str(batch.run_time_guid) &&
-                  readStrings(batch.json_texts) && readStrings(batch.buffers) && reader.Remaining() == 0;
+    auto readStrings = [&](std::vector<std::string>& out) {
+        const msgpack::object_array& texts = utility::MsgPackSequence::Elements(objects.Next());
+        out.clear();
+        for (std::uint32_t i = 0; i < texts.size; ++i) {
+            out.push_back(str(texts.ptr[i]));
+        }
+    };
+    try {
+        batch.guid = str(objects.Next());
+        batch.run_time_guid = str(objects.Next());
+        readStrings(batch.json_texts);
+        readStrings(batch.buffers);
+        batch.whole = objects.AtEnd();
+    } catch (const std::exception&) {
+        batch.whole = false;
+    }
     return batch;
 }
 

@@ -1,12 +1,15 @@
 #include "Quorvane/sdk_server/BlockDataMsgPack.h"
 
 #include "Quorvane/Tools/framework/BlockData.h"
-#include "Quorvane/sdk_server/MsgPackBody.h"
+#include "common/utility/MsgPackBody.h"
 
 #include <limits>
 #include <utility>
 
 namespace Quorvane {
+
+using utility::MsgPackBody;
+
 namespace {
 
 struct LiveTool {

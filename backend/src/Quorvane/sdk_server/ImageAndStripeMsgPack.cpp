@@ -1,6 +1,6 @@
 #include "Quorvane/sdk_server/ImageAndStripeMsgPack.h"
 
-#include "Quorvane/sdk_server/MsgPackBody.h"
+#include "common/utility/MsgPackBody.h"
 
 #include <opencv2/core/mat.hpp>
 
@@ -8,6 +8,9 @@
 #include <limits>
 
 namespace Quorvane {
+
+using utility::MsgPackBody;
+
 namespace {
 
 bool Packable(const cv::Mat& image) {

@@ -5,13 +5,16 @@
 #include "Quorvane/records/LightPoint.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
 #include "Quorvane/scan/ScanProPointCloud.h"
-#include "Quorvane/sdk_server/MsgPackBody.h"
+#include "common/utility/MsgPackBody.h"
 
 #include <cmath>
 #include <limits>
 #include <vector>
 
 namespace Quorvane {
+
+using utility::MsgPackBody;
+
 namespace {
 
 const std::string kCommandGuid = "41AF0E35-502E-4104-A845-503B05A00FE3";

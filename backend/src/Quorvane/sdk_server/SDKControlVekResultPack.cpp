@@ -2,11 +2,13 @@
 
 #include "Quorvane/camera/FrameMemoryManager.h"
 #include "Quorvane/parameter/APPSettingManager.h"
-#include "Quorvane/sdk_server/MsgPackBody.h"
+#include "common/utility/MsgPackBody.h"
 
 #include <spdlog/spdlog.h>
 
 namespace Quorvane {
+
+using utility::MsgPackBody;
 
 std::shared_ptr<std::string> SDKControlVekResultPack::PackCommonResult(const std::string& controlGuid,
                                                                        std::uint16_t resultCode) {

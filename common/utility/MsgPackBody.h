@@ -9,9 +9,10 @@
 #include <cstring>
 #include <string>
 
-namespace Quorvane {
+namespace Quorvane::utility {
 
-// A body under construction. msgpack-c writes an integral double (or float)
+// A body under construction, in a string of its own or appended to the
+// caller's buffer. msgpack-c writes an integral double (or float)
 // as an integer; the readers of these bodies take float64 and float32 where
 // the layouts say so, so floating values are written here in those forms.
 class MsgPackBody {
@@ -28,7 +29,10 @@ public:
         std::string& out_;
     };
 
-    MsgPackBody() : sink_(body_), packer_(sink_) {}
+    MsgPackBody() : body_(own_), sink_(body_), packer_(sink_) {}
+    explicit MsgPackBody(std::string& out) : body_(out), sink_(body_), packer_(sink_) {}
+    MsgPackBody(const MsgPackBody&) = delete;
+    MsgPackBody& operator=(const MsgPackBody&) = delete;
 
     msgpack::packer<Sink>& Packer() { return packer_; }
     void PackFloat64(double value) {
@@ -58,9 +62,10 @@ public:
     std::string& Text() { return body_; }
 
 private:
-    std::string body_;
+    std::string own_;
+    std::string& body_;
     Sink sink_;
     msgpack::packer<Sink> packer_;
 };
 
-}  // namespace Quorvane
+}  // namespace Quorvane::utility
