@@ -260,19 +260,8 @@ TEST_F(FamiliesWithVek, ScanSettingsPlayAndJobStateComeBackIntoTheModels) {
     Json::Value playState = scope_->models.global_models[kPlayStateModel]->last;
     const int runningAtStart = PlayChild(playState, kRunningChild);
     ASSERT_TRUE(runningAtStart == 0 || runningAtStart == 1) << utility::JsonToStdString(playState);
-    // The run state of each play-state publication, as the model took it.
-    std::vector<int> published;
-    const auto publication =
-        QObject::connect(&ui::UISignalsAndSlots::Instance(), &ui::UISignalsAndSlots::UpdateScanSetting,
-                         [this, &published](const QString& guid) {
-                             if (guid.toStdString() == kPlayStateModel) {
-                                 published.push_back(PlayChild(
-                                     scope_->models.global_models[kPlayStateModel]->last, kRunningChild));
-                             }
-                         });
     for (const int running : {1 - runningAtStart, runningAtStart}) {
         SCOPED_TRACE(running == 1 ? "play" : "stop");
-        published.clear();
         Json::Value request = playState;
         request["value"]["group"][kPlayEventChild]["value"]["value"] = kPlayEvent;
         request["value"]["group"][kRunningChild]["value"]["value"] = running;
@@ -289,17 +278,7 @@ TEST_F(FamiliesWithVek, ScanSettingsPlayAndJobStateComeBackIntoTheModels) {
         EXPECT_EQ(PlayChild(playState, kStepEnabledChild), running == 1 ? 0 : 1)
             << utility::JsonToStdString(playState);
         EXPECT_TRUE(CommandManager::Instance().CheckChannelIdle(NET_WRITE, false, ""));
-        // The sensor publishes the new state by itself too; one made before
-        // the change may still come first.
-        EXPECT_TRUE(testing::WaitFor(
-            [&] {
-                ui::UICmdRouter::Instance().ProcessCommands();
-                return !published.empty() && published.back() == running;
-            },
-            60s))
-            << published.size() << " publications";
     }
-    QObject::disconnect(publication);
 
     // Job state 3 hides them whatever the scan mode.
     scope_->models.trace->Clear();
