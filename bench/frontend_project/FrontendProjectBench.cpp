@@ -88,8 +88,9 @@ void BM_ReadParsedDisplayBatch(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadParsedDisplayBatch)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// The sensor's project image with its one tool made 50 tools of 40 input
-// parameters each (copies under their own run-time GUIDs), as text.
+// The sensor's project image with its job made 50 tools of 40 input
+// parameters each (copies of one tool under their own run-time GUIDs), as
+// text.
 std::string MakeProjectText(int tools, int parameters) {
     Json::Value project;
     std::string error;
@@ -99,7 +100,13 @@ std::string MakeProjectText(int tools, int parameters) {
     if (!list.isArray() || list.empty()) {
         std::abort();
     }
-    const Json::Value model = list[0];
+    // The position tool, whose 40 parameters stand for a typical tool's.
+    Json::Value model = list[0];
+    for (const Json::Value& tool : list) {
+        if (tool["value"]["guid"].asString() == "FF2B4261-4CD2-453F-A197-DD67AD1935AF") {
+            model = tool;
+        }
+    }
     const Json::Value& inputs = model["value"]["input_parameters"];
     list = Json::Value(Json::arrayValue);
     project["tools_vek_order"] = Json::Value(Json::arrayValue);
@@ -125,6 +132,23 @@ std::string MakeProjectText(int tools, int parameters) {
     return Quorvane::utility::JsonToStdString(project);
 }
 
+// The parse alone, as the project request's logic step does it.
+void BM_ParseProjectReply(benchmark::State& state) {
+    const std::string text =
+        MakeProjectText(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        Json::Value value;
+        if (!Quorvane::utility::ParseJsonText(text, value)) {
+            state.SkipWithError("project text does not parse");
+            break;
+        }
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_ParseProjectReply)->Args({50, 40})->Unit(benchmark::kMillisecond);
+
 // A project reply as the reply step takes it: parsed, then read into the image.
 void BM_ReadProjectReply(benchmark::State& state) {
     Quorvane::FrontendProject::StartUp();
@@ -145,6 +169,27 @@ void BM_ReadProjectReply(benchmark::State& state) {
     Quorvane::FrontendProject::ShutDown();
 }
 BENCHMARK(BM_ReadProjectReply)->Args({50, 40})->Unit(benchmark::kMillisecond);
+
+// The read alone, from the parsed value: the project request's GUI step.
+void BM_ReadParsedProjectReply(benchmark::State& state) {
+    Quorvane::FrontendProject::StartUp();
+    Json::Value value;
+    if (!Quorvane::utility::ParseJsonText(
+            MakeProjectText(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))), value)) {
+        state.SkipWithError("project text does not parse");
+    }
+    for (auto _ : state) {
+        auto& image = Quorvane::FrontendProject::Instance();
+        if (!image.ConvertFromJsonValue(value) ||
+            image.CurrentJob().GetTools().size() != static_cast<std::size_t>(state.range(0))) {
+            state.SkipWithError("project not read whole");
+            break;
+        }
+        benchmark::DoNotOptimize(image.GetCurrentJob().get());
+    }
+    Quorvane::FrontendProject::ShutDown();
+}
+BENCHMARK(BM_ReadParsedProjectReply)->Args({50, 40})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -7,7 +7,6 @@
 #include "Quorvane/command/CommandFactory.h"
 #include "Quorvane/command/store/ProjectJobCommandStore.h"
 #include "Quorvane/modules/VekCmdLogicAndCoreVisitor.h"
-#include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/project/ProjectTestSupport.h"
 #include "Quorvane/route/job_system/ProjectControl.h"
@@ -30,7 +29,6 @@ public:
     explicit ProjectRequestBench(std::size_t tools) : layout_(testing::SensorLayout(true, "MAIN", {})) {
         RecordPlayBackStateManager::StartUp(std::make_shared<testing::QuietPlayBack>());
         command::JobCommandStoreAccess::Set(std::make_shared<command::ProjectJobCommandStore>());
-        APPSettingManager::StartUp();
         command::CommandFactory::StartUp();
         command::CmdUtility::RegisterAllCmd();
         auto job = job::JobManager::Instance().GetDefaultJob();
@@ -44,7 +42,6 @@ public:
     ~ProjectRequestBench() {
         route::UnregisterRunTimeControls();
         command::CommandFactory::ShutDown();
-        APPSettingManager::ShutDown();
         command::JobCommandStoreAccess::Clear();
         RecordPlayBackStateManager::ShutDown();
     }
@@ -71,7 +68,7 @@ public:
 private:
     testing::RouteTestHub hub_;
     testing::ManualControlClock clock_;
-    job::testing::JobModulesScope jobs_;
+    job::testing::FrontendProjectScope jobs_;
     SensorLayoutInfoType layout_;
     testing::FakePeers peers_;
 };

@@ -60,6 +60,13 @@ bool ProjectGetCmd::ReadResult(const Json::Value& result) {
         reader.LogProblem();
         return false;
     }
+    project_.reset();
+    if (!project_text_.empty()) {
+        auto parsed = std::make_shared<Json::Value>();
+        if (utility::ParseJsonText(project_text_, *parsed)) {
+            project_ = std::move(parsed);
+        }
+    }
     return true;
 }
 
@@ -68,9 +75,8 @@ void ProjectGetCmd::UpdateUI() {
     const auto project = CommandModels::Project();
     auto* hub = Hub();
     if (!project_text_.empty() && mapping && project && hub) {
-        const auto [ok, parsed] = utility::StdStringToJson(project_text_);
-        if (ok) {
-            project->ConvertFromJsonValue(*parsed);
+        if (project_) {
+            project->ConvertFromJsonValue(*project_);
             NoteCurrentJob();
             const std::vector<ToolInfo> tools = SortedToolList(*project, true);
             emit hub->UpdateAllToolList(QVector<ToolInfo>(tools.begin(), tools.end()));

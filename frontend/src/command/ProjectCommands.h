@@ -7,6 +7,7 @@
 #include "command/ResultReadingCommand.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Quorvane::command {
@@ -27,6 +28,9 @@ protected:
 
 private:
     std::string project_text_;
+    // The project text parsed on the logic thread, so the GUI step only reads
+    // it; empty when the text is empty or does not parse.
+    std::shared_ptr<Json::Value> project_;
     // The main window asks in this language.
     std::uint32_t language_info_ = 38;
 };

@@ -260,7 +260,7 @@ protected:
 
 TEST_F(PublicationsWithVek, ProfilesImagesStatusResultsAndCloudsArrive) {
     ASSERT_TRUE(Run(Make<ProjectGetCmd>(ProjectGetCmd::kGuid))) << vek_.Log();
-    // The project request answers the job list; a switch to the current job the whole project.
+    // The project request names the current job; a switch to it starts the job afresh.
     const std::string currentJob = scope_->models.project_image["default_job_guid"].asString();
     ASSERT_FALSE(currentJob.empty()) << utility::JsonToStdString(scope_->models.project_image);
     auto manage = Make<JobManageCmd>(JobManageCmd::kGuid);

@@ -1,6 +1,7 @@
 #include "shell/MetaTypes.h"
 
 #include "command/CommandObjectType.h"
+#include "command/DeviceListObject.h"
 #include "command/FramePeriodInfo.h"
 #include "command/FrameProfileDataInfo.h"
 #include "command/ImageBufferObject.h"
@@ -56,6 +57,8 @@ void RegisterHubMetaTypes() {
         "std::shared_ptr<command::FrameProfileDataInfo>");
     RegisterWithAlias<command::ImageBufferObject>("Quorvane::command::ImageBufferObject",
                                                   "command::ImageBufferObject");
+    RegisterWithAlias<project::DeviceListObject>("Quorvane::project::DeviceListObject",
+                                                 "project::DeviceListObject");
     RegisterWithAlias<NetWork::NetWorkObject>("Quorvane::NetWork::NetWorkObject", "NetWork::NetWorkObject");
     RegisterWithAlias<command::SystemRealTimeInfo>("Quorvane::command::SystemRealTimeInfo",
                                                    "command::SystemRealTimeInfo");

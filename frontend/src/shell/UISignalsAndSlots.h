@@ -6,6 +6,7 @@
 // type belongs to a command family joins the hub with that family.
 
 #include "command/CommandObjectType.h"
+#include "command/DeviceListObject.h"
 #include "command/FramePeriodInfo.h"
 #include "command/ImageBufferObject.h"
 #include "command/NetWorkObject.h"
@@ -164,6 +165,7 @@ signals:
     void CompressExportedFile();
 
     // System, devices, network and outputs.
+    void UpdateDeviceList(Quorvane::project::DeviceListObject device_list);
     void SwitchDeviceByID(QString device_id);
     void UpdateSystemRealTimeInfo(Quorvane::command::SystemRealTimeInfo system_info_object);
     void UpdataStartupRuningState(bool state);

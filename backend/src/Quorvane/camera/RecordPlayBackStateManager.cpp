@@ -65,10 +65,13 @@ const PlayBackFSM::Transition kTransitions[] = {
     {S::LiveIdle, 1, S::Playback, [](D d, E) { EnterPlayback(d); }},
     {S::LiveIdle, 2, S::RecordingIdle, [](D d, E) { d.back_state = 2; }},
     {S::LiveIdle, 3, S::LiveSingleFrame, [](D d, E) { d.next_state = 1; }},
+    // A live run publishes its play state as a recording does, and its stop
+    // sends the stopped state once, so the desktop program follows both.
     {S::LiveIdle, 4, S::LiveRunning,
-     [](D d, E) {
+     [](D d, E e) {
          d.next_enable = false;
          d.play_state = 1;
+         PlayStatesNotice(e);
      }},
     {S::LiveIdle, 6, S::LiveIdle, Recount},
     {S::LiveIdle, 0, S::LiveIdle,
@@ -157,14 +160,16 @@ const PlayBackFSM::Transition kTransitions[] = {
          PlayStatesNotice(e);
      }},
     {S::LiveRunning, 4, S::LiveIdle,
-     [](D d, E) {
+     [](D d, E e) {
          d.play_state = 0;
          d.next_enable = true;
+         StopAndRunOnce(e);
      }},
     {S::LiveRunning, 5, S::LiveIdle,
-     [](D d, E) {
+     [](D d, E e) {
          d.play_state = 0;
          d.next_enable = true;
+         StopAndRunOnce(e);
      }},
     {S::LiveRunning, 6, S::LiveRunning, Recount},
     {S::RecordingRunning, 1, S::Playback,

@@ -213,8 +213,9 @@ std::size_t AppProject::MaxProjectBytes() {
 std::string AppProject::RoomForJob(const Json::Value& job, const Json::Value& scanSettings) const {
     // The job's entry carries its index and the key of its scan settings too.
     constexpr std::size_t kEntryOverhead = 64;
+    // Measured as it stands: no default job is made for the measure.
     Json::Value value(Json::objectValue);
-    if (!ConvertToJsonValue(value)) {
+    if (!WriteState(value, false)) {
         return "the project cannot be written";
     }
     const std::size_t now = utility::JsonToStdString(value).size();
@@ -243,7 +244,9 @@ std::string ProjectRoomForJob(const job::Job& job, const Json::Value* scanSettin
     // twice the current job's and a margin stand for them.
     constexpr std::size_t kNewJobSettingsMargin = 64 * 1024;
     Json::Value settings;
-    if (const auto current = job::JobManager::Instance().GetDefaultJob();
+    // Only looked up: the room for a job that replaces the last one must not
+    // make another job.
+    if (const auto current = job::JobManager::Instance().FindDefaultJob();
         current && scan::ScanParameterManager::IsStartedUp()) {
         scan::ScanParameterManager::Instance().ConvertSettingParameterToJson(current->GetGuid(), settings);
     }

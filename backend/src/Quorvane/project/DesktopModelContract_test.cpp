@@ -6,6 +6,7 @@
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/framework/ToolTestSupport.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
+#include "Quorvane/project/DesktopContractTestSupport.h"
 #include "Quorvane/project/ProjectTestSupport.h"
 #include "Quorvane/project/StatusStaticsManager.h"
 #include "common/utility/JsonText.h"
@@ -13,22 +14,13 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace Quorvane::job {
 namespace {
 
-Json::Value ReadModelContract(const std::string& name) {
-    std::ifstream file(std::string(QUORVANE_DESKTOP_MODEL_CONTRACT_DIR) + "/" + name);
-    std::stringstream text;
-    text << file.rdbuf();
-    Json::Value value;
-    EXPECT_TRUE(utility::ParseJsonText(text.str(), value)) << name;
-    return value;
-}
+using testing::ReadModelContract;
 
 // Both as text parsed again, so a number compares by its value, not by how
 // it was typed in memory.

@@ -37,6 +37,8 @@ public:
     // is stored at index 0: the returned job is always one the manager keeps.
     // Creating one needs the job factory.
     virtual std::shared_ptr<Job> GetDefaultJob();
+    // The default job without repairing anything; empty when none.
+    std::shared_ptr<Job> FindDefaultJob() const;
     // Not checked; GetDefaultJob repairs an index that names no job.
     virtual void SetDefaultJobIndex(std::uint32_t index) { default_job_index_ = index; }
     std::uint32_t GetDefaultJobIndex() const { return default_job_index_; }
@@ -58,8 +60,6 @@ protected:
     void OnShutDown() override;
 
 private:
-    // The default job without repairing anything; empty when none.
-    std::shared_ptr<Job> FindDefaultJob() const;
     bool IndexUsed(std::uint32_t index) const;
 
     JobTable jobs_;

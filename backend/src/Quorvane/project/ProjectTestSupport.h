@@ -11,8 +11,10 @@
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/ParameterTestSupport.h"
 #include "Quorvane/project/AppProject.h"
+#include "Quorvane/project/FrontendProject.h"
 #include "Quorvane/project/JobFactory.h"
 #include "Quorvane/project/JobManager.h"
+#include "Quorvane/project/ProjectRecord.h"
 #include "Quorvane/project/StatusStaticsManager.h"
 #include "Quorvane/scan/ScanTestSupport.h"
 
@@ -129,6 +131,25 @@ public:
 private:
     Quorvane::testing::LocalizationScope localization_;
     DataFolderScope data_;
+};
+
+// The project image as the core module runs it, on a fresh application
+// project: what the project answers of the job commands are written from.
+class FrontendProjectScope {
+public:
+    FrontendProjectScope() {
+        ProjectRecord::StartUp();
+        FrontendProject::StartUp();
+    }
+    ~FrontendProjectScope() {
+        FrontendProject::ShutDown();
+        ProjectRecord::ShutDown();
+    }
+    FrontendProjectScope(const FrontendProjectScope&) = delete;
+    FrontendProjectScope& operator=(const FrontendProjectScope&) = delete;
+
+private:
+    ProjectScope project_;
 };
 
 // A test tool that notes in a shared log when it runs; it can be made a

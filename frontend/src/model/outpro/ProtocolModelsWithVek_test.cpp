@@ -1,7 +1,7 @@
 // The output-protocol models against the real backend on the simulated head,
 // in a private network namespace: the project's stored protocols reach the
-// manager through a job update, and the output commands' answers update its
-// objects in place.
+// manager through the project request's current job, and the output
+// commands' answers update its objects in place.
 
 #include "command/CommandTestSupport.h"
 #include "command/OutputProtocolCommands.h"
@@ -65,30 +65,6 @@ void WriteProjectWithProtocols(const std::string& root) {
     std::ofstream(path) << utility::JsonToStdString(project);
 }
 
-// A job-changing request (a tool added to the current job): the sensor's
-// answer carries the job with its "output_protocol", as every job update does.
-constexpr const char* kAddToolGuid = "6124235B-1777-46D0-8B3C-7158A8E48926";
-constexpr const char* kPositionToolKind = "FF2B4261-4CD2-453F-A197-DD67AD1935AF";
-
-class JobUpdateRequest : public Quorvane::testing::TestRequestCommand {
-public:
-    explicit JobUpdateRequest(const std::string& guid)
-        : TestRequestCommand(guid, command::CommandObjectType::NET_WRITE, 7) {}
-    void RunLogic() override {
-        RunRequestLogic([this](const Json::Value& result) {
-            if (result["job_serialize_string"].isString()) {
-                job_update = result["job_serialize_string"].asString();
-            }
-        });
-    }
-    std::string job_update;
-};
-
-void RegisterWithJobUpdate(command::CommandFactory& factory) {
-    Quorvane::testing::RegisterTestFamilies(factory);
-    factory.RegisterCmd(kAddToolGuid, command::CommandFactory::MakeCreator<JobUpdateRequest>(kAddToolGuid));
-}
-
 template <class T>
 std::shared_ptr<T> Get(std::uint8_t type, std::uint8_t subType) {
     return std::dynamic_pointer_cast<T>(ProtocolManager::Instance().GetProtocol(type, subType));
@@ -98,7 +74,7 @@ class ProtocolModelsWithVek : public ::testing::Test {
 protected:
     void SetUp() override {
         ui::RegisterHubMetaTypes();
-        command::CommandFactory::SetTestFamilies(RegisterWithJobUpdate);
+        command::CommandFactory::SetTestFamilies(Quorvane::testing::RegisterTestFamilies);
         const auto announcement = vek_.WaitForAnnouncement(120s, true);
         ASSERT_TRUE(announcement) << vek_.Log();
         const std::string text = utility::JsonToStdString(*announcement);
@@ -133,15 +109,15 @@ protected:
             },
             60s);
     }
-    // The current job as the sensor answers a job-changing request.
-    Json::Value JobUpdate() {
-        auto request = std::dynamic_pointer_cast<JobUpdateRequest>(
-            command::CommandFactory::Instance().CreateCommandByGuid(kAddToolGuid));
-        request->extra_keys["add_tool_guid"] = kPositionToolKind;
+    // The sensor's answer to the desktop's project request.
+    Json::Value Project() {
+        auto request = std::dynamic_pointer_cast<Quorvane::testing::TestRequestCommand>(
+            command::CommandFactory::Instance().CreateCommandByGuid(Quorvane::testing::kProjectGetGuid));
+        request->extra_keys["language_info"] = 38;
         EXPECT_TRUE(Run(request)) << vek_.Log();
-        Json::Value job;
-        EXPECT_TRUE(utility::ParseJsonText(request->job_update, job)) << request->job_update;
-        return job;
+        Json::Value project;
+        EXPECT_TRUE(utility::ParseJsonText(request->project_info, project)) << request->project_info;
+        return project;
     }
     template <class T>
     std::shared_ptr<T> Make(const char* guid) {
@@ -155,9 +131,9 @@ protected:
 
 TEST_F(ProtocolModelsWithVek, TheJobsStoredProtocolsReachTheManager) {
     const auto modbus = Get<ModbusProtocol>(0, 0);
-    const Json::Value job = JobUpdate();
-    const Json::Value& list = job["output_protocol"];
-    ASSERT_TRUE(list.isArray()) << Text(job).substr(0, 3000);
+    const Json::Value project = Project();
+    const Json::Value& list = project["cur_job"]["output_protocol"];
+    ASSERT_TRUE(list.isArray()) << Text(project).substr(0, 3000);
     ASSERT_TRUE(ProtocolManager::Instance().UpdateFromJson(list));
 
     // The project's port and map groups, in the object a panel took before.

@@ -62,8 +62,12 @@ public:
     std::string GetActiveDeviceId() override {
         return ImageRuns() ? FrontendProject::Instance().GetActiveDeviceId() : std::string();
     }
-    // The hub has no device-list signal yet; the device list is read from the image.
-    void NotifyDeviceList() override {}
+    void NotifyDeviceList() override {
+        if (ImageRuns() && Runs<ui::UISignalsAndSlots>()) {
+            emit ui::UISignalsAndSlots::Instance().UpdateDeviceList(
+                project::DeviceListObject(FrontendProject::Instance().GetDeviceList()));
+        }
+    }
     bool UpdateJobFromJson(const Json::Value& document) override {
         return ImageRuns() && FrontendProject::Instance().UpdateJobFromJson(document);
     }

@@ -1,13 +1,13 @@
 // The project image against the real backend on the simulated head, in a
-// private network namespace: the project image of a job reply fills it, a play-state
-// send shows in the next project, and a tool edit returns as a job update.
+// private network namespace: the answer to the project request fills it, a
+// play-state send shows in the next project, and a tool edit returns as a job
+// update.
 
 #include "Quorvane/parameter/GlobalParameterModel.h"
 #include "Quorvane/parameter/Parameter.h"
 #include "command/CommandFactory.h"
 #include "command/CommandManager.h"
 #include "command/CommandModels.h"
-#include "command/JobCommands.h"
 #include "command/ProjectCommands.h"
 #include "command/ToolEditCommands.h"
 #include "command/VekLogicTesting.h"
@@ -83,17 +83,9 @@ protected:
     std::shared_ptr<T> Make(const char* guid) {
         return std::dynamic_pointer_cast<T>(command::CommandFactory::Instance().CreateCommandByGuid(guid));
     }
-    // The sensor answers the project request with its job list; the project
-    // image itself comes with every job reply, here a rename of the current job.
     bool RequestProject() {
         const auto project = Make<command::ProjectGetCmd>(command::ProjectGetCmd::kGuid);
-        if (!Run(project)) {
-            return false;
-        }
-        auto manage = Make<command::JobManageCmd>(command::JobManageCmd::kGuid);
-        manage->SetJobType(command::JobManageCmd::kRename);
-        manage->SetJobInfo("Renamed job");
-        return Run(manage);
+        return Run(project);
     }
     FrontendProject& Image() { return FrontendProject::Instance(); }
 
@@ -104,6 +96,9 @@ protected:
 };
 
 TEST_F(FrontendProjectWithVek, TheProjectJobUpdatesAndPlayStateReachTheImage) {
+    std::vector<project::DeviceListObject> shown;
+    QObject::connect(&ui::UISignalsAndSlots::Instance(), &ui::UISignalsAndSlots::UpdateDeviceList,
+                     [&shown](const project::DeviceListObject& list) { shown.push_back(list); });
     ASSERT_TRUE(RequestProject()) << vek_.Log();
     FrontendProject& image = Image();
     ASSERT_NE(image.GetCurrentJob(), nullptr) << log_;
@@ -111,6 +106,11 @@ TEST_F(FrontendProjectWithVek, TheProjectJobUpdatesAndPlayStateReachTheImage) {
     EXPECT_EQ(image.GetJobList()->jobs.count(image.CurrentJob().GetGuid()), 1u);
     ASSERT_NE(image.GetDeviceList(), nullptr);
     EXPECT_EQ(image.GetActiveDeviceId(), "00000000");
+    ASSERT_EQ(image.GetDeviceList()->devices.count("00000000"), 1u);
+    EXPECT_TRUE(image.GetDeviceList()->devices.at("00000000")->is_main_sensor);
+    // The layout views are handed the image's own list.
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].GetDeviceList(), image.GetDeviceList());
     EXPECT_EQ(image.sdk_server_ctrl_port, 10061u);
     EXPECT_EQ(image.sdk_server_data_port, 10062u);
     EXPECT_EQ(image.sdk_server_notify_port, 10063u);
@@ -147,18 +147,37 @@ TEST_F(FrontendProjectWithVek, TheProjectJobUpdatesAndPlayStateReachTheImage) {
     EXPECT_FALSE(image.is_save_job);
 
     // Play request 4 stops the run the sensor starts with and starts it again:
-    // the answer's state reaches the model and the next project shows it.
+    // the answer's state reaches the model, the sensor's own play-state
+    // publication follows it, and the next project shows it.
     const auto playState = [&global] {
         const auto model = std::dynamic_pointer_cast<PlayStateParameterModel>(
             global.GetParameterModelByGuid(Guids::PlayStateModelGuid_));
         return model ? int(model->play_state) : -1;
     };
+    // The state each answer and each publication left in the model (an
+    // answer announces itself as a project setting, a publication as a scan
+    // setting).
+    std::vector<int> answered;
+    std::vector<int> published;
+    const auto noteInto = [&playState](std::vector<int>& states) {
+        return [&states, &playState](const QString& guid) {
+            if (guid.toStdString() == Guids::PlayStateModelGuid_) {
+                states.push_back(playState());
+            }
+        };
+    };
+    QObject::connect(&ui::UISignalsAndSlots::Instance(), &ui::UISignalsAndSlots::UpdateProjectSetting,
+                     noteInto(answered));
+    QObject::connect(&ui::UISignalsAndSlots::Instance(), &ui::UISignalsAndSlots::UpdateScanSetting,
+                     noteInto(published));
     const int initial = playState();
     ASSERT_EQ(initial, 1);
     for (const int expected : {0, 1}) {
         const auto play = std::dynamic_pointer_cast<PlayStateParameterModel>(
             global.GetParameterModelByGuid(Guids::PlayStateModelGuid_));
         play->play_request = 4;
+        answered.clear();
+        published.clear();
         std::vector<bool> sent;
         ASSERT_TRUE(play->SendModelToBackend([&sent](bool ok) { sent.push_back(ok); }));
         ASSERT_TRUE(testing::WaitFor(
@@ -169,7 +188,17 @@ TEST_F(FrontendProjectWithVek, TheProjectJobUpdatesAndPlayStateReachTheImage) {
             },
             90s));
         EXPECT_EQ(sent, std::vector<bool>{true});
-        EXPECT_EQ(playState(), expected) << log_;
+        EXPECT_EQ(answered, std::vector<int>{expected}) << log_;
+        // A publication made before the change may still come after the
+        // answer; the last one shows the new state.
+        EXPECT_TRUE(testing::WaitFor(
+            [&] {
+                ui::UICmdRouter::Instance().ProcessCommands();
+                return !published.empty() && published.back() == expected;
+            },
+            60s))
+            << "publications seen: " << published.size() << "\n"
+            << log_;
         ASSERT_TRUE(RequestProject()) << vek_.Log();
         EXPECT_EQ(playState(), expected) << log_;
     }

@@ -5,8 +5,11 @@
 #include "model/project/FrontendProject.h"
 
 #include "Quorvane/Tools/primitive/InteractivePrimitiveBatch.h"
+#include "Quorvane/Tools/primitive/PrimitiveBatch.h"
+#include "Quorvane/Tools/primitive/PrimitiveTestSupport.h"
 #include "Quorvane/parameter/SettingsFile.h"
 #include "common/desktop/testing/GuiTesting.h"
+#include "common/utility/JsonText.h"
 #include "model/global/GlobalParameterManager.h"
 #include "model/project/Job.h"
 #include "model/project/ProfileShowControlInfo.h"
@@ -21,6 +24,7 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -380,23 +384,55 @@ TEST_F(FrontendProjectImage, AJobUpdateReplacesTheJobOnlyWhenItReadsWhole) {
     }
 }
 
-// The sensor's own project image and job update (one tool with a handle) read whole.
+// The type GUIDs of a job document's tools, sorted.
+std::vector<std::string> DocumentToolKinds(const Json::Value& tools) {
+    std::vector<std::string> kinds;
+    for (const Json::Value& tool : tools) {
+        kinds.push_back(tool["value"]["guid"].asString());
+    }
+    std::sort(kinds.begin(), kinds.end());
+    return kinds;
+}
+
+std::vector<std::string> ImageToolKinds(const job::Job& job) {
+    std::vector<std::string> kinds;
+    for (const auto& [runTimeGuid, entry] : job.GetTools()) {
+        kinds.push_back(entry.second->GetGuid());
+    }
+    std::sort(kinds.begin(), kinds.end());
+    return kinds;
+}
+
+// The sensor's own project image and job update (a job with one tool of each
+// profile kind, with their handles) read whole.
 TEST_F(FrontendProjectImage, TheSensorsProjectAndJobUpdateReadWhole) {
     const Json::Value project = ReadModelContract("project_image.json");
     ASSERT_TRUE(Read(project));
     FrontendProject& image = Image();
     EXPECT_EQ(image.CurrentJob().GetGuid(), project["cur_job"]["job"]["guid"].asString());
-    ASSERT_EQ(image.CurrentJob().GetTools().size(), 1u);
-    const auto& [runTimeGuid, entry] = *image.CurrentJob().GetTools().begin();
-    EXPECT_EQ(image.tools_vek_order, (std::unordered_map<std::string, std::uint32_t>{{runTimeGuid, 0}}));
-    EXPECT_FALSE(entry.second->GetInputParameters().empty());
+    const Json::Value& tools = project["cur_job"]["job"]["tools"];
+    ASSERT_GT(tools.size(), 30u);
+    EXPECT_EQ(ImageToolKinds(image.CurrentJob()), DocumentToolKinds(tools));
+    EXPECT_EQ(image.tools_vek_order.size(), tools.size());
+    for (const auto& [runTimeGuid, entry] : image.CurrentJob().GetTools()) {
+        EXPECT_FALSE(entry.second->GetInputParameters().empty()) << entry.second->GetGuid();
+        EXPECT_EQ(image.tools_vek_order.count(runTimeGuid), 1u) << entry.second->GetGuid();
+    }
     EXPECT_FALSE(image.GetToolList()->tools.empty());
     EXPECT_EQ(image.GetJobList()->jobs.count(image.CurrentJob().GetGuid()), 1u);
     EXPECT_EQ(image.GetActiveDeviceId(), "00000000");
     EXPECT_EQ(image.sdk_server_ctrl_port, 10061u);
     EXPECT_EQ(image.sdk_server_notify_port, 10063u);
-    ASSERT_EQ(image.GetInteractivePrimitives()->batches.count(runTimeGuid), 1u);
-    EXPECT_FALSE(image.GetInteractivePrimitives()->batches.at(runTimeGuid)->GetPrimitives().empty());
+    const Json::Value& handles = project["cur_job"]["interactive_primitive"];
+    ASSERT_FALSE(handles.empty());
+    EXPECT_EQ(image.GetInteractivePrimitives()->batches.size(), handles.size());
+    for (const Json::Value& handle : handles) {
+        const std::string tool = handle["tool_run_time_guid"].asString();
+        ASSERT_EQ(image.GetInteractivePrimitives()->batches.count(tool), 1u) << tool;
+        EXPECT_EQ(image.GetInteractivePrimitives()->batches.at(tool)->GetPrimitives().size(),
+                  handle["primitives"]["primitives"].size())
+            << tool;
+    }
     const auto switches = image.GetProfileShowControlInfo();
     EXPECT_TRUE(switches->combined->top_enable);
     EXPECT_EQ(switches->sensors.count("00000000"), 1u);
@@ -407,8 +443,26 @@ TEST_F(FrontendProjectImage, TheSensorsProjectAndJobUpdateReadWhole) {
     const Json::Value update = ReadModelContract("job_update.json");
     ASSERT_TRUE(image.UpdateJobFromJson(update));
     EXPECT_EQ(image.CurrentJob().GetGuid(), update["job_info"]["guid"].asString());
-    EXPECT_EQ(image.CurrentJob().GetTools().size(), 1u);
-    EXPECT_EQ(image.GetInteractivePrimitives()->batches.size(), 1u);
+    EXPECT_EQ(ImageToolKinds(image.CurrentJob()), DocumentToolKinds(update["job_info"]["tools"]));
+    EXPECT_EQ(image.GetInteractivePrimitives()->batches.size(), update["interactinve_primitives"].size());
+}
+
+// A display batch of every primitive kind, as the sensor writes it, reads
+// whole: each primitive writes back the fields the sensor sent.
+TEST_F(FrontendProjectImage, TheSensorsDisplayBatchOfEveryKindReadsWithEqualFields) {
+    const Json::Value sent = ReadModelContract("display_batch.json");
+    primitive::PrimitiveBatch batch("");
+    ASSERT_TRUE(batch.ConvertFromJsonValue(sent));
+    ASSERT_EQ(batch.GetPrimitives().size(), sent["primitives"].size());
+    EXPECT_EQ(batch.GetPrimitives().size(), 31u);
+    EXPECT_EQ(batch.GetToolRunTimeGuid(), sent["tool_run_time_guid"].asString());
+    for (Json::ArrayIndex i = 0; i < sent["primitives"].size(); ++i) {
+        Json::Value written;
+        ASSERT_TRUE(batch.GetPrimitives()[i]->ConvertToJsonValue(written));
+        EXPECT_TRUE(primitive::testing::SameJson(written, sent["primitives"][i]))
+            << utility::JsonToStdString(written) << "\n"
+            << utility::JsonToStdString(sent["primitives"][i]);
+    }
 }
 
 TEST_F(FrontendProjectImage, ShutDownStopsTheModulesItStarted) {

@@ -1,5 +1,6 @@
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/PrimitiveFactory.h"
+#include "Quorvane/Tools/primitive/PrimitiveTestSupport.h"
 #include "Quorvane/Tools/primitive/Primitives3D.h"
 #include "common/utility/JsonText.h"
 
@@ -16,43 +17,12 @@
 namespace Quorvane::primitive {
 namespace {
 
+using testing::SameJson;
+
 Json::Value Parse(const std::string& text) {
     const auto [parsed, value] = utility::StdStringToJson(text);
     EXPECT_TRUE(parsed) << text;
     return parsed ? *value : Json::Value();
-}
-
-// Equal JSON, numbers compared by value (an integer and a real of the same
-// value are one number in the text the desktop program reads).
-// NaN, which the JSON text carries as null, matches null.
-bool SameJson(const Json::Value& a, const Json::Value& b) {
-    const auto isNaN = [](const Json::Value& v) { return v.isDouble() && std::isnan(v.asDouble()); };
-    if ((a.isNull() && isNaN(b)) || (isNaN(a) && b.isNull())) {
-        return true;
-    }
-    if (a.isNumeric() && b.isNumeric()) {
-        return a.asDouble() == b.asDouble();
-    }
-    if (a.type() != b.type() || a.size() != b.size()) {
-        return false;
-    }
-    if (a.isArray()) {
-        for (Json::ArrayIndex i = 0; i < a.size(); ++i) {
-            if (!SameJson(a[i], b[i])) {
-                return false;
-            }
-        }
-        return true;
-    }
-    if (a.isObject()) {
-        for (const auto& name : a.getMemberNames()) {
-            if (!b.isMember(name) || !SameJson(a[name], b[name])) {
-                return false;
-            }
-        }
-        return true;
-    }
-    return a == b;
 }
 
 // A float as the JSON text of the double it widens to.
@@ -280,63 +250,12 @@ TEST(PrimitiveTest, ReadersRefuseWrongArraysAndTypesWithoutThrowing) {
     EXPECT_EQ(line.GetName(), "");
 }
 
-// Every value of a kind's record changed: integers by 2, other numbers
-// doubled (exact for floats), flags flipped, texts replaced, and each list
-// given entries of its own shape.
-Json::Value Changed(Primitive::PrimitiveType code, const Json::Value& created) {
-    const auto change = [](const Json::Value& v) -> Json::Value {
-        if (v.isBool()) {
-            return !v.asBool();
-        }
-        if (v.isString()) {
-            return "changed";
-        }
-        const double d = v.asDouble();
-        return d == std::floor(d) ? Json::Value(d + 2.0) : Json::Value(d * 2.0);
-    };
-    Json::Value changed = created;
-    for (const std::string& key : created.getMemberNames()) {
-        Json::Value& member = changed[key];
-        if (member.isArray()) {
-            for (Json::Value& element : member) {
-                element = element.isObject() ? element : change(element);
-            }
-        } else if (!member.isNull()) {
-            member = change(member);
-        }
-    }
-    switch (code) {
-        case Primitive::Polygon3D:
-        case Primitive::Points3D:
-            changed["points"] = Parse("[[1,2,3],[4.5,-5,6],[0,0,-7]]");
-            break;
-        case Primitive::BezierCurve:
-            // Any order of the control points.
-            changed["positions"] = Parse(R"([{"index":2,"value":[5,6]},{"index":0,"value":[1,2]},)"
-                                         R"({"index":3,"value":[7,8]},{"index":1,"value":[3,4]}])");
-            break;
-        case Primitive::Points:
-            changed["x_points"] = Parse("[1,2.5,3]");
-            changed["z_points"] = Parse("[-1,-2,-3.25]");
-            break;
-        case Primitive::ConvexPolygon:
-            changed["points"] = Parse(R"([{"x":1,"z":2},{"x":3,"z":-4}])");
-            break;
-        case Primitive::RectCombinationArea:
-            changed["points"] = Parse(R"([{"x0":1,"z0":2,"x1":3,"z1":4},{"x0":-1,"z0":0,"x1":5,"z1":6.5}])");
-            break;
-        default:
-            break;
-    }
-    return changed;
-}
-
 // Every field of every kind is read: a record of changed values read into
 // a fresh primitive writes back the same record, from both written forms.
 TEST(PrimitiveTest, EveryKindReadsEveryFieldItWrites) {
     for (const auto& c : Kinds()) {
         SCOPED_TRACE("type " + std::to_string(c.code));
-        Json::Value record = Changed(c.code, Parse(c.created));
+        Json::Value record = testing::ChangedRecord(c.code, Parse(c.created));
         record["type"] = c.code;
         record["target"] = 3;
         record["name"] = "read";

@@ -5,8 +5,8 @@
 #include "Quorvane/core/UUID.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/project/AppProject.h"
+#include "Quorvane/project/FrontendProject.h"
 #include "Quorvane/project/JobFactory.h"
-#include "Quorvane/project/JobList.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/project/StatusStaticsManager.h"
 #include "Quorvane/scan/ScanParameterManager.h"
@@ -145,10 +145,15 @@ void ProjectJobCommandStore::PlayBackAfterDelete() {
 }
 
 bool ProjectJobCommandStore::ProjectToJson(Json::Value& value) {
-    JobList jobs;
-    if (!jobs.FlushJobList() || !jobs.ConvertToJsonValue(value)) {
+    if (!utility::Module<FrontendProject>::IsStartedUp() || utility::Module<FrontendProject>::IsDestroyed()) {
+        spdlog::warn("project text not written: the project image is not running");
         return false;
     }
+    auto& frontend = FrontendProject::Instance();
+    if (!frontend.FlushProject() || !frontend.ConvertToJsonValue(value)) {
+        return false;
+    }
+    // The desktop program finds the current job by these before it reads the job itself.
     auto& manager = job::JobManager::Instance();
     const auto current = manager.GetDefaultJob();
     value["default_job_index"] = static_cast<Json::UInt>(manager.GetDefaultJobIndex());

@@ -22,8 +22,8 @@ public:
     void RefreshCurrentJob() override;
     void PlayBackAfterSwitch() override;
     void PlayBackAfterDelete() override;
-    // Stands in for the project image until the store has one: the job list
-    // and the current job's GUID and index.
+    // The project image (FrontendProject, which must run) with the current
+    // job's GUID and index beside it.
     bool ProjectToJson(Json::Value& value) override;
 };
 

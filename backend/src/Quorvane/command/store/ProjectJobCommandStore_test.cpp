@@ -1,7 +1,6 @@
 // The job and project commands on a real job store: switch, delete, import
 // and the current job, with the play-back state they touch.
 
-#include "Quorvane/Tools/framework/ToolsManager.h"
 #include "Quorvane/camera/RecordPlayBackStateManager.h"
 #include "Quorvane/command/JobCmds.h"
 #include "Quorvane/command/ToolRealTimeCmds.h"
@@ -56,7 +55,7 @@ protected:
         return std::make_shared<T>(guid);
     }
 
-    job::testing::JobModulesScope modules_;
+    job::testing::FrontendProjectScope modules_;
     std::vector<std::string> guids_;
 };
 
@@ -81,7 +80,8 @@ TEST_F(JobCommandsOnStore, SwitchMakesTheNamedJobCurrentAndAnswersTheProject) {
     Json::Value project;
     ASSERT_TRUE(utility::ParseJsonText(toThird.project_info, project)) << toThird.project_info;
     EXPECT_EQ(project["default_job_guid"].asString(), guids_[2]);
-    EXPECT_EQ(project["job_list"].size(), 3u);
+    EXPECT_EQ(project["cur_job"]["job"]["guid"].asString(), guids_[2]);
+    EXPECT_EQ(project["jobs"]["job_list"].size(), 3u);
 }
 
 TEST_F(JobCommandsOnStore, DeletingAnotherJobKeepsTheCurrentOne) {
@@ -185,10 +185,8 @@ TEST_F(JobCommandsOnStore, CurrentJobIsWrittenAndMadeWhenThereIsNone) {
 }
 
 TEST_F(JobCommandsOnStore, ToolListNamesEveryValidKindWithAnEmptyDescription) {
-    tools::ToolsManager::StartUp();
     ToolListCmd command("53DB0493-A1E8-42A5-ADD7-A9C71D6A24FF");
     command.VekInCoreModulePost();
-    tools::ToolsManager::ShutDown();
     Json::Value list;
     ASSERT_TRUE(utility::ParseJsonText(command.tool_list_info, list)) << command.tool_list_info;
     ASSERT_TRUE(list.isArray());

@@ -5,7 +5,6 @@
 #include "Quorvane/command/JobCmds.h"
 #include "Quorvane/command/store/ProjectJobCommandStore.h"
 #include "Quorvane/modules/VekCmdLogicAndCoreVisitor.h"
-#include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/project/JobFactory.h"
 #include "Quorvane/project/JobManager.h"
 #include "Quorvane/project/ProjectTestSupport.h"
@@ -29,7 +28,6 @@ protected:
     ProjectControlTest() : layout_(testing::SensorLayout(true, "MAIN", {})) {
         RecordPlayBackStateManager::StartUp(std::make_shared<testing::QuietPlayBack>());
         command::JobCommandStoreAccess::Set(std::make_shared<command::ProjectJobCommandStore>());
-        APPSettingManager::StartUp();
         command::CommandFactory::StartUp();
         command::CmdUtility::RegisterAllCmd();
         for (const char* name : {"Weld seam", "Edge"}) {
@@ -43,7 +41,6 @@ protected:
     ~ProjectControlTest() override {
         UnregisterRunTimeControls();
         command::CommandFactory::ShutDown();
-        APPSettingManager::ShutDown();
         command::JobCommandStoreAccess::Clear();
         RecordPlayBackStateManager::ShutDown();
     }
@@ -86,7 +83,7 @@ protected:
 
     testing::RouteTestHub hub_;
     testing::ManualControlClock clock_;
-    job::testing::JobModulesScope jobs_;
+    job::testing::FrontendProjectScope jobs_;
     SensorLayoutInfoType layout_;
     FakePeers peers_;
     std::vector<std::string> steps_;
@@ -109,7 +106,8 @@ TEST_F(ProjectControlTest, TheReplyCarriesTheWholeProjectAndTheBatchModuleIsTold
     Json::Value expected;
     ASSERT_TRUE(command::JobCommandStoreAccess::Get()->ProjectToJson(expected));
     EXPECT_EQ(utility::JsonToStdString(project), utility::JsonToStdString(expected));
-    EXPECT_EQ(project["job_list"].size(), 2u);
+    EXPECT_EQ(project["jobs"]["job_list"].size(), 2u);
+    EXPECT_TRUE(project["cur_job"]["job"].isObject()) << "the whole project, not the job list alone";
     EXPECT_EQ(steps_, (std::vector<std::string>{"settle", "fetch"}));
     EXPECT_EQ(BatchFetchNotices(true), 1);
     EXPECT_EQ(driver.OpenBatches(), 0) << "scanning is never interrupted";
