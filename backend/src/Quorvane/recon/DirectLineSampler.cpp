@@ -1276,6 +1276,67 @@ void PlaceSplit(const Frame& f, Block& b, const std::int32_t* __restrict brightn
     }
 }
 
+// The points [0, size) of a block as candidates `first` on, with their
+// millimetres, when every point lies on the cell grid and each column lies
+// beyond the one before (from `lastColumn`, which is moved on); false, with
+// nothing to go by in what was written, otherwise. Eight at a time: their
+// four fields interleaved into the candidates' records.
+DIRECT_ROAD_INLINE bool ListCandidatesBody(const Block& b, const std::int32_t* __restrict brightness,
+                                           std::size_t size, std::size_t first,
+                                           LineCandidate* __restrict candidates, float* __restrict xs,
+                                           float* __restrict zs, std::int32_t& lastColumn) {
+    static_assert(sizeof(LineCandidate) == 4 * sizeof(std::int32_t));
+    std::int32_t* __restrict records = &candidates[0].column;
+    const WideInts lanes = {0, 1, 2, 3, 4, 5, 6, 7};
+    WideInts fails{};
+    std::int32_t before = lastColumn;
+    std::size_t i = 0;
+    for (; i + kWideLanes <= size; i += kWideLanes) {
+        const WideFloats column = Load<WideFloats>(b.affine_column + i);
+        const WideInts columns = Load<WideInts>(b.image_column + i);
+        // Each column against the one before it, the first against the
+        // last of the group before.
+        const WideInts previous = __builtin_shufflevector(columns, WideSplat(before), 8, 0, 1, 2, 3, 4, 5, 6);
+        fails |= (column != column) | (columns <= previous);
+        before = columns[kWideLanes - 1];
+        const WideInts rows = Load<WideInts>(b.image_row + i);
+        const WideInts levels = Load<WideInts>(brightness + i);
+        const WideInts sources = lanes + static_cast<std::int32_t>(first + i);
+        const WideInts cr0 = __builtin_shufflevector(columns, rows, 0, 8, 1, 9, 2, 10, 3, 11);
+        const WideInts cr1 = __builtin_shufflevector(columns, rows, 4, 12, 5, 13, 6, 14, 7, 15);
+        const WideInts ls0 = __builtin_shufflevector(levels, sources, 0, 8, 1, 9, 2, 10, 3, 11);
+        const WideInts ls1 = __builtin_shufflevector(levels, sources, 4, 12, 5, 13, 6, 14, 7, 15);
+        std::int32_t* const to = records + 4 * i;
+        Store(to, WideInts(__builtin_shufflevector(cr0, ls0, 0, 1, 8, 9, 2, 3, 10, 11)));
+        Store(to + 8, WideInts(__builtin_shufflevector(cr0, ls0, 4, 5, 12, 13, 6, 7, 14, 15)));
+        Store(to + 16, WideInts(__builtin_shufflevector(cr1, ls1, 0, 1, 8, 9, 2, 3, 10, 11)));
+        Store(to + 24, WideInts(__builtin_shufflevector(cr1, ls1, 4, 5, 12, 13, 6, 7, 14, 15)));
+        Doubles x0, x1, z0, z1;
+        Load(x0, b.x + i), Load(x1, b.x + i + kLanes), Load(z0, b.z + i), Load(z1, b.z + i + kLanes);
+        using Floats = float __attribute__((vector_size(16)));
+        Store(xs + i, __builtin_convertvector(x0, Floats)), Store(xs + i + kLanes, __builtin_convertvector(x1, Floats));
+        Store(zs + i, __builtin_convertvector(z0, Floats)), Store(zs + i + kLanes, __builtin_convertvector(z1, Floats));
+    }
+    bool fine = AllLanes(fails == 0);
+    for (; i < size; ++i) {
+        const float column = b.affine_column[i];
+        fine &= column == column && b.image_column[i] > before;
+        before = b.image_column[i];
+        candidates[i] = {b.image_column[i], b.image_row[i], brightness[i],
+                         static_cast<std::uint32_t>(first + i)};
+        xs[i] = static_cast<float>(b.x[i]);
+        zs[i] = static_cast<float>(b.z[i]);
+    }
+    lastColumn = before;
+    return fine;
+}
+
+DIRECT_ROAD_CLONES(bool, ListCandidates,
+                   (const Block& b, const std::int32_t* brightness, std::size_t size, std::size_t first,
+                    LineCandidate* candidates, float* xs, float* zs, std::int32_t& lastColumn),
+                   (b, brightness, size, first, candidates, xs, zs, lastColumn),
+                   ListCandidatesBody(b, brightness, size, first, candidates, xs, zs, lastColumn))
+
 }  // namespace
 
 DirectLineSampler::DirectLineSampler() : block_(std::make_unique<Block>()) {}
@@ -1491,9 +1552,19 @@ const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPoint
     float* __restrict xs = pick_x_.data();
     float* __restrict zs = pick_z_.data();
     const std::int32_t* __restrict brightness = brightness_.data();
+    // Whether the columns rise from candidate to candidate, found where
+    // every point of a block is a candidate; a frame so found needs no sort.
+    bool rising = true;
+    std::int32_t lastColumn = std::numeric_limits<std::int32_t>::min();
     for (std::size_t start = 0; start < size; start += kBlockPoints) {
         const std::size_t block = std::min(kBlockPoints, size - start);
         Convert(f, column_.data() + start, row_.data() + start, b, block, false);
+        if (rising && ListCandidates(b, brightness + start, block, n, candidates + n, xs + n, zs + n,
+                                     lastColumn)) {
+            n += block;
+            continue;
+        }
+        rising = false;
         for (std::size_t i = 0; i < block; ++i) {
             const float column = b.affine_column[i];
             candidates[n] = {b.image_column[i], b.image_row[i], brightness[start + i],
@@ -1505,7 +1576,9 @@ const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPoint
     }
     LineCandidate* line = candidates_.data();
     if (n > 0) {
-        SortByColumn(line, n);
+        if (!rising) {
+            SortByColumn(line, n);
+        }
         n = choice_.Choose(line, n, strategy == 8, chosen_);
         line = chosen_.data();
     }
