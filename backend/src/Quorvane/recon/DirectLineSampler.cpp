@@ -719,11 +719,27 @@ DIRECT_ROAD_INLINE void LoadNeighbours(const double* v, std::int32_t a, std::int
 // worked out and the right ones kept, so no branch depends on the data.
 // A height beyond the measuring range is no offer (one that is not a
 // number would be passed over by the maximum).
+// Without brightness, a group of pairs that each reach more than two grid
+// points or break the line offers nothing here: Place sends the first to
+// the slow road, which reads none of their offers, and the others offer
+// only kEmpty; so only the mark of the slow road is written for them.
 template <bool Collect>
 DIRECT_ROAD_INLINE void OfferEvery(const Frame& f, Block& b, std::size_t pairs) {
+    constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+    const Doubles notANumber = {kNotANumber, kNotANumber, kNotANumber, kNotANumber};
+    const Doubles empty = {kEmpty, kEmpty, kEmpty, kEmpty};
     for (std::size_t k = 0; k < pairs; k += kLanes) {
         FourPairs four{};
         four.low = Load<Ints>(b.low + k), four.span = Load<Ints>(b.span + k);
+        if constexpr (!Collect) {
+            const Ints wide = four.span > 1;
+            if (AllLanes(wide | (four.span < 0))) {
+                const DoubleMasks slow = {wide[0], wide[1], wide[2], wide[3]};
+                Store(b.z_low + k, empty);
+                Store(b.z_next + k, Doubles(slow ? notANumber : empty));
+                continue;
+            }
+        }
         Load(four.x0, b.x + k), Load(four.x1, b.x + k + 1), Load(four.z0, b.z + k),
             Load(four.z1, b.z + k + 1);
         OfferFour<Collect>(f, four, b.z_low + k, b.z_next + k, b.t_low + k, b.t_next + k);
