@@ -1353,6 +1353,56 @@ DIRECT_ROAD_CLONES(bool, ListCandidates,
                    (b, brightness, size, first, candidates, xs, zs, lastColumn),
                    ListCandidatesBody(b, brightness, size, first, candidates, xs, zs, lastColumn))
 
+// Chosen points [0, size) of a line into a block, with the millimetres of
+// the candidates they carry. Eight at a time: the records taken apart lane
+// by lane, and the millimetres of eight that carry neighbouring candidates
+// (a line chosen as it came) loaded together.
+DIRECT_ROAD_INLINE void CopyChosenBody(const LineCandidate* __restrict line, const float* __restrict xs,
+                                       const float* __restrict zs, Block& b, std::int32_t* __restrict brightness,
+                                       std::size_t size) {
+    static_assert(sizeof(LineCandidate) == 4 * sizeof(std::int32_t));
+    const std::int32_t* __restrict records = &line[0].column;
+    const WideInts lanes = {0, 1, 2, 3, 4, 5, 6, 7};
+    std::size_t i = 0;
+    for (; i + kWideLanes <= size; i += kWideLanes) {
+        const std::int32_t* const at = records + 4 * i;
+        const WideInts v0 = Load<WideInts>(at), v1 = Load<WideInts>(at + 8);
+        const WideInts v2 = Load<WideInts>(at + 16), v3 = Load<WideInts>(at + 24);
+        // Columns and rows, then brightness and sources, of four records each.
+        const WideInts cr0 = __builtin_shufflevector(v0, v1, 0, 4, 8, 12, 1, 5, 9, 13);
+        const WideInts cr1 = __builtin_shufflevector(v2, v3, 0, 4, 8, 12, 1, 5, 9, 13);
+        const WideInts bs0 = __builtin_shufflevector(v0, v1, 2, 6, 10, 14, 3, 7, 11, 15);
+        const WideInts bs1 = __builtin_shufflevector(v2, v3, 2, 6, 10, 14, 3, 7, 11, 15);
+        Store(b.image_column + i, WideInts(__builtin_shufflevector(cr0, cr1, 0, 1, 2, 3, 8, 9, 10, 11)));
+        Store(b.image_row + i, WideInts(__builtin_shufflevector(cr0, cr1, 4, 5, 6, 7, 12, 13, 14, 15)));
+        Store(brightness + i, WideInts(__builtin_shufflevector(bs0, bs1, 0, 1, 2, 3, 8, 9, 10, 11)));
+        const WideInts sources = __builtin_shufflevector(bs0, bs1, 4, 5, 6, 7, 12, 13, 14, 15);
+        const std::uint32_t first = static_cast<std::uint32_t>(sources[0]);
+        WideFloats x, z;
+        if (AllLanes(sources == lanes + sources[0])) {
+            x = Load<WideFloats>(xs + first), z = Load<WideFloats>(zs + first);
+        } else {
+            for (std::size_t lane = 0; lane < kWideLanes; ++lane) {
+                x[lane] = xs[static_cast<std::uint32_t>(sources[lane])];
+                z[lane] = zs[static_cast<std::uint32_t>(sources[lane])];
+            }
+        }
+        StoreWidened(b.x + i, x);
+        StoreWidened(b.z + i, z);
+    }
+    for (; i < size; ++i) {
+        const LineCandidate& q = line[i];
+        b.x[i] = xs[q.source], b.z[i] = zs[q.source];
+        b.image_column[i] = q.column, b.image_row[i] = q.row;
+        brightness[i] = q.brightness;
+    }
+}
+
+DIRECT_ROAD_CLONES(void, CopyChosen,
+                   (const LineCandidate* line, const float* xs, const float* zs, Block& b,
+                    std::int32_t* brightness, std::size_t size),
+                   (line, xs, zs, b, brightness, size), CopyChosenBody(line, xs, zs, b, brightness, size))
+
 }  // namespace
 
 DirectLineSampler::DirectLineSampler() : block_(std::make_unique<Block>()) {}
@@ -1595,7 +1645,7 @@ const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPoint
         if (!rising) {
             SortByColumn(line, n);
         }
-        n = choice_.Choose(line, n, strategy == 8, chosen_);
+        n = choice_.Choose(line, n, strategy == 8, chosen_, rising);
         line = chosen_.data();
     }
     if (reversed) {
@@ -1620,15 +1670,7 @@ void DirectLineSampler::RunBlock(const Frame& f, const LineCandidate* line, std:
         Convert(f, columns_at_ + start, rows_at_ + start, b, size, true);
     } else {
         // The chosen points come worked out already.
-        std::int32_t* const brightness = brightness_.data() + start;
-        const float* xs = pick_x_.data();
-        const float* zs = pick_z_.data();
-        for (std::size_t i = 0; i < size; ++i) {
-            const LineCandidate& q = line[start + i];
-            b.x[i] = xs[q.source], b.z[i] = zs[q.source];
-            b.image_column[i] = q.column, b.image_row[i] = q.row;
-            brightness[i] = q.brightness;
-        }
+        CopyChosen(line + start, pick_x_.data(), pick_z_.data(), b, brightness_.data() + start, size);
         Positions(f, b, size);
     }
     if (size < 2) {

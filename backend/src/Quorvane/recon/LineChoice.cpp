@@ -85,7 +85,7 @@ template <bool Backward>
 // One pass over the candidates (against their order with Backward); with
 // a mirror (the forward choice), a backward choice close to it takes it.
 // Returns how many were chosen into out (room for every candidate).
-template <bool Advanced, bool Backward>
+template <bool Advanced, bool Backward, bool Runs>
 std::size_t Pass(const LineCandidate* candidates, std::size_t n, LineCandidate* out,
                  const LineCandidate* mirror, std::size_t mirrored) {
     // A candidate continues the choice before; a lost column between two
@@ -106,12 +106,12 @@ std::size_t Pass(const LineCandidate* candidates, std::size_t n, LineCandidate* 
         // choice, and each of the next eight in the column after the one
         // before and close to it (the mirror, where it reaches, giving back
         // the same candidates). Each such step chooses the candidate in hand
-        // and keeps continuity, so the eight are copied as they come. The
-        // first checks are on registers; the rest is out of line, so the
-        // common step keeps its registers.
-        if (continuous && j > 0 && i + 8 <= n && std::abs(at(i).column - c.column) == 1 &&
-            std::abs(at(i + 1).column - at(i).column) == 1 && Same(c, at(i - 1)) &&
-            std::abs(c.column - out[j - 1].column) <= 1 && std::abs(c.row - out[j - 1].row) < kKeep &&
+        // and keeps continuity, so the eight are copied as they come. Only
+        // in a pass over candidates of distinct columns: the pass over a
+        // noisy line (several candidates to a column) keeps the plain step.
+        if (Runs && continuous && j > 0 && i + 8 <= n && std::abs(at(i).column - c.column) == 1 &&
+            Same(c, at(i - 1)) && std::abs(c.column - out[j - 1].column) <= 1 &&
+            std::abs(c.row - out[j - 1].row) < kKeep &&
             RunOn<Backward>(candidates, n, i, out, j, mirror, mirrored, kKeep)) {
             j += 8;
             i += 7;
@@ -201,20 +201,21 @@ std::size_t Pass(const LineCandidate* candidates, std::size_t n, LineCandidate* 
 
 }  // namespace
 
-std::size_t LineChoice::Choose(const LineCandidate* sorted, std::size_t n, bool advanced,
-                               std::vector<LineCandidate>& out) {
+template <bool Runs>
+std::size_t LineChoice::ChooseWith(const LineCandidate* sorted, std::size_t n, bool advanced,
+                                   std::vector<LineCandidate>& out) {
     // Grown only: a resize down and up again would clear the room each frame.
     if (out.size() < n) {
         out.resize(n);
     }
     if (!advanced) {
-        return Pass<false, false>(sorted, n, out.data(), nullptr, 0);
+        return Pass<false, false, Runs>(sorted, n, out.data(), nullptr, 0);
     }
-    const std::size_t chosen = Pass<true, false>(sorted, n, out.data(), nullptr, 0);
+    const std::size_t chosen = Pass<true, false, Runs>(sorted, n, out.data(), nullptr, 0);
     if (backward_.size() < n) {
         backward_.resize(n);
     }
-    const std::size_t back = Pass<true, true>(sorted, n, backward_.data(), out.data(), chosen);
+    const std::size_t back = Pass<true, true, Runs>(sorted, n, backward_.data(), out.data(), chosen);
     std::reverse(backward_.begin(), backward_.begin() + static_cast<std::ptrdiff_t>(back));
     // Both passes choose one candidate in each column that has any, so the
     // lists match position by position; anything else is left unreconciled.
@@ -232,6 +233,11 @@ std::size_t LineChoice::Choose(const LineCandidate* sorted, std::size_t n, bool 
     }
     ReconcileChoices(out.data(), backward_.data(), chosen);
     return chosen;
+}
+
+std::size_t LineChoice::Choose(const LineCandidate* sorted, std::size_t n, bool advanced,
+                               std::vector<LineCandidate>& out, bool distinctColumns) {
+    return distinctColumns ? ChooseWith<true>(sorted, n, advanced, out) : ChooseWith<false>(sorted, n, advanced, out);
 }
 
 }  // namespace Quorvane::scan
