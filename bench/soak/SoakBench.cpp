@@ -329,7 +329,17 @@ void BM_SoakSimulatedHead(benchmark::State& state) {
             lastDropped = count;
         }
         std::printf("frames lost in the seconds:%s\n", dropSeconds.empty() ? " none" : dropSeconds.c_str());
+        // With a frame lost the n-th frames of two stages are no longer the
+        // same frame: only the end to end latency, from each profile's own
+        // frame time, still holds.
+        const bool aligned = counts.camera_dropped + counts.reconstruction_dropped +
+                                 counts.capture_queue_dropped + counts.capture_refused + counts.sdk_dropped ==
+                             0;
         for (Stage& stage : stages) {
+            if (!aligned && &stage != &stages[4]) {
+                std::printf("latency, %s: not known with frames lost\n", stage.name);
+                continue;
+            }
             std::printf("latency, %s: least %.0f us, p50 %.0f us, p99 %.0f us\n", stage.name,
                         Percentile(stage.latencies, 0.0) * 1e-3, Percentile(stage.latencies, 0.50) * 1e-3,
                         Percentile(stage.latencies, 0.99) * 1e-3);
