@@ -1,7 +1,9 @@
-// Profiles offered at 241, 1000 and 5000 per second through the SDK data
-// server to a plain ZeroMQ subscriber on loopback, and the same message sizes
-// through a bare ZeroMQ PUB/SUB pair: delivered per second, drops (offered
-// but never received, refused by the server included) and the p50 and p99
+// Profiles offered at 241, 1000 and 5000 per second (1920 points), and at the
+// fastest camera's 26,000 per second (4096 points) to one and to four
+// clients, through the SDK data server to plain ZeroMQ subscribers on
+// loopback, and the same message sizes through a bare ZeroMQ PUB/SUB pair:
+// delivered per second and client, drops (offered to a client but never
+// received by it, refused by the server included) and the p50 and p99
 // latency from offering to receiving.
 
 #include "../PrivateNetwork.h"
@@ -33,7 +35,6 @@ namespace {
 using namespace Quorvane;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kPointsPerProfile = 1920;
 constexpr auto kOfferPeriod = std::chrono::seconds(1);
 constexpr auto kTail = std::chrono::milliseconds(500);
 // Version (4 + 7 bytes) and type GUID (4 + 36 bytes), then the frame key:
@@ -51,14 +52,14 @@ std::uint64_t ReadBigEndian64(const char* bytes) {
     return value;
 }
 
-KeyedProfileFrame MakeFrame() {
+KeyedProfileFrame MakeFrame(int points) {
     auto profile = std::make_shared<scan::ProfileData>();
     profile->uniform_sampling = true;
     profile->resolution = 0.02;
     profile->resolution_z = 0.001;
-    profile->profile_data_z.assign(kPointsPerProfile, 1234);
+    profile->profile_data_z.assign(static_cast<std::size_t>(points), 1234);
     profile->has_intensity = true;
-    profile->intensity.assign(kPointsPerProfile, 200);
+    profile->intensity.assign(static_cast<std::size_t>(points), 200);
     return {{0, 0, 0}, {{true, {profile}}, {false, {}}}};
 }
 
@@ -115,25 +116,40 @@ struct RunResult {
     std::vector<std::int64_t> latencies;
 };
 
-// Offers `rate` frames a second for one period, each stamped with its time.
+using Receivers = std::vector<std::unique_ptr<Receiver>>;
+
+Receivers MakeReceivers(zmq::context_t& context, const std::string& endpoint, std::int64_t count) {
+    Receivers receivers;
+    for (std::int64_t i = 0; i < count; ++i)
+        receivers.push_back(std::make_unique<Receiver>(context, endpoint));
+    return receivers;
+}
+
+// Offers `rate` frames a second for one period, each stamped with its time,
+// to every receiver.
 template <class Offer>
-RunResult OfferAtRate(std::int64_t rate, Receiver& receiver, Offer offer) {
+RunResult OfferAtRate(std::int64_t rate, Receivers& receivers, Offer offer) {
     RunResult result;
-    receiver.Start();
+    for (auto& receiver : receivers)
+        receiver->Start();
+    const auto clients = static_cast<std::int64_t>(receivers.size());
     const auto start = Clock::now();
     const auto period = std::chrono::nanoseconds(1000000000LL / rate);
     for (std::int64_t i = 0; i < rate; ++i) {
         std::this_thread::sleep_until(start + i * period);
-        ++result.offered;
+        result.offered += clients;
         if (!offer(static_cast<std::uint64_t>(i)))
-            ++result.refused;
+            result.refused += clients;
     }
     std::this_thread::sleep_for(kTail);
-    result.latencies = receiver.Stop();
+    for (auto& receiver : receivers) {
+        const std::vector<std::int64_t> latencies = receiver->Stop();
+        result.latencies.insert(result.latencies.end(), latencies.begin(), latencies.end());
+    }
     return result;
 }
 
-void Report(benchmark::State& state, const std::vector<RunResult>& runs) {
+void Report(benchmark::State& state, const std::vector<RunResult>& runs, std::int64_t clients) {
     std::int64_t offered = 0, delivered = 0, refused = 0;
     std::vector<std::int64_t> latencies;
     for (const auto& run : runs) {
@@ -148,7 +164,7 @@ void Report(benchmark::State& state, const std::vector<RunResult>& runs) {
                                  : latencies[static_cast<std::size_t>(p * (latencies.size() - 1))] / 1000.0;
     };
     const double seconds = std::chrono::duration<double>(kOfferPeriod).count() * runs.size();
-    state.counters["delivered_per_s"] = delivered / seconds;
+    state.counters["delivered_per_s"] = delivered / seconds / static_cast<double>(clients);
     state.counters["drops"] = static_cast<double>(offered - delivered);
     state.counters["refused"] = static_cast<double>(refused);
     state.counters["p50_us"] = percentile(0.50);
@@ -189,25 +205,29 @@ private:
     int heartbeat_ = -1;
 };
 
+// Arguments: profiles per second, points per profile, clients.
 void BM_SdkDataServer(benchmark::State& state) {
     ServerSide server;
     zmq::context_t context;
-    Receiver receiver(context, server.Endpoint());
-    KeyedProfileFrame frame = MakeFrame();
+    Receivers receivers = MakeReceivers(context, server.Endpoint(), state.range(2));
+    KeyedProfileFrame frame = MakeFrame(static_cast<int>(state.range(1)));
     auto& manager = SDKServerManager::Instance();
-    // Until the subscription has reached the publisher.
-    for (int i = 0; i < 400 && !receiver.TakeOne(); ++i)
-        manager.EnqueData(frame);
-    receiver.Drain();
+    // Until the subscriptions have reached the publisher.
+    for (auto& receiver : receivers) {
+        for (int i = 0; i < 400 && !receiver->TakeOne(); ++i)
+            manager.EnqueData(frame);
+    }
+    for (auto& receiver : receivers)
+        receiver->Drain();
     std::vector<RunResult> runs;
     for (auto _ : state) {
-        runs.push_back(OfferAtRate(state.range(0), receiver, [&](std::uint64_t key) {
+        runs.push_back(OfferAtRate(state.range(0), receivers, [&](std::uint64_t key) {
             std::get<0>(frame.first) = key;
             std::get<1>(frame.first) = static_cast<std::uint64_t>(Now());
             return manager.EnqueData(frame);
         }));
     }
-    Report(state, runs);
+    Report(state, runs, state.range(2));
 }
 
 void BM_BareZmqPubSub(benchmark::State& state) {
@@ -215,38 +235,36 @@ void BM_BareZmqPubSub(benchmark::State& state) {
     zmq::socket_t publisher(context, zmq::socket_type::pub);
     publisher.set(zmq::sockopt::sndhwm, 2048);
     publisher.bind("tcp://127.0.0.1:10159");
-    Receiver receiver(context, "tcp://127.0.0.1:10159");
+    Receivers receivers = MakeReceivers(context, "tcp://127.0.0.1:10159", state.range(2));
     std::string message;
-    DataChannelMessage::AppendProfileMessage(MakeFrame(), message);
-    for (int i = 0; i < 400 && !receiver.TakeOne(); ++i)
-        publisher.send(zmq::buffer(message), zmq::send_flags::dontwait);
-    receiver.Drain();
+    DataChannelMessage::AppendProfileMessage(MakeFrame(static_cast<int>(state.range(1))), message);
+    for (auto& receiver : receivers) {
+        for (int i = 0; i < 400 && !receiver->TakeOne(); ++i)
+            publisher.send(zmq::buffer(message), zmq::send_flags::dontwait);
+    }
+    for (auto& receiver : receivers)
+        receiver->Drain();
     std::vector<RunResult> runs;
     for (auto _ : state) {
-        runs.push_back(OfferAtRate(state.range(0), receiver, [&](std::uint64_t) {
+        runs.push_back(OfferAtRate(state.range(0), receivers, [&](std::uint64_t) {
             const std::uint64_t now = static_cast<std::uint64_t>(Now());
             for (int i = 0; i < 8; ++i)
                 message[kTimeKeyOffset + i] = static_cast<char>(now >> (56 - 8 * i));
             return publisher.send(zmq::buffer(message), zmq::send_flags::dontwait).has_value();
         }));
     }
-    Report(state, runs);
+    Report(state, runs, state.range(2));
 }
 
-BENCHMARK(BM_SdkDataServer)
-    ->Arg(241)
-    ->Arg(1000)
-    ->Arg(5000)
-    ->Iterations(2)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareZmqPubSub)
-    ->Arg(241)
-    ->Arg(1000)
-    ->Arg(5000)
-    ->Iterations(2)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+void Rates(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"rate", "points", "clients"});
+    for (const std::int64_t rate : {241, 1000, 5000})
+        b->Args({rate, 1920, 1});
+    b->Args({26000, 4096, 1})->Args({26000, 4096, 4});
+}
+
+BENCHMARK(BM_SdkDataServer)->Apply(Rates)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareZmqPubSub)->Apply(Rates)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -30,6 +30,11 @@ class FrameMemoryManager : public utility::Module<FrameMemoryManager> {
     struct QueueTraits : moodycamel::ConcurrentQueueDefaultTraits {
         static const std::size_t BLOCK_SIZE = Block;
         static const std::size_t INITIAL_IMPLICIT_PRODUCER_HASH_SIZE = 32;
+        // The block index of a producer without a token: the non-allocating
+        // enqueue never grows it, so with the default of 32 entries one
+        // producer is refused at 32 blocks however many were allocated (1024
+        // frames of a profile queue of 5120). Room for every queue's blocks.
+        static const std::size_t IMPLICIT_INITIAL_INDEX_SIZE = 256;
         static const int MAX_SEMA_SPINS = 10000;
     };
 

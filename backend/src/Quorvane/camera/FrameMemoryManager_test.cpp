@@ -25,12 +25,13 @@ TEST(FrameMemoryManager, QueuesHoldWhatWasAllocatedAtStartUp) {
     CameraModules modules("Q2105");  // profile queue capacity 1024
     FrameMemoryManager& memory = modules.Memory();
     const auto frame = std::make_shared<SensorFrameProfileData>();
-    // 32 blocks for the capacity and 3 more for the per-sensor frame queues,
-    // which a second producing thread finds.
-    EXPECT_EQ(FillImplicitly(*memory.own_frame_queue_, frame), 1024u);
+    // 32 blocks for the capacity and 3 more for the per-sensor frame queues'
+    // two producers, all of which one producing thread may fill; a second
+    // then finds the queue full.
+    EXPECT_EQ(FillImplicitly(*memory.own_frame_queue_, frame), 1024u + 3u * 32);
     std::size_t second = 0;
     std::thread([&] { second = FillImplicitly(*memory.own_frame_queue_, frame); }).join();
-    EXPECT_EQ(second, 3u * 32);
+    EXPECT_EQ(second, 0u);
     EXPECT_EQ(FillImplicitly(*memory.profinet_measurement_queue_,
                              std::make_shared<FrameMemoryManager::ProfinetRecord>()),
               4u);
@@ -44,6 +45,15 @@ TEST(FrameMemoryManager, QueuesHoldWhatWasAllocatedAtStartUp) {
         ++sampled;
     }
     EXPECT_EQ(sampled, 1024u);
+}
+
+// A head whose queues hold 5120 frames: one producing thread without a
+// token (as the reconstruction hands its frames on) may fill them whole.
+TEST(FrameMemoryManager, OneProducerFillsAQueueOfMoreThanThirtyTwoBlocks) {
+    CameraModules modules("Q2205-tx48-arm_rebuild-MEM0001");  // profile queue capacity 5120
+    FrameMemoryManager& memory = modules.Memory();
+    EXPECT_EQ(FillImplicitly(*memory.sync_frame_queue_, std::make_shared<MatchedProfileType>()), 5120u);
+    EXPECT_EQ(FillImplicitly(*memory.profile_ser_queue_, std::make_shared<std::string>()), 5120u);
 }
 
 TEST(FrameMemoryManager, ClearCacheBufferDrainsTheStageQueuesOnly) {

@@ -719,11 +719,27 @@ DIRECT_ROAD_INLINE void LoadNeighbours(const double* v, std::int32_t a, std::int
 // worked out and the right ones kept, so no branch depends on the data.
 // A height beyond the measuring range is no offer (one that is not a
 // number would be passed over by the maximum).
+// Without brightness, a group of pairs that each reach more than two grid
+// points or break the line offers nothing here: Place sends the first to
+// the slow road, which reads none of their offers, and the others offer
+// only kEmpty; so only the mark of the slow road is written for them.
 template <bool Collect>
 DIRECT_ROAD_INLINE void OfferEvery(const Frame& f, Block& b, std::size_t pairs) {
+    constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+    const Doubles notANumber = {kNotANumber, kNotANumber, kNotANumber, kNotANumber};
+    const Doubles empty = {kEmpty, kEmpty, kEmpty, kEmpty};
     for (std::size_t k = 0; k < pairs; k += kLanes) {
         FourPairs four{};
         four.low = Load<Ints>(b.low + k), four.span = Load<Ints>(b.span + k);
+        if constexpr (!Collect) {
+            const Ints wide = four.span > 1;
+            if (AllLanes(wide | (four.span < 0))) {
+                const DoubleMasks slow = {wide[0], wide[1], wide[2], wide[3]};
+                Store(b.z_low + k, empty);
+                Store(b.z_next + k, Doubles(slow ? notANumber : empty));
+                continue;
+            }
+        }
         Load(four.x0, b.x + k), Load(four.x1, b.x + k + 1), Load(four.z0, b.z + k),
             Load(four.z1, b.z + k + 1);
         OfferFour<Collect>(f, four, b.z_low + k, b.z_next + k, b.t_low + k, b.t_next + k);
@@ -1276,6 +1292,117 @@ void PlaceSplit(const Frame& f, Block& b, const std::int32_t* __restrict brightn
     }
 }
 
+// The points [0, size) of a block as candidates `first` on, with their
+// millimetres, when every point lies on the cell grid and each column lies
+// beyond the one before (from `lastColumn`, which is moved on); false, with
+// nothing to go by in what was written, otherwise. Eight at a time: their
+// four fields interleaved into the candidates' records.
+DIRECT_ROAD_INLINE bool ListCandidatesBody(const Block& b, const std::int32_t* __restrict brightness,
+                                           std::size_t size, std::size_t first,
+                                           LineCandidate* __restrict candidates, float* __restrict xs,
+                                           float* __restrict zs, std::int32_t& lastColumn) {
+    static_assert(sizeof(LineCandidate) == 4 * sizeof(std::int32_t));
+    std::int32_t* __restrict records = &candidates[0].column;
+    const WideInts lanes = {0, 1, 2, 3, 4, 5, 6, 7};
+    WideInts fails{};
+    std::int32_t before = lastColumn;
+    std::size_t i = 0;
+    for (; i + kWideLanes <= size; i += kWideLanes) {
+        const WideFloats column = Load<WideFloats>(b.affine_column + i);
+        const WideInts columns = Load<WideInts>(b.image_column + i);
+        // Each column against the one before it, the first against the
+        // last of the group before.
+        const WideInts previous = __builtin_shufflevector(columns, WideSplat(before), 8, 0, 1, 2, 3, 4, 5, 6);
+        fails |= (column != column) | (columns <= previous);
+        before = columns[kWideLanes - 1];
+        const WideInts rows = Load<WideInts>(b.image_row + i);
+        const WideInts levels = Load<WideInts>(brightness + i);
+        const WideInts sources = lanes + static_cast<std::int32_t>(first + i);
+        const WideInts cr0 = __builtin_shufflevector(columns, rows, 0, 8, 1, 9, 2, 10, 3, 11);
+        const WideInts cr1 = __builtin_shufflevector(columns, rows, 4, 12, 5, 13, 6, 14, 7, 15);
+        const WideInts ls0 = __builtin_shufflevector(levels, sources, 0, 8, 1, 9, 2, 10, 3, 11);
+        const WideInts ls1 = __builtin_shufflevector(levels, sources, 4, 12, 5, 13, 6, 14, 7, 15);
+        std::int32_t* const to = records + 4 * i;
+        Store(to, WideInts(__builtin_shufflevector(cr0, ls0, 0, 1, 8, 9, 2, 3, 10, 11)));
+        Store(to + 8, WideInts(__builtin_shufflevector(cr0, ls0, 4, 5, 12, 13, 6, 7, 14, 15)));
+        Store(to + 16, WideInts(__builtin_shufflevector(cr1, ls1, 0, 1, 8, 9, 2, 3, 10, 11)));
+        Store(to + 24, WideInts(__builtin_shufflevector(cr1, ls1, 4, 5, 12, 13, 6, 7, 14, 15)));
+        Doubles x0, x1, z0, z1;
+        Load(x0, b.x + i), Load(x1, b.x + i + kLanes), Load(z0, b.z + i), Load(z1, b.z + i + kLanes);
+        using Floats = float __attribute__((vector_size(16)));
+        Store(xs + i, __builtin_convertvector(x0, Floats)), Store(xs + i + kLanes, __builtin_convertvector(x1, Floats));
+        Store(zs + i, __builtin_convertvector(z0, Floats)), Store(zs + i + kLanes, __builtin_convertvector(z1, Floats));
+    }
+    bool fine = AllLanes(fails == 0);
+    for (; i < size; ++i) {
+        const float column = b.affine_column[i];
+        fine &= column == column && b.image_column[i] > before;
+        before = b.image_column[i];
+        candidates[i] = {b.image_column[i], b.image_row[i], brightness[i],
+                         static_cast<std::uint32_t>(first + i)};
+        xs[i] = static_cast<float>(b.x[i]);
+        zs[i] = static_cast<float>(b.z[i]);
+    }
+    lastColumn = before;
+    return fine;
+}
+
+DIRECT_ROAD_CLONES(bool, ListCandidates,
+                   (const Block& b, const std::int32_t* brightness, std::size_t size, std::size_t first,
+                    LineCandidate* candidates, float* xs, float* zs, std::int32_t& lastColumn),
+                   (b, brightness, size, first, candidates, xs, zs, lastColumn),
+                   ListCandidatesBody(b, brightness, size, first, candidates, xs, zs, lastColumn))
+
+// Chosen points [0, size) of a line into a block, with the millimetres of
+// the candidates they carry. Eight at a time: the records taken apart lane
+// by lane, and the millimetres of eight that carry neighbouring candidates
+// (a line chosen as it came) loaded together.
+DIRECT_ROAD_INLINE void CopyChosenBody(const LineCandidate* __restrict line, const float* __restrict xs,
+                                       const float* __restrict zs, Block& b, std::int32_t* __restrict brightness,
+                                       std::size_t size) {
+    static_assert(sizeof(LineCandidate) == 4 * sizeof(std::int32_t));
+    const std::int32_t* __restrict records = &line[0].column;
+    const WideInts lanes = {0, 1, 2, 3, 4, 5, 6, 7};
+    std::size_t i = 0;
+    for (; i + kWideLanes <= size; i += kWideLanes) {
+        const std::int32_t* const at = records + 4 * i;
+        const WideInts v0 = Load<WideInts>(at), v1 = Load<WideInts>(at + 8);
+        const WideInts v2 = Load<WideInts>(at + 16), v3 = Load<WideInts>(at + 24);
+        // Columns and rows, then brightness and sources, of four records each.
+        const WideInts cr0 = __builtin_shufflevector(v0, v1, 0, 4, 8, 12, 1, 5, 9, 13);
+        const WideInts cr1 = __builtin_shufflevector(v2, v3, 0, 4, 8, 12, 1, 5, 9, 13);
+        const WideInts bs0 = __builtin_shufflevector(v0, v1, 2, 6, 10, 14, 3, 7, 11, 15);
+        const WideInts bs1 = __builtin_shufflevector(v2, v3, 2, 6, 10, 14, 3, 7, 11, 15);
+        Store(b.image_column + i, WideInts(__builtin_shufflevector(cr0, cr1, 0, 1, 2, 3, 8, 9, 10, 11)));
+        Store(b.image_row + i, WideInts(__builtin_shufflevector(cr0, cr1, 4, 5, 6, 7, 12, 13, 14, 15)));
+        Store(brightness + i, WideInts(__builtin_shufflevector(bs0, bs1, 0, 1, 2, 3, 8, 9, 10, 11)));
+        const WideInts sources = __builtin_shufflevector(bs0, bs1, 4, 5, 6, 7, 12, 13, 14, 15);
+        const std::uint32_t first = static_cast<std::uint32_t>(sources[0]);
+        WideFloats x, z;
+        if (AllLanes(sources == lanes + sources[0])) {
+            x = Load<WideFloats>(xs + first), z = Load<WideFloats>(zs + first);
+        } else {
+            for (std::size_t lane = 0; lane < kWideLanes; ++lane) {
+                x[lane] = xs[static_cast<std::uint32_t>(sources[lane])];
+                z[lane] = zs[static_cast<std::uint32_t>(sources[lane])];
+            }
+        }
+        StoreWidened(b.x + i, x);
+        StoreWidened(b.z + i, z);
+    }
+    for (; i < size; ++i) {
+        const LineCandidate& q = line[i];
+        b.x[i] = xs[q.source], b.z[i] = zs[q.source];
+        b.image_column[i] = q.column, b.image_row[i] = q.row;
+        brightness[i] = q.brightness;
+    }
+}
+
+DIRECT_ROAD_CLONES(void, CopyChosen,
+                   (const LineCandidate* line, const float* xs, const float* zs, Block& b,
+                    std::int32_t* brightness, std::size_t size),
+                   (line, xs, zs, b, brightness, size), CopyChosenBody(line, xs, zs, b, brightness, size))
+
 }  // namespace
 
 DirectLineSampler::DirectLineSampler() : block_(std::make_unique<Block>()) {}
@@ -1491,9 +1618,19 @@ const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPoint
     float* __restrict xs = pick_x_.data();
     float* __restrict zs = pick_z_.data();
     const std::int32_t* __restrict brightness = brightness_.data();
+    // Whether the columns rise from candidate to candidate, found where
+    // every point of a block is a candidate; a frame so found needs no sort.
+    bool rising = true;
+    std::int32_t lastColumn = std::numeric_limits<std::int32_t>::min();
     for (std::size_t start = 0; start < size; start += kBlockPoints) {
         const std::size_t block = std::min(kBlockPoints, size - start);
         Convert(f, column_.data() + start, row_.data() + start, b, block, false);
+        if (rising && ListCandidates(b, brightness + start, block, n, candidates + n, xs + n, zs + n,
+                                     lastColumn)) {
+            n += block;
+            continue;
+        }
+        rising = false;
         for (std::size_t i = 0; i < block; ++i) {
             const float column = b.affine_column[i];
             candidates[n] = {b.image_column[i], b.image_row[i], brightness[start + i],
@@ -1505,8 +1642,10 @@ const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPoint
     }
     LineCandidate* line = candidates_.data();
     if (n > 0) {
-        SortByColumn(line, n);
-        n = choice_.Choose(line, n, strategy == 8, chosen_);
+        if (!rising) {
+            SortByColumn(line, n);
+        }
+        n = choice_.Choose(line, n, strategy == 8, chosen_, rising);
         line = chosen_.data();
     }
     if (reversed) {
@@ -1531,15 +1670,7 @@ void DirectLineSampler::RunBlock(const Frame& f, const LineCandidate* line, std:
         Convert(f, columns_at_ + start, rows_at_ + start, b, size, true);
     } else {
         // The chosen points come worked out already.
-        std::int32_t* const brightness = brightness_.data() + start;
-        const float* xs = pick_x_.data();
-        const float* zs = pick_z_.data();
-        for (std::size_t i = 0; i < size; ++i) {
-            const LineCandidate& q = line[start + i];
-            b.x[i] = xs[q.source], b.z[i] = zs[q.source];
-            b.image_column[i] = q.column, b.image_row[i] = q.row;
-            brightness[i] = q.brightness;
-        }
+        CopyChosen(line + start, pick_x_.data(), pick_z_.data(), b, brightness_.data() + start, size);
         Positions(f, b, size);
     }
     if (size < 2) {

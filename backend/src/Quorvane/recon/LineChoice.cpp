@@ -7,6 +7,8 @@
 #include "Quorvane/recon/LineChoice.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
 namespace Quorvane::scan {
 namespace {
@@ -21,10 +23,69 @@ inline void Midpoint(LineCandidate& target, const LineCandidate& a, const LineCa
     target.brightness = a.brightness / 2 + b.brightness / 2;
 }
 
+// Eight lanes of whole numbers: the compiler's vector type, built as one
+// 256-bit vector or as two halves.
+using Lanes = std::int32_t __attribute__((vector_size(32)));
+
+inline void LoadLanes(Lanes& v, const LineCandidate* at, std::size_t offset) {
+    std::memcpy(&v, reinterpret_cast<const std::int32_t*>(at) + offset, sizeof v);
+}
+
+inline bool Same(const LineCandidate& a, const LineCandidate& b) {
+    return a.column == b.column && a.row == b.row && a.brightness == b.brightness && a.source == b.source;
+}
+
+// Whether each of the eight pairs of neighbours from[k], from[k + 1]
+// (k = 0 to 7) lies in neighbouring columns and less than `keep` rows apart:
+// the columns and rows of nine candidates taken out of their records lane
+// by lane.
+inline bool EightPairsContinue(const LineCandidate* from, int keep) {
+    static_assert(sizeof(LineCandidate) == 4 * sizeof(std::int32_t));
+    // The columns and rows of candidates first to first + 7.
+    const auto columnsAndRows = [from](std::size_t first, Lanes& columns, Lanes& rows) {
+        Lanes v0, v1, v2, v3;
+        LoadLanes(v0, from + first, 0), LoadLanes(v1, from + first, 8);
+        LoadLanes(v2, from + first, 16), LoadLanes(v3, from + first, 24);
+        const Lanes low = __builtin_shufflevector(v0, v1, 0, 4, 8, 12, 1, 5, 9, 13);
+        const Lanes high = __builtin_shufflevector(v2, v3, 0, 4, 8, 12, 1, 5, 9, 13);
+        columns = __builtin_shufflevector(low, high, 0, 1, 2, 3, 8, 9, 10, 11);
+        rows = __builtin_shufflevector(low, high, 4, 5, 6, 7, 12, 13, 14, 15);
+    };
+    Lanes columns, rows, nextColumns, nextRows;
+    columnsAndRows(0, columns, rows);
+    columnsAndRows(1, nextColumns, nextRows);
+    const Lanes dc = nextColumns - columns, dr = nextRows - rows;
+    const Lanes fit = ((dc == 1) | (dc == -1)) & (dr < keep) & (dr > -keep);
+    std::int32_t all = -1;
+    for (int lane = 0; lane < 8; ++lane) {
+        all &= fit[lane];
+    }
+    return all == -1;
+}
+
+// The eight steps from i of a pass (see Pass) copied into out from j when
+// they all continue the line; false, with nothing written, otherwise.
+template <bool Backward>
+[[gnu::noinline]] bool RunOn(const LineCandidate* candidates, std::size_t n, std::size_t i, LineCandidate* out,
+                             std::size_t j, const LineCandidate* mirror, std::size_t mirrored, int keep) {
+    if (!EightPairsContinue(Backward ? candidates + (n - i - 8) : candidates + (i - 1), keep)) {
+        return false;
+    }
+    if (mirror != nullptr &&
+        (j + 8 > mirrored ||
+         std::memcmp(candidates + (n - i - 7), mirror + (mirrored - j - 8), 8 * sizeof(LineCandidate)) != 0)) {
+        return false;
+    }
+    for (std::size_t k = 0; k < 8; ++k) {
+        out[j + k] = Backward ? candidates[n - i - k] : candidates[i - 1 + k];
+    }
+    return true;
+}
+
 // One pass over the candidates (against their order with Backward); with
 // a mirror (the forward choice), a backward choice close to it takes it.
 // Returns how many were chosen into out (room for every candidate).
-template <bool Advanced, bool Backward>
+template <bool Advanced, bool Backward, bool Runs>
 std::size_t Pass(const LineCandidate* candidates, std::size_t n, LineCandidate* out,
                  const LineCandidate* mirror, std::size_t mirrored) {
     // A candidate continues the choice before; a lost column between two
@@ -40,6 +101,25 @@ std::size_t Pass(const LineCandidate* candidates, std::size_t n, LineCandidate* 
     bool continuous = false;
     std::size_t j = 0;
     for (std::size_t i = 1; i < n; ++i) {
+        // Eight steps at once where the line runs on: continuity held, the
+        // candidate in hand the one before i, which continues the last
+        // choice, and each of the next eight in the column after the one
+        // before and close to it (the mirror, where it reaches, giving back
+        // the same candidates). Each such step chooses the candidate in hand
+        // and keeps continuity, so the eight are copied as they come. Only
+        // in a pass over candidates of distinct columns: the pass over a
+        // noisy line (several candidates to a column) keeps the plain step.
+        if (Runs && continuous && j > 0 && i + 8 <= n && std::abs(at(i).column - c.column) == 1 &&
+            Same(c, at(i - 1)) && std::abs(c.column - out[j - 1].column) <= 1 &&
+            std::abs(c.row - out[j - 1].row) < kKeep &&
+            RunOn<Backward>(candidates, n, i, out, j, mirror, mirrored, kKeep)) {
+            j += 8;
+            i += 7;
+            c = at(i);
+            pr = out[j - 1].row;
+            pc = out[j - 1].column;
+            continue;
+        }
         const LineCandidate q = at(i);
         if (q.column == c.column) {
             if (j >= 2 && !continuous) {
@@ -121,24 +201,29 @@ std::size_t Pass(const LineCandidate* candidates, std::size_t n, LineCandidate* 
 
 }  // namespace
 
-std::size_t LineChoice::Choose(const LineCandidate* sorted, std::size_t n, bool advanced,
-                               std::vector<LineCandidate>& out) {
+template <bool Runs>
+std::size_t LineChoice::ChooseWith(const LineCandidate* sorted, std::size_t n, bool advanced,
+                                   std::vector<LineCandidate>& out) {
     // Grown only: a resize down and up again would clear the room each frame.
     if (out.size() < n) {
         out.resize(n);
     }
     if (!advanced) {
-        return Pass<false, false>(sorted, n, out.data(), nullptr, 0);
+        return Pass<false, false, Runs>(sorted, n, out.data(), nullptr, 0);
     }
-    const std::size_t chosen = Pass<true, false>(sorted, n, out.data(), nullptr, 0);
+    const std::size_t chosen = Pass<true, false, Runs>(sorted, n, out.data(), nullptr, 0);
     if (backward_.size() < n) {
         backward_.resize(n);
     }
-    const std::size_t back = Pass<true, true>(sorted, n, backward_.data(), out.data(), chosen);
+    const std::size_t back = Pass<true, true, Runs>(sorted, n, backward_.data(), out.data(), chosen);
     std::reverse(backward_.begin(), backward_.begin() + static_cast<std::ptrdiff_t>(back));
     // Both passes choose one candidate in each column that has any, so the
     // lists match position by position; anything else is left unreconciled.
     if (back != chosen) {
+        return chosen;
+    }
+    // The same choice both ways leaves nothing to reconcile.
+    if (std::memcmp(out.data(), backward_.data(), chosen * sizeof(LineCandidate)) == 0) {
         return chosen;
     }
     for (std::size_t k = 0; k < chosen; ++k) {
@@ -148,6 +233,11 @@ std::size_t LineChoice::Choose(const LineCandidate* sorted, std::size_t n, bool 
     }
     ReconcileChoices(out.data(), backward_.data(), chosen);
     return chosen;
+}
+
+std::size_t LineChoice::Choose(const LineCandidate* sorted, std::size_t n, bool advanced,
+                               std::vector<LineCandidate>& out, bool distinctColumns) {
+    return distinctColumns ? ChooseWith<true>(sorted, n, advanced, out) : ChooseWith<false>(sorted, n, advanced, out);
 }
 
 }  // namespace Quorvane::scan

@@ -25,10 +25,16 @@ public:
     // `sorted`: n candidates by column, brighter first within one, in list
     // order among equals; n > 0. The chosen candidates into the front of
     // `out` (grown to n when shorter, never shrunk); answers how many.
+    // `distinctColumns`: no two candidates share a column, so a line that
+    // runs on is taken several candidates at a time.
     std::size_t Choose(const LineCandidate* sorted, std::size_t n, bool advanced,
-                       std::vector<LineCandidate>& out);
+                       std::vector<LineCandidate>& out, bool distinctColumns);
 
 private:
+    template <bool Runs>
+    std::size_t ChooseWith(const LineCandidate* sorted, std::size_t n, bool advanced,
+                           std::vector<LineCandidate>& out);
+
     std::vector<LineCandidate> backward_;
 };
 
