@@ -4,6 +4,7 @@
 #include "Quorvane/camera/CamearManager.h"
 #include "Quorvane/camera/SeriesStrategyManager.h"
 #include "Quorvane/camera/TrackStatisManager.h"
+#include "common/utility/PreallocatedQueueTraits.h"
 
 #include <concurrentqueue/blockingconcurrentqueue.h>
 #include <spdlog/spdlog.h>
@@ -64,6 +65,9 @@ std::string Pack(const Item& item) {
     return std::visit(Packer{}, item);
 }
 
+// Filled without a token and without allocating, up to the whole room.
+using ItemQueue = moodycamel::BlockingConcurrentQueue<Item, utility::PreallocatedQueueTraits<32>>;
+
 }  // namespace
 
 struct CameraDataChannel::Pipe {
@@ -72,7 +76,7 @@ struct CameraDataChannel::Pipe {
     // Declared before the sockets, so that they close before it ends.
     zmq::context_t context{1};
     std::unique_ptr<zmq::socket_t> socket;
-    std::unique_ptr<moodycamel::BlockingConcurrentQueue<Item>> queue;
+    std::unique_ptr<ItemQueue> queue;
     std::thread thread;
     std::thread zap_thread;
     std::atomic<std::uint64_t> passed{0};
@@ -158,7 +162,7 @@ bool CameraDataChannel::InitCameraDataClientChannel() {
     }
     const std::size_t rooms[kKinds] = {kImageRoom, profileRoom, kEventRoom, kEventRoom};
     for (std::size_t kind = 0; kind < kKinds; ++kind) {
-        pipes_[kind]->queue = std::make_unique<moodycamel::BlockingConcurrentQueue<Item>>(rooms[kind]);
+        pipes_[kind]->queue = std::make_unique<ItemQueue>(rooms[kind]);
     }
     queues_made_ = true;
     if (!InitNetClient()) {

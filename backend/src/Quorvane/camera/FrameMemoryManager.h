@@ -3,6 +3,7 @@
 #include "Quorvane/camera/CameraFrameTypes.h"
 #include "Quorvane/records/LightPoint.h"
 #include "common/utility/Module.h"
+#include "common/utility/PreallocatedQueueTraits.h"
 
 #include <concurrentqueue/blockingconcurrentqueue.h>
 #include <concurrentqueue/concurrentqueue.h>
@@ -27,16 +28,7 @@ namespace Quorvane {
 // producer token for one thread at a time.
 class FrameMemoryManager : public utility::Module<FrameMemoryManager> {
     template <std::size_t Block>
-    struct QueueTraits : moodycamel::ConcurrentQueueDefaultTraits {
-        static const std::size_t BLOCK_SIZE = Block;
-        static const std::size_t INITIAL_IMPLICIT_PRODUCER_HASH_SIZE = 32;
-        // The block index of a producer without a token: the non-allocating
-        // enqueue never grows it, so with the default of 32 entries one
-        // producer is refused at 32 blocks however many were allocated (1024
-        // frames of a profile queue of 5120). Room for every queue's blocks.
-        static const std::size_t IMPLICIT_INITIAL_INDEX_SIZE = 256;
-        static const int MAX_SEMA_SPINS = 10000;
-    };
+    using QueueTraits = utility::PreallocatedQueueTraits<Block>;
 
 public:
     // Place of a cloud in its group: the first, a later one, a group of one,

@@ -2,6 +2,7 @@
 
 #include "Quorvane/camera/SeriesStrategyManager.h"
 #include "Quorvane/camera/TrackStatisManager.h"
+#include "common/utility/PreallocatedQueueTraits.h"
 
 #include <concurrentqueue/blockingconcurrentqueue.h>
 #include <spdlog/spdlog.h>
@@ -17,11 +18,7 @@ namespace Quorvane {
 namespace {
 
 template <std::size_t Block>
-struct DataQueueTraits : moodycamel::ConcurrentQueueDefaultTraits {
-    static const std::size_t BLOCK_SIZE = Block;
-    static const std::size_t INITIAL_IMPLICIT_PRODUCER_HASH_SIZE = 32;
-    static const int MAX_SEMA_SPINS = 10000;
-};
+using DataQueueTraits = utility::PreallocatedQueueTraits<Block>;
 struct CacheProfileTraits : DataQueueTraits<32> {};
 struct CachePointCloudTraits : DataQueueTraits<2> {};
 struct CacheImageTraits : DataQueueTraits<2> {};
