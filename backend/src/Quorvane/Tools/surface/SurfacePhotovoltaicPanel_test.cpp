@@ -134,6 +134,11 @@ TEST_F(SurfacePhotovoltaicPanelTest, TheFeaturesOfEarlierToolsAreJudged) {
     ASSERT_EQ(Run(*panel, nullptr), kPointCloudStatusOk);
     EXPECT_EQ(Value(*panel, Panel::NumberOutput), 1.0);
     EXPECT_EQ(Value(*panel, Panel::FirstPointOutput + 1), 4.0);
+    // Failed anchoring is reported and the points are judged all the same.
+    FailAnchoring(*panel);
+    EXPECT_EQ(Run(*panel, SmallMesh()), kPointCloudStatusAnchoringFailed);
+    EXPECT_EQ(State(*panel, Panel::NumberOutput), 0);
+    EXPECT_EQ(Value(*panel, Panel::NumberOutput), 1.0);
 }
 
 TEST_F(SurfacePhotovoltaicPanelTest, WithoutEveryLineOrAPointNothingHasAValue) {
