@@ -9,6 +9,7 @@
 #include "Quorvane/Tools/primitive/Primitives3D.h"
 #include "Quorvane/Tools/surface/SurfaceParameters.h"
 #include "Quorvane/Tools/surface/SurfaceToolLoad.h"
+#include "Quorvane/Tools/surface/SurfaceToolParameters.h"
 #include "Quorvane/core/StringUtility.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/GroupParameter.h"
@@ -164,15 +165,8 @@ void SurfaceEdgeDimension::RebuildOutputs() {
 
 void SurfaceEdgeDimension::UpdateParams() {
     CommonPointCloudTool::UpdateParams();
-    const auto region = RegionOf(GetInputParameters());
-    if (!region || !region->IsCheckable()) {
-        return;
-    }
-    region->SetCollapsed(!region->IsChecked());
-    for (const auto& [index, child] : region->GetParameters()) {
-        if (child) {
-            child->SetActive(region->IsChecked());
-        }
+    if (const auto region = RegionOf(GetInputParameters())) {
+        surface_parameters::ShowWhileChecked(*region);
     }
 }
 
