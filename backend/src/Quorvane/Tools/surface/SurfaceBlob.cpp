@@ -12,6 +12,7 @@
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives3D.h"
 #include "Quorvane/Tools/surface/SurfaceToolLoad.h"
+#include "Quorvane/Tools/surface/SurfaceToolParameters.h"
 #include "Quorvane/core/StringUtility.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/GroupParameter.h"
@@ -465,12 +466,8 @@ void SurfaceBlob::UpdateParams() {
             group->AddParameter(bound, b);
         }
     }
-    if (const auto region = As<GroupParameter>(ToolReferenceChoice::At(inputs, ExclusionInput));
-        region && region->IsCheckable()) {
-        region->SetCollapsed(!region->IsChecked());
-        for (const auto& [index, child] : region->GetParameters()) {
-            child->SetActive(region->IsChecked());
-        }
+    if (const auto region = As<GroupParameter>(ToolReferenceChoice::At(inputs, ExclusionInput))) {
+        surface_parameters::ShowWhileChecked(*region);
     }
 }
 

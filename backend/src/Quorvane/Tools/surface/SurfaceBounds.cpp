@@ -3,11 +3,9 @@
 #include "Quorvane/Tools/PointCloud/BoundFeatureValues.h"
 #include "Quorvane/Tools/PointCloud/CloudBoundingBox.h"
 #include "Quorvane/Tools/PointCloud/CloudToolDrawing.h"
-#include "Quorvane/Tools/PointCloud/PointCloudParameterUtility.h"
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/surface/SurfaceToolLoad.h"
-#include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
@@ -76,12 +74,7 @@ SurfaceBounds::SurfaceBounds(const std::string& typeGuid, const std::string& run
     : CommonPointCloudTool(typeGuid, runTimeGuid, kToolType) {
     SetName("Surface Bounds 1 tool");
     SetShowNameIdentify("Surface Bounds 1 tool");
-    // The catalogue makes a tool of every kind before the settings may run;
-    // such a tool's region is set up by InitTool.
-    if (!setting::CoreSettingManager::IsStartedUp() || setting::CoreSettingManager::IsDestroyed()) {
-        return;
-    }
-    region_ = CloudToolDrawing::ReadMeasureArea().MiddleHalf();
+    region_.ReadDefault();
 }
 
 SurfaceBounds::~SurfaceBounds() = default;
@@ -92,16 +85,8 @@ bool SurfaceBounds::ConvertFromJsonValue(const Json::Value& value) {
 
 void SurfaceBounds::InitTool() {
     CommonPointCloudTool::InitTool();
+    region_.AddTo(*this);
     auto& inputs = GetInputParameters();
-    const auto area = CloudToolDrawing::ReadMeasureArea();
-    const double x = 0.75 * area.x_from + 0.25 * area.x_to;
-    const double y = 0.75 * area.y_from + 0.25 * area.y_to;
-    const double z = 0.75 * area.z_from + 0.25 * area.z_to;
-    inputs[static_cast<std::uint32_t>(inputs.size())] =
-        PointCloudParameterUtility::CreateAreaParameter(
-            true, true, true, x, y, z, (area.x_to - area.x_from) / 2.0, (area.y_to - area.y_from) / 2.0,
-            (area.z_to - area.z_from) / 2.0, 0.0)
-            ->group;
     inputs[static_cast<std::uint32_t>(inputs.size())] = MakeList("Type", {"Regular", "Rotate"}, box_type_);
     inputs[static_cast<std::uint32_t>(inputs.size())] =
         MakeList("Angle Direction", {"Up", "Down"}, angle_direction_);
@@ -115,25 +100,7 @@ void SurfaceBounds::InitTool() {
 
 void SurfaceBounds::CacheParamers() {
     CommonPointCloudTool::CacheParamers();
-    const auto group = RegionGroup(GetInputParameters());
-    region_enabled_ = group && group->IsCheckable() && group->IsChecked();
-    if (region_enabled_) {
-        const std::string name =
-            group->GetShowNameIdentify().empty() ? group->GetName() : group->GetShowName();
-        AddOrUpdateCubeDraggerPrimitive(
-            kRegionDragger, name, group->GetParameter(0), group->GetParameter(1), group->GetParameter(2),
-            group->GetParameter(3), group->GetParameter(4), group->GetParameter(5), group->GetParameter(6));
-        // A region the loader let through but that makes no dragger measures
-        // the whole cloud rather than throwing.
-        if (IsCubeDraggerExisted(kRegionDragger)) {
-            region_ = GetCubeDraggerValidRect(kRegionDragger);
-        } else {
-            region_enabled_ = false;
-        }
-    }
-    if (IsCubeDraggerExisted(kRegionDragger)) {
-        EnableCubeDragger(kRegionDragger, region_enabled_);
-    }
+    region_.Cache(*this);
     if (const auto type = ListAt(GetInputParameters(), kTypeInput)) {
         box_type_ = static_cast<std::uint8_t>(type->GetActiveItemKey().second);
     }
@@ -147,23 +114,12 @@ void SurfaceBounds::CacheParamers() {
 
 void SurfaceBounds::UpdateParams() {
     CommonPointCloudTool::UpdateParams();
-    const auto group = RegionGroup(GetInputParameters());
-    if (!group || !group->IsCheckable()) {
-        return;
-    }
-    group->SetCollapsed(!group->IsChecked());
-    for (const auto& [index, child] : group->GetParameters()) {
-        if (child) {
-            child->SetActive(group->IsChecked());
-        }
-    }
+    region_.Show(GetInputParameters());
 }
 
 void SurfaceBounds::PostConfluenceProcess() {
     CommonPointCloudTool::PostConfluenceProcess();
-    if (region_enabled_ && IsCubeDraggerExisted(kRegionDragger)) {
-        region_ = GetCubeDraggerValidRect(kRegionDragger);
-    }
+    region_.Follow(*this);
 }
 
 void SurfaceBounds::InvalidateOutputs() {
@@ -178,28 +134,21 @@ double SurfaceBounds::OutputValue(std::uint32_t key) const {
 }
 
 std::int32_t SurfaceBounds::Vek(const MeshGroup& top, const MeshGroup& bottom) {
-    SetResult(kPointCloudStatusOk);
-    const auto clouds = GetVekPointCloudData(top, bottom);
-    if (clouds.empty() || !clouds.front()) {
-        SetResult(kPointCloudStatusNoInput);
-        return kPointCloudStatusNoInput;
+    const auto run = region_.Begin(*this, top, bottom);
+    if (!run.cloud) {
+        if (run.status == kPointCloudStatusAnchoringFailed) {
+            InvalidateOutputs();
+        }
+        return run.status;
     }
-    const std::int32_t status = CommonPointCloudTool::Vek(top, bottom);
-    if (status == kPointCloudStatusAnchoringFailed) {
-        InvalidateOutputs();
-        return status;
-    }
-    if (region_enabled_ && IsAnchoringValid() && IsCubeDraggerExisted(kRegionDragger)) {
-        region_ = GetCubeDraggerValidRect(kRegionDragger);
-    }
+    const std::int32_t status = run.status;
     CloudBoundingBox box;
-    if (region_enabled_) {
-        box.setTurnedCloudRoi(
-            {region_[0], region_[1], region_[2], region_[3], region_[4], region_[5], region_[6]});
+    if (region_.IsUsed()) {
+        box.setTurnedCloudRoi(region_.Box());
     }
     box.setBoundingBoxType(static_cast<CloudBoundingBox::BoundingBoxType>(box_type_));
     box.setVectorYOrientation(static_cast<CloudBoundingBox::VectorZOrientation>(angle_direction_));
-    if (!box.compute(*clouds.front())) {
+    if (!box.compute(*run.cloud)) {
         InvalidateOutputs();
         return status;
     }

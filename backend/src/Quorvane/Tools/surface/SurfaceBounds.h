@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Quorvane/Tools/PointCloud/CommonPointCloudTool.h"
-#include "Quorvane/Tools/PointCloud/CubeDraggerLogic.h"
+#include "Quorvane/Tools/surface/SurfaceToolRegion.h"
 
 #include <array>
 #include <cstdint>
@@ -25,7 +25,7 @@ public:
     static constexpr std::uint32_t kRegionInput = 1;
     static constexpr std::uint32_t kTypeInput = 2;
     static constexpr std::uint32_t kDirectionInput = 3;
-    static constexpr std::uint32_t kRegionDragger = 1;
+    static constexpr std::uint32_t kRegionDragger = kRegionInput;
     static constexpr std::uint32_t kOutputCount = 10;
     using Corner = std::array<float, 2>;
 
@@ -44,8 +44,8 @@ public:
     using CommonPointCloudTool::Vek;
     void PostConfluenceProcess() override;
 
-    bool IsRegionEnabled() const { return region_enabled_; }
-    const CubeDraggerLogic::Area& GetRegion() const { return region_; }
+    bool IsRegionEnabled() const { return region_.IsUsed(); }
+    const SurfaceToolRegion& GetRegion() const { return region_; }
     const std::vector<Corner>& GetCorners() const { return corners_; }
 
 private:
@@ -54,8 +54,7 @@ private:
 
     std::uint8_t box_type_ = 1;
     std::uint8_t angle_direction_ = 0;
-    bool region_enabled_ = false;
-    CubeDraggerLogic::Area region_{};
+    SurfaceToolRegion region_{kRegionInput, true};
     std::array<std::shared_ptr<parameter::DoubleValueParameter>, kOutputCount> outputs_{};
     std::vector<Corner> corners_;
 };

@@ -52,7 +52,7 @@ void SurfaceCone::CacheParamers() {
 
 void SurfaceCone::UpdateParams() {
     CommonPointCloudTool::UpdateParams();
-    SurfaceToolRegion::Update(*this);
+    region_.Show(GetInputParameters());
 }
 
 void SurfaceCone::PostConfluenceProcess() {
@@ -74,8 +74,9 @@ std::int32_t SurfaceCone::Vek(const MeshGroup& top, const MeshGroup& bottom) {
         }
         return run.status;
     }
-    const auto& a = region_.GetArea();
-    const FitCone::Region region{region_.IsUsed(), {a[0], a[1], a[2], a[3], a[4], a[5], a[6]}};
+    const auto& b = region_.Box();
+    const FitCone::Region region{region_.IsUsed(),
+                                 {b.x_, b.y_, b.z_, b.size_x_, b.size_y_, b.size_z_, b.angle_}};
     FitCone::Apex apex{0.0, 0.0, 0.0};
     double angle = 0.0;
     const bool found = FitCone::fitCone(*run.cloud, region, apex, angle);

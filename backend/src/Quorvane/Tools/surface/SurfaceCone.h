@@ -42,7 +42,7 @@ public:
 private:
     void Invalidate();
 
-    SurfaceToolRegion region_{true};
+    SurfaceToolRegion region_{1, true};
     std::array<std::shared_ptr<parameter::DoubleValueParameter>, kOutputCount> outputs_{};
 };
 

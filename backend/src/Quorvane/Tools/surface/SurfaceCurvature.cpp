@@ -6,6 +6,7 @@
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
 #include "Quorvane/Tools/surface/StreamCloudHeights.h"
 #include "Quorvane/Tools/surface/SurfaceToolLoad.h"
+#include "Quorvane/Tools/surface/SurfaceToolRun.h"
 #include "Quorvane/core/EventManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/GroupParameter.h"
@@ -448,21 +449,18 @@ void SurfaceCurvature::WriteTimes(double whole, double accumulate, double solve,
 }
 
 std::int32_t SurfaceCurvature::Vek(const MeshGroup& top, const MeshGroup& bottom) {
-    SetResult(kPointCloudStatusOk);
-    const auto clouds = GetVekPointCloudData(top, bottom);
-    if (clouds.empty() || !clouds.front()) {
-        SetResult(kPointCloudStatusNoInput);
-        return kPointCloudStatusNoInput;
-    }
-    const std::int32_t status = CommonPointCloudTool::Vek(top, bottom);
+    const auto run = SurfaceToolRun::Start(*this, top, bottom);
     // Regions that could not follow their anchors measure nothing.
-    if (status == kPointCloudStatusAnchoringFailed) {
-        last_fit_ok_ = false;
-        WriteTimes(0.0, 0.0, 0.0, false);
-        return status;
+    if (!run.cloud) {
+        if (run.status == kPointCloudStatusAnchoringFailed) {
+            last_fit_ok_ = false;
+            WriteTimes(0.0, 0.0, 0.0, false);
+        }
+        return run.status;
     }
+    const std::int32_t status = run.status;
     const auto start = std::chrono::steady_clock::now();
-    last_fit_ok_ = curvature_.excute(*clouds.front());
+    last_fit_ok_ = curvature_.excute(*run.cloud);
     const double whole =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (!last_fit_ok_) {
@@ -470,7 +468,7 @@ std::int32_t SurfaceCurvature::Vek(const MeshGroup& top, const MeshGroup& bottom
         return status;
     }
     WriteTimes(whole, curvature_.accumulateMs, curvature_.solveMs, true);
-    curvature_.compute_z_fit_and_z_diff(*clouds.front(), curvature_.coefficients);
+    curvature_.compute_z_fit_and_z_diff(*run.cloud, curvature_.coefficients);
     if (show_diff_) {
         PublishResidual();
     }

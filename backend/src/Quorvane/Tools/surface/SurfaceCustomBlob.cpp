@@ -10,6 +10,7 @@
 #include "Quorvane/Tools/primitive/Primitives3D.h"
 #include "Quorvane/Tools/surface/SurfaceParameters.h"
 #include "Quorvane/Tools/surface/SurfaceToolParameters.h"
+#include "Quorvane/Tools/surface/SurfaceToolRun.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
 
@@ -340,22 +341,15 @@ void SurfaceCustomBlob::InvalidateOutputs() {
 }
 
 std::int32_t SurfaceCustomBlob::Vek(const MeshGroup& top, const MeshGroup& bottom) {
-    SetResult(kPointCloudStatusOk);
     contours_.clear();
     blobs_.clear();
-    const auto clouds = GetVekPointCloudData(top, bottom);
-    if (clouds.empty() || !clouds.front()) {
+    const auto run = SurfaceToolRun::Start(*this, top, bottom);
+    if (!run.cloud) {
         InvalidateOutputs();
-        SetResult(kPointCloudStatusNoInput);
-        return kPointCloudStatusNoInput;
+        return run.status;
     }
-    const scan::ScanPointCloudMesh& cloud = *clouds.front();
-    const std::int32_t status = CommonPointCloudTool::Vek(top, bottom);
-    SetResult(status);
-    if (status == kPointCloudStatusAnchoringFailed) {
-        InvalidateOutputs();
-        return status;
-    }
+    const scan::ScanPointCloudMesh& cloud = *run.cloud;
+    const std::int32_t status = run.status;
     // The boxes follow the anchored part every run.
     ReadFitRegions();
     SetFitRegions();

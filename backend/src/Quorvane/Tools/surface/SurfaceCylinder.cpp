@@ -82,7 +82,7 @@ void SurfaceCylinder::CacheParamers() {
 
 void SurfaceCylinder::UpdateParams() {
     CommonPointCloudTool::UpdateParams();
-    SurfaceToolRegion::Update(*this);
+    region_.Show(GetInputParameters());
 }
 
 void SurfaceCylinder::PostConfluenceProcess() {
@@ -97,8 +97,9 @@ double SurfaceCylinder::Measure(const scan::ScanPointCloudMesh& cloud) const {
     if (std::get<0>(sampling_) < 1 || std::get<1>(sampling_) < 1 || std::get<2>(sampling_) < 1) {
         return kNone;
     }
-    const auto& a = region_.GetArea();
-    const FitCylinder::Region region{region_.IsUsed(), {a[0], a[1], a[2], a[3], a[4], a[5], a[6]}};
+    const auto& b = region_.Box();
+    const FitCylinder::Region region{region_.IsUsed(),
+                                     {b.x_, b.y_, b.z_, b.size_x_, b.size_y_, b.size_z_, b.angle_}};
     cv::Mat rotation = cv::Mat::zeros(3, 3, CV_64F);
     FitCylinder::Circle circle{{0.0, 0.0}, 0.0};
     bool found = false;

@@ -47,7 +47,7 @@ private:
     // The radius of this run, NaN when there is none.
     double Measure(const scan::ScanPointCloudMesh& cloud) const;
 
-    SurfaceToolRegion region_{true};
+    SurfaceToolRegion region_{1, true};
     Sampling sampling_{3, 3, 3};
     std::shared_ptr<parameter::DoubleValueParameter> radius_;
 };

@@ -8,6 +8,7 @@
 #include "Quorvane/Tools/profile/AbsoluteOutputCallback.h"
 #include "Quorvane/Tools/surface/SurfaceOutputDrawing.h"
 #include "Quorvane/Tools/surface/SurfaceParameters.h"
+#include "Quorvane/Tools/surface/SurfaceToolParameters.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
@@ -168,7 +169,7 @@ void SurfaceDimension::UpdateParams() {
     CommonPointCloudTool::UpdateParams();
     for (const std::uint32_t index : {kRegion1Input, kRegion2Input}) {
         if (const auto group = GroupAt(GetInputParameters(), index)) {
-            SurfaceParameters::FoldUnchecked(*group);
+            surface_parameters::ShowWhileChecked(*group);
         }
     }
 }

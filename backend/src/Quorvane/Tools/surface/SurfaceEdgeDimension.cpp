@@ -9,6 +9,7 @@
 #include "Quorvane/Tools/primitive/Primitives3D.h"
 #include "Quorvane/Tools/surface/SurfaceParameters.h"
 #include "Quorvane/Tools/surface/SurfaceToolLoad.h"
+#include "Quorvane/Tools/surface/SurfaceToolParameters.h"
 #include "Quorvane/core/StringUtility.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/GroupParameter.h"
@@ -165,7 +166,7 @@ void SurfaceEdgeDimension::RebuildOutputs() {
 void SurfaceEdgeDimension::UpdateParams() {
     CommonPointCloudTool::UpdateParams();
     if (const auto region = RegionOf(GetInputParameters())) {
-        SurfaceParameters::FoldUnchecked(*region);
+        surface_parameters::ShowWhileChecked(*region);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "Quorvane/Tools/primitive/Primitives3D.h"
 #include "Quorvane/Tools/surface/SurfacePlanePatch.h"
 #include "Quorvane/Tools/surface/SurfaceToolParameters.h"
+#include "Quorvane/Tools/surface/SurfaceToolRun.h"
 #include "Quorvane/core/StringUtility.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 
@@ -467,14 +468,12 @@ void SurfaceFlatness::WriteFeature(const FeatureCache& feature, const Plane& pla
 }
 
 std::int32_t SurfaceFlatness::Vek(const MeshGroup& top, const MeshGroup& bottom) {
-    SetResult(kPointCloudStatusOk);
-    const auto clouds = GetVekPointCloudData(top, bottom);
-    if (clouds.empty() || !clouds.front()) {
-        SetResult(kPointCloudStatusNoInput);
-        return kPointCloudStatusNoInput;
+    const auto run = SurfaceToolRun::Start(*this, top, bottom);
+    if (!run.cloud && run.status != kPointCloudStatusAnchoringFailed) {
+        return run.status;
     }
-    const std::int32_t status = CommonPointCloudTool::Vek(top, bottom);
-    if (status == kPointCloudStatusAnchoringFailed) {
+    const std::int32_t status = run.status;
+    if (!run.cloud) {
         for (std::size_t i = 0; i < output_values_.size(); ++i) {
             SetOutput(i, kNaN, false);
         }
@@ -490,7 +489,7 @@ std::int32_t SurfaceFlatness::Vek(const MeshGroup& top, const MeshGroup& bottom)
     CloudFitPlane::CloudFitPlaneResult fit;
     CloudFlatness::CloudFlatnessResult flatness;
     CloudFlatness algorithm;
-    algorithm.GetFlatness(*clouds.front(), input_parm_, fit, flatness);
+    algorithm.GetFlatness(*run.cloud, input_parm_, fit, flatness);
     grid_cells_ = flatness.cellCorners;
     grid_draw_on_ = region_mode_ != kFlexible && grid_area_.size_x_ > 0.0 && grid_area_.size_y_ > 0.0 &&
                     grid_area_.size_z_ > 0.0;

@@ -9,6 +9,7 @@
 #include "Quorvane/Tools/primitive/Primitives3D.h"
 #include "Quorvane/Tools/surface/SurfaceParameters.h"
 #include "Quorvane/Tools/surface/SurfaceToolParameters.h"
+#include "Quorvane/Tools/surface/SurfaceToolRun.h"
 #include "Quorvane/core/FileSystem.h"
 #include "Quorvane/core/StringUtility.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
@@ -513,19 +514,13 @@ std::int32_t SurfaceMatchShapes::Vek(const MeshGroup& top, const MeshGroup& bott
         InvalidateOutputs();
         return kPointCloudStatusOk;
     }
-    const auto clouds = GetVekPointCloudData(top, bottom);
-    if (clouds.empty() || !clouds.front()) {
+    const auto run = SurfaceToolRun::Start(*this, top, bottom);
+    if (!run.cloud) {
         InvalidateOutputs();
-        SetResult(kPointCloudStatusNoInput);
-        return kPointCloudStatusNoInput;
+        return run.status;
     }
-    const scan::ScanPointCloudMesh& cloud = *clouds.front();
-    const std::int32_t status = CommonPointCloudTool::Vek(top, bottom);
-    SetResult(status);
-    if (status == kPointCloudStatusAnchoringFailed) {
-        InvalidateOutputs();
-        return status;
-    }
+    const scan::ScanPointCloudMesh& cloud = *run.cloud;
+    const std::int32_t status = run.status;
     // The region follows the anchored part every run.
     if (region_used_ && IsCubeDraggerExisted(kRegionDragger)) {
         region_ = GetCubeDraggerValidRect(kRegionDragger);

@@ -1,6 +1,7 @@
 #include "Quorvane/Tools/surface/SurfaceParameters.h"
 
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
+#include "Quorvane/Tools/surface/SurfaceToolParameters.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
@@ -10,10 +11,7 @@ namespace Quorvane::tools {
 std::shared_ptr<parameter::FloatValueParameter> SurfaceParameters::MakeFloat(const std::string& name,
                                                                              float value,
                                                                              const std::string& unit) {
-    auto number = ToolReferenceChoice::MakeNamed<parameter::FloatValueParameter>(name);
-    std::get<1>(number->Value().first) = value;
-    number->SetUnitFlag(unit);
-    return number;
+    return surface_parameters::MakeFloat(name, value, unit);
 }
 
 bool SurfaceParameters::HasBoxValues(const std::shared_ptr<parameter::GroupParameter>& group,
@@ -42,18 +40,6 @@ std::optional<std::int32_t> SurfaceParameters::ListKey(
 void SurfaceParameters::ReadFloat(const std::shared_ptr<parameter::Parameter>& parameter, float& target) {
     if (const auto number = ToolReferenceChoice::TypedAs<parameter::FloatValueParameter>(parameter)) {
         target = std::get<1>(number->Value().first);
-    }
-}
-
-void SurfaceParameters::FoldUnchecked(parameter::GroupParameter& group) {
-    if (!group.IsCheckable()) {
-        return;
-    }
-    group.SetCollapsed(!group.IsChecked());
-    for (const auto& [index, child] : group.GetParameters()) {
-        if (child) {
-            child->SetActive(group.IsChecked());
-        }
     }
 }
 

@@ -31,9 +31,6 @@ public:
             target = static_cast<Target>(*key);
         }
     }
-    // A checkable group folds up and switches its children off while it is
-    // unchecked; others stay as they are.
-    static void FoldUnchecked(parameter::GroupParameter& group);
     // The localised shown name, or the name without a show-name identify.
     static std::string ShownName(const parameter::Parameter& parameter);
 };

@@ -12,6 +12,7 @@
 #include "Quorvane/Tools/surface/StreamCloudHeights.h"
 #include "Quorvane/Tools/surface/SurfacePlanePatch.h"
 #include "Quorvane/Tools/surface/SurfaceToolParameters.h"
+#include "Quorvane/Tools/surface/SurfaceToolRun.h"
 #include "Quorvane/core/EventManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
@@ -251,12 +252,7 @@ void SurfacePlane::UpdateRegionChildren() {
     if (!region) {
         return;
     }
-    if (region->IsCheckable()) {
-        region->SetCollapsed(!region->IsChecked());
-        for (const auto& [index, child] : region->GetParameters()) {
-            child->SetActive(region->IsChecked());
-        }
-    }
+    ShowWhileChecked(*region);
     for (std::int32_t k = 1; k <= region_number_ + 1; ++k) {
         const auto index = static_cast<std::uint32_t>(k);
         const auto dragger = static_cast<std::uint32_t>(k + 1);
@@ -295,12 +291,7 @@ void SurfacePlane::UpdatePlaneFilter() {
     }
     filter->SetCollapsed(false);
     if (const auto region = As<GroupParameter>(filter->GetParameter(0))) {
-        if (region->IsCheckable()) {
-            region->SetCollapsed(!region->IsChecked());
-            for (const auto& [index, child] : region->GetParameters()) {
-                child->SetActive(region->IsChecked());
-            }
-        }
+        ShowWhileChecked(*region);
     } else if (!filter->IsParameterIndexExisted(0)) {
         const auto& r = filter_region_;
         auto made = PointCloudParameterUtility::CreateInteractionAreaParameter(
@@ -377,19 +368,16 @@ void SurfacePlane::PublishStream() {
 }
 
 std::int32_t SurfacePlane::Vek(const MeshGroup& top, const MeshGroup& bottom) {
-    SetResult(kPointCloudStatusOk);
-    const auto clouds = GetVekPointCloudData(top, bottom);
-    if (clouds.empty() || !clouds.front()) {
-        SetResult(kPointCloudStatusNoInput);
-        return kPointCloudStatusNoInput;
+    const auto run = SurfaceToolRun::Start(*this, top, bottom);
+    if (!run.cloud) {
+        if (run.status == kPointCloudStatusAnchoringFailed) {
+            InvalidateOutputs();
+            WriteFeature();
+        }
+        return run.status;
     }
-    const scan::ScanPointCloudMesh& cloud = *clouds.front();
-    const std::int32_t status = CommonPointCloudTool::Vek(top, bottom);
-    if (status == kPointCloudStatusAnchoringFailed) {
-        InvalidateOutputs();
-        WriteFeature();
-        return status;
-    }
+    const scan::ScanPointCloudMesh& cloud = *run.cloud;
+    const std::int32_t status = run.status;
     if (region_used_ && IsAnchoringValid()) {
         for (std::int32_t k = 0; k <= region_number_; ++k) {
             const auto dragger = static_cast<std::uint32_t>(k + 2);

@@ -75,14 +75,13 @@ void SurfaceSphere::InitTool() {
 
 void SurfaceSphere::UpdateParams() {
     CommonPointCloudTool::UpdateParams();
-    SurfaceToolRegion::Update(*this);
+    region_.Show(GetInputParameters());
 }
 
 void SurfaceSphere::FillFitInput() {
     fit_input_.useRegion = region_.IsUsed();
     if (fit_input_.useRegion) {
-        const auto& a = region_.GetArea();
-        fit_input_.region.SetRegionInform({a[0], a[1], a[2], a[3], a[4], a[5], 0.0});
+        fit_input_.region.SetRegionInform(region_.Box());
     }
 }
 

@@ -54,7 +54,7 @@ private:
     void AddOutputShapes(primitive::PrimitiveBatch& batch, bool pinned) const;
     std::string FeatureGuid(std::uint32_t index) const;
 
-    SurfaceToolRegion region_{false};
+    SurfaceToolRegion region_{1, false};
     SphereFit::InputParm fit_input_;
     std::array<std::shared_ptr<parameter::DoubleValueParameter>, kOutputCount> outputs_{};
     // Centre x, y, z, radius and deviation of the last run, for drawing.

@@ -5,6 +5,7 @@
 #include "Quorvane/Tools/PointCloud/PointCloudParameterUtility.h"
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
 #include "Quorvane/Tools/surface/SurfaceParameters.h"
+#include "Quorvane/Tools/surface/SurfaceToolParameters.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/GroupParameter.h"
 
@@ -14,97 +15,82 @@ namespace {
 
 constexpr std::uint32_t kZAngleChild = 6;
 
-std::shared_ptr<parameter::GroupParameter> RegionGroup(const Tool::ParameterMap& inputs) {
-    return ToolReferenceChoice::TypedAs<parameter::GroupParameter>(
-        ToolReferenceChoice::At(inputs, SurfaceToolRegion::kInput));
+std::shared_ptr<parameter::GroupParameter> GroupAt(const Tool::ParameterMap& inputs, std::uint32_t index) {
+    return ToolReferenceChoice::TypedAs<parameter::GroupParameter>(ToolReferenceChoice::At(inputs, index));
 }
 
 }  // namespace
 
+SurfaceToolRegion::Rectangle SurfaceToolRegion::MiddleHalf() {
+    const auto box = CloudToolDrawing::ReadMeasureArea().MiddleHalf();
+    return {box[0], box[1], box[2], box[3], box[4], box[5], 0.0};
+}
+
 void SurfaceToolRegion::ReadDefault() {
     if (setting::CoreSettingManager::IsStartedUp() && !setting::CoreSettingManager::IsDestroyed()) {
-        area_ = CloudToolDrawing::ReadMeasureArea().MiddleHalf();
+        box_ = MiddleHalf();
     }
 }
 
 void SurfaceToolRegion::AddTo(Tool& tool) {
-    area_ = CloudToolDrawing::ReadMeasureArea().MiddleHalf();
-    const auto& a = area_;
-    auto& inputs = tool.GetInputParameters();
-    const auto index = static_cast<std::uint32_t>(inputs.size());
-    inputs[index] = turned_ ? PointCloudParameterUtility::CreateAreaParameter(true, true, true, a[0], a[1],
-                                                                              a[2], a[3], a[4], a[5], 0.0)
-                                  ->group
-                            : PointCloudParameterUtility::CreateAreaParameter(true, true, true, a[0], a[1],
-                                                                              a[2], a[3], a[4], a[5])
-                                  ->group;
+    box_ = MiddleHalf();
+    const auto& b = box_;
+    tool.GetInputParameters()[index_] =
+        turned_ ? PointCloudParameterUtility::CreateAreaParameter(true, true, true, b.x_, b.y_, b.z_,
+                                                                  b.size_x_, b.size_y_, b.size_z_, b.angle_)
+                      ->group
+                : PointCloudParameterUtility::CreateAreaParameter(true, true, true, b.x_, b.y_, b.z_,
+                                                                  b.size_x_, b.size_y_, b.size_z_)
+                      ->group;
+}
+
+bool SurfaceToolRegion::IsSound(const Tool::ParameterMap& inputs, std::string& why) const {
+    if (!SurfaceParameters::HasBoxValues(GroupAt(inputs, index_), turned_ ? 7U : 6U)) {
+        why = std::string("the region group or one of its ") + (turned_ ? "seven" : "six") +
+              " values is missing";
+        return false;
+    }
+    return true;
+}
+
+void SurfaceToolRegion::Show(const Tool::ParameterMap& inputs) const {
+    if (const auto group = GroupAt(inputs, index_)) {
+        surface_parameters::ShowWhileChecked(*group);
+    }
 }
 
 void SurfaceToolRegion::Cache(CommonPointCloudTool& tool) {
-    const auto group = RegionGroup(tool.GetInputParameters());
-    used_ = group && group->IsCheckable() && group->IsChecked();
+    const auto group = GroupAt(tool.GetInputParameters(), index_);
+    used_ = group && group->IsCheckable() && group->IsChecked() &&
+            SurfaceParameters::HasBoxValues(group, turned_ ? 7U : 6U);
     if (used_) {
         tool.AddOrUpdateCubeDraggerPrimitive(
-            kDragger, SurfaceParameters::ShownName(*group), group->GetParameter(0), group->GetParameter(1),
+            index_, SurfaceParameters::ShownName(*group), group->GetParameter(0), group->GetParameter(1),
             group->GetParameter(2), group->GetParameter(3), group->GetParameter(4), group->GetParameter(5),
             turned_ ? group->GetParameter(kZAngleChild) : nullptr);
-        // Values the loader let through but that make no dragger measure
-        // the whole cloud rather than throwing in a run.
-        used_ = tool.IsCubeDraggerExisted(kDragger);
+        // Values that make no dragger measure the whole cloud rather than a
+        // stale box.
+        used_ = tool.IsCubeDraggerExisted(index_);
         Follow(tool);
     }
-    if (tool.IsCubeDraggerExisted(kDragger)) {
-        tool.EnableCubeDragger(kDragger, used_);
-    }
-}
-
-void SurfaceToolRegion::Update(const Tool& tool) {
-    const auto group = RegionGroup(tool.GetInputParameters());
-    if (!group || !group->IsCheckable()) {
-        return;
-    }
-    group->SetCollapsed(!group->IsChecked());
-    for (const auto& [index, child] : group->GetParameters()) {
-        if (child) {
-            child->SetActive(group->IsChecked());
-        }
-    }
+    tool.EnableCubeDragger(index_, used_);
 }
 
 void SurfaceToolRegion::Follow(const CommonPointCloudTool& tool) {
-    if (!used_ || !tool.IsCubeDraggerExisted(kDragger)) {
+    if (!used_ || !tool.IsCubeDraggerExisted(index_)) {
         return;
     }
-    area_ = tool.GetCubeDraggerValidRect(kDragger);
-    if (!turned_) {
-        area_[kZAngleChild] = 0.0;
-    }
+    const auto& a = tool.GetCubeDraggerValidRect(index_);
+    box_ = {a[0], a[1], a[2], a[3], a[4], a[5], turned_ ? a[kZAngleChild] : 0.0};
 }
 
 SurfaceToolRegion::Run SurfaceToolRegion::Begin(CommonPointCloudTool& tool, const Tool::MeshGroup& top,
                                                 const Tool::MeshGroup& bottom) {
-    tool.SetResult(kPointCloudStatusOk);
-    const auto clouds = tool.GetVekPointCloudData(top, bottom);
-    if (clouds.empty() || !clouds.front()) {
-        tool.SetResult(kPointCloudStatusNoInput);
-        return {nullptr, kPointCloudStatusNoInput};
-    }
-    const std::int32_t status = tool.CommonPointCloudTool::Vek(top, bottom);
-    if (status == kPointCloudStatusAnchoringFailed) {
-        return {nullptr, status};
-    }
-    if (tool.IsAnchoringValid()) {
+    auto run = SurfaceToolRun::Start(tool, top, bottom);
+    if (run.cloud && tool.IsAnchoringValid()) {
         Follow(tool);
     }
-    return {clouds.front(), status};
-}
-
-bool SurfaceToolRegion::IsSound(const Tool::ParameterMap& inputs, std::string& why) const {
-    if (!SurfaceParameters::HasBoxValues(RegionGroup(inputs), turned_ ? 7U : 6U)) {
-        why = "the region group or one of its values is missing";
-        return false;
-    }
-    return true;
+    return run;
 }
 
 }  // namespace Quorvane::tools

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "Quorvane/Tools/PointCloud/CubeDraggerLogic.h"
 #include "Quorvane/Tools/framework/Tool.h"
+#include "Quorvane/Tools/surface/SurfaceToolRun.h"
+#include "Quorvane/scan/RegionInform.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,47 +12,49 @@ namespace Quorvane::tools {
 
 class CommonPointCloudTool;
 
-// The one box region of a surface tool: its "Region" group at input 1
-// (checkable, checked), bound to cube dragger 1 and following the anchors.
-// The plain form has six values and no turn; the turned form a seventh,
-// "Z Angle". Used on the thread that runs the job.
+// The checkable "Region" box of a surface tool: its group at one input
+// index (checkable, checked), the cube dragger of the same index and the
+// anchored box last read from it. The plain form has six values and no
+// turn; the turned form a seventh, "Z Angle". Used on the thread that runs
+// the job.
 class SurfaceToolRegion {
 public:
-    static constexpr std::uint32_t kInput = 1;
-    static constexpr std::uint32_t kDragger = 1;
+    using Rectangle = scan::RegionInform::Rectangle;
 
-    explicit SurfaceToolRegion(bool turned) : turned_(turned) {}
+    SurfaceToolRegion(std::uint32_t index, bool turned) : index_(index), turned_(turned) {}
 
-    // The middle half of the measuring area, when the core settings run
-    // (the catalogue makes tools before they may).
+    // The middle half of the point-cloud measure area (the core settings'
+    // module error when they do not run).
+    static Rectangle MiddleHalf();
+    // The middle half, when the core settings run (the catalogue makes
+    // tools before they may).
     void ReadDefault();
-    // Adds the group with the default box at the input map's next index.
+    // Adds the group over the middle half at the region's input index.
     void AddTo(Tool& tool);
-    // Used when checked and its dragger could be made from the values.
-    void Cache(CommonPointCloudTool& tool);
+    // A stored tree must hold the group with its six (seven when turned) values.
+    bool IsSound(const Tool::ParameterMap& inputs, std::string& why) const;
+
     // Collapsed while unchecked; the values active while checked.
-    static void Update(const Tool& tool);
+    void Show(const Tool::ParameterMap& inputs) const;
+    // Used when checked and its dragger could be made from the values; the
+    // dragger follows the check box.
+    void Cache(CommonPointCloudTool& tool);
     // The dragger's box of this run or after a confluence, while used.
     void Follow(const CommonPointCloudTool& tool);
-    // A run's first steps: the tool's cloud (none without one: status 2),
-    // then anchoring (failed: status 4, no cloud handed on), then the box
-    // follows the anchors.
-    struct Run {
-        std::shared_ptr<scan::ScanPointCloudMesh> cloud;
-        std::int32_t status = 0;
-    };
+    // A run's first steps, then the box follows the anchors.
+    using Run = SurfaceToolRun;
     Run Begin(CommonPointCloudTool& tool, const Tool::MeshGroup& top, const Tool::MeshGroup& bottom);
-    // The group holds its six (seven when turned) values.
-    bool IsSound(const Tool::ParameterMap& inputs, std::string& why) const;
 
     bool IsUsed() const { return used_; }
     // Corner, sizes and Z angle (0 in the plain form).
-    const CubeDraggerLogic::Area& GetArea() const { return area_; }
+    const Rectangle& Box() const { return box_; }
+    std::uint32_t Index() const { return index_; }
 
 private:
+    std::uint32_t index_;
     bool turned_;
     bool used_ = false;
-    CubeDraggerLogic::Area area_{};
+    Rectangle box_{};
 };
 
 }  // namespace Quorvane::tools
