@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -85,6 +86,8 @@ bool WriteProgramRecord(const std::string& file, const std::vector<RecordedProgr
         text += std::to_string(program.pid) + " " + std::to_string(program.start_tick) + " " +
                 program.executable + "\n";
     }
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ignored);
     return utility::filesystem::WriteFileAtomically(file, text);
 }
 

@@ -3,7 +3,8 @@
 #include "emulator/scene/SceneTable.h"
 
 #include <Poco/Exception.h>
-#include <Poco/Zip/ZipArchive.h>
+#include <Poco/Zip/SkipCallback.h>
+#include <Poco/Zip/ZipLocalFileHeader.h>
 #include <Poco/Zip/ZipStream.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,19 +57,26 @@ fs::path ScratchFolder(const fs::path& base, const char* purpose) {
                    std::to_string(counter++));
 }
 
-// The Unix mode of a central header made on Unix (host byte at offset 5,
-// external attributes at 38), 0 otherwise; Poco reads the host from the
-// wrong byte and keeps the attributes to itself.
-std::uint32_t UnixAttributes(const Poco::Zip::ZipFileInfo& info) {
-    const std::string header = info.createHeader();
-    if (header.size() < 42 || static_cast<unsigned char>(header[5]) != Poco::Zip::ZipCommon::HS_UNIX) {
-        return 0;
-    }
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) {
-        value = (value << 8) | static_cast<unsigned char>(header[38 + static_cast<std::size_t>(i)]);
-    }
-    return value;
+// Central directories of scenes stay far below this.
+constexpr std::size_t kMaxDirectoryBytes = 64 * 1024 * 1024;
+constexpr std::size_t kEndRecordBytes = 22;
+constexpr std::size_t kCentralHeaderBytes = 46;
+
+unsigned Get16(const std::string& bytes, std::size_t at) {
+    return static_cast<unsigned char>(bytes[at]) |
+           (static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 8);
+}
+
+std::uint32_t Get32(const std::string& bytes, std::size_t at) {
+    return Get16(bytes, at) | (static_cast<std::uint32_t>(Get16(bytes, at + 2)) << 16);
+}
+
+bool ReadAt(std::istream& in, std::uint64_t offset, std::size_t length, std::string& bytes) {
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(offset));
+    bytes.assign(length, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(length));
+    return static_cast<std::size_t>(in.gcount()) == length;
 }
 
 }  // namespace
@@ -127,54 +135,119 @@ std::optional<ExtractionPlan> PlanExtraction(const std::vector<ArchiveEntry>& en
 }
 
 std::optional<std::vector<ArchiveEntry>> ReadArchiveEntries(std::istream& archive, std::string& error) {
-    try {
-        const Poco::Zip::ZipArchive zip(archive);
-        std::vector<ArchiveEntry> entries;
-        for (auto it = zip.fileInfoBegin(); it != zip.fileInfoEnd(); ++it) {
-            const Poco::Zip::ZipFileInfo& info = it->second;
-            ArchiveEntry entry;
-            entry.name = info.getFileName();
-            entry.size = info.getUncompressedSize();
-            entry.kind = info.isDirectory() ? ArchiveEntry::Kind::Directory : ArchiveEntry::Kind::File;
-            if (const unsigned mode = UnixAttributes(info) >> 16; mode != 0) {
-                const unsigned type = mode & S_IFMT;
-                if (type == S_IFLNK) {
-                    entry.kind = ArchiveEntry::Kind::Link;
-                } else if (type == S_IFDIR) {
-                    entry.kind = ArchiveEntry::Kind::Directory;
-                } else if (type != 0 && type != S_IFREG) {
-                    entry.kind = ArchiveEntry::Kind::Special;
-                }
-                entry.mode = mode & 0777;
-            }
-            if (zip.findHeader(entry.name) == zip.headerEnd()) {
-                error = "The scene archive is damaged: " + entry.name + " has no data.";
-                return std::nullopt;
-            }
-            entries.push_back(std::move(entry));
-            if (entries.size() > kMaxArchiveEntries) {
-                break;
-            }
+    archive.clear();
+    archive.seekg(0, std::ios::end);
+    const std::streamoff end = archive.tellg();
+    if (end < static_cast<std::streamoff>(kEndRecordBytes)) {
+        error = "The scene archive is damaged: it is too short.";
+        return std::nullopt;
+    }
+    const auto size = static_cast<std::uint64_t>(end);
+    // The end record lies within the last 64 KiB (its comment) and 22 bytes.
+    const std::size_t tailLength =
+        static_cast<std::size_t>(std::min<std::uint64_t>(size, 65535 + kEndRecordBytes));
+    std::string tail;
+    if (!ReadAt(archive, size - tailLength, tailLength, tail)) {
+        error = "The scene archive cannot be read.";
+        return std::nullopt;
+    }
+    std::size_t record = std::string::npos;
+    for (std::size_t at = tailLength - kEndRecordBytes + 1; at-- > 0;) {
+        if (tail.compare(at, 4, "PK\x05\x06") == 0) {
+            record = at;
+            break;
         }
-        if (zip.fileInfoBegin() == zip.fileInfoEnd() && zip.headerBegin() != zip.headerEnd()) {
-            error = "The scene archive is damaged: it has no directory.";
+    }
+    if (record == std::string::npos) {
+        error = "The scene archive is damaged: it has no directory.";
+        return std::nullopt;
+    }
+    const unsigned count = Get16(tail, record + 10);
+    const std::uint32_t directorySize = Get32(tail, record + 12);
+    const std::uint32_t directoryOffset = Get32(tail, record + 16);
+    const std::uint64_t recordOffset = size - tailLength + record;
+    if (count == 0xFFFF || directoryOffset == 0xFFFFFFFFu || directorySize == 0xFFFFFFFFu) {
+        error = "The scene archive is a zip64 archive, which scenes never are.";
+        return std::nullopt;
+    }
+    if (count > kMaxArchiveEntries) {
+        error = "The scene archive has more than " + std::to_string(kMaxArchiveEntries) + " entries.";
+        return std::nullopt;
+    }
+    if (directorySize > kMaxDirectoryBytes || std::uint64_t{directoryOffset} + directorySize > recordOffset) {
+        error = "The scene archive is damaged: its directory lies outside the archive.";
+        return std::nullopt;
+    }
+    std::string directory;
+    if (!ReadAt(archive, directoryOffset, directorySize, directory)) {
+        error = "The scene archive cannot be read.";
+        return std::nullopt;
+    }
+    std::vector<ArchiveEntry> entries;
+    std::size_t at = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        if (at + kCentralHeaderBytes > directory.size() || directory.compare(at, 4, "PK\x01\x02") != 0) {
+            error = "The scene archive is damaged: its directory is cut.";
             return std::nullopt;
         }
-        return entries;
-    } catch (const Poco::Exception& e) {
-        error = "The scene archive is damaged: " + e.displayText();
-    } catch (const std::exception& e) {
-        error = std::string("The scene archive is damaged: ") + e.what();
+        const unsigned host = static_cast<unsigned char>(directory[at + 5]);
+        const unsigned flags = Get16(directory, at + 8);
+        const unsigned method = Get16(directory, at + 10);
+        const std::uint32_t compressed = Get32(directory, at + 20);
+        const std::uint32_t uncompressed = Get32(directory, at + 24);
+        const unsigned nameLength = Get16(directory, at + 28);
+        const std::size_t next =
+            at + kCentralHeaderBytes + nameLength + Get16(directory, at + 30) + Get16(directory, at + 32);
+        if (next > directory.size()) {
+            error = "The scene archive is damaged: its directory is cut.";
+            return std::nullopt;
+        }
+        ArchiveEntry entry;
+        entry.name = directory.substr(at + kCentralHeaderBytes, nameLength);
+        entry.size = uncompressed;
+        entry.local_offset = Get32(directory, at + 42);
+        if ((flags & 1u) != 0 || (method != 0 && method != 8)) {
+            error = "The scene archive holds an encrypted or unknown entry: " + entry.name;
+            return std::nullopt;
+        }
+        if (compressed == 0xFFFFFFFFu || uncompressed == 0xFFFFFFFFu || entry.local_offset == 0xFFFFFFFFu ||
+            entry.local_offset + compressed > recordOffset) {
+            error = "The scene archive is damaged: " + entry.name + " lies outside the archive.";
+            return std::nullopt;
+        }
+        entry.kind = !entry.name.empty() && entry.name.back() == '/' ? ArchiveEntry::Kind::Directory
+                                                                     : ArchiveEntry::Kind::File;
+        if (host == 3) {  // made on Unix: the mode is in the attributes' high half
+            const unsigned mode = Get32(directory, at + 38) >> 16;
+            const unsigned type = mode & S_IFMT;
+            if (type == S_IFLNK) {
+                entry.kind = ArchiveEntry::Kind::Link;
+            } else if (type == S_IFDIR) {
+                entry.kind = ArchiveEntry::Kind::Directory;
+            } else if (type != 0 && type != S_IFREG) {
+                entry.kind = ArchiveEntry::Kind::Special;
+            }
+            entry.mode = mode & 0777;
+        }
+        entries.push_back(std::move(entry));
+        at = next;
     }
-    return std::nullopt;
+    return entries;
 }
 
 namespace {
 
-bool ExtractFile(std::istream& archive, const Poco::Zip::ZipLocalFileHeader& header,
-                 const ArchiveEntry& entry, const fs::path& target, const std::atomic<bool>* cancel,
-                 std::uint64_t& done, std::uint64_t total, const std::function<void(int)>& progress,
-                 UnpackResult& result) {
+bool ExtractFile(std::istream& archive, const ArchiveEntry& entry, const fs::path& target,
+                 const std::atomic<bool>* cancel, std::uint64_t& done, std::uint64_t total,
+                 const std::function<void(int)>& progress, UnpackResult& result) {
+    archive.clear();
+    archive.seekg(static_cast<std::streamoff>(entry.local_offset));
+    Poco::Zip::SkipCallback skip;
+    const Poco::Zip::ZipLocalFileHeader header(archive, false, skip);
+    if (header.getFileName() != entry.name) {
+        result.message = "The scene archive is damaged: " + entry.name + " has no data.";
+        return false;
+    }
     archive.clear();
     Poco::Zip::ZipInputStream in(archive, header, true);
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
@@ -241,7 +314,6 @@ UnpackResult UnpackSceneArchive(const fs::path& archivePath, const fs::path& bas
         return result;
     }
     std::optional<ExtractionPlan> plan;
-    std::optional<Poco::Zip::ZipArchive> zip;
     {
         std::string reason;
         const auto entries = ReadArchiveEntries(archive, reason);
@@ -250,14 +322,6 @@ UnpackResult UnpackSceneArchive(const fs::path& archivePath, const fs::path& bas
         }
         if (!plan) {
             result.message = reason;
-            return result;
-        }
-        try {
-            archive.clear();
-            archive.seekg(0);
-            zip.emplace(archive);
-        } catch (const std::exception&) {
-            result.message = "The scene archive is damaged.";
             return result;
         }
     }
@@ -283,10 +347,8 @@ UnpackResult UnpackSceneArchive(const fs::path& archivePath, const fs::path& bas
         for (const ArchiveEntry& entry : plan->files) {
             const fs::path target = scratch / entry.name;
             fs::create_directories(target.parent_path(), error);
-            const auto header = zip->findHeader(entry.name);
-            if (error || header == zip->headerEnd() ||
-                !ExtractFile(archive, header->second, entry, target, cancel, done, plan->total_bytes,
-                             progress, result)) {
+            if (error ||
+                !ExtractFile(archive, entry, target, cancel, done, plan->total_bytes, progress, result)) {
                 if (result.message.empty()) {
                     result.message = "Cannot unpack " + entry.name;
                 }

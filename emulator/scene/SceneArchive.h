@@ -25,6 +25,8 @@ struct ArchiveEntry {
     std::uint64_t size = 0;
     // Unix permission bits the archive carries, 0 when none.
     unsigned mode = 0;
+    // Where the entry's local header starts.
+    std::uint64_t local_offset = 0;
 };
 
 struct ExtractionPlan {
@@ -36,8 +38,10 @@ struct ExtractionPlan {
 // The plan for the entries, or none with the reason in error.
 std::optional<ExtractionPlan> PlanExtraction(const std::vector<ArchiveEntry>& entries, std::string& error);
 
-// The archive's central directory; none (reason in error) for bytes that are
-// no readable zip archive.
+// The archive's central directory, read within the archive's own length (no
+// size a header claims is allocated); none (reason in error) for bytes that
+// are no readable zip archive, for zip64, encrypted or unknown methods and
+// for more than kMaxArchiveEntries entries.
 std::optional<std::vector<ArchiveEntry>> ReadArchiveEntries(std::istream& archive, std::string& error);
 
 struct UnpackResult {
