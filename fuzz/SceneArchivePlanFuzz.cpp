@@ -5,10 +5,28 @@
 
 #include "emulator/scene/SceneArchive.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
 #include <string>
+
+namespace {
+
+bool HasDotPart(const std::string& name) {
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const std::size_t slash = std::min(name.find('/', start), name.size());
+        const std::string part = name.substr(start, slash - start);
+        if (part.empty() || part == "." || part == "..") {
+            return true;
+        }
+        start = slash + 1;
+    }
+    return false;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace Quorvane::emulator;
@@ -27,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
     }
     for (const ArchiveEntry& file : plan->files) {
-        if (file.name.rfind("Data/", 0) != 0 || file.name.find("..") != std::string::npos ||
+        if (file.name.rfind("Data/", 0) != 0 || HasDotPart(file.name) ||
             file.kind != ArchiveEntry::Kind::File) {
             __builtin_trap();
         }

@@ -25,7 +25,8 @@ using namespace std::chrono_literals;
 class SceneRunnerStubs : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const fs::path& program : {Base() / "Vek", Base() / "quorvane_frontend", Base() / "Data/master/Master"}) {
+        for (const fs::path& program :
+             {Base() / "Vek", Base() / "quorvane_frontend", Base() / "Data/master/Master"}) {
             fs::create_directories(program.parent_path());
             fs::copy_file(QUORVANE_RECORDING_STUB, program);
         }
@@ -66,8 +67,8 @@ protected:
         QSignalSpy started(&runner_, &SceneRunner::RunStarted);
         runner_.Start(PlanRun(Paths(), assists));
         const std::size_t expected = assists.size() + (assists.empty() ? 2 : 3);
-        return testing::WaitFor([&] { return started.count() == 1 && LinesStartingWith("start").size() >= expected; },
-                                30s);
+        return testing::WaitFor(
+            [&] { return started.count() == 1 && LinesStartingWith("start").size() >= expected; }, 30s);
     }
     bool WaitForRunEnd() {
         return testing::WaitFor([&] { return !runner_.IsRunning(); }, 60s);
@@ -79,7 +80,8 @@ protected:
     }
 
     testing::TestFolder folder_;
-    SceneRunner runner_{QString::fromStdString((fs::path(folder_.Path()) / "program" / "Logs" / "running.txt").string())};
+    SceneRunner runner_{
+        QString::fromStdString((fs::path(folder_.Path()) / "program" / "Logs" / "running.txt").string())};
 };
 
 TEST_F(SceneRunnerStubs, StandaloneStartsTheBackendThenTheDesktopProgramAndItsEndStopsTheBackend) {
@@ -110,8 +112,8 @@ TEST_F(SceneRunnerStubs, AssistsMasterBackendAndDesktopProgramStartInOrderAndSto
     const auto stops = LinesStartingWith("stop");
     ASSERT_EQ(stops.size(), 5u);
     // Backend, master, then the assists in list order, one after the other.
-    EXPECT_EQ(stops, (std::vector<std::string>{"stop quorvane_frontend", "stop Vek", "stop Master", "stop Vek",
-                                               "stop Vek"}));
+    EXPECT_EQ(stops, (std::vector<std::string>{"stop quorvane_frontend", "stop Vek", "stop Master",
+                                               "stop Vek", "stop Vek"}));
 }
 
 TEST_F(SceneRunnerStubs, TheBackendsEndStopsTheDesktopProgramAndTheOthers) {
@@ -190,7 +192,8 @@ TEST_F(SceneRunnerStubs, AProgramThatCannotStartIsReportedAndTheOthersStart) {
     QSignalSpy failed(&runner_, &SceneRunner::ProgramFailed);
     QSignalSpy started(&runner_, &SceneRunner::RunStarted);
     runner_.Start(PlanRun(Paths(), {"A"}));
-    ASSERT_TRUE(testing::WaitFor([&] { return started.count() == 1 && LinesStartingWith("start").size() == 3; }, 30s));
+    ASSERT_TRUE(testing::WaitFor(
+        [&] { return started.count() == 1 && LinesStartingWith("start").size() == 3; }, 30s));
     ASSERT_EQ(failed.count(), 1);
     EXPECT_EQ(failed.at(0).at(0).toString(), "Master");
     EXPECT_EQ(LinesStartingWith("start").size(), 3u);
