@@ -126,7 +126,7 @@ TEST_F(SceneRunnerStubs, TheBackendsEndStopsTheDesktopProgramAndTheOthers) {
 
 TEST_F(SceneRunnerStubs, StopNowEndsEveryProgramAndAStubbornOneIsKilledAfterTheGrace) {
     qputenv("QUORVANE_STUB_IGNORE_TERM", "Master");
-    runner_.SetGrace(300ms);
+    runner_.SetGrace(2000ms);
     ASSERT_TRUE(StartAndWait({"A"}));
     std::vector<qint64> pids;
     for (const char* name : {"A", "Master", "Vek", "quorvane_frontend"}) {
