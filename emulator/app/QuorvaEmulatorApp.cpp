@@ -8,6 +8,7 @@
 #include "emulator/app/Management.h"
 #include "emulator/app/SceneManager.h"
 #include "emulator/app/StatusBar.h"
+#include "emulator/app/UISignalsAndSlots.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -22,6 +23,7 @@ static void InitEmulatorResources() {
 namespace Quorvane::ui {
 
 QuorvaEmulatorApp::QuorvaEmulatorApp(QWidget* parent) : QMainWindow(parent) {
+    UISignalsAndSlots::StartUp();
     SceneManager::StartUp();
     panel_ = new Management(this);
     setCentralWidget(panel_);
@@ -31,6 +33,9 @@ QuorvaEmulatorApp::~QuorvaEmulatorApp() {
     // Closed without the frame's button: the programs of a run stop here too.
     if (SceneManager::IsStartedUp()) {
         SceneManager::ShutDown();
+    }
+    if (UISignalsAndSlots::IsStartedUp()) {
+        UISignalsAndSlots::ShutDown();
     }
 }
 

@@ -11,6 +11,8 @@
 #include "emulator/app/Management.h"
 #include "emulator/app/SceneManager.h"
 #include "emulator/app/StatusBar.h"
+#include "emulator/app/UISignalsAndSlots.h"
+#include "emulator/run/SceneRunner.h"
 #include "emulator/testing/ZipBytes.h"
 
 #include <gtest/gtest.h>
@@ -109,10 +111,36 @@ TEST_F(EmulatorStartUp, TheFrameOpensTopLeftAtMinimumSizeWithTheTitleAndTheListA
     // The frame's grey title bar and the dark tree fill the window's width.
     EXPECT_GE(testing::RowsOfColour(shot, QColor(0x61, 0x65, 0x6A), 8, shot.width() / 2).size(), 20u);
 
+    EXPECT_TRUE(UISignalsAndSlots::IsStartedUp());
     frame->on_btnMenu_Close_clicked();
     EXPECT_FALSE(SceneManager::IsStartedUp()) << "the close button shuts the scene manager down first";
     CloseEmulatorWindow(frame);
     EXPECT_FALSE(QuorvaEmulatorApp::IsStartedUp());
+    EXPECT_FALSE(UISignalsAndSlots::IsStartedUp());
+}
+
+TEST_F(EmulatorStartUp, ClosingTheWindowWithoutTheCloseButtonStillStopsTheRun) {
+    const fs::path base(folder_.Path());
+    for (const char* program : {"Vek", "quorvane_frontend"}) {
+        fs::copy_file(QUORVANE_RECORDING_STUB, base / program);
+    }
+    qputenv("QUORVANE_STUB_LOG", QByteArray::fromStdString((base / "stub.log").string()));
+    LauncherOptions() = {QString::fromStdString(base.string()),
+                         QString::fromStdString((base / "Vek").string()),
+                         QString::fromStdString((base / "quorvane_frontend").string()), ""};
+    WidgetFrame* frame = OpenEmulatorWindow();
+    auto log = [&] {
+        std::ifstream in(base / "stub.log");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    SceneManager::Instance().StartPrograms({});
+    ASSERT_TRUE(
+        testing::WaitFor([&] { return log().find("start quorvane_frontend") != std::string::npos; }, 30s));
+    // The system's close ends the event loop without the frame's button.
+    CloseEmulatorWindow(frame);
+    qunsetenv("QUORVANE_STUB_LOG");
+    EXPECT_NE(log().find("stop Vek"), std::string::npos) << log();
+    EXPECT_NE(log().find("stop quorvane_frontend"), std::string::npos) << log();
 }
 
 }  // namespace
