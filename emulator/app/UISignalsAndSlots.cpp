@@ -1,0 +1,1 @@
+#include "emulator/app/UISignalsAndSlots.h"

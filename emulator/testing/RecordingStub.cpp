@@ -1,0 +1,61 @@
+// A stand-in program for the launcher's tests: installed under the name of
+// a backend, master or desktop program, it appends "start <name> <cwd>
+// <arguments...>" to $QUORVANE_STUB_LOG, runs until SIGTERM and then appends
+// "stop <name>".
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+volatile sig_atomic_t g_stop = 0;
+
+void OnTerminate(int) {
+    g_stop = 1;
+}
+
+void Append(const std::string& line) {
+    const char* log = std::getenv("QUORVANE_STUB_LOG");
+    if (log == nullptr) {
+        return;
+    }
+    const int fd = ::open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return;
+    }
+    const std::string text = line + "\n";
+    (void)!::write(fd, text.data(), text.size());
+    ::close(fd);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string name = argv[0];
+    name = name.substr(name.rfind('/') + 1);
+    struct sigaction action {};
+    action.sa_handler = OnTerminate;
+    ::sigaction(SIGTERM, &action, nullptr);
+    char cwd[4096] = {};
+    std::string line = "start " + name + " " + (::getcwd(cwd, sizeof cwd) != nullptr ? cwd : "?");
+    for (int i = 1; i < argc; ++i) {
+        line += " ";
+        line += argv[i];
+    }
+    Append(line);
+    if (std::getenv("QUORVANE_STUB_IGNORE_TERM") != nullptr &&
+        name == std::getenv("QUORVANE_STUB_IGNORE_TERM")) {
+        action.sa_handler = SIG_IGN;
+        ::sigaction(SIGTERM, &action, nullptr);
+    }
+    while (g_stop == 0) {
+        ::usleep(10000);
+    }
+    Append("stop " + name);
+    return 0;
+}
