@@ -102,6 +102,8 @@ public:
         detail_root = groups.addProperty("Details");
         input_browser->addProperty(input_root);
         reference_browser->addProperty(reference_root);
+        input_root->setExpanded(true);
+        reference_root->setExpanded(true);
     }
 
     // What the tool panel does before every build.
