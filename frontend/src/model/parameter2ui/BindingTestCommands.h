@@ -5,15 +5,20 @@
 // or free.
 
 #include "Quorvane/parameter/SettingsFile.h"
+#include "Visual/PrimitiveManipulator.h"
 #include "command/CommandFactory.h"
 #include "command/CommandManager.h"
 #include "command/JobCommands.h"
 #include "command/ProjectCommands.h"
 #include "command/ToolEditCommands.h"
 #include "common/desktop/TextUtility.h"
+#include "model/parameter2ui/MappingManipulator.h"
+#include "model/parameter2ui/UIModelAndCompoentManager.h"
 #include "model/project/FrontendProject.h"
 #include "model/project/Job.h"
 #include "model/tools/Tool.h"
+#include "shell/MetaTypes.h"
+#include "shell/UISignalsAndSlots.h"
 
 #include <json/value.h>
 
@@ -103,6 +108,30 @@ inline void MakeChannelBusy() {
 
 inline void FreeChannel() {
     command::CommandManager::Instance().OnShutDown();
+}
+
+// The modules a binding test runs on, started and shut down in order.
+inline void StartBindingModules() {
+    ui::RegisterHubMetaTypes();
+    InstallRecordingFactory();
+    ui::UISignalsAndSlots::StartUp();
+    command::CommandFactory::StartUp();
+    command::CommandManager::StartUp();
+    FrontendProject::StartUp();
+    visual::PrimitiveManipulator::StartUp();
+    MappingManipulator::StartUp();
+}
+
+inline void StopBindingModules() {
+    MappingManipulator::ShutDown();
+    visual::PrimitiveManipulator::ShutDown();
+    FrontendProject::ShutDown();
+    command::CommandManager::ShutDown();
+    command::CommandFactory::ShutDown();
+    command::CommandFactory::SetTestFamilies(nullptr);
+    ui::UISignalsAndSlots::ShutDown();
+    Made().clear();
+    ActiveToolRuntimeGuid().clear();
 }
 
 }  // namespace Quorvane::parameter2ui::testing

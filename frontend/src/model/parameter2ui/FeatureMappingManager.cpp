@@ -13,6 +13,7 @@
 #include <json/value.h>
 #include <spdlog/spdlog.h>
 
+#include <exception>
 #include <set>
 
 namespace Quorvane::parameter2ui {
@@ -153,7 +154,12 @@ void FeatureMappingManager::UpdateRealFeatureValues(const std::string& reply) {
     }
     std::size_t foreign = 0;
     for (const Json::Value& element : *parsed) {
-        const auto feature = tools::FeatureFactory::CreateFeatureFromJson(element);
+        std::shared_ptr<tools::Feature> feature;
+        try {
+            feature = tools::FeatureFactory::CreateFeatureFromJson(element);
+        } catch (const std::exception& error) {
+            spdlog::warn("Real output feature refused: {}", error.what());
+        }
         if (!feature) {
             continue;
         }

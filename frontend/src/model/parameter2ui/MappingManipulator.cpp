@@ -24,6 +24,7 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 
+#include <exception>
 #include <vector>
 
 namespace Quorvane::parameter2ui {
@@ -74,6 +75,29 @@ public:
 };
 
 class CommandParameterEditors : public command::IRealTimeParameterEditors {
+    // The parameter readers throw on a member of the wrong kind; a refused
+    // reply puts the parameter back as it was.
+    static bool Read(parameter::Parameter& target, const Json::Value& reply) {
+        Json::Value before;
+        const bool saved = target.ConvertToJsonValue(before);
+        try {
+            if (target.ConvertFromJsonValue(reply)) {
+                return true;
+            }
+        } catch (const std::exception& error) {
+            spdlog::warn("Real output of {}: refused ({})", target.GetRunTimeGuid(), error.what());
+        }
+        if (saved) {
+            try {
+                target.ConvertFromJsonValue(before);
+            } catch (const std::exception&) {
+                spdlog::error("Real output of {}: its earlier value does not read back",
+                              target.GetRunTimeGuid());
+            }
+        }
+        return false;
+    }
+
 public:
     bool ApplyRealTimeParameter(const std::string& runTimeGuid, const Json::Value& parameter) override {
         if (!Alive<UIModelAndCompoentManager>()) {
@@ -82,7 +106,7 @@ public:
         const RealOutputPair pair =
             UIModelAndCompoentManager::Instance().UpdateRealOutputParameters(runTimeGuid, 0);
         if (!pair.found || !pair.model || !pair.model->parameter ||
-            !pair.model->parameter->ConvertFromJsonValue(parameter)) {
+            !Read(*pair.model->parameter, parameter)) {
             return false;
         }
         pair.model->UpdateParameterToUI();

@@ -34,29 +34,14 @@ constexpr const char* kWidth = "c25391d4-2bc8-440b-ae50-4ad04362efc9";
 class Binding : public ::testing::Test {
 protected:
     void SetUp() override {
-        ui::RegisterHubMetaTypes();
-        InstallRecordingFactory();
-        ui::UISignalsAndSlots::StartUp();
-        command::CommandFactory::StartUp();
-        command::CommandManager::StartUp();
-        FrontendProject::StartUp();
-        visual::PrimitiveManipulator::StartUp();
-        MappingManipulator::StartUp();
+        StartBindingModules();
         host_ = std::make_unique<BindingHost>();
         tool_ = LoadContractTool();
         ASSERT_NE(tool_, nullptr);
     }
     void TearDown() override {
         host_.reset();
-        MappingManipulator::ShutDown();
-        visual::PrimitiveManipulator::ShutDown();
-        FrontendProject::ShutDown();
-        command::CommandManager::ShutDown();
-        command::CommandFactory::ShutDown();
-        command::CommandFactory::SetTestFamilies(nullptr);
-        ui::UISignalsAndSlots::ShutDown();
-        Made().clear();
-        ActiveToolRuntimeGuid().clear();
+        StopBindingModules();
     }
     void Bind(const std::shared_ptr<tools::Tool>& tool) {
         host_->Reset();
@@ -247,6 +232,15 @@ TEST_F(Binding, AReplyValueRefreshesTheOutputRow) {
     EXPECT_TRUE(editors->ApplyRealTimeParameter(main->GetRunTimeGuid(), written));
     EXPECT_EQ(host_->Row(0)->GetValueState(), 4);
     EXPECT_FALSE(editors->ApplyRealTimeParameter("unknown", written));
+    // A reply the parameter's reader throws on is refused and changes nothing.
+    Json::Value broken = written;
+    broken.removeMember("name");
+    broken["value"] = 9.0;
+    EXPECT_FALSE(editors->ApplyRealTimeParameter(main->GetRunTimeGuid(), broken));
+    EXPECT_EQ(host_->Row(0)->GetValueState(), 4);
+    Json::Value now;
+    ASSERT_TRUE(main->ConvertToJsonValue(now));
+    EXPECT_DOUBLE_EQ(now["value"].asDouble(), 4.25);
 }
 
 TEST_F(Binding, ABuildWithoutItsContainersGivesNoUiAndSendsNothing) {
