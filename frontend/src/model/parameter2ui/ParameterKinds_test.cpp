@@ -172,6 +172,66 @@ TEST_F(Kinds, FeatureAndBlockDataSwitchesNameTheToolOnShow) {
     EXPECT_TRUE(sent["feature_active"].asBool());
 }
 
+struct PageCase {
+    const char* name;
+    bool inputs;
+    bool outputs;
+    bool features;
+    bool parameter_tabs_shown;
+    bool output_tabs_shown;
+    int output_tab;
+};
+
+TEST_F(Kinds, ThePagesFollowWhatTheToolHas) {
+    const PageCase cases[] = {
+        {"inputs only", true, false, false, true, false, 0},
+        {"outputs and features", false, true, true, false, true, 0},
+        {"features only", false, false, true, false, true, 1},
+        {"nothing", false, false, false, false, false, 0},
+    };
+    const Json::Value contract = ReadJobContract();
+    for (const PageCase& c : cases) {
+        Json::Value document = contract;
+        Json::Value& tool = document["job_info"]["tools"][0]["value"];
+        tool["reference_parameters"] = Json::Value(Json::arrayValue);
+        for (const auto& [key, keep] : {std::pair<const char*, bool>{"input_parameters", c.inputs},
+                                        {"output_parameters", c.outputs},
+                                        {"output_features", c.features}}) {
+            if (!keep) {
+                tool[key] = Json::Value(Json::arrayValue);
+            }
+        }
+        ASSERT_TRUE(FrontendProject::Instance().UpdateJobFromJson(document)) << c.name;
+        tool_ = FrontendProject::Instance().GetCurrentJob()->GetToolByRunTimeGuid(kContractTool);
+        Bind();
+        EXPECT_EQ(!host_->parameter_tabs->isHidden(), c.parameter_tabs_shown) << c.name;
+        EXPECT_EQ(!host_->output_tabs->isHidden(), c.output_tabs_shown) << c.name;
+        EXPECT_EQ(host_->output_tabs->currentIndex(), c.output_tab) << c.name;
+        EXPECT_EQ(host_->output_tabs->isTabEnabled(1), c.features) << c.name;
+    }
+}
+
+TEST_F(Kinds, RemappingRefreshesTheRowsAndACheckableGroupSendsItsCheck) {
+    Json::Value document = ReadJobContract();
+    ASSERT_TRUE(FrontendProject::Instance().UpdateJobFromJson(document));
+    tool_ = FrontendProject::Instance().GetCurrentJob()->GetToolByRunTimeGuid(kContractTool);
+    Bind();
+    // Only the edited group's box acts although every check box shares the manager.
+    ui::QtProperty* region = BindingHost::Find(host_->input_root, "45f6ad48-3c81-42b8-b1bc-d621a4898b74");
+    ASSERT_NE(region, nullptr);
+    host_->bools.setValue(region, false);
+    ASSERT_EQ(MadeOf<command::UpdateToolParameter>().size(), 1u);
+    const Json::Value sent = SentParameters(MadeOf<command::UpdateToolParameter>()[0]);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_FALSE(sent[0]["checked"].asBool());
+    FreeChannel();
+
+    host_->Reset();
+    MappingManipulator::Instance().RemappingTool(tool_);
+    ASSERT_EQ(host_->measurement_list->count(), 2);
+    EXPECT_EQ(host_->Row(1)->GetValueState(), 5);
+}
+
 TEST(ParameterModels, ListPositionsFollowTheKeysOrder) {
     auto ints = std::make_shared<parameter::Int32ListOneActiveValueParameter>("ints");
     for (int key : {9, 5, 7}) {
