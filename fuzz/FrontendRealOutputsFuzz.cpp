@@ -6,6 +6,7 @@
 
 #include "command/CommandModels.h"
 #include "common/utility/JsonText.h"
+#include "model/parameter2ui/BlockDataMappingManager.h"
 #include "model/parameter2ui/FeatureMappingManager.h"
 #include "model/parameter2ui/MappingManipulator.h"
 #include "model/parameter2ui/UIModelAndCompoentManager.h"

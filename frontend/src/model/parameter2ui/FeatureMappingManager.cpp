@@ -2,10 +2,9 @@
 
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/parameter/ValueParameter.h"
-#include "command/CommandFactory.h"
-#include "command/CommandManager.h"
 #include "command/ToolEditCommands.h"
 #include "common/desktop/TextUtility.h"
+#include "model/parameter2ui/CommandSending.h"
 #include "model/project/FrontendProject.h"
 #include "model/project/Job.h"
 #include "model/tools/Tool.h"
@@ -40,24 +39,6 @@ bool ReadItem(const tools::Feature& feature, std::uint64_t index,
     item.valid = typed->GetValid();
     item.name = typed->GetShowName();
     return true;
-}
-
-template <class M>
-bool Alive() {
-    return M::IsStartedUp() && !M::IsDestroyed();
-}
-
-bool Send(const std::shared_ptr<command::VekCommand>& made) {
-    return made && Alive<command::CommandManager>() &&
-           command::CommandManager::Instance().SendCommand(made, command::CommandManager::kLogicRoute);
-}
-
-template <class T>
-std::shared_ptr<T> Create(const char* guid) {
-    if (!Alive<command::CommandFactory>()) {
-        return nullptr;
-    }
-    return std::dynamic_pointer_cast<T>(command::CommandFactory::Instance().CreateCommandByGuid(guid));
 }
 
 }  // namespace
@@ -143,7 +124,7 @@ void FeatureMappingManager::UpdateRealFeatureValues(const std::string& reply) {
     // The features the tool on show owns: a reply meant for another tool
     // must not offer its features for this tool's switches.
     std::set<std::string> own;
-    const auto job = Alive<FrontendProject>() ? FrontendProject::Instance().GetCurrentJob() : nullptr;
+    const auto job = IsAlive<FrontendProject>() ? FrontendProject::Instance().GetCurrentJob() : nullptr;
     const auto tool = job ? job->GetToolByRunTimeGuid(tool_run_time_guid) : nullptr;
     if (tool) {
         for (const auto& entry : tool->GetOutputFeatures()) {
@@ -178,45 +159,15 @@ void FeatureMappingManager::UpdateRealFeatureValues(const std::string& reply) {
 }
 
 bool FeatureMappingManager::SendFeatureChange(const std::string& featureRunTimeGuid, bool active) {
-    const auto made = Create<command::UpdateToolOutputFeature>(command::UpdateToolOutputFeature::kGuid);
+    const auto made =
+        CreateCommand<command::UpdateToolOutputFeature>(command::UpdateToolOutputFeature::kGuid);
     if (!made) {
         return false;
     }
     made->SetToolRunTimeGuid(tool_run_time_guid);
     made->SetActive(active);
     made->SetFeatureRunTimeGuid(featureRunTimeGuid);
-    return Send(made);
-}
-
-void BlockDataMappingManager::MappingToolBlockDatas(const std::shared_ptr<tools::Tool>& tool) {
-    block_data_values.clear();
-    if (!tool) {
-        return;
-    }
-    for (const auto& entry : tool->GetOutputBlockDatas()) {
-        if (!entry.second || entry.second->GetType() != 1) {
-            continue;
-        }
-        auto value = std::make_shared<PointSet3DBlockDataValue>();
-        value->type = 1;
-        value->name = entry.second->GetName();
-        value->active = entry.second->IsActive();
-        value->run_time_guid = entry.second->GetRunTimeGuid();
-        block_data_values.push_back(std::move(value));
-    }
-}
-
-bool BlockDataMappingManager::SendBlockDataChange(const std::string& blockDataRunTimeGuid, bool active,
-                                                  const std::string& name) {
-    const auto made = Create<command::UpdateToolOutputBlockData>(command::UpdateToolOutputBlockData::kGuid);
-    if (!made) {
-        return false;
-    }
-    made->SetToolRunTimeGuid(tool_run_time_guid);
-    made->SetActive(active);
-    made->SetBlockDataName(name);
-    made->SetBlockDataRunTimeGuid(blockDataRunTimeGuid);
-    return Send(made);
+    return SendToSensor(made);
 }
 
 }  // namespace Quorvane::parameter2ui

@@ -6,6 +6,8 @@
 #include "command/CommandManager.h"
 #include "command/CommandModels.h"
 #include "command/ProjectCommands.h"
+#include "model/parameter2ui/BlockDataMappingManager.h"
+#include "model/parameter2ui/CommandSending.h"
 #include "model/parameter2ui/FeatureMappingManager.h"
 #include "model/parameter2ui/MappingUtilities.h"
 #include "model/parameter2ui/ParameterUICompoent.h"
@@ -31,35 +33,30 @@ namespace Quorvane::parameter2ui {
 
 namespace {
 
-template <class M>
-bool Alive() {
-    return M::IsStartedUp() && !M::IsDestroyed();
-}
-
 ui::UISignalsAndSlots* Hub() {
-    return Alive<ui::UISignalsAndSlots>() ? &ui::UISignalsAndSlots::Instance() : nullptr;
+    return IsAlive<ui::UISignalsAndSlots>() ? &ui::UISignalsAndSlots::Instance() : nullptr;
 }
 
 void RebuildPrimitives() {
-    if (Alive<visual::PrimitiveManipulator>()) {
+    if (IsAlive<visual::PrimitiveManipulator>()) {
         visual::PrimitiveManipulator::Instance().RebuildInteractivePrimitives();
     }
 }
 
 std::shared_ptr<job::Job> CurrentJob() {
-    return Alive<FrontendProject>() ? FrontendProject::Instance().GetCurrentJob() : nullptr;
+    return IsAlive<FrontendProject>() ? FrontendProject::Instance().GetCurrentJob() : nullptr;
 }
 
 // What the command replies reach of the binding.
 class CommandMapping : public command::IMappingModule {
 public:
     void RefreshFromCurrentJob() override {
-        if (Alive<MappingManipulator>()) {
+        if (IsAlive<MappingManipulator>()) {
             MappingManipulator::Instance().MappingJob(CurrentJob());
         }
     }
     void RefreshToolOutputFromCurrentJob() override {
-        if (Alive<MappingManipulator>()) {
+        if (IsAlive<MappingManipulator>()) {
             MappingManipulator::Instance().MappingJobToolOutput(CurrentJob());
         }
     }
@@ -68,7 +65,7 @@ public:
 class CommandFeatureMapping : public command::IFeatureMapping {
 public:
     void UpdateRealFeatureValues(const std::string& batch) override {
-        if (Alive<FeatureMappingManager>()) {
+        if (IsAlive<FeatureMappingManager>()) {
             FeatureMappingManager::Instance().UpdateRealFeatureValues(batch);
         }
     }
@@ -100,7 +97,7 @@ class CommandParameterEditors : public command::IRealTimeParameterEditors {
 
 public:
     bool ApplyRealTimeParameter(const std::string& runTimeGuid, const Json::Value& parameter) override {
-        if (!Alive<UIModelAndCompoentManager>()) {
+        if (!IsAlive<UIModelAndCompoentManager>()) {
             return false;
         }
         const RealOutputPair pair =
@@ -169,7 +166,7 @@ void MappingManipulator::OnShutDown() {
 }
 
 void MappingManipulator::NotifyActiveToolRuntimeGuid(const QString& active_run_time_guid, bool send_cmd) {
-    if (!send_cmd || !command::IsExclusiveChannelIdle() || !Alive<command::CommandFactory>()) {
+    if (!send_cmd || !command::IsExclusiveChannelIdle() || !IsAlive<command::CommandFactory>()) {
         return;
     }
     auto notify = std::dynamic_pointer_cast<command::NotifyJobActiveToolRunTimeGuidCmd>(
@@ -186,7 +183,7 @@ void MappingManipulator::NotifyActiveToolRuntimeGuid(const QString& active_run_t
 }
 
 void MappingManipulator::DestoryAllCmdInCmdManager() {
-    if (Alive<command::CommandManager>()) {
+    if (IsAlive<command::CommandManager>()) {
         command::CommandManager::Instance().OnShutDown();
     }
 }

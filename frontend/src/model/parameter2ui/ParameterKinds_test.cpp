@@ -4,6 +4,7 @@
 
 #include "model/parameter2ui/BindingTestCommands.h"
 #include "model/parameter2ui/BindingTestHost.h"
+#include "model/parameter2ui/BlockDataMappingManager.h"
 #include "model/parameter2ui/FeatureMappingManager.h"
 #include "model/parameter2ui/MappingManipulator.h"
 #include "model/parameter2ui/ParameterUIModel.h"
