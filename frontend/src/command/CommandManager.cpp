@@ -273,4 +273,9 @@ std::size_t CommandManager::GetPendingCount() const {
     return internal_commands_.size() + parallel_commands_.size() + (exclusive_command_ ? 1 : 0);
 }
 
+bool IsExclusiveChannelIdle() {
+    return CommandManager::IsStartedUp() && !CommandManager::IsDestroyed() &&
+           CommandManager::Instance().CheckChannelIdle(CommandObjectType::NET_WRITE, true, "");
+}
+
 }  // namespace Quorvane::command

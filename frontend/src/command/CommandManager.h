@@ -69,4 +69,8 @@ private:
     std::chrono::milliseconds result_timeout_{60000};
 };
 
+// No exclusive command is pending, so an edit may be sent (a stored busy
+// handler runs instead); false while the manager is not running.
+bool IsExclusiveChannelIdle();
+
 }  // namespace Quorvane::command

@@ -11,6 +11,7 @@
 #include "command/VekLogicTesting.h"
 #include "common/desktop/Ribbon.h"
 #include "common/desktop/RibbonInputs.h"
+#include "model/parameter2ui/MappingManipulator.h"
 #include "model/project/FrontendProject.h"
 #include "model/project/Job.h"
 #include "model/project/ProjectLists.h"
@@ -32,12 +33,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The binding layer's part here: a refreshed current job tells the panels.
-class RefreshingMapping : public command::IMappingModule {
-public:
-    void RefreshFromCurrentJob() override { emit UISignalsAndSlots::Instance().UpdateJobInfoToUI(); }
-};
-
 class JobStripWithVek : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -47,7 +42,8 @@ protected:
         DesktopProgram::InstallShellOptions();
         UISignalsAndSlots::StartUp();
         FrontendProject::StartUp();
-        command::CommandModels::SetMapping(mapping_);
+        // The mapping module tells the panels when the current job changed.
+        parameter2ui::MappingManipulator::StartUp();
         QObject::connect(
             &UISignalsAndSlots::Instance(), &UISignalsAndSlots::ShowLogMessage,
             [this](const error::ErrorObject& line) { log_ += line.GetText().toStdString() + "\n"; });
@@ -65,8 +61,8 @@ protected:
         ASSERT_NE(strip_, nullptr);
     }
     void TearDown() override {
+        parameter2ui::MappingManipulator::ShutDown();
         FrontendProject::ShutDown();
-        command::CommandModels::SetMapping(nullptr);
         // The window's end shuts the logic module, the router and the hub down.
         if (QuorvaMeterApp::IsStartedUp() && !QuorvaMeterApp::IsDestroyed()) {
             QuorvaMeterApp::ShutDown();
@@ -113,7 +109,6 @@ protected:
 
     testing::DesktopVek vek_;
     std::string log_;
-    std::shared_ptr<RefreshingMapping> mapping_ = std::make_shared<RefreshingMapping>();
     JobAndRecordPanel* strip_ = nullptr;
 };
 

@@ -1,0 +1,1 @@
+#include "Visual/PrimitiveManipulator.h"

@@ -1,0 +1,279 @@
+// The UI models and components of the kinds the contract tool does not
+// show (script text, script output count, lists with odd keys), and the
+// feature and block-data lists.
+
+#include "model/parameter2ui/BindingTestCommands.h"
+#include "model/parameter2ui/BindingTestHost.h"
+#include "model/parameter2ui/BlockDataMappingManager.h"
+#include "model/parameter2ui/FeatureMappingManager.h"
+#include "model/parameter2ui/MappingManipulator.h"
+#include "model/parameter2ui/ParameterUIModel.h"
+
+#include "Quorvane/parameter/ListOneActiveValueParameter.h"
+#include "Quorvane/parameter/NumberValueParameter.h"
+#include "Quorvane/parameter/ValueParameter.h"
+#include "Visual/PrimitiveManipulator.h"
+#include "shell/MetaTypes.h"
+#include "shell/UISignalsAndSlots.h"
+
+#include <gtest/gtest.h>
+
+namespace Quorvane::parameter2ui {
+namespace {
+
+using namespace testing;
+
+Json::Value Entry(int index, const std::shared_ptr<parameter::Parameter>& parameter) {
+    Json::Value entry;
+    entry["index"] = index;
+    parameter->ConvertToJsonValue(entry["value"]);
+    return entry;
+}
+
+// A script tool: its text, its output count, a data block of each type and
+// an angle feature beside a point.
+Json::Value ScriptTool(const Json::Value& contractTool) {
+    Json::Value tool = contractTool;
+    auto text = std::make_shared<parameter::StringScriptValueParameter>("script-text");
+    text->SetName("Script");
+    text->Value() = "return 1";
+    auto count = std::make_shared<parameter::Int32ValueParameter>("script-count");
+    count->SetName("Outputs");
+    count->SetScript(true);
+    std::get<0>(count->Value()) = 2;
+    tool["input_parameters"] = Json::Value(Json::arrayValue);
+    tool["reference_parameters"] = Json::Value(Json::arrayValue);
+    tool["script_parameters"] = Json::Value(Json::arrayValue);
+    tool["script_parameters"].append(Entry(0, text));
+    tool["output_parameters"] = Json::Value(Json::arrayValue);
+    tool["output_parameters"].append(Entry(0, count));
+    Json::Value angle = tool["output_features"][0];
+    angle["index"] = 1;
+    angle["value"]["type"] = 4;
+    angle["value"]["run_time_guid"] = "angle-feature";
+    tool["output_features"].append(angle);
+    tool["output_block_datas"] = Json::Value(Json::arrayValue);
+    for (int type : {1, 2}) {
+        Json::Value block;
+        block["index"] = type;
+        block["value"]["run_time_guid"] = "block-" + std::to_string(type);
+        block["value"]["name"] = "Cloud";
+        block["value"]["type"] = type;
+        block["value"]["active"] = true;
+        tool["output_block_datas"].append(block);
+    }
+    return tool;
+}
+
+class Kinds : public ::testing::Test {
+protected:
+    void SetUp() override {
+        StartBindingModules();
+        host_ = std::make_unique<BindingHost>();
+        Json::Value document = ReadJobContract();
+        document["job_info"]["tools"][0]["value"] = ScriptTool(document["job_info"]["tools"][0]["value"]);
+        ASSERT_TRUE(FrontendProject::Instance().UpdateJobFromJson(document));
+        tool_ = FrontendProject::Instance().GetCurrentJob()->GetToolByRunTimeGuid(kContractTool);
+        ASSERT_NE(tool_, nullptr);
+    }
+    void TearDown() override {
+        host_.reset();
+        StopBindingModules();
+    }
+    void Bind() {
+        host_->Reset();
+        MappingManipulator::Instance().MappingTool(tool_);
+    }
+
+    std::unique_ptr<BindingHost> host_;
+    std::shared_ptr<tools::Tool> tool_;
+};
+
+TEST_F(Kinds, AScriptToolShowsOnlyTheScriptPageItsTextAndItsOutputCount) {
+    Bind();
+    ASSERT_EQ(host_->parameter_tabs->count(), 1);
+    EXPECT_EQ(host_->parameter_tabs->tabText(0), "Script");
+    EXPECT_EQ(host_->script_input->Code(), "return 1");
+    EXPECT_EQ(host_->script_output->Count(), 2);
+    EXPECT_FALSE(host_->script_output->isHidden());
+
+    host_->script_input->Type("return 2");
+    ASSERT_EQ(MadeOf<command::UpdateToolParameter>().size(), 1u);
+    EXPECT_EQ(SentParameters(MadeOf<command::UpdateToolParameter>()[0])[0]["value"].asString(), "return 2");
+    FreeChannel();
+    host_->script_output->Add();
+    ASSERT_EQ(MadeOf<command::UpdateToolParameter>().size(), 2u);
+    EXPECT_EQ(SentParameters(MadeOf<command::UpdateToolParameter>()[1])[0]["value"].asInt(), 3);
+}
+
+TEST_F(Kinds, RefusedScriptEditsPutTheScriptWidgetsBack) {
+    Bind();
+    MakeChannelBusy();
+    host_->script_input->Type("return 9");
+    host_->script_output->Add();
+    EXPECT_EQ(host_->script_input->Code(), "return 1");
+    EXPECT_EQ(host_->script_output->Count(), 2);
+    EXPECT_TRUE(MadeOf<command::UpdateToolParameter>().empty());
+}
+
+TEST_F(Kinds, AnglesAndForeignBlockDataStayOutOfTheLists) {
+    Bind();
+    // The output count comes first, so the output page stays on it; block data of type 1 only.
+    EXPECT_EQ(host_->output_tabs->currentIndex(), 0);
+    const auto& features = FeatureMappingManager::Instance().feature_values;
+    ASSERT_EQ(features.size(), 1u);
+    EXPECT_EQ(features[0]->type, 1);
+    const auto& blocks = BlockDataMappingManager::Instance().block_data_values;
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0]->run_time_guid, "block-1");
+}
+
+TEST_F(Kinds, ARealFeatureReplyListsOnlyTheFeaturesOfTheToolOnShow) {
+    Bind();
+    auto& features = FeatureMappingManager::Instance();
+    Json::Value own = ReadJobContract()["job_info"]["tools"][0]["value"]["output_features"][0]["value"];
+    Json::Value foreign = own;
+    foreign["run_time_guid"] = "feature-of-another-tool";
+    Json::Value incomplete = own;
+    incomplete["parameters"].resize(1);
+    Json::Value reply(Json::arrayValue);
+    reply.append(foreign);
+    reply.append(own);
+    features.UpdateRealFeatureValues(utility::JsonToStdString(reply));
+    ASSERT_EQ(features.feature_values.size(), 1u);
+    EXPECT_EQ(features.feature_values[0]->run_time_guid, own["run_time_guid"].asString());
+
+    // A point short of its second element shows that element as invalid.
+    reply = Json::Value(Json::arrayValue);
+    reply.append(incomplete);
+    features.UpdateRealFeatureValues(utility::JsonToStdString(reply));
+    ASSERT_EQ(features.feature_values.size(), 1u);
+    ASSERT_EQ(features.feature_values[0]->items.size(), 2u);
+    EXPECT_EQ(features.feature_values[0]->items[1].valid, 1);
+    EXPECT_TRUE(features.feature_values[0]->items[1].name.empty());
+
+    features.UpdateRealFeatureValues("not json");
+    EXPECT_TRUE(features.feature_values.empty());
+
+    // After a switch to another tool an old reply lists nothing.
+    features.tool_run_time_guid = "another-tool";
+    reply = Json::Value(Json::arrayValue);
+    reply.append(own);
+    features.UpdateRealFeatureValues(utility::JsonToStdString(reply));
+    EXPECT_TRUE(features.feature_values.empty());
+}
+
+TEST_F(Kinds, FeatureAndBlockDataSwitchesNameTheToolOnShow) {
+    Bind();
+    ASSERT_TRUE(FeatureMappingManager::Instance().SendFeatureChange("f", true));
+    ASSERT_EQ(MadeOf<command::UpdateToolOutputFeature>().size(), 1u);
+    const Json::Value sent = Body(MadeOf<command::UpdateToolOutputFeature>()[0]);
+    EXPECT_EQ(sent["tool_run_time_guid"].asString(), kContractTool);
+    EXPECT_EQ(sent["feature_run_time_guid"].asString(), "f");
+    EXPECT_TRUE(sent["feature_active"].asBool());
+}
+
+struct PageCase {
+    const char* name;
+    bool inputs;
+    bool outputs;
+    bool features;
+    bool parameter_tabs_shown;
+    bool output_tabs_shown;
+    int output_tab;
+};
+
+TEST_F(Kinds, ThePagesFollowWhatTheToolHas) {
+    const PageCase cases[] = {
+        {"inputs only", true, false, false, true, false, 0},
+        {"outputs and features", false, true, true, false, true, 0},
+        {"features only", false, false, true, false, true, 1},
+        {"nothing", false, false, false, false, false, 0},
+    };
+    const Json::Value contract = ReadJobContract();
+    for (const PageCase& c : cases) {
+        Json::Value document = contract;
+        Json::Value& tool = document["job_info"]["tools"][0]["value"];
+        tool["reference_parameters"] = Json::Value(Json::arrayValue);
+        for (const auto& [key, keep] : {std::pair<const char*, bool>{"input_parameters", c.inputs},
+                                        {"output_parameters", c.outputs},
+                                        {"output_features", c.features}}) {
+            if (!keep) {
+                tool[key] = Json::Value(Json::arrayValue);
+            }
+        }
+        ASSERT_TRUE(FrontendProject::Instance().UpdateJobFromJson(document)) << c.name;
+        tool_ = FrontendProject::Instance().GetCurrentJob()->GetToolByRunTimeGuid(kContractTool);
+        Bind();
+        EXPECT_EQ(!host_->parameter_tabs->isHidden(), c.parameter_tabs_shown) << c.name;
+        EXPECT_EQ(!host_->output_tabs->isHidden(), c.output_tabs_shown) << c.name;
+        EXPECT_EQ(host_->output_tabs->currentIndex(), c.output_tab) << c.name;
+        EXPECT_EQ(host_->output_tabs->isTabEnabled(1), c.features) << c.name;
+    }
+}
+
+TEST_F(Kinds, RemappingRefreshesTheRowsAndACheckableGroupSendsItsCheck) {
+    Json::Value document = ReadJobContract();
+    ASSERT_TRUE(FrontendProject::Instance().UpdateJobFromJson(document));
+    tool_ = FrontendProject::Instance().GetCurrentJob()->GetToolByRunTimeGuid(kContractTool);
+    Bind();
+    // Only the edited group's box acts although every check box shares the manager.
+    ui::QtProperty* region = BindingHost::Find(host_->input_root, "45f6ad48-3c81-42b8-b1bc-d621a4898b74");
+    ASSERT_NE(region, nullptr);
+    host_->bools.setValue(region, false);
+    ASSERT_EQ(MadeOf<command::UpdateToolParameter>().size(), 1u);
+    const Json::Value sent = SentParameters(MadeOf<command::UpdateToolParameter>()[0]);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_FALSE(sent[0]["checked"].asBool());
+    FreeChannel();
+
+    host_->Reset();
+    MappingManipulator::Instance().RemappingTool(tool_);
+    ASSERT_EQ(host_->measurement_list->count(), 2);
+    EXPECT_EQ(host_->Row(1)->GetValueState(), 5);
+}
+
+TEST(ParameterModels, ListPositionsFollowTheKeysOrder) {
+    auto ints = std::make_shared<parameter::Int32ListOneActiveValueParameter>("ints");
+    for (int key : {9, 5, 7}) {
+        ints->AddListValue(key, "n" + std::to_string(key), "");
+    }
+    ints->ActiveListItemByKey(7);
+    const Int32ListWithOneActiveParameterUIModel intModel(ints);
+    EXPECT_EQ(intModel.positions, (std::map<std::int32_t, std::uint64_t>{{0, 5}, {1, 7}, {2, 9}}));
+    EXPECT_TRUE(intModel.has_active);
+    EXPECT_EQ(intModel.active_key, 7);
+
+    auto texts = std::make_shared<parameter::StringListOneActiveValueParameter>("texts");
+    texts->AddListValue("2", "two", "");
+    texts->AddListValue("10", "ten", "");
+    const StringListWithOneActiveParameterUIModel textModel(texts);
+    EXPECT_EQ(textModel.positions, (std::map<std::int32_t, std::string>{{0, "10"}, {1, "2"}}));
+
+    const Int32ListWithOneActiveParameterUIModel empty(
+        std::make_shared<parameter::Int32ListOneActiveValueParameter>("empty"));
+    EXPECT_FALSE(empty.has_active);
+    EXPECT_EQ(empty.active_key, -1);
+}
+
+TEST(ParameterModels, APostProcessedDoubleIsShownAndOnlyAValueEditReachesTheRawValue) {
+    auto number = std::make_shared<parameter::DoubleValueParameter>("d");
+    std::get<1>(std::get<0>(number->Value())) = 1.0;
+    std::get<2>(number->Value()) = {true, 2.5};
+    DoubleParameterUIModel model(number);
+    model.UpdateParameterToUI();
+    EXPECT_DOUBLE_EQ(model.value, 2.5);
+    EXPECT_DOUBLE_EQ(model.raw_value, 1.0);
+    model.pin = true;
+    model.UpdateUIToParameter();
+    EXPECT_DOUBLE_EQ(std::get<1>(std::get<0>(number->Value())), 1.0);
+    EXPECT_TRUE(number->IsPin());
+    model.value = 3.0;
+    model.MarkValueEdited();
+    model.UpdateUIToParameter();
+    EXPECT_DOUBLE_EQ(std::get<1>(std::get<0>(number->Value())), 3.0);
+    EXPECT_DOUBLE_EQ(std::get<1>(std::get<2>(number->Value())), 2.5);
+}
+
+}  // namespace
+}  // namespace Quorvane::parameter2ui
