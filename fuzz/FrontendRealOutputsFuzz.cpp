@@ -48,7 +48,7 @@ struct Modules {
         list = new QListWidget;
         FrontendProject::StartUp();
         parameter2ui::MappingManipulator::StartUp();
-        std::ifstream file(QUORVANE_DESKTOP_MODEL_CONTRACT_DIR "/job_update.json");
+        std::ifstream file(QUORVANE_DESKTOP_MODEL_CONTRACT_DIR "/position_tool_job_update.json");
         std::stringstream text;
         text << file.rdbuf();
         Json::Value document;

@@ -85,11 +85,13 @@ inline Json::Value SentParameters(const std::shared_ptr<command::VekCommand>& ma
     return ok ? *parsed : Json::Value();
 }
 
+// A job update the sensor sent with one position tool whose pages the
+// binding tests know by their GUIDs.
 inline Json::Value ReadJobContract() {
     Json::Value document;
     std::string error;
-    setting::ReadSettingsFile(std::string(QUORVANE_DESKTOP_MODEL_CONTRACT_DIR) + "/job_update.json", document,
-                              error);
+    setting::ReadSettingsFile(
+        std::string(QUORVANE_DESKTOP_MODEL_CONTRACT_DIR) + "/position_tool_job_update.json", document, error);
     return document;
 }
 
