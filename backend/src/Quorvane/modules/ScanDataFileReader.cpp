@@ -69,27 +69,40 @@ std::shared_ptr<scan::ProfileData> ReadProfile(MsgPackSequence& in) {
     return profile;
 }
 
-MatchedProfileTypePtr ReadProfileFrame(MsgPackSequence& in) {
-    auto frame = std::make_shared<MatchedProfileType>();
+FrameKey ReadFrameKey(MsgPackSequence& in) {
     const std::uint64_t number = in.Read<std::uint64_t>();
     const std::uint64_t time = in.Read<std::uint64_t>();
     const auto encoder = static_cast<std::int64_t>(in.Read<std::uint64_t>());
-    frame->first = FrameKey{number, time, encoder};
-    const std::uint32_t entries = in.Read<std::uint32_t>();
+    return FrameKey{number, time, encoder};
+}
+
+// A frame's count of sources, then per source its id, row, column and
+// record. A record that does not hold together is left out and the rest of
+// the frame still read, to stay in step; the frame then counts as
+// inconsistent.
+template <class Entries, class ReadRecord>
+void ReadSourceEntries(MsgPackSequence& in, Entries& entries, ReadRecord readRecord) {
+    const std::uint32_t count = in.Read<std::uint32_t>();
     bool consistent = true;
-    for (std::uint32_t i = 0; i < entries; ++i) {
+    for (std::uint32_t i = 0; i < count; ++i) {
         std::string sensor = in.Read<std::string>();
         const std::uint32_t row = in.Read<std::uint32_t>();
         const std::uint32_t column = in.Read<std::uint32_t>();
         try {
-            frame->second[std::move(sensor)] = std::make_tuple(row, column, ReadProfile(in));
+            entries[std::move(sensor)] = std::make_tuple(row, column, readRecord(in));
         } catch (const InconsistentFrame&) {
-            consistent = false;  // the rest of the frame is still read, to stay in step
+            consistent = false;
         }
     }
     if (!consistent) {
-        throw InconsistentFrame("profile frame with an inconsistent entry");
+        throw InconsistentFrame("frame with an inconsistent entry");
     }
+}
+
+MatchedProfileTypePtr ReadProfileFrame(MsgPackSequence& in) {
+    auto frame = std::make_shared<MatchedProfileType>();
+    frame->first = ReadFrameKey(in);
+    ReadSourceEntries(in, frame->second, ReadProfile);
     return frame;
 }
 
@@ -157,35 +170,17 @@ std::shared_ptr<ScanDataFileReader::PointCloudFrame> ReadPointCloudFrame(MsgPack
     for (int i = 0; i < 4; ++i) {
         in.Read<std::string>();
     }
-    const std::uint64_t number = in.Read<std::uint64_t>();
-    const std::uint64_t time = in.Read<std::uint64_t>();
-    const auto encoder = static_cast<std::int64_t>(in.Read<std::uint64_t>());
-    std::get<4>(*frame) = FrameKey{number, time, encoder};
+    std::get<4>(*frame) = ReadFrameKey(in);
     auto& sequence = std::get<0>(*frame);
     std::get<0>(sequence.first) = in.Read<std::string>();
     std::get<1>(sequence.first) =
         static_cast<FrameMemoryManager::PointCloudSequenceType>(in.Read<std::uint8_t>());
     std::get<2>(sequence.first) = in.Read<std::uint64_t>();
     sequence.second = in.Read<std::uint64_t>();
-    const bool meshes = in.Read<bool>();
-    const std::uint32_t entries = in.Read<std::uint32_t>();
-    bool consistent = true;
-    for (std::uint32_t i = 0; i < entries; ++i) {
-        std::string sensor = in.Read<std::string>();
-        const std::uint32_t row = in.Read<std::uint32_t>();
-        const std::uint32_t column = in.Read<std::uint32_t>();
-        try {
-            if (meshes) {
-                std::get<1>(*frame)[std::move(sensor)] = std::make_tuple(row, column, ReadMesh(in));
-            } else {
-                std::get<2>(*frame)[std::move(sensor)] = std::make_tuple(row, column, ReadRawCloud(in));
-            }
-        } catch (const InconsistentFrame&) {
-            consistent = false;
-        }
-    }
-    if (!consistent) {
-        throw InconsistentFrame("point-cloud frame with an inconsistent entry");
+    if (in.Read<bool>()) {  // meshes, else raw clouds
+        ReadSourceEntries(in, std::get<1>(*frame), ReadMesh);
+    } else {
+        ReadSourceEntries(in, std::get<2>(*frame), ReadRawCloud);
     }
     return frame;
 }
