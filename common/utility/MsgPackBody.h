@@ -5,16 +5,47 @@
 
 #include <msgpack.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 namespace Quorvane::utility {
 
+namespace detail {
+
+// The marker byte, then the value's bits big-endian.
+template <class Bits, class Value, class Stream>
+void PackFloatBits(msgpack::packer<Stream>& packer, unsigned char marker, Value value) {
+    static_assert(sizeof(Bits) == sizeof(Value), "the bits hold the whole value");
+    Bits bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    char bytes[1 + sizeof(Bits)];
+    bytes[0] = static_cast<char>(marker);
+    for (std::size_t i = 0; i < sizeof(Bits); ++i) {
+        bytes[1 + i] = static_cast<char>((bits >> (8 * (sizeof(Bits) - 1 - i))) & 0xFFu);
+    }
+    packer.pack_bin_body(bytes, sizeof(bytes));  // as they are, no header of their own
+}
+
+}  // namespace detail
+
+// msgpack-c writes an integral double (or float) as an integer; the readers
+// of these bodies take float64 and float32 where the layouts say so, so
+// floating values go through these in those forms, whatever the packer's
+// stream.
+template <class Stream>
+void PackFloat64(msgpack::packer<Stream>& packer, double value) {
+    detail::PackFloatBits<std::uint64_t>(packer, 0xCB, value);
+}
+
+template <class Stream>
+void PackFloat32(msgpack::packer<Stream>& packer, float value) {
+    detail::PackFloatBits<std::uint32_t>(packer, 0xCA, value);
+}
+
 // A body under construction, in a string of its own or appended to the
-// caller's buffer. msgpack-c writes an integral double (or float)
-// as an integer; the readers of these bodies take float64 and float32 where
-// the layouts say so, so floating values are written here in those forms.
+// caller's buffer, floating values in their own forms (above).
 class MsgPackBody {
 public:
     // The sink the packer writes through: appends to the body. Nested, so
@@ -35,22 +66,8 @@ public:
     MsgPackBody& operator=(const MsgPackBody&) = delete;
 
     msgpack::packer<Sink>& Packer() { return packer_; }
-    void PackFloat64(double value) {
-        std::uint64_t bits;
-        std::memcpy(&bits, &value, sizeof(bits));
-        body_.push_back(static_cast<char>(0xCB));
-        for (int shift = 56; shift >= 0; shift -= 8) {
-            body_.push_back(static_cast<char>((bits >> shift) & 0xFFu));
-        }
-    }
-    void PackFloat32(float value) {
-        std::uint32_t bits;
-        std::memcpy(&bits, &value, sizeof(bits));
-        body_.push_back(static_cast<char>(0xCA));
-        for (int shift = 24; shift >= 0; shift -= 8) {
-            body_.push_back(static_cast<char>((bits >> shift) & 0xFFu));
-        }
-    }
+    void PackFloat64(double value) { utility::PackFloat64(packer_, value); }
+    void PackFloat32(float value) { utility::PackFloat32(packer_, value); }
     void PackString(const std::string& text) {
         packer_.pack_str(static_cast<std::uint32_t>(text.size()));
         packer_.pack_str_body(text.data(), static_cast<std::uint32_t>(text.size()));

@@ -4,8 +4,7 @@
 #include "Quorvane/records/ProfileData.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
 #include "Quorvane/scan/ScanProPointCloud.h"
-
-#include <msgpack.hpp>
+#include "common/utility/MsgPackSequence.h"
 
 #include <algorithm>
 #include <array>
@@ -22,88 +21,40 @@ struct InconsistentFrame : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Consecutive msgpack objects with a running offset. Every object is
-// unpacked with limits drawn from the bytes that remain, so a size in the
-// data cannot make the unpacker reserve more than the data could hold.
-class ObjectCursor {
-public:
-    explicit ObjectCursor(std::string_view bytes) : bytes_(bytes) {}
+// Texts are read as std::string, which takes str and bin alike: the files
+// hold either.
+using utility::MsgPackSequence;
 
-    bool AtEnd() const { return offset_ >= bytes_.size(); }
-    std::size_t Remaining() const { return bytes_.size() - offset_; }
+// The deepest objects of a scan-data file are arrays of numbers.
+constexpr std::size_t kMaxDepth = 8;
 
-    msgpack::object_handle Next() {
-        if (AtEnd()) {
-            throw std::runtime_error("data ends early");
-        }
-        const std::size_t remaining = Remaining();
-        const msgpack::unpack_limit limit(remaining, remaining / 2, remaining, remaining, remaining, 8);
-        return msgpack::unpack(bytes_.data(), bytes_.size(), offset_, nullptr, nullptr, limit);
+template <std::size_t N>
+void ReadDoubles(MsgPackSequence& in, const std::array<double*, N>& targets) {
+    for (double* target : targets) {
+        *target = in.Read<double>();
     }
+}
 
-    template <class T>
-    T Read() {
-        return Next().get().as<T>();
-    }
-
-    std::string Bytes() {
-        const msgpack::object_handle handle = Next();
-        const msgpack::object& object = handle.get();
-        if (object.type == msgpack::type::STR) {
-            return std::string(object.via.str.ptr, object.via.str.size);
-        }
-        if (object.type == msgpack::type::BIN) {
-            return std::string(object.via.bin.ptr, object.via.bin.size);
-        }
-        throw msgpack::type_error();
-    }
-
-    std::vector<std::int16_t> Int16Array() {
-        const msgpack::object_handle handle = Next();
-        const msgpack::object& object = handle.get();
-        if (object.type != msgpack::type::ARRAY) {
-            throw msgpack::type_error();
-        }
-        std::vector<std::int16_t> values;
-        values.reserve(object.via.array.size);  // the unpacker already holds this many objects
-        for (std::uint32_t i = 0; i < object.via.array.size; ++i) {
-            values.push_back(object.via.array.ptr[i].as<std::int16_t>());
-        }
-        return values;
-    }
-
-    template <std::size_t N>
-    void Doubles(const std::array<double*, N>& targets) {
-        for (double* target : targets) {
-            *target = Read<double>();
-        }
-    }
-
-private:
-    std::string_view bytes_;
-    std::size_t offset_ = 0;
-};
-
-std::shared_ptr<scan::ProfileData> ReadProfile(ObjectCursor& in) {
+std::shared_ptr<scan::ProfileData> ReadProfile(MsgPackSequence& in) {
     auto profile = std::make_shared<scan::ProfileData>();
     scan::ProfileData& p = *profile;
     p.order_ = in.Read<bool>();
     p.uniform_sampling = in.Read<bool>();
-    in.Doubles<13>({&p.resolution, &p.resolution_x, &p.resolution_z, &p.x_begin, &p.x_end, &p.z_bottom,
-                    &p.z_top, &p.alignment_angle_x, &p.alignment_angle_y, &p.alignment_angle_z,
-                    &p.alignment_shift_x, &p.alignment_shift_y, &p.alignment_shift_z});
+    ReadDoubles<13>(in, {&p.resolution, &p.resolution_x, &p.resolution_z, &p.x_begin, &p.x_end, &p.z_bottom,
+                         &p.z_top, &p.alignment_angle_x, &p.alignment_angle_y, &p.alignment_angle_z,
+                         &p.alignment_shift_x, &p.alignment_shift_y, &p.alignment_shift_z});
     const std::uint32_t count = in.Read<std::uint32_t>();
-    p.profile_data_z = in.Int16Array();
+    p.profile_data_z = in.Read<std::vector<std::int16_t>>();
     bool consistent = p.profile_data_z.size() == count;
     if (!p.uniform_sampling) {
-        p.profile_data_x = in.Int16Array();
+        p.profile_data_x = in.Read<std::vector<std::int16_t>>();
         consistent = consistent && p.profile_data_x.size() == count;
     }
     p.has_intensity = in.Read<bool>();
     in.Read<std::uint32_t>();  // size hint of the byte block
-    const std::string block = in.Bytes();
+    const std::string block = in.Read<std::string>();
     p.intensity.assign(block.begin(), block.end());
-    in.Bytes();  // not used
+    in.Read<std::string>();  // not used
     if (!consistent) {
         throw InconsistentFrame("profile point count and arrays differ");
     }
@@ -118,31 +69,44 @@ std::shared_ptr<scan::ProfileData> ReadProfile(ObjectCursor& in) {
     return profile;
 }
 
-MatchedProfileTypePtr ReadProfileFrame(ObjectCursor& in) {
-    auto frame = std::make_shared<MatchedProfileType>();
+FrameKey ReadFrameKey(MsgPackSequence& in) {
     const std::uint64_t number = in.Read<std::uint64_t>();
     const std::uint64_t time = in.Read<std::uint64_t>();
     const auto encoder = static_cast<std::int64_t>(in.Read<std::uint64_t>());
-    frame->first = FrameKey{number, time, encoder};
-    const std::uint32_t entries = in.Read<std::uint32_t>();
+    return FrameKey{number, time, encoder};
+}
+
+// A frame's count of sources, then per source its id, row, column and
+// record. A record that does not hold together is left out and the rest of
+// the frame still read, to stay in step; the frame then counts as
+// inconsistent.
+template <class Entries, class ReadRecord>
+void ReadSourceEntries(MsgPackSequence& in, Entries& entries, ReadRecord readRecord) {
+    const std::uint32_t count = in.Read<std::uint32_t>();
     bool consistent = true;
-    for (std::uint32_t i = 0; i < entries; ++i) {
-        std::string sensor = in.Bytes();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::string sensor = in.Read<std::string>();
         const std::uint32_t row = in.Read<std::uint32_t>();
         const std::uint32_t column = in.Read<std::uint32_t>();
         try {
-            frame->second[std::move(sensor)] = std::make_tuple(row, column, ReadProfile(in));
+            entries[std::move(sensor)] = std::make_tuple(row, column, readRecord(in));
         } catch (const InconsistentFrame&) {
-            consistent = false;  // the rest of the frame is still read, to stay in step
+            consistent = false;
         }
     }
     if (!consistent) {
-        throw InconsistentFrame("profile frame with an inconsistent entry");
+        throw InconsistentFrame("frame with an inconsistent entry");
     }
+}
+
+MatchedProfileTypePtr ReadProfileFrame(MsgPackSequence& in) {
+    auto frame = std::make_shared<MatchedProfileType>();
+    frame->first = ReadFrameKey(in);
+    ReadSourceEntries(in, frame->second, ReadProfile);
     return frame;
 }
 
-std::shared_ptr<scan::ScanPointCloudMesh> ReadMesh(ObjectCursor& in) {
+std::shared_ptr<scan::ScanPointCloudMesh> ReadMesh(MsgPackSequence& in) {
     auto mesh = std::make_shared<scan::ScanPointCloudMesh>();
     scan::ScanPointCloudMesh& m = *mesh;
     // Written in the crossed order: the first value is the row count.
@@ -152,13 +116,13 @@ std::shared_ptr<scan::ScanPointCloudMesh> ReadMesh(ObjectCursor& in) {
     m.y_centre_ = in.Read<double>();
     m.x_centred_ = in.Read<bool>();
     // Column axis, row axis, pitches, x and y range, z range and origin.
-    in.Doubles<15>({&m.rotation_[0], &m.rotation_[1], &m.rotation_[2], &m.rotation_[3], &m.x_pitch_,
-                    &m.y_pitch_, &m.z_pitch_, &m.x_origin_, &m.x_end_, &m.y_origin_, &m.y_end_,
-                    &m.header_reserved_, &m.z_min_, &m.z_max_, &m.z_offset_});
+    ReadDoubles<15>(in, {&m.rotation_[0], &m.rotation_[1], &m.rotation_[2], &m.rotation_[3], &m.x_pitch_,
+                         &m.y_pitch_, &m.z_pitch_, &m.x_origin_, &m.x_end_, &m.y_origin_, &m.y_end_,
+                         &m.header_reserved_, &m.z_min_, &m.z_max_, &m.z_offset_});
     m.has_intensity_ = in.Read<bool>();
-    const std::string block = in.Bytes();
+    const std::string block = in.Read<std::string>();
     m.intensity_.assign(block.begin(), block.end());
-    m.heights16_ = in.Int16Array();
+    m.heights16_ = in.Read<std::vector<std::int16_t>>();
     // The grid is addressed as column + row x width: every cell must be there.
     if (m.width_ < 0 || m.height_ < 0 || (!m.heights16_.empty() && m.heights16_.size() != m.CellCount()) ||
         (m.has_intensity_ && !m.intensity_.empty() && m.intensity_.size() != m.CellCount())) {
@@ -167,23 +131,23 @@ std::shared_ptr<scan::ScanPointCloudMesh> ReadMesh(ObjectCursor& in) {
     return mesh;
 }
 
-std::shared_ptr<scan::ScanProPointCloud> ReadRawCloud(ObjectCursor& in) {
+std::shared_ptr<scan::ScanProPointCloud> ReadRawCloud(MsgPackSequence& in) {
     auto cloud = std::make_shared<scan::ScanProPointCloud>();
     scan::ScanProPointCloud& c = *cloud;
     c.y_count_ = in.Read<std::int32_t>();
     c.x_count_ = in.Read<std::int32_t>();
     c.is_grid_ = in.Read<bool>();
     c.x_centred_ = in.Read<bool>();
-    in.Doubles<12>({&c.x_pitch_, &c.y_pitch_, &c.z_pitch_, &c.x_min_, &c.x_max_, &c.y_min_, &c.y_max_,
-                    &c.z_min_, &c.z_max_, &c.offset_z_, &c.max_distance_, &c.extra_distance_});
+    ReadDoubles<12>(in, {&c.x_pitch_, &c.y_pitch_, &c.z_pitch_, &c.x_min_, &c.x_max_, &c.y_min_, &c.y_max_,
+                         &c.z_min_, &c.z_max_, &c.offset_z_, &c.max_distance_, &c.extra_distance_});
     c.has_intensity_ = in.Read<bool>();
-    const std::string block = in.Bytes();
+    const std::string block = in.Read<std::string>();
     c.intensity_.assign(block.begin(), block.end());
     const std::uint32_t count = in.Read<std::uint32_t>();
     // Each point needs at least four bytes, so the hint is held to what remains.
     c.points16_.reserve(std::min<std::size_t>(count, in.Remaining() / 4));
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::vector<std::int16_t> xyz = in.Int16Array();
+        const std::vector<std::int16_t> xyz = in.Read<std::vector<std::int16_t>>();
         if (xyz.size() != 3) {
             throw std::runtime_error("a point is not three coordinates");
         }
@@ -201,40 +165,22 @@ std::shared_ptr<scan::ScanProPointCloud> ReadRawCloud(ObjectCursor& in) {
     return cloud;
 }
 
-std::shared_ptr<ScanDataFileReader::PointCloudFrame> ReadPointCloudFrame(ObjectCursor& in) {
+std::shared_ptr<ScanDataFileReader::PointCloudFrame> ReadPointCloudFrame(MsgPackSequence& in) {
     auto frame = std::make_shared<ScanDataFileReader::PointCloudFrame>();
     for (int i = 0; i < 4; ++i) {
-        in.Bytes();
+        in.Read<std::string>();
     }
-    const std::uint64_t number = in.Read<std::uint64_t>();
-    const std::uint64_t time = in.Read<std::uint64_t>();
-    const auto encoder = static_cast<std::int64_t>(in.Read<std::uint64_t>());
-    std::get<4>(*frame) = FrameKey{number, time, encoder};
+    std::get<4>(*frame) = ReadFrameKey(in);
     auto& sequence = std::get<0>(*frame);
-    std::get<0>(sequence.first) = in.Bytes();
+    std::get<0>(sequence.first) = in.Read<std::string>();
     std::get<1>(sequence.first) =
         static_cast<FrameMemoryManager::PointCloudSequenceType>(in.Read<std::uint8_t>());
     std::get<2>(sequence.first) = in.Read<std::uint64_t>();
     sequence.second = in.Read<std::uint64_t>();
-    const bool meshes = in.Read<bool>();
-    const std::uint32_t entries = in.Read<std::uint32_t>();
-    bool consistent = true;
-    for (std::uint32_t i = 0; i < entries; ++i) {
-        std::string sensor = in.Bytes();
-        const std::uint32_t row = in.Read<std::uint32_t>();
-        const std::uint32_t column = in.Read<std::uint32_t>();
-        try {
-            if (meshes) {
-                std::get<1>(*frame)[std::move(sensor)] = std::make_tuple(row, column, ReadMesh(in));
-            } else {
-                std::get<2>(*frame)[std::move(sensor)] = std::make_tuple(row, column, ReadRawCloud(in));
-            }
-        } catch (const InconsistentFrame&) {
-            consistent = false;
-        }
-    }
-    if (!consistent) {
-        throw InconsistentFrame("point-cloud frame with an inconsistent entry");
+    if (in.Read<bool>()) {  // meshes, else raw clouds
+        ReadSourceEntries(in, std::get<1>(*frame), ReadMesh);
+    } else {
+        ReadSourceEntries(in, std::get<2>(*frame), ReadRawCloud);
     }
     return frame;
 }
@@ -244,7 +190,7 @@ std::shared_ptr<ScanDataFileReader::PointCloudFrame> ReadPointCloudFrame(ObjectC
 ScanDataFileReader::Result ScanDataFileReader::Read(std::string_view bytes, const ProfileSink& profiles,
                                                     const PointCloudSink& pointClouds) {
     Result result;
-    ObjectCursor in(bytes);
+    MsgPackSequence in(bytes.data(), bytes.size(), kMaxDepth);
     std::uint32_t count = 0;
     try {
         result.record_kind = in.Read<std::int32_t>();

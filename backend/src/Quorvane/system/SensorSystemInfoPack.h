@@ -6,29 +6,16 @@
 // only by sources, never by widely used headers.
 
 #include "Quorvane/system/SensorSystemInfo.h"
+#include "common/utility/MsgPackBody.h"
 
 #include <msgpack.hpp>
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 namespace Quorvane {
 
 constexpr std::uint32_t kSensorSystemInfoFields = 17;
-
-// A figure always as a 32-bit float: the packer's own float writes whole
-// values as integers, which is not the record's form. The body writer
-// appends the five bytes as they are.
-template <class Stream>
-void PackFloat32(msgpack::packer<Stream>& out, float value) {
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    const char bytes[5] = {static_cast<char>(0xca), static_cast<char>(bits >> 24),
-                           static_cast<char>(bits >> 16), static_cast<char>(bits >> 8),
-                           static_cast<char>(bits)};
-    out.pack_bin_body(bytes, sizeof bytes);
-}
 
 }  // namespace Quorvane
 
@@ -41,21 +28,21 @@ struct pack<Quorvane::SensorSystemInfo> {
     template <class Stream>
     packer<Stream>& operator()(packer<Stream>& out, const Quorvane::SensorSystemInfo& info) const {
         out.pack_array(Quorvane::kSensorSystemInfoFields);
-        Quorvane::PackFloat32(out, info.cpuUsage);
-        Quorvane::PackFloat32(out, info.memoryUtilization);
+        Quorvane::utility::PackFloat32(out, info.cpuUsage);
+        Quorvane::utility::PackFloat32(out, info.memoryUtilization);
         out.pack_uint64(info.upTime);
-        Quorvane::PackFloat32(out, info.storageUsed);
-        Quorvane::PackFloat32(out, info.storageTotal);
-        Quorvane::PackFloat32(out, info.dataOutPerSecond);
-        Quorvane::PackFloat32(out, info.dataOutAverage);
-        Quorvane::PackFloat32(out, info.dataOutMax);
-        Quorvane::PackFloat32(out, info.dataOutTotal);
+        Quorvane::utility::PackFloat32(out, info.storageUsed);
+        Quorvane::utility::PackFloat32(out, info.storageTotal);
+        Quorvane::utility::PackFloat32(out, info.dataOutPerSecond);
+        Quorvane::utility::PackFloat32(out, info.dataOutAverage);
+        Quorvane::utility::PackFloat32(out, info.dataOutMax);
+        Quorvane::utility::PackFloat32(out, info.dataOutTotal);
         out.pack_uint64(info.errorsOutTotal);
         out.pack_uint64(info.dropsOutTotal);
-        Quorvane::PackFloat32(out, info.dataInPerSecond);
-        Quorvane::PackFloat32(out, info.dataInAverage);
-        Quorvane::PackFloat32(out, info.dataInMax);
-        Quorvane::PackFloat32(out, info.dataInTotal);
+        Quorvane::utility::PackFloat32(out, info.dataInPerSecond);
+        Quorvane::utility::PackFloat32(out, info.dataInAverage);
+        Quorvane::utility::PackFloat32(out, info.dataInMax);
+        Quorvane::utility::PackFloat32(out, info.dataInTotal);
         out.pack_uint64(info.errorsInTotal);
         out.pack_uint64(info.dropsInTotal);
         return out;

@@ -17,14 +17,13 @@
 #include "Quorvane/route/control/RunningModule.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
 #include "Quorvane/scan/ScanProPointCloud.h"
+#include "common/utility/MsgPackBody.h"
 
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
-#include <msgpack.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <unordered_set>
@@ -33,7 +32,7 @@
 namespace Quorvane {
 namespace {
 
-using Packer = msgpack::packer<StreamSourceForMsgPack>;
+using utility::MsgPackBody;
 
 constexpr char kPointCloudMessageGuid[] = "41AF0E35-502E-4104-A845-503B05A00FE3";
 constexpr char kPointCloudMessageName[] = "ScanPointCloudTransmissionCmd";
@@ -41,38 +40,16 @@ constexpr double kFloatEmptyHeight = scan::InvalidValue;
 constexpr std::int32_t kLowestStep = std::numeric_limits<std::int16_t>::min();
 constexpr std::int32_t kHighestValidStep = scan::SInvalidValue16 - 1;
 
-// Always the nine-byte float64 form; the packer would write integral values
-// as integers.
-void PackFloat64(Packer& packer, double value) {
-    std::uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    char bytes[9];
-    bytes[0] = static_cast<char>(0xcb);
-    for (int i = 0; i < 8; ++i) {
-        bytes[1 + i] = static_cast<char>((bits >> (56 - 8 * i)) & 0xFF);
-    }
-    packer.pack_bin_body(bytes, sizeof bytes);  // raw bytes, no header of their own
-}
-
-void PackText(Packer& packer, const std::string& text) {
-    packer.pack_str(static_cast<std::uint32_t>(text.size()));
-    packer.pack_str_body(text.data(), static_cast<std::uint32_t>(text.size()));
-}
-
-void PackBytes(Packer& packer, const std::vector<std::uint8_t>& bytes) {
-    packer.pack_bin(static_cast<std::uint32_t>(bytes.size()));
-    packer.pack_bin_body(reinterpret_cast<const char*>(bytes.data()),
-                         static_cast<std::uint32_t>(bytes.size()));
-}
-
-void PackInt16Array(Packer& packer, const std::vector<std::int16_t>& values) {
+void PackInt16Array(MsgPackBody& body, const std::vector<std::int16_t>& values) {
+    auto& packer = body.Packer();
     packer.pack_array(static_cast<std::uint32_t>(values.size()));
     for (const std::int16_t value : values) {
         packer.pack_int16(value);
     }
 }
 
-void PackFrameKey(Packer& packer, const FrameKey& key) {
+void PackFrameKey(MsgPackBody& body, const FrameKey& key) {
+    auto& packer = body.Packer();
     packer.pack_uint64(std::get<0>(key));
     packer.pack_uint64(std::get<1>(key));
     // The encoder's bits as they are: a negative value takes all eight bytes.
@@ -154,7 +131,8 @@ Heights16 MeshHeights16(const scan::ScanPointCloudMesh& mesh) {
     return result;
 }
 
-void PackProfile(Packer& packer, const scan::ProfileData& profile) {
+void PackProfile(MsgPackBody& body, const scan::ProfileData& profile) {
+    auto& packer = body.Packer();
     packer.pack(profile.order_);
     packer.pack(profile.uniform_sampling);
     for (const double value :
@@ -162,41 +140,43 @@ void PackProfile(Packer& packer, const scan::ProfileData& profile) {
           profile.z_bottom, profile.z_top, profile.alignment_angle_x, profile.alignment_angle_y,
           profile.alignment_angle_z, profile.alignment_shift_x, profile.alignment_shift_y,
           profile.alignment_shift_z}) {
-        PackFloat64(packer, value);
+        body.PackFloat64(value);
     }
     packer.pack_uint32(static_cast<std::uint32_t>(profile.profile_data_z.size()));
-    PackInt16Array(packer, profile.profile_data_z);
+    PackInt16Array(body, profile.profile_data_z);
     if (!profile.uniform_sampling) {
-        PackInt16Array(packer, profile.profile_data_x);
+        PackInt16Array(body, profile.profile_data_x);
     }
     packer.pack(profile.has_intensity);
     packer.pack_uint32(static_cast<std::uint32_t>(profile.intensity.size()));
-    PackBytes(packer, profile.intensity);
-    PackText(packer, profile.name);
+    body.PackBin(profile.intensity.data(), profile.intensity.size());
+    body.PackString(profile.name);
 }
 
-void PackMesh(Packer& packer, const scan::ScanPointCloudMesh& mesh) {
+void PackMesh(MsgPackBody& body, const scan::ScanPointCloudMesh& mesh) {
+    auto& packer = body.Packer();
     const Heights16 heights = MeshHeights16(mesh);
     const bool heightsAre16Bit = mesh.is_16bit_type_ || !heights.values.empty();
     packer.pack_int32(mesh.height_);
     packer.pack_int32(mesh.width_);
     packer.pack(heightsAre16Bit);
-    PackFloat64(packer, mesh.y_centre_);
+    body.PackFloat64(mesh.y_centre_);
     packer.pack(mesh.x_centred_);
     for (const double value :
          {mesh.rotation_[0], mesh.rotation_[1], mesh.rotation_[2], mesh.rotation_[3], mesh.x_pitch_,
           mesh.y_pitch_, heights.z_pitch, mesh.x_origin_, mesh.x_end_, mesh.y_origin_, mesh.y_end_,
           mesh.header_reserved_, mesh.z_min_, mesh.z_max_, heights.z_origin}) {
-        PackFloat64(packer, value);
+        body.PackFloat64(value);
     }
     packer.pack(mesh.has_intensity_);
-    PackBytes(packer, mesh.intensity_);
-    PackInt16Array(packer, heights.values);
+    body.PackBin(mesh.intensity_.data(), mesh.intensity_.size());
+    PackInt16Array(body, heights.values);
 }
 
 // A raw cloud travels as its 16-bit points, as they are; a cloud that holds
 // only double points is encoded by its own type first.
-void PackRawCloud(Packer& packer, const scan::ScanProPointCloud& source) {
+void PackRawCloud(MsgPackBody& body, const scan::ScanProPointCloud& source) {
+    auto& packer = body.Packer();
     scan::ScanProPointCloud encoded;
     const scan::ScanProPointCloud* cloud = &source;
     if (source.points16_.empty() && !source.points64_.empty()) {
@@ -213,12 +193,12 @@ void PackRawCloud(Packer& packer, const scan::ScanProPointCloud& source) {
     for (const double value : {cloud->x_pitch_, cloud->y_pitch_, cloud->z_pitch_, cloud->x_min_,
                                cloud->x_max_, cloud->y_min_, cloud->y_max_, cloud->z_min_, cloud->z_max_,
                                cloud->offset_z_, cloud->max_distance_, cloud->extra_distance_}) {
-        PackFloat64(packer, value);
+        body.PackFloat64(value);
     }
     const bool withIntensity = cloud->has_intensity_ && cloud->intensity_.size() == cloud->points16_.size();
     packer.pack(withIntensity);
     if (withIntensity) {
-        PackBytes(packer, cloud->intensity_);
+        body.PackBin(cloud->intensity_.data(), cloud->intensity_.size());
     } else {
         packer.pack_bin(0);
     }
@@ -233,11 +213,10 @@ void PackRawCloud(Packer& packer, const scan::ScanProPointCloud& source) {
 
 // The scan mode and the frame count that lead the stream.
 std::string StreamHeader(std::int32_t scanMode, std::uint32_t count) {
-    StreamSourceForMsgPack header;
-    Packer packer(header);
-    packer.pack_int32(scanMode);
-    packer.pack_uint32(count);
-    return header.Buffer();
+    MsgPackBody header;
+    header.Packer().pack_int32(scanMode);
+    header.Packer().pack_uint32(count);
+    return header.Text();
 }
 
 // The recorded frames, oldest first; the frame processed last when nothing
@@ -351,29 +330,31 @@ const std::string& ProjectDataUploadVekResultToFrontend::ExportIdOf(const std::s
 
 void ProjectDataUploadVekResultToFrontend::ProfileDataToString(const MatchedProfileTypePtr& frame,
                                                                StreamSourceForMsgPack& sink) {
-    Packer packer(sink);
-    PackFrameKey(packer, frame->first);
+    MsgPackBody body(sink.Buffer());
+    auto& packer = body.Packer();
+    PackFrameKey(body, frame->first);
     packer.pack_uint32(static_cast<std::uint32_t>(frame->second.size()));
     static const scan::ProfileData kNoProfile;
     for (const auto& [source, entry] : frame->second) {
         const auto& [first, second, profile] = entry;
-        PackText(packer, ExportIdOf(source));
+        body.PackString(ExportIdOf(source));
         packer.pack_uint32(first);
         packer.pack_uint32(second);
-        PackProfile(packer, profile ? *profile : kNoProfile);
+        PackProfile(body, profile ? *profile : kNoProfile);
     }
 }
 
 void ProjectDataUploadVekResultToFrontend::PointDataToString(const std::shared_ptr<PointCloudFrame>& frame,
                                                              StreamSourceForMsgPack& sink) {
-    Packer packer(sink);
-    PackText(packer, kPointCloudMessageGuid);
-    PackText(packer, utility::UUID::GenerateUUID());
-    PackText(packer, kPointCloudMessageName);
-    PackText(packer, kPointCloudMessageName);
-    PackFrameKey(packer, std::get<4>(*frame));
+    MsgPackBody body(sink.Buffer());
+    auto& packer = body.Packer();
+    body.PackString(kPointCloudMessageGuid);
+    body.PackString(utility::UUID::GenerateUUID());
+    body.PackString(kPointCloudMessageName);
+    body.PackString(kPointCloudMessageName);
+    PackFrameKey(body, std::get<4>(*frame));
     const auto& [sequenceKey, sequenceNumber] = std::get<0>(*frame);
-    PackText(packer, std::get<0>(sequenceKey));
+    body.PackString(std::get<0>(sequenceKey));
     packer.pack_uint8(static_cast<std::uint8_t>(std::get<1>(sequenceKey)));
     packer.pack_uint64(std::get<2>(sequenceKey));
     packer.pack_uint64(sequenceNumber);
@@ -387,20 +368,20 @@ void ProjectDataUploadVekResultToFrontend::PointDataToString(const std::shared_p
         packer.pack_uint32(static_cast<std::uint32_t>(meshes.size()));
         for (const auto& [source, entry] : meshes) {
             const auto& [first, second, mesh] = entry;
-            PackText(packer, ExportIdOf(source));
+            body.PackString(ExportIdOf(source));
             packer.pack_uint32(first);
             packer.pack_uint32(second);
-            PackMesh(packer, mesh ? *mesh : kNoMesh);
+            PackMesh(body, mesh ? *mesh : kNoMesh);
         }
         return;
     }
     packer.pack_uint32(static_cast<std::uint32_t>(rawClouds.size()));
     for (const auto& [source, entry] : rawClouds) {
         const auto& [first, second, cloud] = entry;
-        PackText(packer, ExportIdOf(source));
+        body.PackString(ExportIdOf(source));
         packer.pack_uint32(first);
         packer.pack_uint32(second);
-        PackRawCloud(packer, cloud ? *cloud : kNoCloud);
+        PackRawCloud(body, cloud ? *cloud : kNoCloud);
     }
 }
 

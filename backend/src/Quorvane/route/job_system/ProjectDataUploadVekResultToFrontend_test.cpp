@@ -205,6 +205,41 @@ TEST(UploadScanData, RawCloudFrameHasTheGoldenBytes) {
     EXPECT_EQ(bytes.substr(head.size() + 38), rest.Get());
 }
 
+// Whole-numbered figures of a mesh still travel as float64, never as integers.
+TEST(UploadScanData, MeshEntryHasTheGoldenBytes) {
+    UploadVisitor visitor("REQ");
+    visitor.SetDeviceIdMap({{"SENSOR-A", "01234567"}});
+    auto frame = UploadCloudFrameOf(4);
+    auto mesh = std::make_shared<scan::ScanPointCloudMesh>();
+    mesh->height_ = 1;
+    mesh->width_ = 2;
+    mesh->y_centre_ = 2.0;
+    mesh->x_centred_ = true;
+    mesh->x_pitch_ = 0.5;
+    mesh->y_pitch_ = 3.0;
+    mesh->z_pitch_ = 0.25;
+    mesh->x_origin_ = -1.0;
+    mesh->x_end_ = -0.5;
+    mesh->z_min_ = -0.25;
+    mesh->z_max_ = 75.0;
+    mesh->z_offset_ = 5.0;
+    mesh->has_intensity_ = true;
+    mesh->intensity_ = {7, 8};
+    mesh->heights16_ = {-1, 300};
+    std::get<1>(*frame)["SENSOR-A"] = std::make_tuple(0u, 1u, mesh);
+    const std::string bytes = UploadEncode(visitor, frame);
+
+    // From the frame's kind on; what leads it is the raw cloud's.
+    UploadBytes tail;
+    tail.Raw({0xc3, 0x01, 0xa8}).Text("01234567").Raw({0x00, 0x01});  // meshes, one source
+    tail.Raw({0x01, 0x02, 0xc3}).F64(2.0).Raw({0xc3});                // rows, columns, 16-bit, y centre
+    tail.F64s({1.0, 0, 0, 1.0, 0.5, 3.0, 0.25, -1.0, -0.5, 0, 0, 0, -0.25, 75.0, 5.0});
+    tail.Raw({0xc3, 0xc4, 0x02, 0x07, 0x08});  // intensity
+    tail.Raw({0x92, 0xff, 0xcd, 0x01, 0x2c});  // heights -1, 300
+    ASSERT_GE(bytes.size(), tail.Get().size());
+    EXPECT_EQ(bytes.substr(bytes.size() - tail.Get().size()), tail.Get());
+}
+
 // A recorded scattered cloud replays into its 16-bit points as stored, decodes
 // through the cloud type and uploads again byte for byte.
 TEST(UploadScanData, RecordedScatteredCloudReplaysAndUploadsByteForByte) {
