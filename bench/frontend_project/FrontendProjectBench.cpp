@@ -1,6 +1,7 @@
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives3D.h"
 #include "Quorvane/parameter/SettingsFile.h"
+#include "command/ProjectCommands.h"
 #include "common/utility/JsonText.h"
 #include "model/project/FrontendProject.h"
 #include "model/project/Job.h"
@@ -148,6 +149,44 @@ void BM_ParseProjectReply(benchmark::State& state) {
                             static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_ParseProjectReply)->Args({50, 40})->Unit(benchmark::kMillisecond);
+
+// The logic thread's whole share of a project reply as the sensor sends it
+// (the image as the text of "project_info"): the answer parsed to find its
+// command, then the command's logic step, which takes the image's text out
+// and parses it for the GUI step.
+void BM_ProjectReplyLogicStep(benchmark::State& state) {
+    Json::Value answer(Json::objectValue);
+    answer["guid"] = Quorvane::command::ProjectGetCmd::kGuid;
+    answer["run_time_guid"] = "6f0c1d2e-3a4b-4c5d-8e9f-0a1b2c3d4e5f";
+    answer["project_info"] =
+        MakeProjectText(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const std::string text = Quorvane::utility::JsonToStdString(answer);
+    using namespace Quorvane::command::CommandObjectType;
+    for (auto _ : state) {
+        auto command = std::make_shared<Quorvane::command::ProjectGetCmd>();
+        command->AppendStep(NET_REQUEST);
+        command->AppendStep(NET_STATUS_REPLY);
+        // The answer as the logic module takes it off its queue (copied here
+        // only because every iteration needs its own).
+        std::string received = text;
+        const auto [parsed, value] = Quorvane::utility::StdStringToJson(received);
+        if (!parsed || !value->isMember("run_time_guid")) {
+            state.SkipWithError("answer does not parse");
+            break;
+        }
+        command->AppendStep(NET_RESULT_REPLY);
+        command->SetReplyText(std::make_shared<std::string>(std::move(received)), value);
+        command->RunLogic();
+        if (!command->ReplyRead() || command->GetProjectText().empty()) {
+            state.SkipWithError("reply not read");
+            break;
+        }
+        benchmark::DoNotOptimize(command.get());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_ProjectReplyLogicStep)->Args({50, 40})->Unit(benchmark::kMillisecond);
 
 // A project reply as the reply step takes it: parsed, then read into the image.
 void BM_ReadProjectReply(benchmark::State& state) {

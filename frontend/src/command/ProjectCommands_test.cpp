@@ -70,6 +70,28 @@ TEST_F(ProjectSteps, ProjectArrivesWithEverySignalInOrder) {
     EXPECT_EQ(empty.GetLastStep(), FINISHED);
 }
 
+// The receiver hands over the tree it parsed the answer into: the logic
+// step reads that tree, once, instead of parsing the text again.
+TEST_F(ProjectSteps, LogicStepReadsTheTreeTheReceiverParsed) {
+    ProjectGetCmd command;
+    command.RunLogic();
+    command.AppendStep(NET_REQUEST);
+    command.AppendStep(NET_STATUS_REPLY);
+    command.AppendStep(NET_RESULT_REPLY);
+    auto tree = std::make_shared<Json::Value>(Json::objectValue);
+    (*tree)["project_info"] = "{\"version\": \"2.6.0.7\"}";
+    // A text that would not parse: only the tree can make the step read.
+    command.SetReplyText(std::make_shared<std::string>("{not parsed again"), tree);
+    command.RunLogic();
+    EXPECT_TRUE(command.ReplyRead());
+    EXPECT_EQ(command.GetProjectText(), "{\"version\": \"2.6.0.7\"}");
+    EXPECT_EQ(tree.use_count(), 1);
+    ASSERT_TRUE(command.IsNeedUpdateUI());
+    command.UpdateUI();
+    EXPECT_EQ(scope_.models.project_image["version"], "2.6.0.7");
+    EXPECT_EQ(*command.GetReplyText(), "{not parsed again");
+}
+
 TEST_F(ProjectSteps, InterruptedRegionEditInstallsTheBusyHandler) {
     modules_.Start<CommandManager>();
     scope_.models.roi_operation_type = 1;

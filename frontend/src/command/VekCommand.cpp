@@ -79,8 +79,13 @@ bool VekCommand::HasStep(CommandState state) const {
 }
 
 void VekCommand::SetReplyText(std::shared_ptr<std::string> reply) {
+    SetReplyText(std::move(reply), nullptr);
+}
+
+void VekCommand::SetReplyText(std::shared_ptr<std::string> reply, std::shared_ptr<Json::Value> parsed) {
     std::lock_guard<std::mutex> lock(reply_mutex_);
     reply_ = std::move(reply);
+    reply_parsed_ = std::move(parsed);
 }
 
 std::shared_ptr<std::string> VekCommand::GetReplyText() const {
@@ -159,10 +164,22 @@ void VekCommand::RunRequestLogic(const std::function<void(const Json::Value& res
                                                            utility::desktop::JsonToStdString(request));
         }
     } else if (HasStep(NET_STATUS_REPLY) && HasStep(NET_RESULT_REPLY)) {
-        const std::shared_ptr<std::string> reply = GetReplyText();
-        if (reply) {
-            const auto [parsed, value] = utility::StdStringToJson(*reply);
-            if (parsed && value->isObject()) {
+        std::shared_ptr<std::string> reply;
+        std::shared_ptr<Json::Value> value;
+        {
+            std::lock_guard<std::mutex> lock(reply_mutex_);
+            reply = reply_;
+            // Read once: the tree is not kept beside the text.
+            value = std::move(reply_parsed_);
+        }
+        if (reply && !value) {
+            auto [parsed, fresh] = utility::StdStringToJson(*reply);
+            if (parsed) {
+                value = std::move(fresh);
+            }
+        }
+        if (reply && value) {
+            if (value->isObject()) {
                 const Json::Value& error = (*value)["error"];
                 // A result that reports an error is no success, whatever else it holds.
                 if (error.isObject() && error["error_level"].isIntegral() &&

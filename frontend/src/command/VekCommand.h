@@ -55,6 +55,9 @@ public:
     CommandState GetLastStep() const;
     bool HasStep(CommandState state) const;
     void SetReplyText(std::shared_ptr<std::string> reply);
+    // The result's text with the tree its receiver parsed it into, so that
+    // the logic step reads the tree instead of parsing the text again.
+    void SetReplyText(std::shared_ptr<std::string> reply, std::shared_ptr<Json::Value> parsed);
     std::shared_ptr<std::string> GetReplyText() const;
 
     void SetFinishCallback(FinishCallback callback);
@@ -101,6 +104,7 @@ private:
     FinishCallback callback_;
     ResultInfo result_;
     std::shared_ptr<std::string> reply_;
+    std::shared_ptr<Json::Value> reply_parsed_;
     bool failed_ = false;
     std::string failure_text_;
     Clock::time_point last_progress_ = Clock::now();

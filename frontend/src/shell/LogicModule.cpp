@@ -360,7 +360,7 @@ void LogicModule::FixedUpdate() {
     }
 }
 
-void LogicModule::HandleAnswer(MsgFromSocketType kind, const std::string& text) {
+void LogicModule::HandleAnswer(MsgFromSocketType kind, std::string text) {
     const auto [parsed, value] = utility::StdStringToJson(text);
     if (!parsed || !value->isObject()) {
         return;
@@ -389,7 +389,8 @@ void LogicModule::HandleAnswer(MsgFromSocketType kind, const std::string& text) 
         }
     } else {
         command->AppendStep(NET_RESULT_REPLY);
-        command->SetReplyText(std::make_shared<std::string>(text));
+        // The tree goes along, so that the logic step does not parse the text again.
+        command->SetReplyText(std::make_shared<std::string>(std::move(text)), value);
     }
     command->CallFinishCallback();
     queues_->commands->enqueue(*queues_->requeue_token, command);
@@ -439,7 +440,7 @@ void LogicModule::PostUpdate() {
             continue;
         }
         try {
-            HandleAnswer(answers[i].first, answers[i].second);
+            HandleAnswer(answers[i].first, std::move(answers[i].second));
         } catch (const std::exception& error) {
             NoteDrop(std::string("answer dropped: ") + error.what());
         }

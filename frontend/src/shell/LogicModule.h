@@ -101,7 +101,7 @@ private:
     struct Queues;
 
     void CheckConnection();
-    void HandleAnswer(MsgFromSocketType kind, const std::string& text);
+    void HandleAnswer(MsgFromSocketType kind, std::string text);
     // False when the entry cannot be handled.
     bool HandlePublication(MsgFromSocketType kind, const std::shared_ptr<std::string>& bytes);
     void OnRequestReply(const std::string& reply, bool result);

@@ -5,6 +5,8 @@
 #include <json/value.h>
 #include <spdlog/spdlog.h>
 
+#include <string_view>
+
 namespace Quorvane::parameter {
 
 GroupParameter::GroupParameter(const std::string& runTimeGuid)
@@ -68,12 +70,20 @@ bool GroupParameter::ReadChildren(const Json::Value& group) {
         return false;
     }
     for (const Json::Value& element : group) {
-        if (!element.isObject() || !element.isMember("value") || !element.isMember("index")) {
+        constexpr std::string_view kIndexKey = "index";
+        constexpr std::string_view kValueKey = "value";
+        const Json::Value* indexJson =
+            element.isObject() ? element.find(kIndexKey.data(), kIndexKey.data() + kIndexKey.size())
+                               : nullptr;
+        const Json::Value* valueJson =
+            indexJson != nullptr ? element.find(kValueKey.data(), kValueKey.data() + kValueKey.size())
+                                 : nullptr;
+        if (valueJson == nullptr) {
             return false;
         }
         // asUInt refuses negative indexes instead of wrapping them.
-        const std::uint32_t index = element["index"].asUInt();
-        const Json::Value& childJson = element["value"];
+        const std::uint32_t index = indexJson->asUInt();
+        const Json::Value& childJson = *valueJson;
         const int type = childJson.isObject() ? childJson["type"].asInt() : 0;
         const auto existing = GetParameter(index);
         if (existing && existing->GetType() != type) {

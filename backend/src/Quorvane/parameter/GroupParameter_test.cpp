@@ -2,6 +2,7 @@
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/parameter/ParameterFactory.h"
 #include "Quorvane/parameter/ParameterTestSupport.h"
+#include "Quorvane/parameter/ParameterTree.h"
 #include "Quorvane/parameter/ValueParameter.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +123,70 @@ TEST(GroupParameter, CopyMakesNewChildren) {
     EXPECT_EQ(copied->GetName(), "speed");
     EXPECT_EQ(std::get<1>(std::get<0>(copied->Value())), 2.5);
     EXPECT_EQ(target->GetParameter(5), other);
+}
+
+// The checked read checks a copy of the tree overlaid with the JSON; the
+// copy keeps the tree's GUIDs and values where the JSON is silent, and the
+// tree itself changes only once the check passes.
+TEST(GroupParameter, CheckedReadChecksACopyUnderTheTreesGuids) {
+    LocalizationScope localization;
+    auto root = MakeGroup();
+    root->SetCollapsed(false);
+    auto speed = ParameterFactory::CreateParameterFromTypeT<DoubleValueParameter>();
+    speed->SetName("speed");
+    std::get<1>(std::get<0>(speed->Value())) = 2.5;
+    root->AddParameter(speed, 1);
+    auto nested = MakeGroup();
+    auto flag = ParameterFactory::CreateParameterFromTypeT<BooleanValueParameter>();
+    flag->SetName("flag");
+    nested->AddParameter(flag, 0);
+    root->AddParameter(nested, 2);
+
+    // The JSON holds the root and its first child only, the speed changed.
+    auto sent = MakeGroup();
+    sent->SetCollapsed(false);
+    auto sentSpeed = ParameterFactory::CreateParameterFromTypeT<DoubleValueParameter>();
+    speed->CopyTo(sentSpeed);
+    std::get<1>(std::get<0>(sentSpeed->Value())) = 4.0;
+    sent->AddParameter(sentSpeed, 1);
+    Json::Value json;
+    ASSERT_TRUE(sent->ConvertToJsonValue(json));
+    json["run_time_guid"] = root->GetRunTimeGuid();
+
+    for (const bool pass : {false, true}) {
+        SCOPED_TRACE(pass ? "check passes" : "check refuses");
+        std::string reason;
+        const bool read = tree::ReadTreeChecked(
+            *root, json,
+            [&](const Parameter& candidate, std::string& why) {
+                const auto& group = dynamic_cast<const GroupParameter&>(candidate);
+                EXPECT_NE(&group, root.get());
+                EXPECT_FALSE(group.IsCollapsed());
+                const auto readSpeed = std::dynamic_pointer_cast<DoubleValueParameter>(group.GetParameter(1));
+                EXPECT_TRUE(readSpeed && std::get<1>(std::get<0>(readSpeed->Value())) == 4.0);
+                const auto copied = std::dynamic_pointer_cast<GroupParameter>(group.GetParameter(2));
+                EXPECT_TRUE(copied && copied != nested);
+                if (copied) {
+                    EXPECT_EQ(copied->GetRunTimeGuid(), nested->GetRunTimeGuid());
+                    const auto copiedFlag = copied->GetParameter(0);
+                    EXPECT_TRUE(copiedFlag && copiedFlag != flag);
+                    EXPECT_EQ(copiedFlag ? copiedFlag->GetRunTimeGuid() : std::string(),
+                              flag->GetRunTimeGuid());
+                    EXPECT_EQ(copiedFlag ? copiedFlag->GetName() : std::string(), "flag");
+                }
+                // The tree is untouched while its copy is checked.
+                EXPECT_EQ(std::get<1>(std::get<0>(speed->Value())), 2.5);
+                why = "refused by the test";
+                return pass;
+            },
+            reason);
+        EXPECT_EQ(read, pass) << reason;
+    }
+    const auto readSpeed = std::dynamic_pointer_cast<DoubleValueParameter>(root->GetParameter(1));
+    ASSERT_TRUE(readSpeed);
+    EXPECT_EQ(std::get<1>(std::get<0>(readSpeed->Value())), 4.0);
+    EXPECT_EQ(root->GetParameter(2), nested);
+    EXPECT_EQ(nested->GetParameter(0), flag);
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 
 #include <json/value.h>
 
+#include <cstring>
+
 namespace Quorvane::parameter {
 
 std::pair<bool, std::string> TextMember(const Json::Value& object, const char* key) {
-    if (object.isObject() && object.isMember(key) && object[key].isString()) {
-        return {true, object[key].asString()};
+    // One search of the object, not one per check.
+    const Json::Value* member = object.isObject() ? object.find(key, key + std::strlen(key)) : nullptr;
+    if (member != nullptr && member->isString()) {
+        return {true, member->asString()};
     }
     return {false, std::string()};
 }

@@ -114,11 +114,16 @@ bool ListOneActiveValueParameter<Key, Code>::ConvertFromJsonValue(const Json::Va
     KeyFromJson(value["active_index"], active);
     items.clear();
     read_show_names_.clear();
-    for (const Json::Value& element : value["list"]) {
+    const Json::Value& list = value["list"];
+    if (list.isArray()) {
+        items.reserve(list.size());
+    }
+    for (const Json::Value& element : list) {
         Item item;
         KeyFromJson(element["index"], std::get<0>(item));
-        if (element["show_name"].isString()) {
-            read_show_names_[static_cast<ShowNameKey>(std::get<0>(item))] = element["show_name"].asString();
+        const Json::Value& shown = element["show_name"];
+        if (shown.isString()) {
+            read_show_names_[static_cast<ShowNameKey>(std::get<0>(item))] = shown.asString();
         }
         std::get<1>(item) = element["name"].asString();
         std::get<2>(item) = element["show_name_identify"].asString();

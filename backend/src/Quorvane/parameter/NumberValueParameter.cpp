@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 namespace Quorvane::parameter {
 namespace {
@@ -79,10 +80,12 @@ bool NumberValueParameter<Value, Code>::ConvertFromJsonValue(const Json::Value& 
 template <class Value, Parameter::ParameterValueType Code>
 bool NumberValueParameter<Value, Code>::ReadNumberAndRange(const Json::Value& value) {
     FromJson(value["value"], NumberOf(this->Value()));
-    if (!value.isMember("range")) {
+    constexpr std::string_view kRangeKey = "range";
+    const Json::Value* found = value.find(kRangeKey.data(), kRangeKey.data() + kRangeKey.size());
+    if (found == nullptr) {
         return false;
     }
-    const Json::Value& in = value["range"];
+    const Json::Value& in = *found;
     auto& range = std::get<1>(this->Value());
     std::get<0>(range) = in["use"].asBool();
     FromJson(in["min"], std::get<1>(range));
@@ -136,8 +139,9 @@ bool DoubleValueParameter::ConvertFromJsonValue(const Json::Value& value) {
     }
     if (ReadNumberAndRange(value)) {
         auto& postProcess = std::get<2>(Value());
-        std::get<0>(postProcess) = value["post_process"]["enable"].asBool();
-        std::get<1>(postProcess) = value["post_process"]["value"].asDouble();
+        const Json::Value& stored = value["post_process"];
+        std::get<0>(postProcess) = stored["enable"].asBool();
+        std::get<1>(postProcess) = stored["value"].asDouble();
     }
     return true;
 }

@@ -6,6 +6,8 @@
 #include <json/value.h>
 #include <spdlog/spdlog.h>
 
+#include <string_view>
+
 namespace Quorvane::parameter {
 Parameter::Parameter(const std::string& runTimeGuid, ParameterValueType type)
     : run_time_guid_(runTimeGuid),
@@ -59,9 +61,11 @@ bool Parameter::ConvertToJsonValue(Json::Value& value) const {
 
 bool Parameter::ConvertFromJsonValue(const Json::Value& value) {
     // A stored "type" never changes what a live parameter is.
-    if (value.isMember("type") && value["type"].asInt() != type_) {
+    constexpr std::string_view kTypeKey = "type";
+    const Json::Value* storedType = value.find(kTypeKey.data(), kTypeKey.data() + kTypeKey.size());
+    if (storedType != nullptr && storedType->asInt() != type_) {
         spdlog::error("parameter {}: JSON of type {} refused, the parameter has type {}", run_time_guid_,
-                      value["type"].asInt(), static_cast<int>(type_));
+                      storedType->asInt(), static_cast<int>(type_));
         return false;
     }
     const Json::Value& valid = value["valid"];

@@ -68,6 +68,11 @@ std::shared_ptr<Parameter> ParameterFactory::CreateParameterFromType(std::int32_
     return Create(type, nullptr);
 }
 
+std::shared_ptr<Parameter> ParameterFactory::CreateParameterFromType(std::int32_t type,
+                                                                     const std::string& runTimeGuid) {
+    return Create(type, &runTimeGuid);
+}
+
 std::shared_ptr<Parameter> ParameterFactory::CreateParameterFromJson(const Json::Value& value) {
     const int type = value.isObject() ? value["type"].asInt() : 0;
     // Made under the run-time GUID the read takes: a fresh one first would be

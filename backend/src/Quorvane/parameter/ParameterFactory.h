@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace Quorvane::parameter {
 
@@ -12,6 +13,9 @@ namespace Quorvane::parameter {
 class ParameterFactory {
 public:
     static std::shared_ptr<Parameter> CreateParameterFromType(std::int32_t type);
+    // Under the given run-time GUID instead of a fresh one.
+    static std::shared_ptr<Parameter> CreateParameterFromType(std::int32_t type,
+                                                              const std::string& runTimeGuid);
     // The parameter reads the whole object; its run-time GUID is then the
     // stored one. JSON type errors propagate.
     static std::shared_ptr<Parameter> CreateParameterFromJson(const Json::Value& value);

@@ -43,6 +43,32 @@ bool MatchesShapeAt(const Parameter& reference, const Parameter& candidate,
     return true;
 }
 
+// The tree copied as CopyTo copies it, but every new parameter under the
+// source's run-time GUID: the copy is only read and checked, never kept,
+// and a fresh GUID reads the system's source once per parameter.
+std::shared_ptr<Parameter> ScratchCopy(const Parameter& source) {
+    auto copy = ParameterFactory::CreateParameterFromType(source.GetType(), source.GetRunTimeGuid());
+    const auto* group = dynamic_cast<const GroupParameter*>(&source);
+    auto groupCopy = std::dynamic_pointer_cast<GroupParameter>(copy);
+    if (group == nullptr || !groupCopy) {
+        if (copy) {
+            source.CopyTo(copy);
+        }
+        return copy;
+    }
+    // The group's own fields, then its children one by one.
+    source.Parameter::CopyTo(copy);
+    groupCopy->SetCheckable(group->IsCheckable());
+    groupCopy->SetChecked(group->IsChecked());
+    groupCopy->SetCollapsed(group->IsCollapsed());
+    for (const auto& [index, child] : group->GetParameters()) {
+        if (auto childCopy = ScratchCopy(*child)) {
+            groupCopy->AddParameter(childCopy, index);
+        }
+    }
+    return copy;
+}
+
 }  // namespace
 
 std::string PathText(const Path& path) {
@@ -130,12 +156,11 @@ std::shared_ptr<Parameter> TreeFromJson(const Json::Value& json, std::string& re
 bool ReadTreeChecked(Parameter& root, const Json::Value& json,
                      const std::function<bool(const Parameter& candidate, std::string& reason)>& check,
                      std::string& reason) {
-    auto candidate = ParameterFactory::CreateParameterFromType(root.GetType());
+    const auto candidate = ScratchCopy(root);
     if (!candidate) {
         reason = "the tree's root has no class to copy into";
         return false;
     }
-    root.CopyTo(candidate);
     return ReadTree(*candidate, json, reason) && (!check || check(*candidate, reason)) &&
            ReadTree(root, json, reason);
 }

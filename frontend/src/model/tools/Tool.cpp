@@ -1,6 +1,5 @@
 #include "model/tools/Tool.h"
 
-#include "Quorvane/core/UUID.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/Parameter.h"
 #include "Quorvane/parameter/ParameterTree.h"
@@ -271,22 +270,23 @@ std::shared_ptr<BlockData> Tool::GetBlockDataByRuntimeGuid(const std::string& gu
     return nullptr;
 }
 
+// Made without fresh GUIDs: the read replaces them (absent ones read as
+// empty), and each would read the system's source once per record.
 std::shared_ptr<Tool> ToolFactory::CreateToolFromJson(const Json::Value& value) {
-    auto tool =
-        std::make_shared<Tool>(utility::UUID::GenerateUUID(), utility::UUID::GenerateUUID(),
-                               TypeOf<std::uint8_t>(value, "type"), TypeOf<std::uint8_t>(value, "classify"));
+    auto tool = std::make_shared<Tool>(std::string(), std::string(), TypeOf<std::uint8_t>(value, "type"),
+                                       TypeOf<std::uint8_t>(value, "classify"));
     return tool->ConvertFromJsonValue(value) ? tool : nullptr;
 }
 
 std::shared_ptr<Feature> FeatureFactory::CreateFeatureFromJson(const Json::Value& value) {
-    auto feature = std::make_shared<Feature>(utility::UUID::GenerateUUID(), "NoneNameFeature",
-                                             TypeOf<std::uint8_t>(value, "type"));
+    auto feature =
+        std::make_shared<Feature>(std::string(), "NoneNameFeature", TypeOf<std::uint8_t>(value, "type"));
     return feature->ConvertFromJsonValue(value) ? feature : nullptr;
 }
 
 std::shared_ptr<BlockData> BlockDataFactory::CreateFeatureFromJson(const Json::Value& value) {
-    auto block = std::make_shared<BlockData>(utility::UUID::GenerateUUID(), "BlockDataFeature",
-                                             TypeOf<std::uint8_t>(value, "type"));
+    auto block =
+        std::make_shared<BlockData>(std::string(), "BlockDataFeature", TypeOf<std::uint8_t>(value, "type"));
     return block->ConvertFromJsonValue(value) ? block : nullptr;
 }
 
