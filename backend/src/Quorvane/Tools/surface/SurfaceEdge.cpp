@@ -10,6 +10,7 @@
 #include "Quorvane/Tools/primitive/Primitives3D.h"
 #include "Quorvane/Tools/surface/SurfaceEdgeDistance.h"
 #include "Quorvane/Tools/surface/SurfaceOutputDrawing.h"
+#include "Quorvane/Tools/surface/SurfaceOutputValues.h"
 #include "Quorvane/Tools/surface/SurfaceParameters.h"
 #include "Quorvane/Tools/surface/SurfaceToolParameters.h"
 #include "Quorvane/Tools/surface/SurfaceToolRun.h"
@@ -195,12 +196,7 @@ void SurfaceEdge::CacheParamers() {
     SurfaceParameters::ReadKey(ToolReferenceChoice::At(inputs, kEdgeModeInput), edge_mode_);
     surface_parameters::ReadBool(ToolReferenceChoice::At(inputs, kShowDetailInput), show_detail_);
     FillEdgeInput();
-    for (std::uint32_t key = 0; key < OutputCount; ++key) {
-        outputs_[key] = ResultValues::OutputValue(*this, key);
-        output_active_[key] = outputs_[key] && outputs_[key]->IsActive();
-        output_pin_[key] = outputs_[key] && outputs_[key]->IsPin();
-        output_guids_[key] = outputs_[key] ? outputs_[key]->GetRunTimeGuid() : std::string();
-    }
+    SurfaceOutputValues::Cache(*this, outputs_, output_active_, output_pin_, output_guids_);
 }
 
 void SurfaceEdge::FillEdgeInput() {
