@@ -3,6 +3,7 @@
 // calipers and the minimum zone fit, and one of the surface edge distance
 // tool between the bore's left and right rims, each through its parameters
 // as a job sets them. "per_point" is the time per cell of the cloud.
+#include "../SurfaceBenchSupport.h"
 #include "Quorvane/Tools/PointCloud/PointCloudTestSupport.h"
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/surface/SurfaceCircleEdge.h"
@@ -13,9 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
-#include <cstdlib>
-#include <iostream>
 #include <random>
 
 namespace {
@@ -28,36 +28,18 @@ constexpr double kPitch = 0.05;
 constexpr std::size_t kPoints = static_cast<std::size_t>(kCells) * kCells;
 constexpr double kCentre = kCells * kPitch / 2.0;
 
-void Require(bool ok, const char* what) {
-    if (!ok) {
-        std::cerr << what << '\n';
-        std::abort();
-    }
-}
+using quorvane_bench::Refresh;
+using quorvane_bench::Require;
+using quorvane_bench::SetBox;
+using quorvane_bench::SetFloat;
 
 std::shared_ptr<scan::ScanPointCloudMesh> BoredCloud() {
-    auto mesh = tools::testing::MakeFlatMesh(kCells, kCells, kPitch, kPitch, 0.0, 0.0, 0.0F);
     std::mt19937 random(39);
     std::bernoulli_distribution hole(0.05);
-    for (std::int32_t row = 0; row < kCells; ++row) {
-        for (std::int32_t column = 0; column < kCells; ++column) {
-            const std::size_t k = static_cast<std::size_t>(row) * kCells + column;
-            const bool inside = std::hypot(column * kPitch - kCentre, row * kPitch - kCentre) < 30.0;
-            mesh->heights_[k] =
-                hole(random) ? static_cast<float>(scan::InvalidValue) : (inside ? 0.0F : 3.0F);
-        }
-    }
-    return mesh;
-}
-
-void SetFloat(parameter::Parameter& parameter, float value) {
-    std::get<1>(dynamic_cast<parameter::FloatValueParameter&>(parameter).Value().first) = value;
-}
-
-void Refresh(tools::Tool& tool) {
-    tool.CacheParamers();
-    tool.UpdateParams();
-    tool.CacheParamers();
+    return quorvane_bench::SquareCloud(kCells, kPitch, [&](double x, double y) {
+        const bool inside = std::hypot(x - kCentre, y - kCentre) < 30.0;
+        return hole(random) ? static_cast<float>(scan::InvalidValue) : (inside ? 0.0F : 3.0F);
+    });
 }
 
 void BM_CircleEdgeTool(benchmark::State& state) {
@@ -65,16 +47,10 @@ void BM_CircleEdgeTool(benchmark::State& state) {
     tools::testing::TestJobScope job;
     setting::CoreSettingManager::Instance().PointCloudMeasureArea = {0.0,           2.0 * kCentre, 0.0,
                                                                      2.0 * kCentre, -10.0,         30.0};
-    auto tool = std::make_shared<SurfaceCircleEdge>("65E8987C-808C-4AFF-AE77-295CB78F9592",
-                                                    utility::UUID::GenerateUUID());
-    tool->InitTool();
-    Refresh(*tool);
+    auto tool = quorvane_bench::MakeTool<SurfaceCircleEdge>("65E8987C-808C-4AFF-AE77-295CB78F9592");
     auto& inputs = tool->GetInputParameters();
-    auto& region = dynamic_cast<parameter::GroupParameter&>(*inputs.at(SurfaceCircleEdge::kRegionInput));
-    const double box[] = {kCentre - 32.0, kCentre - 32.0, -10.0, 64.0, 64.0, 40.0, 0.0};
-    for (std::uint32_t child = 0; child < 7; ++child) {
-        tools::testing::RawValueOf(*region.GetParameter(child)) = box[child];
-    }
+    SetBox(*inputs.at(SurfaceCircleEdge::kRegionInput),
+           std::array<double, 7>{kCentre - 32.0, kCentre - 32.0, -10.0, 64.0, 64.0, 40.0, 0.0});
     std::get<0>(
         dynamic_cast<parameter::Int32ValueParameter&>(*inputs.at(SurfaceCircleEdge::kCaliperCountInput))
             .Value()) = 36;
@@ -100,14 +76,7 @@ void BM_CircleEdgeTool(benchmark::State& state) {
     const auto& radius = *tools::ParameterUtility::GetOutputValueParameter(
         tool->GetOutputParameters().at(SurfaceCircleEdge::Radius));
     Require(radius.GetValid() == 0, "a circle is found");
-    for (auto _ : state) {
-        tool->PreVek();
-        benchmark::DoNotOptimize(tool->Vek(top, tools::Tool::MeshGroup()));
-        tool->PostVek();
-    }
-    state.counters["per_point"] =
-        benchmark::Counter(static_cast<double>(kPoints),
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    quorvane_bench::RunFrameLoop(state, *tool, top, "per_point", static_cast<double>(kPoints));
     state.SetLabel(std::to_string(tool->GetEdgePoints().size()) + " edge points");
 }
 
@@ -116,10 +85,7 @@ void BM_EdgeDistanceTool(benchmark::State& state) {
     tools::testing::TestJobScope job;
     setting::CoreSettingManager::Instance().PointCloudMeasureArea = {0.0,           2.0 * kCentre, 0.0,
                                                                      2.0 * kCentre, -10.0,         30.0};
-    auto tool = std::make_shared<tools::SurfaceEdgeDistance>("556DDDE5-24DD-4707-A5AA-F2DF4B7A812D",
-                                                             utility::UUID::GenerateUUID());
-    tool->InitTool();
-    Refresh(*tool);
+    auto tool = quorvane_bench::MakeTool<tools::SurfaceEdgeDistance>("556DDDE5-24DD-4707-A5AA-F2DF4B7A812D");
     auto& inputs = tool->GetInputParameters();
     // The bore's rims where they run along Y, searched toward its middle.
     const std::array<std::pair<std::uint32_t, std::array<double, 6>>, 2> regions{
@@ -128,10 +94,7 @@ void BM_EdgeDistanceTool(benchmark::State& state) {
          {tools::SurfaceEdgeDistance::kRightRegionInput,
           {kCentre + 26.0, kCentre - 10.0, -10.0, 8.0, 20.0, 40.0}}}};
     for (const auto& [input, box] : regions) {
-        auto& group = dynamic_cast<parameter::GroupParameter&>(*inputs.at(input));
-        for (std::uint32_t child = 0; child < 6; ++child) {
-            tools::testing::RawValueOf(*group.GetParameter(child)) = box[child];
-        }
+        SetBox(*inputs.at(input), box);
     }
     auto& detection =
         dynamic_cast<parameter::GroupParameter&>(*inputs.at(tools::SurfaceEdgeDistance::kDetectionInput));
@@ -146,14 +109,7 @@ void BM_EdgeDistanceTool(benchmark::State& state) {
     const auto& distance = *tools::ParameterUtility::GetOutputValueParameter(
         tool->GetOutputParameters().at(tools::SurfaceEdgeDistance::Distance));
     Require(distance.GetValid() == 0, "a distance is measured");
-    for (auto _ : state) {
-        tool->PreVek();
-        benchmark::DoNotOptimize(tool->Vek(top, tools::Tool::MeshGroup()));
-        tool->PostVek();
-    }
-    state.counters["per_point"] =
-        benchmark::Counter(static_cast<double>(kPoints),
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    quorvane_bench::RunFrameLoop(state, *tool, top, "per_point", static_cast<double>(kPoints));
     state.SetLabel(std::to_string(tool->GetLeftEdgePoints().size() + tool->GetRightEdgePoints().size()) +
                    " edge points");
 }

@@ -3,6 +3,7 @@
 // tool matching twenty blocks against the outline it taught. "per_cell" is
 // the time per cell of the cloud, the offered cloud's 16-bit heights
 // included.
+#include "../SurfaceBenchSupport.h"
 #include "Quorvane/Tools/PointCloud/PointCloudTestSupport.h"
 #include "Quorvane/Tools/surface/SurfaceFilterCut.h"
 #include "Quorvane/Tools/surface/SurfaceMatchShapes.h"
@@ -17,8 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <iostream>
+#include <utility>
 
 namespace {
 
@@ -26,57 +26,22 @@ using namespace Quorvane;
 
 constexpr std::int32_t kCells = 2000;
 
-void Check(bool ok, const char* what) {
-    if (!ok) {
-        std::cerr << what << '\n';
-        std::abort();
-    }
-}
+using quorvane_bench::MakeTool;
+using quorvane_bench::Require;
+using quorvane_bench::Settle;
 
 // kCells x kCells at `pitch` from (0, 0), each cell's height from f.
 template <class Height>
 std::shared_ptr<scan::ScanPointCloudMesh> Cloud(double pitch, Height&& f) {
-    auto mesh = tools::testing::MakeFlatMesh(kCells, kCells, pitch, pitch, 0.0, 0.0, 0.0F);
+    auto mesh = quorvane_bench::SquareCloud(kCells, pitch, std::forward<Height>(f));
     mesh->z_pitch_ = 0.001;
-    for (std::int32_t row = 0; row < kCells; ++row) {
-        for (std::int32_t column = 0; column < kCells; ++column) {
-            mesh->heights_[static_cast<std::size_t>(row) * kCells + column] =
-                static_cast<float>(f(column * pitch, row * pitch));
-        }
-    }
     return mesh;
-}
-
-template <class T>
-std::shared_ptr<T> MakeTool(tools::testing::TestJobScope& job, const char* guid) {
-    auto tool = std::make_shared<T>(guid, utility::UUID::GenerateUUID());
-    tool->InitTool();
-    tool->CacheParamers();
-    tool->UpdateParams();
-    tool->CacheParamers();
-    job.AppendTool(tool);
-    return tool;
-}
-
-void Settle(tools::Tool& tool) {
-    for (int i = 0; i < 3; ++i) {
-        tool.CacheParamers();
-        tool.UpdateParams();
-    }
-    tool.CacheParamers();
 }
 
 void RunFrames(benchmark::State& state, tools::Tool& tool,
                const std::shared_ptr<scan::ScanPointCloudMesh>& mesh) {
-    const tools::Tool::MeshGroup top(true, {mesh});
-    for (auto _ : state) {
-        tool.PreVek();
-        benchmark::DoNotOptimize(tool.Vek(top, tools::Tool::MeshGroup()));
-        tool.PostVek();
-    }
-    state.counters["per_cell"] =
-        benchmark::Counter(static_cast<double>(kCells) * kCells,
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    quorvane_bench::RunFrameLoop(state, tool, tools::Tool::MeshGroup(true, {mesh}), "per_cell",
+                                 static_cast<double>(kCells) * kCells);
 }
 
 void BM_SurfaceRaiseFilter(benchmark::State& state) {
@@ -97,7 +62,7 @@ void BM_SurfaceRaiseFilter(benchmark::State& state) {
     for (const float height : tool->GetStreamCloud()->heights_) {
         kept += height < 1e8F ? 1 : 0;
     }
-    Check(kept > mesh->CellCount() / 8, "the squares are kept");
+    Require(kept > mesh->CellCount() / 8, "the squares are kept");
 }
 
 void BM_CloudCutTenBoxes(benchmark::State& state) {
@@ -107,23 +72,21 @@ void BM_CloudCutTenBoxes(benchmark::State& state) {
     auto& region = dynamic_cast<parameter::GroupParameter&>(
         *tool->GetInputParameters().at(tools::CloudCut::kRegionInput));
     region.SetChecked(true);
-    Check(dynamic_cast<parameter::Int32ListOneActiveValueParameter&>(*region.GetParameter(0))
-              .ActiveListItemByKey(9),
-          "ten boxes");
+    Require(dynamic_cast<parameter::Int32ListOneActiveValueParameter&>(*region.GetParameter(0))
+                .ActiveListItemByKey(9),
+            "ten boxes");
     Settle(*tool);
     for (std::uint32_t j = 1; j <= 10; ++j) {
-        auto& box = dynamic_cast<parameter::GroupParameter&>(*region.GetParameter(j));
-        const double values[] = {8.0 * j, 5.0 * j, -1.0, 15.0, 20.0, 3.0};
-        for (std::uint32_t child = 0; child < 6; ++child) {
-            tools::testing::RawValueOf(*box.GetParameter(child)) = values[child];
-        }
+        auto& box = *region.GetParameter(j);
+        const std::array<double, 6> values{8.0 * j, 5.0 * j, -1.0, 15.0, 20.0, 3.0};
+        quorvane_bench::SetBox(box, values);
     }
     Settle(*tool);
     tool->UpdateToolsConfluence();
-    Check(tool->GetCutList().second.size() == 10u, "ten boxes cached");
+    Require(tool->GetCutList().second.size() == 10u, "ten boxes cached");
     const auto mesh = Cloud(0.05, [](double x, double y) { return std::sin(x) + 0.5 * std::cos(y); });
     RunFrames(state, *tool, mesh);
-    Check(tool->GetStreamCloud() != nullptr, "the cut is offered");
+    Require(tool->GetStreamCloud() != nullptr, "the cut is offered");
 }
 
 void BM_SurfaceMatchShapesTwentyBlocks(benchmark::State& state) {
@@ -148,10 +111,10 @@ void BM_SurfaceMatchShapesTwentyBlocks(benchmark::State& state) {
         };
         const tools::Tool::MeshGroup one(true, {blocks(1)});
         tool->Vek(one, tools::Tool::MeshGroup());
-        Check(tool->HasTemplate(), "the block is taught");
+        Require(tool->HasTemplate(), "the block is taught");
         const auto mesh = blocks(20);
         RunFrames(state, *tool, mesh);
-        Check(tool->GetHeights().size() == 20u, "twenty blocks measured");
+        Require(tool->GetHeights().size() == 20u, "twenty blocks measured");
     }
     utility::filesystem::SetWorkingDirectory(previous == "./" ? std::string() : previous);
 }

@@ -4,6 +4,7 @@
 // surface edge tool with 4 regions along the step and the surface dimension
 // tool between the two faces, each through its parameters as a job sets
 // them. "per_point" is the time per cell of the cloud.
+#include "../SurfaceBenchSupport.h"
 #include "Quorvane/Tools/PointCloud/PointCloudTestSupport.h"
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/surface/SurfaceDimension.h"
@@ -15,8 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <iostream>
+#include <array>
 #include <random>
 
 namespace {
@@ -28,46 +28,21 @@ constexpr double kPitch = 0.05;
 constexpr std::size_t kPoints = static_cast<std::size_t>(kCells) * kCells;
 constexpr double kMiddle = kCells * kPitch / 2.0;
 
-void Require(bool ok, const char* what) {
-    if (!ok) {
-        std::cerr << what << '\n';
-        std::abort();
-    }
-}
+using quorvane_bench::Refresh;
+using quorvane_bench::Require;
+using quorvane_bench::SetBox;
+using quorvane_bench::SetFloat;
 
 std::shared_ptr<scan::ScanPointCloudMesh> StepCloud() {
-    auto mesh = tools::testing::MakeFlatMesh(kCells, kCells, kPitch, kPitch, 0.0, 0.0, 0.0F);
     std::mt19937 random(43);
     std::bernoulli_distribution empty(0.05);
-    for (std::int32_t row = 0; row < kCells; ++row) {
-        for (std::int32_t column = 0; column < kCells; ++column) {
-            const std::size_t k = static_cast<std::size_t>(row) * kCells + column;
-            mesh->heights_[k] = empty(random) ? static_cast<float>(scan::InvalidValue)
-                                              : (column * kPitch < kMiddle ? 0.0F : 3.0F);
-        }
-    }
-    return mesh;
+    return quorvane_bench::SquareCloud(kCells, kPitch, [&](double x, double) {
+        return empty(random) ? static_cast<float>(scan::InvalidValue) : (x < kMiddle ? 0.0F : 3.0F);
+    });
 }
 
 void Choose(parameter::Parameter& parameter, std::int32_t key, const char* what) {
     Require(dynamic_cast<parameter::Int32ListOneActiveValueParameter&>(parameter).ActiveListItemByKey(key), what);
-}
-
-void SetFloat(parameter::Parameter& parameter, float value) {
-    std::get<1>(dynamic_cast<parameter::FloatValueParameter&>(parameter).Value().first) = value;
-}
-
-void SetBox(parameter::Parameter& group, const std::array<double, 7>& box) {
-    auto& region = dynamic_cast<parameter::GroupParameter&>(group);
-    for (std::uint32_t child = 0; child < 7; ++child) {
-        tools::testing::RawValueOf(*region.GetParameter(child)) = box[child];
-    }
-}
-
-void Refresh(tools::Tool& tool) {
-    tool.CacheParamers();
-    tool.UpdateParams();
-    tool.CacheParamers();
 }
 
 // The modules, a job over the cloud's area and one tool of the kind in it.
@@ -77,9 +52,7 @@ public:
     explicit BenchTool(const char* guid) {
         setting::CoreSettingManager::Instance().PointCloudMeasureArea = {0.0,          2.0 * kMiddle, 0.0,
                                                                          2.0 * kMiddle, -10.0,        30.0};
-        tool = std::make_shared<Kind>(guid, utility::UUID::GenerateUUID());
-        tool->InitTool();
-        Refresh(*tool);
+        tool = quorvane_bench::MakeTool<Kind>(guid);
     }
     void Run(benchmark::State& state, std::uint32_t output) {
         Refresh(*tool);
@@ -91,14 +64,7 @@ public:
         Require(tools::ParameterUtility::GetOutputValueParameter(tool->GetOutputParameters().at(output))
                         ->GetValid() == 0,
                 "a value is measured");
-        for (auto _ : state) {
-            tool->PreVek();
-            benchmark::DoNotOptimize(tool->Vek(top, tools::Tool::MeshGroup()));
-            tool->PostVek();
-        }
-        state.counters["per_point"] =
-            benchmark::Counter(static_cast<double>(kPoints),
-                               benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        quorvane_bench::RunFrameLoop(state, *tool, top, "per_point", static_cast<double>(kPoints));
     }
 
     std::shared_ptr<Kind> tool;
@@ -132,7 +98,8 @@ void BM_EdgeTool(benchmark::State& state) {
     Choose(*regions.GetParameter(0), 4, "four regions");
     Refresh(tool);
     for (std::uint32_t i = 1; i <= 4; ++i) {
-        SetBox(*regions.GetParameter(i), {kMiddle - 5.0, 20.0 * i - 15.0, -5.0, 10.0, 15.0, 20.0, 0.0});
+        SetBox(*regions.GetParameter(i),
+               std::array<double, 7>{kMiddle - 5.0, 20.0 * i - 15.0, -5.0, 10.0, 15.0, 20.0, 0.0});
     }
     auto& detection = dynamic_cast<parameter::GroupParameter&>(
         *tool.GetInputParameters().at(tools::SurfaceEdge::kDetectionInput));
@@ -146,9 +113,9 @@ void BM_DimensionTool(benchmark::State& state) {
     BenchTool<tools::SurfaceDimension> bench("821646D2-07F3-49C1-AF0E-43F4A2CAB648");
     auto& tool = *bench.tool;
     SetBox(*tool.GetInputParameters().at(tools::SurfaceDimension::kRegion1Input),
-           {0.0, 0.0, -5.0, kMiddle - 1.0, 2.0 * kMiddle, 20.0, 0.0});
+           std::array<double, 7>{0.0, 0.0, -5.0, kMiddle - 1.0, 2.0 * kMiddle, 20.0, 0.0});
     SetBox(*tool.GetInputParameters().at(tools::SurfaceDimension::kRegion2Input),
-           {kMiddle + 1.0, 0.0, -5.0, kMiddle - 1.0, 2.0 * kMiddle, 20.0, 0.0});
+           std::array<double, 7>{kMiddle + 1.0, 0.0, -5.0, kMiddle - 1.0, 2.0 * kMiddle, 20.0, 0.0});
     bench.Run(state, tools::SurfaceDimension::Height);
 }
 

@@ -4,6 +4,7 @@
 // tool with six height regions over a grid of 8 x 10 cells, each through
 // its parameters as a job sets them. "per_cell" is the time per cell of
 // the cloud.
+#include "../SurfaceBenchSupport.h"
 #include "Quorvane/Tools/PointCloud/PointCloudTestSupport.h"
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/surface/SurfaceHeight.h"
@@ -14,9 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
-#include <cstdlib>
-#include <iostream>
 #include <random>
 
 namespace {
@@ -28,40 +28,17 @@ constexpr double kPitch = 0.05;
 constexpr double kSide = kCells * kPitch;
 constexpr std::size_t kCloudCells = static_cast<std::size_t>(kCells) * kCells;
 
-void Require(bool ok, const char* what) {
-    if (!ok) {
-        std::cerr << what << '\n';
-        std::abort();
-    }
-}
+using quorvane_bench::Refresh;
+using quorvane_bench::Require;
 
 std::shared_ptr<scan::ScanPointCloudMesh> BlockCloud() {
-    auto mesh = tools::testing::MakeFlatMesh(kCells, kCells, kPitch, kPitch, 0.0, 0.0, 0.0F);
     std::mt19937 random(72);
     std::bernoulli_distribution hole(0.05);
-    for (std::int32_t row = 0; row < kCells; ++row) {
-        for (std::int32_t column = 0; column < kCells; ++column) {
-            const double x = column * kPitch, y = row * kPitch;
-            const bool block = x > 20.0 && x < 80.0 && y > 20.0 && y < 80.0;
-            const double z = (block ? 5.0 : 1.0) + 0.2 * std::sin(x) * std::cos(y);
-            mesh->heights_[static_cast<std::size_t>(row) * kCells + column] =
-                hole(random) ? static_cast<float>(scan::InvalidValue) : static_cast<float>(z);
-        }
-    }
-    return mesh;
-}
-
-void SetBox(tools::Tool& tool, std::uint32_t input, const std::array<double, 7>& box) {
-    auto& region = dynamic_cast<parameter::GroupParameter&>(*tool.GetInputParameters().at(input));
-    for (std::uint32_t child = 0; child < 7; ++child) {
-        tools::testing::RawValueOf(*region.GetParameter(child)) = box[child];
-    }
-}
-
-void Refresh(tools::Tool& tool) {
-    tool.CacheParamers();
-    tool.UpdateParams();
-    tool.CacheParamers();
+    return quorvane_bench::SquareCloud(kCells, kPitch, [&](double x, double y) {
+        const bool block = x > 20.0 && x < 80.0 && y > 20.0 && y < 80.0;
+        const double z = (block ? 5.0 : 1.0) + 0.2 * std::sin(x) * std::cos(y);
+        return hole(random) ? static_cast<float>(scan::InvalidValue) : static_cast<float>(z);
+    });
 }
 
 void SetMeasureArea() {
@@ -76,24 +53,14 @@ void RunFrames(benchmark::State& state, ToolClass& tool,
     Require(
         tools::ParameterUtility::GetOutputValueParameter(tool.GetOutputParameters().at(0))->GetValid() == 0,
         "a value is measured");
-    for (auto _ : state) {
-        tool.PreVek();
-        benchmark::DoNotOptimize(tool.Vek(top, tools::Tool::MeshGroup()));
-        tool.PostVek();
-    }
-    state.counters["per_cell"] =
-        benchmark::Counter(static_cast<double>(kCloudCells),
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    quorvane_bench::RunFrameLoop(state, tool, top, "per_cell", static_cast<double>(kCloudCells));
 }
 
 void BM_VolumeWithOutline(benchmark::State& state) {
     tools::testing::CloudToolModulesScope modules;
     tools::testing::TestJobScope job;
     SetMeasureArea();
-    auto tool = std::make_shared<tools::SurfaceVolume>("D923EA1E-B463-4C94-AABC-A5F62B9C4583",
-                                                       utility::UUID::GenerateUUID());
-    tool->InitTool();
-    Refresh(*tool);
+    auto tool = quorvane_bench::MakeTool<tools::SurfaceVolume>("D923EA1E-B463-4C94-AABC-A5F62B9C4583");
     auto& inputs = tool->GetInputParameters();
     dynamic_cast<parameter::GroupParameter&>(*inputs.at(tools::SurfaceVolume::RegionInput)).SetChecked(false);
     dynamic_cast<parameter::BooleanValueParameter&>(*inputs.at(tools::SurfaceVolume::UseEdgeInput)).Value() =
@@ -108,12 +75,10 @@ void BM_HeightSixRegions(benchmark::State& state) {
     tools::testing::CloudToolModulesScope modules;
     tools::testing::TestJobScope job;
     SetMeasureArea();
-    auto tool = std::make_shared<tools::SurfaceHeight>("ABCA9F86-C84A-4E8D-9E1F-2F91025E2361",
-                                                       utility::UUID::GenerateUUID());
-    tool->InitTool();
-    Refresh(*tool);
+    auto tool = quorvane_bench::MakeTool<tools::SurfaceHeight>("ABCA9F86-C84A-4E8D-9E1F-2F91025E2361");
     auto& inputs = tool->GetInputParameters();
-    SetBox(*tool, tools::SurfaceHeight::RegionInput, {0.0, 0.0, -10.0, 80.0, 100.0, 40.0, 0.0});
+    quorvane_bench::SetBox(*inputs.at(tools::SurfaceHeight::RegionInput),
+                           std::array<double, 7>{0.0, 0.0, -10.0, 80.0, 100.0, 40.0, 0.0});
     auto& positions =
         dynamic_cast<parameter::GroupParameter&>(*inputs.at(tools::SurfaceHeight::HeightPositionInput));
     Require(dynamic_cast<parameter::Int32ListOneActiveValueParameter&>(*positions.GetParameter(0))

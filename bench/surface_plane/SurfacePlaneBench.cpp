@@ -2,6 +2,7 @@
 // waved plate: the surface plane tool with its "Plane Filter" band (and the
 // band's 16-bit heights) and the surface flatness tool over a grid of 3 mm
 // cells, 200 of them reported. "per_cell" is the time per cell of the cloud.
+#include "../SurfaceBenchSupport.h"
 #include "Quorvane/Tools/PointCloud/PointCloudTestSupport.h"
 #include "Quorvane/Tools/surface/SurfaceFlatness.h"
 #include "Quorvane/Tools/surface/SurfacePlane.h"
@@ -11,9 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
-#include <cstdlib>
-#include <iostream>
 
 namespace {
 
@@ -22,58 +22,23 @@ using namespace Quorvane;
 constexpr std::int32_t kCells = 2000;
 constexpr double kPitch = 0.05;
 
-void Check(bool ok, const char* what) {
-    if (!ok) {
-        std::cerr << what << '\n';
-        std::abort();
-    }
-}
+using quorvane_bench::MakeTool;
+using quorvane_bench::Require;
+using quorvane_bench::Settle;
 
 std::shared_ptr<scan::ScanPointCloudMesh> Plate() {
-    auto mesh = tools::testing::MakeFlatMesh(kCells, kCells, kPitch, kPitch, 0.0, 0.0, 0.0F);
+    auto mesh = quorvane_bench::SquareCloud(kCells, kPitch, [](double x, double y) {
+        return 3.0 + 0.02 * x - 0.01 * y + 0.05 * std::sin(x * 0.3) * std::cos(y * 0.2);
+    });
     mesh->z_pitch_ = 0.001;
-    for (std::int32_t row = 0; row < kCells; ++row) {
-        for (std::int32_t column = 0; column < kCells; ++column) {
-            const double x = column * kPitch, y = row * kPitch;
-            mesh->heights_[static_cast<std::size_t>(row) * kCells + column] =
-                static_cast<float>(3.0 + 0.02 * x - 0.01 * y + 0.05 * std::sin(x * 0.3) * std::cos(y * 0.2));
-        }
-    }
     return mesh;
-}
-
-template <class T>
-std::shared_ptr<T> MakeTool(tools::testing::TestJobScope& job, const char* guid) {
-    auto tool = std::make_shared<T>(guid, utility::UUID::GenerateUUID());
-    tool->InitTool();
-    tool->CacheParamers();
-    tool->UpdateParams();
-    tool->CacheParamers();
-    job.AppendTool(tool);
-    return tool;
-}
-
-// Edits as the framework applies them, until a layout change has settled.
-void Settle(tools::Tool& tool) {
-    for (int i = 0; i < 3; ++i) {
-        tool.CacheParamers();
-        tool.UpdateParams();
-    }
-    tool.CacheParamers();
 }
 
 void RunFrames(benchmark::State& state, tools::Tool& tool,
                const std::shared_ptr<scan::ScanPointCloudMesh>& mesh) {
     const tools::Tool::MeshGroup top(true, {mesh});
-    Check(tool.Vek(top, tools::Tool::MeshGroup()) == 0, "run succeeds");
-    for (auto _ : state) {
-        tool.PreVek();
-        benchmark::DoNotOptimize(tool.Vek(top, tools::Tool::MeshGroup()));
-        tool.PostVek();
-    }
-    state.counters["per_cell"] =
-        benchmark::Counter(static_cast<double>(kCells) * kCells,
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    Require(tool.Vek(top, tools::Tool::MeshGroup()) == 0, "run succeeds");
+    quorvane_bench::RunFrameLoop(state, tool, top, "per_cell", static_cast<double>(kCells) * kCells);
 }
 
 void BM_SurfacePlaneWithPlaneFilter(benchmark::State& state) {
@@ -91,28 +56,24 @@ void BM_SurfacePlaneWithPlaneFilter(benchmark::State& state) {
     for (const float height : tool->GetStreamCloud()->heights_) {
         kept += height < 1e8F ? 1 : 0;
     }
-    Check(kept > mesh->CellCount() / 2, "the band holds the plate");
+    Require(kept > mesh->CellCount() / 2, "the band holds the plate");
 }
 
 void BM_SurfaceFlatnessGrid(benchmark::State& state) {
     tools::testing::CloudToolModulesScope modules;
     tools::testing::TestJobScope job;
     auto tool = MakeTool<tools::SurfaceFlatness>(job, "B47FF38D-782D-4486-90E6-92A020ED4947");
-    Check(dynamic_cast<parameter::Int32ListOneActiveValueParameter&>(
-              *tool->GetInputParameters().at(tools::SurfaceFlatness::RegionModeInput))
-              .ActiveListItemByKey(tools::SurfaceFlatness::kGridPattern),
-          "grid mode");
+    Require(dynamic_cast<parameter::Int32ListOneActiveValueParameter&>(
+                *tool->GetInputParameters().at(tools::SurfaceFlatness::RegionModeInput))
+                .ActiveListItemByKey(tools::SurfaceFlatness::kGridPattern),
+            "grid mode");
     Settle(*tool);
-    auto& area = dynamic_cast<parameter::GroupParameter&>(
-        *tool->GetInputParameters().at(tools::SurfaceFlatness::GridAreaInput));
-    const double box[] = {0.0, 0.0, -10.0, 100.0, 100.0, 30.0, 0.0};
-    for (std::uint32_t child = 0; child < 7; ++child) {
-        tools::testing::RawValueOf(*area.GetParameter(child)) = box[child];
-    }
+    quorvane_bench::SetBox(*tool->GetInputParameters().at(tools::SurfaceFlatness::GridAreaInput),
+                           std::array<double, 7>{0.0, 0.0, -10.0, 100.0, 100.0, 30.0, 0.0});
     Settle(*tool);
-    Check(tool->LocalCount() == 200, "200 cells reported");
+    Require(tool->LocalCount() == 200, "200 cells reported");
     RunFrames(state, *tool, Plate());
-    Check(tool->GetGridCells().size() == 33u * 33u, "every cell laid");
+    Require(tool->GetGridCells().size() == 33u * 33u, "every cell laid");
 }
 
 BENCHMARK(BM_SurfacePlaneWithPlaneFilter)->Unit(benchmark::kMillisecond);

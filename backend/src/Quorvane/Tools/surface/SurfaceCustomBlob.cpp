@@ -8,6 +8,8 @@
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "Quorvane/Tools/surface/SurfaceFitRegions.h"
+#include "Quorvane/Tools/surface/SurfaceOutputDrawing.h"
 #include "Quorvane/Tools/surface/SurfaceParameters.h"
 #include "Quorvane/Tools/surface/SurfaceToolParameters.h"
 #include "Quorvane/Tools/surface/SurfaceToolRun.h"
@@ -100,14 +102,7 @@ void SurfaceCustomBlob::InitTool() {
         ReadDefaultRegion();
     }
     auto& inputs = GetInputParameters();
-    auto region = MakeGroup("Region", true, false, true);
-    region->AddParameter(MakeList("Region Number",
-                                  {{0, "1 Region", "one region"},
-                                   {1, "2 Regions", "two regions"},
-                                   {2, "3 Regions", "three regiona"},
-                                   {3, "4 Regions", "four regions"}},
-                                  region_number_),
-                         0);
+    auto region = SurfaceFitRegions::MakeRegion(region_number_);
     inputs[static_cast<std::uint32_t>(inputs.size())] = region;
     auto filter = MakeGroup("Plane Filter", true, false, true);
     filter->SetTag(kPlaneFilterTag);
@@ -116,19 +111,10 @@ void SurfaceCustomBlob::InitTool() {
         ResultValues::AddOutput(*this, key, kOutputNames[key],
                                 key == XAngleOutput || key == RelativeHeightOutput);
         if (key == XAngleOutput || key == YAngleOutput) {
-            const auto decision =
-                ChildOf(GetOutputParameters().at(key), ParameterUtility::GetDecisionParameterIndex());
-            for (std::uint32_t bound : {0u, 1u}) {
-                if (const auto limit = ChildOf(decision, bound)) {
-                    limit->SetUnitFlag("°");
-                }
-            }
+            SurfaceFitRegions::InDegrees(GetOutputParameters().at(key));
         }
     }
-    auto feature = FeatureFactory::CreateFeatureFromType(PlaneFeature::kFeatureType);
-    feature->SetName("Plane");
-    feature->InitFeature();
-    GetOutputFeatures()[0] = feature;
+    SurfaceFitRegions::AddPlaneFeature(*this);
 }
 
 void SurfaceCustomBlob::BindFitRegion(std::uint32_t index) {
@@ -249,49 +235,14 @@ void SurfaceCustomBlob::UpdateRegionChildren() {
     if (!region) {
         return;
     }
-    ShowWhileChecked(*region);
-    for (std::int32_t k = 1; k <= region_number_ + 1; ++k) {
-        const auto index = static_cast<std::uint32_t>(k);
-        if (use_fit_regions_ && !region->IsParameterIndexExisted(index)) {
-            const Box& b = fit_regions_[static_cast<std::size_t>(k - 1)];
-            auto area = PointCloudParameterUtility::CreateAreaParameter(false, false, false, b[0], b[1], b[2],
-                                                                        b[3], b[4], b[5]);
-            const std::string name = "Region " + std::to_string(k);
-            area->group->SetName(name);
-            area->group->SetShowNameIdentify(name);
-            region->AddParameter(area->group, index);
-            BindFitRegion(index);
-        }
-        if (IsCubeDraggerExisted(index + 1)) {
-            EnableCubeDragger(index + 1, use_fit_regions_);
-        }
-    }
-    for (std::int32_t k = region_number_ + 2; k <= kMaxRegions; ++k) {
-        region->RemoveParameter(static_cast<std::uint32_t>(k));
-        // A removed region's box is no longer offered for editing.
-        EnableCubeDragger(static_cast<std::uint32_t>(k + 1), false);
-    }
+    SurfaceFitRegions::UpdateBoxes(*this, *region, region_number_, use_fit_regions_, fit_regions_,
+                                   [this](std::uint32_t index, GroupParameter&) { BindFitRegion(index); });
 }
 
 void SurfaceCustomBlob::UpdatePlaneFilter() {
     const auto filter = As<GroupParameter>(ToolReferenceChoice::At(GetInputParameters(), kPlaneFilterInput));
-    if (!filter) {
+    if (!filter || !SurfaceFitRegions::UpdateFilter(*filter, BlobRegionChild, blob_.region)) {
         return;
-    }
-    if (!filter->IsChecked()) {
-        filter->ClearAllParameters();
-        return;
-    }
-    filter->SetCollapsed(false);
-    if (const auto region = As<GroupParameter>(filter->GetParameter(BlobRegionChild))) {
-        ShowWhileChecked(*region);
-    } else if (!filter->IsParameterIndexExisted(BlobRegionChild)) {
-        const auto& r = blob_.region;
-        auto made = PointCloudParameterUtility::CreateInteractionAreaParameter(
-            true, false, false, r.x_, r.y_, r.z_, r.size_x_, r.size_y_, r.size_z_, r.angle_);
-        made->SetName("Region");
-        made->SetShowNameIdentify("Region");
-        filter->AddParameter(made, BlobRegionChild);
     }
     const auto addMissing = [&filter](std::uint32_t index,
                                       const std::function<std::shared_ptr<Parameter>()>& make) {
@@ -415,19 +366,8 @@ void SurfaceCustomBlob::PostVek() {
 }
 
 bool SurfaceCustomBlob::UpdatePrimitiveBatch(const std::shared_ptr<primitive::PrimitiveBatch>& batch) {
-    if (auto points = batch->AddPrimitive<primitive::Points3DPrimitive>(primitive::Primitive::Points3D, 0)) {
-        points->color = {0.53F, 0.81F, 0.94F, 0.0F};
-        points->show_type = 1;
-        points->point_size = 4.0F;
-        for (const auto& outline : contours_) {
-            for (const auto& [x, y] : outline) {
-                if (std::isfinite(x) && std::isfinite(y)) {
-                    points->points.push_back({static_cast<float>(x), static_cast<float>(y), 0.0F});
-                }
-            }
-        }
-        points->SetTargetRunTimeGuid(GetRunTimeGuid());
-    }
+    SurfaceOutputDrawing::AddOutlinePoints(*batch, contours_, {0.53F, 0.81F, 0.94F, 0.0F}, GetRunTimeGuid(),
+                                           false);
     for (const auto& [height, point] : blobs_) {
         const auto& [x, y, value] = point;
         if (auto text = batch->AddPrimitive<primitive::FloatValueTextWithChecked3D>(

@@ -7,6 +7,7 @@
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
 #include "Quorvane/Tools/profile/AbsoluteOutputCallback.h"
 #include "Quorvane/Tools/surface/SurfaceOutputDrawing.h"
+#include "Quorvane/Tools/surface/SurfaceOutputValues.h"
 #include "Quorvane/Tools/surface/SurfaceParameters.h"
 #include "Quorvane/Tools/surface/SurfaceToolParameters.h"
 #include "Quorvane/parameter/GroupParameter.h"
@@ -121,12 +122,7 @@ void SurfaceDimension::CacheParamers() {
     input_.mode2 = feature2_kind_;
     CacheRegion(region1_, input_.region1, input_.useRegion1);
     CacheRegion(region2_, input_.region2, input_.useRegion2);
-    for (std::uint32_t key = 0; key < OutputCount; ++key) {
-        outputs_[key] = ResultValues::OutputValue(*this, key);
-        output_active_[key] = outputs_[key] && outputs_[key]->IsActive();
-        output_pin_[key] = outputs_[key] && outputs_[key]->IsPin();
-        output_guids_[key] = outputs_[key] ? outputs_[key]->GetRunTimeGuid() : std::string();
-    }
+    SurfaceOutputValues::Cache(*this, outputs_, output_active_, output_pin_, output_guids_);
 }
 
 void SurfaceDimension::CacheRegion(Region& region, scan::RegionInform& target, bool& used) {

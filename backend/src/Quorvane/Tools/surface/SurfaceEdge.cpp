@@ -8,9 +8,12 @@
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "Quorvane/Tools/surface/SurfaceEdgeDistance.h"
 #include "Quorvane/Tools/surface/SurfaceOutputDrawing.h"
+#include "Quorvane/Tools/surface/SurfaceOutputValues.h"
 #include "Quorvane/Tools/surface/SurfaceParameters.h"
 #include "Quorvane/Tools/surface/SurfaceToolParameters.h"
+#include "Quorvane/Tools/surface/SurfaceToolRun.h"
 #include "Quorvane/core/StringUtility.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/GroupParameter.h"
@@ -40,16 +43,6 @@ constexpr std::uint32_t kLineFeature = 1;
 
 std::shared_ptr<GroupParameter> EdgeGroupOf(const std::shared_ptr<parameter::Parameter>& parameter) {
     return ToolReferenceChoice::TypedAs<GroupParameter>(parameter);
-}
-
-double WrapEdgeDegrees(double degrees) {
-    double wrapped = std::fmod(degrees, 180.0);
-    if (wrapped > 90.0) {
-        wrapped -= 180.0;
-    } else if (wrapped <= -90.0) {
-        wrapped += 180.0;
-    }
-    return wrapped;
 }
 
 Point EdgePoint(double x, double y, double z) {
@@ -203,12 +196,7 @@ void SurfaceEdge::CacheParamers() {
     SurfaceParameters::ReadKey(ToolReferenceChoice::At(inputs, kEdgeModeInput), edge_mode_);
     surface_parameters::ReadBool(ToolReferenceChoice::At(inputs, kShowDetailInput), show_detail_);
     FillEdgeInput();
-    for (std::uint32_t key = 0; key < OutputCount; ++key) {
-        outputs_[key] = ResultValues::OutputValue(*this, key);
-        output_active_[key] = outputs_[key] && outputs_[key]->IsActive();
-        output_pin_[key] = outputs_[key] && outputs_[key]->IsPin();
-        output_guids_[key] = outputs_[key] ? outputs_[key]->GetRunTimeGuid() : std::string();
-    }
+    SurfaceOutputValues::Cache(*this, outputs_, output_active_, output_pin_, output_guids_);
 }
 
 void SurfaceEdge::FillEdgeInput() {
@@ -286,20 +274,15 @@ void SurfaceEdge::InvalidateAll() {
 }
 
 std::int32_t SurfaceEdge::Vek(const MeshGroup& top, const MeshGroup& bottom) {
-    SetResult(kPointCloudStatusOk);
     InvalidateAll();
     edge_points_.clear();
     outlier_mask_.clear();
     search_arrow_ = {kNoEdge, kNoEdge, kNoEdge, kNoEdge};
-    const auto clouds = GetVekPointCloudData(top, bottom);
-    if (clouds.empty() || !clouds.front()) {
-        SetResult(kPointCloudStatusNoInput);
-        return kPointCloudStatusNoInput;
+    const auto run = SurfaceToolRun::Start(*this, top, bottom);
+    if (!run.cloud) {
+        return run.status;
     }
-    const std::int32_t status = CommonPointCloudTool::Vek(top, bottom);
-    if (status == kPointCloudStatusAnchoringFailed) {
-        return status;
-    }
+    const std::int32_t status = run.status;
     // The boxes follow anchoring and any edit since the last cache.
     for (std::uint32_t i = 1; i <= region_count_; ++i) {
         region_ready_[i - 1] = ReadRegion(i);
@@ -311,8 +294,7 @@ std::int32_t SurfaceEdge::Vek(const MeshGroup& top, const MeshGroup& bottom) {
     StraightLine::StraightLineResult fitted;
     // A line without slope leaves these as they are.
     fitted.slope = fitted.offset = kNoEdge;
-    CloudEdge().getCloudEdgeLine(*clouds.front(), edge_input_, fitted, edge_points_, outlier_mask_,
-                                 search_arrow_);
+    CloudEdge().getCloudEdgeLine(*run.cloud, edge_input_, fitted, edge_points_, outlier_mask_, search_arrow_);
     if (edge_points_.size() < 2 || !Measure(fitted)) {
         InvalidateAll();
     }
@@ -334,7 +316,7 @@ bool SurfaceEdge::Measure(const StraightLine::StraightLineResult& fitted) {
         return false;
     }
     EdgeLine line;
-    line.angle = WrapEdgeDegrees(fitted.angle);
+    line.angle = SurfaceEdgeDistance::WrapDegrees(fitted.angle);
     const double s = std::sin(line.angle * kEdgeRadiansPerDegree);
     if (std::isfinite(fitted.offset) && std::isfinite(fitted.slope) && !line.Upright()) {
         // y = k x + b passes (0, b).

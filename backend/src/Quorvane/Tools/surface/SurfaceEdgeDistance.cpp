@@ -9,6 +9,7 @@
 #include "Quorvane/Tools/surface/SurfaceEdgeDetection.h"
 #include "Quorvane/Tools/surface/SurfaceParameters.h"
 #include "Quorvane/Tools/surface/SurfaceToolLoad.h"
+#include "Quorvane/Tools/surface/SurfaceToolRun.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
@@ -281,21 +282,16 @@ void SurfaceEdgeDistance::InvalidateAll() {
 }
 
 std::int32_t SurfaceEdgeDistance::Vek(const MeshGroup& top, const MeshGroup& bottom) {
-    SetResult(kPointCloudStatusOk);
     left_points_.clear();
     right_points_.clear();
     left_mask_.clear();
     right_mask_.clear();
     InvalidateAll();
-    const auto clouds = GetVekPointCloudData(top, bottom);
-    if (clouds.empty() || !clouds.front()) {
-        SetResult(kPointCloudStatusNoInput);
-        return kPointCloudStatusNoInput;
+    const auto run = SurfaceToolRun::Start(*this, top, bottom);
+    if (!run.cloud) {
+        return run.status;
     }
-    const std::int32_t status = CommonPointCloudTool::Vek(top, bottom);
-    if (status == kPointCloudStatusAnchoringFailed) {
-        return status;
-    }
+    const std::int32_t status = run.status;
     // The regions follow anchoring and any edit since the last cache.
     for (const auto& [index, region] : {std::make_pair(kLeftRegionInput, &left_region_),
                                         std::make_pair(kRightRegionInput, &right_region_)}) {
@@ -303,8 +299,8 @@ std::int32_t SurfaceEdgeDistance::Vek(const MeshGroup& top, const MeshGroup& bot
             *region = GetCubeDraggerValidRectWithoutAngle(index);
         }
     }
-    left_points_ = Search(*clouds.front(), left_region_, left_direction_, left_angle_);
-    right_points_ = Search(*clouds.front(), right_region_, right_direction_, right_angle_);
+    left_points_ = Search(*run.cloud, left_region_, left_direction_, left_angle_);
+    right_points_ = Search(*run.cloud, right_region_, right_direction_, right_angle_);
     std::optional<BoundPlane::Reading> plane;
     if (!ReadPlane(plane) || left_points_.size() <= 2 || right_points_.size() <= 2 || !Measure(plane)) {
         InvalidateAll();

@@ -8,6 +8,7 @@
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "Quorvane/Tools/surface/SurfaceOutputDrawing.h"
 #include "Quorvane/Tools/surface/SurfacePlanePatch.h"
 #include "Quorvane/Tools/surface/SurfaceToolParameters.h"
 #include "Quorvane/Tools/surface/SurfaceToolRun.h"
@@ -36,14 +37,6 @@ constexpr std::array<const char*, 6> kFirstNames{"Global Max",  "Global Min",  "
                                                  "Local Max 1", "Local Min 1", "Local Flatness 1"};
 constexpr std::array<const char*, 3> kLocalNames{"Local Max {0}", "Local Min {0}", "Local Flatness {0}"};
 
-std::vector<std::tuple<std::int32_t, std::string, std::string>> CountItems() {
-    std::vector<std::tuple<std::int32_t, std::string, std::string>> items;
-    for (std::int32_t k = 1; k <= SurfaceFlatness::kMaxRegions; ++k) {
-        items.emplace_back(k, std::to_string(k), std::to_string(k) + " Region");
-    }
-    return items;
-}
-
 std::shared_ptr<Parameter> RegionTypeList(std::int32_t active) {
     return MakeList("Region Type", {{0, "Rectangle", "Rectangle"}}, active);
 }
@@ -67,27 +60,13 @@ bool Usable(bool valid, const SurfaceFlatness::Plane& plane,
            (maximum != 0.0 || minimum != 0.0 || flatness != 0.0);
 }
 
+// The first four corners of a cell.
 void AddOutline(primitive::PrimitiveBatch& batch, const std::vector<CloudFlatness::Corner>& cell,
                 const CloudToolDrawing::Colour& colour, std::int32_t target, const std::string& guid,
                 bool pin) {
-    std::vector<primitive::Point3f> points;
-    for (std::size_t i = 0; i < cell.size() && i < 4; ++i) {
-        const auto x = static_cast<float>(cell[i].first), y = static_cast<float>(cell[i].second);
-        if (!std::isfinite(x) || !std::isfinite(y)) {
-            return;
-        }
-        points.push_back({x, y, 0.0F});
-    }
-    if (auto polygon =
-            batch.AddPrimitive<primitive::Polygon3DPrimitive>(primitive::Primitive::Polygon3D, 0)) {
-        polygon->line_color = colour;
-        polygon->line_width = 1;
-        polygon->is_filled = false;
-        polygon->points = std::move(points);
-        polygon->SetTarget(static_cast<primitive::Primitive::PrimitiveBindToTarget>(target));
-        polygon->SetTargetRunTimeGuid(guid);
-        polygon->SetPin(pin);
-    }
+    const auto end = cell.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(cell.size(), 4));
+    SurfaceOutputDrawing::AddOutline(batch, std::vector<CloudFlatness::Corner>(cell.begin(), end), colour, 1,
+                                     target, guid, pin);
 }
 
 }  // namespace
@@ -180,7 +159,7 @@ void SurfaceFlatness::InitTool() {
     inputs[RegionModeInput] = MakeList(
         "Region Mode", {{kFlexible, "Flexible", " Flexible"}, {kGridPattern, "GridPattern", " GridPattern"}},
         region_mode_);
-    inputs[RegionCountInput] = MakeList("Number of Regions", CountItems(), region_count_);
+    inputs[RegionCountInput] = MakeList("Number of Regions", RegionCountItems(1, kMaxRegions), region_count_);
     auto region = MakeGroup("Region 1", false, false, false);
     region->AddParameter(RegionTypeList(region_types_[0]), 0);
     const Rectangle& r = regions_[0];
@@ -251,7 +230,8 @@ void SurfaceFlatness::UpdateParams() {
                                        ToolReferenceChoice::At(inputs, RegionCountInput)) != nullptr;
             if (!countKept) {
                 EraseLayoutKeys(RegionCountInput);
-                inputs[RegionCountInput] = MakeList("Number of Regions", CountItems(), region_count_);
+                inputs[RegionCountInput] =
+                    MakeList("Number of Regions", RegionCountItems(1, kMaxRegions), region_count_);
             }
         }
         const auto count = static_cast<std::uint32_t>(std::clamp(region_count_, 1, kMaxRegions));

@@ -5,6 +5,7 @@
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "Quorvane/Tools/surface/SurfaceOutputDrawing.h"
 #include "Quorvane/Tools/surface/SurfaceToolLoad.h"
 #include "Quorvane/Tools/surface/SurfaceToolParameters.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
@@ -44,14 +45,6 @@ void ReadCount(const std::shared_ptr<parameter::Parameter>& parameter, std::int3
     }
 }
 
-std::vector<std::tuple<std::int32_t, std::string, std::string>> RegionNumItems() {
-    std::vector<std::tuple<std::int32_t, std::string, std::string>> items;
-    for (std::int32_t k = 0; k <= SurfaceHeight::kMostRegions; ++k) {
-        items.emplace_back(k, std::to_string(k), std::to_string(k) + " Region");
-    }
-    return items;
-}
-
 // Lower-left, lower-right, upper-right, upper-left at z 0; nothing for a
 // square with a corner that is not finite.
 void AddSquare(primitive::PrimitiveBatch& batch, const SurfaceHeight::Corners& corners,
@@ -59,24 +52,8 @@ void AddSquare(primitive::PrimitiveBatch& batch, const SurfaceHeight::Corners& c
     if (corners.size() != 4) {
         return;
     }
-    std::vector<primitive::Point3f> points;
-    for (const std::size_t i : {0u, 1u, 3u, 2u}) {
-        const auto x = static_cast<float>(corners[i].first), y = static_cast<float>(corners[i].second);
-        if (!std::isfinite(x) || !std::isfinite(y)) {
-            return;
-        }
-        points.push_back({x, y, 0.0F});
-    }
-    if (auto polygon =
-            batch.AddPrimitive<primitive::Polygon3DPrimitive>(primitive::Primitive::Polygon3D, 0)) {
-        polygon->line_color = colour;
-        polygon->line_width = width;
-        polygon->is_filled = false;
-        polygon->points = std::move(points);
-        polygon->SetTarget(0);
-        polygon->SetTargetRunTimeGuid(toolGuid);
-        polygon->SetPin(pin);
-    }
+    SurfaceOutputDrawing::AddOutline(batch, {corners[0], corners[1], corners[3], corners[2]}, colour, width,
+                                     SurfaceOutputDrawing::kToolTarget, toolGuid, pin);
 }
 
 }  // namespace
@@ -105,7 +82,7 @@ void SurfaceHeight::InitTool() {
     inputs[ColumnsInput] = MakeCount("Col Num", columns_, "列");
     inputs[RowsInput] = MakeCount("Row Num", rows_, "行");
     auto positions = MakeGroup("Height Position", false, false, false);
-    positions->AddParameter(MakeList("Region Num", RegionNumItems(), region_count_), 0);
+    positions->AddParameter(MakeList("Region Num", RegionCountItems(0, kMostRegions), region_count_), 0);
     inputs[HeightPositionInput] = positions;
     inputs[HeightFeatureInput] =
         MakeList("Height Feature",

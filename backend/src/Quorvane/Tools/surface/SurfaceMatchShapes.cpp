@@ -7,6 +7,7 @@
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "Quorvane/Tools/surface/SurfaceOutputDrawing.h"
 #include "Quorvane/Tools/surface/SurfaceParameters.h"
 #include "Quorvane/Tools/surface/SurfaceToolParameters.h"
 #include "Quorvane/Tools/surface/SurfaceToolRun.h"
@@ -552,26 +553,10 @@ bool SurfaceMatchShapes::Draw(primitive::PrimitiveBatch& batch, bool pinned) con
         return false;
     }
     if (position_num_->GetValid() == 0) {
-        const auto add = [&](const std::vector<Polyline>& lines, const primitive::Color4f& colour) {
-            auto points = batch.AddPrimitive<primitive::Points3DPrimitive>(primitive::Primitive::Points3D, 0);
-            if (!points) {
-                return;
-            }
-            points->color = colour;
-            points->show_type = 1;
-            points->point_size = 4.0F;
-            for (const auto& line : lines) {
-                for (const auto& [x, y] : line) {
-                    if (std::isfinite(x) && std::isfinite(y)) {
-                        points->points.push_back({static_cast<float>(x), static_cast<float>(y), 0.0F});
-                    }
-                }
-            }
-            points->SetTargetRunTimeGuid(GetRunTimeGuid());
-            points->SetPin(position_pinned_);
-        };
-        add(accepted_, {0.53F, 0.81F, 0.94F, 0.0F});
-        add(rejected_, {1.0F, 0.0F, 0.0F, 0.0F});
+        SurfaceOutputDrawing::AddOutlinePoints(batch, accepted_, {0.53F, 0.81F, 0.94F, 0.0F},
+                                               GetRunTimeGuid(), position_pinned_);
+        SurfaceOutputDrawing::AddOutlinePoints(batch, rejected_, {1.0F, 0.0F, 0.0F, 0.0F}, GetRunTimeGuid(),
+                                               position_pinned_);
     }
     if (auto text = batch.AddPrimitive<primitive::FloatValueTextWithChecked3D>(
             primitive::Primitive::FloatValueWithChecked3D, 2)) {

@@ -2,9 +2,12 @@
 
 #include "Quorvane/Tools/PointCloud/CloudToolDrawing.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Quorvane::primitive {
 class Line3DPrimitive;
@@ -31,6 +34,28 @@ public:
     // A dimension line: both arrows, no distance shown.
     static void AddDimensionLine(primitive::PrimitiveBatch& batch, const Point& start, const Point& end,
                                  const std::string& guid, bool pin);
+    // The points of outlines at z 0 as one set of dots bound to the tool;
+    // points that are not finite are left out, an empty set is still drawn.
+    template <class Outlines>
+    static void AddOutlinePoints(primitive::PrimitiveBatch& batch, const Outlines& outlines,
+                                 const Colour& colour, const std::string& guid, bool pin) {
+        std::vector<Point> points;
+        for (const auto& outline : outlines) {
+            for (const auto& [x, y] : outline) {
+                if (std::isfinite(x) && std::isfinite(y)) {
+                    points.push_back({static_cast<float>(x), static_cast<float>(y), 0.0F});
+                }
+            }
+        }
+        AddPoints(batch, std::move(points), colour, guid, pin);
+    }
+    static void AddPoints(primitive::PrimitiveBatch& batch, std::vector<Point> points, const Colour& colour,
+                          const std::string& guid, bool pin);
+    // An unfilled polygon through the corners at z 0; nothing when a corner
+    // is not finite as a float.
+    static void AddOutline(primitive::PrimitiveBatch& batch,
+                           const std::vector<std::pair<double, double>>& corners, const Colour& colour,
+                           std::int32_t width, std::int32_t target, const std::string& guid, bool pin);
 };
 
 }  // namespace Quorvane::tools

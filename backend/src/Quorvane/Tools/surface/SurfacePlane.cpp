@@ -10,6 +10,7 @@
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives3D.h"
 #include "Quorvane/Tools/surface/StreamCloudHeights.h"
+#include "Quorvane/Tools/surface/SurfaceFitRegions.h"
 #include "Quorvane/Tools/surface/SurfacePlanePatch.h"
 #include "Quorvane/Tools/surface/SurfaceToolParameters.h"
 #include "Quorvane/Tools/surface/SurfaceToolRun.h"
@@ -106,14 +107,7 @@ void SurfacePlane::InitTool() {
         ReadDefaultRegion();
     }
     auto& inputs = GetInputParameters();
-    auto region = MakeGroup("Region", true, false, true);
-    region->AddParameter(MakeList("Region Number",
-                                  {{0, "1 Region", "one region"},
-                                   {1, "2 Regions", "two regions"},
-                                   {2, "3 Regions", "three regiona"},
-                                   {3, "4 Regions", "four regions"}},
-                                  region_number_),
-                         0);
+    auto region = SurfaceFitRegions::MakeRegion(region_number_);
     inputs[RegionInput] = region;
     auto filter = MakeGroup("Plane Filter", true, false, true);
     filter->SetTag(kPlaneFilterTag);
@@ -127,18 +121,10 @@ void SurfacePlane::InitTool() {
         value->SetActive(key == XAngleOutput);
         value->SetValid(0);
         if (key == XAngleOutput || key == YAngleOutput) {
-            const auto decision = ChildOf(outputs[key], ParameterUtility::GetDecisionParameterIndex());
-            for (std::uint32_t bound : {0u, 1u}) {
-                if (const auto limit = ChildOf(decision, bound)) {
-                    limit->SetUnitFlag("°");
-                }
-            }
+            SurfaceFitRegions::InDegrees(outputs[key]);
         }
     }
-    auto feature = FeatureFactory::CreateFeatureFromType(PlaneFeature::kFeatureType);
-    feature->SetName("Plane");
-    feature->InitFeature();
-    GetOutputFeatures()[0] = feature;
+    SurfaceFitRegions::AddPlaneFeature(*this);
 }
 
 void SurfacePlane::SetFitRegions() {
@@ -252,53 +238,19 @@ void SurfacePlane::UpdateRegionChildren() {
     if (!region) {
         return;
     }
-    ShowWhileChecked(*region);
-    for (std::int32_t k = 1; k <= region_number_ + 1; ++k) {
-        const auto index = static_cast<std::uint32_t>(k);
-        const auto dragger = static_cast<std::uint32_t>(k + 1);
-        if (region_used_ && !region->IsParameterIndexExisted(index)) {
-            const Box& b = regions_[static_cast<std::size_t>(k - 1)];
-            auto area = PointCloudParameterUtility::CreateAreaParameter(false, false, false, b[0], b[1], b[2],
-                                                                        b[3], b[4], b[5]);
-            const std::string name = "Region " + std::to_string(k);
-            area->group->SetName(name);
-            area->group->SetShowNameIdentify(name);
-            region->AddParameter(area->group, index);
-            AddOrUpdateCubeDraggerPrimitive(dragger, area->group->GetShowName(), area->group->GetParameter(0),
-                                            area->group->GetParameter(1), area->group->GetParameter(2),
-                                            area->group->GetParameter(3), area->group->GetParameter(4),
-                                            area->group->GetParameter(5), nullptr);
-        }
-        if (IsCubeDraggerExisted(dragger)) {
-            EnableCubeDragger(dragger, region_used_);
-        }
-    }
-    for (std::int32_t k = region_number_ + 2; k <= kMaxRegions; ++k) {
-        region->RemoveParameter(static_cast<std::uint32_t>(k));
-        // A removed region's box is no longer offered for editing.
-        EnableCubeDragger(static_cast<std::uint32_t>(k + 1), false);
-    }
+    SurfaceFitRegions::UpdateBoxes(*this, *region, region_number_, region_used_, regions_,
+                                   [this](std::uint32_t index, GroupParameter& box) {
+                                       AddOrUpdateCubeDraggerPrimitive(
+                                           index + 1, box.GetShowName(), box.GetParameter(0),
+                                           box.GetParameter(1), box.GetParameter(2), box.GetParameter(3),
+                                           box.GetParameter(4), box.GetParameter(5), nullptr);
+                                   });
 }
 
 void SurfacePlane::UpdatePlaneFilter() {
     const auto filter = As<GroupParameter>(ToolReferenceChoice::At(GetInputParameters(), PlaneFilterInput));
-    if (!filter) {
+    if (!filter || !SurfaceFitRegions::UpdateFilter(*filter, 0, filter_region_)) {
         return;
-    }
-    if (!filter->IsChecked()) {
-        filter->ClearAllParameters();
-        return;
-    }
-    filter->SetCollapsed(false);
-    if (const auto region = As<GroupParameter>(filter->GetParameter(0))) {
-        ShowWhileChecked(*region);
-    } else if (!filter->IsParameterIndexExisted(0)) {
-        const auto& r = filter_region_;
-        auto made = PointCloudParameterUtility::CreateInteractionAreaParameter(
-            true, false, false, r.x_, r.y_, r.z_, r.size_x_, r.size_y_, r.size_z_, r.angle_);
-        made->SetName("Region");
-        made->SetShowNameIdentify("Region");
-        filter->AddParameter(made, 0);
     }
     if (!filter->IsParameterIndexExisted(kLowThresholdChild)) {
         filter->AddParameter(MakeFloat("Low Threshold", low_threshold_, "mm"), kLowThresholdChild);

@@ -7,6 +7,7 @@
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/surface/SurfaceBoundLine.h"
+#include "Quorvane/Tools/surface/SurfaceOutputValues.h"
 #include "Quorvane/Tools/surface/SurfaceToolLoad.h"
 #include "Quorvane/Tools/surface/SurfaceToolParameters.h"
 
@@ -91,12 +92,7 @@ void SurfacePosition::CacheParamers() {
     }
     region_.Cache(*this);
     SetRegion();
-    for (std::uint32_t key = 0; key < kOutputCount; ++key) {
-        outputs_[key] = ResultValues::OutputValue(*this, key);
-        output_active_[key] = outputs_[key] && outputs_[key]->IsActive();
-        output_pinned_[key] = outputs_[key] && outputs_[key]->IsPin();
-        output_guids_[key] = outputs_[key] ? outputs_[key]->GetRunTimeGuid() : std::string();
-    }
+    SurfaceOutputValues::Cache(*this, outputs_, output_active_, output_pinned_, output_guids_);
     feature_values_ = ResultValues::ActiveFeatureValues(*this, 0, 3);
     const auto found = GetOutputFeatures().find(0);
     feature_active_ = found != GetOutputFeatures().end() && found->second && found->second->IsActive();

@@ -65,6 +65,16 @@ inline std::shared_ptr<parameter::Int32ListOneActiveValueParameter> MakeList(
     return list;
 }
 
+// Items first .. last, each (k, "k", "k Region").
+inline std::vector<std::tuple<std::int32_t, std::string, std::string>> RegionCountItems(std::int32_t first,
+                                                                                        std::int32_t last) {
+    std::vector<std::tuple<std::int32_t, std::string, std::string>> items;
+    for (std::int32_t k = first; k <= last; ++k) {
+        items.emplace_back(k, std::to_string(k), std::to_string(k) + " Region");
+    }
+    return items;
+}
+
 inline std::shared_ptr<parameter::FloatValueParameter> MakeFloat(const std::string& name, double value,
                                                                  const std::string& unit) {
     auto parameter = ToolReferenceChoice::MakeNamed<parameter::FloatValueParameter>(name);

@@ -7,6 +7,7 @@
 #include "Quorvane/Tools/framework/ToolReferenceChoice.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/surface/SurfaceBoundLine.h"
+#include "Quorvane/Tools/surface/SurfaceOutputValues.h"
 #include "Quorvane/Tools/surface/SurfaceToolLoad.h"
 #include "Quorvane/Tools/surface/SurfaceToolParameters.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
@@ -115,12 +116,7 @@ void SurfaceVolume::CacheParamers() {
     const auto area = CloudToolDrawing::ReadMeasureArea();
     band_upper_ = static_cast<float>(area.z_to);
     band_lower_ = static_cast<float>(area.z_from);
-    for (std::uint32_t key = 0; key < kOutputCount; ++key) {
-        outputs_[key] = ResultValues::OutputValue(*this, key);
-        output_active_[key] = outputs_[key] && outputs_[key]->IsActive();
-        output_pinned_[key] = outputs_[key] && outputs_[key]->IsPin();
-        output_guids_[key] = outputs_[key] ? outputs_[key]->GetRunTimeGuid() : std::string();
-    }
+    SurfaceOutputValues::Cache(*this, outputs_, output_active_, output_pinned_, output_guids_);
 }
 
 void SurfaceVolume::PostConfluenceProcess() {
