@@ -28,6 +28,7 @@
 #include "panels/Modbus.h"
 #include "panels/OutputTreeWidgetItem.h"
 #include "panels/Profinet.h"
+#include "panels/ProtocolPageSupport.h"
 #include "panels/SerialPortOutput.h"
 #include "shell/FrontendResources.h"
 #include "shell/MetaTypes.h"
@@ -37,10 +38,13 @@
 #include <json/value.h>
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 
@@ -789,6 +793,35 @@ TEST_F(OutputPages, APageGivenAnObjectOfAnotherKindIsDisabledAndDoesNotSend) {
     EXPECT_FALSE(Ethernet().GetEthernetIpPage()->isEnabled());
     ModbusPage().UpdateProtocolInfoToUI(wrong);
     EXPECT_TRUE(Recorded().empty());
+}
+
+// The description copy: found in the working directory, replacing a file the
+// user agreed to replace; a missing source is reported, not passed over.
+TEST(OutputDescriptions, CopyReplacesTheTargetAndReportsAMissingSource) {
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    ASSERT_TRUE(QDir().mkpath("Profinet"));
+    {
+        QFile source("Profinet/GSD.zip");
+        ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+        source.write("new description");
+    }
+    const QString target = work.filePath("saved.zip");
+    {
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    EXPECT_TRUE(protocolpage::CopyDescription("Profinet/GSD.zip", target).isEmpty());
+    QFile copied(target);
+    ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copied.readAll(), QByteArray("new description"));
+    EXPECT_FALSE(
+        protocolpage::CopyDescription("EthernetIp/EthernetIp.zip", work.filePath("eds.zip")).isEmpty());
+    EXPECT_FALSE(QFile::exists(work.filePath("eds.zip")));
+    QDir::setCurrent(before);
 }
 
 }  // namespace

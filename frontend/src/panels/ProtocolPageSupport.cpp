@@ -222,25 +222,29 @@ void DownloadDescription(QWidget* page, const QString& fileName, const QString& 
     if (target.isEmpty()) {
         return;
     }
-    QString from = QDir::current().absoluteFilePath(source);
-    if (!QFileInfo::exists(from)) {
-        from = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(source);
-    }
-    QString problem;
-    if (!QFileInfo::exists(from)) {
-        problem = QObject::tr("The description file %1 was not found.").arg(source);
-    } else {
-        // The dialog asked before an existing file is replaced; copy never overwrites.
-        if (QFileInfo::exists(target) && !QFile::remove(target)) {
-            problem = QObject::tr("%1 could not be replaced.").arg(target);
-        } else if (!QFile::copy(from, target)) {
-            problem = QObject::tr("%1 could not be written.").arg(target);
-        }
-    }
+    const QString problem = CopyDescription(source, target);
     if (!problem.isEmpty()) {
         LogProblem(problem);
         QMessageBox::warning(page, QObject::tr("Download"), problem);
     }
+}
+
+QString CopyDescription(const QString& source, const QString& target) {
+    QString from = QDir::current().absoluteFilePath(source);
+    if (!QFileInfo::exists(from)) {
+        from = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(source);
+    }
+    if (!QFileInfo::exists(from)) {
+        return QObject::tr("The description file %1 was not found.").arg(source);
+    }
+    // The save dialog asked before an existing file is replaced; copy never overwrites.
+    if (QFileInfo::exists(target) && !QFile::remove(target)) {
+        return QObject::tr("%1 could not be replaced.").arg(target);
+    }
+    if (!QFile::copy(from, target)) {
+        return QObject::tr("%1 could not be written.").arg(target);
+    }
+    return QString();
 }
 
 void FillOutputTree(QTreeWidget* tree, const outpro::MapGroups<outpro::ParameterMapEntity>& groups,

@@ -115,6 +115,8 @@ FieldBusColumn MakeFieldBusColumn(QWidget* page, QWidget* download, const QStrin
 // a failed copy gives a message box and a log line.
 void DownloadDescription(QWidget* page, const QString& fileName, const QString& filter,
                          const QString& source);
+// The copy step: source looked up as above, target replaced; empty on success, else the problem.
+QString CopyDescription(const QString& source, const QString& target);
 
 // Group rows for the non-empty groups in ascending type (not selectable,
 // groupColour behind every column), an output row per output with an empty
