@@ -7,6 +7,7 @@
 #include "command/CommandManager.h"
 #include "command/CommandModels.h"
 #include "command/ProjectCommands.h"
+#include "command/ToolEditCommands.h"
 #include "command/VekLogicTesting.h"
 #include "common/desktop/Ribbon.h"
 #include "common/desktop/RibbonInputs.h"
@@ -24,6 +25,7 @@
 #include "panels/JobAndRecordPanel.h"
 #include "panels/Modbus.h"
 #include "panels/OutputPanel.h"
+#include "panels/OutputTreeWidgetItem.h"
 #include "panels/SerialPortOutput.h"
 #include "shell/CoreGUIRibbonBuilder.h"
 #include "shell/DesktopProgram.h"
@@ -166,6 +168,31 @@ TEST_F(OutputPanelWithVek, ModbusAndTheAsciiAndDigitalPagesRoundTripThroughTheSe
     ethernet.GetEAsciiPage()->GetFormatBox()->setCurrentIndex(format);
     ASSERT_TRUE(Until([&] { return eascii->format == static_cast<std::uint32_t>(format); })) << log_;
     EXPECT_EQ(ethernet.GetEAsciiPage()->GetFormatBox()->currentIndex(), format);
+
+    // A tool in the job gives the output outputs to send; a check comes back checked.
+    auto add = std::dynamic_pointer_cast<command::AddToolCmd>(
+        command::CommandFactory::Instance().CreateCommandByGuid(command::AddToolCmd::kGuid));
+    ASSERT_NE(add, nullptr);
+    add->SetToolKindGuid("FF2B4261-4CD2-453F-A197-DD67AD1935AF");
+    ASSERT_TRUE(Run(add)) << vek_.Log();
+    ASSERT_TRUE(Until([&] { return !eascii->map_groups.empty(); })) << log_;
+    ASSERT_EQ(eascii->operate, 0u);
+    emit UISignalsAndSlots::Instance().UpdateJobInfoToUI();
+    RibbonTreeWidget* outputs = ethernet.GetEAsciiPage()->GetOutputTree();
+    ASSERT_GT(outputs->topLevelItemCount(), 0);
+    auto* row = dynamic_cast<CheckBoxTreeWidgetItem*>(outputs->topLevelItem(0)->child(0));
+    ASSERT_NE(row, nullptr);
+    const std::uint64_t id = row->GetOutputId();
+    const bool wanted = !row->IsChecked();
+    row->GetCheckBox()->click();
+    ASSERT_TRUE(Until([&] {
+        const auto flag = eascii->param_enable_send.find(id);
+        return flag != eascii->param_enable_send.end() && flag->second == wanted;
+    })) << log_;
+    row = dynamic_cast<CheckBoxTreeWidgetItem*>(outputs->topLevelItem(0)->child(0));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->GetOutputId(), id);
+    EXPECT_EQ(row->IsChecked(), wanted) << "the redrawn row";
 
     // Serial ASCII: the rate.
     panel_->GetChannelList()->setCurrentRow(3);
