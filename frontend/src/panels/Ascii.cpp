@@ -4,7 +4,6 @@
 #include "common/desktop/RibbonInputs.h"
 #include "common/desktop/RibbonTreeWidget.h"
 #include "model/outpro/AsciiProtocol.h"
-#include "model/outpro/ProtocolManager.h"
 #include "panels/OutputTreeWidgetItem.h"
 #include "panels/ProtocolPageSupport.h"
 
@@ -80,8 +79,7 @@ Ascii::Ascii(QWidget* parent) : AsciiOutputPage(parent) {
     pp::SetTwoColumns(this, left, right);
 
     protocol_ = pp::As<outpro::AsciiProtocol>(
-        outpro::ProtocolManager::Instance().GetProtocol(outpro::EProtocolType_SerialPort,
-                                                        outpro::EThernetSubType_SerialPortAscii),
+        pp::CurrentProtocol(outpro::EProtocolType_SerialPort, outpro::EThernetSubType_SerialPortAscii),
         "Ascii");
     setEnabled(protocol_ != nullptr);
     connect(rate_box_, qOverload<int>(&QComboBox::currentIndexChanged), this, &Ascii::SlotRateChanged);
@@ -112,6 +110,11 @@ CheckBoxTreeWidgetItem* Ascii::MakeRow(QTreeWidget* tree, QTreeWidgetItem* paren
 }
 
 void Ascii::UpdateProtocolInfoToUI(const std::shared_ptr<outpro::IProtocol>& protocol) {
+    // The manager may have come up after the page: the object passed is the one it holds.
+    if (!protocol_) {
+        protocol_ = std::dynamic_pointer_cast<outpro::AsciiProtocol>(protocol);
+        setEnabled(protocol_ != nullptr);
+    }
     if (!protocol_) {
         return;
     }

@@ -4,7 +4,6 @@
 #include "common/desktop/RibbonInputs.h"
 #include "common/desktop/RibbonTreeWidget.h"
 #include "model/outpro/DigitalProtocol.h"
-#include "model/outpro/ProtocolManager.h"
 #include "panels/OutputTreeWidgetItem.h"
 #include "panels/ProtocolPageSupport.h"
 
@@ -149,8 +148,7 @@ DigitalOutput::DigitalOutput(int channel, QWidget* parent) : QWidget(parent), ch
     layout->addLayout(columns);
 
     protocol_ = pp::As<outpro::DigitalProtocol>(
-        outpro::ProtocolManager::Instance().GetProtocol(outpro::EProtocolType_Digital,
-                                                        static_cast<std::uint8_t>(channel)),
+        pp::CurrentProtocol(outpro::EProtocolType_Digital, static_cast<std::uint8_t>(channel)),
         "DigitalOutput");
     setEnabled(protocol_ != nullptr);
 
@@ -222,6 +220,12 @@ void DigitalOutput::ApplyVisibility() {
 }
 
 void DigitalOutput::UpdateProtocolInfoToUI() {
+    // The manager may have come up after the page.
+    if (!protocol_) {
+        protocol_ = std::dynamic_pointer_cast<outpro::DigitalProtocol>(
+            pp::CurrentProtocol(outpro::EProtocolType_Digital, static_cast<std::uint8_t>(channel_)));
+        setEnabled(protocol_ != nullptr);
+    }
     if (!protocol_) {
         return;
     }

@@ -5,7 +5,6 @@
 #include "common/desktop/RibbonTreeWidget.h"
 #include "common/desktop/TabWidgetOverrideScroll.h"
 #include "model/outpro/EthernetAsciiProtocol.h"
-#include "model/outpro/ProtocolManager.h"
 #include "panels/OutputTreeWidgetItem.h"
 #include "panels/ProtocolPageSupport.h"
 
@@ -77,9 +76,7 @@ EAscii::EAscii(QWidget* parent) : AsciiOutputPage(parent) {
     pp::SetTwoColumns(this, left, right);
 
     protocol_ = pp::As<outpro::EthernetAsciiProtocol>(
-        outpro::ProtocolManager::Instance().GetProtocol(outpro::EProtocolType_Ethernet,
-                                                        outpro::EThernetSubType_EthernetAscii),
-        "EAscii");
+        pp::CurrentProtocol(outpro::EProtocolType_Ethernet, outpro::EThernetSubType_EthernetAscii), "EAscii");
     setEnabled(protocol_ != nullptr);
 
     connect(operate_box_, qOverload<int>(&QComboBox::currentIndexChanged), this, &EAscii::SlotOperateChanged);
@@ -116,7 +113,12 @@ CheckBoxTreeWidgetItem* EAscii::MakeRow(QTreeWidget* tree, QTreeWidgetItem* pare
     return row;
 }
 
-void EAscii::UpdateProtocolInfoToUI(const std::shared_ptr<outpro::IProtocol>&) {
+void EAscii::UpdateProtocolInfoToUI(const std::shared_ptr<outpro::IProtocol>& protocol) {
+    // The manager may have come up after the page: the object passed is the one it holds.
+    if (!protocol_) {
+        protocol_ = std::dynamic_pointer_cast<outpro::EthernetAsciiProtocol>(protocol);
+        setEnabled(protocol_ != nullptr);
+    }
     if (!protocol_) {
         return;
     }

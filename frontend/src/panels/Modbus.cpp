@@ -4,7 +4,6 @@
 #include "common/desktop/RibbonInputs.h"
 #include "common/desktop/RibbonTreeWidget.h"
 #include "model/outpro/ModbusProtocol.h"
-#include "model/outpro/ProtocolManager.h"
 #include "panels/MapTreeWidget.h"
 #include "panels/ProtocolPageSupport.h"
 #include "shell/LogicModule.h"
@@ -55,10 +54,8 @@ Modbus::Modbus(QWidget* parent) : QWidget(parent) {
     right->addWidget(map);
     pp::SetTwoColumns(this, left, right);
 
-    protocol_ =
-        pp::As<outpro::ModbusProtocol>(outpro::ProtocolManager::Instance().GetProtocol(
-                                           outpro::EProtocolType_Ethernet, outpro::EThernetSubType_Modbus),
-                                       "Modbus");
+    protocol_ = pp::As<outpro::ModbusProtocol>(
+        pp::CurrentProtocol(outpro::EProtocolType_Ethernet, outpro::EThernetSubType_Modbus), "Modbus");
     setEnabled(protocol_ != nullptr);
 
     connect(little_endian_, &QCheckBox::clicked, this, &Modbus::SlotLittleEndianClicked);
@@ -70,8 +67,9 @@ Modbus::~Modbus() = default;
 
 void Modbus::UpdateProtocolInfoToUI(const std::shared_ptr<outpro::IProtocol>& protocol) {
     tree_->clear();
-    auto modbus = std::dynamic_pointer_cast<outpro::ModbusProtocol>(protocol);
+    auto modbus = pp::As<outpro::ModbusProtocol>(protocol, "Modbus");
     if (!modbus) {
+        setEnabled(false);
         return;
     }
     protocol_ = modbus;

@@ -216,6 +216,25 @@ TEST_F(OutputPages, DigitalRefreshReachesOnlyItsChannelAndRedrawsNeverSend) {
     EXPECT_TRUE(Recorded().empty());
 }
 
+// The program builds its window before the project image starts the manager.
+TEST_F(OutputPages, APanelBuiltBeforeTheManagerIsDisabledAndBindsOnTheFirstRedrawAfter) {
+    FrontendProject::ShutDown();
+    Panel();
+    EXPECT_FALSE(EAsciiPage().isEnabled());
+    EXPECT_FALSE(Digital(3).isEnabled());
+    EXPECT_FALSE(ModbusPage().isEnabled());
+    Panel().UpdateToolOutputInfoToUI();
+    FrontendProject::StartUp();
+    TheDigital(3)->enable = true;
+    Panel().UpdateToolOutputInfoToUI();
+    EXPECT_TRUE(EAsciiPage().isEnabled());
+    EXPECT_TRUE(SerialPage().isEnabled());
+    EXPECT_TRUE(ModbusPage().isEnabled());
+    EXPECT_TRUE(Digital(3).isEnabled());
+    EXPECT_TRUE(Digital(3).GetEnableBox()->isChecked());
+    EXPECT_TRUE(Recorded().empty());
+}
+
 // ---- the Ethernet page ----
 
 TEST_F(OutputPages, AFullRedrawChoosesTheEnabledProtocolAndUnchecksWhenNoneIs) {
@@ -769,6 +788,12 @@ TEST_F(OutputPages, FieldBusPagesShowTheProjectAddressAndTheMapAndByteOrderWaits
     EXPECT_EQ(page.GetMapTree()->topLevelItem(0)->child(0)->text(1), "12");
     EXPECT_EQ(page.GetMapTree()->topLevelItem(0)->child(0)->text(2), "float");
 
+    // The labels follow the project's address.
+    FrontendProject::Instance().ip_address = "10.0.0.9";
+    emit UISignalsAndSlots::Instance().UpdateEthernetProfinetOutputProtocol();
+    EXPECT_EQ(page.GetIpLabel()->text(), "10.0.0.9");
+    FrontendProject::Instance().ip_address = "192.168.3.7";
+
     EthernetIp& eip = *Ethernet().GetEthernetIpPage();
     EXPECT_EQ(eip.GetByteOrderBox()->currentIndex(), 1);
     EXPECT_EQ(eip.GetIpLabel()->text(), "192.168.3.7");
@@ -791,7 +816,10 @@ TEST_F(OutputPages, APageGivenAnObjectOfAnotherKindIsDisabledAndDoesNotSend) {
     EXPECT_FALSE(Ethernet().GetProfinetPage()->isEnabled());
     Ethernet().GetEthernetIpPage()->UpdateProtocolInfoToUI(nullptr);
     EXPECT_FALSE(Ethernet().GetEthernetIpPage()->isEnabled());
-    ModbusPage().UpdateProtocolInfoToUI(wrong);
+    ModbusPage().UpdateProtocolInfoToUI(
+        Object<ProfinetProtocol>(EProtocolType_Ethernet, EThernetSubType_Profinet));
+    EXPECT_FALSE(ModbusPage().isEnabled());
+    ModbusPage().GetCacheBox()->click();
     EXPECT_TRUE(Recorded().empty());
 }
 

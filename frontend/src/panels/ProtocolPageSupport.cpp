@@ -156,7 +156,7 @@ AddressLabels AddAddressRows(QGridLayout* grid, QWidget* parent) {
 }
 
 void FillAddressLabels(const AddressLabels& labels) {
-    if (!labels.ip->text().isEmpty() || !IsAlive<FrontendProject>()) {
+    if (!IsAlive<FrontendProject>()) {
         return;
     }
     const FrontendProject& project = FrontendProject::Instance();

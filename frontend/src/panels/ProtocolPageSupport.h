@@ -98,7 +98,7 @@ struct AddressLabels {
     QLabel* gateway = nullptr;
 };
 AddressLabels AddAddressRows(QGridLayout* grid, QWidget* parent);
-// The project's addresses into still empty labels; later redraws keep them.
+// The project's addresses, at every redraw, so a changed address shows.
 void FillAddressLabels(const AddressLabels& labels);
 // The field-bus pages' left column: "Configuration" above a frame with the
 // address grid and the description, then the download button.
