@@ -769,6 +769,48 @@ TEST_F(OutputPages, DigitalSliderSendsOnceOnReleaseAndFarDelaysStayUntilEdited) 
     EXPECT_TRUE(Recorded().empty()) << "no change, nothing sent";
 }
 
+// The serial and digital rows send like the Ethernet ones and go back on the model when busy.
+TEST_F(OutputPages, SerialAndDigitalOutputChecksSendTheShownRowsOrGoBack) {
+    struct Case {
+        const char* page;
+        std::function<RibbonTreeWidget*()> tree;
+        std::function<void()> redraw;
+    };
+    TheSerialAscii()->map_groups = Outputs();
+    TheSerialAscii()->param_enable_send = {{5, true}};
+    TheDigital(3)->map_groups = Outputs();
+    TheDigital(3)->param_enable_send = {{5, true}};
+    Panel();
+    const std::vector<Case> cases = {
+        {"serial", [&] { return SerialPage().GetOutputTree(); },
+         [&] { Panel().UpdateSerialOutputInfoToUI(); }},
+        {"digital", [&] { return Digital(3).GetOutputTree(); }, [&] { Digital(3).UpdateProtocolInfoToUI(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        FreeChannel();
+        c.redraw();
+        auto* row = dynamic_cast<CheckBoxTreeWidgetItem*>(c.tree()->topLevelItem(0)->child(1));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->GetOutputId(), 3u);
+        row->GetCheckBox()->click();
+        ASSERT_EQ(Recorded().size(), 1u);
+        const Json::Value switches = BodyOf(0)["param_enable_send"];
+        ASSERT_EQ(switches.size(), 3u);
+        EXPECT_EQ(switches[0]["id"].asUInt64(), 3u);
+        EXPECT_TRUE(switches[0]["enable_send"].asBool());
+        EXPECT_TRUE(switches[1]["enable_send"].asBool());
+        FreeChannel();
+        c.redraw();
+        row = dynamic_cast<CheckBoxTreeWidgetItem*>(c.tree()->topLevelItem(0)->child(1));
+        EXPECT_FALSE(row->IsChecked()) << "the model did not change";
+        MakeChannelBusy();
+        row->GetCheckBox()->click();
+        EXPECT_TRUE(Recorded().empty());
+        EXPECT_FALSE(row->IsChecked());
+    }
+}
+
 // ---- field-bus pages ----
 
 TEST_F(OutputPages, FieldBusPagesShowTheProjectAddressAndTheMapAndByteOrderWaitsForTheAnswer) {
