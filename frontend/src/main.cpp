@@ -7,6 +7,7 @@
 #include "common/desktop/SettingManager.h"
 #include "common/desktop/SingleInstanceGuard.h"
 #include "panels/JobAndRecordPanel.h"
+#include "panels/OutputPanel.h"
 #include "shell/CoreGUIRibbonBuilder.h"
 #include "shell/DesktopProgram.h"
 #include "shell/FrontendResources.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     ui::DesktopProgram::InstallShellOptions();
     ui::CoreGUIRibbonBuilder::SetSidePanelFactory(
         [](QWidget* parent) -> QWidget* { return new ui::JobAndRecordPanel(parent); });
+    ui::CoreGUIRibbonBuilder::SetOutputPanelFactory([]() -> QWidget* { return new ui::OutputPanel(); });
 
     const QString title = QCoreApplication::translate("main", "Dravel Sensor Configuration Tool") + " V" +
                           QString::fromStdString(settings::SettingManager::Instance().GetVersionText(

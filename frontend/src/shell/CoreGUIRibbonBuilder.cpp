@@ -42,7 +42,16 @@ CoreGUIRibbonBuilder::SidePanelFactory& Factory() {
     return factory;
 }
 
+CoreGUIRibbonBuilder::OutputPanelFactory& OutputFactory() {
+    static CoreGUIRibbonBuilder::OutputPanelFactory factory;
+    return factory;
+}
+
 }  // namespace
+
+void CoreGUIRibbonBuilder::SetOutputPanelFactory(OutputPanelFactory factory) {
+    OutputFactory() = std::move(factory);
+}
 
 void CoreGUIRibbonBuilder::SetSidePanelFactory(SidePanelFactory factory) {
     Factory() = std::move(factory);
@@ -103,7 +112,7 @@ void CoreGUIRibbonBuilder::Build(QMainWindow* window) {
     }
     addPanelButton(":/app/app/large/output.png", tr("Output"), "action_panelctrl_Output");
     if (QStackedWidget* stack = app->GetViewStack()) {
-        stack->insertWidget(1, new OutputPanel());
+        stack->insertWidget(1, OutputFactory() ? OutputFactory()() : new QWidget());
     }
     for (const auto& [name, dock] : docks) {
         if (name == "TOOL_STAT_PANEL") {

@@ -23,6 +23,10 @@ public:
     // strip); none is set when unset.
     using SidePanelFactory = std::function<QWidget*(QWidget* parent)>;
     static void SetSidePanelFactory(SidePanelFactory factory);
+    // Makes the output page at the view stack's index 1 (the program's
+    // output panel); an empty page holds the index when unset.
+    using OutputPanelFactory = std::function<QWidget*()>;
+    static void SetOutputPanelFactory(OutputPanelFactory factory);
 };
 
 }  // namespace Quorvane::ui

@@ -50,7 +50,11 @@ void DesktopProgram::InstallShellOptions() {
             emit UISignalsAndSlots::Instance().CloseAppWindow();
         }
     };
-    DockOptions().help_parent = []() -> QWidget* { return &QuorvaMeterApp::Instance(); };
+    // A dock built while no main window runs gets its help without a parent.
+    DockOptions().help_parent = []() -> QWidget* {
+        return QuorvaMeterApp::IsStartedUp() && !QuorvaMeterApp::IsDestroyed() ? &QuorvaMeterApp::Instance()
+                                                                               : nullptr;
+    };
 }
 
 DesktopProgram::DesktopProgram(ProgramArguments arguments, QString title, QString localeName)

@@ -43,12 +43,6 @@ public:
     explicit InstrumentPanel(QWidget* parent) : StandInPanel(tr("Statistics"), parent) {}
 };
 
-class OutputPanel : public StandInPanel {
-    Q_OBJECT
-public:
-    OutputPanel() : StandInPanel(tr("Output protocols"), nullptr) {}
-};
-
 // Leaves the program when the frame's close button is pressed.
 class ScanSettingPanel : public ScrollAreaWidget {
     Q_OBJECT
