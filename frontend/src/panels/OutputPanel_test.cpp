@@ -623,6 +623,60 @@ TEST_F(OutputPages, SerialEnableSendsTheSettingsOrShowsTheModel) {
     EXPECT_FALSE(enable->isChecked());
 }
 
+TEST_F(OutputPages, SerialTextEditsSendOnlyChangesAndGoBackWhenBusy) {
+    struct Case {
+        const char* name;
+        QLineEdit* (Ascii::*edit)() const;
+        const char* key;
+    };
+    auto protocol = TheSerialAscii();
+    protocol->delimiter_string = ",";
+    protocol->termination_string = "\\r\\n";
+    protocol->invalid_value_string = "NaN";
+    protocol->format = 2;  // custom: the format text is editable
+    Panel().UpdateSerialOutputInfoToUI();
+    for (const Case& c : {Case{"delimiter", &Ascii::GetDelimiterEdit, "delimiter_string"},
+                          Case{"termination", &Ascii::GetTerminationEdit, "termination_string"},
+                          Case{"invalid value", &Ascii::GetInvalidValueEdit, "invalid_value_string"}}) {
+        SCOPED_TRACE(c.name);
+        QLineEdit* edit = (SerialPage().*c.edit)();
+        const QString stored = edit->text();
+        FreeChannel();
+        emit edit->editingFinished();
+        EXPECT_TRUE(Recorded().empty()) << "unchanged text";
+
+        edit->setText("#");
+        emit edit->editingFinished();
+        ASSERT_EQ(Recorded().size(), 1u);
+        const Json::Value body = BodyOf(0);
+        EXPECT_EQ(body[c.key].asString(), "#");
+        EXPECT_EQ(body["delimiter_string"].asString(), c.key == std::string("delimiter_string") ? "#" : ",");
+        EXPECT_EQ(body["invalid_value_string"].asString(),
+                  c.key == std::string("invalid_value_string") ? "#" : "NaN");
+
+        FreeChannel();
+        MakeChannelBusy();
+        edit->setText("?");
+        emit edit->editingFinished();
+        EXPECT_TRUE(Recorded().empty());
+        EXPECT_EQ(edit->text(), stored) << "the model's text again";
+    }
+    EXPECT_EQ(protocol->delimiter_string, ",") << "the page never writes the shared object";
+
+    FreeChannel();
+    QTextEdit* text = SerialPage().GetFormatText();
+    text->setPlainText(" %W;%H ");
+    QEvent focusOut(QEvent::FocusOut);
+    QCoreApplication::sendEvent(text, &focusOut);
+    ASSERT_EQ(Recorded().size(), 1u);
+    bool found = false;
+    const Json::Value formatBody = BodyOf(0);
+    for (const Json::Value& item : formatBody["format_string"]) {
+        found = found || item["string"].asString() == "%W;%H";
+    }
+    EXPECT_TRUE(found) << "the custom text, trimmed";
+}
+
 // ---- digital outputs ----
 
 TEST_F(OutputPages, DigitalBlocksFollowTriggerSignalAndSchedule) {
