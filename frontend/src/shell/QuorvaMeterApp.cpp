@@ -29,6 +29,9 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 
+#include <cstddef>
+#include <utility>
+
 namespace Quorvane::ui {
 
 namespace {
@@ -55,10 +58,26 @@ std::function<std::optional<std::string>()>& CustomInfoSource() {
     return source;
 }
 
+std::function<void()>& OuterShutDown(QuorvaMeterApp::OuterModule module) {
+    static std::function<void()> steps[3];
+    return steps[static_cast<std::size_t>(module)];
+}
+
+// The step is taken out first: the module's own shut-down clears it.
+void RunOuterShutDown(QuorvaMeterApp::OuterModule module) {
+    if (const auto step = std::exchange(OuterShutDown(module), nullptr)) {
+        step();
+    }
+}
+
 }  // namespace
 
 void QuorvaMeterApp::SetScanModeSource(std::function<std::optional<std::uint32_t>()> source) {
     ScanModeSource() = std::move(source);
+}
+
+void QuorvaMeterApp::SetOuterShutDown(OuterModule module, std::function<void()> shutDown) {
+    OuterShutDown(module) = std::move(shutDown);
 }
 
 void QuorvaMeterApp::SetCustomInfoSource(std::function<std::optional<std::string>()> source) {
@@ -113,9 +132,11 @@ QuorvaMeterApp::~QuorvaMeterApp() {
     delete timer_command_manager_;
     timer_command_manager_ = nullptr;
     update_timer_.stop();
-    // The project, mapping and primitive modules join this order when built.
+    RunOuterShutDown(OuterModule::kProjectImage);
+    RunOuterShutDown(OuterModule::kMapping);
     ShutDownIfAlive<logic::LogicModule>();
     ShutDownIfAlive<UICmdRouter>();
+    RunOuterShutDown(OuterModule::kPrimitives);
     ShutDownIfAlive<UISignalsAndSlots>();
 }
 

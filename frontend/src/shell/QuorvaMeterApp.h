@@ -70,6 +70,13 @@ public:
     static void SetScanModeSource(std::function<std::optional<std::uint32_t>()> source);
     // The project's "custom_info" (none while no project runs).
     static void SetCustomInfoSource(std::function<std::optional<std::string>()> source);
+    // The connection's modules built outside the shell's libraries, which
+    // cannot be linked here. The window's end shuts them down around its own:
+    // the project image and the binding before the logic module, the
+    // primitive manipulator after the router. Each area installs its step
+    // while its module runs and clears it at shut-down; no step, no call.
+    enum class OuterModule { kProjectImage, kMapping, kPrimitives };
+    static void SetOuterShutDown(OuterModule module, std::function<void()> shutDown);
     // "<home>/Dravel/language.json".
     static QString LanguageFilePath();
     // The language stored there when it is "en_us" or "zh_CN".

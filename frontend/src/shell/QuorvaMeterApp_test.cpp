@@ -43,6 +43,8 @@
 #include <QTranslator>
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 namespace Quorvane::ui {
 namespace {
@@ -79,6 +81,11 @@ protected:
     void TearDown() override {
         QuorvaMeterApp::SetScanModeSource(nullptr);
         QuorvaMeterApp::SetCustomInfoSource(nullptr);
+        for (const auto module :
+             {QuorvaMeterApp::OuterModule::kProjectImage, QuorvaMeterApp::OuterModule::kMapping,
+              QuorvaMeterApp::OuterModule::kPrimitives}) {
+            QuorvaMeterApp::SetOuterShutDown(module, nullptr);
+        }
         if (QuorvaMeterApp::IsStartedUp() && !QuorvaMeterApp::IsDestroyed()) {
             QuorvaMeterApp::ShutDown();
         }
@@ -411,6 +418,32 @@ TEST_F(MainWindow, TheTimerDrivesTheRouterAndTheWindowEndsTheConnectionsModules)
     QuorvaMeterApp::StartUp();
     QuorvaMeterApp::ShutDown();
     EXPECT_FALSE(UICmdRouter::IsStartedUp() && !UICmdRouter::IsDestroyed());
+}
+
+// The modules the shell cannot link go down around its own: the project
+// image and the binding while the router still runs, the primitive
+// manipulator after it and before the hub; each step once.
+TEST_F(MainWindow, TheWindowEndsTheOuterModulesAroundTheLogicModuleAndTheRouter) {
+    UICmdRouter::StartUp();
+    std::vector<std::string> calls;
+    const auto note = [&calls](const char* name) {
+        return [&calls, name] {
+            const bool router = UICmdRouter::IsStartedUp() && !UICmdRouter::IsDestroyed();
+            const bool hub = UISignalsAndSlots::IsStartedUp() && !UISignalsAndSlots::IsDestroyed();
+            calls.push_back(std::string(name) + (router ? " router" : "") + (hub ? " hub" : ""));
+        };
+    };
+    using Outer = QuorvaMeterApp::OuterModule;
+    QuorvaMeterApp::SetOuterShutDown(Outer::kPrimitives, note("primitives"));
+    QuorvaMeterApp::SetOuterShutDown(Outer::kMapping, note("mapping"));
+    QuorvaMeterApp::SetOuterShutDown(Outer::kProjectImage, note("project"));
+    QuorvaMeterApp::ShutDown();
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"project router hub", "mapping router hub", "primitives hub"}));
+    UISignalsAndSlots::StartUp();
+    QuorvaMeterApp::StartUp();
+    QuorvaMeterApp::ShutDown();
+    EXPECT_EQ(calls.size(), 3u);
 }
 
 TEST_F(MainWindow, MaximisedWindowWithTheRibbonAndAnOpenDockLooksDark) {

@@ -17,6 +17,7 @@
 #include "model/project/FrontendProject.h"
 #include "model/project/Job.h"
 #include "model/tools/Tool.h"
+#include "shell/QuorvaMeterApp.h"
 #include "shell/UISignalsAndSlots.h"
 
 #include <json/value.h>
@@ -153,9 +154,16 @@ void MappingManipulator::OnStartUp() {
     command::CommandModels::SetMapping(std::make_shared<CommandMapping>());
     command::CommandModels::SetFeatureMapping(std::make_shared<CommandFeatureMapping>());
     command::CommandModels::SetParameterEditors(std::make_shared<CommandParameterEditors>());
+    // The shell cannot link the binding: its main window's end reaches it through this step.
+    ui::QuorvaMeterApp::SetOuterShutDown(ui::QuorvaMeterApp::OuterModule::kMapping, [] {
+        if (IsAlive<MappingManipulator>()) {
+            MappingManipulator::ShutDown();
+        }
+    });
 }
 
 void MappingManipulator::OnShutDown() {
+    ui::QuorvaMeterApp::SetOuterShutDown(ui::QuorvaMeterApp::OuterModule::kMapping, nullptr);
     command::CommandModels::SetParameterEditors(nullptr);
     command::CommandModels::SetFeatureMapping(nullptr);
     command::CommandModels::SetMapping(nullptr);

@@ -1,22 +1,30 @@
-// The binding against the real backend on the simulated head, in a private
-// network namespace: the position tool added to the default job is bound,
-// an edit of its region's width reaches the sensor and comes back as the
-// job, and an output's add box switches that output in the sensor's job.
+// The binding against the real backend on a calibrated simulated head that
+// sees two plates, in a private network namespace: the position tool added
+// to the default job is bound, an edit of its region's width reaches the
+// sensor and comes back as the job, an output's add box switches that output
+// in the sensor's job, and with the tool panel open the measurement row
+// shows the heights the sensor measures, following the region.
 
 #include "model/parameter2ui/BindingTestHost.h"
 #include "model/parameter2ui/MappingManipulator.h"
 
+#include "Quorvane/parameter/GlobalParameterModel.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
+#include "Quorvane/scan/ScanCommonGuid.h"
 #include "Visual/PrimitiveManipulator.h"
 #include "command/CommandFactory.h"
 #include "command/CommandManager.h"
 #include "command/ProjectCommands.h"
 #include "command/ToolEditCommands.h"
 #include "command/VekLogicTesting.h"
+#include "model/global/GlobalParameterManager.h"
+#include "model/global/PlayStateParameterModel.h"
 #include "model/project/FrontendProject.h"
 #include "model/project/Job.h"
 #include "model/tools/Tool.h"
+#include "panels/scanmodels/JobStateParameterModel.h"
+#include "panels/scanmodels/ScanParameterManager.h"
 #include "shell/DesktopProgram.h"
 #include "shell/FrontendResources.h"
 #include "shell/MetaTypes.h"
@@ -25,10 +33,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
 
 namespace Quorvane::parameter2ui {
 namespace {
@@ -36,6 +49,31 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* kPositionToolKind = "FF2B4261-4CD2-453F-A197-DD67AD1935AF";
+// Two plates along the whole belt, so that every profile is the same: 30 mm
+// over X -30..-10 and 20 mm over X 10..30, the belt (0 mm) elsewhere.
+constexpr const char* kTwoPlateScene = R"({"noise_px": 0.02, "parts": [
+    {"type": "plate", "x": -30, "width": 20, "y": 0, "length": 600, "height": 30},
+    {"type": "plate", "x": 10, "width": 20, "y": 0, "length": 600, "height": 20}]})";
+// The region's width the edit sets: from its left X, over one plate only.
+constexpr double kRegionWidth = 20.0;
+// How far a measured height may stand from the scene's.
+constexpr double kHeightTolerance = 0.5;
+
+// The number a row shows in its decision colour (the last of its label);
+// none while the row shows no value.
+std::optional<double> ShownValue(const OutputListWidget* row) {
+    if (row == nullptr || (row->GetValueState() != 3 && row->GetValueState() != 4)) {
+        return std::nullopt;
+    }
+    QString last;
+    auto numbers = QRegularExpression(R"(-?\d+\.\d+)").globalMatch(row->GetValueLabel()->text());
+    while (numbers.hasNext()) {
+        last = numbers.next().captured(0);
+    }
+    bool read = false;
+    const double value = last.toDouble(&read);
+    return read ? std::optional<double>(value) : std::nullopt;
+}
 
 class BindingWithVek : public ::testing::Test {
 protected:
@@ -119,7 +157,58 @@ protected:
             tool->GetInputParameterByRunTimeGuid(Child(tool, "Width")));
     }
 
-    Quorvane::testing::DesktopVek vek_;
+    // A model's send, answered with success.
+    template <class Model>
+    bool Send(Model& model) {
+        auto sent = std::make_shared<std::vector<bool>>();
+        if (!Idle() || !model.SendModelToBackend([sent](bool ok) { sent->push_back(ok); })) {
+            return false;
+        }
+        return Until([&] { return !sent->empty(); }) && *sent == std::vector<bool>{true};
+    }
+    // The tool panel open (job state 1): the sensor measures with the tool on
+    // show and publishes its outputs.
+    bool OpenToolPanel() {
+        const auto model = std::dynamic_pointer_cast<scan::JobStateParameterModel>(
+            scan::ScanParameterManager::Instance().GetParameterModelByGuid(
+                scan::ScanCommonGuid::JobStateModeGuid_, std::string()));
+        if (!model) {
+            return false;
+        }
+        model->job_state = 1;
+        return Send(*model);
+    }
+    static std::shared_ptr<PlayStateParameterModel> PlayModel() {
+        return std::dynamic_pointer_cast<PlayStateParameterModel>(
+            GlobalParameterManager::Instance().GetParameterModelByGuid(
+                project::GlobalParameterModelCommonGuid::PlayStateModelGuid_));
+    }
+    // Live play on, as the play button asks for it (a request turns the run over).
+    bool Play() {
+        const auto model = PlayModel();
+        if (!model) {
+            return false;
+        }
+        if (model->play_state == 1) {
+            return true;
+        }
+        model->play_request = 4;
+        return Send(*model) && Until([] {
+                   const auto now = PlayModel();
+                   return now && now->play_state == 1;
+               });
+    }
+
+    Quorvane::testing::TestFolder scene_folder_;
+    Quorvane::testing::DesktopVek vek_{
+        [this](const std::string& root) {
+            std::ofstream(scene_folder_ / "scene.json") << kTwoPlateScene;
+            const std::string exparam = root + "/Data/Vek/exparam.txt";
+            ASSERT_EQ(
+                std::system((std::string(STRIPCAM_WRITE_EXPARAM) + " " + exparam + " > /dev/null").c_str()),
+                0);
+        },
+        {"STRIPCAM_SCENE=" + (scene_folder_ / "scene.json")}};
     std::unique_ptr<testing::BindingHost> host_;
 };
 
@@ -148,7 +237,8 @@ TEST_F(BindingWithVek, AnEditReachesTheSensorAndComesBackAsTheJob) {
     ASSERT_NE(editor, nullptr);
     auto* manager = qobject_cast<ui::QtDoublePropertyManager*>(editor->propertyManager());
     ASSERT_NE(manager, nullptr);
-    const double wanted = std::get<1>(std::get<0>(width->Value())) + 1.5;
+    const double wanted = kRegionWidth;
+    ASSERT_GT(std::abs(std::get<1>(std::get<0>(width->Value())) - wanted), 1.0);
 
     // One edit, one command: the sensor's job comes back once.
     QSignalSpy outputs(&ui::UISignalsAndSlots::Instance(), &ui::UISignalsAndSlots::UpdateToolOutputInfo);
@@ -164,9 +254,14 @@ TEST_F(BindingWithVek, AnEditReachesTheSensorAndComesBackAsTheJob) {
     EXPECT_GT(flushed.count(), flushesBefore);
     EXPECT_NEAR(manager->value(editor), wanted, 1e-6);
 
-    // The add box of an output row switches that output in the sensor's job.
-    ASSERT_GT(host_->measurement_list->count(), 0);
-    auto* row = host_->Row(0);
+    // The add box of the height's row (a new tool shows X only) switches
+    // that output on in the sensor's job.
+    OutputListWidget* row = nullptr;
+    for (int index = 0; index < host_->measurement_list->count(); ++index) {
+        if (host_->Row(index) != nullptr && host_->Row(index)->GetName() == "Z") {
+            row = host_->Row(index);
+        }
+    }
     ASSERT_NE(row, nullptr);
     const std::string outputGuid = row->item_key.toStdString();
     const auto outputActive = [&]() -> int {
@@ -174,10 +269,39 @@ TEST_F(BindingWithVek, AnEditReachesTheSensorAndComesBackAsTheJob) {
         const auto output = tool ? tool->GetOutputParameterByRunTimeGuid(outputGuid) : nullptr;
         return output ? (output->IsActive() ? 1 : 0) : -1;
     };
-    const int before = outputActive();
-    ASSERT_NE(before, -1);
-    emit row->signalItemActive(row, before == 0);
-    ASSERT_TRUE(Until([&] { return outputActive() == (before == 0 ? 1 : 0); })) << vek_.Log();
+    ASSERT_EQ(outputActive(), 0);
+    emit row->signalItemActive(row, true);
+    ASSERT_TRUE(Until([&] { return outputActive() == 1; })) << vek_.Log();
+
+    // The tool panel open and the sensor playing: the row shows the highest
+    // point the sensor measures in the region (X -25..-5 over the 30 mm
+    // plate, Z 15..65 above the belt) and, once the region has moved to
+    // X 5..25, the 20 mm plate's.
+    const auto region = [&](const char* name) {
+        return std::dynamic_pointer_cast<parameter::DoubleValueParameter>(
+            Tool(toolGuid)->GetInputParameterByRunTimeGuid(Child(Tool(toolGuid), name)));
+    };
+    ASSERT_NE(region("X"), nullptr);
+    ASSERT_NE(region("Z"), nullptr);
+    ASSERT_NEAR(std::get<1>(std::get<0>(region("X")->Value())), -25.0, 1e-6);
+    ASSERT_NEAR(std::get<1>(std::get<0>(region("Z")->Value())), 15.0, 1e-6);
+    ui::QtProperty* left = testing::BindingHost::Find(host_->input_root, region("X")->GetRunTimeGuid());
+    ASSERT_NE(left, nullptr);
+    auto* leftManager = qobject_cast<ui::QtDoublePropertyManager*>(left->propertyManager());
+    ASSERT_NE(leftManager, nullptr);
+    ASSERT_TRUE(OpenToolPanel()) << vek_.Log();
+    ASSERT_TRUE(Play()) << vek_.Log();
+    emit ui::UISignalsAndSlots::Instance().NotifyActiveToolRuntimeGuid(QString::fromStdString(toolGuid),
+                                                                       true);
+    const auto shows = [&](double height) {
+        const auto shown = ShownValue(row);
+        return shown && std::abs(*shown - height) < kHeightTolerance;
+    };
+    const auto label = [&] { return row->GetValueLabel()->text().toStdString(); };
+    ASSERT_TRUE(Until([&] { return shows(30.0); })) << label() << "\n" << vek_.Log();
+    leftManager->setValue(left, 5.0);
+    ASSERT_TRUE(Until([&] { return shows(20.0); })) << label() << "\n" << vek_.Log();
+    EXPECT_NEAR(std::get<1>(std::get<0>(region("X")->Value())), 5.0, 1e-6);
 
     // The bound pages as the user sees them.
     host_->parameter_tabs->setCurrentIndex(0);

@@ -16,7 +16,9 @@
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Visual/PrimitiveManipulator.h"
 #include "command/CommandModels.h"
+#include "model/project/FrontendProject.h"
 #include "shell/MetaTypes.h"
+#include "shell/QuorvaMeterApp.h"
 #include "shell/UISignalsAndSlots.h"
 
 #include <gtest/gtest.h>
@@ -303,6 +305,36 @@ TEST_F(Binding, AFactoryWithoutACreatorGivesNoPair) {
         UIModelAndCompoentFactory::Instance().CreateModelAndCompoent(1, tool_->GetInputParameters().at(2));
     ASSERT_NE(std::dynamic_pointer_cast<GroupParameterUIModel>(group.first), nullptr);
     EXPECT_EQ(group.first->parameter, tool_->GetInputParameters().at(2));
+}
+
+// The main window's end takes the binding with it (the shell cannot link
+// it): the command replies then reach none of the ended binding's parts, and
+// a new connection starts it again.
+TEST(BindingLifetime, TheMainWindowsEndShutsTheBindingDown) {
+    StartBindingModules();
+    ui::QuorvaMeterApp::StartUp();
+    ui::QuorvaMeterApp::ShutDown();
+    EXPECT_TRUE(MappingManipulator::IsDestroyed());
+    EXPECT_TRUE(UIModelAndCompoentManager::IsDestroyed());
+    EXPECT_TRUE(FeatureMappingManager::IsDestroyed());
+    EXPECT_EQ(command::CommandModels::Mapping(), nullptr);
+    EXPECT_EQ(command::CommandModels::FeatureMapping(), nullptr);
+    EXPECT_EQ(command::CommandModels::ParameterEditors(), nullptr);
+    // The modules it does not own yet stay.
+    EXPECT_FALSE(visual::PrimitiveManipulator::IsDestroyed());
+    EXPECT_FALSE(FrontendProject::IsDestroyed());
+
+    ui::UISignalsAndSlots::StartUp();
+    MappingManipulator::StartUp();
+    EXPECT_NE(command::CommandModels::Mapping(), nullptr);
+    // A binding shut down before the window is not shut down again.
+    MappingManipulator::ShutDown();
+    ui::QuorvaMeterApp::StartUp();
+    ui::QuorvaMeterApp::ShutDown();
+    EXPECT_TRUE(ui::UISignalsAndSlots::IsDestroyed());
+    ui::UISignalsAndSlots::StartUp();
+    MappingManipulator::StartUp();
+    StopBindingModules();
 }
 
 }  // namespace
