@@ -7,6 +7,8 @@
 #include "common/desktop/SettingManager.h"
 #include "common/desktop/SingleInstanceGuard.h"
 #include "panels/JobAndRecordPanel.h"
+#include "shell/SharedDockBuilder.h"
+#include "widgets/toolpanel/ToolPanel.h"
 #include "shell/CoreGUIRibbonBuilder.h"
 #include "shell/DesktopProgram.h"
 #include "shell/FrontendResources.h"
@@ -55,6 +57,8 @@ int main(int argc, char** argv) {
     ui::DesktopProgram::InstallShellOptions();
     ui::CoreGUIRibbonBuilder::SetSidePanelFactory(
         [](QWidget* parent) -> QWidget* { return new ui::JobAndRecordPanel(parent); });
+    ui::SharedDockBuilder::SetPanelFactory("TOOL_PANEL",
+                                           [](QWidget* parent) -> QWidget* { return new ui::ToolPanel(parent); });
 
     const QString title = QCoreApplication::translate("main", "Dravel Sensor Configuration Tool") + " V" +
                           QString::fromStdString(settings::SettingManager::Instance().GetVersionText(
