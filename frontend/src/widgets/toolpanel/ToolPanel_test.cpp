@@ -322,3 +322,19 @@ TEST_F(ToolPanelTest, DestroyedPanelLeavesNoRegistrationBehind) {
 
 }  // namespace
 }  // namespace Quorvane::ui
+
+namespace Quorvane::ui {
+namespace {
+
+TEST_F(ToolPanelTest, SelectedToolShowsItsPagesOnScreen) {
+    emit UISignalsAndSlots::Instance().UpdateAllToolList({Info("Position", kPositionKind, "")});
+    ShowJob({kContractTool, "second-tool"});
+    panel_->ToolList()->setCurrentRow(0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel_.get()));
+    ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return !panel_->ParameterTabs()->isHidden(); }, std::chrono::seconds(5)));
+    const QString path = Quorvane::testing::SaveScreenshot(panel_.get(), "selected_tool");
+    EXPECT_FALSE(path.isEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvane::ui
