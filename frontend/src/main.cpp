@@ -13,6 +13,8 @@
 #include "shell/FrontendResources.h"
 #include "shell/MetaTypes.h"
 #include "shell/QuorvaApplication.h"
+#include "shell/SharedDockBuilder.h"
+#include "widgets/toolpanel/ToolPanel.h"
 
 #include <QCoreApplication>
 #include <QIcon>
@@ -57,6 +59,8 @@ int main(int argc, char** argv) {
     ui::CoreGUIRibbonBuilder::SetSidePanelFactory(
         [](QWidget* parent) -> QWidget* { return new ui::JobAndRecordPanel(parent); });
     ui::CoreGUIRibbonBuilder::SetOutputPanelFactory([]() -> QWidget* { return new ui::OutputPanel(); });
+    ui::SharedDockBuilder::SetPanelFactory("TOOL_PANEL",
+                                           [](QWidget* parent) -> QWidget* { return new ui::ToolPanel(parent); });
 
     const QString title = QCoreApplication::translate("main", "Dravel Sensor Configuration Tool") + " V" +
                           QString::fromStdString(settings::SettingManager::Instance().GetVersionText(

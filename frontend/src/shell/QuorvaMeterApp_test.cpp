@@ -16,9 +16,11 @@
 #include "shell/FrontendResources.h"
 #include "shell/MetaTypes.h"
 #include "shell/ModelGuids.h"
+#include "shell/SharedDockBuilder.h"
 #include "shell/StandInPanels.h"
 #include "shell/UICmdRouter.h"
 #include "shell/UISignalsAndSlots.h"
+#include "widgets/toolpanel/ToolPanel.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
@@ -74,6 +76,7 @@ protected:
         InitFrontendResources();
         RegisterHubMetaTypes();
         DesktopProgram::InstallShellOptions();
+        SharedDockBuilder::SetPanelFactory("TOOL_PANEL", [](QWidget* parent) { return new ToolPanel(parent); });
         UISignalsAndSlots::StartUp();
         QuorvaMeterApp::StartUp();
         QuorvaMeterApp::Instance().InitWindow();

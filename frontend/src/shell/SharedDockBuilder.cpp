@@ -5,7 +5,32 @@
 
 #include <QDockWidget>
 
+#include <map>
+
 namespace Quorvane::ui {
+
+namespace {
+
+std::map<QString, SharedDockBuilder::PanelFactory>& Factories() {
+    static std::map<QString, SharedDockBuilder::PanelFactory> factories;
+    return factories;
+}
+
+QWidget* MadePanel(const QString& dock, QWidget* parent) {
+    const auto found = Factories().find(dock);
+    if (found != Factories().end() && found->second) {
+        if (QWidget* panel = found->second(parent)) {
+            return panel;
+        }
+    }
+    return new QWidget(parent);
+}
+
+}  // namespace
+
+void SharedDockBuilder::SetPanelFactory(const QString& dock, PanelFactory factory) {
+    Factories()[dock] = std::move(factory);
+}
 
 void SharedDockBuilder::Build(QMainWindow* window) {
     auto* app = static_cast<QuorvaMeterApp*>(window);
@@ -23,7 +48,7 @@ void SharedDockBuilder::Build(QMainWindow* window) {
          Qt::RightDockWidgetArea},
         {"LOG_PANEL", tr(" Log"), [app] { return new LogPanel(app); }, "LOG_CONTROL",
          Qt::BottomDockWidgetArea},
-        {"TOOL_PANEL", tr(" Measure"), [app] { return new ToolPanel(app); }, "TOOL_CONTROL",
+        {"TOOL_PANEL", tr(" Measure"), [app] { return MadePanel("TOOL_PANEL", app); }, "TOOL_CONTROL",
          Qt::RightDockWidgetArea},
         {"TOOL_STAT_PANEL", tr(" Statistics"), [app] { return new InstrumentPanel(app); },
          "INSTRUMENT_CONTROL", Qt::RightDockWidgetArea},

@@ -31,12 +31,6 @@ public:
     explicit LogPanel(QWidget* parent);
 };
 
-class ToolPanel : public StandInPanel {
-    Q_OBJECT
-public:
-    explicit ToolPanel(QWidget* parent) : StandInPanel(tr("Measurement tools"), parent) {}
-};
-
 class InstrumentPanel : public StandInPanel {
     Q_OBJECT
 public:

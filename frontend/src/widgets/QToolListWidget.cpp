@@ -1,0 +1,7 @@
+#include "widgets/QToolListWidget.h"
+
+namespace Quorvane::ui {
+
+QToolListWidget::QToolListWidget(QWidget* parent) : RibbonListWidget(parent) {}
+
+}  // namespace Quorvane::ui

@@ -1,0 +1,49 @@
+#include "widgets/ScriptToolWidgets.h"
+
+#include "common/desktop/Ribbon.h"
+
+#include <gtest/gtest.h>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTextEdit>
+
+namespace Quorvane::ui {
+namespace {
+
+class ScriptInputSave : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ScriptInputSave, SaveGivesBackTheTextSetByteForByte) {
+    ScriptToolInputWidget input(nullptr, QString());
+    QSignalSpy spy(&input, &ScriptToolInputWidget::signalScriptStringChanged);
+    input.SetCode(QString::fromUtf8(GetParam()));
+    EXPECT_EQ(spy.count(), 0) << "SetCode emits nothing";
+    emit input.SaveButton()->pressed();
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toString().toUtf8().toStdString(), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptInputSave,
+                         ::testing::Values("", "return 1", "if a<b then\n  x = '<b>'\nend",
+                                           "<html><b>x</b></html>", "a &amp; b\n\tindented"));
+
+TEST(ScriptOutputCountTest, AddAndDeleteEmitTheClampedCountOnce) {
+    ScriptToolOutputWidget output(nullptr, QString());
+    QSignalSpy spy(&output, &ScriptToolOutputWidget::signalAddOutputChanged);
+    output.SetOutputCount(0);
+    output.SlotOutputItemDelete();
+    output.SetOutputCount(99);
+    emit output.AddButton()->pressed();
+    output.SetOutputCount(500);
+    EXPECT_EQ(output.OutputCount(), 99);
+    output.SetOutputCount(3);
+    emit output.AddButton()->pressed();
+    output.SlotOutputItemDelete();
+    ASSERT_EQ(spy.count(), 4);
+    EXPECT_EQ(spy.at(0).at(0).toInt(), 0);
+    EXPECT_EQ(spy.at(1).at(0).toInt(), 99);
+    EXPECT_EQ(spy.at(2).at(0).toInt(), 4);
+    EXPECT_EQ(spy.at(3).at(0).toInt(), 3);
+}
+
+}  // namespace
+}  // namespace Quorvane::ui

@@ -1,0 +1,340 @@
+#include "widgets/toolpanel/ToolPanel.h"
+
+#include "common/desktop/Ribbon.h"
+#include "common/desktop/RibbonInputs.h"
+#include "common/desktop/TabWidgetOverrideScroll.h"
+#include "common/desktop/testing/GuiTesting.h"
+#include "model/parameter2ui/BindingTestCommands.h"
+#include "model/parameter2ui/FeatureMappingManager.h"
+#include "propertybrowser/QtPropertyManagers.h"
+#include "propertybrowser/QtTreePropertyBrowser.h"
+#include "widgets/MeasureToolsListItem.h"
+#include "widgets/QToolListWidget.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QTabBar>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace Quorvane::ui {
+namespace {
+
+using namespace parameter2ui::testing;
+using ToolInfo = command::CommandObjectType::ToolInfo;
+
+constexpr const char* kPositionKind = "FF2B4261-4CD2-453F-A197-DD67AD1935AF";
+
+ToolInfo Info(const std::string& name, const std::string& kind, const std::string& runTimeGuid,
+              int state = 1) {
+    ToolInfo info;
+    info.name = name;
+    info.guid = kind;
+    info.text = runTimeGuid;
+    info.state = state;
+    return info;
+}
+
+// The contract job with its tool copied under further run-time GUIDs.
+bool LoadJob(const std::vector<std::string>& runTimeGuids, const std::string& jobGuid = "") {
+    Json::Value document = ReadJobContract();
+    Json::Value& tools = document["job_info"]["tools"];
+    const Json::Value first = tools[0];
+    tools = Json::Value(Json::arrayValue);
+    for (std::size_t i = 0; i < runTimeGuids.size(); ++i) {
+        Json::Value tool = first;
+        tool["value"]["run_time_guid"] = runTimeGuids[i];
+        tool["value"]["show_name"] = "tool " + std::to_string(i);
+        if (tool.isMember("index")) {
+            tool["index"] = static_cast<Json::Int>(i);
+        }
+        tools.append(tool);
+    }
+    if (!jobGuid.empty()) {
+        document["job_info"]["guid"] = jobGuid;
+    }
+    return FrontendProject::Instance().UpdateJobFromJson(document);
+}
+
+class ToolPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::RegisterHubMetaTypes();
+        Made().clear();
+        command::CommandFactory::SetTestFamilies([](command::CommandFactory& factory) {
+            factory.RegisterCmd(command::AddToolCmd::kGuid,
+                                Recording<command::AddToolCmd>(command::AddToolCmd::kGuid));
+            factory.RegisterCmd(command::DuplicationToolCmd::kGuid,
+                                Recording<command::DuplicationToolCmd>(command::DuplicationToolCmd::kGuid));
+            factory.RegisterCmd(command::RemoveToolCmd::kGuid,
+                                Recording<command::RemoveToolCmd>(command::RemoveToolCmd::kGuid));
+            factory.RegisterCmd(command::RenameToolCmd::kGuid,
+                                Recording<command::RenameToolCmd>(command::RenameToolCmd::kGuid));
+            factory.RegisterCmd(
+                command::UpOrDownToolOrderCmd::kGuid,
+                Recording<command::UpOrDownToolOrderCmd>(command::UpOrDownToolOrderCmd::kGuid));
+            factory.RegisterCmd(
+                command::UpdateToolOutputFeature::kGuid,
+                Recording<command::UpdateToolOutputFeature>(command::UpdateToolOutputFeature::kGuid));
+            factory.RegisterCmd(command::NotifyJobActiveToolRunTimeGuidCmd::kGuid,
+                                Recording<command::NotifyJobActiveToolRunTimeGuidCmd>(
+                                    command::NotifyJobActiveToolRunTimeGuidCmd::kGuid));
+            factory.RegisterCmd(command::UpdateToolParameter::kGuid,
+                                Recording<command::UpdateToolParameter>(command::UpdateToolParameter::kGuid));
+        });
+        UISignalsAndSlots::StartUp();
+        command::CommandFactory::StartUp();
+        command::CommandManager::StartUp();
+        FrontendProject::StartUp();
+        visual::PrimitiveManipulator::StartUp();
+        parameter2ui::MappingManipulator::StartUp();
+        panel_ = std::make_unique<ToolPanel>(nullptr);
+        panel_->resize(430, 900);
+        panel_->show();
+    }
+    void TearDown() override {
+        panel_.reset();
+        StopBindingModules();
+    }
+    std::vector<Json::Value> Sent(const char* guid) const {
+        std::vector<Json::Value> bodies;
+        for (const auto& made : Made()) {
+            if (made->GetGuid() == guid) {
+                bodies.push_back(Body(made));
+            }
+        }
+        return bodies;
+    }
+    void Flush(const std::vector<ToolInfo>& tools) {
+        std::map<size_t, ToolInfo> list;
+        for (std::size_t i = 0; i < tools.size(); ++i) {
+            list[i] = tools[i];
+        }
+        emit UISignalsAndSlots::Instance().FlushCurrentToolList(list);
+    }
+    // The job of the given tools, loaded, and its list shown.
+    void ShowJob(const std::vector<std::string>& guids, const std::string& jobGuid = "") {
+        ASSERT_TRUE(LoadJob(guids, jobGuid));
+        std::vector<ToolInfo> infos;
+        for (std::size_t i = 0; i < guids.size(); ++i) {
+            infos.push_back(Info("tool " + std::to_string(i), kPositionKind, guids[i]));
+        }
+        Flush(infos);
+    }
+    std::unique_ptr<ToolPanel> panel_;
+};
+
+TEST_F(ToolPanelTest, CatalogueShowsAddAndFindsTheScriptKindAfreshEachTime) {
+    EXPECT_TRUE(panel_->AddButton()->isHidden());
+    emit UISignalsAndSlots::Instance().UpdateAllToolList(
+        {Info("Script", ToolPanel::kScriptToolGuid, ""), Info("Position", kPositionKind, "")});
+    EXPECT_FALSE(panel_->AddButton()->isHidden());
+    EXPECT_EQ(panel_->CatalogueBox()->count(), 2);
+    EXPECT_EQ(panel_->ScriptCatalogueIndex(), 0);
+    emit UISignalsAndSlots::Instance().UpdateAllToolList({Info("Position", kPositionKind, "")});
+    EXPECT_EQ(panel_->ScriptCatalogueIndex(), -1);
+    emit UISignalsAndSlots::Instance().UpdateAllToolList({});
+    EXPECT_TRUE(panel_->AddButton()->isHidden());
+    // Add without a current entry sends nothing.
+    panel_->SlotAddToolToCurrentToolList();
+    EXPECT_TRUE(Sent(command::AddToolCmd::kGuid).empty());
+}
+
+TEST_F(ToolPanelTest, ScriptKindHiddenWhileTheJobHoldsAScriptToolAlsoAtIndexZero) {
+    emit UISignalsAndSlots::Instance().UpdateAllToolList(
+        {Info("Script", ToolPanel::kScriptToolGuid, ""), Info("Position", kPositionKind, "")});
+    panel_->CatalogueBox()->setCurrentIndex(0);
+    Flush({Info("s", ToolPanel::kScriptToolGuid, "s1")});
+    EXPECT_TRUE(panel_->CatalogueRowHidden(0));
+    EXPECT_EQ(panel_->CatalogueBox()->currentIndex(), 1) << "the first other kind";
+    EXPECT_FALSE(panel_->Row(0)->copy_button->isEnabled()) << "no copy of a script tool";
+    Flush({Info("p", kPositionKind, "p1")});
+    EXPECT_FALSE(panel_->CatalogueRowHidden(0));
+}
+
+TEST_F(ToolPanelTest, EditsSendTheirGuidsAndKeysOnlyWhileIdle) {
+    emit UISignalsAndSlots::Instance().UpdateAllToolList({Info("Position", kPositionKind, "")});
+    Flush({Info("a", kPositionKind, "g-a"), Info("b", kPositionKind, "g-b")});
+    MeasureToolsListItem* second = panel_->Row(1);
+    ASSERT_NE(second, nullptr);
+    for (bool busy : {true, false}) {
+        SCOPED_TRACE(busy ? "busy" : "idle");
+        Made().clear();
+        // Each sent edit holds the exclusive channel until freed.
+        auto before = [busy] {
+            FreeChannel();
+            if (busy) {
+                MakeChannelBusy();
+            }
+        };
+        before();
+        panel_->SlotAddToolToCurrentToolList();
+        before();
+        emit second->signalItemCopy(second);
+        before();
+        emit second->signalItemUp(second);
+        before();
+        emit second->signalItemDown(second);
+        before();
+        emit second->signalNameChanged(second, "renamed");
+        before();
+        emit second->signalItemDelete(second);
+        FreeChannel();
+        const std::size_t expected = busy ? 0 : 1;
+        ASSERT_EQ(Sent(command::AddToolCmd::kGuid).size(), expected);
+        ASSERT_EQ(Sent(command::DuplicationToolCmd::kGuid).size(), expected);
+        ASSERT_EQ(Sent(command::UpOrDownToolOrderCmd::kGuid).size(), 2 * expected);
+        ASSERT_EQ(Sent(command::RenameToolCmd::kGuid).size(), expected);
+        ASSERT_EQ(Sent(command::RemoveToolCmd::kGuid).size(), expected);
+        if (busy) {
+            EXPECT_EQ(second->ShownName(), "b") << "the rename is undone";
+            continue;
+        }
+        EXPECT_EQ(Sent(command::AddToolCmd::kGuid)[0]["add_tool_guid"].asString(), kPositionKind);
+        EXPECT_EQ(Sent(command::DuplicationToolCmd::kGuid)[0]["tool_run_time_guid"].asString(), "g-b");
+        EXPECT_TRUE(Sent(command::UpOrDownToolOrderCmd::kGuid)[0]["tool_up_move"].asBool());
+        EXPECT_FALSE(Sent(command::UpOrDownToolOrderCmd::kGuid)[1]["tool_up_move"].asBool());
+        EXPECT_EQ(Sent(command::RenameToolCmd::kGuid)[0]["tool_new_name"].asString(), "renamed");
+        EXPECT_EQ(Sent(command::RemoveToolCmd::kGuid)[0]["tool_run_time_guid"].asString(), "g-b");
+    }
+    // The confirmation removes the row by GUID, also after a rebuild made new rows.
+    Flush({Info("a", kPositionKind, "g-a"), Info("b", kPositionKind, "g-b")});
+    emit UISignalsAndSlots::Instance().RemoveToolFinished();
+    ASSERT_EQ(panel_->ToolList()->count(), 1);
+    EXPECT_EQ(panel_->Row(0)->run_time_guid, "g-a");
+}
+
+TEST_F(ToolPanelTest, OneToolJobHasUpAndDownDisabledAndResultStatesShowByFirstBit) {
+    Flush({Info("a", kPositionKind, "g-a")});
+    MeasureToolsListItem* row = panel_->Row(0);
+    EXPECT_FALSE(row->up_button->isEnabled());
+    EXPECT_FALSE(row->down_button->isEnabled());
+    struct Case {
+        std::size_t state;
+        const char* tip;
+        bool icon;
+    };
+    for (const Case& c :
+         {Case{0, "Ok!", true}, Case{2, "Internal Error!", true}, Case{4 | 16, "Anchoring invalid!", true},
+          Case{32, "Net error!", false}, Case{8 | 32, "Not un uniform sample!", true}, Case{1, "", false},
+          Case{64, "", false}}) {
+        SCOPED_TRACE(c.state);
+        emit UISignalsAndSlots::Instance().UpdateToolsResultState({{"unknown", 2}, {"g-a", c.state}});
+        EXPECT_EQ(row->StateToolTip(), c.tip);
+    }
+}
+
+TEST_F(ToolPanelTest, SelectionMapsTheToolSurvivesARebuildAndIsDroppedForAnotherJob) {
+    ShowJob({kContractTool, "second-tool"}, "job-1");
+    panel_->ToolList()->setCurrentRow(0);
+    EXPECT_EQ(panel_->ActiveToolGuid(), kContractTool);
+    EXPECT_EQ(parameter2ui::ActiveToolRuntimeGuid(), kContractTool);
+    EXPECT_FALSE(panel_->ParameterTabs()->isHidden()) << "the binding filled and showed the pages";
+    Flush({Info("tool 0", kPositionKind, kContractTool), Info("tool 1", kPositionKind, "second-tool")});
+    EXPECT_EQ(panel_->ToolList()->currentRow(), 0);
+    EXPECT_EQ(panel_->ActiveToolGuid(), kContractTool);
+    ShowJob({"other-tool"}, "job-2");
+    EXPECT_EQ(panel_->ToolList()->currentRow(), -1);
+    EXPECT_TRUE(panel_->ActiveToolGuid().isEmpty());
+}
+
+TEST_F(ToolPanelTest, RowWhoseToolTheJobLacksSelectsNothing) {
+    ShowJob({kContractTool});
+    Flush({Info("ghost", kPositionKind, "not-in-job")});
+    panel_->ToolList()->setCurrentRow(0);
+    EXPECT_EQ(panel_->ToolList()->currentRow(), -1);
+    EXPECT_TRUE(panel_->ActiveToolGuid().isEmpty());
+    EXPECT_TRUE(panel_->ParameterTabs()->isHidden());
+}
+
+TEST_F(ToolPanelTest, OnlyTheCurrentToolIsSelectableWhileACommandIsInFlight) {
+    Flush(
+        {Info("a", kPositionKind, "g-a"), Info("b", kPositionKind, "g-b"), Info("c", kPositionKind, "g-c")});
+    {
+        const QSignalBlocker blocker(panel_->ToolList());
+        panel_->ToolList()->setCurrentRow(1);
+    }
+    emit UISignalsAndSlots::Instance().UpdateSyncInfo(command::CommandObjectType::SYNCHRONIZING, "");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ((panel_->ToolList()->item(i)->flags() & Qt::ItemIsEnabled) != 0, i == 1) << i;
+    }
+    emit UISignalsAndSlots::Instance().UpdateSyncInfo(command::CommandObjectType::SYNC_FAILED, "");
+    EXPECT_FALSE(panel_->ToolList()->item(0)->flags() & Qt::ItemIsEnabled) << "a failure changes nothing";
+    emit UISignalsAndSlots::Instance().UpdateSyncInfo(command::CommandObjectType::SYNC_SUCCESS, "");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(panel_->ToolList()->item(i)->flags() & Qt::ItemIsEnabled) << i;
+    }
+}
+
+// Three features, one switched on with two values: 5 visible rows.
+TEST_F(ToolPanelTest, FeaturePageHeightAndValueRowsByPositionAndBusyCheckShowsTheModel) {
+    auto& features = parameter2ui::FeatureMappingManager::Instance().feature_values;
+    features.clear();
+    for (int i = 0; i < 3; ++i) {
+        auto feature = std::make_shared<parameter2ui::FeatureMappingManager::PointFeatureValue>();
+        feature->type = 1;
+        feature->name = "f" + std::to_string(i);
+        feature->run_time_guid = "feature-" + std::to_string(i);
+        feature->active = i == 0;
+        feature->items = {{1.23456, 0, "v"}, {2.0, 1, "v"}};
+        features.push_back(feature);
+    }
+    panel_->OutputTabs()->show();
+    panel_->OutputTabs()->setTabEnabled(1, true);
+    panel_->OutputTabs()->setCurrentIndex(1);
+    panel_->SlotUpdateFeatureList();
+    QtTreePropertyBrowser* browser = panel_->FeatureBrowser();
+    EXPECT_EQ(browser->VisibleRowCount(), 5);
+    EXPECT_EQ(panel_->OutputTabs()->height(),
+              panel_->OutputTabs()->tabBar()->sizeHint().height() + 4 + 5 * 34);
+    QTreeWidgetItem* first = browser->treeWidget()->topLevelItem(0);
+    ASSERT_EQ(first->childCount(), 2);
+    EXPECT_EQ(first->child(0)->text(1), "1.235");
+    EXPECT_EQ(first->child(1)->text(1), "Invalid");
+    // A refresh in place keeps each same-named value in its own row.
+    features[0]->items = {{5.0, 0, "v"}, {6.0, 2, "v"}};
+    emit UISignalsAndSlots::Instance().UpdateToolFeatureRealInfo(true);
+    EXPECT_EQ(first->child(0)->text(1), "5.000");
+    EXPECT_EQ(first->child(1)->text(1), "Overflow");
+    // Switching a feature: sent while idle; busy puts the model's value back.
+    QtProperty* check = browser->topLevelItems().at(1)->property();
+    panel_->BoolManager()->setValue(check, true);
+    ASSERT_EQ(Sent(command::UpdateToolOutputFeature::kGuid).size(), 1u);
+    EXPECT_EQ(Sent(command::UpdateToolOutputFeature::kGuid)[0]["feature_run_time_guid"].asString(),
+              "feature-1");
+    MakeChannelBusy();
+    QtProperty* third = browser->topLevelItems().at(2)->property();
+    panel_->BoolManager()->setValue(third, true);
+    EXPECT_EQ(Sent(command::UpdateToolOutputFeature::kGuid).size(), 1u);
+    EXPECT_FALSE(panel_->BoolManager()->value(third));
+    features.clear();
+}
+
+TEST_F(ToolPanelTest, DestroyedPanelLeavesNoRegistrationBehind) {
+    ShowJob({kContractTool});
+    panel_->ToolList()->setCurrentRow(0);
+    const std::string tabs = parameter2ui::UIModelAndCompoentManager::GetContainerGuid(0);
+    auto& registry = parameter2ui::UIModelAndCompoentManager::Instance();
+    EXPECT_TRUE(registry.HasContainer(tabs, 0));
+    panel_.reset();
+    EXPECT_FALSE(registry.HasContainer(tabs, 0));
+}
+
+}  // namespace
+}  // namespace Quorvane::ui
+
+namespace Quorvane::ui {
+namespace {
+
+TEST_F(ToolPanelTest, SelectedToolShowsItsPagesOnScreen) {
+    emit UISignalsAndSlots::Instance().UpdateAllToolList({Info("Position", kPositionKind, "")});
+    ShowJob({kContractTool, "second-tool"});
+    panel_->ToolList()->setCurrentRow(0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel_.get()));
+    ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return !panel_->ParameterTabs()->isHidden(); }, std::chrono::seconds(5)));
+    const QString path = Quorvane::testing::SaveScreenshot(panel_.get(), "selected_tool");
+    EXPECT_FALSE(path.isEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvane::ui
