@@ -7,11 +7,14 @@
 #include "common/desktop/SettingManager.h"
 #include "common/desktop/SingleInstanceGuard.h"
 #include "panels/JobAndRecordPanel.h"
+#include "panels/scansettings/ScanSettingPanel.h"
 #include "shell/CoreGUIRibbonBuilder.h"
 #include "shell/DesktopProgram.h"
 #include "shell/FrontendResources.h"
 #include "shell/MetaTypes.h"
 #include "shell/QuorvaApplication.h"
+#include "shell/QuorvaMeterApp.h"
+#include "shell/SharedDockBuilder.h"
 
 #include <QCoreApplication>
 #include <QIcon>
@@ -55,6 +58,9 @@ int main(int argc, char** argv) {
     ui::DesktopProgram::InstallShellOptions();
     ui::CoreGUIRibbonBuilder::SetSidePanelFactory(
         [](QWidget* parent) -> QWidget* { return new ui::JobAndRecordPanel(parent); });
+    ui::SharedDockBuilder::SetScanPanelFactory([](QMainWindow* window) -> QWidget* {
+        return new ui::ScanSettingPanel(static_cast<ui::QuorvaMeterApp*>(window));
+    });
 
     const QString title = QCoreApplication::translate("main", "Dravel Sensor Configuration Tool") + " V" +
                           QString::fromStdString(settings::SettingManager::Instance().GetVersionText(

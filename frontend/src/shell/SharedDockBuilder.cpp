@@ -7,6 +7,17 @@
 
 namespace Quorvane::ui {
 
+namespace {
+SharedDockBuilder::ScanPanelFactory& ScanFactory() {
+    static SharedDockBuilder::ScanPanelFactory factory;
+    return factory;
+}
+}  // namespace
+
+void SharedDockBuilder::SetScanPanelFactory(ScanPanelFactory factory) {
+    ScanFactory() = std::move(factory);
+}
+
 void SharedDockBuilder::Build(QMainWindow* window) {
     auto* app = static_cast<QuorvaMeterApp*>(window);
     struct Row {
@@ -19,8 +30,9 @@ void SharedDockBuilder::Build(QMainWindow* window) {
     const std::vector<Row> rows{
         {"TEMPLATE_PANEL", tr(" Template"), [app] { return new TemplatePanel(app); }, "TEMPLATE_CONTROL",
          Qt::RightDockWidgetArea},
-        {"SCAN_PANEL", tr(" Scan"), [app] { return new ScanSettingPanel(app); }, "SCAN_CONTROL",
-         Qt::RightDockWidgetArea},
+        {"SCAN_PANEL", tr(" Scan"),
+         [app]() -> QWidget* { return ScanFactory() ? ScanFactory()(app) : new ScrollAreaWidget(app); },
+         "SCAN_CONTROL", Qt::RightDockWidgetArea},
         {"LOG_PANEL", tr(" Log"), [app] { return new LogPanel(app); }, "LOG_CONTROL",
          Qt::BottomDockWidgetArea},
         {"TOOL_PANEL", tr(" Measure"), [app] { return new ToolPanel(app); }, "TOOL_CONTROL",

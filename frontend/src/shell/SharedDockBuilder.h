@@ -4,6 +4,8 @@
 
 #include "common/desktop/GuiBuilder.h"
 
+#include <functional>
+
 namespace Quorvane::ui {
 
 class SharedDockBuilder : public GuiBuilder {
@@ -12,6 +14,11 @@ class SharedDockBuilder : public GuiBuilder {
 public:
     using GuiBuilder::GuiBuilder;
     void Build(QMainWindow* window) override;
+
+    // Makes the Scan dock's panel (the program installs the scan settings
+    // panel); without one the dock holds an empty scroll area.
+    using ScanPanelFactory = std::function<QWidget*(QMainWindow* window)>;
+    static void SetScanPanelFactory(ScanPanelFactory factory);
 };
 
 }  // namespace Quorvane::ui

@@ -49,13 +49,6 @@ public:
     OutputPanel() : StandInPanel(tr("Output protocols"), nullptr) {}
 };
 
-// Leaves the program when the frame's close button is pressed.
-class ScanSettingPanel : public ScrollAreaWidget {
-    Q_OBJECT
-public:
-    explicit ScanSettingPanel(QWidget* parent);
-};
-
 // The tool bar above the views.
 class Wnd3dToolBar : public QWidget {
     Q_OBJECT
