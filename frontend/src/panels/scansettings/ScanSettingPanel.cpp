@@ -10,6 +10,7 @@
 #include "panels/scanmodels/PointCloudGenParameterModel.h"
 #include "panels/scanmodels/ScanModelParameterModel.h"
 #include "panels/scanmodels/ScanSwitchParameterModel.h"
+#include "panels/scansettings/ScanFiltersLayout.h"
 #include "panels/scansettings/ScanModelAccess.h"
 #include "panels/scansettings/ScanTriggerLayout.h"
 #include "shell/LogicModule.h"
@@ -195,8 +196,8 @@ ScanSettingPanel::ScanSettingPanel(QuorvaMeterApp* app) : ScrollAreaWidget(app),
     connect(trigger_layout_, &ScanTriggerLayout::signalUpdateTriggerFrame, this,
             &ScanSettingPanel::SlotUpdateTriggerFrame);
 
-    // The sensor, alignment, surface generation, part detection and filters
-    // sections join these boxes as they are built.
+    // The sensor, alignment, surface generation and part detection sections
+    // join these boxes as they are built.
     auto emptyBox = [&place, content](const QString& title) {
         auto* box = new SSToolBoxItem(content, title);
         auto* layout = new QVBoxLayout;
@@ -214,7 +215,10 @@ ScanSettingPanel::ScanSettingPanel(QuorvaMeterApp* app) : ScrollAreaWidget(app),
     alignment_box_->GetTitleExtraLayout()->addWidget(alignment_state_label_);
     surface_box_ = emptyBox(tr("Surface Generation"));
     part_box_ = emptyBox(tr("Part Detection"));
-    filters_box_ = emptyBox(tr("Filters"));
+    filters_box_ = new SSToolBoxItem(content, tr("Filters"));
+    filters_layout_ = new ScanFiltersLayout(refresh_, this);
+    filters_layout_->setContentsMargins(2, 2, 2, 2);
+    place(filters_box_, filters_layout_);
     content_layout_->addStretch(1);
     const std::array<std::pair<SSToolBoxItem*, const char*>, 7> names{{{scan_mode_box_, "Scan Mode"},
                                                                        {trigger_box_, "Trigger"},
@@ -256,10 +260,14 @@ ScanSettingPanel::ScanSettingPanel(QuorvaMeterApp* app) : ScrollAreaWidget(app),
 }
 
 ScanSettingPanel::~ScanSettingPanel() {
+    // The sections empty the table as they go, so it must outlive them.
     refresh_.clear();
-    delete trigger_box_;
-    trigger_box_ = nullptr;
+    for (SSToolBoxItem* box :
+         {scan_mode_box_, trigger_box_, sensor_box_, alignment_box_, filters_box_, surface_box_, part_box_}) {
+        delete box;
+    }
     trigger_layout_ = nullptr;
+    filters_layout_ = nullptr;
 }
 
 SSToolBoxItem* ScanSettingPanel::GetBox(const QString& title) const {
@@ -348,6 +356,7 @@ void ScanSettingPanel::UpdateScanSettingParametersToUI() {
     UpdateUniformSpacingToUI();
     UpdateCollectIntensityToUI();
     trigger_layout_->UpdateParametersToUI();
+    filters_layout_->UpdateParametersToUI();
 }
 
 void ScanSettingPanel::ApplyScanModeToUI(int mode) {

@@ -25,6 +25,7 @@ class QuorvaMeterApp;
 class RibbonButton;
 class RibbonCheckBox;
 class SSToolBoxItem;
+class ScanFiltersLayout;
 class ScanTriggerLayout;
 
 // Model GUID to the refresh of the widgets that show that model.
@@ -42,6 +43,7 @@ public:
 
     SSToolBoxItem* GetBox(const QString& title) const;
     ScanTriggerLayout* GetTriggerLayout() const { return trigger_layout_; }
+    ScanFiltersLayout* GetFiltersLayout() const { return filters_layout_; }
 
 public slots:
     void UpdateScanAndProjectSetting(QString guid);
@@ -88,6 +90,7 @@ private:
     SSToolBoxItem* surface_box_ = nullptr;
     SSToolBoxItem* part_box_ = nullptr;
     ScanTriggerLayout* trigger_layout_ = nullptr;
+    ScanFiltersLayout* filters_layout_ = nullptr;
     QLabel* alignment_state_label_ = nullptr;
     QLabel* frame_rate_label_ = nullptr;
     int scan_mode_ = 1;

@@ -10,13 +10,17 @@
 #include "common/desktop/SSToolBoxItem.h"
 #include "common/desktop/testing/GuiTesting.h"
 #include "model/project/FrontendProject.h"
+#include "model/project/Job.h"
 #include "model/project/ProjectLists.h"
+#include "panels/scanmodels/FilterParameterModel.h"
 #include "panels/scanmodels/JobStateParameterModel.h"
 #include "panels/scanmodels/PointCloudGenParameterModel.h"
 #include "panels/scanmodels/ScanModelParameterModel.h"
 #include "panels/scanmodels/ScanModelsTestSupport.h"
 #include "panels/scanmodels/ScanSwitchParameterModel.h"
 #include "panels/scanmodels/TriggerParameterModel.h"
+#include "panels/scansettings/FilterCtrl.h"
+#include "panels/scansettings/ScanFiltersLayout.h"
 #include "panels/scansettings/ScanModelAccess.h"
 #include "panels/scansettings/ScanTriggerLayout.h"
 #include "panels/scansettings/SliderSpinPair.h"
@@ -121,6 +125,13 @@ protected:
                                  kPointCloudGenGuid, kTriggerGuid}) {
             manager.job_models[guid] = scan::ScanParameterManager::CreateModelByGuid(guid);
             ASSERT_NE(manager.job_models[guid], nullptr) << guid;
+        }
+        for (const char* guid : ScanFiltersLayout::kFilterGuids) {
+            manager.job_models[guid] = scan::ScanParameterManager::CreateModelByGuid(guid);
+            auto filter = std::dynamic_pointer_cast<scan::FilterParameterModel>(manager.job_models[guid]);
+            ASSERT_NE(filter, nullptr) << guid;
+            filter->value_range.min = 0.0f;
+            filter->value_range.max = 10.0f;
         }
     }
     template <class T>
@@ -498,11 +509,91 @@ TEST_F(ScanPanel, DebugPulsesReachTheLogAsOneDebugRecord) {
     EXPECT_TRUE(log_[0].GetText().contains("100000-------"));
 }
 
+// The filters section.
+
+std::shared_ptr<scan::FilterParameterModel> FilterModel(std::size_t filter) {
+    return ModelOf<scan::FilterParameterModel>(ScanFiltersLayout::kFilterGuids[filter]);
+}
+
+TEST_F(ScanPanel, FilterCheckSendsTheModelsValueAndRestoresWhenBusy) {
+    auto model = FilterModel(2);  // median X
+    model->value = 0.0015f;
+    model->enable = false;
+    SetMode(1, true);
+    FilterCtrl* ctrl = panel_->GetFiltersLayout()->GetControl(2);
+    const std::size_t before = made_->Size();
+    ctrl->GetCheckBox()->click();
+    ASSERT_EQ(made_->Size(), before + 1);
+    EXPECT_EQ(made_->Last()->GetGuid(), command::FilterDataCmd::kGuid);
+    EXPECT_TRUE(model->enable);
+    EXPECT_FLOAT_EQ(model->value, 0.0015f) << "the box's rounded 0.002 stays out of the model";
+    EXPECT_FALSE(ctrl->GetPair()->GetSlider()->isEnabled()) << "the look waits for the model's refresh";
+    // Busy: the box goes back to the model.
+    model->enable = false;
+    ctrl->GetCheckBox()->click();
+    EXPECT_EQ(made_->Size(), before + 1);
+    EXPECT_FALSE(ctrl->GetCheckBox()->isChecked());
+    // The refresh shows the model, disabled wholly when it is not available.
+    model->enable = true;
+    model->active = false;
+    Report(ScanFiltersLayout::kFilterGuids[2]);
+    EXPECT_TRUE(ctrl->GetCheckBox()->isChecked());
+    EXPECT_TRUE(ctrl->GetPair()->GetSlider()->isEnabledTo(ctrl));
+    EXPECT_FALSE(ctrl->isEnabled());
+}
+
+TEST_F(ScanPanel, FilterValueSendsOnlyAChangeAndRestoresWhenBusy) {
+    auto model = FilterModel(4);  // smoothing X
+    model->value = 2.5f;
+    model->enable = true;
+    SetMode(1, true);
+    FilterCtrl* ctrl = panel_->GetFiltersLayout()->GetControl(4);
+    QDoubleSpinBox* spin = ctrl->GetPair()->GetSpin();
+    const std::size_t before = made_->Size();
+    emit spin->editingFinished();
+    EXPECT_EQ(made_->Size(), before) << "the model's own value sends nothing";
+    spin->setValue(1.001);
+    emit spin->editingFinished();
+    ASSERT_EQ(made_->Size(), before + 1);
+    EXPECT_FLOAT_EQ(model->value, 1.001f);
+    EXPECT_EQ(ctrl->GetPair()->GetSlider()->value(), 1001);
+    spin->setValue(3.0);
+    emit spin->editingFinished();  // busy
+    EXPECT_EQ(made_->Size(), before + 1);
+    EXPECT_NEAR(spin->value(), 1.001, 1e-9);
+}
+
+TEST_F(ScanPanel, FilterYControlsShowOnlyInSurfaceModeAndGapYWaitsForAJob) {
+    for (int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        SetMode(mode, true);
+        for (std::size_t filter = 0; filter < 8; ++filter) {
+            EXPECT_EQ(!panel_->GetFiltersLayout()->GetControl(filter)->isHidden(),
+                      filter % 2 == 0 || mode == 2)
+                << filter;
+        }
+    }
+    // Without a current job the gap filling Y edit is ignored, X is sent.
+    Json::Value project;
+    std::string error;
+    setting::ReadSettingsFile(std::string(QUORVANE_DESKTOP_MODEL_CONTRACT_DIR) + "/project_image.json",
+                              project, error);
+    project["cur_job"]["job"] = "no job";  // a job that does not read leaves none
+    FrontendProject::Instance().ConvertFromJsonValue(project);
+    ASSERT_EQ(FrontendProject::Instance().GetCurrentJob(), nullptr);
+    const std::size_t before = made_->Size();
+    panel_->GetFiltersLayout()->GetControl(1)->GetCheckBox()->click();
+    EXPECT_EQ(made_->Size(), before);
+    panel_->GetFiltersLayout()->GetControl(0)->GetCheckBox()->click();
+    EXPECT_EQ(made_->Size(), before + 1);
+}
+
 TEST_F(ScanPanel, ScreenshotOfTheScanDock) {
     auto& window = QuorvaMeterApp::Instance();
     Model<scan::JobStateParameterModel>(kJobStateGuid)->job_state = 0;
     SetMode(1, true);
     panel_->GetBox("Trigger")->SetExpanded(true);
+    panel_->GetBox("Filters")->SetExpanded(true);
     window.resize(1400, 900);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
