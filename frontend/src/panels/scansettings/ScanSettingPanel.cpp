@@ -12,6 +12,7 @@
 #include "panels/scanmodels/ScanSwitchParameterModel.h"
 #include "panels/scansettings/ScanFiltersLayout.h"
 #include "panels/scansettings/ScanModelAccess.h"
+#include "panels/scansettings/ScanSurfaceGenerationLayout.h"
 #include "panels/scansettings/ScanTriggerLayout.h"
 #include "shell/LogicModule.h"
 #include "shell/QuorvaMeterApp.h"
@@ -196,8 +197,7 @@ ScanSettingPanel::ScanSettingPanel(QuorvaMeterApp* app) : ScrollAreaWidget(app),
     connect(trigger_layout_, &ScanTriggerLayout::signalUpdateTriggerFrame, this,
             &ScanSettingPanel::SlotUpdateTriggerFrame);
 
-    // The sensor, alignment, surface generation and part detection sections
-    // join these boxes as they are built.
+    // The sensor, alignment and part detection sections join these boxes as they are built.
     auto emptyBox = [&place, content](const QString& title) {
         auto* box = new SSToolBoxItem(content, title);
         auto* layout = new QVBoxLayout;
@@ -213,7 +213,10 @@ ScanSettingPanel::ScanSettingPanel(QuorvaMeterApp* app) : ScrollAreaWidget(app),
     alignment_state_label_->setAlignment(Qt::AlignCenter);
     alignment_box_->GetTitleExtraLayout()->setContentsMargins(0, 2, 0, 2);
     alignment_box_->GetTitleExtraLayout()->addWidget(alignment_state_label_);
-    surface_box_ = emptyBox(tr("Surface Generation"));
+    surface_box_ = new SSToolBoxItem(content, tr("Surface Generation"));
+    surface_layout_ = new ScanSurfaceGenerationLayout(refresh_, this);
+    surface_layout_->setContentsMargins(2, 2, 2, 2);
+    place(surface_box_, surface_layout_);
     part_box_ = emptyBox(tr("Part Detection"));
     filters_box_ = new SSToolBoxItem(content, tr("Filters"));
     filters_layout_ = new ScanFiltersLayout(refresh_, this);
@@ -268,6 +271,7 @@ ScanSettingPanel::~ScanSettingPanel() {
     }
     trigger_layout_ = nullptr;
     filters_layout_ = nullptr;
+    surface_layout_ = nullptr;
 }
 
 SSToolBoxItem* ScanSettingPanel::GetBox(const QString& title) const {
@@ -357,6 +361,7 @@ void ScanSettingPanel::UpdateScanSettingParametersToUI() {
     UpdateCollectIntensityToUI();
     trigger_layout_->UpdateParametersToUI();
     filters_layout_->UpdateParametersToUI();
+    surface_layout_->UpdateParametersToUI();
 }
 
 void ScanSettingPanel::ApplyScanModeToUI(int mode) {

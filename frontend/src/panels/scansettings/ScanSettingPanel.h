@@ -26,6 +26,7 @@ class RibbonButton;
 class RibbonCheckBox;
 class SSToolBoxItem;
 class ScanFiltersLayout;
+class ScanSurfaceGenerationLayout;
 class ScanTriggerLayout;
 
 // Model GUID to the refresh of the widgets that show that model.
@@ -44,6 +45,7 @@ public:
     SSToolBoxItem* GetBox(const QString& title) const;
     ScanTriggerLayout* GetTriggerLayout() const { return trigger_layout_; }
     ScanFiltersLayout* GetFiltersLayout() const { return filters_layout_; }
+    ScanSurfaceGenerationLayout* GetSurfaceLayout() const { return surface_layout_; }
 
 public slots:
     void UpdateScanAndProjectSetting(QString guid);
@@ -91,6 +93,7 @@ private:
     SSToolBoxItem* part_box_ = nullptr;
     ScanTriggerLayout* trigger_layout_ = nullptr;
     ScanFiltersLayout* filters_layout_ = nullptr;
+    ScanSurfaceGenerationLayout* surface_layout_ = nullptr;
     QLabel* alignment_state_label_ = nullptr;
     QLabel* frame_rate_label_ = nullptr;
     int scan_mode_ = 1;

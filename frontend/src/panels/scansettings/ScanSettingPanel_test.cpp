@@ -22,6 +22,7 @@
 #include "panels/scansettings/FilterCtrl.h"
 #include "panels/scansettings/ScanFiltersLayout.h"
 #include "panels/scansettings/ScanModelAccess.h"
+#include "panels/scansettings/ScanSurfaceGenerationLayout.h"
 #include "panels/scansettings/ScanTriggerLayout.h"
 #include "panels/scansettings/SliderSpinPair.h"
 #include "shell/FrontendResources.h"
@@ -37,8 +38,10 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QListView>
+#include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QToolButton>
 
@@ -309,12 +312,15 @@ TEST_F(ScanPanel, BoxesAndRibbonButtonsFollowModeSpacingAndSensorCount) {
 
 TEST_F(ScanPanel, RotationalGenerationIsReportedOnlyInSurfaceMode) {
     Model<scan::PointCloudGenParameterModel>(kPointCloudGenGuid)->generation_type = 3;
+    // The mode's report comes first; the surface section's own refresh follows it.
     gen_type_.clear();
     SetMode(1, true);
     ASSERT_FALSE(gen_type_.empty());
-    EXPECT_FALSE(gen_type_.back());
+    EXPECT_FALSE(gen_type_.front());
+    gen_type_.clear();
     SetMode(2, true);
-    EXPECT_TRUE(gen_type_.back());
+    ASSERT_FALSE(gen_type_.empty());
+    EXPECT_TRUE(gen_type_.front());
 }
 
 TEST_F(ScanPanel, UnknownGuidIsIgnoredAndTheRefreshTableRunsKnownOnes) {
@@ -586,6 +592,74 @@ TEST_F(ScanPanel, FilterYControlsShowOnlyInSurfaceModeAndGapYWaitsForAJob) {
     EXPECT_EQ(made_->Size(), before);
     panel_->GetFiltersLayout()->GetControl(0)->GetCheckBox()->click();
     EXPECT_EQ(made_->Size(), before + 1);
+}
+
+// The surface generation section.
+
+TEST_F(ScanPanel, SurfaceGenerationSendsChoicesAndNumbersAndRestoresWhenBusy) {
+    auto model = Model<scan::PointCloudGenParameterModel>(kPointCloudGenGuid);
+    model->generation_type = 1;
+    model->length = 10.0;
+    SetMode(2, true);
+    ScanSurfaceGenerationLayout& surface = *panel_->GetSurfaceLayout();
+    const std::size_t before = made_->Size();
+    surface.GetLength()->setValue(10.00005);
+    emit surface.GetLength()->editingFinished();
+    EXPECT_EQ(made_->Size(), before) << "within 0.0001 is unchanged";
+    EXPECT_DOUBLE_EQ(surface.GetLength()->value(), 10.0);
+    surface.GetLength()->setValue(25.0);
+    emit surface.GetLength()->editingFinished();
+    ASSERT_EQ(made_->Size(), before + 1);
+    EXPECT_EQ(made_->Last()->GetGuid(), command::ScanPointCloudGenCmd::kGuid);
+    EXPECT_DOUBLE_EQ(model->length, 25.0);
+    // Busy: the combo goes back, the page waits for the refresh.
+    surface.GetTypeCombo()->setCurrentIndex(3);
+    EXPECT_EQ(surface.GetTypeCombo()->currentIndex(), 1);
+    EXPECT_EQ(model->generation_type, 1);
+    EXPECT_EQ(surface.GetPages()->currentIndex(), 1);
+    FreeChannel();
+    surface.GetTypeCombo()->setCurrentIndex(3);
+    EXPECT_EQ(model->generation_type, 3);
+    EXPECT_EQ(surface.GetPages()->currentIndex(), 1);
+    gen_type_.clear();
+    Report(kPointCloudGenGuid);
+    EXPECT_EQ(surface.GetPages()->currentIndex(), 3);
+    EXPECT_EQ(gen_type_, std::vector<bool>{true});
+}
+
+TEST_F(ScanPanel, SurfaceGenerationRefreshShowsTheModel) {
+    auto model = Model<scan::PointCloudGenParameterModel>(kPointCloudGenGuid);
+    struct Case {
+        int sensors;
+        int type;
+        int trigger;
+        bool started;
+        int page;
+        bool continuousEnabled;
+    };
+    const std::vector<Case> cases{{1, 2, 0, false, 2, true},
+                                  {1, 2, 1, true, 2, true},
+                                  {2, 0, 0, true, 0, false},
+                                  {1, 9, 0, false, 0, true},
+                                  {1, 3, 0, false, 3, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.sensors << " sensors, type " << c.type);
+        LoadProject(c.sensors);
+        model = Model<scan::PointCloudGenParameterModel>(kPointCloudGenGuid);
+        model->generation_type = c.type;
+        model->trigger = c.trigger;
+        model->software_start = c.started;
+        const std::size_t before = made_->Size();
+        Report(kPointCloudGenGuid);
+        EXPECT_EQ(made_->Size(), before);
+        ScanSurfaceGenerationLayout& surface = *panel_->GetSurfaceLayout();
+        EXPECT_EQ(surface.GetPages()->currentIndex(), c.page);
+        EXPECT_EQ(!surface.GetTestContainer()->isHidden(), c.trigger == 0);
+        EXPECT_EQ(surface.GetStart()->isEnabled(), !c.started);
+        EXPECT_EQ(surface.GetStop()->isEnabled(), c.started);
+        auto* items = qobject_cast<QStandardItemModel*>(surface.GetTypeCombo()->model());
+        EXPECT_EQ(items->item(0)->isEnabled(), c.continuousEnabled);
+    }
 }
 
 TEST_F(ScanPanel, ScreenshotOfTheScanDock) {
