@@ -12,6 +12,7 @@
 #include "panels/scanmodels/ScanSwitchParameterModel.h"
 #include "panels/scansettings/ScanFiltersLayout.h"
 #include "panels/scansettings/ScanModelAccess.h"
+#include "panels/scansettings/ScanPartDetectionLayout.h"
 #include "panels/scansettings/ScanSurfaceGenerationLayout.h"
 #include "panels/scansettings/ScanTriggerLayout.h"
 #include "shell/LogicModule.h"
@@ -197,7 +198,7 @@ ScanSettingPanel::ScanSettingPanel(QuorvaMeterApp* app) : ScrollAreaWidget(app),
     connect(trigger_layout_, &ScanTriggerLayout::signalUpdateTriggerFrame, this,
             &ScanSettingPanel::SlotUpdateTriggerFrame);
 
-    // The sensor, alignment and part detection sections join these boxes as they are built.
+    // The sensor and alignment sections join these boxes as they are built.
     auto emptyBox = [&place, content](const QString& title) {
         auto* box = new SSToolBoxItem(content, title);
         auto* layout = new QVBoxLayout;
@@ -217,7 +218,9 @@ ScanSettingPanel::ScanSettingPanel(QuorvaMeterApp* app) : ScrollAreaWidget(app),
     surface_layout_ = new ScanSurfaceGenerationLayout(refresh_, this);
     surface_layout_->setContentsMargins(2, 2, 2, 2);
     place(surface_box_, surface_layout_);
-    part_box_ = emptyBox(tr("Part Detection"));
+    part_box_ = new SSToolBoxItem(content, tr("Part Detection"));
+    part_layout_ = new ScanPartDetectionLayout(refresh_, this);
+    place(part_box_, part_layout_);
     filters_box_ = new SSToolBoxItem(content, tr("Filters"));
     filters_layout_ = new ScanFiltersLayout(refresh_, this);
     filters_layout_->setContentsMargins(2, 2, 2, 2);
@@ -272,6 +275,7 @@ ScanSettingPanel::~ScanSettingPanel() {
     trigger_layout_ = nullptr;
     filters_layout_ = nullptr;
     surface_layout_ = nullptr;
+    part_layout_ = nullptr;
 }
 
 SSToolBoxItem* ScanSettingPanel::GetBox(const QString& title) const {
@@ -362,6 +366,7 @@ void ScanSettingPanel::UpdateScanSettingParametersToUI() {
     trigger_layout_->UpdateParametersToUI();
     filters_layout_->UpdateParametersToUI();
     surface_layout_->UpdateParametersToUI();
+    part_layout_->UpdateParametersToUI();
 }
 
 void ScanSettingPanel::ApplyScanModeToUI(int mode) {

@@ -26,6 +26,7 @@ class RibbonButton;
 class RibbonCheckBox;
 class SSToolBoxItem;
 class ScanFiltersLayout;
+class ScanPartDetectionLayout;
 class ScanSurfaceGenerationLayout;
 class ScanTriggerLayout;
 
@@ -46,6 +47,7 @@ public:
     ScanTriggerLayout* GetTriggerLayout() const { return trigger_layout_; }
     ScanFiltersLayout* GetFiltersLayout() const { return filters_layout_; }
     ScanSurfaceGenerationLayout* GetSurfaceLayout() const { return surface_layout_; }
+    ScanPartDetectionLayout* GetPartDetectionLayout() const { return part_layout_; }
 
 public slots:
     void UpdateScanAndProjectSetting(QString guid);
@@ -94,6 +96,7 @@ private:
     ScanTriggerLayout* trigger_layout_ = nullptr;
     ScanFiltersLayout* filters_layout_ = nullptr;
     ScanSurfaceGenerationLayout* surface_layout_ = nullptr;
+    ScanPartDetectionLayout* part_layout_ = nullptr;
     QLabel* alignment_state_label_ = nullptr;
     QLabel* frame_rate_label_ = nullptr;
     int scan_mode_ = 1;

@@ -14,6 +14,7 @@
 #include "model/project/ProjectLists.h"
 #include "panels/scanmodels/FilterParameterModel.h"
 #include "panels/scanmodels/JobStateParameterModel.h"
+#include "panels/scanmodels/PartDetectionParameterModel.h"
 #include "panels/scanmodels/PointCloudGenParameterModel.h"
 #include "panels/scanmodels/ScanModelParameterModel.h"
 #include "panels/scanmodels/ScanModelsTestSupport.h"
@@ -22,6 +23,7 @@
 #include "panels/scansettings/FilterCtrl.h"
 #include "panels/scansettings/ScanFiltersLayout.h"
 #include "panels/scansettings/ScanModelAccess.h"
+#include "panels/scansettings/ScanPartDetectionLayout.h"
 #include "panels/scansettings/ScanSurfaceGenerationLayout.h"
 #include "panels/scansettings/ScanTriggerLayout.h"
 #include "panels/scansettings/SliderSpinPair.h"
@@ -125,7 +127,7 @@ protected:
         auto& manager = scan::ScanParameterManager::Instance();
         manager.SetCurrentJobGuidSource([] { return testing::kScanTestJobGuid; });
         for (const char* guid : {kScanModeGuid, kUniformSpacingGuid, kCollectIntensityGuid, kJobStateGuid,
-                                 kPointCloudGenGuid, kTriggerGuid}) {
+                                 kPointCloudGenGuid, kTriggerGuid, ScanPartDetectionLayout::kModelGuid}) {
             manager.job_models[guid] = scan::ScanParameterManager::CreateModelByGuid(guid);
             ASSERT_NE(manager.job_models[guid], nullptr) << guid;
         }
@@ -660,6 +662,63 @@ TEST_F(ScanPanel, SurfaceGenerationRefreshShowsTheModel) {
         auto* items = qobject_cast<QStandardItemModel*>(surface.GetTypeCombo()->model());
         EXPECT_EQ(items->item(0)->isEnabled(), c.continuousEnabled);
     }
+}
+
+// The part detection section.
+
+TEST_F(ScanPanel, PartDetectionSendsEditsAndRestoresWhenBusy) {
+    auto model = Model<scan::PartDetectionParameterModel>(ScanPartDetectionLayout::kModelGuid);
+    SetMode(2, true);
+    ScanPartDetectionLayout& part = *panel_->GetPartDetectionLayout();
+    const std::size_t before = made_->Size();
+    part.GetEnable()->click();
+    ASSERT_EQ(made_->Size(), before + 1);
+    EXPECT_EQ(made_->Last()->GetGuid(), command::ScanPartDetectionCmd::kGuid);
+    EXPECT_TRUE(model->detection_enabled);
+    // Busy: each kind goes back to the model.
+    model->detection_enabled = false;
+    part.GetEnable()->click();
+    EXPECT_FALSE(part.GetEnable()->isChecked());
+    part.GetHeightThreshold()->setValue(5.0);
+    emit part.GetHeightThreshold()->editingFinished();
+    EXPECT_DOUBLE_EQ(part.GetHeightThreshold()->value(), 0.0);
+    part.GetReference()->button(1)->click();
+    EXPECT_TRUE(part.GetReference()->button(0)->isChecked());
+    part.GetDirection()->setCurrentIndex(1);
+    EXPECT_EQ(part.GetDirection()->currentIndex(), 0);
+    EXPECT_EQ(made_->Size(), before + 1);
+    // Idle: a threshold within 0.001 is unchanged, a larger change is sent.
+    FreeChannel();
+    part.GetHeightThreshold()->setValue(0.0005);
+    emit part.GetHeightThreshold()->editingFinished();
+    EXPECT_EQ(made_->Size(), before + 1);
+    part.GetHeightThreshold()->setValue(-2.5);
+    emit part.GetHeightThreshold()->editingFinished();
+    EXPECT_EQ(made_->Size(), before + 2);
+    EXPECT_FLOAT_EQ(model->height_threshold, -2.5f);
+}
+
+TEST_F(ScanPanel, PartDetectionRefreshSetsControlsWithoutSending) {
+    auto model = Model<scan::PartDetectionParameterModel>(ScanPartDetectionLayout::kModelGuid);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> reported;
+    QObject::connect(&UISignalsAndSlots::Instance(), &UISignalsAndSlots::PointCloudPartDectionTypeChanged,
+                     &UISignalsAndSlots::Instance(),
+                     [&reported](std::uint32_t enable, std::uint32_t reference) {
+                         reported.emplace_back(enable, reference);
+                     });
+    model->detection_enabled = false;  // the settings are disabled, the buttons still follow
+    model->frame_of_reference = 1;
+    model->threshold_direction = 1;
+    model->edge_filtering_enabled = true;
+    const std::size_t before = made_->Size();
+    Report(ScanPartDetectionLayout::kModelGuid);
+    ScanPartDetectionLayout& part = *panel_->GetPartDetectionLayout();
+    EXPECT_EQ(made_->Size(), before) << "a refresh sends nothing";
+    EXPECT_FALSE(part.GetSettings()->isEnabled());
+    EXPECT_TRUE(part.GetReference()->button(1)->isChecked());
+    EXPECT_EQ(part.GetDirection()->currentIndex(), 1);
+    EXPECT_FALSE(part.GetEdgeFrame()->isHidden());
+    EXPECT_EQ(reported, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0u, 1u}}));
 }
 
 TEST_F(ScanPanel, ScreenshotOfTheScanDock) {
