@@ -6,6 +6,9 @@
 #include "command/CommandManager.h"
 #include "panels/scanmodels/ScanParameterManager.h"
 
+#include <QCheckBox>
+#include <QSignalBlocker>
+
 #include <memory>
 #include <string>
 
@@ -28,6 +31,28 @@ std::shared_ptr<T> ModelOf(const char* guid) {
 
 inline bool ChannelIdle() {
     return Alive<command::CommandManager>() && command::IsExclusiveChannelIdle();
+}
+
+// A check box that writes field of the model under guid: sent when the
+// channel is free, else the box shows the model's value again.
+template <class M>
+void ConnectToggle(QCheckBox* box, const char* guid, bool M::*field) {
+    QObject::connect(
+        box, &QCheckBox::clicked, box,
+        [box, guid, field](bool checked) {
+            const auto model = ModelOf<M>(guid);
+            if (!model) {
+                return;
+            }
+            if (ChannelIdle()) {
+                (*model).*field = checked;
+                model->SendModelToBackend(nullptr);
+            } else {
+                const QSignalBlocker block(box);
+                box->setChecked((*model).*field);
+            }
+        },
+        Qt::DirectConnection);
 }
 
 // Slider positions of values shown times 1000, rounded to nearest so that a

@@ -143,21 +143,7 @@ void ScanPartDetectionLayout::Connect() {
                                                              {edge_, &M::edge_filtering_enabled},
                                                              {preserve_, &M::preserve_interior_feature}};
     for (const auto& [box, field] : toggles) {
-        connect(
-            box, &QCheckBox::clicked, box,
-            [box = box, field = field](bool checked) {
-                const auto model = Detection();
-                if (!model) {
-                    return;
-                }
-                if (ChannelIdle()) {
-                    (*model).*field = checked;
-                    model->SendModelToBackend(nullptr);
-                } else {
-                    SetBox(box, (*model).*field);
-                }
-            },
-            Qt::DirectConnection);
+        ConnectToggle<M>(box, kModelGuid, field);
     }
     const std::pair<QDoubleSpinBox*, float M::*> numbers[] = {{height_, &M::height_threshold},
                                                               {gap_width_, &M::gap_width},

@@ -281,21 +281,6 @@ void ScanTriggerLayout::NumberRule(SliderSpinPair* pair, float scan::TriggerPara
     }
 }
 
-void ScanTriggerLayout::ToggleRule(RibbonCheckBox* box, bool scan::TriggerParameterModel::*field,
-                                   bool checked) {
-    const auto model = Trigger();
-    if (!model) {
-        return;
-    }
-    if (ChannelIdle()) {
-        (*model).*field = checked;
-        model->SendModelToBackend(nullptr);
-    } else {
-        const QSignalBlocker block(box);
-        box->setChecked(!checked);
-    }
-}
-
 void ScanTriggerLayout::ConnectHandlers() {
     using M = scan::TriggerParameterModel;
     connect(source_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
@@ -334,8 +319,7 @@ void ScanTriggerLayout::ConnectHandlers() {
         {debug_enable_, &M::debug_enable},
     }};
     for (const auto& [box, field] : toggles) {
-        connect(box, &QCheckBox::clicked, this,
-                [this, box = box, field = field](bool checked) { ToggleRule(box, field, checked); });
+        ConnectToggle<M>(box, kTriggerGuid, field);
     }
     connect(filter_width_, &QSpinBox::editingFinished, this, [this] {
         const auto model = Trigger();

@@ -85,7 +85,6 @@ private:
     SliderSpinPair* MakePair(QWidget* parent, int scale, QLayout* row, const QString& label, QLabel** unit,
                              const QString& unitText);
     void NumberRule(SliderSpinPair* pair, float scan::TriggerParameterModel::*field, double value);
-    void ToggleRule(RibbonCheckBox* box, bool scan::TriggerParameterModel::*field, bool checked);
 
     ScanSettingPanel* panel_;
     DisableScrollComboBox* source_combo_ = nullptr;
