@@ -154,7 +154,7 @@ void ScanSurfaceGenerationLayout::ShowPage(int index) {
 
 void ScanSurfaceGenerationLayout::Connect() {
     using M = scan::PointCloudGenParameterModel;
-    auto choice = [this](QComboBox* combo, std::int32_t M::*field) {
+    auto choice = [](QComboBox* combo, std::int32_t M::*field) {
         connect(
             combo, QOverload<int>::of(&QComboBox::currentIndexChanged), combo,
             [combo, field](int index) {
@@ -175,7 +175,7 @@ void ScanSurfaceGenerationLayout::Connect() {
     choice(type_combo_, &M::generation_type);
     choice(start_trigger_combo_, &M::start_trigger);
     choice(trigger_combo_, &M::trigger);
-    auto number = [this](QDoubleSpinBox* spin, double M::*field) {
+    auto number = [](QDoubleSpinBox* spin, double M::*field) {
         connect(
             spin, &QDoubleSpinBox::editingFinished, spin,
             [spin, field] {
