@@ -8,6 +8,7 @@
 #include "common/desktop/SingleInstanceGuard.h"
 #include "panels/JobAndRecordPanel.h"
 #include "panels/OutputPanel.h"
+#include "panels/scansettings/ScanSettingPanel.h"
 #include "shell/CoreGUIRibbonBuilder.h"
 #include "shell/DesktopProgram.h"
 #include "shell/FrontendResources.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
     ui::CoreGUIRibbonBuilder::SetOutputPanelFactory([]() -> QWidget* { return new ui::OutputPanel(); });
     ui::SharedDockBuilder::SetPanelFactory("TOOL_PANEL",
                                            [](QWidget* parent) -> QWidget* { return new ui::ToolPanel(parent); });
+    ui::SharedDockBuilder::SetPanelFactory("SCAN_PANEL", &ui::ScanSettingPanel::ForDock);
 
     const QString title = QCoreApplication::translate("main", "Dravel Sensor Configuration Tool") + " V" +
                           QString::fromStdString(settings::SettingManager::Instance().GetVersionText(

@@ -126,7 +126,7 @@ TEST_F(MainWindow, SkeletonAndTheFiveDocksInTheirAreasHiddenWithHeaders) {
     const std::vector<Row> rows{
         {"TEMPLATE_PANEL", " Template", "TEMPLATE_CONTROL", "Quorvane::ui::TemplatePanel",
          Qt::RightDockWidgetArea},
-        {"SCAN_PANEL", " Scan", "SCAN_CONTROL", "Quorvane::ui::ScanSettingPanel", Qt::RightDockWidgetArea},
+        {"SCAN_PANEL", " Scan", "SCAN_CONTROL", "ScrollAreaWidget", Qt::RightDockWidgetArea},
         {"LOG_PANEL", " Log", "LOG_CONTROL", "Quorvane::ui::LogPanel", Qt::BottomDockWidgetArea},
         {"TOOL_PANEL", " Measure", "TOOL_CONTROL", "Quorvane::ui::ToolPanel", Qt::RightDockWidgetArea},
         {"TOOL_STAT_PANEL", " Statistics", "INSTRUMENT_CONTROL", "Quorvane::ui::InstrumentPanel",

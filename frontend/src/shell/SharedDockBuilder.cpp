@@ -1,5 +1,6 @@
 #include "shell/SharedDockBuilder.h"
 
+#include "common/desktop/ScrollAreaWidget.h"
 #include "shell/QuorvaMeterApp.h"
 #include "shell/StandInPanels.h"
 
@@ -16,6 +17,8 @@ std::map<QString, SharedDockBuilder::PanelFactory>& Factories() {
     return factories;
 }
 
+// The installed panel, or the empty widget the dock holds without one.
+template <class Empty = QWidget>
 QWidget* MadePanel(const QString& dock, QWidget* parent) {
     const auto found = Factories().find(dock);
     if (found != Factories().end() && found->second) {
@@ -23,7 +26,7 @@ QWidget* MadePanel(const QString& dock, QWidget* parent) {
             return panel;
         }
     }
-    return new QWidget(parent);
+    return new Empty(parent);
 }
 
 }  // namespace
@@ -44,8 +47,8 @@ void SharedDockBuilder::Build(QMainWindow* window) {
     const std::vector<Row> rows{
         {"TEMPLATE_PANEL", tr(" Template"), [app] { return new TemplatePanel(app); }, "TEMPLATE_CONTROL",
          Qt::RightDockWidgetArea},
-        {"SCAN_PANEL", tr(" Scan"), [app] { return new ScanSettingPanel(app); }, "SCAN_CONTROL",
-         Qt::RightDockWidgetArea},
+        {"SCAN_PANEL", tr(" Scan"), [app] { return MadePanel<ScrollAreaWidget>("SCAN_PANEL", app); },
+         "SCAN_CONTROL", Qt::RightDockWidgetArea},
         {"LOG_PANEL", tr(" Log"), [app] { return new LogPanel(app); }, "LOG_CONTROL",
          Qt::BottomDockWidgetArea},
         {"TOOL_PANEL", tr(" Measure"), [app] { return MadePanel("TOOL_PANEL", app); }, "TOOL_CONTROL",

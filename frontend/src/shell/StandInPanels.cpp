@@ -29,18 +29,6 @@ LogPanel::LogPanel(QWidget* parent) : StandInPanel(tr("Log"), parent) {
     }
 }
 
-ScanSettingPanel::ScanSettingPanel(QWidget* parent) : ScrollAreaWidget(parent) {
-    if (UISignalsAndSlots::IsStartedUp() && !UISignalsAndSlots::IsDestroyed()) {
-        connect(&UISignalsAndSlots::Instance(), &UISignalsAndSlots::CloseAppWindow, this,
-                [] { QApplication::exit(0); });
-    }
-    auto* label = new QLabel(tr("Scan settings"), widget());
-    label->setObjectName("stand_in_label");
-    label->setAlignment(Qt::AlignCenter);
-    content_layout_->addWidget(label);
-    content_layout_->addStretch(1);
-}
-
 Wnd3dToolBar::Wnd3dToolBar() {
     setObjectName("Wnd3dToolBar");
     setFixedHeight(32);

@@ -37,11 +37,6 @@ public:
     explicit InstrumentPanel(QWidget* parent) : StandInPanel(tr("Statistics"), parent) {}
 };
 
-// Leaves the program when the frame's close button is pressed.
-class ScanSettingPanel : public ScrollAreaWidget {
-    Q_OBJECT
-public:
-    explicit ScanSettingPanel(QWidget* parent);
 };
 
 // The tool bar above the views.

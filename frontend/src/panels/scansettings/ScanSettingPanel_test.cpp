@@ -1,0 +1,738 @@
+// The scan panel and its trigger section inside the main window, against a
+// recording command sink: what each control sends while the channel is idle,
+// what it restores while it is busy, and what the panel shows for each model.
+
+#include "panels/scansettings/ScanSettingPanel.h"
+
+#include "Quorvane/parameter/SettingsFile.h"
+#include "common/desktop/Ribbon.h"
+#include "common/desktop/RibbonInputs.h"
+#include "common/desktop/SSToolBoxItem.h"
+#include "common/desktop/testing/GuiTesting.h"
+#include "model/project/FrontendProject.h"
+#include "model/project/Job.h"
+#include "model/project/ProjectLists.h"
+#include "panels/scanmodels/FilterParameterModel.h"
+#include "panels/scanmodels/JobStateParameterModel.h"
+#include "panels/scanmodels/PartDetectionParameterModel.h"
+#include "panels/scanmodels/PointCloudGenParameterModel.h"
+#include "panels/scanmodels/ScanModelParameterModel.h"
+#include "panels/scanmodels/ScanModelsTestSupport.h"
+#include "panels/scanmodels/ScanSwitchParameterModel.h"
+#include "panels/scanmodels/TriggerParameterModel.h"
+#include "panels/scansettings/FilterCtrl.h"
+#include "panels/scansettings/ScanFiltersLayout.h"
+#include "panels/scansettings/ScanModelAccess.h"
+#include "panels/scansettings/ScanPartDetectionLayout.h"
+#include "panels/scansettings/ScanSurfaceGenerationLayout.h"
+#include "panels/scansettings/ScanTriggerLayout.h"
+#include "panels/scansettings/SliderSpinPair.h"
+#include "shell/FrontendResources.h"
+#include "shell/MetaTypes.h"
+#include "shell/QuorvaMeterApp.h"
+#include "shell/SharedDockBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QDockWidget>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QToolButton>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Quorvane::ui {
+namespace {
+
+using namespace scanpanel;
+using testing::MadeCommands;
+
+class ScanPanel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitFrontendResources();
+        RegisterHubMetaTypes();
+        auto made = made_;
+        command::CommandFactory::SetTestFamilies(
+            [made](command::CommandFactory& factory) { testing::RegisterScanModelCommands(factory, made); });
+        UISignalsAndSlots::StartUp();
+        command::CommandFactory::StartUp();
+        command::CommandManager::StartUp();
+        FrontendProject::StartUp();
+        LoadProject(1);
+        SharedDockBuilder::SetPanelFactory("SCAN_PANEL", &ScanSettingPanel::ForDock);
+        QuorvaMeterApp::StartUp();
+        QuorvaMeterApp::Instance().InitWindow();
+        panel_ = QuorvaMeterApp::Instance().findChild<ScanSettingPanel*>("SCAN_CONTROL");
+        ASSERT_NE(panel_, nullptr);
+        auto& hub = UISignalsAndSlots::Instance();
+        QObject::connect(&hub, &UISignalsAndSlots::Switch3DSurface, &hub,
+                         [this](bool show) { switched_.push_back(show); });
+        QObject::connect(&hub, &UISignalsAndSlots::ShowLogMessage, &hub,
+                         [this](const error::ErrorObject& line) { log_.push_back(line); });
+        QObject::connect(&hub, &UISignalsAndSlots::UpdatePointGenType, &hub,
+                         [this](bool rotational) { gen_type_.push_back(rotational); });
+    }
+    void TearDown() override {
+        if (QuorvaMeterApp::IsStartedUp() && !QuorvaMeterApp::IsDestroyed()) {
+            QuorvaMeterApp::ShutDown();
+        }
+        SharedDockBuilder::SetPanelFactory("SCAN_PANEL", nullptr);
+        ScanSettingPanel::SetCloseQuestion(nullptr);
+        StopIfAlive<FrontendProject>();
+        StopIfAlive<command::CommandManager>();
+        StopIfAlive<command::CommandFactory>();
+        StopIfAlive<UISignalsAndSlots>();
+        command::CommandFactory::SetTestFamilies({});
+    }
+    // The window's end also ends the hub.
+    template <class M>
+    static void StopIfAlive() {
+        if (M::IsStartedUp() && !M::IsDestroyed()) {
+            M::ShutDown();
+        }
+    }
+
+    // The captured project image with this many sensors.
+    void LoadProject(int sensors) {
+        Json::Value project;
+        std::string error;
+        ASSERT_EQ(
+            setting::ReadSettingsFile(
+                std::string(QUORVANE_DESKTOP_MODEL_CONTRACT_DIR) + "/project_image.json", project, error),
+            setting::SettingsFileStatus::Loaded)
+            << error;
+        Json::Value list(Json::arrayValue);
+        for (int i = 0; i < sensors; ++i) {
+            Json::Value device;
+            device["device_id"] = "0000000" + std::to_string(i);
+            device["is_main_sensor"] = i == 0;
+            list.append(device);
+        }
+        project["devices"]["device_list"] = list;
+        FrontendProject::Instance().ConvertFromJsonValue(project);
+        auto& manager = scan::ScanParameterManager::Instance();
+        manager.SetCurrentJobGuidSource([] { return testing::kScanTestJobGuid; });
+        for (const char* guid : {kScanModeGuid, kUniformSpacingGuid, kCollectIntensityGuid, kJobStateGuid,
+                                 kPointCloudGenGuid, kTriggerGuid, ScanPartDetectionLayout::kModelGuid}) {
+            manager.job_models[guid] = scan::ScanParameterManager::CreateModelByGuid(guid);
+            ASSERT_NE(manager.job_models[guid], nullptr) << guid;
+        }
+        for (const char* guid : ScanFiltersLayout::kFilterGuids) {
+            manager.job_models[guid] = scan::ScanParameterManager::CreateModelByGuid(guid);
+            auto filter = std::dynamic_pointer_cast<scan::FilterParameterModel>(manager.job_models[guid]);
+            ASSERT_NE(filter, nullptr) << guid;
+            filter->value_range.min = 0.0f;
+            filter->value_range.max = 10.0f;
+        }
+    }
+    template <class T>
+    static std::shared_ptr<T> Model(const char* guid) {
+        return ModelOf<T>(guid);
+    }
+    // The exclusive channel free again: a new manager holds nothing pending.
+    static void FreeChannel() {
+        command::CommandManager::ShutDown();
+        command::CommandManager::StartUp();
+    }
+    // A command on the exclusive channel that nobody answers.
+    void HoldChannel() {
+        auto model = Model<scan::ScanCollectIntensityModel>(kCollectIntensityGuid);
+        ASSERT_TRUE(model->SendModelToBackend(nullptr));
+        ASSERT_FALSE(ChannelIdle());
+        hold_commands_ = made_->Size();
+    }
+    std::size_t SentSinceHold() const { return made_->Size() - hold_commands_; }
+    static void Report(const char* guid) { emit UISignalsAndSlots::Instance().UpdateScanSetting(guid); }
+    QAbstractButton* ModeButton(int id) const { return panel_->findChild<QButtonGroup*>()->button(id); }
+    QToolButton* RibbonButton(const char* name) const {
+        return QuorvaMeterApp::Instance().GetRibbon()->findChild<QToolButton*>(name);
+    }
+    RibbonCheckBox* Option(const QString& text) const {
+        for (auto* box : panel_->findChildren<RibbonCheckBox*>()) {
+            if (box->text() == text) {
+                return box;
+            }
+        }
+        return nullptr;
+    }
+    void SetMode(int mode, bool uniform) {
+        Model<scan::ScanModelParameterModel>(kScanModeGuid)->scan_mode = mode;
+        Model<scan::ScanUniformSpacingParameterModel>(kUniformSpacingGuid)->enable = uniform;
+        panel_->UpdateScanSettingParametersToUI();
+    }
+
+    std::shared_ptr<MadeCommands> made_ = std::make_shared<MadeCommands>();
+    ScanSettingPanel* panel_ = nullptr;
+    std::vector<bool> switched_;
+    std::vector<bool> gen_type_;
+    std::vector<error::ErrorObject> log_;
+    std::size_t hold_commands_ = 0;
+};
+
+TEST_F(ScanPanel, ModeButtonsSendTheModeWhenIdleAndRestoreTheModelsModeWhenBusy) {
+    SetMode(1, true);
+    ASSERT_TRUE(ModeButton(1)->isChecked());
+    const std::size_t before = made_->Size();
+    ModeButton(1)->click();
+    EXPECT_EQ(made_->Size(), before) << "the current mode sends nothing";
+    EXPECT_TRUE(ModeButton(1)->isChecked());
+
+    ModeButton(2)->click();
+    ASSERT_EQ(made_->Size(), before + 1);
+    EXPECT_EQ(made_->Last()->GetGuid(), command::ScanModelCmd::kGuid);
+    EXPECT_EQ(Model<scan::ScanModelParameterModel>(kScanModeGuid)->scan_mode, 2);
+
+    // Busy now: the model says 2 until the sensor answers.
+    Model<scan::ScanModelParameterModel>(kScanModeGuid)->scan_mode = 1;
+    ModeButton(0)->click();
+    EXPECT_EQ(made_->Size(), before + 1) << "nothing while the channel is busy";
+    EXPECT_TRUE(ModeButton(1)->isChecked());
+    EXPECT_FALSE(ModeButton(0)->isChecked());
+}
+
+TEST_F(ScanPanel, OptionsSendTheirStateWhenIdleAndKeepTheModelWhenBusy) {
+    SetMode(1, false);
+    struct Case {
+        QString text;
+        const char* guid;
+        std::string command;
+    };
+    for (const Case& c :
+         {Case{"Acquire Intensity", kCollectIntensityGuid, command::ScanCollectIntensityCmd::kGuid},
+          Case{"Uniform Spacing ", kUniformSpacingGuid, command::ScanUniformCmd::kGuid}}) {
+        SCOPED_TRACE(c.text.toStdString());
+        FreeChannel();
+        auto model = std::dynamic_pointer_cast<scan::ScanSwitchParameterModel>(
+            scan::ScanParameterManager::Instance().job_models[c.guid]);
+        model->enable = false;
+        RibbonCheckBox* box = Option(c.text);
+        ASSERT_NE(box, nullptr);
+        box->setChecked(false);
+        const std::size_t before = made_->Size();
+        box->click();
+        ASSERT_EQ(made_->Size(), before + 1);
+        EXPECT_EQ(made_->Last()->GetGuid(), c.command);
+        EXPECT_TRUE(model->enable);
+        model->enable = false;
+        box->click();  // busy
+        EXPECT_EQ(made_->Size(), before + 1);
+        EXPECT_EQ(box->isChecked(), model->enable);
+    }
+}
+
+TEST_F(ScanPanel, JobStateShowsItsDockAndPageAndSwitchesTheSurfaceView) {
+    struct Case {
+        int state;
+        const char* dock;
+        int page;
+        std::vector<bool> switched;
+    };
+    const std::vector<Case> cases{{0, "SCAN_PANEL", 0, {true}},      {1, "TOOL_PANEL", 0, {true}},
+                                  {2, "TOOL_STAT_PANEL", 0, {}},     {3, nullptr, 1, {}},
+                                  {4, "TEMPLATE_PANEL", 0, {false}}, {7, "TEMPLATE_PANEL", 0, {}}};
+    SetMode(2, true);
+    auto& window = QuorvaMeterApp::Instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        Model<scan::JobStateParameterModel>(kJobStateGuid)->job_state = c.state;
+        switched_.clear();
+        Report(kJobStateGuid);
+        for (const char* dock : {"SCAN_PANEL", "TOOL_PANEL", "TOOL_STAT_PANEL", "TEMPLATE_PANEL"}) {
+            EXPECT_EQ(!window.GetDocks().at(dock)->isHidden(), c.dock && std::string(c.dock) == dock) << dock;
+        }
+        EXPECT_EQ(window.GetViewStack()->currentIndex(), c.page);
+        EXPECT_EQ(switched_, c.switched);
+    }
+    // Profile mode never switches the surface view.
+    SetMode(1, true);
+    switched_.clear();
+    Model<scan::JobStateParameterModel>(kJobStateGuid)->job_state = 0;
+    Report(kJobStateGuid);
+    EXPECT_TRUE(switched_.empty());
+}
+
+TEST_F(ScanPanel, RibbonButtonsRequestTheirStateOncePerClickWhateverTheRedraws) {
+    Model<scan::JobStateParameterModel>(kJobStateGuid)->job_state = 0;
+    for (int i = 0; i < 3; ++i) {
+        SetMode(2, true);
+    }
+    const std::size_t before = made_->Size();
+    RibbonButton("action_panelctrl_tool")->click();
+    ASSERT_EQ(made_->Size(), before + 1) << "one click, one command";
+    EXPECT_EQ(made_->Last()->GetGuid(), command::JobStateCmd::kGuid);
+    EXPECT_EQ(Model<scan::JobStateParameterModel>(kJobStateGuid)->job_state, 1);
+    // Busy: the Output click is refused and the selection returns to Measure.
+    RibbonButton("action_panelctrl_Output")->click();
+    EXPECT_EQ(made_->Size(), before + 1);
+}
+
+TEST_F(ScanPanel, BoxesAndRibbonButtonsFollowModeSpacingAndSensorCount) {
+    struct Case {
+        int sensors;
+        int mode;
+        bool uniform;
+        bool sensor, alignment, surface, filters, part, measure, templ, options;
+    };
+    const std::vector<Case> cases{
+        {1, 0, true, true, false, false, false, false, false, false, false},
+        {1, 1, false, true, true, false, false, false, true, false, true},
+        {1, 1, true, true, true, false, true, false, true, false, true},
+        {1, 2, false, false, false, true, false, false, true, true, true},
+        {1, 2, true, false, false, true, true, true, true, true, true},
+        {2, 2, true, false, false, true, true, true, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.sensors << " sensors, mode " << c.mode << " uniform " << c.uniform);
+        LoadProject(c.sensors);
+        SetMode(c.mode, c.uniform);
+        EXPECT_EQ(!panel_->GetBox("Sensor")->isHidden(), c.sensor);
+        EXPECT_EQ(!panel_->GetBox("Alignment")->isHidden(), c.alignment);
+        EXPECT_EQ(!panel_->GetBox("Surface Generation")->isHidden(), c.surface);
+        EXPECT_EQ(!panel_->GetBox("Filters")->isHidden(), c.filters);
+        EXPECT_EQ(!panel_->GetBox("Part Detection")->isHidden(), c.part);
+        EXPECT_EQ(panel_->GetBox("Part Detection")->isEnabled(), c.sensors == 1);
+        EXPECT_EQ(!RibbonButton("action_panelctrl_tool")->isHidden(), c.measure);
+        EXPECT_EQ(!RibbonButton("action_panelctrl_template")->isHidden(), c.templ);
+        EXPECT_EQ(!Option("Acquire Intensity")->parentWidget()->isHidden(), c.options);
+    }
+}
+
+TEST_F(ScanPanel, RotationalGenerationIsReportedOnlyInSurfaceMode) {
+    Model<scan::PointCloudGenParameterModel>(kPointCloudGenGuid)->generation_type = 3;
+    // The mode's report comes first; the surface section's own refresh follows it.
+    gen_type_.clear();
+    SetMode(1, true);
+    ASSERT_FALSE(gen_type_.empty());
+    EXPECT_FALSE(gen_type_.front());
+    gen_type_.clear();
+    SetMode(2, true);
+    ASSERT_FALSE(gen_type_.empty());
+    EXPECT_TRUE(gen_type_.front());
+}
+
+TEST_F(ScanPanel, UnknownGuidIsIgnoredAndTheRefreshTableRunsKnownOnes) {
+    Report("00000000-0000-0000-0000-000000000000");
+    Model<scan::ScanModelParameterModel>(kScanModeGuid)->scan_mode = 2;
+    Report(kScanModeGuid);
+    EXPECT_TRUE(ModeButton(2)->isChecked());
+}
+
+TEST_F(ScanPanel, ClosingAsksOnlyForAnUnsavedJob) {
+    int asked = 0;
+    ScanSettingPanel::SetCloseQuestion([&asked](QWidget*) {
+        ++asked;
+        return false;
+    });
+    FrontendProject::Instance().is_save_job = false;
+    emit UISignalsAndSlots::Instance().CloseAppWindow();
+    EXPECT_EQ(asked, 1);
+}
+
+// The trigger section.
+
+ScanTriggerLayout& Trigger(ScanSettingPanel* panel) {
+    return *panel->GetTriggerLayout();
+}
+
+TEST_F(ScanPanel, TriggerRedrawFollowsSourceBehaviourAndUnits) {
+    auto model = Model<scan::TriggerParameterModel>(kTriggerGuid);
+    struct Case {
+        int source;
+        int behaviour;
+        bool automatic;
+        int units;
+        bool gates;
+        int page;
+        bool externalWidget;
+        bool reverseRow;
+        const char* delayUnit;
+    };
+    const std::vector<Case> cases{
+        {0, 2, false, 0, true, 0, true, true, "μs"},
+        {0, 0, true, 1, false, 0, false, false, "mm"},
+        {1, 1, true, 0, true, 1, true, false, "μs"},
+        {2, 2, true, 1, true, 2, false, true, "mm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        model->trigger_source = c.source;
+        model->encoder_behavior = c.behaviour;
+        model->reverse_distance_auto = c.automatic;
+        model->delay_unit = c.units;
+        model->time_gate = model->encoder_gate = model->software_gate = c.gates;
+        model->frame_rate_max = 241.5f;
+        const std::size_t before = made_->Size();
+        Report(kTriggerGuid);
+        EXPECT_EQ(made_->Size(), before) << "a redraw sends nothing";
+        auto& trigger = Trigger(panel_);
+        EXPECT_EQ(trigger.GetPages()->currentIndex(), c.page);
+        EXPECT_EQ(trigger.GetSourceCombo()->currentData().toInt(), c.source);
+        EXPECT_EQ(!trigger.GetExternalInputWidget()->isHidden(), c.externalWidget);
+        EXPECT_EQ(!trigger.GetReverseRow()->isHidden(), c.reverseRow);
+        EXPECT_EQ(trigger.GetReverseSpinBox()->isEnabled(), !c.automatic);
+        EXPECT_EQ(trigger.GetDelayUnitLabel()->text(), QString::fromUtf8(c.delayUnit));
+        EXPECT_EQ(panel_->findChild<QLabel*>("max_frame_rate_label")->text(), "241.500");
+    }
+}
+
+TEST_F(ScanPanel, TriggerSourceComboCarriesTheSensorsCodes) {
+    auto model = Model<scan::TriggerParameterModel>(kTriggerGuid);
+    // A sensor without the encoder: every later choice keeps its own code.
+    model->source_keys = {{0, 0}, {1, 2}, {2, 3}};
+    model->source_names = {{0, "Time"}, {2, "External input"}, {3, "Software"}};
+    model->trigger_source = 3;
+    Report(kTriggerGuid);
+    auto* combo = Trigger(panel_).GetSourceCombo();
+    ASSERT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->currentText(), "Software");
+    EXPECT_EQ(Trigger(panel_).GetPages()->currentIndex(), 3);
+    combo->setCurrentIndex(1);
+    EXPECT_EQ(model->trigger_source, 2);
+    ASSERT_NE(made_->Last(), nullptr);
+    EXPECT_EQ(made_->Last()->GetGuid(), command::ScanTriggerSourceCmd::kGuid);
+    // Busy: back to the model's code.
+    model->trigger_source = 0;
+    combo->setCurrentIndex(2);
+    EXPECT_EQ(combo->currentData().toInt(), 0);
+    EXPECT_EQ(model->trigger_source, 0);
+    // Exposure mode 1 hides the external input's row.
+    panel_->SlotUpdateExposureMode(1);
+    auto* view = qobject_cast<QListView*>(combo->view());
+    EXPECT_TRUE(view->isRowHidden(combo->findData(2)));
+    panel_->SlotUpdateExposureMode(0);
+    EXPECT_FALSE(view->isRowHidden(combo->findData(2)));
+}
+
+TEST_F(ScanPanel, TriggerNumbersSendBeyondTheToleranceAndRestoreWhenBusy) {
+    auto model = Model<scan::TriggerParameterModel>(kTriggerGuid);
+    model->frame_rate = 100.0f;
+    Report(kTriggerGuid);
+    SliderSpinPair* rate = Trigger(panel_).GetFrameRate();
+    const std::size_t before = made_->Size();
+    rate->GetSpin()->setValue(100.0001);
+    emit rate->GetSpin()->editingFinished();
+    EXPECT_EQ(made_->Size(), before) << "within 0.0001 is unchanged";
+    rate->GetSpin()->setValue(50.0);
+    emit rate->GetSpin()->editingFinished();
+    ASSERT_EQ(made_->Size(), before + 1);
+    EXPECT_FLOAT_EQ(model->frame_rate, 50.0f);
+    EXPECT_EQ(rate->GetSlider()->value(), 50000);
+    // Busy: the box and slider go back to the model.
+    rate->GetSpin()->setValue(60.0);
+    emit rate->GetSpin()->editingFinished();
+    EXPECT_EQ(made_->Size(), before + 1);
+    EXPECT_DOUBLE_EQ(rate->GetSpin()->value(), 50.0);
+    EXPECT_EQ(rate->GetSlider()->value(), 50000);
+    // Toggles: busy puts the box back.
+    auto* gate = Trigger(panel_).GetTimeGate();
+    gate->click();
+    EXPECT_FALSE(gate->isChecked());
+    EXPECT_FALSE(model->time_gate);
+    FreeChannel();
+    gate->click();
+    EXPECT_TRUE(model->time_gate);
+    EXPECT_EQ(made_->Size(), before + 2);
+}
+
+TEST(SliderSpinPairRoundTrip, EveryThreeDecimalValueSurvivesBoxSliderAndBack) {
+    QSlider slider(Qt::Horizontal);
+    QDoubleSpinBox spin;
+    spin.setDecimals(3);
+    SliderSpinPair pair(&slider, &spin, 1000, nullptr);
+    pair.SetRange(0.0, 100.0);
+    double committed = -1.0;
+    pair.commit = [&committed](double value) { committed = value; };
+    int lost = 0;
+    for (int milli = 1; milli <= 99999; ++milli) {
+        const double typed = milli / 1000.0;
+        spin.setValue(typed);
+        emit spin.editingFinished();
+        const float stored = static_cast<float>(committed);
+        if (std::lround(stored * 1000.0) != milli || slider.value() != milli) {
+            ++lost;
+            continue;
+        }
+        // The slider's own move puts the same value back in the box.
+        slider.setValue(milli - 1);
+        slider.setValue(milli);
+        if (std::lround(spin.value() * 1000.0) != milli) {
+            ++lost;
+        }
+    }
+    EXPECT_EQ(lost, 0);
+}
+
+TEST(DebugPulses, GroupsByFiftyMillisecondsAndCapsTheRecord) {
+    using Pulse = command::DebugExternalSignalPulseType;
+    auto pulses = [](std::vector<std::pair<std::uint64_t, bool>> list) {
+        std::vector<command::DebugExternalSignalPulseTypePtr> out;
+        for (const auto& p : list) {
+            out.push_back(std::make_shared<Pulse>(p));
+        }
+        return out;
+    };
+    std::uint64_t start = 0;
+    EXPECT_EQ(BuildDebugPulseText(pulses({{100000, true}, {100010, false}, {200000, true}}), start),
+              "\r\n\r\n100000-------    0:    1\r\n100010-------   10:    0\r\n\r\n200000-------    0:    1");
+    EXPECT_EQ(start, 200000u);
+    // Below the group start: the unsigned difference is large, a new group.
+    EXPECT_EQ(BuildDebugPulseText(pulses({{150000, false}}), start), "\r\n\r\n150000-------    0:    0");
+    EXPECT_EQ(start, 150000u);
+    // Continues the group across lists.
+    EXPECT_EQ(BuildDebugPulseText(pulses({{150020, true}}), start), "150020-------   20:    1");
+
+    std::vector<std::pair<std::uint64_t, bool>> many;
+    for (std::uint64_t i = 0; i < kMaxDebugPulseLines + 5; ++i) {
+        many.emplace_back(150020 + i, true);
+    }
+    const QString text = BuildDebugPulseText(pulses(many), start);
+    EXPECT_EQ(text.count("-------"), static_cast<int>(kMaxDebugPulseLines));
+    EXPECT_TRUE(text.endsWith("5 more pulses"));
+}
+
+TEST_F(ScanPanel, DebugPulsesReachTheLogAsOneDebugRecord) {
+    std::vector<command::DebugExternalSignalPulseTypePtr> list{
+        std::make_shared<command::DebugExternalSignalPulseType>(100000, true)};
+    log_.clear();
+    Trigger(panel_).UpdateDebugSignals({});
+    EXPECT_TRUE(log_.empty());
+    Trigger(panel_).UpdateDebugSignals(list);
+    ASSERT_EQ(log_.size(), 1u);
+    EXPECT_EQ(log_[0].GetLevel(), 1);
+    EXPECT_TRUE(log_[0].GetText().contains("100000-------"));
+}
+
+// The filters section.
+
+std::shared_ptr<scan::FilterParameterModel> FilterModel(std::size_t filter) {
+    return ModelOf<scan::FilterParameterModel>(ScanFiltersLayout::kFilterGuids[filter]);
+}
+
+TEST_F(ScanPanel, FilterCheckSendsTheModelsValueAndRestoresWhenBusy) {
+    auto model = FilterModel(2);  // median X
+    model->value = 0.0015f;
+    model->enable = false;
+    SetMode(1, true);
+    FilterCtrl* ctrl = panel_->GetFiltersLayout()->GetControl(2);
+    const std::size_t before = made_->Size();
+    ctrl->GetCheckBox()->click();
+    ASSERT_EQ(made_->Size(), before + 1);
+    EXPECT_EQ(made_->Last()->GetGuid(), command::FilterDataCmd::kGuid);
+    EXPECT_TRUE(model->enable);
+    EXPECT_FLOAT_EQ(model->value, 0.0015f) << "the box's rounded 0.002 stays out of the model";
+    EXPECT_FALSE(ctrl->GetPair()->GetSlider()->isEnabled()) << "the look waits for the model's refresh";
+    // Busy: the box goes back to the model.
+    model->enable = false;
+    ctrl->GetCheckBox()->click();
+    EXPECT_EQ(made_->Size(), before + 1);
+    EXPECT_FALSE(ctrl->GetCheckBox()->isChecked());
+    // The refresh shows the model, disabled wholly when it is not available.
+    model->enable = true;
+    model->active = false;
+    Report(ScanFiltersLayout::kFilterGuids[2]);
+    EXPECT_TRUE(ctrl->GetCheckBox()->isChecked());
+    EXPECT_TRUE(ctrl->GetPair()->GetSlider()->isEnabledTo(ctrl));
+    EXPECT_FALSE(ctrl->isEnabled());
+}
+
+TEST_F(ScanPanel, FilterValueSendsOnlyAChangeAndRestoresWhenBusy) {
+    auto model = FilterModel(4);  // smoothing X
+    model->value = 2.5f;
+    model->enable = true;
+    SetMode(1, true);
+    FilterCtrl* ctrl = panel_->GetFiltersLayout()->GetControl(4);
+    QDoubleSpinBox* spin = ctrl->GetPair()->GetSpin();
+    const std::size_t before = made_->Size();
+    emit spin->editingFinished();
+    EXPECT_EQ(made_->Size(), before) << "the model's own value sends nothing";
+    spin->setValue(1.001);
+    emit spin->editingFinished();
+    ASSERT_EQ(made_->Size(), before + 1);
+    EXPECT_FLOAT_EQ(model->value, 1.001f);
+    EXPECT_EQ(ctrl->GetPair()->GetSlider()->value(), 1001);
+    spin->setValue(3.0);
+    emit spin->editingFinished();  // busy
+    EXPECT_EQ(made_->Size(), before + 1);
+    EXPECT_NEAR(spin->value(), 1.001, 1e-9);
+}
+
+TEST_F(ScanPanel, FilterYControlsShowOnlyInSurfaceModeAndGapYWaitsForAJob) {
+    for (int mode : {0, 1, 2}) {
+        SCOPED_TRACE(mode);
+        SetMode(mode, true);
+        for (std::size_t filter = 0; filter < 8; ++filter) {
+            EXPECT_EQ(!panel_->GetFiltersLayout()->GetControl(filter)->isHidden(),
+                      filter % 2 == 0 || mode == 2)
+                << filter;
+        }
+    }
+    // Without a current job the gap filling Y edit is ignored, X is sent.
+    Json::Value project;
+    std::string error;
+    setting::ReadSettingsFile(std::string(QUORVANE_DESKTOP_MODEL_CONTRACT_DIR) + "/project_image.json",
+                              project, error);
+    project["cur_job"]["job"] = "no job";  // a job that does not read leaves none
+    FrontendProject::Instance().ConvertFromJsonValue(project);
+    ASSERT_EQ(FrontendProject::Instance().GetCurrentJob(), nullptr);
+    const std::size_t before = made_->Size();
+    panel_->GetFiltersLayout()->GetControl(1)->GetCheckBox()->click();
+    EXPECT_EQ(made_->Size(), before);
+    panel_->GetFiltersLayout()->GetControl(0)->GetCheckBox()->click();
+    EXPECT_EQ(made_->Size(), before + 1);
+}
+
+// The surface generation section.
+
+TEST_F(ScanPanel, SurfaceGenerationSendsChoicesAndNumbersAndRestoresWhenBusy) {
+    auto model = Model<scan::PointCloudGenParameterModel>(kPointCloudGenGuid);
+    model->generation_type = 1;
+    model->length = 10.0;
+    SetMode(2, true);
+    ScanSurfaceGenerationLayout& surface = *panel_->GetSurfaceLayout();
+    const std::size_t before = made_->Size();
+    surface.GetLength()->setValue(10.00005);
+    emit surface.GetLength()->editingFinished();
+    EXPECT_EQ(made_->Size(), before) << "within 0.0001 is unchanged";
+    EXPECT_DOUBLE_EQ(surface.GetLength()->value(), 10.0);
+    surface.GetLength()->setValue(25.0);
+    emit surface.GetLength()->editingFinished();
+    ASSERT_EQ(made_->Size(), before + 1);
+    EXPECT_EQ(made_->Last()->GetGuid(), command::ScanPointCloudGenCmd::kGuid);
+    EXPECT_DOUBLE_EQ(model->length, 25.0);
+    // Busy: the combo goes back, the page waits for the refresh.
+    surface.GetTypeCombo()->setCurrentIndex(3);
+    EXPECT_EQ(surface.GetTypeCombo()->currentIndex(), 1);
+    EXPECT_EQ(model->generation_type, 1);
+    EXPECT_EQ(surface.GetPages()->currentIndex(), 1);
+    FreeChannel();
+    surface.GetTypeCombo()->setCurrentIndex(3);
+    EXPECT_EQ(model->generation_type, 3);
+    EXPECT_EQ(surface.GetPages()->currentIndex(), 1);
+    gen_type_.clear();
+    Report(kPointCloudGenGuid);
+    EXPECT_EQ(surface.GetPages()->currentIndex(), 3);
+    EXPECT_EQ(gen_type_, std::vector<bool>{true});
+}
+
+TEST_F(ScanPanel, SurfaceGenerationRefreshShowsTheModel) {
+    auto model = Model<scan::PointCloudGenParameterModel>(kPointCloudGenGuid);
+    struct Case {
+        int sensors;
+        int type;
+        int trigger;
+        bool started;
+        int page;
+        bool continuousEnabled;
+    };
+    const std::vector<Case> cases{{1, 2, 0, false, 2, true},
+                                  {1, 2, 1, true, 2, true},
+                                  {2, 0, 0, true, 0, false},
+                                  {1, 9, 0, false, 0, true},
+                                  {1, 3, 0, false, 3, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.sensors << " sensors, type " << c.type);
+        LoadProject(c.sensors);
+        model = Model<scan::PointCloudGenParameterModel>(kPointCloudGenGuid);
+        model->generation_type = c.type;
+        model->trigger = c.trigger;
+        model->software_start = c.started;
+        const std::size_t before = made_->Size();
+        Report(kPointCloudGenGuid);
+        EXPECT_EQ(made_->Size(), before);
+        ScanSurfaceGenerationLayout& surface = *panel_->GetSurfaceLayout();
+        EXPECT_EQ(surface.GetPages()->currentIndex(), c.page);
+        EXPECT_EQ(!surface.GetTestContainer()->isHidden(), c.trigger == 0);
+        EXPECT_EQ(surface.GetStart()->isEnabled(), !c.started);
+        EXPECT_EQ(surface.GetStop()->isEnabled(), c.started);
+        auto* items = qobject_cast<QStandardItemModel*>(surface.GetTypeCombo()->model());
+        EXPECT_EQ(items->item(0)->isEnabled(), c.continuousEnabled);
+    }
+}
+
+// The part detection section.
+
+TEST_F(ScanPanel, PartDetectionSendsEditsAndRestoresWhenBusy) {
+    auto model = Model<scan::PartDetectionParameterModel>(ScanPartDetectionLayout::kModelGuid);
+    SetMode(2, true);
+    ScanPartDetectionLayout& part = *panel_->GetPartDetectionLayout();
+    const std::size_t before = made_->Size();
+    part.GetEnable()->click();
+    ASSERT_EQ(made_->Size(), before + 1);
+    EXPECT_EQ(made_->Last()->GetGuid(), command::ScanPartDetectionCmd::kGuid);
+    EXPECT_TRUE(model->detection_enabled);
+    // Busy: each kind goes back to the model.
+    model->detection_enabled = false;
+    part.GetEnable()->click();
+    EXPECT_FALSE(part.GetEnable()->isChecked());
+    part.GetHeightThreshold()->setValue(5.0);
+    emit part.GetHeightThreshold()->editingFinished();
+    EXPECT_DOUBLE_EQ(part.GetHeightThreshold()->value(), 0.0);
+    part.GetReference()->button(1)->click();
+    EXPECT_TRUE(part.GetReference()->button(0)->isChecked());
+    part.GetDirection()->setCurrentIndex(1);
+    EXPECT_EQ(part.GetDirection()->currentIndex(), 0);
+    EXPECT_EQ(made_->Size(), before + 1);
+    // Idle: a threshold within 0.001 is unchanged, a larger change is sent.
+    FreeChannel();
+    part.GetHeightThreshold()->setValue(0.0005);
+    emit part.GetHeightThreshold()->editingFinished();
+    EXPECT_EQ(made_->Size(), before + 1);
+    part.GetHeightThreshold()->setValue(-2.5);
+    emit part.GetHeightThreshold()->editingFinished();
+    EXPECT_EQ(made_->Size(), before + 2);
+    EXPECT_FLOAT_EQ(model->height_threshold, -2.5f);
+}
+
+TEST_F(ScanPanel, PartDetectionRefreshSetsControlsWithoutSending) {
+    auto model = Model<scan::PartDetectionParameterModel>(ScanPartDetectionLayout::kModelGuid);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> reported;
+    QObject::connect(&UISignalsAndSlots::Instance(), &UISignalsAndSlots::PointCloudPartDectionTypeChanged,
+                     &UISignalsAndSlots::Instance(),
+                     [&reported](std::uint32_t enable, std::uint32_t reference) {
+                         reported.emplace_back(enable, reference);
+                     });
+    model->detection_enabled = false;  // the settings are disabled, the buttons still follow
+    model->frame_of_reference = 1;
+    model->threshold_direction = 1;
+    model->edge_filtering_enabled = true;
+    const std::size_t before = made_->Size();
+    Report(ScanPartDetectionLayout::kModelGuid);
+    ScanPartDetectionLayout& part = *panel_->GetPartDetectionLayout();
+    EXPECT_EQ(made_->Size(), before) << "a refresh sends nothing";
+    EXPECT_FALSE(part.GetSettings()->isEnabled());
+    EXPECT_TRUE(part.GetReference()->button(1)->isChecked());
+    EXPECT_EQ(part.GetDirection()->currentIndex(), 1);
+    EXPECT_FALSE(part.GetEdgeFrame()->isHidden());
+    EXPECT_EQ(reported, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0u, 1u}}));
+}
+
+TEST_F(ScanPanel, ScreenshotOfTheScanDock) {
+    auto& window = QuorvaMeterApp::Instance();
+    Model<scan::JobStateParameterModel>(kJobStateGuid)->job_state = 0;
+    SetMode(1, true);
+    panel_->GetBox("Trigger")->SetExpanded(true);
+    panel_->GetBox("Filters")->SetExpanded(true);
+    window.resize(1400, 900);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
+    QTest::qWait(200);
+    EXPECT_TRUE(panel_->isVisible());
+    EXPECT_FALSE(testing::SaveScreenshot(&window, "scan_panel_window").isEmpty());
+    EXPECT_FALSE(testing::SaveScreenshot(panel_, "scan_panel").isEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvane::ui
