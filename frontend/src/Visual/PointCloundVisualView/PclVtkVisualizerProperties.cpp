@@ -80,6 +80,16 @@ bool ApplySharedProperty(vtkActor* actor, int property, double value) {
     }
 }
 
+// The shape's actor; null (with a log line when the id is unknown) otherwise.
+vtkActor* FindShapeActor(const PclVtkVisualizer::ShapeMap& shapes, const std::string& id) {
+    auto it = shapes.find(id);
+    if (it == shapes.end()) {
+        spdlog::error("[setShapeRenderingProperties] Could not find any shape with id <{}>!", id);
+        return nullptr;
+    }
+    return vtkActor::SafeDownCast(it->second);
+}
+
 }  // namespace
 
 bool PclVtkVisualizer::getColormapLUT(int type, vtkSmartPointer<vtkLookupTable>& table) {
@@ -175,12 +185,7 @@ bool PclVtkVisualizer::setPointCloudRenderingProperties(int property, double val
 }
 
 bool PclVtkVisualizer::setShapeRenderingProperties(int property, double value, const std::string& id) {
-    auto it = shape_actors_->find(id);
-    if (it == shape_actors_->end()) {
-        spdlog::error("[setShapeRenderingProperties] Could not find any shape with id <{}>!", id);
-        return false;
-    }
-    auto* actor = vtkActor::SafeDownCast(it->second);
+    vtkActor* actor = FindShapeActor(*shape_actors_, id);
     if (actor == nullptr) {
         return false;
     }
@@ -245,12 +250,7 @@ bool PclVtkVisualizer::setShapeRenderingProperties(int property, double value, c
 
 bool PclVtkVisualizer::setShapeRenderingProperties(int property, double red, double green, double blue,
                                                    const std::string& id) {
-    auto it = shape_actors_->find(id);
-    if (it == shape_actors_->end()) {
-        spdlog::error("[setShapeRenderingProperties] Could not find any shape with id <{}>!", id);
-        return false;
-    }
-    auto* actor = vtkActor::SafeDownCast(it->second);
+    vtkActor* actor = FindShapeActor(*shape_actors_, id);
     if (actor == nullptr) {
         return false;
     }

@@ -364,9 +364,8 @@ Eigen::Matrix4d BoxPose(const Eigen::Vector3d& centre, double angle, const Eigen
         .matrix();
 }
 
-Eigen::Matrix4d WidgetPose(PclVtkVisualizer& scene, const std::string& id) {
-    auto* representation =
-        BoxRepresentation::SafeDownCast(scene.getBoxWidgetMap()->at(id)->GetRepresentation());
+Eigen::Matrix4d WidgetPose(vtkAbstractWidget* widget) {
+    auto* representation = BoxRepresentation::SafeDownCast(widget->GetRepresentation());
     vtkNew<vtkTransform> transform;
     representation->GetTransform(transform);
     Eigen::Matrix4d m;
@@ -381,7 +380,8 @@ Eigen::Matrix4d WidgetPose(PclVtkVisualizer& scene, const std::string& id) {
 TEST(PclVtkVisualizer, ABoxWidgetReadsBackAsItsPlacedTransform) {
     Scene s;
     ASSERT_TRUE(s.scene.AddCubeWidget({1, 2, 3}, 30, 2, 3, 4, 0, 1, 0, nullptr, "Box", "box"));
-    EXPECT_TRUE(WidgetPose(s.scene, "box").isApprox(BoxPose({1, 2, 3}, 30, {2, 3, 4}), 1e-6));
+    EXPECT_TRUE(
+        WidgetPose(s.scene.getBoxWidgetMap()->at("box")).isApprox(BoxPose({1, 2, 3}, 30, {2, 3, 4}), 1e-6));
     vtkSmartPointer<BoxWidget2> widget = BoxWidget2::SafeDownCast(s.scene.getBoxWidgetMap()->at("box"));
     ASSERT_NE(widget, nullptr);
     EXPECT_EQ(widget->GetEnabled(), 1);
@@ -391,7 +391,8 @@ TEST(PclVtkVisualizer, ABoxWidgetReadsBackAsItsPlacedTransform) {
     EXPECT_EQ(representation->GetFaceProperty()->GetColor()[1], 1);
 
     ASSERT_TRUE(s.scene.UpdateCubeWidget({-1, 0, 5}, 0, 1, 1, 2, 1, 0, 0, "box"));
-    EXPECT_TRUE(WidgetPose(s.scene, "box").isApprox(BoxPose({-1, 0, 5}, 0, {1, 1, 2}), 1e-6));
+    EXPECT_TRUE(
+        WidgetPose(s.scene.getBoxWidgetMap()->at("box")).isApprox(BoxPose({-1, 0, 5}, 0, {1, 1, 2}), 1e-6));
     EXPECT_EQ(representation->GetOutlineProperty()->GetColor()[0], 1);
     EXPECT_FALSE(s.scene.UpdateCubeWidget({0, 0, 0}, 0, 1, 1, 1, 1, 0, 0, "none"));
     EXPECT_TRUE(s.scene.RemoveWidget("box"));
@@ -437,16 +438,7 @@ TEST(PclVtkVisualizer, DraggingABoxWidgetEndsWithItsNewPlace) {
     end->SetClientData(&ends);
     struct Ends {
         static void Record(vtkObject* caller, unsigned long, void* data, void*) {
-            auto* widget = vtkAbstractWidget::SafeDownCast(caller);
-            auto* representation = BoxRepresentation::SafeDownCast(widget->GetRepresentation());
-            vtkNew<vtkTransform> transform;
-            representation->GetTransform(transform);
-            Eigen::Matrix4d m;
-            for (int r = 0; r < 4; ++r) {
-                for (int c = 0; c < 4; ++c) {
-                    m(r, c) = transform->GetMatrix()->GetElement(r, c);
-                }
-            }
+            const Eigen::Matrix4d m = WidgetPose(vtkAbstractWidget::SafeDownCast(caller));
             static_cast<std::vector<Eigen::Matrix4d>*>(data)->push_back(m);
         }
     };
