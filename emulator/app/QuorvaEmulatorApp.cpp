@@ -18,6 +18,7 @@
 // Outside any namespace, as the resource macro needs.
 static void InitEmulatorResources() {
     Q_INIT_RESOURCE(quorvane_emulator_resources);
+    Q_INIT_RESOURCE(quorvane_emulator_translations);
 }
 
 namespace Quorvane::ui {

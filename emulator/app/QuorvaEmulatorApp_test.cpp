@@ -22,6 +22,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTranslator>
 
 #include <filesystem>
 #include <fstream>
@@ -117,6 +118,28 @@ TEST_F(EmulatorStartUp, TheFrameOpensTopLeftAtMinimumSizeWithTheTitleAndTheListA
     CloseEmulatorWindow(frame);
     EXPECT_FALSE(QuorvaEmulatorApp::IsStartedUp());
     EXPECT_FALSE(UISignalsAndSlots::IsStartedUp());
+}
+
+// The program carries its Chinese and English translations; the panel's
+// texts are looked up in the context of its class.
+TEST_F(EmulatorStartUp, TheTranslationsAreCompiledIn) {
+    struct Case {
+        const char* locale;
+        const char* context;
+        const char* source;
+        QString expected;
+    };
+    for (const Case& c :
+         {Case{"zh_CN", "Quorvane::ui::Management", "Import Scene", QString::fromUtf8("导入场景")},
+          Case{"zh_CN", "QObject", "Dravel Sensor Emulator", QString::fromUtf8("德拉维传感器模拟器")},
+          Case{"en_us", "Quorvane::ui::Management", "Remove Scene", "Remove Scene"}}) {
+        SCOPED_TRACE(c.locale);
+        QTranslator translator;
+        ASSERT_TRUE(translator.load(QString(":/Language/quorvane_emulator_") + c.locale));
+        EXPECT_EQ(translator.translate(c.context, c.source), c.expected);
+    }
+    QTranslator none;
+    EXPECT_FALSE(none.load(":/Language/quorvane_emulator_fr_FR"));
 }
 
 TEST_F(EmulatorStartUp, ClosingTheWindowWithoutTheCloseButtonStillStopsTheRun) {

@@ -37,8 +37,6 @@ public:
     explicit InstrumentPanel(QWidget* parent) : StandInPanel(tr("Statistics"), parent) {}
 };
 
-};
-
 // The tool bar above the views.
 class Wnd3dToolBar : public QWidget {
     Q_OBJECT
