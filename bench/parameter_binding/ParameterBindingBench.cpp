@@ -4,6 +4,7 @@
 // containers, MappingTool, let the browser lay its editors out. The build
 // has to fit in one 50 ms tick of the main window's command router.
 
+#include "../OffscreenBenchMain.h"
 #include "common/utility/JsonText.h"
 #include "model/parameter2ui/MappingManipulator.h"
 #include "model/parameter2ui/UIModelAndCompoentManager.h"
@@ -136,25 +137,8 @@ void BM_BuildSixtyParameterPages(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildSixtyParameterPages)->Unit(benchmark::kMillisecond);
 
-QtMessageHandler defaultHandler = nullptr;
-
-void DropSizeHintWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (message.contains(QLatin1String("propagateSizeHints"))) {
-        return;
-    }
-    defaultHandler(type, context, message);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    defaultHandler = qInstallMessageHandler(DropSizeHintWarnings);
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench_offscreen::RunWidgetBenchmarks(argc, argv);
 }

@@ -3,6 +3,7 @@
 // browser. Every row insertion or group opening moves the grid rows below
 // it, so the time per property grows with the size of the browser.
 
+#include "../OffscreenBenchMain.h"
 #include "propertybrowser/QtButtonPropertyBrowser.h"
 #include "propertybrowser/QtEditorFactories.h"
 #include "propertybrowser/QtSliderFactories.h"
@@ -98,26 +99,8 @@ void BM_ButtonBrowserFillOpenCloseClear(benchmark::State& state) {
 }
 BENCHMARK(BM_ButtonBrowserFillOpenCloseClear)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 
-QtMessageHandler defaultHandler = nullptr;
-
-// The offscreen platform warns at every window's size hints; keep the report readable.
-void DropSizeHintWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (message.contains(QLatin1String("propagateSizeHints"))) {
-        return;
-    }
-    defaultHandler(type, context, message);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    defaultHandler = qInstallMessageHandler(DropSizeHintWarnings);
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench_offscreen::RunWidgetBenchmarks(argc, argv);
 }

@@ -2,6 +2,7 @@
 // the list and re-selects the active tool (its pages remapped), and the
 // feature page is rebuilt from 50 features of three values each.
 
+#include "../OffscreenBenchMain.h"
 #include "model/parameter2ui/BindingTestCommands.h"
 #include "model/parameter2ui/FeatureMappingManager.h"
 #include "widgets/QToolListWidget.h"
@@ -81,26 +82,8 @@ void BM_RebuildFeaturePage(benchmark::State& state) {
 }
 BENCHMARK(BM_RebuildFeaturePage)->Arg(50)->Unit(benchmark::kMillisecond);
 
-QtMessageHandler defaultHandler = nullptr;
-
-// The offscreen platform warns at every window's size hints; keep the report readable.
-void DropSizeHintWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (message.contains(QLatin1String("propagateSizeHints"))) {
-        return;
-    }
-    defaultHandler(type, context, message);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    defaultHandler = qInstallMessageHandler(DropSizeHintWarnings);
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench_offscreen::RunWidgetBenchmarks(argc, argv);
 }
