@@ -4,11 +4,11 @@
 // offscreen platform unless the caller chose one, and keeps the platform's
 // size-hint warnings out of the report.
 
+#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QLatin1String>
 #include <QString>
 #include <QtGlobal>
-#include <benchmark/benchmark.h>
 
 #include <cstdlib>
 
