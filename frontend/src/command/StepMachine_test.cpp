@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace Quorvane::command {
@@ -131,10 +133,14 @@ TEST_F(StepMachineTest, AnErrorCodeInTheStatusAnswerEndsTheCommandAsFailed) {
     EXPECT_TRUE(command->IsFailed());
     EXPECT_EQ(command->ui_runs.load(), 0);
     EXPECT_TRUE(CommandManager::Instance().CheckChannelIdle(NET_WRITE, false, ""));
-    const auto lines = recorder_->LogLines();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_TRUE(lines.back().second.contains("err_code 2: request has no \"guid\""))
-        << lines.back().second.toStdString();
+    // The trace of the request may be logged after the error line: look for it among all lines.
+    const auto hasErrorLine = [&] {
+        const auto lines = recorder_->LogLines();
+        return std::any_of(lines.begin(), lines.end(), [](const auto& line) {
+            return line.second.contains("err_code 2: request has no \"guid\"");
+        });
+    };
+    EXPECT_TRUE(WaitFor(hasErrorLine));
     EXPECT_EQ(recorder_->Syncs().back().type, SYNC_FAILED);
     // A late result finds no command.
     Answer(logic::kResultRequest, Result(command));
