@@ -40,6 +40,13 @@ protected:
         CommandManager::Instance().SendCommand(command, CommandManager::kLogicRoute);
         return command;
     }
+    // The request's trace may be logged after a command's error line: look
+    // among all lines.
+    bool HasLogLine(const char* text) const {
+        const auto lines = recorder_->LogLines();
+        return std::any_of(lines.begin(), lines.end(),
+                           [text](const auto& line) { return line.second.contains(QString::fromUtf8(text)); });
+    }
     // Runs the GUI thread's router while waiting.
     bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 20s) {
         return testing::WaitFor(
@@ -133,14 +140,7 @@ TEST_F(StepMachineTest, AnErrorCodeInTheStatusAnswerEndsTheCommandAsFailed) {
     EXPECT_TRUE(command->IsFailed());
     EXPECT_EQ(command->ui_runs.load(), 0);
     EXPECT_TRUE(CommandManager::Instance().CheckChannelIdle(NET_WRITE, false, ""));
-    // The trace of the request may be logged after the error line: look for it among all lines.
-    const auto hasErrorLine = [&] {
-        const auto lines = recorder_->LogLines();
-        return std::any_of(lines.begin(), lines.end(), [](const auto& line) {
-            return line.second.contains("err_code 2: request has no \"guid\"");
-        });
-    };
-    EXPECT_TRUE(WaitFor(hasErrorLine));
+    EXPECT_TRUE(WaitFor([&] { return HasLogLine("err_code 2: request has no \"guid\""); }));
     EXPECT_EQ(recorder_->Syncs().back().type, SYNC_FAILED);
     // A late result finds no command.
     Answer(logic::kResultRequest, Result(command));
@@ -159,7 +159,7 @@ TEST_F(StepMachineTest, AResultWithAnErrorIsNoSuccess) {
     ASSERT_TRUE(WaitFor(
         [&] { return !recorder_->Syncs().empty() && recorder_->Syncs().back().type != SYNCHRONIZING; }));
     EXPECT_EQ(recorder_->Syncs().back().type, SYNC_FAILED);
-    EXPECT_TRUE(recorder_->LogLines().back().second.contains("failed:job store refused"));
+    EXPECT_TRUE(WaitFor([&] { return HasLogLine("failed:job store refused"); }));
 }
 
 TEST_F(StepMachineTest, SilenceEndsTheCommandAtTheTimeOut) {
