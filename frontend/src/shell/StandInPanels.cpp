@@ -20,11 +20,19 @@ StandInPanel::StandInPanel(const QString& text, QWidget* parent) : QWidget(paren
     layout->addWidget(label);
 }
 
+namespace {
+constexpr error::ErrorObject::ErrorLevel kProblemLevel = 2;
+}  // namespace
+
 LogPanel::LogPanel(QWidget* parent) : StandInPanel(tr("Log"), parent) {
     if (UISignalsAndSlots::IsStartedUp() && !UISignalsAndSlots::IsDestroyed()) {
         connect(&UISignalsAndSlots::Instance(), &UISignalsAndSlots::ShowLogMessage, this,
                 [](const error::ErrorObject& record) {
-                    std::cout << record.GetText().toStdString() << std::endl;
+                    // Only problems: the command traffic (level 1) of one run
+                    // would bury everything else on the console.
+                    if (record.GetLevel() >= kProblemLevel) {
+                        std::cout << record.GetText().toStdString() << std::endl;
+                    }
                 });
     }
 }

@@ -39,6 +39,7 @@ public:
     bool Finished() const { return finished_; }
     // Set before the visitor is posted.
     void SetFinishTag(std::string tag) { finish_tag_ = std::move(tag); }
+    const std::string& FinishTag() const { return finish_tag_; }
 
 private:
     template <class Step>

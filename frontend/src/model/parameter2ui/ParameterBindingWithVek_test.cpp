@@ -168,10 +168,13 @@ protected:
     }
     // The tool panel open (job state 1): the sensor measures with the tool on
     // show and publishes its outputs.
-    bool OpenToolPanel() {
-        const auto model = std::dynamic_pointer_cast<scan::JobStateParameterModel>(
+    static std::shared_ptr<scan::JobStateParameterModel> JobStateModel() {
+        return std::dynamic_pointer_cast<scan::JobStateParameterModel>(
             scan::ScanParameterManager::Instance().GetParameterModelByGuid(
                 scan::ScanCommonGuid::JobStateModeGuid_, std::string()));
+    }
+    bool OpenToolPanel() {
+        const auto model = JobStateModel();
         if (!model) {
             return false;
         }
@@ -213,7 +216,10 @@ protected:
 };
 
 TEST_F(BindingWithVek, AnEditReachesTheSensorAndComesBackAsTheJob) {
+    // The main window asks for the project too; whichever request the
+    // sensor answers last, the image holds the scan settings.
     ASSERT_TRUE(Run(Make<command::ProjectGetCmd>(command::ProjectGetCmd::kGuid))) << vek_.Log();
+    ASSERT_TRUE(Until([] { return JobStateModel() != nullptr; })) << vek_.Log();
     auto add = Make<command::AddToolCmd>(command::AddToolCmd::kGuid);
     add->SetToolKindGuid(kPositionToolKind);
     QSignalSpy flushed(&ui::UISignalsAndSlots::Instance(), &ui::UISignalsAndSlots::FlushCurrentToolList);

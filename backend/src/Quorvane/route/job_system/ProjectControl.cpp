@@ -65,9 +65,17 @@ void ProjectControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
         }
         phase_ = Phase::Fetching;
         StartOwnWait(ModuleWaitTimeout());
-        PostVisitor(std::make_shared<VekCmdLogicAndCoreVisitor>(request_));
+        auto visitor = std::make_shared<VekCmdLogicAndCoreVisitor>(request_);
+        visitor->SetFinishTag(control_run_time_guid);
+        PostVisitor(std::move(visitor));
     } else if (name == CommonNotifyName::vek_cmd_logic_and_core_visitor_finish_notify_ &&
                phase_ == Phase::Fetching) {
+        // A replaced request's fetch ends too; taking it would answer before
+        // this request's project text is made.
+        const auto* finished = dynamic_cast<const VekCmdFinishedNotify*>(notify.get());
+        if (finished == nullptr || finished->finish_tag != control_run_time_guid) {
+            return;
+        }
         phase_ = Phase::Done;
         ToFinishControlLogic();
     }

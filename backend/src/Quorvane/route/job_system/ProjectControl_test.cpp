@@ -145,6 +145,40 @@ TEST_F(ProjectControlTest, FailuresAreAnsweredWithAnError) {
     }
 }
 
+// Two programs ask at once: the first request is replaced while its fetch
+// runs, and its fetch ends only once the second's has started. The second is
+// answered with its own project text, not on the first one's finish.
+TEST_F(ProjectControlTest, AReplacedRequestsFetchDoesNotAnswerItsSuccessor) {
+    ControlDriver driver(hub_, layout_, peers_);
+    FakeModules(driver);
+    std::string firstTag;
+    int fetches = 0;
+    driver.Handle<VekCmdLogicAndCoreVisitor>([&](VekCmdLogicAndCoreVisitor& visitor) {
+        if (fetches++ == 0) {
+            firstTag = visitor.FinishTag();
+            driver.Request(ProjectRequest("REQ-B"));
+            return;
+        }
+        driver.Deliver(std::make_shared<VekCmdFinishedNotify>(firstTag));
+        driver.Settle();
+        testing::WalkVisitor(visitor, EModuleTyp_Logic | EModuleTyp_Core);
+    });
+    driver.Request(ProjectRequest("REQ-A"));
+    ASSERT_TRUE(driver.RunUntil([&] { return driver.Replies().size() >= 2; }));
+    driver.Settle();
+
+    ASSERT_EQ(fetches, 2);
+    ASSERT_EQ(driver.Replies().size(), 2u);
+    EXPECT_EQ(driver.Replies()[0]["run_time_guid"].asString(), "REQ-A");
+    EXPECT_TRUE(testing::ReplyFailed(driver.Replies()[0]));
+    const Json::Value& reply = driver.Replies()[1];
+    EXPECT_EQ(reply["run_time_guid"].asString(), "REQ-B");
+    EXPECT_FALSE(testing::ReplyFailed(reply)) << reply;
+    Json::Value project;
+    EXPECT_TRUE(utility::ParseJsonText(reply["project_info"].asString(), project)) << reply;
+    EXPECT_TRUE(project["cur_job"]["job"].isObject());
+}
+
 TEST_F(ProjectControlTest, ACommandOfAnotherClassIsAnsweredWithAnErrorAndFetchesNothing) {
     auto other = std::make_shared<command::JobStateCmd>("9E9865B5-3303-4B69-AD0D-22645655231D");
     other->run_time_guid = "R-OTHER";
