@@ -152,9 +152,10 @@ BENCHMARK(BM_ParseProjectReply)->Args({50, 40})->Unit(benchmark::kMillisecond);
 
 // The logic thread's whole share of a project reply as the sensor sends it
 // (the image as the text of "project_info"): the answer parsed to find its
-// command, then the command's logic step, which takes the image's text out
-// and parses it for the GUI step.
+// command, then the command's logic step, which takes the image's text out,
+// parses it and reads its current job for the GUI step.
 void BM_ProjectReplyLogicStep(benchmark::State& state) {
+    Quorvane::FrontendProject::StartUp();
     Json::Value answer(Json::objectValue);
     answer["guid"] = Quorvane::command::ProjectGetCmd::kGuid;
     answer["run_time_guid"] = "6f0c1d2e-3a4b-4c5d-8e9f-0a1b2c3d4e5f";
@@ -185,6 +186,7 @@ void BM_ProjectReplyLogicStep(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                             static_cast<std::int64_t>(text.size()));
+    Quorvane::FrontendProject::ShutDown();
 }
 BENCHMARK(BM_ProjectReplyLogicStep)->Args({50, 40})->Unit(benchmark::kMillisecond);
 
@@ -229,6 +231,32 @@ void BM_ReadParsedProjectReply(benchmark::State& state) {
     Quorvane::FrontendProject::ShutDown();
 }
 BENCHMARK(BM_ReadParsedProjectReply)->Args({50, 40})->Unit(benchmark::kMillisecond);
+
+// The project request's GUI step as it runs: the image read from the parsed
+// value with its current job read ahead on the logic thread (outside the
+// timing), the previous job released.
+void BM_ProjectReplyGuiStep(benchmark::State& state) {
+    Quorvane::FrontendProject::StartUp();
+    Json::Value value;
+    if (!Quorvane::utility::ParseJsonText(
+            MakeProjectText(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))), value)) {
+        state.SkipWithError("project text does not parse");
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto job = Quorvane::FrontendProject::ReadCurrentJob(value);
+        state.ResumeTiming();
+        auto& image = Quorvane::FrontendProject::Instance();
+        if (!job || !image.ConvertWithReadJob(value, std::move(job), true) ||
+            image.CurrentJob().GetTools().size() != static_cast<std::size_t>(state.range(0))) {
+            state.SkipWithError("project not read whole");
+            break;
+        }
+        benchmark::DoNotOptimize(image.GetCurrentJob().get());
+    }
+    Quorvane::FrontendProject::ShutDown();
+}
+BENCHMARK(BM_ProjectReplyGuiStep)->Args({50, 40})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

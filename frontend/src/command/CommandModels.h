@@ -74,6 +74,13 @@ public:
 };
 
 // The frontend project image.
+// A project image's current job read ahead of the GUI step; opaque to the
+// commands, which only carry it from the logic step to the GUI step.
+class IPreparedJob {
+public:
+    virtual ~IPreparedJob() = default;
+};
+
 class IProjectImage {
 public:
     virtual ~IProjectImage() = default;
@@ -83,6 +90,16 @@ public:
     virtual bool ApplyProfileShowControl(const Json::Value& value) = 0;
     // The whole project image; false leaves it unchanged.
     virtual bool ConvertFromJsonValue(const Json::Value& value) = 0;
+    // Reads the current job of a project image where the caller runs (the
+    // logic thread), touching nothing of the image; empty when the image
+    // does not read it here.
+    virtual std::shared_ptr<IPreparedJob> PrepareCurrentJob(const Json::Value& /*value*/) { return nullptr; }
+    // ConvertFromJsonValue taking the current job from prepared (made by
+    // PrepareCurrentJob from the same value); empty reads it here.
+    virtual bool ConvertWithPreparedJob(const Json::Value& value,
+                                        const std::shared_ptr<IPreparedJob>& /*prepared*/) {
+        return ConvertFromJsonValue(value);
+    }
     // One entry per tool of the project's tool list, in any order.
     virtual std::vector<CommandObjectType::ToolInfo> GetToolList() = 0;
     virtual std::string GetActiveDeviceId() = 0;

@@ -61,10 +61,14 @@ bool ProjectGetCmd::ReadResult(const Json::Value& result) {
         return false;
     }
     project_.reset();
+    job_.reset();
     if (!project_text_.empty()) {
         auto parsed = std::make_shared<Json::Value>();
         if (utility::ParseJsonText(project_text_, *parsed)) {
             project_ = std::move(parsed);
+            if (const auto project = CommandModels::Project()) {
+                job_ = project->PrepareCurrentJob(*project_);
+            }
         }
     }
     return true;
@@ -76,7 +80,7 @@ void ProjectGetCmd::UpdateUI() {
     auto* hub = Hub();
     if (!project_text_.empty() && mapping && project && hub) {
         if (project_) {
-            project->ConvertFromJsonValue(*project_);
+            project->ConvertWithPreparedJob(*project_, job_);
             NoteCurrentJob();
             const std::vector<ToolInfo> tools = SortedToolList(*project, true);
             emit hub->UpdateAllToolList(QVector<ToolInfo>(tools.begin(), tools.end()));

@@ -13,6 +13,7 @@
 namespace Quorvane::command {
 
 class CommandFactory;
+class IPreparedJob;
 
 class ProjectGetCmd : public ResultReadingCommand {
 public:
@@ -31,6 +32,9 @@ private:
     // The project text parsed on the logic thread, so the GUI step only reads
     // it; empty when the text is empty or does not parse.
     std::shared_ptr<Json::Value> project_;
+    // Its current job, read on the logic thread too: the larger share of
+    // the image's read stays out of the GUI thread's tick.
+    std::shared_ptr<IPreparedJob> job_;
     // The main window asks in this language.
     std::uint32_t language_info_ = 38;
 };

@@ -30,6 +30,10 @@ bool ImageRuns() {
     return Runs<FrontendProject>();
 }
 
+struct PreparedJob : command::IPreparedJob {
+    std::shared_ptr<job::Job> job;
+};
+
 // The image as the commands' GUI steps see it.
 class CommandFacingProject : public command::IProjectImage {
 public:
@@ -47,6 +51,20 @@ public:
     }
     bool ConvertFromJsonValue(const Json::Value& value) override {
         return ImageRuns() && FrontendProject::Instance().ConvertFromJsonValue(value);
+    }
+    std::shared_ptr<command::IPreparedJob> PrepareCurrentJob(const Json::Value& value) override {
+        auto prepared = std::make_shared<PreparedJob>();
+        prepared->job = FrontendProject::ReadCurrentJob(value);
+        return prepared;
+    }
+    bool ConvertWithPreparedJob(const Json::Value& value,
+                                const std::shared_ptr<command::IPreparedJob>& prepared) override {
+        const auto* job = dynamic_cast<const PreparedJob*>(prepared.get());
+        if (job == nullptr) {
+            return ConvertFromJsonValue(value);
+        }
+        return ImageRuns() &&
+               FrontendProject::Instance().ConvertWithReadJob(value, job->job, job->job != nullptr);
     }
     std::vector<command::CommandObjectType::ToolInfo> GetToolList() override {
         std::vector<command::CommandObjectType::ToolInfo> tools;
@@ -216,7 +234,21 @@ bool FrontendProject::ReadOutputProtocols(const Json::Value& value) {
     return outpro::ProtocolManager::Instance().UpdateFromJson(value);
 }
 
+std::shared_ptr<job::Job> FrontendProject::ReadCurrentJob(const Json::Value& value) {
+    const Json::Value& current = Member(value, "cur_job");
+    if (!current.isObject() || !current.isMember("job")) {
+        return nullptr;
+    }
+    auto job = std::make_shared<job::Job>();
+    return job->ConvertFromJsonValue(current["job"]) ? job : nullptr;
+}
+
 bool FrontendProject::ConvertFromJsonValue(const Json::Value& value) {
+    return ConvertWithReadJob(value, nullptr, true);
+}
+
+bool FrontendProject::ConvertWithReadJob(const Json::Value& value, std::shared_ptr<job::Job> readJob,
+                                         bool read) {
     // "project_record" is not required: the sensor leaves it out while the
     // project has no saved state, and an absent list keeps the saved states.
     static const char* const kRequired[] = {"version",
@@ -250,12 +282,13 @@ bool FrontendProject::ConvertFromJsonValue(const Json::Value& value) {
     if (!ReadSettings(value)) {
         return false;
     }
-    auto job = std::make_shared<job::Job>();
-    if (!job->ConvertFromJsonValue(current["job"])) {
+    // A job read ahead is taken as it is; without one it is read here.
+    auto job = read && !readJob ? ReadCurrentJob(value) : std::move(readJob);
+    if (!job) {
         current_job_.reset();
         return false;
     }
-    current_job_ = job;
+    current_job_ = std::move(job);
     if (!Runs<scan::ScanParameterManager>() ||
         !scan::ScanParameterManager::Instance().ConvertJsonToSettingParameter(current["scan_setting"])) {
         return false;

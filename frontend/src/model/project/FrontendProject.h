@@ -41,6 +41,12 @@ public:
     // it was (scan settings, handles, protocols, display switches), and the
     // result is false.
     bool ConvertFromJsonValue(const Json::Value& value) override;
+    // The current job of a project image, read into a fresh job; touches no
+    // image state, so any thread may call it. Empty when it does not read.
+    static std::shared_ptr<job::Job> ReadCurrentJob(const Json::Value& value);
+    // ConvertFromJsonValue with the current job read ahead by ReadCurrentJob
+    // from the same value (read is false when that read failed).
+    bool ConvertWithReadJob(const Json::Value& value, std::shared_ptr<job::Job> job, bool read);
     // Replaces the job part from a job update; the new job becomes current
     // only when the whole document read, else the previous job, handles and
     // order stay and the result is false.

@@ -8,6 +8,7 @@
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/PrimitiveTestSupport.h"
 #include "Quorvane/parameter/SettingsFile.h"
+#include "command/CommandModels.h"
 #include "common/desktop/testing/GuiTesting.h"
 #include "common/utility/JsonText.h"
 #include "model/global/GlobalParameterManager.h"
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace Quorvane {
 namespace {
@@ -293,6 +295,33 @@ TEST_F(FrontendProjectImage, AFailedListIsDroppedAndTheEarlierStepsStay) {
     EXPECT_EQ(Image().GetCurrentJob(), nullptr);
     EXPECT_EQ(Image().CurrentJob().GetGuid(), "");
     EXPECT_TRUE(Image().CurrentJob().GetTools().empty());
+}
+
+// The project request reads the current job on its logic thread; the GUI
+// step takes that job as it is, and a job that did not read there fails the
+// read as a job read here would.
+TEST_F(FrontendProjectImage, AJobReadAheadIsTakenAsItIs) {
+    const auto facing = command::CommandModels::Project();
+    ASSERT_NE(facing, nullptr);
+    const Json::Value project = ProjectJson();
+    std::shared_ptr<command::IPreparedJob> prepared;
+    std::thread([&] { prepared = facing->PrepareCurrentJob(project); }).join();
+    ASSERT_TRUE(facing->ConvertWithPreparedJob(project, prepared));
+    EXPECT_EQ(Image().CurrentJob().GetGuid(), "J1");
+
+    auto job = FrontendProject::ReadCurrentJob(project);
+    ASSERT_NE(job, nullptr);
+    const job::Job* readAhead = job.get();
+    ASSERT_TRUE(Image().ConvertWithReadJob(project, std::move(job), true));
+    EXPECT_EQ(Image().GetCurrentJob().get(), readAhead);
+
+    Json::Value broken = ProjectJson();
+    broken["cur_job"]["job"]["type"] = "zero";
+    broken["ip_address"] = "10.0.0.5";
+    EXPECT_EQ(FrontendProject::ReadCurrentJob(broken), nullptr);
+    EXPECT_FALSE(Image().ConvertWithReadJob(broken, nullptr, false));
+    EXPECT_EQ(Image().GetCurrentJob(), nullptr);
+    EXPECT_EQ(Image().ip_address, "10.0.0.5");
 }
 
 TEST_F(FrontendProjectImage, HandlesAreReplacedPerToolAndABadElementKeepsThem) {
