@@ -211,8 +211,9 @@ void BM_ReadProjectReply(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadProjectReply)->Args({50, 40})->Unit(benchmark::kMillisecond);
 
-// The read alone, from the parsed value: the project request's GUI step.
-void BM_ReadParsedProjectReply(benchmark::State& state) {
+// The image read from the parsed value, its current job read ahead (outside
+// the timing) when readAhead, as the project request's logic step does it.
+void ReadParsedProject(benchmark::State& state, bool readAhead) {
     Quorvane::FrontendProject::StartUp();
     Json::Value value;
     if (!Quorvane::utility::ParseJsonText(
@@ -220,8 +221,14 @@ void BM_ReadParsedProjectReply(benchmark::State& state) {
         state.SkipWithError("project text does not parse");
     }
     for (auto _ : state) {
+        std::shared_ptr<Quorvane::job::Job> job;
+        if (readAhead) {
+            state.PauseTiming();
+            job = Quorvane::FrontendProject::ReadCurrentJob(value);
+            state.ResumeTiming();
+        }
         auto& image = Quorvane::FrontendProject::Instance();
-        if (!image.ConvertFromJsonValue(value) ||
+        if (!image.ConvertWithReadJob(value, std::move(job), true) ||
             image.CurrentJob().GetTools().size() != static_cast<std::size_t>(state.range(0))) {
             state.SkipWithError("project not read whole");
             break;
@@ -230,31 +237,17 @@ void BM_ReadParsedProjectReply(benchmark::State& state) {
     }
     Quorvane::FrontendProject::ShutDown();
 }
+
+// The whole image read in one step.
+void BM_ReadParsedProjectReply(benchmark::State& state) {
+    ReadParsedProject(state, false);
+}
 BENCHMARK(BM_ReadParsedProjectReply)->Args({50, 40})->Unit(benchmark::kMillisecond);
 
-// The project request's GUI step as it runs: the image read from the parsed
-// value with its current job read ahead on the logic thread (outside the
-// timing), the previous job released.
+// The project request's GUI step as it runs: the job comes read on the
+// logic thread; the previous job is released here.
 void BM_ProjectReplyGuiStep(benchmark::State& state) {
-    Quorvane::FrontendProject::StartUp();
-    Json::Value value;
-    if (!Quorvane::utility::ParseJsonText(
-            MakeProjectText(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))), value)) {
-        state.SkipWithError("project text does not parse");
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto job = Quorvane::FrontendProject::ReadCurrentJob(value);
-        state.ResumeTiming();
-        auto& image = Quorvane::FrontendProject::Instance();
-        if (!job || !image.ConvertWithReadJob(value, std::move(job), true) ||
-            image.CurrentJob().GetTools().size() != static_cast<std::size_t>(state.range(0))) {
-            state.SkipWithError("project not read whole");
-            break;
-        }
-        benchmark::DoNotOptimize(image.GetCurrentJob().get());
-    }
-    Quorvane::FrontendProject::ShutDown();
+    ReadParsedProject(state, true);
 }
 BENCHMARK(BM_ProjectReplyGuiStep)->Args({50, 40})->Unit(benchmark::kMillisecond);
 
