@@ -68,6 +68,11 @@ public:
     CamearManager& Camera() { return CamearManager::Instance(); }
 };
 
+// A main measurement area over X xMin..xMax, Z -5..5, as the merges take it.
+inline setting::MainMeasurementAreaSetting MergeTestArea(double xMin, double xMax) {
+    return {true, {xMin, -5.0, xMax, -5.0, xMin, 5.0, xMax, 5.0}};
+}
+
 inline void AppendLittleEndian(std::vector<char>& bytes, std::uint64_t value, unsigned size) {
     for (unsigned i = 0; i < size; ++i) {
         bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFFu));

@@ -1,5 +1,6 @@
 #include "Quorvane/camera/MergePointCloud.h"
 
+#include "Quorvane/camera/CameraTestSupport.h"
 #include "Quorvane/scan/ScanPointCloudMesh.h"
 #include "Quorvane/scan/ScanProPointCloud.h"
 
@@ -10,9 +11,7 @@ namespace {
 
 constexpr float kEmpty = 1e9f;
 
-setting::MainMeasurementAreaSetting Area(double xMin, double xMax) {
-    return {true, {xMin, -5.0, xMax, -5.0, xMin, 5.0, xMax, 5.0}};
-}
+using testing::MergeTestArea;
 
 // A mesh of rows x width cells at x pitch 1, every cell at the given height
 // and intensity.
@@ -36,7 +35,7 @@ float Cell(const ScanPointCloudMesh& mesh, std::int32_t column, std::int32_t row
 
 class MergePointCloudTest : public ::testing::Test {
 protected:
-    MergePointCloudTest() { merge_.SetCoordinate(Area(0.0, 9.0)); }
+    MergePointCloudTest() { merge_.SetCoordinate(MergeTestArea(0.0, 9.0)); }
     MergePointCloud merge_;
 };
 
@@ -111,7 +110,7 @@ ProCloudPtr Cloud(std::int32_t width, std::int32_t rows, double x, bool withInva
 }
 
 TEST_F(MergePointCloudTest, ProcessedCloudsAppendFromTheLastOne) {
-    merge_.SetCoordinate(Area(0.0, 60.0));
+    merge_.SetCoordinate(MergeTestArea(0.0, 60.0));
     const SensorProCloudMap frame{{"1", {1, 0, Cloud(2, 2, 1.0, true)}},
                                   {"2", {1, 1, Cloud(2, 2, 2.0, false)}},
                                   {"3", {1, 2, Cloud(2, 1, 3.0, false)}}};

@@ -1,5 +1,6 @@
 #include "Quorvane/camera/MergeProfile.h"
 
+#include "Quorvane/camera/CameraTestSupport.h"
 #include "Quorvane/records/LightPoint.h"
 #include "Quorvane/records/ProfileData.h"
 
@@ -10,9 +11,7 @@
 namespace Quorvane::scan {
 namespace {
 
-setting::MainMeasurementAreaSetting Area(double xMin, double xMax) {
-    return {true, {xMin, -5.0, xMax, -5.0, xMin, 5.0, xMax, 5.0}};
-}
+using testing::MergeTestArea;
 
 // A decoded uniform profile: point i at xBegin + i * step with the given height.
 ProfileDataPtr Uniform(double xBegin, double step, std::vector<double> heights) {
@@ -48,7 +47,7 @@ const ProfileData& Only(const ProfileGroup& group) {
 
 class MergeProfileTest : public ::testing::Test {
 protected:
-    MergeProfileTest() { merge_.SetCoordinate(Area(0.0, 10.0)); }
+    MergeProfileTest() { merge_.SetCoordinate(MergeTestArea(0.0, 10.0)); }
     MergeProfile merge_;
     ProfileGroups output_;
 };

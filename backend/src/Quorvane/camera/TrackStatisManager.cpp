@@ -35,6 +35,7 @@ void TrackStatisManager::ResetAll() {
                              &sensor_frame_malformed_drop}) {
         counter->store(0);
     }
+    end_to_end_latency.TakeP99Milliseconds();
 }
 
 }  // namespace Quorvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quorvane/camera/FrameLatencyMonitor.h"
 #include "common/utility/Module.h"
 
 #include <atomic>
@@ -50,6 +51,8 @@ public:
     // Frame records from other sensors dropped because they did not unpack
     // into a complete, consistent record.
     Counter sensor_frame_malformed_drop{0};
+    // Camera frame time to the profile's SDK send, for the status line.
+    FrameLatencyMonitor end_to_end_latency;
 
 private:
     friend class utility::Module<TrackStatisManager>;

@@ -12,6 +12,7 @@
 
 #include "Quorvane/Tools/framework/Tool.h"
 #include "Quorvane/Tools/framework/ToolDefaultValueManager.h"
+#include "Quorvane/camera/CamearManager.h"
 #include "Quorvane/camera/CameraCoreSettings.h"
 #include "Quorvane/camera/DataRecordManager.h"
 #include "Quorvane/camera/MultiDataMergerManager.h"
@@ -1183,6 +1184,29 @@ void CoreModule::PublishFrameState() {
     command::CoreFrameAccess::PublishCoreFrame(std::move(state));
 }
 
+// The camera's clock read between two host readings; its place is taken
+// again every period so that drift and a restarted head do not add up.
+void CoreModule::PlaceCameraClock(FrameLatencyMonitor& latency) {
+    if (!Running<CamearManager>()) {
+        latency.ForgetCameraClock();
+        return;
+    }
+    using SteadyClock = std::chrono::steady_clock;
+    const auto before = SteadyClock::now();
+    const std::uint64_t ticks = CamearManager::Instance().GetSensorTimeStamp();
+    const auto after = SteadyClock::now();
+    if (ticks == 0 ||
+        ticks > static_cast<std::uint64_t>(INT64_MAX / FrameLatencyMonitor::kNanosecondsPerTick)) {
+        latency.ForgetCameraClock();
+        return;
+    }
+    const auto middle = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            (before + (after - before) / 2).time_since_epoch())
+                            .count();
+    latency.SetCameraClock(middle -
+                           static_cast<std::int64_t>(ticks) * FrameLatencyMonitor::kNanosecondsPerTick);
+}
+
 FrameRoadCounts CoreModule::CountFrameRoad() const {
     FrameRoadCounts counts;
     counts.frames_measured = frames_measured_;
@@ -1203,7 +1227,16 @@ FrameRoadCounts CoreModule::CountFrameRoad() const {
 
 void CoreModule::LogStatus() {
     const double now = utility::Timer::GetSystemTimeInMilliseconds() / 1e6;
-    const std::string line = status_line_.Update(now, CountFrameRoad());
+    if (!status_line_.IsDue(now)) {
+        return;
+    }
+    FrameRoadCounts counts = CountFrameRoad();
+    if (Running<TrackStatisManager>()) {
+        FrameLatencyMonitor& latency = TrackStatisManager::Instance().end_to_end_latency;
+        counts.end_to_end_p99_ms = latency.TakeP99Milliseconds().value_or(-1.0);
+        PlaceCameraClock(latency);
+    }
+    const std::string line = status_line_.Update(now, counts);
     if (!line.empty()) {
         spdlog::info("{}", line);
     }

@@ -21,6 +21,8 @@
 
 namespace Quorvane {
 
+class FrameLatencyMonitor;
+
 // The core actor's run module: brings up the project, the core settings and
 // the SDK servers, and runs the capture loop on every acquired frame: take
 // it (live or from the record), record it, merge, pre-process, run the
@@ -160,6 +162,7 @@ private:
     // The frame state the commands read, once per loop frame.
     void PublishFrameState();
     void LogStatus();
+    static void PlaceCameraClock(FrameLatencyMonitor& latency);
 
     std::string scan_data_path_ = "/Data/Vek/ScanData.txt";
     RunTimeMat run_time_mat_;

@@ -16,6 +16,9 @@ struct FrameRoadCounts {
     std::uint64_t capture_queue_dropped = 0;  // refused by the full capture queue
     std::uint64_t capture_refused = 0;        // taken, but refused by the merge or the pre-processing
     std::uint64_t sdk_dropped = 0;
+    // Camera frame time to the SDK send over the last period (p99, ms);
+    // below 0 when not known (no SDK client, or the camera's clock unread).
+    double end_to_end_p99_ms = -1.0;
 };
 
 // The periodic status line of the running backend: totals and the measured
@@ -27,6 +30,9 @@ public:
     // The line to log when a period has passed since the previous one (the
     // first call only starts the clock); empty otherwise.
     std::string Update(double nowSeconds, const FrameRoadCounts& counts);
+    // Whether Update at nowSeconds gives a line or starts the clock, so that
+    // what a period gathers is read only then.
+    bool IsDue(double nowSeconds) const;
 
     static std::string Format(const FrameRoadCounts& counts, double framesPerSecond);
 

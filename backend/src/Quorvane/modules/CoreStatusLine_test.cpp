@@ -18,10 +18,18 @@ TEST(CoreStatusLine, OneLinePerPeriodWithTheRateSinceTheLastOne) {
         status.Update(15.0, counts),
         "status: frames in 1000, profiles out 990, frames taken 700, frames measured 600, dropped: camera 1, "
         "reconstruction 2, capture queue 3, capture loop 5, SDK 4; 100.0 frames/s");
+    // The end to end latency once the period knows it.
+    counts.end_to_end_p99_ms = 12.25;
+    EXPECT_TRUE(status.IsDue(20.0));
+    EXPECT_FALSE(status.IsDue(19.0));
+    const std::string withLatency = status.Update(20.0, counts);
+    EXPECT_NE(withLatency.find("; 0.0 frames/s, end to end p99 12.2 ms"), std::string::npos) << withLatency;
+    counts.end_to_end_p99_ms = -1.0;
     // Counters reset in between: the rate counts from zero again.
     counts.frames_measured = 50;
-    const std::string line = status.Update(25.0, counts);
+    const std::string line = status.Update(30.0, counts);
     EXPECT_NE(line.find("; 5.0 frames/s"), std::string::npos) << line;
+    EXPECT_EQ(line.find("end to end"), std::string::npos) << line;
 }
 
 TEST(CoreStatusLine, AClockThatGoesBackWritesNothing) {

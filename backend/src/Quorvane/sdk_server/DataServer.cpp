@@ -226,8 +226,10 @@ bool DataServer::SendQueued() {
                 for (std::size_t i = 0; i < count; ++i) {
                     message.clear();
                     DataChannelMessage::AppendProfileMessage(*frames[i], message);
+                    const std::uint64_t frameTime = std::get<1>(frames[i]->first);
                     frames[i].reset();
                     Publish(message, nullptr);
+                    RecordLatency(frameTime);
                 }
             }
             break;
@@ -295,6 +297,13 @@ void DataServer::Publish(const std::string& header, const std::string* body) {
         CountSent(result.has_value() && *result == size);
     } catch (const zmq::error_t&) {
         CountSent(false);
+    }
+}
+
+void DataServer::RecordLatency(std::uint64_t frameTime) {
+    if (utility::Module<TrackStatisManager>::IsStartedUp() &&
+        !utility::Module<TrackStatisManager>::IsDestroyed()) {
+        utility::Module<TrackStatisManager>::Instance().end_to_end_latency.Record(frameTime);
     }
 }
 

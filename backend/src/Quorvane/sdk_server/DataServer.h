@@ -64,6 +64,8 @@ private:
     bool SendQueued();
     void Publish(const std::string& header, const std::string* body);
     void CountSent(bool sent);
+    // The frame's camera time against now, for the status line's end to end latency.
+    static void RecordLatency(std::uint64_t frameTime);
     void Heartbeat();
 
     std::unique_ptr<Queues> queues_;
