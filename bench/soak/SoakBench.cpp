@@ -1,7 +1,8 @@
 // Soak of the frame road: the simulated head triggered as fast as it goes
 // (a spacing of 1 us, which the head stretches to what it can), its frames
-// reconstructed and run through the capture loop (the default job on every
-// frame), each on a thread of its own as the workers run them, and the
+// reconstructed and run through the capture loop (the default job, given
+// five common profile tools, on every frame), each on a thread of its own as
+// the workers run them, and the
 // profiles sent by the SDK data server to a client on loopback that reads
 // every one, for a fixed time. Reports how many frames came in, how many
 // were measured, how many each stage dropped and the client missed, the
@@ -11,7 +12,11 @@
 // QUORVANE_SOAK_TRIGGER_US. Runs itself in a private network namespace.
 
 #include "../PrivateNetwork.h"
+#include "Quorvane/Tools/framework/ToolFactory.h"
+#include "Quorvane/Tools/profile/ProfileToolKinds.h"
 #include "Quorvane/modules/CoreHeadRigTestSupport.h"
+#include "Quorvane/project/Job.h"
+#include "Quorvane/project/JobManager.h"
 #include "Quorvane/sdk_server/DataChannelMessage.h"
 #include "Quorvane/sdk_server/SDKServerManager.h"
 #include "Quorvane/sdk_server/SdkSocketTestSupport.h"
@@ -55,6 +60,34 @@ constexpr const char* kSoakScene = R"({"speed_mm_per_s": 1000, "parts": [
     {"type": "cylinder", "x": -15, "width": 30, "y": 450, "length": 80, "reflectance": 0.6}]})";
 
 using Clock = std::chrono::steady_clock;
+
+// The tools a job on such parts commonly holds: position, dimension,
+// advanced height, area and line, as the desktop program adds them.
+constexpr const char* kSoakTools[] = {
+    "FF2B4261-4CD2-453F-A197-DD67AD1935AF", "7C15B885-540B-4E00-B86D-CC0088E4A52B",
+    "ED48A47B-9551-431A-A76D-671FF742D2EC", "6958CA86-EC85-4580-981C-1D9A77DFB7B3",
+    "293494BC-9B60-4D42-9278-AC7F86D991D9"};
+
+// The tools into the default job; how many it holds then.
+std::size_t AddSoakTools() {
+    const auto job = job::JobManager::Instance().GetDefaultJob();
+    if (!job) {
+        return 0;
+    }
+    for (const char* kind : kSoakTools) {
+        const auto tool = tools::ToolFactory::Instance().CreateToolFromGuid(kind);
+        if (!tool) {
+            continue;
+        }
+        tool->InitTool();
+        tool->CacheParamers();
+        tool->UpdateParams();
+        job->AppendTool(tool);
+    }
+    job->UpdateToolsConfluence();
+    job->UpdateToolVekOrder();
+    return job->GetTools().size();
+}
 
 // The simulated head's timer: 20 ns per tick.
 constexpr std::int64_t kNanosecondsPerTick = 20;
@@ -181,7 +214,14 @@ void BM_SoakSimulatedHead(benchmark::State& state) {
     options.exposure_us = 20;
     options.sdk_server = false;
     const SdkServerPorts ports = Quorvane::testing::FreePorts();
+    // Before the project starts the tool factory.
+    tools::AddProfileToolKinds();
     Quorvane::testing::CoreHeadRig rig(options);
+    const std::size_t toolCount = AddSoakTools();
+    if (toolCount < std::size(kSoakTools)) {
+        state.SkipWithError("the default job did not take the soak's tools");
+        return;
+    }
     {
         auto& settings = APPSettingManager::Instance();
         settings.sdk_control_server_port_ = ports.control;
@@ -310,10 +350,10 @@ void BM_SoakSimulatedHead(benchmark::State& state) {
         }
         const double frames = std::max<double>(1.0, static_cast<double>(counts.frames_measured));
         std::printf(
-            "%s over %.1f s; %llu frames still on their way at the end; the SDK client received %llu "
-            "profiles (%llu of the measured frames not received)\n",
+            "%s over %.1f s with %zu tools; %llu frames still on their way at the end; the SDK client "
+            "received %llu profiles (%llu of the measured frames not received)\n",
             CoreStatusLine::Format(counts, static_cast<double>(counts.frames_measured) / elapsed).c_str(),
-            elapsed, static_cast<unsigned long long>(inFlight),
+            elapsed, toolCount, static_cast<unsigned long long>(inFlight),
             static_cast<unsigned long long>(client.Received()), static_cast<unsigned long long>(missed));
         // When frames were lost, by second of the run.
         std::string dropSeconds;
