@@ -1,5 +1,7 @@
 #include "accelerator/service/MsgpackCodec.h"
 
+#include "common/utility/MsgPackSequence.h"
+
 #include <limits>
 
 namespace Accelerator::codec {
@@ -16,8 +18,8 @@ msgpack::object_handle ReadObject(const char* bytes, std::size_t count, std::siz
         throw msgpack::insufficient_bytes("insufficient bytes");
     }
     const std::size_t remaining = count - offset;
-    const msgpack::unpack_limit limit(remaining, remaining / 2, remaining, remaining, remaining, kMaxDepth);
-    return msgpack::unpack(bytes, count, offset, nullptr, nullptr, limit);
+    return msgpack::unpack(bytes, count, offset, nullptr, nullptr,
+                           Quorvane::utility::MsgPackSequence::LimitsFor(remaining, kMaxDepth));
 }
 
 std::string TextOf(const msgpack::object& object) {

@@ -1,11 +1,13 @@
 #include "Quorvane/accelerator/RpcArgs.h"
 
+#include "common/utility/MsgPackSequence.h"
+
 namespace Quorvane::rpc {
 
 msgpack::object_handle UnpackBounded(const char* data, std::size_t size, std::size_t& offset) {
     const std::size_t remaining = size > offset ? size - offset : 0;
-    const msgpack::unpack_limit limit(remaining, remaining / 2, remaining, remaining, remaining, kMaxNesting);
-    return msgpack::unpack(data, size, offset, nullptr, nullptr, limit);
+    return msgpack::unpack(data, size, offset, nullptr, nullptr,
+                           utility::MsgPackSequence::LimitsFor(remaining, kMaxNesting));
 }
 
 std::string PackSuccess() {
