@@ -13,20 +13,29 @@ if ! command -v Xvfb >/dev/null 2>&1; then
   exit 1
 fi
 folder=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-xvfb-XXXXXX")
-# Xvfb picks a free display number and writes it to descriptor 3.
-Xvfb -displayfd 3 -screen 0 2560x1440x24 -nolisten tcp +extension GLX -noreset \
-  3>"$folder/display" >"$folder/xvfb.log" 2>&1 &
-server=$!
-for _ in $(seq 1 300); do
-  [ -s "$folder/display" ] && break
-  kill -0 "$server" 2>/dev/null || break
-  sleep 0.1
+# Xvfb picks a free display number and writes it to descriptor 3. Servers
+# started at the same moment by parallel tests now and then fail to compile
+# their keymap and quit: such a start is tried again.
+display=
+for attempt in 1 2 3; do
+  : >"$folder/display"
+  Xvfb -displayfd 3 -screen 0 2560x1440x24 -nolisten tcp +extension GLX -noreset \
+    3>"$folder/display" >"$folder/xvfb.log" 2>&1 &
+  server=$!
+  for _ in $(seq 1 300); do
+    [ -s "$folder/display" ] && break
+    kill -0 "$server" 2>/dev/null || break
+    sleep 0.1
+  done
+  display=$(head -n1 "$folder/display" 2>/dev/null)
+  [ -n "$display" ] && break
+  kill "$server" 2>/dev/null
+  wait "$server" 2>/dev/null
+  sleep "0.$((RANDOM % 9 + 1))"
 done
-display=$(head -n1 "$folder/display" 2>/dev/null)
 if [ -z "$display" ]; then
   echo "xvfb_run.sh: Xvfb did not start" >&2
   cat "$folder/xvfb.log" >&2
-  kill "$server" 2>/dev/null
   rm -rf "$folder"
   exit 1
 fi
