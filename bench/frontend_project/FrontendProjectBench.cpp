@@ -2,6 +2,7 @@
 #include "Quorvane/Tools/primitive/Primitives3D.h"
 #include "Quorvane/parameter/SettingsFile.h"
 #include "command/ProjectCommands.h"
+#include "command/ToolEditCommands.h"
 #include "common/utility/JsonText.h"
 #include "model/project/FrontendProject.h"
 #include "model/project/Job.h"
@@ -250,6 +251,62 @@ void BM_ProjectReplyGuiStep(benchmark::State& state) {
     ReadParsedProject(state, true);
 }
 BENCHMARK(BM_ProjectReplyGuiStep)->Args({50, 40})->Unit(benchmark::kMillisecond);
+
+// A tool edit's answer for the same job: the job document ("job_info", its
+// handles, order and protocols) as the text of "job_serialize_string".
+std::string MakeJobUpdateReply(int tools, int parameters) {
+    Json::Value project;
+    if (!Quorvane::utility::ParseJsonText(MakeProjectText(tools, parameters), project)) {
+        std::abort();
+    }
+    Json::Value document(Json::objectValue);
+    document["job_info"] = project["cur_job"]["job"];
+    document["interactinve_primitives"] = Json::Value(Json::arrayValue);
+    document["tools_vek_order"] = project["tools_vek_order"];
+    document["output_protocol"] = Json::Value();
+    Json::Value answer(Json::objectValue);
+    answer["guid"] = Quorvane::command::UpdateToolParameter::kGuid;
+    answer["run_time_guid"] = "7a1b2c3d-4e5f-4061-8273-849506a7b8c9";
+    answer["job_serialize_string"] = Quorvane::utility::JsonToStdString(document);
+    return Quorvane::utility::JsonToStdString(answer);
+}
+
+// A parameter edit's answer through both steps, timed apart: the logic step
+// (the answer parsed, its job document parsed and the job read) and the GUI
+// step (the job installed and the previous one released).
+void BM_ToolEditReply(benchmark::State& state) {
+    Quorvane::FrontendProject::StartUp();
+    const std::string text =
+        MakeJobUpdateReply(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const bool guiStep = state.range(2) != 0;
+    using namespace Quorvane::command::CommandObjectType;
+    for (auto _ : state) {
+        if (guiStep) {
+            state.PauseTiming();
+        }
+        auto command = std::make_shared<Quorvane::command::UpdateToolParameter>();
+        command->AppendStep(NET_REQUEST);
+        command->AppendStep(NET_STATUS_REPLY);
+        command->AppendStep(NET_RESULT_REPLY);
+        command->SetReplyText(std::make_shared<std::string>(text));
+        command->RunLogic();
+        if (guiStep) {
+            state.ResumeTiming();
+            command->UpdateUI();
+        }
+        benchmark::DoNotOptimize(command.get());
+    }
+    if (guiStep && Quorvane::FrontendProject::Instance().CurrentJob().GetTools().size() !=
+                       static_cast<std::size_t>(state.range(0))) {
+        state.SkipWithError("job update not applied");
+    }
+    Quorvane::FrontendProject::ShutDown();
+}
+BENCHMARK(BM_ToolEditReply)
+    ->ArgNames({"tools", "parameters", "gui_step"})
+    ->Args({50, 40, 0})
+    ->Args({50, 40, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

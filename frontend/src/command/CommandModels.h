@@ -109,6 +109,17 @@ public:
     // then its primitives and output protocols); true only when the whole
     // document applied.
     virtual bool UpdateJobFromJson(const Json::Value& /*document*/) { return false; }
+    // The job of a job document read where the caller runs (the logic
+    // thread), touching nothing of the image; empty when not read here.
+    virtual std::shared_ptr<IPreparedJob> PrepareJobUpdate(const Json::Value& /*document*/) {
+        return nullptr;
+    }
+    // UpdateJobFromJson taking the job from prepared (made by
+    // PrepareJobUpdate from the same document); empty reads it here.
+    virtual bool UpdateJobWithPreparedJob(const Json::Value& document,
+                                          const std::shared_ptr<IPreparedJob>& /*prepared*/) {
+        return UpdateJobFromJson(document);
+    }
     virtual ProjectServiceSettings GetServiceSettings() { return {}; }
 };
 

@@ -24,24 +24,40 @@ void ToolEditCmd::WriteRequestKeys(Json::Value& value) const {
     value["tool_run_time_guid"] = tool_run_time_guid_;
 }
 
-void ToolEditCmd::UpdateUI() {
-    Json::Value reply;
-    const auto project = CommandModels::Project();
-    if (BeginResult(reply) && project) {
-        const Json::Value* text = FindMember(reply, "job_serialize_string");
-        if (text != nullptr && text->isString()) {
-            const auto [ok, document] = utility::StdStringToJson(text->asString());
-            // A job document that did not apply whole leaves the views as they were.
-            const bool applied = ok && project->UpdateJobFromJson(*document);
-            NoteCurrentJob();
-            if (applied) {
-                if (const auto mapping = CommandModels::Mapping()) {
-                    mapping->RefreshToolOutputFromCurrentJob();
-                }
-                AfterRefresh();
-            }
+bool ToolEditCmd::ReadResult(const Json::Value& result) {
+    document_.reset();
+    job_.reset();
+    const Json::Value* text = FindMember(result, "job_serialize_string");
+    document_text_ = text != nullptr && text->isString();
+    if (!document_text_) {
+        return true;
+    }
+    auto [ok, document] = utility::StdStringToJson(text->asString());
+    if (ok) {
+        document_ = std::move(document);
+        if (const auto project = CommandModels::Project()) {
+            job_ = project->PrepareJobUpdate(*document_);
         }
     }
+    return true;
+}
+
+void ToolEditCmd::UpdateUI() {
+    AppendStep(FINISHED);
+    const auto project = CommandModels::Project();
+    if (document_text_ && project) {
+        // A job document that did not apply whole leaves the views as they were.
+        const bool applied = document_ && project->UpdateJobWithPreparedJob(*document_, job_);
+        NoteCurrentJob();
+        if (applied) {
+            if (const auto mapping = CommandModels::Mapping()) {
+                mapping->RefreshToolOutputFromCurrentJob();
+            }
+            AfterRefresh();
+        }
+    }
+    document_.reset();
+    job_.reset();
     FinishUpdateUI();
 }
 

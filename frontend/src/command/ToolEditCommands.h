@@ -6,9 +6,12 @@
 
 #include "command/ResultReadingCommand.h"
 
+#include <memory>
 #include <string>
 
 namespace Quorvane::command {
+
+class IPreparedJob;
 
 class CommandFactory;
 
@@ -23,10 +26,19 @@ public:
 protected:
     ToolEditCmd(const std::string& guid, std::int32_t group, const char* name);
     void WriteRequestKeys(Json::Value& value) const override;
+    // The answer's job document parsed and its job read, on the logic thread.
+    bool ReadResult(const Json::Value& result) override;
     // Signals after the refresh (RemoveToolCmd, UpdateToolParameter).
     virtual void AfterRefresh() {}
 
     std::string tool_run_time_guid_;
+
+private:
+    // The answer carried a job document's text; it parsed into document_,
+    // whose job was read into job_.
+    bool document_text_ = false;
+    std::shared_ptr<Json::Value> document_;
+    std::shared_ptr<IPreparedJob> job_;
 };
 
 class AddToolCmd : public ToolEditCmd {

@@ -89,6 +89,20 @@ public:
     bool UpdateJobFromJson(const Json::Value& document) override {
         return ImageRuns() && FrontendProject::Instance().UpdateJobFromJson(document);
     }
+    std::shared_ptr<command::IPreparedJob> PrepareJobUpdate(const Json::Value& document) override {
+        auto prepared = std::make_shared<PreparedJob>();
+        prepared->job = FrontendProject::ReadUpdatedJob(document);
+        return prepared;
+    }
+    bool UpdateJobWithPreparedJob(const Json::Value& document,
+                                  const std::shared_ptr<command::IPreparedJob>& prepared) override {
+        const auto* job = dynamic_cast<const PreparedJob*>(prepared.get());
+        if (job == nullptr) {
+            return UpdateJobFromJson(document);
+        }
+        return ImageRuns() &&
+               FrontendProject::Instance().UpdateJobWithReadJob(document, job->job, job->job != nullptr);
+    }
     command::ProjectServiceSettings GetServiceSettings() override {
         command::ProjectServiceSettings settings;
         if (!ImageRuns()) {
@@ -335,17 +349,29 @@ bool FrontendProject::ConvertWithReadJob(const Json::Value& value, std::shared_p
     return switchesRead;
 }
 
+std::shared_ptr<job::Job> FrontendProject::ReadUpdatedJob(const Json::Value& value) {
+    if (!value.isObject()) {
+        return nullptr;
+    }
+    auto job = std::make_shared<job::Job>();
+    return job->ConvertFromJsonValue(value["job_info"]) ? job : nullptr;
+}
+
 bool FrontendProject::UpdateJobFromJson(const Json::Value& value) {
+    return UpdateJobWithReadJob(value, nullptr, true);
+}
+
+bool FrontendProject::UpdateJobWithReadJob(const Json::Value& value, std::shared_ptr<job::Job> readJob,
+                                           bool read) {
     if (!value.isObject()) {
         ReportRecordProblem("job update: no object; the job stays as it was");
         return false;
     }
-    auto job = std::make_shared<job::Job>();
+    auto job = read && !readJob ? ReadUpdatedJob(value) : std::move(readJob);
     auto handles = std::make_shared<ToolsInteractivePrimitives>();
     std::unordered_map<std::string, std::uint32_t> order;
-    if (!job->ConvertFromJsonValue(value["job_info"]) ||
-        !handles->ConvertFromJsonValue(value["interactinve_primitives"]) || !ReadVekOrder(value, order) ||
-        !ReadOutputProtocols(value["output_protocol"])) {
+    if (!job || !handles->ConvertFromJsonValue(value["interactinve_primitives"]) ||
+        !ReadVekOrder(value, order) || !ReadOutputProtocols(value["output_protocol"])) {
         ReportRecordProblem("job update: the document does not read whole; the job stays as it was");
         return false;
     }

@@ -51,6 +51,12 @@ public:
     // only when the whole document read, else the previous job, handles and
     // order stay and the result is false.
     bool UpdateJobFromJson(const Json::Value& value);
+    // The job of a job update ("job_info") read into a fresh job; any
+    // thread may call it. Empty when it does not read.
+    static std::shared_ptr<job::Job> ReadUpdatedJob(const Json::Value& value);
+    // UpdateJobFromJson with the job read ahead by ReadUpdatedJob from the
+    // same document (read is false when that read failed).
+    bool UpdateJobWithReadJob(const Json::Value& value, std::shared_ptr<job::Job> job, bool read);
     // The first device marked main sensor; empty when none is.
     std::string GetActiveDeviceId() const;
 

@@ -322,6 +322,20 @@ TEST_F(FrontendProjectImage, AJobReadAheadIsTakenAsItIs) {
     EXPECT_FALSE(Image().ConvertWithReadJob(broken, nullptr, false));
     EXPECT_EQ(Image().GetCurrentJob(), nullptr);
     EXPECT_EQ(Image().ip_address, "10.0.0.5");
+
+    // A tool edit's job update likewise; a failed read-ahead keeps the job.
+    const Json::Value update = JobUpdateJson("J2");
+    std::shared_ptr<command::IPreparedJob> preparedUpdate;
+    std::thread([&] { preparedUpdate = facing->PrepareJobUpdate(update); }).join();
+    ASSERT_TRUE(facing->UpdateJobWithPreparedJob(update, preparedUpdate));
+    EXPECT_EQ(Image().CurrentJob().GetGuid(), "J2");
+    auto updated = FrontendProject::ReadUpdatedJob(JobUpdateJson("J3"));
+    ASSERT_NE(updated, nullptr);
+    const job::Job* updatedAhead = updated.get();
+    ASSERT_TRUE(Image().UpdateJobWithReadJob(JobUpdateJson("J3"), std::move(updated), true));
+    EXPECT_EQ(Image().GetCurrentJob().get(), updatedAhead);
+    EXPECT_FALSE(Image().UpdateJobWithReadJob(JobUpdateJson("J4"), nullptr, false));
+    EXPECT_EQ(Image().CurrentJob().GetGuid(), "J3");
 }
 
 TEST_F(FrontendProjectImage, HandlesAreReplacedPerToolAndABadElementKeepsThem) {
