@@ -4,7 +4,7 @@
 // that slides and changes colour in 150 ms. BindSwitchButton carries the
 // sensor and the accelerator interface a click is about.
 
-#include "accelerator/service/AcceleratorTypes.h"
+#include "accelerator/logic/AcceleratorMetaTypes.h"
 
 #include <QAbstractButton>
 #include <QColor>
