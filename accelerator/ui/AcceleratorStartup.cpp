@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 // Outside any namespace, as the resource macro needs.
-static void InitAcceleratorResources() {
+static void InitResources() {
     Q_INIT_RESOURCE(quorvane_accelerator_resources);
     Q_INIT_RESOURCE(quorvane_accelerator_translations);
 }
@@ -40,6 +40,14 @@ void RefuseWithoutRights() {
 }
 
 }  // namespace
+
+void InitAcceleratorResources() {
+    static const bool done = [] {
+        InitResources();
+        return true;
+    }();
+    (void)done;
+}
 
 QString AcceleratorWindowTitle() {
     return QCoreApplication::translate("QObject", "Dravel Sensor Configuration Tool") + " V" + ProgramVersion();

@@ -27,6 +27,8 @@ struct StartupHooks {
     ALogic::ControllerSettings controller;
 };
 
+// The images and translations compiled into the program.
+void InitAcceleratorResources();
 QString AcceleratorWindowTitle();
 // Resources, style, palette, font, frame and dock options of this program.
 void ApplyAcceleratorLook();

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
+#include "common/desktop/testing/GuiTesting.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -73,10 +75,10 @@ TEST(SwitchButtonWidget, AVisibleSwitchAnimatesToItsEndState) {
     QTest::mouseClick(&button, Qt::LeftButton);
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.at(0).at(0).toInt(), Qt::Checked);
-    QTRY_VERIFY_WITH_TIMEOUT(Near(At(RenderSwitch(button), kOnThumb), Qt::darkGreen, 255), 5000);
+    EXPECT_TRUE(Quorvane::testing::WaitFor([&] { return Near(At(RenderSwitch(button), kOnThumb), Qt::darkGreen, 255); }, std::chrono::milliseconds(5000)));
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(changed.at(1).at(0).toInt(), Qt::Unchecked);
-    QTRY_VERIFY_WITH_TIMEOUT(Near(At(RenderSwitch(button), kOffThumb), QColor("#fafafa"), 255), 5000);
+    EXPECT_TRUE(Quorvane::testing::WaitFor([&] { return Near(At(RenderSwitch(button), kOffThumb), QColor("#fafafa"), 255); }, std::chrono::milliseconds(5000)));
 }
 
 TEST(SwitchButtonWidget, ASwitchToggledWhileHiddenShowsItsEndStateWhenShown) {
