@@ -108,6 +108,8 @@ int RunAccelerator(QApplication& application, StartupHooks hooks) {
         frame->SetTitle(title);
     }
     window->BuildUI();
+    // Closing the frame ends the program, whatever else is still open.
+    QObject::connect(frame, &QDialog::finished, &application, &QApplication::quit);
     frame->RestoreNormal();
 
     ALogic::ControllerSettings controller = std::move(hooks.controller);
