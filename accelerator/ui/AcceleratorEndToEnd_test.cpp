@@ -11,6 +11,7 @@
 #include "common/desktop/WidgetFrame.h"
 #include "common/desktop/testing/GuiTesting.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDockWidget>
 #include <QMouseEvent>
@@ -22,7 +23,6 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidgetItem>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -82,7 +82,8 @@ TEST(AcceleratorEndToEnd, ConnectSwitchWatchAndLoseAnAccelerator) {
         });
         announcer.start(200);
         const auto addressRow = [&]() -> QStandardItem* {
-            const auto found = manage->GetAcceleratorModel()->findItems("127.0.0.1", Qt::MatchExactly | Qt::MatchRecursive);
+            const auto found =
+                manage->GetAcceleratorModel()->findItems("127.0.0.1", Qt::MatchExactly | Qt::MatchRecursive);
             return found.isEmpty() ? nullptr : found.front();
         };
         EXPECT_TRUE(WaitFor([&] { return addressRow() != nullptr; }, milliseconds(20000)));
@@ -127,7 +128,8 @@ TEST(AcceleratorEndToEnd, ConnectSwitchWatchAndLoseAnAccelerator) {
         }
         EXPECT_TRUE(toggle->isEnabled());
         QTest::mouseClick(toggle, Qt::LeftButton);
-        EXPECT_TRUE(service.WaitForRequestsOf(Accelerator::AddAcceleratorCommand::kGuid, 1, milliseconds(20000)));
+        EXPECT_TRUE(
+            service.WaitForRequestsOf(Accelerator::AddAcceleratorCommand::kGuid, 1, milliseconds(20000)));
         Accelerator::AddAcceleratorCommand expected;
         expected.guid = Accelerator::AddAcceleratorCommand::kGuid;
         expected.sn = "S1";
@@ -137,8 +139,9 @@ TEST(AcceleratorEndToEnd, ConnectSwitchWatchAndLoseAnAccelerator) {
                 EXPECT_EQ(request, *expected.Pack());
             }
         }
-        EXPECT_TRUE(WaitFor([&] { return logText().contains("execute command succeffully. Sensor Restarting..."); },
-                            milliseconds(20000)))
+        EXPECT_TRUE(
+            WaitFor([&] { return logText().contains("execute command succeffully. Sensor Restarting..."); },
+                    milliseconds(20000)))
             << logText().toStdString();
 
         // Two updates without S1, while the sensor restarts; the third has it.
@@ -147,8 +150,9 @@ TEST(AcceleratorEndToEnd, ConnectSwitchWatchAndLoseAnAccelerator) {
             // One message each: the subscription stands, nothing is lost.
             const int mark = ++memory;
             service.Publish({"Accelerator/Runtime", RuntimeMessage(mark, true)});
-            EXPECT_TRUE(WaitFor([&] { return StatisticsValue(table, "Memory Total") == QString::number(mark) + " MB"; },
-                                milliseconds(20000)));
+            EXPECT_TRUE(WaitFor(
+                [&] { return StatisticsValue(table, "Memory Total") == QString::number(mark) + " MB"; },
+                milliseconds(20000)));
             EXPECT_EQ(SensorRow(tree, "S1") != nullptr, update == 2) << update;
         }
 
@@ -162,7 +166,8 @@ TEST(AcceleratorEndToEnd, ConnectSwitchWatchAndLoseAnAccelerator) {
 
         // Silence: the accelerator is lost.
         announcing = false;
-        EXPECT_TRUE(WaitFor([&] { return logText().contains("Accelerator network fault."); }, milliseconds(30000)));
+        EXPECT_TRUE(
+            WaitFor([&] { return logText().contains("Accelerator network fault."); }, milliseconds(30000)));
         const QString text = logText();
         const int disconnect = text.lastIndexOf("Accelerator disconnect.");
         EXPECT_GE(disconnect, 0);

@@ -34,8 +34,8 @@ const QString& ProgramVersion() {
 void RefuseWithoutRights() {
     QMessageBox::critical(
         nullptr, QCoreApplication::translate("QObject", "Critical"),
-        QCoreApplication::translate("QObject",
-                                    "To ensure the application runs smoothly, please run it as an administrator."),
+        QCoreApplication::translate(
+            "QObject", "To ensure the application runs smoothly, please run it as an administrator."),
         QMessageBox::Ok);
 }
 
@@ -50,7 +50,8 @@ void InitAcceleratorResources() {
 }
 
 QString AcceleratorWindowTitle() {
-    return QCoreApplication::translate("QObject", "Dravel Sensor Configuration Tool") + " V" + ProgramVersion();
+    return QCoreApplication::translate("QObject", "Dravel Sensor Configuration Tool") + " V" +
+           ProgramVersion();
 }
 
 void ApplyAcceleratorLook() {

@@ -12,16 +12,18 @@ namespace Quorvane::ui {
 
 namespace {
 
-constexpr const char* kAlreadyExists = QT_TRANSLATE_NOOP("Quorvane::ui::QuorvaAcceleratorApp",
-                                                         "The service cannot be registered. The service already exists.");
-constexpr const char* kDoesNotExist =
-    QT_TRANSLATE_NOOP("Quorvane::ui::QuorvaAcceleratorApp", "The execution failed. The service does not exist.");
-constexpr const char* kNotProtected = QT_TRANSLATE_NOOP(
-    "Quorvane::ui::QuorvaAcceleratorApp",
-    "The service cannot be registered. Its program or a folder above it may be changed by users other than root.");
+constexpr const char* kAlreadyExists = QT_TRANSLATE_NOOP(
+    "Quorvane::ui::QuorvaAcceleratorApp", "The service cannot be registered. The service already exists.");
+constexpr const char* kDoesNotExist = QT_TRANSLATE_NOOP("Quorvane::ui::QuorvaAcceleratorApp",
+                                                        "The execution failed. The service does not exist.");
+constexpr const char* kNotProtected =
+    QT_TRANSLATE_NOOP("Quorvane::ui::QuorvaAcceleratorApp",
+                      "The service cannot be registered. Its program or a folder above it may be changed by "
+                      "users other than root.");
 
 ServiceOutcome Success() {
-    return {ServiceOutcome::Box::Information, QT_TRANSLATE_NOOP("Quorvane::ui::QuorvaAcceleratorApp", "Information"),
+    return {ServiceOutcome::Box::Information,
+            QT_TRANSLATE_NOOP("Quorvane::ui::QuorvaAcceleratorApp", "Information"),
             QT_TRANSLATE_NOOP("Quorvane::ui::QuorvaAcceleratorApp", "Executed successfully.")};
 }
 
@@ -31,7 +33,8 @@ ServiceOutcome Failure() {
 }
 
 ServiceOutcome Warning(const char* text) {
-    return {ServiceOutcome::Box::Warning, QT_TRANSLATE_NOOP("Quorvane::ui::QuorvaAcceleratorApp", "Warning"), text};
+    return {ServiceOutcome::Box::Warning, QT_TRANSLATE_NOOP("Quorvane::ui::QuorvaAcceleratorApp", "Warning"),
+            text};
 }
 
 bool ProtectedEntry(const std::string& path, std::string* why) {
@@ -194,7 +197,8 @@ ServiceOutcome RunServiceAction(ServiceAction action, LocalServiceControl& servi
 }
 
 ServiceOutcome CancelledOutcome() {
-    return {ServiceOutcome::Box::Information, QT_TRANSLATE_NOOP("Quorvane::ui::QuorvaAcceleratorApp", "Information"),
+    return {ServiceOutcome::Box::Information,
+            QT_TRANSLATE_NOOP("Quorvane::ui::QuorvaAcceleratorApp", "Information"),
             QT_TRANSLATE_NOOP("Quorvane::ui::QuorvaAcceleratorApp", "Cancel the execution.")};
 }
 

@@ -39,7 +39,8 @@ std::string DefaultServiceProgram();
 
 // The service program may be run as root only when it and every folder
 // above it belong to root and nobody else may write them.
-bool IsProtectedProgram(const std::string& program, const std::string& trustedAbove, std::string* why = nullptr);
+bool IsProtectedProgram(const std::string& program, const std::string& trustedAbove,
+                        std::string* why = nullptr);
 
 // True when the service stopped within the watch.
 bool StopServiceAndWait(LocalServiceControl& service, const ServiceTimings& timings);

@@ -3,10 +3,10 @@
 #include "accelerator/ui/SystemdServiceControl.h"
 #include "accelerator/ui/testing/FakeServiceControl.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
@@ -228,7 +228,8 @@ TEST_F(SystemdFormTest, TheUnitTheFlagAndTheArgumentLists) {
     service.Register("/opt/acc tools/Server/DravelAccSvc%1$x", "DravelAccSvc");
     EXPECT_TRUE(service.IsRegistered());
     const QString unit = Read(service.UnitPath());
-    EXPECT_TRUE(unit.contains("ExecStart=\"/opt/acc tools/Server/DravelAccSvc%%1$$x\"\n")) << unit.toStdString();
+    EXPECT_TRUE(unit.contains("ExecStart=\"/opt/acc tools/Server/DravelAccSvc%%1$$x\"\n"))
+        << unit.toStdString();
     EXPECT_TRUE(unit.contains("EnvironmentFile=-" + QString::fromStdString(settings_.flag_file) + "\n"));
     EXPECT_TRUE(unit.contains("WantedBy=multi-user.target"));
     service.SetAutomaticStart();
@@ -244,12 +245,14 @@ TEST_F(SystemdFormTest, TheUnitTheFlagAndTheArgumentLists) {
     EXPECT_THROW(service.Start(), Quorvane::ui::ServiceError);
     service.Unregister();
     EXPECT_FALSE(service.IsRegistered());
-    EXPECT_EQ(Calls(), (QStringList{"daemon-reload", "enable DravelAccSvc.service", "start DravelAccSvc.service",
-                                    "is-active DravelAccSvc.service", "is-active DravelAccSvc.service",
-                                    "stop --no-block DravelAccSvc.service", "is-active DravelAccSvc.service",
-                                    "start DravelAccSvc.service", "is-active DravelAccSvc.service",
-                                    "disable DravelAccSvc.service", "daemon-reload"}));
-    EXPECT_THROW(service.Register("/opt/x\nExecStartPre=/bin/evil", "DravelAccSvc"), Quorvane::ui::ServiceError);
+    EXPECT_EQ(Calls(),
+              (QStringList{"daemon-reload", "enable DravelAccSvc.service", "start DravelAccSvc.service",
+                           "is-active DravelAccSvc.service", "is-active DravelAccSvc.service",
+                           "stop --no-block DravelAccSvc.service", "is-active DravelAccSvc.service",
+                           "start DravelAccSvc.service", "is-active DravelAccSvc.service",
+                           "disable DravelAccSvc.service", "daemon-reload"}));
+    EXPECT_THROW(service.Register("/opt/x\nExecStartPre=/bin/evil", "DravelAccSvc"),
+                 Quorvane::ui::ServiceError);
 }
 
 TEST_F(SystemdFormTest, RegistrationThroughTheUnitEndsWithTheServiceRunning) {

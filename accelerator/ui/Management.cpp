@@ -86,7 +86,8 @@ Management::Management(QWidget* parent, ManagementHooks hooks) : QWidget(parent)
     sensor_tree_ = new RibbonTreeWidget;
     sensor_tree_->setObjectName("SENSOR_TREE");
     sensor_tree_->setColumnCount(6);
-    sensor_tree_->setHeaderLabels({tr("S/N"), tr("IP"), tr("Model"), tr("Version"), tr("State"), tr("Accelerate")});
+    sensor_tree_->setHeaderLabels(
+        {tr("S/N"), tr("IP"), tr("Model"), tr("Version"), tr("State"), tr("Accelerate")});
     sensor_tree_->setColumnWidth(0, 130);
     sensor_tree_->setColumnWidth(1, 130);
     sensor_tree_->setColumnWidth(4, 160);
@@ -119,10 +120,12 @@ Management::Management(QWidget* parent, ManagementHooks hooks) : QWidget(parent)
 
 void Management::ConnectTo(ALogic::ATimerAndControler& controller) {
     using ALogic::ATimerAndControler;
-    connect(&controller, &ATimerAndControler::AcceleratorListChanged, this, &Management::OnFlushAcceleratorList);
+    connect(&controller, &ATimerAndControler::AcceleratorListChanged, this,
+            &Management::OnFlushAcceleratorList);
     connect(&controller, &ATimerAndControler::ARuntimeInfoChanged, this, &Management::OnARuntimeInfoChanged);
     connect(this, &Management::ConnectAccelerator, &controller, &ATimerAndControler::OnConnectAccelerator);
-    connect(this, &Management::DisConnectAccelerator, &controller, &ATimerAndControler::OnDisConnectAccelerator);
+    connect(this, &Management::DisConnectAccelerator, &controller,
+            &ATimerAndControler::OnDisConnectAccelerator);
     connect(&controller, &ATimerAndControler::DisConnectNotify, this, &Management::OnDisConnect);
     connect(&controller, &ATimerAndControler::NetworkFaultNotify, this, &Management::OnNetworkFault);
     connect(&controller, &ATimerAndControler::ConnectResult, this, &Management::OnConnectResult);
@@ -254,8 +257,8 @@ bool Management::TakeRow(const std::string& sn) {
     return true;
 }
 
-void Management::AddSensorRow(QTreeWidgetItem* group, const Accelerator::SDeviceInfo& sensor, const QString& state,
-                              const QColor& colour, bool checked, bool enabled) {
+void Management::AddSensorRow(QTreeWidgetItem* group, const Accelerator::SDeviceInfo& sensor,
+                              const QString& state, const QColor& colour, bool checked, bool enabled) {
     auto* row = new QTreeWidgetItem(group);
     row->setText(0, QString::fromStdString(sensor.sn));
     row->setText(1, QString::fromStdString(sensor.ip_addr));
@@ -307,7 +310,8 @@ void Management::OnARuntimeInfoChanged(Accelerator::RuntimeInfoModel runtime_inf
             }
         }
     }
-    const auto detailed = [&](const auto& map, const QString& title, const QString& state, const QColor& colour) {
+    const auto detailed = [&](const auto& map, const QString& title, const QString& state,
+                              const QColor& colour) {
         if (map.empty()) {
             return;
         }
@@ -367,8 +371,8 @@ void Management::OnCommandSent(bool checked, Accelerator::SIdentification cur_s_
         busy_ = true;
     }
     if (progress_dialog_ == nullptr) {
-        progress_dialog_ = new QProgressDialog(tr("It is being processed. Please wait a moment..."), tr("Cancel"), 0,
-                                               100, parentWidget());
+        progress_dialog_ = new QProgressDialog(tr("It is being processed. Please wait a moment..."),
+                                               tr("Cancel"), 0, 100, parentWidget());
         progress_dialog_->setObjectName("COMMAND_PROGRESS");
         progress_dialog_->setAutoReset(false);
         progress_dialog_->setAutoClose(false);

@@ -63,7 +63,8 @@ public:
 signals:
     void ConnectAccelerator(QString a_ip);
     void DisConnectAccelerator();
-    void CommandSent(bool checked, Accelerator::SIdentification cur_s_id, Accelerator::ANetworkInterface cur_a_inf);
+    void CommandSent(bool checked, Accelerator::SIdentification cur_s_id,
+                     Accelerator::ANetworkInterface cur_a_inf);
 
 public slots:
     void OnFlushAcceleratorList(std::vector<Accelerator::DeviceIdentityInfoModel> a_devices);
@@ -72,7 +73,8 @@ public slots:
     void OnDisConnect();
     void OnNetworkFault();
     void OnConnectResult(bool result);
-    void OnCommandSent(bool checked, Accelerator::SIdentification cur_s_id, Accelerator::ANetworkInterface cur_a_inf);
+    void OnCommandSent(bool checked, Accelerator::SIdentification cur_s_id,
+                       Accelerator::ANetworkInterface cur_a_inf);
     void OnCommandResult(bool result);
     void OnAcceleratorListClicked(const QModelIndex& index);
     void OnAcceleratorListDoubleClicked(const QModelIndex& index);

@@ -3,12 +3,12 @@
 #include "accelerator/ui/SwitchButton.h"
 #include "common/desktop/RibbonTreeWidget.h"
 
+#include <gtest/gtest.h>
 #include <QProgressDialog>
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTreeView>
 #include <QTreeWidgetItem>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -53,15 +53,17 @@ protected:
             // As the controller does: a disconnect is always notified.
             panel_->OnDisConnect();
         });
-        QObject::connect(panel_.get(), &Management::CommandSent,
-                         [this](bool on, Accelerator::SIdentification id, Accelerator::ANetworkInterface inf) {
-                             sent_.push_back(std::string(on ? "add " : "remove ") + id.sn() + " " + inf.ip + " " +
-                                             inf.name);
-                         });
+        QObject::connect(
+            panel_.get(), &Management::CommandSent,
+            [this](bool on, Accelerator::SIdentification id, Accelerator::ANetworkInterface inf) {
+                sent_.push_back(std::string(on ? "add " : "remove ") + id.sn() + " " + inf.ip + " " +
+                                inf.name);
+            });
     }
 
     QStandardItem* Row(const QString& text) {
-        const auto found = panel_->GetAcceleratorModel()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        const auto found =
+            panel_->GetAcceleratorModel()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
         return found.isEmpty() ? nullptr : found.front();
     }
 
@@ -89,8 +91,9 @@ protected:
     Quorvane::ui::BindSwitchButton* SwitchOf(const QString& sn) {
         QTreeWidget* tree = panel_->GetSensorTree();
         const auto found = tree->findItems(sn, Qt::MatchExactly | Qt::MatchRecursive);
-        return found.isEmpty() ? nullptr
-                               : qobject_cast<Quorvane::ui::BindSwitchButton*>(tree->itemWidget(found.front(), 5));
+        return found.isEmpty()
+                   ? nullptr
+                   : qobject_cast<Quorvane::ui::BindSwitchButton*>(tree->itemWidget(found.front(), 5));
     }
 
     QWidget owner_;
@@ -146,8 +149,9 @@ TEST_F(ManagementPanelTest, DoubleClicksConnectAndDisconnectOnlyOnAddressRows) {
     EXPECT_EQ(Row("10.0.0.2")->font().weight(), 50);
     EXPECT_TRUE(panel_->GetConnectedAddress().isEmpty());
     EXPECT_EQ(sent_, (std::vector<std::string>{"connect 10.0.0.2", "disconnect"}));
-    EXPECT_EQ(log_, (std::vector<std::string>{"INFO|Accelerator acc(v1.0)(10.0.0.2) connect succeffully.|INFO",
-                                              "INFO|Accelerator disconnect.|INFO"}));
+    EXPECT_EQ(log_,
+              (std::vector<std::string>{"INFO|Accelerator acc(v1.0)(10.0.0.2) connect succeffully.|INFO",
+                                        "INFO|Accelerator disconnect.|INFO"}));
 
     panel_->OnAcceleratorListDoubleClicked(Row("10.0.0.1")->index());
     panel_->OnConnectResult(false);
@@ -185,10 +189,17 @@ TEST(ManagementVersionGate, OnlyTheProgramsVersionEnablesASwitch) {
         const char* version;
         bool enabled;
     } cases[] = {
-        {"2.6.0.1", true},  {"2.6.0.1.0", true},           {"2.6.0.2", false},
-        {"2.5.9.9", false}, {"2.6", false},                 {"2.6.x.1", false},
-        {"", false},        {"2.6.0.1.000000000001", false}, {"2.6.0.123456789012345678901234567890", false},
-        {"2.6.0.01", true}, {"2.6.0.1.", true},
+        {"2.6.0.1", true},
+        {"2.6.0.1.0", true},
+        {"2.6.0.2", false},
+        {"2.5.9.9", false},
+        {"2.6", false},
+        {"2.6.x.1", false},
+        {"", false},
+        {"2.6.0.1.000000000001", false},
+        {"2.6.0.123456789012345678901234567890", false},
+        {"2.6.0.01", true},
+        {"2.6.0.1.", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Quorvane::ui::IsSameVersion(c.version, "2.6.0.1"), c.enabled) << c.version;
@@ -240,7 +251,8 @@ TEST_F(ManagementPanelTest, ASwitchCommandFreezesTheTreeAndHidesTheSensorForTwoU
 
     SwitchOf("1")->click();
     panel_->OnCommandResult(false);
-    EXPECT_EQ(log_.back(), "INFO|Accelerator acc(v1.0)(10.0.0.2) execute command failed. Sensor Restarting...|INFO");
+    EXPECT_EQ(log_.back(),
+              "INFO|Accelerator acc(v1.0)(10.0.0.2) execute command failed. Sensor Restarting...|INFO");
 }
 
 TEST_F(ManagementPanelTest, ANetworkFaultLogsTheDisconnectBeforeTheWarning) {

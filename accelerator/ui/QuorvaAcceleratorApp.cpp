@@ -44,7 +44,8 @@ int Pixels(float value) {
 bool AskQuestion(QWidget* parent) {
     return QMessageBox::question(parent, QuorvaAcceleratorApp::tr("Question"),
                                  QuorvaAcceleratorApp::tr("Are you sure you want to perform this operation?"),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton) == QMessageBox::Yes;
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::NoButton) == QMessageBox::Yes;
 }
 
 void ShowOutcome(QWidget* parent, const ServiceOutcome& outcome) {
@@ -108,7 +109,8 @@ QuorvaAcceleratorApp::QuorvaAcceleratorApp(QWidget* parent) : QMainWindow(parent
         button("UNREGISTER_SERVICE", tr("UnRegister the local service."), ":/app/app/large/serunreg.png");
     QToolButton* restartButton =
         button("RESTART_SERVICE", tr("Restart the local service."), ":/app/app/large/serrestart.png");
-    QToolButton* helpButton = button("SERVICE_HELP", tr("Help tips."), ":/app/app/large/accelerator_help.png");
+    QToolButton* helpButton =
+        button("SERVICE_HELP", tr("Help tips."), ":/app/app/large/accelerator_help.png");
 
     help_popup_ = new QSexyToolTip(nullptr);
     auto* popupLayout = new QVBoxLayout(help_popup_);
@@ -151,9 +153,9 @@ void QuorvaAcceleratorApp::BuildHelp() {
     const QString locale = options.locale_name ? options.locale_name() : QLocale::system().name();
     const QDir root(options.help_root.isEmpty() ? QCoreApplication::applicationDirPath() : options.help_root);
     const QString name = tool_bar_->objectName();
-    const QString page = root.filePath((locale == "zh_CN" ? QString("Help/Docks/Chinese/%1.html")
-                                                          : QString("Help/Docks/English/%1.html"))
-                                           .arg(name));
+    const QString page = root.filePath(
+        (locale == "zh_CN" ? QString("Help/Docks/Chinese/%1.html") : QString("Help/Docks/English/%1.html"))
+            .arg(name));
     help_browser_->setSearchPaths({root.filePath("Help/Docks/")});
     QFile file(page);
     if (file.exists() && file.open(QIODevice::ReadOnly | QIODevice::Text)) {

@@ -12,6 +12,7 @@
 #include "common/desktop/WidgetFrame.h"
 #include "common/desktop/testing/GuiTesting.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
@@ -20,13 +21,12 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTextBrowser>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -99,7 +99,8 @@ TEST_F(AcceleratorStartupTest, TheWindowOpensOnTheManagePageWithItsDocksAndHelp)
     hooks_.run = [&](WidgetFrame& frame) {
         QuorvaAcceleratorApp& app = QuorvaAcceleratorApp::Instance();
         EXPECT_EQ(frame.windowTitle(), "Dravel Sensor Configuration Tool V2.6.0.1");
-        EXPECT_TRUE(Quorvane::testing::WaitFor([&] { return frame.isVisible(); }, std::chrono::milliseconds(10000)));
+        EXPECT_TRUE(
+            Quorvane::testing::WaitFor([&] { return frame.isVisible(); }, std::chrono::milliseconds(10000)));
         const QSize minimum(static_cast<int>(Quorvane::utility::ToScreenPixels(1100)),
                             static_cast<int>(Quorvane::utility::ToScreenPixels(700)));
         EXPECT_EQ(frame.minimumSize(), minimum);
@@ -127,7 +128,8 @@ TEST_F(AcceleratorStartupTest, TheWindowOpensOnTheManagePageWithItsDocksAndHelp)
         EXPECT_NE(lines, nullptr);
         if (lines != nullptr) {
             const QString text = lines->GetBrowser()->toPlainText();
-            EXPECT_TRUE(text.startsWith("Usage: Double click the IP to connect accelerator.")) << text.toStdString();
+            EXPECT_TRUE(text.startsWith("Usage: Double click the IP to connect accelerator."))
+                << text.toStdString();
         }
         EXPECT_EQ(app.GetInnerWindow()->toolBarArea(app.GetServiceToolBar()), Qt::RightToolBarArea);
         EXPECT_TRUE(app.GetHelpBrowser()->toPlainText().contains("Chinese help"));
@@ -138,7 +140,8 @@ TEST_F(AcceleratorStartupTest, TheWindowOpensOnTheManagePageWithItsDocksAndHelp)
         const QImage shot = Quorvane::testing::GrabWidget(&frame);
         QWidget* list = app.GetManagement()->GetAcceleratorList()->viewport();
         EXPECT_TRUE(Quorvane::testing::ColourNear(
-            Quorvane::testing::ColourAt(shot, list->mapTo(&frame, list->rect().center())), QColor("#61656A"), 8));
+            Quorvane::testing::ColourAt(shot, list->mapTo(&frame, list->rect().center())), QColor("#61656A"),
+            8));
         EXPECT_TRUE(Quorvane::testing::ColourNear(
             Quorvane::testing::ColourAt(shot, log->widget()->mapTo(&frame, log->widget()->rect().center())),
             QColor(30, 30, 30), 8));
@@ -161,7 +164,8 @@ TEST_F(AcceleratorStartupTest, TheHelpFollowsTheLocaleOrShowsThePlaceholder) {
     for (const auto& c : cases) {
         AcceleratorWindowOptions().locale_name = [&] { return QString(c.locale); };
         QuorvaAcceleratorApp::StartUp();
-        EXPECT_TRUE(QuorvaAcceleratorApp::Instance().GetHelpBrowser()->toPlainText().contains(c.shown)) << c.locale;
+        EXPECT_TRUE(QuorvaAcceleratorApp::Instance().GetHelpBrowser()->toPlainText().contains(c.shown))
+            << c.locale;
         QuorvaAcceleratorApp::ShutDown();
     }
     AcceleratorWindowOptions().help_root = help_.filePath("nothing");
@@ -197,7 +201,10 @@ TEST_F(AcceleratorStartupTest, TheServiceButtonsAskFirstAndTellTheOutcome) {
     EXPECT_EQ(shown.back(), "Information: Executed successfully.");
     EXPECT_TRUE(service_->Running());
     EXPECT_TRUE(Quorvane::testing::WaitFor(
-        [&] { return app.GetStatusBarWidget()->GetServiceState() == Quorvane::ui::StatusBar::ServiceState::Running; },
+        [&] {
+            return app.GetStatusBarWidget()->GetServiceState() ==
+                   Quorvane::ui::StatusBar::ServiceState::Running;
+        },
         std::chrono::milliseconds(10000)));
     app.RestartLocalService();
     EXPECT_EQ(shown.back(), "Information: Executed successfully.");

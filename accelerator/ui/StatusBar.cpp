@@ -34,8 +34,9 @@ StatusBar::ServiceState ReadState(const std::shared_ptr<LocalServiceControl>& se
 
 }  // namespace
 
-StatusBar::StatusBar(const std::map<QString, QDockWidget*>& docks, std::shared_ptr<LocalServiceControl> service,
-                     std::chrono::milliseconds pollInterval, QWidget* parent)
+StatusBar::StatusBar(const std::map<QString, QDockWidget*>& docks,
+                     std::shared_ptr<LocalServiceControl> service, std::chrono::milliseconds pollInterval,
+                     QWidget* parent)
     : QWidget(parent), docks_(docks), service_(std::move(service)) {
     setFixedHeight(Pixels(28));
     auto* layout = new QHBoxLayout(this);

@@ -29,7 +29,8 @@ public:
     enum class ServiceState { Running, Registered, NotRegistered, Unknown };
 
     StatusBar(const std::map<QString, QDockWidget*>& docks, std::shared_ptr<LocalServiceControl> service,
-              std::chrono::milliseconds pollInterval = std::chrono::milliseconds(500), QWidget* parent = nullptr);
+              std::chrono::milliseconds pollInterval = std::chrono::milliseconds(500),
+              QWidget* parent = nullptr);
     ~StatusBar() override;
 
     void StartCommandProgress();

@@ -25,7 +25,9 @@ TEST(AcceleratorStatusBar, TheIndicatorFollowsTheServiceFromTheFirstPoll) {
     service->Set(true, true);
     StatusBar bar({}, service, std::chrono::milliseconds(50));
     // Read at once, not claimed before it is known.
-    EXPECT_TRUE(Quorvane::testing::WaitFor([&] { return bar.GetServiceState() == StatusBar::ServiceState::Running; }, std::chrono::milliseconds(10000)));
+    EXPECT_TRUE(
+        Quorvane::testing::WaitFor([&] { return bar.GetServiceState() == StatusBar::ServiceState::Running; },
+                                   std::chrono::milliseconds(10000)));
     EXPECT_EQ(bar.GetStateIconPath(), ":/app/app/medium/point_start.png");
     EXPECT_EQ(bar.GetStateIcon()->toolTip(), "Local service registered and running.");
 
@@ -51,7 +53,9 @@ TEST(AcceleratorStatusBar, TheIndicatorFollowsTheServiceFromTheFirstPoll) {
         behaviour.queries_fail = c.fails;
         service->SetBehaviour(behaviour);
         service->Set(c.registered, c.running);
-        EXPECT_TRUE(Quorvane::testing::WaitFor([&] { return bar.GetServiceState() == c.state; }, std::chrono::milliseconds(10000))) << c.icon;
+        EXPECT_TRUE(Quorvane::testing::WaitFor([&] { return bar.GetServiceState() == c.state; },
+                                               std::chrono::milliseconds(10000)))
+            << c.icon;
         EXPECT_EQ(bar.GetStateIconPath(), c.icon);
         EXPECT_EQ(bar.GetStateIcon()->toolTip(), c.tip);
         EXPECT_FALSE(bar.GetStateIcon()->pixmap(Qt::ReturnByValue).isNull());
@@ -66,7 +70,8 @@ TEST(AcceleratorStatusBar, ProgressRunsByTicksAndStopsAtOneHundred) {
     bar.StartCommandProgress();
     EXPECT_TRUE(progress->isVisible());
     EXPECT_EQ(progress->value(), 0);
-    EXPECT_TRUE(Quorvane::testing::WaitFor([&] { return progress->value() >= 3; }, std::chrono::milliseconds(10000)));
+    EXPECT_TRUE(
+        Quorvane::testing::WaitFor([&] { return progress->value() >= 3; }, std::chrono::milliseconds(10000)));
     bar.StartCommandProgress();
     EXPECT_EQ(progress->value(), 0) << "a second start begins again";
     bar.StopCommandProgress();

@@ -225,8 +225,9 @@ void CSwitchButton::paintEvent(QPaintEvent*) {
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
     const QRect switchArea = rightToLeft ? QRect(width() - w, 0, w, height) : QRect(0, 0, w, height);
     const QRect textArea = rightToLeft ? rect().adjusted(0, 0, -w, 0) : rect().adjusted(w, 0, 0, 0);
-    const QRectF track = QRectF(switchArea).adjusted(indicator_margin.left(), indicator_margin.top() + 2,
-                                                     -indicator_margin.right(), -(indicator_margin.bottom() + 2));
+    const QRectF track = QRectF(switchArea)
+                             .adjusted(indicator_margin.left(), indicator_margin.top() + 2,
+                                       -indicator_margin.right(), -(indicator_margin.bottom() + 2));
     const int sideways = indicator_margin.left() + indicator_margin.right() + 2;
     const auto drawShadow = [&](const QRectF& thumb) {
         if (!shadow.isNull()) {

@@ -75,10 +75,14 @@ TEST(SwitchButtonWidget, AVisibleSwitchAnimatesToItsEndState) {
     QTest::mouseClick(&button, Qt::LeftButton);
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.at(0).at(0).toInt(), Qt::Checked);
-    EXPECT_TRUE(Quorvane::testing::WaitFor([&] { return Near(At(RenderSwitch(button), kOnThumb), Qt::darkGreen, 255); }, std::chrono::milliseconds(5000)));
+    EXPECT_TRUE(Quorvane::testing::WaitFor(
+        [&] { return Near(At(RenderSwitch(button), kOnThumb), Qt::darkGreen, 255); },
+        std::chrono::milliseconds(5000)));
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(changed.at(1).at(0).toInt(), Qt::Unchecked);
-    EXPECT_TRUE(Quorvane::testing::WaitFor([&] { return Near(At(RenderSwitch(button), kOffThumb), QColor("#fafafa"), 255); }, std::chrono::milliseconds(5000)));
+    EXPECT_TRUE(Quorvane::testing::WaitFor(
+        [&] { return Near(At(RenderSwitch(button), kOffThumb), QColor("#fafafa"), 255); },
+        std::chrono::milliseconds(5000)));
 }
 
 TEST(SwitchButtonWidget, ASwitchToggledWhileHiddenShowsItsEndStateWhenShown) {
@@ -136,12 +140,13 @@ TEST(SwitchButtonWidget, ABoundSwitchReportsItsSensorAndInterface) {
     bool checked = false;
     std::string sn;
     Accelerator::ANetworkInterface inf;
-    QObject::connect(&button, &Quorvane::ui::BindSwitchButton::StateChanged,
-                     [&](bool on, const Accelerator::SIdentification& id, const Accelerator::ANetworkInterface& a) {
-                         checked = on;
-                         sn = id.sn();
-                         inf = a;
-                     });
+    QObject::connect(
+        &button, &Quorvane::ui::BindSwitchButton::StateChanged,
+        [&](bool on, const Accelerator::SIdentification& id, const Accelerator::ANetworkInterface& a) {
+            checked = on;
+            sn = id.sn();
+            inf = a;
+        });
     button.resize(41, 25);
     button.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));

@@ -44,7 +44,8 @@ SystemStatistics::SystemStatistics(QWidget* parent) : QWidget(parent) {
 
 void SystemStatistics::ConnectTo(ALogic::ATimerAndControler& controller) {
     using ALogic::ATimerAndControler;
-    connect(&controller, &ATimerAndControler::ARuntimeInfoChanged, this, &SystemStatistics::OnARuntimeInfoChanged);
+    connect(&controller, &ATimerAndControler::ARuntimeInfoChanged, this,
+            &SystemStatistics::OnARuntimeInfoChanged);
     connect(&controller, &ATimerAndControler::DisConnectNotify, this, &SystemStatistics::OnDisConnect);
 }
 
@@ -59,8 +60,9 @@ void SystemStatistics::OnARuntimeInfoChanged(Accelerator::RuntimeInfoModel runti
         item->setSizeHint(1, QSize(0, 25));
     };
     // An accelerator that reports no processor gets a dash, not a made-up 0 %.
-    row("CPU Usage",
-        runtime_info.cpu_utilisation.empty() ? QString("-") : G6(runtime_info.cpu_utilisation.front() * 100) + "%");
+    row("CPU Usage", runtime_info.cpu_utilisation.empty()
+                         ? QString("-")
+                         : G6(runtime_info.cpu_utilisation.front() * 100) + "%");
     row("Memory Usage", G6(runtime_info.memory_utilisation * 100) + "%");
     row("Memory Available", G6(runtime_info.memory_available) + " MB");
     row("Memory Total", G6(runtime_info.memory_total) + " MB");

@@ -2,8 +2,8 @@
 
 #include "common/desktop/RibbonTreeWidget.h"
 
-#include <QTreeWidgetItem>
 #include <gtest/gtest.h>
+#include <QTreeWidgetItem>
 
 #include <limits>
 

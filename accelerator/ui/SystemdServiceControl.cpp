@@ -40,13 +40,15 @@ bool HasLineBreak(const std::string& text) {
 
 }  // namespace
 
-SystemdServiceControl::SystemdServiceControl(SystemdServiceSettings settings) : settings_(std::move(settings)) {}
+SystemdServiceControl::SystemdServiceControl(SystemdServiceSettings settings)
+    : settings_(std::move(settings)) {}
 
 std::string SystemdServiceControl::UnitPath() const {
     return settings_.unit_folder + "/" + Unit();
 }
 
-std::string SystemdServiceControl::UnitText(const std::string& program, const std::string& displayName) const {
+std::string SystemdServiceControl::UnitText(const std::string& program,
+                                            const std::string& displayName) const {
     return "[Unit]\n"
            "Description=" +
            displayName +
@@ -65,7 +67,8 @@ std::string SystemdServiceControl::UnitText(const std::string& program, const st
            "WantedBy=multi-user.target\n";
 }
 
-SystemdServiceControl::CallResult SystemdServiceControl::Call(const std::vector<std::string>& arguments) const {
+SystemdServiceControl::CallResult SystemdServiceControl::Call(
+    const std::vector<std::string>& arguments) const {
     QStringList list;
     for (const std::string& argument : arguments) {
         list << QString::fromStdString(argument);
@@ -91,7 +94,8 @@ SystemdServiceControl::CallResult SystemdServiceControl::Call(const std::vector<
 void SystemdServiceControl::CallChecked(const std::vector<std::string>& arguments) const {
     const CallResult result = Call(arguments);
     if (result.exit_code != 0) {
-        throw ServiceError("systemctl " + arguments.front() + " failed with " + std::to_string(result.exit_code));
+        throw ServiceError("systemctl " + arguments.front() + " failed with " +
+                           std::to_string(result.exit_code));
     }
 }
 
@@ -170,8 +174,8 @@ void SystemdServiceControl::SetAutomaticStart() {
 
 void SystemdServiceControl::WriteInstallFlag(int value) {
     std::string error;
-    if (!utility::filesystem::WriteFileAtomically(settings_.flag_file, "InstallFlag=" + std::to_string(value) + "\n",
-                                                  &error)) {
+    if (!utility::filesystem::WriteFileAtomically(settings_.flag_file,
+                                                  "InstallFlag=" + std::to_string(value) + "\n", &error)) {
         throw ServiceError("the flag cannot be written: " + error);
     }
 }
