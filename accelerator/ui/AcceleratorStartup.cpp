@@ -73,13 +73,14 @@ void ApplyAcceleratorLook() {
     frame.close_action = nullptr;
 }
 
-void InstallAcceleratorTranslation(QApplication& application) {
-    auto* translator = new QTranslator(&application);
-    if (translator->load(":/Language/quorvane_accelerator_" + QLocale::system().name())) {
-        QApplication::installTranslator(translator);
-    } else {
-        delete translator;
+QTranslator* LoadAcceleratorTranslation(const QString& localeName, QObject* owner) {
+    InitAcceleratorResources();
+    auto* translator = new QTranslator(owner);
+    if (translator->load(":/Language/quorvane_accelerator_" + localeName)) {
+        return translator;
     }
+    delete translator;
+    return nullptr;
 }
 
 int RunAccelerator(QApplication& application, StartupHooks hooks) {
@@ -90,7 +91,9 @@ int RunAccelerator(QApplication& application, StartupHooks hooks) {
     QApplication::setApplicationName("QuorvaMeter");
     QApplication::setApplicationVersion("0.1");
     ApplyAcceleratorLook();
-    InstallAcceleratorTranslation(application);
+    if (QTranslator* translator = LoadAcceleratorTranslation(QLocale::system().name(), &application)) {
+        QApplication::installTranslator(translator);
+    }
     const bool administrator = hooks.is_administrator ? hooks.is_administrator() : ::geteuid() == 0;
     if (!administrator) {
         if (hooks.refuse) {

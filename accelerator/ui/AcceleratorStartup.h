@@ -12,6 +12,8 @@
 #include <string>
 
 class QApplication;
+class QObject;
+class QTranslator;
 class WidgetFrame;
 
 namespace Quorvane::ui {
@@ -32,8 +34,9 @@ void InitAcceleratorResources();
 QString AcceleratorWindowTitle();
 // Resources, style, palette, font, frame and dock options of this program.
 void ApplyAcceleratorLook();
-// Installs the translation of the system locale when there is one.
-void InstallAcceleratorTranslation(QApplication& application);
+// The compiled-in translation for a locale name ("zh_CN"), owned by owner;
+// null when there is none (the texts stay English).
+QTranslator* LoadAcceleratorTranslation(const QString& localeName, QObject* owner);
 
 int RunAccelerator(QApplication& application, StartupHooks hooks = {});
 

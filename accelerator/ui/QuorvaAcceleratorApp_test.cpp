@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTranslator>
 #include <QTreeView>
 
 namespace {
@@ -213,6 +214,28 @@ TEST_F(AcceleratorStartupTest, TheServiceButtonsAskFirstAndTellTheOutcome) {
     app.UnRegisterLocalService();
     EXPECT_EQ(shown.back(), "Warning: The execution failed. The service does not exist.");
     QuorvaAcceleratorApp::ShutDown();
+}
+
+TEST(AcceleratorTranslation, ChineseForZhCnAndEnglishOtherwise) {
+    for (const char* locale : {"en_US", "fr_FR", "de"}) {
+        QTranslator* none = Quorvane::ui::LoadAcceleratorTranslation(locale, nullptr);
+        if (none != nullptr) {
+            // An English file may exist; it must not change the texts.
+            QApplication::installTranslator(none);
+            EXPECT_EQ(Quorvane::ui::AcceleratorWindowTitle(), "Dravel Sensor Configuration Tool V2.6.0.1")
+                << locale;
+            QApplication::removeTranslator(none);
+            delete none;
+        }
+    }
+    QTranslator* chinese = Quorvane::ui::LoadAcceleratorTranslation("zh_CN", nullptr);
+    ASSERT_NE(chinese, nullptr);
+    QApplication::installTranslator(chinese);
+    EXPECT_EQ(Quorvane::ui::AcceleratorWindowTitle(), QString::fromUtf8("Dravel 传感器配置工具 V2.6.0.1"));
+    EXPECT_EQ(QCoreApplication::translate("Quorvane::ui::StatusBar", "Local service not registered."),
+              QString::fromUtf8("本地服务未注册。"));
+    QApplication::removeTranslator(chinese);
+    delete chinese;
 }
 
 }  // namespace

@@ -157,4 +157,36 @@ TEST(SwitchButtonWidget, ABoundSwitchReportsItsSensorAndInterface) {
     EXPECT_EQ(inf.name, "eth1");
 }
 
+QStringList& CapturedWarnings() {
+    static QStringList warnings;
+    return warnings;
+}
+
+void CaptureWarning(QtMsgType, const QMessageLogContext&, const QString& message) {
+    CapturedWarnings() << message;
+}
+
+TEST(SwitchButtonAnimator, ARunningAnimationKeepsItsTarget) {
+    // A shown widget accepts every step, so the animation keeps running.
+    QWidget first;
+    first.show();
+    QObject second;
+    CSwitchAnimator animator(&first);
+    animator.setup(10000);
+    animator.setStartValue(0);
+    animator.setEndValue(10);
+    animator.start();
+    ASSERT_EQ(animator.state(), QAbstractAnimation::Running);
+    CapturedWarnings().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(CaptureWarning);
+    animator.setTargetObject(&second);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(animator.targetObject(), static_cast<QObject*>(&first));
+    EXPECT_EQ(CapturedWarnings(),
+              QStringList{"Animation::setTargetObject: you can't change the target of a running animation"});
+    animator.stop();
+    animator.setTargetObject(&second);
+    EXPECT_EQ(animator.targetObject(), &second);
+}
+
 }  // namespace
