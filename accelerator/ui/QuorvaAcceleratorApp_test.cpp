@@ -1,0 +1,241 @@
+#include "accelerator/ui/QuorvaAcceleratorApp.h"
+
+#include "accelerator/ui/AcceleratorStartup.h"
+#include "accelerator/ui/LogLinesView.h"
+#include "accelerator/ui/Management.h"
+#include "accelerator/ui/StatusBar.h"
+#include "accelerator/ui/testing/FakeServiceControl.h"
+#include "common/desktop/QSexyToolTip.h"
+#include "common/desktop/Ribbon.h"
+#include "common/desktop/ScreenPixels.h"
+#include "common/desktop/SingleInstanceGuard.h"
+#include "common/desktop/WidgetFrame.h"
+#include "common/desktop/testing/GuiTesting.h"
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTranslator>
+#include <QTreeView>
+
+namespace {
+
+using Quorvane::ui::AcceleratorWindowOptions;
+using Quorvane::ui::QuorvaAcceleratorApp;
+using Quorvane::ui::RunAccelerator;
+using Quorvane::ui::StartupHooks;
+
+class AcceleratorStartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        service_ = std::make_shared<Quorvane::ui::testing::FakeServiceControl>();
+        AcceleratorWindowOptions() = {};
+        AcceleratorWindowOptions().service = service_;
+        AcceleratorWindowOptions().help_root = help_.path();
+        hooks_.instance_key = "quorvane_accelerator_startup_test";
+        hooks_.is_administrator = [] { return true; };
+        hooks_.controller.discovery_port = 0;
+    }
+    void TearDown() override { AcceleratorWindowOptions() = {}; }
+
+    void WriteHelp(const QString& language, const QString& text) {
+        const QString folder = help_.filePath("Help/Docks/" + language);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile file(folder + "/ACCELERATOR_MANAGE_TOOL_BAR.html");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+    }
+
+    QTemporaryDir help_;
+    std::shared_ptr<Quorvane::ui::testing::FakeServiceControl> service_;
+    StartupHooks hooks_;
+};
+
+TEST_F(AcceleratorStartupTest, WithoutRootOnlyTheRefusalShowsAndTheExitCodeIsZero) {
+    int refused = 0;
+    bool ran = false;
+    hooks_.is_administrator = [] { return false; };
+    hooks_.refuse = [&] { ++refused; };
+    hooks_.run = [&](WidgetFrame&) {
+        ran = true;
+        return 5;
+    };
+    EXPECT_EQ(RunAccelerator(*qApp, hooks_), 0);
+    EXPECT_EQ(refused, 1);
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(QuorvaAcceleratorApp::IsStartedUp());
+}
+
+TEST_F(AcceleratorStartupTest, ASecondInstanceEndsAtOnceWithZero) {
+    Quorvane::ui::SingleInstanceGuard first(hooks_.instance_key);
+    ASSERT_TRUE(first.IsHeld());
+    int refused = 0;
+    bool ran = false;
+    hooks_.is_administrator = [] { return false; };
+    hooks_.refuse = [&] { ++refused; };
+    hooks_.run = [&](WidgetFrame&) {
+        ran = true;
+        return 5;
+    };
+    EXPECT_EQ(RunAccelerator(*qApp, hooks_), 0);
+    EXPECT_EQ(refused, 0) << "nothing is shown";
+    EXPECT_FALSE(ran);
+}
+
+TEST_F(AcceleratorStartupTest, TheWindowOpensOnTheManagePageWithItsDocksAndHelp) {
+    WriteHelp("English", "<p>English help</p>");
+    WriteHelp("Chinese", "<p>Chinese help</p>");
+    AcceleratorWindowOptions().locale_name = [] { return QString("zh_CN"); };
+    hooks_.run = [&](WidgetFrame& frame) {
+        QuorvaAcceleratorApp& app = QuorvaAcceleratorApp::Instance();
+        EXPECT_EQ(frame.windowTitle(), "Dravel Sensor Configuration Tool V2.6.0.1");
+        EXPECT_TRUE(
+            Quorvane::testing::WaitFor([&] { return frame.isVisible(); }, std::chrono::milliseconds(10000)));
+        const QSize minimum(static_cast<int>(Quorvane::utility::ToScreenPixels(1100)),
+                            static_cast<int>(Quorvane::utility::ToScreenPixels(700)));
+        EXPECT_EQ(frame.minimumSize(), minimum);
+        EXPECT_EQ(frame.size(), minimum) << "no geometry saved yet";
+        EXPECT_EQ(frame.pos(), QPoint(0, 0));
+        EXPECT_FALSE(frame.IsMaximiseAllowed());
+
+        EXPECT_TRUE(app.GetManageButton()->isChecked());
+        EXPECT_FALSE(app.GetStatisticsButton()->isChecked());
+        EXPECT_EQ(app.GetPanelStack()->currentIndex(), 0);
+        app.GetStatisticsButton()->click();
+        EXPECT_EQ(app.GetPanelStack()->currentIndex(), 1);
+        EXPECT_FALSE(app.GetManageButton()->isChecked());
+        app.GetManageButton()->click();
+        EXPECT_EQ(app.GetPanelStack()->currentIndex(), 0);
+        EXPECT_FALSE(app.GetRibbon()->GetPageTabs()->tabBar()->isVisible());
+
+        QDockWidget* log = app.GetDock("LOG_PANEL");
+        EXPECT_NE(log, nullptr);
+        EXPECT_EQ(app.CreateDock("LOG_PANEL", "other", QString()), log);
+        EXPECT_EQ(log->windowTitle(), " Log");
+        EXPECT_EQ(app.GetInnerWindow()->dockWidgetArea(log), Qt::BottomDockWidgetArea);
+        EXPECT_TRUE(log->isVisible());
+        auto* lines = qobject_cast<Quorvane::ui::LogLinesView*>(log->widget());
+        EXPECT_NE(lines, nullptr);
+        if (lines != nullptr) {
+            const QString text = lines->GetBrowser()->toPlainText();
+            EXPECT_TRUE(text.startsWith("Usage: Double click the IP to connect accelerator."))
+                << text.toStdString();
+        }
+        EXPECT_EQ(app.GetInnerWindow()->toolBarArea(app.GetServiceToolBar()), Qt::RightToolBarArea);
+        EXPECT_TRUE(app.GetHelpBrowser()->toPlainText().contains("Chinese help"));
+        EXPECT_TRUE(app.GetStatusBarWidget()->isVisible());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        QTest::qWait(300);
+        // The page's grey behind the empty list, the log's dark base below.
+        const QImage shot = Quorvane::testing::GrabWidget(&frame);
+        QWidget* list = app.GetManagement()->GetAcceleratorList()->viewport();
+        EXPECT_TRUE(Quorvane::testing::ColourNear(
+            Quorvane::testing::ColourAt(shot, list->mapTo(&frame, list->rect().center())), QColor("#61656A"),
+            8));
+        EXPECT_TRUE(Quorvane::testing::ColourNear(
+            Quorvane::testing::ColourAt(shot, log->widget()->mapTo(&frame, log->widget()->rect().center())),
+            QColor(30, 30, 30), 8));
+        EXPECT_FALSE(Quorvane::testing::SaveScreenshot(&frame, "accelerator_window").isEmpty());
+        // The close button, once the event loop runs.
+        QTimer::singleShot(0, &frame, [&frame] { frame.on_btnMenu_Close_clicked(); });
+        return QApplication::exec();
+    };
+    EXPECT_EQ(RunAccelerator(*qApp, hooks_), 0);
+    EXPECT_FALSE(QuorvaAcceleratorApp::IsStartedUp());
+    EXPECT_FALSE(Quorvane::ALogic::ATimerAndControler::IsStartedUp()) << "shut down before the window";
+}
+
+TEST_F(AcceleratorStartupTest, TheHelpFollowsTheLocaleOrShowsThePlaceholder) {
+    WriteHelp("English", "<p>English help</p>");
+    const struct {
+        const char* locale;
+        const char* shown;
+    } cases[] = {{"en_US", "English help"}, {"fr_FR", "English help"}};
+    for (const auto& c : cases) {
+        AcceleratorWindowOptions().locale_name = [&] { return QString(c.locale); };
+        QuorvaAcceleratorApp::StartUp();
+        EXPECT_TRUE(QuorvaAcceleratorApp::Instance().GetHelpBrowser()->toPlainText().contains(c.shown))
+            << c.locale;
+        QuorvaAcceleratorApp::ShutDown();
+    }
+    AcceleratorWindowOptions().help_root = help_.filePath("nothing");
+    QuorvaAcceleratorApp::StartUp();
+    EXPECT_EQ(QuorvaAcceleratorApp::Instance().GetHelpBrowser()->toPlainText(),
+              "Dock help information requires completion! ACCELERATOR_MANAGE_TOOL_BAR");
+    QuorvaAcceleratorApp::ShutDown();
+}
+
+TEST_F(AcceleratorStartupTest, TheServiceButtonsAskFirstAndTellTheOutcome) {
+    std::vector<std::string> shown;
+    bool answer = false;
+    AcceleratorWindowOptions().confirm = [&](QWidget*) { return answer; };
+    AcceleratorWindowOptions().show_outcome = [&](QWidget*, const Quorvane::ui::ServiceOutcome& outcome) {
+        shown.push_back(std::string(outcome.title) + ": " + outcome.text);
+    };
+    QTemporaryDir program;
+    ASSERT_TRUE(QDir().mkpath(program.filePath("Server")));
+    AcceleratorWindowOptions().actions.program = program.filePath("Server/DravelAccSvc").toStdString();
+    AcceleratorWindowOptions().actions.trusted_above = program.path().toStdString();
+    AcceleratorWindowOptions().actions.timings.watch = std::chrono::milliseconds(300);
+    AcceleratorWindowOptions().actions.timings.watch_step = std::chrono::milliseconds(10);
+    QuorvaAcceleratorApp::StartUp();
+    QuorvaAcceleratorApp& app = QuorvaAcceleratorApp::Instance();
+    app.BuildUI();
+    app.RegisterLocalService();
+    EXPECT_EQ(shown, std::vector<std::string>{"Information: Cancel the execution."});
+    EXPECT_TRUE(service_->Calls().empty());
+    answer = true;
+    auto* button = app.GetServiceToolBar()->findChild<QToolButton*>("REGISTER_SERVICE");
+    ASSERT_NE(button, nullptr);
+    button->click();
+    EXPECT_EQ(shown.back(), "Information: Executed successfully.");
+    EXPECT_TRUE(service_->Running());
+    EXPECT_TRUE(Quorvane::testing::WaitFor(
+        [&] {
+            return app.GetStatusBarWidget()->GetServiceState() ==
+                   Quorvane::ui::StatusBar::ServiceState::Running;
+        },
+        std::chrono::milliseconds(10000)));
+    app.RestartLocalService();
+    EXPECT_EQ(shown.back(), "Information: Executed successfully.");
+    app.UnRegisterLocalService();
+    EXPECT_EQ(shown.back(), "Information: Executed successfully.");
+    app.UnRegisterLocalService();
+    EXPECT_EQ(shown.back(), "Warning: The execution failed. The service does not exist.");
+    QuorvaAcceleratorApp::ShutDown();
+}
+
+TEST(AcceleratorTranslation, ChineseForZhCnAndEnglishOtherwise) {
+    for (const char* locale : {"en_US", "fr_FR", "de"}) {
+        QTranslator* none = Quorvane::ui::LoadAcceleratorTranslation(locale, nullptr);
+        if (none != nullptr) {
+            // An English file may exist; it must not change the texts.
+            QApplication::installTranslator(none);
+            EXPECT_EQ(Quorvane::ui::AcceleratorWindowTitle(), "Dravel Sensor Configuration Tool V2.6.0.1")
+                << locale;
+            QApplication::removeTranslator(none);
+            delete none;
+        }
+    }
+    QTranslator* chinese = Quorvane::ui::LoadAcceleratorTranslation("zh_CN", nullptr);
+    ASSERT_NE(chinese, nullptr);
+    QApplication::installTranslator(chinese);
+    EXPECT_EQ(Quorvane::ui::AcceleratorWindowTitle(), QString::fromUtf8("Dravel 传感器配置工具 V2.6.0.1"));
+    EXPECT_EQ(QCoreApplication::translate("Quorvane::ui::StatusBar", "Local service not registered."),
+              QString::fromUtf8("本地服务未注册。"));
+    QApplication::removeTranslator(chinese);
+    delete chinese;
+}
+
+}  // namespace

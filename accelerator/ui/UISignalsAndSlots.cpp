@@ -1,0 +1,1 @@
+#include "accelerator/ui/UISignalsAndSlots.h"
