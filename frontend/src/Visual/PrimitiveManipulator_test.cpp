@@ -286,6 +286,14 @@ TEST_F(Manipulator, RegionWriteBacks) {
         EXPECT_EQ(SentValues(Updates()[0]), c.sent);
         FreeChannel();
     }
+    // An anchor once shown stays applied after it is no longer shown.
+    Made().clear();
+    Load({{{"init_anch_x_enable", true}}, {}});
+    ScriptedHandles none;
+    Manip().DrawProfileRects({true, 3.0f, false, 0.0f}, none);
+    EXPECT_DOUBLE_EQ(Entities().Rects()[0].second.shown_x, 15.0);
+    Manip().DrawProfileRects({}, none);
+    EXPECT_DOUBLE_EQ(Entities().Rects()[0].second.shown_x, 15.0);
     // The negative width while the left edge is held.
     Made().clear();
     Load({});
@@ -477,6 +485,9 @@ TEST_F(ManipulatorInScene, TheColourRangeBoxReplacesTheToolBoxesAndIsWrittenLoca
     EXPECT_NE(Representation(range), nullptr) << "the anchor keeps the colour range";
     Manip().RemoveAutoAreaInfo();
     EXPECT_EQ(Representation(range), nullptr);
+    Manip().RebuildInteractivePrimitives();
+    EXPECT_EQ(Entities().Cubes().size(), 1u) << "the tool box is back with the rebuild";
+    EXPECT_EQ(Entities().Rects().size(), 1u);
 }
 
 // A blue overlay window in the upper left corner.
