@@ -5,6 +5,13 @@
 namespace Quorvane::visual {
 namespace {
 
+// Shared by every system the process makes: a widget left from an earlier
+// system never finds an entity of a later one.
+EntityId NextId() {
+    static EntityId next = 1;
+    return next++;
+}
+
 template <class Component>
 Component* Find(PrimitiveEntityCompoentSystem::Storage<Component>& storage, EntityId id) {
     auto it =
@@ -15,13 +22,15 @@ Component* Find(PrimitiveEntityCompoentSystem::Storage<Component>& storage, Enti
 }  // namespace
 
 EntityId PrimitiveEntityCompoentSystem::Create(RectEntityCompoent rect) {
-    rects_.emplace_back(next_, std::move(rect));
-    return next_++;
+    const EntityId id = NextId();
+    rects_.emplace_back(id, std::move(rect));
+    return id;
 }
 
 EntityId PrimitiveEntityCompoentSystem::Create(CubeEntityCompoent box) {
-    cubes_.emplace_back(next_, std::move(box));
-    return next_++;
+    const EntityId id = NextId();
+    cubes_.emplace_back(id, std::move(box));
+    return id;
 }
 
 RectEntityCompoent* PrimitiveEntityCompoentSystem::FindRect(EntityId id) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // The manipulator's entities: each is one rectangle or one box, stored in a
-// component vector by entity id. Ids are never reused while the system
+// component vector by entity id. Ids are never reused while the process
 // lives, so a widget's callback that outlived a rebuild finds nothing.
 
 #include "Visual/CubeEntityCompoent.h"
@@ -34,7 +34,6 @@ public:
     const Storage<CubeEntityCompoent>& Cubes() const { return cubes_; }
 
 private:
-    EntityId next_ = 1;
     Storage<RectEntityCompoent> rects_;
     Storage<CubeEntityCompoent> cubes_;
 };

@@ -223,8 +223,9 @@ bool SendParameters(const std::string& toolGuid, const std::vector<std::pair<std
     }
     if (!written) {
         spdlog::warn("Interactive primitive of tool {}: the change was not sent", toolGuid);
-        for (auto& entry : before) {
-            ValueOf(*entry.first) = entry.second;
+        // Backwards, so a parameter named twice gets its first value back.
+        for (auto entry = before.rbegin(); entry != before.rend(); ++entry) {
+            ValueOf(*entry->first) = entry->second;
         }
     }
     return written;
@@ -347,7 +348,12 @@ void PrimitiveManipulator::SetAnchorAxisValues(const CloudAnchor& anchor) {
         if (box.owner != active_tool_) {
             continue;
         }
-        if (!scene->GetCubeWidgetState(box.widget_id) && !box.moved_by_user) {
+        // A box in the user's hands is left alone: placing it would pull it
+        // back to where the drag began on every notification.
+        if (scene->GetCubeWidgetState(box.widget_id)) {
+            continue;
+        }
+        if (!box.moved_by_user) {
             DeriveShownBox(box, anchor);
         }
         ShowBox(id, box);

@@ -452,6 +452,26 @@ TEST_F(ManipulatorInScene, ADraggedBoxSendsOneUpdateWithoutTheAnchor) {
     EXPECT_LT((Translation(kBox) - moved).norm(), 1e-6);
 }
 
+TEST_F(ManipulatorInScene, ABoxInTheUsersHandsIsNotPlacedByTheAnchor) {
+    Load({{}, {BoxHandle(kBox)}});
+    Manip().SetAnchorAxisValues({});
+    ASSERT_TRUE(view_->RenderAndWait());
+    const Eigen::Vector3d before = Translation(kBox);
+    const QPoint from = view_->Project(before.x() + 1.0, before.y() + 0.25, before.z());
+    view_->Move(from, Qt::NoButton);
+    view_->Press(from, Qt::MiddleButton);
+    for (int step = 1; step <= 5; ++step) {
+        view_->Move(from + QPoint(12 * step, 0), Qt::MiddleButton);
+    }
+    const Eigen::Vector3d held = Translation(kBox);
+    ASSERT_GT(held.x(), before.x() + 0.5);
+    Manip().SetAnchorAxisValues({});
+    EXPECT_LT((Translation(kBox) - held).norm(), 1e-6) << "the drag goes on where it is";
+    view_->Release(from + QPoint(60, 0), Qt::MiddleButton);
+    ASSERT_EQ(Updates().size(), 1u);
+    EXPECT_NEAR(SentValues(Updates()[0]).at(kMinA), Translation(kBox).x() - 2.0, 1e-6);
+}
+
 TEST_F(ManipulatorInScene, ARefusedBoxWriteBackPutsTheWidgetBack) {
     Load({{}, {BoxHandle(kBox)}});
     Manip().SetAnchorAxisValues({});
