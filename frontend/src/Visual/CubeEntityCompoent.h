@@ -1,7 +1,7 @@
 #pragma once
 
-// One interactive box of a point-cloud tool: its parameter slots, what the
-// 3-D view shows (slots plus anchor offsets) and what a finished drag of its
+// One interactive box of a point-cloud tool: its parameter parameter_slots, what the
+// 3-D view shows (parameter_slots plus anchor offsets) and what a finished drag of its
 // box widget writes back into the tool.
 
 #include "Visual/RectEntityCompoent.h"
@@ -19,7 +19,7 @@ struct CloudAnchor {
 
 struct CubeEntityCompoent {
     // centre x, y, z, size x, y, z, z angle
-    std::array<ParameterSlot, 7> slots{
+    std::array<ParameterSlot, 7> parameter_slots{
         {{"", 0.0}, {"", 0.0}, {"", 0.0}, {"", 5.0}, {"", 5.0}, {"", 5.0}, {"", 0.0}}};
     std::string owner;
     std::string widget_id;
@@ -47,7 +47,7 @@ struct BoxParameters {
 
 void DeriveShownBox(CubeEntityCompoent& box, const CloudAnchor& anchor);
 BoxWidgetPlacement PlacementOf(const CubeEntityCompoent& box);
-// Takes a dragged widget's translation and scale (scene axes) into the slots.
+// Takes a dragged widget's translation and scale (scene axes) into the parameter_slots.
 void TakeWidgetPlace(CubeEntityCompoent& box, const std::array<double, 3>& translation,
                      const std::array<double, 3>& scale);
 BoxParameters WrittenParameters(const CubeEntityCompoent& box);

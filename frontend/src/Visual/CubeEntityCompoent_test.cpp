@@ -8,13 +8,13 @@ namespace {
 // A tool box with minimum corner (1, 2, 3) and sizes (4, 6, 8).
 CubeEntityCompoent ToolBox() {
     CubeEntityCompoent box;
-    box.slots = {{{"x", 3}, {"y", 5}, {"z", 7}, {"sx", 4}, {"sy", 6}, {"sz", 8}, {"", 0}}};
+    box.parameter_slots = {{{"x", 3}, {"y", 5}, {"z", 7}, {"sx", 4}, {"sy", 6}, {"sz", 8}, {"", 0}}};
     return box;
 }
 
 TEST(CubeEntityCompoent, TheSceneGetsTheToolsAxesAsXZY) {
     CubeEntityCompoent box = ToolBox();
-    box.slots[6].value = 30;
+    box.parameter_slots[6].value = 30;
     DeriveShownBox(box, {});
     const BoxWidgetPlacement placed = PlacementOf(box);
     EXPECT_EQ(placed.centre, (std::array<double, 3>{3, 7, 5}));

@@ -75,9 +75,11 @@ double AxisOffset(bool anchored, bool shown, float value, double& remembered) {
 }  // namespace
 
 void DeriveShownGeometry(RectEntityCompoent& r, const ProfileAnchor& anchor) {
-    const double cx = r.slots[0].value + AxisOffset(r.anchor_x, anchor.x_shown, anchor.x_value, r.offset_x);
-    const double cz = r.slots[1].value + AxisOffset(r.anchor_z, anchor.z_shown, anchor.z_value, r.offset_z);
-    const double halfW = r.slots[2].value * 0.5, halfH = r.slots[3].value * 0.5;
+    const double cx =
+        r.parameter_slots[0].value + AxisOffset(r.anchor_x, anchor.x_shown, anchor.x_value, r.offset_x);
+    const double cz =
+        r.parameter_slots[1].value + AxisOffset(r.anchor_z, anchor.z_shown, anchor.z_value, r.offset_z);
+    const double halfW = r.parameter_slots[2].value * 0.5, halfH = r.parameter_slots[3].value * 0.5;
     PlaceHandles(r, cx - halfW, cx + halfW, cz - halfH, cz + halfH);
 }
 

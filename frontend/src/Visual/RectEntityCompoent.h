@@ -42,7 +42,7 @@ enum RectHandle : std::uint8_t {
 
 struct RectEntityCompoent {
     // centre x, centre z, width, height
-    std::array<ParameterSlot, 4> slots{{{"", 0.0}, {"", 0.0}, {"", 5.0}, {"", 5.0}}};
+    std::array<ParameterSlot, 4> parameter_slots{{{"", 0.0}, {"", 0.0}, {"", 5.0}, {"", 5.0}}};
     std::string owner;
     std::string name;
     std::string label;
@@ -77,7 +77,7 @@ public:
     virtual bool Offer(const std::string& id, HandlePoint& point, bool& moved) = 0;
 };
 
-// Shown centre and handles from the slots and the anchor (remembering the
+// Shown centre and handles from the parameter_slots and the anchor (remembering the
 // anchor's offset while the anchor is shown).
 void DeriveShownGeometry(RectEntityCompoent& rect, const ProfileAnchor& anchor);
 

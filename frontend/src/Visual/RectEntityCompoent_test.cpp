@@ -31,7 +31,7 @@ public:
 RectEntityCompoent Rect(double x, double z, double width, double height) {
     RectEntityCompoent r;
     r.name = "R";
-    r.slots = {{{"gx", x + width * 0.5}, {"gz", z + height * 0.5}, {"gw", width}, {"gh", height}}};
+    r.parameter_slots = {{{"gx", x + width * 0.5}, {"gz", z + height * 0.5}, {"gw", width}, {"gh", height}}};
     return r;
 }
 
@@ -125,7 +125,7 @@ TEST(RectEntityCompoent, OnlyOneHandleIsActiveAndAReleasedRectangleWaitsForItsRe
     EXPECT_EQ(source.offered, (std::vector<std::string>{"#R", "R-top_line"})) << "later handles wait";
     source.held.clear();
     EXPECT_TRUE(StepRectHandles(r, {}, source));
-    // The slots still say the old size, yet the shown rectangle keeps its drag.
+    // The parameter_slots still say the old size, yet the shown rectangle keeps its drag.
     EXPECT_FALSE(StepRectHandles(r, {}, source));
     EXPECT_DOUBLE_EQ(r.right_top.z, 3);
 }

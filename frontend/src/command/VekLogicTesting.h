@@ -3,6 +3,7 @@
 // Test support of the end-to-end command tests: the logic module and the
 // GUI command router bound to the backend that announced itself.
 
+#include "command/CommandManager.h"
 #include "command/RecordingCommandModels.h"
 #include "common/desktop/TextUtility.h"
 #include "common/desktop/testing/DesktopVek.h"
@@ -15,6 +16,7 @@
 #include <json/value.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,6 +104,26 @@ inline std::vector<std::string> ToolKindGuids(const Json::Value& catalogue) {
         }
     }
     return guids;
+}
+
+// No exclusive command is pending (a stored busy handler is left alone).
+inline bool ExclusiveChannelFree() {
+    return command::CommandManager::Instance().CheckChannelIdle(command::CommandObjectType::NET_WRITE, false,
+                                                                "");
+}
+
+// The condition, checked while the exclusive channel is free, within 90 s.
+inline bool UntilChannelFreeAnd(const std::function<bool()>& condition) {
+    return WaitFor([&] { return ExclusiveChannelFree() && condition(); }, std::chrono::seconds(90));
+}
+
+// Sends the command on the logic route once the channel is free and waits until it has finished.
+inline bool RunToFinish(const std::shared_ptr<command::VekCommand>& made) {
+    if (!made || !ExclusiveChannelFree()) {
+        return false;
+    }
+    command::CommandManager::Instance().SendCommand(made, command::CommandManager::kLogicRoute);
+    return UntilChannelFreeAnd([&] { return made->GetLastStep() == command::CommandObjectType::FINISHED; });
 }
 
 // Shuts the logic module and then the router down where they run: the

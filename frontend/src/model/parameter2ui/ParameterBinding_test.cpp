@@ -320,8 +320,8 @@ TEST(BindingLifetime, TheMainWindowsEndShutsTheBindingDown) {
     EXPECT_EQ(command::CommandModels::Mapping(), nullptr);
     EXPECT_EQ(command::CommandModels::FeatureMapping(), nullptr);
     EXPECT_EQ(command::CommandModels::ParameterEditors(), nullptr);
-    // The modules it does not own yet stay.
-    EXPECT_FALSE(visual::PrimitiveManipulator::IsDestroyed());
+    EXPECT_TRUE(visual::PrimitiveManipulator::IsDestroyed());
+    // The module it does not own yet stays.
     EXPECT_FALSE(FrontendProject::IsDestroyed());
 
     ui::UISignalsAndSlots::StartUp();
@@ -333,6 +333,7 @@ TEST(BindingLifetime, TheMainWindowsEndShutsTheBindingDown) {
     ui::QuorvaMeterApp::ShutDown();
     EXPECT_TRUE(ui::UISignalsAndSlots::IsDestroyed());
     ui::UISignalsAndSlots::StartUp();
+    visual::PrimitiveManipulator::StartUp();
     MappingManipulator::StartUp();
     StopBindingModules();
 }
