@@ -208,21 +208,28 @@ TEST_F(ToolDocksWithVek, ToolEditsAndPartMatchingRoundTripThroughTheSensor) {
     tools_->OutputTabs()->setCurrentIndex(1);
     QtTreePropertyBrowser* features = tools_->FeatureBrowser();
     ASSERT_TRUE(Until([&] { return !features->topLevelItems().isEmpty(); })) << log_;
-    QtProperty* check = features->topLevelItems().at(0)->property();
-    const bool wanted = !tools_->BoolManager()->value(check);
-    tools_->BoolManager()->setValue(check, wanted);
-    ASSERT_TRUE(Until([&] {
-        const auto tool = Tool(second);
-        if (!tool || tool->GetOutputFeatures().empty() || features->topLevelItems().isEmpty()) {
-            return false;
-        }
-        return tool->GetOutputFeatures().begin()->second->IsActive() == wanted &&
-               tools_->BoolManager()->value(features->topLevelItems().at(0)->property()) == wanted;
-    })) << log_
-        << vek_.Log();
+    const auto switchFeature = [&](bool wanted) {
+        tools_->BoolManager()->setValue(features->topLevelItems().at(0)->property(), wanted);
+        return Until([&] {
+            const auto tool = Tool(second);
+            if (!tool || tool->GetOutputFeatures().empty() || features->topLevelItems().isEmpty()) {
+                return false;
+            }
+            return tool->GetOutputFeatures().begin()->second->IsActive() == wanted &&
+                   tools_->BoolManager()->value(features->topLevelItems().at(0)->property()) == wanted;
+        });
+    };
+    if (!tools_->BoolManager()->value(features->topLevelItems().at(0)->property())) {
+        ASSERT_TRUE(switchFeature(true)) << log_ << vek_.Log();
+    }
+    ASSERT_TRUE(switchFeature(false)) << log_ << vek_.Log();
+    ASSERT_TRUE(switchFeature(true)) << log_ << vek_.Log();
 
     tools_->ParameterTabs()->setCurrentIndex(0);
-    QTest::qWait(300);
+    // A grab paints the geometry as it stands: wait for the pages' layouts.
+    ASSERT_TRUE(testing::WaitFor(
+        [&] { return tools_->ParameterTabs()->height() >= tools_->ParameterTabs()->sizeHint().height(); },
+        30s));
     EXPECT_FALSE(testing::SaveScreenshot(&QuorvaMeterApp::Instance(), "tool_dock").isEmpty());
 
     // Part matching switched on through the template dock.
