@@ -15,6 +15,7 @@
 #include "shell/MetaTypes.h"
 #include "shell/QuorvaApplication.h"
 #include "shell/SharedDockBuilder.h"
+#include "widgets/templatepanel/TemplatePanel.h"
 #include "widgets/toolpanel/ToolPanel.h"
 
 #include <QCoreApplication>
@@ -63,6 +64,8 @@ int main(int argc, char** argv) {
     ui::SharedDockBuilder::SetPanelFactory("TOOL_PANEL",
                                            [](QWidget* parent) -> QWidget* { return new ui::ToolPanel(parent); });
     ui::SharedDockBuilder::SetPanelFactory("SCAN_PANEL", &ui::ScanSettingPanel::ForDock);
+    ui::SharedDockBuilder::SetPanelFactory(
+        "TEMPLATE_PANEL", [](QWidget* parent) -> QWidget* { return new ui::TemplatePanel(parent); });
 
     const QString title = QCoreApplication::translate("main", "Dravel Sensor Configuration Tool") + " V" +
                           QString::fromStdString(settings::SettingManager::Instance().GetVersionText(

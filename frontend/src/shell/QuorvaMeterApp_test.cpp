@@ -20,6 +20,7 @@
 #include "shell/StandInPanels.h"
 #include "shell/UICmdRouter.h"
 #include "shell/UISignalsAndSlots.h"
+#include "widgets/templatepanel/TemplatePanel.h"
 #include "widgets/toolpanel/ToolPanel.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,8 @@ protected:
         RegisterHubMetaTypes();
         DesktopProgram::InstallShellOptions();
         SharedDockBuilder::SetPanelFactory("TOOL_PANEL", [](QWidget* parent) { return new ToolPanel(parent); });
+        SharedDockBuilder::SetPanelFactory("TEMPLATE_PANEL",
+                                           [](QWidget* parent) { return new TemplatePanel(parent); });
         UISignalsAndSlots::StartUp();
         QuorvaMeterApp::StartUp();
         QuorvaMeterApp::Instance().InitWindow();

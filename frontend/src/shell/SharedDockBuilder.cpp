@@ -45,8 +45,8 @@ void SharedDockBuilder::Build(QMainWindow* window) {
         Qt::DockWidgetArea area;
     };
     const std::vector<Row> rows{
-        {"TEMPLATE_PANEL", tr(" Template"), [app] { return new TemplatePanel(app); }, "TEMPLATE_CONTROL",
-         Qt::RightDockWidgetArea},
+        {"TEMPLATE_PANEL", tr(" Template"), [app] { return MadePanel("TEMPLATE_PANEL", app); },
+         "TEMPLATE_CONTROL", Qt::RightDockWidgetArea},
         {"SCAN_PANEL", tr(" Scan"), [app] { return MadePanel<ScrollAreaWidget>("SCAN_PANEL", app); },
          "SCAN_CONTROL", Qt::RightDockWidgetArea},
         {"LOG_PANEL", tr(" Log"), [app] { return new LogPanel(app); }, "LOG_CONTROL",

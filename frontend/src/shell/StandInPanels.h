@@ -18,12 +18,6 @@ public:
     StandInPanel(const QString& text, QWidget* parent);
 };
 
-class TemplatePanel : public StandInPanel {
-    Q_OBJECT
-public:
-    explicit TemplatePanel(QWidget* parent) : StandInPanel(tr("Templates"), parent) {}
-};
-
 class LogPanel : public StandInPanel {
     Q_OBJECT
 public:

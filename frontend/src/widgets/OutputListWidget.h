@@ -45,6 +45,8 @@ public:
 
     // The GUID of the output or data block the row shows, kept by its owner.
     QString item_key;
+    // The run-time GUID of the display primitive the row stands for, kept by its owner.
+    QString run_time_guid;
 
 signals:
     void signalItemActive(OutputListWidget* listWidget, bool checked);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QDoubleSpinBox>
 #include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
@@ -332,6 +333,14 @@ TEST_F(ToolPanelTest, SelectedToolShowsItsPagesOnScreen) {
     panel_->ToolList()->setCurrentRow(0);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel_.get()));
     ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return !panel_->ParameterTabs()->isHidden(); }, std::chrono::seconds(5)));
+    // A grab paints the geometry as it stands: the filled page's layout
+    // requests are still pending until the loop has run them.
+    const auto laidOut = [&] {
+        const auto boxes = panel_->ParameterTabs()->widget(0)->findChildren<QDoubleSpinBox*>();
+        return !boxes.isEmpty() && boxes.first()->height() >= boxes.first()->minimumSizeHint().height() &&
+               panel_->ParameterTabs()->height() >= panel_->ParameterTabs()->sizeHint().height();
+    };
+    ASSERT_TRUE(Quorvane::testing::WaitFor(laidOut, std::chrono::seconds(30)));
     const QString path = Quorvane::testing::SaveScreenshot(panel_.get(), "selected_tool");
     EXPECT_FALSE(path.isEmpty());
 }

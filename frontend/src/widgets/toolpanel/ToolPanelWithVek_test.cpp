@@ -1,0 +1,257 @@
+// The tool and template docks in the main window against the real backend
+// on the simulated head, in a private network namespace: the catalogue
+// comes from the sensor, tools are added, renamed and moved there, a
+// feature is switched, and part matching is switched on, each seen back in
+// the panels once the sensor has answered.
+
+#include "Quorvane/scan/ScanCommonGuid.h"
+#include "Visual/PrimitiveManipulator.h"
+#include "command/CommandFactory.h"
+#include "command/CommandManager.h"
+#include "command/VekLogicTesting.h"
+#include "common/desktop/RibbonInputs.h"
+#include "common/desktop/TabWidgetOverrideScroll.h"
+#include "common/desktop/testing/GuiTesting.h"
+#include "model/parameter2ui/MappingManipulator.h"
+#include "model/project/FrontendProject.h"
+#include "model/project/Job.h"
+#include "model/tools/Tool.h"
+#include "panels/scanmodels/PartMatchingParameterModel.h"
+#include "panels/scanmodels/ScanParameterManager.h"
+#include "propertybrowser/QtPropertyManagers.h"
+#include "propertybrowser/QtTreePropertyBrowser.h"
+#include "shell/DesktopProgram.h"
+#include "shell/FrontendResources.h"
+#include "shell/MetaTypes.h"
+#include "shell/QuorvaMeterApp.h"
+#include "shell/SharedDockBuilder.h"
+#include "shell/UISignalsAndSlots.h"
+#include "widgets/MeasureToolsListItem.h"
+#include "widgets/QToolListWidget.h"
+#include "widgets/templatepanel/TemplatePanel.h"
+#include "widgets/toolpanel/ToolPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <QDockWidget>
+#include <QDoubleSpinBox>
+#include <QTabBar>
+#include <QTest>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace Quorvane::ui {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kPositionToolKind = "FF2B4261-4CD2-453F-A197-DD67AD1935AF";
+
+class ToolDocksWithVek : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitFrontendResources();
+        RegisterHubMetaTypes();
+        command::CommandFactory::SetTestFamilies(nullptr);
+        DesktopProgram::InstallShellOptions();
+        UISignalsAndSlots::StartUp();
+        FrontendProject::StartUp();
+        visual::PrimitiveManipulator::StartUp();
+        parameter2ui::MappingManipulator::StartUp();
+        QObject::connect(
+            &UISignalsAndSlots::Instance(), &UISignalsAndSlots::ShowLogMessage,
+            [this](const error::ErrorObject& line) { log_ += line.GetText().toStdString() + "\n"; });
+        QObject::connect(
+            &UISignalsAndSlots::Instance(), &UISignalsAndSlots::UpdateAllToolList,
+            [this](const QVector<command::CommandObjectType::ToolInfo>& list) { catalogue_ = list; });
+        std::string deviceId;
+        const auto desc = testing::DescribeAnnouncedVek(vek_, deviceId);
+        ASSERT_TRUE(desc) << vek_.Log();
+        ASSERT_TRUE(testing::StartLogicWithVek(desc)) << vek_.Log();
+        SharedDockBuilder::SetPanelFactory("TOOL_PANEL",
+                                           [](QWidget* parent) { return new ToolPanel(parent); });
+        SharedDockBuilder::SetPanelFactory("TEMPLATE_PANEL",
+                                           [](QWidget* parent) { return new TemplatePanel(parent); });
+        QuorvaMeterApp::StartUp();
+        QuorvaMeterApp::Instance().InitWindow();
+        QuorvaMeterApp::Instance().resize(1400, 1000);
+        QuorvaMeterApp::Instance().show();
+        tools_ = QuorvaMeterApp::Instance().findChild<ToolPanel*>("TOOL_CONTROL");
+        templates_ = QuorvaMeterApp::Instance().findChild<TemplatePanel*>("TEMPLATE_CONTROL");
+        ASSERT_NE(tools_, nullptr);
+        ASSERT_NE(templates_, nullptr);
+    }
+    void TearDown() override {
+        parameter2ui::MappingManipulator::ShutDown();
+        visual::PrimitiveManipulator::ShutDown();
+        FrontendProject::ShutDown();
+        if (QuorvaMeterApp::IsStartedUp() && !QuorvaMeterApp::IsDestroyed()) {
+            QuorvaMeterApp::ShutDown();
+        }
+        testing::StopLogicWithVek();
+        if (UISignalsAndSlots::IsStartedUp() && !UISignalsAndSlots::IsDestroyed()) {
+            UISignalsAndSlots::ShutDown();
+        }
+        SharedDockBuilder::SetPanelFactory("TOOL_PANEL", nullptr);
+        SharedDockBuilder::SetPanelFactory("TEMPLATE_PANEL", nullptr);
+    }
+    static bool Idle() { return command::IsExclusiveChannelIdle(); }
+    static bool Until(const std::function<bool()>& condition) {
+        return testing::WaitFor([&] { return Idle() && condition(); }, 90s);
+    }
+    static std::shared_ptr<job::Job> CurrentJob() { return FrontendProject::Instance().GetCurrentJob(); }
+    static std::size_t JobTools() {
+        const auto job = CurrentJob();
+        return job ? job->GetTools().size() : 0;
+    }
+    static std::shared_ptr<tools::Tool> Tool(const QString& guid) {
+        const auto job = CurrentJob();
+        return job ? job->GetToolByRunTimeGuid(guid.toStdString()) : nullptr;
+    }
+    // The rows' run-time GUIDs in list order.
+    std::vector<QString> RowGuids() const {
+        std::vector<QString> guids;
+        for (int i = 0; i < tools_->ToolList()->count(); ++i) {
+            guids.push_back(tools_->Row(i) != nullptr ? tools_->Row(i)->run_time_guid : QString());
+        }
+        return guids;
+    }
+    MeasureToolsListItem* RowOf(const QString& guid) const {
+        for (int i = 0; i < tools_->ToolList()->count(); ++i) {
+            if (tools_->Row(i) != nullptr && tools_->Row(i)->run_time_guid == guid) {
+                return tools_->Row(i);
+            }
+        }
+        return nullptr;
+    }
+    // "Add" of the position kind; true once the sensor's job holds one more
+    // tool and the panel shows it as the last row, selected, with its pages.
+    bool AddPositionTool() {
+        int kind = -1;
+        for (int i = 0; i < catalogue_.size(); ++i) {
+            kind = catalogue_[i].guid == kPositionToolKind ? i : kind;
+        }
+        if (kind < 0 || kind >= tools_->CatalogueBox()->count()) {
+            return false;
+        }
+        tools_->CatalogueBox()->setCurrentIndex(kind);
+        const std::size_t before = JobTools();
+        const int rows = tools_->ToolList()->count();
+        QTest::mouseClick(tools_->AddButton(), Qt::LeftButton);
+        return Until([&] {
+            const int count = tools_->ToolList()->count();
+            return JobTools() == before + 1 && count == rows + 1 &&
+                   tools_->ToolList()->currentRow() == count - 1 && !tools_->ParameterTabs()->isHidden() &&
+                   !tools_->ParameterTabs()->widget(0)->findChildren<QDoubleSpinBox*>().isEmpty();
+        });
+    }
+    static std::shared_ptr<scan::PartMatchingParameterModel> Matching() {
+        return std::dynamic_pointer_cast<scan::PartMatchingParameterModel>(
+            scan::ScanParameterManager::Instance().GetParameterModelByGuid(
+                scan::ScanCommonGuid::PartMatchingSettingGuid_, std::string()));
+    }
+    QDockWidget* Dock(const char* key) const { return QuorvaMeterApp::Instance().GetDocks().at(key); }
+
+    testing::DesktopVek vek_;
+    std::string log_;
+    // The sensor's catalogue as last sent: the box lists it in this order.
+    QVector<command::CommandObjectType::ToolInfo> catalogue_;
+    ToolPanel* tools_ = nullptr;
+    TemplatePanel* templates_ = nullptr;
+};
+
+TEST_F(ToolDocksWithVek, ToolEditsAndPartMatchingRoundTripThroughTheSensor) {
+    Dock("TOOL_PANEL")->show();
+    // The window's own project request fills the catalogue and the job.
+    ASSERT_TRUE(Until([&] { return tools_->CatalogueBox()->count() > 0 && CurrentJob() != nullptr; }))
+        << log_ << vek_.Log();
+    EXPECT_FALSE(tools_->AddButton()->isHidden());
+
+    ASSERT_TRUE(AddPositionTool()) << log_ << vek_.Log();
+    const QString first = tools_->Row(tools_->ToolList()->count() - 1)->run_time_guid;
+    ASSERT_NE(Tool(first), nullptr);
+    ASSERT_TRUE(AddPositionTool()) << log_ << vek_.Log();
+    const QString second = tools_->Row(tools_->ToolList()->count() - 1)->run_time_guid;
+    ASSERT_NE(first, second);
+
+    // Rename comes back in the rebuilt list.
+    emit RowOf(second)->signalNameChanged(RowOf(second), "Left edge");
+    ASSERT_TRUE(Until([&] {
+        const auto tool = Tool(second);
+        return tool && tool->GetShowName() == "Left edge" && RowOf(second) != nullptr &&
+               RowOf(second)->Name() == "Left edge";
+    })) << log_
+        << vek_.Log();
+
+    // Up moves the second tool before the first.
+    const std::vector<QString> before = RowGuids();
+    emit RowOf(second)->signalItemUp(RowOf(second));
+    ASSERT_TRUE(Until([&] {
+        const std::vector<QString> now = RowGuids();
+        std::size_t at_first = now.size();
+        std::size_t at_second = now.size();
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            at_first = now[i] == first ? i : at_first;
+            at_second = now[i] == second ? i : at_second;
+        }
+        return now.size() == before.size() && at_second + 1 == at_first;
+    })) << log_
+        << vek_.Log();
+
+    // The selected tool's point feature switched: back in the feature page.
+    const std::vector<QString> order = RowGuids();
+    tools_->ToolList()->setCurrentRow(
+        static_cast<int>(std::find(order.begin(), order.end(), second) - order.begin()));
+    ASSERT_TRUE(testing::WaitFor([&] { return tools_->ActiveToolGuid() == second; }, 30s));
+    tools_->OutputTabs()->setCurrentIndex(1);
+    QtTreePropertyBrowser* features = tools_->FeatureBrowser();
+    ASSERT_TRUE(Until([&] { return !features->topLevelItems().isEmpty(); })) << log_;
+    const auto switchFeature = [&](bool wanted) {
+        tools_->BoolManager()->setValue(features->topLevelItems().at(0)->property(), wanted);
+        return Until([&] {
+            const auto tool = Tool(second);
+            if (!tool || tool->GetOutputFeatures().empty() || features->topLevelItems().isEmpty()) {
+                return false;
+            }
+            return tool->GetOutputFeatures().begin()->second->IsActive() == wanted &&
+                   tools_->BoolManager()->value(features->topLevelItems().at(0)->property()) == wanted;
+        });
+    };
+    if (!tools_->BoolManager()->value(features->topLevelItems().at(0)->property())) {
+        ASSERT_TRUE(switchFeature(true)) << log_ << vek_.Log();
+    }
+    ASSERT_TRUE(switchFeature(false)) << log_ << vek_.Log();
+    ASSERT_TRUE(switchFeature(true)) << log_ << vek_.Log();
+
+    tools_->ParameterTabs()->setCurrentIndex(0);
+    // A grab paints the geometry as it stands: wait for the pages' layouts.
+    ASSERT_TRUE(testing::WaitFor(
+        [&] { return tools_->ParameterTabs()->height() >= tools_->ParameterTabs()->sizeHint().height(); },
+        30s));
+    EXPECT_FALSE(testing::SaveScreenshot(&QuorvaMeterApp::Instance(), "tool_dock").isEmpty());
+
+    // Part matching switched on through the template dock.
+    Dock("TOOL_PANEL")->hide();
+    Dock("TEMPLATE_PANEL")->show();
+    ASSERT_NE(Matching(), nullptr) << log_;
+    emit UISignalsAndSlots::Instance().PointCloudPartDectionTypeChanged(1, 1);
+    emit UISignalsAndSlots::Instance().UpdateScanSetting(
+        scan::ScanCommonGuid::PartMatchingSettingGuid_.c_str());
+    ASSERT_FALSE(templates_->EnableBox()->isHidden());
+    const bool enable = !Matching()->matching_enabled;
+    templates_->EnableBox()->click();
+    ASSERT_TRUE(Until([&] {
+        const auto model = Matching();
+        return model && model->matching_enabled == enable && templates_->EnableBox()->isChecked() == enable &&
+               templates_->ParametersWidget()->isEnabled() == enable;
+    })) << log_
+        << vek_.Log();
+    EXPECT_EQ(templates_->ResultList()->count(), 2);
+    QTest::qWait(300);
+    EXPECT_FALSE(testing::SaveScreenshot(&QuorvaMeterApp::Instance(), "template_dock").isEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvane::ui
