@@ -4,6 +4,7 @@
 
 #include "shell/QuorvaMeterApp.h"
 
+#include "Visual/PointCloundVisualView/ViewPage/PointCloundRenderVisualViewWarp.h"
 #include "command/VekCommand.h"
 #include "common/desktop/ApplicationLook.h"
 #include "common/desktop/LocalizedDock.h"
@@ -77,12 +78,14 @@ protected:
         RegisterHubMetaTypes();
         DesktopProgram::InstallShellOptions();
         SharedDockBuilder::SetPanelFactory("TOOL_PANEL", [](QWidget* parent) { return new ToolPanel(parent); });
+        QuorvaMeterApp::SetPointCloudPageFactory([] { return new PointCloundRenderVisualViewWarp(); });
         UISignalsAndSlots::StartUp();
         QuorvaMeterApp::StartUp();
         QuorvaMeterApp::Instance().InitWindow();
     }
     void TearDown() override {
         QuorvaMeterApp::SetScanModeSource(nullptr);
+        QuorvaMeterApp::SetPointCloudPageFactory(nullptr);
         QuorvaMeterApp::SetCustomInfoSource(nullptr);
         for (const auto module :
              {QuorvaMeterApp::OuterModule::kProjectImage, QuorvaMeterApp::OuterModule::kMapping,
