@@ -208,7 +208,13 @@ void PointCloudPreProcessLogic::Submit(std::shared_ptr<Job> job) {
         return;
     }
     pending_.push_back(job);
-    submit_([job] { job->Run(); });
+    try {
+        submit_([job] { job->Run(); });
+    } catch (const std::exception& e) {
+        // No executor (before start-up or after shut-down): the job never runs, so nobody waits for it.
+        pending_.pop_back();
+        Log(QStringLiteral("Point-cloud message dropped: %1").arg(e.what()));
+    }
 }
 
 void PointCloudPreProcessLogic::SubmitFrameJob(std::shared_ptr<std::string> raw,

@@ -224,6 +224,15 @@ TEST_F(PreProcessQueue, MalformedMessageLogsAndEmitsNothing) {
     EXPECT_TRUE(logs_[0].startsWith("Point-cloud message dropped")) << logs_[0].toStdString();
 }
 
+TEST_F(PreProcessQueue, WithoutAnExecutorTheMessageIsDroppedWithALogLine) {
+    PointCloudPreProcessLogic logic;
+    logic.SubmitFrameJob(XyzFrame(1), Set(1));
+    EXPECT_EQ(logic.PendingJobs(), 0u);
+    logic.WaitForAllJobs();
+    ASSERT_EQ(logs_.size(), 1u);
+    EXPECT_TRUE(logs_[0].startsWith("Point-cloud message dropped"));
+}
+
 TEST_F(PreProcessQueue, WaitForAllJobsWaitsOnRealWorkers) {
     TaskFlowManager::StartUp();
     {
