@@ -3,6 +3,7 @@
 // connected sensor; exit code 773 starts the program again.
 
 #include "Quorvane/core/TaskFlowManager.h"
+#include "Visual/PointCloundVisualView/ViewPage/PointCloundRenderVisualViewWarp.h"
 #include "common/desktop/ApplicationLook.h"
 #include "common/desktop/SettingManager.h"
 #include "common/desktop/SingleInstanceGuard.h"
@@ -14,6 +15,7 @@
 #include "shell/FrontendResources.h"
 #include "shell/MetaTypes.h"
 #include "shell/QuorvaApplication.h"
+#include "shell/QuorvaMeterApp.h"
 #include "shell/SharedDockBuilder.h"
 #include "widgets/templatepanel/TemplatePanel.h"
 #include "widgets/toolpanel/ToolPanel.h"
@@ -66,6 +68,8 @@ int main(int argc, char** argv) {
     ui::SharedDockBuilder::SetPanelFactory("SCAN_PANEL", &ui::ScanSettingPanel::ForDock);
     ui::SharedDockBuilder::SetPanelFactory(
         "TEMPLATE_PANEL", [](QWidget* parent) -> QWidget* { return new ui::TemplatePanel(parent); });
+    ui::QuorvaMeterApp::SetPointCloudPageFactory(
+        []() -> QWidget* { return new ui::PointCloundRenderVisualViewWarp(); });
 
     const QString title = QCoreApplication::translate("main", "Dravel Sensor Configuration Tool") + " V" +
                           QString::fromStdString(settings::SettingManager::Instance().GetVersionText(

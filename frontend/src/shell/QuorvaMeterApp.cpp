@@ -53,6 +53,11 @@ std::function<std::optional<std::uint32_t>()>& ScanModeSource() {
     return source;
 }
 
+std::function<QWidget*()>& PointCloudPageFactory() {
+    static std::function<QWidget*()> factory;
+    return factory;
+}
+
 std::function<std::optional<std::string>()>& CustomInfoSource() {
     static std::function<std::optional<std::string>()> source;
     return source;
@@ -78,6 +83,10 @@ void QuorvaMeterApp::SetScanModeSource(std::function<std::optional<std::uint32_t
 
 void QuorvaMeterApp::SetOuterShutDown(OuterModule module, std::function<void()> shutDown) {
     OuterShutDown(module) = std::move(shutDown);
+}
+
+void QuorvaMeterApp::SetPointCloudPageFactory(std::function<QWidget*()> factory) {
+    PointCloudPageFactory() = std::move(factory);
 }
 
 void QuorvaMeterApp::SetCustomInfoSource(std::function<std::optional<std::string>()> source) {
@@ -251,9 +260,11 @@ void QuorvaMeterApp::UpdateVisualViewByScanMode() {
             delete profile_view_;
             profile_view_ = nullptr;
         }
-        if (point_cloud_view_ == nullptr) {
-            point_cloud_view_ = new PointCloundRenderVisualViewWarp();
-            view_layout_->addWidget(point_cloud_view_, 1);
+        if (point_cloud_view_ == nullptr && PointCloudPageFactory()) {
+            point_cloud_view_ = PointCloudPageFactory()();
+            if (point_cloud_view_ != nullptr) {
+                view_layout_->addWidget(point_cloud_view_, 1);
+            }
         }
     }
 }

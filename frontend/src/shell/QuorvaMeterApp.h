@@ -36,7 +36,6 @@ class TimerCommandManager;
 
 namespace Quorvane::ui {
 
-class PointCloundRenderVisualViewWarp;
 class ProfilerVisualView;
 class Ribbon;
 class StatusBar;
@@ -61,13 +60,16 @@ public:
     Ribbon* GetRibbon() const { return ribbon_; }
     QStackedWidget* GetViewStack() const { return view_stack_; }
     ProfilerVisualView* GetProfileView() const { return profile_view_; }
-    PointCloundRenderVisualViewWarp* GetPointCloudView() const { return point_cloud_view_; }
+    QWidget* GetPointCloudView() const { return point_cloud_view_; }
     StatusBar* GetStatusBar() const { return status_bar_; }
     std::uint32_t GetLastConnectionOrder() const { return last_order_; }
 
     // The scan mode of the scan parameter manager's model (none while the
     // model is unknown); the scan models fill it, tests set it.
     static void SetScanModeSource(std::function<std::optional<std::uint32_t>()> source);
+    // Builds the page of the surface scan mode (the 3-D view lives outside
+    // the shell's libraries); without one that mode shows no page.
+    static void SetPointCloudPageFactory(std::function<QWidget*()> factory);
     // The project's "custom_info" (none while no project runs).
     static void SetCustomInfoSource(std::function<std::optional<std::string>()> source);
     // The connection's modules built outside the shell's libraries, which
@@ -106,7 +108,7 @@ private:
     std::map<QString, QDockWidget*> docks_;
     QMainWindow* inner_main_ = nullptr;
     ProfilerVisualView* profile_view_ = nullptr;
-    PointCloundRenderVisualViewWarp* point_cloud_view_ = nullptr;
+    QWidget* point_cloud_view_ = nullptr;
     Wnd3dToolBar* view_toolbar_ = nullptr;
     QStackedWidget* view_stack_ = nullptr;
     QVBoxLayout* view_layout_ = nullptr;

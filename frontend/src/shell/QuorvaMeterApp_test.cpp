@@ -4,6 +4,7 @@
 
 #include "shell/QuorvaMeterApp.h"
 
+#include "Visual/PointCloundVisualView/ViewPage/PointCloundRenderVisualViewWarp.h"
 #include "command/VekCommand.h"
 #include "common/desktop/ApplicationLook.h"
 #include "common/desktop/LocalizedDock.h"
@@ -80,12 +81,14 @@ protected:
         SharedDockBuilder::SetPanelFactory("TOOL_PANEL", [](QWidget* parent) { return new ToolPanel(parent); });
         SharedDockBuilder::SetPanelFactory("TEMPLATE_PANEL",
                                            [](QWidget* parent) { return new TemplatePanel(parent); });
+        QuorvaMeterApp::SetPointCloudPageFactory([] { return new PointCloundRenderVisualViewWarp(); });
         UISignalsAndSlots::StartUp();
         QuorvaMeterApp::StartUp();
         QuorvaMeterApp::Instance().InitWindow();
     }
     void TearDown() override {
         QuorvaMeterApp::SetScanModeSource(nullptr);
+        QuorvaMeterApp::SetPointCloudPageFactory(nullptr);
         QuorvaMeterApp::SetCustomInfoSource(nullptr);
         for (const auto module :
              {QuorvaMeterApp::OuterModule::kProjectImage, QuorvaMeterApp::OuterModule::kMapping,

@@ -50,13 +50,6 @@ private:
     int display_mode_ = 1;
 };
 
-// The 3-D point-cloud page.
-class PointCloundRenderVisualViewWarp : public StandInPanel {
-    Q_OBJECT
-public:
-    PointCloundRenderVisualViewWarp() : StandInPanel(tr("Point cloud"), nullptr) {}
-};
-
 // The status bar: language choice and the return to the start page.
 class StatusBar : public QWidget {
     Q_OBJECT

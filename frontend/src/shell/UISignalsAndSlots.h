@@ -36,6 +36,16 @@ namespace Quorvane::parameter {
 class Parameter;
 }
 
+namespace Quorvane::visual {
+class PointCloudDataSet;
+class PointToolReGenPointCloudDataSet;
+}  // namespace Quorvane::visual
+
+// The 3-D view registers them when it is built: the shell never holds one.
+Q_DECLARE_METATYPE(std::shared_ptr<Quorvane::visual::PointCloudDataSet>)
+Q_DECLARE_METATYPE(std::shared_ptr<Quorvane::visual::PointToolReGenPointCloudDataSet>)
+Q_DECLARE_METATYPE(std::vector<std::shared_ptr<Quorvane::visual::PointToolReGenPointCloudDataSet>>)
+
 namespace Quorvane::command {
 class FrameProfileDataInfo;
 }
@@ -120,6 +130,10 @@ signals:
     void Reset3DView();
     void UpdatePcToolReGenPointCloudRawInfo(std::shared_ptr<std::string> raw_info);
     void UpdatePointCloudRawInfo(std::shared_ptr<std::string> raw_info);
+    // The pre-processing jobs' finished data sets (from their worker threads).
+    void UpdatePointPostProcessedInfo(std::shared_ptr<Quorvane::visual::PointCloudDataSet> data_set);
+    void UpdatePcToolReGenPointPostProcessedInfo(
+        std::vector<std::shared_ptr<Quorvane::visual::PointToolReGenPointCloudDataSet>> data_sets);
     void UpdatePointScanFramePeriodInfo(std::shared_ptr<Quorvane::command::FramePeriodInfo> info);
     void DebugExternalSignal(
         std::vector<Quorvane::command::DebugExternalSignalPulseTypePtr> debug_ext_signals);

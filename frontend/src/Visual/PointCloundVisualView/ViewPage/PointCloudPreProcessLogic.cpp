@@ -1,0 +1,299 @@
+#include "Visual/PointCloundVisualView/ViewPage/PointCloudPreProcessLogic.h"
+
+#include "Quorvane/core/TaskFlowManager.h"
+#include "Visual/PointCloundVisualView/FrameDecoding/PointCloudFrameDecoder.h"
+#include "Visual/PointCloundVisualView/ViewPage/PointCloudDataSet.h"
+#include "common/desktop/ErrorObject.h"
+#include "shell/UISignalsAndSlots.h"
+
+#include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <utility>
+
+namespace Quorvane::visual {
+
+namespace {
+
+constexpr double kNear = 2.220446049250313e-16;
+
+bool HasValue(double v) {
+    return std::fabs(v - kNoValue) > kNear;
+}
+
+template <class M>
+bool IsAlive() {
+    return M::IsStartedUp() && !M::IsDestroyed();
+}
+
+void Log(const QString& text) {
+    if (IsAlive<ui::UISignalsAndSlots>()) {
+        emit ui::UISignalsAndSlots::Instance().ShowLogMessage(error::ErrorObject(2, text));
+    }
+}
+
+pcl::PointXYZRGB DisplayPoint(double x, double y, double z, std::uint8_t grey) {
+    pcl::PointXYZRGB point;
+    point.x = static_cast<float>(x);
+    point.y = static_cast<float>(z);
+    point.z = static_cast<float>(y);
+    point.r = point.g = point.b = grey;
+    point.a = 1;
+    return point;
+}
+
+std::uint8_t Grey(bool useIntensity, const std::string& intensity, std::size_t i) {
+    return useIntensity && i < intensity.size() ? static_cast<std::uint8_t>(intensity[i]) : 204;
+}
+
+// One cloud's display points (and, as a mesh, its polygons offset by the
+// vertices already in the data set) appended to the data set.
+template <class DataSet>
+void AddCloud(const FramePointCloud& cloud, bool useIntensity, DataSet& dataSet) {
+    if (dataSet.display_kind == 1) {
+        const auto base = static_cast<std::uint32_t>(dataSet.cloud->points.size());
+        dataSet.cloud->points.reserve(dataSet.cloud->points.size() + cloud.mesh_vertices.size());
+        for (std::size_t i = 0; i < cloud.mesh_vertices.size(); ++i) {
+            const auto& v = cloud.mesh_vertices[i];
+            dataSet.AddPoint(DisplayPoint(v[0], v[1], v[2], Grey(useIntensity, cloud.mesh_intensity, i)));
+        }
+        for (const auto& t : cloud.mesh_triangles) {
+            pcl::Vertices polygon;
+            polygon.vertices = {static_cast<pcl::index_t>(base + t[2]),
+                                static_cast<pcl::index_t>(base + t[1]),
+                                static_cast<pcl::index_t>(base + t[0])};
+            dataSet.polygons.push_back(std::move(polygon));
+        }
+    } else if (cloud.is_grid) {
+        if (cloud.columns == 0) {
+            return;
+        }
+        dataSet.cloud->points.reserve(dataSet.cloud->points.size() + cloud.heights.size());
+        for (std::size_t i = 0; i < cloud.heights.size(); ++i) {
+            const double h = cloud.heights[i];
+            if (HasValue(h)) {
+                const double x = static_cast<double>(i % cloud.columns) * cloud.x_scale + cloud.x_min;
+                const double y = static_cast<double>(i / cloud.columns) * cloud.y_scale + cloud.y_min;
+                dataSet.AddPoint(DisplayPoint(x, y, h, Grey(useIntensity, cloud.intensity, i)));
+            }
+        }
+    } else {
+        dataSet.cloud->points.reserve(dataSet.cloud->points.size() + cloud.points.size());
+        for (std::size_t i = 0; i < cloud.points.size(); ++i) {
+            const auto& p = cloud.points[i];
+            if (HasValue(p[0]) && HasValue(p[1]) && HasValue(p[2])) {
+                dataSet.AddPoint(DisplayPoint(p[0], p[1], p[2], Grey(useIntensity, cloud.intensity, i)));
+            }
+        }
+    }
+}
+
+}  // namespace
+
+// One job's handle: its payload until a worker starts it (a newer frame may
+// take the payload's place until then), and whether it has finished.
+struct PointCloudPreProcessLogic::Job {
+    std::mutex mutex;
+    std::condition_variable finished_changed;
+    bool started = false;
+    bool finished = false;
+    bool tool = false;
+    std::shared_ptr<std::string> raw;
+    std::shared_ptr<PointCloudDataSet> data_set;
+    std::shared_ptr<PointToolReGenPointCloudDataSet> model;
+
+    void Run() {
+        std::shared_ptr<std::string> message;
+        std::shared_ptr<PointCloudDataSet> frameSet;
+        std::shared_ptr<PointToolReGenPointCloudDataSet> toolModel;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            started = true;
+            message = std::move(raw);
+            frameSet = std::move(data_set);
+            toolModel = std::move(model);
+        }
+        try {
+            std::string error;
+            if (toolModel) {
+                ToolDataSets results;
+                if (RunToolCloudJob(message, *toolModel, results, &error)) {
+                    if (IsAlive<ui::UISignalsAndSlots>()) {
+                        emit ui::UISignalsAndSlots::Instance().UpdatePcToolReGenPointPostProcessedInfo(
+                            results);
+                    }
+                } else {
+                    Log(QStringLiteral("Tool point-cloud message dropped: %1")
+                            .arg(QString::fromStdString(error)));
+                }
+            } else if (frameSet) {
+                if (RunFrameJob(message, *frameSet, &error)) {
+                    if (IsAlive<ui::UISignalsAndSlots>()) {
+                        emit ui::UISignalsAndSlots::Instance().UpdatePointPostProcessedInfo(frameSet);
+                    }
+                } else if (!error.empty()) {
+                    Log(QStringLiteral("Point-cloud message dropped: %1").arg(QString::fromStdString(error)));
+                }
+            }
+        } catch (const std::exception& e) {
+            Log(QStringLiteral("Point-cloud job failed: %1").arg(e.what()));
+        } catch (...) {
+            Log(QStringLiteral("Point-cloud job failed"));
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        finished = true;
+        finished_changed.notify_all();
+    }
+
+    void Wait() {
+        std::unique_lock<std::mutex> lock(mutex);
+        finished_changed.wait(lock, [this] { return finished; });
+    }
+
+    bool IsFinished() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return finished;
+    }
+};
+
+PointCloudPreProcessLogic::PointCloudPreProcessLogic(Submitter submit) : submit_(std::move(submit)) {
+    if (!submit_) {
+        submit_ = [](Task task) { TaskFlowManager::Instance().GetExecutor().SilentAsync(std::move(task)); };
+    }
+}
+
+PointCloudPreProcessLogic::~PointCloudPreProcessLogic() {
+    WaitForAllJobs();
+}
+
+void PointCloudPreProcessLogic::DropFinished() {
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        it = (*it)->IsFinished() ? pending_.erase(it) : it + 1;
+    }
+}
+
+std::size_t PointCloudPreProcessLogic::PendingJobs() {
+    DropFinished();
+    return pending_.size();
+}
+
+void PointCloudPreProcessLogic::NoteDrop() {
+    ++dropped_total_;
+    ++dropped_unlogged_;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_drop_log_ >= std::chrono::seconds(1)) {
+        Log(QStringLiteral("Point-cloud view dropped %1 frames: the jobs do not keep up")
+                .arg(dropped_unlogged_));
+        dropped_unlogged_ = 0;
+        last_drop_log_ = now;
+    }
+}
+
+void PointCloudPreProcessLogic::Submit(std::shared_ptr<Job> job) {
+    DropFinished();
+    if (pending_.size() >= kMaxPending) {
+        // The oldest job of the same kind not yet started runs the newer message instead.
+        for (const auto& waiting : pending_) {
+            std::lock_guard<std::mutex> lock(waiting->mutex);
+            if (!waiting->started && waiting->tool == job->tool) {
+                waiting->raw = std::move(job->raw);
+                waiting->data_set = std::move(job->data_set);
+                waiting->model = std::move(job->model);
+                NoteDrop();
+                return;
+            }
+        }
+        NoteDrop();
+        return;
+    }
+    pending_.push_back(job);
+    try {
+        submit_([job] { job->Run(); });
+    } catch (const std::exception& e) {
+        // No executor (before start-up or after shut-down): the job never runs, so nobody waits for it.
+        pending_.pop_back();
+        Log(QStringLiteral("Point-cloud message dropped: %1").arg(e.what()));
+    }
+}
+
+void PointCloudPreProcessLogic::SubmitFrameJob(std::shared_ptr<std::string> raw,
+                                               std::shared_ptr<PointCloudDataSet> dataSet) {
+    auto job = std::make_shared<Job>();
+    job->raw = std::move(raw);
+    job->data_set = std::move(dataSet);
+    Submit(std::move(job));
+}
+
+void PointCloudPreProcessLogic::SubmitToolCloudJob(std::shared_ptr<std::string> raw,
+                                                   std::shared_ptr<PointToolReGenPointCloudDataSet> model) {
+    auto job = std::make_shared<Job>();
+    job->tool = true;
+    job->raw = std::move(raw);
+    job->model = std::move(model);
+    Submit(std::move(job));
+}
+
+void PointCloudPreProcessLogic::WaitForAllJobs() {
+    while (!pending_.empty()) {
+        pending_.front()->Wait();
+        pending_.pop_front();
+    }
+}
+
+bool PointCloudPreProcessLogic::RunFrameJob(const std::shared_ptr<std::string>& raw,
+                                            PointCloudDataSet& dataSet, std::string* error) {
+    const auto [ok, frame] = PointCloudFrameDecoder::DecodeRawFrame(raw, error);
+    if (!ok || frame->clouds.empty()) {
+        return false;
+    }
+    const FramePointCloud& first = *frame->clouds.front();
+    dataSet.frame_id = first.frame_id;
+    dataSet.sequence_key = first.sequence_key;
+    dataSet.sequence_type = first.sequence_type;
+    dataSet.group_index = first.group_index;
+    for (const auto& cloud : frame->clouds) {
+        PointCloudFrameDecoder::ConvertRawValues(*cloud);
+        if (dataSet.display_kind == 1 && !cloud->BuildGridMesh()) {
+            return false;
+        }
+        AddCloud(*cloud, dataSet.color_mode == 3 && cloud->has_intensity, dataSet);
+    }
+    dataSet.Finish();
+    return true;
+}
+
+bool PointCloudPreProcessLogic::RunToolCloudJob(const std::shared_ptr<std::string>& raw,
+                                                const PointToolReGenPointCloudDataSet& model,
+                                                ToolDataSets& results, std::string* error) {
+    std::vector<ToolCloudEntry> entries;
+    if (!PointCloudFrameDecoder::DecodeToolStream(raw, entries, error)) {
+        return false;
+    }
+    results.clear();
+    results.reserve(entries.size());
+    for (const ToolCloudEntry& entry : entries) {
+        auto dataSet = std::make_shared<PointToolReGenPointCloudDataSet>();
+        dataSet->display_kind = model.display_kind;
+        dataSet->color_mode = model.color_mode;
+        dataSet->cloud_id = entry.cloud_id;
+        dataSet->bind_target = entry.bind_target;
+        dataSet->bind_key = entry.bind_key;
+        dataSet->second_text = entry.second_text;
+        dataSet->offset_x = entry.offset_x;
+        dataSet->offset_y = entry.offset_y;
+        dataSet->offset_z = entry.offset_z;
+        results.push_back(dataSet);
+        if (!entry.cloud) {
+            break;
+        }
+        if (dataSet->display_kind == 1 && !entry.cloud->BuildGridMesh()) {
+            break;
+        }
+        AddCloud(*entry.cloud, entry.cloud->has_intensity, *dataSet);
+        dataSet->Finish();
+    }
+    return true;
+}
+
+}  // namespace Quorvane::visual

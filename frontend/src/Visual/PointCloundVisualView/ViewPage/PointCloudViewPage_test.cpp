@@ -1,0 +1,175 @@
+// The surface mode's page with messages injected through the hub as the
+// point-cloud command emits them: the jobs run on the task executor, the
+// cloud appears in the scene, the panels follow.
+
+#include "Visual/PointCloundVisualView/ViewPage/PointCloundRenderVisualViewWarp.h"
+
+#include "Quorvane/core/TaskFlowManager.h"
+#include "Visual/PointCloundVisualView/FrameDecoding/PointCloudFrameTestMessages.h"
+#include "Visual/PointCloundVisualView/PclVtkVisualizer.h"
+#include "Visual/PointCloundVisualView/VTKBackend/QtVTKOpenGLNativeWidget.h"
+#include "Visual/PointCloundVisualView/ViewPage/PointCloudPreProcessLogic.h"
+#include "Visual/PointCloundVisualView/ViewPage/PointCloudVisualWidget.h"
+#include "Visual/PointCloundVisualView/ViewPage/PointCloundReferenceInfo.h"
+#include "Visual/PointCloundVisualView/ViewPage/PointCloundScanFramePeriodInfo.h"
+#include "command/FramePeriodInfo.h"
+#include "common/desktop/testing/GuiTesting.h"
+#include "shell/FrontendResources.h"
+#include "shell/MetaTypes.h"
+#include "shell/UISignalsAndSlots.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+
+#include <vtkCamera.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderer.h>
+
+namespace {
+
+using namespace Quorvane;
+using namespace std::chrono_literals;
+using visual::testing::MessageWriter;
+
+// A plate 2 high on a floor at 0: 60 x 80 cells of 0.5 mm.
+std::shared_ptr<std::string> PlateFrame(std::uint64_t frame) {
+    const int rows = 80;
+    const int columns = 60;
+    std::vector<std::int16_t> heights(rows * columns);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const bool plate = r >= 20 && r < 60 && c >= 15 && c < 45;
+            heights[r * columns + c] =
+                (r * columns + c) % 37 == 5 ? 32000 : static_cast<std::int16_t>(plate ? 2000 : 0);
+        }
+    }
+    visual::testing::CloudScales scales;
+    scales.x_scale = 0.5;
+    scales.y_scale = 0.5;
+    scales.z_scale = 0.001;
+    scales.x_min = -15;
+    scales.y_min = -20;
+    MessageWriter writer;
+    writer.Envelope().Key("seq", 16, 7, frame, true, true, false, 0).GridBody(rows, columns, heights, scales);
+    return writer.Bytes();
+}
+
+class SurfacePage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::InitFrontendResources();
+        ui::RegisterHubMetaTypes();
+        ui::UISignalsAndSlots::StartUp();
+        TaskFlowManager::StartUp();
+        page_ = std::make_unique<ui::PointCloundRenderVisualViewWarp>();
+        page_->resize(1000, 700);
+        page_->show();
+    }
+    void TearDown() override {
+        page_.reset();
+        TaskFlowManager::ShutDown();
+        ui::UISignalsAndSlots::ShutDown();
+    }
+    visual::PointCloudVisualWidget& View() { return *page_->GetVisualWidget(); }
+
+    std::unique_ptr<ui::PointCloundRenderVisualViewWarp> page_;
+};
+
+TEST_F(SurfacePage, LayoutHoldsTheViewAndBothPanels) {
+    EXPECT_EQ(page_->focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(page_->GetFramePeriodInfo()->width(), 100);
+    EXPECT_EQ(page_->GetReferenceInfo()->height(), 25);
+    EXPECT_EQ(page_->GetVisualWidget()->parentWidget(), page_.get());
+    EXPECT_GT(page_->GetVisualWidget()->width(), 800);
+}
+
+TEST_F(SurfacePage, InjectedPlateFramesReachTheSceneAndThePanels) {
+    auto& hub = ui::UISignalsAndSlots::Instance();
+    std::vector<int> stages;
+    QObject::connect(&hub, &ui::UISignalsAndSlots::UpdatePointCloudProcessStage, page_.get(),
+                     [&](int stage) { stages.push_back(stage); });
+    for (std::uint64_t frame = 1; frame <= 6; ++frame) {
+        emit hub.UpdatePointCloudRawInfo(PlateFrame(frame));
+    }
+    EXPECT_LE(View().GetPreProcessLogic().PendingJobs(), 4u);
+    ASSERT_TRUE(Quorvane::testing::WaitFor(
+        [&] { return View().GetShownDataSet() && View().GetShownDataSet()->frame_id == 6; }, 60s));
+    EXPECT_EQ(stages.size(), 12u);
+    EXPECT_TRUE(View().GetVisualizer().contains(visual::PointCloudVisualWidget::kCloudId));
+    const auto& shown = *View().GetShownDataSet();
+    // The plate's display height is its height in the message.
+    EXPECT_NEAR(shown.maximum[1], 2.0f, 1e-4);
+    EXPECT_NEAR(shown.minimum[1], 0.0f, 1e-4);
+    EXPECT_EQ(page_->GetReferenceInfo()->FrameIdValue()->text(), "6");
+    EXPECT_EQ(page_->GetReferenceInfo()->GroupValue()->text(), "7");
+
+    auto period = std::make_shared<command::FramePeriodInfo>();
+    period->max_row = 80;
+    period->cur_row = 48;
+    period->cur_len = 24;
+    period->max_len = 40;
+    emit hub.UpdatePointScanFramePeriodInfo(period);
+    EXPECT_EQ(page_->GetFramePeriodInfo()->RowBar()->value(), 48);
+
+    // From above and in front, the plate standing out of its floor.
+    vtkCamera* camera = View().GetVisualizer().getFirstRenderer()->GetActiveCamera();
+    camera->Elevation(55);
+    camera->OrthogonalizeViewUp();
+    View().GetVisualizer().resetCamera();
+    View().GetRenderWidget().renderWindow()->Render();
+    View().GetRenderWidget().update();
+    Quorvane::testing::WaitFor([] { return false; }, 300ms);
+    const QString path = Quorvane::testing::SaveScreenshot(page_.get(), "point_cloud_page");
+    EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    // The plate is coloured by height: red (high) and blue (floor) pixels both show.
+    const QImage image = Quorvane::testing::GrabWidget(&View());
+    int red = 0;
+    int blue = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            red += c.red() > 150 && c.blue() < 90;
+            blue += c.blue() > 150 && c.red() < 90;
+        }
+    }
+    EXPECT_GT(red, 300);
+    EXPECT_GT(blue, 300);
+    EXPECT_GT(blue, red) << "the floor is larger than the plate";
+
+    emit hub.ClearPointCloudData();
+    EXPECT_FALSE(View().GetVisualizer().contains(visual::PointCloudVisualWidget::kCloudId));
+    EXPECT_EQ(page_->GetReferenceInfo()->FrameIdValue()->text(), "--");
+}
+
+TEST_F(SurfacePage, OlderResultsAfterNewerOnesAreDropped) {
+    auto& hub = ui::UISignalsAndSlots::Instance();
+    auto newer = std::make_shared<visual::PointCloudDataSet>();
+    newer->sequence_number = 2;
+    newer->frame_id = 20;
+    auto older = std::make_shared<visual::PointCloudDataSet>();
+    older->sequence_number = 1;
+    older->frame_id = 10;
+    emit hub.UpdatePointPostProcessedInfo(newer);
+    emit hub.UpdatePointPostProcessedInfo(older);
+    EXPECT_EQ(View().GetShownDataSet()->frame_id, 20u);
+    EXPECT_EQ(View().GetShownFrames(), 1u);
+}
+
+TEST_F(SurfacePage, MalformedFrameKeepsThePageRunning) {
+    auto& hub = ui::UISignalsAndSlots::Instance();
+    std::vector<QString> logs;
+    QObject::connect(&hub, &ui::UISignalsAndSlots::ShowLogMessage, page_.get(),
+                     [&](error::ErrorObject log) { logs.push_back(log.GetText()); });
+    auto cut = PlateFrame(1);
+    cut->resize(cut->size() / 2);
+    emit hub.UpdatePointCloudRawInfo(cut);
+    ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return !logs.empty(); }, 30s));
+    EXPECT_EQ(View().GetShownDataSet(), nullptr);
+    emit hub.UpdatePointCloudRawInfo(PlateFrame(2));
+    EXPECT_TRUE(Quorvane::testing::WaitFor([&] { return View().GetShownDataSet() != nullptr; }, 30s));
+}
+
+}  // namespace

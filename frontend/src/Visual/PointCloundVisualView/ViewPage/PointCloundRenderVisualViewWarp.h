@@ -1,0 +1,34 @@
+#pragma once
+
+// The main window's page for the surface scan mode: the 3-D view with the
+// frame-period column on its left and the reference strip below it.
+
+#include <QWidget>
+
+namespace Quorvane::visual {
+class PointCloudVisualWidget;
+}
+
+namespace Quorvane::ui {
+
+class PointCloundReferenceInfo;
+class PointCloundScanFramePeriodInfo;
+
+class PointCloundRenderVisualViewWarp : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PointCloundRenderVisualViewWarp(QWidget* parent = nullptr,
+                                             Qt::WindowFlags flags = Qt::WindowFlags());
+
+    visual::PointCloudVisualWidget* GetVisualWidget() const { return visual_widget_; }
+    PointCloundScanFramePeriodInfo* GetFramePeriodInfo() const { return frame_period_; }
+    PointCloundReferenceInfo* GetReferenceInfo() const { return reference_; }
+
+private:
+    visual::PointCloudVisualWidget* visual_widget_ = nullptr;
+    PointCloundScanFramePeriodInfo* frame_period_ = nullptr;
+    PointCloundReferenceInfo* reference_ = nullptr;
+};
+
+}  // namespace Quorvane::ui
