@@ -197,11 +197,11 @@ void PointCloudMsgPackUtility::PackPointCloudInfo(const std::shared_ptr<PointClo
             PackGridRecord(body, merged.first.get());
         if (bottom)
             PackGridRecord(body, merged.second.get());
+        // A selected sensor without a cloud in this frame gets the empty
+        // record: with the id alone a reader could not tell where it ends.
         for (const auto& deviceId : selected) {
             body.PackString(deviceId);
-            if (meshes.count(deviceId) != 0) {
-                PackGridRecord(body, CloudOf(meshes, deviceId));
-            }
+            PackGridRecord(body, CloudOf(meshes, deviceId));
         }
     } else {
         const auto& merged = std::get<6>(*frame);
@@ -211,9 +211,7 @@ void PointCloudMsgPackUtility::PackPointCloudInfo(const std::shared_ptr<PointClo
             PackPointSetRecord(body, merged.second.get());
         for (const auto& deviceId : selected) {
             body.PackString(deviceId);
-            if (pointSets.count(deviceId) != 0) {
-                PackPointSetRecord(body, CloudOf(pointSets, deviceId));
-            }
+            PackPointSetRecord(body, CloudOf(pointSets, deviceId));
         }
     }
     std::get<3>(*frame) = std::make_shared<std::string>(std::move(body.Text()));

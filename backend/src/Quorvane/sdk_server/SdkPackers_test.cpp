@@ -242,7 +242,8 @@ TEST_F(PointCloudPacking, SelectionDecidesWhichCloudsAreWritten) {
     skipGrid(0);  // the missing bottom cloud: an empty record
     EXPECT_EQ(reader.Next().as<std::string>(), "S1");
     skipGrid(1);
-    EXPECT_EQ(reader.Next().as<std::string>(), "S2");  // no cloud: the id alone
+    EXPECT_EQ(reader.Next().as<std::string>(), "S2");
+    skipGrid(0);  // no cloud for it: an empty record, so a reader finds the end
     EXPECT_TRUE(reader.AtEnd());
 }
 
