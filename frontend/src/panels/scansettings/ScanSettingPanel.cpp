@@ -13,6 +13,7 @@
 #include "panels/scansettings/ScanFiltersLayout.h"
 #include "panels/scansettings/ScanModelAccess.h"
 #include "panels/scansettings/ScanPartDetectionLayout.h"
+#include "panels/scansettings/ScanSensorLayout.h"
 #include "panels/scansettings/ScanSurfaceGenerationLayout.h"
 #include "panels/scansettings/ScanTriggerLayout.h"
 #include "shell/LogicModule.h"
@@ -203,7 +204,17 @@ ScanSettingPanel::ScanSettingPanel(QuorvaMeterApp* app) : ScrollAreaWidget(app),
     connect(trigger_layout_, &ScanTriggerLayout::signalUpdateTriggerFrame, this,
             &ScanSettingPanel::SlotUpdateTriggerFrame);
 
-    // The sensor and alignment sections join these boxes as they are built.
+    sensor_box_ = new SSToolBoxItem(content, tr("Sensor"));
+    sensor_layout_ = new ScanSensorLayout(refresh_, this);
+    sensor_layout_->setContentsMargins(2, 2, 2, 2);
+    place(sensor_box_, sensor_layout_);
+    // Multiple exposure and the external-input trigger exclude each other.
+    connect(sensor_layout_, &ScanSensorLayout::sigUpdateExposureMode, this,
+            &ScanSettingPanel::SlotUpdateExposureMode);
+    connect(trigger_layout_, &ScanTriggerLayout::signalUpdateTriggerSource, this,
+            &ScanSettingPanel::SlotUpdateTriggerSource);
+
+    // The alignment section joins this box as it is built.
     auto emptyBox = [&place, content](const QString& title) {
         auto* box = new SSToolBoxItem(content, title);
         auto* layout = new QVBoxLayout;
@@ -211,7 +222,6 @@ ScanSettingPanel::ScanSettingPanel(QuorvaMeterApp* app) : ScrollAreaWidget(app),
         place(box, layout);
         return box;
     };
-    sensor_box_ = emptyBox(tr("Sensor"));
     alignment_box_ = emptyBox(tr("Alignment"));
     alignment_state_label_ = new QLabel(alignment_box_->GetTitleBar());
     alignment_state_label_->setObjectName("alignment_state_label");
@@ -278,6 +288,7 @@ ScanSettingPanel::~ScanSettingPanel() {
         delete box;
     }
     trigger_layout_ = nullptr;
+    sensor_layout_ = nullptr;
     filters_layout_ = nullptr;
     surface_layout_ = nullptr;
     part_layout_ = nullptr;
@@ -369,6 +380,7 @@ void ScanSettingPanel::UpdateScanSettingParametersToUI() {
     UpdateUniformSpacingToUI();
     UpdateCollectIntensityToUI();
     trigger_layout_->UpdateParametersToUI();
+    sensor_layout_->UpdateParametersToUI();
     filters_layout_->UpdateParametersToUI();
     surface_layout_->UpdateParametersToUI();
     part_layout_->UpdateParametersToUI();
@@ -537,8 +549,8 @@ void ScanSettingPanel::SlotUpdateTriggerFrame(QString frame) {
     frame_rate_label_->setText(frame);
 }
 
-void ScanSettingPanel::SlotUpdateTriggerSource(int32_t) {
-    // The sensor section takes the source when it is built.
+void ScanSettingPanel::SlotUpdateTriggerSource(int32_t mode) {
+    sensor_layout_->UpdateTriggerSource(mode);
 }
 
 void ScanSettingPanel::SlotUpdateExposureMode(int32_t mode) {

@@ -27,6 +27,7 @@ class RibbonCheckBox;
 class SSToolBoxItem;
 class ScanFiltersLayout;
 class ScanPartDetectionLayout;
+class ScanSensorLayout;
 class ScanSurfaceGenerationLayout;
 class ScanTriggerLayout;
 
@@ -48,6 +49,7 @@ public:
 
     SSToolBoxItem* GetBox(const QString& title) const;
     ScanTriggerLayout* GetTriggerLayout() const { return trigger_layout_; }
+    ScanSensorLayout* GetSensorLayout() const { return sensor_layout_; }
     ScanFiltersLayout* GetFiltersLayout() const { return filters_layout_; }
     ScanSurfaceGenerationLayout* GetSurfaceLayout() const { return surface_layout_; }
     ScanPartDetectionLayout* GetPartDetectionLayout() const { return part_layout_; }
@@ -97,6 +99,7 @@ private:
     SSToolBoxItem* surface_box_ = nullptr;
     SSToolBoxItem* part_box_ = nullptr;
     ScanTriggerLayout* trigger_layout_ = nullptr;
+    ScanSensorLayout* sensor_layout_ = nullptr;
     ScanFiltersLayout* filters_layout_ = nullptr;
     ScanSurfaceGenerationLayout* surface_layout_ = nullptr;
     ScanPartDetectionLayout* part_layout_ = nullptr;
