@@ -60,6 +60,8 @@
 #include "panels/scanmodels/PointSpacingParamModel.h"
 #include "panels/scanmodels/SubSamplingModel.h"
 #include "panels/scansettings/ScanActiveAreaTab.h"
+#include "panels/scansettings/ScanAvailablePointTab.h"
+#include "panels/scansettings/ScanHdrTab.h"
 #include "panels/scansettings/ScanSensorLayout.h"
 
 namespace Quorvane::ui::scanpaneltest {
@@ -136,12 +138,12 @@ protected:
         FrontendProject::Instance().ConvertFromJsonValue(project);
         auto& manager = scan::ScanParameterManager::Instance();
         manager.SetCurrentJobGuidSource([] { return testing::kScanTestJobGuid; });
-        for (const char* guid :
-             {kScanModeGuid, kUniformSpacingGuid, kCollectIntensityGuid, kJobStateGuid, kPointCloudGenGuid,
-              kTriggerGuid, ScanPartDetectionLayout::kModelGuid, ScanSensorLayout::kExposureGuid,
-              ScanSensorLayout::kPointSpacingGuid, ScanSensorLayout::kSubSamplingGuid,
-              ScanSensorLayout::kMatrixEditGuid, ScanActiveAreaTab::kActiveAreaGuid,
-              ScanActiveAreaTab::kTransformationGuid}) {
+        for (const char* guid : {kScanModeGuid, kUniformSpacingGuid, kCollectIntensityGuid, kJobStateGuid,
+                                 kPointCloudGenGuid, kTriggerGuid, ScanPartDetectionLayout::kModelGuid,
+                                 ScanSensorLayout::kExposureGuid, ScanSensorLayout::kPointSpacingGuid,
+                                 ScanSensorLayout::kSubSamplingGuid, ScanSensorLayout::kMatrixEditGuid,
+                                 ScanActiveAreaTab::kActiveAreaGuid, ScanActiveAreaTab::kTransformationGuid,
+                                 ScanAvailablePointTab::kAdvancedGuid, ScanHdrTab::kHdrGuid}) {
             manager.job_models[guid] = scan::ScanParameterManager::CreateModelByGuid(guid);
             ASSERT_NE(manager.job_models[guid], nullptr) << guid;
         }

@@ -16,6 +16,8 @@
 #include "panels/scansettings/ExposureSliderMapping.h"
 #include "panels/scansettings/MultiCheckBoxCtrl.h"
 #include "panels/scansettings/ScanActiveAreaTab.h"
+#include "panels/scansettings/ScanAvailablePointTab.h"
+#include "panels/scansettings/ScanHdrTab.h"
 #include "panels/scansettings/ScanModelAccess.h"
 #include "shell/LogicModule.h"
 #include "shell/UISignalsAndSlots.h"
@@ -54,13 +56,14 @@ std::string CurrentDevice() {
                                                : std::string();
 }
 
-bool IsSeries25() {
+// 21 to 25 from the connected sensor's model text; 0 when unknown.
+int SensorFamily() {
     if (!Alive<logic::LogicModule>()) {
-        return false;
+        return 0;
     }
     const std::string model = logic::LogicModule::Instance().GetSensorModel();
     const auto* info = series::FindSeriesInfo(series::SeriesNumberForModel(model));
-    return info != nullptr && info->family == 25;
+    return info != nullptr ? info->family : 0;
 }
 
 QHBoxLayout* Row() {
@@ -132,6 +135,12 @@ ScanSensorLayout::ScanSensorLayout(ScanRefreshTable& refresh, ScanSettingPanel* 
     active_area_ = new ScanActiveAreaTab(refresh_, pages_[0], this, this);
     BuildExposureTab();
     BuildSpacingTab();
+    available_point_ = new ScanAvailablePointTab(refresh_, pages_[3], this);
+    hdr_ = new ScanHdrTab(refresh_, tabs_, pages_[4], this);
+    hdr_->ApplySeries(SensorFamily(), false);
+    connect(
+        &UISignalsAndSlots::Instance(), &UISignalsAndSlots::ShowFullImageSettingBtn, this,
+        [this] { hdr_->ApplySeries(SensorFamily(), true); }, Qt::DirectConnection);
     pages_[3]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
 
     ConnectExposure();
@@ -150,7 +159,10 @@ ScanSensorLayout::~ScanSensorLayout() {
 }
 
 void ScanSensorLayout::ShowTab(int index) {
-    std::vector<QWidget*> pages(pages_.begin(), pages_.begin() + 4);
+    std::vector<QWidget*> pages;
+    for (int i = 0; i < tabs_->count(); ++i) {
+        pages.push_back(tabs_->widget(i));
+    }
     FitShown(pages, tabs_->widget(index));
     active_area_->ShowTransformationOnTab(index == 0);
 }
@@ -571,7 +583,7 @@ void ScanSensorLayout::BuildSpacingTab() {
     auto* subRow = Row();
     subRow->addWidget(new QLabel(tr("Sub-Sampling:"), page));
     sub_sampling_ = new RibbonCheckBox("1/2", page);
-    sub_sampling_->setEnabled(!IsSeries25());
+    sub_sampling_->setEnabled(SensorFamily() != 25);
     subRow->addWidget(sub_sampling_);
     subRow->addStretch(1);
     layout->addLayout(subRow);
@@ -702,6 +714,8 @@ void ScanSensorLayout::UpdateParametersToUI() {
     UpdateExposureToUI();
     UpdatePointSpacingToUI();
     UpdateSubSamplingToUI();
+    available_point_->UpdateSensorAdvancedToUI();
+    hdr_->UpdateHDRToUI();
 }
 
 }  // namespace Quorvane::ui

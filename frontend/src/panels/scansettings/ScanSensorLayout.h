@@ -32,6 +32,8 @@ namespace Quorvane::ui {
 
 class MultiCheckBoxCtrl;
 class ScanActiveAreaTab;
+class ScanAvailablePointTab;
+class ScanHdrTab;
 class RibbonCheckBox;
 
 class ScanSensorLayout : public QVBoxLayout {
@@ -51,6 +53,8 @@ public:
     void UpdateTriggerSource(int32_t source);
 
     ScanActiveAreaTab* GetActiveArea() const { return active_area_; }
+    ScanAvailablePointTab* GetAvailablePoint() const { return available_point_; }
+    ScanHdrTab* GetHdr() const { return hdr_; }
     QComboBox* GetDeviceCombo() const { return device_combo_; }
     QTabWidget* GetTabs() const { return tabs_; }
     QComboBox* GetModeCombo() const { return mode_combo_; }
@@ -106,6 +110,8 @@ private:
     QTabWidget* tabs_ = nullptr;
     std::array<QWidget*, 5> pages_{};
     ScanActiveAreaTab* active_area_ = nullptr;
+    ScanAvailablePointTab* available_point_ = nullptr;
+    ScanHdrTab* hdr_ = nullptr;
     QComboBox* mode_combo_ = nullptr;
     QSlider* gain_slider_ = nullptr;
     QSpinBox* gain_box_ = nullptr;
