@@ -60,6 +60,7 @@
 #include "panels/scanmodels/PointSpacingParamModel.h"
 #include "panels/scanmodels/SubSamplingModel.h"
 #include "panels/scansettings/ScanActiveAreaTab.h"
+#include "panels/scansettings/ScanAlignmentLayout.h"
 #include "panels/scansettings/ScanAvailablePointTab.h"
 #include "panels/scansettings/ScanHdrTab.h"
 #include "panels/scansettings/ScanSensorLayout.h"
@@ -138,12 +139,13 @@ protected:
         FrontendProject::Instance().ConvertFromJsonValue(project);
         auto& manager = scan::ScanParameterManager::Instance();
         manager.SetCurrentJobGuidSource([] { return testing::kScanTestJobGuid; });
-        for (const char* guid : {kScanModeGuid, kUniformSpacingGuid, kCollectIntensityGuid, kJobStateGuid,
-                                 kPointCloudGenGuid, kTriggerGuid, ScanPartDetectionLayout::kModelGuid,
-                                 ScanSensorLayout::kExposureGuid, ScanSensorLayout::kPointSpacingGuid,
-                                 ScanSensorLayout::kSubSamplingGuid, ScanSensorLayout::kMatrixEditGuid,
-                                 ScanActiveAreaTab::kActiveAreaGuid, ScanActiveAreaTab::kTransformationGuid,
-                                 ScanAvailablePointTab::kAdvancedGuid, ScanHdrTab::kHdrGuid}) {
+        for (const char* guid :
+             {kScanModeGuid, kUniformSpacingGuid, kCollectIntensityGuid, kJobStateGuid, kPointCloudGenGuid,
+              kTriggerGuid, ScanPartDetectionLayout::kModelGuid, ScanSensorLayout::kExposureGuid,
+              ScanSensorLayout::kPointSpacingGuid, ScanSensorLayout::kSubSamplingGuid,
+              ScanSensorLayout::kMatrixEditGuid, ScanActiveAreaTab::kActiveAreaGuid,
+              ScanActiveAreaTab::kTransformationGuid, ScanAvailablePointTab::kAdvancedGuid,
+              ScanHdrTab::kHdrGuid, ScanAlignmentLayout::kModelGuid}) {
             manager.job_models[guid] = scan::ScanParameterManager::CreateModelByGuid(guid);
             ASSERT_NE(manager.job_models[guid], nullptr) << guid;
         }

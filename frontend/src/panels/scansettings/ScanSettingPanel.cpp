@@ -10,6 +10,7 @@
 #include "panels/scanmodels/PointCloudGenParameterModel.h"
 #include "panels/scanmodels/ScanModelParameterModel.h"
 #include "panels/scanmodels/ScanSwitchParameterModel.h"
+#include "panels/scansettings/ScanAlignmentLayout.h"
 #include "panels/scansettings/ScanFiltersLayout.h"
 #include "panels/scansettings/ScanModelAccess.h"
 #include "panels/scansettings/ScanPartDetectionLayout.h"
@@ -214,21 +215,18 @@ ScanSettingPanel::ScanSettingPanel(QuorvaMeterApp* app) : ScrollAreaWidget(app),
     connect(trigger_layout_, &ScanTriggerLayout::signalUpdateTriggerSource, this,
             &ScanSettingPanel::SlotUpdateTriggerSource);
 
-    // The alignment section joins this box as it is built.
-    auto emptyBox = [&place, content](const QString& title) {
-        auto* box = new SSToolBoxItem(content, title);
-        auto* layout = new QVBoxLayout;
-        layout->setContentsMargins(2, 2, 2, 2);
-        place(box, layout);
-        return box;
-    };
-    alignment_box_ = emptyBox(tr("Alignment"));
+    alignment_box_ = new SSToolBoxItem(content, tr("Alignment"));
+    alignment_layout_ = new ScanAlignmentLayout(refresh_, this);
+    alignment_layout_->setContentsMargins(4, 4, 4, 4);
     alignment_state_label_ = new QLabel(alignment_box_->GetTitleBar());
     alignment_state_label_->setObjectName("alignment_state_label");
     alignment_state_label_->setFont(TitleFont());
     alignment_state_label_->setAlignment(Qt::AlignCenter);
     alignment_box_->GetTitleExtraLayout()->setContentsMargins(0, 2, 0, 2);
     alignment_box_->GetTitleExtraLayout()->addWidget(alignment_state_label_);
+    place(alignment_box_, alignment_layout_);
+    connect(alignment_layout_, &ScanAlignmentLayout::signalUpdateAlignmentStates, this,
+            &ScanSettingPanel::SlotUpdateAlignmentStates);
     surface_box_ = new SSToolBoxItem(content, tr("Surface Generation"));
     surface_layout_ = new ScanSurfaceGenerationLayout(refresh_, this);
     surface_layout_->setContentsMargins(2, 2, 2, 2);
@@ -289,6 +287,7 @@ ScanSettingPanel::~ScanSettingPanel() {
     }
     trigger_layout_ = nullptr;
     sensor_layout_ = nullptr;
+    alignment_layout_ = nullptr;
     filters_layout_ = nullptr;
     surface_layout_ = nullptr;
     part_layout_ = nullptr;
@@ -381,6 +380,7 @@ void ScanSettingPanel::UpdateScanSettingParametersToUI() {
     UpdateCollectIntensityToUI();
     trigger_layout_->UpdateParametersToUI();
     sensor_layout_->UpdateParametersToUI();
+    alignment_layout_->UpdateParametersToUI();
     filters_layout_->UpdateParametersToUI();
     surface_layout_->UpdateParametersToUI();
     part_layout_->UpdateParametersToUI();
