@@ -131,32 +131,24 @@ void ScanAvailablePointTab::SendSensorAdvanced() {
         UpdateSensorAdvancedToUI();
         return;
     }
-    const bool spot = model->material_active;
     if (material_->currentIndex() >= 0) {
         model->material = material_->currentIndex();
     }
-    const std::pair<QSpinBox*, std::pair<std::int32_t Model::*, bool Model::*>> integers[] = {
-        {spot_threshold_, {&Model::spot_threshold, &Model::spot_threshold_active}},
-        {width_max_, {&Model::spot_width_max, &Model::spot_width_max_active}},
-        {width_min_, {&Model::spot_width_min, &Model::spot_width_min_active}},
-        {analog_, {&Model::analog, &Model::analog_active}},
-        {sensitivity_, {&Model::sensitivity, &Model::sensitivity_active}},
-        {threshold_, {&Model::threshold, &Model::threshold_active}}};
-    for (const auto& [box, fields] : integers) {
-        if (box->value() != (*model).*fields.first) {
-            (*model).*fields.first = box->value();
-            (*model).*fields.second = spot;
-        }
+    // The values' enabled flags stay as the sensor gave them.
+    const std::pair<QSpinBox*, std::int32_t Model::*> integers[] = {
+        {spot_threshold_, &Model::spot_threshold}, {width_max_, &Model::spot_width_max},
+        {width_min_, &Model::spot_width_min},      {analog_, &Model::analog},
+        {sensitivity_, &Model::sensitivity},       {threshold_, &Model::threshold}};
+    for (const auto& [box, field] : integers) {
+        (*model).*field = box->value();
     }
     if (std::fabs(digital_->value() - model->digital) > 0.0001) {
         model->digital = static_cast<float>(digital_->value());
-        model->digital_active = spot;
     }
     // An empty combo chooses nothing.
     const int selection = spot_selection_->currentIndex();
     if (selection >= 0 && model->spot_selection_keys.count(selection) != 0) {
         model->spot_selection = selection;
-        model->spot_selection_active = spot;
     }
     model->SendModelToBackend(nullptr);
 }
@@ -167,7 +159,6 @@ void ScanAvailablePointTab::UpdateSensorAdvancedToUI() {
         return;
     }
     FillCombo(material_, model->material_names, model->material);
-    spot_frame_->setEnabled(model->material_active);
     ShowValue(spot_threshold_, model->spot_threshold_range, model->spot_threshold_active,
               model->spot_threshold);
     ShowValue(analog_, model->analog_range, model->analog_active, model->analog);

@@ -8,21 +8,26 @@
 #include "command/CommandModels.h"
 #include "command/ProjectCommands.h"
 #include "command/VekLogicTesting.h"
+#include "common/desktop/Ribbon.h"
 #include "common/desktop/RibbonInputs.h"
 #include "common/desktop/SSToolBoxItem.h"
 #include "common/desktop/testing/GuiTesting.h"
 #include "model/parameter2ui/MappingManipulator.h"
 #include "model/project/FrontendProject.h"
+#include "panels/scanmodels/AlignmentParameterModel.h"
 #include "panels/scanmodels/ExposureParameterModel.h"
 #include "panels/scanmodels/FilterParameterModel.h"
 #include "panels/scanmodels/PartDetectionParameterModel.h"
 #include "panels/scanmodels/PointCloudGenParameterModel.h"
 #include "panels/scanmodels/PointSpacingParamModel.h"
 #include "panels/scanmodels/ScanModelParameterModel.h"
-#include "panels/scanmodels/SubSamplingModel.h"
+#include "panels/scanmodels/SensorAdvancedParameterModel.h"
 #include "panels/scanmodels/TriggerParameterModel.h"
 #include "panels/scansettings/ExposureSliderMapping.h"
 #include "panels/scansettings/FilterCtrl.h"
+#include "panels/scansettings/ScanActiveAreaTab.h"
+#include "panels/scansettings/ScanAlignmentLayout.h"
+#include "panels/scansettings/ScanAvailablePointTab.h"
 #include "panels/scansettings/ScanFiltersLayout.h"
 #include "panels/scansettings/ScanModelAccess.h"
 #include "panels/scansettings/ScanPartDetectionLayout.h"
@@ -44,6 +49,8 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -150,7 +157,8 @@ TEST_F(ScanPanelWithVek, EditsReachTheSensorAndThePanelShowsItsAnswer) {
         << vek_.Log();
     EXPECT_TRUE(testing::WaitFor([&] { return median->GetCheckBox()->isChecked(); }, 30s));
 
-    // The Sensor box: exposure by slider release, gain, spacing, sub-sampling.
+    // The Sensor box: exposure by slider release, gain, spacing (the simulated
+    // head's series has no sub-sampling: it refuses the switch).
     ScanSensorLayout* sensor = panel_->GetSensorLayout();
     const auto exposure = [] {
         return ModelOf<scan::ExposureParameterModel>(ScanSensorLayout::kExposureGuid);
@@ -194,16 +202,49 @@ TEST_F(ScanPanelWithVek, EditsReachTheSensorAndThePanelShowsItsAnswer) {
         EXPECT_TRUE(testing::WaitFor(
             [&] { return std::abs(sensor->GetSpacingBox()->value() - target) < 0.0005; }, 30s));
     }
+    // The window: the simulated head refuses a selection of its own full
+    // window ("the region does not fit the measurement area"), so no select or
+    // save is tried against it here; the offscreen tests cover that road.
+    ScanActiveAreaTab* area = sensor->GetActiveArea();
+    // A spot threshold on the Available point tab.
     {
-        const auto sub = [] { return ModelOf<scan::SubSamplingModel>(ScanSensorLayout::kSubSamplingGuid); };
-        ASSERT_TRUE(sub()) << log_;
-        const bool wanted = !sub()->sub_sampling_state;
-        sensor->GetSubSampling()->click();
-        ASSERT_TRUE(Until([&] { return sub()->sub_sampling_state == wanted; })) << log_ << vek_.Log();
-        EXPECT_TRUE(testing::WaitFor([&] { return sensor->GetSubSampling()->isChecked() == wanted; }, 30s));
-        // Back as it was, so the window keeps its full frame.
-        sensor->GetSubSampling()->click();
-        ASSERT_TRUE(Until([&] { return sub()->sub_sampling_state != wanted; })) << log_ << vek_.Log();
+        const auto advanced = [] {
+            return ModelOf<scan::SensorAdvancedParameterModel>(ScanAvailablePointTab::kAdvancedGuid);
+        };
+        ASSERT_TRUE(advanced()) << log_;
+        QSpinBox* threshold = sensor->GetAvailablePoint()->GetSpotThreshold();
+        const int target = advanced()->spot_threshold == 40 ? 41 : 40;
+        threshold->setValue(target);
+        emit threshold->editingFinished();
+        ASSERT_FALSE(Idle()) << "the advanced settings are sent";
+        ASSERT_TRUE(Until([] { return true; })) << log_ << vek_.Log();
+        // The simulated head keeps a threshold it does not offer: the box shows its answer.
+        const auto answered = advanced();
+        if (answered->spot_threshold_active) {
+            EXPECT_EQ(answered->spot_threshold, target);
+        }
+        EXPECT_TRUE(testing::WaitFor(
+            [&] {
+                return threshold->value() == advanced()->spot_threshold &&
+                       threshold->isEnabled() == advanced()->spot_threshold_active;
+            },
+            30s));
+    }
+    // A stationary alignment cleared.
+    {
+        const auto alignment = [] {
+            return ModelOf<scan::AlignmentParameterModel>(ScanAlignmentLayout::kModelGuid);
+        };
+        ASSERT_TRUE(alignment()) << log_;
+        ASSERT_EQ(alignment()->type, 0);
+        auto* state = panel_->findChild<QLabel*>("alignment_state_label");
+        ASSERT_NE(state, nullptr);
+        panel_->GetAlignmentLayout()->GetClear()->click();
+        ASSERT_FALSE(Idle()) << "the clear is sent";
+        ASSERT_TRUE(Until([] { return true; })) << log_ << vek_.Log();
+        EXPECT_FALSE(alignment()->aligned);
+        EXPECT_TRUE(testing::WaitFor(
+            [&] { return state->text() == QString::fromStdString(alignment()->status_text); }, 30s));
     }
 
     ModeButton(0)->click();
@@ -264,15 +305,20 @@ TEST_F(ScanPanelWithVek, EditsReachTheSensorAndThePanelShowsItsAnswer) {
     QTest::qWait(300);
     EXPECT_FALSE(testing::SaveScreenshot(&QuorvaMeterApp::Instance(), "scan_panel_connected").isEmpty());
 
-    // The Sensor box on its exposure tab.
+    // The Sensor box on its Active area tab with the transformation open, and the Alignment box.
     panel_->GetBox("Trigger")->SetExpanded(false);
     panel_->GetBox("Filters")->SetExpanded(false);
     panel_->GetBox("Sensor")->SetExpanded(true);
     panel_->GetBox("Alignment")->SetExpanded(true);
-    sensor->GetTabs()->setCurrentIndex(1);
+    sensor->GetTabs()->setCurrentIndex(0);
+    area->GetTransformationButton()->setChecked(true);
     QTest::qWait(300);
     EXPECT_FALSE(
         testing::SaveScreenshot(&QuorvaMeterApp::Instance(), "scan_panel_sensor_connected").isEmpty());
+    panel_->ensureWidgetVisible(panel_->GetBox("Alignment"));
+    QTest::qWait(300);
+    EXPECT_FALSE(
+        testing::SaveScreenshot(&QuorvaMeterApp::Instance(), "scan_panel_alignment_connected").isEmpty());
 }
 
 }  // namespace
