@@ -374,35 +374,45 @@ void ScanAlignmentLayout::ShowBar(const Record& record, bool withDof) {
     }
 }
 
-void ScanAlignmentLayout::SlotAlignClicked() {
+std::shared_ptr<scan::AlignmentParameterModel> ScanAlignmentLayout::TakeEdits(int action) {
     const auto model = Alignment();
     if (!model) {
-        return;
+        return nullptr;
     }
     if (!ChannelIdle()) {
         UpdateParametersToUI();
-        return;
+        return nullptr;
     }
-    model->action = 1;
+    model->action = action;
     model->type = type_combo_->currentIndex();
     if (model->type == 0) {
         model->target = stationary_target_->currentIndex();
         if (model->target == 1) {
             StoreBar(model->stationary_bar, false);
-        } else if (model->target == 2) {
-            model->polygon_corners.clear();
-            for (int i = 0; i < CornerCount(); ++i) {
-                const AlignmentPloygonCtrl* corner = Corner(i);
-                if (!corner) {
-                    continue;
-                }
-                const QString device = corner->ChosenDevice();
-                model->polygon_corners.push_back({corner->GetZ()->value(), corner->GetX()->value(),
-                                                  device.isEmpty() ? "None" : device.toStdString()});
-            }
         }
     } else if (model->type == 1) {
         StoreBar(BarRecord(*model, 1), true);
+    }
+    return model;
+}
+
+void ScanAlignmentLayout::SlotAlignClicked() {
+    const auto model = TakeEdits(1);
+    if (!model) {
+        return;
+    }
+    if (model->type == 0 && model->target == 2) {
+        model->polygon_corners.clear();
+        for (int i = 0; i < CornerCount(); ++i) {
+            const AlignmentPloygonCtrl* corner = Corner(i);
+            if (!corner) {
+                continue;
+            }
+            const QString device = corner->ChosenDevice();
+            model->polygon_corners.push_back({corner->GetZ()->value(), corner->GetX()->value(),
+                                              device.isEmpty() ? "None" : device.toStdString()});
+        }
+    } else if (model->type == 1) {
         ShowMovingAlignmentProgress();
     }
     model->SendModelToBackend(nullptr);
@@ -417,25 +427,9 @@ void ScanAlignmentLayout::SlotAlignClearClicked() {
 }
 
 void ScanAlignmentLayout::SlotTargetBarParamsChanged() {
-    const auto model = Alignment();
-    if (!model) {
-        return;
+    if (const auto model = TakeEdits(0)) {
+        model->SendModelToBackend(nullptr);
     }
-    if (!ChannelIdle()) {
-        UpdateParametersToUI();
-        return;
-    }
-    model->action = 0;
-    model->type = type_combo_->currentIndex();
-    if (model->type == 0) {
-        model->target = stationary_target_->currentIndex();
-        if (model->target == 1) {
-            StoreBar(model->stationary_bar, false);
-        }
-    } else if (model->type == 1) {
-        StoreBar(BarRecord(*model, 1), true);
-    }
-    model->SendModelToBackend(nullptr);
 }
 
 void ScanAlignmentLayout::OnTypeOrTarget() {

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -83,6 +84,9 @@ private:
     void StoreBar(scan::AlignmentTargetParams& record, bool withDof) const;
     void ShowBar(const scan::AlignmentTargetParams& record, bool withDof);
     void OnTypeOrTarget();
+    // The shown type, target and bar into the model with this action; empty
+    // when there is no model or the channel is busy (the box then shows the model).
+    std::shared_ptr<scan::AlignmentParameterModel> TakeEdits(int action);
 
     ScanSettingPanel* panel_;
     ScanRefreshTable& refresh_;
