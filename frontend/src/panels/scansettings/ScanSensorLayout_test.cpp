@@ -295,6 +295,15 @@ TEST_F(ScanSensor, ExternalInputHidesTheMultipleExposureMode) {
     EXPECT_TRUE(view->isRowHidden(1));
     sensor_->UpdateTriggerSource(1);
     EXPECT_FALSE(view->isRowHidden(1));
+
+    // The trigger section's source reaches the sensor section through the panel.
+    auto trigger = Model<scan::TriggerParameterModel>(kTriggerGuid);
+    trigger->trigger_source = 2;
+    Report(kTriggerGuid);
+    EXPECT_TRUE(view->isRowHidden(1));
+    trigger->trigger_source = 0;
+    Report(kTriggerGuid);
+    EXPECT_FALSE(view->isRowHidden(1));
 }
 
 TEST_F(ScanSensor, SpacingSendsBeyondTheToleranceAndFollowsModeAndUniformSpacing) {
