@@ -103,6 +103,16 @@ def main():
         "output": lambda c: (c.line(8, 24, 38, 24, GREEN), c.line(30, 16, 38, 24, GREEN), c.line(30, 32, 38, 24, GREEN)),
         "statistics": lambda c: (c.rect(8, 28, 14, 40, GREEN, True), c.rect(20, 18, 26, 40, GREEN, True),
                                  c.rect(32, 8, 38, 40, GREEN, True)),
+        # Scan panel: the three scan modes and the two frames of reference.
+        "vedio": lambda c: (c.rect(6, 12, 32, 36, GREEN), c.line(32, 20, 42, 14, LIGHT), c.line(32, 28, 42, 34, LIGHT),
+                            c.line(42, 14, 42, 34, LIGHT)),
+        "profile": lambda c: (c.line(4, 32, 16, 32, GREEN), c.line(16, 32, 22, 16, GREEN), c.line(22, 16, 30, 16, GREEN),
+                              c.line(30, 16, 34, 32, GREEN), c.line(34, 32, 44, 32, GREEN)),
+        "surface": lambda c: (c.line(4, 36, 20, 26, GREEN), c.line(20, 26, 44, 26, GREEN), c.line(4, 36, 28, 36, GREEN),
+                              c.line(28, 36, 44, 26, GREEN), c.line(12, 31, 36, 31, LIGHT), c.line(24, 10, 24, 24, LIGHT)),
+        "sensor": lambda c: (c.rect(12, 6, 36, 18, GREEN, True), c.line(24, 18, 10, 42, LIGHT), c.line(24, 18, 38, 42, LIGHT),
+                             c.line(10, 42, 38, 42, LIGHT)),
+        "part": lambda c: (c.rect(8, 22, 40, 38, GREEN, True), c.rect(16, 12, 32, 22, GREEN), c.line(4, 42, 44, 42, LIGHT)),
     }
     for name, draw in large.items():
         c = Canvas(48, 48); draw(c); save("app/app/large/%s.png" % name, c)

@@ -213,6 +213,16 @@ void CommandManager::OnCommandFinished(std::uint8_t netType, const std::string& 
     }
 }
 
+bool CommandManager::DropExclusiveCommand(const std::string& guid) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!exclusive_command_ || !exclusive_command_->command ||
+        exclusive_command_->command->GetGuid() != guid) {
+        return false;
+    }
+    exclusive_command_.reset();
+    return true;
+}
+
 void CommandManager::OnShutDown() {
     std::lock_guard<std::mutex> lock(mutex_);
     internal_commands_.clear();

@@ -43,6 +43,9 @@ public:
     void OnCommandFinished(std::uint8_t netType, const std::string& runTimeGuid,
                            VekCommand::ResultInfo result);
 
+    // Forgets the pending exclusive command when it is of that class and
+    // leaves every other one; true when one was dropped.
+    bool DropExclusiveCommand(const std::string& guid);
     // Forgets every pending command, the busy handler and the allowed GUIDs
     // (the hub's DestoryAllCmdInCmdManager and module shut-down).
     void OnShutDown() override;

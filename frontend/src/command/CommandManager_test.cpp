@@ -123,6 +123,17 @@ TEST_F(CommandManagerTest, FindsTheExclusiveThenTheParallelThenTheInternalComman
     EXPECT_EQ(recorder_->LogLines().size(), lines) << "a forgotten command writes no line";
 }
 
+TEST_F(CommandManagerTest, DroppingTheExclusiveCommandOfOneClassLeavesTheOthers) {
+    auto exclusive = Send("A", NET_WRITE);
+    auto parallel = Send("B", NET_READ);
+    EXPECT_FALSE(Manager().DropExclusiveCommand("B")) << "not the exclusive one";
+    EXPECT_FALSE(Manager().CheckChannelIdle(NET_WRITE, false, ""));
+    EXPECT_TRUE(Manager().DropExclusiveCommand("A"));
+    EXPECT_TRUE(Manager().CheckChannelIdle(NET_WRITE, false, ""));
+    EXPECT_EQ(Manager().FindCommandByRunTimeGuid(parallel->GetRunTimeGuid()), parallel);
+    EXPECT_FALSE(Manager().DropExclusiveCommand("A"));
+}
+
 TEST_F(CommandManagerTest, ChannelIdleChecksAndTheOneShotBusyHandler) {
     int handlerRuns = 0;
     const auto handler = [&handlerRuns] { ++handlerRuns; };

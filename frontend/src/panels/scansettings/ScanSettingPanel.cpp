@@ -10,9 +10,11 @@
 #include "panels/scanmodels/PointCloudGenParameterModel.h"
 #include "panels/scanmodels/ScanModelParameterModel.h"
 #include "panels/scanmodels/ScanSwitchParameterModel.h"
+#include "panels/scansettings/ScanAlignmentLayout.h"
 #include "panels/scansettings/ScanFiltersLayout.h"
 #include "panels/scansettings/ScanModelAccess.h"
 #include "panels/scansettings/ScanPartDetectionLayout.h"
+#include "panels/scansettings/ScanSensorLayout.h"
 #include "panels/scansettings/ScanSurfaceGenerationLayout.h"
 #include "panels/scansettings/ScanTriggerLayout.h"
 #include "shell/LogicModule.h"
@@ -203,22 +205,28 @@ ScanSettingPanel::ScanSettingPanel(QuorvaMeterApp* app) : ScrollAreaWidget(app),
     connect(trigger_layout_, &ScanTriggerLayout::signalUpdateTriggerFrame, this,
             &ScanSettingPanel::SlotUpdateTriggerFrame);
 
-    // The sensor and alignment sections join these boxes as they are built.
-    auto emptyBox = [&place, content](const QString& title) {
-        auto* box = new SSToolBoxItem(content, title);
-        auto* layout = new QVBoxLayout;
-        layout->setContentsMargins(2, 2, 2, 2);
-        place(box, layout);
-        return box;
-    };
-    sensor_box_ = emptyBox(tr("Sensor"));
-    alignment_box_ = emptyBox(tr("Alignment"));
+    sensor_box_ = new SSToolBoxItem(content, tr("Sensor"));
+    sensor_layout_ = new ScanSensorLayout(refresh_, this);
+    sensor_layout_->setContentsMargins(2, 2, 2, 2);
+    place(sensor_box_, sensor_layout_);
+    // Multiple exposure and the external-input trigger exclude each other.
+    connect(sensor_layout_, &ScanSensorLayout::sigUpdateExposureMode, this,
+            &ScanSettingPanel::SlotUpdateExposureMode);
+    connect(trigger_layout_, &ScanTriggerLayout::signalUpdateTriggerSource, this,
+            &ScanSettingPanel::SlotUpdateTriggerSource);
+
+    alignment_box_ = new SSToolBoxItem(content, tr("Alignment"));
+    alignment_layout_ = new ScanAlignmentLayout(refresh_, this);
+    alignment_layout_->setContentsMargins(4, 4, 4, 4);
     alignment_state_label_ = new QLabel(alignment_box_->GetTitleBar());
     alignment_state_label_->setObjectName("alignment_state_label");
     alignment_state_label_->setFont(TitleFont());
     alignment_state_label_->setAlignment(Qt::AlignCenter);
     alignment_box_->GetTitleExtraLayout()->setContentsMargins(0, 2, 0, 2);
     alignment_box_->GetTitleExtraLayout()->addWidget(alignment_state_label_);
+    place(alignment_box_, alignment_layout_);
+    connect(alignment_layout_, &ScanAlignmentLayout::signalUpdateAlignmentStates, this,
+            &ScanSettingPanel::SlotUpdateAlignmentStates);
     surface_box_ = new SSToolBoxItem(content, tr("Surface Generation"));
     surface_layout_ = new ScanSurfaceGenerationLayout(refresh_, this);
     surface_layout_->setContentsMargins(2, 2, 2, 2);
@@ -278,6 +286,8 @@ ScanSettingPanel::~ScanSettingPanel() {
         delete box;
     }
     trigger_layout_ = nullptr;
+    sensor_layout_ = nullptr;
+    alignment_layout_ = nullptr;
     filters_layout_ = nullptr;
     surface_layout_ = nullptr;
     part_layout_ = nullptr;
@@ -369,6 +379,8 @@ void ScanSettingPanel::UpdateScanSettingParametersToUI() {
     UpdateUniformSpacingToUI();
     UpdateCollectIntensityToUI();
     trigger_layout_->UpdateParametersToUI();
+    sensor_layout_->UpdateParametersToUI();
+    alignment_layout_->UpdateParametersToUI();
     filters_layout_->UpdateParametersToUI();
     surface_layout_->UpdateParametersToUI();
     part_layout_->UpdateParametersToUI();
@@ -537,8 +549,8 @@ void ScanSettingPanel::SlotUpdateTriggerFrame(QString frame) {
     frame_rate_label_->setText(frame);
 }
 
-void ScanSettingPanel::SlotUpdateTriggerSource(int32_t) {
-    // The sensor section takes the source when it is built.
+void ScanSettingPanel::SlotUpdateTriggerSource(int32_t mode) {
+    sensor_layout_->UpdateTriggerSource(mode);
 }
 
 void ScanSettingPanel::SlotUpdateExposureMode(int32_t mode) {

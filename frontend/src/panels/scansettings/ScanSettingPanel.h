@@ -25,8 +25,10 @@ class QuorvaMeterApp;
 class RibbonButton;
 class RibbonCheckBox;
 class SSToolBoxItem;
+class ScanAlignmentLayout;
 class ScanFiltersLayout;
 class ScanPartDetectionLayout;
+class ScanSensorLayout;
 class ScanSurfaceGenerationLayout;
 class ScanTriggerLayout;
 
@@ -48,6 +50,8 @@ public:
 
     SSToolBoxItem* GetBox(const QString& title) const;
     ScanTriggerLayout* GetTriggerLayout() const { return trigger_layout_; }
+    ScanSensorLayout* GetSensorLayout() const { return sensor_layout_; }
+    ScanAlignmentLayout* GetAlignmentLayout() const { return alignment_layout_; }
     ScanFiltersLayout* GetFiltersLayout() const { return filters_layout_; }
     ScanSurfaceGenerationLayout* GetSurfaceLayout() const { return surface_layout_; }
     ScanPartDetectionLayout* GetPartDetectionLayout() const { return part_layout_; }
@@ -97,6 +101,8 @@ private:
     SSToolBoxItem* surface_box_ = nullptr;
     SSToolBoxItem* part_box_ = nullptr;
     ScanTriggerLayout* trigger_layout_ = nullptr;
+    ScanSensorLayout* sensor_layout_ = nullptr;
+    ScanAlignmentLayout* alignment_layout_ = nullptr;
     ScanFiltersLayout* filters_layout_ = nullptr;
     ScanSurfaceGenerationLayout* surface_layout_ = nullptr;
     ScanPartDetectionLayout* part_layout_ = nullptr;

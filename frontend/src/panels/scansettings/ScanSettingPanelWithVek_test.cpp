@@ -8,18 +8,32 @@
 #include "command/CommandModels.h"
 #include "command/ProjectCommands.h"
 #include "command/VekLogicTesting.h"
+#include "common/desktop/Ribbon.h"
 #include "common/desktop/RibbonInputs.h"
 #include "common/desktop/SSToolBoxItem.h"
 #include "common/desktop/testing/GuiTesting.h"
 #include "model/parameter2ui/MappingManipulator.h"
 #include "model/project/FrontendProject.h"
+#include "panels/scanmodels/AlignmentParameterModel.h"
+#include "panels/scanmodels/ExposureParameterModel.h"
 #include "panels/scanmodels/FilterParameterModel.h"
+#include "panels/scanmodels/PartDetectionParameterModel.h"
+#include "panels/scanmodels/PointCloudGenParameterModel.h"
+#include "panels/scanmodels/PointSpacingParamModel.h"
 #include "panels/scanmodels/ScanModelParameterModel.h"
+#include "panels/scanmodels/SensorAdvancedParameterModel.h"
 #include "panels/scanmodels/TriggerParameterModel.h"
+#include "panels/scansettings/ExposureSliderMapping.h"
 #include "panels/scansettings/FilterCtrl.h"
+#include "panels/scansettings/ScanActiveAreaTab.h"
+#include "panels/scansettings/ScanAlignmentLayout.h"
+#include "panels/scansettings/ScanAvailablePointTab.h"
 #include "panels/scansettings/ScanFiltersLayout.h"
 #include "panels/scansettings/ScanModelAccess.h"
+#include "panels/scansettings/ScanPartDetectionLayout.h"
+#include "panels/scansettings/ScanSensorLayout.h"
 #include "panels/scansettings/ScanSettingPanel.h"
+#include "panels/scansettings/ScanSurfaceGenerationLayout.h"
 #include "panels/scansettings/ScanTriggerLayout.h"
 #include "panels/scansettings/SliderSpinPair.h"
 #include "shell/DesktopProgram.h"
@@ -33,9 +47,18 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+
+#include <cmath>
 
 namespace Quorvane::ui {
 namespace {
@@ -134,6 +157,96 @@ TEST_F(ScanPanelWithVek, EditsReachTheSensorAndThePanelShowsItsAnswer) {
         << vek_.Log();
     EXPECT_TRUE(testing::WaitFor([&] { return median->GetCheckBox()->isChecked(); }, 30s));
 
+    // The Sensor box: exposure by slider release, gain, spacing (the simulated
+    // head's series has no sub-sampling: it refuses the switch).
+    ScanSensorLayout* sensor = panel_->GetSensorLayout();
+    const auto exposure = [] {
+        return ModelOf<scan::ExposureParameterModel>(ScanSensorLayout::kExposureGuid);
+    };
+    ASSERT_TRUE(exposure()) << log_;
+    ASSERT_EQ(exposure()->exposure_mode, 0) << "the simulated head starts on single exposure";
+    {
+        const auto model = exposure();
+        const ExposureSliderMapping mapping(model->exposure_min, model->exposure_max);
+        const int target = model->exposure == 500 ? 700 : 500;
+        sensor->GetSingleSlider()->setValue(mapping.ExposureToSlider(target));
+        const int shown = sensor->GetSingleBox()->value();
+        ASSERT_NE(shown, model->exposure);
+        emit sensor->GetSingleSlider()->sliderReleased();
+        ASSERT_TRUE(Until([&] { return exposure()->exposure == shown; })) << log_ << vek_.Log();
+        EXPECT_TRUE(testing::WaitFor([&] { return sensor->GetSingleBox()->value() == shown; }, 30s));
+    }
+    {
+        const auto model = exposure();
+        ASSERT_LT(model->gain_min, model->gain_max);
+        const int gain = model->gain == model->gain_min ? model->gain_min + 1 : model->gain_min;
+        sensor->GetGainBox()->setValue(gain);
+        emit sensor->GetGainBox()->editingFinished();
+        ASSERT_TRUE(Until([&] { return exposure()->gain == gain; })) << log_ << vek_.Log();
+        EXPECT_TRUE(testing::WaitFor([&] { return sensor->GetGainSlider()->value() == gain; }, 30s));
+    }
+    {
+        const auto spacing = [] {
+            return ModelOf<scan::PointSpacingParamModel>(ScanSensorLayout::kPointSpacingGuid);
+        };
+        ASSERT_TRUE(spacing() && spacing()->active) << log_;
+        const double target =
+            std::round((spacing()->value_min + (spacing()->value_max - spacing()->value_min) * 0.75) *
+                       1000.0) /
+            1000.0;
+        ASSERT_GT(std::abs(target - spacing()->value), 0.0001);
+        sensor->GetSpacingBox()->setValue(target);
+        emit sensor->GetSpacingBox()->editingFinished();
+        ASSERT_TRUE(Until([&] { return std::abs(spacing()->value - target) < 0.0005; }))
+            << log_ << vek_.Log();
+        EXPECT_TRUE(testing::WaitFor(
+            [&] { return std::abs(sensor->GetSpacingBox()->value() - target) < 0.0005; }, 30s));
+    }
+    // The window: the simulated head refuses a selection of its own full
+    // window ("the region does not fit the measurement area"), so no select or
+    // save is tried against it here; the offscreen tests cover that road.
+    ScanActiveAreaTab* area = sensor->GetActiveArea();
+    // A spot threshold on the Available point tab.
+    {
+        const auto advanced = [] {
+            return ModelOf<scan::SensorAdvancedParameterModel>(ScanAvailablePointTab::kAdvancedGuid);
+        };
+        ASSERT_TRUE(advanced()) << log_;
+        QSpinBox* threshold = sensor->GetAvailablePoint()->GetSpotThreshold();
+        const int target = advanced()->spot_threshold == 40 ? 41 : 40;
+        threshold->setValue(target);
+        emit threshold->editingFinished();
+        ASSERT_FALSE(Idle()) << "the advanced settings are sent";
+        ASSERT_TRUE(Until([] { return true; })) << log_ << vek_.Log();
+        // The simulated head keeps a threshold it does not offer: the box shows its answer.
+        const auto answered = advanced();
+        if (answered->spot_threshold_active) {
+            EXPECT_EQ(answered->spot_threshold, target);
+        }
+        EXPECT_TRUE(testing::WaitFor(
+            [&] {
+                return threshold->value() == advanced()->spot_threshold &&
+                       threshold->isEnabled() == advanced()->spot_threshold_active;
+            },
+            30s));
+    }
+    // A stationary alignment cleared.
+    {
+        const auto alignment = [] {
+            return ModelOf<scan::AlignmentParameterModel>(ScanAlignmentLayout::kModelGuid);
+        };
+        ASSERT_TRUE(alignment()) << log_;
+        ASSERT_EQ(alignment()->type, 0);
+        auto* state = panel_->findChild<QLabel*>("alignment_state_label");
+        ASSERT_NE(state, nullptr);
+        panel_->GetAlignmentLayout()->GetClear()->click();
+        ASSERT_FALSE(Idle()) << "the clear is sent";
+        ASSERT_TRUE(Until([] { return true; })) << log_ << vek_.Log();
+        EXPECT_FALSE(alignment()->aligned);
+        EXPECT_TRUE(testing::WaitFor(
+            [&] { return state->text() == QString::fromStdString(alignment()->status_text); }, 30s));
+    }
+
     ModeButton(0)->click();
     // A second edit while the first is pending is refused and restored.
     ASSERT_FALSE(Idle());
@@ -142,6 +255,42 @@ TEST_F(ScanPanelWithVek, EditsReachTheSensorAndThePanelShowsItsAnswer) {
     ASSERT_TRUE(Until([&] { return ModelOf<scan::ScanModelParameterModel>(kScanModeGuid)->scan_mode == 0; }))
         << log_ << vek_.Log();
     EXPECT_TRUE(testing::WaitFor([&] { return ModeButton(0)->isChecked(); }, 30s));
+
+    // Surface: a fixed length of 25 mm, then part detection on.
+    ModeButton(2)->click();
+    ASSERT_TRUE(Until([&] { return ModelOf<scan::ScanModelParameterModel>(kScanModeGuid)->scan_mode == 2; }))
+        << log_ << vek_.Log();
+    ScanSurfaceGenerationLayout* surface = panel_->GetSurfaceLayout();
+    const auto generation = [] { return ModelOf<scan::PointCloudGenParameterModel>(kPointCloudGenGuid); };
+    ASSERT_TRUE(generation()) << log_;
+    if (generation()->generation_type != 1) {
+        surface->GetTypeCombo()->setCurrentIndex(1);
+        ASSERT_TRUE(Until([&] { return generation()->generation_type == 1; })) << log_ << vek_.Log();
+    }
+    EXPECT_TRUE(testing::WaitFor([&] { return surface->GetPages()->currentIndex() == 1; }, 30s));
+    surface->GetLength()->setValue(25.0);
+    emit surface->GetLength()->editingFinished();
+    ASSERT_TRUE(Until([&] { return std::abs(generation()->length - 25.0) < 0.001; })) << log_ << vek_.Log();
+    EXPECT_TRUE(testing::WaitFor(
+        [&] {
+            return std::abs(surface->GetLength()->value() - 25.0) < 0.001 &&
+                   surface->GetTypeCombo()->currentIndex() == 1;
+        },
+        30s));
+
+    ScanPartDetectionLayout* part = panel_->GetPartDetectionLayout();
+    const auto detection = [] {
+        return ModelOf<scan::PartDetectionParameterModel>(ScanPartDetectionLayout::kModelGuid);
+    };
+    ASSERT_TRUE(detection()) << log_;
+    if (detection()->detection_enabled) {
+        part->GetEnable()->click();
+        ASSERT_TRUE(Until([&] { return !detection()->detection_enabled; })) << log_ << vek_.Log();
+    }
+    part->GetEnable()->click();
+    ASSERT_TRUE(Until([&] { return detection()->detection_enabled; })) << log_ << vek_.Log();
+    EXPECT_TRUE(testing::WaitFor(
+        [&] { return part->GetEnable()->isChecked() && part->GetSettings()->isEnabled(); }, 30s));
 
     // Back to Profile for the picture with both sections open.
     ModeButton(1)->click();
@@ -155,6 +304,21 @@ TEST_F(ScanPanelWithVek, EditsReachTheSensorAndThePanelShowsItsAnswer) {
     panel_->GetBox("Filters")->SetExpanded(true);
     QTest::qWait(300);
     EXPECT_FALSE(testing::SaveScreenshot(&QuorvaMeterApp::Instance(), "scan_panel_connected").isEmpty());
+
+    // The Sensor box on its Active area tab with the transformation open, and the Alignment box.
+    panel_->GetBox("Trigger")->SetExpanded(false);
+    panel_->GetBox("Filters")->SetExpanded(false);
+    panel_->GetBox("Sensor")->SetExpanded(true);
+    panel_->GetBox("Alignment")->SetExpanded(true);
+    sensor->GetTabs()->setCurrentIndex(0);
+    area->GetTransformationButton()->setChecked(true);
+    QTest::qWait(300);
+    EXPECT_FALSE(
+        testing::SaveScreenshot(&QuorvaMeterApp::Instance(), "scan_panel_sensor_connected").isEmpty());
+    panel_->ensureWidgetVisible(panel_->GetBox("Alignment"));
+    QTest::qWait(300);
+    EXPECT_FALSE(
+        testing::SaveScreenshot(&QuorvaMeterApp::Instance(), "scan_panel_alignment_connected").isEmpty());
 }
 
 }  // namespace

@@ -377,6 +377,7 @@ void ScanTriggerLayout::ConnectHandlers() {
 }
 
 void ScanTriggerLayout::HideSourceForExposureMode(int32_t mode) {
+    exposure_mode_ = mode;
     auto* view = qobject_cast<QListView*>(source_combo_->view());
     const int row = source_combo_->findData(2);
     if (view && row >= 0) {
@@ -409,12 +410,14 @@ void ScanTriggerLayout::UpdateParametersToUI() {
                         SourceText(code, name == model->source_names.end() ? std::string() : name->second),
                         code);
                 }
+                // New rows show again: keep external input out while multiple exposure runs.
+                HideSourceForExposureMode(exposure_mode_);
             }
         }
         const int index = source_combo_->findData(model->trigger_source);
         if (index >= 0) {
             source_combo_->setCurrentIndex(index);
-            emit signalUpdateTriggerSource(index);
+            emit signalUpdateTriggerSource(model->trigger_source);
             const int page = model->trigger_source;
             if (page >= 0 && page < pages_->count() && pages_->currentIndex() != page) {
                 ShowPage(page);
