@@ -1,6 +1,7 @@
 // Ahead of every Qt header: a member of the rectangle is named like Qt's "slots" keyword.
-#include "Visual/ProfilePrimitiveDrawer.h"
 #include "Visual/RectEntityCompoent.h"
+
+#include "Visual/ProfilePrimitiveDrawer.h"
 
 #include "Quorvane/Tools/primitive/Primitives2D.h"
 #include "Visual/VisualWithImgui.h"
@@ -10,10 +11,12 @@
 #include "panels/scanmodels/ScanParameterManager.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace Quorvane::visual {
 namespace {
@@ -283,10 +286,17 @@ void DrawConvexPolygon(const ConvexPolygonPrimitive& p) {
         ring.push_back({px.x, px.y});
     }
     const std::vector<std::uint32_t> triangles = plot::EarClip(ring);
+    if (triangles.empty()) {
+        return;
+    }
+    // Plain triangles on ImGui's white pixel: no anti-aliased fringe, so no seams inside.
+    ImDrawList* list = List();
     const ImU32 colour = Pack(p.color);
-    for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) {
-        const auto &a = ring[triangles[i]], &b = ring[triangles[i + 1]], &c = ring[triangles[i + 2]];
-        List()->AddTriangleFilled(ImVec2(a[0], a[1]), ImVec2(b[0], b[1]), ImVec2(c[0], c[1]), colour);
+    const ImVec2 uv = ImGui::GetDrawListSharedData()->TexUvWhitePixel;
+    list->PrimReserve(static_cast<int>(triangles.size()), static_cast<int>(triangles.size()));
+    for (const std::uint32_t index : triangles) {
+        list->PrimWriteIdx(static_cast<ImDrawIdx>(list->_VtxCurrentIdx));
+        list->PrimWriteVtx(ImVec2(ring[index][0], ring[index][1]), uv, colour);
     }
 }
 

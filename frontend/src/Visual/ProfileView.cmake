@@ -4,7 +4,7 @@
 # image and scan models (measurement area, active area, job state).
 find_package(GLEW REQUIRED)
 find_package(OpenGL REQUIRED)
-find_package(Qt5 REQUIRED COMPONENTS Widgets)
+find_package(Qt5 REQUIRED COMPONENTS Widgets Test)
 add_library(quorvane_profile_view STATIC ${profile_view_sources})
 target_compile_options(quorvane_profile_view PRIVATE ${QUORVANE_WARNINGS})
 target_link_libraries(quorvane_profile_view PUBLIC quorvane_plot quorvane_primitive_manipulator
@@ -30,7 +30,7 @@ endforeach()
 quorvane_add_gui_test(quorvane_profile_view_tests XVFB
   SOURCES ${profile_view_tests}
   DEPS quorvane_profile_view)
-target_link_libraries(quorvane_profile_view_tests PRIVATE GLEW::GLEW OpenGL::GL)
+target_link_libraries(quorvane_profile_view_tests PRIVATE GLEW::GLEW OpenGL::GL Qt5::Test)
 target_compile_definitions(quorvane_profile_view_tests PRIVATE
   QUORVANE_FONT_PARENT_DIR="${PROJECT_BINARY_DIR}/frontend/src"
   QUORVANE_SCREENSHOT_DIR="${PROJECT_BINARY_DIR}/screenshots")

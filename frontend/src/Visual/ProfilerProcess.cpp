@@ -1,6 +1,7 @@
 // Ahead of every Qt header: a member of the rectangle is named like Qt's "slots" keyword.
-#include "Visual/ProfilerProcess.h"
 #include "Visual/RectEntityCompoent.h"
+
+#include "Visual/ProfilerProcess.h"
 
 #include "Visual/ProfilePrimitiveDrawer.h"
 #include "Visual/ROIPrimitiveManipulator.h"
