@@ -9,6 +9,7 @@
 #include "Visual/ProfilerProcess.h"
 #include "Visual/ROIPrimitiveManipulator.h"
 #include "Visual/plot/Plot.h"
+#include "Visual/plot/WindowlessImgui.h"
 #include "command/FrameProfileDataInfo.h"
 
 #include <gtest/gtest.h>
@@ -184,13 +185,7 @@ TEST_F(RoiRect, TriplesReportSizeAndStartWithTheirBounds) {
 class RoiFrames : public ::testing::Test {
 protected:
     void SetUp() override {
-        imgui_ = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.DisplaySize = ImVec2(1000, 800);
-        io.IniFilename = nullptr;
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+        imgui_ = plot::CreateWindowlessImgui(ImVec2(1000, 800));
         plot_ = plot::CreateContext();
         plot::SetCurrentContext(plot_);
         ROIPrimitiveManipulator::StartUp();

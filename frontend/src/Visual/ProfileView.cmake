@@ -33,5 +33,6 @@ quorvane_add_gui_test(quorvane_profile_view_tests XVFB
 target_link_libraries(quorvane_profile_view_tests PRIVATE GLEW::GLEW OpenGL::GL Qt5::Test)
 target_compile_definitions(quorvane_profile_view_tests PRIVATE
   QUORVANE_FONT_PARENT_DIR="${PROJECT_BINARY_DIR}/frontend/src"
+  QUORVANE_MODEL_CONTRACT_DIR="${PROJECT_SOURCE_DIR}/frontend/src/model/contract"
   QUORVANE_SCREENSHOT_DIR="${PROJECT_BINARY_DIR}/screenshots")
 quorvane_desktop_keeps_apart(quorvane_profile_view_tests)

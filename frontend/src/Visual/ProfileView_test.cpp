@@ -5,6 +5,7 @@
 #include "Visual/RectEntityCompoent.h"
 
 #include "Quorvane/Tools/primitive/Primitives2D.h"
+#include "Quorvane/parameter/SettingsFile.h"
 #include "Visual/ProfilePrimitiveDrawer.h"
 #include "Visual/ProfilerProcess.h"
 #include "Visual/ProfilerVisualView.h"
@@ -12,7 +13,10 @@
 #include "Visual/plot/Plot.h"
 #include "command/FrameProfileDataInfo.h"
 #include "command/PrimitiveObject.h"
+#include "model/project/FrontendProject.h"
+#include "panels/scanmodels/AlignmentParameterModel.h"
 #include "panels/scanmodels/JobStateParameterModel.h"
+#include "panels/scanmodels/MeasurementAreaModel.h"
 #include "panels/scanmodels/ScanParameterManager.h"
 #include "shell/UISignalsAndSlots.h"
 
@@ -93,6 +97,13 @@ bool ColourNear(const QImage& image, ImVec2 p, QColor want, int radius = 2, int 
         }
     }
     return false;
+}
+
+void ShowPage(ProfilerVisualView& view, int width, int height) {
+    view.resize(width, height);
+    view.SetDisplayMode(1);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
 }
 
 QImage Grab(QOpenGLWidget& view) {
@@ -427,10 +438,7 @@ std::shared_ptr<FrameInfo::ProfileDataInfo> Flat(double x0, double x1, float z,
 
 TEST_F(Page, ProfilePlotDrawsHeightsAtTheirRowsAndExposureGroupsInTheirColours) {
     ProfilerVisualView view;
-    view.resize(900, 700);
-    view.SetDisplayMode(1);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ShowPage(view, 900, 700);
     auto frame = std::make_shared<FrameInfo>();
     frame->src_profiles.push_back({Flat(-15, -2, 5.0f), 0, 0, "Sensor-A"});
     frame->src_profiles.push_back({Flat(2, 15, -3.0f, {0, 1}), 1, 0, "Sensor-B"});
@@ -464,10 +472,7 @@ TEST_F(Page, ProfilePlotDrawsHeightsAtTheirRowsAndExposureGroupsInTheirColours) 
 
 TEST_F(Page, ReadOutMarksTheProfilePointUnderTheMouse) {
     ProfilerVisualView view;
-    view.resize(900, 700);
-    view.SetDisplayMode(1);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ShowPage(view, 900, 700);
     auto frame = std::make_shared<FrameInfo>();
     // Points every 0.005 mm: one lies within the read-out's reach of any mouse column.
     frame->top_profile = {{Flat(-10, 10, 4.0f, {}, 0.005)}, "Top"};
@@ -490,10 +495,7 @@ TEST_F(Page, ReadOutMarksTheProfilePointUnderTheMouse) {
 
 TEST_F(Page, ScreenshotOfProfileToolPrimitivesRectangleAndLegend) {
     ProfilerVisualView view;
-    view.resize(1200, 800);
-    view.SetDisplayMode(1);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ShowPage(view, 1200, 800);
     auto frame = std::make_shared<FrameInfo>();
     auto step = std::make_shared<FrameInfo::ProfileDataInfo>();
     for (double x = -18; x <= 18; x += 0.02) {
@@ -581,6 +583,75 @@ TEST_F(Page, DataForTheModeNotShownIsDroppedAndSlotsWaitForTheSurface) {
     EXPECT_EQ(view.GetProfileProcess()->GetFrameData(), frame);
     view.SetDisplayMode(2);
     EXPECT_EQ(view.GetProfileProcess()->GetFrameData(), frame) << "kept for the way back";
+}
+
+// A page with the project image of the desktop's project contract.
+class PageWithProject : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::UISignalsAndSlots::StartUp();
+        FrontendProject::StartUp();
+        Json::Value project;
+        std::string error;
+        setting::ReadSettingsFile(std::string(QUORVANE_MODEL_CONTRACT_DIR) + "/project_image.json", project,
+                                  error);
+        ASSERT_TRUE(FrontendProject::Instance().ConvertFromJsonValue(project)) << error;
+        ASSERT_TRUE(FrontendProject::Instance().GetCurrentJob());
+        auto& models = scan::ScanParameterManager::Instance().job_models;
+        alignment_ = std::make_shared<scan::AlignmentParameterModel>("4A0014C8-EBF4-467C-9829-D57D6CE5940B");
+        models[alignment_->GetGuid()] = alignment_;
+        area_ = std::make_shared<scan::MeasurementAreaModel>("E5B17B17-BDC5-43BC-993E-B910997AAB30");
+        area_->corners = {-10, -5, 10, -5, -10, 5, 10, 5};
+        models[area_->GetGuid()] = area_;
+        auto main = std::make_shared<scan::MainMeasurementAreaModel>("164A1E5B-F4B2-4376-A6B7-36082C8E4B08");
+        main->corners = area_->corners;
+        models[main->GetGuid()] = main;
+    }
+    void TearDown() override {
+        ProfilerProcess::SetProfileRectsStep(nullptr);
+        FrontendProject::ShutDown();
+        ui::UISignalsAndSlots::ShutDown();
+    }
+    InFontFolder fonts_;
+    std::shared_ptr<scan::AlignmentParameterModel> alignment_;
+    std::shared_ptr<scan::MeasurementAreaModel> area_;
+};
+
+TEST_F(PageWithProject, MeasurementAreaIsGreenWhenAlignedRedWhenNot) {
+    ProfilerVisualView view;
+    ShowPage(view, 900, 700);
+    auto frame = std::make_shared<FrameInfo>();
+    frame->top_profile = {{Flat(-1, 1, 0.0f)}, "Top"};
+    emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frame);
+    ImVec2 edge;
+    plot::PlotLimits limits;
+    ProfilerProcess::SetProfileRectsStep([&](const ProfileAnchor&) {
+        edge = plot::PlotToPixels(0, 5);
+        limits = plot::GetPlotLimits();
+    });
+    struct Case {
+        bool aligned;
+        QColor colour;
+    };
+    for (const Case& c : {Case{true, QColor(0, 255, 0)}, Case{false, QColor(255, 0, 0)}}) {
+        alignment_->aligned = c.aligned;
+        const QImage image = Grab(view);
+        EXPECT_TRUE(ColourNear(image, edge, c.colour, 1, 60)) << c.aligned;
+        // The area from x -10 to 10 and z from -5, the z span as wide as the x span (equal aspect widens x).
+        EXPECT_NEAR(limits.x_min + limits.x_max, 0.0, 1e-3);
+        EXPECT_LE(limits.x_min, -10.0 + 1e-3);
+        EXPECT_NEAR(limits.y_min, -5.0, 1e-3);
+        EXPECT_NEAR(limits.y_max, 15.0, 1e-3);
+        EXPECT_TRUE(ProfilerProcess::GetMeasurementAreaRecord().valid);
+    }
+    // An area that is no area keeps the last limits.
+    const plot::PlotLimits before = limits;
+    area_->corners = {10, -5, -10, -5, 10, 5, -10, 5};
+    view.SetDisplayMode(1);  // asks for the limits again
+    Grab(view);
+    EXPECT_NEAR(limits.y_min, before.y_min, 1e-3);
+    EXPECT_NEAR(limits.x_min, before.x_min, 1e-3);
+    EXPECT_FALSE(ProfilerProcess::GetMeasurementAreaRecord().valid);
 }
 
 }  // namespace

@@ -130,6 +130,9 @@ void VisualWithImgui::InitView() {
     ImGui::GetStyle().AntiAliasedFill = true;
     LoadFonts();
     renderer_ready_ = ImGui_ImplOpenGL3_Init(nullptr);
+    // Long lists split at 64 k vertices; the renderer says it can take that, and
+    // without a renderer nothing is drawn, so a frame's size must never abort.
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
     gl::EnableDepthAndCulling();
 }
 

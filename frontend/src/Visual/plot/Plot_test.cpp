@@ -1,5 +1,6 @@
 #include "Visual/plot/Plot.h"
 #include "Visual/plot/EarClipping.h"
+#include "Visual/plot/WindowlessImgui.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,7 @@ using namespace Quorvane::visual;
 class PlotFrames : public ::testing::Test {
 protected:
     void SetUp() override {
-        imgui_ = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.DisplaySize = ImVec2(1000, 800);
-        io.IniFilename = nullptr;
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+        imgui_ = plot::CreateWindowlessImgui(ImVec2(1000, 800));
         plot_ = plot::CreateContext();
         plot::SetCurrentContext(plot_);
     }
