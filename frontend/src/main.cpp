@@ -3,6 +3,7 @@
 // connected sensor; exit code 773 starts the program again.
 
 #include "Quorvane/core/TaskFlowManager.h"
+#include "Visual/ProfilerVisualView.h"
 #include "common/desktop/ApplicationLook.h"
 #include "common/desktop/SettingManager.h"
 #include "common/desktop/SingleInstanceGuard.h"
@@ -14,6 +15,7 @@
 #include "shell/FrontendResources.h"
 #include "shell/MetaTypes.h"
 #include "shell/QuorvaApplication.h"
+#include "shell/QuorvaMeterApp.h"
 #include "shell/SharedDockBuilder.h"
 #include "widgets/toolpanel/ToolPanel.h"
 
@@ -59,6 +61,8 @@ int main(int argc, char** argv) {
     ui::DesktopProgram::InstallShellOptions();
     ui::CoreGUIRibbonBuilder::SetSidePanelFactory(
         [](QWidget* parent) -> QWidget* { return new ui::JobAndRecordPanel(parent); });
+    ui::QuorvaMeterApp::SetProfileViewFactory(
+        []() -> ui::ProfileViewPage* { return new visual::ProfilerVisualView(); });
     ui::CoreGUIRibbonBuilder::SetOutputPanelFactory([]() -> QWidget* { return new ui::OutputPanel(); });
     ui::SharedDockBuilder::SetPanelFactory("TOOL_PANEL",
                                            [](QWidget* parent) -> QWidget* { return new ui::ToolPanel(parent); });

@@ -4,6 +4,7 @@
 
 #include "shell/QuorvaMeterApp.h"
 
+#include "Visual/ProfilerVisualView.h"
 #include "command/VekCommand.h"
 #include "common/desktop/ApplicationLook.h"
 #include "common/desktop/LocalizedDock.h"
@@ -77,6 +78,8 @@ protected:
         RegisterHubMetaTypes();
         DesktopProgram::InstallShellOptions();
         SharedDockBuilder::SetPanelFactory("TOOL_PANEL", [](QWidget* parent) { return new ToolPanel(parent); });
+        QuorvaMeterApp::SetProfileViewFactory(
+            []() -> ProfileViewPage* { return new Quorvane::visual::ProfilerVisualView(); });
         UISignalsAndSlots::StartUp();
         QuorvaMeterApp::StartUp();
         QuorvaMeterApp::Instance().InitWindow();
@@ -84,6 +87,7 @@ protected:
     void TearDown() override {
         QuorvaMeterApp::SetScanModeSource(nullptr);
         QuorvaMeterApp::SetCustomInfoSource(nullptr);
+        QuorvaMeterApp::SetProfileViewFactory(nullptr);
         for (const auto module :
              {QuorvaMeterApp::OuterModule::kProjectImage, QuorvaMeterApp::OuterModule::kMapping,
               QuorvaMeterApp::OuterModule::kPrimitives}) {
@@ -283,7 +287,7 @@ TEST_F(MainWindow, ScanModesPickTheViewAndBackFromThreeDGivesAFreshProfileView) 
 
     emit Hub().UpdateScanSetting(scanMode);
     ASSERT_NE(window.GetProfileView(), nullptr) << "no scan-mode model: nothing changes";
-    EXPECT_EQ(window.GetProfileView()->GetDisplayMode(), 1);
+    EXPECT_EQ(window.GetProfileView()->GetDisplayMode(), 0);
 
     struct Step {
         std::uint32_t mode;
@@ -299,7 +303,7 @@ TEST_F(MainWindow, ScanModesPickTheViewAndBackFromThreeDGivesAFreshProfileView) 
         EXPECT_EQ(window.GetPointCloudView() != nullptr, !step.profile);
         if (step.profile) {
             EXPECT_EQ(window.GetProfileView()->GetDisplayMode(), step.display);
-            EXPECT_EQ(window.GetProfileView()->parentWidget()->objectName(), "VIEW_PAGE");
+            EXPECT_EQ(window.GetProfileView()->GetWidget()->parentWidget()->objectName(), "VIEW_PAGE");
         }
     }
     // Another model's change leaves the view alone; a job update applies the mode.

@@ -44,18 +44,6 @@ public:
     Wnd3dToolBar();
 };
 
-// The 2-D view: 1 profile plot, 2 camera image.
-class ProfilerVisualView : public StandInPanel {
-    Q_OBJECT
-public:
-    ProfilerVisualView();
-    void SetDisplayMode(int mode);
-    int GetDisplayMode() const { return display_mode_; }
-
-private:
-    int display_mode_ = 1;
-};
-
 // The 3-D point-cloud page.
 class PointCloundRenderVisualViewWarp : public StandInPanel {
     Q_OBJECT
