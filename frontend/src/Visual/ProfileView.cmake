@@ -36,3 +36,16 @@ target_compile_definitions(quorvane_profile_view_tests PRIVATE
   QUORVANE_MODEL_CONTRACT_DIR="${PROJECT_SOURCE_DIR}/frontend/src/model/contract"
   QUORVANE_SCREENSHOT_DIR="${PROJECT_BINARY_DIR}/screenshots")
 quorvane_desktop_keeps_apart(quorvane_profile_view_tests)
+
+# The page against the real backend on the simulated head.
+quorvane_add_gui_test(quorvane_profile_view_vek_tests XVFB NETNS
+  SOURCES ProfileViewWithVek_test.cpp
+  DEPS quorvane_profile_view)
+quorvane_gui_test_runs_vek(quorvane_profile_view_vek_tests)
+target_link_libraries(quorvane_profile_view_vek_tests PRIVATE Qt5::Test)
+add_dependencies(quorvane_profile_view_vek_tests stripcam_write_exparam)
+target_compile_definitions(quorvane_profile_view_vek_tests PRIVATE
+  STRIPCAM_WRITE_EXPARAM="$<TARGET_FILE:stripcam_write_exparam>"
+  QUORVANE_FONT_PARENT_DIR="${PROJECT_BINARY_DIR}/frontend/src"
+  QUORVANE_SCREENSHOT_DIR="${PROJECT_BINARY_DIR}/screenshots")
+quorvane_desktop_keeps_apart(quorvane_profile_view_vek_tests)
