@@ -412,11 +412,48 @@ protected:
     void TearDown() override {
         ProfilerProcess::SetProfileRectsStep(nullptr);
         SetProfileActiveToolGuid("");
+        SetProfileDynamicShowGuid("");
         scan::ScanParameterManager::ShutDown();
         ui::UISignalsAndSlots::ShutDown();
     }
     InFontFolder fonts_;
 };
+
+TEST_F(Page, DynamicValueBadgeIsTheLaterOneAndLiesOverTheOtherTexts) {
+    PlotHarness view;
+    view.resize(700, 700);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    SetProfileActiveToolGuid("A");
+    SetProfileDynamicShowGuid("D");
+    const auto badge = [](const std::string& target, double x, prim::Color4f colour) {
+        auto b = std::make_shared<prim::FloatValueTextWithChecked>("b" + std::to_string(x));
+        b->SetTarget(1);
+        b->SetTargetRunTimeGuid(target);
+        b->text_center_position = {x, 5};
+        b->qualitifiled_color = colour;
+        return std::static_pointer_cast<prim::Primitive>(b);
+    };
+    // Job state 1 (the model's initial value): of the two dynamic badges only the later shows,
+    // and it is drawn after the active tool's badge that it overlaps.
+    QVector<std::shared_ptr<prim::Primitive>> list{badge("D", -2, {0, 0, 1, 1}), badge("D", 6, {0, 1, 0, 1}),
+                                                   badge("A", 6.5, {1, 0, 1, 1})};
+    ImVec2 first, second;
+    float cell = 0;
+    view.body = [&] {
+        ProfileAnchor anchor;
+        DrawToolPrimitives(list, anchor);
+        first = Px(-2, 5);
+        second = Px(6, 5);
+        cell = ImGui::GetFont()->CalcTextSizeA(ImGui::GetFont()->FontSize, 40, 0, "A").x;
+    };
+    const QImage image = Grab(view);
+    const float width = std::strlen("\xef\x80\x8c 0.000") * cell;
+    EXPECT_FALSE(ColourNear(image, ImVec2(first.x - width + 0.5f * cell, first.y + 4), QColor(0, 0, 255), 2));
+    EXPECT_TRUE(ColourNear(image, ImVec2(second.x - width + 0.5f * cell, second.y + 4), QColor(0, 255, 0), 1))
+        << "the dynamic badge lies on top";
+    SetProfileDynamicShowGuid("");
+}
 
 using FrameInfo = command::FrameProfileDataInfo;
 
