@@ -5,6 +5,7 @@
 #include "Visual/RectEntityCompoent.h"
 
 #include "Quorvane/Tools/primitive/Primitives2D.h"
+#include "Visual/PlotRectHandleSource.h"
 #include "Visual/ProfilePrimitiveDrawer.h"
 #include "Visual/ProfilerProcess.h"
 #include "Visual/ROIPrimitiveManipulator.h"
@@ -244,6 +245,42 @@ TEST_F(RoiFrames, DraggingAHandleSendsTheAreaHoveringDoesNot) {
     Frame(ImVec2(grab.x - 100, grab.y + 50), false);
     EXPECT_TRUE(r.released);
     EXPECT_EQ(sent_.size(), count) << "no report once let go";
+}
+
+TEST_F(RoiFrames, ToolRectangleHandlesAreThePlotsDragPoints) {
+    RectEntityCompoent rect;
+// The member's name is Qt's keyword macro here.
+#pragma push_macro("slots")
+#undef slots
+    rect.slots = {{{"", -5.0}, {"", 0.0}, {"", 4.0}, {"", 2.0}}};  // centre x, centre z, width, height
+#pragma pop_macro("slots")
+    rect.name = "rect";
+    const ProfileAnchor anchor;
+    DeriveShownGeometry(rect, anchor);
+    PlotRectHandleSource source(rect.colour);
+    bool released = false;
+    double unitsPerPixel = 0;
+    ImVec2 centre;
+    const auto step = [&] {
+        released = StepRectHandles(rect, anchor, source) || released;
+        unitsPerPixel = plot::PixelsToPlot(ImVec2(1, 0)).x - plot::PixelsToPlot(ImVec2(0, 0)).x;
+    };
+    Frame(ImVec2(-1, -1), false, [&] {
+        step();
+        centre = plot::PlotToPixels(-5, 0);
+    });
+    const ImVec2 grab(std::floor(centre.x), std::floor(centre.y));
+    Frame(grab, false, step);
+    Frame(grab, true, step);
+    EXPECT_EQ(rect.active, kCentre);
+    Frame(ImVec2(grab.x + 40, grab.y), true, step);
+    EXPECT_FALSE(released);
+    Frame(ImVec2(grab.x + 40, grab.y), false, step);
+    ASSERT_TRUE(released);
+    const RectParameters written = WrittenParameters(rect);
+    EXPECT_NEAR(written.x, -7 + 40 * unitsPerPixel, 1e-3) << "the left edge moved with the centre";
+    EXPECT_NEAR(written.width, 4, 1e-6);
+    EXPECT_NEAR(written.height, 2, 1e-6);
 }
 
 TEST(RoiManipulator, AnAreaThatIsNoNumberHidesTheRectangle) {
