@@ -1,18 +1,29 @@
 // A tool's display batch and interactive batch as the desktop program
 // receives them; every primitive read is written and read back into a new
-// one of its kind, which must write the same JSON. The input is also read
-// as one primitive of each kind and as one handle of each kind.
+// one of its kind, which must write the same JSON, and is drawn into a
+// profile plot of a window-less ImGui context. The input is also read as
+// one primitive of each kind (each drawn too) and as one handle of each kind.
+
+// Ahead of the Qt headers the drawer pulls in (a member named like Qt's "slots").
+#include "Visual/RectEntityCompoent.h"
 
 #include "Quorvane/Tools/primitive/InteractivePrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/PrimitiveFactory.h"
+#include "Visual/ProfilePrimitiveDrawer.h"
+#include "Visual/plot/Plot.h"
+#include "Visual/plot/WindowlessImgui.h"
 #include "common/utility/JsonText.h"
+
+#include <imgui.h>
 
 #include <json/value.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -40,6 +51,42 @@ void ExpectFixedPoint(const Kind& read) {
     }
 }
 
+// One ImGui context with its font atlas and a plot context, for the whole run.
+class DrawingFrame {
+public:
+    DrawingFrame() {
+        Quorvane::visual::plot::CreateWindowlessImgui(ImVec2(800, 600));
+        Quorvane::visual::plot::CreateContext();
+    }
+    // Draws every primitive into one plot frame.
+    template <class List>
+    void Draw(const List& primitives) {
+        namespace plot = Quorvane::visual::plot;
+        ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(800, 600));
+        ImGui::Begin("Data", nullptr, ImGuiWindowFlags_NoTitleBar);
+        plot::SetNextAxesLimits(-20, 20, -20, 20, plot::Cond::kAlways);
+        if (plot::BeginPlot("##fuzz", "x(mm)", "z(mm)", ImVec2(780, 580), plot::kPlotEqual)) {
+            Quorvane::visual::ProfileAnchor anchor;
+            for (const auto& primitive : primitives) {
+                if (primitive) {
+                    Quorvane::visual::DrawPrimitive(*primitive, anchor);
+                }
+            }
+            plot::EndPlot();
+        }
+        ImGui::End();
+        ImGui::Render();
+    }
+};
+
+DrawingFrame& Drawing() {
+    static DrawingFrame frame;
+    return frame;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -54,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         std::string text;
         batch.WriteJsonText(text);
+        Drawing().Draw(batch.GetPrimitives());
     }
     InteractivePrimitiveBatch handles("fuzz");
     if (handles.ConvertFromJsonValue(value)) {
@@ -61,12 +109,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ExpectFixedPoint<InteractivePrimitiveFactory>(*handle);
         }
     }
+    std::vector<std::shared_ptr<Primitive>> kinds;
     for (int code = 1; code <= 32; ++code) {
         if (auto primitive =
                 PrimitiveFactory::CreateParameterFromType(static_cast<Primitive::PrimitiveType>(code))) {
             primitive->ConvertFromJsonValue(value);
+            kinds.push_back(primitive);
         }
     }
+    Drawing().Draw(kinds);
     for (int code = 1; code <= 2; ++code) {
         InteractivePrimitiveFactory::CreateParameterFromType(
             static_cast<InteractivePrimitive::PrimitiveType>(code))

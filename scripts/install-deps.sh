@@ -13,6 +13,7 @@ packages=(
   qtbase5-dev qttools5-dev qttools5-dev-tools libvtk9-qt-dev libpcl-dev libimgui-dev libtiff-dev libfreetype-dev
   libpoco-dev libflatbuffers-dev libglew-dev libpugixml-dev libexpat1-dev
   libsingleapplication-dev default-jdk-headless xvfb libgl1-mesa-dri iproute2 util-linux libssl-dev tshark
+  fonts-wqy-microhei fonts-font-awesome
 )
 
 missing=()

@@ -4,6 +4,7 @@
 
 #include "Quorvane/core/TaskFlowManager.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloundRenderVisualViewWarp.h"
+#include "Visual/ProfilerVisualView.h"
 #include "common/desktop/ApplicationLook.h"
 #include "common/desktop/SettingManager.h"
 #include "common/desktop/SingleInstanceGuard.h"
@@ -62,6 +63,8 @@ int main(int argc, char** argv) {
     ui::DesktopProgram::InstallShellOptions();
     ui::CoreGUIRibbonBuilder::SetSidePanelFactory(
         [](QWidget* parent) -> QWidget* { return new ui::JobAndRecordPanel(parent); });
+    ui::QuorvaMeterApp::SetProfileViewFactory(
+        []() -> ui::ProfileViewPage* { return new visual::ProfilerVisualView(); });
     ui::CoreGUIRibbonBuilder::SetOutputPanelFactory([]() -> QWidget* { return new ui::OutputPanel(); });
     ui::SharedDockBuilder::SetPanelFactory("TOOL_PANEL",
                                            [](QWidget* parent) -> QWidget* { return new ui::ToolPanel(parent); });

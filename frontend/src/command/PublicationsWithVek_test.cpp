@@ -236,13 +236,7 @@ protected:
 
     testing::TestFolder scene_folder_;
     testing::DesktopVek vek_{
-        [this](const std::string& root) {
-            std::ofstream(scene_folder_ / "scene.json") << kPlateScene;
-            const std::string exparam = root + "/Data/Vek/exparam.txt";
-            ASSERT_EQ(
-                std::system((std::string(STRIPCAM_WRITE_EXPARAM) + " " + exparam + " > /dev/null").c_str()),
-                0);
-        },
+        testing::CalibratedHeadSeeing(scene_folder_ / "scene.json", kPlateScene, STRIPCAM_WRITE_EXPARAM),
         {"STRIPCAM_SCENE=" + (scene_folder_ / "scene.json")}};
     std::string device_id_;
     std::unique_ptr<testing::CommandFamilyScope> scope_;

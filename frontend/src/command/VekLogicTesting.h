@@ -13,9 +13,12 @@
 #include "shell/SensorAnnouncement.h"
 #include "shell/UICmdRouter.h"
 
+#include <gtest/gtest.h>
 #include <json/value.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -59,6 +62,18 @@ inline std::shared_ptr<logic::LogicSatrtUpDesc> PrepareFamiliesForVek(
         scope->models.scan_active_device_id = deviceId;
     }
     return desc;
+}
+
+// The data-folder step of a simulated head calibrated by stripcam_write_exparam
+// (writeExparam, the program) that sees the scene written to sceneFile.
+inline std::function<void(const std::string&)> CalibratedHeadSeeing(const std::string& sceneFile,
+                                                                    const std::string& scene,
+                                                                    const std::string& writeExparam) {
+    return [=](const std::string& root) {
+        std::ofstream(sceneFile) << scene;
+        const std::string exparam = root + "/Data/Vek/exparam.txt";
+        ASSERT_EQ(std::system((writeExparam + " " + exparam + " > /dev/null").c_str()), 0);
+    };
 }
 
 // Starts the logic module and the router; true once the backend is connected.

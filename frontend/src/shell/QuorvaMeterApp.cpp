@@ -9,6 +9,7 @@
 #include "shell/CoreGUIRibbonBuilder.h"
 #include "shell/LogicModule.h"
 #include "shell/ModelGuids.h"
+#include "shell/ProfileViewPage.h"
 #include "shell/SharedDockBuilder.h"
 #include "shell/StandInPanels.h"
 #include "shell/UICmdRouter.h"
@@ -58,6 +59,15 @@ std::function<QWidget*()>& PointCloudPageFactory() {
     return factory;
 }
 
+std::function<ProfileViewPage*()>& ProfileViewFactory() {
+    static std::function<ProfileViewPage*()> factory;
+    return factory;
+}
+
+ProfileViewPage* CreateProfileView() {
+    return ProfileViewFactory() ? ProfileViewFactory()() : nullptr;
+}
+
 std::function<std::optional<std::string>()>& CustomInfoSource() {
     static std::function<std::optional<std::string>()> source;
     return source;
@@ -76,6 +86,10 @@ void RunOuterShutDown(QuorvaMeterApp::OuterModule module) {
 }
 
 }  // namespace
+
+void QuorvaMeterApp::SetProfileViewFactory(std::function<ProfileViewPage*()> factory) {
+    ProfileViewFactory() = std::move(factory);
+}
 
 void QuorvaMeterApp::SetScanModeSource(std::function<std::optional<std::uint32_t>()> source) {
     ScanModeSource() = std::move(source);
@@ -169,7 +183,7 @@ void QuorvaMeterApp::SlotSyncInfo(int type) {
 }
 
 void QuorvaMeterApp::InitWindow() {
-    profile_view_ = new ProfilerVisualView();
+    profile_view_ = CreateProfileView();
     view_toolbar_ = new Wnd3dToolBar();
     view_stack_ = new QStackedWidget();
     auto* viewPage = new QWidget();
@@ -183,7 +197,9 @@ void QuorvaMeterApp::InitWindow() {
     view_layout_->setContentsMargins(0, 0, 0, 0);
     view_layout_->setSpacing(0);
     view_layout_->addWidget(view_toolbar_, 0);
-    view_layout_->addWidget(profile_view_, 1);
+    if (profile_view_ != nullptr) {
+        view_layout_->addWidget(profile_view_->GetWidget(), 1);
+    }
     inner_main_->setCentralWidget(view_stack_);
 
     for (const auto& builder : builders_) {
@@ -250,14 +266,17 @@ void QuorvaMeterApp::UpdateVisualViewByScanMode() {
             point_cloud_view_ = nullptr;
         }
         if (profile_view_ == nullptr) {
-            profile_view_ = new ProfilerVisualView();
-            view_layout_->addWidget(profile_view_, 1);
+            profile_view_ = CreateProfileView();
+            if (profile_view_ == nullptr) {
+                return;
+            }
+            view_layout_->addWidget(profile_view_->GetWidget(), 1);
         }
         profile_view_->SetDisplayMode(*mode == 0 ? 2 : 1);
     } else if (*mode == 2) {
         if (profile_view_ != nullptr) {
-            view_layout_->removeWidget(profile_view_);
-            delete profile_view_;
+            view_layout_->removeWidget(profile_view_->GetWidget());
+            delete profile_view_->GetWidget();
             profile_view_ = nullptr;
         }
         if (point_cloud_view_ == nullptr && PointCloudPageFactory()) {

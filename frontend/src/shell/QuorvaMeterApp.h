@@ -36,7 +36,7 @@ class TimerCommandManager;
 
 namespace Quorvane::ui {
 
-class ProfilerVisualView;
+class ProfileViewPage;
 class Ribbon;
 class StatusBar;
 class Wnd3dToolBar;
@@ -59,11 +59,14 @@ public:
     QMainWindow* GetInnerWindow() const { return inner_main_; }
     Ribbon* GetRibbon() const { return ribbon_; }
     QStackedWidget* GetViewStack() const { return view_stack_; }
-    ProfilerVisualView* GetProfileView() const { return profile_view_; }
+    ProfileViewPage* GetProfileView() const { return profile_view_; }
     QWidget* GetPointCloudView() const { return point_cloud_view_; }
     StatusBar* GetStatusBar() const { return status_bar_; }
     std::uint32_t GetLastConnectionOrder() const { return last_order_; }
 
+    // Makes the 2-D page, which is built outside the shell's libraries; no
+    // page is made while none is set.
+    static void SetProfileViewFactory(std::function<ProfileViewPage*()> factory);
     // The scan mode of the scan parameter manager's model (none while the
     // model is unknown); the scan models fill it, tests set it.
     static void SetScanModeSource(std::function<std::optional<std::uint32_t>()> source);
@@ -107,7 +110,7 @@ protected:
 private:
     std::map<QString, QDockWidget*> docks_;
     QMainWindow* inner_main_ = nullptr;
-    ProfilerVisualView* profile_view_ = nullptr;
+    ProfileViewPage* profile_view_ = nullptr;
     QWidget* point_cloud_view_ = nullptr;
     Wnd3dToolBar* view_toolbar_ = nullptr;
     QStackedWidget* view_stack_ = nullptr;

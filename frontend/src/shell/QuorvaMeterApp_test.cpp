@@ -5,6 +5,7 @@
 #include "shell/QuorvaMeterApp.h"
 
 #include "Visual/PointCloundVisualView/ViewPage/PointCloundRenderVisualViewWarp.h"
+#include "Visual/ProfilerVisualView.h"
 #include "command/VekCommand.h"
 #include "common/desktop/ApplicationLook.h"
 #include "common/desktop/LocalizedDock.h"
@@ -82,6 +83,8 @@ protected:
         SharedDockBuilder::SetPanelFactory("TEMPLATE_PANEL",
                                            [](QWidget* parent) { return new TemplatePanel(parent); });
         QuorvaMeterApp::SetPointCloudPageFactory([] { return new PointCloundRenderVisualViewWarp(); });
+        QuorvaMeterApp::SetProfileViewFactory(
+            []() -> ProfileViewPage* { return new Quorvane::visual::ProfilerVisualView(); });
         UISignalsAndSlots::StartUp();
         QuorvaMeterApp::StartUp();
         QuorvaMeterApp::Instance().InitWindow();
@@ -90,6 +93,7 @@ protected:
         QuorvaMeterApp::SetScanModeSource(nullptr);
         QuorvaMeterApp::SetPointCloudPageFactory(nullptr);
         QuorvaMeterApp::SetCustomInfoSource(nullptr);
+        QuorvaMeterApp::SetProfileViewFactory(nullptr);
         for (const auto module :
              {QuorvaMeterApp::OuterModule::kProjectImage, QuorvaMeterApp::OuterModule::kMapping,
               QuorvaMeterApp::OuterModule::kPrimitives}) {
@@ -289,7 +293,7 @@ TEST_F(MainWindow, ScanModesPickTheViewAndBackFromThreeDGivesAFreshProfileView) 
 
     emit Hub().UpdateScanSetting(scanMode);
     ASSERT_NE(window.GetProfileView(), nullptr) << "no scan-mode model: nothing changes";
-    EXPECT_EQ(window.GetProfileView()->GetDisplayMode(), 1);
+    EXPECT_EQ(window.GetProfileView()->GetDisplayMode(), 0);
 
     struct Step {
         std::uint32_t mode;
@@ -305,7 +309,7 @@ TEST_F(MainWindow, ScanModesPickTheViewAndBackFromThreeDGivesAFreshProfileView) 
         EXPECT_EQ(window.GetPointCloudView() != nullptr, !step.profile);
         if (step.profile) {
             EXPECT_EQ(window.GetProfileView()->GetDisplayMode(), step.display);
-            EXPECT_EQ(window.GetProfileView()->parentWidget()->objectName(), "VIEW_PAGE");
+            EXPECT_EQ(window.GetProfileView()->GetWidget()->parentWidget()->objectName(), "VIEW_PAGE");
         }
     }
     // Another model's change leaves the view alone; a job update applies the mode.

@@ -43,17 +43,6 @@ Wnd3dToolBar::Wnd3dToolBar() {
     setAutoFillBackground(true);
 }
 
-ProfilerVisualView::ProfilerVisualView() : StandInPanel(tr("Profile"), nullptr) {
-    setObjectName("ProfilerVisualView");
-}
-
-void ProfilerVisualView::SetDisplayMode(int mode) {
-    display_mode_ = mode;
-    if (auto* label = findChild<QLabel*>("stand_in_label")) {
-        label->setText(mode == 2 ? tr("Camera image") : tr("Profile"));
-    }
-}
-
 StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
     setObjectName("StatusBar");
     auto* layout = new QHBoxLayout(this);

@@ -38,18 +38,6 @@ public:
     Wnd3dToolBar();
 };
 
-// The 2-D view: 1 profile plot, 2 camera image.
-class ProfilerVisualView : public StandInPanel {
-    Q_OBJECT
-public:
-    ProfilerVisualView();
-    void SetDisplayMode(int mode);
-    int GetDisplayMode() const { return display_mode_; }
-
-private:
-    int display_mode_ = 1;
-};
-
 // The status bar: language choice and the return to the start page.
 class StatusBar : public QWidget {
     Q_OBJECT

@@ -1,0 +1,168 @@
+// The profile page's cost: whole frames of the page on Xvfb (software GL,
+// rendered and read back), and one Draw of the profile plot on an ImGui
+// context without a window.
+
+#include "Visual/RectEntityCompoent.h"
+
+#include "Quorvane/Tools/primitive/Primitives2D.h"
+#include "Visual/ProfilePrimitiveDrawer.h"
+#include "Visual/ProfilerProcess.h"
+#include "Visual/ProfilerVisualView.h"
+#include "Visual/plot/Plot.h"
+#include "Visual/plot/WindowlessImgui.h"
+#include "command/FrameProfileDataInfo.h"
+#include "command/PrimitiveObject.h"
+#include "panels/scanmodels/ScanParameterManager.h"
+#include "shell/UISignalsAndSlots.h"
+
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+
+#include <QApplication>
+#include <QDir>
+
+#include <cmath>
+
+namespace {
+
+using namespace Quorvane;
+constexpr const char* kTool = "BENCH-TOOL";
+
+std::shared_ptr<command::FrameProfileDataInfo> ThreeProfiles() {
+    auto frame = std::make_shared<command::FrameProfileDataInfo>();
+    for (int s = 0; s < 3; ++s) {
+        auto p = std::make_shared<command::FrameProfileDataInfo::ProfileDataInfo>();
+        for (int i = 0; i < 4096; ++i) {
+            const float x = -18.0f + 36.0f * i / 4095.0f;
+            p->x_values.push_back(x);
+            p->z_values.push_back(-6.0f + 4.0f * s + std::sin(x));
+        }
+        if (s == 0) {
+            frame->top_profile = {{p}, "Top"};
+        }
+        frame->src_profiles.push_back({p, static_cast<std::uint64_t>(s), 0, "Sensor-0" + std::to_string(s)});
+    }
+    return frame;
+}
+
+primitive::PrimitiveObject FiftyPrimitives() {
+    primitive::PrimitiveObject object;
+    for (int i = 0; i < 50; ++i) {
+        std::shared_ptr<primitive::Primitive> p;
+        const double x = -15 + 0.6 * i;
+        switch (i % 5) {
+            case 0: {
+                auto l = std::make_shared<primitive::LinePrimitive>("l" + std::to_string(i));
+                l->start_point = {x, -5};
+                l->end_point = {x + 2, 5};
+                l->end_arrow_visible = true;
+                p = l;
+                break;
+            }
+            case 1: {
+                auto c = std::make_shared<primitive::CirclePrimitive>("c" + std::to_string(i));
+                c->center = {x, 0};
+                c->radius = 1.5;
+                c->dashed = i % 2 == 0;
+                p = c;
+                break;
+            }
+            case 2: {
+                auto d = std::make_shared<primitive::LineDashedPrimitive>("d" + std::to_string(i));
+                d->start_point = {x, -8};
+                d->end_point = {x, 8};
+                d->line_density = 0.5f;
+                p = d;
+                break;
+            }
+            case 3: {
+                auto g = std::make_shared<primitive::ConvexPolygonPrimitive>("g" + std::to_string(i));
+                g->points = {{x, 6}, {x + 1, 6}, {x + 1, 7}, {x + 0.5, 6.5}, {x, 7}};
+                p = g;
+                break;
+            }
+            default: {
+                auto v = std::make_shared<primitive::FloatValueTextWithChecked>("v" + std::to_string(i));
+                v->text_center_position = {x, 9};
+                v->float_value = i;
+                p = v;
+                break;
+            }
+        }
+        p->SetTarget(1);
+        p->SetTargetRunTimeGuid(kTool);
+        object.primitives.push_back(p);
+    }
+    return object;
+}
+
+void StartModules() {
+    ui::UISignalsAndSlots::StartUp();
+    scan::ScanParameterManager::StartUp();
+    auto state = scan::ScanParameterManager::CreateModelByGuid("AD2054D4-2B14-4EF2-8C46-11965964DAF7");
+    scan::ScanParameterManager::Instance().job_models[state->GetGuid()] = state;
+    visual::SetProfileActiveToolGuid(kTool);
+}
+
+void StopModules() {
+    scan::ScanParameterManager::ShutDown();
+    ui::UISignalsAndSlots::ShutDown();
+}
+
+void BM_ProfilePageFrame(benchmark::State& state) {
+    StartModules();
+    {
+        visual::ProfilerVisualView view;
+        view.resize(1200, 800);
+        view.SetDisplayMode(1);
+        view.show();
+        QApplication::processEvents();
+        emit ui::UISignalsAndSlots::Instance().UpdateProfileData(ThreeProfiles());
+        emit ui::UISignalsAndSlots::Instance().UpdateToolPrimitivs(FiftyPrimitives());
+        view.grabFramebuffer();
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(view.grabFramebuffer());
+        }
+        state.counters["fps"] =
+            benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    }
+    StopModules();
+}
+BENCHMARK(BM_ProfilePageFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ProfileDraw(benchmark::State& state) {
+    StartModules();
+    ImGuiContext* imgui = visual::plot::CreateWindowlessImgui(ImVec2(1200, 800));
+    ImGuiIO& io = ImGui::GetIO();
+    visual::plot::PlotContext* plotContext = visual::plot::CreateContext();
+    visual::plot::SetCurrentContext(plotContext);
+    visual::ProfilerProcess process;
+    process.UpdateProfileData(ThreeProfiles());
+    process.UpdateToolPrimitivs(FiftyPrimitives());
+    for (auto _ : state) {
+        io.DeltaTime = 1.0f / 60.0f;
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(io.DisplaySize);
+        ImGui::Begin("Data", nullptr, ImGuiWindowFlags_NoTitleBar);
+        process.Draw(1185, 785);
+        ImGui::End();
+        ImGui::Render();
+        benchmark::DoNotOptimize(ImGui::GetDrawData()->TotalVtxCount);
+    }
+    visual::plot::DestroyContext(plotContext);
+    ImGui::DestroyContext(imgui);
+    StopModules();
+}
+BENCHMARK(BM_ProfileDraw)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QDir::setCurrent(QUORVANE_FONT_PARENT_DIR);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+// The few GL calls of the 2-D views, in a unit of their own: GLEW's header
+// and Qt's OpenGL headers cannot meet in one file.
+
+namespace Quorvane::visual::gl {
+
+// GLEW's entry points for the OpenGL context that is current.
+bool InitGlew();
+void BindFramebuffer(unsigned int framebuffer, int width, int height);
+void EnableDepthAndCulling();
+
+// The switches ImGui's drawing changes, saved before and put back after.
+struct SavedSwitches {
+    bool scissor = false;
+    bool cull = false;
+    bool depth = false;
+    bool blend = false;
+};
+SavedSwitches SetImguiState();
+void Restore(const SavedSwitches& saved);
+
+}  // namespace Quorvane::visual::gl

@@ -1,0 +1,51 @@
+# The 2-D page (ProfilerVisualView) and its view base, drawn with GL through
+# GLEW and Dear ImGui's OpenGL 3 renderer.
+# Depends on: the plotting layer, the primitive manipulator, the project
+# image and scan models (measurement area, active area, job state).
+find_package(GLEW REQUIRED)
+find_package(OpenGL REQUIRED)
+find_package(Qt5 REQUIRED COMPONENTS Widgets Test)
+add_library(quorvane_profile_view STATIC ${profile_view_sources})
+target_compile_options(quorvane_profile_view PRIVATE ${QUORVANE_WARNINGS})
+target_link_libraries(quorvane_profile_view PUBLIC quorvane_plot quorvane_primitive_manipulator
+  quorvane_frontend_project quorvane_scan_models quorvane_frontend_core Qt5::Widgets
+  PRIVATE GLEW::GLEW OpenGL::GL)
+quorvane_qt_target(quorvane_profile_view)
+quorvane_desktop_keeps_apart(quorvane_profile_view)
+
+# The text font and the icon font, where the program looks for "Fonts/".
+set(profile_view_fonts ${PROJECT_BINARY_DIR}/frontend/src/Fonts)
+foreach(pair "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc|SimHei.ttf"
+    "/usr/share/fonts/truetype/font-awesome/fontawesome-webfont.ttf|FontAwesome.ttf")
+  string(REPLACE "|" ";" pair ${pair})
+  list(GET pair 0 from)
+  list(GET pair 1 to)
+  if(EXISTS ${from})
+    configure_file(${from} ${profile_view_fonts}/${to} COPYONLY)
+  else()
+    message(STATUS "Font ${from} missing: the 2-D views fall back to ImGui's own font")
+  endif()
+endforeach()
+
+quorvane_add_gui_test(quorvane_profile_view_tests XVFB
+  SOURCES ${profile_view_tests}
+  DEPS quorvane_profile_view)
+target_link_libraries(quorvane_profile_view_tests PRIVATE GLEW::GLEW OpenGL::GL Qt5::Test)
+target_compile_definitions(quorvane_profile_view_tests PRIVATE
+  QUORVANE_FONT_PARENT_DIR="${PROJECT_BINARY_DIR}/frontend/src"
+  QUORVANE_MODEL_CONTRACT_DIR="${PROJECT_SOURCE_DIR}/frontend/src/model/contract"
+  QUORVANE_SCREENSHOT_DIR="${PROJECT_BINARY_DIR}/screenshots")
+quorvane_desktop_keeps_apart(quorvane_profile_view_tests)
+
+# The page against the real backend on the simulated head.
+quorvane_add_gui_test(quorvane_profile_view_vek_tests XVFB NETNS
+  SOURCES ProfileViewWithVek_test.cpp
+  DEPS quorvane_profile_view)
+quorvane_gui_test_runs_vek(quorvane_profile_view_vek_tests)
+target_link_libraries(quorvane_profile_view_vek_tests PRIVATE Qt5::Test)
+add_dependencies(quorvane_profile_view_vek_tests stripcam_write_exparam)
+target_compile_definitions(quorvane_profile_view_vek_tests PRIVATE
+  STRIPCAM_WRITE_EXPARAM="$<TARGET_FILE:stripcam_write_exparam>"
+  QUORVANE_FONT_PARENT_DIR="${PROJECT_BINARY_DIR}/frontend/src"
+  QUORVANE_SCREENSHOT_DIR="${PROJECT_BINARY_DIR}/screenshots")
+quorvane_desktop_keeps_apart(quorvane_profile_view_vek_tests)

@@ -1,0 +1,694 @@
+// The 2-D page on a real OpenGL surface (Xvfb, Mesa): drawers put their
+// pixels where the plot maps them, the profile plot draws a frame at its
+// heights with its exposure colours, and a screenshot of the page.
+
+#include "Visual/RectEntityCompoent.h"
+
+#include "Quorvane/Tools/primitive/Primitives2D.h"
+#include "Quorvane/parameter/SettingsFile.h"
+#include "Visual/ProfilePrimitiveDrawer.h"
+#include "Visual/ProfilerProcess.h"
+#include "Visual/ProfilerVisualView.h"
+#include "Visual/VisualWithImPlot.h"
+#include "Visual/plot/Plot.h"
+#include "command/FrameProfileDataInfo.h"
+#include "command/PrimitiveObject.h"
+#include "model/project/FrontendProject.h"
+#include "panels/scanmodels/AlignmentParameterModel.h"
+#include "panels/scanmodels/JobStateParameterModel.h"
+#include "panels/scanmodels/MeasurementAreaModel.h"
+#include "panels/scanmodels/ScanParameterManager.h"
+#include "shell/UISignalsAndSlots.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <QDir>
+#include <QImage>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+using namespace Quorvane;
+using namespace Quorvane::visual;
+namespace prim = Quorvane::primitive;
+
+// The fonts beside the program, found through the working folder.
+class InFontFolder {
+public:
+    InFontFolder() : previous_(QDir::currentPath()) { QDir::setCurrent(QUORVANE_FONT_PARENT_DIR); }
+    ~InFontFolder() { QDir::setCurrent(previous_); }
+
+private:
+    QString previous_;
+};
+
+// A view that opens one plot of x and z from -10 to 10 and runs body inside it.
+class PlotHarness : public VisualWithImPlot {
+public:
+    PlotHarness() : VisualWithImPlot(nullptr, Qt::WindowFlags()) {}
+    std::function<void()> body;
+
+protected:
+    void DrawView(unsigned int framebuffer) override {
+        VisualWithImgui::DrawView(framebuffer);
+        plot::SetCurrentContext(GetPlotContext());
+        BeginImguiFrame();
+        const auto [w, h] = GetViewSize();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(static_cast<float>(w), static_cast<float>(h)));
+        ImGui::Begin("Data", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove);
+        plot::PushStyleColor(plot::Col::kFrameBg, ImVec4(0, 0, 0, 1));
+        plot::SetNextAxesLimits(-10, 10, -10, 10, plot::Cond::kAlways);
+        if (plot::BeginPlot("##h", "x(mm)", "z(mm)",
+                            ImVec2(static_cast<float>(w - 15), static_cast<float>(h - 15)),
+                            plot::kPlotEqual)) {
+            if (body) {
+                body();
+            }
+            plot::EndPlot();
+        }
+        plot::PopStyleColor();
+        ImGui::End();
+        EndImguiFrame();
+    }
+};
+
+bool Near(QRgb c, QColor want, int tolerance) {
+    return std::abs(qRed(c) - want.red()) <= tolerance && std::abs(qGreen(c) - want.green()) <= tolerance &&
+           std::abs(qBlue(c) - want.blue()) <= tolerance;
+}
+
+// Whether a pixel of the colour lies within `radius` pixels of p.
+bool ColourNear(const QImage& image, ImVec2 p, QColor want, int radius = 2, int tolerance = 40) {
+    for (int dy = -radius; dy <= radius; ++dy) {
+        for (int dx = -radius; dx <= radius; ++dx) {
+            const int x = static_cast<int>(std::lround(p.x)) + dx,
+                      y = static_cast<int>(std::lround(p.y)) + dy;
+            if (x >= 0 && y >= 0 && x < image.width() && y < image.height() &&
+                Near(image.pixel(x, y), want, tolerance)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void ShowPage(ProfilerVisualView& view, int width, int height) {
+    view.resize(width, height);
+    view.SetDisplayMode(1);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+}
+
+QImage Grab(QOpenGLWidget& view) {
+    view.grabFramebuffer();  // ImGui lays its windows out on the first frame
+    return view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+}
+
+const prim::Color4f kMagenta{1, 0, 1, 1};
+const QColor kMagentaPx(255, 0, 255);
+const QColor kBlackPx(0, 0, 0);
+
+class Drawers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        view_.resize(700, 700);
+        view_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view_));
+    }
+    // Draws the primitive; probe runs in the plot to fetch pixel positions.
+    QImage Draw(const prim::Primitive& p, const std::function<void()>& probe) {
+        view_.body = [&] {
+            ProfileAnchor anchor;
+            DrawPrimitive(p, anchor);
+            probe();
+        };
+        return Grab(view_);
+    }
+    InFontFolder fonts_;
+    PlotHarness view_;
+};
+
+ImVec2 Px(double x, double z) {
+    return plot::PlotToPixels(x, z);
+}
+
+ImVec2 Lerp(ImVec2 a, ImVec2 b, float t) {
+    return ImVec2(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t);
+}
+
+TEST_F(Drawers, LinesPutTheirPixelsBetweenTheirMappedEnds) {
+    prim::LinePrimitive line("l");
+    line.start_point = {-6, -4};
+    line.end_point = {5, 3};
+    line.color = kMagenta;
+    line.line_width = 3;
+    ImVec2 s, e, off;
+    QImage image = Draw(line, [&] {
+        s = Px(-6, -4);
+        e = Px(5, 3);
+        off = Px(-6, 3);
+    });
+    EXPECT_TRUE(ColourNear(image, Lerp(s, e, 0.02f), kMagentaPx));
+    EXPECT_TRUE(ColourNear(image, Lerp(s, e, 0.98f), kMagentaPx));
+    EXPECT_FALSE(ColourNear(image, off, kMagentaPx, 3));
+
+    prim::FixedPixLengthLinePrimitive fixed("f");
+    fixed.start_point = {0, 0};
+    fixed.direction = {1, 0};
+    fixed.pix_length = 40;
+    fixed.color = kMagenta;
+    fixed.line_width = 3;
+    image = Draw(fixed, [&] { s = Px(0, 0); });
+    EXPECT_TRUE(ColourNear(image, ImVec2(s.x + 20, s.y), kMagentaPx));
+    EXPECT_FALSE(ColourNear(image, ImVec2(s.x + 60, s.y), kMagentaPx));
+
+    prim::LineDashedPrimitive dashed("d");
+    dashed.start_point = {-8, 0};
+    dashed.end_point = {8, 0};
+    dashed.line_density = 2.0f;
+    dashed.color = kMagenta;
+    dashed.line_width = 3;
+    float dash = 0;
+    image = Draw(dashed, [&] {
+        s = Px(-8, 0);
+        dash = Px(2, 0).x - Px(0, 0).x;
+    });
+    EXPECT_TRUE(ColourNear(image, ImVec2(s.x + 0.25f * dash, s.y), kMagentaPx, 1));
+    EXPECT_FALSE(ColourNear(image, ImVec2(s.x + 0.75f * dash, s.y), kMagentaPx, 1));
+    EXPECT_TRUE(ColourNear(image, ImVec2(s.x + 1.25f * dash, s.y), kMagentaPx, 1));
+
+    prim::BezierCurvePrimitive bezier("b");
+    bezier.positions = {{{-6, -6}, {-2, -2}, {2, 2}, {6, 6}}};
+    bezier.color = kMagenta;
+    bezier.line_width = 3;
+    image = Draw(bezier, [&] { s = Px(0, 0); });
+    EXPECT_TRUE(ColourNear(image, s, kMagentaPx));
+}
+
+TEST_F(Drawers, RoundShapesPutTheirRingsAtTheirRadius) {
+    ImVec2 c, ring, inside;
+    prim::CirclePrimitive circle("c");
+    circle.center = {1, 1};
+    circle.radius = 4;
+    circle.color = kMagenta;
+    circle.line_width = 3;
+    circle.num_segments = 64;
+    QImage image = Draw(circle, [&] {
+        c = Px(1, 1);
+        ring = Px(5, 1);
+    });
+    EXPECT_TRUE(ColourNear(image, ring, kMagentaPx));
+    EXPECT_FALSE(ColourNear(image, c, kMagentaPx, 3));
+
+    circle.dashed = true;
+    image = Draw(circle, [&] { ring = Px(1, 5); });
+    EXPECT_TRUE(ColourNear(image, ring, kMagentaPx, 3)) << "a dashed circle starts a dash at each chord";
+
+    prim::ArcPrimitive arc("a");
+    arc.center = {0, 0};
+    arc.radius = 5;
+    arc.start_end_degree = {0, 180};
+    arc.num_segments = 32;
+    arc.color = kMagenta;
+    arc.line_width = 3;
+    ImVec2 top, bottom;
+    image = Draw(arc, [&] {
+        top = Px(0, 5);
+        bottom = Px(0, -5);
+    });
+    EXPECT_TRUE(ColourNear(image, top, kMagentaPx));
+    EXPECT_FALSE(ColourNear(image, bottom, kMagentaPx, 3)) << "the arc runs counter-clockwise, z up";
+
+    prim::EllipsePrimitive ellipse("e");
+    ellipse.center = {0, 0};
+    ellipse.radius_a = 6;
+    ellipse.radius_b = 3;
+    ellipse.rotate_x_angle = 0;
+    ellipse.color = kMagenta;
+    ellipse.line_width = 3;
+    // As drawn, radius b lies along the rotated x direction and radius a across it.
+    image = Draw(ellipse, [&] {
+        ring = Px(3, 0);
+        inside = Px(0, 3);
+        top = Px(0, 6);
+    });
+    EXPECT_TRUE(ColourNear(image, ring, kMagentaPx));
+    EXPECT_TRUE(ColourNear(image, top, kMagentaPx));
+    EXPECT_FALSE(ColourNear(image, inside, kMagentaPx, 3));
+
+    prim::CircleMarkerPrimitive marker("m");
+    marker.position = {-3, 4};
+    marker.outline_color = kMagenta;
+    marker.fill_alpha = 1;
+    marker.marker_size = 6;
+    image = Draw(marker, [&] { c = Px(-3, 4); });
+    EXPECT_TRUE(ColourNear(image, c, kMagentaPx, 1));
+}
+
+TEST_F(Drawers, AreasFillTheirInsides) {
+    ImVec2 in, out;
+    prim::RectanglePrimitive rect("r");
+    rect.start_point = {-4, -2};
+    rect.end_point = {2, 3};
+    rect.filled = true;
+    rect.color = kMagenta;
+    QImage image = Draw(rect, [&] {
+        in = Px(-1, 0.5);
+        out = Px(3, 0.5);
+    });
+    EXPECT_TRUE(ColourNear(image, in, kMagentaPx, 0));
+    EXPECT_FALSE(ColourNear(image, out, kMagentaPx, 2));
+
+    prim::ConvexPolygonPrimitive polygon("p");  // an L: the notch stays empty
+    polygon.points = {{0, 0}, {6, 0}, {6, 2}, {2, 2}, {2, 6}, {0, 6}};
+    polygon.color = kMagenta;
+    image = Draw(polygon, [&] {
+        in = Px(1, 5);
+        out = Px(4, 4);
+    });
+    EXPECT_TRUE(ColourNear(image, in, kMagentaPx, 0));
+    EXPECT_FALSE(ColourNear(image, out, kMagentaPx, 2));
+
+    prim::RectCombinationAreaPrimitive area("c");
+    area.points = {{0, -2, 0, 2}};
+    area.sample_resolution = 2;
+    area.color = kMagenta;
+    image = Draw(area, [&] {
+        in = Px(0, 0);
+        out = Px(3, 0);
+    });
+    EXPECT_TRUE(ColourNear(image, in, kMagentaPx, 0));
+    EXPECT_FALSE(ColourNear(image, out, kMagentaPx, 2));
+
+    prim::PointsPrimitive points("pts");
+    points.x_points = {-5, 5};
+    points.z_points = {-5};  // the second x has no partner and is not drawn
+    points.point_pix_size = 4;
+    points.color = kMagenta;
+    image = Draw(points, [&] {
+        in = Px(-5, -5);
+        out = Px(5, -5);
+    });
+    EXPECT_TRUE(ColourNear(image, in, kMagentaPx, 1));
+    EXPECT_FALSE(ColourNear(image, out, kMagentaPx, 3));
+}
+
+TEST_F(Drawers, AxisGuidesTextsAndBadges) {
+    ImVec2 at, far;
+    prim::XAxisPrimitive x("x");
+    x.axis_value = 3;
+    x.line_width = 2;
+    x.color = kMagenta;
+    ProfileAnchor seen;
+    view_.body = [&] {
+        ProfileAnchor anchor;
+        DrawPrimitive(x, anchor);
+        seen = anchor;
+        at = Px(3, 7);
+        far = Px(-3, 7);
+    };
+    QImage image = Grab(view_);
+    EXPECT_TRUE(ColourNear(image, at, kMagentaPx));
+    EXPECT_FALSE(ColourNear(image, far, kMagentaPx));
+    EXPECT_FALSE(seen.x_shown) << "not an anchoring value: the value only";
+    EXPECT_FLOAT_EQ(seen.x_value, 3.0f);
+
+    prim::ZAxisPrimitive z("z");
+    z.axis_value = -2;
+    z.line_width = 2;
+    z.is_anchoring_value = true;
+    z.color = kMagenta;
+    view_.body = [&] {
+        ProfileAnchor anchor;
+        DrawPrimitive(z, anchor);
+        seen = anchor;
+        at = Px(-7, -2);
+    };
+    image = Grab(view_);
+    EXPECT_TRUE(ColourNear(image, at, kMagentaPx));
+    EXPECT_TRUE(seen.z_shown);
+
+    prim::TextPrimitive text("t");
+    text.start_point = {-5, 5};
+    text.text = "MMMM";
+    text.color = kMagenta;
+    image = Draw(text, [&] { at = Px(-5, 5); });
+    EXPECT_TRUE(ColourNear(image, ImVec2(at.x + 8, at.y + 8), kMagentaPx, 6));
+
+    prim::FloatValueTextWithChecked badge("v");
+    badge.text_center_position = {5, 5};
+    badge.float_value = 1.25;
+    badge.qualitifiled = prim::FloatValueTextWithChecked::Qualified;
+    badge.qualitifiled_color = {0, 1, 0, 1};
+    badge.invalid_color = {1, 0, 0, 1};
+    float cell = 0;
+    image = Draw(badge, [&] {
+        at = Px(5, 5);
+        cell = ImGui::GetFont()->CalcTextSizeA(ImGui::GetFont()->FontSize, 40, 0, "A").x;
+    });
+    // The badge's top-right corner is the point; its left cell is the decision's colour.
+    const float width = std::strlen("\xef\x80\x8c 1.250") * cell;
+    EXPECT_TRUE(ColourNear(image, ImVec2(at.x - width + 0.5f * cell, at.y + 4), QColor(0, 255, 0), 1));
+    badge.qualitifiled = prim::FloatValueTextWithChecked::NotQualified;
+    image = Draw(badge, [&] {});
+    EXPECT_TRUE(ColourNear(image, ImVec2(at.x - width + 0.5f * cell, at.y + 4), QColor(255, 0, 0), 1));
+
+    // Near the right edge the badge is pushed back inside the plot.
+    badge.text_center_position = {40, 5};
+    ImVec2 plotRight;
+    image =
+        Draw(badge, [&] { plotRight = ImVec2(plot::GetPlotPos().x + plot::GetPlotSize().x, Px(0, 5).y); });
+    EXPECT_TRUE(
+        ColourNear(image, ImVec2(plotRight.x - width + 0.5f * cell, plotRight.y + 4), QColor(255, 0, 0), 1));
+}
+
+TEST_F(Drawers, DegenerateShapesDrawNothingAndDoNotHang) {
+    prim::LineDashedPrimitive zero("z");
+    zero.line_density = 0;
+    zero.color = kMagenta;
+    prim::EllipsePrimitive flat("e");
+    flat.radius_b = 0;
+    flat.color = kMagenta;
+    prim::FixedPixLengthLinePrimitive still("f");
+    still.direction = {0, 0};
+    still.color = kMagenta;
+    prim::CirclePrimitive many("c");
+    many.num_segments = 1 << 30;
+    many.dashed = true;
+    many.color = kMagenta;
+    prim::ConvexPolygonPrimitive two("p");
+    two.points = {{0, 0}, {1, 1}};
+    two.color = kMagenta;
+    prim::LinePrimitive huge("l");
+    huge.start_point = {std::nan(""), 1e308};
+    huge.end_point = {INFINITY, 0};
+    huge.start_arrow_visible = true;
+    huge.color = kMagenta;
+    for (const prim::Primitive* p :
+         std::initializer_list<const prim::Primitive*>{&zero, &flat, &still, &two, &huge}) {
+        const QImage image = Draw(*p, [] {});
+        EXPECT_FALSE(ColourNear(image, ImVec2(350, 330), kMagentaPx, 200)) << int(p->GetType());
+    }
+    Draw(many, [] {});  // clamped to 512 chords
+}
+
+// The page itself.
+class Page : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::UISignalsAndSlots::StartUp();
+        scan::ScanParameterManager::StartUp();
+        auto state = scan::ScanParameterManager::CreateModelByGuid("AD2054D4-2B14-4EF2-8C46-11965964DAF7");
+        ASSERT_TRUE(std::dynamic_pointer_cast<scan::JobStateParameterModel>(state));
+        scan::ScanParameterManager::Instance().job_models[state->GetGuid()] = state;
+    }
+    void TearDown() override {
+        ProfilerProcess::SetProfileRectsStep(nullptr);
+        SetProfileActiveToolGuid("");
+        SetProfileDynamicShowGuid("");
+        scan::ScanParameterManager::ShutDown();
+        ui::UISignalsAndSlots::ShutDown();
+    }
+    InFontFolder fonts_;
+};
+
+TEST_F(Page, DynamicValueBadgeIsTheLaterOneAndLiesOverTheOtherTexts) {
+    PlotHarness view;
+    view.resize(700, 700);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    SetProfileActiveToolGuid("A");
+    SetProfileDynamicShowGuid("D");
+    const auto badge = [](const std::string& target, double x, prim::Color4f colour) {
+        auto b = std::make_shared<prim::FloatValueTextWithChecked>("b" + std::to_string(x));
+        b->SetTarget(1);
+        b->SetTargetRunTimeGuid(target);
+        b->text_center_position = {x, 5};
+        b->qualitifiled_color = colour;
+        return std::static_pointer_cast<prim::Primitive>(b);
+    };
+    // Job state 1 (the model's initial value): of the two dynamic badges only the later shows,
+    // and it is drawn after the active tool's badge that it overlaps.
+    QVector<std::shared_ptr<prim::Primitive>> list{badge("D", -2, {0, 0, 1, 1}), badge("D", 6, {0, 1, 0, 1}),
+                                                   badge("A", 6.5, {1, 0, 1, 1})};
+    ImVec2 first, second;
+    float cell = 0;
+    view.body = [&] {
+        ProfileAnchor anchor;
+        DrawToolPrimitives(list, anchor);
+        first = Px(-2, 5);
+        second = Px(6, 5);
+        cell = ImGui::GetFont()->CalcTextSizeA(ImGui::GetFont()->FontSize, 40, 0, "A").x;
+    };
+    const QImage image = Grab(view);
+    const float width = std::strlen("\xef\x80\x8c 0.000") * cell;
+    EXPECT_FALSE(ColourNear(image, ImVec2(first.x - width + 0.5f * cell, first.y + 4), QColor(0, 0, 255), 2));
+    EXPECT_TRUE(ColourNear(image, ImVec2(second.x - width + 0.5f * cell, second.y + 4), QColor(0, 255, 0), 1))
+        << "the dynamic badge lies on top";
+    SetProfileDynamicShowGuid("");
+}
+
+using FrameInfo = command::FrameProfileDataInfo;
+
+std::shared_ptr<FrameInfo::ProfileDataInfo> Flat(double x0, double x1, float z,
+                                                 std::vector<std::uint64_t> flags = {}, double step = 0.05) {
+    auto p = std::make_shared<FrameInfo::ProfileDataInfo>();
+    for (double x = x0; x <= x1 + 1e-9; x += step) {
+        p->x_values.push_back(static_cast<float>(x));
+        p->z_values.push_back(z);
+    }
+    if (!flags.empty()) {
+        for (std::size_t i = 0; i < p->x_values.size(); ++i) {
+            p->color_flags.push_back(flags[(i / 40) % flags.size()]);
+        }
+        p->color_exposure_map = {{0, 120}, {1, 480}};
+    }
+    return p;
+}
+
+TEST_F(Page, ProfilePlotDrawsHeightsAtTheirRowsAndExposureGroupsInTheirColours) {
+    ProfilerVisualView view;
+    ShowPage(view, 900, 700);
+    auto frame = std::make_shared<FrameInfo>();
+    frame->src_profiles.push_back({Flat(-15, -2, 5.0f), 0, 0, "Sensor-A"});
+    frame->src_profiles.push_back({Flat(2, 15, -3.0f, {0, 1}), 1, 0, "Sensor-B"});
+    frame->top_profile = {{Flat(-1, 1, 12.0f)}, "Top"};
+    emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frame);
+    ImVec2 plate, group0, group1, top, legend;
+    ProfilerProcess::SetProfileRectsStep([&](const ProfileAnchor&) {
+        plate = plot::PlotToPixels(-8, 5);
+        group0 = plot::PlotToPixels(2.5, -3);  // points 0-39 of Sensor-B: flag 0
+        group1 = plot::PlotToPixels(4.5, -3);  // points 40-79: flag 1
+        top = plot::PlotToPixels(0, 12);
+        legend = plot::GetLocationPos(ImVec2(100, 100), plot::Location::kNorthEast, ImVec2(10, 10));
+    });
+    const QImage image = Grab(view);
+    EXPECT_TRUE(ColourNear(image, plate, QColor(13, 171, 81), 0)) << "the first source's colour at z = 5";
+    EXPECT_FALSE(ColourNear(image, ImVec2(plate.x, plate.y - 6), QColor(13, 171, 81), 1));
+    EXPECT_TRUE(ColourNear(image, group0, QColor(255, 0, 0), 0));
+    EXPECT_TRUE(ColourNear(image, group1, QColor(0, 255, 0), 0));
+    EXPECT_TRUE(ColourNear(image, top, QColor(255, 13, 0), 0));
+    // The exposure legend's coloured dots lie in the north-east box.
+    bool red = false, green = false;
+    for (int y = static_cast<int>(legend.y); y < static_cast<int>(legend.y) + 120; ++y) {
+        for (int x = static_cast<int>(legend.x) - 10; x < static_cast<int>(legend.x) + 10; ++x) {
+            red = red || Near(image.pixel(x, y), QColor(255, 0, 0), 30);
+            green = green || Near(image.pixel(x, y), QColor(0, 255, 0), 30);
+        }
+    }
+    EXPECT_TRUE(red);
+    EXPECT_TRUE(green);
+}
+
+TEST_F(Page, ReadOutMarksTheProfilePointUnderTheMouse) {
+    ProfilerVisualView view;
+    ShowPage(view, 900, 700);
+    auto frame = std::make_shared<FrameInfo>();
+    // Points every 0.005 mm: one lies within the read-out's reach of any mouse column.
+    frame->top_profile = {{Flat(-10, 10, 4.0f, {}, 0.005)}, "Top"};
+    emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frame);
+    ImVec2 point;
+    ProfilerProcess::SetProfileRectsStep([&](const ProfileAnchor&) { point = plot::PlotToPixels(3.0, 4.0); });
+    Grab(view);
+    point = ImVec2(std::floor(point.x), point.y);
+    // Just below the point: the read-out takes the point at or above the mouse.
+    QMouseEvent move(QEvent::MouseMove, QPointF(point.x, point.y + 3), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &move);
+    const QImage image = Grab(view);
+    EXPECT_TRUE(ColourNear(image, point, QColor(255, 255, 0), 2)) << "the yellow read-out marker";
+    ImGui::SetCurrentContext(view.GetImguiContext());
+    ImGuiWindow* tooltip = ImGui::FindWindowByName("##Tooltip_00");
+    ASSERT_NE(tooltip, nullptr);
+    EXPECT_TRUE(tooltip->WasActive);
+}
+
+TEST_F(Page, ScreenshotOfProfileToolPrimitivesRectangleAndLegend) {
+    ProfilerVisualView view;
+    ShowPage(view, 1200, 800);
+    auto frame = std::make_shared<FrameInfo>();
+    auto step = std::make_shared<FrameInfo::ProfileDataInfo>();
+    for (double x = -18; x <= 18; x += 0.02) {
+        step->x_values.push_back(static_cast<float>(x));
+        step->z_values.push_back(std::fabs(x) < 6 ? 4.0f : -2.0f + 0.3f * std::sin(static_cast<float>(x)));
+    }
+    frame->src_profiles.push_back({step, 0, 0, "Sensor-01"});
+    frame->src_profiles.push_back({Flat(-16, 16, -8.0f, {0, 1, 2}), 1, 0, "Sensor-02"});
+    frame->top_profile = {{Flat(-5, 5, 9.0f)}, "Top"};
+    emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frame);
+
+    const std::string tool = "TOOL-1";
+    emit ui::UISignalsAndSlots::Instance().NotifyActiveToolRuntimeGuid(QString::fromStdString(tool), false);
+    prim::PrimitiveObject primitives;
+    const auto own = [&](std::shared_ptr<prim::Primitive> p) {
+        p->SetTarget(1);
+        p->SetTargetRunTimeGuid(tool);
+        primitives.primitives.push_back(p);
+        return p;
+    };
+    auto line = std::make_shared<prim::LinePrimitive>("line");
+    line->start_point = {-6, 4.5};
+    line->end_point = {6, 4.5};
+    line->end_arrow_visible = line->start_arrow_visible = true;
+    line->line_width = 2;
+    own(line);
+    auto circle = std::make_shared<prim::CirclePrimitive>("circle");
+    circle->center = {-12, -2};
+    circle->radius = 2.5;
+    circle->color = {0, 0.8f, 1, 1};
+    circle->line_width = 2;
+    own(circle);
+    auto polygon = std::make_shared<prim::ConvexPolygonPrimitive>("poly");
+    polygon->points = {{8, -2}, {14, -2}, {14, 1}, {10, 1}, {10, 3}, {8, 3}};
+    polygon->color = {1, 0.5f, 0, 0.6f};
+    own(polygon);
+    auto axis = std::make_shared<prim::XAxisPrimitive>("axis");
+    axis->axis_value = 6;
+    axis->line_width = 1;
+    own(axis);
+    auto badge = std::make_shared<prim::FloatValueTextWithChecked>("badge");
+    badge->text_center_position = {6, 8};
+    badge->float_value = 6.002;
+    own(badge);
+    auto marker = std::make_shared<prim::CircleMarkerPrimitive>("marker");
+    marker->position = {-6, 4};
+    marker->marker_size = 6;
+    marker->fill_alpha = 1;
+    own(marker);
+    emit ui::UISignalsAndSlots::Instance().UpdateToolPrimitivs(primitives);
+    emit ui::UISignalsAndSlots::Instance().ShowROIPrimitives(true);
+
+    ImVec2 lineMid, roiEdge;
+    ProfilerProcess::SetProfileRectsStep([&](const ProfileAnchor&) {
+        lineMid = plot::PlotToPixels(0, 4.5);
+        roiEdge = plot::PlotToPixels(-19.2, 6);
+    });
+    const QImage image = Grab(view);
+    QDir().mkpath(QUORVANE_SCREENSHOT_DIR);
+    const QString path = QStringLiteral(QUORVANE_SCREENSHOT_DIR) + "/profile_page.png";
+    EXPECT_TRUE(image.save(path));
+    EXPECT_TRUE(ColourNear(image, lineMid, QColor(255, 255, 0), 1)) << "the tool's yellow line";
+    // A one-pixel anti-aliased outline: cyan, at partial strength.
+    bool cyan = false;
+    for (int dx = -1; dx <= 1; ++dx) {
+        const QRgb c =
+            image.pixel(static_cast<int>(std::lround(roiEdge.x)) + dx, static_cast<int>(roiEdge.y));
+        cyan = cyan || (qRed(c) < 60 && qGreen(c) > 90 && std::abs(qGreen(c) - qBlue(c)) < 30);
+    }
+    EXPECT_TRUE(cyan) << "the ROI rectangle's outline";
+    emit ui::UISignalsAndSlots::Instance().ShowROIPrimitives(false);
+}
+
+TEST_F(Page, DataForTheModeNotShownIsDroppedAndSlotsWaitForTheSurface) {
+    ProfilerVisualView view;
+    EXPECT_FALSE(view.IsInitialized());
+    EXPECT_EQ(view.GetViewSize(), std::make_pair(800, 600));
+    view.SetDisplayMode(2);
+    auto frame = std::make_shared<FrameInfo>();
+    frame->top_profile = {{Flat(-1, 1, 1.0f)}, "Top"};
+    emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frame);
+    EXPECT_EQ(view.GetProfileProcess()->GetFrameData(), nullptr);
+    view.SetDisplayMode(1);
+    emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frame);
+    EXPECT_EQ(view.GetProfileProcess()->GetFrameData(), frame);
+    view.SetDisplayMode(2);
+    EXPECT_EQ(view.GetProfileProcess()->GetFrameData(), frame) << "kept for the way back";
+}
+
+// A page with the project image of the desktop's project contract.
+class PageWithProject : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::UISignalsAndSlots::StartUp();
+        FrontendProject::StartUp();
+        Json::Value project;
+        std::string error;
+        setting::ReadSettingsFile(std::string(QUORVANE_MODEL_CONTRACT_DIR) + "/project_image.json", project,
+                                  error);
+        ASSERT_TRUE(FrontendProject::Instance().ConvertFromJsonValue(project)) << error;
+        ASSERT_TRUE(FrontendProject::Instance().GetCurrentJob());
+        auto& models = scan::ScanParameterManager::Instance().job_models;
+        alignment_ = std::make_shared<scan::AlignmentParameterModel>("4A0014C8-EBF4-467C-9829-D57D6CE5940B");
+        models[alignment_->GetGuid()] = alignment_;
+        area_ = std::make_shared<scan::MeasurementAreaModel>("E5B17B17-BDC5-43BC-993E-B910997AAB30");
+        area_->corners = {-10, -5, 10, -5, -10, 5, 10, 5};
+        models[area_->GetGuid()] = area_;
+        auto main = std::make_shared<scan::MainMeasurementAreaModel>("164A1E5B-F4B2-4376-A6B7-36082C8E4B08");
+        main->corners = area_->corners;
+        models[main->GetGuid()] = main;
+    }
+    void TearDown() override {
+        ProfilerProcess::SetProfileRectsStep(nullptr);
+        FrontendProject::ShutDown();
+        ui::UISignalsAndSlots::ShutDown();
+    }
+    InFontFolder fonts_;
+    std::shared_ptr<scan::AlignmentParameterModel> alignment_;
+    std::shared_ptr<scan::MeasurementAreaModel> area_;
+};
+
+TEST_F(PageWithProject, MeasurementAreaIsGreenWhenAlignedRedWhenNot) {
+    ProfilerVisualView view;
+    ShowPage(view, 900, 700);
+    auto frame = std::make_shared<FrameInfo>();
+    frame->top_profile = {{Flat(-1, 1, 0.0f)}, "Top"};
+    emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frame);
+    ImVec2 edge;
+    plot::PlotLimits limits;
+    ProfilerProcess::SetProfileRectsStep([&](const ProfileAnchor&) {
+        edge = plot::PlotToPixels(0, 5);
+        limits = plot::GetPlotLimits();
+    });
+    struct Case {
+        bool aligned;
+        QColor colour;
+    };
+    for (const Case& c : {Case{true, QColor(0, 255, 0)}, Case{false, QColor(255, 0, 0)}}) {
+        alignment_->aligned = c.aligned;
+        const QImage image = Grab(view);
+        EXPECT_TRUE(ColourNear(image, edge, c.colour, 1, 60)) << c.aligned;
+        // The area from x -10 to 10 and z from -5, the z span as wide as the x span (equal aspect widens x).
+        EXPECT_NEAR(limits.x_min + limits.x_max, 0.0, 1e-3);
+        EXPECT_LE(limits.x_min, -10.0 + 1e-3);
+        EXPECT_NEAR(limits.y_min, -5.0, 1e-3);
+        EXPECT_NEAR(limits.y_max, 15.0, 1e-3);
+        EXPECT_TRUE(ProfilerProcess::GetMeasurementAreaRecord().valid);
+    }
+    // An area that is no area keeps the last limits.
+    const plot::PlotLimits before = limits;
+    area_->corners = {10, -5, -10, -5, 10, 5, -10, 5};
+    view.SetDisplayMode(1);  // asks for the limits again
+    Grab(view);
+    EXPECT_NEAR(limits.y_min, before.y_min, 1e-3);
+    EXPECT_NEAR(limits.x_min, before.x_min, 1e-3);
+    EXPECT_FALSE(ProfilerProcess::GetMeasurementAreaRecord().valid);
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+#include "Visual/ProfilerVisualView.h"
+
+#include "Visual/ProfilePrimitiveDrawer.h"
+#include "Visual/ProfilerProcess.h"
+#include "Visual/plot/Plot.h"
+#include "command/FrameProfileDataInfo.h"
+#include "command/ImageBufferObject.h"
+#include "command/PrimitiveObject.h"
+#include "shell/UISignalsAndSlots.h"
+
+#include <imgui.h>
+
+#include <QVBoxLayout>
+
+namespace Quorvane::visual {
+namespace {
+
+// Mode 2 until the camera image is drawn: an empty plot.
+class EmptyImageProcess : public ProcessInterface {
+public:
+    void Draw(int width, int height) override {
+        plot::PushStyleColor(plot::Col::kFrameBg, ImVec4(0, 0, 0, 1));
+        plot::PushStyleColor(plot::Col::kAxisText, ImVec4(1, 1, 1, 1));
+        if (reset_) {
+            plot::SetNextAxesLimits(0, 1, 0, 1, plot::Cond::kAlways);
+            reset_ = false;
+        }
+        if (plot::BeginPlot("##Image", "", "", ImVec2(static_cast<float>(width), static_cast<float>(height)),
+                            plot::kPlotNoMenus | plot::kPlotEqual)) {
+            plot::EndPlot();
+        }
+        plot::PopStyleColor(2);
+    }
+    void Reset() override { reset_ = true; }
+    void Init() override {}
+
+private:
+    bool reset_ = true;
+};
+
+}  // namespace
+
+ProfilerVisualView::ProfilerVisualView(QWidget* parent, Qt::WindowFlags flags)
+    : VisualWithImPlot(parent, flags) {
+    setObjectName("ProfilerVisualView");
+    setLayout(new QVBoxLayout());
+    using Hub = ui::UISignalsAndSlots;
+    Hub& hub = Hub::Instance();
+    connect(&hub, &Hub::UpdateProfileData, this, &ProfilerVisualView::UpdateProfileData);
+    connect(&hub, &Hub::UpdateToolPrimitivs, this, &ProfilerVisualView::UpdateToolPrimitivs);
+    connect(&hub, &Hub::UpdateScanImage, this, &ProfilerVisualView::UpdateScanImage);
+    connect(&hub, &Hub::FlushDynamicShowPrimitiveRunTimeGuid, this,
+            &ProfilerVisualView::FlushDynamicShowPrimitiveRunTimeGuid);
+    connect(&hub, &Hub::ClearImageData, this, &ProfilerVisualView::ClearImageData);
+    connect(&hub, &Hub::ClearProfileData, this, &ProfilerVisualView::ClearProfileData);
+    connect(&hub, &Hub::ClearToolPrimitives, this, &ProfilerVisualView::ClearToolPrimitives);
+    connect(&hub, &Hub::Reset3DView, this, &ProfilerVisualView::Reset3DView);
+    connect(&hub, &Hub::NotifyActiveToolRuntimeGuid, this,
+            [this](QString guid, bool) { NotifyActiveToolRuntimeGuid(std::move(guid)); });
+    connect(&hub, &Hub::ShowImageValidPoint, this, &ProfilerVisualView::ShowImageValidPoint);
+    connect(&hub, &Hub::ShowImageInvalidPoint, this, &ProfilerVisualView::ShowImageInvalidPoint);
+    connect(&hub, &Hub::EnableExpose, this, &ProfilerVisualView::EnableExpose);
+    connect(&hub, &Hub::SaveCurrentFrameData, this, &ProfilerVisualView::SaveCurrentFrameData);
+    connect(&hub, &Hub::ShowToolPrimitives, this, &ProfilerVisualView::ShowToolPrimitives);
+    connect(&hub, &Hub::ShowROIPrimitives, this, &ProfilerVisualView::ShowROIPrimitives);
+    connect(&hub, &Hub::ROIUIChangeToPrimitive, this, &ProfilerVisualView::UpdateROIPrimitives);
+    profile_process_ = std::make_shared<ProfilerProcess>();
+    image_process_ = std::make_shared<EmptyImageProcess>();
+    emit hub.ImageRenderWindowFinishedInitNotify();
+}
+
+ProfilerVisualView::~ProfilerVisualView() {
+    profile_process_.reset();
+    image_process_.reset();
+}
+
+void ProfilerVisualView::Repaint() {
+    if (IsInitialized()) {
+        update();
+    }
+}
+
+void ProfilerVisualView::SetDisplayMode(std::uint8_t mode) {
+    display_mode_ = mode;
+    if (mode == 1) {
+        profile_process_->Reset();
+    } else if (mode == 2) {
+        image_process_->Reset();
+    }
+}
+
+void ProfilerVisualView::UpdateProfileData(
+    std::shared_ptr<command::FrameProfileDataInfo> frame_profile_info_ptr) {
+    if (display_mode_ == 1) {
+        profile_process_->UpdateProfileData(std::move(frame_profile_info_ptr));
+        Repaint();
+    }
+}
+
+void ProfilerVisualView::UpdateToolPrimitivs(primitive::PrimitiveObject primitive_object) {
+    if (display_mode_ == 1) {
+        profile_process_->UpdateToolPrimitivs(primitive_object);
+        Repaint();
+    }
+}
+
+void ProfilerVisualView::UpdateScanImage(command::ImageBufferObject /*image_object*/) {
+    if (display_mode_ == 2) {
+        Repaint();
+    }
+}
+
+void ProfilerVisualView::FlushDynamicShowPrimitiveRunTimeGuid(QString run_time_guid) {
+    SetProfileDynamicShowGuid(run_time_guid.toStdString());
+}
+
+void ProfilerVisualView::ClearImageData() {
+    Repaint();
+}
+
+void ProfilerVisualView::ClearProfileData() {
+    profile_process_->ClearProfileData();
+    Repaint();
+}
+
+void ProfilerVisualView::ClearToolPrimitives() {
+    profile_process_->ClearToolPrimitives();
+    Repaint();
+}
+
+void ProfilerVisualView::Reset3DView() {
+    if (display_mode_ == 2) {
+        image_process_->Reset();
+    } else if (display_mode_ == 1) {
+        profile_process_->Reset();
+    }
+}
+
+void ProfilerVisualView::NotifyActiveToolRuntimeGuid(QString active_run_time_guid) {
+    SetProfileActiveToolGuid(active_run_time_guid.toStdString());
+}
+
+void ProfilerVisualView::ShowImageValidPoint(bool /*show*/) {}
+void ProfilerVisualView::ShowImageInvalidPoint(bool /*show*/) {}
+void ProfilerVisualView::EnableExpose(bool /*enable*/) {}
+void ProfilerVisualView::SaveCurrentFrameData() {}
+
+void ProfilerVisualView::ShowToolPrimitives(bool show) {
+    profile_process_->SetShowToolPrimitives(show);
+}
+
+void ProfilerVisualView::ShowROIPrimitives(bool show) {
+    profile_process_->ShowROIPrimitives(show);
+}
+
+void ProfilerVisualView::UpdateROIPrimitives() {
+    profile_process_->UpdateROIPrimitives();
+}
+
+void ProfilerVisualView::InitView() {
+    VisualWithImPlot::InitView();
+    plot::SetCurrentContext(GetPlotContext());
+    plot::SetFitButton(-1);  // a double-click never refits the axes
+    image_process_->Init();
+}
+
+void ProfilerVisualView::ResizeView(int width, int height) {
+    VisualWithImPlot::ResizeView(width, height);
+    if (display_mode_ == 1) {
+        profile_process_->Reset();
+    } else if (display_mode_ == 2) {
+        image_process_->Reset();
+    }
+}
+
+void ProfilerVisualView::DrawView(unsigned int framebuffer) {
+    VisualWithImgui::DrawView(framebuffer);
+    if (GetImguiContext() == nullptr) {
+        return;
+    }
+    plot::SetCurrentContext(GetPlotContext());
+    ImGui::SetCurrentContext(GetImguiContext());
+    ImGui::GetStyle().AntiAliasedLines = true;
+    ImGui::GetStyle().AntiAliasedFill = true;
+    BeginImguiFrame();
+    const auto [w, h] = GetViewSize();
+    ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always);
+    ImGui::SetNextWindowSize(ImVec2(static_cast<float>(w), static_cast<float>(h)), ImGuiCond_Always);
+    plot::SetAntiAliasedLines(true);
+    if (ImGui::Begin("Data", nullptr,
+                     ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                         ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
+                         ImGuiWindowFlags_NoCollapse)) {
+        if (display_mode_ == 1) {
+            profile_process_->Draw(w - 15, h - 15);
+        } else if (display_mode_ == 2) {
+            image_process_->Draw(w - 15, h - 15);
+        }
+    }
+    ImGui::End();
+    EndImguiFrame();
+}
+
+}  // namespace Quorvane::visual

@@ -1,0 +1,90 @@
+#include "Visual/VisualViewBase.h"
+
+#include "Visual/GlState.h"
+
+#include <QCloseEvent>
+#include <QOpenGLContext>
+#include <QWidget>
+
+#include <set>
+
+namespace Quorvane::visual {
+
+VisualViewBase::VisualViewBase(QWidget* parent, Qt::WindowFlags flags) : QOpenGLWidget(parent, flags) {}
+
+VisualViewBase::~VisualViewBase() {
+    initialised_ = false;
+}
+
+bool VisualViewBase::EnsureGlew() {
+    // Contexts that have GLEW; a context leaves the set when Qt destroys it.
+    static std::set<QOpenGLContext*> ready;
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (context == nullptr) {
+        return false;
+    }
+    if (ready.count(context) != 0) {
+        return true;
+    }
+    if (!gl::InitGlew()) {
+        return false;
+    }
+    ready.insert(context);
+    QObject::connect(context, &QOpenGLContext::aboutToBeDestroyed, [context] { ready.erase(context); });
+    return true;
+}
+
+bool VisualViewBase::event(QEvent* event) {
+    update();
+    return QOpenGLWidget::event(event);
+}
+
+void VisualViewBase::mousePressEvent(QMouseEvent* event) {
+    QWidget::mousePressEvent(event);
+}
+void VisualViewBase::mouseReleaseEvent(QMouseEvent* event) {
+    QWidget::mouseReleaseEvent(event);
+}
+void VisualViewBase::mouseMoveEvent(QMouseEvent* event) {
+    QWidget::mouseMoveEvent(event);
+}
+void VisualViewBase::wheelEvent(QWheelEvent* event) {
+    QWidget::wheelEvent(event);
+}
+void VisualViewBase::keyPressEvent(QKeyEvent* event) {
+    QWidget::keyPressEvent(event);
+}
+void VisualViewBase::keyReleaseEvent(QKeyEvent* event) {
+    QWidget::keyReleaseEvent(event);
+}
+void VisualViewBase::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+}
+
+void VisualViewBase::initializeGL() {
+    EnsureGlew();
+    const qreal ratio = devicePixelRatioF();
+    view_width_ = static_cast<int>(ratio * width());
+    view_height_ = static_cast<int>(ratio * height());
+    setAttribute(Qt::WA_MouseTracking);
+    InitView();
+    initialised_ = true;
+}
+
+void VisualViewBase::resizeGL(int w, int h) {
+    // Qt passes device-independent sizes here.
+    const qreal ratio = devicePixelRatioF();
+    view_width_ = static_cast<int>(w * ratio);
+    view_height_ = static_cast<int>(h * ratio);
+    ResizeView(view_width_, view_height_);
+}
+
+void VisualViewBase::paintGL() {
+    const unsigned int framebuffer = defaultFramebufferObject();
+    if (framebuffer != 0) {
+        gl::BindFramebuffer(framebuffer, view_width_, view_height_);
+        DrawView(framebuffer);
+    }
+}
+
+}  // namespace Quorvane::visual

@@ -1,0 +1,49 @@
+#pragma once
+
+// Base of the 2-D views: a Qt OpenGL widget whose size is kept in device
+// pixels and whose GL hooks become InitView, ResizeView and DrawView. GL
+// functions come through GLEW, set up once per OpenGL context. Every event
+// schedules a repaint, so a shown view repaints continuously.
+
+#include <QOpenGLWidget>
+
+#include <utility>
+
+namespace Quorvane::visual {
+
+class VisualViewBase : public QOpenGLWidget {
+public:
+    VisualViewBase(QWidget* parent, Qt::WindowFlags flags);
+    ~VisualViewBase() override;
+
+    bool IsInitialized() const { return initialised_; }
+    std::pair<int, int> GetViewSize() const { return {view_width_, view_height_}; }
+
+protected:
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void initializeGL() override;
+    void resizeGL(int w, int h) override;
+    void paintGL() override;
+
+    virtual void InitView() = 0;
+    virtual void ResizeView(int width, int height) = 0;
+    // framebuffer: the widget's default framebuffer object (never 0 here).
+    virtual void DrawView(unsigned int framebuffer) = 0;
+
+    // GLEW for the current OpenGL context, set up on its first use.
+    static bool EnsureGlew();
+
+private:
+    int view_width_ = 800;
+    int view_height_ = 600;
+    bool initialised_ = false;
+};
+
+}  // namespace Quorvane::visual

@@ -1,0 +1,65 @@
+#pragma once
+
+// A 2-D view with its own Dear ImGui context (own font atlas, OpenGL 3
+// renderer): Qt's mouse and wheel reach ImGui in device pixels, and the
+// widget's cursor follows the cursor ImGui asks for. Keyboard input is not
+// given to ImGui: the views take no text.
+
+#include "Visual/VisualViewBase.h"
+
+#include <QElapsedTimer>
+
+struct ImFont;
+struct ImGuiContext;
+
+namespace Quorvane::visual {
+
+// The fonts of one view's ImGui context, reachable while that context is
+// current (the drawers measure icon glyphs with the icon font).
+struct ViewFonts {
+    ImFont* main = nullptr;
+    ImFont* icon = nullptr;
+    // Those of the current ImGui context; null when it belongs to no view.
+    static const ViewFonts* Current();
+};
+
+class VisualWithImgui : public VisualViewBase {
+public:
+    VisualWithImgui(QWidget* parent, Qt::WindowFlags flags);
+    ~VisualWithImgui() override;
+
+    ImGuiContext* GetImguiContext() const { return imgui_; }
+    const ViewFonts& GetFonts() const { return fonts_; }
+
+    // Main text font and icon font, in the working folder or beside the program.
+    static constexpr const char* kMainFontFile = "Fonts/SimHei.ttf";
+    static constexpr const char* kIconFontFile = "Fonts/FontAwesome.ttf";
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+    void InitView() override;
+    void ResizeView(int width, int height) override;
+    void DrawView(unsigned int framebuffer) override;
+
+    // One ImGui frame: begin makes the context current and starts it; end
+    // renders it with the GL state set for ImGui and restored afterwards.
+    void BeginImguiFrame();
+    void EndImguiFrame();
+
+private:
+    void LoadFonts();
+    void ReleaseImgui();
+
+    ImGuiContext* imgui_ = nullptr;
+    bool renderer_ready_ = false;
+    ViewFonts fonts_;
+    int pressed_mask_ = 0;
+    int frame_pressed_mask_ = 0;
+    QElapsedTimer clock_;
+};
+
+}  // namespace Quorvane::visual
