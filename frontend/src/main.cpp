@@ -14,7 +14,9 @@
 #include "shell/FrontendResources.h"
 #include "shell/MetaTypes.h"
 #include "shell/QuorvaApplication.h"
+#include "shell/QuorvaMeterApp.h"
 #include "shell/SharedDockBuilder.h"
+#include "widgets/StatusBar.h"
 #include "widgets/toolpanel/ToolPanel.h"
 
 #include <QCoreApplication>
@@ -63,6 +65,8 @@ int main(int argc, char** argv) {
     ui::SharedDockBuilder::SetPanelFactory("TOOL_PANEL",
                                            [](QWidget* parent) -> QWidget* { return new ui::ToolPanel(parent); });
     ui::SharedDockBuilder::SetPanelFactory("SCAN_PANEL", &ui::ScanSettingPanel::ForDock);
+    ui::QuorvaMeterApp::SetStatusBarFactory(
+        [](ui::QuorvaMeterApp* window) -> QWidget* { return new ui::StatusBar(window); });
 
     const QString title = QCoreApplication::translate("main", "Dravel Sensor Configuration Tool") + " V" +
                           QString::fromStdString(settings::SettingManager::Instance().GetVersionText(

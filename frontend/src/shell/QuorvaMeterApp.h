@@ -39,8 +39,6 @@ namespace Quorvane::ui {
 class PointCloundRenderVisualViewWarp;
 class ProfilerVisualView;
 class Ribbon;
-class StatusBar;
-class Wnd3dToolBar;
 
 class QuorvaMeterApp : public QMainWindow, public utility::Module<QuorvaMeterApp> {
     Q_OBJECT
@@ -62,12 +60,19 @@ public:
     QStackedWidget* GetViewStack() const { return view_stack_; }
     ProfilerVisualView* GetProfileView() const { return profile_view_; }
     PointCloundRenderVisualViewWarp* GetPointCloudView() const { return point_cloud_view_; }
-    StatusBar* GetStatusBar() const { return status_bar_; }
+    QWidget* GetStatusBar() const { return status_bar_; }
+    QWidget* GetViewToolBar() const { return view_toolbar_; }
     std::uint32_t GetLastConnectionOrder() const { return last_order_; }
 
     // The scan mode of the scan parameter manager's model (none while the
     // model is unknown); the scan models fill it, tests set it.
     static void SetScanModeSource(std::function<std::optional<std::uint32_t>()> source);
+    // The status bar (made with the window, after its docks) and the view
+    // toolbar (made without parent) live above the shell and are handed in
+    // by the program; without one the window holds an empty strip. A status
+    // bar's SignalLanguageChanged(QString) reaches SlotLanguageChanged.
+    static void SetStatusBarFactory(std::function<QWidget*(QuorvaMeterApp* window)> factory);
+    static void SetViewToolBarFactory(std::function<QWidget*()> factory);
     // The project's "custom_info" (none while no project runs).
     static void SetCustomInfoSource(std::function<std::optional<std::string>()> source);
     // The connection's modules built outside the shell's libraries, which
@@ -107,11 +112,11 @@ private:
     QMainWindow* inner_main_ = nullptr;
     ProfilerVisualView* profile_view_ = nullptr;
     PointCloundRenderVisualViewWarp* point_cloud_view_ = nullptr;
-    Wnd3dToolBar* view_toolbar_ = nullptr;
+    QWidget* view_toolbar_ = nullptr;
     QStackedWidget* view_stack_ = nullptr;
     QVBoxLayout* view_layout_ = nullptr;
     Ribbon* ribbon_ = nullptr;
-    StatusBar* status_bar_ = nullptr;
+    QWidget* status_bar_ = nullptr;
     std::vector<QSharedPointer<GuiBuilder>> builders_;
     QTimer update_timer_;
     QNetworkConfigurationManager* network_watcher_ = nullptr;

@@ -20,10 +20,12 @@
 #include "shell/StandInPanels.h"
 #include "shell/UICmdRouter.h"
 #include "shell/UISignalsAndSlots.h"
+#include "widgets/StatusBar.h"
 #include "widgets/toolpanel/ToolPanel.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDir>
@@ -77,11 +79,13 @@ protected:
         RegisterHubMetaTypes();
         DesktopProgram::InstallShellOptions();
         SharedDockBuilder::SetPanelFactory("TOOL_PANEL", [](QWidget* parent) { return new ToolPanel(parent); });
+        QuorvaMeterApp::SetStatusBarFactory([](QuorvaMeterApp* window) { return new StatusBar(window); });
         UISignalsAndSlots::StartUp();
         QuorvaMeterApp::StartUp();
         QuorvaMeterApp::Instance().InitWindow();
     }
     void TearDown() override {
+        QuorvaMeterApp::SetStatusBarFactory(nullptr);
         QuorvaMeterApp::SetScanModeSource(nullptr);
         QuorvaMeterApp::SetCustomInfoSource(nullptr);
         for (const auto module :
@@ -330,12 +334,12 @@ TEST_F(MainWindow, CustomInfoExtendsTheFrameTitleEachTimeItIsNotEmpty) {
 
 // One case per process: after the application's exit no nested loop runs again.
 struct LanguageCase {
-    const char* button;
+    const char* action;
     const char* stored;
 };
 
 void PrintTo(const LanguageCase& c, std::ostream* out) {
-    *out << c.button;
+    *out << c.action;
 }
 
 class LanguageChoice : public MainWindow, public ::testing::WithParamInterface<LanguageCase> {};
@@ -343,9 +347,14 @@ class LanguageChoice : public MainWindow, public ::testing::WithParamInterface<L
 TEST_P(LanguageChoice, WritesTheFileAndEndsWithRestart) {
     const LanguageCase c = GetParam();
     QDir(QFileInfo(QuorvaMeterApp::LanguageFilePath()).absolutePath()).removeRecursively();
-    auto* button = Window().GetStatusBar()->findChild<QToolButton*>(c.button);
-    ASSERT_NE(button, nullptr);
-    EXPECT_EQ(RunUntilExit([&] { button->click(); }, 30s), QuorvaMeterApp::kRestartCode);
+    QAction* choice = nullptr;
+    for (QAction* action : Window().GetStatusBar()->findChildren<QAction*>()) {
+        if (action->text() == c.action) {
+            choice = action;
+        }
+    }
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(RunUntilExit([&] { choice->trigger(); }, 30s), QuorvaMeterApp::kRestartCode);
     QFile file(QuorvaMeterApp::LanguageFilePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the folder is made when missing";
     const QJsonObject stored = QJsonDocument::fromJson(file.readAll()).object();
@@ -356,8 +365,8 @@ TEST_P(LanguageChoice, WritesTheFileAndEndsWithRestart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StatusBar, LanguageChoice,
-                         ::testing::Values(LanguageCase{"language_English", "en_us"},
-                                           LanguageCase{"language_Chinese", "zh_CN"}),
+                         ::testing::Values(LanguageCase{"English", "en_us"},
+                                           LanguageCase{"Chinese", "zh_CN"}),
                          [](const ::testing::TestParamInfo<LanguageCase>& info) {
                              return std::string(info.param.stored);
                          });

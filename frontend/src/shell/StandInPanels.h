@@ -24,26 +24,6 @@ public:
     explicit TemplatePanel(QWidget* parent) : StandInPanel(tr("Templates"), parent) {}
 };
 
-class LogPanel : public StandInPanel {
-    Q_OBJECT
-public:
-    // Log records also go to standard output.
-    explicit LogPanel(QWidget* parent);
-};
-
-class InstrumentPanel : public StandInPanel {
-    Q_OBJECT
-public:
-    explicit InstrumentPanel(QWidget* parent) : StandInPanel(tr("Statistics"), parent) {}
-};
-
-// The tool bar above the views.
-class Wnd3dToolBar : public QWidget {
-    Q_OBJECT
-public:
-    Wnd3dToolBar();
-};
-
 // The 2-D view: 1 profile plot, 2 camera image.
 class ProfilerVisualView : public StandInPanel {
     Q_OBJECT
@@ -61,20 +41,6 @@ class PointCloundRenderVisualViewWarp : public StandInPanel {
     Q_OBJECT
 public:
     PointCloundRenderVisualViewWarp() : StandInPanel(tr("Point cloud"), nullptr) {}
-};
-
-// The status bar: language choice and the return to the start page.
-class StatusBar : public QWidget {
-    Q_OBJECT
-public:
-    explicit StatusBar(QWidget* parent);
-
-signals:
-    void SignalLanguageChanged(QString language);
-
-public slots:
-    // Back to the start page: ends the main window's run with 773.
-    void SlotReturn();
 };
 
 }  // namespace Quorvane::ui
