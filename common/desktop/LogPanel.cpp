@@ -78,14 +78,14 @@ LogPanel::LogPanel(QWidget* mainWindow, QObject* logSource, Variant variant) : m
     connect(search_, &SearchLineEdit::SearchPerformed, this, &LogPanel::OnSearch);
     connect(filter_, qOverload<int>(&QComboBox::currentIndexChanged), this, &LogPanel::FilterChanged);
     if (variant == Variant::kMainWindow && logSource != nullptr) {
-        static const int registered =
-            qRegisterMetaType<error::ErrorObject>("Quorvane::error::ErrorObject");
+        static const int registered = qRegisterMetaType<error::ErrorObject>("Quorvane::error::ErrorObject");
         (void)registered;
         connect(logSource, SIGNAL(ShowLogMessage(Quorvane::error::ErrorObject)), this,
                 SLOT(ShowLogMsg(Quorvane::error::ErrorObject)), Qt::QueuedConnection);
     }
     if (!file_.isOpen()) {
-        const QString warning = tr("The log file %1 cannot be written: %2").arg(file_path_, file_.errorString());
+        const QString warning =
+            tr("The log file %1 cannot be written: %2").arg(file_path_, file_.errorString());
         std::cerr << warning.toStdString() << std::endl;
         ShowLogMsg(error::ErrorObject(3, warning));
     }
@@ -144,7 +144,8 @@ QString LogPanel::LevelName(error::ErrorObject::ErrorLevel level) {
 
 QString LogPanel::FileFragment(const QString& time, const QString& level, const QString& text) {
     return QString(
-               "<td class='time'>%1<br />\n</td><td class='level'>%2<br />\n</td><td class='msg'>%3<br />\n<br "
+               "<td class='time'>%1<br />\n</td><td class='level'>%2<br />\n</td><td class='msg'>%3<br "
+               "/>\n<br "
                "/>\n")
         .arg(time.toHtmlEscaped(), level.toHtmlEscaped(), text.toHtmlEscaped());
 }

@@ -77,9 +77,9 @@ struct LogLevelCase {
 
 TEST_F(LogPanelTest, EachLevelHasItsColourInTheViewAndItsNameInTheFile) {
     const LogLevelCase cases[] = {
-        {1, QColor(200, 0, 200), "Debug"},    {2, QColor(255, 255, 255), "Info"},
-        {3, QColor(200, 200, 0), "Warning"},  {4, QColor(200, 0, 0), "Error"},
-        {0, QColor(255, 255, 255), "0"},      {7, QColor(255, 255, 255), "7"},
+        {1, QColor(200, 0, 200), "Debug"},   {2, QColor(255, 255, 255), "Info"},
+        {3, QColor(200, 200, 0), "Warning"}, {4, QColor(200, 0, 0), "Error"},
+        {0, QColor(255, 255, 255), "0"},     {7, QColor(255, 255, 255), "7"},
     };
     panel->GetLevelFilter()->setCurrentIndex(0);
     // A level-3 message first: a stray level must not inherit its name.
@@ -87,14 +87,16 @@ TEST_F(LogPanelTest, EachLevelHasItsColourInTheViewAndItsNameInTheFile) {
     for (const LogLevelCase& c : cases) {
         SCOPED_TRACE(c.level);
         panel->GetView()->clear();
-        Emit(static_cast<error::ErrorObject::ErrorLevel>(c.level), QString("MMMMMMMMMMMMMMMM %1").arg(c.level));
+        Emit(static_cast<error::ErrorObject::ErrorLevel>(c.level),
+             QString("MMMMMMMMMMMMMMMM %1").arg(c.level));
         const QImage image = Quorvane::testing::GrabWidget(panel->GetView());
         EXPECT_FALSE(Quorvane::testing::RowsOfColour(image, c.colour, 40, 3).empty());
         const QString file = ReadLogFile(panel->GetLogFilePath());
-        EXPECT_TRUE(file.endsWith(QString("</td><td class='level'>%1<br />\n</td><td class='msg'>MMMMMMMMMMMMMMMM "
-                                          "%2<br />\n<br />\n")
-                                      .arg(c.fileName)
-                                      .arg(c.level)))
+        EXPECT_TRUE(
+            file.endsWith(QString("</td><td class='level'>%1<br />\n</td><td class='msg'>MMMMMMMMMMMMMMMM "
+                                  "%2<br />\n<br />\n")
+                              .arg(c.fileName)
+                              .arg(c.level)))
             << file.right(120).toStdString();
     }
     Quorvane::testing::SaveScreenshot(panel.get(), "levels");

@@ -6,6 +6,7 @@
 #include "common/desktop/ApplicationLook.h"
 #include "common/desktop/SettingManager.h"
 #include "common/desktop/SingleInstanceGuard.h"
+#include "panels/InstrumentPanel.h"
 #include "panels/JobAndRecordPanel.h"
 #include "panels/OutputPanel.h"
 #include "panels/scansettings/ScanSettingPanel.h"
@@ -17,6 +18,7 @@
 #include "shell/QuorvaMeterApp.h"
 #include "shell/SharedDockBuilder.h"
 #include "widgets/StatusBar.h"
+#include "widgets/Wnd3dToolBar.h"
 #include "widgets/toolpanel/ToolPanel.h"
 
 #include <QCoreApplication>
@@ -65,8 +67,10 @@ int main(int argc, char** argv) {
     ui::SharedDockBuilder::SetPanelFactory("TOOL_PANEL",
                                            [](QWidget* parent) -> QWidget* { return new ui::ToolPanel(parent); });
     ui::SharedDockBuilder::SetPanelFactory("SCAN_PANEL", &ui::ScanSettingPanel::ForDock);
+    ui::SharedDockBuilder::SetPanelFactory("TOOL_STAT_PANEL", &ui::InstrumentPanel::ForDock);
     ui::QuorvaMeterApp::SetStatusBarFactory(
         [](ui::QuorvaMeterApp* window) -> QWidget* { return new ui::StatusBar(window); });
+    ui::QuorvaMeterApp::SetViewToolBarFactory([]() -> QWidget* { return new ui::Wnd3dToolBar(); });
 
     const QString title = QCoreApplication::translate("main", "Dravel Sensor Configuration Tool") + " V" +
                           QString::fromStdString(settings::SettingManager::Instance().GetVersionText(

@@ -11,6 +11,7 @@
 #include "common/desktop/Ribbon.h"
 #include "common/desktop/WidgetFrame.h"
 #include "common/desktop/testing/GuiTesting.h"
+#include "panels/InstrumentPanel.h"
 #include "shell/CoreGUIRibbonBuilder.h"
 #include "shell/DesktopProgram.h"
 #include "shell/FrontendResources.h"
@@ -21,6 +22,7 @@
 #include "shell/UICmdRouter.h"
 #include "shell/UISignalsAndSlots.h"
 #include "widgets/StatusBar.h"
+#include "widgets/Wnd3dToolBar.h"
 #include "widgets/toolpanel/ToolPanel.h"
 
 #include <gtest/gtest.h>
@@ -79,13 +81,17 @@ protected:
         RegisterHubMetaTypes();
         DesktopProgram::InstallShellOptions();
         SharedDockBuilder::SetPanelFactory("TOOL_PANEL", [](QWidget* parent) { return new ToolPanel(parent); });
+        SharedDockBuilder::SetPanelFactory("TOOL_STAT_PANEL", &InstrumentPanel::ForDock);
         QuorvaMeterApp::SetStatusBarFactory([](QuorvaMeterApp* window) { return new StatusBar(window); });
+        QuorvaMeterApp::SetViewToolBarFactory([] { return new Wnd3dToolBar(); });
         UISignalsAndSlots::StartUp();
         QuorvaMeterApp::StartUp();
         QuorvaMeterApp::Instance().InitWindow();
     }
     void TearDown() override {
         QuorvaMeterApp::SetStatusBarFactory(nullptr);
+        QuorvaMeterApp::SetViewToolBarFactory(nullptr);
+        SharedDockBuilder::SetPanelFactory("TOOL_STAT_PANEL", nullptr);
         QuorvaMeterApp::SetScanModeSource(nullptr);
         QuorvaMeterApp::SetCustomInfoSource(nullptr);
         for (const auto module :

@@ -45,7 +45,8 @@ std::function<void(int)>& QuitSeam() {
 bool AskCloseUnsaved() {
     QMessageBox box(QMessageBox::Warning, StatusBar::tr("Close"),
                     StatusBar::tr("job not saved,Are you sure you want to close it?"),
-                    QMessageBox::Ok | QMessageBox::Cancel, nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+                    QMessageBox::Ok | QMessageBox::Cancel, nullptr,
+                    Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     box.button(QMessageBox::Ok)->setText(StatusBar::tr("Yes"));
     box.button(QMessageBox::Cancel)->setText(StatusBar::tr("Cancel"));
     return box.exec() == QMessageBox::Ok;
@@ -81,8 +82,8 @@ StatusBar::StatusBar(QWidget* hostWindow) : host_window_(hostWindow) {
     sync_label_ = new QLabel(this);
     sync_label_->setObjectName("sync_label");
 
-    destroy_all_button_ = new RibbonButton(":/app/app/medium/clear_cmd.png", QString(), "DestoryAllCmd", false,
-                                           Qt::ToolButtonIconOnly);
+    destroy_all_button_ = new RibbonButton(":/app/app/medium/clear_cmd.png", QString(), "DestoryAllCmd",
+                                           false, Qt::ToolButtonIconOnly);
     destroy_all_button_->setObjectName("destroy_all_button");
     destroy_all_button_->SetIconOnly(false);
     destroy_all_button_->hide();
@@ -205,7 +206,7 @@ void StatusBar::SlotUpdateSyncInfo(command::CommandObjectType::CommandSyncInfo t
         case command::CommandObjectType::SYNC_FAILED:
             destroy_all_button_->hide();
             sync_label_->setStyleSheet(type == command::CommandObjectType::SYNC_FAILED ? "color:#FF0000"
-                                                                                         : "color:#00FF00");
+                                                                                       : "color:#00FF00");
             hide_timer_->start(2000);
             sync_label_->setText(sync_info);
             break;
@@ -264,7 +265,8 @@ void StatusBar::DestroyAllCommands() {
     if (!IsAlive<command::CommandManager>() || !IsAlive<command::CommandFactory>()) {
         return;
     }
-    if (!command::CommandManager::Instance().CheckChannelIdle(command::CommandObjectType::NET_WRITE, true, "")) {
+    if (!command::CommandManager::Instance().CheckChannelIdle(command::CommandObjectType::NET_WRITE, true,
+                                                              "")) {
         return;
     }
     auto reset = std::dynamic_pointer_cast<command::ResetCommandStateCmd>(
@@ -300,7 +302,8 @@ void StatusBar::PlaceBadge() {
     }
     badge_->setText(QString::number(unread_count_));
     if (host_window_ != nullptr) {
-        const QPoint corner = host_window_->mapFromGlobal(log_toggle_->mapToGlobal(log_toggle_->rect().topRight()));
+        const QPoint corner =
+            host_window_->mapFromGlobal(log_toggle_->mapToGlobal(log_toggle_->rect().topRight()));
         badge_->adjustSize();
         const int x = static_cast<int>(corner.x() - 0.15 * log_toggle_->width());
         const int y = static_cast<int>(corner.y() - 0.35 * log_toggle_->height());

@@ -56,11 +56,12 @@ protected:
         RegisterHubMetaTypes();
         CreatedGuids().clear();
         command::CommandFactory::SetTestFamilies([](command::CommandFactory& factory) {
-            factory.RegisterCmd(command::ResetCommandStateCmd::kGuid,
-                                RecordingStatusCommand<command::ResetCommandStateCmd>(
-                                    command::ResetCommandStateCmd::kGuid));
-            factory.RegisterCmd(command::ShowProfileCmd::kGuid,
-                                RecordingStatusCommand<command::ShowProfileCmd>(command::ShowProfileCmd::kGuid));
+            factory.RegisterCmd(
+                command::ResetCommandStateCmd::kGuid,
+                RecordingStatusCommand<command::ResetCommandStateCmd>(command::ResetCommandStateCmd::kGuid));
+            factory.RegisterCmd(
+                command::ShowProfileCmd::kGuid,
+                RecordingStatusCommand<command::ShowProfileCmd>(command::ShowProfileCmd::kGuid));
         });
         UISignalsAndSlots::StartUp();
         command::CommandFactory::StartUp();
@@ -101,7 +102,7 @@ protected:
 
 TEST_F(StatusBarTest, QueueSizeColours) {
     const std::pair<std::size_t, QColor> cases[] = {
-        {0, QColor("#00FF00")}, {5, QColor("#00FF00")},   {6, QColor("#76a24f")},
+        {0, QColor("#00FF00")},  {5, QColor("#00FF00")},  {6, QColor("#76a24f")},
         {10, QColor("#76a24f")}, {11, QColor(255, 0, 0)}, {4000, QColor(255, 0, 0)},
     };
     for (const auto& [size, colour] : cases) {
@@ -158,14 +159,16 @@ TEST_F(StatusBarTest, DestroyAllResetsOnlyAnIdleChannel) {
     QTest::mouseClick(bar_->GetDestroyAllButton(), Qt::LeftButton);
     EXPECT_EQ(clears.count(), 1);
     EXPECT_FALSE(bar_->GetSyncContainer()->isVisible());
-    EXPECT_EQ(std::count(CreatedGuids().begin(), CreatedGuids().end(), command::ResetCommandStateCmd::kGuid), 0);
+    EXPECT_EQ(std::count(CreatedGuids().begin(), CreatedGuids().end(), command::ResetCommandStateCmd::kGuid),
+              0);
 
     // Idle once the manager forgot its commands.
     QObject::connect(&Hub(), &UISignalsAndSlots::DestoryAllCmdInCmdManager, bar_,
-            [] { command::CommandManager::Instance().OnShutDown(); });
+                     [] { command::CommandManager::Instance().OnShutDown(); });
     bar_->DestroyAllCommands();
     EXPECT_EQ(clears.count(), 3);
-    EXPECT_EQ(std::count(CreatedGuids().begin(), CreatedGuids().end(), command::ResetCommandStateCmd::kGuid), 1);
+    EXPECT_EQ(std::count(CreatedGuids().begin(), CreatedGuids().end(), command::ResetCommandStateCmd::kGuid),
+              1);
 }
 
 TEST_F(StatusBarTest, BadgeCountsUnreadMessagesWhileTheLogIsClosed) {
