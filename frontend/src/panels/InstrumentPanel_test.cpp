@@ -167,12 +167,14 @@ TEST_F(StatisticsDock, FirstUpdateBuildsLaterOnesUpdateInPlace) {
     EXPECT_EQ(row->text(10), "7");
     EXPECT_EQ(Tree()->verticalScrollBar()->value(), scroll);
 
-    // A flagged rebuild keeps the current row by its running number.
-    Stat()->UpdateScanSetting("AD2054D4-2B14-4EF2-8C46-11965964DAF7");
+    // A rebuild (another tool in the last place) keeps the current row by its running number.
     auto again = Statistics(3, 10, 8.0);
-    Stat()->GetTabs()->setCurrentIndex(0);
+    again.info->tools[2]->tool_runtime_guid = "TOOL-NEW";
     Publish(again);
+    ASSERT_NE(Tree()->currentItem(), nullptr);
     EXPECT_EQ(Tree()->currentItem()->text(0), "P1.4");
+    EXPECT_EQ(Tree()->currentItem()->text(4), "8.0000");
+    EXPECT_NE(Stat()->RowOfParameter("PARAM-2-0"), nullptr);
     EXPECT_EQ(Tree()->verticalScrollBar()->value(), scroll);
     QTest::qWait(300);
     EXPECT_FALSE(testing::SaveScreenshot(panel_, "measurements").isEmpty());
