@@ -84,6 +84,41 @@ def save(path, canvas, kind="png"):
         f.write(canvas.ico() if kind == "ico" else canvas.png())
 
 
+def draw_view_icons():
+    """The view toolbar's and the status bar's icons."""
+    blue = hexc("2A82DA")
+    red = hexc("FF0000")
+    view = {
+        "image_save": lambda c: (c.rect(10, 8, 38, 40, LIGHT), c.rect(16, 8, 32, 18, LIGHT, True),
+                                 c.rect(16, 28, 32, 40, GREEN, True)),
+        "setting": lambda c: (c.circle(24, 24, 13, LIGHT), c.circle(24, 24, 5, LIGHT, True)),
+        "autofixed": lambda c: (c.line(8, 8, 18, 8, LIGHT), c.line(8, 8, 8, 18, LIGHT), c.line(40, 40, 30, 40, LIGHT),
+                                c.line(40, 40, 40, 30, LIGHT), c.rect(17, 17, 31, 31, GREEN)),
+        "heightmap": lambda c: [c.rect(8, 8 + 8 * i, 40, 14 + 8 * i, col, True)
+                                for i, col in enumerate((red, hexc("FFBA02"), GREEN, blue))],
+        "grayscale": lambda c: [c.rect(8, 8 + 8 * i, 40, 14 + 8 * i, hexc("%02x%02x%02x" % ((60 + 60 * i,) * 3)), True)
+                                for i in range(4)],
+        "uniform": lambda c: c.rect(8, 8, 40, 40, GREEN, True),
+        "intensity": lambda c: (c.circle(24, 24, 14, hexc("f0c040"), True), c.circle(24, 24, 7, LIGHT, True)),
+        "3d": lambda c: (c.rect(8, 16, 32, 40, LIGHT), c.line(8, 16, 16, 8, LIGHT), c.line(32, 16, 40, 8, LIGHT),
+                         c.line(16, 8, 40, 8, LIGHT), c.line(40, 8, 40, 32, LIGHT), c.line(32, 40, 40, 32, LIGHT)),
+        "point": lambda c: [c.circle(x, y, 3, GREEN, True) for x in (12, 24, 36) for y in (12, 24, 36)],
+        "mesh": lambda c: ([c.line(8, y, 40, y, GREEN) for y in (8, 24, 40)] +
+                           [c.line(x, 8, x, 40, GREEN) for x in (8, 24, 40)] + [c.line(8, 8, 40, 40, LIGHT)]),
+        "layout": lambda c: (c.rect(8, 8, 40, 40, LIGHT), c.line(8, 24, 40, 24, LIGHT), c.line(24, 8, 24, 40, LIGHT)),
+    }
+    for name, draw in view.items():
+        c = Canvas(48, 48); draw(c); save("app/app/large/%s.png" % name, c)
+    medium = {
+        "setting": lambda c: (c.circle(12, 12, 7, LIGHT), c.circle(12, 12, 3, LIGHT, True)),
+        "clear_cmd": lambda c: (c.line(5, 5, 19, 19, red, 3), c.line(19, 5, 5, 19, red, 3)),
+        "logclose": lambda c: (c.rect(4, 3, 19, 21, LIGHT), [c.line(7, y, 16, y, LIGHT, 1) for y in (8, 12, 16)]),
+        "logopen": lambda c: (c.rect(4, 3, 19, 21, blue), [c.line(7, y, 16, y, GREEN, 1) for y in (8, 12, 16)]),
+    }
+    for name, draw in medium.items():
+        c = Canvas(24, 24); draw(c); save("app/app/medium/%s.png" % name, c)
+
+
 def main():
     c = Canvas(44, 18); c.line(16, 12, 28, 12, LIGHT); save("window/Window/titlemini.png", c)
     c = Canvas(44, 18); c.rect(16, 3, 28, 14, LIGHT); save("window/Window/titlemax.png", c)
@@ -116,6 +151,7 @@ def main():
     }
     for name, draw in large.items():
         c = Canvas(48, 48); draw(c); save("app/app/large/%s.png" % name, c)
+    draw_view_icons()
     c = Canvas(24, 24)
     for y in range(2, 22):
         for x in range(4, 20):

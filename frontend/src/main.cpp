@@ -8,6 +8,7 @@
 #include "common/desktop/ApplicationLook.h"
 #include "common/desktop/SettingManager.h"
 #include "common/desktop/SingleInstanceGuard.h"
+#include "panels/InstrumentPanel.h"
 #include "panels/JobAndRecordPanel.h"
 #include "panels/OutputPanel.h"
 #include "panels/scansettings/ScanSettingPanel.h"
@@ -19,6 +20,8 @@
 #include "shell/QuorvaMeterApp.h"
 #include "shell/SharedDockBuilder.h"
 #include "widgets/templatepanel/TemplatePanel.h"
+#include "widgets/StatusBar.h"
+#include "widgets/Wnd3dToolBar.h"
 #include "widgets/toolpanel/ToolPanel.h"
 
 #include <QCoreApplication>
@@ -73,6 +76,10 @@ int main(int argc, char** argv) {
         "TEMPLATE_PANEL", [](QWidget* parent) -> QWidget* { return new ui::TemplatePanel(parent); });
     ui::QuorvaMeterApp::SetPointCloudPageFactory(
         []() -> QWidget* { return new ui::PointCloundRenderVisualViewWarp(); });
+    ui::SharedDockBuilder::SetPanelFactory("TOOL_STAT_PANEL", &ui::InstrumentPanel::ForDock);
+    ui::QuorvaMeterApp::SetStatusBarFactory(
+        [](ui::QuorvaMeterApp* window) -> QWidget* { return new ui::StatusBar(window); });
+    ui::QuorvaMeterApp::SetViewToolBarFactory([]() -> QWidget* { return new ui::Wnd3dToolBar(); });
 
     const QString title = QCoreApplication::translate("main", "Dravel Sensor Configuration Tool") + " V" +
                           QString::fromStdString(settings::SettingManager::Instance().GetVersionText(

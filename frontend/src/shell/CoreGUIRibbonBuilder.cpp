@@ -2,7 +2,6 @@
 
 #include "common/desktop/Ribbon.h"
 #include "shell/QuorvaMeterApp.h"
-#include "shell/StandInPanels.h"
 #include "shell/UISignalsAndSlots.h"
 
 #include <QButtonGroup>

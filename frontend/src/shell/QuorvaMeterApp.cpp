@@ -11,7 +11,6 @@
 #include "shell/ModelGuids.h"
 #include "shell/ProfileViewPage.h"
 #include "shell/SharedDockBuilder.h"
-#include "shell/StandInPanels.h"
 #include "shell/UICmdRouter.h"
 #include "shell/UISignalsAndSlots.h"
 
@@ -85,10 +84,28 @@ void RunOuterShutDown(QuorvaMeterApp::OuterModule module) {
     }
 }
 
+std::function<QWidget*(QuorvaMeterApp*)>& StatusBarFactory() {
+    static std::function<QWidget*(QuorvaMeterApp*)> factory;
+    return factory;
+}
+
+std::function<QWidget*()>& ViewToolBarFactory() {
+    static std::function<QWidget*()> factory;
+    return factory;
+}
+
 }  // namespace
 
 void QuorvaMeterApp::SetProfileViewFactory(std::function<ProfileViewPage*()> factory) {
     ProfileViewFactory() = std::move(factory);
+}
+
+void QuorvaMeterApp::SetStatusBarFactory(std::function<QWidget*(QuorvaMeterApp* window)> factory) {
+    StatusBarFactory() = std::move(factory);
+}
+
+void QuorvaMeterApp::SetViewToolBarFactory(std::function<QWidget*()> factory) {
+    ViewToolBarFactory() = std::move(factory);
 }
 
 void QuorvaMeterApp::SetScanModeSource(std::function<std::optional<std::uint32_t>()> source) {
@@ -184,7 +201,10 @@ void QuorvaMeterApp::SlotSyncInfo(int type) {
 
 void QuorvaMeterApp::InitWindow() {
     profile_view_ = CreateProfileView();
-    view_toolbar_ = new Wnd3dToolBar();
+    view_toolbar_ = ViewToolBarFactory() ? ViewToolBarFactory()() : nullptr;
+    if (view_toolbar_ == nullptr) {
+        view_toolbar_ = new QWidget();
+    }
     view_stack_ = new QStackedWidget();
     auto* viewPage = new QWidget();
     viewPage->setObjectName("VIEW_PAGE");
@@ -207,11 +227,16 @@ void QuorvaMeterApp::InitWindow() {
     }
 
     statusBar()->setVisible(true);
-    status_bar_ = new StatusBar(this);
+    status_bar_ = StatusBarFactory() ? StatusBarFactory()(this) : nullptr;
+    if (status_bar_ == nullptr) {
+        status_bar_ = new QWidget(this);
+    }
     statusBar()->insertPermanentWidget(0, status_bar_, 1);
     statusBar()->adjustSize();
     statusBar()->setSizeGripEnabled(false);
-    connect(status_bar_, &StatusBar::SignalLanguageChanged, this, &QuorvaMeterApp::SlotLanguageChanged);
+    if (status_bar_->metaObject()->indexOfSignal("SignalLanguageChanged(QString)") >= 0) {
+        connect(status_bar_, SIGNAL(SignalLanguageChanged(QString)), this, SLOT(SlotLanguageChanged(QString)));
+    }
 
     if (IsAlive<UISignalsAndSlots>()) {
         UISignalsAndSlots& hub = UISignalsAndSlots::Instance();

@@ -38,8 +38,6 @@ namespace Quorvane::ui {
 
 class ProfileViewPage;
 class Ribbon;
-class StatusBar;
-class Wnd3dToolBar;
 
 class QuorvaMeterApp : public QMainWindow, public utility::Module<QuorvaMeterApp> {
     Q_OBJECT
@@ -61,7 +59,8 @@ public:
     QStackedWidget* GetViewStack() const { return view_stack_; }
     ProfileViewPage* GetProfileView() const { return profile_view_; }
     QWidget* GetPointCloudView() const { return point_cloud_view_; }
-    StatusBar* GetStatusBar() const { return status_bar_; }
+    QWidget* GetStatusBar() const { return status_bar_; }
+    QWidget* GetViewToolBar() const { return view_toolbar_; }
     std::uint32_t GetLastConnectionOrder() const { return last_order_; }
 
     // Makes the 2-D page, which is built outside the shell's libraries; no
@@ -73,6 +72,12 @@ public:
     // Builds the page of the surface scan mode (the 3-D view lives outside
     // the shell's libraries); without one that mode shows no page.
     static void SetPointCloudPageFactory(std::function<QWidget*()> factory);
+    // The status bar (made with the window, after its docks) and the view
+    // toolbar (made without parent) live above the shell and are handed in
+    // by the program; without one the window holds an empty strip. A status
+    // bar's SignalLanguageChanged(QString) reaches SlotLanguageChanged.
+    static void SetStatusBarFactory(std::function<QWidget*(QuorvaMeterApp* window)> factory);
+    static void SetViewToolBarFactory(std::function<QWidget*()> factory);
     // The project's "custom_info" (none while no project runs).
     static void SetCustomInfoSource(std::function<std::optional<std::string>()> source);
     // The connection's modules built outside the shell's libraries, which
@@ -112,11 +117,11 @@ private:
     QMainWindow* inner_main_ = nullptr;
     ProfileViewPage* profile_view_ = nullptr;
     QWidget* point_cloud_view_ = nullptr;
-    Wnd3dToolBar* view_toolbar_ = nullptr;
+    QWidget* view_toolbar_ = nullptr;
     QStackedWidget* view_stack_ = nullptr;
     QVBoxLayout* view_layout_ = nullptr;
     Ribbon* ribbon_ = nullptr;
-    StatusBar* status_bar_ = nullptr;
+    QWidget* status_bar_ = nullptr;
     std::vector<QSharedPointer<GuiBuilder>> builders_;
     QTimer update_timer_;
     QNetworkConfigurationManager* network_watcher_ = nullptr;

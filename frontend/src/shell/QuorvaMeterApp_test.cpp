@@ -13,20 +13,23 @@
 #include "common/desktop/Ribbon.h"
 #include "common/desktop/WidgetFrame.h"
 #include "common/desktop/testing/GuiTesting.h"
+#include "panels/InstrumentPanel.h"
 #include "shell/CoreGUIRibbonBuilder.h"
 #include "shell/DesktopProgram.h"
 #include "shell/FrontendResources.h"
 #include "shell/MetaTypes.h"
 #include "shell/ModelGuids.h"
 #include "shell/SharedDockBuilder.h"
-#include "shell/StandInPanels.h"
 #include "shell/UICmdRouter.h"
 #include "shell/UISignalsAndSlots.h"
 #include "widgets/templatepanel/TemplatePanel.h"
+#include "widgets/StatusBar.h"
+#include "widgets/Wnd3dToolBar.h"
 #include "widgets/toolpanel/ToolPanel.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDir>
@@ -85,11 +88,17 @@ protected:
         QuorvaMeterApp::SetPointCloudPageFactory([] { return new PointCloundRenderVisualViewWarp(); });
         QuorvaMeterApp::SetProfileViewFactory(
             []() -> ProfileViewPage* { return new Quorvane::visual::ProfilerVisualView(); });
+        SharedDockBuilder::SetPanelFactory("TOOL_STAT_PANEL", &InstrumentPanel::ForDock);
+        QuorvaMeterApp::SetStatusBarFactory([](QuorvaMeterApp* window) { return new StatusBar(window); });
+        QuorvaMeterApp::SetViewToolBarFactory([] { return new Wnd3dToolBar(); });
         UISignalsAndSlots::StartUp();
         QuorvaMeterApp::StartUp();
         QuorvaMeterApp::Instance().InitWindow();
     }
     void TearDown() override {
+        QuorvaMeterApp::SetStatusBarFactory(nullptr);
+        QuorvaMeterApp::SetViewToolBarFactory(nullptr);
+        SharedDockBuilder::SetPanelFactory("TOOL_STAT_PANEL", nullptr);
         QuorvaMeterApp::SetScanModeSource(nullptr);
         QuorvaMeterApp::SetPointCloudPageFactory(nullptr);
         QuorvaMeterApp::SetCustomInfoSource(nullptr);
@@ -340,12 +349,12 @@ TEST_F(MainWindow, CustomInfoExtendsTheFrameTitleEachTimeItIsNotEmpty) {
 
 // One case per process: after the application's exit no nested loop runs again.
 struct LanguageCase {
-    const char* button;
+    const char* action;
     const char* stored;
 };
 
 void PrintTo(const LanguageCase& c, std::ostream* out) {
-    *out << c.button;
+    *out << c.action;
 }
 
 class LanguageChoice : public MainWindow, public ::testing::WithParamInterface<LanguageCase> {};
@@ -353,9 +362,14 @@ class LanguageChoice : public MainWindow, public ::testing::WithParamInterface<L
 TEST_P(LanguageChoice, WritesTheFileAndEndsWithRestart) {
     const LanguageCase c = GetParam();
     QDir(QFileInfo(QuorvaMeterApp::LanguageFilePath()).absolutePath()).removeRecursively();
-    auto* button = Window().GetStatusBar()->findChild<QToolButton*>(c.button);
-    ASSERT_NE(button, nullptr);
-    EXPECT_EQ(RunUntilExit([&] { button->click(); }, 30s), QuorvaMeterApp::kRestartCode);
+    QAction* choice = nullptr;
+    for (QAction* action : Window().GetStatusBar()->findChildren<QAction*>()) {
+        if (action->text() == c.action) {
+            choice = action;
+        }
+    }
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(RunUntilExit([&] { choice->trigger(); }, 30s), QuorvaMeterApp::kRestartCode);
     QFile file(QuorvaMeterApp::LanguageFilePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the folder is made when missing";
     const QJsonObject stored = QJsonDocument::fromJson(file.readAll()).object();
@@ -366,8 +380,8 @@ TEST_P(LanguageChoice, WritesTheFileAndEndsWithRestart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StatusBar, LanguageChoice,
-                         ::testing::Values(LanguageCase{"language_English", "en_us"},
-                                           LanguageCase{"language_Chinese", "zh_CN"}),
+                         ::testing::Values(LanguageCase{"English", "en_us"},
+                                           LanguageCase{"Chinese", "zh_CN"}),
                          [](const ::testing::TestParamInfo<LanguageCase>& info) {
                              return std::string(info.param.stored);
                          });

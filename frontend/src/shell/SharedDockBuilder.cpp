@@ -1,16 +1,22 @@
 #include "shell/SharedDockBuilder.h"
 
+#include "common/desktop/LogPanel.h"
 #include "common/desktop/ScrollAreaWidget.h"
 #include "shell/QuorvaMeterApp.h"
-#include "shell/StandInPanels.h"
+#include "shell/UISignalsAndSlots.h"
 
 #include <QDockWidget>
 
+#include <iostream>
 #include <map>
 
 namespace Quorvane::ui {
 
 namespace {
+
+// Information and above: the command traffic (level 1) of one run would bury
+// everything else on the console.
+constexpr error::ErrorObject::ErrorLevel kProblemLevel = 2;
 
 std::map<QString, SharedDockBuilder::PanelFactory>& Factories() {
     static std::map<QString, SharedDockBuilder::PanelFactory> factories;
@@ -27,6 +33,22 @@ QWidget* MadePanel(const QString& dock, QWidget* parent) {
         }
     }
     return new Empty(parent);
+}
+
+// The log dock, fed by the hub. Problems also reach standard output, so a
+// run without a screen (tests, CI) still shows them.
+QWidget* MadeLogPanel(QWidget* app) {
+    const bool hubRuns = UISignalsAndSlots::IsStartedUp() && !UISignalsAndSlots::IsDestroyed();
+    auto* panel = new LogPanel(app, hubRuns ? &UISignalsAndSlots::Instance() : nullptr);
+    if (hubRuns) {
+        QObject::connect(&UISignalsAndSlots::Instance(), &UISignalsAndSlots::ShowLogMessage, panel,
+                         [](const error::ErrorObject& record) {
+                             if (record.GetLevel() >= kProblemLevel) {
+                                 std::cout << record.GetText().toStdString() << std::endl;
+                             }
+                         });
+    }
+    return panel;
 }
 
 }  // namespace
@@ -49,11 +71,11 @@ void SharedDockBuilder::Build(QMainWindow* window) {
          "TEMPLATE_CONTROL", Qt::RightDockWidgetArea},
         {"SCAN_PANEL", tr(" Scan"), [app] { return MadePanel<ScrollAreaWidget>("SCAN_PANEL", app); },
          "SCAN_CONTROL", Qt::RightDockWidgetArea},
-        {"LOG_PANEL", tr(" Log"), [app] { return new LogPanel(app); }, "LOG_CONTROL",
+        {"LOG_PANEL", tr(" Log"), [app] { return MadeLogPanel(app); }, "LOG_CONTROL",
          Qt::BottomDockWidgetArea},
         {"TOOL_PANEL", tr(" Measure"), [app] { return MadePanel("TOOL_PANEL", app); }, "TOOL_CONTROL",
          Qt::RightDockWidgetArea},
-        {"TOOL_STAT_PANEL", tr(" Statistics"), [app] { return new InstrumentPanel(app); },
+        {"TOOL_STAT_PANEL", tr(" Statistics"), [app] { return MadePanel("TOOL_STAT_PANEL", app); },
          "INSTRUMENT_CONTROL", Qt::RightDockWidgetArea},
     };
     for (const Row& row : rows) {

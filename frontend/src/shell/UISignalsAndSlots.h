@@ -140,6 +140,9 @@ signals:
     void UpdatePointCloudProcessStage(int stage);
     void ResetPointCloudCameraTransform();
     void InitPopintCloudColorModel(int model);
+    // type 0 auto range, 1 manual range from min and max, 2 start of the
+    // interactive area pick, 3 its end.
+    void ChangePointCloudShowColorInfo(int type, float min, float max);
     void ChangePointCloudColorModel(int model);
     void InitPointCloudPrimitiveType(int type);
     void ChangePointCloudPrimitiveType(int type);

@@ -1,0 +1,252 @@
+// The statistics dock, the system page, the view toolbar and the status bar
+// in the main window against the real backend on the simulated head: the
+// dock fills with the job's tool and its counts grow, a reset restarts them,
+// a pin comes back pinned, the system page and the ribbon's load displays
+// show the sensor's figures, and a profile choice goes out with the sync
+// state shown.
+
+#include "command/CommandFactory.h"
+#include "command/CommandManager.h"
+#include "command/ProjectCommands.h"
+#include "command/ToolEditCommands.h"
+#include "command/VekLogicTesting.h"
+#include "common/desktop/LogPanel.h"
+#include "common/desktop/Ribbon.h"
+#include "common/desktop/TabWidgetOverrideScroll.h"
+#include "model/parameter2ui/MappingManipulator.h"
+#include "model/project/FrontendProject.h"
+#include "panels/InstrumentPanel.h"
+#include "panels/InstrumentSys.h"
+#include "panels/InstrumentToolStat.h"
+#include "panels/JobAndRecordPanel.h"
+#include "panels/ToolStateTreeWidgetItem.h"
+#include "panels/scanmodels/JobStateParameterModel.h"
+#include "panels/scanmodels/ScanParameterManager.h"
+#include "shell/CoreGUIRibbonBuilder.h"
+#include "shell/DesktopProgram.h"
+#include "shell/FrontendResources.h"
+#include "shell/MetaTypes.h"
+#include "shell/QuorvaMeterApp.h"
+#include "shell/SharedDockBuilder.h"
+#include "shell/UISignalsAndSlots.h"
+#include "widgets/ProfileCheckBox.h"
+#include "widgets/StatusBar.h"
+#include "widgets/Wnd3dToolBar.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+#include <QDockWidget>
+#include <QLCDNumber>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace Quorvane::ui {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kJobStateGuid = "AD2054D4-2B14-4EF2-8C46-11965964DAF7";
+
+class StatisticsWithVek : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitFrontendResources();
+        RegisterHubMetaTypes();
+        command::CommandFactory::SetTestFamilies(nullptr);
+        DesktopProgram::InstallShellOptions();
+        UISignalsAndSlots::StartUp();
+        FrontendProject::StartUp();
+        parameter2ui::MappingManipulator::StartUp();
+        QObject::connect(
+            &UISignalsAndSlots::Instance(), &UISignalsAndSlots::ShowLogMessage,
+            [this](const error::ErrorObject& line) { log_ += line.GetText().toStdString() + "\n"; });
+        std::string deviceId;
+        const auto desc = testing::DescribeAnnouncedVek(vek_, deviceId);
+        ASSERT_TRUE(desc) << vek_.Log();
+        ASSERT_TRUE(testing::StartLogicWithVek(desc)) << vek_.Log();
+        CoreGUIRibbonBuilder::SetSidePanelFactory(
+            [](QWidget* parent) -> QWidget* { return new JobAndRecordPanel(parent); });
+        SharedDockBuilder::SetPanelFactory("TOOL_STAT_PANEL", &InstrumentPanel::ForDock);
+        QuorvaMeterApp::SetStatusBarFactory([](QuorvaMeterApp* window) { return new StatusBar(window); });
+        QuorvaMeterApp::SetViewToolBarFactory([] { return new Wnd3dToolBar(); });
+        QuorvaMeterApp::StartUp();
+        QuorvaMeterApp& window = QuorvaMeterApp::Instance();
+        window.InitWindow();
+        window.resize(1600, 900);
+        window.show();
+        QDockWidget* dock = window.GetDocks().at("TOOL_STAT_PANEL");
+        dock->show();
+        panel_ = qobject_cast<InstrumentPanel*>(dock->widget());
+        ASSERT_NE(panel_, nullptr);
+        status_ = qobject_cast<StatusBar*>(window.GetStatusBar());
+        toolbar_ = qobject_cast<Wnd3dToolBar*>(window.GetViewToolBar());
+        ASSERT_TRUE(status_ && toolbar_);
+    }
+    void TearDown() override {
+        parameter2ui::MappingManipulator::ShutDown();
+        FrontendProject::ShutDown();
+        if (QuorvaMeterApp::IsStartedUp() && !QuorvaMeterApp::IsDestroyed()) {
+            QuorvaMeterApp::ShutDown();
+        }
+        testing::StopLogicWithVek();
+        if (UISignalsAndSlots::IsStartedUp() && !UISignalsAndSlots::IsDestroyed()) {
+            UISignalsAndSlots::ShutDown();
+        }
+        CoreGUIRibbonBuilder::SetSidePanelFactory(nullptr);
+        SharedDockBuilder::SetPanelFactory("TOOL_STAT_PANEL", nullptr);
+        QuorvaMeterApp::SetStatusBarFactory(nullptr);
+        QuorvaMeterApp::SetViewToolBarFactory(nullptr);
+    }
+
+    static bool Idle() {
+        return command::CommandManager::Instance().CheckChannelIdle(command::CommandObjectType::NET_WRITE,
+                                                                    false, "");
+    }
+    static bool Until(const std::function<bool()>& condition) {
+        return testing::WaitFor([&] { return Idle() && condition(); }, 90s);
+    }
+    bool Run(const std::shared_ptr<command::VekCommand>& command) {
+        if (!command || !Idle()) {
+            return false;
+        }
+        command::CommandManager::Instance().SendCommand(command, command::CommandManager::kLogicRoute);
+        return Until([&] { return command->GetLastStep() == command::CommandObjectType::FINISHED; });
+    }
+    InstrumentToolStat* Stat() const { return panel_->GetToolStat(); }
+    // The parameter rows' counts (pass, fail, invalid, overflow) added up.
+    std::uint64_t Counts() const {
+        std::uint64_t sum = 0;
+        QTreeWidget* tree = Stat()->GetMeasurementTree();
+        for (int t = 0; t < tree->topLevelItemCount(); ++t) {
+            for (int p = 0; p < tree->topLevelItem(t)->childCount(); ++p) {
+                for (int column = 10; column <= 13; ++column) {
+                    sum += tree->topLevelItem(t)->child(p)->text(column).toULongLong();
+                }
+            }
+        }
+        return sum;
+    }
+    ToolStateTreeWidgetItem* FirstParameterRow() const {
+        QTreeWidget* tree = Stat()->GetMeasurementTree();
+        if (tree->topLevelItemCount() == 0 || tree->topLevelItem(0)->childCount() == 0) {
+            return nullptr;
+        }
+        return dynamic_cast<ToolStateTreeWidgetItem*>(tree->topLevelItem(0)->child(0));
+    }
+
+    testing::TestFolder scene_folder_;
+    // Two plates on the belt, seen through a calibrated head.
+    testing::DesktopVek vek_{
+        [this](const std::string& root) {
+            std::ofstream(scene_folder_ / "scene.json")
+                << R"({"noise_px": 0.02, "parts": [{"type": "plate", "x": -30, "width": 20, "y": 0, "length": 600,)"
+                   R"( "height": 10}, {"type": "plate", "x": 5, "width": 20, "y": 0, "length": 600, "height": 20}]})";
+            const std::string exparam = root + "/Data/Vek/exparam.txt";
+            ASSERT_EQ(
+                std::system((std::string(STRIPCAM_WRITE_EXPARAM) + " " + exparam + " > /dev/null").c_str()),
+                0);
+        },
+        {"STRIPCAM_SCENE=" + (scene_folder_ / "scene.json")}};
+    std::string log_;
+    InstrumentPanel* panel_ = nullptr;
+    StatusBar* status_ = nullptr;
+    Wnd3dToolBar* toolbar_ = nullptr;
+};
+
+TEST_F(StatisticsWithVek, DockSystemPageProfileChoiceAndSyncState) {
+    ASSERT_TRUE(Run(command::CommandFactory::Instance().CreateCommandByGuid(command::ProjectGetCmd::kGuid)))
+        << vek_.Log();
+    ASSERT_NE(FrontendProject::Instance().GetCurrentJob(), nullptr) << log_;
+    emit UISignalsAndSlots::Instance().UpdateJobInfoToUI();
+    auto add = std::dynamic_pointer_cast<command::AddToolCmd>(
+        command::CommandFactory::Instance().CreateCommandByGuid(command::AddToolCmd::kGuid));
+    ASSERT_NE(add, nullptr);
+    add->SetToolKindGuid("FF2B4261-4CD2-453F-A197-DD67AD1935AF");
+    ASSERT_TRUE(Run(add)) << vek_.Log();
+    // The head runs: the ribbon's play button shows "Stop" while it does.
+    auto* strip = qobject_cast<JobAndRecordPanel*>(QuorvaMeterApp::Instance().GetRibbon()->GetSidePanel());
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(Until([&] { return strip->GetPlayButton()->isEnabled(); })) << log_;
+    if (strip->GetPlayButton()->toolTip() != "Stop") {
+        strip->GetPlayButton()->click();
+        ASSERT_TRUE(Until([&] { return strip->GetPlayButton()->toolTip() == "Stop"; })) << log_;
+    }
+
+    // The statistics panel becomes the active one: the sensor publishes statistics.
+    auto jobState = std::dynamic_pointer_cast<scan::JobStateParameterModel>(
+        scan::ScanParameterManager::Instance().GetParameterModelByGuid(kJobStateGuid, std::string()));
+    ASSERT_NE(jobState, nullptr);
+    jobState->job_state = 2;
+    ASSERT_TRUE(jobState->SendModelToBackend(nullptr));
+    QTreeWidget* tree = Stat()->GetMeasurementTree();
+    ASSERT_TRUE(Until([&] { return tree->topLevelItemCount() == 1 && FirstParameterRow() != nullptr; }))
+        << log_ << vek_.Log();
+    auto system_text = [this] {
+        return Stat()->GetSystemPage()->RowText("Profile Trigger Count").toStdString() + " triggers, " +
+               Stat()->GetSystemPage()->RowText("Profile Measure Processing Count").toStdString() +
+               " measured";
+    };
+    std::uint64_t before = Counts();
+    ASSERT_TRUE(Until([&] { return Counts() > before; }))
+        << FirstParameterRow()->text(2).toStdString() << " " << FirstParameterRow()->text(10).toStdString()
+        << " " << FirstParameterRow()->text(12).toStdString() << " " << system_text() << "\n"
+        << log_.substr(log_.size() > 3000 ? log_.size() - 3000 : 0);
+
+    // Reset: the counts start again below where they were.
+    before = Counts();
+    Stat()->GetResetButton()->click();
+    ASSERT_TRUE(Until([&] { return Counts() < before; })) << before << "\n" << log_;
+
+    // Pin: the sensor reports the parameter pinned.
+    ToolStateTreeWidgetItem* row = FirstParameterRow();
+    ASSERT_NE(row, nullptr);
+    const std::string parameter = row->parameter_guid.toStdString();
+    row->GetPinButton()->click();
+    ASSERT_TRUE(Until([&] {
+        ToolStateTreeWidgetItem* now = Stat()->RowOfParameter(parameter);
+        return now != nullptr && now->GetPinButton()->isChecked();
+    })) << log_;
+
+    // The system page and the ribbon's displays.
+    InstrumentSys* system = Stat()->GetSystemPage();
+    ASSERT_TRUE(Until([&] {
+        return system->RowText("Uptime").endsWith(" min") &&
+               !system->RowText("ApplicationVersion").isEmpty() &&
+               !system->RowText("Profile Trigger Count").isEmpty();
+    })) << log_;
+    RibbonPage* first = QuorvaMeterApp::Instance().GetRibbon()->PageAt(0);
+    auto* cpu = first->findChild<QLCDNumber*>("action_sensor_cpu");
+    auto* memory = first->findChild<QLCDNumber*>("action_sensor_memory");
+    ASSERT_TRUE(cpu && memory);
+    const QString cpuText = system->RowText("CPU Usage").chopped(2);
+    const QString memoryText = system->RowText("Memory Usage").chopped(2);
+    EXPECT_TRUE(system->RowText("Memory Usage").endsWith(" %"));
+    EXPECT_EQ(cpu->digitCount(), std::max(cpuText.size(), memoryText.size()));
+    EXPECT_EQ(memory->digitCount(), cpu->digitCount());
+    EXPECT_EQ(cpu->styleSheet(), InstrumentSys::LoadStyle(cpuText.toFloat()));
+    EXPECT_EQ(memory->styleSheet(), InstrumentSys::LoadStyle(memoryText.toFloat()));
+
+    // The TOP choice goes out as the profile command with the sync state shown.
+    QLabel* sync = status_->GetSyncLabel();
+    const bool top = toolbar_->GetTopBox()->isChecked();
+    toolbar_->GetTopBox()->click();
+    EXPECT_EQ(sync->text(), "Synchronizing...");
+    ASSERT_TRUE(testing::WaitFor([&] { return sync->text() == "Synchronous...Success"; }, 90s)) << log_;
+    EXPECT_NE(toolbar_->GetTopBox()->isChecked(), top);
+
+    // Surface mode with the log and the statistics open.
+    emit UISignalsAndSlots::Instance().ScanModeChanged(2);
+    status_->GetLogToggle()->click();
+    Stat()->GetTabs()->setCurrentIndex(0);
+    QTest::qWait(500);
+    EXPECT_FALSE(testing::SaveScreenshot(&QuorvaMeterApp::Instance(), "main_window_surface").isEmpty());
+}
+
+}  // namespace
+}  // namespace Quorvane::ui
