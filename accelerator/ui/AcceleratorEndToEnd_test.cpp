@@ -1,12 +1,12 @@
 #include "accelerator/service/AcceleratorCommands.h"
 #include "accelerator/testing/FakeAccSvc.h"
 #include "accelerator/ui/AcceleratorStartup.h"
-#include "accelerator/ui/LogLinesView.h"
 #include "accelerator/ui/Management.h"
 #include "accelerator/ui/QuorvaAcceleratorApp.h"
 #include "accelerator/ui/SwitchButton.h"
 #include "accelerator/ui/SystemStatistics.h"
 #include "accelerator/ui/testing/FakeServiceControl.h"
+#include "common/desktop/LogPanel.h"
 #include "common/desktop/RibbonTreeWidget.h"
 #include "common/desktop/WidgetFrame.h"
 #include "common/desktop/testing/GuiTesting.h"
@@ -70,8 +70,8 @@ TEST(AcceleratorEndToEnd, ConnectSwitchWatchAndLoseAnAccelerator) {
         Quorvane::ui::Management* manage = app.GetManagement();
         QTreeView* list = manage->GetAcceleratorList();
         QTreeWidget* tree = manage->GetSensorTree();
-        auto* log = qobject_cast<Quorvane::ui::LogLinesView*>(app.GetDock("LOG_PANEL")->widget());
-        const auto logText = [log] { return log->GetBrowser()->toPlainText(); };
+        auto* log = qobject_cast<Quorvane::ui::LogPanel*>(app.GetDock("LOG_PANEL")->widget());
+        const auto logText = [log] { return log->GetView()->toPlainText(); };
 
         bool announcing = true;
         QTimer announcer;

@@ -1,13 +1,13 @@
 #include "accelerator/ui/QuorvaAcceleratorApp.h"
 
 #include "accelerator/logic/ATimerAndControler.h"
-#include "accelerator/ui/LogLinesView.h"
 #include "accelerator/ui/Management.h"
 #include "accelerator/ui/StatusBar.h"
 #include "accelerator/ui/SystemStatistics.h"
 #include "accelerator/ui/SystemdServiceControl.h"
 #include "accelerator/ui/UISignalsAndSlots.h"
 #include "common/desktop/LocalizedDock.h"
+#include "common/desktop/LogPanel.h"
 #include "common/desktop/QSexyToolTip.h"
 #include "common/desktop/Ribbon.h"
 #include "common/desktop/ScreenPixels.h"
@@ -302,7 +302,8 @@ void SharedDockBuilder::Build(QMainWindow* window) {
     auto* app = static_cast<QuorvaAcceleratorApp*>(window);
     QDockWidget* dock = app->CreateDock("LOG_PANEL", tr(" Log"), QString());
     const auto& factory = AcceleratorWindowOptions().log_panel;
-    QWidget* panel = factory ? factory(app) : new LogLinesView(app);
+    QWidget* panel =
+        factory ? factory(app) : new LogPanel(app, nullptr, LogPanel::Variant::kAcceleratorManager);
     panel->setObjectName("LOG_CONTROL");
     dock->setWidget(panel);
     app->GetInnerWindow()->addDockWidget(Qt::BottomDockWidgetArea, dock);

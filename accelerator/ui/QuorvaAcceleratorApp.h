@@ -41,7 +41,7 @@ struct AcceleratorOptions {
     ServiceActionSettings actions;
     std::chrono::milliseconds service_poll{500};
     // The log dock's panel; it must have the slot MessageAdded(QString,
-    // QString, QString). Null: the stand-in LogLinesView.
+    // QString, QString). Null: the shared log panel in its accelerator form.
     std::function<QWidget*(QWidget* owner)> log_panel;
     // Folder holding "Help/Docks/"; empty: the program's folder.
     QString help_root;

@@ -1,10 +1,10 @@
 #include "accelerator/ui/QuorvaAcceleratorApp.h"
 
 #include "accelerator/ui/AcceleratorStartup.h"
-#include "accelerator/ui/LogLinesView.h"
 #include "accelerator/ui/Management.h"
 #include "accelerator/ui/StatusBar.h"
 #include "accelerator/ui/testing/FakeServiceControl.h"
+#include "common/desktop/LogPanel.h"
 #include "common/desktop/QSexyToolTip.h"
 #include "common/desktop/Ribbon.h"
 #include "common/desktop/ScreenPixels.h"
@@ -125,10 +125,10 @@ TEST_F(AcceleratorStartupTest, TheWindowOpensOnTheManagePageWithItsDocksAndHelp)
         EXPECT_EQ(log->windowTitle(), " Log");
         EXPECT_EQ(app.GetInnerWindow()->dockWidgetArea(log), Qt::BottomDockWidgetArea);
         EXPECT_TRUE(log->isVisible());
-        auto* lines = qobject_cast<Quorvane::ui::LogLinesView*>(log->widget());
+        auto* lines = qobject_cast<Quorvane::ui::LogPanel*>(log->widget());
         EXPECT_NE(lines, nullptr);
         if (lines != nullptr) {
-            const QString text = lines->GetBrowser()->toPlainText();
+            const QString text = lines->GetView()->toPlainText();
             EXPECT_TRUE(text.startsWith("Usage: Double click the IP to connect accelerator."))
                 << text.toStdString();
         }
