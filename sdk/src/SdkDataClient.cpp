@@ -49,16 +49,16 @@ public:
     ~SharedTaskExecutor() { Wait(); }
 
     // The threading library is not built with the thread sanitizer, so the
-    // hand-off of a task to a worker and the end of the wait are marked.
+    // hand-off of a task to a worker and the end of the wait are marked. The
+    // task is made whole before the hand-off mark and only then queued.
     void Submit(std::function<void()> task) {
-        Quorvane::utility::MarkHandedOver(&submitted_);
-        arena_.execute([&] {
-            group_.run([this, task = std::move(task)] {
-                Quorvane::utility::MarkTakenOver(&submitted_);
-                task();
-                Quorvane::utility::MarkHandedOver(&finished_);
-            });
+        tbb::task_handle handle = group_.defer([this, task = std::move(task)] {
+            Quorvane::utility::MarkTakenOver(&submitted_);
+            task();
+            Quorvane::utility::MarkHandedOver(&finished_);
         });
+        Quorvane::utility::MarkHandedOver(&submitted_);
+        arena_.enqueue(std::move(handle));
     }
     void Wait() {
         arena_.execute([&] { group_.wait(); });
