@@ -39,6 +39,11 @@ const char* const kImageType = "EBAFC1D4-94A1-4CBF-9E8D-517081FBB581";
 const char* const kPointCloudType = "DD5DDA31-A4BA-47E1-AC40-13C76C0C030B";
 const char* const kBlockDataType = "4612934F-F5D0-44DA-8360-7EE3DB6C2DCB";
 
+// The addresses of the sanitizer's hand-off marks only: fixed, so a task
+// reads them before it reads anything of its own.
+char g_submitted;
+char g_finished;
+
 // The process's point-cloud workers; waited for before the library goes.
 class SharedTaskExecutor {
 public:
@@ -52,24 +57,22 @@ public:
     // hand-off of a task to a worker and the end of the wait are marked. The
     // task is made whole before the hand-off mark and only then queued.
     void Submit(std::function<void()> task) {
-        tbb::task_handle handle = group_.defer([this, task = std::move(task)] {
-            Quorvane::utility::MarkTakenOver(&submitted_);
+        tbb::task_handle handle = group_.defer([task = std::move(task)] {
+            Quorvane::utility::MarkTakenOver(&g_submitted);
             task();
-            Quorvane::utility::MarkHandedOver(&finished_);
+            Quorvane::utility::MarkHandedOver(&g_finished);
         });
-        Quorvane::utility::MarkHandedOver(&submitted_);
+        Quorvane::utility::MarkHandedOver(&g_submitted);
         arena_.enqueue(std::move(handle));
     }
     void Wait() {
         arena_.execute([&] { group_.wait(); });
-        Quorvane::utility::MarkTakenOver(&finished_);
+        Quorvane::utility::MarkTakenOver(&g_finished);
     }
 
 private:
     tbb::task_arena arena_;
     tbb::task_group group_;
-    char submitted_ = 0;  // addresses of the sanitizer's hand-off marks only
-    char finished_ = 0;
 };
 
 enum class MessageType { Unknown, Profile, Image, PointCloud, BlockData };
