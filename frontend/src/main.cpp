@@ -1,11 +1,12 @@
-// The desktop program: one instance per user; the start page (a stand-in
-// until the real one is built) in its frame, then the main window for the
-// connected sensor; exit code 773 starts the program again.
+// The desktop program: one instance per user; the start-up page in its
+// frame, then the main window for the connected sensor; exit code 773
+// starts the program again.
 
 #include "Quorvane/core/TaskFlowManager.h"
 #include "common/desktop/ApplicationLook.h"
 #include "common/desktop/SettingManager.h"
 #include "common/desktop/SingleInstanceGuard.h"
+#include "dialogs/startup/StartUp.h"
 #include "panels/JobAndRecordPanel.h"
 #include "panels/OutputPanel.h"
 #include "panels/scansettings/ScanSettingPanel.h"
@@ -63,6 +64,13 @@ int main(int argc, char** argv) {
     ui::SharedDockBuilder::SetPanelFactory("TOOL_PANEL",
                                            [](QWidget* parent) -> QWidget* { return new ui::ToolPanel(parent); });
     ui::SharedDockBuilder::SetPanelFactory("SCAN_PANEL", &ui::ScanSettingPanel::ForDock);
+    ui::DesktopProgram::SetStartPageFactory(
+        [](const ui::ProgramArguments& arguments, int language) -> QWidget* {
+            auto* page = new ui::StartUp(arguments.preset);
+            page->SetEmulatorMode(arguments.emulator);
+            page->SetLanguageCode(language);
+            return page;
+        });
 
     const QString title = QCoreApplication::translate("main", "Dravel Sensor Configuration Tool") + " V" +
                           QString::fromStdString(settings::SettingManager::Instance().GetVersionText(
