@@ -491,6 +491,14 @@ void StartUp::SlotRefreshDeviceList() {
         }
         cache_.remove(key);
     }
+    // A row whose entry went while the list was disabled would stay for good.
+    for (int row = keys_.size() - 1; device_list_->isEnabled() && row >= 0; --row) {
+        if (!cache_.contains(keys_.at(row))) {
+            keys_.removeAt(row);
+            host_names_.removeAt(row);
+            device_list_->removeItem(row);
+        }
+    }
     if (device_list_->count() == 0) {
         stack_->setCurrentIndex(0);
         ResetPage();
@@ -894,6 +902,9 @@ void StartUp::EndAttempt() {
     }
     // A later announcement must not close the page once its modules are gone.
     connected_seen_ = false;
+    // An answer that never came ends with the attempt.
+    master_page_->ClearPending();
+    repair_page_->ClearPending();
     device_list_->setEnabled(true);
     timeout_timer_->stop();
 }
@@ -908,7 +919,6 @@ void StartUp::OnConnectTimeout() {
         log_browser_->append(tr("%1 was not sent: the command channel stayed busy.").arg(pending_what_));
         log_area_->show();
     }
-    master_page_->ClearPending();
     SlotDisConnectDevice();
 }
 
