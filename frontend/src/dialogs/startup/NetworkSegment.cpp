@@ -54,11 +54,15 @@ std::optional<std::uint32_t> ParseIpv4Strict(const QString& text) {
 
 bool IsSameNetworkSegment(const QString& localIp, const QString& localMask, const QString& sensorIp,
                           const QString& sensorMask) {
+    QString sensor = sensorIp;
+    sensor.remove('*');
+    // A sensor on this computer is reached through the loopback adapter whatever mask it announces.
+    if (sensor == "127.0.0.1" && localIp.startsWith("127.") && ParseIpv4Strict(localIp)) {
+        return true;
+    }
     if (localIp.isEmpty() || localMask.isEmpty() || sensorIp.isEmpty() || sensorMask.isEmpty()) {
         return false;
     }
-    QString sensor = sensorIp;
-    sensor.remove('*');
     // Masks written differently count as different segments.
     if (localMask != sensorMask) {
         return false;

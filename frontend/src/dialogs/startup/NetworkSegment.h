@@ -30,7 +30,8 @@ std::optional<std::uint32_t> ParseIpv4Strict(const QString& text);
 
 // Both addresses in one segment under their masks, by the masks' bits. The
 // masks must be the same text; a sensor at 127.0.0.1 matches any
-// local address; "*" marks in the sensor address are ignored.
+// local address, and a loopback one under any mask; "*" marks in the sensor
+// address are ignored.
 bool IsSameNetworkSegment(const QString& localIp, const QString& localMask, const QString& sensorIp,
                           const QString& sensorMask);
 

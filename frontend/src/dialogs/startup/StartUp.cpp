@@ -251,7 +251,7 @@ StartUp::StartUp(const QString& autoConnectAddress, QWidget* parent, StartUpOpti
     pump_timer_->setInterval(kPumpMs);
     timeout_timer_ = new QTimer(this);
     timeout_timer_->setSingleShot(true);
-    timeout_timer_->setInterval(kConnectTimeoutMs);
+    timeout_timer_->setInterval(options_.connect_timeout_ms);
     command_retry_timer_ = new QTimer(this);
     command_retry_timer_->setInterval(kCommandRetryMs);
 
@@ -282,7 +282,6 @@ StartUp::StartUp(const QString& autoConnectAddress, QWidget* parent, StartUpOpti
         SlotConnectDevice(local_ip_);
     });
     connect(repair_button_, &QPushButton::clicked, this, [this] {
-        repair_ = true;
         log_browser_->clear();
         SlotRepairDevice();
     });
@@ -923,6 +922,7 @@ void StartUp::OnConnectTimeout() {
 }
 
 void StartUp::SlotRepairDevice() {
+    repair_ = true;
     repair_list_.clear();
     master_id_.clear();
     master_connected_ = false;

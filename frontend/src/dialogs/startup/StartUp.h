@@ -59,6 +59,8 @@ struct StartUpOptions {
     std::function<void()> pump;
     // True when a status (order, state) comes from the logic module now running.
     std::function<bool(std::uint32_t, int)> status_is_current;
+    // How long an attempt may take to be confirmed.
+    int connect_timeout_ms = 5000;
     // Where the "Log" folder of the day log goes; empty: the working folder.
     QString log_folder;
 };
