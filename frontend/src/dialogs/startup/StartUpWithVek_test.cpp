@@ -129,48 +129,66 @@ TEST_F(StartUpWithVek, ListsTheSensorConnectsAndHandsOverToTheMainWindow) {
     EXPECT_TRUE(UISignalsAndSlots::IsDestroyed());
 }
 
-TEST_F(StartUpWithVek, RepairAndAnEmptyLayoutReachTheSensorAndAKilledSensorLeavesTheList) {
-    auto frame = std::make_unique<WidgetFrame>();
-    auto* page = new StartUp(QString(), nullptr, SlowMachine());
-    frame->SetContentWidget(page);
-    frame->resize(520, 520);
-    frame->show();
-    std::vector<bool> applied;
-    QObject::connect(&UISignalsAndSlots::Instance(), &UISignalsAndSlots::ApplyLayoutRequestNotify, page,
-                     [&](bool succeed) { applied.push_back(succeed); });
-    ASSERT_TRUE(testing::WaitFor([&] { return LoopbackRow(*page) >= 0 && page->IsSynced(); }, 60s))
-        << vek_.Log();
+class StartUpPageWithVek : public StartUpWithVek {
+protected:
+    void SetUp() override {
+        StartUpWithVek::SetUp();
+        frame_ = std::make_unique<WidgetFrame>();
+        page_ = new StartUp(QString(), nullptr, SlowMachine());
+        frame_->SetContentWidget(page_);
+        frame_->resize(520, 520);
+        frame_->show();
+        QObject::connect(&UISignalsAndSlots::Instance(), &UISignalsAndSlots::ApplyLayoutRequestNotify, page_,
+                         [this](bool succeed) { applied_.push_back(succeed); });
+    }
+    void TearDown() override {
+        frame_.reset();
+        StartUpWithVek::TearDown();
+    }
+    bool Listed() { return LoopbackRow(*page_) >= 0 && page_->IsSynced(); }
 
+    std::unique_ptr<WidgetFrame> frame_;
+    StartUp* page_ = nullptr;
+    std::vector<bool> applied_;
+};
+
+// The sensor changes its layout and then waits to be restarted: each case
+// has a backend of its own.
+TEST_F(StartUpPageWithVek, ARepairSendsAnEmptyLayoutAndTheAnswerReachesTheLogArea) {
+    ASSERT_TRUE(testing::WaitFor([&] { return Listed(); }, 60s)) << vek_.Log();
     // A synced stand-alone sensor hides the button: the slot is driven directly.
-    EXPECT_FALSE(page->RepairButton()->isVisible());
-    page->SlotRepairDevice();
-    ASSERT_TRUE(testing::WaitFor(
-        [&] {
-            return page->LogBrowser()->toPlainText().contains("sensor has finished system layout change!");
-        },
-        60s))
-        << page->LogBrowser()->toPlainText().toStdString() << " attempt " << page->IsAttemptRunning()
-        << " local " << page->LocalAddress().toStdString() << "\n"
+    EXPECT_FALSE(page_->RepairButton()->isVisible());
+    // Once the sensor has synchronised again the page selects it anew, which
+    // clears the log area: every text it showed is kept here.
+    QString shown;
+    QObject::connect(page_->LogBrowser(), &QTextBrowser::textChanged, page_,
+                     [&] { shown += page_->LogBrowser()->toPlainText() + "\n"; });
+    page_->SlotRepairDevice();
+    ASSERT_TRUE(
+        testing::WaitFor([&] { return shown.contains("sensor has finished system layout change!"); }, 60s))
+        << shown.toStdString() << " attempt " << page_->IsAttemptRunning() << "\n"
         << vek_.Log();
+    EXPECT_EQ(applied_, std::vector<bool>{true});
+}
 
-    ASSERT_TRUE(testing::WaitFor([&] { return !page->IsAttemptRunning(); }, 60s));
-    ASSERT_TRUE(testing::WaitFor(
-        [&] { return LoopbackRow(*page) >= 0 && page->IsSynced() && page->EditBox()->isVisible(); }, 60s))
-        << vek_.Log();
-    applied.clear();
-    page->EditBox()->click();
-    ASSERT_EQ(page->Pages()->currentIndex(), 1);
-    page->LayoutEditor()->SlotApplySysLayout();
-    ASSERT_TRUE(testing::WaitFor([&] { return !applied.empty(); }, 60s)) << vek_.Log();
-    EXPECT_EQ(applied, std::vector<bool>{true});
-    EXPECT_EQ(page->Pages()->currentIndex(), 0);
+TEST_F(StartUpPageWithVek, TheLayoutEditorsApplyWithoutBuddiesSucceeds) {
+    ASSERT_TRUE(testing::WaitFor([&] { return Listed(); }, 60s)) << vek_.Log();
+    page_->EditBox()->click();
+    ASSERT_EQ(page_->Pages()->currentIndex(), 1);
+    EXPECT_EQ(page_->LayoutEditor()->GroupItem("Sensor"), nullptr);
+    page_->LayoutEditor()->SlotApplySysLayout();
+    ASSERT_TRUE(testing::WaitFor([&] { return !applied_.empty(); }, 60s)) << vek_.Log();
+    EXPECT_EQ(applied_, std::vector<bool>{true});
+    EXPECT_EQ(page_->Pages()->currentIndex(), 0);
+}
 
-    ASSERT_TRUE(testing::WaitFor([&] { return !page->IsAttemptRunning(); }, 60s));
-    ASSERT_TRUE(testing::WaitFor([&] { return LoopbackRow(*page) >= 0; }, 60s)) << vek_.Log();
+TEST_F(StartUpPageWithVek, AKilledSensorLeavesTheList) {
+    ASSERT_TRUE(testing::WaitFor([&] { return Listed(); }, 60s)) << vek_.Log();
     vek_.Stop(SIGKILL);
-    // Expiry: more than 3 s of silence, looked at every 2 s.
-    EXPECT_TRUE(testing::WaitFor([&] { return LoopbackRow(*page) < 0; }, 30s));
-    frame.reset();
+    // More than 3 s of silence, looked at every 2 s.
+    EXPECT_TRUE(testing::WaitFor([&] { return LoopbackRow(*page_) < 0; }, 30s));
+    EXPECT_EQ(page_->DeviceList()->count(), 0);
+    EXPECT_FALSE(page_->ConnectButton()->isEnabled());
 }
 
 }  // namespace
