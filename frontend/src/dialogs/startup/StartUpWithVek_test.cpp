@@ -3,6 +3,7 @@
 // connecting hands over to the main window, a repair and an empty layout
 // reach the sensor, and a killed backend leaves the list.
 
+#include "common/desktop/ApplicationLook.h"
 #include "common/desktop/RibbonInputs.h"
 #include "common/desktop/SettingManager.h"
 #include "common/desktop/WidgetFrame.h"
@@ -40,6 +41,8 @@ class StartUpWithVek : public ::testing::Test {
 protected:
     void SetUp() override {
         InitFrontendResources();
+        // The program's dark look: the device list's text is white.
+        QApplication::setPalette(CreateThemePalette());
         RegisterHubMetaTypes();
         DesktopProgram::InstallShellOptions();
         settings::SettingManager::StartUp();
@@ -109,6 +112,7 @@ TEST_F(StartUpWithVek, ListsTheSensorConnectsAndHandsOverToTheMainWindow) {
             << page->SegmentLabel()->text().toStdString() << " " << page->LocalAddress().toStdString();
         ASSERT_GT(page->DeviceTree()->topLevelItemCount(), 0);
         EXPECT_EQ(page->DeviceTree()->topLevelItem(0)->child(0)->text(3), "127.0.0.1");
+        EXPECT_EQ(page->DeviceList()->currentText(), "127.0.0.1");
         EXPECT_FALSE(testing::SaveScreenshot(page->window(), "start_up_page").isEmpty());
         page->ConnectButton()->click();
         guard.clicked = true;
