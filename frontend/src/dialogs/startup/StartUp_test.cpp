@@ -62,6 +62,20 @@ MultipleSensorInfo System(const QString& key, const QString& ip) {
     return s;
 }
 
+// A master host at 192.168.1.20/24.
+MasterRecord MasterHost(bool independent, const QString& version, bool supported) {
+    MasterRecord m;
+    m.group_id = "MG";
+    m.device_id = "MD";
+    m.host_ip_address = "192.168.1.20";
+    m.mask = "255.255.255.0";
+    m.full_version = version;
+    m.compat_version = kCompat;
+    m.independent = independent;
+    m.version_supported = supported;
+    return m;
+}
+
 Json::Value RequestOf(const StartUpCommandPort::CommandPtr& command) {
     Json::Value value;
     command->ConvertToJsonValue(value);
@@ -198,16 +212,7 @@ TEST_F(StartUpPageTest, TheSelectionChoosesTheSubPage) {
         bool red;
     };
     auto master = [](bool independent, const QString& version, bool supported) {
-        MasterRecord m;
-        m.group_id = "MG";
-        m.device_id = "MD";
-        m.host_ip_address = "192.168.1.20";
-        m.mask = "255.255.255.0";
-        m.full_version = version;
-        m.compat_version = kCompat;
-        m.independent = independent;
-        m.version_supported = supported;
-        return m;
+        return MasterHost(independent, version, supported);
     };
     const std::vector<Case> cases{
         {"main sensor of this version",
@@ -617,16 +622,8 @@ TEST_F(LayoutEditorTest, APollingWorkerIsStoppedWhenTheEditorGoes) {
 class MasterPageTest : public StartUpPageTest {
 protected:
     MasterRecord TheMaster() const {
-        MasterRecord m;
-        m.group_id = "MG";
-        m.device_id = "MD";
-        m.host_ip_address = "192.168.1.20";
-        m.mask = "255.255.255.0";
+        MasterRecord m = MasterHost(true, kCompat, true);
         m.gateway = "192.168.1.1";
-        m.full_version = kCompat;
-        m.compat_version = kCompat;
-        m.independent = true;
-        m.version_supported = true;
         return m;
     }
     MasterModifyIp* MasterPage() const { return page_->MasterPage(); }
@@ -703,14 +700,7 @@ TEST_F(StartUpPageTest, RepairPageSendsTheEmptyLayoutOrTheRecovery) {
         const char* guid;
         bool master;
     };
-    MasterRecord host;
-    host.group_id = "MG";
-    host.device_id = "MD";
-    host.host_ip_address = "192.168.1.20";
-    host.mask = "255.255.255.0";
-    host.full_version = kCompat;
-    host.compat_version = kCompat;
-    host.version_supported = true;
+    const MasterRecord host = MasterHost(false, kCompat, true);
     AcceleratorRecord accelerated;
     accelerated.device_id = "AC";
     accelerated.host_ip_address = "192.168.1.31";
