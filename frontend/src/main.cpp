@@ -1,6 +1,6 @@
-// The desktop program: one instance per user; the start page (a stand-in
-// until the real one is built) in its frame, then the main window for the
-// connected sensor; exit code 773 starts the program again.
+// The desktop program: one instance per user; the start-up page in its
+// frame, then the main window for the connected sensor; exit code 773
+// starts the program again.
 
 #include "Quorvane/core/TaskFlowManager.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloundRenderVisualViewWarp.h"
@@ -8,6 +8,7 @@
 #include "common/desktop/ApplicationLook.h"
 #include "common/desktop/SettingManager.h"
 #include "common/desktop/SingleInstanceGuard.h"
+#include "dialogs/startup/StartUp.h"
 #include "panels/InstrumentPanel.h"
 #include "panels/JobAndRecordPanel.h"
 #include "panels/OutputPanel.h"
@@ -80,6 +81,13 @@ int main(int argc, char** argv) {
     ui::QuorvaMeterApp::SetStatusBarFactory(
         [](ui::QuorvaMeterApp* window) -> QWidget* { return new ui::StatusBar(window); });
     ui::QuorvaMeterApp::SetViewToolBarFactory([]() -> QWidget* { return new ui::Wnd3dToolBar(); });
+    ui::DesktopProgram::SetStartPageFactory(
+        [](const ui::ProgramArguments& arguments, int language) -> QWidget* {
+            auto* page = new ui::StartUp(arguments.preset);
+            page->SetEmulatorMode(arguments.emulator);
+            page->SetLanguageCode(language);
+            return page;
+        });
 
     const QString title = QCoreApplication::translate("main", "Dravel Sensor Configuration Tool") + " V" +
                           QString::fromStdString(settings::SettingManager::Instance().GetVersionText(

@@ -5,7 +5,6 @@
 #include "common/desktop/SingleInstanceGuard.h"
 #include "common/desktop/WidgetFrame.h"
 #include "shell/QuorvaMeterApp.h"
-#include "shell/StandInStartPage.h"
 #include "shell/UISignalsAndSlots.h"
 
 #include <QApplication>
@@ -57,19 +56,35 @@ void DesktopProgram::InstallShellOptions() {
     };
 }
 
+namespace {
+
+DesktopProgram::StartPageFactory& StartPageFactoryStore() {
+    static DesktopProgram::StartPageFactory factory;
+    return factory;
+}
+
+}  // namespace
+
+void DesktopProgram::SetStartPageFactory(StartPageFactory factory) {
+    StartPageFactoryStore() = std::move(factory);
+}
+
 DesktopProgram::DesktopProgram(ProgramArguments arguments, QString title, QString localeName)
     : arguments_(std::move(arguments)), title_(std::move(title)), locale_name_(std::move(localeName)) {}
 
 bool DesktopProgram::RunStartPage() {
+    const StartPageFactory& factory = StartPageFactoryStore();
+    if (!factory) {
+        qDebug() << "No start page to show";
+        return false;
+    }
     auto* frame = new WidgetFrame();
     frame->setFixedSize(520, 520);
     frame->HideMaxButton();
-    auto* page = new StandInStartPage(arguments_.preset);
-    page->SetEmulatorMode(arguments_.emulator);
-    page->SetSensorLanguage(SensorLanguageForLocale(locale_name_));
+    QWidget* page = factory(arguments_, SensorLanguageForLocale(locale_name_));
     frame->SetContentWidget(page);
     frame->SetTitle(title_);
-    QObject::connect(page, &StandInStartPage::SignalCloseWnd, frame, &QDialog::accept);
+    QObject::connect(page, SIGNAL(SignalCloseWnd()), frame, SLOT(accept()));
     int result = QDialog::Accepted;
     try {
         result = frame->exec();
@@ -80,11 +95,14 @@ bool DesktopProgram::RunStartPage() {
     }
     if (result != QDialog::Accepted) {
         delete frame;
+        // The program ends: nothing is left for a main window.
+        if (UISignalsAndSlots::IsStartedUp() && !UISignalsAndSlots::IsDestroyed()) {
+            UISignalsAndSlots::ShutDown();
+        }
         return false;
     }
     // The connection's modules now belong to the main window.
     page->disconnect();
-    page->ReleaseConnection();
     delete page;
     delete frame;
     return true;

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 #include <functional>
 #include <optional>
 
@@ -33,6 +35,12 @@ using Relauncher = std::function<bool(const QString& program, const QStringList&
 
 class DesktopProgram {
 public:
+    // Makes the start page for the frame (the arguments and the sensor
+    // language); the page has the signal SignalCloseWnd() and, once it has
+    // emitted it, leaves the connection's modules running when deleted.
+    using StartPageFactory = std::function<QWidget*(const ProgramArguments& arguments, int sensorLanguage)>;
+    static void SetStartPageFactory(StartPageFactory factory);
+
     DesktopProgram(ProgramArguments arguments, QString title, QString localeName);
 
     // The frames' close button goes through the hub; the docks' help popups

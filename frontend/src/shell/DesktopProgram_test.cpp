@@ -10,12 +10,13 @@
 #include "shell/FrontendResources.h"
 #include "shell/MetaTypes.h"
 #include "shell/QuorvaMeterApp.h"
-#include "shell/StandInStartPage.h"
 #include "shell/UISignalsAndSlots.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -116,6 +117,20 @@ protected:
 
 TEST_F(ProgramRun, ClosingTheStartPageEndsTheRunWithoutAConnection) {
     DesktopProgram program(ParseProgramArguments({"10.0.0.9", "emulator"}), "Tool V1", "zh_CN");
+    ProgramArguments given;
+    int language = 0;
+    QPointer<QWidget> made;
+    DesktopProgram::SetStartPageFactory(
+        [&](const ProgramArguments& arguments, int sensorLanguage) -> QWidget* {
+            given = arguments;
+            language = sensorLanguage;
+            UISignalsAndSlots::StartUp();
+            made = new QDialog();
+            // As the start page does: the frame's close button ends the program.
+            QObject::connect(&UISignalsAndSlots::Instance(), &UISignalsAndSlots::CloseAppWindow, made.data(),
+                             [] { QCoreApplication::quit(); });
+            return made.data();
+        });
     bool checked = false;
     QTimer::singleShot(0, qApp, [&] {
         ASSERT_TRUE(testing::WaitFor([] { return ShownFrame() != nullptr; }, 30s));
@@ -123,18 +138,18 @@ TEST_F(ProgramRun, ClosingTheStartPageEndsTheRunWithoutAConnection) {
         EXPECT_EQ(frame->size(), QSize(520, 520));
         EXPECT_TRUE(frame->findChild<QPushButton*>("btnMenu_Max")->isHidden());
         EXPECT_EQ(frame->windowTitle(), "Tool V1");
-        auto* page = frame->findChild<StandInStartPage*>();
-        ASSERT_NE(page, nullptr);
-        EXPECT_EQ(page->GetPreset(), "10.0.0.9");
-        EXPECT_TRUE(page->IsEmulatorMode());
-        EXPECT_EQ(page->GetSensorLanguage(), 183);
-        // Escape does not close it; the close button does.
+        EXPECT_EQ(frame->GetContentWidget(), made.data());
         checked = true;
         frame->findChild<QPushButton*>("btnMenu_Close")->click();
     });
     EXPECT_FALSE(program.RunStartPage());
+    DesktopProgram::SetStartPageFactory(nullptr);
     EXPECT_TRUE(checked);
-    EXPECT_TRUE(UISignalsAndSlots::IsDestroyed()) << "the page ends the hub it started";
+    EXPECT_EQ(given.preset, "10.0.0.9");
+    EXPECT_TRUE(given.emulator);
+    EXPECT_EQ(language, 183);
+    EXPECT_TRUE(made.isNull()) << "the frame takes its page with it";
+    EXPECT_TRUE(UISignalsAndSlots::IsDestroyed()) << "a run that ends here leaves no hub behind";
 }
 
 TEST_F(ProgramRun, GeometryFixesTheFrameAndHidesTheRibbonElseTheFrameIsMaximised) {
