@@ -111,9 +111,13 @@ TEST_F(EmulatorWithVek, ADoubleClickRunsVekAndTheDesktopProgramWhichConnectsAndI
 
     emulator::SceneRunner& runner = SceneManager::Instance().Runner();
     const fs::path frontendLog = Base() / "Logs/quorvane_frontend.log";
+    const fs::path vekLog = Base() / "Logs/Vek.log";
+    // The sensor logs the desktop program's connection; the start-up page
+    // prints none of its own.
     const bool connected = testing::WaitFor(
-        [&] { return ReadWhole(frontendLog).find("Net state:\tconnected") != std::string::npos; }, 120s);
-    ASSERT_TRUE(connected) << ReadWhole(frontendLog) << ReadWhole(Base() / "Logs/Vek.log");
+        [&] { return ReadWhole(vekLog).find("desktop program connected from node") != std::string::npos; },
+        120s);
+    ASSERT_TRUE(connected) << ReadWhole(frontendLog) << ReadWhole(vekLog);
     EXPECT_FALSE(testing::SaveScreenshot(frame_, "launcher_running").isEmpty());
     const qint64 vek = runner.ProcessId("Vek");
     const qint64 frontend = runner.ProcessId("quorvane_frontend");
