@@ -16,6 +16,7 @@ public:
     explicit PlotRectHandleSource(const std::array<float, 4>& colour) : colour_(colour) {}
     // Inside BeginPlot/EndPlot only.
     bool Offer(const std::string& id, HandlePoint& point, bool& moved) override;
+    void UseColour(const std::array<float, 4>& colour) override { colour_ = colour; }
 
 private:
     std::array<float, 4> colour_;

@@ -305,6 +305,7 @@ std::vector<ShownRect> PrimitiveManipulator::DrawProfileRects(const ProfileAncho
             continue;
         }
         bool moved = false;
+        handles.UseColour(rect.colour);
         if (StepRectHandles(rect, anchor, handles, &moved) && !WriteBackRect(rect)) {
             RestoreRect(rect);
         }

@@ -6,6 +6,7 @@
 
 #include "Quorvane/Tools/primitive/Primitives2D.h"
 #include "Quorvane/parameter/SettingsFile.h"
+#include "Visual/PrimitiveManipulator.h"
 #include "Visual/ProfilePrimitiveDrawer.h"
 #include "Visual/ProfilerProcess.h"
 #include "Visual/ProfilerVisualView.h"
@@ -689,6 +690,72 @@ TEST_F(PageWithProject, MeasurementAreaIsGreenWhenAlignedRedWhenNot) {
     EXPECT_NEAR(limits.y_min, before.y_min, 1e-3);
     EXPECT_NEAR(limits.x_min, before.x_min, 1e-3);
     EXPECT_FALSE(ProfilerProcess::GetMeasurementAreaRecord().valid);
+}
+
+// The primitive manipulator's rectangle of the active tool (the hub names
+// it) is drawn in the plot as its 1-pixel outline where the tool has it.
+TEST_F(PageWithProject, TheActiveToolsRegionIsDrawnWhereItsToolHasIt) {
+    PrimitiveManipulator::StartUp();
+    PrimitiveManipulator& manipulator = PrimitiveManipulator::Instance();
+    manipulator.RebuildInteractivePrimitives();
+    // The first region of positive size among the contract's tools.
+    RectEntityCompoent region;
+    for (const auto& [id, rect] : manipulator.GetEntitySystem()->Rects()) {
+        if (region.owner.empty() && rect.parameter_slots[2].value > 0.0 &&
+            rect.parameter_slots[3].value > 0.0) {
+            region = rect;
+        }
+    }
+    ASSERT_FALSE(region.owner.empty()) << "the contract's job has a region";
+    const double centreX = region.parameter_slots[0].value;
+    const double centreZ = region.parameter_slots[1].value;
+    const double width = region.parameter_slots[2].value;
+    const double height = region.parameter_slots[3].value;
+    ASSERT_GT(width, 0.0);
+    ASSERT_GT(height, 0.0);
+    // A measurement area around the region, so that the plot shows it whole.
+    const double margin = 2.0 * std::max(width, height);
+    const auto x0 = static_cast<float>(centreX - margin), x1 = static_cast<float>(centreX + margin);
+    const auto z0 = static_cast<float>(centreZ - margin), z1 = static_cast<float>(centreZ + margin);
+    area_->corners = {x0, z0, x1, z0, x0, z1, x1, z1};
+
+    ProfilerVisualView view;
+    ShowPage(view, 900, 700);
+    emit ui::UISignalsAndSlots::Instance().NotifyActiveToolRuntimeGuid(QString::fromStdString(region.owner),
+                                                                       true);
+    EXPECT_EQ(manipulator.GetActiveToolRuntimeGuid(), region.owner);
+    auto frame = std::make_shared<FrameInfo>();
+    frame->top_profile = {{Flat(centreX - margin, centreX - margin + 0.5, static_cast<float>(centreZ))},
+                          "Top"};
+    emit ui::UISignalsAndSlots::Instance().UpdateProfileData(frame);
+    // Points on the left edge and inside, away from the drag handles at the
+    // corners and the sides' middles.
+    ImVec2 leftEdge, inside;
+    ProfilerProcess::SetProfileRectsStep([&](const ProfileAnchor&) {
+        leftEdge = plot::PlotToPixels(centreX - 0.5 * width, centreZ + 0.25 * height);
+        inside = plot::PlotToPixels(centreX + 0.25 * width, centreZ + 0.25 * height);
+    });
+    Grab(view);
+    const QImage image = Grab(view);
+    // The 1-pixel line may fall between two pixel columns: half its colour in each.
+    const auto inColour = [&](ImVec2 p, int radius) {
+        for (int dy = -radius; dy <= radius; ++dy) {
+            for (int dx = -radius; dx <= radius; ++dx) {
+                const QColor c = image.pixelColor(static_cast<int>(std::lround(p.x)) + dx,
+                                                  static_cast<int>(std::lround(p.y)) + dy);
+                const bool red = region.colour[0] > 0.5f, green = region.colour[1] > 0.5f,
+                           blue = region.colour[2] > 0.5f;
+                if ((c.red() > 90) == red && (c.green() > 90) == green && (c.blue() > 90) == blue &&
+                    (red || green || blue)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(inColour(leftEdge, 1)) << "the outline on the region's left edge";
+    EXPECT_FALSE(inColour(inside, 0)) << "an outline, not filled, while no handle is held";
+    PrimitiveManipulator::ShutDown();
 }
 
 }  // namespace

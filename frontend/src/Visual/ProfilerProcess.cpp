@@ -3,6 +3,8 @@
 
 #include "Visual/ProfilerProcess.h"
 
+#include "Visual/PlotRectHandleSource.h"
+#include "Visual/PrimitiveManipulator.h"
 #include "Visual/ProfilePrimitiveDrawer.h"
 #include "Visual/ROIPrimitiveManipulator.h"
 #include "Visual/plot/Plot.h"
@@ -55,6 +57,27 @@ std::function<void(const ProfileAnchor&)>& RectsStep() {
 template <class M>
 bool Running() {
     return M::IsStartedUp() && !M::IsDestroyed();
+}
+
+// The active tool's interactive rectangles, edited through the plot's drag
+// points: filled while a handle is held or moved, else a 1-pixel outline,
+// the label in yellow hanging below the rectangle's left-bottom corner.
+void DrawInteractiveRects(const ProfileAnchor& anchor) {
+    if (!Running<PrimitiveManipulator>()) {
+        return;
+    }
+    PlotRectHandleSource handles({1.0f, 1.0f, 1.0f, 1.0f});
+    for (const ShownRect& rect : PrimitiveManipulator::Instance().DrawProfileRects(anchor, handles)) {
+        const ImU32 colour = ImGui::ColorConvertFloat4ToU32(
+            ImVec4(rect.colour[0], rect.colour[1], rect.colour[2], rect.colour[3]));
+        plot::AddPlotRect(rect.left, rect.bottom, rect.right, rect.top, colour, rect.filled, 1.0f);
+        if (!rect.label.empty()) {
+            const ImVec2 size = ImGui::CalcTextSize(rect.label.c_str());
+            plot::PushStyleColor(plot::Col::kInlayText, ImVec4(1.0f, 1.0f, 0.0f, 1.0f));
+            plot::PlotText(rect.label.c_str(), rect.left, rect.bottom, ImVec2(0.5f * size.x, 0.5f * size.y));
+            plot::PopStyleColor(1);
+        }
+    }
 }
 
 bool IsValidPoint(float x, float z) {
@@ -356,6 +379,7 @@ void ProfilerProcess::Draw(int width, int height) {
             (!show_data_->tool_data_source.empty() || !show_data_->top_profiles.empty())) {
             ProfileAnchor anchor;
             DrawToolPrimitives(tool_primitives_, anchor);
+            DrawInteractiveRects(anchor);
             if (RectsStep()) {
                 RectsStep()(anchor);
             }

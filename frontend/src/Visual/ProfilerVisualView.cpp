@@ -1,5 +1,6 @@
 #include "Visual/ProfilerVisualView.h"
 
+#include "Visual/PrimitiveManipulator.h"
 #include "Visual/ProfilePrimitiveDrawer.h"
 #include "Visual/ProfilerProcess.h"
 #include "Visual/plot/Plot.h"
@@ -137,7 +138,11 @@ void ProfilerVisualView::Reset3DView() {
 }
 
 void ProfilerVisualView::NotifyActiveToolRuntimeGuid(QString active_run_time_guid) {
-    SetProfileActiveToolGuid(active_run_time_guid.toStdString());
+    const std::string guid = active_run_time_guid.toStdString();
+    if (PrimitiveManipulator::IsStartedUp() && !PrimitiveManipulator::IsDestroyed()) {
+        PrimitiveManipulator::Instance().SetActiveToolRuntimeGuid(guid);
+    }
+    SetProfileActiveToolGuid(guid);
 }
 
 void ProfilerVisualView::ShowImageValidPoint(bool /*show*/) {}

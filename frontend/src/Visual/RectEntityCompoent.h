@@ -75,6 +75,8 @@ public:
     // Offers one handle at `point`; the source moves it while dragged.
     // Returns whether it is held; `moved` tells whether it moved this frame.
     virtual bool Offer(const std::string& id, HandlePoint& point, bool& moved) = 0;
+    // The colour of the rectangle whose handles come next.
+    virtual void UseColour(const std::array<float, 4>& /*colour*/) {}
 };
 
 // Shown centre and handles from the parameter_slots and the anchor (remembering the
