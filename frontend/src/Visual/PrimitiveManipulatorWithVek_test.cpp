@@ -6,24 +6,13 @@
 
 #include "Visual/PrimitiveManipulator.h"
 
-#include "Quorvane/parameter/NumberValueParameter.h"
+#include "Visual/ManipulatorVekTesting.h"
 #include "Visual/PointCloundVisualView/PclVtkVisualizer.h"
 #include "Visual/PointCloundVisualView/VTKBackend/VTKBackendTestSupport.h"
 #include "Visual/PointCloundVisualView/VTKBackend/Widgets/BoxRepresentation.h"
-#include "command/CommandFactory.h"
 #include "command/CommandManager.h"
 #include "command/ProjectCommands.h"
 #include "command/ToolEditCommands.h"
-#include "command/VekLogicTesting.h"
-#include "model/parameter2ui/MappingManipulator.h"
-#include "model/project/FrontendProject.h"
-#include "model/project/Job.h"
-#include "model/tools/Tool.h"
-#include "shell/DesktopProgram.h"
-#include "shell/FrontendResources.h"
-#include "shell/MetaTypes.h"
-#include "shell/QuorvaMeterApp.h"
-#include "shell/UISignalsAndSlots.h"
 
 #include <gtest/gtest.h>
 #include <vtkAbstractWidget.h>
@@ -43,24 +32,13 @@ using Quorvane::testing::UntilChannelFreeAnd;
 
 constexpr const char* kPointSetToPlaneKind = "C9B306D0-3C01-4E7A-97CD-D8898C890500";
 
-class ManipulatorWithVek : public ::testing::Test {
+class ManipulatorWithVek : public testing::ManipulatorVekTest {
 protected:
     void SetUp() override {
-        ui::InitFrontendResources();
-        ui::RegisterHubMetaTypes();
-        command::CommandFactory::SetTestFamilies(nullptr);
-        ui::DesktopProgram::InstallShellOptions();
-        ui::UISignalsAndSlots::StartUp();
-        FrontendProject::StartUp();
-        PrimitiveManipulator::StartUp();
-        parameter2ui::MappingManipulator::StartUp();
-        std::string deviceId;
-        const auto desc = Quorvane::testing::DescribeAnnouncedVek(vek_, deviceId);
-        ASSERT_TRUE(desc) << vek_.Log();
-        ASSERT_TRUE(Quorvane::testing::StartLogicWithVek(desc)) << vek_.Log();
-        // The main window's timer drives the command router.
-        ui::QuorvaMeterApp::StartUp();
-        ui::QuorvaMeterApp::Instance().InitWindow();
+        ManipulatorVekTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         view_ = std::make_unique<testing::ShownView>(500, 500);
         scene_ = std::make_unique<PclVtkVisualizer>(view_->Renderer(), view_->Widget().renderWindow());
         PrimitiveManipulator::SetVisualizer(scene_.get());
@@ -69,34 +47,9 @@ protected:
         PrimitiveManipulator::SetVisualizer(nullptr);
         scene_.reset();
         view_.reset();
-        if (parameter2ui::MappingManipulator::IsStartedUp() &&
-            !parameter2ui::MappingManipulator::IsDestroyed()) {
-            parameter2ui::MappingManipulator::ShutDown();
-        }
-        if (PrimitiveManipulator::IsStartedUp() && !PrimitiveManipulator::IsDestroyed()) {
-            PrimitiveManipulator::ShutDown();
-        }
-        FrontendProject::ShutDown();
-        if (ui::QuorvaMeterApp::IsStartedUp() && !ui::QuorvaMeterApp::IsDestroyed()) {
-            ui::QuorvaMeterApp::ShutDown();
-        }
-        Quorvane::testing::StopLogicWithVek();
-        if (ui::UISignalsAndSlots::IsStartedUp() && !ui::UISignalsAndSlots::IsDestroyed()) {
-            ui::UISignalsAndSlots::ShutDown();
-        }
+        ManipulatorVekTest::TearDown();
     }
 
-    template <class T>
-    static std::shared_ptr<T> Make(const char* guid) {
-        return std::dynamic_pointer_cast<T>(command::CommandFactory::Instance().CreateCommandByGuid(guid));
-    }
-    static std::shared_ptr<tools::Tool> OnlyTool() {
-        const auto job = FrontendProject::Instance().GetCurrentJob();
-        if (!job || job->GetTools().size() != 1) {
-            return nullptr;
-        }
-        return job->GetTools().begin()->second.second;
-    }
     // The first box of the tool among the entities; null while there is none.
     static const CubeEntityCompoent* FirstBox(const std::string& tool) {
         for (const auto& [id, box] : PrimitiveManipulator::Instance().GetEntitySystem()->Cubes()) {
@@ -105,14 +58,6 @@ protected:
             }
         }
         return nullptr;
-    }
-    static double Number(const std::string& tool, const std::string& guid) {
-        const auto job = FrontendProject::Instance().GetCurrentJob();
-        const auto owner = job ? job->GetToolByRunTimeGuid(tool) : nullptr;
-        const auto number = owner ? std::dynamic_pointer_cast<parameter::DoubleValueParameter>(
-                                        owner->GetParameterByRunTimeGuid(guid))
-                                  : nullptr;
-        return number ? std::get<1>(std::get<0>(number->Value())) : std::nan("");
     }
     BoxRepresentation* Representation(const std::string& id) {
         auto it = scene_->getBoxWidgetMap()->find(id);
@@ -127,7 +72,6 @@ protected:
         transform->GetScale(scale.data());
     }
 
-    Quorvane::testing::DesktopVek vek_;
     std::unique_ptr<testing::ShownView> view_;
     std::unique_ptr<PclVtkVisualizer> scene_;
 };

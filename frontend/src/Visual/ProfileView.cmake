@@ -39,8 +39,8 @@ quorvane_desktop_keeps_apart(quorvane_profile_view_tests)
 
 # The page against the real backend on the simulated head.
 quorvane_add_gui_test(quorvane_profile_view_vek_tests XVFB NETNS
-  SOURCES ProfileViewWithVek_test.cpp
-  DEPS quorvane_profile_view)
+  SOURCES ProfileViewWithVek_test.cpp ProfileRectWithVek_test.cpp
+  DEPS quorvane_profile_view quorvane_parameter2ui)
 quorvane_gui_test_runs_vek(quorvane_profile_view_vek_tests)
 target_link_libraries(quorvane_profile_view_vek_tests PRIVATE Qt5::Test)
 add_dependencies(quorvane_profile_view_vek_tests stripcam_write_exparam)

@@ -91,10 +91,15 @@ TEST_F(SurfacePage, InjectedPlateFramesReachTheSceneAndThePanels) {
     std::vector<int> stages;
     QObject::connect(&hub, &ui::UISignalsAndSlots::UpdatePointCloudProcessStage, page_.get(),
                      [&](int stage) { stages.push_back(stage); });
-    for (std::uint64_t frame = 1; frame <= 6; ++frame) {
+    for (std::uint64_t frame = 1; frame <= 5; ++frame) {
         emit hub.UpdatePointCloudRawInfo(PlateFrame(frame));
     }
     EXPECT_LE(View().GetPreProcessLogic().PendingJobs(), 4u);
+    // With four jobs already running a newer frame is dropped; once they
+    // are done the next one is taken.
+    ASSERT_TRUE(
+        Quorvane::testing::WaitFor([&] { return View().GetPreProcessLogic().PendingJobs() == 0; }, 60s));
+    emit hub.UpdatePointCloudRawInfo(PlateFrame(6));
     ASSERT_TRUE(Quorvane::testing::WaitFor(
         [&] { return View().GetShownDataSet() && View().GetShownDataSet()->frame_id == 6; }, 60s));
     EXPECT_EQ(stages.size(), 12u);
