@@ -1,10 +1,13 @@
 #include "accelerator/ui/AcceleratorStartup.h"
 
+#include "Quorvane/core/TaskFlowManager.h"
 #include "accelerator/ui/QuorvaAcceleratorApp.h"
 #include "common/desktop/ApplicationLook.h"
 #include "common/desktop/LocalizedDock.h"
 #include "common/desktop/ScreenPixels.h"
+#include "common/desktop/SettingManager.h"
 #include "common/desktop/SingleInstanceGuard.h"
+#include "common/desktop/TextUtility.h"
 #include "common/desktop/WidgetFrame.h"
 
 #include <QApplication>
@@ -83,6 +86,18 @@ QTranslator* LoadAcceleratorTranslation(const QString& localeName, QObject* owne
     return nullptr;
 }
 
+// This program's version table: its own and its compatibility version, each
+// with its build number, and the two joined from their parts.
+static void FillAcceleratorVersions(std::string& version, settings::SettingManager::VersionTable& table) {
+    version = "2.5.0.9";
+    table[0] = "2.5.0.9";
+    table[1] = "41215";
+    table[2] = utility::JoinWithDots(table[0], table[1], "");
+    table[3] = "0.8.0.4";
+    table[4] = "10001";
+    table[5] = utility::JoinWithDots(table[3], table[4], "");
+}
+
 int RunAccelerator(QApplication& application, StartupHooks hooks) {
     SingleInstanceGuard instance(hooks.instance_key);
     if (!instance.IsHeld()) {
@@ -90,6 +105,19 @@ int RunAccelerator(QApplication& application, StartupHooks hooks) {
     }
     QApplication::setApplicationName("QuorvaMeter");
     QApplication::setApplicationVersion("0.1");
+    // Held for the program's life; nothing in it reads them.
+    const bool ownSettings =
+        !settings::SettingManager::IsStartedUp() || settings::SettingManager::IsDestroyed();
+    if (ownSettings) {
+        settings::SettingManager::SetProgramVersions(&FillAcceleratorVersions);
+        settings::SettingManager::StartUp();
+    }
+    const auto endSettings = [ownSettings] {
+        if (ownSettings) {
+            settings::SettingManager::ShutDown();
+            settings::SettingManager::SetProgramVersions(nullptr);
+        }
+    };
     ApplyAcceleratorLook();
     if (QTranslator* translator = LoadAcceleratorTranslation(QLocale::system().name(), &application)) {
         QApplication::installTranslator(translator);
@@ -101,7 +129,13 @@ int RunAccelerator(QApplication& application, StartupHooks hooks) {
         } else {
             RefuseWithoutRights();
         }
+        endSettings();
         return 0;
+    }
+    // The task executor idles: nothing in this program submits work to it.
+    const bool ownTasks = !TaskFlowManager::IsStartedUp() || TaskFlowManager::IsDestroyed();
+    if (ownTasks) {
+        TaskFlowManager::StartUp();
     }
     const QString title = AcceleratorWindowTitle();
     auto* frame = new WidgetFrame(nullptr);
@@ -131,6 +165,10 @@ int RunAccelerator(QApplication& application, StartupHooks hooks) {
     ALogic::ATimerAndControler::ShutDown();
     QuorvaAcceleratorApp::ShutDown();
     delete frame;
+    endSettings();
+    if (ownTasks) {
+        TaskFlowManager::ShutDown();
+    }
     return result;
 }
 

@@ -38,6 +38,8 @@ void ApplyAcceleratorLook();
 // null when there is none (the texts stay English).
 QTranslator* LoadAcceleratorTranslation(const QString& localeName, QObject* owner);
 
+// Starts the version table with this program's versions and the idle task
+// executor (both shut down again at the end), then runs the window.
 int RunAccelerator(QApplication& application, StartupHooks hooks = {});
 
 }  // namespace Quorvane::ui

@@ -1,5 +1,6 @@
 #include "accelerator/ui/QuorvaAcceleratorApp.h"
 
+#include "Quorvane/core/TaskFlowManager.h"
 #include "accelerator/ui/AcceleratorStartup.h"
 #include "accelerator/ui/Management.h"
 #include "accelerator/ui/StatusBar.h"
@@ -8,6 +9,7 @@
 #include "common/desktop/QSexyToolTip.h"
 #include "common/desktop/Ribbon.h"
 #include "common/desktop/ScreenPixels.h"
+#include "common/desktop/SettingManager.h"
 #include "common/desktop/SingleInstanceGuard.h"
 #include "common/desktop/WidgetFrame.h"
 #include "common/desktop/testing/GuiTesting.h"
@@ -75,6 +77,7 @@ TEST_F(AcceleratorStartupTest, WithoutRootOnlyTheRefusalShowsAndTheExitCodeIsZer
     EXPECT_EQ(refused, 1);
     EXPECT_FALSE(ran);
     EXPECT_FALSE(QuorvaAcceleratorApp::IsStartedUp());
+    EXPECT_FALSE(Quorvane::TaskFlowManager::IsStartedUp() && !Quorvane::TaskFlowManager::IsDestroyed());
 }
 
 TEST_F(AcceleratorStartupTest, ASecondInstanceEndsAtOnceWithZero) {
@@ -100,6 +103,12 @@ TEST_F(AcceleratorStartupTest, TheWindowOpensOnTheManagePageWithItsDocksAndHelp)
     hooks_.run = [&](WidgetFrame& frame) {
         QuorvaAcceleratorApp& app = QuorvaAcceleratorApp::Instance();
         EXPECT_EQ(frame.windowTitle(), "Dravel Sensor Configuration Tool V2.6.0.1");
+        // The program's own version table, its joined keys made from the parts, and the idle executor.
+        const auto& versions = Quorvane::settings::SettingManager::Instance();
+        EXPECT_EQ(versions.GetVersion(), "2.5.0.9");
+        EXPECT_EQ(versions.GetVersionText(2), "2.5.0.9.41215");
+        EXPECT_EQ(versions.GetVersionText(5), "0.8.0.4.10001");
+        EXPECT_TRUE(Quorvane::TaskFlowManager::IsStartedUp() && !Quorvane::TaskFlowManager::IsDestroyed());
         EXPECT_TRUE(
             Quorvane::testing::WaitFor([&] { return frame.isVisible(); }, std::chrono::milliseconds(10000)));
         const QSize minimum(static_cast<int>(Quorvane::utility::ToScreenPixels(1100)),

@@ -6,7 +6,25 @@
 
 namespace Quorvane::settings {
 
+namespace {
+
+std::function<void(std::string&, SettingManager::VersionTable&)>& ProgramVersions() {
+    static std::function<void(std::string&, SettingManager::VersionTable&)> fill;
+    return fill;
+}
+
+}  // namespace
+
+void SettingManager::SetProgramVersions(std::function<void(std::string& version, VersionTable& table)> fill) {
+    ProgramVersions() = std::move(fill);
+}
+
 void SettingManager::OnStartUp() {
+    versions_.clear();
+    if (ProgramVersions()) {
+        ProgramVersions()(version_, versions_);
+        return;
+    }
     version_ = "2.6.0.1";
     versions_[kProgramVersion] = "2.6.0.1";
     versions_[kBuildNumber] = "41915";

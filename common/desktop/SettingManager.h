@@ -3,6 +3,7 @@
 #include "common/utility/Module.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -22,6 +23,11 @@ public:
     static constexpr VersionKey kCompatBuildNumber = 5;
     static constexpr VersionKey kFullCompatVersion = 6;
 
+    using VersionTable = std::map<VersionKey, std::string>;
+    // Another program's own version and table, used by every later
+    // start-up (empty: the desktop program's).
+    static void SetProgramVersions(std::function<void(std::string& version, VersionTable& table)> fill);
+
     const std::string& GetVersion() const { return version_; }
     // Throws std::out_of_range ("invalid map<K, T> key") for an absent key.
     const std::string& GetVersionText(VersionKey key) const;
@@ -35,7 +41,7 @@ private:
     SettingManager() = default;
 
     std::string version_;
-    std::map<VersionKey, std::string> versions_;
+    VersionTable versions_;
 };
 
 }  // namespace Quorvane::settings
