@@ -111,6 +111,9 @@ public:
 
     // Geometry: ROI, measuring range, profile columns and point-cloud extents.
     static std::int32_t SupplementRoiValues(double width, double height, setting::ActiveAreaSetting& roi);
+    // The same checks against a full area's own bounds (the form above takes
+    // an area centred on 0).
+    static std::int32_t SupplementRoiValues(const MeasureArea& full, setting::ActiveAreaSetting& roi);
     static setting::ActiveAreaSetting GetROIValuesByMesausr(const MeasureArea& area);
     static MeasureArea GetMeasureByROIValue(const setting::ActiveAreaSetting& roi);
     // X min, X max, Z min, Z max, Y extent.

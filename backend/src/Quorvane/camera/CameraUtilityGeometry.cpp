@@ -49,7 +49,21 @@ std::int32_t RoundedRows(double rows) {
 
 std::int32_t CameraUtility::SupplementRoiValues(double width, double height,
                                                 setting::ActiveAreaSetting& roi) {
+    return SupplementRoiValues(MeasureArea{-width / 2, -height / 2, width / 2, -height / 2, -width / 2,
+                                           height / 2, width / 2, height / 2},
+                               roi);
+}
+
+std::int32_t CameraUtility::SupplementRoiValues(const MeasureArea& full, setting::ActiveAreaSetting& roi) {
     using Area = setting::ActiveAreaSetting;
+    // The bounds are the area's own: a head whose range is not centred on 0
+    // (Z from -10 to 90, say) must still take its own full window.
+    const double x0 = full[0];
+    const double z0 = full[1];
+    const double x1 = full[2];
+    const double z1 = full[5];
+    const double width = x1 - x0;
+    const double height = z1 - z0;
     auto& extent = roi.triples[Area::XExtent];
     auto& range = roi.triples[Area::ZRange];
     auto& xStart = roi.triples[Area::XStart];
@@ -62,20 +76,20 @@ std::int32_t CameraUtility::SupplementRoiValues(double width, double height,
     if (!Within(range[0].second, height)) {
         return 2;
     }
-    if (!Within(-width / 2, xs) || !Within(xs, width / 2 - extent[0].second)) {
+    if (!Within(x0, xs) || !Within(xs, x1 - extent[0].second)) {
         return 3;
     }
-    if (!Within(-height / 2, zs) || !Within(zs, height / 2 - range[0].second)) {
+    if (!Within(z0, zs) || !Within(zs, z1 - range[0].second)) {
         return 4;
     }
     extent[1].second = 0.2;
-    extent[2].second = width / 2 - xs;
+    extent[2].second = x1 - xs;
     range[1].second = 0.2;
-    range[2].second = height / 2 - zs;
-    xStart[1].second = -width / 2;
-    xStart[2].second = width / 2 - extent[0].second;
-    zStart[1].second = -height / 2;
-    zStart[2].second = height / 2 - range[0].second;
+    range[2].second = z1 - zs;
+    xStart[1].second = x0;
+    xStart[2].second = x1 - extent[0].second;
+    zStart[1].second = z0;
+    zStart[2].second = z1 - range[0].second;
     return 0;
 }
 

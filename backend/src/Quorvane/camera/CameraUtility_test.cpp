@@ -260,6 +260,40 @@ TEST(CameraUtilityGeometry, RoiChecks) {
     EXPECT_DOUBLE_EQ(roi.triples[Area::ZStart][1].second, -4.0);
 }
 
+// A head whose range is not centred on 0 (x -40 to 40, z -10 to 90) takes
+// its own full window and windows inside it, and refuses what leaves it.
+TEST(CameraUtilityGeometry, RoiChecksAgainstAnAreaOffTheOrigin) {
+    using Area = setting::ActiveAreaSetting;
+    const CameraUtility::MeasureArea full{-40, -10, 40, -10, -40, 90, 40, 90};
+    struct Case {
+        const char* name;
+        CameraUtility::MeasureArea window;
+        std::int32_t expected;
+    };
+    const Case cases[] = {
+        {"the full window", full, 0},
+        {"the top of the range", {-10, 50, 10, 50, -10, 90, 10, 90}, 0},
+        {"below the range", {-10, -20, 10, -20, -10, 20, 10, 20}, 4},
+        {"above the range", {-10, 60, 10, 60, -10, 91, 10, 91}, 4},
+        {"past the right edge", {30, 0, 41, 0, 30, 10, 41, 10}, 3},
+        {"wider than the area", {-41, 0, 41, 0, -41, 10, 41, 10}, 1},
+        {"taller than the range", {-1, -11, 1, -11, -1, 90, 1, 90}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setting::ActiveAreaSetting roi = CameraUtility::GetROIValuesByMesausr(c.window);
+        EXPECT_EQ(CameraUtility::SupplementRoiValues(full, roi), c.expected);
+    }
+    setting::ActiveAreaSetting roi = CameraUtility::GetROIValuesByMesausr({-10, 50, 10, 50, -10, 90, 10, 90});
+    ASSERT_EQ(CameraUtility::SupplementRoiValues(full, roi), 0);
+    EXPECT_DOUBLE_EQ(roi.triples[Area::XExtent][2].second, 50.0);  // 40 - (-10)
+    EXPECT_DOUBLE_EQ(roi.triples[Area::ZRange][2].second, 40.0);   // 90 - 50
+    EXPECT_DOUBLE_EQ(roi.triples[Area::XStart][1].second, -40.0);
+    EXPECT_DOUBLE_EQ(roi.triples[Area::XStart][2].second, 20.0);  // 40 - 20
+    EXPECT_DOUBLE_EQ(roi.triples[Area::ZStart][1].second, -10.0);
+    EXPECT_DOUBLE_EQ(roi.triples[Area::ZStart][2].second, 50.0);  // 90 - 40
+}
+
 TEST(CameraUtilityGeometry, AreaAndRoiRoundTrip) {
     const CameraUtility::MeasureArea area{-3, -2, 5, -2, -3, 6, 5, 6};
     EXPECT_EQ(CameraUtility::GetMeasureByROIValue(CameraUtility::GetROIValuesByMesausr(area)), area);

@@ -14,6 +14,7 @@
 #include "common/desktop/testing/GuiTesting.h"
 #include "model/parameter2ui/MappingManipulator.h"
 #include "model/project/FrontendProject.h"
+#include "panels/scanmodels/ActiveAreaModel.h"
 #include "panels/scanmodels/AlignmentParameterModel.h"
 #include "panels/scanmodels/ExposureParameterModel.h"
 #include "panels/scanmodels/FilterParameterModel.h"
@@ -66,6 +67,9 @@ namespace {
 using namespace std::chrono_literals;
 using namespace scanpanel;
 
+constexpr const char* kPlateScene = R"({"noise_px": 0.02, "parts": [
+    {"type": "plate", "x": -30, "width": 60, "y": 0, "length": 600, "height": 10}]})";
+
 class ScanPanelWithVek : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -79,10 +83,11 @@ protected:
         QObject::connect(
             &UISignalsAndSlots::Instance(), &UISignalsAndSlots::ShowLogMessage,
             [this](const error::ErrorObject& line) { log_ += line.GetText().toStdString() + "\n"; });
+        vek_ = MakeVek();
         std::string deviceId;
-        const auto desc = testing::DescribeAnnouncedVek(vek_, deviceId);
-        ASSERT_TRUE(desc) << vek_.Log();
-        ASSERT_TRUE(testing::StartLogicWithVek(desc)) << vek_.Log();
+        const auto desc = testing::DescribeAnnouncedVek(*vek_, deviceId);
+        ASSERT_TRUE(desc) << vek_->Log();
+        ASSERT_TRUE(testing::StartLogicWithVek(desc)) << vek_->Log();
         SharedDockBuilder::SetPanelFactory("SCAN_PANEL", &ScanSettingPanel::ForDock);
         QuorvaMeterApp::StartUp();
         QuorvaMeterApp::Instance().InitWindow();
@@ -116,7 +121,10 @@ protected:
     }
     QAbstractButton* ModeButton(int id) const { return panel_->findChild<QButtonGroup*>()->button(id); }
 
-    testing::DesktopVek vek_;
+    // The simulated head as it starts without a calibration.
+    virtual std::unique_ptr<testing::DesktopVek> MakeVek() { return std::make_unique<testing::DesktopVek>(); }
+
+    std::unique_ptr<testing::DesktopVek> vek_;
     std::string log_;
     ScanSettingPanel* panel_ = nullptr;
 };
@@ -124,7 +132,7 @@ protected:
 TEST_F(ScanPanelWithVek, EditsReachTheSensorAndThePanelShowsItsAnswer) {
     ASSERT_TRUE(Run(std::dynamic_pointer_cast<command::ProjectGetCmd>(
         command::CommandFactory::Instance().CreateCommandByGuid(command::ProjectGetCmd::kGuid))))
-        << vek_.Log();
+        << vek_->Log();
     ASSERT_NE(FrontendProject::Instance().GetCurrentJob(), nullptr) << log_;
     emit UISignalsAndSlots::Instance().UpdateJobInfoToUI();
     auto mode = ModelOf<scan::ScanModelParameterModel>(kScanModeGuid);
@@ -145,7 +153,7 @@ TEST_F(ScanPanelWithVek, EditsReachTheSensorAndThePanelShowsItsAnswer) {
         const auto answered = ModelOf<scan::TriggerParameterModel>(kTriggerGuid);
         return answered && std::abs(answered->frame_rate - 50.0f) < 0.001f;
     })) << log_
-        << vek_.Log();
+        << vek_->Log();
     EXPECT_NEAR(panel_->GetTriggerLayout()->GetFrameRate()->GetSpin()->value(), 50.0, 0.001);
 
     FilterCtrl* median = panel_->GetFiltersLayout()->GetControl(2);
@@ -154,7 +162,7 @@ TEST_F(ScanPanelWithVek, EditsReachTheSensorAndThePanelShowsItsAnswer) {
         const auto answered = ModelOf<scan::FilterParameterModel>(ScanFiltersLayout::kFilterGuids[2]);
         return answered && answered->enable;
     })) << log_
-        << vek_.Log();
+        << vek_->Log();
     EXPECT_TRUE(testing::WaitFor([&] { return median->GetCheckBox()->isChecked(); }, 30s));
 
     // The Sensor box: exposure by slider release, gain, spacing (the simulated
@@ -173,7 +181,7 @@ TEST_F(ScanPanelWithVek, EditsReachTheSensorAndThePanelShowsItsAnswer) {
         const int shown = sensor->GetSingleBox()->value();
         ASSERT_NE(shown, model->exposure);
         emit sensor->GetSingleSlider()->sliderReleased();
-        ASSERT_TRUE(Until([&] { return exposure()->exposure == shown; })) << log_ << vek_.Log();
+        ASSERT_TRUE(Until([&] { return exposure()->exposure == shown; })) << log_ << vek_->Log();
         EXPECT_TRUE(testing::WaitFor([&] { return sensor->GetSingleBox()->value() == shown; }, 30s));
     }
     {
@@ -182,7 +190,7 @@ TEST_F(ScanPanelWithVek, EditsReachTheSensorAndThePanelShowsItsAnswer) {
         const int gain = model->gain == model->gain_min ? model->gain_min + 1 : model->gain_min;
         sensor->GetGainBox()->setValue(gain);
         emit sensor->GetGainBox()->editingFinished();
-        ASSERT_TRUE(Until([&] { return exposure()->gain == gain; })) << log_ << vek_.Log();
+        ASSERT_TRUE(Until([&] { return exposure()->gain == gain; })) << log_ << vek_->Log();
         EXPECT_TRUE(testing::WaitFor([&] { return sensor->GetGainSlider()->value() == gain; }, 30s));
     }
     {
@@ -198,13 +206,12 @@ TEST_F(ScanPanelWithVek, EditsReachTheSensorAndThePanelShowsItsAnswer) {
         sensor->GetSpacingBox()->setValue(target);
         emit sensor->GetSpacingBox()->editingFinished();
         ASSERT_TRUE(Until([&] { return std::abs(spacing()->value - target) < 0.0005; }))
-            << log_ << vek_.Log();
+            << log_ << vek_->Log();
         EXPECT_TRUE(testing::WaitFor(
             [&] { return std::abs(sensor->GetSpacingBox()->value() - target) < 0.0005; }, 30s));
     }
-    // The window: the simulated head refuses a selection of its own full
-    // window ("the region does not fit the measurement area"), so no select or
-    // save is tried against it here; the offscreen tests cover that road.
+    // The window is tried on a calibrated head (below): without a calibration
+    // the head knows no measurement area and refuses every window.
     ScanActiveAreaTab* area = sensor->GetActiveArea();
     // A spot threshold on the Available point tab.
     {
@@ -217,7 +224,7 @@ TEST_F(ScanPanelWithVek, EditsReachTheSensorAndThePanelShowsItsAnswer) {
         threshold->setValue(target);
         emit threshold->editingFinished();
         ASSERT_FALSE(Idle()) << "the advanced settings are sent";
-        ASSERT_TRUE(Until([] { return true; })) << log_ << vek_.Log();
+        ASSERT_TRUE(Until([] { return true; })) << log_ << vek_->Log();
         // The simulated head keeps a threshold it does not offer: the box shows its answer.
         const auto answered = advanced();
         if (answered->spot_threshold_active) {
@@ -241,7 +248,7 @@ TEST_F(ScanPanelWithVek, EditsReachTheSensorAndThePanelShowsItsAnswer) {
         ASSERT_NE(state, nullptr);
         panel_->GetAlignmentLayout()->GetClear()->click();
         ASSERT_FALSE(Idle()) << "the clear is sent";
-        ASSERT_TRUE(Until([] { return true; })) << log_ << vek_.Log();
+        ASSERT_TRUE(Until([] { return true; })) << log_ << vek_->Log();
         EXPECT_FALSE(alignment()->aligned);
         EXPECT_TRUE(testing::WaitFor(
             [&] { return state->text() == QString::fromStdString(alignment()->status_text); }, 30s));
@@ -253,24 +260,24 @@ TEST_F(ScanPanelWithVek, EditsReachTheSensorAndThePanelShowsItsAnswer) {
     ModeButton(2)->click();
     EXPECT_FALSE(ModeButton(2)->isChecked());
     ASSERT_TRUE(Until([&] { return ModelOf<scan::ScanModelParameterModel>(kScanModeGuid)->scan_mode == 0; }))
-        << log_ << vek_.Log();
+        << log_ << vek_->Log();
     EXPECT_TRUE(testing::WaitFor([&] { return ModeButton(0)->isChecked(); }, 30s));
 
     // Surface: a fixed length of 25 mm, then part detection on.
     ModeButton(2)->click();
     ASSERT_TRUE(Until([&] { return ModelOf<scan::ScanModelParameterModel>(kScanModeGuid)->scan_mode == 2; }))
-        << log_ << vek_.Log();
+        << log_ << vek_->Log();
     ScanSurfaceGenerationLayout* surface = panel_->GetSurfaceLayout();
     const auto generation = [] { return ModelOf<scan::PointCloudGenParameterModel>(kPointCloudGenGuid); };
     ASSERT_TRUE(generation()) << log_;
     if (generation()->generation_type != 1) {
         surface->GetTypeCombo()->setCurrentIndex(1);
-        ASSERT_TRUE(Until([&] { return generation()->generation_type == 1; })) << log_ << vek_.Log();
+        ASSERT_TRUE(Until([&] { return generation()->generation_type == 1; })) << log_ << vek_->Log();
     }
     EXPECT_TRUE(testing::WaitFor([&] { return surface->GetPages()->currentIndex() == 1; }, 30s));
     surface->GetLength()->setValue(25.0);
     emit surface->GetLength()->editingFinished();
-    ASSERT_TRUE(Until([&] { return std::abs(generation()->length - 25.0) < 0.001; })) << log_ << vek_.Log();
+    ASSERT_TRUE(Until([&] { return std::abs(generation()->length - 25.0) < 0.001; })) << log_ << vek_->Log();
     EXPECT_TRUE(testing::WaitFor(
         [&] {
             return std::abs(surface->GetLength()->value() - 25.0) < 0.001 &&
@@ -285,10 +292,10 @@ TEST_F(ScanPanelWithVek, EditsReachTheSensorAndThePanelShowsItsAnswer) {
     ASSERT_TRUE(detection()) << log_;
     if (detection()->detection_enabled) {
         part->GetEnable()->click();
-        ASSERT_TRUE(Until([&] { return !detection()->detection_enabled; })) << log_ << vek_.Log();
+        ASSERT_TRUE(Until([&] { return !detection()->detection_enabled; })) << log_ << vek_->Log();
     }
     part->GetEnable()->click();
-    ASSERT_TRUE(Until([&] { return detection()->detection_enabled; })) << log_ << vek_.Log();
+    ASSERT_TRUE(Until([&] { return detection()->detection_enabled; })) << log_ << vek_->Log();
     EXPECT_TRUE(testing::WaitFor(
         [&] { return part->GetEnable()->isChecked() && part->GetSettings()->isEnabled(); }, 30s));
 
@@ -299,7 +306,7 @@ TEST_F(ScanPanelWithVek, EditsReachTheSensorAndThePanelShowsItsAnswer) {
     auto* scanButton = QuorvaMeterApp::Instance().findChild<QToolButton*>("action_panelctrl_scan");
     ASSERT_NE(scanButton, nullptr);
     scanButton->click();
-    ASSERT_TRUE(Until([&] { return panel_->isVisible(); })) << log_ << vek_.Log();
+    ASSERT_TRUE(Until([&] { return panel_->isVisible(); })) << log_ << vek_->Log();
     panel_->GetBox("Trigger")->SetExpanded(true);
     panel_->GetBox("Filters")->SetExpanded(true);
     QTest::qWait(300);
@@ -319,6 +326,89 @@ TEST_F(ScanPanelWithVek, EditsReachTheSensorAndThePanelShowsItsAnswer) {
     QTest::qWait(300);
     EXPECT_FALSE(
         testing::SaveScreenshot(&QuorvaMeterApp::Instance(), "scan_panel_alignment_connected").isEmpty());
+}
+
+// The head with its calibration, over a plate: it knows its measurement area,
+// so the window shown is the head's own and a selection of it is saved.
+class ScanPanelWithCalibratedVek : public ScanPanelWithVek {
+protected:
+    std::unique_ptr<testing::DesktopVek> MakeVek() override {
+        return std::make_unique<testing::DesktopVek>(
+            testing::CalibratedHeadSeeing(scene_folder_ / "scene.json", kPlateScene, STRIPCAM_WRITE_EXPARAM),
+            std::vector<std::string>{"STRIPCAM_SCENE=" + (scene_folder_ / "scene.json")});
+    }
+    static std::shared_ptr<scan::ActiveAreaModel> Area() {
+        return ModelOf<scan::ActiveAreaModel>(ScanActiveAreaTab::kActiveAreaGuid);
+    }
+    // Moves the shown window as a drag in the profile view does: 10 mm in from
+    // the left, 20 mm narrower, nothing sent.
+    static void NarrowFromTheView() {
+        const auto area = Area();
+        const float width = area->x_field_view_cur.value - 20.0f;
+        const float start = area->x_start_cur.value + 10.0f;
+        emit UISignalsAndSlots::Instance().ROIPrimitiveChangeToUI(
+            {width, 0.2f, width},
+            {area->measurement_range_cur.value, 0.2f, area->measurement_range_cur.value},
+            {start, start, start},
+            {area->z_start_cur.value, area->z_start_cur.value, area->z_start_cur.value});
+    }
+
+    // Idle without taking the pending selection's save handler (asking with
+    // Idle() is itself an attempt to send, which saves the selection).
+    static bool UntilQuietAnd(const std::function<bool()>& condition) {
+        return testing::WaitFor(
+            [&] {
+                return command::CommandManager::Instance().CheckChannelIdle(
+                           command::CommandObjectType::NET_WRITE, false, "") &&
+                       condition();
+            },
+            90s);
+    }
+
+    testing::TestFolder scene_folder_;
+};
+
+TEST_F(ScanPanelWithCalibratedVek, ASelectedWindowIsSavedAndAnEditWhileItIsPendingSavesItFirst) {
+    ScanSensorLayout* sensor = panel_->GetSensorLayout();
+    ScanActiveAreaTab* tab = sensor->GetActiveArea();
+    QPushButton* select = tab->GetSelect();
+    ASSERT_TRUE(Until([&] { return Area() && select->isEnabled(); })) << log_;
+    const float fullWidth = Area()->x_field_view_cur.value;
+    const float fullStart = Area()->x_start_cur.value;
+    ASSERT_GT(fullWidth, 40.0f) << "the head's own area is shown";
+
+    // Select, narrow in the view, Save: the sensor keeps the window and
+    // answers its limits.
+    select->click();
+    ASSERT_TRUE(UntilQuietAnd([&] { return select->text() == "Save"; })) << log_ << vek_->Log();
+    NarrowFromTheView();
+    select->click();
+    ASSERT_TRUE(Until([&] { return select->text() == "Select"; })) << log_ << vek_->Log();
+    EXPECT_EQ(log_.find("does not fit"), std::string::npos) << log_;
+    EXPECT_NEAR(Area()->x_field_view_cur.value, fullWidth - 20.0f, 0.01f);
+    EXPECT_NEAR(Area()->x_start_cur.value, fullStart + 10.0f, 0.01f);
+    // The maximum the sensor works out: from the window's start to the area's right edge.
+    EXPECT_NEAR(Area()->x_field_view_max.value, fullWidth - 10.0f, 0.01f);
+    EXPECT_NEAR(tab->GetAreaBox(ScanActiveAreaTab::kXRange, ScanActiveAreaTab::kValue)->value(),
+                fullWidth - 20.0f, 0.01);
+
+    // Select again and edit the gain while the selection waits: the window is
+    // saved first and the gain edit refused and restored.
+    select->click();
+    ASSERT_TRUE(UntilQuietAnd([&] { return select->text() == "Save"; })) << log_ << vek_->Log();
+    NarrowFromTheView();
+    const auto exposure = ModelOf<scan::ExposureParameterModel>(ScanSensorLayout::kExposureGuid);
+    ASSERT_TRUE(exposure);
+    const int gain = exposure->gain;
+    QSpinBox* gainBox = sensor->GetGainBox();
+    gainBox->setValue(gain == exposure->gain_min ? gain + 1 : gain - 1);
+    emit gainBox->editingFinished();
+    ASSERT_TRUE(Until([&] { return select->text() == "Select"; })) << log_ << vek_->Log();
+    EXPECT_NEAR(Area()->x_field_view_cur.value, fullWidth - 40.0f, 0.01f);
+    EXPECT_NEAR(Area()->x_start_cur.value, fullStart + 20.0f, 0.01f);
+    EXPECT_EQ(ModelOf<scan::ExposureParameterModel>(ScanSensorLayout::kExposureGuid)->gain, gain);
+    EXPECT_TRUE(testing::WaitFor([&] { return gainBox->value() == gain; }, 30s));
+    EXPECT_EQ(log_.find("does not fit"), std::string::npos) << log_;
 }
 
 }  // namespace

@@ -228,12 +228,9 @@ void ScanRoiControlVisitor::CoreFirstVisit() {
                  " is not known; nothing applied");
             return;
         }
-        const Area full = CameraUtility::GetROIValuesByMesausr(fullArea);
-        const double width = full.triples[Area::XExtent][0].second;
-        const double range = full.triples[Area::ZRange][0].second;
         Area requested;
         WriteRegion(requested, region);
-        const std::int32_t code = CameraUtility::SupplementRoiValues(width, range, requested);
+        const std::int32_t code = CameraUtility::SupplementRoiValues(fullArea, requested);
         if (code != 0) {
             Refuse(static_cast<std::uint16_t>(code));
             return;

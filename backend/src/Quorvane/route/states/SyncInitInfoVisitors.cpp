@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 #include "Quorvane/camera/CamearManager.h"
+#include "Quorvane/camera/CameraUtility.h"
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 #include "Quorvane/recon/ReConstructionLightLineManager.h"
@@ -11,6 +12,7 @@
 #include "Quorvane/route/control/RunningModule.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace Quorvane::route {
@@ -65,6 +67,29 @@ void SyncInitInfoVekVisitor::Step(EModuleTyp module) {
     }
 }
 
+namespace {
+
+// A window the desktop program never applied shows the head's own full area,
+// not the defaults of the job it came with (another head's area, which this
+// head would refuse when the shown window is saved).
+void FollowFullAreaUnlessApplied(setting::ActiveAreaSetting& record,
+                                 const setting::MeasurementAreaSetting& full) {
+    // An uncalibrated head knows no area (all zero): nothing to follow.
+    const bool usable = std::isfinite(full[0]) && std::isfinite(full[1]) && std::isfinite(full[2]) &&
+                        std::isfinite(full[5]) && full[2] - full[0] >= 0.2 && full[5] - full[1] >= 0.2;
+    if (record.flags.first || !usable) {
+        return;
+    }
+    const setting::ActiveAreaSetting region = CameraUtility::GetROIValuesByMesausr(full);
+    for (std::size_t triple = 0; triple < record.triples.size(); ++triple) {
+        for (std::size_t entry = 0; entry < record.triples[triple].size(); ++entry) {
+            record.triples[triple][entry].second = region.triples[triple][entry].second;
+        }
+    }
+}
+
+}  // namespace
+
 void SyncInitInfoVekVisitor::StoreInCoreSettings() {
     auto& settings = setting::CoreSettingManager::Instance();
     {
@@ -77,6 +102,7 @@ void SyncInitInfoVekVisitor::StoreInCoreSettings() {
         // starts from the sensor's factory area.
         settings.MeasurementAreaTable.try_emplace(deviceId, base_measure_area);
         settings.FullAreaTable[deviceId] = base_measure_area;
+        FollowFullAreaUnlessApplied(settings.ActiveAreaTable[deviceId], base_measure_area);
         const std::pair<std::int32_t, std::int32_t> size{ToSizeEntry(init_image_width),
                                                          ToSizeEntry(init_image_height)};
         settings.InitialImageSizeTable[deviceId] = size;

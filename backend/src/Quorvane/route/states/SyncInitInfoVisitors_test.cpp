@@ -1,0 +1,86 @@
+// The sensor's initial information in the core settings: a window the desktop
+// program never applied follows the head's own full area, so the window it
+// shows is one the head takes back.
+
+#include "Quorvane/route/states/SyncInitInfoVisitors.h"
+#include "Quorvane/parameter/APPSettingManager.h"
+#include "Quorvane/parameter/CoreSettingManager.h"
+#include "Quorvane/route/testing/ControlTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace Quorvane::route {
+namespace {
+
+using Area = setting::ActiveAreaSetting;
+constexpr std::array<double, 8> kHeadArea{-40, -10, 40, -10, -40, 90, 40, 90};
+constexpr std::uint32_t kInitModules = EModuleTyp_Logic | EModuleTyp_ReConstruction | EModuleTyp_Core;
+
+class SyncInitInfoStore : public ::testing::Test {
+protected:
+    SyncInitInfoStore() {
+        setting::CoreSettingManager::StartUp();
+        APPSettingManager::StartUp();
+        auto& application = APPSettingManager::Instance();
+        auto lock = application.Lock();
+        application.device_id_ = "HEAD";
+    }
+    ~SyncInitInfoStore() override {
+        APPSettingManager::ShutDown();
+        setting::CoreSettingManager::ShutDown();
+    }
+    // The job's record of another head: 100 by 108 mm centred on 0.
+    static Area JobDefaults(bool applied) {
+        Area record;
+        record.triples[Area::XExtent] = {{{true, 100}, {false, 0}, {false, 100}}};
+        record.triples[Area::ZRange] = {{{true, 108}, {false, 0}, {false, 108}}};
+        record.triples[Area::XStart] = {{{true, -50}, {false, -50}, {false, -50}}};
+        record.triples[Area::ZStart] = {{{true, -54}, {false, -54}, {false, -54}}};
+        record.flags.first = applied;
+        return record;
+    }
+    static Area StoreWith(const Area& record, const std::array<double, 8>& headArea) {
+        auto& settings = setting::CoreSettingManager::Instance();
+        {
+            auto lock = settings.Lock();
+            settings.ActiveAreaTable["HEAD"] = record;
+        }
+        SyncInitInfoVekVisitor visitor(false);
+        visitor.base_measure_area = headArea;
+        testing::WalkVisitor(visitor, kInitModules);
+        auto lock = settings.Lock();
+        return settings.ActiveAreaTable["HEAD"];
+    }
+};
+
+TEST_F(SyncInitInfoStore, AWindowNeverAppliedFollowsTheHeadsArea) {
+    const Area stored = StoreWith(JobDefaults(false), kHeadArea);
+    EXPECT_DOUBLE_EQ(stored.triples[Area::XExtent][0].second, 80.0);
+    EXPECT_DOUBLE_EQ(stored.triples[Area::ZRange][0].second, 100.0);
+    EXPECT_DOUBLE_EQ(stored.triples[Area::XStart][0].second, -40.0);
+    EXPECT_DOUBLE_EQ(stored.triples[Area::ZStart][0].second, -10.0);
+    EXPECT_DOUBLE_EQ(stored.triples[Area::XExtent][1].second, 0.2);
+    EXPECT_TRUE(stored.triples[Area::XExtent][0].first) << "the in-use flags stay";
+    EXPECT_FALSE(stored.flags.first);
+}
+
+TEST_F(SyncInitInfoStore, AnAppliedWindowOrAnUnknownAreaLeavesTheRecord) {
+    struct Case {
+        const char* name;
+        bool applied;
+        std::array<double, 8> area;
+    };
+    const Case cases[] = {
+        {"applied", true, kHeadArea},
+        {"no calibration (all zero)", false, {}},
+        {"no width", false, {5, 0, 5, 0, 5, 10, 5, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Area record = JobDefaults(c.applied);
+        EXPECT_EQ(StoreWith(record, c.area).triples, record.triples);
+    }
+}
+
+}  // namespace
+}  // namespace Quorvane::route
