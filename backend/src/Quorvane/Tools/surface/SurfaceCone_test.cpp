@@ -5,6 +5,7 @@
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "Quorvane/Tools/surface/SurfaceBatchNumbersTestSupport.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 
@@ -140,7 +141,9 @@ TEST_F(SurfaceConeTest, NoConeLeavesNoValueAndNoMarker) {
             EXPECT_TRUE(std::isnan(Value(*tool, key))) << key;
             EXPECT_EQ(State(*tool, key), 1) << key;
         }
-        EXPECT_TRUE(Markers(*Draw(*tool)).empty());
+        const auto batch = Draw(*tool);
+        EXPECT_TRUE(Markers(*batch).empty());
+        EXPECT_EQ(testing::NonFiniteNumbers(*batch), "");
     }
     // A frame without cloud keeps the last apex.
     const auto tool = AddTool<SurfaceCone>();

@@ -4,6 +4,7 @@
 #include "Quorvane/Tools/PointCloud/SurfaceGridTestSupport.h"
 #include "Quorvane/Tools/framework/Feature.h"
 #include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "Quorvane/Tools/surface/SurfaceBatchNumbersTestSupport.h"
 #include "Quorvane/Tools/surface/SurfacePlane.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
@@ -187,6 +188,7 @@ TEST_F(SurfaceCustomBlobTest, PadsGiveTheRelativeHeight) {
         }
         EXPECT_EQ(labels, c.blobs);
         EXPECT_EQ(points, 1u);
+        EXPECT_EQ(testing::NonFiniteNumbers(*batch), "");
     }
 }
 

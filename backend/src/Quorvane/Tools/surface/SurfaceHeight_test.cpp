@@ -2,6 +2,7 @@
 
 #include "Quorvane/Tools/PointCloud/FeatureToolTestSupport.h"
 #include "Quorvane/Tools/PointCloud/SurfaceGridTestSupport.h"
+#include "Quorvane/Tools/surface/SurfaceBatchNumbersTestSupport.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
@@ -192,10 +193,7 @@ TEST_F(SurfaceHeightTest, OutOfLimitCellsAreDrawnAndNothingIsNotFinite) {
     tool->BeginPrimitiveBatch();
     auto batch = std::make_shared<primitive::PrimitiveBatch>("height");
     ASSERT_TRUE(tool->UpdatePrimitiveBatch(batch));
-    Json::Value written;
-    ASSERT_TRUE(batch->ConvertToJsonValue(written));
-    const std::string text = written.toStyledString();
-    EXPECT_EQ(text.find("nan"), std::string::npos);
+    EXPECT_EQ(testing::NonFiniteNumbers(*batch), "");
     // Two grid cells, two cyan, two red and two blue squares, two texts.
     std::size_t polygons = 0, texts = 0;
     for (const auto& primitive : batch->GetPrimitives()) {

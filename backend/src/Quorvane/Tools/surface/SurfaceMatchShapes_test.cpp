@@ -4,6 +4,7 @@
 #include "Quorvane/Tools/PointCloud/FeatureToolTestSupport.h"
 #include "Quorvane/Tools/PointCloud/SurfaceGridTestSupport.h"
 #include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "Quorvane/Tools/surface/SurfaceBatchNumbersTestSupport.h"
 #include "Quorvane/core/FileSystem.h"
 #include "Quorvane/core/TestFolder.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
@@ -232,6 +233,10 @@ TEST_F(MatchShapesFolderTest, TurnedCopiesAreCountedAndMeasured) {
     EXPECT_EQ(Value(*tool, 1), 4.0);
     EXPECT_EQ(tool->GetAccepted().size(), 4u);
     EXPECT_EQ(tool->GetRejected().size(), 1u);
+    tool->BeginPrimitiveBatch();
+    auto batch = std::make_shared<primitive::PrimitiveBatch>(tool->GetRunTimeGuid());
+    tool->UpdatePrimitiveBatch(batch);
+    EXPECT_EQ(testing::NonFiniteNumbers(*batch), "");
     auto heights = tool->GetHeights();
     std::sort(heights.begin(), heights.end());
     ASSERT_EQ(heights.size(), 4u);

@@ -3,6 +3,8 @@
 #include "Quorvane/Tools/PointCloud/CloudMeshTestSupport.h"
 #include "Quorvane/Tools/PointCloud/FeatureToolTestSupport.h"
 #include "Quorvane/Tools/PointCloud/SurfaceGridTestSupport.h"
+#include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "Quorvane/Tools/surface/SurfaceBatchNumbersTestSupport.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
 
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Quorvane::tools {
 namespace {
@@ -162,9 +165,7 @@ TEST_F(SurfacePositionTest, NoPositionLeavesOutputsAndFeatureInvalid) {
             EXPECT_TRUE(c.failAnchoring ||
                         primitive->GetType() == primitive::Primitive::FloatValueWithChecked3D);
         }
-        Json::Value written;
-        ASSERT_TRUE(batch->ConvertToJsonValue(written));
-        EXPECT_EQ(written.toStyledString().find("nan"), std::string::npos);
+        EXPECT_EQ(testing::NonFiniteNumbers(*batch), "");
     }
     // Without a cloud the last position stays.
     auto tool = AddPosition(CloudPosition::kMaxZ, false);
@@ -193,6 +194,7 @@ TEST_F(SurfacePositionTest, AValidPositionIsDrawnWithLinesMarkersAndTexts) {
     EXPECT_EQ(lines, 5u);
     EXPECT_EQ(markers, 4u);
     EXPECT_EQ(texts, 3u);
+    EXPECT_EQ(testing::NonFiniteNumbers(*batch), "");
 
     Json::Value stored;
     ASSERT_TRUE(tool->ConvertToJsonValue(stored));
@@ -203,6 +205,19 @@ TEST_F(SurfacePositionTest, AValidPositionIsDrawnWithLinesMarkersAndTexts) {
     }
     auto refused = std::make_shared<SurfacePosition>(tool->GetGuid(), utility::UUID::GenerateUUID());
     EXPECT_FALSE(refused->ConvertFromJsonValue(stored));
+}
+
+// The check the drawing tests rely on sees a place that is not finite, and
+// only that: a label's shown value may be NaN.
+TEST(SurfaceBatchNumbersTest, FindsThePlacesThatAreNotFinite) {
+    primitive::PrimitiveBatch batch("numbers");
+    batch.AddPrimitive<primitive::PointMarker3DPrimitive>(primitive::Primitive::PointMarker3D, 0)
+        ->position = {1.0F, std::numeric_limits<float>::quiet_NaN(), 0.0F};
+    batch
+        .AddPrimitive<primitive::FloatValueTextWithChecked3D>(primitive::Primitive::FloatValueWithChecked3D,
+                                                              0)
+        ->float_value = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(testing::NonFiniteNumbers(batch), "primitives[0].position[1]\n");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "Quorvane/Tools/framework/ParameterUtility.h"
 #include "Quorvane/Tools/primitive/PrimitiveBatch.h"
 #include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "Quorvane/Tools/surface/SurfaceBatchNumbersTestSupport.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 
@@ -209,6 +210,7 @@ TEST_F(SurfaceSphereTest, NoSphereLeavesNoValueInOutputsOrFeatures) {
         // Nothing drawn where no sphere is; the value text waits in the
         // middle of the measuring area.
         const auto batch = Draw(*tool, false);
+        EXPECT_EQ(testing::NonFiniteNumbers(*batch), "");
         EXPECT_TRUE(Shapes<primitive::Circle3DPrimitive>(*batch).empty());
         EXPECT_TRUE(Shapes<primitive::PointMarker3DPrimitive>(*batch).empty());
         const auto texts = Shapes<primitive::FloatValueTextWithChecked3D>(*batch);

@@ -4,6 +4,7 @@
 #include "Quorvane/Tools/PointCloud/FeatureToolTestSupport.h"
 #include "Quorvane/Tools/PointCloud/SurfaceGridTestSupport.h"
 #include "Quorvane/Tools/framework/ParameterUtility.h"
+#include "Quorvane/Tools/surface/SurfaceBatchNumbersTestSupport.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
 
@@ -162,9 +163,7 @@ TEST_F(SurfaceVolumeTest, ARegionCountsItsBandAndTheDrawingStaysFinite) {
     ASSERT_TRUE(tool->UpdatePrimitiveBatch(batch));
     // Three texts at the centre, no thickness line.
     ASSERT_EQ(batch->GetPrimitives().size(), 3u);
-    Json::Value written;
-    ASSERT_TRUE(batch->ConvertToJsonValue(written));
-    EXPECT_EQ(written.toStyledString().find("nan"), std::string::npos);
+    EXPECT_EQ(testing::NonFiniteNumbers(*batch), "");
     ASSERT_EQ(Run(*tool, Block(2.0)), kPointCloudStatusOk);
     batch = std::make_shared<primitive::PrimitiveBatch>("volume");
     ASSERT_TRUE(tool->UpdatePrimitiveBatch(batch));
