@@ -23,6 +23,7 @@
 #include "panels/scanmodels/PointSpacingParamModel.h"
 #include "panels/scanmodels/ScanModelParameterModel.h"
 #include "panels/scanmodels/SensorAdvancedParameterModel.h"
+#include "panels/scanmodels/SubSamplingModel.h"
 #include "panels/scanmodels/TriggerParameterModel.h"
 #include "panels/scansettings/ExposureSliderMapping.h"
 #include "panels/scansettings/FilterCtrl.h"
@@ -48,6 +49,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -409,6 +411,19 @@ TEST_F(ScanPanelWithCalibratedVek, ASelectedWindowIsSavedAndAnEditWhileItIsPendi
     EXPECT_EQ(ModelOf<scan::ExposureParameterModel>(ScanSensorLayout::kExposureGuid)->gain, gain);
     EXPECT_TRUE(testing::WaitFor([&] { return gainBox->value() == gain; }, 30s));
     EXPECT_EQ(log_.find("does not fit"), std::string::npos) << log_;
+
+    // Sub-sampling: the simulated series offers none, so the sensor refuses
+    // switching it on and the box shows its answer, off, with the reason.
+    const auto subSampling = [] { return ModelOf<scan::SubSamplingModel>(ScanSensorLayout::kSubSamplingGuid); };
+    ASSERT_TRUE(subSampling()) << log_;
+    ASSERT_FALSE(subSampling()->sub_sampling_state);
+    QCheckBox* box = sensor->GetSubSampling();
+    ASSERT_TRUE(box->isEnabled());
+    box->click();
+    ASSERT_TRUE(Until([&] { return log_.find("offers no sub-sampling") != std::string::npos; }))
+        << log_ << vek_->Log();
+    EXPECT_TRUE(testing::WaitFor([&] { return !subSampling()->sub_sampling_state && !box->isChecked(); }, 30s))
+        << "the box stays as clicked";
 }
 
 }  // namespace

@@ -36,6 +36,9 @@ const char* const kSubSamplingForAssistGuid = "EE179B8D-07B9-4B09-8F04-DBA2FCCAA
 const char* const kAssistSensorFpsGuid = "3906FEF2-00E7-4E84-9719-2794652CACF8";
 // The series entry that marks sub-sampling as unavailable.
 constexpr SeriesStrategy::FuncScreenIndex kSubSamplingScreen = 0;
+// A refused request's error: shown to the user, the models still applied.
+constexpr std::int32_t kRefusalErrorLevel = 2;
+constexpr std::int32_t kSeriesRefusesCode = 1;
 
 bool SubSamplingScreenedOut() {
     auto* series = route::RunningModule<SeriesStrategyManager>();
@@ -172,7 +175,10 @@ std::string SubSamplingGlobalVekVisitor::DroppedText() const {
 void SubSamplingGlobalVekVisitor::ApplyInLogic() {
     // Switching off is always allowed.
     if (sub_sampling_ && SubSamplingScreenedOut()) {
-        StopWith("this sensor's series offers no sub-sampling; nothing changed");
+        // A refusal, not a failure: the answer carries the unchanged models,
+        // so the desktop program shows the sensor's state again.
+        refused_ = true;
+        Finish();
     }
 }
 
@@ -342,6 +348,7 @@ std::shared_ptr<SettingStepNotify> SubSamplingGlobalVekVisitor::MakeReport() con
     }
     auto notify = std::make_shared<SubSamplingStepNotify>(*name, ControlId());
     notify->sub_sampling = sub_sampling_;
+    notify->refused = refused_;
     notify->point_spacing = point_spacing_;
     notify->trigger_spacing = trigger_spacing_;
     notify->frame_rate = frame_rate_;
@@ -349,8 +356,8 @@ std::shared_ptr<SettingStepNotify> SubSamplingGlobalVekVisitor::MakeReport() con
 }
 
 SendSubSamplingResultToFrontend::SendSubSamplingResultToFrontend(
-    std::shared_ptr<command::SubSamplingCmd> request, std::string requestRunTimeGuid)
-    : SettingModelsReplyVisitor(std::move(request), std::move(requestRunTimeGuid)) {}
+    std::shared_ptr<command::SubSamplingCmd> request, std::string requestRunTimeGuid, bool refused)
+    : SettingModelsReplyVisitor(std::move(request), std::move(requestRunTimeGuid)), refused_(refused) {}
 
 std::optional<std::string> SendSubSamplingResultToFrontend::ComposeResult(std::string& failure) {
     route::RefreshLayoutDeviceModels(scan::ScanCommonGuid::SubSamplingGuid_);
@@ -361,6 +368,11 @@ std::string SendSubSamplingResultToFrontend::ReplyText(const std::string& result
     command::SubSamplingCmd reply(kSubSamplingCmdGuid);
     reply.ret_param_serialize_string = result;
     reply.run_time_guid = RequestRunTimeGuid();
+    if (refused_) {
+        reply.error.error_level = kRefusalErrorLevel;
+        reply.error.error_code = kSeriesRefusesCode;
+        reply.error.error_msg = "this sensor's series offers no sub-sampling; nothing changed";
+    }
     return route::CommandToText(reply);
 }
 
@@ -402,6 +414,7 @@ void SubSamplingControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify
         if (!step->failure.empty()) {
             FailControl(step->failure);
         } else if (name == sub_sampling_vek_notify_name_) {
+            refused_ = step->refused;
             ToFinishControlLogic();
         } else if (!has_assist_sensors) {
             FailControl("the sub-sampling walk asked for assist sensors this layout does not have");
@@ -528,7 +541,7 @@ void SubSamplingControl::SendResultMsgToFrontend() {
         SendErrorToTarget("the request is not a sub-sampling command");
         return;
     }
-    PostVisitor(std::make_shared<SendSubSamplingResultToFrontend>(request_, request_run_time_guid));
+    PostVisitor(std::make_shared<SendSubSamplingResultToFrontend>(request_, request_run_time_guid, refused_));
 }
 
 }  // namespace route

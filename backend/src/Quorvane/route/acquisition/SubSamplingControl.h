@@ -44,6 +44,8 @@ public:
     SubSamplingStepNotify(std::string name, std::string controlId);
 
     bool sub_sampling = false;
+    // The series refused switching on: nothing changed, the models answer.
+    bool refused = false;
     double point_spacing = 0.0;
     std::uint64_t trigger_spacing = 0;
     double frame_rate = 0.0;
@@ -92,6 +94,7 @@ private:
     bool awaits_assists_ = false;
     std::string own_device_id_;
     bool sub_sampling_ = false;
+    bool refused_ = false;
     double point_spacing_ = 0.05;
     SubSamplingDeviceTables tables_;
     std::uint64_t trigger_spacing_ = 0;
@@ -102,12 +105,17 @@ private:
 // Answers with the sub-sampling model and the models linked to it.
 class SendSubSamplingResultToFrontend : public route::SettingModelsReplyVisitor {
 public:
+    // refused: the series offers no sub-sampling; the unchanged models go
+    // with a refusal the desktop program shows.
     SendSubSamplingResultToFrontend(std::shared_ptr<command::SubSamplingCmd> request,
-                                    std::string requestRunTimeGuid);
+                                    std::string requestRunTimeGuid, bool refused = false);
 
 protected:
     std::optional<std::string> ComposeResult(std::string& failure) override;
     std::string ReplyText(const std::string& result) override;
+
+private:
+    bool refused_ = false;
 };
 
 namespace route {
@@ -138,6 +146,7 @@ private:
     void RunSecondPass();
 
     std::shared_ptr<command::SubSamplingCmd> request_;
+    bool refused_ = false;
     bool sub_sampling_ = false;
     bool assist_pass_pending_ = false;
     bool frame_rate_adjust_pending_ = false;

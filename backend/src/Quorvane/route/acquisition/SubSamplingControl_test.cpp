@@ -264,6 +264,16 @@ TEST_F(SubSamplingControlTest, TheSeriesRefusesSwitchingOnBeforeAnythingChanges)
         driver.Settle();
         ASSERT_EQ(driver.Replies().size(), 1u);
         EXPECT_EQ(testing::ReplyFailed(driver.Replies()[0]), c.refused) << driver.Replies()[0];
+        // A refusal still answers the unchanged models, so the desktop
+        // program's box goes back to the sensor's state.
+        Json::Value result;
+        ASSERT_TRUE(utility::ParseJsonText(driver.Replies()[0]["ret_param_serialize_string"].asString(), result))
+            << driver.Replies()[0];
+        bool answered = false;
+        for (const Json::Value& model : result["models"]) {
+            answered = answered || model["guid"].asString() == scan::ScanCommonGuid::SubSamplingGuid_;
+        }
+        EXPECT_TRUE(answered) << result;
         ASSERT_EQ(walks_.size(), 1u);
         EXPECT_EQ(walks_[0].size(), c.modules);
         EXPECT_EQ(SubSampled("MAIN"), c.state != 0 ? !c.refused : false);
