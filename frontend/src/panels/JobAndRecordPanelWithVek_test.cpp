@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QTest>
 
@@ -50,6 +51,7 @@ protected:
         std::string deviceId;
         const auto desc = testing::DescribeAnnouncedVek(vek_, deviceId);
         ASSERT_TRUE(desc) << vek_.Log();
+        desc->is_emulator = AsEmulator();
         ASSERT_TRUE(testing::StartLogicWithVek(desc)) << vek_.Log();
         CoreGUIRibbonBuilder::SetSidePanelFactory(
             [](QWidget* parent) -> QWidget* { return new JobAndRecordPanel(parent); });
@@ -73,6 +75,9 @@ protected:
         }
         CoreGUIRibbonBuilder::SetSidePanelFactory(nullptr);
     }
+
+    // The start page's verdict on the announced device kind.
+    virtual bool AsEmulator() const { return false; }
 
     static bool Idle() {
         return command::CommandManager::Instance().CheckChannelIdle(command::CommandObjectType::NET_WRITE,
@@ -159,6 +164,25 @@ TEST_F(JobStripWithVek, JobsCreationSaveAndPlayThroughTheSensor) {
             << expected << " " << strip_->GetPlayButton()->toolTip().toStdString() << log_;
     }
     EXPECT_FALSE(testing::SaveScreenshot(&QuorvaMeterApp::Instance(), "main_window_against_vek").isEmpty());
+}
+
+// The same sensor taken for the emulator: the strip offers no job editing
+// and its playback box ignores the mouse.
+class JobStripWithEmulatorVek : public JobStripWithVek {
+protected:
+    bool AsEmulator() const override { return true; }
+};
+
+TEST_F(JobStripWithEmulatorVek, JobEditingIsOffAndThePlaybackBoxIgnoresTheMouse) {
+    ASSERT_TRUE(Run(Make<command::ProjectGetCmd>(command::ProjectGetCmd::kGuid))) << vek_.Log();
+    ASSERT_TRUE(Until([&] { return strip_->GetPlayButton()->isEnabled(); })) << log_;
+    EXPECT_GT(strip_->GetJobBox()->count(), 0);
+    EXPECT_FALSE(strip_->GetJobBox()->isEnabled());
+    EXPECT_FALSE(strip_->GetSaveButton()->isEnabled());
+    EXPECT_FALSE(strip_->GetClearButton()->isEnabled());
+    QCheckBox* playback = strip_->GetPlaybackBox();
+    EXPECT_TRUE(playback->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(playback->focusPolicy(), Qt::NoFocus);
 }
 
 }  // namespace
