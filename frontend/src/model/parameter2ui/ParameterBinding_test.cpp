@@ -301,8 +301,15 @@ TEST_F(Binding, ABuildWithoutItsContainersGivesNoUiAndSendsNothing) {
 TEST_F(Binding, AChangeWhoseCompanionIsGoneIsNotSent) {
     Bind(tool_);
     UIModelAndCompoentManager::Instance().AddCompanionParameter(kContractTool, "no-such-parameter");
+    const double before = host_->doubles.value(Property(kWidth));
     host_->doubles.setValue(Property(kWidth), 5.0);
     EXPECT_TRUE(MadeOf<command::UpdateToolParameter>().empty());
+    // Neither the editor nor the tool keeps the value that was never sent.
+    EXPECT_DOUBLE_EQ(host_->doubles.value(Property(kWidth)), before);
+    const auto width =
+        std::dynamic_pointer_cast<parameter::DoubleValueParameter>(tool_->GetParameterByRunTimeGuid(kWidth));
+    ASSERT_NE(width, nullptr);
+    EXPECT_DOUBLE_EQ(std::get<1>(std::get<0>(width->Value())), before);
 }
 
 TEST_F(Binding, ToolsSharingAnIndexAllStayInTheToolListAndNoJobListsNone) {

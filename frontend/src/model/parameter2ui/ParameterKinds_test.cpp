@@ -381,6 +381,50 @@ TEST_F(Kinds, OnlyAScriptOutputBuiltBesideAnotherCanBeDeletedAndItsDeletionSends
     EXPECT_EQ(parameter["value"].asInt(), 1);
 }
 
+TEST_F(Kinds, ParametersWithoutAPlaceGetNoUiAndNothingIsSent) {
+    BindContractTool([](Json::Value& tool) {
+        // A number on the script page, script text among the inputs.
+        auto number = std::make_shared<parameter::DoubleValueParameter>("script-number");
+        number->SetName("Gain");
+        tool["script_parameters"] = Json::Value(Json::arrayValue);
+        tool["script_parameters"].append(Entry(0, number));
+        auto text = std::make_shared<parameter::StringScriptValueParameter>("input-script");
+        text->SetName("Script");
+        tool["input_parameters"].append(Entry(3, text));
+        // An output group without its main value.
+        Json::Value headless = tool["output_parameters"][0];
+        headless["index"] = 2;
+        headless["value"]["run_time_guid"] = "headless-group";
+        Json::Value rest(Json::arrayValue);
+        for (Json::Value child : headless["value"]["group"]) {
+            if (child["index"].asInt() != 0) {
+                child["value"]["run_time_guid"] = "headless-" + child["index"].asString();
+                rest.append(child);
+            }
+        }
+        headless["value"]["group"] = rest;
+        tool["output_parameters"].append(headless);
+    });
+    EXPECT_EQ(BindingHost::Find(host_->input_root, "input-script"), nullptr);
+    EXPECT_TRUE(host_->script_input->Code().isEmpty());
+    EXPECT_EQ(host_->measurement_list->count(), 2);
+    EXPECT_TRUE(Made().empty());
+}
+
+TEST_F(Kinds, AnEditWithCompanionsOfAToolTheJobNoLongerHoldsIsNotSent) {
+    BindContractTool([](Json::Value&) {});
+    ui::QtProperty* region = BindingHost::Find(host_->input_root, "45f6ad48-3c81-42b8-b1bc-d621a4898b74");
+    ASSERT_NE(region, nullptr);
+    // Collapsing the group makes it a companion of every later change.
+    emit region->sigExpanded(false);
+    Json::Value document = ReadJobContract();
+    document["job_info"]["tools"][0]["value"]["run_time_guid"] = "another-tool";
+    ASSERT_TRUE(FrontendProject::Instance().UpdateJobFromJson(document));
+    host_->bools.setValue(region, false);
+    EXPECT_TRUE(MadeOf<command::UpdateToolParameter>().empty());
+    EXPECT_TRUE(host_->bools.value(region));
+}
+
 TEST(ParameterModels, ListPositionsFollowTheKeysOrder) {
     auto ints = std::make_shared<parameter::Int32ListOneActiveValueParameter>("ints");
     for (int key : {9, 5, 7}) {
