@@ -34,7 +34,7 @@ using parameter2ui::UIModelAndCompoentManager;
 // The contract's Region group (four numbers) grown to five and copied ten
 // times under fresh run-time GUIDs.
 std::shared_ptr<tools::Tool> SixtyParameterTool() {
-    std::ifstream file(QUORVANE_DESKTOP_MODEL_CONTRACT_DIR "/job_update.json");
+    std::ifstream file(QUORVANE_DESKTOP_MODEL_CONTRACT_DIR "/position_tool_job_update.json");
     std::stringstream text;
     text << file.rdbuf();
     Json::Value document;
@@ -43,6 +43,10 @@ std::shared_ptr<tools::Tool> SixtyParameterTool() {
     }
     Json::Value tool = document["job_info"]["tools"][0]["value"];
     const Json::Value region = tool["input_parameters"][2];
+    // Anything but the four-number group would measure far fewer parameters.
+    if (region["value"]["group"].size() != 4) {
+        return nullptr;
+    }
     Json::Value inputs(Json::arrayValue);
     int serial = 0;
     const auto fresh = [&serial]() {
@@ -129,7 +133,11 @@ void BM_BuildSixtyParameterPages(benchmark::State& state) {
                 parameter2ui::MappingManipulator::Instance().MappingTool(tool);
                 QApplication::processEvents();
             }
-            state.counters["pairs"] = static_cast<double>(UIModelAndCompoentManager::Instance().PairCount(0));
+            const std::size_t pairs = UIModelAndCompoentManager::Instance().PairCount(0);
+            state.counters["pairs"] = static_cast<double>(pairs);
+            if (pairs != 60) {
+                state.SkipWithError("the pages did not hold 60 parameters");
+            }
         }
     }
     parameter2ui::MappingManipulator::ShutDown();

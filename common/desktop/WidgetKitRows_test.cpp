@@ -209,6 +209,35 @@ TEST(StyledTree, EditsOpenByTheEditKeyOnlyAndTheDelegateForgetsADeletedEditor) {
     EXPECT_EQ(qobject_cast<QComboBox*>(made)->currentIndex(), -1);
 }
 
+TEST(ComboDelegate, AChosenEntryIsCommittedAndEveryLivingEditorStillSignals) {
+    QStandardItemModel model(2, 1);
+    model.setData(model.index(0, 0), "Other");
+    model.setData(model.index(1, 0), "Assist");
+    ComboBoxDelegate delegate;
+    delegate.entries = QStringList{"Main", "Assist"};
+    QWidget host;
+    const QStyleOptionViewItem option;
+    auto* first = qobject_cast<QComboBox*>(delegate.createEditor(&host, option, model.index(0, 0)));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->currentIndex(), -1);
+    first->setCurrentIndex(0);
+    delegate.setModelData(first, &model, model.index(0, 0));
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), "Main");
+
+    // Not editable: the model's text does not move the selection made on creation.
+    auto* second = qobject_cast<QComboBox*>(delegate.createEditor(&host, option, model.index(1, 0)));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(delegate.GetCurrentEditor(), second);
+    model.setData(model.index(1, 0), "Main");
+    delegate.setEditorData(second, model.index(1, 0));
+    EXPECT_EQ(second->currentText(), "Assist");
+
+    QSignalSpy changed(&delegate, &ComboBoxDelegate::comboCurrentIndexChanged);
+    first->setCurrentIndex(1);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toInt(), 1);
+}
+
 TEST(LayoutEditorRow, ButtonsOnChildRowsOnlyAndOneStackForBothModes) {
     RibbonTreeWidget tree;
     tree.setColumnCount(6);

@@ -1,7 +1,8 @@
 // The main window's job and record strip against the real backend on the
 // simulated head, in a private network namespace: the sensor's jobs are
 // listed, a typed name becomes a job, Save clears the not-saved mark and the
-// play button follows the sensor's play state.
+// play button follows the sensor's play state; taken for the emulator it
+// offers no job editing; with the Scan dock the ribbon's panel buttons work.
 
 #include "command/CommandFactory.h"
 #include "command/CommandManager.h"
@@ -16,17 +17,24 @@
 #include "model/project/Job.h"
 #include "model/project/ProjectLists.h"
 #include "panels/JobAndRecordPanel.h"
+#include "panels/scanmodels/JobStateParameterModel.h"
+#include "panels/scanmodels/ScanParameterManager.h"
+#include "panels/scansettings/ScanSettingPanel.h"
 #include "shell/CoreGUIRibbonBuilder.h"
 #include "shell/DesktopProgram.h"
 #include "shell/FrontendResources.h"
 #include "shell/MetaTypes.h"
 #include "shell/QuorvaMeterApp.h"
+#include "shell/SharedDockBuilder.h"
 #include "shell/UISignalsAndSlots.h"
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QStackedWidget>
 #include <QTest>
+#include <QToolButton>
 
 namespace Quorvane::ui {
 namespace {
@@ -50,9 +58,13 @@ protected:
         std::string deviceId;
         const auto desc = testing::DescribeAnnouncedVek(vek_, deviceId);
         ASSERT_TRUE(desc) << vek_.Log();
+        desc->is_emulator = AsEmulator();
         ASSERT_TRUE(testing::StartLogicWithVek(desc)) << vek_.Log();
         CoreGUIRibbonBuilder::SetSidePanelFactory(
             [](QWidget* parent) -> QWidget* { return new JobAndRecordPanel(parent); });
+        if (WithScanDock()) {
+            SharedDockBuilder::SetPanelFactory("SCAN_PANEL", &ScanSettingPanel::ForDock);
+        }
         QuorvaMeterApp::StartUp();
         QuorvaMeterApp::Instance().InitWindow();
         QuorvaMeterApp::Instance().resize(1400, 600);
@@ -72,7 +84,13 @@ protected:
             UISignalsAndSlots::ShutDown();
         }
         CoreGUIRibbonBuilder::SetSidePanelFactory(nullptr);
+        SharedDockBuilder::SetPanelFactory("SCAN_PANEL", nullptr);
     }
+
+    // The start page's verdict on the announced device kind.
+    virtual bool AsEmulator() const { return false; }
+    // The Scan dock's panel, which wires the ribbon's panel buttons.
+    virtual bool WithScanDock() const { return false; }
 
     static bool Idle() {
         return command::CommandManager::Instance().CheckChannelIdle(command::CommandObjectType::NET_WRITE,
@@ -159,6 +177,57 @@ TEST_F(JobStripWithVek, JobsCreationSaveAndPlayThroughTheSensor) {
             << expected << " " << strip_->GetPlayButton()->toolTip().toStdString() << log_;
     }
     EXPECT_FALSE(testing::SaveScreenshot(&QuorvaMeterApp::Instance(), "main_window_against_vek").isEmpty());
+}
+
+// The same sensor taken for the emulator: the strip offers no job editing
+// and its playback box ignores the mouse.
+class JobStripWithEmulatorVek : public JobStripWithVek {
+protected:
+    bool AsEmulator() const override { return true; }
+};
+
+TEST_F(JobStripWithEmulatorVek, JobEditingIsOffAndThePlaybackBoxIgnoresTheMouse) {
+    ASSERT_TRUE(Run(Make<command::ProjectGetCmd>(command::ProjectGetCmd::kGuid))) << vek_.Log();
+    ASSERT_TRUE(Until([&] { return strip_->GetPlayButton()->isEnabled(); })) << log_;
+    EXPECT_GT(strip_->GetJobBox()->count(), 0);
+    EXPECT_FALSE(strip_->GetJobBox()->isEnabled());
+    EXPECT_FALSE(strip_->GetSaveButton()->isEnabled());
+    EXPECT_FALSE(strip_->GetClearButton()->isEnabled());
+    QCheckBox* playback = strip_->GetPlaybackBox();
+    EXPECT_TRUE(playback->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(playback->focusPolicy(), Qt::NoFocus);
+}
+
+// The program's Scan dock: the ribbon's panel buttons work once the sensor's
+// project has arrived, nothing else asking for the panel's redraw.
+class JobStripWithScanDockVek : public JobStripWithVek {
+protected:
+    bool WithScanDock() const override { return true; }
+};
+
+TEST_F(JobStripWithScanDockVek, ThePanelButtonsSwitchTheSensorsJobState) {
+    ASSERT_TRUE(Run(Make<command::ProjectGetCmd>(command::ProjectGetCmd::kGuid))) << vek_.Log();
+    const auto state = [] {
+        const auto model = std::dynamic_pointer_cast<scan::JobStateParameterModel>(
+            scan::ScanParameterManager::Instance().GetParameterModelByGuid(
+                "AD2054D4-2B14-4EF2-8C46-11965964DAF7", ""));
+        return model ? model->job_state : -1;
+    };
+    ASSERT_TRUE(Until([&] { return state() >= 0; })) << log_;
+    struct Case {
+        const char* button;
+        int state;
+        int page;
+    };
+    for (const Case& c : {Case{"action_panelctrl_Output", 3, 1}, Case{"action_panelctrl_scan", 0, 0}}) {
+        auto* button = QuorvaMeterApp::Instance().GetRibbon()->findChild<QToolButton*>(c.button);
+        ASSERT_NE(button, nullptr) << c.button;
+        button->click();
+        EXPECT_TRUE(Until([&] {
+            return state() == c.state && QuorvaMeterApp::Instance().GetViewStack()->currentIndex() == c.page;
+        })) << c.button
+            << " " << state() << log_ << vek_.Log();
+    }
 }
 
 }  // namespace

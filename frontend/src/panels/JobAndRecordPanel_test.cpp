@@ -40,6 +40,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -214,6 +215,16 @@ TEST_F(JobStrip, ReturnOnANewNameCreatesOneJobAndUndoesTheInsertedRow) {
     EXPECT_EQ(Panel().GetJobBox()->currentText(), "Renamed job");
 }
 
+TEST_F(JobStrip, ReturnOnAnExistingNameSwitchesToThatJob) {
+    LoadProject(kTwoJobs, true);
+    Panel().UpdateJobParametersToUI();
+    TypeAndReturn("Other job");
+    ASSERT_EQ(Sent().size(), 1u);
+    EXPECT_EQ(Body(Sent()[0])["job_type"].asInt(), 1);
+    EXPECT_EQ(Body(Sent()[0])["job_info"].asString(), "B-GUID");
+    EXPECT_EQ(Panel().GetJobBox()->count(), 2);
+}
+
 TEST_F(JobStrip, AShownNameWithItsNotSavedMarkIsNeverSentBackAsANewJob) {
     const char* nineteen = "Nineteen characters";
     LoadProject({{kCurrentJobGuid, nineteen, 0}, {"B-GUID", "Other job", 1}}, false);
@@ -320,6 +331,72 @@ TEST_F(JobStrip, ReplayControlsFollowThePlayStateModel) {
     Panel().GetPlaybackBox()->click();
     EXPECT_EQ(Panel().GetPlaybackBox()->isChecked(), before);
     EXPECT_EQ(Sent().size(), 1u);
+}
+
+TEST_F(JobStrip, ReplayButtonsAndTheFrameSendTheirRequestsAndABusyChannelPutsTheFrameBack) {
+    LoadProject(kTwoJobs, true);
+    const auto model = PlayState();
+    ASSERT_NE(model, nullptr);
+    model->frame_count = 9;
+    model->frame_position = 2;
+    model->frame_position_enabled = true;
+    model->UpdateModelToParameter();
+    const auto scanMode = std::dynamic_pointer_cast<scan::ScanModelParameterModel>(
+        scan::ScanParameterManager::Instance().GetParameterModelByGuid(JobAndRecordPanel::kScanModeModelGuid,
+                                                                       ""));
+    ASSERT_NE(scanMode, nullptr);
+    scanMode->scan_mode = 1;
+    Panel().UpdateJobParametersToUI();
+
+    struct Case {
+        const char* control;
+        std::function<void()> act;
+        int request;
+        std::int64_t frame;
+    };
+    const Case cases[] = {
+        {"front", [this] { Panel().GetFrontButton()->click(); }, 3, 2},
+        {"back", [this] { Panel().GetBackButton()->click(); }, 2, 2},
+        {"frame box",
+         [this] {
+             Panel().GetFrameBox()->setValue(5);
+             emit Panel().GetFrameBox()->editingFinished();
+         },
+         0, 5},
+        {"slider",
+         [this] {
+             Panel().GetFrameSlider()->setValue(7);
+             emit Panel().GetFrameSlider()->sliderReleased();
+         },
+         0, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        Sent().clear();
+        c.act();
+        ASSERT_EQ(Sent().size(), 1u);
+        EXPECT_EQ(model->play_request, c.request);
+        EXPECT_EQ(model->frame_position, c.frame);
+        FreeChannel();
+    }
+    // The slider's moves only show in the frame box.
+    Sent().clear();
+    Panel().GetFrameSlider()->setValue(8);
+    EXPECT_EQ(Panel().GetFrameBox()->value(), 8);
+    EXPECT_TRUE(Sent().empty());
+
+    MakeChannelBusy();
+    Sent().clear();
+    Panel().GetFrameBox()->setValue(4);
+    emit Panel().GetFrameBox()->editingFinished();
+    EXPECT_EQ(Panel().GetFrameBox()->value(), 7);
+    Panel().GetFrontButton()->click();
+    EXPECT_TRUE(Sent().empty());
+
+    FreeChannel();
+    Panel().GetClearButton()->click();
+    ASSERT_EQ(Sent().size(), 1u);
+    EXPECT_NE(std::dynamic_pointer_cast<command::RemovePlayRecordDataCmd>(Sent()[0]), nullptr);
 }
 
 TEST_F(JobStrip, WithoutAPlayStateModelTheReplayControlsStayDisabledAndSendNothing) {

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -246,6 +247,48 @@ TEST_F(Binding, AReplyValueRefreshesTheOutputRow) {
     EXPECT_DOUBLE_EQ(now["value"].asDouble(), 4.25);
 }
 
+TEST_F(Binding, AnOutputRowShowsTheRawValueOnlyWhenItDiffersAndNamesAnOverflow) {
+    struct Case {
+        const char* name;
+        double shown;
+        bool active;
+        std::uint8_t valid;
+        int state;
+        bool both;
+    };
+    const Case cases[] = {
+        {"apart by 0.0015", 1.0015, true, 0, 3, true},
+        {"apart by 0.0005", 1.0005, true, 0, 3, false},
+        {"overflow", 1.0, true, 2, 2, false},
+        {"inactive", 1.0, false, 0, 5, false},
+    };
+    const auto main = std::dynamic_pointer_cast<parameter::DoubleValueParameter>(OutputMain(0));
+    ASSERT_NE(main, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::get<1>(std::get<0>(main->Value())) = 1.0;
+        std::get<2>(main->Value()) = {true, c.shown};
+        main->SetActive(c.active);
+        main->SetValid(c.valid);
+        main->SetQualified(true);
+        Bind(tool_);
+        OutputListWidget* row = host_->Row(0);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->GetValueState(), c.state);
+        EXPECT_EQ(row->GetValueLabel()->text().contains(" | "), c.both)
+            << row->GetValueLabel()->text().toStdString();
+        if (c.state == 2) {
+            EXPECT_EQ(row->GetValueLabel()->text(), "Overflow");
+        }
+    }
+    // Each output group keeps the list row of its main value.
+    for (const int group : {0, 1}) {
+        const std::string key =
+            tool_->GetOutputParameters().at(group)->GetRunTimeGuid() + "OutPutGroupItemIndex";
+        EXPECT_EQ(UIModelAndCompoentManager::Instance().GetContainerValue(key, 0).toInt(), group);
+    }
+}
+
 TEST_F(Binding, ABuildWithoutItsContainersGivesNoUiAndSendsNothing) {
     UIModelAndCompoentManager::Instance().RemoveCategory(2);
     UIModelAndCompoentManager::Instance().ClearContainers(3);
@@ -258,8 +301,15 @@ TEST_F(Binding, ABuildWithoutItsContainersGivesNoUiAndSendsNothing) {
 TEST_F(Binding, AChangeWhoseCompanionIsGoneIsNotSent) {
     Bind(tool_);
     UIModelAndCompoentManager::Instance().AddCompanionParameter(kContractTool, "no-such-parameter");
+    const double before = host_->doubles.value(Property(kWidth));
     host_->doubles.setValue(Property(kWidth), 5.0);
     EXPECT_TRUE(MadeOf<command::UpdateToolParameter>().empty());
+    // Neither the editor nor the tool keeps the value that was never sent.
+    EXPECT_DOUBLE_EQ(host_->doubles.value(Property(kWidth)), before);
+    const auto width =
+        std::dynamic_pointer_cast<parameter::DoubleValueParameter>(tool_->GetParameterByRunTimeGuid(kWidth));
+    ASSERT_NE(width, nullptr);
+    EXPECT_DOUBLE_EQ(std::get<1>(std::get<0>(width->Value())), before);
 }
 
 TEST_F(Binding, ToolsSharingAnIndexAllStayInTheToolListAndNoJobListsNone) {
@@ -276,7 +326,10 @@ TEST_F(Binding, ToolsSharingAnIndexAllStayInTheToolListAndNoJobListsNone) {
     EXPECT_EQ(list.rbegin()->first, 2u);
     MappingManipulator::Instance().MappingJob(nullptr);
     EXPECT_TRUE(MappingManipulator::Instance().GetCurrentToolList().empty());
-    EXPECT_EQ(flushed.count(), 2);
+    MappingManipulator::Instance().MappingJobToolOutput(FrontendProject::Instance().GetCurrentJob());
+    MappingManipulator::Instance().MappingJobToolOutput(nullptr);
+    EXPECT_TRUE(MappingManipulator::Instance().GetCurrentToolList().empty());
+    EXPECT_EQ(flushed.count(), 4);
 }
 
 TEST_F(Binding, TheActiveToolIsToldWhenTheChannelIsIdle) {

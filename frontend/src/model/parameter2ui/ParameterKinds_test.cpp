@@ -8,15 +8,19 @@
 #include "model/parameter2ui/FeatureMappingManager.h"
 #include "model/parameter2ui/MappingManipulator.h"
 #include "model/parameter2ui/ParameterUIModel.h"
+#include "model/tools/Tool.h"
 
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/parameter/ValueParameter.h"
 #include "Visual/PrimitiveManipulator.h"
+#include "common/desktop/Ribbon.h"
 #include "shell/MetaTypes.h"
 #include "shell/UISignalsAndSlots.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace Quorvane::parameter2ui {
 namespace {
@@ -65,6 +69,32 @@ Json::Value ScriptTool(const Json::Value& contractTool) {
     return tool;
 }
 
+// Numeric elements e0, e1, ... labelled s0, s1, ...
+Json::Value Elements(int count) {
+    Json::Value list(Json::arrayValue);
+    for (int i = 0; i < count; ++i) {
+        auto element = std::make_shared<parameter::DoubleValueParameter>("e" + std::to_string(i));
+        element->SetName("n" + std::to_string(i));
+        Json::Value entry = Entry(i, element);
+        entry["value"]["show_name"] = "s" + std::to_string(i);
+        entry["value"]["show_name_identify"] = "s" + std::to_string(i);
+        list.append(entry);
+    }
+    return list;
+}
+
+// A feature of the tool at this index, shaped like the contract's point.
+Json::Value FeatureEntry(const Json::Value& contractTool, int index, int type, const std::string& guid,
+                         const Json::Value& elements) {
+    Json::Value entry;
+    entry["index"] = index;
+    entry["value"] = contractTool["output_features"][0]["value"];
+    entry["value"]["type"] = type;
+    entry["value"]["run_time_guid"] = guid;
+    entry["value"]["parameters"] = elements;
+    return entry;
+}
+
 class Kinds : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -83,6 +113,15 @@ protected:
     void Bind() {
         host_->Reset();
         MappingManipulator::Instance().MappingTool(tool_);
+    }
+    // Binds the contract tool as edit leaves it.
+    void BindContractTool(const std::function<void(Json::Value& tool)>& edit) {
+        Json::Value document = ReadJobContract();
+        edit(document["job_info"]["tools"][0]["value"]);
+        ASSERT_TRUE(FrontendProject::Instance().UpdateJobFromJson(document));
+        tool_ = FrontendProject::Instance().GetCurrentJob()->GetToolByRunTimeGuid(kContractTool);
+        ASSERT_NE(tool_, nullptr);
+        Bind();
     }
 
     std::unique_ptr<BindingHost> host_;
@@ -233,6 +272,159 @@ TEST_F(Kinds, RemappingRefreshesTheRowsAndACheckableGroupSendsItsCheck) {
     EXPECT_EQ(host_->Row(1)->GetValueState(), 5);
 }
 
+TEST_F(Kinds, FeatureKindsGiveTheirValueClassesInTheToolsOrder) {
+    const Json::Value contractTool = ReadJobContract()["job_info"]["tools"][0]["value"];
+    BindContractTool([&contractTool](Json::Value& tool) {
+        tool["output_features"] = Json::Value(Json::arrayValue);
+        tool["output_features"].append(FeatureEntry(contractTool, 0, 1, "point", Elements(2)));
+        tool["output_features"].append(FeatureEntry(contractTool, 1, 6, "point-3d", Elements(3)));
+    });
+    const auto& listed = FeatureMappingManager::Instance().feature_values;
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_NE(std::dynamic_pointer_cast<FeatureMappingManager::PointFeatureValue>(listed[0]), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<FeatureMappingManager::Point3DFeatureValue>(listed[1]), nullptr);
+    ASSERT_EQ(listed[1]->items.size(), 3u);
+    EXPECT_EQ(listed[1]->items[2].name, "s2");
+
+    // A line: its flag under the boolean's name, then two show names.
+    Json::Value line = Elements(3);
+    auto flag = std::make_shared<parameter::BooleanValueParameter>("flag");
+    flag->SetName("is exist k");
+    line[0] = Entry(0, flag);
+    const auto lineValue =
+        FeatureMappingManager::CreateFeatureValue(tools::FeatureFactory::CreateFeatureFromJson(
+            FeatureEntry(contractTool, 0, 2, "line", line)["value"]));
+    const auto* asLine = dynamic_cast<const FeatureMappingManager::LineFeatureValue*>(lineValue.get());
+    ASSERT_NE(asLine, nullptr);
+    EXPECT_EQ(asLine->line_flag.name, "is exist k");
+    ASSERT_EQ(asLine->items.size(), 2u);
+    EXPECT_EQ(asLine->items[0].name, "s1");
+    EXPECT_EQ(asLine->items[1].name, "s2");
+}
+
+TEST_F(Kinds, ARealFeatureReplyOfTwoCirclesListsBothInItsOrderAndAnEmptyOneNone) {
+    const Json::Value contractTool = ReadJobContract()["job_info"]["tools"][0]["value"];
+    const Json::Value first = FeatureEntry(contractTool, 0, 9, "circle-a", Elements(4));
+    const Json::Value second = FeatureEntry(contractTool, 1, 9, "circle-b", Elements(4));
+    BindContractTool([&](Json::Value& tool) {
+        tool["output_features"] = Json::Value(Json::arrayValue);
+        tool["output_features"].append(first);
+        tool["output_features"].append(second);
+    });
+    Json::Value reply(Json::arrayValue);
+    reply.append(second["value"]);
+    reply.append(first["value"]);
+    auto& features = FeatureMappingManager::Instance();
+    features.UpdateRealFeatureValues(utility::JsonToStdString(reply));
+    ASSERT_EQ(features.feature_values.size(), 2u);
+    EXPECT_EQ(features.feature_values[0]->run_time_guid, "circle-b");
+    EXPECT_EQ(features.feature_values[1]->run_time_guid, "circle-a");
+    for (const auto& value : features.feature_values) {
+        EXPECT_NE(std::dynamic_pointer_cast<FeatureMappingManager::Circle3DFeatureValue>(value), nullptr);
+        EXPECT_EQ(value->items.size(), 4u);
+    }
+    features.UpdateRealFeatureValues("");
+    EXPECT_TRUE(features.feature_values.empty());
+}
+
+TEST_F(Kinds, AnInputOutsideItsRangeIsShownClampedAndNothingIsSent) {
+    auto whole = std::make_shared<parameter::Int32ValueParameter>("int-input");
+    whole->SetName("Count");
+    std::get<0>(whole->Value()) = 50;
+    std::get<1>(whole->Value()) = {true, 0, 10, false};
+    auto real = std::make_shared<parameter::DoubleValueParameter>("double-input");
+    real->SetName("Gap");
+    std::get<1>(std::get<0>(real->Value())) = -50.0;
+    std::get<1>(real->Value()) = {true, 0.0, 10.0, false};
+    BindContractTool([&](Json::Value& tool) {
+        tool["input_parameters"].append(Entry(3, whole));
+        tool["input_parameters"].append(Entry(4, real));
+    });
+    ui::QtProperty* count = BindingHost::Find(host_->input_root, "int-input");
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(host_->ints.value(count), 10);
+    ui::QtProperty* gap = BindingHost::Find(host_->input_root, "double-input");
+    ASSERT_NE(gap, nullptr);
+    EXPECT_DOUBLE_EQ(host_->doubles.value(gap), 0.0);
+    EXPECT_TRUE(MadeOf<command::UpdateToolParameter>().empty());
+}
+
+TEST_F(Kinds, ABooleanOutputGetsNoRow) {
+    auto flag = std::make_shared<parameter::BooleanValueParameter>("bool-output");
+    flag->SetName("Found");
+    BindContractTool([&flag](Json::Value& tool) {
+        tool["output_parameters"] = Json::Value(Json::arrayValue);
+        tool["output_parameters"].append(Entry(0, flag));
+    });
+    EXPECT_EQ(host_->measurement_list->count(), 0);
+}
+
+TEST_F(Kinds, OnlyAScriptOutputBuiltBesideAnotherCanBeDeletedAndItsDeletionSendsTheCount) {
+    BindContractTool([](Json::Value& tool) {
+        tool = ScriptTool(tool);
+        for (const int index : {1, 2}) {
+            auto output =
+                std::make_shared<parameter::DoubleValueParameter>("script-output-" + std::to_string(index));
+            output->SetName("Out " + std::to_string(index));
+            output->SetScript(true);
+            tool["output_parameters"].append(Entry(index, output));
+        }
+    });
+    ASSERT_EQ(host_->measurement_list->count(), 2);
+    EXPECT_FALSE(host_->Row(0)->GetDeleteButton()->isEnabled());
+    EXPECT_TRUE(host_->Row(1)->GetDeleteButton()->isEnabled());
+    emit host_->Row(1)->signalItemDel(host_->Row(1));
+    const auto sent = MadeOf<command::UpdateToolParameter>();
+    ASSERT_EQ(sent.size(), 1u);
+    const Json::Value parameter = SentParameters(sent[0])[0];
+    EXPECT_EQ(parameter["run_time_guid"].asString(), "script-count");
+    EXPECT_EQ(parameter["value"].asInt(), 1);
+}
+
+TEST_F(Kinds, ParametersWithoutAPlaceGetNoUiAndNothingIsSent) {
+    BindContractTool([](Json::Value& tool) {
+        // A number on the script page, script text among the inputs.
+        auto number = std::make_shared<parameter::DoubleValueParameter>("script-number");
+        number->SetName("Gain");
+        tool["script_parameters"] = Json::Value(Json::arrayValue);
+        tool["script_parameters"].append(Entry(0, number));
+        auto text = std::make_shared<parameter::StringScriptValueParameter>("input-script");
+        text->SetName("Script");
+        tool["input_parameters"].append(Entry(3, text));
+        // An output group without its main value.
+        Json::Value headless = tool["output_parameters"][0];
+        headless["index"] = 2;
+        headless["value"]["run_time_guid"] = "headless-group";
+        Json::Value rest(Json::arrayValue);
+        for (Json::Value child : headless["value"]["group"]) {
+            if (child["index"].asInt() != 0) {
+                child["value"]["run_time_guid"] = "headless-" + child["index"].asString();
+                rest.append(child);
+            }
+        }
+        headless["value"]["group"] = rest;
+        tool["output_parameters"].append(headless);
+    });
+    EXPECT_EQ(BindingHost::Find(host_->input_root, "input-script"), nullptr);
+    EXPECT_TRUE(host_->script_input->Code().isEmpty());
+    EXPECT_EQ(host_->measurement_list->count(), 2);
+    EXPECT_TRUE(Made().empty());
+}
+
+TEST_F(Kinds, AnEditWithCompanionsOfAToolTheJobNoLongerHoldsIsNotSent) {
+    BindContractTool([](Json::Value&) {});
+    ui::QtProperty* region = BindingHost::Find(host_->input_root, "45f6ad48-3c81-42b8-b1bc-d621a4898b74");
+    ASSERT_NE(region, nullptr);
+    // Collapsing the group makes it a companion of every later change.
+    emit region->sigExpanded(false);
+    Json::Value document = ReadJobContract();
+    document["job_info"]["tools"][0]["value"]["run_time_guid"] = "another-tool";
+    ASSERT_TRUE(FrontendProject::Instance().UpdateJobFromJson(document));
+    host_->bools.setValue(region, false);
+    EXPECT_TRUE(MadeOf<command::UpdateToolParameter>().empty());
+    EXPECT_TRUE(host_->bools.value(region));
+}
+
 TEST(ParameterModels, ListPositionsFollowTheKeysOrder) {
     auto ints = std::make_shared<parameter::Int32ListOneActiveValueParameter>("ints");
     for (int key : {9, 5, 7}) {
@@ -254,6 +446,21 @@ TEST(ParameterModels, ListPositionsFollowTheKeysOrder) {
         std::make_shared<parameter::Int32ListOneActiveValueParameter>("empty"));
     EXPECT_FALSE(empty.has_active);
     EXPECT_EQ(empty.active_key, -1);
+}
+
+TEST_F(Kinds, ABoolModelKeepsItsFirstReadingAndWritesItsShownNameAsTheIdentifier) {
+    auto flag = std::make_shared<parameter::BooleanValueParameter>("flag");
+    flag->SetName("raw name");
+    flag->SetShowNameIdentify("Shown");
+    flag->Value() = true;
+    BoolParameterUIModel model(flag);
+    flag->Value() = false;
+    model.UpdateParameterToUI();
+    EXPECT_TRUE(model.value);
+    EXPECT_EQ(model.display_name.toStdString(), flag->GetShowName());
+    model.UpdateUIToParameter();
+    EXPECT_EQ(flag->GetShowNameIdentify(), flag->GetShowName());
+    EXPECT_NE(flag->GetShowNameIdentify(), "raw name");
 }
 
 TEST(ParameterModels, APostProcessedDoubleIsShownAndOnlyAValueEditReachesTheRawValue) {

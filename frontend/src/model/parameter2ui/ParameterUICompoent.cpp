@@ -184,6 +184,7 @@ QtProperty* ParameterUICompoent::ChooseContainer() const {
 namespace {
 struct HeldEdit {
     std::function<void()> store;
+    std::function<void()> restore;
     bool scheduled = false;
 };
 std::map<const QObject*, HeldEdit>& Held() {
@@ -199,7 +200,12 @@ void Retry(QObject* self, ParameterUICompoent* component) {
     found->second.scheduled = false;
     if (component->CanSendToBackend()) {
         const auto store = std::move(found->second.store);
+        const auto restore = std::move(found->second.restore);
         Held().erase(found);
+        if (!component->model || !component->model->CompanionsFound()) {
+            restore();
+            return;
+        }
         store();
         component->model->UpdateUIToParameter();
         component->SendParameterChange();
@@ -214,6 +220,12 @@ void ParameterUICompoent::Deliver(QObject* self, const std::function<void()>& st
                                   const std::function<void()>& restore) {
     if (CanSendToBackend()) {
         Held().erase(self);
+        // A change that cannot be made leaves the model, the parameter and
+        // the editor as the sensor has them.
+        if (!model || !model->CompanionsFound()) {
+            restore();
+            return;
+        }
         store();
         model->UpdateUIToParameter();
         SendParameterChange();
@@ -222,6 +234,7 @@ void ParameterUICompoent::Deliver(QObject* self, const std::function<void()>& st
     if (OwnChangePending()) {
         HeldEdit& held = Held()[self];
         held.store = store;
+        held.restore = restore;
         if (!held.scheduled) {
             held.scheduled = true;
             QObject::connect(self, &QObject::destroyed, [self]() { Held().erase(self); });

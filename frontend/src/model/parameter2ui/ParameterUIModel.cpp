@@ -86,6 +86,34 @@ void ParameterUIModel::UpdateUIToParameter() {
     parameter->SetScript(is_script);
 }
 
+namespace {
+
+std::shared_ptr<tools::Tool> ActiveToolInJob() {
+    const auto job = FrontendProject::IsStartedUp() && !FrontendProject::IsDestroyed()
+                         ? FrontendProject::Instance().GetCurrentJob()
+                         : nullptr;
+    return job ? job->GetToolByRunTimeGuid(ActiveToolRuntimeGuid()) : nullptr;
+}
+
+}  // namespace
+
+bool ParameterUIModel::CompanionsFound() const {
+    const auto companions = UIModelAndCompoentManager::Instance().GetCompanionParameters();
+    const auto list = companions.find(ActiveToolRuntimeGuid());
+    if (list == companions.end() || list->second.empty()) {
+        return true;
+    }
+    const auto tool = ActiveToolInJob();
+    for (const std::string& guid : list->second) {
+        if (!tool || !tool->GetParameterByRunTimeGuid(guid)) {
+            spdlog::error("Parameter change of {}: the active tool {} or its companion {} is not in the job",
+                          run_time_guid, ActiveToolRuntimeGuid(), guid);
+            return false;
+        }
+    }
+    return true;
+}
+
 std::pair<bool, std::string> ParameterUIModel::MakeChangeJson() {
     if (!parameter) {
         return {false, std::string()};
@@ -100,10 +128,7 @@ std::pair<bool, std::string> ParameterUIModel::MakeChangeJson() {
     const auto companions = UIModelAndCompoentManager::Instance().GetCompanionParameters();
     const auto list = companions.find(ActiveToolRuntimeGuid());
     if (list != companions.end() && !list->second.empty()) {
-        const auto job = FrontendProject::IsStartedUp() && !FrontendProject::IsDestroyed()
-                             ? FrontendProject::Instance().GetCurrentJob()
-                             : nullptr;
-        const auto tool = job ? job->GetToolByRunTimeGuid(ActiveToolRuntimeGuid()) : nullptr;
+        const auto tool = ActiveToolInJob();
         for (const std::string& guid : list->second) {
             const auto companion = tool ? tool->GetParameterByRunTimeGuid(guid) : nullptr;
             if (!companion) {

@@ -28,6 +28,9 @@ public:
     // (false, "") when the parameter, the active tool or a companion is missing
     // or does not write.
     virtual std::pair<bool, std::string> MakeChangeJson();
+    // Whether MakeChangeJson will find the active tool and each of its
+    // companions in the current job; a miss is logged.
+    bool CompanionsFound() const;
     std::uint8_t GetValid() const { return valid; }
 
     std::shared_ptr<parameter::Parameter> parameter;
