@@ -92,7 +92,8 @@ TEST_F(SceneRunnerStubs, StandaloneStartsTheBackendThenTheDesktopProgramAndItsEn
     EXPECT_EQ(ReadProgramRecord((Base() / "Logs/running.txt").string()).size(), 2u);
     EndProgram("quorvane_frontend");
     ASSERT_TRUE(WaitForRunEnd());
-    EXPECT_EQ(LinesStartingWith("stop"), (std::vector<std::string>{"stop quorvane_frontend", "stop Vek"}));
+    EXPECT_EQ(LinesStartingWith("stop"),
+              (std::vector<std::string>{"stop quorvane_frontend " + base, "stop Vek " + base}));
     EXPECT_TRUE(ReadProgramRecord((Base() / "Logs/running.txt").string()).empty());
     EXPECT_TRUE(fs::exists(Base() / "Logs/Vek.log"));
 }
@@ -109,19 +110,22 @@ TEST_F(SceneRunnerStubs, AssistsMasterBackendAndDesktopProgramStartInOrderAndSto
                      }));
     EndProgram("quorvane_frontend");
     ASSERT_TRUE(WaitForRunEnd());
-    const auto stops = LinesStartingWith("stop");
-    ASSERT_EQ(stops.size(), 5u);
     // Backend, master, then the assists in list order, one after the other.
-    EXPECT_EQ(stops, (std::vector<std::string>{"stop quorvane_frontend", "stop Vek", "stop Master",
-                                               "stop Vek", "stop Vek"}));
+    EXPECT_EQ(LinesStartingWith("stop"),
+              (std::vector<std::string>{"stop quorvane_frontend " + base, "stop Vek " + base,
+                                        "stop Master " + base + "/Data/master",
+                                        "stop Vek " + base + "/Data/A", "stop Vek " + base + "/Data/B"}));
 }
 
 TEST_F(SceneRunnerStubs, TheBackendsEndStopsTheDesktopProgramAndTheOthers) {
     ASSERT_TRUE(StartAndWait({"A"}));
     EndProgram("Vek");  // the main backend: the assist's program has the name "A"
     ASSERT_TRUE(WaitForRunEnd());
-    EXPECT_EQ(LinesStartingWith("stop"),
-              (std::vector<std::string>{"stop Vek", "stop quorvane_frontend", "stop Master", "stop Vek"}));
+    const std::string base = Base().string();
+    EXPECT_EQ(
+        LinesStartingWith("stop"),
+        (std::vector<std::string>{"stop Vek " + base, "stop quorvane_frontend " + base,
+                                  "stop Master " + base + "/Data/master", "stop Vek " + base + "/Data/A"}));
 }
 
 TEST_F(SceneRunnerStubs, StopNowEndsEveryProgramAndAStubbornOneIsKilledAfterTheGrace) {
@@ -146,6 +150,7 @@ TEST_F(SceneRunnerStubs, WhatAnEarlierLauncherLeftIsStoppedFirstButASameNamedPro
     fs::copy_file(QUORVANE_RECORDING_STUB, other);
     QProcess stale;
     QProcess sameName;
+    stale.setWorkingDirectory(QString::fromStdString(Base().string()));
     stale.start(QString::fromStdString((Base() / "Vek").string()), {"stale"});
     sameName.start(QString::fromStdString(other.string()), {"elsewhere"});
     ASSERT_TRUE(stale.waitForStarted(30000));
@@ -163,7 +168,7 @@ TEST_F(SceneRunnerStubs, WhatAnEarlierLauncherLeftIsStoppedFirstButASameNamedPro
     EXPECT_EQ(sameName.state(), QProcess::Running);
     const auto log = Log();
     ASSERT_GE(log.size(), 5u);
-    EXPECT_EQ(log[2], "stop Vek") << "the stale copy stops before the run starts";
+    EXPECT_EQ(log[2], "stop Vek " + Base().string()) << "the stale copy stops before the run starts";
     EXPECT_EQ(log[3].rfind("start Vek", 0), 0u);
     sameName.terminate();
     sameName.waitForFinished(30000);
@@ -178,7 +183,8 @@ TEST_F(SceneRunnerStubs, ARerunWaitsForTheFirstRunAndItsEndLeavesTheNewRunAlone)
     const auto log = Log();
     ASSERT_EQ(log.size(), 6u);
     EXPECT_EQ(std::vector<std::string>(log.begin() + 2, log.begin() + 4),
-              (std::vector<std::string>{"stop quorvane_frontend", "stop Vek"}));
+              (std::vector<std::string>{"stop quorvane_frontend " + Base().string(),
+                                        "stop Vek " + Base().string()}));
     // Give any late handler of the first run its chance to act.
     testing::WaitFor([] { return false; }, 1000ms);
     EXPECT_TRUE(runner_.IsRunning());
