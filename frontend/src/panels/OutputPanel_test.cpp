@@ -875,13 +875,15 @@ TEST_F(OutputPages, FieldBusPagesShowTheProjectAddressAndTheMapAndByteOrderWaits
     FrontendProject::Instance().ip_address = "192.168.3.7";
     FrontendProject::Instance().mask_address = "255.255.255.0";
     auto profinet = Object<ProfinetProtocol>(EProtocolType_Ethernet, EThernetSubType_Profinet);
-    profinet->protocol_name = "line-7";
+    profinet->protocol_name = "line-7 <img src=\":/x.png\">";
     profinet->map_groups[EMapGroupType_MeasureValue] = {"Values", {{"Width", 12, 3, "float"}}};
     auto ethernetIp = Object<EthernetIpProtocol>(EProtocolType_Ethernet, EThernetSubType_EthernetIp);
     ethernetIp->byte_order = 1;
     Panel().UpdateToolOutputInfoToUI();
     Profinet& page = *Ethernet().GetProfinetPage();
-    EXPECT_EQ(page.GetDeviceNameLabel()->text(), "line-7");
+    EXPECT_EQ(page.GetDeviceNameLabel()->text(), "line-7 <img src=\":/x.png\">");
+    EXPECT_EQ(page.GetDeviceNameLabel()->textFormat(), Qt::PlainText) << "the sensor's text is no markup";
+    EXPECT_EQ(page.GetIpLabel()->textFormat(), Qt::PlainText);
     EXPECT_EQ(page.GetIpLabel()->text(), "192.168.3.7");
     EXPECT_EQ(page.GetMaskLabel()->text(), "255.255.255.0");
     ASSERT_EQ(page.GetMapTree()->topLevelItemCount(), 1);
