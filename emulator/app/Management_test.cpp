@@ -211,7 +211,7 @@ TEST_F(ManagementPanel, ADoubleClickUnpacksAndStartsTheProgramsAndBadScenesStart
     EXPECT_TRUE(fs::exists(Base() / "Data" / "Vek" / "DeviceInfo.json"));
     ASSERT_TRUE(testing::WaitFor(
         [&] { return StubLog().find("start quorvane_frontend") != std::string::npos; }, 30s));
-    EXPECT_EQ(StubLog().rfind("start Vek", 0), 0u);
+    EXPECT_NE(StubLog().find("start Vek"), std::string::npos);
     SceneManager::ShutDown();
     EXPECT_NE(StubLog().find("stop Vek"), std::string::npos) << "the manager's end stops the run";
 }

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -34,6 +35,8 @@ protected:
         fs::create_directories(Base() / "Data/B");
         qputenv("QUORVANE_STUB_LOG", QByteArray::fromStdString((Base() / "stub.log").string()));
         runner_.SetGrace(5000ms);
+        QObject::connect(&runner_, &SceneRunner::ProgramStarted,
+                         [this](const QString& name) { started_.push_back(name.toStdString()); });
     }
     void TearDown() override {
         runner_.StopNow();
@@ -52,6 +55,18 @@ protected:
         for (std::string line; std::getline(in, line);) {
             lines.push_back(line);
         }
+        return lines;
+    }
+    // A started program writes its line on its own time, so lines of programs
+    // started one after the other may come in either order; the runner's
+    // order is that of its ProgramStarted signals.
+    std::vector<std::string> SortedStartLines() const {
+        std::vector<std::string> lines = LinesStartingWith("start");
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+    static std::vector<std::string> Sorted(std::vector<std::string> lines) {
+        std::sort(lines.begin(), lines.end());
         return lines;
     }
     std::vector<std::string> LinesStartingWith(const std::string& prefix) const {
@@ -80,6 +95,7 @@ protected:
     }
 
     testing::TestFolder folder_;
+    std::vector<std::string> started_;
     SceneRunner runner_{
         QString::fromStdString((fs::path(folder_.Path()) / "program" / "Logs" / "running.txt").string())};
 };
@@ -87,8 +103,9 @@ protected:
 TEST_F(SceneRunnerStubs, StandaloneStartsTheBackendThenTheDesktopProgramAndItsEndStopsTheBackend) {
     ASSERT_TRUE(StartAndWait({}));
     const std::string base = Base().string();
-    EXPECT_EQ(Log(), (std::vector<std::string>{"start Vek " + base + " --root_dir " + base,
-                                               "start quorvane_frontend " + base + " 127.0.0.1 emulator"}));
+    EXPECT_EQ(started_, (std::vector<std::string>{"Vek", "quorvane_frontend"}));
+    EXPECT_EQ(SortedStartLines(), Sorted({"start Vek " + base + " --root_dir " + base,
+                                          "start quorvane_frontend " + base + " 127.0.0.1 emulator"}));
     EXPECT_EQ(ReadProgramRecord((Base() / "Logs/running.txt").string()).size(), 2u);
     EndProgram("quorvane_frontend");
     ASSERT_TRUE(WaitForRunEnd());
@@ -101,13 +118,14 @@ TEST_F(SceneRunnerStubs, StandaloneStartsTheBackendThenTheDesktopProgramAndItsEn
 TEST_F(SceneRunnerStubs, AssistsMasterBackendAndDesktopProgramStartInOrderAndStopInOrder) {
     ASSERT_TRUE(StartAndWait({"A", "B"}));
     const std::string base = Base().string();
-    EXPECT_EQ(Log(), (std::vector<std::string>{
-                         "start Vek " + base + "/Data/A --root_dir " + base + "/Data/A",
-                         "start Vek " + base + "/Data/B --root_dir " + base + "/Data/B",
-                         "start Master " + base + "/Data/master Master",
-                         "start Vek " + base + " --root_dir " + base,
-                         "start quorvane_frontend " + base + " 127.0.0.1 emulator",
-                     }));
+    EXPECT_EQ(started_, (std::vector<std::string>{"A", "B", "Master", "Vek", "quorvane_frontend"}));
+    EXPECT_EQ(SortedStartLines(), Sorted({
+                                      "start Vek " + base + "/Data/A --root_dir " + base + "/Data/A",
+                                      "start Vek " + base + "/Data/B --root_dir " + base + "/Data/B",
+                                      "start Master " + base + "/Data/master Master",
+                                      "start Vek " + base + " --root_dir " + base,
+                                      "start quorvane_frontend " + base + " 127.0.0.1 emulator",
+                                  }));
     EndProgram("quorvane_frontend");
     ASSERT_TRUE(WaitForRunEnd());
     // Backend, master, then the assists in list order, one after the other.
@@ -169,7 +187,8 @@ TEST_F(SceneRunnerStubs, WhatAnEarlierLauncherLeftIsStoppedFirstButASameNamedPro
     const auto log = Log();
     ASSERT_GE(log.size(), 5u);
     EXPECT_EQ(log[2], "stop Vek " + Base().string()) << "the stale copy stops before the run starts";
-    EXPECT_EQ(log[3].rfind("start Vek", 0), 0u);
+    EXPECT_EQ(log[3].rfind("start ", 0), 0u);
+    EXPECT_EQ(started_, (std::vector<std::string>{"Vek", "quorvane_frontend"}));
     sameName.terminate();
     sameName.waitForFinished(30000);
 }
