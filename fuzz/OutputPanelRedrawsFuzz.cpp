@@ -60,5 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     emit hub.UpdateSerialAsciiOutputProtocol();
     emit hub.UpdateDigitalOutputProtocol(3);
     emit hub.UpdateDigitalOutputProtocol(4);
+    // The trees hand their row widgets to deleteLater; no event loop runs here.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }

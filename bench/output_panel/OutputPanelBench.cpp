@@ -44,6 +44,8 @@ void BM_EthernetAsciiRedraw(benchmark::State& state) {
     for (auto _ : state) {
         page.UpdateProtocolInfoToUI(protocol);
         QApplication::processEvents();
+        // The rows' widgets go by deleteLater, which no running event loop takes here.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     state.counters["outputs"] = static_cast<double>(id);
 }

@@ -4,6 +4,7 @@
 #include "common/desktop/RibbonTreeWidget.h"
 #include "common/desktop/ScreenPixels.h"
 #include "emulator/app/SceneManager.h"
+#include "emulator/run/SceneRunner.h"
 #include "emulator/scene/SceneArchive.h"
 #include "emulator/scene/SceneImport.h"
 
@@ -166,6 +167,23 @@ void Management::OnTreeViewClick(QTreeWidgetItem* item, int) {
     if (name.empty() || model.empty()) {
         return;
     }
+    emulator::SceneRunner& runner = SceneManager::Instance().Runner();
+    if (!runner.IsRunning()) {
+        UnpackAndRun(name, model);
+        return;
+    }
+    // The earlier run's programs still use the data folder: they end before it is replaced.
+    SetBusy(true);
+    auto ended = std::make_shared<QMetaObject::Connection>();
+    *ended = connect(&runner, &emulator::SceneRunner::RunEnded, this, [this, ended, name, model] {
+        disconnect(*ended);
+        SetBusy(false);
+        UnpackAndRun(name, model);
+    });
+    runner.Stop();
+}
+
+void Management::UnpackAndRun(const std::string& name, const std::string& model) {
     QProgressDialog* progress = BeginWork(tr("Unpacking the scene..."), 1000);
     auto cancel = cancel_;
     QPointer<QProgressDialog> guard(progress);

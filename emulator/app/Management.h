@@ -11,6 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 
 class QProgressDialog;
 class QPushButton;
@@ -59,6 +60,8 @@ signals:
 
 private:
     void SetBusy(bool busy);
+    // Unpacks the scene off the GUI thread and starts its programs.
+    void UnpackAndRun(const std::string& name, const std::string& model);
     // Busy, with a fresh cancel flag that the returned dialog's button sets.
     QProgressDialog* BeginWork(const QString& text, int maximum);
 

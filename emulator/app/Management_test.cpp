@@ -8,6 +8,7 @@
 #include "emulator/testing/ZipBytes.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -55,6 +56,7 @@ protected:
         Management::Dialogs() = saved_;
         LauncherOptions() = {};
         qunsetenv("QUORVANE_STUB_LOG");
+        qunsetenv("QUORVANE_STUB_IGNORE_TERM");
     }
 
     fs::path Base() const { return fs::path(folder_.Path()); }
@@ -209,9 +211,40 @@ TEST_F(ManagementPanel, ADoubleClickUnpacksAndStartsTheProgramsAndBadScenesStart
     EXPECT_TRUE(fs::exists(Base() / "Data" / "Vek" / "DeviceInfo.json"));
     ASSERT_TRUE(testing::WaitFor(
         [&] { return StubLog().find("start quorvane_frontend") != std::string::npos; }, 30s));
-    EXPECT_EQ(StubLog().rfind("start Vek", 0), 0u);
+    EXPECT_NE(StubLog().find("start Vek"), std::string::npos);
     SceneManager::ShutDown();
     EXPECT_NE(StubLog().find("stop Vek"), std::string::npos) << "the manager's end stops the run";
+}
+
+// A second run replaces the data folder only after the first run's programs
+// have ended: a backend that lingers for its grace would still be using it.
+TEST_F(ManagementPanel, ARerunStopsTheEarlierProgramsBeforeItReplacesTheData) {
+    AddScene("Good", "X7", "S.txt", "good");
+    Panel();
+    SceneManager::Instance().Runner().SetGrace(2000ms);
+    qputenv("QUORVANE_STUB_IGNORE_TERM", "Vek");
+    QSignalSpy requested(&Panel(), &Management::RunRequested);
+    ClickRow("Good", true);
+    ASSERT_TRUE(testing::WaitFor([&] { return requested.count() == 1; }, 30s));
+    ASSERT_TRUE(testing::WaitFor(
+        [&] { return StubLog().find("start quorvane_frontend") != std::string::npos; }, 30s));
+    const qint64 firstBackend = SceneManager::Instance().Runner().ProcessId("Vek");
+    ASSERT_GT(firstBackend, 0);
+    std::ofstream(Base() / "Data" / "Vek" / "left_by_the_first_run") << "x";
+
+    bool firstAliveAtUnpack = true;
+    QObject::connect(&Panel(), &Management::RunRequested, &Panel(),
+                     [&] { firstAliveAtUnpack = ::kill(static_cast<pid_t>(firstBackend), 0) == 0; });
+    ClickRow("Good", true);
+    EXPECT_TRUE(Panel().IsBusy());
+    ASSERT_TRUE(testing::WaitFor([&] { return requested.count() == 2; }, 60s));
+    qunsetenv("QUORVANE_STUB_IGNORE_TERM");
+    EXPECT_TRUE(requested.at(1).at(0).toBool());
+    EXPECT_FALSE(firstAliveAtUnpack) << "the first backend had ended before the data folder was replaced";
+    EXPECT_FALSE(fs::exists(Base() / "Data" / "Vek" / "left_by_the_first_run"));
+    ASSERT_TRUE(
+        testing::WaitFor([&] { return SceneManager::Instance().Runner().ProcessId("Vek") > 0; }, 30s));
+    EXPECT_NE(SceneManager::Instance().Runner().ProcessId("Vek"), firstBackend);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -34,6 +35,8 @@ protected:
         fs::create_directories(Base() / "Data/B");
         qputenv("QUORVANE_STUB_LOG", QByteArray::fromStdString((Base() / "stub.log").string()));
         runner_.SetGrace(5000ms);
+        QObject::connect(&runner_, &SceneRunner::ProgramStarted,
+                         [this](const QString& name) { started_.push_back(name.toStdString()); });
     }
     void TearDown() override {
         runner_.StopNow();
@@ -52,6 +55,18 @@ protected:
         for (std::string line; std::getline(in, line);) {
             lines.push_back(line);
         }
+        return lines;
+    }
+    // A started program writes its line on its own time, so lines of programs
+    // started one after the other may come in either order; the runner's
+    // order is that of its ProgramStarted signals.
+    std::vector<std::string> SortedStartLines() const {
+        std::vector<std::string> lines = LinesStartingWith("start");
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    }
+    static std::vector<std::string> Sorted(std::vector<std::string> lines) {
+        std::sort(lines.begin(), lines.end());
         return lines;
     }
     std::vector<std::string> LinesStartingWith(const std::string& prefix) const {
@@ -80,6 +95,7 @@ protected:
     }
 
     testing::TestFolder folder_;
+    std::vector<std::string> started_;
     SceneRunner runner_{
         QString::fromStdString((fs::path(folder_.Path()) / "program" / "Logs" / "running.txt").string())};
 };
@@ -87,12 +103,14 @@ protected:
 TEST_F(SceneRunnerStubs, StandaloneStartsTheBackendThenTheDesktopProgramAndItsEndStopsTheBackend) {
     ASSERT_TRUE(StartAndWait({}));
     const std::string base = Base().string();
-    EXPECT_EQ(Log(), (std::vector<std::string>{"start Vek " + base + " --root_dir " + base,
-                                               "start quorvane_frontend " + base + " 127.0.0.1 emulator"}));
+    EXPECT_EQ(started_, (std::vector<std::string>{"Vek", "quorvane_frontend"}));
+    EXPECT_EQ(SortedStartLines(), Sorted({"start Vek " + base + " --root_dir " + base,
+                                          "start quorvane_frontend " + base + " 127.0.0.1 emulator"}));
     EXPECT_EQ(ReadProgramRecord((Base() / "Logs/running.txt").string()).size(), 2u);
     EndProgram("quorvane_frontend");
     ASSERT_TRUE(WaitForRunEnd());
-    EXPECT_EQ(LinesStartingWith("stop"), (std::vector<std::string>{"stop quorvane_frontend", "stop Vek"}));
+    EXPECT_EQ(LinesStartingWith("stop"),
+              (std::vector<std::string>{"stop quorvane_frontend " + base, "stop Vek " + base}));
     EXPECT_TRUE(ReadProgramRecord((Base() / "Logs/running.txt").string()).empty());
     EXPECT_TRUE(fs::exists(Base() / "Logs/Vek.log"));
 }
@@ -100,28 +118,32 @@ TEST_F(SceneRunnerStubs, StandaloneStartsTheBackendThenTheDesktopProgramAndItsEn
 TEST_F(SceneRunnerStubs, AssistsMasterBackendAndDesktopProgramStartInOrderAndStopInOrder) {
     ASSERT_TRUE(StartAndWait({"A", "B"}));
     const std::string base = Base().string();
-    EXPECT_EQ(Log(), (std::vector<std::string>{
-                         "start Vek " + base + "/Data/A --root_dir " + base + "/Data/A",
-                         "start Vek " + base + "/Data/B --root_dir " + base + "/Data/B",
-                         "start Master " + base + "/Data/master Master",
-                         "start Vek " + base + " --root_dir " + base,
-                         "start quorvane_frontend " + base + " 127.0.0.1 emulator",
-                     }));
+    EXPECT_EQ(started_, (std::vector<std::string>{"A", "B", "Master", "Vek", "quorvane_frontend"}));
+    EXPECT_EQ(SortedStartLines(), Sorted({
+                                      "start Vek " + base + "/Data/A --root_dir " + base + "/Data/A",
+                                      "start Vek " + base + "/Data/B --root_dir " + base + "/Data/B",
+                                      "start Master " + base + "/Data/master Master",
+                                      "start Vek " + base + " --root_dir " + base,
+                                      "start quorvane_frontend " + base + " 127.0.0.1 emulator",
+                                  }));
     EndProgram("quorvane_frontend");
     ASSERT_TRUE(WaitForRunEnd());
-    const auto stops = LinesStartingWith("stop");
-    ASSERT_EQ(stops.size(), 5u);
     // Backend, master, then the assists in list order, one after the other.
-    EXPECT_EQ(stops, (std::vector<std::string>{"stop quorvane_frontend", "stop Vek", "stop Master",
-                                               "stop Vek", "stop Vek"}));
+    EXPECT_EQ(LinesStartingWith("stop"),
+              (std::vector<std::string>{"stop quorvane_frontend " + base, "stop Vek " + base,
+                                        "stop Master " + base + "/Data/master",
+                                        "stop Vek " + base + "/Data/A", "stop Vek " + base + "/Data/B"}));
 }
 
 TEST_F(SceneRunnerStubs, TheBackendsEndStopsTheDesktopProgramAndTheOthers) {
     ASSERT_TRUE(StartAndWait({"A"}));
     EndProgram("Vek");  // the main backend: the assist's program has the name "A"
     ASSERT_TRUE(WaitForRunEnd());
-    EXPECT_EQ(LinesStartingWith("stop"),
-              (std::vector<std::string>{"stop Vek", "stop quorvane_frontend", "stop Master", "stop Vek"}));
+    const std::string base = Base().string();
+    EXPECT_EQ(
+        LinesStartingWith("stop"),
+        (std::vector<std::string>{"stop Vek " + base, "stop quorvane_frontend " + base,
+                                  "stop Master " + base + "/Data/master", "stop Vek " + base + "/Data/A"}));
 }
 
 TEST_F(SceneRunnerStubs, StopNowEndsEveryProgramAndAStubbornOneIsKilledAfterTheGrace) {
@@ -146,6 +168,7 @@ TEST_F(SceneRunnerStubs, WhatAnEarlierLauncherLeftIsStoppedFirstButASameNamedPro
     fs::copy_file(QUORVANE_RECORDING_STUB, other);
     QProcess stale;
     QProcess sameName;
+    stale.setWorkingDirectory(QString::fromStdString(Base().string()));
     stale.start(QString::fromStdString((Base() / "Vek").string()), {"stale"});
     sameName.start(QString::fromStdString(other.string()), {"elsewhere"});
     ASSERT_TRUE(stale.waitForStarted(30000));
@@ -163,8 +186,9 @@ TEST_F(SceneRunnerStubs, WhatAnEarlierLauncherLeftIsStoppedFirstButASameNamedPro
     EXPECT_EQ(sameName.state(), QProcess::Running);
     const auto log = Log();
     ASSERT_GE(log.size(), 5u);
-    EXPECT_EQ(log[2], "stop Vek") << "the stale copy stops before the run starts";
-    EXPECT_EQ(log[3].rfind("start Vek", 0), 0u);
+    EXPECT_EQ(log[2], "stop Vek " + Base().string()) << "the stale copy stops before the run starts";
+    EXPECT_EQ(log[3].rfind("start ", 0), 0u);
+    EXPECT_EQ(started_, (std::vector<std::string>{"Vek", "quorvane_frontend"}));
     sameName.terminate();
     sameName.waitForFinished(30000);
 }
@@ -178,7 +202,8 @@ TEST_F(SceneRunnerStubs, ARerunWaitsForTheFirstRunAndItsEndLeavesTheNewRunAlone)
     const auto log = Log();
     ASSERT_EQ(log.size(), 6u);
     EXPECT_EQ(std::vector<std::string>(log.begin() + 2, log.begin() + 4),
-              (std::vector<std::string>{"stop quorvane_frontend", "stop Vek"}));
+              (std::vector<std::string>{"stop quorvane_frontend " + Base().string(),
+                                        "stop Vek " + Base().string()}));
     // Give any late handler of the first run its chance to act.
     testing::WaitFor([] { return false; }, 1000ms);
     EXPECT_TRUE(runner_.IsRunning());

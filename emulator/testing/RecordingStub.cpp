@@ -1,7 +1,7 @@
 // A stand-in program for the launcher's tests: installed under the name of
 // a backend, master or desktop program, it appends "start <name> <cwd>
 // <arguments...>" to $QUORVANE_STUB_LOG, runs until SIGTERM and then appends
-// "stop <name>".
+// "stop <name> <cwd>" (the folder tells the assists apart).
 
 #include <fcntl.h>
 #include <signal.h>
@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
     action.sa_handler = OnTerminate;
     ::sigaction(SIGTERM, &action, nullptr);
     char cwd[4096] = {};
-    std::string line = "start " + name + " " + (::getcwd(cwd, sizeof cwd) != nullptr ? cwd : "?");
+    const std::string folder = ::getcwd(cwd, sizeof cwd) != nullptr ? cwd : "?";
+    std::string line = "start " + name + " " + folder;
     for (int i = 1; i < argc; ++i) {
         line += " ";
         line += argv[i];
@@ -56,6 +57,6 @@ int main(int argc, char** argv) {
     while (g_stop == 0) {
         ::usleep(10000);
     }
-    Append("stop " + name);
+    Append("stop " + name + " " + folder);
     return 0;
 }

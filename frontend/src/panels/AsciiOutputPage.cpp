@@ -68,8 +68,15 @@ command::AsciiOutputSettings AsciiOutputPage::SettingsOf(const outpro::AsciiProt
     command::AsciiOutputSettings settings;
     settings.enable = protocol.enable;
     settings.format = protocol.format;
-    for (const auto& [index, text] : protocol.format_string) {
-        settings.format_items[index] = text;
+    // The sensor reads the texts by their position in the list, so an index
+    // without a text still takes its place.
+    if (!protocol.format_string.empty()) {
+        const std::uint32_t last = protocol.format_string.rbegin()->first;
+        for (std::uint32_t index = 0; index <= last; ++index) {
+            const auto found = protocol.format_string.find(index);
+            settings.format_items[index] =
+                found == protocol.format_string.end() ? std::string() : found->second;
+        }
     }
     settings.delimiter = protocol.delimiter_string;
     settings.termination = protocol.termination_string;

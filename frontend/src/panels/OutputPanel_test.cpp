@@ -50,6 +50,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -546,8 +547,11 @@ TEST_F(OutputPages, EAsciiCombosAndFormatTextSendOrShowTheModel) {
     QCoreApplication::sendEvent(text, &focusOut);
     ASSERT_EQ(Recorded().size(), 1u);
     const Json::Value items = BodyOf(0)["format_string"];
-    ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[1]["string"].asString(), "<b>%W</b>") << "plain text, trimmed";
+    // The sensor reads the texts by position: the missing index 1 keeps its place.
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0]["string"].asString(), "std");
+    EXPECT_EQ(items[1]["string"].asString(), "");
+    EXPECT_EQ(items[2]["string"].asString(), "<b>%W</b>") << "plain text, trimmed";
 
     FreeChannel();
     text->setPlainText("   ");
@@ -871,13 +875,15 @@ TEST_F(OutputPages, FieldBusPagesShowTheProjectAddressAndTheMapAndByteOrderWaits
     FrontendProject::Instance().ip_address = "192.168.3.7";
     FrontendProject::Instance().mask_address = "255.255.255.0";
     auto profinet = Object<ProfinetProtocol>(EProtocolType_Ethernet, EThernetSubType_Profinet);
-    profinet->protocol_name = "line-7";
+    profinet->protocol_name = "line-7 <img src=\":/x.png\">";
     profinet->map_groups[EMapGroupType_MeasureValue] = {"Values", {{"Width", 12, 3, "float"}}};
     auto ethernetIp = Object<EthernetIpProtocol>(EProtocolType_Ethernet, EThernetSubType_EthernetIp);
     ethernetIp->byte_order = 1;
     Panel().UpdateToolOutputInfoToUI();
     Profinet& page = *Ethernet().GetProfinetPage();
-    EXPECT_EQ(page.GetDeviceNameLabel()->text(), "line-7");
+    EXPECT_EQ(page.GetDeviceNameLabel()->text(), "line-7 <img src=\":/x.png\">");
+    EXPECT_EQ(page.GetDeviceNameLabel()->textFormat(), Qt::PlainText) << "the sensor's text is no markup";
+    EXPECT_EQ(page.GetIpLabel()->textFormat(), Qt::PlainText);
     EXPECT_EQ(page.GetIpLabel()->text(), "192.168.3.7");
     EXPECT_EQ(page.GetMaskLabel()->text(), "255.255.255.0");
     ASSERT_EQ(page.GetMapTree()->topLevelItemCount(), 1);
@@ -917,6 +923,257 @@ TEST_F(OutputPages, APageGivenAnObjectOfAnotherKindIsDisabledAndDoesNotSend) {
     EXPECT_FALSE(ModbusPage().isEnabled());
     ModbusPage().GetCacheBox()->click();
     EXPECT_TRUE(Recorded().empty());
+}
+
+// ---- every control of every page ----
+
+// The keys each settings command carries besides the common command keys.
+std::set<std::string> OwnKeys(const Json::Value& body) {
+    std::set<std::string> keys;
+    for (const std::string& key : body.getMemberNames()) {
+        if (key != "group" && key != "name" && key != "description" && key != "guid" &&
+            key != "run_time_guid") {
+            keys.insert(key);
+        }
+    }
+    return keys;
+}
+
+// Idle: one command of the page's protocol with its whole settings, the model
+// untouched. Busy: nothing goes out and the control shows the model again.
+TEST_F(OutputPages, EveryControlSendsTheWholeSettingsOrShowsTheModelWhenBusy) {
+    const std::set<std::string> modbusKeys{"enable", "little_endian", "server_port", "enable_cache"};
+    const std::set<std::string> asciiKeys{"enable",
+                                          "format",
+                                          "format_string",
+                                          "delimiter_string",
+                                          "termination_string",
+                                          "invalid_value_string",
+                                          "param_enable_send"};
+    std::set<std::string> eAsciiKeys = asciiKeys;
+    eAsciiKeys.insert({"operate", "control_port", "data_port", "health_port"});
+    std::set<std::string> serialKeys = asciiKeys;
+    serialKeys.insert("rate");
+    const std::set<std::string> digitalKeys{"channel",
+                                            "enable",
+                                            "trigger_event",
+                                            "assert_on",
+                                            "signal",
+                                            "pulsed_width",
+                                            "pulsed_width_min",
+                                            "pulsed_width_max",
+                                            "scheduled_enable",
+                                            "scheduled_type",
+                                            "scheduled_time_value",
+                                            "scheduled_encoder_value",
+                                            "invert_output_signal",
+                                            "param_enable_send"};
+
+    auto modbus = TheModbus();
+    modbus->server_port = 10051;
+    for (AsciiProtocolCommon* ascii : {static_cast<AsciiProtocolCommon*>(TheEAscii().get()),
+                                       static_cast<AsciiProtocolCommon*>(TheSerialAscii().get())}) {
+        ascii->format_string = {{0, "std"}, {1, "stamp"}, {2, "%W"}};
+        ascii->delimiter_string = ",";
+        ascii->termination_string = "\\r\\n";
+        ascii->invalid_value_string = "NaN";
+        ascii->map_groups = Outputs();
+        ascii->param_enable_send = {{3, true}, {5, true}, {9, true}};
+    }
+    auto eascii = TheEAscii();
+    eascii->control_port = 8000;
+    eascii->data_port = 8001;
+    eascii->health_port = 8002;
+    auto serial = TheSerialAscii();
+    serial->rate = 19200;
+    auto digital = TheDigital(3);
+    digital->channel = 3;
+    digital->pulsed_width_min = 0;
+    digital->pulsed_width_max = 1000;
+    digital->pulsed_width = 100;
+    digital->scheduled_enable = true;
+    digital->scheduled_time_value = 250;
+    digital->map_groups = Outputs();
+    digital->param_enable_send = {{3, true}, {5, true}, {9, true}};
+    Panel();
+
+    const auto edit = [](QLineEdit* line, const QString& text) {
+        line->setText(text);
+        emit line->editingFinished();
+    };
+    const auto leaveText = [](QTextEdit* text, const QString& typed) {
+        text->setPlainText(typed);
+        QEvent focusOut(QEvent::FocusOut);
+        QCoreApplication::sendEvent(text, &focusOut);
+    };
+    const auto row = [](RibbonTreeWidget* tree) {
+        return dynamic_cast<CheckBoxTreeWidgetItem*>(tree->topLevelItem(0)->child(0));
+    };
+    const auto enableThrough = [this](int index) {
+        Ethernet().GetProtocolBox()->setCurrentIndex(index);
+        Ethernet().GetEnableBox()->click();
+    };
+
+    struct Case {
+        const char* control;
+        const char* guid;
+        const std::set<std::string>* keys;
+        std::function<void()> act;
+        std::function<bool()> showsModel;
+    };
+    const std::vector<Case> cases = {
+        {"Modbus Little Endian", command::ModbusControlCmd::kGuid, &modbusKeys,
+         [&] { ModbusPage().GetLittleEndianBox()->click(); },
+         [&] { return !ModbusPage().GetLittleEndianBox()->isChecked(); }},
+        {"Modbus Cache", command::ModbusControlCmd::kGuid, &modbusKeys,
+         [&] { ModbusPage().GetCacheBox()->click(); },
+         [&] { return !ModbusPage().GetCacheBox()->isChecked(); }},
+        {"Modbus port", command::ModbusControlCmd::kGuid, &modbusKeys,
+         [&] {
+             ModbusPage().GetPortBox()->setValue(1502);
+             emit ModbusPage().GetPortBox()->editingFinished();
+         },
+         [&] { return ModbusPage().GetPortBox()->value() == 10051; }},
+        {"Modbus Enable", command::ModbusControlCmd::kGuid, &modbusKeys, [&] { enableThrough(0); },
+         [&] { return !Ethernet().GetEnableBox()->isChecked(); }},
+        {"EAscii operate", command::EthernetAsciiControlCmd::kGuid, &eAsciiKeys,
+         [&] { EAsciiPage().GetOperateBox()->setCurrentIndex(1); },
+         [&] { return EAsciiPage().GetOperateBox()->currentIndex() == 0; }},
+        {"EAscii format", command::EthernetAsciiControlCmd::kGuid, &eAsciiKeys,
+         [&] { EAsciiPage().GetFormatBox()->setCurrentIndex(1); },
+         [&] { return EAsciiPage().GetFormatBox()->currentIndex() == 0; }},
+        {"EAscii delimiter", command::EthernetAsciiControlCmd::kGuid, &eAsciiKeys,
+         [&] { edit(EAsciiPage().GetDelimiterEdit(), ";"); },
+         [&] { return EAsciiPage().GetDelimiterEdit()->text() == ","; }},
+        {"EAscii termination", command::EthernetAsciiControlCmd::kGuid, &eAsciiKeys,
+         [&] { edit(EAsciiPage().GetTerminationEdit(), "#"); },
+         [&] { return EAsciiPage().GetTerminationEdit()->text() == "\\r\\n"; }},
+        {"EAscii invalid value", command::EthernetAsciiControlCmd::kGuid, &eAsciiKeys,
+         [&] { edit(EAsciiPage().GetInvalidValueEdit(), "-"); },
+         [&] { return EAsciiPage().GetInvalidValueEdit()->text() == "NaN"; }},
+        {"EAscii port", command::EthernetAsciiControlCmd::kGuid, &eAsciiKeys,
+         [&] { edit(EAsciiPage().GetPortEdit(), "9000"); },
+         [&] { return EAsciiPage().GetPortEdit()->text() == "8000"; }},
+        {"EAscii format text", command::EthernetAsciiControlCmd::kGuid, &eAsciiKeys,
+         [&] { leaveText(EAsciiPage().GetFormatText(), "%H"); },
+         [&] { return EAsciiPage().GetFormatText()->toPlainText() == "std"; }},
+        {"EAscii output check", command::EthernetAsciiControlCmd::kGuid, &eAsciiKeys,
+         [&] { row(EAsciiPage().GetOutputTree())->GetCheckBox()->click(); },
+         [&] { return row(EAsciiPage().GetOutputTree())->IsChecked(); }},
+        {"EAscii select-all", command::EthernetAsciiControlCmd::kGuid, &eAsciiKeys,
+         [&] { EAsciiPage().GetSelectAllBox()->click(); },
+         [&] { return EAsciiPage().GetSelectAllBox()->isChecked(); }},
+        {"EAscii Enable", command::EthernetAsciiControlCmd::kGuid, &eAsciiKeys, [&] { enableThrough(1); },
+         [&] { return !Ethernet().GetEnableBox()->isChecked(); }},
+        {"PROFINET Enable", command::ProfinetControlCmd::kGuid, nullptr, [&] { enableThrough(2); },
+         [&] { return !Ethernet().GetEnableBox()->isChecked(); }},
+        {"EtherNet/IP Enable", command::EthernetIpControlCmd::kGuid, nullptr, [&] { enableThrough(3); },
+         [&] { return !Ethernet().GetEnableBox()->isChecked(); }},
+        {"EtherNet/IP byte order", command::EthernetIpControlCmd::kGuid, nullptr,
+         [&] { Ethernet().GetEthernetIpPage()->GetByteOrderBox()->setCurrentIndex(1); },
+         [&] { return Ethernet().GetEthernetIpPage()->GetByteOrderBox()->currentIndex() == 0; }},
+        {"serial rate", command::SerialPortAsciiControlCmd::kGuid, &serialKeys,
+         [&] { SerialPage().GetRateBox()->setCurrentIndex(4); },
+         [&] { return SerialPage().GetRateBox()->currentIndex() == 1; }},
+        {"serial format", command::SerialPortAsciiControlCmd::kGuid, &serialKeys,
+         [&] { SerialPage().GetFormatBox()->setCurrentIndex(1); },
+         [&] { return SerialPage().GetFormatBox()->currentIndex() == 0; }},
+        {"serial delimiter", command::SerialPortAsciiControlCmd::kGuid, &serialKeys,
+         [&] { edit(SerialPage().GetDelimiterEdit(), ";"); },
+         [&] { return SerialPage().GetDelimiterEdit()->text() == ","; }},
+        {"serial termination", command::SerialPortAsciiControlCmd::kGuid, &serialKeys,
+         [&] { edit(SerialPage().GetTerminationEdit(), "#"); },
+         [&] { return SerialPage().GetTerminationEdit()->text() == "\\r\\n"; }},
+        {"serial invalid value", command::SerialPortAsciiControlCmd::kGuid, &serialKeys,
+         [&] { edit(SerialPage().GetInvalidValueEdit(), "-"); },
+         [&] { return SerialPage().GetInvalidValueEdit()->text() == "NaN"; }},
+        {"serial format text", command::SerialPortAsciiControlCmd::kGuid, &serialKeys,
+         [&] { leaveText(SerialPage().GetFormatText(), "%H"); },
+         [&] { return SerialPage().GetFormatText()->toPlainText() == "std"; }},
+        {"serial output check", command::SerialPortAsciiControlCmd::kGuid, &serialKeys,
+         [&] { row(SerialPage().GetOutputTree())->GetCheckBox()->click(); },
+         [&] { return row(SerialPage().GetOutputTree())->IsChecked(); }},
+        {"serial Enable", command::SerialPortAsciiControlCmd::kGuid, &serialKeys,
+         [&] { Panel().GetSerialPortPage()->GetEnableBox()->click(); },
+         [&] { return !Panel().GetSerialPortPage()->GetEnableBox()->isChecked(); }},
+        {"digital Enable", command::DigitalControlCmd::kGuid, &digitalKeys,
+         [&] { Digital(3).GetEnableBox()->click(); },
+         [&] { return !Digital(3).GetEnableBox()->isChecked(); }},
+        {"digital trigger event", command::DigitalControlCmd::kGuid, &digitalKeys,
+         [&] { Digital(3).GetTriggerEventBox()->setCurrentIndex(3); },
+         [&] { return Digital(3).GetTriggerEventBox()->currentIndex() == 0; }},
+        {"digital assert on", command::DigitalControlCmd::kGuid, &digitalKeys,
+         [&] { Digital(3).GetAssertOnBox()->setCurrentIndex(2); },
+         [&] { return Digital(3).GetAssertOnBox()->currentIndex() == 0; }},
+        {"digital signal", command::DigitalControlCmd::kGuid, &digitalKeys,
+         [&] { Digital(3).GetSignalBox()->setCurrentIndex(1); },
+         [&] { return Digital(3).GetSignalBox()->currentIndex() == 0; }},
+        {"digital slider", command::DigitalControlCmd::kGuid, &digitalKeys,
+         [&] {
+             Digital(3).GetPulseWidthSlider()->setValue(700);
+             emit Digital(3).GetPulseWidthSlider()->sliderReleased();
+         },
+         [&] {
+             return Digital(3).GetPulseWidthSlider()->value() == 100 &&
+                    Digital(3).GetPulseWidthBox()->value() == 100;
+         }},
+        {"digital pulse width", command::DigitalControlCmd::kGuid, &digitalKeys,
+         [&] {
+             Digital(3).GetPulseWidthBox()->setValue(600);
+             emit Digital(3).GetPulseWidthBox()->editingFinished();
+         },
+         [&] { return Digital(3).GetPulseWidthBox()->value() == 100; }},
+        {"digital Scheduled", command::DigitalControlCmd::kGuid, &digitalKeys,
+         [&] { Digital(3).GetScheduledBox()->click(); },
+         [&] { return Digital(3).GetScheduledBox()->isChecked(); }},
+        {"digital delay", command::DigitalControlCmd::kGuid, &digitalKeys,
+         [&] {
+             Digital(3).GetDelayBox()->setValue(900);
+             emit Digital(3).GetDelayBox()->editingFinished();
+         },
+         [&] { return Digital(3).GetDelayBox()->value() == 250; }},
+        {"digital delay domain", command::DigitalControlCmd::kGuid, &digitalKeys,
+         [&] { Digital(3).GetDelayDomainBox()->setCurrentIndex(1); },
+         [&] { return Digital(3).GetDelayDomainBox()->currentIndex() == 0; }},
+        {"digital invert", command::DigitalControlCmd::kGuid, &digitalKeys,
+         [&] { Digital(3).GetInvertBox()->click(); },
+         [&] { return !Digital(3).GetInvertBox()->isChecked(); }},
+        {"digital output check", command::DigitalControlCmd::kGuid, &digitalKeys,
+         [&] { row(Digital(3).GetOutputTree())->GetCheckBox()->click(); },
+         [&] { return row(Digital(3).GetOutputTree())->IsChecked(); }},
+    };
+    const std::set<std::string> profinetKeys{"enable"};
+    const std::set<std::string> ethernetIpKeys{"enable", "byte_order"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        FreeChannel();
+        Panel().UpdateToolOutputInfoToUI();
+        ASSERT_TRUE(c.showsModel()) << "the redraw shows the model";
+        c.act();
+        ASSERT_EQ(Recorded().size(), 1u);
+        EXPECT_EQ(Recorded()[0]->GetGuid(), c.guid);
+        const std::set<std::string>* keys = c.keys;
+        if (keys == nullptr) {
+            keys =
+                c.guid == std::string(command::ProfinetControlCmd::kGuid) ? &profinetKeys : &ethernetIpKeys;
+        }
+        EXPECT_EQ(OwnKeys(BodyOf(0)), *keys);
+
+        FreeChannel();
+        Panel().UpdateToolOutputInfoToUI();
+        MakeChannelBusy();
+        c.act();
+        EXPECT_TRUE(Recorded().empty());
+        EXPECT_TRUE(c.showsModel()) << "busy: the control shows the model again";
+    }
+    // The pages never wrote the shared objects.
+    EXPECT_EQ(modbus->server_port, 10051u);
+    EXPECT_EQ(eascii->operate, 0u);
+    EXPECT_EQ(eascii->control_port, 8000u);
+    EXPECT_EQ(serial->rate, 19200u);
+    EXPECT_EQ(digital->trigger_event, 0u);
+    EXPECT_EQ(digital->pulsed_width, 100u);
+    EXPECT_EQ(eascii->param_enable_send.at(3), true);
 }
 
 // The description copy: found in the working directory, replacing a file the

@@ -146,6 +146,8 @@ AddressLabels AddAddressRows(QGridLayout* grid, QWidget* parent) {
                                                 {QObject::tr("Gateway:"), labels.gateway}};
     int row = 0;
     for (const auto& [title, value] : rows) {
+        // The values come from the sensor and the project: shown as they are, never as markup.
+        value->setTextFormat(Qt::PlainText);
         grid->addWidget(new QLabel(title, parent), row, 0);
         grid->addWidget(value, row, 1);
         ++row;
