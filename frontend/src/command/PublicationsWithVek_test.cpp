@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <json/value.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -171,6 +172,34 @@ protected:
             &hub, &Hub::UpdatePointScanFramePeriodInfo, &hub,
             [this](std::shared_ptr<FramePeriodInfo> info) { periods_.push_back(std::move(info)); },
             Qt::DirectConnection));
+        // The run state of each play state the sensor published by itself
+        // (an answer to the play request is taken as a project setting).
+        connections_.push_back(QObject::connect(
+            &hub, &Hub::UpdateScanSetting, &hub,
+            [this](const QString& guid) {
+                const auto model = scope_->models.global_models.find(kPlayStateModelGuid);
+                if (guid.toStdString() == kPlayStateModelGuid &&
+                    model != scope_->models.global_models.end()) {
+                    const Json::Value& running =
+                        model->second->last["value"]["group"][kRunStateChild]["value"]["value"];
+                    published_run_states_.push_back(running.isBool()  ? int(running.asBool())
+                                                    : running.isInt() ? running.asInt()
+                                                                      : -1);
+                }
+            },
+            Qt::DirectConnection));
+    }
+    // Live play switched, and the new run state published by the sensor
+    // afterwards (one published before the switch may still come first).
+    bool SwitchLivePlayAndSeeItPublished(bool running) {
+        published_run_states_.clear();
+        if (!SetLivePlay(running)) {
+            return false;
+        }
+        return Until([&] {
+            return std::find(published_run_states_.begin(), published_run_states_.end(), running ? 1 : 0) !=
+                   published_run_states_.end();
+        });
     }
 
     bool Run(const std::shared_ptr<VekCommand>& command) {
@@ -250,6 +279,7 @@ protected:
     std::vector<std::shared_ptr<staticstics::ToolsStatusInfo>> statistics_;
     std::vector<std::shared_ptr<std::string>> clouds_;
     std::vector<std::shared_ptr<FramePeriodInfo>> periods_;
+    std::vector<int> published_run_states_;
 };
 
 TEST_F(PublicationsWithVek, ProfilesImagesStatusResultsAndCloudsArrive) {
@@ -263,8 +293,10 @@ TEST_F(PublicationsWithVek, ProfilesImagesStatusResultsAndCloudsArrive) {
     ASSERT_TRUE(Run(manage)) << vek_.Log();
     ASSERT_TRUE(scope_->models.project_image["cur_job"].isObject())
         << utility::JsonToStdString(scope_->models.project_image).substr(0, 2000);
-    // A switch stops live play; the head runs again.
-    ASSERT_TRUE(SetLivePlay(true)) << vek_.Log();
+    // A switch stops live play; the head runs again, and says so by itself too.
+    ASSERT_TRUE(SwitchLivePlayAndSeeItPublished(true))
+        << ::testing::PrintToString(published_run_states_) << "\n"
+        << vek_.Log();
     frames_.clear();
 
     // Profile scan while the job is idle: profiles at the plates' heights and the system status.
@@ -407,6 +439,11 @@ TEST_F(PublicationsWithVek, ProfilesImagesStatusResultsAndCloudsArrive) {
         bright += (*image.image_bytes)[std::size_t(row) * image.width + std::size_t(column)] > 4 * mean + 20;
     }
     EXPECT_GE(bright, image.light_points.size() * 9 / 10) << "mean " << mean;
+
+    // A stop publishes the stopped state once.
+    EXPECT_TRUE(SwitchLivePlayAndSeeItPublished(false))
+        << ::testing::PrintToString(published_run_states_) << "\n"
+        << vek_.Log();
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include "Quorvane/sdk_server/PointCloudMsgPack.h"
 #include "Quorvane/sdk_server/SDKControlRoute.h"
 #include "Quorvane/sdk_server/SDKControlVekResultPack.h"
-#include "Quorvane/sdk_server/SdkPacket.h"
 #include "Quorvane/sdk_server/SdkTestSupport.h"
 
 #include "ByteReader.h"
@@ -122,8 +121,7 @@ TEST_F(ClientAgreement, EveryControlTheClientWritesDecodesIntoTheSameValues) {
          [](const auto& i) { return dynamic_cast<const RebootSensorControlInfo*>(&i) != nullptr; }},
     };
     for (const Case& c : cases) {
-        std::string packet;
-        SdkPacketWriter(packet).WriteString(velnor::EncodeControlMessage(*c.control));
+        const std::string packet = testing::SdkTextPacket(velnor::EncodeControlMessage(*c.control));
         const SdkControlDecodeResult result = SDKControlRoute::DecodeControl(packet, GetVersion());
         ASSERT_EQ(result.status, SdkControlDecodeResult::Status::Accepted) << *c.guid;
         EXPECT_EQ(result.guid, *c.guid);

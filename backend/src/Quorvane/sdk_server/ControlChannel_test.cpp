@@ -17,7 +17,9 @@ namespace {
 
 using namespace Quorvane;
 using namespace std::chrono_literals;
+using Quorvane::testing::FrameSdkPacket;
 using Quorvane::testing::HeartbeatClient;
+using Quorvane::testing::SdkTextPacket;
 using Id = CommonSDKControlID;
 
 // One control request on the wire: size, string length, then version text
@@ -27,9 +29,7 @@ std::string ControlFrame(const std::string& guid, const std::string& arguments) 
     body += "\xd9";
     body.push_back(static_cast<char>(guid.size()));
     body += guid + arguments;
-    std::string packet;
-    SdkPacketWriter(packet).WriteString(body);
-    return FrameSdkPacket(packet);
+    return FrameSdkPacket(SdkTextPacket(body));
 }
 
 // Stands in for the hub: takes each request and answers it at once as the
@@ -90,9 +90,7 @@ protected:
         return client;
     }
     static std::string NotifyFrame(const std::string& guid, std::uint16_t code) {
-        std::string packet;
-        SdkPacketWriter(packet).WriteString(*SDKControlVekResultPack::PackCommonResult(guid, code));
-        return FrameSdkPacket(packet);
+        return FrameSdkPacket(SdkTextPacket(*SDKControlVekResultPack::PackCommonResult(guid, code)));
     }
 
     Quorvane::testing::SdkModules modules_;

@@ -9,6 +9,10 @@
 #include <utility>
 #include <vector>
 
+namespace sf {
+class Packet;
+}
+
 namespace Quorvane {
 namespace scan {
 class ProfileData;
@@ -33,14 +37,18 @@ extern const std::string kBlockDataTypeGuid;
 // read back is written: a profile's intensity only when it has one byte per
 // point, raw X values exactly one per point (missing ones as invalid), and
 // empty profile pointers are left out of their group.
+// Fields follow each other in SFML's packet encoding (big-endian integers,
+// doubles as their native bytes), which the clients read.
+void WriteProfileMessage(const KeyedProfileFrame& frame, sf::Packet& packet);
+// The same message appended to a text.
 void AppendProfileMessage(const KeyedProfileFrame& frame, std::string& out);
 
 // The version, type and body-size fields that precede a packed body; the
 // body's bytes follow them in the same message.
 std::string BodyMessageHeader(const std::string& typeGuid, std::size_t bodySize);
 
-// The heartbeat packet of the TCP side (without its size field).
-std::string HeartbeatPacket(std::uint64_t counter);
+// The heartbeat packet of the TCP side.
+sf::Packet HeartbeatPacket(std::uint64_t counter);
 
 }  // namespace DataChannelMessage
 }  // namespace Quorvane

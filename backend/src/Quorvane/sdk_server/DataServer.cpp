@@ -88,7 +88,7 @@ struct DataServer::Publisher {
         }
     }
 
-    bool AnyoneListens(const std::string& start) const {
+    bool AnyoneListens(std::string_view start) const {
         for (const auto& topic : topics) {
             if (start.compare(0, topic.size(), topic) == 0) {
                 return true;
@@ -216,7 +216,8 @@ bool DataServer::SendQueued() {
     switch (data_type_.load()) {
         case Profile: {
             std::array<std::shared_ptr<KeyedProfileFrame>, kProfileBulk> frames;
-            std::string message;
+            // Cleared for each frame; it keeps its room.
+            rawc::com::Packet message;
             for (;;) {
                 const std::size_t count = queues_->profiles.try_dequeue_bulk(frames.begin(), frames.size());
                 if (count == 0) {
@@ -225,10 +226,10 @@ bool DataServer::SendQueued() {
                 taken = true;
                 for (std::size_t i = 0; i < count; ++i) {
                     message.clear();
-                    DataChannelMessage::AppendProfileMessage(*frames[i], message);
+                    DataChannelMessage::WriteProfileMessage(*frames[i], message);
                     const std::uint64_t frameTime = std::get<1>(frames[i]->first);
                     frames[i].reset();
-                    Publish(message, nullptr);
+                    Publish({static_cast<const char*>(message.getData()), message.getDataSize()}, nullptr);
                     RecordLatency(frameTime);
                 }
             }
@@ -270,7 +271,7 @@ bool DataServer::SendQueued() {
     return taken;
 }
 
-void DataServer::Publish(const std::string& header, const std::string* body) {
+void DataServer::Publish(std::string_view header, const std::string* body) {
     if (!publisher_ || !publisher_->AnyoneListens(header)) {
         CountSent(false);
         return;
@@ -323,10 +324,7 @@ void DataServer::Heartbeat() {
         heartbeat_start_ = now;
     }
     if (now - heartbeat_start_ > kHeartbeatPeriod) {
-        const std::string counter = DataChannelMessage::HeartbeatPacket(heartbeat_counter_);
-        rawc::com::Packet packet;
-        packet.append(counter.data(), counter.size());
-        BroadMessageImp(packet);
+        BroadMessageImp(DataChannelMessage::HeartbeatPacket(heartbeat_counter_));
         ++heartbeat_counter_;
         heartbeat_armed_ = false;
     }

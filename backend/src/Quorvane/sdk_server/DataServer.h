@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace Quorvane {
 
@@ -62,7 +63,7 @@ private:
     // Sends whatever waits in the queues of the current type; true when
     // something was taken.
     bool SendQueued();
-    void Publish(const std::string& header, const std::string* body);
+    void Publish(std::string_view header, const std::string* body);
     void CountSent(bool sent);
     // The frame's camera time against now, for the status line's end to end latency.
     static void RecordLatency(std::uint64_t frameTime);

@@ -1,7 +1,7 @@
+#include "Quorvane/sdk_server/SDKControlRoute.h"
 #include "Quorvane/sdk_server/CommonSDKControlID.h"
 #include "Quorvane/sdk_server/ISDkControlInfo.h"
-#include "Quorvane/sdk_server/SDKControlRoute.h"
-#include "Quorvane/sdk_server/SdkPacket.h"
+#include "Quorvane/sdk_server/SdkTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -48,11 +48,7 @@ public:
     }
     ControlBodyWriter& Request(const std::string& guid) { return Text(kRouteVersion).Text(guid); }
     // The packet: one string, its 32-bit length first.
-    std::string Packet() const {
-        std::string packet;
-        SdkPacketWriter(packet).WriteString(body_);
-        return packet;
-    }
+    std::string Packet() const { return testing::SdkTextPacket(body_); }
 
 private:
     ControlBodyWriter& Tagged(char tag, std::uint64_t value, int bytes) {

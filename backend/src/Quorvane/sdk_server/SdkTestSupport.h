@@ -9,12 +9,29 @@
 #include "Quorvane/parameter/APPSettingManager.h"
 #include "Quorvane/parameter/CoreSettingManager.h"
 
+#include <SFML/Network/Packet.hpp>
+
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 
 namespace Quorvane::testing {
+
+// A packet holding one text, as the control and notify channels carry their
+// bodies: its 32-bit big-endian length, then the bytes.
+inline std::string SdkTextPacket(const std::string& text) {
+    sf::Packet packet;
+    packet << text;
+    return std::string(static_cast<const char*>(packet.getData()), packet.getDataSize());
+}
+
+// The TCP framing of the SDK channels: a 32-bit big-endian size, then the packet.
+inline std::string FrameSdkPacket(const std::string& packet) {
+    sf::Packet size;
+    size << static_cast<sf::Uint32>(packet.size());
+    return std::string(static_cast<const char*>(size.getData()), size.getDataSize()) + packet;
+}
 
 // Started for the length of a test, stopped in reverse order.
 class SdkModules {

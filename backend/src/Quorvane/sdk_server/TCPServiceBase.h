@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Quorvane/sdk_server/IServiceServer.h"
-#include "Quorvane/sdk_server/SdkPacket.h"
 #include "Quorvane/sdk_server/TcpSocket.h"
 
 #include <chrono>

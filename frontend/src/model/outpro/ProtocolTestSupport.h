@@ -74,6 +74,47 @@ inline std::string Text(const Json::Value& value) {
     return utility::JsonToStdString(value);
 }
 
+// The contract's Modbus and first digital output, switched off so the
+// sensor opens no server and drives no line.
+inline Json::Value StoredEntry(std::uint8_t subType) {
+    for (const auto& entry : ContractProtocols()) {
+        if (entry.sub_type == subType) {
+            Json::Value stored(Json::objectValue);
+            stored["protocol_sub_type"] = subType;
+            stored["protocol"] = entry.protocol;
+            stored["protocol"]["protocol_enable"] = false;
+            stored["protocol"]["enable"] = false;
+            return stored;
+        }
+    }
+    ADD_FAILURE() << "no contract entry " << int(subType);
+    return Json::Value();
+}
+
+// The shipped project with a Modbus and a digital-output set for its job
+// (the prepare step of a sensor run in a test folder).
+inline void WriteProjectWithProtocols(const std::string& root) {
+    const std::string path = root + "/Data/Vek/Project.json";
+    std::stringstream text;
+    text << std::ifstream(path).rdbuf();
+    Json::Value project;
+    ASSERT_TRUE(utility::ParseJsonText(text.str(), project)) << path;
+    Json::Value set(Json::arrayValue);
+    for (const auto& [type, subType] :
+         {std::pair<int, std::uint8_t>{0, EThernetSubType_Modbus}, {2, EThernetSubType_Digital3}}) {
+        Json::Value element(Json::objectValue);
+        element["protocol_type"] = type;
+        element["list"].append(StoredEntry(subType));
+        set.append(element);
+    }
+    Json::Value stored(Json::objectValue);
+    stored["run_time_guid"] = project["job"]["jobs"][0]["guid"];
+    stored["protoclos"] = set;
+    project["out_pro"] = Json::Value(Json::arrayValue);
+    project["out_pro"].append(stored);
+    std::ofstream(path) << utility::JsonToStdString(project);
+}
+
 // Starts the hub when it does not run and counts its log lines.
 class HubLogScope {
 public:

@@ -14,6 +14,7 @@
 #include "common/utility/JsonText.h"
 #include "model/global/GlobalParameterManager.h"
 #include "model/global/PlayStateParameterModel.h"
+#include "model/outpro/ProtocolTestSupport.h"
 #include "model/project/FrontendProject.h"
 #include "model/project/Job.h"
 #include "model/project/ProjectLists.h"
@@ -89,7 +90,8 @@ protected:
     }
     FrontendProject& Image() { return FrontendProject::Instance(); }
 
-    testing::DesktopVek vek_;
+    // The shipped project, its job with a Modbus and a digital-output set.
+    testing::DesktopVek vek_{outpro::testing::WriteProjectWithProtocols};
     // The image's and the commands' log lines, shown when a check fails.
     std::string log_;
     std::shared_ptr<NoMapping> mapping_ = std::make_shared<NoMapping>();
@@ -114,6 +116,17 @@ TEST_F(FrontendProjectWithVek, TheProjectJobUpdatesAndPlayStateReachTheImage) {
     EXPECT_EQ(image.sdk_server_ctrl_port, 10061u);
     EXPECT_EQ(image.sdk_server_data_port, 10062u);
     EXPECT_EQ(image.sdk_server_notify_port, 10063u);
+    // The job's protocol sets reach the protocol manager's objects.
+    const auto modbus = std::dynamic_pointer_cast<outpro::ModbusProtocol>(
+        outpro::ProtocolManager::Instance().GetProtocol(0, outpro::EThernetSubType_Modbus));
+    ASSERT_NE(modbus, nullptr);
+    EXPECT_EQ(modbus->server_port, 10502u) << log_;
+    ASSERT_EQ(modbus->map_groups.count(outpro::EMapGroupType_Control), 1u) << log_;
+    EXPECT_EQ(modbus->map_groups.at(outpro::EMapGroupType_Control).second.size(), 2u);
+    const auto digital = std::dynamic_pointer_cast<outpro::DigitalProtocol>(
+        outpro::ProtocolManager::Instance().GetProtocol(2, outpro::EThernetSubType_Digital3));
+    ASSERT_NE(digital, nullptr);
+    EXPECT_EQ(digital->protocol_name, "reject gate");
     for (const auto& [guid, position] : image.tools_vek_order) {
         EXPECT_NE(image.CurrentJob().GetToolByRunTimeGuid(guid), nullptr) << guid;
     }
