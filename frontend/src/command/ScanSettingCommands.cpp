@@ -81,7 +81,8 @@ void ScanSettingCommand::ApplyModelsReply() {
     }
     BeforeWalk(text);
     WalkScanModels(GetName(), *models, form_.walk);
-    if (form_.marks_changed) {
+    // A refusal answers the unchanged models: shown again, nothing changed.
+    if (form_.marks_changed && !IsFailed()) {
         MarkSensorParamChanged();
     }
     AfterWalk(text);

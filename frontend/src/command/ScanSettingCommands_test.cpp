@@ -194,6 +194,26 @@ TEST_F(ScanSettingSteps, ExposureAndRoiApplyTheProfileSwitchesAfterTheWalk) {
     }
 }
 
+// A refusal answers the unchanged models: they are shown again, but nothing
+// changed, so the project keeps its saved flag.
+TEST_F(ScanSettingSteps, ARefusalShowsTheUnchangedModelsAndKeepsTheSavedFlag) {
+    Json::Value reply(Json::objectValue);
+    reply["run_time_guid"] = "r";
+    reply["ret_param_serialize_string"] = ModelsText({kKnownA});
+    reply["error"]["error_level"] = 2;
+    reply["error"]["error_code"] = 1;
+    reply["error"]["error_msg"] = "this sensor's series offers no sub-sampling; nothing changed";
+    scope_.models.saved = true;
+    const auto command = std::make_shared<SubSamplingCmd>();
+    testing::AnswerCommand(*command, utility::JsonToStdString(reply));
+    EXPECT_TRUE(command->IsFailed());
+    const Events events = scope_.Events();
+    EXPECT_TRUE(Has(events, "UpdateScanSetting " + kKnownA));
+    EXPECT_FALSE(Has(events, "unsaved"));
+    EXPECT_FALSE(Has(events, "SensorParamChanged"));
+    EXPECT_TRUE(scope_.models.saved);
+}
+
 TEST_F(ScanSettingSteps, UniformSpacingNeedsItsShowSettingBeforeItWalks) {
     const auto without = std::make_shared<ScanUniformCmd>();
     testing::AnswerCommand(*without, Reply("parameter_serialize_string", ModelsText({kKnownA})));
