@@ -5,6 +5,7 @@
 // data folder a backend starts on.
 
 #include "command/CommandFactory.h"
+#include "command/SystemLayoutCommands.h"
 #include "command/VekLogicTesting.h"
 #include "common/desktop/RibbonInputs.h"
 #include "common/desktop/RibbonTreeWidget.h"
@@ -15,6 +16,7 @@
 #include "dialogs/system/ExportEmulatorData.h"
 #include "dialogs/system/ProgressBar.h"
 #include "dialogs/system/SdkService.h"
+#include "dialogs/upgrade/SysUpgrade.h"
 #include "emulator/scene/SceneArchive.h"
 #include "shell/LogicModule.h"
 #include "shell/UICmdRouter.h"
@@ -30,6 +32,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <arpa/inet.h>
@@ -160,6 +163,52 @@ TEST_F(SystemPagesWithVek, ConfirmUpgradeInstallsTheSmallPackageBelowTheSensorsR
     EXPECT_TRUE(fs::exists(vek.Folder() + "/app2/Data/Vek/DeviceInfo.json")) << "the post-process carried it";
     EXPECT_TRUE(testing::WaitFor([&] { return vek.Log().find("reboot") != std::string::npos; }, 30s))
         << vek.Log();
+}
+
+// The start-up page's upgrade page with the sensor's upgrade server: a
+// package without the data folder the post-process needs fails there, the
+// page asks the sensor to restart and, once it agrees, ends cancelled.
+TEST_F(SystemPagesWithVek, AFailingPostProcessOnTheUpgradePageEndsCancelled) {
+    testing::DesktopVek vek(Calibrate, {}, "app1");
+    Connect(vek);
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    WriteFile(fs::path(base.path().toStdString()) / "upgrade/sensor/bin/hello.txt", "no data folder");
+    StartUpCommandPort commands = StartUpCommandPort::Default();
+    SysUpgrade page(&commands, [] { return AdapterList{{"lo--127.0.0.1", "255.0.0.0", "127.0.0.1"}}; });
+    page.SetPackageBase(base.path());
+    page.resize(640, 480);
+    page.show();
+    // What the start-up page does once connected: ask the sensor to get ready.
+    QObject::connect(&page, &SysUpgrade::SignalUpgradeStartVek, &page, [&commands](const QString&) {
+        auto cmd =
+            std::dynamic_pointer_cast<command::UpgradeCmd>(commands.create(command::UpgradeCmd::kGuid));
+        ASSERT_TRUE(cmd);
+        cmd->SetAction(command::UpgradeCmd::kStartUpgrade, false);
+        ASSERT_TRUE(commands.channel_idle());
+        commands.send(cmd);
+    });
+    MultipleSensorInfo system;
+    system.main.host_ip_address = "127.0.0.1";
+    system.main.host_mask_address = "255.0.0.0";
+    system.main.group_id = QString::fromStdString(device_id_);
+    system.main.full_version = "0.0.1";
+    system.main.frontend_full_version = QString::fromStdString(
+        settings::SettingManager::Instance().GetVersionText(settings::SettingManager::kFullVersion));
+    system.main.device_ser_num = QString::fromStdString(serial_);
+    system.main.job_sync_finish = true;
+    page.ShowMainSensor(system, true, QString());
+    ASSERT_TRUE(page.UpgradeButton()->isEnabled());
+    QSignalSpy ended(&page, &SysUpgrade::SignalUpgradeFinishOrCancel);
+    page.UpgradeButton()->click();
+    ASSERT_TRUE(testing::WaitFor([&] { return ended.count() == 1; }, 180s))
+        << page.LogBrowser()->toPlainText().toStdString() << vek.Log();
+    EXPECT_FALSE(ended.at(0).at(0).toBool());
+    EXPECT_TRUE(page.LogBrowser()->toPlainText().contains("Recv server msg PostProcessFailed!"))
+        << page.LogBrowser()->toPlainText().toStdString();
+    EXPECT_FALSE(page.HasTransfer());
+    EXPECT_TRUE(page.UpgradeButton()->isEnabled()) << "the user can try again";
+    EXPECT_FALSE(testing::SaveScreenshot(&page, "upgrade_page_failed").isEmpty());
 }
 
 TEST_F(SystemPagesWithVek, NewPortsMoveTheSdkServersAndTheExampleConnectsOnThem) {
