@@ -7,10 +7,10 @@
 
 #include <pcl/ModelCoefficients.h>
 #include <pcl/Vertices.h>
-#include <vtkSmartPointer.h>
-#include <Eigen/Geometry>
 #include <pcl/point_cloud.h>
 #include <pcl/point_types.h>
+#include <vtkSmartPointer.h>
+#include <Eigen/Geometry>
 
 #include <array>
 #include <cstdint>

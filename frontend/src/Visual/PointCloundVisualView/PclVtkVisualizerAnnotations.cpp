@@ -67,8 +67,8 @@ bool PclVtkVisualizer::AddAngle(const std::array<float, 3>& vertex, const std::a
 
 bool PclVtkVisualizer::addArrow(const std::array<float, 3>& point1, const std::array<float, 3>& point2,
                                 double red, double green, double blue, bool arrowAt1, bool arrowAt2,
-                                std::uint8_t arrowType, double lineWidth, bool showLength, const std::string& id,
-                                int viewport) {
+                                std::uint8_t arrowType, double lineWidth, bool showLength,
+                                const std::string& id, int viewport) {
     if (contains(id)) {
         spdlog::warn("[addArrow] The id <{}> already exists! Please choose a different id and retry.", id);
         return false;
@@ -190,9 +190,10 @@ bool PclVtkVisualizer::addText3D(const std::string& text, const std::array<float
     for (int i = viewport; i < renderers; ++i) {
         const std::string taken = textId + std::string(static_cast<std::size_t>(i), '*');
         if (contains(taken)) {
-            spdlog::error("[addText3D] The id <{}> already exists in viewport [{}]! Please choose a different id "
-                          "and retry.",
-                          textId, i);
+            spdlog::error(
+                "[addText3D] The id <{}> already exists in viewport [{}]! Please choose a different id "
+                "and retry.",
+                textId, i);
             return false;
         }
         if (viewport > 0) {

@@ -295,7 +295,8 @@ void DrawFixedAngleIndicator(const FixedAngleIndicatorPrimitive& p) {
     const ImVec2 centre(origin.x + 170, origin.y + 70);
     // The tool sends degrees.
     const double a = p.z_angle_value * kRadiansPerDegree;
-    const ImVec2 end(centre.x + 50 * static_cast<float>(std::cos(a)), centre.y + 50 * static_cast<float>(std::sin(a)));
+    const ImVec2 end(centre.x + 50 * static_cast<float>(std::cos(a)),
+                     centre.y + 50 * static_cast<float>(std::sin(a)));
     ImDrawList* list = ImGui::GetWindowDrawList();
     list->AddCircle(centre, 50, Rgba({1, 0, 1, 1}), 40, 4);
     list->AddLine(centre, end, Rgba({1, 0, 0, 1}), 4);
@@ -382,7 +383,8 @@ void RedrawToolPrimitives(const QVector<std::shared_ptr<Primitive>>& primitives,
         } else if (const auto* k = As<Angle3DPrimitive>(p)) {
             DrawAngle3D(*k, scene);
         } else if (TakeAxis<XAxis3DPrimitive>(p, 0, anchor) || TakeAxis<YAxis3DPrimitive>(p, 1, anchor) ||
-                   TakeAxis<ZAxis3DPrimitive>(p, 2, anchor) || TakeAxis<ZAngleAxis3DPrimitive>(p, 3, anchor)) {
+                   TakeAxis<ZAxis3DPrimitive>(p, 2, anchor) ||
+                   TakeAxis<ZAngleAxis3DPrimitive>(p, 3, anchor)) {
         }
     }
     if (!ui::UISignalsAndSlots::IsStartedUp() || ui::UISignalsAndSlots::IsDestroyed()) {
@@ -441,8 +443,9 @@ void DrawReGenClouds(const std::vector<std::shared_ptr<PointToolReGenPointCloudD
         const std::string& id = entry->cloud_id;
         // A cloud of the same id from the tool's last run is replaced.
         if (scene.removePointCloud(id)) {
-            drawn.erase(std::remove_if(drawn.begin(), drawn.end(), [&](const DrawnCloud& d) { return d.id == id; }),
-                        drawn.end());
+            drawn.erase(
+                std::remove_if(drawn.begin(), drawn.end(), [&](const DrawnCloud& d) { return d.id == id; }),
+                drawn.end());
         }
         const bool mesh = entry->display_kind == 1;
         const bool added = mesh ? scene.addPolygonMesh(entry->cloud, entry->polygons, id)

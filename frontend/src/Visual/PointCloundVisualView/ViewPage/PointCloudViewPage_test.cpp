@@ -89,12 +89,11 @@ TEST_F(SurfacePage, LayoutHoldsTheViewAndBothPanels) {
 TEST_F(SurfacePage, InjectedPlateFramesReachTheSceneAndThePanels) {
     auto& hub = ui::UISignalsAndSlots::Instance();
     std::vector<int> stages;
-    QObject::connect(&hub, &ui::UISignalsAndSlots::UpdatePointCloudProcessStage, page_.get(),
-                     [&](int stage) {
-                         if (stage != 3) {
-                             stages.push_back(stage);
-                         }
-                     });
+    QObject::connect(&hub, &ui::UISignalsAndSlots::UpdatePointCloudProcessStage, page_.get(), [&](int stage) {
+        if (stage != 3) {
+            stages.push_back(stage);
+        }
+    });
     for (std::uint64_t frame = 1; frame <= 5; ++frame) {
         emit hub.UpdatePointCloudRawInfo(PlateFrame(frame));
     }

@@ -1,7 +1,7 @@
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudVisualWidget.h"
 
-#include "Quorvane/core/TaskFlowManager.h"
 #include "Quorvane/Tools/primitive/Primitive.h"
+#include "Quorvane/core/TaskFlowManager.h"
 #include "Visual/PointCloundVisualView/PclVtkVisualizer.h"
 #include "Visual/PointCloundVisualView/VTKBackend/Annotation/CubeAxesActor.h"
 #include "Visual/PointCloundVisualView/VTKBackend/InteractorStyleTrackballCamera.h"
@@ -239,7 +239,9 @@ int PointCloudVisualWidget::PointCloudTypeOf(std::uint8_t sequenceType) {
 }
 
 PointCloudVisualWidget::PointCloudVisualWidget(QWidget* parent, Qt::WindowFlags flags)
-    : QWidget(parent, flags), logic_(std::make_unique<PointCloudPreProcessLogic>()), scene_(std::make_unique<Scene>()) {
+    : QWidget(parent, flags),
+      logic_(std::make_unique<PointCloudPreProcessLogic>()),
+      scene_(std::make_unique<Scene>()) {
     RegisterDataSetTypes();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -289,13 +291,16 @@ void PointCloudVisualWidget::ConnectSignals() {
     auto& hub = Hub::Instance();
     connect(&hub, &Hub::UpdatePointCloudRawInfo, this, &PointCloudVisualWidget::UpdatePointCloudRawInfo);
     connect(&hub, &Hub::UpdatePointCloudRawInfo, this, &PointCloudVisualWidget::StoreLastRawFrame);
-    connect(&hub, &Hub::UpdatePointPostProcessedInfo, this, &PointCloudVisualWidget::UpdatePointPostProcessedInfo);
+    connect(&hub, &Hub::UpdatePointPostProcessedInfo, this,
+            &PointCloudVisualWidget::UpdatePointPostProcessedInfo);
     connect(&hub, &Hub::SaveCurrentFrameData, this, &PointCloudVisualWidget::SaveCurrentPointCloud);
     connect(&hub, &Hub::SaveCurrentDepthImage, this, &PointCloudVisualWidget::SaveCurrentDepthImage);
-    connect(&hub, &Hub::SaveCurrentBrightnessImage, this, &PointCloudVisualWidget::SaveCurrentBrightnessImage);
+    connect(&hub, &Hub::SaveCurrentBrightnessImage, this,
+            &PointCloudVisualWidget::SaveCurrentBrightnessImage);
     connect(&hub, &Hub::NotifyActiveToolRuntimeGuid, this,
             [this](QString guid, bool) { NotifyActiveToolRuntimeGuid(guid); });
-    connect(&hub, &Hub::ChangePointCloudColorModel, this, &PointCloudVisualWidget::ChangePointCloudColorModel);
+    connect(&hub, &Hub::ChangePointCloudColorModel, this,
+            &PointCloudVisualWidget::ChangePointCloudColorModel);
     connect(&hub, &Hub::ChangePointCloudShowColorInfo, this,
             &PointCloudVisualWidget::UpdatePointCloudShowColorInfo);
     connect(&hub, &Hub::ChangePointCloudPrimitiveType, this,
@@ -515,7 +520,8 @@ void PointCloudVisualWidget::ChangePointCloudPrimitiveType(int model) {
     ReloadLastRawFrame();
 }
 
-void PointCloudVisualWidget::UpdatePointPostProcessedInfo(std::shared_ptr<PointCloudDataSet> point_cloud_info) {
+void PointCloudVisualWidget::UpdatePointPostProcessedInfo(
+    std::shared_ptr<PointCloudDataSet> point_cloud_info) {
     if (!point_cloud_info) {
         return;
     }
@@ -545,8 +551,8 @@ void PointCloudVisualWidget::UpdatePointPostProcessedInfo(std::shared_ptr<PointC
     }
     ShowColorLegend(d);
     ++shown_frames_;
-    emit ui::UISignalsAndSlots::Instance().NotifyPointGroupInfo(false, d.frame_id, PointCloudTypeOf(d.sequence_type),
-                                                                d.group_index);
+    emit ui::UISignalsAndSlots::Instance().NotifyPointGroupInfo(
+        false, d.frame_id, PointCloudTypeOf(d.sequence_type), d.group_index);
     ReRenderScene();
     emit ui::UISignalsAndSlots::Instance().UpdatePointCloudProcessStage(3);
 }
@@ -670,14 +676,16 @@ void PointCloudVisualWidget::UpdateScanSetting(QString guid) {
     if (!Running<scan::ScanParameterManager>()) {
         return;
     }
-    const bool matching = ScanModel<scan::PartMatchingParameterModel>(scan::ScanCommonGuid::PartMatchingSettingGuid_) != nullptr;
+    const bool matching = ScanModel<scan::PartMatchingParameterModel>(
+                              scan::ScanCommonGuid::PartMatchingSettingGuid_) != nullptr;
     if (ReadCloudJobState() == 4) {
         ShowToolPrimitives(matching);
     }
 }
 
 void PointCloudVisualWidget::FetchMeasureArea() {
-    const auto model = ScanModel<scan::PointCloudMeasureAreaModel>(scan::ScanCommonGuid::PointCloudMeasureRange_);
+    const auto model =
+        ScanModel<scan::PointCloudMeasureAreaModel>(scan::ScanCommonGuid::PointCloudMeasureRange_);
     if (!model) {
         return;
     }
@@ -769,7 +777,8 @@ void PointCloudVisualWidget::LoadMeasureRange(const QString& file, const std::st
         return;
     }
     const QByteArray text = in.readAll();
-    measure_ranges_ = ParseMeasureRange(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    measure_ranges_ =
+        ParseMeasureRange(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
     const auto found = measure_ranges_.find(MeasureRangeKey(serial));
     if (found != measure_ranges_.end()) {
         std::lock_guard<std::mutex> lock(DepthRangeMutex());
@@ -880,7 +889,8 @@ void PointCloudVisualWidget::OnPointCloudPicked(bool result, double x, double y,
     pick_y_ = y;
     pick_z_ = z;
     if (result) {
-        visualizer_->AddPointMarker(Eigen::Vector3f(float(x), float(z), float(y)), 1, 1, 0, false, 4, kPickerId);
+        visualizer_->AddPointMarker(Eigen::Vector3f(float(x), float(z), float(y)), 1, 1, 0, false, 4,
+                                    kPickerId);
     }
     // The marker and the tooltip show at the next paint.
     render_widget_->update();
@@ -923,7 +933,8 @@ void PointCloudVisualWidget::OnImGuiDraw() {
     ImGui::SetNextWindowBgAlpha(0.0f);
     if (ImGui::Begin("Data", nullptr, 63)) {
         if (show_tool_primitives_ && !primitives_.isEmpty() && last_raw_) {
-            DrawOverlayPrimitives(primitives_, ReadCloudJobState(), active_guid_, dynamic_guid_, *visualizer_);
+            DrawOverlayPrimitives(primitives_, ReadCloudJobState(), active_guid_, dynamic_guid_,
+                                  *visualizer_);
             if (!primitives_shown_once_ && !redraw_queued_) {
                 primitives_shown_once_ = true;
                 redraw_queued_ = true;
@@ -958,7 +969,8 @@ void PointCloudVisualWidget::SaveCurrentPointCloud() {
         ScanModel<scan::ScanUniformSpacingParameterModel>(scan::ScanCommonGuid::ScanUniformSpacingGuid_);
     // Without the model all kinds are offered; the exporter refuses what the frame cannot give.
     const bool uniform = !spacing || spacing->enable;
-    SaveCurrentPointCloudModel(uniform ? "PLY(*.ply);;PCD(*.pcd);;STL(*.stl);;TIFF(*.tiff)" : "PLY(*.ply);;PCD(*.pcd)");
+    SaveCurrentPointCloudModel(uniform ? "PLY(*.ply);;PCD(*.pcd);;STL(*.stl);;TIFF(*.tiff)"
+                                       : "PLY(*.ply);;PCD(*.pcd)");
 }
 
 void PointCloudVisualWidget::SaveCurrentDepthImage() {
@@ -990,8 +1002,9 @@ void PointCloudVisualWidget::SaveCurrentPointCloudModel(QString filter, std::str
     if (folder.isEmpty()) {
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     }
-    const QString proposed = folder + "/pc_" + QDateTime::currentDateTime().toString("yyyy_MM_dd_hh_mm_ss_zzz") +
-                             "_" + QString::fromStdString(extension);
+    const QString proposed = folder + "/pc_" +
+                             QDateTime::currentDateTime().toString("yyyy_MM_dd_hh_mm_ss_zzz") + "_" +
+                             QString::fromStdString(extension);
     SaveAnswer answer;
     if (SaveDialogHook()) {
         answer = SaveDialogHook()(this, tr("Save Surface"), proposed, filter);

@@ -64,8 +64,8 @@ public:
     static constexpr const char* kMeshId = "polygon";
     static constexpr const char* kPickerId = "point_cloud_picker";
 
-    using SaveDialog = std::function<SaveAnswer(QWidget* parent, const QString& caption, const QString& proposed,
-                                                const QString& filter)>;
+    using SaveDialog = std::function<SaveAnswer(QWidget* parent, const QString& caption,
+                                                const QString& proposed, const QString& filter)>;
     // Writes one export; false with a reason when nothing was written.
     using Exporter = std::function<bool(const std::string& path, const std::shared_ptr<std::string>& frame,
                                         const std::string& kind, std::string* error)>;

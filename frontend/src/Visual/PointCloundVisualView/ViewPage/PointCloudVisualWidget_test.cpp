@@ -198,7 +198,8 @@ bool Near(const QImage& image, QPoint at, int radius, const QColor& colour, int 
                 continue;
             }
             const QColor c = image.pixelColor(p);
-            if (std::abs(c.red() - colour.red()) <= tolerance && std::abs(c.green() - colour.green()) <= tolerance &&
+            if (std::abs(c.red() - colour.red()) <= tolerance &&
+                std::abs(c.green() - colour.green()) <= tolerance &&
                 std::abs(c.blue() - colour.blue()) <= tolerance) {
                 return true;
             }
@@ -331,14 +332,12 @@ TEST(CloudPrimitiveVisibility, TableOfBothPasses) {
         bool overlay;
     };
     const Case cases[] = {
-        {1, 1, "A", false, true, true},     {1, 1, "D", false, true, true},
-        {1, 1, "X", false, false, false},   {1, 1, "X", true, true, true},
-        {1, 1, "", false, true, false},     {4, 1, "A", false, true, true},
-        {3, 1, "A", true, false, false},    {3, 0, "", true, false, false},
-        {2, 1, "A", false, false, false},   {2, 1, "X", true, true, true},
-        {0, 1, "A", true, true, true},      {1, 0, "D", false, false, false},
-        {1, 4, "X", true, false, false},    {1, 4, "", false, true, false},
-        {2, 4, "", true, true, false},      {1, 0, "A", false, true, true},
+        {1, 1, "A", false, true, true},  {1, 1, "D", false, true, true}, {1, 1, "X", false, false, false},
+        {1, 1, "X", true, true, true},   {1, 1, "", false, true, false}, {4, 1, "A", false, true, true},
+        {3, 1, "A", true, false, false}, {3, 0, "", true, false, false}, {2, 1, "A", false, false, false},
+        {2, 1, "X", true, true, true},   {0, 1, "A", true, true, true},  {1, 0, "D", false, false, false},
+        {1, 4, "X", true, false, false}, {1, 4, "", false, true, false}, {2, 4, "", true, true, false},
+        {1, 0, "A", false, true, true},
     };
     for (const Case& c : cases) {
         prim::PointMarker3DPrimitive p("p");
@@ -542,7 +541,8 @@ TEST_F(View3D, MeasureAreaToleranceAndBrokenAreas) {
 TEST_F(View3D, SurfaceModeSwitchesAndCameraReset) {
     SetArea({-40, 40, 0, 200, -5, 30});
     vtkRenderWindowInteractor* interactor = view_->GetRenderWidget().renderWindow()->GetInteractor();
-    auto* gizmo = CameraOrientationRepresentation::SafeDownCast(view_->GetOrientationGizmo()->GetRepresentation());
+    auto* gizmo =
+        CameraOrientationRepresentation::SafeDownCast(view_->GetOrientationGizmo()->GetRepresentation());
     ASSERT_NE(gizmo, nullptr);
     EXPECT_TRUE(InteractorStyleTrackballPerspectiveCamera::SafeDownCast(interactor->GetInteractorStyle()));
     emit Hub().Switch3DSurface(false);
@@ -626,8 +626,8 @@ TEST_F(View3D, MeasureRangeFileSetsTheDepthRangeForTheSensorsSeries) {
     EXPECT_TRUE(view_->GetMeasureRangeTable().empty());
     EXPECT_EQ(PointCloudVisualWidget::GetDepthRange(), (std::array<float, 2>{-20, 30}));
     // Leave the program-wide range as it was.
-    std::ofstream(file.toStdString()) << R"({"sensor": {"QV3": {"min": )" << before[0] << R"(, "max": )"
-                                      << before[1] << "}}}";
+    std::ofstream(file.toStdString())
+        << R"({"sensor": {"QV3": {"min": )" << before[0] << R"(, "max": )" << before[1] << "}}}";
     view_->LoadMeasureRange(file, "QV3-0042");
 }
 
@@ -667,7 +667,8 @@ protected:
                 asked_.push_back({caption, proposed, filter});
                 return answer_;
             });
-        PointCloudVisualWidget::SetExporter([this](const std::string& path, const std::shared_ptr<std::string>& frame,
+        PointCloudVisualWidget::SetExporter([this](const std::string& path,
+                                                   const std::shared_ptr<std::string>& frame,
                                                    const std::string& kind, std::string* error) {
             std::lock_guard<std::mutex> lock(mutex_);
             exports_.push_back({path, kind});
@@ -685,7 +686,9 @@ protected:
         setenv("HOME", old_home_.c_str(), 1);
     }
     QString Settings() const { return home_.filePath("Dravel/Settings.ini"); }
-    QString LastFilePath() const { return QSettings(Settings(), QSettings::IniFormat).value("LastFilePath").toString(); }
+    QString LastFilePath() const {
+        return QSettings(Settings(), QSettings::IniFormat).value("LastFilePath").toString();
+    }
 
     struct Asked {
         QString caption, proposed, filter;
@@ -710,8 +713,8 @@ TEST_F(SaveDialogs, EachSlotOffersItsKindsAndRemembersTheFolder) {
     emit Hub().SaveCurrentFrameData();
     ASSERT_EQ(asked_.size(), 1u);
     // An empty remembered folder proposes the documents folder.
-    EXPECT_TRUE(asked_[0].proposed.startsWith(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
-                                              "/pc_"));
+    EXPECT_TRUE(asked_[0].proposed.startsWith(
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/pc_"));
     EXPECT_TRUE(asked_[0].proposed.endsWith("_"));
     EXPECT_EQ(asked_[0].filter, "PLY(*.ply);;PCD(*.pcd);;STL(*.stl);;TIFF(*.tiff)");
     EXPECT_TRUE(LastFilePath().isEmpty()) << "cancelled";
@@ -726,7 +729,8 @@ TEST_F(SaveDialogs, EachSlotOffersItsKindsAndRemembersTheFolder) {
     answer_ = {out_.filePath("x.tiff"), "TIFF(*.tiff-32)"};
     emit Hub().SaveCurrentDepthImage();
     // The next dialog starts in the folder of the last save.
-    EXPECT_TRUE(asked_.back().proposed.startsWith(out_.path() + "/pc_")) << asked_.back().proposed.toStdString();
+    EXPECT_TRUE(asked_.back().proposed.startsWith(out_.path() + "/pc_"))
+        << asked_.back().proposed.toStdString();
     EXPECT_TRUE(asked_.back().proposed.endsWith("_depth"));
     answer_ = {out_.filePath("b"), "TIFF(*.tiff)"};
     emit Hub().SaveCurrentBrightnessImage();
@@ -736,7 +740,8 @@ TEST_F(SaveDialogs, EachSlotOffersItsKindsAndRemembersTheFolder) {
     ASSERT_EQ(exports_.size(), 3u);
     EXPECT_EQ(exports_[0].second, ".ply");
     EXPECT_EQ(exports_[1].second, "depth.tiff-32");
-    EXPECT_EQ(exports_[2], std::make_pair(out_.filePath("b.tiff").toStdString(), std::string("brightness.tiff")));
+    EXPECT_EQ(exports_[2],
+              std::make_pair(out_.filePath("b.tiff").toStdString(), std::string("brightness.tiff")));
 }
 
 TEST_F(SaveDialogs, WithoutUniformSpacingOnlyPlyAndPcd) {
