@@ -8,6 +8,7 @@
 
 #include "Quorvane/core/TaskFlowManager.h"
 #include "Visual/PointCloundVisualView/PclVtkVisualizer.h"
+#include "Visual/PointCloundVisualView/VTKBackend/QtVTKOpenGLNativeWidget.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudDataSet.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudVisualWidget.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloundReferenceInfo.h"
@@ -237,18 +238,18 @@ TEST_F(SurfacePageWithVek, PlateCloudsReachThePageAtTheirHeights) {
     const QPoint a = project(-29, 10, nearY);
     const QPoint b = project(-11, 10, farY);
     int inside = 0;
-    int matching = 0;
+    int onPlate = 0;
     for (int y = std::min(a.y(), b.y()) + 2; y <= std::max(a.y(), b.y()) - 2; y += 3) {
         for (int x = std::min(a.x(), b.x()) + 2; x <= std::max(a.x(), b.x()) - 2; x += 3) {
             const QColor c = image.pixelColor(x, y);
             ++inside;
-            matching += std::abs(c.red() - plate.red()) < 60 && std::abs(c.green() - plate.green()) < 60 &&
+            onPlate += std::abs(c.red() - plate.red()) < 60 && std::abs(c.green() - plate.green()) < 60 &&
                         std::abs(c.blue() - plate.blue()) < 60;
         }
     }
     ASSERT_GT(inside, 50) << a.x() << "," << a.y() << " " << b.x() << "," << b.y();
-    EXPECT_GT(matching, inside * 9 / 10)
-        << matching << " of " << inside << " like " << plate.name().toStdString();
+    EXPECT_GT(onPlate, inside * 9 / 10)
+        << onPlate << " of " << inside << " like " << plate.name().toStdString();
 
     // Hovering over the plate reads its point back in sensor coordinates.
     const QPoint centre = project(-20, 10, 0.5 * (nearY + farY));

@@ -136,9 +136,9 @@ TEST_F(SurfacePage, InjectedPlateFramesReachTheSceneAndThePanels) {
     const QImage image = Quorvane::testing::GrabWidget(&View());
     int red = 0;
     int blue = 0;
-    // Right of the colour legend and its labels.
+    // Between the colour legend with its labels and the orientation gizmo.
     for (int y = 0; y < image.height(); ++y) {
-        for (int x = 200; x < image.width(); ++x) {
+        for (int x = 200; x < image.width() - 200; ++x) {
             const QColor c = image.pixelColor(x, y);
             red += c.red() > 150 && c.blue() < 90;
             blue += c.blue() > 150 && c.red() < 90;
