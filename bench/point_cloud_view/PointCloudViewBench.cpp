@@ -14,7 +14,7 @@
 #include "Quorvane/Tools/primitive/Primitives3D.h"
 
 #include <vtkRenderWindow.h>
-#include <vtkRenderWindowInteractor.h>
+#include <QMouseEvent>
 
 #include <memory>
 
@@ -170,24 +170,26 @@ void BM_ViewRenderMesh(benchmark::State& state) {
 }
 BENCHMARK(BM_ViewRenderMesh)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
-// One mouse move over the shown cloud: the style's hover pick and the marker.
+// One mouse move over the shown cloud (side x side cells, a tenth without value:
+// about 1e6 and 4e6 points): the style's hover pick and the marker.
 void BM_HoverPick(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
     WithShownView([&](PointCloudVisualWidget& view) {
         auto set = GridSet(side, 0);
         Show(view, set);
-        vtkRenderWindowInteractor* interactor = view.GetRenderWidget().renderWindow()->GetInteractor();
+        view.ReRenderScene();
+        QApplication::processEvents();
         int x = 600;
         for (auto _ : state) {
             x = x == 600 ? 640 : 600;
-            interactor->SetEventPosition(x, 400);
-            interactor->MouseMoveEvent();
+            QMouseEvent move(QEvent::MouseMove, QPoint(x, 400), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&view.GetRenderWidget(), &move);
         }
         state.counters["points"] = static_cast<double>(set->cloud->points.size());
         state.counters["hit"] = view.GetPickHit() ? 1 : 0;
     });
 }
-BENCHMARK(BM_HoverPick)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_HoverPick)->Arg(1054)->Arg(2108)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 primitive::PrimitiveObject MixedBatch(int count) {
     primitive::PrimitiveObject batch;
