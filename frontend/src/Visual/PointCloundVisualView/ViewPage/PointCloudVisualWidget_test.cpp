@@ -44,9 +44,11 @@
 #include <vtkRenderer.h>
 #include <vtkScalarBarActor.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <limits>
 
 namespace Quorvane::visual {
@@ -773,6 +775,30 @@ TEST_F(SaveDialogs, AFailedExportSaysSoAndLeavesNoFile) {
     EXPECT_FALSE(QFileInfo::exists(out_.filePath("scan.pcd")));
     ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return !progress.empty(); }, 30s));
     EXPECT_NE(progress.back(), "Finished.");
+}
+
+TEST_F(SaveDialogs, ACancelledExportLeavesNoFile) {
+    emit Hub().UpdatePointCloudRawInfo(SquarePlateFrame(1, 4));
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> started{false};
+    PointCloudVisualWidget::SetExporter([&, released](const std::string& path,
+                                                      const std::shared_ptr<std::string>&, const std::string&,
+                                                      std::string*) {
+        std::ofstream(path) << "partial";
+        started = true;
+        released.wait();
+        return true;
+    });
+    answer_ = {out_.filePath("scan.ply"), "PLY(*.ply)"};
+    emit Hub().SaveCurrentFrameData();
+    ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return started.load(); }, 30s));
+    view_->CancelExport();
+    release.set_value();
+    ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return finished_.size() == 1; }, 30s));
+    EXPECT_FALSE(finished_[0].first);
+    EXPECT_TRUE(finished_[0].second.contains("cancelled")) << finished_[0].second.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out_.filePath("scan.ply")));
 }
 
 }  // namespace
