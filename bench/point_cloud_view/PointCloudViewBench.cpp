@@ -11,7 +11,10 @@
 #include "shell/MetaTypes.h"
 #include "shell/UISignalsAndSlots.h"
 
+#include "Quorvane/Tools/primitive/Primitives3D.h"
+
 #include <vtkRenderWindow.h>
+#include <QMouseEvent>
 
 #include <memory>
 
@@ -112,6 +115,125 @@ void BM_PageFramesPerSecond(benchmark::State& state) {
     ui::UISignalsAndSlots::ShutDown();
 }
 BENCHMARK(BM_PageFramesPerSecond)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// A finished data set of side x side points from a synthetic grid.
+std::shared_ptr<PointCloudDataSet> GridSet(int side, std::uint8_t displayKind) {
+    auto set = std::make_shared<PointCloudDataSet>();
+    set->display_kind = displayKind;
+    PointCloudPreProcessLogic::RunFrameJob(side == kSide ? Frame() : testing::GridFrame(side, side, true),
+                                           *set);
+    return set;
+}
+
+// Runs body with the 3-D view on screen (1280 x 800), the hub running.
+template <class Body>
+void WithShownView(Body body) {
+    ui::RegisterHubMetaTypes();
+    ui::UISignalsAndSlots::StartUp();
+    {
+        PointCloudVisualWidget view;
+        view.resize(1280, 800);
+        view.show();
+        QApplication::processEvents();
+        body(view);
+    }
+    ui::UISignalsAndSlots::ShutDown();
+}
+
+void Show(PointCloudVisualWidget& view, const std::shared_ptr<PointCloudDataSet>& set) {
+    set->sequence_number = 1;
+    view.UpdatePointPostProcessedInfo(set);
+    view.GetVisualizer().resetCamera();
+    view.GetRenderWidget().renderWindow()->Render();
+}
+
+// Renders per second with one data set shown.
+void RenderShown(benchmark::State& state, const std::shared_ptr<PointCloudDataSet>& set) {
+    WithShownView([&](PointCloudVisualWidget& view) {
+        Show(view, set);
+        for (auto _ : state) {
+            view.GetRenderWidget().renderWindow()->Render();
+        }
+        state.counters["frames_per_s"] =
+            benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        state.counters["points"] = static_cast<double>(set->cloud->points.size());
+    });
+}
+
+void BM_ViewRenderPoints(benchmark::State& state) {
+    RenderShown(state, GridSet(kSide, 0));
+}
+BENCHMARK(BM_ViewRenderPoints)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+void BM_ViewRenderMesh(benchmark::State& state) {
+    RenderShown(state, GridSet(kSide, 1));
+}
+BENCHMARK(BM_ViewRenderMesh)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// One mouse move over the shown cloud (side x side cells, a tenth without value:
+// about 1e6 and 4e6 points): the style's hover pick and the marker.
+void BM_HoverPick(benchmark::State& state) {
+    const int side = static_cast<int>(state.range(0));
+    WithShownView([&](PointCloudVisualWidget& view) {
+        auto set = GridSet(side, 0);
+        Show(view, set);
+        view.ReRenderScene();
+        QApplication::processEvents();
+        int x = 600;
+        for (auto _ : state) {
+            x = x == 600 ? 640 : 600;
+            QMouseEvent move(QEvent::MouseMove, QPoint(x, 400), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&view.GetRenderWidget(), &move);
+        }
+        state.counters["points"] = static_cast<double>(set->cloud->points.size());
+        state.counters["hit"] = view.GetPickHit() ? 1 : 0;
+    });
+}
+BENCHMARK(BM_HoverPick)->Arg(1054)->Arg(2108)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+primitive::PrimitiveObject MixedBatch(int count) {
+    primitive::PrimitiveObject batch;
+    for (int i = 0; i < count; ++i) {
+        const std::string id = "p" + std::to_string(i);
+        const float f = static_cast<float>(i);
+        std::shared_ptr<primitive::Primitive> p;
+        if (i % 4 == 0) {
+            auto k = std::make_shared<primitive::Line3DPrimitive>(id);
+            k->start_point = {f, 0, 0};
+            k->end_point = {f, 10, 0};
+            p = k;
+        } else if (i % 4 == 1) {
+            auto k = std::make_shared<primitive::PointMarker3DPrimitive>(id);
+            k->position = {f, 5, 1};
+            p = k;
+        } else if (i % 4 == 2) {
+            auto k = std::make_shared<primitive::Cube3DPrimitive>(id);
+            k->base_point = {f, 5, 1};
+            p = k;
+        } else {
+            auto k = std::make_shared<primitive::Polygon3DPrimitive>(id);
+            k->points = {{f, 0, 0}, {f + 1, 0, 0}, {f + 1, 1, 0}};
+            p = k;
+        }
+        p->SetPin(true);
+        batch.primitives.push_back(p);
+    }
+    return batch;
+}
+
+// A batch of 200 primitives of the usual kinds drawn anew.
+void BM_Redraw200Primitives(benchmark::State& state) {
+    WithShownView([&](PointCloudVisualWidget& view) {
+        // The batches need a frame; this one decodes to nothing.
+        ui::UISignalsAndSlots::Instance().UpdatePointCloudRawInfo(std::make_shared<std::string>("x"));
+        const primitive::PrimitiveObject batch = MixedBatch(200);
+        for (auto _ : state) {
+            view.UpdateToolPrimitivs(batch);
+        }
+        state.counters["primitives"] = 200;
+    });
+}
+BENCHMARK(BM_Redraw200Primitives)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 }  // namespace
 

@@ -456,6 +456,8 @@ void PclVtkVisualizer::convertToVtkMatrix(const Eigen::Vector4f& origin,
 }
 
 void PclVtkVisualizer::AddShapeActor(vtkProp* actor, const std::string& id, int viewport) {
+    // Shapes annotate: a hover pick reads cloud points only.
+    actor->PickableOff();
     addActorToRenderer(actor, viewport);
     (*shape_actors_)[id] = actor;
 }

@@ -7,8 +7,13 @@
 
 #include <pcl/ModelCoefficients.h>
 #include <pcl/Vertices.h>
+#include <pcl/point_cloud.h>
+#include <pcl/point_types.h>
 #include <vtkSmartPointer.h>
 #include <Eigen/Geometry>
+
+#include <array>
+#include <cstdint>
 
 #include <memory>
 #include <string>
@@ -31,6 +36,7 @@ class vtkRenderWindow;
 class vtkRenderer;
 class vtkRendererCollection;
 class vtkCellArray;
+class vtkUnstructuredGrid;
 
 namespace Quorvane::visual {
 
@@ -76,6 +82,8 @@ public:
                               const Eigen::Quaternion<float>& orientation);
     bool addPolygonMesh(const Cloud::ConstPtr& cloud, const std::vector<pcl::Vertices>& polygons,
                         const std::string& id, int viewport = 0);
+    // The RGB form: the cloud's own colours.
+    bool addPointCloud(const Cloud::ConstPtr& cloud, const std::string& id, int viewport = 0);
     bool updatePointCloudPose(const std::string& id, const Eigen::Affine3f& pose);
 
     bool removePointCloud(const std::string& id, int viewport = 0);
@@ -84,6 +92,8 @@ public:
     bool RemoveWidget(const std::string& id);
     void RemoveAllWidgets();
     void RemoveAllAngleWidgets();
+    // Disables and forgets the widgets that are neither boxes nor angles.
+    void ClearWidgetMap();
 
     // Rendering properties by code.
     bool setPointCloudRenderingProperties(int property, double value, const std::string& id);
@@ -107,6 +117,23 @@ public:
     bool UpdateCubeWidget(const Eigen::Vector3f& centre, double angle, double scaleX, double scaleY,
                           double scaleZ, double red, double green, double blue, const std::string& id);
     bool GetCubeWidgetState(const std::string& id) const;
+
+    // Annotations of the tools' primitives (scene coordinates). Shapes are
+    // not pickable: a hover pick reads cloud points only.
+    bool AddAngle(const std::array<float, 3>& vertex, const std::array<float, 3>& point1,
+                  const std::array<float, 3>& point2, double red, double green, double blue, bool showLabel,
+                  bool showMarkers, const std::string& id);
+    bool addArrow(const std::array<float, 3>& point1, const std::array<float, 3>& point2, double red,
+                  double green, double blue, bool arrowAt1, bool arrowAt2, std::uint8_t arrowType,
+                  double lineWidth, bool showLength, const std::string& id, int viewport = 0);
+    // One polygon cell through the points in order; none for an empty cloud.
+    static vtkSmartPointer<vtkUnstructuredGrid> createPolygon(
+        const pcl::PointCloud<pcl::PointXYZ>::ConstPtr& cloud);
+    bool AddPolygonActor(const pcl::PointCloud<pcl::PointXYZ>::ConstPtr& cloud, double red, double green,
+                         double blue, const std::string& id, int viewport = 0);
+    // An empty id takes the text; renderer i keeps it under the id and i asterisks.
+    bool addText3D(const std::string& text, const std::array<float, 3>& position, double scale, double red,
+                   double green, double blue, const std::string& id, int viewport = 0);
 
     const std::shared_ptr<CloudActorMap>& getCloudActorMap() const { return cloud_actors_; }
     const std::shared_ptr<ShapeMap>& getShapeActorMap() const { return shape_actors_; }

@@ -11,6 +11,7 @@
 #include <vtkDataSet.h>
 #include <vtkGenericOpenGLRenderWindow.h>
 #include <vtkLODActor.h>
+#include <vtkLeaderActor2D.h>
 #include <vtkLookupTable.h>
 #include <vtkMapper.h>
 #include <vtkMatrix4x4.h>
@@ -462,6 +463,55 @@ TEST(PclVtkVisualizer, DraggingABoxWidgetEndsWithItsNewPlace) {
     EXPECT_NEAR(ends[0](0, 3), 3, 0.4);
     EXPECT_NEAR(ends[0](1, 3), 0, 0.2);
     EXPECT_NEAR(ends[0](0, 0), 4, 1e-6) << "translation keeps the size";
+}
+
+TEST(PclVtkVisualizerAnnotations, TextsArrowsPolygonsAndAnglesByTheirIdRules) {
+    Scene s;
+    // An empty id takes the text; the same text again is refused.
+    EXPECT_TRUE(s.scene.addText3D("hello", {1, 2, 3}, 2, 1, 1, 1, "", 0));
+    EXPECT_TRUE(s.scene.contains("hello"));
+    EXPECT_FALSE(s.scene.addText3D("hello", {1, 2, 3}, 2, 1, 1, 1, "", 0));
+    EXPECT_FALSE(s.scene.addText3D("other", {0, 0, 0}, 1, 1, 1, 1, "t", 1)) << "no second viewport";
+    EXPECT_FALSE(s.scene.addText3D("other", {0, 0, 0}, 1, 1, 1, 1, "t", -1));
+
+    // Arrow type 3 keeps the leader's style, the placement still follows the flags.
+    EXPECT_TRUE(s.scene.addArrow({0, 0, 0}, {10, 0, 0}, 1, 0, 0, false, true, 3, 2, true, "arrow"));
+    auto* leader = vtkLeaderActor2D::SafeDownCast(s.scene.getShapeActorMap()->at("arrow"));
+    ASSERT_NE(leader, nullptr);
+    EXPECT_EQ(leader->GetArrowStyle(), vtkNew<vtkLeaderActor2D>()->GetArrowStyle());
+    EXPECT_EQ(leader->GetArrowPlacement(), vtkLeaderActor2D::VTK_ARROW_POINT2);
+    EXPECT_TRUE(leader->GetAutoLabel());
+    EXPECT_FALSE(leader->GetPickable());
+    EXPECT_TRUE(s.scene.addArrow({0, 0, 0}, {1, 0, 0}, 1, 0, 0, true, true, 1, 1, false, "both"));
+    EXPECT_EQ(vtkLeaderActor2D::SafeDownCast(s.scene.getShapeActorMap()->at("both"))->GetArrowStyle(),
+              vtkLeaderActor2D::VTK_ARROW_OPEN);
+    EXPECT_FALSE(s.scene.addArrow({0, 0, 0}, {1, 0, 0}, 1, 0, 0, true, true, 1, 1, false, "both"));
+
+    // Polygons: none from an empty cloud, a second one under an id joins the first.
+    auto empty = pcl::make_shared<pcl::PointCloud<pcl::PointXYZ>>();
+    EXPECT_EQ(PclVtkVisualizer::createPolygon(empty), nullptr);
+    EXPECT_FALSE(s.scene.AddPolygonActor(empty, 1, 1, 1, "poly"));
+    auto triangle = pcl::make_shared<pcl::PointCloud<pcl::PointXYZ>>();
+    triangle->points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    auto grid = PclVtkVisualizer::createPolygon(triangle);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetNumberOfPoints(), 3);
+    EXPECT_EQ(grid->GetNumberOfCells(), 1);
+    EXPECT_TRUE(s.scene.AddPolygonActor(triangle, 1, 1, 1, "poly"));
+    auto square = pcl::make_shared<pcl::PointCloud<pcl::PointXYZ>>();
+    square->points = {{5, 5, 0}, {6, 5, 0}, {6, 6, 0}, {5, 6, 0}};
+    EXPECT_TRUE(s.scene.AddPolygonActor(square, 1, 1, 1, "poly"));
+    EXPECT_EQ(s.ShapeActor("poly")->GetMapper()->GetInput()->GetNumberOfPoints(), 7);
+    EXPECT_EQ(s.ShapeActor("poly")->GetMapper()->GetInput()->GetNumberOfCells(), 2);
+
+    // An angle is refused under an id that a cloud or a shape holds.
+    s.scene.addPointCloud(MakeCloud({{0, 0, 0}}), "cloud");
+    EXPECT_FALSE(s.scene.AddAngle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1, 1, 0, true, true, "cloud"));
+    EXPECT_FALSE(s.scene.AddAngle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1, 1, 0, true, true, "poly"));
+    EXPECT_TRUE(s.scene.AddAngle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1, 1, 0, true, false, "angle"));
+    EXPECT_TRUE(s.scene.contains("angle"));
+    s.scene.RemoveAllAngleWidgets();
+    EXPECT_FALSE(s.scene.contains("angle"));
 }
 
 TEST(PclVtkVisualizer, ScreenshotOfACloudShapesAndABoxWidget) {

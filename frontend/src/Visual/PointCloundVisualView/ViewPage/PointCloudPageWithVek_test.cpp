@@ -8,6 +8,7 @@
 
 #include "Quorvane/core/TaskFlowManager.h"
 #include "Visual/PointCloundVisualView/PclVtkVisualizer.h"
+#include "Visual/PointCloundVisualView/VTKBackend/QtVTKOpenGLNativeWidget.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudDataSet.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudVisualWidget.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloundReferenceInfo.h"
@@ -18,11 +19,22 @@
 #include "command/PlayJobCommands.h"
 #include "command/ProjectCommands.h"
 #include "command/VekLogicTesting.h"
+#include "common/desktop/testing/GuiTesting.h"
 #include "shell/FrontendResources.h"
+#include "shell/UISignalsAndSlots.h"
 
 #include <gtest/gtest.h>
 #include <json/value.h>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QMouseEvent>
+
+#include <vtkCamera.h>
+#include <vtkCoordinate.h>
+#include <vtkNew.h>
+#include <vtkRenderer.h>
+#include <vtkScalarBarActor.h>
+#include <vtkScalarsToColors.h>
 #include <QProgressBar>
 
 #include <cmath>
@@ -183,6 +195,74 @@ TEST_F(SurfacePageWithVek, PlateCloudsReachThePageAtTheirHeights) {
     ASSERT_TRUE(Until([&] { return page_->GetFramePeriodInfo()->RowBar()->maximum() > 0; })) << vek_.Log();
     EXPECT_GT(page_->GetFramePeriodInfo()->RowLabel()->text().toInt(), 0);
     testing::SaveScreenshot(page_.get(), "surface_page_with_vek");
+
+    // From above in the orthographic view, as a mesh: the 10 mm plate's top
+    // fills the pixels its corners project to, in the legend's colour of 10 mm.
+    emit ui::UISignalsAndSlots::Instance().ChangePointCloudPrimitiveType(1);
+    emit ui::UISignalsAndSlots::Instance().Switch3DSurface(false);
+    ASSERT_TRUE(Until([&] {
+        const auto& shown = view.GetShownDataSet();
+        return shown && shown->display_kind == 1 &&
+               view.GetVisualizer().contains(visual::PointCloudVisualWidget::kMeshId);
+    })) << vek_.Log();
+    const auto shown = view.GetShownDataSet();
+    const float nearY = shown->minimum[2] + 0.25f * (shown->maximum[2] - shown->minimum[2]);
+    const float farY = shown->minimum[2] + 0.75f * (shown->maximum[2] - shown->minimum[2]);
+    vtkRenderer* renderer = view.GetRenderer();
+    vtkCamera* camera = renderer->GetActiveCamera();
+    EXPECT_TRUE(camera->GetParallelProjection());
+    const double cy = 0.5 * (shown->minimum[2] + shown->maximum[2]);
+    camera->SetFocalPoint(0, 0, cy);
+    camera->SetPosition(0, 500, cy);
+    camera->SetViewUp(0, 0, -1);
+    camera->SetParallelScale(0.6 * std::max(70.0, double(shown->maximum[2] - shown->minimum[2])));
+    renderer->ResetCameraClippingRange();
+    view.ReRenderScene();
+    testing::WaitFor([] { return false; }, 300ms);
+    view.ReRenderScene();
+    testing::WaitFor([] { return false; }, 200ms);
+    const QImage image = testing::GrabWidget(&view.GetRenderWidget());
+    testing::SaveScreenshot(page_.get(), "surface_page_with_vek_orthographic");
+    ASSERT_NE(view.GetColorLegend(), nullptr);
+    double expected[3];
+    view.GetColorLegend()->GetLookupTable()->GetColor(10.0, expected);
+    const QColor plate(int(expected[0] * 255), int(expected[1] * 255), int(expected[2] * 255));
+    auto project = [&](double x, double y, double z) {
+        vtkNew<vtkCoordinate> c;
+        c->SetCoordinateSystemToWorld();
+        c->SetValue(x, y, z);
+        const double* d = c->GetComputedDoubleDisplayValue(renderer);
+        return QPoint(int(std::lround(d[0])), view.GetRenderWidget().height() - 1 - int(std::lround(d[1])));
+    };
+    // Inside the corners (-29, nearY) .. (-11, farY), and the 20 mm plate is elsewhere.
+    const QPoint a = project(-29, 10, nearY);
+    const QPoint b = project(-11, 10, farY);
+    int inside = 0;
+    int onPlate = 0;
+    for (int y = std::min(a.y(), b.y()) + 2; y <= std::max(a.y(), b.y()) - 2; y += 3) {
+        for (int x = std::min(a.x(), b.x()) + 2; x <= std::max(a.x(), b.x()) - 2; x += 3) {
+            const QColor c = image.pixelColor(x, y);
+            ++inside;
+            onPlate += std::abs(c.red() - plate.red()) < 60 && std::abs(c.green() - plate.green()) < 60 &&
+                        std::abs(c.blue() - plate.blue()) < 60;
+        }
+    }
+    ASSERT_GT(inside, 50) << a.x() << "," << a.y() << " " << b.x() << "," << b.y();
+    EXPECT_GT(onPlate, inside * 9 / 10)
+        << onPlate << " of " << inside << " like " << plate.name().toStdString();
+
+    // Hovering over the plate reads its point back in sensor coordinates.
+    const QPoint centre = project(-20, 10, 0.5 * (nearY + farY));
+    QMouseEvent move(QEvent::MouseMove, centre, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view.GetRenderWidget(), &move);
+    ASSERT_TRUE(testing::WaitFor([&] { return view.GetPickHit(); }, 10s));
+    const auto pick = view.GetPick();
+    EXPECT_NEAR(pick[2], 10.0, kSurfaceHeightTolerance);
+    EXPECT_NEAR(pick[0], -20.0, 1.0);
+    EXPECT_NEAR(pick[1], 0.5 * (nearY + farY), 1.0);
+    view.ReRenderScene();
+    testing::WaitFor([] { return false; }, 200ms);
+    testing::SaveScreenshot(page_.get(), "surface_page_with_vek_pick");
 }
 
 }  // namespace

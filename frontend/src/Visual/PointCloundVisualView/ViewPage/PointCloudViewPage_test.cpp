@@ -89,8 +89,11 @@ TEST_F(SurfacePage, LayoutHoldsTheViewAndBothPanels) {
 TEST_F(SurfacePage, InjectedPlateFramesReachTheSceneAndThePanels) {
     auto& hub = ui::UISignalsAndSlots::Instance();
     std::vector<int> stages;
-    QObject::connect(&hub, &ui::UISignalsAndSlots::UpdatePointCloudProcessStage, page_.get(),
-                     [&](int stage) { stages.push_back(stage); });
+    QObject::connect(&hub, &ui::UISignalsAndSlots::UpdatePointCloudProcessStage, page_.get(), [&](int stage) {
+        if (stage != 3) {
+            stages.push_back(stage);
+        }
+    });
     for (std::uint64_t frame = 1; frame <= 5; ++frame) {
         emit hub.UpdatePointCloudRawInfo(PlateFrame(frame));
     }
@@ -133,8 +136,9 @@ TEST_F(SurfacePage, InjectedPlateFramesReachTheSceneAndThePanels) {
     const QImage image = Quorvane::testing::GrabWidget(&View());
     int red = 0;
     int blue = 0;
+    // Between the colour legend with its labels and the orientation gizmo.
     for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
+        for (int x = 200; x < image.width() - 200; ++x) {
             const QColor c = image.pixelColor(x, y);
             red += c.red() > 150 && c.blue() < 90;
             blue += c.blue() > 150 && c.red() < 90;
@@ -149,7 +153,7 @@ TEST_F(SurfacePage, InjectedPlateFramesReachTheSceneAndThePanels) {
     EXPECT_EQ(page_->GetReferenceInfo()->FrameIdValue()->text(), "--");
 }
 
-TEST_F(SurfacePage, OlderResultsAfterNewerOnesAreDropped) {
+TEST_F(SurfacePage, OlderResultsAfterNewerOnesAreDroppedEqualOnesShown) {
     auto& hub = ui::UISignalsAndSlots::Instance();
     auto newer = std::make_shared<visual::PointCloudDataSet>();
     newer->sequence_number = 2;
@@ -161,6 +165,8 @@ TEST_F(SurfacePage, OlderResultsAfterNewerOnesAreDropped) {
     emit hub.UpdatePointPostProcessedInfo(older);
     EXPECT_EQ(View().GetShownDataSet()->frame_id, 20u);
     EXPECT_EQ(View().GetShownFrames(), 1u);
+    emit hub.UpdatePointPostProcessedInfo(newer);
+    EXPECT_EQ(View().GetShownFrames(), 2u);
 }
 
 TEST_F(SurfacePage, MalformedFrameKeepsThePageRunning) {

@@ -1,17 +1,56 @@
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudVisualWidget.h"
 
+#include "Quorvane/Tools/primitive/Primitive.h"
+#include "Quorvane/core/TaskFlowManager.h"
 #include "Visual/PointCloundVisualView/PclVtkVisualizer.h"
+#include "Visual/PointCloundVisualView/VTKBackend/Annotation/CubeAxesActor.h"
+#include "Visual/PointCloundVisualView/VTKBackend/InteractorStyleTrackballCamera.h"
 #include "Visual/PointCloundVisualView/VTKBackend/QtVTKOpenGLNativeWidget.h"
+#include "Visual/PointCloundVisualView/VTKBackend/Widgets/CameraOrientationRepresentation.h"
+#include "Visual/PointCloundVisualView/VTKBackend/Widgets/CameraOrientationWidget.h"
+#include "Visual/PointCloundVisualView/VTKBackend/vtkDearImGuiInjector.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudPreProcessLogic.h"
+#include "Visual/PrimitiveManipulator.h"
+#include "panels/scanmodels/PartMatchingParameterModel.h"
+#include "panels/scanmodels/PointCloudMeasureAreaModel.h"
+#include "panels/scanmodels/ScanParameterManager.h"
+#include "panels/scanmodels/ScanSwitchParameterModel.h"
+#include "shell/LogicModule.h"
+#include "shell/ModelGuids.h"
 #include "shell/UISignalsAndSlots.h"
 
+#include <imgui.h>
+#include <spdlog/spdlog.h>
+#include <vtkAxisActor.h>
+#include <vtkCallbackCommand.h>
+#include <vtkCamera.h>
+#include <vtkCoordinate.h>
 #include <vtkGenericOpenGLRenderWindow.h>
+#include <vtkLookupTable.h>
+#include <vtkNamedColors.h>
 #include <vtkNew.h>
+#include <vtkObject.h>
+#include <vtkProperty.h>
+#include <vtkRenderWindowInteractor.h>
 #include <vtkRenderer.h>
+#include <vtkScalarBarActor.h>
+#include <vtkTextProperty.h>
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QMetaType>
+#include <QPointer>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <mutex>
 #include <utility>
 
@@ -19,14 +58,53 @@ namespace Quorvane::visual {
 
 namespace {
 
+constexpr double kFloatEpsilon = 1.1920929e-7;
+
 struct BoxAccess {
     std::function<std::optional<ColorRangeBox>()> read;
     std::function<void(const ColorRangeBox&)> write;
+    bool installed = false;
 };
 
 BoxAccess& ColorRangeBoxAccess() {
     static BoxAccess access;
     return access;
+}
+
+PointCloudVisualWidget::SaveDialog& SaveDialogHook() {
+    static PointCloudVisualWidget::SaveDialog dialog;
+    return dialog;
+}
+
+PointCloudVisualWidget::Exporter& ExporterHook() {
+    static PointCloudVisualWidget::Exporter exporter;
+    return exporter;
+}
+
+// The measure area last taken from its model and the depth range of depth
+// exports: one each for the program, as the exporter reads the latter.
+std::array<float, 6>& SharedMeasureArea() {
+    static std::array<float, 6> area{0, 50, 0, 50, 0, 50};
+    return area;
+}
+
+std::mutex& DepthRangeMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::array<float, 2>& DepthRange() {
+    static std::array<float, 2> range{-54.0f, 54.0f};
+    return range;
+}
+
+template <class M>
+bool Running() {
+    return M::IsStartedUp() && !M::IsDestroyed();
+}
+
+bool ManipulatorRunning() {
+    return Running<PrimitiveManipulator>();
 }
 
 void RegisterDataSetTypes() {
@@ -39,11 +117,108 @@ void RegisterDataSetTypes() {
     });
 }
 
+std::uint8_t ColourMode(int model) {
+    return model >= 0 && model <= 3 ? static_cast<std::uint8_t>(model) : 0;
+}
+
+template <class Model>
+std::shared_ptr<Model> ScanModel(const std::string& guid) {
+    if (!Running<scan::ScanParameterManager>()) {
+        return nullptr;
+    }
+    return std::dynamic_pointer_cast<Model>(
+        scan::ScanParameterManager::Instance().GetParameterModelByGuid(guid, std::string()));
+}
+
+// A usable area: finite, each pair in order, each extent positive.
+bool SaneArea(std::array<float, 6>& area) {
+    for (int k = 0; k < 3; ++k) {
+        float& low = area[2 * k];
+        float& high = area[2 * k + 1];
+        if (!std::isfinite(low) || !std::isfinite(high)) {
+            return false;
+        }
+        if (low > high) {
+            std::swap(low, high);
+        }
+        if (!(high - low > 0.0f)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string FindFontFile(const char* relative) {
+    for (const QString& folder : {QDir::currentPath(), QCoreApplication::applicationDirPath()}) {
+        const QFileInfo file(QDir(folder).filePath(QString::fromUtf8(relative)));
+        if (file.isFile()) {
+            return QFile::encodeName(file.absoluteFilePath()).toStdString();
+        }
+    }
+    return {};
+}
+
+// The suffixes of one filter entry: "PLY(*.ply)" gives "ply".
+QStringList FilterSuffixes(const QString& entry) {
+    QStringList suffixes;
+    const int open = entry.indexOf('(');
+    const int close = entry.lastIndexOf(')');
+    if (open < 0 || close <= open) {
+        return suffixes;
+    }
+    for (const QString& pattern : entry.mid(open + 1, close - open - 1).split(' ', Qt::SkipEmptyParts)) {
+        if (pattern.startsWith("*.")) {
+            suffixes.push_back(pattern.mid(2).toLower());
+        }
+    }
+    return suffixes;
+}
+
 }  // namespace
+
+SaveTarget ResolveSaveTarget(const SaveAnswer& answer, const std::string& extension) {
+    SaveTarget target;
+    target.path = answer.path;
+    const QStringList allowed = FilterSuffixes(answer.filter);
+    const QString name = answer.path.mid(answer.path.lastIndexOf('/') + 1);
+    const int dot = name.lastIndexOf('.');
+    QString suffix = dot >= 0 ? name.mid(dot + 1).toLower() : QString();
+    if (!allowed.contains(suffix)) {
+        if (dot < 0 && !allowed.isEmpty()) {
+            target.path += "." + allowed.front();
+        }
+        suffix = allowed.isEmpty() ? suffix : allowed.front();
+    }
+    target.kind = extension + "." + suffix.toStdString();
+    return target;
+}
+
+struct PointCloudVisualWidget::Scene {
+    vtkSmartPointer<vtkRenderer> renderer;
+    vtkSmartPointer<CubeAxesActor> axes;
+    vtkSmartPointer<CameraOrientationWidget> gizmo;
+    vtkSmartPointer<vtkScalarBarActor> legend;
+    vtkSmartPointer<vtkDearImGuiInjector> injector;
+    int width = 800;
+    int height = 600;
+};
 
 void PointCloudVisualWidget::SetColorRangeBoxAccess(std::function<std::optional<ColorRangeBox>()> read,
                                                     std::function<void(const ColorRangeBox&)> write) {
-    ColorRangeBoxAccess() = {std::move(read), std::move(write)};
+    ColorRangeBoxAccess() = {std::move(read), std::move(write), true};
+}
+
+void PointCloudVisualWidget::SetSaveDialog(SaveDialog dialog) {
+    SaveDialogHook() = std::move(dialog);
+}
+
+void PointCloudVisualWidget::SetExporter(Exporter exporter) {
+    ExporterHook() = std::move(exporter);
+}
+
+std::array<float, 2> PointCloudVisualWidget::GetDepthRange() {
+    std::lock_guard<std::mutex> lock(DepthRangeMutex());
+    return DepthRange();
 }
 
 int PointCloudVisualWidget::PointCloudTypeOf(std::uint8_t sequenceType) {
@@ -64,116 +239,829 @@ int PointCloudVisualWidget::PointCloudTypeOf(std::uint8_t sequenceType) {
 }
 
 PointCloudVisualWidget::PointCloudVisualWidget(QWidget* parent, Qt::WindowFlags flags)
-    : QWidget(parent, flags), logic_(std::make_unique<PointCloudPreProcessLogic>()) {
+    : QWidget(parent, flags),
+      logic_(std::make_unique<PointCloudPreProcessLogic>()),
+      scene_(std::make_unique<Scene>()) {
     RegisterDataSetTypes();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     render_widget_ = new QtVTKOpenGLNativeWidget(this);
     layout->addWidget(render_widget_);
-    vtkNew<vtkRenderer> renderer;
-    renderer->SetBackground(0.16, 0.17, 0.19);
-    renderer_ = renderer;
-    visualizer_ = std::make_unique<PclVtkVisualizer>(renderer.GetPointer(), render_widget_->renderWindow());
-
-    auto& hub = ui::UISignalsAndSlots::Instance();
-    connect(&hub, &ui::UISignalsAndSlots::UpdatePointCloudRawInfo, this,
-            &PointCloudVisualWidget::UpdatePointCloudRawInfo);
-    connect(&hub, &ui::UISignalsAndSlots::UpdatePcToolReGenPointCloudRawInfo, this,
-            &PointCloudVisualWidget::UpdatePcToolReGenPointCloudRawInfo);
-    connect(&hub, &ui::UISignalsAndSlots::UpdatePointPostProcessedInfo, this,
-            &PointCloudVisualWidget::UpdatePointPostProcessedInfo);
-    connect(&hub, &ui::UISignalsAndSlots::ChangePointCloudColorModel, this,
-            &PointCloudVisualWidget::SlotChangeColorModel);
-    connect(&hub, &ui::UISignalsAndSlots::ChangePointCloudPrimitiveType, this,
-            &PointCloudVisualWidget::SlotChangePrimitiveType);
-    connect(&hub, &ui::UISignalsAndSlots::ClearPointCloudData, this,
-            &PointCloudVisualWidget::SlotClearPointCloud);
+    deferred_update_ = new QTimer(this);
+    deferred_update_->setSingleShot(true);
+    std::string serial;
+    if (Running<logic::LogicModule>()) {
+        serial = logic::LogicModule::Instance().GetSensorModel();
+    }
+    LoadMeasureRange(QCoreApplication::applicationDirPath() + "/config/MeasureRange.json", serial);
+    if (!ColorRangeBoxAccess().installed) {
+        // The manipulator's own box while it runs.
+        ColorRangeBoxAccess().read = []() -> std::optional<ColorRangeBox> {
+            if (!ManipulatorRunning()) {
+                return std::nullopt;
+            }
+            const auto& b = PrimitiveManipulator::Instance().ColorRangeBox();
+            return ColorRangeBox{b[0], b[1], b[2], b[3], b[4], b[5]};
+        };
+        ColorRangeBoxAccess().write = [](const ColorRangeBox& box) {
+            if (ManipulatorRunning()) {
+                PrimitiveManipulator::Instance().ColorRangeBox() = {box.min_x,  box.min_y,  box.min_z,
+                                                                    box.size_x, box.size_y, box.size_z};
+            }
+        };
+    }
+    ConnectSignals();
+    InitScene();
+    emit ui::UISignalsAndSlots::Instance().PointCloudRenderWindowFinishedInitNotify();
 }
 
 PointCloudVisualWidget::~PointCloudVisualWidget() {
     // The jobs end before the scene they would feed goes.
     logic_->WaitForAllJobs();
+    if (ManipulatorRunning() && PrimitiveManipulator::GetVisualizer() == visualizer_.get()) {
+        PrimitiveManipulator::SetVisualizer(nullptr);
+    }
+    if (export_cancel_) {
+        export_cancel_->store(true);
+    }
 }
 
-void PointCloudVisualWidget::SetColorRange(std::uint8_t mode, float minimum, float maximum) {
-    color_range_mode_ = mode;
-    color_min_ = minimum;
-    color_max_ = maximum;
+void PointCloudVisualWidget::ConnectSignals() {
+    using Hub = ui::UISignalsAndSlots;
+    auto& hub = Hub::Instance();
+    connect(&hub, &Hub::UpdatePointCloudRawInfo, this, &PointCloudVisualWidget::UpdatePointCloudRawInfo);
+    connect(&hub, &Hub::UpdatePointCloudRawInfo, this, &PointCloudVisualWidget::StoreLastRawFrame);
+    connect(&hub, &Hub::UpdatePointPostProcessedInfo, this,
+            &PointCloudVisualWidget::UpdatePointPostProcessedInfo);
+    connect(&hub, &Hub::SaveCurrentFrameData, this, &PointCloudVisualWidget::SaveCurrentPointCloud);
+    connect(&hub, &Hub::SaveCurrentDepthImage, this, &PointCloudVisualWidget::SaveCurrentDepthImage);
+    connect(&hub, &Hub::SaveCurrentBrightnessImage, this,
+            &PointCloudVisualWidget::SaveCurrentBrightnessImage);
+    connect(&hub, &Hub::NotifyActiveToolRuntimeGuid, this,
+            [this](QString guid, bool) { NotifyActiveToolRuntimeGuid(guid); });
+    connect(&hub, &Hub::ChangePointCloudColorModel, this,
+            &PointCloudVisualWidget::ChangePointCloudColorModel);
+    connect(&hub, &Hub::ChangePointCloudShowColorInfo, this,
+            &PointCloudVisualWidget::UpdatePointCloudShowColorInfo);
+    connect(&hub, &Hub::ChangePointCloudPrimitiveType, this,
+            &PointCloudVisualWidget::ChangePointCloudPrimitiveType);
+    connect(&hub, &Hub::ResetPointCloudCameraTransform, this,
+            &PointCloudVisualWidget::ResetPointCloudCameraTransform);
+    connect(&hub, &Hub::ClearPointCloudData, this, &PointCloudVisualWidget::ClearPointCloudData);
+    connect(&hub, &Hub::UpdateScanSetting, this, &PointCloudVisualWidget::UpdateScanSetting);
+    connect(&hub, &Hub::ShowToolPrimitives, this, &PointCloudVisualWidget::ShowToolPrimitives);
+    connect(&hub, &Hub::UpdateToolPrimitivs, this, &PointCloudVisualWidget::UpdateToolPrimitivs);
+    connect(&hub, &Hub::ClearToolPrimitives, this, &PointCloudVisualWidget::ClearToolPrimitives);
+    connect(&hub, &Hub::FlushDynamicShowPrimitiveRunTimeGuid, this,
+            &PointCloudVisualWidget::FlushDynamicShowPrimitiveRunTimeGuid);
+    connect(&hub, &Hub::UpdatePcToolReGenPointCloudRawInfo, this,
+            &PointCloudVisualWidget::UpdatePcToolReGenPointCloudRawInfo);
+    connect(&hub, &Hub::UpdatePcToolReGenPointPostProcessedInfo, this,
+            &PointCloudVisualWidget::UpdatePcToolReGenPointPostProcessedInfo);
+    connect(&hub, &Hub::ReRenderScene, this, &PointCloudVisualWidget::ReRenderScene);
+    connect(&hub, &Hub::SensorParamChanged, this, &PointCloudVisualWidget::SensorParamChanged);
+    connect(&hub, &Hub::Switch3DSurface, this, &PointCloudVisualWidget::Switch3DSurface);
+    connect(&hub, &Hub::PointCloudPickNotify, this, &PointCloudVisualWidget::OnPointCloudPicked);
 }
 
-void PointCloudVisualWidget::SlotChangeColorModel(int model) {
-    color_setting_ = model;
+void PointCloudVisualWidget::InitScene() {
+    vtkObject::GlobalWarningDisplayOff();
+    vtkRenderWindow* window = render_widget_->renderWindow();
+    window->SetLineSmoothing(1);
+    scene_->renderer = vtkSmartPointer<vtkRenderer>::New();
+    scene_->renderer->SetBackground(0.16, 0.17, 0.19);
+    renderer_ = scene_->renderer;
+    window->AddRenderer(renderer_);
+    visualizer_ = std::make_shared<PclVtkVisualizer>(scene_->renderer, window);
+    vtkRenderWindowInteractor* interactor = window->GetInteractor();
+    interactor->SetLightFollowCamera(false);
+    renderer_->RemoveAllLights();
+    renderer_->GetActiveCamera()->ParallelProjectionOn();
+
+    scene_->gizmo = vtkSmartPointer<CameraOrientationWidget>::New();
+    scene_->gizmo->SetParentRenderer(renderer_);
+    scene_->gizmo->SetInteractor(interactor);
+    scene_->gizmo->KeyPressActivationOff();
+    scene_->gizmo->On();
+    window->SetCurrentCursor(10);
+
+    scene_->injector = vtkSmartPointer<vtkDearImGuiInjector>::New();
+    scene_->injector->Inject(interactor);
+    auto setup = vtkSmartPointer<vtkCallbackCommand>::New();
+    setup->SetClientData(this);
+    setup->SetCallback([](vtkObject*, unsigned long, void* self, void* data) {
+        static_cast<PointCloudVisualWidget*>(self)->OnImGuiSetup(data);
+    });
+    scene_->injector->AddObserver(vtkDearImGuiInjector::ImGuiSetupEvent, setup);
+    auto draw = vtkSmartPointer<vtkCallbackCommand>::New();
+    draw->SetClientData(this);
+    draw->SetCallback([](vtkObject*, unsigned long, void* self, void*) {
+        static_cast<PointCloudVisualWidget*>(self)->OnImGuiDraw();
+    });
+    scene_->injector->AddObserver(vtkDearImGuiInjector::ImGuiDrawEvent, draw);
+
+    if (ManipulatorRunning()) {
+        PrimitiveManipulator::SetVisualizer(visualizer_.get());
+    }
+    InitCubeAxes();
+    connect(deferred_update_, &QTimer::timeout, this, &PointCloudVisualWidget::OnTimeout);
+    deferred_update_->start(0);
+    ApplySurfaceMode();
+    measure_area_ = {0, 50, 0, 50, 0, 50};
+    // The axes get their first bounds whatever the model says.
+    scene_->axes->SetBounds(0, 50, 0, 50, 0, 50);
+    SyncMeasureArea();
 }
 
-void PointCloudVisualWidget::SlotChangePrimitiveType(int type) {
-    display_setting_ = type;
+void PointCloudVisualWidget::InitCubeAxes() {
+    auto axes = vtkSmartPointer<CubeAxesActor>::New();
+    axes->SetUseTextActor3D(0);
+    axes->SetCamera(renderer_->GetActiveCamera());
+    axes->SetXTitle("x");
+    axes->SetYTitle("z");
+    axes->SetZTitle("y");
+    axes->SetXUnits("mm");
+    axes->SetYUnits("mm");
+    axes->SetZUnits("mm");
+    axes->SetDrawXGridlines(1);
+    axes->SetDrawYGridlines(1);
+    axes->SetDrawZGridlines(1);
+    axes->SetDrawXGridpolys(0);
+    axes->SetDrawYGridpolys(0);
+    axes->SetDrawZGridpolys(0);
+    axes->SetDrawXInnerGridlines(0);
+    axes->SetDrawYInnerGridlines(0);
+    axes->SetDrawZInnerGridlines(0);
+    axes->SetXAxisMinorTickVisibility(1);
+    axes->SetYAxisMinorTickVisibility(1);
+    axes->SetZAxisMinorTickVisibility(1);
+    axes->SetEnableViewAngleLOD(0);
+    axes->SetEnableDistanceLOD(0);
+    axes->SetFlyMode(4);
+    axes->SetGridLineLocation(2);
+    vtkNew<vtkNamedColors> colours;
+    const char* label[3] = {"Salmon", "PaleGreen", "LightSkyBlue"};
+    vtkProperty* lines[3] = {axes->GetXAxesLinesProperty(), axes->GetYAxesLinesProperty(),
+                             axes->GetZAxesLinesProperty()};
+    vtkProperty* grid[3] = {axes->GetXAxesGridlinesProperty(), axes->GetYAxesGridlinesProperty(),
+                            axes->GetZAxesGridlinesProperty()};
+    for (int k = 0; k < 3; ++k) {
+        axes->GetTextProperty(k)->SetColor(colours->GetColor3d(label[k]).GetData());
+        lines[k]->SetColor(colours->GetColor3d("DarkSlateGray").GetData());
+        lines[k]->LightingOff();
+        grid[k]->SetColor(colours->GetColor3d(label[k]).GetData());
+        grid[k]->LightingOff();
+        grid[k]->SetLineWidth(0.5);
+    }
+    // The hover read-out shows cloud points only.
+    axes->PickableOff();
+    renderer_->AddActor(axes);
+    scene_->axes = axes;
 }
 
-void PointCloudVisualWidget::UpdatePointCloudRawInfo(std::shared_ptr<std::string> raw) {
+CubeAxesActor* PointCloudVisualWidget::GetCubeAxes() const {
+    return scene_->axes;
+}
+
+CameraOrientationWidget* PointCloudVisualWidget::GetOrientationGizmo() const {
+    return scene_->gizmo;
+}
+
+vtkScalarBarActor* PointCloudVisualWidget::GetColorLegend() const {
+    return scene_->legend && renderer_->HasViewProp(scene_->legend) ? scene_->legend.Get() : nullptr;
+}
+
+void PointCloudVisualWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    scene_->width = width();
+    scene_->height = height();
+    PlaceColorBar();
+}
+
+// ----- frames -----
+
+void PointCloudVisualWidget::StoreLastRawFrame(std::shared_ptr<std::string> raw) {
+    last_raw_ = raw ? std::make_shared<std::string>(*raw) : nullptr;
+}
+
+void PointCloudVisualWidget::ReloadLastRawFrame() {
+    if (!last_raw_) {
+        return;
+    }
+    UpdatePointCloudRawInfo(std::make_shared<std::string>(*last_raw_));
+}
+
+void PointCloudVisualWidget::UpdatePointCloudRawInfo(std::shared_ptr<std::string> point_cloud_info) {
     auto& hub = ui::UISignalsAndSlots::Instance();
     emit hub.UpdatePointCloudProcessStage(1);
     auto dataSet = std::make_shared<PointCloudDataSet>();
-    dataSet->color_mode =
-        color_setting_ >= 0 && color_setting_ <= 3 ? static_cast<std::uint8_t>(color_setting_) : 0;
-    dataSet->display_kind = display_setting_ == 1 ? 1 : 0;
-    dataSet->sequence_number = ++counter_;
+    dataSet->color_mode = ColourMode(color_model_);
+    dataSet->display_kind = primitive_type_ == 1 ? 1 : 0;
+    dataSet->sequence_number = ++frame_counter_;
     // Read here, on the GUI thread: the job never reaches the manipulator.
     if (const auto& read = ColorRangeBoxAccess().read) {
         dataSet->manipulator_box = read();
     }
-    dataSet->SetColorRange(color_range_mode_, color_min_, color_max_);
-    logic_->SubmitFrameJob(std::move(raw), std::move(dataSet));
+    // A new range counts as much as a new type: the data set finishes with
+    // whatever it holds.
+    if (dataSet->color_range_mode != show_type_ || dataSet->color_min != range_min_ ||
+        dataSet->color_max != range_max_) {
+        dataSet->color_range_mode = show_type_;
+        dataSet->color_min = range_min_;
+        dataSet->color_max = range_max_;
+    }
+    logic_->SubmitFrameJob(std::move(point_cloud_info), std::move(dataSet));
     emit hub.UpdatePointCloudProcessStage(2);
 }
 
-void PointCloudVisualWidget::UpdatePcToolReGenPointCloudRawInfo(std::shared_ptr<std::string> raw) {
-    if (!tool_clouds_) {
+void PointCloudVisualWidget::UpdatePointCloudShowColorInfo(int type, float min, float max) {
+    if (type == 3) {
+        if (ManipulatorRunning()) {
+            PrimitiveManipulator::Instance().RemoveAutoAreaInfo();
+        }
+        ReloadLastRawFrame();
+        return;
+    }
+    if (type == 2) {
+        if (ManipulatorRunning()) {
+            PrimitiveManipulator::Instance().UpdateCloudShowColorInfo();
+        }
+        show_type_ = 2;
+        return;
+    }
+    if (type == show_type_ && min == range_min_ && max == range_max_) {
+        return;
+    }
+    show_type_ = static_cast<std::uint8_t>(type);
+    range_min_ = min;
+    range_max_ = max;
+    ReloadLastRawFrame();
+}
+
+void PointCloudVisualWidget::RemoveAutoAeraInfo() {
+    if (ManipulatorRunning()) {
+        PrimitiveManipulator::Instance().RemoveAutoAreaInfo();
+    }
+}
+
+void PointCloudVisualWidget::ChangePointCloudColorModel(int model) {
+    if (model == color_model_) {
+        return;
+    }
+    color_model_ = model;
+    ReloadLastRawFrame();
+}
+
+void PointCloudVisualWidget::ChangePointCloudPrimitiveType(int model) {
+    if (model == primitive_type_) {
+        return;
+    }
+    primitive_type_ = model;
+    ReloadLastRawFrame();
+}
+
+void PointCloudVisualWidget::UpdatePointPostProcessedInfo(
+    std::shared_ptr<PointCloudDataSet> point_cloud_info) {
+    if (!point_cloud_info) {
+        return;
+    }
+    visualizer_->removeShape(kPickerId);
+    pick_hit_ = false;
+    pick_x_ = pick_y_ = pick_z_ = 0;
+    // Jobs finish in any order: a result older than the one shown is dropped.
+    if (point_cloud_info->sequence_number < last_shown_id_) {
+        return;
+    }
+    last_shown_id_ = point_cloud_info->sequence_number;
+    if (point_cloud_info->proposed_box && ColorRangeBoxAccess().write) {
+        ColorRangeBoxAccess().write(*point_cloud_info->proposed_box);
+    }
+    shown_ = std::move(point_cloud_info);
+    RemoveCurrentCloud();
+    const PointCloudDataSet& d = *shown_;
+    if (d.display_kind == 1) {
+        visualizer_->addPolygonMesh(d.cloud, d.polygons, kMeshId);
+    } else if (visualizer_->contains(kCloudId)) {
+        spdlog::warn("[addPointCloud] The id <{}> already exists! Please choose a different id and retry.",
+                     kCloudId);
+    } else {
+        visualizer_->addPointCloud(d.cloud, PointCloudColorHandlerRGBField(d.cloud), kCloudId);
+        visualizer_->setPointCloudRenderingProperties(0, 1, kCloudId);
+        visualizer_->setPointCloudRenderingProperties(6, 0, kCloudId);
+    }
+    ShowColorLegend(d);
+    ++shown_frames_;
+    emit ui::UISignalsAndSlots::Instance().NotifyPointGroupInfo(
+        false, d.frame_id, PointCloudTypeOf(d.sequence_type), d.group_index);
+    ReRenderScene();
+    emit ui::UISignalsAndSlots::Instance().UpdatePointCloudProcessStage(3);
+}
+
+void PointCloudVisualWidget::ShowColorLegend(const PointCloudDataSet& d) {
+    const float low = d.minimum[1];
+    const float high = d.maximum[1];
+    // No legend for a colour image, an empty cloud or a flat or broken range.
+    if (d.color_mode == 3 || d.cloud->points.empty() || !std::isfinite(low) || !std::isfinite(high) ||
+        !(low < high)) {
+        if (scene_->legend) {
+            renderer_->RemoveActor2D(scene_->legend);
+        }
+        return;
+    }
+    vtkNew<vtkLookupTable> table;
+    table->SetRange(low, high);
+    table->SetScaleToLinear();
+    table->SetNumberOfTableValues(20);
+    for (int i = 0; i < 20; ++i) {
+        const ColorEntry& c = d.legend[static_cast<std::size_t>(i)];
+        table->SetTableValue(i, c.red / 255.0, c.green / 255.0, c.blue / 255.0, 1.0);
+    }
+    table->Build();
+    if (!scene_->legend) {
+        auto legend = vtkSmartPointer<vtkScalarBarActor>::New();
+        legend->SetBarRatio(0.1);
+        legend->SetMaximumWidthInPixels(80);
+        legend->UnconstrainedFontSizeOff();
+        legend->SetDragable(false);
+        legend->DrawFrameOff();
+        legend->DrawAnnotationsOff();
+        legend->AnnotationTextScalingOff();
+        legend->DrawNanAnnotationOff();
+        legend->SetTitleRatio(0.1);
+        legend->GetLabelTextProperty()->SetFontSize(4);
+        legend->SetLabelFormat("%.3f");
+        legend->SetNumberOfLabels(20);
+        legend->PickableOff();
+        scene_->legend = legend;
+    }
+    PlaceColorBar();
+    scene_->legend->SetLookupTable(table);
+    if (!renderer_->HasViewProp(scene_->legend)) {
+        renderer_->AddActor2D(scene_->legend);
+    }
+}
+
+void PointCloudVisualWidget::PlaceColorBar() {
+    if (!scene_->legend || !renderer_) {
+        return;
+    }
+    const int* size = renderer_->GetSize();
+    int h = size != nullptr ? size[1] : 0;
+    if (h <= 0) {
+        h = scene_->height;
+    }
+    // A small window must not turn the height negative.
+    const int bar = std::max(h - 60, 1);
+    scene_->legend->SetMaximumHeightInPixels(bar);
+    scene_->legend->SetHeight(bar);
+    scene_->legend->GetPositionCoordinate()->SetCoordinateSystemToDisplay();
+    scene_->legend->GetPositionCoordinate()->SetValue(5, 30);
+}
+
+void PointCloudVisualWidget::RemoveCurrentCloud() {
+    if (!visualizer_->removePointCloud(kCloudId)) {
+        visualizer_->removePointCloud(kMeshId);
+    }
+    if (scene_->legend) {
+        renderer_->RemoveActor2D(scene_->legend);
+    }
+    emit ui::UISignalsAndSlots::Instance().NotifyPointGroupInfo(true, 0, 0, 0);
+}
+
+void PointCloudVisualWidget::ClearPointCloudData() {
+    shown_.reset();
+    last_raw_.reset();
+    // Results of frames handed on before the clear are dropped; the next frame shows.
+    last_shown_id_ = frame_counter_ + 1;
+    RemoveCurrentCloud();
+}
+
+void PointCloudVisualWidget::UpdatePcToolReGenPointCloudRawInfo(std::shared_ptr<std::string> raw_info) {
+    if (!show_tool_primitives_) {
         return;
     }
     emit ui::UISignalsAndSlots::Instance().UpdatePointCloudProcessStage(1);
     auto model = std::make_shared<PointToolReGenPointCloudDataSet>();
-    model->color_mode =
-        color_setting_ >= 0 && color_setting_ <= 3 ? static_cast<std::uint8_t>(color_setting_) : 0;
-    model->display_kind = display_setting_ == 1 ? 1 : 0;
-    logic_->SubmitToolCloudJob(std::move(raw), std::move(model));
+    model->color_mode = ColourMode(color_model_);
+    model->display_kind = primitive_type_ == 1 ? 1 : 0;
+    logic_->SubmitToolCloudJob(std::move(raw_info), std::move(model));
 }
 
-void PointCloudVisualWidget::UpdatePointPostProcessedInfo(std::shared_ptr<PointCloudDataSet> dataSet) {
-    // Jobs finish in any order: a result older than the one shown is dropped.
-    // So is one from before a clear.
-    if (!dataSet || dataSet->sequence_number <= newest_shown_) {
+void PointCloudVisualWidget::UpdatePcToolReGenPointPostProcessedInfo(
+    std::vector<std::shared_ptr<PointToolReGenPointCloudDataSet>> point_clond_infos) {
+    auto& hub = ui::UISignalsAndSlots::Instance();
+    emit hub.UpdatePointCloudProcessStage(2);
+    regen_clouds_ = std::move(point_clond_infos);
+    DrawReGenClouds(regen_clouds_, active_guid_, dynamic_guid_, *visualizer_, drawn_clouds_);
+    emit hub.UpdatePointCloudProcessStage(3);
+    ReRenderScene();
+}
+
+void PointCloudVisualWidget::ReRenderScene() {
+    render_widget_->renderWindow()->Render();
+    render_widget_->update();
+}
+
+// ----- measure area, projection and camera -----
+
+void PointCloudVisualWidget::UpdateScanSetting(QString guid) {
+    const std::string g = guid.toStdString();
+    if (g == scan::ScanCommonGuid::PointCloudMeasureRange_) {
+        SyncMeasureArea();
         return;
     }
-    newest_shown_ = dataSet->sequence_number;
-    if (dataSet->proposed_box && ColorRangeBoxAccess().write) {
-        ColorRangeBoxAccess().write(*dataSet->proposed_box);
+    if (g != scan::ScanCommonGuid::PartMatchingSettingGuid_ && g != scan::ScanCommonGuid::JobStateModeGuid_) {
+        return;
     }
-    const bool first = !shown_;
-    visualizer_->removePointCloud(kCloudId);
-    if (dataSet->display_kind == 1) {
-        visualizer_->addPolygonMesh(dataSet->cloud, dataSet->polygons, kCloudId);
-    } else {
-        visualizer_->addPointCloud(dataSet->cloud, PointCloudColorHandlerRGBField(dataSet->cloud), kCloudId);
+    if (!Running<scan::ScanParameterManager>()) {
+        return;
     }
-    shown_ = std::move(dataSet);
-    ++shown_frames_;
-    if (first) {
-        visualizer_->resetCamera();
+    const bool matching = ScanModel<scan::PartMatchingParameterModel>(
+                              scan::ScanCommonGuid::PartMatchingSettingGuid_) != nullptr;
+    if (ReadCloudJobState() == 4) {
+        ShowToolPrimitives(matching);
     }
-    render_widget_->renderWindow()->Render();
-    render_widget_->update();
-    emit ui::UISignalsAndSlots::Instance().NotifyPointGroupInfo(
-        false, shown_->frame_id, PointCloudTypeOf(shown_->sequence_type), shown_->group_index);
 }
 
-void PointCloudVisualWidget::SlotClearPointCloud() {
-    logic_->WaitForAllJobs();
-    visualizer_->removePointCloud(kCloudId);
-    shown_.reset();
-    newest_shown_ = counter_;
-    render_widget_->renderWindow()->Render();
+void PointCloudVisualWidget::FetchMeasureArea() {
+    const auto model =
+        ScanModel<scan::PointCloudMeasureAreaModel>(scan::ScanCommonGuid::PointCloudMeasureRange_);
+    if (!model) {
+        return;
+    }
+    std::array<float, 6> area = model->area;
+    // A broken area leaves the last good one.
+    if (SaneArea(area)) {
+        SharedMeasureArea() = area;
+    } else {
+        spdlog::warn("The point-cloud measure area is not usable; the last one stays");
+    }
+}
+
+void PointCloudVisualWidget::SyncMeasureArea() {
+    FetchMeasureArea();
+    const std::array<float, 6>& area = SharedMeasureArea();
+    bool changed = false;
+    for (int k = 0; k < 6; ++k) {
+        changed = changed || std::fabs(double(area[k]) - double(measure_area_[k])) > kFloatEpsilon;
+    }
+    measure_area_ = area;
+    if (changed) {
+        scene_->axes->SetBounds(area[0], area[1], area[4], area[5], area[2], area[3]);
+        visualizer_->resetCamera();
+    }
+    ReRenderScene();
+}
+
+void PointCloudVisualWidget::SensorParamChanged() {
+    SyncMeasureArea();
+}
+
+void PointCloudVisualWidget::OnTimeout() {
+    deferred_update_->stop();
+    UpdateScanSetting(QString::fromStdString(scan::ScanCommonGuid::PointCloudMeasureRange_));
+}
+
+void PointCloudVisualWidget::Switch3DSurface(bool show) {
+    const int mode = show ? 0 : 1;
+    if (mode == surface_mode_) {
+        return;
+    }
+    surface_mode_ = mode;
+    ApplySurfaceMode();
+    ReRenderScene();
+}
+
+void PointCloudVisualWidget::ApplySurfaceMode() {
+    vtkCamera* camera = renderer_->GetActiveCamera();
+    vtkRenderWindowInteractor* interactor = render_widget_->renderWindow()->GetInteractor();
+    CameraOrientationWidget& gizmo = *scene_->gizmo;
+    if (gizmo.GetRepresentation() == nullptr) {
+        gizmo.CreateDefaultRepresentation();
+    }
+    auto* representation = CameraOrientationRepresentation::SafeDownCast(gizmo.GetRepresentation());
+    if (surface_mode_ == 0) {
+        camera->ParallelProjectionOff();
+        vtkNew<InteractorStyleTrackballPerspectiveCamera> style;
+        interactor->SetInteractorStyle(style);
+        if (representation != nullptr) {
+            representation->SetContainerVisibility(true);
+        }
+        renderer_->ResetCamera();
+        return;
+    }
+    camera->ParallelProjectionOn();
+    FetchMeasureArea();
+    const double scale = 1.2 * SharedMeasureArea()[3];
+    // A non-positive scale would flip or collapse the view.
+    if (std::isfinite(scale) && scale > 0.0) {
+        camera->SetParallelScale(scale);
+    }
+    vtkNew<InteractorStyleTrackballOrthogonalCamera> style;
+    interactor->SetInteractorStyle(style);
+    if (representation != nullptr) {
+        representation->SetContainerVisibility(false);
+    }
+    gizmo.ResetOrientation();
+}
+
+void PointCloudVisualWidget::ResetPointCloudCameraTransform() {
+    visualizer_->resetCamera();
+    ReRenderScene();
+}
+
+void PointCloudVisualWidget::LoadMeasureRange(const QString& file, const std::string& serial) {
+    measure_ranges_.clear();
+    QFile in(file);
+    if (!in.exists() || !in.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return;
+    }
+    const QByteArray text = in.readAll();
+    measure_ranges_ =
+        ParseMeasureRange(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    const auto found = measure_ranges_.find(MeasureRangeKey(serial));
+    if (found != measure_ranges_.end()) {
+        std::lock_guard<std::mutex> lock(DepthRangeMutex());
+        DepthRange() = {found->second.first, found->second.second};
+    }
+}
+
+// ----- tool primitives -----
+
+void PointCloudVisualWidget::ClearPrimitiveScene() {
+    visualizer_->removeAllShapes();
+    visualizer_->ClearWidgetMap();
+    // Stale angles would stay and refuse the next one under their id.
+    visualizer_->RemoveAllAngleWidgets();
+    for (const DrawnCloud& d : drawn_clouds_) {
+        visualizer_->removePointCloud(d.id);
+    }
+    drawn_clouds_.clear();
+}
+
+void PointCloudVisualWidget::RedrawPrimitives() {
+    const auto primitives = primitives_;
+    RedrawToolPrimitives(primitives, ReadCloudJobState(), active_guid_, dynamic_guid_, *visualizer_,
+                         drawn_clouds_, anchor_);
+}
+
+void PointCloudVisualWidget::SetAnchorAxisValues() {
+    if (!ManipulatorRunning()) {
+        return;
+    }
+    CloudAnchor anchor;
+    for (int k = 0; k < 4; ++k) {
+        anchor.shown[k] = anchor_.set[k];
+        anchor.value[k] = anchor_.value[k];
+    }
+    PrimitiveManipulator::Instance().SetAnchorAxisValues(anchor);
+}
+
+void PointCloudVisualWidget::UpdateToolPrimitivs(primitive::PrimitiveObject primitive_object) {
+    primitive_tool_id_ = primitive_object.id.toStdString();
+    primitives_ = primitive_object.primitives;
+    ClearPrimitiveScene();
+    if (show_tool_primitives_) {
+        if (!last_raw_) {
+            primitives_shown_once_ = false;
+            return;
+        }
+        if (!primitives_.isEmpty()) {
+            RedrawPrimitives();
+            SetAnchorAxisValues();
+        }
+        // The scene was cleared: the tools' clouds come back with it.
+        if (!regen_clouds_.empty()) {
+            DrawReGenClouds(regen_clouds_, active_guid_, dynamic_guid_, *visualizer_, drawn_clouds_);
+        }
+    }
+    ReRenderScene();
+}
+
+void PointCloudVisualWidget::ShowToolPrimitives(bool show) {
+    show_tool_primitives_ = show;
+    ClearPrimitiveScene();
+    if (show && last_raw_) {
+        if (!primitives_.isEmpty()) {
+            RedrawPrimitives();
+        }
+        SetAnchorAxisValues();
+        if (!regen_clouds_.empty()) {
+            DrawReGenClouds(regen_clouds_, active_guid_, dynamic_guid_, *visualizer_, drawn_clouds_);
+        }
+    } else {
+        visualizer_->RemoveAllWidgets();
+    }
+    ReRenderScene();
+}
+
+void PointCloudVisualWidget::ClearToolPrimitives() {
+    primitive_tool_id_.clear();
+    primitives_.clear();
+    ClearPrimitiveScene();
+    ReRenderScene();
+}
+
+void PointCloudVisualWidget::FlushDynamicShowPrimitiveRunTimeGuid(QString run_time_guid) {
+    dynamic_guid_ = run_time_guid.toStdString();
+    if (!dynamic_guid_.empty()) {
+        ShowToolPrimitives(show_tool_primitives_);
+    } else {
+        ClearPrimitiveScene();
+        ReRenderScene();
+    }
+}
+
+void PointCloudVisualWidget::NotifyActiveToolRuntimeGuid(QString active_run_time_guid) {
+    active_guid_ = active_run_time_guid.toStdString();
+    if (ManipulatorRunning()) {
+        PrimitiveManipulator::Instance().SetActiveToolRuntimeGuid(active_guid_);
+    }
+    ShowToolPrimitives(show_tool_primitives_);
+}
+
+// ----- overlay and pick -----
+
+void PointCloudVisualWidget::OnPointCloudPicked(bool result, double x, double y, double z) {
+    visualizer_->removeShape(kPickerId);
+    pick_hit_ = result;
+    pick_x_ = x;
+    pick_y_ = y;
+    pick_z_ = z;
+    if (result) {
+        visualizer_->AddPointMarker(Eigen::Vector3f(float(x), float(z), float(y)), 1, 1, 0, false, 4,
+                                    kPickerId);
+    }
+    // The marker and the tooltip show at the next paint.
     render_widget_->update();
-    emit ui::UISignalsAndSlots::Instance().NotifyPointGroupInfo(true, 0, 0, 0);
+}
+
+void PointCloudVisualWidget::OnImGuiSetup(void* callData) {
+    if (callData == nullptr) {
+        return;
+    }
+    ImGuiIO& io = ImGui::GetIO();
+    if (io.Fonts->Fonts.Size > 0) {
+        return;
+    }
+    const float ratio = static_cast<float>(qApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0);
+    ImFont* main = nullptr;
+    const std::string mainFile = FindFontFile("Fonts/SimHei.ttf");
+    if (!mainFile.empty()) {
+        main = io.Fonts->AddFontFromFileTTF(mainFile.c_str(), 16.0f * ratio, nullptr,
+                                            io.Fonts->GetGlyphRangesChineseFull());
+    }
+    if (main == nullptr) {
+        // Without the text font ImGui's own serves; the icons have nothing to merge into.
+        io.Fonts->AddFontDefault();
+        return;
+    }
+    const std::string iconFile = FindFontFile("Fonts/FontAwesome.ttf");
+    if (!iconFile.empty()) {
+        static const ImWchar kIconRange[] = {0xF000, 0xF897, 0};
+        ImFontConfig config;
+        config.MergeMode = true;
+        io.Fonts->AddFontFromFileTTF(iconFile.c_str(), 14.0f * ratio, &config, kIconRange);
+    }
+    io.FontDefault = main;
+}
+
+void PointCloudVisualWidget::OnImGuiDraw() {
+    ++overlay_frames_;
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(static_cast<float>(scene_->width), static_cast<float>(scene_->height)));
+    ImGui::SetNextWindowBgAlpha(0.0f);
+    if (ImGui::Begin("Data", nullptr, 63)) {
+        if (show_tool_primitives_ && !primitives_.isEmpty() && last_raw_) {
+            DrawOverlayPrimitives(primitives_, ReadCloudJobState(), active_guid_, dynamic_guid_,
+                                  *visualizer_);
+            if (!primitives_shown_once_ && !redraw_queued_) {
+                primitives_shown_once_ = true;
+                redraw_queued_ = true;
+                // Inside VTK's render: the scene is rebuilt from the event loop.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        redraw_queued_ = false;
+                        primitive::PrimitiveObject batch;
+                        batch.id = QString::fromStdString(primitive_tool_id_);
+                        batch.primitives = primitives_;
+                        UpdateToolPrimitivs(batch);
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+        if (pick_hit_) {
+            ImGui::BeginTooltip();
+            ImGui::Text("x:   %.3f", pick_x_);
+            ImGui::Text("y:   %.3f", pick_y_);
+            ImGui::Text("z:   %.3f", pick_z_);
+            ImGui::EndTooltip();
+        }
+    }
+    ImGui::End();
+}
+
+// ----- saves -----
+
+void PointCloudVisualWidget::SaveCurrentPointCloud() {
+    const auto spacing =
+        ScanModel<scan::ScanUniformSpacingParameterModel>(scan::ScanCommonGuid::ScanUniformSpacingGuid_);
+    // Without the model all kinds are offered; the exporter refuses what the frame cannot give.
+    const bool uniform = !spacing || spacing->enable;
+    SaveCurrentPointCloudModel(uniform ? "PLY(*.ply);;PCD(*.pcd);;STL(*.stl);;TIFF(*.tiff)"
+                                       : "PLY(*.ply);;PCD(*.pcd)");
+}
+
+void PointCloudVisualWidget::SaveCurrentDepthImage() {
+    SaveCurrentPointCloudModel("TIFF(*.tiff-32)", "depth");
+}
+
+void PointCloudVisualWidget::SaveCurrentBrightnessImage() {
+    SaveCurrentPointCloudModel("BMP(*.bmp);;TIFF(*.tiff)", "brightness");
+}
+
+void PointCloudVisualWidget::SetExportFinished(std::function<void(bool, QString)> finished) {
+    export_finished_ = std::move(finished);
+}
+
+void PointCloudVisualWidget::CancelExport() {
+    if (export_cancel_) {
+        export_cancel_->store(true);
+    }
+}
+
+void PointCloudVisualWidget::SaveCurrentPointCloudModel(QString filter, std::string extension) {
+    if (!last_raw_) {
+        return;
+    }
+    const QStringList homes = QStandardPaths::standardLocations(QStandardPaths::HomeLocation);
+    QSettings settings((homes.isEmpty() ? QDir::homePath() : homes.front()) + "/Dravel/Settings.ini",
+                       QSettings::IniFormat);
+    QString folder = settings.value("LastFilePath").toString();
+    if (folder.isEmpty()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    }
+    const QString proposed = folder + "/pc_" +
+                             QDateTime::currentDateTime().toString("yyyy_MM_dd_hh_mm_ss_zzz") + "_" +
+                             QString::fromStdString(extension);
+    SaveAnswer answer;
+    if (SaveDialogHook()) {
+        answer = SaveDialogHook()(this, tr("Save Surface"), proposed, filter);
+    } else {
+        QString chosen = filter.split(";;").front();
+        answer.path = QFileDialog::getSaveFileName(this, tr("Save Surface"), proposed, filter, &chosen);
+        answer.filter = chosen;
+    }
+    if (answer.path.isEmpty()) {
+        return;
+    }
+    if (answer.filter.isEmpty()) {
+        answer.filter = filter.split(";;").front();
+    }
+    settings.setValue("LastFilePath", answer.path.left(answer.path.lastIndexOf('/')));
+    settings.sync();
+    const SaveTarget target = ResolveSaveTarget(answer, extension);
+    auto frame = std::make_shared<std::string>(*last_raw_);
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    export_cancel_ = cancel;
+    QPointer<PointCloudVisualWidget> self(this);
+    const std::string path = QFile::encodeName(target.path).toStdString();
+    const std::string kind = target.kind;
+    Exporter exporter = ExporterHook();
+    TaskFlowManager::Instance().GetExecutor().SilentAsync([self, frame, path, kind, cancel, exporter] {
+        auto& hub = ui::UISignalsAndSlots::Instance();
+        emit hub.AsyncTaskProgress(false, QObject::tr("Begin export point cloud data."));
+        std::string error;
+        bool ok = false;
+        if (!exporter) {
+            error = "no exporter is installed";
+        } else if (!cancel->load()) {
+            ok = exporter(path, frame, kind, &error);
+        }
+        if (ok && cancel->load()) {
+            ok = false;
+            error = "cancelled";
+        }
+        if (!ok && cancel->load()) {
+            error = "cancelled";
+        }
+        QString text = ok ? QObject::tr("Finished.")
+                          : QObject::tr("Export failed: %1").arg(QString::fromStdString(error));
+        if (!ok) {
+            // Nothing half written stays behind.
+            QFile::remove(QFile::decodeName(path.c_str()));
+        }
+        emit hub.AsyncTaskProgress(true, text);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, ok, text] {
+                if (self && self->export_finished_) {
+                    self->export_finished_(ok, text);
+                }
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 }  // namespace Quorvane::visual

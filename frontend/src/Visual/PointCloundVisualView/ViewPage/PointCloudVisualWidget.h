@@ -1,13 +1,22 @@
 #pragma once
 
 // The 3-D point-cloud view: hands each point-cloud message to its
-// pre-processing jobs and shows the finished data set in its scene, the
-// newest frame winning whatever order the jobs finish in.
+// pre-processing jobs and shows the finished data set in its scene (points or
+// mesh, colour legend, cube axes around the measure area, orientation gizmo),
+// the newest frame winning whatever order the jobs finish in; draws the
+// tools' primitives and regenerated clouds, an ImGui overlay with the pick
+// read-out, and saves the last frame in the background.
 
+#include "Visual/PointCloundVisualView/ViewPage/CloudPrimitiveDrawer.h"
+#include "Visual/PointCloundVisualView/ViewPage/MeasureRangeTable.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudDataSet.h"
+#include "command/PrimitiveObject.h"
 
+#include <QString>
 #include <QWidget>
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,61 +24,186 @@
 #include <string>
 #include <vector>
 
+class QTimer;
 class vtkRenderer;
+class vtkScalarBarActor;
+
+namespace Quorvane::primitive {
+class Primitive;
+}
 
 namespace Quorvane::visual {
 
+class CameraOrientationWidget;
+class CubeAxesActor;
 class PclVtkVisualizer;
 class PointCloudPreProcessLogic;
 class QtVTKOpenGLNativeWidget;
+class vtkDearImGuiInjector;
+
+// The file a save dialog answered and the filter chosen in it.
+struct SaveAnswer {
+    QString path;
+    QString filter;
+};
+
+// The path and kind an export gets from a dialog's answer: the kind follows
+// the chosen filter; a typed suffix of that filter (any case) is kept, a
+// name without a suffix gets the filter's.
+struct SaveTarget {
+    QString path;
+    std::string kind;
+};
+SaveTarget ResolveSaveTarget(const SaveAnswer& answer, const std::string& extension);
 
 class PointCloudVisualWidget : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr const char* kCloudId = "PointCloud";
+    static constexpr const char* kCloudId = "cloud";
+    static constexpr const char* kMeshId = "polygon";
+    static constexpr const char* kPickerId = "point_cloud_picker";
+
+    using SaveDialog = std::function<SaveAnswer(QWidget* parent, const QString& caption,
+                                                const QString& proposed, const QString& filter)>;
+    // Writes one export; false with a reason when nothing was written.
+    using Exporter = std::function<bool(const std::string& path, const std::shared_ptr<std::string>& frame,
+                                        const std::string& kind, std::string* error)>;
 
     // Connects itself to the hub, which must be running.
     explicit PointCloudVisualWidget(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~PointCloudVisualWidget() override;
 
     // Reads and writes the primitive manipulator's colour-range box on the
-    // GUI thread (none installed: the data sets keep their own box).
+    // GUI thread (none installed: the data sets keep their own box). The
+    // widget installs the manipulator's own while that runs.
     static void SetColorRangeBoxAccess(std::function<std::optional<ColorRangeBox>()> read,
                                        std::function<void(const ColorRangeBox&)> write);
     // The type of the reference strip for a frame's sequence code.
     static int PointCloudTypeOf(std::uint8_t sequenceType);
+    // The save dialog (a native file dialog unless replaced, e.g. by a test).
+    static void SetSaveDialog(SaveDialog dialog);
+    static void SetExporter(Exporter exporter);
+    // The depth range that depth-image exports are scaled between.
+    static std::array<float, 2> GetDepthRange();
 
     PclVtkVisualizer& GetVisualizer() const { return *visualizer_; }
     QtVTKOpenGLNativeWidget& GetRenderWidget() const { return *render_widget_; }
     PointCloudPreProcessLogic& GetPreProcessLogic() const { return *logic_; }
+    vtkRenderer* GetRenderer() const { return renderer_; }
+    CubeAxesActor* GetCubeAxes() const;
+    CameraOrientationWidget* GetOrientationGizmo() const;
+    vtkScalarBarActor* GetColorLegend() const;
     const std::shared_ptr<PointCloudDataSet>& GetShownDataSet() const { return shown_; }
     std::uint64_t GetShownFrames() const { return shown_frames_; }
-    void SetColorRange(std::uint8_t mode, float minimum, float maximum);
+    std::uint64_t GetLastShownId() const { return last_shown_id_; }
+    int GetColorModel() const { return color_model_; }
+    int GetPrimitiveType() const { return primitive_type_; }
+    int GetSurfaceMode() const { return surface_mode_; }
+    const std::array<float, 6>& GetMeasureArea() const { return measure_area_; }
+    const MeasureRangeTable& GetMeasureRangeTable() const { return measure_ranges_; }
+    std::uint8_t GetShowType() const { return show_type_; }
+    std::array<float, 2> GetShowRange() const { return {range_min_, range_max_}; }
+    bool GetPickHit() const { return pick_hit_; }
+    std::array<double, 3> GetPick() const { return {pick_x_, pick_y_, pick_z_}; }
+    bool GetShowToolPrimitives() const { return show_tool_primitives_; }
+    const std::vector<DrawnCloud>& GetDrawnClouds() const { return drawn_clouds_; }
+    const std::vector<std::shared_ptr<PointToolReGenPointCloudDataSet>>& GetReGenClouds() const {
+        return regen_clouds_;
+    }
+    std::uint64_t GetOverlayFrames() const { return overlay_frames_; }
+    bool HasLastRawFrame() const { return last_raw_ != nullptr; }
+    // Reads the measure-range file again for this serial number.
+    void LoadMeasureRange(const QString& file, const std::string& serial);
+    // Runs once the export started by the last save ended (GUI thread).
+    void SetExportFinished(std::function<void(bool ok, QString text)> finished);
+    // Asks a running export to stop; its partial file is removed.
+    void CancelExport();
 
 public slots:
-    void UpdatePointCloudRawInfo(std::shared_ptr<std::string> raw);
-    void UpdatePcToolReGenPointCloudRawInfo(std::shared_ptr<std::string> raw);
-    void UpdatePointPostProcessedInfo(std::shared_ptr<Quorvane::visual::PointCloudDataSet> dataSet);
-    void SlotChangeColorModel(int model);
-    void SlotChangePrimitiveType(int type);
-    void SlotClearPointCloud();
+    void UpdatePointCloudRawInfo(std::shared_ptr<std::string> point_cloud_info);
+    void UpdatePointCloudShowColorInfo(int type, float min, float max);
+    void RemoveAutoAeraInfo();
+    void UpdatePointPostProcessedInfo(std::shared_ptr<Quorvane::visual::PointCloudDataSet> point_cloud_info);
+    void UpdatePcToolReGenPointPostProcessedInfo(
+        std::vector<std::shared_ptr<Quorvane::visual::PointToolReGenPointCloudDataSet>> point_clond_infos);
+    void ResetPointCloudCameraTransform();
+    void ChangePointCloudColorModel(int model);
+    void ChangePointCloudPrimitiveType(int model);
+    void SaveCurrentPointCloudModel(QString filter, std::string extension = std::string());
+    void SaveCurrentPointCloud();
+    void SaveCurrentDepthImage();
+    void SaveCurrentBrightnessImage();
+    void UpdateScanSetting(QString guid);
+    void ClearPointCloudData();
+    void ShowToolPrimitives(bool show);
+    void UpdateToolPrimitivs(Quorvane::primitive::PrimitiveObject primitive_object);
+    void FlushDynamicShowPrimitiveRunTimeGuid(QString run_time_guid);
+    void ClearToolPrimitives();
+    void NotifyActiveToolRuntimeGuid(QString active_run_time_guid);
+    void UpdatePcToolReGenPointCloudRawInfo(std::shared_ptr<std::string> raw_info);
+    void SensorParamChanged();
+    void ReRenderScene();
+    void OnTimeout();
+    void Switch3DSurface(bool show);
 
 private:
+    void ConnectSignals();
+    void InitScene();
+    void InitCubeAxes();
+    void StoreLastRawFrame(std::shared_ptr<std::string> raw);
+    void ReloadLastRawFrame();
+    void RemoveCurrentCloud();
+    void ShowColorLegend(const PointCloudDataSet& dataSet);
+    void PlaceColorBar();
+    void SyncMeasureArea();
+    void FetchMeasureArea();
+    void ApplySurfaceMode();
+    void ClearPrimitiveScene();
+    void RedrawPrimitives();
+    void SetAnchorAxisValues();
+    void OnPointCloudPicked(bool result, double x, double y, double z);
+    void OnImGuiSetup(void* callData);
+    void OnImGuiDraw();
+    void resizeEvent(QResizeEvent* event) override;
+
     QtVTKOpenGLNativeWidget* render_widget_ = nullptr;
-    vtkRenderer* renderer_ = nullptr;
-    std::unique_ptr<PclVtkVisualizer> visualizer_;
+    std::string primitive_tool_id_;
+    std::string active_guid_;
+    std::string dynamic_guid_;
+    QVector<std::shared_ptr<primitive::Primitive>> primitives_;
+    std::vector<std::shared_ptr<PointToolReGenPointCloudDataSet>> regen_clouds_;
+    int color_model_ = 0;
+    int primitive_type_ = 0;
+    std::shared_ptr<PclVtkVisualizer> visualizer_;
     std::unique_ptr<PointCloudPreProcessLogic> logic_;
+    std::uint64_t frame_counter_ = 0;
     std::shared_ptr<PointCloudDataSet> shown_;
-    int color_setting_ = 0;
-    int display_setting_ = 0;
-    bool tool_clouds_ = false;
-    std::uint64_t counter_ = 0;
+    std::uint64_t last_shown_id_ = 0;
     std::uint64_t shown_frames_ = 0;
-    std::uint64_t newest_shown_ = 0;
-    std::uint8_t color_range_mode_ = 0;
-    float color_min_ = -10.0f;
-    float color_max_ = 10.0f;
+    vtkRenderer* renderer_ = nullptr;
+    struct Scene;
+    std::unique_ptr<Scene> scene_;
+    bool show_tool_primitives_ = true;
+    bool primitives_shown_once_ = true;
+    bool redraw_queued_ = false;
+    std::shared_ptr<std::string> last_raw_;
+    QTimer* deferred_update_ = nullptr;
+    int surface_mode_ = 0;
+    double pick_z_ = 0;
+    double pick_y_ = 0;
+    double pick_x_ = 0;
+    bool pick_hit_ = false;
+    std::array<float, 6> measure_area_{};
+    std::uint8_t show_type_ = 0;
+    float range_min_ = -10.0f;
+    float range_max_ = 10.0f;
+    MeasureRangeTable measure_ranges_;
+    std::vector<DrawnCloud> drawn_clouds_;
+    CloudAnchorPass anchor_;
+    std::uint64_t overlay_frames_ = 0;
+    std::function<void(bool, QString)> export_finished_;
+    std::shared_ptr<std::atomic<bool>> export_cancel_;
 };
 
 }  // namespace Quorvane::visual

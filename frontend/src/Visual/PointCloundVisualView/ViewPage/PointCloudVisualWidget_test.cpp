@@ -1,0 +1,874 @@
+// The 3-D view with data sets, frames and primitive batches injected through
+// the hub: which frame shows, the colour rules and legend, the tools'
+// primitives and their visibility, measure area, projection modes, the pick
+// read-out and the save dialogs.
+
+#include "Visual/PointCloundVisualView/ViewPage/PointCloudVisualWidget.h"
+
+#include "Quorvane/Tools/primitive/Primitives3D.h"
+#include "Quorvane/core/TaskFlowManager.h"
+#include "Visual/PointCloundVisualView/FrameDecoding/PointCloudFrameTestMessages.h"
+#include "Visual/PointCloundVisualView/PclVtkVisualizer.h"
+#include "Visual/PointCloundVisualView/VTKBackend/Annotation/CubeAxesActor.h"
+#include "Visual/PointCloundVisualView/VTKBackend/InteractorStyleTrackballCamera.h"
+#include "Visual/PointCloundVisualView/VTKBackend/QtVTKOpenGLNativeWidget.h"
+#include "Visual/PointCloundVisualView/VTKBackend/Widgets/CameraOrientationRepresentation.h"
+#include "Visual/PointCloundVisualView/VTKBackend/Widgets/CameraOrientationWidget.h"
+#include "Visual/PointCloundVisualView/ViewPage/PointCloudPreProcessLogic.h"
+#include "common/desktop/testing/GuiTesting.h"
+#include "panels/scanmodels/JobStateParameterModel.h"
+#include "panels/scanmodels/PointCloudMeasureAreaModel.h"
+#include "panels/scanmodels/ScanParameterManager.h"
+#include "panels/scanmodels/ScanSwitchParameterModel.h"
+#include "shell/FrontendResources.h"
+#include "shell/MetaTypes.h"
+#include "shell/ModelGuids.h"
+#include "shell/UISignalsAndSlots.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <vtkAxisActor.h>
+#include <vtkCamera.h>
+#include <vtkCoordinate.h>
+#include <vtkLODActor.h>
+#include <vtkLookupTable.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderWindowInteractor.h>
+#include <vtkRenderer.h>
+#include <vtkScalarBarActor.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <limits>
+
+namespace Quorvane::visual {
+namespace {
+
+using namespace std::chrono_literals;
+namespace prim = Quorvane::primitive;
+using Guid = scan::ScanCommonGuid;
+
+// A plate `height` high over a floor at 0: 40 x 40 cells of 1 mm from (-20, -20).
+std::shared_ptr<std::string> SquarePlateFrame(std::uint64_t frame, double height) {
+    const int n = 40;
+    std::vector<std::int16_t> heights(n * n);
+    for (int r = 0; r < n; ++r) {
+        for (int c = 0; c < n; ++c) {
+            const bool plate = r >= 10 && r < 30 && c >= 10 && c < 30;
+            heights[r * n + c] = static_cast<std::int16_t>(plate ? height * 1000 : 0);
+        }
+    }
+    testing::CloudScales scales;
+    scales.x_scale = 1;
+    scales.y_scale = 1;
+    scales.z_scale = 0.001;
+    scales.x_min = -20;
+    scales.y_min = -20;
+    testing::MessageWriter writer;
+    writer.Envelope().Key("seq", 16, 3, frame, true, true, false, 0).GridBody(n, n, heights, scales);
+    return writer.Bytes();
+}
+
+// A finished data set: points (x, height, y) on a 10 x 10 grid, heights 0..`top`.
+std::shared_ptr<PointCloudDataSet> GridDataSet(std::uint64_t id, std::uint8_t mode, float top) {
+    auto d = std::make_shared<PointCloudDataSet>();
+    d->sequence_number = id;
+    d->frame_id = id * 10;
+    d->color_mode = mode;
+    for (int i = 0; i < 10; ++i) {
+        for (int j = 0; j < 10; ++j) {
+            pcl::PointXYZRGB p;
+            p.x = static_cast<float>(i);
+            p.y = top * static_cast<float>(i) / 9.0f;
+            p.z = static_cast<float>(j);
+            d->AddPoint(p);
+        }
+    }
+    d->Finish();
+    return d;
+}
+
+template <class Kind>
+std::shared_ptr<Kind> Make(const std::string& id, const std::string& owner = {}, bool pin = false,
+                           int target = 1) {
+    auto p = std::make_shared<Kind>(id);
+    p->SetTargetRunTimeGuid(owner);
+    p->SetPin(pin);
+    p->SetTarget(static_cast<prim::Primitive::PrimitiveBindToTarget>(target));
+    return p;
+}
+
+prim::PrimitiveObject Batch(std::initializer_list<std::shared_ptr<prim::Primitive>> primitives) {
+    prim::PrimitiveObject batch;
+    batch.id = "tool";
+    for (const auto& p : primitives) {
+        batch.primitives.push_back(p);
+    }
+    return batch;
+}
+
+class View3D : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::InitFrontendResources();
+        ui::RegisterHubMetaTypes();
+        ui::UISignalsAndSlots::StartUp();
+        TaskFlowManager::StartUp();
+        scan::ScanParameterManager::StartUp();
+        for (const std::string& guid : {Guid::JobStateModeGuid_, Guid::PointCloudMeasureRange_}) {
+            auto model = scan::ScanParameterManager::CreateModelByGuid(guid);
+            ASSERT_TRUE(model) << guid;
+            scan::ScanParameterManager::Instance().job_models[guid] = model;
+        }
+        SetJobState(1);
+        view_ = std::make_unique<PointCloudVisualWidget>();
+        view_->resize(800, 600);
+        view_->show();
+        Pump(100ms);
+    }
+    void TearDown() override {
+        view_.reset();
+        PointCloudVisualWidget::SetSaveDialog({});
+        PointCloudVisualWidget::SetExporter({});
+        scan::ScanParameterManager::ShutDown();
+        TaskFlowManager::ShutDown();
+        ui::UISignalsAndSlots::ShutDown();
+    }
+    static void Pump(std::chrono::milliseconds time) {
+        Quorvane::testing::WaitFor([] { return false; }, time);
+    }
+    static void SetJobState(int state) {
+        auto model = std::dynamic_pointer_cast<scan::JobStateParameterModel>(
+            scan::ScanParameterManager::Instance().job_models[Guid::JobStateModeGuid_]);
+        if (model) {
+            model->job_state = state;
+        }
+    }
+    static void SetArea(const std::array<float, 6>& area) {
+        auto model = std::dynamic_pointer_cast<scan::PointCloudMeasureAreaModel>(
+            scan::ScanParameterManager::Instance().job_models[Guid::PointCloudMeasureRange_]);
+        model->area = area;
+    }
+    ui::UISignalsAndSlots& Hub() { return ui::UISignalsAndSlots::Instance(); }
+    PclVtkVisualizer& Scene() { return view_->GetVisualizer(); }
+    // A last raw frame the batches need; it decodes to nothing.
+    void GiveRawFrame() {
+        emit Hub().UpdatePointCloudRawInfo(std::make_shared<std::string>("not a frame"));
+        ASSERT_TRUE(view_->HasLastRawFrame());
+    }
+    int CountStageOne(const std::function<void()>& action) {
+        int count = 0;
+        auto c = QObject::connect(&Hub(), &ui::UISignalsAndSlots::UpdatePointCloudProcessStage, view_.get(),
+                                  [&](int stage) { count += stage == 1; });
+        action();
+        QObject::disconnect(c);
+        return count;
+    }
+    // Qt pixel of a scene point.
+    QPoint Project(double x, double y, double z) {
+        vtkNew<vtkCoordinate> c;
+        c->SetCoordinateSystemToWorld();
+        c->SetValue(x, y, z);
+        const double* d = c->GetComputedDoubleDisplayValue(view_->GetRenderer());
+        return {static_cast<int>(std::lround(d[0])),
+                view_->GetRenderWidget().height() - 1 - static_cast<int>(std::lround(d[1]))};
+    }
+    QImage Shot() {
+        view_->ReRenderScene();
+        Pump(200ms);
+        return Quorvane::testing::GrabWidget(&view_->GetRenderWidget());
+    }
+
+    std::unique_ptr<PointCloudVisualWidget> view_;
+};
+
+bool Near(const QImage& image, QPoint at, int radius, const QColor& colour, int tolerance) {
+    for (int dy = -radius; dy <= radius; ++dy) {
+        for (int dx = -radius; dx <= radius; ++dx) {
+            const QPoint p = at + QPoint(dx, dy);
+            if (!image.rect().contains(p)) {
+                continue;
+            }
+            const QColor c = image.pixelColor(p);
+            if (std::abs(c.red() - colour.red()) <= tolerance &&
+                std::abs(c.green() - colour.green()) <= tolerance &&
+                std::abs(c.blue() - colour.blue()) <= tolerance) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST_F(View3D, SceneHasAxesGizmoAndMeasureAreaAfterStart) {
+    ASSERT_NE(view_->GetCubeAxes(), nullptr);
+    EXPECT_STREQ(view_->GetCubeAxes()->GetXTitle(), "x");
+    EXPECT_STREQ(view_->GetCubeAxes()->GetYTitle(), "z");
+    EXPECT_STREQ(view_->GetCubeAxes()->GetZTitle(), "y");
+    EXPECT_FALSE(view_->GetCubeAxes()->GetPickable());
+    EXPECT_TRUE(view_->GetOrientationGizmo()->GetEnabled());
+    EXPECT_EQ(view_->GetMeasureArea(), (std::array<float, 6>{0, 50, 0, 50, 0, 50}));
+    EXPECT_EQ(view_->GetSurfaceMode(), 0);
+    EXPECT_FALSE(view_->GetRenderer()->GetActiveCamera()->GetParallelProjection());
+}
+
+TEST_F(View3D, LateIdIsDroppedAndAnEqualOneShownAgain) {
+    emit Hub().UpdatePointPostProcessedInfo(GridDataSet(2, 0, 5));
+    ASSERT_EQ(view_->GetShownFrames(), 1u);
+    EXPECT_TRUE(Scene().contains(PointCloudVisualWidget::kCloudId));
+    emit Hub().UpdatePointPostProcessedInfo(GridDataSet(1, 0, 5));
+    EXPECT_EQ(view_->GetShownFrames(), 1u);
+    EXPECT_EQ(view_->GetShownDataSet()->sequence_number, 2u);
+    emit Hub().UpdatePointPostProcessedInfo(GridDataSet(2, 0, 7));
+    EXPECT_EQ(view_->GetShownFrames(), 2u);
+    EXPECT_FLOAT_EQ(view_->GetShownDataSet()->maximum[1], 7.0f);
+    // A mesh replaces the points under its own id.
+    auto mesh = GridDataSet(3, 0, 5);
+    mesh->display_kind = 1;
+    for (int i = 0; i + 11 < 100; ++i) {
+        pcl::Vertices triangle;
+        triangle.vertices = {i, i + 1, i + 10};
+        mesh->polygons.push_back(triangle);
+    }
+    emit Hub().UpdatePointPostProcessedInfo(mesh);
+    EXPECT_FALSE(Scene().contains(PointCloudVisualWidget::kCloudId));
+    EXPECT_TRUE(Scene().contains(PointCloudVisualWidget::kMeshId));
+}
+
+TEST_F(View3D, ColourModelAndPrimitiveTypeReDecodeOnlyWhenTheyChange) {
+    // Without a frame nothing is decoded.
+    EXPECT_EQ(CountStageOne([&] { emit Hub().ChangePointCloudColorModel(1); }), 0);
+    EXPECT_EQ(view_->GetColorModel(), 1);
+    emit Hub().UpdatePointCloudRawInfo(SquarePlateFrame(1, 4));
+    EXPECT_EQ(CountStageOne([&] { emit Hub().ChangePointCloudColorModel(1); }), 0);
+    EXPECT_EQ(CountStageOne([&] { emit Hub().ChangePointCloudColorModel(2); }), 1);
+    EXPECT_EQ(CountStageOne([&] { emit Hub().ChangePointCloudPrimitiveType(0); }), 0);
+    EXPECT_EQ(CountStageOne([&] { emit Hub().ChangePointCloudPrimitiveType(1); }), 1);
+    ASSERT_TRUE(Quorvane::testing::WaitFor(
+        [&] { return view_->GetShownDataSet() && view_->GetShownDataSet()->display_kind == 1; }, 60s));
+    EXPECT_EQ(view_->GetShownDataSet()->color_mode, 2);
+    EXPECT_TRUE(Scene().contains(PointCloudVisualWidget::kMeshId));
+}
+
+TEST_F(View3D, ColourRangeRulesAndTheRangeReachesTheNewDataSet) {
+    emit Hub().UpdatePointCloudRawInfo(SquarePlateFrame(1, 4));
+    // Type 2 starts the interactive area: no decoding.
+    EXPECT_EQ(CountStageOne([&] { emit Hub().ChangePointCloudShowColorInfo(2, 0, 0); }), 0);
+    EXPECT_EQ(view_->GetShowType(), 2);
+    // Type 3 ends it: decoded again, the type kept.
+    EXPECT_EQ(CountStageOne([&] { emit Hub().ChangePointCloudShowColorInfo(3, 0, 0); }), 1);
+    EXPECT_EQ(view_->GetShowType(), 2);
+    EXPECT_EQ(CountStageOne([&] { emit Hub().ChangePointCloudShowColorInfo(1, 1, 3); }), 1);
+    EXPECT_EQ(CountStageOne([&] { emit Hub().ChangePointCloudShowColorInfo(1, 1, 3); }), 0);
+    // A new range under the same type still counts.
+    EXPECT_EQ(CountStageOne([&] { emit Hub().ChangePointCloudShowColorInfo(1, 1, 2); }), 1);
+    ASSERT_TRUE(Quorvane::testing::WaitFor(
+        [&] {
+            const auto& d = view_->GetShownDataSet();
+            return d && d->color_range_mode == 1 && d->color_max == 2.0f;
+        },
+        60s));
+    const auto& d = *view_->GetShownDataSet();
+    EXPECT_FLOAT_EQ(d.color_min, 1.0f);
+    // The manual range bounds the colours, so the legend.
+    EXPECT_FLOAT_EQ(d.minimum[1], 1.0f);
+    EXPECT_FLOAT_EQ(d.maximum[1], 2.0f);
+    ASSERT_NE(view_->GetColorLegend(), nullptr);
+    const double* range = view_->GetColorLegend()->GetLookupTable()->GetRange();
+    EXPECT_DOUBLE_EQ(range[0], 1.0);
+    EXPECT_DOUBLE_EQ(range[1], 2.0);
+}
+
+TEST_F(View3D, LegendFollowsTheColourModeAndStaysInSmallWindows) {
+    emit Hub().UpdatePointPostProcessedInfo(GridDataSet(1, 0, 5));
+    vtkScalarBarActor* legend = view_->GetColorLegend();
+    ASSERT_NE(legend, nullptr);
+    EXPECT_EQ(legend->GetLookupTable()->GetRange()[1], 5.0);
+    // Entry i of the data set is colour i of the table.
+    double rgba[4];
+    vtkLookupTable::SafeDownCast(legend->GetLookupTable())->GetTableValue(19, rgba);
+    const ColorEntry& top = view_->GetShownDataSet()->legend[19];
+    EXPECT_NEAR(rgba[0], top.red / 255.0, 1e-9);
+    EXPECT_NEAR(rgba[2], top.blue / 255.0, 1e-9);
+    EXPECT_EQ(legend->GetMaximumHeightInPixels(), view_->GetRenderer()->GetSize()[1] - 60);
+
+    emit Hub().UpdatePointPostProcessedInfo(GridDataSet(2, 3, 5));
+    EXPECT_EQ(view_->GetColorLegend(), nullptr) << "colour mode 3";
+    emit Hub().UpdatePointPostProcessedInfo(GridDataSet(3, 0, 0));
+    EXPECT_EQ(view_->GetColorLegend(), nullptr) << "a flat cloud";
+    auto empty = std::make_shared<PointCloudDataSet>();
+    empty->sequence_number = 4;
+    emit Hub().UpdatePointPostProcessedInfo(empty);
+    EXPECT_EQ(view_->GetColorLegend(), nullptr) << "an empty cloud";
+
+    view_->resize(300, 40);
+    Pump(100ms);
+    emit Hub().UpdatePointPostProcessedInfo(GridDataSet(5, 0, 5));
+    ASSERT_NE(view_->GetColorLegend(), nullptr);
+    EXPECT_GE(view_->GetColorLegend()->GetMaximumHeightInPixels(), 1);
+    emit Hub().ClearPointCloudData();
+    EXPECT_EQ(view_->GetColorLegend(), nullptr);
+    EXPECT_FALSE(Scene().contains(PointCloudVisualWidget::kCloudId));
+}
+
+// Job state x target x owner x pin: drawn in the scene pass, drawn in the overlay pass.
+TEST(CloudPrimitiveVisibility, TableOfBothPasses) {
+    const std::string active = "A";
+    const std::string dynamic = "D";
+    struct Case {
+        int state;
+        int target;
+        std::string owner;
+        bool pin;
+        bool scene;
+        bool overlay;
+    };
+    const Case cases[] = {
+        {1, 1, "A", false, true, true},  {1, 1, "D", false, true, true}, {1, 1, "X", false, false, false},
+        {1, 1, "X", true, true, true},   {1, 1, "", false, true, false}, {4, 1, "A", false, true, true},
+        {3, 1, "A", true, false, false}, {3, 0, "", true, false, false}, {2, 1, "A", false, false, false},
+        {2, 1, "X", true, true, true},   {0, 1, "A", true, true, true},  {1, 0, "D", false, false, false},
+        {1, 4, "X", true, false, false}, {1, 4, "", false, true, false}, {2, 4, "", true, true, false},
+        {1, 0, "A", false, true, true},
+    };
+    for (const Case& c : cases) {
+        prim::PointMarker3DPrimitive p("p");
+        p.SetTarget(static_cast<prim::Primitive::PrimitiveBindToTarget>(c.target));
+        p.SetTargetRunTimeGuid(c.owner);
+        p.SetPin(c.pin);
+        EXPECT_EQ(IsDrawnInScene(p, c.state, active, dynamic), c.scene)
+            << c.state << " " << c.target << " '" << c.owner << "' " << c.pin;
+        EXPECT_EQ(IsDrawnInOverlay(p, c.state, active, dynamic), c.overlay)
+            << c.state << " " << c.target << " '" << c.owner << "' " << c.pin;
+    }
+    // With an empty active tool an owner-less overlay primitive of target 4 shows.
+    prim::PointMarker3DPrimitive free("f");
+    free.SetTarget(4);
+    EXPECT_TRUE(IsDrawnInOverlay(free, 1, "", "D"));
+}
+
+TEST_F(View3D, BatchesDrawByJobStateAndActiveToolAndMissingJobStateShowsPinnedOnly) {
+    GiveRawFrame();
+    emit Hub().NotifyActiveToolRuntimeGuid("A", false);
+    auto own = Make<prim::PointMarker3DPrimitive>("own", "A");
+    auto other = Make<prim::PointMarker3DPrimitive>("other", "X");
+    auto pinned = Make<prim::PointMarker3DPrimitive>("pinned", "X", true);
+    emit Hub().UpdateToolPrimitivs(Batch({own, other, pinned}));
+    EXPECT_TRUE(Scene().contains("own"));
+    EXPECT_FALSE(Scene().contains("other"));
+    EXPECT_TRUE(Scene().contains("pinned"));
+    SetJobState(3);
+    emit Hub().UpdateToolPrimitivs(Batch({own, other, pinned}));
+    EXPECT_FALSE(Scene().contains("own"));
+    EXPECT_FALSE(Scene().contains("pinned"));
+    // No job-state model: a state other than 1, 3 and 4.
+    scan::ScanParameterManager::Instance().job_models.erase(Guid::JobStateModeGuid_);
+    emit Hub().UpdateToolPrimitivs(Batch({own, other, pinned}));
+    EXPECT_FALSE(Scene().contains("own"));
+    EXPECT_TRUE(Scene().contains("pinned"));
+    // Hidden, then shown again from the stored batch.
+    emit Hub().ShowToolPrimitives(false);
+    EXPECT_FALSE(Scene().contains("pinned"));
+    emit Hub().ShowToolPrimitives(true);
+    EXPECT_TRUE(Scene().contains("pinned"));
+    emit Hub().ClearToolPrimitives();
+    EXPECT_FALSE(Scene().contains("pinned"));
+}
+
+TEST_F(View3D, MarkerPrimitiveAppearsWhereTheCameraProjectsItsExchangedPosition) {
+    GiveRawFrame();
+    auto marker = Make<prim::PointMarker3DPrimitive>("m", "", true);
+    marker->position = {1, 2, 3};
+    marker->color = {1, 0, 1, 1};
+    marker->show_cross_line = false;
+    emit Hub().UpdateToolPrimitivs(Batch({marker}));
+    ASSERT_TRUE(Scene().contains("m"));
+    vtkCamera* camera = view_->GetRenderer()->GetActiveCamera();
+    camera->SetFocalPoint(1, 3, 2);
+    camera->SetPosition(1, 3, 60);
+    camera->SetViewUp(0, 1, 0);
+    view_->GetRenderer()->ResetCameraClippingRange();
+    const QImage image = Shot();
+    const QPoint at = Project(1, 3, 2);
+    EXPECT_TRUE(Near(image, at, 2, QColor(255, 0, 255), 40)) << at.x() << "," << at.y();
+    // Not where the unexchanged position lies.
+    EXPECT_FALSE(Near(image, Project(1, 2, 3), 1, QColor(255, 0, 255), 40));
+}
+
+TEST_F(View3D, PointsPrimitivesBecomeMarkersOrOneCloudAndBrokenOnesAreSkipped) {
+    GiveRawFrame();
+    auto three = Make<prim::Points3DPrimitive>("p", "", true);
+    three->points = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}};
+    auto dense = Make<prim::Points3DPrimitive>("dense", "", true);
+    dense->points.resize(kMostPointMarkers + 1, {1, 1, 1});
+    auto broken = Make<prim::Line3DPrimitive>("nan", "", true);
+    broken->end_point = {std::numeric_limits<float>::quiet_NaN(), 0, 0};
+    auto line = Make<prim::Line3DPrimitive>("line", "", true);
+    emit Hub().UpdateToolPrimitivs(Batch({three, dense, broken, line}));
+    EXPECT_TRUE(Scene().contains("p-1"));
+    EXPECT_TRUE(Scene().contains("p-2"));
+    EXPECT_TRUE(Scene().contains("p-3"));
+    EXPECT_FALSE(Scene().contains("p-4"));
+    EXPECT_TRUE(Scene().getCloudActorMap()->count("dense"));
+    EXPECT_FALSE(Scene().contains("dense-1"));
+    ASSERT_EQ(view_->GetDrawnClouds().size(), 1u);
+    EXPECT_FALSE(Scene().contains("nan"));
+    EXPECT_TRUE(Scene().contains("line"));
+    // The next batch takes the cloud with the other shapes.
+    emit Hub().UpdateToolPrimitivs(Batch({}));
+    EXPECT_FALSE(Scene().contains("dense"));
+    EXPECT_TRUE(view_->GetDrawnClouds().empty());
+}
+
+TEST_F(View3D, AnglesGoWithTheSceneSoTheNextBatchDrawsThemAgain) {
+    GiveRawFrame();
+    auto angle = Make<prim::Angle3DPrimitive>("angle", "", true);
+    angle->point0 = {0, 0, 0};
+    angle->point1 = {10, 0, 0};
+    angle->point2 = {0, 10, 0};
+    emit Hub().UpdateToolPrimitivs(Batch({angle}));
+    EXPECT_EQ(Scene().getAngleWidgetMap()->size(), 1u);
+    emit Hub().UpdateToolPrimitivs(Batch({angle}));
+    EXPECT_EQ(Scene().getAngleWidgetMap()->size(), 1u);
+    emit Hub().UpdateToolPrimitivs(Batch({}));
+    EXPECT_TRUE(Scene().getAngleWidgetMap()->empty());
+}
+
+TEST_F(View3D, AxisPrimitivesReportTheLastOfEachKind) {
+    GiveRawFrame();
+    std::vector<float> reported;
+    QObject::connect(&Hub(), &ui::UISignalsAndSlots::NotifyPointCloudAnchoringState, view_.get(),
+                     [&](int xs, float xv, int ys, float yv, int zs, float zv, int as, float av) {
+                         reported = {float(xs), xv, float(ys), yv, float(zs), zv, float(as), av};
+                     });
+    auto x1 = Make<prim::XAxis3DPrimitive>("x1", "", true);
+    x1->axis_value = 1;
+    x1->visiable = false;
+    auto x2 = Make<prim::XAxis3DPrimitive>("x2", "", true);
+    x2->axis_value = 2;
+    x2->visiable = true;
+    auto angle = Make<prim::ZAngleAxis3DPrimitive>("a", "", true);
+    angle->axis_value = 30;
+    angle->visiable = true;
+    emit Hub().UpdateToolPrimitivs(Batch({x1, x2, angle}));
+    EXPECT_EQ(reported, (std::vector<float>{1, 2, 0, 0, 0, 0, 1, 30}));
+}
+
+TEST_F(View3D, BatchBeforeTheFirstCloudIsDrawnOnceByTheOverlay) {
+    auto marker = Make<prim::PointMarker3DPrimitive>("early", "", true);
+    emit Hub().UpdateToolPrimitivs(Batch({marker}));
+    EXPECT_FALSE(Scene().contains("early"));
+    emit Hub().UpdatePointCloudRawInfo(SquarePlateFrame(1, 4));
+    ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return view_->GetShownDataSet() != nullptr; }, 60s));
+    // The overlay frame queues the redraw; it runs from the event loop.
+    ASSERT_TRUE(Quorvane::testing::WaitFor(
+        [&] {
+            view_->ReRenderScene();
+            return Scene().contains("early");
+        },
+        30s));
+}
+
+TEST_F(View3D, ToolCloudsFollowTheirOwnerAndAreReplacedById) {
+    GiveRawFrame();
+    emit Hub().NotifyActiveToolRuntimeGuid("A", false);
+    auto mine = std::make_shared<PointToolReGenPointCloudDataSet>();
+    mine->cloud_id = "c1";
+    mine->bind_key = "A";
+    mine->offset_x = 1;
+    mine->offset_y = 2;
+    mine->offset_z = 3;
+    pcl::PointXYZRGB p;
+    p.x = p.y = p.z = 0;
+    mine->AddPoint(p);
+    auto others = std::make_shared<PointToolReGenPointCloudDataSet>(*mine);
+    others->cloud_id = "c2";
+    others->bind_key = "B";
+    emit Hub().UpdatePcToolReGenPointPostProcessedInfo({mine, others});
+    ASSERT_TRUE(Scene().getCloudActorMap()->count("c1"));
+    EXPECT_FALSE(Scene().getCloudActorMap()->count("c2"));
+    // Offsets in scene order: x, z, y.
+    const double* at = Scene().getCloudActorMap()->at("c1").actor->GetCenter();
+    EXPECT_NEAR(at[0], 1, 1e-6);
+    EXPECT_NEAR(at[1], 3, 1e-6);
+    EXPECT_NEAR(at[2], 2, 1e-6);
+    emit Hub().UpdatePcToolReGenPointPostProcessedInfo({mine});
+    EXPECT_EQ(view_->GetDrawnClouds().size(), 1u);
+    // A tool switch away and back draws them again from the kept list.
+    emit Hub().NotifyActiveToolRuntimeGuid("B", false);
+    EXPECT_FALSE(Scene().getCloudActorMap()->count("c1"));
+    emit Hub().NotifyActiveToolRuntimeGuid("A", false);
+    EXPECT_TRUE(Scene().getCloudActorMap()->count("c1"));
+}
+
+TEST_F(View3D, MeasureAreaToleranceAndBrokenAreas) {
+    SetArea({-40, 40, 0, 200, -5, 30});
+    emit Hub().UpdateScanSetting(QString::fromStdString(Guid::PointCloudMeasureRange_));
+    EXPECT_EQ(view_->GetMeasureArea(), (std::array<float, 6>{-40, 40, 0, 200, -5, 30}));
+    const double* b = view_->GetCubeAxes()->GetBounds();
+    // Scene order: x, height (z), scan (y).
+    EXPECT_EQ(std::vector<double>(b, b + 6), (std::vector<double>{-40, 40, -5, 30, 0, 200}));
+
+    vtkCamera* camera = view_->GetRenderer()->GetActiveCamera();
+    camera->SetPosition(123, 45, 67);
+    SetArea({-40, 40 + 1e-7f, 0, 200, -5, 30});
+    emit Hub().SensorParamChanged();
+    EXPECT_EQ(camera->GetPosition()[0], 123) << "within the float epsilon: no camera reset";
+    SetArea({-40, 41, 0, 200, -5, 30});
+    emit Hub().SensorParamChanged();
+    EXPECT_NE(camera->GetPosition()[0], 123);
+
+    // Reversed pairs are put in order; a NaN or a flat extent keeps the last good area.
+    SetArea({41, -40, 0, 200, -5, 30});
+    emit Hub().SensorParamChanged();
+    EXPECT_EQ(view_->GetMeasureArea(), (std::array<float, 6>{-40, 41, 0, 200, -5, 30}));
+    SetArea({-40, std::numeric_limits<float>::quiet_NaN(), 0, 200, -5, 30});
+    emit Hub().SensorParamChanged();
+    EXPECT_EQ(view_->GetMeasureArea(), (std::array<float, 6>{-40, 41, 0, 200, -5, 30}));
+    SetArea({-40, 40, 7, 7, -5, 30});
+    emit Hub().SensorParamChanged();
+    EXPECT_EQ(view_->GetMeasureArea(), (std::array<float, 6>{-40, 41, 0, 200, -5, 30}));
+}
+
+TEST_F(View3D, SurfaceModeSwitchesAndCameraReset) {
+    SetArea({-40, 40, 0, 200, -5, 30});
+    vtkRenderWindowInteractor* interactor = view_->GetRenderWidget().renderWindow()->GetInteractor();
+    auto* gizmo =
+        CameraOrientationRepresentation::SafeDownCast(view_->GetOrientationGizmo()->GetRepresentation());
+    ASSERT_NE(gizmo, nullptr);
+    EXPECT_TRUE(InteractorStyleTrackballPerspectiveCamera::SafeDownCast(interactor->GetInteractorStyle()));
+    emit Hub().Switch3DSurface(false);
+    vtkInteractorObserver* first = interactor->GetInteractorStyle();
+    emit Hub().Switch3DSurface(false);
+    EXPECT_EQ(interactor->GetInteractorStyle(), first) << "switched once";
+    vtkCamera* camera = view_->GetRenderer()->GetActiveCamera();
+    EXPECT_TRUE(camera->GetParallelProjection());
+    EXPECT_DOUBLE_EQ(camera->GetParallelScale(), 1.2 * 200);
+    EXPECT_TRUE(InteractorStyleTrackballOrthogonalCamera::SafeDownCast(interactor->GetInteractorStyle()));
+    EXPECT_FALSE(gizmo->GetContainerVisibility());
+    // A broken y maximum keeps the scale positive.
+    SetArea({-40, 40, -300, -200, -5, 30});
+    emit Hub().Switch3DSurface(true);
+    emit Hub().Switch3DSurface(false);
+    EXPECT_GT(camera->GetParallelScale(), 0);
+    emit Hub().Switch3DSurface(true);
+    EXPECT_FALSE(camera->GetParallelProjection());
+    EXPECT_TRUE(InteractorStyleTrackballPerspectiveCamera::SafeDownCast(interactor->GetInteractorStyle()));
+    EXPECT_TRUE(gizmo->GetContainerVisibility());
+
+    emit Hub().UpdatePointPostProcessedInfo(GridDataSet(1, 0, 5));
+    camera->SetPosition(1e4, 1e4, 1e4);
+    camera->SetFocalPoint(5e3, 5e3, 5e3);
+    emit Hub().ResetPointCloudCameraTransform();
+    const double* focal = camera->GetFocalPoint();
+    EXPECT_LT(std::abs(focal[0]), 100);
+    EXPECT_LT(std::abs(focal[2]), 300);
+}
+
+TEST_F(View3D, PickMarksThePointAndAMissRemovesIt) {
+    emit Hub().PointCloudPickNotify(true, 1, 2, 3);
+    EXPECT_TRUE(view_->GetPickHit());
+    EXPECT_EQ(view_->GetPick(), (std::array<double, 3>{1, 2, 3}));
+    ASSERT_TRUE(Scene().getShapeActorMap()->count(PointCloudVisualWidget::kPickerId));
+    vtkProp* marker = Scene().getShapeActorMap()->at(PointCloudVisualWidget::kPickerId);
+    EXPECT_FALSE(marker->GetPickable());
+    emit Hub().PointCloudPickNotify(false, 0, 0, 0);
+    EXPECT_FALSE(view_->GetPickHit());
+    EXPECT_FALSE(Scene().contains(PointCloudVisualWidget::kPickerId));
+    // The next frame clears the read-out.
+    emit Hub().PointCloudPickNotify(true, 1, 2, 3);
+    emit Hub().UpdatePointPostProcessedInfo(GridDataSet(1, 0, 5));
+    EXPECT_FALSE(view_->GetPickHit());
+    EXPECT_FALSE(Scene().contains(PointCloudVisualWidget::kPickerId));
+}
+
+TEST_F(View3D, FixedAngleIndicatorTurnsDegreesIntoRadians) {
+    GiveRawFrame();
+    emit Hub().NotifyActiveToolRuntimeGuid("A", false);
+    auto indicator = Make<prim::FixedAngleIndicatorPrimitive>("fa", "A");
+    indicator->z_angle_value = 90;
+    emit Hub().UpdateToolPrimitivs(Batch({indicator}));
+    const QImage image = Shot();
+    // 90 degrees point straight down from (170, 70) in the overlay.
+    EXPECT_TRUE(Near(image, QPoint(170, 105), 2, QColor(255, 0, 0), 60));
+    EXPECT_TRUE(Near(image, QPoint(220, 70), 3, QColor(255, 0, 255), 60)) << "the circle";
+}
+
+TEST(MeasureRangeFile, EntriesNeedFiniteOrderedNumbers) {
+    const auto table = ParseMeasureRange(R"({"sensor": {"QV3": {"min": -20, "max": 30},
+        "QV5": {"min": 5, "max": 5}, "QV6": {"min": 9, "max": 1}, "QV7": {"max": 3}, "QV8": [1, 2]}})");
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table.at("QV3"), std::make_pair(-20.0f, 30.0f));
+    EXPECT_TRUE(ParseMeasureRange("{\"sensor\": 3}").empty());
+    EXPECT_TRUE(ParseMeasureRange("not json").empty());
+    EXPECT_EQ(MeasureRangeKey("QV3-0042-7"), "QV3");
+    EXPECT_EQ(MeasureRangeKey("QV30042"), "QV30042");
+}
+
+TEST_F(View3D, MeasureRangeFileSetsTheDepthRangeForTheSensorsSeries) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath("MeasureRange.json");
+    std::ofstream(file.toStdString()) << R"({"sensor": {"QV3": {"min": -20, "max": 30}}})";
+    view_->LoadMeasureRange(file, "QV9-1");
+    EXPECT_EQ(view_->GetMeasureRangeTable().size(), 1u);
+    const auto before = PointCloudVisualWidget::GetDepthRange();
+    view_->LoadMeasureRange(file, "QV3-0042");
+    EXPECT_EQ(PointCloudVisualWidget::GetDepthRange(), (std::array<float, 2>{-20, 30}));
+    view_->LoadMeasureRange(folder.filePath("missing.json"), "QV3-0042");
+    EXPECT_TRUE(view_->GetMeasureRangeTable().empty());
+    EXPECT_EQ(PointCloudVisualWidget::GetDepthRange(), (std::array<float, 2>{-20, 30}));
+    // Leave the program-wide range as it was.
+    std::ofstream(file.toStdString())
+        << R"({"sensor": {"QV3": {"min": )" << before[0] << R"(, "max": )" << before[1] << "}}}";
+    view_->LoadMeasureRange(file, "QV3-0042");
+}
+
+TEST(SaveTargetRule, KindFollowsTheChosenFilter) {
+    struct Case {
+        QString path;
+        QString filter;
+        std::string extension;
+        QString expectedPath;
+        std::string kind;
+    };
+    const Case cases[] = {
+        {"/d/scan.PLY", "PLY(*.ply)", "", "/d/scan.PLY", ".ply"},
+        {"/d/scan", "PCD(*.pcd)", "", "/d/scan.pcd", ".pcd"},
+        {"/d/scan.ply", "STL(*.stl)", "", "/d/scan.ply", ".stl"},
+        {"/d/x.tiff", "TIFF(*.tiff-32)", "depth", "/d/x.tiff", "depth.tiff-32"},
+        {"/d/a.b/img", "BMP(*.bmp)", "brightness", "/d/a.b/img.bmp", "brightness.bmp"},
+        {"/d/img.TIFF", "TIFF(*.tiff)", "brightness", "/d/img.TIFF", "brightness.tiff"},
+    };
+    for (const Case& c : cases) {
+        const SaveTarget t = ResolveSaveTarget({c.path, c.filter}, c.extension);
+        EXPECT_EQ(t.path, c.expectedPath) << c.path.toStdString();
+        EXPECT_EQ(t.kind, c.kind) << c.path.toStdString();
+    }
+}
+
+class SaveDialogs : public View3D {
+protected:
+    void SetUp() override {
+        const char* home = std::getenv("HOME");
+        old_home_ = home != nullptr ? home : "";
+        ASSERT_TRUE(home_.isValid());
+        setenv("HOME", home_.path().toLocal8Bit().constData(), 1);
+        View3D::SetUp();
+        PointCloudVisualWidget::SetSaveDialog(
+            [this](QWidget*, const QString& caption, const QString& proposed, const QString& filter) {
+                asked_.push_back({caption, proposed, filter});
+                return answer_;
+            });
+        PointCloudVisualWidget::SetExporter([this](const std::string& path,
+                                                   const std::shared_ptr<std::string>& frame,
+                                                   const std::string& kind, std::string* error) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            exports_.push_back({path, kind});
+            std::ofstream(path) << "partial";
+            if (fail_) {
+                *error = "disk full";
+                return false;
+            }
+            return frame && !frame->empty();
+        });
+        view_->SetExportFinished([this](bool ok, QString text) { finished_.push_back({ok, text}); });
+    }
+    void TearDown() override {
+        View3D::TearDown();
+        setenv("HOME", old_home_.c_str(), 1);
+    }
+    QString Settings() const { return home_.filePath("Dravel/Settings.ini"); }
+    QString LastFilePath() const {
+        return QSettings(Settings(), QSettings::IniFormat).value("LastFilePath").toString();
+    }
+
+    struct Asked {
+        QString caption, proposed, filter;
+    };
+    QTemporaryDir home_;
+    QTemporaryDir out_;
+    std::string old_home_;
+    SaveAnswer answer_;
+    std::vector<Asked> asked_;
+    std::mutex mutex_;
+    std::vector<std::pair<std::string, std::string>> exports_;
+    std::vector<std::pair<bool, QString>> finished_;
+    bool fail_ = false;
+};
+
+TEST_F(SaveDialogs, EachSlotOffersItsKindsAndRemembersTheFolder) {
+    emit Hub().SaveCurrentFrameData();
+    EXPECT_TRUE(asked_.empty()) << "no frame yet";
+    emit Hub().UpdatePointCloudRawInfo(SquarePlateFrame(1, 4));
+
+    answer_ = {};
+    emit Hub().SaveCurrentFrameData();
+    ASSERT_EQ(asked_.size(), 1u);
+    // An empty remembered folder proposes the documents folder.
+    EXPECT_TRUE(asked_[0].proposed.startsWith(
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/pc_"));
+    EXPECT_TRUE(asked_[0].proposed.endsWith("_"));
+    EXPECT_EQ(asked_[0].filter, "PLY(*.ply);;PCD(*.pcd);;STL(*.stl);;TIFF(*.tiff)");
+    EXPECT_TRUE(LastFilePath().isEmpty()) << "cancelled";
+
+    answer_ = {out_.filePath("scan.PLY"), "PLY(*.ply)"};
+    emit Hub().SaveCurrentFrameData();
+    ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return finished_.size() == 1; }, 30s));
+    EXPECT_TRUE(finished_[0].first) << finished_[0].second.toStdString();
+    EXPECT_EQ(finished_[0].second, "Finished.");
+    EXPECT_EQ(LastFilePath(), out_.path());
+
+    answer_ = {out_.filePath("x.tiff"), "TIFF(*.tiff-32)"};
+    emit Hub().SaveCurrentDepthImage();
+    // The next dialog starts in the folder of the last save.
+    EXPECT_TRUE(asked_.back().proposed.startsWith(out_.path() + "/pc_"))
+        << asked_.back().proposed.toStdString();
+    EXPECT_TRUE(asked_.back().proposed.endsWith("_depth"));
+    answer_ = {out_.filePath("b"), "TIFF(*.tiff)"};
+    emit Hub().SaveCurrentBrightnessImage();
+    EXPECT_EQ(asked_.back().filter, "BMP(*.bmp);;TIFF(*.tiff)");
+    ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return finished_.size() == 3; }, 30s));
+    std::lock_guard<std::mutex> lock(mutex_);
+    ASSERT_EQ(exports_.size(), 3u);
+    EXPECT_EQ(exports_[0].second, ".ply");
+    EXPECT_EQ(exports_[1].second, "depth.tiff-32");
+    EXPECT_EQ(exports_[2],
+              std::make_pair(out_.filePath("b.tiff").toStdString(), std::string("brightness.tiff")));
+}
+
+TEST_F(SaveDialogs, WithoutUniformSpacingOnlyPlyAndPcd) {
+    auto spacing = scan::ScanParameterManager::CreateModelByGuid(Guid::ScanUniformSpacingGuid_);
+    ASSERT_TRUE(spacing);
+    std::dynamic_pointer_cast<scan::ScanUniformSpacingParameterModel>(spacing)->enable = false;
+    scan::ScanParameterManager::Instance().job_models[Guid::ScanUniformSpacingGuid_] = spacing;
+    emit Hub().UpdatePointCloudRawInfo(SquarePlateFrame(1, 4));
+    emit Hub().SaveCurrentFrameData();
+    ASSERT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(asked_[0].filter, "PLY(*.ply);;PCD(*.pcd)");
+}
+
+TEST_F(SaveDialogs, AFailedExportSaysSoAndLeavesNoFile) {
+    emit Hub().UpdatePointCloudRawInfo(SquarePlateFrame(1, 4));
+    std::vector<QString> progress;
+    QObject::connect(&Hub(), qOverload<bool, QString>(&ui::UISignalsAndSlots::AsyncTaskProgress), view_.get(),
+                     [&](bool done, QString text) {
+                         if (done) {
+                             progress.push_back(text);
+                         }
+                     });
+    fail_ = true;
+    answer_ = {out_.filePath("scan.pcd"), "PCD(*.pcd)"};
+    emit Hub().SaveCurrentFrameData();
+    ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return finished_.size() == 1; }, 30s));
+    EXPECT_FALSE(finished_[0].first);
+    EXPECT_TRUE(finished_[0].second.contains("disk full")) << finished_[0].second.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out_.filePath("scan.pcd")));
+    ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return !progress.empty(); }, 30s));
+    EXPECT_NE(progress.back(), "Finished.");
+}
+
+TEST_F(SaveDialogs, ACancelledExportLeavesNoFile) {
+    emit Hub().UpdatePointCloudRawInfo(SquarePlateFrame(1, 4));
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> started{false};
+    PointCloudVisualWidget::SetExporter([&, released](const std::string& path,
+                                                      const std::shared_ptr<std::string>&, const std::string&,
+                                                      std::string*) {
+        std::ofstream(path) << "partial";
+        started = true;
+        released.wait();
+        return true;
+    });
+    answer_ = {out_.filePath("scan.ply"), "PLY(*.ply)"};
+    emit Hub().SaveCurrentFrameData();
+    ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return started.load(); }, 30s));
+    view_->CancelExport();
+    release.set_value();
+    ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return finished_.size() == 1; }, 30s));
+    EXPECT_FALSE(finished_[0].first);
+    EXPECT_TRUE(finished_[0].second.contains("cancelled")) << finished_[0].second.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out_.filePath("scan.ply")));
+}
+
+}  // namespace
+}  // namespace Quorvane::visual
+
+namespace Quorvane::visual {
+namespace {
+
+// The overlay loads its fonts at its first frame: the folder is set before the view exists.
+class View3DWithFonts : public View3D {
+protected:
+    void SetUp() override {
+        previous_ = QDir::currentPath();
+        QDir::setCurrent(QUORVANE_FONT_PARENT_DIR);
+        View3D::SetUp();
+    }
+    void TearDown() override {
+        View3D::TearDown();
+        QDir::setCurrent(previous_);
+    }
+    QString previous_;
+};
+
+TEST_F(View3DWithFonts, ScreenshotOfCloudLegendAxesGizmoPrimitivesAndPickTooltip) {
+    emit Hub().NotifyActiveToolRuntimeGuid("A", false);
+    SetArea({-20, 20, -20, 20, 0, 10});
+    emit Hub().SensorParamChanged();
+    emit Hub().UpdatePointCloudRawInfo(SquarePlateFrame(1, 4));
+    ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return view_->GetShownDataSet() != nullptr; }, 60s));
+    auto line = Make<prim::Line3DPrimitive>("line", "A");
+    line->start_point = {-10, -10, 4};
+    line->end_point = {10, -10, 4};
+    line->end_arrow_visible = true;
+    line->show_distance = true;
+    line->color = {1, 1, 0, 1};
+    auto cube = Make<prim::Cube3DPrimitive>("cube", "A");
+    cube->base_point = {0, 0, 2};
+    cube->cube_size = {20, 20, 4};
+    cube->color = {0, 1, 1, 1};
+    auto text = Make<prim::Text3DPrimitive>("text", "A");
+    text->text = "plate";
+    text->position = {-10, 12, 6};
+    auto label = Make<prim::FloatValueTextWithChecked3D>("value", "A");
+    label->float_value = 4.0;
+    label->text_center_position = {10, 10, 4};
+    emit Hub().UpdateToolPrimitivs(Batch({line, cube, text, label}));
+    vtkCamera* camera = view_->GetRenderer()->GetActiveCamera();
+    camera->Elevation(40);
+    camera->OrthogonalizeViewUp();
+    view_->GetVisualizer().resetCamera();
+    view_->ReRenderScene();
+    Pump(200ms);
+    // Hover over the plate's centre: the style picks and the tooltip shows.
+    const QPoint at = Project(0, 4, 0);
+    QMouseEvent move(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view_->GetRenderWidget(), &move);
+    ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return view_->GetPickHit(); }, 10s));
+    const auto pick = view_->GetPick();
+    EXPECT_NEAR(pick[2], 4.0, 0.5) << "sensor height";
+    EXPECT_NEAR(pick[0], 0.0, 1.5);
+    EXPECT_NEAR(pick[1], 0.0, 1.5);
+    view_->ReRenderScene();
+    Pump(300ms);
+    view_->ReRenderScene();
+    Pump(200ms);
+    const QString path = Quorvane::testing::SaveScreenshot(view_.get(), "point_cloud_view_3d");
+    EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_NE(view_->GetColorLegend(), nullptr);
+    EXPECT_TRUE(Scene().contains("cube"));
+}
+
+}  // namespace
+}  // namespace Quorvane::visual
