@@ -86,8 +86,8 @@ bool FrameDataExport::WriteGreyBmp(const std::string& path, const std::vector<st
         return false;
     }
     // Rows are width bytes apart in the buffer; the writer pads them to 4 in the file.
-    const QImage image(bytes.data(), static_cast<int>(width), static_cast<int>(height), static_cast<int>(width),
-                       QImage::Format_Grayscale8);
+    const QImage image(bytes.data(), static_cast<int>(width), static_cast<int>(height),
+                       static_cast<int>(width), QImage::Format_Grayscale8);
     QByteArray encoded;
     QBuffer buffer(&encoded);
     buffer.open(QIODevice::WriteOnly);
@@ -98,7 +98,8 @@ bool FrameDataExport::WriteGreyBmp(const std::string& path, const std::vector<st
     return Save(path, encoded.toStdString());
 }
 
-bool FrameDataExport::WriteLinePointsCsv(const std::string& path, const std::vector<command::LightPoint>& points) {
+bool FrameDataExport::WriteLinePointsCsv(const std::string& path,
+                                         const std::vector<command::LightPoint>& points) {
     std::ostringstream out;
     for (const command::LightPoint& p : points) {
         out << p.x << ',' << p.y << ',' << static_cast<int>(p.value_b) << '\n';
@@ -106,8 +107,8 @@ bool FrameDataExport::WriteLinePointsCsv(const std::string& path, const std::vec
     return Save(path, out.str());
 }
 
-std::vector<std::string> FrameDataExport::WriteProfileFiles(const std::string& folder, const std::string& suffix,
-                                                            const Frame& frame) {
+std::vector<std::string> FrameDataExport::WriteProfileFiles(const std::string& folder,
+                                                            const std::string& suffix, const Frame& frame) {
     std::vector<std::string> written;
     const auto write = [&](const std::string& namePart, const std::string& content) {
         const std::string path = folder + "/" + namePart + suffix;
@@ -166,17 +167,20 @@ std::vector<std::string> FrameDataExport::WriteProfileFiles(const std::string& f
 std::vector<std::string> FrameDataExport::SaveImageFrame(QWidget* parent, const ImageProcess& image,
                                                          const QDateTime& now) {
     const QString stamp = TimeStamp(now);
-    const QString chosen = chooser_(parent, QObject::tr("Save Image"), LastFolder() + stamp, "Image File(*.bmp);");
+    const QString chosen =
+        chooser_(parent, QObject::tr("Save Image"), LastFolder() + stamp, "Image File(*.bmp);");
     if (chosen.isEmpty()) {
         return {};
     }
     std::vector<std::string> written;
     const command::ImageBufferObject& shown = image.GetImage();
-    if (shown.image_bytes && WriteGreyBmp(chosen.toStdString(), *shown.image_bytes, shown.width, shown.height)) {
+    if (shown.image_bytes &&
+        WriteGreyBmp(chosen.toStdString(), *shown.image_bytes, shown.width, shown.height)) {
         written.push_back(chosen.toStdString());
     }
     if (!image.GetSensorLinePoints().empty()) {
-        const std::string csv = (chosen.left(chosen.lastIndexOf('/')) + "/dp_" + stamp + ".csv").toStdString();
+        const std::string csv =
+            (chosen.left(chosen.lastIndexOf('/')) + "/dp_" + stamp + ".csv").toStdString();
         if (WriteLinePointsCsv(csv, image.GetSensorLinePoints())) {
             written.push_back(csv);
         }
@@ -185,7 +189,8 @@ std::vector<std::string> FrameDataExport::SaveImageFrame(QWidget* parent, const 
     return written;
 }
 
-std::vector<std::string> FrameDataExport::SaveProfileFrame(QWidget* parent, std::shared_ptr<const Frame> frame,
+std::vector<std::string> FrameDataExport::SaveProfileFrame(QWidget* parent,
+                                                           std::shared_ptr<const Frame> frame,
                                                            const QDateTime& now) {
     const QString chosen =
         chooser_(parent, QObject::tr("Save Data"), LastFolder() + TimeStamp(now), "Data File(*.csv);");
@@ -195,7 +200,8 @@ std::vector<std::string> FrameDataExport::SaveProfileFrame(QWidget* parent, std:
     std::vector<std::string> written;
     if (frame) {
         const int slash = chosen.lastIndexOf('/');
-        written = WriteProfileFiles(chosen.left(slash).toStdString(), chosen.mid(slash + 1).toStdString(), *frame);
+        written =
+            WriteProfileFiles(chosen.left(slash).toStdString(), chosen.mid(slash + 1).toStdString(), *frame);
     }
     RememberFolder(chosen);
     return written;

@@ -48,8 +48,8 @@ public:
     static QString TimeStamp(const QDateTime& now);
     // An 8-bit grey BMP of rows of width bytes; false when the bytes do not
     // hold the image or the file cannot be written.
-    static bool WriteGreyBmp(const std::string& path, const std::vector<std::uint8_t>& bytes, std::uint32_t width,
-                             std::uint32_t height);
+    static bool WriteGreyBmp(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                             std::uint32_t width, std::uint32_t height);
     static bool WriteLinePointsCsv(const std::string& path, const std::vector<command::LightPoint>& points);
     // The profile files into folder, each name ending in suffix.
     static std::vector<std::string> WriteProfileFiles(const std::string& folder, const std::string& suffix,

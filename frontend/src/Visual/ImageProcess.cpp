@@ -167,13 +167,14 @@ void ImageProcess::Draw(int width, int height) {
     plot::PushStyleColor(plot::Col::kAxisText, kWhite);
     plot::SetNextAxesLimits(0, w, 0, h, apply_limits_ ? plot::Cond::kAlways : plot::Cond::kOnce);
     apply_limits_ = false;
-    if (plot::BeginPlot("##Image", "x", "z", ImVec2(static_cast<float>(width), static_cast<float>(height)),
-                        plot::kPlotNoMenus | plot::kPlotEqual | plot::kPlotCrosshairs | plot::kPlotAntiAliased)) {
+    if (plot::BeginPlot(
+            "##Image", "x", "z", ImVec2(static_cast<float>(width), static_cast<float>(height)),
+            plot::kPlotNoMenus | plot::kPlotEqual | plot::kPlotCrosshairs | plot::kPlotAntiAliased)) {
         if (HasPixels() && texture_ != 0) {
             if (texture_stale_) {
                 // Only after a new image or a switch: a whole image is 12 bytes a pixel.
-                gl::UploadRgbTexture(texture_, static_cast<int>(image_.width), static_cast<int>(image_.height),
-                                     image_.display_colours.data());
+                gl::UploadRgbTexture(texture_, static_cast<int>(image_.width),
+                                     static_cast<int>(image_.height), image_.display_colours.data());
                 texture_stale_ = false;
                 ++texture_uploads_;
             }

@@ -83,7 +83,8 @@ bool Close(QRgb c, int r, int g, int b, int tolerance) {
 bool ColourAround(const QImage& image, ImVec2 p, int r, int g, int b, int radius = 2, int tolerance = 40) {
     for (int dy = -radius; dy <= radius; ++dy) {
         for (int dx = -radius; dx <= radius; ++dx) {
-            const int x = static_cast<int>(std::lround(p.x)) + dx, y = static_cast<int>(std::lround(p.y)) + dy;
+            const int x = static_cast<int>(std::lround(p.x)) + dx,
+                      y = static_cast<int>(std::lround(p.y)) + dy;
             if (x >= 0 && y >= 0 && x < image.width() && y < image.height() &&
                 Close(image.pixel(x, y), r, g, b, tolerance)) {
                 return true;
@@ -166,7 +167,8 @@ TEST_F(ImageView, ExposureColouringMarksSaturatedPixels) {
     };
     view_.EnableExpose(true);
     QImage shot = Grab();
-    for (const Case& k : {Case{0, 65, 105, 255}, Case{1, 11, 11, 11}, Case{2, 249, 249, 249}, Case{3, 255, 0, 0}}) {
+    for (const Case& k :
+         {Case{0, 65, 105, 255}, Case{1, 11, 11, 11}, Case{2, 249, 249, 249}, Case{3, 255, 0, 0}}) {
         const ImVec2 p = centres_[0][k.column];
         EXPECT_TRUE(Close(shot.pixel(static_cast<int>(p.x), static_cast<int>(p.y)), k.r, k.g, k.b, 2))
             << "column " << k.column;
@@ -239,7 +241,8 @@ TEST_F(ImageView, WithoutSensorPointsTheLineIsFoundInTheImage) {
     for (std::uint32_t r = 0; r < kHeight; ++r) {
         for (std::uint32_t c = 0; c < kWidth; ++c) {
             const double d = r - 12.0;
-            (*image.image_bytes)[r * kWidth + c] = static_cast<std::uint8_t>(5 + 200 * std::exp(-d * d / 5.0));
+            (*image.image_bytes)[r * kWidth + c] =
+                static_cast<std::uint8_t>(5 + 200 * std::exp(-d * d / 5.0));
         }
     }
     view_.UpdateScanImage(image);
@@ -295,7 +298,8 @@ TEST_F(FrameExport, TheImageIsWrittenAsBmpAndItsLinePointsAsCsv) {
         const auto& bytes = *process.GetImage().image_bytes;
         for (int r = 0; r < back.rows; ++r) {
             for (int c = 0; c < back.cols; ++c) {
-                ASSERT_EQ(back.at<std::uint8_t>(r, c), bytes[r * width + c]) << r << "," << c << " of " << width;
+                ASSERT_EQ(back.at<std::uint8_t>(r, c), bytes[r * width + c])
+                    << r << "," << c << " of " << width;
             }
         }
         const std::string csv = Read(folder_.filePath("dp_2024_03_05_14_07_09_042.csv").toStdString());

@@ -91,7 +91,8 @@ std::vector<LinePoint> SortedForWalk(std::vector<LinePoint> points) {
 // The continuity walk over sorted points, forwards (step +1) or backwards
 // (step -1, columns mirrored). The backward walk consults the forward
 // choices at the mirrored places.
-std::vector<LinePoint> Walk(const std::vector<LinePoint>& sorted, int step, const std::vector<LinePoint>* forward) {
+std::vector<LinePoint> Walk(const std::vector<LinePoint>& sorted, int step,
+                            const std::vector<LinePoint>* forward) {
     std::vector<LinePoint> out;
     if (sorted.empty()) {
         return out;
@@ -127,7 +128,8 @@ std::vector<LinePoint> Walk(const std::vector<LinePoint>& sorted, int step, cons
         const LinePoint* mirrored =
             forward != nullptr && forward->size() > i ? &(*forward)[forward->size() - i - 1] : nullptr;
         const auto bridges = [&] {
-            return i >= 2 && twoOn(candidate, out[i - 2]) && std::fabs(candidate.row - out[i - 2].row) <= kLineRows;
+            return i >= 2 && twoOn(candidate, out[i - 2]) &&
+                   std::fabs(candidate.row - out[i - 2].row) <= kLineRows;
         };
         if (!lastNear && bridges()) {
             out[i - 1] = Between(candidate.column - step, candidate, out[i - 2]);
@@ -223,8 +225,8 @@ void ColumnWindows(const std::uint8_t* pixels, int width, int height, int column
     }
 }
 
-void DetectColumnSpots(ImageSize size, const std::uint8_t* pixels, std::size_t count, std::vector<ColumnSpot>& spots,
-                       const LaserSpotSettings& settings) {
+void DetectColumnSpots(ImageSize size, const std::uint8_t* pixels, std::size_t count,
+                       std::vector<ColumnSpot>& spots, const LaserSpotSettings& settings) {
     spots.clear();
     const auto whole = WholeSize(size);
     if (!whole || pixels == nullptr) {
@@ -259,8 +261,9 @@ void DetectColumnSpots(ImageSize size, const std::uint8_t* pixels, std::size_t c
             } else if (a <= h) {
                 if (n < settings.width_max) {
                     // Every summed average lies above h, so the divisor is at least n.
-                    const float row = static_cast<float>(g) + static_cast<float>(weighted) /
-                                                                  static_cast<float>(sum - std::int64_t{n} * h);
+                    const float row =
+                        static_cast<float>(g) +
+                        static_cast<float>(weighted) / static_cast<float>(sum - std::int64_t{n} * h);
                     spots.push_back({static_cast<std::int32_t>(sum / n), n, row, static_cast<float>(c)});
                 }
                 f = threshold;

@@ -57,8 +57,8 @@ void ColumnWindows(const std::uint8_t* pixels, int width, int height, int column
 
 // Spots of every column, ordered by column, then by row. Nothing when the
 // size is not a whole positive image or the bytes are fewer than it holds.
-void DetectColumnSpots(ImageSize size, const std::uint8_t* pixels, std::size_t count, std::vector<ColumnSpot>& spots,
-                       const LaserSpotSettings& settings);
+void DetectColumnSpots(ImageSize size, const std::uint8_t* pixels, std::size_t count,
+                       std::vector<ColumnSpot>& spots, const LaserSpotSettings& settings);
 
 // Pairs from the image bytes by the selection mode; false (result empty)
 // when the image has no size or fewer bytes than its size.

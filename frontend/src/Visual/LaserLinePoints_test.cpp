@@ -27,8 +27,8 @@ std::vector<std::uint8_t> LineImage(int width, int height, Row row, double peak 
     for (int r = 0; r < height; ++r) {
         for (int c = 0; c < width; ++c) {
             const double d = r - row(c);
-            bytes[static_cast<std::size_t>(r) * width + c] =
-                static_cast<std::uint8_t>(std::lround(background + peak * std::exp(-d * d / (2 * sigma * sigma))));
+            bytes[static_cast<std::size_t>(r) * width + c] = static_cast<std::uint8_t>(
+                std::lround(background + peak * std::exp(-d * d / (2 * sigma * sigma))));
         }
     }
     return bytes;
@@ -79,7 +79,8 @@ TEST(LaserLineSpots, ColumnValuesMatchTheBoxFilter) {
 
 TEST(LaserLineSpots, SpotsAsWideAsTheMaximumAreDropped) {
     constexpr int kWidth = 4, kHeight = 80;
-    const auto bytes = LineImage(kWidth, kHeight, [](int) { return 40.0; }, 200.0, 3.0);
+    const auto bytes = LineImage(
+        kWidth, kHeight, [](int) { return 40.0; }, 200.0, 3.0);
     std::vector<ColumnSpot> spots;
     DetectColumnSpots({kWidth, kHeight}, bytes.data(), bytes.size(), spots, Settings(0, 20, 100));
     ASSERT_EQ(spots.size(), 4u);
@@ -116,8 +117,10 @@ TEST(LaserLineSpots, ShortOrUnsizedImagesGiveNothing) {
 // row 60; columns 0 and 2 hold only the dim one.
 TEST(LaserLineSpots, ImageSelectionModes) {
     constexpr int kWidth = 3, kHeight = 100;
-    auto bytes = LineImage(kWidth, kHeight, [](int) { return 20.0; }, 120.0);
-    const auto bright = LineImage(kWidth, kHeight, [](int) { return 60.0; }, 220.0, 1.6, 0);
+    auto bytes = LineImage(
+        kWidth, kHeight, [](int) { return 20.0; }, 120.0);
+    const auto bright = LineImage(
+        kWidth, kHeight, [](int) { return 60.0; }, 220.0, 1.6, 0);
     for (int r = 0; r < kHeight; ++r) {
         const std::size_t i = static_cast<std::size_t>(r) * kWidth + 1;
         bytes[i] = static_cast<std::uint8_t>(std::min(255, bytes[i] + bright[i]));
@@ -128,12 +131,15 @@ TEST(LaserLineSpots, ImageSelectionModes) {
     };
     const float dim = 20, lit = 60;
     const Case cases[] = {
-        {0, {dim, lit, dim}},   {1, {dim, dim, dim}},  {2, {dim, lit, dim}},         {3, {dim, dim, dim}},
-        {-1, {0, 0, 0}},        {4, {dim, dim, lit, dim}}, {8, {dim, dim, lit, dim}}, {10, {dim, dim, lit, dim}},
+        {0, {dim, lit, dim}},      {1, {dim, dim, dim}},
+        {2, {dim, lit, dim}},      {3, {dim, dim, dim}},
+        {-1, {0, 0, 0}},           {4, {dim, dim, lit, dim}},
+        {8, {dim, dim, lit, dim}}, {10, {dim, dim, lit, dim}},
     };
     for (const Case& k : cases) {
         std::vector<ColumnPoint> result;
-        ASSERT_TRUE(DetectImageSpots({kWidth, kHeight}, bytes.data(), bytes.size(), result, Settings(k.mode)));
+        ASSERT_TRUE(
+            DetectImageSpots({kWidth, kHeight}, bytes.data(), bytes.size(), result, Settings(k.mode)));
         ASSERT_EQ(result.size(), k.rows.size()) << "mode " << k.mode;
         for (std::size_t i = 0; i < result.size(); ++i) {
             EXPECT_NEAR(result[i].row, k.rows[i], 0.5) << "mode " << k.mode << " pair " << i;
@@ -184,8 +190,8 @@ TEST(LaserLineSelection, SensorSelectionModes) {
 
 TEST(LaserLineSelection, ColumnsOutsideTheImageAreIgnored) {
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-    const std::vector<LightPoint> points{P(-1, 9), P(nan, 9), P(inf, 9), P(-inf, 9), P(4, 9), P(4e9f, 9),
-                                         P(1, 7)};
+    const std::vector<LightPoint> points{P(-1, 9), P(nan, 9),  P(inf, 9), P(-inf, 9),
+                                         P(4, 9),  P(4e9f, 9), P(1, 7)};
     for (const int mode : {0, 3, 4, 8, 9}) {
         std::vector<ColumnPoint> result;
         ASSERT_TRUE(SelectLinePoints({4, 10}, points, result, Settings(mode)));
@@ -239,7 +245,8 @@ TEST(LaserLineSelection, EqualIntensitiesKeepTheSpotFoundFirst) {
     // Two equally bright lines in every column; mode 0 keeps the smaller row.
     constexpr int kWidth = 2, kHeight = 100;
     auto a = LineImage(kWidth, kHeight, [](int) { return 25.0; });
-    const auto b = LineImage(kWidth, kHeight, [](int) { return 70.0; }, 200.0, 1.6, 0);
+    const auto b = LineImage(
+        kWidth, kHeight, [](int) { return 70.0; }, 200.0, 1.6, 0);
     for (std::size_t i = 0; i < a.size(); ++i) {
         a[i] = static_cast<std::uint8_t>(std::min(255, a[i] + b[i]));
     }

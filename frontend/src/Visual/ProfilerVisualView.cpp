@@ -29,7 +29,8 @@ float ValidRowOffset() {
     if (!LogicModule::IsStartedUp() || LogicModule::IsDestroyed()) {
         return 0.0f;
     }
-    return LogicModule::Instance().GetSensorModel().find(kHalfRowModelCode) != std::string::npos ? 0.5f : 0.0f;
+    return LogicModule::Instance().GetSensorModel().find(kHalfRowModelCode) != std::string::npos ? 0.5f
+                                                                                                 : 0.0f;
 }
 
 }  // namespace

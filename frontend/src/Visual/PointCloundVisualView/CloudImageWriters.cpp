@@ -52,7 +52,8 @@ bool WritePage(TIFF* tiff, std::uint32_t width, std::uint32_t height, const std:
     }
     std::vector<Sample> row(width);
     for (std::uint32_t r = 0; r < height; ++r) {
-        std::copy_n(samples.begin() + static_cast<std::ptrdiff_t>(std::size_t{r} * width), width, row.begin());
+        std::copy_n(samples.begin() + static_cast<std::ptrdiff_t>(std::size_t{r} * width), width,
+                    row.begin());
         if (TIFFWriteScanline(tiff, row.data(), r, 0) < 0) {
             return false;
         }
@@ -93,7 +94,8 @@ bool CoordinateTiff(const std::string& name, const pcl::PointCloud<Point>& cloud
         planes[2].push_back(p.z);
     }
     for (std::uint16_t page = 0; page < 3; ++page) {
-        if (!WritePage(tiff.get(), cloud.width, cloud.height, planes[page], SAMPLEFORMAT_IEEEFP, true, true, page, 3) ||
+        if (!WritePage(tiff.get(), cloud.width, cloud.height, planes[page], SAMPLEFORMAT_IEEEFP, true, true,
+                       page, 3) ||
             TIFFWriteDirectory(tiff.get()) != 1) {
             return false;
         }
@@ -138,7 +140,8 @@ std::vector<std::uint8_t> Brightness(const pcl::PointCloud<pcl::PointXYZRGB>& cl
 }
 
 void AppendTo(void* context, void* data, int size) {
-    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                               static_cast<std::size_t>(size));
 }
 
 }  // namespace
@@ -191,8 +194,8 @@ bool WriteBrightnessBmp(const std::string& name, const pcl::PointCloud<pcl::Poin
     }
     const std::vector<std::uint8_t> bytes = Brightness(cloud);
     std::string file;
-    if (stbi_write_bmp_to_func(AppendTo, &file, static_cast<int>(cloud.width), static_cast<int>(cloud.height), 1,
-                               bytes.data()) == 0) {
+    if (stbi_write_bmp_to_func(AppendTo, &file, static_cast<int>(cloud.width), static_cast<int>(cloud.height),
+                               1, bytes.data()) == 0) {
         return false;
     }
     return utility::filesystem::WriteFileAtomically(name, file);

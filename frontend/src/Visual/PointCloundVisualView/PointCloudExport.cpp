@@ -80,7 +80,8 @@ void Fill(const FramePointCloud& source, pcl::PointCloud<Point>& cloud) {
         p.z = static_cast<float>(source.points[i][2]);
         dense = dense && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
         if constexpr (std::is_same_v<Point, pcl::PointXYZRGB>) {
-            const std::uint8_t v = i < source.intensity.size() ? static_cast<std::uint8_t>(source.intensity[i]) : 0;
+            const std::uint8_t v =
+                i < source.intensity.size() ? static_cast<std::uint8_t>(source.intensity[i]) : 0;
             p.r = p.g = p.b = v;
             p.a = 255;
         }
@@ -135,14 +136,16 @@ PointCloudExportOutcome WriteStl(const std::string& path, const FrameMulitPointC
             triangles.push_back({base + t[2], base + t[1], base + t[0]});
         }
         for (const auto& v : cloud.mesh_vertices) {
-            vertices.push_back({static_cast<float>(v[0]), static_cast<float>(v[2]), static_cast<float>(v[1])});
+            vertices.push_back(
+                {static_cast<float>(v[0]), static_cast<float>(v[2]), static_cast<float>(v[1])});
         }
         if (options.progress) {
             options.progress(k + 1, total);
         }
     }
-    if (WriteThroughTemporary(path, outcome.problem,
-                              [&](const std::string& name) { return WriteStlFile(name, vertices, triangles); })) {
+    if (WriteThroughTemporary(path, outcome.problem, [&](const std::string& name) {
+            return WriteStlFile(name, vertices, triangles);
+        })) {
         outcome.written.push_back(path);
     }
     return outcome;
@@ -180,7 +183,8 @@ bool WriteStlFile(const std::string& path, const std::vector<std::array<float, 3
     return writer->Write() == 1 && writer->GetErrorCode() == 0;
 }
 
-PointCloudExportOutcome SavePointCloudData(const std::string& path, const std::shared_ptr<const std::string>& frame,
+PointCloudExportOutcome SavePointCloudData(const std::string& path,
+                                           const std::shared_ptr<const std::string>& frame,
                                            const std::string& kind, const PointCloudExportOptions& options) {
     PointCloudExportOutcome outcome;
     if (!frame || frame->empty()) {
@@ -224,8 +228,9 @@ PointCloudExportOutcome SavePointCloudData(const std::string& path, const std::s
         }
         FramePointCloud& cloud = *clouds->clouds[k];
         if (!cloud.is_grid) {
-            outcome.problem = "cloud " + std::to_string(k) + " is a point list, not a grid: it and later clouds "
-                                                             "were not written";
+            outcome.problem = "cloud " + std::to_string(k) +
+                              " is a point list, not a grid: it and later clouds "
+                              "were not written";
             return outcome;
         }
         PointCloudFrameDecoder::ExpandToPoints(cloud);
@@ -233,8 +238,9 @@ PointCloudExportOutcome SavePointCloudData(const std::string& path, const std::s
         const std::string name = base + CloudSuffix(k) + row->ending;
         std::string problem;
         if (cells == 0 || cloud.points.size() != cells) {
-            problem = name + ": the cloud holds " + std::to_string(cloud.points.size()) + " points for a grid of " +
-                      std::to_string(cloud.columns) + " x " + std::to_string(cloud.rows);
+            problem = name + ": the cloud holds " + std::to_string(cloud.points.size()) +
+                      " points for a grid of " + std::to_string(cloud.columns) + " x " +
+                      std::to_string(cloud.rows);
         } else {
             const auto write = [&](const auto& organised) {
                 return WriteThroughTemporary(name, problem, [&](const std::string& temporary) {

@@ -38,8 +38,10 @@ struct PointCloudExportOutcome {
 
 // kind: ".stl", ".tiff", "brightness.bmp", "brightness.tiff", "depth.tiff-16",
 // "depth.tiff-32", ".pcd" or ".ply", in any letter case.
-PointCloudExportOutcome SavePointCloudData(const std::string& path, const std::shared_ptr<const std::string>& frame,
-                                           const std::string& kind, const PointCloudExportOptions& options = {});
+PointCloudExportOutcome SavePointCloudData(const std::string& path,
+                                           const std::shared_ptr<const std::string>& frame,
+                                           const std::string& kind,
+                                           const PointCloudExportOptions& options = {});
 
 bool WriteStlFile(const std::string& path, const std::vector<std::array<float, 3>>& vertices,
                   const std::vector<std::array<std::uint32_t, 3>>& triangles);

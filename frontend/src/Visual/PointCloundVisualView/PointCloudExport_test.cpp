@@ -7,13 +7,13 @@
 #include "Visual/PointCloundVisualView/FrameDecoding/PointCloudFrameTestMessages.h"
 
 #include <gtest/gtest.h>
-#include <opencv2/imgcodecs.hpp>
 #include <pcl/io/pcd_io.h>
 #include <pcl/io/ply_io.h>
 #include <tiffio.h>
 #include <vtkNew.h>
 #include <vtkPolyData.h>
 #include <vtkSTLReader.h>
+#include <opencv2/imgcodecs.hpp>
 
 #include <cmath>
 #include <cstdlib>
@@ -181,8 +181,8 @@ TEST(CloudImageWriters, EmptyCloudsAreRefusedByEveryWriter) {
 
 // A grid frame of clouds of columns x rows cells, heights in hundredths of a
 // millimetre (codes of 31999 and more have none).
-std::shared_ptr<std::string> Frame(const std::vector<std::vector<std::int16_t>>& clouds, int rows, int columns,
-                                   bool intensity, bool grid = true) {
+std::shared_ptr<std::string> Frame(const std::vector<std::vector<std::int16_t>>& clouds, int rows,
+                                   int columns, bool intensity, bool grid = true) {
     Quorvane::visual::testing::MessageWriter writer;
     writer.Envelope().Key("seq", 4, 1, 7, grid, !clouds.empty(), clouds.size() > 1,
                           clouds.size() > 2 ? clouds.size() - 2 : 0);
@@ -295,7 +295,8 @@ TEST(PointCloudExport, RefusalsSayWhy) {
     EXPECT_TRUE(folder.Files().empty());
     // A folder that does not exist: the writers' failures come back, nothing is thrown.
     for (const std::string kind : {".pcd", ".ply", ".tiff", ".stl"}) {
-        const auto outcome = SavePointCloudData(folder / ("none/x" + kind), Frame({kCloudA}, 2, 3, false), kind);
+        const auto outcome =
+            SavePointCloudData(folder / ("none/x" + kind), Frame({kCloudA}, 2, 3, false), kind);
         EXPECT_FALSE(outcome.problem.empty()) << kind;
         EXPECT_TRUE(outcome.written.empty()) << kind;
     }
