@@ -1,6 +1,7 @@
 #include "Visual/FrameDataExport.h"
 
 #include "Quorvane/core/FileSystem.h"
+#include "Quorvane/core/TaskFlowManager.h"
 #include "Visual/ImageProcess.h"
 #include "command/ImageBufferObject.h"
 
@@ -51,7 +52,21 @@ FrameDataExport::FrameDataExport()
     : chooser_([](QWidget* parent, const QString& caption, const QString& proposed, const QString& filter) {
           return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
       }),
+      runner_([](std::function<void()> task) {
+          if (TaskFlowManager::IsStartedUp() && !TaskFlowManager::IsDestroyed()) {
+              TaskFlowManager::Instance().GetExecutor().SilentAsync(std::move(task));
+          } else {
+              task();
+          }
+      }),
       settings_path_(DefaultSettingsPath()) {}
+
+std::shared_future<FrameDataExport::Written> FrameDataExport::Run(std::function<Written()> task) const {
+    auto packaged = std::make_shared<std::packaged_task<Written()>>(std::move(task));
+    std::shared_future<Written> result = packaged->get_future().share();
+    runner_([packaged] { (*packaged)(); });
+    return result;
+}
 
 QString FrameDataExport::TimeStamp(const QDateTime& now) {
     return now.toString("yyyy_MM_dd_hh_mm_ss_zzz");
@@ -164,47 +179,48 @@ std::vector<std::string> FrameDataExport::WriteProfileFiles(const std::string& f
     return written;
 }
 
-std::vector<std::string> FrameDataExport::SaveImageFrame(QWidget* parent, const ImageProcess& image,
-                                                         const QDateTime& now) {
+std::shared_future<FrameDataExport::Written> FrameDataExport::SaveImageFrame(QWidget* parent,
+                                                                             const ImageProcess& image,
+                                                                             const QDateTime& now) {
     const QString stamp = TimeStamp(now);
     const QString chosen =
         chooser_(parent, QObject::tr("Save Image"), LastFolder() + stamp, "Image File(*.bmp);");
     if (chosen.isEmpty()) {
-        return {};
-    }
-    std::vector<std::string> written;
-    const command::ImageBufferObject& shown = image.GetImage();
-    if (shown.image_bytes &&
-        WriteGreyBmp(chosen.toStdString(), *shown.image_bytes, shown.width, shown.height)) {
-        written.push_back(chosen.toStdString());
-    }
-    if (!image.GetSensorLinePoints().empty()) {
-        const std::string csv =
-            (chosen.left(chosen.lastIndexOf('/')) + "/dp_" + stamp + ".csv").toStdString();
-        if (WriteLinePointsCsv(csv, image.GetSensorLinePoints())) {
-            written.push_back(csv);
-        }
+        return Run([] { return Written(); });
     }
     RememberFolder(chosen);
-    return written;
+    // The pixel bytes are shared and never changed once shown; the rest is copied.
+    const command::ImageBufferObject& shown = image.GetImage();
+    const std::shared_ptr<const std::vector<std::uint8_t>> bytes = shown.image_bytes;
+    const std::uint32_t width = shown.width, height = shown.height;
+    const std::vector<command::LightPoint> points = image.GetSensorLinePoints();
+    const std::string bmp = chosen.toStdString();
+    const std::string csv = (chosen.left(chosen.lastIndexOf('/')) + "/dp_" + stamp + ".csv").toStdString();
+    return Run([bytes, width, height, points, bmp, csv] {
+        Written written;
+        if (bytes && WriteGreyBmp(bmp, *bytes, width, height)) {
+            written.push_back(bmp);
+        }
+        if (!points.empty() && WriteLinePointsCsv(csv, points)) {
+            written.push_back(csv);
+        }
+        return written;
+    });
 }
 
-std::vector<std::string> FrameDataExport::SaveProfileFrame(QWidget* parent,
-                                                           std::shared_ptr<const Frame> frame,
-                                                           const QDateTime& now) {
+std::shared_future<FrameDataExport::Written> FrameDataExport::SaveProfileFrame(
+    QWidget* parent, std::shared_ptr<const Frame> frame, const QDateTime& now) {
     const QString chosen =
         chooser_(parent, QObject::tr("Save Data"), LastFolder() + TimeStamp(now), "Data File(*.csv);");
     if (chosen.isEmpty()) {
-        return {};
-    }
-    std::vector<std::string> written;
-    if (frame) {
-        const int slash = chosen.lastIndexOf('/');
-        written =
-            WriteProfileFiles(chosen.left(slash).toStdString(), chosen.mid(slash + 1).toStdString(), *frame);
+        return Run([] { return Written(); });
     }
     RememberFolder(chosen);
-    return written;
+    const int slash = chosen.lastIndexOf('/');
+    const std::string folder = chosen.left(slash).toStdString(), suffix = chosen.mid(slash + 1).toStdString();
+    // The frame stays held until its files are written.
+    return Run(
+        [frame, folder, suffix] { return frame ? WriteProfileFiles(folder, suffix, *frame) : Written(); });
 }
 
 }  // namespace Quorvane::visual

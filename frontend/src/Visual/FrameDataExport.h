@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,17 +34,24 @@ public:
     using Chooser = std::function<QString(QWidget* parent, const QString& caption, const QString& proposed,
                                           const QString& filter)>;
 
+    // Runs a writing task: on the task executor while it runs, else at once.
+    using Runner = std::function<void(std::function<void()>)>;
+    using Written = std::vector<std::string>;
+
     FrameDataExport();
 
     void SetChooser(Chooser chooser) { chooser_ = std::move(chooser); }
+    void SetRunner(Runner runner) { runner_ = std::move(runner); }
     void SetSettingsPath(QString path) { settings_path_ = std::move(path); }
     const QString& GetSettingsPath() const { return settings_path_; }
 
-    // Both ask for the file, write and return the files written; a cancelled
-    // dialog writes nothing and keeps the remembered folder.
-    std::vector<std::string> SaveImageFrame(QWidget* parent, const ImageProcess& image, const QDateTime& now);
-    std::vector<std::string> SaveProfileFrame(QWidget* parent, std::shared_ptr<const Frame> frame,
-                                              const QDateTime& now);
+    // Both ask for the file on the calling (GUI) thread and hand the writing
+    // to the runner; the future gives the files written. A cancelled dialog
+    // writes nothing and keeps the remembered folder.
+    std::shared_future<Written> SaveImageFrame(QWidget* parent, const ImageProcess& image,
+                                               const QDateTime& now);
+    std::shared_future<Written> SaveProfileFrame(QWidget* parent, std::shared_ptr<const Frame> frame,
+                                                 const QDateTime& now);
 
     static QString TimeStamp(const QDateTime& now);
     // An 8-bit grey BMP of rows of width bytes; false when the bytes do not
@@ -60,8 +68,10 @@ public:
 private:
     QString LastFolder() const;
     void RememberFolder(const QString& chosen) const;
+    std::shared_future<Written> Run(std::function<Written()> task) const;
 
     Chooser chooser_;
+    Runner runner_;
     QString settings_path_;
 };
 

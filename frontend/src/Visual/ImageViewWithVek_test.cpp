@@ -197,13 +197,14 @@ TEST_F(ImagePageWithVek, TheHeadsImageShowsWithItsLinePointsAndIsSaved) {
         return folder.filePath("frame.bmp");
     });
     view.SaveCurrentFrameData();
-    ASSERT_EQ(view.GetLastExport().size(), 2u);
+    const std::vector<std::string> written = view.WaitForLastExport();
+    ASSERT_EQ(written.size(), 2u);
     const cv::Mat back = cv::imread(folder.filePath("frame.bmp").toStdString(), cv::IMREAD_GRAYSCALE);
     ASSERT_EQ(back.cols, static_cast<int>(image.width));
     ASSERT_EQ(back.rows, static_cast<int>(image.height));
     ASSERT_TRUE(back.isContinuous());
     EXPECT_TRUE(std::equal(image.image_bytes->begin(), image.image_bytes->end(), back.ptr<std::uint8_t>(0)));
-    std::ifstream csv(view.GetLastExport()[1]);
+    std::ifstream csv(written[1]);
     std::size_t lines = 0;
     for (std::string line; std::getline(csv, line);) {
         ++lines;

@@ -25,6 +25,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace image_view_tests {
 namespace {
@@ -265,6 +266,19 @@ protected:
             proposed_ = proposed;
             return answer_;
         });
+        // The writing runs off the calling thread, as on the task executor.
+        export_.SetRunner([this](std::function<void()> task) {
+            writers_.emplace_back([this, task = std::move(task)] {
+                off_thread_ = off_thread_ && std::this_thread::get_id() != caller_;
+                task();
+            });
+        });
+    }
+    void TearDown() override {
+        for (std::thread& t : writers_) {
+            t.join();
+        }
+        EXPECT_TRUE(off_thread_) << "a file was written on the calling thread";
     }
     QString Remembered() const {
         return QSettings(export_.GetSettingsPath(), QSettings::IniFormat).value("LastFilePath").toString();
@@ -277,6 +291,9 @@ protected:
     }
 
     QTemporaryDir folder_;
+    std::vector<std::thread> writers_;
+    const std::thread::id caller_ = std::this_thread::get_id();
+    bool off_thread_ = true;
     FrameDataExport export_;
     QString answer_;
     QString proposed_;
@@ -289,7 +306,7 @@ TEST_F(FrameExport, TheImageIsWrittenAsBmpAndItsLinePointsAsCsv) {
         process.UpdateScanImage(TestImage(width, 9));
         process.ShowValidPoints(true, 0.0f);
         answer_ = folder_.filePath("shot.bmp");
-        const auto written = export_.SaveImageFrame(nullptr, process, now_);
+        const auto written = export_.SaveImageFrame(nullptr, process, now_).get();
         EXPECT_TRUE(proposed_.endsWith("2024_03_05_14_07_09_042"));
         ASSERT_EQ(written.size(), 2u) << "width " << width;
         const cv::Mat back = cv::imread(answer_.toStdString(), cv::IMREAD_GRAYSCALE);
@@ -315,7 +332,7 @@ TEST_F(FrameExport, TheImageIsWrittenAsBmpAndItsLinePointsAsCsv) {
     ImageProcess hidden;
     hidden.UpdateScanImage(TestImage());
     QFile::remove(folder_.filePath("dp_2024_03_05_14_07_09_042.csv"));
-    EXPECT_EQ(export_.SaveImageFrame(nullptr, hidden, now_).size(), 1u);
+    EXPECT_EQ(export_.SaveImageFrame(nullptr, hidden, now_).get().size(), 1u);
     EXPECT_EQ(proposed_, folder_.path() + "/2024_03_05_14_07_09_042");
     EXPECT_FALSE(QFile::exists(folder_.filePath("dp_2024_03_05_14_07_09_042.csv")));
 }
@@ -326,8 +343,9 @@ TEST_F(FrameExport, ACancelledDialogWritesNothingAndKeepsTheFolder) {
     ImageProcess process;
     process.UpdateScanImage(TestImage());
     process.ShowValidPoints(true, 0.0f);
-    EXPECT_TRUE(export_.SaveImageFrame(nullptr, process, now_).empty());
-    EXPECT_TRUE(export_.SaveProfileFrame(nullptr, std::make_shared<FrameDataExport::Frame>(), now_).empty());
+    EXPECT_TRUE(export_.SaveImageFrame(nullptr, process, now_).get().empty());
+    EXPECT_TRUE(
+        export_.SaveProfileFrame(nullptr, std::make_shared<FrameDataExport::Frame>(), now_).get().empty());
     EXPECT_EQ(Remembered(), "/kept/");
     EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files), QStringList{"Settings.ini"});
 }
@@ -360,7 +378,7 @@ TEST_F(FrameExport, ProfilesGoToOneFileEachAndTheCombinedFiles) {
     frame->bottom_show_name = "U";
     frame->tool_data_source.push_back(Profile({6.0f}, {6.5f}));
     answer_ = folder_.filePath("run1.csv");
-    const auto written = export_.SaveProfileFrame(nullptr, frame, now_);
+    const auto written = export_.SaveProfileFrame(nullptr, frame, now_).get();
     EXPECT_EQ(proposed_, "2024_03_05_14_07_09_042");
     const QString d = folder_.path() + "/";
     const auto file = [&](const char* name) { return Read((d + name).toStdString()); };
@@ -383,7 +401,7 @@ TEST_F(FrameExport, CombinedFilesNeedTheirParts) {
     frame->top_profiles.push_back(Profile({1.0f}, {2.0f}));
     frame->top_show_name = "T";
     answer_ = folder_.filePath("r.csv");
-    const auto written = export_.SaveProfileFrame(nullptr, frame, now_);
+    const auto written = export_.SaveProfileFrame(nullptr, frame, now_).get();
     EXPECT_EQ(written.size(), 2u);  // A-r.csv and Top-0-r.csv, nothing combined
     EXPECT_FALSE(QFile::exists(folder_.filePath("Src-Combined-r.csv")));
 }

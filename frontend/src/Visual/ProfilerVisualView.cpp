@@ -163,6 +163,10 @@ void ProfilerVisualView::EnableExpose(bool enable) {
     Repaint();
 }
 
+std::vector<std::string> ProfilerVisualView::WaitForLastExport() const {
+    return last_export_.valid() ? last_export_.get() : std::vector<std::string>();
+}
+
 void ProfilerVisualView::SaveCurrentFrameData() {
     const QDateTime now = QDateTime::currentDateTime();
     if (display_mode_ == 2) {

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,8 +41,8 @@ public:
     const std::shared_ptr<ProfilerProcess>& GetProfileProcess() const { return profile_process_; }
     const std::shared_ptr<ImageProcess>& GetImageProcess() const { return image_process_; }
     FrameDataExport& GetFrameExport() { return *frame_export_; }
-    // The files the last SaveCurrentFrameData wrote.
-    const std::vector<std::string>& GetLastExport() const { return last_export_; }
+    // The files the last SaveCurrentFrameData writes (on the task executor).
+    std::vector<std::string> WaitForLastExport() const;
 
 public slots:
     void UpdateProfileData(std::shared_ptr<Quorvane::command::FrameProfileDataInfo> frame_profile_info_ptr);
@@ -73,7 +74,7 @@ private:
     std::shared_ptr<ProfilerProcess> profile_process_;
     std::shared_ptr<ImageProcess> image_process_;
     std::unique_ptr<FrameDataExport> frame_export_;
-    std::vector<std::string> last_export_;
+    std::shared_future<std::vector<std::string>> last_export_;
 };
 
 }  // namespace Quorvane::visual
