@@ -6,6 +6,9 @@
 #include "Visual/FrameDataExport.h"
 #include "Visual/ImageProcess.h"
 #include "Visual/PageVekTesting.h"
+#include "Visual/PointCloundVisualView/CloudImageWriters.h"
+#include "Visual/PointCloundVisualView/FrameDecoding/PointCloudFrameDecoder.h"
+#include "Visual/PointCloundVisualView/PointCloudExport.h"
 #include "Visual/ProfilerVisualView.h"
 #include "Visual/plot/Plot.h"
 #include "command/CommandModels.h"
@@ -14,6 +17,7 @@
 #include "shell/UISignalsAndSlots.h"
 
 #include <gtest/gtest.h>
+#include <pcl/io/ply_io.h>
 #include <opencv2/imgcodecs.hpp>
 
 #include <QDir>
@@ -55,7 +59,11 @@ protected:
             &hub, &Hub::UpdateProfileData, &hub,
             [&](std::shared_ptr<command::FrameProfileDataInfo>) { ++frames; }, Qt::DirectConnection);
         const auto surfaces = QObject::connect(
-            &hub, &Hub::UpdatePointCloudRawInfo, &hub, [&](std::shared_ptr<std::string>) { ++clouds; },
+            &hub, &Hub::UpdatePointCloudRawInfo, &hub,
+            [&](std::shared_ptr<std::string> raw) {
+                live_cloud_ = raw;
+                ++clouds;
+            },
             Qt::DirectConnection);
         const auto until = [&](const int& count) {
             return vek::WaitFor(
@@ -83,6 +91,9 @@ protected:
         QObject::disconnect(surfaces);
         return ok;
     }
+
+    // The last point-cloud frame the surface mode sent.
+    std::shared_ptr<std::string> live_cloud_;
 };
 
 // The row of the line in one column of the image: the centroid of the
@@ -211,6 +222,45 @@ TEST_F(ImagePageWithVek, TheHeadsImageShowsWithItsLinePointsAndIsSaved) {
     }
     EXPECT_EQ(lines, image.light_points.size());
     EXPECT_EQ(lines, process.GetSensorLinePoints().size());
+
+    // The live surface frame met on the way, exported: the point list and the
+    // depth image hold the cloud's cells and the plate's height.
+    ASSERT_TRUE(live_cloud_ && !live_cloud_->empty());
+    const auto [decoded, frame] = visual::PointCloudFrameDecoder::DecodeRawFrame(live_cloud_);
+    ASSERT_TRUE(decoded && frame && !frame->clouds.empty());
+    const auto& first = *frame->clouds.front();
+    const std::size_t cells = std::size_t{first.columns} * first.rows;
+    const auto ply =
+        visual::SavePointCloudData(folder.filePath("live.ply").toStdString(), live_cloud_, ".ply");
+    ASSERT_TRUE(ply.Succeeded()) << ply.problem << " (grid form " << first.is_grid << ")";
+    pcl::PointCloud<pcl::PointXYZ> points;
+    ASSERT_EQ(pcl::io::loadPLYFile(ply.written.front(), points), 0);
+    EXPECT_EQ(points.size(), cells);
+    std::size_t onPlate = 0, atTen = 0;
+    for (const pcl::PointXYZ& p : points.points) {
+        if (std::isfinite(p.z) && p.x > -28 && p.x < -12) {
+            ++onPlate;
+            atTen += std::abs(p.z - 10.0f) < 0.5f;
+        }
+    }
+    ASSERT_GT(onPlate, 0u);
+    EXPECT_GE(atTen, onPlate * 9 / 10);
+    const auto depth = visual::SavePointCloudData(folder.filePath("live_depth.tiff-16").toStdString(),
+                                                  live_cloud_, "depth.tiff-16");
+    ASSERT_TRUE(depth.Succeeded()) << depth.problem;
+    const cv::Mat counts = cv::imread(depth.written.front(), cv::IMREAD_UNCHANGED);
+    ASSERT_EQ(counts.type(), CV_16UC1);
+    ASSERT_EQ(static_cast<std::size_t>(counts.total()), cells);
+    std::size_t plateCounts = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const pcl::PointXYZ& p = points.points[i];
+        if (std::isfinite(p.z) && p.x > -28 && p.x < -12 && std::abs(p.z - 10.0f) < 0.5f) {
+            const int count = counts.at<std::uint16_t>(static_cast<int>(i / first.columns),
+                                                       static_cast<int>(i % first.columns));
+            plateCounts += std::abs(count - static_cast<int>(visual::DepthCount16(p.z, -54, 54))) <= 1;
+        }
+    }
+    EXPECT_EQ(plateCounts, atTen);
 }
 
 }  // namespace

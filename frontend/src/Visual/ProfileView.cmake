@@ -47,12 +47,15 @@ target_compile_definitions(quorvane_profile_view_tests PRIVATE
   QUORVANE_SCREENSHOT_DIR="${PROJECT_BINARY_DIR}/screenshots")
 quorvane_desktop_keeps_apart(quorvane_profile_view_tests)
 
-# The page against the real backend on the simulated head.
+# The page against the real backend on the simulated head; a live surface
+# frame goes through the point-cloud export.
+find_package(PCL 1.13 REQUIRED COMPONENTS common io)
 quorvane_add_gui_test(quorvane_profile_view_vek_tests XVFB NETNS
   SOURCES ${profile_view_vek_tests}
   DEPS quorvane_profile_view quorvane_parameter2ui)
 quorvane_gui_test_runs_vek(quorvane_profile_view_vek_tests)
-target_link_libraries(quorvane_profile_view_vek_tests PRIVATE Qt5::Test opencv_core opencv_imgcodecs)
+target_link_libraries(quorvane_profile_view_vek_tests PRIVATE Qt5::Test opencv_core opencv_imgcodecs
+  quorvane_point_cloud_export ${PCL_IO_LIBRARIES})
 add_dependencies(quorvane_profile_view_vek_tests stripcam_write_exparam)
 target_compile_definitions(quorvane_profile_view_vek_tests PRIVATE
   STRIPCAM_WRITE_EXPARAM="$<TARGET_FILE:stripcam_write_exparam>"
