@@ -131,10 +131,10 @@ TEST(LaserLineSpots, ImageSelectionModes) {
     };
     const float dim = 20, lit = 60;
     const Case cases[] = {
-        {0, {dim, lit, dim}},      {1, {dim, dim, dim}},
-        {2, {dim, lit, dim}},      {3, {dim, dim, dim}},
-        {-1, {0, 0, 0}},           {4, {dim, dim, lit, dim}},
-        {8, {dim, dim, lit, dim}}, {10, {dim, dim, lit, dim}},
+        {0, {dim, lit, dim}},      {1, {dim, dim, dim}},      {2, {dim, lit, dim}},
+        {3, {dim, dim, dim}},      {-1, {0, 0, 0}},           {4, {dim, dim, lit, dim}},
+        {5, {dim, dim, lit, dim}}, {6, {dim, dim, lit, dim}}, {7, {dim, dim, lit, dim}},
+        {8, {dim, dim, lit, dim}}, {9, {dim, dim, lit, dim}}, {10, {dim, dim, lit, dim}},
     };
     for (const Case& k : cases) {
         std::vector<ColumnPoint> result;
