@@ -116,6 +116,21 @@ protected:
     void FailAnchoring(CommonPointCloudTool& tool) {
         auto anchor = MakeSharedValueTool(kCloudXTag, kNaN);
         anchor->OutputValue()->SetValid(1);
+        BindXAnchor(tool, anchor);
+    }
+    // Binds the tool's x anchor to a shared value of `value`: setting the
+    // returned tool's value to value + d moves the tool's boxes by d in x.
+    std::shared_ptr<TestTool> AnchorX(CommonPointCloudTool& tool, double value) {
+        auto anchor = MakeSharedValueTool(kCloudXTag, value);
+        BindXAnchor(tool, anchor);
+        return anchor;
+    }
+
+    CloudToolModulesScope modules_;
+    TestJobScope job_;
+
+private:
+    void BindXAnchor(CommonPointCloudTool& tool, const std::shared_ptr<TestTool>& anchor) {
         job_.AppendTool(anchor);
         RunConfluence(job_);
         const auto group =
@@ -125,9 +140,6 @@ protected:
         ASSERT_TRUE(list->ActiveListItemByKey(anchor->OutputValue()->GetRunTimeGuid()));
         RunConfluence(job_);
     }
-
-    CloudToolModulesScope modules_;
-    TestJobScope job_;
 };
 
 }  // namespace Quorvane::tools::testing

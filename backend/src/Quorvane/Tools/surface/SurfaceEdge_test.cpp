@@ -285,6 +285,23 @@ TEST_F(SurfaceEdgeTest, NoCloudNoPointsAndFailedAnchoringLeaveNothingValid) {
     ExpectNoResult(*tool);
 }
 
+TEST_F(SurfaceEdgeTest, TheRegionFollowsItsAnchorInEveryRun) {
+    auto tool = MakeEdgeTool(0);
+    SetRegion(*tool, 1, {-2.0, -6.0, -5.0, 4.0, 12.0, 20.0, 0.0});
+    const auto anchor = AnchorX(*tool, 0.0);
+    const auto stepAt = [](double edge) {
+        return SurfaceEdgeCloud([edge](double x, double) { return x < edge ? kEdgeStepHeight : 0.0; });
+    };
+    ASSERT_EQ(Run(*tool, stepAt(1.05)), kPointCloudStatusOk);
+    ASSERT_EQ(State(*tool, SurfaceEdge::X), 0);
+    EXPECT_NEAR(Value(*tool, SurfaceEdge::X), 1.0, 0.1);
+    // The anchor 4 mm on: the region, and the edge found in it, follow.
+    testing::RawValueOf(*anchor->OutputValue()) = 4.0;
+    ASSERT_EQ(Run(*tool, stepAt(5.05)), kPointCloudStatusOk);
+    ASSERT_EQ(State(*tool, SurfaceEdge::X), 0);
+    EXPECT_NEAR(Value(*tool, SurfaceEdge::X), 5.0, 0.1);
+}
+
 TEST_F(SurfaceEdgeTest, ARegionGroupWithoutItsValuesGivesNoRegion) {
     auto tool = MakeEdgeTool(0);
     Choose(*Group(*tool, SurfaceEdge::kRegionInput).GetParameter(0), 2);
