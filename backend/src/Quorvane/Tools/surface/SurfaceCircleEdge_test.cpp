@@ -427,7 +427,14 @@ TEST_F(SurfaceCircleEdgeTest, DisplayOfARunAndOfAFailedOne) {
     EXPECT_EQ(count(*batch, primitive::Primitive::FloatValueWithChecked3D), 0u);
     Json::Value written;
     ASSERT_TRUE(batch->ConvertToJsonValue(written));
-    EXPECT_EQ(written.toStyledString().find("nan"), std::string::npos);
+    EXPECT_EQ(testing::NonFiniteNumbersIn(written), "");
+}
+
+TEST_F(SurfaceCircleEdgeTest, NothingDrawnIsNotFinite) {
+    auto tool = MakeCircleTool();
+    ActivateFeatures(*tool);
+    ExpectFiniteDrawings(*tool,
+                         {RoundCloud(true), nullptr, testing::MakeFlatMesh(200, 200, 0.1, 0.1, -10.0, -15.0, 1.0F)});
 }
 
 TEST_F(SurfaceCircleEdgeTest, AStoredToolComesBackAndADamagedOneIsRefused) {

@@ -149,6 +149,15 @@ TEST_F(SurfaceDimensionTest, TheRegionsFollowTheirAnchorInEveryRun) {
     EXPECT_NEAR(Value(*tool, PositionDimension::CenterX), 5.5, 1e-9);
 }
 
+TEST_F(SurfaceDimensionTest, NothingDrawnIsNotFinite) {
+    auto tool = AddTool<PositionDimension>();
+    SetBox(*tool, PositionDimension::kRegion1Input, kDimensionLeftBox);
+    SetBox(*tool, PositionDimension::kRegion2Input, kDimensionRightBox);
+    Refresh(*tool);
+    ExpectFiniteDrawings(*tool, {DimensionTwoFeatureCloud(), nullptr,
+                                 testing::MakeFlatMesh(201, 201, 0.1, 0.1, -10.0, -10.0, 1e9F)});
+}
+
 TEST_F(SurfaceDimensionTest, AbsoluteJudgesTheMagnitude) {
     auto tool = AddTool<PositionDimension>();
     SetBox(*tool, PositionDimension::kRegion1Input, kDimensionRightBox);

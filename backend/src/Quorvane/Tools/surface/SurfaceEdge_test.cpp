@@ -302,6 +302,12 @@ TEST_F(SurfaceEdgeTest, TheRegionFollowsItsAnchorInEveryRun) {
     EXPECT_NEAR(Value(*tool, SurfaceEdge::X), 5.0, 0.1);
 }
 
+TEST_F(SurfaceEdgeTest, NothingDrawnIsNotFinite) {
+    auto tool = MakeEdgeTool(0);
+    ExpectFiniteDrawings(*tool,
+                         {SurfaceEdgeStepCloud(30.0), nullptr, SurfaceEdgeCloud([](double, double) { return 1.0; })});
+}
+
 TEST_F(SurfaceEdgeTest, ARegionGroupWithoutItsValuesGivesNoRegion) {
     auto tool = MakeEdgeTool(0);
     Choose(*Group(*tool, SurfaceEdge::kRegionInput).GetParameter(0), 2);

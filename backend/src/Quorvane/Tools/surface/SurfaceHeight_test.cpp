@@ -194,8 +194,7 @@ TEST_F(SurfaceHeightTest, OutOfLimitCellsAreDrawnAndNothingIsNotFinite) {
     ASSERT_TRUE(tool->UpdatePrimitiveBatch(batch));
     Json::Value written;
     ASSERT_TRUE(batch->ConvertToJsonValue(written));
-    const std::string text = written.toStyledString();
-    EXPECT_EQ(text.find("nan"), std::string::npos);
+    EXPECT_EQ(testing::NonFiniteNumbersIn(written), "");
     // Two grid cells, two cyan, two red and two blue squares, two texts.
     std::size_t polygons = 0, texts = 0;
     for (const auto& primitive : batch->GetPrimitives()) {

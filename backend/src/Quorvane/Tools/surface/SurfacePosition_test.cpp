@@ -164,7 +164,7 @@ TEST_F(SurfacePositionTest, NoPositionLeavesOutputsAndFeatureInvalid) {
         }
         Json::Value written;
         ASSERT_TRUE(batch->ConvertToJsonValue(written));
-        EXPECT_EQ(written.toStyledString().find("nan"), std::string::npos);
+        EXPECT_EQ(testing::NonFiniteNumbersIn(written), "");
     }
     // Without a cloud the last position stays.
     auto tool = AddPosition(CloudPosition::kMaxZ, false);

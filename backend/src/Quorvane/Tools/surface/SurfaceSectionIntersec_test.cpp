@@ -249,6 +249,17 @@ TEST_F(SurfaceSectionIntersecTest, WithoutAGoodPointOrAUsableCloudNothingIsMeasu
     ExpectNoResult(*tool);
 }
 
+TEST_F(SurfaceSectionIntersecTest, NothingDrawnIsNotFinite) {
+    auto tool = MakeSectionTool(Section::Line);
+    SetBox(*tool, Section::kSectionRegionInput, {-8.0, -1.0, -20.0, 9.5, 2.0, 40.0});
+    SetBox(*tool, Section::kLineRegionInput, {2.5, -1.0, -20.0, 5.5, 2.0, 40.0});
+    auto unpitched = SectionCloud([](double x, double) { return x; });
+    unpitched->x_pitch_ = std::nan("");
+    ExpectFiniteDrawings(*tool, {SectionCloud([](double x, double) { return std::abs(x - 2.0); }), nullptr,
+                                 SectionCloud([](double x, double) { return 0.2 * x + (x < 2.0 ? 0.0 : 3.0); }),
+                                 unpitched});
+}
+
 TEST_F(SurfaceSectionIntersecTest, FailedAnchoringAndAStoredTool) {
     auto tool = MakeSectionTool(Section::ZAxis);
     SetBox(*tool, Section::kSectionRegionInput, {-9.0, -9.0, -20.0, 18.0, 18.0, 40.0});

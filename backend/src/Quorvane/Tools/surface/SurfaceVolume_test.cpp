@@ -164,7 +164,7 @@ TEST_F(SurfaceVolumeTest, ARegionCountsItsBandAndTheDrawingStaysFinite) {
     ASSERT_EQ(batch->GetPrimitives().size(), 3u);
     Json::Value written;
     ASSERT_TRUE(batch->ConvertToJsonValue(written));
-    EXPECT_EQ(written.toStyledString().find("nan"), std::string::npos);
+    EXPECT_EQ(testing::NonFiniteNumbersIn(written), "");
     ASSERT_EQ(Run(*tool, Block(2.0)), kPointCloudStatusOk);
     batch = std::make_shared<primitive::PrimitiveBatch>("volume");
     ASSERT_TRUE(tool->UpdatePrimitiveBatch(batch));
