@@ -31,7 +31,8 @@ constexpr double kCircleEdgeDegree = 0.017453292519943295;
 // A plate at height 2 with a bore (floor 0) or a boss (top 4) of radius 5
 // about (centreX, -3), on a plane tilted about x by tiltDegrees; the hole's
 // outline is round in the plane, so in plan it is squeezed along y.
-std::shared_ptr<scan::ScanPointCloudMesh> RoundCloud(bool bore, double tiltDegrees = 0.0, double centreX = 2.0) {
+std::shared_ptr<scan::ScanPointCloudMesh> RoundCloud(bool bore, double tiltDegrees = 0.0,
+                                                     double centreX = 2.0) {
     const double t = std::tan(tiltDegrees * kCircleEdgeDegree);
     const double c = std::cos(tiltDegrees * kCircleEdgeDegree);
     return std::make_shared<scan::ScanPointCloudMesh>(
@@ -433,8 +434,8 @@ TEST_F(SurfaceCircleEdgeTest, DisplayOfARunAndOfAFailedOne) {
 TEST_F(SurfaceCircleEdgeTest, NothingDrawnIsNotFinite) {
     auto tool = MakeCircleTool();
     ActivateFeatures(*tool);
-    ExpectFiniteDrawings(*tool,
-                         {RoundCloud(true), nullptr, testing::MakeFlatMesh(200, 200, 0.1, 0.1, -10.0, -15.0, 1.0F)});
+    ExpectFiniteDrawings(
+        *tool, {RoundCloud(true), nullptr, testing::MakeFlatMesh(200, 200, 0.1, 0.1, -10.0, -15.0, 1.0F)});
 }
 
 TEST_F(SurfaceCircleEdgeTest, AStoredToolComesBackAndADamagedOneIsRefused) {

@@ -282,8 +282,8 @@ TEST_F(SurfaceEdgeDistanceTest, NoCloudTooFewPointsAndFailedAnchoringGiveNoResul
 
 TEST_F(SurfaceEdgeDistanceTest, NothingDrawnIsNotFinite) {
     auto tool = MakeDistanceTool(true);
-    ExpectFiniteDrawings(*tool,
-                         {Band(true), nullptr, testing::MakeFlatMesh(201, 201, 0.1, 0.1, -10.0, -10.0, 1.0F)});
+    ExpectFiniteDrawings(
+        *tool, {Band(true), nullptr, testing::MakeFlatMesh(201, 201, 0.1, 0.1, -10.0, -10.0, 1.0F)});
 }
 
 TEST(SurfaceEdgeDistanceLine, FitsAndDropsTheFarthestOnce) {

@@ -269,6 +269,23 @@ TEST_F(SurfaceEdgeTest, FixedAnglesOutliersAndCorners) {
     }
 }
 
+TEST_F(SurfaceEdgeTest, ThePointFeatureTakesThisFramesDecisions) {
+    auto tool = MakeEdgeTool(0);
+    for (std::uint32_t key = 0; key < 3; ++key) {
+        Output(*tool, key).SetActive(true);
+    }
+    Refresh(*tool);
+    ASSERT_EQ(Run(*tool, SurfaceEdgeStepCloud(90.0)), kPointCloudStatusOk);
+    // Against the default limits of 0 .. 0 the Y of 0 passes, the X of 1 fails.
+    ASSERT_TRUE(Output(*tool, SurfaceEdge::Y).IsQualified());
+    ASSERT_FALSE(Output(*tool, SurfaceEdge::X).IsQualified());
+    for (std::uint32_t index = 0; index < 3; ++index) {
+        EXPECT_EQ(tool->GetOutputFeatures().at(0)->GetSpecialParmeterByIndex(index)->IsQualified(),
+                  Output(*tool, index).IsQualified())
+            << index;
+    }
+}
+
 TEST_F(SurfaceEdgeTest, NoCloudNoPointsAndFailedAnchoringLeaveNothingValid) {
     auto tool = MakeEdgeTool(0);
     const auto step = SurfaceEdgeStepCloud(90.0);
@@ -304,8 +321,8 @@ TEST_F(SurfaceEdgeTest, TheRegionFollowsItsAnchorInEveryRun) {
 
 TEST_F(SurfaceEdgeTest, NothingDrawnIsNotFinite) {
     auto tool = MakeEdgeTool(0);
-    ExpectFiniteDrawings(*tool,
-                         {SurfaceEdgeStepCloud(30.0), nullptr, SurfaceEdgeCloud([](double, double) { return 1.0; })});
+    ExpectFiniteDrawings(
+        *tool, {SurfaceEdgeStepCloud(30.0), nullptr, SurfaceEdgeCloud([](double, double) { return 1.0; })});
 }
 
 TEST_F(SurfaceEdgeTest, ARegionGroupWithoutItsValuesGivesNoRegion) {

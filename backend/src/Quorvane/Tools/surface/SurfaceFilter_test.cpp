@@ -3,6 +3,7 @@
 #include "Quorvane/Tools/PointCloud/FeatureToolTestSupport.h"
 #include "Quorvane/Tools/PointCloud/SurfaceGridTestSupport.h"
 #include "Quorvane/Tools/framework/ToolParameterShareManager.h"
+#include "Quorvane/Tools/surface/SurfaceDimension.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
@@ -230,6 +231,37 @@ TEST_F(SurfaceFilterTest, ARunWithoutACloudWithdrawsTheOffer) {
     const std::string guid = region.GetRunTimeGuid();
     tool->PreToolDestory();
     EXPECT_FALSE(shares.IsParameterRegisted(guid));
+}
+
+TEST_F(SurfaceFilterTest, AToolReadingTheOfferMeasuresTheFilteredCloudOrNothing) {
+    auto filter = AddTool<SurfaceFilter>();
+    SetFilter(*filter, 1, 7);
+    filter->UpdateToolsConfluence();
+    auto reader = AddTool<SurfaceDimension>();
+    RunConfluence(job_);
+    const auto streams = std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(
+        reader->GetReferenceParameters().at(1));
+    ASSERT_TRUE(streams);
+    ASSERT_TRUE(
+        streams->ActiveListItemByKey(Input(*filter, SurfaceFilter::kUseRegionInput).GetRunTimeGuid()));
+    RunConfluence(job_);
+    ASSERT_TRUE(reader->IsReferenceDataSource());
+    const auto input = SurfaceFilterGrid(20, 20, [](double x, double) { return x; });
+    const Tool::MeshGroup top(true, {input});
+
+    ASSERT_EQ(Run(*filter, input), kPointCloudStatusOk);
+    const auto read = reader->GetVekPointCloudData(top, {});
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read.front(), filter->GetPublishedCloud()) << "the negated cloud, not the input";
+    EXPECT_EQ(Run(*reader, input), kPointCloudStatusOk);
+
+    // A filter run that offers nothing: the reader measures nothing rather
+    // than the cloud the filter was to work on.
+    FailAnchoring(*filter);
+    ASSERT_EQ(Run(*filter, input), kPointCloudStatusAnchoringFailed);
+    EXPECT_TRUE(reader->GetVekPointCloudData(top, {}).empty());
+    EXPECT_EQ(Run(*reader, input), kPointCloudStatusNoInput);
+    EXPECT_EQ(State(*reader, SurfaceDimension::Height), 1);
 }
 
 TEST_F(SurfaceFilterTest, AStoredTreeMissingGroupsAndBoxesStillRuns) {

@@ -255,9 +255,9 @@ TEST_F(SurfaceSectionIntersecTest, NothingDrawnIsNotFinite) {
     SetBox(*tool, Section::kLineRegionInput, {2.5, -1.0, -20.0, 5.5, 2.0, 40.0});
     auto unpitched = SectionCloud([](double x, double) { return x; });
     unpitched->x_pitch_ = std::nan("");
-    ExpectFiniteDrawings(*tool, {SectionCloud([](double x, double) { return std::abs(x - 2.0); }), nullptr,
-                                 SectionCloud([](double x, double) { return 0.2 * x + (x < 2.0 ? 0.0 : 3.0); }),
-                                 unpitched});
+    ExpectFiniteDrawings(
+        *tool, {SectionCloud([](double x, double) { return std::abs(x - 2.0); }), nullptr,
+                SectionCloud([](double x, double) { return 0.2 * x + (x < 2.0 ? 0.0 : 3.0); }), unpitched});
 }
 
 TEST_F(SurfaceSectionIntersecTest, FailedAnchoringAndAStoredTool) {
