@@ -171,9 +171,13 @@ std::shared_ptr<std::string> CommonPointCloudTool::GetPointCloudStreamData() {
 std::vector<std::shared_ptr<scan::ScanPointCloudMesh>> CommonPointCloudTool::GetVekPointCloudData(
     const MeshGroup& top, const MeshGroup& bottom) {
     if (IsReferenceDataSource()) {
+        // A chosen stream that offers nothing this frame (its tool had no
+        // cloud, failed or is gone) is nothing to measure: the top or bottom
+        // cloud is not what the stream's tool made of it.
         if (auto offered = FetchStream().cloud) {
             return {std::move(offered)};
         }
+        return {};
     }
     std::vector<std::shared_ptr<scan::ScanPointCloudMesh>> clouds;
     const auto append = [&clouds](const MeshGroup& group) {

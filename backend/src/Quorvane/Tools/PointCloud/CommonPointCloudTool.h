@@ -103,8 +103,8 @@ public:
                                                                      const ProfileGroup& bottom) override {
         return {};
     }
-    // The offered stream's cloud when it delivers one; otherwise the clouds
-    // of the chosen data source, top before bottom.
+    // With a stream chosen, its offered cloud, or none when it offers none;
+    // otherwise the clouds of the chosen data source, top before bottom.
     std::vector<std::shared_ptr<scan::ScanPointCloudMesh>> GetVekPointCloudData(const MeshGroup& top,
                                                                                const MeshGroup& bottom) override;
     bool IsReferenceDataSource() const override { return static_cast<bool>(stream_.provider); }

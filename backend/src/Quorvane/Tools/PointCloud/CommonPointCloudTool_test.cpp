@@ -479,7 +479,7 @@ public:
     bool seen_text = false;
 };
 
-TEST_F(CommonPointCloudToolTest, StreamCloudIsTakenWhenDeliveredElseTheSources) {
+TEST_F(CommonPointCloudToolTest, AChosenStreamGivesItsCloudOrNone) {
     auto source = std::make_shared<StreamSourceTool>();
     source->InitTool();
     source->CacheParamers();
@@ -490,7 +490,7 @@ TEST_F(CommonPointCloudToolTest, StreamCloudIsTakenWhenDeliveredElseTheSources) 
     RunConfluence(job_);
     ASSERT_TRUE(tool->IsReferenceDataSource());
     const auto top = MakeFlatMesh(1, 1, 1.0, 1.0, 0.0, 0.0, 0.0F);
-    EXPECT_EQ(tool->GetVekPointCloudData({true, {top}}, {}).front(), top) << "no cloud offered";
+    EXPECT_TRUE(tool->GetVekPointCloudData({true, {top}}, {}).empty()) << "no cloud offered, nor the top one";
     EXPECT_FALSE(tool->GetPointCloudStreamData());
     source->offered = MakeFlatMesh(1, 1, 1.0, 1.0, 0.0, 0.0, 1.0F);
     const auto clouds = tool->GetVekPointCloudData({true, {top}}, {});
@@ -502,9 +502,14 @@ TEST_F(CommonPointCloudToolTest, StreamCloudIsTakenWhenDeliveredElseTheSources) 
     const auto& references = tool->GetReferenceToolList();
     ASSERT_EQ(references.size(), 1u);
     EXPECT_EQ(references.front().flag_value, 0x800u);
-    // The offering tool gone: the sources again, never a call into it.
+    // The offering tool gone: nothing, never a call into it; once the
+    // confluence has dropped the choice, the sources again.
     job_.RemoveTool(source);
     source.reset();
+    EXPECT_TRUE(tool->GetVekPointCloudData({true, {top}}, {}).empty());
+    RunConfluence(job_);
+    EXPECT_FALSE(tool->IsReferenceDataSource());
+    ASSERT_EQ(tool->GetVekPointCloudData({true, {top}}, {}).size(), 1u);
     EXPECT_EQ(tool->GetVekPointCloudData({true, {top}}, {}).front(), top);
 }
 

@@ -6,10 +6,13 @@
 #include "Quorvane/parameter/ValueParameter.h"
 
 #include <gtest/gtest.h>
+#include <json/value.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Quorvane::tools::testing {
 
@@ -55,6 +58,56 @@ public:
 private:
     Feature::FeatureType type_;
 };
+
+// The places of the numbers in written primitives that are not finite. A
+// label's own value is left out: it is NaN while its output has no result.
+// (Written out as text NaN reads "null", so the values themselves are read.)
+inline void NonFiniteNumbers(const Json::Value& value, const std::string& at, std::string& found) {
+    if (value.isDouble() && !std::isfinite(value.asDouble())) {
+        found += at + "\n";
+    } else if (value.isArray()) {
+        for (Json::ArrayIndex i = 0; i < value.size(); ++i) {
+            NonFiniteNumbers(value[i], at + "[" + std::to_string(i) + "]", found);
+        }
+    } else if (value.isObject()) {
+        for (const auto& name : value.getMemberNames()) {
+            if (name != "float_value") {
+                NonFiniteNumbers(value[name], at + "." + name, found);
+            }
+        }
+    }
+}
+
+inline std::string NonFiniteNumbersIn(const Json::Value& written) {
+    std::string found;
+    NonFiniteNumbers(written, "", found);
+    return found;
+}
+
+// Every output shown and pinned, both batches drawn: where a number that is
+// not finite would be drawn; empty when there is none.
+inline std::string NonFiniteDrawn(Tool& tool) {
+    for (const auto& [key, output] : tool.GetOutputParameters()) {
+        if (const auto value = ParameterUtility::GetOutputValueParameter(output)) {
+            value->SetActive(true);
+            value->SetPin(true);
+        }
+    }
+    tool.BeginPrimitiveBatch();
+    std::string found;
+    auto shown = std::make_shared<primitive::PrimitiveBatch>("shown");
+    auto pinned = std::make_shared<primitive::PrimitiveBatch>("pinned");
+    tool.UpdatePrimitiveBatch(shown);
+    tool.UpdatePinPrimitiveBatch(pinned);
+    for (const auto& batch : {shown, pinned}) {
+        Json::Value written;
+        if (!batch->ConvertToJsonValue(written) && !batch->GetPrimitives().empty()) {
+            found += batch->GetToolRunTimeGuid() + " not written\n";
+        }
+        NonFiniteNumbers(written, batch->GetToolRunTimeGuid(), found);
+    }
+    return found;
+}
 
 // A job with the tool modules, a measure area and helpers to add tools,
 // bind their feature inputs and run them on one mesh.
@@ -111,11 +164,40 @@ protected:
     static std::shared_ptr<scan::ScanPointCloudMesh> SmallMesh() {
         return MakeFlatMesh(4, 4, 1.0, 1.0, 0.0, 0.0, 0.0F);
     }
+    // Runs the tool on each cloud in turn (null: no cloud), then with its
+    // anchoring failed on the first: before the first run and after each,
+    // nothing it draws may be other than finite.
+    void ExpectFiniteDrawings(CommonPointCloudTool& tool,
+                              const std::vector<std::shared_ptr<scan::ScanPointCloudMesh>>& clouds) {
+        EXPECT_EQ(NonFiniteDrawn(tool), "") << "before a run";
+        for (std::size_t i = 0; i < clouds.size(); ++i) {
+            Run(tool, clouds[i]);
+            EXPECT_EQ(NonFiniteDrawn(tool), "") << "run " << i;
+        }
+        FailAnchoring(tool);
+        EXPECT_EQ(Run(tool, clouds.front()), kPointCloudStatusAnchoringFailed);
+        EXPECT_EQ(NonFiniteDrawn(tool), "") << "failed anchoring";
+    }
     // Binds the tool's x anchor to a shared value that failed (NaN, state
     // 1), so its anchoring fails.
     void FailAnchoring(CommonPointCloudTool& tool) {
         auto anchor = MakeSharedValueTool(kCloudXTag, kNaN);
         anchor->OutputValue()->SetValid(1);
+        BindXAnchor(tool, anchor);
+    }
+    // Binds the tool's x anchor to a shared value of `value`: setting the
+    // returned tool's value to value + d moves the tool's boxes by d in x.
+    std::shared_ptr<TestTool> AnchorX(CommonPointCloudTool& tool, double value) {
+        auto anchor = MakeSharedValueTool(kCloudXTag, value);
+        BindXAnchor(tool, anchor);
+        return anchor;
+    }
+
+    CloudToolModulesScope modules_;
+    TestJobScope job_;
+
+private:
+    void BindXAnchor(CommonPointCloudTool& tool, const std::shared_ptr<TestTool>& anchor) {
         job_.AppendTool(anchor);
         RunConfluence(job_);
         const auto group =
@@ -125,9 +207,6 @@ protected:
         ASSERT_TRUE(list->ActiveListItemByKey(anchor->OutputValue()->GetRunTimeGuid()));
         RunConfluence(job_);
     }
-
-    CloudToolModulesScope modules_;
-    TestJobScope job_;
 };
 
 }  // namespace Quorvane::tools::testing

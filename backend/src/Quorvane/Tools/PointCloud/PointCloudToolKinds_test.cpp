@@ -62,11 +62,11 @@ TEST_F(PointCloudToolKindsTest, StoredToolsReadBackAndRunWithoutReferences) {
         read->BeginPrimitiveBatch();
         auto batch = std::make_shared<primitive::PrimitiveBatch>(read->GetRunTimeGuid());
         EXPECT_TRUE(read->UpdatePrimitiveBatch(batch));
-        std::string text;
+        Json::Value written;
         if (!batch->GetPrimitives().empty()) {
-            ASSERT_TRUE(batch->WriteJsonText(text));
+            ASSERT_TRUE(batch->ConvertToJsonValue(written));
         }
-        EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+        EXPECT_EQ(testing::NonFiniteNumbersIn(written), "");
         job_.RemoveTool(read);
         read->PreToolDestory();
     }

@@ -39,16 +39,15 @@ void ChooseKey(parameter::Parameter& parameter, std::int32_t key) {
         dynamic_cast<parameter::Int32ListOneActiveValueParameter&>(parameter).ActiveListItemByKey(key));
 }
 
-TEST(SurfaceCircleEdgeJob, TheHolesRimInTheBeltsPlane) {
-    // A 6 mm plate over X -20 .. 10 with a hole of 12 mm diameter about X -5
-    // at the cloud's middle row.
+// A 6 mm plate over X -20 .. 10 with a hole of 12 mm diameter about X -5
+// at the cloud's middle row, scanned with a row every rowPitch mm.
+void MeasureTheHolesRim(double rowPitch) {
     SimScene scene;
     scene.parts = {{ScenePart::Kind::kHole, -20, 30, 0, 40, 6, 0, 12, 0, -1}};
-    // Rows every 0.25 mm, so the rim is read as finely across the belt as along it.
     Quorvane::testing::SimulatedHeadClouds maker(scene);
     Quorvane::testing::CloudScan scan;
     scan.length = testing::kJobCloudLength;
-    scan.row_pitch = 0.25;
+    scan.row_pitch = rowPitch;
     const auto clouds = maker.OfScene(scan);
     ASSERT_EQ(clouds.size(), 1u);
     const SceneCloud cloud{clouds[0].mesh, maker.Head().Geometry().GetMeasuringArea()};
@@ -128,6 +127,16 @@ TEST(SurfaceCircleEdgeJob, TheHolesRimInTheBeltsPlane) {
     EXPECT_EQ(testing::CloudToolOutput(*circle, SurfaceCircleEdge::X).GetValid(), 1);
     EXPECT_TRUE(std::isnan(RawValueOf(testing::CloudToolOutput(*circle, SurfaceCircleEdge::Radius))));
     EXPECT_EQ(circle->GetOutputFeatures().at(1)->GetSpecialParmeterByIndex(0)->GetValid(), 1);
+}
+
+TEST(SurfaceCircleEdgeJob, TheHolesRimInTheBeltsPlane) {
+    // Rows as fine as the head's X spacing, so the rim is read as finely
+    // across the belt as along it, and twice as coarse: the calipers off the
+    // grid's axes must not read the rim a row off.
+    for (const double rowPitch : {0.25, 0.5}) {
+        SCOPED_TRACE(::testing::Message() << "rows every " << rowPitch << " mm");
+        MeasureTheHolesRim(rowPitch);
+    }
 }
 
 }  // namespace

@@ -119,6 +119,18 @@ TEST(SurfaceEdgeFilterDimensionJob, TheFilteredStepsEdgeAndHeight) {
     EXPECT_EQ(edge->GetResult(), kPointCloudStatusNoInput);
     EXPECT_EQ(testing::CloudToolOutput(*edge, SurfaceEdge::X).GetValid(), 1);
     EXPECT_EQ(testing::CloudToolOutput(*dimension, SurfaceDimension::Height).GetValid(), 1);
+
+    // The filter negates the heights: the edge tool finds the step in the
+    // negated cloud, below the belt.
+    ChooseStepKey(*group.GetParameter(0), 7);
+    job.Edited(*filter);
+    SetStepBox(*regions.GetParameter(1), {-12.0, yMiddle - 15.0, -11.0, 14.0, 30.0, 10.0, 0.0});
+    testing::CloudToolOutput(*edge, SurfaceEdge::Z).SetActive(true);
+    job.Edited(*edge);
+    job.Frame(cloud.mesh);
+    ASSERT_EQ(testing::CloudToolOutput(*edge, SurfaceEdge::Z).GetValid(), 0);
+    EXPECT_NEAR(RawValueOf(testing::CloudToolOutput(*edge, SurfaceEdge::Z)), -5.5, 2.5);
+    EXPECT_NEAR(RawValueOf(testing::CloudToolOutput(*edge, SurfaceEdge::X)), -5.0, kStepEdgeTolerance);
 }
 
 }  // namespace

@@ -29,14 +29,15 @@ using Circle = SurfaceCircleEdge;
 constexpr double kCircleEdgeDegree = 0.017453292519943295;
 
 // A plate at height 2 with a bore (floor 0) or a boss (top 4) of radius 5
-// about (2, -3), on a plane tilted about x by tiltDegrees; the hole's outline
-// is round in the plane, so in plan it is squeezed along y.
-std::shared_ptr<scan::ScanPointCloudMesh> RoundCloud(bool bore, double tiltDegrees = 0.0) {
+// about (centreX, -3), on a plane tilted about x by tiltDegrees; the hole's
+// outline is round in the plane, so in plan it is squeezed along y.
+std::shared_ptr<scan::ScanPointCloudMesh> RoundCloud(bool bore, double tiltDegrees = 0.0,
+                                                     double centreX = 2.0) {
     const double t = std::tan(tiltDegrees * kCircleEdgeDegree);
     const double c = std::cos(tiltDegrees * kCircleEdgeDegree);
     return std::make_shared<scan::ScanPointCloudMesh>(
         SurfaceGrid(241, 241, 0.1, 0.1, -10.0, -15.0, [=](double x, double y) {
-            const bool inside = std::hypot(x - 2.0, (y + 3.0) / c) < 5.0;
+            const bool inside = std::hypot(x - centreX, (y + 3.0) / c) < 5.0;
             return t * (y + 3.0) + (inside ? (bore ? 0.0 : 4.0) : 2.0);
         }));
 }
@@ -94,6 +95,17 @@ protected:
             Choose(*witch, zone);
             Refresh(tool);
         }
+    }
+    static void SetOneMask(Circle& tool, const std::array<double, 7>& box) {
+        Choose(*ChildGroup(tool, Circle::kMaskChild)->GetParameter(0), 1);
+        Refresh(tool);
+        const auto mask =
+            std::dynamic_pointer_cast<GroupParameter>(ChildGroup(tool, Circle::kMaskChild)->GetParameter(1));
+        ASSERT_TRUE(mask);
+        for (std::uint32_t child = 0; child < 7; ++child) {
+            testing::RawValueOf(*mask->GetParameter(child)) = box[child];
+        }
+        Refresh(tool);
     }
     static std::shared_ptr<StringListOneActiveValueParameter> PlaneList(const Circle& tool) {
         return std::dynamic_pointer_cast<StringListOneActiveValueParameter>(Child(tool, Circle::kPlaneChild));
@@ -283,17 +295,9 @@ TEST_F(SurfaceCircleEdgeTest, OutliersAreFlaggedAndLeftOutOfTheResiduals) {
 TEST_F(SurfaceCircleEdgeTest, ATurnedMaskDropsThePointsUnderIt) {
     auto tool = MakeCircleTool();
     SetCalipers(*tool, 36, Circle::FitLsc);
-    Choose(*ChildGroup(*tool, Circle::kMaskChild)->GetParameter(0), 1);
-    Refresh(*tool);
-    const auto mask =
-        std::dynamic_pointer_cast<GroupParameter>(ChildGroup(*tool, Circle::kMaskChild)->GetParameter(1));
-    ASSERT_TRUE(mask);
     // Turned 45 degrees over the rim's right side (x = 7).
     const std::array<double, 7> box{6.0, -4.0, -10.0, 2.0, 2.0, 40.0, 45.0};
-    for (std::uint32_t child = 0; child < 7; ++child) {
-        testing::RawValueOf(*mask->GetParameter(child)) = box[child];
-    }
-    Refresh(*tool);
+    SetOneMask(*tool, box);
     ASSERT_EQ(Run(*tool, RoundCloud(true)), kPointCloudStatusOk);
     scan::RegionInform turned;
     turned.SetRegionInform({box[0], box[1], box[2], box[3], box[4], box[5], box[6]});
@@ -305,6 +309,24 @@ TEST_F(SurfaceCircleEdgeTest, ATurnedMaskDropsThePointsUnderIt) {
     }
     EXPECT_GT(inBoundingBox, 0u) << "the box's corners outside the turned mask keep their points";
     EXPECT_NEAR(Value(*tool, Circle::Radius), 5.0, 0.15);
+}
+
+TEST_F(SurfaceCircleEdgeTest, RingAndMaskFollowTheirAnchorInEveryRun) {
+    auto tool = MakeCircleTool();
+    SetCalipers(*tool, 36, Circle::FitLsc);
+    // Over the rim's right side (x = 7).
+    SetOneMask(*tool, {6.0, -4.0, -10.0, 2.0, 2.0, 40.0, 0.0});
+    const auto anchor = AnchorX(*tool, 0.0);
+    // Bore and anchor 3 mm on: the mask lies over the rim at x = 10 now.
+    testing::RawValueOf(*anchor->OutputValue()) = 3.0;
+    ASSERT_EQ(Run(*tool, RoundCloud(true, 0.0, 5.0)), kPointCloudStatusOk);
+    ASSERT_EQ(State(*tool, Circle::X), 0);
+    EXPECT_NEAR(Value(*tool, Circle::X), 5.0, 0.1);
+    EXPECT_NEAR(Value(*tool, Circle::Radius), 5.0, 0.15);
+    ASSERT_GT(tool->GetEdgePoints().size(), 30u);
+    for (const auto& p : tool->GetEdgePoints()) {
+        EXPECT_FALSE(p.x > 9.0 && p.x < 11.0 && p.y > -4.0 && p.y < -2.0) << p.x << ", " << p.y;
+    }
 }
 
 TEST_F(SurfaceCircleEdgeTest, AReferencePlaneMeasuresInThePlane) {
@@ -406,7 +428,14 @@ TEST_F(SurfaceCircleEdgeTest, DisplayOfARunAndOfAFailedOne) {
     EXPECT_EQ(count(*batch, primitive::Primitive::FloatValueWithChecked3D), 0u);
     Json::Value written;
     ASSERT_TRUE(batch->ConvertToJsonValue(written));
-    EXPECT_EQ(written.toStyledString().find("nan"), std::string::npos);
+    EXPECT_EQ(testing::NonFiniteNumbersIn(written), "");
+}
+
+TEST_F(SurfaceCircleEdgeTest, NothingDrawnIsNotFinite) {
+    auto tool = MakeCircleTool();
+    ActivateFeatures(*tool);
+    ExpectFiniteDrawings(
+        *tool, {RoundCloud(true), nullptr, testing::MakeFlatMesh(200, 200, 0.1, 0.1, -10.0, -15.0, 1.0F)});
 }
 
 TEST_F(SurfaceCircleEdgeTest, AStoredToolComesBackAndADamagedOneIsRefused) {

@@ -131,6 +131,33 @@ TEST_F(SurfaceDimensionTest, PositionsInTwoRegionsAndTheirSwap) {
     }
 }
 
+TEST_F(SurfaceDimensionTest, TheRegionsFollowTheirAnchorInEveryRun) {
+    auto tool = AddTool<PositionDimension>();
+    SetBox(*tool, PositionDimension::kRegion1Input, kDimensionLeftBox);
+    SetBox(*tool, PositionDimension::kRegion2Input, kDimensionRightBox);
+    Refresh(*tool);
+    const auto anchor = AnchorX(*tool, 0.0);
+    // Cloud and anchor 6 mm on: the left peak has left the box where it was.
+    auto moved = DimensionTwoFeatureCloud();
+    moved->x_origin_ += 6.0;
+    moved->x_end_ += 6.0;
+    testing::RawValueOf(*anchor->OutputValue()) = 6.0;
+    ASSERT_EQ(Run(*tool, moved), kPointCloudStatusOk);
+    ASSERT_EQ(State(*tool, PositionDimension::Width), 0);
+    EXPECT_NEAR(Value(*tool, PositionDimension::Width), 15.0, 1e-9);
+    EXPECT_NEAR(Value(*tool, PositionDimension::Height), -2.0, 1e-6);
+    EXPECT_NEAR(Value(*tool, PositionDimension::CenterX), 5.5, 1e-9);
+}
+
+TEST_F(SurfaceDimensionTest, NothingDrawnIsNotFinite) {
+    auto tool = AddTool<PositionDimension>();
+    SetBox(*tool, PositionDimension::kRegion1Input, kDimensionLeftBox);
+    SetBox(*tool, PositionDimension::kRegion2Input, kDimensionRightBox);
+    Refresh(*tool);
+    ExpectFiniteDrawings(*tool, {DimensionTwoFeatureCloud(), nullptr,
+                                 testing::MakeFlatMesh(201, 201, 0.1, 0.1, -10.0, -10.0, 1e9F)});
+}
+
 TEST_F(SurfaceDimensionTest, AbsoluteJudgesTheMagnitude) {
     auto tool = AddTool<PositionDimension>();
     SetBox(*tool, PositionDimension::kRegion1Input, kDimensionRightBox);

@@ -169,6 +169,12 @@ TEST_F(SurfaceEdgeDimensionTest, NoCloudNoGapsAndFailedAnchoringGiveNoResult) {
     }
 }
 
+TEST_F(SurfaceEdgeDimensionTest, NothingDrawnIsNotFinite) {
+    auto tool = MakeDimensionTool();
+    ExpectFiniteDrawings(*tool,
+                         {Plateaus(), nullptr, testing::MakeFlatMesh(200, 40, 0.1, 0.1, 0.0, 0.0, 1.0F)});
+}
+
 TEST_F(SurfaceEdgeDimensionTest, AStoredToolComesBackAndADamagedOneIsRefused) {
     auto tool = MakeDimensionTool();
     SetNumber(*tool, 3);

@@ -280,6 +280,12 @@ TEST_F(SurfaceEdgeDistanceTest, NoCloudTooFewPointsAndFailedAnchoringGiveNoResul
     ExpectNoResult(*tool);
 }
 
+TEST_F(SurfaceEdgeDistanceTest, NothingDrawnIsNotFinite) {
+    auto tool = MakeDistanceTool(true);
+    ExpectFiniteDrawings(
+        *tool, {Band(true), nullptr, testing::MakeFlatMesh(201, 201, 0.1, 0.1, -10.0, -10.0, 1.0F)});
+}
+
 TEST(SurfaceEdgeDistanceLine, FitsAndDropsTheFarthestOnce) {
     // Along y = 1 - x, one sample far off.
     CloudEdge::Points points;

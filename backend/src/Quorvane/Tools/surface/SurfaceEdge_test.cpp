@@ -269,6 +269,23 @@ TEST_F(SurfaceEdgeTest, FixedAnglesOutliersAndCorners) {
     }
 }
 
+TEST_F(SurfaceEdgeTest, ThePointFeatureTakesThisFramesDecisions) {
+    auto tool = MakeEdgeTool(0);
+    for (std::uint32_t key = 0; key < 3; ++key) {
+        Output(*tool, key).SetActive(true);
+    }
+    Refresh(*tool);
+    ASSERT_EQ(Run(*tool, SurfaceEdgeStepCloud(90.0)), kPointCloudStatusOk);
+    // Against the default limits of 0 .. 0 the Y of 0 passes, the X of 1 fails.
+    ASSERT_TRUE(Output(*tool, SurfaceEdge::Y).IsQualified());
+    ASSERT_FALSE(Output(*tool, SurfaceEdge::X).IsQualified());
+    for (std::uint32_t index = 0; index < 3; ++index) {
+        EXPECT_EQ(tool->GetOutputFeatures().at(0)->GetSpecialParmeterByIndex(index)->IsQualified(),
+                  Output(*tool, index).IsQualified())
+            << index;
+    }
+}
+
 TEST_F(SurfaceEdgeTest, NoCloudNoPointsAndFailedAnchoringLeaveNothingValid) {
     auto tool = MakeEdgeTool(0);
     const auto step = SurfaceEdgeStepCloud(90.0);
@@ -283,6 +300,29 @@ TEST_F(SurfaceEdgeTest, NoCloudNoPointsAndFailedAnchoringLeaveNothingValid) {
     FailAnchoring(*tool);
     EXPECT_EQ(Run(*tool, step), kPointCloudStatusAnchoringFailed);
     ExpectNoResult(*tool);
+}
+
+TEST_F(SurfaceEdgeTest, TheRegionFollowsItsAnchorInEveryRun) {
+    auto tool = MakeEdgeTool(0);
+    SetRegion(*tool, 1, {-2.0, -6.0, -5.0, 4.0, 12.0, 20.0, 0.0});
+    const auto anchor = AnchorX(*tool, 0.0);
+    const auto stepAt = [](double edge) {
+        return SurfaceEdgeCloud([edge](double x, double) { return x < edge ? kEdgeStepHeight : 0.0; });
+    };
+    ASSERT_EQ(Run(*tool, stepAt(1.05)), kPointCloudStatusOk);
+    ASSERT_EQ(State(*tool, SurfaceEdge::X), 0);
+    EXPECT_NEAR(Value(*tool, SurfaceEdge::X), 1.0, 0.1);
+    // The anchor 4 mm on: the region, and the edge found in it, follow.
+    testing::RawValueOf(*anchor->OutputValue()) = 4.0;
+    ASSERT_EQ(Run(*tool, stepAt(5.05)), kPointCloudStatusOk);
+    ASSERT_EQ(State(*tool, SurfaceEdge::X), 0);
+    EXPECT_NEAR(Value(*tool, SurfaceEdge::X), 5.0, 0.1);
+}
+
+TEST_F(SurfaceEdgeTest, NothingDrawnIsNotFinite) {
+    auto tool = MakeEdgeTool(0);
+    ExpectFiniteDrawings(
+        *tool, {SurfaceEdgeStepCloud(30.0), nullptr, SurfaceEdgeCloud([](double, double) { return 1.0; })});
 }
 
 TEST_F(SurfaceEdgeTest, ARegionGroupWithoutItsValuesGivesNoRegion) {

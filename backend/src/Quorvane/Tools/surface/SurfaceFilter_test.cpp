@@ -3,6 +3,7 @@
 #include "Quorvane/Tools/PointCloud/FeatureToolTestSupport.h"
 #include "Quorvane/Tools/PointCloud/SurfaceGridTestSupport.h"
 #include "Quorvane/Tools/framework/ToolParameterShareManager.h"
+#include "Quorvane/Tools/surface/SurfaceDimension.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/ListOneActiveValueParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
@@ -56,6 +57,21 @@ protected:
     static void SetCount(SurfaceFilter& tool, std::int32_t count) {
         Choose(*tool.GetInputParameters().at(SurfaceFilter::kFilterNumInput), count);
         Refresh(tool);
+    }
+    // "CropOnly" over X 0.3 .. 0.7, Y 0.5 .. 0.7.
+    std::shared_ptr<SurfaceFilter> AddCropTool() {
+        auto crop = AddTool<SurfaceFilter>();
+        SetFilter(*crop, 1, 12);
+        auto& region = Input(*crop, SurfaceFilter::kUseRegionInput);
+        region.SetChecked(true);
+        Refresh(*crop);
+        auto& box = dynamic_cast<GroupParameter&>(*region.GetParameter(1));
+        const double values[] = {0.3, 0.5, -10.0, 0.4, 0.2, 40.0, 0.0};
+        for (std::uint32_t child = 0; child < 7; ++child) {
+            testing::RawValueOf(*box.GetParameter(child)) = values[child];
+        }
+        Refresh(*crop);
+        return crop;
     }
 };
 
@@ -165,17 +181,7 @@ TEST_F(SurfaceFilterTest, FiltersThePublishedCloud) {
     EXPECT_FLOAT_EQ(testing::CellOf(*masked->GetPublishedCloud(), 2, 1), -(10.0F * 0.2F + 0.1F));
 
     // Crop only: exactly the box's block.
-    auto crop = AddTool<SurfaceFilter>();
-    SetFilter(*crop, 1, 12);
-    auto& region = Input(*crop, SurfaceFilter::kUseRegionInput);
-    region.SetChecked(true);
-    Refresh(*crop);
-    auto& box = dynamic_cast<GroupParameter&>(*region.GetParameter(1));
-    const double values[] = {0.3, 0.5, -10.0, 0.4, 0.2, 40.0, 0.0};
-    for (std::uint32_t child = 0; child < 7; ++child) {
-        testing::RawValueOf(*box.GetParameter(child)) = values[child];
-    }
-    Refresh(*crop);
+    auto crop = AddCropTool();
     ASSERT_EQ(Run(*crop, input), kPointCloudStatusOk);
     EXPECT_EQ(crop->GetPublishedCloud()->width_, 5);
     EXPECT_EQ(crop->GetPublishedCloud()->height_, 3);
@@ -187,6 +193,18 @@ TEST_F(SurfaceFilterTest, FiltersThePublishedCloud) {
     const auto& spread = equalize->GetPublishedCloud()->heights_;
     EXPECT_FLOAT_EQ(*std::min_element(spread.begin(), spread.end()), -10.0F);
     EXPECT_FLOAT_EQ(*std::max_element(spread.begin(), spread.end()), 30.0F);
+}
+
+TEST_F(SurfaceFilterTest, TheCropBoxFollowsItsAnchorInEveryRun) {
+    auto crop = AddCropTool();
+    const auto anchor = AnchorX(*crop, 0.0);
+    const auto input = SurfaceFilterGrid(20, 20, [](double x, double) { return x; });
+    ASSERT_EQ(Run(*crop, input), kPointCloudStatusOk);
+    const double first = crop->GetPublishedCloud()->x_origin_;
+    testing::RawValueOf(*anchor->OutputValue()) = 0.5;
+    ASSERT_EQ(Run(*crop, input), kPointCloudStatusOk);
+    EXPECT_EQ(crop->GetPublishedCloud()->width_, 5);
+    EXPECT_NEAR(crop->GetPublishedCloud()->x_origin_ - first, 0.5, 1e-9);
 }
 
 TEST_F(SurfaceFilterTest, ARunWithoutACloudWithdrawsTheOffer) {
@@ -213,6 +231,37 @@ TEST_F(SurfaceFilterTest, ARunWithoutACloudWithdrawsTheOffer) {
     const std::string guid = region.GetRunTimeGuid();
     tool->PreToolDestory();
     EXPECT_FALSE(shares.IsParameterRegisted(guid));
+}
+
+TEST_F(SurfaceFilterTest, AToolReadingTheOfferMeasuresTheFilteredCloudOrNothing) {
+    auto filter = AddTool<SurfaceFilter>();
+    SetFilter(*filter, 1, 7);
+    filter->UpdateToolsConfluence();
+    auto reader = AddTool<SurfaceDimension>();
+    RunConfluence(job_);
+    const auto streams = std::dynamic_pointer_cast<parameter::StringListOneActiveValueParameter>(
+        reader->GetReferenceParameters().at(1));
+    ASSERT_TRUE(streams);
+    ASSERT_TRUE(
+        streams->ActiveListItemByKey(Input(*filter, SurfaceFilter::kUseRegionInput).GetRunTimeGuid()));
+    RunConfluence(job_);
+    ASSERT_TRUE(reader->IsReferenceDataSource());
+    const auto input = SurfaceFilterGrid(20, 20, [](double x, double) { return x; });
+    const Tool::MeshGroup top(true, {input});
+
+    ASSERT_EQ(Run(*filter, input), kPointCloudStatusOk);
+    const auto read = reader->GetVekPointCloudData(top, {});
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read.front(), filter->GetPublishedCloud()) << "the negated cloud, not the input";
+    EXPECT_EQ(Run(*reader, input), kPointCloudStatusOk);
+
+    // A filter run that offers nothing: the reader measures nothing rather
+    // than the cloud the filter was to work on.
+    FailAnchoring(*filter);
+    ASSERT_EQ(Run(*filter, input), kPointCloudStatusAnchoringFailed);
+    EXPECT_TRUE(reader->GetVekPointCloudData(top, {}).empty());
+    EXPECT_EQ(Run(*reader, input), kPointCloudStatusNoInput);
+    EXPECT_EQ(State(*reader, SurfaceDimension::Height), 1);
 }
 
 TEST_F(SurfaceFilterTest, AStoredTreeMissingGroupsAndBoxesStillRuns) {

@@ -165,6 +165,30 @@ TEST_F(SurfaceSectionIntersecTest, AVeeMeetsItsTwoLinesAndParallelLinesGiveNoRes
     ExpectNoResult(*tool);
 }
 
+TEST_F(SurfaceSectionIntersecTest, TheRegionsFollowTheirAnchorInEveryRun) {
+    auto tool = MakeSectionTool(Section::Line);
+    SetBox(*tool, Section::kSectionRegionInput, {-8.0, -1.0, -20.0, 9.5, 2.0, 40.0});
+    SetBox(*tool, Section::kLineRegionInput, {2.5, -1.0, -20.0, 5.5, 2.0, 40.0});
+    const auto anchor = AnchorX(*tool, 0.0);
+    // Slopes -1 and 0.5 meeting at u = bottom, z = 1.
+    const auto vee = [](double bottom) {
+        return SectionCloud([bottom](double x, double) {
+            return x < bottom ? 1.0 - (x - bottom) : 1.0 + 0.5 * (x - bottom);
+        });
+    };
+    ASSERT_EQ(Run(*tool, vee(2.0)), kPointCloudStatusOk);
+    EXPECT_NEAR(Value(*tool, Section::X), 2.0, 1e-3);
+    // Vee and anchor 1.5 mm on: each region keeps its own flank; regions
+    // left behind would give the line region a piece of the left flank.
+    testing::RawValueOf(*anchor->OutputValue()) = 1.5;
+    ASSERT_EQ(Run(*tool, vee(3.5)), kPointCloudStatusOk);
+    for (std::uint32_t key = 0; key < Section::OutputCount; ++key) {
+        ASSERT_EQ(State(*tool, key), 0) << key;
+    }
+    EXPECT_NEAR(Value(*tool, Section::X), 3.5, 1e-3);
+    EXPECT_NEAR(Value(*tool, Section::Z), 1.0, 1e-3);
+}
+
 TEST_F(SurfaceSectionIntersecTest, WithoutAGoodPointOrAUsableCloudNothingIsMeasured) {
     auto tool = MakeSectionTool(Section::ZAxis);
     SetBox(*tool, Section::kSectionRegionInput, {-9.0, -9.0, -20.0, 18.0, 18.0, 40.0});
@@ -223,6 +247,17 @@ TEST_F(SurfaceSectionIntersecTest, WithoutAGoodPointOrAUsableCloudNothingIsMeasu
 
     EXPECT_EQ(Run(*tool, nullptr), kPointCloudStatusNoInput);
     ExpectNoResult(*tool);
+}
+
+TEST_F(SurfaceSectionIntersecTest, NothingDrawnIsNotFinite) {
+    auto tool = MakeSectionTool(Section::Line);
+    SetBox(*tool, Section::kSectionRegionInput, {-8.0, -1.0, -20.0, 9.5, 2.0, 40.0});
+    SetBox(*tool, Section::kLineRegionInput, {2.5, -1.0, -20.0, 5.5, 2.0, 40.0});
+    auto unpitched = SectionCloud([](double x, double) { return x; });
+    unpitched->x_pitch_ = std::nan("");
+    ExpectFiniteDrawings(
+        *tool, {SectionCloud([](double x, double) { return std::abs(x - 2.0); }), nullptr,
+                SectionCloud([](double x, double) { return 0.2 * x + (x < 2.0 ? 0.0 : 3.0); }), unpitched});
 }
 
 TEST_F(SurfaceSectionIntersecTest, FailedAnchoringAndAStoredTool) {
