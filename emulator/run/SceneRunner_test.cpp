@@ -184,6 +184,9 @@ TEST_F(SceneRunnerStubs, WhatAnEarlierLauncherLeftIsStoppedFirstButASameNamedPro
     ASSERT_TRUE(StartAndWait({})) << ::testing::PrintToString(Log());
     EXPECT_TRUE(testing::WaitFor([&] { return stale.state() == QProcess::NotRunning; }, 30s));
     EXPECT_EQ(sameName.state(), QProcess::Running);
+    // The started programs write their own lines on their own time.
+    ASSERT_TRUE(testing::WaitFor([&] { return LinesStartingWith("start").size() >= 4; }, 30s))
+        << ::testing::PrintToString(Log());
     const auto log = Log();
     ASSERT_GE(log.size(), 5u);
     EXPECT_EQ(log[2], "stop Vek " + Base().string()) << "the stale copy stops before the run starts";
