@@ -9,6 +9,7 @@
 #include "command/FrameProfileDataInfo.h"
 #include "command/ImageBufferObject.h"
 #include "command/PrimitiveObject.h"
+#include "common/series/SeriesModelTable.h"
 #include "shell/LogicModule.h"
 #include "shell/UISignalsAndSlots.h"
 
@@ -20,8 +21,16 @@
 namespace Quorvane::visual {
 namespace {
 
-// Sensors of this model code put their line points half a row lower.
-constexpr const char* kHalfRowModelCode = "S24";
+// Sensors of series 24 put their line points half a row lower; their model
+// text carries the series' three-character code.
+std::string_view HalfRowModelCode() {
+    for (const series::ModelCode& entry : series::kModelCodes) {
+        if (entry.series == series::kSeries24) {
+            return entry.code;
+        }
+    }
+    return {};
+}
 
 // Without a live logic module (no connection) there is no model: no offset.
 float ValidRowOffset() {
@@ -29,8 +38,9 @@ float ValidRowOffset() {
     if (!LogicModule::IsStartedUp() || LogicModule::IsDestroyed()) {
         return 0.0f;
     }
-    return LogicModule::Instance().GetSensorModel().find(kHalfRowModelCode) != std::string::npos ? 0.5f
-                                                                                                 : 0.0f;
+    const std::string_view code = HalfRowModelCode();
+    return !code.empty() && LogicModule::Instance().GetSensorModel().find(code) != std::string::npos ? 0.5f
+                                                                                                     : 0.0f;
 }
 
 }  // namespace

@@ -23,7 +23,9 @@ inline std::string NonFiniteNumbers(const primitive::PrimitiveBatch& batch) {
     if (!batch.ConvertToJsonValue(written)) {
         return "the batch is not written\n";
     }
-    return NonFiniteNumbersIn(written["primitives"]);
+    std::string found;
+    NonFiniteNumbers(written["primitives"], "primitives", found);
+    return found;
 }
 
 }  // namespace Quorvane::tools::testing
