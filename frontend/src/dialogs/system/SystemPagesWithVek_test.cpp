@@ -1,10 +1,12 @@
 // The system pages against the real backend on the simulated head, in a
 // private network namespace on a private X server: an upgrade confirmed on
 // the About page lands in the sensor's other install folder, the SDK page's
-// ports move the sensor's SDK servers (the C SDK example scans on them), and a scene export unpacks into a
-// data folder a backend starts on.
+// ports move the sensor's SDK servers (the C SDK example scans on them, and
+// an SDK client is listed while it is connected), and a scene export unpacks
+// into a data folder a backend starts on.
 
 #include "command/CommandFactory.h"
+#include "command/ProjectCommands.h"
 #include "command/SystemLayoutCommands.h"
 #include "command/VekLogicTesting.h"
 #include "common/desktop/ApplicationLook.h"
@@ -19,9 +21,11 @@
 #include "dialogs/system/SdkService.h"
 #include "dialogs/upgrade/SysUpgrade.h"
 #include "emulator/scene/SceneArchive.h"
+#include "model/project/FrontendProject.h"
 #include "shell/LogicModule.h"
 #include "shell/UICmdRouter.h"
 #include "shell/UISignalsAndSlots.h"
+#include "velnor_sdk.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +40,7 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QTreeWidgetItem>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -45,6 +50,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 namespace Quorvane::ui {
 namespace {
@@ -257,7 +263,61 @@ TEST_F(SystemPagesWithVek, NewPortsMoveTheSdkServersAndTheExampleConnectsOnThem)
         example.readAllStandardOutput().toStdString() + example.readAllStandardError().toStdString();
     EXPECT_EQ(example.exitCode(), 0) << output << vek.Log();
     EXPECT_NE(output.find("ok"), std::string::npos) << output;
+
+    // The client lists come with the batches, which flow once the program has fetched the project.
+    int published = 0;
+    std::set<std::string> control, notify;
+    QObject::connect(&UISignalsAndSlots::Instance(), &UISignalsAndSlots::SdkServiceConnClients, &page,
+                     [&](std::set<std::string> c, std::set<std::string>, std::set<std::string> n) {
+                         ++published;
+                         control = std::move(c);
+                         notify = std::move(n);
+                     });
+    // The program's project image, which the fetch fills as the main window's does.
+    FrontendProject::StartUp();
+    struct ImageShutDown {
+        ~ImageShutDown() { FrontendProject::ShutDown(); }
+    } imageShutDown;
+    ASSERT_TRUE(testing::RunToFinish(
+        command::CommandFactory::Instance().CreateCommandByGuid(command::ProjectGetCmd::kGuid)))
+        << vek.Log();
+    EXPECT_TRUE(page.EnableBox()->isChecked()) << "the fetched project carries the new setting";
+    EXPECT_EQ(page.ControlPort()->value(), 20061);
+    EXPECT_EQ(page.NotifyPort()->value(), 20063);
+    ASSERT_TRUE(testing::WaitFor([&] { return published > 0 && control.empty(); }, 60s))
+        << "no batch lists the clients, or the example is still listed\n"
+        << vek.Log();
+    EXPECT_EQ(page.ClientList()->topLevelItemCount(), 0);
+
+    // The SDK the example is built on, held connected here so the lists can be looked at.
+    const int client = add_client("127.0.0.1", VELNOR_POINT_CLOUD_AS_SENT, 20061, 20062, 20063);
+    ASSERT_GT(client, 0);
+    struct Removal {
+        int id;
+        ~Removal() {
+            if (id > 0) {
+                remove_client(id);
+            }
+        }
+    } removal{client};
+    bool connected = false;
+    ASSERT_EQ(wait_connected(client, 20, &connected), VELNOR_SDK_SUCCESS);
+    ASSERT_TRUE(connected);
+    const auto listed = [&page](int column) {
+        const QTreeWidgetItem* row = page.ClientList()->topLevelItem(0);
+        return row != nullptr && row->text(column).startsWith("127.0.0.1:");
+    };
+    ASSERT_TRUE(testing::WaitFor([&] { return listed(0) && listed(2); }, 60s)) << vek.Log();
+    EXPECT_EQ(page.ClientList()->topLevelItemCount(), 1);
+    EXPECT_EQ(control.size(), 1u);
+    EXPECT_EQ(notify.size(), 1u);
     EXPECT_FALSE(testing::SaveScreenshot(&page, "sdk_service_page_moved").isEmpty());
+
+    // Gone from the lists once it has disconnected.
+    ASSERT_EQ(remove_client(client), VELNOR_SDK_SUCCESS);
+    removal.id = 0;
+    EXPECT_TRUE(testing::WaitFor([&] { return page.ClientList()->topLevelItemCount() == 0; }, 60s))
+        << vek.Log();
 }
 
 TEST_F(SystemPagesWithVek, AnExportedSceneUnpacksIntoADataFolderABackendStartsOn) {
