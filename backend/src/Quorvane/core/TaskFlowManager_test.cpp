@@ -21,6 +21,32 @@ std::size_t ThreadsOfThisProcess() {
     return count;
 }
 
+// A joined thread can still be listed for a moment after its join: the count
+// once it stops changing.
+std::size_t SettledThreadCount() {
+    std::size_t last = ThreadsOfThisProcess();
+    for (int round = 0; round < 200; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const std::size_t now = ThreadsOfThisProcess();
+        if (now == last) {
+            return now;
+        }
+        last = now;
+    }
+    return last;
+}
+
+// Waits (generously) until the count falls to expected; the count then.
+std::size_t ThreadCountFallingTo(std::size_t expected) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::size_t now = ThreadsOfThisProcess();
+    while (now > expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        now = ThreadsOfThisProcess();
+    }
+    return now;
+}
+
 TEST(TaskFlowManager, StartsOneWorkerPerHardwareThread) {
     Manager::StartUp();
     EXPECT_EQ(Manager::Instance().GetExecutor().NumWorkers(), std::thread::hardware_concurrency());
@@ -47,7 +73,7 @@ TEST(TaskFlowManager, ShutDownJoinsTheWorkers) {
     // A runtime may start a helper thread of its own with the first thread
     // (the thread sanitizer does): let that happen before counting.
     std::thread([] {}).join();
-    const std::size_t before = ThreadsOfThisProcess();
+    const std::size_t before = SettledThreadCount();
     Manager::StartUp();
     TaskExecutor& executor = Manager::Instance().GetExecutor();
     std::atomic<int> done{0};
@@ -61,7 +87,7 @@ TEST(TaskFlowManager, ShutDownJoinsTheWorkers) {
     EXPECT_EQ(done, 64);
     EXPECT_GT(ThreadsOfThisProcess(), before);
     Manager::ShutDown();
-    EXPECT_EQ(ThreadsOfThisProcess(), before);
+    EXPECT_EQ(ThreadCountFallingTo(before), before);
 }
 
 TEST(TaskFlowManager, ExecutorNeedsTheModule) {
