@@ -125,10 +125,13 @@ std::string g_queueLabel;
 // answer to an earlier batch is never taken for the current one.
 class Replies {
 public:
-    void Add(const std::string& text) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        ++count_;
-        last_ = text;
+    void Add(const char* data, std::size_t size) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++count_;
+            last_.assign(data, size);
+        }
+        // Woken outside the lock, the waiter does not block on it at once.
         signal_.notify_all();
     }
     // Waits until more than `seen` replies have arrived.
@@ -164,12 +167,10 @@ struct TransportClient {
         ping = node.Advertise("/bench/ping");
         batch = node.Advertise("/bench/batch");
         end = node.Advertise("/bench/end");
-        node.SubscribeRaw("/bench/pong", [this](const char* d, std::uint32_t s, const MessageInfo&) {
-            pongs.Add(std::string(d, s));
-        });
-        node.SubscribeRaw("/bench/ack", [this](const char* d, std::uint32_t s, const MessageInfo&) {
-            acks.Add(std::string(d, s));
-        });
+        node.SubscribeRaw("/bench/pong",
+                          [this](const char* d, std::uint32_t s, const MessageInfo&) { pongs.Add(d, s); });
+        node.SubscribeRaw("/bench/ack",
+                          [this](const char* d, std::uint32_t s, const MessageInfo&) { acks.Add(d, s); });
     }
     static TransportClient& Get() {
         static TransportClient client;

@@ -13,8 +13,6 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
-#include <new>
 #include <iostream>
 #include <set>
 
@@ -28,24 +26,10 @@ std::string ShortName(const std::string& fullyQualified) {
     return at == std::string::npos ? fullyQualified : fullyQualified.substr(at + 1);
 }
 
-// Frees a block once ZeroMQ has sent it.
-void ReleaseBlock(void* data, void*) { std::free(data); }
-
 template <class T>
 const typename HandlerStorage<T>::HandlerList& NoHandlers() {
     static const typename HandlerStorage<T>::HandlerList none;
     return none;
-}
-
-// A heap block for ZeroMQ to send without a further copy. Not zero-filled
-// first: the copy writes every byte.
-char* CopyToBlock(const std::string& data) {
-    auto* block = static_cast<char*>(std::malloc(std::max<std::size_t>(data.size(), 1)));
-    if (block == nullptr) {
-        throw std::bad_alloc();
-    }
-    std::memcpy(block, data.data(), data.size());
-    return block;
 }
 
 }  // namespace
@@ -173,8 +157,7 @@ bool Node::Publisher::PublishRaw(const std::string& data, const std::string& msg
                   << std::endl;
         return false;
     }
-    return shared.Publish(record.Topic(), CopyToBlock(data), static_cast<std::uint32_t>(data.size()), ReleaseBlock,
-                          msgType);
+    return shared.Publish(record.Topic(), data.data(), static_cast<std::uint32_t>(data.size()), msgType);
 }
 
 bool Node::Publisher::Publish(const IMsgInterface& msg) {

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <set>
@@ -17,6 +18,7 @@
 #include <string_view>
 #include <tuple>
 
+#include <poll.h>
 #include <unistd.h>
 
 namespace Transport::v1 {
@@ -32,6 +34,8 @@ constexpr auto kConnectBudget = std::chrono::milliseconds(100);
 constexpr auto kRequestCheckPeriod = std::chrono::milliseconds(250);
 // Messages taken from one socket before the others get their turn.
 constexpr int kDrainLimit = 256;
+// The reception thread's sockets: topics, service requests, service responses.
+constexpr std::size_t kPolledSockets = 3;
 // Replies that may wait for their requester's link to connect.
 constexpr std::size_t kQueuedResponseLimit = 256;
 // How often waiting replies are tried again.
@@ -411,41 +415,59 @@ std::uint64_t NodeShared::DroppedMessages() const { return impl->dropped.load();
 
 // ---------------------------------------------------------------- reception
 
+// A socket's descriptor only says that the socket may have news, and it
+// stays quiet about what the socket learnt while this thread used it. So a
+// socket is asked for its events after this thread used it or after its
+// descriptor fired, and only then: each asking costs system calls, and
+// zmq::poll asks every socket twice per pass, which cost more than a small
+// message itself.
 void NodeShared::RunReceptionTask() {
-    while (!impl->stop_requested) {
-        impl->RunCommands();
-        zmq::pollitem_t items[] = {
-            {impl->data_in_socket.handle(), 0, ZMQ_POLLIN, 0},
-            {impl->request_in_socket.handle(), 0, ZMQ_POLLIN, 0},
-            {impl->response_in_socket.handle(), 0, ZMQ_POLLIN, 0},
-            {nullptr, impl->wake_fd, ZMQ_POLLIN, 0},
-        };
+    using Receiver = bool (NodeShared::*)();
+    zmq::socket_t* const sockets[kPolledSockets] = {&impl->data_in_socket, &impl->request_in_socket,
+                                                    &impl->response_in_socket};
+    const Receiver receivers[kPolledSockets] = {&NodeShared::RecvMsgUpdate, &NodeShared::RecvSrvRequest,
+                                                &NodeShared::RecvSrvResponse};
+    pollfd fds[kPolledSockets + 1] = {};
+    for (std::size_t i = 0; i < kPolledSockets; ++i) {
         try {
-            zmq::poll(items, 4,
-                      impl->queued_responses.empty() ? std::chrono::milliseconds(250) : kQueuedResponseRetry);
-        } catch (const zmq::error_t&) {
-            continue;
+            fds[i].fd = sockets[i]->get(zmq::sockopt::fd);
+        } catch (const zmq::error_t& error) {
+            std::cerr << "The transport cannot wait on its sockets: " << error.what() << std::endl;
+            return;
         }
-        if (items[3].revents & ZMQ_POLLIN) {
-            std::uint64_t count = 0;
-            [[maybe_unused]] const ssize_t read = ::read(impl->wake_fd, &count, sizeof(count));
+        fds[i].events = POLLIN;
+    }
+    fds[kPolledSockets].fd = impl->wake_fd;
+    fds[kPolledSockets].events = POLLIN;
+    bool ask[kPolledSockets] = {true, true, true};
+    while (!impl->stop_requested) {
+        if (impl->RunCommands()) {
+            ask[0] = true;
         }
-        // Each socket is read until it has nothing more (or the limit), so
-        // a burst costs one poll, not one per message.
-        if (items[0].revents & ZMQ_POLLIN) {
-            for (int i = 0; i < kDrainLimit && RecvMsgUpdate(); ++i) {
+        bool received = false;
+        for (std::size_t i = 0; i < kPolledSockets; ++i) {
+            if (!ask[i]) {
+                continue;
             }
-        }
-        if (items[1].revents & ZMQ_POLLIN) {
-            for (int i = 0; i < kDrainLimit && RecvSrvRequest(); ++i) {
+            ask[i] = false;
+            int events = 0;
+            try {
+                events = sockets[i]->get(zmq::sockopt::events);
+            } catch (const zmq::error_t&) {
+                continue;
             }
-        }
-        if (items[2].revents & ZMQ_POLLIN) {
-            for (int i = 0; i < kDrainLimit && RecvSrvResponse(); ++i) {
+            if (events & ZMQ_POLLIN) {
+                // Read until it has nothing more (or the limit), so a
+                // burst costs one wait, not one per message.
+                for (int n = 0; n < kDrainLimit && (this->*receivers[i])(); ++n) {
+                }
+                ask[i] = true;
+                received = true;
             }
         }
         if (!impl->queued_responses.empty()) {
             SendQueuedResponses();
+            ask[1] = true;
         }
         const auto now = std::chrono::steady_clock::now();
         if (now >= impl->next_request_check) {
@@ -453,6 +475,26 @@ void NodeShared::RunReceptionTask() {
             ExpirePendingRequests();
             RetryUnsentRequests();
             ExpireIdleResponseLinks();
+            std::fill(std::begin(ask), std::end(ask), true);
+        }
+        if (received) {
+            continue;
+        }
+        const auto wait =
+            impl->queued_responses.empty() ? std::chrono::milliseconds(250) : kQueuedResponseRetry;
+        const int ready = ::poll(fds, kPolledSockets + 1, static_cast<int>(wait.count()));
+        if (ready <= 0) {
+            // A quiet period (or an interrupted wait) asks every socket
+            // again, so no news is ever left waiting.
+            std::fill(std::begin(ask), std::end(ask), true);
+            continue;
+        }
+        for (std::size_t i = 0; i < kPolledSockets; ++i) {
+            ask[i] = ask[i] || (fds[i].revents != 0);
+        }
+        if (fds[kPolledSockets].revents & POLLIN) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const ssize_t read = ::read(impl->wake_fd, &count, sizeof(count));
         }
     }
 }
@@ -776,13 +818,19 @@ void NodeShared::RetryUnsentRequests() {
 
 // ---------------------------------------------------------------- topics
 
-bool NodeShared::Publish(const std::string& topic, char* data, std::uint32_t size, ReleaseFunction release,
+bool NodeShared::Publish(const std::string& topic, const char* data, std::uint32_t size,
                          const std::string& msgType) {
-    // Owns the data from here on: ZeroMQ releases it, also when a send fails.
-    zmq::message_t payload(data, size, release, nullptr);
+    // One allocation holds the message's bookkeeping and its bytes; a block
+    // of our own handed over would cost a second one and a release call.
+    zmq::message_t payload;
+    try {
+        payload = zmq::message_t(data, size);
+    } catch (const zmq::error_t& error) {
+        std::cerr << "NodeShared::Publish() Error: " << error.what() << std::endl;
+        return false;
+    }
     return SendTopicMessage(*this, topic, payload, msgType);
 }
-
 
 bool NodeShared::Publish(const std::string& topic, const std::shared_ptr<const std::string>& payload,
                          const std::string& msgType) {

@@ -30,8 +30,6 @@ class NodeSharedPrivate;
 // discovery instances and the reception, publish and access-control threads.
 class NodeShared {
 public:
-    using ReleaseFunction = void (*)(void* data, void* hint);
-
     // One topic's local handlers, shared with the stores (not copied).
     struct HandlerInfo {
         std::shared_ptr<const HandlerStorage<ISubscriptionHandler>::HandlerList> typed;
@@ -76,9 +74,9 @@ public:
     int RcvHwm();
     int SndHwm();
 
-    // Remote half of a publication; ZeroMQ takes the data and releases it.
-    bool Publish(const std::string& topic, char* data, std::uint32_t size, ReleaseFunction release,
-                 const std::string& msgType);
+    // Remote half of a publication; the data is copied once, straight into
+    // the message ZeroMQ sends.
+    bool Publish(const std::string& topic, const char* data, std::uint32_t size, const std::string& msgType);
     // The same for a payload that local delivery shares: ZeroMQ holds a
     // reference until it has sent it.
     bool Publish(const std::string& topic, const std::shared_ptr<const std::string>& payload,

@@ -200,11 +200,14 @@ void NodeSharedPrivate::QueueCommand(SocketCommand::Kind kind, const std::string
     }
 }
 
-void NodeSharedPrivate::RunCommands() {
+bool NodeSharedPrivate::RunCommands() {
     std::vector<SocketCommand> pending;
     {
         std::lock_guard<std::mutex> lock(command_lock);
         pending.swap(commands);
+    }
+    if (pending.empty()) {
+        return false;
     }
     for (const SocketCommand& command : pending) {
         try {
@@ -236,6 +239,7 @@ void NodeSharedPrivate::RunCommands() {
             }
         }
     }
+    return true;
 }
 
 }  // namespace Transport::v1

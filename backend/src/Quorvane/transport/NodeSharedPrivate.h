@@ -50,8 +50,8 @@ public:
     void PublishThread();
 
     void QueueCommand(SocketCommand::Kind kind, const std::string& text);
-    // Reception thread only.
-    void RunCommands();
+    // Reception thread only; true when data_in_socket was used.
+    bool RunCommands();
 
     zmq::context_t zmq_context{1, 63};
     // Used under node_lock by any thread.

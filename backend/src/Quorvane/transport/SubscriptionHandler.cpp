@@ -77,7 +77,9 @@ RawSubscriptionHandler::RawSubscriptionHandler(const std::string& nUuid, const s
 
 RawSubscriptionHandler::~RawSubscriptionHandler() = default;
 
-std::string RawSubscriptionHandler::TypeName() { return dataPtr->msgType; }
+const std::string& RawSubscriptionHandler::TypeName() const {
+    return dataPtr->msgType;
+}
 
 void RawSubscriptionHandler::SetCallback(const Callback& callback) {
     std::lock_guard<std::recursive_mutex> lock(deliveryMutex_);

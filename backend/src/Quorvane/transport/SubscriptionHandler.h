@@ -17,7 +17,8 @@ class SubscriptionHandlerBase {
 public:
     SubscriptionHandlerBase(const std::string& nUuid, const SubscribeOptions& opts);
     virtual ~SubscriptionHandlerBase();
-    virtual std::string TypeName() = 0;
+    // Read for every delivered message, so handed out without a copy.
+    virtual const std::string& TypeName() const = 0;
 
     std::string NodeUuid() const { return nUuid_; }
     std::string HandlerUuid() const { return hUuid_; }
@@ -58,7 +59,7 @@ public:
     using Callback = std::function<void(const IMsgInterface&, const MessageInfo&)>;
 
     SubscriptionHandler(const std::string& nUuid, const SubscribeOptions& opts);
-    std::string TypeName() override { return kGenericMessageType; }
+    const std::string& TypeName() const override { return kGenericMessageType; }
     void SetCallback(const Callback& callback) { callback_ = callback; }
     bool RunLocalCallback(const IMsgInterface& msg, const MessageInfo& info) override;
     std::shared_ptr<IMsgInterface> CreateMsg(const std::string& data, const std::string& type) const override;
@@ -76,7 +77,7 @@ public:
 
     RawSubscriptionHandler(const std::string& nUuid, const std::string& msgType, const SubscribeOptions& opts);
     ~RawSubscriptionHandler() override;
-    std::string TypeName() override;
+    const std::string& TypeName() const override;
     void SetCallback(const Callback& callback);
     bool RunRawCallback(const char* data, std::uint32_t size, const MessageInfo& info);
 
