@@ -24,10 +24,12 @@ namespace Quorvane::testing {
 class DesktopVek {
 public:
     // prepare may change the data folder (its root given) before the backend
-    // starts; environment ("NAME=value") is the backend's alone.
+    // starts; environment ("NAME=value") is the backend's alone. A run
+    // folder ("app1") makes the root an install folder below the test folder.
     explicit DesktopVek(const std::function<void(const std::string&)>& prepare = {},
-                        const std::vector<std::string>& environment = {})
-        : process_(std::make_unique<VekProcess>(Arguments(prepare), folder_ / "stdout.txt", environment)) {}
+                        const std::vector<std::string>& environment = {}, const std::string& runFolder = {})
+        : run_folder_(runFolder),
+          process_(std::make_unique<VekProcess>(Arguments(prepare), folder_ / "stdout.txt", environment)) {}
 
     // Waits for the backend's first announcement on port 6005 (with
     // job_sync_finish when asked); the announcement, or none.
@@ -59,17 +61,21 @@ public:
         }
     }
     std::string Log() const { return ReadAll(folder_ / "stdout.txt"); }
+    // The test folder, and the backend's root within it.
+    const std::string& Folder() const { return folder_.Path(); }
+    std::string Root() const { return run_folder_.empty() ? folder_.Path() : folder_ / run_folder_; }
 
 private:
     std::vector<std::string> Arguments(const std::function<void(const std::string&)>& prepare) {
-        PrepareMainSensorFolder(folder_.Path());
+        PrepareMainSensorFolder(Root());
         if (prepare) {
-            prepare(folder_.Path());
+            prepare(Root());
         }
-        return {"--root_dir", folder_.Path()};
+        return {"--root_dir", Root()};
     }
 
     TestFolder folder_;
+    std::string run_folder_;
     std::unique_ptr<VekProcess> process_;
 };
 

@@ -11,7 +11,7 @@
 #include "dialogs/startup/StartUpDayLog.h"
 #include "dialogs/startup/StartUpPageParts.h"
 #include "dialogs/startup/SysLayoutEdit.h"
-#include "dialogs/startup/SysUpgrade.h"
+#include "dialogs/upgrade/SysUpgrade.h"
 #include "dialogs/startup/UdpBroadCastThread.h"
 #include "model/parameter2ui/MappingManipulator.h"
 #include "model/project/FrontendProject.h"
@@ -220,7 +220,7 @@ StartUp::StartUp(const QString& autoConnectAddress, QWidget* parent, StartUpOpti
 
     layout_edit_ = new SysLayoutEdit(&options_.commands, stack_);
     stack_->addWidget(layout_edit_);
-    upgrade_ = new SysUpgrade(stack_);
+    upgrade_ = new SysUpgrade(&options_.commands, [this] { return adapters_; }, stack_);
     stack_->addWidget(upgrade_);
     master_page_ = new MasterModifyIp(stack_);
     stack_->addWidget(master_page_);

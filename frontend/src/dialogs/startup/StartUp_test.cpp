@@ -13,7 +13,7 @@
 #include "dialogs/startup/NomadicAssistSensor.h"
 #include "dialogs/startup/StartUpDayLog.h"
 #include "dialogs/startup/SysLayoutEdit.h"
-#include "dialogs/startup/SysUpgrade.h"
+#include "dialogs/upgrade/SysUpgrade.h"
 #include "shell/LogicStartUpDesc.h"
 #include "shell/MetaTypes.h"
 #include "shell/UISignalsAndSlots.h"

@@ -1,0 +1,331 @@
+#include "dialogs/scene/EmulatorSceneWriter.h"
+
+#include "Quorvane/core/FileSystem.h"
+#include "common/desktop/TextUtility.h"
+#include "common/utility/JsonText.h"
+#include "emulator/scene/SceneArchive.h"
+
+#include <Poco/DateTime.h>
+#include <Poco/Path.h>
+#include <Poco/Zip/Compress.h>
+
+#include <json/value.h>
+
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+namespace Quorvane::scene {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool ReadText(const fs::path& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return static_cast<bool>(in) || in.eof();
+}
+
+bool WriteBytes(const fs::path& path, const std::string& content, std::string& error) {
+    std::error_code code;
+    fs::create_directories(path.parent_path(), code);
+    if (code) {
+        error = "cannot create " + path.parent_path().string() + ": " + code.message();
+        return false;
+    }
+    return utility::filesystem::WriteFileAtomically(path.string(), content, &error);
+}
+
+const Json::Value* Member(const Json::Value& value, const char* key) {
+    return value.isObject() && value.isMember(key) ? &value[key] : nullptr;
+}
+
+// global_setting -> list -> [0] -> sensor_layout, or null.
+Json::Value* LayoutOf(Json::Value& settings) {
+    if (!settings.isObject() || !settings["global_setting"].isObject()) {
+        return nullptr;
+    }
+    Json::Value& list = settings["global_setting"]["list"];
+    if (!list.isArray() || list.empty() || !list[0].isObject()) {
+        return nullptr;
+    }
+    return &list[0]["sensor_layout"];
+}
+
+}  // namespace
+
+std::string EmulatorSceneWriter::ScenePathFromAnswer(const std::string& answer) {
+    const std::size_t slash = answer.rfind('/');
+    const std::size_t dot = answer.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return answer;
+    }
+    return answer.substr(0, dot);
+}
+
+std::string EmulatorSceneWriter::ModelOf(const std::string& serial) {
+    return serial.substr(0, serial.find('-'));
+}
+
+bool EmulatorSceneWriter::IsSafeUploadPath(const std::string& path) {
+    if (path.empty() || path.front() == '/' || path.find('\\') != std::string::npos ||
+        path.find('\0') != std::string::npos) {
+        return false;
+    }
+    std::size_t at = 0;
+    while (at <= path.size()) {
+        const std::size_t slash = path.find('/', at);
+        const std::string part = path.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
+        if (part.empty() || part == "." || part == "..") {
+            return false;
+        }
+        if (slash == std::string::npos) {
+            break;
+        }
+        at = slash + 1;
+    }
+    return true;
+}
+
+bool EmulatorSceneWriter::IsSafeSensorId(const std::string& id) {
+    return !id.empty() && id != "." && id != ".." &&
+           id.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+EmulatorSceneWriter::EmulatorSceneWriter(fs::path scene, const std::string& serial, fs::path templates)
+    : scene_(std::move(scene)), model_(ModelOf(serial)), templates_(std::move(templates)) {}
+
+fs::path EmulatorSceneWriter::ArchivePath() const {
+    return scene_ / (scene_.filename().string() + "_" + model_ + ".zip");
+}
+
+bool EmulatorSceneWriter::CreateSceneFolder(std::string& error) {
+    std::error_code code;
+    fs::create_directories(scene_, code);
+    if (code || !fs::is_directory(scene_)) {
+        error = "cannot create the scene folder " + scene_.string();
+        return false;
+    }
+    return true;
+}
+
+bool EmulatorSceneWriter::StoreFile(const std::string& path, const std::string& content, std::string& error) {
+    if (!IsSafeUploadPath(path)) {
+        error = "the sensor's file \"" + path + "\" would leave the scene folder";
+        return false;
+    }
+    const std::size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name == "DeviceInfo.json") {
+        Json::Value info;
+        if (utility::ParseJsonText(content, info) && info.isObject()) {
+            info["device_type"] = "emulator";
+            return WriteBytes(StagingFolder() / path, utility::desktop::JsonToStdString(info), error);
+        }
+    } else if (name.find("Project_") != std::string::npos) {
+        return true;
+    }
+    return WriteBytes(StagingFolder() / path, content, error);
+}
+
+bool EmulatorSceneWriter::StoreScanData(const std::string& text, std::string& error) {
+    return text.empty() || WriteBytes(StagingFolder() / "Vek" / "ScanData.txt", text, error);
+}
+
+void EmulatorSceneWriter::RewriteJson(const fs::path& file, const std::function<void(Json::Value&)>& edit) {
+    std::string text;
+    Json::Value value;
+    if (!ReadText(file, text) || !utility::ParseJsonFileText(text, value) || !value.isObject()) {
+        return;
+    }
+    edit(value);
+    std::string ignored;
+    utility::filesystem::WriteFileAtomically(file.string(), utility::JsonToStdString(value, "\t"), &ignored);
+}
+
+bool EmulatorSceneWriter::CopyTemplate(const std::string& name, const fs::path& to) {
+    std::error_code code;
+    fs::create_directories(to, code);
+    const fs::path from = templates_ / name;
+    if (code || !fs::is_directory(from, code)) {
+        return false;
+    }
+    // Links stay out; empty folders come along; an existing file stops the copy.
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::skip_symlinks, code);
+    return !code;
+}
+
+bool EmulatorSceneWriter::BuildLayout(const std::string& description, bool multiSensor, std::string& error) {
+    if (!WriteBytes(scene_ / (multiSensor ? "M.txt" : "S.txt"), description, error)) {
+        return false;
+    }
+    if (!multiSensor) {
+        return true;
+    }
+    sensors_.clear();
+    std::string text;
+    Json::Value settings;
+    if (!ReadText(StagingFolder() / "Vek" / "Settings.json", text) ||
+        !utility::ParseJsonFileText(text, settings)) {
+        return true;
+    }
+    const Json::Value* layout = LayoutOf(settings);
+    if (layout == nullptr || !layout->isObject()) {
+        return true;
+    }
+    const Json::Value* mainId = Member(*layout, "main_sensor_id");
+    const std::string mainSensorId = mainId && mainId->isString() ? mainId->asString() : std::string();
+    if (mainSensorId.empty()) {
+        return true;
+    }
+    if (const Json::Value* assists = Member(*layout, "assist_sensor"); assists && assists->isArray()) {
+        for (const Json::Value& assist : *assists) {
+            const Json::Value* id = Member(assist, "sensor_id");
+            const Json::Value* row = Member(assist, "row_index");
+            const Json::Value* column = Member(assist, "column_index");
+            // An entry that names no sensor, or no place, is left out.
+            if (!id || !id->isString() || !row || !row->isIntegral() || !column || !column->isIntegral()) {
+                continue;
+            }
+            if (!IsSafeSensorId(id->asString())) {
+                error = "the layout's sensor id \"" + id->asString() + "\" is no folder name";
+                return false;
+            }
+            sensors_[id->asString()] = {row->asInt64(), column->asInt64(), false};
+        }
+    }
+    const Json::Value* master = Member(*layout, "master_info");
+    const Json::Value* masterId = master ? Member(*master, "device_id") : nullptr;
+    if (masterId && masterId->isString()) {
+        if (!IsSafeSensorId(masterId->asString())) {
+            error = "the layout's device id \"" + masterId->asString() + "\" is no folder name";
+            return false;
+        }
+        sensors_[masterId->asString()] = {0, 0, true};
+    }
+    for (const auto& sensor : sensors_) {
+        const std::string& id = sensor.first;
+        const ExportSensorInfo& info = sensor.second;
+        if (info.main) {
+            const fs::path folder = StagingFolder() / "master";
+            if (CopyTemplate("master", folder)) {
+                RewriteJson(folder / "Data/Vek/Settings.json",
+                            [&](Json::Value& value) { value["group_id"] = mainSensorId; });
+                RewriteJson(folder / "Data/Vek/DeviceInfo.json",
+                            [&](Json::Value& value) { value["device_id"] = id; });
+            }
+            continue;
+        }
+        const fs::path folder = StagingFolder() / id;
+        if (!CopyTemplate("assist", folder)) {
+            continue;
+        }
+        RewriteJson(folder / "Data/Vek/Settings.json", [&](Json::Value& value) {
+            if (Json::Value* sensorLayout = LayoutOf(value)) {
+                (*sensorLayout)["main_sensor_id"] = mainSensorId;
+                (*sensorLayout)["row_index"] = static_cast<Json::Int64>(info.row_index);
+                (*sensorLayout)["column_index"] = static_cast<Json::Int64>(info.column_index);
+            }
+        });
+        RewriteJson(folder / "Data/Vek/DeviceInfo.json", [&](Json::Value& value) {
+            value["device_id"] = id;
+            value["device_ser_num"] = model_;
+        });
+        std::error_code code;
+        if (fs::is_regular_file(folder / "Vek.exe", code)) {
+            fs::rename(folder / "Vek.exe", folder / (id + ".exe"), code);
+        }
+    }
+    return true;
+}
+
+bool EmulatorSceneWriter::Pack(const std::atomic<bool>* cancel, const std::function<void(int)>& progress,
+                               std::string& error) {
+    const fs::path staging = StagingFolder();
+    std::error_code code;
+    std::vector<std::pair<fs::path, std::string>> files;
+    std::vector<std::string> folders;
+    std::uintmax_t total = 0;
+    for (auto it = fs::recursive_directory_iterator(staging, code);
+         !code && it != fs::recursive_directory_iterator(); it.increment(code)) {
+        const std::string entry = "Data/" + it->path().lexically_relative(staging).generic_string();
+        if (it->is_symlink(code)) {
+            continue;
+        }
+        if (it->is_directory(code)) {
+            folders.push_back(entry + "/");
+        } else if (it->is_regular_file(code)) {
+            total += it->file_size(code);
+            files.emplace_back(it->path(), entry);
+        }
+    }
+    if (code) {
+        error = "cannot list the staging folder: " + code.message();
+        return false;
+    }
+    const fs::path partial = ArchivePath().string() + ".part";
+    bool written = false;
+    try {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            error = "cannot write " + partial.string();
+            return false;
+        }
+        Poco::Zip::Compress zip(out, true);
+        const Poco::DateTime now;
+        zip.addDirectory(Poco::Path("Data/"), now);
+        for (const std::string& folder : folders) {
+            zip.addDirectory(Poco::Path(folder, Poco::Path::PATH_UNIX), now);
+        }
+        std::uintmax_t done = 0;
+        for (const auto& [path, entry] : files) {
+            if (cancel && *cancel) {
+                error = "the export was cancelled";
+                break;
+            }
+            zip.addFile(Poco::Path(path.string()), Poco::Path(entry, Poco::Path::PATH_UNIX),
+                        Poco::Zip::ZipCommon::CM_DEFLATE, Poco::Zip::ZipCommon::CL_NORMAL);
+            done += fs::file_size(path, code);
+            if (progress) {
+                progress(total == 0 ? 1000 : static_cast<int>(done * 1000 / total));
+            }
+        }
+        zip.close();
+        out.close();
+        written = error.empty() && static_cast<bool>(out);
+    } catch (const std::exception& e) {
+        error = std::string("the archive was not written: ") + e.what();
+    }
+    if (written) {
+        // Checked the way the emulator launcher reads it.
+        std::ifstream in(partial, std::ios::binary);
+        std::string why;
+        const auto entries = emulator::ReadArchiveEntries(in, why);
+        if (!entries || !emulator::PlanExtraction(*entries, why) ||
+            entries->size() != files.size() + folders.size() + 1) {
+            error = "the written archive does not read back: " + why;
+            written = false;
+        }
+    }
+    if (!written) {
+        fs::remove(partial, code);
+        if (error.empty()) {
+            error = "the archive was not written";
+        }
+        return false;
+    }
+    fs::rename(partial, ArchivePath(), code);
+    if (code) {
+        error = "cannot name the archive: " + code.message();
+        fs::remove(partial, code);
+        return false;
+    }
+    fs::remove_all(staging, code);
+    return true;
+}
+
+}  // namespace Quorvane::scene
