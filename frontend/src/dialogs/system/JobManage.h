@@ -49,6 +49,8 @@ public:
 
     explicit JobManage(QWidget* parent = nullptr, FileDialogs dialogs = FileDialogs::Default());
 
+    void SetFileDialogs(FileDialogs dialogs) { dialogs_ = std::move(dialogs); }
+
     // "<home>/Dravel/job", made with its parents when missing.
     static QString JobFolder();
 
