@@ -7,6 +7,7 @@
 #include "command/CommandFactory.h"
 #include "command/SystemLayoutCommands.h"
 #include "command/VekLogicTesting.h"
+#include "common/desktop/ApplicationLook.h"
 #include "common/desktop/RibbonInputs.h"
 #include "common/desktop/RibbonTreeWidget.h"
 #include "common/desktop/SettingManager.h"
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -91,6 +93,8 @@ class SystemPagesWithVek : public ::testing::Test {
 protected:
     // The program's connection to the backend, as the start-up page leaves it.
     void Connect(testing::DesktopVek& vek) {
+        // The program's dark look, as the screenshots show the pages.
+        QApplication::setPalette(CreateThemePalette());
         settings::SettingManager::StartUp();
         desc_ = testing::PrepareFamiliesForVek(vek, device_id_, scope_);
         ASSERT_TRUE(desc_) << vek.Log();
