@@ -43,6 +43,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -89,14 +90,13 @@ protected:
         ASSERT_NE(FrontendProject::Instance().GetCurrentJob(), nullptr) << log_;
         emit UISignalsAndSlots::Instance().UpdateJobInfoToUI();
 
-        RibbonButton* manage = nullptr;
         for (auto* button : QuorvaMeterApp::Instance().GetRibbon()->findChildren<RibbonButton*>()) {
             if (button->text() == "Manage") {
-                manage = button;
+                manage_ = button;
             }
         }
-        ASSERT_NE(manage, nullptr);
-        manage->click();
+        ASSERT_NE(manage_, nullptr);
+        manage_->click();
         dialog_ = SysManageDlg::Cached();
         ASSERT_NE(dialog_, nullptr);
         ASSERT_TRUE(dialog_->isVisible());
@@ -164,6 +164,7 @@ protected:
     testing::DesktopVek vek_;
     std::string log_;
     SysManageDlg* dialog_ = nullptr;
+    RibbonButton* manage_ = nullptr;
 };
 
 TEST_F(ManageWithVek, JobPageEditsComeBackInTheSensorsJobList) {
@@ -342,9 +343,9 @@ TEST_F(ManageWithVek, MotionNetworkMatrixAndLaserComeBackFromTheSensor) {
     Photograph("page_3_matrix");
 
     // The other pages, photographed.
-    const std::pair<SysManageDlg::Row, const char*> others[] = {
-        {SysManageDlg::kSdk, "page_4_sdk"}, {SysManageDlg::kAbout, "page_5_about"},
-        {SysManageDlg::kEmulator, "page_7_emulator"}};
+    const std::pair<SysManageDlg::Row, const char*> others[] = {{SysManageDlg::kSdk, "page_4_sdk"},
+                                                                {SysManageDlg::kAbout, "page_5_about"},
+                                                                {SysManageDlg::kEmulator, "page_7_emulator"}};
     for (const auto& [row, name] : others) {
         Show(row);
         EXPECT_EQ(dialog_->PageStack()->currentIndex(), row);
@@ -359,6 +360,23 @@ TEST_F(ManageWithVek, MotionNetworkMatrixAndLaserComeBackFromTheSensor) {
     ip->GatewayField()->setText("192.168.6.1");
     ASSERT_TRUE(ip->SaveButton()->isEnabled()) << ip->MessageLabel()->text().toStdString();
     Photograph("page_2_networking");
+
+    // A language change drops the dialog; the next "Manage" builds a fresh one.
+    {
+        QPointer<SysManageDlg> old(dialog_);
+        QEvent change(QEvent::LanguageChange);
+        QApplication::sendEvent(&QuorvaMeterApp::Instance(), &change);
+        EXPECT_TRUE(old.isNull());
+        EXPECT_EQ(SysManageDlg::Cached(), nullptr);
+        manage_->click();
+        ASSERT_NE(SysManageDlg::Cached(), nullptr);
+        dialog_ = SysManageDlg::Cached();
+        ip = dialog_->Networking();
+        ip->IpField()->setText("192.168.7.20");
+        ip->MaskField()->setText("255.255.254.0");
+        ip->GatewayField()->setText("192.168.6.1");
+        ASSERT_TRUE(ip->SaveButton()->isEnabled());
+    }
     ip->SaveButton()->click();
     const std::string interfaces = vek_.Root() + "/data/interfaces";
     std::string text;
