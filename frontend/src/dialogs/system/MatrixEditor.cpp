@@ -190,6 +190,9 @@ SensorLayoutGrid* MatrixEditor::ColumnAt(int index) const {
 }
 
 void MatrixEditor::UpdateCountButtons() {
+    if (!count_ || !remove_ || !add_) {
+        return;
+    }
     const int items = grid_->count();
     count_->setText(QString::number(items - 2));
     remove_->setEnabled(items > 3);

@@ -6,8 +6,11 @@
 // a copy and writes it into the matrix-edit model only when it differs and
 // the command goes out, so the page and the sensor never disagree.
 
+#include "common/desktop/Ribbon.h"
 #include "dialogs/system/MatrixTypes.h"
 
+#include <QLabel>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -16,13 +19,11 @@
 class QButtonGroup;
 class QCheckBox;
 class QHBoxLayout;
-class QLabel;
 class QPushButton;
 class QStackedWidget;
 
 namespace Quorvane::ui {
 
-class RibbonButton;
 class SensorLayoutGrid;
 
 class MatrixEditor : public QWidget {
@@ -40,6 +41,7 @@ public:
     int ColumnCount() const;
     SensorLayoutGrid* ColumnAt(int index) const;
     QPushButton* ApplyButton() const { return apply_; }
+    // Null once a one-sensor refresh has taken the columns row off the page.
     RibbonButton* AddButton() const { return add_; }
     RibbonButton* RemoveButton() const { return remove_; }
     QLabel* CountLabel() const { return count_; }
@@ -72,9 +74,9 @@ private:
     QHBoxLayout* grid_ = nullptr;
     QCheckBox* exposure_ = nullptr;
     QStackedWidget* pages_ = nullptr;
-    RibbonButton* add_ = nullptr;
-    RibbonButton* remove_ = nullptr;
-    QLabel* count_ = nullptr;
+    QPointer<RibbonButton> add_;
+    QPointer<RibbonButton> remove_;
+    QPointer<QLabel> count_;
     RibbonButton* normal_ = nullptr;
     RibbonButton* reverse_ = nullptr;
     QButtonGroup* orientation_ = nullptr;

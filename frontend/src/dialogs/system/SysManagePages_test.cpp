@@ -801,6 +801,15 @@ TEST_F(SysMatrixPage, ASingleSensorReversesAndASecondApplySendsNothing) {
     FreeChannel();
     page.ApplyButton()->click();
     EXPECT_EQ(made_->Size(), 1u);
+
+    // The columns row is gone for good; a later multi-sensor refresh still builds the grid.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(page.AddButton(), nullptr);
+    LoadProject(JobsWithGaps(), 2);
+    Matrix()->column_count = 2;
+    page.UpdateMatrixEditorUI();
+    EXPECT_EQ(page.Pages()->currentIndex(), 1);
+    EXPECT_EQ(page.ColumnCount(), 2);
 }
 
 // ---- Laser page ----
