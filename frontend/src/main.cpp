@@ -9,6 +9,7 @@
 #include "common/desktop/SettingManager.h"
 #include "common/desktop/SingleInstanceGuard.h"
 #include "dialogs/startup/StartUp.h"
+#include "dialogs/system/SysManageDlg.h"
 #include "panels/InstrumentPanel.h"
 #include "panels/JobAndRecordPanel.h"
 #include "panels/OutputPanel.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
         [](QWidget* parent) -> QWidget* { return new ui::JobAndRecordPanel(parent); });
     ui::QuorvaMeterApp::SetProfileViewFactory(
         []() -> ui::ProfileViewPage* { return new visual::ProfilerVisualView(); });
+    ui::CoreGUIRibbonBuilder::SetManageDialog({&ui::ShowSysManageDlg, &ui::DestroySysManageDlg});
     ui::CoreGUIRibbonBuilder::SetOutputPanelFactory([]() -> QWidget* { return new ui::OutputPanel(); });
     ui::SharedDockBuilder::SetPanelFactory("TOOL_PANEL",
                                            [](QWidget* parent) -> QWidget* { return new ui::ToolPanel(parent); });

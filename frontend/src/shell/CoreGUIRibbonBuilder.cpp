@@ -36,6 +36,11 @@ QLabel* MakeIconLabel(QWidget* parent, const char* icon) {
     return label;
 }
 
+CoreGUIRibbonBuilder::ManageDialog& ManageDialogHooks() {
+    static CoreGUIRibbonBuilder::ManageDialog hooks;
+    return hooks;
+}
+
 CoreGUIRibbonBuilder::SidePanelFactory& Factory() {
     static CoreGUIRibbonBuilder::SidePanelFactory factory;
     return factory;
@@ -50,6 +55,16 @@ CoreGUIRibbonBuilder::OutputPanelFactory& OutputFactory() {
 
 void CoreGUIRibbonBuilder::SetOutputPanelFactory(OutputPanelFactory factory) {
     OutputFactory() = std::move(factory);
+}
+
+void CoreGUIRibbonBuilder::SetManageDialog(ManageDialog dialog) {
+    ManageDialogHooks() = std::move(dialog);
+}
+
+void CoreGUIRibbonBuilder::DestroyManageDialog() {
+    if (ManageDialogHooks().destroy) {
+        ManageDialogHooks().destroy();
+    }
 }
 
 void CoreGUIRibbonBuilder::SetSidePanelFactory(SidePanelFactory factory) {
@@ -89,9 +104,10 @@ void CoreGUIRibbonBuilder::Build(QMainWindow* window) {
 
     RibbonButton* manage = makeButton(":/app/app/large/manage.png", tr("Manage"), false);
     section->GetLayout()->addWidget(manage);
-    // The system management dialog is not built yet: the hub tells its listeners.
     connect(manage, &RibbonButton::clicked, this, [] {
-        if (UISignalsAndSlots::IsStartedUp() && !UISignalsAndSlots::IsDestroyed()) {
+        if (ManageDialogHooks().show) {
+            ManageDialogHooks().show();
+        } else if (UISignalsAndSlots::IsStartedUp() && !UISignalsAndSlots::IsDestroyed()) {
             emit UISignalsAndSlots::Instance().ManageDlgShow(true);
         }
     });

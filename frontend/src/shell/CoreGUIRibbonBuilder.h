@@ -27,6 +27,14 @@ public:
     // output panel); an empty page holds the index when unset.
     using OutputPanelFactory = std::function<QWidget*()>;
     static void SetOutputPanelFactory(OutputPanelFactory factory);
+    // What "Manage" opens, and how the window drops it when the language
+    // changes; unset, "Manage" only tells the hub.
+    struct ManageDialog {
+        std::function<void()> show;
+        std::function<void()> destroy;
+    };
+    static void SetManageDialog(ManageDialog dialog);
+    static void DestroyManageDialog();
 };
 
 }  // namespace Quorvane::ui

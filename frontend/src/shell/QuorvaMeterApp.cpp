@@ -420,6 +420,8 @@ void QuorvaMeterApp::SlotLanguageChanged(QString strLanguage) {
 
 void QuorvaMeterApp::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
+        // The next dialog is built with the new translations.
+        CoreGUIRibbonBuilder::DestroyManageDialog();
         QApplication::exit(kRestartCode);
         return;
     }
