@@ -36,6 +36,7 @@ namespace Quorvane::visual {
 
 class CameraOrientationWidget;
 class CubeAxesActor;
+class GizmoDrawLayer;
 class PclVtkVisualizer;
 class PointCloudPreProcessLogic;
 class QtVTKOpenGLNativeWidget;
@@ -93,6 +94,7 @@ public:
     vtkRenderer* GetRenderer() const { return renderer_; }
     CubeAxesActor* GetCubeAxes() const;
     CameraOrientationWidget* GetOrientationGizmo() const;
+    const GizmoDrawLayer& GetGizmoLayer() const;
     vtkScalarBarActor* GetColorLegend() const;
     const std::shared_ptr<PointCloudDataSet>& GetShownDataSet() const { return shown_; }
     std::uint64_t GetShownFrames() const { return shown_frames_; }
@@ -164,6 +166,7 @@ private:
     void SetAnchorAxisValues();
     void OnPointCloudPicked(bool result, double x, double y, double z);
     void OnImGuiSetup(void* callData);
+    void LoadOverlayFonts();
     void OnImGuiDraw();
     void resizeEvent(QResizeEvent* event) override;
 

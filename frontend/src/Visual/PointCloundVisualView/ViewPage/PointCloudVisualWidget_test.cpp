@@ -10,6 +10,7 @@
 #include "Visual/PointCloundVisualView/FrameDecoding/PointCloudFrameTestMessages.h"
 #include "Visual/PointCloundVisualView/PclVtkVisualizer.h"
 #include "Visual/PointCloundVisualView/VTKBackend/Annotation/CubeAxesActor.h"
+#include "Visual/PointCloundVisualView/VTKBackend/GizmoDrawLayer.h"
 #include "Visual/PointCloundVisualView/VTKBackend/InteractorStyleTrackballCamera.h"
 #include "Visual/PointCloundVisualView/VTKBackend/QtVTKOpenGLNativeWidget.h"
 #include "Visual/PointCloundVisualView/VTKBackend/Widgets/CameraOrientationRepresentation.h"
@@ -26,6 +27,8 @@
 #include "shell/UISignalsAndSlots.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,6 +47,7 @@
 #include <vtkRenderer.h>
 #include <vtkScalarBarActor.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -590,6 +594,38 @@ TEST_F(View3D, PickMarksThePointAndAMissRemovesIt) {
     emit Hub().UpdatePointPostProcessedInfo(GridDataSet(1, 0, 5));
     EXPECT_FALSE(view_->GetPickHit());
     EXPECT_FALSE(Scene().contains(PointCloudVisualWidget::kPickerId));
+}
+
+TEST_F(View3D, EachOverlayFrameBeginsTheGizmoLayerFirstUnderTheDataWindow) {
+    emit Hub().PointCloudPickNotify(true, 1, 2, 3);
+    const std::uint64_t before = view_->GetOverlayFrames();
+    ASSERT_TRUE(Quorvane::testing::WaitFor(
+        [&] {
+            view_->ReRenderScene();
+            return view_->GetOverlayFrames() > before + 1;
+        },
+        30s));
+    const GizmoDrawLayer& layer = view_->GetGizmoLayer();
+    ASSERT_NE(layer.GetImGuiContext(), nullptr);
+    EXPECT_EQ(layer.GetImGuiContext(), ImGui::GetCurrentContext());
+    EXPECT_GT(ImGui::GetIO().Fonts->Fonts.Size, 0) << "the context is given after the fonts";
+    ImGuiWindow* gizmo = ImGui::FindWindowByName(GizmoDrawLayer::kWindowName);
+    ImGuiWindow* data = ImGui::FindWindowByName("Data");
+    ASSERT_NE(gizmo, nullptr);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(gizmo->DrawList, layer.GetDrawList());
+    EXPECT_EQ(gizmo->Pos.x, 0.0f);
+    EXPECT_EQ(gizmo->Pos.y, 0.0f);
+    EXPECT_EQ(gizmo->Size.x, ImGui::GetIO().DisplaySize.x);
+    EXPECT_EQ(gizmo->Size.y, ImGui::GetIO().DisplaySize.y);
+    EXPECT_GT(gizmo->Size.x, 0.0f);
+    EXPECT_NE(gizmo->Flags & ImGuiWindowFlags_NoInputs, 0);
+    EXPECT_EQ(gizmo->LastFrameActive, data->LastFrameActive) << "begun in the same frame";
+    EXPECT_LT(gizmo->BeginOrderWithinContext, data->BeginOrderWithinContext);
+    // Back to front: the layer lies under the read-out's window.
+    const ImVector<ImGuiWindow*>& order = GImGui->Windows;
+    EXPECT_LT(order.index_from_ptr(std::find(order.begin(), order.end(), gizmo)),
+              order.index_from_ptr(std::find(order.begin(), order.end(), data)));
 }
 
 TEST_F(View3D, FixedAngleIndicatorTurnsDegreesIntoRadians) {
