@@ -42,3 +42,29 @@ void Restore(const SavedSwitches& saved) {
 }
 
 }  // namespace Quorvane::visual::gl
+
+namespace Quorvane::visual::gl {
+
+unsigned int CreateNearestTexture() {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return texture;
+}
+
+void UploadRgbTexture(unsigned int texture, int width, int height, const float* rgb) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, GL_RGB, GL_FLOAT, rgb);
+}
+
+void DeleteTexture(unsigned int texture) {
+    const GLuint id = texture;
+    glDeleteTextures(1, &id);
+}
+
+}  // namespace Quorvane::visual::gl

@@ -21,3 +21,13 @@ SavedSwitches SetImguiState();
 void Restore(const SavedSwitches& saved);
 
 }  // namespace Quorvane::visual::gl
+
+namespace Quorvane::visual::gl {
+
+// A 2-D texture that keeps single pixels sharp when zoomed.
+unsigned int CreateNearestTexture();
+// Level 0 from three floats per pixel, rows packed.
+void UploadRgbTexture(unsigned int texture, int width, int height, const float* rgb);
+void DeleteTexture(unsigned int texture);
+
+}  // namespace Quorvane::visual::gl

@@ -5,16 +5,11 @@
 
 #include "Visual/RectEntityCompoent.h"
 
+#include "Visual/PageVekTesting.h"
 #include "Visual/ProfilerProcess.h"
 #include "Visual/ProfilerVisualView.h"
 #include "Visual/plot/Plot.h"
-#include "command/CommandFactory.h"
-#include "command/CommandManager.h"
 #include "command/FrameProfileDataInfo.h"
-#include "command/JobCommands.h"
-#include "command/PlayJobCommands.h"
-#include "command/ProjectCommands.h"
-#include "command/VekLogicTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -32,75 +27,12 @@ using namespace Quorvane;
 namespace vek = Quorvane::testing;
 using namespace std::chrono_literals;
 
-// A 10 mm plate over x -30 .. -10 along the whole belt, the belt (0 mm) elsewhere.
-constexpr const char* kPlateScene = R"({"noise_px": 0.02, "parts": [
-    {"type": "plate", "x": -30, "width": 20, "y": 0, "length": 600, "height": 10}]})";
-
-class PageWithVek : public ::testing::Test {
+class PageWithVek : public visual::testing::PageVekFixture {
 protected:
-    void SetUp() override {
-        fonts_ = QDir::currentPath();
-        QDir::setCurrent(QUORVANE_FONT_PARENT_DIR);
-        const auto desc = vek::PrepareFamiliesForVek(vek_, device_id_, scope_);
-        ASSERT_TRUE(desc) << vek_.Log();
-        ASSERT_TRUE(vek::StartLogicWithVek(desc)) << vek_.Log();
-    }
     void TearDown() override {
         visual::ProfilerProcess::SetProfileRectsStep(nullptr);
-        vek::StopLogicWithVek();
-        scope_.reset();
-        QDir::setCurrent(fonts_);
+        PageVekFixture::TearDown();
     }
-
-    // Sends the command and runs the router until it has finished.
-    bool Finish(const std::shared_ptr<command::VekCommand>& cmd) {
-        using command::CommandManager;
-        if (!cmd || !CommandManager::Instance().CheckChannelIdle(cmd->GetNetType(), true, "")) {
-            return false;
-        }
-        CommandManager::Instance().SendCommand(cmd, CommandManager::kLogicRoute);
-        return vek::WaitFor(
-                   [&] {
-                       ui::UICmdRouter::Instance().ProcessCommands();
-                       return cmd->GetLastStep() == command::CommandObjectType::FINISHED;
-                   },
-                   120s) &&
-               !cmd->IsFailed();
-    }
-    template <class T>
-    std::shared_ptr<T> Make(const char* guid) {
-        return std::dynamic_pointer_cast<T>(command::CommandFactory::Instance().CreateCommandByGuid(guid));
-    }
-    // The project, its current job started afresh, and live play on (the play
-    // event 4 with the run state 1 on the play-state model the sensor sent).
-    bool StartLivePlay() {
-        constexpr const char* kPlayStateModel = "BE69CBCC-76D9-45E8-95DD-923DFA1F7731";
-        if (!Finish(Make<command::ProjectGetCmd>(command::ProjectGetCmd::kGuid))) {
-            return false;
-        }
-        auto manage = Make<command::JobManageCmd>(command::JobManageCmd::kGuid);
-        manage->SetJobType(command::JobManageCmd::kSwitch);
-        manage->SetJobInfo(scope_->models.project_image["default_job_guid"].asString());
-        auto current = Make<command::PlayStateCmd>(command::PlayStateCmd::kGuid);
-        current->SetPlayState("{}");
-        if (!Finish(manage) || !Finish(current) || !scope_->models.global_models.count(kPlayStateModel)) {
-            return false;
-        }
-        Json::Value request = scope_->models.global_models[kPlayStateModel]->last;
-        request["value"]["group"][0]["value"]["value"] = 4;
-        request["value"]["group"][8]["value"]["value"] = 1;
-        auto play = Make<command::PlayStateCmd>(command::PlayStateCmd::kGuid);
-        play->SetPlayState(utility::JsonToStdString(request));
-        return Finish(play);
-    }
-
-    QString fonts_;
-    vek::TestFolder scene_folder_;
-    vek::DesktopVek vek_{
-        vek::CalibratedHeadSeeing(scene_folder_ / "scene.json", kPlateScene, STRIPCAM_WRITE_EXPARAM),
-        {"STRIPCAM_SCENE=" + (scene_folder_ / "scene.json")}};
-    std::string device_id_;
-    std::unique_ptr<vek::CommandFamilyScope> scope_;
 };
 
 TEST_F(PageWithVek, LiveProfilesAreDrawnAtThePlatesHeight) {

@@ -1,5 +1,7 @@
 #include "Visual/ProfilerVisualView.h"
 
+#include "Visual/FrameDataExport.h"
+#include "Visual/ImageProcess.h"
 #include "Visual/PrimitiveManipulator.h"
 #include "Visual/ProfilePrimitiveDrawer.h"
 #include "Visual/ProfilerProcess.h"
@@ -7,37 +9,29 @@
 #include "command/FrameProfileDataInfo.h"
 #include "command/ImageBufferObject.h"
 #include "command/PrimitiveObject.h"
+#include "shell/LogicModule.h"
 #include "shell/UISignalsAndSlots.h"
 
 #include <imgui.h>
 
+#include <QDateTime>
 #include <QVBoxLayout>
 
 namespace Quorvane::visual {
 namespace {
 
-// Mode 2 until the camera image is drawn: an empty plot.
-class EmptyImageProcess : public ProcessInterface {
-public:
-    void Draw(int width, int height) override {
-        plot::PushStyleColor(plot::Col::kFrameBg, ImVec4(0, 0, 0, 1));
-        plot::PushStyleColor(plot::Col::kAxisText, ImVec4(1, 1, 1, 1));
-        if (reset_) {
-            plot::SetNextAxesLimits(0, 1, 0, 1, plot::Cond::kAlways);
-            reset_ = false;
-        }
-        if (plot::BeginPlot("##Image", "", "", ImVec2(static_cast<float>(width), static_cast<float>(height)),
-                            plot::kPlotNoMenus | plot::kPlotEqual)) {
-            plot::EndPlot();
-        }
-        plot::PopStyleColor(2);
-    }
-    void Reset() override { reset_ = true; }
-    void Init() override {}
+// Sensors of this model code put their line points half a row lower.
+constexpr const char* kHalfRowModelCode = "S24";
 
-private:
-    bool reset_ = true;
-};
+// Without a live logic module (no connection) there is no model: no offset.
+float ValidRowOffset() {
+    using logic::LogicModule;
+    if (!LogicModule::IsStartedUp() || LogicModule::IsDestroyed()) {
+        return 0.0f;
+    }
+    return LogicModule::Instance().GetSensorModel().find(kHalfRowModelCode) != std::string::npos ? 0.5f
+                                                                                                 : 0.0f;
+}
 
 }  // namespace
 
@@ -66,12 +60,19 @@ ProfilerVisualView::ProfilerVisualView(QWidget* parent, Qt::WindowFlags flags)
     connect(&hub, &Hub::ShowROIPrimitives, this, &ProfilerVisualView::ShowROIPrimitives);
     connect(&hub, &Hub::ROIUIChangeToPrimitive, this, &ProfilerVisualView::UpdateROIPrimitives);
     profile_process_ = std::make_shared<ProfilerProcess>();
-    image_process_ = std::make_shared<EmptyImageProcess>();
+    image_process_ = std::make_shared<ImageProcess>();
+    frame_export_ = std::make_unique<FrameDataExport>();
     emit hub.ImageRenderWindowFinishedInitNotify();
 }
 
 ProfilerVisualView::~ProfilerVisualView() {
     profile_process_.reset();
+    if (IsInitialized()) {
+        // The texture belongs to this widget's context.
+        makeCurrent();
+        image_process_->ReleaseGl();
+        doneCurrent();
+    }
     image_process_.reset();
 }
 
@@ -105,8 +106,9 @@ void ProfilerVisualView::UpdateToolPrimitivs(primitive::PrimitiveObject primitiv
     }
 }
 
-void ProfilerVisualView::UpdateScanImage(command::ImageBufferObject /*image_object*/) {
+void ProfilerVisualView::UpdateScanImage(command::ImageBufferObject image_object) {
     if (display_mode_ == 2) {
+        image_process_->UpdateScanImage(image_object);
         Repaint();
     }
 }
@@ -116,6 +118,7 @@ void ProfilerVisualView::FlushDynamicShowPrimitiveRunTimeGuid(QString run_time_g
 }
 
 void ProfilerVisualView::ClearImageData() {
+    image_process_->ClearImageData();
     Repaint();
 }
 
@@ -145,10 +148,35 @@ void ProfilerVisualView::NotifyActiveToolRuntimeGuid(QString active_run_time_gui
     SetProfileActiveToolGuid(guid);
 }
 
-void ProfilerVisualView::ShowImageValidPoint(bool /*show*/) {}
-void ProfilerVisualView::ShowImageInvalidPoint(bool /*show*/) {}
-void ProfilerVisualView::EnableExpose(bool /*enable*/) {}
-void ProfilerVisualView::SaveCurrentFrameData() {}
+void ProfilerVisualView::ShowImageValidPoint(bool show) {
+    image_process_->ShowValidPoints(show, ValidRowOffset());
+    Repaint();
+}
+
+void ProfilerVisualView::ShowImageInvalidPoint(bool show) {
+    image_process_->ShowInvalidPoints(show);
+    Repaint();
+}
+
+void ProfilerVisualView::EnableExpose(bool enable) {
+    image_process_->EnableExpose(enable);
+    Repaint();
+}
+
+std::vector<std::string> ProfilerVisualView::WaitForLastExport() const {
+    return last_export_.valid() ? last_export_.get() : std::vector<std::string>();
+}
+
+void ProfilerVisualView::SaveCurrentFrameData() {
+    const QDateTime now = QDateTime::currentDateTime();
+    if (display_mode_ == 2) {
+        last_export_ = frame_export_->SaveImageFrame(this, *image_process_, now);
+    } else if (display_mode_ == 1) {
+        // Held for the export: a frame arriving meanwhile cannot free it.
+        const std::shared_ptr<const FrameDataExport::Frame> frame = profile_process_->GetShowData();
+        last_export_ = frame_export_->SaveProfileFrame(this, frame, now);
+    }
+}
 
 void ProfilerVisualView::ShowToolPrimitives(bool show) {
     profile_process_->SetShowToolPrimitives(show);

@@ -12,7 +12,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <future>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Quorvane::command {
 class FrameProfileDataInfo;
@@ -20,8 +23,9 @@ class FrameProfileDataInfo;
 
 namespace Quorvane::visual {
 
+class FrameDataExport;
+class ImageProcess;
 class ProfilerProcess;
-class ProcessInterface;
 
 class ProfilerVisualView : public VisualWithImPlot, public ui::ProfileViewPage {
     Q_OBJECT
@@ -35,6 +39,10 @@ public:
     std::uint8_t GetDisplayMode() const override { return display_mode_; }
 
     const std::shared_ptr<ProfilerProcess>& GetProfileProcess() const { return profile_process_; }
+    const std::shared_ptr<ImageProcess>& GetImageProcess() const { return image_process_; }
+    FrameDataExport& GetFrameExport() { return *frame_export_; }
+    // The files the last SaveCurrentFrameData writes (on the task executor).
+    std::vector<std::string> WaitForLastExport() const;
 
 public slots:
     void UpdateProfileData(std::shared_ptr<Quorvane::command::FrameProfileDataInfo> frame_profile_info_ptr);
@@ -64,8 +72,9 @@ private:
 
     std::uint8_t display_mode_ = 0;
     std::shared_ptr<ProfilerProcess> profile_process_;
-    // The camera image's process (an empty plot until it is built).
-    std::shared_ptr<ProcessInterface> image_process_;
+    std::shared_ptr<ImageProcess> image_process_;
+    std::unique_ptr<FrameDataExport> frame_export_;
+    std::shared_future<std::vector<std::string>> last_export_;
 };
 
 }  // namespace Quorvane::visual
