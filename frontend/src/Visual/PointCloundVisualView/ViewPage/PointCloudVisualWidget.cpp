@@ -1046,10 +1046,15 @@ void PointCloudVisualWidget::SaveCurrentPointCloudModel(QString filter, std::str
         emit hub.AsyncTaskProgress(false, QObject::tr("Begin export point cloud data."));
         std::string error;
         bool ok = false;
+        ExportControl control;
+        control.cancel = cancel.get();
+        control.progress = [&hub](std::size_t done, std::size_t all) {
+            emit hub.AsyncTaskProgress(false, QObject::tr("Exported %1 of %2 clouds.").arg(done).arg(all));
+        };
         if (!exporter) {
             error = "no exporter is installed";
         } else if (!cancel->load()) {
-            ok = exporter(path, frame, kind, &error);
+            ok = exporter(path, frame, kind, control, &error);
         }
         if (ok && cancel->load()) {
             ok = false;

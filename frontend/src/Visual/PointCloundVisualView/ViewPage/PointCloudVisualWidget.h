@@ -17,6 +17,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -67,9 +68,15 @@ public:
 
     using SaveDialog = std::function<SaveAnswer(QWidget* parent, const QString& caption,
                                                 const QString& proposed, const QString& filter)>;
+    // What a running export looks at: the user's cancel, and where it reports each cloud done.
+    struct ExportControl {
+        const std::atomic<bool>* cancel = nullptr;
+        std::function<void(std::size_t done, std::size_t all)> progress;
+    };
     // Writes one export; false with a reason when nothing was written.
-    using Exporter = std::function<bool(const std::string& path, const std::shared_ptr<std::string>& frame,
-                                        const std::string& kind, std::string* error)>;
+    using Exporter =
+        std::function<bool(const std::string& path, const std::shared_ptr<std::string>& frame,
+                           const std::string& kind, const ExportControl& control, std::string* error)>;
 
     // Connects itself to the hub, which must be running.
     explicit PointCloudVisualWidget(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
@@ -115,6 +122,8 @@ public:
     }
     std::uint64_t GetOverlayFrames() const { return overlay_frames_; }
     bool HasLastRawFrame() const { return last_raw_ != nullptr; }
+    // The frame a save would export now.
+    const std::shared_ptr<std::string>& GetLastRawFrame() const { return last_raw_; }
     // Reads the measure-range file again for this serial number.
     void LoadMeasureRange(const QString& file, const std::string& serial);
     // Runs once the export started by the last save ended (GUI thread).

@@ -705,18 +705,23 @@ protected:
                 asked_.push_back({caption, proposed, filter});
                 return answer_;
             });
-        PointCloudVisualWidget::SetExporter([this](const std::string& path,
-                                                   const std::shared_ptr<std::string>& frame,
-                                                   const std::string& kind, std::string* error) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            exports_.push_back({path, kind});
-            std::ofstream(path) << "partial";
-            if (fail_) {
-                *error = "disk full";
-                return false;
-            }
-            return frame && !frame->empty();
-        });
+        PointCloudVisualWidget::SetExporter(
+            [this](const std::string& path, const std::shared_ptr<std::string>& frame,
+                   const std::string& kind, const PointCloudVisualWidget::ExportControl& control,
+                   std::string* error) {
+                if (control.progress) {
+                    control.progress(1, 2);
+                    control.progress(2, 2);
+                }
+                std::lock_guard<std::mutex> lock(mutex_);
+                exports_.push_back({path, kind});
+                std::ofstream(path) << "partial";
+                if (fail_) {
+                    *error = "disk full";
+                    return false;
+                }
+                return frame && !frame->empty();
+            });
         view_->SetExportFinished([this](bool ok, QString text) { finished_.push_back({ok, text}); });
     }
     void TearDown() override {
@@ -818,14 +823,17 @@ TEST_F(SaveDialogs, ACancelledExportLeavesNoFile) {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::atomic<bool> started{false};
-    PointCloudVisualWidget::SetExporter([&, released](const std::string& path,
-                                                      const std::shared_ptr<std::string>&, const std::string&,
-                                                      std::string*) {
-        std::ofstream(path) << "partial";
-        started = true;
-        released.wait();
-        return true;
-    });
+    std::atomic<bool> sawCancel{false};
+    PointCloudVisualWidget::SetExporter(
+        [&, released](const std::string& path, const std::shared_ptr<std::string>&, const std::string&,
+                      const PointCloudVisualWidget::ExportControl& control, std::string*) {
+            std::ofstream(path) << "partial";
+            started = true;
+            released.wait();
+            // The exporter itself sees the cancel (the real one stops between clouds).
+            sawCancel = control.cancel != nullptr && control.cancel->load();
+            return true;
+        });
     answer_ = {out_.filePath("scan.ply"), "PLY(*.ply)"};
     emit Hub().SaveCurrentFrameData();
     ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return started.load(); }, 30s));
@@ -835,6 +843,24 @@ TEST_F(SaveDialogs, ACancelledExportLeavesNoFile) {
     EXPECT_FALSE(finished_[0].first);
     EXPECT_TRUE(finished_[0].second.contains("cancelled")) << finished_[0].second.toStdString();
     EXPECT_FALSE(QFileInfo::exists(out_.filePath("scan.ply")));
+    EXPECT_TRUE(sawCancel);
+}
+
+TEST_F(SaveDialogs, TheExportersProgressPerCloudComesBeforeTheEnd) {
+    emit Hub().UpdatePointCloudRawInfo(SquarePlateFrame(1, 4));
+    std::vector<std::pair<bool, QString>> progress;
+    QObject::connect(&Hub(), qOverload<bool, QString>(&ui::UISignalsAndSlots::AsyncTaskProgress), view_.get(),
+                     [&](bool done, QString text) {
+                         progress.push_back({done, text});
+                     });
+    answer_ = {out_.filePath("scan.ply"), "PLY(*.ply)"};
+    emit Hub().SaveCurrentFrameData();
+    ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return !progress.empty() && progress.back().first; }, 30s));
+    const std::vector<std::pair<bool, QString>> expected = {{false, "Begin export point cloud data."},
+                                                            {false, "Exported 1 of 2 clouds."},
+                                                            {false, "Exported 2 of 2 clouds."},
+                                                            {true, "Finished."}};
+    EXPECT_EQ(progress, expected);
 }
 
 }  // namespace
