@@ -13,9 +13,15 @@
 
 #include "Quorvane/Tools/primitive/Primitives3D.h"
 
+#include <vtkCamera.h>
+#include <vtkCoordinate.h>
+#include <vtkNew.h>
 #include <vtkRenderWindow.h>
+#include <vtkRenderer.h>
 #include <QMouseEvent>
 
+#include <cmath>
+#include <cstdint>
 #include <memory>
 
 namespace {
@@ -170,23 +176,52 @@ void BM_ViewRenderMesh(benchmark::State& state) {
 }
 BENCHMARK(BM_ViewRenderMesh)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
+// Qt pixel of a scene point in the view's render widget.
+QPoint ProjectToWidget(PointCloudVisualWidget& view, const pcl::PointXYZRGB& p) {
+    vtkNew<vtkCoordinate> c;
+    c->SetCoordinateSystemToWorld();
+    c->SetValue(p.x, p.y, p.z);
+    const double* d = c->GetComputedDoubleDisplayValue(view.GetRenderer());
+    return {static_cast<int>(std::lround(d[0])),
+            view.GetRenderWidget().height() - 1 - static_cast<int>(std::lround(d[1]))};
+}
+
 // One mouse move over the shown cloud (side x side cells, a tenth without value:
-// about 1e6 and 4e6 points): the style's hover pick and the marker.
+// about 1e6 and 4e6 points), seen from above: the style's hover pick and the
+// marker. The moves go to pixels that points of the cloud project to, so every
+// move times a hit.
 void BM_HoverPick(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
     WithShownView([&](PointCloudVisualWidget& view) {
         auto set = GridSet(side, 0);
         Show(view, set);
+        vtkCamera* camera = view.GetRenderer()->GetActiveCamera();
+        camera->SetFocalPoint(0, 0, 0);
+        camera->SetPosition(0, 1, 0);
+        camera->SetViewUp(0, 0, -1);
+        view.GetRenderer()->ResetCamera();
         view.ReRenderScene();
         QApplication::processEvents();
-        int x = 600;
+        const auto& points = set->cloud->points;
+        const QPoint targets[] = {ProjectToWidget(view, points[points.size() / 2]),
+                                  ProjectToWidget(view, points[points.size() / 3])};
+        std::int64_t moves = 0;
+        std::int64_t hits = 0;
+        auto counter =
+            QObject::connect(&ui::UISignalsAndSlots::Instance(), &ui::UISignalsAndSlots::PointCloudPickNotify,
+                             &view, [&](bool hit, double, double, double) { hits += hit ? 1 : 0; });
         for (auto _ : state) {
-            x = x == 600 ? 640 : 600;
-            QMouseEvent move(QEvent::MouseMove, QPoint(x, 400), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            const QPoint at = targets[moves++ % 2];
+            QMouseEvent move(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
             QCoreApplication::sendEvent(&view.GetRenderWidget(), &move);
         }
-        state.counters["points"] = static_cast<double>(set->cloud->points.size());
-        state.counters["hit"] = view.GetPickHit() ? 1 : 0;
+        QObject::disconnect(counter);
+        state.counters["points"] = static_cast<double>(points.size());
+        state.counters["hit_share"] =
+            moves > 0 ? static_cast<double>(hits) / static_cast<double>(moves) : 0.0;
+        if (hits < moves) {
+            state.SkipWithError("a move missed the cloud: the figure would mix in the miss path");
+        }
     });
 }
 BENCHMARK(BM_HoverPick)->Arg(1054)->Arg(2108)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);

@@ -1,4 +1,5 @@
 #include "vtkDearImGuiInjector.h"
+#include "ImGuiTestWindows.h"
 #include "VTKBackendTestSupport.h"
 
 #include "common/desktop/testing/GuiTesting.h"
@@ -29,16 +30,9 @@ struct Overlay {
         for (ImWchar c : io.InputQueueCharacters) {
             typed.push_back(static_cast<char>(c));
         }
-        ImGui::SetNextWindowPos(ImVec2(20, 20));
-        ImGui::SetNextWindowSize(ImVec2(160, 100));
-        ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(1, 0, 1, 1));
-        ImGui::Begin("Data", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove);
-        ImGui::SetCursorPos(ImVec2(30, 30));
-        if (ImGui::Button("Press", ImVec2(100, 40))) {
+        if (testing::DrawButtonWindow()) {
             ++clicks;
         }
-        ImGui::End();
-        ImGui::PopStyleColor();
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
@@ -65,13 +59,7 @@ TEST(vtkDearImGuiInjector, TheOverlayLiesOverTheSceneAndTakesClicksAndText) {
     EXPECT_TRUE(testing::ColourWithin(image, QPoint(300, 250), 2, QColor(255, 255, 255), 30)) << "scene";
 
     // Window (20, 20) + button (30, 30) + half its size: (100, 70) in Qt's pixels.
-    const QPoint button(100, 70);
-    o.view.Move(button, Qt::NoButton);
-    o.Frames(2);
-    o.view.Press(button, Qt::LeftButton);
-    o.Frames(2);
-    o.view.Release(button, Qt::LeftButton);
-    o.Frames(2);
+    ASSERT_TRUE(testing::ClickWithFrames(o.view, QPoint(100, 70)));
     EXPECT_EQ(o.clicks, 1);
 
     o.view.Type('+');

@@ -2,7 +2,7 @@
 // head that sees two plates, in a private network namespace: the backend's
 // point-cloud messages reach the page through the point-cloud command, the
 // jobs turn them into the shown cloud at the plates' heights, and the panels
-// follow the frame-period and frame records.
+// follow the frame-period and frame records; a save writes the frame shown.
 
 #include "Visual/PointCloundVisualView/ViewPage/PointCloundRenderVisualViewWarp.h"
 
@@ -10,6 +10,7 @@
 #include "Visual/PointCloundVisualView/PclVtkVisualizer.h"
 #include "Visual/PointCloundVisualView/VTKBackend/QtVTKOpenGLNativeWidget.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudDataSet.h"
+#include "Visual/PointCloundVisualView/ViewPage/PointCloudPreProcessLogic.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudVisualWidget.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloundReferenceInfo.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloundScanFramePeriodInfo.h"
@@ -25,7 +26,10 @@
 
 #include <gtest/gtest.h>
 #include <json/value.h>
+#include <pcl/io/ply_io.h>
+#include <pcl/point_types.h>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -36,10 +40,12 @@
 #include <vtkScalarBarActor.h>
 #include <vtkScalarsToColors.h>
 #include <QProgressBar>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 
 namespace Quorvane::command {
 namespace {
@@ -73,6 +79,7 @@ protected:
         page_->show();
     }
     void TearDown() override {
+        visual::PointCloudVisualWidget::SetSaveDialog({});
         page_.reset();
         if (TaskFlowManager::IsStartedUp() && !TaskFlowManager::IsDestroyed()) {
             TaskFlowManager::ShutDown();
@@ -263,6 +270,47 @@ TEST_F(SurfacePageWithVek, PlateCloudsReachThePageAtTheirHeights) {
     view.ReRenderScene();
     testing::WaitFor([] { return false; }, 200ms);
     testing::SaveScreenshot(page_.get(), "surface_page_with_vek_pick");
+
+    // A PLY export through the page's own exporter reads back with PCL: every
+    // point the view shows of the saved frame, the 10 mm plate at its height.
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    visual::PointCloudVisualWidget::SetSaveDialog(
+        [&](QWidget*, const QString&, const QString&, const QString&) {
+            return visual::SaveAnswer{out.filePath("scan.ply"), "PLY(*.ply)"};
+        });
+    std::optional<std::pair<bool, QString>> exported;
+    view.SetExportFinished([&](bool ok, QString text) { exported = std::make_pair(ok, text); });
+    // Frames keep arriving: the save copies the one held now, in this same GUI step.
+    const std::shared_ptr<std::string> saved = view.GetLastRawFrame();
+    ASSERT_TRUE(saved);
+    emit ui::UISignalsAndSlots::Instance().SaveCurrentFrameData();
+    ASSERT_TRUE(Until([&] { return exported.has_value(); })) << vek_.Log();
+    EXPECT_TRUE(exported->first) << exported->second.toStdString();
+    visual::PointCloudDataSet savedSet;
+    ASSERT_TRUE(visual::PointCloudPreProcessLogic::RunFrameJob(saved, savedSet));
+    const QStringList files = QDir(out.path()).entryList({"*.ply"}, QDir::Files, QDir::Name);
+    EXPECT_TRUE(files.contains("scan-Top.ply")) << files.join(" ").toStdString();
+    std::size_t finite = 0;
+    std::size_t plateCells = 0;
+    std::size_t plateMatching = 0;
+    for (const QString& file : files) {
+        pcl::PointCloud<pcl::PointXYZ> cloud;
+        ASSERT_EQ(pcl::io::loadPLYFile(out.filePath(file).toStdString(), cloud), 0) << file.toStdString();
+        for (const auto& p : cloud.points) {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+                continue;
+            }
+            ++finite;
+            if (p.x > -29 && p.x < -11) {
+                ++plateCells;
+                plateMatching += std::abs(p.z - 10.0) < kSurfaceHeightTolerance;
+            }
+        }
+    }
+    EXPECT_EQ(finite, savedSet.cloud->points.size());
+    ASSERT_GT(plateCells, 100u);
+    EXPECT_GT(plateMatching, plateCells * 9 / 10) << plateMatching << " of " << plateCells;
 }
 
 }  // namespace

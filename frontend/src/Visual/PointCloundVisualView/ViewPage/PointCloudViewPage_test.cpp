@@ -1,6 +1,7 @@
 // The surface mode's page with messages injected through the hub as the
 // point-cloud command emits them: the jobs run on the task executor, the
-// cloud appears in the scene, the panels follow.
+// cloud appears in the scene, the panels follow; the page's export writes
+// the saves.
 
 #include "Visual/PointCloundVisualView/ViewPage/PointCloundRenderVisualViewWarp.h"
 
@@ -23,6 +24,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTemporaryDir>
+
+#include <optional>
 
 #include <vtkCamera.h>
 #include <vtkRenderWindow.h>
@@ -69,6 +73,7 @@ protected:
         page_->show();
     }
     void TearDown() override {
+        visual::PointCloudVisualWidget::SetSaveDialog({});
         page_.reset();
         TaskFlowManager::ShutDown();
         ui::UISignalsAndSlots::ShutDown();
@@ -181,6 +186,42 @@ TEST_F(SurfacePage, MalformedFrameKeepsThePageRunning) {
     EXPECT_EQ(View().GetShownDataSet(), nullptr);
     emit hub.UpdatePointCloudRawInfo(PlateFrame(2));
     EXPECT_TRUE(Quorvane::testing::WaitFor([&] { return View().GetShownDataSet() != nullptr; }, 30s));
+}
+
+// The save of a frame of two clouds through the page's exporter, cancelled
+// once the first cloud is written: that file goes too.
+TEST_F(SurfacePage, ACancelledSaveLeavesNoneOfItsClouds) {
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    visual::PointCloudVisualWidget::SetSaveDialog(
+        [&](QWidget*, const QString&, const QString&, const QString&) {
+            return visual::SaveAnswer{out.filePath("scan.ply"), "PLY(*.ply)"};
+        });
+    std::optional<std::pair<bool, QString>> finished;
+    View().SetExportFinished([&](bool ok, QString text) { finished = std::make_pair(ok, text); });
+    auto& hub = ui::UISignalsAndSlots::Instance();
+    // Direct: on the export's worker, before it looks at the cancel for the second cloud.
+    QObject::connect(
+        &hub, qOverload<bool, QString>(&ui::UISignalsAndSlots::AsyncTaskProgress), page_.get(),
+        [this](bool, QString text) {
+            if (text == "Exported 1 of 2 clouds.") {
+                View().CancelExport();
+            }
+        },
+        Qt::DirectConnection);
+    const std::vector<std::int16_t> heights(4 * 3, 100);
+    MessageWriter writer;
+    writer.Envelope()
+        .Key("seq", 16, 7, 1, true, true, true, 0)
+        .GridBody(4, 3, heights)
+        .GridBody(4, 3, heights);
+    emit hub.UpdatePointCloudRawInfo(writer.Bytes());
+    emit hub.SaveCurrentFrameData();
+    ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return finished.has_value(); }, 30s));
+    EXPECT_FALSE(finished->first);
+    EXPECT_TRUE(finished->second.contains("cancelled")) << finished->second.toStdString();
+    EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files).isEmpty())
+        << QDir(out.path()).entryList(QDir::Files).join(" ").toStdString();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "Quorvane/core/TaskFlowManager.h"
 #include "Visual/PointCloundVisualView/PclVtkVisualizer.h"
 #include "Visual/PointCloundVisualView/VTKBackend/Annotation/CubeAxesActor.h"
+#include "Visual/PointCloundVisualView/VTKBackend/GizmoDrawLayer.h"
 #include "Visual/PointCloundVisualView/VTKBackend/InteractorStyleTrackballCamera.h"
 #include "Visual/PointCloundVisualView/VTKBackend/QtVTKOpenGLNativeWidget.h"
 #include "Visual/PointCloundVisualView/VTKBackend/Widgets/CameraOrientationRepresentation.h"
@@ -199,6 +200,7 @@ struct PointCloudVisualWidget::Scene {
     vtkSmartPointer<CameraOrientationWidget> gizmo;
     vtkSmartPointer<vtkScalarBarActor> legend;
     vtkSmartPointer<vtkDearImGuiInjector> injector;
+    GizmoDrawLayer gizmo_layer;
     int width = 800;
     int height = 600;
 };
@@ -425,6 +427,10 @@ CubeAxesActor* PointCloudVisualWidget::GetCubeAxes() const {
 
 CameraOrientationWidget* PointCloudVisualWidget::GetOrientationGizmo() const {
     return scene_->gizmo;
+}
+
+const GizmoDrawLayer& PointCloudVisualWidget::GetGizmoLayer() const {
+    return scene_->gizmo_layer;
 }
 
 vtkScalarBarActor* PointCloudVisualWidget::GetColorLegend() const {
@@ -900,6 +906,11 @@ void PointCloudVisualWidget::OnImGuiSetup(void* callData) {
     if (callData == nullptr) {
         return;
     }
+    LoadOverlayFonts();
+    scene_->gizmo_layer.SetImGuiContext(ImGui::GetCurrentContext());
+}
+
+void PointCloudVisualWidget::LoadOverlayFonts() {
     ImGuiIO& io = ImGui::GetIO();
     if (io.Fonts->Fonts.Size > 0) {
         return;
@@ -928,6 +939,7 @@ void PointCloudVisualWidget::OnImGuiSetup(void* callData) {
 
 void PointCloudVisualWidget::OnImGuiDraw() {
     ++overlay_frames_;
+    scene_->gizmo_layer.BeginFrame();
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(static_cast<float>(scene_->width), static_cast<float>(scene_->height)));
     ImGui::SetNextWindowBgAlpha(0.0f);
@@ -1034,10 +1046,15 @@ void PointCloudVisualWidget::SaveCurrentPointCloudModel(QString filter, std::str
         emit hub.AsyncTaskProgress(false, QObject::tr("Begin export point cloud data."));
         std::string error;
         bool ok = false;
+        ExportControl control;
+        control.cancel = cancel.get();
+        control.progress = [&hub](std::size_t done, std::size_t all) {
+            emit hub.AsyncTaskProgress(false, QObject::tr("Exported %1 of %2 clouds.").arg(done).arg(all));
+        };
         if (!exporter) {
             error = "no exporter is installed";
         } else if (!cancel->load()) {
-            ok = exporter(path, frame, kind, &error);
+            ok = exporter(path, frame, kind, control, &error);
         }
         if (ok && cancel->load()) {
             ok = false;

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,6 +37,7 @@ namespace Quorvane::visual {
 
 class CameraOrientationWidget;
 class CubeAxesActor;
+class GizmoDrawLayer;
 class PclVtkVisualizer;
 class PointCloudPreProcessLogic;
 class QtVTKOpenGLNativeWidget;
@@ -66,9 +68,15 @@ public:
 
     using SaveDialog = std::function<SaveAnswer(QWidget* parent, const QString& caption,
                                                 const QString& proposed, const QString& filter)>;
+    // What a running export looks at: the user's cancel, and where it reports each cloud done.
+    struct ExportControl {
+        const std::atomic<bool>* cancel = nullptr;
+        std::function<void(std::size_t done, std::size_t all)> progress;
+    };
     // Writes one export; false with a reason when nothing was written.
-    using Exporter = std::function<bool(const std::string& path, const std::shared_ptr<std::string>& frame,
-                                        const std::string& kind, std::string* error)>;
+    using Exporter =
+        std::function<bool(const std::string& path, const std::shared_ptr<std::string>& frame,
+                           const std::string& kind, const ExportControl& control, std::string* error)>;
 
     // Connects itself to the hub, which must be running.
     explicit PointCloudVisualWidget(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
@@ -93,6 +101,7 @@ public:
     vtkRenderer* GetRenderer() const { return renderer_; }
     CubeAxesActor* GetCubeAxes() const;
     CameraOrientationWidget* GetOrientationGizmo() const;
+    const GizmoDrawLayer& GetGizmoLayer() const;
     vtkScalarBarActor* GetColorLegend() const;
     const std::shared_ptr<PointCloudDataSet>& GetShownDataSet() const { return shown_; }
     std::uint64_t GetShownFrames() const { return shown_frames_; }
@@ -113,6 +122,8 @@ public:
     }
     std::uint64_t GetOverlayFrames() const { return overlay_frames_; }
     bool HasLastRawFrame() const { return last_raw_ != nullptr; }
+    // The frame a save would export now.
+    const std::shared_ptr<std::string>& GetLastRawFrame() const { return last_raw_; }
     // Reads the measure-range file again for this serial number.
     void LoadMeasureRange(const QString& file, const std::string& serial);
     // Runs once the export started by the last save ended (GUI thread).
@@ -164,6 +175,7 @@ private:
     void SetAnchorAxisValues();
     void OnPointCloudPicked(bool result, double x, double y, double z);
     void OnImGuiSetup(void* callData);
+    void LoadOverlayFonts();
     void OnImGuiDraw();
     void resizeEvent(QResizeEvent* event) override;
 

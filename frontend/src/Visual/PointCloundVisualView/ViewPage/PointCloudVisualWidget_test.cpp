@@ -10,6 +10,7 @@
 #include "Visual/PointCloundVisualView/FrameDecoding/PointCloudFrameTestMessages.h"
 #include "Visual/PointCloundVisualView/PclVtkVisualizer.h"
 #include "Visual/PointCloundVisualView/VTKBackend/Annotation/CubeAxesActor.h"
+#include "Visual/PointCloundVisualView/VTKBackend/GizmoDrawLayer.h"
 #include "Visual/PointCloundVisualView/VTKBackend/InteractorStyleTrackballCamera.h"
 #include "Visual/PointCloundVisualView/VTKBackend/QtVTKOpenGLNativeWidget.h"
 #include "Visual/PointCloundVisualView/VTKBackend/Widgets/CameraOrientationRepresentation.h"
@@ -26,6 +27,8 @@
 #include "shell/UISignalsAndSlots.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,6 +47,7 @@
 #include <vtkRenderer.h>
 #include <vtkScalarBarActor.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -592,6 +596,38 @@ TEST_F(View3D, PickMarksThePointAndAMissRemovesIt) {
     EXPECT_FALSE(Scene().contains(PointCloudVisualWidget::kPickerId));
 }
 
+TEST_F(View3D, EachOverlayFrameBeginsTheGizmoLayerFirstUnderTheDataWindow) {
+    emit Hub().PointCloudPickNotify(true, 1, 2, 3);
+    const std::uint64_t before = view_->GetOverlayFrames();
+    ASSERT_TRUE(Quorvane::testing::WaitFor(
+        [&] {
+            view_->ReRenderScene();
+            return view_->GetOverlayFrames() > before + 1;
+        },
+        30s));
+    const GizmoDrawLayer& layer = view_->GetGizmoLayer();
+    ASSERT_NE(layer.GetImGuiContext(), nullptr);
+    EXPECT_EQ(layer.GetImGuiContext(), ImGui::GetCurrentContext());
+    EXPECT_GT(ImGui::GetIO().Fonts->Fonts.Size, 0) << "the context is given after the fonts";
+    ImGuiWindow* gizmo = ImGui::FindWindowByName(GizmoDrawLayer::kWindowName);
+    ImGuiWindow* data = ImGui::FindWindowByName("Data");
+    ASSERT_NE(gizmo, nullptr);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(gizmo->DrawList, layer.GetDrawList());
+    EXPECT_EQ(gizmo->Pos.x, 0.0f);
+    EXPECT_EQ(gizmo->Pos.y, 0.0f);
+    EXPECT_EQ(gizmo->Size.x, ImGui::GetIO().DisplaySize.x);
+    EXPECT_EQ(gizmo->Size.y, ImGui::GetIO().DisplaySize.y);
+    EXPECT_GT(gizmo->Size.x, 0.0f);
+    EXPECT_NE(gizmo->Flags & ImGuiWindowFlags_NoInputs, 0);
+    EXPECT_EQ(gizmo->LastFrameActive, data->LastFrameActive) << "begun in the same frame";
+    EXPECT_LT(gizmo->BeginOrderWithinContext, data->BeginOrderWithinContext);
+    // Back to front: the layer lies under the read-out's window.
+    const ImVector<ImGuiWindow*>& order = GImGui->Windows;
+    EXPECT_LT(order.index_from_ptr(std::find(order.begin(), order.end(), gizmo)),
+              order.index_from_ptr(std::find(order.begin(), order.end(), data)));
+}
+
 TEST_F(View3D, FixedAngleIndicatorTurnsDegreesIntoRadians) {
     GiveRawFrame();
     emit Hub().NotifyActiveToolRuntimeGuid("A", false);
@@ -669,18 +705,23 @@ protected:
                 asked_.push_back({caption, proposed, filter});
                 return answer_;
             });
-        PointCloudVisualWidget::SetExporter([this](const std::string& path,
-                                                   const std::shared_ptr<std::string>& frame,
-                                                   const std::string& kind, std::string* error) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            exports_.push_back({path, kind});
-            std::ofstream(path) << "partial";
-            if (fail_) {
-                *error = "disk full";
-                return false;
-            }
-            return frame && !frame->empty();
-        });
+        PointCloudVisualWidget::SetExporter(
+            [this](const std::string& path, const std::shared_ptr<std::string>& frame,
+                   const std::string& kind, const PointCloudVisualWidget::ExportControl& control,
+                   std::string* error) {
+                if (control.progress) {
+                    control.progress(1, 2);
+                    control.progress(2, 2);
+                }
+                std::lock_guard<std::mutex> lock(mutex_);
+                exports_.push_back({path, kind});
+                std::ofstream(path) << "partial";
+                if (fail_) {
+                    *error = "disk full";
+                    return false;
+                }
+                return frame && !frame->empty();
+            });
         view_->SetExportFinished([this](bool ok, QString text) { finished_.push_back({ok, text}); });
     }
     void TearDown() override {
@@ -782,14 +823,17 @@ TEST_F(SaveDialogs, ACancelledExportLeavesNoFile) {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::atomic<bool> started{false};
-    PointCloudVisualWidget::SetExporter([&, released](const std::string& path,
-                                                      const std::shared_ptr<std::string>&, const std::string&,
-                                                      std::string*) {
-        std::ofstream(path) << "partial";
-        started = true;
-        released.wait();
-        return true;
-    });
+    std::atomic<bool> sawCancel{false};
+    PointCloudVisualWidget::SetExporter(
+        [&, released](const std::string& path, const std::shared_ptr<std::string>&, const std::string&,
+                      const PointCloudVisualWidget::ExportControl& control, std::string*) {
+            std::ofstream(path) << "partial";
+            started = true;
+            released.wait();
+            // The exporter itself sees the cancel (the real one stops between clouds).
+            sawCancel = control.cancel != nullptr && control.cancel->load();
+            return true;
+        });
     answer_ = {out_.filePath("scan.ply"), "PLY(*.ply)"};
     emit Hub().SaveCurrentFrameData();
     ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return started.load(); }, 30s));
@@ -799,6 +843,24 @@ TEST_F(SaveDialogs, ACancelledExportLeavesNoFile) {
     EXPECT_FALSE(finished_[0].first);
     EXPECT_TRUE(finished_[0].second.contains("cancelled")) << finished_[0].second.toStdString();
     EXPECT_FALSE(QFileInfo::exists(out_.filePath("scan.ply")));
+    EXPECT_TRUE(sawCancel);
+}
+
+TEST_F(SaveDialogs, TheExportersProgressPerCloudComesBeforeTheEnd) {
+    emit Hub().UpdatePointCloudRawInfo(SquarePlateFrame(1, 4));
+    std::vector<std::pair<bool, QString>> progress;
+    QObject::connect(&Hub(), qOverload<bool, QString>(&ui::UISignalsAndSlots::AsyncTaskProgress), view_.get(),
+                     [&](bool done, QString text) {
+                         progress.push_back({done, text});
+                     });
+    answer_ = {out_.filePath("scan.ply"), "PLY(*.ply)"};
+    emit Hub().SaveCurrentFrameData();
+    ASSERT_TRUE(Quorvane::testing::WaitFor([&] { return !progress.empty() && progress.back().first; }, 30s));
+    const std::vector<std::pair<bool, QString>> expected = {{false, "Begin export point cloud data."},
+                                                            {false, "Exported 1 of 2 clouds."},
+                                                            {false, "Exported 2 of 2 clouds."},
+                                                            {true, "Finished."}};
+    EXPECT_EQ(progress, expected);
 }
 
 }  // namespace

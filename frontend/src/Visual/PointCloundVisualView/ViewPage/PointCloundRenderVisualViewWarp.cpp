@@ -1,5 +1,6 @@
 #include "Visual/PointCloundVisualView/ViewPage/PointCloundRenderVisualViewWarp.h"
 
+#include "Visual/PointCloundVisualView/PointCloudExport.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloudVisualWidget.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloundReferenceInfo.h"
 #include "Visual/PointCloundVisualView/ViewPage/PointCloundScanFramePeriodInfo.h"
@@ -7,11 +8,42 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 namespace Quorvane::ui {
+
+namespace {
+
+// The view's saves through the point-cloud export; on a failure or a cancel
+// the clouds already written go too, so no part of an export stays behind.
+bool ExportShownFrame(const std::string& path, const std::shared_ptr<std::string>& frame,
+                      const std::string& kind, const visual::PointCloudVisualWidget::ExportControl& control,
+                      std::string* error) {
+    visual::PointCloudExportOptions options;
+    const auto range = visual::PointCloudVisualWidget::GetDepthRange();
+    options.depth_range_min = range[0];
+    options.depth_range_max = range[1];
+    options.progress = control.progress;
+    options.cancel = control.cancel;
+    const visual::PointCloudExportOutcome outcome = visual::SavePointCloudData(path, frame, kind, options);
+    if (outcome.Succeeded()) {
+        return true;
+    }
+    for (const std::string& written : outcome.written) {
+        std::remove(written.c_str());
+    }
+    if (error != nullptr) {
+        *error = outcome.cancelled ? "cancelled" : outcome.problem;
+    }
+    return false;
+}
+
+}  // namespace
 
 PointCloundRenderVisualViewWarp::PointCloundRenderVisualViewWarp(QWidget* parent, Qt::WindowFlags flags)
     : QWidget(parent, flags) {
     setFocusPolicy(Qt::StrongFocus);
+    visual::PointCloudVisualWidget::SetExporter(ExportShownFrame);
     auto* row = new QHBoxLayout(this);
     row->setMargin(0);
     auto* column = new QVBoxLayout();

@@ -1,7 +1,8 @@
 #pragma once
 
 // The main window's page for the surface scan mode: the 3-D view with the
-// frame-period column on its left and the reference strip below it.
+// frame-period column on its left and the reference strip below it. It
+// installs the point-cloud export that the view's saves run.
 
 #include <QWidget>
 
