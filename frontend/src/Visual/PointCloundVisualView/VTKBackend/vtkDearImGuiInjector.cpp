@@ -86,7 +86,15 @@ vtkStandardNewMacro(vtkDearImGuiInjector);
 
 vtkDearImGuiInjector::vtkDearImGuiInjector() {
     IMGUI_CHECKVERSION();
-    ImGui::CreateContext();
+    ImGuiContext* const current = ImGui::GetCurrentContext();
+    ImGuiContext* const own = ImGui::CreateContext();
+    // The overlay keeps no window layout between runs: no "imgui.ini" in the
+    // working folder.
+    ImGui::SetCurrentContext(own);
+    ImGui::GetIO().IniFilename = nullptr;
+    if (current != nullptr) {
+        ImGui::SetCurrentContext(current);
+    }
 }
 
 vtkDearImGuiInjector::~vtkDearImGuiInjector() {
