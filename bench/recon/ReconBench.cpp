@@ -130,13 +130,15 @@ void Report(benchmark::State& state, std::uint32_t columns, std::size_t points) 
 
 // Camera buffer to a profile with its codes: parse one processor-rebuild
 // record, then reconstruct, as the parse and reconstruction threads do per
-// frame. Arguments: columns, continuity strategy.
+// frame. Arguments: columns, continuity strategy; `sampleMethod` 1 samples
+// onto the uniform grid, 0 places each point at its image column.
 template <Way way>
-void BufferToProfile(benchmark::State& state, const HeadLayout& head) {
+void BufferToProfile(benchmark::State& state, const HeadLayout& head, std::int32_t sampleMethod = 1) {
     const PortableBuilds builds(way == Way::Portable);
     Road road(head);
     const auto strategy = static_cast<std::int32_t>(state.range(1));
     road.manager().SetAdvanceMaterialSetting(1, 10, 128, strategy);
+    road.manager().SetSampleMethod(sampleMethod);
     const auto line = testing::LinePoints(
         road.geometry(), [](double x) { return 5.0 + 0.04 * x; }, static_cast<int>(head.columns));
     const RawLineBuffer record = RowRecord(line, static_cast<int>(head.columns));
@@ -155,6 +157,12 @@ void BufferToProfile(benchmark::State& state, const HeadLayout& head) {
 template <Way way>
 void BM_FullWidthLine(benchmark::State& state) {
     BufferToProfile<way>(state, FullWidthHead(static_cast<std::uint32_t>(state.range(0))));
+}
+
+// The full-width frame placed by image column instead of sampled.
+template <Way way>
+void BM_FullWidthByColumn(benchmark::State& state) {
+    BufferToProfile<way>(state, FullWidthHead(static_cast<std::uint32_t>(state.range(0))), 0);
 }
 
 template <Way way>
@@ -211,6 +219,13 @@ void LineArguments(benchmark::internal::Benchmark* b, std::vector<std::int64_t> 
 BENCHMARK_TEMPLATE(BM_FullWidthLine, Way::PerPoint)->Apply([](auto* b) { LineArguments(b, {2048, 4096}); });
 BENCHMARK_TEMPLATE(BM_FullWidthLine, Way::Direct)->Apply([](auto* b) { LineArguments(b, {2048, 4096}); });
 BENCHMARK_TEMPLATE(BM_FullWidthLine, Way::Portable)->Apply([](auto* b) { LineArguments(b, {2048, 4096}); });
+BENCHMARK_TEMPLATE(BM_FullWidthByColumn, Way::PerPoint)->Apply([](auto* b) {
+    LineArguments(b, {2048, 4096});
+});
+BENCHMARK_TEMPLATE(BM_FullWidthByColumn, Way::Direct)->Apply([](auto* b) { LineArguments(b, {2048, 4096}); });
+BENCHMARK_TEMPLATE(BM_FullWidthByColumn, Way::Portable)->Apply([](auto* b) {
+    LineArguments(b, {2048, 4096});
+});
 BENCHMARK_TEMPLATE(BM_DefaultHeadLine, Way::PerPoint)
     ->Args({2064, 1})
     ->Args({4096, 1})

@@ -958,6 +958,41 @@ DIRECT_ROAD_CLONES(bool, HeightsAndCodes,
                    (work, z32, codes, y, n, shift, perCode),
                    HeightsBody<true>(work, z32, codes, y, n, shift, perCode))
 
+// The X and Z codes of a profile by column, as Code gives them; an entry
+// with either code invalid gets neither. Eight entries at a time.
+DIRECT_ROAD_INLINE void ColumnCodesBody(const double* __restrict x32, const double* __restrict z32,
+                                        std::int16_t* __restrict xCodes, std::int16_t* __restrict zCodes,
+                                        std::size_t n, double shiftX, double perX, double shiftZ,
+                                        double perZ) {
+    const Ints invalidCode = {SInvalidValue16, SInvalidValue16, SInvalidValue16, SInvalidValue16};
+    std::size_t i = 0;
+    for (; i + 2 * kLanes <= n; i += 2 * kLanes) {
+        Ints x[2], z[2];
+        for (std::size_t half = 0; half < 2; ++half) {
+            Doubles xs, zs;
+            Load(xs, x32 + i + half * kLanes), Load(zs, z32 + i + half * kLanes);
+            x[half] = FourCodes(xs, shiftX, perX), z[half] = FourCodes(zs, shiftZ, perZ);
+            const Ints none = (x[half] == invalidCode) | (z[half] == invalidCode);
+            x[half] = none ? invalidCode : x[half];
+            z[half] = none ? invalidCode : z[half];
+        }
+        Store(xCodes + i, Narrow(x[0], x[1]));
+        Store(zCodes + i, Narrow(z[0], z[1]));
+    }
+    for (; i < n; ++i) {
+        const std::int16_t x = Code(x32[i], shiftX, perX), z = Code(z32[i], shiftZ, perZ);
+        const bool none = x == SInvalidValue16 || z == SInvalidValue16;
+        xCodes[i] = none ? SInvalidValue16 : x;
+        zCodes[i] = none ? SInvalidValue16 : z;
+    }
+}
+
+DIRECT_ROAD_CLONES(void, ColumnCodes,
+                   (const double* x32, const double* z32, std::int16_t* xCodes, std::int16_t* zCodes,
+                    std::size_t n, double shiftX, double perX, double shiftZ, double perZ),
+                   (x32, z32, xCodes, zCodes, n, shiftX, perX, shiftZ, perZ),
+                   ColumnCodesBody(x32, z32, xCodes, zCodes, n, shiftX, perX, shiftZ, perZ))
+
 // The heights of `work` into the profile (sized for them, Y values too)
 // and, with a Z resolution, their codes; Y values are set to 0 unless all
 // are already, and every grid point of `work` is emptied.
@@ -1415,15 +1450,18 @@ DirectLineSampler::~DirectLineSampler() = default;
 
 std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r, const ImgLightPointList& points,
                                        ProfileData& p, double step, std::int32_t sampleMethod,
-                                       std::int32_t strategy, bool collect) {
+                                       std::int32_t strategy, bool collect, std::uint32_t columns) {
     std::int32_t count = 0;
+    const bool byColumn = sampleMethod == 0;
+    if ((sampleMethod != 1 && !byColumn) || r.IsRotating()) {
+        return kNotServed;
+    }
     // Heights beyond kLastValid would count as empty grid points there. A
     // grid of no point is left to the other road: every pair places its
     // offers on a grid point and the one after it.
-    if (sampleMethod != 1 || r.IsRotating() ||
-        !ReconstructionImgLightLine::UniformGridCount(step, r.x_resolution_, r.measuring_area_[0],
-                                                      r.measuring_area_[1], count) ||
-        count < 1 || !(r.rotated_bounds_[3] + r.shift_z_ < kLastValid)) {
+    if (!byColumn && (!ReconstructionImgLightLine::UniformGridCount(
+                          step, r.x_resolution_, r.measuring_area_[0], r.measuring_area_[1], count) ||
+                      count < 1 || !(r.rotated_bounds_[3] + r.shift_z_ < kLastValid))) {
         return kNotServed;
     }
     // With a continuity strategy the points are chosen first.
@@ -1441,7 +1479,6 @@ std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r, cons
     p.z_top = r.rotated_bounds_[3];
     p.has_exposure_index = false;
     p.resolution_z = r.z_resolution_;
-    Layout(r, p, count, step, collect);
 
     const std::int32_t gridColumns = std::max(r.affine_columns_, 0), gridRows = std::max(r.affine_rows_, 0);
     // A grid without its cells refuses every point.
@@ -1465,6 +1502,11 @@ std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r, cons
     frame.z_bottom = p.z_bottom;
     frame.z_top = p.z_top;
     frame.z_jump = 10.0 * step;
+    if (byColumn) {
+        PlaceByColumn(r, frame, points, p, strategy, collect, columns);
+        return 1;
+    }
+    Layout(r, p, count, step, collect);
     const LineCandidate* line = nullptr;
     std::size_t total = size_;
     if (choose) {
@@ -1484,6 +1526,77 @@ std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r, cons
     }
     Encode(p);
     return 1;
+}
+
+void DirectLineSampler::PlaceByColumn(const ReconstructionImgLightLine& r, const Frame& f,
+                                      const ImgLightPointList& points, ProfileData& p, std::int32_t strategy,
+                                      bool collect, std::uint32_t columns) {
+    const std::size_t n = columns;
+    // The layout of a profile by column, as a cleared profile gets it: the
+    // vectors keep their room, so a run allocates only while frames grow.
+    p.Clear();
+    p.resolution_x = r.x_resolution_;
+    p.profile_data_x32.assign(n, InvalidValue);
+    p.profile_data_z32.assign(n, InvalidValue);
+    p.y_values.assign(n, 0.0);
+    p.x_begin = r.rotated_bounds_[0];
+    p.x_end = r.rotated_bounds_[1];
+    if (collect) {
+        p.has_intensity = true;
+        p.intensity.assign(n, 0);
+    }
+    const double xMin = r.measuring_area_[0], xMax = r.measuring_area_[1];
+    const double shiftX = r.shift_x_, shiftZ = r.shift_z_;
+    double* const xs = p.profile_data_x32.data();
+    double* const zs = p.profile_data_z32.data();
+    std::uint8_t* const levels = collect ? p.intensity.data() : nullptr;
+    // A point with both millimetres in range, at its column within the
+    // width and inside the measuring area, takes the column's entry; the
+    // brighter level of the points so placed stays.
+    const auto place = [&](std::int32_t column, double x, double z, std::int32_t brightness) {
+        const std::size_t j = static_cast<std::uint32_t>(column);
+        if (j >= n || !(x <= kLastValid && z <= kLastValid)) {
+            return;
+        }
+        const double shifted = x + shiftX;
+        if (!(shifted > xMin && shifted < xMax)) {
+            return;
+        }
+        xs[j] = shifted;
+        zs[j] = z + shiftZ;
+        if (levels != nullptr && static_cast<std::uint8_t>(brightness) > levels[j]) {
+            levels[j] = static_cast<std::uint8_t>(brightness);
+        }
+    };
+    Block& b = *block_;
+    if (strategy == 3 || strategy == 8) {
+        std::size_t total = 0;
+        const LineCandidate* line = Pick(f, points, strategy, r.NeedsReversedOrder(), total);
+        for (std::size_t i = 0; i < total; ++i) {
+            const LineCandidate& q = line[i];
+            place(q.column, pick_x_[q.source], pick_z_[q.source], q.brightness);
+        }
+    } else {
+        // The millimetres a block at a time; a point off the cell grid comes
+        // out not a number and is refused.
+        const std::int32_t* const brightness = brightness_.data();
+        for (std::size_t start = 0; start < size_; start += kBlockPoints) {
+            const std::size_t size = std::min(kBlockPoints, size_ - start);
+            Convert(f, columns_at_ + start, rows_at_ + start, b, size, false);
+            for (std::size_t i = 0; i < size; ++i) {
+                place(b.image_column[i], b.x[i], b.z[i], collect ? brightness[start + i] : 0);
+            }
+        }
+    }
+    // The profile's own encoding, which a profile without both resolutions
+    // or of no entry does without.
+    if (p.resolution_z == 0.0 || p.resolution_x == 0.0 || n == 0) {
+        return;
+    }
+    p.profile_data_x.resize(n);
+    p.profile_data_z.resize(n);
+    ColumnCodes(xs, zs, p.profile_data_x.data(), p.profile_data_z.data(), n, p.alignment_shift_x,
+                1.0 / p.resolution_x, p.alignment_shift_z, 1.0 / p.resolution_z);
 }
 
 void DirectLineSampler::Gather(const ImgLightPointList& points, bool reversed, bool levels) {
