@@ -1453,7 +1453,7 @@ std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r, cons
                                        std::int32_t strategy, bool collect, std::uint32_t columns) {
     std::int32_t count = 0;
     const bool byColumn = sampleMethod == 0;
-    if ((sampleMethod != 1 && !byColumn) || r.IsRotating()) {
+    if (sampleMethod != 1 && !byColumn) {
         return kNotServed;
     }
     // Heights beyond kLastValid would count as empty grid points there. A
@@ -1506,6 +1506,12 @@ std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r, cons
         PlaceByColumn(r, frame, points, p, strategy, collect, columns);
         return 1;
     }
+    if (r.IsRotating()) {
+        std::size_t total = 0;
+        const LineCandidate* line = Line(frame, points, strategy, r.NeedsReversedOrder(), collect, total);
+        SampleRotating(r, line, total, p, count, step, collect);
+        return 1;
+    }
     Layout(r, p, count, step, collect);
     const LineCandidate* line = nullptr;
     std::size_t total = size_;
@@ -1550,43 +1556,39 @@ void DirectLineSampler::PlaceByColumn(const ReconstructionImgLightLine& r, const
     double* const xs = p.profile_data_x32.data();
     double* const zs = p.profile_data_z32.data();
     std::uint8_t* const levels = collect ? p.intensity.data() : nullptr;
-    // A point with both millimetres in range, at its column within the
-    // width and inside the measuring area, takes the column's entry; the
-    // brighter level of the points so placed stays.
-    const auto place = [&](std::int32_t column, double x, double z, std::int32_t brightness) {
+    // A point with both millimetres in range at its column within the
+    // width takes the column's entry, a level one only inside the measuring
+    // area; the brighter level of the points so placed stays. The tilt's
+    // rotation is worked in single precision, as the point's millimetres.
+    const bool rotating = r.IsRotating();
+    const std::array<float, 9>& rot = r.tilt_rotation_;
+    double* const ys = p.y_values.data();
+    const auto place = [&](std::int32_t column, float x, float z, std::int32_t brightness) {
         const std::size_t j = static_cast<std::uint32_t>(column);
         if (j >= n || !(x <= kLastValid && z <= kLastValid)) {
             return;
         }
-        const double shifted = x + shiftX;
-        if (!(shifted > xMin && shifted < xMax)) {
-            return;
+        if (rotating) {
+            xs[j] = rot[0] * x + rot[2] * z + shiftX;
+            ys[j] = rot[3] * x + rot[5] * z;
+            zs[j] = rot[6] * x + rot[8] * z + shiftZ;
+        } else {
+            const double shifted = x + shiftX;
+            if (!(shifted > xMin && shifted < xMax)) {
+                return;
+            }
+            xs[j] = shifted;
+            zs[j] = z + shiftZ;
         }
-        xs[j] = shifted;
-        zs[j] = z + shiftZ;
         if (levels != nullptr && static_cast<std::uint8_t>(brightness) > levels[j]) {
             levels[j] = static_cast<std::uint8_t>(brightness);
         }
     };
-    Block& b = *block_;
-    if (strategy == 3 || strategy == 8) {
-        std::size_t total = 0;
-        const LineCandidate* line = Pick(f, points, strategy, r.NeedsReversedOrder(), total);
-        for (std::size_t i = 0; i < total; ++i) {
-            const LineCandidate& q = line[i];
-            place(q.column, pick_x_[q.source], pick_z_[q.source], q.brightness);
-        }
-    } else {
-        // The millimetres a block at a time; a point off the cell grid comes
-        // out not a number and is refused.
-        const std::int32_t* const brightness = brightness_.data();
-        for (std::size_t start = 0; start < size_; start += kBlockPoints) {
-            const std::size_t size = std::min(kBlockPoints, size_ - start);
-            Convert(f, columns_at_ + start, rows_at_ + start, b, size, false);
-            for (std::size_t i = 0; i < size; ++i) {
-                place(b.image_column[i], b.x[i], b.z[i], collect ? brightness[start + i] : 0);
-            }
-        }
+    std::size_t total = 0;
+    const LineCandidate* line = Line(f, points, strategy, r.NeedsReversedOrder(), collect, total);
+    for (std::size_t i = 0; i < total; ++i) {
+        const LineCandidate& q = line[i];
+        place(q.column, pick_x_[q.source], pick_z_[q.source], q.brightness);
     }
     // The profile's own encoding, which a profile without both resolutions
     // or of no entry does without.
@@ -1597,6 +1599,135 @@ void DirectLineSampler::PlaceByColumn(const ReconstructionImgLightLine& r, const
     p.profile_data_z.resize(n);
     ColumnCodes(xs, zs, p.profile_data_x.data(), p.profile_data_z.data(), n, p.alignment_shift_x,
                 1.0 / p.resolution_x, p.alignment_shift_z, 1.0 / p.resolution_z);
+}
+
+const LineCandidate* DirectLineSampler::Line(const Frame& f, const ImgLightPointList& points,
+                                             std::int32_t strategy, bool reversed, bool collect,
+                                             std::size_t& total) {
+    if (strategy == 3 || strategy == 8) {
+        return Pick(f, points, strategy, reversed, total);
+    }
+    if (candidates_.size() < size_) {
+        candidates_.resize(size_);
+    }
+    if (pick_x_.size() < size_) {
+        pick_x_.resize(size_);
+        pick_z_.resize(size_);
+    }
+    Block& b = *block_;
+    LineCandidate* __restrict candidates = candidates_.data();
+    float* __restrict xs = pick_x_.data();
+    float* __restrict zs = pick_z_.data();
+    const std::int32_t* const brightness = brightness_.data();
+    for (std::size_t start = 0; start < size_; start += kBlockPoints) {
+        const std::size_t block = std::min(kBlockPoints, size_ - start);
+        Convert(f, columns_at_ + start, rows_at_ + start, b, block, false);
+        for (std::size_t i = 0; i < block; ++i) {
+            const std::size_t at = start + i;
+            candidates[at] = {b.image_column[i], b.image_row[i], collect ? brightness[at] : 0,
+                              static_cast<std::uint32_t>(at)};
+            xs[at] = static_cast<float>(b.x[i]);
+            zs[at] = static_cast<float>(b.z[i]);
+        }
+    }
+    total = size_;
+    return candidates_.data();
+}
+
+void DirectLineSampler::SampleRotating(const ReconstructionImgLightLine& r, const LineCandidate* line,
+                                       std::size_t total, ProfileData& p, std::int32_t count, double step,
+                                       bool collect) {
+    const std::size_t n = static_cast<std::size_t>(count);
+    const double xMin = r.measuring_area_[0];
+    // The layout of a uniform profile as a cleared profile gets it.
+    p.Clear();
+    p.resolution = step;
+    p.uniform_sampling = true;
+    p.has_intensity = collect;
+    p.x_begin = xMin;
+    p.x_end = xMin + count * step;
+    p.profile_data_z32.assign(n, InvalidValue);
+    p.profile_data_x32.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        p.profile_data_x32[i] = xMin + static_cast<double>(i) * step;
+    }
+    p.y_values.assign(n, 0.0);
+    if (collect) {
+        p.intensity.assign(n, 0);
+    }
+    const std::array<float, 9>& rot = r.tilt_rotation_;
+    const double shiftX = r.shift_x_, shiftZ = r.shift_z_, zBottom = p.z_bottom, zTop = p.z_top;
+    const double* const gridX = p.profile_data_x32.data();
+    double* const z32 = p.profile_data_z32.data();
+    double* const ys = p.y_values.data();
+    std::uint8_t* const levels = collect ? p.intensity.data() : nullptr;
+    // A height within the measuring range; the larger one stays, the Y
+    // value and level are the last pair's.
+    const auto store = [&](std::size_t i, double z, double y, double brightness) {
+        if (z < zBottom || z > zTop) {
+            return;
+        }
+        const double height = z + shiftZ;
+        if (z32[i] > kLastValid || height > z32[i]) {
+            z32[i] = height;
+        }
+        ys[i] = y;
+        if (levels != nullptr) {
+            levels[i] = static_cast<std::uint8_t>(std::clamp(brightness, 0.0, 255.0));
+        }
+    };
+    const float* const px = pick_x_.data();
+    const float* const pz = pick_z_.data();
+    for (std::size_t k = 1; k < total; ++k) {
+        const LineCandidate& a = line[k - 1];
+        const LineCandidate& b = line[k];
+        const float ax = px[a.source], az = pz[a.source], bx = px[b.source], bz = pz[b.source];
+        if (std::abs(a.column - b.column) > 1 || std::abs(a.row - b.row) > 4 ||
+            !(ax <= kLastValid && az <= kLastValid) || !(bx <= kLastValid && bz <= kLastValid)) {
+            continue;
+        }
+        const double xp = rot[0] * ax + rot[2] * az, zp = rot[6] * ax + rot[8] * az;
+        const double yp = rot[3] * ax + rot[5] * az;
+        const double xq = rot[0] * bx + rot[2] * bz, zq = rot[6] * bx + rot[8] * bz;
+        const double yq = rot[3] * bx + rot[5] * bz;
+        const double gp = (xp + shiftX - xMin) / step, gq = (xq + shiftX - xMin) / step;
+        if (!(std::fabs(gp) < 1e9) || !(std::fabs(gq) < 1e9)) {
+            continue;
+        }
+        // The first grid point rounds up, the last down, with the tolerance.
+        std::int32_t lo = static_cast<std::int32_t>(gp), hi = static_cast<std::int32_t>(gq);
+        lo += gp - lo > kTolerance ? 1 : 0;
+        hi -= hi - gq > kTolerance ? 1 : 0;
+        if (lo > hi) {
+            std::swap(lo, hi);
+        }
+        if (lo < 0 || hi >= count) {
+            continue;
+        }
+        const double ba = a.brightness, bb = b.brightness;
+        if (lo == hi) {
+            store(static_cast<std::size_t>(lo), (zp + zq) / 2, (yp + yq) / 2, std::trunc((ba + bb) / 2.0));
+            continue;
+        }
+        const double span = xq - xp;
+        for (std::int32_t i = lo; i <= hi; ++i) {
+            const double t = span != 0.0 ? (gridX[i] - shiftX - xp) / span : 0.5;
+            if (!InT(t)) {
+                continue;
+            }
+            store(static_cast<std::size_t>(i), zp + (zq - zp) * t, yp + (yq - yp) * t,
+                  std::trunc(ba + (bb - ba) * t));
+        }
+    }
+    // The profile's own encoding: a code per height, with a Z resolution.
+    if (p.resolution_z == 0.0) {
+        return;
+    }
+    p.profile_data_z.resize(n);
+    const double shift = p.alignment_shift_z, perCode = 1.0 / p.resolution_z;
+    for (std::size_t i = 0; i < n; ++i) {
+        p.profile_data_z[i] = Code(z32[i], shift, perCode);
+    }
 }
 
 void DirectLineSampler::Gather(const ImgLightPointList& points, bool reversed, bool levels) {

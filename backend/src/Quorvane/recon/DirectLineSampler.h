@@ -19,9 +19,9 @@ class ReconstructionImgLightLine;
 // time over plain arrays that stay in the first-level cache. It gives the
 // same profile as building the per-point list, sampling it and encoding the
 // result, and serves the frames that road samples flat onto a uniform grid
-// or places by image column; Sample answers kNotServed for the rest
-// (rotation, a step with no grid, a grid of no point), which keep the
-// per-point road.
+// or places by image column; a frame the alignment tilts takes its pairs
+// one at a time. Sample answers kNotServed for the rest (a step with no
+// grid, a grid of no point), which keep the per-point road.
 // Frames with continuity strategies, several candidates in a column or
 // columns out of order have their points worked out in blocks first, then
 // chosen one point at a time by the same rules, then sampled in blocks.
@@ -83,6 +83,16 @@ private:
     void PlaceByColumn(const ReconstructionImgLightLine& r, const Frame& frame,
                        const ImgLightPointList& points, ProfileData& p, std::int32_t strategy, bool collect,
                        std::uint32_t columns);
+    // Every gathered point as a candidate of the line, in walk order, its
+    // millimetres (not a number off the cell grid) in pick_x_ and pick_z_;
+    // with strategy 3 or 8 the chosen points instead. `total` points.
+    const LineCandidate* Line(const Frame& frame, const ImgLightPointList& points, std::int32_t strategy,
+                              bool reversed, bool collect, std::size_t& total);
+    // A frame whose alignment tilts it out of its plane: each pair of
+    // neighbours rotated and resampled onto the grid of `count` points one
+    // at a time, their Y values kept, then the codes.
+    void SampleRotating(const ReconstructionImgLightLine& r, const LineCandidate* line, std::size_t total,
+                        ProfileData& p, std::int32_t count, double step, bool collect);
     // The heights and codes of the profile; empties the grid points again.
     void Encode(ProfileData& p);
 

@@ -342,6 +342,43 @@ std::vector<Setting> Settings() {
              m.current_image_width_ /= 2;
          }},
         {"tilted", alignment({0.0, 0.0, 0.0, 2.0, 0.0, 1.0})},
+        {"tilted and shifted, intensity",
+         [](Manager& m, ReconstructionImgLightLine&) {
+             ASSERT_TRUE(m.SetAlignmentParms({0.7, 0.0, -1.3, 2.0, 0.0, 1.0}));
+             m.SetIsCollectIntensity(true);
+         }},
+        {"tilted, continuity, coarse step",
+         [](Manager& m, ReconstructionImgLightLine&) {
+             ASSERT_TRUE(m.SetAlignmentParms({0.0, 0.0, 0.0, -3.0, 0.0, 0.5}));
+             m.SetAdvanceMaterialSetting(1, 10, 128, 3);
+             m.scan_solution_ = 0.2;
+         }},
+        {"tilted, advanced continuity, reversed, intensity",
+         [](Manager& m, ReconstructionImgLightLine& r) {
+             ASSERT_TRUE(m.SetAlignmentParms({0.0, 0.0, 0.0, 1.0, 0.0, 0.0}));
+             m.SetAdvanceMaterialSetting(1, 10, 128, 8);
+             m.SetIsCollectIntensity(true);
+             r.reversed_ = true;
+         }},
+        {"tilted, half size, fine step",
+         [](Manager& m, ReconstructionImgLightLine&) {
+             ASSERT_TRUE(m.SetAlignmentParms({0.0, 0.0, 0.0, 0.0, 0.0, 2.0}));
+             m.SetDownSample();
+             m.scan_solution_ = 0.015;
+         }},
+        {"tilted, by column, intensity",
+         [](Manager& m, ReconstructionImgLightLine&) {
+             ASSERT_TRUE(m.SetAlignmentParms({0.7, 0.0, -1.3, 2.0, 0.0, 1.0}));
+             m.SetSampleMethod(0);
+             m.SetIsCollectIntensity(true);
+         }},
+        {"tilted, by column, continuity, region of interest",
+         [](Manager& m, ReconstructionImgLightLine& r) {
+             ASSERT_TRUE(m.SetAlignmentParms({0.0, 0.0, 0.0, 1.0, 0.0, 0.0}));
+             m.SetSampleMethod(0);
+             m.SetAdvanceMaterialSetting(1, 10, 128, 3);
+             r.roi_active_ = true, r.roi_left_ = 24, r.roi_top_ = 8;
+         }},
         // A measuring area of no width: a grid of no point, which no pair
         // reaches (and, with intensity, no neighbour of it either).
         {"no width",
@@ -486,9 +523,9 @@ TEST(DirectLineSampler, GivesThePerPointRoadsProfileFromParsedLists) {
     CompareOnHead(FullWidthHead(), 10, true);
 }
 
-// Settings the direct road does not serve keep the per-point road, and the
-// profile still comes with its codes.
-TEST(DirectLineSampler, LeavesRotationToThePerPointRoad) {
+// Settings the direct road does not serve keep the per-point road; tilted
+// frames and placement by column are its own.
+TEST(DirectLineSampler, ServesEverySamplingOfAGridOrByColumn) {
     geometry::SensorGeometry::Layout layout;
     layout.usable_height = 998;
     const Head head = MakeHead(layout);
@@ -521,9 +558,11 @@ TEST(DirectLineSampler, LeavesRotationToThePerPointRoad) {
         EXPECT_FALSE(chosen.profile_data_z.empty()) << strategy;
     }
     ASSERT_TRUE(manager->SetAlignmentParms({0.0, 0.0, 0.0, 1.0, 0.0, 0.0}));
+    ASSERT_TRUE(r.IsRotating());
     for (const std::int32_t method : {0, 1}) {
-        EXPECT_EQ(sampler.Sample(r, points, untouched, 0.05, method, 1, false, head.width),
-                  DirectLineSampler::kNotServed);
+        ProfileData profile;
+        EXPECT_EQ(sampler.Sample(r, points, profile, 0.05, method, 1, false, head.width), 1) << method;
+        EXPECT_FALSE(profile.profile_data_z.empty()) << method;
     }
     auto tilted = std::make_shared<ProfileData>();
     manager->SetIsCollectIntensity(false);
