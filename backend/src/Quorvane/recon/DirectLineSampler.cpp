@@ -1601,6 +1601,36 @@ void DirectLineSampler::PlaceByColumn(const ReconstructionImgLightLine& r, const
                 1.0 / p.resolution_x, p.alignment_shift_z, 1.0 / p.resolution_z);
 }
 
+namespace {
+
+// The X of every grid point, as the grid is laid out.
+void LayGrid(ProfileData& p, std::size_t n, double xMin, double step) {
+    p.profile_data_x32.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        p.profile_data_x32[i] = xMin + static_cast<double>(i) * step;
+    }
+}
+
+// The code of every height, as Code gives it, eight at a time.
+DIRECT_ROAD_INLINE void CodesBody(const double* __restrict z32, std::int16_t* __restrict codes, std::size_t n,
+                                  double shift, double perCode) {
+    std::size_t i = 0;
+    for (; i + 2 * kLanes <= n; i += 2 * kLanes) {
+        Doubles z0, z1;
+        Load(z0, z32 + i), Load(z1, z32 + i + kLanes);
+        Store(codes + i, Narrow(FourCodes(z0, shift, perCode), FourCodes(z1, shift, perCode)));
+    }
+    for (; i < n; ++i) {
+        codes[i] = Code(z32[i], shift, perCode);
+    }
+}
+
+DIRECT_ROAD_CLONES(void, Codes,
+                   (const double* z32, std::int16_t* codes, std::size_t n, double shift, double perCode),
+                   (z32, codes, n, shift, perCode), CodesBody(z32, codes, n, shift, perCode))
+
+}  // namespace
+
 const LineCandidate* DirectLineSampler::Line(const Frame& f, const ImgLightPointList& points,
                                              std::int32_t strategy, bool reversed, bool collect,
                                              std::size_t& total) {
@@ -1647,10 +1677,7 @@ void DirectLineSampler::SampleRotating(const ReconstructionImgLightLine& r, cons
     p.x_begin = xMin;
     p.x_end = xMin + count * step;
     p.profile_data_z32.assign(n, InvalidValue);
-    p.profile_data_x32.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        p.profile_data_x32[i] = xMin + static_cast<double>(i) * step;
-    }
+    LayGrid(p, n, xMin, step);
     p.y_values.assign(n, 0.0);
     if (collect) {
         p.intensity.assign(n, 0);
@@ -1662,7 +1689,8 @@ void DirectLineSampler::SampleRotating(const ReconstructionImgLightLine& r, cons
     double* const ys = p.y_values.data();
     std::uint8_t* const levels = collect ? p.intensity.data() : nullptr;
     // A height within the measuring range; the larger one stays, the Y
-    // value and level are the last pair's.
+    // value and level (the blend cut to a whole number, worked out only
+    // when it is kept) are the last pair's.
     const auto store = [&](std::size_t i, double z, double y, double brightness) {
         if (z < zBottom || z > zTop) {
             return;
@@ -1673,24 +1701,36 @@ void DirectLineSampler::SampleRotating(const ReconstructionImgLightLine& r, cons
         }
         ys[i] = y;
         if (levels != nullptr) {
-            levels[i] = static_cast<std::uint8_t>(std::clamp(brightness, 0.0, 255.0));
+            levels[i] = static_cast<std::uint8_t>(std::clamp(std::trunc(brightness), 0.0, 255.0));
         }
     };
-    const float* const px = pick_x_.data();
-    const float* const pz = pick_z_.data();
+    // Each point rotated once, in single precision as its millimetres, and
+    // its grid position; a refused point gets none, which breaks its pairs.
+    if (turned_g_.size() < total) {
+        turned_x_.resize(total), turned_z_.resize(total), turned_y_.resize(total), turned_g_.resize(total);
+    }
+    double* const txs = turned_x_.data();
+    double* const tzs = turned_z_.data();
+    double* const tys = turned_y_.data();
+    double* const tgs = turned_g_.data();
+    for (std::size_t k = 0; k < total; ++k) {
+        const float x = pick_x_[line[k].source], z = pick_z_[line[k].source];
+        const double turnedX = rot[0] * x + rot[2] * z;
+        txs[k] = turnedX;
+        tzs[k] = rot[6] * x + rot[8] * z;
+        tys[k] = rot[3] * x + rot[5] * z;
+        tgs[k] = x <= kLastValid && z <= kLastValid ? (turnedX + shiftX - xMin) / step
+                                                    : std::numeric_limits<double>::quiet_NaN();
+    }
     for (std::size_t k = 1; k < total; ++k) {
         const LineCandidate& a = line[k - 1];
         const LineCandidate& b = line[k];
-        const float ax = px[a.source], az = pz[a.source], bx = px[b.source], bz = pz[b.source];
-        if (std::abs(a.column - b.column) > 1 || std::abs(a.row - b.row) > 4 ||
-            !(ax <= kLastValid && az <= kLastValid) || !(bx <= kLastValid && bz <= kLastValid)) {
+        if (std::abs(a.column - b.column) > 1 || std::abs(a.row - b.row) > 4) {
             continue;
         }
-        const double xp = rot[0] * ax + rot[2] * az, zp = rot[6] * ax + rot[8] * az;
-        const double yp = rot[3] * ax + rot[5] * az;
-        const double xq = rot[0] * bx + rot[2] * bz, zq = rot[6] * bx + rot[8] * bz;
-        const double yq = rot[3] * bx + rot[5] * bz;
-        const double gp = (xp + shiftX - xMin) / step, gq = (xq + shiftX - xMin) / step;
+        const double xp = txs[k - 1], zp = tzs[k - 1], yp = tys[k - 1];
+        const double xq = txs[k], zq = tzs[k], yq = tys[k];
+        const double gp = tgs[k - 1], gq = tgs[k];
         if (!(std::fabs(gp) < 1e9) || !(std::fabs(gq) < 1e9)) {
             continue;
         }
@@ -1706,7 +1746,7 @@ void DirectLineSampler::SampleRotating(const ReconstructionImgLightLine& r, cons
         }
         const double ba = a.brightness, bb = b.brightness;
         if (lo == hi) {
-            store(static_cast<std::size_t>(lo), (zp + zq) / 2, (yp + yq) / 2, std::trunc((ba + bb) / 2.0));
+            store(static_cast<std::size_t>(lo), (zp + zq) / 2, (yp + yq) / 2, (ba + bb) / 2.0);
             continue;
         }
         const double span = xq - xp;
@@ -1715,8 +1755,7 @@ void DirectLineSampler::SampleRotating(const ReconstructionImgLightLine& r, cons
             if (!InT(t)) {
                 continue;
             }
-            store(static_cast<std::size_t>(i), zp + (zq - zp) * t, yp + (yq - yp) * t,
-                  std::trunc(ba + (bb - ba) * t));
+            store(static_cast<std::size_t>(i), zp + (zq - zp) * t, yp + (yq - yp) * t, ba + (bb - ba) * t);
         }
     }
     // The profile's own encoding: a code per height, with a Z resolution.
@@ -1724,10 +1763,7 @@ void DirectLineSampler::SampleRotating(const ReconstructionImgLightLine& r, cons
         return;
     }
     p.profile_data_z.resize(n);
-    const double shift = p.alignment_shift_z, perCode = 1.0 / p.resolution_z;
-    for (std::size_t i = 0; i < n; ++i) {
-        p.profile_data_z[i] = Code(z32[i], shift, perCode);
-    }
+    Codes(z32, p.profile_data_z.data(), n, p.alignment_shift_z, 1.0 / p.resolution_z);
 }
 
 void DirectLineSampler::Gather(const ImgLightPointList& points, bool reversed, bool levels) {
@@ -1767,10 +1803,7 @@ void DirectLineSampler::Layout(const ReconstructionImgLightLine& r, ProfileData&
     const bool gridFits =
         p.uniform_sampling && p.x_begin == xMin && p.resolution == step && p.profile_data_x32.size() == n;
     if (!gridFits) {
-        p.profile_data_x32.resize(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            p.profile_data_x32[i] = xMin + static_cast<double>(i) * step;
-        }
+        LayGrid(p, n, xMin, step);
     }
     p.resolution = step;
     p.uniform_sampling = true;

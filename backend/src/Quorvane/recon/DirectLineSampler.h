@@ -117,6 +117,9 @@ private:
     // `source`), the chosen ones, and the choice.
     std::vector<LineCandidate> candidates_, chosen_;
     std::vector<float> pick_x_, pick_z_;
+    // A tilted frame's points rotated: X, Z, Y and grid position (not a
+    // number for a refused point).
+    std::vector<double> turned_x_, turned_z_, turned_y_, turned_g_;
     LineChoice choice_;
 };
 
