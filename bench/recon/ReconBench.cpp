@@ -4,7 +4,8 @@
 // reconstruction thread do per frame, by the per-point road and the direct
 // road side by side, and the direct road once more in the portable build
 // of its vector loops (and of the row parse), the one a processor without
-// 256-bit vectors runs. And the static calibration time.
+// 256-bit vectors runs; full-width frames also placed by column and on a
+// head tilted out of its plane. And the static calibration time.
 
 #include "Quorvane/camera/CameraTestSupport.h"
 #include "Quorvane/camera/CameraUtilityImpl.h"
