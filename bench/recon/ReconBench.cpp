@@ -4,7 +4,8 @@
 // reconstruction thread do per frame, by the per-point road and the direct
 // road side by side, and the direct road once more in the portable build
 // of its vector loops (and of the row parse), the one a processor without
-// 256-bit vectors runs. And the static calibration time.
+// 256-bit vectors runs; full-width frames also placed by column and on a
+// head tilted out of its plane. And the static calibration time.
 
 #include "Quorvane/camera/CameraTestSupport.h"
 #include "Quorvane/camera/CameraUtilityImpl.h"
@@ -130,13 +131,21 @@ void Report(benchmark::State& state, std::uint32_t columns, std::size_t points) 
 
 // Camera buffer to a profile with its codes: parse one processor-rebuild
 // record, then reconstruct, as the parse and reconstruction threads do per
-// frame. Arguments: columns, continuity strategy.
+// frame. Arguments: columns, continuity strategy; `sampleMethod` 1 samples
+// onto the uniform grid, 0 places each point at its image column; `tilted`
+// aligns the head tilted out of its plane by one degree.
 template <Way way>
-void BufferToProfile(benchmark::State& state, const HeadLayout& head) {
+void BufferToProfile(benchmark::State& state, const HeadLayout& head, std::int32_t sampleMethod = 1,
+                     bool tilted = false) {
     const PortableBuilds builds(way == Way::Portable);
     Road road(head);
     const auto strategy = static_cast<std::int32_t>(state.range(1));
     road.manager().SetAdvanceMaterialSetting(1, 10, 128, strategy);
+    road.manager().SetSampleMethod(sampleMethod);
+    if (tilted && !road.manager().SetAlignmentParms({0.0, 0.0, 0.0, 1.0, 0.0, 0.0})) {
+        state.SkipWithError("the tilted alignment was refused");
+        return;
+    }
     const auto line = testing::LinePoints(
         road.geometry(), [](double x) { return 5.0 + 0.04 * x; }, static_cast<int>(head.columns));
     const RawLineBuffer record = RowRecord(line, static_cast<int>(head.columns));
@@ -155,6 +164,18 @@ void BufferToProfile(benchmark::State& state, const HeadLayout& head) {
 template <Way way>
 void BM_FullWidthLine(benchmark::State& state) {
     BufferToProfile<way>(state, FullWidthHead(static_cast<std::uint32_t>(state.range(0))));
+}
+
+// The full-width frame placed by image column instead of sampled.
+template <Way way>
+void BM_FullWidthByColumn(benchmark::State& state) {
+    BufferToProfile<way>(state, FullWidthHead(static_cast<std::uint32_t>(state.range(0))), 0);
+}
+
+// The full-width frame of a head aligned tilted out of its plane.
+template <Way way>
+void BM_FullWidthTilted(benchmark::State& state) {
+    BufferToProfile<way>(state, FullWidthHead(static_cast<std::uint32_t>(state.range(0))), 1, true);
 }
 
 template <Way way>
@@ -211,6 +232,16 @@ void LineArguments(benchmark::internal::Benchmark* b, std::vector<std::int64_t> 
 BENCHMARK_TEMPLATE(BM_FullWidthLine, Way::PerPoint)->Apply([](auto* b) { LineArguments(b, {2048, 4096}); });
 BENCHMARK_TEMPLATE(BM_FullWidthLine, Way::Direct)->Apply([](auto* b) { LineArguments(b, {2048, 4096}); });
 BENCHMARK_TEMPLATE(BM_FullWidthLine, Way::Portable)->Apply([](auto* b) { LineArguments(b, {2048, 4096}); });
+BENCHMARK_TEMPLATE(BM_FullWidthByColumn, Way::PerPoint)->Apply([](auto* b) {
+    LineArguments(b, {2048, 4096});
+});
+BENCHMARK_TEMPLATE(BM_FullWidthByColumn, Way::Direct)->Apply([](auto* b) { LineArguments(b, {2048, 4096}); });
+BENCHMARK_TEMPLATE(BM_FullWidthByColumn, Way::Portable)->Apply([](auto* b) {
+    LineArguments(b, {2048, 4096});
+});
+BENCHMARK_TEMPLATE(BM_FullWidthTilted, Way::PerPoint)->Apply([](auto* b) { LineArguments(b, {2048, 4096}); });
+BENCHMARK_TEMPLATE(BM_FullWidthTilted, Way::Direct)->Apply([](auto* b) { LineArguments(b, {2048, 4096}); });
+BENCHMARK_TEMPLATE(BM_FullWidthTilted, Way::Portable)->Apply([](auto* b) { LineArguments(b, {2048, 4096}); });
 BENCHMARK_TEMPLATE(BM_DefaultHeadLine, Way::PerPoint)
     ->Args({2064, 1})
     ->Args({4096, 1})

@@ -958,6 +958,41 @@ DIRECT_ROAD_CLONES(bool, HeightsAndCodes,
                    (work, z32, codes, y, n, shift, perCode),
                    HeightsBody<true>(work, z32, codes, y, n, shift, perCode))
 
+// The X and Z codes of a profile by column, as Code gives them; an entry
+// with either code invalid gets neither. Eight entries at a time.
+DIRECT_ROAD_INLINE void ColumnCodesBody(const double* __restrict x32, const double* __restrict z32,
+                                        std::int16_t* __restrict xCodes, std::int16_t* __restrict zCodes,
+                                        std::size_t n, double shiftX, double perX, double shiftZ,
+                                        double perZ) {
+    const Ints invalidCode = {SInvalidValue16, SInvalidValue16, SInvalidValue16, SInvalidValue16};
+    std::size_t i = 0;
+    for (; i + 2 * kLanes <= n; i += 2 * kLanes) {
+        Ints x[2], z[2];
+        for (std::size_t half = 0; half < 2; ++half) {
+            Doubles xs, zs;
+            Load(xs, x32 + i + half * kLanes), Load(zs, z32 + i + half * kLanes);
+            x[half] = FourCodes(xs, shiftX, perX), z[half] = FourCodes(zs, shiftZ, perZ);
+            const Ints none = (x[half] == invalidCode) | (z[half] == invalidCode);
+            x[half] = none ? invalidCode : x[half];
+            z[half] = none ? invalidCode : z[half];
+        }
+        Store(xCodes + i, Narrow(x[0], x[1]));
+        Store(zCodes + i, Narrow(z[0], z[1]));
+    }
+    for (; i < n; ++i) {
+        const std::int16_t x = Code(x32[i], shiftX, perX), z = Code(z32[i], shiftZ, perZ);
+        const bool none = x == SInvalidValue16 || z == SInvalidValue16;
+        xCodes[i] = none ? SInvalidValue16 : x;
+        zCodes[i] = none ? SInvalidValue16 : z;
+    }
+}
+
+DIRECT_ROAD_CLONES(void, ColumnCodes,
+                   (const double* x32, const double* z32, std::int16_t* xCodes, std::int16_t* zCodes,
+                    std::size_t n, double shiftX, double perX, double shiftZ, double perZ),
+                   (x32, z32, xCodes, zCodes, n, shiftX, perX, shiftZ, perZ),
+                   ColumnCodesBody(x32, z32, xCodes, zCodes, n, shiftX, perX, shiftZ, perZ))
+
 // The heights of `work` into the profile (sized for them, Y values too)
 // and, with a Z resolution, their codes; Y values are set to 0 unless all
 // are already, and every grid point of `work` is emptied.
@@ -1415,15 +1450,18 @@ DirectLineSampler::~DirectLineSampler() = default;
 
 std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r, const ImgLightPointList& points,
                                        ProfileData& p, double step, std::int32_t sampleMethod,
-                                       std::int32_t strategy, bool collect) {
+                                       std::int32_t strategy, bool collect, std::uint32_t columns) {
     std::int32_t count = 0;
+    const bool byColumn = sampleMethod == 0;
+    if (sampleMethod != 1 && !byColumn) {
+        return kNotServed;
+    }
     // Heights beyond kLastValid would count as empty grid points there. A
     // grid of no point is left to the other road: every pair places its
     // offers on a grid point and the one after it.
-    if (sampleMethod != 1 || r.IsRotating() ||
-        !ReconstructionImgLightLine::UniformGridCount(step, r.x_resolution_, r.measuring_area_[0],
-                                                      r.measuring_area_[1], count) ||
-        count < 1 || !(r.rotated_bounds_[3] + r.shift_z_ < kLastValid)) {
+    if (!byColumn && (!ReconstructionImgLightLine::UniformGridCount(
+                          step, r.x_resolution_, r.measuring_area_[0], r.measuring_area_[1], count) ||
+                      count < 1 || !(r.rotated_bounds_[3] + r.shift_z_ < kLastValid))) {
         return kNotServed;
     }
     // With a continuity strategy the points are chosen first.
@@ -1441,7 +1479,6 @@ std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r, cons
     p.z_top = r.rotated_bounds_[3];
     p.has_exposure_index = false;
     p.resolution_z = r.z_resolution_;
-    Layout(r, p, count, step, collect);
 
     const std::int32_t gridColumns = std::max(r.affine_columns_, 0), gridRows = std::max(r.affine_rows_, 0);
     // A grid without its cells refuses every point.
@@ -1465,6 +1502,17 @@ std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r, cons
     frame.z_bottom = p.z_bottom;
     frame.z_top = p.z_top;
     frame.z_jump = 10.0 * step;
+    if (byColumn) {
+        PlaceByColumn(r, frame, points, p, strategy, collect, columns);
+        return 1;
+    }
+    if (r.IsRotating()) {
+        std::size_t total = 0;
+        const LineCandidate* line = Line(frame, points, strategy, r.NeedsReversedOrder(), collect, total);
+        SampleRotating(r, line, total, p, count, step, collect);
+        return 1;
+    }
+    Layout(r, p, count, step, collect);
     const LineCandidate* line = nullptr;
     std::size_t total = size_;
     if (choose) {
@@ -1484,6 +1532,238 @@ std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r, cons
     }
     Encode(p);
     return 1;
+}
+
+void DirectLineSampler::PlaceByColumn(const ReconstructionImgLightLine& r, const Frame& f,
+                                      const ImgLightPointList& points, ProfileData& p, std::int32_t strategy,
+                                      bool collect, std::uint32_t columns) {
+    const std::size_t n = columns;
+    // The layout of a profile by column, as a cleared profile gets it: the
+    // vectors keep their room, so a run allocates only while frames grow.
+    p.Clear();
+    p.resolution_x = r.x_resolution_;
+    p.profile_data_x32.assign(n, InvalidValue);
+    p.profile_data_z32.assign(n, InvalidValue);
+    p.y_values.assign(n, 0.0);
+    p.x_begin = r.rotated_bounds_[0];
+    p.x_end = r.rotated_bounds_[1];
+    if (collect) {
+        p.has_intensity = true;
+        p.intensity.assign(n, 0);
+    }
+    const double xMin = r.measuring_area_[0], xMax = r.measuring_area_[1];
+    const double shiftX = r.shift_x_, shiftZ = r.shift_z_;
+    double* const xs = p.profile_data_x32.data();
+    double* const zs = p.profile_data_z32.data();
+    std::uint8_t* const levels = collect ? p.intensity.data() : nullptr;
+    // A point with both millimetres in range at its column within the
+    // width takes the column's entry, a level one only inside the measuring
+    // area; the brighter level of the points so placed stays. The tilt's
+    // rotation is worked in single precision, as the point's millimetres.
+    const bool rotating = r.IsRotating();
+    const std::array<float, 9>& rot = r.tilt_rotation_;
+    double* const ys = p.y_values.data();
+    const auto place = [&](std::int32_t column, float x, float z, std::int32_t brightness) {
+        const std::size_t j = static_cast<std::uint32_t>(column);
+        if (j >= n || !(x <= kLastValid && z <= kLastValid)) {
+            return;
+        }
+        if (rotating) {
+            xs[j] = rot[0] * x + rot[2] * z + shiftX;
+            ys[j] = rot[3] * x + rot[5] * z;
+            zs[j] = rot[6] * x + rot[8] * z + shiftZ;
+        } else {
+            const double shifted = x + shiftX;
+            if (!(shifted > xMin && shifted < xMax)) {
+                return;
+            }
+            xs[j] = shifted;
+            zs[j] = z + shiftZ;
+        }
+        if (levels != nullptr && static_cast<std::uint8_t>(brightness) > levels[j]) {
+            levels[j] = static_cast<std::uint8_t>(brightness);
+        }
+    };
+    std::size_t total = 0;
+    const LineCandidate* line = Line(f, points, strategy, r.NeedsReversedOrder(), collect, total);
+    for (std::size_t i = 0; i < total; ++i) {
+        const LineCandidate& q = line[i];
+        place(q.column, pick_x_[q.source], pick_z_[q.source], q.brightness);
+    }
+    // The profile's own encoding, which a profile without both resolutions
+    // or of no entry does without.
+    if (p.resolution_z == 0.0 || p.resolution_x == 0.0 || n == 0) {
+        return;
+    }
+    p.profile_data_x.resize(n);
+    p.profile_data_z.resize(n);
+    ColumnCodes(xs, zs, p.profile_data_x.data(), p.profile_data_z.data(), n, p.alignment_shift_x,
+                1.0 / p.resolution_x, p.alignment_shift_z, 1.0 / p.resolution_z);
+}
+
+namespace {
+
+// The X of every grid point, as the grid is laid out.
+void LayGrid(ProfileData& p, std::size_t n, double xMin, double step) {
+    p.profile_data_x32.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        p.profile_data_x32[i] = xMin + static_cast<double>(i) * step;
+    }
+}
+
+// The code of every height, as Code gives it, eight at a time.
+DIRECT_ROAD_INLINE void CodesBody(const double* __restrict z32, std::int16_t* __restrict codes, std::size_t n,
+                                  double shift, double perCode) {
+    std::size_t i = 0;
+    for (; i + 2 * kLanes <= n; i += 2 * kLanes) {
+        Doubles z0, z1;
+        Load(z0, z32 + i), Load(z1, z32 + i + kLanes);
+        Store(codes + i, Narrow(FourCodes(z0, shift, perCode), FourCodes(z1, shift, perCode)));
+    }
+    for (; i < n; ++i) {
+        codes[i] = Code(z32[i], shift, perCode);
+    }
+}
+
+DIRECT_ROAD_CLONES(void, Codes,
+                   (const double* z32, std::int16_t* codes, std::size_t n, double shift, double perCode),
+                   (z32, codes, n, shift, perCode), CodesBody(z32, codes, n, shift, perCode))
+
+}  // namespace
+
+const LineCandidate* DirectLineSampler::Line(const Frame& f, const ImgLightPointList& points,
+                                             std::int32_t strategy, bool reversed, bool collect,
+                                             std::size_t& total) {
+    if (strategy == 3 || strategy == 8) {
+        return Pick(f, points, strategy, reversed, total);
+    }
+    if (candidates_.size() < size_) {
+        candidates_.resize(size_);
+    }
+    if (pick_x_.size() < size_) {
+        pick_x_.resize(size_);
+        pick_z_.resize(size_);
+    }
+    Block& b = *block_;
+    LineCandidate* __restrict candidates = candidates_.data();
+    float* __restrict xs = pick_x_.data();
+    float* __restrict zs = pick_z_.data();
+    const std::int32_t* const brightness = brightness_.data();
+    for (std::size_t start = 0; start < size_; start += kBlockPoints) {
+        const std::size_t block = std::min(kBlockPoints, size_ - start);
+        Convert(f, columns_at_ + start, rows_at_ + start, b, block, false);
+        for (std::size_t i = 0; i < block; ++i) {
+            const std::size_t at = start + i;
+            candidates[at] = {b.image_column[i], b.image_row[i], collect ? brightness[at] : 0,
+                              static_cast<std::uint32_t>(at)};
+            xs[at] = static_cast<float>(b.x[i]);
+            zs[at] = static_cast<float>(b.z[i]);
+        }
+    }
+    total = size_;
+    return candidates_.data();
+}
+
+void DirectLineSampler::SampleRotating(const ReconstructionImgLightLine& r, const LineCandidate* line,
+                                       std::size_t total, ProfileData& p, std::int32_t count, double step,
+                                       bool collect) {
+    const std::size_t n = static_cast<std::size_t>(count);
+    const double xMin = r.measuring_area_[0];
+    // The layout of a uniform profile as a cleared profile gets it.
+    p.Clear();
+    p.resolution = step;
+    p.uniform_sampling = true;
+    p.has_intensity = collect;
+    p.x_begin = xMin;
+    p.x_end = xMin + count * step;
+    p.profile_data_z32.assign(n, InvalidValue);
+    LayGrid(p, n, xMin, step);
+    p.y_values.assign(n, 0.0);
+    if (collect) {
+        p.intensity.assign(n, 0);
+    }
+    const std::array<float, 9>& rot = r.tilt_rotation_;
+    const double shiftX = r.shift_x_, shiftZ = r.shift_z_, zBottom = p.z_bottom, zTop = p.z_top;
+    const double* const gridX = p.profile_data_x32.data();
+    double* const z32 = p.profile_data_z32.data();
+    double* const ys = p.y_values.data();
+    std::uint8_t* const levels = collect ? p.intensity.data() : nullptr;
+    // A height within the measuring range; the larger one stays, the Y
+    // value and level (the blend cut to a whole number, worked out only
+    // when it is kept) are the last pair's.
+    const auto store = [&](std::size_t i, double z, double y, double brightness) {
+        if (z < zBottom || z > zTop) {
+            return;
+        }
+        const double height = z + shiftZ;
+        if (z32[i] > kLastValid || height > z32[i]) {
+            z32[i] = height;
+        }
+        ys[i] = y;
+        if (levels != nullptr) {
+            levels[i] = static_cast<std::uint8_t>(std::clamp(std::trunc(brightness), 0.0, 255.0));
+        }
+    };
+    // Each point rotated once, in single precision as its millimetres, and
+    // its grid position; a refused point gets none, which breaks its pairs.
+    if (turned_g_.size() < total) {
+        turned_x_.resize(total), turned_z_.resize(total), turned_y_.resize(total), turned_g_.resize(total);
+    }
+    double* const txs = turned_x_.data();
+    double* const tzs = turned_z_.data();
+    double* const tys = turned_y_.data();
+    double* const tgs = turned_g_.data();
+    for (std::size_t k = 0; k < total; ++k) {
+        const float x = pick_x_[line[k].source], z = pick_z_[line[k].source];
+        const double turnedX = rot[0] * x + rot[2] * z;
+        txs[k] = turnedX;
+        tzs[k] = rot[6] * x + rot[8] * z;
+        tys[k] = rot[3] * x + rot[5] * z;
+        tgs[k] = x <= kLastValid && z <= kLastValid ? (turnedX + shiftX - xMin) / step
+                                                    : std::numeric_limits<double>::quiet_NaN();
+    }
+    for (std::size_t k = 1; k < total; ++k) {
+        const LineCandidate& a = line[k - 1];
+        const LineCandidate& b = line[k];
+        if (std::abs(a.column - b.column) > 1 || std::abs(a.row - b.row) > 4) {
+            continue;
+        }
+        const double xp = txs[k - 1], zp = tzs[k - 1], yp = tys[k - 1];
+        const double xq = txs[k], zq = tzs[k], yq = tys[k];
+        const double gp = tgs[k - 1], gq = tgs[k];
+        if (!(std::fabs(gp) < 1e9) || !(std::fabs(gq) < 1e9)) {
+            continue;
+        }
+        // The first grid point rounds up, the last down, with the tolerance.
+        std::int32_t lo = static_cast<std::int32_t>(gp), hi = static_cast<std::int32_t>(gq);
+        lo += gp - lo > kTolerance ? 1 : 0;
+        hi -= hi - gq > kTolerance ? 1 : 0;
+        if (lo > hi) {
+            std::swap(lo, hi);
+        }
+        if (lo < 0 || hi >= count) {
+            continue;
+        }
+        const double ba = a.brightness, bb = b.brightness;
+        if (lo == hi) {
+            store(static_cast<std::size_t>(lo), (zp + zq) / 2, (yp + yq) / 2, (ba + bb) / 2.0);
+            continue;
+        }
+        const double span = xq - xp;
+        for (std::int32_t i = lo; i <= hi; ++i) {
+            const double t = span != 0.0 ? (gridX[i] - shiftX - xp) / span : 0.5;
+            if (!InT(t)) {
+                continue;
+            }
+            store(static_cast<std::size_t>(i), zp + (zq - zp) * t, yp + (yq - yp) * t, ba + (bb - ba) * t);
+        }
+    }
+    // The profile's own encoding: a code per height, with a Z resolution.
+    if (p.resolution_z == 0.0) {
+        return;
+    }
+    p.profile_data_z.resize(n);
+    Codes(z32, p.profile_data_z.data(), n, p.alignment_shift_z, 1.0 / p.resolution_z);
 }
 
 void DirectLineSampler::Gather(const ImgLightPointList& points, bool reversed, bool levels) {
@@ -1523,10 +1803,7 @@ void DirectLineSampler::Layout(const ReconstructionImgLightLine& r, ProfileData&
     const bool gridFits =
         p.uniform_sampling && p.x_begin == xMin && p.resolution == step && p.profile_data_x32.size() == n;
     if (!gridFits) {
-        p.profile_data_x32.resize(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            p.profile_data_x32[i] = xMin + static_cast<double>(i) * step;
-        }
+        LayGrid(p, n, xMin, step);
     }
     p.resolution = step;
     p.uniform_sampling = true;

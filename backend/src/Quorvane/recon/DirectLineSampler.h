@@ -18,9 +18,10 @@ class ReconstructionImgLightLine;
 // pair, the placing on the grid and the encoding, a block of points at a
 // time over plain arrays that stay in the first-level cache. It gives the
 // same profile as building the per-point list, sampling it and encoding the
-// result, and serves the frames that road samples flat onto a uniform grid;
-// Sample answers kNotServed for the rest (rotation, placement by column, a
-// step with no grid, a grid of no point), which keep the per-point road.
+// result, and serves the frames that road samples flat onto a uniform grid
+// or places by image column; a frame the alignment tilts takes its pairs
+// one at a time. Sample answers kNotServed for the rest (a step with no
+// grid, a grid of no point), which keep the per-point road.
 // Frames with continuity strategies, several candidates in a column or
 // columns out of order have their points worked out in blocks first, then
 // chosen one point at a time by the same rules, then sampled in blocks.
@@ -34,10 +35,11 @@ public:
     DirectLineSampler& operator=(const DirectLineSampler&) = delete;
 
     // 1 when the profile was made; kNotServed, with the profile untouched,
-    // when the settings need the other road.
+    // when the settings need the other road. `columns`: the image width, the
+    // entries of a profile placed by column.
     std::int32_t Sample(const ReconstructionImgLightLine& reconstruction, const ImgLightPointList& points,
                         ProfileData& profile, double step, std::int32_t sampleMethod, std::int32_t strategy,
-                        bool collectBrightness);
+                        bool collectBrightness, std::uint32_t columns);
 
     // Heights as a frame's grid points hold them before the encoding (minus
     // infinity where no pair reached) into the profile's heights, Y values of
@@ -76,6 +78,21 @@ private:
     // to sample, of `total` points.
     const LineCandidate* Pick(const Frame& frame, const ImgLightPointList& points, std::int32_t strategy,
                               bool reversed, std::size_t& total);
+    // Every point (or chosen point) at the entry of its image column, the
+    // last one of a column in walk order winning, then the codes.
+    void PlaceByColumn(const ReconstructionImgLightLine& r, const Frame& frame,
+                       const ImgLightPointList& points, ProfileData& p, std::int32_t strategy, bool collect,
+                       std::uint32_t columns);
+    // Every gathered point as a candidate of the line, in walk order, its
+    // millimetres (not a number off the cell grid) in pick_x_ and pick_z_;
+    // with strategy 3 or 8 the chosen points instead. `total` points.
+    const LineCandidate* Line(const Frame& frame, const ImgLightPointList& points, std::int32_t strategy,
+                              bool reversed, bool collect, std::size_t& total);
+    // A frame whose alignment tilts it out of its plane: each pair of
+    // neighbours rotated and resampled onto the grid of `count` points one
+    // at a time, their Y values kept, then the codes.
+    void SampleRotating(const ReconstructionImgLightLine& r, const LineCandidate* line, std::size_t total,
+                        ProfileData& p, std::int32_t count, double step, bool collect);
     // The heights and codes of the profile; empties the grid points again.
     void Encode(ProfileData& p);
 
@@ -100,6 +117,9 @@ private:
     // `source`), the chosen ones, and the choice.
     std::vector<LineCandidate> candidates_, chosen_;
     std::vector<float> pick_x_, pick_z_;
+    // A tilted frame's points rotated: X, Z, Y and grid position (not a
+    // number for a refused point).
+    std::vector<double> turned_x_, turned_z_, turned_y_, turned_g_;
     LineChoice choice_;
 };
 

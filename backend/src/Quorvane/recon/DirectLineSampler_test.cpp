@@ -295,7 +295,90 @@ std::vector<Setting> Settings() {
         {"advanced continuity",
          [](Manager& m, ReconstructionImgLightLine&) { m.SetAdvanceMaterialSetting(1, 10, 128, 8); }},
         {"by column", [](Manager& m, ReconstructionImgLightLine&) { m.SetSampleMethod(0); }},
+        {"by column, shifted, intensity",
+         [](Manager& m, ReconstructionImgLightLine&) {
+             m.SetSampleMethod(0);
+             m.SetIsCollectIntensity(true);
+             ASSERT_TRUE(m.SetAlignmentParms({0.7, 0.0, -1.3, 0.0, 0.0, 0.0}));
+         }},
+        {"by column, reversed, region of interest",
+         [](Manager& m, ReconstructionImgLightLine& r) {
+             m.SetSampleMethod(0);
+             r.reversed_ = true;
+             r.roi_active_ = true, r.roi_left_ = 24, r.roi_top_ = 8;
+         }},
+        {"by column, half size, intensity",
+         [](Manager& m, ReconstructionImgLightLine&) {
+             m.SetSampleMethod(0);
+             m.SetDownSample();
+             m.SetIsCollectIntensity(true);
+         }},
+        {"by column, continuity, intensity",
+         [](Manager& m, ReconstructionImgLightLine&) {
+             m.SetSampleMethod(0);
+             m.SetAdvanceMaterialSetting(1, 10, 128, 3);
+             m.SetIsCollectIntensity(true);
+         }},
+        {"by column, advanced continuity, reversed",
+         [](Manager& m, ReconstructionImgLightLine& r) {
+             m.SetSampleMethod(0);
+             m.SetAdvanceMaterialSetting(1, 10, 128, 8);
+             r.reversed_ = true;
+         }},
+        // Codes beyond their range in X, then in Z: an entry keeps neither.
+        {"by column, fine X codes",
+         [](Manager& m, ReconstructionImgLightLine& r) {
+             m.SetSampleMethod(0);
+             r.x_resolution_ = 0.001;
+         }},
+        {"by column, fine Z codes",
+         [](Manager& m, ReconstructionImgLightLine& r) {
+             m.SetSampleMethod(0);
+             r.z_resolution_ = 0.0015;
+         }},
+        {"by column, narrower than the image",
+         [](Manager& m, ReconstructionImgLightLine&) {
+             m.SetSampleMethod(0);
+             m.current_image_width_ /= 2;
+         }},
         {"tilted", alignment({0.0, 0.0, 0.0, 2.0, 0.0, 1.0})},
+        {"tilted and shifted, intensity",
+         [](Manager& m, ReconstructionImgLightLine&) {
+             ASSERT_TRUE(m.SetAlignmentParms({0.7, 0.0, -1.3, 2.0, 0.0, 1.0}));
+             m.SetIsCollectIntensity(true);
+         }},
+        {"tilted, continuity, coarse step",
+         [](Manager& m, ReconstructionImgLightLine&) {
+             ASSERT_TRUE(m.SetAlignmentParms({0.0, 0.0, 0.0, -3.0, 0.0, 0.5}));
+             m.SetAdvanceMaterialSetting(1, 10, 128, 3);
+             m.scan_solution_ = 0.2;
+         }},
+        {"tilted, advanced continuity, reversed, intensity",
+         [](Manager& m, ReconstructionImgLightLine& r) {
+             ASSERT_TRUE(m.SetAlignmentParms({0.0, 0.0, 0.0, 1.0, 0.0, 0.0}));
+             m.SetAdvanceMaterialSetting(1, 10, 128, 8);
+             m.SetIsCollectIntensity(true);
+             r.reversed_ = true;
+         }},
+        {"tilted, half size, fine step",
+         [](Manager& m, ReconstructionImgLightLine&) {
+             ASSERT_TRUE(m.SetAlignmentParms({0.0, 0.0, 0.0, 0.0, 0.0, 2.0}));
+             m.SetDownSample();
+             m.scan_solution_ = 0.015;
+         }},
+        {"tilted, by column, intensity",
+         [](Manager& m, ReconstructionImgLightLine&) {
+             ASSERT_TRUE(m.SetAlignmentParms({0.7, 0.0, -1.3, 2.0, 0.0, 1.0}));
+             m.SetSampleMethod(0);
+             m.SetIsCollectIntensity(true);
+         }},
+        {"tilted, by column, continuity, region of interest",
+         [](Manager& m, ReconstructionImgLightLine& r) {
+             ASSERT_TRUE(m.SetAlignmentParms({0.0, 0.0, 0.0, 1.0, 0.0, 0.0}));
+             m.SetSampleMethod(0);
+             m.SetAdvanceMaterialSetting(1, 10, 128, 3);
+             r.roi_active_ = true, r.roi_left_ = 24, r.roi_top_ = 8;
+         }},
         // A measuring area of no width: a grid of no point, which no pair
         // reaches (and, with intensity, no neighbour of it either).
         {"no width",
@@ -440,9 +523,9 @@ TEST(DirectLineSampler, GivesThePerPointRoadsProfileFromParsedLists) {
     CompareOnHead(FullWidthHead(), 10, true);
 }
 
-// Settings the direct road does not serve keep the per-point road, and the
-// profile still comes with its codes.
-TEST(DirectLineSampler, LeavesRotationAndPlacementByColumnToThePerPointRoad) {
+// Settings the direct road does not serve keep the per-point road; tilted
+// frames and placement by column are its own.
+TEST(DirectLineSampler, ServesEverySamplingOfAGridOrByColumn) {
     geometry::SensorGeometry::Layout layout;
     layout.usable_height = 998;
     const Head head = MakeHead(layout);
@@ -451,27 +534,36 @@ TEST(DirectLineSampler, LeavesRotationAndPlacementByColumnToThePerPointRoad) {
         head.geometry, [](double) { return 10.0; }, 2048, 1.0 / 64.0);
     ReconstructionImgLightLine& r = manager.Reconstruction();
     DirectLineSampler sampler;
-    ProfileData profile;
-    EXPECT_EQ(sampler.Sample(r, points, profile, 0.05, 1, 1, false), 1);
-    EXPECT_FALSE(profile.profile_data_z.empty());
-    for (const auto& [method, strategy] : {std::pair{0, 1}, {0, 3}, {2, 1}}) {
+    for (const auto& [method, strategy] : {std::pair{1, 1}, {0, 1}, {0, 3}, {0, 8}}) {
+        ProfileData profile;
+        EXPECT_EQ(sampler.Sample(r, points, profile, 0.05, method, strategy, false, head.width), 1) << method;
+        EXPECT_FALSE(profile.profile_data_z.empty()) << method;
+    }
+    {
         ProfileData untouched;
-        EXPECT_EQ(sampler.Sample(r, points, untouched, 0.05, method, strategy, false),
+        EXPECT_EQ(sampler.Sample(r, points, untouched, 0.05, 2, 1, false, head.width),
                   DirectLineSampler::kNotServed);
         EXPECT_TRUE(untouched.profile_data_z32.empty());
     }
     ProfileData untouched;
-    EXPECT_EQ(sampler.Sample(r, points, untouched, 0.0001, 1, 1, false), DirectLineSampler::kNotServed);
+    EXPECT_EQ(sampler.Sample(r, points, untouched, 0.0001, 1, 1, false, head.width),
+              DirectLineSampler::kNotServed);
     // Continuity strategies and several candidates in a column are its own.
     Points twoInAColumn = points;
     twoInAColumn.insert(twoInAColumn.begin() + 100, twoInAColumn[100]);
     for (const std::int32_t strategy : {1, 3, 8}) {
         ProfileData chosen;
-        EXPECT_EQ(sampler.Sample(r, twoInAColumn, chosen, 0.05, 1, strategy, false), 1) << strategy;
+        EXPECT_EQ(sampler.Sample(r, twoInAColumn, chosen, 0.05, 1, strategy, false, head.width), 1)
+            << strategy;
         EXPECT_FALSE(chosen.profile_data_z.empty()) << strategy;
     }
     ASSERT_TRUE(manager->SetAlignmentParms({0.0, 0.0, 0.0, 1.0, 0.0, 0.0}));
-    EXPECT_EQ(sampler.Sample(r, points, untouched, 0.05, 1, 1, false), DirectLineSampler::kNotServed);
+    ASSERT_TRUE(r.IsRotating());
+    for (const std::int32_t method : {0, 1}) {
+        ProfileData profile;
+        EXPECT_EQ(sampler.Sample(r, points, profile, 0.05, method, 1, false, head.width), 1) << method;
+        EXPECT_FALSE(profile.profile_data_z.empty()) << method;
+    }
     auto tilted = std::make_shared<ProfileData>();
     manager->SetIsCollectIntensity(false);
     ASSERT_EQ(manager->Vek(points, tilted), 1);

@@ -223,8 +223,9 @@ std::int32_t ReConstructionLightLineManager::Vek(const ImgLightPointList& points
     if (!reconstruction_ || !profile) {
         return 0;
     }
-    const std::int32_t made = direct_sampler_->Sample(*reconstruction_, points, *profile, scan_solution_,
-                                                      sample_method_, scan_strategy_, collect_intensity_);
+    const std::int32_t made =
+        direct_sampler_->Sample(*reconstruction_, points, *profile, scan_solution_, sample_method_,
+                                scan_strategy_, collect_intensity_, current_image_width_);
     if (made != DirectLineSampler::kNotServed) {
         return made;
     }
