@@ -230,24 +230,7 @@ void About::SlotUpgradeRequestNotify(const command::UpgradeRequestResponse& noti
     }
     manager_ = new upgrade_core::FileTransferClientManager();
     upgrade_core::FileTransferClientManager* manager = manager_;
-    connect(
-        manager, &upgrade_core::FileTransferClientManager::UpdateStatusSignal, this,
-        [this, manager](upgrade_core::UpdateStatus status) {
-            if (manager == manager_) {
-                SlotUpdateStatus(status);
-            }
-        },
-        Qt::QueuedConnection);
-    connect(
-        manager, &upgrade_core::FileTransferClientManager::ClientsResponseInfoSignal, this,
-        [this, manager](const std::vector<upgrade_core::ClientResponseInfo>& info) {
-            if (manager == manager_) {
-                SlotClientsResponseInfo(info);
-            }
-        },
-        Qt::QueuedConnection);
-    connect(manager, &upgrade_core::FileTransferClientManager::LogMsgSignal, this, &About::SlotLogMsg,
-            Qt::QueuedConnection);
+    upgrade_core::ConnectReports(manager, this, &About::manager_);
     targets_ = {target_};
     if (!manager->Prepare(targets_, sensor_version_.toStdString(), master_version_.toStdString(),
                           ProgramVersion().toStdString(), "downgrade", package_folder_.toStdString()) ||

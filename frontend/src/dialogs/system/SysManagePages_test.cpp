@@ -52,6 +52,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSize>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStandardItemModel>
@@ -197,6 +198,30 @@ protected:
     std::string current_job_;
     std::shared_ptr<MadeCommands> made_ = std::make_shared<MadeCommands>();
     std::size_t held_ = 0;
+};
+
+// A fixture of one page, made and shown on first use and dropped before the
+// shared tear-down.
+template <class P>
+class OnePage : public SysPages {
+protected:
+    P& Page() {
+        if (!page_) {
+            page_ = std::make_unique<P>();
+            if (size_.isValid()) {
+                page_->resize(size_);
+            }
+            page_->show();
+        }
+        return *page_;
+    }
+    void TearDown() override {
+        page_.reset();
+        SysPages::TearDown();
+    }
+
+    QSize size_;
+    std::unique_ptr<P> page_;
 };
 
 // ---- Job page ----
@@ -448,24 +473,12 @@ TEST_F(SysJobPage, ABusyChannelDropsEveryActionAndAutoRunFollowsTheSensor) {
 
 // ---- Motion page ----
 
-class SysMotionPage : public SysPages {
+class SysMotionPage : public OnePage<MotionManage> {
 protected:
-    MotionManage& Page() {
-        if (!page_) {
-            page_ = std::make_unique<MotionManage>();
-            page_->show();
-        }
-        return *page_;
-    }
-    void TearDown() override {
-        page_.reset();
-        SysPages::TearDown();
-    }
     static void Type(QDoubleSpinBox* box, double value) {
         box->setValue(value);
         emit box->editingFinished();
     }
-    std::unique_ptr<MotionManage> page_;
 };
 
 TEST_F(SysMotionPage, EditsBeyondTheirToleranceSendTheModelInForce) {
@@ -666,20 +679,9 @@ TEST_F(SysNetworkPage, SaveChecksEverythingAndAStoredBadSettingKeepsItDisabled) 
 
 // ---- Matrix editor ----
 
-class SysMatrixPage : public SysPages {
+class SysMatrixPage : public OnePage<MatrixEditor> {
 protected:
-    MatrixEditor& Page() {
-        if (!page_) {
-            page_ = std::make_unique<MatrixEditor>();
-            page_->resize(600, 400);
-            page_->show();
-        }
-        return *page_;
-    }
-    void TearDown() override {
-        page_.reset();
-        SysPages::TearDown();
-    }
+    SysMatrixPage() { size_ = QSize(600, 400); }
     static std::shared_ptr<scan::MatrixEditParameterModel> Matrix() {
         return Model<scan::MatrixEditParameterModel>(MatrixEditor::kMatrixEditGuid);
     }
@@ -688,7 +690,6 @@ protected:
         const int found = cell->DeviceBox()->findText(text);
         return found >= 0 && model->item(found)->isEnabled();
     }
-    std::unique_ptr<MatrixEditor> page_;
 };
 
 TEST_F(SysMatrixPage, OneToEightColumnsWithTheirButtons) {
@@ -814,23 +815,11 @@ TEST_F(SysMatrixPage, ASingleSensorReversesAndASecondApplySendsNothing) {
 
 // ---- Laser page ----
 
-class SysLaserPage : public SysPages {
+class SysLaserPage : public OnePage<LaserSetup> {
 protected:
-    LaserSetup& Page() {
-        if (!page_) {
-            page_ = std::make_unique<LaserSetup>();
-            page_->show();
-        }
-        return *page_;
-    }
-    void TearDown() override {
-        page_.reset();
-        SysPages::TearDown();
-    }
     static std::shared_ptr<scan::LaserParameterModel> Laser() {
         return Model<scan::LaserParameterModel>(LaserSetup::kLaserGuid);
     }
-    std::unique_ptr<LaserSetup> page_;
 };
 
 TEST_F(SysLaserPage, RefreshTruncatesTheSliderAndChecksTheMode) {

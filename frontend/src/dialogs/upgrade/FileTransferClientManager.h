@@ -77,4 +77,30 @@ private:
     std::thread thread_;
 };
 
+// Connects a page's slots to its manager's reports, queued, so the page may
+// stop and delete the manager only after the emitting call has returned;
+// reports of a manager the page has since dropped (current no longer names it)
+// are ignored.
+template <class Page>
+void ConnectReports(FileTransferClientManager* manager, Page* page, FileTransferClientManager* Page::*current) {
+    QObject::connect(
+        manager, &FileTransferClientManager::UpdateStatusSignal, page,
+        [page, manager, current](UpdateStatus status) {
+            if (page->*current == manager) {
+                page->SlotUpdateStatus(status);
+            }
+        },
+        Qt::QueuedConnection);
+    QObject::connect(
+        manager, &FileTransferClientManager::ClientsResponseInfoSignal, page,
+        [page, manager, current](const std::vector<ClientResponseInfo>& info) {
+            if (page->*current == manager) {
+                page->SlotClientsResponseInfo(info);
+            }
+        },
+        Qt::QueuedConnection);
+    QObject::connect(manager, &FileTransferClientManager::LogMsgSignal, page, &Page::SlotLogMsg,
+                     Qt::QueuedConnection);
+}
+
 }  // namespace Quorvane::upgrade_core

@@ -393,25 +393,7 @@ void SysUpgrade::SlotUpgradeRequestNotify(const command::UpgradeRequestResponse&
         manager_ = new upgrade_core::FileTransferClientManager();
         manager_->SetPort(transfer_port_);
         upgrade_core::FileTransferClientManager* manager = manager_;
-        // Queued, so the manager is stopped and deleted only after the emitting call returned.
-        connect(
-            manager, &upgrade_core::FileTransferClientManager::UpdateStatusSignal, this,
-            [this, manager](upgrade_core::UpdateStatus status) {
-                if (manager == manager_) {
-                    SlotUpdateStatus(status);
-                }
-            },
-            Qt::QueuedConnection);
-        connect(
-            manager, &upgrade_core::FileTransferClientManager::ClientsResponseInfoSignal, this,
-            [this, manager](const std::vector<upgrade_core::ClientResponseInfo>& info) {
-                if (manager == manager_) {
-                    SlotClientsResponseInfo(info);
-                }
-            },
-            Qt::QueuedConnection);
-        connect(manager, &upgrade_core::FileTransferClientManager::LogMsgSignal, this,
-                &SysUpgrade::SlotLogMsg, Qt::QueuedConnection);
+        upgrade_core::ConnectReports(manager, this, &SysUpgrade::manager_);
         qDebug() << "upgrade from version" << main_.full_version;
         const std::string root = QDir(package_base_).filePath("upgrade").toStdString();
         // A failed Prepare or Start reports status 3, which drops the manager.
