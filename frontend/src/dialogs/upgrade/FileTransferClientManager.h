@@ -82,7 +82,8 @@ private:
 // reports of a manager the page has since dropped (current no longer names it)
 // are ignored.
 template <class Page>
-void ConnectReports(FileTransferClientManager* manager, Page* page, FileTransferClientManager* Page::*current) {
+void ConnectReports(FileTransferClientManager* manager, Page* page,
+                    FileTransferClientManager* Page::*current) {
     QObject::connect(
         manager, &FileTransferClientManager::UpdateStatusSignal, page,
         [page, manager, current](UpdateStatus status) {
