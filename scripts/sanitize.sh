@@ -14,6 +14,12 @@ case "$kind" in
   *) echo "usage: $0 address|thread" >&2; exit 2 ;;
 esac
 QUORVANE_BUILD_DIR=${QUORVANE_BUILD_DIR:-build-$kind}
+# The build runs each test program once to list its tests: the libraries it
+# loads and that are not built with the sanitizer (a point-cloud library's
+# device drivers, say) must not stop the build with their own reports.
+if [ "$kind" = thread ]; then
+  export TSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/cmake/sanitizers/tsan.supp:second_deadlock_stack=1:ignore_noninstrumented_modules=1"
+fi
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 case "$BUILD_DIR" in /*) ;; *) BUILD_DIR=$ROOT_DIR/$BUILD_DIR ;; esac
 
