@@ -141,6 +141,43 @@ inline bool RunToFinish(const std::shared_ptr<command::VekCommand>& made) {
     return UntilChannelFreeAnd([&] { return made->GetLastStep() == command::CommandObjectType::FINISHED; });
 }
 
+// The condition, checked while this thread runs the GUI router's commands
+// (a test without an event loop), within 120 s.
+inline bool UntilRouted(const std::function<bool()>& condition) {
+    return WaitFor(
+        [&] {
+            ui::UICmdRouter::Instance().ProcessCommands();
+            return condition();
+        },
+        std::chrono::seconds(120));
+}
+
+// Sends the command on the logic route and runs the router until it has
+// finished; a busy channel or a failed command is a test failure.
+inline bool RunRouted(const std::shared_ptr<command::VekCommand>& command) {
+    if (!command::CommandManager::Instance().CheckChannelIdle(command->GetNetType(), true, "")) {
+        ADD_FAILURE() << "the channel is busy before " << command->GetName();
+        return false;
+    }
+    command::CommandManager::Instance().SendCommand(command, command::CommandManager::kLogicRoute);
+    const bool finished =
+        UntilRouted([&] { return command->GetLastStep() == command::CommandObjectType::FINISHED; });
+    EXPECT_FALSE(command->IsFailed()) << command->GetName() << ": " << command->GetFailureText();
+    return finished;
+}
+
+// The sensor's own model of the project, with another value, as request text.
+inline std::string ModelWithValue(const Json::Value& project, const std::string& guid, int value) {
+    const Json::Value* model = FindModel(project, guid);
+    if (model == nullptr || !(*model)["value"].isObject()) {
+        ADD_FAILURE() << "no model " << guid << " in the project";
+        return {};
+    }
+    Json::Value changed = *model;
+    changed["value"]["value"] = value;
+    return utility::JsonToStdString(changed);
+}
+
 // Shuts the logic module and then the router down where they run: the
 // logic thread hands its commands to the router until it has stopped.
 inline void StopLogicWithVek() {

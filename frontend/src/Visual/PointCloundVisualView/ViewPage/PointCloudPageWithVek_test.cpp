@@ -89,37 +89,14 @@ protected:
         scope_.reset();
     }
 
-    bool Run(const std::shared_ptr<VekCommand>& command) {
-        if (!CommandManager::Instance().CheckChannelIdle(command->GetNetType(), true, "")) {
-            ADD_FAILURE() << "the channel is busy before " << command->GetName();
-            return false;
-        }
-        CommandManager::Instance().SendCommand(command, CommandManager::kLogicRoute);
-        const bool finished = Until([&] { return command->GetLastStep() == FINISHED; });
-        EXPECT_FALSE(command->IsFailed()) << command->GetName() << ": " << command->GetFailureText();
-        return finished;
-    }
-    bool Until(const std::function<bool()>& condition) {
-        return testing::WaitFor(
-            [&] {
-                ui::UICmdRouter::Instance().ProcessCommands();
-                return condition();
-            },
-            120s);
-    }
+    bool Run(const std::shared_ptr<VekCommand>& command) { return testing::RunRouted(command); }
+    bool Until(const std::function<bool()>& condition) { return testing::UntilRouted(condition); }
     template <class T>
     std::shared_ptr<T> Make(const char* guid) {
         return std::dynamic_pointer_cast<T>(CommandFactory::Instance().CreateCommandByGuid(guid));
     }
     std::string ModelWithValue(const std::string& guid, int value) {
-        const Json::Value* model = testing::FindModel(scope_->models.project_image, guid);
-        if (model == nullptr || !(*model)["value"].isObject()) {
-            ADD_FAILURE() << "no model " << guid << " in the project";
-            return {};
-        }
-        Json::Value changed = *model;
-        changed["value"]["value"] = value;
-        return utility::JsonToStdString(changed);
+        return testing::ModelWithValue(scope_->models.project_image, guid, value);
     }
     bool SetLivePlay() {
         auto current = Make<PlayStateCmd>(PlayStateCmd::kGuid);
