@@ -107,6 +107,7 @@ TEST(GizmoDrawLayer, WithoutItsContextItBeginsNothing) {
 TEST(GizmoDrawLayer, OutsideAFrameOrAnotherContextItBeginsNothing) {
     ImGuiContext* previous = ImGui::GetCurrentContext();
     ImGuiContext* own = ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;  // no layout file in the working folder
     GizmoDrawLayer layer;
     layer.SetImGuiContext(own);
     EXPECT_EQ(ImGui::GetCurrentContext(), own);
@@ -124,6 +125,7 @@ TEST(GizmoDrawLayer, OutsideAFrameOrAnotherContextItBeginsNothing) {
     EXPECT_NE(layer.GetDrawList(), nullptr);
     ImGuiContext* other = ImGui::CreateContext();
     ImGui::SetCurrentContext(other);
+    ImGui::GetIO().IniFilename = nullptr;
     EXPECT_FALSE(layer.BeginFrame()) << "another context is current";
     EXPECT_EQ(layer.GetDrawList(), nullptr);
     ImGui::DestroyContext(other);
