@@ -1,15 +1,17 @@
 // Profiles offered at 241, 1000 and 5000 per second (1920 points), and at the
 // fastest camera's 26,000 per second (4096 points) to one and to four
-// clients, through the SDK data server to plain ZeroMQ subscribers on
-// loopback, and the same message sizes through a bare ZeroMQ PUB/SUB pair:
-// delivered per second and client, drops (offered to a client but never
-// received by it, refused by the server included) and the p50 and p99
-// latency from offering to receiving.
+// clients, through the SDK data server to subscribers on loopback that
+// receive and decode as the SDK client does, and the same messages through a
+// bare ZeroMQ PUB/SUB pair to the same subscribers: delivered per second and
+// client, drops counted per client (offered to it but never received by it,
+// refused by the server included) and the p50 and p99 latency from offering
+// to the decoded profile.
 
 #include "../PrivateNetwork.h"
 #include "Quorvane/records/ProfileData.h"
 #include "Quorvane/sdk_server/SDKServerManager.h"
 #include "Quorvane/sdk_server/SdkTestSupport.h"
+#include "SdkDataClient.h"
 
 #include <benchmark/benchmark.h>
 #include <zmq.hpp>
@@ -25,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -37,19 +40,13 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kOfferPeriod = std::chrono::seconds(1);
 constexpr auto kTail = std::chrono::milliseconds(500);
-// Version (4 + 7 bytes) and type GUID (4 + 36 bytes), then the frame key:
+// Version (4 + 7 bytes) and type GUID (4 + 36 bytes), then the frame key;
 // the time key after it carries the offering time.
-constexpr std::size_t kTimeKeyOffset = 4 + 7 + 4 + 36 + 8;
+constexpr std::size_t kFrameKeyOffset = 4 + 7 + 4 + 36;
+constexpr std::size_t kTimeKeyOffset = kFrameKeyOffset + 8;
 
 std::int64_t Now() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-}
-
-std::uint64_t ReadBigEndian64(const char* bytes) {
-    std::uint64_t value = 0;
-    for (int i = 0; i < 8; ++i)
-        value = (value << 8) | static_cast<unsigned char>(bytes[i]);
-    return value;
 }
 
 KeyedProfileFrame MakeFrame(int points) {
@@ -63,13 +60,33 @@ KeyedProfileFrame MakeFrame(int points) {
     return {{0, 0, 0}, {{true, {profile}}, {false, {}}}};
 }
 
-// Receives on a subscriber and keeps the latency of every message.
+// The receive queue limit of the SDK's data client.
+constexpr int kClientReceiveHighWaterMark = 10240;
+// The send queue limit the data server sets for profiles.
+constexpr int kProfileSendHighWaterMark = 2048;
+
+// Keeps what the SDK client's decoding hands over: the key and the offering
+// time of every profile frame.
+class ProfileSink : public velnor::IFrameCallbackInterface {
+public:
+    void tools_block_data_notify(std::shared_ptr<velnor::ToolsBlockDataList>) override {}
+    void image_notify(std::shared_ptr<velnor::FrameImage>) override {}
+    void point_cloud_notify(std::shared_ptr<velnor::FramePointCloud>) override {}
+    void profile_notify(std::shared_ptr<velnor::FrameProfile> profile) override { last = std::move(profile); }
+    std::shared_ptr<velnor::FrameProfile> last;
+};
+
+// A subscriber as an SDK client runs it, in its own process: its own
+// context (so its own I/O thread), the client's receive queue limit, and
+// every message decoded on the receiving thread the way the client does.
+// It keeps the latency of every decoded profile and which frame keys came,
+// so a client that misses a profile is seen although the others got it.
 class Receiver {
 public:
-    Receiver(zmq::context_t& context, const std::string& endpoint) : socket_(context, zmq::socket_type::sub) {
+    explicit Receiver(const std::string& endpoint) : context_(1), socket_(context_, zmq::socket_type::sub) {
         socket_.set(zmq::sockopt::subscribe, "");
         socket_.set(zmq::sockopt::rcvtimeo, 50);
-        socket_.set(zmq::sockopt::rcvhwm, 100000);
+        socket_.set(zmq::sockopt::rcvhwm, kClientReceiveHighWaterMark);
         socket_.connect(endpoint);
     }
     // Takes one message if one comes within the receive time-out.
@@ -77,26 +94,38 @@ public:
         zmq::message_t message;
         if (!socket_.recv(message))
             return false;
-        if (message.size() >= kTimeKeyOffset + 8) {
-            const auto sent = static_cast<std::int64_t>(
-                ReadBigEndian64(static_cast<const char*>(message.data()) + kTimeKeyOffset));
-            latencies_.push_back(Now() - sent);
+        sink_.last.reset();
+        if (!velnor::SdkDataClient::DeliverMessage(message.data(), message.size(), sink_, 0) || !sink_.last) {
+            ++malformed_;
+            return true;
+        }
+        latencies_.push_back(Now() - static_cast<std::int64_t>(sink_.last->time_stamp));
+        const std::uint64_t key = sink_.last->frame_number;
+        if (key < seen_.size() && !seen_[key]) {
+            seen_[key] = true;
+            ++distinct_;
         }
         return true;
     }
-    void Start() {
+    // Keys 0 .. keys - 1 are offered in this run.
+    void Start(std::uint64_t keys) {
         latencies_.clear();
+        seen_.assign(keys, false);
+        distinct_ = 0;
         stop_ = false;
         thread_ = std::thread([this] {
             while (!stop_)
                 TakeOne();
         });
     }
-    std::vector<std::int64_t> Stop() {
+    void Stop() {
         stop_ = true;
         thread_.join();
-        return latencies_;
     }
+    const std::vector<std::int64_t>& Latencies() const { return latencies_; }
+    // Offered keys that arrived and decoded, each counted once.
+    std::int64_t Distinct() const { return distinct_; }
+    std::int64_t Malformed() const { return malformed_; }
     void Drain() {
         while (TakeOne()) {
         }
@@ -104,58 +133,87 @@ public:
     }
 
 private:
+    zmq::context_t context_;
     zmq::socket_t socket_;
     std::thread thread_;
     std::atomic<bool> stop_{false};
+    ProfileSink sink_;
     std::vector<std::int64_t> latencies_;
+    std::vector<bool> seen_;
+    std::int64_t distinct_ = 0;
+    std::int64_t malformed_ = 0;
 };
 
 struct RunResult {
-    std::int64_t offered = 0;
-    std::int64_t refused = 0;
+    std::int64_t offered = 0;            // per client
+    std::int64_t refused = 0;            // per client
+    std::vector<std::int64_t> received;  // distinct keys, per client
     std::vector<std::int64_t> latencies;
 };
 
 using Receivers = std::vector<std::unique_ptr<Receiver>>;
 
-Receivers MakeReceivers(zmq::context_t& context, const std::string& endpoint, std::int64_t count) {
+// Clients that connect one after another, as they do in use: each receives
+// before the next connects (the publisher gives a connection to its least
+// busy I/O thread only once it knows the earlier ones). Sends until every
+// subscription has reached the publisher, then the receivers are emptied.
+template <class Send>
+Receivers ConnectReceivers(const std::string& endpoint, std::int64_t count, Send send) {
     Receivers receivers;
-    for (std::int64_t i = 0; i < count; ++i)
-        receivers.push_back(std::make_unique<Receiver>(context, endpoint));
+    for (std::int64_t i = 0; i < count; ++i) {
+        receivers.push_back(std::make_unique<Receiver>(endpoint));
+        for (int tries = 0; tries < 400 && !receivers.back()->TakeOne(); ++tries)
+            send();
+    }
+    for (auto& receiver : receivers)
+        receiver->Drain();
     return receivers;
 }
 
-// Offers `rate` frames a second for one period, each stamped with its time,
-// to every receiver.
+// Offers `rate` frames a second for one period, each with its key and
+// stamped with its time, to every receiver.
 template <class Offer>
 RunResult OfferAtRate(std::int64_t rate, Receivers& receivers, Offer offer) {
     RunResult result;
     for (auto& receiver : receivers)
-        receiver->Start();
-    const auto clients = static_cast<std::int64_t>(receivers.size());
+        receiver->Start(static_cast<std::uint64_t>(rate));
     const auto start = Clock::now();
     const auto period = std::chrono::nanoseconds(1000000000LL / rate);
     for (std::int64_t i = 0; i < rate; ++i) {
         std::this_thread::sleep_until(start + i * period);
-        result.offered += clients;
+        ++result.offered;
         if (!offer(static_cast<std::uint64_t>(i)))
-            result.refused += clients;
+            ++result.refused;
     }
     std::this_thread::sleep_for(kTail);
     for (auto& receiver : receivers) {
-        const std::vector<std::int64_t> latencies = receiver->Stop();
-        result.latencies.insert(result.latencies.end(), latencies.begin(), latencies.end());
+        receiver->Stop();
+        result.received.push_back(receiver->Distinct());
+        result.latencies.insert(result.latencies.end(), receiver->Latencies().begin(),
+                                receiver->Latencies().end());
     }
     return result;
 }
 
-void Report(benchmark::State& state, const std::vector<RunResult>& runs, std::int64_t clients) {
-    std::int64_t offered = 0, delivered = 0, refused = 0;
+// Per client: delivered per second (the mean and the worst client) and
+// drops (offered to that client but never received by it, refused by the
+// server included; the sum over clients and the worst client's).
+void Report(benchmark::State& state, const std::vector<RunResult>& runs, const Receivers& receivers) {
+    const auto clients = static_cast<std::int64_t>(receivers.size());
+    std::int64_t delivered = 0, drops = 0, refused = 0, malformed = 0;
+    for (const auto& receiver : receivers)
+        malformed += receiver->Malformed();
+    std::vector<std::int64_t> perClientDelivered(static_cast<std::size_t>(clients), 0);
+    std::vector<std::int64_t> perClientDrops(static_cast<std::size_t>(clients), 0);
     std::vector<std::int64_t> latencies;
     for (const auto& run : runs) {
-        offered += run.offered;
         refused += run.refused;
-        delivered += static_cast<std::int64_t>(run.latencies.size());
+        for (std::size_t c = 0; c < run.received.size(); ++c) {
+            delivered += run.received[c];
+            perClientDelivered[c] += run.received[c];
+            perClientDrops[c] += run.offered - run.received[c];
+            drops += run.offered - run.received[c];
+        }
         latencies.insert(latencies.end(), run.latencies.begin(), run.latencies.end());
     }
     std::sort(latencies.begin(), latencies.end());
@@ -165,8 +223,13 @@ void Report(benchmark::State& state, const std::vector<RunResult>& runs, std::in
     };
     const double seconds = std::chrono::duration<double>(kOfferPeriod).count() * runs.size();
     state.counters["delivered_per_s"] = delivered / seconds / static_cast<double>(clients);
-    state.counters["drops"] = static_cast<double>(offered - delivered);
+    state.counters["worst_client_per_s"] =
+        *std::min_element(perClientDelivered.begin(), perClientDelivered.end()) / seconds;
+    state.counters["drops"] = static_cast<double>(drops);
+    state.counters["worst_client_drops"] =
+        static_cast<double>(*std::max_element(perClientDrops.begin(), perClientDrops.end()));
     state.counters["refused"] = static_cast<double>(refused);
+    state.counters["malformed"] = static_cast<double>(malformed);
     state.counters["p50_us"] = percentile(0.50);
     state.counters["p99_us"] = percentile(0.99);
 }
@@ -208,17 +271,11 @@ private:
 // Arguments: profiles per second, points per profile, clients.
 void BM_SdkDataServer(benchmark::State& state) {
     ServerSide server;
-    zmq::context_t context;
-    Receivers receivers = MakeReceivers(context, server.Endpoint(), state.range(2));
     KeyedProfileFrame frame = MakeFrame(static_cast<int>(state.range(1)));
     auto& manager = SDKServerManager::Instance();
-    // Until the subscriptions have reached the publisher.
-    for (auto& receiver : receivers) {
-        for (int i = 0; i < 400 && !receiver->TakeOne(); ++i)
-            manager.EnqueData(frame);
-    }
-    for (auto& receiver : receivers)
-        receiver->Drain();
+    std::get<0>(frame.first) = std::numeric_limits<std::uint64_t>::max();
+    Receivers receivers =
+        ConnectReceivers(server.Endpoint(), state.range(2), [&] { manager.EnqueData(frame); });
     std::vector<RunResult> runs;
     for (auto _ : state) {
         runs.push_back(OfferAtRate(state.range(0), receivers, [&](std::uint64_t key) {
@@ -227,33 +284,36 @@ void BM_SdkDataServer(benchmark::State& state) {
             return manager.EnqueData(frame);
         }));
     }
-    Report(state, runs, state.range(2));
+    Report(state, runs, receivers);
 }
 
+// One PUB and its SUBs with nothing of ours between them: the publisher in
+// a context of its own with as many I/O threads as the data server's, the
+// same send queue limit, and the same subscribers.
 void BM_BareZmqPubSub(benchmark::State& state) {
-    zmq::context_t context;
+    zmq::context_t context(DataServer::kPublishIoThreads);
     zmq::socket_t publisher(context, zmq::socket_type::pub);
-    publisher.set(zmq::sockopt::sndhwm, 2048);
+    publisher.set(zmq::sockopt::sndhwm, kProfileSendHighWaterMark);
     publisher.bind("tcp://127.0.0.1:10159");
-    Receivers receivers = MakeReceivers(context, "tcp://127.0.0.1:10159", state.range(2));
     std::string message;
     DataChannelMessage::AppendProfileMessage(MakeFrame(static_cast<int>(state.range(1))), message);
-    for (auto& receiver : receivers) {
-        for (int i = 0; i < 400 && !receiver->TakeOne(); ++i)
-            publisher.send(zmq::buffer(message), zmq::send_flags::dontwait);
-    }
-    for (auto& receiver : receivers)
-        receiver->Drain();
+    const auto stamp = [&message](std::size_t offset, std::uint64_t value) {
+        for (int i = 0; i < 8; ++i)
+            message[offset + static_cast<std::size_t>(i)] = static_cast<char>(value >> (56 - 8 * i));
+    };
+    stamp(kFrameKeyOffset, std::numeric_limits<std::uint64_t>::max());
+    Receivers receivers = ConnectReceivers("tcp://127.0.0.1:10159", state.range(2), [&] {
+        publisher.send(zmq::buffer(message), zmq::send_flags::dontwait);
+    });
     std::vector<RunResult> runs;
     for (auto _ : state) {
-        runs.push_back(OfferAtRate(state.range(0), receivers, [&](std::uint64_t) {
-            const std::uint64_t now = static_cast<std::uint64_t>(Now());
-            for (int i = 0; i < 8; ++i)
-                message[kTimeKeyOffset + i] = static_cast<char>(now >> (56 - 8 * i));
+        runs.push_back(OfferAtRate(state.range(0), receivers, [&](std::uint64_t key) {
+            stamp(kFrameKeyOffset, key);
+            stamp(kTimeKeyOffset, static_cast<std::uint64_t>(Now()));
             return publisher.send(zmq::buffer(message), zmq::send_flags::dontwait).has_value();
         }));
     }
-    Report(state, runs, state.range(2));
+    Report(state, runs, receivers);
 }
 
 void Rates(benchmark::internal::Benchmark* b) {

@@ -68,6 +68,68 @@ TEST(FrameDecodingTest, RawXOutOfRangeInvalidatesBothCoordinates) {
     EXPECT_EQ(line.intensity, (std::vector<std::uint8_t>{9, 8}));
 }
 
+// Raw values are big-endian and signed; a magnitude up to 30000 is a point.
+TEST(FrameDecodingTest, RawValuesKeepTheirSignAndTheLimitIsInclusive) {
+    struct Case {
+        std::int16_t raw;
+        bool valid;
+    };
+    const std::vector<Case> cases = {{0, true},      {-1, true},     {255, true},    {-256, true},
+                                     {30000, true},  {-30000, true}, {30001, false}, {-30001, false},
+                                     {32767, false}, {-32768, false}};
+    std::vector<std::int16_t> raws;
+    for (const Case& c : cases)
+        raws.push_back(c.raw);
+    const double scale = 0.5, offset = 3.0;
+
+    PacketBuilder uniform = ProfileHeader(true, false);
+    uniform.U32(1);
+    test::UniformProfile(uniform, raws, 1.0, 0.0, scale, offset);
+    // Paired: each raw value once as Z (X valid) and once as X (Z valid).
+    PacketBuilder paired = ProfileHeader(true, false);
+    paired.U32(1).Bool(false).Bool(false);
+    for (double value : {scale, scale, 0.0, 0.0, 0.0, 0.0, offset, offset})
+        paired.Double(value);
+    paired.U32(static_cast<std::uint32_t>(2 * raws.size()));
+    for (auto raw : raws)
+        paired.I16(raw);
+    for (std::size_t i = 0; i < raws.size(); ++i)
+        paired.I16(7);
+    paired.U32(static_cast<std::uint32_t>(2 * raws.size()));
+    for (std::size_t i = 0; i < raws.size(); ++i)
+        paired.I16(7);
+    for (auto raw : raws)
+        paired.I16(raw);
+    paired.Bool(false);
+
+    const auto uniformFrame = Profile(uniform.bytes);
+    const auto pairedFrame = Profile(paired.bytes);
+    ASSERT_TRUE(uniformFrame && pairedFrame);
+    const auto& u = uniformFrame->top_profiles.at(0).points;
+    const auto& p = pairedFrame->top_profiles.at(0).points;
+    ASSERT_EQ(u.size(), cases.size());
+    ASSERT_EQ(p.size(), 2 * cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].raw);
+        const double value = cases[i].raw * scale + offset;
+        const std::size_t asX = cases.size() + i;
+        EXPECT_DOUBLE_EQ(u[i].x, static_cast<double>(i));
+        if (cases[i].valid) {
+            EXPECT_DOUBLE_EQ(u[i].z, value);
+            EXPECT_DOUBLE_EQ(p[i].z, value);
+            EXPECT_DOUBLE_EQ(p[i].x, 7 * scale + offset);
+            EXPECT_DOUBLE_EQ(p[asX].x, value);
+            EXPECT_DOUBLE_EQ(p[asX].z, 7 * scale + offset);
+        } else {
+            EXPECT_TRUE(ProfilePoint::is_invalid_value(u[i].z));
+            for (const ProfilePoint& point : {p[i], p[asX]}) {
+                EXPECT_TRUE(ProfilePoint::is_invalid_value(point.x));
+                EXPECT_TRUE(ProfilePoint::is_invalid_value(point.z));
+            }
+        }
+    }
+}
+
 TEST(FrameDecodingTest, FrameWithoutGroupsKeepsItsKey) {
     const auto frame = Profile(ProfileHeader(false, false).bytes);
     ASSERT_TRUE(frame);

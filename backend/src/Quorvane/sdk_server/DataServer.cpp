@@ -39,9 +39,12 @@ constexpr auto kHeartbeatPeriod = std::chrono::microseconds(500000);
 // until one goes through again, so a stalled reader costs one wait, and
 // the heartbeat keeps its pace.
 constexpr int kSendWaitMilliseconds = 100;
-// The longest a pass waits for data before it looks at sockets and the
-// heartbeat again; an enqueue ends the wait at once.
-constexpr std::int64_t kDataWaitMicroseconds = 20000;
+// How long one pass keeps sending before the TCP side's turn (its socket
+// wait, new and lost clients) and the heartbeat come again. Within the pass
+// data waits only on its queue: the socket wait, however short it is asked
+// to be, sleeps for the kernel's timer slack and, on a busy machine, for as
+// long as the scheduler takes to bring the thread back.
+constexpr auto kSendPass = std::chrono::microseconds(20000);
 
 }  // namespace
 
@@ -63,7 +66,7 @@ struct DataServer::Queues {
 // knows whether anybody listens, and with no-drop set a subscriber at its
 // high-water mark makes the send fail instead of losing the message quietly.
 struct DataServer::Publisher {
-    zmq::context_t context;
+    zmq::context_t context{kPublishIoThreads};
     zmq::socket_t socket{context, zmq::socket_type::xpub};
     std::multiset<std::string> topics;
     // The last send ran out of time (see kSendWaitMilliseconds).
@@ -199,10 +202,19 @@ bool DataServer::EnqueueBlockData(const std::shared_ptr<std::string>& body) {
 
 void DataServer::BoardMessage() {
     if (queues_) {
-        // Every queue is drained below, so earlier wake-ups are spent.
-        queues_->data_ready.tryWaitMany(std::numeric_limits<std::ptrdiff_t>::max());
-        if (!SendQueued() && queues_->data_ready.wait(kDataWaitMicroseconds)) {
+        const auto end = std::chrono::steady_clock::now() + kSendPass;
+        for (;;) {
+            // Every queue is drained below, so earlier wake-ups are spent.
+            queues_->data_ready.tryWaitMany(std::numeric_limits<std::ptrdiff_t>::max());
             SendQueued();
+            if (stop_request_ || config_changed_) {
+                break;
+            }
+            const auto left =
+                std::chrono::duration_cast<std::chrono::microseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !queues_->data_ready.wait(left.count())) {
+                break;
+            }
         }
     }
     Heartbeat();

@@ -47,6 +47,11 @@ public:
     bool EnqueueImageData(const std::shared_ptr<std::string>& body);
     bool EnqueueBlockData(const std::shared_ptr<std::string>& body);
 
+    // I/O threads of the publisher's context: each subscriber's connection
+    // is served by the least busy one, so up to this many clients at the
+    // camera's profile rate are written to their sockets in parallel.
+    static constexpr int kPublishIoThreads = 4;
+
     int GetPublishPort() const { return GetPort() - 3; }
     // Messages the publisher took, and messages it did not (a subscriber at
     // its high-water mark, no subscriber, or a failed send).
