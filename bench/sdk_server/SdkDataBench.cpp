@@ -316,15 +316,25 @@ void BM_BareZmqPubSub(benchmark::State& state) {
     Report(state, runs, receivers);
 }
 
-void Rates(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"rate", "points", "clients"});
-    for (const std::int64_t rate : {241, 1000, 5000})
-        b->Args({rate, 1920, 1});
-    b->Args({26000, 4096, 1})->Args({26000, 4096, 4});
+// Each row through the server and then through the bare pair, one right
+// after the other, so both see the machine in the same state.
+void RegisterSideBySide() {
+    struct Row {
+        std::int64_t rate, points, clients;
+    };
+    const Row rows[] = {{241, 1920, 1}, {1000, 1920, 1}, {5000, 1920, 1}, {26000, 4096, 1}, {26000, 4096, 4}};
+    for (const Row& row : rows) {
+        for (const auto& [name, run] : {std::pair{"BM_SdkDataServer", &BM_SdkDataServer},
+                                        std::pair{"BM_BareZmqPubSub", &BM_BareZmqPubSub}}) {
+            benchmark::RegisterBenchmark(name, run)
+                ->ArgNames({"rate", "points", "clients"})
+                ->Args({row.rate, row.points, row.clients})
+                ->Iterations(2)
+                ->UseRealTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
 }
-
-BENCHMARK(BM_SdkDataServer)->Apply(Rates)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareZmqPubSub)->Apply(Rates)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -333,6 +343,7 @@ int main(int argc, char** argv) {
     if (std::getenv("TRANSPORT_IP") == nullptr) {
         setenv("TRANSPORT_IP", "127.0.0.1", 1);
     }
+    RegisterSideBySide();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
