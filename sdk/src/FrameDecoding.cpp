@@ -82,6 +82,8 @@ bool ReadProfileLine(com::ByteReader& packet, ProfileLine& line) {
     if (!packet.ReadU32(count) || count > packet.Remaining() / 2) {
         return false;
     }
+    // The raw runs are taken whole and converted in one pass: a read call per
+    // value cost more than a client has per profile at the camera's rate.
     const std::uint8_t* heights = packet.Take(std::size_t{count} * 2);
     const std::uint8_t* rawX = nullptr;
     if (!line.uniform_x) {
