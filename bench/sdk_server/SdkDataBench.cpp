@@ -65,8 +65,7 @@ constexpr int kClientReceiveHighWaterMark = 10240;
 // The send queue limit the data server sets for profiles.
 constexpr int kProfileSendHighWaterMark = 2048;
 
-// Keeps what the SDK client's decoding hands over: the key and the offering
-// time of every profile frame.
+// Keeps the last profile frame the SDK client's decoding handed over.
 class ProfileSink : public velnor::IFrameCallbackInterface {
 public:
     void tools_block_data_notify(std::shared_ptr<velnor::ToolsBlockDataList>) override {}
