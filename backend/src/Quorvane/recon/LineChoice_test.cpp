@@ -18,16 +18,17 @@ using Quorvane::scan::LineChoice;
 
 // One candidate per column, columns rising with now and then a lost one: a
 // smooth line with a little noise, lone outliers a few rows to far off, runs
-// of them, and jumps of the whole line; from candidate `cleanFrom` on the
-// line runs on to its end without any of these.
-std::vector<LineCandidate> DistinctColumnLine(std::mt19937& random, std::size_t n, std::size_t cleanFrom) {
+// of them, and jumps of the whole line, from candidate `noisyFrom` to
+// before `noisyTo`; outside those the line runs on without any of these.
+std::vector<LineCandidate> DistinctColumnLine(std::mt19937& random, std::size_t n, std::size_t noisyFrom,
+                                              std::size_t noisyTo) {
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     std::vector<LineCandidate> line;
     double row = 400.0;
     std::int32_t column = 3;
     int outlierRun = 0;
     while (line.size() < n) {
-        const bool clean = line.size() >= cleanFrom;
+        const bool clean = line.size() < noisyFrom || line.size() >= noisyTo;
         column += unit(random) < 0.04 && !clean ? 2 : 1;
         row += (unit(random) - 0.5) * 3.0;
         if (clean) {
@@ -58,10 +59,12 @@ TEST(LineChoiceRuns, ChoosesAsThePlainStepOverDistinctColumns) {
     std::mt19937 random(20261219);
     for (int frame = 0; frame < 300; ++frame) {
         const std::size_t n = frame < 20 ? static_cast<std::size_t>(frame + 1) : 9 + random() % 1500;
-        // Every third line runs on from a candidate somewhere in it, every
-        // ninth from its first, the rest breaks throughout.
-        const std::size_t cleanFrom = frame % 3 != 1 ? n : frame % 9 == 1 ? 0 : random() % n;
-        const std::vector<LineCandidate> line = DistinctColumnLine(random, n, cleanFrom);
+        // Lines that break throughout, that run on end to end, and that run
+        // on after, before, or after and before a noisy stretch.
+        const std::size_t a = random() % n, b = a + random() % (n - a + 1);
+        const std::pair<std::size_t, std::size_t> noisy[] = {{0, n}, {0, 0}, {0, a}, {a, n}, {a, b}};
+        const auto [noisyFrom, noisyTo] = noisy[frame % 5];
+        const std::vector<LineCandidate> line = DistinctColumnLine(random, n, noisyFrom, noisyTo);
         for (const bool advanced : {false, true}) {
             LineChoice runs, plain;
             std::vector<LineCandidate> runsRoom, stepRoom;
