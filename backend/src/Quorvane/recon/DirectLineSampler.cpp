@@ -1457,6 +1457,21 @@ DIRECT_ROAD_INLINE void CopyChosenBody(const LineCandidate* __restrict line, con
     }
 }
 
+// Whether each pair of neighbours (k, k + 1) of points [0, pairs] of a
+// block may join the line: in neighbouring columns, rows within four, both
+// on the cell grid.
+DIRECT_ROAD_INLINE void MarkJoinableBody(const Block& b, std::size_t pairs, std::uint8_t* __restrict joinable) {
+    for (std::size_t k = 0; k < pairs; ++k) {
+        const float from = b.affine_column[k], to = b.affine_column[k + 1];
+        const bool near = std::abs(b.image_column[k] - b.image_column[k + 1]) <= 1 &&
+                          std::abs(b.image_row[k] - b.image_row[k + 1]) <= 4;
+        joinable[k] = static_cast<std::uint8_t>(near & (from == from) & (to == to));
+    }
+}
+
+DIRECT_ROAD_CLONES(void, MarkJoinable, (const Block& b, std::size_t pairs, std::uint8_t* joinable),
+                   (b, pairs, joinable), MarkJoinableBody(b, pairs, joinable))
+
 DIRECT_ROAD_CLONES(void, CopyChosen,
                    (const LineCandidate* line, const float* xs, const float* zs, Block& b,
                     std::int32_t* brightness, std::size_t size),
@@ -1541,6 +1556,9 @@ std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r, cons
     std::size_t total = size_;
     if (choose) {
         line = Pick(frame, points, strategy, r.NeedsReversedOrder(), total);
+    } else if (!points.ColumnWalk()) {
+        KeepJoinable(frame);
+        total = size_;
     }
     // Neighbouring blocks share a point, so the pair across them is not lost.
     for (std::size_t start = 0; start < total; start += kBlockPoints) {
@@ -1988,6 +2006,52 @@ const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPoint
     }
     total = n;
     return line;
+}
+
+void DirectLineSampler::KeepJoinable(const Frame& f) {
+    if (size_ < 2) {
+        return;
+    }
+    if (joinable_.size() < size_) {
+        joinable_.resize(size_);
+    }
+    std::uint8_t* const joinable = joinable_.data();
+    Block& b = *block_;
+    // Neighbouring blocks share a point, so the pair across them is marked.
+    for (std::size_t start = 0; start < size_; start += kBlockPoints) {
+        const std::size_t block = std::min(kBlockPoints + 1, size_ - start);
+        StoredCoordinates(f, column_.data() + start, row_.data() + start, b, block);
+        MarkJoinable(b, block - 1, joinable + start);
+        // A frame whose first block mostly pairs gains nothing.
+        const auto pairs = static_cast<std::ptrdiff_t>(block - 1);
+        if (start == 0 && 4 * std::count(joinable, joinable + pairs, 1) > 3 * pairs) {
+            return;
+        }
+        if (start + block == size_) {
+            break;
+        }
+    }
+    joinable[size_ - 1] = 0;
+    // A point stays where a pair on either side of it may join; the last
+    // point of a run left out stays too, off the grid. In place: a point
+    // goes to where it is read or before it.
+    float* const columns = column_.data();
+    float* const rows = row_.data();
+    std::int32_t* const brightness = brightness_.data();
+    const float offGrid = std::numeric_limits<float>::quiet_NaN();
+    std::size_t kept = 0;
+    std::uint8_t before = 0;
+    for (std::size_t k = 0; k < size_; ++k) {
+        const std::uint8_t after = joinable[k], next = k + 1 < size_ ? joinable[k + 1] : 0;
+        const bool keep = (before | after) != 0;
+        const float column = keep ? columns[k] : offGrid;
+        const float row = rows[k];
+        const std::int32_t level = brightness[k];
+        columns[kept] = column, rows[kept] = row, brightness[kept] = level;
+        kept += (before | after | next) != 0 ? 1 : 0;
+        before = after;
+    }
+    size_ = kept;
 }
 
 void DirectLineSampler::ChosenMillimetres(const Frame& f, const LineCandidate* line, std::size_t n,
