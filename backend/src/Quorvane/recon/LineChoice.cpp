@@ -216,30 +216,37 @@ std::size_t Pass(const LineCandidate* candidates, std::size_t n, LineCandidate* 
                 c = f;
             }
         }
+        // The last choice as it stands (pc, pr hold it unless it is
+        // repaired here) and the new one, kept in registers: each column's
+        // choice waits on the one before, so none goes through memory.
+        int lastColumn = pc, lastRow = pr;
         if (j >= 2 && !continuous) {
             const LineCandidate& p = out[j - 2];
             continuous = std::abs(c.column - p.column) == 2 && std::abs(c.row - p.row) <= kRepair;
             if (continuous) {
                 Midpoint(out[j - 1], p, c);
+                lastColumn = out[j - 1].column;
+                lastRow = out[j - 1].row;
             }
         }
-        out[j] = c;
+        LineCandidate choice = c;
         if (j > 0) {
-            const LineCandidate& o = out[j - 1];
-            const bool continues = std::abs(c.column - o.column) <= 1 && std::abs(c.row - o.row) < kKeep;
+            const bool continues = std::abs(c.column - lastColumn) <= 1 && std::abs(c.row - lastRow) < kKeep;
             if constexpr (Advanced) {
                 continuous = continues;
                 // An outlier between the last choice and a next candidate
                 // that fits it again becomes their midpoint.
-                if (!continues && std::abs(q.column - o.column) == 2 && std::abs(q.row - o.row) <= kRepair) {
-                    Midpoint(out[j], o, q);
+                if (!continues && std::abs(q.column - lastColumn) == 2 &&
+                    std::abs(q.row - lastRow) <= kRepair) {
+                    Midpoint(choice, out[j - 1], q);
                 }
             } else if (!continues) {
                 continuous = false;
             }
         }
-        pr = out[j].row;
-        pc = out[j].column;
+        out[j] = choice;
+        pr = choice.row;
+        pc = choice.column;
         ++j;
         c = q;
     }
