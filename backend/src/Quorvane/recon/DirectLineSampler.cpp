@@ -411,7 +411,7 @@ DIRECT_ROAD_INLINE void PositionsBody(const Frame& f, Block& b, std::size_t size
 // refused. Grid positions: the first grid index a pair starting at the point
 // reaches (rounded up) and the last one a pair ending there reaches (rounded
 // down), each with the 0.001 tolerance.
-template <bool Roi, bool Half, bool Positions>
+template <bool Roi, bool Half, bool Positions, bool Affine = true>
 DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict columns,
                                     const float* __restrict rows, Block& b, std::size_t size) {
     const WideFloats notANumber = WideSplat(std::numeric_limits<float>::quiet_NaN());
@@ -449,6 +449,9 @@ DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict colu
             Store(imageColumns + i, wholeColumn);  // below 65535 inside the grid
             Store(imageRows + i, wholeRow);
         }
+    }
+    if constexpr (!Affine) {
+        return;  // the stored coordinates and the cells only
     }
     // The affine step in a pass of its own: the loads of a group's cell
     // terms then wait on one load of its cells, not on the whole chain from
@@ -492,15 +495,15 @@ DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict colu
 }
 
 // ConvertBody for the frame's settings; with `Positions` the grid positions too.
-template <bool Positions>
+template <bool Positions, bool Affine = true>
 DIRECT_ROAD_INLINE void ConvertWith(const Frame& f, const float* columns, const float* rows, Block& b,
                                     std::size_t size) {
     if (f.half) {
-        f.roi ? ConvertBody<true, true, Positions>(f, columns, rows, b, size)
-              : ConvertBody<false, true, Positions>(f, columns, rows, b, size);
+        f.roi ? ConvertBody<true, true, Positions, Affine>(f, columns, rows, b, size)
+              : ConvertBody<false, true, Positions, Affine>(f, columns, rows, b, size);
     } else {
-        f.roi ? ConvertBody<true, false, Positions>(f, columns, rows, b, size)
-              : ConvertBody<false, false, Positions>(f, columns, rows, b, size);
+        f.roi ? ConvertBody<true, false, Positions, Affine>(f, columns, rows, b, size)
+              : ConvertBody<false, false, Positions, Affine>(f, columns, rows, b, size);
     }
 }
 
@@ -513,6 +516,12 @@ DIRECT_ROAD_CLONES(void, Convert,
 
 DIRECT_ROAD_CLONES(void, Positions, (const Frame& f, Block& b, std::size_t size), (f, b, size),
                    PositionsBody(f, b, size))
+
+// Convert without the millimetres: the stored coordinates, and whether each
+// point lies on the cell grid.
+DIRECT_ROAD_CLONES(void, StoredCoordinates,
+                   (const Frame& f, const float* columns, const float* rows, Block& b, std::size_t size),
+                   (f, columns, rows, b, size), (ConvertWith<false, false>(f, columns, rows, b, size)))
 
 // The lanes set in each eight-lane mask, in lane order, four bits each
 // from the lowest (the rest of the word is never read), and how many: one
@@ -1328,18 +1337,21 @@ void PlaceSplit(const Frame& f, Block& b, const std::int32_t* __restrict brightn
 }
 
 // The points [0, size) of a block as candidates `first` on, with their
-// millimetres, when every point lies on the cell grid and each column lies
-// beyond the one before (from `lastColumn`, which is moved on); false, with
-// nothing to go by in what was written, otherwise. Eight at a time: their
-// four fields interleaved into the candidates' records.
+// millimetres, when every point lies on the cell grid and no column lies
+// before the one before (from `lastColumn`, which is moved on); false, with
+// nothing to go by in what was written, otherwise. `distinct` is cleared
+// where a column repeats the one before. Eight at a time: their four fields
+// interleaved into the candidates' records. Without Millimetres the block
+// holds none (StoredCoordinates): they are worked out for the chosen ones.
+template <bool Millimetres>
 DIRECT_ROAD_INLINE bool ListCandidatesBody(const Block& b, const std::int32_t* __restrict brightness,
                                            std::size_t size, std::size_t first,
                                            LineCandidate* __restrict candidates, float* __restrict xs,
-                                           float* __restrict zs, std::int32_t& lastColumn) {
+                                           float* __restrict zs, std::int32_t& lastColumn, bool& distinct) {
     static_assert(sizeof(LineCandidate) == 4 * sizeof(std::int32_t));
     std::int32_t* __restrict records = &candidates[0].column;
     const WideInts lanes = {0, 1, 2, 3, 4, 5, 6, 7};
-    WideInts fails{};
+    WideInts fails{}, repeats{};
     std::int32_t before = lastColumn;
     std::size_t i = 0;
     for (; i + kWideLanes <= size; i += kWideLanes) {
@@ -1348,7 +1360,8 @@ DIRECT_ROAD_INLINE bool ListCandidatesBody(const Block& b, const std::int32_t* _
         // Each column against the one before it, the first against the
         // last of the group before.
         const WideInts previous = __builtin_shufflevector(columns, WideSplat(before), 8, 0, 1, 2, 3, 4, 5, 6);
-        fails |= (column != column) | (columns <= previous);
+        fails |= (column != column) | (columns < previous);
+        repeats |= columns == previous;
         before = columns[kWideLanes - 1];
         const WideInts rows = Load<WideInts>(b.image_row + i);
         const WideInts levels = Load<WideInts>(brightness + i);
@@ -1362,6 +1375,9 @@ DIRECT_ROAD_INLINE bool ListCandidatesBody(const Block& b, const std::int32_t* _
         Store(to + 8, WideInts(__builtin_shufflevector(cr0, ls0, 4, 5, 12, 13, 6, 7, 14, 15)));
         Store(to + 16, WideInts(__builtin_shufflevector(cr1, ls1, 0, 1, 8, 9, 2, 3, 10, 11)));
         Store(to + 24, WideInts(__builtin_shufflevector(cr1, ls1, 4, 5, 12, 13, 6, 7, 14, 15)));
+        if constexpr (!Millimetres) {
+            continue;
+        }
         Doubles x0, x1, z0, z1;
         Load(x0, b.x + i), Load(x1, b.x + i + kLanes), Load(z0, b.z + i), Load(z1, b.z + i + kLanes);
         using Floats = float __attribute__((vector_size(16)));
@@ -1369,14 +1385,18 @@ DIRECT_ROAD_INLINE bool ListCandidatesBody(const Block& b, const std::int32_t* _
         Store(zs + i, __builtin_convertvector(z0, Floats)), Store(zs + i + kLanes, __builtin_convertvector(z1, Floats));
     }
     bool fine = AllLanes(fails == 0);
+    distinct &= AllLanes(repeats == 0);
     for (; i < size; ++i) {
         const float column = b.affine_column[i];
-        fine &= column == column && b.image_column[i] > before;
+        fine &= column == column && b.image_column[i] >= before;
+        distinct &= b.image_column[i] != before;
         before = b.image_column[i];
         candidates[i] = {b.image_column[i], b.image_row[i], brightness[i],
                          static_cast<std::uint32_t>(first + i)};
-        xs[i] = static_cast<float>(b.x[i]);
-        zs[i] = static_cast<float>(b.z[i]);
+        if constexpr (Millimetres) {
+            xs[i] = static_cast<float>(b.x[i]);
+            zs[i] = static_cast<float>(b.z[i]);
+        }
     }
     lastColumn = before;
     return fine;
@@ -1384,9 +1404,13 @@ DIRECT_ROAD_INLINE bool ListCandidatesBody(const Block& b, const std::int32_t* _
 
 DIRECT_ROAD_CLONES(bool, ListCandidates,
                    (const Block& b, const std::int32_t* brightness, std::size_t size, std::size_t first,
-                    LineCandidate* candidates, float* xs, float* zs, std::int32_t& lastColumn),
-                   (b, brightness, size, first, candidates, xs, zs, lastColumn),
-                   ListCandidatesBody(b, brightness, size, first, candidates, xs, zs, lastColumn))
+                    LineCandidate* candidates, float* xs, float* zs, std::int32_t& lastColumn, bool& distinct,
+                    bool millimetres),
+                   (b, brightness, size, first, candidates, xs, zs, lastColumn, distinct, millimetres),
+                   millimetres ? ListCandidatesBody<true>(b, brightness, size, first, candidates, xs, zs,
+                                                          lastColumn, distinct)
+                               : ListCandidatesBody<false>(b, brightness, size, first, candidates, xs, zs,
+                                                           lastColumn, distinct))
 
 // Chosen points [0, size) of a line into a block, with the millimetres of
 // the candidates they carry. Eight at a time: the records taken apart lane
@@ -1432,6 +1456,21 @@ DIRECT_ROAD_INLINE void CopyChosenBody(const LineCandidate* __restrict line, con
         brightness[i] = q.brightness;
     }
 }
+
+// Whether each pair of neighbours (k, k + 1) of points [0, pairs] of a
+// block may join the line: in neighbouring columns, rows within four, both
+// on the cell grid.
+DIRECT_ROAD_INLINE void MarkJoinableBody(const Block& b, std::size_t pairs, std::uint8_t* __restrict joinable) {
+    for (std::size_t k = 0; k < pairs; ++k) {
+        const float from = b.affine_column[k], to = b.affine_column[k + 1];
+        const bool near = std::abs(b.image_column[k] - b.image_column[k + 1]) <= 1 &&
+                          std::abs(b.image_row[k] - b.image_row[k + 1]) <= 4;
+        joinable[k] = static_cast<std::uint8_t>(near & (from == from) & (to == to));
+    }
+}
+
+DIRECT_ROAD_CLONES(void, MarkJoinable, (const Block& b, std::size_t pairs, std::uint8_t* joinable),
+                   (b, pairs, joinable), MarkJoinableBody(b, pairs, joinable))
 
 DIRECT_ROAD_CLONES(void, CopyChosen,
                    (const LineCandidate* line, const float* xs, const float* zs, Block& b,
@@ -1517,6 +1556,9 @@ std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r, cons
     std::size_t total = size_;
     if (choose) {
         line = Pick(frame, points, strategy, r.NeedsReversedOrder(), total);
+    } else if (!points.ColumnWalk()) {
+        KeepJoinable(frame);
+        total = size_;
     }
     // Neighbouring blocks share a point, so the pair across them is not lost.
     for (std::size_t start = 0; start < total; start += kBlockPoints) {
@@ -1835,23 +1877,17 @@ void DirectLineSampler::Layout(const ReconstructionImgLightLine& r, ProfileData&
 
 namespace {
 
-// Stable order by column, brighter first within one (as XBAscendFF). A
-// list whose columns never fall (as a camera hands candidates over) only
+// Stable order by column, brighter first within one (as XBAscendFF).
+bool CandidateBefore(const LineCandidate& a, const LineCandidate& b) {
+    return a.column < b.column || (a.column == b.column && a.brightness > b.brightness);
+}
+
+// A list whose columns never fall (as a camera hands candidates over) only
 // needs the candidates within each column ordered, which moving each back
 // past the ones it goes before does without the buffer of a general
 // stable sort.
-void SortByColumn(LineCandidate* candidates, std::size_t n) {
-    const auto before = [](const LineCandidate& a, const LineCandidate& b) {
-        return a.column < b.column || (a.column == b.column && a.brightness > b.brightness);
-    };
-    bool rising = true;
-    for (std::size_t i = 1; i < n; ++i) {
-        rising &= candidates[i].column >= candidates[i - 1].column;
-    }
-    if (!rising) {
-        std::stable_sort(candidates, candidates + n, before);
-        return;
-    }
+void SortWithinColumns(LineCandidate* candidates, std::size_t n) {
+    const auto before = CandidateBefore;
     for (std::size_t i = 1; i < n; ++i) {
         if (!before(candidates[i], candidates[i - 1])) {
             continue;
@@ -1863,6 +1899,18 @@ void SortByColumn(LineCandidate* candidates, std::size_t n) {
         }
         candidates[j] = moved;
     }
+}
+
+void SortByColumn(LineCandidate* candidates, std::size_t n) {
+    bool rising = true;
+    for (std::size_t i = 1; i < n; ++i) {
+        rising &= candidates[i].column >= candidates[i - 1].column;
+    }
+    if (!rising) {
+        std::stable_sort(candidates, candidates + n, CandidateBefore);
+        return;
+    }
+    SortWithinColumns(candidates, n);
 }
 
 }  // namespace
@@ -1895,41 +1943,148 @@ const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPoint
     float* __restrict xs = pick_x_.data();
     float* __restrict zs = pick_z_.data();
     const std::int32_t* __restrict brightness = brightness_.data();
-    // Whether the columns rise from candidate to candidate, found where
-    // every point of a block is a candidate; a frame so found needs no sort.
-    bool rising = true;
+    // Whether the columns never fall from candidate to candidate, found
+    // where every point of a block is a candidate, and whether they rise: a
+    // frame so found needs its candidates ordered only within a column, or
+    // (rising) no sort at all.
+    bool rising = true, distinct = true;
     std::int32_t lastColumn = std::numeric_limits<std::int32_t>::min();
+    // A candidate's source is its place in the gathered points, where its
+    // millimetres go. A frame whose first block has several candidates in
+    // a column (most of which are not chosen) or columns out of order has
+    // the millimetres of the points from the next block on worked out only
+    // once they are chosen.
+    std::size_t later = size;
     for (std::size_t start = 0; start < size; start += kBlockPoints) {
         const std::size_t block = std::min(kBlockPoints, size - start);
-        Convert(f, column_.data() + start, row_.data() + start, b, block, false);
-        if (rising && ListCandidates(b, brightness + start, block, n, candidates + n, xs + n, zs + n,
-                                     lastColumn)) {
-            n += block;
-            continue;
+        const bool now = start < later;
+        if (now) {
+            Convert(f, column_.data() + start, row_.data() + start, b, block, false);
+        } else {
+            StoredCoordinates(f, column_.data() + start, row_.data() + start, b, block);
         }
-        rising = false;
-        for (std::size_t i = 0; i < block; ++i) {
-            const float column = b.affine_column[i];
-            candidates[n] = {b.image_column[i], b.image_row[i], brightness[start + i],
-                             static_cast<std::uint32_t>(n)};
-            xs[n] = static_cast<float>(b.x[i]);
-            zs[n] = static_cast<float>(b.z[i]);
-            n += column == column ? 1 : 0;
+        if (rising && ListCandidates(b, brightness + start, block, n, candidates + n, xs + n, zs + n,
+                                     lastColumn, distinct, now)) {
+            n += block;
+        } else {
+            rising = false;
+            for (std::size_t i = 0; i < block; ++i) {
+                const float column = b.affine_column[i];
+                const std::size_t at = start + i;
+                candidates[n] = {b.image_column[i], b.image_row[i], brightness[at],
+                                 static_cast<std::uint32_t>(at)};
+                if (now) {
+                    xs[at] = static_cast<float>(b.x[i]);
+                    zs[at] = static_cast<float>(b.z[i]);
+                }
+                n += column == column ? 1 : 0;
+            }
+        }
+        if (start == 0 && (!rising || !distinct)) {
+            later = block;
         }
     }
     LineCandidate* line = candidates_.data();
     if (n > 0) {
+        distinct &= rising;
         if (!rising) {
             SortByColumn(line, n);
+        } else if (!distinct) {
+            SortWithinColumns(line, n);
         }
-        n = choice_.Choose(line, n, strategy == 8, chosen_, rising);
-        line = chosen_.data();
+        std::size_t chosen = 0;
+        // Either the candidates themselves or chosen_, both this sampler's own.
+        line =
+            choice_.Choose(line, n, strategy == 8, chosen_, distinct, chosen) == line ? line : chosen_.data();
+        n = chosen;
+        if (later < size) {
+            ChosenMillimetres(f, line, n, later);
+        }
     }
     if (reversed) {
         std::reverse(line, line + n);
     }
     total = n;
     return line;
+}
+
+void DirectLineSampler::KeepJoinable(const Frame& f) {
+    if (size_ < 2) {
+        return;
+    }
+    if (joinable_.size() < size_) {
+        joinable_.resize(size_);
+    }
+    std::uint8_t* const joinable = joinable_.data();
+    Block& b = *block_;
+    // Neighbouring blocks share a point, so the pair across them is marked.
+    for (std::size_t start = 0; start < size_; start += kBlockPoints) {
+        const std::size_t block = std::min(kBlockPoints + 1, size_ - start);
+        StoredCoordinates(f, column_.data() + start, row_.data() + start, b, block);
+        MarkJoinable(b, block - 1, joinable + start);
+        // A frame whose first block mostly pairs gains nothing.
+        const auto pairs = static_cast<std::ptrdiff_t>(block - 1);
+        if (start == 0 && 4 * std::count(joinable, joinable + pairs, 1) > 3 * pairs) {
+            return;
+        }
+        if (start + block == size_) {
+            break;
+        }
+    }
+    joinable[size_ - 1] = 0;
+    // A point stays where a pair on either side of it may join; the last
+    // point of a run left out stays too, off the grid. In place: a point
+    // goes to where it is read or before it.
+    float* const columns = column_.data();
+    float* const rows = row_.data();
+    std::int32_t* const brightness = brightness_.data();
+    const float offGrid = std::numeric_limits<float>::quiet_NaN();
+    std::size_t kept = 0;
+    std::uint8_t before = 0;
+    for (std::size_t k = 0; k < size_; ++k) {
+        const std::uint8_t after = joinable[k], next = k + 1 < size_ ? joinable[k + 1] : 0;
+        const bool keep = (before | after) != 0;
+        const float column = keep ? columns[k] : offGrid;
+        const float row = rows[k];
+        const std::int32_t level = brightness[k];
+        columns[kept] = column, rows[kept] = row, brightness[kept] = level;
+        kept += (before | after | next) != 0 ? 1 : 0;
+        before = after;
+    }
+    size_ = kept;
+}
+
+void DirectLineSampler::ChosenMillimetres(const Frame& f, const LineCandidate* line, std::size_t n,
+                                          std::size_t from) {
+    // Room for the vector loops to run past the last point.
+    constexpr std::size_t kRoom = kBlockPoints + 2 * kWideLanes;
+    if (later_column_.size() < kRoom) {
+        later_column_.resize(kRoom);
+        later_row_.resize(kRoom);
+        later_source_.resize(kRoom);
+    }
+    Block& b = *block_;
+    float* const xs = pick_x_.data();
+    float* const zs = pick_z_.data();
+    std::size_t k = 0;
+    while (k < n) {
+        std::size_t m = 0;
+        for (; k < n && m < kBlockPoints; ++k) {
+            const std::uint32_t source = line[k].source;
+            later_column_[m] = column_[source];
+            later_row_[m] = row_[source];
+            later_source_[m] = source;
+            m += source >= from ? 1 : 0;
+        }
+        if (m == 0) {
+            continue;
+        }
+        Convert(f, later_column_.data(), later_row_.data(), b, m, false);
+        for (std::size_t i = 0; i < m; ++i) {
+            xs[later_source_[i]] = static_cast<float>(b.x[i]);
+            zs[later_source_[i]] = static_cast<float>(b.z[i]);
+        }
+    }
 }
 
 // Linear resampling of consecutive point pairs onto the uniform grid. A

@@ -78,6 +78,15 @@ private:
     // to sample, of `total` points.
     const LineCandidate* Pick(const Frame& frame, const ImgLightPointList& points, std::int32_t strategy,
                               bool reversed, std::size_t& total);
+    // Several candidates in a column: a point in no pair that may join the
+    // line offers nothing, so the gathered points are thinned to those in
+    // one, each run left out giving way to one point off the grid, which
+    // keeps its neighbours from pairing. A frame whose first block mostly
+    // pairs is left whole.
+    void KeepJoinable(const Frame& frame);
+    // The millimetres (into pick_x_ and pick_z_) of the n chosen points of
+    // `line` whose source is `from` or later.
+    void ChosenMillimetres(const Frame& frame, const LineCandidate* line, std::size_t n, std::size_t from);
     // Every point (or chosen point) at the entry of its image column, the
     // last one of a column in walk order winning, then the codes.
     void PlaceByColumn(const ReconstructionImgLightLine& r, const Frame& frame,
@@ -117,6 +126,12 @@ private:
     // `source`), the chosen ones, and the choice.
     std::vector<LineCandidate> candidates_, chosen_;
     std::vector<float> pick_x_, pick_z_;
+    // The image columns, rows and sources of chosen points, a block at a
+    // time, whose millimetres are worked out once chosen.
+    std::vector<float> later_column_, later_row_;
+    std::vector<std::uint32_t> later_source_;
+    // Per pair of gathered neighbours, whether it may join the line.
+    std::vector<std::uint8_t> joinable_;
     // A tilted frame's points rotated: X, Z, Y and grid position (not a
     // number for a refused point).
     std::vector<double> turned_x_, turned_z_, turned_y_, turned_g_;

@@ -294,6 +294,18 @@ std::vector<Setting> Settings() {
          [](Manager& m, ReconstructionImgLightLine&) { m.SetAdvanceMaterialSetting(1, 10, 128, 3); }},
         {"advanced continuity",
          [](Manager& m, ReconstructionImgLightLine&) { m.SetAdvanceMaterialSetting(1, 10, 128, 8); }},
+        {"continuity, region of interest, intensity",
+         [](Manager& m, ReconstructionImgLightLine& r) {
+             m.SetAdvanceMaterialSetting(1, 10, 128, 3);
+             m.SetIsCollectIntensity(true);
+             r.roi_active_ = true, r.roi_left_ = 24, r.roi_top_ = 8;
+         }},
+        {"advanced continuity, half size, reversed",
+         [](Manager& m, ReconstructionImgLightLine& r) {
+             m.SetAdvanceMaterialSetting(1, 10, 128, 8);
+             m.SetDownSample();
+             r.reversed_ = true;
+         }},
         {"by column", [](Manager& m, ReconstructionImgLightLine&) { m.SetSampleMethod(0); }},
         {"by column, shifted, intensity",
          [](Manager& m, ReconstructionImgLightLine&) {

@@ -63,6 +63,45 @@ inline bool EightPairsContinue(const LineCandidate* from, int keep) {
     return all == -1;
 }
 
+// The first and the last pair of neighbours (k, k + 1) of the n candidates
+// that breaks the line (not in neighbouring columns or `keep` rows apart or
+// more); n - 1 and no pair (first == n - 1) where none does. Eight pairs a
+// step while they all continue.
+struct Breaks {
+    std::size_t first, last;
+    bool any;
+};
+
+Breaks FindBreaks(const LineCandidate* candidates, std::size_t n, int keep) {
+    Breaks breaks{n > 0 ? n - 1 : 0, 0, false};
+    const auto breaksAt = [&](std::size_t k) {
+        const LineCandidate& a = candidates[k];
+        const LineCandidate& b = candidates[k + 1];
+        return std::abs(b.column - a.column) != 1 || std::abs(b.row - a.row) >= keep;
+    };
+    const auto note = [&](std::size_t k) {
+        breaks.first = breaks.any ? breaks.first : k;
+        breaks.last = k;
+        breaks.any = true;
+    };
+    std::size_t k = 0;
+    for (; k + 9 <= n; k += 8) {
+        if (!EightPairsContinue(candidates + k, keep)) {
+            for (std::size_t pair = k; pair < k + 8; ++pair) {
+                if (breaksAt(pair)) {
+                    note(pair);
+                }
+            }
+        }
+    }
+    for (; k + 1 < n; ++k) {
+        if (breaksAt(k)) {
+            note(k);
+        }
+    }
+    return breaks;
+}
+
 // The eight steps from i of a pass (see Pass) copied into out from j when
 // they all continue the line; false, with nothing written, otherwise.
 template <bool Backward>
@@ -85,9 +124,11 @@ template <bool Backward>
 // One pass over the candidates (against their order with Backward); with
 // a mirror (the forward choice), a backward choice close to it takes it.
 // Returns how many were chosen into out (room for every candidate).
+// With Runs, every pair of neighbours in the pass's order from `tail` on
+// continues the line.
 template <bool Advanced, bool Backward, bool Runs>
 std::size_t Pass(const LineCandidate* candidates, std::size_t n, LineCandidate* out,
-                 const LineCandidate* mirror, std::size_t mirrored) {
+                 const LineCandidate* mirror, std::size_t mirrored, std::size_t tail) {
     // A candidate continues the choice before; a lost column between two
     // choices is repaired; continuity is kept below this row difference.
     constexpr int kClose = Advanced ? 10 : 4;
@@ -109,10 +150,23 @@ std::size_t Pass(const LineCandidate* candidates, std::size_t n, LineCandidate* 
         // and keeps continuity, so the eight are copied as they come. Only
         // in a pass over candidates of distinct columns: the pass over a
         // noisy line (several candidates to a column) keeps the plain step.
-        if (Runs && continuous && j > 0 && i + 8 <= n && std::abs(at(i).column - c.column) == 1 &&
-            Same(c, at(i - 1)) && std::abs(c.column - out[j - 1].column) <= 1 &&
-            std::abs(c.row - out[j - 1].row) < kKeep &&
-            RunOn<Backward>(candidates, n, i, out, j, mirror, mirrored, kKeep)) {
+        const bool inHand = Runs && continuous && j > 0 && std::abs(at(i).column - c.column) == 1 &&
+                            Same(c, at(i - 1)) && std::abs(c.column - out[j - 1].column) <= 1 &&
+                            std::abs(c.row - out[j - 1].row) < kKeep;
+        // Where the line runs on to the end, every step left is such a
+        // step: the rest is copied as it comes.
+        if (inHand && i - 1 >= tail) {
+            const std::size_t rest = n - i + 1;
+            if (mirror == nullptr ||
+                (j + rest <= mirrored && std::memcmp(candidates, mirror + (mirrored - j - rest),
+                                                     rest * sizeof(LineCandidate)) == 0)) {
+                for (std::size_t k = 0; k < rest; ++k) {
+                    out[j + k] = at(i - 1 + k);
+                }
+                return j + rest;
+            }
+        }
+        if (inHand && i + 8 <= n && RunOn<Backward>(candidates, n, i, out, j, mirror, mirrored, kKeep)) {
             j += 8;
             i += 7;
             c = at(i);
@@ -162,30 +216,37 @@ std::size_t Pass(const LineCandidate* candidates, std::size_t n, LineCandidate* 
                 c = f;
             }
         }
+        // The last choice as it stands (pc, pr hold it unless it is
+        // repaired here) and the new one, kept in registers: each column's
+        // choice waits on the one before, so none goes through memory.
+        int lastColumn = pc, lastRow = pr;
         if (j >= 2 && !continuous) {
             const LineCandidate& p = out[j - 2];
             continuous = std::abs(c.column - p.column) == 2 && std::abs(c.row - p.row) <= kRepair;
             if (continuous) {
                 Midpoint(out[j - 1], p, c);
+                lastColumn = out[j - 1].column;
+                lastRow = out[j - 1].row;
             }
         }
-        out[j] = c;
+        LineCandidate choice = c;
         if (j > 0) {
-            const LineCandidate& o = out[j - 1];
-            const bool continues = std::abs(c.column - o.column) <= 1 && std::abs(c.row - o.row) < kKeep;
+            const bool continues = std::abs(c.column - lastColumn) <= 1 && std::abs(c.row - lastRow) < kKeep;
             if constexpr (Advanced) {
                 continuous = continues;
                 // An outlier between the last choice and a next candidate
                 // that fits it again becomes their midpoint.
-                if (!continues && std::abs(q.column - o.column) == 2 && std::abs(q.row - o.row) <= kRepair) {
-                    Midpoint(out[j], o, q);
+                if (!continues && std::abs(q.column - lastColumn) == 2 &&
+                    std::abs(q.row - lastRow) <= kRepair) {
+                    Midpoint(choice, out[j - 1], q);
                 }
             } else if (!continues) {
                 continuous = false;
             }
         }
-        pr = out[j].row;
-        pc = out[j].column;
+        out[j] = choice;
+        pr = choice.row;
+        pc = choice.column;
         ++j;
         c = q;
     }
@@ -208,14 +269,28 @@ std::size_t LineChoice::ChooseWith(const LineCandidate* sorted, std::size_t n, b
     if (out.size() < n) {
         out.resize(n);
     }
-    if (!advanced) {
-        return Pass<false, false, Runs>(sorted, n, out.data(), nullptr, 0);
+    // Where the line runs on, the passes copy it from the first step that
+    // holds continuity on; the pairs are scored once for both.
+    Breaks breaks{n - 1, 0, true};
+    if constexpr (Runs) {
+        breaks = FindBreaks(sorted, n, advanced ? 11 : 5);
     }
-    const std::size_t chosen = Pass<true, false, Runs>(sorted, n, out.data(), nullptr, 0);
+    const std::size_t forwardTail = breaks.any ? breaks.last + 1 : 0;
+    // Advanced: a line that runs on end to end keeps every candidate both
+    // ways.
+    if (advanced && Runs && !breaks.any) {
+        kept_whole_ = true;
+        return n;
+    }
+    if (!advanced) {
+        return Pass<false, false, Runs>(sorted, n, out.data(), nullptr, 0, forwardTail);
+    }
+    const std::size_t chosen = Pass<true, false, Runs>(sorted, n, out.data(), nullptr, 0, forwardTail);
     if (backward_.size() < n) {
         backward_.resize(n);
     }
-    const std::size_t back = Pass<true, true, Runs>(sorted, n, backward_.data(), out.data(), chosen);
+    const std::size_t back =
+        Pass<true, true, Runs>(sorted, n, backward_.data(), out.data(), chosen, n - 1 - breaks.first);
     std::reverse(backward_.begin(), backward_.begin() + static_cast<std::ptrdiff_t>(back));
     // Both passes choose one candidate in each column that has any, so the
     // lists match position by position; anything else is left unreconciled.
@@ -235,9 +310,13 @@ std::size_t LineChoice::ChooseWith(const LineCandidate* sorted, std::size_t n, b
     return chosen;
 }
 
-std::size_t LineChoice::Choose(const LineCandidate* sorted, std::size_t n, bool advanced,
-                               std::vector<LineCandidate>& out, bool distinctColumns) {
-    return distinctColumns ? ChooseWith<true>(sorted, n, advanced, out) : ChooseWith<false>(sorted, n, advanced, out);
+const LineCandidate* LineChoice::Choose(const LineCandidate* sorted, std::size_t n, bool advanced,
+                                        std::vector<LineCandidate>& out, bool distinctColumns,
+                                        std::size_t& chosen) {
+    kept_whole_ = false;
+    chosen = distinctColumns ? ChooseWith<true>(sorted, n, advanced, out)
+                             : ChooseWith<false>(sorted, n, advanced, out);
+    return kept_whole_ ? sorted : out.data();
 }
 
 }  // namespace Quorvane::scan

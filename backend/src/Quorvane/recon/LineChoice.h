@@ -23,12 +23,13 @@ struct LineCandidate {
 class LineChoice {
 public:
     // `sorted`: n candidates by column, brighter first within one, in list
-    // order among equals; n > 0. The chosen candidates into the front of
-    // `out` (grown to n when shorter, never shrunk); answers how many.
-    // `distinctColumns`: no two candidates share a column, so a line that
-    // runs on is taken several candidates at a time.
-    std::size_t Choose(const LineCandidate* sorted, std::size_t n, bool advanced,
-                       std::vector<LineCandidate>& out, bool distinctColumns);
+    // order among equals; n > 0. Answers the `chosen` candidates: the front
+    // of `out` (grown to n when shorter, never shrunk), or `sorted` itself
+    // where every candidate is chosen as it is. `distinctColumns`: no two
+    // candidates share a column, so a line that runs on is taken several
+    // candidates at a time.
+    const LineCandidate* Choose(const LineCandidate* sorted, std::size_t n, bool advanced,
+                                std::vector<LineCandidate>& out, bool distinctColumns, std::size_t& chosen);
 
 private:
     template <bool Runs>
@@ -36,6 +37,8 @@ private:
                            std::vector<LineCandidate>& out);
 
     std::vector<LineCandidate> backward_;
+    // The last choice kept every candidate as it was.
+    bool kept_whole_ = false;
 };
 
 // Reconciliation of the forward and backward choices of the advanced
