@@ -59,6 +59,7 @@ using EightShorts = std::int16_t __attribute__((vector_size(16)));
 constexpr std::size_t kWideLanes = 8;
 using WideFloats = float __attribute__((vector_size(32)));
 using WideInts = std::int32_t __attribute__((vector_size(32)));
+using EightLanes = std::uint8_t __attribute__((vector_size(kWideLanes)));
 
 // The small helpers are built into each build of the loops that use them
 // (a call would pass the vectors through memory).
@@ -174,8 +175,10 @@ DIRECT_ROAD_INLINE Doubles Magnitude(const Doubles& v) {
     return BitCast<Doubles>(BitCast<DoubleMasks>(v) & noSign);
 }
 
-DIRECT_ROAD_INLINE WideInts Absolute(const WideInts& v) {
-    return v < 0 ? -v : v;
+// |v| <= limit, by two comparisons (a 128-bit processor build may have no
+// magnitude of 32-bit lanes).
+DIRECT_ROAD_INLINE WideInts Within(const WideInts& v, std::int32_t limit) {
+    return (v <= limit) & (v >= -limit);
 }
 
 bool InT(double t) {
@@ -528,11 +531,11 @@ DIRECT_ROAD_CLONES(void, Convert,
 DIRECT_ROAD_CLONES(void, Positions, (const Frame& f, Block& b, std::size_t size), (f, b, size),
                    PositionsBody(f, b, size))
 
-// The lanes set in each eight-lane mask, in lane order, four bits each
-// from the lowest (the rest of the word is never read), and how many: one
-// small load lists a group of eight pairs without a branch.
+// The lanes set in each eight-lane mask, in lane order, a byte each (the
+// bytes past them are never read), and how many: one small load, widened,
+// lists a group of eight pairs without a branch.
 struct LaneLists {
-    std::uint32_t lanes[256];
+    std::uint8_t lanes[256][kWideLanes];
     std::uint8_t count[256];
 };
 
@@ -542,7 +545,7 @@ constexpr LaneLists MakeLaneLists() {
         std::uint32_t n = 0;
         for (std::uint32_t lane = 0; lane < kWideLanes; ++lane) {
             if ((mask >> lane) & 1U) {
-                lists.lanes[mask] |= lane << (4 * n++);
+                lists.lanes[mask][n++] = static_cast<std::uint8_t>(lane);
             }
         }
         lists.count[mask] = static_cast<std::uint8_t>(n);
@@ -573,10 +576,9 @@ DIRECT_ROAD_INLINE std::size_t ReachBody(const Frame& f, Block& b, std::size_t p
     for (std::size_t k = 0; k < pairs; k += kWideLanes) {
         const WideInts start = Load<WideInts>(firsts + k), end = Load<WideInts>(lasts + k + 1);
         const WideInts lo = start < end ? start : end, hi = start < end ? end : start;
-        WideInts joined =
-            (Absolute(Load<WideInts>(imageColumns + k) - Load<WideInts>(imageColumns + k + 1)) <= 1) &
-            (Absolute(Load<WideInts>(imageRows + k) - Load<WideInts>(imageRows + k + 1)) <= 4) & (lo >= 0) &
-            (hi < count);
+        WideInts joined = Within(Load<WideInts>(imageColumns + k) - Load<WideInts>(imageColumns + k + 1), 1) &
+                          Within(Load<WideInts>(imageRows + k) - Load<WideInts>(imageRows + k + 1), 4) &
+                          (lo >= 0) & (hi < count);
         if constexpr (List) {
             joined &= lanes + static_cast<std::int32_t>(k) < last;
         }
@@ -589,8 +591,7 @@ DIRECT_ROAD_INLINE std::size_t ReachBody(const Frame& f, Block& b, std::size_t p
         Store(spans + k, span);
         if constexpr (List) {
             const unsigned mask = LaneBits(span > 0);
-            const WideInts at =
-                (SplatFrom(kLaneLists.lanes + mask) >> WideInts{0, 4, 8, 12, 16, 20, 24, 28}) & 0xF;
+            const WideInts at = __builtin_convertvector(Load<EightLanes>(kLaneLists.lanes[mask]), WideInts);
             Store(reaching + listed, at + static_cast<std::int32_t>(k));
             listed += kLaneLists.count[mask];
         }
@@ -762,22 +763,24 @@ DIRECT_ROAD_INLINE unsigned FourLaneBits(const DoubleMasks& mask) {
 #endif
 }
 
-// The lanes set in each four-lane mask, in lane order, a byte each from the
-// lowest (the bytes past them are never read).
-constexpr std::array<std::uint32_t, 16> MakeFourLaneLists() {
-    std::array<std::uint32_t, 16> lists{};
+// The lanes set in each four-lane mask, in lane order (the entries past
+// them are never read): one load lists a group of four.
+using FourLaneList = std::array<std::int32_t, kLanes>;
+
+constexpr std::array<FourLaneList, 16> MakeFourLaneLists() {
+    std::array<FourLaneList, 16> lists{};
     for (std::uint32_t mask = 0; mask < 16; ++mask) {
-        std::uint32_t n = 0;
+        std::size_t n = 0;
         for (std::uint32_t lane = 0; lane < kLanes; ++lane) {
             if ((mask >> lane) & 1U) {
-                lists[mask] |= lane << (8 * n++);
+                lists[mask][n++] = static_cast<std::int32_t>(lane);
             }
         }
     }
     return lists;
 }
 
-constexpr std::array<std::uint32_t, 16> kFourLaneLists = MakeFourLaneLists();
+alignas(16) constexpr std::array<FourLaneList, 16> kFourLaneLists = MakeFourLaneLists();
 
 // What four pairs (points x0, z0 to x1, z1, joined and not of the slow
 // road where `usable`) offer grid points `low` + J and `low` + J + 1, side by
@@ -858,8 +861,7 @@ DIRECT_ROAD_INLINE void OfferSpreadBody(const Frame& f, Block& b, std::size_t pa
         const DoubleMasks usable = joined & ~slow;
         const unsigned longer = FourLaneBits(usable & (reach > 1.0));
         Store(further + furtherCount,
-              Ints((Splat<Ints>(kFourLaneLists[longer]) >> Ints{0, 8, 16, 24}) & 0xFF) +
-                  static_cast<std::int32_t>(k));
+              Load<Ints>(kFourLaneLists[longer].data()) + static_cast<std::int32_t>(k));
         furtherCount += static_cast<std::size_t>(__builtin_popcount(longer));
         SpreadFour<0>(f, low, reach, usable, x0, x1, z0, z1, work);
     }
