@@ -205,12 +205,12 @@ double GridX(double index, double xMin, double step, double shiftX) {
 // after it has one check less.
 DIRECT_ROAD_INLINE void GridPosition(Doubles& g, const double* xAt, const double* zAt, double shiftX,
                                      double xMin, double step) {
-    constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
-    const Doubles notANumber = {kNotANumber, kNotANumber, kNotANumber, kNotANumber};
     Doubles x, z;
     Load(x, xAt), Load(z, zAt);
     const Doubles larger = x > z ? x : z;
-    g = (larger <= kLastValid ? (x + shiftX) - xMin : notANumber) / step;
+    // All bits set: "not a number".
+    const DoubleMasks refused = ~(larger <= kLastValid);
+    g = BitCast<Doubles>(BitCast<DoubleMasks>((x + shiftX) - xMin) | refused) / step;
 }
 
 // The loops of a block get a second build for processors with 256-bit
@@ -896,12 +896,11 @@ DIRECT_ROAD_INLINE void OfferSpreadBody(const Frame& f, Block& b, std::size_t pa
 // height wins), so the pairs go in two groups. Most pairs of a dense line
 // hold a single grid point and offer it their mean: every pair is worked
 // that way first, four at a time, with no division, and its mean goes onto
-// the grid at once (kEmpty from the others; "not a number", which the
-// maximum passes over, from one that jumps: it is listed for the slow
-// road). Only the pairs that reach two grid points or more are then listed
-// and worked in full, for PlaceSplit. Returns how many were listed, or
-// kEveryPair where most pairs reach two grid points or more (a sparse line):
-// OfferSpreadBody has then placed all but the pairs of the slow road.
+// the grid at once (the others offer "not a number", which the maximum
+// passes over; one that jumps is listed for the slow road). Only the pairs that reach two grid points or more
+// are then listed and worked in full, for PlaceSplit. Returns how many were listed, or kEveryPair where most
+// pairs reach two grid points or more (a sparse line): OfferSpreadBody has then placed all but the pairs of
+// the slow road.
 constexpr std::size_t kEveryPair = ~std::size_t{0};
 
 DIRECT_ROAD_INLINE std::size_t OfferSplitBody(const Frame& f, Block& b, std::size_t pairs,
@@ -911,7 +910,6 @@ DIRECT_ROAD_INLINE std::size_t OfferSplitBody(const Frame& f, Block& b, std::siz
         OfferSpreadBody(f, b, pairs, work);
         return kEveryPair;
     }
-    const Doubles empty = {kEmpty, kEmpty, kEmpty, kEmpty};
     const double shiftZ = f.shift_z, zJump = f.z_jump, zBottom = f.z_bottom, zTop = f.z_top;
     const std::int32_t* __restrict spans = b.span;
     const double* __restrict zs = b.z;
@@ -933,8 +931,9 @@ DIRECT_ROAD_INLINE std::size_t OfferSplitBody(const Frame& f, Block& b, std::siz
         const Doubles mean = (z0 + z1) / 2;
         // A pair that jumps offers nothing here: it is listed for the slow
         // road below.
+        // A miss offers "not a number" (all bits set).
         const DoubleMasks misses = ~within | jump | (mean < zBottom) | (mean > zTop);
-        const Doubles offer = misses ? empty : mean + shiftZ;
+        const Doubles offer = BitCast<Doubles>(BitCast<DoubleMasks>(mean + shiftZ) | misses);
         slow |= within & jump;
         // Placed straight from the registers, not read back by a loop of
         // their own.
