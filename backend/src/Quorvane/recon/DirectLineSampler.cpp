@@ -398,7 +398,7 @@ DIRECT_ROAD_INLINE void PositionsBody(const Frame& f, Block& b, std::size_t size
     static_assert(DirectLineSampler::kBlockPoints % kLanes == 0 &&
                   DirectLineSampler::kBlockPoints + 4 * kLanes <= Block::kSlots);
     const double shiftX = f.shift_x, xMin = f.x_min, step = f.step;
-    const Doubles one = {1.0, 1.0, 1.0, 1.0}, none{}, refused = {-1.0, -1.0, -1.0, -1.0};
+    const Doubles refused = {-1.0, -1.0, -1.0, -1.0};
     const double* __restrict xs = b.x;
     const double* __restrict zs = b.z;
     std::int32_t* __restrict firsts = b.first;
@@ -414,10 +414,11 @@ DIRECT_ROAD_INLINE void PositionsBody(const Frame& f, Block& b, std::size_t size
         // A position within 1e9; a refused point sits at -1, whose first and
         // last index are -1.
         const Doubles at = Magnitude(g) < 1e9 ? g : refused;
-        const Doubles whole = Widen(__builtin_convertvector(at, Ints));
-        const Doubles part = at - whole;
-        Store(firsts + i, __builtin_convertvector(whole + (part > kTolerance ? one : none), Ints));
-        Store(lasts + i, __builtin_convertvector(whole - (part < -kTolerance ? one : none), Ints));
+        const Ints whole = __builtin_convertvector(at, Ints);
+        const Doubles part = at - Widen(whole);
+        // A mask lane is -1 where set: one up, or one down.
+        Store(firsts + i, whole - __builtin_convertvector(part > kTolerance, Ints));
+        Store(lasts + i, whole + __builtin_convertvector(part < -kTolerance, Ints));
     }
 }
 
