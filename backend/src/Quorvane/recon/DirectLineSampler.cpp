@@ -576,19 +576,20 @@ DIRECT_ROAD_INLINE std::size_t ReachBody(const Frame& f, Block& b, std::size_t p
     std::size_t listed = 0;
     for (std::size_t k = 0; k < pairs; k += kWideLanes) {
         const WideInts start = Load<WideInts>(firsts + k), end = Load<WideInts>(lasts + k + 1);
-        const WideInts lo = start < end ? start : end, hi = start < end ? end : start;
+        // The larger from the sum (both within 1e9), one selection fewer.
+        const WideInts lo = start < end ? start : end, hi = (start + end) - lo;
         WideInts joined = Within(Load<WideInts>(imageColumns + k) - Load<WideInts>(imageColumns + k + 1), 1) &
                           Within(Load<WideInts>(imageRows + k) - Load<WideInts>(imageRows + k + 1), 4) &
                           (lo >= 0) & (hi < count);
         if constexpr (List) {
             joined &= lanes + static_cast<std::int32_t>(k) < last;
         }
-        const WideInts span = joined ? hi - lo : WideSplat(-1);
+        const WideInts span = (hi - lo) | ~joined;  // -1: all bits set
         // A pair that breaks the line offers nothing, at a grid point of its
         // own: one shared by a run of such pairs would make each wait for
         // the one before it.
         const WideInts own = lanes + static_cast<std::int32_t>(k);
-        Store(lows + k, joined ? lo : own < count ? own : WideInts{});
+        Store(lows + k, joined ? lo : own & (own < count));
         Store(spans + k, span);
         if constexpr (List) {
             const unsigned mask = LaneBits(span > 0);
