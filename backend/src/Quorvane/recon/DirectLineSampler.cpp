@@ -899,10 +899,11 @@ DIRECT_ROAD_INLINE void OfferSpreadBody(const Frame& f, Block& b, std::size_t pa
 // hold a single grid point and offer it their mean: every pair is worked
 // that way first, four at a time, with no division, and its mean goes onto
 // the grid at once (the others offer "not a number", which the maximum
-// passes over; one that jumps is listed for the slow road). Only the pairs that reach two grid points or more
-// are then listed and worked in full, for PlaceSplit. Returns how many were listed, or kEveryPair where most
-// pairs reach two grid points or more (a sparse line): OfferSpreadBody has then placed all but the pairs of
-// the slow road.
+// passes over; one that jumps is listed for the slow road). Only the pairs
+// that reach two grid points or more are then listed and worked in full,
+// for PlaceSplit. Returns how many were listed, or kEveryPair where most
+// pairs reach two grid points or more (a sparse line): OfferSpreadBody has
+// then placed all but the pairs of the slow road.
 constexpr std::size_t kEveryPair = ~std::size_t{0};
 
 DIRECT_ROAD_INLINE std::size_t OfferSplitBody(const Frame& f, Block& b, std::size_t pairs,
