@@ -59,6 +59,7 @@ using EightShorts = std::int16_t __attribute__((vector_size(16)));
 constexpr std::size_t kWideLanes = 8;
 using WideFloats = float __attribute__((vector_size(32)));
 using WideInts = std::int32_t __attribute__((vector_size(32)));
+using EightLanes = std::uint8_t __attribute__((vector_size(kWideLanes)));
 
 // The small helpers are built into each build of the loops that use them
 // (a call would pass the vectors through memory).
@@ -112,19 +113,23 @@ DIRECT_ROAD_INLINE bool AllLanes(const WideInts& mask) {
                          __builtin_shufflevector(mask, mask, 4, 5, 6, 7)});
 }
 
+// The larger of the grid point and the offer kept at the grid point (an
+// offer that is not a number, or no larger, leaves it as it is), as one
+// lane of a vector: the processor's own maximum, where the plain form is
+// built as a branch that the data decide.
+DIRECT_ROAD_INLINE void Raise(double* at, double offer) {
+    using One = double __attribute__((vector_size(8)));
+    One held, offered = {offer};
+    std::memcpy(&held, at, sizeof held);
+    const One larger = offered > held ? offered : held;
+    std::memcpy(at, &larger, sizeof larger);
+}
+
 // The value at `from` in all eight lanes, loaded straight into them.
 DIRECT_ROAD_INLINE WideFloats SplatFrom(const float* from) {
     WideFloats lanes{};
     for (std::size_t lane = 0; lane < kWideLanes; ++lane) {
         lanes[lane] = *from;
-    }
-    return lanes;
-}
-
-DIRECT_ROAD_INLINE WideInts SplatFrom(const std::uint32_t* from) {
-    WideInts lanes{};
-    for (std::size_t lane = 0; lane < kWideLanes; ++lane) {
-        lanes[lane] = static_cast<std::int32_t>(*from);
     }
     return lanes;
 }
@@ -162,8 +167,10 @@ DIRECT_ROAD_INLINE Doubles Magnitude(const Doubles& v) {
     return BitCast<Doubles>(BitCast<DoubleMasks>(v) & noSign);
 }
 
-DIRECT_ROAD_INLINE WideInts Absolute(const WideInts& v) {
-    return v < 0 ? -v : v;
+// |v| <= limit, by two comparisons (a 128-bit processor build may have no
+// magnitude of 32-bit lanes).
+DIRECT_ROAD_INLINE WideInts Within(const WideInts& v, std::int32_t limit) {
+    return (v <= limit) & (v >= -limit);
 }
 
 bool InT(double t) {
@@ -190,12 +197,12 @@ double GridX(double index, double xMin, double step, double shiftX) {
 // after it has one check less.
 DIRECT_ROAD_INLINE void GridPosition(Doubles& g, const double* xAt, const double* zAt, double shiftX,
                                      double xMin, double step) {
-    constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
-    const Doubles notANumber = {kNotANumber, kNotANumber, kNotANumber, kNotANumber};
     Doubles x, z;
     Load(x, xAt), Load(z, zAt);
     const Doubles larger = x > z ? x : z;
-    g = (larger <= kLastValid ? (x + shiftX) - xMin : notANumber) / step;
+    // All bits set: "not a number".
+    const DoubleMasks refused = ~(larger <= kLastValid);
+    g = BitCast<Doubles>(BitCast<DoubleMasks>((x + shiftX) - xMin) | refused) / step;
 }
 
 // The loops of a block get a second build for processors with 256-bit
@@ -294,6 +301,8 @@ struct DirectLineSampler::Block {
     alignas(32) std::int32_t wide_pair[kWideSlots];
     alignas(32) std::int32_t wide_grid[kWideSlots];
     bool reaching_slow;
+    // A sparse line: how many pairs of the slow road `reaching` lists.
+    std::size_t slow_pairs;
 };
 
 namespace {
@@ -381,7 +390,7 @@ DIRECT_ROAD_INLINE void PositionsBody(const Frame& f, Block& b, std::size_t size
     static_assert(DirectLineSampler::kBlockPoints % kLanes == 0 &&
                   DirectLineSampler::kBlockPoints + 4 * kLanes <= Block::kSlots);
     const double shiftX = f.shift_x, xMin = f.x_min, step = f.step;
-    const Doubles one = {1.0, 1.0, 1.0, 1.0}, none{}, refused = {-1.0, -1.0, -1.0, -1.0};
+    const Doubles refused = {-1.0, -1.0, -1.0, -1.0};
     const double* __restrict xs = b.x;
     const double* __restrict zs = b.z;
     std::int32_t* __restrict firsts = b.first;
@@ -397,10 +406,11 @@ DIRECT_ROAD_INLINE void PositionsBody(const Frame& f, Block& b, std::size_t size
         // A position within 1e9; a refused point sits at -1, whose first and
         // last index are -1.
         const Doubles at = Magnitude(g) < 1e9 ? g : refused;
-        const Doubles whole = Widen(__builtin_convertvector(at, Ints));
-        const Doubles part = at - whole;
-        Store(firsts + i, __builtin_convertvector(whole + (part > kTolerance ? one : none), Ints));
-        Store(lasts + i, __builtin_convertvector(whole - (part < -kTolerance ? one : none), Ints));
+        const Ints whole = __builtin_convertvector(at, Ints);
+        const Doubles part = at - Widen(whole);
+        // A mask lane is -1 where set: one up, or one down.
+        Store(firsts + i, whole - __builtin_convertvector(part > kTolerance, Ints));
+        Store(lasts + i, whole + __builtin_convertvector(part < -kTolerance, Ints));
     }
 }
 
@@ -523,11 +533,11 @@ DIRECT_ROAD_CLONES(void, StoredCoordinates,
                    (const Frame& f, const float* columns, const float* rows, Block& b, std::size_t size),
                    (f, columns, rows, b, size), (ConvertWith<false, false>(f, columns, rows, b, size)))
 
-// The lanes set in each eight-lane mask, in lane order, four bits each
-// from the lowest (the rest of the word is never read), and how many: one
-// small load lists a group of eight pairs without a branch.
+// The lanes set in each eight-lane mask, in lane order, a byte each (the
+// bytes past them are never read), and how many: one small load, widened,
+// lists a group of eight pairs without a branch.
 struct LaneLists {
-    std::uint32_t lanes[256];
+    std::uint8_t lanes[256][kWideLanes];
     std::uint8_t count[256];
 };
 
@@ -537,7 +547,7 @@ constexpr LaneLists MakeLaneLists() {
         std::uint32_t n = 0;
         for (std::uint32_t lane = 0; lane < kWideLanes; ++lane) {
             if ((mask >> lane) & 1U) {
-                lists.lanes[mask] |= lane << (4 * n++);
+                lists.lanes[mask][n++] = static_cast<std::uint8_t>(lane);
             }
         }
         lists.count[mask] = static_cast<std::uint8_t>(n);
@@ -567,25 +577,24 @@ DIRECT_ROAD_INLINE std::size_t ReachBody(const Frame& f, Block& b, std::size_t p
     std::size_t listed = 0;
     for (std::size_t k = 0; k < pairs; k += kWideLanes) {
         const WideInts start = Load<WideInts>(firsts + k), end = Load<WideInts>(lasts + k + 1);
-        const WideInts lo = start < end ? start : end, hi = start < end ? end : start;
-        WideInts joined =
-            (Absolute(Load<WideInts>(imageColumns + k) - Load<WideInts>(imageColumns + k + 1)) <= 1) &
-            (Absolute(Load<WideInts>(imageRows + k) - Load<WideInts>(imageRows + k + 1)) <= 4) & (lo >= 0) &
-            (hi < count);
+        // The larger from the sum (both within 1e9), one selection fewer.
+        const WideInts lo = start < end ? start : end, hi = (start + end) - lo;
+        WideInts joined = Within(Load<WideInts>(imageColumns + k) - Load<WideInts>(imageColumns + k + 1), 1) &
+                          Within(Load<WideInts>(imageRows + k) - Load<WideInts>(imageRows + k + 1), 4) &
+                          (lo >= 0) & (hi < count);
         if constexpr (List) {
             joined &= lanes + static_cast<std::int32_t>(k) < last;
         }
-        const WideInts span = joined ? hi - lo : WideSplat(-1);
+        const WideInts span = (hi - lo) | ~joined;  // -1: all bits set
         // A pair that breaks the line offers nothing, at a grid point of its
         // own: one shared by a run of such pairs would make each wait for
         // the one before it.
         const WideInts own = lanes + static_cast<std::int32_t>(k);
-        Store(lows + k, joined ? lo : own < count ? own : WideInts{});
+        Store(lows + k, joined ? lo : own & (own < count));
         Store(spans + k, span);
         if constexpr (List) {
             const unsigned mask = LaneBits(span > 0);
-            const WideInts at =
-                (SplatFrom(kLaneLists.lanes + mask) >> WideInts{0, 4, 8, 12, 16, 20, 24, 28}) & 0xF;
+            const WideInts at = __builtin_convertvector(Load<EightLanes>(kLaneLists.lanes[mask]), WideInts);
             Store(reaching + listed, at + static_cast<std::int32_t>(k));
             listed += kLaneLists.count[mask];
         }
@@ -728,27 +737,11 @@ DIRECT_ROAD_INLINE void LoadNeighbours(const double* v, std::int32_t a, std::int
 // worked out and the right ones kept, so no branch depends on the data.
 // A height beyond the measuring range is no offer (one that is not a
 // number would be passed over by the maximum).
-// Without brightness, a group of pairs that each reach more than two grid
-// points or break the line offers nothing here: Place sends the first to
-// the slow road, which reads none of their offers, and the others offer
-// only kEmpty; so only the mark of the slow road is written for them.
 template <bool Collect>
 DIRECT_ROAD_INLINE void OfferEvery(const Frame& f, Block& b, std::size_t pairs) {
-    constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
-    const Doubles notANumber = {kNotANumber, kNotANumber, kNotANumber, kNotANumber};
-    const Doubles empty = {kEmpty, kEmpty, kEmpty, kEmpty};
     for (std::size_t k = 0; k < pairs; k += kLanes) {
         FourPairs four{};
         four.low = Load<Ints>(b.low + k), four.span = Load<Ints>(b.span + k);
-        if constexpr (!Collect) {
-            const Ints wide = four.span > 1;
-            if (AllLanes(wide | (four.span < 0))) {
-                const DoubleMasks slow = {wide[0], wide[1], wide[2], wide[3]};
-                Store(b.z_low + k, empty);
-                Store(b.z_next + k, Doubles(slow ? notANumber : empty));
-                continue;
-            }
-        }
         Load(four.x0, b.x + k), Load(four.x1, b.x + k + 1), Load(four.z0, b.z + k),
             Load(four.z1, b.z + k + 1);
         OfferFour<Collect>(f, four, b.z_low + k, b.z_next + k, b.t_low + k, b.t_next + k);
@@ -761,26 +754,166 @@ DIRECT_ROAD_INLINE void OfferBody(const Frame& f, Block& b, std::size_t pairs) {
     OfferEvery<Collect>(f, b, pairs);
 }
 
+// The lanes of a four-lane mask (each all ones or none) as the bits of a
+// whole number (lane 0 the lowest).
+DIRECT_ROAD_INLINE unsigned FourLaneBits(const DoubleMasks& mask) {
+    const Ints narrow = __builtin_convertvector(mask, Ints);
+#if defined(__SSE2__)
+    return static_cast<unsigned>(_mm_movemask_ps(BitCast<__m128>(narrow)));
+#else
+    const Ints bits = narrow & Ints{1, 2, 4, 8};
+    return static_cast<unsigned>(bits[0] | bits[1] | bits[2] | bits[3]);
+#endif
+}
+
+// The lanes set in each four-lane mask, in lane order (the entries past
+// them are never read): one load lists a group of four.
+using FourLaneList = std::array<std::int32_t, kLanes>;
+
+constexpr std::array<FourLaneList, 16> MakeFourLaneLists() {
+    std::array<FourLaneList, 16> lists{};
+    for (std::uint32_t mask = 0; mask < 16; ++mask) {
+        std::size_t n = 0;
+        for (std::uint32_t lane = 0; lane < kLanes; ++lane) {
+            if ((mask >> lane) & 1U) {
+                lists[mask][n++] = static_cast<std::int32_t>(lane);
+            }
+        }
+    }
+    return lists;
+}
+
+alignas(16) constexpr std::array<FourLaneList, 16> kFourLaneLists = MakeFourLaneLists();
+
+// What four pairs (points x0, z0 to x1, z1, joined and not of the slow
+// road where `usable`) offer grid points `low` + J and `low` + J + 1, side by
+// side per pair, placed at once as one (two such grid points of one pair
+// and the next never overlap along a line but where a grid point lies on a
+// point). A pair that does not reach a grid point offers "not a number",
+// which the maximum passes over; one within one grid point offers it the
+// mean.
+template <std::int32_t J>
+DIRECT_ROAD_INLINE void SpreadFour(const Frame& f, const Ints& low, const Doubles& reach,
+                                   const DoubleMasks& usable, const Doubles& x0, const Doubles& x1,
+                                   const Doubles& z0, const Doubles& z1, double* __restrict work) {
+    using Two = double __attribute__((vector_size(16)));
+    const double xMin = f.x_min, step = f.step, shiftX = f.shift_x, shiftZ = f.shift_z;
+    const double zBottom = f.z_bottom, zTop = f.z_top;
+    const Doubles half = {0.5, 0.5, 0.5, 0.5};
+    const Doubles lowAt = Widen(low);
+    const Doubles dz = z1 - z0, xSpan = x1 - x0;
+    const DoubleMasks apart = xSpan != 0.0;
+    const Doubles t0 =
+        apart ? (((xMin + (lowAt + static_cast<double>(J)) * step) - shiftX) - x0) / xSpan : half;
+    const Doubles t1 =
+        apart ? (((xMin + (lowAt + static_cast<double>(J + 1)) * step) - shiftX) - x0) / xSpan : half;
+    Doubles height0 = z0 + dz * t0;
+    const Doubles height1 = z0 + dz * t1;
+    DoubleMasks kept0 =
+        usable & (reach >= static_cast<double>(J)) & (t0 >= -kTolerance) & (t0 <= 1.0 + kTolerance);
+    if constexpr (J == 0) {
+        const DoubleMasks within = reach == 0.0;
+        height0 = within ? (z0 + z1) / 2 : height0;
+        kept0 |= usable & within;
+    }
+    const DoubleMasks kept1 =
+        usable & (reach >= static_cast<double>(J + 1)) & (t1 >= -kTolerance) & (t1 <= 1.0 + kTolerance);
+    const DoubleMasks missed0 = ~kept0 | (height0 < zBottom) | (height0 > zTop);
+    const DoubleMasks missed1 = ~kept1 | (height1 < zBottom) | (height1 > zTop);
+    // All bits set: "not a number".
+    const Doubles offer0 = BitCast<Doubles>(BitCast<DoubleMasks>(height0 + shiftZ) | missed0);
+    const Doubles offer1 = BitCast<Doubles>(BitCast<DoubleMasks>(height1 + shiftZ) | missed1);
+    const Doubles pairs01 = __builtin_shufflevector(offer0, offer1, 0, 4, 1, 5);
+    const Doubles pairs23 = __builtin_shufflevector(offer0, offer1, 2, 6, 3, 7);
+    const Two offers[4] = {
+        __builtin_shufflevector(pairs01, pairs01, 0, 1), __builtin_shufflevector(pairs01, pairs01, 2, 3),
+        __builtin_shufflevector(pairs23, pairs23, 0, 1), __builtin_shufflevector(pairs23, pairs23, 2, 3)};
+#pragma GCC unroll 4
+    for (std::size_t lane = 0; lane < kLanes; ++lane) {
+        double* const at = work + low[lane] + J;
+        const Two held = Load<Two>(at);
+        Store(at, Two(offers[lane] > held ? offers[lane] : held));
+    }
+}
+
+// Without brightness, a sparse line (most pairs reach two grid points or
+// more): every pair's first two grid points, four pairs at a time, then
+// the third and fourth of the pairs that reach them, listed. The pairs of
+// the slow road (wider than four grid points, or a jump) are listed in
+// `reaching`, for PlaceSlowList. No test of a lane's data takes a branch.
+DIRECT_ROAD_INLINE void OfferSpreadBody(const Frame& f, Block& b, std::size_t pairs,
+                                        double* __restrict work) {
+    const double zJump = f.z_jump;
+    const std::int32_t* __restrict spans = b.span;
+    const std::int32_t* __restrict lows = b.low;
+    const double* __restrict xs = b.x;
+    const double* __restrict zs = b.z;
+    std::int32_t* __restrict further = b.reaching_at;
+    std::size_t furtherCount = 0;
+    DoubleMasks anySlow{};
+    for (std::size_t k = 0; k < pairs; k += kLanes) {
+        const Ints span = Load<Ints>(spans + k), low = Load<Ints>(lows + k);
+        Doubles x0, x1, z0, z1;
+        Load(x0, xs + k), Load(x1, xs + k + 1), Load(z0, zs + k), Load(z1, zs + k + 1);
+        const Doubles reach = Widen(span);
+        DoubleMasks jump;
+        Jumps(z1 - z0, zJump, jump);
+        const DoubleMasks joined = reach >= 0.0;
+        const DoubleMasks slow = joined & ((reach > 3.0) | jump);
+        anySlow |= slow;
+        const DoubleMasks usable = joined & ~slow;
+        const unsigned longer = FourLaneBits(usable & (reach > 1.0));
+        Store(further + furtherCount,
+              Load<Ints>(kFourLaneLists[longer].data()) + static_cast<std::int32_t>(k));
+        furtherCount += static_cast<std::size_t>(__builtin_popcount(longer));
+        SpreadFour<0>(f, low, reach, usable, x0, x1, z0, z1, work);
+    }
+    // The slow road is rare: its pairs are listed only where a block has one.
+    std::size_t slowCount = 0;
+    if ((anySlow[0] | anySlow[1] | anySlow[2] | anySlow[3]) != 0) [[unlikely]] {
+        for (std::size_t k = 0; k < pairs; ++k) {
+            const double dz = zs[k + 1] - zs[k];
+            const bool jumps = !((dz < zJump) & (dz > -zJump));
+            b.reaching[slowCount] = static_cast<std::int32_t>(k);
+            slowCount += (spans[k] >= 0) & ((spans[k] > 3) | jumps) ? 1 : 0;
+        }
+    }
+    b.slow_pairs = slowCount;
+    // The last group repeats the last listed pair, which changes nothing.
+    for (std::size_t j = furtherCount; j % kLanes != 0; ++j) {
+        further[j] = further[furtherCount - 1];
+    }
+    const DoubleMasks all = Splat<DoubleMasks>(-1);
+    for (std::size_t j = 0; j < furtherCount; j += kLanes) {
+        const std::int32_t k0 = further[j], k1 = further[j + 1], k2 = further[j + 2], k3 = further[j + 3];
+        const Ints low = {lows[k0], lows[k1], lows[k2], lows[k3]};
+        const Ints span = {spans[k0], spans[k1], spans[k2], spans[k3]};
+        Doubles x0, x1, z0, z1;
+        LoadNeighbours(xs, k0, k1, k2, k3, x0, x1);
+        LoadNeighbours(zs, k0, k1, k2, k3, z0, z1);
+        SpreadFour<2>(f, low, Widen(span), all, x0, x1, z0, z1, work);
+    }
+}
+
 // Without brightness the order of the offers does not matter (the larger
 // height wins), so the pairs go in two groups. Most pairs of a dense line
 // hold a single grid point and offer it their mean: every pair is worked
 // that way first, four at a time, with no division, and its mean goes onto
-// the grid at once (kEmpty from the others; "not a number", which the
-// maximum passes over, from one that jumps: it is listed for the slow
-// road). Only the pairs that reach two grid points or more are then listed
-// and worked in full, for PlaceSplit. Returns how many were listed, or
-// kEveryPair where most pairs reach two grid points or more (a sparse line)
-// and every pair is worked in full, nothing placed.
+// the grid at once (the others offer "not a number", which the maximum
+// passes over; one that jumps is listed for the slow road). Only the pairs
+// that reach two grid points or more are then listed and worked in full,
+// for PlaceSplit. Returns how many were listed, or kEveryPair where most
+// pairs reach two grid points or more (a sparse line): OfferSpreadBody has
+// then placed all but the pairs of the slow road.
 constexpr std::size_t kEveryPair = ~std::size_t{0};
 
 DIRECT_ROAD_INLINE std::size_t OfferSplitBody(const Frame& f, Block& b, std::size_t pairs,
                                               double* __restrict work) {
     std::size_t listed = ReachBody<true>(f, b, pairs);
     if (2 * listed > pairs) {
-        OfferEvery<false>(f, b, pairs);
+        OfferSpreadBody(f, b, pairs, work);
         return kEveryPair;
     }
-    const Doubles empty = {kEmpty, kEmpty, kEmpty, kEmpty};
     const double shiftZ = f.shift_z, zJump = f.z_jump, zBottom = f.z_bottom, zTop = f.z_top;
     const std::int32_t* __restrict spans = b.span;
     const double* __restrict zs = b.z;
@@ -802,15 +935,15 @@ DIRECT_ROAD_INLINE std::size_t OfferSplitBody(const Frame& f, Block& b, std::siz
         const Doubles mean = (z0 + z1) / 2;
         // A pair that jumps offers nothing here: it is listed for the slow
         // road below.
+        // A miss offers "not a number" (all bits set).
         const DoubleMasks misses = ~within | jump | (mean < zBottom) | (mean > zTop);
-        const Doubles offer = misses ? empty : mean + shiftZ;
+        const Doubles offer = BitCast<Doubles>(BitCast<DoubleMasks>(mean + shiftZ) | misses);
         slow |= within & jump;
         // Placed straight from the registers, not read back by a loop of
         // their own.
 #pragma GCC unroll 4
         for (std::size_t lane = 0; lane < kLanes; ++lane) {
-            double& at = work[lows[k + lane]];
-            at = offer[lane] > at ? offer[lane] : at;
+            Raise(work + lows[k + lane], offer[lane]);
         }
     }
     std::int32_t* __restrict reaching = b.reaching;
@@ -890,15 +1023,18 @@ DIRECT_ROAD_INLINE std::int16_t Code(double z, double shift, double perCode) {
 
 // The code of each of four heights, as Code gives it, before it is
 // narrowed to 16 bits: an invalid value becomes the invalid code itself, a
-// whole number that rounds to itself. The half is picked by the sign bit
-// alone, which a blend by sign takes straight from the value.
+// whole number that rounds to itself. The half takes the value's sign bit,
+// copied as a bit (no comparison of 64-bit lanes, which a 128-bit
+// processor build may lack).
 DIRECT_ROAD_INLINE Ints FourCodes(const Doubles& z, double shift, double perCode) {
     constexpr double kInvalidCode = SInvalidValue16;
     const Doubles invalidCode = {kInvalidCode, kInvalidCode, kInvalidCode, kInvalidCode};
     const Doubles half = {kBelowHalf, kBelowHalf, kBelowHalf, kBelowHalf};
+    const DoubleMasks sign = Splat<DoubleMasks>(std::numeric_limits<std::int64_t>::min());
     const Doubles value = (z - shift) * perCode;
     const Doubles bounded = Magnitude(value) < kCodeReach ? value : invalidCode;
-    const Doubles nudge = BitCast<DoubleMasks>(bounded) < 0 ? -half : half;
+    const Doubles nudge =
+        BitCast<Doubles>((BitCast<DoubleMasks>(bounded) & sign) | BitCast<DoubleMasks>(half));
     return __builtin_convertvector(bounded + nudge, Ints);
 }
 
@@ -1250,8 +1386,7 @@ DIRECT_ROAD_INLINE void PlaceWideBody(const Frame& f, Block& b, std::size_t list
         const Doubles offer = kept ? height + shiftZ : empty;
 #pragma GCC unroll 4
         for (std::size_t lane = 0; lane < kLanes; ++lane) {
-            double& at = work[grid[lane]];
-            at = at < offer[lane] ? offer[lane] : at;
+            Raise(work + grid[lane], offer[lane]);
         }
     }
 }
@@ -1259,12 +1394,11 @@ DIRECT_ROAD_INLINE void PlaceWideBody(const Frame& f, Block& b, std::size_t list
 DIRECT_ROAD_CLONES(void, PlaceWide, (const Frame& f, Block& b, std::size_t listed, double* work),
                    (f, b, listed, work), PlaceWideBody(f, b, listed, work))
 
-// The pairs' heights onto the grid, in order: neighbouring pairs share
-// grid points. A wide pair or a jump takes the slow road.
-template <bool Collect>
+// The pairs' heights and brightness onto the grid, in order: neighbouring
+// pairs share grid points, the last brightness placed stays. A wide pair or
+// a jump takes the slow road.
 void Place(const Frame& f, Block& b, const std::int32_t* __restrict brightness, std::size_t pairs,
            double* __restrict work, std::uint8_t* __restrict intensity) {
-    std::size_t wide = 0;
     const std::int32_t* __restrict lows = b.low;
     const double* __restrict zLows = b.z_low;
     const double* __restrict zNexts = b.z_next;
@@ -1272,29 +1406,30 @@ void Place(const Frame& f, Block& b, const std::int32_t* __restrict brightness, 
         const std::int32_t lo = lows[k];
         const double zLow = zLows[k], zNext = zNexts[k];
         if (zNext != zNext) [[unlikely]] {  // not a number: the slow road
-            if constexpr (Collect) {
-                PlaceSlowPair<true>(f, b, brightness, k, work, intensity);
-            } else {
-                ListSlowPair(f, b, brightness, k, work, wide);
-            }
+            PlaceSlowPair<true>(f, b, brightness, k, work, intensity);
             continue;
         }
-        // Written as the processor's own maximum takes it (an offer that is
-        // not a number, or no larger, leaves the grid point as it is).
-        work[lo] = zLow > work[lo] ? zLow : work[lo];
-        work[lo + 1] = zNext > work[lo + 1] ? zNext : work[lo + 1];
-        if constexpr (Collect) {
-            const std::int32_t b0 = brightness[k], b1 = brightness[k + 1];
-            if (!std::isnan(b.t_low[k])) {
-                const double level =
-                    b.span[k] == 0 ? std::trunc((b0 + b1) / 2.0) : std::trunc(b0 + (b1 - b0) * b.t_low[k]);
-                intensity[lo] = static_cast<std::uint8_t>(std::clamp(level, 0.0, 255.0));
-            }
-            if (!std::isnan(b.t_next[k])) {
-                const double level = std::trunc(b0 + (b1 - b0) * b.t_next[k]);
-                intensity[lo + 1] = static_cast<std::uint8_t>(std::clamp(level, 0.0, 255.0));
-            }
+        Raise(work + lo, zLow);
+        Raise(work + lo + 1, zNext);
+        const std::int32_t b0 = brightness[k], b1 = brightness[k + 1];
+        if (!std::isnan(b.t_low[k])) {
+            const double level =
+                b.span[k] == 0 ? std::trunc((b0 + b1) / 2.0) : std::trunc(b0 + (b1 - b0) * b.t_low[k]);
+            intensity[lo] = static_cast<std::uint8_t>(std::clamp(level, 0.0, 255.0));
         }
+        if (!std::isnan(b.t_next[k])) {
+            const double level = std::trunc(b0 + (b1 - b0) * b.t_next[k]);
+            intensity[lo + 1] = static_cast<std::uint8_t>(std::clamp(level, 0.0, 255.0));
+        }
+    }
+}
+
+// The pairs of the slow road that OfferSpreadBody listed onto the grid.
+void PlaceSlowList(const Frame& f, Block& b, const std::int32_t* __restrict brightness,
+                   double* __restrict work) {
+    std::size_t wide = 0;
+    for (std::size_t j = 0; j < b.slow_pairs; ++j) {
+        ListSlowPair(f, b, brightness, static_cast<std::size_t>(b.reaching[j]), work, wide);
     }
     if (wide > 0) {
         PlaceWide(f, b, wide, work);
@@ -2111,11 +2246,11 @@ void DirectLineSampler::RunBlock(const Frame& f, const LineCandidate* line, std:
     const std::size_t pairs = size - 1;
     if constexpr (Collect) {
         OfferPairsWithPlaces(f, b, pairs);
-        Place<true>(f, b, brightness_.data() + start, pairs, work_.data(), p.intensity.data());
+        Place(f, b, brightness_.data() + start, pairs, work_.data(), p.intensity.data());
     } else {
         const std::size_t listed = OfferSplit(f, b, pairs, work_.data());
         if (listed == kEveryPair) {
-            Place<false>(f, b, brightness_.data() + start, pairs, work_.data(), nullptr);
+            PlaceSlowList(f, b, brightness_.data() + start, work_.data());
         } else {
             PlaceSplit(f, b, brightness_.data() + start, listed, work_.data());
         }

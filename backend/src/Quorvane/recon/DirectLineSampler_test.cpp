@@ -533,6 +533,8 @@ TEST(DirectLineSampler, GivesThePerPointRoadsProfileFromParsedLists) {
     layout.usable_height = 998;
     CompareOnHead(MakeHead(layout), 30, true);
     CompareOnHead(FullWidthHead(), 10, true);
+    // Half the columns, as the parse hands them over: a sparse line read in place.
+    CompareOnHead(FullWidthHead(2048), 10, true);
 }
 
 // Settings the direct road does not serve keep the per-point road; tilted
