@@ -61,13 +61,18 @@ private:
         int first = 0;
         int last = -1;
     };
-    // Calls visit(x, z) for every counting point in profile and index order;
-    // the span of the first profile's window (window path only) goes to span.
+    // Calls visit(x, z, counts) for every examined point in profile and
+    // index order, counts true for a point that counts; the span of the
+    // first profile's window (window path only) goes to span.
+    template <class Visit>
+    void VisitExaminedPoints(const ProfileList& profiles, Visit&& visit, Span* span) const;
+    // Calls visit(x, z) for every counting point, in the same order.
     template <class Visit>
     void VisitCountingPoints(const ProfileList& profiles, Visit&& visit, Span* span) const;
-    // The counting point that better(point, best so far) keeps last.
+    // The counting point that better(point, best so far) keeps last; best
+    // starts at `start`, which better must let every counting point beat.
     template <class Better>
-    bool KeepBest(const ProfileList& profiles, Better&& better, Result& result) const;
+    bool KeepBest(const ProfileList& profiles, Better&& better, const Result& start, Result& result) const;
     bool ZRankResult(const ProfileList& profiles, double percentile, bool largest, Result& result) const;
     bool UsesWindow(const ProfileList& profiles) const;
 
