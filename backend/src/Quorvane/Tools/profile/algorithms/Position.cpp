@@ -103,10 +103,8 @@ bool Position::UsesWindow(const ProfileList& profiles) const {
     return region_enabled_ && !profiles.empty() && profiles.front() && IsUniformGrid(*profiles.front());
 }
 
-template <class Visit>
-void Position::VisitExaminedPoints(const ProfileList& profiles, Visit&& visit, Span* span) const {
-    const bool zBound = region_enabled_;
-    const double zMin = z_min_, zMax = z_max_, xMin = x_min_, xMax = x_max_;
+template <class VisitRange>
+void Position::VisitExaminedRanges(const ProfileList& profiles, VisitRange&& visitRange, Span* span) const {
     for (std::size_t p = 0; p < profiles.size(); ++p) {
         if (!profiles[p]) {
             continue;
@@ -128,27 +126,21 @@ void Position::VisitExaminedPoints(const ProfileList& profiles, Visit&& visit, S
             from = static_cast<std::size_t>(window.first);
             to = static_cast<std::size_t>(window.last) + 1;
         }
-        const bool xBound = region_enabled_ && !windowed;
-        const double* xs = profile.profile_data_x32.data();
-        const double* zs = profile.profile_data_z32.data();
-        for (std::size_t i = from; i < to; ++i) {
-            const double x = xs[i];
-            const double z = zs[i];
-            const bool measured = IsMeasured(z) && std::isfinite(x);
-            const bool inZ = !zBound || (zMin <= z && z <= zMax);
-            const bool inX = !xBound || (xMin <= x && x <= xMax);
-            visit(x, z, measured && inZ && inX);
-        }
+        const PointTest test{region_enabled_, region_enabled_ && !windowed, x_min_, x_max_, z_min_, z_max_};
+        visitRange(profile.profile_data_x32.data(), profile.profile_data_z32.data(), from, to, test);
     }
 }
 
 template <class Visit>
 void Position::VisitCountingPoints(const ProfileList& profiles, Visit&& visit, Span* span) const {
-    VisitExaminedPoints(
+    VisitExaminedRanges(
         profiles,
-        [&visit](double x, double z, bool counts) {
-            if (counts) {
-                visit(x, z);
+        [&visit](const double* xs, const double* zs, std::size_t from, std::size_t to,
+                 const PointTest& test) {
+            for (std::size_t i = from; i < to; ++i) {
+                if (test.Counts(xs[i], zs[i])) {
+                    visit(xs[i], zs[i]);
+                }
             }
         },
         span);
@@ -158,17 +150,21 @@ template <class Better>
 bool Position::KeepBest(const ProfileList& profiles, Better&& better, const Result& start,
                         Result& result) const {
     // From a start that every counting point beats, the walk needs no test
-    // of whether a point was found yet and keeps a point by a select: a
-    // loop without branches on the points.
+    // of whether a point was found yet and keeps a point by a select.
     bool found = false;
     Result best = start;
-    VisitExaminedPoints(
+    VisitExaminedRanges(
         profiles,
-        [&](double x, double z, bool counts) {
-            const bool take = counts && better(Result{x, z}, best);
-            found = found || counts;
-            best[0] = take ? x : best[0];
-            best[1] = take ? z : best[1];
+        [&](const double* xs, const double* zs, std::size_t from, std::size_t to, const PointTest& test) {
+            for (std::size_t i = from; i < to; ++i) {
+                const double x = xs[i];
+                const double z = zs[i];
+                const bool counts = test.Counts(x, z);
+                const bool take = counts && better(Result{x, z}, best);
+                found = found || counts;
+                best[0] = take ? x : best[0];
+                best[1] = take ? z : best[1];
+            }
         },
         nullptr);
     if (found) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Quorvane/Tools/profile/algorithms/ProfileIndexWindow.h"
+
 #include <array>
+#include <cmath>
 #include <memory>
 #include <tuple>
 #include <utility>
@@ -61,11 +64,24 @@ private:
         int first = 0;
         int last = -1;
     };
-    // Calls visit(x, z, counts) for every examined point in profile and
-    // index order, counts true for a point that counts; the span of the
-    // first profile's window (window path only) goes to span.
-    template <class Visit>
-    void VisitExaminedPoints(const ProfileList& profiles, Visit&& visit, Span* span) const;
+    // Whether an examined point counts: measured, and inside the region's Z
+    // band, and its X bound where the index window does not stand for it.
+    struct PointTest {
+        bool z_bound;
+        bool x_bound;
+        double x_min, x_max, z_min, z_max;
+        bool Counts(double x, double z) const {
+            const bool measured = IsMeasured(z) && std::isfinite(x);
+            const bool inZ = !z_bound || (z_min <= z && z <= z_max);
+            const bool inX = !x_bound || (x_min <= x && x <= x_max);
+            return measured && inZ && inX;
+        }
+    };
+    // Calls visitRange(x values, z values, first index, end index, test)
+    // for each profile's examined index range in profile order; the span of
+    // the first profile's window (window path only) goes to span.
+    template <class VisitRange>
+    void VisitExaminedRanges(const ProfileList& profiles, VisitRange&& visitRange, Span* span) const;
     // Calls visit(x, z) for every counting point, in the same order.
     template <class Visit>
     void VisitCountingPoints(const ProfileList& profiles, Visit&& visit, Span* span) const;
