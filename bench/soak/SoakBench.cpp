@@ -419,6 +419,22 @@ void BM_SoakSimulatedHead(benchmark::State& state) {
             }
         }
         std::printf("capture worker's CPU time per frame (us) by second:%s\n", captureSeconds.c_str());
+        // The longest time between two ends of the capture loop's rounds, by
+        // second: a stall of the worker shows here.
+        std::vector<std::int64_t> longestRound(backlogs.size(), 0);
+        for (std::size_t k = 1; k < measured.size(); ++k) {
+            const auto second = std::min(
+                longestRound.size() - 1,
+                static_cast<std::size_t>(std::max<std::int64_t>(0, measured[k].first - start) / 1000000000));
+            longestRound[second] = std::max(longestRound[second], measured[k].first - measured[k - 1].first);
+        }
+        std::string roundSeconds;
+        for (const std::int64_t longest : longestRound) {
+            char text[32];
+            std::snprintf(text, sizeof(text), " %.1f", 1e-6 * static_cast<double>(longest));
+            roundSeconds += text;
+        }
+        std::printf("capture loop's longest round (ms) by second:%s\n", roundSeconds.c_str());
         // The head's rate second by second (k frames/s), from the intake's count.
         std::string intakeSeconds;
         std::uint64_t secondStartCount = 0;
