@@ -2,7 +2,8 @@
 
 #include "Quorvane/core/UUID.h"
 
-#include <cstring>
+#include <chrono>
+#include <exception>
 #include <random>
 
 namespace Quorvane {
@@ -31,6 +32,17 @@ void PutBigEndian(std::uint64_t value, std::uint8_t* bytes) {
     }
 }
 
+// 64 bits of the random device; the clock where the device cannot be opened.
+std::uint64_t DeviceEntropy() {
+    try {
+        std::random_device device;
+        return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    } catch (const std::exception&) {
+        return Scatter(
+            static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    }
+}
+
 }  // namespace
 
 void FrameGuidSource::Seed() {
@@ -39,10 +51,8 @@ void FrameGuidSource::Seed() {
     uuid_from_string(text.c_str(), system);
     // A source that cannot be read (or repeats itself) still gives each
     // process identifiers of its own.
-    std::random_device device;
-    const auto draw = [&device] { return (static_cast<std::uint64_t>(device()) << 32) ^ device(); };
-    high_ = BigEndian(system) ^ draw();
-    low_ = BigEndian(system + 8) ^ draw();
+    high_ = BigEndian(system) ^ DeviceEntropy();
+    low_ = BigEndian(system + 8) ^ DeviceEntropy();
     seeded_ = true;
 }
 
