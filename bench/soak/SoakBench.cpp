@@ -254,8 +254,8 @@ void BM_SoakSimulatedHead(benchmark::State& state) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         std::atomic<bool> running{true};
         const double cpuBefore = ProcessCpuSeconds();
-        rig.Start();
         const auto started = Clock::now();
+        rig.Start();
         // Each module on its own thread at its frame rate, as its worker runs it
         // (there is no hub here to hand visitors on, so only the frame work runs).
         const auto paced = [&running](PersistentRunModule& module, double& cpu,
@@ -280,10 +280,20 @@ void BM_SoakSimulatedHead(benchmark::State& state) {
         CountSamples intake, reconstructed, measured, dropped;
         intake.reserve(1 << 20), reconstructed.reserve(1 << 20), measured.reserve(1 << 22);
         dropped.reserve(1 << 20);
+        // The deepest backlog of the reconstruction's and the capture loop's
+        // queues in each second of the run: how near a stage came to its limit.
+        std::vector<std::pair<std::size_t, std::size_t>> backlogs(static_cast<std::size_t>(seconds) + 2);
         std::thread sampler([&] {
             const auto& statistics = TrackStatisManager::Instance();
+            auto& memory = FrameMemoryManager::Instance();
+            const std::int64_t start = Nanoseconds(started);
             while (running) {
                 const std::int64_t now = Nanoseconds(Clock::now());
+                auto& [reconstructionBacklog, captureBacklog] = backlogs[std::min(
+                    backlogs.size() - 1, static_cast<std::size_t>((now - start) / 1000000000))];
+                reconstructionBacklog =
+                    std::max(reconstructionBacklog, memory.sampled_profile_queue_->size_approx());
+                captureBacklog = std::max(captureBacklog, memory.sync_frame_queue_->size_approx());
                 intake.emplace_back(now, statistics.profile_call_back_trigger.load());
                 reconstructed.emplace_back(now, statistics.profile_reconstruction_trigger.load());
                 dropped.emplace_back(now, statistics.profile_call_back_drop.load() +
@@ -297,8 +307,18 @@ void BM_SoakSimulatedHead(benchmark::State& state) {
         });
         std::thread reconstruction(paced, std::ref(static_cast<PersistentRunModule&>(recon)),
                                    std::ref(reconstructionCpu), nullptr);
-        std::thread capture(paced, std::ref(static_cast<PersistentRunModule&>(core)), std::ref(captureCpu),
-                            [&] { measured.emplace_back(Nanoseconds(Clock::now()), core.GetFramesMeasured()); });
+        // The capture worker's CPU time and measured frames at the end of
+        // each second, for its cost per frame second by second.
+        std::vector<std::pair<double, std::uint64_t>> captureBySecond(backlogs.size());
+        std::thread capture(
+            paced, std::ref(static_cast<PersistentRunModule&>(core)), std::ref(captureCpu), [&] {
+                const std::int64_t now = Nanoseconds(Clock::now());
+                measured.emplace_back(now, core.GetFramesMeasured());
+                const std::size_t second =
+                    std::min(captureBySecond.size() - 1,
+                             static_cast<std::size_t>((now - Nanoseconds(started)) / 1000000000));
+                captureBySecond[second] = {ThreadCpuSeconds(), core.GetFramesMeasured()};
+            });
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
         rig.Stop();
         const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
@@ -369,6 +389,68 @@ void BM_SoakSimulatedHead(benchmark::State& state) {
             lastDropped = count;
         }
         std::printf("frames lost in the seconds:%s\n", dropSeconds.empty() ? " none" : dropSeconds.c_str());
+        std::string backlogSeconds;
+        std::size_t deepestReconstruction = 0, deepestCapture = 0;
+        for (std::size_t second = 0; second < backlogs.size(); ++second) {
+            const auto [reconstructionBacklog, captureBacklog] = backlogs[second];
+            deepestReconstruction = std::max(deepestReconstruction, reconstructionBacklog);
+            deepestCapture = std::max(deepestCapture, captureBacklog);
+            backlogSeconds +=
+                " " + std::to_string(reconstructionBacklog) + "/" + std::to_string(captureBacklog);
+        }
+        std::printf(
+            "deepest backlog, reconstruction's queue / capture queue (capacity %zu each): %zu / %zu; by "
+            "second:%s\n",
+            static_cast<std::size_t>(
+                SeriesStrategyManager::Instance().GetSeriesStrategy()->GetProfileQueueCapacity()),
+            deepestReconstruction, deepestCapture, backlogSeconds.c_str());
+        std::string captureSeconds;
+        // A thread's CPU clock starts with the thread.
+        std::pair<double, std::uint64_t> last{0.0, 0};
+        for (const auto& [cpu, frames] : captureBySecond) {
+            if (frames > last.second) {
+                char text[32];
+                std::snprintf(text, sizeof(text), " %.1f",
+                              1e6 * (cpu - last.first) / static_cast<double>(frames - last.second));
+                captureSeconds += text;
+                last = {cpu, frames};
+            } else {
+                captureSeconds += " -";
+            }
+        }
+        std::printf("capture worker's CPU time per frame (us) by second:%s\n", captureSeconds.c_str());
+        // The longest time between two ends of the capture loop's rounds, by
+        // second: a stall of the worker shows here.
+        std::vector<std::int64_t> longestRound(backlogs.size(), 0);
+        for (std::size_t k = 1; k < measured.size(); ++k) {
+            const auto second = std::min(
+                longestRound.size() - 1,
+                static_cast<std::size_t>(std::max<std::int64_t>(0, measured[k].first - start) / 1000000000));
+            longestRound[second] = std::max(longestRound[second], measured[k].first - measured[k - 1].first);
+        }
+        std::string roundSeconds;
+        for (const std::int64_t longest : longestRound) {
+            char text[32];
+            std::snprintf(text, sizeof(text), " %.1f", 1e-6 * static_cast<double>(longest));
+            roundSeconds += text;
+        }
+        std::printf("capture loop's longest round (ms) by second:%s\n", roundSeconds.c_str());
+        // The head's rate second by second (k frames/s), from the intake's count.
+        std::string intakeSeconds;
+        std::uint64_t secondStartCount = 0;
+        long secondAt = 0;
+        for (std::size_t k = 0; k < intake.size(); ++k) {
+            const long second = static_cast<long>((intake[k].first - start) / 1000000000);
+            if (second != secondAt || k + 1 == intake.size()) {
+                char text[32];
+                std::snprintf(text, sizeof(text), " %.1f",
+                              1e-3 * static_cast<double>(intake[k].second - secondStartCount));
+                intakeSeconds += text;
+                secondStartCount = intake[k].second;
+                secondAt = second;
+            }
+        }
+        std::printf("frames in by second (k):%s\n", intakeSeconds.c_str());
         // With a frame lost the n-th frames of two stages are no longer the
         // same frame: only the end to end latency, from each profile's own
         // frame time, still holds.

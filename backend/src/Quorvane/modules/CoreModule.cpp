@@ -782,7 +782,7 @@ void CoreModule::VekCaptureLogic() {
     }
     ++frames_taken_;
     // Each frame gets its own identity; frames are never held back by it.
-    run_time_mat_.frame_guid = FreshFrameGuid();
+    FreshFrameGuid(run_time_mat_.frame_guid);
     last_frame_guid_ = run_time_mat_.frame_guid;
     if (!live && !run_once_flag) {
         if (TakeRecordedFrame()) {
@@ -801,16 +801,15 @@ void CoreModule::VekCaptureLogic() {
     ProcessFrame();
 }
 
-std::string CoreModule::FreshFrameGuid() {
-    std::string guid = utility::UUID::GenerateUUID();
+void CoreModule::FreshFrameGuid(std::string& guid) {
+    frame_guids_.Next(guid);
     const bool repeated = guid == last_generated_guid_;
     last_generated_guid_ = guid;
     if (repeated) {
-        // The identifier source repeats itself (it cannot be read): the
-        // frame still gets an identity of its own.
+        // Should the identifiers ever repeat, the frame still gets an
+        // identity of its own.
         guid += "-" + std::to_string(++frame_guid_counter_);
     }
-    return guid;
 }
 
 bool CoreModule::TakeLiveFrame() {
@@ -909,7 +908,7 @@ bool CoreModule::TakeRecordedFrame() {
         case DataRecordManager::kPointClouds:
             run_time_mat_.point_cloud_frame = records.GetPointCloud(kept - 1);
             if (run_time_mat_.point_cloud_frame) {
-                run_time_mat_.frame_guid = FreshFrameGuid();
+                FreshFrameGuid(run_time_mat_.frame_guid);
             }
             break;
         default:

@@ -7,6 +7,7 @@
 #include "Quorvane/core/PersistentRunModule.h"
 #include "Quorvane/core/SensorLayoutInfoType.h"
 #include "Quorvane/modules/CoreStatusLine.h"
+#include "Quorvane/modules/FrameGuidSource.h"
 #include "common/utility/Module.h"
 
 #include <atomic>
@@ -158,7 +159,8 @@ private:
     // The output protocols take this frame's results, keyed by scan mode.
     void CollectProtocolResults();
     void OutputToSdk();
-    std::string FreshFrameGuid();
+    // A fresh frame identity into `guid`, never the one made before.
+    void FreshFrameGuid(std::string& guid);
     // The frame state the commands read, once per loop frame.
     void PublishFrameState();
     void LogStatus();
@@ -172,6 +174,7 @@ private:
     bool owns_camera_core_settings_ = false;
     std::string last_frame_guid_;
     std::string last_generated_guid_;
+    FrameGuidSource frame_guids_;
     std::uint32_t scan_model_ = 1;
     bool reference_cloud_flag_ = false;
     // The active point-cloud tool whose stream the desktop program shows.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace Quorvane::tools {
 namespace {
@@ -58,6 +59,12 @@ void RoiWindow(const double& start, const double& step, const int& count, const 
     ClampWindow(edge(lowerQuotient, true), edge(upperQuotient, false), count, first, last);
 }
 
+// Starts of the extreme searches that every counting (finite) point beats.
+constexpr Position::Result kLowest{-std::numeric_limits<double>::infinity(),
+                                   -std::numeric_limits<double>::infinity()};
+constexpr Position::Result kHighest{std::numeric_limits<double>::infinity(),
+                                    std::numeric_limits<double>::infinity()};
+
 }  // namespace
 
 void Position::SetRegion(const std::pair<bool, Region>& region) {
@@ -96,8 +103,8 @@ bool Position::UsesWindow(const ProfileList& profiles) const {
     return region_enabled_ && !profiles.empty() && profiles.front() && IsUniformGrid(*profiles.front());
 }
 
-template <class Visit>
-void Position::VisitCountingPoints(const ProfileList& profiles, Visit&& visit, Span* span) const {
+template <class VisitRange>
+void Position::VisitExaminedRanges(const ProfileList& profiles, VisitRange&& visitRange, Span* span) const {
     for (std::size_t p = 0; p < profiles.size(); ++p) {
         if (!profiles[p]) {
             continue;
@@ -119,33 +126,44 @@ void Position::VisitCountingPoints(const ProfileList& profiles, Visit&& visit, S
             from = static_cast<std::size_t>(window.first);
             to = static_cast<std::size_t>(window.last) + 1;
         }
-        for (std::size_t i = from; i < to; ++i) {
-            const double x = profile.profile_data_x32[i];
-            const double z = profile.profile_data_z32[i];
-            if (!IsMeasured(z) || !std::isfinite(x)) {
-                continue;
-            }
-            if (region_enabled_ && !(z_min_ <= z && z <= z_max_)) {
-                continue;
-            }
-            if (region_enabled_ && !windowed && !(x_min_ <= x && x <= x_max_)) {
-                continue;
-            }
-            visit(x, z);
-        }
+        const PointTest test{region_enabled_, region_enabled_ && !windowed, x_min_, x_max_, z_min_, z_max_};
+        visitRange(profile.profile_data_x32.data(), profile.profile_data_z32.data(), from, to, test);
     }
 }
 
-template <class Better>
-bool Position::KeepBest(const ProfileList& profiles, Better&& better, Result& result) const {
-    bool found = false;
-    Result best{0.0, 0.0};
-    VisitCountingPoints(
+template <class Visit>
+void Position::VisitCountingPoints(const ProfileList& profiles, Visit&& visit, Span* span) const {
+    VisitExaminedRanges(
         profiles,
-        [&](double x, double z) {
-            if (!found || better(Result{x, z}, best)) {
-                best = {x, z};
-                found = true;
+        [&visit](const double* xs, const double* zs, std::size_t from, std::size_t to,
+                 const PointTest& test) {
+            for (std::size_t i = from; i < to; ++i) {
+                if (test.Counts(xs[i], zs[i])) {
+                    visit(xs[i], zs[i]);
+                }
+            }
+        },
+        span);
+}
+
+template <class Better>
+bool Position::KeepBest(const ProfileList& profiles, Better&& better, const Result& start,
+                        Result& result) const {
+    // From a start that every counting point beats, the walk needs no test
+    // of whether a point was found yet and keeps a point by a select.
+    bool found = false;
+    Result best = start;
+    VisitExaminedRanges(
+        profiles,
+        [&](const double* xs, const double* zs, std::size_t from, std::size_t to, const PointTest& test) {
+            for (std::size_t i = from; i < to; ++i) {
+                const double x = xs[i];
+                const double z = zs[i];
+                const bool counts = test.Counts(x, z);
+                const bool take = counts && better(Result{x, z}, best);
+                found = found || counts;
+                best[0] = take ? x : best[0];
+                best[1] = take ? z : best[1];
             }
         },
         nullptr);
@@ -157,11 +175,15 @@ bool Position::KeepBest(const ProfileList& profiles, Better&& better, Result& re
 
 bool Position::GetMaxXResult(const ProfileList& profiles, Result& result) const {
     // Forward with >=: of equal x the latest profile's highest index stays.
-    return KeepBest(profiles, [](const Result& point, const Result& best) { return point[0] >= best[0]; }, result);
+    return KeepBest(
+        profiles, [](const Result& point, const Result& best) { return point[0] >= best[0]; }, kLowest,
+        result);
 }
 
 bool Position::GetMinXResult(const ProfileList& profiles, Result& result) const {
-    return KeepBest(profiles, [](const Result& point, const Result& best) { return point[0] < best[0]; }, result);
+    return KeepBest(
+        profiles, [](const Result& point, const Result& best) { return point[0] < best[0]; }, kHighest,
+        result);
 }
 
 bool Position::ZRankResult(const ProfileList& profiles, double percentile, bool largest, Result& result) const {
@@ -172,7 +194,17 @@ bool Position::ZRankResult(const ProfileList& profiles, double percentile, bool 
             [largest](const Result& point, const Result& best) {
                 return largest ? point[1] >= best[1] : point[1] <= best[1];
             },
-            result);
+            largest ? kLowest : kHighest, result);
+    }
+    if (percentile >= 100.0) {
+        // The rank is the last: the greatest (z, x) pair, found in one pass
+        // instead of gathering every point for the selection.
+        return KeepBest(
+            profiles,
+            [](const Result& point, const Result& best) {
+                return point[1] > best[1] || (point[1] == best[1] && point[0] > best[0]);
+            },
+            kLowest, result);
     }
     std::vector<std::pair<double, double>> points;  // (z, x)
     VisitCountingPoints(profiles, [&](double x, double z) { points.emplace_back(z, x); }, nullptr);

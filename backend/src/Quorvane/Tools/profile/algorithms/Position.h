@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Quorvane/Tools/profile/algorithms/ProfileIndexWindow.h"
+
 #include <array>
+#include <cmath>
 #include <memory>
 #include <tuple>
 #include <utility>
@@ -61,13 +64,31 @@ private:
         int first = 0;
         int last = -1;
     };
-    // Calls visit(x, z) for every counting point in profile and index order;
-    // the span of the first profile's window (window path only) goes to span.
+    // Whether an examined point counts: measured, and inside the region's Z
+    // band, and its X bound where the index window does not stand for it.
+    struct PointTest {
+        bool z_bound;
+        bool x_bound;
+        double x_min, x_max, z_min, z_max;
+        bool Counts(double x, double z) const {
+            const bool measured = IsMeasured(z) && std::isfinite(x);
+            const bool inZ = !z_bound || (z_min <= z && z <= z_max);
+            const bool inX = !x_bound || (x_min <= x && x <= x_max);
+            return measured && inZ && inX;
+        }
+    };
+    // Calls visitRange(x values, z values, first index, end index, test)
+    // for each profile's examined index range in profile order; the span of
+    // the first profile's window (window path only) goes to span.
+    template <class VisitRange>
+    void VisitExaminedRanges(const ProfileList& profiles, VisitRange&& visitRange, Span* span) const;
+    // Calls visit(x, z) for every counting point, in the same order.
     template <class Visit>
     void VisitCountingPoints(const ProfileList& profiles, Visit&& visit, Span* span) const;
-    // The counting point that better(point, best so far) keeps last.
+    // The counting point that better(point, best so far) keeps last; best
+    // starts at `start`, which better must let every counting point beat.
     template <class Better>
-    bool KeepBest(const ProfileList& profiles, Better&& better, Result& result) const;
+    bool KeepBest(const ProfileList& profiles, Better&& better, const Result& start, Result& result) const;
     bool ZRankResult(const ProfileList& profiles, double percentile, bool largest, Result& result) const;
     bool UsesWindow(const ProfileList& profiles) const;
 

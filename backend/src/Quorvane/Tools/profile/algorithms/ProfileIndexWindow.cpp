@@ -16,10 +16,6 @@ bool IsUniformGrid(const scan::ProfileData& profile) {
     return profile.uniform_sampling && IsUsableGridPitch(profile.resolution) && std::isfinite(profile.x_begin);
 }
 
-bool IsMeasured(double z) {
-    return std::isfinite(z) && z != scan::InvalidValue;
-}
-
 std::size_t PointCount(const scan::ProfileData& profile) {
     return std::min(profile.profile_data_x32.size(), profile.profile_data_z32.size());
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Quorvane/records/LightPoint.h"
+
+#include <cmath>
 #include <cstddef>
 
 namespace Quorvane::scan {
@@ -34,7 +37,10 @@ bool IsUsableGridPitch(double resolution);
 bool IsUniformGrid(const scan::ProfileData& profile);
 
 // A Z that takes part in fits: finite and not the missing-point mark.
-bool IsMeasured(double z);
+// Inline: every point loop of the tools asks it.
+inline bool IsMeasured(double z) {
+    return std::isfinite(z) && z != scan::InvalidValue;
+}
 
 // Number of points of a profile (the shorter of its X and Z lists).
 std::size_t PointCount(const scan::ProfileData& profile);
