@@ -34,6 +34,12 @@ if(QUORVANE_SANITIZE STREQUAL "address")
   # header, and halt_on_error stops the program on every other report.
   set(sanitizer_flags -fsanitize=address,undefined -fno-sanitize-recover=undefined -fsanitize-recover=null
     -fno-omit-frame-pointer)
+  # clang names the inlined frame of that report by its bare name, which
+  # ubsan.supp cannot tell from our own code's: clang leaves the check out of
+  # that one third-party function where it compiles it.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_compile_options(-fsanitize-ignorelist=${QUORVANE_SANITIZER_DIR}/ubsan_ignorelist.txt)
+  endif()
   set(QUORVANE_SANITIZER_TEST_ENVIRONMENT
     "ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1"
     "LSAN_OPTIONS=suppressions=${QUORVANE_SANITIZER_DIR}/lsan.supp"

@@ -117,6 +117,10 @@ LocalizedDockHeader::LocalizedDockHeader(const QString& title, LocalizedDock* do
         popupLayout->addWidget(help_browser_, 1);
         help_popup_->SetContentWidget(help_browser_);
         help_popup_->AttachToButton(help_button_);
+        if (popupParent == nullptr) {
+            // No window owns this popup: it goes with its header (unless it went first).
+            connect(this, &QObject::destroyed, help_popup_, [popup = help_popup_] { delete popup; });
+        }
     }
 
     auto* layout = new QHBoxLayout(this);

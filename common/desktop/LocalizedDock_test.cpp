@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -112,6 +113,24 @@ TEST_F(DockFixture, HelpButtonOpensThePopup) {
     EXPECT_TRUE(
         Quorvane::testing::WaitFor([&] { return dock->GetHeader()->GetHelpPopup()->isVisible(); }, 10s));
     dock->GetHeader()->GetHelpPopup()->hide();
+}
+
+// Built while no window runs, the help popup has no parent: it goes with the
+// dock, and one the window owns stays until the window goes.
+TEST_F(DockFixture, AHelpPopupWithoutAWindowGoesWithItsDock) {
+    DockOptions().help_parent = [] { return static_cast<QWidget*>(nullptr); };
+    auto* dock = new LocalizedDock("SCAN_PANEL", " Scan", "");
+    QPointer<Quorvane::ui::QSexyToolTip> popup = dock->GetHeader()->GetHelpPopup();
+    ASSERT_FALSE(popup.isNull());
+    EXPECT_EQ(popup->parent(), nullptr);
+    delete dock;
+    EXPECT_TRUE(popup.isNull());
+
+    DockOptions().help_parent = [this] { return &window_; };
+    dock = new LocalizedDock("SCAN_PANEL", " Scan", "");
+    popup = dock->GetHeader()->GetHelpPopup();
+    delete dock;
+    EXPECT_FALSE(popup.isNull());
 }
 
 TEST_F(DockFixture, DraggingOrDoubleClickingTheHeaderLeavesTheDockInPlace) {

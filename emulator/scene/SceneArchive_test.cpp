@@ -49,7 +49,9 @@ protected:
         return count;
     }
     testing::TestFolder folder_;
-    const fs::path root_{folder_.Path()};
+    // One level down: an entry that escapes lands in this test's own folder,
+    // not in the shared temporary one where another program may keep an "x".
+    const fs::path root_{fs::path(folder_.Path()) / "scene"};
 };
 
 TEST_F(SceneArchiveUnpack, AGoodArchiveReplacesTheDataFolderWhole) {

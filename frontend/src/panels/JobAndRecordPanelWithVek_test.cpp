@@ -148,7 +148,8 @@ TEST_F(JobStripWithVek, JobsCreationSaveAndPlayThroughTheSensor) {
     // A typed new name and Return: the sensor's answer lists and selects it.
     QComboBox* box = strip_->GetJobBox();
     box->setFocus();
-    QApplication::sendEvent(box, new QFocusEvent(QEvent::FocusIn));
+    QFocusEvent focusIn(QEvent::FocusIn);
+    QApplication::sendEvent(box, &focusIn);
     box->lineEdit()->selectAll();
     QTest::keyClicks(box, "Line B");
     QTest::keyClick(box, Qt::Key_Return);

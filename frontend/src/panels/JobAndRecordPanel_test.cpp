@@ -211,7 +211,8 @@ TEST_F(JobStrip, ReturnOnANewNameCreatesOneJobAndUndoesTheInsertedRow) {
     EXPECT_EQ(Panel().GetJobBox()->count(), 2);
     // Losing focus shows the current job again.
     Panel().GetJobBox()->clearFocus();
-    QApplication::sendEvent(Panel().GetJobBox(), new QFocusEvent(QEvent::FocusOut));
+    QFocusEvent focusOut(QEvent::FocusOut);
+    QApplication::sendEvent(Panel().GetJobBox(), &focusOut);
     EXPECT_EQ(Panel().GetJobBox()->currentText(), "Renamed job");
 }
 
@@ -243,7 +244,8 @@ TEST_F(JobStrip, AShownNameWithItsNotSavedMarkIsNeverSentBackAsANewJob) {
     EXPECT_EQ(box->currentText(), nineteen);
     EXPECT_EQ(Panel().GetSaveIconPath(), ":/app/app/medium/save.png");
     box->setFocus();
-    QApplication::sendEvent(box, new QFocusEvent(QEvent::FocusIn));
+    QFocusEvent focusIn(QEvent::FocusIn);
+    QApplication::sendEvent(box, &focusIn);
     EXPECT_EQ(box->lineEdit()->maxLength(), JobAndRecordPanel::kJobNameLength);
 }
 

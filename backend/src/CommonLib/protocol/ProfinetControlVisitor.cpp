@@ -11,7 +11,6 @@
 #include "Quorvane/core/BackendMessages.h"
 #include "Quorvane/core/IStateNotify.h"
 #include "Quorvane/parameter/APPSettingManager.h"
-#include "Quorvane/project/AppProject.h"
 
 #include <spdlog/spdlog.h>
 
@@ -113,9 +112,6 @@ void PnetSetNameVisitor::PreUpdate() {
     if (outpro::RunningModule<ActorManagerModule>() != nullptr) {
         ActorManagerModule::Instance().RouteMsg(StateNotifySharePtr(
             std::make_shared<IStateNotify>(CommonNotifyName::pnet_set_name_vistor_vek_finish_notify_)));
-    }
-    if (auto* project = outpro::RunningModule<project::AppProject>()) {
-        project->is_save_job = false;
     }
 }
 

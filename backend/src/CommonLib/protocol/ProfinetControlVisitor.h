@@ -41,8 +41,8 @@ public:
     bool notify_all_stopped = false;
 };
 
-// Sets the PROFINET protocol's name to a station name a controller set, and
-// leaves the project unsaved. Core module.
+// Sets the PROFINET protocol's name to a station name a controller set. Core
+// module; the control that sent it marks the project unsaved.
 class PnetSetNameVisitor : public IModuleVisitor {
 public:
     explicit PnetSetNameVisitor(std::string name, std::uint32_t routeTag = 0)

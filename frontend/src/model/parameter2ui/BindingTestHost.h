@@ -105,6 +105,18 @@ public:
         input_root->setExpanded(true);
         reference_root->setExpanded(true);
     }
+    // The pages a tool did not show were never put into a tab: no parent
+    // deletes them.
+    ~BindingHost() {
+        for (QWidget* page : {input_page, reference_page, static_cast<QWidget*>(script_input),
+                              static_cast<QWidget*>(script_output)}) {
+            if (page->parent() == nullptr) {
+                delete page;
+            }
+        }
+    }
+    BindingHost(const BindingHost&) = delete;
+    BindingHost& operator=(const BindingHost&) = delete;
 
     // What the tool panel does before every build.
     void Reset() {

@@ -53,6 +53,25 @@ std::shared_ptr<IStateNotify> PeerAnswer(const char* guid, const std::string& ru
         std::make_shared<std::string>(utility::JsonToStdString(value)));
 }
 
+// The application project on the settings the fixture's modules hold.
+class RunningProject {
+public:
+    RunningProject() {
+        event::EventManager::StartUp();
+        project::AppProject::StartUp();
+    }
+    ~RunningProject() {
+        project::AppProject::ShutDown();
+        event::EventManager::ShutDown();
+    }
+    RunningProject(const RunningProject&) = delete;
+    RunningProject& operator=(const RunningProject&) = delete;
+
+private:
+    Quorvane::testing::LocalizationScope localization_;
+    job::testing::DataFolderScope data_;
+};
+
 // The hub's run-time request state with the protocol controls registered,
 // as a PLC's requests reach it.
 class ProtocolClientControls : public ::testing::Test {
@@ -188,7 +207,13 @@ protected:
     testing::RouteTestHub hub;
 };
 
+// In the core module a new station name becomes the PROFINET protocol's
+// name; the visitor's report ends the request, and the project shows as
+// changed until it is saved.
 TEST_F(ProtocolClientControls, AStationNameEndsWhenTheCoreModuleTookIt) {
+    RunningProject project;
+    outpro::testing::ProtocolSetScope protocols("PNET-NAME-JOB");
+    project::AppProject::Instance().is_save_job = true;
     MixtureSupportState mixture{MainWith({})};
     auto info = std::make_shared<ProtocolPnetSetNameControlInfo>();
     info->station_name = "press-7";
@@ -197,30 +222,22 @@ TEST_F(ProtocolClientControls, AStationNameEndsWhenTheCoreModuleTookIt) {
     ASSERT_TRUE(visitor);
     EXPECT_EQ(visitor->station_name, "press-7");
     EXPECT_EQ(visitor->GetInitVekModule(), EModuleTyp_Core);
-    // Another notification changes nothing; the visitor's report ends it.
-    mixture.ProcessStateNotify(
-        std::make_shared<IStateNotify>(CommonNotifyName::play_trigger_vistor_vek_finish_notify_));
-    EXPECT_FALSE(HasNotify(CommonNotifyName::reset_state_control_ptr_));
-    mixture.ProcessStateNotify(
-        std::make_shared<IStateNotify>(CommonNotifyName::pnet_set_name_vistor_vek_finish_notify_));
-    EXPECT_TRUE(Released(mixture));
-}
-
-// In the core module a new station name becomes the PROFINET protocol's
-// name, and the project shows as changed until it is saved.
-TEST(PnetSetNameInCore, TheNameBecomesTheProtocolsAndTheProjectShowsUnsaved) {
-    job::testing::ProjectScope project;
-    outpro::testing::ProtocolSetScope protocols("PNET-NAME-JOB");
-    project::AppProject::Instance().is_save_job = true;
-    PnetSetNameVisitor visitor("press-7");
-    visitor.EntranceModule(EModuleTyp_Core);
-    visitor.PreUpdate();
+    visitor->EntranceModule(EModuleTyp_Core);
+    visitor->PreUpdate();
     EXPECT_EQ(
         protocols
             .Get<outpro::ProfinetProtocol>(outpro::EProtocolType_Ethernet, outpro::EThernetSubType_Profinet)
             ->protocol_name,
         "press-7");
+    // Another notification changes nothing; the visitor's report ends it.
+    mixture.ProcessStateNotify(
+        std::make_shared<IStateNotify>(CommonNotifyName::play_trigger_vistor_vek_finish_notify_));
+    EXPECT_FALSE(HasNotify(CommonNotifyName::reset_state_control_ptr_));
+    EXPECT_TRUE(project::AppProject::Instance().is_save_job);
+    mixture.ProcessStateNotify(
+        std::make_shared<IStateNotify>(CommonNotifyName::pnet_set_name_vistor_vek_finish_notify_));
     EXPECT_FALSE(project::AppProject::Instance().is_save_job);
+    EXPECT_TRUE(Released(mixture));
 }
 
 TEST_F(ProtocolClientControls, APlayRequestOnOneSensorEndsWithThePlayVisitor) {

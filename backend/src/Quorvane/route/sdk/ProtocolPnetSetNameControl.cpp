@@ -2,7 +2,9 @@
 
 #include "CommonLib/protocol/ProfinetControlVisitor.h"
 #include "CommonLib/protocol/ProtocolControlInfo.h"
+#include "Quorvane/project/AppProject.h"
 #include "Quorvane/route/control/RouteMessages.h"
+#include "Quorvane/route/control/RunningModule.h"
 
 namespace Quorvane::route {
 
@@ -23,6 +25,10 @@ void ProtocolPnetSetNameControl::VekControlLogic() {
 void ProtocolPnetSetNameControl::UpdateControlLogic(std::shared_ptr<IStateNotify> notify) {
     if (notify && notify->GetNotifyName() == CommonNotifyName::pnet_set_name_vistor_vek_finish_notify_) {
         StopOwnWait();
+        // The new name lives in the current job's protocols until it is saved.
+        if (auto* project = RunningModule<project::AppProject>()) {
+            project->is_save_job = false;
+        }
         ToFinishControlLogic();
     }
 }

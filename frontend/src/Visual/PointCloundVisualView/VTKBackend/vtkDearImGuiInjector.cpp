@@ -99,6 +99,9 @@ vtkDearImGuiInjector::vtkDearImGuiInjector() {
 
 vtkDearImGuiInjector::~vtkDearImGuiInjector() {
     if (ImGui::GetCurrentContext() != nullptr) {
+        // A host widget's interactor never fires its exit event: the renderer
+        // set up on the first frame goes here, in the window's GL context.
+        ShutDownRenderer();
         ImGui::DestroyContext();
     }
     if (CurrentIStyle) {
@@ -261,10 +264,19 @@ void vtkDearImGuiInjector::TearDown(vtkObject*, unsigned long, void*) {
     if (Interactor) {
         Interactor->SetDone(true);
     }
-    if (FinishedSetup) {
-        ImGui_ImplOpenGL3_Shutdown();
-    }
+    ShutDownRenderer();
     InvokeEvent(ImGuiTearDownEvent);
+}
+
+void vtkDearImGuiInjector::ShutDownRenderer() {
+    // The backend clears its data on shut-down; a second call would fail.
+    if (!FinishedSetup || ImGui::GetIO().BackendRendererUserData == nullptr) {
+        return;
+    }
+    if (Interactor && Interactor->GetRenderWindow()) {
+        Interactor->GetRenderWindow()->MakeCurrent();
+    }
+    ImGui_ImplOpenGL3_Shutdown();
 }
 
 void vtkDearImGuiInjector::InterceptEvent(vtkObject* caller, unsigned long event, void* clientData, void*) {

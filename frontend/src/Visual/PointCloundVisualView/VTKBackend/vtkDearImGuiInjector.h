@@ -44,6 +44,8 @@ protected:
     ~vtkDearImGuiInjector() override;
 
 private:
+    void ShutDownRenderer();
+
     vtkSmartPointer<vtkRenderWindowInteractor> Interactor;
     vtkNew<vtkCallbackCommand> EventInterceptor;
     vtkSmartPointer<vtkInteractorStyle> CurrentIStyle;
