@@ -10,6 +10,7 @@
 #include <zmq.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -123,6 +124,16 @@ std::string g_queueLabel;
 
 // Replies from the echo process. Acknowledgements are "tag:count", so a late
 // answer to an earlier batch is never taken for the current one.
+//
+// The transport hands each reply over from its reception thread, a second
+// thread the bare pair's client has no need of. A waiter that went to sleep
+// would pay that thread's wake-up on top of every short round trip (several
+// system calls and a trip through the scheduler), so while replies come
+// quickly the waiter watches the count for a while before it sleeps, giving
+// its core away between looks; the reception thread calls the kernel only
+// when someone sleeps. Slow replies (large payloads) are waited for asleep at
+// once: a waiter that watched for them would only take a core from the
+// threads moving the data.
 class Replies {
 public:
     void Add(const char* data, std::size_t size) {
@@ -130,34 +141,81 @@ public:
             std::lock_guard<std::mutex> lock(mutex_);
             ++count_;
             last_.assign(data, size);
+            published_.store(count_, std::memory_order_release);
         }
-        // Woken outside the lock, the waiter does not block on it at once.
-        signal_.notify_all();
+        // A sleeper counted itself under the lock before it looked at the
+        // count, so it either saw this reply or is counted here. Woken
+        // outside the lock, it does not block on it at once.
+        if (sleepers_.load() > 0) {
+            signal_.notify_all();
+        }
     }
     // Waits until more than `seen` replies have arrived.
     bool WaitBeyond(std::uint64_t seen, std::chrono::milliseconds timeout) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return signal_.wait_for(lock, timeout, [&] { return count_ > seen; });
+        const auto start = std::chrono::steady_clock::now();
+        const bool arrived = Watch(seen, start) || Sleep(timeout, [&] { return count_ > seen; });
+        Took(start);
+        return arrived;
     }
-    // Waits for the acknowledgement of one tag; the number of batch messages it counted, or -1.
-    long long WaitForTag(const std::string& tag, std::chrono::milliseconds timeout) {
-        std::unique_lock<std::mutex> lock(mutex_);
+    // Waits for the acknowledgement of one tag, sent when `seen` replies had
+    // arrived; the number of batch messages it counted, or -1.
+    long long WaitForTag(const std::string& tag, std::uint64_t seen, std::chrono::milliseconds timeout) {
+        const auto start = std::chrono::steady_clock::now();
         const std::string prefix = tag + ":";
-        if (!signal_.wait_for(lock, timeout, [&] { return last_.rfind(prefix, 0) == 0; })) {
+        Watch(seen, start);
+        const bool arrived = Sleep(timeout, [&] { return last_.rfind(prefix, 0) == 0; });
+        Took(start);
+        if (!arrived) {
             return -1;
         }
+        std::lock_guard<std::mutex> lock(mutex_);
         return std::atoll(last_.c_str() + prefix.size());
     }
-    std::uint64_t Count() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return count_;
-    }
+    std::uint64_t Count() { return published_.load(std::memory_order_acquire); }
 
 private:
+    // Longer than a short loopback round trip on a busy machine, short
+    // enough to leave the cores to others when the answer is slow.
+    static constexpr std::chrono::microseconds kWatch{300};
+
+    // True when a reply beyond `seen` arrived while watching.
+    bool Watch(std::uint64_t seen, std::chrono::steady_clock::time_point start) {
+        if (!watch_) {
+            return false;
+        }
+        const auto until = start + kWatch;
+        while (published_.load(std::memory_order_acquire) <= seen) {
+            if (std::chrono::steady_clock::now() >= until) {
+                return false;
+            }
+            std::this_thread::yield();
+        }
+        return true;
+    }
+    // The next wait watches only if this reply came within the watch.
+    void Took(std::chrono::steady_clock::time_point start) {
+        watch_ = std::chrono::steady_clock::now() - start < kWatch;
+    }
+    // Waits asleep, under the lock, until `ready` holds.
+    template <class Predicate>
+    bool Sleep(std::chrono::milliseconds timeout, Predicate ready) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ++sleepers_;
+        const bool result = signal_.wait_for(lock, timeout, ready);
+        --sleepers_;
+        return result;
+    }
+
     std::mutex mutex_;
     std::condition_variable signal_;
+    // Guarded by mutex_.
     std::uint64_t count_ = 0;
     std::string last_;
+    // count_, readable without the lock.
+    std::atomic<std::uint64_t> published_{0};
+    std::atomic<int> sleepers_{0};
+    // The waiting thread's own.
+    bool watch_ = true;
 };
 
 // The two clients offer the same four operations, so both are measured by
@@ -186,8 +244,9 @@ struct TransportClient {
     // Sends the end of a batch; the number of batch messages the echo counted, or -1.
     long long EndAndWait(std::chrono::milliseconds timeout) {
         const std::string tag = std::to_string(++tags);
+        const auto seen = acks.Count();
         end.PublishRaw(tag, kGenericMessageType);
-        return acks.WaitForTag(tag, timeout);
+        return acks.WaitForTag(tag, seen, timeout);
     }
 
     Node node;

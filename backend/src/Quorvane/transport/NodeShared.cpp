@@ -417,10 +417,10 @@ std::uint64_t NodeShared::DroppedMessages() const { return impl->dropped.load();
 
 // A socket's descriptor only says that the socket may have news, and it
 // stays quiet about what the socket learnt while this thread used it. So a
-// socket is asked for its events after this thread used it or after its
-// descriptor fired, and only then: each asking costs system calls, and
-// zmq::poll asks every socket twice per pass, which cost more than a small
-// message itself.
+// socket is asked for its events after this thread used it without reading
+// it empty, or after its descriptor fired, and only then: each asking costs
+// system calls, and zmq::poll asks every socket twice per pass, which cost
+// more than a small message itself.
 void NodeShared::RunReceptionTask() {
     using Receiver = bool (NodeShared::*)();
     zmq::socket_t* const sockets[kPolledSockets] = {&impl->data_in_socket, &impl->request_in_socket,
@@ -459,9 +459,14 @@ void NodeShared::RunReceptionTask() {
             if (events & ZMQ_POLLIN) {
                 // Read until it has nothing more (or the limit), so a
                 // burst costs one wait, not one per message.
-                for (int n = 0; n < kDrainLimit && (this->*receivers[i])(); ++n) {
+                int n = 0;
+                while (n < kDrainLimit && (this->*receivers[i])()) {
+                    ++n;
                 }
-                ask[i] = true;
+                // The read that found nothing took in the socket's news
+                // first, so its descriptor tells of the next message; only a
+                // drain cut short by the limit leaves some to ask for.
+                ask[i] = n == kDrainLimit;
                 received = true;
             }
         }
