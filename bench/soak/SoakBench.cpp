@@ -276,9 +276,11 @@ void BM_SoakSimulatedHead(benchmark::State& state) {
         double reconstructionCpu = 0.0, captureCpu = 0.0;
         // The stages' counts over time: the camera's intake and the
         // reconstruction's output (counters any thread may read) every 100 us,
-        // the capture loop's measured frames after each of its rounds.
-        CountSamples intake, reconstructed, measured, dropped;
-        intake.reserve(1 << 20), reconstructed.reserve(1 << 20), measured.reserve(1 << 22);
+        // the capture loop's measured frames too (for the stages' latency) and
+        // after each of its rounds (for the rounds' length).
+        CountSamples intake, reconstructed, measuredSeen, measured, dropped;
+        intake.reserve(1 << 20), reconstructed.reserve(1 << 20), measuredSeen.reserve(1 << 20),
+            measured.reserve(1 << 22);
         dropped.reserve(1 << 20);
         // The deepest backlog of the reconstruction's and the capture loop's
         // queues in each second of the run: how near a stage came to its limit.
@@ -296,6 +298,7 @@ void BM_SoakSimulatedHead(benchmark::State& state) {
                 captureBacklog = std::max(captureBacklog, memory.sync_frame_queue_->size_approx());
                 intake.emplace_back(now, statistics.profile_call_back_trigger.load());
                 reconstructed.emplace_back(now, statistics.profile_reconstruction_trigger.load());
+                measuredSeen.emplace_back(now, core.GetFramesMeasured());
                 dropped.emplace_back(now, statistics.profile_call_back_drop.load() +
                                               statistics.camera_strip_drop.load() +
                                               statistics.camera_trigger_drop.load() +
@@ -343,11 +346,12 @@ void BM_SoakSimulatedHead(benchmark::State& state) {
         // frames on in order, so with no drop the n-th frame counted by one
         // stage is the n-th of every other, and the n-th profile the client
         // receives carries its camera frame time. Each time is when the
-        // count was seen (within 100 us, or one round of the capture loop).
+        // count was seen (within 100 us).
         const auto& arrivals = client.Arrivals();
         const std::size_t n = std::min<std::size_t>(arrivals.size(), counts.frames_measured);
-        const std::vector<std::int64_t> taken = PassingTimes(intake, n), made = PassingTimes(reconstructed, n),
-                                        done = PassingTimes(measured, n);
+        const std::vector<std::int64_t> taken = PassingTimes(intake, n),
+                                        made = PassingTimes(reconstructed, n),
+                                        done = PassingTimes(measuredSeen, n);
         struct Stage {
             const char* name;
             std::vector<std::int64_t> latencies;

@@ -971,7 +971,7 @@ bool CoreModule::ProcessProfiles() {
             return false;
         }
     }
-    ++frames_measured_;
+    CountMeasured();
     return true;
 }
 
@@ -1066,7 +1066,7 @@ bool CoreModule::ProcessPointCloud() {
             ++run_time_mat_.processed_cloud_count;
         }
     }
-    ++frames_measured_;
+    CountMeasured();
     return true;
 }
 
@@ -1208,7 +1208,7 @@ void CoreModule::PlaceCameraClock(FrameLatencyMonitor& latency) {
 
 FrameRoadCounts CoreModule::CountFrameRoad() const {
     FrameRoadCounts counts;
-    counts.frames_measured = frames_measured_;
+    counts.frames_measured = GetFramesMeasured();
     counts.frames_taken = frames_taken_;
     counts.capture_refused = capture_refused_;
     if (Running<TrackStatisManager>()) {

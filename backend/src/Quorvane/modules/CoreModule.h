@@ -97,7 +97,8 @@ public:
     const CoreStatusLine& GetStatusLine() const { return status_line_; }
     // Frames of scan-data files dropped because their bytes were malformed.
     std::uint64_t GetMalformedReplayFrames() const { return malformed_replay_frames_; }
-    std::uint64_t GetFramesMeasured() const { return frames_measured_; }
+    // Any thread may read it while the capture loop runs.
+    std::uint64_t GetFramesMeasured() const { return frames_measured_.load(std::memory_order_relaxed); }
     // The frame road's totals: the pipeline counters and the capture loop's own.
     FrameRoadCounts CountFrameRoad() const;
 
@@ -188,7 +189,13 @@ private:
     std::uint64_t mesh_serializer_handle_ = 0;
     std::uint64_t malformed_replay_frames_ = 0;
     std::uint64_t frame_guid_counter_ = 0;
-    std::uint64_t frames_measured_ = 0;
+    // Written by the capture loop alone.
+    std::atomic<std::uint64_t> frames_measured_{0};
+    // One writer: a plain add, published for readers.
+    void CountMeasured() {
+        frames_measured_.store(frames_measured_.load(std::memory_order_relaxed) + 1,
+                               std::memory_order_relaxed);
+    }
     std::uint64_t frames_taken_ = 0;
     std::uint64_t capture_refused_ = 0;
     HubSink hub_sink_;
