@@ -167,9 +167,31 @@ DIRECT_ROAD_INLINE Doubles Magnitude(const Doubles& v) {
     return BitCast<Doubles>(BitCast<DoubleMasks>(v) & noSign);
 }
 
+// Lanes of N 32-bit whole numbers, doubles and double masks, for the loops
+// the build with 128-bit registers only works in halves: it holds the masks
+// of 128-bit vectors as they are, where those of wider ones are narrowed
+// and widened again with every logical step.
+template <std::size_t N>
+using IntsOf = std::int32_t __attribute__((vector_size(4 * N)));
+template <std::size_t N>
+using DoublesOf = double __attribute__((vector_size(8 * N)));
+template <std::size_t N>
+using MasksOf = std::int64_t __attribute__((vector_size(8 * N)));
+
+// 0, 1, ... N - 1.
+template <std::size_t N>
+DIRECT_ROAD_INLINE IntsOf<N> LaneNumbers() {
+    IntsOf<N> lanes{};
+    for (std::size_t lane = 0; lane < N; ++lane) {
+        lanes[lane] = static_cast<std::int32_t>(lane);
+    }
+    return lanes;
+}
+
 // |v| <= limit, by two comparisons (a 128-bit processor build may have no
 // magnitude of 32-bit lanes).
-DIRECT_ROAD_INLINE WideInts Within(const WideInts& v, std::int32_t limit) {
+template <class Vector>
+DIRECT_ROAD_INLINE Vector Within(const Vector& v, std::int32_t limit) {
     return (v <= limit) & (v >= -limit);
 }
 
@@ -230,12 +252,16 @@ std::atomic<bool> portable_road{false};
 
 // `Name` with its two builds of `Body` (an expression of the parameters):
 // the portable one, the one for 256-bit vectors, and the choice between them.
+// `kHalves` tells `Body` whether its build has 128-bit registers only, where
+// some loops go better in halves (see IntsOf).
 #ifdef DIRECT_ROAD_WIDE
 #define DIRECT_ROAD_CLONES(Return, Name, Params, Args, Body)       \
     Return Name##Portable Params {                                 \
+        [[maybe_unused]] constexpr bool kHalves = true;            \
         return Body;                                               \
     }                                                              \
     [[gnu::target("avx2")]] Return Name##Wide Params {             \
+        [[maybe_unused]] constexpr bool kHalves = false;           \
         return Body;                                               \
     }                                                              \
     Return Name Params {                                           \
@@ -244,6 +270,7 @@ std::atomic<bool> portable_road{false};
 #else
 #define DIRECT_ROAD_CLONES(Return, Name, Params, Args, Body) \
     Return Name Params {                                     \
+        [[maybe_unused]] constexpr bool kHalves = true;      \
         return Body;                                         \
     }
 #endif
@@ -313,6 +340,15 @@ using AffineCell = ReconstructionImgLightLine::AffineCell;
 
 // The lanes of a mask (each all ones or none) as the bits of a whole
 // number (lane 0 the lowest).
+DIRECT_ROAD_INLINE unsigned LaneBits(const Ints& mask) {
+#if defined(__SSE2__)
+    return static_cast<unsigned>(_mm_movemask_ps(BitCast<__m128>(mask)));
+#else
+    const Ints bits = mask & Ints{1, 2, 4, 8};
+    return static_cast<unsigned>(bits[0] | bits[1] | bits[2] | bits[3]);
+#endif
+}
+
 DIRECT_ROAD_INLINE unsigned LaneBits(const WideInts& mask) {
 #if defined(__SSE2__)
     // The processor's own sign-bit gather, one per half.
@@ -557,43 +593,56 @@ constexpr LaneLists MakeLaneLists() {
 
 constexpr LaneLists kLaneLists = MakeLaneLists();
 
-// The grid points of each pair, eight at a time: whole numbers only. With
-// List, the pairs that reach two grid points or more are also listed in
-// `reaching` (each group stores eight entries, so the list runs up to eight
-// past its end), and how many is returned; the lanes past the last pair
-// then break the line, so they are neither listed nor looked at later.
-template <bool List>
+// Pairs k to k + N - 1 of ReachBody: their grid points, and the lanes of
+// those that reach two grid points or more as bits (with List).
+template <bool List, std::size_t N>
+DIRECT_ROAD_INLINE unsigned ReachLanes(const Block& b, std::int32_t count, std::int32_t pairs, std::size_t k,
+                                       std::int32_t* __restrict lows, std::int32_t* __restrict spans) {
+    using Lanes = IntsOf<N>;
+    const Lanes start = Load<Lanes>(b.first + k), end = Load<Lanes>(b.last + k + 1);
+    // The larger from the sum (both within 1e9), one selection fewer.
+    const Lanes lo = start < end ? start : end, hi = (start + end) - lo;
+    Lanes joined = Within(Load<Lanes>(b.image_column + k) - Load<Lanes>(b.image_column + k + 1), 1) &
+                   Within(Load<Lanes>(b.image_row + k) - Load<Lanes>(b.image_row + k + 1), 4) & (lo >= 0) &
+                   (hi < count);
+    const Lanes own = LaneNumbers<N>() + static_cast<std::int32_t>(k);
+    if constexpr (List) {
+        joined &= own < pairs;
+    }
+    const Lanes span = (hi - lo) | ~joined;  // -1: all bits set
+    // A pair that breaks the line offers nothing, at a grid point of its
+    // own: one shared by a run of such pairs would make each wait for the
+    // one before it.
+    Store(lows + k, joined ? lo : own & (own < count));
+    Store(spans + k, span);
+    if constexpr (List) {
+        return LaneBits(span > 0);
+    }
+    return 0;
+}
+
+// The grid points of each pair, eight at a time (in two halves with
+// Halves): whole numbers only. With List, the pairs that reach two grid
+// points or more are also listed in `reaching` (each group stores eight
+// entries, so the list runs up to eight past its end), and how many is
+// returned; the lanes past the last pair then break the line, so they are
+// neither listed nor looked at later.
+template <bool List, bool Halves = false>
 DIRECT_ROAD_INLINE std::size_t ReachBody(const Frame& f, Block& b, std::size_t pairs) {
-    const WideInts count = WideSplat(f.count);
-    const std::int32_t* __restrict firsts = b.first;
-    const std::int32_t* __restrict lasts = b.last;
-    const std::int32_t* __restrict imageColumns = b.image_column;
-    const std::int32_t* __restrict imageRows = b.image_row;
+    const std::int32_t count = f.count, last = static_cast<std::int32_t>(pairs);
     std::int32_t* __restrict lows = b.low;
     std::int32_t* __restrict spans = b.span;
     std::int32_t* __restrict reaching = b.reaching;
-    const WideInts lanes = {0, 1, 2, 3, 4, 5, 6, 7};
-    const WideInts last = WideSplat(static_cast<std::int32_t>(pairs));
     std::size_t listed = 0;
     for (std::size_t k = 0; k < pairs; k += kWideLanes) {
-        const WideInts start = Load<WideInts>(firsts + k), end = Load<WideInts>(lasts + k + 1);
-        // The larger from the sum (both within 1e9), one selection fewer.
-        const WideInts lo = start < end ? start : end, hi = (start + end) - lo;
-        WideInts joined = Within(Load<WideInts>(imageColumns + k) - Load<WideInts>(imageColumns + k + 1), 1) &
-                          Within(Load<WideInts>(imageRows + k) - Load<WideInts>(imageRows + k + 1), 4) &
-                          (lo >= 0) & (hi < count);
-        if constexpr (List) {
-            joined &= lanes + static_cast<std::int32_t>(k) < last;
+        unsigned mask;
+        if constexpr (Halves) {
+            mask = ReachLanes<List, kLanes>(b, count, last, k, lows, spans) |
+                   ReachLanes<List, kLanes>(b, count, last, k + kLanes, lows, spans) << kLanes;
+        } else {
+            mask = ReachLanes<List, kWideLanes>(b, count, last, k, lows, spans);
         }
-        const WideInts span = (hi - lo) | ~joined;  // -1: all bits set
-        // A pair that breaks the line offers nothing, at a grid point of its
-        // own: one shared by a run of such pairs would make each wait for
-        // the one before it.
-        const WideInts own = lanes + static_cast<std::int32_t>(k);
-        Store(lows + k, joined ? lo : own & (own < count));
-        Store(spans + k, span);
         if constexpr (List) {
-            const unsigned mask = LaneBits(span > 0);
             const WideInts at = __builtin_convertvector(Load<EightLanes>(kLaneLists.lanes[mask]), WideInts);
             Store(reaching + listed, at + static_cast<std::int32_t>(k));
             listed += kLaneLists.count[mask];
@@ -606,7 +655,8 @@ DIRECT_ROAD_INLINE std::size_t ReachBody(const Frame& f, Block& b, std::size_t p
 // number): such a pair keeps only its two ends. Handed back through a
 // reference: clang refuses a call returning four-lane vectors in the plain
 // processor build.
-DIRECT_ROAD_INLINE void Jumps(const Doubles& dz, double zJump, DoubleMasks& jump) {
+template <class Vector, class Masks>
+DIRECT_ROAD_INLINE void Jumps(const Vector& dz, double zJump, Masks& jump) {
     jump = ~((dz < zJump) & (dz > -zJump));
 }
 
@@ -757,13 +807,7 @@ DIRECT_ROAD_INLINE void OfferBody(const Frame& f, Block& b, std::size_t pairs) {
 // The lanes of a four-lane mask (each all ones or none) as the bits of a
 // whole number (lane 0 the lowest).
 DIRECT_ROAD_INLINE unsigned FourLaneBits(const DoubleMasks& mask) {
-    const Ints narrow = __builtin_convertvector(mask, Ints);
-#if defined(__SSE2__)
-    return static_cast<unsigned>(_mm_movemask_ps(BitCast<__m128>(narrow)));
-#else
-    const Ints bits = narrow & Ints{1, 2, 4, 8};
-    return static_cast<unsigned>(bits[0] | bits[1] | bits[2] | bits[3]);
-#endif
+    return LaneBits(__builtin_convertvector(mask, Ints));
 }
 
 // The lanes set in each four-lane mask, in lane order (the entries past
@@ -907,9 +951,45 @@ DIRECT_ROAD_INLINE void OfferSpreadBody(const Frame& f, Block& b, std::size_t pa
 // then placed all but the pairs of the slow road.
 constexpr std::size_t kEveryPair = ~std::size_t{0};
 
+// Pairs k to k + N - 1 of OfferSplitBody's first pass: the mean of each
+// within one grid point onto the grid, placed straight from the registers
+// (not read back by a loop of their own); `slow` gathers the lanes within
+// one grid point that jump.
+template <std::size_t N>
+DIRECT_ROAD_INLINE void PlaceMeans(const std::int32_t* __restrict spans, const double* __restrict zs,
+                                   const std::int32_t* __restrict lows, std::size_t k, double shiftZ,
+                                   double zJump, double zBottom, double zTop, double* __restrict work,
+                                   MasksOf<N>& slow) {
+    using Lanes = DoublesOf<N>;
+    using Masks = MasksOf<N>;
+    const IntsOf<N> span = Load<IntsOf<N>>(spans + k);
+    Lanes z0, z1;
+    Load(z0, zs + k), Load(z1, zs + k + 1);
+    // Widened lane by lane, as Widen does (one conversion).
+    Lanes reach{};
+    for (std::size_t lane = 0; lane < N; ++lane) {
+        reach[lane] = static_cast<double>(span[lane]);
+    }
+    const Masks within = reach == 0.0;
+    const Lanes dz = z1 - z0;
+    Masks jump;
+    Jumps(dz, zJump, jump);
+    const Lanes mean = (z0 + z1) / 2;
+    // A pair that jumps offers nothing here: it is listed for the slow road.
+    // A miss offers "not a number" (all bits set).
+    const Masks misses = ~within | jump | (mean < zBottom) | (mean > zTop);
+    const Lanes offer = BitCast<Lanes>(BitCast<Masks>(mean + shiftZ) | misses);
+    slow |= within & jump;
+#pragma GCC unroll 4
+    for (std::size_t lane = 0; lane < N; ++lane) {
+        Raise(work + lows[k + lane], offer[lane]);
+    }
+}
+
+template <bool Halves>
 DIRECT_ROAD_INLINE std::size_t OfferSplitBody(const Frame& f, Block& b, std::size_t pairs,
                                               double* __restrict work) {
-    std::size_t listed = ReachBody<true>(f, b, pairs);
+    std::size_t listed = ReachBody<true, Halves>(f, b, pairs);
     if (2 * listed > pairs) {
         OfferSpreadBody(f, b, pairs, work);
         return kEveryPair;
@@ -918,38 +998,21 @@ DIRECT_ROAD_INLINE std::size_t OfferSplitBody(const Frame& f, Block& b, std::siz
     const std::int32_t* __restrict spans = b.span;
     const double* __restrict zs = b.z;
     const std::int32_t* __restrict lows = b.low;
-    DoubleMasks slow{};
+    constexpr std::size_t kPart = Halves ? kLanes / 2 : kLanes;
+    MasksOf<kPart> slow{};
     for (std::size_t k = 0; k < pairs; k += kLanes) {
-        const Ints span = Load<Ints>(spans + k);
-        Doubles z0, z1;
-        Load(z0, zs + k), Load(z1, zs + k + 1);
-        // Widened lane by lane, as Widen does (one conversion); clang does
-        // not build a call returning four doubles into the plain processor
-        // build of this loop.
-        const Doubles reach = {static_cast<double>(span[0]), static_cast<double>(span[1]),
-                               static_cast<double>(span[2]), static_cast<double>(span[3])};
-        const DoubleMasks within = reach == 0.0;
-        const Doubles dz = z1 - z0;
-        DoubleMasks jump;
-        Jumps(dz, zJump, jump);
-        const Doubles mean = (z0 + z1) / 2;
-        // A pair that jumps offers nothing here: it is listed for the slow
-        // road below.
-        // A miss offers "not a number" (all bits set).
-        const DoubleMasks misses = ~within | jump | (mean < zBottom) | (mean > zTop);
-        const Doubles offer = BitCast<Doubles>(BitCast<DoubleMasks>(mean + shiftZ) | misses);
-        slow |= within & jump;
-        // Placed straight from the registers, not read back by a loop of
-        // their own.
-#pragma GCC unroll 4
-        for (std::size_t lane = 0; lane < kLanes; ++lane) {
-            Raise(work + lows[k + lane], offer[lane]);
+        for (std::size_t part = 0; part < kLanes; part += kPart) {
+            PlaceMeans<kPart>(spans, zs, lows, k + part, shiftZ, zJump, zBottom, zTop, work, slow);
         }
+    }
+    bool anyJump = false;
+    for (std::size_t lane = 0; lane < kPart; ++lane) {
+        anyJump |= slow[lane] != 0;
     }
     std::int32_t* __restrict reaching = b.reaching;
     // A pair within one grid point that jumps takes the slow road with the
     // listed pairs.
-    if ((slow[0] | slow[1] | slow[2] | slow[3]) != 0) [[unlikely]] {
+    if (anyJump) [[unlikely]] {
         std::size_t n = listed;
         for (std::size_t k = 0; k < pairs; ++k) {
             const double dz = zs[k + 1] - zs[k];
@@ -980,7 +1043,7 @@ DIRECT_ROAD_INLINE std::size_t OfferSplitBody(const Frame& f, Block& b, std::siz
 }
 
 DIRECT_ROAD_CLONES(std::size_t, OfferSplit, (const Frame& f, Block& b, std::size_t pairs, double* work),
-                   (f, b, pairs, work), OfferSplitBody(f, b, pairs, work))
+                   (f, b, pairs, work), OfferSplitBody<kHalves>(f, b, pairs, work))
 
 DIRECT_ROAD_CLONES(void, OfferPairsWithPlaces, (const Frame& f, Block& b, std::size_t pairs), (f, b, pairs),
                    OfferBody<true>(f, b, pairs))
