@@ -178,6 +178,26 @@ using DoublesOf = double __attribute__((vector_size(8 * N)));
 template <std::size_t N>
 using MasksOf = std::int64_t __attribute__((vector_size(8 * N)));
 
+// N lanes widened to doubles, lane by lane (one conversion).
+template <std::size_t N>
+DIRECT_ROAD_INLINE DoublesOf<N> WidenLanes(const IntsOf<N>& v) {
+    DoublesOf<N> wide{};
+    for (std::size_t lane = 0; lane < N; ++lane) {
+        wide[lane] = static_cast<double>(v[lane]);
+    }
+    return wide;
+}
+
+// `value` in every lane.
+template <class Lanes>
+DIRECT_ROAD_INLINE Lanes Every(double value) {
+    Lanes lanes{};
+    for (std::size_t lane = 0; lane < sizeof(Lanes) / sizeof(double); ++lane) {
+        lanes[lane] = value;
+    }
+    return lanes;
+}
+
 // 0, 1, ... N - 1.
 template <std::size_t N>
 DIRECT_ROAD_INLINE IntsOf<N> LaneNumbers() {
@@ -663,12 +683,12 @@ DIRECT_ROAD_INLINE void Jumps(const Vector& dz, double zJump, Masks& jump) {
 // What a pair offers its two grid points: the height there moved by the Z
 // shift, kEmpty where it misses, and "not a number" at the second one for a
 // pair that takes the slow road.
-DIRECT_ROAD_INLINE void Offers(const Frame& f, const Doubles& height0, const DoubleMasks& misses0,
-                               const Doubles& height1, const DoubleMasks& misses1, const DoubleMasks& slow,
-                               Doubles& zLow, Doubles& zNext) {
-    constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
-    const Doubles notANumber = {kNotANumber, kNotANumber, kNotANumber, kNotANumber};
-    const Doubles empty = {kEmpty, kEmpty, kEmpty, kEmpty};
+template <class Lanes, class Masks>
+DIRECT_ROAD_INLINE void Offers(const Frame& f, const Lanes& height0, const Masks& misses0,
+                               const Lanes& height1, const Masks& misses1, const Masks& slow, Lanes& zLow,
+                               Lanes& zNext) {
+    const Lanes notANumber = Every<Lanes>(std::numeric_limits<double>::quiet_NaN());
+    const Lanes empty = Every<Lanes>(kEmpty);
     const double shiftZ = f.shift_z;
     zLow = misses0 ? empty : height0 + shiftZ;
     zNext = slow ? notANumber : misses1 ? empty : height1 + shiftZ;
@@ -687,22 +707,24 @@ DIRECT_ROAD_INLINE void StoreOffers(const Frame& f, const Doubles& height0, cons
 // Four pairs (points x0, z0 to x1, z1 reaching grid points from `low`
 // `span` more): what each offers its two grid points, and with Collect
 // where they lie in the pair.
-struct FourPairs {
-    Ints low, span;
-    Doubles x0, x1, z0, z1;
+template <std::size_t N>
+struct PairsOf {
+    IntsOf<N> low, span;
+    DoublesOf<N> x0, x1, z0, z1;
 };
+using FourPairs = PairsOf<kLanes>;
 
 // Where a pair's two grid points from `lowAt` lie in it (x0 to x0 + xSpan;
 // one half where it has no width), and whether each lies beyond the pair
 // (with the 0.001 tolerance) or is not a number.
-DIRECT_ROAD_INLINE void PlacesInPairs(const Frame& f, const Doubles& lowAt, const Doubles& x0,
-                                      const Doubles& xSpan, Doubles& t0, Doubles& t1, DoubleMasks& outside0,
-                                      DoubleMasks& outside1) {
-    const Doubles half = {0.5, 0.5, 0.5, 0.5};
+template <class Lanes, class Masks>
+DIRECT_ROAD_INLINE void PlacesInPairs(const Frame& f, const Lanes& lowAt, const Lanes& x0, const Lanes& xSpan,
+                                      Lanes& t0, Lanes& t1, Masks& outside0, Masks& outside1) {
+    const Lanes half = Every<Lanes>(0.5);
     const double xMin = f.x_min, step = f.step, shiftX = f.shift_x;
-    const DoubleMasks apart = xSpan != 0.0;
-    const Doubles gridLow = (xMin + lowAt * step) - shiftX;
-    const Doubles gridNext = (xMin + (lowAt + 1.0) * step) - shiftX;
+    const Masks apart = xSpan != 0.0;
+    const Lanes gridLow = (xMin + lowAt * step) - shiftX;
+    const Lanes gridNext = (xMin + (lowAt + 1.0) * step) - shiftX;
     t0 = apart ? (gridLow - x0) / xSpan : half;
     t1 = apart ? (gridNext - x0) / xSpan : half;
     outside0 = ~((t0 >= -kTolerance) & (t0 <= 1.0 + kTolerance));
@@ -743,25 +765,34 @@ DIRECT_ROAD_INLINE void OfferFour(const Frame& f, const FourPairs& four, double*
 // pair that takes the slow road there without reading its first offer, so
 // neither a mean nor a break is worked out here. Each pair's two offers go
 // side by side, to be placed as one; `anySlow` gathers the slow lanes.
-DIRECT_ROAD_INLINE void OfferListed(const Frame& f, const FourPairs& four, double* __restrict offers,
-                                    DoubleMasks& anySlow) {
+template <std::size_t N>
+DIRECT_ROAD_INLINE void OfferListed(const Frame& f, const PairsOf<N>& four, double* __restrict offers,
+                                    MasksOf<N>& anySlow) {
+    using Lanes = DoublesOf<N>;
+    using Masks = MasksOf<N>;
     const double zBottom = f.z_bottom, zTop = f.z_top;
-    const Doubles &x0 = four.x0, &x1 = four.x1, &z0 = four.z0, &z1 = four.z1;
-    const Doubles dz = z1 - z0;
-    DoubleMasks jump;
+    const Lanes &x0 = four.x0, &x1 = four.x1, &z0 = four.z0, &z1 = four.z1;
+    const Lanes dz = z1 - z0;
+    Masks jump;
     Jumps(dz, f.z_jump, jump);
-    const DoubleMasks slow = (Widen(four.span) > 1.0) | jump;
-    Doubles t0, t1;
-    DoubleMasks outside0, outside1;
-    PlacesInPairs(f, Widen(four.low), x0, x1 - x0, t0, t1, outside0, outside1);
-    const Doubles height0 = z0 + dz * t0;
-    const Doubles height1 = z0 + dz * t1;
-    const DoubleMasks misses0 = outside0 | (height0 < zBottom) | (height0 > zTop);
-    const DoubleMasks misses1 = outside1 | (height1 < zBottom) | (height1 > zTop);
-    Doubles zLow, zNext;
+    const Masks slow = (WidenLanes<N>(four.span) > 1.0) | jump;
+    Lanes t0, t1;
+    Masks outside0, outside1;
+    PlacesInPairs(f, WidenLanes<N>(four.low), x0, x1 - x0, t0, t1, outside0, outside1);
+    const Lanes height0 = z0 + dz * t0;
+    const Lanes height1 = z0 + dz * t1;
+    const Masks misses0 = outside0 | (height0 < zBottom) | (height0 > zTop);
+    const Masks misses1 = outside1 | (height1 < zBottom) | (height1 > zTop);
+    Lanes zLow, zNext;
     Offers(f, height0, misses0, height1, misses1, slow, zLow, zNext);
-    Store(offers, Doubles(__builtin_shufflevector(zLow, zNext, 0, 4, 1, 5)));
-    Store(offers + kLanes, Doubles(__builtin_shufflevector(zLow, zNext, 2, 6, 3, 7)));
+    if constexpr (N == kLanes) {
+        Store(offers, Doubles(__builtin_shufflevector(zLow, zNext, 0, 4, 1, 5)));
+        Store(offers + kLanes, Doubles(__builtin_shufflevector(zLow, zNext, 2, 6, 3, 7)));
+    } else {
+        static_assert(N == 2);
+        Store(offers, Lanes(__builtin_shufflevector(zLow, zNext, 0, 2)));
+        Store(offers + 2, Lanes(__builtin_shufflevector(zLow, zNext, 1, 3)));
+    }
     anySlow |= slow;
 }
 
@@ -775,6 +806,15 @@ DIRECT_ROAD_INLINE void LoadNeighbours(const double* v, std::int32_t a, std::int
     const Doubles bd = __builtin_shufflevector(Load<Two>(v + b), Load<Two>(v + d), 0, 1, 2, 3);
     first = __builtin_shufflevector(ac, bd, 0, 4, 2, 6);
     second = __builtin_shufflevector(ac, bd, 1, 5, 3, 7);
+}
+
+// The same for two places: two loads of two lanes each.
+DIRECT_ROAD_INLINE void LoadNeighbours(const double* v, std::int32_t a, std::int32_t b, DoublesOf<2>& first,
+                                       DoublesOf<2>& second) {
+    using Two = DoublesOf<2>;
+    const Two atA = Load<Two>(v + a), atB = Load<Two>(v + b);
+    first = __builtin_shufflevector(atA, atB, 0, 2);
+    second = __builtin_shufflevector(atA, atB, 1, 3);
 }
 
 // What the pairs of a block (point k and k + 1) offer their grid points.
@@ -836,44 +876,54 @@ alignas(16) constexpr std::array<FourLaneList, 16> kFourLaneLists = MakeFourLane
 // point). A pair that does not reach a grid point offers "not a number",
 // which the maximum passes over; one within one grid point offers it the
 // mean.
-template <std::int32_t J>
-DIRECT_ROAD_INLINE void SpreadFour(const Frame& f, const Ints& low, const Doubles& reach,
-                                   const DoubleMasks& usable, const Doubles& x0, const Doubles& x1,
-                                   const Doubles& z0, const Doubles& z1, double* __restrict work) {
+// N pairs at a time: four, or two in a build that works in halves.
+template <std::int32_t J, std::size_t N>
+DIRECT_ROAD_INLINE void SpreadFour(const Frame& f, const IntsOf<N>& low, const DoublesOf<N>& reach,
+                                   const MasksOf<N>& usable, const DoublesOf<N>& x0, const DoublesOf<N>& x1,
+                                   const DoublesOf<N>& z0, const DoublesOf<N>& z1, double* __restrict work) {
     using Two = double __attribute__((vector_size(16)));
+    using Lanes = DoublesOf<N>;
+    using Masks = MasksOf<N>;
     const double xMin = f.x_min, step = f.step, shiftX = f.shift_x, shiftZ = f.shift_z;
     const double zBottom = f.z_bottom, zTop = f.z_top;
-    const Doubles half = {0.5, 0.5, 0.5, 0.5};
-    const Doubles lowAt = Widen(low);
-    const Doubles dz = z1 - z0, xSpan = x1 - x0;
-    const DoubleMasks apart = xSpan != 0.0;
-    const Doubles t0 =
+    const Lanes half = Every<Lanes>(0.5);
+    const Lanes lowAt = WidenLanes<N>(low);
+    const Lanes dz = z1 - z0, xSpan = x1 - x0;
+    const Masks apart = xSpan != 0.0;
+    const Lanes t0 =
         apart ? (((xMin + (lowAt + static_cast<double>(J)) * step) - shiftX) - x0) / xSpan : half;
-    const Doubles t1 =
+    const Lanes t1 =
         apart ? (((xMin + (lowAt + static_cast<double>(J + 1)) * step) - shiftX) - x0) / xSpan : half;
-    Doubles height0 = z0 + dz * t0;
-    const Doubles height1 = z0 + dz * t1;
-    DoubleMasks kept0 =
-        usable & (reach >= static_cast<double>(J)) & (t0 >= -kTolerance) & (t0 <= 1.0 + kTolerance);
+    Lanes height0 = z0 + dz * t0;
+    const Lanes height1 = z0 + dz * t1;
+    Masks kept0 = usable & (reach >= static_cast<double>(J)) & (t0 >= -kTolerance) & (t0 <= 1.0 + kTolerance);
     if constexpr (J == 0) {
-        const DoubleMasks within = reach == 0.0;
+        const Masks within = reach == 0.0;
         height0 = within ? (z0 + z1) / 2 : height0;
         kept0 |= usable & within;
     }
-    const DoubleMasks kept1 =
+    const Masks kept1 =
         usable & (reach >= static_cast<double>(J + 1)) & (t1 >= -kTolerance) & (t1 <= 1.0 + kTolerance);
-    const DoubleMasks missed0 = ~kept0 | (height0 < zBottom) | (height0 > zTop);
-    const DoubleMasks missed1 = ~kept1 | (height1 < zBottom) | (height1 > zTop);
+    const Masks missed0 = ~kept0 | (height0 < zBottom) | (height0 > zTop);
+    const Masks missed1 = ~kept1 | (height1 < zBottom) | (height1 > zTop);
     // All bits set: "not a number".
-    const Doubles offer0 = BitCast<Doubles>(BitCast<DoubleMasks>(height0 + shiftZ) | missed0);
-    const Doubles offer1 = BitCast<Doubles>(BitCast<DoubleMasks>(height1 + shiftZ) | missed1);
-    const Doubles pairs01 = __builtin_shufflevector(offer0, offer1, 0, 4, 1, 5);
-    const Doubles pairs23 = __builtin_shufflevector(offer0, offer1, 2, 6, 3, 7);
-    const Two offers[4] = {
-        __builtin_shufflevector(pairs01, pairs01, 0, 1), __builtin_shufflevector(pairs01, pairs01, 2, 3),
-        __builtin_shufflevector(pairs23, pairs23, 0, 1), __builtin_shufflevector(pairs23, pairs23, 2, 3)};
+    const Lanes offer0 = BitCast<Lanes>(BitCast<Masks>(height0 + shiftZ) | missed0);
+    const Lanes offer1 = BitCast<Lanes>(BitCast<Masks>(height1 + shiftZ) | missed1);
+    Two offers[N];
+    if constexpr (N == kLanes) {
+        const Doubles pairs01 = __builtin_shufflevector(offer0, offer1, 0, 4, 1, 5);
+        const Doubles pairs23 = __builtin_shufflevector(offer0, offer1, 2, 6, 3, 7);
+        offers[0] = __builtin_shufflevector(pairs01, pairs01, 0, 1);
+        offers[1] = __builtin_shufflevector(pairs01, pairs01, 2, 3);
+        offers[2] = __builtin_shufflevector(pairs23, pairs23, 0, 1);
+        offers[3] = __builtin_shufflevector(pairs23, pairs23, 2, 3);
+    } else {
+        static_assert(N == 2);
+        offers[0] = __builtin_shufflevector(offer0, offer1, 0, 2);
+        offers[1] = __builtin_shufflevector(offer0, offer1, 1, 3);
+    }
 #pragma GCC unroll 4
-    for (std::size_t lane = 0; lane < kLanes; ++lane) {
+    for (std::size_t lane = 0; lane < N; ++lane) {
         double* const at = work + low[lane] + J;
         const Two held = Load<Two>(at);
         Store(at, Two(offers[lane] > held ? offers[lane] : held));
@@ -885,6 +935,33 @@ DIRECT_ROAD_INLINE void SpreadFour(const Frame& f, const Ints& low, const Double
 // the third and fourth of the pairs that reach them, listed. The pairs of
 // the slow road (wider than four grid points, or a jump) are listed in
 // `reaching`, for PlaceSlowList. No test of a lane's data takes a branch.
+// The four-lane mask of two halves.
+DIRECT_ROAD_INLINE DoubleMasks Joined(const MasksOf<2>& low, const MasksOf<2>& high) {
+    return __builtin_shufflevector(low, high, 0, 1, 2, 3);
+}
+
+// Pairs k to k + N - 1 of OfferSpreadBody's first pass; answers the lanes
+// that reach further than two grid points (and are not of the slow road).
+template <std::size_t N>
+DIRECT_ROAD_INLINE MasksOf<N> SpreadLanes(const Frame& f, const Block& b, std::size_t k, MasksOf<N>& anySlow,
+                                          double* __restrict work) {
+    using Lanes = DoublesOf<N>;
+    using Masks = MasksOf<N>;
+    const IntsOf<N> span = Load<IntsOf<N>>(b.span + k), low = Load<IntsOf<N>>(b.low + k);
+    Lanes x0, x1, z0, z1;
+    Load(x0, b.x + k), Load(x1, b.x + k + 1), Load(z0, b.z + k), Load(z1, b.z + k + 1);
+    const Lanes reach = WidenLanes<N>(span);
+    Masks jump;
+    Jumps(z1 - z0, f.z_jump, jump);
+    const Masks joined = reach >= 0.0;
+    const Masks slow = joined & ((reach > 3.0) | jump);
+    anySlow |= slow;
+    const Masks usable = joined & ~slow;
+    SpreadFour<0, N>(f, low, reach, usable, x0, x1, z0, z1, work);
+    return usable & (reach > 1.0);
+}
+
+template <bool Halves>
 DIRECT_ROAD_INLINE void OfferSpreadBody(const Frame& f, Block& b, std::size_t pairs,
                                         double* __restrict work) {
     const double zJump = f.z_jump;
@@ -894,27 +971,29 @@ DIRECT_ROAD_INLINE void OfferSpreadBody(const Frame& f, Block& b, std::size_t pa
     const double* __restrict zs = b.z;
     std::int32_t* __restrict further = b.reaching_at;
     std::size_t furtherCount = 0;
-    DoubleMasks anySlow{};
+    constexpr std::size_t kPart = Halves ? kLanes / 2 : kLanes;
+    MasksOf<kPart> slowLanes{};
+    // A copy the offers' stores cannot reach, so its terms stay in registers.
+    const Frame frame = f;
     for (std::size_t k = 0; k < pairs; k += kLanes) {
-        const Ints span = Load<Ints>(spans + k), low = Load<Ints>(lows + k);
-        Doubles x0, x1, z0, z1;
-        Load(x0, xs + k), Load(x1, xs + k + 1), Load(z0, zs + k), Load(z1, zs + k + 1);
-        const Doubles reach = Widen(span);
-        DoubleMasks jump;
-        Jumps(z1 - z0, zJump, jump);
-        const DoubleMasks joined = reach >= 0.0;
-        const DoubleMasks slow = joined & ((reach > 3.0) | jump);
-        anySlow |= slow;
-        const DoubleMasks usable = joined & ~slow;
-        const unsigned longer = FourLaneBits(usable & (reach > 1.0));
-        Store(further + furtherCount,
-              Load<Ints>(kFourLaneLists[longer].data()) + static_cast<std::int32_t>(k));
-        furtherCount += static_cast<std::size_t>(__builtin_popcount(longer));
-        SpreadFour<0>(f, low, reach, usable, x0, x1, z0, z1, work);
+        DoubleMasks longer;
+        if constexpr (Halves) {
+            const MasksOf<kPart> low = SpreadLanes<kPart>(frame, b, k, slowLanes, work);
+            longer = Joined(low, SpreadLanes<kPart>(frame, b, k + kPart, slowLanes, work));
+        } else {
+            longer = SpreadLanes<kPart>(frame, b, k, slowLanes, work);
+        }
+        const unsigned bits = FourLaneBits(longer);
+        Store(further + furtherCount, Load<Ints>(kFourLaneLists[bits].data()) + static_cast<std::int32_t>(k));
+        furtherCount += static_cast<std::size_t>(__builtin_popcount(bits));
+    }
+    bool anySlow = false;
+    for (std::size_t lane = 0; lane < kPart; ++lane) {
+        anySlow |= slowLanes[lane] != 0;
     }
     // The slow road is rare: its pairs are listed only where a block has one.
     std::size_t slowCount = 0;
-    if ((anySlow[0] | anySlow[1] | anySlow[2] | anySlow[3]) != 0) [[unlikely]] {
+    if (anySlow) [[unlikely]] {
         for (std::size_t k = 0; k < pairs; ++k) {
             const double dz = zs[k + 1] - zs[k];
             const bool jumps = !((dz < zJump) & (dz > -zJump));
@@ -927,15 +1006,27 @@ DIRECT_ROAD_INLINE void OfferSpreadBody(const Frame& f, Block& b, std::size_t pa
     for (std::size_t j = furtherCount; j % kLanes != 0; ++j) {
         further[j] = further[furtherCount - 1];
     }
-    const DoubleMasks all = Splat<DoubleMasks>(-1);
+    const MasksOf<kPart> all = ~MasksOf<kPart>{};
     for (std::size_t j = 0; j < furtherCount; j += kLanes) {
-        const std::int32_t k0 = further[j], k1 = further[j + 1], k2 = further[j + 2], k3 = further[j + 3];
-        const Ints low = {lows[k0], lows[k1], lows[k2], lows[k3]};
-        const Ints span = {spans[k0], spans[k1], spans[k2], spans[k3]};
-        Doubles x0, x1, z0, z1;
-        LoadNeighbours(xs, k0, k1, k2, k3, x0, x1);
-        LoadNeighbours(zs, k0, k1, k2, k3, z0, z1);
-        SpreadFour<2>(f, low, Widen(span), all, x0, x1, z0, z1, work);
+        if constexpr (Halves) {
+            for (std::size_t part = j; part < j + kLanes; part += kPart) {
+                const std::int32_t k0 = further[part], k1 = further[part + 1];
+                const IntsOf<kPart> low = {lows[k0], lows[k1]};
+                const IntsOf<kPart> span = {spans[k0], spans[k1]};
+                DoublesOf<kPart> x0, x1, z0, z1;
+                LoadNeighbours(xs, k0, k1, x0, x1);
+                LoadNeighbours(zs, k0, k1, z0, z1);
+                SpreadFour<2, kPart>(frame, low, WidenLanes<kPart>(span), all, x0, x1, z0, z1, work);
+            }
+        } else {
+            const std::int32_t k0 = further[j], k1 = further[j + 1], k2 = further[j + 2], k3 = further[j + 3];
+            const Ints low = {lows[k0], lows[k1], lows[k2], lows[k3]};
+            const Ints span = {spans[k0], spans[k1], spans[k2], spans[k3]};
+            Doubles x0, x1, z0, z1;
+            LoadNeighbours(xs, k0, k1, k2, k3, x0, x1);
+            LoadNeighbours(zs, k0, k1, k2, k3, z0, z1);
+            SpreadFour<2, kPart>(frame, low, Widen(span), all, x0, x1, z0, z1, work);
+        }
     }
 }
 
@@ -965,11 +1056,7 @@ DIRECT_ROAD_INLINE void PlaceMeans(const std::int32_t* __restrict spans, const d
     const IntsOf<N> span = Load<IntsOf<N>>(spans + k);
     Lanes z0, z1;
     Load(z0, zs + k), Load(z1, zs + k + 1);
-    // Widened lane by lane, as Widen does (one conversion).
-    Lanes reach{};
-    for (std::size_t lane = 0; lane < N; ++lane) {
-        reach[lane] = static_cast<double>(span[lane]);
-    }
+    const Lanes reach = WidenLanes<N>(span);
     const Masks within = reach == 0.0;
     const Lanes dz = z1 - z0;
     Masks jump;
@@ -991,7 +1078,7 @@ DIRECT_ROAD_INLINE std::size_t OfferSplitBody(const Frame& f, Block& b, std::siz
                                               double* __restrict work) {
     std::size_t listed = ReachBody<true, Halves>(f, b, pairs);
     if (2 * listed > pairs) {
-        OfferSpreadBody(f, b, pairs, work);
+        OfferSpreadBody<Halves>(f, b, pairs, work);
         return kEveryPair;
     }
     const double shiftZ = f.shift_z, zJump = f.z_jump, zBottom = f.z_bottom, zTop = f.z_top;
@@ -1027,18 +1114,36 @@ DIRECT_ROAD_INLINE std::size_t OfferSplitBody(const Frame& f, Block& b, std::siz
     }
     // A copy the offers' stores cannot reach, so its terms stay in registers.
     const Frame frame = f;
-    DoubleMasks anySlow{};
+    MasksOf<kPart> anySlow{};
     for (std::size_t j = 0; j < listed; j += kLanes) {
-        const std::int32_t k0 = reaching[j], k1 = reaching[j + 1], k2 = reaching[j + 2], k3 = reaching[j + 3];
-        FourPairs four{};
-        four.low = Ints{b.low[k0], b.low[k1], b.low[k2], b.low[k3]};
-        four.span = Ints{b.span[k0], b.span[k1], b.span[k2], b.span[k3]};
-        LoadNeighbours(b.x, k0, k1, k2, k3, four.x0, four.x1);
-        LoadNeighbours(b.z, k0, k1, k2, k3, four.z0, four.z1);
-        OfferListed(frame, four, b.reaching_offers + 2 * j, anySlow);
-        Store(b.reaching_at + j, four.low);
+        if constexpr (Halves) {
+            for (std::size_t part = j; part < j + kLanes; part += kPart) {
+                const std::int32_t k0 = reaching[part], k1 = reaching[part + 1];
+                PairsOf<kPart> two{};
+                two.low = IntsOf<kPart>{b.low[k0], b.low[k1]};
+                two.span = IntsOf<kPart>{b.span[k0], b.span[k1]};
+                LoadNeighbours(b.x, k0, k1, two.x0, two.x1);
+                LoadNeighbours(b.z, k0, k1, two.z0, two.z1);
+                OfferListed(frame, two, b.reaching_offers + 2 * part, anySlow);
+                Store(b.reaching_at + part, two.low);
+            }
+        } else {
+            const std::int32_t k0 = reaching[j], k1 = reaching[j + 1], k2 = reaching[j + 2],
+                               k3 = reaching[j + 3];
+            FourPairs four{};
+            four.low = Ints{b.low[k0], b.low[k1], b.low[k2], b.low[k3]};
+            four.span = Ints{b.span[k0], b.span[k1], b.span[k2], b.span[k3]};
+            LoadNeighbours(b.x, k0, k1, k2, k3, four.x0, four.x1);
+            LoadNeighbours(b.z, k0, k1, k2, k3, four.z0, four.z1);
+            OfferListed(frame, four, b.reaching_offers + 2 * j, anySlow);
+            Store(b.reaching_at + j, four.low);
+        }
     }
-    b.reaching_slow = (anySlow[0] | anySlow[1] | anySlow[2] | anySlow[3]) != 0;
+    bool anyWide = false;
+    for (std::size_t lane = 0; lane < kPart; ++lane) {
+        anyWide |= anySlow[lane] != 0;
+    }
+    b.reaching_slow = anyWide;
     return listed;
 }
 
