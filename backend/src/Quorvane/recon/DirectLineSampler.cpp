@@ -306,6 +306,9 @@ struct DirectLineSampler::Frame {
     float column_limit, row_limit;
     float roi_left, roi_top;
     bool roi, half;
+    // Fewer than 2^15 cells each way: a cell's row times the grid's columns
+    // is a product of 16-bit numbers.
+    bool small_grid;
     // The uniform grid and the measuring range.
     std::int32_t count;
     double x_min, shift_x, shift_z, step, z_bottom, z_top, z_jump;
@@ -477,7 +480,7 @@ DIRECT_ROAD_INLINE void PositionsBody(const Frame& f, Block& b, std::size_t size
 // refused. Grid positions: the first grid index a pair starting at the point
 // reaches (rounded up) and the last one a pair ending there reaches (rounded
 // down), each with the 0.001 tolerance.
-template <bool Roi, bool Half, bool Positions, bool Affine = true>
+template <bool Roi, bool Half, bool Positions, bool Affine = true, bool SmallGrid = false>
 DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict columns,
                                     const float* __restrict rows, Block& b, std::size_t size) {
     const WideFloats notANumber = WideSplat(std::numeric_limits<float>::quiet_NaN());
@@ -502,7 +505,15 @@ DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict colu
         const WideInts inside = (column >= 0.0f) & (row >= 0.0f) & (column < columnLimit) & (row < rowLimit);
         const WideInts wholeColumn = __builtin_convertvector(inside ? column : WideFloats{}, WideInts);
         const WideInts wholeRow = __builtin_convertvector(inside ? row : WideFloats{}, WideInts);
-        const WideInts cell = (wholeRow >> kCellShift) * gridColumns + (wholeColumn >> kCellShift);
+        WideInts cell;
+        if constexpr (SmallGrid) {
+            // Both factors bounded to 15 bits, which changes neither, so the
+            // processor multiplies them as 16-bit numbers: a 32-bit product
+            // takes several steps where it has no such instruction.
+            cell = ((wholeRow >> kCellShift) & 0x7FFF) * (gridColumns & 0x7FFF) + (wholeColumn >> kCellShift);
+        } else {
+            cell = (wholeRow >> kCellShift) * gridColumns + (wholeColumn >> kCellShift);
+        }
         Store(cellOf + i, cell);
         Store(affineColumns + i, inside ? column : notANumber);
         if constexpr (Half) {
@@ -561,16 +572,23 @@ DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict colu
 }
 
 // ConvertBody for the frame's settings; with `Positions` the grid positions too.
+template <bool Positions, bool Affine = true, bool SmallGrid = false>
+DIRECT_ROAD_INLINE void ConvertIn(const Frame& f, const float* columns, const float* rows, Block& b,
+                                  std::size_t size) {
+    if (f.half) {
+        f.roi ? ConvertBody<true, true, Positions, Affine, SmallGrid>(f, columns, rows, b, size)
+              : ConvertBody<false, true, Positions, Affine, SmallGrid>(f, columns, rows, b, size);
+    } else {
+        f.roi ? ConvertBody<true, false, Positions, Affine, SmallGrid>(f, columns, rows, b, size)
+              : ConvertBody<false, false, Positions, Affine, SmallGrid>(f, columns, rows, b, size);
+    }
+}
+
 template <bool Positions, bool Affine = true>
 DIRECT_ROAD_INLINE void ConvertWith(const Frame& f, const float* columns, const float* rows, Block& b,
                                     std::size_t size) {
-    if (f.half) {
-        f.roi ? ConvertBody<true, true, Positions, Affine>(f, columns, rows, b, size)
-              : ConvertBody<false, true, Positions, Affine>(f, columns, rows, b, size);
-    } else {
-        f.roi ? ConvertBody<true, false, Positions, Affine>(f, columns, rows, b, size)
-              : ConvertBody<false, false, Positions, Affine>(f, columns, rows, b, size);
-    }
+    f.small_grid ? ConvertIn<Positions, Affine, true>(f, columns, rows, b, size)
+                 : ConvertIn<Positions, Affine, false>(f, columns, rows, b, size);
 }
 
 DIRECT_ROAD_CLONES(void, Convert,
@@ -1830,6 +1848,7 @@ std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r, cons
     Frame frame{};
     frame.cells = complete ? r.affine_grid_.data() : &noCell;
     frame.grid_columns = gridColumns;
+    frame.small_grid = gridColumns <= 0x7FFF && gridRows <= 0x8000;
     frame.column_limit = complete ? static_cast<float>(gridColumns << kCellShift) : 0.0f;
     frame.row_limit = complete ? static_cast<float>(gridRows << kCellShift) : 0.0f;
     frame.roi_left = static_cast<float>(r.roi_left_);
