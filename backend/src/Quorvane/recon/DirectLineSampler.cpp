@@ -584,6 +584,7 @@ DIRECT_ROAD_INLINE void ConvertIn(const Frame& f, const float* columns, const fl
     }
 }
 
+// ConvertIn for the frame's grid size.
 template <bool Positions, bool Affine = true>
 DIRECT_ROAD_INLINE void ConvertWith(const Frame& f, const float* columns, const float* rows, Block& b,
                                     std::size_t size) {
