@@ -167,9 +167,51 @@ DIRECT_ROAD_INLINE Doubles Magnitude(const Doubles& v) {
     return BitCast<Doubles>(BitCast<DoubleMasks>(v) & noSign);
 }
 
+// Lanes of N 32-bit whole numbers, doubles and double masks, for the loops
+// the build with 128-bit registers only works in halves: it holds the masks
+// of 128-bit vectors as they are, where those of wider ones are narrowed
+// and widened again with every logical step.
+template <std::size_t N>
+using IntsOf = std::int32_t __attribute__((vector_size(4 * N)));
+template <std::size_t N>
+using DoublesOf = double __attribute__((vector_size(8 * N)));
+template <std::size_t N>
+using MasksOf = std::int64_t __attribute__((vector_size(8 * N)));
+
+// N lanes widened to doubles, lane by lane (one conversion).
+template <std::size_t N>
+DIRECT_ROAD_INLINE DoublesOf<N> WidenLanes(const IntsOf<N>& v) {
+    DoublesOf<N> wide{};
+    for (std::size_t lane = 0; lane < N; ++lane) {
+        wide[lane] = static_cast<double>(v[lane]);
+    }
+    return wide;
+}
+
+// `value` in every lane.
+template <class Lanes>
+DIRECT_ROAD_INLINE Lanes Every(double value) {
+    Lanes lanes{};
+    for (std::size_t lane = 0; lane < sizeof(Lanes) / sizeof(double); ++lane) {
+        lanes[lane] = value;
+    }
+    return lanes;
+}
+
+// 0, 1, ... N - 1.
+template <std::size_t N>
+DIRECT_ROAD_INLINE IntsOf<N> LaneNumbers() {
+    IntsOf<N> lanes{};
+    for (std::size_t lane = 0; lane < N; ++lane) {
+        lanes[lane] = static_cast<std::int32_t>(lane);
+    }
+    return lanes;
+}
+
 // |v| <= limit, by two comparisons (a 128-bit processor build may have no
 // magnitude of 32-bit lanes).
-DIRECT_ROAD_INLINE WideInts Within(const WideInts& v, std::int32_t limit) {
+template <class Vector>
+DIRECT_ROAD_INLINE Vector Within(const Vector& v, std::int32_t limit) {
     return (v <= limit) & (v >= -limit);
 }
 
@@ -230,12 +272,16 @@ std::atomic<bool> portable_road{false};
 
 // `Name` with its two builds of `Body` (an expression of the parameters):
 // the portable one, the one for 256-bit vectors, and the choice between them.
+// `kHalves` tells `Body` whether its build has 128-bit registers only, where
+// some loops go better in halves (see IntsOf).
 #ifdef DIRECT_ROAD_WIDE
 #define DIRECT_ROAD_CLONES(Return, Name, Params, Args, Body)       \
     Return Name##Portable Params {                                 \
+        [[maybe_unused]] constexpr bool kHalves = true;            \
         return Body;                                               \
     }                                                              \
     [[gnu::target("avx2")]] Return Name##Wide Params {             \
+        [[maybe_unused]] constexpr bool kHalves = false;           \
         return Body;                                               \
     }                                                              \
     Return Name Params {                                           \
@@ -244,6 +290,7 @@ std::atomic<bool> portable_road{false};
 #else
 #define DIRECT_ROAD_CLONES(Return, Name, Params, Args, Body) \
     Return Name Params {                                     \
+        [[maybe_unused]] constexpr bool kHalves = true;      \
         return Body;                                         \
     }
 #endif
@@ -259,6 +306,9 @@ struct DirectLineSampler::Frame {
     float column_limit, row_limit;
     float roi_left, roi_top;
     bool roi, half;
+    // Fewer than 2^15 cells each way: a cell's row times the grid's columns
+    // is a product of 16-bit numbers.
+    bool small_grid;
     // The uniform grid and the measuring range.
     std::int32_t count;
     double x_min, shift_x, shift_z, step, z_bottom, z_top, z_jump;
@@ -313,6 +363,15 @@ using AffineCell = ReconstructionImgLightLine::AffineCell;
 
 // The lanes of a mask (each all ones or none) as the bits of a whole
 // number (lane 0 the lowest).
+DIRECT_ROAD_INLINE unsigned LaneBits(const Ints& mask) {
+#if defined(__SSE2__)
+    return static_cast<unsigned>(_mm_movemask_ps(BitCast<__m128>(mask)));
+#else
+    const Ints bits = mask & Ints{1, 2, 4, 8};
+    return static_cast<unsigned>(bits[0] | bits[1] | bits[2] | bits[3]);
+#endif
+}
+
 DIRECT_ROAD_INLINE unsigned LaneBits(const WideInts& mask) {
 #if defined(__SSE2__)
     // The processor's own sign-bit gather, one per half.
@@ -421,7 +480,7 @@ DIRECT_ROAD_INLINE void PositionsBody(const Frame& f, Block& b, std::size_t size
 // refused. Grid positions: the first grid index a pair starting at the point
 // reaches (rounded up) and the last one a pair ending there reaches (rounded
 // down), each with the 0.001 tolerance.
-template <bool Roi, bool Half, bool Positions, bool Affine = true>
+template <bool Roi, bool Half, bool Positions, bool Affine = true, bool SmallGrid = false>
 DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict columns,
                                     const float* __restrict rows, Block& b, std::size_t size) {
     const WideFloats notANumber = WideSplat(std::numeric_limits<float>::quiet_NaN());
@@ -446,7 +505,15 @@ DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict colu
         const WideInts inside = (column >= 0.0f) & (row >= 0.0f) & (column < columnLimit) & (row < rowLimit);
         const WideInts wholeColumn = __builtin_convertvector(inside ? column : WideFloats{}, WideInts);
         const WideInts wholeRow = __builtin_convertvector(inside ? row : WideFloats{}, WideInts);
-        const WideInts cell = (wholeRow >> kCellShift) * gridColumns + (wholeColumn >> kCellShift);
+        WideInts cell;
+        if constexpr (SmallGrid) {
+            // Both factors bounded to 15 bits, which changes neither, so the
+            // processor multiplies them as 16-bit numbers: a 32-bit product
+            // takes several steps where it has no such instruction.
+            cell = ((wholeRow >> kCellShift) & 0x7FFF) * (gridColumns & 0x7FFF) + (wholeColumn >> kCellShift);
+        } else {
+            cell = (wholeRow >> kCellShift) * gridColumns + (wholeColumn >> kCellShift);
+        }
         Store(cellOf + i, cell);
         Store(affineColumns + i, inside ? column : notANumber);
         if constexpr (Half) {
@@ -505,16 +572,24 @@ DIRECT_ROAD_INLINE void ConvertBody(const Frame& f, const float* __restrict colu
 }
 
 // ConvertBody for the frame's settings; with `Positions` the grid positions too.
+template <bool Positions, bool Affine = true, bool SmallGrid = false>
+DIRECT_ROAD_INLINE void ConvertIn(const Frame& f, const float* columns, const float* rows, Block& b,
+                                  std::size_t size) {
+    if (f.half) {
+        f.roi ? ConvertBody<true, true, Positions, Affine, SmallGrid>(f, columns, rows, b, size)
+              : ConvertBody<false, true, Positions, Affine, SmallGrid>(f, columns, rows, b, size);
+    } else {
+        f.roi ? ConvertBody<true, false, Positions, Affine, SmallGrid>(f, columns, rows, b, size)
+              : ConvertBody<false, false, Positions, Affine, SmallGrid>(f, columns, rows, b, size);
+    }
+}
+
+// ConvertIn for the frame's grid size.
 template <bool Positions, bool Affine = true>
 DIRECT_ROAD_INLINE void ConvertWith(const Frame& f, const float* columns, const float* rows, Block& b,
                                     std::size_t size) {
-    if (f.half) {
-        f.roi ? ConvertBody<true, true, Positions, Affine>(f, columns, rows, b, size)
-              : ConvertBody<false, true, Positions, Affine>(f, columns, rows, b, size);
-    } else {
-        f.roi ? ConvertBody<true, false, Positions, Affine>(f, columns, rows, b, size)
-              : ConvertBody<false, false, Positions, Affine>(f, columns, rows, b, size);
-    }
+    f.small_grid ? ConvertIn<Positions, Affine, true>(f, columns, rows, b, size)
+                 : ConvertIn<Positions, Affine, false>(f, columns, rows, b, size);
 }
 
 DIRECT_ROAD_CLONES(void, Convert,
@@ -557,43 +632,56 @@ constexpr LaneLists MakeLaneLists() {
 
 constexpr LaneLists kLaneLists = MakeLaneLists();
 
-// The grid points of each pair, eight at a time: whole numbers only. With
-// List, the pairs that reach two grid points or more are also listed in
-// `reaching` (each group stores eight entries, so the list runs up to eight
-// past its end), and how many is returned; the lanes past the last pair
-// then break the line, so they are neither listed nor looked at later.
-template <bool List>
+// Pairs k to k + N - 1 of ReachBody: their grid points, and the lanes of
+// those that reach two grid points or more as bits (with List).
+template <bool List, std::size_t N>
+DIRECT_ROAD_INLINE unsigned ReachLanes(const Block& b, std::int32_t count, std::int32_t pairs, std::size_t k,
+                                       std::int32_t* __restrict lows, std::int32_t* __restrict spans) {
+    using Lanes = IntsOf<N>;
+    const Lanes start = Load<Lanes>(b.first + k), end = Load<Lanes>(b.last + k + 1);
+    // The larger from the sum (both within 1e9), one selection fewer.
+    const Lanes lo = start < end ? start : end, hi = (start + end) - lo;
+    Lanes joined = Within(Load<Lanes>(b.image_column + k) - Load<Lanes>(b.image_column + k + 1), 1) &
+                   Within(Load<Lanes>(b.image_row + k) - Load<Lanes>(b.image_row + k + 1), 4) & (lo >= 0) &
+                   (hi < count);
+    const Lanes own = LaneNumbers<N>() + static_cast<std::int32_t>(k);
+    if constexpr (List) {
+        joined &= own < pairs;
+    }
+    const Lanes span = (hi - lo) | ~joined;  // -1: all bits set
+    // A pair that breaks the line offers nothing, at a grid point of its
+    // own: one shared by a run of such pairs would make each wait for the
+    // one before it.
+    Store(lows + k, joined ? lo : own & (own < count));
+    Store(spans + k, span);
+    if constexpr (List) {
+        return LaneBits(span > 0);
+    }
+    return 0;
+}
+
+// The grid points of each pair, eight at a time (in two halves with
+// Halves): whole numbers only. With List, the pairs that reach two grid
+// points or more are also listed in `reaching` (each group stores eight
+// entries, so the list runs up to eight past its end), and how many is
+// returned; the lanes past the last pair then break the line, so they are
+// neither listed nor looked at later.
+template <bool List, bool Halves = false>
 DIRECT_ROAD_INLINE std::size_t ReachBody(const Frame& f, Block& b, std::size_t pairs) {
-    const WideInts count = WideSplat(f.count);
-    const std::int32_t* __restrict firsts = b.first;
-    const std::int32_t* __restrict lasts = b.last;
-    const std::int32_t* __restrict imageColumns = b.image_column;
-    const std::int32_t* __restrict imageRows = b.image_row;
+    const std::int32_t count = f.count, last = static_cast<std::int32_t>(pairs);
     std::int32_t* __restrict lows = b.low;
     std::int32_t* __restrict spans = b.span;
     std::int32_t* __restrict reaching = b.reaching;
-    const WideInts lanes = {0, 1, 2, 3, 4, 5, 6, 7};
-    const WideInts last = WideSplat(static_cast<std::int32_t>(pairs));
     std::size_t listed = 0;
     for (std::size_t k = 0; k < pairs; k += kWideLanes) {
-        const WideInts start = Load<WideInts>(firsts + k), end = Load<WideInts>(lasts + k + 1);
-        // The larger from the sum (both within 1e9), one selection fewer.
-        const WideInts lo = start < end ? start : end, hi = (start + end) - lo;
-        WideInts joined = Within(Load<WideInts>(imageColumns + k) - Load<WideInts>(imageColumns + k + 1), 1) &
-                          Within(Load<WideInts>(imageRows + k) - Load<WideInts>(imageRows + k + 1), 4) &
-                          (lo >= 0) & (hi < count);
-        if constexpr (List) {
-            joined &= lanes + static_cast<std::int32_t>(k) < last;
+        unsigned mask;
+        if constexpr (Halves) {
+            mask = ReachLanes<List, kLanes>(b, count, last, k, lows, spans) |
+                   ReachLanes<List, kLanes>(b, count, last, k + kLanes, lows, spans) << kLanes;
+        } else {
+            mask = ReachLanes<List, kWideLanes>(b, count, last, k, lows, spans);
         }
-        const WideInts span = (hi - lo) | ~joined;  // -1: all bits set
-        // A pair that breaks the line offers nothing, at a grid point of its
-        // own: one shared by a run of such pairs would make each wait for
-        // the one before it.
-        const WideInts own = lanes + static_cast<std::int32_t>(k);
-        Store(lows + k, joined ? lo : own & (own < count));
-        Store(spans + k, span);
         if constexpr (List) {
-            const unsigned mask = LaneBits(span > 0);
             const WideInts at = __builtin_convertvector(Load<EightLanes>(kLaneLists.lanes[mask]), WideInts);
             Store(reaching + listed, at + static_cast<std::int32_t>(k));
             listed += kLaneLists.count[mask];
@@ -606,19 +694,20 @@ DIRECT_ROAD_INLINE std::size_t ReachBody(const Frame& f, Block& b, std::size_t p
 // number): such a pair keeps only its two ends. Handed back through a
 // reference: clang refuses a call returning four-lane vectors in the plain
 // processor build.
-DIRECT_ROAD_INLINE void Jumps(const Doubles& dz, double zJump, DoubleMasks& jump) {
+template <class Vector, class Masks>
+DIRECT_ROAD_INLINE void Jumps(const Vector& dz, double zJump, Masks& jump) {
     jump = ~((dz < zJump) & (dz > -zJump));
 }
 
 // What a pair offers its two grid points: the height there moved by the Z
 // shift, kEmpty where it misses, and "not a number" at the second one for a
 // pair that takes the slow road.
-DIRECT_ROAD_INLINE void Offers(const Frame& f, const Doubles& height0, const DoubleMasks& misses0,
-                               const Doubles& height1, const DoubleMasks& misses1, const DoubleMasks& slow,
-                               Doubles& zLow, Doubles& zNext) {
-    constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
-    const Doubles notANumber = {kNotANumber, kNotANumber, kNotANumber, kNotANumber};
-    const Doubles empty = {kEmpty, kEmpty, kEmpty, kEmpty};
+template <class Lanes, class Masks>
+DIRECT_ROAD_INLINE void Offers(const Frame& f, const Lanes& height0, const Masks& misses0,
+                               const Lanes& height1, const Masks& misses1, const Masks& slow, Lanes& zLow,
+                               Lanes& zNext) {
+    const Lanes notANumber = Every<Lanes>(std::numeric_limits<double>::quiet_NaN());
+    const Lanes empty = Every<Lanes>(kEmpty);
     const double shiftZ = f.shift_z;
     zLow = misses0 ? empty : height0 + shiftZ;
     zNext = slow ? notANumber : misses1 ? empty : height1 + shiftZ;
@@ -637,22 +726,24 @@ DIRECT_ROAD_INLINE void StoreOffers(const Frame& f, const Doubles& height0, cons
 // Four pairs (points x0, z0 to x1, z1 reaching grid points from `low`
 // `span` more): what each offers its two grid points, and with Collect
 // where they lie in the pair.
-struct FourPairs {
-    Ints low, span;
-    Doubles x0, x1, z0, z1;
+template <std::size_t N>
+struct PairsOf {
+    IntsOf<N> low, span;
+    DoublesOf<N> x0, x1, z0, z1;
 };
+using FourPairs = PairsOf<kLanes>;
 
 // Where a pair's two grid points from `lowAt` lie in it (x0 to x0 + xSpan;
 // one half where it has no width), and whether each lies beyond the pair
 // (with the 0.001 tolerance) or is not a number.
-DIRECT_ROAD_INLINE void PlacesInPairs(const Frame& f, const Doubles& lowAt, const Doubles& x0,
-                                      const Doubles& xSpan, Doubles& t0, Doubles& t1, DoubleMasks& outside0,
-                                      DoubleMasks& outside1) {
-    const Doubles half = {0.5, 0.5, 0.5, 0.5};
+template <class Lanes, class Masks>
+DIRECT_ROAD_INLINE void PlacesInPairs(const Frame& f, const Lanes& lowAt, const Lanes& x0, const Lanes& xSpan,
+                                      Lanes& t0, Lanes& t1, Masks& outside0, Masks& outside1) {
+    const Lanes half = Every<Lanes>(0.5);
     const double xMin = f.x_min, step = f.step, shiftX = f.shift_x;
-    const DoubleMasks apart = xSpan != 0.0;
-    const Doubles gridLow = (xMin + lowAt * step) - shiftX;
-    const Doubles gridNext = (xMin + (lowAt + 1.0) * step) - shiftX;
+    const Masks apart = xSpan != 0.0;
+    const Lanes gridLow = (xMin + lowAt * step) - shiftX;
+    const Lanes gridNext = (xMin + (lowAt + 1.0) * step) - shiftX;
     t0 = apart ? (gridLow - x0) / xSpan : half;
     t1 = apart ? (gridNext - x0) / xSpan : half;
     outside0 = ~((t0 >= -kTolerance) & (t0 <= 1.0 + kTolerance));
@@ -693,25 +784,34 @@ DIRECT_ROAD_INLINE void OfferFour(const Frame& f, const FourPairs& four, double*
 // pair that takes the slow road there without reading its first offer, so
 // neither a mean nor a break is worked out here. Each pair's two offers go
 // side by side, to be placed as one; `anySlow` gathers the slow lanes.
-DIRECT_ROAD_INLINE void OfferListed(const Frame& f, const FourPairs& four, double* __restrict offers,
-                                    DoubleMasks& anySlow) {
+template <std::size_t N>
+DIRECT_ROAD_INLINE void OfferListed(const Frame& f, const PairsOf<N>& four, double* __restrict offers,
+                                    MasksOf<N>& anySlow) {
+    using Lanes = DoublesOf<N>;
+    using Masks = MasksOf<N>;
     const double zBottom = f.z_bottom, zTop = f.z_top;
-    const Doubles &x0 = four.x0, &x1 = four.x1, &z0 = four.z0, &z1 = four.z1;
-    const Doubles dz = z1 - z0;
-    DoubleMasks jump;
+    const Lanes &x0 = four.x0, &x1 = four.x1, &z0 = four.z0, &z1 = four.z1;
+    const Lanes dz = z1 - z0;
+    Masks jump;
     Jumps(dz, f.z_jump, jump);
-    const DoubleMasks slow = (Widen(four.span) > 1.0) | jump;
-    Doubles t0, t1;
-    DoubleMasks outside0, outside1;
-    PlacesInPairs(f, Widen(four.low), x0, x1 - x0, t0, t1, outside0, outside1);
-    const Doubles height0 = z0 + dz * t0;
-    const Doubles height1 = z0 + dz * t1;
-    const DoubleMasks misses0 = outside0 | (height0 < zBottom) | (height0 > zTop);
-    const DoubleMasks misses1 = outside1 | (height1 < zBottom) | (height1 > zTop);
-    Doubles zLow, zNext;
+    const Masks slow = (WidenLanes<N>(four.span) > 1.0) | jump;
+    Lanes t0, t1;
+    Masks outside0, outside1;
+    PlacesInPairs(f, WidenLanes<N>(four.low), x0, x1 - x0, t0, t1, outside0, outside1);
+    const Lanes height0 = z0 + dz * t0;
+    const Lanes height1 = z0 + dz * t1;
+    const Masks misses0 = outside0 | (height0 < zBottom) | (height0 > zTop);
+    const Masks misses1 = outside1 | (height1 < zBottom) | (height1 > zTop);
+    Lanes zLow, zNext;
     Offers(f, height0, misses0, height1, misses1, slow, zLow, zNext);
-    Store(offers, Doubles(__builtin_shufflevector(zLow, zNext, 0, 4, 1, 5)));
-    Store(offers + kLanes, Doubles(__builtin_shufflevector(zLow, zNext, 2, 6, 3, 7)));
+    if constexpr (N == kLanes) {
+        Store(offers, Doubles(__builtin_shufflevector(zLow, zNext, 0, 4, 1, 5)));
+        Store(offers + kLanes, Doubles(__builtin_shufflevector(zLow, zNext, 2, 6, 3, 7)));
+    } else {
+        static_assert(N == 2);
+        Store(offers, Lanes(__builtin_shufflevector(zLow, zNext, 0, 2)));
+        Store(offers + 2, Lanes(__builtin_shufflevector(zLow, zNext, 1, 3)));
+    }
     anySlow |= slow;
 }
 
@@ -725,6 +825,15 @@ DIRECT_ROAD_INLINE void LoadNeighbours(const double* v, std::int32_t a, std::int
     const Doubles bd = __builtin_shufflevector(Load<Two>(v + b), Load<Two>(v + d), 0, 1, 2, 3);
     first = __builtin_shufflevector(ac, bd, 0, 4, 2, 6);
     second = __builtin_shufflevector(ac, bd, 1, 5, 3, 7);
+}
+
+// The same for two places: two loads of two lanes each.
+DIRECT_ROAD_INLINE void LoadNeighbours(const double* v, std::int32_t a, std::int32_t b, DoublesOf<2>& first,
+                                       DoublesOf<2>& second) {
+    using Two = DoublesOf<2>;
+    const Two atA = Load<Two>(v + a), atB = Load<Two>(v + b);
+    first = __builtin_shufflevector(atA, atB, 0, 2);
+    second = __builtin_shufflevector(atA, atB, 1, 3);
 }
 
 // What the pairs of a block (point k and k + 1) offer their grid points.
@@ -757,13 +866,7 @@ DIRECT_ROAD_INLINE void OfferBody(const Frame& f, Block& b, std::size_t pairs) {
 // The lanes of a four-lane mask (each all ones or none) as the bits of a
 // whole number (lane 0 the lowest).
 DIRECT_ROAD_INLINE unsigned FourLaneBits(const DoubleMasks& mask) {
-    const Ints narrow = __builtin_convertvector(mask, Ints);
-#if defined(__SSE2__)
-    return static_cast<unsigned>(_mm_movemask_ps(BitCast<__m128>(narrow)));
-#else
-    const Ints bits = narrow & Ints{1, 2, 4, 8};
-    return static_cast<unsigned>(bits[0] | bits[1] | bits[2] | bits[3]);
-#endif
+    return LaneBits(__builtin_convertvector(mask, Ints));
 }
 
 // The lanes set in each four-lane mask, in lane order (the entries past
@@ -792,44 +895,54 @@ alignas(16) constexpr std::array<FourLaneList, 16> kFourLaneLists = MakeFourLane
 // point). A pair that does not reach a grid point offers "not a number",
 // which the maximum passes over; one within one grid point offers it the
 // mean.
-template <std::int32_t J>
-DIRECT_ROAD_INLINE void SpreadFour(const Frame& f, const Ints& low, const Doubles& reach,
-                                   const DoubleMasks& usable, const Doubles& x0, const Doubles& x1,
-                                   const Doubles& z0, const Doubles& z1, double* __restrict work) {
+// N pairs at a time: four, or two in a build that works in halves.
+template <std::int32_t J, std::size_t N>
+DIRECT_ROAD_INLINE void SpreadFour(const Frame& f, const IntsOf<N>& low, const DoublesOf<N>& reach,
+                                   const MasksOf<N>& usable, const DoublesOf<N>& x0, const DoublesOf<N>& x1,
+                                   const DoublesOf<N>& z0, const DoublesOf<N>& z1, double* __restrict work) {
     using Two = double __attribute__((vector_size(16)));
+    using Lanes = DoublesOf<N>;
+    using Masks = MasksOf<N>;
     const double xMin = f.x_min, step = f.step, shiftX = f.shift_x, shiftZ = f.shift_z;
     const double zBottom = f.z_bottom, zTop = f.z_top;
-    const Doubles half = {0.5, 0.5, 0.5, 0.5};
-    const Doubles lowAt = Widen(low);
-    const Doubles dz = z1 - z0, xSpan = x1 - x0;
-    const DoubleMasks apart = xSpan != 0.0;
-    const Doubles t0 =
+    const Lanes half = Every<Lanes>(0.5);
+    const Lanes lowAt = WidenLanes<N>(low);
+    const Lanes dz = z1 - z0, xSpan = x1 - x0;
+    const Masks apart = xSpan != 0.0;
+    const Lanes t0 =
         apart ? (((xMin + (lowAt + static_cast<double>(J)) * step) - shiftX) - x0) / xSpan : half;
-    const Doubles t1 =
+    const Lanes t1 =
         apart ? (((xMin + (lowAt + static_cast<double>(J + 1)) * step) - shiftX) - x0) / xSpan : half;
-    Doubles height0 = z0 + dz * t0;
-    const Doubles height1 = z0 + dz * t1;
-    DoubleMasks kept0 =
-        usable & (reach >= static_cast<double>(J)) & (t0 >= -kTolerance) & (t0 <= 1.0 + kTolerance);
+    Lanes height0 = z0 + dz * t0;
+    const Lanes height1 = z0 + dz * t1;
+    Masks kept0 = usable & (reach >= static_cast<double>(J)) & (t0 >= -kTolerance) & (t0 <= 1.0 + kTolerance);
     if constexpr (J == 0) {
-        const DoubleMasks within = reach == 0.0;
+        const Masks within = reach == 0.0;
         height0 = within ? (z0 + z1) / 2 : height0;
         kept0 |= usable & within;
     }
-    const DoubleMasks kept1 =
+    const Masks kept1 =
         usable & (reach >= static_cast<double>(J + 1)) & (t1 >= -kTolerance) & (t1 <= 1.0 + kTolerance);
-    const DoubleMasks missed0 = ~kept0 | (height0 < zBottom) | (height0 > zTop);
-    const DoubleMasks missed1 = ~kept1 | (height1 < zBottom) | (height1 > zTop);
+    const Masks missed0 = ~kept0 | (height0 < zBottom) | (height0 > zTop);
+    const Masks missed1 = ~kept1 | (height1 < zBottom) | (height1 > zTop);
     // All bits set: "not a number".
-    const Doubles offer0 = BitCast<Doubles>(BitCast<DoubleMasks>(height0 + shiftZ) | missed0);
-    const Doubles offer1 = BitCast<Doubles>(BitCast<DoubleMasks>(height1 + shiftZ) | missed1);
-    const Doubles pairs01 = __builtin_shufflevector(offer0, offer1, 0, 4, 1, 5);
-    const Doubles pairs23 = __builtin_shufflevector(offer0, offer1, 2, 6, 3, 7);
-    const Two offers[4] = {
-        __builtin_shufflevector(pairs01, pairs01, 0, 1), __builtin_shufflevector(pairs01, pairs01, 2, 3),
-        __builtin_shufflevector(pairs23, pairs23, 0, 1), __builtin_shufflevector(pairs23, pairs23, 2, 3)};
+    const Lanes offer0 = BitCast<Lanes>(BitCast<Masks>(height0 + shiftZ) | missed0);
+    const Lanes offer1 = BitCast<Lanes>(BitCast<Masks>(height1 + shiftZ) | missed1);
+    Two offers[N];
+    if constexpr (N == kLanes) {
+        const Doubles pairs01 = __builtin_shufflevector(offer0, offer1, 0, 4, 1, 5);
+        const Doubles pairs23 = __builtin_shufflevector(offer0, offer1, 2, 6, 3, 7);
+        offers[0] = __builtin_shufflevector(pairs01, pairs01, 0, 1);
+        offers[1] = __builtin_shufflevector(pairs01, pairs01, 2, 3);
+        offers[2] = __builtin_shufflevector(pairs23, pairs23, 0, 1);
+        offers[3] = __builtin_shufflevector(pairs23, pairs23, 2, 3);
+    } else {
+        static_assert(N == 2);
+        offers[0] = __builtin_shufflevector(offer0, offer1, 0, 2);
+        offers[1] = __builtin_shufflevector(offer0, offer1, 1, 3);
+    }
 #pragma GCC unroll 4
-    for (std::size_t lane = 0; lane < kLanes; ++lane) {
+    for (std::size_t lane = 0; lane < N; ++lane) {
         double* const at = work + low[lane] + J;
         const Two held = Load<Two>(at);
         Store(at, Two(offers[lane] > held ? offers[lane] : held));
@@ -841,6 +954,33 @@ DIRECT_ROAD_INLINE void SpreadFour(const Frame& f, const Ints& low, const Double
 // the third and fourth of the pairs that reach them, listed. The pairs of
 // the slow road (wider than four grid points, or a jump) are listed in
 // `reaching`, for PlaceSlowList. No test of a lane's data takes a branch.
+// The four-lane mask of two halves.
+DIRECT_ROAD_INLINE DoubleMasks Joined(const MasksOf<2>& low, const MasksOf<2>& high) {
+    return __builtin_shufflevector(low, high, 0, 1, 2, 3);
+}
+
+// Pairs k to k + N - 1 of OfferSpreadBody's first pass; answers the lanes
+// that reach further than two grid points (and are not of the slow road).
+template <std::size_t N>
+DIRECT_ROAD_INLINE MasksOf<N> SpreadLanes(const Frame& f, const Block& b, std::size_t k, MasksOf<N>& anySlow,
+                                          double* __restrict work) {
+    using Lanes = DoublesOf<N>;
+    using Masks = MasksOf<N>;
+    const IntsOf<N> span = Load<IntsOf<N>>(b.span + k), low = Load<IntsOf<N>>(b.low + k);
+    Lanes x0, x1, z0, z1;
+    Load(x0, b.x + k), Load(x1, b.x + k + 1), Load(z0, b.z + k), Load(z1, b.z + k + 1);
+    const Lanes reach = WidenLanes<N>(span);
+    Masks jump;
+    Jumps(z1 - z0, f.z_jump, jump);
+    const Masks joined = reach >= 0.0;
+    const Masks slow = joined & ((reach > 3.0) | jump);
+    anySlow |= slow;
+    const Masks usable = joined & ~slow;
+    SpreadFour<0, N>(f, low, reach, usable, x0, x1, z0, z1, work);
+    return usable & (reach > 1.0);
+}
+
+template <bool Halves>
 DIRECT_ROAD_INLINE void OfferSpreadBody(const Frame& f, Block& b, std::size_t pairs,
                                         double* __restrict work) {
     const double zJump = f.z_jump;
@@ -850,27 +990,29 @@ DIRECT_ROAD_INLINE void OfferSpreadBody(const Frame& f, Block& b, std::size_t pa
     const double* __restrict zs = b.z;
     std::int32_t* __restrict further = b.reaching_at;
     std::size_t furtherCount = 0;
-    DoubleMasks anySlow{};
+    constexpr std::size_t kPart = Halves ? kLanes / 2 : kLanes;
+    MasksOf<kPart> slowLanes{};
+    // A copy the offers' stores cannot reach, so its terms stay in registers.
+    const Frame frame = f;
     for (std::size_t k = 0; k < pairs; k += kLanes) {
-        const Ints span = Load<Ints>(spans + k), low = Load<Ints>(lows + k);
-        Doubles x0, x1, z0, z1;
-        Load(x0, xs + k), Load(x1, xs + k + 1), Load(z0, zs + k), Load(z1, zs + k + 1);
-        const Doubles reach = Widen(span);
-        DoubleMasks jump;
-        Jumps(z1 - z0, zJump, jump);
-        const DoubleMasks joined = reach >= 0.0;
-        const DoubleMasks slow = joined & ((reach > 3.0) | jump);
-        anySlow |= slow;
-        const DoubleMasks usable = joined & ~slow;
-        const unsigned longer = FourLaneBits(usable & (reach > 1.0));
-        Store(further + furtherCount,
-              Load<Ints>(kFourLaneLists[longer].data()) + static_cast<std::int32_t>(k));
-        furtherCount += static_cast<std::size_t>(__builtin_popcount(longer));
-        SpreadFour<0>(f, low, reach, usable, x0, x1, z0, z1, work);
+        DoubleMasks longer;
+        if constexpr (Halves) {
+            const MasksOf<kPart> low = SpreadLanes<kPart>(frame, b, k, slowLanes, work);
+            longer = Joined(low, SpreadLanes<kPart>(frame, b, k + kPart, slowLanes, work));
+        } else {
+            longer = SpreadLanes<kPart>(frame, b, k, slowLanes, work);
+        }
+        const unsigned bits = FourLaneBits(longer);
+        Store(further + furtherCount, Load<Ints>(kFourLaneLists[bits].data()) + static_cast<std::int32_t>(k));
+        furtherCount += static_cast<std::size_t>(__builtin_popcount(bits));
+    }
+    bool anySlow = false;
+    for (std::size_t lane = 0; lane < kPart; ++lane) {
+        anySlow |= slowLanes[lane] != 0;
     }
     // The slow road is rare: its pairs are listed only where a block has one.
     std::size_t slowCount = 0;
-    if ((anySlow[0] | anySlow[1] | anySlow[2] | anySlow[3]) != 0) [[unlikely]] {
+    if (anySlow) [[unlikely]] {
         for (std::size_t k = 0; k < pairs; ++k) {
             const double dz = zs[k + 1] - zs[k];
             const bool jumps = !((dz < zJump) & (dz > -zJump));
@@ -883,15 +1025,27 @@ DIRECT_ROAD_INLINE void OfferSpreadBody(const Frame& f, Block& b, std::size_t pa
     for (std::size_t j = furtherCount; j % kLanes != 0; ++j) {
         further[j] = further[furtherCount - 1];
     }
-    const DoubleMasks all = Splat<DoubleMasks>(-1);
+    const MasksOf<kPart> all = ~MasksOf<kPart>{};
     for (std::size_t j = 0; j < furtherCount; j += kLanes) {
-        const std::int32_t k0 = further[j], k1 = further[j + 1], k2 = further[j + 2], k3 = further[j + 3];
-        const Ints low = {lows[k0], lows[k1], lows[k2], lows[k3]};
-        const Ints span = {spans[k0], spans[k1], spans[k2], spans[k3]};
-        Doubles x0, x1, z0, z1;
-        LoadNeighbours(xs, k0, k1, k2, k3, x0, x1);
-        LoadNeighbours(zs, k0, k1, k2, k3, z0, z1);
-        SpreadFour<2>(f, low, Widen(span), all, x0, x1, z0, z1, work);
+        if constexpr (Halves) {
+            for (std::size_t part = j; part < j + kLanes; part += kPart) {
+                const std::int32_t k0 = further[part], k1 = further[part + 1];
+                const IntsOf<kPart> low = {lows[k0], lows[k1]};
+                const IntsOf<kPart> span = {spans[k0], spans[k1]};
+                DoublesOf<kPart> x0, x1, z0, z1;
+                LoadNeighbours(xs, k0, k1, x0, x1);
+                LoadNeighbours(zs, k0, k1, z0, z1);
+                SpreadFour<2, kPart>(frame, low, WidenLanes<kPart>(span), all, x0, x1, z0, z1, work);
+            }
+        } else {
+            const std::int32_t k0 = further[j], k1 = further[j + 1], k2 = further[j + 2], k3 = further[j + 3];
+            const Ints low = {lows[k0], lows[k1], lows[k2], lows[k3]};
+            const Ints span = {spans[k0], spans[k1], spans[k2], spans[k3]};
+            Doubles x0, x1, z0, z1;
+            LoadNeighbours(xs, k0, k1, k2, k3, x0, x1);
+            LoadNeighbours(zs, k0, k1, k2, k3, z0, z1);
+            SpreadFour<2, kPart>(frame, low, Widen(span), all, x0, x1, z0, z1, work);
+        }
     }
 }
 
@@ -907,49 +1061,64 @@ DIRECT_ROAD_INLINE void OfferSpreadBody(const Frame& f, Block& b, std::size_t pa
 // then placed all but the pairs of the slow road.
 constexpr std::size_t kEveryPair = ~std::size_t{0};
 
+// Pairs k to k + N - 1 of OfferSplitBody's first pass: the mean of each
+// within one grid point onto the grid, placed straight from the registers
+// (not read back by a loop of their own); `slow` gathers the lanes within
+// one grid point that jump.
+template <std::size_t N>
+DIRECT_ROAD_INLINE void PlaceMeans(const std::int32_t* __restrict spans, const double* __restrict zs,
+                                   const std::int32_t* __restrict lows, std::size_t k, double shiftZ,
+                                   double zJump, double zBottom, double zTop, double* __restrict work,
+                                   MasksOf<N>& slow) {
+    using Lanes = DoublesOf<N>;
+    using Masks = MasksOf<N>;
+    const IntsOf<N> span = Load<IntsOf<N>>(spans + k);
+    Lanes z0, z1;
+    Load(z0, zs + k), Load(z1, zs + k + 1);
+    const Lanes reach = WidenLanes<N>(span);
+    const Masks within = reach == 0.0;
+    const Lanes dz = z1 - z0;
+    Masks jump;
+    Jumps(dz, zJump, jump);
+    const Lanes mean = (z0 + z1) / 2;
+    // A pair that jumps offers nothing here: it is listed for the slow road.
+    // A miss offers "not a number" (all bits set).
+    const Masks misses = ~within | jump | (mean < zBottom) | (mean > zTop);
+    const Lanes offer = BitCast<Lanes>(BitCast<Masks>(mean + shiftZ) | misses);
+    slow |= within & jump;
+#pragma GCC unroll 4
+    for (std::size_t lane = 0; lane < N; ++lane) {
+        Raise(work + lows[k + lane], offer[lane]);
+    }
+}
+
+template <bool Halves>
 DIRECT_ROAD_INLINE std::size_t OfferSplitBody(const Frame& f, Block& b, std::size_t pairs,
                                               double* __restrict work) {
-    std::size_t listed = ReachBody<true>(f, b, pairs);
+    std::size_t listed = ReachBody<true, Halves>(f, b, pairs);
     if (2 * listed > pairs) {
-        OfferSpreadBody(f, b, pairs, work);
+        OfferSpreadBody<Halves>(f, b, pairs, work);
         return kEveryPair;
     }
     const double shiftZ = f.shift_z, zJump = f.z_jump, zBottom = f.z_bottom, zTop = f.z_top;
     const std::int32_t* __restrict spans = b.span;
     const double* __restrict zs = b.z;
     const std::int32_t* __restrict lows = b.low;
-    DoubleMasks slow{};
+    constexpr std::size_t kPart = Halves ? kLanes / 2 : kLanes;
+    MasksOf<kPart> slow{};
     for (std::size_t k = 0; k < pairs; k += kLanes) {
-        const Ints span = Load<Ints>(spans + k);
-        Doubles z0, z1;
-        Load(z0, zs + k), Load(z1, zs + k + 1);
-        // Widened lane by lane, as Widen does (one conversion); clang does
-        // not build a call returning four doubles into the plain processor
-        // build of this loop.
-        const Doubles reach = {static_cast<double>(span[0]), static_cast<double>(span[1]),
-                               static_cast<double>(span[2]), static_cast<double>(span[3])};
-        const DoubleMasks within = reach == 0.0;
-        const Doubles dz = z1 - z0;
-        DoubleMasks jump;
-        Jumps(dz, zJump, jump);
-        const Doubles mean = (z0 + z1) / 2;
-        // A pair that jumps offers nothing here: it is listed for the slow
-        // road below.
-        // A miss offers "not a number" (all bits set).
-        const DoubleMasks misses = ~within | jump | (mean < zBottom) | (mean > zTop);
-        const Doubles offer = BitCast<Doubles>(BitCast<DoubleMasks>(mean + shiftZ) | misses);
-        slow |= within & jump;
-        // Placed straight from the registers, not read back by a loop of
-        // their own.
-#pragma GCC unroll 4
-        for (std::size_t lane = 0; lane < kLanes; ++lane) {
-            Raise(work + lows[k + lane], offer[lane]);
+        for (std::size_t part = 0; part < kLanes; part += kPart) {
+            PlaceMeans<kPart>(spans, zs, lows, k + part, shiftZ, zJump, zBottom, zTop, work, slow);
         }
+    }
+    bool anyJump = false;
+    for (std::size_t lane = 0; lane < kPart; ++lane) {
+        anyJump |= slow[lane] != 0;
     }
     std::int32_t* __restrict reaching = b.reaching;
     // A pair within one grid point that jumps takes the slow road with the
     // listed pairs.
-    if ((slow[0] | slow[1] | slow[2] | slow[3]) != 0) [[unlikely]] {
+    if (anyJump) [[unlikely]] {
         std::size_t n = listed;
         for (std::size_t k = 0; k < pairs; ++k) {
             const double dz = zs[k + 1] - zs[k];
@@ -964,23 +1133,41 @@ DIRECT_ROAD_INLINE std::size_t OfferSplitBody(const Frame& f, Block& b, std::siz
     }
     // A copy the offers' stores cannot reach, so its terms stay in registers.
     const Frame frame = f;
-    DoubleMasks anySlow{};
+    MasksOf<kPart> anySlow{};
     for (std::size_t j = 0; j < listed; j += kLanes) {
-        const std::int32_t k0 = reaching[j], k1 = reaching[j + 1], k2 = reaching[j + 2], k3 = reaching[j + 3];
-        FourPairs four{};
-        four.low = Ints{b.low[k0], b.low[k1], b.low[k2], b.low[k3]};
-        four.span = Ints{b.span[k0], b.span[k1], b.span[k2], b.span[k3]};
-        LoadNeighbours(b.x, k0, k1, k2, k3, four.x0, four.x1);
-        LoadNeighbours(b.z, k0, k1, k2, k3, four.z0, four.z1);
-        OfferListed(frame, four, b.reaching_offers + 2 * j, anySlow);
-        Store(b.reaching_at + j, four.low);
+        if constexpr (Halves) {
+            for (std::size_t part = j; part < j + kLanes; part += kPart) {
+                const std::int32_t k0 = reaching[part], k1 = reaching[part + 1];
+                PairsOf<kPart> two{};
+                two.low = IntsOf<kPart>{b.low[k0], b.low[k1]};
+                two.span = IntsOf<kPart>{b.span[k0], b.span[k1]};
+                LoadNeighbours(b.x, k0, k1, two.x0, two.x1);
+                LoadNeighbours(b.z, k0, k1, two.z0, two.z1);
+                OfferListed(frame, two, b.reaching_offers + 2 * part, anySlow);
+                Store(b.reaching_at + part, two.low);
+            }
+        } else {
+            const std::int32_t k0 = reaching[j], k1 = reaching[j + 1], k2 = reaching[j + 2],
+                               k3 = reaching[j + 3];
+            FourPairs four{};
+            four.low = Ints{b.low[k0], b.low[k1], b.low[k2], b.low[k3]};
+            four.span = Ints{b.span[k0], b.span[k1], b.span[k2], b.span[k3]};
+            LoadNeighbours(b.x, k0, k1, k2, k3, four.x0, four.x1);
+            LoadNeighbours(b.z, k0, k1, k2, k3, four.z0, four.z1);
+            OfferListed(frame, four, b.reaching_offers + 2 * j, anySlow);
+            Store(b.reaching_at + j, four.low);
+        }
     }
-    b.reaching_slow = (anySlow[0] | anySlow[1] | anySlow[2] | anySlow[3]) != 0;
+    bool anyWide = false;
+    for (std::size_t lane = 0; lane < kPart; ++lane) {
+        anyWide |= anySlow[lane] != 0;
+    }
+    b.reaching_slow = anyWide;
     return listed;
 }
 
 DIRECT_ROAD_CLONES(std::size_t, OfferSplit, (const Frame& f, Block& b, std::size_t pairs, double* work),
-                   (f, b, pairs, work), OfferSplitBody(f, b, pairs, work))
+                   (f, b, pairs, work), OfferSplitBody<kHalves>(f, b, pairs, work))
 
 DIRECT_ROAD_CLONES(void, OfferPairsWithPlaces, (const Frame& f, Block& b, std::size_t pairs), (f, b, pairs),
                    OfferBody<true>(f, b, pairs))
@@ -1662,6 +1849,7 @@ std::int32_t DirectLineSampler::Sample(const ReconstructionImgLightLine& r, cons
     Frame frame{};
     frame.cells = complete ? r.affine_grid_.data() : &noCell;
     frame.grid_columns = gridColumns;
+    frame.small_grid = gridColumns <= 0x7FFF && gridRows <= 0x8000;
     frame.column_limit = complete ? static_cast<float>(gridColumns << kCellShift) : 0.0f;
     frame.row_limit = complete ? static_cast<float>(gridRows << kCellShift) : 0.0f;
     frame.roi_left = static_cast<float>(r.roi_left_);
