@@ -171,12 +171,17 @@ DIRECT_ROAD_INLINE Doubles Magnitude(const Doubles& v) {
 // the build with 128-bit registers only works in halves: it holds the masks
 // of 128-bit vectors as they are, where those of wider ones are narrowed
 // and widened again with every logical step.
+// (Through a class: one compiler drops a vector attribute on an alias template.)
+template <class Lane, std::size_t N>
+struct LanesOf {
+    typedef Lane type __attribute__((vector_size(sizeof(Lane) * N)));
+};
 template <std::size_t N>
-using IntsOf = std::int32_t __attribute__((vector_size(4 * N)));
+using IntsOf = typename LanesOf<std::int32_t, N>::type;
 template <std::size_t N>
-using DoublesOf = double __attribute__((vector_size(8 * N)));
+using DoublesOf = typename LanesOf<double, N>::type;
 template <std::size_t N>
-using MasksOf = std::int64_t __attribute__((vector_size(8 * N)));
+using MasksOf = typename LanesOf<std::int64_t, N>::type;
 
 // N lanes widened to doubles, lane by lane (one conversion).
 template <std::size_t N>
