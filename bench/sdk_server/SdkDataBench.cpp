@@ -2,10 +2,13 @@
 // fastest camera's 26,000 per second (4096 points) to one and to four
 // clients, through the SDK data server to subscribers on loopback that
 // receive and decode as the SDK client does, and the same messages through a
-// bare ZeroMQ PUB/SUB pair to the same subscribers: delivered per second and
-// client, drops counted per client (offered to it but never received by it,
-// refused by the server included) and the p50 and p99 latency from offering
-// to the decoded profile.
+// bare ZeroMQ PUB/SUB pair to subscribers of the same kind: delivered per
+// second and client, drops counted per client (offered to it but never
+// received by it, refused by the server included), the p50 and p99 latency
+// from offering to the decoded profile, and what an offer costs the
+// offering thread (the capture loop's share of the channel). The server and
+// the bare pair take turns second by second within each row, so both see
+// the machine in the same state; the bare pair's figures carry "bare_".
 
 #include "../PrivateNetwork.h"
 #include "Quorvane/records/ProfileData.h"
@@ -148,6 +151,7 @@ struct RunResult {
     std::int64_t refused = 0;            // per client
     std::vector<std::int64_t> received;  // distinct keys, per client
     std::vector<std::int64_t> latencies;
+    std::vector<std::int64_t> offer_costs;  // ns per offer call
 };
 
 using Receivers = std::vector<std::unique_ptr<Receiver>>;
@@ -181,8 +185,10 @@ RunResult OfferAtRate(std::int64_t rate, Receivers& receivers, Offer offer) {
     for (std::int64_t i = 0; i < rate; ++i) {
         std::this_thread::sleep_until(start + i * period);
         ++result.offered;
+        const std::int64_t before = Now();
         if (!offer(static_cast<std::uint64_t>(i)))
             ++result.refused;
+        result.offer_costs.push_back(Now() - before);
     }
     std::this_thread::sleep_for(kTail);
     for (auto& receiver : receivers) {
@@ -197,15 +203,17 @@ RunResult OfferAtRate(std::int64_t rate, Receivers& receivers, Offer offer) {
 // Per client: delivered per second (the mean and the worst client) and
 // drops (offered to that client but never received by it, refused by the
 // server included; the sum over clients and the worst client's).
-void Report(benchmark::State& state, const std::vector<RunResult>& runs, const Receivers& receivers) {
+void Report(benchmark::State& state, const std::string& prefix, const std::vector<RunResult>& runs,
+            const Receivers& receivers) {
     const auto clients = static_cast<std::int64_t>(receivers.size());
     std::int64_t delivered = 0, drops = 0, refused = 0, malformed = 0;
     for (const auto& receiver : receivers)
         malformed += receiver->Malformed();
     std::vector<std::int64_t> perClientDelivered(static_cast<std::size_t>(clients), 0);
     std::vector<std::int64_t> perClientDrops(static_cast<std::size_t>(clients), 0);
-    std::vector<std::int64_t> latencies;
+    std::vector<std::int64_t> latencies, offerCosts;
     for (const auto& run : runs) {
+        offerCosts.insert(offerCosts.end(), run.offer_costs.begin(), run.offer_costs.end());
         refused += run.refused;
         for (std::size_t c = 0; c < run.received.size(); ++c) {
             delivered += run.received[c];
@@ -216,27 +224,31 @@ void Report(benchmark::State& state, const std::vector<RunResult>& runs, const R
         latencies.insert(latencies.end(), run.latencies.begin(), run.latencies.end());
     }
     std::sort(latencies.begin(), latencies.end());
-    const auto percentile = [&](double p) {
-        return latencies.empty() ? 0.0
-                                 : latencies[static_cast<std::size_t>(p * (latencies.size() - 1))] / 1000.0;
+    std::sort(offerCosts.begin(), offerCosts.end());
+    const auto microseconds = [](const std::vector<std::int64_t>& sorted, double p) {
+        return sorted.empty() ? 0.0 : sorted[static_cast<std::size_t>(p * (sorted.size() - 1))] / 1000.0;
     };
+    const auto percentile = [&](double p) { return microseconds(latencies, p); };
     const double seconds = std::chrono::duration<double>(kOfferPeriod).count() * runs.size();
-    state.counters["delivered_per_s"] = delivered / seconds / static_cast<double>(clients);
-    state.counters["worst_client_per_s"] =
+    auto& counters = state.counters;
+    counters[prefix + "delivered_per_s"] = delivered / seconds / static_cast<double>(clients);
+    counters[prefix + "worst_client_per_s"] =
         *std::min_element(perClientDelivered.begin(), perClientDelivered.end()) / seconds;
-    state.counters["drops"] = static_cast<double>(drops);
-    state.counters["worst_client_drops"] =
+    counters[prefix + "drops"] = static_cast<double>(drops);
+    counters[prefix + "worst_client_drops"] =
         static_cast<double>(*std::max_element(perClientDrops.begin(), perClientDrops.end()));
-    state.counters["refused"] = static_cast<double>(refused);
-    state.counters["malformed"] = static_cast<double>(malformed);
-    state.counters["p50_us"] = percentile(0.50);
-    state.counters["p99_us"] = percentile(0.99);
+    counters[prefix + "refused"] = static_cast<double>(refused);
+    counters[prefix + "malformed"] = static_cast<double>(malformed);
+    counters[prefix + "p50_us"] = percentile(0.50);
+    counters[prefix + "p99_us"] = percentile(0.99);
+    counters[prefix + "offer_p50_us"] = microseconds(offerCosts, 0.50);
+    counters[prefix + "offer_p99_us"] = microseconds(offerCosts, 0.99);
 }
 
 // The data server as the backend runs it, with one heartbeat client.
 class ServerSide {
 public:
-    ServerSide() {
+    explicit ServerSide(int points) : frame_(MakeFrame(points)) {
         ServerOptions options;
         options.data_server_enable_1 = options.data_server_enable_2 = options.scan_data_enable = true;
         SDKServerManager::StartUp(options);
@@ -260,78 +272,97 @@ public:
         return "tcp://" + host_ + ":" +
                std::to_string(SDKServerManager::Instance().GetDataServer()->GetPublishPort());
     }
+    // A profile with no key of the run's.
+    void Warm() {
+        std::get<0>(frame_.first) = std::numeric_limits<std::uint64_t>::max();
+        SDKServerManager::Instance().EnqueData(frame_);
+    }
+    bool Offer(std::uint64_t key) {
+        std::get<0>(frame_.first) = key;
+        std::get<1>(frame_.first) = static_cast<std::uint64_t>(Now());
+        return SDKServerManager::Instance().EnqueData(frame_);
+    }
 
 private:
     Quorvane::testing::SdkModules modules_;
+    KeyedProfileFrame frame_;
     std::string host_;
     int heartbeat_ = -1;
 };
 
-// Arguments: profiles per second, points per profile, clients.
-void BM_SdkDataServer(benchmark::State& state) {
-    ServerSide server;
-    KeyedProfileFrame frame = MakeFrame(static_cast<int>(state.range(1)));
-    auto& manager = SDKServerManager::Instance();
-    std::get<0>(frame.first) = std::numeric_limits<std::uint64_t>::max();
-    Receivers receivers =
-        ConnectReceivers(server.Endpoint(), state.range(2), [&] { manager.EnqueData(frame); });
-    std::vector<RunResult> runs;
-    for (auto _ : state) {
-        runs.push_back(OfferAtRate(state.range(0), receivers, [&](std::uint64_t key) {
-            std::get<0>(frame.first) = key;
-            std::get<1>(frame.first) = static_cast<std::uint64_t>(Now());
-            return manager.EnqueData(frame);
-        }));
-    }
-    Report(state, runs, receivers);
-}
-
 // One PUB and its SUBs with nothing of ours between them: the publisher in
 // a context of its own with as many I/O threads as the data server's, the
-// same send queue limit, and the same subscribers.
-void BM_BareZmqPubSub(benchmark::State& state) {
-    zmq::context_t context(DataServer::kPublishIoThreads);
-    zmq::socket_t publisher(context, zmq::socket_type::pub);
-    publisher.set(zmq::sockopt::sndhwm, kProfileSendHighWaterMark);
-    publisher.bind("tcp://127.0.0.1:10159");
-    std::string message;
-    DataChannelMessage::AppendProfileMessage(MakeFrame(static_cast<int>(state.range(1))), message);
-    const auto stamp = [&message](std::size_t offset, std::uint64_t value) {
-        for (int i = 0; i < 8; ++i)
-            message[offset + static_cast<std::size_t>(i)] = static_cast<char>(value >> (56 - 8 * i));
-    };
-    stamp(kFrameKeyOffset, std::numeric_limits<std::uint64_t>::max());
-    Receivers receivers = ConnectReceivers("tcp://127.0.0.1:10159", state.range(2), [&] {
-        publisher.send(zmq::buffer(message), zmq::send_flags::dontwait);
-    });
-    std::vector<RunResult> runs;
-    for (auto _ : state) {
-        runs.push_back(OfferAtRate(state.range(0), receivers, [&](std::uint64_t key) {
-            stamp(kFrameKeyOffset, key);
-            stamp(kTimeKeyOffset, static_cast<std::uint64_t>(Now()));
-            return publisher.send(zmq::buffer(message), zmq::send_flags::dontwait).has_value();
-        }));
+// same send queue limit, and the message the server sends, pre-encoded.
+class BarePair {
+public:
+    explicit BarePair(int points)
+        : context_(DataServer::kPublishIoThreads), publisher_(context_, zmq::socket_type::pub) {
+        publisher_.set(zmq::sockopt::sndhwm, kProfileSendHighWaterMark);
+        publisher_.bind(Endpoint());
+        DataChannelMessage::AppendProfileMessage(MakeFrame(points), message_);
     }
-    Report(state, runs, receivers);
+    static std::string Endpoint() { return "tcp://127.0.0.1:10159"; }
+    void Warm() {
+        Stamp(kFrameKeyOffset, std::numeric_limits<std::uint64_t>::max());
+        publisher_.send(zmq::buffer(message_), zmq::send_flags::dontwait);
+    }
+    bool Offer(std::uint64_t key) {
+        Stamp(kFrameKeyOffset, key);
+        Stamp(kTimeKeyOffset, static_cast<std::uint64_t>(Now()));
+        return publisher_.send(zmq::buffer(message_), zmq::send_flags::dontwait).has_value();
+    }
+
+private:
+    void Stamp(std::size_t offset, std::uint64_t value) {
+        for (int i = 0; i < 8; ++i)
+            message_[offset + static_cast<std::size_t>(i)] = static_cast<char>(value >> (56 - 8 * i));
+    }
+    zmq::context_t context_;
+    zmq::socket_t publisher_;
+    std::string message_;
+};
+
+// Arguments: profiles per second, points per profile, clients. Each
+// iteration offers a second's profiles through the server and a second's
+// through the bare pair, which goes first changing from one to the next.
+void BM_SdkDataServerBesideBarePair(benchmark::State& state) {
+    const std::int64_t rate = state.range(0);
+    const int points = static_cast<int>(state.range(1));
+    ServerSide server(points);
+    BarePair bare(points);
+    Receivers serverReceivers = ConnectReceivers(server.Endpoint(), state.range(2), [&] { server.Warm(); });
+    Receivers bareReceivers = ConnectReceivers(BarePair::Endpoint(), state.range(2), [&] { bare.Warm(); });
+    std::vector<RunResult> serverRuns, bareRuns;
+    bool serverFirst = true;
+    for (auto _ : state) {
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn == 0) == serverFirst) {
+                serverRuns.push_back(
+                    OfferAtRate(rate, serverReceivers, [&](std::uint64_t key) { return server.Offer(key); }));
+            } else {
+                bareRuns.push_back(
+                    OfferAtRate(rate, bareReceivers, [&](std::uint64_t key) { return bare.Offer(key); }));
+            }
+        }
+        serverFirst = !serverFirst;
+    }
+    Report(state, "", serverRuns, serverReceivers);
+    Report(state, "bare_", bareRuns, bareReceivers);
+    state.counters["p99_ratio"] = state.counters["p99_us"] / state.counters["bare_p99_us"];
 }
 
-// Each row through the server and then through the bare pair, one right
-// after the other, so both see the machine in the same state.
-void RegisterSideBySide() {
+void RegisterRows() {
     struct Row {
         std::int64_t rate, points, clients;
     };
     const Row rows[] = {{241, 1920, 1}, {1000, 1920, 1}, {5000, 1920, 1}, {26000, 4096, 1}, {26000, 4096, 4}};
     for (const Row& row : rows) {
-        for (const auto& [name, run] : {std::pair{"BM_SdkDataServer", &BM_SdkDataServer},
-                                        std::pair{"BM_BareZmqPubSub", &BM_BareZmqPubSub}}) {
-            benchmark::RegisterBenchmark(name, run)
-                ->ArgNames({"rate", "points", "clients"})
-                ->Args({row.rate, row.points, row.clients})
-                ->Iterations(2)
-                ->UseRealTime()
-                ->Unit(benchmark::kMillisecond);
-        }
+        benchmark::RegisterBenchmark("BM_SdkDataServerBesideBarePair", &BM_SdkDataServerBesideBarePair)
+            ->ArgNames({"rate", "points", "clients"})
+            ->Args({row.rate, row.points, row.clients})
+            ->Iterations(4)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
     }
 }
 
@@ -342,7 +373,7 @@ int main(int argc, char** argv) {
     if (std::getenv("TRANSPORT_IP") == nullptr) {
         setenv("TRANSPORT_IP", "127.0.0.1", 1);
     }
-    RegisterSideBySide();
+    RegisterRows();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -208,56 +208,171 @@ TEST_F(DataChannel, ProfileFramesArriveByteForByte) {
     EXPECT_EQ(empty.Remaining(), 26u);
 }
 
+KeyedProfileFrame CameraProfileFrame(std::uint64_t key) {
+    auto profile = std::make_shared<scan::ProfileData>();
+    profile->uniform_sampling = true;
+    profile->profile_data_z.assign(4096, 1234);
+    profile->has_intensity = true;
+    profile->intensity.assign(4096, 200);
+    return {{key, 0, 0}, {{true, {profile}}, {false, {}}}};
+}
+
+std::uint64_t FrameKeyOf(const std::string& message) {
+    PacketReader reader(message);
+    reader.String();
+    reader.String();
+    return reader.Unsigned(8);
+}
+
+// Waits until the server has sent or dropped `count` messages since `before`.
+bool AllHandled(const DataServer& server, std::uint64_t before, std::uint64_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (server.GetSentCount() + server.GetDroppedCount() < before + count &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    return server.GetSentCount() + server.GetDroppedCount() == before + count;
+}
+
 // A burst of profiles larger than the publisher's queue limit, to a
 // subscriber that keeps up: the publisher's view of what was read lags
-// behind while it sends without pause, yet nothing may be refused.
+// behind while it sends without pause, yet nothing may be refused, and the
+// profiles arrive in the order offered. Camera-sized profiles outrun the
+// transport, so the publisher's queue fills and the sends wait for the
+// subscriber.
 TEST_F(DataChannel, ABurstBeyondTheQueueLimitToASubscriberThatKeepsUpArrivesWhole) {
     Manager().SetDataType(DataServer::Profile);
     auto client = ConnectClient();
     WaitUntilSubscribed([&] { Manager().EnqueData(KeyedProfileFrame{}); });
     const DataServer& server = *Manager().GetDataServer();
+
+    for (const bool camera : {false, true}) {
+        SCOPED_TRACE(camera ? "camera-sized profiles" : "empty profiles");
+        const std::uint64_t sentBefore = server.GetSentCount();
+        const std::uint64_t droppedBefore = server.GetDroppedCount();
+        constexpr std::uint64_t kOffered = 6000;  // three times the publisher's limit
+        std::atomic<bool> offering{true};
+        std::uint64_t received = 0;
+        std::uint64_t misplaced = 0;
+        std::thread reader([&] {
+            zmq::message_t message;
+            // Reads until every offer arrived, or the offers are over and the
+            // channel stayed quiet for long: on a busy machine the transport's
+            // own thread may hold the last messages back for a while.
+            auto lastArrival = std::chrono::steady_clock::now();
+            while (received < kOffered) {
+                if (subscriber_->recv(message)) {
+                    if (message.size() > 0) {
+                        misplaced += FrameKeyOf(message.to_string()) == received ? 0 : 1;
+                        ++received;
+                    }
+                    message.rebuild();
+                    lastArrival = std::chrono::steady_clock::now();
+                } else if (!offering && std::chrono::steady_clock::now() - lastArrival > 10s) {
+                    break;
+                }
+            }
+            while (subscriber_->recv(message)) {  // nothing beyond the offers
+                ++received;
+            }
+        });
+        const KeyedProfileFrame shape =
+            camera ? CameraProfileFrame(0) : KeyedProfileFrame{{0, 0, 0}, {{false, {}}, {false, {}}}};
+        for (std::uint64_t offered = 0; offered < kOffered; ++offered) {
+            KeyedProfileFrame frame = shape;
+            std::get<0>(frame.first) = offered;
+            const auto deadline = std::chrono::steady_clock::now() + 60s;
+            while (!Manager().EnqueData(frame) && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::yield();
+            }
+        }
+        EXPECT_TRUE(AllHandled(server, sentBefore + droppedBefore, kOffered));
+        offering = false;
+        reader.join();
+        EXPECT_EQ(server.GetDroppedCount(), droppedBefore);
+        EXPECT_EQ(server.GetSentCount() - sentBefore, kOffered);
+        EXPECT_EQ(received, kOffered);
+        EXPECT_EQ(misplaced, 0u);
+    }
+}
+
+// Camera-sized profiles offered at full speed to a subscriber that stops
+// reading: once its buffers and the publisher's limit are full, the
+// profiles the publisher refuses are counted as dropped; each accepted
+// profile is sent or dropped once, what was sent arrives in order, and once
+// the subscriber reads again it is served again.
+TEST_F(DataChannel, ProfilesAStalledSubscriberCannotTakeAreCountedAndItIsServedOnceItReads) {
+    Manager().SetDataType(DataServer::Profile);
+    auto client = ConnectClient(16 * 1024);
+    WaitUntilSubscribed([&] { Manager().EnqueData(CameraProfileFrame(0)); });
+    const DataServer& server = *Manager().GetDataServer();
     const std::uint64_t sentBefore = server.GetSentCount();
     const std::uint64_t droppedBefore = server.GetDroppedCount();
 
-    constexpr std::uint64_t kOffered = 6000;  // three times the publisher's limit
-    std::atomic<bool> offering{true};
+    constexpr std::uint64_t kOffered = 6000;  // the limit of 2048 and the socket buffers thrice over
+    std::uint64_t accepted = 0;
+    for (std::uint64_t key = 1; key <= kOffered; ++key) {
+        accepted += Manager().EnqueData(CameraProfileFrame(key)) ? 1 : 0;
+    }
+    ASSERT_TRUE(AllHandled(server, sentBefore + droppedBefore, accepted));
+    EXPECT_GT(server.GetDroppedCount(), droppedBefore);
+    // While it stays stalled, each further profile is refused at once.
+    const std::uint64_t sentWhileStalled = server.GetSentCount();
+    for (std::uint64_t key = kOffered + 1; key <= kOffered + 100; ++key) {
+        accepted += Manager().EnqueData(CameraProfileFrame(key)) ? 1 : 0;
+    }
+    ASSERT_TRUE(AllHandled(server, sentBefore + droppedBefore, accepted));
+    EXPECT_EQ(server.GetSentCount(), sentWhileStalled);
+
     std::uint64_t received = 0;
-    std::thread reader([&] {
-        zmq::message_t message;
-        // Reads until every offer arrived, or the offers are over and the
-        // channel stayed quiet for long: on a busy machine the transport's
-        // own thread may hold the last messages back for a while.
-        auto lastArrival = std::chrono::steady_clock::now();
-        while (received < kOffered) {
-            if (subscriber_->recv(message)) {
-                received += message.size() > 0 ? 1 : 0;
-                message.rebuild();
-                lastArrival = std::chrono::steady_clock::now();
-            } else if (!offering && std::chrono::steady_clock::now() - lastArrival > 10s) {
-                break;
-            }
-        }
-        while (subscriber_->recv(message)) {  // nothing beyond the offers
-            ++received;
+    std::uint64_t last = 0;
+    bool ordered = true;
+    for (std::string message = Receive(2000ms); !message.empty(); message = Receive(2000ms)) {
+        const std::uint64_t key = FrameKeyOf(message);
+        ordered = ordered && key > last;
+        last = key;
+        ++received;
+    }
+    EXPECT_EQ(received, server.GetSentCount() - sentBefore);
+    EXPECT_TRUE(ordered);
+
+    constexpr std::uint64_t kAfter = kOffered + 101;
+    ASSERT_TRUE(Manager().EnqueData(CameraProfileFrame(kAfter)));
+    EXPECT_EQ(FrameKeyOf(Receive()), kAfter);
+}
+
+// The publisher is re-created (as on a change of data type) again and again
+// while another thread offers profiles: every accepted profile is sent or
+// counted dropped exactly once, and the subscriber, connected again by its
+// transport, gets profiles from the last publisher.
+TEST_F(DataChannel, ProfilesOfferedWhileThePublisherIsRecreatedAreEachSentOrCounted) {
+    Manager().SetDataType(DataServer::Profile);
+    auto client = ConnectClient();
+    WaitUntilSubscribed([&] { Manager().EnqueData(CameraProfileFrame(0)); });
+    const DataServer& server = *Manager().GetDataServer();
+    const std::uint64_t handledBefore = server.GetSentCount() + server.GetDroppedCount();
+
+    std::atomic<bool> offering{true};
+    std::uint64_t accepted = 0;
+    std::thread producer([&] {
+        for (std::uint64_t key = 1; offering; ++key) {
+            accepted += Manager().EnqueData(CameraProfileFrame(key)) ? 1 : 0;
+            std::this_thread::sleep_for(50us);
         }
     });
-    for (std::uint64_t offered = 0; offered < kOffered; ++offered) {
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (!Manager().EnqueData(KeyedProfileFrame{{offered, 0, 0}, {{false, {}}, {false, {}}}}) &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::yield();
-        }
+    for (int change = 0; change < 5; ++change) {
+        std::this_thread::sleep_for(30ms);
+        Manager().SetDataType(DataServer::Profile);
     }
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (server.GetSentCount() + server.GetDroppedCount() < sentBefore + droppedBefore + kOffered &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(1ms);
-    }
+    std::this_thread::sleep_for(30ms);
     offering = false;
-    reader.join();
-    EXPECT_EQ(server.GetDroppedCount(), droppedBefore);
-    EXPECT_EQ(server.GetSentCount() - sentBefore, kOffered);
-    EXPECT_EQ(received, kOffered);
+    producer.join();
+    EXPECT_TRUE(AllHandled(server, handledBefore, accepted));
+
+    WaitUntilSubscribed([&] { Manager().EnqueData(CameraProfileFrame(0)); });
+    constexpr std::uint64_t kLast = std::uint64_t{1} << 40;
+    ASSERT_TRUE(Manager().EnqueData(CameraProfileFrame(kLast)));
+    EXPECT_EQ(FrameKeyOf(Receive()), kLast);
 }
 
 TEST_F(DataChannel, EveryImageThePublisherTakesArrivesWhole) {
