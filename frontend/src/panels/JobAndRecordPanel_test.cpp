@@ -5,7 +5,6 @@
 
 #include "panels/JobAndRecordPanel.h"
 
-#include "Quorvane/parameter/SettingsFile.h"
 #include "command/CommandFactory.h"
 #include "command/CommandManager.h"
 #include "command/JobCommands.h"
@@ -18,6 +17,7 @@
 #include "model/global/GlobalParameterManager.h"
 #include "model/global/PlayStateParameterModel.h"
 #include "model/project/FrontendProject.h"
+#include "model/project/ProjectImageTesting.h"
 #include "panels/scanmodels/ScanModelParameterModel.h"
 #include "panels/scanmodels/ScanParameterManager.h"
 #include "shell/CoreGUIRibbonBuilder.h"
@@ -73,11 +73,7 @@ Json::Value Body(const std::shared_ptr<command::VekCommand>& made) {
     return value;
 }
 
-struct JobRow {
-    const char* guid;
-    const char* name;
-    int index;
-};
+using JobRow = testing::ImageJob;
 
 class JobStrip : public ::testing::Test {
 protected:
@@ -114,23 +110,8 @@ protected:
     // The captured project image with these jobs, the current one first.
     void LoadProject(const std::vector<JobRow>& jobs, bool saved) {
         Json::Value project;
-        std::string error;
-        ASSERT_EQ(
-            setting::ReadSettingsFile(
-                std::string(QUORVANE_DESKTOP_MODEL_CONTRACT_DIR) + "/project_image.json", project, error),
-            setting::SettingsFileStatus::Loaded)
-            << error;
-        Json::Value list(Json::arrayValue);
-        for (const JobRow& job : jobs) {
-            Json::Value row;
-            row["description"] = "";
-            row["enable"] = true;
-            row["guid"] = job.guid;
-            row["index"] = job.index;
-            row["name"] = job.name;
-            list.append(row);
-        }
-        project["jobs"]["job_list"] = list;
+        ASSERT_TRUE(testing::ReadCapturedProjectImage(project));
+        project["jobs"]["job_list"] = testing::JobListRows(jobs);
         project["cur_job"]["job"]["show_name"] = jobs.front().name;
         project["is_save_job"] = saved;
         FrontendProject::Instance().ConvertFromJsonValue(project);

@@ -5,13 +5,13 @@
 
 #include "panels/scansettings/ScanSettingPanel.h"
 
-#include "Quorvane/parameter/SettingsFile.h"
 #include "common/desktop/Ribbon.h"
 #include "common/desktop/RibbonInputs.h"
 #include "common/desktop/SSToolBoxItem.h"
 #include "common/desktop/testing/GuiTesting.h"
 #include "model/project/FrontendProject.h"
 #include "model/project/Job.h"
+#include "model/project/ProjectImageTesting.h"
 #include "model/project/ProjectLists.h"
 #include "panels/scanmodels/FilterParameterModel.h"
 #include "panels/scanmodels/JobStateParameterModel.h"
@@ -122,20 +122,8 @@ protected:
     // The captured project image with this many sensors.
     void LoadProject(int sensors) {
         Json::Value project;
-        std::string error;
-        ASSERT_EQ(
-            setting::ReadSettingsFile(
-                std::string(QUORVANE_DESKTOP_MODEL_CONTRACT_DIR) + "/project_image.json", project, error),
-            setting::SettingsFileStatus::Loaded)
-            << error;
-        Json::Value list(Json::arrayValue);
-        for (int i = 0; i < sensors; ++i) {
-            Json::Value device;
-            device["device_id"] = "0000000" + std::to_string(i);
-            device["is_main_sensor"] = i == 0;
-            list.append(device);
-        }
-        project["devices"]["device_list"] = list;
+        ASSERT_TRUE(testing::ReadCapturedProjectImage(project));
+        project["devices"]["device_list"] = testing::DeviceListRows(sensors, "0000000");
         FrontendProject::Instance().ConvertFromJsonValue(project);
         auto& manager = scan::ScanParameterManager::Instance();
         manager.SetCurrentJobGuidSource([] { return testing::kScanTestJobGuid; });
