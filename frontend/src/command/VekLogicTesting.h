@@ -84,6 +84,22 @@ inline bool StartLogicWithVek(const std::shared_ptr<logic::LogicSatrtUpDesc>& de
                    std::chrono::seconds(60));
 }
 
+// The logic module and the router connected to the backend the head
+// announced, taken for an emulator where the start page would say so; a
+// failure carries the backend's log.
+inline ::testing::AssertionResult ConnectLogicToVek(DesktopVek& vek, bool asEmulator = false) {
+    std::string deviceId;
+    const auto desc = DescribeAnnouncedVek(vek, deviceId);
+    if (!desc) {
+        return ::testing::AssertionFailure() << "no backend announced itself\n" << vek.Log();
+    }
+    desc->is_emulator = asEmulator;
+    if (!StartLogicWithVek(desc)) {
+        return ::testing::AssertionFailure() << "the logic module did not connect\n" << vek.Log();
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // The first object with this "guid" and a "value" anywhere below the value
 // (a parameter model as the sensor writes it); null when there is none.
 inline const Json::Value* FindModel(const Json::Value& value, const std::string& guid) {
