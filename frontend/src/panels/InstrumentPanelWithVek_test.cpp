@@ -33,8 +33,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
 
 #include <QDockWidget>
 #include <QLCDNumber>
@@ -106,18 +104,14 @@ protected:
         return dynamic_cast<ToolStateTreeWidgetItem*>(tree->topLevelItem(0)->child(0));
     }
 
-    testing::TestFolder scene_folder_;
     // Two plates on the belt, seen through a calibrated head.
+    static constexpr const char* kTwoPlateScene =
+        R"({"noise_px": 0.02, "parts": [{"type": "plate", "x": -30, "width": 20, "y": 0, "length": 600,)"
+        R"( "height": 10}, {"type": "plate", "x": 5, "width": 20, "y": 0, "length": 600, "height": 20}]})";
+
+    testing::TestFolder scene_folder_;
     testing::DesktopVek vek_{
-        [this](const std::string& root) {
-            std::ofstream(scene_folder_ / "scene.json")
-                << R"({"noise_px": 0.02, "parts": [{"type": "plate", "x": -30, "width": 20, "y": 0, "length": 600,)"
-                   R"( "height": 10}, {"type": "plate", "x": 5, "width": 20, "y": 0, "length": 600, "height": 20}]})";
-            const std::string exparam = root + "/Data/Vek/exparam.txt";
-            ASSERT_EQ(
-                std::system((std::string(STRIPCAM_WRITE_EXPARAM) + " " + exparam + " > /dev/null").c_str()),
-                0);
-        },
+        testing::CalibratedHeadSeeing(scene_folder_ / "scene.json", kTwoPlateScene, STRIPCAM_WRITE_EXPARAM),
         {"STRIPCAM_SCENE=" + (scene_folder_ / "scene.json")}};
     std::string log_;
     InstrumentPanel* panel_ = nullptr;

@@ -35,8 +35,6 @@
 #include <QTest>
 
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
 #include <optional>
 
 namespace Quorvane::parameter2ui {
@@ -168,13 +166,8 @@ protected:
 
     Quorvane::testing::TestFolder scene_folder_;
     Quorvane::testing::DesktopVek vek_{
-        [this](const std::string& root) {
-            std::ofstream(scene_folder_ / "scene.json") << kTwoPlateScene;
-            const std::string exparam = root + "/Data/Vek/exparam.txt";
-            ASSERT_EQ(
-                std::system((std::string(STRIPCAM_WRITE_EXPARAM) + " " + exparam + " > /dev/null").c_str()),
-                0);
-        },
+        Quorvane::testing::CalibratedHeadSeeing(scene_folder_ / "scene.json", kTwoPlateScene,
+                                                STRIPCAM_WRITE_EXPARAM),
         {"STRIPCAM_SCENE=" + (scene_folder_ / "scene.json")}};
     std::unique_ptr<testing::BindingHost> host_;
 };

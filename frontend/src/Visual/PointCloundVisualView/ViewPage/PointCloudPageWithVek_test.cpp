@@ -44,7 +44,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 
 namespace Quorvane::command {
@@ -113,15 +112,9 @@ protected:
     }
 
     testing::TestFolder scene_folder_;
-    testing::DesktopVek vek_{
-        [this](const std::string& root) {
-            std::ofstream(scene_folder_ / "scene.json") << kSurfacePlateScene;
-            const std::string exparam = root + "/Data/Vek/exparam.txt";
-            ASSERT_EQ(
-                std::system((std::string(STRIPCAM_WRITE_EXPARAM) + " " + exparam + " > /dev/null").c_str()),
-                0);
-        },
-        {"STRIPCAM_SCENE=" + (scene_folder_ / "scene.json")}};
+    testing::DesktopVek vek_{testing::CalibratedHeadSeeing(scene_folder_ / "scene.json", kSurfacePlateScene,
+                                                           STRIPCAM_WRITE_EXPARAM),
+                             {"STRIPCAM_SCENE=" + (scene_folder_ / "scene.json")}};
     std::string device_id_;
     std::unique_ptr<testing::CommandFamilyScope> scope_;
     std::unique_ptr<ui::PointCloundRenderVisualViewWarp> page_;
