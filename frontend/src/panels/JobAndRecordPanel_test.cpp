@@ -18,6 +18,7 @@
 #include "model/global/PlayStateParameterModel.h"
 #include "model/project/FrontendProject.h"
 #include "model/project/ProjectImageTesting.h"
+#include "model/project/ProjectModulesTesting.h"
 #include "panels/scanmodels/ScanModelParameterModel.h"
 #include "panels/scanmodels/ScanParameterManager.h"
 #include "shell/CoreGUIRibbonBuilder.h"
@@ -92,18 +93,11 @@ protected:
             factory.RegisterCmd(PlayStateParameterModel::kCommandGuid,
                                 Recording<command::PlayStateCmd>(PlayStateParameterModel::kCommandGuid));
         });
-        UISignalsAndSlots::StartUp();
-        command::CommandFactory::StartUp();
-        command::CommandManager::StartUp();
-        FrontendProject::StartUp();
+        testing::StartProjectModules();
     }
     void TearDown() override {
         panel_.reset();
-        FrontendProject::ShutDown();
-        command::CommandManager::ShutDown();
-        command::CommandFactory::ShutDown();
-        command::CommandFactory::SetTestFamilies(nullptr);
-        UISignalsAndSlots::ShutDown();
+        testing::StopProjectModules();
         Sent().clear();
     }
 

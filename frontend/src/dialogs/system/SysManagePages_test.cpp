@@ -27,6 +27,7 @@
 #include "model/project/FrontendProject.h"
 #include "model/project/Job.h"
 #include "model/project/ProjectImageTesting.h"
+#include "model/project/ProjectModulesTesting.h"
 #include "panels/scanmodels/LaserParameterModel.h"
 #include "panels/scanmodels/MatrixEditParameterModel.h"
 #include "panels/scanmodels/MotionCalibrationModel.h"
@@ -97,18 +98,11 @@ protected:
             testing::RegisterRecorded<command::StartupRuningCmd>(factory, made, false);
             testing::RegisterRecorded<command::ModifyNetWorkAddress>(factory, made, false);
         });
-        UISignalsAndSlots::StartUp();
-        command::CommandFactory::StartUp();
-        command::CommandManager::StartUp();
-        FrontendProject::StartUp();
+        testing::StartProjectModules();
     }
     void TearDown() override {
         DestroySysManageDlg();
-        FrontendProject::ShutDown();
-        command::CommandManager::ShutDown();
-        command::CommandFactory::ShutDown();
-        command::CommandFactory::SetTestFamilies(nullptr);
-        UISignalsAndSlots::ShutDown();
+        testing::StopProjectModules();
         qputenv("HOME", old_home_);
     }
 

@@ -11,6 +11,7 @@
 #include "command/VekLogicTesting.h"
 #include "model/parameter2ui/MappingManipulator.h"
 #include "model/project/FrontendProject.h"
+#include "model/project/ProjectModulesTesting.h"
 #include "shell/DesktopProgram.h"
 #include "shell/FrontendResources.h"
 #include "shell/MetaTypes.h"
@@ -66,13 +67,6 @@ inline ui::QuorvaMeterApp& ShowMainWindow(int width, int height) {
     window.resize(width, height);
     window.show();
     return window;
-}
-
-template <class M>
-void StopModuleIfRunning() {
-    if (M::IsStartedUp() && !M::IsDestroyed()) {
-        M::ShutDown();
-    }
 }
 
 // Stops what StartDesktopModules, ConnectLogicToVek and the main window

@@ -13,6 +13,7 @@
 #include "model/project/Job.h"
 #include "model/project/ProjectImageTesting.h"
 #include "model/project/ProjectLists.h"
+#include "model/project/ProjectModulesTesting.h"
 #include "panels/scanmodels/FilterParameterModel.h"
 #include "panels/scanmodels/JobStateParameterModel.h"
 #include "panels/scanmodels/PartDetectionParameterModel.h"
@@ -81,10 +82,7 @@ protected:
             testing::RegisterRecorded<command::SwitchActiveDeviceCmd>(factory, made, false);
             testing::RegisterRecorded<command::MulitExposureActiveIndexCmd>(factory, made, false);
         });
-        UISignalsAndSlots::StartUp();
-        command::CommandFactory::StartUp();
-        command::CommandManager::StartUp();
-        FrontendProject::StartUp();
+        testing::StartProjectModules();
         LoadProject(1);
         SharedDockBuilder::SetPanelFactory("SCAN_PANEL", &ScanSettingPanel::ForDock);
         QuorvaMeterApp::StartUp();
@@ -105,18 +103,8 @@ protected:
         }
         SharedDockBuilder::SetPanelFactory("SCAN_PANEL", nullptr);
         ScanSettingPanel::SetCloseQuestion(nullptr);
-        StopIfAlive<FrontendProject>();
-        StopIfAlive<command::CommandManager>();
-        StopIfAlive<command::CommandFactory>();
-        StopIfAlive<UISignalsAndSlots>();
-        command::CommandFactory::SetTestFamilies({});
-    }
-    // The window's end also ends the hub.
-    template <class M>
-    static void StopIfAlive() {
-        if (M::IsStartedUp() && !M::IsDestroyed()) {
-            M::ShutDown();
-        }
+        // The window's end also ends the hub.
+        testing::StopProjectModules();
     }
 
     // The captured project image with this many sensors.
