@@ -9,11 +9,11 @@
 #include "command/CommandManager.h"
 #include "command/JobCommands.h"
 #include "command/PlayJobCommands.h"
-#include "common/desktop/ApplicationLook.h"
 #include "common/desktop/QSexyToolTip.h"
 #include "common/desktop/Ribbon.h"
 #include "common/desktop/RibbonInputs.h"
 #include "common/desktop/testing/GuiTesting.h"
+#include "common/desktop/testing/ProgramLook.h"
 #include "model/global/GlobalParameterManager.h"
 #include "model/global/PlayStateParameterModel.h"
 #include "model/project/FrontendProject.h"
@@ -35,8 +35,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMovie>
-#include <QStyle>
-#include <QStyleFactory>
 #include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
@@ -396,12 +394,7 @@ TEST_F(JobStrip, WithoutAPlayStateModelTheReplayControlsStayDisabledAndSendNothi
 // opened from a ribbon button, as a user sees it.
 TEST_F(JobStrip, MainWindowRibbonWithTheStripAndABalloon) {
     // The program's look, as main sets it; the test's own comes back afterwards.
-    const QString previousStyle = QApplication::style()->objectName();
-    const QPalette previousPalette = QApplication::palette();
-    const QFont previousFont = QApplication::font();
-    QApplication::setStyle(QStyleFactory::create("Fusion"));
-    QApplication::setPalette(CreateThemePaletteFor("dark"));
-    QApplication::setFont(CreateApplicationFont());
+    const testing::ProgramLook look;
     DesktopProgram::InstallShellOptions();
     CoreGUIRibbonBuilder::SetSidePanelFactory(
         [](QWidget* parent) -> QWidget* { return new JobAndRecordPanel(parent); });
@@ -445,9 +438,6 @@ TEST_F(JobStrip, MainWindowRibbonWithTheStripAndABalloon) {
     CoreGUIRibbonBuilder::SetSidePanelFactory(nullptr);
     // The window's end shut the hub down; the fixture starts it per test.
     UISignalsAndSlots::StartUp();
-    QApplication::setStyle(QStyleFactory::create(previousStyle));
-    QApplication::setPalette(previousPalette);
-    QApplication::setFont(previousFont);
 }
 
 }  // namespace
