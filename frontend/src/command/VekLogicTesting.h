@@ -64,6 +64,12 @@ inline std::shared_ptr<logic::LogicSatrtUpDesc> PrepareFamiliesForVek(
     return desc;
 }
 
+// Two plates along the whole belt: 10 mm over X -30..-10 and 20 mm over
+// X 5..25, the belt (0 mm) elsewhere.
+inline constexpr const char* kPlates10And20Scene = R"({"noise_px": 0.02, "parts": [
+    {"type": "plate", "x": -30, "width": 20, "y": 0, "length": 600, "height": 10},
+    {"type": "plate", "x": 5, "width": 20, "y": 0, "length": 600, "height": 20}]})";
+
 // The data-folder step of a simulated head calibrated by stripcam_write_exparam
 // (writeExparam, the program) that sees the scene written to sceneFile.
 inline std::function<void(const std::string&)> CalibratedHeadSeeing(const std::string& sceneFile,

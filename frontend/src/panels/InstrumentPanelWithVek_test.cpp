@@ -104,14 +104,11 @@ protected:
         return dynamic_cast<ToolStateTreeWidgetItem*>(tree->topLevelItem(0)->child(0));
     }
 
-    // Two plates on the belt, seen through a calibrated head.
-    static constexpr const char* kTwoPlateScene =
-        R"({"noise_px": 0.02, "parts": [{"type": "plate", "x": -30, "width": 20, "y": 0, "length": 600,)"
-        R"( "height": 10}, {"type": "plate", "x": 5, "width": 20, "y": 0, "length": 600, "height": 20}]})";
-
     testing::TestFolder scene_folder_;
+    // Two plates on the belt, seen through a calibrated head.
     testing::DesktopVek vek_{
-        testing::CalibratedHeadSeeing(scene_folder_ / "scene.json", kTwoPlateScene, STRIPCAM_WRITE_EXPARAM),
+        testing::CalibratedHeadSeeing(scene_folder_ / "scene.json", testing::kPlates10And20Scene,
+                                      STRIPCAM_WRITE_EXPARAM),
         {"STRIPCAM_SCENE=" + (scene_folder_ / "scene.json")}};
     std::string log_;
     InstrumentPanel* panel_ = nullptr;
