@@ -10,15 +10,10 @@
 #include "Visual/PrimitiveManipulator.h"
 #include "command/CommandFactory.h"
 #include "command/VekLogicTesting.h"
-#include "model/parameter2ui/MappingManipulator.h"
+#include "model/parameter2ui/DesktopVekTesting.h"
 #include "model/project/FrontendProject.h"
 #include "model/project/Job.h"
 #include "model/tools/Tool.h"
-#include "shell/DesktopProgram.h"
-#include "shell/FrontendResources.h"
-#include "shell/MetaTypes.h"
-#include "shell/QuorvaMeterApp.h"
-#include "shell/UISignalsAndSlots.h"
 
 #include <gtest/gtest.h>
 
@@ -31,39 +26,11 @@ namespace Quorvane::visual::testing {
 class ManipulatorVekTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ui::InitFrontendResources();
-        ui::RegisterHubMetaTypes();
-        command::CommandFactory::SetTestFamilies(nullptr);
-        ui::DesktopProgram::InstallShellOptions();
-        ui::UISignalsAndSlots::StartUp();
-        FrontendProject::StartUp();
-        PrimitiveManipulator::StartUp();
-        parameter2ui::MappingManipulator::StartUp();
-        std::string deviceId;
-        const auto desc = Quorvane::testing::DescribeAnnouncedVek(vek_, deviceId);
-        ASSERT_TRUE(desc) << vek_.Log();
-        ASSERT_TRUE(Quorvane::testing::StartLogicWithVek(desc)) << vek_.Log();
-        // The main window's timer drives the command router.
-        ui::QuorvaMeterApp::StartUp();
-        ui::QuorvaMeterApp::Instance().InitWindow();
+        Quorvane::testing::StartDesktopModules(Quorvane::testing::DesktopModules::kPrimitivesAndBinding);
+        ASSERT_TRUE(Quorvane::testing::ConnectLogicToVek(vek_));
+        Quorvane::testing::OpenMainWindow();
     }
-    void TearDown() override {
-        if (parameter2ui::MappingManipulator::IsStartedUp() &&
-            !parameter2ui::MappingManipulator::IsDestroyed()) {
-            parameter2ui::MappingManipulator::ShutDown();
-        }
-        if (PrimitiveManipulator::IsStartedUp() && !PrimitiveManipulator::IsDestroyed()) {
-            PrimitiveManipulator::ShutDown();
-        }
-        FrontendProject::ShutDown();
-        if (ui::QuorvaMeterApp::IsStartedUp() && !ui::QuorvaMeterApp::IsDestroyed()) {
-            ui::QuorvaMeterApp::ShutDown();
-        }
-        Quorvane::testing::StopLogicWithVek();
-        if (ui::UISignalsAndSlots::IsStartedUp() && !ui::UISignalsAndSlots::IsDestroyed()) {
-            ui::UISignalsAndSlots::ShutDown();
-        }
-    }
+    void TearDown() override { Quorvane::testing::StopDesktopWithVek(); }
 
     template <class T>
     static std::shared_ptr<T> Make(const char* guid) {

@@ -20,6 +20,7 @@
 #include "common/desktop/testing/GuiTesting.h"
 #include "model/project/FrontendProject.h"
 #include "model/project/Job.h"
+#include "model/project/ProjectModulesTesting.h"
 #include "model/tools/Tool.h"
 #include "shell/MetaTypes.h"
 #include "shell/UISignalsAndSlots.h"
@@ -171,20 +172,13 @@ protected:
                 return made;
             });
         });
-        ui::UISignalsAndSlots::StartUp();
-        command::CommandFactory::StartUp();
-        command::CommandManager::StartUp();
-        FrontendProject::StartUp();
+        Quorvane::testing::StartProjectModules();
         PrimitiveManipulator::StartUp();
     }
     void TearDown() override {
         PrimitiveManipulator::SetVisualizer(nullptr);
         PrimitiveManipulator::ShutDown();
-        FrontendProject::ShutDown();
-        command::CommandManager::ShutDown();
-        command::CommandFactory::ShutDown();
-        command::CommandFactory::SetTestFamilies(nullptr);
-        ui::UISignalsAndSlots::ShutDown();
+        Quorvane::testing::StopProjectModules();
         Made().clear();
     }
     // The region x 10, z 2, width 4, height 1; the box's minimum (0, 0, 0) and sizes (4, 2, 1).

@@ -4,6 +4,7 @@
 #include "command/PointCloudPublicationCommands.h"
 
 #include "command/PrimitiveObject.h"
+#include "command/PublicationTesting.h"
 #include "command/RecordingCommandModels.h"
 #include "common/desktop/TextUtility.h"
 
@@ -17,14 +18,7 @@ namespace {
 
 using namespace CommandObjectType;
 
-void Publish(VekCommand& command, const std::string& text, CommandState kind = NET_SUB) {
-    command.AppendStep(kind);
-    command.SetReplyText(std::make_shared<std::string>(text));
-    command.RunLogic();
-    ASSERT_TRUE(command.IsNeedUpdateUI());
-    command.UpdateUI();
-    EXPECT_EQ(command.GetLastStep(), FINISHED);
-}
+using testing::DeliverPublication;
 
 class NullEditors : public IRealTimeParameterEditors {
 public:
@@ -82,11 +76,11 @@ protected:
 
 TEST_F(CloudSteps, PointCloudsTravelAsTheSharedMessage) {
     ScanPointCloudTransmissionCmd cloud;
-    Publish(cloud, "\x92\xa1g\xa1r", NET_SUB_PACK);
+    DeliverPublication(cloud, "\x92\xa1g\xa1r", NET_SUB_PACK);
     ASSERT_EQ(raws_.size(), 1u);
     EXPECT_EQ(raws_[0].get(), cloud.GetReplyText().get());
     ScanReGenPointCloundTransmissionCmd regenerated;
-    Publish(regenerated, "bytes", NET_SUB_PACK);
+    DeliverPublication(regenerated, "bytes", NET_SUB_PACK);
     ASSERT_EQ(regenerated_.size(), 1u);
     EXPECT_EQ(*regenerated_[0], "bytes");
     // A JSON publication of these classes is not taken.
@@ -100,8 +94,9 @@ TEST_F(CloudSteps, PointCloudsTravelAsTheSharedMessage) {
 
 TEST_F(CloudSteps, ProgressIsReadExactly) {
     ScanPointCloudProgressCmd command;
-    Publish(command,
-            R"({"max_row": 200, "cur_row": 50, "max_len": 100.0, "cur_len": 25.0, "droped_profile": 0,
+    DeliverPublication(
+        command,
+        R"({"max_row": 200, "cur_row": 50, "max_len": 100.0, "cur_len": 25.0, "droped_profile": 0,
                          "trigger_drop": 3, "sample_count": 50, "frame_time": 12.5})");
     ASSERT_EQ(periods_.size(), 1u);
     const FramePeriodInfo& info = *periods_[0];
@@ -115,27 +110,27 @@ TEST_F(CloudSteps, ProgressIsReadExactly) {
     EXPECT_EQ(info.frame_time, 12.5);
 
     ScanPointCloudProgressCmd partial;
-    Publish(partial, R"({"max_row": 7})");
+    DeliverPublication(partial, R"({"max_row": 7})");
     ASSERT_EQ(periods_.size(), 2u);
     EXPECT_EQ(periods_[1]->trigger_drop, 0u);
     EXPECT_EQ(periods_[1]->max_row, 7u);
     for (const char* text : {"not json", R"({"cur_row": -1})", R"({"frame_time": "slow"})"}) {
         ScanPointCloudProgressCmd ignored;
-        Publish(ignored, text);
+        DeliverPublication(ignored, text);
     }
     EXPECT_EQ(periods_.size(), 2u);
 }
 
 TEST_F(CloudSteps, MatchingPrimitivesOrAClearing) {
     PointCloudModelMatchingCmd drawn;
-    Publish(
+    DeliverPublication(
         drawn,
         R"({"primitive_batch": "{\"version\": \"1.0.0\", \"tool_run_time_guid\": \"m1\", \"primitives\": []}"})");
     EXPECT_EQ(primitives_, std::vector<std::string>{"m1"});
     for (const char* text : {"{}", "not json", R"({"primitive_batch": 5})", R"({"primitive_batch": "{x"})"}) {
         scope_.models.trace->Clear();
         PointCloudModelMatchingCmd cleared;
-        Publish(cleared, text);
+        DeliverPublication(cleared, text);
         const auto events = scope_.Events();
         EXPECT_NE(std::find(events.begin(), events.end(), "ClearToolPrimitives"), events.end()) << text;
     }
@@ -162,25 +157,25 @@ TEST_F(CloudSteps, MatchingOutputsKeyedWithoutGaps) {
     publication["output_result_batch"] = utility::JsonToStdString(list);
     const std::string batch = utility::JsonToStdString(publication);
     PointCloudModelMatchingResultCmd withoutEditors;
-    Publish(withoutEditors, batch);
+    DeliverPublication(withoutEditors, batch);
     EXPECT_TRUE(outputs_.empty());
 
     CommandModels::SetParameterEditors(std::make_shared<NullEditors>());
     PointCloudModelMatchingResultCmd unknownTypes;
-    Publish(unknownTypes, batch);
+    DeliverPublication(unknownTypes, batch);
     ASSERT_EQ(outputs_.size(), 1u);
     ASSERT_EQ(outputs_[0].size(), 2u);
     EXPECT_EQ(outputs_[0].count(0), 1u);
     EXPECT_EQ(outputs_[0].count(1), 1u);
     PointCloudModelMatchingResultCmd notText;
-    Publish(notText, R"({"output_result_batch": [1]})");
+    DeliverPublication(notText, R"({"output_result_batch": [1]})");
     EXPECT_EQ(outputs_.size(), 1u);
 }
 
 TEST_F(CloudSteps, SignalPulsesInArrayOrder) {
     DebugExternalSignalCmd command;
-    Publish(command,
-            R"({"signals": [{"timestamp": 100, "signal": true}, {"timestamp": -1, "signal": false}]})");
+    DeliverPublication(
+        command, R"({"signals": [{"timestamp": 100, "signal": true}, {"timestamp": -1, "signal": false}]})");
     ASSERT_EQ(pulses_.size(), 1u);
     ASSERT_EQ(pulses_[0].size(), 2u);
     EXPECT_EQ(pulses_[0][0]->first, 100u);
@@ -190,7 +185,7 @@ TEST_F(CloudSteps, SignalPulsesInArrayOrder) {
     for (const char* text :
          {R"({"signals": {}})", "{}", "x", R"({"signals": [{"timestamp": "1", "signal": true}]})"}) {
         DebugExternalSignalCmd ignored;
-        Publish(ignored, text);
+        DeliverPublication(ignored, text);
     }
     EXPECT_EQ(pulses_.size(), 1u);
 }

@@ -37,11 +37,6 @@ const std::string kPlayStateModelGuid = "BE69CBCC-76D9-45E8-95DD-923DFA1F7731";
 // The play-state model's child that holds the run state.
 constexpr int kRunStateChild = 8;
 
-// Two plates along the whole belt: 10 mm over X -30..-10 and 20 mm over
-// X 5..25, the belt (0 mm) elsewhere.
-constexpr const char* kPlateScene = R"({"noise_px": 0.02, "parts": [
-    {"type": "plate", "x": -30, "width": 20, "y": 0, "length": 600, "height": 10},
-    {"type": "plate", "x": 5, "width": 20, "y": 0, "length": 600, "height": 20}]})";
 // How far a reconstructed height may stand from the scene's.
 constexpr double kHeightTolerance = 0.3;
 // The camera window of the simulated head with its calibration: the
@@ -240,7 +235,8 @@ protected:
 
     testing::TestFolder scene_folder_;
     testing::DesktopVek vek_{
-        testing::CalibratedHeadSeeing(scene_folder_ / "scene.json", kPlateScene, STRIPCAM_WRITE_EXPARAM),
+        testing::CalibratedHeadSeeing(scene_folder_ / "scene.json", testing::kPlates10And20Scene,
+                                      STRIPCAM_WRITE_EXPARAM),
         {"STRIPCAM_SCENE=" + (scene_folder_ / "scene.json")}};
     std::string device_id_;
     std::unique_ptr<testing::CommandFamilyScope> scope_;

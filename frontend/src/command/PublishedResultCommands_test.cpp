@@ -3,10 +3,11 @@
 
 #include "command/BatchCommands.h"
 #include "command/PrimitiveObject.h"
+#include "command/PublicationTesting.h"
 #include "command/RecordingCommandModels.h"
 #include "command/StatusCommands.h"
-#include "command/ToolResultCommands.h"
 #include "command/StatusStaticsObject.h"
+#include "command/ToolResultCommands.h"
 #include "common/desktop/TextUtility.h"
 
 #include <gtest/gtest.h>
@@ -21,15 +22,7 @@ namespace {
 using namespace CommandObjectType;
 using Published = std::vector<std::string>;
 
-// Runs a publication's two steps as the logic module and the router would.
-void Deliver(VekCommand& command, const std::string& text, CommandState kind = NET_SUB) {
-    command.AppendStep(kind);
-    command.SetReplyText(std::make_shared<std::string>(text));
-    command.RunLogic();
-    ASSERT_TRUE(command.IsNeedUpdateUI());
-    command.UpdateUI();
-    EXPECT_EQ(command.GetLastStep(), FINISHED);
-}
+using testing::DeliverPublication;
 
 std::string Text(const Json::Value& value) {
     return utility::JsonToStdString(value);
@@ -125,7 +118,7 @@ protected:
 
 TEST_F(PublishedSteps, ResultStatesSkipUnreadableElements) {
     ToolsRealtimeVekResultState command;
-    Deliver(command, R"({"vek_result_state": [{"run_time_guid": "t1", "value": 2},
+    DeliverPublication(command, R"({"vek_result_state": [{"run_time_guid": "t1", "value": 2},
                                               {"run_time_guid": "t2", "value": -1},
                                               {"run_time_guid": 3, "value": 1},
                                               {"value": 1},
@@ -138,30 +131,31 @@ TEST_F(PublishedSteps, ResultStatesSkipUnreadableElements) {
     for (const std::string& text : {std::string(R"({"vek_result_state": []})"), std::string("{}"),
                                     std::string("not json"), std::string(R"({"vek_result_state": 1})")}) {
         ToolsRealtimeVekResultState empty;
-        Deliver(empty, text);
+        DeliverPublication(empty, text);
     }
     EXPECT_TRUE(Shown().empty());
 }
 
 TEST_F(PublishedSteps, FeaturesAndParametersReachTheirModules) {
     ToolRealOutputFeatureCmd features;
-    Deliver(features, R"({"output_feature_batch": "[{\"f\": 1}]"})");
+    DeliverPublication(features, R"({"output_feature_batch": "[{\"f\": 1}]"})");
     EXPECT_EQ(features_->batches, std::vector<std::string>{"[{\"f\": 1}]"});
     EXPECT_EQ(Shown(), Published{"UpdateToolFeatureRealInfo true"});
 
     ToolRealOutputParameterCmd parameters;
-    Deliver(parameters, Text([] {
-                Json::Value publication(Json::objectValue);
-                publication["output_parameter_batch"] =
-                    R"([{"guid": "G", "run_time_guid": "r1", "value": "5"}, {"guid": "G", "value": "6"},
+    DeliverPublication(
+        parameters, Text([] {
+            Json::Value publication(Json::objectValue);
+            publication["output_parameter_batch"] =
+                R"([{"guid": "G", "run_time_guid": "r1", "value": "5"}, {"guid": "G", "value": "6"},
                         {"run_time_guid": "r2", "value": "7"}])";
-                return publication;
-            }()));
+            return publication;
+        }()));
     EXPECT_EQ(editors_->applied, (std::vector<std::string>{"r1=5", "r2=7"}));
 
     scope_.models.trace->Clear();
     ToolRealOutputFeatureCmd empty;
-    Deliver(empty, "{}");
+    DeliverPublication(empty, "{}");
     EXPECT_TRUE(Shown().empty());
 }
 
@@ -193,7 +187,7 @@ TEST_F(PublishedSteps, PrimitivesShowOnlyForADecodedBatchOfANamedTool) {
         scope_.models.trace->Clear();
         shown.clear();
         ToolRealTimePrimitive command;
-        Deliver(command, row.publication);
+        DeliverPublication(command, row.publication);
         if (row.drawn) {
             ASSERT_EQ(shown.size(), 1u);
             EXPECT_EQ(shown[0].first, "t1");
@@ -214,7 +208,7 @@ TEST_F(PublishedSteps, JsonBatchRunsItsCommandsInOrderWithFreshRunTimeGuids) {
         {"guid": "5A62E6B8-1341-4DBC-BAAA-D49A7200731D", "run_time_guid": "m2",
          "vek_result_state": [{"run_time_guid": "t", "value": 1}]}]})";
     BatchJsonCmd command;
-    Deliver(command, batch);
+    DeliverPublication(command, batch);
     ASSERT_EQ(command.GetSubCommands().size(), 2u);
     for (const auto& sub : command.GetSubCommands()) {
         EXPECT_NE(sub->GetRunTimeGuid(), "m1");
@@ -227,7 +221,7 @@ TEST_F(PublishedSteps, JsonBatchRunsItsCommandsInOrderWithFreshRunTimeGuids) {
     scope_.models.trace->Clear();
     CommandModels::SetCurrentJobLoaded(false);
     BatchJsonCmd withoutJob;
-    Deliver(withoutJob, batch);
+    DeliverPublication(withoutJob, batch);
     EXPECT_TRUE(withoutJob.GetSubCommands().empty());
     EXPECT_TRUE(scope_.Events().empty());
 }
@@ -261,8 +255,9 @@ TEST_F(PublishedSteps, PackRunsJsonThenPackPublicationsAndDropsBrokenForms) {
     imagePacker.pack(std::string("D325A6E1-F326-47E9-8228-F69C13A546D9"));
     imagePacker.pack(std::string("rt-image"));
     BatchPackCmd command;
-    Deliver(command, Bundle({state, "not json", second}, {std::string(image.data(), image.size())}),
-            NET_SUB_PACK);
+    DeliverPublication(command,
+                       Bundle({state, "not json", second}, {std::string(image.data(), image.size())}),
+                       NET_SUB_PACK);
     ASSERT_EQ(command.GetSubCommands().size(), 3u);
     EXPECT_EQ(command.GetSubCommands()[2]->GetGuid(), "D325A6E1-F326-47E9-8228-F69C13A546D9");
     EXPECT_EQ(Shown(), (Published{"UpdateToolsResultState a=1", "UpdateToolsResultState b=2"}));
@@ -272,7 +267,7 @@ TEST_F(PublishedSteps, PackRunsJsonThenPackPublicationsAndDropsBrokenForms) {
                                       Bundle(tooMany, {}), Bundle({state}, {}).substr(0, 20)}) {
         scope_.models.trace->Clear();
         BatchPackCmd dropped;
-        Deliver(dropped, broken, NET_SUB_PACK);
+        DeliverPublication(dropped, broken, NET_SUB_PACK);
         EXPECT_TRUE(dropped.GetSubCommands().empty());
         EXPECT_TRUE(Shown().empty());
     }
@@ -280,13 +275,14 @@ TEST_F(PublishedSteps, PackRunsJsonThenPackPublicationsAndDropsBrokenForms) {
     scope_.models.trace->Clear();
     CommandModels::SetCurrentJobLoaded(false);
     BatchPackCmd withoutJob;
-    Deliver(withoutJob, Bundle({state}, {}), NET_SUB_PACK);
+    DeliverPublication(withoutJob, Bundle({state}, {}), NET_SUB_PACK);
     EXPECT_TRUE(scope_.Events().empty());
 }
 
 TEST_F(PublishedSteps, SystemStatusInPercentAndOnlyWithATemperature) {
     ScanSystemStatusCmd command;
-    Deliver(command, R"({"sensor_temperature": 41.5, "cpu_usage": 0.25, "memory_usage": 0.5, "up_time": 3600,
+    DeliverPublication(
+        command, R"({"sensor_temperature": 41.5, "cpu_usage": 0.25, "memory_usage": 0.5, "up_time": 3600,
                          "main_program_version": "1.2.3", "net_up_error_total": 4, "net_dowm_total": 1024})");
     ASSERT_EQ(systems_.size(), 1u);
     EXPECT_FLOAT_EQ(systems_[0].cpu_usage, 25);
@@ -298,7 +294,7 @@ TEST_F(PublishedSteps, SystemStatusInPercentAndOnlyWithATemperature) {
     EXPECT_FLOAT_EQ(systems_[0].net_dowm_total, 1024);
 
     ScanSystemStatusCmd only;
-    Deliver(only, R"({"sensor_temperature": 0})");
+    DeliverPublication(only, R"({"sensor_temperature": 0})");
     ASSERT_EQ(systems_.size(), 2u);
     EXPECT_EQ(systems_[1].cpu_usage, 0);
     EXPECT_TRUE(systems_[1].camera_sdk_version.empty());
@@ -306,7 +302,7 @@ TEST_F(PublishedSteps, SystemStatusInPercentAndOnlyWithATemperature) {
     for (const std::string& text : {std::string(R"({"cpu_usage": 0.5})"), std::string("x"),
                                     std::string(R"({"sensor_temperature": 1, "up_time": -1})")}) {
         ScanSystemStatusCmd ignored;
-        Deliver(ignored, text);
+        DeliverPublication(ignored, text);
     }
     EXPECT_EQ(systems_.size(), 2u);
 }
@@ -324,9 +320,9 @@ TEST_F(PublishedSteps, PipelineCountersNeedTheEighteenRequiredKeys) {
         optionalOut.removeMember(key);
     }
     TrackStatisCmd command;
-    Deliver(command, Text(full));
+    DeliverPublication(command, Text(full));
     TrackStatisCmd withoutOptional;
-    Deliver(withoutOptional, Text(optionalOut));
+    DeliverPublication(withoutOptional, Text(optionalOut));
     ASSERT_EQ(tracks_.size(), 2u);
     for (std::size_t i = 0; i < staticstics::TraceStatusInfo::kCounterCount; ++i) {
         EXPECT_EQ(tracks_[0]->counters[i], i + 1);
@@ -343,25 +339,25 @@ TEST_F(PublishedSteps, PipelineCountersNeedTheEighteenRequiredKeys) {
         Json::Value missing = full;
         missing.removeMember(key);
         TrackStatisCmd dropped;
-        Deliver(dropped, Text(missing));
+        DeliverPublication(dropped, Text(missing));
     }
     EXPECT_EQ(required, 18u);
     Json::Value negative = full;
     negative["camera_strip_drop"] = -1;
     TrackStatisCmd mistyped;
-    Deliver(mistyped, Text(negative));
+    DeliverPublication(mistyped, Text(negative));
     EXPECT_EQ(tracks_.size(), 2u);
 }
 
 TEST_F(PublishedSteps, SdkClientsAsOrderedSets) {
     SdkServerStatisCmd empty;
-    Deliver(empty, "{}");
+    DeliverPublication(empty, "{}");
     SdkServerStatisCmd listed;
-    Deliver(listed, R"({"control_clients": [{"ip_port": "10.0.0.2:1"}],
+    DeliverPublication(listed, R"({"control_clients": [{"ip_port": "10.0.0.2:1"}],
                         "data_clients": [{"ip_port": "b"}, {"ip_port": "a"}, {"ip_port": "b"}, {}],
                         "notify_clients": []})");
     SdkServerStatisCmd mistyped;
-    Deliver(mistyped, R"({"data_clients": [{"ip_port": 5}]})");
+    DeliverPublication(mistyped, R"({"data_clients": [{"ip_port": 5}]})");
     ASSERT_EQ(clients_.size(), 2u);
     for (const auto& set : clients_[0]) {
         EXPECT_TRUE(set.empty());
@@ -406,7 +402,7 @@ TEST_F(PublishedSteps, ToolStatisticsNeedTheirTools) {
         return Text(value);
     };
     ParameterStatusStaticsCmd command;
-    Deliver(command, publication(status));
+    DeliverPublication(command, publication(status));
     ASSERT_EQ(statistics_.size(), 1u);
     ASSERT_EQ(statistics_[0]->tools.size(), 1u);
     EXPECT_EQ(statistics_[0]->tools[0]->tool_name, "Height");
@@ -420,7 +416,7 @@ TEST_F(PublishedSteps, ToolStatisticsNeedTheirTools) {
     for (const std::string& text : {publication(Json::Value(Json::objectValue)), publication(badTool),
                                     publication(Json::Value("not json")), std::string("{}")}) {
         ParameterStatusStaticsCmd ignored;
-        Deliver(ignored, text);
+        DeliverPublication(ignored, text);
     }
     EXPECT_EQ(statistics_.size(), 1u);
 }

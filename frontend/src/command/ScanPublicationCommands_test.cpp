@@ -3,6 +3,7 @@
 
 #include "command/ScanPublicationCommands.h"
 
+#include "command/PublicationTesting.h"
 #include "command/RecordingCommandModels.h"
 #include "command/ScanPublicationDecoder.h"
 #include "common/desktop/TextUtility.h"
@@ -200,12 +201,7 @@ protected:
 
     void Publish(const std::string& text) {
         GetScanProfileCmd command;
-        command.AppendStep(NET_SUB);
-        command.SetReplyText(std::make_shared<std::string>(text));
-        command.RunLogic();
-        ASSERT_TRUE(command.IsNeedUpdateUI());
-        command.UpdateUI();
-        EXPECT_EQ(command.GetLastStep(), FINISHED);
+        testing::DeliverPublication(command, text);
     }
 
     testing::CommandFamilyScope scope_;
@@ -384,12 +380,7 @@ protected:
 
     void Publish(const std::string& bytes, CommandState kind = NET_SUB_PACK) {
         CaptureOriginCmdRequest command(CaptureOriginCmdRequest::kSecondGuid);
-        command.AppendStep(kind);
-        command.SetReplyText(std::make_shared<std::string>(bytes));
-        command.RunLogic();
-        ASSERT_TRUE(command.IsNeedUpdateUI());
-        command.UpdateUI();
-        EXPECT_EQ(command.GetLastStep(), FINISHED);
+        testing::DeliverPublication(command, bytes, kind);
     }
 
     testing::CommandFamilyScope scope_;

@@ -64,6 +64,12 @@ inline std::shared_ptr<logic::LogicSatrtUpDesc> PrepareFamiliesForVek(
     return desc;
 }
 
+// Two plates along the whole belt: 10 mm over X -30..-10 and 20 mm over
+// X 5..25, the belt (0 mm) elsewhere.
+inline constexpr const char* kPlates10And20Scene = R"({"noise_px": 0.02, "parts": [
+    {"type": "plate", "x": -30, "width": 20, "y": 0, "length": 600, "height": 10},
+    {"type": "plate", "x": 5, "width": 20, "y": 0, "length": 600, "height": 20}]})";
+
 // The data-folder step of a simulated head calibrated by stripcam_write_exparam
 // (writeExparam, the program) that sees the scene written to sceneFile.
 inline std::function<void(const std::string&)> CalibratedHeadSeeing(const std::string& sceneFile,
@@ -82,6 +88,22 @@ inline bool StartLogicWithVek(const std::shared_ptr<logic::LogicSatrtUpDesc>& de
     logic::LogicModule::StartUp(std::shared_ptr<logic::StartUpDesc>(desc));
     return WaitFor([] { return logic::LogicModule::Instance().GetConnectState() == 1; },
                    std::chrono::seconds(60));
+}
+
+// The logic module and the router connected to the backend the head
+// announced, taken for an emulator where the start page would say so; a
+// failure carries the backend's log.
+inline ::testing::AssertionResult ConnectLogicToVek(DesktopVek& vek, bool asEmulator = false) {
+    std::string deviceId;
+    const auto desc = DescribeAnnouncedVek(vek, deviceId);
+    if (!desc) {
+        return ::testing::AssertionFailure() << "no backend announced itself\n" << vek.Log();
+    }
+    desc->is_emulator = asEmulator;
+    if (!StartLogicWithVek(desc)) {
+        return ::testing::AssertionFailure() << "the logic module did not connect\n" << vek.Log();
+    }
+    return ::testing::AssertionSuccess();
 }
 
 // The first object with this "guid" and a "value" anywhere below the value

@@ -13,7 +13,7 @@
 #include "common/desktop/LogPanel.h"
 #include "common/desktop/Ribbon.h"
 #include "common/desktop/TabWidgetOverrideScroll.h"
-#include "model/parameter2ui/MappingManipulator.h"
+#include "model/parameter2ui/DesktopVekTesting.h"
 #include "model/project/FrontendProject.h"
 #include "panels/InstrumentPanel.h"
 #include "panels/InstrumentSys.h"
@@ -23,9 +23,6 @@
 #include "panels/scanmodels/JobStateParameterModel.h"
 #include "panels/scanmodels/ScanParameterManager.h"
 #include "shell/CoreGUIRibbonBuilder.h"
-#include "shell/DesktopProgram.h"
-#include "shell/FrontendResources.h"
-#include "shell/MetaTypes.h"
 #include "shell/QuorvaMeterApp.h"
 #include "shell/SharedDockBuilder.h"
 #include "shell/UISignalsAndSlots.h"
@@ -36,8 +33,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
 
 #include <QDockWidget>
 #include <QLCDNumber>
@@ -56,30 +51,14 @@ constexpr const char* kJobStateGuid = "AD2054D4-2B14-4EF2-8C46-11965964DAF7";
 class StatisticsWithVek : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitFrontendResources();
-        RegisterHubMetaTypes();
-        command::CommandFactory::SetTestFamilies(nullptr);
-        DesktopProgram::InstallShellOptions();
-        UISignalsAndSlots::StartUp();
-        FrontendProject::StartUp();
-        parameter2ui::MappingManipulator::StartUp();
-        QObject::connect(
-            &UISignalsAndSlots::Instance(), &UISignalsAndSlots::ShowLogMessage,
-            [this](const error::ErrorObject& line) { log_ += line.GetText().toStdString() + "\n"; });
-        std::string deviceId;
-        const auto desc = testing::DescribeAnnouncedVek(vek_, deviceId);
-        ASSERT_TRUE(desc) << vek_.Log();
-        ASSERT_TRUE(testing::StartLogicWithVek(desc)) << vek_.Log();
+        testing::StartDesktopModules(testing::DesktopModules::kBinding, &log_);
+        ASSERT_TRUE(testing::ConnectLogicToVek(vek_));
         CoreGUIRibbonBuilder::SetSidePanelFactory(
             [](QWidget* parent) -> QWidget* { return new JobAndRecordPanel(parent); });
         SharedDockBuilder::SetPanelFactory("TOOL_STAT_PANEL", &InstrumentPanel::ForDock);
         QuorvaMeterApp::SetStatusBarFactory([](QuorvaMeterApp* window) { return new StatusBar(window); });
         QuorvaMeterApp::SetViewToolBarFactory([] { return new Wnd3dToolBar(); });
-        QuorvaMeterApp::StartUp();
-        QuorvaMeterApp& window = QuorvaMeterApp::Instance();
-        window.InitWindow();
-        window.resize(1600, 900);
-        window.show();
+        QuorvaMeterApp& window = testing::ShowMainWindow(1600, 900);
         QDockWidget* dock = window.GetDocks().at("TOOL_STAT_PANEL");
         dock->show();
         panel_ = qobject_cast<InstrumentPanel*>(dock->widget());
@@ -89,34 +68,19 @@ protected:
         ASSERT_TRUE(status_ && toolbar_);
     }
     void TearDown() override {
-        parameter2ui::MappingManipulator::ShutDown();
-        FrontendProject::ShutDown();
-        if (QuorvaMeterApp::IsStartedUp() && !QuorvaMeterApp::IsDestroyed()) {
-            QuorvaMeterApp::ShutDown();
-        }
-        testing::StopLogicWithVek();
-        if (UISignalsAndSlots::IsStartedUp() && !UISignalsAndSlots::IsDestroyed()) {
-            UISignalsAndSlots::ShutDown();
-        }
+        testing::StopDesktopWithVek();
         CoreGUIRibbonBuilder::SetSidePanelFactory(nullptr);
         SharedDockBuilder::SetPanelFactory("TOOL_STAT_PANEL", nullptr);
         QuorvaMeterApp::SetStatusBarFactory(nullptr);
         QuorvaMeterApp::SetViewToolBarFactory(nullptr);
     }
 
-    static bool Idle() {
-        return command::CommandManager::Instance().CheckChannelIdle(command::CommandObjectType::NET_WRITE,
-                                                                    false, "");
-    }
+    static bool Idle() { return testing::ExclusiveChannelFree(); }
     static bool Until(const std::function<bool()>& condition) {
-        return testing::WaitFor([&] { return Idle() && condition(); }, 90s);
+        return testing::UntilChannelFreeAnd(condition);
     }
-    bool Run(const std::shared_ptr<command::VekCommand>& command) {
-        if (!command || !Idle()) {
-            return false;
-        }
-        command::CommandManager::Instance().SendCommand(command, command::CommandManager::kLogicRoute);
-        return Until([&] { return command->GetLastStep() == command::CommandObjectType::FINISHED; });
+    static bool Run(const std::shared_ptr<command::VekCommand>& command) {
+        return testing::RunToFinish(command);
     }
     InstrumentToolStat* Stat() const { return panel_->GetToolStat(); }
     // The parameter rows' counts (pass, fail, invalid, overflow) added up.
@@ -143,15 +107,8 @@ protected:
     testing::TestFolder scene_folder_;
     // Two plates on the belt, seen through a calibrated head.
     testing::DesktopVek vek_{
-        [this](const std::string& root) {
-            std::ofstream(scene_folder_ / "scene.json")
-                << R"({"noise_px": 0.02, "parts": [{"type": "plate", "x": -30, "width": 20, "y": 0, "length": 600,)"
-                   R"( "height": 10}, {"type": "plate", "x": 5, "width": 20, "y": 0, "length": 600, "height": 20}]})";
-            const std::string exparam = root + "/Data/Vek/exparam.txt";
-            ASSERT_EQ(
-                std::system((std::string(STRIPCAM_WRITE_EXPARAM) + " " + exparam + " > /dev/null").c_str()),
-                0);
-        },
+        testing::CalibratedHeadSeeing(scene_folder_ / "scene.json", testing::kPlates10And20Scene,
+                                      STRIPCAM_WRITE_EXPARAM),
         {"STRIPCAM_SCENE=" + (scene_folder_ / "scene.json")}};
     std::string log_;
     InstrumentPanel* panel_ = nullptr;

@@ -12,7 +12,7 @@
 #include "command/VekLogicTesting.h"
 #include "common/desktop/Ribbon.h"
 #include "common/desktop/RibbonInputs.h"
-#include "model/parameter2ui/MappingManipulator.h"
+#include "model/parameter2ui/DesktopVekTesting.h"
 #include "model/project/FrontendProject.h"
 #include "model/project/Job.h"
 #include "model/project/ProjectLists.h"
@@ -21,9 +21,6 @@
 #include "panels/scanmodels/ScanParameterManager.h"
 #include "panels/scansettings/ScanSettingPanel.h"
 #include "shell/CoreGUIRibbonBuilder.h"
-#include "shell/DesktopProgram.h"
-#include "shell/FrontendResources.h"
-#include "shell/MetaTypes.h"
 #include "shell/QuorvaMeterApp.h"
 #include "shell/SharedDockBuilder.h"
 #include "shell/UISignalsAndSlots.h"
@@ -39,50 +36,22 @@
 namespace Quorvane::ui {
 namespace {
 
-using namespace std::chrono_literals;
-
 class JobStripWithVek : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitFrontendResources();
-        RegisterHubMetaTypes();
-        command::CommandFactory::SetTestFamilies(nullptr);
-        DesktopProgram::InstallShellOptions();
-        UISignalsAndSlots::StartUp();
-        FrontendProject::StartUp();
-        // The mapping module tells the panels when the current job changed.
-        parameter2ui::MappingManipulator::StartUp();
-        QObject::connect(
-            &UISignalsAndSlots::Instance(), &UISignalsAndSlots::ShowLogMessage,
-            [this](const error::ErrorObject& line) { log_ += line.GetText().toStdString() + "\n"; });
-        std::string deviceId;
-        const auto desc = testing::DescribeAnnouncedVek(vek_, deviceId);
-        ASSERT_TRUE(desc) << vek_.Log();
-        desc->is_emulator = AsEmulator();
-        ASSERT_TRUE(testing::StartLogicWithVek(desc)) << vek_.Log();
+        testing::StartDesktopModules(testing::DesktopModules::kBinding, &log_);
+        ASSERT_TRUE(testing::ConnectLogicToVek(vek_, AsEmulator()));
         CoreGUIRibbonBuilder::SetSidePanelFactory(
             [](QWidget* parent) -> QWidget* { return new JobAndRecordPanel(parent); });
         if (WithScanDock()) {
             SharedDockBuilder::SetPanelFactory("SCAN_PANEL", &ScanSettingPanel::ForDock);
         }
-        QuorvaMeterApp::StartUp();
-        QuorvaMeterApp::Instance().InitWindow();
-        QuorvaMeterApp::Instance().resize(1400, 600);
-        QuorvaMeterApp::Instance().show();
+        testing::ShowMainWindow(1400, 600);
         strip_ = qobject_cast<JobAndRecordPanel*>(QuorvaMeterApp::Instance().GetRibbon()->GetSidePanel());
         ASSERT_NE(strip_, nullptr);
     }
     void TearDown() override {
-        parameter2ui::MappingManipulator::ShutDown();
-        FrontendProject::ShutDown();
-        // The window's end shuts the logic module, the router and the hub down.
-        if (QuorvaMeterApp::IsStartedUp() && !QuorvaMeterApp::IsDestroyed()) {
-            QuorvaMeterApp::ShutDown();
-        }
-        testing::StopLogicWithVek();
-        if (UISignalsAndSlots::IsStartedUp() && !UISignalsAndSlots::IsDestroyed()) {
-            UISignalsAndSlots::ShutDown();
-        }
+        testing::StopDesktopWithVek();
         CoreGUIRibbonBuilder::SetSidePanelFactory(nullptr);
         SharedDockBuilder::SetPanelFactory("SCAN_PANEL", nullptr);
     }
@@ -92,20 +61,13 @@ protected:
     // The Scan dock's panel, which wires the ribbon's panel buttons.
     virtual bool WithScanDock() const { return false; }
 
-    static bool Idle() {
-        return command::CommandManager::Instance().CheckChannelIdle(command::CommandObjectType::NET_WRITE,
-                                                                    false, "");
-    }
+    static bool Idle() { return testing::ExclusiveChannelFree(); }
     // The main window's timer drives the router; this waits on the result.
     static bool Until(const std::function<bool()>& condition) {
-        return testing::WaitFor([&] { return Idle() && condition(); }, 90s);
+        return testing::UntilChannelFreeAnd(condition);
     }
-    bool Run(const std::shared_ptr<command::VekCommand>& command) {
-        if (!command || !Idle()) {
-            return false;
-        }
-        command::CommandManager::Instance().SendCommand(command, command::CommandManager::kLogicRoute);
-        return Until([&] { return command->GetLastStep() == command::CommandObjectType::FINISHED; });
+    static bool Run(const std::shared_ptr<command::VekCommand>& command) {
+        return testing::RunToFinish(command);
     }
     template <class T>
     static std::shared_ptr<T> Make(const char* guid) {

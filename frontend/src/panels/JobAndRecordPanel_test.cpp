@@ -5,19 +5,20 @@
 
 #include "panels/JobAndRecordPanel.h"
 
-#include "Quorvane/parameter/SettingsFile.h"
 #include "command/CommandFactory.h"
 #include "command/CommandManager.h"
 #include "command/JobCommands.h"
 #include "command/PlayJobCommands.h"
-#include "common/desktop/ApplicationLook.h"
 #include "common/desktop/QSexyToolTip.h"
 #include "common/desktop/Ribbon.h"
 #include "common/desktop/RibbonInputs.h"
 #include "common/desktop/testing/GuiTesting.h"
+#include "common/desktop/testing/ProgramLook.h"
 #include "model/global/GlobalParameterManager.h"
 #include "model/global/PlayStateParameterModel.h"
 #include "model/project/FrontendProject.h"
+#include "model/project/ProjectImageTesting.h"
+#include "model/project/ProjectModulesTesting.h"
 #include "panels/scanmodels/ScanModelParameterModel.h"
 #include "panels/scanmodels/ScanParameterManager.h"
 #include "shell/CoreGUIRibbonBuilder.h"
@@ -34,8 +35,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMovie>
-#include <QStyle>
-#include <QStyleFactory>
 #include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
@@ -73,11 +72,7 @@ Json::Value Body(const std::shared_ptr<command::VekCommand>& made) {
     return value;
 }
 
-struct JobRow {
-    const char* guid;
-    const char* name;
-    int index;
-};
+using JobRow = testing::ImageJob;
 
 class JobStrip : public ::testing::Test {
 protected:
@@ -96,41 +91,19 @@ protected:
             factory.RegisterCmd(PlayStateParameterModel::kCommandGuid,
                                 Recording<command::PlayStateCmd>(PlayStateParameterModel::kCommandGuid));
         });
-        UISignalsAndSlots::StartUp();
-        command::CommandFactory::StartUp();
-        command::CommandManager::StartUp();
-        FrontendProject::StartUp();
+        testing::StartProjectModules();
     }
     void TearDown() override {
         panel_.reset();
-        FrontendProject::ShutDown();
-        command::CommandManager::ShutDown();
-        command::CommandFactory::ShutDown();
-        command::CommandFactory::SetTestFamilies(nullptr);
-        UISignalsAndSlots::ShutDown();
+        testing::StopProjectModules();
         Sent().clear();
     }
 
     // The captured project image with these jobs, the current one first.
     void LoadProject(const std::vector<JobRow>& jobs, bool saved) {
         Json::Value project;
-        std::string error;
-        ASSERT_EQ(
-            setting::ReadSettingsFile(
-                std::string(QUORVANE_DESKTOP_MODEL_CONTRACT_DIR) + "/project_image.json", project, error),
-            setting::SettingsFileStatus::Loaded)
-            << error;
-        Json::Value list(Json::arrayValue);
-        for (const JobRow& job : jobs) {
-            Json::Value row;
-            row["description"] = "";
-            row["enable"] = true;
-            row["guid"] = job.guid;
-            row["index"] = job.index;
-            row["name"] = job.name;
-            list.append(row);
-        }
-        project["jobs"]["job_list"] = list;
+        ASSERT_TRUE(testing::ReadCapturedProjectImage(project));
+        project["jobs"]["job_list"] = testing::JobListRows(jobs);
         project["cur_job"]["job"]["show_name"] = jobs.front().name;
         project["is_save_job"] = saved;
         FrontendProject::Instance().ConvertFromJsonValue(project);
@@ -421,12 +394,7 @@ TEST_F(JobStrip, WithoutAPlayStateModelTheReplayControlsStayDisabledAndSendNothi
 // opened from a ribbon button, as a user sees it.
 TEST_F(JobStrip, MainWindowRibbonWithTheStripAndABalloon) {
     // The program's look, as main sets it; the test's own comes back afterwards.
-    const QString previousStyle = QApplication::style()->objectName();
-    const QPalette previousPalette = QApplication::palette();
-    const QFont previousFont = QApplication::font();
-    QApplication::setStyle(QStyleFactory::create("Fusion"));
-    QApplication::setPalette(CreateThemePaletteFor("dark"));
-    QApplication::setFont(CreateApplicationFont());
+    const testing::ProgramLook look;
     DesktopProgram::InstallShellOptions();
     CoreGUIRibbonBuilder::SetSidePanelFactory(
         [](QWidget* parent) -> QWidget* { return new JobAndRecordPanel(parent); });
@@ -470,9 +438,6 @@ TEST_F(JobStrip, MainWindowRibbonWithTheStripAndABalloon) {
     CoreGUIRibbonBuilder::SetSidePanelFactory(nullptr);
     // The window's end shut the hub down; the fixture starts it per test.
     UISignalsAndSlots::StartUp();
-    QApplication::setStyle(QStyleFactory::create(previousStyle));
-    QApplication::setPalette(previousPalette);
-    QApplication::setFont(previousFont);
 }
 
 }  // namespace

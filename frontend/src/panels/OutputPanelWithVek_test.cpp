@@ -17,6 +17,7 @@
 #include "model/outpro/EthernetAsciiProtocol.h"
 #include "model/outpro/ModbusProtocol.h"
 #include "model/outpro/ProtocolManager.h"
+#include "model/parameter2ui/DesktopVekTesting.h"
 #include "model/project/FrontendProject.h"
 #include "panels/Ascii.h"
 #include "panels/DigitalOutput.h"
@@ -28,10 +29,7 @@
 #include "panels/OutputTreeWidgetItem.h"
 #include "panels/SerialPortOutput.h"
 #include "shell/CoreGUIRibbonBuilder.h"
-#include "shell/DesktopProgram.h"
-#include "shell/FrontendResources.h"
 #include "shell/LogicModule.h"
-#include "shell/MetaTypes.h"
 #include "shell/QuorvaMeterApp.h"
 #include "shell/UISignalsAndSlots.h"
 
@@ -46,7 +44,6 @@
 namespace Quorvane::ui {
 namespace {
 
-using namespace std::chrono_literals;
 using namespace outpro;
 
 template <class T>
@@ -57,26 +54,12 @@ std::shared_ptr<T> Object(std::uint8_t type, std::uint8_t subType) {
 class OutputPanelWithVek : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitFrontendResources();
-        RegisterHubMetaTypes();
-        command::CommandFactory::SetTestFamilies(nullptr);
-        DesktopProgram::InstallShellOptions();
-        UISignalsAndSlots::StartUp();
-        FrontendProject::StartUp();
-        QObject::connect(
-            &UISignalsAndSlots::Instance(), &UISignalsAndSlots::ShowLogMessage,
-            [this](const error::ErrorObject& line) { log_ += line.GetText().toStdString() + "\n"; });
-        std::string deviceId;
-        const auto desc = testing::DescribeAnnouncedVek(vek_, deviceId);
-        ASSERT_TRUE(desc) << vek_.Log();
-        ASSERT_TRUE(testing::StartLogicWithVek(desc)) << vek_.Log();
+        testing::StartDesktopModules(testing::DesktopModules::kNone, &log_);
+        ASSERT_TRUE(testing::ConnectLogicToVek(vek_));
         CoreGUIRibbonBuilder::SetSidePanelFactory(
             [](QWidget* parent) -> QWidget* { return new JobAndRecordPanel(parent); });
         CoreGUIRibbonBuilder::SetOutputPanelFactory([]() -> QWidget* { return new OutputPanel(); });
-        QuorvaMeterApp::StartUp();
-        QuorvaMeterApp::Instance().InitWindow();
-        QuorvaMeterApp::Instance().resize(1600, 900);
-        QuorvaMeterApp::Instance().show();
+        testing::ShowMainWindow(1600, 900);
         QStackedWidget* views = QuorvaMeterApp::Instance().GetViewStack();
         ASSERT_NE(views, nullptr);
         panel_ = qobject_cast<OutputPanel*>(views->widget(1));
@@ -86,32 +69,18 @@ protected:
         ASSERT_NE(strip_, nullptr);
     }
     void TearDown() override {
-        FrontendProject::ShutDown();
-        if (QuorvaMeterApp::IsStartedUp() && !QuorvaMeterApp::IsDestroyed()) {
-            QuorvaMeterApp::ShutDown();
-        }
-        testing::StopLogicWithVek();
-        if (UISignalsAndSlots::IsStartedUp() && !UISignalsAndSlots::IsDestroyed()) {
-            UISignalsAndSlots::ShutDown();
-        }
+        testing::StopDesktopWithVek();
         CoreGUIRibbonBuilder::SetSidePanelFactory(nullptr);
         CoreGUIRibbonBuilder::SetOutputPanelFactory(nullptr);
     }
 
-    static bool Idle() {
-        return command::CommandManager::Instance().CheckChannelIdle(command::CommandObjectType::NET_WRITE,
-                                                                    false, "");
-    }
+    static bool Idle() { return testing::ExclusiveChannelFree(); }
     // The main window's timer drives the router; this waits on the result.
     static bool Until(const std::function<bool()>& condition) {
-        return testing::WaitFor([&] { return Idle() && condition(); }, 90s);
+        return testing::UntilChannelFreeAnd(condition);
     }
-    bool Run(const std::shared_ptr<command::VekCommand>& command) {
-        if (!command || !Idle()) {
-            return false;
-        }
-        command::CommandManager::Instance().SendCommand(command, command::CommandManager::kLogicRoute);
-        return Until([&] { return command->GetLastStep() == command::CommandObjectType::FINISHED; });
+    static bool Run(const std::shared_ptr<command::VekCommand>& command) {
+        return testing::RunToFinish(command);
     }
     QString JobText() const { return strip_->GetJobBox()->currentText(); }
 

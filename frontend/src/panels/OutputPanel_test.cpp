@@ -19,6 +19,7 @@
 #include "model/outpro/ProfinetProtocol.h"
 #include "model/outpro/ProtocolManager.h"
 #include "model/project/FrontendProject.h"
+#include "model/project/ProjectModulesTesting.h"
 #include "panels/Ascii.h"
 #include "panels/DigitalOutput.h"
 #include "panels/EAscii.h"
@@ -126,18 +127,11 @@ protected:
             factory.RegisterCmd(DigitalControlCmd::kGuid,
                                 Recorder<DigitalControlCmd>(DigitalControlCmd::kGuid));
         });
-        UISignalsAndSlots::StartUp();
-        command::CommandFactory::StartUp();
-        command::CommandManager::StartUp();
-        FrontendProject::StartUp();
+        testing::StartProjectModules();
     }
     void TearDown() override {
         panel_.reset();
-        FrontendProject::ShutDown();
-        command::CommandManager::ShutDown();
-        command::CommandFactory::ShutDown();
-        command::CommandFactory::SetTestFamilies(nullptr);
-        UISignalsAndSlots::ShutDown();
+        testing::StopProjectModules();
         Recorded().clear();
     }
 

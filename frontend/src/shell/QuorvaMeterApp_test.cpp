@@ -7,12 +7,12 @@
 #include "Visual/PointCloundVisualView/ViewPage/PointCloundRenderVisualViewWarp.h"
 #include "Visual/ProfilerVisualView.h"
 #include "command/VekCommand.h"
-#include "common/desktop/ApplicationLook.h"
 #include "common/desktop/LocalizedDock.h"
 #include "common/desktop/QSexyToolTip.h"
 #include "common/desktop/Ribbon.h"
 #include "common/desktop/WidgetFrame.h"
 #include "common/desktop/testing/GuiTesting.h"
+#include "common/desktop/testing/ProgramLook.h"
 #include "panels/InstrumentPanel.h"
 #include "shell/CoreGUIRibbonBuilder.h"
 #include "shell/DesktopProgram.h"
@@ -42,8 +42,6 @@
 #include <QLCDNumber>
 #include <QLabel>
 #include <QStackedWidget>
-#include <QStyle>
-#include <QStyleFactory>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -475,12 +473,7 @@ TEST_F(MainWindow, TheWindowEndsTheOuterModulesAroundTheLogicModuleAndTheRouter)
 
 TEST_F(MainWindow, MaximisedWindowWithTheRibbonAndAnOpenDockLooksDark) {
     // The program's look, as main sets it; the test's own comes back afterwards.
-    const QString previousStyle = QApplication::style()->objectName();
-    const QPalette previousPalette = QApplication::palette();
-    const QFont previousFont = QApplication::font();
-    QApplication::setStyle(QStyleFactory::create("Fusion"));
-    QApplication::setPalette(CreateThemePaletteFor("dark"));
-    QApplication::setFont(CreateApplicationFont());
+    const testing::ProgramLook look;
     auto* frame = new WidgetFrame();
     frame->SetContentWidget(&Window());
     frame->SetTitle("Dravel Sensor Configuration Tool V2.6.0.1.41915.20250827");
@@ -504,9 +497,6 @@ TEST_F(MainWindow, MaximisedWindowWithTheRibbonAndAnOpenDockLooksDark) {
     // The window reparents into the frame; take it out before the frame goes.
     QuorvaMeterApp::ShutDown();
     delete frame;
-    QApplication::setStyle(QStyleFactory::create(previousStyle));
-    QApplication::setPalette(previousPalette);
-    QApplication::setFont(previousFont);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "common/desktop/Ribbon.h"
 #include "common/desktop/testing/GuiTesting.h"
 #include "model/project/FrontendProject.h"
+#include "model/project/ProjectModulesTesting.h"
 #include "shell/FrontendResources.h"
 #include "shell/MetaTypes.h"
 #include "shell/UISignalsAndSlots.h"
@@ -63,10 +64,7 @@ protected:
                 command::ShowProfileCmd::kGuid,
                 RecordingStatusCommand<command::ShowProfileCmd>(command::ShowProfileCmd::kGuid));
         });
-        UISignalsAndSlots::StartUp();
-        command::CommandFactory::StartUp();
-        command::CommandManager::StartUp();
-        FrontendProject::StartUp();
+        testing::StartProjectModules();
         host_ = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(host_.get());
         layout->addStretch(1);
@@ -79,11 +77,7 @@ protected:
     void TearDown() override {
         StatusBar::SetReturnSeams(nullptr, nullptr);
         host_.reset();
-        FrontendProject::ShutDown();
-        command::CommandManager::ShutDown();
-        command::CommandFactory::ShutDown();
-        command::CommandFactory::SetTestFamilies(nullptr);
-        UISignalsAndSlots::ShutDown();
+        testing::StopProjectModules();
     }
 
     UISignalsAndSlots& Hub() { return UISignalsAndSlots::Instance(); }

@@ -13,6 +13,7 @@
 #include "common/desktop/testing/GuiTesting.h"
 #include "model/project/FrontendProject.h"
 #include "model/project/ProfileShowControlInfo.h"
+#include "model/project/ProjectModulesTesting.h"
 #include "shell/FrontendResources.h"
 #include "shell/MetaTypes.h"
 #include "shell/UISignalsAndSlots.h"
@@ -56,10 +57,7 @@ protected:
                 return made;
             });
         });
-        UISignalsAndSlots::StartUp();
-        command::CommandFactory::StartUp();
-        command::CommandManager::StartUp();
-        FrontendProject::StartUp();
+        testing::StartProjectModules();
         bar_ = std::make_unique<Wnd3dToolBar>();
         bar_->resize(900, 35);
         bar_->show();
@@ -67,11 +65,7 @@ protected:
     }
     void TearDown() override {
         bar_.reset();
-        FrontendProject::ShutDown();
-        command::CommandManager::ShutDown();
-        command::CommandFactory::ShutDown();
-        command::CommandFactory::SetTestFamilies(nullptr);
-        UISignalsAndSlots::ShutDown();
+        testing::StopProjectModules();
     }
     UISignalsAndSlots& Hub() { return UISignalsAndSlots::Instance(); }
     std::vector<QString> ShownTips() const {

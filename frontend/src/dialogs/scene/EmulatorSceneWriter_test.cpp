@@ -4,6 +4,7 @@
 // launcher's own reader; refused paths and ids.
 
 #include "dialogs/scene/EmulatorSceneWriter.h"
+#include "common/desktop/testing/FileTreeTesting.h"
 #include "common/utility/JsonText.h"
 #include "emulator/scene/SceneArchive.h"
 
@@ -21,31 +22,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void Write(const fs::path& path, const std::string& content) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-}
+using testing::FilesBelow;
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
 
 Json::Value ReadJson(const fs::path& path) {
     Json::Value value;
-    EXPECT_TRUE(utility::ParseJsonFileText(Read(path), value)) << path;
+    EXPECT_TRUE(utility::ParseJsonFileText(ReadFileBytes(path), value)) << path;
     return value;
-}
-
-// Every file below root, relative, with "/" separators.
-std::map<std::string, std::string> Tree(const fs::path& root) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file()) {
-            files[entry.path().lexically_relative(root).generic_string()] = Read(entry.path());
-        }
-    }
-    return files;
 }
 
 std::string Layout(const std::string& mainId, const std::string& masterId, const std::string& assists) {
@@ -67,9 +51,9 @@ protected:
         const std::string templateSettings =
             R"({"global_setting":{"list":[{"sensor_layout":{"main_sensor_id":"","row_index":0,"column_index":0}}]}})";
         for (const char* name : {"master", "assist"}) {
-            Write(root_ / "templates" / name / "Data/Vek/Settings.json", templateSettings);
-            Write(root_ / "templates" / name / "Data/Vek/DeviceInfo.json",
-                  R"({"device_id":"x","device_ser_num":"y"})");
+            WriteFileBytes(root_ / "templates" / name / "Data/Vek/Settings.json", templateSettings);
+            WriteFileBytes(root_ / "templates" / name / "Data/Vek/DeviceInfo.json",
+                           R"({"device_id":"x","device_ser_num":"y"})");
             fs::create_directories(root_ / "templates" / name / "Data/logs");
         }
     }
@@ -98,11 +82,11 @@ protected:
             return run;
         }
         run.packed = true;
-        run.scene = Tree(writer.SceneFolder());
+        run.scene = FilesBelow(writer.SceneFolder());
         const fs::path base = root_ / "launcher";
         const auto unpacked = emulator::UnpackSceneArchive(writer.ArchivePath(), base);
         EXPECT_TRUE(unpacked.ok) << unpacked.message;
-        run.data = Tree(base / "Data");
+        run.data = FilesBelow(base / "Data");
         table_ = writer.SensorTable();
         return run;
     }
@@ -131,7 +115,7 @@ std::map<std::string, std::string> ShippedUpload(const std::string& settings) {
     const fs::path data = fs::path(QUORVANE_DEFAULT_DATA_DIR) / "Data";
     for (const auto& entry : fs::recursive_directory_iterator(data)) {
         if (entry.is_regular_file()) {
-            upload[entry.path().lexically_relative(data).generic_string()] = Read(entry.path());
+            upload[entry.path().lexically_relative(data).generic_string()] = ReadFileBytes(entry.path());
         }
     }
     upload["Vek/Settings.json"] = settings;
@@ -208,7 +192,7 @@ TEST_P(MultiSensorScenes, FollowTheLayout) {
             EXPECT_EQ(layout["main_sensor_id"].asString(), "G7");
             EXPECT_EQ(layout["row_index"].asInt(), table_.at(folder).row_index);
             EXPECT_EQ(layout["column_index"].asInt(), table_.at(folder).column_index);
-            EXPECT_NE(Read(root_ / "launcher/Data" / folder / "Data/Vek/Settings.json").find("\n\t"),
+            EXPECT_NE(ReadFileBytes(root_ / "launcher/Data" / folder / "Data/Vek/Settings.json").find("\n\t"),
                       std::string::npos)
                 << "tab-indented";
         }

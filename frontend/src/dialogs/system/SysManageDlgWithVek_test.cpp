@@ -21,7 +21,7 @@
 #include "dialogs/system/SysManageDlg.h"
 #include "dialogs/system/SystemPageAccess.h"
 #include "model/global/GlobalMotionCalibrationParameterModel.h"
-#include "model/parameter2ui/MappingManipulator.h"
+#include "model/parameter2ui/DesktopVekTesting.h"
 #include "model/project/FrontendProject.h"
 #include "model/project/Job.h"
 #include "model/project/ProjectLists.h"
@@ -29,9 +29,6 @@
 #include "panels/scanmodels/MatrixEditParameterModel.h"
 #include "panels/scanmodels/MotionCalibrationModel.h"
 #include "shell/CoreGUIRibbonBuilder.h"
-#include "shell/DesktopProgram.h"
-#include "shell/FrontendResources.h"
-#include "shell/MetaTypes.h"
 #include "shell/QuorvaMeterApp.h"
 #include "shell/UISignalsAndSlots.h"
 
@@ -64,28 +61,13 @@ protected:
         ASSERT_TRUE(home_.isValid());
         old_home_ = qgetenv("HOME");
         qputenv("HOME", home_.path().toUtf8());
-        InitFrontendResources();
-        RegisterHubMetaTypes();
         // The program's dark look, as the screenshots show the pages.
         old_palette_ = QApplication::palette();
         QApplication::setPalette(CreateThemePalette());
-        command::CommandFactory::SetTestFamilies(nullptr);
-        DesktopProgram::InstallShellOptions();
-        UISignalsAndSlots::StartUp();
-        FrontendProject::StartUp();
-        parameter2ui::MappingManipulator::StartUp();
-        QObject::connect(
-            &UISignalsAndSlots::Instance(), &UISignalsAndSlots::ShowLogMessage,
-            [this](const error::ErrorObject& line) { log_ += line.GetText().toStdString() + "\n"; });
-        std::string deviceId;
-        const auto desc = testing::DescribeAnnouncedVek(vek_, deviceId);
-        ASSERT_TRUE(desc) << vek_.Log();
-        ASSERT_TRUE(testing::StartLogicWithVek(desc)) << vek_.Log();
+        testing::StartDesktopModules(testing::DesktopModules::kBinding, &log_);
+        ASSERT_TRUE(testing::ConnectLogicToVek(vek_));
         CoreGUIRibbonBuilder::SetManageDialog({&ShowSysManageDlg, &DestroySysManageDlg});
-        QuorvaMeterApp::StartUp();
-        QuorvaMeterApp::Instance().InitWindow();
-        QuorvaMeterApp::Instance().resize(1400, 900);
-        QuorvaMeterApp::Instance().show();
+        testing::ShowMainWindow(1400, 900);
         ASSERT_TRUE(ReadProject()) << vek_.Log();
         ASSERT_NE(FrontendProject::Instance().GetCurrentJob(), nullptr) << log_;
         emit UISignalsAndSlots::Instance().UpdateJobInfoToUI();
@@ -104,21 +86,13 @@ protected:
     void TearDown() override {
         DestroySysManageDlg();
         CoreGUIRibbonBuilder::SetManageDialog({});
-        parameter2ui::MappingManipulator::ShutDown();
-        FrontendProject::ShutDown();
-        if (QuorvaMeterApp::IsStartedUp() && !QuorvaMeterApp::IsDestroyed()) {
-            QuorvaMeterApp::ShutDown();
-        }
-        testing::StopLogicWithVek();
-        if (UISignalsAndSlots::IsStartedUp() && !UISignalsAndSlots::IsDestroyed()) {
-            UISignalsAndSlots::ShutDown();
-        }
+        testing::StopDesktopWithVek();
         qputenv("HOME", old_home_);
         QApplication::setPalette(old_palette_);
     }
     static bool Idle() { return testing::ExclusiveChannelFree(); }
     static bool Until(const std::function<bool()>& condition) {
-        return testing::WaitFor([&] { return Idle() && condition(); }, 90s);
+        return testing::UntilChannelFreeAnd(condition);
     }
     bool Run(const std::shared_ptr<command::VekCommand>& command) {
         if (!command || !Until([] { return true; })) {

@@ -3,7 +3,6 @@
 // each control sends (or holds back), what the pages draw from the project
 // image and the models, and the faults the pages guard against.
 
-#include "Quorvane/parameter/SettingsFile.h"
 #include "command/CommandFactory.h"
 #include "command/CommandManager.h"
 #include "command/JobCommands.h"
@@ -27,6 +26,8 @@
 #include "model/global/GlobalMotionCalibrationParameterModel.h"
 #include "model/project/FrontendProject.h"
 #include "model/project/Job.h"
+#include "model/project/ProjectImageTesting.h"
+#include "model/project/ProjectModulesTesting.h"
 #include "panels/scanmodels/LaserParameterModel.h"
 #include "panels/scanmodels/MatrixEditParameterModel.h"
 #include "panels/scanmodels/MotionCalibrationModel.h"
@@ -72,11 +73,7 @@ constexpr const char* kJobA = "JOB-A";
 constexpr const char* kJobB = "JOB-B";
 constexpr const char* kJobC = "JOB-C";
 
-struct PageJob {
-    const char* guid;
-    const char* name;
-    int index;
-};
+using PageJob = testing::ImageJob;
 
 Json::Value Request(const std::shared_ptr<command::VekCommand>& made) {
     Json::Value value;
@@ -101,49 +98,20 @@ protected:
             testing::RegisterRecorded<command::StartupRuningCmd>(factory, made, false);
             testing::RegisterRecorded<command::ModifyNetWorkAddress>(factory, made, false);
         });
-        UISignalsAndSlots::StartUp();
-        command::CommandFactory::StartUp();
-        command::CommandManager::StartUp();
-        FrontendProject::StartUp();
+        testing::StartProjectModules();
     }
     void TearDown() override {
         DestroySysManageDlg();
-        FrontendProject::ShutDown();
-        command::CommandManager::ShutDown();
-        command::CommandFactory::ShutDown();
-        command::CommandFactory::SetTestFamilies(nullptr);
-        UISignalsAndSlots::ShutDown();
+        testing::StopProjectModules();
         qputenv("HOME", old_home_);
     }
 
     // The captured project image with these jobs (the first current) and sensors.
     void LoadProject(const std::vector<PageJob>& jobs, int sensors = 1) {
         Json::Value project;
-        std::string error;
-        ASSERT_EQ(
-            setting::ReadSettingsFile(
-                std::string(QUORVANE_DESKTOP_MODEL_CONTRACT_DIR) + "/project_image.json", project, error),
-            setting::SettingsFileStatus::Loaded)
-            << error;
-        Json::Value list(Json::arrayValue);
-        for (const PageJob& job : jobs) {
-            Json::Value row;
-            row["description"] = "";
-            row["enable"] = true;
-            row["guid"] = job.guid;
-            row["index"] = job.index;
-            row["name"] = job.name;
-            list.append(row);
-        }
-        project["jobs"]["job_list"] = list;
-        Json::Value devices(Json::arrayValue);
-        for (int i = 0; i < sensors; ++i) {
-            Json::Value device;
-            device["device_id"] = "S" + std::to_string(i);
-            device["is_main_sensor"] = i == 0;
-            devices.append(device);
-        }
-        project["devices"]["device_list"] = devices;
+        ASSERT_TRUE(testing::ReadCapturedProjectImage(project));
+        project["jobs"]["job_list"] = testing::JobListRows(jobs);
+        project["devices"]["device_list"] = testing::DeviceListRows(sensors, "S");
         ASSERT_TRUE(FrontendProject::Instance().ConvertFromJsonValue(project));
         ASSERT_NE(FrontendProject::Instance().GetCurrentJob(), nullptr);
         current_job_ = FrontendProject::Instance().GetCurrentJob()->GetGuid();

@@ -14,6 +14,7 @@
 #include "common/desktop/RibbonTreeWidget.h"
 #include "common/desktop/SettingManager.h"
 #include "common/desktop/testing/DesktopVek.h"
+#include "common/desktop/testing/FileTreeTesting.h"
 #include "common/desktop/testing/GuiTesting.h"
 #include "dialogs/system/About.h"
 #include "dialogs/system/ExportEmulatorData.h"
@@ -69,25 +70,9 @@ bool Answers(std::uint16_t port) {
     return connected;
 }
 
-void WriteFile(const fs::path& path, const std::string& content) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::map<std::string, std::string> Tree(const fs::path& root) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file()) {
-            files[entry.path().lexically_relative(root).generic_string()] = Read(entry.path());
-        }
-    }
-    return files;
-}
+using testing::FilesBelow;
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
 
 // The calibration the backend needs, and a post-process carries over.
 void Calibrate(const std::string& root) {
@@ -144,10 +129,10 @@ TEST_F(SystemPagesWithVek, ConfirmUpgradeInstallsTheSmallPackageBelowTheSensorsR
     const fs::path root = package.path().toStdString();
     const std::string version =
         settings::SettingManager::Instance().GetVersionText(settings::SettingManager::kFullVersion);
-    WriteFile(root / "info.ini", "[General]\nsensor_version=" + version + "\nmaster_version=1.0\n");
-    WriteFile(root / "sensor/Data/Vek/AdditionalInfo.json", "{}");
-    WriteFile(root / "sensor/Data/Vek/description", "info=a small package\n");
-    WriteFile(root / "sensor/bin/hello.txt", "hello sensor");
+    WriteFileBytes(root / "info.ini", "[General]\nsensor_version=" + version + "\nmaster_version=1.0\n");
+    WriteFileBytes(root / "sensor/Data/Vek/AdditionalInfo.json", "{}");
+    WriteFileBytes(root / "sensor/Data/Vek/description", "info=a small package\n");
+    WriteFileBytes(root / "sensor/bin/hello.txt", "hello sensor");
 
     About page(nullptr, StartUpCommandPort::Default(), Answering(package.path()));
     page.resize(520, 560);
@@ -169,7 +154,7 @@ TEST_F(SystemPagesWithVek, ConfirmUpgradeInstallsTheSmallPackageBelowTheSensorsR
     ASSERT_TRUE(testing::WaitFor([&] { return page.UpgradeBar()->value() == 100; }, 10s));
     EXPECT_FALSE(testing::SaveScreenshot(&page, "about_page_upgraded").isEmpty());
     // The sensor runs from app1: the package went into app2.
-    EXPECT_EQ(Read(vek.Folder() + "/app2/bin/hello.txt"), "hello sensor");
+    EXPECT_EQ(ReadFileBytes(vek.Folder() + "/app2/bin/hello.txt"), "hello sensor");
     EXPECT_TRUE(fs::exists(vek.Folder() + "/app2/Data/Vek/DeviceInfo.json")) << "the post-process carried it";
     EXPECT_TRUE(testing::WaitFor([&] { return vek.Log().find("reboot") != std::string::npos; }, 30s))
         << vek.Log();
@@ -183,7 +168,7 @@ TEST_F(SystemPagesWithVek, AFailingPostProcessOnTheUpgradePageEndsCancelled) {
     Connect(vek);
     QTemporaryDir base;
     ASSERT_TRUE(base.isValid());
-    WriteFile(fs::path(base.path().toStdString()) / "upgrade/sensor/bin/hello.txt", "no data folder");
+    WriteFileBytes(fs::path(base.path().toStdString()) / "upgrade/sensor/bin/hello.txt", "no data folder");
     StartUpCommandPort commands = StartUpCommandPort::Default();
     SysUpgrade page(&commands, [] { return AdapterList{{"lo--127.0.0.1", "255.0.0.0", "127.0.0.1"}}; });
     page.SetPackageBase(base.path());
@@ -341,7 +326,7 @@ TEST_F(SystemPagesWithVek, AnExportedSceneUnpacksIntoADataFolderABackendStartsOn
     QObject::connect(&UISignalsAndSlots::Instance(), &UISignalsAndSlots::ExportBackendFile, &page,
                      [&](const QString&, const QString&) {
                          if (uploaded.empty()) {
-                             uploaded = Tree(vek.Root() + "/Data");
+                             uploaded = FilesBelow(vek.Root() + "/Data");
                          }
                      });
     page.ExportButton()->click();
@@ -358,7 +343,7 @@ TEST_F(SystemPagesWithVek, AnExportedSceneUnpacksIntoADataFolderABackendStartsOn
     const fs::path base = fs::path(scenes.path().toStdString()) / "launcher";
     const auto unpacked = emulator::UnpackSceneArchive(archive, base);
     ASSERT_TRUE(unpacked.ok) << unpacked.message;
-    auto data = Tree(base / "Data");
+    auto data = FilesBelow(base / "Data");
     std::map<std::string, std::string> expected;
     for (const auto& [path, content] : uploaded) {
         if (path.find("Project_") == std::string::npos) {

@@ -16,6 +16,7 @@
 #include "model/parameter2ui/UIModelAndCompoentManager.h"
 #include "model/project/FrontendProject.h"
 #include "model/project/Job.h"
+#include "model/project/ProjectModulesTesting.h"
 #include "model/tools/Tool.h"
 #include "shell/MetaTypes.h"
 #include "shell/UISignalsAndSlots.h"
@@ -116,10 +117,7 @@ inline void FreeChannel() {
 inline void StartBindingModules() {
     ui::RegisterHubMetaTypes();
     InstallRecordingFactory();
-    ui::UISignalsAndSlots::StartUp();
-    command::CommandFactory::StartUp();
-    command::CommandManager::StartUp();
-    FrontendProject::StartUp();
+    Quorvane::testing::StartProjectModules();
     visual::PrimitiveManipulator::StartUp();
     MappingManipulator::StartUp();
 }
@@ -127,11 +125,7 @@ inline void StartBindingModules() {
 inline void StopBindingModules() {
     MappingManipulator::ShutDown();
     visual::PrimitiveManipulator::ShutDown();
-    FrontendProject::ShutDown();
-    command::CommandManager::ShutDown();
-    command::CommandFactory::ShutDown();
-    command::CommandFactory::SetTestFamilies(nullptr);
-    ui::UISignalsAndSlots::ShutDown();
+    Quorvane::testing::StopProjectModules();
     Made().clear();
     ActiveToolRuntimeGuid().clear();
 }

@@ -6,13 +6,13 @@
 // shows the heights the sensor measures, following the region.
 
 #include "model/parameter2ui/BindingTestHost.h"
+#include "model/parameter2ui/DesktopVekTesting.h"
 #include "model/parameter2ui/MappingManipulator.h"
 
 #include "Quorvane/parameter/GlobalParameterModel.h"
 #include "Quorvane/parameter/GroupParameter.h"
 #include "Quorvane/parameter/NumberValueParameter.h"
 #include "Quorvane/scan/ScanCommonGuid.h"
-#include "Visual/PrimitiveManipulator.h"
 #include "command/CommandFactory.h"
 #include "command/CommandManager.h"
 #include "command/ProjectCommands.h"
@@ -25,10 +25,6 @@
 #include "model/tools/Tool.h"
 #include "panels/scanmodels/JobStateParameterModel.h"
 #include "panels/scanmodels/ScanParameterManager.h"
-#include "shell/DesktopProgram.h"
-#include "shell/FrontendResources.h"
-#include "shell/MetaTypes.h"
-#include "shell/QuorvaMeterApp.h"
 #include "shell/UISignalsAndSlots.h"
 
 #include <gtest/gtest.h>
@@ -39,14 +35,10 @@
 #include <QTest>
 
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
 #include <optional>
 
 namespace Quorvane::parameter2ui {
 namespace {
-
-using namespace std::chrono_literals;
 
 constexpr const char* kPositionToolKind = "FF2B4261-4CD2-453F-A197-DD67AD1935AF";
 // Two plates along the whole belt, so that every profile is the same: 30 mm
@@ -78,55 +70,25 @@ std::optional<double> ShownValue(const OutputListWidget* row) {
 class BindingWithVek : public ::testing::Test {
 protected:
     void SetUp() override {
-        ui::InitFrontendResources();
-        ui::RegisterHubMetaTypes();
-        command::CommandFactory::SetTestFamilies(nullptr);
-        ui::DesktopProgram::InstallShellOptions();
-        ui::UISignalsAndSlots::StartUp();
-        FrontendProject::StartUp();
-        visual::PrimitiveManipulator::StartUp();
-        MappingManipulator::StartUp();
-        std::string deviceId;
-        const auto desc = Quorvane::testing::DescribeAnnouncedVek(vek_, deviceId);
-        ASSERT_TRUE(desc) << vek_.Log();
-        ASSERT_TRUE(Quorvane::testing::StartLogicWithVek(desc)) << vek_.Log();
-        // The main window's timer drives the command router.
-        ui::QuorvaMeterApp::StartUp();
-        ui::QuorvaMeterApp::Instance().InitWindow();
+        Quorvane::testing::StartDesktopModules(Quorvane::testing::DesktopModules::kPrimitivesAndBinding);
+        ASSERT_TRUE(Quorvane::testing::ConnectLogicToVek(vek_));
+        Quorvane::testing::OpenMainWindow();
         host_ = std::make_unique<testing::BindingHost>();
         host_->window->resize(1100, 700);
         host_->window->show();
     }
     void TearDown() override {
         host_.reset();
-        if (MappingManipulator::IsStartedUp() && !MappingManipulator::IsDestroyed()) {
-            MappingManipulator::ShutDown();
-        }
-        visual::PrimitiveManipulator::ShutDown();
-        FrontendProject::ShutDown();
-        if (ui::QuorvaMeterApp::IsStartedUp() && !ui::QuorvaMeterApp::IsDestroyed()) {
-            ui::QuorvaMeterApp::ShutDown();
-        }
-        Quorvane::testing::StopLogicWithVek();
-        if (ui::UISignalsAndSlots::IsStartedUp() && !ui::UISignalsAndSlots::IsDestroyed()) {
-            ui::UISignalsAndSlots::ShutDown();
-        }
+        Quorvane::testing::StopDesktopWithVek();
         ActiveToolRuntimeGuid().clear();
     }
 
-    static bool Idle() {
-        return command::CommandManager::Instance().CheckChannelIdle(command::CommandObjectType::NET_WRITE,
-                                                                    false, "");
-    }
+    static bool Idle() { return Quorvane::testing::ExclusiveChannelFree(); }
     static bool Until(const std::function<bool()>& condition) {
-        return Quorvane::testing::WaitFor([&] { return Idle() && condition(); }, 90s);
+        return Quorvane::testing::UntilChannelFreeAnd(condition);
     }
-    bool Run(const std::shared_ptr<command::VekCommand>& made) {
-        if (!made || !Idle()) {
-            return false;
-        }
-        command::CommandManager::Instance().SendCommand(made, command::CommandManager::kLogicRoute);
-        return Until([&] { return made->GetLastStep() == command::CommandObjectType::FINISHED; });
+    static bool Run(const std::shared_ptr<command::VekCommand>& made) {
+        return Quorvane::testing::RunToFinish(made);
     }
     template <class T>
     static std::shared_ptr<T> Make(const char* guid) {
@@ -204,13 +166,8 @@ protected:
 
     Quorvane::testing::TestFolder scene_folder_;
     Quorvane::testing::DesktopVek vek_{
-        [this](const std::string& root) {
-            std::ofstream(scene_folder_ / "scene.json") << kTwoPlateScene;
-            const std::string exparam = root + "/Data/Vek/exparam.txt";
-            ASSERT_EQ(
-                std::system((std::string(STRIPCAM_WRITE_EXPARAM) + " " + exparam + " > /dev/null").c_str()),
-                0);
-        },
+        Quorvane::testing::CalibratedHeadSeeing(scene_folder_ / "scene.json", kTwoPlateScene,
+                                                STRIPCAM_WRITE_EXPARAM),
         {"STRIPCAM_SCENE=" + (scene_folder_ / "scene.json")}};
     std::unique_ptr<testing::BindingHost> host_;
 };

@@ -52,10 +52,7 @@ protected:
         QObject::connect(
             &ui::UISignalsAndSlots::Instance(), &ui::UISignalsAndSlots::ShowLogMessage,
             [this](const error::ErrorObject& line) { log_ += line.GetText().toStdString() + "\n"; });
-        std::string deviceId;
-        const auto desc = testing::DescribeAnnouncedVek(vek_, deviceId);
-        ASSERT_TRUE(desc) << vek_.Log();
-        ASSERT_TRUE(testing::StartLogicWithVek(desc)) << vek_.Log();
+        ASSERT_TRUE(testing::ConnectLogicToVek(vek_));
     }
     void TearDown() override {
         testing::StopLogicWithVek();

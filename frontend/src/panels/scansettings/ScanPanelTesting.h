@@ -5,14 +5,15 @@
 
 #include "panels/scansettings/ScanSettingPanel.h"
 
-#include "Quorvane/parameter/SettingsFile.h"
 #include "common/desktop/Ribbon.h"
 #include "common/desktop/RibbonInputs.h"
 #include "common/desktop/SSToolBoxItem.h"
 #include "common/desktop/testing/GuiTesting.h"
 #include "model/project/FrontendProject.h"
 #include "model/project/Job.h"
+#include "model/project/ProjectImageTesting.h"
 #include "model/project/ProjectLists.h"
+#include "model/project/ProjectModulesTesting.h"
 #include "panels/scanmodels/FilterParameterModel.h"
 #include "panels/scanmodels/JobStateParameterModel.h"
 #include "panels/scanmodels/PartDetectionParameterModel.h"
@@ -81,10 +82,7 @@ protected:
             testing::RegisterRecorded<command::SwitchActiveDeviceCmd>(factory, made, false);
             testing::RegisterRecorded<command::MulitExposureActiveIndexCmd>(factory, made, false);
         });
-        UISignalsAndSlots::StartUp();
-        command::CommandFactory::StartUp();
-        command::CommandManager::StartUp();
-        FrontendProject::StartUp();
+        testing::StartProjectModules();
         LoadProject(1);
         SharedDockBuilder::SetPanelFactory("SCAN_PANEL", &ScanSettingPanel::ForDock);
         QuorvaMeterApp::StartUp();
@@ -105,37 +103,15 @@ protected:
         }
         SharedDockBuilder::SetPanelFactory("SCAN_PANEL", nullptr);
         ScanSettingPanel::SetCloseQuestion(nullptr);
-        StopIfAlive<FrontendProject>();
-        StopIfAlive<command::CommandManager>();
-        StopIfAlive<command::CommandFactory>();
-        StopIfAlive<UISignalsAndSlots>();
-        command::CommandFactory::SetTestFamilies({});
-    }
-    // The window's end also ends the hub.
-    template <class M>
-    static void StopIfAlive() {
-        if (M::IsStartedUp() && !M::IsDestroyed()) {
-            M::ShutDown();
-        }
+        // The window's end also ends the hub.
+        testing::StopProjectModules();
     }
 
     // The captured project image with this many sensors.
     void LoadProject(int sensors) {
         Json::Value project;
-        std::string error;
-        ASSERT_EQ(
-            setting::ReadSettingsFile(
-                std::string(QUORVANE_DESKTOP_MODEL_CONTRACT_DIR) + "/project_image.json", project, error),
-            setting::SettingsFileStatus::Loaded)
-            << error;
-        Json::Value list(Json::arrayValue);
-        for (int i = 0; i < sensors; ++i) {
-            Json::Value device;
-            device["device_id"] = "0000000" + std::to_string(i);
-            device["is_main_sensor"] = i == 0;
-            list.append(device);
-        }
-        project["devices"]["device_list"] = list;
+        ASSERT_TRUE(testing::ReadCapturedProjectImage(project));
+        project["devices"]["device_list"] = testing::DeviceListRows(sensors, "0000000");
         FrontendProject::Instance().ConvertFromJsonValue(project);
         auto& manager = scan::ScanParameterManager::Instance();
         manager.SetCurrentJobGuidSource([] { return testing::kScanTestJobGuid; });

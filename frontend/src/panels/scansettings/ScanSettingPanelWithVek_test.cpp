@@ -12,7 +12,7 @@
 #include "common/desktop/RibbonInputs.h"
 #include "common/desktop/SSToolBoxItem.h"
 #include "common/desktop/testing/GuiTesting.h"
-#include "model/parameter2ui/MappingManipulator.h"
+#include "model/parameter2ui/DesktopVekTesting.h"
 #include "model/project/FrontendProject.h"
 #include "panels/scanmodels/ActiveAreaModel.h"
 #include "panels/scanmodels/AlignmentParameterModel.h"
@@ -38,9 +38,6 @@
 #include "panels/scansettings/ScanSurfaceGenerationLayout.h"
 #include "panels/scansettings/ScanTriggerLayout.h"
 #include "panels/scansettings/SliderSpinPair.h"
-#include "shell/DesktopProgram.h"
-#include "shell/FrontendResources.h"
-#include "shell/MetaTypes.h"
 #include "shell/QuorvaMeterApp.h"
 #include "shell/SharedDockBuilder.h"
 #include "shell/UISignalsAndSlots.h"
@@ -75,39 +72,16 @@ constexpr const char* kPlateScene = R"({"noise_px": 0.02, "parts": [
 class ScanPanelWithVek : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitFrontendResources();
-        RegisterHubMetaTypes();
-        command::CommandFactory::SetTestFamilies(nullptr);
-        DesktopProgram::InstallShellOptions();
-        UISignalsAndSlots::StartUp();
-        FrontendProject::StartUp();
-        parameter2ui::MappingManipulator::StartUp();
-        QObject::connect(
-            &UISignalsAndSlots::Instance(), &UISignalsAndSlots::ShowLogMessage,
-            [this](const error::ErrorObject& line) { log_ += line.GetText().toStdString() + "\n"; });
+        testing::StartDesktopModules(testing::DesktopModules::kBinding, &log_);
         vek_ = MakeVek();
-        std::string deviceId;
-        const auto desc = testing::DescribeAnnouncedVek(*vek_, deviceId);
-        ASSERT_TRUE(desc) << vek_->Log();
-        ASSERT_TRUE(testing::StartLogicWithVek(desc)) << vek_->Log();
+        ASSERT_TRUE(testing::ConnectLogicToVek(*vek_));
         SharedDockBuilder::SetPanelFactory("SCAN_PANEL", &ScanSettingPanel::ForDock);
-        QuorvaMeterApp::StartUp();
-        QuorvaMeterApp::Instance().InitWindow();
-        QuorvaMeterApp::Instance().resize(1400, 900);
-        QuorvaMeterApp::Instance().show();
+        testing::ShowMainWindow(1400, 900);
         panel_ = QuorvaMeterApp::Instance().findChild<ScanSettingPanel*>("SCAN_CONTROL");
         ASSERT_NE(panel_, nullptr);
     }
     void TearDown() override {
-        parameter2ui::MappingManipulator::ShutDown();
-        FrontendProject::ShutDown();
-        if (QuorvaMeterApp::IsStartedUp() && !QuorvaMeterApp::IsDestroyed()) {
-            QuorvaMeterApp::ShutDown();
-        }
-        testing::StopLogicWithVek();
-        if (UISignalsAndSlots::IsStartedUp() && !UISignalsAndSlots::IsDestroyed()) {
-            UISignalsAndSlots::ShutDown();
-        }
+        testing::StopDesktopWithVek();
         SharedDockBuilder::SetPanelFactory("SCAN_PANEL", nullptr);
     }
     static bool Idle() { return command::IsExclusiveChannelIdle(); }

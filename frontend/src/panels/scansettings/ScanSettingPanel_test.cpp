@@ -411,9 +411,7 @@ TEST_F(ScanPanel, FilterYControlsShowOnlyInSurfaceModeAndGapYWaitsForAJob) {
     }
     // Without a current job the gap filling Y edit is ignored, X is sent.
     Json::Value project;
-    std::string error;
-    setting::ReadSettingsFile(std::string(QUORVANE_DESKTOP_MODEL_CONTRACT_DIR) + "/project_image.json",
-                              project, error);
+    ASSERT_TRUE(testing::ReadCapturedProjectImage(project));
     project["cur_job"]["job"] = "no job";  // a job that does not read leaves none
     FrontendProject::Instance().ConvertFromJsonValue(project);
     ASSERT_EQ(FrontendProject::Instance().GetCurrentJob(), nullptr);

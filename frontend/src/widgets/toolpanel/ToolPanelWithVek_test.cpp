@@ -5,14 +5,13 @@
 // the panels once the sensor has answered.
 
 #include "Quorvane/scan/ScanCommonGuid.h"
-#include "Visual/PrimitiveManipulator.h"
 #include "command/CommandFactory.h"
 #include "command/CommandManager.h"
 #include "command/VekLogicTesting.h"
 #include "common/desktop/RibbonInputs.h"
 #include "common/desktop/TabWidgetOverrideScroll.h"
 #include "common/desktop/testing/GuiTesting.h"
-#include "model/parameter2ui/MappingManipulator.h"
+#include "model/parameter2ui/DesktopVekTesting.h"
 #include "model/project/FrontendProject.h"
 #include "model/project/Job.h"
 #include "model/tools/Tool.h"
@@ -20,9 +19,6 @@
 #include "panels/scanmodels/ScanParameterManager.h"
 #include "propertybrowser/QtPropertyManagers.h"
 #include "propertybrowser/QtTreePropertyBrowser.h"
-#include "shell/DesktopProgram.h"
-#include "shell/FrontendResources.h"
-#include "shell/MetaTypes.h"
 #include "shell/QuorvaMeterApp.h"
 #include "shell/SharedDockBuilder.h"
 #include "shell/UISignalsAndSlots.h"
@@ -52,48 +48,23 @@ constexpr const char* kPositionToolKind = "FF2B4261-4CD2-453F-A197-DD67AD1935AF"
 class ToolDocksWithVek : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitFrontendResources();
-        RegisterHubMetaTypes();
-        command::CommandFactory::SetTestFamilies(nullptr);
-        DesktopProgram::InstallShellOptions();
-        UISignalsAndSlots::StartUp();
-        FrontendProject::StartUp();
-        visual::PrimitiveManipulator::StartUp();
-        parameter2ui::MappingManipulator::StartUp();
-        QObject::connect(
-            &UISignalsAndSlots::Instance(), &UISignalsAndSlots::ShowLogMessage,
-            [this](const error::ErrorObject& line) { log_ += line.GetText().toStdString() + "\n"; });
+        testing::StartDesktopModules(testing::DesktopModules::kPrimitivesAndBinding, &log_);
         QObject::connect(
             &UISignalsAndSlots::Instance(), &UISignalsAndSlots::UpdateAllToolList,
             [this](const QVector<command::CommandObjectType::ToolInfo>& list) { catalogue_ = list; });
-        std::string deviceId;
-        const auto desc = testing::DescribeAnnouncedVek(vek_, deviceId);
-        ASSERT_TRUE(desc) << vek_.Log();
-        ASSERT_TRUE(testing::StartLogicWithVek(desc)) << vek_.Log();
+        ASSERT_TRUE(testing::ConnectLogicToVek(vek_));
         SharedDockBuilder::SetPanelFactory("TOOL_PANEL",
                                            [](QWidget* parent) { return new ToolPanel(parent); });
         SharedDockBuilder::SetPanelFactory("TEMPLATE_PANEL",
                                            [](QWidget* parent) { return new TemplatePanel(parent); });
-        QuorvaMeterApp::StartUp();
-        QuorvaMeterApp::Instance().InitWindow();
-        QuorvaMeterApp::Instance().resize(1400, 1000);
-        QuorvaMeterApp::Instance().show();
+        testing::ShowMainWindow(1400, 1000);
         tools_ = QuorvaMeterApp::Instance().findChild<ToolPanel*>("TOOL_CONTROL");
         templates_ = QuorvaMeterApp::Instance().findChild<TemplatePanel*>("TEMPLATE_CONTROL");
         ASSERT_NE(tools_, nullptr);
         ASSERT_NE(templates_, nullptr);
     }
     void TearDown() override {
-        parameter2ui::MappingManipulator::ShutDown();
-        visual::PrimitiveManipulator::ShutDown();
-        FrontendProject::ShutDown();
-        if (QuorvaMeterApp::IsStartedUp() && !QuorvaMeterApp::IsDestroyed()) {
-            QuorvaMeterApp::ShutDown();
-        }
-        testing::StopLogicWithVek();
-        if (UISignalsAndSlots::IsStartedUp() && !UISignalsAndSlots::IsDestroyed()) {
-            UISignalsAndSlots::ShutDown();
-        }
+        testing::StopDesktopWithVek();
         SharedDockBuilder::SetPanelFactory("TOOL_PANEL", nullptr);
         SharedDockBuilder::SetPanelFactory("TEMPLATE_PANEL", nullptr);
     }

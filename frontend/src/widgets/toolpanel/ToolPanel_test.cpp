@@ -83,10 +83,7 @@ protected:
             factory.RegisterCmd(command::UpdateToolParameter::kGuid,
                                 Recording<command::UpdateToolParameter>(command::UpdateToolParameter::kGuid));
         });
-        UISignalsAndSlots::StartUp();
-        command::CommandFactory::StartUp();
-        command::CommandManager::StartUp();
-        FrontendProject::StartUp();
+        Quorvane::testing::StartProjectModules();
         visual::PrimitiveManipulator::StartUp();
         parameter2ui::MappingManipulator::StartUp();
         panel_ = std::make_unique<ToolPanel>(nullptr);

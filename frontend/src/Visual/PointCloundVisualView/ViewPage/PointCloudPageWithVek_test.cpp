@@ -44,7 +44,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 
 namespace Quorvane::command {
@@ -57,11 +56,6 @@ const std::string kSurfaceScanModeGuid = "3576AAC7-1247-4BA6-A038-A80EBCE98714";
 const std::string kSurfacePlayStateGuid = "BE69CBCC-76D9-45E8-95DD-923DFA1F7731";
 constexpr int kSurfaceRunStateChild = 8;
 
-// Two plates along the whole belt: 10 mm over X -30..-10 and 20 mm over
-// X 5..25, the belt (0 mm) elsewhere.
-constexpr const char* kSurfacePlateScene = R"({"noise_px": 0.02, "parts": [
-    {"type": "plate", "x": -30, "width": 20, "y": 0, "length": 600, "height": 10},
-    {"type": "plate", "x": 5, "width": 20, "y": 0, "length": 600, "height": 20}]})";
 // How far a reconstructed height may stand from the scene's (the profiles' tolerance, and the 16-bit step).
 constexpr double kSurfaceHeightTolerance = 0.35;
 
@@ -114,13 +108,8 @@ protected:
 
     testing::TestFolder scene_folder_;
     testing::DesktopVek vek_{
-        [this](const std::string& root) {
-            std::ofstream(scene_folder_ / "scene.json") << kSurfacePlateScene;
-            const std::string exparam = root + "/Data/Vek/exparam.txt";
-            ASSERT_EQ(
-                std::system((std::string(STRIPCAM_WRITE_EXPARAM) + " " + exparam + " > /dev/null").c_str()),
-                0);
-        },
+        testing::CalibratedHeadSeeing(scene_folder_ / "scene.json", testing::kPlates10And20Scene,
+                                      STRIPCAM_WRITE_EXPARAM),
         {"STRIPCAM_SCENE=" + (scene_folder_ / "scene.json")}};
     std::string device_id_;
     std::unique_ptr<testing::CommandFamilyScope> scope_;
