@@ -27,9 +27,8 @@ public:
         // No two candidates share a column: a line that runs on is taken
         // several candidates at a time.
         kDistinctColumns,
-        // Columns of several candidates: the backward pass of the advanced
-        // rules takes the forward choice over the columns where it would
-        // choose it anyway.
+        // Columns of several candidates, each column's together: where
+        // continuity holds, whole columns are taken a step.
         kSharedColumns,
         // Candidate by candidate, as the rules are written.
         kStepByStep,
@@ -43,23 +42,13 @@ public:
                                 std::vector<LineCandidate>& out, Walk walk, std::size_t& chosen);
 
 private:
-    template <bool Runs>
+    template <bool Runs, bool Columns>
     std::size_t ChooseWith(const LineCandidate* sorted, std::size_t n, bool advanced,
                            std::vector<LineCandidate>& out);
-    std::size_t ChooseByColumns(const LineCandidate* sorted, std::size_t n, std::vector<LineCandidate>& out);
-    // The forward choice in out reconciled with the backward one.
-    std::size_t Reconcile(std::vector<LineCandidate>& out, std::size_t chosen, std::size_t back);
 
     std::vector<LineCandidate> backward_;
-    // Per column of the last choice by columns: where its candidates start,
-    // which one the forward pass chose, whether the backward pass takes it;
-    // the candidates' rows.
-    std::vector<std::uint32_t> starts_, picked_;
-    std::vector<std::uint8_t> follows_;
-    std::vector<std::int16_t> rows_;
     // The last choice kept every candidate as it was.
     bool kept_whole_ = false;
-    bool by_columns_ = false;
 };
 
 // Reconciliation of the forward and backward choices of the advanced
