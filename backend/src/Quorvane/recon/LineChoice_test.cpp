@@ -1,8 +1,8 @@
 // The continuity choice over candidates of distinct columns takes a line
 // that runs on several candidates at a time, and over columns of several
-// candidates takes the forward choice where the backward pass agrees; each
-// must choose exactly what the plain step chooses, field by field, wherever
-// the line breaks, is repaired or the two directions disagree.
+// candidates takes whole columns a step where continuity holds; each must
+// choose exactly what the plain step chooses, field by field, wherever the
+// line breaks, is repaired or the two directions disagree.
 
 #include "Quorvane/recon/LineChoice.h"
 
