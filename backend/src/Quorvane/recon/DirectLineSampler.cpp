@@ -2207,7 +2207,9 @@ namespace {
 
 // Stable order by column, brighter first within one (as XBAscendFF).
 bool CandidateBefore(const LineCandidate& a, const LineCandidate& b) {
-    return a.column < b.column || (a.column == b.column && a.brightness > b.brightness);
+    // Whole tests joined bit by bit: a branch on the column alone would
+    // miss wherever a column's count of candidates varies.
+    return (a.column < b.column) | ((a.column == b.column) & (a.brightness > b.brightness));
 }
 
 // A list whose columns never fall (as a camera hands candidates over) only
@@ -2323,7 +2325,11 @@ const LineCandidate* DirectLineSampler::Pick(const Frame& f, const ImgLightPoint
         std::size_t chosen = 0;
         // Either the candidates themselves or chosen_, both this sampler's own.
         line =
-            choice_.Choose(line, n, strategy == 8, chosen_, distinct, chosen) == line ? line : chosen_.data();
+            choice_.Choose(line, n, strategy == 8, chosen_,
+                           distinct ? LineChoice::Walk::kDistinctColumns : LineChoice::Walk::kSharedColumns,
+                           chosen) == line
+                ? line
+                : chosen_.data();
         n = chosen;
         if (later < size) {
             ChosenMillimetres(f, line, n, later);

@@ -102,6 +102,64 @@ Breaks FindBreaks(const LineCandidate* candidates, std::size_t n, int keep) {
     return breaks;
 }
 
+// A pass's steps over whole columns (see Pass), from its candidate i on, the
+// first of a column in the pass's order, with continuity held and the last
+// choice out[j - 1]: while a column of at most three candidates lies next to
+// the last choice's, is not the last column, and has a candidate within
+// `Close` rows of the last choice, the plain step chooses its nearest, the
+// first of equals in the pass's order (the backward pass: then the forward
+// choice of that column where it is near), and holds continuity where that
+// choice continues the line. A column's count comes from comparing the
+// columns after its first, not from a branch per candidate, so only a column
+// that stops the walk costs a missed branch. Answers where the walk stopped
+// (the first candidate of a column), j moved on past its choices.
+template <int Close, bool Backward>
+std::size_t FollowNearest(const LineCandidate* candidates, std::size_t n, std::size_t i, LineCandidate* out,
+                          std::size_t& j, const LineCandidate* mirror, std::size_t mirrored) {
+    // The k-th candidate after the one at `at` in the pass's order.
+    constexpr std::ptrdiff_t kStep = Backward ? -1 : 1;
+    int column = out[j - 1].column, row = out[j - 1].row;
+    // Three candidates after the first: a column of at most three then has
+    // a column after it.
+    while (i + 3 < n) {
+        const LineCandidate* at = Backward ? candidates + (n - 1 - i) : candidates + i;
+        const LineCandidate &first = at[0], &second = at[kStep], &third = at[2 * kStep];
+        const int own = first.column;
+        const bool two = second.column == own, three = two && third.column == own;
+        const bool four = three && at[3 * kStep].column == own;
+        const std::size_t count = 1 + (two ? 1 : 0) + (three ? 1 : 0);
+        // Distances past the column's count never win.
+        constexpr int kFar = 1 << 30;
+        const int d0 = std::abs(first.row - row);
+        const int d1 = two ? std::abs(second.row - row) : kFar;
+        const int d2 = three ? std::abs(third.row - row) : kFar;
+        const int near01 = d1 < d0 ? d1 : d0;
+        const int nearest = d2 < near01 ? d2 : near01;
+        if (four || std::abs(own - column) > 1 || nearest > Close) {
+            break;
+        }
+        LineCandidate choice = d2 < near01 ? third : (d1 < d0 ? second : first);
+        if constexpr (Backward) {
+            if (j < mirrored) {
+                const LineCandidate& f = mirror[mirrored - 1 - j];
+                if (f.column == choice.column && std::abs(f.row - choice.row) <= kMirrorRowTolerance) {
+                    choice = f;
+                }
+            }
+            // The forward choice may not continue the line; the plain step
+            // then takes the column.
+            if (std::abs(choice.column - column) > 1 || std::abs(choice.row - row) > Close) {
+                break;
+            }
+        }
+        out[j++] = choice;
+        column = choice.column;
+        row = choice.row;
+        i += count;
+    }
+    return i;
+}
+
 // The eight steps from i of a pass (see Pass) copied into out from j when
 // they all continue the line; false, with nothing written, otherwise.
 template <bool Backward>
@@ -125,8 +183,9 @@ template <bool Backward>
 // a mirror (the forward choice), a backward choice close to it takes it.
 // Returns how many were chosen into out (room for every candidate).
 // With Runs, every pair of neighbours in the pass's order from `tail` on
-// continues the line.
-template <bool Advanced, bool Backward, bool Runs>
+// continues the line. With Columns (candidates of a column together), the
+// pass walks whole columns at a time where continuity holds (FollowNearest).
+template <bool Advanced, bool Backward, bool Runs, bool Columns = false>
 std::size_t Pass(const LineCandidate* candidates, std::size_t n, LineCandidate* out,
                  const LineCandidate* mirror, std::size_t mirrored, std::size_t tail) {
     // A candidate continues the choice before; a lost column between two
@@ -249,6 +308,17 @@ std::size_t Pass(const LineCandidate* candidates, std::size_t n, LineCandidate* 
         pc = choice.column;
         ++j;
         c = q;
+        if constexpr (Columns) {
+            if (continuous) {
+                const std::size_t from = i;
+                i = FollowNearest<kClose, Backward>(candidates, n, i, out, j, mirror, mirrored);
+                if (i != from) {
+                    c = at(i);
+                    pc = out[j - 1].column;
+                    pr = out[j - 1].row;
+                }
+            }
+        }
     }
     if (mirror != nullptr && j < mirrored) {
         const LineCandidate& f = mirror[mirrored - 1 - j];
@@ -262,7 +332,7 @@ std::size_t Pass(const LineCandidate* candidates, std::size_t n, LineCandidate* 
 
 }  // namespace
 
-template <bool Runs>
+template <bool Runs, bool Columns>
 std::size_t LineChoice::ChooseWith(const LineCandidate* sorted, std::size_t n, bool advanced,
                                    std::vector<LineCandidate>& out) {
     // Grown only: a resize down and up again would clear the room each frame.
@@ -283,14 +353,15 @@ std::size_t LineChoice::ChooseWith(const LineCandidate* sorted, std::size_t n, b
         return n;
     }
     if (!advanced) {
-        return Pass<false, false, Runs>(sorted, n, out.data(), nullptr, 0, forwardTail);
+        return Pass<false, false, Runs, Columns>(sorted, n, out.data(), nullptr, 0, forwardTail);
     }
-    const std::size_t chosen = Pass<true, false, Runs>(sorted, n, out.data(), nullptr, 0, forwardTail);
+    const std::size_t chosen =
+        Pass<true, false, Runs, Columns>(sorted, n, out.data(), nullptr, 0, forwardTail);
     if (backward_.size() < n) {
         backward_.resize(n);
     }
-    const std::size_t back =
-        Pass<true, true, Runs>(sorted, n, backward_.data(), out.data(), chosen, n - 1 - breaks.first);
+    const std::size_t back = Pass<true, true, Runs, Columns>(sorted, n, backward_.data(), out.data(), chosen,
+                                                             n - 1 - breaks.first);
     std::reverse(backward_.begin(), backward_.begin() + static_cast<std::ptrdiff_t>(back));
     // Both passes choose one candidate in each column that has any, so the
     // lists match position by position; anything else is left unreconciled.
@@ -311,11 +382,19 @@ std::size_t LineChoice::ChooseWith(const LineCandidate* sorted, std::size_t n, b
 }
 
 const LineCandidate* LineChoice::Choose(const LineCandidate* sorted, std::size_t n, bool advanced,
-                                        std::vector<LineCandidate>& out, bool distinctColumns,
-                                        std::size_t& chosen) {
+                                        std::vector<LineCandidate>& out, Walk walk, std::size_t& chosen) {
     kept_whole_ = false;
-    chosen = distinctColumns ? ChooseWith<true>(sorted, n, advanced, out)
-                             : ChooseWith<false>(sorted, n, advanced, out);
+    switch (walk) {
+        case Walk::kDistinctColumns:
+            chosen = ChooseWith<true, false>(sorted, n, advanced, out);
+            break;
+        case Walk::kSharedColumns:
+            chosen = ChooseWith<false, true>(sorted, n, advanced, out);
+            break;
+        case Walk::kStepByStep:
+            chosen = ChooseWith<false, false>(sorted, n, advanced, out);
+            break;
+    }
     return kept_whole_ ? sorted : out.data();
 }
 

@@ -22,17 +22,27 @@ struct LineCandidate {
 // registers rather than copied whole from point to point.
 class LineChoice {
 public:
+    // How the choice walks the candidates; every walk chooses the same.
+    enum class Walk {
+        // No two candidates share a column: a line that runs on is taken
+        // several candidates at a time.
+        kDistinctColumns,
+        // Columns of several candidates, each column's together: where
+        // continuity holds, whole columns are taken a step.
+        kSharedColumns,
+        // Candidate by candidate, as the rules are written.
+        kStepByStep,
+    };
+
     // `sorted`: n candidates by column, brighter first within one, in list
     // order among equals; n > 0. Answers the `chosen` candidates: the front
     // of `out` (grown to n when shorter, never shrunk), or `sorted` itself
-    // where every candidate is chosen as it is. `distinctColumns`: no two
-    // candidates share a column, so a line that runs on is taken several
-    // candidates at a time.
+    // where every candidate is chosen as it is.
     const LineCandidate* Choose(const LineCandidate* sorted, std::size_t n, bool advanced,
-                                std::vector<LineCandidate>& out, bool distinctColumns, std::size_t& chosen);
+                                std::vector<LineCandidate>& out, Walk walk, std::size_t& chosen);
 
 private:
-    template <bool Runs>
+    template <bool Runs, bool Columns>
     std::size_t ChooseWith(const LineCandidate* sorted, std::size_t n, bool advanced,
                            std::vector<LineCandidate>& out);
 
