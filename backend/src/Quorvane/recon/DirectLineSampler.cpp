@@ -361,6 +361,8 @@ struct DirectLineSampler::Block {
     // A sparse line whose pairs each reach two or three grid points, one
     // after the other: the pair of each grid point from the first one on.
     alignas(32) std::int32_t owner[3 * kSlots + kLanes];
+    // Whether the block before was such a row.
+    bool row_before;
 };
 
 namespace {
@@ -1256,9 +1258,19 @@ DIRECT_ROAD_INLINE void PlaceMeans(const std::int32_t* __restrict spans, const d
 template <bool Halves>
 DIRECT_ROAD_INLINE std::size_t OfferSplitBody(const Frame& f, Block& b, std::size_t pairs,
                                               double* __restrict work) {
+    // A block after a row is mostly one too: its pairs go without the list
+    // of those that reach two grid points, which a row does not read.
+    if (b.row_before) {
+        ReachBody<false, Halves>(f, b, pairs);
+        if (SpreadRowBody<Halves>(f, b, pairs, work)) {
+            return kEveryPair;
+        }
+    }
     std::size_t listed = ReachBody<true, Halves>(f, b, pairs);
+    b.row_before = false;
     if (2 * listed > pairs) {
-        if (!SpreadRowBody<Halves>(f, b, pairs, work)) {
+        b.row_before = SpreadRowBody<Halves>(f, b, pairs, work);
+        if (!b.row_before) {
             OfferSpreadBody<Halves>(f, b, pairs, work);
         }
         return kEveryPair;
