@@ -358,6 +358,11 @@ struct DirectLineSampler::Block {
     bool reaching_slow;
     // A sparse line: how many pairs of the slow road `reaching` lists.
     std::size_t slow_pairs;
+    // A sparse line whose pairs each reach two or three grid points, one
+    // after the other: the pair of each grid point from the first one on.
+    alignas(32) std::int32_t owner[3 * kSlots + kLanes];
+    // Whether the block before was such a row.
+    bool row_before;
 };
 
 namespace {
@@ -1054,6 +1059,159 @@ DIRECT_ROAD_INLINE void OfferSpreadBody(const Frame& f, Block& b, std::size_t pa
     }
 }
 
+// What pair k of a row (two or three grid points, no jump, a width)
+// offers its last grid point, as RowPoints works it out.
+double LastOffer(const Frame& f, const Block& b, std::size_t k) {
+    const double x0 = b.x[k], x1 = b.x[k + 1], z0 = b.z[k], z1 = b.z[k + 1];
+    const double at = static_cast<double>(b.low[k] + b.span[k]);
+    const double t = (((f.x_min + at * f.step) - f.shift_x) - x0) / (x1 - x0);
+    const double height = z0 + (z1 - z0) * t;
+    const bool kept = InT(t) & (height >= f.z_bottom) & (height <= f.z_top);
+    return kept ? height + f.shift_z : std::numeric_limits<double>::quiet_NaN();
+}
+
+// Pairs k to k + N - 1 of SpreadRowBody's check: the lanes that break the
+// row (a pair that does not reach two or three grid points or does not end
+// where the next one starts, and in `uneven` one that jumps or has no
+// width), and in `shared` those whose last grid point the next pair starts
+// at (a point lies on it). The whole-number and double lanes are checked
+// apart: a 128-bit processor build narrows masks with several steps.
+template <std::size_t N>
+DIRECT_ROAD_INLINE IntsOf<N> RowBreaks(const Block& b, std::size_t k, std::int32_t pairs, double zJump,
+                                       IntsOf<N>& shared, MasksOf<N>& uneven) {
+    using Whole = IntsOf<N>;
+    using Lanes = DoublesOf<N>;
+    const Whole span = Load<Whole>(b.span + k), low = Load<Whole>(b.low + k);
+    const Whole own = LaneNumbers<N>() + static_cast<std::int32_t>(k);
+    // The last pair has no next one to meet; the lanes past it are left out.
+    const Whole next = Load<Whole>(b.low + k + 1), end = low + span;
+    const Whole more = own + 1 < pairs;
+    shared |= (next == end) & more;
+    const Whole meets = (next == end + 1) | (next == end) | ~more;
+    Lanes x0, x1, z0, z1;
+    Load(x0, b.x + k), Load(x1, b.x + k + 1), Load(z0, b.z + k), Load(z1, b.z + k + 1);
+    const Lanes dz = z1 - z0;
+    uneven |= (WidenLanes<N>(own) < static_cast<double>(pairs)) &
+              ~((dz < zJump) & (dz > -zJump) & (x1 - x0 != 0.0));
+    return (own < pairs) & ~((span >= 1) & (span <= 2) & meets);
+}
+
+// Grid points i to i + N - 1 of a row (from its first one, `first`), each
+// of the pair `owners` names: what the pair offers it onto the grid, kept
+// where it is the larger. With Last, the lanes from `n` on offer nothing.
+// `at` holds their grid indices, and is moved on to the next group's.
+template <std::size_t N, bool Last>
+DIRECT_ROAD_INLINE void RowPoints(const Frame& f, const Block& b, const std::int32_t* __restrict owners,
+                                  std::int32_t first, std::int32_t i, std::int32_t n, DoublesOf<N>& at,
+                                  double* __restrict work) {
+    using Lanes = DoublesOf<N>;
+    using Masks = MasksOf<N>;
+    Lanes x0, x1, z0, z1;
+    if constexpr (N == kLanes) {
+        const std::int32_t* const o = owners + i;
+        LoadNeighbours(b.x, o[0], o[1], o[2], o[3], x0, x1);
+        LoadNeighbours(b.z, o[0], o[1], o[2], o[3], z0, z1);
+    } else {
+        static_assert(N == 2);
+        LoadNeighbours(b.x, owners[i], owners[i + 1], x0, x1);
+        LoadNeighbours(b.z, owners[i], owners[i + 1], z0, z1);
+    }
+    const Lanes gridX = (f.x_min + at * f.step) - f.shift_x;
+    at += static_cast<double>(N);
+    // Every pair of the row has a width.
+    const Lanes t = (gridX - x0) / (x1 - x0);
+    const Lanes height = z0 + (z1 - z0) * t;
+    Masks kept = (t >= -kTolerance) & (t <= 1.0 + kTolerance) & (height >= f.z_bottom) & (height <= f.z_top);
+    if constexpr (Last) {
+        kept &= __builtin_convertvector(LaneNumbers<N>() + i < n, Masks);
+    }
+    // All bits set: "not a number", which the maximum passes over.
+    const Lanes offer = BitCast<Lanes>(BitCast<Masks>(height + f.shift_z) | ~kept);
+    Lanes held;
+    Load(held, work + first + i);
+    Store(work + first + i, Lanes(offer > held ? offer : held));
+}
+
+// Without brightness, a sparse line whose pairs each reach two or three
+// grid points and end where the next one starts (as a line across the
+// image at a grid finer than its columns does): each grid point is reached
+// by one pair of the block (or two, where a point lies on it). The pair of
+// each grid point is written down first, then the grid points are worked
+// out four at a time, each once: no pass over the pairs again, no list, no
+// branch on a lane's data. Answers false, with the grid untouched, for a
+// block that does not keep to that: the general road takes it.
+template <bool Halves>
+DIRECT_ROAD_INLINE bool SpreadRowBody(const Frame& f, Block& b, std::size_t pairs, double* __restrict work) {
+    constexpr std::size_t kPart = Halves ? kLanes / 2 : kLanes;
+    constexpr std::size_t kCheck = 2 * kLanes;
+    // The pairs that break the line at the block's ends (where it leaves
+    // the measuring area) are left out of the row.
+    std::size_t from = 0, to = pairs;
+    while (from < to && b.span[from] < 0) {
+        ++from;
+    }
+    while (to > from && b.span[to - 1] < 0) {
+        --to;
+    }
+    if (from == to) {
+        return false;
+    }
+    const std::int32_t last = static_cast<std::int32_t>(to);
+    // The pairs whose last grid point the next one starts at are listed
+    // (each group stores eight entries), as ReachBody lists.
+    IntsOf<kCheck> breaks{};
+    MasksOf<kCheck> uneven{};
+    std::int32_t* __restrict sharing = b.reaching;
+    std::size_t shared = 0;
+    for (std::size_t k = from; k < to; k += kCheck) {
+        IntsOf<kCheck> at{};
+        breaks |= RowBreaks<kCheck>(b, k, last, f.z_jump, at, uneven);
+        const unsigned mask = LaneBits(WideInts(at));
+        const WideInts lanes = __builtin_convertvector(Load<EightLanes>(kLaneLists.lanes[mask]), WideInts);
+        Store(sharing + shared, lanes + static_cast<std::int32_t>(k));
+        shared += kLaneLists.count[mask];
+    }
+    bool broken = false;
+    for (std::size_t lane = 0; lane < kCheck; ++lane) {
+        broken |= (breaks[lane] | uneven[lane]) != 0;
+    }
+    if (broken) {
+        return false;
+    }
+    b.slow_pairs = 0;
+    // Each pair's number from its first grid point on, in pair order: the
+    // next pair's overwrites what lies past this one's last; the last one
+    // also stands past the row's end, for the group that runs past it.
+    const std::int32_t first = b.low[from];
+    std::int32_t* __restrict owners = b.owner;
+    Ints owner = Ints{} + static_cast<std::int32_t>(from);
+    for (std::size_t k = from; k < to; ++k) {
+        Store(owners + (b.low[k] - first), owner);
+        owner += 1;
+    }
+    const std::int32_t n = b.low[to - 1] + b.span[to - 1] - first + 1;
+    Store(owners + n, owner - 1);
+    // A copy the grid's stores cannot reach, so its terms stay in registers.
+    const Frame frame = f;
+    constexpr auto kStep = static_cast<std::int32_t>(kPart);
+    // Whole numbers below 2^31, so adding to them is exact.
+    DoublesOf<kPart> at = WidenLanes<kPart>(LaneNumbers<kPart>() + first);
+    std::int32_t i = 0;
+    for (; i + kStep <= n; i += kStep) {
+        RowPoints<kPart, false>(frame, b, owners, first, i, n, at, work);
+    }
+    if (i < n) {
+        RowPoints<kPart, true>(frame, b, owners, first, i, n, at, work);
+    }
+    // A grid point two pairs share has the next pair's offer: the one
+    // before offers it too.
+    for (std::size_t j = 0; j < shared; ++j) {
+        const auto k = static_cast<std::size_t>(sharing[j]);
+        Raise(work + b.low[k] + b.span[k], LastOffer(frame, b, k));
+    }
+    return true;
+}
+
 // Without brightness the order of the offers does not matter (the larger
 // height wins), so the pairs go in two groups. Most pairs of a dense line
 // hold a single grid point and offer it their mean: every pair is worked
@@ -1100,9 +1258,21 @@ DIRECT_ROAD_INLINE void PlaceMeans(const std::int32_t* __restrict spans, const d
 template <bool Halves>
 DIRECT_ROAD_INLINE std::size_t OfferSplitBody(const Frame& f, Block& b, std::size_t pairs,
                                               double* __restrict work) {
+    // A block after a row is mostly one too: its pairs go without the list
+    // of those that reach two grid points, which a row does not read.
+    if (b.row_before) {
+        ReachBody<false, Halves>(f, b, pairs);
+        if (SpreadRowBody<Halves>(f, b, pairs, work)) {
+            return kEveryPair;
+        }
+    }
     std::size_t listed = ReachBody<true, Halves>(f, b, pairs);
+    b.row_before = false;
     if (2 * listed > pairs) {
-        OfferSpreadBody<Halves>(f, b, pairs, work);
+        b.row_before = SpreadRowBody<Halves>(f, b, pairs, work);
+        if (!b.row_before) {
+            OfferSpreadBody<Halves>(f, b, pairs, work);
+        }
         return kEveryPair;
     }
     const double shiftZ = f.shift_z, zJump = f.z_jump, zBottom = f.z_bottom, zTop = f.z_top;
@@ -2190,9 +2360,9 @@ void DirectLineSampler::Layout(const ReconstructionImgLightLine& r, ProfileData&
     }
     // The last frame's encoding left every grid point empty, unless the
     // grid changed or that frame never reached its encoding.
-    if (!work_empty_ || work_.size() != n + 1) {
-        work_.resize(n + 1);
-        Fill(work_.data(), n + 1, kEmpty);
+    if (!work_empty_ || work_.size() != n + 1 + kLanes) {
+        work_.resize(n + 1 + kLanes);
+        Fill(work_.data(), n + 1 + kLanes, kEmpty);
     }
     work_empty_ = false;
     p.y_values.resize(n);  // zero after the encoding

@@ -118,7 +118,8 @@ private:
     // The working arrays of one block.
     std::unique_ptr<Block> block_;
     // The heights of the frame while its pairs are placed (one more than the
-    // grid: a pair at the last grid point offers its next one nothing).
+    // grid: a pair at the last grid point offers its next one nothing; and
+    // room for a group of grid points to run past the end, offering nothing).
     std::vector<double> work_;
     // Every grid point of work_ empty, as the last encoding left them.
     bool work_empty_ = false;

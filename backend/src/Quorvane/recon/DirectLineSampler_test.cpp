@@ -472,6 +472,100 @@ TEST(DirectLineSampler, GivesThePerPointRoadsProfileAcrossAFullWidthHead) {
     CompareOnHead(FullWidthHead(2048), 10);
 }
 
+struct NamedFrame {
+    const char* name;
+    Points points;
+};
+
+// The frames through both roads at grid steps whose pairs of neighbours
+// reach one or two, two or three, three or four and four or five grid
+// points, in every continuity strategy, over the whole measuring area and
+// one that ends inside the line.
+void CompareAtSteps(const Head& head, const std::vector<NamedFrame>& frames, bool parsed) {
+    struct Area {
+        const char* name;
+        double left, right;
+    };
+    const Area areas[] = {{"whole area", -120.0, 120.0}, {"area ending inside the line", -37.31, 41.777}};
+    for (const double step : {0.1, 0.05, 0.04, 0.033, 0.025}) {
+        for (const std::int32_t strategy : {1, 3, 8}) {
+            for (const Area& area : areas) {
+                StartedManager manager(head);
+                manager->scan_solution_ = step;
+                manager->SetAdvanceMaterialSetting(1, 10, 128, strategy);
+                manager.Reconstruction().measuring_area_[0] = area.left;
+                manager.Reconstruction().measuring_area_[1] = area.right;
+                KeptProfiles kept;
+                for (const NamedFrame& frame : frames) {
+                    const ImgLightPointList list =
+                        parsed ? AsParsed(frame.points) : ImgLightPointList(frame.points);
+                    ExpectSameRoads(*manager.operator->(), frame.points, list, kept,
+                                    std::string(frame.name) + ", step " + std::to_string(step) +
+                                        ", strategy " + std::to_string(strategy) + ", " + area.name);
+                    if (::testing::Test::HasFatalFailure()) {
+                        return;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Lines across 2048 columns, one point per column: straight, wavy, leaving
+// the grid at its ends or inside a block, with gaps, a row far off, points
+// bunched onto a neighbour's column, a few points only; and on a deep head
+// (many millimetres per row) a steep ramp, where the columns spread the
+// line unevenly: pairs of every reach, one grid point to five and more,
+// side by side in a block.
+void CompareSparseLines(bool parsed) {
+    const Head head = FullWidthHead(2048);
+    const int columns = static_cast<int>(head.width);
+    const Points line = testing::LinePoints(
+        head.geometry, [](double x) { return 5.0 + 0.04 * x; }, columns, 1.0 / 64.0);
+    std::vector<NamedFrame> frames = {{"straight", line}};
+    frames.push_back({"wavy", testing::LinePoints(
+                                  head.geometry, [](double x) { return 5.0 + 0.9 * std::sin(x / 7.0); },
+                                  columns, 1.0 / 64.0)});
+    frames.push_back(
+        {"a step", testing::LinePoints(
+                       head.geometry, [](double x) { return x < 10.0 ? 0.0 : 12.0; }, columns, 1.0 / 64.0)});
+    Points gaps = line;
+    for (const std::size_t at : {700u, 300u, 40u}) {
+        gaps.erase(gaps.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    frames.push_back({"gaps", gaps});
+    Points broken = line;
+    broken[600].y += 40.0f;
+    frames.push_back({"a row far off", broken});
+    // A point on its neighbour (no width), and one whose column repeats
+    // its neighbour's.
+    Points bunched = line;
+    bunched[900].x = bunched[899].x, bunched[900].y = bunched[899].y;
+    bunched[1200].x = bunched[1201].x;
+    frames.push_back({"bunched", bunched});
+    frames.push_back({"inside", Points(line.begin() + 300, line.end() - 300)});
+    frames.push_back({"a few points", Points(line.begin() + 500, line.begin() + 503)});
+    CompareAtSteps(head, frames, parsed);
+    if (::testing::Test::HasFatalFailure()) {
+        return;
+    }
+    geometry::SensorGeometry::Layout deep;
+    deep.image_width = 2048;
+    deep.image_height = 1544;
+    deep.usable_height = 998;
+    deep.area = {-120.0, 120.0, -10.0, 300.0};
+    const Head deepHead = MakeHead(deep);
+    const auto ramp = [](double x) { return 150.0 + 5.0 * std::clamp(x, -20.0, 20.0); };
+    const std::vector<NamedFrame> deepFrames = {
+        {"a steep ramp", testing::LinePoints(deepHead.geometry, ramp, columns, 1.0 / 64.0)}};
+    CompareAtSteps(deepHead, deepFrames, parsed);
+}
+
+TEST(DirectLineSampler, GivesThePerPointRoadsProfileWherePairsReachSeveralGridPoints) {
+    CompareSparseLines(false);
+    CompareSparseLines(true);
+}
+
 // The portable build of the loops, which a processor without 256-bit
 // vectors runs, gives the same profiles too.
 class PortableRoad {
@@ -492,6 +586,7 @@ TEST(DirectLineSampler, GivesThePerPointRoadsProfileInItsPortableBuild) {
     CompareOnHead(MakeHead(layout), 20);
     CompareOnHead(FullWidthHead(), 5, true);
     CompareOnHead(FullWidthHead(2048), 5);
+    CompareSparseLines(true);
 }
 
 // Points off the cell grid take no part in the continuity choice: a frame
