@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace Quorvane::tools {
@@ -65,7 +67,96 @@ constexpr Position::Result kLowest{-std::numeric_limits<double>::infinity(),
 constexpr Position::Result kHighest{std::numeric_limits<double>::infinity(),
                                     std::numeric_limits<double>::infinity()};
 
+// Points of a block that the extreme searches first pass over as a whole.
+constexpr std::size_t kBlock = 64;
+// Two lanes, the width every processor's vector registers hold (wider
+// vectors built from halves narrow and widen their masks at every step).
+using Lanes = double __attribute__((vector_size(16)));
+using LaneMasks = std::int64_t __attribute__((vector_size(16)));
+constexpr std::size_t kLanes = sizeof(Lanes) / sizeof(double);
+
+[[gnu::always_inline]] inline Lanes LanesAt(const double* from) {
+    Lanes lanes;
+    std::memcpy(&lanes, from, sizeof lanes);
+    return lanes;
+}
+
+[[gnu::always_inline]] inline Lanes EveryLane(double value) {
+    return Lanes{value, value};
+}
+
+template <class To, class From>
+[[gnu::always_inline]] inline To BitsAs(const From& from) {
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
+
+// `chosen` where the mask is set, `other` elsewhere, by the bits: a select
+// on the mask's truth would first narrow it where 64-bit lanes cannot be
+// compared as whole numbers.
+[[gnu::always_inline]] inline Lanes Select(const LaneMasks& mask, const Lanes& chosen, const Lanes& other) {
+    return BitsAs<Lanes>((BitsAs<LaneMasks>(chosen) & mask) | (BitsAs<LaneMasks>(other) & ~mask));
+}
+
+// Bounds that a point passes exactly when it is finite and within the
+// region's bound on that axis (a bound that is not a number passes none).
+struct FiniteBand {
+    double low;
+    double high;
+    static FiniteBand Of(bool bound, double low, double high) {
+        constexpr double kLargest = std::numeric_limits<double>::max();
+        return bound ? FiniteBand{std::max(low, -kLargest), std::min(high, kLargest)}
+                     : FiniteBand{-kLargest, kLargest};
+    }
+};
+
 }  // namespace
+
+// The largest key (x or z; negated for the smallest, kNegate) of a block's
+// counting points, -infinity when none counts: a block whose value cannot
+// beat the best so far holds no point the exact walk would keep.
+template <bool kZKey, bool kNegate>
+struct Position::BlockTest {
+    FiniteBand x;
+    FiniteBand z;
+
+    explicit BlockTest(const PointTest& test)
+        : x(FiniteBand::Of(test.x_bound, test.x_min, test.x_max)),
+          z(FiniteBand::Of(test.z_bound, test.z_min, test.z_max)) {}
+
+    [[gnu::always_inline]] Lanes Offer(const double* xs, const double* zs) const {
+        const Lanes px = LanesAt(xs);
+        const Lanes pz = LanesAt(zs);
+        const LaneMasks counts = (pz != EveryLane(scan::InvalidValue)) & (pz >= EveryLane(z.low)) &
+                                 (pz <= EveryLane(z.high)) & (px >= EveryLane(x.low)) &
+                                 (px <= EveryLane(x.high));
+        const Lanes key = kZKey ? pz : px;
+        return Select(counts, kNegate ? -key : key, EveryLane(-std::numeric_limits<double>::infinity()));
+    }
+    [[gnu::always_inline]] double Largest(const double* xs, const double* zs) const {
+        // Two chains of maxima, so neither waits on the other.
+        Lanes first = Offer(xs, zs);
+        Lanes second = Offer(xs + kLanes, zs + kLanes);
+        for (std::size_t i = 2 * kLanes; i < kBlock; i += 2 * kLanes) {
+            const Lanes a = Offer(xs + i, zs + i);
+            const Lanes b = Offer(xs + i + kLanes, zs + i + kLanes);
+            first = Select(a > first, a, first);
+            second = Select(b > second, b, second);
+        }
+        const Lanes both = Select(first > second, first, second);
+        return std::max(both[0], both[1]);
+    }
+    // Whether a point of the block may be kept over `best`.
+    bool MayBeat(double largest, const Result& best) const {
+        if (!(largest > -std::numeric_limits<double>::infinity())) {
+            return false;  // no counting point
+        }
+        const double held = best[kZKey ? 1 : 0];
+        return kNegate ? -largest <= held : largest >= held;
+    }
+};
 
 void Position::SetRegion(const std::pair<bool, Region>& region) {
     region_enabled_ = region.first;
@@ -146,7 +237,7 @@ void Position::VisitCountingPoints(const ProfileList& profiles, Visit&& visit, S
         span);
 }
 
-template <class Better>
+template <bool kZKey, bool kLargest, class Better>
 bool Position::KeepBest(const ProfileList& profiles, Better&& better, const Result& start,
                         Result& result) const {
     // From a start that every counting point beats, the walk needs no test
@@ -156,15 +247,36 @@ bool Position::KeepBest(const ProfileList& profiles, Better&& better, const Resu
     VisitExaminedRanges(
         profiles,
         [&](const double* xs, const double* zs, std::size_t from, std::size_t to, const PointTest& test) {
-            for (std::size_t i = from; i < to; ++i) {
-                const double x = xs[i];
-                const double z = zs[i];
-                const bool counts = test.Counts(x, z);
-                const bool take = counts && better(Result{x, z}, best);
-                found = found || counts;
-                best[0] = take ? x : best[0];
-                best[1] = take ? z : best[1];
+            const auto walk = [&](std::size_t first, std::size_t end) {
+                for (std::size_t i = first; i < end; ++i) {
+                    const double x = xs[i];
+                    const double z = zs[i];
+                    const bool counts = test.Counts(x, z);
+                    const bool take = counts && better(Result{x, z}, best);
+                    found = found || counts;
+                    best[0] = take ? x : best[0];
+                    best[1] = take ? z : best[1];
+                }
+            };
+            // A block's point that the walk keeps last has the block's
+            // extreme key (or there is none), so of a block that may beat
+            // the best so far only the lanes with that key are walked, in
+            // order: the point kept is the one the whole walk keeps.
+            const BlockTest<kZKey, !kLargest> blocks(test);
+            std::size_t i = from;
+            for (; to - i >= kBlock; i += kBlock) {
+                const double largest = blocks.Largest(xs + i, zs + i);
+                if (!blocks.MayBeat(largest, best)) {
+                    continue;
+                }
+                for (std::size_t j = i; j < i + kBlock; j += kLanes) {
+                    const LaneMasks extreme = blocks.Offer(xs + j, zs + j) == EveryLane(largest);
+                    if ((extreme[0] | extreme[1]) != 0) {
+                        walk(j, j + kLanes);
+                    }
+                }
             }
+            walk(i, to);
         },
         nullptr);
     if (found) {
@@ -175,13 +287,13 @@ bool Position::KeepBest(const ProfileList& profiles, Better&& better, const Resu
 
 bool Position::GetMaxXResult(const ProfileList& profiles, Result& result) const {
     // Forward with >=: of equal x the latest profile's highest index stays.
-    return KeepBest(
+    return KeepBest<false, true>(
         profiles, [](const Result& point, const Result& best) { return point[0] >= best[0]; }, kLowest,
         result);
 }
 
 bool Position::GetMinXResult(const ProfileList& profiles, Result& result) const {
-    return KeepBest(
+    return KeepBest<false, false>(
         profiles, [](const Result& point, const Result& best) { return point[0] < best[0]; }, kHighest,
         result);
 }
@@ -189,17 +301,19 @@ bool Position::GetMinXResult(const ProfileList& profiles, Result& result) const 
 bool Position::ZRankResult(const ProfileList& profiles, double percentile, bool largest, Result& result) const {
     if (percentile == 0.0 || !std::isfinite(percentile)) {
         // The plain extreme; of equal z the last point met stays.
-        return KeepBest(
-            profiles,
-            [largest](const Result& point, const Result& best) {
-                return largest ? point[1] >= best[1] : point[1] <= best[1];
-            },
-            largest ? kLowest : kHighest, result);
+        return largest ? KeepBest<true, true>(
+                             profiles,
+                             [](const Result& point, const Result& best) { return point[1] >= best[1]; },
+                             kLowest, result)
+                       : KeepBest<true, false>(
+                             profiles,
+                             [](const Result& point, const Result& best) { return point[1] <= best[1]; },
+                             kHighest, result);
     }
     if (percentile >= 100.0) {
         // The rank is the last: the greatest (z, x) pair, found in one pass
         // instead of gathering every point for the selection.
-        return KeepBest(
+        return KeepBest<true, true>(
             profiles,
             [](const Result& point, const Result& best) {
                 return point[1] > best[1] || (point[1] == best[1] && point[0] > best[0]);

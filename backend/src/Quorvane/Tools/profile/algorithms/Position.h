@@ -85,9 +85,13 @@ private:
     // Calls visit(x, z) for every counting point, in the same order.
     template <class Visit>
     void VisitCountingPoints(const ProfileList& profiles, Visit&& visit, Span* span) const;
+    template <bool kZKey, bool kNegate>
+    struct BlockTest;
     // The counting point that better(point, best so far) keeps last; best
     // starts at `start`, which better must let every counting point beat.
-    template <class Better>
+    // better keeps only points whose key (z, or x) is at least (kLargest)
+    // or at most the best's.
+    template <bool kZKey, bool kLargest, class Better>
     bool KeepBest(const ProfileList& profiles, Better&& better, const Result& start, Result& result) const;
     bool ZRankResult(const ProfileList& profiles, double percentile, bool largest, Result& result) const;
     bool UsesWindow(const ProfileList& profiles) const;
