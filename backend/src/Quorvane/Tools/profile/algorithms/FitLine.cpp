@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <limits>
 
 namespace Quorvane::tools {
 namespace {
@@ -79,8 +81,124 @@ std::vector<const scan::ProfileData*> PointersOf(const FitLine::ProfileList& pro
     return pointers;
 }
 
+// Bounds that a coordinate passes exactly when it is finite and within
+// [low, high] (bounds that are not numbers pass none).
+struct FiniteBounds {
+    double low;
+    double high;
+    static FiniteBounds Of(double low, double high) {
+        constexpr double kLargest = std::numeric_limits<double>::max();
+        return {std::max(low, -kLargest), std::min(high, kLargest)};
+    }
+    static FiniteBounds Any() {
+        return Of(-std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
+    }
+};
+
+// The points [from, to) that are measured and within both bounds added in
+// order, every other point adding nothing: the same sums, bit for bit, as
+// adding only the points that count (a sum that starts at +0 never becomes
+// -0, so +0 leaves it as it is), without a branch on every point.
+void AddPointsWithin(const double* xs, const double* zs, std::size_t from, std::size_t to,
+                     const FiniteBounds& x, const FiniteBounds& z, std::size_t& n, LineSums& sums) {
+    std::size_t counted = 0;
+    double sx = sums.sx;
+    double sz = sums.sz;
+    double sxx = sums.sxx;
+    double szz = sums.szz;
+    double sxz = sums.sxz;
+    for (std::size_t i = from; i < to; ++i) {
+        const double px = xs[i];
+        const double pz = zs[i];
+        const bool counts =
+            pz != scan::InvalidValue && z.low <= pz && pz <= z.high && x.low <= px && px <= x.high;
+        const double cx = counts ? px : 0.0;
+        const double cz = counts ? pz : 0.0;
+        counted += counts ? 1 : 0;
+        sx += cx;
+        sz += cz;
+        sxx += cx * cx;
+        szz += cz * cz;
+        sxz += cx * cz;
+    }
+    n += counted;
+    sums.sx = sx;
+    sums.sz = sz;
+    sums.sxx = sxx;
+    sums.szz = szz;
+    sums.sxz = sxz;
+}
+
+// The sums of WalkRegionPoints' taken points for no box or one box, in its
+// order, without gathering the boxes; false where WalkRegionPoints gives
+// false. Not for more boxes: `handled` stays false.
+bool SumOneBox(const std::vector<const scan::ProfileData*>& profiles, const FitLine& fit, LineSums& sums,
+               bool& handled) {
+    handled = fit.fit_regions.size() <= 1 || !fit.region_enabled;
+    if (!handled) {
+        return false;
+    }
+    if (profiles.empty() || profiles.front() == nullptr) {
+        return false;
+    }
+    std::size_t n = 0;
+    const bool boxed = fit.region_enabled && !fit.fit_regions.empty();
+    const scan::ProfileData& gridProfile = *profiles.front();
+    if (fit.region_enabled && IsUniformGrid(gridProfile)) {
+        if (!boxed) {
+            return true;  // no box: nothing examined
+        }
+        const FitLine::Bounds& box = fit.fit_regions.front();
+        const std::size_t count = PointCount(gridProfile);
+        const IndexWindow window =
+            ProfileIndexWindow(gridProfile.x_begin, gridProfile.resolution, count, box[0], box[2]);
+        if (static_cast<std::size_t>(window.first) >= count || window.last < 0) {
+            return false;
+        }
+        const int start = std::max(window.first, 0);
+        for (const scan::ProfileData* profile : profiles) {
+            if (profile == nullptr || window.last < start) {
+                continue;
+            }
+            const long long end =
+                std::min<long long>(window.last, static_cast<long long>(PointCount(*profile)) - 1);
+            if (end < start) {
+                continue;
+            }
+            AddPointsWithin(profile->profile_data_x32.data(), profile->profile_data_z32.data(),
+                            static_cast<std::size_t>(start), static_cast<std::size_t>(end) + 1,
+                            FiniteBounds::Any(), FiniteBounds::Of(box[1], box[3]), n, sums);
+        }
+    } else {
+        const FiniteBounds x = boxed
+                                   ? FiniteBounds::Of(fit.fit_regions.front()[0], fit.fit_regions.front()[2])
+                                   : FiniteBounds::Any();
+        const FiniteBounds z = boxed
+                                   ? FiniteBounds::Of(fit.fit_regions.front()[1], fit.fit_regions.front()[3])
+                                   : FiniteBounds::Any();
+        if (fit.region_enabled && !boxed) {
+            return true;  // no box takes a point
+        }
+        for (const scan::ProfileData* profile : profiles) {
+            if (profile != nullptr) {
+                AddPointsWithin(profile->profile_data_x32.data(), profile->profile_data_z32.data(), 0,
+                                PointCount(*profile), x, z, n, sums);
+            }
+        }
+    }
+    sums.n = static_cast<double>(n);
+    return true;
+}
+
 bool Collect(const std::vector<const scan::ProfileData*>& profiles, const FitLine& fit, LineSums& sums,
              FitLine::LineParam* collector) {
+    if (collector == nullptr) {
+        bool handled = false;
+        const bool walked = SumOneBox(profiles, fit, sums, handled);
+        if (handled) {
+            return walked;
+        }
+    }
     return WalkRegionPoints(profiles, fit.region_enabled, BoxesOf(fit.fit_regions),
                             [&](std::size_t, int index, double x, double z, int taker) {
                                 if (taker >= 0) {
