@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace Quorvane::tools {
@@ -95,33 +97,67 @@ struct FiniteBounds {
     }
 };
 
+// Points of a block whose counting points are found as one mask first.
+constexpr std::size_t kBlock = 64;
+// Two lanes, the width every processor's vector registers hold.
+using Lanes = double __attribute__((vector_size(16)));
+using LaneMasks = std::int64_t __attribute__((vector_size(16)));
+
+// Bit i set when point i of the block counts.
+std::uint64_t CountingBits(const double* xs, const double* zs, const FiniteBounds& x, const FiniteBounds& z) {
+    const Lanes invalid{scan::InvalidValue, scan::InvalidValue};
+    const Lanes xLow{x.low, x.low};
+    const Lanes xHigh{x.high, x.high};
+    const Lanes zLow{z.low, z.low};
+    const Lanes zHigh{z.high, z.high};
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < kBlock; i += 2) {
+        Lanes px;
+        Lanes pz;
+        std::memcpy(&px, xs + i, sizeof px);
+        std::memcpy(&pz, zs + i, sizeof pz);
+        const LaneMasks counts =
+            (pz != invalid) & (pz >= zLow) & (pz <= zHigh) & (px >= xLow) & (px <= xHigh);
+        bits |= ((static_cast<std::uint64_t>(counts[0]) & 1U) | (static_cast<std::uint64_t>(counts[1]) & 2U))
+                << i;
+    }
+    return bits;
+}
+
 // The points [from, to) that are measured and within both bounds added in
-// order, every other point adding nothing: the same sums, bit for bit, as
-// adding only the points that count (a sum that starts at +0 never becomes
-// -0, so +0 leaves it as it is), without a branch on every point.
+// order: the same sums, bit for bit, as the point-by-point walk. Each block's
+// counting points are found by one mask, so points that do not count cost
+// neither a branch each nor a place in the chain of additions.
 void AddPointsWithin(const double* xs, const double* zs, std::size_t from, std::size_t to,
                      const FiniteBounds& x, const FiniteBounds& z, std::size_t& n, LineSums& sums) {
-    std::size_t counted = 0;
     double sx = sums.sx;
     double sz = sums.sz;
     double sxx = sums.sxx;
     double szz = sums.szz;
     double sxz = sums.sxz;
-    for (std::size_t i = from; i < to; ++i) {
+    const auto add = [&](std::size_t i) {
         const double px = xs[i];
         const double pz = zs[i];
-        const bool counts =
-            pz != scan::InvalidValue && z.low <= pz && pz <= z.high && x.low <= px && px <= x.high;
-        const double cx = counts ? px : 0.0;
-        const double cz = counts ? pz : 0.0;
-        counted += counts ? 1 : 0;
-        sx += cx;
-        sz += cz;
-        sxx += cx * cx;
-        szz += cz * cz;
-        sxz += cx * cz;
+        ++n;
+        sx += px;
+        sz += pz;
+        sxx += px * px;
+        szz += pz * pz;
+        sxz += px * pz;
+    };
+    std::size_t i = from;
+    for (; to - i >= kBlock; i += kBlock) {
+        for (std::uint64_t bits = CountingBits(xs + i, zs + i, x, z); bits != 0; bits &= bits - 1) {
+            add(i + static_cast<std::size_t>(__builtin_ctzll(bits)));
+        }
     }
-    n += counted;
+    for (; i < to; ++i) {
+        const double px = xs[i];
+        const double pz = zs[i];
+        if (pz != scan::InvalidValue && z.low <= pz && pz <= z.high && x.low <= px && px <= x.high) {
+            add(i);
+        }
+    }
     sums.sx = sx;
     sums.sz = sz;
     sums.sxx = sxx;
