@@ -4,11 +4,13 @@
 #include "Quorvane/records/ProfileData.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace Quorvane::tools {
 namespace {
@@ -72,17 +74,44 @@ constexpr std::size_t kBlock = 64;
 // Two lanes, the width every processor's vector registers hold (wider
 // vectors built from halves narrow and widen their masks at every step).
 using Lanes = double __attribute__((vector_size(16)));
-using LaneMasks = std::int64_t __attribute__((vector_size(16)));
-constexpr std::size_t kLanes = sizeof(Lanes) / sizeof(double);
+constexpr std::size_t kLanes = 2;
+// Four lanes, for the build of the block pass for 256-bit registers. They
+// pass only between functions of this file that are built into that build,
+// so the note that such vectors are passed differently with and without
+// 256-bit registers does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+using WideLanes = double __attribute__((vector_size(32)));
 
-[[gnu::always_inline]] inline Lanes LanesAt(const double* from) {
-    Lanes lanes;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define POSITION_WIDE_BLOCKS 1
+std::atomic<bool> portable_blocks{false};
+
+bool HasWideRegisters() {
+    static const bool wide = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return wide && !portable_blocks.load(std::memory_order_relaxed);
+}
+#endif
+
+template <class V>
+using MasksOf = decltype(std::declval<V>() > std::declval<V>());
+
+template <class V>
+[[gnu::always_inline]] inline V LanesAt(const double* from) {
+    V lanes;
     std::memcpy(&lanes, from, sizeof lanes);
     return lanes;
 }
 
-[[gnu::always_inline]] inline Lanes EveryLane(double value) {
-    return Lanes{value, value};
+template <class V>
+[[gnu::always_inline]] inline V EveryLane(double value) {
+    V lanes{};
+    for (std::size_t lane = 0; lane < sizeof(V) / sizeof(double); ++lane) {
+        lanes[lane] = value;
+    }
+    return lanes;
 }
 
 template <class To, class From>
@@ -96,8 +125,10 @@ template <class To, class From>
 // `chosen` where the mask is set, `other` elsewhere, by the bits: a select
 // on the mask's truth would first narrow it where 64-bit lanes cannot be
 // compared as whole numbers.
-[[gnu::always_inline]] inline Lanes Select(const LaneMasks& mask, const Lanes& chosen, const Lanes& other) {
-    return BitsAs<Lanes>((BitsAs<LaneMasks>(chosen) & mask) | (BitsAs<LaneMasks>(other) & ~mask));
+template <class V>
+[[gnu::always_inline]] inline V Select(const MasksOf<V>& mask, const V& chosen, const V& other) {
+    using M = MasksOf<V>;
+    return BitsAs<V>((BitsAs<M>(chosen) & mask) | (BitsAs<M>(other) & ~mask));
 }
 
 // Bounds that a point passes exactly when it is finite and within the
@@ -126,27 +157,49 @@ struct Position::BlockTest {
         : x(FiniteBand::Of(test.x_bound, test.x_min, test.x_max)),
           z(FiniteBand::Of(test.z_bound, test.z_min, test.z_max)) {}
 
-    [[gnu::always_inline]] Lanes Offer(const double* xs, const double* zs) const {
-        const Lanes px = LanesAt(xs);
-        const Lanes pz = LanesAt(zs);
-        const LaneMasks counts = (pz != EveryLane(scan::InvalidValue)) & (pz >= EveryLane(z.low)) &
-                                 (pz <= EveryLane(z.high)) & (px >= EveryLane(x.low)) &
-                                 (px <= EveryLane(x.high));
-        const Lanes key = kZKey ? pz : px;
-        return Select(counts, kNegate ? -key : key, EveryLane(-std::numeric_limits<double>::infinity()));
+    // Each lane's key where its point counts, -infinity elsewhere.
+    template <class V = Lanes>
+    [[gnu::always_inline]] V Offer(const double* xs, const double* zs) const {
+        const V px = LanesAt<V>(xs);
+        const V pz = LanesAt<V>(zs);
+        const MasksOf<V> counts = (pz != EveryLane<V>(scan::InvalidValue)) & (pz >= EveryLane<V>(z.low)) &
+                                  (pz <= EveryLane<V>(z.high)) & (px >= EveryLane<V>(x.low)) &
+                                  (px <= EveryLane<V>(x.high));
+        const V key = kZKey ? pz : px;
+        return Select<V>(counts, kNegate ? -key : key,
+                         EveryLane<V>(-std::numeric_limits<double>::infinity()));
     }
-    [[gnu::always_inline]] double Largest(const double* xs, const double* zs) const {
+    template <class V>
+    [[gnu::always_inline]] double LargestOf(const double* xs, const double* zs) const {
         // Two chains of maxima, so neither waits on the other.
-        Lanes first = Offer(xs, zs);
-        Lanes second = Offer(xs + kLanes, zs + kLanes);
-        for (std::size_t i = 2 * kLanes; i < kBlock; i += 2 * kLanes) {
-            const Lanes a = Offer(xs + i, zs + i);
-            const Lanes b = Offer(xs + i + kLanes, zs + i + kLanes);
-            first = Select(a > first, a, first);
-            second = Select(b > second, b, second);
+        constexpr std::size_t kWidth = sizeof(V) / sizeof(double);
+        V first = Offer<V>(xs, zs);
+        V second = Offer<V>(xs + kWidth, zs + kWidth);
+        for (std::size_t i = 2 * kWidth; i < kBlock; i += 2 * kWidth) {
+            const V a = Offer<V>(xs + i, zs + i);
+            const V b = Offer<V>(xs + i + kWidth, zs + i + kWidth);
+            first = Select<V>(a > first, a, first);
+            second = Select<V>(b > second, b, second);
         }
-        const Lanes both = Select(first > second, first, second);
-        return std::max(both[0], both[1]);
+        const V both = Select<V>(first > second, first, second);
+        double largest = both[0];
+        for (std::size_t lane = 1; lane < kWidth; ++lane) {
+            largest = std::max(largest, both[lane]);
+        }
+        return largest;
+    }
+#ifdef POSITION_WIDE_BLOCKS
+    [[gnu::target("avx2")]] double LargestWide(const double* xs, const double* zs) const {
+        return LargestOf<WideLanes>(xs, zs);
+    }
+#endif
+    double Largest(const double* xs, const double* zs) const {
+#ifdef POSITION_WIDE_BLOCKS
+        if (HasWideRegisters()) {
+            return LargestWide(xs, zs);
+        }
+#endif
+        return LargestOf<Lanes>(xs, zs);
     }
     // Whether a point of the block may be kept over `best`.
     bool MayBeat(double largest, const Result& best) const {
@@ -157,6 +210,14 @@ struct Position::BlockTest {
         return kNegate ? -largest <= held : largest >= held;
     }
 };
+
+void Position::UsePortableBlockPass(bool portable) {
+#ifdef POSITION_WIDE_BLOCKS
+    portable_blocks.store(portable, std::memory_order_relaxed);
+#else
+    static_cast<void>(portable);
+#endif
+}
 
 void Position::SetRegion(const std::pair<bool, Region>& region) {
     region_enabled_ = region.first;
@@ -270,7 +331,7 @@ bool Position::KeepBest(const ProfileList& profiles, Better&& better, const Resu
                     continue;
                 }
                 for (std::size_t j = i; j < i + kBlock; j += kLanes) {
-                    const LaneMasks extreme = blocks.Offer(xs + j, zs + j) == EveryLane(largest);
+                    const MasksOf<Lanes> extreme = blocks.Offer(xs + j, zs + j) == EveryLane<Lanes>(largest);
                     if ((extreme[0] | extreme[1]) != 0) {
                         walk(j, j + kLanes);
                     }

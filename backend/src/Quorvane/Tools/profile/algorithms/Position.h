@@ -36,6 +36,10 @@ public:
     void SetRegionFilter12(const double& coverage) { average_coverage_ = coverage; }
     void SetRegionFilter13(const double& coverage) { median_coverage_ = coverage; }
 
+    // The extreme searches' pass over blocks as a processor without 256-bit
+    // registers runs it, on any processor (both builds checked on one).
+    static void UsePortableBlockPass(bool portable);
+
     // True with the point written to result; false (result unchanged) when
     // no point counts.
     bool GetMaxXResult(const ProfileList& profiles, Result& result) const;

@@ -226,7 +226,16 @@ std::array<std::uint64_t, 2> BitsOf(const PositionPoint& point) {
 // beside -0) resolved as the plain walk resolves them, points that are not
 // numbers, infinite or missing passed over, blocks cut by region edges and
 // by the profile's ends.
-TEST(Position, ExtremesOfLongProfilesAreThePlainWalksPoints) {
+class ExtremesOfLongProfiles : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { Position::UsePortableBlockPass(GetParam()); }
+    void TearDown() override { Position::UsePortableBlockPass(false); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Position, ExtremesOfLongProfiles, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Portable" : "Native"; });
+
+TEST_P(ExtremesOfLongProfiles, AreThePlainWalksPoints) {
     std::mt19937 random(20261220);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
