@@ -83,20 +83,6 @@ std::vector<const scan::ProfileData*> PointersOf(const FitLine::ProfileList& pro
     return pointers;
 }
 
-// Bounds that a coordinate passes exactly when it is finite and within
-// [low, high] (bounds that are not numbers pass none).
-struct FiniteBounds {
-    double low;
-    double high;
-    static FiniteBounds Of(double low, double high) {
-        constexpr double kLargest = std::numeric_limits<double>::max();
-        return {std::max(low, -kLargest), std::min(high, kLargest)};
-    }
-    static FiniteBounds Any() {
-        return Of(-std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
-    }
-};
-
 // Points of a block whose counting points are found as one mask first.
 constexpr std::size_t kBlock = 64;
 // Two lanes, the width every processor's vector registers hold.

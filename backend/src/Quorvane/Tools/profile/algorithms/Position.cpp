@@ -131,17 +131,11 @@ template <class V>
     return BitsAs<V>((BitsAs<M>(chosen) & mask) | (BitsAs<M>(other) & ~mask));
 }
 
-// Bounds that a point passes exactly when it is finite and within the
-// region's bound on that axis (a bound that is not a number passes none).
-struct FiniteBand {
-    double low;
-    double high;
-    static FiniteBand Of(bool bound, double low, double high) {
-        constexpr double kLargest = std::numeric_limits<double>::max();
-        return bound ? FiniteBand{std::max(low, -kLargest), std::min(high, kLargest)}
-                     : FiniteBand{-kLargest, kLargest};
-    }
-};
+// The bounds of a point test on one axis: the region's where it bounds
+// that axis, any finite value elsewhere.
+FiniteBounds BoundsOf(bool bound, double low, double high) {
+    return bound ? FiniteBounds::Of(low, high) : FiniteBounds::Any();
+}
 
 }  // namespace
 
@@ -150,12 +144,12 @@ struct FiniteBand {
 // beat the best so far holds no point the exact walk would keep.
 template <bool kZKey, bool kNegate>
 struct Position::BlockTest {
-    FiniteBand x;
-    FiniteBand z;
+    FiniteBounds x;
+    FiniteBounds z;
 
     explicit BlockTest(const PointTest& test)
-        : x(FiniteBand::Of(test.x_bound, test.x_min, test.x_max)),
-          z(FiniteBand::Of(test.z_bound, test.z_min, test.z_max)) {}
+        : x(BoundsOf(test.x_bound, test.x_min, test.x_max)),
+          z(BoundsOf(test.z_bound, test.z_min, test.z_max)) {}
 
     // Each lane's key where its point counts, -infinity elsewhere.
     template <class V = Lanes>
